@@ -336,6 +336,28 @@ private:
     void SaveWorkspaceState();
 };
 
+class Viewer;
+
+// What the viewer shows of its files: child windows over its client area
+// (the picture and the film strip below it). The file lists install the
+// maker at start-up; without one the viewer names its first file in its
+// title only.
+class IViewerView
+{
+public:
+    virtual ~IViewerView() = default;
+    // The viewer's files (at least one), the one at `current` shown.
+    virtual void ShowFiles(const std::vector<std::u16string>& files, int current) = 0;
+    // The client area, in the viewer's client co-ordinates.
+    virtual void MoveTo(const RECT& area) = 0;
+    // A command of the viewer's window (1992 next picture, 1993 previous);
+    // true when the view took it.
+    virtual bool OnCommand(UINT id) { return (void)id, false; }
+};
+using ViewerViewMaker = std::unique_ptr<IViewerView> (*)(Viewer& viewer, HWND parent);
+void SetViewerViewMaker(ViewerViewMaker maker);
+ViewerViewMaker GetViewerViewMaker();
+
 class Viewer : public CLumioFrame
 {
 public:
@@ -354,6 +376,8 @@ public:
     int GetEditState() const { return editState; }
     void SetEditState(int state) { editState = state; }
     const std::vector<std::u16string>& GetShownFiles() const { return files; }
+    // What shows the files; null before the first open or without a maker.
+    IViewerView* GetView() const { return view.get(); }
     // A viewer is no member of a browser's shared updates and has no list of its own.
     CDBNotificationHandlers* GetNotificationHandlers() override { return nullptr; }
 
@@ -361,8 +385,11 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void LayOutView();
+
     int editState = NotEditing;
     std::vector<std::u16string> files;
+    std::unique_ptr<IViewerView> view;
 };
 
 class COnlineFrameWnd : public CLumioFrame

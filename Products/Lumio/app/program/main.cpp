@@ -8,6 +8,7 @@
 #include "Products/Lumio/browse/CategoryTree.h"
 #include "Products/Lumio/browse/FolderListView.h"
 #include "Products/Lumio/browse/TilesPickerDialog.h"
+#include "Products/Lumio/browse/ViewerView.h"
 
 #include <cstdlib>
 #include <string>
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
         });
     // The browser shows its folder in a file list.
     InstallFolderListView();
+    // The viewer shows its picture over the film strip.
+    InstallViewerView();
     // The Options pages' field-line buttons open the picker.
     InstallTilesPicker();
     // The application's shared category tree, and the categories files carry.

@@ -660,8 +660,41 @@ bool Viewer::WatchFolder(const std::u16string& folder)
 
 void Viewer::StartSlideShow() { Note(u"viewer slideshow"); }
 
+namespace
+{
+ViewerViewMaker g_viewerViewMaker = nullptr;
+} // namespace
+
+void SetViewerViewMaker(ViewerViewMaker maker) { g_viewerViewMaker = maker; }
+ViewerViewMaker GetViewerViewMaker() { return g_viewerViewMaker; }
+
+void Viewer::LayOutView()
+{
+    if (!view)
+        return;
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    view->MoveTo(client);
+}
+
 LRESULT Viewer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    switch (message)
+    {
+    case WM_SIZE: {
+        const LRESULT result = CLumioFrame::WindowProc(message, wParam, lParam);
+        LayOutView();
+        return result;
+    }
+    case WM_COMMAND:
+        if (view && HIWORD(wParam) <= 1 && view->OnCommand(LOWORD(wParam)))
+            return 0;
+        return CLumioFrame::WindowProc(message, wParam, lParam);
+    case WM_DESTROY:
+        view.reset(); // its windows go while this window still exists
+        return CLumioFrame::WindowProc(message, wParam, lParam);
+    default: break;
+    }
     if (message != WM_LUMIO_OPENFILES)
         return CLumioFrame::WindowProc(message, wParam, lParam);
     const auto* request = reinterpret_cast<const OpenFilesRequest*>(lParam);
@@ -688,5 +721,14 @@ LRESULT Viewer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     SetWindowTextW(hwnd, (std::u16string(LUMIO_PRODUCT_NAME) + u" - " + files.front()).c_str());
     Note(line);
+    if (!view)
+        if (ViewerViewMaker maker = GetViewerViewMaker())
+            view = maker(*this, hwnd);
+    if (view)
+    {
+        // An added file is shown; a new list starts at its first.
+        view->ShowFiles(files, request->add ? int(files.size()) - request->paths->GetCount() : 0);
+        LayOutView();
+    }
     return 1;
 }

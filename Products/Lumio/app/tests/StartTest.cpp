@@ -229,6 +229,65 @@ TEST_F(Start, theFirstFrameOffersTheQuickViewerToTheDesktop)
     EXPECT_EQ(Kill(program, first), 0);
 }
 
+// Pictures on the command line open in the viewer: the first one shown above
+// the film strip of both, whose thumbnails arrive from the program's own
+// plug-ins. Rendered to test-artifacts/viewer-program.png.
+TEST_F(Start, picturesOnTheCommandLineOpenInTheViewerAboveItsFilmStrip)
+{
+    const std::string program = ProgramFolder("program");
+    Set("LUMIO_TEST_HOOKS", "1"); // windows rendered on request
+    const std::string folder = program.substr(0, program.find_last_of('/'));
+    // The program's plug-ins beside it, as an installation holds them.
+    fs::create_directories(folder + "/PlugIns");
+    for (const auto& file : fs::directory_iterator(std::string(LUMIO_BINARY_DIR) + "/bin/PlugIns"))
+        if (file.is_regular_file())
+            fs::create_hard_link(file.path(), folder + "/PlugIns/" + file.path().filename().string());
+    fs::create_directories(Path("pics"));
+    for (const auto& [name, colour] : {std::pair<const char*, const char*>{"red.jpg", "rgb(210,30,30)"},
+                                       std::pair<const char*, const char*>{"blue.jpg", "rgb(30,40,220)"}})
+        ASSERT_EQ(std::system(("/usr/bin/convert -size 320x240 xc:'" + std::string(colour) + "' -quality 95 '" +
+                               Path(std::string("pics/") + name) + "'")
+                                  .c_str()),
+                  0);
+    const pid_t first = Launch(program, {Path("pics/red.jpg"), Path("pics/blue.jpg")});
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return (window = FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + Path("pics/red.jpg")).c_str())) !=
+                       nullptr ||
+                   !Running(first);
+        },
+        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_NE(window, nullptr) << JournalText();
+    const std::string png = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/viewer-program.png";
+    fs::create_directories(fs::path(png).parent_path());
+    // The red picture in the middle, the blue thumbnail in the strip along the bottom.
+    auto near = [](DWORD pixel, int r, int g, int b) {
+        return std::abs(int(GetRValue(pixel)) - r) < 30 && std::abs(int(GetGValue(pixel)) - g) < 30 &&
+               std::abs(int(GetBValue(pixel)) - b) < 30;
+    };
+    bool pictureShown = false, thumbnailShown = false;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            if (!win::RenderRemoteWindow(window, png))
+                return false;
+            const auto picture = win::test::LoadPng(png);
+            if (picture.width < 200 || picture.height < 300)
+                return false;
+            pictureShown = near(picture.At(picture.width / 2, (picture.height - 150) / 2), 210, 30, 30);
+            thumbnailShown = false;
+            for (int y = picture.height - 110; y < picture.height && !thumbnailShown; y += 2)
+                for (int x = 0; x < std::min(picture.width, 400) && !thumbnailShown; x += 2)
+                    thumbnailShown = near(picture.At(x, y), 30, 40, 220);
+            return pictureShown && thumbnailShown;
+        },
+        kProcessHangGuardMs))
+        << "picture " << pictureShown << " thumbnail " << thumbnailShown;
+    EXPECT_EQ(Kill(program, first), 0);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 // The program as a user first starts it: an empty home, no registry. It
 // opens its data manager on the user's catalog folder and its browser
 // window on the pictures folder;

@@ -1,0 +1,132 @@
+// CViewerView: what the viewer frame shows of its files: the picture (an
+// ImageView fitted to the area above the strip, never enlarged, the file
+// developed with its catalog entry's settings where its own decoder does not
+// open it) over the film strip pane (CViewerThumbnailListWrapper, every
+// picture of the viewer's list, filter mode 0). Picking a thumbnail, the
+// pane's previous and next parts (commands 1993 and 1992 to the viewer's
+// window) and the viewer's own stepping all go through ShowListIndex; the
+// strip follows the picture shown. The pane's toggle collapses the strip to
+// its caption.
+//
+// It is the strip's viewer (IStripViewer) and its develop settings
+// (IStripDevelop) over the catalog's develop-settings store: the entries'
+// settings texts are read, cleared and merged item by item (a preset's or
+// the clipboard's items over the stored ones). The viewer has no develop
+// mode yet, so it never refuses to leave its file and applies nothing to a
+// develop page of its own; develop presets, stored originals and the
+// groups a copy takes come with the develop subsystem.
+//
+// The program installs it with InstallViewerView at start-up. It lives on
+// the user-interface thread, as long as its viewer window.
+#pragma once
+
+#include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/browse/ViewerThumbnailListWrapper.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDataManager;
+class ImageView;
+
+class CViewerView : public IViewerView, public IStripViewer, public IStripDevelop
+{
+public:
+    static constexpr UINT kPictureId = 1100;
+    static constexpr UINT kPaneId = 1101;
+    // The pane's height when its strip is collapsed: its caption only.
+    static constexpr int kCollapsedPaneHeight = CViewerThumbnailListWrapper::kCaptionHeight;
+    // The clipboard format of a copied develop-settings text (UTF-16, ending in 0).
+    static constexpr const WCHAR* kClipboardFormat = u"Lumio Develop Settings";
+
+    CViewerView(Viewer& viewer, HWND parent);
+    ~CViewerView() override;
+    CViewerView(const CViewerView&) = delete;
+    CViewerView& operator=(const CViewerView&) = delete;
+
+    // ---- IViewerView ----
+    void ShowFiles(const std::vector<std::u16string>& files, int current) override;
+    void MoveTo(const RECT& area) override;
+    bool OnCommand(UINT id) override;
+
+    int GetCurrentIndex() const { return current; }
+    const CDirRefTable& GetEntries() const { return entries; }
+    ImageView* GetPictureView() const { return picture; }
+    // The picture's window (centred in the area) and the area above the strip.
+    HWND GetPictureWindow() const;
+    HWND GetPictureArea() const { return pictureHost ? pictureHost->GetSafeHwnd() : nullptr; }
+    CViewerThumbnailListWrapper* GetPane() const { return pane.get(); }
+    // The picture's zoom (1.0: its own size).
+    double GetZoom() const;
+
+    // ---- IStripViewer ----
+    HWND GetViewerWindow() override;
+    DirEntryRefCountPtr GetCurrentEntry() override;
+    int IndexOfEntry(const DirEntryRefCountPtr& entry) override;
+    BOOL ConfirmLeaveCurrent(int& index) override { return (void)index, TRUE; }
+    BOOL ShowListIndex(int index, BOOL flag) override;
+    BOOL ShowFilteredIndex(int index, BOOL notAtEnd) override;
+    void SetStripExpanded(BOOL expanded) override;
+    // Puts the entry's whole develop-settings text on the clipboard.
+    void CopyDevelopSettings(const DirEntryRefCountPtr& entry) override;
+    // No develop page: nothing is applied here (0).
+    BOOL ApplyDevelopParams(const CDevelopParams& params, const CDevelopSettingsFlags& flags,
+                            const CWideString& name) override;
+    // The entry's thumbnail again, and the picture when it is the one shown.
+    void NoteEntryChanged(const DirEntryRefCountPtr& entry) override;
+    // The shown picture decoded again with its stored settings.
+    void ResetDevelopPage() override;
+    int GetDevelopStoreValue() override { return 0; }
+
+    // ---- IStripDevelop ----
+    void GetGlobalPresets(std::vector<CPreset>& out) override { out.clear(); }
+    BOOL CanPasteDevelopSettings() override;
+    BOOL PasteDevelopSettings(CDevelopParams& params, CDevelopSettingsFlags& flags) override;
+    // A text that is a develop-settings document: its geometry into params,
+    // every group, and the text kept for the merges that follow.
+    BOOL DevelopParamsFromXMLSelective(const CWideString& text, CDevelopParams& params,
+                                       CDevelopSettingsFlags& flags) override;
+    BOOL IsMovieOrAudio(const DirEntryRefCountPtr& entry) override;
+    // 1 for a picture file, else 0.
+    int GetCatalogKind(const DirEntryRefCountPtr& entry) override;
+    // Non-zero when a decoder plug-in opens the file.
+    int GetDevelopSupport(const DirEntryRefCountPtr& entry) override;
+    BOOL HasDevelopState(const DirEntryRefCountPtr& entry) override;
+    BOOL HasStoredOriginal(const DirEntryRefCountPtr& entry) override { return (void)entry, FALSE; }
+    BOOL ConfirmRevert(HWND owner) override { return (void)owner, TRUE; }
+    BOOL RestoreOriginal(const DirEntryRefCountPtr& entry, int storeValue) override
+    {
+        return (void)entry, (void)storeValue, FALSE;
+    }
+    BOOL ClearDevelopSettings(const DirEntryRefCountPtr& entry, int storeValue) override;
+    // The items of the text last parsed or pasted over the entry's stored
+    // settings (added where missing), stored again.
+    BOOL MergeDevelopSettings(const DirEntryRefCountPtr& entry, const CDevelopParams& params,
+                              const CDevelopSettingsFlags& flags, int storeValue) override;
+    void RenderPreview(const DirEntryRefCountPtr& entry) override { (void)entry; }
+
+private:
+    bool ShowIndex(int index);
+    void OpenPicture();
+    void FitPicture();
+    void LayOut();
+    void FollowInStrip();
+    CWideString StoredSettings(const DirEntryRefCountPtr& entry);
+
+    Viewer& viewer;
+    HWND parent = nullptr;
+    std::unique_ptr<CDataManager> ownData; // when the viewer has no data manager
+    CDataManager* data = nullptr;
+    std::unique_ptr<CWnd> pictureHost;
+    ImageView* picture = nullptr; // deleted through DeleteThis
+    std::unique_ptr<CViewerThumbnailListWrapper> pane;
+    CDirRefTable entries;
+    int current = -1;
+    RECT area{};
+    BOOL expanded = TRUE;
+    CWideString pendingSettings; // the text the next merges take
+};
+
+// Has every viewer show its files through a CViewerView.
+void InstallViewerView();

@@ -1,0 +1,392 @@
+// The viewer's picture over its film strip, and the strip's viewer and
+// develop settings over the catalog's develop-settings store.
+#include "Products/Lumio/browse/ViewerView.h"
+
+#include "Common/imaging/DevelopGeometry.h"
+#include "Common/imaging/Image.h"
+#include "Common/imaging/ImageView.h"
+#include "Common/items/Asset.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/FileTypes.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/win32/GlobalMemory.h"
+#include "Platform/win32/Threads.h"
+#include "Platform/win32/WideString.h"
+#include "Platform/windows/Clipboard.h"
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/SystemMetrics.h"
+#include "Products/Lumio/app/LumioApp.h"
+#include "ProgramText.h"
+
+#include <algorithm>
+#include <cstring>
+
+using browse_text::LoadText;
+
+namespace
+{
+std::unique_ptr<IViewerView> MakeViewerView(Viewer& viewer, HWND parent)
+{
+    return std::make_unique<CViewerView>(viewer, parent);
+}
+
+std::u16string PathOf(const DirEntryRefCountPtr& entry)
+{
+    if (entry.IsNull())
+        return {};
+    const CWideString path = entry->GetPath(FALSE);
+    return path.GetText() ? path.GetText() : u"";
+}
+
+UINT ClipboardFormat() { return RegisterClipboardFormatW(CViewerView::kClipboardFormat); }
+
+constexpr COLORREF kPictureBackground = RGB(0, 0, 0);
+
+// The area above the strip, in the picture's background colour around it.
+class CPictureArea : public CWnd
+{
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_ERASEBKGND)
+            return CWnd::WindowProc(message, wParam, lParam);
+        RECT client{};
+        GetClientRect(&client);
+        HBRUSH brush = CreateSolidBrush(kPictureBackground);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+        DeleteObject(brush);
+        return 1;
+    }
+};
+} // namespace
+
+void InstallViewerView() { SetViewerViewMaker(&MakeViewerView); }
+
+CViewerView::CViewerView(Viewer& owner, HWND parentWindow)
+    : viewer(owner), parent(parentWindow), pictureHost(std::make_unique<CPictureArea>())
+{
+    data = viewer.GetDatabase();
+    if (!data)
+    {
+        ownData = std::make_unique<CDataManager>(u"", 0);
+        ownData->Initialize();
+        data = ownData.get();
+    }
+    CWnd* frame = CWnd::FromHandle(parent);
+    if (pictureHost->CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, parent,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPictureId))))
+    {
+        picture = new ImageView(AfxGetResourceHandle(), pictureHost->GetSafeHwnd());
+        picture->SetBackgroundColor(kPictureBackground);
+    }
+    pane = std::make_unique<CViewerThumbnailListWrapper>(this, this, viewer.GetOptions());
+    if (!pane->Create(LoadText(CViewerThumbnailListWrapper::kPaneTitle).GetString(), frame, RECT{0, 0, 0, 0},
+                      kPaneId))
+        pane.reset();
+}
+
+CViewerView::~CViewerView()
+{
+    if (picture)
+    {
+        picture->StopRenderThread();
+        picture->DeleteThis();
+        picture = nullptr;
+    }
+    if (pane && pane->GetSafeHwnd())
+        pane->DestroyWindow();
+    pane.reset();
+    if (pictureHost->GetSafeHwnd())
+        pictureHost->DestroyWindow();
+}
+
+HWND CViewerView::GetPictureWindow() const { return picture ? picture->GetWindow() : nullptr; }
+
+double CViewerView::GetZoom() const { return picture ? picture->GetZoom() : 0.0; }
+
+// ---- the files -------------------------------------------------------------------------------
+
+void CViewerView::ShowFiles(const std::vector<std::u16string>& files, int shown)
+{
+    entries = CDirRefTable();
+    for (const std::u16string& path : files)
+        if (DirEntryRefCountPtr entry = data->GetDirEntry(path.c_str()); !entry.IsNull())
+            entries.Add(entry);
+    current = -1;
+    if (pane)
+    {
+        pane->ClearEntries();
+        pane->SetEntries(entries, CRawProcessFileList::kModeAll);
+    }
+    ShowIndex(std::clamp(shown, 0, std::max(0, entries.GetCount() - 1)));
+    LayOut();
+}
+
+bool CViewerView::ShowIndex(int index)
+{
+    if (index < 0 || index >= entries.GetCount() || index == current)
+        return false;
+    current = index;
+    OpenPicture();
+    FollowInStrip();
+    const std::u16string title = std::u16string(LUMIO_PRODUCT_NAME) + u" - " + PathOf(entries.GetAt(current));
+    SetWindowTextW(viewer.GetSafeHwnd(), title.c_str());
+    return true;
+}
+
+void CViewerView::OpenPicture()
+{
+    if (!picture || current < 0)
+        return;
+    const DirEntryRefCountPtr entry = entries.GetAt(current);
+    auto* image = new Image(PathOf(entry).c_str(), u"Viewer");
+    // A file its own decoder does not open shows developed.
+    if (!entry->HasOwnRendition())
+        if (const CWideString settings = entry->GetDevelopSettings(); settings.GetLength() > 0)
+            image->SetDevelopSettings(settings.GetText());
+    image->ReadInfo();
+    picture->StopRenderThread();
+    picture->SetImage(image, ImageView::kOwnsImage, 0);
+    FitPicture();
+    picture->DecodeRows(/*rows=*/8, /*invalidate=*/true);
+    picture->StartRenderThread(THREAD_PRIORITY_NORMAL, ImageView::kRowsTimed);
+}
+
+// The whole picture in the area above the strip, never enlarged.
+void CViewerView::FitPicture()
+{
+    Image* image = picture ? picture->GetImage() : nullptr;
+    if (!image || !pictureHost->GetSafeHwnd())
+        return;
+    RECT client{};
+    pictureHost->GetClientRect(&client);
+    const int width = image->GetWidth(0), height = image->GetHeight(0);
+    if (width <= 0 || height <= 0 || client.right <= 0 || client.bottom <= 0)
+        return;
+    const double zoom = std::min(1.0, std::min(double(client.right) / width, double(client.bottom) / height));
+    picture->SetZoom(zoom, /*force=*/true);
+    // Centred in the area.
+    const int shownWidth = std::max(1, int(width * zoom + 0.5)), shownHeight = std::max(1, int(height * zoom + 0.5));
+    if (HWND window = picture->GetWindow())
+        ::MoveWindow(window, (client.right - shownWidth) / 2, (client.bottom - shownHeight) / 2, shownWidth,
+                     shownHeight, TRUE);
+}
+
+void CViewerView::FollowInStrip()
+{
+    if (!pane || !pane->GetStrip() || current < 0)
+        return;
+    // The viewer's own selection: the strip does not send it back.
+    CRawProcessFileList* strip = pane->GetStrip();
+    const BOOL follow = strip->GetFollow();
+    strip->SetFollow(FALSE);
+    pane->SelectEntryQuietly(entries.GetAt(current), /*quiet=*/TRUE, /*hide=*/FALSE);
+    strip->SetFollow(follow);
+}
+
+void CViewerView::MoveTo(const RECT& newArea)
+{
+    area = newArea;
+    LayOut();
+}
+
+void CViewerView::LayOut()
+{
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    if (width <= 0 || height <= 0)
+        return;
+    int paneHeight = 0;
+    if (pane)
+    {
+        // The width first: the pane's height depends on it.
+        pane->SetWindowPos(nullptr, area.left, area.bottom - CViewerThumbnailListWrapper::kCollapsedHeight, width,
+                           CViewerThumbnailListWrapper::kCollapsedHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+        paneHeight = std::min(height, expanded ? int(pane->GetPreferredSize().cy) : kCollapsedPaneHeight);
+        pane->SetWindowPos(nullptr, area.left, area.bottom - paneHeight, width, paneHeight,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+        if (CRawProcessFileList* strip = pane->GetStrip(); strip && strip->GetListCtrl())
+            strip->GetListCtrl()->ShowWindow(expanded ? SW_SHOW : SW_HIDE);
+    }
+    if (pictureHost->GetSafeHwnd())
+    {
+        pictureHost->SetWindowPos(nullptr, area.left, area.top, width, height - paneHeight,
+                                 SWP_NOZORDER | SWP_NOACTIVATE);
+        FitPicture();
+    }
+}
+
+bool CViewerView::OnCommand(UINT id)
+{
+    switch (id)
+    {
+    case CViewerThumbnailListWrapper::kNextCommand: ShowIndex(current + 1); return true;
+    case CViewerThumbnailListWrapper::kPreviousCommand: ShowIndex(current - 1); return true;
+    default: return false;
+    }
+}
+
+// ---- what the strip asks of the viewer ---------------------------------------------------------
+
+HWND CViewerView::GetViewerWindow() { return viewer.GetSafeHwnd(); }
+
+DirEntryRefCountPtr CViewerView::GetCurrentEntry()
+{
+    return current >= 0 && current < entries.GetCount() ? entries.GetAt(current) : DirEntryRefCountPtr();
+}
+
+int CViewerView::IndexOfEntry(const DirEntryRefCountPtr& entry)
+{
+    const std::u16string path = PathOf(entry);
+    for (int i = 0; i < entries.GetCount() && !path.empty(); ++i)
+        if (PathOf(entries.GetAt(i)) == path)
+            return i;
+    return -1;
+}
+
+BOOL CViewerView::ShowListIndex(int index, BOOL flag)
+{
+    (void)flag;
+    return ShowIndex(index) ? TRUE : FALSE;
+}
+
+BOOL CViewerView::ShowFilteredIndex(int index, BOOL notAtEnd)
+{
+    (void)notAtEnd;
+    CRawProcessFileList* strip = pane ? pane->GetStrip() : nullptr;
+    if (!strip)
+        return FALSE;
+    int passed = 0;
+    for (int i = 0; i < entries.GetCount(); ++i)
+    {
+        DirEntryRefCountPtr shown;
+        if (!strip->PassesFilter(entries.GetAt(i), strip->GetFilterMode(), shown))
+            continue;
+        if (passed++ == index)
+            return ShowIndex(i) ? TRUE : FALSE;
+    }
+    return FALSE;
+}
+
+void CViewerView::SetStripExpanded(BOOL on)
+{
+    expanded = on;
+    if (pane)
+        pane->SetExpanded(on);
+    LayOut();
+}
+
+void CViewerView::CopyDevelopSettings(const DirEntryRefCountPtr& entry)
+{
+    const CWideString settings = StoredSettings(entry);
+    if (settings.GetLength() == 0 || !OpenClipboard(viewer.GetSafeHwnd()))
+        return;
+    EmptyClipboard();
+    const SIZE_T bytes = SIZE_T(settings.GetLength() + 1) * sizeof(WCHAR);
+    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes))
+    {
+        std::memcpy(GlobalLock(block), settings.GetText(), bytes);
+        GlobalUnlock(block);
+        if (!SetClipboardData(ClipboardFormat(), block))
+            GlobalFree(block);
+    }
+    CloseClipboard();
+}
+
+BOOL CViewerView::ApplyDevelopParams(const CDevelopParams& params, const CDevelopSettingsFlags& flags,
+                                     const CWideString& name)
+{
+    (void)params, (void)flags, (void)name;
+    return FALSE;
+}
+
+void CViewerView::NoteEntryChanged(const DirEntryRefCountPtr& entry)
+{
+    if (entry.IsNull())
+        return;
+    if (pane)
+        pane->RefreshItemById(entry->GetUniqueID());
+    if (IndexOfEntry(entry) == current)
+        OpenPicture();
+}
+
+void CViewerView::ResetDevelopPage() { OpenPicture(); }
+
+// ---- the develop settings ------------------------------------------------------------------------
+
+CWideString CViewerView::StoredSettings(const DirEntryRefCountPtr& entry)
+{
+    return entry.IsNull() ? CWideString() : entry->GetDevelopSettings();
+}
+
+BOOL CViewerView::CanPasteDevelopSettings() { return IsClipboardFormatAvailable(ClipboardFormat()); }
+
+BOOL CViewerView::PasteDevelopSettings(CDevelopParams& params, CDevelopSettingsFlags& flags)
+{
+    if (!OpenClipboard(viewer.GetSafeHwnd()))
+        return FALSE;
+    CWideString text;
+    if (HANDLE block = GetClipboardData(ClipboardFormat()))
+    {
+        const auto* chars = static_cast<const WCHAR*>(GlobalLock(block));
+        const SIZE_T size = GlobalSize(block) / sizeof(WCHAR);
+        if (chars && size > 0)
+            text = CWideString(std::u16string(chars, std::find(chars, chars + size, u'\0')).c_str());
+        GlobalUnlock(block);
+    }
+    CloseClipboard();
+    return DevelopParamsFromXMLSelective(text, params, flags);
+}
+
+BOOL CViewerView::DevelopParamsFromXMLSelective(const CWideString& text, CDevelopParams& params,
+                                                CDevelopSettingsFlags& flags)
+{
+    if (!text.GetText() || !ReadDevelopGeometry(text.GetText(), params))
+        return FALSE;
+    flags.groups = CDevelopSettingsFlags::kAllGroups;
+    pendingSettings = text;
+    return TRUE;
+}
+
+BOOL CViewerView::IsMovieOrAudio(const DirEntryRefCountPtr& entry)
+{
+    const CWideString mime = GetMimeTypeForName(PathOf(entry).c_str());
+    const std::u16string type = mime.GetText() ? mime.GetText() : u"";
+    return type.rfind(u"video/", 0) == 0 || type.rfind(u"audio/", 0) == 0;
+}
+
+int CViewerView::GetCatalogKind(const DirEntryRefCountPtr& entry)
+{
+    return !entry.IsNull() && entry->GetAsset() && !entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/FALSE, /*resolve=*/FALSE) ? 1 : 0;
+}
+
+int CViewerView::GetDevelopSupport(const DirEntryRefCountPtr& entry)
+{
+    return !entry.IsNull() && entry->IsDecodable() ? 1 : 0;
+}
+
+BOOL CViewerView::HasDevelopState(const DirEntryRefCountPtr& entry)
+{
+    return StoredSettings(entry).GetLength() > 0 || (!entry.IsNull() && entry->HasDevelopedImage());
+}
+
+BOOL CViewerView::ClearDevelopSettings(const DirEntryRefCountPtr& entry, int storeValue)
+{
+    (void)storeValue;
+    CAsset* asset = entry.IsNull() ? nullptr : entry->GetAsset();
+    return asset && asset->SetDevelopSettings({.text = u"", .entry = entry}) ? TRUE : FALSE;
+}
+
+BOOL CViewerView::MergeDevelopSettings(const DirEntryRefCountPtr& entry, const CDevelopParams& params,
+                                       const CDevelopSettingsFlags& flags, int storeValue)
+{
+    (void)params, (void)flags, (void)storeValue;
+    CAsset* asset = entry.IsNull() ? nullptr : entry->GetAsset();
+    if (!asset || pendingSettings.GetLength() == 0)
+        return FALSE;
+    CWideString merged = StoredSettings(entry);
+    if (!MergeDevelopItems(merged, pendingSettings.GetText()))
+        return FALSE;
+    return asset->SetDevelopSettings({.text = merged.GetText(), .entry = entry}) ? TRUE : FALSE;
+}

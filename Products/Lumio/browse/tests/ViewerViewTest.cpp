@@ -1,0 +1,293 @@
+// The viewer frame over real JPEG pictures: its picture fitted above the film
+// strip, stepping by the pane's commands and by picking in the strip, the
+// strip collapsed to its caption; and the strip's develop settings over the
+// catalog's store, checked in a camera file's companion with exiftool.
+#include "BrowseTestSupport.h"
+
+#include "Common/foundation/PathUtil.h"
+#include "Common/imaging/ImageView.h"
+#include "Common/items/DirEntry.h"
+#include "Common/ui/ColorScheme.h"
+#include "Platform/windows/Clipboard.h"
+#include "Platform/windows/TestHarness.h"
+#include "Platform/windows/Window.h"
+#include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/ShellMessages.h"
+#include "Products/Lumio/browse/ViewerView.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace browsetest;
+
+namespace
+{
+constexpr const char* kCameraRaw = "/usr/share/doc/rawtran/IMG_5952.CR2";
+
+struct Colour
+{
+    const char* name;
+    int r, g, b;
+};
+const Colour kPictures[] = {{"a.jpg", 200, 40, 30}, {"b.jpg", 30, 160, 60}, {"c.jpg", 20, 60, 220}};
+
+class TheViewer : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InitProcess();
+        win::test::InitGui();
+        EnsureColorSchemeTable();
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(ProgramTexts::Module(), nullptr);
+        store = std::make_unique<COptions>(CString(kProductKeyPath));
+        TurnOverlaysOff(*store);
+        for (const Colour& c : kPictures)
+            ASSERT_TRUE(MakePicture("-size 320x240 xc:'rgb(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," +
+                                        std::to_string(c.b) + ")' -quality 95",
+                                    folder.Path(c.name)));
+        InstallViewerView();
+        viewer = std::make_unique<Viewer>(store.get());
+        ASSERT_TRUE(viewer->Create());
+        ShowWindow(viewer->GetSafeHwnd(), SW_SHOW);
+        MoveWindow(viewer->GetSafeHwnd(), 0, 0, 800, 600, TRUE);
+    }
+    void TearDown() override
+    {
+        if (viewer && viewer->GetSafeHwnd())
+            DestroyWindow(viewer->GetSafeHwnd());
+        viewer.reset();
+        SetViewerViewMaker(nullptr);
+        win::test::UseRealClock();
+    }
+    bool Open(const std::vector<std::string>& names)
+    {
+        StringTable paths;
+        paths.SetOwnsItems(1);
+        for (const std::string& name : names)
+            paths.Add(DupStringW(W(folder.Path(name)).c_str()));
+        OpenFilesRequest request;
+        request.paths = &paths;
+        return SendMessageW(viewer->GetSafeHwnd(), WM_LUMIO_OPENFILES, 0, reinterpret_cast<LPARAM>(&request)) != 0;
+    }
+    CViewerView* View() { return dynamic_cast<CViewerView*>(viewer->GetView()); }
+    // The picture's colour at the centre of the area above the strip, once its
+    // decode has reached it.
+    bool ShowsColour(const Colour& c, win::test::Image* shown = nullptr)
+    {
+        HWND picture = View()->GetPictureArea();
+        RECT r{};
+        GetClientRect(picture, &r);
+        win::test::Image image;
+        const bool seen = win::test::PumpUntil([&] {
+            image = win::test::RenderWindow(picture);
+            const COLORREF at = image.At(r.right / 2, r.bottom / 2);
+            return std::abs(GetRValue(at) - c.r) < 20 && std::abs(GetGValue(at) - c.g) < 20 &&
+                   std::abs(GetBValue(at) - c.b) < 20;
+        });
+        if (shown)
+            *shown = image;
+        return seen;
+    }
+    std::u16string Title()
+    {
+        WCHAR text[512] = {};
+        GetWindowTextW(viewer->GetSafeHwnd(), text, 512);
+        return text;
+    }
+
+    ProgramTexts programTexts;
+    PrivateRegistry registry;
+    ScratchFolder folder;
+    std::unique_ptr<COptions> store;
+    std::unique_ptr<Viewer> viewer;
+};
+} // namespace
+
+TEST_F(TheViewer, showsItsPictureFittedAboveTheFilmStripOfItsFiles)
+{
+    ASSERT_TRUE(Open({"a.jpg", "b.jpg", "c.jpg"}));
+    CViewerView* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetPane(), nullptr);
+    ASSERT_NE(view->GetPane()->GetStrip(), nullptr);
+    EXPECT_EQ(view->GetPane()->GetItemCount(), 3);
+    EXPECT_EQ(view->GetCurrentIndex(), 0);
+    EXPECT_EQ(view->GetPane()->GetStrip()->GetCurrentIndex(), 0);
+
+    // The pane along the bottom at its height, the picture over the rest.
+    RECT client{}, pane{}, picture{};
+    GetClientRect(viewer->GetSafeHwnd(), &client);
+    GetWindowRect(view->GetPane()->GetSafeHwnd(), &pane);
+    GetWindowRect(view->GetPictureArea(), &picture);
+    EXPECT_EQ(pane.bottom - pane.top, view->GetPane()->GetPreferredSize().cy);
+    EXPECT_EQ(pane.right - pane.left, client.right);
+    EXPECT_EQ(picture.bottom, pane.top);
+    EXPECT_EQ((picture.bottom - picture.top) + (pane.bottom - pane.top), client.bottom);
+    // 320 x 240 fits: shown at its own size, never enlarged, in the middle.
+    EXPECT_DOUBLE_EQ(view->GetZoom(), 1.0);
+    RECT shownAt{};
+    GetWindowRect(view->GetPictureWindow(), &shownAt);
+    EXPECT_EQ(shownAt.right - shownAt.left, 320);
+    EXPECT_EQ(shownAt.bottom - shownAt.top, 240);
+    EXPECT_LE(std::abs((shownAt.left + shownAt.right) - (picture.left + picture.right)), 1);
+    EXPECT_LE(std::abs((shownAt.top + shownAt.bottom) - (picture.top + picture.bottom)), 1);
+    win::test::Image shown;
+    EXPECT_TRUE(ShowsColour(kPictures[0], &shown));
+    EXPECT_NE(Title().find(u"a.jpg"), std::u16string::npos);
+
+    // The strip's thumbnails arrive: the whole window rendered and looked at.
+    CRawProcessFileListCtrl* strip = view->GetPane()->GetStrip()->GetListCtrl();
+    const RECT cell = strip->GetItemRect(2);
+    EXPECT_TRUE(win::test::PumpUntil([&] {
+        const win::test::Image image = win::test::RenderWindow(strip->GetSafeHwnd());
+        const COLORREF at = image.At((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        return GetBValue(at) > 180 && GetRValue(at) < 60;
+    }));
+    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ::testing::TempDir() + "viewer-strip.png");
+}
+
+TEST_F(TheViewer, stepsByThePanesCommandsAndByPickingInTheStrip)
+{
+    win::test::UseTestClock();
+    ASSERT_TRUE(Open({"a.jpg", "b.jpg", "c.jpg"}));
+    CViewerView* view = View();
+    ASSERT_NE(view, nullptr);
+    CRawProcessFileList* strip = view->GetPane()->GetStrip();
+    struct Step
+    {
+        UINT command;
+        int index; // shown afterwards
+    };
+    // The previous command at the first picture stays there; the next one at the last too.
+    for (const Step& s : {Step{1993, 0}, Step{1992, 1}, Step{1992, 2}, Step{1992, 2}, Step{1993, 1}})
+    {
+        SendMessageW(viewer->GetSafeHwnd(), WM_COMMAND, s.command, 0);
+        EXPECT_EQ(view->GetCurrentIndex(), s.index) << s.command;
+        EXPECT_EQ(strip->GetCurrentIndex(), s.index) << s.command;
+        EXPECT_NE(Title().find(W(kPictures[s.index].name)), std::u16string::npos) << s.command;
+    }
+    EXPECT_TRUE(ShowsColour(kPictures[1]));
+
+    // A click on the first thumbnail shows that picture once the pick's delay passed.
+    win::test::AdvanceClock(GetDoubleClickTime() + 1);
+    win::test::PumpUntilIdle();
+    CRawProcessFileListCtrl* list = strip->GetListCtrl();
+    const RECT r = list->GetItemRect(0);
+    win::test::Click(win::test::ScreenPoint(list->GetSafeHwnd(), (r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    win::test::PumpUntilIdle();
+    win::test::AdvanceClock(CRawProcessFileListCtrl::kPickDelayMs + 1);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(view->GetCurrentIndex(), 0);
+    EXPECT_TRUE(ShowsColour(kPictures[0]));
+    // The pane's next part posts 1992 to the viewer.
+    PostMessageW(viewer->GetSafeHwnd(), WM_COMMAND, CViewerThumbnailListWrapper::kNextCommand, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(view->GetCurrentIndex(), 1);
+}
+
+TEST_F(TheViewer, collapsesTheStripToItsCaptionAndGivesThePictureTheRest)
+{
+    ASSERT_TRUE(Open({"a.jpg", "b.jpg"}));
+    CViewerView* view = View();
+    ASSERT_NE(view, nullptr);
+    RECT client{}, pane{}, picture{};
+    GetClientRect(viewer->GetSafeHwnd(), &client);
+    view->SetStripExpanded(FALSE);
+    GetWindowRect(view->GetPane()->GetSafeHwnd(), &pane);
+    GetWindowRect(view->GetPictureArea(), &picture);
+    EXPECT_EQ(pane.bottom - pane.top, CViewerView::kCollapsedPaneHeight);
+    EXPECT_EQ(picture.bottom - picture.top, client.bottom - CViewerView::kCollapsedPaneHeight);
+    EXPECT_FALSE(view->GetPane()->IsExpanded());
+    EXPECT_FALSE(IsWindowVisible(view->GetPane()->GetStrip()->GetListCtrl()->GetSafeHwnd()));
+    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ::testing::TempDir() + "viewer-collapsed.png");
+    view->SetStripExpanded(TRUE);
+    GetWindowRect(view->GetPane()->GetSafeHwnd(), &pane);
+    EXPECT_EQ(pane.bottom - pane.top, view->GetPane()->GetPreferredSize().cy);
+    EXPECT_TRUE(IsWindowVisible(view->GetPane()->GetStrip()->GetListCtrl()->GetSafeHwnd()));
+    // A window of another size lays both out again.
+    MoveWindow(viewer->GetSafeHwnd(), 0, 0, 300, 400, TRUE);
+    GetClientRect(viewer->GetSafeHwnd(), &client);
+    GetWindowRect(view->GetPane()->GetSafeHwnd(), &pane);
+    EXPECT_EQ(pane.right - pane.left, client.right);
+    // 320 x 240 in the narrower area above the strip: made smaller.
+    EXPECT_LT(view->GetZoom(), 1.0);
+}
+
+TEST_F(TheViewer, mergesCopiesAndClearsDevelopSettingsInTheCameraFilesCompanion)
+{
+    ASSERT_TRUE(Open({"a.jpg"}));
+    CViewerView* view = View();
+    ASSERT_NE(view, nullptr);
+    std::filesystem::copy_file(kCameraRaw, folder.Path("first.CR2"));
+    std::filesystem::copy_file(kCameraRaw, folder.Path("second.CR2"));
+    CDataManager dm{u"", 0};
+    dm.Initialize();
+    const DirEntryRefCountPtr first = dm.GetDirEntry(W(folder.Path("first.CR2")).c_str());
+    const DirEntryRefCountPtr second = dm.GetDirEntry(W(folder.Path("second.CR2")).c_str());
+    ASSERT_FALSE(first.IsNull());
+    ASSERT_FALSE(second.IsNull());
+    auto dpp = [&](const char* stem) {
+        std::string out = CommandOutput("/usr/bin/exiftool -s3 -XMP-lumio:Dpp '" + folder.Path(stem) + ".xmp'");
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    };
+    const std::u16string preset = u"<?xml version=\"1.0\"?><command><name>Develop</name><parameters>"
+                                  u"<float id=\"Exposure.Exposure\">0.75</float>"
+                                  u"<int id=\"Exposure.Active\">1</int></parameters></command>";
+    // A text that is no develop document is refused.
+    CDevelopParams params;
+    CDevelopSettingsFlags flags;
+    EXPECT_FALSE(view->DevelopParamsFromXMLSelective(CWideString(u"not settings"), params, flags));
+    ASSERT_TRUE(view->DevelopParamsFromXMLSelective(CWideString(preset.c_str()), params, flags));
+    EXPECT_EQ(flags.groups, CDevelopSettingsFlags::kAllGroups);
+    EXPECT_FALSE(view->HasDevelopState(first));
+    ASSERT_TRUE(view->MergeDevelopSettings(first, params, flags, view->GetDevelopStoreValue()));
+    EXPECT_TRUE(view->HasDevelopState(first));
+    const std::string written = dpp("first");
+    EXPECT_NE(written.find("<float id=\"Exposure.Exposure\">0.75</float>"), std::string::npos) << written;
+
+    // A second merge replaces the exposure and keeps the rest.
+    const std::u16string brighter = u"<command><name>Develop</name><parameters>"
+                                    u"<float id=\"Exposure.Exposure\">1.5</float></parameters></command>";
+    ASSERT_TRUE(view->DevelopParamsFromXMLSelective(CWideString(brighter.c_str()), params, flags));
+    ASSERT_TRUE(view->MergeDevelopSettings(first, params, flags, 0));
+    const std::string again = dpp("first");
+    EXPECT_NE(again.find("<float id=\"Exposure.Exposure\">1.5</float>"), std::string::npos) << again;
+    EXPECT_EQ(again.find("0.75"), std::string::npos) << again;
+    EXPECT_NE(again.find("<int id=\"Exposure.Active\">1</int>"), std::string::npos) << again;
+
+    // Copied through the clipboard to the other file.
+    EXPECT_FALSE(view->HasDevelopState(second));
+    view->CopyDevelopSettings(first);
+    ASSERT_TRUE(view->CanPasteDevelopSettings());
+    CDevelopParams pasted;
+    CDevelopSettingsFlags pastedFlags;
+    pastedFlags.groups = 0;
+    ASSERT_TRUE(view->PasteDevelopSettings(pasted, pastedFlags));
+    EXPECT_EQ(pastedFlags.groups, CDevelopSettingsFlags::kAllGroups);
+    ASSERT_TRUE(view->MergeDevelopSettings(second, pasted, pastedFlags, 0));
+    EXPECT_NE(dpp("second").find("<float id=\"Exposure.Exposure\">1.5</float>"), std::string::npos);
+
+    // Cleared: no settings left, in the row or the companion.
+    ASSERT_TRUE(view->ClearDevelopSettings(first, 0));
+    EXPECT_FALSE(view->HasDevelopState(first));
+    EXPECT_EQ(dpp("first").find("Exposure"), std::string::npos);
+    // The item model's answers the develop filter asks.
+    EXPECT_EQ(view->GetCatalogKind(first), 1);
+    EXPECT_NE(view->GetDevelopSupport(first), 0);
+    EXPECT_FALSE(view->IsMovieOrAudio(first));
+    std::ofstream(folder.Path("clip.mp4")) << "not really";
+    EXPECT_TRUE(view->IsMovieOrAudio(dm.GetDirEntry(W(folder.Path("clip.mp4")).c_str())));
+}
