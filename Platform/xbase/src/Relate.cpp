@@ -121,9 +121,22 @@ public:
             if (int rc = TagRecords(tag, masters); rc < 0)
                 return rc;
             if (narrowed)
+            {
+                // The tag lists every row: a mark per row answers faster
+                // than the set, which each of them would hash into.
+                long highest = 0;
+                for (long recNo : possible)
+                    highest = std::max(highest, recNo);
+                std::vector<bool> kept(std::size_t(highest) + 1, false);
+                for (long recNo : possible)
+                    if (recNo > 0)
+                        kept[std::size_t(recNo)] = true;
                 masters.erase(std::remove_if(masters.begin(), masters.end(),
-                                             [&](long recNo) { return !possible.count(recNo); }),
+                                             [&](long recNo) {
+                                                 return recNo <= 0 || recNo > highest || !kept[std::size_t(recNo)];
+                                             }),
                               masters.end());
+            }
         }
         else if (narrowed)
         {
