@@ -369,9 +369,10 @@ protected:
     CDBConnectionCore* core;
     int optimized = 0;
     DATA4* data = nullptr;
-    std::map<std::string, FIELD4*> plainFields;
-    std::map<std::string, FIELD4*> memoFields;
-    std::map<std::string, TAG4*> tagMap;
+    // Looked up by the callers' names as they stand, without a string made for each look-up.
+    std::map<std::string, FIELD4*, std::less<>> plainFields;
+    std::map<std::string, FIELD4*, std::less<>> memoFields;
+    std::map<std::string, TAG4*, std::less<>> tagMap;
     bool autoIncrementOff = false;
 
 private:

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -73,7 +74,7 @@ auto LookUp(const Map& map, const char* name) -> typename Map::mapped_type
 {
     if (!name)
         return nullptr;
-    auto it = map.find(name);
+    auto it = map.find(std::string_view(name));
     if (it != map.end())
         return it->second;
     it = map.find(TrimBlanks(name));
