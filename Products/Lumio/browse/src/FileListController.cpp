@@ -644,13 +644,6 @@ bool ReportsValue(const DirEntryRefCountPtr& entry, int field, int loadPolicy)
     return value.Format(text) && text.GetLength() > 0;
 }
 
-// Whether a list value (categories, keywords) holds anything.
-bool HasListItems(MetadataValue& value)
-{
-    CWideString text;
-    return value.IsValid() && value.Format(text) && text.GetLength() > 0;
-}
-
 // The auto-rotate state the entry reports at the load policy.
 int AutoRotateState(const DirEntryRefCountPtr& entry, int loadPolicy)
 {
@@ -706,8 +699,11 @@ bool CFileListController::LoadEntryMarks(const DirEntryRefCountPtr& entry)
     found.offline = entry->IsOnOfflineMedia() != FALSE;
     found.excluded = entry->IsExcluded(FALSE, FALSE) != FALSE;
     found.audio = asset && IsPictureEntry(entry) && asset->HasAudioFile(nullptr);
+    // The catalog's categories of the entry (their names need not format).
     MetadataValue categories;
-    found.categories = asset && asset->GetCategories(categories) && HasListItems(categories);
+    std::vector<MetadataCategoryEntry> assigned;
+    found.categories = asset && asset->GetCategories(categories) && categories.GetCategories(assigned) &&
+                       !assigned.empty();
     found.typeIcon = !entry->IsDecodable();
     if (found.typeIcon)
         found.iconIndex = entry->GetIconIndex(/*openState=*/FALSE, /*skipShortcut=*/FALSE);

@@ -24,6 +24,8 @@ BOOL CFileListController::AreEntriesInCategories(const CDirRefTable& entries, co
     CDBIDVector keys;
     for (INT64 id : categoryIds)
         keys.Add(id);
+    // One answer for each entry: the catalog refuses a table of another size.
+    answers.assign(static_cast<size_t>(entries.GetCount()), 0);
     return access->AreAssetsInCategories(entries, keys, mode, &answers);
 }
 
@@ -74,8 +76,13 @@ BOOL CFileListControllerBase::AssignFiles(INT64 categoryId, const CDirRefTable& 
         return FALSE;
     std::vector<INT64> assets;
     for (int i = 0; i < files.GetCount(); ++i)
-        if (CAsset* asset = files.GetAt(i)->GetAsset(); asset && asset->GetAssetID() > 0)
-            assets.push_back(asset->GetAssetID());
+    {
+        // Looked up when not known yet; a file the catalog does not hold is left out.
+        constexpr int kLookUp = 1;
+        if (CAsset* asset = files.GetAt(i)->GetAsset())
+            if (const INT64 id = asset->GetAssetID(kLookUp); id > 0)
+                assets.push_back(id);
+    }
     return !assets.empty() &&
            access->AddAssetsToCategory(categoryId, assets.data(), static_cast<int>(assets.size()));
 }

@@ -1,0 +1,131 @@
+// The browser's list over a real catalog: a category dropped on items is
+// stored in the catalog, the list selects by it, and the category mark is
+// drawn for the entries in it.
+#include "AdvancedListFixture.h"
+#include "TestCatalog.h"
+
+using namespace browsetest;
+
+namespace
+{
+class CatalogCategories : public AdvancedList
+{
+protected:
+    void TearDown() override
+    {
+        controller.reset();
+        entries = CDirRefTable(); // the entries go before their data manager
+        testCatalog.reset();
+        AdvancedList::TearDown();
+    }
+    void MakeCatalog(const std::vector<std::string>& names)
+    {
+        std::string error;
+        testCatalog = MakeTestCatalog(folder.path, names, error);
+        ASSERT_NE(testCatalog, nullptr) << error;
+        catalog = GetTestCatalogManager(*testCatalog);
+    }
+    void OpenOverCatalog()
+    {
+        entries = ListPictures(*catalog, folder.path);
+        controller = std::make_unique<TestController>(FileListControllerOptions{
+            .options = store.get(), .thumbnailCache = &cache, .dataManager = catalog});
+        ASSERT_TRUE(controller->CreateListWindow(CWnd::FromHandle(host), 100, CRect(0, 0, 600, 400)));
+        controller->SetGroupedEntries(entries, kNoGrouping, -1);
+        win::test::PumpUntilIdle();
+    }
+    POINT CentreOfRow(int row)
+    {
+        CRect r;
+        List().GetRowRect(row, r, TRUE);
+        return r.CenterPoint();
+    }
+    // Pixels of the category mark's place that differ from the cell's fill.
+    int CategoryInk(int row)
+    {
+        constexpr COLORREF kFill = RGB(20, 90, 200);
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 130, 100);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        const RECT all{0, 0, 130, 100};
+        HBRUSH brush = CreateSolidBrush(kFill);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        int group = -1, item = -1;
+        EXPECT_TRUE(List().GetRowItem(row, group, item));
+        controller->DrawOverlayIcons(group, item, dc, POINT{0, 0}, TRUE);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        const win::test::Image image = win::test::ReadBitmap(bitmap);
+        DeleteObject(bitmap);
+        const RECT r = controller->GetOverlayPosition(CFileListController::kCategoryPosition).rect;
+        int ink = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                ink += image.At(x, y) != kFill;
+        return ink;
+    }
+    bool MarksLoaded(const std::vector<LONG>& ids)
+    {
+        for (LONG id : ids)
+        {
+            CFileListController::EntryMarks marks;
+            if (!controller->GetEntryMarks(id, marks))
+                return false;
+        }
+        return true;
+    }
+
+    TestCatalogPtr testCatalog;
+    CDataManager* catalog = nullptr;
+};
+
+TEST_F(CatalogCategories, aDroppedCategoryIsStoredSelectedByAndMarked)
+{
+    MakeFolder({{"a", {}}, {"b", {}}, {"c", {}}, {"d", {}}});
+    MakeCatalog({"a", "b", "c", "d"});
+    const INT64 tulips = MakeTestCategory(*testCatalog, u"Tulips");
+    ASSERT_GT(tulips, 0);
+    OpenOverCatalog();
+    ASSERT_EQ(entries.GetCount(), 4);
+    for (int i = 0; i < entries.GetCount(); ++i)
+        ASSERT_TRUE(entries.GetAt(i)->GetAsset() && entries.GetAt(i)->GetAsset()->GetAssetID(/*lookUp=*/1) > 0)
+            << "each picture is in the catalog";
+
+    // b and d selected, the category dropped on d: both get it.
+    ClickRow(1);
+    ClickRow(3, MK_CONTROL);
+    ASSERT_TRUE(controller->DropCategories(CentreOfRow(3), {tulips}));
+    EXPECT_EQ(AssetsInTestCategory(*testCatalog, tulips), (std::set<INT64>{entries.GetAt(1)->GetAsset()->GetAssetID(1),
+                                       entries.GetAt(3)->GetAsset()->GetAssetID(1)}));
+
+    // The list selects by the catalog's answer.
+    ClickRow(0);
+    controller->SelectByCategories({tulips}, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Selected(), (std::vector<int>{1, 3}));
+
+    // The marks loaded again show the category on b and d only.
+    controller->EntriesChanged(entries);
+    std::vector<LONG> ids;
+    for (int i = 0; i < entries.GetCount(); ++i)
+        ids.push_back(entries.GetAt(i)->GetUniqueID());
+    ASSERT_TRUE(win::test::PumpUntil([&] { return MarksLoaded(ids); }, 60000));
+    {
+        auto thumbs = store->GetThumbnailOptions();
+        auto held = thumbs.Lock();
+        for (int i = 0; i < CThumbnailOptions::kOverlayCount; ++i)
+            held->SetOverlay(i, i == CFileListController::kOverlayCategory ? 1 : 0);
+    }
+    for (int row = 0; row < 4; ++row)
+    {
+        SCOPED_TRACE(row);
+        if (row == 1 || row == 3)
+            EXPECT_GT(CategoryInk(row), 0);
+        else
+            EXPECT_EQ(CategoryInk(row), 0);
+    }
+}
+} // namespace

@@ -1,0 +1,32 @@
+// A real catalog of a test folder for the browser list's tests (its own
+// file: the catalog's headers and the folder listing's do not mix).
+#pragma once
+
+#include "Platform/win32/Types.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class CDataManager;
+
+namespace browsetest
+{
+struct TestCatalog;
+struct TestCatalogDeleter
+{
+    void operator()(TestCatalog* catalog) const;
+};
+using TestCatalogPtr = std::unique_ptr<TestCatalog, TestCatalogDeleter>;
+
+// A catalog in `folder`/catalog that holds `folder` with an asset for each
+// "<name>.jpg", opened by its data manager; null (and `error` set) when
+// anything fails.
+TestCatalogPtr MakeTestCatalog(const std::string& folder, const std::vector<std::string>& names, std::string& error);
+CDataManager* GetTestCatalogManager(TestCatalog& catalog);
+// A category under a new root; its id (0 on failure).
+INT64 MakeTestCategory(TestCatalog& catalog, const char16_t* name);
+// The assets the catalog joins to the category.
+std::set<INT64> AssetsInTestCategory(TestCatalog& catalog, INT64 category);
+} // namespace browsetest
