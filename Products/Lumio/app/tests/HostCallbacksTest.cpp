@@ -4,6 +4,7 @@
 // holder's data manager is the catalog's; a saved preview generation finds
 // its picture again through the catalog.
 #include "ShellTestSupport.h"
+#include "Common/catalog/tests/VolumeCatalog.h"
 
 #include "Common/catalog/AssetTable.h"
 #include "Common/catalog/CatalogDataManager.h"
@@ -83,41 +84,10 @@ protected:
     INT64 MakeCatalog(const std::u16string& catalogPath, const std::vector<CatalogFolder>& folders,
                       CDBConnectionCore& core, std::u16string* volumeRootOut = nullptr)
     {
-        const std::u16string first = W(fs::path(Path(folders.at(0).name)).string());
-        WCHAR volume[MAX_PATH] = {};
-        EXPECT_TRUE(GetVolumePathNameW(first.c_str(), volume, MAX_PATH));
-        std::u16string volumeRoot = volume;
-        while (volumeRoot.size() > 1 && volumeRoot.back() == u'/')
-            volumeRoot.pop_back();
-        DWORD serial = 0;
-        EXPECT_TRUE(GetVolumeInformationW((volumeRoot == u"/" ? volumeRoot : volumeRoot + u"/").c_str(), nullptr, 0,
-                                          &serial, nullptr, nullptr, nullptr, 0));
-        WCHAR discId[16] = {};
-        swprintf_s(discId, 16, u"%08X", serial);
-        if (volumeRootOut)
-            *volumeRootOut = volumeRoot;
-        EXPECT_EQ(core.CreateCatalog(catalogPath.c_str(), 0, 0), DB_OK);
-        EXPECT_EQ(core.Connect(catalogPath.c_str(), 0), DB_OK);
-        CDBTableManager* tables = core.GetTableManager();
-        CDBFolderRootRec rootRecord;
-        rootRecord.NAME = volumeRoot.c_str();
-        rootRecord.SYS_PATH = volumeRoot.c_str();
-        rootRecord.ROOT_TYPE = u"Local";
-        rootRecord.DISC_ID = discId;
-        INT64 rootFolder = 0, folder = 0;
-        EXPECT_EQ(tables->GetFolderRootTable()->AddRootWithFolder(tables->GetFolderTable(), &rootRecord, &rootFolder),
-                  DB_OK);
-        for (const CatalogFolder& wanted : folders)
-        {
-            const std::u16string path = W(fs::path(Path(wanted.name)).string());
-            const std::u16string relative = path.substr(volumeRoot == u"/" ? 1 : volumeRoot.size() + 1);
-            int created = 0;
-            EXPECT_EQ(tables->GetFolderTable()->GetFolderByPath(rootRecord.FOLD_RT_ID, relative.c_str(), 1,
-                                                                wanted.excluded ? 1 : 0, created, folder,
-                                                                tables->GetAssetTable()),
-                      DB_OK);
-        }
-        return folder;
+        std::vector<cattest::VolumeFolder> absolute;
+        for (const CatalogFolder& folder : folders)
+            absolute.push_back({W(fs::path(Path(folder.name)).string()), folder.excluded});
+        return cattest::MakeVolumeCatalog(catalogPath, absolute, core, volumeRootOut);
     }
 };
 } // namespace

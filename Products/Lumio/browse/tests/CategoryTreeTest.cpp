@@ -8,13 +8,9 @@
 #include "Common/catalog/CatalogAssetHelper.h"
 #include "Common/catalog/AssetTable.h"
 #include "Common/catalog/CatalogDataManager.h"
-#include "Common/catalog/ConnectionCore.h"
-#include "Common/catalog/FolderRootTable.h"
-#include "Common/catalog/FolderTable.h"
-#include "Common/catalog/TableManager.h"
-#include "Platform/win32/Format.h"
-#include "Platform/win32/Volumes.h"
 #include "Common/items/DataManagerHost.h"
+#include "Common/catalog/TableManager.h"
+#include "Common/catalog/tests/VolumeCatalog.h"
 #include "Common/items/DirEntry.h"
 #include "Products/Lumio/app/CategoryTreeCache.h"
 
@@ -102,40 +98,14 @@ protected:
         else
             ::setenv("TMPDIR", previousTemp.c_str(), 1);
     }
-    // A catalog holding the root of the volume the test's files are on (known
-    // by its serial, as the catalog keeps it), their folder "photos" and an
-    // asset of each file named.
+    // A catalog holding the root of the volume the test's files are on, their
+    // folder "photos" and an asset of each file named.
     void MakeCatalog(const std::vector<std::string>& names)
     {
-        const std::u16string folder = W(files.Path("photos"));
-        WCHAR volume[MAX_PATH] = {};
-        ASSERT_TRUE(GetVolumePathNameW(folder.c_str(), volume, MAX_PATH));
-        std::u16string volumeRoot = volume;
-        while (volumeRoot.size() > 1 && volumeRoot.back() == u'/')
-            volumeRoot.pop_back();
-        DWORD serial = 0;
-        ASSERT_TRUE(GetVolumeInformationW((volumeRoot == u"/" ? volumeRoot : volumeRoot + u"/").c_str(), nullptr, 0,
-                                          &serial, nullptr, nullptr, nullptr, 0));
-        WCHAR discId[16] = {};
-        swprintf_s(discId, 16, u"%08X", serial);
-        const std::u16string catalogPath = W(files.Path("catalog"));
         CDBConnectionCore core;
-        ASSERT_EQ(core.CreateCatalog(catalogPath.c_str(), 0, 0), DB_OK);
-        ASSERT_EQ(core.Connect(catalogPath.c_str(), 0), DB_OK);
+        const INT64 folderID = cattest::MakeVolumeCatalog(W(files.Path("catalog")), {{W(files.Path("photos"))}}, core);
+        ASSERT_GT(folderID, 0);
         CDBTableManager* tables = core.GetTableManager();
-        CDBFolderRootRec rootRecord;
-        rootRecord.NAME = volumeRoot.c_str();
-        rootRecord.SYS_PATH = volumeRoot.c_str();
-        rootRecord.ROOT_TYPE = u"Local";
-        rootRecord.DISC_ID = discId;
-        INT64 rootFolder = 0, folderID = 0;
-        ASSERT_EQ(tables->GetFolderRootTable()->AddRootWithFolder(tables->GetFolderTable(), &rootRecord, &rootFolder),
-                  DB_OK);
-        const std::u16string relative = folder.substr(volumeRoot == u"/" ? 1 : volumeRoot.size() + 1);
-        int created = 0;
-        ASSERT_EQ(tables->GetFolderTable()->GetFolderByPath(rootRecord.FOLD_RT_ID, relative.c_str(), 1, 0, created,
-                                                             folderID, tables->GetAssetTable()),
-                  DB_OK);
         for (const std::string& name : names)
         {
             std::ofstream(files.Path("photos/" + name)) << "picture";
