@@ -12,9 +12,10 @@
 // (IStripDevelop) over the catalog's develop-settings store: the entries'
 // settings texts are read, cleared and merged item by item (a preset's or
 // the clipboard's items over the stored ones). The viewer has no develop
-// mode yet, so it never refuses to leave its file and applies nothing to a
-// develop page of its own; develop presets, stored originals and the
-// groups a copy takes come with the develop subsystem.
+// mode yet, so it never refuses to leave its file and has no develop page
+// (settings applied to the shown picture go to its store); stored
+// originals, the groups a copy takes and the full parameter record come
+// with the develop subsystem.
 //
 // The program installs it with InstallViewerView at start-up. It lives on
 // the user-interface thread, as long as its viewer window.
@@ -70,7 +71,9 @@ public:
     void SetStripExpanded(BOOL expanded) override;
     // Puts the entry's whole develop-settings text on the clipboard.
     void CopyDevelopSettings(const DirEntryRefCountPtr& entry) override;
-    // No develop page: nothing is applied here (0).
+    // Without a develop page the shown picture's stored settings take the
+    // items of the text last parsed or pasted, and the picture is shown
+    // again with them; FALSE when nothing could be stored.
     BOOL ApplyDevelopParams(const CDevelopParams& params, const CDevelopSettingsFlags& flags,
                             const CWideString& name) override;
     // The entry's thumbnail again, and the picture when it is the one shown.
@@ -80,7 +83,12 @@ public:
     int GetDevelopStoreValue() override { return 0; }
 
     // ---- IStripDevelop ----
-    void GetGlobalPresets(std::vector<CPreset>& out) override { out.clear(); }
+    // The global develop presets: one sub-key of kGlobalPresetsKey per
+    // preset, named after it, its default value the settings text; in the
+    // registry's order, those without a text left out.
+    static constexpr const WCHAR* kGlobalPresetsKey =
+        u"Software\\Vor Systems\\Pixmend\\Version 1.0\\Develop\\Presets\\Global";
+    void GetGlobalPresets(std::vector<CPreset>& out) override;
     BOOL CanPasteDevelopSettings() override;
     BOOL PasteDevelopSettings(CDevelopParams& params, CDevelopSettingsFlags& flags) override;
     // A text that is a develop-settings document: its geometry into params,

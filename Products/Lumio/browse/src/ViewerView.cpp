@@ -2,6 +2,7 @@
 // develop settings over the catalog's develop-settings store.
 #include "Products/Lumio/browse/ViewerView.h"
 
+#include "Common/foundation/SettingsKey.h"
 #include "Common/imaging/DevelopGeometry.h"
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageView.h"
@@ -297,8 +298,12 @@ void CViewerView::CopyDevelopSettings(const DirEntryRefCountPtr& entry)
 BOOL CViewerView::ApplyDevelopParams(const CDevelopParams& params, const CDevelopSettingsFlags& flags,
                                      const CWideString& name)
 {
-    (void)params, (void)flags, (void)name;
-    return FALSE;
+    (void)name;
+    const DirEntryRefCountPtr shown = GetCurrentEntry();
+    if (shown.IsNull() || !MergeDevelopSettings(shown, params, flags, GetDevelopStoreValue()))
+        return FALSE;
+    OpenPicture();
+    return TRUE;
 }
 
 void CViewerView::NoteEntryChanged(const DirEntryRefCountPtr& entry)
@@ -318,6 +323,28 @@ void CViewerView::ResetDevelopPage() { OpenPicture(); }
 CWideString CViewerView::StoredSettings(const DirEntryRefCountPtr& entry)
 {
     return entry.IsNull() ? CWideString() : entry->GetDevelopSettings();
+}
+
+void CViewerView::GetGlobalPresets(std::vector<CPreset>& out)
+{
+    out.clear();
+    CSettingsKey family(HKEY_CURRENT_USER, kGlobalPresetsKey);
+    StringTable names;
+    names.SetOwnsItems(1);
+    family.EnumSubKeys(names);
+    for (int i = 0; i < names.GetCount(); ++i)
+    {
+        const WCHAR* name = names.GetAt(i);
+        CSettingsKey preset(family, name);
+        DWORD size = 0;
+        std::unique_ptr<BYTE[]> bytes(preset.GetStringValue(nullptr, &size));
+        if (!bytes || size < sizeof(WCHAR))
+            continue;
+        const auto* chars = reinterpret_cast<const WCHAR*>(bytes.get());
+        const std::u16string text(chars, std::find(chars, chars + size / sizeof(WCHAR), u'\0'));
+        if (!text.empty())
+            out.emplace_back(CWideString(name), CWideString(text.c_str()));
+    }
 }
 
 BOOL CViewerView::CanPasteDevelopSettings() { return IsClipboardFormatAvailable(ClipboardFormat()); }

@@ -5,6 +5,7 @@
 #include "BrowseTestSupport.h"
 
 #include "Common/foundation/PathUtil.h"
+#include "Common/foundation/SettingsKey.h"
 #include "Common/imaging/ImageView.h"
 #include "Common/items/DirEntry.h"
 #include "Common/ui/ColorScheme.h"
@@ -290,4 +291,46 @@ TEST_F(TheViewer, mergesCopiesAndClearsDevelopSettingsInTheCameraFilesCompanion)
     EXPECT_FALSE(view->IsMovieOrAudio(first));
     std::ofstream(folder.Path("clip.mp4")) << "not really";
     EXPECT_TRUE(view->IsMovieOrAudio(dm.GetDirEntry(W(folder.Path("clip.mp4")).c_str())));
+}
+
+TEST_F(TheViewer, readsTheGlobalPresetsAndAppliesSettingsToTheShownCameraFile)
+{
+    // Two presets and a key without a text, as the develop page stores them.
+    struct Preset
+    {
+        const char16_t* name;
+        const char16_t* text; // null: the key has no value
+    };
+    const std::u16string warm = u"<command><name>Develop</name><parameters>"
+                                u"<int id=\"WhiteBalance.Temperature\">6500</int></parameters></command>";
+    const Preset presets[] = {{u"Warm & Soft", warm.c_str()}, {u"Empty", nullptr}};
+    for (const Preset& p : presets)
+    {
+        CSettingsKey key(HKEY_CURRENT_USER, (std::u16string(CViewerView::kGlobalPresetsKey) + u"\\" + p.name).c_str());
+        if (p.text)
+        {
+            ASSERT_EQ(key.SetString(nullptr, p.text), ERROR_SUCCESS);
+        }
+    }
+    std::filesystem::copy_file(kCameraRaw, folder.Path("shown.CR2"));
+    ASSERT_TRUE(Open({"shown.CR2", "a.jpg"}));
+    CViewerView* view = View();
+    ASSERT_NE(view, nullptr);
+    std::vector<CPreset> read;
+    view->GetGlobalPresets(read);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(std::u16string(read[0].GetName().GetText()), u"Warm & Soft");
+    EXPECT_EQ(std::u16string(read[0].GetParameters().GetText()), warm);
+    // The strip's menu lists them through its preset menu.
+    CDevelopPresetMenu menu;
+    ASSERT_EQ(menu.Reload(view).size(), 1u);
+
+    // Applied to the picture shown: stored in the camera file's companion.
+    CDevelopParams params;
+    CDevelopSettingsFlags flags;
+    ASSERT_TRUE(view->DevelopParamsFromXMLSelective(read[0].GetParameters(), params, flags));
+    EXPECT_TRUE(view->ApplyDevelopParams(params, flags, read[0].GetName()));
+    const std::string dpp = CommandOutput("/usr/bin/exiftool -s3 -XMP-lumio:Dpp '" + folder.Path("shown.xmp") + "'");
+    EXPECT_NE(dpp.find("<int id=\"WhiteBalance.Temperature\">6500</int>"), std::string::npos) << dpp;
+    EXPECT_TRUE(view->HasDevelopState(view->GetCurrentEntry()));
 }
