@@ -6,6 +6,9 @@
 // pane is a 7-pixel strip that slides open while the pointer rests on it
 // and shut after the pointer has left it; one pane slides at a time.
 //
+// Its header (CSelectiveBrowsingInfoPane, caption 194, 75 pixels scaled)
+// sits above the table; its pin switches the pane's auto-hide.
+//
 // Its timers (on the pane's window): 1 hover watch while collapsed, 2 the
 // opening steps (40 ms, at most 50 pixels each), 3 the leave watch while
 // open (1200 ms), 4 the closing steps (50 ms, at most 50 pixels each).
@@ -20,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+class CSelectiveBrowsingInfoPane;
 class CWrapperWnd;
 
 class CAFLTOCPane : public CBasePane
@@ -34,6 +38,8 @@ public:
     static constexpr UINT kCloseStepMs = 50;
     static constexpr const WCHAR* kWidthValue = u"TOCPaneWidth";
     static constexpr const WCHAR* kAutoHideValue = u"TOCPaneAutoHide";
+    static constexpr UINT kHeaderTitle = 194;
+    static constexpr int kHeaderHeight = 75; // scaled to the screen's dots per inch
 
     // `frame` holds the pane, `wrapper` lays it out, `list` is the list
     // whose groups it shows.
@@ -56,8 +62,11 @@ public:
     void Reset();
     // Whether it lists groups (the wrapper shows it only then).
     bool HasGroups() const { return hasGroups; }
-    // The info pane above the table is not built: nothing to update.
-    void UpdateInfoPane() {}
+    // The header's pin shows the auto-hide state again.
+    void UpdateInfoPane();
+    CSelectiveBrowsingInfoPane* GetInfoPane() const { return infoPane.get(); }
+    // The pin: auto-hide on or off (kept with the pane's settings).
+    void ToggleAutoHide();
     // Has the table measure its entries for its current size.
     void RelayoutTOC();
     // The held-open state kept with a folder's browse state (the auto-hide
@@ -90,6 +99,7 @@ private:
 
     CWrapperWnd* wrapper;
     HWND list;
+    std::unique_ptr<CSelectiveBrowsingInfoPane> infoPane;
     std::unique_ptr<CTOCWnd> toc;
     bool hasGroups = false;
     bool sliding = false;

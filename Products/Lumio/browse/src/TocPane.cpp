@@ -8,6 +8,7 @@
 #include "Platform/windows/Message.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
+#include "Products/Lumio/browse/SelectiveBrowsingInfoPane.h"
 #include "Products/Lumio/browse/WrapperWnd.h"
 
 #include <algorithm>
@@ -52,6 +53,19 @@ int CAFLTOCPane::OnCreatePane()
     const DWORD width = settings.GetDWORD(kWidthValue, static_cast<DWORD>(CDpiHelper::ScaleX(kDefaultWidth)));
     SetWidth(static_cast<int>(std::min<DWORD>(width, 0x7FFF))); // at least the collapsed strip
     m_autoHide = settings.GetDWORD(kAutoHideValue, 0) != 0 ? 1 : 0;
+    infoPane = std::make_unique<CSelectiveBrowsingInfoPane>(SelectiveBrowsingInfoPaneOptions{
+        .isAutoHide = [this] { return IsAutoHide() != FALSE; },
+        .togglePin = [this] { ToggleAutoHide(); },
+        .tableOfContents = 1});
+    if (infoPane->Create(this))
+    {
+        WCHAR title[128] = {};
+        LoadStringW(AfxGetResourceHandle(), kHeaderTitle, title, 128);
+        infoPane->SetTitle(title);
+        infoPane->ShowWindow(SW_SHOW);
+    }
+    else
+        infoPane.reset();
     toc = std::make_unique<CTOCWnd>(list);
     if (!toc->CreateChild(this, kTocId, CRect(0, 0, 10, 10)))
         toc.reset();
@@ -69,10 +83,25 @@ void CAFLTOCPane::OnDestroyPane()
     if (toc && toc->GetSafeHwnd())
         toc->DestroyWindow();
     toc.reset();
+    infoPane.reset();
+}
+
+void CAFLTOCPane::UpdateInfoPane()
+{
+    if (infoPane && infoPane->GetSafeHwnd())
+        infoPane->UpdateInfoPane();
+}
+
+void CAFLTOCPane::ToggleAutoHide()
+{
+    SetPaneState(IsAutoHide() ? 0 : 1);
+    UpdateInfoPane();
 }
 
 void CAFLTOCPane::ApplyColours()
 {
+    if (infoPane && infoPane->GetSafeHwnd())
+        infoPane->SendMessage(WM_SYSCOLORCHANGE);
     if (!toc || !toc->GetSafeHwnd())
         return;
     toc->SetBackColor(GetSchemeColor<74>());
@@ -86,12 +115,15 @@ void CAFLTOCPane::ApplyColours()
 
 void CAFLTOCPane::LayoutChildren(int width, int height)
 {
-    // The right-most strip is the base's grip; the table takes the rest
-    // (there is no info pane above it).
+    // The right-most strip is the base's grip; the header and the table
+    // below it take the rest.
     const int tableWidth = std::max(width - CBasePane::kCollapsedWidth, 0);
     SetGripRect(CRect(tableWidth, 0, width, height));
+    const int header = infoPane && infoPane->GetSafeHwnd() ? std::min(CDpiHelper::ScaleY(kHeaderHeight), height) : 0;
+    if (header > 0)
+        infoPane->MoveWindow(0, 0, tableWidth, header);
     if (toc && toc->GetSafeHwnd())
-        toc->MoveWindow(0, 0, tableWidth, height);
+        toc->MoveWindow(0, header, tableWidth, height - header);
 }
 
 void CAFLTOCPane::SetGroups(const std::vector<Group>& groups)

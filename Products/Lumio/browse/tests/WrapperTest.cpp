@@ -5,7 +5,11 @@
 #include "Common/foundation/SettingsKey.h"
 #include "Common/ui/BasePane.h"
 #include "Products/Lumio/browse/FolderBrowseState.h"
+#include "Products/Lumio/browse/SelectiveBrowsingInfoPane.h"
 #include "Products/Lumio/browse/TocPane.h"
+#include "Common/ui/ColorScheme.h"
+#include "Common/ui/DpiHelper.h"
+#include "Common/ui/VorButtonST.h"
 
 using namespace browsetest;
 
@@ -277,6 +281,57 @@ TEST_F(TocPane, readsAStoredWidthOfThreeAsSevenAndWritesItsWidthWhenDestroyed)
     controller.reset();
     EXPECT_EQ(Stored(CAFLTOCPane::kWidthValue, 0), 140u);
     EXPECT_EQ(Stored(CAFLTOCPane::kAutoHideValue, 9), 0u);
+}
+
+// The header above the table: the caption, and the pin that switches the
+// pane's auto-hide, its picture following the state and the colour scheme.
+TEST_F(TocPane, carriesAHeaderWhosePinSwitchesAutoHide)
+{
+    MakeFolder({{"a", {"x"}}, {"b", {"y"}}});
+    OpenSized(CFileListControllerBase::kStyleThumbnails, 500, 300, kKeywords);
+    CSelectiveBrowsingInfoPane* header = Pane().GetInfoPane();
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->IsWindowVisible());
+    CString caption;
+    header->GetDlgItemText(CSelectiveBrowsingInfoPane::kCaptionId, caption);
+    EXPECT_EQ(caption, CString(u"Contents"));
+    // The header on top, the table below it, both short of the grip.
+    CRect headerRect, tableRect, pane;
+    header->GetWindowRect(&headerRect);
+    Pane().GetTOCWnd()->GetWindowRect(&tableRect);
+    Pane().GetClientRect(&pane);
+    Pane().ClientToScreen(&pane);
+    EXPECT_EQ(headerRect.top, pane.top);
+    EXPECT_EQ(headerRect.Height(), CDpiHelper::ScaleY(CAFLTOCPane::kHeaderHeight));
+    EXPECT_EQ(tableRect.top, headerRect.bottom);
+    EXPECT_EQ(tableRect.bottom, pane.bottom);
+    EXPECT_EQ(headerRect.Width(), pane.Width() - CBasePane::kCollapsedWidth);
+
+    const struct
+    {
+        int scheme;
+        UINT held, hidden;
+    } schemes[] = {{kColorSchemeDark, CSelectiveBrowsingInfoPane::kHeldIconDark,
+                    CSelectiveBrowsingInfoPane::kAutoHideIconDark},
+                   {kColorSchemeLight, CSelectiveBrowsingInfoPane::kHeldIcon, CSelectiveBrowsingInfoPane::kAutoHideIcon}};
+    const int before = GetCurrentColorScheme();
+    for (const auto& c : schemes)
+    {
+        SCOPED_TRACE(c.scheme);
+        SelectColorScheme(c.scheme);
+        Pane().UpdateInfoPane();
+        ASSERT_FALSE(Pane().IsAutoHide());
+        EXPECT_EQ(header->GetPinIconId(), c.held);
+        // A click on the pin.
+        header->SendMessage(WM_COMMAND, MAKEWPARAM(CSelectiveBrowsingInfoPane::kPinId, BN_CLICKED),
+                            reinterpret_cast<LPARAM>(header->GetPin()->GetSafeHwnd()));
+        EXPECT_TRUE(Pane().IsAutoHide());
+        EXPECT_EQ(header->GetPinIconId(), c.hidden);
+        header->SendMessage(WM_COMMAND, MAKEWPARAM(CSelectiveBrowsingInfoPane::kPinId, BN_CLICKED),
+                            reinterpret_cast<LPARAM>(header->GetPin()->GetSafeHwnd()));
+        EXPECT_FALSE(Pane().IsAutoHide());
+    }
+    SelectColorScheme(before);
 }
 
 TEST_F(TocPane, listsTheGroupsWithTheirFirstRowsBesideTheListAndFollowsItsScrolling)
