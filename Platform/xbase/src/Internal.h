@@ -144,6 +144,9 @@ inline void PutBe32(unsigned char* p, std::uint32_t v)
 
 // Reads and writes at an offset; false on a short transfer.
 bool ReadAt(int fd, std::uint64_t offset, void* buffer, std::size_t size);
+// Reads up to `size` bytes, fewer only at the end of the file: how many, or
+// -1 on an error.
+std::int64_t ReadUpTo(int fd, std::uint64_t offset, void* buffer, std::size_t size);
 bool WriteAt(int fd, std::uint64_t offset, const void* buffer, std::size_t size);
 std::int64_t FileSize(int fd);
 
@@ -174,12 +177,16 @@ public:
         std::swap(fd_, other.fd_);
         std::swap(blockSize_, other.blockSize_);
         std::swap(path_, other.path_);
+        std::swap(lastLength_, other.lastLength_);
     }
 
 private:
     int fd_ = -1;
     unsigned blockSize_ = 512;
     std::string path_;
+    // The length of the memo read last: how much the next read asks for
+    // with its block header (an opening is used by one thread at a time).
+    std::uint32_t lastLength_ = 0;
 };
 
 } // namespace xbase

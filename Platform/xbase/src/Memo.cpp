@@ -1,6 +1,7 @@
 // The memo file: block allocation, reading with bounds checks, writing.
 #include "Internal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,23 +17,33 @@ constexpr unsigned kBlockHeaderSize = 8;
 constexpr unsigned kBlockSizeAt = 6; // header bytes 6-7, big-endian
 constexpr std::uint32_t kMemoBinary = 0; // block type
 constexpr std::uint32_t kMemoText = 1;
+// The bytes a memo read asks for with the block header, at least and at most
+// (beyond the header); the length of the memo read last sets them between.
+constexpr std::size_t kFirstReadLeast = 512 - kBlockHeaderSize;
+constexpr std::size_t kFirstReadMost = 64 * 1024;
 } // namespace
+
+std::int64_t ReadUpTo(int fd, std::uint64_t offset, void* buffer, std::size_t size)
+{
+    auto* p = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size)
+    {
+        ssize_t n = ::pread(fd, p + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break; // the end of the file
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
 
 bool ReadAt(int fd, std::uint64_t offset, void* buffer, std::size_t size)
 {
-    auto* p = static_cast<char*>(buffer);
-    while (size > 0)
-    {
-        ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
-    return true;
+    return ReadUpTo(fd, offset, buffer, size) == static_cast<std::int64_t>(size);
 }
 
 bool WriteAt(int fd, std::uint64_t offset, const void* buffer, std::size_t size)
@@ -137,24 +148,50 @@ int MemoFile::Read(std::uint32_t block, std::string& out)
         return r4success;
     if (fd_ < 0)
         return e4memo;
-    std::uint64_t offset = std::uint64_t(block) * blockSize_;
-    std::int64_t size = FileSize(fd_);
-    // A memo never starts inside the header, and its block header and bytes
-    // must lie inside the file.
-    if (offset < kMemoHeaderSize || size < 0 || offset + kBlockHeaderSize > std::uint64_t(size))
+    const std::uint64_t offset = std::uint64_t(block) * blockSize_;
+    // A memo never starts inside the header.
+    if (offset < kMemoHeaderSize)
         return e4memo;
-    unsigned char head[kBlockHeaderSize];
-    if (!ReadAt(fd_, offset, head, sizeof head))
-        return e4read;
-    std::uint32_t length = GetBe32(head + 4);
-    if (std::uint64_t(length) > std::uint64_t(size) - offset - kBlockHeaderSize)
-        return e4memo;
-    out.resize(length);
-    if (length > 0 && !ReadAt(fd_, offset + kBlockHeaderSize, out.data(), length))
+    // One read for the block header and as many bytes as the memo read last
+    // had: a table's memos are mostly of a like size (the thumbnails of one
+    // definition), so their bytes usually come with their header, and the
+    // file's size is asked only when they did not all come.
+    const std::size_t guess = std::clamp<std::size_t>(lastLength_, kFirstReadLeast, kFirstReadMost);
+    out.resize(kBlockHeaderSize + guess);
+    const std::int64_t got = ReadUpTo(fd_, offset, out.data(), out.size());
+    if (got < 0)
     {
         out.clear();
         return e4read;
     }
+    // The block header must lie inside the file, and so must the bytes.
+    if (std::uint64_t(got) < kBlockHeaderSize)
+    {
+        out.clear();
+        return e4memo;
+    }
+    const std::uint32_t length = GetBe32(reinterpret_cast<const unsigned char*>(out.data()) + 4);
+    const std::uint64_t whole = kBlockHeaderSize + std::uint64_t(length);
+    if (whole > std::uint64_t(got))
+    {
+        // A short read ended at the end of the file; a full one needs the
+        // file's size for the check and the rest of the bytes.
+        const std::int64_t size = std::uint64_t(got) < out.size() ? std::int64_t(offset) + got : FileSize(fd_);
+        if (size < 0 || std::uint64_t(size) < offset || whole > std::uint64_t(size) - offset)
+        {
+            out.clear();
+            return e4memo;
+        }
+        out.resize(std::size_t(whole));
+        if (!ReadAt(fd_, offset + std::uint64_t(got), out.data() + got, std::size_t(whole) - std::size_t(got)))
+        {
+            out.clear();
+            return e4read;
+        }
+    }
+    out.resize(std::size_t(whole));
+    out.erase(0, kBlockHeaderSize);
+    lastLength_ = length;
     return r4success;
 }
 

@@ -108,6 +108,9 @@ TEST(ADamagedTable, readsAMemoPointerOutsideTheMemoFileAsAnError)
         {"block past the end", [](const std::string& dbf, const std::string&) { Patch(dbf, kHeaderLen + 11, Le32(100000)); }},
         {"length past the end", [](const std::string&, const std::string& fpt) { Patch(fpt, 512 + 4, std::string("\x7f\xff\xff\xff", 4)); }},
         {"block header cut", [](const std::string&, const std::string& fpt) { std::filesystem::resize_file(fpt, 512 + 5); }},
+        // The file is 2048 bytes: its header and three one-block memos.
+        {"length one byte past the end", [](const std::string&, const std::string& fpt) { Patch(fpt, 512 + 4, std::string("\0\0\x05\xf9", 4)); }},
+        {"bytes cut", [](const std::string&, const std::string& fpt) { std::filesystem::resize_file(fpt, 512 + 8 + 5); }},
     };
     std::string dir = ScratchDir();
     int i = 0;

@@ -2,6 +2,8 @@
 #include "TestSupport.h"
 
 #include <filesystem>
+#include <iterator>
+#include <vector>
 
 using namespace xbtest;
 
@@ -23,6 +25,14 @@ std::string Memo(FIELD4* field) { return std::string(f4memoPtr(field), f4memoLen
 
 class AMemoFile : public ::testing::TestWithParam<int>
 {
+protected:
+    // A new table of the memo columns with memo blocks of the test's size.
+    DATA4* CreateTable(Engine& engine, std::string& path) const
+    {
+        engine.code.memSizeMemo = GetParam();
+        path = ScratchDir() + "/m";
+        return d4create(&engine.code, path.c_str(), kMemoFields, nullptr);
+    }
 };
 
 TEST_P(AMemoFile, laysOutBlocksOfTheChosenSize)
@@ -125,6 +135,50 @@ TEST_P(AMemoFile, compressesToTheLiveMemosAndKeepsEveryValue)
     }
     EXPECT_EQ(after, live) << "nothing but the live memos";
     EXPECT_EQ(error4code(&engine.code), 0) << error4text(&engine.code);
+}
+
+TEST_P(AMemoFile, readsEveryMemoBackWhateverTheLengthOfTheOneReadBefore)
+{
+    // A read asks for the bytes of the memo read before with the block
+    // header: lengths around the least such read (504 bytes), longer and
+    // shorter than the one before, beyond the most (64 KiB), and the last
+    // memo of the file, read forwards, backwards and again.
+    const std::size_t lengths[] = {1, 503, 504, 505, 5000, 4999, 5001, 3, 70000, 65536, 65537, 10, 200000, 9};
+    Engine engine;
+    std::string path;
+    DATA4* data = CreateTable(engine, path);
+    ASSERT_NE(data, nullptr);
+    auto bytesOf = [](std::size_t length, std::size_t row) {
+        std::string bytes(length, '\0');
+        for (std::size_t i = 0; i < length; ++i)
+            bytes[i] = char((i * 7 + row * 13) & 0xFF);
+        return bytes;
+    };
+    for (std::size_t row = 0; row < std::size(lengths); ++row)
+    {
+        d4appendStart(data);
+        d4blank(data);
+        const std::string bytes = bytesOf(lengths[row], row);
+        f4memoAssignN(d4field(data, "BLOB"), bytes.data(), unsigned(bytes.size()));
+        ASSERT_EQ(d4append(data), r4success);
+    }
+    d4close(data);
+    data = d4open(&engine.code, path.c_str());
+    ASSERT_NE(data, nullptr);
+    std::vector<std::size_t> order;
+    for (std::size_t row = 0; row < std::size(lengths); ++row)
+        order.push_back(row);
+    for (std::size_t row = std::size(lengths); row-- > 0;)
+        order.push_back(row);
+    for (std::size_t row : {std::size_t(8), std::size_t(0), std::size_t(12), std::size_t(13), std::size_t(4)})
+        order.push_back(row);
+    for (std::size_t row : order)
+    {
+        ASSERT_EQ(d4go(data, long(row + 1)), r4success);
+        EXPECT_EQ(Memo(d4field(data, "BLOB")), bytesOf(lengths[row], row)) << "row " << row;
+        EXPECT_EQ(error4code(&engine.code), 0) << "row " << row;
+    }
+    d4close(data);
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, AMemoFile, ::testing::Values(64, 512));
