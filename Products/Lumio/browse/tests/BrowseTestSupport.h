@@ -15,6 +15,7 @@
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Resource.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,30 +33,6 @@ namespace browsetest
 {
 inline std::u16string W(const std::string& s) { return win32::Utf8ToUtf16(s); }
 inline std::string N(const CWideString& s) { return s.GetText() ? win32::Utf16ToUtf8(s.GetText()) : std::string(); }
-
-// A folder of the test's own, removed with everything in it, also when the
-// test fails.
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumio-browse-XXXXXX").string();
-        char* made = ::mkdtemp(pattern.data());
-        path = made ? made : "";
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    std::string Path(const std::string& name) const { return path + "/" + name; }
-
-    std::string path;
-};
 
 // Runs ImageMagick's convert; true when it made the file.
 inline bool MakePicture(const std::string& arguments, const std::string& out)
@@ -158,22 +135,6 @@ inline void InitProcess()
     (void)done;
 }
 
-// A registry and XDG folders of the test's own.
-class PrivateRegistry
-{
-public:
-    PrivateRegistry()
-    {
-        ::setenv("LUMIO_REGISTRY_DIR", folder.path.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (folder.path + "/config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (folder.path + "/data").c_str(), 1);
-        win32::CloseRegistryHives();
-    }
-    ~PrivateRegistry() { win32::CloseRegistryHives(); }
-
-private:
-    ScratchFolder folder;
-};
 // The program's texts (Lumio12.lrs beside the program, loaded once) are the
 // resource module while the object lives; the one before comes back after.
 class ProgramTexts

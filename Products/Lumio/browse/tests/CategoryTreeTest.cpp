@@ -14,8 +14,8 @@
 #include "Common/items/DirEntry.h"
 #include "Products/Lumio/app/CategoryTreeCache.h"
 
-#include "Platform/win32/Registry.h"
 #include "Platform/win32/Utf.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,40 +28,12 @@
 #include <string>
 #include <vector>
 
-// (The browse tests' shared support also declares the folder layer's
-// request records, whose category record shares the catalog's class name.)
 namespace
 {
+using browsetest::PrivateRegistry;
+using browsetest::ScratchFolder;
 std::u16string W(const std::string& s) { return win32::Utf8ToUtf16(s); }
 std::string N(const WCHAR* s) { return s ? win32::Utf16ToUtf8(s) : std::string(); }
-
-// A folder of the test's own, with its registry and XDG folders in it.
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-    {
-        // On the build's volume, which the catalog knows by its serial.
-        std::filesystem::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-scratch");
-        std::string pattern = std::string(LUMIO_BINARY_DIR) + "/test-scratch/cattree-XXXXXX";
-        path = ::mkdtemp(pattern.data()) ? pattern : "";
-        ::setenv("LUMIO_REGISTRY_DIR", path.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (path + "/config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (path + "/data").c_str(), 1);
-        win32::CloseRegistryHives();
-    }
-    ~ScratchFolder()
-    {
-        win32::CloseRegistryHives();
-        std::error_code ignored;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    std::string Path(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
 
 std::string Name(const CCategory* category) { return category ? N(category->GetName().GetString()) : std::string(); }
 
@@ -163,6 +135,7 @@ protected:
     }
 
     ScratchFolder files;
+    PrivateRegistry registry;
     std::string previousTemp;
     std::map<std::string, INT64> assets;
     std::unique_ptr<CCatalogDataManager> dm;
