@@ -600,7 +600,6 @@ int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMod
     }
     data->fd = fd;
     data->accessMode = accessMode;
-    FileIdentity(fd, data->fileDev, data->fileIno);
     if (LockShare(fd, accessMode, !readOnly) != 0)
     {
         why = "the file is in use by another connection";
@@ -608,20 +607,30 @@ int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMod
     }
     // The header and the file size are read while no change is under way;
     // the moves of a replacement a killed writer left are completed first.
+    // One look at the file gives its identity and its size.
     SerialLock serial(data, false);
+    struct stat st
+    {
+    };
+    const bool known = ::fstat(fd, &st) == 0;
+    data->fileDev = known ? std::uint64_t(st.st_dev) : 0;
+    data->fileIno = known ? std::uint64_t(st.st_ino) : 0;
     std::uint64_t dev = 0, ino = 0;
     if (RecoverReplacement(path) || (PathIdentity(path, dev, ino) && (dev != data->fileDev || ino != data->fileIno)))
     {
         why = "the table was replaced while it was being opened";
         return kReplacedWhileOpening;
     }
-    std::int64_t size = FileSize(fd);
-    unsigned char head[32];
-    if (size < 32 || !ReadAt(fd, 0, head, sizeof head))
+    const std::int64_t size = known ? std::int64_t(st.st_size) : -1;
+    // The first read takes the whole header of most tables with it.
+    constexpr std::int64_t kFirstRead = 4096;
+    std::vector<unsigned char> first(std::size_t(std::clamp<std::int64_t>(size, 0, kFirstRead)));
+    if (size < 32 || !ReadAt(fd, 0, first.data(), first.size()))
     {
         why = "the file is shorter than a header";
         return e4data;
     }
+    const unsigned char* head = first.data();
     data->version = head[0];
     data->headerLen = GetLe16(head + kHeaderLength);
     data->recLen = GetLe16(head + kHeaderRecLen);
@@ -636,11 +645,16 @@ int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMod
         why = "the header is longer than the file";
         return e4data;
     }
-    data->header.resize(data->headerLen);
-    if (!ReadAt(fd, 0, data->header.data(), data->headerLen))
+    if (data->headerLen <= first.size())
+        data->header.assign(first.begin(), first.begin() + long(data->headerLen));
+    else
     {
-        why = "cannot read the header";
-        return e4read;
+        data->header.resize(data->headerLen);
+        if (!ReadAt(fd, 0, data->header.data(), data->headerLen))
+        {
+            why = "cannot read the header";
+            return e4read;
+        }
     }
     if (int rc = ParseFields(data); rc != r4success)
     {
