@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -126,17 +127,11 @@ CDBTableManager::~CDBTableManager()
 
 int CDBTableManager::CheckConfigExists(int& exists)
 {
-    exists = 0;
-    if (config->IsOpen())
-    {
-        exists = 1;
-        return DB_OK;
-    }
-    const int status = config->Open(0);
-    if (status != DB_FILE_MISSING)
-        exists = 1;
-    if (status == DB_OK)
-        config->Close();
+    // The file is what counts (a table that is damaged or busy still
+    // exists): opening it here would open it twice, since a connection
+    // opens it next.
+    struct stat st;
+    exists = config->IsOpen() || ::stat(config->TablePath(config->Stem(), "dbf").c_str(), &st) == 0 ? 1 : 0;
     return DB_OK;
 }
 
