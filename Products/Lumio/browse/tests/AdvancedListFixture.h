@@ -274,6 +274,34 @@ protected:
         SendMessageW(List().m_hWnd, WM_LBUTTONUP, keys, at);
         win::test::PumpUntilIdle();
     }
+    // Pixels of an overlay position's rectangle that differ from the cell's
+    // fill after the row's overlays are drawn at (0, 0).
+    int OverlayInk(int row, int position)
+    {
+        constexpr COLORREF kFill = RGB(20, 90, 200);
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 130, 100);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        const RECT all{0, 0, 130, 100};
+        HBRUSH brush = CreateSolidBrush(kFill);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        int group = -1, item = -1;
+        EXPECT_TRUE(List().GetRowItem(row, group, item));
+        controller->DrawOverlayIcons(group, item, dc, POINT{0, 0}, TRUE);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        const win::test::Image image = win::test::ReadBitmap(bitmap);
+        DeleteObject(bitmap);
+        const RECT r = controller->GetOverlayPosition(position).rect;
+        int ink = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                ink += image.At(x, y) != kFill;
+        return ink;
+    }
     void SaveRender(const win::test::Image& image, const std::string& name)
     {
         if (const char* keep = std::getenv("LUMIO_KEEP_RENDERS"))

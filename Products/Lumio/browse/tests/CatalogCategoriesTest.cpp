@@ -40,33 +40,7 @@ protected:
         List().GetRowRect(row, r, TRUE);
         return r.CenterPoint();
     }
-    // Pixels of the category mark's place that differ from the cell's fill.
-    int CategoryInk(int row)
-    {
-        constexpr COLORREF kFill = RGB(20, 90, 200);
-        HDC screen = GetDC(nullptr);
-        HDC dc = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, 130, 100);
-        ReleaseDC(nullptr, screen);
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        const RECT all{0, 0, 130, 100};
-        HBRUSH brush = CreateSolidBrush(kFill);
-        FillRect(dc, &all, brush);
-        DeleteObject(brush);
-        int group = -1, item = -1;
-        EXPECT_TRUE(List().GetRowItem(row, group, item));
-        controller->DrawOverlayIcons(group, item, dc, POINT{0, 0}, TRUE);
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        const win::test::Image image = win::test::ReadBitmap(bitmap);
-        DeleteObject(bitmap);
-        const RECT r = controller->GetOverlayPosition(CFileListController::kCategoryPosition).rect;
-        int ink = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                ink += image.At(x, y) != kFill;
-        return ink;
-    }
+    int CategoryInk(int row) { return OverlayInk(row, CFileListController::kCategoryPosition); }
     bool MarksLoaded(const std::vector<LONG>& ids)
     {
         for (LONG id : ids)

@@ -129,7 +129,9 @@ TEST_F(ListBars, theListBarHoldsTheViewStylesAndTheSortDirectionsThenTheCustomis
     int image = 0;
     for (int i = 0; i + 1 < bar.GetCount(); ++i)
         if (!bar.GetButton(i)->IsSeparator())
+        {
             EXPECT_EQ(bar.GetButton(i)->m_iImage, image++) << "button " << i;
+        }
     EXPECT_EQ(bar.GetButton(bar.GetCount() - 1)->m_iImage, -1);
     EXPECT_EQ(CString(bar.GetButton(bar.GetCount() - 1)->m_strText), CString(u"Customize..."));
     CString title;
