@@ -1,8 +1,10 @@
 // CBCGPAutoHideToolBar: the strip along one edge of a docking site that holds
 // the buttons of the site's auto-hidden panes on that edge (one per pane, in
 // the order they were hidden, each naming its pane). A click on a button
-// shows its pane over the site at its place, or hides it again
-// (CBCGPDockingControlBar::SetAutoHideMode). The strip paints through the
+// slides its pane out over the site at its place, or back under the strip
+// (CBCGPDockingControlBar::SetAutoHideMode, Slide). The site's layout lays
+// the strip along its edge of the room (CBCGPDockManager::
+// AdjustDockingLayout); without one it lies along the site's edge. The strip paints through the
 // visual manager (the bar's background, the buttons' text colour).
 //
 // User-interface thread only.

@@ -129,9 +129,9 @@ public:
     // Auto-hide (a docked pane that is not a tab): the pane leaves its place
     // to a button on the strip along the nearest edge of its site (the
     // site's one strip per edge, CBCGPAutoHideToolBar; a pane taller than
-    // wide goes to the left or right); Slide shows it over the site at that
-    // place beside the strip (out) or hides it (in), as a click on its
-    // button does. Switched off, the pane is shown at its place again and its
+    // wide goes to the left or right); Slide brings it out over the site at
+    // that place beside the strip or back under the strip, as a click on its
+    // button does (below). Switched off, the pane is shown at its place again and its
     // button goes (the strip with its last button). FALSE when the pane
     // cannot switch (floating, a tab, or already in that mode).
     BOOL SetAutoHideMode(BOOL on);
