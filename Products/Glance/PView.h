@@ -204,8 +204,9 @@ public:
     void GoToPage(UINT command);
     Image* GetCurrentPicture() const { return currentPicture; }
     PVImageView* GetImageView() const { return imageView; }
-    // Whether the current picture's information can be read.
-    static bool CanReadInfo(Image* picture);
+    // Whether the current picture's information can be read; read under the
+    // lock of the view that may be decoding it (none for null).
+    static bool CanReadInfo(Image* picture, const ImageView* decoding);
 
     // ---- zoom and screen ----
     static constexpr int kZoomSteps[20] = {5,   10,  15,   20,   30,   50,   70,   100,  150,  200,

@@ -268,7 +268,7 @@ int PView::Rotate(int angle)
         SetCursor(old ? old : LoadCursorW(nullptr, IDC_ARROW));
         return result;
     };
-    if (!CanReadInfo(currentPicture))
+    if (!CanReadInfo(currentPicture, imageView))
         return done(0);
     const int origin[2] = {0, 0};
     SendMessageW(imageView->GetWindow(), ImageView::kMsgSetScrollPos, 0, reinterpret_cast<LPARAM>(origin));
@@ -373,7 +373,7 @@ int PView::Save(bool asCopy)
         SetCursor(LoadCursorW(nullptr, IDC_ARROW));
         return result;
     };
-    if (!CanReadInfo(currentPicture))
+    if (!CanReadInfo(currentPicture, imageView))
         return done(0);
     const std::u16string path = GetCurrentPath();
     if (path.empty())
@@ -424,9 +424,17 @@ int PView::Save(bool asCopy)
     }
     else
     {
-        if (deepWarningRefused(currentPicture->GetDecodedBitCount(page)))
+        int bitsPerPixel = 0;
+        bool whole = false;
+        {
+            // The decode thread may still be stepping the picture.
+            const ImageView::ImageLock held(imageView);
+            bitsPerPixel = currentPicture->GetDecodedBitCount(page);
+            whole = currentPicture->IsPageDecoded(page) && currentPicture->IsComplete();
+        }
+        if (deepWarningRefused(bitsPerPixel))
             return done(0);
-        if (currentPicture->IsPageDecoded(page) && currentPicture->IsComplete())
+        if (whole)
             request.image = currentPicture;
         else if (DecodeFullSize())
         {
@@ -469,8 +477,12 @@ int PView::Save(bool asCopy)
 int PView::SaveWithDialog(CSaveImageOptions& request)
 {
     frame->StopFolderWatch();
-    if (currentPicture && currentPicture->IsDecoding())
-        currentPicture->EndDecode(true);
+    if (currentPicture)
+    {
+        const ImageView::ImageLock held(imageView);
+        if (currentPicture->IsDecoding())
+            currentPicture->EndDecode(true);
+    }
     const int result = RunSaveImageAsDialog(request);
     frame->WatchFolderAgain();
     return result;
@@ -480,7 +492,7 @@ int PView::SaveWithDialog(CSaveImageOptions& request)
 
 int PView::SetWallpaper(int style)
 {
-    if (style != kWallpaperStyleRestore && !CanReadInfo(currentPicture))
+    if (style != kWallpaperStyleRestore && !CanReadInfo(currentPicture, imageView))
         return 0;
     const std::u16string path = GetCurrentPath();
     RECT selection = imageView ? imageView->GetSelectionRect(1) : RECT{};

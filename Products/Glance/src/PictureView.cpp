@@ -103,19 +103,29 @@ void PView::StopReadAheadIfRunning()
         cache->StopReadAhead(nullptr);
 }
 
-bool PView::CanReadInfo(Image* picture)
+bool PView::CanReadInfo(Image* picture, const ImageView* decoding)
 {
     if (!picture)
         return false;
     const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
-    bool readable = picture->GetPageRecordCount() > 0;
+    bool readable = false;
+    bool named = false;
+    std::u16string name;
+    {
+        // The decode thread opens the picture again when it starts.
+        const ImageView::ImageLock held(decoding);
+        readable = picture->GetPageRecordCount() > 0;
+        int notAFile = 1;
+        const WCHAR* source = readable || !picture->GetSource() ? nullptr : picture->GetSource()->GetName(&notAFile);
+        named = source != nullptr;
+        if (source)
+            name = source;
+    }
     if (!readable)
     {
         // A picture of its own over the same file, so the shown one stays as it is.
-        int notAFile = 1;
-        const WCHAR* name = picture->GetSource() ? picture->GetSource()->GetName(&notAFile) : nullptr;
-        Image probe(name ? name : u"", nullptr);
-        readable = name && probe.ReadInfo();
+        Image probe(name.c_str(), nullptr);
+        readable = named && probe.ReadInfo();
     }
     SetErrorMode(oldMode);
     return readable;
@@ -167,7 +177,7 @@ int PView::ShowPictureAt(int index)
         return 0;
     }
     currentPicture = picture;
-    if (!CanReadInfo(picture))
+    if (!CanReadInfo(picture, imageView))
     {
         GiveImageViewNothing(true);
         PostMessageW(frame->GetFrameWindow(), GLM_STARTREADAHEAD, 1, 0);
@@ -180,8 +190,12 @@ int PView::ShowPictureAt(int index)
     // only partly decoded.
     Image* previous = imageView->GetImage();
     const bool previousIncomplete = previous && previous != picture && !previous->IsComplete();
-    imageView->SetImage(picture, previousIncomplete ? 0 : ImageView::kKeepOldLoaded,
-                        picture->GetPageCount() > 1 ? picture->GetCurrentPage() : 0);
+    int page = 0;
+    {
+        const ImageView::ImageLock held(imageView);
+        page = picture->GetPageCount() > 1 ? picture->GetCurrentPage() : 0;
+    }
+    imageView->SetImage(picture, previousIncomplete ? 0 : ImageView::kKeepOldLoaded, page);
     SetWindowPos(frame->GetFrameWindow(), GetGlanceOptions().AlwaysOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (frame->GetZoomMode() == kZoomFit)
@@ -190,7 +204,12 @@ int PView::ShowPictureAt(int index)
         SetZoom(1.0);
     const int origin[2] = {0, 0};
     SendMessageW(imageView->GetWindow(), ImageView::kMsgSetScrollPos, 0, reinterpret_cast<LPARAM>(origin));
-    if (picture->IsPageDecoded(imageView->GetCurrentPage()) && picture->IsComplete())
+    bool whole = false;
+    {
+        const ImageView::ImageLock held(imageView);
+        whole = picture->IsPageDecoded(imageView->GetCurrentPage()) && picture->IsComplete();
+    }
+    if (whole)
         PostMessageW(frame->GetFrameWindow(), GLM_STARTREADAHEAD, 1, 0);
     else if (!imageView->IsDecoding())
         imageView->StartRenderThread(THREAD_PRIORITY_NORMAL, ImageView::kRowsTimed);
@@ -253,7 +272,7 @@ void PView::ReopenCurrent()
 
 void PView::Reload()
 {
-    if (!CanReadInfo(currentPicture) || !ConfirmLeave())
+    if (!CanReadInfo(currentPicture, imageView) || !ConfirmLeave())
         return;
     EnterCriticalSection(&listLock);
     CFileSysEntry* entry = list.GetAt(currentIndex);
@@ -312,9 +331,15 @@ void PView::Page(Paging step)
 
 void PView::GoToPage(UINT command)
 {
-    if (!CanReadInfo(currentPicture) || currentPicture->GetPageCount() <= 1)
+    if (!CanReadInfo(currentPicture, imageView))
         return;
-    const int n = currentPicture->GetPageCount();
+    int n = 0;
+    {
+        const ImageView::ImageLock held(imageView);
+        n = currentPicture->GetPageCount();
+    }
+    if (n <= 1)
+        return;
     const int p = imageView->GetCurrentPage();
     int target = p;
     switch (command)
@@ -359,7 +384,7 @@ void PView::SetZoom(double factor)
 
 void PView::ZoomIn()
 {
-    if (!CanReadInfo(currentPicture))
+    if (!CanReadInfo(currentPicture, imageView))
         return;
     manualZoom = 1;
     const int p = int(imageView->GetZoom() * 100 + 0.5);
@@ -377,7 +402,7 @@ void PView::ZoomIn()
 
 void PView::ZoomOut()
 {
-    if (!CanReadInfo(currentPicture))
+    if (!CanReadInfo(currentPicture, imageView))
         return;
     manualZoom = 1;
     const int p = int(imageView->GetZoom() * 100 + 0.5);
@@ -392,7 +417,7 @@ void PView::ZoomOut()
 
 void PView::ActualSize()
 {
-    if (!CanReadInfo(currentPicture))
+    if (!CanReadInfo(currentPicture, imageView))
         return;
     manualZoom = 0;
     SetZoom(1.0);
@@ -402,7 +427,7 @@ void PView::ActualSize()
 
 void PView::FitMode()
 {
-    if (!CanReadInfo(currentPicture))
+    if (!CanReadInfo(currentPicture, imageView))
         return;
     manualZoom = 0;
     FitToWindow(true, false);
@@ -411,11 +436,13 @@ void PView::FitMode()
 }
 
 // The full size: a picture may be decoded smaller for the view, whose zoom
-// is relative to the full size.
+// is relative to the full size. Read under the decode thread's lock, since
+// that thread opens the picture again when it starts.
 int PView::GetPictureWidth()
 {
     if (!rotated.IsNull())
         return rotated->GetWidth();
+    const ImageView::ImageLock held(imageView);
     return currentPicture ? currentPicture->GetOriginalWidth(imageView->GetCurrentPage()) : 0;
 }
 
@@ -423,6 +450,7 @@ int PView::GetPictureHeight()
 {
     if (!rotated.IsNull())
         return rotated->GetHeight();
+    const ImageView::ImageLock held(imageView);
     return currentPicture ? currentPicture->GetOriginalHeight(imageView->GetCurrentPage()) : 0;
 }
 
@@ -442,7 +470,7 @@ SIZE PView::GetViewSize()
 
 void PView::FitToWindow(bool shrink, bool enlarge)
 {
-    if (!CanReadInfo(currentPicture))
+    if (!CanReadInfo(currentPicture, imageView))
         return;
     const int width = GetPictureWidth(), height = GetPictureHeight();
     if (width <= 0 || height <= 0)
@@ -485,7 +513,7 @@ void PView::OnSize(UINT kind)
 {
     if (kind == SIZE_MINIMIZED)
         return;
-    if (!CanReadInfo(currentPicture))
+    if (!CanReadInfo(currentPicture, imageView))
     {
         UpdateTitle(true);
         return;
@@ -542,7 +570,7 @@ void PView::ToggleFullScreen() { SetFullScreen(!GetGlanceOptions().FullScreen); 
 
 void PView::ZoomToSelection()
 {
-    if (!CanReadInfo(currentPicture))
+    if (!CanReadInfo(currentPicture, imageView))
         return;
     const RECT selected = imageView->GetSelectionRect(1);
     MONITORINFO monitor{};
@@ -578,7 +606,7 @@ void PView::UpdateTitle(bool error)
     HMENU menu = frame->GetFrameMenu();
     const int index = currentIndex;
     const int count = GetListCount();
-    const bool readable = CanReadInfo(currentPicture);
+    const bool readable = CanReadInfo(currentPicture, imageView);
     if (menu)
     {
         CheckMenuItem(menu, ID_GLANCE_ACTUAL_SIZE, frame->GetZoomMode() == kZoomActualSize ? MF_CHECKED : MF_UNCHECKED);
@@ -589,7 +617,12 @@ void PView::UpdateTitle(bool error)
         EnableMenuItem(menu, ID_GLANCE_LAST, atLast);
         EnableMenuItem(menu, ID_GLANCE_PREVIOUS, atFirst);
         EnableMenuItem(menu, ID_GLANCE_FIRST, atFirst);
-        const int pages = readable ? currentPicture->GetPageCount() : 0;
+        int pages = 0;
+        if (readable)
+        {
+            const ImageView::ImageLock held(imageView);
+            pages = currentPicture->GetPageCount();
+        }
         const int page = imageView ? imageView->GetCurrentPage() : 0;
         const bool multiPage = pages > 1;
         EnableMenuItem(menu, ID_GLANCE_NEXT_PAGE, multiPage && page < pages - 1 ? MF_ENABLED : MF_GRAYED);
@@ -623,6 +656,7 @@ void PView::UpdateTitle(bool error)
     else
     {
         WCHAR format[64] = {};
+        const ImageView::ImageLock held(imageView);
         currentPicture->GetFormatName(format, 64);
         const int page = imageView->GetCurrentPage();
         panes[3] = win32::Format(u"%dx%dx%db %s", currentPicture->GetOriginalWidth(page), currentPicture->GetOriginalHeight(page),
@@ -665,7 +699,7 @@ void PView::ApplyBackgroundColour()
 
 void PView::CopyToClipboard()
 {
-    if (!CanReadInfo(currentPicture))
+    if (!CanReadInfo(currentPicture, imageView))
         return;
     CopyImageToClipboard(currentPicture, imageView->GetCurrentPage(), nullptr, nullptr, Language(),
                          frame->GetFrameWindow(), 0, nullptr);

@@ -16,16 +16,8 @@ using namespace glancetest;
 
 namespace
 {
-class ReadAhead : public ::testing::Test
+class ReadAhead : public ViewTest
 {
-protected:
-    void SetUp() override
-    {
-        SetUpProcess();
-        LoadPlugIns();
-        GetGlanceOptions().SetDefaults();
-    }
-    Scratch scratch;
 };
 
 // Until the read-ahead thread of the view has ended.

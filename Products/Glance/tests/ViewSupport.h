@@ -4,6 +4,7 @@
 
 #include "GlanceTestSupport.h"
 
+#include "Products/Glance/GlanceOptions.h"
 #include "Products/Glance/PView.h"
 #include "Products/Glance/Win.h"
 
@@ -51,6 +52,20 @@ public:
     int watchStops = 0;
     int refreshes = 0;
     int noPicture = 0;
+};
+
+// Views over pictures of a scratch folder, with the plug-ins loaded and the
+// default options.
+class ViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetUpProcess();
+        LoadPlugIns();
+        GetGlanceOptions().SetDefaults();
+    }
+    Scratch scratch;
 };
 
 // A view of one file in a frame of its own, with the application both need.
