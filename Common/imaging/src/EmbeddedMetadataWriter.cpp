@@ -40,23 +40,23 @@ bool ContainsTif(const std::u16string& extension)
     return win32::Utf16Lower(extension).find(u"tif") != std::u16string::npos;
 }
 
-// The encoder of the path's extension with a format table; null otherwise.
-IE_PlugIn* EncoderOf(const WCHAR* path, int* index)
+// The encoder of the path's extension with a format table and the id of
+// the format it matched; null otherwise.
+IE_PlugIn* EncoderOf(const WCHAR* path, uint32_t* formatId)
 {
     const std::u16string extension = ExtensionOf(path);
     if (extension.empty())
         return nullptr;
-    IE_PlugIn* encoder = GetPlugInManager().FindEncodersForExtension(extension.c_str(), index);
+    int index = -1;
+    IE_PlugIn* encoder = GetPlugInManager().FindEncodersForExtension(extension.c_str(), &index);
     if (ContainsTif(extension))
-        ResolveTiffRawEncoder(path, index, &encoder);
-    if (!encoder || !encoder->Info() || *index < 0 || size_t(*index) >= encoder->Info()->formatList.size())
+        ResolveTiffRawEncoder(path, &index, &encoder);
+    // One read of the record: a failed load on another thread may drop it.
+    const IEP_PlugInInfoHost* info = encoder ? encoder->Info() : nullptr;
+    if (!info || index < 0 || size_t(index) >= info->formatList.size())
         return nullptr;
+    *formatId = info->formatList[size_t(index)].formatId;
     return encoder;
-}
-
-uint32_t FormatIdOf(IE_PlugIn* encoder, int index)
-{
-    return encoder->Info()->formatList[size_t(index)].formatId;
 }
 
 bool Exists(const std::u16string& path)
@@ -117,9 +117,9 @@ int CanWriteMetadataKind(const WCHAR* path, const MD_GUID& kind)
 {
     if (!path || ExtensionOf(path).empty())
         return 0;
-    int index = -1;
-    IE_PlugIn* encoder = EncoderOf(path, &index);
-    if (!encoder || !encoder->SupportsMetadataKind(FormatIdOf(encoder, index), kind))
+    uint32_t formatId = 0;
+    IE_PlugIn* encoder = EncoderOf(path, &formatId);
+    if (!encoder || !encoder->SupportsMetadataKind(formatId, kind))
         return 0;
     for (int attempt = 1; attempt <= kOpenAttempts; ++attempt)
     {
@@ -165,13 +165,13 @@ int WriteMetadataItemToFile(const WCHAR* path, intptr_t flags, MD_MetadataItem* 
         return kMetadataNoPath;
     if (ExtensionOf(path).empty())
         return kMetadataNoEncoder;
-    int index = -1;
-    IE_PlugIn* encoder = EncoderOf(path, &index);
+    uint32_t formatId = 0;
+    IE_PlugIn* encoder = EncoderOf(path, &formatId);
     if (!encoder)
         return kMetadataNoEncoder;
     MD_GUID kind{};
     if (!item || !item->vtbl->GetKind(item, &kind) ||
-        !encoder->SupportsMetadataKind(FormatIdOf(encoder, index), kind))
+        !encoder->SupportsMetadataKind(formatId, kind))
         return kMetadataKindRefused;
     if (!Exists(path))
         return kMetadataFileMissing;

@@ -39,17 +39,19 @@ IE_PlugIn* EncoderForExtension(const std::u16string& extension, uint32_t* foundI
 {
     int index = -1;
     IE_PlugIn* encoder = GetPlugInManager().FindEncodersForExtension(extension.c_str(), &index);
-    if (!encoder || !encoder->Info() || index < 0 || static_cast<size_t>(index) >= encoder->Info()->formatList.size())
+    const IEP_PlugInInfoHost* info = encoder ? encoder->Info() : nullptr;
+    if (!info || index < 0 || static_cast<size_t>(index) >= info->formatList.size())
         return nullptr;
-    *foundId = encoder->Info()->formatList[static_cast<size_t>(index)].formatId;
+    *foundId = info->formatList[static_cast<size_t>(index)].formatId;
     return encoder;
 }
 
 std::u16string DefaultExtension(IE_PlugIn* encoder, uint32_t formatId)
 {
-    if (!encoder || !encoder->Info())
+    const IEP_PlugInInfoHost* info = encoder ? encoder->Info() : nullptr;
+    if (!info)
         return {};
-    for (const IEP_FormatInfoS& f : encoder->Info()->formatList)
+    for (const IEP_FormatInfoS& f : info->formatList)
         if (f.formatId == formatId)
             return win32::Utf16Lower(win32::Utf8ToUtf16(std::string(f.extension, strnlen(f.extension, sizeof f.extension))));
     return {};
@@ -57,9 +59,10 @@ std::u16string DefaultExtension(IE_PlugIn* encoder, uint32_t formatId)
 
 uint32_t EncoderFormatFlags(IE_PlugIn* encoder, uint32_t formatId)
 {
-    if (!encoder || !encoder->Info())
+    const IEP_PlugInInfoHost* info = encoder ? encoder->Info() : nullptr;
+    if (!info)
         return 0;
-    for (const IEP_FormatInfoS& f : encoder->Info()->formatList)
+    for (const IEP_FormatInfoS& f : info->formatList)
         if (f.formatId == formatId)
             return f.value;
     return 0;

@@ -30,9 +30,12 @@ std::string Extension(const LPX_WCHAR* name)
 bool ListsExtension(ID_PlugIn* decoder, const std::string& ext)
 {
     const IDP_PlugInInfo* info = nullptr;
-    if (ext.empty() || decoder->GetPlugInInfo(&info, false) != 0 || !decoder->Info())
+    if (ext.empty() || decoder->GetPlugInInfo(&info, false) != 0)
         return false;
-    for (const IDP_FormatInfoHost& f : decoder->Info()->formatList)
+    const IDP_PlugInInfoHost* record = decoder->Info();
+    if (!record)
+        return false;
+    for (const IDP_FormatInfoHost& f : record->formatList)
         for (const char* e = f.format.extensions; e && *e; e += std::char_traits<char>::length(e) + 1)
         {
             if (pathutil::LowerCase(e) == ext)
@@ -45,10 +48,13 @@ bool ListsExtension(ID_PlugIn* decoder, const std::string& ext)
 bool ImageDecoderLookup::IsRawDecoder(ID_PlugIn* decoder)
 {
     const IDP_PlugInInfo* info = nullptr;
-    if (!decoder || decoder->GetPlugInInfo(&info, false) != 0 || !decoder->Info())
+    if (!decoder || decoder->GetPlugInInfo(&info, false) != 0)
+        return false;
+    const IDP_PlugInInfoHost* record = decoder->Info();
+    if (!record)
         return false;
     const std::string name =
-        pathutil::LowerCase(std::string_view(decoder->Info()->info.name, strnlen(decoder->Info()->info.name, 40)));
+        pathutil::LowerCase(std::string_view(record->info.name, strnlen(record->info.name, 40)));
     return name.find("raw plug-in") != std::string::npos;
 }
 

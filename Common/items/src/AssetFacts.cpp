@@ -140,12 +140,14 @@ void CAsset::ReadDecoderFormatFlags()
     int formatIndex = -1;
     ID_PlugIn* decoder = extension.empty() ? nullptr
                                            : GetPlugInManager().FindDecoderForExtension(extension.c_str(), &formatIndex);
-    if (!decoder || !decoder->Info() || formatIndex < 0 || size_t(formatIndex) >= decoder->Info()->formatList.size())
+    // Each record is read once: a failed load on another thread may drop it.
+    const IDP_PlugInInfoHost* info = decoder ? decoder->Info() : nullptr;
+    if (!info || formatIndex < 0 || size_t(formatIndex) >= info->formatList.size())
     {
         flag4State = flag8State = flag48State = rawState = -1;
         return;
     }
-    const DWORD flags = decoder->Info()->formatList[size_t(formatIndex)].format.formatFlags;
+    const DWORD flags = info->formatList[size_t(formatIndex)].format.formatFlags;
     flag4State = (flags & kFormatFlag4) ? 1 : -1;
     flag8State = (flags & kFormatFlag8) ? 1 : -1;
     flag48State = (flags & (kFormatFlag4 | kFormatFlag8)) ? 1 : -1;
@@ -157,9 +159,9 @@ void CAsset::ReadDecoderFormatFlags()
         Image picture(full.GetText(), u"CAsset");
         picture.ReadInfo();
         const ID_PlugIn* accepting = picture.GetDecoderPlugIn();
-        raw = accepting && accepting->Info() &&
-              ContainsNoCase(std::string(accepting->Info()->info.name,
-                                         strnlen(accepting->Info()->info.name, sizeof accepting->Info()->info.name)),
+        const IDP_PlugInInfoHost* accepted = accepting ? accepting->Info() : nullptr;
+        raw = accepted &&
+              ContainsNoCase(std::string(accepted->info.name, strnlen(accepted->info.name, sizeof accepted->info.name)),
                              "RAW Plug-in");
     }
     else

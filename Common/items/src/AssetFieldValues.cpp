@@ -114,9 +114,10 @@ bool CAsset::SupportsFieldKind(int fieldId)
         const std::u16string extension = full.GetText() ? pathutil::ExtensionOf<char16_t>(full.GetText()) : u"";
         int index = -1;
         ID_PlugIn* decoder = extension.empty() ? nullptr : GetPlugInManager().FindDecoderForExtension(extension.c_str(), &index);
-        if (!decoder || !decoder->Info() || index < 0 || size_t(index) >= decoder->Info()->formatList.size())
+        const IDP_PlugInInfoHost* info = decoder ? decoder->Info() : nullptr;
+        if (!info || index < 0 || size_t(index) >= info->formatList.size())
             return false;
-        format = decoder->Info()->formatList[size_t(index)].format.formatId;
+        format = info->formatList[size_t(index)].format.formatId;
     }
     DWORD w[4];
     const MD_GUID& kind = KindOfField(fieldId);

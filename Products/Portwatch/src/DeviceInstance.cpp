@@ -92,10 +92,11 @@ bool DecoderMediaFileTest(const std::u16string& extension)
     CPlugInManager& manager = GetPlugInManager();
     int formatIndex = -1;
     ID_PlugIn* decoder = manager.FindDecoderForExtension(extension.c_str(), &formatIndex);
-    if (!decoder || !decoder->Info())
+    const IDP_PlugInInfoHost* info = decoder ? decoder->Info() : nullptr;
+    if (!info)
         return false;
     const std::string wanted = win32::Utf16ToUtf8(Lower(extension));
-    for (const IDP_FormatInfoHost& format : decoder->Info()->formatList)
+    for (const IDP_FormatInfoHost& format : info->formatList)
     {
         for (const char* ext = format.format.extensions; ext && *ext; ext += std::strlen(ext) + 1)
         {

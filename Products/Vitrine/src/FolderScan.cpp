@@ -128,9 +128,9 @@ bool IsPictureFile(const std::u16string& path)
         return false;
     int formatIndex = -1;
     ID_PlugIn* decoder = manager.FindDecoderPlugIn(format, &formatIndex);
-    if (decoder && decoder->Info() && formatIndex >= 0 &&
-        static_cast<size_t>(formatIndex) < decoder->Info()->formatList.size() &&
-        (decoder->Info()->formatList[static_cast<size_t>(formatIndex)].format.formatFlags & kFormatNotShown))
+    const IDP_PlugInInfoHost* info = decoder ? decoder->Info() : nullptr;
+    if (info && formatIndex >= 0 && static_cast<size_t>(formatIndex) < info->formatList.size() &&
+        (info->formatList[static_cast<size_t>(formatIndex)].format.formatFlags & kFormatNotShown))
         return false;
     return true;
 }
