@@ -20,7 +20,7 @@
 #include <sys/wait.h>
 #include <zlib.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizer runtime's allocator interface (GCC ships no header for it).
 extern "C" {
 int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
@@ -29,15 +29,20 @@ size_t __sanitizer_get_allocated_size(const volatile void* block);
 int __sanitizer_get_ownership(const volatile void* block);
 }
 #endif
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_ignore_thread_begin();
+#endif
 
 using namespace decodetest;
 
 namespace
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // Under AddressSanitizer a child's resident size holds the shadow of this
-// process's memory and the allocator's quarantine of blocks freed long ago,
-// so the child measures the peak of the heap it holds live instead, counted
+// process's memory and the allocator's quarantine of blocks freed long ago;
+// under ThreadSanitizer the shadow of every word this process and the child
+// touched, larger than the words themselves.
+// So the child measures the peak of the heap it holds live instead, counted
 // by the allocator's hooks from the fork on.
 constexpr bool kPeakIsLiveHeap = true;
 std::atomic<long long> gLiveBytes{0};
@@ -63,18 +68,38 @@ long LiveHeapPeakKb()
 {
     return static_cast<long>(gPeakBytes.load() / 1024);
 }
+#endif
+#if defined(__SANITIZE_ADDRESS__)
 // It also writes a shadow byte for every eight bytes of a block when the
 // block is made, used or not: the pages a decode touches grow by an eighth of
 // what it allocates.
 constexpr long kShadowShareOfAllocated = 8;
+constexpr bool kCallocWritesTheBlock = false;
+void StopWatchingAccesses() {}
+#elif defined(__SANITIZE_THREAD__)
+// ThreadSanitizer writes the shadow of each word as it is used, larger than
+// the word, so the pages a decode touches would count several times over. The
+// child that counts them stops that first (it runs alone and only writes its
+// result), and its pages are the decode's own.
+constexpr long kShadowShareOfAllocated = 0;
+// Its calloc writes zeros over the whole block it hands out, where the C
+// library's takes fresh pages that are zero already: a zeroed picture counts
+// whole, however little of it the decode writes.
+constexpr bool kCallocWritesTheBlock = true;
+void StopWatchingAccesses()
+{
+    __tsan_ignore_thread_begin();
+}
 #else
 constexpr bool kPeakIsLiveHeap = false;
 constexpr long kShadowShareOfAllocated = 0;
+constexpr bool kCallocWritesTheBlock = false;
 void StartCountingLiveHeap() {}
 long LiveHeapPeakKb()
 {
     return 0;
 }
+void StopWatchingAccesses() {}
 #endif
 
 const std::string kPixbuf = "/usr/libexec/installed-tests/gdk-pixbuf";
@@ -190,6 +215,7 @@ protected:
         if (child == 0)
         {
             ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+            StopWatchingAccesses();
             const long before = StatusKb("VmRSS:");
             int32_t r = 0;
             Touched t;
@@ -799,7 +825,9 @@ TEST_F(ALargePicture, writesOnlyThePartOfAGifScreenItsFramesReach)
         EXPECT_EQ(t.height, c.height) << c.file;
         ASSERT_GE(t.kb, 0) << c.file;
         const long shadowKb = kShadowShareOfAllocated > 0 ? wholeKb / kShadowShareOfAllocated : 0;
-        EXPECT_LT(t.kb, wholeKb / 8 + shadowKb) << c.file;
+        // The picture handed back (four bytes a pixel), where calloc writes it.
+        const long zeroedKb = kCallocWritesTheBlock ? long(int64_t(c.width) * c.height * 4 / 1024) : 0;
+        EXPECT_LT(t.kb, wholeKb / 8 + shadowKb + zeroedKb) << c.file;
 
         const Decoded d = Decode(file, 64, 64);
         EXPECT_EQ(d.decodeResult, -1001) << c.file;
