@@ -29,6 +29,9 @@ public:
         : CFileListController(options), browser(browser)
     {
     }
+    // The fetch thread calls this object's virtual functions: it ends before
+    // the object starts to become its base.
+    ~CFolderListController() override { StopThumbnailFetcher(kStopTimeoutMs); }
 
     void OpenFocusedItem() override
     {
