@@ -3,10 +3,11 @@
 // A named mutex is an exclusive flock() on a file in NamedObjectFolder(); the
 // kernel drops the lock when its holder dies, so a crashed owner never blocks
 // the others. While a process owns the mutex the file holds a marker (its
-// process id); a clean release empties the file, so an owner that finds the
+// process id); a clean release empties the marker, so an owner that finds the
 // marker knows the previous owner ended holding it: the wait answers
 // WAIT_ABANDONED. A named semaphore keeps "count maximum" in its file,
-// changed under flock(). Every process with a handle open holds a shared lock
+// changed under flock(). Both are read and written through a shared mapping
+// of the file's first 128 bytes (the file is grown to them, never cut). Every process with a handle open holds a shared lock
 // on a second file (".open"), so a name exists while some process has it
 // open, and ends with the last one, whether it exited or crashed.
 //

@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace win32
@@ -73,6 +75,7 @@ public:
             Close();
             return false;
         }
+        Map();
         elsewhere = Flock(presence, LOCK_EX | LOCK_NB) != 0;
         Flock(presence, LOCK_SH);
         return true;
@@ -92,6 +95,9 @@ public:
 
     void Close()
     {
+        if (marker_)
+            ::munmap(marker_, kMarkerBytes);
+        marker_ = nullptr;
         if (fd_ >= 0)
             ::close(fd_);
         if (presence >= 0)
@@ -104,7 +110,9 @@ public:
     // The marker ends at its first NUL or at the end of the file.
     std::string Read() const
     {
-        char buf[128];
+        if (marker_)
+            return std::string(marker_, ::strnlen(marker_, kMarkerBytes - 1));
+        char buf[kMarkerBytes];
         const ssize_t n = ::pread(fd_, buf, sizeof buf - 1, 0);
         if (n <= 0)
             return std::string();
@@ -117,10 +125,33 @@ public:
     void Write(const std::string& text) const
     {
         const std::string marker = text + '\0';
-        (void)::pwrite(fd_, marker.data(), marker.size(), 0);
+        if (marker_ && marker.size() <= kMarkerBytes)
+            std::memcpy(marker_, marker.data(), marker.size());
+        else
+            (void)::pwrite(fd_, marker.data(), marker.size(), 0);
     }
 
 private:
+    // The marker's bytes are mapped (shared), so that reading and writing
+    // it costs no system call: a store in a shared mapping of a file is in
+    // the file at once, for other processes and after a kill, as a pwrite
+    // is. The file is grown to the mapped size first (never cut), since a
+    // mapping read past the end of a file faults; without the mapping the
+    // marker goes through pread and pwrite.
+    static constexpr std::size_t kMarkerBytes = 128;
+    void Map()
+    {
+        struct stat st
+        {
+        };
+        if (::fstat(fd_, &st) != 0 ||
+            (st.st_size < off_t(kMarkerBytes) && ::ftruncate(fd_, off_t(kMarkerBytes)) != 0))
+            return;
+        void* p = ::mmap(nullptr, kMarkerBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+        marker_ = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+    }
+
+    char* marker_ = nullptr;
     std::string path_;
     int fd_ = -1;
     int presence = -1;
