@@ -150,8 +150,9 @@ struct FileListControllerOptions
 
 // What giving entries a category needs of the catalog and of the category
 // tree. Unset parts: files go to the catalog of the controller's data
-// manager, no folder becomes a sub-category, and the folders' question is
-// answered as cancelled (their files get the category).
+// manager, sub-categories are made in the application's category tree (a
+// tree of that catalog without an application), and the folders' question
+// is answered as cancelled (their files get the category).
 struct CategoryAssignServices
 {
     // Stores the assignment of the files (any thread); FALSE when it cannot.
@@ -474,6 +475,7 @@ private:
     void RunCategoryJob(CategoryJob& job);
     void AssignFolderTree(CategoryJob& job, const DirEntryRefCountPtr& folder, INT64 parentId);
     BOOL AssignFiles(INT64 categoryId, const CDirRefTable& files);
+    INT64 MakeChildCategory(INT64 parentId, const std::u16string& name);
 
     CategoryAssignServices categoryServices;
     IBrowser* host = nullptr;

@@ -58,9 +58,9 @@ std::u16string NameOf(const DirEntryRefCountPtr& entry)
 
 void CFileListControllerBase::AssignFolderTree(CategoryJob& job, const DirEntryRefCountPtr& folder, INT64 parentId)
 {
-    if (job.cancelled() || !categoryServices.makeChildCategory)
+    if (job.cancelled())
         return;
-    const INT64 node = categoryServices.makeChildCategory(parentId, NameOf(folder));
+    const INT64 node = MakeChildCategory(parentId, NameOf(folder));
     if (node <= 0)
         return;
     CDirRefTable listed;

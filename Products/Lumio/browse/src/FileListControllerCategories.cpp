@@ -9,7 +9,10 @@
 #include "Common/items/Asset.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/GroupTable.h"
+#include "Products/Lumio/app/CategoryTreeCache.h"
+#include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
+#include "Products/Lumio/browse/CategoryTree.h"
 
 #include <set>
 #include <vector>
@@ -85,4 +88,33 @@ BOOL CFileListControllerBase::AssignFiles(INT64 categoryId, const CDirRefTable& 
     }
     return !assets.empty() &&
            access->AddAssetsToCategory(categoryId, assets.data(), static_cast<int>(assets.size()));
+}
+
+// The child category of that name below the parent in the category tree,
+// made when missing.
+INT64 CFileListControllerBase::MakeChildCategory(INT64 parentId, const std::u16string& name)
+{
+    if (categoryServices.makeChildCategory)
+        return categoryServices.makeChildCategory(parentId, name);
+    CDataManager* catalog = GetDataManager();
+    std::shared_ptr<CCategoryTree> tree;
+    if (CLumioApp* app = GetLumioApp())
+    {
+        tree = app->GetCategoryTreeCache().GetTree(catalog, /*rebuild=*/FALSE);
+        if (!tree || app->GetCategoryTreeCache().GetCatalog() != catalog)
+            tree = app->GetCategoryTreeCache().GetTree(catalog, /*rebuild=*/TRUE);
+    }
+    else
+        tree = CCategoryTree::Build(catalog);
+    if (!tree)
+        return 0;
+    std::lock_guard<std::mutex> hold(tree->GetLock());
+    CCategoryTree::CCategoryTreeNode* parent = tree->FindChildById(tree->GetRootNode(), parentId, /*recurse=*/TRUE);
+    if (!parent)
+        return 0;
+    const CString childName(name.c_str());
+    CCategoryTree::CCategoryTreeNode* child = tree->FindChild(parent, childName);
+    if (!child)
+        child = tree->AddCategory(parent, childName, /*icon=*/0);
+    return child && child->GetCategory() ? child->GetCategory()->GetID() : 0;
 }

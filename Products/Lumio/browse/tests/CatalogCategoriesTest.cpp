@@ -102,4 +102,37 @@ TEST_F(CatalogCategories, aDroppedCategoryIsStoredSelectedByAndMarked)
             EXPECT_EQ(CategoryInk(row), 0);
     }
 }
+// A folder dropped with its tree taken: sub-categories named after the
+// folders are made below the category in the catalog, once each.
+TEST_F(CatalogCategories, aFoldersTreeBecomesSubCategoriesInTheCatalog)
+{
+    MakeFolder({{"a", {}}});
+    std::filesystem::create_directories(folder.Path("trip/day"));
+    MakeCatalog({"a"});
+    const INT64 tulips = MakeTestCategory(*testCatalog, u"Tulips");
+    ASSERT_GT(tulips, 0);
+    OpenOverCatalog();
+    CategoryAssignServices services;
+    services.askFolderMode = [](HWND, int& mode) {
+        mode = CFileListControllerBase::kFolderTree;
+        return TRUE;
+    };
+    services.runWithProgress = [](HWND, const CategoryAssignServices::Work& work) { work([] { return false; }); };
+    controller->SetCategoryAssignServices(services);
+    CDirRefTable dropped;
+    dropped.Add(catalog->GetDirEntry(W(folder.Path("trip")).c_str()));
+    ASSERT_FALSE(dropped.GetAt(0).IsNull());
+    controller->AssignCategoryToEntries(tulips, dropped);
+    const std::vector<std::string> below = TestCategoryChildren(*testCatalog, tulips);
+    ASSERT_EQ(below.size(), 1u);
+    EXPECT_EQ(below[0].substr(0, 5), "trip ");
+    const INT64 trip = std::stoll(below[0].substr(5));
+    const std::vector<std::string> belowTrip = TestCategoryChildren(*testCatalog, trip);
+    ASSERT_EQ(belowTrip.size(), 1u);
+    EXPECT_EQ(belowTrip[0].substr(0, 4), "day ");
+    // Again: the same categories, none made twice.
+    controller->AssignCategoryToEntries(tulips, dropped);
+    EXPECT_EQ(TestCategoryChildren(*testCatalog, tulips), below);
+    EXPECT_EQ(TestCategoryChildren(*testCatalog, trip), belowTrip);
+}
 } // namespace

@@ -13,10 +13,10 @@
 #include "Common/catalog/Records.h"
 #include "Common/catalog/TableManager.h"
 #include "Common/catalog/UpdateNotif.h"
+#include "Common/catalog/tests/VolumeCatalog.h"
 #include "Common/items/DataManagerHost.h"
-#include "Platform/win32/Format.h"
 #include "Platform/win32/Utf.h"
-#include "Platform/win32/Volumes.h"
+#include "Products/Lumio/browse/CategoryTree.h"
 
 namespace browsetest
 {
@@ -45,37 +45,12 @@ TestCatalogPtr MakeTestCatalog(const std::string& folder, const std::vector<std:
 {
     auto W = [](const std::string& s) { return win32::Utf8ToUtf16(s); };
     const std::u16string catalogPath = W(folder + "/catalog");
-    WCHAR volume[MAX_PATH] = {};
-    if (!GetVolumePathNameW(W(folder).c_str(), volume, MAX_PATH))
-        return error = "no volume", nullptr;
-    std::u16string volumeRoot = volume;
-    while (volumeRoot.size() > 1 && volumeRoot.back() == u'/')
-        volumeRoot.pop_back();
-    DWORD serial = 0;
-    if (!GetVolumeInformationW((volumeRoot == u"/" ? volumeRoot : volumeRoot + u"/").c_str(), nullptr, 0, &serial,
-                               nullptr, nullptr, nullptr, 0))
-        return error = "no volume serial", nullptr;
-    WCHAR discId[16] = {};
-    swprintf_s(discId, 16, u"%08X", serial);
     {
         CDBConnectionCore core;
-        if (core.CreateCatalog(catalogPath.c_str(), 0, 0) != DB_OK || core.Connect(catalogPath.c_str(), 0) != DB_OK)
+        const INT64 pictures = cattest::MakeVolumeCatalog(catalogPath, {{W(folder)}}, core);
+        if (pictures <= 0)
             return error = "no catalog", nullptr;
         CDBTableManager* tables = core.GetTableManager();
-        CDBFolderRootRec root;
-        root.NAME = volumeRoot.c_str();
-        root.SYS_PATH = volumeRoot.c_str();
-        root.ROOT_TYPE = u"Local";
-        root.DISC_ID = discId;
-        INT64 rootFolder = 0, pictures = 0;
-        if (tables->GetFolderRootTable()->AddRootWithFolder(tables->GetFolderTable(), &root, &rootFolder) != DB_OK)
-            return error = "no root", nullptr;
-        const std::u16string path = W(folder);
-        const std::u16string relative = path.substr(volumeRoot == u"/" ? 1 : volumeRoot.size() + 1);
-        int created = 0;
-        if (tables->GetFolderTable()->GetFolderByPath(root.FOLD_RT_ID, relative.c_str(), 1, 0, created, pictures,
-                                                      tables->GetAssetTable()) != DB_OK)
-            return error = "no folder", nullptr;
         for (const std::string& name : names)
         {
             CDBAssetRec record;
@@ -123,5 +98,21 @@ std::set<INT64> AssetsInTestCategory(TestCatalog& catalog, INT64 category)
         for (const CDBJoinCategoryAssetRec* join : joins.Items())
             joined.insert(join->ASSET_ID);
     return joined;
+}
+} // namespace browsetest
+
+namespace browsetest
+{
+std::vector<std::string> TestCategoryChildren(TestCatalog& catalog, INT64 category)
+{
+    std::vector<std::string> names;
+    const std::unique_ptr<CCategoryTree> tree = CCategoryTree::Build(catalog.manager.get());
+    CCategoryTree::CCategoryTreeNode* node =
+        tree ? tree->FindChildById(tree->GetRootNode(), category, /*recurse=*/TRUE) : nullptr;
+    for (auto* child = node ? node->FirstChild() : nullptr; child; child = child->NextSibling())
+        if (child->GetCategory())
+            names.push_back(win32::Utf16ToUtf8(child->GetCategory()->GetName().GetString()) + " " +
+                            std::to_string(child->GetCategory()->GetID()));
+    return names;
 }
 } // namespace browsetest

@@ -27,6 +27,8 @@ TestCatalogPtr MakeTestCatalog(const std::string& folder, const std::vector<std:
 CDataManager* GetTestCatalogManager(TestCatalog& catalog);
 // A category under a new root; its id (0 on failure).
 INT64 MakeTestCategory(TestCatalog& catalog, const char16_t* name);
+// The child categories of a category, as "name id", in the tree's order.
+std::vector<std::string> TestCategoryChildren(TestCatalog& catalog, INT64 category);
 // The assets the catalog joins to the category.
 std::set<INT64> AssetsInTestCategory(TestCatalog& catalog, INT64 category);
 } // namespace browsetest
