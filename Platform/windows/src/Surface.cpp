@@ -2,9 +2,13 @@
 
 #include "GdiObjects.h"
 
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -20,6 +24,11 @@ constexpr std::size_t kPooledMostBytes = 256 * 1024;
 // Fresh blocks are cut from chunks mapped with their pages faulted in at
 // once: one call instead of a fault per page of every new picture.
 constexpr std::size_t kChunkBytes = 4 * 1024 * 1024;
+// From the second chunk on (a fill of many pictures, such as a file list's
+// thumbnails) the next chunk is mapped and faulted in ahead on a helper
+// thread while the current one is cut, so the filling thread does not wait
+// for the system to make the new pages.
+constexpr int kChunksBeforeAhead = 2;
 // Free blocks kept ready beyond a sixteenth of physical memory are handed
 // to the system to take back when it needs the memory (they stay mapped
 // until it does). A list's pictures let go at once are mostly followed by as
@@ -39,7 +48,8 @@ std::size_t KeptReadyBytes()
 // Whole-page pixel blocks of small DIBs, reused by size: a file list's
 // thousands of thumbnails come and go without going through the heap, where
 // they would be interleaved with short-lived buffers and faulted in anew.
-// Blocks are never unmapped. Any thread; one lock.
+// Blocks are never unmapped. Any thread; one lock, which the helper that
+// makes chunks ahead holds only to take a request and hand its chunk over.
 class PixelBlockPool
 {
 public:
@@ -85,7 +95,15 @@ public:
     }
 
 private:
-    // Under the lock: a block from the current chunk, or a new chunk.
+    static BYTE* MapChunk()
+    {
+        void* chunk =
+            ::mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        return chunk == MAP_FAILED ? nullptr : static_cast<BYTE*>(chunk);
+    }
+
+    // Under the lock: a block from the current chunk, or a new chunk (the one
+    // made ahead when it is ready, else one mapped here).
     BYTE* Cut(std::size_t pages)
     {
         const std::size_t bytes = pages * kPageBytes;
@@ -99,12 +117,15 @@ private:
             }
             chunkNext = nullptr;
             chunkLeft = 0;
-            void* chunk = ::mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE,
-                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-            if (chunk == MAP_FAILED)
+            BYTE* chunk = std::exchange(ready, nullptr);
+            if (!chunk)
+                chunk = MapChunk();
+            if (!chunk)
                 return nullptr;
-            chunkNext = static_cast<BYTE*>(chunk);
+            chunkNext = chunk;
             chunkLeft = kChunkBytes;
+            if (++chunksCut >= kChunksBeforeAhead)
+                AskAhead();
         }
         BYTE* block = chunkNext;
         chunkNext += bytes;
@@ -112,7 +133,56 @@ private:
         return block;
     }
 
+    // Under the lock: has the helper map the next chunk, starting it the
+    // first time. The filling thread never waits for it: a chunk not ready
+    // in time is mapped by the filling thread itself (so also in a child
+    // process, which has no helper).
+    void AskAhead()
+    {
+        if (ready || aheadWanted)
+            return;
+        aheadWanted = true;
+        if (!aheadStarted)
+        {
+            aheadStarted = true;
+            try
+            {
+                std::thread([this] { MakeAhead(); }).detach();
+            }
+            catch (const std::system_error&)
+            {
+                aheadWanted = false; // no thread: chunks are mapped when cut
+                return;
+            }
+        }
+        aheadWake.notify_one();
+    }
+
+    // The helper: maps and faults in one chunk each time one is wanted.
+    void MakeAhead()
+    {
+        std::unique_lock<std::mutex> held(lock);
+        for (;;)
+        {
+            aheadWake.wait(held, [this] { return aheadWanted; });
+            held.unlock();
+            BYTE* chunk = MapChunk();
+            held.lock();
+            aheadWanted = false;
+            // One is asked for only while none is ready.
+            if (chunk && !ready)
+                ready = chunk;
+            else if (chunk)
+                ::munmap(chunk, kChunkBytes);
+        }
+    }
+
     std::mutex lock;
+    std::condition_variable aheadWake;
+    BYTE* ready = nullptr;     // a chunk made ahead, not yet cut
+    bool aheadWanted = false;  // the helper is to make one
+    bool aheadStarted = false; // the helper runs
+    int chunksCut = 0;
     std::vector<BYTE*> free[kPooledMostBytes / kPageBytes + 1]; // by page count
     std::size_t freeBytes = 0; // of blocks not handed back to the system
     const std::size_t keptReadyBytes = KeptReadyBytes();

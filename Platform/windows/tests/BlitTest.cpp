@@ -489,6 +489,47 @@ TEST_F(Blit, aNewDibSectionIsZeroEvenWhereAnEarlierOneOfItsSizeWasWrittenAndLetG
         }
 }
 
+TEST_F(Blit, aFillOfThousandsOfThumbnailSectionsGivesEachAZeroBlockOfItsOwn)
+{
+    // A file list's fill: 3,000 thumbnails of 32 KiB each kept at once, over
+    // some two dozen of the pool's chunks, most of them made ahead while the
+    // ones before were cut. Then all let go and the fill repeated, as the
+    // reused blocks serve it.
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 120, 90, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    const size_t bytes = size_t(DibRowBytes(120, 24)) * 90;
+    constexpr int kSections = 3000;
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<HBITMAP> sections;
+        std::vector<BYTE*> memory;
+        for (int i = 0; i < kSections; ++i)
+        {
+            void* bits = nullptr;
+            HBITMAP section = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+            ASSERT_NE(section, nullptr) << i;
+            auto* b = static_cast<BYTE*>(bits);
+            ASSERT_TRUE(std::all_of(b, b + bytes, [](BYTE v) { return v == 0; })) << i;
+            std::fill_n(b, bytes, BYTE(i * 7 + 1));
+            sections.push_back(section);
+            memory.push_back(b);
+        }
+        std::vector<BYTE*> sorted = memory;
+        std::sort(sorted.begin(), sorted.end());
+        for (size_t i = 1; i < sorted.size(); ++i)
+            ASSERT_LE(sorted[i - 1] + bytes, sorted[i]) << "two live sections overlap";
+        for (int i = 0; i < kSections; ++i)
+        {
+            const BYTE mark = BYTE(i * 7 + 1);
+            ASSERT_TRUE(std::all_of(memory[size_t(i)], memory[size_t(i)] + bytes, [mark](BYTE v) { return v == mark; }))
+                << "section " << i << " kept its own bytes";
+        }
+        for (HBITMAP section : sections)
+            DeleteObject(section);
+    }
+}
+
 TEST_F(Blit, dibSectionsMadeAndLetGoOnEightThreadsAtOnceNeverShareTheirBytes)
 {
     // Decoders make sections on worker threads; each thread keeps a few of
