@@ -36,7 +36,16 @@ void StampRow(DATA4* data)
 
 int WriteRecordBytes(DATA4* data, long recNo, bool withMarker)
 {
-    DropReadCache(data);
+    // A new row leaves the rows read before as they were: the rows held in
+    // blocks stay (the block the new row joins reads it when it is asked for).
+    if (withMarker)
+    {
+        auto blocks = std::move(data->rowBlocks);
+        DropReadCache(data);
+        data->rowBlocks = std::move(blocks);
+    }
+    else
+        DropReadCache(data);
     if (!withMarker)
         ++data->rewrites;
     // An existing row may be read meanwhile by a connection that does not
@@ -308,15 +317,23 @@ public:
             return nullptr;
         return arena_ + i * recLen_;
     }
-    // Reads the block of row recNo (its rows up to count) at seq.
+    // Reads the block of row recNo (its rows up to count) at seq. While
+    // nobody else changes the rows (kAnySeq), the rows of the block read
+    // before stay and only the rows appended after them are read.
     const char* Fill(int fd, std::uint64_t headerLen, long recNo, long count, std::uint32_t seq)
     {
         std::size_t i = std::size_t(recNo - 1), b = i >> shift_;
         std::size_t first = b << shift_;
         std::size_t n = std::min(std::size_t(1) << shift_, std::size_t(count) - first);
-        rows_[b] = 0;
-        if (!ReadAt(fd, headerLen + first * recLen_, arena_ + first * recLen_, n * recLen_))
+        std::size_t have = seq == DATA4::kAnySeq && seq_[b] == seq ? std::min<std::size_t>(rows_[b], n) : 0;
+        rows_[b] = std::uint32_t(have);
+        if (have == n)
+            return i - first < have ? arena_ + i * recLen_ : nullptr;
+        if (!ReadAt(fd, headerLen + (first + have) * recLen_, arena_ + (first + have) * recLen_, (n - have) * recLen_))
+        {
+            rows_[b] = 0;
             return nullptr;
+        }
         rows_[b] = std::uint32_t(n);
         seq_[b] = seq;
         return arena_ + i * recLen_;

@@ -377,6 +377,41 @@ TEST(AWalkInRecordOrder, readsRowsRewrittenAfterTheyWereReadAhead)
     }
 }
 
+// A connection holding every row reads the rows it meets through a tag in
+// blocks; the rows it appends afterwards join the blocks already read, and
+// a row it rewrites is read as it is now.
+TEST(ARowBlock, servesTheRowsAppendedAfterItWasReadAndARewrittenRowAsItIsNow)
+{
+    std::string path = NewTable(ScratchDir(), 10);
+    Engine engine;
+    DATA4* data = d4open(&engine.code, path.c_str());
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(d4lockAll(data), r4success);
+    TAG4* byN = d4tag(data, "N_TAG");
+    d4tagSelect(data, byN);
+    const auto valueAt = [&](int n) {
+        const std::string key = std::to_string(n);
+        const std::string padded = std::string(10 - key.size(), '0') + key;
+        EXPECT_EQ(d4seek(data, padded.c_str()), r4success) << "row " << n;
+        return f4int(d4field(data, "V"));
+    };
+    for (int n = 1; n <= 10; ++n)
+        ASSERT_EQ(valueAt(n), n); // the block of the first rows is read
+    for (int n = 11; n <= 20; ++n)
+    {
+        ASSERT_EQ(Append(data, "row " + std::to_string(n), n), r4success);
+        EXPECT_EQ(valueAt(n), n) << "a row appended after its block was read";
+        EXPECT_EQ(valueAt(n - 5), n - 5);
+    }
+    ASSERT_EQ(d4seek(data, "0000000003"), r4success);
+    f4assignInt(d4field(data, "V"), -3);
+    ASSERT_EQ(d4flush(data), r4success);
+    EXPECT_EQ(valueAt(3), -3) << "a row rewritten after its block was read";
+    for (int n = 1; n <= 20; ++n)
+        EXPECT_EQ(valueAt(n), n == 3 ? -3 : n);
+    ASSERT_EQ(d4unlock(data), r4success);
+}
+
 // A relation looks up each master row's slaves without the serialising
 // lock while nothing changed since its last look-up under the lock: the
 // slave rows another connection changed in between must be found as they
