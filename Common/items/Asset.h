@@ -409,6 +409,10 @@ public:
     void MergeRecord(const CEntryAssetRec& other);
     // Prepares the row to be written as a new catalog row.
     void ResetForNewCatalogEntry();
+    // Forgets the catalog row it holds: a fresh row with only the name (and
+    // the online mark) as a new asset has, so nothing the catalog answered
+    // before, its asset id included, is kept.
+    void DropCatalogData();
     // Drops the field values and the EXIF date.
     bool DiscardScannedMetadata();
 

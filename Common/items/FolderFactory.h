@@ -37,6 +37,7 @@
 #include <mutex>
 #include <thread>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -82,10 +83,21 @@ public:
     // The root's path as its entry has it ("/", "/media/card", "//server").
     std::u16string rootPath;
 
+    // Relative paths marked excluded before their folder object was made:
+    // the folder made for one starts excluded.
+    std::set<std::u16string> excludedPaths;
+
     DirEntryRefCountPtr GetRootEntry() const { return entries.GetAt(0); }
     // Moves every cached entry into table (the caller drops them) and empties
     // the cache.
     void EmptyNameCache(CDirRefTable* table);
+    // Marks a relative path excluded from the catalog ("" the root itself):
+    // the folder object kept for it answers excluded at once, so the items it
+    // holds do too; one not made yet starts excluded when it is made.
+    void MarkExcluded(const std::u16string& relative);
+    // Gives a folder object just made for a relative path the mark that
+    // waited for it.
+    void TakeExclusionMark(const std::u16string& relative, CVirtualFolder& made);
 };
 
 // Where the drives come from: the mount table by default, a test's list

@@ -490,6 +490,20 @@ void CAsset::ResetForNewCatalogEntry()
             value.modified = true;
 }
 
+void CAsset::DropCatalogData()
+{
+    AssetLock held(*this);
+    auto fresh = std::make_unique<CEntryAssetRec>();
+    fresh->name = record->name;
+    fresh->MarkChanged(AssetColumn::Name);
+    if (record->online == RowYes)
+    {
+        fresh->online = RowYes;
+        fresh->MarkChanged(0, AssetColumn2::Online);
+    }
+    record = std::move(fresh);
+}
+
 bool CAsset::DiscardScannedMetadata()
 {
     AssetLock held(*this);

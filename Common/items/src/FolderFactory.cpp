@@ -67,6 +67,32 @@ void CRootInfo::EmptyNameCache(CDirRefTable* table)
     nameCache.clear();
 }
 
+void CRootInfo::MarkExcluded(const std::u16string& relative)
+{
+    CVirtualFolderPtr kept;
+    if (relative.empty())
+    {
+        kept = folder;
+    }
+    else
+    {
+        EnterCriticalSection(&childLock);
+        if (auto it = childFolders.find(relative); it != childFolders.end())
+            kept = it->second;
+        LeaveCriticalSection(&childLock);
+    }
+    if (kept.IsNull())
+        excludedPaths.insert(relative);
+    else
+        kept->SetExcludedState(TRUE);
+}
+
+void CRootInfo::TakeExclusionMark(const std::u16string& relative, CVirtualFolder& made)
+{
+    if (excludedPaths.erase(relative) != 0)
+        made.SetExcludedState(TRUE);
+}
+
 // ---- drives ------------------------------------------------------------------------------------
 
 namespace
@@ -736,6 +762,7 @@ CVirtualFolderPtr CFolderFactory::GetFolder(const WCHAR* rootPath, const WCHAR* 
                 slot.Reset(new CNullFolder(dataManager, 6));
             else
                 slot.Reset(new CFileFolder(0, dataManager));
+            record->TakeExclusionMark(relative, *slot.Get());
         }
         CVirtualFolderPtr answer = slot;
         LeaveCriticalSection(&record->childLock);
@@ -763,6 +790,7 @@ CVirtualFolderPtr CFolderFactory::GetFolder(const WCHAR* rootPath, const WCHAR* 
             record->folder.Reset(new CFileFolder(1, dataManager));
             break;
         }
+        record->TakeExclusionMark(relative, *record->folder.Get());
     }
     return record->folder;
 }
@@ -1058,17 +1086,35 @@ void CFolderFactory::OnExclusionChanged(const WCHAR* rootPath, const WCHAR* rela
 {
     std::u16string key = RootKeyOf(pathutil::WithoutTrailingSlash(Text(rootPath)));
     std::u16string relative = Text(relativePath);
-    if (!relative.empty() && relative.back() != u'/')
+    const bool wholeRoot = relative.empty();
+    if (!wholeRoot && relative.back() != u'/')
         relative += u'/';
-    DirEntryLock lock;
-    CRootInfo* record = FindRecord(key);
-    if (!record)
-        return;
-    EnterCriticalSection(&record->childLock);
-    for (auto& [path, folder] : record->childFolders)
-        if (relative.empty() || (path + u'/').find(relative) != std::u16string::npos)
-            folder->SetExcludedState(exclude);
-    LeaveCriticalSection(&record->childLock);
+    // The root entry whose asset forgets its catalog row: a catalog row is
+    // changed outside DirEntryLock.
+    DirEntryRefCountPtr forgetting;
+    {
+        DirEntryLock lock;
+        CRootInfo* record = FindRecord(key);
+        if (!record)
+            return;
+        EnterCriticalSection(&record->childLock);
+        for (auto& [path, folder] : record->childFolders)
+            if (wholeRoot || (path + u'/').find(relative) != std::u16string::npos)
+                folder->SetExcludedState(exclude);
+        LeaveCriticalSection(&record->childLock);
+        if (wholeRoot && exclude)
+        {
+            forgetting = record->GetRootEntry();
+            record->MarkExcluded(u"");
+        }
+        else if (wholeRoot)
+        {
+            // A root included again drops a mark still waiting for its folder.
+            record->excludedPaths.erase(u"");
+        }
+    }
+    if (!forgetting.IsNull() && forgetting->GetAsset())
+        forgetting->GetAsset()->DropCatalogData();
 }
 
 void CFolderFactory::CloseChildArchive(const WCHAR* rootPath, const WCHAR* relativePath)

@@ -297,6 +297,49 @@ TEST_F(AnAssetRow, mergesOnlyTheColumnsItLacksAndAddsMissingFieldValues)
     asset.Unlock();
 }
 
+TEST_F(AnAssetRow, forgetsItsCatalogRowButKeepsItsNameWhenItDropsItsCatalogData)
+{
+    DirEntryRefCountPtr e = Catalogued("dropped.jpg", "from the catalog");
+    CAsset* asset = e->GetAsset();
+    CWideString caption;
+    ASSERT_TRUE(asset->GetCaption(caption, AccessDefault));
+    ASSERT_EQ(N(caption), "from the catalog");
+    ASSERT_GT(asset->GetAssetID(), 0);
+    catalog.ClearCalls();
+
+    asset->DropCatalogData();
+    EXPECT_EQ(asset->GetAssetID(), 0) << "the asset id goes with the row";
+    EXPECT_EQ(catalog.Calls().size(), 0u) << "forgetting asks nothing of the catalog";
+    caption = CWideString();
+    asset->GetCaption(caption, AccessCached);
+    EXPECT_EQ(N(caption), "") << "the row read before is gone";
+    asset->Lock();
+    EXPECT_EQ(N(asset->GetRecord()->name), "dropped.jpg");
+    EXPECT_FALSE(asset->GetRecord()->IsKnown(AssetColumn::Caption));
+    asset->Unlock();
+    EXPECT_EQ(N(asset->GetPath()), scratch.Path("dropped.jpg"));
+
+    // The next read asks the catalog again.
+    ASSERT_TRUE(asset->GetCaption(caption, AccessDefault));
+    EXPECT_EQ(catalog.Count("fetch"), 1);
+    EXPECT_EQ(N(caption), "from the catalog");
+}
+
+TEST(AnAssetDroppingItsCatalogData, keepsTheOnlineMarkOfAnItemOfTheOnlineStorage)
+{
+    CAsset online(u"album/a.jpg", DirEntryRefCountPtr(), DirEntryRefCountPtr(), nullptr, /*isFolder=*/false,
+                  /*online=*/true);
+    online.Lock();
+    online.GetRecord()->assetId = 9;
+    online.Unlock();
+    online.DropCatalogData();
+    online.Lock();
+    EXPECT_EQ(online.GetRecord()->assetId, 0);
+    EXPECT_EQ(online.GetRecord()->online, RowYes);
+    EXPECT_TRUE(online.GetRecord()->dirty[1] & AssetColumn2::Online);
+    online.Unlock();
+}
+
 TEST_F(AnAssetRow, keepsTheImageTypeForANewNameAndDropsItForAnotherExtension)
 {
     DirEntryRefCountPtr e = Catalogued("shot.jpg", "x");
