@@ -12,6 +12,7 @@
 #include "Common/catalog/FolderRootTable.h"
 #include "Common/catalog/FolderTable.h"
 #include "Common/catalog/TableManager.h"
+#include "Common/items/Asset.h"
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DataManagerHolder.h"
@@ -274,6 +275,49 @@ TEST_F(HostCallbacks, theCatalogsExcludedFoldersGoToTheDataManager)
     CDataManager plain{u"", 0};
     apply(&plain);
     apply(nullptr);
+    SetDataManagerFactory(nullptr);
+    CCatalogDataManager::SetCatalogFailureReporter(nullptr);
+    CCatalogDataManager::SetFileOperationNotice(nullptr);
+}
+
+// A whole root the catalog excludes: the controller hands it on with an empty
+// path below it, so the root's entry forgets the catalog row it held and its
+// folder answers excluded.
+TEST_F(HostCallbacks, aWholeExcludedRootHasItsEntryForgetItsCatalogRow)
+{
+    fs::create_directories(Path("shoot"));
+    const std::u16string catalogPath = W(root + "/catalog");
+    std::u16string volumeRoot;
+    {
+        CDBConnectionCore core;
+        CDBFolderRec shoot;
+        shoot.FOLDER_ID = MakeCatalog(catalogPath, {{"shoot"}}, core, &volumeRoot);
+        CDBFolderTable* folders = core.GetTableManager()->GetFolderTable();
+        ASSERT_EQ(folders->GetRecord(shoot), DB_OK);
+        CDBFolderRec rootFolder;
+        ASSERT_EQ(folders->FindRootFolder(shoot.FOLD_RT_ID, rootFolder.FOLDER_ID), DB_OK);
+        ASSERT_EQ(folders->GetRecord(rootFolder), DB_OK);
+        rootFolder.IS_EXCLUDE = 1;
+        ASSERT_EQ(folders->EditRecord(rootFolder), DB_OK);
+    }
+    App();
+    InstallHostCallbacks();
+    const auto apply = GetDataManagerHostCallbacks().applyExcludedFolders;
+    ASSERT_NE(apply, nullptr);
+    {
+        CCatalogDataManager dm(CatalogDataManagerOptions{.catalogPath = catalogPath.c_str()});
+        dm.Initialize();
+        ASSERT_EQ(dm.OpenCatalog(), 1) << (boxes.empty() ? std::string() : N(boxes.back().text));
+        const DirEntryRefCountPtr volume = dm.GetDirEntry(volumeRoot.c_str());
+        ASSERT_FALSE(volume.IsNull());
+        CAsset* asset = volume->GetAsset();
+        asset->Lock();
+        asset->GetRecord()->assetId = 42; // a row read before the exclusion
+        asset->Unlock();
+        apply(&dm);
+        EXPECT_EQ(asset->GetAssetID(), 0);
+        EXPECT_TRUE(volume->IsExcludedFolder(FALSE));
+    }
     SetDataManagerFactory(nullptr);
     CCatalogDataManager::SetCatalogFailureReporter(nullptr);
     CCatalogDataManager::SetFileOperationNotice(nullptr);
