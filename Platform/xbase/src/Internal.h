@@ -19,6 +19,74 @@ struct TAG4;
 namespace xbase
 {
 class RowBlocks;
+
+// Row numbers to offsets (DATA4::recentAt): open addressing with linear
+// probing in one array, so that a look-up or an insert allocates nothing
+// and touches about one cache line. Cleared, it gives its memory back.
+class RowOffsets
+{
+public:
+    // The offset kept for the row, or null.
+    const std::uint32_t* Find(long recNo) const
+    {
+        if (slots_.empty())
+            return nullptr;
+        for (std::size_t i = Home(recNo);; i = (i + 1) & (slots_.size() - 1))
+        {
+            if (slots_[i].recNo == recNo)
+                return &slots_[i].offset;
+            if (slots_[i].recNo == 0)
+                return nullptr;
+        }
+    }
+    // False when the row is kept already (its offset stays). recNo > 0.
+    bool Insert(long recNo, std::uint32_t offset)
+    {
+        if ((size_ + 1) * 2 > slots_.size())
+            Grow();
+        for (std::size_t i = Home(recNo);; i = (i + 1) & (slots_.size() - 1))
+        {
+            if (slots_[i].recNo == recNo)
+                return false;
+            if (slots_[i].recNo == 0)
+            {
+                slots_[i] = {recNo, offset};
+                ++size_;
+                return true;
+            }
+        }
+    }
+    void Clear()
+    {
+        slots_ = {};
+        size_ = 0;
+    }
+    std::size_t Size() const { return size_; }
+
+private:
+    struct Slot
+    {
+        long recNo; // 0: empty
+        std::uint32_t offset;
+    };
+    std::size_t Home(long recNo) const
+    {
+        return std::size_t((std::uint64_t(recNo) * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+    }
+    void Grow()
+    {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{0, 0});
+        size_ = 0;
+        for (const Slot& slot : old)
+            if (slot.recNo != 0)
+                Insert(slot.recNo, slot.offset);
+    }
+    std::vector<Slot> slots_; // a power of two in size, at most half full
+    std::size_t size_ = 0;
+};
+
 struct RowBlocksFree
 {
     void operator()(RowBlocks* blocks) const;
@@ -367,7 +435,7 @@ struct DATA4
     // here. At most kRecentBytes are kept.
     static constexpr std::size_t kRecentBytes = std::size_t(4) << 20;
     std::vector<char> recent;
-    std::unordered_map<long, std::size_t> recentAt; // row -> offset in recent
+    xbase::RowOffsets recentAt; // row -> offset in recent
     std::uint32_t recentSeq = 0;
 
     std::unique_ptr<Index4Hooks> index; // the compound index (an INDEX4)

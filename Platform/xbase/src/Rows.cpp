@@ -403,9 +403,9 @@ bool ReadOneRow(DATA4* data, long recNo, char* out, std::uint32_t seq)
     // Only an even change number says that nothing is being changed.
     const bool keep = (seq & 1) == 0 && data->index;
     if (keep && data->recentSeq == seq)
-        if (auto at = data->recentAt.find(recNo); at != data->recentAt.end())
+        if (const std::uint32_t* at = data->recentAt.Find(recNo))
         {
-            std::memcpy(out, data->recent.data() + at->second, data->recLen);
+            std::memcpy(out, data->recent.data() + *at, data->recLen);
             return true;
         }
     if (!ReadAt(data->fd, data->headerLen + std::uint64_t(recNo - 1) * data->recLen, out, data->recLen))
@@ -417,11 +417,11 @@ bool ReadOneRow(DATA4* data, long recNo, char* out, std::uint32_t seq)
     if (data->recentSeq != seq)
     {
         data->recent.clear();
-        data->recentAt.clear();
+        data->recentAt.Clear();
         data->recentSeq = seq;
     }
     if (data->recent.size() + data->recLen <= DATA4::kRecentBytes &&
-        data->recentAt.emplace(recNo, data->recent.size()).second)
+        data->recentAt.Insert(recNo, std::uint32_t(data->recent.size())))
         data->recent.insert(data->recent.end(), out, out + data->recLen);
     return true;
 }

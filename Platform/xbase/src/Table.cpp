@@ -425,7 +425,7 @@ void DropReadCache(DATA4* data)
     data->lastRead = 0;
     data->inOrder = 0;
     data->recent.clear();
-    data->recentAt.clear();
+    data->recentAt.Clear();
 }
 
 std::uint64_t AutoIncCounter(DATA4* data)

@@ -2,6 +2,8 @@
 // it, and a change written to it moves its index keys.
 #include "TestSupport.h"
 
+#include "CompoundIndex.h"
+
 #include "Platform/xbase/Index4.h"
 #include "Platform/xbase/Relate4.h"
 
@@ -149,4 +151,40 @@ TEST(ARelation, walksTheRowsOfTheMastersSelectedTag)
     d4tagSelect(data, d4tag(data, "NAME_TAG")); // live rows only
     EXPECT_EQ(walk(), "ab");
     d4close(data);
+}
+
+// The rows a shared opening keeps after reading them are found by row
+// number among many, in runs and spread out alike; a row kept twice keeps
+// its first place, and a cleared list finds none.
+TEST(TheRowsKeptAfterAReading, areFoundByRowNumberAndForgottenWhenCleared)
+{
+    struct Case
+    {
+        const char* name;
+        long first, step, count;
+    };
+    const Case cases[] = {{"a run", 1, 1, 5000}, {"spread out", 7, 4096, 3000}, {"far rows", 1L << 40, 1L << 20, 500}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        xbase::RowOffsets kept;
+        for (long k = 0; k < c.count; ++k)
+            ASSERT_TRUE(kept.Insert(c.first + k * c.step, std::uint32_t(k * 10)));
+        EXPECT_EQ(kept.Size(), std::size_t(c.count));
+        EXPECT_FALSE(kept.Insert(c.first, 99));
+        for (long k = 0; k < c.count; ++k)
+        {
+            const std::uint32_t* at = kept.Find(c.first + k * c.step);
+            ASSERT_NE(at, nullptr) << "row " << c.first + k * c.step;
+            EXPECT_EQ(*at, std::uint32_t(k * 10));
+        }
+        EXPECT_EQ(kept.Find(c.first + c.count * c.step), nullptr);
+        if (c.step > 1)
+        {
+            EXPECT_EQ(kept.Find(c.first + 1), nullptr);
+        }
+        kept.Clear();
+        EXPECT_EQ(kept.Size(), 0u);
+        EXPECT_EQ(kept.Find(c.first), nullptr);
+    }
 }
