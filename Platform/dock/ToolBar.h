@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+class CCmdTarget;
+
 // The control bar styles the program passes.
 #define CBRS_ALIGN_TOP 0x1000L
 #define CBRS_TOP (CBRS_ALIGN_TOP | 0x0400L)
@@ -136,6 +138,11 @@ public:
     void SetChanged(BOOL changed) { m_changed = changed; }
     // Pushes the list to the control (after direct edits of buttons).
     void AdjustLayout();
+    // Each button's command asks `target`'s command-update handlers
+    // (ON_UPDATE_COMMAND_UI): the button is enabled and checked as they
+    // say; a command they leave undecided is enabled exactly when `target`
+    // handles it, with `disableIfNoHandler`, and is left as it is without.
+    void UpdateButtons(CCmdTarget* target, BOOL disableIfNoHandler = TRUE);
 
     // The kit's test whether a window is one of its tool bars.
     static BOOL IsToolBar(HWND hwnd);

@@ -1,5 +1,6 @@
 #include "Platform/dock/ToolBar.h"
 
+#include "Platform/mfc/CmdTarget.h"
 #include "Platform/mfc/File.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Registry.h"
@@ -379,6 +380,52 @@ void CBCGPToolBar::AdjustLayout()
         AddButtons(static_cast<int>(table.size()), table.data());
     SendMessage(TB_AUTOSIZE);
     Invalidate();
+}
+
+namespace
+{
+// The state a command-update handler gives one button, and whether it set
+// a check at all (a handler that only enables leaves the check alone).
+class CButtonCmdUI : public CCmdUI
+{
+public:
+    void SetCheck(int check) override
+    {
+        CCmdUI::SetCheck(check);
+        checkChanged = true;
+    }
+    void SetRadio(BOOL on) override
+    {
+        CCmdUI::SetRadio(on);
+        checkChanged = true;
+    }
+    bool checkChanged = false;
+};
+} // namespace
+
+void CBCGPToolBar::UpdateButtons(CCmdTarget* target, BOOL disableIfNoHandler)
+{
+    if (!target || !m_hWnd)
+        return;
+    const int count = std::min(GetButtonCount(), GetCount());
+    for (int i = 0; i < count; ++i)
+    {
+        const CBCGPToolbarButton* button = m_buttons[static_cast<size_t>(i)].get();
+        if (button->IsSeparator() || button->m_bMenuOnly || button->m_nID == 0)
+            continue;
+        const UINT id = button->m_nID;
+        CButtonCmdUI state;
+        state.m_nID = id;
+        state.m_nIndex = static_cast<UINT>(i);
+        target->OnCmdMsg(id, static_cast<int>(CN_UPDATE_COMMAND_UI), &state, nullptr);
+        if (!state.m_bEnableChanged && disableIfNoHandler)
+            state.Enable(CCmdTarget::FindMessageEntry(target->GetMessageMap(), WM_COMMAND, CN_COMMAND, id) != nullptr);
+        const int command = static_cast<int>(id);
+        if (state.m_bEnableChanged && bool(IsButtonEnabled(command)) != bool(state.m_bEnabled))
+            EnableButton(command, state.m_bEnabled);
+        if (state.checkChanged && bool(IsButtonChecked(command)) != (state.m_nCheck != 0))
+            CheckButton(command, state.m_nCheck != 0);
+    }
 }
 
 LRESULT CBCGPToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -4,6 +4,7 @@
 
 #include "DockTestSupport.h"
 
+#include "Platform/mfc/CmdTarget.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/Resource.h"
@@ -264,3 +265,47 @@ TEST(AToolBar, aRightClickAsksItsParentForTheBarsMenuAtThePoint)
     parent.DestroyWindow();
 }
 } // namespace
+
+namespace
+{
+// Commands 1 to 4: 1 checked by its update handler, 2 disabled by it, 3 with a
+// command but no update handler, 4 with neither.
+class ButtonStates : public CCmdTarget
+{
+public:
+    BOOL checkOne = TRUE;
+    void OnCommandOne() {}
+    void OnCommandThree() {}
+    void OnUpdateOne(CCmdUI* ui) { ui->SetCheck(checkOne); }
+    void OnUpdateTwo(CCmdUI* ui) { ui->Enable(FALSE); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ButtonStates, CCmdTarget)
+ON_COMMAND(1, OnCommandOne)
+ON_COMMAND(3, OnCommandThree)
+ON_UPDATE_COMMAND_UI(1, OnUpdateOne)
+ON_UPDATE_COMMAND_UI(2, OnUpdateTwo)
+END_MESSAGE_MAP()
+} // namespace
+
+TEST_F(ToolBar, theUpdateHandlersEnableAndCheckTheButtonsAndACommandWithoutAHandlerGoesOff)
+{
+    for (const UINT command : {1u, 2u, 3u, 4u})
+        bar.InsertButton(CBCGPToolbarButton(command, -1, u"x"));
+    ButtonStates states;
+    bar.UpdateButtons(&states);
+    EXPECT_TRUE(bar.IsButtonChecked(1));
+    EXPECT_TRUE(bar.IsButtonEnabled(1));
+    EXPECT_FALSE(bar.IsButtonEnabled(2));
+    EXPECT_TRUE(bar.IsButtonEnabled(3)) << "handled without an update handler";
+    EXPECT_FALSE(bar.IsButtonEnabled(4)) << "no handler at all";
+    states.checkOne = FALSE;
+    bar.UpdateButtons(&states);
+    EXPECT_FALSE(bar.IsButtonChecked(1));
+    // Without the switch an undecided button is left as it is.
+    bar.EnableButton(4, TRUE);
+    bar.UpdateButtons(&states, /*disableIfNoHandler=*/FALSE);
+    EXPECT_TRUE(bar.IsButtonEnabled(4));
+    EXPECT_FALSE(bar.IsButtonChecked(3)) << "a handler that sets no check leaves it";
+}

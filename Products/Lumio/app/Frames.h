@@ -208,6 +208,9 @@ public:
     virtual void MoveTo(const RECT& area) = 0;
     // The keyboard focus goes to the view (after the path bar navigated).
     virtual void TakeFocus() {}
+    // A menu or bar command the browser itself has no handler for; false
+    // when the view has none either.
+    virtual bool OnCommand(UINT id) { return (void)id, false; }
 };
 using BrowserFolderViewMaker = std::unique_ptr<IBrowserFolderView> (*)(CBrowser& browser, HWND parent);
 void SetBrowserFolderViewMaker(BrowserFolderViewMaker maker);

@@ -204,6 +204,13 @@ public:
     void SetColumnOrder(const std::vector<int>& order) { columnOrder = order; }
     // The current column becomes reversed, another becomes the sort column.
     virtual void SortByColumn(int column);
+    // The view commands: the style becomes "FLStyle" and the list window
+    // applies it (the details styles take their columns again); the wrapper
+    // lays its parts out and the focus row stays in view.
+    void SetViewStyle(int style);
+    // The entries sorted again by "SortFieldTag" (the name while none is set)
+    // in the direction "SortReverse" says; the header's sort mark follows.
+    void Resort();
     // Told when the column layout changed (widths, order).
     virtual void OnColumnLayoutChanged() { ++columnLayoutChanges; }
     int GetColumnLayoutChanges() const { return columnLayoutChanges; }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+class CCmdTarget;
 class CDataManager;
 
 // The list stands in its wrapper (CWrapperWnd) with the list's tool bars,
@@ -40,6 +41,14 @@ public:
     void ShowFolder(const std::u16string& folder) override;
     void MoveTo(const RECT& area) override;
     void TakeFocus() override;
+    // The list's commands of the browser's bars and menus: the view styles
+    // (2009-2015), the sort directions (2401, 2402), delete (2031) and rename
+    // (2032) of the selection, the list's two tool bars (2153, 2152) and the
+    // preview's sizes (2120-2124); the bars' buttons follow at once.
+    bool OnCommand(UINT id) override;
+    // Who decides the commands' states (enabled, checked) for the bars and
+    // the bars' menu.
+    CCmdTarget* GetCommandStates() const;
 
     CAdvancedFileListCtrl& GetList() { return *controller->GetAdvancedList(); }
     CFileListController& GetController() { return *controller; }
@@ -52,7 +61,18 @@ private:
     CString GetDescription(int* iconIndex) override;
     CDirRefTable GetFolders() override;
 
+    class Commands;
+    friend class Commands;
+    // The view styles' step: the filmstrip, the grouping put off and back,
+    // the style applied and the folder listed again.
+    void SetViewStyle(int style, bool filmstrip);
+    void UpdateBars();
+
     CBrowser& browser;
+    std::unique_ptr<Commands> commands;
+    // The grouping field the list style and the filmstrip put off, restored
+    // by the other styles.
+    int32_t rememberedGrouping = -1;
     std::unique_ptr<CDataManager> ownData; // when the browser has no data manager
     CDataManager* data = nullptr;
     std::unique_ptr<CFileListController> controller;

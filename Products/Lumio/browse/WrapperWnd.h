@@ -151,6 +151,10 @@ struct WrapperWndOptions
     std::function<bool(WrapperSidePane)> isPaneShown;
     // The section the tool bars' customisation is saved under (empty: not saved).
     CString barProfile;
+    // Who decides the commands' states (their ON_UPDATE_COMMAND_UI
+    // handlers): the buttons of the tool bars and of the view pane, and the
+    // items of the bars' menu (null: the buttons stay as they are).
+    CCmdTarget* commandStates = nullptr;
 };
 
 class CWrapperWnd : public CWnd
@@ -213,6 +217,11 @@ public:
     void ShowToolBarMenu(int x, int y);
     // Whether the browser state shows a side pane.
     bool IsPaneShown(WrapperSidePane pane) const;
+    // The buttons of both tool bars and of the view pane's bar enabled and
+    // checked as the command states say (after a command, a selection change).
+    void UpdateBars();
+    // The menus the wrapper owns ask the command states for their items.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

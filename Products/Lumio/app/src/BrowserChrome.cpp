@@ -57,6 +57,7 @@ enum : UINT
     ID_TB_BACK = 2222,
     ID_TB_FORWARD = 2223,
     ID_TB_REFRESH = 2224,
+    ID_VIEW_TOOLBAR1 = 2154,
 };
 
 // The child ids of the tool bar and the status bar.
@@ -418,6 +419,14 @@ bool CBrowser::OnCommand(UINT id)
     }
     case kCatalogOptimizeCommand:
         OnCatalogOptimize();
+        return true;
+    case ID_VIEW_TOOLBAR1:
+        // The main tool bar shows when hidden and hides when shown.
+        if (const HWND bar = GetToolBar())
+        {
+            ShowWindow(bar, ShownBar(bar) ? SW_HIDE : SW_SHOW);
+            LayoutChrome();
+        }
         return true;
     case ID_HELP_STARTUP_WIZARD:
         if (CLumioApp* app = GetLumioApp())

@@ -641,6 +641,9 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         if (HIWORD(wParam) <= 1 && OnCommand(LOWORD(wParam)))
             return 0;
+        // The list's view, sort, bar and preview commands.
+        if (HIWORD(wParam) <= 1 && folderView && folderView->OnCommand(LOWORD(wParam)))
+            return 0;
         return CLumioFrame::WindowProc(message, wParam, lParam);
     default:
         return CLumioFrame::WindowProc(message, wParam, lParam);

@@ -583,6 +583,36 @@ void CFileListController::SortByColumn(int column)
         list->RefreshColumns(FALSE);
 }
 
+void CFileListController::SetViewStyle(int style)
+{
+    if (!ListOptions().IsNull())
+        ListOptions().Lock()->flStyle = style;
+    if (!list || !list->GetSafeHwnd())
+        return;
+    const int focusRow = list->GetFocusRow();
+    list->ApplyViewStyle();
+    if (style == kStyleDetails || style == kStyleDetailsWithThumbnails)
+        list->RefreshColumns(TRUE);
+    LayoutHeaderIcons();
+    LayoutWrapper();
+    if (focusRow >= 0)
+        list->EnsureVisible(focusRow, FALSE);
+}
+
+void CFileListController::Resort()
+{
+    int32_t tag = -1;
+    if (!ListOptions().IsNull())
+        ListOptions().Lock()->GetSortFieldTag(tag);
+    if (tag < 0)
+        tag = TagName;
+    GetGroups().SortGroupEntries(GetDataManager(), tag, IsSortReverse(), /*folderTestArgument=*/0, /*foldersFirst=*/1,
+                                 /*useSortOrder=*/0, /*useCustomPositions=*/0, /*loadPolicy=*/1);
+    RefreshList();
+    if (list && list->GetSafeHwnd())
+        list->RefreshColumns(FALSE);
+}
+
 // ---- overlay icons ------------------------------------------------------------------------------
 
 void CFileListController::ComputeOverlayPositions(int width, int height, OverlayPosition out[kOverlayPositionCount])

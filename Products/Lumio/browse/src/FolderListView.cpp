@@ -4,13 +4,17 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/ShellRoutines.h"
+#include "Platform/mfc/CmdTarget.h"
 #include "Platform/windows/DesktopOpen.h"
 #include "Platform/windows/Window.h"
+#include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/FileListOptions.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/browse/PreviewCtrl.h"
 #include "Products/Lumio/browse/WrapperWnd.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -61,15 +65,167 @@ public:
         ShowShellContextMenu(list, paths, point.x, point.y);
     }
 
+    // The selection's buttons (delete, rename) follow the selection.
+    void RefreshSelectionSummary() override
+    {
+        CFileListController::RefreshSelectionSummary();
+        if (onSelectionChanged)
+            onSelectionChanged();
+    }
+    std::function<void()> onSelectionChanged;
+
 private:
     CBrowser& browser;
 };
+
+// The commands of the list's bars and the bars' menu.
+enum : UINT
+{
+    ID_MODE_THUMBNAIL = 2009,
+    ID_MODE_ICON = 2010,
+    ID_MODE_LIST = 2011,
+    ID_MODE_DETAILS = 2012,
+    ID_MODE_TILES = 2013,
+    ID_MODE_FILMSTRIP = 2014,
+    ID_MODE_THUMBSPLUS = 2015,
+    ID_EDIT_DELETE = 2031,
+    ID_EDIT_RENAME = 2032,
+    ID_PREVIEW_AUTOSIZE = 2120,
+    ID_PREVIEW_FULLSIZE = 2121,
+    ID_PREVIEW_EIGHTHSIZE = 2124,
+    ID_VIEW_SECONDTOOLBAR = 2152,
+    ID_VIEW_LISTTOOLBAR = 2153,
+    ID_VIEW_TOOLBAR1 = 2154,
+    ID_VIEW_SORTFORWARD = 2401,
+    ID_VIEW_SORTBACKWARD = 2402,
+};
+
+// The view style each of 2009 to 2015 sets; 2014 is thumbnails in the filmstrip.
+constexpr int kStyleOfMode[] = {CFileListControllerBase::kStyleThumbnails, CFileListControllerBase::kStyleIcons,
+                                CFileListControllerBase::kStyleList,       CFileListControllerBase::kStyleDetails,
+                                CFileListControllerBase::kStyleTiles,      CFileListControllerBase::kStyleThumbnails,
+                                CFileListControllerBase::kStyleDetailsWithThumbnails};
+
+// "PreviewMode" of 2120 to 2124: fit, then full, half, quarter, eighth.
+int PreviewModeOf(UINT id)
+{
+    return id == ID_PREVIEW_AUTOSIZE ? CPreviewCtrl::kFitted : static_cast<int>(id - ID_PREVIEW_FULLSIZE);
+}
 
 std::unique_ptr<IBrowserFolderView> MakeFolderListView(CBrowser& browser, HWND parent)
 {
     return std::make_unique<CFolderListView>(browser, parent);
 }
 } // namespace
+
+// The list's commands and their states, as the browser's handlers of them.
+class CFolderListView::Commands : public CCmdTarget
+{
+public:
+    explicit Commands(CFolderListView& view) : view(view) {}
+
+private:
+    CFileListController& Controller() { return *view.controller; }
+    COptions* Options() { return view.browser.GetOptions(); }
+
+    void OnMode(UINT id)
+    {
+        view.SetViewStyle(kStyleOfMode[id - ID_MODE_THUMBNAIL], id == ID_MODE_FILMSTRIP);
+    }
+    void OnUpdateMode(CCmdUI* ui)
+    {
+        int style = Controller().GetStyle();
+        const bool filmstrip = Controller().IsFilmstrip() != 0;
+        UINT shown = ID_MODE_THUMBNAIL;
+        for (UINT id = ID_MODE_THUMBNAIL; id <= ID_MODE_THUMBSPLUS; ++id)
+            if (kStyleOfMode[id - ID_MODE_THUMBNAIL] == style && id != ID_MODE_FILMSTRIP)
+            {
+                shown = id;
+                break;
+            }
+        if (filmstrip && style == CFileListControllerBase::kStyleThumbnails)
+            shown = ID_MODE_FILMSTRIP;
+        ui->Enable(TRUE);
+        ui->SetRadio(ui->m_nID == shown);
+    }
+    void OnSort(UINT id)
+    {
+        if (COptions* options = Options())
+            options->GetFileListOptions().Lock()->sortReverse = id == ID_VIEW_SORTBACKWARD ? 1 : 0;
+        Controller().Resort();
+    }
+    void OnUpdateSort(CCmdUI* ui)
+    {
+        ui->Enable(TRUE);
+        ui->SetCheck((Controller().IsSortReverse() != 0) == (ui->m_nID == ID_VIEW_SORTBACKWARD));
+    }
+    void OnDelete() { Controller().DeleteSelection(); }
+    void OnRename()
+    {
+        CAdvancedFileListCtrl* list = Controller().GetAdvancedList();
+        if (list && list->GetSafeHwnd())
+            list->StartRename(list->GetFocusRow());
+    }
+    void OnUpdateSelection(CCmdUI* ui)
+    {
+        const int selected = Controller().GetSelectedCount();
+        ui->Enable(ui->m_nID == ID_EDIT_RENAME ? selected == 1 : selected > 0);
+    }
+    void OnListBar(UINT id)
+    {
+        if (id == ID_VIEW_LISTTOOLBAR)
+            Controller().ShowListToolBar(!Controller().IsListToolBarVisible());
+        else
+            Controller().ShowBottomToolBar(!Controller().IsBottomToolBarVisible());
+    }
+    void OnUpdateListBar(CCmdUI* ui)
+    {
+        ui->Enable(TRUE);
+        ui->SetCheck(ui->m_nID == ID_VIEW_LISTTOOLBAR ? Controller().IsListToolBarVisible()
+                                                      : Controller().IsBottomToolBarVisible());
+    }
+    // The browser toggles its main tool bar; its state is asked here for the bars' menu.
+    void OnUpdateMainBar(CCmdUI* ui)
+    {
+        const HWND bar = view.browser.GetToolBar();
+        ui->Enable(TRUE);
+        ui->SetCheck(bar && (GetWindowLongPtrW(bar, GWL_STYLE) & WS_VISIBLE) ? 1 : 0);
+    }
+    void OnPreviewSize(UINT id)
+    {
+        if (COptions* options = Options())
+            options->GetBrowserOptions().Lock()->previewMode = PreviewModeOf(id);
+        if (CViewPane2* pane = Controller().GetViewPane())
+            if (CPreviewCtrl* preview = pane->GetPreview())
+                preview->ApplyZoomMode();
+    }
+    void OnUpdatePreviewSize(CCmdUI* ui)
+    {
+        int mode = CPreviewCtrl::kFitted;
+        if (COptions* options = Options())
+            mode = options->GetBrowserOptions().Lock()->previewMode;
+        ui->Enable(TRUE);
+        ui->SetRadio(PreviewModeOf(ui->m_nID) == mode);
+    }
+
+    CFolderListView& view;
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CFolderListView::Commands, CCmdTarget)
+ON_COMMAND_RANGE(ID_MODE_THUMBNAIL, ID_MODE_THUMBSPLUS, OnMode)
+ON_UPDATE_COMMAND_UI_RANGE(ID_MODE_THUMBNAIL, ID_MODE_THUMBSPLUS, OnUpdateMode)
+ON_COMMAND_RANGE(ID_VIEW_SORTFORWARD, ID_VIEW_SORTBACKWARD, OnSort)
+ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_SORTFORWARD, ID_VIEW_SORTBACKWARD, OnUpdateSort)
+ON_COMMAND(ID_EDIT_DELETE, OnDelete)
+ON_COMMAND(ID_EDIT_RENAME, OnRename)
+ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_DELETE, ID_EDIT_RENAME, OnUpdateSelection)
+ON_COMMAND_RANGE(ID_VIEW_SECONDTOOLBAR, ID_VIEW_LISTTOOLBAR, OnListBar)
+ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_SECONDTOOLBAR, ID_VIEW_LISTTOOLBAR, OnUpdateListBar)
+ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR1, OnUpdateMainBar)
+ON_COMMAND_RANGE(ID_PREVIEW_AUTOSIZE, ID_PREVIEW_EIGHTHSIZE, OnPreviewSize)
+ON_UPDATE_COMMAND_UI_RANGE(ID_PREVIEW_AUTOSIZE, ID_PREVIEW_EIGHTHSIZE, OnUpdatePreviewSize)
+END_MESSAGE_MAP()
 
 void InstallFolderListView()
 {
@@ -85,10 +241,16 @@ CFolderListView::CFolderListView(CBrowser& host, HWND parent) : browser(host)
         ownData->Initialize();
         data = ownData.get();
     }
-    controller = std::make_unique<CFolderListController>(
+    commands = std::make_unique<Commands>(*this);
+    if (COptions* options = browser.GetOptions())
+        options->GetFileListOptions().Lock()->GetGroupingFieldTag(rememberedGrouping);
+    auto folderController = std::make_unique<CFolderListController>(
         FileListControllerOptions{.host = &browser, .options = browser.GetOptions(), .dataManager = data}, browser);
+    folderController->onSelectionChanged = [this] { UpdateBars(); };
+    controller = std::move(folderController);
     // The table of contents shows while the list is grouped.
-    WrapperWndOptions family{.options = browser.GetOptions(), .frame = browser.GetSafeHwnd()};
+    WrapperWndOptions family{
+        .options = browser.GetOptions(), .frame = browser.GetSafeHwnd(), .commandStates = commands.get()};
     if (!controller->CreateWindows(CWnd::FromHandle(parent), RECT{0, 0, 0, 0}, family, kListId))
         return;
     CWrapperWnd* wrapper = controller->GetWrapper();
@@ -98,6 +260,51 @@ CFolderListView::CFolderListView(CBrowser& host, HWND parent) : browser(host)
         controller->SetViewFilterBar(pathBar.get());
     else
         pathBar.reset();
+}
+
+CCmdTarget* CFolderListView::GetCommandStates() const { return commands.get(); }
+
+bool CFolderListView::OnCommand(UINT id)
+{
+    if (!controller || !controller->GetWrapper() ||
+        !commands->OnCmdMsg(id, static_cast<int>(CN_COMMAND), nullptr, nullptr))
+        return false;
+    UpdateBars();
+    return true;
+}
+
+void CFolderListView::UpdateBars()
+{
+    if (CWrapperWnd* wrapper = controller ? controller->GetWrapper() : nullptr)
+        wrapper->UpdateBars();
+}
+
+void CFolderListView::SetViewStyle(int style, bool filmstrip)
+{
+    COptions* options = browser.GetOptions();
+    if (options)
+    {
+        auto held = options->GetFileListOptions().Lock();
+        int32_t grouping = -1;
+        held->GetGroupingFieldTag(grouping);
+        held->filmstripMode = filmstrip ? 1 : 0;
+        // The filmstrip and the list style show no groups; the other styles
+        // take back the grouping they put off.
+        if (filmstrip || style == CFileListControllerBase::kStyleList)
+        {
+            if (grouping != -1)
+            {
+                rememberedGrouping = grouping;
+                held->SetGroupingFieldTag(-1);
+            }
+        }
+        else if (rememberedGrouping != grouping)
+            held->SetGroupingFieldTag(rememberedGrouping);
+    }
+    controller->SetViewStyle(style);
+    // Listed again: grouped (or not) as the options now say.
+    if (!folder.empty())
+        ShowFolder(folder);
 }
 
 HWND CFolderListView::FindListWindow(HWND browser)
@@ -190,6 +397,20 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
     if (!again)
         controller->ClearPendingSelection();
     controller->SetGroupedEntries(folders, groupField, /*groupMode=*/-1);
+    // A chosen sort field or the descending direction: sorted so again.
+    if (COptions* options = browser.GetOptions())
+    {
+        int32_t sortField = -1;
+        BOOL reverse = FALSE;
+        {
+            auto held = options->GetFileListOptions().Lock();
+            held->GetSortFieldTag(sortField);
+            reverse = held->sortReverse != 0;
+        }
+        if (sortField >= 0 || reverse)
+            controller->Resort();
+    }
+    UpdateBars();
     if (!list || !list->GetSafeHwnd())
         return;
     if (!again)

@@ -676,6 +676,25 @@ LRESULT CWrapperWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
+void CWrapperWnd::UpdateBars()
+{
+    if (!options.commandStates)
+        return;
+    for (CBCGPToolBar* bar : {static_cast<CBCGPToolBar*>(parts.listToolBar),
+                              static_cast<CBCGPToolBar*>(parts.bottomToolBar),
+                              static_cast<CBCGPToolBar*>(parts.viewPane ? parts.viewPane->GetToolBar() : nullptr)})
+        if (IsWindowOf(bar))
+            bar->UpdateButtons(options.commandStates);
+}
+
+BOOL CWrapperWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo)
+{
+    if (code == static_cast<int>(CN_UPDATE_COMMAND_UI) && options.commandStates &&
+        options.commandStates->OnCmdMsg(id, code, extra, handlerInfo))
+        return TRUE;
+    return CWnd::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
 void CWrapperWnd::ShowToolBarMenu(int x, int y)
 {
     // The panes of switched-off features: {feature, sub-menu, command}.

@@ -14,6 +14,7 @@
 #include "Platform/win32/Registry.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/windows/Menu.h"
 #include "Platform/windows/Resource.h"
 #include "ScratchFolder.h"
 
@@ -31,6 +32,25 @@
 
 namespace browsetest
 {
+// A menu level as text: "id" per item, "-" per separator, "[...]" per sub-menu,
+// "*" after a checked item.
+inline std::string DescribeMenu(HMENU menu)
+{
+    std::string out;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+    {
+        if (!out.empty())
+            out += " ";
+        const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        if (HMENU sub = GetSubMenu(menu, i))
+            out += "[" + DescribeMenu(sub) + "]";
+        else if (state & MF_SEPARATOR)
+            out += "-";
+        else
+            out += std::to_string(GetMenuItemID(menu, i)) + ((state & MF_CHECKED) ? "*" : "");
+    }
+    return out;
+}
 inline std::u16string W(const std::string& s) { return win32::Utf8ToUtf16(s); }
 inline std::string N(const CWideString& s) { return s.GetText() ? win32::Utf16ToUtf8(s.GetText()) : std::string(); }
 

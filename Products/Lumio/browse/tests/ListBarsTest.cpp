@@ -24,26 +24,6 @@ std::vector<int> Commands(CBCGPToolBar& bar)
     return out;
 }
 
-// A menu level as text: "id" per item, "-" per separator, "[...]" per sub-menu,
-// "*" after a checked item.
-std::string Describe(HMENU menu)
-{
-    std::string out;
-    for (int i = 0; i < GetMenuItemCount(menu); ++i)
-    {
-        if (!out.empty())
-            out += " ";
-        const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
-        if (HMENU sub = GetSubMenu(menu, i))
-            out += "[" + Describe(sub) + "]";
-        else if (state & MF_SEPARATOR)
-            out += "-";
-        else
-            out += std::to_string(GetMenuItemID(menu, i)) + ((state & MF_CHECKED) ? "*" : "");
-    }
-    return out;
-}
-
 // Restores a feature switch when the test ends.
 class FeatureSwitch
 {
@@ -89,7 +69,7 @@ protected:
         wrapperRect = CRect(0, 0, 602, 402);
         shownMenus.clear();
         previousAnswerer = win::SetPopupMenuAnswerer([this](const win::PopupMenuRequest& r) {
-            shownMenus.push_back(Describe(r.menu));
+            shownMenus.push_back(DescribeMenu(r.menu));
             menuOwners.push_back(r.owner);
             return static_cast<int>(answer);
         });

@@ -1,0 +1,295 @@
+// The list's commands sent to a real browser window: the view styles, the
+// sort directions, the list's bars, the preview's sizes and the selection's
+// commands reach the list, its wrapper and the view pane, and the bars'
+// buttons and the bars' menu show their states.
+#include "BrowseTestSupport.h"
+
+#include "Common/items/GroupTable.h"
+#include "Common/ui/ColorScheme.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/windows/Menu.h"
+#include "Platform/windows/Resource.h"
+#include "Platform/windows/TestHarness.h"
+#include "Platform/windows/Window.h"
+#include "Products/Lumio/app/BrowserOptions.h"
+#include "Products/Lumio/app/FileListOptions.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/OptionsTemplate.h"
+#include "Products/Lumio/browse/FolderListView.h"
+#include "Products/Lumio/browse/PreviewCtrl.h"
+#include "Products/Lumio/browse/WrapperWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+using namespace browsetest;
+
+namespace
+{
+bool Shown(HWND w) { return w && (GetWindowLongPtrW(w, GWL_STYLE) & WS_VISIBLE); }
+
+class FolderListCommands : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InitProcess();
+        win::test::InitGui();
+        EnsureColorSchemeTable();
+        // The program's texts, bars and menus, as the program loads them.
+        const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
+        previousTexts = AfxGetResourceHandle();
+        texts = win::LoadResourceModule(installed.substr(0, installed.find_last_of('/')) + "/1033/Lumio12.lrs");
+        ASSERT_NE(texts, nullptr);
+    }
+    static void TearDownTestSuite() { AfxSetResourceHandle(previousTexts); }
+    static inline HINSTANCE texts = nullptr;
+    static inline HINSTANCE previousTexts = nullptr;
+
+    void SetUp() override
+    {
+        AfxSetResourceHandle(texts);
+        ASSERT_TRUE(MakePictures(folder, "p", 4, "-size 64x48 xc:'rgb(200,40,30)' -quality 95"));
+        std::filesystem::create_directory(folder.Path("sub"));
+        store = std::make_unique<COptions>(CString(kProductKeyPath));
+        TurnOverlaysOff(*store);
+        {
+            auto held = store->GetFileListOptions().Lock();
+            held->flStyle = CFileListControllerBase::kStyleThumbnails;
+            held->filmstripMode = 0;
+            held->sortReverse = 0;
+            held->SetSortFieldTag(-1);
+            held->SetGroupingFieldTag(kTypeField); // the folder and the pictures in two groups
+            held->showFilelistToolbar = 1;
+            held->showFilelistBottomToolbar = 1;
+        }
+        InstallFolderListView();
+        browser = std::make_unique<CBrowser>(store.get());
+        ASSERT_TRUE(browser->Create());
+        ShowWindow(Frame(), SW_SHOW);
+        MoveWindow(Frame(), 0, 0, 800, 560, TRUE);
+        browser->Navigate(W(folder.path));
+        HWND listWindow = CFolderListView::FindListWindow(Frame());
+        ASSERT_NE(listWindow, nullptr);
+        list = static_cast<CAdvancedFileListCtrl*>(CWnd::FromHandlePermanent(listWindow));
+        ASSERT_NE(list, nullptr);
+        wrapper = static_cast<CWrapperWnd*>(CWnd::FromHandlePermanent(GetDlgItem(Frame(), CFolderListView::kWrapperId)));
+        ASSERT_NE(wrapper, nullptr);
+        previousAnswerer = win::SetPopupMenuAnswerer([this](const win::PopupMenuRequest& r) {
+            shownMenus.push_back(DescribeMenu(r.menu));
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        win::SetPopupMenuAnswerer(previousAnswerer);
+        if (browser && browser->GetSafeHwnd())
+            DestroyWindow(Frame());
+        browser.reset();
+        SetBrowserFolderViewMaker(nullptr);
+    }
+
+    HWND Frame() const { return browser->GetSafeHwnd(); }
+    void Send(UINT command)
+    {
+        SendMessageW(Frame(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
+        win::test::PumpUntilIdle();
+    }
+    CBCGPToolBar& ListBar() { return *wrapper->GetParts().listToolBar; }
+    CBCGPToolBar& SecondBar() { return *wrapper->GetParts().bottomToolBar; }
+    CFileListController& Controller() { return *list->GetController(); }
+    int Style() { return store->GetFileListOptions().Lock()->flStyle; }
+    int Filmstrip() { return store->GetFileListOptions().Lock()->filmstripMode; }
+    int Grouping()
+    {
+        int32_t tag = -2;
+        store->GetFileListOptions().Lock()->GetGroupingFieldTag(tag);
+        return tag;
+    }
+    // The commands of the list bar's view styles whose buttons are checked.
+    std::string CheckedStyles()
+    {
+        std::string out;
+        for (UINT id = 2009; id <= 2015; ++id)
+            if (ListBar().IsButtonChecked(static_cast<int>(id)))
+                out += (out.empty() ? "" : " ") + std::to_string(id);
+        return out;
+    }
+    std::u16string NameAt(int index)
+    {
+        const CWideString path = Controller().GetItemPath(index);
+        const std::u16string text = path.GetText() ? path.GetText() : u"";
+        return text.substr(text.find_last_of(u'/') + 1);
+    }
+
+    static constexpr int kTypeField = 7;
+    ScratchFolder folder;
+    std::unique_ptr<COptions> store;
+    std::unique_ptr<CBrowser> browser;
+    CAdvancedFileListCtrl* list = nullptr;
+    CWrapperWnd* wrapper = nullptr;
+    std::vector<std::string> shownMenus;
+    win::PopupMenuAnswerer previousAnswerer;
+};
+} // namespace
+
+TEST_F(FolderListCommands, eachViewStyleCommandSetsTheListsStyleAndChecksItsButtonAlone)
+{
+    ASSERT_EQ(list->GetShownItemCount(), 5); // the sub-folder and four pictures
+    EXPECT_EQ(CheckedStyles(), "2009");
+    const struct
+    {
+        UINT command;
+        int style;
+        int filmstrip;
+    } cases[] = {{2012, 1, 0}, {2011, 2, 0}, {2010, 3, 0}, {2013, 4, 0}, {2015, 5, 0}, {2014, 0, 1}, {2009, 0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        Send(c.command);
+        EXPECT_EQ(Style(), c.style);
+        EXPECT_EQ(Controller().GetStyle(), c.style);
+        EXPECT_EQ(Filmstrip(), c.filmstrip);
+        EXPECT_EQ(CheckedStyles(), std::to_string(c.command));
+        EXPECT_EQ(list->GetShownItemCount(), 5) << "listed again";
+        // The view pane shows in the filmstrip only.
+        EXPECT_EQ(Shown(wrapper->GetParts().viewPane->GetSafeHwnd()), c.filmstrip == 1);
+    }
+}
+
+TEST_F(FolderListCommands, theListStyleAndTheFilmstripPutTheGroupingOffAndTheOtherStylesTakeItBack)
+{
+    EXPECT_TRUE(Controller().GetGroups().IsGrouped());
+    Send(2011);
+    EXPECT_EQ(Grouping(), -1);
+    EXPECT_FALSE(Controller().GetGroups().IsGrouped());
+    Send(2012);
+    EXPECT_EQ(Grouping(), kTypeField);
+    EXPECT_TRUE(Controller().GetGroups().IsGrouped());
+    Send(2014);
+    EXPECT_EQ(Grouping(), -1);
+    EXPECT_FALSE(Controller().GetGroups().IsGrouped());
+    Send(2009);
+    EXPECT_EQ(Grouping(), kTypeField);
+    EXPECT_TRUE(Controller().GetGroups().IsGrouped());
+}
+
+TEST_F(FolderListCommands, theSortDirectionsReverseTheListAndCheckTheirButton)
+{
+    Send(2011); // one plain list: the folder first, then the pictures by name
+    EXPECT_EQ(NameAt(0), u"sub");
+    EXPECT_TRUE(ListBar().IsButtonChecked(2401));
+    EXPECT_FALSE(ListBar().IsButtonChecked(2402));
+    Send(2402);
+    EXPECT_EQ(store->GetFileListOptions().Lock()->sortReverse, 1);
+    EXPECT_EQ(NameAt(0), u"sub") << "folders stay first";
+    EXPECT_EQ(NameAt(1), u"p003.jpg");
+    EXPECT_FALSE(ListBar().IsButtonChecked(2401));
+    EXPECT_TRUE(ListBar().IsButtonChecked(2402));
+    // The direction holds when the folder is listed again.
+    Send(2224);
+    EXPECT_EQ(NameAt(1), u"p003.jpg");
+    Send(2401);
+    EXPECT_EQ(NameAt(1), u"p000.jpg");
+    EXPECT_TRUE(ListBar().IsButtonChecked(2401));
+    EXPECT_FALSE(ListBar().IsButtonChecked(2402));
+}
+
+TEST_F(FolderListCommands, theBarTogglesHideAndShowTheListsBarsAndTheBarsMenuTicksThem)
+{
+    const HWND listBar = ListBar().GetSafeHwnd(), secondBar = SecondBar().GetSafeHwnd();
+    ASSERT_TRUE(Shown(listBar));
+    ASSERT_TRUE(Shown(secondBar));
+    const HWND mainBar = browser->GetToolBar();
+    ASSERT_TRUE(Shown(mainBar));
+    // The bars' menu: the list's bars and the main bar ticked.
+    wrapper->ShowToolBarMenu(10, 10);
+    ASSERT_EQ(shownMenus.size(), 1u);
+    EXPECT_NE(shownMenus[0].find("2154* 2153* 2152*"), std::string::npos) << shownMenus[0];
+
+    Send(2153);
+    EXPECT_FALSE(Shown(listBar));
+    EXPECT_EQ(store->GetFileListOptions().Lock()->showFilelistToolbar, 0);
+    Send(2152);
+    EXPECT_FALSE(Shown(secondBar));
+    EXPECT_EQ(store->GetFileListOptions().Lock()->showFilelistBottomToolbar, 0);
+    Send(2154);
+    EXPECT_FALSE(Shown(mainBar));
+    wrapper->ShowToolBarMenu(10, 10);
+    ASSERT_EQ(shownMenus.size(), 2u);
+    EXPECT_NE(shownMenus[1].find("2154 2153 2152"), std::string::npos) << shownMenus[1];
+
+    Send(2153);
+    Send(2152);
+    Send(2154);
+    EXPECT_TRUE(Shown(listBar));
+    EXPECT_TRUE(Shown(secondBar));
+    EXPECT_TRUE(Shown(mainBar));
+}
+
+TEST_F(FolderListCommands, theSelectionsButtonsFollowTheSelectionAndCommandsWithoutAHandlerAreOff)
+{
+    list->ClearSelection();
+    list->SelectionChanged();
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(SecondBar().IsButtonEnabled(2031));
+    EXPECT_FALSE(SecondBar().IsButtonEnabled(2032));
+    EXPECT_FALSE(SecondBar().IsButtonEnabled(2042)) << "no slide show in this browser";
+    list->SetItemSelected(1, true);
+    list->SetFocusIndex(1);
+    list->SelectionChanged();
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(SecondBar().IsButtonEnabled(2031));
+    EXPECT_TRUE(SecondBar().IsButtonEnabled(2032));
+    list->SetItemSelected(2, true);
+    list->SelectionChanged();
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(SecondBar().IsButtonEnabled(2031));
+    EXPECT_FALSE(SecondBar().IsButtonEnabled(2032)) << "one at a time";
+    // Rename opens the editor on the focused item's label.
+    list->ClearSelection();
+    list->SetItemSelected(1, true);
+    list->SetFocusIndex(1);
+    list->SelectionChanged();
+    win::test::PumpUntilIdle();
+    Send(2032);
+    EXPECT_NE(list->GetEditor(), nullptr);
+    list->EndRename(FALSE);
+}
+
+TEST_F(FolderListCommands, thePreviewSizesSetThePreviewModeAndCheckTheViewPanesButton)
+{
+    Send(2014); // the view pane shows, with its bar
+    CViewPane2* pane = wrapper->GetParts().viewPane;
+    ASSERT_NE(pane->GetToolBar(), nullptr);
+    CBCGPToolBar& bar = *pane->GetToolBar();
+    EXPECT_TRUE(bar.IsButtonChecked(2120)) << "fitted at first";
+    const struct
+    {
+        UINT command;
+        int mode;
+    } cases[] = {{2121, 0}, {2122, 1}, {2123, 2}, {2124, 3}, {2120, 4}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        Send(c.command);
+        EXPECT_EQ(store->GetBrowserOptions().Lock()->previewMode, c.mode);
+        for (const UINT button : {2120u, 2121u, 2122u})
+            EXPECT_EQ(bar.IsButtonChecked(static_cast<int>(button)) != 0, button == c.command) << button;
+    }
+    if (const char* keep = std::getenv("LUMIO_KEEP_RENDERS"))
+    {
+        Send(2121);
+        list->SetItemSelected(1, true);
+        list->SetFocusIndex(1);
+        list->SelectionChanged();
+        win::test::PumpUntilIdle();
+        win::test::SavePng(win::test::RenderWindow(Frame()), std::string(keep) + "/browser-filmstrip.png");
+        Send(2012);
+        win::test::SavePng(win::test::RenderWindow(Frame()), std::string(keep) + "/browser-details.png");
+    }
+}
