@@ -316,6 +316,12 @@ bool CAsset::ReadFileFacts(WIN32_FILE_ATTRIBUTE_DATA* data) const
 
 bool CAsset::IsFolder(bool includeArchives)
 {
+    // A known answer that needs no archive test needs no copy of the path.
+    Lock();
+    const signed char known = folderState;
+    Unlock();
+    if (known == 1 || (known == -1 && !includeArchives))
+        return known == 1;
     const CWideString full = GetPath();
     Lock();
     if (folderState == 0)
@@ -384,6 +390,12 @@ bool CAsset::Exists(bool recheck)
 
 bool CAsset::IsShortcut()
 {
+    // A known answer needs no copy of the path.
+    Lock();
+    const signed char known = shortcutState;
+    Unlock();
+    if (known != 0)
+        return known == 1;
     const CWideString full = GetPath();
     Lock();
     if (shortcutState == 0)
