@@ -373,6 +373,21 @@ protected:
     std::map<std::string, FIELD4*, std::less<>> plainFields;
     std::map<std::string, FIELD4*, std::less<>> memoFields;
     std::map<std::string, TAG4*, std::less<>> tagMap;
+    // The last answers of GetField, GetMemoField and GetTag by the address
+    // of the name asked for (callers name columns by the same literals over
+    // and over); an answer is used only when its own name is the one asked
+    // for. Cleared with the maps.
+public:
+    struct NameSlot
+    {
+        const char* name = nullptr;
+        void* item = nullptr;
+    };
+    static constexpr std::size_t kNameSlots = 16;
+
+protected:
+    mutable NameSlot plainSlots[kNameSlots], memoSlots[kNameSlots], tagSlots[kNameSlots];
+    void ClearNameSlots();
     bool autoIncrementOff = false;
 
 private:

@@ -388,6 +388,7 @@ int CDBTableBase::Close()
     plainFields.clear();
     memoFields.clear();
     tagMap.clear();
+    ClearNameSlots();
     optimized = 0;
     return rc < 0 ? MapResult(rc) : DB_OK;
 }

@@ -47,6 +47,7 @@ int CDBTableBase::RebuildFieldMaps()
     plainFields.clear();
     memoFields.clear();
     tagMap.clear();
+    ClearNameSlots();
     return BuildFieldMaps();
 }
 
@@ -82,9 +83,49 @@ auto LookUp(const Map& map, const char* name) -> typename Map::mapped_type
 }
 } // namespace
 
-FIELD4* CDBTableBase::GetField(const char* name) const { return LookUp(plainFields, name); }
-FIELD4* CDBTableBase::GetMemoField(const char* name) const { return LookUp(memoFields, name); }
-TAG4* CDBTableBase::GetTag(const char* name) const { return LookUp(tagMap, name); }
+namespace
+{
+CDBTableBase::NameSlot& SlotOf(CDBTableBase::NameSlot* slots, const char* name)
+{
+    return slots[(reinterpret_cast<std::uintptr_t>(name) >> 3) % CDBTableBase::kNameSlots];
+}
+
+template <class Map, class NameOf>
+auto Remembered(CDBTableBase::NameSlot* slots, const Map& map, const char* name, NameOf nameOf) ->
+    typename Map::mapped_type
+{
+    using Item = typename Map::mapped_type;
+    if (!name)
+        return nullptr;
+    CDBTableBase::NameSlot& slot = SlotOf(slots, name);
+    if (slot.name == name && slot.item && std::strcmp(nameOf(static_cast<Item>(slot.item)), name) == 0)
+        return static_cast<Item>(slot.item);
+    Item item = LookUp(map, name);
+    if (item)
+        slot = {name, item};
+    return item;
+}
+} // namespace
+
+void CDBTableBase::ClearNameSlots()
+{
+    for (NameSlot* slots : {plainSlots, memoSlots, tagSlots})
+        for (std::size_t i = 0; i < kNameSlots; ++i)
+            slots[i] = NameSlot{};
+}
+
+FIELD4* CDBTableBase::GetField(const char* name) const
+{
+    return Remembered(plainSlots, plainFields, name, [](FIELD4* f) { return f4name(f); });
+}
+FIELD4* CDBTableBase::GetMemoField(const char* name) const
+{
+    return Remembered(memoSlots, memoFields, name, [](FIELD4* f) { return f4name(f); });
+}
+TAG4* CDBTableBase::GetTag(const char* name) const
+{
+    return Remembered(tagSlots, tagMap, name, [](TAG4* t) { return t4alias(t); });
+}
 
 INT64 CDBTableBase::GetInt64(const char* name) const
 {
