@@ -2,6 +2,7 @@
 // exchanged with the desktop's clipboard through Qt on the GUI thread.
 
 #include "Platform/windows/Clipboard.h"
+#include "Platform/windows/DragDrop.h"
 
 #include "Platform/win32/Utf.h"
 
@@ -493,6 +494,14 @@ BOOL DragQueryPoint(HDROP drop, POINT* point)
     GlobalUnlock(block);
     *point = header.pt;
     return header.fNC ? FALSE : TRUE;
+}
+
+void DragAcceptFiles(HWND hwnd, BOOL accept)
+{
+    if (!IsWindow(hwnd))
+        return;
+    const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+    SetWindowLongPtrW(hwnd, GWL_EXSTYLE, accept ? (style | WS_EX_ACCEPTFILES) : (style & ~WS_EX_ACCEPTFILES));
 }
 
 void DragFinish(HDROP drop)

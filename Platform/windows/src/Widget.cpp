@@ -6,6 +6,7 @@
 #include "Remote.h"
 #include "Siblings.h"
 
+#include "Platform/windows/DragDrop.h"
 #include "Platform/windows/FlashWindow.h"
 #include "Platform/windows/HostedWidget.h"
 #include "Platform/windows/RemoteWindows.h"
@@ -13,6 +14,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -160,7 +167,161 @@ Qt::CursorShape ShapeOf(int id)
 }
 
 HWND cursorWindow = nullptr;
+
+// ---- files dropped by other programs ----
+
+// The effect of each block handed to a WM_DROPFILES handler while it runs.
+std::map<HDROP, DWORD>& DropEffects()
+{
+    static std::map<HDROP, DWORD> effects;
+    return effects;
+}
+
+std::vector<std::u16string> DroppedPaths(const QMimeData* data)
+{
+    std::vector<std::u16string> paths;
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+                paths.push_back(url.toLocalFile().toStdU16String());
+    return paths;
+}
+
+// The window under the screen point, from `hwnd` down, that accepts files,
+// or the nearest of its ancestors that does; null when none does.
+HWND FileDropTarget(HWND hwnd, POINT screen)
+{
+    HWND deepest = hwnd;
+    for (;;)
+    {
+        POINT client = screen;
+        ScreenToClient(deepest, &client);
+        HWND child = ChildWindowFromPointEx(deepest, client, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
+        if (!child || child == deepest)
+            break;
+        deepest = child;
+    }
+    for (HWND h = deepest; h; h = (GetWindowLongPtrW(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr)
+        if (GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)
+            return h;
+    return nullptr;
+}
+
+// Copy unless only a move is offered, or the other program proposes one.
+Qt::DropAction ChosenAction(const QDropEvent* e)
+{
+    const Qt::DropActions possible = e->possibleActions();
+    if (e->proposedAction() == Qt::MoveAction && (possible & Qt::MoveAction))
+        return Qt::MoveAction;
+    return (possible & Qt::CopyAction) ? Qt::CopyAction : Qt::MoveAction;
+}
+
+DragAnswerer& Answerer()
+{
+    static DragAnswerer answerer;
+    return answerer;
+}
 } // namespace
+
+DWORD DroppedFilesEffect(HDROP drop)
+{
+    auto it = DropEffects().find(drop);
+    return it == DropEffects().end() ? DROPEFFECT_COPY : it->second;
+}
+
+DragAnswerer SetDragAnswerer(DragAnswerer answerer)
+{
+    DragAnswerer previous = std::move(Answerer());
+    Answerer() = std::move(answerer);
+    return previous;
+}
+
+namespace test
+{
+DWORD DropFromDesktop(HWND hwnd, POINT client, const std::vector<std::u16string>& paths, DWORD proposedEffect,
+                      DWORD possibleEffects)
+{
+    QWidget* widget = WidgetOfWindow(hwnd);
+    if (!widget)
+        return DROPEFFECT_NONE;
+    QMimeData data;
+    if (paths.empty())
+        data.setText(QStringLiteral("no files"));
+    else
+    {
+        QList<QUrl> urls;
+        for (const auto& path : paths)
+            urls.push_back(QUrl::fromLocalFile(QString::fromStdU16String(path)));
+        data.setUrls(urls);
+    }
+    auto actionOf = [](DWORD effect) {
+        return (effect & DROPEFFECT_MOVE) && !(effect & DROPEFFECT_COPY) ? Qt::MoveAction : Qt::CopyAction;
+    };
+    Qt::DropActions possible;
+    if (possibleEffects & DROPEFFECT_COPY)
+        possible |= Qt::CopyAction;
+    if (possibleEffects & DROPEFFECT_MOVE)
+        possible |= Qt::MoveAction;
+    // The widget covers the window; its client area starts at the client origin's offset.
+    POINT screen = client;
+    ClientToScreen(hwnd, &screen);
+    const QPointF at = widget->mapFromGlobal(QPoint(screen.x, screen.y));
+    // The desktop proposes a move while Shift is held.
+    const Qt::KeyboardModifiers keys = actionOf(proposedEffect) == Qt::MoveAction ? Qt::ShiftModifier : Qt::NoModifier;
+    QDragEnterEvent enter(at.toPoint(), possible, &data, Qt::LeftButton, keys);
+    enter.setDropAction(actionOf(proposedEffect));
+    QApplication::sendEvent(widget, &enter);
+    if (!enter.isAccepted())
+        return DROPEFFECT_NONE;
+    QDragMoveEvent move(at.toPoint(), possible, &data, Qt::LeftButton, keys);
+    move.setDropAction(actionOf(proposedEffect));
+    QApplication::sendEvent(widget, &move);
+    if (!move.isAccepted())
+        return DROPEFFECT_NONE;
+    QDropEvent drop(at, possible, &data, Qt::LeftButton, keys);
+    drop.setDropAction(actionOf(proposedEffect));
+    QApplication::sendEvent(widget, &drop);
+    if (!drop.isAccepted())
+        return DROPEFFECT_NONE;
+    return drop.dropAction() == Qt::MoveAction ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+}
+} // namespace test
+
+DWORD DragFilesOut(HWND source, const std::vector<std::u16string>& paths, DWORD allowedEffects)
+{
+    if (paths.empty() || !(allowedEffects & (DROPEFFECT_COPY | DROPEFFECT_MOVE)))
+        return DROPEFFECT_NONE;
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const auto& path : paths)
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdU16String(path)));
+    data->setUrls(urls);
+    if (const DragAnswerer& answer = Answerer())
+    {
+        DragOffer offer{.source = source, .allowedEffects = allowedEffects};
+        for (const QString& format : data->formats())
+            offer.formats.push_back(format.toStdString());
+        offer.uriList = data->data(QStringLiteral("text/uri-list")).toStdString();
+        delete data;
+        return answer(offer);
+    }
+    QWidget* widget = WidgetOfWindow(source);
+    if (!widget)
+    {
+        delete data;
+        return DROPEFFECT_NONE;
+    }
+    auto* drag = new QDrag(widget); // owns the data; deleted with the widget or below
+    drag->setMimeData(data);
+    Qt::DropActions actions;
+    if (allowedEffects & DROPEFFECT_COPY)
+        actions |= Qt::CopyAction;
+    if (allowedEffects & DROPEFFECT_MOVE)
+        actions |= Qt::MoveAction;
+    const Qt::DropAction done = drag->exec(actions, (allowedEffects & DROPEFFECT_COPY) ? Qt::CopyAction : Qt::MoveAction);
+    drag->deleteLater();
+    return done == Qt::MoveAction ? DROPEFFECT_MOVE : done == Qt::CopyAction ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+}
 
 class WindowWidget : public QWidget
 {
@@ -171,6 +332,7 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
         setMouseTracking(true);
         setFocusPolicy(Qt::NoFocus);
+        setAcceptDrops(true); // the windows that accept files decide (FileDropTarget)
     }
     HWND hwnd;
 
@@ -247,8 +409,61 @@ protected:
     }
     void moveEvent(QMoveEvent*) override { TakeGeometry(); }
     void resizeEvent(QResizeEvent*) override { TakeGeometry(); }
+    void dragEnterEvent(QDragEnterEvent* e) override { AnswerDrag(e); }
+    void dragMoveEvent(QDragMoveEvent* e) override { AnswerDrag(e); }
+    void dropEvent(QDropEvent* e) override
+    {
+        HandlerScope scope;
+        HWND target = nullptr;
+        POINT screen{};
+        const std::vector<std::u16string> paths = DropOf(e, target, screen);
+        if (!target)
+        {
+            e->ignore();
+            return;
+        }
+        const Qt::DropAction action = ChosenAction(e);
+        POINT client = screen;
+        ScreenToClient(target, &client);
+        HGLOBAL block = MakeFileListBlock(paths, client, FALSE);
+        if (!block)
+        {
+            e->ignore();
+            return;
+        }
+        const HDROP drop = static_cast<HDROP>(static_cast<void*>(block));
+        DropEffects()[drop] = action == Qt::MoveAction ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+        e->setDropAction(action);
+        e->accept();
+        // The handler frees the block with DragFinish.
+        SendMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+        DropEffects().erase(drop);
+    }
 
 private:
+    // The files of a drag and the window they would go to (null: none).
+    std::vector<std::u16string> DropOf(const QDropEvent* e, HWND& target, POINT& screen)
+    {
+        const QPoint g = mapToGlobal(e->position().toPoint());
+        screen = POINT{g.x(), g.y()};
+        std::vector<std::u16string> paths = DroppedPaths(e->mimeData());
+        target = paths.empty() || !IsWindow(hwnd) ? nullptr : FileDropTarget(hwnd, screen);
+        return paths;
+    }
+    void AnswerDrag(QDragMoveEvent* e)
+    {
+        HandlerScope scope;
+        HWND target = nullptr;
+        POINT screen{};
+        DropOf(e, target, screen);
+        if (!target)
+        {
+            e->ignore();
+            return;
+        }
+        e->setDropAction(ChosenAction(e));
+        e->accept();
+    }
     void Mouse(QMouseEvent* e, MouseAction action)
     {
         HandlerScope scope;

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <set>
 #include <unordered_map>
+#include <string>
 #include <vector>
 
 class CAdvancedFileListCtrl;
@@ -388,6 +389,15 @@ public:
     // the item there is selected, else that item alone, gets each of them
     // (AssignCategoryToEntries). FALSE when no item is there.
     BOOL DropCategories(POINT client, const std::vector<INT64>& categoryIds);
+    // Files another program dropped at a client point of the list: into the
+    // folder under the point, else the folder the list shows
+    // (GetDropFolder), copied or, with kDropMove, moved, under a free name
+    // ("RenameSeparator"); folders and files already there are left alone.
+    // The frames are told of the files added to the folder shown. The
+    // number of files copied or moved.
+    virtual int DropFiles(const std::vector<std::u16string>& paths, POINT client, DWORD effect);
+    // The folder dropped files go to: the host's single current folder.
+    virtual BOOL GetDropFolder(DirEntryRefCountPtr& folder);
     // Gives the entries a rating from 0 to 5 (folders, excluded entries and
     // other values are left alone); the number of entries changed.
     virtual int SetRating(int rating, const CDirRefTable& entries);

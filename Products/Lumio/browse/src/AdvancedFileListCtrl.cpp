@@ -1,4 +1,6 @@
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
+
+#include "Platform/windows/DragDrop.h"
 #include "AdvancedFileListSupport.h"
 
 #include "Common/items/DirEntry.h"
@@ -60,6 +62,8 @@ BOOL CAdvancedFileListCtrl::CreateList(CWnd* parent, UINT id, const RECT& rect)
     if (controller->GetColumnCount() > 0 && static_cast<int>(order.size()) == controller->GetColumnCount())
         SetColumnOrder(static_cast<int>(order.size()), order.data());
     ApplyViewStyle();
+    // Files dragged in from other programs (WM_DROPFILES).
+    DragAcceptFiles(m_hWnd, TRUE);
     tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0,
                           0, m_hWnd, nullptr, nullptr, nullptr);
     if (tip)
@@ -1170,6 +1174,23 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     case kSelectionMessage:
         SyncSelection(wParam, lParam);
         return 0;
+    case WM_DROPFILES: {
+        const HDROP drop = reinterpret_cast<HDROP>(wParam);
+        std::vector<std::u16string> paths;
+        const UINT count = DragQueryFileW(drop, kAllDroppedFiles, nullptr, 0);
+        for (UINT i = 0; i < count; ++i)
+        {
+            std::u16string path(DragQueryFileW(drop, i, nullptr, 0), u'\0');
+            DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size() + 1));
+            paths.push_back(path);
+        }
+        POINT at{};
+        DragQueryPoint(drop, &at);
+        const DWORD effect = win::DroppedFilesEffect(drop);
+        DragFinish(drop);
+        controller->DropFiles(paths, at, effect);
+        return 0;
+    }
     case kIdleMessage:
         idlePosted = 0;
         ProcessIdle();

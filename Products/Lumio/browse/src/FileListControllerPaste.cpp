@@ -8,6 +8,7 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/GroupTable.h"
+#include "Products/Lumio/browse/AdvancedFileListCtrl.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/GlobalMemory.h"
@@ -180,4 +181,59 @@ int CFileListController::Paste()
         }
     browser->EntriesAdded(folder, one, /*option=*/0);
     return 1;
+}
+
+BOOL CFileListController::GetDropFolder(DirEntryRefCountPtr& folder)
+{
+    IBrowser* browser = GetHost();
+    return browser && browser->GetSingleFilterFolder(&folder) && !folder.IsNull();
+}
+
+int CFileListController::DropFiles(const std::vector<std::u16string>& paths, POINT client, DWORD effect)
+{
+    if (!GetDataManager())
+        return 0;
+    // A folder under the point takes the files, else the folder shown.
+    DirEntryRefCountPtr folder;
+    if (list && list->GetSafeHwnd())
+    {
+        CPoint at(client);
+        int row = -1, kind = 0, part = 0, group = -1, item = -1;
+        list->CGroupingListCtrl::HitTest(at, row, kind, part, FALSE);
+        if (row >= 0 && kind == kRowItem && list->GetRowItem(row, group, item))
+            if (DirEntryRefCountPtr entry = GetEntryAt(group, item);
+                !entry.IsNull() && entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/TRUE, /*resolve=*/FALSE))
+                folder = entry;
+    }
+    const bool intoShown = folder.IsNull();
+    if (intoShown && !GetDropFolder(folder))
+        return 0;
+    const std::u16string target = Text(folder->GetPath(/*followShortcut=*/TRUE));
+    if (target.empty())
+        return 0;
+    WCHAR separator = u'_';
+    if (COptions* store = GetOptionsStore())
+        separator = store->GetFileOperationOptions().Lock()->renameSeparator;
+    int done = 0;
+    CDirRefTable added;
+    for (const std::u16string& from : paths)
+    {
+        const DWORD attributes = GetFileAttributesW(from.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
+        if (from.substr(0, from.find_last_of(u'/')) == target)
+            continue; // already there
+        const std::u16string to = FreeName(target + u"/" + NameOf(from), separator);
+        const BOOL ok = effect == kDropMove ? MoveFileW(from.c_str(), to.c_str())
+                                            : CopyFileW(from.c_str(), to.c_str(), /*bFailIfExists=*/TRUE);
+        if (to.empty() || !ok)
+            continue;
+        ++done;
+        if (intoShown)
+            if (DirEntryRefCountPtr entry = GetDataManager()->GetDirEntry(to.c_str(), folder); !entry.IsNull())
+                added.Add(entry);
+    }
+    if (added.GetCount() > 0 && GetHost())
+        GetHost()->EntriesAdded(folder, added, /*option=*/0);
+    return done;
 }

@@ -65,6 +65,22 @@ public:
         ShowShellContextMenu(list, paths, point.x, point.y);
     }
 
+    // Dropped files go to the folder shown, which is listed again to show them.
+    BOOL GetDropFolder(DirEntryRefCountPtr& folder) override
+    {
+        const std::u16string& shown = browser.GetCurrentFolder();
+        if (shown.empty() || !GetDataManager())
+            return FALSE;
+        folder = GetDataManager()->GetDirEntry(shown.c_str());
+        return !folder.IsNull();
+    }
+    int DropFiles(const std::vector<std::u16string>& paths, POINT client, DWORD effect) override
+    {
+        const int done = CFileListController::DropFiles(paths, client, effect);
+        if (done > 0)
+            browser.Navigate(browser.GetCurrentFolder());
+        return done;
+    }
     // The selection's buttons (delete, rename) follow the selection.
     void RefreshSelectionSummary() override
     {

@@ -7,6 +7,7 @@
 #include "Common/items/GroupTable.h"
 #include "Common/ui/ColorScheme.h"
 #include "Platform/mfc/WinApp.h"
+#include "Platform/windows/DragDrop.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/TestHarness.h"
@@ -292,4 +293,45 @@ TEST_F(FolderListCommands, thePreviewSizesSetThePreviewModeAndCheckTheViewPanesB
         Send(2012);
         win::test::SavePng(win::test::RenderWindow(Frame()), std::string(keep) + "/browser-details.png");
     }
+}
+
+TEST_F(FolderListCommands, filesDroppedFromAnotherProgramAreCopiedIntoTheFolderShownOrMovedIntoAFolderUnderThePoint)
+{
+    ScratchFolder elsewhere;
+    ASSERT_TRUE(MakePictures(elsewhere, "x", 2, "-size 64x48 xc:'rgb(20,60,220)' -quality 95"));
+    std::filesystem::copy_file(folder.Path("p000.jpg"), elsewhere.Path("p000.jpg"));
+    const std::vector<std::u16string> dropped{W(elsewhere.Path("x000.jpg")), W(elsewhere.Path("x001.jpg")),
+                                              W(elsewhere.Path("p000.jpg"))};
+    const HWND listWindow = list->GetSafeHwnd();
+    RECT client{};
+    GetClientRect(listWindow, &client);
+    const POINT empty{client.right - 20, client.bottom - 20};
+    ASSERT_EQ(list->GetShownItemCount(), 5);
+
+    // Copied beside the pictures shown, a taken name made free; listed at once.
+    EXPECT_EQ(win::test::DropFromDesktop(listWindow, empty, dropped), static_cast<DWORD>(DROPEFFECT_COPY));
+    win::test::PumpUntilIdle();
+    for (const char* name : {"x000.jpg", "x001.jpg"})
+        EXPECT_TRUE(std::filesystem::exists(folder.Path(name))) << name;
+    int p000s = 0;
+    for (const auto& file : std::filesystem::directory_iterator(folder.path))
+        if (file.path().filename().string().rfind("p000", 0) == 0)
+            ++p000s;
+    EXPECT_EQ(p000s, 2) << "the taken name made free";
+    EXPECT_TRUE(std::filesystem::exists(elsewhere.Path("x000.jpg"))) << "a copy leaves the original";
+    EXPECT_EQ(list->GetShownItemCount(), 8);
+
+    // Moved into the sub-folder under the point: gone from where it was.
+    ASSERT_EQ(NameAt(0), u"sub");
+    const CPoint onFolder = list->GetPictureCentre(0);
+    EXPECT_EQ(win::test::DropFromDesktop(listWindow, POINT{onFolder.x, onFolder.y}, {W(elsewhere.Path("x001.jpg"))},
+                                         DROPEFFECT_MOVE),
+              static_cast<DWORD>(DROPEFFECT_MOVE));
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("sub/x001.jpg")));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.Path("x001.jpg")));
+    EXPECT_EQ(list->GetShownItemCount(), 8) << "the folder shown did not change";
+
+    // Text alone is refused.
+    EXPECT_EQ(win::test::DropFromDesktop(listWindow, empty, {}), static_cast<DWORD>(DROPEFFECT_NONE));
 }
