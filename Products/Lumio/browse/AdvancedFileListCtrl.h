@@ -178,10 +178,18 @@ public:
     // ---- dragging ----
     // Where the left button went down (client).
     CPoint GetPressPoint() const { return m_pressPoint; }
+    // How a drag of the selection ended.
+    enum DragEnd
+    {
+        kDragCancelled = 0,
+        kDragDropped = 1,  // released inside the list
+        kDragLeftList = 2, // the pointer left the list: other programs take the drag
+    };
     // Runs a drag of the selection inside the list until the button is
-    // released (TRUE) or the drag is cancelled by Escape, the right button
-    // or the loss of the capture (FALSE); each move goes to the controller.
-    BOOL TrackDrag();
+    // released, the pointer leaves the list's client area, or the drag is
+    // cancelled by Escape, the right button or the loss of the capture; each
+    // move inside goes to the controller.
+    DragEnd TrackDrag();
 
     // ---- information tips ----
     // The tool-tip window of the items' information tips, and the flat

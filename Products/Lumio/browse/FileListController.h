@@ -367,8 +367,13 @@ public:
     // answer; without a host, when the list is not grouped.
     virtual BOOL AllowsManualOrder();
     // Drags the selection: the window runs the drag; released on an
-    // insertion place of an orderable list, the selection moves there.
+    // insertion place of an orderable list, the selection moves there; once
+    // the pointer leaves the list, the selected files are offered to other
+    // programs (copy or move) and OnFilesDraggedOut hears what was done.
     void BeginDrag();
+    // The files dragged out of the list were copied or moved
+    // (DROPEFFECT_*, NONE when no program took them).
+    virtual void OnFilesDraggedOut(DWORD effect) { (void)effect; }
     BOOL IsDraggingHere() const { return draggingHere; }
     // While dragging from this list: the insertion place under the client
     // point (outside the dead zone around the press) and the effect.

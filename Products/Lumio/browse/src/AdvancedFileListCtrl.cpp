@@ -956,10 +956,10 @@ void CAdvancedFileListCtrl::SetHotHeader(int row)
         SendMessage(kRepaintRowMessage, static_cast<WPARAM>(now));
 }
 
-BOOL CAdvancedFileListCtrl::TrackDrag()
+CAdvancedFileListCtrl::DragEnd CAdvancedFileListCtrl::TrackDrag()
 {
     SetCapture();
-    BOOL dropped = FALSE;
+    DragEnd dropped = kDragCancelled;
     MSG msg;
     while (::GetCapture() == m_hWnd)
     {
@@ -976,14 +976,17 @@ BOOL CAdvancedFileListCtrl::TrackDrag()
             CRect client;
             GetClientRect(&client);
             if (client.PtInRect(at))
+            {
                 controller->DragOver(at);
-            else
-                controller->DragLeave();
-            continue;
+                continue;
+            }
+            controller->DragLeave();
+            dropped = kDragLeftList;
+            break;
         }
         if (msg.message == WM_LBUTTONUP)
         {
-            dropped = TRUE;
+            dropped = kDragDropped;
             break;
         }
         if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) || msg.message == WM_RBUTTONDOWN)

@@ -8,6 +8,7 @@
 #include "Common/metadata/MetadataField.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Platform/mfc/Wnd.h"
+#include "Platform/windows/DragDrop.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/Window.h"
 #include "Common/items/Asset.h"
@@ -1041,12 +1042,16 @@ void CFileListController::BeginDrag()
     {
         dragStart = list->GetPressPoint();
         draggingHere = TRUE;
-        const BOOL dropped = list->TrackDrag();
+        const CAdvancedFileListCtrl::DragEnd end = list->TrackDrag();
         draggingHere = FALSE;
         EraseInsertMark();
-        if (dropped && insertRow >= 0 && AllowsManualOrder())
+        if (end == CAdvancedFileListCtrl::kDragDropped && insertRow >= 0 && AllowsManualOrder())
             MoveSelectionTo(std::min(list->m_rowCount, insertRow + insertSide));
         insertRow = -1;
+        // Out of the list: the selected files go to whichever program takes them.
+        std::vector<std::u16string> paths;
+        if (end == CAdvancedFileListCtrl::kDragLeftList && GetSelectedShellPaths(paths))
+            OnFilesDraggedOut(win::DragFilesOut(list->GetSafeHwnd(), paths, DROPEFFECT_COPY | DROPEFFECT_MOVE));
     }
     dragging = FALSE;
 }

@@ -6,6 +6,7 @@
 #include "Common/items/ShellRoutines.h"
 #include "Platform/mfc/CmdTarget.h"
 #include "Platform/windows/DesktopOpen.h"
+#include "Platform/windows/DragDrop.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/FileListOptions.h"
@@ -80,6 +81,12 @@ public:
         if (done > 0)
             browser.Navigate(browser.GetCurrentFolder());
         return done;
+    }
+    // Files another program moved away leave the folder shown.
+    void OnFilesDraggedOut(DWORD effect) override
+    {
+        if (effect == DROPEFFECT_MOVE)
+            browser.Navigate(browser.GetCurrentFolder());
     }
     // The selection's buttons (delete, rename) follow the selection.
     void RefreshSelectionSummary() override

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -334,4 +335,45 @@ TEST_F(FolderListCommands, filesDroppedFromAnotherProgramAreCopiedIntoTheFolderS
 
     // Text alone is refused.
     EXPECT_EQ(win::test::DropFromDesktop(listWindow, empty, {}), static_cast<DWORD>(DROPEFFECT_NONE));
+}
+
+TEST_F(FolderListCommands, aDragLeavingTheListOffersTheSelectedFilesToOtherProgramsAndAMoveLeavesTheFolder)
+{
+    Send(2011); // one plain list: the folder, then p000 to p003
+    ASSERT_EQ(NameAt(1), u"p000.jpg");
+    ScratchFolder elsewhere;
+    std::vector<win::DragOffer> offers;
+    DWORD answer = DROPEFFECT_COPY;
+    win::DragAnswerer previous = win::SetDragAnswerer([&](const win::DragOffer& offer) {
+        offers.push_back(offer);
+        // The other program takes the file, as a move takes it.
+        if (answer == DROPEFFECT_MOVE)
+            std::filesystem::rename(folder.Path("p000.jpg"), elsewhere.Path("p000.jpg"));
+        return answer;
+    });
+    // Presses item 1, moves 10 pixels (a drag starts past 5), then leaves the list.
+    auto dragOut = [&] {
+        CRect item;
+        list->GetRowRect(1, item, TRUE);
+        const CPoint press = item.CenterPoint();
+        PostMessageW(list->GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-40, press.y));
+        SendMessageW(list->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+        SendMessageW(list->GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.x + 10, press.y));
+        SendMessageW(list->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(press.x + 10, press.y));
+        win::test::PumpUntilIdle();
+    };
+    dragOut();
+    ASSERT_EQ(offers.size(), 1u);
+    EXPECT_EQ(offers[0].source, list->GetSafeHwnd());
+    EXPECT_EQ(offers[0].allowedEffects, static_cast<DWORD>(DROPEFFECT_COPY | DROPEFFECT_MOVE));
+    EXPECT_NE(std::find(offers[0].formats.begin(), offers[0].formats.end(), "text/uri-list"), offers[0].formats.end());
+    EXPECT_EQ(offers[0].uriList, "file://" + folder.Path("p000.jpg") + "\r\n");
+    EXPECT_EQ(list->GetShownItemCount(), 5) << "a copy leaves the list as it was";
+
+    answer = DROPEFFECT_MOVE;
+    dragOut();
+    ASSERT_EQ(offers.size(), 2u);
+    EXPECT_EQ(list->GetShownItemCount(), 4) << "the moved file left the folder";
+    EXPECT_EQ(NameAt(1), u"p001.jpg");
+    win::SetDragAnswerer(previous);
 }
