@@ -89,6 +89,9 @@ public:
             SendText(peerOut, mine);
             peerFolder = ReceiveText(peerIn);
             peerFolderExisted = !peerFolder.empty() && std::filesystem::exists(peerFolder);
+            // Neither goes on (and removes its folder) before both looked.
+            SendText(peerOut, "looked");
+            ReceiveText(peerIn);
         }
         return CLocalProtocols::ConvertDatabase(database, kind, source, second, ids, messages, messageCount);
     }
