@@ -155,10 +155,12 @@ public:
     // The name a pasted picture is saved under (made unique with the
     // file-operation option "RenameSeparator").
     static constexpr UINT kPastedPictureText = 963;
+    // The frame's cut state ends (its ClearStatusMessage flag) as a paste begins.
+    static constexpr int kEndCutState = 1;
     // A folder kind that takes no pasted picture.
     static constexpr int kExcludedFolderKind = 7;
-    // Pastes into the host's single current folder: the files on the
-    // clipboard are copied there (a name that is taken made unique), else a
+    // Pastes into the host's single current folder: the frame is first told
+    // that a paste begins, then the files on the clipboard are copied there (a name that is taken made unique), else a
     // picture on the clipboard is saved there as a JPEG file; the frames are
     // told of the new entries. The number of files made; 0 without a target
     // or when nothing was pasted.

@@ -128,6 +128,9 @@ int CFileListController::Paste()
     DirEntryRefCountPtr folder;
     if (!browser || !browser->GetSingleFilterFolder(&folder) || folder.IsNull() || !GetDataManager())
         return 0;
+    // A paste begins: the frame ends its cut state (its cut marks, the
+    // clipboard watch) before anything lands in the folder.
+    browser->ClearStatusMessage(/*flag=*/kEndCutState, /*ignored=*/0);
     const std::u16string target = Text(folder->GetPath(/*followShortcut=*/TRUE));
     ClipboardContents clip;
     if (target.empty() || !ReadClipboard(GetListWindowHandle(), clip))

@@ -27,6 +27,7 @@ public:
     }
     void EntriesAdded(DirEntryRefCountPtr in, CDirRefTable added, int option) override
     {
+        calls.push_back("entries added");
         told.push_back({in.IsNull() ? -1 : in->GetUniqueID(), added.GetCount(), option});
         if (refill)
             refill();
@@ -44,8 +45,17 @@ public:
         if (out && listing)
             *out = listing();
     }
+    // The paste's start: the cut state ends, with what the folder held then.
+    void ClearStatusMessage(int flag, DWORD ignored) override
+    {
+        calls.push_back("cut state cleared " + std::to_string(flag) + " " + std::to_string(ignored));
+        if (onCutStateCleared)
+            onCutStateCleared();
+    }
     DirEntryRefCountPtr shown;
     std::function<void()> refill;
+    std::function<void()> onCutStateCleared;
+    std::vector<std::string> calls; // in order
     std::function<CDirRefTable()> listing;
     std::vector<Told> told;
 };
@@ -342,7 +352,12 @@ TEST_F(Pasting, copiesTheClipboardsFilesIntoTheShownFolderUnderFreeNames)
     ASSERT_TRUE(MakePicture("-size 40x30 xc:'rgb(20,200,40)'", elsewhere.Path("b.jpg")));
     store->GetFileOperationOptions().Lock()->renameSeparator = u'-';
     PutFiles({elsewhere.Path("a.jpg"), elsewhere.Path("b.jpg"), elsewhere.path});
+    bool copiedBeforeTheStart = true;
+    frame->onCutStateCleared = [&] { copiedBeforeTheStart = std::filesystem::exists(folder.Path("a-2.jpg")); };
     EXPECT_EQ(controller->Paste(), 2) << "the folder on the clipboard is left alone";
+    EXPECT_EQ(frame->calls, (std::vector<std::string>{"cut state cleared 1 0", "entries added"}))
+        << "the frame hears of the paste's start first";
+    EXPECT_FALSE(copiedBeforeTheStart);
     EXPECT_TRUE(std::filesystem::exists(folder.Path("a-2.jpg")));
     EXPECT_TRUE(std::filesystem::exists(folder.Path("b.jpg"))) << "B.jpg does not take b.jpg";
     EXPECT_EQ(Identify(folder.Path("a-2.jpg")), "JPEG 40x30");
@@ -371,6 +386,8 @@ TEST_F(Pasting, savesAPictureFromTheClipboardAsAJpegFileInTheShownFolder)
     EXPECT_EQ(Identify(folder.Path("Pasted picture.jpg")), "JPEG 40x30");
     EXPECT_EQ(controller->Paste(), 1);
     EXPECT_EQ(Identify(folder.Path("Pasted picture_2.jpg")), "JPEG 40x30");
+    EXPECT_EQ(frame->calls, (std::vector<std::string>{"cut state cleared 1 0", "entries added",
+                                                      "cut state cleared 1 0", "entries added"}));
     ASSERT_EQ(frame->told.size(), 2u);
     EXPECT_EQ(frame->told[1].count, 1);
     EXPECT_EQ(Bare(Rows()), (std::vector<std::string>{"a", "Pasted picture", "Pasted picture_2"}));
@@ -385,5 +402,6 @@ TEST_F(Pasting, pastesNothingWithoutASingleShownFolder)
     EXPECT_EQ(controller->Paste(), 0);
     EXPECT_FALSE(std::filesystem::exists(folder.Path("c.jpg")));
     EXPECT_TRUE(frame->told.empty());
+    EXPECT_TRUE(frame->calls.empty()) << "no paste begins without a target";
 }
 } // namespace
