@@ -174,9 +174,18 @@ const QEvent::Type kCallEvent = static_cast<QEvent::Type>(QEvent::registerEventT
 // The requests waiting for the GUI thread. They pass through this lock, not
 // inside the event: the lock orders everything the asking thread wrote before
 // the GUI thread reads it, which Qt's own queue lock does as well but out of
-// ThreadSanitizer's sight.
-std::mutex g_callsLock;
-std::deque<std::shared_ptr<Pending>> g_calls;
+// ThreadSanitizer's sight. Made once and never freed, as the server is: a
+// connection's thread may still queue a request while the process ends.
+struct CallQueue
+{
+    std::mutex lock;
+    std::deque<std::shared_ptr<Pending>> calls;
+};
+CallQueue& Calls()
+{
+    static CallQueue* const queue = new CallQueue;
+    return *queue;
+}
 
 class CallReceiver : public QObject
 {
@@ -189,11 +198,12 @@ public:
         {
             std::shared_ptr<Pending> pending;
             {
-                std::lock_guard queued(g_callsLock);
-                if (g_calls.empty())
+                CallQueue& queue = Calls();
+                std::lock_guard queued(queue.lock);
+                if (queue.calls.empty())
                     break;
-                pending = std::move(g_calls.front());
-                g_calls.pop_front();
+                pending = std::move(queue.calls.front());
+                queue.calls.pop_front();
             }
             std::string reply = pending->work();
             std::lock_guard guard(pending->lock);
@@ -216,8 +226,9 @@ std::string OnGuiThread(std::function<std::string()> work)
     auto pending = std::make_shared<Pending>();
     pending->work = std::move(work);
     {
-        std::lock_guard queued(g_callsLock);
-        g_calls.push_back(pending);
+        CallQueue& queue = Calls();
+        std::lock_guard queued(queue.lock);
+        queue.calls.push_back(pending);
     }
     QCoreApplication::postEvent(g_receiver, new QEvent(kCallEvent));
     std::unique_lock lock(pending->lock);
