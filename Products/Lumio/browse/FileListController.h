@@ -26,6 +26,7 @@
 
 class CAdvancedFileListCtrl;
 class CAFLTOCPane;
+class CSelectiveBrowsingPane;
 class CBaseThumbSizeCtrl;
 class CFileListToolBar;
 class CFilterCaptionBar;
@@ -95,13 +96,15 @@ public:
     static constexpr int kImageBasketFeature = 34;
     static constexpr UINT kImageBasketCommand = 2144; // "EDIT_ADDTOIMAGEBASKET"
     // The wrapper "Wrapper" in `parent` at `rect`, and in it the list window
-    // (`listId`), both tool bars, the caption bar, the view pane, the table
-    // of contents and the size strip, laid out. FALSE when the wrapper or
+    // (`listId`), both tool bars, the caption bar, the view pane, the
+    // selective-browsing pane, the table of contents and the size strip,
+    // laid out. FALSE when the wrapper or
     // the list could not be made.
     BOOL CreateWindows(CWnd* parent, const RECT& rect, const WrapperWndOptions& options,
                        UINT listId = kListWindowId);
     CWrapperWnd* GetWrapper() const { return wrapper.get(); }
     CAFLTOCPane* GetTocPane() const { return tocPane.get(); }
+    CSelectiveBrowsingPane* GetSelectiveBrowsingPane() const { return selectivePane.get(); }
     CThumbSizeCtrl* GetThumbSizeCtrl() const { return sizeStrip.get(); }
     CFileListToolBar* GetListToolBar() const { return listToolBar.get(); }
     CLumioToolBar* GetBottomToolBar() const { return bottomToolBar.get(); }
@@ -459,6 +462,7 @@ private:
     std::unique_ptr<CLumioToolBar> bottomToolBar;
     std::unique_ptr<CFilterCaptionBar> captionBar;
     std::unique_ptr<CViewPane2> viewPane;
+    std::unique_ptr<CSelectiveBrowsingPane> selectivePane;
     std::unique_ptr<CAFLTOCPane> tocPane;
     std::unique_ptr<CThumbSizeCtrl> sizeStrip;
     CViewFilterCtrl* viewFilterBar = nullptr;

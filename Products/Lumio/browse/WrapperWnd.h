@@ -33,6 +33,7 @@ class CBaseThumbSizeCtrl;
 class COptions;
 class CPreviewCtrl;
 class CViewFilterCtrl;
+class IViewFilterSource;
 
 // The one-line bar that tells which filter the list shows.
 class CFilterCaptionBar : public CWnd
@@ -155,6 +156,9 @@ struct WrapperWndOptions
     // handlers): the buttons of the tool bars and of the view pane, and the
     // items of the bars' menu (null: the buttons stay as they are).
     CCmdTarget* commandStates = nullptr;
+    // The browser's view filter: the selective-browsing pane shows only
+    // while its mode word has the active-filter bit (0x10); null: never.
+    IViewFilterSource* viewFilter = nullptr;
 };
 
 class CWrapperWnd : public CWnd
@@ -215,7 +219,8 @@ public:
     // screen point; its commands go to the frame. A right click on either
     // tool bar shows it.
     void ShowToolBarMenu(int x, int y);
-    // Whether the browser state shows a side pane.
+    // Whether the browser state shows a side pane (the selective-browsing
+    // pane only while a filter is active).
     bool IsPaneShown(WrapperSidePane pane) const;
     // The buttons of both tool bars and of the view pane's bar enabled and
     // checked as the command states say (after a command, a selection change).

@@ -25,6 +25,7 @@
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
 #include "Products/Lumio/browse/ThumbSizeCtrl.h"
+#include "Products/Lumio/browse/SelectiveBrowsingPane.h"
 #include "Products/Lumio/browse/TocPane.h"
 #include "Products/Lumio/browse/WrapperWnd.h"
 

@@ -9,6 +9,7 @@
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
+#include "Products/Lumio/browse/SelectiveBrowsingPane.h"
 #include "Products/Lumio/browse/ThumbSizeCtrl.h"
 #include "Products/Lumio/browse/TocPane.h"
 #include "Products/Lumio/browse/WrapperWnd.h"
@@ -72,6 +73,9 @@ BOOL CFileListController::CreateWindows(CWnd* parent, const RECT& rect, const Wr
     viewPane = std::make_unique<CViewPane2>(ViewPaneOptions{.frame = options.frame, .options = GetOptionsStore()});
     if (!viewPane->Create(wrapper.get()))
         viewPane.reset();
+    selectivePane = std::make_unique<CSelectiveBrowsingPane>(wrapper.get(), wrapper.get());
+    if (!selectivePane->Create(wrapper.get()))
+        selectivePane.reset();
     tocPane = std::make_unique<CAFLTOCPane>(wrapper.get(), wrapper.get(), list->GetSafeHwnd());
     if (!tocPane->Create(wrapper.get()))
         tocPane.reset();
@@ -88,6 +92,7 @@ BOOL CFileListController::CreateWindows(CWnd* parent, const RECT& rect, const Wr
     parts.viewFilterBar = viewFilterBar;
     parts.listToolBar = listToolBar.get();
     parts.viewPane = viewPane.get();
+    parts.selectiveBrowsingPane = selectivePane.get();
     parts.sizeControl = sizeStrip.get();
     parts.list = list.get();
     parts.tocPane = tocPane.get();
@@ -106,6 +111,7 @@ void CFileListController::DestroyWindows()
     DestroyListWindow();
     sizeStrip.reset();
     tocPane.reset();
+    selectivePane.reset();
     viewPane.reset();
     captionBar.reset();
     bottomToolBar.reset();

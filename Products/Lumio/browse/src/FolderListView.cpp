@@ -273,7 +273,7 @@ CFolderListView::CFolderListView(CBrowser& host, HWND parent) : browser(host)
     controller = std::move(folderController);
     // The table of contents shows while the list is grouped.
     WrapperWndOptions family{
-        .options = browser.GetOptions(), .frame = browser.GetSafeHwnd(), .commandStates = commands.get()};
+        .options = browser.GetOptions(), .frame = browser.GetSafeHwnd(), .commandStates = commands.get(), .viewFilter = this};
     if (!controller->CreateWindows(CWnd::FromHandle(parent), RECT{0, 0, 0, 0}, family, kListId))
         return;
     CWrapperWnd* wrapper = controller->GetWrapper();

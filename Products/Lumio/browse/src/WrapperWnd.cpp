@@ -327,6 +327,9 @@ void CWrapperWnd::ReleaseParts()
 
 bool CWrapperWnd::IsPaneShown(WrapperSidePane pane) const
 {
+    if (pane == WrapperSidePane::kSelectiveBrowsing &&
+        (!options.viewFilter || !(options.viewFilter->GetModeFlags() & IViewFilterSource::kFilterActive)))
+        return false;
     return options.isPaneShown ? options.isPaneShown(pane) : true;
 }
 

@@ -5,6 +5,8 @@
 #include "Common/foundation/SettingsKey.h"
 #include "Common/ui/BasePane.h"
 #include "Products/Lumio/browse/FolderBrowseState.h"
+#include "Products/Lumio/browse/SelectiveBrowsingPane.h"
+#include "Products/Lumio/browse/ViewFilterCtrl.h"
 #include "Products/Lumio/browse/SelectiveBrowsingInfoPane.h"
 #include "Products/Lumio/browse/TocPane.h"
 #include "Common/ui/ColorScheme.h"
@@ -25,6 +27,28 @@ CRect PlaceOf(CWnd* w)
 }
 
 bool Shown(CWnd* w) { return w && w->GetSafeHwnd() && w->IsWindowVisible(); }
+
+// A view filter whose mode word the test sets.
+class ModeFilter : public IViewFilterSource
+{
+public:
+    int flags = IViewFilterSource::kFolderMode;
+    int GetModeFlags() override { return flags; }
+    CString GetDescription(int*) override { return CString(); }
+    CDirRefTable GetFolders() override { return CDirRefTable(); }
+};
+
+// What the table of contents keeps free at its left for the other pane.
+struct TocPeek : CAFLTOCPane
+{
+    using CAFLTOCPane::GetDragMinOffset;
+};
+int TocReserved(CAFLTOCPane& toc)
+{
+    int (CAFLTOCPane::*reserved)() = &TocPeek::GetDragMinOffset;
+    return (toc.*reserved)();
+}
+
 
 class Wrapper : public AdvancedList
 {
@@ -230,6 +254,9 @@ TEST_F(Wrapper, sendsItsCommandsToTheFrameAndDisablesItsChildrenButTheTopBars)
 // A side pane wider than the wrapper shrinks to the width less 14 and keeps it.
 TEST_F(Wrapper, aSidePaneWiderThanTheWrapperShrinksAndKeepsTheNewWidth)
 {
+    ModeFilter filter;
+    filter.flags |= IViewFilterSource::kFilterActive;
+    wrapped->viewFilter = &filter;
     MakeFolder({{"a", {}}});
     OpenSized(CFileListControllerBase::kStyleThumbnails, 300, 200);
     CBasePane side(&W(), &W());
@@ -258,6 +285,77 @@ TEST_F(Wrapper, aSidePaneWiderThanTheWrapperShrinksAndKeepsTheNewWidth)
     parts.selectiveBrowsingPane = nullptr;
     W().SetParts(parts);
     side.DestroyWindow();
+}
+
+// The selective-browsing pane is the controller's: at the left of the list
+// and the table of contents while the filter's bit 0x10 is set, a 7-pixel
+// strip when collapsed, hidden (and nothing reserved) otherwise.
+TEST_F(Wrapper, placesTheSelectiveBrowsingPaneAtTheLeftOnlyWhileAFilterIsActive)
+{
+    ModeFilter filter;
+    wrapped->viewFilter = &filter;
+    MakeFolder({{"a", {"x"}}, {"b", {"y"}}});
+    OpenSized(CFileListControllerBase::kStyleThumbnails, 500, 300, kKeywords);
+    CSelectiveBrowsingPane* pane = controller->GetSelectiveBrowsingPane();
+    ASSERT_TRUE(pane && pane->GetSafeHwnd());
+    EXPECT_EQ(W().GetParts().selectiveBrowsingPane, pane);
+    EXPECT_EQ(pane->GetDlgCtrlID(), 112);
+    CString name;
+    pane->GetWindowText(name);
+    EXPECT_EQ(name, CString(u"SelectiveBrowsingPane"));
+    EXPECT_EQ(::GetParent(pane->GetSafeHwnd()), W().GetSafeHwnd());
+    CAFLTOCPane& toc = *controller->GetTocPane();
+    ASSERT_TRUE(Shown(&toc)) << "the list is grouped";
+    const int tocWidth = PlaceOf(&toc).Width();
+    const CRect listAlone = PlaceOf(&List());
+
+    // Bit 0x10 clear: hidden, nothing reserved.
+    EXPECT_FALSE(Shown(pane));
+    EXPECT_EQ(W().GetSelectiveBrowsingPaneWidth(), 0);
+    EXPECT_EQ(TocReserved(toc), 0);
+    EXPECT_EQ(PlaceOf(&toc).left, 0);
+    EXPECT_EQ(listAlone.left, tocWidth);
+    RECT area{};
+    W().GetListArea(area);
+    EXPECT_EQ(area.left, 0);
+
+    // Set: the pane at the left edge from the list's top to its bottom,
+    // the table of contents and the list beside it.
+    filter.flags = IViewFilterSource::kFolderMode | IViewFilterSource::kFilterActive;
+    pane->SetWidth(120);
+    W().Layout(FALSE);
+    win::test::PumpUntilIdle();
+    ASSERT_TRUE(Shown(pane));
+    EXPECT_EQ(PlaceOf(pane), CRect(0, listAlone.top, 120, listAlone.bottom));
+    EXPECT_EQ(PlaceOf(&toc).left, 120);
+    EXPECT_EQ(PlaceOf(&List()).left, 120 + tocWidth);
+    EXPECT_EQ(W().GetSelectiveBrowsingPaneWidth(), 120);
+    EXPECT_EQ(TocReserved(toc), 120);
+    W().GetListArea(area);
+    EXPECT_EQ(area.left, 120);
+
+    // Collapsed: a 7-pixel strip.
+    pane->SetAutoHide(true);
+    W().Layout(FALSE);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(PlaceOf(pane), CRect(0, listAlone.top, 7, listAlone.bottom));
+    EXPECT_EQ(PlaceOf(&toc).left, 7);
+    EXPECT_EQ(PlaceOf(&List()).left, 7 + tocWidth);
+    EXPECT_EQ(W().GetSelectiveBrowsingPaneWidth(), 7);
+    EXPECT_EQ(TocReserved(toc), 7);
+
+    // Clear again: hidden, the list back where it was.
+    filter.flags = IViewFilterSource::kFolderMode;
+    W().Layout(FALSE);
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(Shown(pane));
+    EXPECT_EQ(PlaceOf(&List()), listAlone);
+    EXPECT_EQ(TocReserved(toc), 0);
+
+    // The controller destroys it with the other parts.
+    const HWND made = pane->GetSafeHwnd();
+    controller.reset();
+    EXPECT_FALSE(::IsWindow(made));
 }
 
 class TocPane : public Wrapper
