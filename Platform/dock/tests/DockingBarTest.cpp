@@ -47,6 +47,7 @@ protected:
         site.DestroyWindow();
         frame.DestroyWindow();
         PumpUntilIdle();
+        UseRealClock();
     }
     docktest::CFrame frame;
     CWnd site;
@@ -382,6 +383,9 @@ TEST_F(DockingBar, aMiniFrameLetGoNearAnEdgeOfItsSiteDocksAlongThatEdge)
 // place and another hides it; switched off, it is back and the strip goes.
 TEST_F(DockingBar, anAutoHiddenPaneWaitsOnAButtonAlongItsEdgeAndSlidesOutOnAClick)
 {
+    // The slide's own timer must not tick while the test pumps: the test
+    // moves the slide itself, a step per timer message it sends.
+    UseTestClock();
     FixedPane other;
     ASSERT_TRUE(other.Create(u"Albums", &site, CRect(150, 0, 400, 300), 3));
     PumpUntilIdle();
@@ -429,6 +433,7 @@ TEST_F(DockingBar, anAutoHiddenPaneWaitsOnAButtonAlongItsEdgeAndSlidesOutOnAClic
     EXPECT_TRUE(CRect(SiteRect(pane.m_hWnd)) == CRect(strip, 0, strip + 150, 300)) << "beside its strip";
     EXPECT_EQ(::GetWindow(left->m_hWnd, GW_HWNDNEXT), pane.m_hWnd) << "above the other panes, below its strip";
     SavePng(RenderWindow(frame.m_hWnd), docktest::PicturePath("dock-auto-hide-slid-out"));
+    AdvanceClock(1000); // a second click, not a double click
     MouseDown(at);
     MouseUp(at);
     PumpUntilIdle();
