@@ -6,7 +6,9 @@
 // arrive from the desktop as "text/uri-list"); the handler reads them with
 // DragQueryFileW and DragQueryPoint (Clipboard.h), asks DroppedFilesEffect
 // whether they were to be copied or moved, and frees the block with
-// DragFinish.
+// DragFinish. While the files are over it, before any drop, the window
+// gets FileDragMessage() with the client point of each move and once more
+// when the drag leaves it, is given up or ends in a drop.
 //
 // Out: DragFilesOut offers files to other programs as "text/uri-list" and
 // runs the desktop's drag until the user drops or gives up.
@@ -33,6 +35,18 @@ namespace win
 // DROPEFFECT_COPY or DROPEFFECT_MOVE for the block of the WM_DROPFILES
 // being handled (COPY for any other block).
 DWORD DroppedFilesEffect(HDROP drop);
+
+// What FileDragMessage's wParam says: the files are over the client point
+// of lParam (MAKELPARAM; GET_X_LPARAM, GET_Y_LPARAM), or the drag left the
+// window, was given up or dropped (sent after WM_DROPFILES; lParam 0).
+enum FileDragPhase : WPARAM
+{
+    kFileDragOver = 0,
+    kFileDragLeave = 1,
+};
+// The message sent to the window that accepts files while another
+// program's files are dragged over it (registered once).
+UINT FileDragMessage();
 
 // Drags the files out of `source` with the allowed effects (DROPEFFECT_*
 // bits); the effect the drop took, DROPEFFECT_NONE when it was refused or
@@ -63,4 +77,12 @@ namespace win::test
 DWORD DropFromDesktop(HWND hwnd, POINT client, const std::vector<std::u16string>& paths,
                       DWORD proposedEffect = DROPEFFECT_COPY,
                       DWORD possibleEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE);
+// The drag enter and move of DropFromDesktop without the drop: the effect
+// the drop would take, DROPEFFECT_NONE when it would be refused. The drag
+// goes on until DragLeaveFromDesktop or a drop.
+DWORD DragOverFromDesktop(HWND hwnd, POINT client, const std::vector<std::u16string>& paths,
+                          DWORD proposedEffect = DROPEFFECT_COPY,
+                          DWORD possibleEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE);
+// The drag leaves the window's widget without a drop.
+void DragLeaveFromDesktop(HWND hwnd);
 } // namespace win::test

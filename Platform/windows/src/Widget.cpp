@@ -16,6 +16,7 @@
 #include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -236,54 +237,104 @@ DragAnswerer SetDragAnswerer(DragAnswerer answerer)
     return previous;
 }
 
+UINT FileDragMessage()
+{
+    static const UINT message = RegisterWindowMessageW(u"FileDragOver");
+    return message;
+}
+
 namespace test
 {
-DWORD DropFromDesktop(HWND hwnd, POINT client, const std::vector<std::u16string>& paths, DWORD proposedEffect,
-                      DWORD possibleEffects)
+namespace
 {
-    QWidget* widget = WidgetOfWindow(hwnd);
-    if (!widget)
-        return DROPEFFECT_NONE;
+// Another program's drag: its data, effects and the widget's point.
+struct DesktopDrag
+{
+    QWidget* widget = nullptr;
     QMimeData data;
+    Qt::DropActions possible;
+    Qt::DropAction proposed = Qt::CopyAction;
+    Qt::KeyboardModifiers keys;
+    QPointF at;
+};
+
+bool StartDrag(DesktopDrag& d, HWND hwnd, POINT client, const std::vector<std::u16string>& paths,
+               DWORD proposedEffect, DWORD possibleEffects)
+{
+    d.widget = WidgetOfWindow(hwnd);
+    if (!d.widget)
+        return false;
     if (paths.empty())
-        data.setText(QStringLiteral("no files"));
+        d.data.setText(QStringLiteral("no files"));
     else
     {
         QList<QUrl> urls;
         for (const auto& path : paths)
             urls.push_back(QUrl::fromLocalFile(QString::fromStdU16String(path)));
-        data.setUrls(urls);
+        d.data.setUrls(urls);
     }
-    auto actionOf = [](DWORD effect) {
-        return (effect & DROPEFFECT_MOVE) && !(effect & DROPEFFECT_COPY) ? Qt::MoveAction : Qt::CopyAction;
-    };
-    Qt::DropActions possible;
+    d.proposed = (proposedEffect & DROPEFFECT_MOVE) && !(proposedEffect & DROPEFFECT_COPY) ? Qt::MoveAction
+                                                                                             : Qt::CopyAction;
     if (possibleEffects & DROPEFFECT_COPY)
-        possible |= Qt::CopyAction;
+        d.possible |= Qt::CopyAction;
     if (possibleEffects & DROPEFFECT_MOVE)
-        possible |= Qt::MoveAction;
+        d.possible |= Qt::MoveAction;
     // The widget covers the window; its client area starts at the client origin's offset.
     POINT screen = client;
     ClientToScreen(hwnd, &screen);
-    const QPointF at = widget->mapFromGlobal(QPoint(screen.x, screen.y));
+    d.at = d.widget->mapFromGlobal(QPoint(screen.x, screen.y));
     // The desktop proposes a move while Shift is held.
-    const Qt::KeyboardModifiers keys = actionOf(proposedEffect) == Qt::MoveAction ? Qt::ShiftModifier : Qt::NoModifier;
-    QDragEnterEvent enter(at.toPoint(), possible, &data, Qt::LeftButton, keys);
-    enter.setDropAction(actionOf(proposedEffect));
-    QApplication::sendEvent(widget, &enter);
+    d.keys = d.proposed == Qt::MoveAction ? Qt::ShiftModifier : Qt::NoModifier;
+    QDragEnterEvent enter(d.at.toPoint(), d.possible, &d.data, Qt::LeftButton, d.keys);
+    enter.setDropAction(d.proposed);
+    QApplication::sendEvent(d.widget, &enter);
     if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(d.at.toPoint(), d.possible, &d.data, Qt::LeftButton, d.keys);
+    move.setDropAction(d.proposed);
+    QApplication::sendEvent(d.widget, &move);
+    return move.isAccepted();
+}
+
+DWORD EffectOf(Qt::DropAction action)
+{
+    return action == Qt::MoveAction ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+}
+} // namespace
+
+DWORD DropFromDesktop(HWND hwnd, POINT client, const std::vector<std::u16string>& paths, DWORD proposedEffect,
+                      DWORD possibleEffects)
+{
+    DesktopDrag d;
+    if (!StartDrag(d, hwnd, client, paths, proposedEffect, possibleEffects))
+    {
+        DragLeaveFromDesktop(hwnd);
         return DROPEFFECT_NONE;
-    QDragMoveEvent move(at.toPoint(), possible, &data, Qt::LeftButton, keys);
-    move.setDropAction(actionOf(proposedEffect));
-    QApplication::sendEvent(widget, &move);
-    if (!move.isAccepted())
-        return DROPEFFECT_NONE;
-    QDropEvent drop(at, possible, &data, Qt::LeftButton, keys);
-    drop.setDropAction(actionOf(proposedEffect));
-    QApplication::sendEvent(widget, &drop);
+    }
+    QDropEvent drop(d.at, d.possible, &d.data, Qt::LeftButton, d.keys);
+    drop.setDropAction(d.proposed);
+    QApplication::sendEvent(d.widget, &drop);
     if (!drop.isAccepted())
         return DROPEFFECT_NONE;
-    return drop.dropAction() == Qt::MoveAction ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+    return EffectOf(drop.dropAction());
+}
+
+DWORD DragOverFromDesktop(HWND hwnd, POINT client, const std::vector<std::u16string>& paths, DWORD proposedEffect,
+                          DWORD possibleEffects)
+{
+    DesktopDrag d;
+    if (!StartDrag(d, hwnd, client, paths, proposedEffect, possibleEffects))
+        return DROPEFFECT_NONE;
+    return EffectOf(d.proposed);
+}
+
+void DragLeaveFromDesktop(HWND hwnd)
+{
+    if (QWidget* widget = WidgetOfWindow(hwnd))
+    {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(widget, &leave);
+    }
 }
 } // namespace test
 
@@ -411,6 +462,11 @@ protected:
     void resizeEvent(QResizeEvent*) override { TakeGeometry(); }
     void dragEnterEvent(QDragEnterEvent* e) override { AnswerDrag(e); }
     void dragMoveEvent(QDragMoveEvent* e) override { AnswerDrag(e); }
+    void dragLeaveEvent(QDragLeaveEvent*) override
+    {
+        HandlerScope scope;
+        LeaveDragTarget();
+    }
     void dropEvent(QDropEvent* e) override
     {
         HandlerScope scope;
@@ -419,6 +475,7 @@ protected:
         const std::vector<std::u16string> paths = DropOf(e, target, screen);
         if (!target)
         {
+            LeaveDragTarget();
             e->ignore();
             return;
         }
@@ -428,6 +485,7 @@ protected:
         HGLOBAL block = MakeFileListBlock(paths, client, FALSE);
         if (!block)
         {
+            LeaveDragTarget();
             e->ignore();
             return;
         }
@@ -438,6 +496,7 @@ protected:
         // The handler frees the block with DragFinish.
         SendMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
         DropEffects().erase(drop);
+        LeaveDragTarget();
     }
 
 private:
@@ -456,6 +515,8 @@ private:
         HWND target = nullptr;
         POINT screen{};
         DropOf(e, target, screen);
+        if (dragTarget && dragTarget != target)
+            LeaveDragTarget();
         if (!target)
         {
             e->ignore();
@@ -463,7 +524,25 @@ private:
         }
         e->setDropAction(ChosenAction(e));
         e->accept();
+        POINT client = screen;
+        ScreenToClient(target, &client);
+        // The enter and the moves that follow at one point are told once.
+        if (target == dragTarget && client.x == dragPoint.x && client.y == dragPoint.y)
+            return;
+        dragTarget = target;
+        dragPoint = client;
+        SendMessageW(target, FileDragMessage(), kFileDragOver, MAKELPARAM(client.x, client.y));
     }
+    // The window the files were last over hears that they left it.
+    void LeaveDragTarget()
+    {
+        const HWND left = dragTarget;
+        dragTarget = nullptr;
+        if (left && IsWindow(left))
+            SendMessageW(left, FileDragMessage(), kFileDragLeave, 0);
+    }
+    HWND dragTarget = nullptr;
+    POINT dragPoint{};
     void Mouse(QMouseEvent* e, MouseAction action)
     {
         HandlerScope scope;

@@ -127,3 +127,41 @@ TEST_F(DragDrop, aDragOutOffersTheFilesAsAUriList)
     EXPECT_NE(std::find(offers[0].formats.begin(), offers[0].formats.end(), "text/uri-list"), offers[0].formats.end());
     EXPECT_EQ(offers[0].uriList, "file:///tmp/a%20picture.jpg\r\nfile:///tmp/b.png\r\n");
 }
+
+TEST_F(DragDrop, theAcceptingWindowHearsEachPointTheFilesAreOverAndOnceWhenTheyLeaveItOrAreDropped)
+{
+    std::vector<std::string> heard;
+    auto name = [&](HWND h) { return std::string(h == top ? "top" : h == child ? "child" : "other"); };
+    // Ahead of the fixture's, which handles the drop.
+    support::Reactions().insert(support::Reactions().begin(), [&](HWND h, UINT msg, WPARAM w, LPARAM l, LRESULT&) {
+        if (msg == win::FileDragMessage())
+            heard.push_back(w == win::kFileDragOver ? name(h) + " over " + std::to_string(GET_X_LPARAM(l)) + "," +
+                                                          std::to_string(GET_Y_LPARAM(l))
+                                                    : name(h) + " left");
+        else if (msg == WM_DROPFILES)
+            heard.push_back(name(h) + " drop");
+        return false;
+    });
+    using Heard = std::vector<std::string>;
+    DragAcceptFiles(child, TRUE);
+    // Over the child (through the parent's widget), then off it onto the parent that takes no files.
+    EXPECT_EQ(win::test::DragOverFromDesktop(top, POINT{105, 56}, files), static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_EQ(win::test::DragOverFromDesktop(top, POINT{10, 10}, files), static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(heard, (Heard{"child over 5,6", "child left"}));
+
+    heard.clear();
+    DragAcceptFiles(top, TRUE);
+    win::test::DragOverFromDesktop(top, POINT{10, 10}, files);
+    win::test::DragOverFromDesktop(top, POINT{12, 14}, files);
+    win::test::DragLeaveFromDesktop(top);
+    EXPECT_EQ(heard, (Heard{"top over 10,10", "top over 12,14", "top left"}));
+
+    // A drop: the last point, the files, then the end of the drag.
+    heard.clear();
+    EXPECT_EQ(win::test::DropFromDesktop(top, POINT{20, 30}, files), static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_EQ(heard, (Heard{"top over 20,30", "top drop", "top left"}));
+    // A drag without files is never announced.
+    heard.clear();
+    EXPECT_EQ(win::test::DragOverFromDesktop(top, POINT{20, 30}, {}), static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_TRUE(heard.empty());
+}

@@ -408,6 +408,34 @@ public:
     virtual int DropFiles(const std::vector<std::u16string>& paths, POINT client, DWORD effect);
     // The folder dropped files go to: the host's single current folder.
     virtual BOOL GetDropFolder(DirEntryRefCountPtr& folder);
+    // What a drop brings (GetDropTarget's `what`).
+    enum DropWhat
+    {
+        kDropWhatFiles = 0,
+        kDropWhatRating = 1,
+        kDropWhatCategories = 2,
+    };
+    // The entry a drop at the client point goes to: for a rating or
+    // categories the item there; for files a folder item there, else the
+    // folder dropped files go to (GetDropFolder). With `highlight` the item's
+    // row becomes the drop-highlight row; a point on no such item clears it.
+    // Null when there is no target.
+    DirEntryRefCountPtr GetDropTarget(POINT client, BOOL highlight, int what);
+    // Another program's files are dragged over the client point of the list
+    // (the folder there is highlighted), or the drag left it or ended.
+    void FilesDraggedOver(POINT client) { GetDropTarget(client, /*highlight=*/TRUE, kDropWhatFiles); }
+    void FilesDragLeft();
+    // What a successful drop brought, as DropFeedback hears it.
+    enum DropFeedbackKind
+    {
+        kDropFeedbackFiles = 0,
+        kDropFeedbackCategories = 1,
+        kDropFeedbackRating = 2,
+    };
+    // A drop of files, categories or a rating succeeded (the host watched
+    // no folders while it ran). Nothing here; a list that answers a drop
+    // with its own feedback overrides it.
+    virtual void DropFeedback(int kind) { (void)kind; }
     // Gives the entries a rating from 0 to 5 (folders, excluded entries and
     // other values are left alone); the number of entries changed.
     virtual int SetRating(int rating, const CDirRefTable& entries);
@@ -456,6 +484,9 @@ protected:
 private:
     // The entries a drop at the point goes to: the selection or the item.
     BOOL DropEntriesAt(POINT client, CDirRefTable& entries);
+    // The entry of the item at the client point (a folder only, for files)
+    // and its row; null and -1 when there is none.
+    DirEntryRefCountPtr DropItemAt(POINT client, int what, int& row);
     // The window family; the wrapper goes last, after the parts inside it.
     std::unique_ptr<CWrapperWnd> wrapper;
     std::unique_ptr<CFileListToolBar> listToolBar;

@@ -1122,6 +1122,15 @@ bool CAdvancedFileListCtrl::HandleChar(WPARAM character)
 
 LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == win::FileDragMessage())
+    {
+        // Another program's files over the list: the folder under them lights up.
+        if (wParam == win::kFileDragOver)
+            controller->FilesDraggedOver(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        else
+            controller->FilesDragLeft();
+        return 0;
+    }
     switch (message)
     {
     case WM_PAINT:

@@ -1148,7 +1148,13 @@ BOOL CFileListController::DropRating(POINT client, int rating)
     CDirRefTable entries;
     if (!DropEntriesAt(client, entries))
         return FALSE;
+    IBrowser* host = GetHost();
+    if (host)
+        host->StopWatchingFolders();
     SetRating(rating, entries);
+    if (host)
+        host->StartWatchingFolders();
+    DropFeedback(kDropFeedbackRating);
     return TRUE;
 }
 
@@ -1157,8 +1163,14 @@ BOOL CFileListController::DropCategories(POINT client, const std::vector<INT64>&
     CDirRefTable entries;
     if (!DropEntriesAt(client, entries))
         return FALSE;
+    IBrowser* host = GetHost();
+    if (host)
+        host->StopWatchingFolders();
     for (const INT64 id : categoryIds)
         AssignCategoryToEntries(id, entries);
+    if (host)
+        host->StartWatchingFolders();
+    DropFeedback(kDropFeedbackCategories);
     return TRUE;
 }
 

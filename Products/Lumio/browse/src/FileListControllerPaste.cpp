@@ -197,17 +197,8 @@ int CFileListController::DropFiles(const std::vector<std::u16string>& paths, POI
     if (!GetDataManager())
         return 0;
     // A folder under the point takes the files, else the folder shown.
-    DirEntryRefCountPtr folder;
-    if (list && list->GetSafeHwnd())
-    {
-        CPoint at(client);
-        int row = -1, kind = 0, part = 0, group = -1, item = -1;
-        list->CGroupingListCtrl::HitTest(at, row, kind, part, FALSE);
-        if (row >= 0 && kind == kRowItem && list->GetRowItem(row, group, item))
-            if (DirEntryRefCountPtr entry = GetEntryAt(group, item);
-                !entry.IsNull() && entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/TRUE, /*resolve=*/FALSE))
-                folder = entry;
-    }
+    int row = -1;
+    DirEntryRefCountPtr folder = DropItemAt(client, kDropWhatFiles, row);
     const bool intoShown = folder.IsNull();
     if (intoShown && !GetDropFolder(folder))
         return 0;
@@ -219,6 +210,10 @@ int CFileListController::DropFiles(const std::vector<std::u16string>& paths, POI
         separator = store->GetFileOperationOptions().Lock()->renameSeparator;
     int done = 0;
     CDirRefTable added;
+    // The host's own watch would list the folders again under the copy.
+    IBrowser* host = GetHost();
+    if (host)
+        host->StopWatchingFolders();
     for (const std::u16string& from : paths)
     {
         const DWORD attributes = GetFileAttributesW(from.c_str());
@@ -236,7 +231,53 @@ int CFileListController::DropFiles(const std::vector<std::u16string>& paths, POI
             if (DirEntryRefCountPtr entry = GetDataManager()->GetDirEntry(to.c_str(), folder); !entry.IsNull())
                 added.Add(entry);
     }
-    if (added.GetCount() > 0 && GetHost())
-        GetHost()->EntriesAdded(folder, added, /*option=*/0);
+    if (host)
+        host->StartWatchingFolders();
+    if (done > 0)
+        DropFeedback(kDropFeedbackFiles);
+    if (added.GetCount() > 0 && host)
+        host->EntriesAdded(folder, added, /*option=*/0);
     return done;
+}
+
+DirEntryRefCountPtr CFileListController::DropItemAt(POINT client, int what, int& row)
+{
+    row = -1;
+    if (!list || !list->GetSafeHwnd())
+        return {};
+    CPoint at(client);
+    int hit = -1, kind = 0, part = 0, group = -1, item = -1;
+    list->CGroupingListCtrl::HitTest(at, hit, kind, part, FALSE);
+    if (hit < 0 || kind != kRowItem || !list->GetRowItem(hit, group, item))
+        return {};
+    DirEntryRefCountPtr entry = GetEntryAt(group, item);
+    if (entry.IsNull() ||
+        (what == kDropWhatFiles &&
+         !entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/TRUE, /*resolve=*/FALSE)))
+        return {};
+    row = hit;
+    return entry;
+}
+
+DirEntryRefCountPtr CFileListController::GetDropTarget(POINT client, BOOL highlight, int what)
+{
+    int row = -1;
+    DirEntryRefCountPtr target = DropItemAt(client, what, row);
+    if (list && list->GetSafeHwnd() && (row < 0 || highlight))
+    {
+        list->SetHotItem(row);
+        list->InvalidateChangedRows();
+    }
+    if (target.IsNull() && what == kDropWhatFiles)
+        GetDropFolder(target);
+    return target;
+}
+
+void CFileListController::FilesDragLeft()
+{
+    if (list && list->GetSafeHwnd())
+    {
+        list->SetHotItem(-1);
+        list->InvalidateChangedRows();
+    }
 }

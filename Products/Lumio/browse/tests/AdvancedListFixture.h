@@ -108,8 +108,15 @@ public:
             return CFileListController::AreEntriesInCategories(entries, categoryIds, mode, answers);
         return categorySearch(entries, categoryIds, mode, answers);
     }
+    // The feedback of each successful drop, to the test's hook.
+    void DropFeedback(int kind) override
+    {
+        if (onDropFeedback)
+            onDropFeedback(kind);
+    }
     int opened = 0;
     std::vector<std::pair<int, std::set<LONG>>> ratings;
+    std::function<void(int)> onDropFeedback;
     std::function<BOOL(const CDirRefTable&, const std::vector<INT64>&, int, std::vector<int>&)> categorySearch;
 };
 

@@ -3,6 +3,8 @@
 // and the tips.
 #include "AdvancedListFixture.h"
 
+#include "Platform/windows/DragDrop.h"
+
 using namespace browsetest;
 
 namespace
@@ -890,3 +892,109 @@ TEST_F(AdvancedList, theNameColumnWithThumbnailsLeavesRoomForTheNameBesideThePic
     }
 }
 } // namespace
+
+namespace
+{
+// A host that shows one folder and notes its folder watch going off and on,
+// each time with whether the dropped file had arrived yet.
+class WatchRecordingHost : public HostBrowserFake
+{
+public:
+    using HostBrowserFake::HostBrowserFake;
+    int GetSingleFilterFolder(DirEntryRefCountPtr* out) override
+    {
+        *out = shown;
+        return shown.IsNull() ? 0 : 1;
+    }
+    void StopWatchingFolders() override { log.push_back(std::string("stop, ") + Arrived()); }
+    void StartWatchingFolders() override { log.push_back(std::string("start, ") + Arrived()); }
+    std::string Arrived() const { return std::filesystem::exists(expected) ? "there" : "not there"; }
+
+    DirEntryRefCountPtr shown;
+    std::string expected;
+    std::vector<std::string> log;
+};
+
+class AdvancedListDrop : public AdvancedList
+{
+protected:
+    void SetUp() override
+    {
+        AdvancedList::SetUp();
+        watcher = std::make_unique<WatchRecordingHost>(store.get());
+        hostBrowser = watcher.get();
+    }
+    void TearDown() override
+    {
+        AdvancedList::TearDown();
+        watcher.reset();
+    }
+    std::unique_ptr<WatchRecordingHost> watcher;
+};
+} // namespace
+
+TEST_F(AdvancedListDrop, theHostWatchesNoFoldersWhileADropIsCarriedOutAndASuccessfulDropGivesItsFeedback)
+{
+    MakeFolder({{"a", {}}, {"b", {}}});
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    watcher->shown = dm.GetDirEntry(W(folder.path).c_str());
+    ASSERT_FALSE(watcher->shown.IsNull());
+    controller->onDropFeedback = [&](int kind) { watcher->log.push_back("feedback " + std::to_string(kind)); };
+    ScratchFolder elsewhere;
+    std::filesystem::copy_file(folder.Path("a.jpg"), elsewhere.Path("x.jpg"));
+    watcher->expected = folder.Path("x.jpg");
+    CRect client;
+    List().GetClientRect(&client);
+    const POINT empty{client.right - 10, client.bottom - 10};
+    using Log = std::vector<std::string>;
+
+    // Files from another program, into the folder shown.
+    EXPECT_EQ(win::test::DropFromDesktop(List().m_hWnd, empty, {W(elsewhere.Path("x.jpg"))}),
+              static_cast<DWORD>(DROPEFFECT_COPY));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(watcher->log, (Log{"stop, not there", "start, there", "feedback 0"}));
+
+    // Nothing copied: the watch goes off and on, no feedback.
+    watcher->log.clear();
+    EXPECT_EQ(controller->DropFiles({W(elsewhere.Path("gone.jpg"))}, empty, CFileListController::kDropCopy), 0);
+    EXPECT_EQ(watcher->log, (Log{"stop, there", "start, there"}));
+
+    // A rating and categories dropped on an item.
+    watcher->log.clear();
+    ASSERT_TRUE(controller->DropRating(List().GetPictureCentre(0), 3));
+    EXPECT_EQ(watcher->log, (Log{"stop, there", "start, there", "feedback 2"}));
+    watcher->log.clear();
+    ASSERT_TRUE(controller->DropCategories(List().GetPictureCentre(0), {}));
+    EXPECT_EQ(watcher->log, (Log{"stop, there", "start, there", "feedback 1"}));
+    // No item under the point: no drop at all.
+    watcher->log.clear();
+    EXPECT_FALSE(controller->DropRating(empty, 3));
+    EXPECT_TRUE(watcher->log.empty());
+}
+
+TEST_F(AdvancedListDrop, theDropTargetOfFilesIsAFolderItemOrTheFolderShownAndOfARatingTheItemUnderThePoint)
+{
+    MakeFolder({{"a", {}}, {"b", {}}});
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    watcher->shown = dm.GetDirEntry(W(folder.path).c_str());
+    CRect client;
+    List().GetClientRect(&client);
+    const POINT empty{client.right - 10, client.bottom - 10};
+    const CPoint onPicture = List().GetPictureCentre(0);
+    using Base = CFileListController;
+    // Files: a picture is no target; the folder shown takes them, nothing lit.
+    EXPECT_EQ(controller->GetDropTarget(POINT{onPicture.x, onPicture.y}, TRUE, Base::kDropWhatFiles).GetSafe(),
+              watcher->shown.GetSafe());
+    EXPECT_EQ(List().GetHotRow(), -1);
+    // A rating: the picture, lit when asked; empty space clears it.
+    const DirEntryRefCountPtr rated =
+        controller->GetDropTarget(POINT{onPicture.x, onPicture.y}, TRUE, Base::kDropWhatRating);
+    EXPECT_EQ(rated.GetSafe(), controller->GetEntryAt(0, 0).GetSafe());
+    ASSERT_GE(List().GetHotRow(), 0);
+    EXPECT_NE(List().m_rows[List().GetHotRow()].state & GLIS_DROPHILITED, 0);
+    EXPECT_TRUE(controller->GetDropTarget(empty, FALSE, Base::kDropWhatRating).IsNull());
+    EXPECT_EQ(List().GetHotRow(), -1);
+    // No folder shown: files have no target either.
+    watcher->shown = DirEntryRefCountPtr();
+    EXPECT_TRUE(controller->GetDropTarget(empty, TRUE, Base::kDropWhatFiles).IsNull());
+}

@@ -377,3 +377,57 @@ TEST_F(FolderListCommands, aDragLeavingTheListOffersTheSelectedFilesToOtherProgr
     EXPECT_EQ(NameAt(1), u"p001.jpg");
     win::SetDragAnswerer(previous);
 }
+
+TEST_F(FolderListCommands, theFolderUnderFilesDraggedInIsHighlightedUntilThePointLeavesItOrTheDragLeavesOrEnds)
+{
+    ScratchFolder elsewhere;
+    ASSERT_TRUE(MakePictures(elsewhere, "x", 1, "-size 64x48 xc:'rgb(20,60,220)' -quality 95"));
+    const std::vector<std::u16string> dragged{W(elsewhere.Path("x000.jpg"))};
+    const HWND listWindow = list->GetSafeHwnd();
+    ASSERT_EQ(NameAt(0), u"sub");
+    const CPoint onFolder = list->GetPictureCentre(0);
+    CPoint at = onFolder;
+    int folderRow = -1, kind = 0, part = 0;
+    list->CGroupingListCtrl::HitTest(at, folderRow, kind, part, FALSE);
+    ASSERT_GE(folderRow, 0);
+    const CPoint onPicture = list->GetPictureCentre(folderRow + 1);
+    at = onPicture;
+    int pictureRow = -1;
+    list->CGroupingListCtrl::HitTest(at, pictureRow, kind, part, FALSE);
+    ASSERT_NE(pictureRow, folderRow) << "a picture, not the folder";
+    ASSERT_EQ(kind, kRowItem);
+    auto lit = [&] {
+        std::vector<int> rows;
+        for (int r = 0; r < list->m_rowCount; ++r)
+            if (list->m_rows[r].state & GLIS_DROPHILITED)
+                rows.push_back(r);
+        return rows;
+    };
+    const win::test::Image before = win::test::RenderWindow(listWindow);
+
+    EXPECT_EQ(win::test::DragOverFromDesktop(listWindow, POINT{onFolder.x, onFolder.y}, dragged),
+              static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_EQ(lit(), std::vector<int>{folderRow});
+    win::test::PumpUntilIdle();
+    const win::test::Image over = win::test::RenderWindow(listWindow);
+    int changed = 0;
+    for (int y = 0; y < over.height; ++y)
+        for (int x = 0; x < over.width; ++x)
+            changed += over.At(x, y) != before.At(x, y);
+    EXPECT_GT(changed, 0) << "the highlighted folder is painted so";
+
+    // Over a picture nothing is highlighted (the files would go to the folder shown).
+    win::test::DragOverFromDesktop(listWindow, POINT{onPicture.x, onPicture.y}, dragged);
+    EXPECT_TRUE(lit().empty());
+    win::test::DragOverFromDesktop(listWindow, POINT{onFolder.x, onFolder.y}, dragged);
+    EXPECT_EQ(lit(), std::vector<int>{folderRow});
+    // The drag leaves the list.
+    win::test::DragLeaveFromDesktop(listWindow);
+    EXPECT_TRUE(lit().empty());
+    // A drop on the folder ends the drag.
+    EXPECT_EQ(win::test::DropFromDesktop(listWindow, POINT{onFolder.x, onFolder.y}, dragged),
+              static_cast<DWORD>(DROPEFFECT_COPY));
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("sub/x000.jpg")));
+    EXPECT_TRUE(lit().empty());
+}
