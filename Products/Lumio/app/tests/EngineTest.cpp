@@ -40,7 +40,10 @@ public:
             std::unique_lock<std::mutex> hold(lock);
             if (released.count(path))
                 break;
-            changed.wait_for(hold, std::chrono::milliseconds(2));
+            // Woken at once by a release; otherwise a step each 20 ms, which keeps
+            // the progress posts (one each five steps) slower than a slow build's
+            // repaint of the task list, so the window thread can go idle.
+            changed.wait_for(hold, std::chrono::milliseconds(20));
         }
         return progress(100);
     }
@@ -490,10 +493,13 @@ TEST_F(Engine, theStatusBarsTaskPanesShowTheCurrentTaskInATipAndOpenTheTaskWindo
     EXPECT_FALSE(IsWindowVisible(tip->m_hWnd)) << "leaving the bar hides it";
 
     // A click on the tasks pane shows the engine's task window.
+    // Pumped until it shows, not until idle: the running task keeps the list
+    // repainting, which under a slow build may never leave the queue empty.
     bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, centre(1));
-    win::test::PumpUntilIdle();
+    EXPECT_TRUE(win::test::PumpUntil([&] {
+        return engine->GetStatusWindow() != nullptr && IsWindowVisible(engine->GetStatusWindow());
+    }));
     ASSERT_NE(engine->GetStatusWindow(), nullptr);
-    EXPECT_TRUE(IsWindowVisible(engine->GetStatusWindow()));
 
     generator->Release(Path("a.cr2"));
     EXPECT_TRUE(WaitFor([&] { return engine->GetState() == CBackgroundEngine::kIdle; }));
