@@ -211,6 +211,13 @@ public:
     // A menu or bar command the browser itself has no handler for; false
     // when the view has none either.
     virtual bool OnCommand(UINT id) { return (void)id, false; }
+    // Entries whose files went (the view drops those it shows), and entries
+    // added to a folder (the view shows them when that is its folder).
+    virtual void EntriesRemoved(const CDirRefTable& entries) { (void)entries; }
+    virtual void EntriesAdded(const DirEntryRefCountPtr& folder, const CDirRefTable& entries)
+    {
+        (void)folder, (void)entries;
+    }
 };
 using BrowserFolderViewMaker = std::unique_ptr<IBrowserFolderView> (*)(CBrowser& browser, HWND parent);
 void SetBrowserFolderViewMaker(BrowserFolderViewMaker maker);
@@ -259,6 +266,12 @@ public:
     static constexpr UINT kCatalogOptimizeCommand = 2057; // DATABASE_OPTIMIZE
     // The path bar's navigation: the browser goes to the first folder.
     void BrowseFolders(CDirRefTable folders, int a, int b) override;
+    // Every frame hears these (the journal has them); the browser's view
+    // drops the removed entries it shows and shows those added to its folder.
+    void EntriesRemoved(CDirRefTable entries) override;
+    void EntriesAdded(DirEntryRefCountPtr folder, CDirRefTable entries, int option) override;
+    // Lists the folder shown again (the selection kept).
+    void Rescan() override;
     // Set by the path bar's boxes once they navigated or searched: the
     // focus then goes to the view.
     static constexpr UINT_PTR kPathBarTimer = 10;

@@ -403,8 +403,10 @@ public:
     // folder under the point, else the folder the list shows
     // (GetDropFolder), copied or, with kDropMove, moved, under a free name
     // ("RenameSeparator"); folders and files already there are left alone.
-    // The frames are told of the files added to the folder shown. The
-    // number of files copied or moved.
+    // The host watches no folders meanwhile. Every frame then hears of the
+    // moved files as removed and of the new ones as added to the target
+    // folder, and the host lists its folders again (Rescan). The number of
+    // files copied or moved.
     virtual int DropFiles(const std::vector<std::u16string>& paths, POINT client, DWORD effect);
     // The folder dropped files go to: the host's single current folder.
     virtual BOOL GetDropFolder(DirEntryRefCountPtr& folder);

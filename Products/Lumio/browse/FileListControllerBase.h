@@ -358,6 +358,16 @@ public:
     // says, the remaining selection stays.
     virtual void RemoveEntries(const CDirRefTable& gone);
 
+    // ---- telling the frames ----
+    // Every open frame of the program hears of entries whose files went, of
+    // entries added to a folder, and gets a copy of the changed entries
+    // posted; a host that is no frame of the program (a dialog's) is told
+    // directly, and without the program's application object only the host
+    // hears (nothing is posted).
+    void TellFramesRemoved(const CDirRefTable& entries);
+    void TellFramesAdded(const DirEntryRefCountPtr& folder, const CDirRefTable& entries);
+    void PostChangedToFrames(const CDirRefTable& entries);
+
     // ---- categories ----
     // How a dropped category takes folders.
     enum CategoryFolderMode

@@ -41,6 +41,10 @@ public:
     void ShowFolder(const std::u16string& folder) override;
     void MoveTo(const RECT& area) override;
     void TakeFocus() override;
+    // The removed entries the list shows leave it; entries added to the
+    // folder shown have it listed again.
+    void EntriesRemoved(const CDirRefTable& entries) override;
+    void EntriesAdded(const DirEntryRefCountPtr& folder, const CDirRefTable& entries) override;
     // The list's commands of the browser's bars and menus: the view styles
     // (2009-2015), the sort directions (2401, 2402), delete (2031) and rename
     // (2032) of the selection, the list's two tool bars (2153, 2152) and the

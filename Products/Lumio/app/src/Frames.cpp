@@ -461,6 +461,27 @@ void CBrowser::Navigate(const std::u16string& folder)
     Note(u"browser folder " + folder);
 }
 
+void CBrowser::EntriesRemoved(CDirRefTable entries)
+{
+    CLumioFrame::EntriesRemoved(entries);
+    if (folderView)
+        folderView->EntriesRemoved(entries);
+}
+
+void CBrowser::EntriesAdded(DirEntryRefCountPtr folder, CDirRefTable entries, int option)
+{
+    CLumioFrame::EntriesAdded(folder, entries, option);
+    if (folderView)
+        folderView->EntriesAdded(folder, entries);
+}
+
+void CBrowser::Rescan()
+{
+    Note(u"browser rescan " + currentFolder);
+    if (folderView && !currentFolder.empty())
+        folderView->ShowFolder(currentFolder);
+}
+
 void CBrowser::ShowSelected(const std::u16string& file)
 {
     const std::size_t slash = file.find_last_of(u'/');

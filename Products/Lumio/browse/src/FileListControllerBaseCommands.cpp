@@ -21,6 +21,7 @@
 #include "Products/Lumio/app/FileListOptions.h"
 #include "Products/Lumio/app/FileOperationOptions.h"
 #include "Products/Lumio/app/GenericOptions.h"
+#include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ThumbnailOptions.h"
 #include "Products/Lumio/app/TreeOptions.h"
@@ -790,8 +791,7 @@ int CFileListControllerBase::DeleteEntries(const CDirRefTable& doomed)
     if (gone.GetCount() > 0)
     {
         RemoveEntries(gone);
-        if (host)
-            host->EntriesRemoved(gone);
+        TellFramesRemoved(gone);
     }
     if (result == kDeleteFailed)
         AfxMessageBox(kDeleteFailedText, MB_OK);
@@ -848,4 +848,48 @@ void CFileListControllerBase::RemoveEntries(const CDirRefTable& gone)
     listWindow->SetFocusIndex(focusIndex);
     listWindow->SetSelectionMark(focusIndex);
     listWindow->ScrollIntoView(focusIndex);
+}
+
+// ---- telling the frames --------------------------------------------------------------------------
+
+namespace
+{
+// Whether the host is one of the program's frames (the broadcast reaches it).
+bool IsProgramFrame(CLumioApp& app, IBrowser* host)
+{
+    for (CLumioFrame* frame : app.GetFrameRegistry().CollectAll())
+        if (static_cast<IBrowser*>(frame) == host)
+            return true;
+    return false;
+}
+} // namespace
+
+void CFileListControllerBase::TellFramesRemoved(const CDirRefTable& entries)
+{
+    if (entries.GetCount() == 0)
+        return;
+    CLumioApp* app = GetLumioApp();
+    if (app)
+        app->BroadcastEntriesDeleted(entries);
+    if (host && (!app || !IsProgramFrame(*app, host)))
+        host->EntriesRemoved(entries);
+}
+
+void CFileListControllerBase::TellFramesAdded(const DirEntryRefCountPtr& folder, const CDirRefTable& entries)
+{
+    if (entries.GetCount() == 0)
+        return;
+    CLumioApp* app = GetLumioApp();
+    if (app)
+        app->BroadcastEntriesAdded(folder, entries, /*flag=*/0);
+    if (host && (!app || !IsProgramFrame(*app, host)))
+        host->EntriesAdded(folder, entries, /*option=*/0);
+}
+
+void CFileListControllerBase::PostChangedToFrames(const CDirRefTable& entries)
+{
+    if (entries.GetCount() == 0)
+        return;
+    if (CLumioApp* app = GetLumioApp())
+        app->PostEntriesChanged(entries, /*noBackgroundWork=*/FALSE);
 }

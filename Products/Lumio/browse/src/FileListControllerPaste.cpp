@@ -199,8 +199,7 @@ int CFileListController::DropFiles(const std::vector<std::u16string>& paths, POI
     // A folder under the point takes the files, else the folder shown.
     int row = -1;
     DirEntryRefCountPtr folder = DropItemAt(client, kDropWhatFiles, row);
-    const bool intoShown = folder.IsNull();
-    if (intoShown && !GetDropFolder(folder))
+    if (folder.IsNull() && !GetDropFolder(folder))
         return 0;
     const std::u16string target = Text(folder->GetPath(/*followShortcut=*/TRUE));
     if (target.empty())
@@ -208,8 +207,9 @@ int CFileListController::DropFiles(const std::vector<std::u16string>& paths, POI
     WCHAR separator = u'_';
     if (COptions* store = GetOptionsStore())
         separator = store->GetFileOperationOptions().Lock()->renameSeparator;
+    const bool move = effect == kDropMove;
     int done = 0;
-    CDirRefTable added;
+    CDirRefTable added, moved;
     // The host's own watch would list the folders again under the copy.
     IBrowser* host = GetHost();
     if (host)
@@ -221,22 +221,33 @@ int CFileListController::DropFiles(const std::vector<std::u16string>& paths, POI
             continue;
         if (from.substr(0, from.find_last_of(u'/')) == target)
             continue; // already there
+        // The entry the frames know the file by, taken before it leaves.
+        const DirEntryRefCountPtr before = move ? GetDataManager()->GetDirEntry(from.c_str()) : DirEntryRefCountPtr();
         const std::u16string to = FreeName(target + u"/" + NameOf(from), separator);
-        const BOOL ok = effect == kDropMove ? MoveFileW(from.c_str(), to.c_str())
-                                            : CopyFileW(from.c_str(), to.c_str(), /*bFailIfExists=*/TRUE);
+        const BOOL ok = move ? MoveFileW(from.c_str(), to.c_str())
+                             : CopyFileW(from.c_str(), to.c_str(), /*bFailIfExists=*/TRUE);
         if (to.empty() || !ok)
             continue;
         ++done;
-        if (intoShown)
-            if (DirEntryRefCountPtr entry = GetDataManager()->GetDirEntry(to.c_str(), folder); !entry.IsNull())
-                added.Add(entry);
+        if (!before.IsNull() && GetFileAttributesW(from.c_str()) == INVALID_FILE_ATTRIBUTES)
+            moved.Add(before);
+        if (DirEntryRefCountPtr entry = GetDataManager()->GetDirEntry(to.c_str(), folder); !entry.IsNull())
+            added.Add(entry);
     }
     if (host)
         host->StartWatchingFolders();
-    if (done > 0)
-        DropFeedback(kDropFeedbackFiles);
-    if (added.GetCount() > 0 && host)
-        host->EntriesAdded(folder, added, /*option=*/0);
+    if (done == 0)
+        return 0;
+    DropFeedback(kDropFeedbackFiles);
+    // Every frame hears what the drop did: the moved files gone from where
+    // they were, the new ones in the target folder (a free name never
+    // replaces a file, so no entry is replaced), the new ones posted as
+    // changed; then the host lists its folders again.
+    TellFramesRemoved(moved);
+    TellFramesAdded(folder, added);
+    PostChangedToFrames(added);
+    if (host)
+        host->Rescan();
     return done;
 }
 

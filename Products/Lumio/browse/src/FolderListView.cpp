@@ -66,7 +66,7 @@ public:
         ShowShellContextMenu(list, paths, point.x, point.y);
     }
 
-    // Dropped files go to the folder shown, which is listed again to show them.
+    // Dropped files go to the folder shown.
     BOOL GetDropFolder(DirEntryRefCountPtr& folder) override
     {
         const std::u16string& shown = browser.GetCurrentFolder();
@@ -74,13 +74,6 @@ public:
             return FALSE;
         folder = GetDataManager()->GetDirEntry(shown.c_str());
         return !folder.IsNull();
-    }
-    int DropFiles(const std::vector<std::u16string>& paths, POINT client, DWORD effect) override
-    {
-        const int done = CFileListController::DropFiles(paths, client, effect);
-        if (done > 0)
-            browser.Navigate(browser.GetCurrentFolder());
-        return done;
     }
     // Files another program moved away leave the folder shown.
     void OnFilesDraggedOut(DWORD effect) override
@@ -454,6 +447,37 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
     list->ScrollToRow(topRow, TRUE, FALSE);
     list->SetFocusIndex(focusIndex);
     list->SelectionChanged();
+}
+
+void CFolderListView::EntriesRemoved(const CDirRefTable& entries)
+{
+    // Only when the list shows any of them (by entry id).
+    for (int i = 0; i < entries.GetCount(); ++i)
+    {
+        int index = -1;
+        if (!entries.GetAt(i).IsNull() && controller->FindItemById(entries.GetAt(i)->GetUniqueID(), index))
+        {
+            controller->RemoveEntries(entries);
+            UpdateBars();
+            return;
+        }
+    }
+}
+
+void CFolderListView::EntriesAdded(const DirEntryRefCountPtr& into, const CDirRefTable& entries)
+{
+    if (folder.empty() || into.IsNull() || PathOf(into->GetPath(/*followShortcut=*/TRUE)) != folder)
+        return;
+    // Listed again when one of them is not shown yet.
+    for (int i = 0; i < entries.GetCount(); ++i)
+    {
+        int index = -1;
+        if (!entries.GetAt(i).IsNull() && !controller->FindItemById(entries.GetAt(i)->GetUniqueID(), index))
+        {
+            ShowFolder(folder);
+            return;
+        }
+    }
 }
 
 void CFolderListView::MoveTo(const RECT& area)
