@@ -236,6 +236,9 @@ public:
     int SeekNextDouble(INT64 id);
     int SeekKey(const std::string& key);
     int SeekNextKey(const std::string& key);
+    // Whether the named tag holds the key (as SeekKey would find it), without
+    // moving the table: found = 1 when it does.
+    int LookKey(const char* tagName, const std::string& key, int& found);
     // Selects a tag by name (null or unknown: record order); false when absent.
     bool SelectTag(const char* name);
 

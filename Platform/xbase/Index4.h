@@ -61,6 +61,10 @@ int d4seekNextDouble(DATA4* data, double value);
 // Seeks on a tag without selecting it; the table moves to the hit.
 int t4seekN(TAG4* tag, const char* key, int length);
 int t4seekDouble(TAG4* tag, double value);
+// Looks a key up as t4seekN does and answers as it would (r4success when
+// the tag holds it, else r4after or r4eof), without moving the table or
+// reading a row: for checks that only ask whether a row exists.
+int t4lookN(TAG4* tag, const char* key, int length);
 
 // Creates a new compound index for the table from a tag list (replacing any
 // it had; safety applies to an existing file) and fills it. r4success,

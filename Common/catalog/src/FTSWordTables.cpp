@@ -183,6 +183,14 @@ int CDBJoinAssetFTSSearchWordTable::ReadRecord(CDBJoinAssetFTSSearchWordRec& rec
 int CDBJoinAssetFTSSearchWordTable::DoesJoinExist(INT64 assetID, INT64 wordID, INT64 fieldID, int& exists)
 {
     exists = 0;
+    if (!SelectTag("JASWFSFTAG"))
+        return data ? DB_NO_TAG : DB_TABLE_NOT_OPEN;
+    return LookKey("JASWFSFTAG", TripleKey(assetID, wordID, fieldID), exists);
+}
+
+int CDBJoinAssetFTSSearchWordTable::GetRecord(INT64 assetID, INT64 wordID, INT64 fieldID,
+                                              CDBJoinAssetFTSSearchWordRec& record)
+{
     if (!data)
         return DB_TABLE_NOT_OPEN;
     if (!SelectTag("JASWFSFTAG"))
@@ -190,17 +198,7 @@ int CDBJoinAssetFTSSearchWordTable::DoesJoinExist(INT64 assetID, INT64 wordID, I
     const int rc = SeekKey(TripleKey(assetID, wordID, fieldID));
     if (rc < 0)
         return MapResult(rc);
-    exists = rc == r4success ? 1 : 0;
-    return DB_OK;
-}
-
-int CDBJoinAssetFTSSearchWordTable::GetRecord(INT64 assetID, INT64 wordID, INT64 fieldID,
-                                              CDBJoinAssetFTSSearchWordRec& record)
-{
-    int exists = 0;
-    if (const int status = DoesJoinExist(assetID, wordID, fieldID, exists); status != DB_OK)
-        return status;
-    return exists ? ReadRecord(record) : DB_NOT_FOUND;
+    return rc == r4success ? ReadRecord(record) : DB_NOT_FOUND;
 }
 
 int CDBJoinAssetFTSSearchWordTable::AddRecord(CDBJoinAssetFTSSearchWordRec* record)

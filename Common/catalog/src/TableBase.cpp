@@ -948,8 +948,22 @@ int CDBTableBase::FindByID(INT64 id, int& found, int bySeekDouble)
 int CDBTableBase::RecordExists(INT64 id)
 {
     int found = 0;
-    const int status = FindByID(id, found, 0);
+    const int status = LookKey(kLiveKeyTag, std::to_string(id), found);
     return status != DB_OK ? status : (found ? DB_OK : DB_REFERENCE_MISSING);
+}
+
+int CDBTableBase::LookKey(const char* tagName, const std::string& key, int& found)
+{
+    found = 0;
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    TAG4* tag = GetTag(tagName);
+    if (!tag)
+        return DB_NO_TAG;
+    const int rc = t4lookN(tag, key.data(), int(key.size()));
+    if (rc == r4success)
+        found = 1;
+    return MapResult(rc);
 }
 
 int CDBTableBase::SeekDouble(INT64 id) { return data ? d4seekDouble(data, double(id)) : e4parmNull; }

@@ -422,8 +422,11 @@ struct INDEX4 : Index4Hooks
 
     // Keys of appended rows for tags that need no check (not unique), held
     // while the changes of this connection are held back (Buffered) and
-    // put into the trees in key order before any use of the index: a run
-    // of appends then reaches each leaf once instead of once per row.
+    // put into a tree in key order before any use of it: a run of appends
+    // then reaches each leaf once instead of once per row. A move or a
+    // look-up through one tag puts only that tag's keys in, so that a
+    // build that checks one tag after each append leaves the others'
+    // keys held to the end.
     struct Pending
     {
         std::vector<char> keys;
@@ -431,7 +434,9 @@ struct INDEX4 : Index4Hooks
     };
     std::vector<Pending> pending; // by the position of the tag in tags
     std::size_t pendingCount = 0;
-    int MergePending();
+    // Puts the held keys of one tag (of every tag when only is null) into
+    // its tree.
+    int MergePending(TAG4* only = nullptr);
 
     // Descends to the leaf where (key, recno) belongs.
     Node* Descend(TAG4* tree, const std::string& key, std::uint32_t recno, std::vector<Step>* path);
@@ -575,7 +580,7 @@ bool ReadArrivalAside(DATA4* data, INDEX4* index, const Arrival& a);
 // plan, which reads it through the caller's variable, works on that.
 template <class Plan> int MoveThrough(DATA4* data, INDEX4*& index, TAG4* tag, Plan plan)
 {
-    if (int rc = index->MergePending(); rc != r4success)
+    if (int rc = index->MergePending(tag); rc != r4success)
         return rc;
     if (index->QuietStart())
     {
@@ -590,6 +595,8 @@ template <class Plan> int MoveThrough(DATA4* data, INDEX4*& index, TAG4* tag, Pl
     if (!index || tag->index != index)
         return Fail(data, e4index, "tag " + tag->name + " is no longer in the table's index");
     if (int rc = RefuseUnusable(data, tag); rc != r4success)
+        return rc;
+    if (int rc = index->MergePending(tag); rc != r4success)
         return rc;
     index->Revalidate();
     RefreshCount(data);

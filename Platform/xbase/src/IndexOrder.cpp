@@ -243,7 +243,7 @@ template <class Collect> int LookUp(TAG4* tag, std::vector<long>& out, bool repo
     if (int rc = RefuseUnusable(data, tag); rc != r4success)
         return rc;
     INDEX4* index = tag->index;
-    if (int rc = index->MergePending(); rc != r4success)
+    if (int rc = index->MergePending(tag); rc != r4success)
         return rc;
     const std::size_t before = out.size();
     if (index->QuietStart())
@@ -260,7 +260,7 @@ template <class Collect> int LookUp(TAG4* tag, std::vector<long>& out, bool repo
     index = tag->index; // the lock may have opened a new index file
     if (int rc = RefuseUnusable(data, tag); rc != r4success)
         return rc;
-    if (int rc = index->MergePending(); rc != r4success)
+    if (int rc = index->MergePending(tag); rc != r4success)
         return rc;
     index->Revalidate();
     RefreshCount(data);

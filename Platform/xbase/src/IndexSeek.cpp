@@ -76,6 +76,60 @@ int SeekOn(DATA4* data, TAG4* tag, const std::string& key, std::size_t match, bo
     });
 }
 
+// The answer a seek for key would give, from the tag alone. An entry whose
+// row the table does not hold (the seek would fail reading it) leaves the
+// answer to the seek itself.
+int LookOn(DATA4* data, TAG4* tag, const std::string& key, std::size_t match)
+{
+    if (int rc = RefuseUnusable(data, tag); rc != r4success)
+        return rc;
+    if (int rc = FlushRecord(data); rc < 0)
+        return rc;
+    constexpr int kAskTheSeek = 1, kDamaged = -1;
+    const auto look = [&](INDEX4* index) -> int {
+        const std::uint64_t damage = index->damage;
+        const INDEX4::Step at = index->Lower(tag, key, 0);
+        if (index->damage != damage)
+            return kDamaged;
+        if (!at.node)
+            return r4eof;
+        const INDEX4::Entry& e = at.node->entries[at.index];
+        if (e.recno < 1 || long(e.recno) > data->count)
+            return kAskTheSeek;
+        return e.key.compare(0, match, key, 0, match) == 0 ? r4success : r4after;
+    };
+    INDEX4* index = IndexOf(data);
+    if (int rc = index->MergePending(tag); rc != r4success)
+        return rc;
+    if (index->QuietStart())
+    {
+        const int answer = look(index);
+        if (answer == kDamaged)
+            index->bailed = true;
+        if (index->QuietEnd() && answer != kDamaged && answer != kAskTheSeek)
+            return answer;
+    }
+    int answer = kAskTheSeek;
+    {
+        SerialLock serial(data, false);
+        index = IndexOf(data);
+        if (!index || tag->index != index)
+            return Fail(data, e4index, "tag " + tag->name + " is no longer in the table's index");
+        if (int rc = RefuseUnusable(data, tag); rc != r4success)
+            return rc;
+        if (int rc = index->MergePending(tag); rc != r4success)
+            return rc;
+        index->Revalidate();
+        RefreshCount(data);
+        if (serial.Held())
+            index->NoteSeq();
+        answer = look(index);
+    }
+    if (answer == kDamaged)
+        return e4index;
+    return answer == kAskTheSeek ? SeekOn(data, tag, key, match, false) : answer;
+}
+
 int SeekText(DATA4* data, TAG4* tag, const char* text, int length, bool next)
 {
     if (!data)
@@ -111,3 +165,15 @@ int d4seekNextN(DATA4* data, const char* key, int length) { return SeekText(data
 int d4seekNextDouble(DATA4* data, double value) { return SeekNumber(data, data ? data->selected : nullptr, value, true); }
 int t4seekN(TAG4* tag, const char* key, int length) { return tag ? SeekText(tag->index->data, tag, key, length, false) : e4parmNull; }
 int t4seekDouble(TAG4* tag, double value) { return tag ? SeekNumber(tag->index->data, tag, value, false) : e4parmNull; }
+
+int t4lookN(TAG4* tag, const char* text, int length)
+{
+    if (!tag)
+        return e4parmNull;
+    DATA4* data = tag->index->data;
+    std::string key;
+    std::size_t match = 0;
+    if (!SeekKey(tag, text, length, key, match))
+        return Fail(data, e4parm, std::string("\"") + (text ? text : "") + "\" is not a date for tag " + tag->name);
+    return LookOn(data, tag, key, match);
+}

@@ -326,24 +326,33 @@ int INDEX4::Appended(DATA4*, long recNo)
     return Commit();
 }
 
-int INDEX4::MergePending()
+int INDEX4::MergePending(TAG4* only)
 {
     if (pendingCount == 0)
         return r4success;
-    pendingCount = 0;
     for (std::size_t t = 0; t < pending.size() && t < tags.size(); ++t)
     {
+        if (only && tags[t].get() != only)
+            continue;
+        Pending& p = pending[t];
+        if (p.recnos.empty())
+            continue;
+        pendingCount -= std::min(pendingCount, p.recnos.size());
         SortedKeys sorted;
         sorted.keyLen = tags[t]->keyLen;
-        sorted.keys.swap(pending[t].keys);
-        sorted.recnos.swap(pending[t].recnos);
+        sorted.keys.swap(p.keys);
+        sorted.recnos.swap(p.recnos);
         sorted.Sort();
         for (std::size_t i = 0; i < sorted.Size(); ++i)
             if (int rc = Insert(tags[t].get(), std::string(sorted.KeyAt(i), std::size_t(sorted.keyLen)), sorted.RecnoAt(i));
                 rc != r4success)
                 return rc;
     }
-    pending.clear();
+    if (!only)
+    {
+        pending.clear();
+        pendingCount = 0;
+    }
     return r4success;
 }
 

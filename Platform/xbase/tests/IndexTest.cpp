@@ -324,6 +324,110 @@ TEST(ASeek, findsExactPartialAndNextKeysAndReportsAfterAndEnd)
     EXPECT_EQ(d4recNo(data), 4);
 }
 
+// A look-up answers what the seek for the same key answers, on every key
+// type and filter, and leaves the table on the row it was on.
+TEST(ALookUp, answersAsTheSeekWithoutMovingTheTable)
+{
+    Engine engine;
+    const FIELD4INFO fields[] = {{"A", 'B', 8, 0, 0}, {"NAME", 'C', 20, 0, 0}, {"BORN", 'D', 8, 0, 0},
+                                 {"ID", 'B', 8, 0, r4autoIncrement}, {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"PAIR_TAG", "STRZERO(A, 10) + UPPER(NAME)", ".NOT. DELETED()", 0, 0},
+                             {"BORN_TAG", "BORN", nullptr, 0, 0},
+                             {"ID_ND_TAG", "ID", ".NOT. DELETED()", r4unique, 0},
+                             {nullptr, nullptr, nullptr, 0, 0}};
+    DATA4* data = d4create(&engine.code, (ScratchDir() + "/l").c_str(), fields, tags);
+    ASSERT_NE(data, nullptr) << error4text(&engine.code);
+    const struct
+    {
+        double a;
+        const char* name;
+        const char* born;
+    } rows[] = {{1, "Zoë", "20010203"}, {1, "zoe", "19991231"}, {2, "Bert", "20200101"}, {3, "gone", "20300101"}};
+    for (const auto& r : rows)
+    {
+        d4appendStart(data);
+        d4blank(data);
+        f4assignDouble(d4field(data, "A"), r.a);
+        f4assign(d4field(data, "NAME"), r.name);
+        f4assign(d4field(data, "BORN"), r.born);
+        ASSERT_EQ(d4append(data), r4success);
+    }
+    ASSERT_EQ(d4go(data, 4), r4success);
+    d4delete(data);
+    ASSERT_EQ(d4write(data, -1), r4success);
+    struct Case
+    {
+        const char* tag;
+        std::string key;
+        int answer;
+    } cases[] = {
+        {"PAIR_TAG", "0000000001ZOE", r4success},   {"PAIR_TAG", "0000000001", r4success},
+        {"PAIR_TAG", "0000000001ZOEY", r4after},    {"PAIR_TAG", "0000000003GONE", r4eof},
+        {"PAIR_TAG", "0000000002BERT", r4success},  {"BORN_TAG", "19991231", r4success},
+        {"BORN_TAG", "20000101", r4after},          {"BORN_TAG", "20400101", r4eof},
+        {"ID_ND_TAG", "2", r4success},              {"ID_ND_TAG", "4", r4eof},
+        {"ID_ND_TAG", "0", r4after},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.tag) + " " + c.key);
+        TAG4* tag = d4tag(data, c.tag);
+        ASSERT_EQ(d4go(data, 3), r4success);
+        EXPECT_EQ(t4lookN(tag, c.key.data(), int(c.key.size())), c.answer);
+        EXPECT_EQ(d4recNo(data), 3) << "the table stays on its row";
+        EXPECT_EQ(Trim(f4str(d4field(data, "NAME"))), "Bert");
+        EXPECT_EQ(t4seekN(tag, c.key.data(), int(c.key.size())), c.answer) << "the seek's own answer";
+    }
+    EXPECT_EQ(t4lookN(nullptr, "1", 1), e4parmNull);
+    const std::string notADate = "31.12.1999";
+    EXPECT_EQ(t4lookN(d4tag(data, "BORN_TAG"), notADate.data(), int(notADate.size())), e4parm);
+}
+
+// Rows appended in a bracket keep their keys back from every tag until a
+// use of that tag: a look-up or seek through one tag finds its rows, and
+// the other tags still find all of theirs afterwards.
+TEST(AHeldBackAppend, isFoundThroughEachTagAfterAnotherWasUsed)
+{
+    Engine engine;
+    const FIELD4INFO fields[] = {{"NAME", 'C', 12, 0, 0}, {"N", 'I', 4, 0, 0}, {"ID", 'B', 8, 0, r4autoIncrement},
+                                 {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"NAME_TAG", "UPPER(NAME)", nullptr, 0, 0},
+                             {"N_TAG", "N", nullptr, 0, 0},
+                             {"ID_ND_TAG", "ID", ".NOT. DELETED()", 0, 0},
+                             {nullptr, nullptr, nullptr, 0, 0}};
+    DATA4* data = d4create(&engine.code, (ScratchDir() + "/h").c_str(), fields, tags);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(d4lockAll(data), r4success);
+    ASSERT_EQ(d4optimizeWrite(data, 1), r4success);
+    constexpr int kRows = 500;
+    for (int i = 0; i < kRows; ++i)
+    {
+        d4appendStart(data);
+        d4blank(data);
+        f4assign(d4field(data, "NAME"), ("name " + std::to_string(kRows - 1 - i)).c_str());
+        f4assignInt(d4field(data, "N"), i % 11);
+        ASSERT_EQ(d4append(data), r4success);
+        // After each append, as a build that checks its rows does.
+        const std::string id = std::to_string(i + 1);
+        ASSERT_EQ(t4lookN(d4tag(data, "ID_ND_TAG"), id.data(), int(id.size())), r4success);
+    }
+    EXPECT_EQ(t4seekN(d4tag(data, "NAME_TAG"), "NAME 7", 6), r4success);
+    EXPECT_EQ(d4recNo(data), kRows - 7);
+    d4tagSelect(data, d4tag(data, "N_TAG"));
+    long walked = 0;
+    int last = -1;
+    bool ordered = true;
+    for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1), ++walked)
+    {
+        ordered = ordered && f4int(d4field(data, "N")) >= last;
+        last = f4int(d4field(data, "N"));
+    }
+    EXPECT_EQ(walked, kRows);
+    EXPECT_TRUE(ordered);
+    ASSERT_EQ(d4unlock(data), r4success);
+    EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
+}
+
 TEST(ADamagedIndex, isReportedAndRebuiltByReindex)
 {
     Engine engine;
