@@ -109,7 +109,8 @@ int d4changed(DATA4* data);
 // Like d4pack, d4memoCompress and the column changes it writes the table
 // aside and moves the new files into place: a writer killed meanwhile
 // leaves the old table or the new one, and other connections follow the
-// new files (rows renumbered: they seek again).
+// new files (rows renumbered: they seek again). A temporary table opened
+// exclusively, which nobody else reads, is emptied whole in place.
 int d4zap(DATA4* data, long startRec, long endRec);
 // Removes every row with the deleted mark. Memo blocks of removed rows stay
 // until d4memoCompress.

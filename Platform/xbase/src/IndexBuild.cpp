@@ -202,8 +202,10 @@ int Compile(DATA4* data, TAG4* tag, std::string& why, int storedKeyLen = 0)
 }
 
 // Writes a complete new index file for the table from tag plans, reading
-// every row once per tag; then opens it into data->index.
-int WriteIndexFile(DATA4* data, const std::vector<TagPlan>& plans, const std::string& path)
+// every row once per tag; then opens it into data->index. With inPlace (an
+// open descriptor of the file at path) the bytes are written over that
+// file instead of a new one moved into place.
+int WriteIndexFile(DATA4* data, const std::vector<TagPlan>& plans, const std::string& path, int inPlace = -1)
 {
     auto index = std::make_unique<INDEX4>();
     index->data = data;
@@ -262,22 +264,31 @@ int WriteIndexFile(DATA4* data, const std::vector<TagPlan>& plans, const std::st
     index->directory.root = dirRoot;
     index->ours = true;
 
-    // A new file in place of the old one.
-    std::string temp = path + "~new";
-    ::unlink(temp.c_str());
-    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 || !WriteAt(fd, 0, out.data(), out.size()))
+    int fd = inPlace;
+    if (inPlace >= 0)
     {
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temp.c_str());
-        return Fail(data, e4write, "cannot write the index file " + temp);
+        if (!WriteAt(fd, 0, out.data(), out.size()) || ::ftruncate(fd, off_t(out.size())) != 0)
+            return Fail(data, e4write, "cannot write the index file " + path);
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0)
+    else
     {
-        ::close(fd);
+        // A new file in place of the old one.
+        std::string temp = path + "~new";
         ::unlink(temp.c_str());
-        return Fail(data, e4rename, "cannot move the index file into place");
+        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 || !WriteAt(fd, 0, out.data(), out.size()))
+        {
+            if (fd >= 0)
+                ::close(fd);
+            ::unlink(temp.c_str());
+            return Fail(data, e4write, "cannot write the index file " + temp);
+        }
+        if (::rename(temp.c_str(), path.c_str()) != 0)
+        {
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return Fail(data, e4rename, "cannot move the index file into place");
+        }
     }
     index->fd = fd;
     FileIdentity(fd, index->fileDev, index->fileIno);
@@ -377,6 +388,23 @@ int Rebuild(DATA4* data, const std::vector<TagPlan>& plans)
     }
     else
         data->selected = nullptr;
+    return r4success;
+}
+
+int EmptyPrivateIndex(DATA4* data)
+{
+    INDEX4* old = IndexOf(data);
+    if (!old)
+        return r4success;
+    std::unique_ptr<Index4Hooks> keep = std::move(data->index);
+    int rc = WriteIndexFile(data, PlansOf(old), old->path, old->fd);
+    if (rc != r4success)
+    {
+        data->index = std::move(keep);
+        return rc;
+    }
+    old->fd = -1; // the new index has the file now
+    AdoptTags(data, IndexOf(data), old);
     return r4success;
 }
 

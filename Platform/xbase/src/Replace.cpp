@@ -137,6 +137,11 @@ template <class Keep> int ReplaceRows(DATA4* data, Keep keep)
     if (std::string why; data->index && !data->index->AllUsable(why))
         return Fail(data, e4index, why);
     long count = RefreshCount(data);
+    if (count == 0)
+    {
+        PositionNowhere(data); // nothing to remove
+        return r4success;
+    }
     std::string newData = AsideOf(data->path, ".dbf"), newIndex = AsideOf(data->path, ".cdx");
     ::unlink(newData.c_str());
     ::unlink(newIndex.c_str());
@@ -254,6 +259,25 @@ template <class Change> int RemoveRows(DATA4* data, Change change)
     return change();
 }
 
+// Empties a private table (temporary and exclusive: no other opening reads
+// its files, and none of them outlives its close) in place: the rows cut
+// off and the index written anew over its own file, without the files
+// written aside and moved that a table others read needs.
+int EmptyPrivate(DATA4* data)
+{
+    DropReadCache(data);
+    data->count = 0;
+    data->headerDirty = false;
+    if (int rc = WriteHeader(data); rc != r4success)
+        return rc;
+    const unsigned char marker = kEofMarker;
+    if (!WriteAt(data->fd, data->headerLen, &marker, 1) || ::ftruncate(data->fd, off_t(data->headerLen) + 1) != 0)
+        return Fail(data, e4write, "cannot empty " + data->path);
+    int rc = EmptyPrivateIndex(data);
+    PositionNowhere(data);
+    return rc;
+}
+
 int ZapRange(DATA4* data, long startRec, long endRec)
 {
     long count = RefreshCount(data);
@@ -264,6 +288,8 @@ int ZapRange(DATA4* data, long startRec, long endRec)
         PositionNowhere(data);
         return r4success;
     }
+    if (Private(data) && startRec == 1 && endRec == count)
+        return EmptyPrivate(data);
     return ReplaceRows(data, [&](const char*, long recNo) { return recNo < startRec || recNo > endRec; });
 }
 

@@ -4,6 +4,7 @@
 
 #include "Platform/win32/UserFolders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -710,4 +711,86 @@ TEST(ADate, formatsAfterAPicture)
         EXPECT_FALSE(date4timeParse(text, &jd, &ms)) << text;
     EXPECT_TRUE(date4timeParse("0000000000:00:00.000", &jd, &ms));
     EXPECT_EQ(jd, 0);
+}
+
+// A work table (temporary, opened exclusively) emptied whole is emptied in
+// place: the same files and tag objects serve its next rows, a unique tag
+// takes the old keys again, and nothing is left beside it.
+TEST(AWorkTable, emptiedWholeTakesNewRowsThroughTheSameTags)
+{
+    Engine engine;
+    engine.code.createTemp = 1;
+    engine.code.accessMode = OPEN4DENY_RW;
+    const FIELD4INFO fields[] = {{"TEMPID", 'B', 8, 0, 0}, {"NAME", 'C', 20, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"TEMPID_TAG", "TEMPID", ".NOT. DELETED()", r4unique, 0},
+                             {"NAME_TAG", "NAME", "", 0, 0},
+                             {nullptr, nullptr, nullptr, 0, 0}};
+    DATA4* data = d4create(&engine.code, nullptr, fields, tags);
+    ASSERT_NE(data, nullptr);
+    const std::string path = d4fileName(data);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const auto neighbours = [&] {
+        std::vector<std::string> names;
+        const std::string stem = std::filesystem::path(path).stem().string();
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().rfind(stem, 0) == 0)
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> files = neighbours();
+    const auto emptySize = std::filesystem::file_size(path);
+    TAG4* ids = d4tag(data, "TEMPID_TAG");
+    TAG4* names = d4tag(data, "NAME_TAG");
+    ASSERT_NE(ids, nullptr);
+    ASSERT_NE(names, nullptr);
+    const auto fill = [&](int first, int last) {
+        for (int i = first; i <= last; ++i)
+        {
+            ASSERT_EQ(d4appendStart(data, 0), r4success);
+            d4blank(data);
+            f4assignDouble(d4field(data, "TEMPID"), i);
+            f4assign(d4field(data, "NAME"), ("name " + std::to_string(i)).c_str());
+            ASSERT_EQ(d4append(data), r4success) << i;
+        }
+    };
+    const auto walk = [&](TAG4* tag) {
+        std::vector<std::int64_t> seen;
+        d4tagSelect(data, tag);
+        for (int rc = d4top(data); rc == r4success && !d4eof(data); rc = d4skip(data, 1))
+            seen.push_back(f4int64(d4field(data, "TEMPID")));
+        return seen;
+    };
+    fill(1, 300);
+    ASSERT_EQ(walk(ids).size(), 300u);
+    for (int round = 0; round < 3; ++round)
+    {
+        ASSERT_EQ(d4zap(data, 1, 1000000000), r4success);
+        EXPECT_EQ(d4recCount(data), 0);
+        EXPECT_TRUE(walk(ids).empty());
+        EXPECT_TRUE(walk(names).empty());
+        EXPECT_NE(t4seekN(ids, "5", 1), r4success);
+        EXPECT_EQ(std::filesystem::file_size(path), emptySize) << "the rows are cut off";
+        EXPECT_EQ(neighbours(), files) << "nothing is written beside the table";
+        // The old keys again (the unique tag takes them) and new ones.
+        fill(250 + round, 260 + round * 40);
+        EXPECT_EQ(d4tag(data, "TEMPID_TAG"), ids);
+        std::vector<std::int64_t> expected;
+        for (int i = 250 + round; i <= 260 + round * 40; ++i)
+            expected.push_back(i);
+        EXPECT_EQ(walk(ids), expected);
+        std::vector<std::int64_t> byName = walk(names);
+        std::sort(byName.begin(), byName.end());
+        EXPECT_EQ(byName, expected);
+        d4tagSelect(data, ids);
+        ASSERT_EQ(d4seekDouble(data, 255 + round), r4success);
+        EXPECT_EQ(f4int64(d4field(data, "TEMPID")), 255 + round);
+        EXPECT_EQ(d4check(data), r4success);
+    }
+    // A part of its rows goes as from any table.
+    ASSERT_EQ(d4zap(data, 1, 5), r4success);
+    EXPECT_EQ(d4recCount(data), long(260 + 2 * 40 - 252 + 1 - 5));
+    EXPECT_EQ(neighbours(), files);
+    ASSERT_EQ(d4close(data), r4success);
+    EXPECT_TRUE(neighbours().empty()) << "a temporary table leaves nothing when it closes";
 }
