@@ -19,8 +19,11 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct CODE4;
+struct DATA4;
 class CDBTableManager;
 class CDBAssetInterface;
 class CDBCategoryInterface;
@@ -157,6 +160,15 @@ public:
     // Hands a timing line to the owning connection; nothing without one.
     void TraceTime(const char* label, const WCHAR* text);
 
+    // Work tables (temporary, opened exclusively by this connection's engine,
+    // so no other connection sees them) are kept emptied for the next one
+    // made with the same columns and tags: making and removing their files
+    // cost more than most searches that use them. Take answers a kept table
+    // (empty, no tag selected) or null; Keep empties the table and keeps it,
+    // or closes it when it cannot be emptied or enough are kept.
+    DATA4* TakeWorkTable(const std::string& schema);
+    void KeepWorkTable(const std::string& schema, DATA4* table);
+
     // Appends one entry to "DBErrors.log" in the per-user temporary folder
     // (kind 1015 written as "Codebase"); nothing when the folder is missing.
     static void LogDBError(CODE4* code, int kind, int severity, const WCHAR* text);
@@ -187,4 +199,5 @@ private:
     LONGLONG counterFrequency = 0;
     int notificationsSuppressed = 0;
     bool countedEngine = false;
+    std::vector<std::pair<std::string, DATA4*>> workTables; // by schema, in the engine above
 };

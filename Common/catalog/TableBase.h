@@ -395,7 +395,12 @@ protected:
 
 private:
     std::unique_ptr<CDBCatalogLock> addLock;
+    // The columns and tags of a work table the core may keep for the next
+    // one like it (empty when it is closed instead).
+    std::string workSchema;
     int BuildFieldMaps();
+    // Closes the engine table, or hands a work table back to the core.
+    int ReleaseData();
 };
 
 // Free helpers of the expressions and date texts.

@@ -12,6 +12,7 @@
 #include "Platform/xbase/Code4.h"
 #include "Platform/xbase/Data4.h"
 #include "Platform/xbase/Field4.h"
+#include "Platform/xbase/Index4.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -142,8 +143,42 @@ int CDBConnectionCore::CreateEngine(int mode)
     return DB_OK;
 }
 
+// A search holds a few at a time; each keeps two files open.
+constexpr std::size_t kKeptWorkTables = 16;
+constexpr long kAllRows = 1000000000L;
+
+DATA4* CDBConnectionCore::TakeWorkTable(const std::string& schema)
+{
+    for (auto it = workTables.begin(); it != workTables.end(); ++it)
+        if (it->first == schema)
+        {
+            DATA4* table = it->second;
+            workTables.erase(it);
+            return table;
+        }
+    return nullptr;
+}
+
+void CDBConnectionCore::KeepWorkTable(const std::string& schema, DATA4* table)
+{
+    if (!table)
+        return;
+    const bool emptied = code && d4code(table) == code.get() && workTables.size() < kKeptWorkTables &&
+                         d4zap(table, 1, kAllRows) == r4success && d4recCount(table) == 0;
+    if (!emptied)
+    {
+        d4close(table);
+        return;
+    }
+    d4tagSelect(table, nullptr);
+    workTables.emplace_back(schema, table);
+}
+
 void CDBConnectionCore::ReleaseEngine()
 {
+    for (auto& [schema, table] : workTables)
+        d4close(table);
+    workTables.clear();
     manager.reset();
     if (code)
     {

@@ -15,12 +15,15 @@
 #include "Platform/xbase/Index4.h"
 #include "Platform/xbase/Relate4.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -148,10 +151,21 @@ int CDBQuery::Previous() { return relation ? relate4skip(relation, -1) : e4parmN
 
 CDBTableBase::CDBTableBase(CDBConnectionCore* core) : core(core) {}
 
-CDBTableBase::~CDBTableBase()
+CDBTableBase::~CDBTableBase() { ReleaseData(); }
+
+int CDBTableBase::ReleaseData()
 {
-    if (data)
-        d4close(data);
+    DATA4* table = data;
+    data = nullptr;
+    if (!table)
+        return r4success;
+    if (!workSchema.empty() && !optimized && core && core->GetCode4() == d4code(table))
+    {
+        core->KeepWorkTable(std::exchange(workSchema, std::string()), table);
+        return r4success;
+    }
+    workSchema.clear();
+    return d4close(table);
 }
 
 CDBCatalogLock& CDBTableBase::AddLock()
@@ -197,6 +211,32 @@ int CDBTableBase::CreateTable(const char*, DWORD) { return DB_NOT_SUPPORTED; }
 
 int CDBTableBase::GetTagInfo(CDBTagList&, std::string&, DWORD&, const char*) { return DB_NOT_SUPPORTED; }
 
+namespace
+{
+// The text that tells work tables of the same columns, tags and creation
+// flags apart; empty for one that is not kept (an auto-numbered or stamped
+// column, whose counter an emptied table would carry on, or a memo column,
+// whose file emptying keeps).
+std::string WorkSchema(const FIELD4INFO* fields, const TAG4INFO* tags, DWORD flags)
+{
+    static constexpr std::string_view kKeptTypes = "BCDILNT";
+    std::string schema = std::to_string(flags);
+    for (const FIELD4INFO* f = fields; f && f->name; ++f)
+    {
+        if (f->nulls == r4autoIncrement || f->nulls == r4autoTimestamp ||
+            kKeptTypes.find(char(std::toupper(static_cast<unsigned char>(f->type)))) == std::string_view::npos)
+            return std::string();
+        schema += '|' + std::string(f->name) + ',' + f->type + ',' + std::to_string(f->len) + ',' +
+                  std::to_string(f->dec) + ',' + std::to_string(f->nulls);
+    }
+    schema += '#';
+    for (const TAG4INFO* t = tags; t && t->name; ++t)
+        schema += '|' + std::string(t->name) + ',' + (t->expression ? t->expression : "") + ',' +
+                  (t->filter ? t->filter : "") + ',' + std::to_string(t->unique) + ',' + std::to_string(t->descending);
+    return schema;
+}
+} // namespace
+
 int CDBTableBase::CreateTableFile(const char* keyColumn, CDBFieldList* fields, CDBTagList* tags, const char* fileName,
                                   DWORD flags)
 {
@@ -213,6 +253,16 @@ int CDBTableBase::CreateTableFile(const char* keyColumn, CDBFieldList* fields, C
         tags->Add(kKeyTag, keyColumn ? keyColumn : "", "", unique);
         tags->Add(kLiveKeyTag, keyColumn ? keyColumn : "", kNotDeleted, unique);
     }
+    // A work table like one this connection kept serves again, emptied.
+    const std::string schema = fileName ? std::string() : WorkSchema(fields->Terminated(), tags->Terminated(), flags);
+    if (!schema.empty())
+        if (DATA4* kept = core->TakeWorkTable(schema))
+        {
+            ReleaseData();
+            data = kept;
+            workSchema = schema;
+            return RebuildFieldMaps();
+        }
     std::string path;
     if (fileName)
     {
@@ -252,9 +302,9 @@ int CDBTableBase::CreateTableFile(const char* keyColumn, CDBFieldList* fields, C
     {
         if (created && status == DB_OK)
         {
-            if (data)
-                d4close(data);
+            ReleaseData();
             data = created;
+            workSchema = schema;
             status = RebuildFieldMaps();
         }
         else if (created)
@@ -269,7 +319,7 @@ int CDBTableBase::CreateTableFile(const char* keyColumn, CDBFieldList* fields, C
 int CDBTableBase::Adopt(DATA4* table)
 {
     if (data && data != table)
-        d4close(data);
+        ReleaseData();
     data = table;
     return RebuildFieldMaps();
 }
@@ -383,8 +433,7 @@ int CDBTableBase::Close()
 {
     if (!data)
         return DB_OK;
-    const int rc = d4close(data);
-    data = nullptr;
+    const int rc = ReleaseData();
     plainFields.clear();
     memoFields.clear();
     tagMap.clear();

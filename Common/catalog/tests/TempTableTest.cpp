@@ -9,6 +9,9 @@
 #include "Platform/xbase/Index4.h"
 #include "Platform/xbase/Relate4.h"
 
+#include <algorithm>
+#include <set>
+
 using namespace cattest;
 
 namespace
@@ -79,7 +82,72 @@ TEST_F(WorkTables, keepEachIdOnceInOrderAndForgetRemovedOnes)
     EXPECT_EQ(d4recCount(ids.GetData()), 1);
     EXPECT_EQ(ids.Open(0), DB_NOT_SUPPORTED);
     ids.Close();
+    // The connection may keep the emptied table for its next one; its
+    // files go with the connection.
+    core.Disconnect();
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// A closed work table is emptied and kept for the next one like it on the
+// same connection: a table never sees the rows of another, whether both are
+// open on one connection, one follows the other, or they belong to two
+// connections; nothing stays once the connections end.
+TEST_F(WorkTables, keptForTheNextOneEmptyAndPrivateToTheirConnection)
+{
+    CDBConnectionCore other;
+    ASSERT_EQ(other.Connect(Widen(Folder("cat")).GetString(), 0), DB_OK);
+    std::set<std::string> files;
+    const auto make = [&](CDBConnectionCore& on, std::vector<INT64> rows) {
+        auto table = std::make_unique<CDBTempIDTable>(&on);
+        EXPECT_EQ(table->Create(), DB_OK);
+        if (!table->GetData())
+            return table;
+        files.insert(d4fileName(table->GetData()));
+        EXPECT_TRUE(Walk(*table).empty()) << "a new work table is empty";
+        EXPECT_EQ(d4recCount(table->GetData()), 0);
+        EXPECT_EQ(table->AddIDArray(rows.data(), int(rows.size())), DB_OK);
+        return table;
+    };
+    for (int round = 0; round < 3; ++round)
+    {
+        std::vector<INT64> mine, beside, theirs;
+        for (INT64 id = 1; id <= 40; ++id)
+            (id % 3 == 0 ? mine : id % 3 == 1 ? beside : theirs).push_back(id * 10 + round);
+        auto first = make(core, mine);
+        auto second = make(core, beside);
+        auto elsewhere = make(other, theirs);
+        ASSERT_TRUE(first->GetData() && second->GetData() && elsewhere->GetData());
+        EXPECT_NE(first->GetData(), second->GetData());
+        EXPECT_NE(std::string(d4fileName(first->GetData())), d4fileName(elsewhere->GetData()));
+        EXPECT_EQ(Walk(*first), mine);
+        EXPECT_EQ(Walk(*second), beside);
+        EXPECT_EQ(Walk(*elsewhere), theirs);
+        int found = 1;
+        ASSERT_EQ(first->Contains(beside.front(), found), DB_OK);
+        EXPECT_EQ(found, 0);
+        ASSERT_EQ(elsewhere->Contains(mine.front(), found), DB_OK);
+        EXPECT_EQ(found, 0);
+        // A relation against a table that was kept sees only its new rows.
+        CDBTempIDTable all(&core);
+        ASSERT_EQ(all.Create(), DB_OK);
+        std::vector<INT64> every(mine);
+        every.insert(every.end(), beside.begin(), beside.end());
+        ASSERT_EQ(all.AddIDArray(every.data(), int(every.size())), DB_OK);
+        RELATE4* top = relate4init(all.GetData());
+        RELATE4* slave = relate4createSlave(top, first->GetData(), "TEMPID", first->GetTag("TEMPID_TAG"));
+        relate4errorAction(slave, relate4skipRec);
+        std::vector<INT64> joined;
+        for (int rc = relate4top(top); rc == r4success; rc = relate4skip(top, 1))
+            joined.push_back(all.GetInt64("TEMPID"));
+        relate4free(top, 0);
+        std::sort(joined.begin(), joined.end());
+        EXPECT_EQ(joined, mine) << "round " << round;
+    }
+    EXPECT_LE(files.size(), 8u) << "the tables of one round serve the next";
+    core.Disconnect();
+    other.Disconnect();
+    for (const std::string& file : files)
+        EXPECT_FALSE(std::filesystem::exists(file)) << file;
 }
 
 TEST_F(WorkTables, matchAllOrAnyItemCountingEachItemOnce)
