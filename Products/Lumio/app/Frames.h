@@ -28,6 +28,8 @@
 
 class COptions;
 class CBCGPDockManager;
+class CFolderWatcher;
+struct CFolderChange;
 class CLumioMenuAndModeBar;
 class CLumioStatusBar;
 class CLumioToolBar;
@@ -218,6 +220,8 @@ public:
     {
         (void)folder, (void)entries;
     }
+    // The entry of the folder it shows; empty when none.
+    virtual DirEntryRefCountPtr GetShownFolder() { return {}; }
 };
 using BrowserFolderViewMaker = std::unique_ptr<IBrowserFolderView> (*)(CBrowser& browser, HWND parent);
 void SetBrowserFolderViewMaker(BrowserFolderViewMaker maker);
@@ -272,6 +276,28 @@ public:
     void EntriesAdded(DirEntryRefCountPtr folder, CDirRefTable entries, int option) override;
     // Lists the folder shown again (the selection kept).
     void Rescan() override;
+    // The one folder the browser shows (its view's entry of it).
+    int GetSingleFilterFolder(DirEntryRefCountPtr* out) override;
+
+    // ---- the folder watch ----
+    // The folder shown is watched while the file-list option "AutoRefresh"
+    // is on: renewed after each listing. Reports are merged for a second
+    // after the last one (timer 8), then each reported folder is listed
+    // again, or, when it went, told to every frame as removed.
+    void RenewWatchedFolders();
+    // The browser's own file operations suspend the watch of the folders
+    // shown and resume it after, so that their changes are not reported.
+    void StopWatchingFolders() override;
+    void StartWatchingFolders() override;
+    // One folder, paused and resumed for a file operation elsewhere: 1 when
+    // the browser was watching it.
+    int StopWatchingFolder(const CString& path) override;
+    void StartWatchingFolder(const CString& path) override;
+    bool IsWatchingFolder(const std::u16string& path) const;
+    // The folders the watch reported, in order (each report once; tests).
+    const std::vector<std::u16string>& GetFolderReports() const { return folderReports; }
+    static constexpr UINT_PTR kFolderChangeTimer = 8;
+    static constexpr UINT kFolderChangeDelay = 1000; // ms after the last report
     // Set by the path bar's boxes once they navigated or searched: the
     // focus then goes to the view.
     static constexpr UINT_PTR kPathBarTimer = 10;
@@ -344,6 +370,14 @@ private:
     int onlineView = 0;
     CDirRefTable selection;
     std::unique_ptr<IBrowserFolderView> folderView;
+    std::unique_ptr<CFolderWatcher> folderWatcher;
+    std::vector<std::u16string> watchedFolders;
+    std::vector<std::u16string> changedFolders; // reported, waiting for timer 8
+    int changeDelay = 0;                        // the last report's delay flag
+    std::vector<std::u16string> folderReports;
+    void OnFolderChanged(std::unique_ptr<CFolderChange> change);
+    void OnFolderChangeTimer();
+    void HandleFolderChange(const std::u16string& path, int delay);
     HACCEL accelerators = nullptr; // the language library's, not freed
     std::unique_ptr<CCategoryTreeCtrl> categoryTree;
     std::unique_ptr<CCategoryAccelUpdater> categoryKeys;

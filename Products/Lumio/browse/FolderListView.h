@@ -45,10 +45,13 @@ public:
     // folder shown have it listed again.
     void EntriesRemoved(const CDirRefTable& entries) override;
     void EntriesAdded(const DirEntryRefCountPtr& folder, const CDirRefTable& entries) override;
+    DirEntryRefCountPtr GetShownFolder() override;
     // The list's commands of the browser's bars and menus: the view styles
     // (2009-2015), the sort directions (2401, 2402), delete (2031) and rename
-    // (2032) of the selection, the list's two tool bars (2153, 2152) and the
-    // preview's sizes (2120-2124); the bars' buttons follow at once.
+    // (2032) of the selection, paste (2105, with the browser's folder watch
+    // suspended, then the folder listed again), the list's two tool bars
+    // (2153, 2152) and the preview's sizes (2120-2124); the bars' buttons
+    // follow at once.
     bool OnCommand(UINT id) override;
     // Who decides the commands' states (enabled, checked) for the bars and
     // the bars' menu.

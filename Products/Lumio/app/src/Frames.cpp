@@ -6,10 +6,13 @@
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/SystemMetrics.h"
+#include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Platform/dock/DockManager.h"
 #include "Platform/dock/Workspace.h"
 #include "Products/Lumio/app/BrowserOptions.h"
+#include "Products/Lumio/app/FileListOptions.h"
+#include "Products/Lumio/app/FolderWatcher.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/LumioMenuBar.h"
 #include "Products/Lumio/app/LumioStatusBar.h"
@@ -21,6 +24,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -425,12 +429,19 @@ static void DropPendingRequests(HWND window)
     for (UINT kind : {WM_LUMIO_DEVICEREQUEST, WM_LUMIO_SHELFDISCREQUEST})
         while (::PeekMessageW(&pending, window, kind, kind, PM_REMOVE))
             delete reinterpret_cast<DeviceRequest*>(pending.lParam);
+    while (::PeekMessageW(&pending, window, WM_LUMIO_FOLDERCHANGED, WM_LUMIO_FOLDERCHANGED, PM_REMOVE))
+        delete reinterpret_cast<CFolderChange*>(pending.lParam);
 }
 
-CBrowser::CBrowser(COptions* options) : CLumioFrame(FrameKind::Browser, options), crossModeFilter(this) {}
+CBrowser::CBrowser(COptions* options)
+    : CLumioFrame(FrameKind::Browser, options), crossModeFilter(this), folderWatcher(std::make_unique<CFolderWatcher>())
+{
+}
 
 CBrowser::~CBrowser()
 {
+    // No watch thread outlives the browser.
+    folderWatcher.reset();
     // The frame's own end destroys the window without this class's handler.
     DropPendingRequests(GetSafeHwnd());
     folderView.reset();
@@ -457,6 +468,7 @@ void CBrowser::Navigate(const std::u16string& folder)
     watching = true;
     SetWindowTextW(hwnd, (std::u16string(LUMIO_PRODUCT_NAME) + u" - " + currentFolder).c_str());
     ShowFolderInChrome();
+    RenewWatchedFolders();
     // The journal keeps what was asked: an empty request is a start folder.
     Note(u"browser folder " + folder);
 }
@@ -480,6 +492,105 @@ void CBrowser::Rescan()
     Note(u"browser rescan " + currentFolder);
     if (folderView && !currentFolder.empty())
         folderView->ShowFolder(currentFolder);
+    RenewWatchedFolders();
+}
+
+int CBrowser::GetSingleFilterFolder(DirEntryRefCountPtr* out)
+{
+    DirEntryRefCountPtr shown = folderView ? folderView->GetShownFolder() : DirEntryRefCountPtr();
+    if (shown.IsNull() || !out)
+        return 0;
+    *out = shown;
+    return 1;
+}
+
+void CBrowser::RenewWatchedFolders()
+{
+    folderWatcher->Unwatch(watchedFolders, /*pause=*/FALSE);
+    watchedFolders.clear();
+    int autoRefresh = 1;
+    if (COptions* store = GetOptions())
+        autoRefresh = store->GetFileListOptions().Lock()->autoRefresh;
+    if (!autoRefresh || currentFolder.empty() || !hwnd)
+        return;
+    watchedFolders.push_back(currentFolder);
+    folderWatcher->Watch(watchedFolders, hwnd, /*resume=*/FALSE);
+}
+
+void CBrowser::StopWatchingFolders() { folderWatcher->Unwatch(watchedFolders, /*pause=*/FALSE); }
+
+void CBrowser::StartWatchingFolders()
+{
+    if (hwnd)
+        folderWatcher->Watch(watchedFolders, hwnd, /*resume=*/FALSE);
+}
+
+int CBrowser::StopWatchingFolder(const CString& path)
+{
+    const std::u16string folder = path.GetString();
+    if (!folderWatcher->Unwatch({folder}, /*pause=*/TRUE))
+        return 0;
+    Note(u"browser unwatch " + folder);
+    return 1;
+}
+
+void CBrowser::StartWatchingFolder(const CString& path)
+{
+    const std::u16string folder = path.GetString();
+    folderWatcher->Watch({folder}, hwnd, /*resume=*/TRUE);
+    Note(u"browser watch " + folder);
+}
+
+bool CBrowser::IsWatchingFolder(const std::u16string& path) const { return folderWatcher->IsWatching(path); }
+
+void CBrowser::OnFolderChanged(std::unique_ptr<CFolderChange> change)
+{
+    if (!change)
+        return;
+    folderReports.push_back(change->path);
+    if (std::find(changedFolders.begin(), changedFolders.end(), change->path) == changedFolders.end())
+        changedFolders.push_back(change->path);
+    // Every report starts the wait again: a burst is handled once.
+    changeDelay = change->delay;
+    SetTimer(hwnd, kFolderChangeTimer, changeDelay ? kFolderChangeDelay : 0, nullptr);
+}
+
+void CBrowser::OnFolderChangeTimer()
+{
+    KillTimer(hwnd, kFolderChangeTimer);
+    const std::vector<std::u16string> changed = std::move(changedFolders);
+    changedFolders.clear();
+    const int delay = changeDelay;
+    changeDelay = 0;
+    for (const std::u16string& path : changed)
+        HandleFolderChange(path, delay);
+}
+
+void CBrowser::HandleFolderChange(const std::u16string& path, int delay)
+{
+    (void)delay;
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+    {
+        // The folder went: every frame hears it removed.
+        CDataManager* data = GetDatabase();
+        DirEntryRefCountPtr gone = data ? data->GetDirEntry(path.c_str()) : DirEntryRefCountPtr();
+        if (gone.IsNull())
+            return;
+        CDirRefTable table;
+        table.Add(gone);
+        if (CLumioApp* app = GetLumioApp())
+            app->BroadcastEntriesDeleted(table);
+        else
+            EntriesRemoved(table);
+        return;
+    }
+    // The folder shown is listed again.
+    if (currentFolder.empty() || _wcsicmp(currentFolder.c_str(), path.c_str()) != 0)
+        return;
+    Note(u"browser folder changed " + path);
+    if (folderView)
+        folderView->ShowFolder(currentFolder);
+    RenewWatchedFolders();
 }
 
 void CBrowser::ShowSelected(const std::u16string& file)
@@ -488,6 +599,7 @@ void CBrowser::ShowSelected(const std::u16string& file)
     currentFolder = slash == std::u16string::npos ? std::u16string() : file.substr(0, slash == 0 ? 1 : slash);
     SetWindowTextW(hwnd, (std::u16string(LUMIO_PRODUCT_NAME) + u" - " + file).c_str());
     ShowFolderInChrome();
+    RenewWatchedFolders();
     Note(u"browser select " + file);
 }
 
@@ -624,7 +736,15 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         LayoutChrome();
         return 0;
+    case WM_LUMIO_FOLDERCHANGED:
+        OnFolderChanged(std::unique_ptr<CFolderChange>(reinterpret_cast<CFolderChange*>(lParam)));
+        return 0;
     case WM_TIMER:
+        if (wParam == kFolderChangeTimer)
+        {
+            OnFolderChangeTimer();
+            return 0;
+        }
         if (wParam != kPathBarTimer)
             return CLumioFrame::WindowProc(message, wParam, lParam);
         KillTimer(hwnd, kPathBarTimer);
@@ -647,6 +767,8 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             categoryKeys->RefreshBindingsDetached();
         return CLumioFrame::WindowProc(message, wParam, lParam);
     case WM_DESTROY:
+        // Closing stops the watch (reports still queued are freed below).
+        folderWatcher->StopAll();
         SaveWorkspaceState();
         DropPendingRequests(GetSafeHwnd());
         folderView.reset(); // its list window goes while this window still exists

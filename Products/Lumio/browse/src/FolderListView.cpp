@@ -106,6 +106,7 @@ enum : UINT
     ID_MODE_THUMBSPLUS = 2015,
     ID_EDIT_DELETE = 2031,
     ID_EDIT_RENAME = 2032,
+    ID_EDIT_PASTE1 = 2105,
     ID_PREVIEW_AUTOSIZE = 2120,
     ID_PREVIEW_FULLSIZE = 2121,
     ID_PREVIEW_EIGHTHSIZE = 2124,
@@ -182,6 +183,14 @@ private:
         if (list && list->GetSafeHwnd())
             list->StartRename(list->GetFocusRow());
     }
+    // The paste's new files are the browser's own change: not reported by its watch.
+    void OnPaste()
+    {
+        view.browser.StopWatchingFolders();
+        Controller().Paste();
+        view.browser.StartWatchingFolders();
+        view.browser.Rescan();
+    }
     void OnUpdateSelection(CCmdUI* ui)
     {
         const int selected = Controller().GetSelectedCount();
@@ -235,6 +244,7 @@ ON_COMMAND_RANGE(ID_VIEW_SORTFORWARD, ID_VIEW_SORTBACKWARD, OnSort)
 ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_SORTFORWARD, ID_VIEW_SORTBACKWARD, OnUpdateSort)
 ON_COMMAND(ID_EDIT_DELETE, OnDelete)
 ON_COMMAND(ID_EDIT_RENAME, OnRename)
+ON_COMMAND(ID_EDIT_PASTE1, OnPaste)
 ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_DELETE, ID_EDIT_RENAME, OnUpdateSelection)
 ON_COMMAND_RANGE(ID_VIEW_SECONDTOOLBAR, ID_VIEW_LISTTOOLBAR, OnListBar)
 ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_SECONDTOOLBAR, ID_VIEW_LISTTOOLBAR, OnUpdateListBar)
@@ -478,6 +488,11 @@ void CFolderListView::EntriesAdded(const DirEntryRefCountPtr& into, const CDirRe
             return;
         }
     }
+}
+
+DirEntryRefCountPtr CFolderListView::GetShownFolder()
+{
+    return folder.empty() ? DirEntryRefCountPtr() : data->GetDirEntry(folder.c_str());
 }
 
 void CFolderListView::MoveTo(const RECT& area)

@@ -7,6 +7,7 @@
 #include "Common/items/GroupTable.h"
 #include "Common/ui/ColorScheme.h"
 #include "Platform/mfc/WinApp.h"
+#include "Platform/windows/Clipboard.h"
 #include "Platform/windows/DragDrop.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/Resource.h"
@@ -14,6 +15,7 @@
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/FileListOptions.h"
+#include "Products/Lumio/app/FileOperationOptions.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
 #include "Products/Lumio/browse/FolderListView.h"
@@ -430,4 +432,56 @@ TEST_F(FolderListCommands, theFolderUnderFilesDraggedInIsHighlightedUntilThePoin
     win::test::PumpUntilIdle();
     EXPECT_TRUE(std::filesystem::exists(folder.Path("sub/x000.jpg")));
     EXPECT_TRUE(lit().empty());
+}
+
+TEST_F(FolderListCommands, theListsOwnDropPasteDeleteAndRenameAreNotReportedByTheBrowsersFolderWatch)
+{
+    ASSERT_TRUE(browser->IsWatchingFolder(W(folder.path)));
+    Send(2011); // one plain list: the folder, then the pictures
+    {
+        auto held = store->GetFileOperationOptions().Lock();
+        held->confirmDelete = 0;
+        held->useRecycleBin = 0;
+    }
+    ScratchFolder elsewhere;
+    ASSERT_TRUE(MakePictures(elsewhere, "x", 2, "-size 64x48 xc:'rgb(20,60,220)' -quality 95"));
+    RECT client{};
+    GetClientRect(list->GetSafeHwnd(), &client);
+
+    // A drop from another program, a paste, a deletion and a rename.
+    EXPECT_EQ(win::test::DropFromDesktop(list->GetSafeHwnd(), POINT{client.right - 20, client.bottom - 20},
+                                         {W(elsewhere.Path("x000.jpg"))}),
+              static_cast<DWORD>(DROPEFFECT_COPY));
+    win::test::PumpUntilIdle();
+    ASSERT_TRUE(OpenClipboard(Frame()));
+    EmptyClipboard();
+    ASSERT_NE(SetClipboardData(CF_HDROP, win::MakeFileListBlock({W(elsewhere.Path("x001.jpg"))})), nullptr);
+    CloseClipboard();
+    Send(2105);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("x001.jpg"))) << "pasted";
+    ASSERT_EQ(NameAt(1), u"p000.jpg");
+    list->ClearSelection();
+    list->SetItemSelected(1, true);
+    list->SetFocusIndex(1);
+    list->SelectionChanged();
+    Send(2031);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("p000.jpg"))) << "deleted";
+    ASSERT_EQ(NameAt(1), u"p001.jpg");
+    EXPECT_EQ(Controller().RenameItem(1, u"renamed.jpg"), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("renamed.jpg")));
+    EXPECT_TRUE(browser->IsWatchingFolder(W(folder.path))) << "watched again after each";
+
+    // The first report the watch gives is of a change from outside.
+    std::filesystem::create_directory(folder.Path("outside"));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return !browser->GetFolderReports().empty(); }, 60000));
+    EXPECT_EQ(browser->GetFolderReports(), std::vector<std::u16string>{W(folder.path)});
+    // A second after it, the folder is listed again with the new folder in it.
+    EXPECT_TRUE(win::test::PumpUntil(
+        [&] {
+            for (int i = 0; i < list->GetShownItemCount(); ++i)
+                if (NameAt(i) == u"outside")
+                    return true;
+            return false;
+        },
+        60000));
 }
