@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace xbase
@@ -40,6 +41,38 @@ std::int64_t ReadUpTo(int fd, std::uint64_t offset, void* buffer, std::size_t si
     }
     return static_cast<std::int64_t>(done);
 }
+
+namespace
+{
+// Reads up to `headSize` + `size` bytes at `offset` in one call, the first
+// `headSize` into `head` and the rest into `buffer`, fewer only at the end of
+// the file: how many, or -1 on an error.
+std::int64_t ReadUpToSplit(int fd, std::uint64_t offset, void* head, std::size_t headSize, void* buffer,
+                           std::size_t size)
+{
+    const std::size_t total = headSize + size;
+    std::size_t done = 0;
+    while (done < total)
+    {
+        iovec parts[2];
+        int count = 0;
+        if (done < headSize)
+            parts[count++] = iovec{static_cast<char*>(head) + done, headSize - done};
+        const std::size_t into = done > headSize ? done - headSize : 0;
+        if (into < size)
+            parts[count++] = iovec{static_cast<char*>(buffer) + into, size - into};
+        ssize_t n = ::preadv(fd, parts, count, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break; // the end of the file
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+} // namespace
 
 bool ReadAt(int fd, std::uint64_t offset, void* buffer, std::size_t size)
 {
@@ -155,10 +188,12 @@ int MemoFile::Read(std::uint32_t block, std::string& out)
     // One read for the block header and as many bytes as the memo read last
     // had: a table's memos are mostly of a like size (the thumbnails of one
     // definition), so their bytes usually come with their header, and the
-    // file's size is asked only when they did not all come.
+    // file's size is asked only when they did not all come. The header goes
+    // aside and the bytes straight to their place.
     const std::size_t guess = std::clamp<std::size_t>(lastLength_, kFirstReadLeast, kFirstReadMost);
-    out.resize(kBlockHeaderSize + guess);
-    const std::int64_t got = ReadUpTo(fd_, offset, out.data(), out.size());
+    unsigned char header[kBlockHeaderSize];
+    out.resize(guess);
+    const std::int64_t got = ReadUpToSplit(fd_, offset, header, kBlockHeaderSize, out.data(), out.size());
     if (got < 0)
     {
         out.clear();
@@ -170,27 +205,28 @@ int MemoFile::Read(std::uint32_t block, std::string& out)
         out.clear();
         return e4memo;
     }
-    const std::uint32_t length = GetBe32(reinterpret_cast<const unsigned char*>(out.data()) + 4);
+    const std::uint32_t length = GetBe32(header + 4);
     const std::uint64_t whole = kBlockHeaderSize + std::uint64_t(length);
     if (whole > std::uint64_t(got))
     {
         // A short read ended at the end of the file; a full one needs the
         // file's size for the check and the rest of the bytes.
-        const std::int64_t size = std::uint64_t(got) < out.size() ? std::int64_t(offset) + got : FileSize(fd_);
+        const bool shortRead = std::uint64_t(got) < kBlockHeaderSize + out.size();
+        const std::int64_t size = shortRead ? std::int64_t(offset) + got : FileSize(fd_);
         if (size < 0 || std::uint64_t(size) < offset || whole > std::uint64_t(size) - offset)
         {
             out.clear();
             return e4memo;
         }
-        out.resize(std::size_t(whole));
-        if (!ReadAt(fd_, offset + std::uint64_t(got), out.data() + got, std::size_t(whole) - std::size_t(got)))
+        const std::size_t have = std::size_t(got) - kBlockHeaderSize;
+        out.resize(length);
+        if (!ReadAt(fd_, offset + std::uint64_t(got), out.data() + have, std::size_t(length) - have))
         {
             out.clear();
             return e4read;
         }
     }
-    out.resize(std::size_t(whole));
-    out.erase(0, kBlockHeaderSize);
+    out.resize(length);
     lastLength_ = length;
     return r4success;
 }
