@@ -148,9 +148,12 @@ int CDBThumbTable::ReadRecord(CDBThumbnailRec& record)
     record.QUALITY = GetInt("QUALITY");
     record.CLR_TRFM = GetInt("CLR_TRFM");
     record.IS_EMBED = BYTE(GetInt("IS_EMBED"));
-    const std::string bytes = GetMemoBytes("THUMBNAIL");
-    const std::size_t size = std::min(bytes.size(), std::size_t(std::max(0, GetInt("SIZE"))));
-    record.SetData(reinterpret_cast<const BYTE*>(bytes.data()), DWORD(size));
+    // The blob is copied once, from the column's memo straight into the record.
+    FIELD4* blob = GetMemoField("THUMBNAIL");
+    const char* bytes = blob ? f4memoPtr(blob) : "";
+    const unsigned length = blob ? f4memoLen(blob) : 0;
+    const std::size_t size = std::min(std::size_t(length), std::size_t(std::max(0, GetInt("SIZE"))));
+    record.SetData(reinterpret_cast<const BYTE*>(bytes), DWORD(size));
     record.TS = RowStamp();
     return DB_OK;
 }
