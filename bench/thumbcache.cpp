@@ -6,14 +6,17 @@
 // every entry's thumbnail (each a catalog read through the data manager and
 // a decode); "SqliteReadDecode" selects each blob by its key and decodes it
 // the same way; "SqliteReadDecodeKeep" does so keeping every picture until
-// the pass ends, as the cache does (the pictures then live in memory touched
-// for the first time, like the cache's). The ratios ours / SQLite are
-// printed (target: at most 1.0).
+// the pass ends, as the cache does. The ratios ours / SQLite are printed
+// (target: at most 1.0).
 //
-// Each is timed over the same number of passes. The first pass of a new
-// cache also takes its pictures' memory from the system for the first time
-// (about 320 MB of pages faulted in), which later fills of the emptied cache
-// reuse: that first fill is printed on a line of its own.
+// Each is timed over the same number of passes, after one untimed pass of
+// its own, so every side is timed warm: its reads in the system's file cache,
+// the decoder's tables made, and its pictures' memory already taken from the
+// system. The cache's untimed pass is the first fill of a new cache, which
+// also faults in its pictures' memory (about 320 MB): it is timed on its own
+// and printed on a line of its own. The SQLite loop that lets each picture go
+// reuses one picture's memory; the one that keeps them takes the blocks the
+// cache's fills gave back.
 #include "Common/catalog/CatalogAccess.h"
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/catalog/ConnectionCore.h"
@@ -49,8 +52,7 @@
 namespace
 {
 constexpr int kAssets = 10000;
-// Passes of each benchmark: the same for all, more than the one the first
-// fill's new memory would otherwise decide alone.
+// Timed passes of each benchmark, the same for all, after one untimed pass.
 constexpr int kPasses = 5;
 // The real time of the cache's first fill, in milliseconds.
 double g_firstFillMs = 0;
@@ -172,10 +174,8 @@ void OursFillCache(benchmark::State& state)
     Fixture& f = Data();
     CDataCache cache(DataCacheOptions{.dataManager = f.manager.get()});
     cache.SetCapacity(kAssets);
-    bool first = true;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
+    // One pass: the thumbnails filled.
+    const auto fill = [&] {
         cache.RemoveAll();
         int filled = 0;
         for (const DirEntryRefCountPtr& entry : f.entries)
@@ -183,12 +183,16 @@ void OursFillCache(benchmark::State& state)
             CDIBPtr picture;
             filled += cache.GetThumbnail(entry, SIZE{120, 120}, picture, CACHE_SOURCE_CATALOG, FALSE, TRUE) ? 1 : 0;
         }
-        if (filled != kAssets)
+        return filled;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const int first = fill();
+    g_firstFillMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (first != kAssets)
+        state.SkipWithError("a thumbnail was not read");
+    for (auto _ : state)
+        if (fill() != kAssets)
             state.SkipWithError("a thumbnail was not read");
-        if (first)
-            g_firstFillMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        first = false;
-    }
     state.SetItemsProcessed(state.iterations() * kAssets);
 }
 
@@ -197,8 +201,8 @@ void SqliteReadDecode(benchmark::State& state)
     Fixture& f = Data();
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(f.db, "SELECT blob FROM thumb WHERE asset = ?", -1, &select, nullptr);
-    for (auto _ : state)
-    {
+    // One pass: the blobs decoded.
+    const auto pass = [&] {
         int decoded = 0;
         for (int i = 1; i <= kAssets; ++i)
         {
@@ -212,9 +216,13 @@ void SqliteReadDecode(benchmark::State& state)
             }
             sqlite3_reset(select);
         }
-        if (decoded != kAssets)
+        return decoded;
+    };
+    if (pass() != kAssets)
+        state.SkipWithError("a blob was not decoded");
+    for (auto _ : state)
+        if (pass() != kAssets)
             state.SkipWithError("a blob was not decoded");
-    }
     sqlite3_finalize(select);
     state.SetItemsProcessed(state.iterations() * kAssets);
 }
@@ -228,8 +236,8 @@ void SqliteReadDecodeKeep(benchmark::State& state)
     sqlite3_prepare_v2(f.db, "SELECT blob FROM thumb WHERE asset = ?", -1, &select, nullptr);
     std::vector<CDIBPtr> kept;
     kept.reserve(kAssets);
-    for (auto _ : state)
-    {
+    // One pass: the blobs decoded and kept.
+    const auto pass = [&] {
         kept.clear();
         for (int i = 1; i <= kAssets; ++i)
         {
@@ -244,9 +252,13 @@ void SqliteReadDecodeKeep(benchmark::State& state)
             }
             sqlite3_reset(select);
         }
-        if (int(kept.size()) != kAssets)
+        return int(kept.size());
+    };
+    if (pass() != kAssets)
+        state.SkipWithError("a blob was not decoded");
+    for (auto _ : state)
+        if (pass() != kAssets)
             state.SkipWithError("a blob was not decoded");
-    }
     kept.clear();
     sqlite3_finalize(select);
     state.SetItemsProcessed(state.iterations() * kAssets);
@@ -303,8 +315,8 @@ int main(int argc, char** argv)
         std::printf("ours / SQLite, processor time (a busy machine changes it less): %.2f; keeping: %.2f\n",
                     oursCpu / theirsCpu, oursCpu / keepingCpu);
     if (g_firstFillMs > 0 && theirs > 0 && keeping > 0)
-        std::printf("first fill of a new cache (its memory new to the process): %.0f ms; / SQLite %.2f, / SQLite "
-                    "keeping %.2f\n",
+        std::printf("first fill of a new cache (untimed above; its memory new to the process): %.0f ms; / SQLite "
+                    "%.2f, / SQLite keeping %.2f\n",
                     g_firstFillMs, g_firstFillMs / theirs, g_firstFillMs / keeping);
     benchmark::Shutdown();
     Fixture& f = Data();
