@@ -38,6 +38,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <limits>
 
@@ -188,9 +189,8 @@ std::vector<std::u16string> DroppedPaths(const QMimeData* data)
     return paths;
 }
 
-// The window under the screen point, from `hwnd` down, that accepts files,
-// or the nearest of its ancestors that does; null when none does.
-HWND FileDropTarget(HWND hwnd, POINT screen)
+// The deepest visible, enabled window under the screen point, from `hwnd` down.
+HWND DeepestWindowAt(HWND hwnd, POINT screen)
 {
     HWND deepest = hwnd;
     for (;;)
@@ -202,10 +202,141 @@ HWND FileDropTarget(HWND hwnd, POINT screen)
             break;
         deepest = child;
     }
-    for (HWND h = deepest; h; h = (GetWindowLongPtrW(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr)
+    return deepest;
+}
+
+HWND ParentInTree(HWND h) { return (GetWindowLongPtrW(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr; }
+
+// The window under the screen point, from `hwnd` down, that accepts files,
+// or the nearest of its ancestors that does; null when none does.
+HWND FileDropTarget(HWND hwnd, POINT screen)
+{
+    for (HWND h = DeepestWindowAt(hwnd, screen); h; h = ParentInTree(h))
         if (GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)
             return h;
     return nullptr;
+}
+
+// ---- drag targets and the data of drags ----
+
+std::map<HWND, DragTarget*>& DragTargets()
+{
+    static std::map<HWND, DragTarget*> targets;
+    return targets;
+}
+
+// The window under the screen point, from `hwnd` down, with a drag target,
+// or the nearest of its ancestors with one; null when none has one.
+HWND DataDropWindow(HWND hwnd, POINT screen, DragTarget*& target)
+{
+    target = nullptr;
+    for (HWND h = DeepestWindowAt(hwnd, screen); h; h = ParentInTree(h))
+        if (auto it = DragTargets().find(h); it != DragTargets().end())
+        {
+            target = it->second;
+            return h;
+        }
+    return nullptr;
+}
+
+constexpr char kFormatMimePrefix[] = "application/x-qt-windows-mime;value=\"";
+
+DragData DataOfMime(const QMimeData* mime)
+{
+    DragData data;
+    data.files = DroppedPaths(mime);
+    if (!mime)
+        return data;
+    const QString prefix = QString::fromLatin1(kFormatMimePrefix);
+    for (const QString& format : mime->formats())
+        if (format.startsWith(prefix) && format.endsWith(QLatin1Char('"')) && format.size() > prefix.size() + 1)
+        {
+            const QString name = format.mid(prefix.size(), format.size() - prefix.size() - 1);
+            const QByteArray bytes = mime->data(format);
+            data.Set(name.toStdU16String(), std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+        }
+    return data;
+}
+
+QMimeData* MimeOfData(const DragData& data)
+{
+    auto* mime = new QMimeData;
+    QList<QUrl> urls;
+    for (const auto& path : data.files)
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdU16String(path)));
+    if (!urls.isEmpty())
+        mime->setUrls(urls);
+    for (const auto& [name, bytes] : data.blocks)
+        mime->setData(QString::fromStdString(MimeTypeOfFormat(name)),
+                      QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return mime;
+}
+
+DWORD KeyStateOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers keys)
+{
+    DWORD state = 0;
+    if (buttons & Qt::LeftButton)
+        state |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        state |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        state |= MK_MBUTTON;
+    if (keys & Qt::ShiftModifier)
+        state |= MK_SHIFT;
+    if (keys & Qt::ControlModifier)
+        state |= MK_CONTROL;
+    if (keys & Qt::AltModifier)
+        state |= MK_ALT;
+    return state;
+}
+
+DWORD EffectsOf(Qt::DropActions actions)
+{
+    DWORD effects = DROPEFFECT_NONE;
+    if (actions & Qt::CopyAction)
+        effects |= DROPEFFECT_COPY;
+    if (actions & Qt::MoveAction)
+        effects |= DROPEFFECT_MOVE;
+    if (actions & Qt::LinkAction)
+        effects |= DROPEFFECT_LINK;
+    return effects;
+}
+
+Qt::DropActions ActionsOf(DWORD effects)
+{
+    Qt::DropActions actions;
+    if (effects & DROPEFFECT_COPY)
+        actions |= Qt::CopyAction;
+    if (effects & DROPEFFECT_MOVE)
+        actions |= Qt::MoveAction;
+    if (effects & DROPEFFECT_LINK)
+        actions |= Qt::LinkAction;
+    return actions;
+}
+
+Qt::DropAction ActionOf(DWORD effect)
+{
+    return effect == DROPEFFECT_MOVE ? Qt::MoveAction
+           : effect == DROPEFFECT_LINK ? Qt::LinkAction
+           : effect == DROPEFFECT_COPY ? Qt::CopyAction
+                                       : Qt::IgnoreAction;
+}
+
+DWORD EffectOfAction(Qt::DropAction action)
+{
+    return action == Qt::MoveAction ? DROPEFFECT_MOVE
+           : action == Qt::LinkAction ? DROPEFFECT_LINK
+           : action == Qt::CopyAction ? DROPEFFECT_COPY
+                                      : DROPEFFECT_NONE;
+}
+
+// One effect of the answer, and only one the drag allows.
+DWORD OneAllowedEffect(DWORD effect, DWORD allowed)
+{
+    for (DWORD bit : {DROPEFFECT_MOVE, DROPEFFECT_COPY, DROPEFFECT_LINK})
+        if ((effect & bit) && (allowed & bit))
+            return bit;
+    return DROPEFFECT_NONE;
 }
 
 // Copy unless only a move is offered, or the other program proposes one.
@@ -230,6 +361,43 @@ DWORD DroppedFilesEffect(HDROP drop)
     return it == DropEffects().end() ? DROPEFFECT_COPY : it->second;
 }
 
+const std::string* DragData::Find(std::u16string_view name) const
+{
+    const QString wanted = QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
+    for (const auto& [format, bytes] : blocks)
+        if (QString::fromStdU16String(format).compare(wanted, Qt::CaseInsensitive) == 0)
+            return &bytes;
+    return nullptr;
+}
+
+void DragData::Set(std::u16string_view name, std::string bytes)
+{
+    const QString wanted = QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
+    for (auto& [format, held] : blocks)
+        if (QString::fromStdU16String(format).compare(wanted, Qt::CaseInsensitive) == 0)
+        {
+            held = std::move(bytes);
+            return;
+        }
+    blocks.emplace_back(std::u16string(name), std::move(bytes));
+}
+
+std::string MimeTypeOfFormat(std::u16string_view name)
+{
+    return kFormatMimePrefix +
+           QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size())).toStdString() + "\"";
+}
+
+BOOL RegisterDragTarget(HWND hwnd, DragTarget* target)
+{
+    if (!target || !IsWindow(hwnd))
+        return FALSE;
+    DragTargets()[hwnd] = target;
+    return TRUE;
+}
+
+void RevokeDragTarget(HWND hwnd) { DragTargets().erase(hwnd); }
+
 DragAnswerer SetDragAnswerer(DragAnswerer answerer)
 {
     DragAnswerer previous = std::move(Answerer());
@@ -251,81 +419,117 @@ namespace
 struct DesktopDrag
 {
     QWidget* widget = nullptr;
-    QMimeData data;
+    std::unique_ptr<QMimeData> data;
     Qt::DropActions possible;
     Qt::DropAction proposed = Qt::CopyAction;
+    Qt::MouseButtons buttons = Qt::LeftButton;
     Qt::KeyboardModifiers keys;
     QPointF at;
 };
 
-bool StartDrag(DesktopDrag& d, HWND hwnd, POINT client, const std::vector<std::u16string>& paths,
-               DWORD proposedEffect, DWORD possibleEffects)
+// The drag enter and move of `mime` at the client point; whether the widget took it.
+bool StartDrag(DesktopDrag& d, HWND hwnd, POINT client, QMimeData* mime, DWORD keyState, DWORD possibleEffects)
 {
+    d.data.reset(mime);
     d.widget = WidgetOfWindow(hwnd);
     if (!d.widget)
         return false;
-    if (paths.empty())
-        d.data.setText(QStringLiteral("no files"));
-    else
-    {
-        QList<QUrl> urls;
-        for (const auto& path : paths)
-            urls.push_back(QUrl::fromLocalFile(QString::fromStdU16String(path)));
-        d.data.setUrls(urls);
-    }
-    d.proposed = (proposedEffect & DROPEFFECT_MOVE) && !(proposedEffect & DROPEFFECT_COPY) ? Qt::MoveAction
-                                                                                             : Qt::CopyAction;
-    if (possibleEffects & DROPEFFECT_COPY)
-        d.possible |= Qt::CopyAction;
-    if (possibleEffects & DROPEFFECT_MOVE)
-        d.possible |= Qt::MoveAction;
+    d.possible = ActionsOf(possibleEffects);
+    d.buttons = {};
+    if (keyState & MK_LBUTTON)
+        d.buttons |= Qt::LeftButton;
+    if (keyState & MK_RBUTTON)
+        d.buttons |= Qt::RightButton;
+    d.keys = {};
+    if (keyState & MK_SHIFT)
+        d.keys |= Qt::ShiftModifier;
+    if (keyState & MK_CONTROL)
+        d.keys |= Qt::ControlModifier;
+    if (keyState & MK_ALT)
+        d.keys |= Qt::AltModifier;
+    // The desktop proposes a move while Shift is held, else a copy when it may.
+    d.proposed = (keyState & MK_SHIFT) && (possibleEffects & DROPEFFECT_MOVE) ? Qt::MoveAction
+                 : (possibleEffects & DROPEFFECT_COPY)                          ? Qt::CopyAction
+                                                                                : ActionOf(OneAllowedEffect(
+                                                                                      possibleEffects, possibleEffects));
     // The widget covers the window; its client area starts at the client origin's offset.
     POINT screen = client;
     ClientToScreen(hwnd, &screen);
     d.at = d.widget->mapFromGlobal(QPoint(screen.x, screen.y));
-    // The desktop proposes a move while Shift is held.
-    d.keys = d.proposed == Qt::MoveAction ? Qt::ShiftModifier : Qt::NoModifier;
-    QDragEnterEvent enter(d.at.toPoint(), d.possible, &d.data, Qt::LeftButton, d.keys);
+    QDragEnterEvent enter(d.at.toPoint(), d.possible, d.data.get(), d.buttons, d.keys);
     enter.setDropAction(d.proposed);
     QApplication::sendEvent(d.widget, &enter);
     if (!enter.isAccepted())
         return false;
-    QDragMoveEvent move(d.at.toPoint(), d.possible, &d.data, Qt::LeftButton, d.keys);
+    QDragMoveEvent move(d.at.toPoint(), d.possible, d.data.get(), d.buttons, d.keys);
     move.setDropAction(d.proposed);
     QApplication::sendEvent(d.widget, &move);
-    return move.isAccepted();
+    if (!move.isAccepted())
+        return false;
+    d.proposed = move.dropAction();
+    return true;
 }
 
-DWORD EffectOf(Qt::DropAction action)
+QMimeData* FilesMime(const std::vector<std::u16string>& paths)
 {
-    return action == Qt::MoveAction ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+    if (!paths.empty())
+        return MimeOfData(DragData{.files = paths});
+    auto* mime = new QMimeData;
+    mime->setText(QStringLiteral("no files"));
+    return mime;
+}
+
+DWORD KeysOfProposal(DWORD proposedEffect)
+{
+    // The desktop proposes a move while Shift is held.
+    return MK_LBUTTON | ((proposedEffect & DROPEFFECT_MOVE) && !(proposedEffect & DROPEFFECT_COPY) ? MK_SHIFT : 0);
+}
+
+DWORD Drop(HWND hwnd, POINT client, QMimeData* mime, DWORD keyState, DWORD possibleEffects)
+{
+    DesktopDrag d;
+    if (!StartDrag(d, hwnd, client, mime, keyState, possibleEffects))
+    {
+        DragLeaveFromDesktop(hwnd);
+        return DROPEFFECT_NONE;
+    }
+    QDropEvent drop(d.at, d.possible, d.data.get(), d.buttons, d.keys);
+    drop.setDropAction(d.proposed);
+    QApplication::sendEvent(d.widget, &drop);
+    if (!drop.isAccepted())
+        return DROPEFFECT_NONE;
+    return EffectOfAction(drop.dropAction());
+}
+
+DWORD Over(HWND hwnd, POINT client, QMimeData* mime, DWORD keyState, DWORD possibleEffects)
+{
+    DesktopDrag d;
+    if (!StartDrag(d, hwnd, client, mime, keyState, possibleEffects))
+        return DROPEFFECT_NONE;
+    return EffectOfAction(d.proposed);
 }
 } // namespace
 
 DWORD DropFromDesktop(HWND hwnd, POINT client, const std::vector<std::u16string>& paths, DWORD proposedEffect,
                       DWORD possibleEffects)
 {
-    DesktopDrag d;
-    if (!StartDrag(d, hwnd, client, paths, proposedEffect, possibleEffects))
-    {
-        DragLeaveFromDesktop(hwnd);
-        return DROPEFFECT_NONE;
-    }
-    QDropEvent drop(d.at, d.possible, &d.data, Qt::LeftButton, d.keys);
-    drop.setDropAction(d.proposed);
-    QApplication::sendEvent(d.widget, &drop);
-    if (!drop.isAccepted())
-        return DROPEFFECT_NONE;
-    return EffectOf(drop.dropAction());
+    return Drop(hwnd, client, FilesMime(paths), KeysOfProposal(proposedEffect), possibleEffects);
 }
 
 DWORD DragOverFromDesktop(HWND hwnd, POINT client, const std::vector<std::u16string>& paths, DWORD proposedEffect,
                           DWORD possibleEffects)
 {
-    DesktopDrag d;
-    if (!StartDrag(d, hwnd, client, paths, proposedEffect, possibleEffects))
-        return DROPEFFECT_NONE;
-    return EffectOf(d.proposed);
+    return Over(hwnd, client, FilesMime(paths), KeysOfProposal(proposedEffect), possibleEffects);
+}
+
+DWORD DragDataOverFromDesktop(HWND hwnd, POINT client, const DragData& data, DWORD keyState, DWORD possibleEffects)
+{
+    return Over(hwnd, client, MimeOfData(data), keyState, possibleEffects);
+}
+
+DWORD DropDataFromDesktop(HWND hwnd, POINT client, const DragData& data, DWORD keyState, DWORD possibleEffects)
+{
+    return Drop(hwnd, client, MimeOfData(data), keyState, possibleEffects);
 }
 
 void DragLeaveFromDesktop(HWND hwnd)
@@ -338,40 +542,42 @@ void DragLeaveFromDesktop(HWND hwnd)
 }
 } // namespace test
 
-DWORD DragFilesOut(HWND source, const std::vector<std::u16string>& paths, DWORD allowedEffects)
+DWORD DoDragDrop(HWND source, const DragData& data, DWORD allowedEffects)
 {
-    if (paths.empty() || !(allowedEffects & (DROPEFFECT_COPY | DROPEFFECT_MOVE)))
+    allowedEffects &= DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+    if ((data.files.empty() && data.blocks.empty()) || !allowedEffects)
         return DROPEFFECT_NONE;
-    auto* data = new QMimeData;
-    QList<QUrl> urls;
-    for (const auto& path : paths)
-        urls.push_back(QUrl::fromLocalFile(QString::fromStdU16String(path)));
-    data->setUrls(urls);
+    QMimeData* mime = MimeOfData(data);
     if (const DragAnswerer& answer = Answerer())
     {
-        DragOffer offer{.source = source, .allowedEffects = allowedEffects};
-        for (const QString& format : data->formats())
+        DragOffer offer{.source = source, .allowedEffects = allowedEffects, .data = data};
+        for (const QString& format : mime->formats())
             offer.formats.push_back(format.toStdString());
-        offer.uriList = data->data(QStringLiteral("text/uri-list")).toStdString();
-        delete data;
-        return answer(offer);
+        offer.uriList = mime->data(QStringLiteral("text/uri-list")).toStdString();
+        delete mime;
+        return OneAllowedEffect(answer(offer), allowedEffects);
     }
     QWidget* widget = WidgetOfWindow(source);
     if (!widget)
     {
-        delete data;
+        delete mime;
         return DROPEFFECT_NONE;
     }
     auto* drag = new QDrag(widget); // owns the data; deleted with the widget or below
-    drag->setMimeData(data);
-    Qt::DropActions actions;
-    if (allowedEffects & DROPEFFECT_COPY)
-        actions |= Qt::CopyAction;
-    if (allowedEffects & DROPEFFECT_MOVE)
-        actions |= Qt::MoveAction;
-    const Qt::DropAction done = drag->exec(actions, (allowedEffects & DROPEFFECT_COPY) ? Qt::CopyAction : Qt::MoveAction);
+    drag->setMimeData(mime);
+    const Qt::DropAction preferred = (allowedEffects & DROPEFFECT_COPY)   ? Qt::CopyAction
+                                     : (allowedEffects & DROPEFFECT_MOVE) ? Qt::MoveAction
+                                                                          : Qt::LinkAction;
+    const Qt::DropAction done = drag->exec(ActionsOf(allowedEffects), preferred);
     drag->deleteLater();
-    return done == Qt::MoveAction ? DROPEFFECT_MOVE : done == Qt::CopyAction ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    return OneAllowedEffect(EffectOfAction(done), allowedEffects);
+}
+
+DWORD DragFilesOut(HWND source, const std::vector<std::u16string>& paths, DWORD allowedEffects)
+{
+    if (paths.empty() || !(allowedEffects & (DROPEFFECT_COPY | DROPEFFECT_MOVE)))
+        return DROPEFFECT_NONE;
+    return DoDragDrop(source, DragData{.files = paths}, allowedEffects & (DROPEFFECT_COPY | DROPEFFECT_MOVE));
 }
 
 class WindowWidget : public QWidget
@@ -466,10 +672,13 @@ protected:
     {
         HandlerScope scope;
         LeaveDragTarget();
+        LeaveDataTarget();
     }
     void dropEvent(QDropEvent* e) override
     {
         HandlerScope scope;
+        if (DropData(e))
+            return;
         HWND target = nullptr;
         POINT screen{};
         const std::vector<std::u16string> paths = DropOf(e, target, screen);
@@ -512,6 +721,8 @@ private:
     void AnswerDrag(QDragMoveEvent* e)
     {
         HandlerScope scope;
+        if (AnswerDataDrag(e))
+            return;
         HWND target = nullptr;
         POINT screen{};
         DropOf(e, target, screen);
@@ -533,6 +744,77 @@ private:
         dragPoint = client;
         SendMessageW(target, FileDragMessage(), kFileDragOver, MAKELPARAM(client.x, client.y));
     }
+    // The window with a drag target under the drag, its target and the client point.
+    HWND DataTargetOf(const QDropEvent* e, DragTarget*& target, POINT& client)
+    {
+        target = nullptr;
+        if (!IsWindow(hwnd))
+            return nullptr;
+        const QPoint g = mapToGlobal(e->position().toPoint());
+        client = POINT{g.x(), g.y()};
+        HWND window = DataDropWindow(hwnd, client, target);
+        if (window)
+            ScreenToClient(window, &client);
+        return window;
+    }
+    // A window with a drag target answers the drag; false when there is none
+    // under it (files then go to the windows that accept them).
+    bool AnswerDataDrag(QDragMoveEvent* e)
+    {
+        DragTarget* target = nullptr;
+        POINT client{};
+        const HWND window = DataTargetOf(e, target, client);
+        if (dataWindow && dataWindow != window)
+            LeaveDataTarget();
+        if (!window)
+            return false;
+        LeaveDragTarget();
+        dataWindow = window;
+        dataKeys = KeyStateOf(e->buttons(), e->modifiers());
+        const DWORD allowed = EffectsOf(e->possibleActions());
+        dataEffect = OneAllowedEffect(target->DragOver(DataOfMime(e->mimeData()), dataKeys, client, allowed), allowed);
+        if (dataEffect == DROPEFFECT_NONE)
+        {
+            e->ignore();
+            return true;
+        }
+        e->setDropAction(ActionOf(dataEffect));
+        e->accept();
+        return true;
+    }
+    bool DropData(QDropEvent* e)
+    {
+        DragTarget* target = nullptr;
+        POINT client{};
+        const HWND window = DataTargetOf(e, target, client);
+        if (dataWindow && dataWindow != window)
+            LeaveDataTarget();
+        if (!window)
+            return false;
+        LeaveDragTarget();
+        const DragData data = DataOfMime(e->mimeData());
+        const DWORD allowed = EffectsOf(e->possibleActions());
+        // The drop's own buttons are those left after the release: the drag's last move tells which dragged.
+        const DWORD keys = (dataWindow == window ? dataKeys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON) : 0) |
+                           KeyStateOf(e->buttons(), e->modifiers());
+        DWORD effect = OneAllowedEffect(target->DragOver(data, keys, client, allowed), allowed);
+        dataWindow = nullptr;
+        if (effect == DROPEFFECT_NONE)
+        {
+            target->DragLeave();
+            e->ignore();
+            return true;
+        }
+        effect = OneAllowedEffect(target->Drop(data, keys, client, effect, allowed), allowed);
+        if (effect == DROPEFFECT_NONE)
+        {
+            e->ignore();
+            return true;
+        }
+        e->setDropAction(ActionOf(effect));
+        e->accept();
+        return true;
+    }
     // The window the files were last over hears that they left it.
     void LeaveDragTarget()
     {
@@ -541,6 +823,19 @@ private:
         if (left && IsWindow(left))
             SendMessageW(left, FileDragMessage(), kFileDragLeave, 0);
     }
+    // The drag target the drag was last over hears that it left.
+    void LeaveDataTarget()
+    {
+        const HWND left = dataWindow;
+        dataWindow = nullptr;
+        if (!left || !IsWindow(left))
+            return;
+        if (auto it = DragTargets().find(left); it != DragTargets().end())
+            it->second->DragLeave();
+    }
+    HWND dataWindow = nullptr;
+    DWORD dataKeys = 0;
+    DWORD dataEffect = DROPEFFECT_NONE;
     HWND dragTarget = nullptr;
     POINT dragPoint{};
     void Mouse(QMouseEvent* e, MouseAction action)

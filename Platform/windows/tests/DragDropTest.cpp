@@ -165,3 +165,126 @@ TEST_F(DragDrop, theAcceptingWindowHearsEachPointTheFilesAreOverAndOnceWhenTheyL
     EXPECT_EQ(win::test::DragOverFromDesktop(top, POINT{20, 30}, {}), static_cast<DWORD>(DROPEFFECT_NONE));
     EXPECT_TRUE(heard.empty());
 }
+
+namespace
+{
+// A window's drag target that writes down what it hears and answers with
+// the effect it is given (refusing points left of x 10).
+class RecordingTarget : public win::DragTarget
+{
+public:
+    DWORD DragOver(const win::DragData& data, DWORD keyState, POINT client, DWORD allowed) override
+    {
+        heard.push_back("over " + Point(client) + Keys(keyState) + " allowed " + std::to_string(allowed));
+        last = data;
+        return client.x < 10 ? DROPEFFECT_NONE : answer;
+    }
+    void DragLeave() override { heard.push_back("leave"); }
+    DWORD Drop(const win::DragData& data, DWORD keyState, POINT client, DWORD effect, DWORD) override
+    {
+        heard.push_back("drop " + Point(client) + Keys(keyState) + " effect " + std::to_string(effect));
+        last = data;
+        return dropAnswer;
+    }
+    static std::string Point(POINT p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+    static std::string Keys(DWORD k)
+    {
+        std::string s;
+        if (k & MK_LBUTTON)
+            s += " left";
+        if (k & MK_RBUTTON)
+            s += " right";
+        if (k & MK_SHIFT)
+            s += " shift";
+        if (k & MK_CONTROL)
+            s += " ctrl";
+        if (k & MK_ALT)
+            s += " alt";
+        return s;
+    }
+    DWORD answer = DROPEFFECT_COPY;
+    DWORD dropAnswer = DROPEFFECT_COPY;
+    std::vector<std::string> heard;
+    win::DragData last;
+};
+
+std::string Bytes(std::initializer_list<unsigned char> b) { return std::string(b.begin(), b.end()); }
+} // namespace
+
+TEST_F(DragDrop, registeredFormatsTravelUnderTheirNamesAsQtNamesRegisteredFormats)
+{
+    EXPECT_EQ(win::MimeTypeOfFormat(u"LumioRatingDrop"), "application/x-qt-windows-mime;value=\"LumioRatingDrop\"");
+    win::DragData data;
+    data.Set(u"LumioRatingDrop", Bytes({3, 0, 0, 0}));
+    data.Set(u"lumioratingdrop", Bytes({4, 0, 0, 0}));
+    ASSERT_EQ(data.blocks.size(), 1u) << "one block a name, whatever its case";
+    ASSERT_NE(data.Find(u"LUMIORATINGDROP"), nullptr);
+    EXPECT_EQ(*data.Find(u"LumioRatingDrop"), Bytes({4, 0, 0, 0}));
+    EXPECT_EQ(data.Find(u"LumioCategoryDrop"), nullptr);
+    data.files = files;
+    std::vector<win::DragOffer> offers;
+    win::DragAnswerer previous = win::SetDragAnswerer([&](const win::DragOffer& offer) {
+        offers.push_back(offer);
+        return static_cast<DWORD>(DROPEFFECT_MOVE | DROPEFFECT_COPY);
+    });
+    EXPECT_EQ(win::DoDragDrop(child, data, DROPEFFECT_MOVE), static_cast<DWORD>(DROPEFFECT_MOVE))
+        << "one effect, and one the drag allows";
+    EXPECT_EQ(win::DoDragDrop(child, win::DragData{}, DROPEFFECT_COPY), static_cast<DWORD>(DROPEFFECT_NONE))
+        << "nothing to drag";
+    win::SetDragAnswerer(previous);
+    ASSERT_EQ(offers.size(), 1u);
+    std::vector<std::string> formats = offers[0].formats;
+    std::sort(formats.begin(), formats.end());
+    EXPECT_EQ(formats, (std::vector<std::string>{"application/x-qt-windows-mime;value=\"LumioRatingDrop\"",
+                                                 "text/uri-list"}));
+    EXPECT_EQ(offers[0].uriList, "file:///tmp/a%20picture.jpg\r\nfile:///tmp/b.png\r\n");
+    EXPECT_EQ(offers[0].data.files, files);
+}
+
+TEST_F(DragDrop, aWindowsDragTargetAnswersDragsOverItAndItsChildrenBeforeTheWindowsThatTakeFiles)
+{
+    RecordingTarget target;
+    using Heard = std::vector<std::string>;
+    DragAcceptFiles(child, TRUE);
+    ASSERT_TRUE(win::RegisterDragTarget(top, &target));
+    EXPECT_FALSE(win::RegisterDragTarget(top, nullptr));
+    win::DragData data;
+    data.files = files;
+    data.Set(u"LumioCategoryDrop", Bytes({7, 0, 0, 0, 0, 0, 0, 0}));
+    // Over the child that takes files: the parent's target answers the
+    // drag's enter and its move, at its own point.
+    EXPECT_EQ(win::test::DragDataOverFromDesktop(child, POINT{5, 6}, data, MK_LBUTTON | MK_CONTROL),
+              static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_EQ(target.heard, (Heard{"over 105,56 left ctrl allowed 3", "over 105,56 left ctrl allowed 3"}));
+    ASSERT_NE(target.last.Find(u"LumioCategoryDrop"), nullptr);
+    EXPECT_EQ(*target.last.Find(u"LumioCategoryDrop"), Bytes({7, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(target.last.files, files);
+    // A refused point, then the drag leaves.
+    target.heard.clear();
+    EXPECT_EQ(win::test::DragDataOverFromDesktop(top, POINT{4, 30}, data), static_cast<DWORD>(DROPEFFECT_NONE));
+    win::test::DragLeaveFromDesktop(top);
+    EXPECT_EQ(target.heard, (Heard{"over 4,30 left allowed 3", "leave"}));
+    // A right-button drop: enter, move, the point asked again, then the
+    // drop; its answer is the drop's.
+    target.heard.clear();
+    target.answer = DROPEFFECT_MOVE | DROPEFFECT_COPY;
+    target.dropAnswer = DROPEFFECT_MOVE;
+    EXPECT_EQ(win::test::DropDataFromDesktop(top, POINT{40, 30}, data, MK_RBUTTON | MK_SHIFT),
+              static_cast<DWORD>(DROPEFFECT_MOVE));
+    const std::string over = "over 40,30 right shift allowed 3";
+    EXPECT_EQ(target.heard, (Heard{over, over, over, "drop 40,30 right shift effect 2"}));
+    // A target that refuses the drop it was offered.
+    target.heard.clear();
+    target.dropAnswer = DROPEFFECT_NONE;
+    EXPECT_EQ(win::test::DropDataFromDesktop(top, POINT{40, 30}, data, MK_LBUTTON, DROPEFFECT_COPY),
+              static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(target.heard.back(), "drop 40,30 left effect 1") << "only the copy the drag allows";
+    EXPECT_TRUE(drops.empty()) << "no file reached the window that takes files";
+    // Revoked, the files go to the window that takes them again.
+    win::RevokeDragTarget(top);
+    target.heard.clear();
+    EXPECT_EQ(win::test::DropFromDesktop(child, POINT{5, 6}, files), static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_TRUE(target.heard.empty());
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(drops[0].to, child);
+}
