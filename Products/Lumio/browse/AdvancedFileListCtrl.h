@@ -30,6 +30,10 @@
 class CEZSnakeCtrl;
 class CFileListController;
 class CGroupTable;
+namespace win
+{
+class DragTarget;
+}
 
 class CAdvancedFileListCtrl : public CGroupingListCtrl, public IFileListWindow
 {
@@ -176,20 +180,8 @@ public:
     static constexpr BYTE kHotHeaderAlpha = 50;
 
     // ---- dragging ----
-    // Where the left button went down (client).
+    // Where the button that drags went down (client).
     CPoint GetPressPoint() const { return m_pressPoint; }
-    // How a drag of the selection ended.
-    enum DragEnd
-    {
-        kDragCancelled = 0,
-        kDragDropped = 1,  // released inside the list
-        kDragLeftList = 2, // the pointer left the list: other programs take the drag
-    };
-    // Runs a drag of the selection inside the list until the button is
-    // released, the pointer leaves the list's client area, or the drag is
-    // cancelled by Escape, the right button or the loss of the capture; each
-    // move inside goes to the controller.
-    DragEnd TrackDrag();
 
     // ---- information tips ----
     // The tool-tip window of the items' information tips, and the flat
@@ -290,6 +282,8 @@ private:
 
     CFileListController* controller;
     std::unique_ptr<CEZSnakeCtrl> busyBar; // made on first use
+    // Registered for the window's life: every drag over it goes to the controller.
+    std::unique_ptr<win::DragTarget> dropTarget;
     BOOL selectionPending = FALSE;
     CAFLThumbnail painter;
     BOOL emptyPainted = FALSE;

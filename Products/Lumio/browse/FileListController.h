@@ -39,6 +39,10 @@ struct WrapperWndOptions;
 class CDirEntryPathMap;
 struct DirEntriesAddedUT;
 class CWnd;
+namespace win
+{
+struct DragData;
+}
 
 class CFileListController : public Observer, public CFileListControllerBase
 {
@@ -371,20 +375,58 @@ public:
     // Whether the list may be put into an order of the user's: the host's
     // answer; without a host, when the list is not grouped.
     virtual BOOL AllowsManualOrder();
-    // Drags the selection: the window runs the drag; released on an
-    // insertion place of an orderable list, the selection moves there; once
-    // the pointer leaves the list, the selected files are offered to other
-    // programs (copy or move) and OnFilesDraggedOut hears what was done.
+    // Drags the selection's files (copy or move), with either button: the
+    // list sees the drag as any drop target does, so released on an
+    // insertion place of an orderable list the selection moves there, on a
+    // folder item the files go into it; once the pointer leaves the list the
+    // other programs may take them, and OnFilesDraggedOut hears what they did.
     void BeginDrag();
-    // The files dragged out of the list were copied or moved
-    // (DROPEFFECT_*, NONE when no program took them).
+    // The files dragged out of the list were copied or moved by another
+    // program (DROPEFFECT_*, NONE when none took them).
     virtual void OnFilesDraggedOut(DWORD effect) { (void)effect; }
     BOOL IsDraggingHere() const { return draggingHere; }
-    // While dragging from this list: the insertion place under the client
-    // point (outside the dead zone around the press) and the effect.
-    int DragOver(POINT client);
-    // The drag left the list: no insertion place.
+    // ---- drags over the list: this program's and other programs' ----
+    // The named formats of a dragged rating (a 32-bit 0 to 5) and category
+    // (its 64-bit id), little-endian.
+    static constexpr char16_t kRatingDropFormat[] = u"LumioRatingDrop";
+    static constexpr char16_t kCategoryDropFormat[] = u"LumioCategoryDrop";
+    // What a drag brings: a rating (what 1), categories (2) or files (0).
+    struct DropContents
+    {
+        int what = kDropWhatFiles;
+        int rating = -1;
+        std::vector<INT64> categories;
+        std::vector<std::u16string> files;
+    };
+    static DropContents ReadDropData(const win::DragData& data);
+    // The effect (DROPEFFECT_*) a drop at the client point would take: a
+    // rating or categories onto the item there; files into the folder there
+    // or the folder shown (Ctrl copies, Shift moves, else a copy), never
+    // into a folder that holds one of them or into one of them. A drag from
+    // this list that no folder takes marks an insertion place instead.
+    // The first call of a drag notes whether the right button drags.
+    int DragOver(const win::DragData& data, DWORD keyState, POINT client, DWORD allowed);
+    // The drag left the list: no insertion place, no highlight.
     void DragLeave();
+    // The drop at the client point with the effect DragOver chose; a drag
+    // with the right button first asks through menu 408 (move, copy or
+    // cancel). The effect taken (NONE: nothing done). On an insertion place
+    // the reordering follows when the drag ends (BeginDrag).
+    int Drop(const win::DragData& data, DWORD keyState, POINT client, DWORD effect, DWORD allowed);
+    // The commands of the right-button drop's menu (408, its first submenu).
+    enum DropMenuCommand : UINT
+    {
+        kDropMenuSendTo = 2125,
+        kDropMenuView = 2126,
+        kDropMenuMove = 2127,
+        kDropMenuCopy = 2128,
+        kDropMenuLink = 2129,
+        kDropMenuCancel = 2130,
+    };
+    static constexpr UINT kDropMenu = 408;
+    // The right-button drop's choice at the client point from `allowed`
+    // (default: `effect`); NONE when cancelled or the menu is missing.
+    int ChooseDropEffect(POINT client, DWORD effect, DWORD allowed);
     int GetInsertRow() const { return insertRow; }
     int GetInsertSide() const { return insertSide; }
     // Moves the selected items of an ungrouped list to `position` (a place
@@ -542,6 +584,19 @@ private:
     CBaseThumbSizeCtrl* sizeControl = nullptr;
     BOOL dragging = FALSE;
     BOOL draggingHere = FALSE;
+    // The drag over the list: whether one is under way, whether the right
+    // button drags it, the effects its point allows (for the menu) and
+    // whether the list's own drag ended in a drop here.
+    BOOL dragOverList = FALSE;
+    BOOL rightButtonDrag = FALSE;
+    DWORD pointEffects = 0;
+    BOOL droppedHere = FALSE;
+    // The insertion place under the point of a drag from this list
+    // (outside the dead zone around the press); the effect.
+    int DragOverOwnList(POINT client);
+    // The effects files may go into the target folder with: none when it
+    // holds one of them or lies in one.
+    DWORD FolderDropEffects(const std::vector<std::u16string>& files, const DirEntryRefCountPtr& target, DWORD allowed);
     POINT dragStart{};
     int insertRow = -1;
     int insertSide = kInsertBefore;

@@ -28,6 +28,28 @@
 
 using namespace advancedlist;
 
+namespace
+{
+// The list's answers to drags over it, which its controller gives.
+class ListDropTarget : public win::DragTarget
+{
+public:
+    explicit ListDropTarget(CFileListController& controller) : controller(controller) {}
+    DWORD DragOver(const win::DragData& data, DWORD keyState, POINT client, DWORD allowed) override
+    {
+        return static_cast<DWORD>(controller.DragOver(data, keyState, client, allowed));
+    }
+    void DragLeave() override { controller.DragLeave(); }
+    DWORD Drop(const win::DragData& data, DWORD keyState, POINT client, DWORD effect, DWORD allowed) override
+    {
+        return static_cast<DWORD>(controller.Drop(data, keyState, client, effect, allowed));
+    }
+
+private:
+    CFileListController& controller;
+};
+} // namespace
+
 CAdvancedFileListCtrl::CAdvancedFileListCtrl(CFileListController* owner) : controller(owner)
 {
     InitializeCriticalSection(&rangeLock);
@@ -62,8 +84,11 @@ BOOL CAdvancedFileListCtrl::CreateList(CWnd* parent, UINT id, const RECT& rect)
     if (controller->GetColumnCount() > 0 && static_cast<int>(order.size()) == controller->GetColumnCount())
         SetColumnOrder(static_cast<int>(order.size()), order.data());
     ApplyViewStyle();
-    // Files dragged in from other programs (WM_DROPFILES).
+    // Every drag over the list, this program's and other programs', goes to
+    // the controller; files that reach it as WM_DROPFILES too.
     DragAcceptFiles(m_hWnd, TRUE);
+    dropTarget = std::make_unique<ListDropTarget>(*controller);
+    win::RegisterDragTarget(m_hWnd, dropTarget.get());
     tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0,
                           0, m_hWnd, nullptr, nullptr, nullptr);
     if (tip)
@@ -956,49 +981,6 @@ void CAdvancedFileListCtrl::SetHotHeader(int row)
         SendMessage(kRepaintRowMessage, static_cast<WPARAM>(now));
 }
 
-CAdvancedFileListCtrl::DragEnd CAdvancedFileListCtrl::TrackDrag()
-{
-    SetCapture();
-    DragEnd dropped = kDragCancelled;
-    MSG msg;
-    while (::GetCapture() == m_hWnd)
-    {
-        if (!GetMessageW(&msg, nullptr, 0, 0))
-        {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (msg.message == WM_MOUSEMOVE)
-        {
-            POINT at{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
-            if (msg.hwnd != m_hWnd)
-                ::MapWindowPoints(msg.hwnd, m_hWnd, &at, 1);
-            CRect client;
-            GetClientRect(&client);
-            if (client.PtInRect(at))
-            {
-                controller->DragOver(at);
-                continue;
-            }
-            controller->DragLeave();
-            dropped = kDragLeftList;
-            break;
-        }
-        if (msg.message == WM_LBUTTONUP)
-        {
-            dropped = kDragDropped;
-            break;
-        }
-        if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) || msg.message == WM_RBUTTONDOWN)
-            break;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    if (::GetCapture() == m_hWnd)
-        ReleaseCapture();
-    return dropped;
-}
-
 // Opens the item under the double click; true when there is one.
 bool CAdvancedFileListCtrl::HandleDoubleClick(LPARAM lParam)
 {
@@ -1282,6 +1264,7 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     case WM_DESTROY:
         KillTimer(kBusyTimer);
         SaveColumnOrder();
+        win::RevokeDragTarget(m_hWnd);
         break;
     default: break;
     }

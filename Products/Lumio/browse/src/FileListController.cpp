@@ -1039,25 +1039,29 @@ void CFileListController::BeginDrag()
     dragging = TRUE;
     insertRow = drawnRow = -1;
     insertSide = drawnSide = kInsertBefore;
-    if (!list->m_selected.empty())
+    std::vector<std::u16string> paths;
+    if (!list->m_selected.empty() && GetSelectedShellPaths(paths))
     {
+        if (IBrowser* host = GetHost())
+            host->AnnounceKinds47And46();
+        win::DragData data;
+        data.files = std::move(paths);
         dragStart = list->GetPressPoint();
         draggingHere = TRUE;
-        const CAdvancedFileListCtrl::DragEnd end = list->TrackDrag();
+        droppedHere = FALSE;
+        const DWORD effect = win::DoDragDrop(list->GetSafeHwnd(), data, DROPEFFECT_COPY | DROPEFFECT_MOVE);
         draggingHere = FALSE;
         EraseInsertMark();
-        if (end == CAdvancedFileListCtrl::kDragDropped && insertRow >= 0 && AllowsManualOrder())
+        if (!droppedHere)
+            OnFilesDraggedOut(effect);
+        else if (insertRow >= 0 && AllowsManualOrder())
             MoveSelectionTo(std::min(list->m_rowCount, insertRow + insertSide));
         insertRow = -1;
-        // Out of the list: the selected files go to whichever program takes them.
-        std::vector<std::u16string> paths;
-        if (end == CAdvancedFileListCtrl::kDragLeftList && GetSelectedShellPaths(paths))
-            OnFilesDraggedOut(win::DragFilesOut(list->GetSafeHwnd(), paths, DROPEFFECT_COPY | DROPEFFECT_MOVE));
     }
     dragging = FALSE;
 }
 
-int CFileListController::DragOver(POINT client)
+int CFileListController::DragOverOwnList(POINT client)
 {
     if (!draggingHere || !list || !AllowsManualOrder())
         return kDropNone;
@@ -1096,6 +1100,10 @@ void CFileListController::DragLeave()
 {
     EraseInsertMark();
     insertRow = -1;
+    FilesDragLeft();
+    dragOverList = FALSE;
+    rightButtonDrag = FALSE;
+    pointEffects = 0;
 }
 
 void CFileListController::EraseInsertMark()

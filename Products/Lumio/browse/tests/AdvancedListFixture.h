@@ -114,7 +114,10 @@ public:
         if (onDropFeedback)
             onDropFeedback(kind);
     }
+    // What other programs did with the files dragged out of the list.
+    void OnFilesDraggedOut(DWORD effect) override { draggedOut.push_back(effect); }
     int opened = 0;
+    std::vector<DWORD> draggedOut;
     std::vector<std::pair<int, std::set<LONG>>> ratings;
     std::function<void(int)> onDropFeedback;
     std::function<BOOL(const CDirRefTable&, const std::vector<INT64>&, int, std::vector<int>&)> categorySearch;

@@ -440,21 +440,30 @@ TEST_F(AdvancedList, draggingAnItemPastTheDeadZoneReordersAnUngroupedListOnly)
 {
     MakeFolder({{"p0", {"sea"}}, {"p1", {"sea"}}, {"p2", {"sea"}}, {"p3", {"sea"}}});
     const std::vector<std::string> before{"p0", "p1", "p2", "p3"};
-    // Presses item 0, moves 10 pixels (a drag starts past 5), then the moves
-    // and the release the drag takes from the queue.
-    auto drag = [&](const std::vector<POINT>& moves) {
-        CRect first;
-        List().GetRowRect(0, first, TRUE);
-        const CPoint press = first.CenterPoint();
-        for (const POINT& p : moves)
-            PostMessageW(List().m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-        const POINT last = moves.back();
-        PostMessageW(List().m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(last.x, last.y));
+    // Presses the item of a row and moves 10 pixels (a drag starts past 5);
+    // the drag then passes over the points as Qt delivers a drag to the
+    // list, and drops at the last one. The effect of the drop.
+    auto dragFrom = [&](int row, const std::vector<POINT>& moves) {
+        CRect item;
+        List().GetRowRect(row, item, TRUE);
+        const CPoint press = item.CenterPoint();
+        DWORD effect = DROPEFFECT_NONE;
+        win::DragAnswerer previous = win::SetDragAnswerer([&](const win::DragOffer& offer) {
+            EXPECT_TRUE(controller->IsDraggingHere());
+            for (size_t i = 0; i + 1 < moves.size(); ++i)
+                win::test::DragDataOverFromDesktop(List().m_hWnd, moves[i], offer.data, MK_LBUTTON,
+                                                   offer.allowedEffects);
+            effect = win::test::DropDataFromDesktop(List().m_hWnd, moves.back(), offer.data, MK_LBUTTON,
+                                                    offer.allowedEffects);
+            return effect;
+        });
         SendMessageW(List().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
         SendMessageW(List().m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.x + 10, press.y));
+        win::SetDragAnswerer(previous);
         win::test::PumpUntilIdle();
-        return press;
+        return effect;
     };
+    auto drag = [&](const std::vector<POINT>& moves) { return dragFrom(0, moves); };
     {
         SCOPED_TRACE("ungrouped list: 20 pixels right and down reach the next row, inside the dead zone");
         Open(CFileListControllerBase::kStyleList, kNoGrouping);
@@ -464,7 +473,7 @@ TEST_F(AdvancedList, draggingAnItemPastTheDeadZoneReordersAnUngroupedListOnly)
         CRect second;
         List().GetRowRect(1, second, TRUE);
         ASSERT_LT(second.top, press.y + 20) << "the move ends on another row";
-        drag({POINT{press.x + 20, press.y + 20}});
+        EXPECT_EQ(drag({POINT{press.x + 20, press.y + 20}}), static_cast<DWORD>(DROPEFFECT_NONE));
         EXPECT_EQ(Bare(Rows()), before);
         controller.reset();
     }
@@ -478,12 +487,13 @@ TEST_F(AdvancedList, draggingAnItemPastTheDeadZoneReordersAnUngroupedListOnly)
         List().GetRowRect(0, first, TRUE);
         const CPoint press = first.CenterPoint();
         // Within 25 pixels both ways of the press: nothing.
-        drag({POINT{press.x + 20, press.y + 20}});
+        EXPECT_EQ(drag({POINT{press.x + 20, press.y + 20}}), static_cast<DWORD>(DROPEFFECT_NONE));
         EXPECT_EQ(Bare(Rows()), before);
         EXPECT_EQ(controller->GetInsertRow(), -1);
         // On the right half of item 2: after it.
-        drag({POINT{third.CenterPoint().x, third.CenterPoint().y},
-              POINT{third.right - 4, third.CenterPoint().y}});
+        EXPECT_EQ(drag({POINT{third.CenterPoint().x, third.CenterPoint().y},
+                        POINT{third.right - 4, third.CenterPoint().y}}),
+                  static_cast<DWORD>(DROPEFFECT_MOVE));
         EXPECT_EQ(Bare(Rows()), (std::vector<std::string>{"p1", "p2", "p0", "p3"}));
         EXPECT_FALSE(controller->IsDraggingHere());
         controller.reset();
@@ -496,18 +506,133 @@ TEST_F(AdvancedList, draggingAnItemPastTheDeadZoneReordersAnUngroupedListOnly)
         ASSERT_EQ(grouped[0], "[sea]");
         CRect last;
         List().GetRowRect(List().m_rowCount - 1, last, TRUE);
-        ClickRow(1);
-        CRect firstItem;
-        List().GetRowRect(1, firstItem, TRUE);
-        const CPoint press = firstItem.CenterPoint();
-        PostMessageW(List().m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(last.right - 4, last.CenterPoint().y));
-        PostMessageW(List().m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(last.right - 4, last.CenterPoint().y));
-        SendMessageW(List().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
-        SendMessageW(List().m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.x + 10, press.y));
-        win::test::PumpUntilIdle();
+        EXPECT_EQ(dragFrom(1, {POINT{last.right - 4, last.CenterPoint().y}}), static_cast<DWORD>(DROPEFFECT_NONE))
+            << "nothing takes the files";
         EXPECT_EQ(Rows(), grouped) << "no order of the user's in a grouped list";
         EXPECT_EQ(controller->GetInsertRow(), -1);
     }
+}
+
+namespace
+{
+// The list's own drag of the item of a row, begun with the button of
+// `keyState` (a press, then 10 pixels: a drag starts past 5); `during`
+// plays the drag's part in Qt's drag loop and answers with the effect the
+// drop took. The offer the drag made.
+win::DragOffer DragRow(CAdvancedFileListCtrl& list, int row, DWORD keyState,
+                       const std::function<DWORD(const win::DragOffer&)>& during)
+{
+    CRect item;
+    list.GetRowRect(row, item, TRUE);
+    const CPoint press = item.CenterPoint();
+    win::DragOffer made;
+    win::DragAnswerer previous = win::SetDragAnswerer([&](const win::DragOffer& offer) {
+        made = offer;
+        return during(offer);
+    });
+    const bool right = (keyState & MK_RBUTTON) != 0;
+    SendMessageW(list.m_hWnd, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, keyState, MAKELPARAM(press.x, press.y));
+    SendMessageW(list.m_hWnd, WM_MOUSEMOVE, keyState, MAKELPARAM(press.x + 10, press.y));
+    win::SetDragAnswerer(previous);
+    win::test::PumpUntilIdle();
+    return made;
+}
+
+// The commands of a popup menu and its default one; the menu's answer.
+struct MenuSeen
+{
+    std::vector<UINT> commands;
+    UINT defaultCommand = 0;
+};
+win::PopupMenuAnswerer AnswerMenus(std::vector<MenuSeen>& seen, const UINT& choice)
+{
+    return win::SetPopupMenuAnswerer([&seen, &choice](const win::PopupMenuRequest& r) {
+        MenuSeen m;
+        for (int i = 0; i < GetMenuItemCount(r.menu); ++i)
+            if (const UINT id = GetMenuItemID(r.menu, i); id != 0 && id != static_cast<UINT>(-1))
+            {
+                m.commands.push_back(id);
+                MENUITEMINFOW info{};
+                info.cbSize = sizeof(info);
+                info.fMask = MIIM_STATE;
+                if (GetMenuItemInfoW(r.menu, static_cast<UINT>(i), /*byPosition=*/TRUE, &info) &&
+                    (info.fState & MFS_DEFAULT))
+                    m.defaultCommand = id;
+            }
+        seen.push_back(m);
+        return static_cast<int>(choice);
+    });
+}
+} // namespace
+
+TEST_F(AdvancedList, oneDragOfTheSelectionReordersWhenDroppedInsideAndOffersItsFilesWhenItLeaves)
+{
+    MakeFolder({{"p0", {}}, {"p1", {}}, {"p2", {}}, {"p3", {}}});
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    const std::vector<std::string> before{"p0", "p1", "p2", "p3"};
+    CRect third;
+    List().GetRowRect(2, third, TRUE);
+    const POINT afterThird{third.right - 4, third.CenterPoint().y};
+    {
+        SCOPED_TRACE("over the list, then out of it to another program that copies the file");
+        const win::DragOffer offer = DragRow(List(), 0, MK_LBUTTON, [&](const win::DragOffer& o) {
+            EXPECT_EQ(win::test::DragDataOverFromDesktop(List().m_hWnd, afterThird, o.data, MK_LBUTTON,
+                                                         o.allowedEffects),
+                      static_cast<DWORD>(DROPEFFECT_MOVE));
+            EXPECT_EQ(controller->GetInsertRow(), 2);
+            EXPECT_EQ(controller->GetInsertSide(), CFileListController::kInsertAfter);
+            win::test::DragLeaveFromDesktop(List().m_hWnd);
+            EXPECT_EQ(controller->GetInsertRow(), -1) << "out of the list, no insertion place";
+            return static_cast<DWORD>(DROPEFFECT_COPY);
+        });
+        EXPECT_EQ(offer.source, List().m_hWnd);
+        EXPECT_EQ(offer.allowedEffects, static_cast<DWORD>(DROPEFFECT_COPY | DROPEFFECT_MOVE));
+        EXPECT_NE(std::find(offer.formats.begin(), offer.formats.end(), "text/uri-list"), offer.formats.end());
+        EXPECT_EQ(offer.data.files, std::vector<std::u16string>{W(folder.Path("p0.jpg"))});
+        EXPECT_EQ(Bare(Rows()), before);
+        EXPECT_EQ(controller->draggedOut, std::vector<DWORD>{DROPEFFECT_COPY});
+    }
+    {
+        SCOPED_TRACE("the same drag dropped inside");
+        DragRow(List(), 0, MK_LBUTTON, [&](const win::DragOffer& o) {
+            return win::test::DropDataFromDesktop(List().m_hWnd, afterThird, o.data, MK_LBUTTON, o.allowedEffects);
+        });
+        EXPECT_EQ(Bare(Rows()), (std::vector<std::string>{"p1", "p2", "p0", "p3"}));
+        EXPECT_EQ(controller->draggedOut, std::vector<DWORD>{DROPEFFECT_COPY}) << "no other program took it";
+    }
+}
+
+TEST_F(AdvancedList, aRightButtonDropOfTheListsOwnDragOnAnInsertionPlaceMovesOrCancels)
+{
+    MakeFolder({{"p0", {}}, {"p1", {}}, {"p2", {}}, {"p3", {}}});
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    using C = CFileListController;
+    std::vector<MenuSeen> seen;
+    UINT choice = C::kDropMenuCancel;
+    win::PopupMenuAnswerer previous = AnswerMenus(seen, choice);
+    CRect third;
+    List().GetRowRect(2, third, TRUE);
+    const POINT afterThird{third.right - 4, third.CenterPoint().y};
+    DWORD effect = DROPEFFECT_NONE;
+    auto dropAfterThird = [&](const win::DragOffer& o) {
+        effect = win::test::DropDataFromDesktop(List().m_hWnd, afterThird, o.data, MK_RBUTTON, o.allowedEffects);
+        return effect;
+    };
+    {
+        SCOPED_TRACE("the list's own drag on an insertion place: move or cancel");
+        DragRow(List(), 0, MK_RBUTTON, dropAfterThird);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].commands, (std::vector<UINT>{C::kDropMenuMove, C::kDropMenuCancel}));
+        EXPECT_EQ(seen[0].defaultCommand, static_cast<UINT>(C::kDropMenuMove));
+        EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE)) << "cancelled";
+        EXPECT_EQ(Bare(Rows()), (std::vector<std::string>{"p0", "p1", "p2", "p3"}));
+        EXPECT_EQ(controller->GetInsertRow(), -1);
+        choice = C::kDropMenuMove;
+        DragRow(List(), 0, MK_RBUTTON, dropAfterThird);
+        EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_MOVE));
+        EXPECT_EQ(Bare(Rows()), (std::vector<std::string>{"p1", "p2", "p0", "p3"}));
+    }
+    win::SetPopupMenuAnswerer(previous);
 }
 
 TEST_F(AdvancedList, aRatingDroppedOnASelectedItemRatesTheSelectionAndOnAnotherOnlyThatItem)
@@ -932,6 +1057,65 @@ protected:
     std::unique_ptr<WatchRecordingHost> watcher;
 };
 } // namespace
+
+TEST_F(AdvancedListDrop, aRightButtonDropOfFilesOrARatingAsksThroughTheDropMenuWhatTheTargetTakes)
+{
+    MakeFolder({{"p0", {}}, {"p1", {}}});
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    watcher->shown = dm.GetDirEntry(W(folder.path).c_str());
+    ASSERT_FALSE(watcher->shown.IsNull());
+    using C = CFileListController;
+    std::vector<MenuSeen> seen;
+    UINT choice = C::kDropMenuCancel;
+    win::PopupMenuAnswerer previous = AnswerMenus(seen, choice);
+    ScratchFolder elsewhere;
+    std::filesystem::copy_file(folder.Path("p1.jpg"), elsewhere.Path("x.jpg"));
+    win::DragData files;
+    files.files = {W(elsewhere.Path("x.jpg"))};
+    CRect client;
+    List().GetClientRect(&client);
+    const POINT empty{client.right - 4, client.bottom - 4};
+    {
+        SCOPED_TRACE("another program's file into the folder shown: copy by default, moved, or cancelled");
+        seen.clear();
+        choice = C::kDropMenuCancel;
+        EXPECT_EQ(win::test::DropDataFromDesktop(List().m_hWnd, empty, files, MK_RBUTTON),
+                  static_cast<DWORD>(DROPEFFECT_NONE));
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].commands, (std::vector<UINT>{C::kDropMenuMove, C::kDropMenuCopy, C::kDropMenuCancel}));
+        EXPECT_EQ(seen[0].defaultCommand, static_cast<UINT>(C::kDropMenuCopy));
+        EXPECT_FALSE(std::filesystem::exists(folder.Path("x.jpg")));
+        // Only a copy offered: no move.
+        EXPECT_EQ(win::test::DropDataFromDesktop(List().m_hWnd, empty, files, MK_RBUTTON, DROPEFFECT_COPY),
+                  static_cast<DWORD>(DROPEFFECT_NONE));
+        EXPECT_EQ(seen.back().commands, (std::vector<UINT>{C::kDropMenuCopy, C::kDropMenuCancel}));
+        choice = C::kDropMenuMove;
+        EXPECT_EQ(win::test::DropDataFromDesktop(List().m_hWnd, empty, files, MK_RBUTTON),
+                  static_cast<DWORD>(DROPEFFECT_MOVE));
+        EXPECT_TRUE(std::filesystem::exists(folder.Path("x.jpg")));
+        EXPECT_FALSE(std::filesystem::exists(elsewhere.Path("x.jpg")));
+    }
+    {
+        SCOPED_TRACE("a rating: move or cancel");
+        seen.clear();
+        controller->ratings.clear();
+        win::DragData rating;
+        rating.Set(C::kRatingDropFormat, std::string("\x04\0\0\0", 4));
+        choice = C::kDropMenuCancel;
+        const CPoint onFirst = List().GetPictureCentre(0);
+        EXPECT_EQ(win::test::DropDataFromDesktop(List().m_hWnd, POINT{onFirst.x, onFirst.y}, rating, MK_RBUTTON),
+                  static_cast<DWORD>(DROPEFFECT_NONE));
+        EXPECT_TRUE(controller->ratings.empty());
+        choice = C::kDropMenuMove;
+        EXPECT_EQ(win::test::DropDataFromDesktop(List().m_hWnd, POINT{onFirst.x, onFirst.y}, rating, MK_RBUTTON),
+                  static_cast<DWORD>(DROPEFFECT_MOVE));
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].commands, (std::vector<UINT>{C::kDropMenuMove, C::kDropMenuCancel}));
+        ASSERT_EQ(controller->ratings.size(), 1u);
+        EXPECT_EQ(controller->ratings[0].first, 4);
+    }
+    win::SetPopupMenuAnswerer(previous);
+}
 
 TEST_F(AdvancedListDrop, theHostWatchesNoFoldersWhileADropIsCarriedOutAndASuccessfulDropGivesItsFeedback)
 {

@@ -1,0 +1,199 @@
+// The drags over the browser's list: a rating, categories or files, from
+// this program or another, and the list's own drag of its selection, which
+// marks an insertion place where no folder takes the files.
+
+#include "Products/Lumio/browse/FileListController.h"
+
+#include "AdvancedFileListSupport.h"
+
+#include "Common/items/DirEntry.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/windows/DragDrop.h"
+#include "Platform/windows/Menu.h"
+#include "Platform/windows/Resource.h"
+#include "Products/Lumio/browse/AdvancedFileListCtrl.h"
+
+#include <cstring>
+
+namespace
+{
+template <typename T> bool ReadLittleEndian(const std::string* block, T& value)
+{
+    if (!block || block->size() != sizeof(T))
+        return false;
+    std::make_unsigned_t<T> bits = 0;
+    for (size_t i = sizeof(T); i-- > 0;)
+        bits = static_cast<std::make_unsigned_t<T>>((bits << 8) | static_cast<unsigned char>((*block)[i]));
+    value = static_cast<T>(bits);
+    return true;
+}
+
+// The key-chosen effect among the target's: Ctrl copies, Shift moves (both
+// would link, which no target here takes); else `preferred` when it may.
+DWORD EffectForKeys(DWORD effects, DWORD keyState, DWORD preferred)
+{
+    const bool ctrl = (keyState & MK_CONTROL) != 0, shift = (keyState & MK_SHIFT) != 0;
+    if (ctrl && !shift && (effects & DROPEFFECT_COPY))
+        return DROPEFFECT_COPY;
+    if (shift && !ctrl && (effects & DROPEFFECT_MOVE))
+        return DROPEFFECT_MOVE;
+    if (effects & preferred)
+        return preferred;
+    return (effects & DROPEFFECT_COPY) ? DROPEFFECT_COPY : (effects & DROPEFFECT_MOVE) ? DROPEFFECT_MOVE : 0;
+}
+} // namespace
+
+CFileListController::DropContents CFileListController::ReadDropData(const win::DragData& data)
+{
+    constexpr int kLowestRating = 0, kHighestRating = 5;
+    DropContents contents;
+    INT32 rating = -1;
+    INT64 category = 0;
+    if (ReadLittleEndian(data.Find(kRatingDropFormat), rating) && rating >= kLowestRating && rating <= kHighestRating)
+    {
+        contents.what = kDropWhatRating;
+        contents.rating = rating;
+    }
+    else if (ReadLittleEndian(data.Find(kCategoryDropFormat), category))
+    {
+        contents.what = kDropWhatCategories;
+        contents.categories.push_back(category);
+    }
+    else
+        contents.files = data.files;
+    return contents;
+}
+
+DWORD CFileListController::FolderDropEffects(const std::vector<std::u16string>& files,
+                                             const DirEntryRefCountPtr& target, DWORD allowed)
+{
+    const std::u16string folder = advancedlist::Text(target->GetPath(/*followShortcut=*/TRUE));
+    if (folder.empty() || files.empty())
+        return 0;
+    for (const std::u16string& file : files)
+    {
+        const size_t slash = file.find_last_of(u'/');
+        if (file == folder || (slash != std::u16string::npos && file.substr(0, slash) == folder))
+            return 0; // the folder itself, or already in it
+        if (folder.size() > file.size() && folder.compare(0, file.size(), file) == 0 && folder[file.size()] == u'/')
+            return 0; // a folder into its own tree would only be linked
+    }
+    return allowed & (DROPEFFECT_COPY | DROPEFFECT_MOVE);
+}
+
+int CFileListController::DragOver(const win::DragData& data, DWORD keyState, POINT client, DWORD allowed)
+{
+    if (!list || !list->GetSafeHwnd())
+        return kDropNone;
+    if (!dragOverList)
+    {
+        dragOverList = TRUE;
+        rightButtonDrag = (keyState & MK_RBUTTON) != 0;
+    }
+    const DropContents contents = ReadDropData(data);
+    DWORD effects = 0;
+    if (contents.what != kDropWhatFiles)
+    {
+        if (!GetDropTarget(client, /*highlight=*/TRUE, contents.what).IsNull())
+            effects = (allowed & DROPEFFECT_MOVE) ? DROPEFFECT_MOVE : (allowed & DROPEFFECT_COPY);
+    }
+    else if (!contents.files.empty())
+    {
+        DirEntryRefCountPtr target = GetDropTarget(client, /*highlight=*/TRUE, kDropWhatFiles);
+        if (!target.IsNull())
+            effects = FolderDropEffects(contents.files, target, allowed);
+        if (!effects)
+            FilesDragLeft();
+    }
+    if (effects)
+    {
+        EraseInsertMark();
+        insertRow = -1;
+        pointEffects = effects;
+        // The list's own files go to a folder of it as a move.
+        return static_cast<int>(EffectForKeys(effects, keyState, draggingHere ? DROPEFFECT_MOVE : DROPEFFECT_COPY));
+    }
+    // Nothing takes them: the list's own drag may put them in another place.
+    pointEffects = DragOverOwnList(client) == kDropMove ? (allowed & DROPEFFECT_MOVE) : 0;
+    return pointEffects ? kDropMove : kDropNone;
+}
+
+int CFileListController::Drop(const win::DragData& data, DWORD keyState, POINT client, DWORD effect, DWORD allowed)
+{
+    EraseInsertMark();
+    const BOOL right = rightButtonDrag || (keyState & MK_RBUTTON) != 0;
+    const DWORD offered = pointEffects & allowed;
+    dragOverList = FALSE;
+    rightButtonDrag = FALSE;
+    if (right)
+    {
+        effect = static_cast<DWORD>(ChooseDropEffect(client, effect, offered));
+        if (effect == kDropNone)
+        {
+            DragLeave();
+            return kDropNone;
+        }
+    }
+    // On an insertion place: the drag's end reorders the list.
+    if (draggingHere && insertRow >= 0)
+    {
+        droppedHere = TRUE;
+        return kDropMove;
+    }
+    insertRow = -1;
+    pointEffects = 0;
+    FilesDragLeft();
+    const DropContents contents = ReadDropData(data);
+    int done = kDropNone;
+    switch (contents.what)
+    {
+    case kDropWhatRating: done = DropRating(client, contents.rating) ? static_cast<int>(effect) : kDropNone; break;
+    case kDropWhatCategories:
+        done = DropCategories(client, contents.categories) ? static_cast<int>(effect) : kDropNone;
+        break;
+    default: done = DropFiles(contents.files, client, effect) > 0 ? static_cast<int>(effect) : kDropNone; break;
+    }
+    if (draggingHere && done != kDropNone)
+        droppedHere = TRUE;
+    return done;
+}
+
+int CFileListController::ChooseDropEffect(POINT client, DWORD effect, DWORD allowed)
+{
+    if (!list || !list->GetSafeHwnd())
+        return kDropNone;
+    HMENU menu = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kDropMenu));
+    if (!menu)
+        return kDropNone;
+    HMENU choices = GetSubMenu(menu, 0);
+    if (!choices)
+    {
+        DestroyMenu(menu);
+        return kDropNone;
+    }
+    // A drop here goes to a folder or an item, never to a program: no "send to".
+    DeleteMenu(choices, kDropMenuView, MF_BYCOMMAND);
+    DeleteMenu(choices, kDropMenuSendTo, MF_BYCOMMAND);
+    if (!(allowed & DROPEFFECT_MOVE))
+        DeleteMenu(choices, kDropMenuMove, MF_BYCOMMAND);
+    if (!(allowed & DROPEFFECT_COPY))
+        DeleteMenu(choices, kDropMenuCopy, MF_BYCOMMAND);
+    if (!(allowed & DROPEFFECT_LINK))
+        DeleteMenu(choices, kDropMenuLink, MF_BYCOMMAND);
+    const UINT defaultItem = effect == DROPEFFECT_COPY   ? kDropMenuCopy
+                             : effect == DROPEFFECT_MOVE ? kDropMenuMove
+                             : effect == DROPEFFECT_LINK ? kDropMenuLink
+                                                         : kDropMenuCancel;
+    SetMenuDefaultItem(choices, defaultItem, /*byPosition=*/FALSE);
+    POINT screen = client;
+    ::ClientToScreen(list->GetSafeHwnd(), &screen);
+    const UINT command = static_cast<UINT>(TrackPopupMenu(choices, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                                                          screen.x, screen.y, 0, list->GetSafeHwnd(), nullptr));
+    DestroyMenu(menu);
+    switch (command)
+    {
+    case kDropMenuCopy: return (allowed & DROPEFFECT_COPY) ? kDropCopy : kDropNone;
+    case kDropMenuMove: return (allowed & DROPEFFECT_MOVE) ? kDropMove : kDropNone;
+    default: return kDropNone; // cancel, or a link no drop here makes
+    }
+}
