@@ -408,13 +408,15 @@ struct DATA4
     std::vector<char> readCache;
     long cacheFirst = 0;
     long cacheRows = 0;
-    // Rows read in blocks for moves through a tag, so that a walk costs no
+    // Rows read in blocks for moves through a tag and rows placed one by
+    // one, so that a walk or a search placing the same rows again costs no
     // system call per row. A block is trusted while nobody else can change
     // the rows (an exclusive opening, or every row held: seq kAnySeq) or,
-    // for a move without the lock, while the index's change number is the
-    // one it was read at; any change of ours drops them.
+    // otherwise, while the index's change number is the one it was read at;
+    // any change of ours drops them.
     static constexpr std::uint32_t kAnySeq = 0xFFFFFFFFu; // odd: never a change number at rest
     std::unique_ptr<xbase::RowBlocks, xbase::RowBlocksFree> rowBlocks;
+    // Tables too large for row blocks:
     // Rows read ahead by a walk in record order over a shared opening
     // (a read of row lastRead + 1 that ends a run of kAheadAfter rows read
     // in order fills it from there), trusted while the index's change

@@ -319,28 +319,55 @@ public:
     }
     // Reads the block of row recNo (its rows up to count) at seq. While
     // nobody else changes the rows (kAnySeq), the rows of the block read
-    // before stay and only the rows appended after them are read.
+    // before stay and only the rows appended after them are read. A block
+    // met right after the one before it was read whole (a walk in record
+    // order) is read with the blocks after it that are not held, up to
+    // kRunBytes at once.
     const char* Fill(int fd, std::uint64_t headerLen, long recNo, long count, std::uint32_t seq)
     {
+        const std::size_t per = std::size_t(1) << shift_;
         std::size_t i = std::size_t(recNo - 1), b = i >> shift_;
         std::size_t first = b << shift_;
-        std::size_t n = std::min(std::size_t(1) << shift_, std::size_t(count) - first);
+        std::size_t n = std::min(per, std::size_t(count) - first);
         std::size_t have = seq == DATA4::kAnySeq && seq_[b] == seq ? std::min<std::size_t>(rows_[b], n) : 0;
         rows_[b] = std::uint32_t(have);
         if (have == n)
             return i - first < have ? arena_ + i * recLen_ : nullptr;
-        if (!ReadAt(fd, headerLen + (first + have) * recLen_, arena_ + (first + have) * recLen_, (n - have) * recLen_))
+        std::size_t last = b; // the last block read with this one
+        if (have == 0 && n == per && b > 0 && Whole(b - 1, seq))
+            while (last + 1 < seq_.size() && (last + 1 - b + 1) * per * recLen_ <= kRunBytes &&
+                   ((last + 1) << shift_) < std::size_t(count) && !Whole(last + 1, seq))
+                ++last;
+        const std::size_t end = std::min((last + 1) << shift_, std::size_t(count)); // rows read: up to end
+        if (!ReadAt(fd, headerLen + (first + have) * recLen_, arena_ + (first + have) * recLen_,
+                    (end - first - have) * recLen_))
         {
             rows_[b] = 0;
             return nullptr;
         }
-        rows_[b] = std::uint32_t(n);
-        seq_[b] = seq;
+        for (std::size_t k = b; k <= last; ++k)
+        {
+            rows_[k] = std::uint32_t(std::min(per, end - (k << shift_)));
+            seq_[k] = seq;
+        }
         return arena_ + i * recLen_;
+    }
+    // Forgets what the block of row recNo holds (read while a change began).
+    void Forget(long recNo)
+    {
+        std::size_t b = std::size_t(recNo - 1) >> shift_;
+        if (b < rows_.size())
+            rows_[b] = 0;
     }
 
 private:
-    static constexpr std::size_t kBlockBytes = std::size_t(1) << 16;
+    // Every row of block b, read at seq.
+    bool Whole(std::size_t b, std::uint32_t seq) const { return seq_[b] == seq && rows_[b] == std::uint32_t(1) << shift_; }
+
+    // A block costs about one system call when it is met alone (the rows a
+    // search reads lie far apart); rows met in record order are read in runs.
+    static constexpr std::size_t kBlockBytes = std::size_t(8) << 10;
+    static constexpr std::size_t kRunBytes = std::size_t(64) << 10;
     static constexpr std::size_t kHuge = std::size_t(2) << 20;
     char* arena_ = nullptr;
     std::size_t size_ = 0, recLen_ = 0, shift_ = 0;
@@ -352,7 +379,7 @@ void RowBlocksFree::operator()(RowBlocks* blocks) const { delete blocks; }
 namespace
 {
 
-constexpr std::size_t kRowBlocksHeld = std::size_t(64) << 20; // at most per table, unless the cache size is larger
+constexpr std::size_t kRowBlocksHeld = std::size_t(256) << 20; // at most per table, unless the cache size is larger
 constexpr std::size_t kAheadBytes = std::size_t(1) << 16;     // rows read at once by a walk in record order
 
 // Serves row recNo from the rows read ahead at change number seq (even, or
@@ -447,9 +474,18 @@ bool ReadThroughBlocks(DATA4* data, long recNo, char* out, std::uint32_t seq)
     }
     const char* row = blocks->Row(recNo, seq);
     if (!row)
+    {
         row = blocks->Fill(data->fd, data->headerLen, recNo, data->count, seq);
-    if (!row)
-        return false;
+        if (!row)
+            return false;
+        std::memcpy(out, row, data->recLen);
+        // Kept only when no change began meanwhile; the row itself is as
+        // good as a read of its own at this moment either way.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (seq != DATA4::kAnySeq && (!data->index || data->index->ChangeNumber() != seq))
+            blocks->Forget(recNo);
+        return true;
+    }
     std::memcpy(out, row, data->recLen);
     return true;
 }
@@ -467,7 +503,12 @@ bool ReadRowBytes(DATA4* data, long recNo, char* out)
     // Nobody else changes the rows: blocks serve until this table writes.
     if (Alone(data) || data->lockedAll)
         return ReadThroughBlocks(data, recNo, out, DATA4::kAnySeq);
-    return ReadOneRow(data, recNo, out, data->index ? data->index->ChangeNumber() : 1);
+    // Others may: blocks serve while the index's change number is the one
+    // they were read at (only an even one says that nothing is changing).
+    const std::uint32_t seq = data->index ? data->index->ChangeNumber() : 1;
+    if (seq & 1)
+        return ReadOneRow(data, recNo, out, seq);
+    return ReadThroughBlocks(data, recNo, out, seq);
 }
 
 void PrefetchRow(const DATA4* data, long recNo, std::uint32_t seq)

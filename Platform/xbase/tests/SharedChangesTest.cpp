@@ -412,6 +412,61 @@ TEST(ARowBlock, servesTheRowsAppendedAfterItWasReadAndARewrittenRowAsItIsNow)
     ASSERT_EQ(d4unlock(data), r4success);
 }
 
+// Rows a shared opening places one by one far apart (as a search does) are
+// kept in blocks while the index's change number holds: the rows another
+// connection appends into a block read before, rewrites or marks deleted
+// afterwards are read as they are now, and so is a row this one rewrites.
+TEST(ARowBlockOfASharedOpening, servesRowsAnotherConnectionAppendedOrRewroteAsTheyAreNow)
+{
+    std::string path = NewTable(ScratchDir(), 1000);
+    Engine reading, writing;
+    DATA4* reader = d4open(&reading.code, path.c_str());
+    DATA4* writer = d4open(&writing.code, path.c_str());
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(writer, nullptr);
+    std::vector<int> expected(1011);
+    for (int row = 1; row <= 1000; ++row)
+        expected[std::size_t(row)] = row;
+    const auto valueAt = [&](long row) {
+        EXPECT_EQ(d4go(reader, row), r4success) << "row " << row;
+        return d4deleted(reader) ? 0 : f4int(d4field(reader, "V"));
+    };
+    const auto check = [&](const std::vector<long>& rows, const char* what) {
+        for (long row : rows)
+            EXPECT_EQ(valueAt(row), expected[std::size_t(row)]) << what << ", row " << row;
+    };
+    const auto rewrite = [&](long row, int value) {
+        ASSERT_EQ(d4go(writer, row), r4success);
+        f4assignInt(d4field(writer, "V"), value);
+        ASSERT_EQ(d4flush(writer), r4success) << error4text(&writing.code);
+        expected[std::size_t(row)] = value;
+    };
+    const std::vector<long> sparse = {7, 130, 131, 512, 999, 1000, 3, 640};
+    check(sparse, "read first");
+    check(sparse, "read again");
+    for (int n = 1001; n <= 1010; ++n)
+    {
+        ASSERT_EQ(Append(writer, "row " + std::to_string(n), n), r4success);
+        expected[std::size_t(n)] = n;
+    }
+    check({1000, 1001, 1005, 1010, 999}, "rows the other connection appended");
+    rewrite(131, -131);
+    rewrite(1001, -1001);
+    ASSERT_EQ(d4go(writer, 512), r4success);
+    d4delete(writer);
+    ASSERT_EQ(d4flush(writer), r4success);
+    expected[512] = 0;
+    check(sparse, "rows the other connection rewrote");
+    check({1001, 1002}, "an appended row rewritten");
+    ASSERT_EQ(d4go(reader, 640), r4success);
+    f4assignInt(d4field(reader, "V"), -640);
+    ASSERT_EQ(d4flush(reader), r4success);
+    expected[640] = -640;
+    check(sparse, "a row this connection rewrote");
+    ASSERT_EQ(d4go(writer, 640), r4success);
+    EXPECT_EQ(f4int(d4field(writer, "V")), -640);
+}
+
 // A relation looks up each master row's slaves without the serialising
 // lock while nothing changed since its last look-up under the lock: the
 // slave rows another connection changed in between must be found as they
