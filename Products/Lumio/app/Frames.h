@@ -27,6 +27,7 @@
 #include <vector>
 
 class COptions;
+class CCmdTarget;
 class CBCGPDockManager;
 class CFolderWatcher;
 struct CFolderChange;
@@ -222,6 +223,8 @@ public:
     }
     // The entry of the folder it shows; empty when none.
     virtual DirEntryRefCountPtr GetShownFolder() { return {}; }
+    // Who decides the states of its commands (asked before the browser's own); null: none.
+    virtual CCmdTarget* GetCommandStates() { return nullptr; }
 };
 using BrowserFolderViewMaker = std::unique_ptr<IBrowserFolderView> (*)(CBrowser& browser, HWND parent);
 void SetBrowserFolderViewMaker(BrowserFolderViewMaker maker);
@@ -315,6 +318,18 @@ public:
     CLumioMenuAndModeBar* GetMenuBar() const { return menuBar.get(); }
     CLumioToolBar* GetLumioToolBar() const { return toolBar.get(); }
     CLumioStatusBar* GetLumioStatusBar() const { return statusBar.get(); }
+    // The browser's own commands and their states (src/BrowserChrome.cpp):
+    // the menu-and-mode bar (2149), the status bar (2151) and the main tool
+    // bar (2154) shown and hidden, and the panes' toggles (1997-2008: the
+    // docking pane of that id shown or hidden; checked while it is visible
+    // or auto-hidden). Its menus ask the folder view first, then these.
+    CCmdTarget* GetCommandStates() const;
+    // The bars' menu (menu 551) at a screen point, as a right click on the
+    // main tool bar shows it: the panes of switched-off features left out,
+    // and the customisation too while the tool bar is hidden or the point
+    // lies outside the window.
+    void ShowToolBarMenu(POINT screen);
+    static constexpr UINT kToolBarMenu = 551;
     // The room between the bars, where the docked panes take their edges'
     // room, and the centre they leave for the view, in client co-ordinates.
     RECT GetDockingRoom() const;
@@ -370,6 +385,8 @@ private:
     int onlineView = 0;
     CDirRefTable selection;
     std::unique_ptr<IBrowserFolderView> folderView;
+    class Commands;
+    std::unique_ptr<CCmdTarget> commands; // a Commands
     std::unique_ptr<CFolderWatcher> folderWatcher;
     std::vector<std::u16string> watchedFolders;
     std::vector<std::u16string> changedFolders; // reported, waiting for timer 8

@@ -55,7 +55,7 @@ public:
     bool OnCommand(UINT id) override;
     // Who decides the commands' states (enabled, checked) for the bars and
     // the bars' menu.
-    CCmdTarget* GetCommandStates() const;
+    CCmdTarget* GetCommandStates() override;
 
     CAdvancedFileListCtrl& GetList() { return *controller->GetAdvancedList(); }
     CFileListController& GetController() { return *controller; }

@@ -11,6 +11,8 @@
 #include "Common/items/ItemIDList.h"
 #include "Common/items/ShellRoutines.h"
 #include "Common/items/SpecialFolders.h"
+#include "Common/foundation/MenuPruning.h"
+#include "Platform/mfc/CmdTarget.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Controls.h"
@@ -57,6 +59,11 @@ enum : UINT
     ID_TB_BACK = 2222,
     ID_TB_FORWARD = 2223,
     ID_TB_REFRESH = 2224,
+    ID_VIEW_FAVOURITES = 1997,
+    ID_VIEW_PROPERTIES2 = 2004, // no pane
+    ID_VIEW_IMAGEBASKETBAR = 2008,
+    ID_VIEW_MENU = 2149,
+    ID_VIEW_STATUSBAR1 = 2151,
     ID_VIEW_TOOLBAR1 = 2154,
 };
 
@@ -102,6 +109,12 @@ bool ShownBar(HWND bar)
     return bar && (GetWindowLongPtrW(bar, GWL_STYLE) & WS_VISIBLE);
 }
 
+// The window that shows a pane: its mini frame while it floats.
+HWND PaneWindow(CBCGPDockingControlBar* pane)
+{
+    return pane->IsFloating() ? pane->GetRootWindow() : pane->GetSafeHwnd();
+}
+
 std::u16string ParentOf(const std::u16string& folder)
 {
     std::u16string path = folder;
@@ -113,6 +126,104 @@ std::u16string ParentOf(const std::u16string& folder)
     return slash == 0 ? u"/" : path.substr(0, slash);
 }
 } // namespace
+
+// The browser's bars and panes shown and hidden, and their states.
+class CBrowser::Commands : public CCmdTarget
+{
+public:
+    explicit Commands(CBrowser& browser) : browser(browser) {}
+
+private:
+    HWND BarOf(UINT id) const
+    {
+        switch (id)
+        {
+        case ID_VIEW_MENU: return browser.menuBar ? browser.menuBar->m_hWnd : nullptr;
+        case ID_VIEW_STATUSBAR1: return browser.GetStatusBar();
+        default: return browser.GetToolBar();
+        }
+    }
+    // A bar shows when hidden and hides when shown, at once.
+    void OnBar(UINT id)
+    {
+        if (const HWND bar = BarOf(id))
+        {
+            ShowWindow(bar, ShownBar(bar) ? SW_HIDE : SW_SHOW);
+            browser.LayoutChrome();
+        }
+    }
+    void OnUpdateBar(CCmdUI* ui)
+    {
+        ui->Enable(TRUE);
+        ui->SetCheck(ShownBar(BarOf(ui->m_nID)) ? 1 : 0);
+    }
+    // The docking pane of a toggle's id; 2004 has none, nor has a pane that
+    // was not made (its feature is off).
+    CBCGPDockingControlBar* PaneOf(UINT id) const
+    {
+        return id == ID_VIEW_PROPERTIES2 || !browser.dockManager ? nullptr : browser.dockManager->FindBarByID(id);
+    }
+    void OnPane(UINT id)
+    {
+        CBCGPDockingControlBar* pane = PaneOf(id);
+        if (!pane || !pane->GetSafeHwnd())
+            return;
+        const HWND window = PaneWindow(pane);
+        const bool show = !ShownBar(window);
+        ShowWindow(window, show ? SW_SHOW : SW_HIDE);
+        if (show)
+            SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        browser.LayoutChrome();
+    }
+    void OnUpdatePane(CCmdUI* ui)
+    {
+        CBCGPDockingControlBar* pane = PaneOf(ui->m_nID);
+        ui->Enable(TRUE);
+        ui->SetCheck(pane && pane->GetSafeHwnd() && (ShownBar(PaneWindow(pane)) || pane->IsAutoHideMode()) ? 1 : 0);
+    }
+
+    CBrowser& browser;
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CBrowser::Commands, CCmdTarget)
+ON_COMMAND_RANGE(ID_VIEW_MENU, ID_VIEW_MENU, OnBar)
+ON_COMMAND_RANGE(ID_VIEW_STATUSBAR1, ID_VIEW_STATUSBAR1, OnBar)
+ON_COMMAND_RANGE(ID_VIEW_TOOLBAR1, ID_VIEW_TOOLBAR1, OnBar)
+ON_UPDATE_COMMAND_UI(ID_VIEW_MENU, OnUpdateBar)
+ON_UPDATE_COMMAND_UI(ID_VIEW_STATUSBAR1, OnUpdateBar)
+ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR1, OnUpdateBar)
+ON_COMMAND_RANGE(ID_VIEW_FAVOURITES, ID_VIEW_IMAGEBASKETBAR, OnPane)
+ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_FAVOURITES, ID_VIEW_IMAGEBASKETBAR, OnUpdatePane)
+END_MESSAGE_MAP()
+
+CCmdTarget* CBrowser::GetCommandStates() const { return commands.get(); }
+
+void CBrowser::ShowToolBarMenu(POINT screen)
+{
+    // The panes of switched-off features: {feature, sub-menu, command}.
+    static const FeatureMenuEntry kPaneEntries[] = {{28, 0, 2006}, {33, 0, 1998}, {34, 0, 2008},
+                                                    {35, 0, 1999}, {32, 0, 2000}, {36, 0, 2005}};
+    HMENU menu = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kToolBarMenu));
+    if (!menu)
+        return;
+    HMENU popup = GetSubMenu(menu, 0);
+    RECT frame{};
+    GetWindowRect(hwnd, &frame);
+    // The customisation and its separator only over the shown tool bar.
+    if (popup && (!ShownBar(GetToolBar()) || !PtInRect(&frame, screen)))
+        for (int i = 0; i < 2 && GetMenuItemCount(popup) > 0; ++i)
+            DeleteMenu(popup, static_cast<UINT>(GetMenuItemCount(popup) - 1), MF_BYPOSITION);
+    RemoveUnavailableMenuItems(menu, kPaneEntries, static_cast<int>(std::size(kPaneEntries)));
+    if (popup)
+    {
+        if (CBCGPContextMenuManager* manager = GetContextMenuManager())
+            manager->TrackPopupMenu(popup, screen.x, screen.y, hwnd);
+        else
+            TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0, hwnd, nullptr);
+    }
+    DestroyMenu(menu);
+}
 
 std::u16string CBrowser::GetStartFolder() const
 {
@@ -190,6 +301,7 @@ void CBrowser::OnCreated()
     }
     else
         statusBar.reset();
+    commands = std::make_unique<Commands>(*this);
     if (BrowserFolderViewMaker maker = GetBrowserFolderViewMaker())
         folderView = maker(*this, hwnd);
     // The shortcuts the last browser left.
@@ -294,8 +406,9 @@ RECT CBrowser::GetDockingRoom() const
     GetClientRect(hwnd, &r);
     // A tool bar hidden on the Toolbars page takes no room.
     const HWND tools = GetToolBar();
-    r.top += (menuBar ? Height(menuBar->m_hWnd) : 0) + (ShownBar(tools) ? Height(tools) : 0);
-    r.bottom -= Height(GetStatusBar());
+    r.top += (menuBar && ShownBar(menuBar->m_hWnd) ? Height(menuBar->m_hWnd) : 0) + (ShownBar(tools) ? Height(tools) : 0);
+    if (ShownBar(GetStatusBar()))
+        r.bottom -= Height(GetStatusBar());
     if (r.bottom < r.top)
         r.bottom = r.top;
     return r;
@@ -313,7 +426,7 @@ void CBrowser::LayoutChrome()
     GetClientRect(hwnd, &client);
     const int width = client.right - client.left;
     int top = 0;
-    if (menuBar)
+    if (menuBar && ShownBar(menuBar->m_hWnd))
     {
         const int height = menuBar->GetMenuBarHeight();
         MoveWindow(menuBar->m_hWnd, 0, top, width, height, TRUE);
@@ -326,7 +439,7 @@ void CBrowser::LayoutChrome()
         MoveWindow(bar, 0, top, width, height, TRUE);
         top += height;
     }
-    if (statusBar)
+    if (statusBar && ShownBar(statusBar->m_hWnd))
     {
         const int height = CBCGPStatusBar::kHeight;
         MoveWindow(statusBar->m_hWnd, 0, client.bottom - height, width, height, TRUE);
@@ -420,14 +533,6 @@ bool CBrowser::OnCommand(UINT id)
     case kCatalogOptimizeCommand:
         OnCatalogOptimize();
         return true;
-    case ID_VIEW_TOOLBAR1:
-        // The main tool bar shows when hidden and hides when shown.
-        if (const HWND bar = GetToolBar())
-        {
-            ShowWindow(bar, ShownBar(bar) ? SW_HIDE : SW_SHOW);
-            LayoutChrome();
-        }
-        return true;
     case ID_HELP_STARTUP_WIZARD:
         if (CLumioApp* app = GetLumioApp())
             app->RunStartupWizard(hwnd, /*viewer=*/0, /*catalogFound=*/0);
@@ -451,7 +556,8 @@ bool CBrowser::OnCommand(UINT id)
         }
         return true;
     default:
-        return false;
+        // The bars' and panes' toggles.
+        return commands && commands->OnCmdMsg(id, static_cast<int>(CN_COMMAND), nullptr, nullptr);
     }
 }
 

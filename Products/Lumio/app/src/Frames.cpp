@@ -4,11 +4,14 @@
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Input.h"
+#include "Platform/mfc/CmdTarget.h"
+#include "Platform/mfc/Menu.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Platform/dock/DockManager.h"
+#include "Platform/dock/ToolBar.h"
 #include "Platform/dock/Workspace.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/FileListOptions.h"
@@ -35,6 +38,12 @@ namespace
 {
 std::mutex journalLock;
 std::vector<std::u16string> journal;
+// The message a tool bar sends its frame for the bars' menu.
+UINT ToolBarMenuMessage()
+{
+    static const UINT message = RegisterWindowMessageW(BCGM_TOOLBARMENU_NAME);
+    return message;
+}
 // The frames by window; user-interface thread only.
 std::map<HWND, CLumioFrame*> framesByWindow;
 
@@ -776,6 +785,15 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         PaintView();
         return 0;
+    case WM_INITMENUPOPUP:
+        // The update handlers set a pop-up's items: the view's first, then the browser's.
+        if (!HIWORD(lParam))
+        {
+            CCmdTarget* view = folderView ? folderView->GetCommandStates() : nullptr;
+            if (CCmdTarget* target = view ? view : GetCommandStates())
+                AfxUpdateMenuCommands(target, reinterpret_cast<HMENU>(wParam));
+        }
+        return 0;
     case WM_COMMAND:
         if (LOWORD(wParam) == CModeBar::kControlId)
         {
@@ -789,6 +807,11 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         return CLumioFrame::WindowProc(message, wParam, lParam);
     default:
+        if (message == ToolBarMenuMessage() && message != 0)
+        {
+            ShowToolBarMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
         return CLumioFrame::WindowProc(message, wParam, lParam);
     }
 }

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 using namespace shelltest;
 
@@ -669,4 +670,106 @@ TEST_F(BrowserWindow, theViewerAndTheOnlineFrameKeepTheirOwnLayoutsAndShortcuts)
                             0, KEY_READ, &key),
               ERROR_SUCCESS);
     RegCloseKey(key);
+}
+
+namespace
+{
+// A pop-up's commands and whether each is ticked.
+std::map<UINT, bool> MenuItems(HMENU menu)
+{
+    std::map<UINT, bool> items;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+    {
+        const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        if (!(state & MF_SEPARATOR) && !GetSubMenu(menu, i))
+            items[GetMenuItemID(menu, i)] = (state & MF_CHECKED) != 0;
+    }
+    return items;
+}
+} // namespace
+
+TEST_F(BrowserWindow, theBarsMenuShowsAndHidesTheMenuBarTheStatusBarAndThePanesAndTicksThem)
+{
+    CBrowser* browser = App().CreateBrowser(W(Path("one")), TRUE);
+    ASSERT_NE(browser, nullptr);
+    const HWND frame = browser->GetSafeHwnd();
+    CWnd* site = CWnd::FromHandle(frame);
+    // Two of the panes the toggles name: the folders shown, the search hidden.
+    constexpr UINT kFolders = 2001, kSearch = 2007;
+    CLumioDockingControlBar folders, search;
+    const RECT room = browser->GetDockingRoom();
+    ASSERT_TRUE(folders.Create(u"Folders", site, CRect(0, room.top, 200, room.bottom), kFolders));
+    ASSERT_TRUE(search.Create(u"Search", site, CRect(room.right - 200, room.top, room.right, room.bottom), kSearch,
+                              WS_CHILD | WS_CLIPCHILDREN));
+    browser->GetDockManager()->AddControlBar(&folders);
+    browser->GetDockManager()->AddControlBar(&search);
+    std::vector<std::map<UINT, bool>> shown;
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& request) {
+        shown.push_back(MenuItems(request.menu));
+        return 0;
+    });
+    // A right click on the main tool bar asks its frame for the bars' menu.
+    const UINT menuMessage = RegisterWindowMessageW(u"BCGTOOLBAR_POPUPMENU");
+    auto rightClickOnToolBar = [&] {
+        RECT bar{};
+        GetWindowRect(browser->GetToolBar(), &bar);
+        SendMessageW(frame, menuMessage, reinterpret_cast<WPARAM>(browser->GetToolBar()),
+                     MAKELPARAM(bar.left + 5, bar.top + 5));
+    };
+    rightClickOnToolBar();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].at(2001)) << "the folders pane shows";
+    EXPECT_FALSE(shown[0].at(2007)) << "the search pane is hidden";
+    EXPECT_FALSE(shown[0].at(2002)) << "no categories pane";
+    EXPECT_TRUE(shown[0].at(2149));
+    EXPECT_TRUE(shown[0].at(2154));
+    EXPECT_TRUE(shown[0].at(2151));
+    EXPECT_EQ(shown[0].count(2016), 1u) << "customising, over the shown tool bar";
+
+    // The menu-and-mode bar and the status bar go; the view takes their room.
+    const RECT before = browser->GetDockingRoom();
+    Command(browser, 2149);
+    EXPECT_FALSE(IsWindowVisible(browser->GetMenuBar()->m_hWnd));
+    Command(browser, 2151);
+    EXPECT_FALSE(IsWindowVisible(browser->GetStatusBar()));
+    const RECT after = browser->GetDockingRoom();
+    EXPECT_LT(after.top, before.top);
+    EXPECT_GT(after.bottom, before.bottom);
+    // The folders pane hides, the search pane shows, 2004 has no pane.
+    Command(browser, 2001);
+    Command(browser, 2007);
+    Command(browser, 2004);
+    EXPECT_FALSE(IsWindowVisible(folders.m_hWnd));
+    EXPECT_TRUE(IsWindowVisible(search.m_hWnd));
+    rightClickOnToolBar();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_FALSE(shown[1].at(2001));
+    EXPECT_TRUE(shown[1].at(2007));
+    EXPECT_FALSE(shown[1].at(2149));
+    EXPECT_FALSE(shown[1].at(2151));
+    EXPECT_TRUE(shown[1].at(2154));
+
+    // Auto-hidden, a pane counts as shown.
+    ASSERT_TRUE(search.SetAutoHideMode(TRUE));
+    // Without the main tool bar, or away from the window, no customising.
+    Command(browser, 2154);
+    rightClickOnToolBar();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(shown[2].at(2007)) << "auto-hidden";
+    EXPECT_FALSE(shown[2].at(2154));
+    EXPECT_EQ(shown[2].count(2016), 0u);
+
+    // Everything back.
+    for (UINT id : {2149u, 2151u, 2154u, 2001u})
+        Command(browser, id);
+    EXPECT_TRUE(IsWindowVisible(browser->GetMenuBar()->m_hWnd));
+    EXPECT_TRUE(IsWindowVisible(browser->GetStatusBar()));
+    EXPECT_TRUE(IsWindowVisible(browser->GetToolBar()));
+    EXPECT_TRUE(IsWindowVisible(folders.m_hWnd));
+    EXPECT_EQ(CRect(browser->GetDockingRoom()), CRect(before));
+    win::SetPopupMenuAnswerer(nullptr);
+    browser->GetDockManager()->RemoveControlBar(&folders);
+    browser->GetDockManager()->RemoveControlBar(&search);
+    SendMessageW(frame, WM_CLOSE, 0, 0);
+    win::test::PumpUntilIdle();
 }

@@ -140,6 +140,14 @@ class CFolderListView::Commands : public CCmdTarget
 {
 public:
     explicit Commands(CFolderListView& view) : view(view) {}
+    // What the list has no state for, the browser decides (its bars and panes).
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override
+    {
+        if (CCmdTarget::OnCmdMsg(id, code, extra, handlerInfo))
+            return TRUE;
+        CCmdTarget* frame = view.browser.GetCommandStates();
+        return code == static_cast<int>(CN_UPDATE_COMMAND_UI) && frame && frame->OnCmdMsg(id, code, extra, handlerInfo);
+    }
 
 private:
     CFileListController& Controller() { return *view.controller; }
@@ -209,13 +217,6 @@ private:
         ui->SetCheck(ui->m_nID == ID_VIEW_LISTTOOLBAR ? Controller().IsListToolBarVisible()
                                                       : Controller().IsBottomToolBarVisible());
     }
-    // The browser toggles its main tool bar; its state is asked here for the bars' menu.
-    void OnUpdateMainBar(CCmdUI* ui)
-    {
-        const HWND bar = view.browser.GetToolBar();
-        ui->Enable(TRUE);
-        ui->SetCheck(bar && (GetWindowLongPtrW(bar, GWL_STYLE) & WS_VISIBLE) ? 1 : 0);
-    }
     void OnPreviewSize(UINT id)
     {
         if (COptions* options = Options())
@@ -248,7 +249,6 @@ ON_COMMAND(ID_EDIT_PASTE1, OnPaste)
 ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_DELETE, ID_EDIT_RENAME, OnUpdateSelection)
 ON_COMMAND_RANGE(ID_VIEW_SECONDTOOLBAR, ID_VIEW_LISTTOOLBAR, OnListBar)
 ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_SECONDTOOLBAR, ID_VIEW_LISTTOOLBAR, OnUpdateListBar)
-ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR1, OnUpdateMainBar)
 ON_COMMAND_RANGE(ID_PREVIEW_AUTOSIZE, ID_PREVIEW_EIGHTHSIZE, OnPreviewSize)
 ON_UPDATE_COMMAND_UI_RANGE(ID_PREVIEW_AUTOSIZE, ID_PREVIEW_EIGHTHSIZE, OnUpdatePreviewSize)
 END_MESSAGE_MAP()
@@ -288,7 +288,7 @@ CFolderListView::CFolderListView(CBrowser& host, HWND parent) : browser(host)
         pathBar.reset();
 }
 
-CCmdTarget* CFolderListView::GetCommandStates() const { return commands.get(); }
+CCmdTarget* CFolderListView::GetCommandStates() { return commands.get(); }
 
 bool CFolderListView::OnCommand(UINT id)
 {

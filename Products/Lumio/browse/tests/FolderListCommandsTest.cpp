@@ -213,7 +213,7 @@ TEST_F(FolderListCommands, theBarTogglesHideAndShowTheListsBarsAndTheBarsMenuTic
     // The bars' menu: the list's bars and the main bar ticked.
     wrapper->ShowToolBarMenu(10, 10);
     ASSERT_EQ(shownMenus.size(), 1u);
-    EXPECT_NE(shownMenus[0].find("2154* 2153* 2152*"), std::string::npos) << shownMenus[0];
+    EXPECT_NE(shownMenus[0].find("2149* 2154* 2153* 2152* 2151*"), std::string::npos) << shownMenus[0];
 
     Send(2153);
     EXPECT_FALSE(Shown(listBar));
@@ -225,7 +225,17 @@ TEST_F(FolderListCommands, theBarTogglesHideAndShowTheListsBarsAndTheBarsMenuTic
     EXPECT_FALSE(Shown(mainBar));
     wrapper->ShowToolBarMenu(10, 10);
     ASSERT_EQ(shownMenus.size(), 2u);
-    EXPECT_NE(shownMenus[1].find("2154 2153 2152"), std::string::npos) << shownMenus[1];
+    EXPECT_NE(shownMenus[1].find("2149* 2154 2153 2152 2151*"), std::string::npos) << shownMenus[1];
+    // The browser's own bars, through the list's bars' menu too.
+    Send(2149);
+    Send(2151);
+    EXPECT_FALSE(Shown(browser->GetMenuBar()->m_hWnd));
+    EXPECT_FALSE(Shown(browser->GetStatusBar()));
+    wrapper->ShowToolBarMenu(10, 10);
+    ASSERT_EQ(shownMenus.size(), 3u);
+    EXPECT_NE(shownMenus[2].find("2149 2154 2153 2152 2151"), std::string::npos) << shownMenus[2];
+    Send(2149);
+    Send(2151);
 
     Send(2153);
     Send(2152);
