@@ -390,6 +390,38 @@ TEST_F(FolderListCommands, aDragLeavingTheListOffersTheSelectedFilesToOtherProgr
     win::SetDragAnswerer(previous);
 }
 
+TEST_F(FolderListCommands, theListsOwnDragDroppedOnAFolderItemMovesTheFilesIntoIt)
+{
+    Send(2011); // one plain list: the folder, then p000 to p003
+    ASSERT_EQ(NameAt(0), u"sub");
+    ASSERT_EQ(NameAt(1), u"p000.jpg");
+    CRect subRow, item;
+    list->GetRowRect(0, subRow, TRUE);
+    list->GetRowRect(1, item, TRUE);
+    const CPoint press = item.CenterPoint(), onSub = subRow.CenterPoint();
+    std::vector<DWORD> over;
+    DWORD dropped = DROPEFFECT_NONE;
+    win::DragAnswerer previous = win::SetDragAnswerer([&](const win::DragOffer& offer) {
+        // By the press nothing takes it (its folder holds it); over the sub-folder, a move.
+        over.push_back(win::test::DragDataOverFromDesktop(list->GetSafeHwnd(), POINT{press.x + 2, press.y},
+                                                          offer.data, MK_LBUTTON, offer.allowedEffects));
+        over.push_back(win::test::DragDataOverFromDesktop(list->GetSafeHwnd(), POINT{onSub.x, onSub.y}, offer.data,
+                                                          MK_LBUTTON, offer.allowedEffects));
+        dropped = win::test::DropDataFromDesktop(list->GetSafeHwnd(), POINT{onSub.x, onSub.y}, offer.data,
+                                                 MK_LBUTTON, offer.allowedEffects);
+        return dropped;
+    });
+    SendMessageW(list->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+    SendMessageW(list->GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.x + 10, press.y));
+    win::SetDragAnswerer(previous);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(over, (std::vector<DWORD>{DROPEFFECT_NONE, DROPEFFECT_MOVE}));
+    EXPECT_EQ(dropped, static_cast<DWORD>(DROPEFFECT_MOVE));
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("sub/p000.jpg")));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("p000.jpg")));
+    EXPECT_EQ(NameAt(1), u"p001.jpg") << "the moved file left the list";
+}
+
 TEST_F(FolderListCommands, theFolderUnderFilesDraggedInIsHighlightedUntilThePointLeavesItOrTheDragLeavesOrEnds)
 {
     ScratchFolder elsewhere;
