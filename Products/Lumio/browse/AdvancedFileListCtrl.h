@@ -43,8 +43,6 @@ public:
     static constexpr UINT kVisibleRowsMessage = GLCM_VISIBLERANGE;   // 0x405, take the visible range again
     static constexpr UINT kRepaintRowMessage = GLCM_INVALIDATEROW;   // 0x406, wParam row
     static constexpr UINT kSelectionMessage = GLCM_SELCHANGED;       // 0x407
-    // DragQueryFileW's index that asks for the number of dropped files.
-    static constexpr UINT kAllDroppedFiles = 0xFFFFFFFF;
     static constexpr UINT kItemCountTextsMessage = WM_USER + 0x13;   // 0x413
     static constexpr UINT kEmptyGroupTextMessage = WM_USER + 0x15;   // 0x415
     // Posted by the fetch thread: repaint the visible rows of the entry

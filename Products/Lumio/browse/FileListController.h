@@ -465,9 +465,7 @@ public:
     // row becomes the drop-highlight row; a point on no such item clears it.
     // Null when there is no target.
     DirEntryRefCountPtr GetDropTarget(POINT client, BOOL highlight, int what);
-    // Another program's files are dragged over the client point of the list
-    // (the folder there is highlighted), or the drag left it or ended.
-    void FilesDraggedOver(POINT client) { GetDropTarget(client, /*highlight=*/TRUE, kDropWhatFiles); }
+    // A drag left the list or ended: no drop highlight.
     void FilesDragLeft();
     // What a successful drop brought, as DropFeedback hears it.
     enum DropFeedbackKind

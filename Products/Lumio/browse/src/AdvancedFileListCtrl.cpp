@@ -85,8 +85,7 @@ BOOL CAdvancedFileListCtrl::CreateList(CWnd* parent, UINT id, const RECT& rect)
         SetColumnOrder(static_cast<int>(order.size()), order.data());
     ApplyViewStyle();
     // Every drag over the list, this program's and other programs', goes to
-    // the controller; files that reach it as WM_DROPFILES too.
-    DragAcceptFiles(m_hWnd, TRUE);
+    // the controller.
     dropTarget = std::make_unique<ListDropTarget>(*controller);
     win::RegisterDragTarget(m_hWnd, dropTarget.get());
     tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0,
@@ -1104,15 +1103,6 @@ bool CAdvancedFileListCtrl::HandleChar(WPARAM character)
 
 LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == win::FileDragMessage())
-    {
-        // Another program's files over the list: the folder under them lights up.
-        if (wParam == win::kFileDragOver)
-            controller->FilesDraggedOver(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        else
-            controller->FilesDragLeft();
-        return 0;
-    }
     switch (message)
     {
     case WM_PAINT:
@@ -1168,23 +1158,6 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     case kSelectionMessage:
         SyncSelection(wParam, lParam);
         return 0;
-    case WM_DROPFILES: {
-        const HDROP drop = reinterpret_cast<HDROP>(wParam);
-        std::vector<std::u16string> paths;
-        const UINT count = DragQueryFileW(drop, kAllDroppedFiles, nullptr, 0);
-        for (UINT i = 0; i < count; ++i)
-        {
-            std::u16string path(DragQueryFileW(drop, i, nullptr, 0), u'\0');
-            DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size() + 1));
-            paths.push_back(path);
-        }
-        POINT at{};
-        DragQueryPoint(drop, &at);
-        const DWORD effect = win::DroppedFilesEffect(drop);
-        DragFinish(drop);
-        controller->DropFiles(paths, at, effect);
-        return 0;
-    }
     case kIdleMessage:
         idlePosted = 0;
         ProcessIdle();
