@@ -441,7 +441,17 @@ struct INDEX4 : Index4Hooks
     // Descends to the leaf where (key, recno) belongs.
     Node* Descend(TAG4* tree, const std::string& key, std::uint32_t recno, std::vector<Step>* path);
     Node* Split(TAG4* tree, Node* node, bool atEnd);
-    int Insert(TAG4* tree, const std::string& key, std::uint32_t recno);
+    // Where the last insert of a run landed: the next key of the run goes
+    // into the same leaf without a descent when every level on the way
+    // would choose the same child for it. A split ends the hint.
+    struct InsertHint
+    {
+        TAG4* tree = nullptr;
+        Node* leaf = nullptr;
+        std::vector<Step> path;
+        std::uint64_t epoch = 0;
+    };
+    int Insert(TAG4* tree, const std::string& key, std::uint32_t recno, InsertHint* hint = nullptr);
     // The leaf and index of the first entry at or after (key, recno); the
     // leaf is null past the last entry.
     Step Lower(TAG4* tree, const std::string& key, std::uint32_t recno);

@@ -51,11 +51,43 @@ Node* INDEX4::Split(TAG4* tree, Node* node, bool atEnd)
     return right;
 }
 
-int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno)
+namespace
+{
+// Whether a descent for (key, recno) would take the path the hint holds:
+// at each level the entry before the child taken is below the target and
+// the child's own entry is not (the last child takes everything above).
+bool HintHolds(const INDEX4::InsertHint& hint, const Target& target)
+{
+    for (const INDEX4::Step& step : hint.path)
+    {
+        const auto& entries = step.node->entries;
+        if (step.index >= entries.size())
+            return false;
+        if (step.index > 0 && !EntryBefore(entries[step.index - 1], target))
+            return false;
+        if (step.index + 1 < entries.size() && EntryBefore(entries[step.index], target))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno, InsertHint* hint)
 {
     std::vector<Step>& path = insertPath;
-    path.clear();
-    Node* leaf = Descend(tree, key, recno, &path);
+    Node* leaf = nullptr;
+    if (hint && hint->leaf && hint->tree == tree && hint->epoch == epoch && HintHolds(*hint, Target{key, recno}))
+    {
+        leaf = hint->leaf;
+        path = hint->path;
+    }
+    else
+    {
+        path.clear();
+        leaf = Descend(tree, key, recno, &path);
+    }
+    if (hint)
+        hint->leaf = nullptr;
     if (!leaf)
         return e4index;
     ++edits;
@@ -67,6 +99,7 @@ int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno)
     Inserted(*leaf, at);
     Node* child = leaf;
     Node* extra = Fits(tree, *leaf) ? nullptr : Split(tree, leaf, atEnd);
+    bool split = extra != nullptr;
     for (std::size_t level = path.size(); level-- > 0;)
     {
         Node* parent = path[level].node;
@@ -89,6 +122,7 @@ int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno)
                                    Entry{extra->entries.back().key, extra->entries.back().recno, extra->offset});
         MarkDirty(parent);
         extra = Fits(tree, *parent) ? nullptr : Split(tree, parent, parentAtEnd && extra);
+        split = split || extra != nullptr;
         child = parent;
     }
     if (extra)
@@ -98,6 +132,13 @@ int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno)
         root->entries.push_back(Entry{extra->entries.back().key, extra->entries.back().recno, extra->offset});
         tree->root = root->offset;
         WriteTagHeader(tree);
+    }
+    if (hint && !split)
+    {
+        hint->tree = tree;
+        hint->leaf = leaf;
+        hint->path = path;
+        hint->epoch = epoch;
     }
     return r4success;
 }
@@ -343,10 +384,14 @@ int INDEX4::MergePending(TAG4* only)
         sorted.keys.swap(p.keys);
         sorted.recnos.swap(p.recnos);
         sorted.Sort();
+        InsertHint hint;
+        std::string key;
         for (std::size_t i = 0; i < sorted.Size(); ++i)
-            if (int rc = Insert(tags[t].get(), std::string(sorted.KeyAt(i), std::size_t(sorted.keyLen)), sorted.RecnoAt(i));
-                rc != r4success)
+        {
+            key.assign(sorted.KeyAt(i), std::size_t(sorted.keyLen));
+            if (int rc = Insert(tags[t].get(), key, sorted.RecnoAt(i), &hint); rc != r4success)
                 return rc;
+        }
     }
     if (!only)
     {

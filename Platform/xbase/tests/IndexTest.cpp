@@ -428,6 +428,55 @@ TEST(AHeldBackAppend, isFoundThroughEachTagAfterAnotherWasUsed)
     EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
 }
 
+// Held-back keys go into a tree that already holds many leaves, in runs
+// that fall between its keys, before its first key and after its last:
+// every tag then walks in order with every row and passes the check.
+TEST(AHeldBackAppend, goesIntoAFullTreeBetweenItsKeys)
+{
+    Engine engine;
+    const FIELD4INFO fields[] = {{"NAME", 'C', 30, 0, 0}, {"N", 'I', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"NAME_TAG", "NAME", nullptr, 0, 0},
+                             {"N_TAG", "N", ".NOT. DELETED()", 0, 0},
+                             {nullptr, nullptr, nullptr, 0, 0}};
+    DATA4* data = d4create(&engine.code, (ScratchDir() + "/f").c_str(), fields, tags);
+    ASSERT_NE(data, nullptr);
+    auto append = [&](int n) {
+        char name[31];
+        std::snprintf(name, sizeof name, "key %09d with a long tail", n);
+        d4appendStart(data);
+        d4blank(data);
+        f4assign(d4field(data, "NAME"), name);
+        f4assignInt(d4field(data, "N"), n);
+        return d4append(data);
+    };
+    constexpr int kRows = 4000;
+    for (int i = 0; i < kRows; ++i)
+        ASSERT_EQ(append(10 * i + 5), r4success);
+    ASSERT_EQ(d4lockAll(data), r4success);
+    ASSERT_EQ(d4optimizeWrite(data, 1), r4success);
+    std::mt19937 random(7);
+    std::vector<int> added;
+    for (int i = 0; i < kRows; ++i)
+        added.push_back(i % 3 == 0 ? int(random() % (10 * kRows + 20)) - 10 : 10 * i + 7);
+    for (int n : added)
+        ASSERT_EQ(append(n), r4success);
+    std::vector<int> all = added;
+    for (int i = 0; i < kRows; ++i)
+        all.push_back(10 * i + 5);
+    std::sort(all.begin(), all.end());
+    for (const char* tag : {"NAME_TAG", "N_TAG"})
+    {
+        SCOPED_TRACE(tag);
+        d4tagSelect(data, d4tag(data, tag));
+        std::vector<int> walked;
+        for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
+            walked.push_back(f4int(d4field(data, "N")));
+        EXPECT_EQ(walked, all);
+    }
+    ASSERT_EQ(d4unlock(data), r4success);
+    EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
+}
+
 TEST(ADamagedIndex, isReportedAndRebuiltByReindex)
 {
     Engine engine;
