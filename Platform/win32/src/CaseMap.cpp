@@ -41,7 +41,12 @@ void MapInPlace(WCHAR* text, std::size_t length)
     }
 }
 
-template <char32_t (*Map)(char32_t)>
+// ASCII maps as the simple case mapping maps it, without asking ICU: most
+// text a table's keys are made of is ASCII.
+char AsciiUpper(unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c); }
+char AsciiLower(unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); }
+
+template <char32_t (*Map)(char32_t), char (*Ascii)(unsigned char)>
 std::string MapUtf8(std::string_view in)
 {
     std::string out;
@@ -52,7 +57,7 @@ std::string MapUtf8(std::string_view in)
     {
         if (p[i] < 0x80)
         {
-            out.push_back(static_cast<char>(Map(p[i])));
+            out.push_back(Ascii(p[i]));
             ++i;
             continue;
         }
@@ -118,6 +123,6 @@ std::u16string Utf16Lower(std::u16string_view text)
     return out;
 }
 
-std::string Utf8Upper(std::string_view utf8) { return MapUtf8<SimpleUpper>(utf8); }
-std::string Utf8Lower(std::string_view utf8) { return MapUtf8<SimpleLower>(utf8); }
+std::string Utf8Upper(std::string_view utf8) { return MapUtf8<SimpleUpper, AsciiUpper>(utf8); }
+std::string Utf8Lower(std::string_view utf8) { return MapUtf8<SimpleLower, AsciiLower>(utf8); }
 } // namespace win32

@@ -131,4 +131,14 @@ TEST(Utf8Upper, isTheSameMappingAsTheUtf16One)
         EXPECT_EQ(win32::Utf8Lower(win32::Utf16ToUtf8(text)), win32::Utf16ToUtf8(win32::Utf16Lower(text)));
     }
     EXPECT_EQ(win32::Utf8Upper("Ærø Ελλάδα Россия ǆ ﬀ"), "ÆRØ ΕΛΛΆΔΑ РОССИЯ Ǆ ﬀ");
+    // Every ASCII character, each alone and all in one text.
+    std::u16string ascii;
+    for (char16_t c = 1; c < 0x80; ++c)
+    {
+        const std::u16string one(1, c);
+        EXPECT_EQ(win32::Utf8Upper(win32::Utf16ToUtf8(one)), win32::Utf16ToUtf8(win32::Utf16Upper(one))) << int(c);
+        EXPECT_EQ(win32::Utf8Lower(win32::Utf16ToUtf8(one)), win32::Utf16ToUtf8(win32::Utf16Lower(one))) << int(c);
+        ascii += c;
+    }
+    EXPECT_EQ(win32::Utf8Upper(win32::Utf16ToUtf8(ascii)), win32::Utf16ToUtf8(win32::Utf16Upper(ascii)));
 }

@@ -33,6 +33,9 @@ Node* INDEX4::Split(TAG4* tree, Node* node, bool atEnd)
     Node* right = NewNode(tree, std::uint16_t(node->attr & ~1));
     node->attr &= std::uint16_t(~1);
     std::size_t keep = atEnd ? node->entries.size() - 1 : node->entries.size() / 2;
+    // Room for the new node to fill up to the size its sibling had without
+    // moving its entries again.
+    right->entries.reserve(node->entries.size());
     right->entries.assign(std::make_move_iterator(node->entries.begin() + long(keep)),
                           std::make_move_iterator(node->entries.end()));
     node->entries.resize(keep);
