@@ -63,6 +63,8 @@ void SortedKeys::Sort()
 
 int CollectSortedKeys(DATA4* data, INDEX4& index, std::vector<SortedKeys>& out)
 {
+    if (int rc = WriteHeldRows(data); rc != r4success)
+        return rc;
     long count = RefreshCount(data);
     out.assign(index.tags.size(), SortedKeys{});
     for (std::size_t t = 0; t < index.tags.size(); ++t)

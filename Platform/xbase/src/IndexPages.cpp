@@ -569,6 +569,9 @@ int INDEX4::WriteDirty()
         return r4success; // a read-only opening writes nothing, ever
     if (int rc = MergePending(); rc != r4success)
         return rc;
+    // The rows go to the file before the index that names them.
+    if (int rc = WriteHeldRows(data); rc != r4success)
+        return rc;
     bool any = !dirtyNodes.empty() || std::any_of(tags.begin(), tags.end(), [](const auto& t) { return t->headDirty; });
     if (!data->headerDirty && !Alone(data))
         RefreshCount(data); // another connection may have appended

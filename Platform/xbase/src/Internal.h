@@ -405,6 +405,12 @@ struct DATA4
     bool readBuffering = false;
     bool writeBuffering = false;
     bool headerDirty = false; // appended rows not yet counted in the file
+    // Rows appended while the count is held back and nobody else can
+    // append (Buffered), kept to go to the file in one write with the end
+    // marker: rows heldFirst on, the last rows of the table. Nobody else
+    // reads past the counted rows, and this opening reads them from here.
+    std::vector<char> heldRows;
+    long heldFirst = 0;
     std::vector<char> readCache;
     long cacheFirst = 0;
     long cacheRows = 0;
@@ -514,8 +520,13 @@ void ResetMemoState(DATA4* data);
 long RefreshCount(DATA4* data);
 // Writes the header bytes (count, date) to the file.
 int WriteHeader(DATA4* data);
-// Writes a header whose count was held back by write buffering.
+// Writes a header whose count was held back by write buffering (the rows
+// held back first).
 int FlushHeader(DATA4* data);
+// Writes the appended rows held back, and the end marker after them.
+int WriteHeldRows(DATA4* data);
+// The last row the file holds: the rows after it are held back.
+inline long RowsInFile(const DATA4* data) { return data->heldRows.empty() ? data->count : data->heldFirst - 1; }
 void DropReadCache(DATA4* data);
 std::uint64_t AutoIncCounter(DATA4* data);
 // The upper-case form of a calculation's name.

@@ -266,6 +266,7 @@ template <class Change> int RemoveRows(DATA4* data, Change change)
 int EmptyPrivate(DATA4* data)
 {
     DropReadCache(data);
+    data->heldRows.clear(); // appended rows not written yet go with the others
     data->count = 0;
     data->headerDirty = false;
     if (int rc = WriteHeader(data); rc != r4success)

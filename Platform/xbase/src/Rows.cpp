@@ -53,6 +53,19 @@ int WriteRecordBytes(DATA4* data, long recNo, bool withMarker)
     if (!withMarker && data->index)
         data->index->BeginChange();
     std::uint64_t offset = data->headerLen + std::uint64_t(recNo - 1) * data->recLen;
+    // Nobody else appends or reads past the counted rows while the count is
+    // held back: a run of new rows goes to the file in one write.
+    if (withMarker && Buffered(data))
+    {
+        constexpr std::size_t kHeldRowBytes = std::size_t(1) << 20;
+        if (!data->heldRows.empty() && recNo != data->heldFirst + long(data->heldRows.size() / data->recLen))
+            if (int rc = WriteHeldRows(data); rc != r4success)
+                return rc;
+        if (data->heldRows.empty())
+            data->heldFirst = recNo;
+        data->heldRows.insert(data->heldRows.end(), data->record.begin(), data->record.end());
+        return data->heldRows.size() >= kHeldRowBytes ? WriteHeldRows(data) : r4success;
+    }
     if (withMarker)
     {
         // The row and the end marker after it in one write.
@@ -168,7 +181,7 @@ bool FillReadCache(DATA4* data, long recNo)
 {
     // The context's cache size sets the bytes read at once (64 KiB unless set).
     long bytes = data->code->cacheSize > 0 ? std::min(data->code->cacheSize, long(1) << 28) : long(1) << 16;
-    long rows = std::min(std::max(1L, bytes / long(data->recLen)), data->count - recNo + 1);
+    long rows = std::min(std::max(1L, bytes / long(data->recLen)), RowsInFile(data) - recNo + 1);
     if (rows < 1)
         return false;
     data->readCache.resize(std::size_t(rows) * data->recLen);
@@ -399,9 +412,9 @@ bool ReadAhead(DATA4* data, long recNo, char* out, std::uint32_t seq)
         std::memcpy(out, data->ahead.data() + std::size_t(recNo - data->aheadFirst) * data->recLen, data->recLen);
         return true;
     }
-    if (recNo != last + 1 || data->inOrder < DATA4::kAheadAfter || recNo > data->count)
+    if (recNo != last + 1 || data->inOrder < DATA4::kAheadAfter || recNo > RowsInFile(data))
         return false;
-    const long rows = std::min(long(kAheadBytes / data->recLen), data->count - recNo + 1);
+    const long rows = std::min(long(kAheadBytes / data->recLen), RowsInFile(data) - recNo + 1);
     if (rows < 2)
         return false;
     data->aheadRows = 0;
@@ -475,7 +488,8 @@ bool ReadThroughBlocks(DATA4* data, long recNo, char* out, std::uint32_t seq)
     const char* row = blocks->Row(recNo, seq);
     if (!row)
     {
-        row = blocks->Fill(data->fd, data->headerLen, recNo, data->count, seq);
+        row = recNo <= RowsInFile(data) ? blocks->Fill(data->fd, data->headerLen, recNo, RowsInFile(data), seq)
+                                        : nullptr;
         if (!row)
             return false;
         std::memcpy(out, row, data->recLen);
@@ -492,8 +506,39 @@ bool ReadThroughBlocks(DATA4* data, long recNo, char* out, std::uint32_t seq)
 
 } // namespace
 
+// Copies row recNo from the rows held back; false when it is not held.
+bool ReadHeldRow(const DATA4* data, long recNo, char* out)
+{
+    if (data->heldRows.empty() || recNo < data->heldFirst)
+        return false;
+    const std::size_t at = std::size_t(recNo - data->heldFirst) * data->recLen;
+    if (at + data->recLen > data->heldRows.size())
+        return false;
+    std::memcpy(out, data->heldRows.data() + at, data->recLen);
+    return true;
+}
+
+int WriteHeldRows(DATA4* data)
+{
+    if (data->heldRows.empty())
+        return r4success;
+    const std::uint64_t offset = data->headerLen + std::uint64_t(data->heldFirst - 1) * data->recLen;
+    data->heldRows.push_back(static_cast<char>(kEofMarker));
+    const bool written = WriteAt(data->fd, offset, data->heldRows.data(), data->heldRows.size());
+    data->heldRows.clear();
+    if (!written)
+    {
+        // The rows are not in the file: the count the header will get says so.
+        data->count = std::min(data->count, data->heldFirst - 1);
+        return Fail(data, e4write, "cannot write the rows from row " + std::to_string(data->heldFirst));
+    }
+    return r4success;
+}
+
 bool ReadRowBytes(DATA4* data, long recNo, char* out)
 {
+    if (ReadHeldRow(data, recNo, out))
+        return true;
     bool cached = recNo >= data->cacheFirst && recNo < data->cacheFirst + data->cacheRows;
     if (data->readBuffering && (cached || FillReadCache(data, recNo)))
     {
@@ -524,6 +569,8 @@ void PrefetchRow(const DATA4* data, long recNo, std::uint32_t seq)
 
 bool ReadRowAt(DATA4* data, long recNo, char* out, std::uint32_t seq)
 {
+    if (ReadHeldRow(data, recNo, out))
+        return true;
     if (data->readBuffering || Alone(data) || data->lockedAll)
         return ReadRowBytes(data, recNo, out);
     return ReadThroughBlocks(data, recNo, out, seq);
@@ -552,6 +599,9 @@ int WriteRow(DATA4* data, long recNo)
         return serial.Result();
     if (int rc = CheckRowFree(data, recNo); rc != r4success)
         return rc;
+    if (recNo > RowsInFile(data))
+        if (int rc = WriteHeldRows(data); rc != r4success)
+            return rc;
     std::vector<char> old;
     if (data->index)
     {
@@ -792,6 +842,9 @@ int d4append(DATA4* data)
     SerialLock serial(data, true);
     if (serial.Result() != r4success)
         return serial.Result();
+    if (!Buffered(data))
+        if (int rc = WriteHeldRows(data); rc != r4success)
+            return rc;
     RefreshCount(data);
     // Rows held back from the header by another connection's buffering are
     // in the file already: a new row goes after every row the file holds.

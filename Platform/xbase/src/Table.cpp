@@ -399,6 +399,8 @@ int AdvanceAutoIncCounter(DATA4* data, std::uint64_t next)
 
 int FlushHeader(DATA4* data)
 {
+    if (int rc = WriteHeldRows(data); rc != r4success)
+        return rc;
     if (data->autoIncHeld)
         if (int rc = SetAutoIncCounter(data, data->autoIncNext); rc != r4success)
             return rc;

@@ -264,6 +264,72 @@ TEST(AnOptimisationBracket, holdsChangesUntilUnlockWritesThem)
     d4optimize(a, -1);
 }
 
+// Rows appended in a bracket reach the file together at the unlock, after
+// the rows counted before and with the end marker after them: meanwhile the
+// appending connection reads and rewrites them, a rewrite of an older row
+// goes to the file at once, and another connection reads the counted rows.
+TEST(AnOptimisationBracket, writesItsNewRowsTogetherAndReadsThemMeanwhile)
+{
+    std::string path = NewTable(ScratchDir(), 50);
+    Engine first, second;
+    DATA4* a = d4open(&first.code, path.c_str());
+    DATA4* b = d4open(&second.code, path.c_str());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const std::uintmax_t before = std::filesystem::file_size(path + ".dbf");
+    ASSERT_EQ(d4optimizeWrite(a, 1), r4success);
+    ASSERT_EQ(d4lockAll(a), r4success);
+    constexpr int kAdded = 5000; // more than one write's worth of rows
+    for (int n = 51; n <= 50 + kAdded; ++n)
+        ASSERT_EQ(Append(a, 2, n), r4success);
+    struct Change
+    {
+        long row;
+        int value;
+    } changes[] = {{20, 1020}, {60, 1060}, {50 + kAdded, 2000}, {2000, 3000}};
+    for (const Change& c : changes)
+    {
+        SCOPED_TRACE(c.row);
+        ASSERT_EQ(d4go(a, c.row), r4success);
+        EXPECT_EQ(f4int(d4field(a, "N")), c.row) << "read back before the unlock";
+        f4assignInt(d4field(a, "V"), c.value);
+        ASSERT_EQ(d4write(a, c.row), r4success);
+    }
+    for (long row : {1L, 51L, 777L, 50L + kAdded})
+    {
+        ASSERT_EQ(d4go(a, row), r4success);
+        EXPECT_EQ(f4int(d4field(a, "N")), row);
+    }
+    EXPECT_EQ(d4recCount(b), 50) << "held back while the bracket lasts";
+    ASSERT_EQ(d4go(b, 20), r4success);
+    EXPECT_EQ(f4int(d4field(b, "V")), 1020) << "an older row's rewrite is in the file at once";
+    EXPECT_EQ(d4go(b, 50), r4success);
+    ASSERT_EQ(d4unlock(a), r4success);
+
+    const long recLen = long(a->recLen);
+    EXPECT_EQ(std::filesystem::file_size(path + ".dbf"), before + std::uintmax_t(kAdded) * std::uintmax_t(recLen));
+    const std::string bytes = ReadFile(path + ".dbf");
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.back(), '\x1A') << "the end marker after the last row";
+    EXPECT_EQ(d4recCount(b), 50 + kAdded);
+    std::map<long, int> expected;
+    for (const Change& c : changes)
+        expected[c.row] = c.value;
+    bool all = true;
+    for (long row = 1; row <= 50 + kAdded; ++row)
+    {
+        if (d4go(b, row) != r4success || f4int(d4field(b, "N")) != row)
+            all = false;
+        const auto it = expected.find(row);
+        if (f4int(d4field(b, "V")) != (it == expected.end() ? 0 : it->second))
+            all = false;
+    }
+    EXPECT_TRUE(all) << "every row as written, seen by the other connection";
+    EXPECT_EQ(WalkTags(b), 50 + kAdded);
+    EXPECT_EQ(d4check(b), r4success) << error4text(&second.code);
+    d4optimizeWrite(a, -1);
+}
+
 TEST(AnIndex, followsAnotherConnectionsAppendsAndChanges)
 {
     std::string path = NewTable(ScratchDir(), 3);
