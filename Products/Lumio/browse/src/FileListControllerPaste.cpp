@@ -153,7 +153,7 @@ int CFileListController::Paste()
     }
     if (added.GetCount() > 0)
     {
-        browser->EntriesAdded(folder, added, /*option=*/0);
+        TellFramesAdded(folder, added);
         return added.GetCount();
     }
     if (!clip.picture || folder->GetKind() == kExcludedFolderKind)
@@ -182,7 +182,7 @@ int CFileListController::Paste()
             browser->AnnounceEntriesChanged(one);
             return 1;
         }
-    browser->EntriesAdded(folder, one, /*option=*/0);
+    TellFramesAdded(folder, one);
     return 1;
 }
 

@@ -1,9 +1,10 @@
-// Files dropped on one browser's list while another browser shows where
-// they came from: every frame of the program hears what the drop did, and
+// Files dropped or pasted on one browser's list while another browser shows
+// where they came from: every frame of the program hears what was done, and
 // both lists show the folders as they now are.
 #include "BrowseTestSupport.h"
 
 #include "Common/ui/ColorScheme.h"
+#include "Platform/windows/Clipboard.h"
 #include "Platform/windows/DragDrop.h"
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/Window.h"
@@ -176,4 +177,19 @@ TEST_F(BrowsersDrop, filesDroppedOnTheFolderAnotherBrowserShowsAppearThereWithou
         << "only the browser the drop went to lists its folders again";
     EXPECT_EQ(Names(third), std::vector<std::string>{"p003.jpg"}) << "shown as added to its folder";
     EXPECT_EQ(Names(source), (std::vector<std::string>{"p000.jpg", "p001.jpg", "p002.jpg"}));
+}
+
+TEST_F(BrowsersDrop, filesPastedIntoOneBrowsersFolderAreHeardAsAddedByEveryFrame)
+{
+    ASSERT_TRUE(OpenClipboard(target->GetSafeHwnd()));
+    EmptyClipboard();
+    ASSERT_NE(SetClipboardData(CF_HDROP, win::MakeFileListBlock({W(from.Path("p002.jpg"))})), nullptr);
+    CloseClipboard();
+    SendMessageW(target->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(2105, 0), 0);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(std::filesystem::exists(to.Path("p002.jpg")));
+    EXPECT_EQ(Heard({"browser removed", "browser added", "browser rescan"}),
+              (std::vector<std::string>{"browser added 1 0", "browser added 1 0", "browser rescan " + to.path}));
+    EXPECT_EQ(Names(target), (std::vector<std::string>{"p002.jpg", "q000.jpg"}));
+    EXPECT_EQ(Names(source).size(), 4u) << "a paste copies";
 }
