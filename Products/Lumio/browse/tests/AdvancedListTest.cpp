@@ -620,7 +620,10 @@ TEST_F(AdvancedList, aRightButtonDropOfTheListsOwnDragOnAnInsertionPlaceMovesOrC
     };
     {
         SCOPED_TRACE("the list's own drag on an insertion place: move or cancel");
-        DragRow(List(), 0, MK_RBUTTON, dropAfterThird);
+        const win::DragOffer offer = DragRow(List(), 0, MK_RBUTTON, dropAfterThird);
+        EXPECT_EQ(offer.allowedEffects, static_cast<DWORD>(DROPEFFECT_COPY | DROPEFFECT_MOVE))
+            << "the right button drags what the left one does";
+        EXPECT_EQ(offer.data.files, std::vector<std::u16string>{W(folder.Path("p0.jpg"))});
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].commands, (std::vector<UINT>{C::kDropMenuMove, C::kDropMenuCancel}));
         EXPECT_EQ(seen[0].defaultCommand, static_cast<UINT>(C::kDropMenuMove));
