@@ -425,6 +425,11 @@ public:
     // Stops the queue and waits at most timeoutMs for the thread to end;
     // true when it has ended.
     bool StopThumbnailFetcher(DWORD timeoutMs);
+    // Stops the queue and waits until the thread has ended: kStopTimeoutMs at
+    // normal priority, then, raised, for as long as a decode still takes. The
+    // thread calls this object's virtual functions, so a derived class calls
+    // this first in its own destructor, before it turns back into its base.
+    void EndThumbnailFetcher();
     int GetCachedFirstVisibleIndex();
     ThumbnailRequestQueue& GetRequests() { return requests; }
 

@@ -52,7 +52,7 @@ CFileListController::CFileListController(const FileListControllerOptions& option
 CFileListController::~CFileListController()
 {
     // The fetch thread posts to the window: it ends before the window goes.
-    StopThumbnailFetcher(kStopTimeoutMs);
+    EndThumbnailFetcher();
     DestroyWindows();
     for (HBITMAP& bitmap : overlayBitmaps)
         if (bitmap)

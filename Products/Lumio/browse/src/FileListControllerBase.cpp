@@ -115,8 +115,7 @@ CFileListControllerBase::CFileListControllerBase(const FileListControllerOptions
 
 CFileListControllerBase::~CFileListControllerBase()
 {
-    if (!StopThumbnailFetcher(kStopTimeoutMs))
-        fetcher->WaitEnded(); // still inside the cache: nothing it uses may go
+    EndThumbnailFetcher();
     DeleteCriticalSection(&fileGate);
     DeleteCriticalSection(&lock);
 }
@@ -157,6 +156,12 @@ bool CFileListControllerBase::StopThumbnailFetcher(DWORD timeoutMs)
     if (fetcher->threadId)
         ThreadLib::SetThreadPriority(fetcher->threadId, kPriorityAboveNormal);
     return fetcher->WaitEnded(timeoutMs);
+}
+
+void CFileListControllerBase::EndThumbnailFetcher()
+{
+    if (!StopThumbnailFetcher(kStopTimeoutMs))
+        fetcher->WaitEnded(); // still inside the cache: nothing it uses may go
 }
 
 void CFileListControllerBase::GetConfiguredCellSize(int& width, int& height, bool small)

@@ -36,7 +36,7 @@ public:
     }
     // The fetch thread calls this object's virtual functions: it ends before
     // the object starts to become its base.
-    ~CFolderListController() override { StopThumbnailFetcher(kStopTimeoutMs); }
+    ~CFolderListController() override { EndThumbnailFetcher(); }
 
     void OpenFocusedItem() override
     {

@@ -118,7 +118,7 @@ CRawProcessFileList::~CRawProcessFileList()
 {
     // The window first, while the controller it asks still stands.
     list.reset();
-    StopThumbnailFetcher(kStopTimeoutMs);
+    EndThumbnailFetcher();
     presetMenu.reset();
     sourceEntries.RemoveAll();
 }

@@ -89,7 +89,7 @@ class TestController : public CFileListController
 public:
     using CFileListController::CFileListController;
     // The fetch thread calls this object's virtual functions: it ends first.
-    ~TestController() override { StopThumbnailFetcher(kStopTimeoutMs); }
+    ~TestController() override { EndThumbnailFetcher(); }
     void OpenFocusedItem() override { ++opened; }
     // Records which entries a rating goes to (the catalog writes it).
     int SetRating(int rating, const CDirRefTable& entries) override

@@ -77,6 +77,8 @@ class MenuController : public CFileListControllerBase
 {
 public:
     using CFileListControllerBase::CFileListControllerBase;
+    // The fetch thread calls this object's virtual functions: it ends first.
+    ~MenuController() override { EndThumbnailFetcher(); }
     UINT GetContextMenuId() override { return kTestMenu; }
 };
 

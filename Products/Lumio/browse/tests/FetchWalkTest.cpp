@@ -100,12 +100,7 @@ class WalkingController : public CFileListControllerBase
 public:
     using CFileListControllerBase::CFileListControllerBase;
     // The walk hook belongs to this class: its thread must have ended first.
-    ~WalkingController() override
-    {
-        while (!StopThumbnailFetcher(kStopTimeoutMs))
-        {
-        }
-    }
+    ~WalkingController() override { EndThumbnailFetcher(); }
 
     bool WaitWalks(size_t count)
     {

@@ -38,6 +38,8 @@ class OpeningController : public CFileListControllerBase
 {
 public:
     using CFileListControllerBase::CFileListControllerBase;
+    // The fetch thread calls this object's virtual functions: it ends first.
+    ~OpeningController() override { EndThumbnailFetcher(); }
     void OpenFocusedItem() override { opened.push_back(GetListWindow()->GetFocusIndex()); }
     std::vector<int> opened;
 };
