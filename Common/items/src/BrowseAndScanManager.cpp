@@ -1333,7 +1333,7 @@ void CBrowseAndScanManager::Regroup(METADATA_TAG sortTag, CompareCallback compar
 
 unsigned BrowserThreadFunc(void* p)
 {
-    // The block is this thread's; it goes when the thread function ends.
+    // The block is this thread's; it goes before the job hears that the browse ended.
     std::unique_ptr<CBrowserThreadParam> owned(static_cast<CBrowserThreadParam*>(p));
     CBrowserThreadParam* param = owned.get();
     if (!param || !param->job)
@@ -1365,6 +1365,9 @@ unsigned BrowserThreadFunc(void* p)
                 callbacks.browseEnded(manager->GetViewContext(3));
         }
     }
+    // The block's entries go while the job still counts this thread as
+    // working: once it has finished, the manager and its data manager may go.
+    owned.reset();
     job->BrowseFinished(true); // may delete the job
     return 1;
 }
@@ -1382,6 +1385,7 @@ unsigned ScannerThreadFunc(void* p)
         result = unsigned(ScanPass(param));
     else if (job->GetScanKind() >= SCAN_CATALOG && job->GetScanKind() <= SCAN_CATALOG_REPUBLISHED)
         result = unsigned(CatalogScan(param, job->GetScanKind()));
+    owned.reset(); // its entries go while this thread still counts as working
     job->ScanFinished(); // may delete the job
     return result;
 }
