@@ -850,10 +850,11 @@ TEST_F(ABrowseAndScanManager, listsTheTaggedFilesAndACategorysFilesWithTheirPosi
         CDirRefTable listed;
         {
             CBrowseAndScanManager browser(&catalog);
+            CCategory harbours{.id = 42, .name = CWideString(u"Harbours")}; // the request does not own it
             CBrowseParam request;
             request.source = BROWSE_CATALOG_QUERY;
             request.queryKind = c.queryKind;
-            request.categories.Add(new CCategory{.id = 42, .name = CWideString(u"Harbours")});
+            request.categories.Add(&harbours);
             CBrowserThreadParam param(&browser, request, nullptr);
             param.job = &job;
             ASSERT_TRUE(browser.BrowseCatalogQuery(&param));

@@ -439,7 +439,9 @@ TEST_F(Blit, aNewDibSectionIsZeroEvenWhereAnEarlierOneOfItsSizeWasWrittenAndLetG
         {
             SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + "x" + std::to_string(c.bits) +
                          (forOverwrite ? ", written first: sections for overwrite" : ""));
-            BITMAPINFO bi{};
+            // The header and a whole colour table: an 8-bit section reads 256 colours.
+            std::vector<BYTE> block(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), 0);
+            BITMAPINFO& bi = *reinterpret_cast<BITMAPINFO*>(block.data());
             bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), c.w, c.h, 1, c.bits, BI_RGB, 0, 0, 0, 0, 0};
             const LONG rows = c.h < 0 ? -c.h : c.h;
             const size_t bytes = size_t(DibRowBytes(c.w, c.bits)) * size_t(rows);
