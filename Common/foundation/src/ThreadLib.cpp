@@ -41,6 +41,11 @@ struct ThreadRecord
 
     int refs = 1;
     bool inTable = false;
+    // Set when the thread reaches its wrapper; until then a termination lets
+    // it through to end there at once (endBeforeRoutine), so that its own end
+    // still frees the record: a thread ended at its start gate runs nothing.
+    bool entered = false;
+    bool endBeforeRoutine = false;
 
     ~ThreadRecord()
     {
@@ -479,6 +484,12 @@ unsigned Thread(void* raw)
     if (language)
         t_threadLocale = static_cast<LCID>(language); // default sort order: high word 0
     EndOfThread end{record};
+    {
+        RegistryGuard guard;
+        if (record->endBeforeRoutine)
+            return 0; // terminated before it began: it ends without its routine
+        record->entered = true;
+    }
     if (!record->catchExceptions)
         return record->routine(record->userData);
     GuardedCall call{record, 0};
@@ -533,7 +544,17 @@ BOOL TerminateThread(DWORD id)
     ThreadRecord* record = Find(id);
     if (!record || !HandleUsable(record))
         return FALSE;
-    if (!::TerminateThread(record->handle, 0))
+    if (record->handle != PseudoHandle() && !record->entered)
+    {
+        // Not yet in its wrapper (held at creation, or not yet scheduled): it
+        // is let through to end there, releasing its own hold of the record.
+        record->endBeforeRoutine = true;
+        DWORD previous;
+        do
+            previous = ::ResumeThread(record->handle);
+        while (previous != static_cast<DWORD>(-1) && previous > 1);
+    }
+    else if (!::TerminateThread(record->handle, 0))
         return FALSE;
     DetachRecord(record);
     if (record->handle != PseudoHandle())

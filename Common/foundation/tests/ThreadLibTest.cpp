@@ -95,6 +95,30 @@ TEST_F(AThreadRegistry, startsAThreadSuspendedAndRunsItOnResume)
     EXPECT_EQ(ThreadLib::GetThreadCount(), countBefore);
 }
 
+// Ended before it ran, its record still goes with it: the thread is let
+// through its start to end in its wrapper (the leak check of the asan preset
+// sees a record left behind).
+TEST_F(AThreadRegistry, endsAThreadTerminatedBeforeItRanWithoutRunningItsRoutine)
+{
+    std::atomic<int> ran{0};
+    const int countBefore = ThreadLib::GetThreadCount();
+    const DWORD id = ThreadLib::CreateThread(
+        [](void* flag) -> unsigned {
+            static_cast<std::atomic<int>*>(flag)->store(1);
+            return 0;
+        },
+        &ran);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(ThreadLib::GetThreadState(id), ThreadLib::StateCreated);
+    EXPECT_TRUE(ThreadLib::TerminateThread(id));
+    EXPECT_TRUE(Gone(id));
+    EXPECT_FALSE(ThreadLib::IsThread(id));
+    EXPECT_FALSE(ThreadLib::TerminateThread(id));
+    EXPECT_FALSE(ThreadLib::ResumeThread(id));
+    EXPECT_EQ(ThreadLib::GetThreadCount(), countBefore);
+    EXPECT_EQ(ran.load(), 0);
+}
+
 TEST_F(AThreadRegistry, resumesAThreadOnlyFromItsCreatedState)
 {
     Gate gate;
