@@ -239,6 +239,10 @@ public:
     // Whether the named tag holds the key (as SeekKey would find it), without
     // moving the table: found = 1 when it does.
     int LookKey(const char* tagName, const std::string& key, int& found);
+    // True while no other connection can change this table (every row held
+    // in an optimisation bracket, or an exclusive opening): its add lock is
+    // then not needed, since the engine refuses their changes.
+    bool HeldWhole() const { return data && d4lockTestAll(data) == 1; }
     // Selects a tag by name (null or unknown: record order); false when absent.
     bool SelectTag(const char* name);
 

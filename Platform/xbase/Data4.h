@@ -136,6 +136,9 @@ int d4lockAll(DATA4* data);
 int d4unlock(DATA4* data);
 // 1 when this connection holds the row (or every row).
 int d4lockTest(DATA4* data, long recNo);
+// 1 while no other connection can change the table's rows: this one holds
+// every row, or opened the table exclusively.
+int d4lockTestAll(DATA4* data);
 // Requests a row lock / the lock of every row for the next code4lock.
 int d4lockAdd(DATA4* data, long recNo);
 int d4lockAddAll(DATA4* data);

@@ -226,8 +226,10 @@ int CDBAssetTable::AddRecord(CDBAssetRec& record)
     if (const int status = manager->GetFileTypeTable()->RecordExists(record.FILE_TP_ID); status != DB_OK)
         return status;
     // The name check and the append under one lock, held against every
-    // thread and process on this catalog: a file is never added twice.
-    CDBCatalogLock::Hold hold(AddLock());
+    // thread and process on this catalog: a file is never added twice
+    // (while no other connection can append to the table, the engine sees
+    // to that).
+    CDBCatalogLock::Hold hold(AddLock(), !HeldWhole());
     INT64 existing = 0;
     int status = FindAssetByFolderAndName(record.FOLDER_ID, record.NAME, existing);
     if (status == DB_OK)

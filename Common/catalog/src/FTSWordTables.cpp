@@ -103,7 +103,7 @@ int CDBFTSSearchWordTable::GetRecordByWord(const CString& word, CDBFTSSearchWord
 int CDBFTSSearchWordTable::AddRecord(CDBFTSSearchWordRec& record)
 {
     // Looked for again under the table's lock: another writer may just have added it.
-    CDBCatalogLock::Hold hold(AddLock());
+    CDBCatalogLock::Hold hold(AddLock(), !HeldWhole());
     INT64 existing = 0;
     const int found = GetSearchWordID(record.FTSWORD, existing);
     if (found == DB_OK)
@@ -205,7 +205,7 @@ int CDBJoinAssetFTSSearchWordTable::AddRecord(CDBJoinAssetFTSSearchWordRec* reco
 {
     if (!record)
         return DB_BAD_ARGUMENT;
-    CDBCatalogLock::Hold hold(AddLock());
+    CDBCatalogLock::Hold hold(AddLock(), !HeldWhole());
     int exists = 0;
     if (const int status = DoesJoinExist(record->ASSET_ID, record->FTSWORD_ID, record->FLD_SET_ID, exists);
         status != DB_OK)
@@ -226,9 +226,11 @@ int CDBJoinAssetFTSSearchWordTable::AddJoinRecsByAssetID(INT64 assetID, CStringL
     if (!words.GetHeadPosition())
         return DB_OK;
     // Both locks once for the whole list, in the order every word takes
-    // them (the word's, then the joins'): each take is a file lock.
-    CDBCatalogLock::Hold wordHold(wordTable->WordLock());
-    CDBCatalogLock::Hold joinHold(AddLock());
+    // them (the word's, then the joins'): each take is a file lock. Neither
+    // is needed while no other connection can change either table.
+    const bool held = wordTable->HeldWhole() && HeldWhole();
+    CDBCatalogLock::Hold wordHold(wordTable->WordLock(), !held);
+    CDBCatalogLock::Hold joinHold(AddLock(), !held);
     for (POSITION at = words.GetHeadPosition(); at;)
     {
         const CString& word = words.GetNext(at);

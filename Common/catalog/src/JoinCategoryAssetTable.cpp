@@ -34,16 +34,24 @@ int CDBJoinCategoryAssetTable::ReadRecord(CDBJoinCategoryAssetRec& record)
     return DB_OK;
 }
 
+namespace
+{
+std::string PairKey(INT64 categoryID, INT64 assetID)
+{
+    char key[48];
+    std::snprintf(key, sizeof key, "%010lld%010lld", static_cast<long long>(categoryID),
+                  static_cast<long long>(assetID));
+    return key;
+}
+} // namespace
+
 int CDBJoinCategoryAssetTable::SeekPair(const char* tag, INT64 categoryID, INT64 assetID)
 {
     if (!data)
         return e4parmNull;
     if (!SelectTag(tag))
         return r4noTag;
-    char key[48];
-    std::snprintf(key, sizeof key, "%010lld%010lld", static_cast<long long>(categoryID),
-                  static_cast<long long>(assetID));
-    return SeekKey(key);
+    return SeekKey(PairKey(categoryID, assetID));
 }
 
 int CDBJoinCategoryAssetTable::JoinExists(INT64 categoryID, INT64 assetID, int& exists)
@@ -73,9 +81,13 @@ int CDBJoinCategoryAssetTable::FindDeletedJoin(INT64 categoryID, INT64 assetID, 
 int CDBJoinCategoryAssetTable::AddRecord(CDBJoinCategoryAssetRec& record, int notify)
 {
     // Looked for and added under one lock: a pair is never assigned twice.
-    CDBCatalogLock::Hold hold(AddLock());
+    CDBCatalogLock::Hold hold(AddLock(), !HeldWhole());
     int exists = 0;
-    if (const int status = JoinExists(record.CAT_ID, record.ASSET_ID, exists); status != DB_OK)
+    if (!data)
+        return MapResult(e4parmNull);
+    if (!SelectTag("CAJ_TAG"))
+        return MapResult(r4noTag);
+    if (const int status = LookKey("CAJ_TAG", PairKey(record.CAT_ID, record.ASSET_ID), exists); status != DB_OK)
         return status;
     if (exists)
         return DB_EXISTS;
@@ -101,7 +113,7 @@ int CDBJoinCategoryAssetTable::AddAssetsToCategory(INT64 categoryID, const INT64
     // The add lock once for the whole list (each pair takes it again, which
     // on the thread that holds it touches no file): each first take is a
     // file lock and a write.
-    CDBCatalogLock::Hold hold(AddLock(), assets && count > 1);
+    CDBCatalogLock::Hold hold(AddLock(), assets && count > 1 && !HeldWhole());
     for (int i = 0; assets && i < count && status == DB_OK; ++i)
     {
         CDBJoinCategoryAssetRec record;

@@ -309,6 +309,7 @@ int d4lockAll(DATA4* data)
 }
 
 int d4lockTest(DATA4* data, long recNo) { return data && HoldsRow(data, recNo) ? 1 : 0; }
+int d4lockTestAll(DATA4* data) { return data && (data->lockedAll || Alone(data)) ? 1 : 0; }
 
 int d4unlock(DATA4* data)
 {

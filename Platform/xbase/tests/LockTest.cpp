@@ -330,6 +330,36 @@ TEST(AnOptimisationBracket, writesItsNewRowsTogetherAndReadsThemMeanwhile)
     d4optimizeWrite(a, -1);
 }
 
+// d4lockTestAll says when no other connection can change the rows: every
+// row held, or an exclusive opening; a row lock or a lock given back does not.
+TEST(ALockTestOfEveryRow, answersOneOnlyWhileNoOtherConnectionCanChangeTheRows)
+{
+    std::string path = NewTable(ScratchDir(), 5);
+    {
+        Engine engine;
+        DATA4* data = d4open(&engine.code, path.c_str());
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(d4lockTestAll(data), 0) << "shared, nothing held";
+        ASSERT_EQ(d4lock(data, 2), r4success);
+        EXPECT_EQ(d4lockTestAll(data), 0) << "one row held";
+        ASSERT_EQ(d4lockAll(data), r4success);
+        EXPECT_EQ(d4lockTestAll(data), 1) << "every row held";
+        Engine other;
+        DATA4* second = d4open(&other.code, path.c_str());
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(Append(second, 3, 1), r4locked) << "the other connection is refused meanwhile";
+        ASSERT_EQ(d4unlock(data), r4success);
+        EXPECT_EQ(d4lockTestAll(data), 0) << "given back";
+        EXPECT_EQ(Append(second, 3, 1), r4success);
+    }
+    Engine engine;
+    engine.code.accessMode = OPEN4DENY_RW;
+    DATA4* data = d4open(&engine.code, path.c_str());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(d4lockTestAll(data), 1) << "an exclusive opening";
+    EXPECT_EQ(d4lockTestAll(nullptr), 0);
+}
+
 TEST(AnIndex, followsAnotherConnectionsAppendsAndChanges)
 {
     std::string path = NewTable(ScratchDir(), 3);
