@@ -559,7 +559,7 @@ std::vector<TagPlan> PlansOf(INDEX4* index);
 // Builds the table's index anew from plans and puts it in force.
 int Rebuild(DATA4* data, const std::vector<TagPlan>& plans);
 // Writes the index of a private table (its rows gone) anew for no rows
-// over its own file, its tag objects kept.
+// over the start of its own file, its tag objects kept.
 int EmptyPrivateIndex(DATA4* data);
 // The new index takes over the tag objects of the one it replaces by name,
 // so that pointers to them stay valid; the selected tag stays selected.

@@ -203,8 +203,9 @@ int Compile(DATA4* data, TAG4* tag, std::string& why, int storedKeyLen = 0)
 
 // Writes a complete new index file for the table from tag plans, reading
 // every row once per tag; then opens it into data->index. With inPlace (an
-// open descriptor of the file at path) the bytes are written over that
-// file instead of a new one moved into place.
+// open descriptor of the file at path, of a private table) the bytes are
+// written over the start of that file instead of a new one moved into
+// place; the pages after them are no longer reached.
 int WriteIndexFile(DATA4* data, const std::vector<TagPlan>& plans, const std::string& path, int inPlace = -1)
 {
     auto index = std::make_unique<INDEX4>();
@@ -267,7 +268,7 @@ int WriteIndexFile(DATA4* data, const std::vector<TagPlan>& plans, const std::st
     int fd = inPlace;
     if (inPlace >= 0)
     {
-        if (!WriteAt(fd, 0, out.data(), out.size()) || ::ftruncate(fd, off_t(out.size())) != 0)
+        if (!WriteAt(fd, 0, out.data(), out.size()))
             return Fail(data, e4write, "cannot write the index file " + path);
     }
     else
@@ -291,7 +292,8 @@ int WriteIndexFile(DATA4* data, const std::vector<TagPlan>& plans, const std::st
         }
     }
     index->fd = fd;
-    FileIdentity(fd, index->fileDev, index->fileIno);
+    if (inPlace < 0)
+        FileIdentity(fd, index->fileDev, index->fileIno);
     index->MapFile(out.size());
     index->fileEnd = std::uint32_t(out.size());
     index->version = 1;
@@ -404,6 +406,8 @@ int EmptyPrivateIndex(DATA4* data)
         return rc;
     }
     old->fd = -1; // the new index has the file now
+    IndexOf(data)->fileDev = old->fileDev;
+    IndexOf(data)->fileIno = old->fileIno;
     AdoptTags(data, IndexOf(data), old);
     return r4success;
 }

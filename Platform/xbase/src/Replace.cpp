@@ -260,20 +260,17 @@ template <class Change> int RemoveRows(DATA4* data, Change change)
 }
 
 // Empties a private table (temporary and exclusive: no other opening reads
-// its files, and none of them outlives its close) in place: the rows cut
-// off and the index written anew over its own file, without the files
-// written aside and moved that a table others read needs.
+// its files, and none of them outlives its close) in place: its count set
+// to 0 and its index written anew over its own file, without the files
+// written aside and moved that a table others read needs. The bytes of the
+// old rows and pages stay, unreachable, to be written over; the count goes
+// to the file with the next flush.
 int EmptyPrivate(DATA4* data)
 {
     DropReadCache(data);
     data->heldRows.clear(); // appended rows not written yet go with the others
     data->count = 0;
-    data->headerDirty = false;
-    if (int rc = WriteHeader(data); rc != r4success)
-        return rc;
-    const unsigned char marker = kEofMarker;
-    if (!WriteAt(data->fd, data->headerLen, &marker, 1) || ::ftruncate(data->fd, off_t(data->headerLen) + 1) != 0)
-        return Fail(data, e4write, "cannot empty " + data->path);
+    data->headerDirty = true;
     int rc = EmptyPrivateIndex(data);
     PositionNowhere(data);
     return rc;

@@ -739,7 +739,6 @@ TEST(AWorkTable, emptiedWholeTakesNewRowsThroughTheSameTags)
         return names;
     };
     const std::vector<std::string> files = neighbours();
-    const auto emptySize = std::filesystem::file_size(path);
     TAG4* ids = d4tag(data, "TEMPID_TAG");
     TAG4* names = d4tag(data, "NAME_TAG");
     ASSERT_NE(ids, nullptr);
@@ -770,7 +769,6 @@ TEST(AWorkTable, emptiedWholeTakesNewRowsThroughTheSameTags)
         EXPECT_TRUE(walk(ids).empty());
         EXPECT_TRUE(walk(names).empty());
         EXPECT_NE(t4seekN(ids, "5", 1), r4success);
-        EXPECT_EQ(std::filesystem::file_size(path), emptySize) << "the rows are cut off";
         EXPECT_EQ(neighbours(), files) << "nothing is written beside the table";
         // The old keys again (the unique tag takes them) and new ones.
         fill(250 + round, 260 + round * 40);
