@@ -590,6 +590,7 @@ void f4blank(FIELD4* field)
         field->memo.clear();
         field->memoLoaded = true;
         field->memoChanged = false;
+        field->data->memoHeld = true;
         break;
     default: std::memset(p, ' ', std::size_t(field->len)); break;
     }
@@ -605,6 +606,7 @@ const char* f4memoPtr(FIELD4* field)
     if (!field->memoLoaded)
     {
         field->memoLoaded = true;
+        field->data->memoHeld = true;
         int rc = field->data->memo.Read(MemoBlock(field), field->memo);
         if (rc != r4success)
         {
@@ -633,6 +635,7 @@ int f4memoAssignN(FIELD4* field, const char* bytes, unsigned length)
     field->memo.assign(bytes ? bytes : "", bytes ? length : 0);
     field->memoLoaded = true;
     field->memoChanged = true;
+    field->data->memoHeld = true;
     Touch(field);
     return r4success;
 }

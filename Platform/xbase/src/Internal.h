@@ -390,6 +390,9 @@ struct DATA4
 
     // Record buffer.
     std::vector<char> record;
+    // Some column may hold memo state (loaded, assigned or blanked) that
+    // ResetMemoState clears; without any, a row read skips the columns.
+    bool memoHeld = false;
     long recNo = 0;
     bool changed = false;
     bool appending = false;

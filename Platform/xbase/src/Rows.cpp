@@ -151,6 +151,9 @@ void SetMemoBlock(FIELD4* field, std::uint32_t block)
 
 void ResetMemoState(DATA4* data)
 {
+    if (!data->memoHeld)
+        return;
+    data->memoHeld = false;
     for (auto& field : data->fields)
     {
         field->memoLoaded = false;
@@ -170,7 +173,10 @@ void BlankBuffer(DATA4* data)
     ResetMemoState(data);
     for (auto& field : data->fields)
         if (IsMemoType(field->type))
+        {
             field->memoLoaded = true;
+            data->memoHeld = true;
+        }
     data->record[0] = kLiveMark;
     data->changed = changed;
 }

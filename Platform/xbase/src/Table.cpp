@@ -876,6 +876,7 @@ void CarryBuffer(DATA4* data, const std::vector<char>& oldRecord, const std::vec
     {
         f->memo = std::move(value);
         f->memoLoaded = f->memoChanged = true;
+        data->memoHeld = true;
     }
     data->changed = true;
     data->appending = appending;
