@@ -672,7 +672,21 @@ int CDBSearch::CategoryStep(bool filling)
     INT64 previous = 0;
     long runCount = 0, k = 0;
     std::vector<bool> marks(own.size(), false);
-    std::set<INT64> added;
+    // The walk goes through the join table's asset tag, so an asset's rows
+    // follow each other and assets come in ascending order: those added are
+    // kept in order, and one met out of order is looked for among them.
+    std::vector<INT64> added;
+    std::set<INT64> addedOutOfOrder;
+    const auto addOnce = [&](INT64 id) {
+        if (added.empty() || id > added.back())
+        {
+            added.push_back(id);
+            return true;
+        }
+        if (std::binary_search(added.begin(), added.end(), id))
+            return false;
+        return addedOutOfOrder.insert(id).second;
+    };
     for (; rc == r4success; rc = relate4skip(relation.top, 1))
     {
         ++k;
@@ -695,7 +709,7 @@ int CDBSearch::CategoryStep(bool filling)
         }
         else if (all)
             qualifies = ++runCount == setRows;
-        if (!qualifies || !added.insert(id).second)
+        if (!qualifies || !addOnce(id))
             continue;
         int status;
         if (filling)
