@@ -37,7 +37,7 @@ namespace imagetest
 {
 inline std::string PagesPlugInFile()
 {
-    return std::string(LUMIO_IMAGING_PLUGIN_DIR) + "/decoder_pages.lpx";
+    return LUMIO_IMAGING_PLUGIN_DIR "/decoder_pages.lpx";
 }
 
 inline void PointAt(ID_PlugIn& plugin, const std::string& file)

@@ -152,7 +152,7 @@ template <class F> std::string FirstDifference(const win::test::Image& shot, int
 inline std::string ArtifactFolder()
 {
     const char* dir = std::getenv("LUMIO_TEST_ARTIFACTS");
-    const std::string folder = dir ? dir : (std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
+    const std::string folder = dir ? dir : LUMIO_BINARY_DIR "/test-artifacts";
     std::filesystem::create_directories(folder);
     return folder;
 }
