@@ -4,6 +4,8 @@
 // rebuild and check indexes.
 #include "CompoundIndex.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <fcntl.h>
 #include <strings.h>
@@ -478,14 +480,20 @@ int OpenIndex(DATA4* data, std::string& why)
     index->data = data;
     index->path = path;
     index->fd = fd;
-    FileIdentity(fd, index->fileDev, index->fileIno);
     // The header before the length: a writer grows the file before it moves
     // the version on, so the length read after a version covers every page
     // that version reaches. Read the other way round, a change landing in
     // between left this opening with the new version and the old length.
     unsigned char head[kTreeHeader];
     const bool headRead = ReadAt(fd, 0, head, sizeof head);
-    std::int64_t size = FileSize(fd);
+    // One look at the file after the header gives its length and identity.
+    struct stat st
+    {
+    };
+    const bool known = ::fstat(fd, &st) == 0;
+    index->fileDev = known ? std::uint64_t(st.st_dev) : 0;
+    index->fileIno = known ? std::uint64_t(st.st_ino) : 0;
+    std::int64_t size = known ? std::int64_t(st.st_size) : -1;
     index->fileEnd = std::uint32_t(size);
     index->directory.keyLen = kDirectoryKey;
     index->directory.fill = ' ';

@@ -5,6 +5,7 @@
 #include "Platform/win32/UserFolders.h"
 
 #include <algorithm>
+#include <mutex>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -322,6 +323,75 @@ bool CreateMemoFile(CODE4* code, const std::string& memoPath, bool temporary)
     return true;
 }
 
+// The header mappings of tables closed lately, kept for their next opening
+// in this process, as the index files' mappings are: a mapping and its
+// teardown cost more than the rest of opening a table. A mapping is of the
+// file itself (its device and inode, which it keeps from being reused), so
+// a kept one shows what a new one would; it is kept only while the file is
+// still at its path, and the oldest go back to the system beyond the bound.
+class HeaderMaps
+{
+public:
+    static HeaderMaps& Instance()
+    {
+        static HeaderMaps maps;
+        return maps;
+    }
+
+    void* Take(std::uint64_t dev, std::uint64_t ino, int protection, std::size_t length)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (auto it = kept_.begin(); it != kept_.end(); ++it)
+            if (it->dev == dev && it->ino == ino && it->protection == protection && it->length == length)
+            {
+                void* map = it->map;
+                kept_.erase(it);
+                return map;
+            }
+        return MAP_FAILED;
+    }
+
+    void Give(void* map, std::uint64_t dev, std::uint64_t ino, int protection, std::size_t length)
+    {
+        Kept dropped{};
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            kept_.push_back({map, dev, ino, protection, length});
+            if (kept_.size() > kKept)
+            {
+                dropped = kept_.front();
+                kept_.erase(kept_.begin());
+            }
+        }
+        if (dropped.map)
+            ::munmap(dropped.map, dropped.length);
+    }
+
+    HeaderMaps(const HeaderMaps&) = delete;
+    HeaderMaps& operator=(const HeaderMaps&) = delete;
+
+private:
+    HeaderMaps() = default;
+    ~HeaderMaps()
+    {
+        for (const Kept& k : kept_)
+            ::munmap(k.map, k.length);
+    }
+
+    struct Kept
+    {
+        void* map = nullptr;
+        std::uint64_t dev = 0, ino = 0;
+        int protection = 0;
+        std::size_t length = 0;
+    };
+    static constexpr std::size_t kKept = 64; // a catalog's tables, and some
+    std::mutex lock_;
+    std::vector<Kept> kept_;
+};
+
+int HeaderProtection(const DATA4* data) { return data->readOnly ? PROT_READ : PROT_READ | PROT_WRITE; }
+
 } // namespace
 
 namespace xbase
@@ -329,7 +399,22 @@ namespace xbase
 
 void CloseFiles(DATA4* data)
 {
-    if (data->headMap)
+    std::uint64_t dev = 0, ino = 0;
+    if (data->headMap && data->fileIno != 0 && data->fd >= 0 && PathIdentity(data->path, dev, ino) &&
+        dev == data->fileDev && ino == data->fileIno)
+    {
+        // A mapping keeps its open file description, and with it the
+        // description's locks: they go now, as the close would take them.
+        struct flock all
+        {
+        };
+        all.l_type = F_UNLCK;
+        all.l_whence = SEEK_SET;
+        ::fcntl(data->fd, F_OFD_SETLK, &all);
+        HeaderMaps::Instance().Give(const_cast<unsigned char*>(data->headMap), dev, ino, HeaderProtection(data),
+                                    data->headMapLen);
+    }
+    else if (data->headMap)
         ::munmap(const_cast<unsigned char*>(data->headMap), data->headMapLen);
     data->headMap = nullptr;
     data->headWrite = nullptr;
@@ -664,9 +749,16 @@ int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMod
         return rc;
     }
     ReadLongNames(data);
-    int protection = readOnly ? PROT_READ : PROT_READ | PROT_WRITE;
-    if (void* map = Private(data) ? MAP_FAILED : ::mmap(nullptr, data->headerLen, protection, MAP_SHARED, fd, 0);
-        map != MAP_FAILED)
+    const int protection = HeaderProtection(data);
+    void* map = MAP_FAILED;
+    if (!Private(data))
+    {
+        if (data->fileIno != 0)
+            map = HeaderMaps::Instance().Take(data->fileDev, data->fileIno, protection, data->headerLen);
+        if (map == MAP_FAILED)
+            map = ::mmap(nullptr, data->headerLen, protection, MAP_SHARED, fd, 0);
+    }
+    if (map != MAP_FAILED)
     {
         data->headMap = static_cast<const unsigned char*>(map);
         data->headWrite = readOnly ? nullptr : static_cast<unsigned char*>(map);

@@ -420,6 +420,56 @@ TEST(AContext, keepsAnExclusiveTableFromOtherConnections)
     EXPECT_NE(d4open(&other.code, path.c_str()), nullptr);
 }
 
+// The header a table closed with is kept for its next opening in this
+// process: an opening after the files were removed and made again with
+// other columns and rows reads the new ones, and one of a table written
+// meanwhile by another connection sees its rows.
+TEST(AContext, opensATableMadeAgainAtThePathOfAClosedOneWithItsOwnHeader)
+{
+    Engine engine;
+    std::string path = ScratchDir() + "/again";
+    const FIELD4INFO first[] = {{"N", 'I', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    const FIELD4INFO second[] = {{"NAME", 'C', 30, 0, 0}, {"M", 'I', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    DATA4* data = d4create(&engine.code, path.c_str(), first, nullptr);
+    ASSERT_NE(data, nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        d4appendStart(data);
+        d4blank(data);
+        f4assignInt(d4field(data, "N"), i);
+        ASSERT_EQ(d4append(data), r4success);
+    }
+    ASSERT_EQ(d4close(data), r4success);
+    ASSERT_NE(data = d4open(&engine.code, path.c_str()), nullptr);
+    EXPECT_EQ(d4recCount(data), 3);
+    ASSERT_EQ(d4close(data), r4success);
+    std::filesystem::remove(path + ".dbf");
+    ASSERT_NE(data = d4create(&engine.code, path.c_str(), second, nullptr), nullptr);
+    d4appendStart(data);
+    d4blank(data);
+    f4assign(d4field(data, "NAME"), "new");
+    ASSERT_EQ(d4append(data), r4success);
+    ASSERT_EQ(d4close(data), r4success);
+    ASSERT_NE(data = d4open(&engine.code, path.c_str()), nullptr) << error4text(&engine.code);
+    EXPECT_EQ(d4recCount(data), 1);
+    EXPECT_EQ(d4field(data, "N"), nullptr);
+    ASSERT_NE(d4field(data, "NAME"), nullptr);
+    ASSERT_EQ(d4go(data, 1), r4success);
+    EXPECT_EQ(Trim(f4str(d4field(data, "NAME"))), "new");
+    ASSERT_EQ(d4close(data), r4success);
+    Engine other;
+    DATA4* writer = d4open(&other.code, path.c_str());
+    ASSERT_NE(writer, nullptr);
+    d4appendStart(writer);
+    d4blank(writer);
+    f4assign(d4field(writer, "NAME"), "more");
+    ASSERT_EQ(d4append(writer), r4success);
+    ASSERT_NE(data = d4open(&engine.code, path.c_str()), nullptr);
+    EXPECT_EQ(d4recCount(data), 2) << "the count the other connection wrote";
+    d4close(data);
+    d4close(writer);
+}
+
 TEST(AContext, refusesWritesToAReadOnlyTable)
 {
     Engine engine;
