@@ -82,8 +82,9 @@ TEST_F(WorkTables, keepEachIdOnceInOrderAndForgetRemovedOnes)
     EXPECT_EQ(d4recCount(ids.GetData()), 1);
     EXPECT_EQ(ids.Open(0), DB_NOT_SUPPORTED);
     ids.Close();
-    // The connection may keep the emptied table for its next one; its
-    // files go with the connection.
+    master.Close();
+    // The connection may keep the emptied tables for its next ones; their
+    // files go with the connection, which every table closes before.
     core.Disconnect();
     EXPECT_FALSE(std::filesystem::exists(file));
 }
