@@ -20,7 +20,7 @@ using namespace portwatchtest;
 
 namespace
 {
-std::string ProgramPath() { return std::string(LUMIO_BINARY_DIR) + "/bin/Portwatch"; }
+std::string ProgramPath() { return LUMIO_BINARY_DIR "/bin/Portwatch"; }
 
 pid_t Spawn(const std::vector<std::string>& arguments) { return win::test::SpawnProgram(ProgramPath(), arguments); }
 
