@@ -174,7 +174,9 @@ function(lumio_tests)
   if(NOT LUMIO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "NAME" "DEPS;ENV" ${ARGN})
+  # OWN_PCH: the program's flags (Qt's position-independent code, say) would
+  # make the shared test header unusable, so it precompiles its own.
+  cmake_parse_arguments(T "OWN_PCH" "NAME" "DEPS;ENV" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT _srcs)
     return()
@@ -183,7 +185,11 @@ function(lumio_tests)
   target_include_directories(${T_NAME}_tests PRIVATE ${CMAKE_SOURCE_DIR}
                              ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${T_NAME}_tests PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  lumio_precompile_shared(${T_NAME}_tests TESTS)
+  if(T_OWN_PCH)
+    lumio_precompile(${T_NAME}_tests ${LUMIO_PCH_HEADERS} ${LUMIO_PCH_TEST_HEADERS})
+  else()
+    lumio_precompile_shared(${T_NAME}_tests TESTS)
+  endif()
   lumio_test_optimize(${T_NAME}_tests)
   target_compile_definitions(${T_NAME}_tests PRIVATE
     LUMIO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" LUMIO_BINARY_DIR="${CMAKE_BINARY_DIR}"

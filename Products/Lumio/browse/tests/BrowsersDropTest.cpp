@@ -12,6 +12,7 @@
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
+#include "Products/Lumio/app/UpdateCheck.h"
 #include "Products/Lumio/browse/FolderListView.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,8 @@ protected:
     }
     void TearDown() override
     {
-        app.reset(); // closes the frames
+        EndUpdateCheck(); // the frames started it: its thread ends before they go
+        app.reset();      // closes the frames
         SetBrowserFolderViewMaker(nullptr);
     }
 
