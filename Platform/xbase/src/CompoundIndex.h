@@ -585,6 +585,25 @@ int ArriveQuietly(DATA4* data, INDEX4* index, TAG4* tag, const Arrival& a);
 // Reads the row a quiet move arrives at aside; false when it cannot.
 bool ReadArrivalAside(DATA4* data, INDEX4* index, const Arrival& a);
 
+// Under the serialising lock just taken: the table's index again (the lock
+// may have opened a new index file), still the tag's, usable, with its
+// held-back keys merged and its cached state checked; r4success or the failure.
+inline int RefreshUnderSerial(DATA4* data, TAG4* tag, const SerialLock& serial, INDEX4*& index)
+{
+    index = IndexOf(data);
+    if (!index || tag->index != index)
+        return Fail(data, e4index, "tag " + tag->name + " is no longer in the table's index");
+    if (int rc = RefuseUnusable(data, tag); rc != r4success)
+        return rc;
+    if (int rc = index->MergePending(tag); rc != r4success)
+        return rc;
+    index->Revalidate();
+    RefreshCount(data);
+    if (serial.Held())
+        index->NoteSeq();
+    return r4success;
+}
+
 // Moves through a tag: first without the serialising lock from what is
 // cached when nothing changed since it was last checked (the row read
 // aside and kept only when still nothing changed), else under the lock.
@@ -604,17 +623,8 @@ template <class Plan> int MoveThrough(DATA4* data, INDEX4*& index, TAG4* tag, Pl
             return ArriveQuietly(data, index, tag, a);
     }
     SerialLock serial(data, false);
-    index = IndexOf(data);
-    if (!index || tag->index != index)
-        return Fail(data, e4index, "tag " + tag->name + " is no longer in the table's index");
-    if (int rc = RefuseUnusable(data, tag); rc != r4success)
+    if (int rc = RefreshUnderSerial(data, tag, serial, index); rc != r4success)
         return rc;
-    if (int rc = index->MergePending(tag); rc != r4success)
-        return rc;
-    index->Revalidate();
-    RefreshCount(data);
-    if (serial.Held())
-        index->NoteSeq();
     return Arrive(data, index, tag, plan());
 }
 

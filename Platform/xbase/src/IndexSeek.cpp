@@ -112,17 +112,8 @@ int LookOn(DATA4* data, TAG4* tag, const std::string& key, std::size_t match)
     int answer = kAskTheSeek;
     {
         SerialLock serial(data, false);
-        index = IndexOf(data);
-        if (!index || tag->index != index)
-            return Fail(data, e4index, "tag " + tag->name + " is no longer in the table's index");
-        if (int rc = RefuseUnusable(data, tag); rc != r4success)
+        if (int rc = RefreshUnderSerial(data, tag, serial, index); rc != r4success)
             return rc;
-        if (int rc = index->MergePending(tag); rc != r4success)
-            return rc;
-        index->Revalidate();
-        RefreshCount(data);
-        if (serial.Held())
-            index->NoteSeq();
         answer = look(index);
     }
     if (answer == kDamaged)
