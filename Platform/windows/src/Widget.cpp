@@ -757,18 +757,26 @@ private:
             ScreenToClient(window, &client);
         return window;
     }
+    // The drag target under the event, left by the one before when it is
+    // another; a file drag in progress gives way to it. Null when none.
+    HWND EnterDataTarget(QDropEvent* e, DragTarget*& target, POINT& client)
+    {
+        const HWND window = DataTargetOf(e, target, client);
+        if (dataWindow && dataWindow != window)
+            LeaveDataTarget();
+        if (window)
+            LeaveDragTarget();
+        return window;
+    }
     // A window with a drag target answers the drag; false when there is none
     // under it (files then go to the windows that accept them).
     bool AnswerDataDrag(QDragMoveEvent* e)
     {
         DragTarget* target = nullptr;
         POINT client{};
-        const HWND window = DataTargetOf(e, target, client);
-        if (dataWindow && dataWindow != window)
-            LeaveDataTarget();
+        const HWND window = EnterDataTarget(e, target, client);
         if (!window)
             return false;
-        LeaveDragTarget();
         dataWindow = window;
         dataKeys = KeyStateOf(e->buttons(), e->modifiers());
         const DWORD allowed = EffectsOf(e->possibleActions());
@@ -786,12 +794,9 @@ private:
     {
         DragTarget* target = nullptr;
         POINT client{};
-        const HWND window = DataTargetOf(e, target, client);
-        if (dataWindow && dataWindow != window)
-            LeaveDataTarget();
+        const HWND window = EnterDataTarget(e, target, client);
         if (!window)
             return false;
-        LeaveDragTarget();
         const DragData data = DataOfMime(e->mimeData());
         const DWORD allowed = EffectsOf(e->possibleActions());
         // The drop's own buttons are those left after the release: the drag's last move tells which dragged.
