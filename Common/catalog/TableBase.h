@@ -414,6 +414,9 @@ std::string QuoteLiteral(const WCHAR* text);
 std::string QuoteLiteralUtf8(const std::string& utf8);
 // "CCYYMMDDhh:mm:ss.mmm"; 1053 for an impossible value.
 int FormatDateTime(const FILETIME& time, std::string& text);
+// The day number and milliseconds a date-time column takes for the time, as
+// its text above reads there (0 and 0 for the empty time); 1053 as above.
+int DateTimeValue(const FILETIME& time, long& julianDay, long& milliseconds);
 // The levels of CompareFileTimes.
 enum CompareLevel : int
 {
@@ -427,6 +430,8 @@ int CompareFileTimes(const FILETIME& a, const FILETIME& b, int level);
 // "%017I64d%017I64d": the text key of a tag over
 // STRZERO(first,17)+STRZERO(second,17).
 std::string PairKey17(INT64 first, INT64 second);
+// The same for STRZERO(first,17)+STRZERO(second,17)+STRZERO(third,17).
+std::string TripleKey17(INT64 first, INT64 second, INT64 third);
 // UTF-8 cut to at most width bytes without splitting a character.
 std::string CutUtf8(const std::string& utf8, std::size_t width);
 // Text of a language resource string of the catalog ("" when missing).

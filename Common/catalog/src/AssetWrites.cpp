@@ -34,9 +34,59 @@ enum : INT64
 constexpr std::size_t kNameKeyWidth = 240;
 constexpr BYTE kYes = 1;
 
+// The masked columns, by what writes them.
+enum MaskId : int
+{
+    M_FOLDER_ID,
+    M_FILE_TP_ID,
+    M_NAME,
+    M_CRC,
+    M_SORT_ORDER,
+    M_ISREADONLY,
+    M_ISHIDDEN,
+    M_HASASAUDIO,
+    M_HASEMCPROF,
+    M_HASEXIFSCN,
+    M_ATTRS,
+    M_FTMODIFIED,
+    M_FTCREATED,
+    M_FTACCESSED,
+    M_VORDATE,
+    M_EXIFDATE,
+    M_LMTSCNCMPL,
+    M_SIZE,
+    M_WIDTH,
+    M_HEIGHT,
+    M_BPP,
+    M_NUM_PAGES,
+    M_IMAGE_TYPE,
+    M_CAPTION,
+    M_AUTHOR,
+    M_NOTES,
+    M_RATING,
+    M_TAGGED,
+    M_RAWDATE,
+    M_RPP,
+    M_RPPUSED,
+    M_ISTHMBROT,
+    M_VORDBUPOFF,
+    M_HASVORDBSC,
+    M_IMGEDITED,
+    M_DEVELOPED,
+    M_VORONLINE,
+    M_RSVDBOOL1,
+    M_RSVDBOOL2,
+    M_RSVDBOOL3,
+    M_RSVDMEMO1,
+    M_RSVDINT1,
+    M_RSVDINT2,
+    M_RSVDINT3,
+};
+
 // One column of the masks: its bit, its word, and what writes it.
 struct MaskColumn
 {
+    MaskId id;
     const char* column;
     int word;
     DWORD bit;
@@ -45,41 +95,40 @@ struct MaskColumn
 
 // In the order the writers write them.
 const MaskColumn kMaskColumns[] = {
-    {"FOLDER_ID", 0, ASSET_FOLDER_ID, true, true, false},   {"FILE_TP_ID", 0, ASSET_FILE_TP_ID, true, true, true},
-    {"NAME", 0, ASSET_NAME, true, true, true},               {"CRC", 0, ASSET_CRC, true, true, true},
-    {"SORT_ORDER", 0, ASSET_SORT_ORDER, true, true, true},   {"ISREADONLY", 0, ASSET_ISREADONLY, true, true, true},
-    {"ISHIDDEN", 0, ASSET_ISHIDDEN, true, true, true},       {"HASASAUDIO", 0, ASSET_HASASAUDIO, true, true, true},
-    {"HASEMCPROF", 0, ASSET_HASEMCPROF, true, true, true},   {"HASEXIFSCN", 0, ASSET_HASEXIFSCN, true, true, true},
-    {"ATTRS", 0, ASSET_ATTRS, true, true, true},             {"FTMODIFIED", 0, ASSET_FTMODIFIED, true, true, true},
-    {"FTCREATED", 0, ASSET_FTCREATED, true, true, true},     {"FTACCESSED", 0, ASSET_FTACCESSED, true, true, true},
-    {"VORDATE", 0, ASSET_VORDATE, true, true, true},         {"EXIFDATE", 0, ASSET_EXIFDATE, true, true, true},
-    {"LMTSCNCMPL", 0, ASSET_LMTSCNCMPL, true, true, true},   {"SIZE", 0, ASSET_SIZE, true, true, true},
-    {"WIDTH", 0, ASSET_WIDTH, true, true, true},             {"HEIGHT", 0, ASSET_HEIGHT, true, true, true},
-    {"BPP", 0, ASSET_BPP, true, true, true},                 {"NUM_PAGES", 0, ASSET_NUM_PAGES, true, true, true},
-    {"IMAGE_TYPE", 0, ASSET_IMAGE_TYPE, true, true, true},   {"CAPTION", 0, ASSET_CAPTION, true, true, true},
-    {"AUTHOR", 0, ASSET_AUTHOR, true, true, true},           {"NOTES", 0, ASSET_NOTES, true, true, true},
-    {"RATING", 0, ASSET_RATING, true, true, true},           {"TAGGED", 1, ASSET2_TAGGED, true, false, true},
-    {"RAWDATE", 1, ASSET2_RAWDATE, true, false, true},       {"RPP", 1, ASSET2_RPP, true, false, true},
-    {"RPPUSED", 1, ASSET2_RPPUSED, true, false, true},       {"ISTHMBROT", 1, ASSET2_ISTHMBROT, true, false, true},
-    {"VORDBUPOFF", 1, ASSET2_VORDBUPOFF, true, true, true},  {"HASVORDBSC", 1, ASSET2_HASVORDBSC, true, true, true},
-    {"IMGEDITED", 1, ASSET2_IMGEDITED, true, true, true},    {"DEVELOPED", 1, ASSET2_DEVELOPED, true, true, true},
-    {"VORONLINE", 1, ASSET2_VORONLINE, true, true, true},    {"RSVDBOOL1", 1, ASSET2_RSVDBOOL1, true, false, true},
-    {"RSVDBOOL2", 1, ASSET2_RSVDBOOL2, true, false, true},   {"RSVDBOOL3", 1, ASSET2_RSVDBOOL3, true, false, true},
-    {"RSVDMEMO1", 1, ASSET2_RSVDMEMO1, true, false, true},   {"RSVDINT1", 1, ASSET2_RSVDINT1, true, false, true},
-    {"RSVDINT2", 1, ASSET2_RSVDINT2, true, false, true},     {"RSVDINT3", 1, ASSET2_RSVDINT3, true, false, true},
+    {M_FOLDER_ID, "FOLDER_ID", 0, ASSET_FOLDER_ID, true, true, false},   {M_FILE_TP_ID, "FILE_TP_ID", 0, ASSET_FILE_TP_ID, true, true, true},
+    {M_NAME, "NAME", 0, ASSET_NAME, true, true, true},               {M_CRC, "CRC", 0, ASSET_CRC, true, true, true},
+    {M_SORT_ORDER, "SORT_ORDER", 0, ASSET_SORT_ORDER, true, true, true},   {M_ISREADONLY, "ISREADONLY", 0, ASSET_ISREADONLY, true, true, true},
+    {M_ISHIDDEN, "ISHIDDEN", 0, ASSET_ISHIDDEN, true, true, true},       {M_HASASAUDIO, "HASASAUDIO", 0, ASSET_HASASAUDIO, true, true, true},
+    {M_HASEMCPROF, "HASEMCPROF", 0, ASSET_HASEMCPROF, true, true, true},   {M_HASEXIFSCN, "HASEXIFSCN", 0, ASSET_HASEXIFSCN, true, true, true},
+    {M_ATTRS, "ATTRS", 0, ASSET_ATTRS, true, true, true},             {M_FTMODIFIED, "FTMODIFIED", 0, ASSET_FTMODIFIED, true, true, true},
+    {M_FTCREATED, "FTCREATED", 0, ASSET_FTCREATED, true, true, true},     {M_FTACCESSED, "FTACCESSED", 0, ASSET_FTACCESSED, true, true, true},
+    {M_VORDATE, "VORDATE", 0, ASSET_VORDATE, true, true, true},         {M_EXIFDATE, "EXIFDATE", 0, ASSET_EXIFDATE, true, true, true},
+    {M_LMTSCNCMPL, "LMTSCNCMPL", 0, ASSET_LMTSCNCMPL, true, true, true},   {M_SIZE, "SIZE", 0, ASSET_SIZE, true, true, true},
+    {M_WIDTH, "WIDTH", 0, ASSET_WIDTH, true, true, true},             {M_HEIGHT, "HEIGHT", 0, ASSET_HEIGHT, true, true, true},
+    {M_BPP, "BPP", 0, ASSET_BPP, true, true, true},                 {M_NUM_PAGES, "NUM_PAGES", 0, ASSET_NUM_PAGES, true, true, true},
+    {M_IMAGE_TYPE, "IMAGE_TYPE", 0, ASSET_IMAGE_TYPE, true, true, true},   {M_CAPTION, "CAPTION", 0, ASSET_CAPTION, true, true, true},
+    {M_AUTHOR, "AUTHOR", 0, ASSET_AUTHOR, true, true, true},           {M_NOTES, "NOTES", 0, ASSET_NOTES, true, true, true},
+    {M_RATING, "RATING", 0, ASSET_RATING, true, true, true},           {M_TAGGED, "TAGGED", 1, ASSET2_TAGGED, true, false, true},
+    {M_RAWDATE, "RAWDATE", 1, ASSET2_RAWDATE, true, false, true},       {M_RPP, "RPP", 1, ASSET2_RPP, true, false, true},
+    {M_RPPUSED, "RPPUSED", 1, ASSET2_RPPUSED, true, false, true},       {M_ISTHMBROT, "ISTHMBROT", 1, ASSET2_ISTHMBROT, true, false, true},
+    {M_VORDBUPOFF, "VORDBUPOFF", 1, ASSET2_VORDBUPOFF, true, true, true},  {M_HASVORDBSC, "HASVORDBSC", 1, ASSET2_HASVORDBSC, true, true, true},
+    {M_IMGEDITED, "IMGEDITED", 1, ASSET2_IMGEDITED, true, true, true},    {M_DEVELOPED, "DEVELOPED", 1, ASSET2_DEVELOPED, true, true, true},
+    {M_VORONLINE, "VORONLINE", 1, ASSET2_VORONLINE, true, true, true},    {M_RSVDBOOL1, "RSVDBOOL1", 1, ASSET2_RSVDBOOL1, true, false, true},
+    {M_RSVDBOOL2, "RSVDBOOL2", 1, ASSET2_RSVDBOOL2, true, false, true},   {M_RSVDBOOL3, "RSVDBOOL3", 1, ASSET2_RSVDBOOL3, true, false, true},
+    {M_RSVDMEMO1, "RSVDMEMO1", 1, ASSET2_RSVDMEMO1, true, false, true},   {M_RSVDINT1, "RSVDINT1", 1, ASSET2_RSVDINT1, true, false, true},
+    {M_RSVDINT2, "RSVDINT2", 1, ASSET2_RSVDINT2, true, false, true},     {M_RSVDINT3, "RSVDINT3", 1, ASSET2_RSVDINT3, true, false, true},
 };
 
-DWORD DateFlag(const std::string& column)
+DWORD DateFlag(MaskId column)
 {
-    if (column == "FTCREATED")
-        return NOTIFY_CREATED_DATE;
-    if (column == "FTMODIFIED")
-        return NOTIFY_MODIFIED_DATE;
-    if (column == "VORDATE")
-        return NOTIFY_CATALOG_DATE;
-    if (column == "EXIFDATE")
-        return NOTIFY_EXIF_DATE;
-    return 0;
+    switch (column)
+    {
+    case M_FTCREATED: return NOTIFY_CREATED_DATE;
+    case M_FTMODIFIED: return NOTIFY_MODIFIED_DATE;
+    case M_VORDATE: return NOTIFY_CATALOG_DATE;
+    case M_EXIFDATE: return NOTIFY_EXIF_DATE;
+    default: return 0;
+    }
 }
 
 FILETIME NowUtc()
@@ -90,7 +139,7 @@ FILETIME NowUtc()
 }
 } // namespace
 
-// Writes one masked column from the record into the buffer.
+// Writes the masked columns from the record into the buffer.
 int CDBAssetTable::WriteMaskedColumns(const CDBAssetRec& r, Writer writer, Written& written)
 {
     auto flag = [&](const char* c, BYTE v) { SetInt(c, static_cast<signed char>(v)); };
@@ -101,93 +150,65 @@ int CDBAssetTable::WriteMaskedColumns(const CDBAssetRec& r, Writer writer, Writt
         if ((writer == WRITER_ADD && !m.add) || (writer == WRITER_EDIT && !m.edit) ||
             (writer == WRITER_UPDATE && !m.update))
             continue;
-        const std::string c = m.column;
+        const char* c = m.column;
         int status = DB_OK;
-        if (c == "FOLDER_ID")
-            SetInt64("FOLDER_ID", r.FOLDER_ID);
-        else if (c == "FILE_TP_ID")
-            SetInt64("FILE_TP_ID", r.FILE_TP_ID);
-        else if (c == "IMAGE_TYPE")
-            SetInt64("IMAGE_TYPE", r.IMAGE_TYPE);
-        else if (c == "NAME")
-            SetString("NAME", r.NAME);
-        else if (c == "CRC")
-            SetInt("CRC", r.CRC);
-        else if (c == "SORT_ORDER")
-            SetInt("SORT_ORDER", r.SORT_ORDER);
-        else if (c == "ATTRS")
-            SetInt("ATTRS", r.ATTRS);
-        else if (c == "WIDTH")
-            SetInt("WIDTH", r.WIDTH);
-        else if (c == "HEIGHT")
-            SetInt("HEIGHT", r.HEIGHT);
-        else if (c == "BPP")
-            SetInt("BPP", r.BPP);
-        else if (c == "NUM_PAGES")
-            SetInt("NUM_PAGES", r.NUM_PAGES);
-        else if (c == "RATING")
-            SetInt("RATING", r.RATING);
-        else if (c == "RSVDINT1")
-            SetInt("RSVDINT1", r.RSVDINT1);
-        else if (c == "RSVDINT2")
-            SetInt("RSVDINT2", r.RSVDINT2);
-        else if (c == "RSVDINT3")
-            SetInt("RSVDINT3", r.RSVDINT3);
-        else if (c == "SIZE")
-            f4assignDouble(GetField("SIZE"), r.SIZE);
-        else if (c == "CAPTION")
-            SetMemo("CAPTION", r.CAPTION), written.textSources.Add(SOURCE_CAPTION);
-        else if (c == "AUTHOR")
-            SetMemo("AUTHOR", r.AUTHOR), written.textSources.Add(SOURCE_AUTHOR);
-        else if (c == "NOTES")
-            SetMemo("NOTES", r.NOTES), written.textSources.Add(SOURCE_NOTES);
-        else if (c == "RPP")
-            SetMemo("RPP", r.RPP);
-        else if (c == "RSVDMEMO1")
-            SetMemo("RSVDMEMO1", r.RSVDMEMO1);
-        else if (c == "TAGGED")
-            SetInt("TAGGED", r.TAGGED == 1 ? 1 : 0);
-        else if (c == "ISREADONLY")
-            flag("ISREADONLY", r.ISREADONLY);
-        else if (c == "ISHIDDEN")
-            flag("ISHIDDEN", r.ISHIDDEN);
-        else if (c == "HASASAUDIO")
-            flag("HASASAUDIO", r.HASASAUDIO);
-        else if (c == "HASEMCPROF")
-            flag("HASEMCPROF", r.HASEMCPROF);
-        else if (c == "HASEXIFSCN")
-            flag("HASEXIFSCN", r.HASEXIFSCN);
-        else if (c == "RPPUSED")
-            flag("RPPUSED", r.RPPUSED);
-        else if (c == "ISTHMBROT")
-            flag("ISTHMBROT", r.ISTHMBROT);
-        else if (c == "VORDBUPOFF")
-            flag("VORDBUPOFF", r.VORDBUPOFF);
-        else if (c == "HASVORDBSC")
-            flag("HASVORDBSC", r.HASVORDBSC);
-        else if (c == "IMGEDITED")
-            flag("IMGEDITED", r.IMGEDITED);
-        else if (c == "DEVELOPED")
-            flag("DEVELOPED", r.DEVELOPED);
-        else if (c == "VORONLINE")
-            flag("VORONLINE", r.VORONLINE);
-        else if (c == "RSVDBOOL1")
-            flag("RSVDBOOL1", r.RSVDBOOL1);
-        else if (c == "RSVDBOOL2")
-            flag("RSVDBOOL2", r.RSVDBOOL2);
-        else if (c == "RSVDBOOL3")
-            flag("RSVDBOOL3", r.RSVDBOOL3);
-        else
+        switch (m.id)
         {
-            const CDBTimestamp* when = c == "FTMODIFIED"   ? &r.FTMODIFIED
-                                       : c == "FTCREATED"  ? &r.FTCREATED
-                                       : c == "FTACCESSED" ? &r.FTACCESSED
-                                       : c == "VORDATE"    ? &r.VORDATE
-                                       : c == "EXIFDATE"   ? &r.EXIFDATE
-                                       : c == "LMTSCNCMPL" ? &r.LMTSCNCMPL
-                                                           : &r.RAWDATE;
-            status = SetDateTimeByName(m.column, *when);
-            written.dateFlags |= DateFlag(c);
+        case M_FOLDER_ID: SetInt64(c, r.FOLDER_ID); break;
+        case M_FILE_TP_ID: SetInt64(c, r.FILE_TP_ID); break;
+        case M_IMAGE_TYPE: SetInt64(c, r.IMAGE_TYPE); break;
+        case M_NAME: SetString(c, r.NAME); break;
+        case M_CRC: SetInt(c, r.CRC); break;
+        case M_SORT_ORDER: SetInt(c, r.SORT_ORDER); break;
+        case M_ATTRS: SetInt(c, r.ATTRS); break;
+        case M_WIDTH: SetInt(c, r.WIDTH); break;
+        case M_HEIGHT: SetInt(c, r.HEIGHT); break;
+        case M_BPP: SetInt(c, r.BPP); break;
+        case M_NUM_PAGES: SetInt(c, r.NUM_PAGES); break;
+        case M_RATING: SetInt(c, r.RATING); break;
+        case M_RSVDINT1: SetInt(c, r.RSVDINT1); break;
+        case M_RSVDINT2: SetInt(c, r.RSVDINT2); break;
+        case M_RSVDINT3: SetInt(c, r.RSVDINT3); break;
+        case M_SIZE: f4assignDouble(GetField(c), r.SIZE); break;
+        case M_CAPTION: SetMemo(c, r.CAPTION), written.textSources.Add(SOURCE_CAPTION); break;
+        case M_AUTHOR: SetMemo(c, r.AUTHOR), written.textSources.Add(SOURCE_AUTHOR); break;
+        case M_NOTES: SetMemo(c, r.NOTES), written.textSources.Add(SOURCE_NOTES); break;
+        case M_RPP: SetMemo(c, r.RPP); break;
+        case M_RSVDMEMO1: SetMemo(c, r.RSVDMEMO1); break;
+        case M_TAGGED: SetInt(c, r.TAGGED == 1 ? 1 : 0); break;
+        case M_ISREADONLY: flag(c, r.ISREADONLY); break;
+        case M_ISHIDDEN: flag(c, r.ISHIDDEN); break;
+        case M_HASASAUDIO: flag(c, r.HASASAUDIO); break;
+        case M_HASEMCPROF: flag(c, r.HASEMCPROF); break;
+        case M_HASEXIFSCN: flag(c, r.HASEXIFSCN); break;
+        case M_RPPUSED: flag(c, r.RPPUSED); break;
+        case M_ISTHMBROT: flag(c, r.ISTHMBROT); break;
+        case M_VORDBUPOFF: flag(c, r.VORDBUPOFF); break;
+        case M_HASVORDBSC: flag(c, r.HASVORDBSC); break;
+        case M_IMGEDITED: flag(c, r.IMGEDITED); break;
+        case M_DEVELOPED: flag(c, r.DEVELOPED); break;
+        case M_VORONLINE: flag(c, r.VORONLINE); break;
+        case M_RSVDBOOL1: flag(c, r.RSVDBOOL1); break;
+        case M_RSVDBOOL2: flag(c, r.RSVDBOOL2); break;
+        case M_RSVDBOOL3: flag(c, r.RSVDBOOL3); break;
+        case M_FTMODIFIED:
+        case M_FTCREATED:
+        case M_FTACCESSED:
+        case M_VORDATE:
+        case M_EXIFDATE:
+        case M_LMTSCNCMPL:
+        case M_RAWDATE: {
+            const CDBTimestamp* when = m.id == M_FTMODIFIED   ? &r.FTMODIFIED
+                                       : m.id == M_FTCREATED  ? &r.FTCREATED
+                                       : m.id == M_FTACCESSED ? &r.FTACCESSED
+                                       : m.id == M_VORDATE    ? &r.VORDATE
+                                       : m.id == M_EXIFDATE   ? &r.EXIFDATE
+                                       : m.id == M_LMTSCNCMPL ? &r.LMTSCNCMPL
+                                                              : &r.RAWDATE;
+            status = SetDateTimeByName(c, *when);
+            written.dateFlags |= DateFlag(m.id);
+            break;
+        }
         }
         if (status != DB_OK)
             return status;

@@ -6,21 +6,12 @@
 #include "Platform/xbase/Field4.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace
 {
 constexpr std::size_t kWordWidth = 40;
 const WCHAR kDelimiters[] = u" +|";
 const WCHAR kTrimSet[] = u"~`!@#^&*(){}[]|-_\\:;'\",<.>/?+=";
-
-std::string TripleKey(INT64 assetID, INT64 wordID, INT64 fieldID)
-{
-    char key[64];
-    std::snprintf(key, sizeof key, "%017lld%017lld%017lld", static_cast<long long>(assetID),
-                  static_cast<long long>(wordID), static_cast<long long>(fieldID));
-    return key;
-}
 
 bool IsDelimiter(WCHAR c)
 {
@@ -185,7 +176,7 @@ int CDBJoinAssetFTSSearchWordTable::DoesJoinExist(INT64 assetID, INT64 wordID, I
     exists = 0;
     if (!SelectTag("JASWFSFTAG"))
         return data ? DB_NO_TAG : DB_TABLE_NOT_OPEN;
-    return LookKey("JASWFSFTAG", TripleKey(assetID, wordID, fieldID), exists);
+    return LookKey("JASWFSFTAG", TripleKey17(assetID, wordID, fieldID), exists);
 }
 
 int CDBJoinAssetFTSSearchWordTable::GetRecord(INT64 assetID, INT64 wordID, INT64 fieldID,
@@ -195,7 +186,7 @@ int CDBJoinAssetFTSSearchWordTable::GetRecord(INT64 assetID, INT64 wordID, INT64
         return DB_TABLE_NOT_OPEN;
     if (!SelectTag("JASWFSFTAG"))
         return DB_NO_TAG;
-    const int rc = SeekKey(TripleKey(assetID, wordID, fieldID));
+    const int rc = SeekKey(TripleKey17(assetID, wordID, fieldID));
     if (rc < 0)
         return MapResult(rc);
     return rc == r4success ? ReadRecord(record) : DB_NOT_FOUND;

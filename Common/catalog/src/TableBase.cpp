@@ -1306,15 +1306,40 @@ void QuoteLiteral(const WCHAR* text, std::string& literal) { literal = expr4quot
 
 std::string QuoteLiteral(const WCHAR* text) { return expr4quote(Narrow(text)); }
 
+namespace
+{
+// The calendar parts of a time; the empty time is all zeros, and a time past
+// what a calendar date can say is out of range.
+int CalendarParts(const FILETIME& time, SYSTEMTIME& st)
+{
+    st = SYSTEMTIME{};
+    const bool empty = time.dwLowDateTime == 0 && time.dwHighDateTime == 0;
+    if ((!empty && !::FileTimeToSystemTime(&time, &st)) || st.wYear > 3000 || st.wMonth > 12 || st.wDay > 31 ||
+        st.wHour > 24 || st.wMinute > 60 || st.wSecond > 60 || st.wMilliseconds > 999)
+        return DB_DATE_RANGE;
+    return DB_OK;
+}
+} // namespace
+
+int DateTimeValue(const FILETIME& time, long& julianDay, long& milliseconds)
+{
+    julianDay = milliseconds = 0;
+    SYSTEMTIME st{};
+    if (const int status = CalendarParts(time, st); status != DB_OK)
+        return status;
+    // The empty time reads as no date, as its text does.
+    if (st.wYear < 1 || st.wMonth < 1 || st.wDay < 1)
+        return DB_OK;
+    julianDay = date4julian(st.wYear, st.wMonth, st.wDay);
+    milliseconds = ((long(st.wHour) * 60 + st.wMinute) * 60 + st.wSecond) * 1000L + st.wMilliseconds;
+    return DB_OK;
+}
+
 int FormatDateTime(const FILETIME& time, std::string& text)
 {
     SYSTEMTIME st{};
-    // The empty time is all zeros; a time past what a calendar date can say
-    // is out of range.
-    const bool empty = time.dwLowDateTime == 0 && time.dwHighDateTime == 0;
-    if ((!empty && !::FileTimeToSystemTime(&time, &st)) || st.wYear > 3000 || st.wMonth > 12 || st.wDay > 31 || st.wHour > 24 || st.wMinute > 60 || st.wSecond > 60 ||
-        st.wMilliseconds > 999)
-        return DB_DATE_RANGE;
+    if (const int status = CalendarParts(time, st); status != DB_OK)
+        return status;
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%04d%02d%02d%02d:%02d:%02d.%03d", st.wYear, st.wMonth, st.wDay, st.wHour,
                   st.wMinute, st.wSecond, st.wMilliseconds);
@@ -1322,12 +1347,40 @@ int FormatDateTime(const FILETIME& time, std::string& text)
     return DB_OK;
 }
 
-std::string PairKey17(INT64 first, INT64 second)
+namespace
 {
-    char key[48];
-    std::snprintf(key, sizeof key, "%017lld%017lld", static_cast<long long>(first), static_cast<long long>(second));
+constexpr int kKeyDigits = 17;
+// Appends "%017lld" of each value: IDs are written by hand, being in every
+// join row's key; anything else (a sign, more digits) goes through the
+// formatter.
+template <std::size_t N> std::string Keys17(const INT64 (&values)[N])
+{
+    std::string key(N * kKeyDigits, '0');
+    for (std::size_t i = 0; i < N; ++i)
+    {
+        constexpr INT64 kLimit = 100000000000000000LL; // 10^17
+        INT64 v = values[i];
+        if (v < 0 || v >= kLimit)
+        {
+            std::string out;
+            for (INT64 each : values)
+            {
+                char text[32];
+                std::snprintf(text, sizeof text, "%017lld", static_cast<long long>(each));
+                out += text;
+            }
+            return out;
+        }
+        for (char* p = key.data() + (i + 1) * kKeyDigits; v != 0; v /= 10)
+            *--p = char('0' + v % 10);
+    }
     return key;
 }
+} // namespace
+
+std::string PairKey17(INT64 first, INT64 second) { return Keys17({first, second}); }
+
+std::string TripleKey17(INT64 first, INT64 second, INT64 third) { return Keys17({first, second, third}); }
 
 int CompareFileTimes(const FILETIME& a, const FILETIME& b, int level)
 {

@@ -211,11 +211,20 @@ int CDBTableBase::SetDateTime(FILETIME& time, FIELD4* field, int useNow)
         if (st.wYear || st.wMonth || st.wDay)
             ::SystemTimeToFileTime(&st, &time);
     }
+    FIELD4* target = field ? field : GetField("TS");
+    // A date-time column takes the value its text would give, without the text.
+    if (target && (f4type(target) == 'T' || f4type(target) == '7'))
+    {
+        long day = 0, ms = 0;
+        const int status = DateTimeValue(time, day, ms);
+        if (status == DB_OK)
+            f4assignDateTime(target, day, ms);
+        return status;
+    }
     std::string text;
     const int status = FormatDateTime(time, text);
-    if (status == DB_OK)
-        if (FIELD4* target = field ? field : GetField("TS"))
-            f4assign(target, text.c_str());
+    if (status == DB_OK && target)
+        f4assign(target, text.c_str());
     return status;
 }
 

@@ -9,6 +9,8 @@
 #include "Platform/xbase/Field4.h"
 #include "Platform/xbase/Index4.h"
 
+#include <cstdio>
+#include <initializer_list>
 #include <set>
 
 using namespace cattest;
@@ -167,6 +169,53 @@ TEST_F(ATableBase, writesDateTimesWithMillisecondsAndRefusesImpossibleOnes)
     EXPECT_EQ(table.SetDateTimeByName("WHEN", FILETIME{}), DB_OK);
     table.GetDateTime(back, table.GetField("WHEN"));
     EXPECT_EQ(back.dwLowDateTime | back.dwHighDateTime, 0u);
+}
+
+TEST_F(ATableBase, writesADateTimeColumnAsItsTextWouldBeRead)
+{
+    Add("t");
+    FIELD4* column = table.GetField("WHEN");
+    const FILETIME times[] = {FILETIME{},
+                              Time(1601, 1, 1),
+                              Time(1999, 12, 31, 23, 59, 59, 999),
+                              Time(2000, 2, 29, 0, 0, 0, 1),
+                              Time(2009, 3, 5, 10, 20, 30, 456),
+                              Time(3000, 12, 31, 12, 0, 0, 0),
+                              FILETIME{1, 0}};
+    for (const FILETIME& when : times)
+    {
+        std::string text;
+        ASSERT_EQ(FormatDateTime(when, text), DB_OK);
+        f4assign(column, text.c_str());
+        const std::string fromText(f4ptr(column), std::size_t(f4len(column)));
+        f4assign(column, "20201010 10:10:10");
+        FILETIME t = when;
+        ASSERT_EQ(table.SetDateTime(t, column, 0), DB_OK);
+        EXPECT_EQ(std::string(f4ptr(column), std::size_t(f4len(column))), fromText) << text;
+    }
+}
+
+TEST(JoinKeys, writeEachValueAsSeventeenDigitsAsTheFormatterDoes)
+{
+    const INT64 values[] = {0, 1, 42, 99999999999999999LL, 100000000000000000LL, -1, -123456789LL,
+                            9223372036854775807LL};
+    const auto format = [](std::initializer_list<INT64> each) {
+        std::string out;
+        for (INT64 v : each)
+        {
+            char text[32];
+            std::snprintf(text, sizeof text, "%017lld", static_cast<long long>(v));
+            out += text;
+        }
+        return out;
+    };
+    for (INT64 a : values)
+        for (INT64 b : values)
+        {
+            EXPECT_EQ(PairKey17(a, b), format({a, b})) << a << " " << b;
+            EXPECT_EQ(TripleKey17(a, b, 18), format({a, b, 18})) << a << " " << b;
+            EXPECT_EQ(TripleKey17(7, a, b), format({7, a, b})) << a << " " << b;
+        }
 }
 
 TEST(CompareFileTimes, comparesUpToTheLevelAndAnswersMinusOneForOtherLevels)
