@@ -49,10 +49,16 @@ char AsciiLower(unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z'
 template <char32_t (*Map)(char32_t), char (*Ascii)(unsigned char)>
 std::string MapUtf8(std::string_view in)
 {
-    std::string out;
-    out.reserve(in.size());
     const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+    // An ASCII run is mapped in place in a copy (column values come padded
+    // with blanks); from the first other byte on, the text is built anew.
+    std::string out(in);
     std::size_t i = 0;
+    for (; i < in.size() && p[i] < 0x80; ++i)
+        out[i] = Ascii(p[i]);
+    if (i == in.size())
+        return out;
+    out.resize(i);
     while (i < in.size())
     {
         if (p[i] < 0x80)
