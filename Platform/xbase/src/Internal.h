@@ -236,7 +236,19 @@ public:
     int Read(std::uint32_t block, std::string& out);
     // Stores a memo, reusing the old block when it is large enough; the new
     // block number (0 for an empty memo) goes to block. 0 or e4write.
-    int Write(std::uint32_t oldBlock, const std::string& bytes, bool text, std::uint32_t& block);
+    // alone: nobody else writes the file until this opening says otherwise
+    // (its changes are held back), so the file's size and next free block
+    // are taken from this opening's last write, and the header's next free
+    // block is held until WriteHeldHeader.
+    int Write(std::uint32_t oldBlock, const std::string& bytes, bool text, std::uint32_t& block,
+              bool alone = false);
+    // Writes the next free block held back by writes while alone; false
+    // when it cannot be written. Before any row naming a new memo goes to
+    // the data file, and before the opening stops being alone.
+    bool WriteHeldHeader();
+    // Forgets the file's size and next free block as this opening left
+    // them: from now on others may have written it.
+    void Forget() { knownSize_ = -1; }
     unsigned BlockSize() const { return blockSize_; }
     int Flush();
     const std::string& Path() const { return path_; }
@@ -246,6 +258,9 @@ public:
         std::swap(blockSize_, other.blockSize_);
         std::swap(path_, other.path_);
         std::swap(lastLength_, other.lastLength_);
+        std::swap(knownSize_, other.knownSize_);
+        std::swap(knownFree_, other.knownFree_);
+        std::swap(freeHeld_, other.freeHeld_);
     }
 
 private:
@@ -255,6 +270,12 @@ private:
     // The length of the memo read last: how much the next read asks for
     // with its block header (an opening is used by one thread at a time).
     std::uint32_t lastLength_ = 0;
+    // While alone: the file's size and its next free block as this opening
+    // left them (knownSize_ -1: not known), and whether that block is not
+    // yet in the header.
+    std::int64_t knownSize_ = -1;
+    std::uint32_t knownFree_ = 0;
+    bool freeHeld_ = false;
 };
 
 } // namespace xbase

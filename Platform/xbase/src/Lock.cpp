@@ -81,6 +81,7 @@ void Refreshed(DATA4* data)
 {
     if (data->index)
         data->index->Refresh(data);
+    data->memo.Forget();
     DropReadCache(data);
     RefreshCount(data);
 }

@@ -110,9 +110,31 @@ MemoFile::~MemoFile() { Close(); }
 
 void MemoFile::Close()
 {
+    // Whoever closes has written a held header already (the table's flush);
+    // this is the last chance for one that did not.
+    WriteHeldHeader();
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    knownSize_ = -1;
+    freeHeld_ = false;
+}
+
+bool MemoFile::WriteHeldHeader()
+{
+    if (!freeHeld_)
+        return true;
+    unsigned char header[4];
+    PutBe32(header, knownFree_);
+    if (fd_ < 0 || !WriteAt(fd_, 0, header, sizeof header))
+    {
+        // Not known to be in the file: the next write reads the file again.
+        knownSize_ = -1;
+        freeHeld_ = false;
+        return false;
+    }
+    freeHeld_ = false;
+    return true;
 }
 
 bool MemoFile::Create(const std::string& path, unsigned blockSize)
@@ -231,7 +253,7 @@ int MemoFile::Read(std::uint32_t block, std::string& out)
     return r4success;
 }
 
-int MemoFile::Write(std::uint32_t oldBlock, const std::string& bytes, bool text, std::uint32_t& block)
+int MemoFile::Write(std::uint32_t oldBlock, const std::string& bytes, bool text, std::uint32_t& block, bool alone)
 {
     block = 0;
     if (bytes.empty())
@@ -240,8 +262,17 @@ int MemoFile::Write(std::uint32_t oldBlock, const std::string& bytes, bool text,
         return e4write;
     if (bytes.size() > 0xFFFFFFF0u)
         return e4len;
+    // Others may write the file again: what this opening knew of it holds no
+    // longer, and a held header goes first.
+    if (!alone)
+    {
+        if (!WriteHeldHeader())
+            return e4write;
+        knownSize_ = -1;
+    }
     std::uint64_t need = (kBlockHeaderSize + bytes.size() + blockSize_ - 1) / blockSize_;
-    std::int64_t size = FileSize(fd_);
+    const bool known = alone && knownSize_ >= 0;
+    std::int64_t size = known ? knownSize_ : FileSize(fd_);
     if (size < 0)
         return e4read;
 
@@ -263,9 +294,12 @@ int MemoFile::Write(std::uint32_t oldBlock, const std::string& bytes, bool text,
     std::uint32_t nextFree = 0;
     if (block == 0)
     {
-        if (!ReadAt(fd_, 0, header, sizeof header))
+        if (known)
+            nextFree = knownFree_;
+        else if (!ReadAt(fd_, 0, header, sizeof header))
             return e4read;
-        nextFree = GetBe32(header);
+        else
+            nextFree = GetBe32(header);
         std::uint64_t minFree = (kMemoHeaderSize + blockSize_ - 1) / blockSize_;
         std::uint64_t endBlock = (std::uint64_t(size) + blockSize_ - 1) / blockSize_;
         // A damaged free pointer never makes a new memo overwrite others.
@@ -280,13 +314,27 @@ int MemoFile::Write(std::uint32_t oldBlock, const std::string& bytes, bool text,
     PutBe32(buffer.data() + 4, static_cast<std::uint32_t>(bytes.size()));
     std::copy(bytes.begin(), bytes.end(), buffer.begin() + kBlockHeaderSize);
     if (!WriteAt(fd_, std::uint64_t(block) * blockSize_, buffer.data(), buffer.size()))
+    {
+        knownSize_ = -1;
         return e4write;
+    }
+    const std::int64_t end = std::int64_t(std::uint64_t(block) * blockSize_ + buffer.size());
     if (block == nextFree)
     {
-        PutBe32(header, static_cast<std::uint32_t>(nextFree + need));
+        const auto next = static_cast<std::uint32_t>(nextFree + need);
+        if (alone)
+        {
+            knownSize_ = std::max(size, end);
+            knownFree_ = next;
+            freeHeld_ = true;
+            return r4success;
+        }
+        PutBe32(header, next);
         if (!WriteAt(fd_, 0, header, sizeof header))
             return e4write;
     }
+    else if (known)
+        knownSize_ = std::max(size, end); // the old place, the next free block as it was
     return r4success;
 }
 

@@ -66,6 +66,10 @@ int WriteRecordBytes(DATA4* data, long recNo, bool withMarker)
         data->heldRows.insert(data->heldRows.end(), data->record.begin(), data->record.end());
         return data->heldRows.size() >= kHeldRowBytes ? WriteHeldRows(data) : r4success;
     }
+    // A row written now may name a memo whose block the memo file's header
+    // does not count yet.
+    if (!data->memo.WriteHeldHeader())
+        return Fail(data, e4write, "cannot write the memo file's header");
     if (withMarker)
     {
         // The row and the end marker after it in one write.
@@ -95,7 +99,8 @@ int WriteMemos(DATA4* data)
         if (!IsMemoType(field->type) || !field->memoChanged)
             continue;
         std::uint32_t block = 0;
-        int rc = data->memo.Write(MemoBlock(field.get()), field->memo, field->type == 'M', block);
+        int rc = data->memo.Write(MemoBlock(field.get()), field->memo, field->type == 'M', block,
+                                  /*alone=*/Buffered(data));
         if (rc != r4success)
             return Fail(data, rc, "cannot write a memo of column " + field->name);
         SetMemoBlock(field.get(), block);
@@ -526,8 +531,17 @@ bool ReadHeldRow(const DATA4* data, long recNo, char* out)
 
 int WriteHeldRows(DATA4* data)
 {
+    // The memo file's header counts every memo the rows name before they go.
+    const bool memoHeader = data->memo.WriteHeldHeader();
     if (data->heldRows.empty())
-        return r4success;
+        return memoHeader ? r4success : Fail(data, e4write, "cannot write the memo file's header");
+    if (!memoHeader)
+    {
+        data->heldRows.clear();
+        data->count = std::min(data->count, data->heldFirst - 1);
+        return Fail(data, e4write, "cannot write the memo file's header before the rows from row " +
+                                       std::to_string(data->heldFirst));
+    }
     const std::uint64_t offset = data->headerLen + std::uint64_t(data->heldFirst - 1) * data->recLen;
     data->heldRows.push_back(static_cast<char>(kEofMarker));
     const bool written = WriteAt(data->fd, offset, data->heldRows.data(), data->heldRows.size());

@@ -216,3 +216,95 @@ TEST(AMemo, isCopiedNotSharedWhenARowIsAppendedFromAnother)
     d4go(data, 2);
     EXPECT_EQ(Memo(d4field(data, "NOTE")), "changed second");
 }
+
+// Memos written while the changes are held back (every row held, write
+// buffering on) take their blocks from what the opening knows of the file;
+// once it lets go, another connection's memos must never land on them, nor
+// its own on the other's, and the header counts every block at the end.
+TEST(AMemo, heldBackByOneConnectionNeverShareBlocksWithAnothers)
+{
+    std::string path = ScratchDir() + "/m";
+    {
+        Engine creating;
+        DATA4* data = d4create(&creating.code, path.c_str(), kMemoFields, nullptr);
+        ASSERT_NE(data, nullptr);
+        d4close(data);
+    }
+    Engine first, second;
+    DATA4* a = d4open(&first.code, path.c_str());
+    DATA4* b = d4open(&second.code, path.c_str());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    d4optimizeWrite(a, 1);
+    std::vector<std::string> expected;
+    const auto add = [&](DATA4* data, std::size_t length) {
+        const std::string text = std::to_string(expected.size()) + std::string(length, 'a' + char(expected.size() % 26));
+        d4appendStart(data);
+        d4blank(data);
+        f4memoAssign(d4field(data, "NOTE"), text.c_str());
+        ASSERT_EQ(d4append(data), r4success);
+        expected.push_back(text);
+    };
+    for (int round = 0; round < 3; ++round)
+    {
+        ASSERT_EQ(d4lockAll(a), r4success);
+        for (std::size_t n : {10u, 700u, 1500u})
+            add(a, n);
+        // A rewrite while held names its memo's new block in the file at once.
+        ASSERT_EQ(d4go(a, long(expected.size()) - 1), r4success);
+        expected[expected.size() - 2] = "rewritten " + std::string(2000, 'r');
+        f4memoAssign(d4field(a, "NOTE"), expected[expected.size() - 2].c_str());
+        ASSERT_EQ(d4write(a, -1), r4success);
+        ASSERT_EQ(d4unlock(a), r4success);
+        for (std::size_t n : {20u, 900u})
+            add(b, n);
+    }
+    for (DATA4* data : {a, b})
+    {
+        ASSERT_EQ(d4recCount(data), long(expected.size()));
+        for (long row = 1; row <= long(expected.size()); ++row)
+        {
+            ASSERT_EQ(d4go(data, row), r4success);
+            EXPECT_EQ(Memo(d4field(data, "NOTE")), expected[std::size_t(row - 1)]) << "row " << row;
+        }
+    }
+    d4close(a);
+    d4close(b);
+    const std::string fpt = ReadFile(path + ".fpt");
+    const unsigned blockSize = unsigned(static_cast<unsigned char>(fpt[6])) << 8 | static_cast<unsigned char>(fpt[7]);
+    EXPECT_EQ(std::size_t(Be32(fpt, 0)) * blockSize, fpt.size()) << "the next free block is the end of the file";
+}
+
+// An exclusive opening holds its memo file's header to the flush: after it,
+// the header counts every block, and the file reads back whole.
+TEST(AMemo, heldBackByAnExclusiveOpeningAreCountedInTheHeaderAtTheFlush)
+{
+    std::string path = ScratchDir() + "/m";
+    {
+        Engine creating;
+        DATA4* data = d4create(&creating.code, path.c_str(), kMemoFields, nullptr);
+        ASSERT_NE(data, nullptr);
+        d4close(data);
+    }
+    Engine engine;
+    engine.code.accessMode = OPEN4DENY_RW;
+    DATA4* data = d4open(&engine.code, path.c_str());
+    ASSERT_NE(data, nullptr);
+    for (int i = 0; i < 40; ++i)
+    {
+        d4appendStart(data);
+        d4blank(data);
+        f4memoAssign(d4field(data, "NOTE"), std::string(std::size_t(30 * i + 1), 'n').c_str());
+        ASSERT_EQ(d4append(data), r4success);
+    }
+    ASSERT_EQ(d4flush(data), r4success);
+    const std::string fpt = ReadFile(path + ".fpt");
+    const unsigned blockSize = unsigned(static_cast<unsigned char>(fpt[6])) << 8 | static_cast<unsigned char>(fpt[7]);
+    EXPECT_EQ(std::size_t(Be32(fpt, 0)) * blockSize, fpt.size());
+    for (long row = 1; row <= 40; ++row)
+    {
+        ASSERT_EQ(d4go(data, row), r4success);
+        EXPECT_EQ(f4memoLen(d4field(data, "NOTE")), unsigned(30 * (row - 1) + 1)) << row;
+    }
+    d4close(data);
+}
