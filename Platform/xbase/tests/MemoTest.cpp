@@ -238,7 +238,8 @@ TEST(AMemo, heldBackByOneConnectionNeverShareBlocksWithAnothers)
     d4optimizeWrite(a, 1);
     std::vector<std::string> expected;
     const auto add = [&](DATA4* data, std::size_t length) {
-        const std::string text = std::to_string(expected.size()) + std::string(length, 'a' + char(expected.size() % 26));
+        const char fill = static_cast<char>('a' + expected.size() % 26);
+        const std::string text = std::to_string(expected.size()) + std::string(length, fill);
         d4appendStart(data);
         d4blank(data);
         f4memoAssign(d4field(data, "NOTE"), text.c_str());
