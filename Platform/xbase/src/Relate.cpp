@@ -104,7 +104,23 @@ std::string SortKey(EXPR4* expr)
 class Builder
 {
 public:
-    explicit Builder(Relation& relation) : r_(relation), current_(relation.tables.size(), 0) {}
+    explicit Builder(Relation& relation) : r_(relation), current_(relation.tables.size(), 0)
+    {
+        // A table is put on its rows while the result is built only when
+        // something reads it then: its slaves' keys, the query or the sort,
+        // or another node of the same table. The others are placed from the
+        // result by the moves, as every table is.
+        const std::size_t n = r_.tables.size();
+        placed_.assign(n, r_.query || r_.sort);
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            if (!r_.tables[k]->slaves.empty())
+                placed_[k] = true;
+            for (std::size_t j = 0; j < n; ++j)
+                if (j != k && r_.tables[j]->data == r_.tables[k]->data)
+                    placed_[k] = true;
+        }
+    }
 
     int Run()
     {
@@ -116,7 +132,13 @@ public:
             return rc;
         if (int rc = NarrowByQuery(possible, narrowed); rc < 0)
             return rc;
-        if (TAG4* tag = d4tagSelected(top->data))
+        TAG4* tag = d4tagSelected(top->data);
+        if (tag && narrowed && FewInTagOrder(tag, possible.size()))
+        {
+            if (int rc = InTagOrder(tag, possible, masters); rc < 0)
+                return rc;
+        }
+        else if (tag)
         {
             if (int rc = TagRecords(tag, masters); rc < 0)
                 return rc;
@@ -150,8 +172,9 @@ public:
         }
         for (long recNo : masters)
         {
-            if (int rc = Place(top->data, recNo); rc < 0)
-                return rc;
+            if (placed_[0])
+                if (int rc = Place(top->data, recNo); rc < 0)
+                    return rc;
             current_[0] = recNo;
             if (int rc = Expand(1); rc < 0)
                 return rc;
@@ -172,6 +195,54 @@ public:
     }
 
 private:
+    // The possible rows of a walk through a tag, when they are few beside
+    // the table's, are put in the tag's order from their own keys rather
+    // than picked out of a listing of the whole tag: each row costs a read
+    // and a key, each listed entry very little. A unique tag lists only the
+    // first row of each key, so its order is always read from the tag.
+    static constexpr long kSortedShare = 32; // the possible rows are at most 1/32 of the table's
+
+    bool FewInTagOrder(TAG4* tag, std::size_t possibleRows) const
+    {
+        return !tag->unique && long(possibleRows) * kSortedShare <= d4recCount(r_.top.data);
+    }
+
+    // The rows of possible the tag lists, in its order (by key, then row),
+    // as its walk would meet them.
+    int InTagOrder(TAG4* tag, const std::unordered_set<long>& possible, std::vector<long>& out)
+    {
+        DATA4* data = r_.top.data;
+        if (int rc = RefuseUnusable(data, tag); rc != r4success)
+            return rc;
+        INDEX4* index = IndexOf(data);
+        if (!index || tag->index != index)
+            return Fault(&r_.top, e4index, "tag " + tag->name + " is not in the table's index");
+        std::vector<long> rows(possible.begin(), possible.end());
+        std::sort(rows.begin(), rows.end());
+        SortedKeys sorted;
+        sorted.keyLen = tag->keyLen;
+        std::string scratch;
+        for (long recNo : rows)
+        {
+            if (recNo <= 0)
+                continue;
+            int rc = Place(data, recNo);
+            if (rc < 0)
+                return rc;
+            // A row past the end (cut by another connection) is in no tag.
+            if (rc != r4success || !index->Accepts(tag))
+                continue;
+            sorted.keys.resize(sorted.keys.size() + std::size_t(tag->keyLen));
+            index->KeyInto(tag, sorted.keys.data() + sorted.keys.size() - std::size_t(tag->keyLen), scratch);
+            sorted.recnos.push_back(std::uint32_t(recNo));
+        }
+        sorted.Sort();
+        out.reserve(sorted.Size());
+        for (std::size_t i = 0; i < sorted.Size(); ++i)
+            out.push_back(long(sorted.RecnoAt(i)));
+        return r4success;
+    }
+
     // A slave that every row of the result must match (its master rows
     // without one are left out) and that holds far fewer rows than its
     // master, joined through what a tag of the master is keyed on (unfiltered,
@@ -347,16 +418,18 @@ private:
             if (node->errorAction == relate4terminate)
                 return Fault(node, e4relate, "a master row has no match in " + std::string(d4alias(node->data)));
             current_[k] = 0;
-            if (int rc = Place(node->data, 0); rc < 0)
-                return rc;
+            if (placed_[k])
+                if (int rc = Place(node->data, 0); rc < 0)
+                    return rc;
             return Expand(k + 1);
         }
         std::vector<long> mine;
         mine.swap(matches_);
         for (long recNo : mine)
         {
-            if (int rc = Place(node->data, recNo); rc < 0)
-                return rc;
+            if (placed_[k])
+                if (int rc = Place(node->data, recNo); rc < 0)
+                    return rc;
             current_[k] = recNo;
             if (int rc = Expand(k + 1); rc < 0)
                 return rc;
@@ -384,6 +457,7 @@ private:
 
     Relation& r_;
     std::vector<long> current_;
+    std::vector<bool> placed_; // per table: put on its rows while building
     std::vector<long> matches_;
     std::vector<std::string> keys_;
 };
@@ -394,6 +468,12 @@ int Build(Relation& r)
     Preorder(&r.top, r.tables);
     r.rows.clear();
     r.built = false;
+    // A changed buffer is written before the rows are looked for, so that
+    // they are found as the caller left them, whether or not the build
+    // places that table.
+    for (RELATE4* node : r.tables)
+        if (int rc = FlushRecord(node->data); rc < 0)
+            return rc;
     Builder builder(r);
     int rc = builder.Run();
     if (rc < 0)

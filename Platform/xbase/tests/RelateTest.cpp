@@ -468,6 +468,87 @@ TEST(ARelation, walksTheRowsOfTheMatchingSqlQueryForEachRestrictedShape)
     ExpectShapesWalkLikeSql(engine, c, cases);
 }
 
+// A walk through a tag narrowed to a few rows of a large table: the rows it
+// meets, in the tag's order (ties by row), whatever way the walk finds them.
+TEST(ARelation, walksFewRestrictedRowsOfALargeTableInTheOrderOfTheTagItWalks)
+{
+    Engine engine;
+    Catalog c(&engine.code);
+    ASSERT_NE(c.temp, nullptr);
+    // Many more category joins, so that one category holds a small share of
+    // them; category 7 also gets assets twice (one of each pair deleted
+    // now and then) and assets the catalog lacks.
+    std::mt19937 random(11);
+    int id = 500;
+    const auto addJoin = [&](int cat, int assetId, bool deleted) {
+        ++id;
+        d4appendStart(c.join);
+        d4blank(c.join);
+        f4assignDouble(d4field(c.join, "CAT_ID"), cat);
+        f4assignDouble(d4field(c.join, "ASSET_ID"), assetId);
+        if (deleted)
+            d4delete(c.join);
+        ASSERT_EQ(d4append(c.join), r4success);
+        c.sql.Exec("INSERT INTO jca VALUES(" + std::to_string(id) + "," + std::to_string(deleted) + "," +
+                   std::to_string(cat) + "," + std::to_string(assetId) + "," + std::to_string(id) + ")");
+    };
+    for (int i = 0; i < 4000; ++i)
+        addJoin(int(random() % 40) + 21, int(random() % 330) + 1, random() % 10 == 0);
+    for (int assetId : {5, 150, 50, 320, 5})
+        addJoin(7, assetId, false);
+    addJoin(7, 50, true);
+    std::vector<int> joinIds; // live and deleted joins of many categories
+    for (int i = 0; i < 60; ++i)
+        joinIds.push_back(int(random() % 4500) + 1);
+    auto joinRow = [&] {
+        return Id(c.join, "ID") + "|" + Id(c.join, "ASSET_ID") + "|" + Trim(f4str(d4field(c.asset, "NAME")));
+    };
+    const std::vector<RelationShape> cases = {
+        {"the joins of one category by asset, matched to their assets",
+         [&] {
+             c.FillTemp({7});
+             d4tagSelect(c.join, d4tag(c.join, "ASS_ID_TAG"));
+             RELATE4* top = relate4init(c.join);
+             RELATE4* a = relate4createSlave(top, c.asset, "ASSET_ID", d4tag(c.asset, "ID_TAG"));
+             relate4errorAction(a, relate4skipRec);
+             RELATE4* t = relate4createSlave(top, c.temp, "CAT_ID", d4tag(c.temp, "TEMPID_TAG"));
+             relate4errorAction(t, relate4skipRec);
+             return top;
+         },
+         joinRow,
+         "SELECT j.ID || '|' || j.ASSET_ID || '|' || a.NAME FROM jca j JOIN asset a ON a.ASSET_ID = j.ASSET_ID"
+         " JOIN temp t ON t.TEMPID = j.CAT_ID WHERE j.del = 0 ORDER BY j.ASSET_ID, j.rec"},
+        {"listed by an unfiltered tag, walked through one without deleted rows",
+         [&] {
+             std::vector<int> ids(joinIds.begin(), joinIds.end());
+             std::sort(ids.begin(), ids.end());
+             ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+             c.FillTemp(ids);
+             d4tagSelect(c.join, d4tag(c.join, "ASS_ID_TAG"));
+             RELATE4* top = relate4init(c.join);
+             RELATE4* t = relate4createSlave(top, c.temp, "ID", d4tag(c.temp, "TEMPID_TAG"));
+             relate4errorAction(t, relate4skipRec);
+             return top;
+         },
+         [&] { return Id(c.join, "ID") + "|" + Id(c.join, "ASSET_ID") + "|" + std::to_string(d4deleted(c.join)); },
+         "SELECT j.ID || '|' || j.ASSET_ID || '|' || j.del FROM jca j"
+         " WHERE j.del = 0 AND j.ID IN (SELECT TEMPID FROM temp) ORDER BY j.ASSET_ID, j.rec"},
+        {"the assets of one folder in the order of a text tag without deleted rows",
+         [&] {
+             c.FillTemp({8});
+             d4tagSelect(c.asset, d4tag(c.asset, "LIVE_NAMES"));
+             RELATE4* top = relate4init(c.asset);
+             RELATE4* t = relate4createSlave(top, c.temp, "FOLDER_ID", d4tag(c.temp, "TEMPID_TAG"));
+             relate4errorAction(t, relate4skipRec);
+             return top;
+         },
+         [&] { return Id(c.asset, "ASSET_ID") + "|" + Trim(f4str(d4field(c.asset, "NAME"))); },
+         "SELECT a.ASSET_ID || '|' || a.NAME FROM asset a WHERE a.FOLDER_ID = 8 AND a.del = 0"
+         " ORDER BY upper(a.NAME), a.rec"},
+    };
+    ExpectShapesWalkLikeSql(engine, c, cases);
+}
+
 TEST(ARelation, skipsByMoreThanOneRowBothWaysAndStopsAtTheEnds)
 {
     Engine engine;
@@ -508,6 +589,30 @@ TEST(ARelation, writesAChangedBufferWhenItMovesAway)
     ASSERT_NE(again, nullptr);
     d4go(again, first);
     EXPECT_EQ(Trim(f4str(d4field(again, "NAME"))), "renamed by the walk");
+    relate4free(top, 0);
+}
+
+TEST(ARelation, findsItsRowsAsAChangedBufferOfASlaveLeftThem)
+{
+    Engine engine;
+    Catalog c(&engine.code);
+    c.FillTemp({2, 5, 9});
+    d4tagSelect(c.temp, d4tag(c.temp, "TEMPID_TAG"));
+    ASSERT_EQ(d4seekDouble(c.temp, 5), r4success);
+    f4assignDouble(d4field(c.temp, "TEMPID"), 7); // changed, not yet written
+    c.sql.Exec("UPDATE temp SET TEMPID = 7 WHERE TEMPID = 5");
+    d4tagSelect(c.folder, nullptr);
+    RELATE4* top = relate4init(c.folder);
+    RELATE4* t = relate4createSlave(top, c.temp, "FOLD_RT_ID", d4tag(c.temp, "TEMPID_TAG"));
+    relate4errorAction(t, relate4skipRec);
+    const std::vector<std::string> ours =
+        Walk(top, [&] { return Id(c.folder, "FOLDER_ID") + "|" + Id(c.temp, "TEMPID"); });
+    const std::vector<std::string> want =
+        c.sql.Rows("SELECT f.FOLDER_ID || '|' || t.TEMPID FROM folder f JOIN temp t ON t.TEMPID = f.FOLD_RT_ID"
+                   " ORDER BY f.rec");
+    EXPECT_EQ(ours, want);
+    EXPECT_NE(std::find_if(want.begin(), want.end(), [](const std::string& r) { return r.ends_with("|7"); }), want.end())
+        << "the changed row is met";
     relate4free(top, 0);
 }
 
