@@ -442,8 +442,9 @@ struct INDEX4 : Index4Hooks
     Node* Descend(TAG4* tree, const std::string& key, std::uint32_t recno, std::vector<Step>* path);
     Node* Split(TAG4* tree, Node* node, bool atEnd);
     // Where the last insert of a run landed: the next key of the run goes
-    // into the same leaf without a descent when every level on the way
-    // would choose the same child for it. A split ends the hint.
+    // into the same leaf without a descent when the path still leads from
+    // the root to it and every level on the way would choose the same child
+    // for the key. A split ends the hint, and so does a dropped cache.
     struct InsertHint
     {
         TAG4* tree = nullptr;
@@ -452,6 +453,10 @@ struct INDEX4 : Index4Hooks
         std::uint64_t epoch = 0;
     };
     int Insert(TAG4* tree, const std::string& key, std::uint32_t recno, InsertHint* hint = nullptr);
+    // Where the last merge into each tag (by position) ended: a build that
+    // looks up one tag after each append merges a key or two each time,
+    // mostly into the leaf the key before went to.
+    std::vector<InsertHint> mergeHints;
     // The leaf and index of the first entry at or after (key, recno); the
     // leaf is null past the last entry.
     Step Lower(TAG4* tree, const std::string& key, std::uint32_t recno);

@@ -57,14 +57,23 @@ Node* INDEX4::Split(TAG4* tree, Node* node, bool atEnd)
 namespace
 {
 // Whether a descent for (key, recno) would take the path the hint holds:
-// at each level the entry before the child taken is below the target and
-// the child's own entry is not (the last child takes everything above).
-bool HintHolds(const INDEX4::InsertHint& hint, const Target& target)
+// the path still leads from the tree's root to the leaf (other changes may
+// have come between), and at each level the entry before the child taken is
+// below the target and the child's own entry is not (the last child takes
+// everything above).
+bool HintHolds(const INDEX4::InsertHint& hint, const TAG4* tree, const Target& target)
 {
-    for (const INDEX4::Step& step : hint.path)
+    const std::uint32_t top = hint.path.empty() ? hint.leaf->offset : hint.path.front().node->offset;
+    if (top != tree->root)
+        return false;
+    for (std::size_t level = 0; level < hint.path.size(); ++level)
     {
+        const INDEX4::Step& step = hint.path[level];
         const auto& entries = step.node->entries;
         if (step.index >= entries.size())
+            return false;
+        const Node* below = level + 1 < hint.path.size() ? hint.path[level + 1].node : hint.leaf;
+        if (entries[step.index].child != below->offset)
             return false;
         if (step.index > 0 && !EntryBefore(entries[step.index - 1], target))
             return false;
@@ -79,7 +88,7 @@ int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno, Inse
 {
     std::vector<Step>& path = insertPath;
     Node* leaf = nullptr;
-    if (hint && hint->leaf && hint->tree == tree && hint->epoch == epoch && HintHolds(*hint, Target{key, recno}))
+    if (hint && hint->leaf && hint->tree == tree && hint->epoch == epoch && HintHolds(*hint, tree, Target{key, recno}))
     {
         leaf = hint->leaf;
         path = hint->path;
@@ -176,6 +185,15 @@ int INDEX4::Remove(TAG4* tree, const std::string& key, std::uint32_t recno)
 
 bool INDEX4::Contains(TAG4* tree, const std::string& key, std::uint32_t except)
 {
+    // Above the root's last entry (the greatest key there is, or was) no
+    // entry holds the key: a new key past every other, as a counter's, is
+    // answered without a descent.
+    if (const Node* root = Load(tree, tree->root); root && !root->entries.empty())
+    {
+        const std::string& top = root->entries.back().key;
+        if (top.size() == key.size() && CompareBytes(key.data(), top.data(), key.size()) > 0)
+            return false;
+    }
     Step at = Lower(tree, key, 0);
     while (at.node && at.node->entries[at.index].key == key)
     {
@@ -382,13 +400,48 @@ int INDEX4::MergePending(TAG4* only)
         if (p.recnos.empty())
             continue;
         pendingCount -= std::min(pendingCount, p.recnos.size());
+        if (mergeHints.size() < tags.size())
+            mergeHints.resize(tags.size());
+        InsertHint& hint = mergeHints[t];
+        const std::size_t keyLen = std::size_t(tags[t]->keyLen);
+        std::string key;
+        // A few keys (a look-up after each append) are ordered in place: the
+        // held vectors keep their room for the next ones.
+        constexpr std::size_t kFew = 16;
+        if (p.recnos.size() <= kFew)
+        {
+            std::uint32_t order[kFew];
+            const std::size_t n = p.recnos.size();
+            const auto before = [&](std::uint32_t a, std::uint32_t b) {
+                const int c = CompareBytes(p.keys.data() + a * keyLen, p.keys.data() + b * keyLen, keyLen);
+                return c != 0 ? c < 0 : p.recnos[a] < p.recnos[b];
+            };
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                std::size_t j = i;
+                for (; j > 0 && before(std::uint32_t(i), order[j - 1]); --j)
+                    order[j] = order[j - 1];
+                order[j] = std::uint32_t(i);
+            }
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                key.assign(p.keys.data() + order[i] * keyLen, keyLen);
+                if (int rc = Insert(tags[t].get(), key, p.recnos[order[i]], &hint); rc != r4success)
+                {
+                    p.keys.clear();
+                    p.recnos.clear();
+                    return rc;
+                }
+            }
+            p.keys.clear();
+            p.recnos.clear();
+            continue;
+        }
         SortedKeys sorted;
         sorted.keyLen = tags[t]->keyLen;
         sorted.keys.swap(p.keys);
         sorted.recnos.swap(p.recnos);
         sorted.Sort();
-        InsertHint hint;
-        std::string key;
         for (std::size_t i = 0; i < sorted.Size(); ++i)
         {
             key.assign(sorted.KeyAt(i), std::size_t(sorted.keyLen));

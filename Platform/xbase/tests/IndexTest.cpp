@@ -6,6 +6,7 @@
 #include "Platform/xbase/Index4.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 
@@ -700,6 +701,84 @@ TEST(AHeldBackAppend, isFoundByEveryUseOfTheIndexInTheBracket)
         ASSERT_EQ(d4unlock(data), r4success);
         EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
     }
+}
+
+// Keys merged a few at a time (a look-up through the tag after each append,
+// with rewrites between, which split leaves the last merge went into) leave
+// every tag as the one merge at the end of the bracket does.
+TEST(AHeldBackKey, mergedALookUpAtATimeLeavesEachTagAsOneMergeDoes)
+{
+    const FIELD4INFO fields[] = {{"NAME", 'C', 40, 0, 0}, {"N", 'I', 4, 0, 0}, {"ID", 'B', 8, 0, r4autoIncrement},
+                                 {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"NAME_TAG", "NAME", nullptr, 0, 0},
+                             {"N_ND_TAG", "N", ".NOT. DELETED()", 0, 0},
+                             {"PAIR_TAG", "STRZERO(N, 10) + STRZERO(ID, 10)", nullptr, 0, 0},
+                             {nullptr, nullptr, nullptr, 0, 0}};
+    const int rows = 3000;
+    const auto nameOf = [](int i) {
+        // Mostly rising, every fifth key anywhere.
+        const int at = i % 5 == 4 ? (i * 7919) % rows : i;
+        char text[16];
+        std::snprintf(text, sizeof text, "key %06d", at);
+        return std::string(text);
+    };
+    std::string dir = ScratchDir();
+    std::vector<std::vector<std::vector<long>>> walks;
+    for (bool lookUps : {true, false})
+    {
+        SCOPED_TRACE(lookUps ? "a look-up after each append" : "one merge");
+        Engine engine;
+        engine.code.accessMode = OPEN4DENY_RW;
+        DATA4* data = d4create(&engine.code, (dir + "/" + (lookUps ? "each" : "once")).c_str(), fields, tags);
+        ASSERT_NE(data, nullptr);
+        ASSERT_EQ(d4optimizeWrite(data, 1), r4success);
+        for (int i = 0; i < rows; ++i)
+        {
+            d4appendStart(data);
+            d4blank(data);
+            const std::string name = nameOf(i);
+            f4assign(d4field(data, "NAME"), name.c_str());
+            f4assignInt(d4field(data, "N"), i % 13);
+            ASSERT_EQ(d4append(data), r4success);
+            if (lookUps)
+            {
+                std::string key = name;
+                key.resize(40, ' ');
+                ASSERT_EQ(t4lookN(d4tag(data, "NAME_TAG"), key.data(), int(key.size())), r4success) << name;
+                ASSERT_EQ(t4lookN(d4tag(data, "PAIR_TAG"), "0000000000", 10), r4success);
+                if (i % 10 == 9)
+                {
+                    // Ten keys held, out of order.
+                    ASSERT_EQ(t4seekDouble(d4tag(data, "N_ND_TAG"), 0), r4success);
+                }
+            }
+            if (i % 97 == 96)
+            {
+                // A rewrite of an earlier row: its keys move, outside any merge.
+                ASSERT_EQ(d4go(data, i / 2 + 1), r4success);
+                f4assign(d4field(data, "NAME"), ("moved " + std::to_string(i)).c_str());
+                f4assignInt(d4field(data, "N"), 12 - i % 13);
+                if (i % 2)
+                    d4delete(data);
+                ASSERT_EQ(d4write(data, -1), r4success);
+            }
+        }
+        std::vector<std::vector<long>> orders;
+        for (const char* tag : {"NAME_TAG", "N_ND_TAG", "PAIR_TAG"})
+        {
+            d4tagSelect(data, d4tag(data, tag));
+            std::vector<long> order;
+            for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
+                order.push_back(d4recNo(data));
+            orders.push_back(order);
+        }
+        EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
+        ASSERT_EQ(d4close(data), r4success);
+        walks.push_back(orders);
+    }
+    ASSERT_EQ(walks.size(), 2u);
+    EXPECT_EQ(walks[0], walks[1]);
+    EXPECT_EQ(walks[0][0].size(), std::size_t(rows));
 }
 
 // The rows a walk reads come from memory the engine keeps for the next
