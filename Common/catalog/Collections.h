@@ -11,6 +11,7 @@
 
 #include "Platform/win32/Types.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -86,14 +87,35 @@ public:
     // stays the caller's.
     virtual bool Add(const Key& key, T* item)
     {
-        if (!item || map.count(key))
+        if (!item)
             return false;
-        map.emplace(key, item);
+        if (ascending)
+        {
+            // Records mostly come in key order (searches fill in ID order):
+            // while they do, the keys are a sorted list beside the records
+            // and no tree is made.
+            if (keys.empty() || keys.back() < key)
+            {
+                keys.push_back(key);
+                order.push_back(item);
+                return true;
+            }
+            if (KeyIndex(key) != npos)
+                return false;
+            MakeTree();
+        }
+        if (!map.emplace(key, item).second)
+            return false;
         order.push_back(item);
         return true;
     }
     T* Find(const Key& key) const
     {
+        if (ascending)
+        {
+            const std::size_t at = KeyIndex(key);
+            return at == npos ? nullptr : order[at];
+        }
         auto it = map.find(key);
         return it == map.end() ? nullptr : it->second;
     }
@@ -110,14 +132,16 @@ public:
     }
     // 1-based position in insertion order; null for 0 or past the end.
     T* GetAt(unsigned position) const { return position == 0 || position > order.size() ? nullptr : order[position - 1]; }
-    unsigned GetCount() const { return static_cast<unsigned>(map.size()); }
+    unsigned GetCount() const { return static_cast<unsigned>(order.size()); }
     void RemoveAll()
     {
         if (owns)
-            for (auto& [key, item] : map)
+            for (T* item : order)
                 delete item;
         map.clear();
+        keys.clear();
         order.clear();
+        ascending = true;
         cursor = 0;
     }
     bool IsOwning() const { return owns; }
@@ -125,6 +149,27 @@ public:
     const std::vector<T*>& Items() const { return order; }
 
 protected:
+    static constexpr std::size_t npos = std::size_t(-1);
+    // The position of the key in keys (and of its record in order), npos without it.
+    std::size_t KeyIndex(const Key& key) const
+    {
+        auto it = std::lower_bound(keys.begin(), keys.end(), key);
+        return it == keys.end() || key < *it ? npos : std::size_t(it - keys.begin());
+    }
+    // The first key out of order: from here on the records are found through a tree.
+    void MakeTree()
+    {
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            map.emplace_hint(map.end(), keys[i], order[i]);
+        keys.clear();
+        keys.shrink_to_fit();
+        ascending = false;
+    }
+
+    // While ascending, keys[i] is the key of order[i] and map is empty;
+    // after, map holds every key.
+    bool ascending = true;
+    std::vector<Key> keys;
     std::map<Key, T*> map;
     std::vector<T*> order;
     std::size_t cursor = 0;

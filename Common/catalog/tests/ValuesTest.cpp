@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -249,6 +250,66 @@ TEST(ACollection, refusesASecondKeyAndOwnsOnlyWhenItSaysSo)
     EXPECT_EQ(deaths, 0);
     CollectionClass<Counted> empty;
     EXPECT_EQ(empty.GetFirst(), nullptr);
+}
+
+// Keys added in order, then out of order: every answer stays that of a plain
+// map beside the insertion order, before and after the first key out of
+// order, and again after emptying.
+TEST(ACollection, findsAndRefusesAlikeWhetherItsKeysComeInOrderOrNot)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<INT64> keys;
+    };
+    const Case cases[] = {
+        {"ascending", {1, 2, 5, 9, 40}},
+        {"ascending with repeats", {1, 2, 2, 5, 5, 9}},
+        {"one out of order at the end", {10, 20, 30, 15}},
+        {"a repeat after one out of order", {10, 20, 5, 20, 5, 30}},
+        {"descending", {9, 7, 5, 3, 1, 3}},
+        {"negative and zero", {-4, 0, -9, 0, 7}},
+    };
+    std::mt19937 random(7);
+    std::vector<INT64> shuffled(300);
+    std::iota(shuffled.begin(), shuffled.end(), 1);
+    std::shuffle(shuffled.begin() + 100, shuffled.end(), random);
+    shuffled.push_back(150);
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({"100 in order, then 200 shuffled", shuffled});
+    for (const Case& c : all)
+    {
+        int deaths = 0;
+        CollectionClass<Counted> collection;
+        for (int round = 0; round < 2; ++round)
+        {
+            std::map<INT64, Counted*> expected;
+            std::vector<Counted*> order;
+            for (INT64 key : c.keys)
+            {
+                auto* item = new Counted(&deaths);
+                const bool fresh = expected.emplace(key, item).second;
+                EXPECT_EQ(collection.Add(key, item), fresh) << c.what << ", key " << key;
+                if (fresh)
+                    order.push_back(item);
+                else
+                    delete item;
+                EXPECT_EQ(collection.GetCount(), expected.size()) << c.what;
+            }
+            for (INT64 probe = -12; probe <= 320; ++probe)
+            {
+                auto it = expected.find(probe);
+                EXPECT_EQ(collection.Find(probe), it == expected.end() ? nullptr : it->second)
+                    << c.what << ", key " << probe;
+            }
+            EXPECT_EQ(collection.Items(), order) << c.what;
+            const int before = deaths;
+            collection.RemoveAll();
+            EXPECT_EQ(deaths - before, int(order.size())) << c.what << ": each owned record destroyed once";
+            EXPECT_EQ(collection.GetCount(), 0u);
+            EXPECT_EQ(collection.Find(c.keys.front()), nullptr) << c.what;
+        }
+    }
 }
 
 TEST(ARecordVector, destroysItsRecordsUpToTheFirstEmptyEntryWhenOwning)
