@@ -72,10 +72,12 @@ void Counts(const std::string* prev, const std::string& key, int keyLen, char fi
 class FileMaps
 {
 public:
+    // Never destroyed: a table closed by another object's destructor at
+    // the process's end still gives its mapping back here.
     static FileMaps& Instance()
     {
-        static FileMaps maps;
-        return maps;
+        static FileMaps* const maps = new FileMaps;
+        return *maps;
     }
 
     unsigned char* Take(std::uint64_t dev, std::uint64_t ino, int protection)
@@ -112,11 +114,6 @@ public:
 
 private:
     FileMaps() = default;
-    ~FileMaps()
-    {
-        for (const Kept& k : kept_)
-            ::munmap(k.map, INDEX4::kFileMap);
-    }
 
     struct Kept
     {

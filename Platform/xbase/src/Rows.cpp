@@ -218,10 +218,12 @@ namespace
 class ArenaPool
 {
 public:
+    // Never destroyed: a table closed by another object's destructor at
+    // the process's end still gives its mapping back here.
     static ArenaPool& Instance()
     {
-        static ArenaPool pool;
-        return pool;
+        static ArenaPool* const pool = new ArenaPool;
+        return *pool;
     }
 
     // A mapping of at least size bytes (size a multiple of 2 MiB): a kept
@@ -278,11 +280,6 @@ public:
 
 private:
     ArenaPool() = default;
-    ~ArenaPool()
-    {
-        for (const Kept& k : kept_)
-            ::munmap(k.arena, k.size);
-    }
 
     struct Kept
     {

@@ -332,10 +332,12 @@ bool CreateMemoFile(CODE4* code, const std::string& memoPath, bool temporary)
 class HeaderMaps
 {
 public:
+    // Never destroyed: a table closed by another object's destructor at
+    // the process's end still gives its mapping back here.
     static HeaderMaps& Instance()
     {
-        static HeaderMaps maps;
-        return maps;
+        static HeaderMaps* const maps = new HeaderMaps;
+        return *maps;
     }
 
     void* Take(std::uint64_t dev, std::uint64_t ino, int protection, std::size_t length)
@@ -372,11 +374,6 @@ public:
 
 private:
     HeaderMaps() = default;
-    ~HeaderMaps()
-    {
-        for (const Kept& k : kept_)
-            ::munmap(k.map, k.length);
-    }
 
     struct Kept
     {

@@ -842,3 +842,56 @@ TEST(AWorkTable, emptiedWholeTakesNewRowsThroughTheSameTags)
     ASSERT_EQ(d4close(data), r4success);
     EXPECT_TRUE(neighbours().empty()) << "a temporary table leaves nothing when it closes";
 }
+
+namespace
+{
+// Holds a table open from an object made before the engine's first table,
+// then ends the process: 0 when the close at the end went well.
+[[noreturn]] void EndWhileAnEarlierObjectHoldsATable(const std::string& path)
+{
+    struct Holder
+    {
+        std::unique_ptr<Engine> engine;
+        DATA4* data = nullptr;
+        ~Holder()
+        {
+            if (data)
+                d4close(data);
+        }
+    };
+    static Holder holder;
+    holder.engine = std::make_unique<Engine>();
+    const FIELD4INFO fields[] = {{"NAME", 'C', 20, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"NAME_TAG", "NAME", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    DATA4* data = d4create(&holder.engine->code, path.c_str(), fields, tags);
+    if (!data)
+        std::_Exit(2);
+    for (const char* name : {"one", "two", "three"})
+    {
+        d4appendStart(data);
+        f4assign(d4field(data, "NAME"), name);
+        if (d4append(data) != r4success)
+            std::_Exit(3);
+    }
+    // A first opening closed: its mappings are kept for the next.
+    if (d4go(data, 2) != r4success || d4close(data) != r4success)
+        std::_Exit(4);
+    holder.data = d4open(&holder.engine->code, path.c_str());
+    if (!holder.data || d4go(holder.data, 3) != r4success ||
+        std::string(f4str(d4field(holder.data, "NAME"))).rfind("three", 0) != 0)
+        std::_Exit(5);
+    std::exit(0);
+}
+} // namespace
+
+// An object made before the engine's first table, as a program's
+// connection pool is, closes its table while the process ends, after the
+// engine's own objects of that time have ended: the close must find what it
+// gives its row, header and index mappings back to (freed memory written
+// there shows as a crash, or under AddressSanitizer as a report).
+TEST(AProcessEnd, closesATableHeldByAnObjectMadeBeforeTheEnginesFirstTable)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = ScratchDir() + "/held";
+    EXPECT_EXIT(EndWhileAnEarlierObjectHoldsATable(path), ::testing::ExitedWithCode(0), "");
+}
