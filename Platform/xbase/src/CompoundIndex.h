@@ -453,9 +453,10 @@ struct INDEX4 : Index4Hooks
         std::uint64_t epoch = 0;
     };
     int Insert(TAG4* tree, const std::string& key, std::uint32_t recno, InsertHint* hint = nullptr);
-    // Where the last merge into each tag (by position) ended: a build that
-    // looks up one tag after each append merges a key or two each time,
-    // mostly into the leaf the key before went to.
+    // Where the last merge or append into each tag (by position) ended: a
+    // build that looks up one tag after each append merges a key or two
+    // each time, mostly into the leaf the key before went to, and a unique
+    // tag's key of a counter goes after the one before.
     std::vector<InsertHint> mergeHints;
     // The leaf and index of the first entry at or after (key, recno); the
     // leaf is null past the last entry.

@@ -370,7 +370,10 @@ int INDEX4::Appended(DATA4*, long recNo)
             continue;
         if (!defer || tag->unique)
         {
-            if (int rc = Insert(tag, Key(tag), std::uint32_t(recNo)); rc != r4success)
+            // A key of a counter lands where the one before did.
+            if (mergeHints.size() < tags.size())
+                mergeHints.resize(tags.size());
+            if (int rc = Insert(tag, Key(tag), std::uint32_t(recNo), &mergeHints[t]); rc != r4success)
                 return rc;
             continue;
         }
