@@ -104,14 +104,20 @@ std::string StrText(double value, int width, int dec)
     return std::string(std::size_t(width), '*');
 }
 
-std::string StrZeroText(double value, int width, int dec)
+// STRZERO's text into out, whose room is reused: keys of joins are made of
+// several of them, once per row written.
+void StrZeroInto(double value, int width, int dec, std::string& out)
 {
     if (std::isnan(value) || std::isinf(value))
-        return std::string(std::size_t(width), '*');
-    double scale = std::pow(10.0, dec);
+    {
+        out.assign(std::size_t(width), '*');
+        return;
+    }
+    double scale = dec == 0 ? 1.0 : std::pow(10.0, dec);
     double rounded = std::round(std::fabs(value) * scale) / scale; // halves away from zero
     char buffer[96];
-    std::string digits;
+    const char* digits = buffer;
+    std::size_t count = 0;
     if (dec == 0 && rounded < 1e15)
     {
         // Whole numbers (keys of IDs) without the cost of formatting.
@@ -123,18 +129,26 @@ std::string StrZeroText(double value, int width, int dec)
             *--p = char('0' + whole % 10);
             whole /= 10;
         } while (whole);
-        digits.assign(p, std::size_t(end - p));
+        digits = p;
+        count = std::size_t(end - p);
     }
     else
     {
         std::snprintf(buffer, sizeof buffer, "%.*f", dec, rounded);
-        digits = buffer;
+        count = std::strlen(buffer);
     }
     bool negative = value < 0 && rounded != 0;
-    std::size_t need = digits.size() + (negative ? 1 : 0);
+    std::size_t need = count + (negative ? 1 : 0);
     if (need > std::size_t(width))
-        return std::string(std::size_t(width), '*');
-    return (negative ? "-" : "") + std::string(std::size_t(width) - need, '0') + digits;
+    {
+        out.assign(std::size_t(width), '*');
+        return;
+    }
+    out.clear();
+    if (negative)
+        out.push_back('-');
+    out.append(std::size_t(width) - need, '0');
+    out.append(digits, count);
 }
 
 // The Julian day of a date or date-time value (0: blank).
@@ -286,8 +300,8 @@ struct Call : Node
             out.text = StrText(a.number, int(std::min(std::max(0.0, std::floor(second)), 255.0)),
                                int(std::min(std::max(0.0, third), 18.0)));
         else
-            out.text = StrZeroText(a.number, int(std::min(std::max(1.0, std::floor(second)), 64.0)),
-                                   int(std::min(std::max(0.0, third), 15.0)));
+            StrZeroInto(a.number, int(std::min(std::max(1.0, std::floor(second)), 64.0)),
+                        int(std::min(std::max(0.0, third), 15.0)), out.text);
     }
 
     void EvalText(Value& out)
