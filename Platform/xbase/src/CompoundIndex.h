@@ -135,6 +135,16 @@ struct Target
 };
 inline bool EntryBefore(const Entry& e, const Target& t) { return Less(e.key, e.recno, t.key, t.recno); }
 
+// The first of entries [0, n) not below the target, as std::lower_bound
+// finds it; a target past all but the last of them (a key just appended,
+// or one looked up right after) takes one or two compares.
+inline std::size_t LowerIndex(const std::vector<Entry>& entries, std::size_t n, const Target& t)
+{
+    if (n >= 2 && EntryBefore(entries[n - 2], t))
+        return EntryBefore(entries[n - 1], t) ? n : n - 1;
+    return std::size_t(std::lower_bound(entries.begin(), entries.begin() + long(n), t, EntryBefore) - entries.begin());
+}
+
 struct Node
 {
     std::uint32_t offset = 0;

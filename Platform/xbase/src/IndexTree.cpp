@@ -18,9 +18,13 @@ Node* INDEX4::Descend(TAG4* tree, const std::string& key, std::uint32_t recno, s
             Corrupt("the tree is deeper than any index can be");
             return nullptr;
         }
+        if (node->entries.empty())
+        {
+            Corrupt("an interior node holds no entries");
+            return nullptr;
+        }
         // The first child whose greatest entry is not below the target.
-        auto it = std::lower_bound(node->entries.begin(), node->entries.end() - 1, Target{key, recno}, EntryBefore);
-        std::size_t i = std::size_t(it - node->entries.begin());
+        std::size_t i = LowerIndex(node->entries, node->entries.size() - 1, Target{key, recno});
         if (path)
             path->push_back({node, i});
         node = Load(tree, node->entries[i].child);
@@ -103,9 +107,9 @@ int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno, Inse
     if (!leaf)
         return e4index;
     ++edits;
-    auto pos = std::lower_bound(leaf->entries.begin(), leaf->entries.end(), Target{key, recno}, EntryBefore);
+    std::size_t at = LowerIndex(leaf->entries, leaf->entries.size(), Target{key, recno});
+    auto pos = leaf->entries.begin() + long(at);
     bool atEnd = pos == leaf->entries.end() && leaf->right == kNone;
-    std::size_t at = std::size_t(pos - leaf->entries.begin());
     leaf->entries.insert(pos, Entry{key, recno, 0});
     MarkDirty(leaf);
     Inserted(*leaf, at);
@@ -161,9 +165,9 @@ INDEX4::Step INDEX4::Lower(TAG4* tree, const std::string& key, std::uint32_t rec
     int guard = 0;
     while (node)
     {
-        auto pos = std::lower_bound(node->entries.begin(), node->entries.end(), Target{key, recno}, EntryBefore);
-        if (pos != node->entries.end())
-            return {node, std::size_t(pos - node->entries.begin())};
+        const std::size_t pos = LowerIndex(node->entries, node->entries.size(), Target{key, recno});
+        if (pos != node->entries.size())
+            return {node, pos};
         if (node->right == kNone || std::uint32_t(++guard) > fileEnd / kPage)
             return {nullptr, 0};
         node = Load(tree, node->right);

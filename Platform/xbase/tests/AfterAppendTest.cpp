@@ -7,6 +7,7 @@
 #include "Platform/xbase/Index4.h"
 #include "Platform/xbase/Relate4.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -187,4 +188,24 @@ TEST(TheRowsKeptAfterAReading, areFoundByRowNumberAndForgottenWhenCleared)
         EXPECT_EQ(kept.Size(), 0u);
         EXPECT_EQ(kept.Find(c.first), nullptr);
     }
+}
+
+// The place a key goes among a node's entries is std::lower_bound's, for
+// every count of entries and every target, equal keys told by row number.
+TEST(TheLowerIndexOfANodesEntries, isTheOneABinarySearchFinds)
+{
+    std::vector<xbase::Entry> entries;
+    for (int i = 0; i < 9; ++i)
+        entries.push_back(xbase::Entry{std::string(1, char('b' + i / 2 * 2)), std::uint32_t(10 + i % 2 * 10)});
+    for (std::size_t n = 0; n <= entries.size(); ++n)
+        for (char c = 'a'; c <= 'l'; ++c)
+            for (std::uint32_t recno : {0u, 10u, 15u, 20u, 99u})
+            {
+                const std::string key(1, c);
+                const xbase::Target target{key, recno};
+                const auto expected = std::size_t(
+                    std::lower_bound(entries.begin(), entries.begin() + long(n), target, xbase::EntryBefore) -
+                    entries.begin());
+                EXPECT_EQ(xbase::LowerIndex(entries, n, target), expected) << n << " " << c << " " << recno;
+            }
 }
