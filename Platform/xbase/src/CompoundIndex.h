@@ -24,6 +24,7 @@
 #include <endian.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace xbase
@@ -249,6 +250,18 @@ struct TAG4
     // empty. Such a tag is kept as it is in the file: moves and seeks on it
     // fail, and the table's rows cannot be changed.
     std::string unusable;
+    // The path of the last look-up through the tree (INDEX4::Lower): a
+    // look-up near it, as the seeks of a relation or of rows by ascending
+    // keys are, leaves it only where a descent from the root would part
+    // from it. Valid while its index kept its cache (epoch) and made no
+    // edit (edits), and while each node on it is still the cached one.
+    struct Finger
+    {
+        const INDEX4* index = nullptr;
+        std::uint64_t epoch = 0, edits = 0;
+        std::vector<std::pair<xbase::Node*, std::size_t>> path; // interior nodes and the child taken
+        xbase::Node* leaf = nullptr;
+    } finger;
 };
 
 struct INDEX4 : Index4Hooks
@@ -450,6 +463,8 @@ struct INDEX4 : Index4Hooks
 
     // Descends to the leaf where (key, recno) belongs.
     Node* Descend(TAG4* tree, const std::string& key, std::uint32_t recno, std::vector<Step>* path);
+    // The same leaf, from the tag's finger where it still holds.
+    Node* DescendNear(TAG4* tree, const std::string& key, std::uint32_t recno);
     Node* Split(TAG4* tree, Node* node, bool atEnd);
     // Where the last insert of a run landed: the next key of the run goes
     // into the same leaf without a descent when the path still leads from

@@ -63,7 +63,14 @@ int SeekOn(DATA4* data, TAG4* tag, const std::string& key, std::size_t match, bo
         std::string current;
         bool fromCurrent = next && data->recNo >= 1 && data->recNo <= data->count && !data->atEof &&
                            (current = index->Key(tag)).compare(0, match, key, 0, match) == 0;
-        if (fromCurrent)
+        const INDEX4::Step& last = index->lastStep;
+        if (fromCurrent && index->lastTag == tag && index->lastEpoch == index->epoch &&
+            index->lastEdits == index->edits && !data->changed && last.node &&
+            last.index < last.node->entries.size() &&
+            last.node->entries[last.index].recno == std::uint32_t(data->recNo) &&
+            last.node->entries[last.index].key == current)
+            at = index->Next(tag, last); // the entry after the current row's own
+        else if (fromCurrent)
             at = index->Lower(tag, current, std::uint32_t(data->recNo) + 1);
         else
             at = index->Lower(tag, key, 0);

@@ -159,9 +159,67 @@ int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno, Inse
     return r4success;
 }
 
+Node* INDEX4::DescendNear(TAG4* tree, const std::string& key, std::uint32_t recno)
+{
+    TAG4::Finger& f = tree->finger;
+    const Target target{key, recno};
+    // The levels of the finger a descent from the root would take too: at
+    // each, the entry before the child taken is below the target and the
+    // child's own entry is not (the last child takes everything above).
+    std::size_t kept = 0;
+    bool valid = f.index == this && f.epoch == epoch && f.edits == edits && f.leaf &&
+                 (f.path.empty() ? f.leaf->offset : f.path.front().first->offset) == tree->root;
+    for (; valid && kept < f.path.size(); ++kept)
+    {
+        const auto& [node, i] = f.path[kept];
+        const auto& entries = node->entries;
+        if (Cached(node->offset) != node || i >= entries.size())
+        {
+            valid = false;
+            break;
+        }
+        if ((i > 0 && !EntryBefore(entries[i - 1], target)) || (i + 1 < entries.size() && EntryBefore(entries[i], target)))
+            break;
+    }
+    if (valid && kept == f.path.size() && Cached(f.leaf->offset) == f.leaf)
+        return f.leaf;
+    Node* node = nullptr;
+    if (valid && kept < f.path.size())
+    {
+        node = f.path[kept].first;
+        f.path.resize(kept);
+    }
+    else
+    {
+        f.path.clear();
+        node = Load(tree, tree->root);
+    }
+    f.leaf = nullptr;
+    while (node && !node->Leaf())
+    {
+        if (f.path.size() >= std::size_t(kMaxDepth))
+        {
+            Corrupt("the tree is deeper than any index can be");
+            return nullptr;
+        }
+        auto it = std::lower_bound(node->entries.begin(), node->entries.end() - 1, target, EntryBefore);
+        std::size_t i = std::size_t(it - node->entries.begin());
+        f.path.emplace_back(node, i);
+        node = Load(tree, node->entries[i].child);
+    }
+    if (node)
+    {
+        f.index = this;
+        f.epoch = epoch;
+        f.edits = edits;
+        f.leaf = node;
+    }
+    return node;
+}
+
 INDEX4::Step INDEX4::Lower(TAG4* tree, const std::string& key, std::uint32_t recno)
 {
-    Node* node = Descend(tree, key, recno, nullptr);
+    Node* node = DescendNear(tree, key, recno);
     int guard = 0;
     while (node)
     {

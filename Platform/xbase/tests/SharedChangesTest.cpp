@@ -14,6 +14,7 @@
 #include <functional>
 #include <sys/wait.h>
 #include <mutex>
+#include <random>
 #include <thread>
 
 using namespace xbtest;
@@ -753,4 +754,113 @@ TEST(AReopenedTable, readsTheIndexAsAnotherConnectionLeftItAfterItWasClosed)
         ASSERT_EQ(d4seek(data, ("ROW " + std::to_string(last)).c_str()), r4success);
         d4close(data);
     }
+}
+
+// Seeks that land near the one before start from the path it took; each
+// must still find what a seek from the root finds, in both tag kinds
+// (every row, live rows only), through this connection's appends, deletes
+// and rewrites (leaves split) and another connection's.
+TEST(ASeekNearTheOneBefore, findsWhatASeekFromTheRootFindsThroughEveryChange)
+{
+    const std::string path = ScratchDir() + "/near";
+    const FIELD4INFO fields[] = {{"N", 'I', 4, 0, 0}, {"ID", 'B', 8, 0, r4autoIncrement}, {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"N_TAG", "N", nullptr, 0, 0},
+                             {"N_LIVE", "N", ".NOT. DELETED()", 0, 0},
+                             {nullptr, nullptr, nullptr, 0, 0}};
+    Engine seeking, writing;
+    DATA4* data = d4create(&seeking.code, path.c_str(), fields, tags);
+    ASSERT_NE(data, nullptr) << error4text(&seeking.code);
+    struct Row
+    {
+        int n;
+        bool deleted;
+    };
+    std::vector<Row> rows; // by record number - 1
+    std::mt19937 random(5);
+    constexpr int kKeys = 4000;
+    const auto append = [&](DATA4* to, int n) {
+        d4appendStart(to);
+        d4blank(to);
+        f4assignInt(d4field(to, "N"), n);
+        ASSERT_EQ(d4append(to), r4success);
+        rows.push_back({n, false});
+    };
+    for (int i = 0; i < 12000; ++i)
+        append(data, int(random() % kKeys));
+    DATA4* other = d4open(&writing.code, path.c_str());
+    ASSERT_NE(other, nullptr) << error4text(&writing.code);
+
+    // The first entry at or after (n, after + 1) in (key, row) order, or 0.
+    const auto expected = [&](bool live, int n, long after) {
+        long best = 0;
+        for (long r = 1; r <= long(rows.size()); ++r)
+        {
+            const Row& row = rows[std::size_t(r - 1)];
+            if ((live && row.deleted) || row.n < n || (row.n == n && r <= after))
+                continue;
+            if (!best || row.n < rows[std::size_t(best - 1)].n || (row.n == rows[std::size_t(best - 1)].n && r < best))
+                best = r;
+        }
+        return best;
+    };
+    int key = 0, seeks = 0;
+    for (int step = 0; step < 2000; ++step)
+    {
+        const unsigned what = random() % 20;
+        if (what < 14)
+        {
+            // Mostly a little above the last key, as a relation's seeks go.
+            key = what < 11 ? (key + int(random() % 6)) % kKeys : int(random() % (kKeys + 10));
+            const bool live = random() % 2 == 0;
+            d4tagSelect(data, d4tag(data, live ? "N_LIVE" : "N_TAG"));
+            const long want = expected(live, key, 0);
+            const int rc = d4seekDouble(data, key);
+            ++seeks;
+            if (!want)
+            {
+                ASSERT_EQ(rc, r4eof) << "key " << key;
+                continue;
+            }
+            ASSERT_EQ(rc, rows[std::size_t(want - 1)].n == key ? r4success : r4after) << "key " << key;
+            ASSERT_EQ(d4recNo(data), want) << "key " << key << (live ? " through the live tag" : "");
+            // The rows after it with the same key, one seek each.
+            for (long at = want; rc == r4success && random() % 3 != 0;)
+            {
+                const long next = expected(live, key, at);
+                const bool same = next && rows[std::size_t(next - 1)].n == key;
+                const int again = d4seekNextDouble(data, key);
+                ASSERT_EQ(again, !next ? r4eof : same ? r4success : r4after) << "after row " << at;
+                if (!next)
+                    break;
+                ASSERT_EQ(d4recNo(data), next) << "after row " << at;
+                if (!same)
+                    break;
+                at = next;
+            }
+        }
+        else if (what < 16)
+            append(random() % 2 ? data : other, int(random() % kKeys));
+        else
+        {
+            // A delete, a recall or a new key for a row, by either connection.
+            DATA4* by = random() % 2 ? data : other;
+            const long r = 1 + long(random() % rows.size());
+            Row& row = rows[std::size_t(r - 1)];
+            ASSERT_EQ(d4go(by, r), r4success);
+            if (what == 16)
+            {
+                row.n = int(random() % kKeys);
+                f4assignInt(d4field(by, "N"), row.n);
+            }
+            else if (row.deleted)
+                d4recall(by);
+            else
+                d4delete(by);
+            if (what != 16)
+                row.deleted = !row.deleted;
+            ASSERT_EQ(d4flush(by), r4success) << error4text(d4code(by));
+        }
+    }
+    EXPECT_GT(seeks, 1000);
+    EXPECT_EQ(d4check(data), r4success) << error4text(&seeking.code);
 }
