@@ -309,6 +309,8 @@ private:
                     return rc;
             }
             const long slaveRows = slaveNarrowed ? long(slavePossible.size()) : d4recCount(s->data);
+            if (slaveNarrowed)
+                KeepNarrowed(s, slavePossible);
             if (slaveRows * kNarrowingShare > rows)
                 continue;
             TAG4* keyed = nullptr;
@@ -397,6 +399,24 @@ private:
         return r4success;
     }
 
+    // The rows of a slave's table that can have a match in each of its
+    // restricting slaves (Possible): a match outside them is skipped before
+    // it is placed, as its walk would skip it at the slave it lacks. Only
+    // while no table ends the walk on a missing match (relate4terminate),
+    // which that walk could meet first.
+    void KeepNarrowed(RELATE4* slave, const std::unordered_set<long>& rows)
+    {
+        for (RELATE4* table : r_.tables)
+            if (table->errorAction == relate4terminate)
+                return;
+        const std::size_t at = std::size_t(std::find(r_.tables.begin(), r_.tables.end(), slave) - r_.tables.begin());
+        if (at >= r_.tables.size())
+            return;
+        if (narrowed_.size() < r_.tables.size())
+            narrowed_.resize(r_.tables.size());
+        narrowed_[at] = std::make_unique<std::unordered_set<long>>(rows);
+    }
+
     // Positions tables[k] (its master is placed) and those after it.
     int Expand(std::size_t k)
     {
@@ -410,6 +430,12 @@ private:
             Match mode = node->type == relate4scan ? Match::scan : node->type == relate4approx ? Match::approx : Match::exact;
             if (int rc = TagMatches(node->slaveTag, node->masterExpr.get(), mode, matches_); rc < 0)
                 return rc;
+            if (k < narrowed_.size() && narrowed_[k])
+            {
+                const std::unordered_set<long>& rows = *narrowed_[k];
+                matches_.erase(std::remove_if(matches_.begin(), matches_.end(), [&](long recNo) { return !rows.count(recNo); }),
+                               matches_.end());
+            }
         }
         if (matches_.empty())
         {
@@ -456,6 +482,7 @@ private:
     }
 
     Relation& r_;
+    std::vector<std::unique_ptr<std::unordered_set<long>>> narrowed_; // by the position in r_.tables
     std::vector<long> current_;
     std::vector<bool> placed_; // per table: put on its rows while building
     std::vector<long> matches_;

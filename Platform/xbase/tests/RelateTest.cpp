@@ -407,6 +407,29 @@ TEST(ARelation, walksTheRowsOfTheMatchingSqlQueryForEachRestrictedShape)
          [&] { return Id(c.asset, "ASSET_ID") + "|" + std::to_string(d4deleted(c.asset)) + "|" + Id(c.join, "ID"); },
          "SELECT a.ASSET_ID || '|' || a.del || '|' || j.ID FROM asset a JOIN jca j ON j.ASSET_ID = a.ASSET_ID"
          " AND j.del = 0 JOIN temp t ON t.TEMPID = j.CAT_ID ORDER BY a.rec, j.rec"},
+        // Too many of the slave's rows match the small table to narrow the
+        // top, but they still leave out the slave's other rows, which the
+        // walk skips before placing them.
+        {"a large scan slave narrowed by the categories of a temporary ID table, the top walked whole",
+         [&] {
+             c.FillTemp({2, 4, 6, 9, 13, 17});
+             d4tagSelect(c.asset, nullptr);
+             RELATE4* top = relate4init(c.asset);
+             RELATE4* j = relate4createSlave(top, c.join, "ASSET_ID", d4tag(c.join, "ASS_ID_TAG"));
+             relate4type(j, relate4scan);
+             relate4errorAction(j, relate4skipRec);
+             RELATE4* t = relate4createSlave(j, c.temp, "CAT_ID", d4tag(c.temp, "TEMPID_TAG"));
+             relate4errorAction(t, relate4skipRec);
+             relate4createSlave(top, c.type, "FILE_TP_ID", d4tag(c.type, "ID_TAG"));
+             return top;
+         },
+         [&] {
+             return Id(c.asset, "ASSET_ID") + "|" + Id(c.join, "ID") + "|" + Id(c.temp, "TEMPID") + "|" +
+                    Id(c.type, "FILE_TP_ID");
+         },
+         "SELECT a.ASSET_ID || '|' || j.ID || '|' || t.TEMPID || '|' || COALESCE(y.FILE_TP_ID, 0) FROM asset a"
+         " JOIN jca j ON j.ASSET_ID = a.ASSET_ID AND j.del = 0 JOIN temp t ON t.TEMPID = j.CAT_ID"
+         " LEFT JOIN filetype y ON y.FILE_TP_ID = a.FILE_TP_ID ORDER BY a.rec, j.rec"},
         {"restricted through the folders by a temporary table of folder names (text keys)",
          [&] {
              d4top(c.folder);
