@@ -135,8 +135,11 @@ private:
     int MaskSearch();
     int FillStep();
     // Fills one result; rowNo, when not 0, is the asset's row as the search
-    // found it (read there while it still holds that asset, else sought).
-    int FillOne(INT64 assetID, int percent, long rowNo = 0);
+    // found it (read there while it still holds that asset, else sought);
+    // a record read already is taken as it stands.
+    int FillOne(INT64 assetID, int percent, long rowNo = 0, std::unique_ptr<CDBAssetRec> read = nullptr);
+    // The asset's record as a result holds it, before the mask and type checks.
+    int ReadResult(INT64 assetID, long rowNo, std::unique_ptr<CDBAssetRec>& record);
     int FinishBatches(int status);
     bool HasWholeWord(const CString& text, bool all) const;
     std::string WordCondition(const std::string& column, bool upperColumn) const;
@@ -156,6 +159,9 @@ private:
     // The main query's assets and rows in ID order, while no later step has
     // needed them in the result table.
     std::vector<std::pair<INT64, long>> mainRows;
+    // Their records, read on their rows during the walk when filling needs
+    // nothing but the row: filling later would read each row again.
+    std::vector<std::unique_ptr<CDBAssetRec>> mainRecords;
     bool mainRowsOnly = false;
     std::unique_ptr<CDBTempLVITable> sharedLookup;
     CDBTempLVITableMap phraseLookups;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 const char* f4name(const FIELD4* field);
 int f4type(const FIELD4* field); // the type letter: 'C', 'B', 'I', 'D', '7', 'T', 'M', 'X', 'L', 'N', 'F'
@@ -22,6 +23,10 @@ DATA4* f4data(const FIELD4* field);
 const char* f4str(FIELD4* field);
 // The value as text with trailing blanks removed.
 std::string f4strTrim(FIELD4* field);
+// For C, N, F, D and L columns: f4strTrim's text as a view into the record
+// buffer (valid until the buffer changes), without a copy; false for the
+// other types.
+bool f4strTrimView(FIELD4* field, std::string_view& text);
 // The column's raw bytes in the record buffer (f4len of them).
 const char* f4ptr(const FIELD4* field);
 

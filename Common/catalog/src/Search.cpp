@@ -467,6 +467,11 @@ int CDBSearch::MainQuery()
     // must not leave rows out (the result is in ID order either way).
     d4tagSelect(data, nullptr);
     mainRows.clear();
+    mainRecords.clear();
+    // Without a queue every result is kept to the end anyway, so reading
+    // them here holds no more at once; with one, batches go out as they fill.
+    constexpr INT64 kOtherTables = ASSET_HAS_CATEGORIES | ASSET_HAS_ANNOTATION;
+    const bool readDuringWalk = mainRowsOnly && !queue && !fillFieldIDs.GetCount() && !(fillMask & kOtherTables);
     INT64 previous = 0;
     int rc = relate4top(relation.top);
     for (; rc == r4success; rc = relate4skip(relation.top, 1))
@@ -488,8 +493,16 @@ int CDBSearch::MainQuery()
                 continue;
         }
         // Rows come in ID order: an asset's further rows follow its first.
-        if (mainRows.empty() || mainRows.back().first != id)
-            mainRows.emplace_back(id, d4recNo(data));
+        if (!mainRows.empty() && mainRows.back().first == id)
+            continue;
+        mainRows.emplace_back(id, d4recNo(data));
+        if (readDuringWalk)
+        {
+            std::unique_ptr<CDBAssetRec> record;
+            if (const int status = ReadResult(id, d4recNo(data), record); status != DB_OK)
+                return status;
+            mainRecords.push_back(std::move(record));
+        }
     }
     return rc < 0 ? EngineStatus(rc) : DB_OK;
 }
@@ -957,10 +970,13 @@ int CDBSearch::FillStep()
     if (mainRowsOnly && current == result.get())
     {
         const std::size_t n = mainRows.size();
+        const bool read = mainRecords.size() == n;
         for (std::size_t k = 0; k < n; ++k)
-            if (const int status = FillOne(mainRows[k].first, int(100 * (k + 1) / n), mainRows[k].second);
+            if (const int status = FillOne(mainRows[k].first, int(100 * (k + 1) / n), mainRows[k].second,
+                                           read ? std::move(mainRecords[k]) : nullptr);
                 status != DB_OK)
                 return status;
+        mainRecords.clear();
         return FinishBatches(DB_OK);
     }
     DATA4* data = current->GetData();
@@ -979,7 +995,7 @@ int CDBSearch::FillStep()
     return FinishBatches(DB_OK);
 }
 
-int CDBSearch::FillOne(INT64 assetID, int percent, long rowNo)
+int CDBSearch::ReadResult(INT64 assetID, long rowNo, std::unique_ptr<CDBAssetRec>& out)
 {
     auto record = std::make_unique<CDBAssetRec>();
     const DWORD mask[2] = {DWORD(fillMask & 0xFFFFFFFF), DWORD(UINT64(fillMask) >> 32)};
@@ -1004,6 +1020,16 @@ int CDBSearch::FillOne(INT64 assetID, int percent, long rowNo)
     if (const int status = assets->GetRecordByID(assetID, readMask, fillFieldIDs, *record, placed ? 0 : 1);
         status != DB_OK)
         return status;
+    out = std::move(record);
+    return DB_OK;
+}
+
+int CDBSearch::FillOne(INT64 assetID, int percent, long rowNo, std::unique_ptr<CDBAssetRec> record)
+{
+    if (!record)
+        if (const int status = ReadResult(assetID, rowNo, record); status != DB_OK)
+            return status;
+    const DWORD mask[2] = {DWORD(fillMask & 0xFFFFFFFF), DWORD(UINT64(fillMask) >> 32)};
     if (!MatchesMask(record->NAME))
         return DB_OK;
     if ((searchFlags & SKIP_FILE_TYPE_1) && record->FILE_TP_ID == kFolderEntryType)

@@ -14,6 +14,7 @@
 #include "Platform/xbase/Index4.h"
 #include "Platform/xbase/Relate4.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -85,24 +86,41 @@ auto LookUp(const Map& map, const char* name) -> typename Map::mapped_type
 
 namespace
 {
-CDBTableBase::NameSlot& SlotOf(CDBTableBase::NameSlot* slots, const char* name)
+// The first of the name's slots: literals lie packed next to each other, so
+// their addresses are mixed before they choose.
+std::size_t FirstSlotOf(const char* name)
 {
-    return slots[(reinterpret_cast<std::uintptr_t>(name) >> 3) % CDBTableBase::kNameSlots];
+    constexpr int kSlotBits = std::countr_zero(CDBTableBase::kNameSlots);
+    static_assert((std::size_t(1) << kSlotBits) == CDBTableBase::kNameSlots);
+    return std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(name)) * 0x9E3779B97F4A7C15ull) >>
+                       (64 - kSlotBits));
 }
 
 template <class Map, class NameOf>
-auto Remembered(CDBTableBase::NameSlot* slots, const Map& map, const char* name, NameOf nameOf) ->
+auto Remembered(CDBTableBase::NameSlot* slots, unsigned& turn, const Map& map, const char* name, NameOf nameOf) ->
     typename Map::mapped_type
 {
     using Item = typename Map::mapped_type;
+    using Table = CDBTableBase;
     if (!name)
         return nullptr;
-    CDBTableBase::NameSlot& slot = SlotOf(slots, name);
-    if (slot.name == name && slot.item && std::strcmp(nameOf(static_cast<Item>(slot.item)), name) == 0)
-        return static_cast<Item>(slot.item);
+    const std::size_t first = FirstSlotOf(name);
+    for (std::size_t way = 0; way < Table::kNameWays; ++way)
+    {
+        const Table::NameSlot& slot = slots[(first + way) % Table::kNameSlots];
+        if (slot.name == name && slot.item && std::strcmp(nameOf(static_cast<Item>(slot.item)), name) == 0)
+            return static_cast<Item>(slot.item);
+    }
     Item item = LookUp(map, name);
-    if (item)
-        slot = {name, item};
+    if (!item)
+        return item;
+    // An empty slot of the name's, else each in turn.
+    std::size_t way = 0;
+    while (way < Table::kNameWays && slots[(first + way) % Table::kNameSlots].name)
+        ++way;
+    if (way == Table::kNameWays)
+        way = turn++ % Table::kNameWays;
+    slots[(first + way) % Table::kNameSlots] = {name, item};
     return item;
 }
 } // namespace
@@ -116,15 +134,15 @@ void CDBTableBase::ClearNameSlots()
 
 FIELD4* CDBTableBase::GetField(const char* name) const
 {
-    return Remembered(plainSlots, plainFields, name, [](FIELD4* f) { return f4name(f); });
+    return Remembered(plainSlots, nameSlotTurn, plainFields, name, [](FIELD4* f) { return f4name(f); });
 }
 FIELD4* CDBTableBase::GetMemoField(const char* name) const
 {
-    return Remembered(memoSlots, memoFields, name, [](FIELD4* f) { return f4name(f); });
+    return Remembered(memoSlots, nameSlotTurn, memoFields, name, [](FIELD4* f) { return f4name(f); });
 }
 TAG4* CDBTableBase::GetTag(const char* name) const
 {
-    return Remembered(tagSlots, tagMap, name, [](TAG4* t) { return t4alias(t); });
+    return Remembered(tagSlots, nameSlotTurn, tagMap, name, [](TAG4* t) { return t4alias(t); });
 }
 
 INT64 CDBTableBase::GetInt64(const char* name) const
@@ -157,9 +175,18 @@ std::string CDBTableBase::GetStringA(const char* name) const
     return field ? f4strTrim(field) : std::string();
 }
 
-void CDBTableBase::GetString(const char* name, CString& text) const { text = Widen(GetStringA(name)); }
+void CDBTableBase::GetString(const char* name, CString& text) const { text = GetString(name); }
 
-CString CDBTableBase::GetString(const char* name) const { return Widen(GetStringA(name)); }
+CString CDBTableBase::GetString(const char* name) const
+{
+    FIELD4* field = GetField(name);
+    if (!field)
+        return CString();
+    // Text stored as it stands goes from the record buffer to UTF-16 without a copy between.
+    if (std::string_view text; f4strTrimView(field, text))
+        return CString(win32::Utf8ToUtf16(text));
+    return Widen(f4strTrim(field));
+}
 
 void CDBTableBase::SetStringA(const char* name, const std::string& utf8)
 {
@@ -242,6 +269,19 @@ int CDBTableBase::GetDateTime(FILETIME& time, FIELD4* field) const
     if (!source || f4len(source) < 8)
         return 1;
     const char* raw = f4ptr(source);
+    // A day from 1601 to 9999 and a time inside the day are the file time's
+    // days and milliseconds as they stand; anything else goes by the parts
+    // below, which answer 0 for what the file time cannot hold.
+    constexpr std::uint32_t kFirstDay = 2305814, kLastDay = 5373484; // 1601-01-01, 9999-12-31
+    constexpr std::uint32_t kMsPerDay = 86400000;
+    constexpr ULONGLONG kTicksPerMs = 10000, kTicksPerDay = kTicksPerMs * kMsPerDay;
+    const std::uint32_t day = Blank4(raw) ? 0 : Le32(raw), ms = Blank4(raw + 4) ? 0 : Le32(raw + 4);
+    if (day >= kFirstDay && day <= kLastDay && ms < kMsPerDay)
+    {
+        const ULONGLONG ticks = ULONGLONG(day - kFirstDay) * kTicksPerDay + ULONGLONG(ms) * kTicksPerMs;
+        time = FILETIME{DWORD(ticks & 0xFFFFFFFFu), DWORD(ticks >> 32)};
+        return 1;
+    }
     SYSTEMTIME st{};
     if (!Blank4(raw) && Le32(raw) != 0)
     {

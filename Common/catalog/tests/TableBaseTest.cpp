@@ -218,6 +218,45 @@ TEST(JoinKeys, writeEachValueAsSeventeenDigitsAsTheFormatterDoes)
         }
 }
 
+// Stored days and milliseconds, as other programs may have written them, read
+// back as the file time of their date and time, or 0 where it has none.
+TEST_F(ATableBase, readsEveryStoredDateTimeAsTheFileTimeOfItsPartsOrZero)
+{
+    Add("t");
+    struct Case
+    {
+        const char* what;
+        long day, ms;
+        FILETIME expected;
+    };
+    const Case cases[] = {
+        {"a day and a time", 2454896, 37230456, Time(2009, 3, 5, 10, 20, 30, 456)},
+        {"the first day a file time holds", 2305814, 0, FILETIME{}},
+        {"its first millisecond", 2305814, 1, Time(1601, 1, 1, 0, 0, 0, 1)},
+        {"the day before it", 2305813, 5000, FILETIME{}},
+        {"a leap day", 2451604, 86399999, Time(2000, 2, 29, 23, 59, 59, 999)},
+        {"the last day of year 9999", 5373484, 86399999, Time(9999, 12, 31, 23, 59, 59, 999)},
+        {"the day after it", 5373485, 0, FILETIME{}},
+        {"a whole day of milliseconds", 2454896, 86400000, FILETIME{}},
+        {"a hundred hours or more count no hours", 2454896, 100 * 3600000 + 61001, Time(2009, 3, 5, 0, 1, 1, 1)},
+        {"no day", 0, 37230456, FILETIME{}},
+        {"no time", 2454896, 0, Time(2009, 3, 5)},
+    };
+    for (const Case& c : cases)
+    {
+        f4assignDateTime(table.GetField("WHEN"), c.day, c.ms);
+        FILETIME back{1, 1};
+        table.GetDateTime(back, table.GetField("WHEN"));
+        EXPECT_EQ(::CompareFileTime(&back, &c.expected), 0) << c.what;
+        EXPECT_EQ(CDBTimestamp(table.GetDateTimeByName("WHEN")).value, CDBTimestamp(c.expected).value) << c.what;
+    }
+    // Blank bytes, as a blank row holds them.
+    std::memset(const_cast<char*>(f4ptr(table.GetField("WHEN"))), ' ', 8);
+    FILETIME back{1, 1};
+    table.GetDateTime(back, table.GetField("WHEN"));
+    EXPECT_EQ(back.dwLowDateTime | back.dwHighDateTime, 0u);
+}
+
 TEST(CompareFileTimes, comparesUpToTheLevelAndAnswersMinusOneForOtherLevels)
 {
     const FILETIME dec31 = Time(2008, 12, 31, 23), jan1 = Time(2009, 1, 1, 1);

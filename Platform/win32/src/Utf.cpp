@@ -1,10 +1,34 @@
 #include "Platform/win32/Utf.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace win32
 {
 namespace
 {
 constexpr char32_t kReplacement = 0xFFFD;
+
+// The length of the ASCII run at the start of the text, eight bytes at a time.
+std::size_t AsciiPrefix(const char* p, std::size_t n)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (std::uint64_t w; i + 8 <= n && (std::memcpy(&w, p + i, 8), (w & kHighBits) == 0);)
+        i += 8;
+    while (i < n && static_cast<unsigned char>(p[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+std::size_t AsciiPrefix(const char16_t* p, std::size_t n)
+{
+    std::size_t i = 0;
+    while (i < n && p[i] < 0x80)
+        ++i;
+    return i;
+}
 } // namespace
 
 void AppendUtf16(std::u16string& out, char32_t cp)
@@ -96,11 +120,16 @@ std::size_t DecodeUtf8(const unsigned char* p, std::size_t n, char32_t& cp)
 
 std::u16string Utf8ToUtf16(std::string_view in)
 {
-    std::u16string out;
+    // An ASCII run is widened byte by byte, the rest decoded.
+    const std::size_t ascii = AsciiPrefix(in.data(), in.size());
+    std::u16string out(ascii, u'\0');
+    std::copy(in.begin(), in.begin() + std::ptrdiff_t(ascii), out.begin());
+    if (ascii == in.size())
+        return out;
     out.reserve(in.size());
     const auto* p = reinterpret_cast<const unsigned char*>(in.data());
     const std::size_t n = in.size();
-    std::size_t i = 0;
+    std::size_t i = ascii;
     while (i < n)
     {
         char32_t cp = 0;
@@ -123,10 +152,14 @@ std::u16string Utf8ToUtf16(std::string_view in)
 
 std::string Utf16ToUtf8(std::u16string_view in)
 {
-    std::string out;
+    const std::size_t ascii = AsciiPrefix(in.data(), in.size());
+    std::string out(ascii, '\0');
+    std::copy(in.begin(), in.begin() + std::ptrdiff_t(ascii), out.begin());
+    if (ascii == in.size())
+        return out;
     out.reserve(in.size());
     const std::size_t n = in.size();
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = ascii; i < n; ++i)
     {
         char32_t c = in[i];
         if (c >= 0xD800 && c <= 0xDBFF)

@@ -35,6 +35,27 @@ TEST(Utf8ToUtf16, replacesMalformedInputAndGoesOn)
         EXPECT_EQ(Utf8ToUtf16(c.in), c.out) << c.in;
 }
 
+// Plain ASCII text of every length, alone and followed by other text, both ways.
+TEST(Utf8ToUtf16, convertsAsciiRunsOfEveryLengthAndWhatFollowsThem)
+{
+    const std::string ascii = "DSC100437.JPG and a longer name, with digits 0123456789 and signs ~!@#";
+    const std::pair<std::string, std::u16string> tails[] = {
+        {"", u""}, {"\xC3\xA9", u"\u00E9"}, {"\xF0\x9F\x98\x80z", u"\U0001F600z"}, {"\x80", u"\uFFFD"}};
+    for (std::size_t n = 0; n <= ascii.size(); ++n)
+        for (const auto& [tail8, tail16] : tails)
+        {
+            const std::string in = ascii.substr(0, n) + tail8;
+            const std::u16string wide = std::u16string(ascii.begin(), ascii.begin() + std::ptrdiff_t(n)) + tail16;
+            EXPECT_EQ(Utf8ToUtf16(in), wide) << in;
+            if (tail8 != "\x80")
+            {
+                EXPECT_EQ(Utf16ToUtf8(wide), in) << in;
+            }
+        }
+    const char16_t loneAfterAscii[] = {u'a', u'b', u'c', u'd', u'e', u'f', u'g', u'h', u'i', 0xDC00, 0};
+    EXPECT_EQ(Utf16ToUtf8(loneAfterAscii), "abcdefghi\xEF\xBF\xBD");
+}
+
 TEST(Utf16ToUtf8, replacesUnpairedSurrogates)
 {
     const char16_t lone_high[] = {u'a', 0xD800, u'b', 0};

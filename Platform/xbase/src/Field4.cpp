@@ -424,23 +424,38 @@ const char* f4str(FIELD4* field)
     return field->text.c_str();
 }
 
-std::string f4strTrim(FIELD4* field)
+bool f4strTrimView(FIELD4* field, std::string_view& text)
 {
+    if (!field || field->type == '\0' || !std::strchr("CNFDL", field->type))
+        return false;
     // Text stored as it stands is trimmed in the record buffer: up to its
-    // first NUL, then back over the blanks, eight bytes at a time.
-    if (field && std::strchr("CNFDL", field->type) && field->type != '\0')
+    // first NUL, then back over the blanks. The blanks go first, 32 bytes at
+    // a time (wide columns are mostly blanks); what they leave holds the
+    // first NUL if the column has one, since only blanks were cut.
+    const char* p = reinterpret_cast<const char*>(Bytes(field));
+    std::size_t n = std::size_t(field->len);
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+    for (std::uint64_t w[4]; n >= 32 && (std::memcpy(w, p + n - 32, 32),
+                                         ((w[0] ^ kBlanks) | (w[1] ^ kBlanks) | (w[2] ^ kBlanks) | (w[3] ^ kBlanks)) == 0);)
+        n -= 32;
+    for (std::uint64_t w; n >= 8 && (std::memcpy(&w, p + n - 8, 8), w == kBlanks);)
+        n -= 8;
+    while (n > 0 && p[n - 1] == ' ')
+        --n;
+    if (const void* nul = std::memchr(p, '\0', n))
     {
-        const char* p = reinterpret_cast<const char*>(Bytes(field));
-        std::size_t n = std::size_t(field->len);
-        if (const void* nul = std::memchr(p, '\0', n))
-            n = std::size_t(static_cast<const char*>(nul) - p);
-        constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
-        for (std::uint64_t w; n >= 8 && (std::memcpy(&w, p + n - 8, 8), w == kBlanks);)
-            n -= 8;
+        n = std::size_t(static_cast<const char*>(nul) - p);
         while (n > 0 && p[n - 1] == ' ')
             --n;
-        return std::string(p, n);
     }
+    text = std::string_view(p, n);
+    return true;
+}
+
+std::string f4strTrim(FIELD4* field)
+{
+    if (std::string_view view; f4strTrimView(field, view))
+        return std::string(view);
     std::string text = f4str(field);
     if (field && IsMemoType(field->type))
         text.assign(f4memoPtr(field), f4memoLen(field));

@@ -130,6 +130,9 @@ TEST(ATable, trimsTextAsF4strReadsItWithoutItsTrailingBlanks)
         {std::string("cut\0after", 9), "cut"},
         {std::string("blank \0x", 8), "blank"},
         {std::string("\0all", 4), ""},
+        {std::string("ab\0", 3) + std::string(30, ' ') + "x", "ab"},
+        {std::string("ab  \0", 5) + std::string(35, ' '), "ab"},
+        {"a" + std::string(33, ' ') + "b", "a" + std::string(33, ' ') + "b"},
         {"tab\t", "tab\t"},
         {"\xc3\xa4 ", "\xc3\xa4"},
     };
@@ -140,6 +143,9 @@ TEST(ATable, trimsTextAsF4strReadsItWithoutItsTrailingBlanks)
         f4assignN(d4field(data, "NAME"), c.stored.data(), unsigned(c.stored.size()));
         ASSERT_EQ(d4append(data), r4success);
         EXPECT_EQ(f4strTrim(d4field(data, "NAME")), c.trimmed) << c.stored;
+        std::string_view view;
+        ASSERT_TRUE(f4strTrimView(d4field(data, "NAME"), view));
+        EXPECT_EQ(view, c.trimmed) << c.stored;
     }
     d4appendStart(data);
     d4blank(data);
@@ -158,6 +164,16 @@ TEST(ATable, trimsTextAsF4strReadsItWithoutItsTrailingBlanks)
     EXPECT_EQ(f4strTrim(d4field(data, "NUM")), "      -12.50");
     EXPECT_EQ(f4strTrim(d4field(data, "NOTE")), "memo text");
     EXPECT_EQ(f4strTrim(nullptr), "");
+    for (const char* name : {"NUM", "DAY", "YES"})
+    {
+        std::string_view view;
+        ASSERT_TRUE(f4strTrimView(d4field(data, name), view)) << name;
+        EXPECT_EQ(view, f4strTrim(d4field(data, name))) << name;
+    }
+    std::string_view none;
+    EXPECT_FALSE(f4strTrimView(d4field(data, "ID"), none)) << "not stored as text";
+    EXPECT_FALSE(f4strTrimView(d4field(data, "NOTE"), none)) << "a memo";
+    EXPECT_FALSE(f4strTrimView(nullptr, none));
 }
 
 TEST(ATable, roundsIdsHalfAwayFromZero)
