@@ -458,8 +458,9 @@ struct INDEX4 : Index4Hooks
     std::vector<Pending> pending; // by the position of the tag in tags
     std::size_t pendingCount = 0;
     // Puts the held keys of one tag (of every tag when only is null) into
-    // its tree.
-    int MergePending(TAG4* only = nullptr);
+    // its tree. keepRoom: more keys are coming (a long run of appends), so
+    // the held vectors keep their room for them instead of growing again.
+    int MergePending(TAG4* only = nullptr, bool keepRoom = false);
 
     // Descends to the leaf where (key, recno) belongs.
     Node* Descend(TAG4* tree, const std::string& key, std::uint32_t recno, std::vector<Step>* path);

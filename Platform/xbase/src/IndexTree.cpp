@@ -448,12 +448,12 @@ int INDEX4::Appended(DATA4*, long recNo)
         ++pendingCount;
     }
     if (pendingCount >= kMostPending)
-        if (int rc = MergePending(); rc != r4success)
+        if (int rc = MergePending(nullptr, /*keepRoom=*/true); rc != r4success)
             return rc;
     return Commit();
 }
 
-int INDEX4::MergePending(TAG4* only)
+int INDEX4::MergePending(TAG4* only, bool keepRoom)
 {
     if (pendingCount == 0)
         return r4success;
@@ -513,10 +513,24 @@ int INDEX4::MergePending(TAG4* only)
             if (int rc = Insert(tags[t].get(), key, sorted.RecnoAt(i), &hint); rc != r4success)
                 return rc;
         }
+        if (keepRoom)
+        {
+            p.keys.swap(sorted.keys);
+            p.recnos.swap(sorted.recnos);
+            p.keys.clear();
+            p.recnos.clear();
+        }
     }
     if (!only)
     {
-        pending.clear();
+        if (keepRoom)
+            for (Pending& p : pending)
+            {
+                p.keys.clear();
+                p.recnos.clear();
+            }
+        else
+            pending.clear();
         pendingCount = 0;
     }
     return r4success;

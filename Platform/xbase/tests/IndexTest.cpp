@@ -781,6 +781,44 @@ TEST(AHeldBackKey, mergedALookUpAtATimeLeavesEachTagAsOneMergeDoes)
     EXPECT_EQ(walks[0][0].size(), std::size_t(rows));
 }
 
+// A long run of held-back appends merges its keys into the trees whenever
+// enough are held, and goes on holding the next ones: every key is in its
+// tag at the end, in order, once.
+TEST(AHeldBackKey, heldPastAMergeOfEveryTagIsInItsTreeOnce)
+{
+    const FIELD4INFO fields[] = {{"A", 'I', 4, 0, 0}, {"B", 'I', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"A_TAG", "A", nullptr, 0, 0}, {"B_TAG", "B", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    const int rows = 150000; // two tags: more keys than are held at once
+    Engine engine;
+    engine.code.accessMode = OPEN4DENY_RW;
+    DATA4* data = d4create(&engine.code, (ScratchDir() + "/long").c_str(), fields, tags);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(d4optimizeWrite(data, 1), r4success);
+    for (int i = 0; i < rows; ++i)
+    {
+        d4appendStart(data);
+        f4assignInt(d4field(data, "A"), (i * 7919) % rows);
+        f4assignInt(d4field(data, "B"), rows - i);
+        ASSERT_EQ(d4append(data), r4success);
+    }
+    for (const char* name : {"A_TAG", "B_TAG"})
+    {
+        SCOPED_TRACE(name);
+        d4tagSelect(data, d4tag(data, name));
+        FIELD4* column = d4field(data, name[0] == 'A' ? "A" : "B");
+        int seen = 0, last = -1;
+        for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
+        {
+            ASSERT_GT(f4int(column), last);
+            last = f4int(column);
+            ++seen;
+        }
+        EXPECT_EQ(seen, rows);
+    }
+    EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
+    ASSERT_EQ(d4close(data), r4success);
+}
+
 // The rows a walk reads come from memory the engine keeps for the next
 // opening after a table closes: a table opened next, of the same size but
 // other values, walks with its own values only, both ways and in two
