@@ -52,15 +52,23 @@ CDIBPtr SectionFromPacked(const void* packed, bool topDown)
         return copy;
     const BYTE* pixels = from + h.biSize + 4 * SIZE_T(shape.colours);
     const SIZE_T stride = imageSize / DWORD(shape.height);
-    const SIZE_T rowBytes = stride < copy->GetStride() ? stride : copy->GetStride();
+    const SIZE_T outStride = copy->GetStride();
+    BYTE* const bitsOut = copy->GetBits();
     const int rows = shape.height;
+    // Rows of one length in one order: the pixels are copied in one piece.
+    if (stride == outStride && shape.topDown == topDown)
+    {
+        std::memcpy(bitsOut, pixels, stride * SIZE_T(rows));
+        return copy;
+    }
+    const SIZE_T rowBytes = stride < outStride ? stride : outStride;
     for (int row = 0; row < rows; ++row)
     {
         // Row `row` counted from the top in each picture's own memory order.
         const BYTE* in = pixels + SIZE_T(shape.topDown ? row : rows - 1 - row) * stride;
-        BYTE* out = copy->GetBits() + SIZE_T(topDown ? row : rows - 1 - row) * copy->GetStride();
+        BYTE* out = bitsOut + SIZE_T(topDown ? row : rows - 1 - row) * outStride;
         std::memcpy(out, in, rowBytes);
-        std::memset(out + rowBytes, 0, copy->GetStride() - rowBytes);
+        std::memset(out + rowBytes, 0, outStride - rowBytes);
     }
     return copy;
 }
