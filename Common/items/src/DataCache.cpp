@@ -149,6 +149,7 @@ void CDataCache::RemoveAll()
     std::vector<ItemPtr> evicted;
     {
         win32::SectionLock lock(cacheLock);
+        evicted.reserve(items.size());
         while (!recency.empty())
             EvictOldest(evicted);
         for (auto& [key, item] : items)
