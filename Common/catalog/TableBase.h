@@ -383,18 +383,20 @@ protected:
     // The last answers of GetField, GetMemoField and GetTag by the address
     // of the name asked for (callers name columns by the same literals over
     // and over); an answer is used only when its own name is the one asked
-    // for. A name has kNameWays slots to sit in, from a hash of its address,
-    // so that the few names of one loop keep theirs. Cleared with the maps.
+    // for (itemName is the answer's own name, kept beside it). A name has
+    // kNameWays slots to sit in, from a hash of its address, so that the few
+    // names of one loop keep theirs. Cleared with the maps.
 public:
     struct NameSlot
     {
         const char* name = nullptr;
         void* item = nullptr;
+        const char* itemName = nullptr;
     };
-    static constexpr std::size_t kNameSlots = 32, kNameWays = 4;
+    static constexpr std::size_t kFieldSlots = 32, kOtherSlots = 16, kNameWays = 4;
 
 protected:
-    mutable NameSlot plainSlots[kNameSlots], memoSlots[kNameSlots], tagSlots[kNameSlots];
+    mutable NameSlot plainSlots[kFieldSlots], memoSlots[kOtherSlots], tagSlots[kOtherSlots];
     mutable unsigned nameSlotTurn = 0; // which of a name's slots the next miss takes
     void ClearNameSlots();
     bool autoIncrementOff = false;

@@ -88,27 +88,40 @@ namespace
 {
 // The first of the name's slots: literals lie packed next to each other, so
 // their addresses are mixed before they choose.
+template <std::size_t Slots>
 std::size_t FirstSlotOf(const char* name)
 {
-    constexpr int kSlotBits = std::countr_zero(CDBTableBase::kNameSlots);
-    static_assert((std::size_t(1) << kSlotBits) == CDBTableBase::kNameSlots);
+    constexpr int kSlotBits = std::countr_zero(Slots);
+    static_assert((std::size_t(1) << kSlotBits) == Slots);
     return std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(name)) * 0x9E3779B97F4A7C15ull) >>
                        (64 - kSlotBits));
 }
 
-template <class Map, class NameOf>
-auto Remembered(CDBTableBase::NameSlot* slots, unsigned& turn, const Map& map, const char* name, NameOf nameOf) ->
-    typename Map::mapped_type
+// Column names are short: compared in line, without a call.
+bool SameName(const char* a, const char* b)
+{
+    for (;; ++a, ++b)
+    {
+        if (*a != *b)
+            return false;
+        if (!*a)
+            return true;
+    }
+}
+
+template <std::size_t Slots, class Map, class NameOf>
+auto Remembered(CDBTableBase::NameSlot (&slots)[Slots], unsigned& turn, const Map& map, const char* name,
+                NameOf nameOf) -> typename Map::mapped_type
 {
     using Item = typename Map::mapped_type;
     using Table = CDBTableBase;
     if (!name)
         return nullptr;
-    const std::size_t first = FirstSlotOf(name);
+    const std::size_t first = FirstSlotOf<Slots>(name);
     for (std::size_t way = 0; way < Table::kNameWays; ++way)
     {
-        const Table::NameSlot& slot = slots[(first + way) % Table::kNameSlots];
-        if (slot.name == name && slot.item && std::strcmp(nameOf(static_cast<Item>(slot.item)), name) == 0)
+        const Table::NameSlot& slot = slots[(first + way) % Slots];
+        if (slot.name == name && slot.item && SameName(slot.itemName, name))
             return static_cast<Item>(slot.item);
     }
     Item item = LookUp(map, name);
@@ -116,19 +129,21 @@ auto Remembered(CDBTableBase::NameSlot* slots, unsigned& turn, const Map& map, c
         return item;
     // An empty slot of the name's, else each in turn.
     std::size_t way = 0;
-    while (way < Table::kNameWays && slots[(first + way) % Table::kNameSlots].name)
+    while (way < Table::kNameWays && slots[(first + way) % Slots].name)
         ++way;
     if (way == Table::kNameWays)
         way = turn++ % Table::kNameWays;
-    slots[(first + way) % Table::kNameSlots] = {name, item};
+    slots[(first + way) % Slots] = {name, item, nameOf(item)};
     return item;
 }
 } // namespace
 
 void CDBTableBase::ClearNameSlots()
 {
-    for (NameSlot* slots : {plainSlots, memoSlots, tagSlots})
-        for (std::size_t i = 0; i < kNameSlots; ++i)
+    for (NameSlot& slot : plainSlots)
+        slot = NameSlot{};
+    for (NameSlot* slots : {memoSlots, tagSlots})
+        for (std::size_t i = 0; i < kOtherSlots; ++i)
             slots[i] = NameSlot{};
 }
 

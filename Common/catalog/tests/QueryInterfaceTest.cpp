@@ -98,6 +98,65 @@ TEST_F(QueryInterface, streamsTwoHundredFiftyHitsAsBatchesOfAHundred)
     EXPECT_EQ(batches, (std::vector<std::vector<int>>{{100, 0, 40}, {100, 0, 80}, {50, 513, 100}}));
 }
 
+// Results kept in the caller's collection are read during the search's walk,
+// those streamed through the queue afterwards, one batch at a time: both give
+// the same records, for the default columns and for more.
+TEST_F(QueryInterface, fillsTheSameRecordsIntoACollectionAsThroughTheQueue)
+{
+    INT64 other = 0;
+    int created = 0;
+    ASSERT_EQ(manager->GetFolderTable()->GetFolderByPath(root, u"Other", 1, 0, created, other, Table()), DB_OK);
+    CDBTimestamp day;
+    day.FromSystemTime(SYSTEMTIME{2004, 5, 0, 6, 7, 8, 9, 10});
+    for (int i = 0; i < 130; ++i)
+        MustAdd(u"pic " + CString(Digits16(i).c_str()) + u".jpg", [&](CDBAssetRec& r) {
+            r.CAPTION = i % 3 ? u"a caption" : u"";
+            r.SORT_ORDER = 130 - i;
+            r.EXIFDATE = day;
+            r.writeMask[0] |= ASSET_CAPTION | ASSET_SORT_ORDER | ASSET_EXIFDATE;
+        }, i % 4 ? folder : other);
+    const auto row = [](const CDBAssetRec& r) {
+        return Narrow(r.NAME.GetString()) + "|" + std::to_string(r.ASSET_ID) + "|" + std::to_string(r.FOLDER_ID) + "|" +
+               std::to_string(r.FILE_TP_ID) + "|" + std::to_string(r.SORT_ORDER) + "|" +
+               Narrow(r.CAPTION.GetString()) + "|" + std::to_string(r.EXIFDATE.value) + "|" +
+               std::to_string(r.TS.value) + "|" + std::to_string(r.loadedMask[0]) + "|" +
+               std::to_string(r.loadedMask[1]) + "|" + std::to_string(r.hasCategories);
+    };
+    const INT64 defaultMask = CDBSearch::DEFAULT_FILL_MASK;
+    const INT64 moreMask = defaultMask | ASSET_CAPTION | ASSET_EXIFDATE;
+    for (const INT64 mask : {defaultMask, moreMask, moreMask | ASSET_HAS_CATEGORIES})
+    {
+        CollectionClass<CDBAssetRec> kept;
+        ASSERT_EQ(Query()->GetAssetList(nullptr, &folder, 1, nullptr, 0, nullptr, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                                        nullptr, 0, 0, 0, nullptr, 0, &mask, &kept, nullptr),
+                  DB_OK);
+        std::vector<std::string> direct;
+        for (CDBAssetRec* r : kept.Items())
+            direct.push_back(row(*r));
+        CQueryResultQueue queue(QRQ_PAYLOAD_OBJECT);
+        std::vector<std::string> streamed;
+        std::thread consumer([&] {
+            void* payload = nullptr;
+            int status = 0, percent = 0;
+            while (queue.GetNext(&payload, &status, &percent))
+            {
+                std::unique_ptr<CDBAssetBatch> batch(dynamic_cast<CDBAssetBatch*>(static_cast<CQueryPayload*>(payload)));
+                if (batch)
+                    for (CDBAssetRec* r : batch->Items())
+                        streamed.push_back(row(*r));
+                if (status != CDBSearch::BATCH_MORE)
+                    break;
+            }
+        });
+        EXPECT_EQ(Query()->GetAssetList(nullptr, &folder, 1, nullptr, 0, nullptr, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                                        nullptr, 0, 0, 0, nullptr, 0, &mask, nullptr, &queue),
+                  DB_OK);
+        consumer.join();
+        EXPECT_EQ(direct.size(), 97u) << "the assets of the one folder";
+        EXPECT_EQ(direct, streamed) << "mask " << mask;
+    }
+}
+
 TEST_F(QueryInterface, checksDateFieldsBeforeAskingTheTable)
 {
     const CDBFieldSetFieldRec exif = RowField("EXIFDATE");

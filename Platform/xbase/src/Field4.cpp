@@ -1,12 +1,17 @@
 // Column reads and assignments on the record buffer, and date arithmetic.
 #include "Internal.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace xbase;
 
@@ -429,17 +434,36 @@ bool f4strTrimView(FIELD4* field, std::string_view& text)
     if (!field || field->type == '\0' || !std::strchr("CNFDL", field->type))
         return false;
     // Text stored as it stands is trimmed in the record buffer: up to its
-    // first NUL, then back over the blanks. The blanks go first, 32 bytes at
-    // a time (wide columns are mostly blanks); what they leave holds the
+    // first NUL, then back over the blanks. The blanks go first, many bytes
+    // at a time (wide columns are mostly blanks); what they leave holds the
     // first NUL if the column has one, since only blanks were cut.
     const char* p = reinterpret_cast<const char*>(Bytes(field));
     std::size_t n = std::size_t(field->len);
+#if defined(__SSE2__)
+    const __m128i blanks = _mm_set1_epi8(' ');
+    const auto blankMask = [&](std::size_t at) {
+        return unsigned(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), blanks)));
+    };
+    constexpr unsigned kAllBlank = 0xFFFF;
+    while (n >= 64 && (blankMask(n - 64) & blankMask(n - 48) & blankMask(n - 32) & blankMask(n - 16)) == kAllBlank)
+        n -= 64;
+    while (n >= 16)
+    {
+        // Bit i says whether byte n - 16 + i is a blank.
+        const unsigned others = ~blankMask(n - 16) & kAllBlank;
+        if (others)
+        {
+            n = n - 16 + std::size_t(std::bit_width(others));
+            break;
+        }
+        n -= 16;
+    }
+#else
     constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
-    for (std::uint64_t w[4]; n >= 32 && (std::memcpy(w, p + n - 32, 32),
-                                         ((w[0] ^ kBlanks) | (w[1] ^ kBlanks) | (w[2] ^ kBlanks) | (w[3] ^ kBlanks)) == 0);)
-        n -= 32;
     for (std::uint64_t w; n >= 8 && (std::memcpy(&w, p + n - 8, 8), w == kBlanks);)
         n -= 8;
+#endif
     while (n > 0 && p[n - 1] == ' ')
         --n;
     if (const void* nul = std::memchr(p, '\0', n))

@@ -176,6 +176,41 @@ TEST(ATable, trimsTextAsF4strReadsItWithoutItsTrailingBlanks)
     EXPECT_FALSE(f4strTrimView(nullptr, none));
 }
 
+// A wide column holding text of every length, with a blank inside and a NUL
+// after it in some, trims as a byte-by-byte trim would.
+TEST(ATable, trimsAWideTextColumnAtEveryLength)
+{
+    Engine engine;
+    constexpr int kWidth = 200;
+    const FIELD4INFO fields[] = {{"WIDE", 'C', kWidth, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    DATA4* data = d4create(&engine.code, (ScratchDir() + "/wide").c_str(), fields, nullptr);
+    ASSERT_NE(data, nullptr);
+    const auto byteByByte = [](std::string text) {
+        text = text.substr(0, text.find('\0'));
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    };
+    d4appendStart(data);
+    d4blank(data);
+    for (int length = 0; length <= kWidth; ++length)
+        for (int variant = 0; variant < 3; ++variant)
+        {
+            std::string stored(std::size_t(length), 'x');
+            if (variant >= 1 && length > 2)
+                stored[std::size_t(length / 2)] = ' ';
+            if (variant == 2 && length > 4)
+                stored[std::size_t(length - 2)] = '\0';
+            f4assignN(d4field(data, "WIDE"), stored.data(), unsigned(stored.size()));
+            std::string_view view;
+            ASSERT_TRUE(f4strTrimView(d4field(data, "WIDE"), view));
+            const std::string expected = byteByByte(std::string(f4ptr(d4field(data, "WIDE")), kWidth));
+            EXPECT_EQ(view, expected) << length << " " << variant;
+            EXPECT_EQ(f4strTrim(d4field(data, "WIDE")), expected) << length << " " << variant;
+        }
+    ASSERT_EQ(d4append(data), r4success);
+    ASSERT_EQ(d4close(data), r4success);
+}
+
 TEST(ATable, roundsIdsHalfAwayFromZero)
 {
     Engine engine;
