@@ -538,6 +538,8 @@ bool ReadRowBytes(DATA4* data, long recNo, char* out);
 bool ReadRowAt(DATA4* data, long recNo, char* out, std::uint32_t seq);
 // Asks the processor to fetch a row held in a block (a move will need it).
 void PrefetchRow(const DATA4* data, long recNo, std::uint32_t seq);
+// The same for every line of a row that a placing of it will read soon.
+void PrefetchWholeRow(const DATA4* data, long recNo);
 void BlankBuffer(DATA4* data);
 void ResetMemoState(DATA4* data);
 // Re-reads the row count from the file.

@@ -512,10 +512,24 @@ int Build(Relation& r)
     return r4success;
 }
 
-// Moves every table to result row `at`.
-int PlaceRow(Relation& r, long at)
+// A walk meets the rows of its tables in no order of their files: those of
+// the result row some steps on the way it goes are fetched meanwhile.
+constexpr long kAhead = 8;
+
+void PrefetchResultRow(Relation& r, long at)
+{
+    if (at < 0 || at >= r.Count())
+        return;
+    std::size_t width = r.tables.size();
+    for (std::size_t k = 0; k < width; ++k)
+        PrefetchWholeRow(r.tables[k]->data, r.rows[std::size_t(at) * width + k]);
+}
+
+// Moves every table to result row `at`, on a walk by step rows.
+int PlaceRow(Relation& r, long at, long step)
 {
     std::size_t width = r.tables.size();
+    PrefetchResultRow(r, at + step * kAhead);
     for (std::size_t k = 0; k < width; ++k)
         if (int rc = Place(r.tables[k]->data, r.rows[std::size_t(at) * width + k]); rc < 0)
             return rc;
@@ -643,7 +657,9 @@ int relate4top(RELATE4* relation)
         return r4eof;
     }
     r.eof = false;
-    return PlaceRow(r, 0);
+    for (long at = 1; at < kAhead; ++at)
+        PrefetchResultRow(r, at);
+    return PlaceRow(r, 0, 1);
 }
 
 int relate4bottom(RELATE4* relation)
@@ -663,7 +679,9 @@ int relate4bottom(RELATE4* relation)
         return r4eof;
     }
     r.eof = false;
-    return PlaceRow(r, r.position);
+    for (long at = 1; at < kAhead; ++at)
+        PrefetchResultRow(r, r.position - at);
+    return PlaceRow(r, r.position, -1);
 }
 
 int relate4skip(RELATE4* relation, long count)
@@ -689,12 +707,12 @@ int relate4skip(RELATE4* relation, long count)
     {
         r.position = 0;
         r.bof = true;
-        int rc = n > 0 ? PlaceRow(r, 0) : r4success;
+        int rc = n > 0 ? PlaceRow(r, 0, 1) : r4success;
         return rc < 0 ? rc : r4bof;
     }
     r.bof = false;
     r.position = target;
-    return PlaceRow(r, target);
+    return PlaceRow(r, target, count);
 }
 
 int relate4eof(RELATE4* relation) { return relation && relation->relation->eof ? 1 : 0; }
@@ -713,7 +731,7 @@ long relate4count(RELATE4* relation)
         r.position = 0;
         r.eof = r.Count() == 0;
         if (r.Count() > 0)
-            PlaceRow(r, 0);
+            PlaceRow(r, 0, 1);
         else
             PlaceEnd(r);
     }

@@ -584,6 +584,23 @@ void PrefetchRow(const DATA4* data, long recNo, std::uint32_t seq)
     }
 }
 
+void PrefetchWholeRow(const DATA4* data, long recNo)
+{
+    if (!data->rowBlocks || data->readBuffering || recNo < 1)
+        return;
+    // The change number a read of the row would trust its block at.
+    const std::uint32_t seq = Alone(data) || data->lockedAll ? DATA4::kAnySeq
+                              : data->index                  ? data->index->ChangeNumber()
+                                                             : 1;
+    if (const char* row = data->rowBlocks->Row(recNo, seq))
+    {
+        constexpr std::size_t kLine = 64;
+        for (std::size_t at = 0; at < data->recLen; at += kLine)
+            __builtin_prefetch(row + at);
+        __builtin_prefetch(row + data->recLen - 1);
+    }
+}
+
 bool ReadRowAt(DATA4* data, long recNo, char* out, std::uint32_t seq)
 {
     if (ReadHeldRow(data, recNo, out))
