@@ -610,6 +610,17 @@ struct Arrival
     bool backward = false; // the way a walk goes on from here
 };
 
+// Where a look-up through a tag arrived, valid while its index kept its
+// cache (epoch), made no edit (edits) and still caches the node at its
+// page (offset).
+struct MatchHint
+{
+    const INDEX4* index = nullptr;
+    std::uint64_t epoch = 0, edits = 0;
+    std::uint32_t offset = 0;
+    INDEX4::Step at{nullptr, 0};
+};
+
 // Puts the table where a move arrived; answers the move's result.
 int Arrive(DATA4* data, INDEX4* index, TAG4* tag, const Arrival& a);
 // Keeps the row read aside by a move without the lock as the table's row.

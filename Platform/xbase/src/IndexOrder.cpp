@@ -282,7 +282,36 @@ int TagRecords(TAG4* tag, std::vector<long>& out)
     });
 }
 
-int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out)
+namespace
+{
+// The first entry at or after (key, 0): stepped to from the hint when the
+// hint's entry is below it and it lies a few entries on (the look-ups of a
+// relation whose master is walked in the order of the slave's key come
+// so), else sought from the tree. The entries stepped over are read in
+// order, which costs less than the scattered ones a search of a node reads.
+INDEX4::Step LowerFromHint(INDEX4* index, TAG4* tag, const std::string& key, const MatchHint* hint)
+{
+    constexpr int kSteps = 64;
+    if (hint && hint->index == index && hint->epoch == index->epoch && hint->edits == index->edits &&
+        hint->at.node && index->Cached(hint->offset) == hint->at.node && hint->at.index < hint->at.node->entries.size())
+    {
+        const Target target{key, 0};
+        INDEX4::Step at = hint->at;
+        if (EntryBefore(at.node->entries[at.index], target))
+            for (int i = 0; i < kSteps; ++i)
+            {
+                at = index->Next(tag, at);
+                if (!at.node)
+                    return at;
+                if (!EntryBefore(at.node->entries[at.index], target))
+                    return at;
+            }
+    }
+    return index->Lower(tag, key, 0);
+}
+} // namespace
+
+int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out, MatchHint* hint)
 {
     if (int rc = RefuseUnusable(tag->index->data, tag); rc != r4success)
         return rc;
@@ -307,7 +336,15 @@ int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out)
         break;
     }
     return LookUp(tag, out, /*reportDamage=*/false, [&](INDEX4* index) {
-        auto at = index->Lower(tag, key, 0);
+        auto at = LowerFromHint(index, tag, key, hint);
+        if (hint)
+        {
+            hint->index = index;
+            hint->epoch = index->epoch;
+            hint->edits = index->edits;
+            hint->offset = at.node ? at.node->offset : 0;
+            hint->at = at;
+        }
         if (!at.node)
             return r4success;
         if (mode == Match::approx)

@@ -587,7 +587,11 @@ int TagRecords(TAG4* tag, std::vector<long>& out);
 // The rows whose key on a tag matches the value expr has now: the first
 // (exact), every one (scan), or the first at or after it (approximate).
 enum class Match { exact, scan, approx };
-int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out);
+// Where the last of a run of look-ups through one tag arrived
+// (CompoundIndex.h): the next one, for a key at or after that one, steps on
+// from there when its entry is a few on.
+struct MatchHint;
+int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out, MatchHint* hint = nullptr);
 // Values of a numeric, date or date-time column, both ends included (the
 // units an expression reads the column in: days, milliseconds).
 struct ValueRange

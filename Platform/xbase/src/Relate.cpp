@@ -111,6 +111,7 @@ public:
         // or another node of the same table. The others are placed from the
         // result by the moves, as every table is.
         const std::size_t n = r_.tables.size();
+        hints_.resize(n);
         placed_.assign(n, r_.query || r_.sort);
         for (std::size_t k = 0; k < n; ++k)
         {
@@ -428,7 +429,7 @@ private:
         if (current_[masterAt] != 0)
         {
             Match mode = node->type == relate4scan ? Match::scan : node->type == relate4approx ? Match::approx : Match::exact;
-            if (int rc = TagMatches(node->slaveTag, node->masterExpr.get(), mode, matches_); rc < 0)
+            if (int rc = TagMatches(node->slaveTag, node->masterExpr.get(), mode, matches_, &hints_[k]); rc < 0)
                 return rc;
             if (k < narrowed_.size() && narrowed_[k])
             {
@@ -485,6 +486,7 @@ private:
     std::vector<std::unique_ptr<std::unordered_set<long>>> narrowed_; // by the position in r_.tables
     std::vector<long> current_;
     std::vector<bool> placed_; // per table: put on its rows while building
+    std::vector<MatchHint> hints_; // per table: where its last look-up arrived
     std::vector<long> matches_;
     std::vector<std::string> keys_;
 };

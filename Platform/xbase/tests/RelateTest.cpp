@@ -556,6 +556,21 @@ TEST(ARelation, walksFewRestrictedRowsOfALargeTableInTheOrderOfTheTagItWalks)
          [&] { return Id(c.join, "ID") + "|" + Id(c.join, "ASSET_ID") + "|" + std::to_string(d4deleted(c.join)); },
          "SELECT j.ID || '|' || j.ASSET_ID || '|' || j.del FROM jca j"
          " WHERE j.del = 0 AND j.ID IN (SELECT TEMPID FROM temp) ORDER BY j.ASSET_ID, j.rec"},
+        // Each look-up of a slave whose keys come in order starts from where
+        // the one before arrived: keys a few entries on, many entries on,
+        // repeated, lacking, and past the last.
+        {"the joins of assets whose IDs come in order, near and far apart, lacking ones kept blank",
+         [&] {
+             c.FillTemp({1, 2, 3, 5, 8, 40, 41, 200, 201, 202, 301, 331, 400});
+             d4tagSelect(c.temp, d4tag(c.temp, "TEMPID_TAG"));
+             RELATE4* top = relate4init(c.temp);
+             RELATE4* j = relate4createSlave(top, c.join, "TEMPID", d4tag(c.join, "ASS_ID_TAG"));
+             relate4type(j, relate4scan);
+             return top;
+         },
+         [&] { return Id(c.temp, "TEMPID") + "|" + Id(c.join, "ID"); },
+         "SELECT t.TEMPID || '|' || COALESCE(j.ID, 0) FROM temp t LEFT JOIN jca j ON j.ASSET_ID = t.TEMPID"
+         " AND j.del = 0 ORDER BY t.TEMPID, j.rec"},
         {"the assets of one folder in the order of a text tag without deleted rows",
          [&] {
              c.FillTemp({8});
