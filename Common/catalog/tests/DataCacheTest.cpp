@@ -115,6 +115,34 @@ TEST_F(AThumbnailCache, evictsTheLeastRecentlyUsedFirst)
     EXPECT_EQ(cache.GetCount(), 1);
 }
 
+TEST_F(AThumbnailCache, forgetsEveryItemWhenEmptiedAndFillsAgainInANewOrder)
+{
+    CDataCache cache(DataCacheOptions{.physicalMemoryBytes = 256 * kMiB});
+    cache.SetCapacity(3);
+    DirEntryRefCountPtr e[3] = {File("a"), File("b"), File("c")};
+    for (const DirEntryRefCountPtr& entry : e)
+        ASSERT_TRUE(cache.Put(entry, Pattern(8, 8), FALSE, TRUE));
+    cache.RemoveAll();
+    EXPECT_EQ(cache.GetCount(), 0);
+    EXPECT_TRUE(cache.GetRecencyOrder().empty());
+    CDIBPtr seen;
+    for (const DirEntryRefCountPtr& entry : e)
+    {
+        EXPECT_TRUE(cache.GetThumbnail(entry->GetUniqueID()).IsNull());
+        EXPECT_FALSE(cache.GetOrLoad(entry, SIZE{8, 8}, seen, /*cacheOnly=*/TRUE));
+    }
+    // Filled again, in another order, to the capacity and one past it.
+    for (const int i : {2, 0, 1})
+        ASSERT_TRUE(cache.Put(e[i], Pattern(8, 8), FALSE, TRUE));
+    const std::vector<LONG> want = {e[2]->GetUniqueID(), e[0]->GetUniqueID(), e[1]->GetUniqueID()};
+    EXPECT_EQ(cache.GetRecencyOrder(), want);
+    ASSERT_TRUE(cache.Put(File("d"), Pattern(8, 8), FALSE, TRUE));
+    EXPECT_TRUE(cache.GetThumbnail(e[2]->GetUniqueID()).IsNull()) << "the oldest of the new fill went first";
+    EXPECT_EQ(cache.GetCount(), 3);
+    cache.RemoveAll();
+    EXPECT_EQ(cache.GetCount(), 0);
+}
+
 TEST_F(AThumbnailCache, keepsTheOldPictureOfAPutWithoutReplace)
 {
     CDataCache cache;

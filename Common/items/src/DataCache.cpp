@@ -149,11 +149,15 @@ void CDataCache::RemoveAll()
     std::vector<ItemPtr> evicted;
     {
         win32::SectionLock lock(cacheLock);
+        // Every item goes: the list and the table are emptied whole, and
+        // the pictures are let go after the lock is left.
         evicted.reserve(items.size());
-        while (!recency.empty())
-            EvictOldest(evicted);
+        recency.clear();
         for (auto& [key, item] : items)
+        {
+            item->linked = false;
             evicted.push_back(std::move(item));
+        }
         items.clear();
     }
 }
