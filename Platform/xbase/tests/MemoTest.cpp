@@ -21,6 +21,21 @@ unsigned Be32(const std::string& bytes, std::size_t at)
 
 std::string Memo(FIELD4* field) { return std::string(f4memoPtr(field), f4memoLen(field)); }
 
+// The block size a memo file's header gives (bytes 6-7, big-endian).
+unsigned BlockSizeOf(const std::string& fpt)
+{
+    return unsigned(static_cast<unsigned char>(fpt[6])) << 8 | static_cast<unsigned char>(fpt[7]);
+}
+
+// An empty table of the memo columns at path, closed again.
+void CreateClosed(const std::string& path)
+{
+    Engine creating;
+    DATA4* data = d4create(&creating.code, path.c_str(), kMemoFields, nullptr);
+    ASSERT_NE(data, nullptr);
+    d4close(data);
+}
+
 } // namespace
 
 class AMemoFile : public ::testing::TestWithParam<int>
@@ -224,12 +239,7 @@ TEST(AMemo, isCopiedNotSharedWhenARowIsAppendedFromAnother)
 TEST(AMemo, heldBackByOneConnectionNeverShareBlocksWithAnothers)
 {
     std::string path = ScratchDir() + "/m";
-    {
-        Engine creating;
-        DATA4* data = d4create(&creating.code, path.c_str(), kMemoFields, nullptr);
-        ASSERT_NE(data, nullptr);
-        d4close(data);
-    }
+    ASSERT_NO_FATAL_FAILURE(CreateClosed(path));
     Engine first, second;
     DATA4* a = d4open(&first.code, path.c_str());
     DATA4* b = d4open(&second.code, path.c_str());
@@ -272,8 +282,7 @@ TEST(AMemo, heldBackByOneConnectionNeverShareBlocksWithAnothers)
     d4close(a);
     d4close(b);
     const std::string fpt = ReadFile(path + ".fpt");
-    const unsigned blockSize = unsigned(static_cast<unsigned char>(fpt[6])) << 8 | static_cast<unsigned char>(fpt[7]);
-    EXPECT_EQ(std::size_t(Be32(fpt, 0)) * blockSize, fpt.size()) << "the next free block is the end of the file";
+    EXPECT_EQ(std::size_t(Be32(fpt, 0)) * BlockSizeOf(fpt), fpt.size()) << "the next free block is the end of the file";
 }
 
 // An exclusive opening holds its memo file's header to the flush: after it,
@@ -281,12 +290,7 @@ TEST(AMemo, heldBackByOneConnectionNeverShareBlocksWithAnothers)
 TEST(AMemo, heldBackByAnExclusiveOpeningAreCountedInTheHeaderAtTheFlush)
 {
     std::string path = ScratchDir() + "/m";
-    {
-        Engine creating;
-        DATA4* data = d4create(&creating.code, path.c_str(), kMemoFields, nullptr);
-        ASSERT_NE(data, nullptr);
-        d4close(data);
-    }
+    ASSERT_NO_FATAL_FAILURE(CreateClosed(path));
     Engine engine;
     engine.code.accessMode = OPEN4DENY_RW;
     DATA4* data = d4open(&engine.code, path.c_str());
@@ -300,8 +304,7 @@ TEST(AMemo, heldBackByAnExclusiveOpeningAreCountedInTheHeaderAtTheFlush)
     }
     ASSERT_EQ(d4flush(data), r4success);
     const std::string fpt = ReadFile(path + ".fpt");
-    const unsigned blockSize = unsigned(static_cast<unsigned char>(fpt[6])) << 8 | static_cast<unsigned char>(fpt[7]);
-    EXPECT_EQ(std::size_t(Be32(fpt, 0)) * blockSize, fpt.size());
+    EXPECT_EQ(std::size_t(Be32(fpt, 0)) * BlockSizeOf(fpt), fpt.size());
     for (long row = 1; row <= 40; ++row)
     {
         ASSERT_EQ(d4go(data, row), r4success);
