@@ -4,6 +4,9 @@
 
 #include <unicode/uchar.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace win32
 {
 namespace
@@ -46,14 +49,38 @@ void MapInPlace(WCHAR* text, std::size_t length)
 char AsciiUpper(unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c); }
 char AsciiLower(unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); }
 
-template <char32_t (*Map)(char32_t), char (*Ascii)(unsigned char)>
+// Eight ASCII bytes at once: each byte from first to last gets bit 5
+// flipped (the other case). The bytes are below 0x80, so the sums never
+// carry from one byte into the next.
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+template <unsigned char First, unsigned char Last> std::uint64_t FlipRange(std::uint64_t w)
+{
+    const std::uint64_t atLeastFirst = (w + kOnes * (0x80 - First)) & kHigh;
+    const std::uint64_t pastLast = (w + kOnes * (0x80 - Last - 1)) & kHigh;
+    return w ^ ((atLeastFirst & ~pastLast) >> 2);
+}
+std::uint64_t AsciiUpper8(std::uint64_t w) { return FlipRange<'a', 'z'>(w); }
+std::uint64_t AsciiLower8(std::uint64_t w) { return FlipRange<'A', 'Z'>(w); }
+
+template <char32_t (*Map)(char32_t), char (*Ascii)(unsigned char), std::uint64_t (*Ascii8)(std::uint64_t)>
 std::string MapUtf8(std::string_view in)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(in.data());
     // An ASCII run is mapped in place in a copy (column values come padded
-    // with blanks); from the first other byte on, the text is built anew.
+    // with blanks), eight bytes at a time; from the first other byte on, the
+    // text is built anew.
     std::string out(in);
     std::size_t i = 0;
+    for (; i + 8 <= in.size(); i += 8)
+    {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (w & kHigh)
+            break;
+        w = Ascii8(w);
+        std::memcpy(out.data() + i, &w, 8);
+    }
     for (; i < in.size() && p[i] < 0x80; ++i)
         out[i] = Ascii(p[i]);
     if (i == in.size())
@@ -129,6 +156,6 @@ std::u16string Utf16Lower(std::u16string_view text)
     return out;
 }
 
-std::string Utf8Upper(std::string_view utf8) { return MapUtf8<SimpleUpper, AsciiUpper>(utf8); }
-std::string Utf8Lower(std::string_view utf8) { return MapUtf8<SimpleLower, AsciiLower>(utf8); }
+std::string Utf8Upper(std::string_view utf8) { return MapUtf8<SimpleUpper, AsciiUpper, AsciiUpper8>(utf8); }
+std::string Utf8Lower(std::string_view utf8) { return MapUtf8<SimpleLower, AsciiLower, AsciiLower8>(utf8); }
 } // namespace win32

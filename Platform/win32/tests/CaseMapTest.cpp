@@ -104,6 +104,8 @@ TEST(Utf8Upper, upperCasesByCodePointAndKeepsMalformedBytes)
     const Case cases[] = {
         {"abc XYZ 123", "ABC XYZ 123", "abc xyz 123"},
         {"straße", "STRAßE", "straße"},
+        {"Fourteen bytes straße Zz", "FOURTEEN BYTES STRAßE ZZ", "fourteen bytes straße zz"}, // past a run of 8
+        {"@[`{AZaz" "@[`{AZaz", "@[`{AZAZ" "@[`{AZAZ", "@[`{azaz" "@[`{azaz"},  // the bytes around each range
         {"ıi", "II", "ıi"},                          // two bytes become one
         {"\xC9\x90", "\xE2\xB1\xAF", "\xC9\x90"},     // ɐ (2 bytes) upper-cases to Ɐ (3 bytes)
         {"ǅ", "Ǆ", "ǆ"},
@@ -141,4 +143,5 @@ TEST(Utf8Upper, isTheSameMappingAsTheUtf16One)
         ascii += c;
     }
     EXPECT_EQ(win32::Utf8Upper(win32::Utf16ToUtf8(ascii)), win32::Utf16ToUtf8(win32::Utf16Upper(ascii)));
+    EXPECT_EQ(win32::Utf8Lower(win32::Utf16ToUtf8(ascii)), win32::Utf16ToUtf8(win32::Utf16Lower(ascii)));
 }
