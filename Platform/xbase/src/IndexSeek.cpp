@@ -7,6 +7,28 @@ using namespace xbase;
 namespace
 {
 
+// A whole number of up to 15 digits, as the texts of IDs are, read without
+// strtod: it gives the same value, every such number being exact in a double.
+bool WholeNumber(const std::string& t, double& value)
+{
+    const bool negative = !t.empty() && t[0] == '-';
+    const std::size_t first = negative ? 1 : 0, digits = t.size() - first;
+    constexpr std::size_t kMostDigits = 15;
+    if (digits == 0 || digits > kMostDigits)
+        return false;
+    std::int64_t v = 0;
+    for (std::size_t i = first; i < t.size(); ++i)
+    {
+        if (t[i] < '0' || t[i] > '9')
+            return false;
+        v = v * 10 + (t[i] - '0');
+    }
+    if (negative && v == 0)
+        return false; // minus zero, as strtod reads it
+    value = double(negative ? -v : v);
+    return true;
+}
+
 // The key bytes for a seek text on a tag, and how many of them must match.
 bool SeekKey(TAG4* tag, const char* text, int length, std::string& key, std::size_t& match)
 {
@@ -30,7 +52,7 @@ bool SeekKey(TAG4* tag, const char* text, int length, std::string& key, std::siz
             return false;
         value = tag->keyType == 'D' ? double(day) : double(day) * 86400000.0 + double(ms);
     }
-    else
+    else if (!WholeNumber(t, value))
     {
         char* end = nullptr;
         value = std::strtod(t.c_str(), &end);

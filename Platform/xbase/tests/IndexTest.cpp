@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -817,6 +819,38 @@ TEST(AHeldBackKey, heldPastAMergeOfEveryTagIsInItsTreeOnce)
     }
     EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
     ASSERT_EQ(d4close(data), r4success);
+}
+
+// A number given as text to a seek or look-up on a numeric tag is read as
+// strtod reads it, whole numbers (IDs) and every other form alike.
+TEST(ANumberSeekText, findsWhatASeekOfItsNumberFinds)
+{
+    const FIELD4INFO fields[] = {{"V", 'B', 8, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"V_TAG", "V", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    Engine engine;
+    DATA4* data = d4create(&engine.code, (ScratchDir() + "/n").c_str(), fields, tags);
+    ASSERT_NE(data, nullptr);
+    for (double v : {-7.0, 0.0, 4.5, 5.0, 7.0, 42.0, 1000.0, 123456789012345.0, 1234567890123456.0})
+    {
+        d4appendStart(data);
+        f4assignDouble(d4field(data, "V"), v);
+        ASSERT_EQ(d4append(data), r4success);
+    }
+    TAG4* tag = d4tag(data, "V_TAG");
+    d4tagSelect(data, tag);
+    const char* texts[] = {"42",  "-7",  "007", " 42", "+5",  "1e3", "4.5",  "123456789012345", "1234567890123456",
+                           "-0",  "0",   "",    "42x", "--7", "-",   "4 2",  "0x10",           "99"};
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(std::string("\"") + text + "\"");
+        const double value = std::strtod(text, nullptr);
+        const int byNumber = d4seekDouble(data, value);
+        const long row = d4recNo(data);
+        EXPECT_EQ(t4lookN(tag, text, int(std::strlen(text))), byNumber);
+        EXPECT_EQ(d4seekN(data, text, int(std::strlen(text))), byNumber);
+        EXPECT_EQ(d4recNo(data), row);
+    }
+    d4close(data);
 }
 
 // The rows a walk reads come from memory the engine keeps for the next
