@@ -158,12 +158,17 @@ public:
 private:
     // Sets up the decompressor for the output; the caller has armed the trap.
     int32_t Begin(Reader& r, const DecodeAsk& ask, int32_t& samples);
+    // The stepwise decode's start on its decompressor (steps).
+    int32_t StartSteps(Reader& r, const DecodeAsk& ask, DecodeStartInfo& start);
     // Headers the library could not read: a file that holds metadata (a
     // thumbnail-only file, one cut before its picture) still opens, with the
     // size of its frame where there is one; only decoding fails.
     int32_t OpenWithoutPicture();
     bool ReadsDcOnly(const DecodeAsk& ask) const;
 
+    // The decompressor that read the headers while opening, kept for the
+    // first decode, which then need not read them again.
+    std::unique_ptr<Reader> opened;
     PageFacts facts;
     bool pictureless = false;      // opened for its metadata: there is no picture to decode
     bool progressive = false;
@@ -185,7 +190,10 @@ void LimitMemory(jpeg_decompress_struct& cinfo)
 
 int32_t JpegDecoder::Open()
 {
-    Reader r;
+    std::unique_ptr<Reader> kept(new (std::nothrow) Reader);
+    if (!kept)
+        return kNoMemory;
+    Reader& r = *kept;
     if (setjmp(r.trap.back))
         return r.trap.noMemory ? kNoMemory : OpenWithoutPicture();
     jpeg_create_decompress(&r.cinfo);
@@ -205,6 +213,7 @@ int32_t JpegDecoder::Open()
     for (int i = 0; i < components; ++i)
         h[i] = r.cinfo.comp_info[i].h_samp_factor, v[i] = r.cinfo.comp_info[i].v_samp_factor;
     coefficientBytes = JpegCoefficientBytes(facts.width, facts.height, h, v, components);
+    opened = std::move(kept);
     return 0;
 }
 
@@ -263,12 +272,16 @@ int32_t JpegDecoder::Facts(int32_t page, PageFacts& out)
 
 int32_t JpegDecoder::Begin(Reader& r, const DecodeAsk& ask, int32_t& samples)
 {
-    jpeg_create_decompress(&r.cinfo);
-    r.created = true;
-    LimitMemory(r.cinfo);
-    jpeg_mem_src(&r.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    if (jpeg_read_header(&r.cinfo, TRUE) != JPEG_HEADER_OK)
-        return kDamaged;
+    // A decompressor kept from the opening has read the headers already.
+    if (!r.created)
+    {
+        jpeg_create_decompress(&r.cinfo);
+        r.created = true;
+        LimitMemory(r.cinfo);
+        jpeg_mem_src(&r.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+        if (jpeg_read_header(&r.cinfo, TRUE) != JPEG_HEADER_OK)
+            return kDamaged;
+    }
     if (!Samples(r.cinfo, samples))
         return kUnsupported;
     r.cinfo.out_color_space = samples == 1 ? JCS_GRAYSCALE : r.cinfo.num_components == 4 ? JCS_CMYK : JCS_EXT_BGR;
@@ -286,8 +299,16 @@ int32_t JpegDecoder::Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib)
     if (pictureless)
         return kDamaged;
     if (ReadsDcOnly(ask))
+    {
+        opened.reset();
         return DecodeJpegDc(bytes, ask, dib);
-    Reader r;
+    }
+    std::unique_ptr<Reader> kept = std::move(opened);
+    if (!kept)
+        kept.reset(new (std::nothrow) Reader);
+    if (!kept)
+        return kNoMemory;
+    Reader& r = *kept;
     if (setjmp(r.trap.back))
     {
         // An error stops the library: lines already made are kept, the
@@ -322,10 +343,16 @@ int32_t JpegDecoder::Start(int32_t page, const DecodeAsk& ask, DecodeStartInfo& 
         viaWhole = r == 0;
         return r;
     }
-    steps.reset(new (std::nothrow) Reader);
+    steps = std::move(opened);
+    if (!steps)
+        steps.reset(new (std::nothrow) Reader);
     if (!steps)
         return kNoMemory;
-    Reader& r = *steps;
+    return StartSteps(*steps, ask, start);
+}
+
+int32_t JpegDecoder::StartSteps(Reader& r, const DecodeAsk& ask, DecodeStartInfo& start)
+{
     if (setjmp(r.trap.back))
     {
         const int32_t failure = Failure(r.trap);

@@ -180,6 +180,54 @@ TEST_F(AStandardDecoder, refusesDamagedAndForeignFilesWithAnExplainedResult)
     EXPECT_FALSE(ErrorText(Decode(pics + "/missing.jpg").openResult).empty());
 }
 
+TEST_F(AStandardDecoder, decodesAnOpenJpegAgainAndAgainLikeTheReferenceDecoder)
+{
+    // One open image decoded several times, whole, scaled and in steps, in
+    // each order: the first decode after the opening and the later ones
+    // give the reference decoder's pixels alike.
+    const std::string jpg = pics + "/again.jpg";
+    ASSERT_EQ(Shell("cjpeg -quality 90 -outfile '" + jpg + "' '" + Source(101, 67) + "'"), 0);
+    struct Ask
+    {
+        int width, height;
+        bool steps;
+        const char* scale; // what the reference decoder is told
+    };
+    const Ask whole{0, 0, false, "1/1"}, quarter{26, 17, false, "1/4"}, stepwise{0, 0, true, "1/1"};
+    const std::vector<std::vector<Ask>> orders = {
+        {whole, whole, quarter}, {quarter, whole}, {stepwise, whole}, {whole, stepwise, quarter}};
+    for (std::size_t o = 0; o < orders.size(); ++o)
+    {
+        int32_t opened = -1;
+        LPX_HANDLE h = OpenFile(jpg, &opened);
+        ASSERT_EQ(opened, 0);
+        for (std::size_t i = 0; i < orders[o].size(); ++i)
+        {
+            const Ask& ask = orders[o][i];
+            const std::string what = "order " + std::to_string(o) + ", decode " + std::to_string(i);
+            const std::string ref = pics + "/again-" + std::to_string(o) + "-" + std::to_string(i) + ".ppm";
+            ASSERT_EQ(Shell(std::string("djpeg -pnm -scale ") + ask.scale + " -outfile '" + ref + "' '" + jpg + "'"),
+                      0);
+            DecodeRequest request{};
+            request.width = ask.width;
+            request.height = ask.height;
+            Pixels got;
+            if (ask.steps)
+                ASSERT_EQ(DecodeInSteps(decoder, h, request, got), 0) << what;
+            else
+            {
+                DecodeResult result{};
+                ASSERT_EQ(decoder.PageDecode(h, &request, &result), 0) << what;
+                ASSERT_NE(result.picture, nullptr) << what;
+                got = FromDib(static_cast<const uint8_t*>(result.picture));
+                std::free(result.picture);
+            }
+            ExpectSame(got, ReadPnm(ref), what);
+        }
+        EXPECT_EQ(decoder.CloseImage(h), 0);
+    }
+}
+
 TEST_F(AStandardDecoder, readsAMemorySourceLikeItsFile)
 {
     const std::string jpg = pics + "/memory.jpg";
