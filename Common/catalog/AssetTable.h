@@ -309,6 +309,17 @@ private:
     int ReadMergeRecord(CDBAssetTable* source, CDBAssetRec& record);
     void NoteForRescan(const CDBAssetRec& record, int mode);
 
+    // The columns every row read takes, looked up once per version of the field maps.
+    struct RowColumns
+    {
+        bool known = false;
+        unsigned version = 0;
+        FIELD4 *id = nullptr, *stamp = nullptr, *fileType = nullptr, *folder = nullptr, *name = nullptr,
+               *sortOrder = nullptr;
+    };
+    const RowColumns& ReadColumns();
+
+    RowColumns rowColumns;
     std::map<INT64, std::unique_ptr<CDBSubTableBase>> sideTables;
     int reserved = 0;
     std::unique_ptr<CDBIDVector> reScanList;

@@ -211,6 +211,11 @@ public:
     void SetInt(const char* name, int value);
     void GetString(const char* name, CString& text) const;
     CString GetString(const char* name) const;
+    // A column's text as GetString reads it (null: empty).
+    static CString StringOf(FIELD4* field);
+    // Changes whenever the field maps do (opening, closing, columns added),
+    // so that fields a table keeps for itself are looked up again.
+    unsigned FieldMapsVersion() const { return fieldMapsVersion; }
     std::string GetStringA(const char* name) const; // UTF-8, trailing blanks removed
     // UTF-8, cut to the column width at a character boundary.
     void SetString(const char* name, const WCHAR* text);
@@ -398,6 +403,7 @@ public:
 protected:
     mutable NameSlot plainSlots[kFieldSlots], memoSlots[kOtherSlots], tagSlots[kOtherSlots];
     mutable unsigned nameSlotTurn = 0; // which of a name's slots the next miss takes
+    unsigned fieldMapsVersion = 0;
     void ClearNameSlots();
     bool autoIncrementOff = false;
 

@@ -463,24 +463,43 @@ int CDBAssetTable::ReadBasicFields(CDBAssetRec& record)
     return DB_OK;
 }
 
+const CDBAssetTable::RowColumns& CDBAssetTable::ReadColumns()
+{
+    if (!rowColumns.known || rowColumns.version != FieldMapsVersion())
+        rowColumns = RowColumns{true,
+                                FieldMapsVersion(),
+                                GetField("ASSET_ID"),
+                                GetField("TS"),
+                                GetField("FILE_TP_ID"),
+                                GetField("FOLDER_ID"),
+                                GetField("NAME"),
+                                GetField("SORT_ORDER")};
+    return rowColumns;
+}
+
 int CDBAssetTable::ReadRecord(CDBAssetRec& r, const DWORD mask[2])
 {
-    r.ASSET_ID = GetInt64("ASSET_ID");
-    r.TS = RowStamp();
+    // The columns of every read go by their fields, the others by name.
+    const RowColumns& columns = ReadColumns();
+    const auto number = [](FIELD4* field) { return field ? f4int64(field) : INT64(0); };
+    r.ASSET_ID = number(columns.id);
+    FILETIME stamp{};
+    GetDateTime(stamp, columns.stamp);
+    r.TS = stamp;
     auto flag = [&](const char* c) { return BYTE(GetInt(c)); };
     auto date = [&](const char* c) { return CDBTimestamp(GetDateTimeByName(c)); };
     // The folder path is found through the folder: asking for it reads it.
     const DWORD a = (mask[0] & ASSET_FOLDER_PATH) ? mask[0] | ASSET_FOLDER_ID : mask[0], b = mask[1];
     if (a & ASSET_FILE_TP_ID)
-        r.FILE_TP_ID = GetInt64("FILE_TP_ID");
+        r.FILE_TP_ID = number(columns.fileType);
     if (a & ASSET_FOLDER_ID)
-        r.FOLDER_ID = GetInt64("FOLDER_ID");
+        r.FOLDER_ID = number(columns.folder);
     if (a & ASSET_NAME)
-        r.NAME = GetString("NAME");
+        r.NAME = StringOf(columns.name);
     if (a & ASSET_CRC)
         r.CRC = GetInt("CRC");
     if (a & ASSET_SORT_ORDER)
-        r.SORT_ORDER = GetInt("SORT_ORDER");
+        r.SORT_ORDER = columns.sortOrder ? f4int(columns.sortOrder) : 0;
     if (a & ASSET_ISREADONLY)
         r.ISREADONLY = flag("ISREADONLY");
     if (a & ASSET_ISHIDDEN)

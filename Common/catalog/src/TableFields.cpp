@@ -54,6 +54,7 @@ int CDBTableBase::RebuildFieldMaps()
 
 int CDBTableBase::BuildFieldMaps()
 {
+    ++fieldMapsVersion;
     if (!data)
         return DB_TABLE_NOT_OPEN;
     for (int j = 1; j <= d4numFields(data); ++j)
@@ -140,6 +141,7 @@ auto Remembered(CDBTableBase::NameSlot (&slots)[Slots], unsigned& turn, const Ma
 
 void CDBTableBase::ClearNameSlots()
 {
+    ++fieldMapsVersion;
     for (NameSlot& slot : plainSlots)
         slot = NameSlot{};
     for (NameSlot* slots : {memoSlots, tagSlots})
@@ -192,9 +194,10 @@ std::string CDBTableBase::GetStringA(const char* name) const
 
 void CDBTableBase::GetString(const char* name, CString& text) const { text = GetString(name); }
 
-CString CDBTableBase::GetString(const char* name) const
+CString CDBTableBase::GetString(const char* name) const { return StringOf(GetField(name)); }
+
+CString CDBTableBase::StringOf(FIELD4* field)
 {
-    FIELD4* field = GetField(name);
     if (!field)
         return CString();
     // Text stored as it stands goes from the record buffer to UTF-16 without a copy between.

@@ -116,6 +116,48 @@ TEST_F(CatalogFields, keepAFractionInThreeColumnsThatDbfreadReads)
     EXPECT_NE(d4field(Assets()->GetData(), "NAME"), nullptr);
 }
 
+// A row read keeps the fields of its usual columns for the next one: after
+// columns are added and removed, the same row reads the same values.
+TEST_F(CatalogFields, readAnAssetRowAlikeBeforeAndAfterColumnsAreAddedAndRemoved)
+{
+    const INT64 root = AddRoot(manager, RootRecord(u"/", u"Local", u"A"));
+    INT64 folder = 0;
+    ASSERT_EQ(manager->GetFolderTable()->FindRootFolder(root, folder), DB_OK);
+    CDBAssetRec asset;
+    asset.FOLDER_ID = folder;
+    asset.FILE_TP_ID = 2;
+    asset.NAME = u"kept name.jpg";
+    asset.SORT_ORDER = 17;
+    asset.writeMask[0] = ASSET_FOLDER_ID | ASSET_FILE_TP_ID | ASSET_NAME | ASSET_SORT_ORDER;
+    ASSERT_EQ(Assets()->AddRecord(asset), DB_OK);
+    const DWORD mask[2] = {ASSET_FOLDER_ID | ASSET_FILE_TP_ID | ASSET_NAME | ASSET_SORT_ORDER, 0};
+    const auto read = [&] {
+        CDBAssetRec back;
+        EXPECT_EQ(Assets()->GetRecordByID(asset.ASSET_ID, mask, CDBIDVector(), back, 1), DB_OK);
+        return Narrow(back.NAME.GetString()) + "|" + std::to_string(back.ASSET_ID) + "|" +
+               std::to_string(back.FOLDER_ID) + "|" + std::to_string(back.FILE_TP_ID) + "|" +
+               std::to_string(back.SORT_ORDER) + "|" + std::to_string(back.TS.value);
+    };
+    const std::string first = read();
+    EXPECT_EQ(first.substr(0, first.find('|')), "kept name.jpg");
+    CDBFieldSetFieldRec wide, count;
+    wide.DISP_NAME = u"Long text";
+    wide.DATA_TYPE = FV_STRING;
+    wide.SIZE = 200;
+    count.DISP_NAME = u"Count";
+    count.DATA_TYPE = FV_INTEGER;
+    count.SIZE = 10;
+    ASSERT_EQ(Fields()->AddRecord(wide, 1), DB_OK);
+    ASSERT_EQ(Fields()->AddRecord(count, 1), DB_OK);
+    CollectionClass<CDBFieldSetFieldRec> added(false);
+    added.Add(wide.FLD_SET_ID, &wide);
+    added.Add(count.FLD_SET_ID, &count);
+    ASSERT_EQ(Assets()->AddFieldColumns(&added), DB_OK);
+    EXPECT_EQ(read(), first) << "after columns were added";
+    ASSERT_EQ(Assets()->RemoveFieldColumns(&added), DB_OK);
+    EXPECT_EQ(read(), first) << "after they were removed";
+}
+
 TEST_F(CatalogFields, giveAnIndexRebuiltFromTheTagListEqualToTheCreatedOne)
 {
     const INT64 root = AddRoot(manager, RootRecord(u"/", u"Local", u"A"));
