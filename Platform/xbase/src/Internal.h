@@ -411,6 +411,9 @@ struct DATA4
 
     // Record buffer.
     std::vector<char> record;
+    // The buffer's bytes after BlankBuffer for the columns as they are
+    // (empty until the first blank, and again whenever the columns change).
+    std::vector<char> blankRecord;
     // Some column may hold memo state (loaded, assigned or blanked) that
     // ResetMemoState clears; without any, a row read skips the columns.
     bool memoHeld = false;

@@ -170,11 +170,29 @@ void ResetMemoState(DATA4* data)
 void BlankBuffer(DATA4* data)
 {
     bool changed = data->changed;
-    std::fill(data->record.begin(), data->record.end(), ' ');
-    for (auto& field : data->systemFields)
-        f4blank(field.get());
-    for (auto& field : data->fields)
-        f4blank(field.get());
+    if (!data->record.empty() && data->blankRecord.size() == data->record.size())
+    {
+        // The bytes as the blanking of each column leaves them, and the memo
+        // state it leaves (an empty memo, loaded and unchanged).
+        std::memcpy(data->record.data(), data->blankRecord.data(), data->record.size());
+        for (auto& field : data->fields)
+            if (IsMemoType(field->type))
+            {
+                field->memo.clear();
+                field->memoLoaded = true;
+                field->memoChanged = false;
+                data->memoHeld = true;
+            }
+    }
+    else
+    {
+        std::fill(data->record.begin(), data->record.end(), ' ');
+        for (auto& field : data->systemFields)
+            f4blank(field.get());
+        for (auto& field : data->fields)
+            f4blank(field.get());
+        data->blankRecord = data->record;
+    }
     ResetMemoState(data);
     for (auto& field : data->fields)
         if (IsMemoType(field->type))

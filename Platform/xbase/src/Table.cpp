@@ -134,6 +134,7 @@ void StampHeaderDate(std::vector<unsigned char>& header)
 // its length bit first), from the lowest bit of the first byte on.
 void SortOutSystemColumns(DATA4* data, std::vector<std::unique_ptr<FIELD4>>& fields)
 {
+    data->blankRecord.clear();
     data->fields.clear();
     data->systemFields.clear();
     data->nullFlags = nullptr;
@@ -914,6 +915,7 @@ std::vector<OldColumn> AdoptColumns(DATA4* data, DATA4& fresh)
             data->retiredFields.push_back(std::move(old));
         }
     data->fields = std::move(next);
+    data->blankRecord.clear();
     std::swap(data->systemFields, fresh.systemFields);
     data->nullFlags = fresh.nullFlags;
     for (auto& f : data->systemFields)

@@ -864,3 +864,43 @@ TEST(ASeekNearTheOneBefore, findsWhatASeekFromTheRootFindsThroughEveryChange)
     EXPECT_GT(seeks, 1000);
     EXPECT_EQ(d4check(data), r4success) << error4text(&seeking.code);
 }
+
+// A row blanked after another connection changed the columns has the new
+// columns' blank values, also when the rows stay as long as they were.
+TEST(ABlankRow, hasTheBlankValuesOfTheColumnsAnotherConnectionChangedTo)
+{
+    std::string path = NewTable(ScratchDir(), 3);
+    Engine first, second;
+    DATA4* a = d4open(&first.code, path.c_str());
+    DATA4* b = d4open(&second.code, path.c_str());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(Append(b, "before", 4), r4success); // blanked with the columns as they were
+    const char* removed[] = {"SPARE", nullptr}; // six bytes of blanks
+    ASSERT_EQ(d4removeFields(a, removed), r4success) << error4text(&first.code);
+    const FIELD4INFO added[] = {{"EXTRA", 'I', 4, 0, 0}, {"PAD", 'C', 2, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    ASSERT_EQ(d4addFields(a, added), r4success) << error4text(&first.code);
+    ASSERT_EQ(Append(b, "after", 5), r4success) << error4text(&second.code);
+    ASSERT_EQ(Append(b, "later", 6), r4success) << error4text(&second.code);
+    // Blank as a connection that opened the table as it is now blanks.
+    Engine third;
+    DATA4* c = d4open(&third.code, path.c_str());
+    ASSERT_NE(c, nullptr);
+    for (DATA4* data : {b, c})
+    {
+        ASSERT_EQ(d4appendStart(data), r4success);
+        d4blank(data);
+    }
+    EXPECT_EQ(b->record, c->record);
+    d4close(c);
+    for (DATA4* data : {a, b})
+        for (long row : {5L, 6L})
+        {
+            ASSERT_EQ(d4go(data, row), r4success);
+            ASSERT_NE(d4field(data, "EXTRA"), nullptr);
+            EXPECT_EQ(f4int(d4field(data, "EXTRA")), 0) << row;
+            EXPECT_EQ(Trim(f4str(d4field(data, "PAD"))), "") << row;
+        }
+    d4close(a);
+    d4close(b);
+}
