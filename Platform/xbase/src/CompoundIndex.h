@@ -610,15 +610,16 @@ struct Arrival
     bool backward = false; // the way a walk goes on from here
 };
 
-// Where a look-up through a tag arrived, valid while its index kept its
-// cache (epoch), made no edit (edits) and still caches the node at its
-// page (offset).
+// Where a look-up through a tag for key arrived (at: null past the last
+// entry), valid while its index kept its cache (epoch), made no edit
+// (edits) and still caches the node at its page (offset).
 struct MatchHint
 {
     const INDEX4* index = nullptr;
     std::uint64_t epoch = 0, edits = 0;
     std::uint32_t offset = 0;
     INDEX4::Step at{nullptr, 0};
+    std::string key;
 };
 
 // Puts the table where a move arrived; answers the move's result.

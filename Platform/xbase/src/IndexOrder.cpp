@@ -284,7 +284,8 @@ int TagRecords(TAG4* tag, std::vector<long>& out)
 
 namespace
 {
-// The first entry at or after (key, 0): stepped to from the hint when the
+// The first entry at or after (key, 0): the hint's own for the key it was
+// found for (the tree is the same), stepped to from the hint when the
 // hint's entry is below it and it lies a few entries on (the look-ups of a
 // relation whose master is walked in the order of the slave's key come
 // so), else sought from the tree. The entries stepped over are read in
@@ -292,14 +293,22 @@ namespace
 INDEX4::Step LowerFromHint(INDEX4* index, TAG4* tag, const std::string& key, const MatchHint* hint)
 {
     constexpr int kSteps = 64;
-    if (hint && hint->index == index && hint->epoch == index->epoch && hint->edits == index->edits &&
-        hint->at.node && index->Cached(hint->offset) == hint->at.node && hint->at.index < hint->at.node->entries.size())
+    constexpr std::size_t kFetchAhead = 8;
+    const bool valid = hint && hint->index == index && hint->epoch == index->epoch && hint->edits == index->edits &&
+                       (!hint->at.node || (index->Cached(hint->offset) == hint->at.node &&
+                                           hint->at.index < hint->at.node->entries.size()));
+    if (valid && hint->key == key)
+        return hint->at;
+    if (valid && hint->at.node)
     {
         const Target target{key, 0};
         INDEX4::Step at = hint->at;
         if (EntryBefore(at.node->entries[at.index], target))
             for (int i = 0; i < kSteps; ++i)
             {
+                // The entry some steps on is fetched meanwhile.
+                if (at.index + kFetchAhead < at.node->entries.size())
+                    __builtin_prefetch(&at.node->entries[at.index + kFetchAhead]);
                 at = index->Next(tag, at);
                 if (!at.node)
                     return at;
@@ -344,6 +353,7 @@ int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out, Match
             hint->edits = index->edits;
             hint->offset = at.node ? at.node->offset : 0;
             hint->at = at;
+            hint->key = key;
         }
         if (!at.node)
             return r4success;

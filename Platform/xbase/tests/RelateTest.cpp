@@ -517,7 +517,7 @@ TEST(ARelation, walksFewRestrictedRowsOfALargeTableInTheOrderOfTheTagItWalks)
     };
     for (int i = 0; i < 4000; ++i)
         addJoin(int(random() % 40) + 21, int(random() % 330) + 1, random() % 10 == 0);
-    for (int assetId : {5, 150, 50, 320, 5})
+    for (int assetId : {5, 150, 50, 320, 5, 320})
         addJoin(7, assetId, false);
     addJoin(7, 50, true);
     std::vector<int> joinIds; // live and deleted joins of many categories
