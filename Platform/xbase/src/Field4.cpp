@@ -387,6 +387,9 @@ std::int64_t f4int64(FIELD4* field)
         return std::numeric_limits<std::int64_t>::max();
     if (v <= -9.2233720368547758e18)
         return std::numeric_limits<std::int64_t>::min();
+    // A whole number, as IDs are, needs no rounding.
+    if (const auto whole = static_cast<std::int64_t>(v); static_cast<double>(whole) == v)
+        return whole;
     return static_cast<std::int64_t>(std::llround(v)); // halves away from zero
 }
 
@@ -431,8 +434,17 @@ const char* f4str(FIELD4* field)
 
 bool f4strTrimView(FIELD4* field, std::string_view& text)
 {
-    if (!field || field->type == '\0' || !std::strchr("CNFDL", field->type))
+    if (!field)
         return false;
+    switch (field->type)
+    {
+    case 'C':
+    case 'N':
+    case 'F':
+    case 'D':
+    case 'L': break;
+    default: return false;
+    }
     // Text stored as it stands is trimmed in the record buffer: up to its
     // first NUL, then back over the blanks. The blanks go first, many bytes
     // at a time (wide columns are mostly blanks); what they leave holds the
