@@ -285,15 +285,14 @@ int TagRecords(TAG4* tag, std::vector<long>& out)
 namespace
 {
 // The first entry at or after (key, 0): the hint's own for the key it was
-// found for (the tree is the same), stepped to from the hint when the
-// hint's entry is below it and it lies a few entries on (the look-ups of a
-// relation whose master is walked in the order of the slave's key come
-// so), else sought from the tree. The entries stepped over are read in
-// order, which costs less than the scattered ones a search of a node reads.
+// found for (the tree is the same), found in the hint's leaf or the next
+// one when the hint's entry is below it and one of them ends at or past it
+// (the look-ups of a relation whose master is walked in the order of the
+// slave's key come so), else sought from the tree. A leaf's last entry
+// tells at once whether the key lies in it, so a key further on costs two
+// compares before the descent rather than a walk over the entries.
 INDEX4::Step LowerFromHint(INDEX4* index, TAG4* tag, const std::string& key, const MatchHint* hint)
 {
-    constexpr int kSteps = 64;
-    constexpr std::size_t kFetchAhead = 8;
     const bool valid = hint && hint->index == index && hint->epoch == index->epoch && hint->edits == index->edits &&
                        (!hint->at.node || (index->Cached(hint->offset) == hint->at.node &&
                                            hint->at.index < hint->at.node->entries.size()));
@@ -303,18 +302,24 @@ INDEX4::Step LowerFromHint(INDEX4* index, TAG4* tag, const std::string& key, con
     {
         const Target target{key, 0};
         INDEX4::Step at = hint->at;
-        if (EntryBefore(at.node->entries[at.index], target))
-            for (int i = 0; i < kSteps; ++i)
+        const std::vector<Entry>& entries = at.node->entries;
+        if (EntryBefore(entries[at.index], target))
+        {
+            if (!EntryBefore(entries.back(), target))
             {
-                // The entry some steps on is fetched meanwhile.
-                if (at.index + kFetchAhead < at.node->entries.size())
-                    __builtin_prefetch(&at.node->entries[at.index + kFetchAhead]);
-                at = index->Next(tag, at);
-                if (!at.node)
-                    return at;
-                if (!EntryBefore(at.node->entries[at.index], target))
-                    return at;
+                const auto it = std::lower_bound(entries.begin() + long(at.index) + 1, entries.end(), target, EntryBefore);
+                return {at.node, std::size_t(it - entries.begin())};
             }
+            at = index->NextNode(tag, {at.node, entries.size() - 1});
+            if (!at.node)
+                return at;
+            const std::vector<Entry>& next = at.node->entries;
+            if (!EntryBefore(next.back(), target))
+            {
+                const auto it = std::lower_bound(next.begin(), next.end(), target, EntryBefore);
+                return {at.node, std::size_t(it - next.begin())};
+            }
+        }
     }
     return index->Lower(tag, key, 0);
 }

@@ -336,12 +336,15 @@ private:
             else if (int rc = TagRecords(s->slaveTag, slaveList); rc < 0)
                 return rc;
             std::unordered_set<long> listed;
+            // The slave's rows come in row order, which often follows its
+            // key: each look-up starts from where the one before arrived.
+            MatchHint hint;
             for (long recNo : slaveList)
             {
                 if (int rc = Place(s->data, recNo); rc < 0)
                     return rc;
                 found.clear();
-                if (int rc = TagMatches(keyed, slaveKey.get(), Match::scan, found); rc < 0)
+                if (int rc = TagMatches(keyed, slaveKey.get(), Match::scan, found, &hint); rc < 0)
                     return rc;
                 for (long row : found)
                     if (!narrowed || possible.count(row))

@@ -571,6 +571,39 @@ TEST(ARelation, walksFewRestrictedRowsOfALargeTableInTheOrderOfTheTagItWalks)
          [&] { return Id(c.temp, "TEMPID") + "|" + Id(c.join, "ID"); },
          "SELECT t.TEMPID || '|' || COALESCE(j.ID, 0) FROM temp t LEFT JOIN jca j ON j.ASSET_ID = t.TEMPID"
          " AND j.del = 0 ORDER BY t.TEMPID, j.rec"},
+        // Steps of 3 and 9 asset IDs (some dozens and some hundred entries)
+        // land in the leaf the look-up before arrived in, in the next one,
+        // and further on, at every place in a leaf.
+        {"the joins of every third and every ninth asset, found from where the one before arrived",
+         [&] {
+             std::vector<int> ids;
+             for (int a = 1; a <= 335; a += a < 160 ? 3 : 9)
+                 ids.push_back(a);
+             c.FillTemp(ids);
+             d4tagSelect(c.temp, d4tag(c.temp, "TEMPID_TAG"));
+             RELATE4* top = relate4init(c.temp);
+             RELATE4* j = relate4createSlave(top, c.join, "TEMPID", d4tag(c.join, "ASS_ID_TAG"));
+             relate4type(j, relate4scan);
+             return top;
+         },
+         [&] { return Id(c.temp, "TEMPID") + "|" + Id(c.join, "ID"); },
+         "SELECT t.TEMPID || '|' || COALESCE(j.ID, 0) FROM temp t LEFT JOIN jca j ON j.ASSET_ID = t.TEMPID"
+         " AND j.del = 0 ORDER BY t.TEMPID, j.rec"},
+        {"the joins narrowed to every third and every ninth asset by a restricting slave",
+         [&] {
+             std::vector<int> ids;
+             for (int a = 1; a <= 335; a += a < 160 ? 3 : 9)
+                 ids.push_back(a);
+             c.FillTemp(ids);
+             d4tagSelect(c.join, d4tag(c.join, "ASS_ID_TAG"));
+             RELATE4* top = relate4init(c.join);
+             RELATE4* t = relate4createSlave(top, c.temp, "ASSET_ID", d4tag(c.temp, "TEMPID_TAG"));
+             relate4errorAction(t, relate4skipRec);
+             return top;
+         },
+         [&] { return Id(c.join, "ID") + "|" + Id(c.join, "ASSET_ID"); },
+         "SELECT j.ID || '|' || j.ASSET_ID FROM jca j"
+         " WHERE j.del = 0 AND j.ASSET_ID IN (SELECT TEMPID FROM temp) ORDER BY j.ASSET_ID, j.rec"},
         {"the assets of one folder in the order of a text tag without deleted rows",
          [&] {
              c.FillTemp({8});
