@@ -19,6 +19,16 @@ class CatalogFields : public OpenCatalogTest
 protected:
     CDBAssetTable* Assets() { return manager->GetAssetTable(); }
     CDBFieldSetFieldTable* Fields() { return manager->GetFieldSetFieldTable(); }
+    // Adds the fields and their columns of the Asset table; added lists them (borrowed).
+    void AddWithColumns(std::initializer_list<CDBFieldSetFieldRec*> fields, CollectionClass<CDBFieldSetFieldRec>& added)
+    {
+        for (CDBFieldSetFieldRec* field : fields)
+        {
+            ASSERT_EQ(Fields()->AddRecord(*field, 1), DB_OK) << Narrow(field->DISP_NAME.GetString());
+            added.Add(field->FLD_SET_ID, field);
+        }
+        ASSERT_EQ(Assets()->AddFieldColumns(&added), DB_OK);
+    }
 };
 
 TEST_F(CatalogFields, describeEverySideTableColumnAndTheKeywordsWithoutOne)
@@ -68,12 +78,8 @@ TEST_F(CatalogFields, keepAFractionInThreeColumnsThatDbfreadReads)
     other.DISP_NAME = u"Count";
     other.DATA_TYPE = FV_INTEGER;
     other.SIZE = 10;
-    ASSERT_EQ(Fields()->AddRecord(fraction, 1), DB_OK);
-    ASSERT_EQ(Fields()->AddRecord(other, 1), DB_OK);
     CollectionClass<CDBFieldSetFieldRec> added(false);
-    added.Add(fraction.FLD_SET_ID, &fraction);
-    added.Add(other.FLD_SET_ID, &other);
-    ASSERT_EQ(Assets()->AddFieldColumns(&added), DB_OK);
+    ASSERT_NO_FATAL_FAILURE(AddWithColumns({&fraction, &other}, added));
     for (const std::string& name : {fraction.COL_NAME, fraction.COL_NAME + "-N", fraction.COL_NAME + "-D"})
         EXPECT_NE(Assets()->GetField(name.c_str()), nullptr) << name;
 
@@ -147,12 +153,8 @@ TEST_F(CatalogFields, readAnAssetRowAlikeBeforeAndAfterColumnsAreAddedAndRemoved
     count.DISP_NAME = u"Count";
     count.DATA_TYPE = FV_INTEGER;
     count.SIZE = 10;
-    ASSERT_EQ(Fields()->AddRecord(wide, 1), DB_OK);
-    ASSERT_EQ(Fields()->AddRecord(count, 1), DB_OK);
     CollectionClass<CDBFieldSetFieldRec> added(false);
-    added.Add(wide.FLD_SET_ID, &wide);
-    added.Add(count.FLD_SET_ID, &count);
-    ASSERT_EQ(Assets()->AddFieldColumns(&added), DB_OK);
+    ASSERT_NO_FATAL_FAILURE(AddWithColumns({&wide, &count}, added));
     EXPECT_EQ(read(), first) << "after columns were added";
     ASSERT_EQ(Assets()->RemoveFieldColumns(&added), DB_OK);
     EXPECT_EQ(read(), first) << "after they were removed";
