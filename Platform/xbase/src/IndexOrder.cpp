@@ -284,6 +284,28 @@ int TagRecords(TAG4* tag, std::vector<long>& out)
 
 namespace
 {
+// The first of entries from `from` on not below the target, whose last
+// entry is not below it: probed 1, 2, 4 ... entries on, then searched
+// between the last two probes. A key near `from` is found among entries
+// read lately, not across the whole leaf.
+std::size_t GallopLower(const std::vector<Entry>& entries, std::size_t from, const Target& target)
+{
+    const std::size_t last = entries.size() - 1;
+    std::size_t low = from, high = last;
+    for (std::size_t step = 1; from + step - 1 < last; step *= 2)
+    {
+        const std::size_t probe = from + step - 1;
+        if (!EntryBefore(entries[probe], target))
+        {
+            high = probe;
+            break;
+        }
+        low = probe + 1;
+    }
+    return std::size_t(std::lower_bound(entries.begin() + long(low), entries.begin() + long(high), target, EntryBefore) -
+                       entries.begin());
+}
+
 // The first entry at or after (key, 0): the hint's own for the key it was
 // found for (the tree is the same), found in the hint's leaf or the next
 // one when the hint's entry is below it and one of them ends at or past it
@@ -306,19 +328,13 @@ INDEX4::Step LowerFromHint(INDEX4* index, TAG4* tag, const std::string& key, con
         if (EntryBefore(entries[at.index], target))
         {
             if (!EntryBefore(entries.back(), target))
-            {
-                const auto it = std::lower_bound(entries.begin() + long(at.index) + 1, entries.end(), target, EntryBefore);
-                return {at.node, std::size_t(it - entries.begin())};
-            }
+                return {at.node, GallopLower(entries, at.index + 1, target)};
             at = index->NextNode(tag, {at.node, entries.size() - 1});
             if (!at.node)
                 return at;
             const std::vector<Entry>& next = at.node->entries;
             if (!EntryBefore(next.back(), target))
-            {
-                const auto it = std::lower_bound(next.begin(), next.end(), target, EntryBefore);
-                return {at.node, std::size_t(it - next.begin())};
-            }
+                return {at.node, GallopLower(next, 0, target)};
         }
     }
     return index->Lower(tag, key, 0);
