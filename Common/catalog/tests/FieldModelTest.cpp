@@ -29,6 +29,12 @@ protected:
         }
         ASSERT_EQ(Assets()->AddFieldColumns(&added), DB_OK);
     }
+    // The folder of a new root "/" for the assets a test adds.
+    void AddRootFolder(INT64& folder)
+    {
+        const INT64 root = AddRoot(manager, RootRecord(u"/", u"Local", u"A"));
+        ASSERT_EQ(manager->GetFolderTable()->FindRootFolder(root, folder), DB_OK);
+    }
 };
 
 TEST_F(CatalogFields, describeEverySideTableColumnAndTheKeywordsWithoutOne)
@@ -83,9 +89,8 @@ TEST_F(CatalogFields, keepAFractionInThreeColumnsThatDbfreadReads)
     for (const std::string& name : {fraction.COL_NAME, fraction.COL_NAME + "-N", fraction.COL_NAME + "-D"})
         EXPECT_NE(Assets()->GetField(name.c_str()), nullptr) << name;
 
-    const INT64 root = AddRoot(manager, RootRecord(u"/", u"Local", u"A"));
     INT64 folder = 0;
-    ASSERT_EQ(manager->GetFolderTable()->FindRootFolder(root, folder), DB_OK);
+    ASSERT_NO_FATAL_FAILURE(AddRootFolder(folder));
     CDBAssetRec asset;
     asset.FOLDER_ID = folder;
     asset.FILE_TP_ID = 2;
@@ -126,9 +131,8 @@ TEST_F(CatalogFields, keepAFractionInThreeColumnsThatDbfreadReads)
 // columns are added and removed, the same row reads the same values.
 TEST_F(CatalogFields, readAnAssetRowAlikeBeforeAndAfterColumnsAreAddedAndRemoved)
 {
-    const INT64 root = AddRoot(manager, RootRecord(u"/", u"Local", u"A"));
     INT64 folder = 0;
-    ASSERT_EQ(manager->GetFolderTable()->FindRootFolder(root, folder), DB_OK);
+    ASSERT_NO_FATAL_FAILURE(AddRootFolder(folder));
     CDBAssetRec asset;
     asset.FOLDER_ID = folder;
     asset.FILE_TP_ID = 2;
@@ -162,9 +166,8 @@ TEST_F(CatalogFields, readAnAssetRowAlikeBeforeAndAfterColumnsAreAddedAndRemoved
 
 TEST_F(CatalogFields, giveAnIndexRebuiltFromTheTagListEqualToTheCreatedOne)
 {
-    const INT64 root = AddRoot(manager, RootRecord(u"/", u"Local", u"A"));
     INT64 folder = 0;
-    ASSERT_EQ(manager->GetFolderTable()->FindRootFolder(root, folder), DB_OK);
+    ASSERT_NO_FATAL_FAILURE(AddRootFolder(folder));
     for (int i = 0; i < 30; ++i)
     {
         CDBAssetRec asset;
