@@ -24,6 +24,7 @@
 #include <endian.h>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,8 @@ constexpr std::uint32_t kFactsPending = kFacts + 8; // set while nodes are being
 constexpr std::uint32_t kFactsSeq = kFacts + 12;    // the change number, little-endian
 constexpr unsigned char kFactsSignature[4] = {0x4C, 0x78, 0x66, 0x31};
 
+// An entry outside a node: the builders' lists of children and of the tag
+// directory's names.
 struct Entry
 {
     std::string key;
@@ -116,14 +119,19 @@ inline int CompareBytes(const char* a, const char* b, std::size_t n)
     return 0;
 }
 
-inline bool Less(const std::string& ak, std::uint32_t ar, const std::string& bk, std::uint32_t br)
+inline bool Less(const char* ak, std::size_t an, std::uint32_t ar, const char* bk, std::size_t bn, std::uint32_t br)
 {
-    int c = CompareBytes(ak.data(), bk.data(), std::min(ak.size(), bk.size()));
+    int c = CompareBytes(ak, bk, std::min(an, bn));
     if (c != 0)
         return c < 0;
-    if (ak.size() != bk.size())
-        return ak.size() < bk.size();
+    if (an != bn)
+        return an < bn;
     return ar < br;
+}
+
+inline bool Less(std::string_view ak, std::uint32_t ar, std::string_view bk, std::uint32_t br)
+{
+    return Less(ak.data(), ak.size(), ar, bk.data(), bk.size(), br);
 }
 
 inline bool EntryLess(const Entry& a, const Entry& b) { return Less(a.key, a.recno, b.key, b.recno); }
@@ -131,27 +139,47 @@ inline bool EntryLess(const Entry& a, const Entry& b) { return Less(a.key, a.rec
 // An entry sought by key and row number, compared without copying the key.
 struct Target
 {
-    const std::string& key;
+    std::string_view key;
     std::uint32_t recno;
 };
 inline bool EntryBefore(const Entry& e, const Target& t) { return Less(e.key, e.recno, t.key, t.recno); }
 
 // The first of entries [0, n) not below the target, as std::lower_bound
 // finds it; a target past all but the last of them (a key just appended,
-// or one looked up right after) takes one or two compares.
+// or one looked up right after) takes one or two compares. before(i) tells
+// whether entry i is below the target.
+template <class Before> std::size_t LowerIndexBy(std::size_t n, Before before)
+{
+    if (n >= 2 && before(n - 2))
+        return before(n - 1) ? n : n - 1;
+    std::size_t low = 0, count = n;
+    while (count > 0)
+    {
+        const std::size_t half = count / 2;
+        if (before(low + half))
+        {
+            low += half + 1;
+            count -= half + 1;
+        }
+        else
+            count = half;
+    }
+    return low;
+}
 inline std::size_t LowerIndex(const std::vector<Entry>& entries, std::size_t n, const Target& t)
 {
-    if (n >= 2 && EntryBefore(entries[n - 2], t))
-        return EntryBefore(entries[n - 1], t) ? n : n - 1;
-    return std::size_t(std::lower_bound(entries.begin(), entries.begin() + long(n), t, EntryBefore) - entries.begin());
+    return LowerIndexBy(n, [&](std::size_t i) { return EntryBefore(entries[i], t); });
 }
 
+// A node of a tree: its entries in order of key bytes, then row number.
+// Every key of a tree has the tree's key length.
 struct Node
 {
+    explicit Node(int keyLength) : keyLen(keyLength) {}
+
     std::uint32_t offset = 0;
     std::uint16_t attr = kNodeInterior;
     std::uint32_t left = kNone, right = kNone;
-    std::vector<Entry> entries;
     bool dirty = false;
     TAG4* tree = nullptr;
     // Leaves: the stored key bytes and greatest row number (and each
@@ -160,7 +188,81 @@ struct Node
     bool sizeKnown = false;
     std::size_t keyBytes = 0;
     std::uint32_t maxRec = 0;
+    int keyLen;
     bool Leaf() const { return attr & kNodeLeaf; }
+
+    // ---- entries ----
+    std::size_t Size() const { return entries_.size(); }
+    bool Empty() const { return entries_.empty(); }
+    const char* KeyData(std::size_t i) const { return entries_[i].key.data(); }
+    std::string_view Key(std::size_t i) const { return entries_[i].key; }
+    std::uint32_t Recno(std::size_t i) const { return entries_[i].recno; }
+    std::uint32_t Child(std::size_t i) const { return entries_[i].child; }
+    // Where entry i's row number is kept (to fetch it ahead).
+    const void* RecnoSlot(std::size_t i) const { return &entries_[i].recno; }
+    // Leaves: the bytes entry i shares with the one before, and its
+    // trailing fill bytes (valid while sizeKnown).
+    std::uint8_t Dup(std::size_t i) const { return entries_[i].dup; }
+    std::uint8_t Trail(std::size_t i) const { return entries_[i].trail; }
+    void SetCounts(std::size_t i, int dup, int trail)
+    {
+        entries_[i].dup = std::uint8_t(dup);
+        entries_[i].trail = std::uint8_t(trail);
+    }
+    // Gives entry i the key (keyLen bytes) and row number.
+    void SetEntry(std::size_t i, const char* key, std::uint32_t recno)
+    {
+        entries_[i].key.assign(key, std::size_t(keyLen));
+        entries_[i].recno = recno;
+    }
+    void Insert(std::size_t pos, const char* key, std::uint32_t recno, std::uint32_t child = 0)
+    {
+        entries_.insert(entries_.begin() + long(pos), Entry{std::string(key, std::size_t(keyLen)), recno, child});
+    }
+    void Append(const char* key, std::uint32_t recno, std::uint32_t child = 0)
+    {
+        entries_.push_back(Entry{std::string(key, std::size_t(keyLen)), recno, child});
+    }
+    void Erase(std::size_t pos) { entries_.erase(entries_.begin() + long(pos)); }
+    void Reserve(std::size_t n) { entries_.reserve(n); }
+    // The entries from keep on move to the end of to; this node keeps the
+    // first keep.
+    void MoveTail(std::size_t keep, Node& to)
+    {
+        to.entries_.insert(to.entries_.end(), std::make_move_iterator(entries_.begin() + long(keep)),
+                           std::make_move_iterator(entries_.end()));
+        entries_.resize(keep);
+    }
+    // Whether entry i is below the target.
+    bool Before(std::size_t i, const Target& t) const
+    {
+        return Less(KeyData(i), std::size_t(keyLen), Recno(i), t.key.data(), t.key.size(), t.recno);
+    }
+    // The first of entries [0, n) not below the target (LowerIndexBy).
+    std::size_t LowerIndex(std::size_t n, const Target& t) const
+    {
+        return LowerIndexBy(n, [&](std::size_t i) { return Before(i, t); });
+    }
+    // The first of entries [low, high) not below the target, or high.
+    std::size_t LowerBetween(std::size_t low, std::size_t high, const Target& t) const
+    {
+        std::size_t count = high - low;
+        while (count > 0)
+        {
+            const std::size_t half = count / 2;
+            if (Before(low + half, t))
+            {
+                low += half + 1;
+                count -= half + 1;
+            }
+            else
+                count = half;
+        }
+        return low;
+    }
+
+private:
+    std::vector<Entry> entries_;
 };
 
 // Bytes of a leaf node after attributes (0-1), key count (2-3) and
@@ -393,7 +495,7 @@ struct INDEX4 : Index4Hooks
     bool DecodeLeaf(const unsigned char* page, Node& node);
     bool DecodeInterior(const unsigned char* page, Node& node);
     // The bytes a key takes stored in a leaf after the key before it.
-    static int Stored(const std::string* prev, const std::string& key, int keyLen, char fill);
+    static int Stored(const char* prev, const char* key, int keyLen, char fill);
     // Counts entry i of a leaf against the one before; answers its stored bytes.
     static std::size_t Count(Node& node, std::size_t i);
     static void Measure(Node& node);
@@ -493,7 +595,7 @@ struct INDEX4 : Index4Hooks
     // or a sibling whose keys do not follow in order (a loop), is reported.
     Step Next(TAG4* tree, Step at)
     {
-        if (at.index + 1 < at.node->entries.size())
+        if (at.index + 1 < at.node->Size())
             return {at.node, at.index + 1};
         return NextNode(tree, at);
     }

@@ -62,9 +62,12 @@ std::uint32_t BuildInterior(INDEX4& index, TAG4* tree, std::vector<Entry> childr
         std::vector<Node> level;
         for (std::size_t i = 0; i < children.size(); i += capacity)
         {
-            Node parent;
+            Node parent(tree->keyLen);
             parent.attr = kNodeInterior;
-            parent.entries.assign(children.begin() + long(i), children.begin() + long(std::min(children.size(), i + capacity)));
+            const std::size_t end = std::min(children.size(), i + capacity);
+            parent.Reserve(end - i);
+            for (std::size_t c = i; c < end; ++c)
+                parent.Append(children[c].key.data(), children[c].recno, children[c].child);
             level.push_back(std::move(parent));
         }
         PlaceLevel(index, tree, level, next, out, outBase, level.size() == 1);
@@ -72,7 +75,7 @@ std::uint32_t BuildInterior(INDEX4& index, TAG4* tree, std::vector<Entry> childr
             return level.front().offset;
         children.clear();
         for (const Node& n : level)
-            children.push_back(Entry{n.entries.back().key, n.entries.back().recno, n.offset});
+            children.push_back(Entry{std::string(n.Key(n.Size() - 1)), n.Recno(n.Size() - 1), n.offset});
     }
 }
 
@@ -80,26 +83,24 @@ std::uint32_t BuildTree(INDEX4& index, TAG4* tree, const std::vector<Entry>& sor
                         std::vector<unsigned char>& out, std::uint32_t outBase)
 {
     // Leaves, filled greedily; the encoded size is kept as entries are added.
-    std::vector<Node> leaves(1);
-    leaves.back().attr = kNodeLeaf;
+    std::vector<Node> leaves;
+    leaves.emplace_back(tree->keyLen).attr = kNodeLeaf;
     std::size_t keyBytes = 0;
     std::uint32_t maxRec = 0;
     for (const Entry& e : sorted)
     {
         Node& current = leaves.back();
-        const std::string* prev = current.entries.empty() ? nullptr : &current.entries.back().key;
-        std::size_t stored = std::size_t(INDEX4::Stored(prev, e.key, tree->keyLen, tree->fill));
+        const char* prev = current.Empty() ? nullptr : current.KeyData(current.Size() - 1);
+        std::size_t stored = std::size_t(INDEX4::Stored(prev, e.key.data(), tree->keyLen, tree->fill));
         std::uint32_t rec = std::max(maxRec, e.recno);
-        if (!current.entries.empty() &&
-            LayoutOf(rec, tree->keyLen, current.entries.size() + 1, keyBytes + stored).size > kPage)
+        if (!current.Empty() && LayoutOf(rec, tree->keyLen, current.Size() + 1, keyBytes + stored).size > kPage)
         {
-            leaves.emplace_back();
-            leaves.back().attr = kNodeLeaf;
-            stored = std::size_t(INDEX4::Stored(nullptr, e.key, tree->keyLen, tree->fill));
+            leaves.emplace_back(tree->keyLen).attr = kNodeLeaf;
+            stored = std::size_t(INDEX4::Stored(nullptr, e.key.data(), tree->keyLen, tree->fill));
             keyBytes = 0;
             rec = e.recno;
         }
-        leaves.back().entries.push_back(e);
+        leaves.back().Append(e.key.data(), e.recno, e.child);
         keyBytes += stored;
         maxRec = rec;
     }
@@ -109,7 +110,7 @@ std::uint32_t BuildTree(INDEX4& index, TAG4* tree, const std::vector<Entry>& sor
         return leaves.front().offset;
     std::vector<Entry> children;
     for (const Node& n : leaves)
-        children.push_back(Entry{n.entries.back().key, n.entries.back().recno, n.offset});
+        children.push_back(Entry{std::string(n.Key(n.Size() - 1)), n.Recno(n.Size() - 1), n.offset});
     return BuildInterior(index, tree, std::move(children), next, out, outBase);
 }
 
@@ -521,9 +522,9 @@ int OpenIndex(DATA4* data, std::string& why)
     int guard = 0;
     while (at.node && ++guard < 100000)
     {
-        std::string name = at.node->entries[at.index].key;
+        std::string name(at.node->Key(at.index));
         name.erase(name.find_last_not_of(" \0", std::string::npos, 2) + 1);
-        found.emplace_back(name, at.node->entries[at.index].recno);
+        found.emplace_back(name, at.node->Recno(at.index));
         at = index->Next(&index->directory, at);
     }
     bool damaged = index->damage != 0;

@@ -170,7 +170,7 @@ std::uint32_t WriteTree(INDEX4& index, TAG4* tree, const SortedKeys& keys, std::
                         std::vector<unsigned char>& out, std::uint32_t outBase)
 {
     int keyLen = tree->keyLen;
-    std::vector<Node> level; // the leaves' greatest entries and places, for the level above
+    std::vector<Entry> level; // the leaves' greatest entries and places, for the level above
     LeafPlan leaf;
     std::uint32_t next = base;
     auto flush = [&](bool last) {
@@ -183,12 +183,12 @@ std::uint32_t WriteTree(INDEX4& index, TAG4* tree, const SortedKeys& keys, std::
         PutLe16(page, attr);
         PutLe32(page + 4, level.empty() ? kNone : next - kPage);
         PutLe32(page + 8, last ? kNone : next + kPage);
-        Node summary;
-        summary.offset = next;
+        // An empty leaf (no keys at all) is the root alone.
         if (leaf.count > 0)
-            summary.entries.push_back(Entry{std::string(keys.KeyAt(leaf.first + leaf.count - 1), std::size_t(keyLen)),
-                                            keys.RecnoAt(leaf.first + leaf.count - 1), next});
-        level.push_back(std::move(summary));
+            level.push_back(Entry{std::string(keys.KeyAt(leaf.first + leaf.count - 1), std::size_t(keyLen)),
+                                  keys.RecnoAt(leaf.first + leaf.count - 1), next});
+        else
+            level.push_back(Entry{std::string(), 0, next});
         next += kPage;
         leaf = LeafPlan{};
     };
@@ -216,12 +216,9 @@ std::uint32_t WriteTree(INDEX4& index, TAG4* tree, const SortedKeys& keys, std::
     }
     flush(true);
     if (level.size() == 1)
-        return level.front().offset;
+        return level.front().child;
     // The levels above: one entry per node below (its greatest entry).
-    std::vector<Entry> children;
-    for (Node& node : level)
-        children.push_back(node.entries.front());
-    return BuildInterior(index, tree, children, next, out, outBase);
+    return BuildInterior(index, tree, std::move(level), next, out, outBase);
 }
 
 } // namespace xbase

@@ -16,9 +16,9 @@ int CompareTag(INDEX4* index, TAG4* tag, const SortedKeys& want, std::string& wh
     std::uint64_t damage = index->damage;
     for (auto at = index->First(tag); at.node; at = index->Next(tag, at), ++i)
     {
-        const Entry& e = at.node->entries[at.index];
-        if (i >= want.Size() || e.key.size() != std::size_t(want.keyLen) ||
-            std::memcmp(e.key.data(), want.KeyAt(i), e.key.size()) != 0 || e.recno != want.RecnoAt(i))
+        if (i >= want.Size() || at.node->keyLen != want.keyLen ||
+            std::memcmp(at.node->KeyData(at.index), want.KeyAt(i), std::size_t(want.keyLen)) != 0 ||
+            at.node->Recno(at.index) != want.RecnoAt(i))
         {
             why = "tag " + tag->name + " disagrees with the rows at entry " + std::to_string(i + 1);
             return e4index;

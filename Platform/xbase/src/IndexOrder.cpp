@@ -17,7 +17,7 @@ int GoEntry(DATA4* data, INDEX4* index, TAG4* tag, INDEX4::Step at)
     index->lastStep = at;
     index->lastEpoch = index->epoch;
     index->lastEdits = index->edits;
-    return GoRow(data, long(at.node->entries[at.index].recno));
+    return GoRow(data, long(at.node->Recno(at.index)));
 }
 
 // The tag position of the current row: the entry of its key and row, or
@@ -28,8 +28,8 @@ INDEX4::Step CurrentPosition(INDEX4* index, TAG4* tag, DATA4* data)
         return {nullptr, 0};
     const INDEX4::Step& last = index->lastStep;
     if (index->lastTag == tag && index->lastEpoch == index->epoch && last.node &&
-        last.index < last.node->entries.size() && last.node->entries[last.index].recno == std::uint32_t(data->recNo) &&
-        !data->changed && (index->lastEdits == index->edits || last.node->entries[last.index].key == index->Key(tag)))
+        last.index < last.node->Size() && last.node->Recno(last.index) == std::uint32_t(data->recNo) &&
+        !data->changed && (index->lastEdits == index->edits || last.node->Key(last.index) == index->Key(tag)))
         return last;
     return index->Lower(tag, index->Key(tag), std::uint32_t(data->recNo));
 }
@@ -87,33 +87,34 @@ bool ReadArrivalAside(DATA4* data, INDEX4* index, const Arrival& a)
         return true;
     if (!a.at.node)
         return false;
-    long recNo = long(a.at.node->entries[a.at.index].recno);
+    long recNo = long(a.at.node->Recno(a.at.index));
     if (recNo < 1 || recNo > data->count)
         return false;
     // A walk in tag order meets rows in no order of the file: the rows some
     // entries on are fetched meanwhile.
     constexpr std::size_t kAhead = 20;
-    const auto& entries = a.at.node->entries;
+    const Node* node = a.at.node;
+    const std::size_t size = node->Size();
     if (!a.backward)
     {
-        if (a.at.index + 2 * kAhead < entries.size())
-            __builtin_prefetch(&entries[a.at.index + 2 * kAhead]); // the entry whose row is fetched next
-        if (a.at.index + kAhead < entries.size())
-            PrefetchRow(data, long(entries[a.at.index + kAhead].recno), index->seenSeq);
-        else if (const Node* right = a.at.node->right != kNone ? LoadAhead(index, a.at.node->tree, a.at.node->right) : nullptr)
+        if (a.at.index + 2 * kAhead < size)
+            __builtin_prefetch(node->RecnoSlot(a.at.index + 2 * kAhead)); // the entry whose row is fetched next
+        if (a.at.index + kAhead < size)
+            PrefetchRow(data, long(node->Recno(a.at.index + kAhead)), index->seenSeq);
+        else if (const Node* right = node->right != kNone ? LoadAhead(index, node->tree, node->right) : nullptr)
         {
-            std::size_t at = a.at.index + kAhead - entries.size();
-            if (at < right->entries.size())
-                PrefetchRow(data, long(right->entries[at].recno), index->seenSeq);
+            std::size_t at = a.at.index + kAhead - size;
+            if (at < right->Size())
+                PrefetchRow(data, long(right->Recno(at)), index->seenSeq);
         }
     }
     else if (a.at.index >= kAhead)
-        PrefetchRow(data, long(entries[a.at.index - kAhead].recno), index->seenSeq);
-    else if (const Node* left = a.at.node->left != kNone ? LoadAhead(index, a.at.node->tree, a.at.node->left) : nullptr)
+        PrefetchRow(data, long(node->Recno(a.at.index - kAhead)), index->seenSeq);
+    else if (const Node* left = node->left != kNone ? LoadAhead(index, node->tree, node->left) : nullptr)
     {
         std::size_t back = kAhead - a.at.index;
-        if (back <= left->entries.size())
-            PrefetchRow(data, long(left->entries[left->entries.size() - back].recno), index->seenSeq);
+        if (back <= left->Size())
+            PrefetchRow(data, long(left->Recno(left->Size() - back)), index->seenSeq);
     }
     index->rowScratch.resize(data->recLen);
     return ReadRowAt(data, recNo, index->rowScratch.data(), index->seenSeq);
@@ -129,7 +130,7 @@ int ArriveQuietly(DATA4* data, INDEX4* index, TAG4* tag, const Arrival& a)
     index->lastEdits = index->edits;
     ResetMemoState(data);
     std::memcpy(data->record.data(), index->rowScratch.data(), data->recLen);
-    data->recNo = long(a.at.node->entries[a.at.index].recno);
+    data->recNo = long(a.at.node->Recno(a.at.index));
     data->changed = false;
     data->appending = false;
     data->atEof = false;
@@ -189,7 +190,7 @@ int TagSkip(DATA4* data, long count)
         else
         {
             at = CurrentPosition(index, tag, data);
-            bool inTag = at.node && at.node->entries[at.index].recno == std::uint32_t(data->recNo);
+            bool inTag = at.node && at.node->Recno(at.index) == std::uint32_t(data->recNo);
             if (!inTag && count > 0)
                 steps = count - 1; // the next entry is already one step on
             if (!at.node)
@@ -277,7 +278,7 @@ int TagRecords(TAG4* tag, std::vector<long>& out)
 {
     return LookUp(tag, out, /*reportDamage=*/true, [&](INDEX4* index) {
         for (auto at = index->First(tag); at.node; at = index->Next(tag, at))
-            out.push_back(long(at.node->entries[at.index].recno));
+            out.push_back(long(at.node->Recno(at.index)));
         return r4success;
     });
 }
@@ -288,22 +289,21 @@ namespace
 // entry is not below it: probed 1, 2, 4 ... entries on, then searched
 // between the last two probes. A key near `from` is found among entries
 // read lately, not across the whole leaf.
-std::size_t GallopLower(const std::vector<Entry>& entries, std::size_t from, const Target& target)
+std::size_t GallopLower(const Node& node, std::size_t from, const Target& target)
 {
-    const std::size_t last = entries.size() - 1;
+    const std::size_t last = node.Size() - 1;
     std::size_t low = from, high = last;
     for (std::size_t step = 1; from + step - 1 < last; step *= 2)
     {
         const std::size_t probe = from + step - 1;
-        if (!EntryBefore(entries[probe], target))
+        if (!node.Before(probe, target))
         {
             high = probe;
             break;
         }
         low = probe + 1;
     }
-    return std::size_t(std::lower_bound(entries.begin() + long(low), entries.begin() + long(high), target, EntryBefore) -
-                       entries.begin());
+    return node.LowerBetween(low, high, target);
 }
 
 // The first entry at or after (key, 0): the hint's own for the key it was
@@ -317,23 +317,23 @@ INDEX4::Step LowerFromHint(INDEX4* index, TAG4* tag, const std::string& key, con
 {
     const bool valid = hint && hint->index == index && hint->epoch == index->epoch && hint->edits == index->edits &&
                        (!hint->at.node || (index->Cached(hint->offset) == hint->at.node &&
-                                           hint->at.index < hint->at.node->entries.size()));
+                                           hint->at.index < hint->at.node->Size()));
     if (valid && hint->key == key)
         return hint->at;
     if (valid && hint->at.node)
     {
         const Target target{key, 0};
         INDEX4::Step at = hint->at;
-        const std::vector<Entry>& entries = at.node->entries;
-        if (EntryBefore(entries[at.index], target))
+        const Node& node = *at.node;
+        if (node.Before(at.index, target))
         {
-            if (!EntryBefore(entries.back(), target))
-                return {at.node, GallopLower(entries, at.index + 1, target)};
-            at = index->NextNode(tag, {at.node, entries.size() - 1});
+            if (!node.Before(node.Size() - 1, target))
+                return {at.node, GallopLower(node, at.index + 1, target)};
+            at = index->NextNode(tag, {at.node, node.Size() - 1});
             if (!at.node)
                 return at;
-            const std::vector<Entry>& next = at.node->entries;
-            if (!EntryBefore(next.back(), target))
+            const Node& next = *at.node;
+            if (!next.Before(next.Size() - 1, target))
                 return {at.node, GallopLower(next, 0, target)};
         }
     }
@@ -380,12 +380,12 @@ int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out, Match
             return r4success;
         if (mode == Match::approx)
         {
-            out.push_back(long(at.node->entries[at.index].recno));
+            out.push_back(long(at.node->Recno(at.index)));
             return r4success;
         }
-        while (at.node && at.node->entries[at.index].key.compare(0, match, key, 0, match) == 0)
+        while (at.node && at.node->Key(at.index).compare(0, match, key, 0, match) == 0)
         {
-            out.push_back(long(at.node->entries[at.index].recno));
+            out.push_back(long(at.node->Recno(at.index)));
             if (mode == Match::exact)
                 break;
             at = index->Next(tag, at);
@@ -413,9 +413,9 @@ int TagRanges(TAG4* tag, const std::vector<ValueRange>& ranges, std::vector<long
     return LookUp(tag, out, /*reportDamage=*/true, [&](INDEX4* index) {
         for (const auto& [low, high] : merged)
             for (auto at = index->Lower(tag, low, 0);
-                 at.node && at.node->entries[at.index].key.compare(0, high.size(), high) <= 0; at = index->Next(tag, at))
+                 at.node && at.node->Key(at.index).compare(0, high.size(), high) <= 0; at = index->Next(tag, at))
             {
-                out.push_back(long(at.node->entries[at.index].recno));
+                out.push_back(long(at.node->Recno(at.index)));
                 if (out.size() > limit)
                     return r4success;
             }

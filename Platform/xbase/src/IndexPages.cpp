@@ -18,11 +18,10 @@ namespace
 // The trailing fill bytes a leaf key drops, and the bytes it shares with the
 // key before it (counted after the trailing ones, so that equal keys keep
 // their trailing count and read back trimmed).
-void Counts(const std::string* prev, const std::string& key, int keyLen, char fill, int& dup, int& trail)
+void Counts(const char* prev, const char* k, int keyLen, char fill, int& dup, int& trail)
 {
     // Eight bytes at a time: the first differing byte of two little-endian
     // words is their lowest set byte of the XOR, the last one its highest.
-    const char* k = key.data();
     const std::uint64_t fills = 0x0101010101010101ull * static_cast<unsigned char>(fill);
     trail = 0;
     while (trail + 8 <= keyLen)
@@ -43,7 +42,7 @@ void Counts(const std::string* prev, const std::string& key, int keyLen, char fi
     dup = 0;
     if (prev)
     {
-        const char* p = prev->data();
+        const char* p = prev;
         int limit = keyLen - trail;
         while (dup + 8 <= limit)
         {
@@ -322,7 +321,7 @@ Node* INDEX4::LoadPage(TAG4* tree, std::uint32_t offset)
         Corrupt("cannot read a node");
         return nullptr;
     }
-    auto node = std::make_unique<Node>();
+    auto node = std::make_unique<Node>(tree->keyLen);
     node->offset = offset;
     node->attr = GetLe16(page);
     node->left = GetLe32(page + 4);
@@ -354,7 +353,7 @@ bool INDEX4::DecodeLeaf(const unsigned char* page, Node& node)
         trailBits > 8 || infoEnd > kPage)
         return Corrupt("a leaf's key layout is impossible"), false;
     std::size_t pos = kPage;
-    node.entries.reserve(n);
+    node.Reserve(n);
     // Each key is built over the one before it, whose first bytes it shares.
     char key[kMaxKey];
     if (keyLen < 1 || keyLen > kMaxKey)
@@ -380,16 +379,12 @@ bool INDEX4::DecodeLeaf(const unsigned char* page, Node& node)
         std::memset(key + dup + get, tree->fill, std::size_t(trail));
         if (i > 0)
         {
-            const Entry& prev = node.entries.back();
-            int c = CompareBytes(prev.key.data(), key, std::size_t(keyLen));
-            if (c > 0 || (c == 0 && prev.recno >= recno))
+            int c = CompareBytes(node.KeyData(i - 1), key, std::size_t(keyLen));
+            if (c > 0 || (c == 0 && node.Recno(i - 1) >= recno))
                 return Corrupt("a leaf's keys are out of order"), false;
         }
-        Entry& e = node.entries.emplace_back();
-        e.key.assign(key, std::size_t(keyLen));
-        e.recno = recno;
-        e.dup = std::uint8_t(dup);
-        e.trail = std::uint8_t(trail);
+        node.Append(key, recno);
+        node.SetCounts(i, dup, trail);
         node.keyBytes += get;
         node.maxRec = std::max(node.maxRec, recno);
     }
@@ -405,20 +400,16 @@ bool INDEX4::DecodeInterior(const unsigned char* page, Node& node)
     std::size_t step = std::size_t(keyLen) + 8;
     if (n == 0 || kInteriorEntries + n * step > kPage)
         return Corrupt("an interior node's key count is impossible"), false;
-    node.entries.reserve(n);
+    node.Reserve(n);
     for (unsigned i = 0; i < n; ++i)
     {
         const unsigned char* p = page + kInteriorEntries + i * step;
-        Entry e;
-        e.key.assign(reinterpret_cast<const char*>(p), std::size_t(keyLen));
-        e.recno = GetBe32(p + keyLen);
-        e.child = GetBe32(p + keyLen + 4);
-        node.entries.push_back(std::move(e));
+        node.Append(reinterpret_cast<const char*>(p), GetBe32(p + keyLen), GetBe32(p + keyLen + 4));
     }
     return true;
 }
 
-int INDEX4::Stored(const std::string* prev, const std::string& key, int keyLen, char fill)
+int INDEX4::Stored(const char* prev, const char* key, int keyLen, char fill)
 {
     int dup = 0, trail = 0;
     Counts(prev, key, keyLen, fill, dup, trail);
@@ -428,11 +419,9 @@ int INDEX4::Stored(const std::string* prev, const std::string& key, int keyLen, 
 std::size_t INDEX4::Count(Node& node, std::size_t i)
 {
     TAG4* tree = node.tree;
-    Entry& e = node.entries[i];
     int dup = 0, trail = 0;
-    Counts(i > 0 ? &node.entries[i - 1].key : nullptr, e.key, tree->keyLen, tree->fill, dup, trail);
-    e.dup = std::uint8_t(dup);
-    e.trail = std::uint8_t(trail);
+    Counts(i > 0 ? node.KeyData(i - 1) : nullptr, node.KeyData(i), tree->keyLen, tree->fill, dup, trail);
+    node.SetCounts(i, dup, trail);
     return std::size_t(tree->keyLen - dup - trail);
 }
 
@@ -440,10 +429,10 @@ void INDEX4::Measure(Node& node)
 {
     node.keyBytes = 0;
     node.maxRec = 0;
-    for (std::size_t i = 0; i < node.entries.size(); ++i)
+    for (std::size_t i = 0; i < node.Size(); ++i)
     {
         node.keyBytes += Count(node, i);
-        node.maxRec = std::max(node.maxRec, node.entries[i].recno);
+        node.maxRec = std::max(node.maxRec, node.Recno(i));
     }
     node.sizeKnown = true;
 }
@@ -453,50 +442,49 @@ void INDEX4::Inserted(Node& node, std::size_t pos)
     if (!node.sizeKnown)
         return Measure(node);
     int keyLen = node.tree->keyLen;
-    auto& e = node.entries;
     std::size_t added = Count(node, pos);
-    if (pos + 1 < e.size())
+    if (pos + 1 < node.Size())
     {
-        std::size_t before = std::size_t(keyLen - e[pos + 1].dup - e[pos + 1].trail);
+        std::size_t before = std::size_t(keyLen - node.Dup(pos + 1) - node.Trail(pos + 1));
         std::size_t after = Count(node, pos + 1);
         node.keyBytes = node.keyBytes - before + after;
     }
     node.keyBytes += added;
-    node.maxRec = std::max(node.maxRec, e[pos].recno);
+    node.maxRec = std::max(node.maxRec, node.Recno(pos));
 }
 
 bool INDEX4::Fits(TAG4* tree, Node& node)
 {
     if (!node.Leaf())
-        return kInteriorEntries + node.entries.size() * (std::size_t(tree->keyLen) + 8) <= kPage;
+        return kInteriorEntries + node.Size() * (std::size_t(tree->keyLen) + 8) <= kPage;
     if (!node.sizeKnown)
         Measure(node);
-    return LayoutOf(node.maxRec, tree->keyLen, node.entries.size(), node.keyBytes).size <= kPage;
+    return LayoutOf(node.maxRec, tree->keyLen, node.Size(), node.keyBytes).size <= kPage;
 }
 
 void INDEX4::Encode(TAG4* tree, const Node& node, unsigned char* page)
 {
     std::memset(page, 0, kPage);
     PutLe16(page, node.attr);
-    PutLe16(page + 2, std::uint16_t(node.entries.size()));
+    PutLe16(page + 2, std::uint16_t(node.Size()));
     PutLe32(page + 4, node.left);
     PutLe32(page + 8, node.right);
     int keyLen = tree->keyLen;
     if (!node.Leaf())
     {
         std::size_t step = std::size_t(keyLen) + 8;
-        for (std::size_t i = 0; i < node.entries.size(); ++i)
+        for (std::size_t i = 0; i < node.Size(); ++i)
         {
             unsigned char* p = page + kInteriorEntries + i * step;
-            std::memcpy(p, node.entries[i].key.data(), std::size_t(keyLen));
-            PutBe32(p + keyLen, node.entries[i].recno);
-            PutBe32(p + keyLen + 4, node.entries[i].child);
+            std::memcpy(p, node.KeyData(i), std::size_t(keyLen));
+            PutBe32(p + keyLen, node.Recno(i));
+            PutBe32(p + keyLen + 4, node.Child(i));
         }
         return;
     }
     // One pass for the shared and trailing counts, which also give the
     // layout (the same as Layout computes).
-    std::size_t n = node.entries.size();
+    std::size_t n = node.Size();
     std::uint8_t dups[kPage], trails[kPage];
     std::uint32_t maxRec = 0;
     std::size_t keyBytes = 0;
@@ -504,8 +492,8 @@ void INDEX4::Encode(TAG4* tree, const Node& node, unsigned char* page)
     {
         for (std::size_t i = 0; i < n && i < kPage; ++i)
         {
-            dups[i] = node.entries[i].dup;
-            trails[i] = node.entries[i].trail;
+            dups[i] = node.Dup(i);
+            trails[i] = node.Trail(i);
         }
         maxRec = node.maxRec;
         keyBytes = node.keyBytes;
@@ -514,29 +502,28 @@ void INDEX4::Encode(TAG4* tree, const Node& node, unsigned char* page)
     for (std::size_t i = 0; i < n && i < kPage; ++i)
     {
         int trail = 0, dup = 0;
-        Counts(i > 0 ? &node.entries[i - 1].key : nullptr, node.entries[i].key, keyLen, tree->fill, dup, trail);
+        Counts(i > 0 ? node.KeyData(i - 1) : nullptr, node.KeyData(i), keyLen, tree->fill, dup, trail);
         dups[i] = std::uint8_t(dup);
         trails[i] = std::uint8_t(trail);
         keyBytes += std::size_t(keyLen - dup - trail);
-        maxRec = std::max(maxRec, node.entries[i].recno);
+        maxRec = std::max(maxRec, node.Recno(i));
     }
     LeafLayout l = LayoutOf(maxRec, keyLen, n, keyBytes);
     PutLeafLayout(page, l);
     std::size_t pos = kPage;
     for (std::size_t i = 0; i < n && i < kPage; ++i)
     {
-        const Entry& e = node.entries[i];
         int trail = trails[i], dup = dups[i];
-        PutLeafEntry(page, l, i, e.recno, dup, trail);
+        PutLeafEntry(page, l, i, node.Recno(i), dup, trail);
         std::size_t get = std::size_t(keyLen - dup - trail);
         pos -= get;
-        std::memcpy(page + pos, e.key.data() + dup, get);
+        std::memcpy(page + pos, node.KeyData(i) + dup, get);
     }
 }
 
 Node* INDEX4::NewNode(TAG4* tree, std::uint16_t attr)
 {
-    auto node = std::make_unique<Node>();
+    auto node = std::make_unique<Node>(tree->keyLen);
     node->offset = fileEnd;
     node->attr = attr;
     fileEnd += kPage;

@@ -76,7 +76,7 @@ int SeekOn(DATA4* data, TAG4* tag, const std::string& key, std::size_t match, bo
             {
                 a.kind = Arrival::entry;
                 a.at = s;
-                a.result = s.node->entries[s.index].key.compare(0, match, key, 0, match) == 0 ? r4success : r4after;
+                a.result = s.node->Key(s.index).compare(0, match, key, 0, match) == 0 ? r4success : r4after;
             }
             return a;
         };
@@ -88,9 +88,8 @@ int SeekOn(DATA4* data, TAG4* tag, const std::string& key, std::size_t match, bo
         const INDEX4::Step& last = index->lastStep;
         if (fromCurrent && index->lastTag == tag && index->lastEpoch == index->epoch &&
             index->lastEdits == index->edits && !data->changed && last.node &&
-            last.index < last.node->entries.size() &&
-            last.node->entries[last.index].recno == std::uint32_t(data->recNo) &&
-            last.node->entries[last.index].key == current)
+            last.index < last.node->Size() && last.node->Recno(last.index) == std::uint32_t(data->recNo) &&
+            last.node->Key(last.index) == current)
             at = index->Next(tag, last); // the entry after the current row's own
         else if (fromCurrent)
             at = index->Lower(tag, current, std::uint32_t(data->recNo) + 1);
@@ -122,10 +121,10 @@ int LookOn(DATA4* data, TAG4* tag, const std::string& key, std::size_t match)
             return kDamaged;
         if (!at.node)
             return r4eof;
-        const INDEX4::Entry& e = at.node->entries[at.index];
-        if (e.recno < 1 || long(e.recno) > data->count)
+        const std::uint32_t recno = at.node->Recno(at.index);
+        if (recno < 1 || long(recno) > data->count)
             return kAskTheSeek;
-        return e.key.compare(0, match, key, 0, match) == 0 ? r4success : r4after;
+        return at.node->Key(at.index).compare(0, match, key, 0, match) == 0 ? r4success : r4after;
     };
     INDEX4* index = IndexOf(data);
     if (int rc = index->MergePending(tag); rc != r4success)

@@ -18,16 +18,16 @@ Node* INDEX4::Descend(TAG4* tree, const std::string& key, std::uint32_t recno, s
             Corrupt("the tree is deeper than any index can be");
             return nullptr;
         }
-        if (node->entries.empty())
+        if (node->Empty())
         {
             Corrupt("an interior node holds no entries");
             return nullptr;
         }
         // The first child whose greatest entry is not below the target.
-        std::size_t i = LowerIndex(node->entries, node->entries.size() - 1, Target{key, recno});
+        std::size_t i = node->LowerIndex(node->Size() - 1, Target{key, recno});
         if (path)
             path->push_back({node, i});
-        node = Load(tree, node->entries[i].child);
+        node = Load(tree, node->Child(i));
     }
     return node;
 }
@@ -36,13 +36,11 @@ Node* INDEX4::Split(TAG4* tree, Node* node, bool atEnd)
 {
     Node* right = NewNode(tree, std::uint16_t(node->attr & ~1));
     node->attr &= std::uint16_t(~1);
-    std::size_t keep = atEnd ? node->entries.size() - 1 : node->entries.size() / 2;
+    std::size_t keep = atEnd ? node->Size() - 1 : node->Size() / 2;
     // Room for the new node to fill up to the size its sibling had without
     // moving its entries again.
-    right->entries.reserve(node->entries.size());
-    right->entries.assign(std::make_move_iterator(node->entries.begin() + long(keep)),
-                          std::make_move_iterator(node->entries.end()));
-    node->entries.resize(keep);
+    right->Reserve(node->Size());
+    node->MoveTail(keep, *right);
     node->sizeKnown = right->sizeKnown = false;
     right->right = node->right;
     right->left = node->offset;
@@ -73,15 +71,15 @@ bool HintHolds(const INDEX4::InsertHint& hint, const TAG4* tree, const Target& t
     for (std::size_t level = 0; level < hint.path.size(); ++level)
     {
         const INDEX4::Step& step = hint.path[level];
-        const auto& entries = step.node->entries;
-        if (step.index >= entries.size())
+        const Node* node = step.node;
+        if (step.index >= node->Size())
             return false;
         const Node* below = level + 1 < hint.path.size() ? hint.path[level + 1].node : hint.leaf;
-        if (entries[step.index].child != below->offset)
+        if (node->Child(step.index) != below->offset)
             return false;
-        if (step.index > 0 && !EntryBefore(entries[step.index - 1], target))
+        if (step.index > 0 && !node->Before(step.index - 1, target))
             return false;
-        if (step.index + 1 < entries.size() && EntryBefore(entries[step.index], target))
+        if (step.index + 1 < node->Size() && node->Before(step.index, target))
             return false;
     }
     return true;
@@ -107,10 +105,9 @@ int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno, Inse
     if (!leaf)
         return e4index;
     ++edits;
-    std::size_t at = LowerIndex(leaf->entries, leaf->entries.size(), Target{key, recno});
-    auto pos = leaf->entries.begin() + long(at);
-    bool atEnd = pos == leaf->entries.end() && leaf->right == kNone;
-    leaf->entries.insert(pos, Entry{key, recno, 0});
+    std::size_t at = leaf->LowerIndex(leaf->Size(), Target{key, recno});
+    bool atEnd = at == leaf->Size() && leaf->right == kNone;
+    leaf->Insert(at, key.data(), recno);
     MarkDirty(leaf);
     Inserted(*leaf, at);
     Node* child = leaf;
@@ -123,19 +120,21 @@ int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno, Inse
         // A parent changes only when its child's greatest entry did or
         // the child was split; above an unchanged parent nothing changes.
         bool changed = extra != nullptr;
-        if (!child->entries.empty() && (parent->entries[i].recno != child->entries.back().recno ||
-                                        parent->entries[i].key != child->entries.back().key))
+        if (!child->Empty())
         {
-            parent->entries[i].key = child->entries.back().key;
-            parent->entries[i].recno = child->entries.back().recno;
-            changed = true;
+            const std::size_t last = child->Size() - 1;
+            if (parent->Recno(i) != child->Recno(last) ||
+                std::memcmp(parent->KeyData(i), child->KeyData(last), std::size_t(tree->keyLen)) != 0)
+            {
+                parent->SetEntry(i, child->KeyData(last), child->Recno(last));
+                changed = true;
+            }
         }
         if (!changed)
             break;
-        bool parentAtEnd = i + 1 == parent->entries.size() && parent->right == kNone;
+        bool parentAtEnd = i + 1 == parent->Size() && parent->right == kNone;
         if (extra)
-            parent->entries.insert(parent->entries.begin() + long(i) + 1,
-                                   Entry{extra->entries.back().key, extra->entries.back().recno, extra->offset});
+            parent->Insert(i + 1, extra->KeyData(extra->Size() - 1), extra->Recno(extra->Size() - 1), extra->offset);
         MarkDirty(parent);
         extra = Fits(tree, *parent) ? nullptr : Split(tree, parent, parentAtEnd && extra);
         split = split || extra != nullptr;
@@ -144,8 +143,8 @@ int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno, Inse
     if (extra)
     {
         Node* root = NewNode(tree, 1);
-        root->entries.push_back(Entry{child->entries.back().key, child->entries.back().recno, child->offset});
-        root->entries.push_back(Entry{extra->entries.back().key, extra->entries.back().recno, extra->offset});
+        root->Append(child->KeyData(child->Size() - 1), child->Recno(child->Size() - 1), child->offset);
+        root->Append(extra->KeyData(extra->Size() - 1), extra->Recno(extra->Size() - 1), extra->offset);
         tree->root = root->offset;
         WriteTagHeader(tree);
     }
@@ -172,13 +171,12 @@ Node* INDEX4::DescendNear(TAG4* tree, const std::string& key, std::uint32_t recn
     for (; valid && kept < f.path.size(); ++kept)
     {
         const auto& [node, i] = f.path[kept];
-        const auto& entries = node->entries;
-        if (Cached(node->offset) != node || i >= entries.size())
+        if (Cached(node->offset) != node || i >= node->Size())
         {
             valid = false;
             break;
         }
-        if ((i > 0 && !EntryBefore(entries[i - 1], target)) || (i + 1 < entries.size() && EntryBefore(entries[i], target)))
+        if ((i > 0 && !node->Before(i - 1, target)) || (i + 1 < node->Size() && node->Before(i, target)))
             break;
     }
     if (valid && kept == f.path.size() && Cached(f.leaf->offset) == f.leaf)
@@ -202,10 +200,14 @@ Node* INDEX4::DescendNear(TAG4* tree, const std::string& key, std::uint32_t recn
             Corrupt("the tree is deeper than any index can be");
             return nullptr;
         }
-        auto it = std::lower_bound(node->entries.begin(), node->entries.end() - 1, target, EntryBefore);
-        std::size_t i = std::size_t(it - node->entries.begin());
+        if (node->Empty())
+        {
+            Corrupt("an interior node holds no entries");
+            return nullptr;
+        }
+        std::size_t i = node->LowerBetween(0, node->Size() - 1, target);
         f.path.emplace_back(node, i);
-        node = Load(tree, node->entries[i].child);
+        node = Load(tree, node->Child(i));
     }
     if (node)
     {
@@ -223,8 +225,8 @@ INDEX4::Step INDEX4::Lower(TAG4* tree, const std::string& key, std::uint32_t rec
     int guard = 0;
     while (node)
     {
-        const std::size_t pos = LowerIndex(node->entries, node->entries.size(), Target{key, recno});
-        if (pos != node->entries.size())
+        const std::size_t pos = node->LowerIndex(node->Size(), Target{key, recno});
+        if (pos != node->Size())
             return {node, pos};
         if (node->right == kNone || std::uint32_t(++guard) > fileEnd / kPage)
             return {nullptr, 0};
@@ -236,9 +238,9 @@ INDEX4::Step INDEX4::Lower(TAG4* tree, const std::string& key, std::uint32_t rec
 int INDEX4::Remove(TAG4* tree, const std::string& key, std::uint32_t recno)
 {
     Step at = Lower(tree, key, recno);
-    if (!at.node || at.node->entries[at.index].key != key || at.node->entries[at.index].recno != recno)
+    if (!at.node || at.node->Key(at.index) != key || at.node->Recno(at.index) != recno)
         return r4success; // not in the tag (filtered out before)
-    at.node->entries.erase(at.node->entries.begin() + long(at.index));
+    at.node->Erase(at.index);
     ++edits;
     MarkDirty(at.node);
     at.node->sizeKnown = false;
@@ -250,16 +252,16 @@ bool INDEX4::Contains(TAG4* tree, const std::string& key, std::uint32_t except)
     // Above the root's last entry (the greatest key there is, or was) no
     // entry holds the key: a new key past every other, as a counter's, is
     // answered without a descent.
-    if (const Node* root = Load(tree, tree->root); root && !root->entries.empty())
+    if (const Node* root = Load(tree, tree->root); root && !root->Empty())
     {
-        const std::string& top = root->entries.back().key;
-        if (top.size() == key.size() && CompareBytes(key.data(), top.data(), key.size()) > 0)
+        if (std::size_t(tree->keyLen) == key.size() &&
+            CompareBytes(key.data(), root->KeyData(root->Size() - 1), key.size()) > 0)
             return false;
     }
     Step at = Lower(tree, key, 0);
-    while (at.node && at.node->entries[at.index].key == key)
+    while (at.node && at.node->Key(at.index) == key)
     {
-        if (at.node->entries[at.index].recno != except)
+        if (at.node->Recno(at.index) != except)
             return true;
         at = Next(tree, at);
     }
@@ -269,7 +271,7 @@ bool INDEX4::Contains(TAG4* tree, const std::string& key, std::uint32_t except)
 INDEX4::Step INDEX4::NextNode(TAG4* tree, Step at)
 {
     Node* node = at.node;
-    const Entry* last = at.node->entries.empty() ? nullptr : &at.node->entries.back();
+    const Node* from = at.node->Empty() ? nullptr : at.node;
     std::uint32_t hops = 0;
     while (node->right != kNone)
     {
@@ -280,10 +282,9 @@ INDEX4::Step INDEX4::NextNode(TAG4* tree, Step at)
                 Corrupt("the sibling chain of a tag loops");
             return {nullptr, 0};
         }
-        if (!node->entries.empty())
+        if (!node->Empty())
         {
-            const Entry& first = node->entries.front();
-            if (last && !Less(last->key, last->recno, first.key, first.recno))
+            if (from && !Less(from->Key(from->Size() - 1), from->Recno(from->Size() - 1), node->Key(0), node->Recno(0)))
             {
                 Corrupt("a node's right sibling does not follow it in order");
                 return {nullptr, 0};
@@ -297,7 +298,7 @@ INDEX4::Step INDEX4::NextNode(TAG4* tree, Step at)
 INDEX4::Step INDEX4::PrevNode(TAG4* tree, Step at)
 {
     Node* node = at.node;
-    const Entry* first = at.node->entries.empty() ? nullptr : &at.node->entries.front();
+    const Node* from = at.node->Empty() ? nullptr : at.node;
     std::uint32_t hops = 0;
     while (node->left != kNone)
     {
@@ -308,15 +309,15 @@ INDEX4::Step INDEX4::PrevNode(TAG4* tree, Step at)
                 Corrupt("the sibling chain of a tag loops");
             return {nullptr, 0};
         }
-        if (!node->entries.empty())
+        if (!node->Empty())
         {
-            const Entry& last = node->entries.back();
-            if (first && !Less(last.key, last.recno, first->key, first->recno))
+            const std::size_t last = node->Size() - 1;
+            if (from && !Less(node->Key(last), node->Recno(last), from->Key(0), from->Recno(0)))
             {
                 Corrupt("a node's left sibling does not precede it in order");
                 return {nullptr, 0};
             }
-            return {node, node->entries.size() - 1};
+            return {node, last};
         }
     }
     return {nullptr, 0};
@@ -326,10 +327,10 @@ INDEX4::Step INDEX4::First(TAG4* tree)
 {
     Node* node = Load(tree, tree->root);
     for (int depth = 0; node && !node->Leaf(); ++depth)
-        node = depth > 64 ? nullptr : Load(tree, node->entries.front().child);
+        node = depth > 64 || node->Empty() ? nullptr : Load(tree, node->Child(0));
     if (!node)
         return {nullptr, 0};
-    if (!node->entries.empty())
+    if (!node->Empty())
         return {node, 0};
     return Next(tree, {node, 0});
 }
@@ -338,11 +339,11 @@ INDEX4::Step INDEX4::Last(TAG4* tree)
 {
     Node* node = Load(tree, tree->root);
     for (int depth = 0; node && !node->Leaf(); ++depth)
-        node = depth > 64 ? nullptr : Load(tree, node->entries.back().child);
+        node = depth > 64 || node->Empty() ? nullptr : Load(tree, node->Child(node->Size() - 1));
     if (!node)
         return {nullptr, 0};
-    if (!node->entries.empty())
-        return {node, node->entries.size() - 1};
+    if (!node->Empty())
+        return {node, node->Size() - 1};
     return Prev(tree, {node, 0});
 }
 
