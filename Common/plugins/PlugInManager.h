@@ -41,7 +41,9 @@
 #include "Common/plugins/PlugInHost.h"
 #include "Common/plugins/SpecialPlugIns.h"
 
+#include <atomic>
 #include <concepts>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +83,26 @@ using DeviceTable = STable<DC_PlugIn>;
 using DecoderTable = STable<ID_PlugIn>;
 using EncoderTable = STable<IE_PlugIn>;
 using PaneTable = STable<PX_PlugIn>;
+
+class CPlugInManager;
+
+// A snapshot of one kind's table kept between lookups: made under the
+// table's semaphore like a copied one (retired plug-ins left out, sorted),
+// never changed after; read like a table.
+template <class T> struct PlugInSnapshot
+{
+    int GetCount() const { return static_cast<int>(items.size()); }
+    T* GetAt(int i) const { return items[static_cast<std::size_t>(i)]; }
+
+    std::vector<T*> items;
+    // Each item's order value when the snapshot was made: a value moved
+    // since (the user's order changed) makes the snapshot stale.
+    std::vector<WORD> orders;
+    // The manager and its table's version the snapshot was made from.
+    const CPlugInManager* owner = nullptr;
+    std::uint64_t version = 0;
+};
+template <class T> using PlugInSnapshotPtr = std::shared_ptr<const PlugInSnapshot<T>>;
 
 // A pair of DisableSupersededPlugIns; the list ends with an empty old name.
 struct SupersededPlugIn
@@ -133,6 +155,14 @@ public:
     void CopyPlugIns(DecoderTable& destination) { CopyDecoderPlugIns(destination); }
     void CopyPlugIns(EncoderTable& destination) { CopyEncoderPlugIns(destination); }
     void CopyPlugIns(PaneTable& destination) { CopyPanePlugIns(destination); }
+
+    // The archive and decoder snapshots the lookups use, kept per thread and
+    // made again only when the table changed since (a plug-in added or
+    // retired, the order renumbered, the manager closed) or an order value
+    // moved. The caller may hold one across calls into plug-ins and into the
+    // manager; it stays valid, as a copied snapshot does.
+    PlugInSnapshotPtr<AM_PlugIn> KeptArchivePlugIns();
+    PlugInSnapshotPtr<ID_PlugIn> KeptDecoderPlugIns();
 
     // ---- adding objects (the manager owns them from here on) ----
     void AddArchivePlugIn(AM_PlugIn* plugIn);
@@ -243,6 +273,10 @@ public:
     HINSTANCE resourceModule = nullptr;
     // The tables' semaphores: the six kinds in cache-key order, then allPlugIns.
     CSemaphore kindLocks[7] = {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}};
+    // Each table's version, in the same order: a new value, unique in the
+    // process, at every change of what the table's snapshot holds (set
+    // under the table's semaphore). Tables change only through the manager.
+    std::atomic<std::uint64_t> tableVersions[7];
     struct Folder
     {
         int rank; // 0 the installation's folders, 1 the others
@@ -257,6 +291,8 @@ public:
     std::u16string legacyPlugInFolder;
 
 private:
+    // A new version of the table of a kind index (under its semaphore).
+    void TableChanged(int kindIndex);
     void AddFolder(LPCWSTR path, int rank, bool fromSettings);
     // Lower-cased file name → full path of the newest file of that name.
     void CollectFiles(LPCWSTR pattern, std::vector<std::pair<std::u16string, std::u16string>>& files);

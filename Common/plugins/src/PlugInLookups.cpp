@@ -1,6 +1,7 @@
 // Lookups by extension and format. Each works on a snapshot of one kind's
 // table, in table order (the user's order), and the first match wins; none
-// holds a table semaphore while it calls a plug-in.
+// holds a table semaphore while it calls a plug-in. The decoder and archive
+// lookups, asked for every file a list shows, use the kept snapshots.
 #include "Common/foundation/PathUtil.h"
 #include "Common/plugins/PlugInManager.h"
 
@@ -118,9 +119,8 @@ int WriteList(const std::vector<std::u16string>& strings, LPWSTR buffer, int cap
 
 ID_PlugIn* CPlugInManager::FindDecoderPlugIn(uint32_t formatId, int* formatIndex)
 {
-    DecoderTable decoders;
-    CopyDecoderPlugIns(decoders);
-    return FirstWithRecord(decoders, formatIndex, kFormats,
+    const PlugInSnapshotPtr<ID_PlugIn> decoders = KeptDecoderPlugIns();
+    return FirstWithRecord(*decoders, formatIndex, kFormats,
                            [&](const auto& f, auto*) { return f.format.formatId == formatId; });
 }
 
@@ -131,9 +131,8 @@ ID_PlugIn* CPlugInManager::FindDecoderForExtension(LPCWSTR extension, int* forma
     if (!extension)
         return nullptr;
     const std::string ext = win32::Utf16ToUtf8(extension);
-    DecoderTable decoders;
-    CopyDecoderPlugIns(decoders);
-    return FirstWithRecord(decoders, formatIndex, kFormats,
+    const PlugInSnapshotPtr<ID_PlugIn> decoders = KeptDecoderPlugIns();
+    return FirstWithRecord(*decoders, formatIndex, kFormats,
                            [&](const auto& f, auto*) { return ListHas(f.format.extensions, ext); });
 }
 
@@ -184,11 +183,10 @@ bool CPlugInManager::GetDecoderFormatName(uint32_t formatId, LPWSTR buffer, int 
 
 ID_PlugIn* CPlugInManager::StandardDecoder()
 {
-    DecoderTable decoders;
-    CopyDecoderPlugIns(decoders);
-    for (int i = 0; i < decoders.GetCount(); ++i)
+    const PlugInSnapshotPtr<ID_PlugIn> decoders = KeptDecoderPlugIns();
+    for (int i = 0; i < decoders->GetCount(); ++i)
     {
-        ID_PlugIn* p = decoders.GetAt(i);
+        ID_PlugIn* p = decoders->GetAt(i);
         if (IsPlugInFileNamed(p->path, STANDARD_DECODER_FILE) && (p->flags.load() & PIF_USABLE) && p->loaded.load())
             return p;
     }
@@ -234,13 +232,12 @@ ID_PlugIn* CPlugInManager::FindDecoderForFile(const IDP_OpenRecord* source, ID_P
     if (ID_PlugIn* p = tryFrom(0))
         return p;
 
-    DecoderTable decoders;
-    CopyDecoderPlugIns(decoders);
+    const PlugInSnapshotPtr<ID_PlugIn> decoders = KeptDecoderPlugIns();
     std::size_t first = candidates.size();
     if (hasName)
-        for (int i = 0; i < decoders.GetCount(); ++i)
+        for (int i = 0; i < decoders->GetCount(); ++i)
         {
-            ID_PlugIn* p = decoders.GetAt(i);
+            ID_PlugIn* p = decoders->GetAt(i);
             if (!Takes(p))
                 continue;
             for (const auto& f : p->Info()->formatList)
@@ -258,9 +255,9 @@ ID_PlugIn* CPlugInManager::FindDecoderForFile(const IDP_OpenRecord* source, ID_P
     if (!namedSource)
     {
         // A source without a file name: every decoder already loaded tries.
-        for (int i = 0; i < decoders.GetCount(); ++i)
+        for (int i = 0; i < decoders->GetCount(); ++i)
         {
-            ID_PlugIn* p = decoders.GetAt(i);
+            ID_PlugIn* p = decoders->GetAt(i);
             if ((p->flags.load() & PIF_USABLE) && p->loaded.load() && !isCandidate(p))
                 candidates.push_back(p);
         }
@@ -490,9 +487,8 @@ AM_PlugIn* CPlugInManager::FindArchivePlugIn(LPCWSTR extension, int* formatIndex
     if (!extension)
         return nullptr;
     const std::string ext = win32::Utf16ToUtf8(extension);
-    ArchiveTable archives;
-    CopyArchivePlugIns(archives);
-    return FirstWithRecord(archives, formatIndex, kFormats,
+    const PlugInSnapshotPtr<AM_PlugIn> archives = KeptArchivePlugIns();
+    return FirstWithRecord(*archives, formatIndex, kFormats,
                            [&](const auto& f, auto*) { return ListHas(f.extensions, ext); });
 }
 

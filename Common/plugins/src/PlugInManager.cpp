@@ -14,8 +14,10 @@
 #include "Platform/windows/Window.h"
 
 #include <algorithm>
-#include <type_traits>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +40,14 @@ const int kindBits[6] = {PLUGIN_ARCHIVES, PLUGIN_COMMANDS, PLUGIN_DEVICES,
                          PLUGIN_DECODERS, PLUGIN_ENCODERS, PLUGIN_PANES};
 const WCHAR* const cacheKeyNames[6] = {u"InfoCache\\AMP", u"InfoCache\\CXP", u"InfoCache\\DCP",
                                        u"InfoCache\\IDP", u"InfoCache\\IEP", u"InfoCache\\PXP"};
+
+// Table versions come from one counter, so that a snapshot kept from a
+// manager never matches another made later at the same address.
+std::atomic<std::uint64_t> nextTableVersion{0};
+std::uint64_t NewTableVersion()
+{
+    return nextTableVersion.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 // Holds one table semaphore for a scope.
 class Held
@@ -161,6 +171,8 @@ CPlugInManager::CPlugInManager()
       deviceTable(32, &DeletePlugIn<DC_PlugIn>), decoderTable(32, &DeletePlugIn<ID_PlugIn>),
       paneTable(32, &DeletePlugIn<PX_PlugIn>), encoderTable(32, &DeletePlugIn<IE_PlugIn>)
 {
+    for (std::atomic<std::uint64_t>& version : tableVersions)
+        version.store(NewTableVersion());
     archiveTable.SetOwnsItems(1);
     commandTable.SetOwnsItems(1);
     deviceTable.SetOwnsItems(1);
@@ -496,11 +508,16 @@ bool CPlugInManager::ProcessPlugInFile(int kindMask, LPCWSTR pathArgument)
 
 namespace
 {
-template <class T> void Snapshot(CSemaphore& lock, STable<T>& source, STable<T>& destination)
+// The table's version at the copy goes to `version` when asked for.
+template <class T>
+void Snapshot(CSemaphore& lock, STable<T>& source, STable<T>& destination,
+              const std::atomic<std::uint64_t>* tableVersion = nullptr, std::uint64_t* version = nullptr)
 {
     destination.SetOwnsItems(0);
     destination.RemoveAll();
     Held h(lock);
+    if (tableVersion && version)
+        *version = tableVersion->load(std::memory_order_relaxed);
     for (int i = 0; i < source.GetCount(); ++i)
     {
         T* p = source.GetAt(i);
@@ -508,7 +525,55 @@ template <class T> void Snapshot(CSemaphore& lock, STable<T>& source, STable<T>&
             destination.InsertSorted(p);
     }
 }
+
+template <class T> bool OrdersHold(const PlugInSnapshot<T>& snapshot)
+{
+    for (std::size_t i = 0; i < snapshot.items.size(); ++i)
+        if (snapshot.items[i]->orderValue != snapshot.orders[i])
+            return false;
+    return true;
+}
+
+// The calling thread's kept snapshot of a table, made again when it is of
+// another manager, of an older version of the table, or its order moved.
+template <class T>
+PlugInSnapshotPtr<T> KeptSnapshot(const CPlugInManager* owner, CSemaphore& lock, STable<T>& source,
+                                  const std::atomic<std::uint64_t>& tableVersion)
+{
+    thread_local PlugInSnapshotPtr<T> kept;
+    if (const PlugInSnapshot<T>* k = kept.get();
+        k && k->owner == owner && k->version == tableVersion.load(std::memory_order_acquire) && OrdersHold(*k))
+        return kept;
+    auto made = std::make_shared<PlugInSnapshot<T>>();
+    STable<T> sorted;
+    Snapshot(lock, source, sorted, &tableVersion, &made->version);
+    made->owner = owner;
+    made->items.reserve(static_cast<std::size_t>(sorted.GetCount()));
+    made->orders.reserve(static_cast<std::size_t>(sorted.GetCount()));
+    for (int i = 0; i < sorted.GetCount(); ++i)
+    {
+        made->items.push_back(sorted.GetAt(i));
+        made->orders.push_back(sorted.GetAt(i)->orderValue);
+    }
+    kept = std::move(made);
+    return kept;
+}
 } // namespace
+
+void CPlugInManager::TableChanged(int kindIndex)
+{
+    tableVersions[kindIndex].store(NewTableVersion(), std::memory_order_release);
+}
+
+PlugInSnapshotPtr<AM_PlugIn> CPlugInManager::KeptArchivePlugIns()
+{
+    return KeptSnapshot(this, kindLocks[kArchives], archiveTable, tableVersions[kArchives]);
+}
+
+PlugInSnapshotPtr<ID_PlugIn> CPlugInManager::KeptDecoderPlugIns()
+{
+    return KeptSnapshot(this, kindLocks[kDecoders], decoderTable, tableVersions[kDecoders]);
+}
 
 void CPlugInManager::CopyArchivePlugIns(ArchiveTable& d) { Snapshot(kindLocks[kArchives], archiveTable, d); }
 void CPlugInManager::CopyCommandPlugIns(CommandTable& d) { Snapshot(kindLocks[kCommands], commandTable, d); }
@@ -520,25 +585,31 @@ void CPlugInManager::CopyAllPlugIns(PlugInTable& d) { Snapshot(kindLocks[kAll], 
 
 namespace
 {
-template <class T> void AddTo(CSemaphore& allLock, PlugInTable& all, CSemaphore& kindLock, STable<T>& table, T* p)
+// Adds to allPlugIns and to the kind's table, each under its semaphore with
+// a new version.
+template <class T>
+void AddTo(CSemaphore (&locks)[7], std::atomic<std::uint64_t> (&versions)[7], PlugInTable& all, int kind,
+           STable<T>& table, T* p)
 {
     if (!p)
         return;
     {
-        Held h(allLock);
+        Held h(locks[kAll]);
         all.Add(p);
+        versions[kAll].store(NewTableVersion(), std::memory_order_release);
     }
-    Held h(kindLock);
+    Held h(locks[kind]);
     table.InsertSorted(p);
+    versions[kind].store(NewTableVersion(), std::memory_order_release);
 }
 } // namespace
 
-void CPlugInManager::AddArchivePlugIn(AM_PlugIn* p) { AddTo(kindLocks[kAll], allPlugIns, kindLocks[kArchives], archiveTable, p); }
-void CPlugInManager::AddCommandPlugIn(CX_PlugIn* p) { AddTo(kindLocks[kAll], allPlugIns, kindLocks[kCommands], commandTable, p); }
-void CPlugInManager::AddDevicePlugIn(DC_PlugIn* p) { AddTo(kindLocks[kAll], allPlugIns, kindLocks[kDevices], deviceTable, p); }
-void CPlugInManager::AddDecoderPlugIn(ID_PlugIn* p) { AddTo(kindLocks[kAll], allPlugIns, kindLocks[kDecoders], decoderTable, p); }
-void CPlugInManager::AddEncoderPlugIn(IE_PlugIn* p) { AddTo(kindLocks[kAll], allPlugIns, kindLocks[kEncoders], encoderTable, p); }
-void CPlugInManager::AddPanePlugIn(PX_PlugIn* p) { AddTo(kindLocks[kAll], allPlugIns, kindLocks[kPanes], paneTable, p); }
+void CPlugInManager::AddArchivePlugIn(AM_PlugIn* p) { AddTo(kindLocks, tableVersions, allPlugIns, kArchives, archiveTable, p); }
+void CPlugInManager::AddCommandPlugIn(CX_PlugIn* p) { AddTo(kindLocks, tableVersions, allPlugIns, kCommands, commandTable, p); }
+void CPlugInManager::AddDevicePlugIn(DC_PlugIn* p) { AddTo(kindLocks, tableVersions, allPlugIns, kDevices, deviceTable, p); }
+void CPlugInManager::AddDecoderPlugIn(ID_PlugIn* p) { AddTo(kindLocks, tableVersions, allPlugIns, kDecoders, decoderTable, p); }
+void CPlugInManager::AddEncoderPlugIn(IE_PlugIn* p) { AddTo(kindLocks, tableVersions, allPlugIns, kEncoders, encoderTable, p); }
+void CPlugInManager::AddPanePlugIn(PX_PlugIn* p) { AddTo(kindLocks, tableVersions, allPlugIns, kPanes, paneTable, p); }
 
 void CPlugInManager::RenumberPlugInOrder()
 {
@@ -568,6 +639,12 @@ void CPlugInManager::RenumberPlugInOrder()
     PaneTable panes;
     CopyPanePlugIns(panes);
     fixed(panes);
+    // The order of the sorted snapshots may have moved.
+    for (int k = 0; k <= kAll; ++k)
+    {
+        Held h(kindLocks[k]);
+        TableChanged(k);
+    }
 }
 
 int CPlugInManager::LoadPlugInByFileName(LPCWSTR fileName)
@@ -658,6 +735,13 @@ bool CPlugInManager::RetirePlugInFile(int kindMask, LPCWSTR nameOrPath)
         // The records are named by the full path; a bare name names none.
         DeleteCachedInfo(kindMask, p->path);
     }
+    // Retired plug-ins leave the snapshots of every table that holds them.
+    if (matched)
+        for (int k = 0; k <= kAll; ++k)
+        {
+            Held h(kindLocks[k]);
+            TableChanged(k);
+        }
     DeleteCachedInfo(kindMask, nameOrPath);
     return matched;
 }
@@ -743,11 +827,13 @@ void CPlugInManager::Close()
     {
         Held h(kindLocks[kAll]);
         allPlugIns.RemoveAll();
+        TableChanged(kAll);
     }
     // Emptying the owning tables deletes the objects, which unloads them.
     auto empty = [&](int k, auto& table) {
         Held h(kindLocks[k]);
         table.RemoveAll();
+        TableChanged(k);
     };
     empty(kArchives, archiveTable);
     empty(kCommands, commandTable);

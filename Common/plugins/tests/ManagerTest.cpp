@@ -2,6 +2,8 @@
 #include "Platform/win32/Files.h"
 
 #include <cstring>
+#include <future>
+#include <thread>
 
 using namespace plugintest;
 
@@ -352,6 +354,85 @@ TEST_F(ManagerTest, aRetiredFileIsInvisibleAndItsRecordsAreGone)
     DWORD size = 0;
     EXPECT_NE(decoders.QueryValue(U(pcx).c_str(), nullptr, &size), ERROR_SUCCESS);
     EXPECT_FALSE(pm.RetirePlugInFile(PLUGIN_ALL_KINDS, u"ID_Other.lpx"));
+}
+
+// The snapshots the lookups keep between calls follow every change made
+// between two lookups: an added file, an order value moved without a sort,
+// a retired file, the manager closed, on the thread that changed the table
+// and on one that kept its snapshot across the change.
+TEST_F(ManagerTest, keptSnapshotsFollowEveryChangeBetweenTwoLookups)
+{
+    Install(folder, Variant("bmp"), "ID_A.lpx");
+    Install(folder, Variant("kinds"), "XX_Kinds.lpx");
+    const std::string b = Install(root + "/later", Variant("bmx"), "ID_B.lpx");
+    auto pm = std::make_unique<CPlugInManager>();
+    Start(*pm);
+    ID_PlugIn* first = pm->FindDecoderForExtension(u"bmp", nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->FileName(), u"ID_A.lpx");
+    const PlugInSnapshotPtr<ID_PlugIn> before = pm->KeptDecoderPlugIns();
+    EXPECT_EQ(pm->KeptDecoderPlugIns(), before) << "an unchanged table keeps its snapshot";
+    const int decodersBefore = before->GetCount();
+    EXPECT_TRUE(pm->IsArchiveExtension(u"zip"));
+
+    // A second thread keeps its own snapshot across a change on this one.
+    constexpr uint32_t kSecondBitmapFormat = 0x584D42u; // the added file's format
+    std::promise<ID_PlugIn*> firstAnswer, secondAnswer;
+    std::promise<void> changed;
+    std::thread reader([&] {
+        firstAnswer.set_value(pm->FindDecoderPlugIn(kSecondBitmapFormat, nullptr));
+        changed.get_future().wait();
+        secondAnswer.set_value(pm->FindDecoderPlugIn(kSecondBitmapFormat, nullptr));
+    });
+    EXPECT_EQ(firstAnswer.get_future().get(), nullptr);
+
+    // A file added.
+    const bool processed = pm->ProcessPlugInFile(PLUGIN_ALL_KINDS, U(b).c_str());
+    ID_PlugIn* added = pm->FindDecoderPlugIn(kSecondBitmapFormat, nullptr);
+    changed.set_value();
+    ID_PlugIn* seenByReader = secondAnswer.get_future().get();
+    reader.join();
+    ASSERT_TRUE(processed);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->FileName(), u"ID_B.lpx");
+    EXPECT_EQ(seenByReader, added);
+    EXPECT_EQ(pm->KeptDecoderPlugIns()->GetCount(), decodersBefore + 1);
+    EXPECT_EQ(before->GetCount(), decodersBefore) << "a snapshot held stays as it was made";
+    EXPECT_EQ(pm->FindDecoderForExtension(u"bmp", nullptr), first);
+
+    // The user's order moved, the table not sorted again: the order values
+    // alone decide.
+    std::swap(first->orderValue, added->orderValue);
+    EXPECT_EQ(pm->FindDecoderForExtension(u"bmp", nullptr), added);
+    std::swap(first->orderValue, added->orderValue);
+    EXPECT_EQ(pm->FindDecoderForExtension(u"bmp", nullptr), first);
+
+    // Renumbered: the new file keeps its place after the first.
+    pm->RenumberPlugInOrder();
+    EXPECT_EQ(pm->FindDecoderForExtension(u"bmp", nullptr), first);
+
+    // Retired files.
+    EXPECT_TRUE(pm->RetirePlugInFile(PLUGIN_ALL_KINDS, u"ID_A.lpx"));
+    EXPECT_EQ(pm->FindDecoderForExtension(u"bmp", nullptr), added);
+    EXPECT_TRUE(pm->RetirePlugInFile(PLUGIN_ALL_KINDS, u"XX_Kinds.lpx"));
+    EXPECT_FALSE(pm->IsArchiveExtension(u"zip"));
+
+    // Closed, and a new manager (perhaps at the same address) on one file.
+    pm->Close();
+    EXPECT_EQ(pm->FindDecoderForExtension(u"bmp", nullptr), nullptr);
+    EXPECT_EQ(pm->KeptDecoderPlugIns()->GetCount(), 0);
+    pm.reset();
+    std::filesystem::remove(folder + "/ID_A.lpx");
+    std::filesystem::remove(folder + "/XX_Kinds.lpx");
+    pm = std::make_unique<CPlugInManager>();
+    Start(*pm);
+    EXPECT_EQ(pm->FindDecoderForExtension(u"bmp", nullptr), nullptr);
+    EXPECT_FALSE(pm->IsArchiveExtension(u"zip"));
+    Install(folder, Variant("bmp"), "ID_A.lpx");
+    ASSERT_TRUE(pm->ProcessPlugInFile(PLUGIN_ALL_KINDS, u"ID_A.lpx"));
+    ID_PlugIn* again = pm->FindDecoderForExtension(u"bmp", nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->FileName(), u"ID_A.lpx");
 }
 
 TEST_F(ManagerTest, disablingByFileNameSurvivesARestartAndSupersededFilesAreSwitchedOff)
