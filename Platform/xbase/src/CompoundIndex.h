@@ -172,10 +172,16 @@ inline std::size_t LowerIndex(const std::vector<Entry>& entries, std::size_t n, 
 }
 
 // A node of a tree: its entries in order of key bytes, then row number.
-// Every key of a tree has the tree's key length.
+// Every key of a tree has the tree's key length, so the entries are kept
+// flat in one block: the row numbers, the children (interior nodes), the
+// keys end to end, and the leaves' shared and trailing counts, each an
+// array with room for the same number of entries. Inserting or removing
+// shifts bytes within the node; a split copies ranges.
 struct Node
 {
     explicit Node(int keyLength) : keyLen(keyLength) {}
+    Node(Node&&) noexcept = default;
+    Node& operator=(Node&&) noexcept = default;
 
     std::uint32_t offset = 0;
     std::uint16_t attr = kNodeInterior;
@@ -192,51 +198,92 @@ struct Node
     bool Leaf() const { return attr & kNodeLeaf; }
 
     // ---- entries ----
-    std::size_t Size() const { return entries_.size(); }
-    bool Empty() const { return entries_.empty(); }
-    const char* KeyData(std::size_t i) const { return entries_[i].key.data(); }
-    std::string_view Key(std::size_t i) const { return entries_[i].key; }
-    std::uint32_t Recno(std::size_t i) const { return entries_[i].recno; }
-    std::uint32_t Child(std::size_t i) const { return entries_[i].child; }
+    std::size_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
+    const char* KeyData(std::size_t i) const { return keys_ + i * std::size_t(keyLen); }
+    std::string_view Key(std::size_t i) const { return {KeyData(i), std::size_t(keyLen)}; }
+    std::uint32_t Recno(std::size_t i) const { return recnos_[i]; }
+    std::uint32_t Child(std::size_t i) const { return children_[i]; }
     // Where entry i's row number is kept (to fetch it ahead).
-    const void* RecnoSlot(std::size_t i) const { return &entries_[i].recno; }
+    const void* RecnoSlot(std::size_t i) const { return recnos_ + i; }
     // Leaves: the bytes entry i shares with the one before, and its
     // trailing fill bytes (valid while sizeKnown).
-    std::uint8_t Dup(std::size_t i) const { return entries_[i].dup; }
-    std::uint8_t Trail(std::size_t i) const { return entries_[i].trail; }
+    std::uint8_t Dup(std::size_t i) const { return dups_[i]; }
+    std::uint8_t Trail(std::size_t i) const { return trails_[i]; }
     void SetCounts(std::size_t i, int dup, int trail)
     {
-        entries_[i].dup = std::uint8_t(dup);
-        entries_[i].trail = std::uint8_t(trail);
+        dups_[i] = std::uint8_t(dup);
+        trails_[i] = std::uint8_t(trail);
     }
     // Gives entry i the key (keyLen bytes) and row number.
     void SetEntry(std::size_t i, const char* key, std::uint32_t recno)
     {
-        entries_[i].key.assign(key, std::size_t(keyLen));
-        entries_[i].recno = recno;
+        std::memcpy(keys_ + i * std::size_t(keyLen), key, std::size_t(keyLen));
+        recnos_[i] = recno;
     }
     void Insert(std::size_t pos, const char* key, std::uint32_t recno, std::uint32_t child = 0)
     {
-        entries_.insert(entries_.begin() + long(pos), Entry{std::string(key, std::size_t(keyLen)), recno, child});
+        if (size_ == room_)
+            Grow(size_ + 1);
+        const std::size_t after = size_ - pos, k = std::size_t(keyLen);
+        std::memmove(recnos_ + pos + 1, recnos_ + pos, after * 4);
+        std::memmove(children_ + pos + 1, children_ + pos, after * 4);
+        std::memmove(keys_ + (pos + 1) * k, keys_ + pos * k, after * k);
+        std::memmove(dups_ + pos + 1, dups_ + pos, after);
+        std::memmove(trails_ + pos + 1, trails_ + pos, after);
+        ++size_;
+        Put(pos, key, recno, child);
     }
     void Append(const char* key, std::uint32_t recno, std::uint32_t child = 0)
     {
-        entries_.push_back(Entry{std::string(key, std::size_t(keyLen)), recno, child});
+        std::memcpy(AppendSlot(recno, child), key, std::size_t(keyLen));
     }
-    void Erase(std::size_t pos) { entries_.erase(entries_.begin() + long(pos)); }
-    void Reserve(std::size_t n) { entries_.reserve(n); }
+    // Appends an entry and answers where its keyLen key bytes go.
+    char* AppendSlot(std::uint32_t recno, std::uint32_t child = 0)
+    {
+        if (size_ == room_)
+            Grow(size_ + 1);
+        const std::size_t i = size_++;
+        recnos_[i] = recno;
+        children_[i] = child;
+        dups_[i] = trails_[i] = 0;
+        return keys_ + i * std::size_t(keyLen);
+    }
+    void Erase(std::size_t pos)
+    {
+        const std::size_t after = size_ - pos - 1, k = std::size_t(keyLen);
+        std::memmove(recnos_ + pos, recnos_ + pos + 1, after * 4);
+        std::memmove(children_ + pos, children_ + pos + 1, after * 4);
+        std::memmove(keys_ + pos * k, keys_ + (pos + 1) * k, after * k);
+        std::memmove(dups_ + pos, dups_ + pos + 1, after);
+        std::memmove(trails_ + pos, trails_ + pos + 1, after);
+        --size_;
+    }
+    void Reserve(std::size_t n)
+    {
+        if (n > room_)
+            Grow(n);
+    }
     // The entries from keep on move to the end of to; this node keeps the
     // first keep.
     void MoveTail(std::size_t keep, Node& to)
     {
-        to.entries_.insert(to.entries_.end(), std::make_move_iterator(entries_.begin() + long(keep)),
-                           std::make_move_iterator(entries_.end()));
-        entries_.resize(keep);
+        const std::size_t moved = size_ - keep, k = std::size_t(keyLen);
+        if (moved == 0)
+            return;
+        to.Reserve(to.size_ + moved);
+        std::memcpy(to.recnos_ + to.size_, recnos_ + keep, moved * 4);
+        std::memcpy(to.children_ + to.size_, children_ + keep, moved * 4);
+        std::memcpy(to.keys_ + to.size_ * k, keys_ + keep * k, moved * k);
+        std::memcpy(to.dups_ + to.size_, dups_ + keep, moved);
+        std::memcpy(to.trails_ + to.size_, trails_ + keep, moved);
+        to.size_ += moved;
+        size_ = keep;
     }
     // Whether entry i is below the target.
     bool Before(std::size_t i, const Target& t) const
     {
-        return Less(KeyData(i), std::size_t(keyLen), Recno(i), t.key.data(), t.key.size(), t.recno);
+        return Less(KeyData(i), std::size_t(keyLen), recnos_[i], t.key.data(), t.key.size(), t.recno);
     }
     // The first of entries [0, n) not below the target (LowerIndexBy).
     std::size_t LowerIndex(std::size_t n, const Target& t) const
@@ -262,7 +309,47 @@ struct Node
     }
 
 private:
-    std::vector<Entry> entries_;
+    void Put(std::size_t i, const char* key, std::uint32_t recno, std::uint32_t child)
+    {
+        std::memcpy(keys_ + i * std::size_t(keyLen), key, std::size_t(keyLen));
+        recnos_[i] = recno;
+        children_[i] = child;
+        dups_[i] = trails_[i] = 0;
+    }
+    // Room for at least n entries, and half as many again as there was.
+    void Grow(std::size_t n)
+    {
+        const std::size_t room = std::max({n, room_ + room_ / 2, std::size_t(8)}), k = std::size_t(keyLen);
+        std::unique_ptr<unsigned char[]> block(new unsigned char[room * (4 + 4 + k + 2)]);
+        auto* recnos = reinterpret_cast<std::uint32_t*>(block.get());
+        auto* children = recnos + room;
+        char* keys = reinterpret_cast<char*>(children + room);
+        auto* dups = reinterpret_cast<std::uint8_t*>(keys + room * k);
+        auto* trails = dups + room;
+        if (size_ > 0)
+        {
+            std::memcpy(recnos, recnos_, size_ * 4);
+            std::memcpy(children, children_, size_ * 4);
+            std::memcpy(keys, keys_, size_ * k);
+            std::memcpy(dups, dups_, size_);
+            std::memcpy(trails, trails_, size_);
+        }
+        block_ = std::move(block);
+        recnos_ = recnos;
+        children_ = children;
+        keys_ = keys;
+        dups_ = dups;
+        trails_ = trails;
+        room_ = room;
+    }
+
+    std::unique_ptr<unsigned char[]> block_;
+    std::size_t size_ = 0, room_ = 0;
+    std::uint32_t* recnos_ = nullptr;
+    std::uint32_t* children_ = nullptr;
+    char* keys_ = nullptr;
+    std::uint8_t* dups_ = nullptr;
+    std::uint8_t* trails_ = nullptr;
 };
 
 // Bytes of a leaf node after attributes (0-1), key count (2-3) and

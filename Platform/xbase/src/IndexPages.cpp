@@ -353,11 +353,9 @@ bool INDEX4::DecodeLeaf(const unsigned char* page, Node& node)
         trailBits > 8 || infoEnd > kPage)
         return Corrupt("a leaf's key layout is impossible"), false;
     std::size_t pos = kPage;
-    node.Reserve(n);
-    // Each key is built over the one before it, whose first bytes it shares.
-    char key[kMaxKey];
     if (keyLen < 1 || keyLen > kMaxKey)
         return Corrupt("a leaf's key length is impossible"), false;
+    node.Reserve(n);
     const unsigned char* info8 = page + kLeafEntries;
     const std::uint64_t recMask = (std::uint64_t(1) << recBits) - 1;
     const unsigned dupMask = (1u << dupBits) - 1, trailMask = (1u << trailBits) - 1;
@@ -375,15 +373,19 @@ bool INDEX4::DecodeLeaf(const unsigned char* page, Node& node)
         if (pos < infoEnd + get)
             return Corrupt("a leaf's keys overlap its entries"), false;
         pos -= get;
+        // Each key is built in its place over the one before it, whose
+        // first bytes it shares.
+        char* key = node.AppendSlot(recno);
+        if (i > 0)
+            std::memcpy(key, key - keyLen, std::size_t(dup));
         std::memcpy(key + dup, page + pos, get);
         std::memset(key + dup + get, tree->fill, std::size_t(trail));
         if (i > 0)
         {
-            int c = CompareBytes(node.KeyData(i - 1), key, std::size_t(keyLen));
+            int c = CompareBytes(key - keyLen, key, std::size_t(keyLen));
             if (c > 0 || (c == 0 && node.Recno(i - 1) >= recno))
                 return Corrupt("a leaf's keys are out of order"), false;
         }
-        node.Append(key, recno);
         node.SetCounts(i, dup, trail);
         node.keyBytes += get;
         node.maxRec = std::max(node.maxRec, recno);
