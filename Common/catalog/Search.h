@@ -80,6 +80,15 @@ public:
         MAX_CONDITION_WORDS = 10,
         MAX_TEXT_FIELDS = 18,
     };
+    // Up to this many folders (subfolders counted) restrict the main query
+    // through its condition; the query then reads their rows through the
+    // folder tag instead of joining a table of them made for the search.
+    enum : int
+    {
+        MAX_CONDITION_FOLDERS = 8,
+    };
+    // The condition that holds for assets in one of the folders.
+    static std::string FolderCondition(const std::vector<INT64>& folderIDs);
 
     explicit CDBSearch(CDBAssetTable* assets);
     CDBSearch(const CDBSearch&) = delete;

@@ -134,10 +134,8 @@ int CDBSearch::Init(const WCHAR* mask, const INT64* folders, int folderCount, co
         !manager->GetLookupValueItemTable() || !manager->GetFileTypeTable() ||
         !manager->GetJoinAssetTypeFileTypeTable() || !manager->GetJoinActivityAssetTable())
         status = DB_TABLE_MISSING;
-    for (auto* table : {&folderSet, &result, &wordResult, &categoryResult, &taggedResult, &untaggedResult,
-                        &activityResult})
-        *table = std::make_unique<CDBTempIDTable>(core);
-    current = result.get();
+    // The steps' tables are made by the steps that fill them.
+    current = nullptr;
     if (status == DB_OK)
     {
         hasMask = mask != nullptr;
@@ -339,23 +337,43 @@ int CDBSearch::FolderStep()
 {
     if (!folderIDs.GetCount())
         return DB_OK;
+    std::vector<INT64> ids;
+    if (!(searchFlags & FOLDER_SUBFOLDERS))
+        ids = folderIDs.Ids();
+    else
+    {
+        CDBFolderTable* folders = manager->GetFolderTable();
+        for (INT64 id : folderIDs.Ids())
+        {
+            // A folder the catalog does not hold ends the search as not found.
+            if (const int found = folders->RecordExists(id); found != DB_OK)
+                return found == DB_REFERENCE_MISSING ? DB_NOT_FOUND : found;
+            CDBIDVector tree;
+            if (const int status = folders->GetSubtreeIDs(id, tree); status != DB_OK)
+                return status;
+            ids.insert(ids.end(), tree.Ids().begin(), tree.Ids().end());
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (ids.size() <= std::size_t(MAX_CONDITION_FOLDERS))
+    {
+        AppendCondition(FolderCondition(ids));
+        return DB_OK;
+    }
     if (const int status = NewTempTable(folderSet); status != DB_OK)
         return status;
-    CDBFolderTable* folders = manager->GetFolderTable();
-    if (!(searchFlags & FOLDER_SUBFOLDERS))
-        return folderSet->AddIDs(folderIDs);
-    for (INT64 id : folderIDs.Ids())
-    {
-        // A folder the catalog does not hold ends the search as not found.
-        if (const int found = folders->RecordExists(id); found != DB_OK)
-            return found == DB_REFERENCE_MISSING ? DB_NOT_FOUND : found;
-        CDBIDVector tree;
-        if (const int status = folders->GetSubtreeIDs(id, tree); status != DB_OK)
-            return status;
-        if (const int status = folderSet->AddIDs(tree); status != DB_OK)
-            return status;
-    }
-    return DB_OK;
+    return folderSet->AddIDArray(ids.data(), int(ids.size()));
+}
+
+std::string CDBSearch::FolderCondition(const std::vector<INT64>& ids)
+{
+    if (ids.empty())
+        return ".F.";
+    std::string condition;
+    for (INT64 id : ids)
+        condition += (condition.empty() ? "(FOLDER_ID = " : " .OR. FOLDER_ID = ") + std::to_string(id);
+    return condition + ")";
 }
 
 int CDBSearch::DateStep()
@@ -406,7 +424,7 @@ int CDBSearch::MainQuery()
     Relation relation(assets->GetData());
     if (!relation.top)
         return DB_ENGINE_ERROR;
-    int status = RestrictTo(relation.top, folderSet->GetData() ? folderSet.get() : nullptr, "FOLDER_ID");
+    int status = RestrictTo(relation.top, folderSet && folderSet->GetData() ? folderSet.get() : nullptr, "FOLDER_ID");
     if (status == DB_OK)
         status = RestrictTo(relation.top, startSet.get(), "ASSET_ID");
     CDBLookupValueItemTable* values = manager->GetLookupValueItemTable();

@@ -13,6 +13,7 @@
 #include "Common/catalog/SubTable.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <thread>
 #include <vector>
@@ -464,6 +465,73 @@ TEST_F(SearchSteps, takeTaggedStateActivitiesFoldersAndWords)
                         CDBSearch::FOLDER_SUBFOLDERS, &found, nullptr),
               DB_OK);
     EXPECT_EQ(lost.DoSearch(), DB_NOT_FOUND);
+}
+
+TEST_F(SearchSteps, findTheAssetsOfAFewFoldersByConditionAsThroughATableOfThem)
+{
+    // Twelve folders under "Photos/Sets", three assets in each; one of
+    // each folder's assets is tagged.
+    int created = 0;
+    INT64 parent = 0;
+    ASSERT_EQ(manager->GetFolderTable()->GetFolderByPath(root, u"Photos/Sets", 1, 0, created, parent, Table()), DB_OK);
+    std::vector<INT64> sets;
+    std::map<INT64, std::vector<INT64>> held, taggedIn;
+    for (int i = 0; i < 12; ++i)
+    {
+        INT64 id = 0;
+        ASSERT_EQ(manager->GetFolderTable()->GetFolderByPath(root, (u"Photos/Sets/S" + Digits16(i)).c_str(), 1, 0,
+                                                             created, id, Table()),
+                  DB_OK);
+        sets.push_back(id);
+        for (int k = 0; k < 3; ++k)
+        {
+            const INT64 asset = MustAdd((u"s" + Digits16(i) + u"-" + Digits16(k) + u".jpg").c_str(),
+                                        [k](CDBAssetRec& r) {
+                                            if (k == 1)
+                                                r.TAGGED = 1, r.writeMask[1] |= ASSET2_TAGGED;
+                                        },
+                                        id);
+            held[id].push_back(asset);
+            if (k == 1)
+                taggedIn[id].push_back(asset);
+        }
+    }
+    const auto expect = [](std::map<INT64, std::vector<INT64>>& from, const std::vector<INT64>& folders) {
+        std::set<INT64> ids;
+        for (INT64 f : folders)
+            ids.insert(from[f].begin(), from[f].end());
+        return std::vector<INT64>(ids.begin(), ids.end());
+    };
+    const auto byFolders = [&](const std::vector<INT64>& ids, int flags) {
+        CDBSearch search(Table());
+        EXPECT_EQ(search.Init(nullptr, ids.data(), int(ids.size()), nullptr, 0, nullptr, 0, 0, nullptr, 0, nullptr, 0,
+                              flags, &found, nullptr),
+                  DB_OK);
+        return Run(search);
+    };
+    // A few folders go into the query's condition; with IDs of folders no
+    // asset is in added, more than the condition takes, into a table.
+    const std::vector<INT64> few = {sets[7], sets[2], sets[7]};
+    std::vector<INT64> many = few;
+    for (INT64 i = 0; i < 2 * CDBSearch::MAX_CONDITION_FOLDERS; ++i)
+        many.push_back(900000 + i);
+    const std::vector<INT64> twoSets = expect(held, {sets[2], sets[7]});
+    ASSERT_EQ(twoSets.size(), 6u);
+    EXPECT_EQ(byFolders(few, 0), twoSets);
+    EXPECT_EQ(byFolders(many, 0), twoSets);
+    EXPECT_EQ(byFolders(few, CDBSearch::TAGGED_ONLY), expect(taggedIn, {sets[2], sets[7]}));
+    EXPECT_EQ(byFolders(many, CDBSearch::TAGGED_ONLY), expect(taggedIn, {sets[2], sets[7]}));
+    EXPECT_TRUE(byFolders({900001}, 0).empty());
+    // With subfolders: a leaf is one folder, the parent's tree thirteen
+    // (the parent holds the entries of its twelve).
+    EXPECT_EQ(byFolders({sets[4]}, CDBSearch::FOLDER_SUBFOLDERS), expect(held, {sets[4]}));
+    std::vector<INT64> tree = sets;
+    tree.push_back(parent);
+    const std::vector<INT64> inTree = byFolders(tree, 0), inSets = expect(held, sets);
+    EXPECT_EQ(inTree.size(), inSets.size() + sets.size());
+    EXPECT_TRUE(std::includes(inTree.begin(), inTree.end(), inSets.begin(), inSets.end()));
+    EXPECT_EQ(byFolders({parent}, CDBSearch::FOLDER_SUBFOLDERS), inTree);
+    EXPECT_EQ(CDBSearch::FolderCondition({3, 7}), "(FOLDER_ID = 3 .OR. FOLDER_ID = 7)");
 }
 
 TEST_F(SearchSteps, streamBatchesOfAHundredAndStopWhenTheQueueRefuses)
