@@ -13,8 +13,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
-#include <unordered_set>
 
 using namespace xbase;
 
@@ -101,6 +101,32 @@ std::string SortKey(EXPR4* expr)
     }
 }
 
+// Row numbers of a table, sorted and each once, with a mark per row up to
+// the highest for the question whether one is among them: the narrowing
+// keeps thousands of rows and asks about each row it meets.
+class RowSet
+{
+public:
+    // Takes rows in any order, repeats allowed.
+    void Assign(std::vector<long> rows)
+    {
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        rows_ = std::move(rows);
+        marks_.assign(rows_.empty() || rows_.back() < 0 ? 0 : std::size_t(rows_.back()) + 1, false);
+        for (long row : rows_)
+            if (row >= 0)
+                marks_[std::size_t(row)] = true;
+    }
+    bool Contains(long row) const { return row >= 0 && std::size_t(row) < marks_.size() && marks_[std::size_t(row)]; }
+    const std::vector<long>& Rows() const { return rows_; }
+    std::size_t Size() const { return rows_.size(); }
+
+private:
+    std::vector<long> rows_;
+    std::vector<bool> marks_;
+};
+
 class Builder
 {
 public:
@@ -127,14 +153,14 @@ public:
     {
         RELATE4* top = &r_.top;
         std::vector<long> masters;
-        std::unordered_set<long> possible;
+        RowSet possible;
         bool narrowed = false;
         if (int rc = Narrow(possible, narrowed); rc < 0)
             return rc;
         if (int rc = NarrowByQuery(possible, narrowed); rc < 0)
             return rc;
         TAG4* tag = d4tagSelected(top->data);
-        if (tag && narrowed && FewInTagOrder(tag, possible.size()))
+        if (tag && narrowed && FewInTagOrder(tag, possible.Size()))
         {
             if (int rc = InTagOrder(tag, possible, masters); rc < 0)
                 return rc;
@@ -144,28 +170,12 @@ public:
             if (int rc = TagRecords(tag, masters); rc < 0)
                 return rc;
             if (narrowed)
-            {
-                // The tag lists every row: a mark per row answers faster
-                // than the set, which each of them would hash into.
-                long highest = 0;
-                for (long recNo : possible)
-                    highest = std::max(highest, recNo);
-                std::vector<bool> kept(std::size_t(highest) + 1, false);
-                for (long recNo : possible)
-                    if (recNo > 0)
-                        kept[std::size_t(recNo)] = true;
                 masters.erase(std::remove_if(masters.begin(), masters.end(),
-                                             [&](long recNo) {
-                                                 return recNo <= 0 || recNo > highest || !kept[std::size_t(recNo)];
-                                             }),
+                                             [&](long recNo) { return recNo <= 0 || !possible.Contains(recNo); }),
                               masters.end());
-            }
         }
         else if (narrowed)
-        {
-            masters.assign(possible.begin(), possible.end());
-            std::sort(masters.begin(), masters.end());
-        }
+            masters = possible.Rows();
         else
         {
             masters.resize(std::size_t(std::max(0L, d4recCount(top->data))));
@@ -210,7 +220,7 @@ private:
 
     // The rows of possible the tag lists, in its order (by key, then row),
     // as its walk would meet them.
-    int InTagOrder(TAG4* tag, const std::unordered_set<long>& possible, std::vector<long>& out)
+    int InTagOrder(TAG4* tag, const RowSet& possible, std::vector<long>& out)
     {
         DATA4* data = r_.top.data;
         if (int rc = RefuseUnusable(data, tag); rc != r4success)
@@ -218,12 +228,10 @@ private:
         INDEX4* index = IndexOf(data);
         if (!index || tag->index != index)
             return Fault(&r_.top, e4index, "tag " + tag->name + " is not in the table's index");
-        std::vector<long> rows(possible.begin(), possible.end());
-        std::sort(rows.begin(), rows.end());
         SortedKeys sorted;
         sorted.keyLen = tag->keyLen;
         std::string scratch;
-        for (long recNo : rows)
+        for (long recNo : possible.Rows())
         {
             if (recNo <= 0)
                 continue;
@@ -282,7 +290,7 @@ private:
                expr4type(slave->masterExpr.get()) == 'C' && expr4len(slave->masterExpr.get()) == keyed->keyLen;
     }
 
-    int Narrow(std::unordered_set<long>& possible, bool& narrowed)
+    int Narrow(RowSet& possible, bool& narrowed)
     {
         TAG4* selected = d4tagSelected(r_.top.data);
         const std::string walked = selected ? Plain(t4filter(selected)) : std::string();
@@ -292,8 +300,7 @@ private:
     // The rows of node's table its restricting slaves leave possible; walked
     // is the filter of the tag its rows are reached through (null: every
     // row in record order).
-    int Possible(RELATE4* node, const std::string* walked, std::unordered_set<long>& possible, bool& narrowed,
-                 int depth)
+    int Possible(RELATE4* node, const std::string* walked, RowSet& possible, bool& narrowed, int depth)
     {
         const long rows = d4recCount(node->data);
         for (auto& slave : node->slaves)
@@ -301,7 +308,7 @@ private:
             RELATE4* s = slave.get();
             if (s->errorAction != relate4skipRec || s->type == relate4approx || !s->slaveTag)
                 continue;
-            std::unordered_set<long> slavePossible;
+            RowSet slavePossible;
             bool slaveNarrowed = false;
             if (depth + 1 < kNarrowingDepth)
             {
@@ -309,7 +316,7 @@ private:
                 if (int rc = Possible(s, &reached, slavePossible, slaveNarrowed, depth + 1); rc < 0)
                     return rc;
             }
-            const long slaveRows = slaveNarrowed ? long(slavePossible.size()) : d4recCount(s->data);
+            const long slaveRows = slaveNarrowed ? long(slavePossible.Size()) : d4recCount(s->data);
             if (slaveNarrowed)
                 KeepNarrowed(s, slavePossible);
             if (slaveRows * kNarrowingShare > rows)
@@ -329,29 +336,45 @@ private:
                 continue;
             std::vector<long> slaveList, found;
             if (slaveNarrowed)
-            {
-                slaveList.assign(slavePossible.begin(), slavePossible.end());
-                std::sort(slaveList.begin(), slaveList.end());
-            }
+                slaveList = slavePossible.Rows();
             else if (int rc = TagRecords(s->slaveTag, slaveList); rc < 0)
                 return rc;
-            std::unordered_set<long> listed;
+            std::vector<long> listed;
+            bool keepPairs = PairsAnswer(s, keyed, slaveNarrowed);
+            // Narrowed rows are those the slave's tag holds when its filter
+            // accepts them (every row of a tag's own listing is held).
+            const bool filtered = slaveNarrowed && !Plain(t4filter(s->slaveTag)).empty();
+            std::vector<std::pair<long, long>> pairs; // (master row, slave row)
             // The slave's rows come in row order, which often follows its
             // key: each look-up starts from where the one before arrived.
             MatchHint hint;
             for (long recNo : slaveList)
             {
-                if (int rc = Place(s->data, recNo); rc < 0)
+                int rc = Place(s->data, recNo);
+                if (rc < 0)
                     return rc;
+                keepPairs = keepPairs && rc == r4success;
+                const bool held = !keepPairs || !filtered || s->slaveTag->index->Accepts(s->slaveTag);
                 found.clear();
-                if (int rc = TagMatches(keyed, slaveKey.get(), Match::scan, found, &hint); rc < 0)
+                if (rc = TagMatches(keyed, slaveKey.get(), Match::scan, found, &hint); rc < 0)
                     return rc;
                 for (long row : found)
-                    if (!narrowed || possible.count(row))
-                        listed.insert(row);
+                {
+                    if (!narrowed || possible.Contains(row))
+                        listed.push_back(row);
+                    if (keepPairs && held)
+                        pairs.emplace_back(row, recNo);
+                }
             }
-            possible.swap(listed);
+            possible.Assign(std::move(listed));
             narrowed = true;
+            if (auto* slot = keepPairs ? SlotOf(met_, s) : nullptr)
+            {
+                // By master row, each one's slave rows in row order, as its
+                // look-up through the slave's tag lists rows of one key.
+                std::sort(pairs.begin(), pairs.end());
+                *slot = std::make_unique<std::vector<std::pair<long, long>>>(std::move(pairs));
+            }
         }
         return r4success;
     }
@@ -364,7 +387,7 @@ private:
     // rows too large to gain from is left to the walk.
     static constexpr long kRangeShare = 2; // the ranges list at most 1/2 of the top's rows
 
-    int NarrowByQuery(std::unordered_set<long>& possible, bool& narrowed)
+    int NarrowByQuery(RowSet& possible, bool& narrowed)
     {
         RELATE4* top = &r_.top;
         if (!r_.query)
@@ -386,17 +409,17 @@ private:
             // listing stops there.
             std::size_t limit = std::size_t(std::max(0L, topRows / kRangeShare));
             if (narrowed)
-                limit = std::min(limit, possible.size() * std::size_t(kNarrowingShare));
+                limit = std::min(limit, possible.Size() * std::size_t(kNarrowingShare));
             std::vector<long> found;
             if (int rc = TagRanges(tag, ranges, found, limit); rc < 0)
                 return rc;
             if (found.size() > limit)
                 continue;
-            std::unordered_set<long> listed;
+            std::vector<long> listed;
             for (long row : found)
-                if (!narrowed || possible.count(row))
-                    listed.insert(row);
-            possible.swap(listed);
+                if (!narrowed || possible.Contains(row))
+                    listed.push_back(row);
+            possible.Assign(std::move(listed));
             narrowed = true;
             return r4success;
         }
@@ -408,17 +431,56 @@ private:
     // it is placed, as its walk would skip it at the slave it lacks. Only
     // while no table ends the walk on a missing match (relate4terminate),
     // which that walk could meet first.
-    void KeepNarrowed(RELATE4* slave, const std::unordered_set<long>& rows)
+    void KeepNarrowed(RELATE4* slave, const RowSet& rows)
+    {
+        if (!NoneTerminates())
+            return;
+        if (auto* slot = SlotOf(narrowed_, slave))
+            *slot = std::make_unique<RowSet>(rows);
+    }
+
+    bool NoneTerminates() const
     {
         for (RELATE4* table : r_.tables)
             if (table->errorAction == relate4terminate)
-                return;
-        const std::size_t at = std::size_t(std::find(r_.tables.begin(), r_.tables.end(), slave) - r_.tables.begin());
+                return false;
+        return true;
+    }
+
+    // A slave's entry in a list kept by the position in r_.tables (null for
+    // a node not in them).
+    template <class T> std::unique_ptr<T>* SlotOf(std::vector<std::unique_ptr<T>>& list, RELATE4* node)
+    {
+        const std::size_t at = std::size_t(std::find(r_.tables.begin(), r_.tables.end(), node) - r_.tables.begin());
         if (at >= r_.tables.size())
-            return;
-        if (narrowed_.size() < r_.tables.size())
-            narrowed_.resize(r_.tables.size());
-        narrowed_[at] = std::make_unique<std::unordered_set<long>>(rows);
+            return nullptr;
+        if (list.size() < r_.tables.size())
+            list.resize(r_.tables.size());
+        return &list[at];
+    }
+
+    // The pairs of rows a narrowing through slave meets (each slave row it
+    // lists with the master rows keyed tag finds for it) are the matches the
+    // walk's look-up of each master row through the slave's tag would keep,
+    // so that the walk takes them instead of looking up again, when:
+    //  - the look-up keeps every match (a scan) and matches the same keys
+    //    both ways (numbers of one kind, whose key bytes are equal just when
+    //    their values are);
+    //  - the master rows the walk meets are among those the narrowing
+    //    leaves (no table ends the walk on a missing match, so that the
+    //    narrowed rows are kept);
+    //  - the slave rows listed are those the look-up could keep: every row
+    //    of the slave's tag, or the slave's narrowed rows that its tag holds
+    //    (one it does not leave out as a repeated key: not unique; those its
+    //    filter accepts) when they are kept narrowed.
+    bool PairsAnswer(RELATE4* slave, TAG4* keyed, bool slaveNarrowed)
+    {
+        if (slave->type != relate4scan || !Numeric(keyed) || !NoneTerminates())
+            return false;
+        if (!slaveNarrowed)
+            return true;
+        auto* kept = SlotOf(narrowed_, slave);
+        return kept && *kept && !slave->slaveTag->unique && slave->slaveTag->index == IndexOf(slave->data);
     }
 
     // Positions tables[k] (its master is placed) and those after it.
@@ -429,15 +491,23 @@ private:
         RELATE4* node = r_.tables[k];
         std::size_t masterAt = std::size_t(std::find(r_.tables.begin(), r_.tables.end(), node->master) - r_.tables.begin());
         matches_.clear();
-        if (current_[masterAt] != 0)
+        if (current_[masterAt] != 0 && k < met_.size() && met_[k])
+        {
+            const std::vector<std::pair<long, long>>& pairs = *met_[k];
+            const long master = current_[masterAt];
+            auto at = std::lower_bound(pairs.begin(), pairs.end(), std::make_pair(master, std::numeric_limits<long>::min()));
+            for (; at != pairs.end() && at->first == master; ++at)
+                matches_.push_back(at->second);
+        }
+        else if (current_[masterAt] != 0)
         {
             Match mode = node->type == relate4scan ? Match::scan : node->type == relate4approx ? Match::approx : Match::exact;
             if (int rc = TagMatches(node->slaveTag, node->masterExpr.get(), mode, matches_, &hints_[k]); rc < 0)
                 return rc;
             if (k < narrowed_.size() && narrowed_[k])
             {
-                const std::unordered_set<long>& rows = *narrowed_[k];
-                matches_.erase(std::remove_if(matches_.begin(), matches_.end(), [&](long recNo) { return !rows.count(recNo); }),
+                const RowSet& rows = *narrowed_[k];
+                matches_.erase(std::remove_if(matches_.begin(), matches_.end(), [&](long recNo) { return !rows.Contains(recNo); }),
                                matches_.end());
             }
         }
@@ -486,7 +556,10 @@ private:
     }
 
     Relation& r_;
-    std::vector<std::unique_ptr<std::unordered_set<long>>> narrowed_; // by the position in r_.tables
+    std::vector<std::unique_ptr<RowSet>> narrowed_; // by the position in r_.tables
+    // Per slave (by the position in r_.tables): its matches as (master row,
+    // slave row) in order, when the narrowing met them all (PairsAnswer).
+    std::vector<std::unique_ptr<std::vector<std::pair<long, long>>>> met_;
     std::vector<long> current_;
     std::vector<bool> placed_; // per table: put on its rows while building
     std::vector<MatchHint> hints_; // per table: where its last look-up arrived

@@ -42,6 +42,8 @@ const FIELD4INFO kJoinFields[] = {{"CAT_ID", 'B', 8, 0, 0}, {"ASSET_ID", 'B', 8,
 const TAG4INFO kJoinTags[] = {{"ASS_ID_TAG", "ASSET_ID", ".NOT. DELETED()", 0, 0},
                               {"CAT_ID_TAG", "CAT_ID", ".NOT. DELETED()", 0, 0},
                               {"ID_TAG", "ID", nullptr, r4unique, 0},
+                              {"ASSET_ALL", "ASSET_ID", nullptr, 0, 0},
+                              {"CAT_ALL", "CAT_ID", nullptr, 0, 0},
                               {nullptr, nullptr, nullptr, 0, 0}};
 const FIELD4INFO kTempFields[] = {{"TEMPID", 'B', 8, 0, 0}, {nullptr, 0, 0, 0, 0}};
 const TAG4INFO kTempTags[] = {{"TEMPID_TAG", "TEMPID", nullptr, r4unique, 0}, {nullptr, nullptr, nullptr, 0, 0}};
@@ -616,6 +618,110 @@ TEST(ARelation, walksFewRestrictedRowsOfALargeTableInTheOrderOfTheTagItWalks)
          [&] { return Id(c.asset, "ASSET_ID") + "|" + Trim(f4str(d4field(c.asset, "NAME"))); },
          "SELECT a.ASSET_ID || '|' || a.NAME FROM asset a WHERE a.FOLDER_ID = 8 AND a.del = 0"
          " ORDER BY upper(a.NAME), a.rec"},
+    };
+    ExpectShapesWalkLikeSql(engine, c, cases);
+}
+
+// A large slave narrowed by a small one of its own narrows its master in
+// turn: the pairs of rows that narrowing meets are the slave's matches the
+// walk takes for each master row, as its look-ups would find them.
+TEST(ARelation, takesTheMatchesItsNarrowingMetAsItsLookUpsWouldFindThem)
+{
+    Engine engine;
+    Catalog c(&engine.code);
+    ASSERT_NE(c.temp, nullptr);
+    // The category of the fewest joins (few enough beside the assets to
+    // narrow them) joins some assets twice or three times (one of them now
+    // and then deleted) and assets the catalog lacks.
+    const std::string cat = c.sql.Rows("SELECT CAT_ID FROM jca GROUP BY CAT_ID ORDER BY COUNT(*), CAT_ID LIMIT 1")[0];
+    int id = 500;
+    for (auto [assetId, deleted] : std::vector<std::pair<int, bool>>{
+             {5, false}, {5, true}, {150, false}, {150, false}, {150, false}, {320, false}, {12, true}})
+    {
+        ++id;
+        d4appendStart(c.join);
+        d4blank(c.join);
+        f4assignDouble(d4field(c.join, "CAT_ID"), std::stoi(cat));
+        f4assignDouble(d4field(c.join, "ASSET_ID"), assetId);
+        if (deleted)
+            d4delete(c.join);
+        ASSERT_EQ(d4append(c.join), r4success);
+        c.sql.Exec("INSERT INTO jca VALUES(" + std::to_string(id) + "," + std::to_string(deleted) + "," + cat + "," +
+                   std::to_string(assetId) + "," + std::to_string(id) + ")");
+    }
+    const auto joinsOf = [&](const char* tag, int type) {
+        c.FillTemp({std::stoi(cat)});
+        RELATE4* top = relate4init(c.asset);
+        RELATE4* j = relate4createSlave(top, c.join, "ASSET_ID", d4tag(c.join, tag));
+        relate4type(j, type);
+        relate4errorAction(j, relate4skipRec);
+        RELATE4* t = relate4createSlave(j, c.temp, "CAT_ID", d4tag(c.temp, "TEMPID_TAG"));
+        relate4errorAction(t, relate4skipRec);
+        return top;
+    };
+    const auto row = [&] {
+        return Id(c.asset, "ASSET_ID") + "|" + std::to_string(d4deleted(c.asset)) + "|" + Id(c.join, "ID") + "|" +
+               std::to_string(d4deleted(c.join));
+    };
+    const std::vector<RelationShape> cases = {
+        {"the slave's deleted rows left out by its tag's filter, in record order",
+         [&] {
+             d4tagSelect(c.asset, nullptr);
+             return joinsOf("ASS_ID_TAG", relate4scan);
+         },
+         row,
+         "SELECT a.ASSET_ID || '|' || a.del || '|' || j.ID || '|' || j.del FROM asset a JOIN jca j"
+         " ON j.ASSET_ID = a.ASSET_ID AND j.del = 0 AND j.CAT_ID = " + cat + " ORDER BY a.rec, j.rec"},
+        {"the slave's deleted rows in its tag, walked through a text tag",
+         [&] {
+             d4tagSelect(c.asset, d4tag(c.asset, "NAME_TAG"));
+             return joinsOf("ASSET_ALL", relate4scan);
+         },
+         row,
+         "SELECT a.ASSET_ID || '|' || a.del || '|' || j.ID || '|' || j.del FROM asset a JOIN jca j"
+         " ON j.ASSET_ID = a.ASSET_ID AND j.CAT_ID = " + cat + " ORDER BY upper(a.NAME), a.rec, j.rec"},
+        {"the slave's deleted rows in its tag, with a query and sorted",
+         [&] {
+             d4tagSelect(c.asset, nullptr);
+             RELATE4* top = joinsOf("ASSET_ALL", relate4scan);
+             relate4querySet(top, ".NOT. DELETED()");
+             relate4sortSet(top, "ASSET_ID");
+             return top;
+         },
+         row,
+         "SELECT a.ASSET_ID || '|' || a.del || '|' || j.ID || '|' || j.del FROM asset a JOIN jca j"
+         " ON j.ASSET_ID = a.ASSET_ID AND j.CAT_ID = " + cat + " WHERE a.del = 0 ORDER BY a.ASSET_ID, j.rec"},
+        // An exact slave takes an asset's first join only: it must be one
+        // of the category.
+        {"an exact slave, whose first match alone counts",
+         [&] {
+             d4tagSelect(c.asset, nullptr);
+             return joinsOf("ASSET_ALL", relate4exact);
+         },
+         row,
+         "SELECT a.ASSET_ID || '|' || a.del || '|' || j.ID || '|' || j.del FROM asset a JOIN jca j"
+         " ON j.rec = (SELECT MIN(rec) FROM jca WHERE ASSET_ID = a.ASSET_ID) AND j.CAT_ID = " + cat + " ORDER BY a.rec"},
+        // The narrowed assets are a slave's in turn: each folder's assets
+        // take their joins from the narrowing's pairs.
+        {"the master of the narrowed slave reached through a slave of its own",
+         [&] {
+             c.FillTemp({std::stoi(cat)});
+             d4tagSelect(c.folder, nullptr);
+             RELATE4* top = relate4init(c.folder);
+             RELATE4* a = relate4createSlave(top, c.asset, "FOLDER_ID", d4tag(c.asset, "F_ID_TAG"));
+             relate4type(a, relate4scan);
+             relate4errorAction(a, relate4skipRec);
+             RELATE4* j = relate4createSlave(a, c.join, "ASSET_ID", d4tag(c.join, "ASSET_ALL"));
+             relate4type(j, relate4scan);
+             relate4errorAction(j, relate4skipRec);
+             RELATE4* t = relate4createSlave(j, c.temp, "CAT_ID", d4tag(c.temp, "TEMPID_TAG"));
+             relate4errorAction(t, relate4skipRec);
+             return top;
+         },
+         [&] { return Id(c.folder, "FOLDER_ID") + "|" + row(); },
+         "SELECT f.FOLDER_ID || '|' || a.ASSET_ID || '|' || a.del || '|' || j.ID || '|' || j.del FROM folder f"
+         " JOIN asset a ON a.FOLDER_ID = f.FOLDER_ID JOIN jca j ON j.ASSET_ID = a.ASSET_ID AND j.CAT_ID = " + cat +
+         " ORDER BY f.rec, a.rec, j.rec"},
     };
     ExpectShapesWalkLikeSql(engine, c, cases);
 }
