@@ -318,8 +318,13 @@ private:
                *sortOrder = nullptr;
     };
     const RowColumns& ReadColumns();
+    // The fields of the masked columns in their writing order (memo columns
+    // as memos), looked up once per version of the field maps.
+    const std::vector<FIELD4*>& MaskFields();
 
     RowColumns rowColumns;
+    std::vector<FIELD4*> maskFields;
+    unsigned maskFieldsVersion = 0;
     std::map<INT64, std::unique_ptr<CDBSubTableBase>> sideTables;
     int reserved = 0;
     std::unique_ptr<CDBIDVector> reScanList;

@@ -223,6 +223,9 @@ public:
     void GetMemo(const char* name, CString& text) const;
     CString GetMemo(const char* name) const;
     void SetMemo(const char* name, const WCHAR* text);
+    // The same writes into a field looked up before (null: nothing written).
+    static void SetStringOf(FIELD4* field, const WCHAR* text);
+    static void SetMemoOf(FIELD4* field, const WCHAR* text);
     // Binary memo ("X") bytes.
     std::string GetMemoBytes(const char* name) const;
     void SetMemoBytes(const char* name, const void* bytes, DWORD length);

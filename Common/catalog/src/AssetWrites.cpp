@@ -141,6 +141,11 @@ const MaskColumn kMaskColumns[] = {
     {M_RSVDINT3, "RSVDINT3", 1, ASSET2_RSVDINT3, true, false, true},
 };
 
+bool IsMemoColumn(MaskId column)
+{
+    return column == M_CAPTION || column == M_AUTHOR || column == M_NOTES || column == M_RPP || column == M_RSVDMEMO1;
+}
+
 DWORD DateFlag(MaskId column)
 {
     switch (column)
@@ -161,43 +166,66 @@ FILETIME NowUtc()
 }
 } // namespace
 
+const std::vector<FIELD4*>& CDBAssetTable::MaskFields()
+{
+    if (maskFields.empty() || maskFieldsVersion != FieldMapsVersion())
+    {
+        maskFields.clear();
+        for (const MaskColumn& m : kMaskColumns)
+            maskFields.push_back(IsMemoColumn(m.id) ? GetMemoField(m.column) : GetField(m.column));
+        maskFieldsVersion = FieldMapsVersion();
+    }
+    return maskFields;
+}
+
 // Writes the masked columns from the record into the buffer.
 int CDBAssetTable::WriteMaskedColumns(const CDBAssetRec& r, Writer writer, Written& written)
 {
-    auto flag = [&](const char* c, BYTE v) { SetInt(c, static_cast<signed char>(v)); };
-    for (const MaskColumn& m : kMaskColumns)
+    // A column the table lacks is left alone, as a write by its name leaves it.
+    const auto setInt = [](FIELD4* f, int v) {
+        if (f)
+            f4assignInt(f, v);
+    };
+    const auto setInt64 = [](FIELD4* f, INT64 v) {
+        if (f)
+            f4assignDouble(f, double(v));
+    };
+    auto flag = [&](FIELD4* f, BYTE v) { setInt(f, static_cast<signed char>(v)); };
+    const std::vector<FIELD4*>& fields = MaskFields();
+    for (std::size_t at = 0; at < std::size(kMaskColumns); ++at)
     {
+        const MaskColumn& m = kMaskColumns[at];
         if (!(r.writeMask[m.word] & m.bit))
             continue;
         if ((writer == WRITER_ADD && !m.add) || (writer == WRITER_EDIT && !m.edit) ||
             (writer == WRITER_UPDATE && !m.update))
             continue;
-        const char* c = m.column;
+        FIELD4* const c = fields[at];
         int status = DB_OK;
         switch (m.id)
         {
-        case M_FOLDER_ID: SetInt64(c, r.FOLDER_ID); break;
-        case M_FILE_TP_ID: SetInt64(c, r.FILE_TP_ID); break;
-        case M_IMAGE_TYPE: SetInt64(c, r.IMAGE_TYPE); break;
-        case M_NAME: SetString(c, r.NAME); break;
-        case M_CRC: SetInt(c, r.CRC); break;
-        case M_SORT_ORDER: SetInt(c, r.SORT_ORDER); break;
-        case M_ATTRS: SetInt(c, r.ATTRS); break;
-        case M_WIDTH: SetInt(c, r.WIDTH); break;
-        case M_HEIGHT: SetInt(c, r.HEIGHT); break;
-        case M_BPP: SetInt(c, r.BPP); break;
-        case M_NUM_PAGES: SetInt(c, r.NUM_PAGES); break;
-        case M_RATING: SetInt(c, r.RATING); break;
-        case M_RSVDINT1: SetInt(c, r.RSVDINT1); break;
-        case M_RSVDINT2: SetInt(c, r.RSVDINT2); break;
-        case M_RSVDINT3: SetInt(c, r.RSVDINT3); break;
-        case M_SIZE: f4assignDouble(GetField(c), r.SIZE); break;
-        case M_CAPTION: SetMemo(c, r.CAPTION), written.textSources.Add(SOURCE_CAPTION); break;
-        case M_AUTHOR: SetMemo(c, r.AUTHOR), written.textSources.Add(SOURCE_AUTHOR); break;
-        case M_NOTES: SetMemo(c, r.NOTES), written.textSources.Add(SOURCE_NOTES); break;
-        case M_RPP: SetMemo(c, r.RPP); break;
-        case M_RSVDMEMO1: SetMemo(c, r.RSVDMEMO1); break;
-        case M_TAGGED: SetInt(c, r.TAGGED == 1 ? 1 : 0); break;
+        case M_FOLDER_ID: setInt64(c, r.FOLDER_ID); break;
+        case M_FILE_TP_ID: setInt64(c, r.FILE_TP_ID); break;
+        case M_IMAGE_TYPE: setInt64(c, r.IMAGE_TYPE); break;
+        case M_NAME: SetStringOf(c, r.NAME); break;
+        case M_CRC: setInt(c, r.CRC); break;
+        case M_SORT_ORDER: setInt(c, r.SORT_ORDER); break;
+        case M_ATTRS: setInt(c, r.ATTRS); break;
+        case M_WIDTH: setInt(c, r.WIDTH); break;
+        case M_HEIGHT: setInt(c, r.HEIGHT); break;
+        case M_BPP: setInt(c, r.BPP); break;
+        case M_NUM_PAGES: setInt(c, r.NUM_PAGES); break;
+        case M_RATING: setInt(c, r.RATING); break;
+        case M_RSVDINT1: setInt(c, r.RSVDINT1); break;
+        case M_RSVDINT2: setInt(c, r.RSVDINT2); break;
+        case M_RSVDINT3: setInt(c, r.RSVDINT3); break;
+        case M_SIZE: f4assignDouble(c, r.SIZE); break;
+        case M_CAPTION: SetMemoOf(c, r.CAPTION), written.textSources.Add(SOURCE_CAPTION); break;
+        case M_AUTHOR: SetMemoOf(c, r.AUTHOR), written.textSources.Add(SOURCE_AUTHOR); break;
+        case M_NOTES: SetMemoOf(c, r.NOTES), written.textSources.Add(SOURCE_NOTES); break;
+        case M_RPP: SetMemoOf(c, r.RPP); break;
+        case M_RSVDMEMO1: SetMemoOf(c, r.RSVDMEMO1); break;
+        case M_TAGGED: setInt(c, r.TAGGED == 1 ? 1 : 0); break;
         case M_ISREADONLY: flag(c, r.ISREADONLY); break;
         case M_ISHIDDEN: flag(c, r.ISHIDDEN); break;
         case M_HASASAUDIO: flag(c, r.HASASAUDIO); break;
@@ -227,7 +255,8 @@ int CDBAssetTable::WriteMaskedColumns(const CDBAssetRec& r, Writer writer, Writt
                                        : m.id == M_EXIFDATE   ? &r.EXIFDATE
                                        : m.id == M_LMTSCNCMPL ? &r.LMTSCNCMPL
                                                               : &r.RAWDATE;
-            status = SetDateTimeByName(c, *when);
+            FILETIME t = *when;
+            status = c ? SetDateTime(t, c, 0) : DB_BAD_ARGUMENT;
             written.dateFlags |= DateFlag(m.id);
             break;
         }

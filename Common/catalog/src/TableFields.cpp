@@ -206,16 +206,34 @@ CString CDBTableBase::StringOf(FIELD4* field)
     return Widen(f4strTrim(field));
 }
 
-void CDBTableBase::SetStringA(const char* name, const std::string& utf8)
+namespace
 {
-    FIELD4* field = GetField(name);
+void AssignCut(FIELD4* field, const std::string& utf8)
+{
     if (!field)
         return;
     const std::string cut = CutUtf8(utf8, std::size_t(f4len(field)));
     f4assignN(field, cut.data(), unsigned(cut.size()));
 }
+} // namespace
+
+void CDBTableBase::SetStringA(const char* name, const std::string& utf8) { AssignCut(GetField(name), utf8); }
 
 void CDBTableBase::SetString(const char* name, const WCHAR* text) { SetStringA(name, Narrow(text)); }
+
+void CDBTableBase::SetStringOf(FIELD4* field, const WCHAR* text)
+{
+    if (field)
+        AssignCut(field, Narrow(text));
+}
+
+void CDBTableBase::SetMemoOf(FIELD4* field, const WCHAR* text)
+{
+    if (!field)
+        return;
+    const std::string utf8 = Narrow(text);
+    f4memoAssignN(field, utf8.data(), unsigned(utf8.size()));
+}
 
 void CDBTableBase::GetMemo(const char* name, CString& text) const { text = GetMemo(name); }
 
@@ -225,14 +243,7 @@ CString CDBTableBase::GetMemo(const char* name) const
     return field ? Widen(std::string(f4memoPtr(field), f4memoLen(field))) : CString();
 }
 
-void CDBTableBase::SetMemo(const char* name, const WCHAR* text)
-{
-    if (FIELD4* field = GetMemoField(name))
-    {
-        const std::string utf8 = Narrow(text);
-        f4memoAssignN(field, utf8.data(), unsigned(utf8.size()));
-    }
-}
+void CDBTableBase::SetMemo(const char* name, const WCHAR* text) { SetMemoOf(GetMemoField(name), text); }
 
 std::string CDBTableBase::GetMemoBytes(const char* name) const
 {

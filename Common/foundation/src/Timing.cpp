@@ -113,6 +113,9 @@ TraceScope::TraceScope(const WCHAR* name, BOOL timed) : name(name ? name : u""),
 
 TraceScope::~TraceScope()
 {
+    // Nobody watches: nothing to format (a scope closes once per catalog call).
+    if (!g_traceSink.load())
+        return;
     Trace(timed ? win32::Format(u"%s: %d ms", name.c_str(), timer.TotalMilliseconds()).c_str() : name.c_str());
 }
 

@@ -618,7 +618,26 @@ struct EXPR4
     NodePtr root;
     Value value;
     int evaluating = 0;
+    // The two shapes of most tag expressions, read without the walk of the
+    // nodes (keys and filters are evaluated for every tag of every row
+    // written): a number column of the table, and .NOT. DELETED().
+    const FieldRef* numberColumn = nullptr;
+    DATA4* liveRows = nullptr;
 };
+
+namespace
+{
+bool IsNumberColumn(char type) { return type == 'N' || type == 'F' || type == 'B' || type == 'I' || type == 'Y'; }
+
+void NoteShape(EXPR4& expr)
+{
+    if (auto* ref = dynamic_cast<const FieldRef*>(expr.root.get()); ref && !ref->other && ref->type == 'N')
+        expr.numberColumn = ref;
+    if (auto* no = dynamic_cast<const Not*>(expr.root.get()))
+        if (auto* deleted = dynamic_cast<const DeletedFn*>(no->operand.get()))
+            expr.liveRows = deleted->data;
+}
+} // namespace
 
 void CalcRef::Eval(Value& out)
 {
@@ -646,6 +665,7 @@ EXPR4* expr4parse(DATA4* data, const char* expression)
         expr->data = data;
         expr->source = expression;
         expr->root = parser.Parse();
+        NoteShape(*expr);
         if (code)
             code->exprErrorPos = -1;
         return expr.release();
@@ -697,6 +717,13 @@ double expr4double(EXPR4* expr)
 {
     if (!expr || !expr->root)
         return 0;
+    // A column that is no longer a number (removed by another connection's
+    // column change) is read by its node.
+    if (const FieldRef* ref = expr->numberColumn; ref && IsNumberColumn(f4type(ref->field)))
+    {
+        expr->value.type = 'N';
+        return expr->value.number = f4double(ref->field);
+    }
     expr->root->Eval(expr->value);
     return expr->value.number;
 }
@@ -707,6 +734,12 @@ int expr4true(EXPR4* expr)
         return e4parmNull;
     if (expr->root->type != 'L')
         return error4(d4code(expr->data), e4exprType, "the expression is not logical", d4fileName(expr->data));
+    if (expr->liveRows)
+    {
+        expr->value.type = 'L';
+        expr->value.truth = d4deleted(expr->liveRows) == 0;
+        return expr->value.truth ? 1 : 0;
+    }
     expr->root->Eval(expr->value);
     return expr->value.truth ? 1 : 0;
 }

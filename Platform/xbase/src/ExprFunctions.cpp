@@ -116,27 +116,48 @@ void StrZeroInto(double value, int width, int dec, std::string& out)
     double scale = dec == 0 ? 1.0 : std::pow(10.0, dec);
     double rounded = std::round(std::fabs(value) * scale) / scale; // halves away from zero
     char buffer[96];
-    const char* digits = buffer;
-    std::size_t count = 0;
     if (dec == 0 && rounded < 1e15)
     {
-        // Whole numbers (keys of IDs) without the cost of formatting.
+        // Whole numbers (keys of IDs) without the cost of formatting: two
+        // digits a step, written in place after the sign and the zeros.
+        static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                         "8081828384858687888990919293949596979899";
         auto whole = static_cast<unsigned long long>(rounded);
         char* end = buffer + sizeof buffer;
         char* p = end;
-        do
+        while (whole >= 100)
         {
-            *--p = char('0' + whole % 10);
-            whole /= 10;
-        } while (whole);
-        digits = p;
-        count = std::size_t(end - p);
+            const unsigned pair = unsigned(whole % 100) * 2;
+            whole /= 100;
+            *--p = kPairs[pair + 1];
+            *--p = kPairs[pair];
+        }
+        if (whole >= 10)
+        {
+            *--p = kPairs[whole * 2 + 1];
+            *--p = kPairs[whole * 2];
+        }
+        else
+            *--p = char('0' + whole);
+        const std::size_t count = std::size_t(end - p);
+        const bool negative = value < 0 && rounded != 0;
+        const std::size_t need = count + (negative ? 1 : 0);
+        out.resize(std::size_t(width));
+        if (need > std::size_t(width))
+        {
+            std::memset(out.data(), '*', std::size_t(width));
+            return;
+        }
+        char* o = out.data();
+        std::memset(o, '0', std::size_t(width) - count);
+        if (negative)
+            o[0] = '-';
+        std::memcpy(o + std::size_t(width) - count, p, count);
+        return;
     }
-    else
-    {
-        std::snprintf(buffer, sizeof buffer, "%.*f", dec, rounded);
-        count = std::strlen(buffer);
-    }
+    std::snprintf(buffer, sizeof buffer, "%.*f", dec, rounded);
+    const std::size_t count = std::strlen(buffer);
     bool negative = value < 0 && rounded != 0;
     std::size_t need = count + (negative ? 1 : 0);
     if (need > std::size_t(width))
@@ -148,7 +169,7 @@ void StrZeroInto(double value, int width, int dec, std::string& out)
     if (negative)
         out.push_back('-');
     out.append(std::size_t(width) - need, '0');
-    out.append(digits, count);
+    out.append(buffer, count);
 }
 
 // The Julian day of a date or date-time value (0: blank).
@@ -193,6 +214,8 @@ struct Call : Node
     std::vector<NodePtr> args;
     Value a, b, c;
     TextCase* textCase = nullptr; // the table's code page (UPPER, LOWER)
+    // STRZERO with a literal width (and decimals): both known when parsed.
+    int fixedWidth = 0, fixedDec = 0;
     std::string picture;          // the context's date picture (DTOC, TTOC)
 
     bool RowFree() const override
@@ -283,6 +306,11 @@ struct Call : Node
     void EvalNumberText(Value& out)
     {
         args[0]->Eval(a);
+        if (fixedWidth > 0)
+        {
+            StrZeroInto(a.number, fixedWidth, fixedDec, out.text);
+            return;
+        }
         double second = fn == Fn::Str ? 10 : 4, third = 0;
         if (args.size() > 1)
         {
@@ -454,6 +482,16 @@ NodePtr MakeCall(DATA4* data, const std::string& name, std::vector<NodePtr>& arg
     if (call->fn == Fn::Upper || call->fn == Fn::Lower)
         call->textCase = TextCaseOf(data->header.size() > kHeaderCodePage ? data->header[kHeaderCodePage] : 0);
     call->picture = d4code(data)->dateFormat;
+    if (call->fn == Fn::Strzero)
+    {
+        // The width and decimals as EvalNumberText takes them from literals.
+        const double width = LiteralOr(call->args, 1, 4), dec = LiteralOr(call->args, 2, 0);
+        if (!std::isnan(width) && !std::isnan(dec))
+        {
+            call->fixedWidth = int(std::min(std::max(1.0, std::floor(width)), 64.0));
+            call->fixedDec = int(std::min(std::max(0.0, dec), 15.0));
+        }
+    }
     return call;
 }
 

@@ -414,6 +414,10 @@ struct DATA4
     // The buffer's bytes after BlankBuffer for the columns as they are
     // (empty until the first blank, and again whenever the columns change).
     std::vector<char> blankRecord;
+    // The memo columns among fields (known until the columns change): the
+    // only ones that hold memo state, blanked and written with every row.
+    std::vector<FIELD4*> memoColumns;
+    bool memoColumnsKnown = false;
     // Some column may hold memo state (loaded, assigned or blanked) that
     // ResetMemoState clears; without any, a row read skips the columns.
     bool memoHeld = false;
@@ -569,7 +573,9 @@ void CloseFiles(DATA4* data);
 // A memo column's pointer in the buffer.
 std::uint32_t MemoBlock(const FIELD4* field);
 void SetMemoBlock(FIELD4* field, std::uint32_t block);
-bool IsMemoType(char type);
+inline bool IsMemoType(char type) { return type == 'M' || type == 'X' || type == 'G' || type == 'W'; }
+// The memo columns of the table's columns as they are now.
+const std::vector<FIELD4*>& MemoColumns(DATA4* data);
 int SetAutoIncCounter(DATA4* data, std::uint64_t next);
 // Moves the counter on past a number just given to a new row.
 int AdvanceAutoIncCounter(DATA4* data, std::uint64_t next);

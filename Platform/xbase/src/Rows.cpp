@@ -94,16 +94,16 @@ int WriteRecordBytes(DATA4* data, long recNo, bool withMarker)
 
 int WriteMemos(DATA4* data)
 {
-    for (auto& field : data->fields)
+    for (FIELD4* field : MemoColumns(data))
     {
-        if (!IsMemoType(field->type) || !field->memoChanged)
+        if (!field->memoChanged)
             continue;
         std::uint32_t block = 0;
-        int rc = data->memo.Write(MemoBlock(field.get()), field->memo, field->type == 'M', block,
+        int rc = data->memo.Write(MemoBlock(field), field->memo, field->type == 'M', block,
                                   /*alone=*/Buffered(data));
         if (rc != r4success)
             return Fail(data, rc, "cannot write a memo of column " + field->name);
-        SetMemoBlock(field.get(), block);
+        SetMemoBlock(field, block);
         field->memoChanged = false;
     }
     return r4success;
@@ -159,7 +159,8 @@ void ResetMemoState(DATA4* data)
     if (!data->memoHeld)
         return;
     data->memoHeld = false;
-    for (auto& field : data->fields)
+    // Only memo columns ever hold memo state.
+    for (FIELD4* field : MemoColumns(data))
     {
         field->memoLoaded = false;
         field->memoChanged = false;
@@ -175,14 +176,17 @@ void BlankBuffer(DATA4* data)
         // The bytes as the blanking of each column leaves them, and the memo
         // state it leaves (an empty memo, loaded and unchanged).
         std::memcpy(data->record.data(), data->blankRecord.data(), data->record.size());
-        for (auto& field : data->fields)
-            if (IsMemoType(field->type))
-            {
-                field->memo.clear();
-                field->memoLoaded = true;
-                field->memoChanged = false;
-                data->memoHeld = true;
-            }
+        const std::vector<FIELD4*>& memos = MemoColumns(data);
+        for (FIELD4* field : memos)
+        {
+            field->memo.clear();
+            field->memoLoaded = true;
+            field->memoChanged = false;
+        }
+        data->memoHeld = !memos.empty();
+        data->record[0] = kLiveMark;
+        data->changed = changed;
+        return;
     }
     else
     {
@@ -194,12 +198,11 @@ void BlankBuffer(DATA4* data)
         data->blankRecord = data->record;
     }
     ResetMemoState(data);
-    for (auto& field : data->fields)
-        if (IsMemoType(field->type))
-        {
-            field->memoLoaded = true;
-            data->memoHeld = true;
-        }
+    for (FIELD4* field : MemoColumns(data))
+    {
+        field->memoLoaded = true;
+        data->memoHeld = true;
+    }
     data->record[0] = kLiveMark;
     data->changed = changed;
 }
@@ -857,13 +860,11 @@ int d4appendStart(DATA4* data, int useMemoEntries)
     if (int rc = FlushRecord(data); rc < 0)
         return rc;
     // The memos of the current row are carried over as new memos.
-    for (auto& field : data->fields)
+    for (FIELD4* field : MemoColumns(data))
     {
-        if (!IsMemoType(field->type))
-            continue;
         if (!field->memoLoaded)
-            f4memoPtr(field.get());
-        SetMemoBlock(field.get(), 0);
+            f4memoPtr(field);
+        SetMemoBlock(field, 0);
         field->memoChanged = !field->memo.empty();
     }
     data->appending = true;

@@ -135,6 +135,7 @@ void StampHeaderDate(std::vector<unsigned char>& header)
 void SortOutSystemColumns(DATA4* data, std::vector<std::unique_ptr<FIELD4>>& fields)
 {
     data->blankRecord.clear();
+    data->memoColumnsKnown = false;
     data->fields.clear();
     data->systemFields.clear();
     data->nullFlags = nullptr;
@@ -423,7 +424,18 @@ void CloseFiles(DATA4* data)
     data->fd = -1;
 }
 
-bool IsMemoType(char type) { return type == 'M' || type == 'X' || type == 'G' || type == 'W'; }
+const std::vector<FIELD4*>& MemoColumns(DATA4* data)
+{
+    if (!data->memoColumnsKnown)
+    {
+        data->memoColumns.clear();
+        for (auto& field : data->fields)
+            if (IsMemoType(field->type))
+                data->memoColumns.push_back(field.get());
+        data->memoColumnsKnown = true;
+    }
+    return data->memoColumns;
+}
 
 long RefreshCount(DATA4* data)
 {
@@ -916,6 +928,7 @@ std::vector<OldColumn> AdoptColumns(DATA4* data, DATA4& fresh)
         }
     data->fields = std::move(next);
     data->blankRecord.clear();
+    data->memoColumnsKnown = false;
     std::swap(data->systemFields, fresh.systemFields);
     data->nullFlags = fresh.nullFlags;
     for (auto& f : data->systemFields)

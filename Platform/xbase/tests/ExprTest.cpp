@@ -198,6 +198,38 @@ TEST_F(Expressions, giveTheTruthTableOfEveryFilterTemplate)
         EXPECT_EQ(Truth(c.expression), c.truth) << c.expression;
 }
 
+// A bare number column and .NOT. DELETED() answer as the same values
+// reached through more nodes do, on live and deleted rows alike.
+TEST_F(Expressions, readABareNumberColumnAndTheLiveMarkAsLongerFormsOfThemDo)
+{
+    for (const char* column : {"ASSET_ID", "CAT_ID", "TAGGED", "ID", "LEFT_WALK", "Fix->FILE_TP_ID"})
+    {
+        EXPR4* bare = expr4parse(data, column);
+        EXPR4* sum = expr4parse(data, (std::string(column) + " + 0").c_str());
+        ASSERT_NE(bare, nullptr) << column;
+        ASSERT_NE(sum, nullptr) << column;
+        int rows = 0;
+        for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1), ++rows)
+            EXPECT_EQ(expr4double(bare), expr4double(sum)) << column << " row " << d4recNo(data);
+        EXPECT_EQ(rows, 4);
+        expr4free(bare);
+        expr4free(sum);
+    }
+    d4go(data, 1);
+    EXPR4* asset = expr4parse(data, "ASSET_ID");
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(expr4double(asset), 12345678901234.0);
+    expr4free(asset);
+    EXPECT_EQ(Truth(".NOT. DELETED()"), "1011");
+    EXPECT_EQ(Truth("!DELETED()"), "1011");
+    EXPECT_EQ(Truth("DELETED() = .F."), "1011");
+    EXPECT_EQ(Truth(".NOT. .NOT. DELETED()"), "0100");
+    // The live mark of another table's row is that table's.
+    d4go(lli, 1);
+    d4delete(lli);
+    EXPECT_EQ(Truth(".NOT. DELETED()"), "1011");
+}
+
 TEST_F(Expressions, callRegisteredCalculationsByName)
 {
     std::string condition = Format("UPPER(%s) $ UPPER(%s->%s)", Quote("ppl").c_str(), "Lli", "VALUE");
@@ -266,6 +298,23 @@ TEST_F(Expressions, buildTheKeysOfTheCatalogTags)
         {"STRZERO(-0.4, 3)", 1, "000", 3},
         {"STRZERO(123456789012345678, 20)", 1, "00123456789012345680", 20},
         {"STRZERO(123456, 3)", 1, "***", 3},
+        // whole numbers about each step of the digit writer
+        {"STRZERO(0, 3)", 1, "000", 3},
+        {"STRZERO(9, 1)", 1, "9", 1},
+        {"STRZERO(10, 2)", 1, "10", 2},
+        {"STRZERO(99, 1)", 1, "*", 1},
+        {"STRZERO(100, 5)", 1, "00100", 5},
+        {"STRZERO(1001, 4)", 1, "1001", 4},
+        {"STRZERO(-7, 2)", 1, "-7", 2},
+        {"STRZERO(-70, 2)", 1, "**", 2},
+        {"STRZERO(-1234, 8)", 1, "-0001234", 8},
+        {"STRZERO(2.5, 3)", 1, "003", 3},
+        {"STRZERO(999999999999999, 15)", 1, "999999999999999", 15},
+        {"STRZERO(1000000000000000, 17)", 1, "01000000000000000", 17},
+        {"STRZERO(ASSET_ID, 17, 0)", 3, Format("%017lld", 6LL), 17},
+        // a width that is no literal is read on each row
+        {"STRZERO(ASSET_ID, CAT_ID)", 3, "0006", -1},
+        {"STRZERO(ASSET_ID, CAT_ID + 1.9)", 3, "00006", -1},
         {Format("LEFT(UPPER(%s), %d)", "NAME", 240), 1, "ZOË" + std::string(236, ' '), 240},
         {Format("LEFT(%s, %d)", "VALUE", 40), 3, "Banana" + std::string(34, ' '), 40},
         {"UPPER(VALUE)", 1, "APPLE PIE" + std::string(246, ' '), 255},

@@ -865,6 +865,66 @@ TEST(ASeekNearTheOneBefore, findsWhatASeekFromTheRootFindsThroughEveryChange)
     EXPECT_EQ(d4check(data), r4success) << error4text(&seeking.code);
 }
 
+// Memo columns another connection added or removed take part in the rows
+// blanked, appended and read afterwards as the columns the table had from
+// the start do: each new row's memos are its own, and a blank row has none.
+TEST(AMemoColumn, addedOrRemovedByAnotherConnectionIsBlankedWrittenAndReadWithTheRows)
+{
+    std::string path = NewTable(ScratchDir(), 2);
+    Engine first, second;
+    DATA4* a = d4open(&first.code, path.c_str());
+    DATA4* b = d4open(&second.code, path.c_str());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(Append(b, "before", 3), r4success); // b's columns known, with their memo
+    const FIELD4INFO added[] = {{"EXTRA", 'M', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    ASSERT_EQ(d4addFields(a, added), r4success) << error4text(&first.code);
+    ASSERT_EQ(Append(b, "after", 4), r4success) << error4text(&second.code);
+    ASSERT_NE(d4field(b, "EXTRA"), nullptr);
+    f4memoAssign(d4field(b, "EXTRA"), "extra of after");
+    ASSERT_EQ(d4write(b, 4), r4success) << error4text(&second.code);
+    // A new row started from row 4 carries its memos over as its own.
+    ASSERT_EQ(d4go(b, 4), r4success);
+    ASSERT_EQ(d4appendStart(b), r4success);
+    f4assign(d4field(b, "NAME"), "copy");
+    ASSERT_EQ(d4append(b), r4success) << error4text(&second.code);
+    f4memoAssign(d4field(b, "EXTRA"), "extra of the copy");
+    ASSERT_EQ(d4write(b, 5), r4success) << error4text(&second.code);
+    ASSERT_EQ(d4appendStart(b), r4success);
+    d4blank(b);
+    EXPECT_EQ(std::string(f4memoPtr(d4field(b, "EXTRA"))), "");
+    EXPECT_EQ(std::string(f4memoPtr(d4field(b, "NOTE"))), "");
+    f4assign(d4field(b, "NAME"), "blank");
+    ASSERT_EQ(d4append(b), r4success) << error4text(&second.code);
+    const char* removed[] = {"NOTE", nullptr};
+    ASSERT_EQ(d4removeFields(a, removed), r4success) << error4text(&first.code);
+    ASSERT_EQ(Append(b, "last", 7), r4success) << error4text(&second.code); // its NOTE is gone
+    ASSERT_EQ(d4go(b, 7), r4success);
+    EXPECT_EQ(d4field(b, "NOTE"), nullptr);
+    f4memoAssign(d4field(b, "EXTRA"), "extra of last");
+    ASSERT_EQ(d4write(b, 7), r4success) << error4text(&second.code);
+    const struct
+    {
+        long row;
+        const char* extra;
+    } rows[] = {{3, ""}, {4, "extra of after"}, {5, "extra of the copy"}, {6, ""}, {7, "extra of last"}};
+    Engine third;
+    DATA4* c = d4open(&third.code, path.c_str());
+    ASSERT_NE(c, nullptr);
+    for (DATA4* data : {a, b, c})
+        for (const auto& r : rows)
+        {
+            ASSERT_EQ(d4go(data, r.row), r4success);
+            EXPECT_EQ(std::string(f4memoPtr(d4field(data, "EXTRA"))), r.extra) << r.row;
+        }
+    // The row copied from row 4 has a memo block of its own.
+    ASSERT_EQ(d4go(c, 4), r4success);
+    EXPECT_EQ(std::string(f4memoPtr(d4field(c, "EXTRA"))), "extra of after");
+    d4close(c);
+    d4close(a);
+    d4close(b);
+}
+
 // A row blanked after another connection changed the columns has the new
 // columns' blank values, also when the rows stay as long as they were.
 TEST(ABlankRow, hasTheBlankValuesOfTheColumnsAnotherConnectionChangedTo)
