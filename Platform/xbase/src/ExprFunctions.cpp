@@ -465,6 +465,17 @@ void CheckArguments(const Spec& spec, const std::vector<NodePtr>& args, std::siz
 
 } // namespace
 
+// A call whose arguments depend on no row, evaluated once when parsed: a
+// query comparing a column with DATETIME(...) would make the same value
+// again on every row. It keeps the call's type and length, and is no
+// literal to the calls around it (their widths still come from literals).
+struct Folded : Node
+{
+    Value value;
+    void Eval(Value& out) override { out = value; }
+    bool RowFree() const override { return true; }
+};
+
 NodePtr MakeCall(DATA4* data, const std::string& name, std::vector<NodePtr>& args, std::size_t at)
 {
     const Spec* spec = nullptr;
@@ -492,7 +503,13 @@ NodePtr MakeCall(DATA4* data, const std::string& name, std::vector<NodePtr>& arg
             call->fixedDec = int(std::min(std::max(0.0, dec), 15.0));
         }
     }
-    return call;
+    if (!call->RowFree())
+        return call;
+    auto folded = std::make_unique<Folded>();
+    folded->type = call->type;
+    folded->len = call->len;
+    call->Eval(folded->value);
+    return folded;
 }
 
 } // namespace xbase::expr

@@ -476,6 +476,58 @@ TEST_F(Expressions, giveTheStandardFunctionsTextAndLength)
     }
 }
 
+// A call of literals is worked out once when parsed; it gives on every row
+// what the same call of the row's columns gives on row 1, which holds
+// those values, with the same type and length.
+TEST_F(Expressions, foldCallsOfLiteralsToWhatTheCallOfTheRowGives)
+{
+    struct Case
+    {
+        const char* literals;
+        const char* columns;
+    } cases[] = {
+        {"DATETIME(2009, 3, 5, 10, 0, 0, 0)", "DT"},
+        {"DTOS(DATETIME(2009, 3, 5))", "DTOS(DT)"},
+        {"TTOC(DATETIME(2009, 3, 5, 10, 0, 0), 1)", "TTOC(DT, 1)"},
+        {"TTOC(DATETIME(2009, 3, 5, 10, 0, 0))", "TTOC(DT)"},
+        {"STR(7, 5)", "STR(FILE_TP_ID, 5)"},
+        {"STR(-7, 6, 2)", "STR(-FILE_TP_ID, 6, 2)"},
+        {"VAL(STR(7, 4, 1))", "VAL(STR(FILE_TP_ID, 4, 1))"},
+        {"UPPER(LEFT('Zoë', 4))", "UPPER(LEFT(NAME, 4))"},
+        {"LOWER(LEFT('ShelfDisc', 5))", "LOWER(LEFT(ROOT_TYPE, 5))"},
+        {"IIF(1 > 0, 'yes', 'no ')", "IIF(TAGGED > 0, 'yes', 'no ')"},
+        {"BINTOC(1)", "BINTOC(TAGGED)"},
+        {"STRZERO(7, 4) + PADL('dev-A', 6)", "STRZERO(FILE_TP_ID, 4) + PADL(TRIM(DEV_IDENT), 6)"},
+    };
+    const auto valueOf = [](EXPR4* expr) {
+        std::string text;
+        if (expr4type(expr) == 'C')
+            expr4vary(expr, text);
+        else
+            text = std::to_string(expr4double(expr));
+        return std::string(1, char(expr4type(expr))) + ":" + std::to_string(expr4len(expr)) + ":" + text;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.literals);
+        EXPR4* literals = expr4parse(data, c.literals);
+        EXPR4* columns = expr4parse(data, c.columns);
+        ASSERT_NE(literals, nullptr) << error4text(&engine.code);
+        ASSERT_NE(columns, nullptr) << error4text(&engine.code);
+        d4go(data, 1);
+        const std::string expected = valueOf(columns);
+        for (long row = 1; row <= d4recCount(data); ++row)
+        {
+            d4go(data, row);
+            EXPECT_EQ(valueOf(literals), expected) << "row " << row;
+        }
+        expr4free(literals);
+        expr4free(columns);
+    }
+    EXPECT_EQ(Truth("DT >= DATETIME(2010, 5, 1) .AND. DT <= DATETIME(2010, 5, 1, 0, 0, 0, 1)"), "0101");
+    EXPECT_EQ(Truth("DT = DATETIME(2009, 3, 5, 10, 0, 0)"), "1000");
+}
+
 // A tag whose key and filter use them is built at create and read back at
 // open.
 TEST_F(Expressions, keyTagsWithTheStandardFunctions)
