@@ -181,6 +181,8 @@ public:
             masters.resize(std::size_t(std::max(0L, d4recCount(top->data))));
             std::iota(masters.begin(), masters.end(), 1L);
         }
+        if (r_.sort)
+            keys_.reserve(masters.size());
         for (long recNo : masters)
         {
             if (placed_[0])
@@ -190,7 +192,9 @@ public:
             if (int rc = Expand(1); rc < 0)
                 return rc;
         }
-        if (r_.sort)
+        // Rows met in the sort's order already (an ID sort of rows appended
+        // in ID order) keep it: a stable sort would not move them.
+        if (r_.sort && !std::is_sorted(keys_.begin(), keys_.end()))
         {
             std::vector<std::size_t> order(keys_.size());
             std::iota(order.begin(), order.end(), std::size_t(0));

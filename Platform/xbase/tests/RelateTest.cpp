@@ -301,6 +301,43 @@ TEST(ARelation, walksTheRowsOfTheMatchingSqlQueryForEachJoinShape)
          [&] { return Id(c.join, "CAT_ID") + "|" + Id(c.temp, "TEMPID") + "|" + Id(c.join, "ID"); },
          "SELECT j.CAT_ID || '|' || t.TEMPID || '|' || j.ID FROM temp t JOIN jca j ON j.ASSET_ID = t.TEMPID"
          " WHERE j.del = 0 ORDER BY j.CAT_ID, t.TEMPID, j.rec"},
+        // Rows met in the order a sort asks for keep it, ties in the
+        // order met; others are sorted.
+        {"sorted by the ID the rows were appended in",
+         [&] {
+             RELATE4* top = relate4init(c.asset);
+             RELATE4* f = relate4createSlave(top, c.folder, "FOLDER_ID", d4tag(c.folder, "ID_TAG"));
+             relate4errorAction(f, relate4skipRec);
+             relate4sortSet(top, "ASSET_ID");
+             return top;
+         },
+         assetRow,
+         "SELECT a.ASSET_ID || '|' || f.NAME FROM asset a JOIN folder f ON f.FOLDER_ID = a.FOLDER_ID"
+         " ORDER BY a.ASSET_ID"},
+        {"sorted by the ID while walked in name order",
+         [&] {
+             d4tagSelect(c.asset, d4tag(c.asset, "NAME_TAG"));
+             RELATE4* top = relate4init(c.asset);
+             RELATE4* f = relate4createSlave(top, c.folder, "FOLDER_ID", d4tag(c.folder, "ID_TAG"));
+             relate4errorAction(f, relate4skipRec);
+             relate4sortSet(top, "ASSET_ID");
+             return top;
+         },
+         assetRow,
+         "SELECT a.ASSET_ID || '|' || f.NAME FROM asset a JOIN folder f ON f.FOLDER_ID = a.FOLDER_ID"
+         " ORDER BY a.ASSET_ID"},
+        {"sorted by a folder ID many rows share, ties in record order",
+         [&] {
+             d4tagSelect(c.asset, nullptr);
+             RELATE4* top = relate4init(c.asset);
+             RELATE4* f = relate4createSlave(top, c.folder, "FOLDER_ID", d4tag(c.folder, "ID_TAG"));
+             relate4errorAction(f, relate4skipRec);
+             relate4sortSet(top, "FOLDER_ID");
+             return top;
+         },
+         assetRow,
+         "SELECT a.ASSET_ID || '|' || f.NAME FROM asset a JOIN folder f ON f.FOLDER_ID = a.FOLDER_ID"
+         " ORDER BY a.FOLDER_ID, a.rec"},
         {"two levels: asset to folder to the temporary table of roots",
          [&] {
              c.FillTemp({2, 5, 9});
