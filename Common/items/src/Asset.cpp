@@ -322,6 +322,22 @@ bool CAsset::IsFolder(bool includeArchives)
     Unlock();
     if (known == 1 || (known == -1 && !includeArchives))
         return known == 1;
+    if (known == -1)
+    {
+        // A file: an archive by its extension, which is that of its own
+        // path text (a root's text only goes before it), so the whole path
+        // is not put together.
+        std::u16string extension;
+        bool named = false;
+        {
+            win32::SectionLock held(&pathLock);
+            named = path.GetLength() > 0;
+            if (named)
+                pathutil::ExtensionOf<char16_t>(std::u16string_view(path.GetText(), size_t(path.GetLength())), extension);
+        }
+        if (named)
+            return !extension.empty() && GetPlugInManager().IsArchiveExtension(extension.c_str());
+    }
     const CWideString full = GetPath();
     Lock();
     if (folderState == 0)
