@@ -130,6 +130,9 @@ private:
 class Builder
 {
 public:
+    // Rows placed from a list are fetched this many on while the build works.
+    static constexpr std::size_t kRowsAhead = 8;
+
     explicit Builder(Relation& relation) : r_(relation), current_(relation.tables.size(), 0)
     {
         // A table is put on its rows while the result is built only when
@@ -183,11 +186,17 @@ public:
         }
         if (r_.sort)
             keys_.reserve(masters.size());
-        for (long recNo : masters)
+        for (std::size_t i = 0; i < masters.size(); ++i)
         {
+            const long recNo = masters[i];
             if (placed_[0])
+            {
+                // Rows met in no order of the file are fetched some on.
+                if (i + kRowsAhead < masters.size())
+                    PrefetchWholeRow(top->data, masters[i + kRowsAhead]);
                 if (int rc = Place(top->data, recNo); rc < 0)
                     return rc;
+            }
             current_[0] = recNo;
             if (int rc = Expand(1); rc < 0)
                 return rc;
@@ -235,10 +244,14 @@ private:
         SortedKeys sorted;
         sorted.keyLen = tag->keyLen;
         std::string scratch;
-        for (long recNo : possible.Rows())
+        const std::vector<long>& rows = possible.Rows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
         {
+            const long recNo = rows[i];
             if (recNo <= 0)
                 continue;
+            if (i + kRowsAhead < rows.size())
+                PrefetchWholeRow(data, rows[i + kRowsAhead]);
             int rc = Place(data, recNo);
             if (rc < 0)
                 return rc;
@@ -352,8 +365,11 @@ private:
             // The slave's rows come in row order, which often follows its
             // key: each look-up starts from where the one before arrived.
             MatchHint hint;
-            for (long recNo : slaveList)
+            for (std::size_t i = 0; i < slaveList.size(); ++i)
             {
+                const long recNo = slaveList[i];
+                if (i + kRowsAhead < slaveList.size())
+                    PrefetchWholeRow(s->data, slaveList[i + kRowsAhead]);
                 int rc = Place(s->data, recNo);
                 if (rc < 0)
                     return rc;
@@ -598,20 +614,28 @@ int Build(Relation& r)
 // the result row some steps on the way it goes are fetched meanwhile.
 constexpr long kAhead = 8;
 
-void PrefetchResultRow(Relation& r, long at)
+// A table on the same row as in the result row before (a small slave's
+// one row, or a master's row with several matches) was fetched then.
+void PrefetchResultRow(Relation& r, long at, long step)
 {
     if (at < 0 || at >= r.Count())
         return;
     std::size_t width = r.tables.size();
+    const long before = at - step;
+    const bool hasBefore = before >= 0 && before < r.Count();
     for (std::size_t k = 0; k < width; ++k)
-        PrefetchWholeRow(r.tables[k]->data, r.rows[std::size_t(at) * width + k]);
+    {
+        const long recNo = r.rows[std::size_t(at) * width + k];
+        if (!hasBefore || r.rows[std::size_t(before) * width + k] != recNo)
+            PrefetchWholeRow(r.tables[k]->data, recNo);
+    }
 }
 
 // Moves every table to result row `at`, on a walk by step rows.
 int PlaceRow(Relation& r, long at, long step)
 {
     std::size_t width = r.tables.size();
-    PrefetchResultRow(r, at + step * kAhead);
+    PrefetchResultRow(r, at + step * kAhead, step);
     for (std::size_t k = 0; k < width; ++k)
         if (int rc = Place(r.tables[k]->data, r.rows[std::size_t(at) * width + k]); rc < 0)
             return rc;
@@ -740,7 +764,7 @@ int relate4top(RELATE4* relation)
     }
     r.eof = false;
     for (long at = 1; at < kAhead; ++at)
-        PrefetchResultRow(r, at);
+        PrefetchResultRow(r, at, 1);
     return PlaceRow(r, 0, 1);
 }
 
@@ -762,7 +786,7 @@ int relate4bottom(RELATE4* relation)
     }
     r.eof = false;
     for (long at = 1; at < kAhead; ++at)
-        PrefetchResultRow(r, r.position - at);
+        PrefetchResultRow(r, r.position - at, -1);
     return PlaceRow(r, r.position, -1);
 }
 
