@@ -173,10 +173,10 @@ inline std::size_t LowerIndex(const std::vector<Entry>& entries, std::size_t n, 
 
 // A node of a tree: its entries in order of key bytes, then row number.
 // Every key of a tree has the tree's key length, so the entries are kept
-// flat in one block: the row numbers, the children (interior nodes), the
-// keys end to end, and the leaves' shared and trailing counts, each an
-// array with room for the same number of entries. Inserting or removing
-// shifts bytes within the node; a split copies ranges.
+// flat in one block: a small slot per entry (row number, child of an
+// interior node, a leaf's shared and trailing counts), then the keys end to
+// end, each array with room for the same number of entries. Inserting or
+// removing shifts bytes within the node; a split copies ranges.
 struct Node
 {
     explicit Node(int keyLength) : keyLen(keyLength) {}
@@ -202,37 +202,35 @@ struct Node
     bool Empty() const { return size_ == 0; }
     const char* KeyData(std::size_t i) const { return keys_ + i * std::size_t(keyLen); }
     std::string_view Key(std::size_t i) const { return {KeyData(i), std::size_t(keyLen)}; }
-    std::uint32_t Recno(std::size_t i) const { return recnos_[i]; }
-    std::uint32_t Child(std::size_t i) const { return children_[i]; }
+    std::uint32_t Recno(std::size_t i) const { return slots_[i].recno; }
+    std::uint32_t Child(std::size_t i) const { return slots_[i].child; }
     // Where entry i's row number is kept (to fetch it ahead).
-    const void* RecnoSlot(std::size_t i) const { return recnos_ + i; }
+    const void* RecnoSlot(std::size_t i) const { return &slots_[i].recno; }
     // Leaves: the bytes entry i shares with the one before, and its
     // trailing fill bytes (valid while sizeKnown).
-    std::uint8_t Dup(std::size_t i) const { return dups_[i]; }
-    std::uint8_t Trail(std::size_t i) const { return trails_[i]; }
+    std::uint8_t Dup(std::size_t i) const { return slots_[i].dup; }
+    std::uint8_t Trail(std::size_t i) const { return slots_[i].trail; }
     void SetCounts(std::size_t i, int dup, int trail)
     {
-        dups_[i] = std::uint8_t(dup);
-        trails_[i] = std::uint8_t(trail);
+        slots_[i].dup = std::uint8_t(dup);
+        slots_[i].trail = std::uint8_t(trail);
     }
     // Gives entry i the key (keyLen bytes) and row number.
     void SetEntry(std::size_t i, const char* key, std::uint32_t recno)
     {
         std::memcpy(keys_ + i * std::size_t(keyLen), key, std::size_t(keyLen));
-        recnos_[i] = recno;
+        slots_[i].recno = recno;
     }
     void Insert(std::size_t pos, const char* key, std::uint32_t recno, std::uint32_t child = 0)
     {
         if (size_ == room_)
             Grow(size_ + 1);
         const std::size_t after = size_ - pos, k = std::size_t(keyLen);
-        std::memmove(recnos_ + pos + 1, recnos_ + pos, after * 4);
-        std::memmove(children_ + pos + 1, children_ + pos, after * 4);
+        std::memmove(slots_ + pos + 1, slots_ + pos, after * sizeof(Slot));
         std::memmove(keys_ + (pos + 1) * k, keys_ + pos * k, after * k);
-        std::memmove(dups_ + pos + 1, dups_ + pos, after);
-        std::memmove(trails_ + pos + 1, trails_ + pos, after);
         ++size_;
-        Put(pos, key, recno, child);
+        std::memcpy(keys_ + pos * k, key, k);
+        slots_[pos] = Slot{recno, child, 0, 0};
     }
     void Append(const char* key, std::uint32_t recno, std::uint32_t child = 0)
     {
@@ -244,19 +242,14 @@ struct Node
         if (size_ == room_)
             Grow(size_ + 1);
         const std::size_t i = size_++;
-        recnos_[i] = recno;
-        children_[i] = child;
-        dups_[i] = trails_[i] = 0;
+        slots_[i] = Slot{recno, child, 0, 0};
         return keys_ + i * std::size_t(keyLen);
     }
     void Erase(std::size_t pos)
     {
         const std::size_t after = size_ - pos - 1, k = std::size_t(keyLen);
-        std::memmove(recnos_ + pos, recnos_ + pos + 1, after * 4);
-        std::memmove(children_ + pos, children_ + pos + 1, after * 4);
+        std::memmove(slots_ + pos, slots_ + pos + 1, after * sizeof(Slot));
         std::memmove(keys_ + pos * k, keys_ + (pos + 1) * k, after * k);
-        std::memmove(dups_ + pos, dups_ + pos + 1, after);
-        std::memmove(trails_ + pos, trails_ + pos + 1, after);
         --size_;
     }
     void Reserve(std::size_t n)
@@ -272,18 +265,15 @@ struct Node
         if (moved == 0)
             return;
         to.Reserve(to.size_ + moved);
-        std::memcpy(to.recnos_ + to.size_, recnos_ + keep, moved * 4);
-        std::memcpy(to.children_ + to.size_, children_ + keep, moved * 4);
+        std::memcpy(to.slots_ + to.size_, slots_ + keep, moved * sizeof(Slot));
         std::memcpy(to.keys_ + to.size_ * k, keys_ + keep * k, moved * k);
-        std::memcpy(to.dups_ + to.size_, dups_ + keep, moved);
-        std::memcpy(to.trails_ + to.size_, trails_ + keep, moved);
         to.size_ += moved;
         size_ = keep;
     }
     // Whether entry i is below the target.
     bool Before(std::size_t i, const Target& t) const
     {
-        return Less(KeyData(i), std::size_t(keyLen), recnos_[i], t.key.data(), t.key.size(), t.recno);
+        return Less(KeyData(i), std::size_t(keyLen), slots_[i].recno, t.key.data(), t.key.size(), t.recno);
     }
     // The first of entries [0, n) not below the target (LowerIndexBy).
     std::size_t LowerIndex(std::size_t n, const Target& t) const
@@ -307,49 +297,55 @@ struct Node
         }
         return low;
     }
+    // The first of entries [from, high) not below the target, or high, when
+    // the entry before from is below it (and entry high, if any, is not):
+    // probed 1, 2, 4 ... entries on, then searched between the last two
+    // probes, so that a target near from takes few compares.
+    std::size_t GallopFrom(std::size_t from, std::size_t high, const Target& t) const
+    {
+        std::size_t low = from;
+        for (std::size_t step = 1; from + step - 1 < high; step *= 2)
+        {
+            const std::size_t probe = from + step - 1;
+            if (!Before(probe, t))
+            {
+                high = probe;
+                break;
+            }
+            low = probe + 1;
+        }
+        return LowerBetween(low, high, t);
+    }
 
 private:
-    void Put(std::size_t i, const char* key, std::uint32_t recno, std::uint32_t child)
+    struct Slot
     {
-        std::memcpy(keys_ + i * std::size_t(keyLen), key, std::size_t(keyLen));
-        recnos_[i] = recno;
-        children_[i] = child;
-        dups_[i] = trails_[i] = 0;
-    }
+        std::uint32_t recno, child;
+        std::uint8_t dup, trail;
+    };
     // Room for at least n entries, and half as many again as there was.
     void Grow(std::size_t n)
     {
         const std::size_t room = std::max({n, room_ + room_ / 2, std::size_t(8)}), k = std::size_t(keyLen);
-        std::unique_ptr<unsigned char[]> block(new unsigned char[room * (4 + 4 + k + 2)]);
-        auto* recnos = reinterpret_cast<std::uint32_t*>(block.get());
-        auto* children = recnos + room;
-        char* keys = reinterpret_cast<char*>(children + room);
-        auto* dups = reinterpret_cast<std::uint8_t*>(keys + room * k);
-        auto* trails = dups + room;
+        static_assert(alignof(Slot) <= alignof(std::max_align_t));
+        std::unique_ptr<unsigned char[]> block(new unsigned char[room * (sizeof(Slot) + k)]);
+        auto* slots = reinterpret_cast<Slot*>(block.get());
+        char* keys = reinterpret_cast<char*>(slots + room);
         if (size_ > 0)
         {
-            std::memcpy(recnos, recnos_, size_ * 4);
-            std::memcpy(children, children_, size_ * 4);
+            std::memcpy(slots, slots_, size_ * sizeof(Slot));
             std::memcpy(keys, keys_, size_ * k);
-            std::memcpy(dups, dups_, size_);
-            std::memcpy(trails, trails_, size_);
         }
         block_ = std::move(block);
-        recnos_ = recnos;
-        children_ = children;
+        slots_ = slots;
         keys_ = keys;
-        dups_ = dups;
-        trails_ = trails;
         room_ = room;
     }
 
     std::unique_ptr<unsigned char[]> block_;
     std::size_t size_ = 0, room_ = 0;
-    std::uint32_t* recnos_ = nullptr;
-    std::uint32_t* children_ = nullptr;
+    Slot* slots_ = nullptr;
     char* keys_ = nullptr;
-    std::uint8_t* dups_ = nullptr;
-    std::uint8_t* trails_ = nullptr;
 };
 
 // Bytes of a leaf node after attributes (0-1), key count (2-3) and
@@ -666,6 +662,7 @@ struct INDEX4 : Index4Hooks
         Node* leaf = nullptr;
         std::vector<Step> path;
         std::uint64_t epoch = 0;
+        std::size_t at = 0; // the entry the key took in the leaf
     };
     int Insert(TAG4* tree, const std::string& key, std::uint32_t recno, InsertHint* hint = nullptr);
     // Where the last merge or append into each tag (by position) ended: a

@@ -291,19 +291,7 @@ namespace
 // read lately, not across the whole leaf.
 std::size_t GallopLower(const Node& node, std::size_t from, const Target& target)
 {
-    const std::size_t last = node.Size() - 1;
-    std::size_t low = from, high = last;
-    for (std::size_t step = 1; from + step - 1 < last; step *= 2)
-    {
-        const std::size_t probe = from + step - 1;
-        if (!node.Before(probe, target))
-        {
-            high = probe;
-            break;
-        }
-        low = probe + 1;
-    }
-    return node.LowerBetween(low, high, target);
+    return node.GallopFrom(from, node.Size() - 1, target);
 }
 
 // The first entry at or after (key, 0): the hint's own for the key it was

@@ -90,10 +90,16 @@ int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno, Inse
 {
     std::vector<Step>& path = insertPath;
     Node* leaf = nullptr;
-    if (hint && hint->leaf && hint->tree == tree && hint->epoch == epoch && HintHolds(*hint, tree, Target{key, recno}))
+    const Target target{key, recno};
+    std::size_t from = 0; // the entries before it are below the key
+    if (hint && hint->leaf && hint->tree == tree && hint->epoch == epoch && HintHolds(*hint, tree, target))
     {
         leaf = hint->leaf;
         path = hint->path;
+        // Keys of a run come in order: the place of this one is after the
+        // one before, mostly a few entries on.
+        if (hint->at < leaf->Size() && leaf->Before(hint->at, target))
+            from = hint->at + 1;
     }
     else
     {
@@ -105,7 +111,7 @@ int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno, Inse
     if (!leaf)
         return e4index;
     ++edits;
-    std::size_t at = leaf->LowerIndex(leaf->Size(), Target{key, recno});
+    std::size_t at = from > 0 ? leaf->GallopFrom(from, leaf->Size(), target) : leaf->LowerIndex(leaf->Size(), target);
     bool atEnd = at == leaf->Size() && leaf->right == kNone;
     leaf->Insert(at, key.data(), recno);
     MarkDirty(leaf);
@@ -154,6 +160,7 @@ int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno, Inse
         hint->leaf = leaf;
         hint->path = path;
         hint->epoch = epoch;
+        hint->at = at;
     }
     return r4success;
 }

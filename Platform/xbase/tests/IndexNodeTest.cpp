@@ -79,6 +79,18 @@ TEST_P(AFlatIndexNode, changesAndSearchesAsAListOfEntries)
             const std::size_t i = random() % model.size();
             ASSERT_EQ(node.Before(i, target), xbase::EntryBefore(model[i], target)) << "step " << step;
         }
+        if (expected > 0)
+        {
+            // From any entry after one below the target (as an insert goes
+            // on from the one before), to the end or to an entry not below.
+            const std::size_t from = 1 + random() % expected;
+            ASSERT_EQ(node.GallopFrom(from, node.Size(), target), expected) << "step " << step;
+            if (expected < model.size())
+            {
+                const std::size_t high = expected + random() % (model.size() - expected);
+                ASSERT_EQ(node.GallopFrom(from, high, target), expected) << "step " << step;
+            }
+        }
         const unsigned what = random() % 16;
         std::string where = "step " + std::to_string(step) + " op " + std::to_string(what);
         if (what < 8 || model.empty())
