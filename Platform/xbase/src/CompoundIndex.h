@@ -363,16 +363,7 @@ constexpr std::uint32_t kLeafEntries = 24;
 constexpr std::uint32_t kInteriorEntries = 12;
 
 // The bits a value needs (at least one).
-inline int BitsFor(std::uint64_t value)
-{
-    int bits = 0;
-    while (value)
-    {
-        ++bits;
-        value >>= 1;
-    }
-    return std::max(bits, 1);
-}
+inline int BitsFor(std::uint64_t value) { return value ? 64 - __builtin_clzll(value) : 1; }
 
 // The layout of a leaf: the bits of each entry's row number and counts,
 // the bytes each entry takes, and the bytes the leaf takes encoded.
@@ -582,6 +573,8 @@ struct INDEX4 : Index4Hooks
     // Counts entry i of a leaf against the one before; answers its stored bytes.
     static std::size_t Count(Node& node, std::size_t i);
     static void Measure(Node& node);
+    // A leaf's size bookkeeping from the counts its entries hold.
+    static void Tally(Node& node);
     // Keeps a leaf's size bookkeeping after one entry was inserted at pos.
     static void Inserted(Node& node, std::size_t pos);
     bool Fits(TAG4* tree, Node& node);

@@ -15,13 +15,35 @@ using namespace xbase;
 namespace
 {
 
+// The bytes a leaf key shares with the key before it, up to limit (the
+// bytes before its trailing fill bytes). Eight bytes at a time: the first
+// differing byte of two little-endian words is their lowest set byte of the
+// XOR.
+int Shared(const char* p, const char* k, int limit)
+{
+    int dup = 0;
+    while (dup + 8 <= limit)
+    {
+        std::uint64_t x, y;
+        std::memcpy(&x, p + dup, 8);
+        std::memcpy(&y, k + dup, 8);
+        std::uint64_t d = le64toh(x) ^ le64toh(y);
+        if (d != 0)
+            return dup + __builtin_ctzll(d) / 8;
+        dup += 8;
+    }
+    while (dup < limit && p[dup] == k[dup])
+        ++dup;
+    return dup;
+}
+
 // The trailing fill bytes a leaf key drops, and the bytes it shares with the
 // key before it (counted after the trailing ones, so that equal keys keep
 // their trailing count and read back trimmed).
 void Counts(const char* prev, const char* k, int keyLen, char fill, int& dup, int& trail)
 {
-    // Eight bytes at a time: the first differing byte of two little-endian
-    // words is their lowest set byte of the XOR, the last one its highest.
+    // Eight bytes at a time: the last differing byte of two little-endian
+    // words is the highest set byte of their XOR.
     const std::uint64_t fills = 0x0101010101010101ull * static_cast<unsigned char>(fill);
     trail = 0;
     while (trail + 8 <= keyLen)
@@ -39,27 +61,7 @@ void Counts(const char* prev, const char* k, int keyLen, char fill, int& dup, in
     if (trail + 8 > keyLen)
         while (trail < keyLen && k[keyLen - 1 - trail] == fill)
             ++trail;
-    dup = 0;
-    if (prev)
-    {
-        const char* p = prev;
-        int limit = keyLen - trail;
-        while (dup + 8 <= limit)
-        {
-            std::uint64_t x, y;
-            std::memcpy(&x, p + dup, 8);
-            std::memcpy(&y, k + dup, 8);
-            std::uint64_t d = le64toh(x) ^ le64toh(y);
-            if (d != 0)
-            {
-                dup += __builtin_ctzll(d) / 8;
-                return;
-            }
-            dup += 8;
-        }
-        while (dup < limit && p[dup] == k[dup])
-            ++dup;
-    }
+    dup = prev ? Shared(prev, k, keyLen - trail) : 0;
 }
 
 // The mappings of index files closed lately, kept for their next opening in
@@ -439,6 +441,19 @@ void INDEX4::Measure(Node& node)
     node.sizeKnown = true;
 }
 
+void INDEX4::Tally(Node& node)
+{
+    node.keyBytes = 0;
+    node.maxRec = 0;
+    const std::size_t keyLen = std::size_t(node.keyLen);
+    for (std::size_t i = 0; i < node.Size(); ++i)
+    {
+        node.keyBytes += keyLen - node.Dup(i) - node.Trail(i);
+        node.maxRec = std::max(node.maxRec, node.Recno(i));
+    }
+    node.sizeKnown = true;
+}
+
 void INDEX4::Inserted(Node& node, std::size_t pos)
 {
     if (!node.sizeKnown)
@@ -447,9 +462,13 @@ void INDEX4::Inserted(Node& node, std::size_t pos)
     std::size_t added = Count(node, pos);
     if (pos + 1 < node.Size())
     {
-        std::size_t before = std::size_t(keyLen - node.Dup(pos + 1) - node.Trail(pos + 1));
-        std::size_t after = Count(node, pos + 1);
-        node.keyBytes = node.keyBytes - before + after;
+        // The key after keeps its trailing count; what it shares is now
+        // counted against the new key.
+        const int trail = node.Trail(pos + 1);
+        const int before = node.Dup(pos + 1);
+        const int dup = Shared(node.KeyData(pos), node.KeyData(pos + 1), keyLen - trail);
+        node.SetCounts(pos + 1, dup, trail);
+        node.keyBytes = node.keyBytes + std::size_t(before) - std::size_t(dup);
     }
     node.keyBytes += added;
     node.maxRec = std::max(node.maxRec, node.Recno(pos));

@@ -41,7 +41,16 @@ Node* INDEX4::Split(TAG4* tree, Node* node, bool atEnd)
     // moving its entries again.
     right->Reserve(node->Size());
     node->MoveTail(keep, *right);
-    node->sizeKnown = right->sizeKnown = false;
+    if (node->Leaf() && node->sizeKnown)
+    {
+        // The counts stay those of the keys before, but for the right
+        // node's first key, which now shares nothing.
+        right->SetCounts(0, 0, right->Trail(0));
+        Tally(*node);
+        Tally(*right);
+    }
+    else
+        node->sizeKnown = right->sizeKnown = false;
     right->right = node->right;
     right->left = node->offset;
     if (node->right != kNone)
@@ -88,14 +97,16 @@ bool HintHolds(const INDEX4::InsertHint& hint, const TAG4* tree, const Target& t
 
 int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno, InsertHint* hint)
 {
-    std::vector<Step>& path = insertPath;
+    // The path down: the hint's own when it holds (kept there), else the
+    // descent's.
+    std::vector<Step>* down = &insertPath;
     Node* leaf = nullptr;
     const Target target{key, recno};
     std::size_t from = 0; // the entries before it are below the key
     if (hint && hint->leaf && hint->tree == tree && hint->epoch == epoch && HintHolds(*hint, tree, target))
     {
         leaf = hint->leaf;
-        path = hint->path;
+        down = &hint->path;
         // Keys of a run come in order: the place of this one is after the
         // one before, mostly a few entries on.
         if (hint->at < leaf->Size() && leaf->Before(hint->at, target))
@@ -103,9 +114,10 @@ int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno, Inse
     }
     else
     {
-        path.clear();
-        leaf = Descend(tree, key, recno, &path);
+        insertPath.clear();
+        leaf = Descend(tree, key, recno, &insertPath);
     }
+    const std::vector<Step>& path = *down;
     if (hint)
         hint->leaf = nullptr;
     if (!leaf)
@@ -158,7 +170,8 @@ int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno, Inse
     {
         hint->tree = tree;
         hint->leaf = leaf;
-        hint->path = path;
+        if (down != &hint->path)
+            hint->path.swap(insertPath);
         hint->epoch = epoch;
         hint->at = at;
     }
@@ -465,10 +478,19 @@ int INDEX4::MergePending(TAG4* only, bool keepRoom)
 {
     if (pendingCount == 0)
         return r4success;
-    for (std::size_t t = 0; t < pending.size() && t < tags.size(); ++t)
+    std::size_t first = 0, end = std::min(pending.size(), tags.size());
+    if (only)
     {
-        if (only && tags[t].get() != only)
-            continue;
+        // A look-up after each append asks for its one tag: found by its
+        // place, and done at once when it holds no keys.
+        while (first < end && tags[first].get() != only)
+            ++first;
+        if (first == end || pending[first].recnos.empty())
+            return r4success;
+        end = first + 1;
+    }
+    for (std::size_t t = first; t < end; ++t)
+    {
         Pending& p = pending[t];
         if (p.recnos.empty())
             continue;

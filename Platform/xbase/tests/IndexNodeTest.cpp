@@ -1,6 +1,8 @@
 // An index node keeps its entries flat (keys end to end, row numbers,
 // children and counts side by side): every change and every search on it
 // answers as a plain list of entries does.
+#include "TestSupport.h"
+
 #include "CompoundIndex.h"
 
 #include <gtest/gtest.h>
@@ -183,3 +185,97 @@ INSTANTIATE_TEST_SUITE_P(KeyLengths, AFlatIndexNode,
                          });
 
 } // namespace
+
+namespace
+{
+
+const FIELD4INFO kRowFields[] = {{"NAME", 'C', 30, 0, 0}, {"SIZE", 'N', 10, 0, 0}, {nullptr, 0, 0, 0, 0}};
+const TAG4INFO kRowTags[] = {{"NAME_TAG", "NAME", nullptr, 0, 0},
+                             {"UNAME_TAG", "UPPER(NAME)", ".NOT. DELETED()", 0, 0},
+                             {"SIZE_TAG", "SIZE", nullptr, 0, 0},
+                             {nullptr, nullptr, nullptr, 0, 0}};
+
+// A name sharing its start with many others, of varying length (so that
+// keys share leading bytes and drop trailing blanks).
+std::string RowName(std::mt19937& random)
+{
+    static const char* const kStarts[] = {"holiday", "holiday 2019", "beach", "b", "mountain river"};
+    std::string name = kStarts[random() % 5];
+    if (random() % 3)
+        name += " " + std::to_string(random() % 2000);
+    return name;
+}
+
+int AppendRow(DATA4* data, std::mt19937& random)
+{
+    if (int rc = d4appendStart(data); rc != r4success)
+        return rc;
+    d4blank(data);
+    f4assign(d4field(data, "NAME"), RowName(random).c_str());
+    f4assignDouble(d4field(data, "SIZE"), double(random() % 500));
+    return d4append(data);
+}
+
+// Every cached leaf whose sizes are kept holds the stored bytes, greatest
+// row number and per-key counts that measuring it afresh gives; answers
+// how many leaves were compared.
+int ExpectLeavesMeasureAsKept(DATA4* data)
+{
+    INDEX4* index = xbase::IndexOf(data);
+    int compared = 0;
+    for (auto& slot : index->cache)
+    {
+        Node* node = slot.get();
+        if (!node || !node->Leaf() || !node->sizeKnown || node->tree == &index->directory)
+            continue;
+        const std::size_t keyBytes = node->keyBytes;
+        const std::uint32_t maxRec = node->maxRec;
+        std::vector<std::pair<int, int>> counts;
+        for (std::size_t i = 0; i < node->Size(); ++i)
+            counts.emplace_back(node->Dup(i), node->Trail(i));
+        INDEX4::Measure(*node);
+        EXPECT_EQ(keyBytes, node->keyBytes) << "leaf at " << node->offset;
+        EXPECT_EQ(maxRec, node->maxRec) << "leaf at " << node->offset;
+        for (std::size_t i = 0; i < node->Size(); ++i)
+            EXPECT_EQ(counts[i], std::make_pair(int(node->Dup(i)), int(node->Trail(i))))
+                << "leaf at " << node->offset << " entry " << i;
+        ++compared;
+    }
+    return compared;
+}
+
+} // namespace
+
+// Leaves filled by held keys merged in order, by single inserts and by
+// rewritten keys, and split as they fill, keep the sizes a fresh measure
+// gives; the table checks against its rows.
+TEST(TheLeavesOfATagChangedByInserts, keepTheSizesAndCountsAFreshMeasureGives)
+{
+    xbtest::Engine engine;
+    const std::string dir = xbtest::ScratchDir();
+    std::filesystem::create_directories(dir);
+    DATA4* data = d4create(&engine.code, (dir + "/t").c_str(), kRowFields, kRowTags);
+    ASSERT_NE(data, nullptr) << error4text(&engine.code);
+    std::mt19937 random(7);
+    ASSERT_EQ(d4lockAll(data), r4success);
+    ASSERT_EQ(d4optimizeWrite(data, 1), r4success);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(AppendRow(data, random), r4success);
+    ASSERT_EQ(d4flush(data), r4success);
+    EXPECT_GT(ExpectLeavesMeasureAsKept(data), 20);
+    ASSERT_EQ(d4optimizeWrite(data, 0), r4success);
+    ASSERT_EQ(d4unlock(data), r4success);
+    for (int i = 0; i < 1500; ++i)
+        ASSERT_EQ(AppendRow(data, random), r4success);
+    for (int i = 0; i < 600; ++i)
+    {
+        ASSERT_EQ(d4go(data, long(1 + random() % 4500)), r4success);
+        f4assign(d4field(data, "NAME"), RowName(random).c_str());
+        if (i % 5 == 0)
+            d4delete(data);
+        ASSERT_EQ(d4write(data, -1), r4success);
+    }
+    EXPECT_GT(ExpectLeavesMeasureAsKept(data), 20);
+    EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
+    d4close(data);
+}
