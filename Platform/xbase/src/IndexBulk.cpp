@@ -31,24 +31,57 @@ std::uint64_t Prefix(const char* key, int keyLen)
     return be64toh(v);
 }
 
+// The bytes a and b share at their start, of the first n.
+std::size_t SharedStart(const char* a, const char* b, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (const std::uint64_t d = le64toh(x) ^ le64toh(y); d != 0)
+            return i + std::size_t(__builtin_ctzll(d)) / 8;
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
 } // namespace
 
 void SortedKeys::Sort()
 {
     std::size_t n = recnos.size();
+    const char* base = keys.data();
+    const std::size_t len = std::size_t(keyLen);
+    // The bytes every key starts with order nothing (the zeros that pad the
+    // numbers of joined keys): the number each key is first compared by
+    // starts after them.
+    std::size_t skip = len;
+    for (std::size_t i = 1; i < n && skip > 0; ++i)
+        skip = SharedStart(base, base + i * len, skip);
+    const std::size_t rest = len - skip > 8 ? len - skip - 8 : 0;
     std::vector<SortItem> items(n);
     for (std::size_t i = 0; i < n; ++i)
-        items[i] = {Prefix(keys.data() + i * std::size_t(keyLen), keyLen), std::uint32_t(i)};
-    const char* base = keys.data();
-    std::size_t len = std::size_t(keyLen), rest = len > 8 ? len - 8 : 0;
-    auto less = [base, len, rest](const SortItem& a, const SortItem& b) {
+        items[i] = {Prefix(base + i * len + skip, int(len - skip)), std::uint32_t(i)};
+    auto less = [base, len, skip, rest](const SortItem& a, const SortItem& b) {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
         if (rest)
-            if (int c = CompareBytes(base + a.index * len + 8, base + b.index * len + 8, rest); c != 0)
+            if (int c = CompareBytes(base + a.index * len + skip + 8, base + b.index * len + skip + 8, rest); c != 0)
                 return c < 0;
         return a.index < b.index;
     };
+    // Keys that came in order (a counter's, rows appended one after another)
+    // need no sort.
+    if (std::is_sorted(items.begin(), items.end(), less))
+    {
+        order.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            order[i] = std::uint32_t(i);
+        return;
+    }
     // Runs that fit the caches, then merged pairwise.
     for (std::size_t at = 0; at < n; at += kRunLength)
         std::sort(items.begin() + long(at), items.begin() + long(std::min(n, at + kRunLength)), less);
