@@ -23,6 +23,8 @@ using namespace xbase::expr;
 
 constexpr int kMaxDepth = 200;
 
+bool IsNumberColumn(char type) { return type == 'N' || type == 'F' || type == 'B' || type == 'I' || type == 'Y'; }
+
 // ---- leaves -----------------------------------------------------------------------
 
 struct LogicalLiteral : Node
@@ -56,7 +58,17 @@ struct FieldRef : Node
         }
         switch (f4type(field))
         {
-        case 'C': out.text.assign(f4ptr(field), std::size_t(f4len(field))); break;
+        case 'C':
+            out.text.assign(f4ptr(field), std::size_t(f4len(field)));
+            // A column removed meanwhile by another connection's column
+            // change reads as empty whatever it was: no number or truth of a
+            // row read before.
+            if (type != 'C')
+            {
+                out.number = 0;
+                out.truth = false;
+            }
+            break;
         case 'M':
         case 'X': out.text.assign(f4memoPtr(field), f4memoLen(field)); break;
         case 'V':
@@ -154,6 +166,50 @@ struct Plus : Node
     }
     bool RowFree() const override { return left->RowFree() && right->RowFree(); }
 };
+
+// Number columns of the table, each as STRZERO(column, width) gives it,
+// joined: the keys of join tables. Written in place, without the walk of
+// the joins and calls it stands for (whole), which reads a column that is
+// no longer a number (removed by another connection's column change).
+struct ZeroPaddedJoin : Node
+{
+    struct Piece
+    {
+        FIELD4* field;
+        int width;
+    };
+    std::vector<Piece> pieces;
+    NodePtr whole;
+    void Eval(Value& out) override
+    {
+        out.type = 'C';
+        out.text.resize(std::size_t(len));
+        char* at = out.text.data();
+        for (const Piece& piece : pieces)
+        {
+            if (!IsNumberColumn(f4type(piece.field)))
+                return whole->Eval(out);
+            ZeroPaddedTo(f4double(piece.field), piece.width, at);
+            at += piece.width;
+        }
+    }
+};
+
+// The pieces of a join of zero-padded number columns; false for any other node.
+bool ZeroPaddedPieces(const Node& node, std::vector<ZeroPaddedJoin::Piece>& pieces)
+{
+    if (const auto* join = dynamic_cast<const ZeroPaddedJoin*>(&node))
+    {
+        pieces.insert(pieces.end(), join->pieces.begin(), join->pieces.end());
+        return true;
+    }
+    int width = 0;
+    const auto* ref = dynamic_cast<const FieldRef*>(ZeroPadded(node, width));
+    if (!ref || ref->other || ref->type != 'N' || width != node.len)
+        return false;
+    pieces.push_back({ref->field, width});
+    return true;
+}
 
 enum class Op
 {
@@ -406,6 +462,18 @@ private:
             node->len = type == 'C' ? (left->len < 0 || right->len < 0 ? -1 : left->len + right->len) : 8;
             node->left = std::move(left);
             node->right = std::move(right);
+            std::vector<ZeroPaddedJoin::Piece> pieces;
+            if (type == 'C' && node->len > 0 && ZeroPaddedPieces(*node->left, pieces) &&
+                ZeroPaddedPieces(*node->right, pieces))
+            {
+                auto join = std::make_unique<ZeroPaddedJoin>();
+                join->type = 'C';
+                join->len = node->len;
+                join->pieces = std::move(pieces);
+                join->whole = std::move(node);
+                left = std::move(join);
+                continue;
+            }
             left = std::move(node);
         }
     }
@@ -627,8 +695,6 @@ struct EXPR4
 
 namespace
 {
-bool IsNumberColumn(char type) { return type == 'N' || type == 'F' || type == 'B' || type == 'I' || type == 'Y'; }
-
 void NoteShape(EXPR4& expr)
 {
     if (auto* ref = dynamic_cast<const FieldRef*>(expr.root.get()); ref && !ref->other && ref->type == 'N')

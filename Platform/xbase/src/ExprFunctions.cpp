@@ -104,22 +104,25 @@ std::string StrText(double value, int width, int dec)
     return std::string(std::size_t(width), '*');
 }
 
-// STRZERO's text into out, whose room is reused: keys of joins are made of
-// several of them, once per row written.
-void StrZeroInto(double value, int width, int dec, std::string& out)
+// STRZERO's text: exactly width bytes at out (keys of joins are made of
+// several of them, once per row written).
+void StrZeroTo(double value, int width, int dec, char* out)
 {
+    const std::size_t room = std::size_t(width);
     if (std::isnan(value) || std::isinf(value))
     {
-        out.assign(std::size_t(width), '*');
+        std::memset(out, '*', room);
         return;
     }
     double scale = dec == 0 ? 1.0 : std::pow(10.0, dec);
     double rounded = std::round(std::fabs(value) * scale) / scale; // halves away from zero
     char buffer[96];
+    const char* digits = nullptr;
+    std::size_t count = 0;
     if (dec == 0 && rounded < 1e15)
     {
-        // Whole numbers (keys of IDs) without the cost of formatting: two
-        // digits a step, written in place after the sign and the zeros.
+        // Whole numbers (keys of IDs) without the cost of formatting, two
+        // digits a step.
         static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                          "8081828384858687888990919293949596979899";
@@ -140,36 +143,32 @@ void StrZeroInto(double value, int width, int dec, std::string& out)
         }
         else
             *--p = char('0' + whole);
-        const std::size_t count = std::size_t(end - p);
-        const bool negative = value < 0 && rounded != 0;
-        const std::size_t need = count + (negative ? 1 : 0);
-        out.resize(std::size_t(width));
-        if (need > std::size_t(width))
-        {
-            std::memset(out.data(), '*', std::size_t(width));
-            return;
-        }
-        char* o = out.data();
-        std::memset(o, '0', std::size_t(width) - count);
-        if (negative)
-            o[0] = '-';
-        std::memcpy(o + std::size_t(width) - count, p, count);
-        return;
+        digits = p;
+        count = std::size_t(end - p);
     }
-    std::snprintf(buffer, sizeof buffer, "%.*f", dec, rounded);
-    const std::size_t count = std::strlen(buffer);
-    bool negative = value < 0 && rounded != 0;
-    std::size_t need = count + (negative ? 1 : 0);
-    if (need > std::size_t(width))
+    else
     {
-        out.assign(std::size_t(width), '*');
+        std::snprintf(buffer, sizeof buffer, "%.*f", dec, rounded);
+        digits = buffer;
+        count = std::strlen(buffer);
+    }
+    const bool negative = value < 0 && rounded != 0;
+    if (count + (negative ? 1 : 0) > room)
+    {
+        std::memset(out, '*', room);
         return;
     }
-    out.clear();
+    // The sign, the zeros, the digits.
+    std::memset(out, '0', room - count);
     if (negative)
-        out.push_back('-');
-    out.append(std::size_t(width) - need, '0');
-    out.append(buffer, count);
+        out[0] = '-';
+    std::memcpy(out + room - count, digits, count);
+}
+
+void StrZeroInto(double value, int width, int dec, std::string& out)
+{
+    out.resize(std::size_t(width));
+    StrZeroTo(value, width, dec, out.data());
 }
 
 // The Julian day of a date or date-time value (0: blank).
@@ -475,6 +474,17 @@ struct Folded : Node
     void Eval(Value& out) override { out = value; }
     bool RowFree() const override { return true; }
 };
+
+const Node* ZeroPadded(const Node& node, int& width)
+{
+    const auto* call = dynamic_cast<const Call*>(&node);
+    if (!call || call->fn != Fn::Strzero || call->fixedWidth <= 0 || call->fixedDec != 0)
+        return nullptr;
+    width = call->fixedWidth;
+    return call->args[0].get();
+}
+
+void ZeroPaddedTo(double value, int width, char* out) { StrZeroTo(value, width, 0, out); }
 
 NodePtr MakeCall(DATA4* data, const std::string& name, std::vector<NodePtr>& args, std::size_t at)
 {

@@ -63,6 +63,12 @@ struct NumberLiteral : Node
     bool RowFree() const override { return true; }
 };
 
+// The argument and width of STRZERO(argument, width) of a literal width and
+// no decimals, or null for any other node.
+const Node* ZeroPadded(const Node& node, int& width);
+// Its text for value: exactly width bytes at out.
+void ZeroPaddedTo(double value, int width, char* out);
+
 // A call of a standard function by its upper-case name, checked against
 // its arguments; null when no standard function has that name. Throws
 // ParseError for a wrong count or type of arguments at position at.

@@ -865,6 +865,85 @@ TEST(ASeekNearTheOneBefore, findsWhatASeekFromTheRootFindsThroughEveryChange)
     EXPECT_EQ(d4check(data), r4success) << error4text(&seeking.code);
 }
 
+// Expressions read in their short forms (a bare number column, joined
+// zero-padded number columns) answer as their longer forms do, also once
+// another connection removed a column they read.
+TEST(AShortFormOfAnExpression, answersAsItsLongFormAlsoAfterAnotherConnectionRemovedItsColumn)
+{
+    std::string path = NewTable(ScratchDir(), 6);
+    Engine first, second;
+    DATA4* a = d4open(&first.code, path.c_str());
+    DATA4* b = d4open(&second.code, path.c_str());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    for (long row = 1; row <= 6; ++row)
+    {
+        ASSERT_EQ(d4go(b, row), r4success);
+        f4assignDouble(d4field(b, "SPARE"), row == 4 ? -30.0 : double(row * 111));
+        ASSERT_EQ(d4write(b, row), r4success);
+    }
+    const char* shortTexts[] = {"STRZERO(N, 4) + STRZERO(SPARE, 3)", "STRZERO(SPARE, 2) + STRZERO(N, 3) + STRZERO(ID, 2)"};
+    const char* longTexts[] = {"STRZERO(N, 4) + '' + STRZERO(SPARE, 3)", "STRZERO(SPARE, 2) + '' + STRZERO(N, 3) + STRZERO(ID, 2)"};
+    EXPR4* shortNumber = expr4parse(b, "SPARE");
+    EXPR4* longNumber = expr4parse(b, "SPARE + 0");
+    std::vector<EXPR4*> shortText, longText;
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        shortText.push_back(expr4parse(b, shortTexts[i]));
+        longText.push_back(expr4parse(b, longTexts[i]));
+        ASSERT_NE(shortText.back(), nullptr);
+        ASSERT_NE(longText.back(), nullptr);
+    }
+    ASSERT_NE(shortNumber, nullptr);
+    ASSERT_NE(longNumber, nullptr);
+    const auto compare = [&](const char* when, bool spareThere) {
+        for (long row = 1; row <= 6; ++row)
+        {
+            ASSERT_EQ(d4go(b, row), r4success);
+            EXPECT_EQ(expr4double(shortNumber), expr4double(longNumber)) << when << " row " << row;
+            for (std::size_t i = 0; i < 2; ++i)
+            {
+                std::string left, right;
+                expr4vary(shortText[i], left);
+                expr4vary(longText[i], right);
+                EXPECT_EQ(left, right) << when << " row " << row << ": " << shortTexts[i];
+                EXPECT_EQ(left.size(), std::size_t(expr4len(shortText[i]))) << when;
+            }
+            if (!spareThere)
+            {
+                // The removed column reads as empty: zero.
+                EXPECT_EQ(expr4double(shortNumber), 0.0) << row;
+                std::string text;
+                expr4vary(shortText[0], text);
+                EXPECT_EQ(text, "000" + std::to_string(row) + "000");
+            }
+            if (spareThere && row == 4)
+            {
+                std::string text;
+                expr4vary(shortText[0], text);
+                EXPECT_EQ(text, "0004-30");
+                expr4vary(shortText[1], text);
+                EXPECT_EQ(text, "**00404");
+            }
+        }
+    };
+    compare("before", true);
+    const char* removed[] = {"SPARE", nullptr};
+    ASSERT_EQ(d4removeFields(a, removed), r4success) << error4text(&first.code);
+    ASSERT_EQ(d4go(b, 1), r4success); // follows the new files
+    EXPECT_EQ(d4field(b, "SPARE"), nullptr);
+    compare("after", false);
+    for (EXPR4* expr : {shortNumber, longNumber})
+        expr4free(expr);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        expr4free(shortText[i]);
+        expr4free(longText[i]);
+    }
+    d4close(a);
+    d4close(b);
+}
+
 // Memo columns another connection added or removed take part in the rows
 // blanked, appended and read afterwards as the columns the table had from
 // the start do: each new row's memos are its own, and a blank row has none.
