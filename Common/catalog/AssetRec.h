@@ -131,6 +131,13 @@ struct CDBAssetRec
     CDBAssetRec(const CDBAssetRec&) = delete;
     CDBAssetRec& operator=(const CDBAssetRec&) = delete;
     virtual ~CDBAssetRec() = default;
+
+    // Searches make and their callers free records by the hundred: a
+    // thread keeps the blocks of those it frees (a bounded number) for the
+    // next ones it makes, instead of asking the allocator each time.
+    // Records of derived types take their blocks from the allocator.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 };
 
 // The reduced row of the basic-information queries, with caller-named columns.

@@ -1,8 +1,72 @@
 #include "Common/catalog/Records.h"
 
+#include "Common/catalog/AssetRec.h"
+
 #include "Platform/win32/Time.h"
 
 #include <cstdio>
+#include <new>
+
+namespace
+{
+// The blocks a thread keeps for its next asset records. The list is plain
+// data, never destroyed; the release below, armed when the first block is
+// kept, frees what it holds when the thread ends, and blocks freed after
+// that go back to the allocator. An address-sanitizer build keeps none, so
+// that it sees each record's own block.
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMIO_KEEP_NO_RECORD_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMIO_KEEP_NO_RECORD_BLOCKS 1
+#endif
+#endif
+#ifdef LUMIO_KEEP_NO_RECORD_BLOCKS
+constexpr std::size_t kKeptRecordBlocks = 0;
+#else
+constexpr std::size_t kKeptRecordBlocks = 1024;
+#endif
+struct KeptRecordBlocks
+{
+    void* blocks[kKeptRecordBlocks + 1];
+    std::size_t count;
+    bool ended;
+};
+thread_local KeptRecordBlocks t_keptRecords{};
+
+struct KeptRecordRelease
+{
+    ~KeptRecordRelease()
+    {
+        while (t_keptRecords.count)
+            ::operator delete(t_keptRecords.blocks[--t_keptRecords.count]);
+        t_keptRecords.ended = true;
+    }
+    bool armed = false;
+};
+thread_local KeptRecordRelease t_keptRelease;
+} // namespace
+
+void* CDBAssetRec::operator new(std::size_t size)
+{
+    KeptRecordBlocks& kept = t_keptRecords;
+    if (size == sizeof(CDBAssetRec) && kept.count)
+        return kept.blocks[--kept.count];
+    return ::operator new(size);
+}
+
+void CDBAssetRec::operator delete(void* block, std::size_t size) noexcept
+{
+    KeptRecordBlocks& kept = t_keptRecords;
+    if (block && size == sizeof(CDBAssetRec) && !kept.ended && kept.count < kKeptRecordBlocks)
+    {
+        if (!t_keptRelease.armed)
+            t_keptRelease.armed = true;
+        kept.blocks[kept.count++] = block;
+        return;
+    }
+    ::operator delete(block);
+}
 
 void CDBTimestamp::FromSystemTime(const SYSTEMTIME& st)
 {

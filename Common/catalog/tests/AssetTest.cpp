@@ -11,6 +11,7 @@
 #include "Platform/xbase/Data4.h"
 
 #include <latch>
+#include <set>
 #include <sys/wait.h>
 #include <thread>
 
@@ -267,6 +268,65 @@ TEST_F(Assets, ofAFolderAreRemovedKeepingItsSubFolderEntriesWhenAsked)
     long count = -1;
     ASSERT_EQ(Table()->CountAssetsInFolder(folder, count), DB_OK);
     EXPECT_EQ(count, 1);
+}
+
+// Records are made and freed by the hundred; each new one starts blank in
+// a block no live record holds, whichever thread freed the one before.
+TEST(AnAssetRecord, startsBlankInABlockOfItsOwnWhicheverThreadFreedTheOneBefore)
+{
+    constexpr int kRecords = 1500; // more than a thread keeps
+    const auto fill = [](std::vector<std::unique_ptr<CDBAssetRec>>& records) {
+        for (int i = 0; i < kRecords; ++i)
+        {
+            auto record = std::make_unique<CDBAssetRec>();
+            record->NAME = u"a name too long to be kept in its string " + Digits16(i);
+            record->SORT_ORDER = i;
+            record->TAGGED = 1;
+            record->loadedMask[0] = ASSET_NAME;
+            record->fieldValues = std::make_unique<CDBFieldValueRecMap>();
+            records.push_back(std::move(record));
+        }
+    };
+    const auto expectBlankAndApart = [](const std::vector<std::unique_ptr<CDBAssetRec>>& records, std::size_t live) {
+        std::set<const CDBAssetRec*> blocks;
+        for (const auto& record : records)
+        {
+            blocks.insert(record.get());
+            EXPECT_TRUE(record->NAME.IsEmpty());
+            EXPECT_EQ(record->SORT_ORDER, -1);
+            EXPECT_EQ(record->TAGGED, 255);
+            EXPECT_EQ(record->loadedMask[0], 0u);
+            EXPECT_EQ(record->fieldValues, nullptr);
+        }
+        EXPECT_EQ(blocks.size(), live);
+    };
+    std::vector<std::unique_ptr<CDBAssetRec>> made;
+    fill(made);
+    made.clear();
+    std::vector<std::unique_ptr<CDBAssetRec>> again, held;
+    for (int i = 0; i < kRecords; ++i)
+        again.push_back(std::make_unique<CDBAssetRec>());
+    expectBlankAndApart(again, std::size_t(kRecords));
+    // Freed on a thread that ends, made on another while these live.
+    fill(held);
+    std::thread([&] { held.clear(); }).join();
+    std::thread([&] {
+        std::vector<std::unique_ptr<CDBAssetRec>> there;
+        for (int i = 0; i < kRecords; ++i)
+            there.push_back(std::make_unique<CDBAssetRec>());
+        std::set<const CDBAssetRec*> blocks;
+        for (const auto& record : there)
+            blocks.insert(record.get());
+        for (const auto& record : again)
+            EXPECT_EQ(blocks.count(record.get()), 0u);
+        expectBlankAndApart(there, std::size_t(kRecords));
+    }).join();
+    // A derived record goes through its base.
+    std::unique_ptr<CDBAssetRec> basic = std::make_unique<CDBAssetBasicRec>();
+    static_cast<CDBAssetBasicRec*>(basic.get())->text = u"a text of the basic row, longer than a short string";
+    basic.reset();
+    auto plain = std::make_unique<CDBAssetRec>();
+    EXPECT_TRUE(plain->NAME.IsEmpty());
 }
 
 TEST(FullTextWords, splitAtBlanksPlusAndBarAndTrimPunctuation)
