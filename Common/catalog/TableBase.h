@@ -42,6 +42,7 @@
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <map>
 #include <string>
@@ -440,6 +441,9 @@ enum CompareLevel : int
 };
 // -1, 0, 1 at level 0 year, 1 month, 2 day, 3 hour; -1 for another level.
 int CompareFileTimes(const FILETIME& a, const FILETIME& b, int level);
+// "%0<digits>lld" of each value, end to end: the text key of a tag over
+// STRZERO(value, digits) + ... (digits at most 18).
+std::string ZeroPaddedKey(std::initializer_list<INT64> values, int digits);
 // "%017I64d%017I64d": the text key of a tag over
 // STRZERO(first,17)+STRZERO(second,17).
 std::string PairKey17(INT64 first, INT64 second);

@@ -52,9 +52,23 @@ void CDBFTSSearchWordTable::Tags(CDBTagList& tags) const
 
 std::string CDBFTSSearchWordTable::WordKey(const CString& word)
 {
-    CString lower = word;
-    lower.MakeLower();
-    std::string key = CutUtf8(Narrow(lower), kWordWidth);
+    // ASCII words (most are) lower-cased and cut byte for character, as
+    // the general path below does them.
+    const WCHAR* text = word.GetString();
+    const std::size_t length = std::size_t(word.GetLength());
+    std::string key;
+    if (std::all_of(text, text + length, [](WCHAR c) { return c < 0x80; }))
+    {
+        key.reserve(kWordWidth);
+        for (std::size_t i = 0; i < length && i < kWordWidth; ++i)
+            key.push_back(char(text[i] >= u'A' && text[i] <= u'Z' ? text[i] + (u'a' - u'A') : text[i]));
+    }
+    else
+    {
+        CString lower = word;
+        lower.MakeLower();
+        key = CutUtf8(Narrow(lower), kWordWidth);
+    }
     key.resize(kWordWidth, ' ');
     return key;
 }

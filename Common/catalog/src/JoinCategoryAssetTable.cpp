@@ -36,13 +36,7 @@ int CDBJoinCategoryAssetTable::ReadRecord(CDBJoinCategoryAssetRec& record)
 
 namespace
 {
-std::string PairKey(INT64 categoryID, INT64 assetID)
-{
-    char key[48];
-    std::snprintf(key, sizeof key, "%010lld%010lld", static_cast<long long>(categoryID),
-                  static_cast<long long>(assetID));
-    return key;
-}
+std::string PairKey(INT64 categoryID, INT64 assetID) { return ZeroPaddedKey({categoryID, assetID}, 10); }
 } // namespace
 
 int CDBJoinCategoryAssetTable::SeekPair(const char* tag, INT64 categoryID, INT64 assetID)

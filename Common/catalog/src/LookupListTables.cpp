@@ -535,12 +535,7 @@ void CDBLookupValueItemTable::Tags(CDBTagList& tags) const
 
 namespace
 {
-std::string PairKey(INT64 assetID, INT64 fieldID)
-{
-    char key[48];
-    std::snprintf(key, sizeof key, "%010lld%010lld", static_cast<long long>(assetID), static_cast<long long>(fieldID));
-    return key;
-}
+std::string PairKey(INT64 assetID, INT64 fieldID) { return ZeroPaddedKey({assetID, fieldID}, 10); }
 
 } // namespace
 

@@ -1347,40 +1347,40 @@ int FormatDateTime(const FILETIME& time, std::string& text)
     return DB_OK;
 }
 
-namespace
+std::string ZeroPaddedKey(std::initializer_list<INT64> values, int digits)
 {
-constexpr int kKeyDigits = 17;
-// Appends "%017lld" of each value: IDs are written by hand, being in every
-// join row's key; anything else (a sign, more digits) goes through the
-// formatter.
-template <std::size_t N> std::string Keys17(const INT64 (&values)[N])
-{
-    std::string key(N * kKeyDigits, '0');
-    for (std::size_t i = 0; i < N; ++i)
+    // "%0<digits>lld" of each value: IDs are written by hand, being in every
+    // join row's key; anything else (a sign, more digits) goes through the
+    // formatter.
+    INT64 limit = 1;
+    for (int i = 0; i < digits && limit <= INT64(1) << 58; ++i)
+        limit *= 10;
+    const std::size_t width = std::size_t(digits);
+    std::string key(values.size() * width, '0');
+    std::size_t at = 0;
+    for (INT64 v : values)
     {
-        constexpr INT64 kLimit = 100000000000000000LL; // 10^17
-        INT64 v = values[i];
-        if (v < 0 || v >= kLimit)
+        if (v < 0 || v >= limit)
         {
             std::string out;
             for (INT64 each : values)
             {
-                char text[32];
-                std::snprintf(text, sizeof text, "%017lld", static_cast<long long>(each));
+                char text[48];
+                std::snprintf(text, sizeof text, "%0*lld", digits, static_cast<long long>(each));
                 out += text;
             }
             return out;
         }
-        for (char* p = key.data() + (i + 1) * kKeyDigits; v != 0; v /= 10)
+        at += width;
+        for (char* p = key.data() + at; v != 0; v /= 10)
             *--p = char('0' + v % 10);
     }
     return key;
 }
-} // namespace
 
-std::string PairKey17(INT64 first, INT64 second) { return Keys17({first, second}); }
+std::string PairKey17(INT64 first, INT64 second) { return ZeroPaddedKey({first, second}, 17); }
 
-std::string TripleKey17(INT64 first, INT64 second, INT64 third) { return Keys17({first, second, third}); }
+std::string TripleKey17(INT64 first, INT64 second, INT64 third) { return ZeroPaddedKey({first, second, third}, 17); }
 
 int CompareFileTimes(const FILETIME& a, const FILETIME& b, int level)
 {

@@ -8,6 +8,7 @@
 #include "Common/catalog/FieldSetTables.h"
 #include "Common/catalog/LookupListTables.h"
 #include "Common/catalog/SubTable.h"
+#include "Platform/win32/CaseMap.h"
 #include "Platform/xbase/Data4.h"
 
 #include <latch>
@@ -350,6 +351,35 @@ TEST(FullTextWords, splitAtBlanksPlusAndBarAndTrimPunctuation)
         for (POSITION at = words.GetHeadPosition(); at;)
             got.push_back(Utf8(words.GetNext(at)));
         EXPECT_EQ(got, c.words) << Narrow(c.text);
+    }
+}
+
+// A word's key is its lower case in UTF-8, cut to 40 bytes at a character
+// boundary and filled with blanks, for ASCII words as for the others.
+TEST(AWordKey, isTheLowerCaseCutAtACharacterBoundaryAndFilled)
+{
+    const std::u16string long45(45, u'Q');
+    const std::u16string mixed = std::u16string(39, u'a') + u"É";
+    const struct
+    {
+        std::u16string word;
+        std::string key;
+    } cases[] = {
+        {u"Beach", "beach"},
+        {u"SUNSET-2009_X", "sunset-2009_x"},
+        {u"", ""},
+        {u"@[`{Z", "@[`{z"},
+        {long45, std::string(40, 'q')},
+        {std::u16string(40, u'A'), std::string(40, 'a')},
+        {u"Ärger", "\xc3\xa4rger"},
+        {mixed, std::string(39, 'a')}, // the two bytes of é do not fit
+        {u"İstanbul", win32::Utf8Lower("İstanbul")},
+    };
+    for (const auto& c : cases)
+    {
+        std::string expected = c.key;
+        expected.resize(40, ' ');
+        EXPECT_EQ(CDBFTSSearchWordTable::WordKey(CString(c.word.c_str())), expected) << Narrow(c.word.c_str());
     }
 }
 

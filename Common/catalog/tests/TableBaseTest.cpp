@@ -218,6 +218,25 @@ TEST(JoinKeys, writeEachValueAsSeventeenDigitsAsTheFormatterDoes)
         }
 }
 
+TEST(JoinKeys, writeEachValueInTheDigitsGivenAsTheFormatterDoes)
+{
+    const INT64 values[] = {0, 7, 9999999999LL, 10000000000LL, 123456, -1, -999999999LL, 9223372036854775807LL,
+                            999999999999999999LL, 1000000000000000000LL};
+    for (int digits : {1, 10, 17, 18})
+        for (INT64 a : values)
+            for (INT64 b : values)
+            {
+                std::string expected;
+                for (INT64 v : {a, b})
+                {
+                    char text[48];
+                    std::snprintf(text, sizeof text, "%0*lld", digits, static_cast<long long>(v));
+                    expected += text;
+                }
+                EXPECT_EQ(ZeroPaddedKey({a, b}, digits), expected) << digits << ": " << a << " " << b;
+            }
+}
+
 // Stored days and milliseconds, as other programs may have written them, read
 // back as the file time of their date and time, or 0 where it has none.
 TEST_F(ATableBase, readsEveryStoredDateTimeAsTheFileTimeOfItsPartsOrZero)
