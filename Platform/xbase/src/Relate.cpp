@@ -79,26 +79,30 @@ int Place(DATA4* data, long recNo)
 
 // Sortable bytes of an expression's value: text as it is, numbers, dates
 // and date-times as big-endian doubles with the sign folded, logicals T/F.
+bool NumberSort(EXPR4* expr) { return expr4type(expr) != 'C' && expr4type(expr) != 'L'; }
+
+// A number's, date's or date-time's sort value: the double's bits with the
+// sign folded, so that they compare as unsigned values as the numbers do.
+std::uint64_t NumberSortBits(EXPR4* expr)
+{
+    double value = expr4double(expr);
+    if (value == 0)
+        value = 0;
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    return (bits >> 63) ? ~bits : bits | (std::uint64_t(1) << 63);
+}
+
+// Sortable bytes of a text (as it is) or a logical (T/F) value.
 std::string SortKey(EXPR4* expr)
 {
     std::string key;
-    switch (expr4type(expr))
+    if (expr4type(expr) == 'C')
     {
-    case 'C': expr4vary(expr, key); return key;
-    case 'L': return expr4true(expr) == 1 ? "T" : "F";
-    default: {
-        double value = expr4double(expr);
-        if (value == 0)
-            value = 0;
-        std::uint64_t bits;
-        std::memcpy(&bits, &value, 8);
-        bits = (bits >> 63) ? ~bits : bits | (std::uint64_t(1) << 63);
-        key.resize(8);
-        for (int i = 0; i < 8; ++i)
-            key[std::size_t(i)] = char(bits >> (56 - 8 * i));
+        expr4vary(expr, key);
         return key;
     }
-    }
+    return expr4true(expr) == 1 ? "T" : "F";
 }
 
 // Row numbers of a table, sorted and each once, with a mark per row up to
@@ -141,6 +145,7 @@ public:
         // result by the moves, as every table is.
         const std::size_t n = r_.tables.size();
         hints_.resize(n);
+        numberSort_ = r_.sort && NumberSort(r_.sort.get());
         placed_.assign(n, r_.query || r_.sort);
         for (std::size_t k = 0; k < n; ++k)
         {
@@ -184,7 +189,9 @@ public:
             masters.resize(std::size_t(std::max(0L, d4recCount(top->data))));
             std::iota(masters.begin(), masters.end(), 1L);
         }
-        if (r_.sort)
+        if (numberSort_)
+            numberKeys_.reserve(masters.size());
+        else if (r_.sort)
             keys_.reserve(masters.size());
         for (std::size_t i = 0; i < masters.size(); ++i)
         {
@@ -203,11 +210,17 @@ public:
         }
         // Rows met in the sort's order already (an ID sort of rows appended
         // in ID order) keep it: a stable sort would not move them.
-        if (r_.sort && !std::is_sorted(keys_.begin(), keys_.end()))
+        const bool inOrder = numberSort_ ? std::is_sorted(numberKeys_.begin(), numberKeys_.end())
+                                        : std::is_sorted(keys_.begin(), keys_.end());
+        if (r_.sort && !inOrder)
         {
-            std::vector<std::size_t> order(keys_.size());
+            std::vector<std::size_t> order(numberSort_ ? numberKeys_.size() : keys_.size());
             std::iota(order.begin(), order.end(), std::size_t(0));
-            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys_[a] < keys_[b]; });
+            if (numberSort_)
+                std::stable_sort(order.begin(), order.end(),
+                                 [&](std::size_t a, std::size_t b) { return numberKeys_[a] < numberKeys_[b]; });
+            else
+                std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys_[a] < keys_[b]; });
             std::size_t width = r_.tables.size();
             std::vector<long> sorted;
             sorted.reserve(r_.rows.size());
@@ -570,7 +583,9 @@ private:
                 return r4success;
         }
         r_.rows.insert(r_.rows.end(), current_.begin(), current_.end());
-        if (r_.sort)
+        if (numberSort_)
+            numberKeys_.push_back(NumberSortBits(r_.sort.get()));
+        else if (r_.sort)
             keys_.push_back(SortKey(r_.sort.get()));
         return r4success;
     }
@@ -585,6 +600,8 @@ private:
     std::vector<MatchHint> hints_; // per table: where its last look-up arrived
     std::vector<long> matches_;
     std::vector<std::string> keys_;
+    bool numberSort_ = false; // the sort is by a number, date or date-time
+    std::vector<std::uint64_t> numberKeys_;
 };
 
 int Build(Relation& r)

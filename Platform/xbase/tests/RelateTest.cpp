@@ -338,6 +338,42 @@ TEST(ARelation, walksTheRowsOfTheMatchingSqlQueryForEachJoinShape)
          assetRow,
          "SELECT a.ASSET_ID || '|' || f.NAME FROM asset a JOIN folder f ON f.FOLDER_ID = a.FOLDER_ID"
          " ORDER BY a.FOLDER_ID, a.rec"},
+        {"sorted by a negated ID, against the order met",
+         [&] {
+             d4tagSelect(c.asset, nullptr);
+             RELATE4* top = relate4init(c.asset);
+             RELATE4* f = relate4createSlave(top, c.folder, "FOLDER_ID", d4tag(c.folder, "ID_TAG"));
+             relate4errorAction(f, relate4skipRec);
+             relate4sortSet(top, "-ASSET_ID");
+             return top;
+         },
+         assetRow,
+         "SELECT a.ASSET_ID || '|' || f.NAME FROM asset a JOIN folder f ON f.FOLDER_ID = a.FOLDER_ID"
+         " ORDER BY a.ASSET_ID DESC"},
+        {"sorted by a date-time, ties in record order",
+         [&] {
+             d4tagSelect(c.asset, nullptr);
+             RELATE4* top = relate4init(c.asset);
+             RELATE4* f = relate4createSlave(top, c.folder, "FOLDER_ID", d4tag(c.folder, "ID_TAG"));
+             relate4errorAction(f, relate4skipRec);
+             relate4sortSet(top, "TAKEN");
+             return top;
+         },
+         assetRow,
+         "SELECT a.ASSET_ID || '|' || f.NAME FROM asset a JOIN folder f ON f.FOLDER_ID = a.FOLDER_ID"
+         " ORDER BY a.TAKEN, a.rec"},
+        {"sorted by a text, ties in record order",
+         [&] {
+             d4tagSelect(c.asset, nullptr);
+             RELATE4* top = relate4init(c.asset);
+             RELATE4* f = relate4createSlave(top, c.folder, "FOLDER_ID", d4tag(c.folder, "ID_TAG"));
+             relate4errorAction(f, relate4skipRec);
+             relate4sortSet(top, "UPPER(NAME)");
+             return top;
+         },
+         assetRow,
+         "SELECT a.ASSET_ID || '|' || f.NAME FROM asset a JOIN folder f ON f.FOLDER_ID = a.FOLDER_ID"
+         " ORDER BY upper(a.NAME), a.rec"},
         {"two levels: asset to folder to the temporary table of roots",
          [&] {
              c.FillTemp({2, 5, 9});
