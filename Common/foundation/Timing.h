@@ -86,6 +86,10 @@ bool TraceError(DWORD errorCode, const WCHAR* format, ...);
 // TraceError for the thread's last error.
 bool TraceLastError(const WCHAR* format, ...);
 
+// True while a sink takes the trace: a caller may skip making text only
+// the trace would read.
+bool TraceWatched();
+
 using TraceSink = void (*)(const WCHAR* line);
 // Hands every trace line to `sink` instead of discarding it (null
 // discards again); answers the previous sink.

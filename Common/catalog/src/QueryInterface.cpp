@@ -176,8 +176,10 @@ int CDBQueryInterface::GetAssetList(const WCHAR* mask, const INT64* folderIDs, i
                                     const INT64* fillFieldIDs, int fillFieldCount, const INT64* fillMask,
                                     CollectionClass<CDBAssetRec>* results, CQueryResultQueue* queue)
 {
-    const std::u16string name = win32::Format(u"%s,%s,%d,%d,%d", u"CDBQueryInterface::GetAssetList",
-                                              mask ? mask : u"", folderCount, categoryCount, rangeCount);
+    // The scope's line names the criteria, made only when the trace is read.
+    const std::u16string name = TraceWatched() ? win32::Format(u"%s,%s,%d,%d,%d", u"CDBQueryInterface::GetAssetList",
+                                                               mask ? mask : u"", folderCount, categoryCount, rangeCount)
+                                               : std::u16string(u"CDBQueryInterface::GetAssetList");
     TraceScope scope(name.c_str(), /*timed=*/TRUE);
     CATALOG_TABLES_OR_RETURN(m);
     if (!m->GetAssetTable() || !m->GetAssetTable()->GetData())

@@ -492,6 +492,13 @@ int CDBSearch::MainQuery()
     const bool readDuringWalk = mainRowsOnly && !queue && !fillFieldIDs.GetCount() && !(fillMask & kOtherTables);
     INT64 previous = 0;
     int rc = relate4top(relation.top);
+    // The walk's rows are counted once built: room for them all at once.
+    if (const long count = rc == r4success ? relate4count(relation.top) : 0; count > 0)
+    {
+        mainRows.reserve(std::size_t(count));
+        if (readDuringWalk)
+            mainRecords.reserve(std::size_t(count));
+    }
     for (; rc == r4success; rc = relate4skip(relation.top, 1))
     {
         if (d4deleted(data))

@@ -12,6 +12,7 @@
 #include "Common/catalog/FolderInterface.h"
 #include "Common/catalog/JoinCategoryAssetTable.h"
 #include "Common/catalog/LookupListTables.h"
+#include "Common/catalog/QueryInterface.h"
 #include "Common/catalog/SyncDeviceInterface.h"
 #include "Common/catalog/SyncDeviceTables.h"
 #include "Common/catalog/ThumbTables.h"
@@ -473,6 +474,23 @@ TEST_F(AnAssetInterface, tracesItsCountedReadsUnderTheirBucket)
     ASSERT_EQ(Assets()->GetAssetBasicInfo(many.data(), 600, nullptr, 0, &basic), DB_OK);
     EXPECT_TRUE(TraceWatch::Saw(u"CDBAssetInterface::GetAssetBasicInfo(<=750): "));
     EXPECT_EQ(basic.GetCount(), 600u);
+}
+
+TEST_F(AnAssetInterface, tracesTheCriteriaOfAnAssetListWhileTheTraceIsWatched)
+{
+    MustAdd(u"a.jpg");
+    CollectionClass<CDBAssetRec> list;
+    const auto ask = [&] {
+        list.RemoveAll();
+        return core->GetQueryInterface()->GetAssetList(u"*.jpg", &folder, 1, nullptr, 0, nullptr, 0, 0, nullptr, 0,
+                                                       nullptr, 0, nullptr, 0, nullptr, 0, 0, 0, nullptr, 0, nullptr,
+                                                       &list, nullptr);
+    };
+    ASSERT_EQ(ask(), DB_OK);
+    TraceWatch watch;
+    ASSERT_EQ(ask(), DB_OK);
+    EXPECT_EQ(list.GetCount(), 1u);
+    EXPECT_TRUE(TraceWatch::Saw(u"CDBQueryInterface::GetAssetList,*.jpg,1,0,0: "));
 }
 
 // ---- empty value sets ------------------------------------------------------------------------

@@ -137,6 +137,8 @@ ElapsedTimeDisplay SetElapsedTimeDisplay(ElapsedTimeDisplay display) { return g_
 
 TraceSink SetTraceSinkForTests(TraceSink sink) { return g_traceSink.exchange(sink); }
 
+bool TraceWatched() { return g_traceSink.load() != nullptr; }
+
 void DebugTrace(const WCHAR* format, ...)
 {
     if (!format)

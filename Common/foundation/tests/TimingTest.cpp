@@ -148,3 +148,13 @@ TEST(ATraceScope, tracesItsNameWhenItClosesOnEveryPathOut)
     ASSERT_EQ(g_lines.size(), 2u);
     EXPECT_TRUE(LooksLike(g_lines[1], u"CDBExample::Timed: ", u" ms"));
 }
+
+TEST(TheTrace, isWatchedWhileASinkTakesIt)
+{
+    EXPECT_FALSE(TraceWatched());
+    {
+        TraceWatch watch;
+        EXPECT_TRUE(TraceWatched());
+    }
+    EXPECT_FALSE(TraceWatched());
+}
