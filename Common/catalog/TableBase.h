@@ -286,6 +286,9 @@ public:
     CDBTimestamp RowStamp() const;
     // Selects "ID_ND_TAG" and seeks the ID: 1013 on the row, 1017 without one.
     int SeekLiveID(INT64 id);
+    // The live row of each ID as SeekLiveID would find it (0 for none), from
+    // "ID_ND_TAG" alone in one pass: the table does not move.
+    int LiveRowsOf(const std::vector<INT64>& ids, std::vector<long>& rows);
     // An edit's first step: the live row of the ID, locked and read afresh;
     // 1031 (released) when its "TS" is no longer stamp. DB_OK leaves it locked.
     int LockUnchanged(INT64 id, const CDBTimestamp& stamp);

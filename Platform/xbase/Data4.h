@@ -79,6 +79,9 @@ long d4recCount(DATA4* data);
 // The current row number (0 before the first move; recCount + 1 at end).
 long d4recNo(DATA4* data);
 int d4go(DATA4* data, long recNo); // r4success, r4entry for a row outside
+// Asks for row recNo to be fetched meanwhile, ahead of a move to it; the
+// table does not move (a hint: nothing changes, nothing is reported).
+void d4prefetch(DATA4* data, long recNo);
 int d4top(DATA4* data);            // r4success or r4eof when empty
 int d4bottom(DATA4* data);
 int d4skip(DATA4* data, long count); // r4success, r4eof, r4bof

@@ -65,6 +65,11 @@ int t4seekDouble(TAG4* tag, double value);
 // the tag holds it, else r4after or r4eof), without moving the table or
 // reading a row: for checks that only ask whether a row exists.
 int t4lookN(TAG4* tag, const char* key, int length);
+// The rows a seek of each value on a numeric tag would arrive at (0 where
+// it finds none), from the tag alone: the table does not move and no row
+// is read. Values in ascending order are found each near the one before.
+// r4success or an error.
+int t4seekRowsDouble(TAG4* tag, const double* values, long count, long* rows);
 
 // Creates a new compound index for the table from a tag list (replacing any
 // it had; safety applies to an existing file) and fills it. r4success,

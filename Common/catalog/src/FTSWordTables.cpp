@@ -309,18 +309,22 @@ int CDBJoinAssetFTSSearchWordTable::GetAssetIDsByWord(const CString& word, CDBID
     if (!SelectTag("FTS_ID_TAG"))
         return DB_NO_TAG;
     // Each asset once (a word may join an asset through several fields), in
-    // the order of its first join; the set keeps a common word's thousands
-    // of assets from being searched again at every join.
-    CDBIDSet seen;
+    // the order of its first join. Joins are added asset by asset, so their
+    // assets mostly ascend: while they do, a greater ID is new and a smaller
+    // one is looked for among them; only those out of order go into a set.
+    std::vector<INT64> ascending;
+    CDBIDSet others;
     int rc = SeekDouble(wordID);
     for (; rc == r4success; rc = SeekNextDouble(wordID))
     {
         const INT64 asset = GetInt64("ASSET_ID");
-        if (!seen.Contains(asset))
-        {
-            seen.Insert(asset);
-            assetIDs.Add(asset);
-        }
+        if (ascending.empty() || asset > ascending.back())
+            ascending.push_back(asset);
+        else if (std::binary_search(ascending.begin(), ascending.end(), asset) || others.Contains(asset))
+            continue;
+        else
+            others.Insert(asset);
+        assetIDs.Add(asset);
     }
     return rc < 0 ? MapResult(rc) : DB_OK;
 }

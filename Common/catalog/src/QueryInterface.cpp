@@ -311,11 +311,25 @@ int CDBQueryInterface::FullTextSearch(const WCHAR* text, int flags, const CDBIDV
     CDBFolderPath paths(core);
     CDBIsFolderRemovable removable(core);
     const int n = running.GetCount();
+    // The assets' rows are found in one pass through the ID tag and read
+    // there, each fetched some assets ahead; a row another connection
+    // changed since (no longer the asset's live row) is sought again.
+    std::vector<long> rows;
+    if (const int status = assets->LiveRowsOf(running.Ids(), rows); status != DB_OK)
+        return status;
+    DATA4* data = assets->GetData();
+    constexpr int kRowsAhead = 8;
     for (int k = 0; k < n; ++k)
     {
         const INT64 id = running.GetAt(k);
+        if (k + kRowsAhead < n)
+            d4prefetch(data, rows[std::size_t(k + kRowsAhead)]);
+        const long row = rows[std::size_t(k)];
+        const bool placed = row > 0 && d4go(data, row) == r4success && !d4deleted(data) &&
+                            assets->GetInt64("ASSET_ID") == id;
         auto record = std::make_unique<CDBAssetRec>();
-        if (const int status = assets->GetRecordByID(id, mask, fillFieldIDs, *record, 1); status != DB_OK)
+        if (const int status = assets->GetRecordByID(id, mask, fillFieldIDs, *record, placed ? 0 : 1);
+            status != DB_OK)
             return status;
         if (mask[0] & ASSET_FOLDER_PATH)
             if (const int status = paths.FillAssetFolder(*record); status != DB_OK)

@@ -1206,6 +1206,20 @@ int CDBTableBase::SeekLiveID(INT64 id)
     return rc < 0 ? MapResult(rc) : DB_NOT_FOUND;
 }
 
+int CDBTableBase::LiveRowsOf(const std::vector<INT64>& ids, std::vector<long>& rows)
+{
+    rows.clear();
+    if (!data)
+        return DB_TABLE_NOT_OPEN;
+    TAG4* tag = GetTag(kLiveKeyTag);
+    if (!tag)
+        return DB_NO_TAG;
+    const std::vector<double> values(ids.begin(), ids.end());
+    rows.resize(ids.size());
+    const int rc = t4seekRowsDouble(tag, values.data(), long(values.size()), rows.data());
+    return rc < 0 ? MapResult(rc) : DB_OK;
+}
+
 int CDBTableBase::LockUnchanged(INT64 id, const CDBTimestamp& stamp)
 {
     if (const int found = SeekLiveID(id); found != DB_OK)

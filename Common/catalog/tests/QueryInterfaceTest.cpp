@@ -8,6 +8,7 @@
 #include "Common/catalog/Connection.h"
 #include "Common/catalog/FieldSetTables.h"
 #include "Common/catalog/FileTypeTables.h"
+#include "Common/catalog/FTSWordTables.h"
 #include "Common/catalog/FolderTable.h"
 #include "Common/catalog/QueryInterface.h"
 #include "Common/catalog/QueryResultQueue.h"
@@ -71,6 +72,77 @@ TEST_F(QueryInterface, evaluatesFullTextTermsWithTheirOperators)
     EXPECT_EQ(FullText(u"c.j", CDBQueryInterface::FTS_NAMES), std::vector<INT64>{both});
     CollectionClass<CDBAssetRec>* none = nullptr;
     EXPECT_EQ(Query()->FullTextSearch(u"cat", 0, CDBIDVector(), nullptr, none, nullptr), DB_BAD_ARGUMENT);
+}
+
+// The hits are read from the rows their IDs' one look-up found: each record
+// is the one a read by its ID gives, for hits in and out of ID order, among
+// deleted assets and rewritten rows.
+TEST_F(QueryInterface, fillsEachFullTextHitAsAReadByItsIDDoes)
+{
+    std::vector<INT64> sea, sky;
+    for (int i = 0; i < 60; ++i)
+    {
+        const INT64 id = Captioned((u"w" + Digits16(i) + u".jpg").c_str(), i % 3 ? u"sea shore" : u"blue sky");
+        (i % 3 ? sea : sky).push_back(id);
+    }
+    for (int i : {4, 5, 31})
+        ASSERT_EQ(core->GetAssetInterface()->DeleteAsset(sea[std::size_t(i)], 0), DB_OK);
+    for (int i : {4, 5, 31})
+        sea[std::size_t(i)] = 0;
+    // A rewritten row of a hit, and a new asset after the deleted ones.
+    CDBAssetRec rewritten;
+    const DWORD all[2] = {0xFFFFFFFF, 0xFFFFFFFF};
+    ASSERT_EQ(Table()->GetRecordByID(sky[2], all, CDBIDVector(), rewritten, 1), DB_OK);
+    rewritten.SORT_ORDER = 77;
+    rewritten.writeMask[0] = ASSET_SORT_ORDER;
+    ASSERT_EQ(Table()->UpdateRecord(rewritten, 0), DB_OK);
+    sky.push_back(Captioned(u"late.jpg", u"sky"));
+    // An early asset gains the word after later ones: its join comes out of
+    // ID order, and the word lists it once.
+    CDBAssetRec gains;
+    ASSERT_EQ(Table()->GetRecordByID(sea[0], all, CDBIDVector(), gains, 1), DB_OK);
+    gains.CAPTION = u"sea sky sky";
+    gains.writeMask[0] = ASSET_CAPTION;
+    ASSERT_EQ(Table()->UpdateRecord(gains, 0), DB_OK);
+    sky.push_back(sea[0]);
+    CDBIDVector skyIDs;
+    ASSERT_EQ(manager->GetJoinAssetFTSWordTable()->GetAssetIDsByWord(u"sky", skyIDs), DB_OK);
+    EXPECT_EQ(skyIDs.Ids(), sky) << "in the order of their first joins, each once";
+    const INT64 mask = CDBSearch::DEFAULT_FILL_MASK | ASSET_CAPTION;
+    const DWORD readMask[2] = {DWORD(mask & 0xFFFFFFFF), DWORD(UINT64(mask) >> 32)};
+    const auto row = [](const CDBAssetRec& r) {
+        return Narrow(r.NAME.GetString()) + "|" + std::to_string(r.ASSET_ID) + "|" + std::to_string(r.FOLDER_ID) + "|" +
+               std::to_string(r.FILE_TP_ID) + "|" + std::to_string(r.SORT_ORDER) + "|" +
+               Narrow(r.CAPTION.GetString()) + "|" + std::to_string(r.TS.value) + "|" +
+               std::to_string(r.loadedMask[0]) + "|" + std::to_string(r.loadedMask[1]);
+    };
+    for (const char16_t* text : {u"sea", u"sky |sea", u"shore |sky"})
+    {
+        SCOPED_TRACE(Narrow(text));
+        CollectionClass<CDBAssetRec> results;
+        ASSERT_EQ(Query()->FullTextSearch(text, 0, CDBIDVector(), &mask, &results, nullptr), DB_OK);
+        std::vector<std::string> filled, read;
+        std::vector<INT64> ids;
+        for (CDBAssetRec* r : results.Items())
+        {
+            filled.push_back(row(*r));
+            ids.push_back(r->ASSET_ID);
+            CDBAssetRec byID;
+            ASSERT_EQ(Table()->GetRecordByID(r->ASSET_ID, readMask, CDBIDVector(), byID, 1), DB_OK);
+            read.push_back(row(byID));
+        }
+        EXPECT_EQ(filled, read);
+        std::vector<INT64> want;
+        for (INT64 id : sea)
+            if (id)
+                want.push_back(id);
+        if (text[1] != u'e')
+            want.insert(want.end(), sky.begin(), sky.end());
+        std::sort(want.begin(), want.end());
+        want.erase(std::unique(want.begin(), want.end()), want.end());
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, want);
+    }
 }
 
 TEST_F(QueryInterface, streamsTwoHundredFiftyHitsAsBatchesOfAHundred)

@@ -382,6 +382,27 @@ int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out, Match
     });
 }
 
+int TagFirstRows(TAG4* tag, const std::vector<std::string>& keys, std::size_t match, std::vector<long>& out)
+{
+    return LookUp(tag, out, /*reportDamage=*/false, [&](INDEX4* index) {
+        MatchHint hint;
+        for (const std::string& key : keys)
+        {
+            const INDEX4::Step at = LowerFromHint(index, tag, key, &hint);
+            hint.index = index;
+            hint.epoch = index->epoch;
+            hint.edits = index->edits;
+            hint.offset = at.node ? at.node->offset : 0;
+            hint.at = at;
+            hint.key = key;
+            out.push_back(at.node && at.node->Key(at.index).compare(0, match, key, 0, match) == 0
+                              ? long(at.node->Recno(at.index))
+                              : 0);
+        }
+        return r4success;
+    });
+}
+
 int TagRanges(TAG4* tag, const std::vector<ValueRange>& ranges, std::vector<long>& out, std::size_t limit)
 {
     if (tag->keyType == 'C' || tag->keyType == 'L')

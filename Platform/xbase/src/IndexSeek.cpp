@@ -185,6 +185,29 @@ int d4seekNextDouble(DATA4* data, double value) { return SeekNumber(data, data ?
 int t4seekN(TAG4* tag, const char* key, int length) { return tag ? SeekText(tag->index->data, tag, key, length, false) : e4parmNull; }
 int t4seekDouble(TAG4* tag, double value) { return tag ? SeekNumber(tag->index->data, tag, value, false) : e4parmNull; }
 
+int t4seekRowsDouble(TAG4* tag, const double* values, long count, long* rows)
+{
+    if (!tag || (count > 0 && (!values || !rows)))
+        return e4parmNull;
+    DATA4* data = tag->index->data;
+    if (tag->keyType == 'C' || tag->keyType == 'L')
+        return Fail(data, e4parm, "tag " + tag->name + " has text keys");
+    if (int rc = RefuseUnusable(data, tag); rc != r4success)
+        return rc;
+    if (int rc = FlushRecord(data); rc < 0)
+        return rc;
+    std::vector<std::string> keys;
+    keys.reserve(std::size_t(std::max(0L, count)));
+    for (long i = 0; i < count; ++i)
+        keys.push_back(INDEX4::NumberKey(tag, values[i]));
+    std::vector<long> found;
+    found.reserve(keys.size());
+    if (int rc = TagFirstRows(tag, keys, keys.empty() ? 0 : keys.front().size(), found); rc != r4success)
+        return rc;
+    std::copy(found.begin(), found.end(), rows);
+    return r4success;
+}
+
 int t4lookN(TAG4* tag, const char* text, int length)
 {
     if (!tag)

@@ -601,6 +601,10 @@ enum class Match { exact, scan, approx };
 // from there when its entry is a few on.
 struct MatchHint;
 int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out, MatchHint* hint = nullptr);
+// The row of the first entry of each key (match bytes of it compared), 0
+// where the tag holds none; keys in ascending order are found each from
+// where the one before arrived.
+int TagFirstRows(TAG4* tag, const std::vector<std::string>& keys, std::size_t match, std::vector<long>& out);
 // Values of a numeric, date or date-time column, both ends included (the
 // units an expression reads the column in: days, milliseconds).
 struct ValueRange

@@ -742,6 +742,12 @@ int d4go(DATA4* data, long recNo)
     return ReadRecord(data, recNo);
 }
 
+void d4prefetch(DATA4* data, long recNo)
+{
+    if (data && recNo >= 1 && recNo <= data->count)
+        PrefetchWholeRow(data, recNo);
+}
+
 int xbase::GoRow(DATA4* data, long recNo)
 {
     if (recNo > data->count)

@@ -853,6 +853,80 @@ TEST(ANumberSeekText, findsWhatASeekOfItsNumberFinds)
     d4close(data);
 }
 
+// The rows of many values at once, looked up each from where the one
+// before arrived: the rows the seek of each finds, the table unmoved, for
+// values near and far apart, repeated, lacking, before the first and past
+// the last, in ascending and other orders, through a filtered tag, and
+// after rows change between two calls.
+TEST(ARowLookUp, findsForEachValueTheRowItsSeekArrivesAt)
+{
+    const FIELD4INFO fields[] = {{"V", 'B', 8, 0, 0}, {"Q", 'I', 4, 0, 0},
+                                 {"ID", 'B', 8, 0, r4autoIncrement}, {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"V_TAG", "V", nullptr, 0, 0},
+                             {"Q_TAG", "Q", nullptr, 0, 0},
+                             {"ID_ND_TAG", "ID", ".NOT. DELETED()", r4unique, 0},
+                             {"ID_TEXT", "STR(ID, 10)", nullptr, 0, 0},
+                             {nullptr, nullptr, nullptr, 0, 0}};
+    Engine engine;
+    DATA4* data = d4create(&engine.code, (ScratchDir() + "/rows").c_str(), fields, tags);
+    ASSERT_NE(data, nullptr) << error4text(&engine.code);
+    std::mt19937 random(5);
+    const auto append = [&](int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            d4appendStart(data);
+            f4assignDouble(d4field(data, "V"), double(random() % 3000) / 2); // repeats, halves
+            f4assignInt(d4field(data, "Q"), int(random() % 20001) - 10000);
+            ASSERT_EQ(d4append(data), r4success);
+        }
+    };
+    append(6000); // many leaves per tag
+    for (long row = 7; row <= 6000; row += 13)
+    {
+        ASSERT_EQ(d4go(data, row), r4success);
+        d4delete(data);
+        ASSERT_EQ(d4write(data, -1), r4success);
+    }
+    std::vector<double> values;
+    for (double v = -3; v < 6100; v += v < 300 ? 1 : v < 2000 ? 7 : 61)
+        values.push_back(v); // ascending: every one, a few entries on, far on
+    for (double v : {5.0, 5.0, 5.5, 1499.5, 1500.0, 3.0, -10000.0, 10000.0, 2.0, 6001.0, 7.0, 0.0, 1e12})
+        values.push_back(v); // repeated, lacking, back again, before and past the ends
+    const auto check = [&](const char* name) {
+        SCOPED_TRACE(name);
+        TAG4* tag = d4tag(data, name);
+        ASSERT_EQ(d4go(data, 3), r4success);
+        const std::string before = Trim(f4str(d4field(data, "V")));
+        std::vector<long> rows(values.size(), -1);
+        ASSERT_EQ(t4seekRowsDouble(tag, values.data(), long(values.size()), rows.data()), r4success);
+        EXPECT_EQ(d4recNo(data), 3) << "the table stays on its row";
+        EXPECT_EQ(Trim(f4str(d4field(data, "V"))), before);
+        std::vector<long> sought;
+        for (double v : values)
+            sought.push_back(t4seekDouble(tag, v) == r4success ? d4recNo(data) : 0);
+        EXPECT_EQ(rows, sought);
+        EXPECT_GT(std::count_if(sought.begin(), sought.end(), [](long r) { return r > 0; }), 100);
+        EXPECT_GT(std::count(sought.begin(), sought.end(), 0L), 10);
+    };
+    for (const char* name : {"V_TAG", "Q_TAG", "ID_ND_TAG"})
+        check(name);
+    // Changed between two calls: appended rows, a deleted and a recalled one.
+    append(500);
+    ASSERT_EQ(d4go(data, 20), r4success);
+    d4delete(data);
+    ASSERT_EQ(d4write(data, -1), r4success);
+    ASSERT_EQ(d4go(data, 7), r4success);
+    d4recall(data);
+    ASSERT_EQ(d4write(data, -1), r4success);
+    for (const char* name : {"V_TAG", "ID_ND_TAG"})
+        check(name);
+    long row = 0;
+    EXPECT_EQ(t4seekRowsDouble(d4tag(data, "ID_TEXT"), values.data(), 1, &row), e4parm) << "text keys";
+    EXPECT_EQ(t4seekRowsDouble(nullptr, values.data(), 1, &row), e4parmNull);
+    EXPECT_EQ(t4seekRowsDouble(d4tag(data, "V_TAG"), nullptr, 0, nullptr), r4success) << "no values";
+    d4close(data);
+}
+
 // The rows a walk reads come from memory the engine keeps for the next
 // opening after a table closes: a table opened next, of the same size but
 // other values, walks with its own values only, both ways and in two
