@@ -437,6 +437,7 @@ struct TAG4
         std::uint64_t epoch = 0, edits = 0;
         std::vector<std::pair<xbase::Node*, std::size_t>> path; // interior nodes and the child taken
         xbase::Node* leaf = nullptr;
+        std::size_t at = 0; // where the last look-up arrived in the leaf
     } finger;
 };
 
@@ -691,6 +692,16 @@ struct INDEX4 : Index4Hooks
 
     bool Accepts(TAG4* tag) { return !tag->forExpr || expr4true(tag->forExpr.get()) == 1; }
     std::string Key(TAG4* tag);
+    // The key of the current row in a buffer of this index, valid until
+    // the next call: the checks and inserts of every append make no
+    // string of their own.
+    const std::string& KeyNow(TAG4* tag)
+    {
+        keyNow.resize(std::size_t(tag->keyLen));
+        KeyInto(tag, keyNow.data(), keyScratch);
+        return keyNow;
+    }
+    std::string keyNow, keyScratch;
     // The key of the current row into out (keyLen bytes); scratch is reused.
     void KeyInto(TAG4* tag, char* out, std::string& scratch);
     static std::string NumberKey(TAG4* tag, double value);

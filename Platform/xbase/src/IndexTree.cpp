@@ -242,10 +242,19 @@ Node* INDEX4::DescendNear(TAG4* tree, const std::string& key, std::uint32_t recn
 INDEX4::Step INDEX4::Lower(TAG4* tree, const std::string& key, std::uint32_t recno)
 {
     Node* node = DescendNear(tree, key, recno);
+    const Target target{key, recno};
+    TAG4::Finger& f = tree->finger;
     int guard = 0;
     while (node)
     {
-        const std::size_t pos = node->LowerIndex(node->Size(), Target{key, recno});
+        // Look-ups of keys in ascending order (the rows of a relation, the
+        // checks of a build) go on from where the one before arrived in
+        // its leaf, when that entry is below the key.
+        const bool near = node == f.leaf && f.at < node->Size() && node->Before(f.at, target);
+        const std::size_t pos =
+            near ? node->GallopFrom(f.at + 1, node->Size(), target) : node->LowerIndex(node->Size(), target);
+        if (node == f.leaf)
+            f.at = pos;
         if (pos != node->Size())
             return {node, pos};
         if (node->right == kNone || std::uint32_t(++guard) > fileEnd / kPage)
@@ -436,7 +445,7 @@ int INDEX4::CheckAppend(DATA4*)
         return Fail(data, e4index, why);
     Revalidate();
     for (auto& tag : tags)
-        if (tag->unique && Accepts(tag.get()) && Contains(tag.get(), Key(tag.get()), kNone))
+        if (tag->unique && Accepts(tag.get()) && Contains(tag.get(), KeyNow(tag.get()), kNone))
             return Fail(data, r4unique, "tag " + tag->name + " refused a duplicate key");
     return r4success;
 }
@@ -445,7 +454,6 @@ int INDEX4::Appended(DATA4*, long recNo)
 {
     constexpr std::size_t kMostPending = std::size_t(1) << 18;
     bool defer = Buffered(data);
-    std::string scratch;
     for (std::size_t t = 0; t < tags.size(); ++t)
     {
         TAG4* tag = tags[t].get();
@@ -456,7 +464,7 @@ int INDEX4::Appended(DATA4*, long recNo)
             // A key of a counter lands where the one before did.
             if (mergeHints.size() < tags.size())
                 mergeHints.resize(tags.size());
-            if (int rc = Insert(tag, Key(tag), std::uint32_t(recNo), &mergeHints[t]); rc != r4success)
+            if (int rc = Insert(tag, KeyNow(tag), std::uint32_t(recNo), &mergeHints[t]); rc != r4success)
                 return rc;
             continue;
         }
@@ -464,7 +472,7 @@ int INDEX4::Appended(DATA4*, long recNo)
             pending.resize(tags.size());
         Pending& p = pending[t];
         p.keys.resize(p.keys.size() + std::size_t(tag->keyLen));
-        KeyInto(tag, p.keys.data() + p.keys.size() - std::size_t(tag->keyLen), scratch);
+        KeyInto(tag, p.keys.data() + p.keys.size() - std::size_t(tag->keyLen), keyScratch);
         p.recnos.push_back(std::uint32_t(recNo));
         ++pendingCount;
     }
@@ -574,7 +582,7 @@ int INDEX4::CheckWrite(DATA4*, long recNo, const std::vector<char>&)
         return Fail(data, e4index, why);
     Revalidate();
     for (auto& tag : tags)
-        if (tag->unique && Accepts(tag.get()) && Contains(tag.get(), Key(tag.get()), std::uint32_t(recNo)))
+        if (tag->unique && Accepts(tag.get()) && Contains(tag.get(), KeyNow(tag.get()), std::uint32_t(recNo)))
             return Fail(data, r4unique, "tag " + tag->name + " refused a duplicate key");
     return r4success;
 }
