@@ -20,24 +20,37 @@ bool IsDelimiter(WCHAR c)
             return true;
     return false;
 }
+
+bool IsTrimmed(WCHAR c)
+{
+    for (const WCHAR* t = kTrimSet; *t; ++t)
+        if (*t == c)
+            return true;
+    return false;
+}
 } // namespace
 
 void CreateFTSWordList(const CString& text, CStringList& words)
 {
-    int at = 0;
+    const WCHAR* s = text.GetString();
     const int n = text.GetLength();
+    int at = 0;
     while (at < n)
     {
-        while (at < n && IsDelimiter(text[at]))
+        while (at < n && IsDelimiter(s[at]))
             ++at;
         if (at >= n)
             break;
-        const int start = at;
-        while (at < n && !IsDelimiter(text[at]))
+        int start = at;
+        while (at < n && !IsDelimiter(s[at]))
             ++at;
-        CString token = text.Mid(start, at - start);
-        token.Trim(kTrimSet);
-        words.AddTail(token);
+        // The trim set's characters off both ends of the token, taken once.
+        int end = at;
+        while (end > start && IsTrimmed(s[end - 1]))
+            --end;
+        while (start < end && IsTrimmed(s[start]))
+            ++start;
+        words.AddTail(CString(s + start, end - start));
     }
 }
 

@@ -342,6 +342,9 @@ TEST(FullTextWords, splitAtBlanksPlusAndBarAndTrimPunctuation)
         {u"", {}},
         {u"++||", {}},
         {u"Ägypten, 2009!", {"Ägypten", "2009"}},
+        {u"--x--  (a-b) 'c'|\"d\"", {"x", "a-b", "c", "d"}},
+        {u"~`!@#^&*(){}[] end", {"", "end"}},
+        {u"ü.", {"ü"}},
     };
     for (const Case& c : cases)
     {
