@@ -117,16 +117,27 @@ public:
         std::sort(rows.begin(), rows.end());
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
         rows_ = std::move(rows);
-        marks_.assign(rows_.empty() || rows_.back() < 0 ? 0 : std::size_t(rows_.back()) + 1, false);
+        // A few rows are looked for among themselves: marks up to the
+        // highest of them would cost more to clear than the searches.
+        marks_.clear();
+        if (rows_.size() <= kSearchedRows)
+            return;
+        marks_.assign(rows_.back() < 0 ? 0 : std::size_t(rows_.back()) + 1, false);
         for (long row : rows_)
             if (row >= 0)
                 marks_[std::size_t(row)] = true;
     }
-    bool Contains(long row) const { return row >= 0 && std::size_t(row) < marks_.size() && marks_[std::size_t(row)]; }
+    bool Contains(long row) const
+    {
+        if (rows_.size() <= kSearchedRows)
+            return std::binary_search(rows_.begin(), rows_.end(), row);
+        return row >= 0 && std::size_t(row) < marks_.size() && marks_[std::size_t(row)];
+    }
     const std::vector<long>& Rows() const { return rows_; }
     std::size_t Size() const { return rows_.size(); }
 
 private:
+    static constexpr std::size_t kSearchedRows = 256;
     std::vector<long> rows_;
     std::vector<bool> marks_;
 };
