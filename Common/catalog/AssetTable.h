@@ -105,6 +105,8 @@ public:
     int AddRecordDirect(CDBAssetRec& record);
     int ReadBasicFields(CDBAssetRec& record);
     int ReadRecord(CDBAssetRec& record, const DWORD mask[2]);
+    // The current row's ASSET_ID, read as ReadRecord reads it.
+    INT64 GetRowAssetID();
     int GetRecordByID(INT64 assetID, const DWORD mask[2], const CDBIDVector& fieldIDs, CDBAssetRec& record,
                       int seek);
     int AddLookupValues(INT64 assetID, const CDBIDVector& fieldIDs, CDBFieldValueRecMap* values);

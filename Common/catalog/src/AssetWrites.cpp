@@ -506,6 +506,12 @@ const CDBAssetTable::RowColumns& CDBAssetTable::ReadColumns()
     return rowColumns;
 }
 
+INT64 CDBAssetTable::GetRowAssetID()
+{
+    FIELD4* id = ReadColumns().id;
+    return id ? f4int64(id) : 0;
+}
+
 int CDBAssetTable::ReadRecord(CDBAssetRec& r, const DWORD mask[2])
 {
     // The columns of every read go by their fields, the others by name.

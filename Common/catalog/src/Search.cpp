@@ -507,7 +507,7 @@ int CDBSearch::MainQuery()
             continue;
         if ((joinFlags & JOIN_ASSET_TYPE) && d4deleted(typeJoins->GetData()))
             continue;
-        const INT64 id = assets->GetInt64("ASSET_ID");
+        const INT64 id = assets->GetRowAssetID();
         if (id != previous)
             phraseLookups.ResetCounts();
         previous = id;
@@ -1040,7 +1040,7 @@ int CDBSearch::ReadResult(INT64 assetID, long rowNo, std::unique_ptr<CDBAssetRec
     {
         if (d4eof(data) || d4recNo(data) != rowNo)
             d4go(data, rowNo);
-        placed = !d4eof(data) && d4recNo(data) == rowNo && !d4deleted(data) && assets->GetInt64("ASSET_ID") == assetID;
+        placed = !d4eof(data) && d4recNo(data) == rowNo && !d4deleted(data) && assets->GetRowAssetID() == assetID;
     }
     if (const int status = assets->GetRecordByID(assetID, readMask, fillFieldIDs, *record, placed ? 0 : 1);
         status != DB_OK)
