@@ -131,7 +131,15 @@ TextCase* TextCaseOf(unsigned char codePageMark)
 std::string CaseText(TextCase* tc, const std::string& text, bool toUpper)
 {
     if (!tc)
-        return toUpper ? win32::Utf8Upper(text) : win32::Utf8Lower(text);
+    {
+        // A column's value comes padded with blanks, which no case changes:
+        // only the text before them is mapped.
+        const std::size_t used = text.find_last_not_of(' ') + 1;
+        const std::string_view value(text.data(), used);
+        std::string out = toUpper ? win32::Utf8Upper(value) : win32::Utf8Lower(value);
+        out.append(text.size() - used, ' ');
+        return out;
+    }
     if (!tc->singleByte)
         return tc->Through(text, toUpper);
     std::string out = text;

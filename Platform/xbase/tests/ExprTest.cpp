@@ -318,6 +318,10 @@ TEST_F(Expressions, buildTheKeysOfTheCatalogTags)
         {Format("LEFT(UPPER(%s), %d)", "NAME", 240), 1, "ZOË" + std::string(236, ' '), 240},
         {Format("LEFT(%s, %d)", "VALUE", 40), 3, "Banana" + std::string(34, ' '), 40},
         {"UPPER(VALUE)", 1, "APPLE PIE" + std::string(246, ' '), 255},
+        {"UPPER(NAME)", 3, "  ZOE" + std::string(1035, ' '), 1040},
+        {"LOWER(NAME)", 2, "zoë" + std::string(1036, ' '), 1040},
+        {"UPPER(NAME + 'x ')", 4, "ÄRGER IM BÜRO" + std::string(1025, ' ') + "X ", 1042},
+        {"LOWER(TRIM(NAME) + '  ')", 4, "ärger im büro  ", -1},
         {"TRIM(NAME) + LTRIM(NAME)", 3, "  zoezoe" + std::string(1035, ' '), -1},
         {"PADR(\"ab\", 4, \"*\")", 1, "ab**", 4},
     };
