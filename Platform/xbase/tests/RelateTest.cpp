@@ -252,6 +252,20 @@ TEST(ARelation, walksTheRowsOfTheMatchingSqlQueryForEachJoinShape)
     Catalog c(&engine.code);
     ASSERT_NE(c.temp, nullptr);
     auto assetRow = [&] { return Id(c.asset, "ASSET_ID") + "|" + Trim(f4str(d4field(c.folder, "NAME"))); };
+    // Assets with their folders, walked through a tag (null: in record
+    // order) and sorted.
+    auto sortedBy = [&](const char* walked, const char* sort) {
+        return [&c, walked, sort] {
+            d4tagSelect(c.asset, walked ? d4tag(c.asset, walked) : nullptr);
+            RELATE4* top = relate4init(c.asset);
+            RELATE4* f = relate4createSlave(top, c.folder, "FOLDER_ID", d4tag(c.folder, "ID_TAG"));
+            relate4errorAction(f, relate4skipRec);
+            relate4sortSet(top, sort);
+            return top;
+        };
+    };
+    const std::string inFolders =
+        "SELECT a.ASSET_ID || '|' || f.NAME FROM asset a JOIN folder f ON f.FOLDER_ID = a.FOLDER_ID";
     const std::vector<RelationShape> cases = {
         {"exact, unmatched master rows skipped",
          [&] {
@@ -303,77 +317,18 @@ TEST(ARelation, walksTheRowsOfTheMatchingSqlQueryForEachJoinShape)
          " WHERE j.del = 0 ORDER BY j.CAT_ID, t.TEMPID, j.rec"},
         // Rows met in the order a sort asks for keep it, ties in the
         // order met; others are sorted.
-        {"sorted by the ID the rows were appended in",
-         [&] {
-             RELATE4* top = relate4init(c.asset);
-             RELATE4* f = relate4createSlave(top, c.folder, "FOLDER_ID", d4tag(c.folder, "ID_TAG"));
-             relate4errorAction(f, relate4skipRec);
-             relate4sortSet(top, "ASSET_ID");
-             return top;
-         },
-         assetRow,
-         "SELECT a.ASSET_ID || '|' || f.NAME FROM asset a JOIN folder f ON f.FOLDER_ID = a.FOLDER_ID"
-         " ORDER BY a.ASSET_ID"},
-        {"sorted by the ID while walked in name order",
-         [&] {
-             d4tagSelect(c.asset, d4tag(c.asset, "NAME_TAG"));
-             RELATE4* top = relate4init(c.asset);
-             RELATE4* f = relate4createSlave(top, c.folder, "FOLDER_ID", d4tag(c.folder, "ID_TAG"));
-             relate4errorAction(f, relate4skipRec);
-             relate4sortSet(top, "ASSET_ID");
-             return top;
-         },
-         assetRow,
-         "SELECT a.ASSET_ID || '|' || f.NAME FROM asset a JOIN folder f ON f.FOLDER_ID = a.FOLDER_ID"
-         " ORDER BY a.ASSET_ID"},
-        {"sorted by a folder ID many rows share, ties in record order",
-         [&] {
-             d4tagSelect(c.asset, nullptr);
-             RELATE4* top = relate4init(c.asset);
-             RELATE4* f = relate4createSlave(top, c.folder, "FOLDER_ID", d4tag(c.folder, "ID_TAG"));
-             relate4errorAction(f, relate4skipRec);
-             relate4sortSet(top, "FOLDER_ID");
-             return top;
-         },
-         assetRow,
-         "SELECT a.ASSET_ID || '|' || f.NAME FROM asset a JOIN folder f ON f.FOLDER_ID = a.FOLDER_ID"
-         " ORDER BY a.FOLDER_ID, a.rec"},
-        {"sorted by a negated ID, against the order met",
-         [&] {
-             d4tagSelect(c.asset, nullptr);
-             RELATE4* top = relate4init(c.asset);
-             RELATE4* f = relate4createSlave(top, c.folder, "FOLDER_ID", d4tag(c.folder, "ID_TAG"));
-             relate4errorAction(f, relate4skipRec);
-             relate4sortSet(top, "-ASSET_ID");
-             return top;
-         },
-         assetRow,
-         "SELECT a.ASSET_ID || '|' || f.NAME FROM asset a JOIN folder f ON f.FOLDER_ID = a.FOLDER_ID"
-         " ORDER BY a.ASSET_ID DESC"},
-        {"sorted by a date-time, ties in record order",
-         [&] {
-             d4tagSelect(c.asset, nullptr);
-             RELATE4* top = relate4init(c.asset);
-             RELATE4* f = relate4createSlave(top, c.folder, "FOLDER_ID", d4tag(c.folder, "ID_TAG"));
-             relate4errorAction(f, relate4skipRec);
-             relate4sortSet(top, "TAKEN");
-             return top;
-         },
-         assetRow,
-         "SELECT a.ASSET_ID || '|' || f.NAME FROM asset a JOIN folder f ON f.FOLDER_ID = a.FOLDER_ID"
-         " ORDER BY a.TAKEN, a.rec"},
-        {"sorted by a text, ties in record order",
-         [&] {
-             d4tagSelect(c.asset, nullptr);
-             RELATE4* top = relate4init(c.asset);
-             RELATE4* f = relate4createSlave(top, c.folder, "FOLDER_ID", d4tag(c.folder, "ID_TAG"));
-             relate4errorAction(f, relate4skipRec);
-             relate4sortSet(top, "UPPER(NAME)");
-             return top;
-         },
-         assetRow,
-         "SELECT a.ASSET_ID || '|' || f.NAME FROM asset a JOIN folder f ON f.FOLDER_ID = a.FOLDER_ID"
-         " ORDER BY upper(a.NAME), a.rec"},
+        {"sorted by the ID the rows were appended in", sortedBy(nullptr, "ASSET_ID"), assetRow,
+         inFolders + " ORDER BY a.ASSET_ID"},
+        {"sorted by the ID while walked in name order", sortedBy("NAME_TAG", "ASSET_ID"), assetRow,
+         inFolders + " ORDER BY a.ASSET_ID"},
+        {"sorted by a folder ID many rows share, ties in record order", sortedBy(nullptr, "FOLDER_ID"), assetRow,
+         inFolders + " ORDER BY a.FOLDER_ID, a.rec"},
+        {"sorted by a negated ID, against the order met", sortedBy(nullptr, "-ASSET_ID"), assetRow,
+         inFolders + " ORDER BY a.ASSET_ID DESC"},
+        {"sorted by a date-time, ties in record order", sortedBy(nullptr, "TAKEN"), assetRow,
+         inFolders + " ORDER BY a.TAKEN, a.rec"},
+        {"sorted by a text, ties in record order", sortedBy(nullptr, "UPPER(NAME)"), assetRow,
+         inFolders + " ORDER BY upper(a.NAME), a.rec"},
         {"two levels: asset to folder to the temporary table of roots",
          [&] {
              c.FillTemp({2, 5, 9});
