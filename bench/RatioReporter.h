@@ -5,7 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +21,38 @@ namespace benchratio
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    RatioReporter() : ConsoleReporter(ConsoleOptions()) {}
+
+    // A reporter of our own does not get the library's reading of
+    // --benchmark_color (Initialize has taken it out of argv by now), so it
+    // is read again from the command line: "auto" or none colours a terminal
+    // only, as the library's own reporter does.
+    static OutputOptions ConsoleOptions()
+    {
+        std::ifstream in("/proc/self/cmdline", std::ios::binary);
+        const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string flag = "--benchmark_color=";
+        std::string value = "auto";
+        for (std::size_t at = 0; at < all.size(); at = all.find('\0', at) + 1)
+        {
+            if (all.compare(at, flag.size(), flag) == 0)
+                value = all.substr(at + flag.size(), all.find('\0', at) - at - flag.size());
+            if (all.find('\0', at) == std::string::npos)
+                break;
+        }
+        bool colour;
+        if (value == "true" || value == "yes" || value == "1")
+            colour = true;
+        else if (value == "false" || value == "no" || value == "0")
+            colour = false;
+        else
+        {
+            const char* term = std::getenv("TERM");
+            colour = isatty(STDOUT_FILENO) && term && std::string(term) != "dumb";
+        }
+        return colour ? OO_ColorTabular : OO_Tabular;
+    }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
