@@ -247,8 +247,13 @@ public:
     // the data file, and before the opening stops being alone.
     bool WriteHeldHeader();
     // Forgets the file's size and next free block as this opening left
-    // them: from now on others may have written it.
-    void Forget() { knownSize_ = -1; }
+    // them: from now on others may have written it. Blocks still held are
+    // this opening's own, and so is the file until they are written.
+    void Forget()
+    {
+        if (held_.empty())
+            knownSize_ = -1;
+    }
     unsigned BlockSize() const { return blockSize_; }
     int Flush();
     const std::string& Path() const { return path_; }
@@ -261,6 +266,8 @@ public:
         std::swap(knownSize_, other.knownSize_);
         std::swap(knownFree_, other.knownFree_);
         std::swap(freeHeld_, other.freeHeld_);
+        std::swap(held_, other.held_);
+        std::swap(heldAt_, other.heldAt_);
     }
 
 private:
@@ -276,6 +283,13 @@ private:
     std::int64_t knownSize_ = -1;
     std::uint32_t knownFree_ = 0;
     bool freeHeld_ = false;
+    // While alone: new memos' blocks at the end of the file, from offset
+    // heldAt_ on, not yet written (up to about 1 MiB, then in one write);
+    // they go to the file before the header's next free block, and before
+    // a read or rewrite that reaches them.
+    std::vector<unsigned char> held_;
+    std::uint64_t heldAt_ = 0;
+    bool WriteHeldBlocks();
 };
 
 } // namespace xbase

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -118,10 +119,29 @@ void MemoFile::Close()
     fd_ = -1;
     knownSize_ = -1;
     freeHeld_ = false;
+    held_.clear();
+}
+
+bool MemoFile::WriteHeldBlocks()
+{
+    if (held_.empty())
+        return true;
+    const bool written = fd_ >= 0 && WriteAt(fd_, heldAt_, held_.data(), held_.size());
+    held_.clear();
+    if (!written)
+    {
+        // Not known to be in the file: the next write reads the file again.
+        knownSize_ = -1;
+        freeHeld_ = false;
+    }
+    return written;
 }
 
 bool MemoFile::WriteHeldHeader()
 {
+    // The blocks first, then the header that counts them.
+    if (!WriteHeldBlocks())
+        return false;
     if (!freeHeld_)
         return true;
     unsigned char header[4];
@@ -207,6 +227,9 @@ int MemoFile::Read(std::uint32_t block, std::string& out)
     // A memo never starts inside the header.
     if (offset < kMemoHeaderSize)
         return e4memo;
+    // Blocks held back are read from the file once written.
+    if (!held_.empty() && offset + kBlockHeaderSize > heldAt_ && !WriteHeldBlocks())
+        return e4write;
     // One read for the block header and as many bytes as the memo read last
     // had: a table's memos are mostly of a like size (the thumbnails of one
     // definition), so their bytes usually come with their header, and the
@@ -270,6 +293,10 @@ int MemoFile::Write(std::uint32_t oldBlock, const std::string& bytes, bool text,
             return e4write;
         knownSize_ = -1;
     }
+    // The old place is read in the file, which may hold it only once the
+    // blocks held are written.
+    if (oldBlock != 0 && !WriteHeldBlocks())
+        return e4write;
     std::uint64_t need = (kBlockHeaderSize + bytes.size() + blockSize_ - 1) / blockSize_;
     const bool known = alone && knownSize_ >= 0;
     std::int64_t size = known ? knownSize_ : FileSize(fd_);
@@ -309,16 +336,40 @@ int MemoFile::Write(std::uint32_t oldBlock, const std::string& bytes, bool text,
             return e4len;
         block = nextFree;
     }
-    std::vector<unsigned char> buffer(need * blockSize_, 0);
+    const std::uint64_t at = std::uint64_t(block) * blockSize_;
+    const std::size_t blockBytes = std::size_t(need * blockSize_);
+    // A new memo of an opening alone joins the blocks held at the end of the
+    // file when it follows them.
+    if (alone && known && block == nextFree && (held_.empty() || heldAt_ + held_.size() == at))
+    {
+        constexpr std::size_t kMostHeld = std::size_t(1) << 20;
+        if (held_.empty())
+            heldAt_ = at;
+        const std::size_t from = held_.size();
+        held_.resize(from + blockBytes, 0);
+        unsigned char* place = held_.data() + from;
+        PutBe32(place, text ? kMemoText : kMemoBinary);
+        PutBe32(place + 4, static_cast<std::uint32_t>(bytes.size()));
+        std::memcpy(place + kBlockHeaderSize, bytes.data(), bytes.size());
+        knownSize_ = std::max(size, std::int64_t(at + blockBytes));
+        knownFree_ = static_cast<std::uint32_t>(nextFree + need);
+        freeHeld_ = true;
+        if (held_.size() >= kMostHeld && !WriteHeldBlocks())
+            return e4write;
+        return r4success;
+    }
+    if (!WriteHeldBlocks())
+        return e4write;
+    std::vector<unsigned char> buffer(blockBytes, 0);
     PutBe32(buffer.data(), text ? kMemoText : kMemoBinary);
     PutBe32(buffer.data() + 4, static_cast<std::uint32_t>(bytes.size()));
     std::copy(bytes.begin(), bytes.end(), buffer.begin() + kBlockHeaderSize);
-    if (!WriteAt(fd_, std::uint64_t(block) * blockSize_, buffer.data(), buffer.size()))
+    if (!WriteAt(fd_, at, buffer.data(), buffer.size()))
     {
         knownSize_ = -1;
         return e4write;
     }
-    const std::int64_t end = std::int64_t(std::uint64_t(block) * blockSize_ + buffer.size());
+    const std::int64_t end = std::int64_t(at + buffer.size());
     if (block == nextFree)
     {
         const auto next = static_cast<std::uint32_t>(nextFree + need);
@@ -340,6 +391,8 @@ int MemoFile::Write(std::uint32_t oldBlock, const std::string& bytes, bool text,
 
 int MemoFile::Flush()
 {
+    if (!WriteHeldHeader())
+        return e4write;
     if (fd_ >= 0 && ::fdatasync(fd_) != 0)
         return e4write;
     return r4success;

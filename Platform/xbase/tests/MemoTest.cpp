@@ -312,3 +312,74 @@ TEST(AMemo, heldBackByAnExclusiveOpeningAreCountedInTheHeaderAtTheFlush)
     }
     d4close(data);
 }
+
+// New memos of an opening whose changes are held back wait at the end of the
+// memo file and go to it in large writes: they read back before and after
+// they are written, a rewrite of one still waiting finds it, and after the
+// close another connection reads every memo and the header counts the file.
+TEST(AMemo, waitingAtTheEndOfTheFileReadsBackAndIsRewrittenAsOneWritten)
+{
+    std::string path = ScratchDir() + "/m";
+    ASSERT_NO_FATAL_FAILURE(CreateClosed(path));
+    std::vector<std::string> notes, blobs;
+    {
+        Engine engine;
+        engine.code.accessMode = OPEN4DENY_RW;
+        DATA4* data = d4open(&engine.code, path.c_str());
+        ASSERT_NE(data, nullptr);
+        const auto add = [&](std::size_t length) {
+            const std::string note = std::to_string(notes.size()) + std::string(length, char('a' + notes.size() % 26));
+            std::string blob = note;
+            blob[blob.size() / 2] = '\0';
+            d4appendStart(data);
+            d4blank(data);
+            f4memoAssign(d4field(data, "NOTE"), note.c_str());
+            f4memoAssignN(d4field(data, "BLOB"), blob.data(), unsigned(blob.size()));
+            ASSERT_EQ(d4append(data), r4success) << error4text(&engine.code);
+            notes.push_back(note);
+            blobs.push_back(blob);
+        };
+        // More than the blocks held at once (about 1 MiB), in sizes of one
+        // block and of several.
+        for (int i = 0; i < 3000; ++i)
+            add(std::size_t(i % 7 == 0 ? 1900 : 40 + i % 300));
+        // Read back while some still wait, the last ones first.
+        for (long row : {3000L, 2999L, 1L, 1500L, 2998L})
+        {
+            ASSERT_EQ(d4go(data, row), r4success);
+            EXPECT_EQ(Memo(d4field(data, "NOTE")), notes[std::size_t(row - 1)]) << row;
+            EXPECT_EQ(Memo(d4field(data, "BLOB")), blobs[std::size_t(row - 1)]) << row;
+        }
+        for (int i = 0; i < 20; ++i)
+            add(100);
+        // Rewritten while waiting: in its own blocks (shorter) and in new ones (longer).
+        const struct
+        {
+            long row;
+            std::size_t length;
+        } rewrites[] = {{3015, 10}, {3018, 5000}, {2, 3000}};
+        for (const auto& r : rewrites)
+        {
+            ASSERT_EQ(d4go(data, r.row), r4success);
+            notes[std::size_t(r.row - 1)] = "rewritten " + std::string(r.length, 'r');
+            f4memoAssign(d4field(data, "NOTE"), notes[std::size_t(r.row - 1)].c_str());
+            ASSERT_EQ(d4write(data, -1), r4success) << error4text(&engine.code);
+        }
+        for (int i = 0; i < 20; ++i)
+            add(600);
+        ASSERT_EQ(d4close(data), r4success);
+    }
+    Engine reading;
+    DATA4* data = d4open(&reading.code, path.c_str());
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(d4recCount(data), long(notes.size()));
+    for (long row = 1; row <= long(notes.size()); ++row)
+    {
+        ASSERT_EQ(d4go(data, row), r4success);
+        ASSERT_EQ(Memo(d4field(data, "NOTE")), notes[std::size_t(row - 1)]) << row;
+        ASSERT_EQ(Memo(d4field(data, "BLOB")), blobs[std::size_t(row - 1)]) << row;
+    }
+    d4close(data);
+    const std::string fpt = ReadFile(path + ".fpt");
+    EXPECT_EQ(std::size_t(Be32(fpt, 0)) * BlockSizeOf(fpt), fpt.size()) << "the next free block is the end of the file";
+}
