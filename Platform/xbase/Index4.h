@@ -17,6 +17,7 @@
 #include "Platform/xbase/Data4.h"
 
 #include <string>
+#include <vector>
 
 struct INDEX4;
 struct TAG4;
@@ -70,6 +71,10 @@ int t4lookN(TAG4* tag, const char* key, int length);
 // is read. Values in ascending order are found each near the one before.
 // r4success or an error.
 int t4seekRowsDouble(TAG4* tag, const double* values, long count, long* rows);
+// The rows of every entry of a value's key on a numeric tag, in the tag's
+// order (the rows a seek and its seeks of the next entry meet), from the
+// tag alone. r4success or an error.
+int t4seekAllRowsDouble(TAG4* tag, double value, std::vector<long>& rows);
 
 // Creates a new compound index for the table from a tag list (replacing any
 // it had; safety applies to an existing file) and fills it. r4success,

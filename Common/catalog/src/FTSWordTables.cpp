@@ -319,26 +319,50 @@ int CDBJoinAssetFTSSearchWordTable::GetAssetIDsByWord(const CString& word, CDBID
         return DB_OK;
     if (found != DB_OK)
         return found;
-    if (!SelectTag("FTS_ID_TAG"))
+    TAG4* tag = GetTag("FTS_ID_TAG");
+    if (!tag)
         return DB_NO_TAG;
+    d4tagSelect(data, tag);
     // Each asset once (a word may join an asset through several fields), in
     // the order of its first join. Joins are added asset by asset, so their
     // assets mostly ascend: while they do, a greater ID is new and a smaller
     // one is looked for among them; only those out of order go into a set.
     std::vector<INT64> ascending;
     CDBIDSet others;
-    int rc = SeekDouble(wordID);
-    for (; rc == r4success; rc = SeekNextDouble(wordID))
-    {
-        const INT64 asset = GetInt64("ASSET_ID");
+    const auto add = [&](INT64 asset) {
         if (ascending.empty() || asset > ascending.back())
             ascending.push_back(asset);
         else if (std::binary_search(ascending.begin(), ascending.end(), asset) || others.Contains(asset))
-            continue;
+            return;
         else
             others.Insert(asset);
         assetIDs.Add(asset);
+    };
+    // The joins' rows come from one look-up of the word and are read there,
+    // each fetched some joins ahead. A row another connection changed since
+    // (no longer a live join of the word) sends the joins to be sought
+    // again one by one.
+    std::vector<long> rows;
+    if (const int rc = t4seekAllRowsDouble(tag, double(wordID), rows); rc < 0)
+        return MapResult(rc);
+    constexpr std::size_t kRowsAhead = 8;
+    bool changed = false;
+    for (std::size_t k = 0; k < rows.size() && !changed; ++k)
+    {
+        if (k + kRowsAhead < rows.size())
+            d4prefetch(data, rows[k + kRowsAhead]);
+        changed = d4go(data, rows[k]) != r4success || d4deleted(data) || GetInt64("FTSWORD_ID") != wordID;
+        if (!changed)
+            add(GetInt64("ASSET_ID"));
     }
+    if (!changed)
+        return DB_OK;
+    assetIDs.RemoveAll();
+    ascending.clear();
+    others = CDBIDSet();
+    int rc = SeekDouble(wordID);
+    for (; rc == r4success; rc = SeekNextDouble(wordID))
+        add(GetInt64("ASSET_ID"));
     return rc < 0 ? MapResult(rc) : DB_OK;
 }
 

@@ -353,6 +353,12 @@ int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out, Match
         match = key.size();
         break;
     }
+    return TagKeyMatches(tag, key, match, mode, out, hint);
+}
+
+int TagKeyMatches(TAG4* tag, const std::string& key, std::size_t match, Match mode, std::vector<long>& out,
+                  MatchHint* hint)
+{
     return LookUp(tag, out, /*reportDamage=*/false, [&](INDEX4* index) {
         auto at = LowerFromHint(index, tag, key, hint);
         if (hint)

@@ -208,6 +208,23 @@ int t4seekRowsDouble(TAG4* tag, const double* values, long count, long* rows)
     return r4success;
 }
 
+int t4seekAllRowsDouble(TAG4* tag, double value, std::vector<long>& rows)
+{
+    rows.clear();
+    if (!tag)
+        return e4parmNull;
+    DATA4* data = tag->index->data;
+    if (tag->keyType == 'C' || tag->keyType == 'L')
+        return Fail(data, e4parm, "tag " + tag->name + " has text keys");
+    if (int rc = RefuseUnusable(data, tag); rc != r4success)
+        return rc;
+    if (int rc = FlushRecord(data); rc < 0)
+        return rc;
+    const std::string key = INDEX4::NumberKey(tag, value);
+    const int rc = TagKeyMatches(tag, key, key.size(), Match::scan, rows);
+    return rc < 0 ? rc : r4success;
+}
+
 int t4lookN(TAG4* tag, const char* text, int length)
 {
     if (!tag)

@@ -615,6 +615,9 @@ enum class Match { exact, scan, approx };
 // from there when its entry is a few on.
 struct MatchHint;
 int TagMatches(TAG4* tag, EXPR4* expr, Match mode, std::vector<long>& out, MatchHint* hint = nullptr);
+// The same for key bytes (keyLen of them), match bytes of them compared.
+int TagKeyMatches(TAG4* tag, const std::string& key, std::size_t match, Match mode, std::vector<long>& out,
+                  MatchHint* hint = nullptr);
 // The row of the first entry of each key (match bytes of it compared), 0
 // where the tag holds none; keys in ascending order are found each from
 // where the one before arrived.

@@ -854,7 +854,8 @@ TEST(ANumberSeekText, findsWhatASeekOfItsNumberFinds)
 }
 
 // The rows of many values at once, looked up each from where the one
-// before arrived: the rows the seek of each finds, the table unmoved, for
+// before arrived, and every row of one value: the rows the seek of each
+// finds (and its seeks of the next entry), the table unmoved, for
 // values near and far apart, repeated, lacking, before the first and past
 // the last, in ascending and other orders, through a filtered tag, and
 // after rows change between two calls.
@@ -907,6 +908,25 @@ TEST(ARowLookUp, findsForEachValueTheRowItsSeekArrivesAt)
         EXPECT_EQ(rows, sought);
         EXPECT_GT(std::count_if(sought.begin(), sought.end(), [](long r) { return r > 0; }), 100);
         EXPECT_GT(std::count(sought.begin(), sought.end(), 0L), 10);
+        // Every row of each value: those the seek and its seeks of the next
+        // entry meet, in their order.
+        std::size_t repeated = 0;
+        d4tagSelect(data, tag);
+        for (double v : values)
+        {
+            std::vector<long> all = {-1};
+            ASSERT_EQ(t4seekAllRowsDouble(tag, v, all), r4success);
+            std::vector<long> walked;
+            for (int rc = d4seekDouble(data, v); rc == r4success; rc = d4seekNextDouble(data, v))
+                walked.push_back(d4recNo(data));
+            EXPECT_EQ(all, walked) << v;
+            repeated += walked.size() > 1 ? 1 : 0;
+        }
+        d4tagSelect(data, nullptr);
+        if (std::string(name) != "ID_ND_TAG")
+        {
+            EXPECT_GT(repeated, 10u) << "values with several rows";
+        }
     };
     for (const char* name : {"V_TAG", "Q_TAG", "ID_ND_TAG"})
         check(name);
@@ -924,6 +944,9 @@ TEST(ARowLookUp, findsForEachValueTheRowItsSeekArrivesAt)
     EXPECT_EQ(t4seekRowsDouble(d4tag(data, "ID_TEXT"), values.data(), 1, &row), e4parm) << "text keys";
     EXPECT_EQ(t4seekRowsDouble(nullptr, values.data(), 1, &row), e4parmNull);
     EXPECT_EQ(t4seekRowsDouble(d4tag(data, "V_TAG"), nullptr, 0, nullptr), r4success) << "no values";
+    std::vector<long> all;
+    EXPECT_EQ(t4seekAllRowsDouble(d4tag(data, "ID_TEXT"), 1, all), e4parm) << "text keys";
+    EXPECT_EQ(t4seekAllRowsDouble(nullptr, 1, all), e4parmNull);
     d4close(data);
 }
 
