@@ -6,28 +6,29 @@
 #include "Platform/xbase/Field4.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace
 {
 constexpr std::size_t kWordWidth = 40;
-const WCHAR kDelimiters[] = u" +|";
-const WCHAR kTrimSet[] = u"~`!@#^&*(){}[]|-_\\:;'\",<.>/?+=";
+constexpr WCHAR kDelimiters[] = u" +|";
+constexpr WCHAR kTrimSet[] = u"~`!@#^&*(){}[]|-_\\:;'\",<.>/?+=";
 
-bool IsDelimiter(WCHAR c)
+// The ASCII characters of a set, one bit each (both sets are ASCII).
+struct AsciiSet
 {
-    for (const WCHAR* d = kDelimiters; *d; ++d)
-        if (*d == c)
-            return true;
-    return false;
-}
+    std::uint64_t bits[2] = {};
+    constexpr explicit AsciiSet(const WCHAR* set)
+    {
+        for (; *set; ++set)
+            bits[*set >> 6] |= std::uint64_t(1) << (*set & 63);
+    }
+    constexpr bool Has(WCHAR c) const { return c < 128 && (bits[c >> 6] >> (c & 63) & 1) != 0; }
+};
+constexpr AsciiSet kDelimiterSet(kDelimiters), kTrimmedSet(kTrimSet);
 
-bool IsTrimmed(WCHAR c)
-{
-    for (const WCHAR* t = kTrimSet; *t; ++t)
-        if (*t == c)
-            return true;
-    return false;
-}
+bool IsDelimiter(WCHAR c) { return kDelimiterSet.Has(c); }
+bool IsTrimmed(WCHAR c) { return kTrimmedSet.Has(c); }
 } // namespace
 
 void CreateFTSWordList(const CString& text, CStringList& words)

@@ -9,6 +9,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -134,7 +135,12 @@ std::string CaseText(TextCase* tc, const std::string& text, bool toUpper)
     {
         // A column's value comes padded with blanks, which no case changes:
         // only the text before them is mapped.
-        const std::size_t used = text.find_last_not_of(' ') + 1;
+        std::size_t used = text.size();
+        constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+        for (std::uint64_t w; used >= 8 && (std::memcpy(&w, text.data() + used - 8, 8), w == kBlanks);)
+            used -= 8;
+        while (used > 0 && text[used - 1] == ' ')
+            --used;
         const std::string_view value(text.data(), used);
         std::string out = toUpper ? win32::Utf8Upper(value) : win32::Utf8Lower(value);
         out.append(text.size() - used, ' ');

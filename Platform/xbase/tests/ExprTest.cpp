@@ -319,6 +319,8 @@ TEST_F(Expressions, buildTheKeysOfTheCatalogTags)
         {Format("LEFT(%s, %d)", "VALUE", 40), 3, "Banana" + std::string(34, ' '), 40},
         {"UPPER(VALUE)", 1, "APPLE PIE" + std::string(246, ' '), 255},
         {"UPPER(NAME)", 3, "  ZOE" + std::string(1035, ' '), 1040},
+        {"UPPER(KEY)", 4, std::string(255, ' '), 255},
+        {"LOWER(LEFT(KEY, 7))", 1, "say \"hi", 7},
         {"LOWER(NAME)", 2, "zoë" + std::string(1036, ' '), 1040},
         {"UPPER(NAME + 'x ')", 4, "ÄRGER IM BÜRO" + std::string(1025, ' ') + "X ", 1042},
         {"LOWER(TRIM(NAME) + '  ')", 4, "ärger im büro  ", -1},
