@@ -1205,9 +1205,18 @@ FIELD4* d4field(DATA4* data, const char* name)
 {
     if (!data || !name)
         return nullptr;
+    // Most names differ in their first letter: an ASCII one that differs
+    // without case needs no full compare.
+    const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : int(c); };
+    const unsigned char first = static_cast<unsigned char>(*name);
     for (auto& field : data->fields)
+    {
+        const unsigned char own = static_cast<unsigned char>(field->name[0]);
+        if (first < 0x80 && own < 0x80 && upper(first) != upper(own))
+            continue;
         if (strcasecmp(field->name.c_str(), name) == 0)
             return field.get();
+    }
     // The long names of a database container's table.
     for (auto& field : data->fields)
         if (!field->longName.empty() && strcasecmp(field->longName.c_str(), name) == 0)

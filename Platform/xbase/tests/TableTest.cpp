@@ -76,6 +76,28 @@ TEST(ATable, keepsEveryColumnTypeAcrossCloseAndOpen)
     EXPECT_EQ(ms, ((10 * 60 + 11) * 60 + 12) * 1000 + 345);
 }
 
+TEST(ATable, findsEachColumnByItsNameInAnyCaseAndNoOtherName)
+{
+    Engine engine;
+    DATA4* data = CreateAllTypes(engine.code, ScratchDir() + "/names");
+    ASSERT_NE(data, nullptr);
+    for (const FIELD4INFO* info = kAllTypes; info->name; ++info)
+    {
+        SCOPED_TRACE(info->name);
+        std::string lower = info->name, mixed = info->name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        mixed[0] = char(std::tolower(static_cast<unsigned char>(mixed[0])));
+        FIELD4* field = d4field(data, info->name);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(f4name(field), std::string(info->name));
+        EXPECT_EQ(d4field(data, lower.c_str()), field);
+        EXPECT_EQ(d4field(data, mixed.c_str()), field);
+        EXPECT_EQ(d4field(data, (lower + "X").c_str()), nullptr);
+    }
+    for (const char* none : {"", "_NAME", "AME", "\xC3\x84NAME", "NAMEX", "1D"})
+        EXPECT_EQ(d4field(data, none), nullptr) << none;
+}
+
 TEST(ATable, cutsTextToTheColumnWidthAndTrimsOnRead)
 {
     Engine engine;
