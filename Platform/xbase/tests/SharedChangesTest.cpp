@@ -56,6 +56,15 @@ std::string NewTable(const std::string& dir, int rows, const char* stem = "t")
     return path;
 }
 
+// The table at path opened by two connections.
+void OpenTwice(const std::string& path, Engine& first, Engine& second, DATA4*& a, DATA4*& b)
+{
+    a = d4open(&first.code, path.c_str());
+    b = d4open(&second.code, path.c_str());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+}
+
 // One pause of a writer inside a row write, seen from another thread.
 struct Pause
 {
@@ -872,10 +881,8 @@ TEST(AShortFormOfAnExpression, answersAsItsLongFormAlsoAfterAnotherConnectionRem
 {
     std::string path = NewTable(ScratchDir(), 6);
     Engine first, second;
-    DATA4* a = d4open(&first.code, path.c_str());
-    DATA4* b = d4open(&second.code, path.c_str());
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
+    DATA4 *a = nullptr, *b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTwice(path, first, second, a, b));
     for (long row = 1; row <= 6; ++row)
     {
         ASSERT_EQ(d4go(b, row), r4success);
@@ -951,10 +958,8 @@ TEST(AMemoColumn, addedOrRemovedByAnotherConnectionIsBlankedWrittenAndReadWithTh
 {
     std::string path = NewTable(ScratchDir(), 2);
     Engine first, second;
-    DATA4* a = d4open(&first.code, path.c_str());
-    DATA4* b = d4open(&second.code, path.c_str());
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
+    DATA4 *a = nullptr, *b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTwice(path, first, second, a, b));
     ASSERT_EQ(Append(b, "before", 3), r4success); // b's columns known, with their memo
     const FIELD4INFO added[] = {{"EXTRA", 'M', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
     ASSERT_EQ(d4addFields(a, added), r4success) << error4text(&first.code);
@@ -1010,10 +1015,8 @@ TEST(ABlankRow, hasTheBlankValuesOfTheColumnsAnotherConnectionChangedTo)
 {
     std::string path = NewTable(ScratchDir(), 3);
     Engine first, second;
-    DATA4* a = d4open(&first.code, path.c_str());
-    DATA4* b = d4open(&second.code, path.c_str());
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
+    DATA4 *a = nullptr, *b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTwice(path, first, second, a, b));
     ASSERT_EQ(Append(b, "before", 4), r4success); // blanked with the columns as they were
     const char* removed[] = {"SPARE", nullptr}; // six bytes of blanks
     ASSERT_EQ(d4removeFields(a, removed), r4success) << error4text(&first.code);
