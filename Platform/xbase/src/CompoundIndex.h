@@ -646,6 +646,13 @@ struct INDEX4 : Index4Hooks
     // The same leaf, from the tag's finger where it still holds.
     Node* DescendNear(TAG4* tree, const std::string& key, std::uint32_t recno);
     Node* Split(TAG4* tree, Node* node, bool atEnd);
+    // Moves the entries of node from keep on into a new right sibling.
+    Node* SplitAt(TAG4* tree, Node* node, std::size_t keep);
+    // Splits a node that does not fit into nodes that each do: the halves
+    // of Split, each cut again while it overflows (a leaf key that lost what
+    // it shared with the key before it stores all its bytes again). The new
+    // right siblings, in order, go to extras.
+    void SplitToFit(TAG4* tree, Node* node, bool atEnd, std::vector<Node*>& extras);
     // Where the last insert of a run landed: the next key of the run goes
     // into the same leaf without a descent when the path still leads from
     // the root to it and every level on the way would choose the same child

@@ -34,9 +34,13 @@ Node* INDEX4::Descend(TAG4* tree, const std::string& key, std::uint32_t recno, s
 
 Node* INDEX4::Split(TAG4* tree, Node* node, bool atEnd)
 {
+    return SplitAt(tree, node, atEnd ? node->Size() - 1 : node->Size() / 2);
+}
+
+Node* INDEX4::SplitAt(TAG4* tree, Node* node, std::size_t keep)
+{
     Node* right = NewNode(tree, std::uint16_t(node->attr & ~1));
     node->attr &= std::uint16_t(~1);
-    std::size_t keep = atEnd ? node->Size() - 1 : node->Size() / 2;
     // Room for the new node to fill up to the size its sibling had without
     // moving its entries again.
     right->Reserve(node->Size());
@@ -61,8 +65,41 @@ Node* INDEX4::Split(TAG4* tree, Node* node, bool atEnd)
         }
     node->right = right->offset;
     MarkDirty(node);
-    // A leaf split unevenly may still overflow: keep halving.
     return right;
+}
+
+void INDEX4::SplitToFit(TAG4* tree, Node* node, bool atEnd, std::vector<Node*>& extras)
+{
+    extras.clear();
+    std::vector<Node*> pieces{node, Split(tree, node, atEnd)};
+    for (std::size_t p = 0; p < pieces.size(); ++p)
+        while (!Fits(tree, *pieces[p]))
+        {
+            // The longest beginning of the piece that fits stays (one entry
+            // always does); the rest goes on to a new node after it.
+            Node* piece = pieces[p];
+            std::size_t keep = 1;
+            if (piece->Leaf())
+            {
+                if (!piece->sizeKnown)
+                    Measure(*piece);
+                std::size_t bytes = std::size_t(tree->keyLen) - piece->Dup(0) - piece->Trail(0);
+                std::uint32_t maxRec = piece->Recno(0);
+                for (; keep < piece->Size(); ++keep)
+                {
+                    const std::size_t more = std::size_t(tree->keyLen) - piece->Dup(keep) - piece->Trail(keep);
+                    const std::uint32_t rec = std::max(maxRec, piece->Recno(keep));
+                    if (LayoutOf(rec, tree->keyLen, keep + 1, bytes + more).size > kPage)
+                        break;
+                    bytes += more;
+                    maxRec = rec;
+                }
+            }
+            else
+                keep = std::max<std::size_t>(1, (kPage - kInteriorEntries) / (std::size_t(tree->keyLen) + 8));
+            pieces.insert(pieces.begin() + long(p) + 1, SplitAt(tree, piece, std::min(keep, piece->Size() - 1)));
+        }
+    extras.assign(pieces.begin() + 1, pieces.end());
 }
 
 namespace
@@ -129,15 +166,18 @@ int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno, Inse
     MarkDirty(leaf);
     Inserted(*leaf, at);
     Node* child = leaf;
-    Node* extra = Fits(tree, *leaf) ? nullptr : Split(tree, leaf, atEnd);
-    bool split = extra != nullptr;
+    // The new right siblings of the node changed at each level.
+    std::vector<Node*> extras;
+    if (!Fits(tree, *leaf))
+        SplitToFit(tree, leaf, atEnd, extras);
+    bool split = !extras.empty();
     for (std::size_t level = path.size(); level-- > 0;)
     {
         Node* parent = path[level].node;
         std::size_t i = path[level].index;
         // A parent changes only when its child's greatest entry did or
         // the child was split; above an unchanged parent nothing changes.
-        bool changed = extra != nullptr;
+        bool changed = !extras.empty();
         if (!child->Empty())
         {
             const std::size_t last = child->Size() - 1;
@@ -151,21 +191,38 @@ int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno, Inse
         if (!changed)
             break;
         bool parentAtEnd = i + 1 == parent->Size() && parent->right == kNone;
-        if (extra)
-            parent->Insert(i + 1, extra->KeyData(extra->Size() - 1), extra->Recno(extra->Size() - 1), extra->offset);
+        const bool added = !extras.empty();
+        for (std::size_t e = 0; e < extras.size(); ++e)
+        {
+            const Node* extra = extras[e];
+            parent->Insert(i + 1 + e, extra->KeyData(extra->Size() - 1), extra->Recno(extra->Size() - 1), extra->offset);
+        }
         MarkDirty(parent);
-        extra = Fits(tree, *parent) ? nullptr : Split(tree, parent, parentAtEnd && extra);
-        split = split || extra != nullptr;
+        if (Fits(tree, *parent))
+            extras.clear();
+        else
+            SplitToFit(tree, parent, parentAtEnd && added, extras);
+        split = split || !extras.empty();
         child = parent;
     }
-    if (extra)
+    // A split root: a new root above the old one and its new siblings,
+    // itself split while it overflows.
+    const bool newRoot = !extras.empty();
+    while (!extras.empty())
     {
         Node* root = NewNode(tree, 1);
         root->Append(child->KeyData(child->Size() - 1), child->Recno(child->Size() - 1), child->offset);
-        root->Append(extra->KeyData(extra->Size() - 1), extra->Recno(extra->Size() - 1), extra->offset);
+        for (const Node* extra : extras)
+            root->Append(extra->KeyData(extra->Size() - 1), extra->Recno(extra->Size() - 1), extra->offset);
         tree->root = root->offset;
-        WriteTagHeader(tree);
+        if (Fits(tree, *root))
+            extras.clear();
+        else
+            SplitToFit(tree, root, /*atEnd=*/false, extras);
+        child = root;
     }
+    if (newRoot)
+        WriteTagHeader(tree);
     if (hint && !split)
     {
         hint->tree = tree;
