@@ -526,10 +526,17 @@ void Snapshot(CSemaphore& lock, STable<T>& source, STable<T>& destination,
     }
 }
 
+// An order value read outside the table semaphores: renumbering writes
+// them under the semaphores, atomically, so this read never races it.
+WORD OrderValueNow(PlugIn& p)
+{
+    return std::atomic_ref<WORD>(p.orderValue).load(std::memory_order_relaxed);
+}
+
 template <class T> bool OrdersHold(const PlugInSnapshot<T>& snapshot)
 {
     for (std::size_t i = 0; i < snapshot.items.size(); ++i)
-        if (snapshot.items[i]->orderValue != snapshot.orders[i])
+        if (OrderValueNow(*snapshot.items[i]) != snapshot.orders[i])
             return false;
     return true;
 }
@@ -553,7 +560,7 @@ PlugInSnapshotPtr<T> KeptSnapshot(const CPlugInManager* owner, CSemaphore& lock,
     for (int i = 0; i < sorted.GetCount(); ++i)
     {
         made->items.push_back(sorted.GetAt(i));
-        made->orders.push_back(sorted.GetAt(i)->orderValue);
+        made->orders.push_back(OrderValueNow(*sorted.GetAt(i)));
     }
     kept = std::move(made);
     return kept;
@@ -613,38 +620,39 @@ void CPlugInManager::AddPanePlugIn(PX_PlugIn* p) { AddTo(kindLocks, tableVersion
 
 void CPlugInManager::RenumberPlugInOrder()
 {
-    auto positions = [](auto& snapshot) {
-        for (int i = 0; i < snapshot.GetCount(); ++i)
-            snapshot.GetAt(i)->orderValue = static_cast<WORD>(i);
-    };
-    auto fixed = [](auto& snapshot) {
-        for (int i = 0; i < snapshot.GetCount(); ++i)
-            snapshot.GetAt(i)->orderValue = 0x8000;
+    // Each kind's values are written under its table's semaphore and that of
+    // allPlugIns, whose snapshots sort by them too, with the kind's new
+    // version in the same hold; lookups checking a kept snapshot outside the
+    // semaphores read them atomically.
+    auto write = [&](int k, auto& sorted, bool positions) {
+        Held kind(kindLocks[k]);
+        Held all(kindLocks[kAll]);
+        for (int i = 0; i < sorted.GetCount(); ++i)
+            std::atomic_ref<WORD>(sorted.GetAt(i)->orderValue)
+                .store(positions ? static_cast<WORD>(i) : WORD{0x8000}, std::memory_order_relaxed);
+        TableChanged(k);
     };
     ArchiveTable archives;
     CopyArchivePlugIns(archives);
-    positions(archives);
+    write(kArchives, archives, true);
     DecoderTable decoders;
     CopyDecoderPlugIns(decoders);
-    positions(decoders);
+    write(kDecoders, decoders, true);
     EncoderTable encoders;
     CopyEncoderPlugIns(encoders);
-    positions(encoders);
+    write(kEncoders, encoders, true);
     DeviceTable devices;
     CopyDevicePlugIns(devices);
-    fixed(devices);
+    write(kDevices, devices, false);
     CommandTable commands;
     CopyCommandPlugIns(commands);
-    fixed(commands);
+    write(kCommands, commands, false);
     PaneTable panes;
     CopyPanePlugIns(panes);
-    fixed(panes);
-    // The order of the sorted snapshots may have moved.
-    for (int k = 0; k <= kAll; ++k)
-    {
-        Held h(kindLocks[k]);
-        TableChanged(k);
-    }
+    write(kPanes, panes, false);
+    // The order of allPlugIns' sorted snapshots may have moved.
+    Held h(kindLocks[kAll]);
+    TableChanged(kAll);
 }
 
 int CPlugInManager::LoadPlugInByFileName(LPCWSTR fileName)

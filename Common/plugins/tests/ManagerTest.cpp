@@ -573,6 +573,71 @@ TEST_F(ManagerTest, lookupsOnOtherThreadsWorkOnSnapshotsWhileFilesAreAdded)
     EXPECT_EQ(pm.allPlugIns.GetCount(), 13);
 }
 
+TEST_F(ManagerTest, renumberingWhileOtherThreadsLookUpDecodersKeepsEveryAnswer)
+{
+    Install(folder, Variant("bmp"), "ID_A.lpx");
+    Install(folder, Variant("bmx"), "ID_B.lpx");
+    Install(folder, Variant("tiff"), "ID_C.lpx");
+    CPlugInManager pm;
+    Start(pm);
+    ASSERT_EQ(pm.decoderTable.GetCount(), 3);
+    // The user's order, before any thread looks: ID_B, ID_A, ID_C, with
+    // gaps that renumbering closes.
+    ID_PlugIn* a = pm.FindDecoderForExtension(u"bmp", nullptr);
+    ID_PlugIn* c = pm.FindDecoderForExtension(u"tif", nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(a->FileName(), u"ID_A.lpx");
+    ID_PlugIn* b = nullptr;
+    for (int i = 0; i < pm.decoderTable.GetCount(); ++i)
+        if (pm.decoderTable.GetAt(i)->FileName() == u"ID_B.lpx")
+            b = pm.decoderTable.GetAt(i);
+    ASSERT_NE(b, nullptr);
+    b->orderValue = 10;
+    a->orderValue = 20;
+    c->orderValue = 30;
+    ASSERT_EQ(pm.FindDecoderForExtension(u"bmp", nullptr), b);
+
+    constexpr int kReaders = 3;
+    constexpr int kRenumberings = 200;
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::atomic<int> started{0};
+    std::promise<void> allStarted;
+    std::vector<int> lookups(kReaders, 0);
+    std::vector<std::thread> readers;
+    for (int t = 0; t < kReaders; ++t)
+        readers.emplace_back([&, t] {
+            bool first = true;
+            while (first || !done.load())
+            {
+                if (pm.FindDecoderForExtension(u"bmp", nullptr) != b)
+                    ++wrong;
+                if (pm.FindDecoderForExtension(u"tif", nullptr) != c)
+                    ++wrong;
+                PlugInTable all;
+                pm.CopyAllPlugIns(all);
+                ++lookups[static_cast<std::size_t>(t)];
+                if (first && started.fetch_add(1) + 1 == kReaders)
+                    allStarted.set_value();
+                first = false;
+            }
+        });
+    allStarted.get_future().wait();
+    for (int i = 0; i < kRenumberings; ++i)
+        pm.RenumberPlugInOrder();
+    done = true;
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    for (int t = 0; t < kReaders; ++t)
+        EXPECT_GT(lookups[static_cast<std::size_t>(t)], 0) << t;
+    EXPECT_EQ(b->orderValue, 0);
+    EXPECT_EQ(a->orderValue, 1);
+    EXPECT_EQ(c->orderValue, 2);
+    EXPECT_EQ(pm.FindDecoderForExtension(u"bmp", nullptr), b);
+}
+
 TEST_F(ManagerTest, theStandardPlugInBesideTheProgramIsFoundCachedAndLoaded)
 {
     // The program's folder is the one that holds "PlugIns".
