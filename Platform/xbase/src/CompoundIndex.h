@@ -20,6 +20,7 @@
 #include "Platform/xbase/Index4.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <endian.h>
 #include <memory>
@@ -405,6 +406,16 @@ inline void PutLeafEntry(unsigned char* page, const LeafLayout& l, std::size_t i
         page[kLeafEntries + i * std::size_t(l.holding) + std::size_t(b)] = static_cast<unsigned char>(info >> (8 * b));
 }
 
+// A new value for an index's epoch, from one counter in the process (never
+// 0): an index opened where a closed one was (at its address) never takes
+// up an epoch the closed one had, so a hint kept from that one is not taken
+// for its own.
+inline std::uint64_t NewIndexEpoch()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 } // namespace xbase
 
 struct TAG4
@@ -552,7 +563,7 @@ struct INDEX4 : Index4Hooks
     void DropCache()
     {
         cache.clear();
-        ++epoch;
+        epoch = xbase::NewIndexEpoch();
     }
 
     // A damaged page is reported and never cached; the nodes already cached
@@ -611,8 +622,8 @@ struct INDEX4 : Index4Hooks
     // The entry the table was last moved to through a tag, so that the
     // next skip starts there instead of descending from the root. Valid
     // while the cache was not dropped (epoch) and the entry still names
-    // the current row.
-    std::uint64_t epoch = 1;
+    // the current row. A new value at each drop (NewIndexEpoch).
+    std::uint64_t epoch = xbase::NewIndexEpoch();
     TAG4* lastTag = nullptr;
     Step lastStep{nullptr, 0};
     std::uint64_t lastEpoch = 0;

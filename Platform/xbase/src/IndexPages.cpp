@@ -293,7 +293,7 @@ bool INDEX4::QuietEnd()
     if (bailed || !HeadBytes(kHeadVersion, v, 4) || GetBe32(v) != version)
     {
         cache.clear();
-        ++epoch;
+        epoch = xbase::NewIndexEpoch();
     }
     DropReadCache(data);
     return false;
@@ -698,7 +698,7 @@ void INDEX4::Revalidate(bool force)
     fileEnd = std::uint32_t(size);
     diskEnd = std::uint64_t(std::max<std::int64_t>(size, 0));
     cache.clear();
-    ++epoch;
+    epoch = xbase::NewIndexEpoch();
     for (auto& tag : tags)
     {
         unsigned char head[4];

@@ -1046,3 +1046,60 @@ TEST(ABlankRow, hasTheBlankValuesOfTheColumnsAnotherConnectionChangedTo)
     d4close(a);
     d4close(b);
 }
+
+// A look-up hint names its index by the index's identity: an index closed
+// and another opened in its place (perhaps at the same address, from the
+// same allocations) never takes it for its own, so a look-up with a hint
+// kept from before answers as a look-up without one.
+TEST(ALookUpHintKeptFromAClosedIndex, isNotTakenByAnIndexOpenedAfterIt)
+{
+    const std::string dir = ScratchDir();
+    const std::string first = NewTable(dir, 200, "first");
+    const std::string second = NewTable(dir, 0, "second");
+    {
+        // The same shape with other keys: N is twice the row number.
+        Engine engine;
+        DATA4* data = d4open(&engine.code, second.c_str());
+        ASSERT_NE(data, nullptr);
+        for (int i = 1; i <= 200; ++i)
+            ASSERT_EQ(Append(data, "row " + std::to_string(i), 2 * i), r4success);
+        d4close(data);
+    }
+    const auto key = [](int n) {
+        std::string k = std::to_string(n);
+        return std::string(10 - k.size(), '0') + k;
+    };
+    Engine engine;
+    DATA4* data = d4open(&engine.code, first.c_str());
+    ASSERT_NE(data, nullptr);
+    xbase::MatchHint hint;
+    std::vector<long> found;
+    ASSERT_EQ(xbase::TagKeyMatches(d4tag(data, "N_TAG"), key(150), 10, xbase::Match::exact, found, &hint),
+              r4success);
+    ASSERT_EQ(found, std::vector<long>{150});
+    std::vector<std::uint64_t> seen{xbase::IndexOf(data)->epoch};
+    const INDEX4* closedAt = xbase::IndexOf(data);
+    d4close(data);
+    for (const std::string& path : {second, first, second})
+    {
+        data = d4open(&engine.code, path.c_str());
+        ASSERT_NE(data, nullptr);
+        const INDEX4* index = xbase::IndexOf(data);
+        const bool sameAddress = index == closedAt;
+        for (std::uint64_t epoch : seen)
+            EXPECT_NE(index->epoch, epoch) << path << (sameAddress ? " (at the closed one's address)" : "");
+        TAG4* tag = d4tag(data, "N_TAG");
+        for (int n : {150, 152, 300})
+        {
+            std::vector<long> fresh, hinted;
+            ASSERT_EQ(xbase::TagKeyMatches(tag, key(n), 10, xbase::Match::exact, fresh), r4success);
+            xbase::MatchHint kept = hint;
+            ASSERT_EQ(xbase::TagKeyMatches(tag, key(n), 10, xbase::Match::exact, hinted, &kept), r4success);
+            EXPECT_EQ(hinted, fresh) << path << " " << n;
+            EXPECT_EQ(fresh.size(), path == first && n > 200 ? 0u : 1u) << path << " " << n;
+        }
+        seen.push_back(index->epoch);
+        closedAt = index;
+        d4close(data);
+    }
+}
