@@ -11,6 +11,7 @@
 #include "Common/catalog/AssetRec.h"
 #include "Common/catalog/CatalogTable.h"
 #include "Common/catalog/Collections.h"
+#include "Common/catalog/FTSWordTables.h"
 
 #include <map>
 #include <memory>
@@ -109,7 +110,9 @@ public:
     INT64 GetRowAssetID();
     int GetRecordByID(INT64 assetID, const DWORD mask[2], const CDBIDVector& fieldIDs, CDBAssetRec& record,
                       int seek);
-    int AddLookupValues(INT64 assetID, const CDBIDVector& fieldIDs, CDBFieldValueRecMap* values);
+    // known: the word joins made so far when the asset's row is new.
+    int AddLookupValues(INT64 assetID, const CDBIDVector& fieldIDs, CDBFieldValueRecMap* values,
+                        CDBJoinAssetFTSSearchWordTable::NewAssetJoins* known = nullptr);
     int UpdateLookupValues(INT64 assetID, const CDBIDVector& fieldIDs, CDBFieldValueRecMap* values);
 
     // ---- deleting rows and field values -------------------------------------
@@ -299,7 +302,8 @@ private:
         CDBIDVector textSources; // 15 caption, 17 author, 18 notes
     };
     int WriteMaskedColumns(const CDBAssetRec& record, Writer writer, Written& written);
-    int ReplaceWords(const CDBAssetRec& record, const Written& written, bool removeFirst);
+    int ReplaceWords(const CDBAssetRec& record, const Written& written, bool removeFirst,
+                     CDBJoinAssetFTSSearchWordTable::NewAssetJoins* known = nullptr);
     // After an edit or update released the row: the list values, the words
     // and the date notification.
     bool IsExcludedByFlagColumn(const char* column, int excludeWhenSet);

@@ -13,6 +13,9 @@
 #include "Common/catalog/Records.h"
 #include "Platform/mfc/Collections.h"
 
+#include <utility>
+#include <vector>
+
 class CDBFTSSearchWordTable : public CDBCatalogTable
 {
 public:
@@ -57,9 +60,23 @@ public:
     int AddRecord(CDBJoinAssetFTSSearchWordRec* record);
     int GetRecord(INT64 assetID, INT64 wordID, INT64 fieldID, CDBJoinAssetFTSSearchWordRec& record);
     int DoesJoinExist(INT64 assetID, INT64 wordID, INT64 fieldID, int& exists);
+    // The joins the lists of one writer make for an asset that had none
+    // when its first list came (made one by one from then on): while no
+    // other connection can change the joins (both tables held whole at
+    // every list and after every join), whether a join exists is read here
+    // instead of in the tag. Lives through one write of a new asset's row,
+    // in which nothing else changes the joins.
+    struct NewAssetJoins
+    {
+        explicit NewAssetJoins(INT64 asset) : assetID(asset) {}
+        INT64 assetID;
+        enum State { unchecked, fresh, unknown } state = unchecked;
+        std::vector<std::pair<INT64, INT64>> made; // (word, field) in order
+    };
     // Each word of the list joined to the asset once under the field; an
     // engine failure of the word lookup is answered (never joins word 0).
-    int AddJoinRecsByAssetID(INT64 assetID, CStringList& words, INT64 fieldID);
+    // known: the joins made so far for a new asset (see NewAssetJoins).
+    int AddJoinRecsByAssetID(INT64 assetID, CStringList& words, INT64 fieldID, NewAssetJoins* known = nullptr);
     // The asset's joins of the listed fields (all fields for an empty list).
     int RemoveJoinRecsByAssetID(INT64 assetID, const CDBIDVector& fieldIDs);
     int IsWordUsed(INT64 wordID, int& used);
@@ -72,6 +89,10 @@ public:
 protected:
     void Columns(CDBFieldList& fields) const override;
     void Tags(CDBTagList& tags) const override;
+
+private:
+    // Appends the join without looking for it first.
+    int AppendJoin(CDBJoinAssetFTSSearchWordRec& record);
 };
 
 // Splits a text into words: tokens between blanks, "+" and "|", each trimmed

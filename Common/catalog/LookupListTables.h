@@ -86,8 +86,10 @@ public:
     void EmptyHook() override {}
     int MergeFrom(CDBTableBase*, int, IProgress* progress) override { return ReportTableProgress(progress); }
 
-    // 1057 when the field, asset or item does not exist.
-    int AddRecord(CDBLookupValueItemRec& record);
+    // 1057 when the field, asset or item does not exist. assetWritten: the
+    // caller has just appended the asset's row and holds its table whole
+    // since, so that it exists without a look.
+    int AddRecord(CDBLookupValueItemRec& record, bool assetWritten = false);
     // Makes the asset's rows of the field hold exactly the given items (an
     // empty list changes nothing).
     int SetValuesOfAssetField(INT64 assetID, INT64 fieldID, CDBIDVector& itemIDs);

@@ -267,7 +267,8 @@ int CDBAssetTable::WriteMaskedColumns(const CDBAssetRec& r, Writer writer, Writt
     return DB_OK;
 }
 
-int CDBAssetTable::ReplaceWords(const CDBAssetRec& record, const Written& written, bool removeFirst)
+int CDBAssetTable::ReplaceWords(const CDBAssetRec& record, const Written& written, bool removeFirst,
+                                CDBJoinAssetFTSSearchWordTable::NewAssetJoins* known)
 {
     if (written.textSources.GetCount() == 0)
         return DB_OK;
@@ -284,7 +285,7 @@ int CDBAssetTable::ReplaceWords(const CDBAssetRec& record, const Written& writte
             continue;
         CStringList words(10);
         CreateFTSWordList(text, words);
-        if (const int status = joins->AddJoinRecsByAssetID(record.ASSET_ID, words, source); status != DB_OK)
+        if (const int status = joins->AddJoinRecsByAssetID(record.ASSET_ID, words, source, known); status != DB_OK)
             return status;
     }
     return DB_OK;
@@ -346,14 +347,16 @@ int CDBAssetTable::AddRecord(CDBAssetRec& record)
         }
     }
     status = UnlockTable(status);
+    // The new row's word joins: from here to the end nothing else changes them.
+    CDBJoinAssetFTSSearchWordTable::NewAssetJoins joins(record.ASSET_ID);
     if (status == DB_OK && listFields.GetCount())
-        status = AddLookupValues(record.ASSET_ID, listFields, record.fieldValues.get());
+        status = AddLookupValues(record.ASSET_ID, listFields, record.fieldValues.get(), &joins);
     if (status == DB_OK)
     {
         if (written.dateFlags)
             manager->NotifyChange(written.dateFlags, 1);
         record.writeMask[0] = record.writeMask[1] = 0;
-        status = ReplaceWords(record, written, false);
+        status = ReplaceWords(record, written, false, &joins);
     }
     else if (record.ASSET_ID)
     {
@@ -672,7 +675,8 @@ int CDBAssetTable::GetRecordByID(INT64 assetID, const DWORD mask[2], const CDBID
 
 // ---- list values -------------------------------------------------------------------------
 
-int CDBAssetTable::AddLookupValues(INT64 assetID, const CDBIDVector& fieldIDs, CDBFieldValueRecMap* values)
+int CDBAssetTable::AddLookupValues(INT64 assetID, const CDBIDVector& fieldIDs, CDBFieldValueRecMap* values,
+                                   CDBJoinAssetFTSSearchWordTable::NewAssetJoins* known)
 {
     if (!values)
         return DB_OK;
@@ -695,7 +699,8 @@ int CDBAssetTable::AddLookupValues(INT64 assetID, const CDBIDVector& fieldIDs, C
             record.ASSET_ID = assetID;
             record.FLD_SET_ID = fieldID;
             record.LLITEM_ID = item;
-            if ((status = items->AddRecord(record)) != DB_OK)
+            // A new row of this writer, its table held whole: it exists.
+            if ((status = items->AddRecord(record, known && known->assetID == assetID)) != DB_OK)
                 break;
         }
         if (status == DB_OK && field.DATA_TYPE == FV_MULTI_STRING && field.IS_FULLTXT == kYes)
@@ -706,8 +711,8 @@ int CDBAssetTable::AddLookupValues(INT64 assetID, const CDBIDVector& fieldIDs, C
                     break;
                 CStringList words(10);
                 CreateFTSWordList(text.VALUE, words);
-                if ((status = manager->GetJoinAssetFTSWordTable()->AddJoinRecsByAssetID(assetID, words, fieldID)) !=
-                    DB_OK)
+                if ((status = manager->GetJoinAssetFTSWordTable()->AddJoinRecsByAssetID(assetID, words, fieldID,
+                                                                                         known)) != DB_OK)
                     break;
             }
         if (status != DB_OK)

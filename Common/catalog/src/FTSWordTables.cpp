@@ -231,15 +231,21 @@ int CDBJoinAssetFTSSearchWordTable::AddRecord(CDBJoinAssetFTSSearchWordRec* reco
         return status;
     if (exists)
         return DB_EXISTS;
-    if (const int started = StartAppend(); started != DB_OK)
-        return started;
-    SetInt64("ASSET_ID", record->ASSET_ID);
-    SetInt64("FTSWORD_ID", record->FTSWORD_ID);
-    SetInt64("FLD_SET_ID", record->FLD_SET_ID);
-    return CommitAppend("JAFTS_ID", &record->JAFTS_ID, &record->TS);
+    return AppendJoin(*record);
 }
 
-int CDBJoinAssetFTSSearchWordTable::AddJoinRecsByAssetID(INT64 assetID, CStringList& words, INT64 fieldID)
+int CDBJoinAssetFTSSearchWordTable::AppendJoin(CDBJoinAssetFTSSearchWordRec& record)
+{
+    if (const int started = StartAppend(); started != DB_OK)
+        return started;
+    SetInt64("ASSET_ID", record.ASSET_ID);
+    SetInt64("FTSWORD_ID", record.FTSWORD_ID);
+    SetInt64("FLD_SET_ID", record.FLD_SET_ID);
+    return CommitAppend("JAFTS_ID", &record.JAFTS_ID, &record.TS);
+}
+
+int CDBJoinAssetFTSSearchWordTable::AddJoinRecsByAssetID(INT64 assetID, CStringList& words, INT64 fieldID,
+                                                         NewAssetJoins* known)
 {
     CDBFTSSearchWordTable* wordTable = GetManager()->GetFTSWordTable();
     if (!words.GetHeadPosition())
@@ -250,6 +256,17 @@ int CDBJoinAssetFTSSearchWordTable::AddJoinRecsByAssetID(INT64 assetID, CStringL
     const bool held = wordTable->HeldWhole() && HeldWhole();
     CDBCatalogLock::Hold wordHold(wordTable->WordLock(), !held);
     CDBCatalogLock::Hold joinHold(AddLock(), !held);
+    // A new asset's joins are looked for once, by the asset's part of the
+    // key: without any, a join exists only if its writer made it.
+    if (known && (known->assetID != assetID || !held))
+        known->state = NewAssetJoins::unknown;
+    if (known && known->state == NewAssetJoins::unchecked)
+    {
+        int any = 0;
+        if (const int status = LookKey("JASWFSFTAG", ZeroPaddedKey({assetID}, 17), any); status != DB_OK)
+            return status;
+        known->state = any ? NewAssetJoins::unknown : NewAssetJoins::fresh;
+    }
     for (POSITION at = words.GetHeadPosition(); at;)
     {
         const CString& word = words.GetNext(at);
@@ -270,6 +287,21 @@ int CDBJoinAssetFTSSearchWordTable::AddJoinRecsByAssetID(INT64 assetID, CStringL
         join.ASSET_ID = assetID;
         join.FTSWORD_ID = wordID;
         join.FLD_SET_ID = fieldID;
+        if (known && known->state == NewAssetJoins::fresh)
+        {
+            const std::pair<INT64, INT64> pair(wordID, fieldID);
+            if (std::find(known->made.begin(), known->made.end(), pair) != known->made.end())
+                continue;
+            if ((status = AppendJoin(join)) != DB_OK)
+            {
+                known->state = NewAssetJoins::unknown;
+                return status;
+            }
+            known->made.push_back(pair);
+            if (!HeldWhole() || !wordTable->HeldWhole())
+                known->state = NewAssetJoins::unknown;
+            continue;
+        }
         status = AddRecord(&join);
         if (status != DB_OK && status != DB_EXISTS)
             return status;

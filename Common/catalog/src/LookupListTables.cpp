@@ -539,13 +539,14 @@ std::string PairKey(INT64 assetID, INT64 fieldID) { return ZeroPaddedKey({assetI
 
 } // namespace
 
-int CDBLookupValueItemTable::AddRecord(CDBLookupValueItemRec& record)
+int CDBLookupValueItemTable::AddRecord(CDBLookupValueItemRec& record, bool assetWritten)
 {
     CDBTableManager* manager = GetManager();
     if (const int status = manager->GetFieldSetFieldTable()->RecordExists(record.FLD_SET_ID); status != DB_OK)
         return status;
-    if (const int status = manager->GetAssetTable()->RecordExists(record.ASSET_ID); status != DB_OK)
-        return status;
+    if (!assetWritten || !manager->GetAssetTable()->HeldWhole())
+        if (const int status = manager->GetAssetTable()->RecordExists(record.ASSET_ID); status != DB_OK)
+            return status;
     if (const int status = manager->GetLookupListItemTable()->RecordExists(record.LLITEM_ID); status != DB_OK)
         return status;
     if (const int started = StartAppend(); started != DB_OK)

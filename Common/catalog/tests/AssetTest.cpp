@@ -15,6 +15,7 @@
 #include <set>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 
 using namespace cattest;
 
@@ -169,6 +170,173 @@ TEST_F(Assets, listEachAssetOfAWordOnceWhateverFieldsJoinIt)
     CDBIDVector none;
     ASSERT_EQ(joins->GetAssetIDsByWord(u"lanterns", none), DB_OK);
     EXPECT_EQ(none.GetCount(), 0);
+}
+
+// The joins of a new asset's lists, read from what its writer made while
+// both tables are held whole, are the ones the tag gives: each (word, field)
+// once, a join made before the first list kept single, another asset's
+// record or a lock not held whole sent to the tag.
+TEST_F(Assets, joinEachWordOfANewAssetOnceWhetherTheJoinsAreReadFromItsWriterOrTheTag)
+{
+    using Joins = CDBJoinAssetFTSSearchWordTable::NewAssetJoins;
+    CDBJoinAssetFTSSearchWordTable* joins = manager->GetJoinAssetFTSWordTable();
+    CDBFTSSearchWordTable* words = manager->GetFTSWordTable();
+    struct Step
+    {
+        std::vector<const char16_t*> words;
+        INT64 field;
+    };
+    const std::vector<Step> steps = {
+        {{u"Sea", u"boat", u"SEA", u"sea"}, 15},
+        {{u"boat", u"harbour"}, 15},
+        {{u"boat", u"sea"}, 16},
+        {{u"harbour", u"Boat"}, 15},
+    };
+    // (asset's index, word, field) of every live join, sorted.
+    const auto rows = [&](const std::vector<INT64>& ids) {
+        CollectionClass<CDBJoinAssetFTSSearchWordRec> all;
+        EXPECT_EQ(joins->GetRecordList(all), DB_OK);
+        std::vector<std::tuple<int, std::string, INT64>> out;
+        for (auto* j : all.Items())
+        {
+            CDBFTSSearchWordRec word;
+            word.FTSWORD_ID = j->FTSWORD_ID;
+            EXPECT_EQ(words->GetRecord(&word), DB_OK);
+            const int at = int(std::find(ids.begin(), ids.end(), j->ASSET_ID) - ids.begin());
+            std::string text = Utf8(word.FTSWORD);
+            text.erase(text.find_last_not_of(' ') + 1);
+            out.emplace_back(at, text, j->FLD_SET_ID);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    enum Case { byTheTag, byTheWriter, otherAsset, notHeld };
+    std::vector<std::tuple<int, std::string, INT64>> expected;
+    for (int c : {byTheTag, byTheWriter, otherAsset, notHeld})
+    {
+        std::vector<INT64> ids;
+        for (int i = 0; i < 2; ++i)
+            ids.push_back(MustAdd(Widen("c" + std::to_string(c) + "-" + std::to_string(i) + ".jpg")));
+        // The second asset has a join of the first step before its lists come.
+        CStringList early(10);
+        early.AddTail(u"sea");
+        ASSERT_EQ(joins->AddJoinRecsByAssetID(ids[1], early, 15), DB_OK);
+        if (c != notHeld)
+        {
+            ASSERT_EQ(core->StartOptimization(CDBConnectionCore::OPTIMIZE_ASSETS), DB_OK);
+        }
+        EXPECT_EQ(joins->HeldWhole() && words->HeldWhole(), c != notHeld) << c;
+        for (int a = 0; a < 2; ++a)
+        {
+            Joins known(c == otherAsset ? ids[a] + 1000 : ids[a]);
+            for (const Step& step : steps)
+            {
+                CStringList each(10);
+                for (const char16_t* w : step.words)
+                    each.AddTail(w);
+                ASSERT_EQ(joins->AddJoinRecsByAssetID(ids[std::size_t(a)], each, step.field,
+                                                      c == byTheTag ? nullptr : &known),
+                          DB_OK);
+            }
+            // Read from the writer only for a new asset of its own, held whole.
+            const bool read = c != byTheTag && c != otherAsset && c != notHeld && a == 0;
+            EXPECT_EQ(known.state == Joins::fresh, read) << c << " " << a;
+        }
+        if (c != notHeld)
+        {
+            ASSERT_EQ(core->EndOptimization(), DB_OK);
+        }
+        const auto made = rows(ids);
+        ASSERT_EQ(made.size(), 10u) << c; // sea, boat, harbour under 15 and boat, sea under 16, each asset
+        if (c == byTheTag)
+            expected = made;
+        else
+            EXPECT_EQ(made, expected) << c;
+        ASSERT_EQ(joins->RemoveJoinRecsByAssetID(ids[0], CDBIDVector()), DB_OK);
+        ASSERT_EQ(joins->RemoveJoinRecsByAssetID(ids[1], CDBIDVector()), DB_OK);
+    }
+}
+
+// Assets with keywords and captions sharing words get the same value rows
+// and word joins inside a bracket (the new row's joins read from its writer,
+// its value rows' asset known) as outside; a value row's asset given as just
+// written is still looked for when its table is not held whole.
+TEST_F(Assets, getTheSameValueRowsAndJoinsInsideABracketAsOutside)
+{
+    INT64 keywordField = 0;
+    ASSERT_EQ(manager->GetKeywordFieldID(keywordField), DB_OK);
+    std::vector<INT64> items;
+    for (const char16_t* v : {u"Sea boat", u"harbour sea", u"Boat"})
+    {
+        CDBLookupListItemRec item;
+        item.LUL_ID = 3;
+        item.VALUE = v;
+        ASSERT_EQ(manager->GetLookupListItemTable()->AddRecord(1, item), DB_OK);
+        items.push_back(item.LLITEM_ID);
+    }
+    const auto add = [&](const std::string& name, const char16_t* caption, std::vector<INT64> chosen) {
+        return MustAdd(Widen(name), [&](CDBAssetRec& r) {
+            r.CAPTION = caption;
+            r.writeMask[0] |= ASSET_CAPTION;
+            r.fieldValues = std::make_unique<CDBFieldValueRecMap>();
+            auto* value = new CDBFieldValueMultiStringList(keywordField);
+            CDBIDVector ids;
+            for (INT64 id : chosen)
+                ids.Add(id);
+            value->SetIDs(ids);
+            r.fieldValues->Add(keywordField, value);
+        });
+    };
+    // (word, field) of each join of the asset and its items, sorted.
+    const auto of = [&](INT64 asset) {
+        CollectionClass<CDBJoinAssetFTSSearchWordRec> all;
+        EXPECT_EQ(manager->GetJoinAssetFTSWordTable()->GetRecordList(all), DB_OK);
+        std::vector<std::pair<std::string, INT64>> out;
+        for (auto* j : all.Items())
+            if (j->ASSET_ID == asset)
+            {
+                CDBFTSSearchWordRec word;
+                word.FTSWORD_ID = j->FTSWORD_ID;
+                EXPECT_EQ(manager->GetFTSWordTable()->GetRecord(&word), DB_OK);
+                std::string text = Utf8(word.FTSWORD);
+                text.erase(text.find_last_not_of(' ') + 1);
+                out.emplace_back(text, j->FLD_SET_ID);
+            }
+        std::sort(out.begin(), out.end());
+        CDBIDVector chosen;
+        EXPECT_EQ(manager->GetLookupValueItemTable()->GetItemIDsOfAssetField(asset, keywordField, chosen), DB_OK);
+        std::vector<INT64> values = chosen.Ids();
+        std::sort(values.begin(), values.end());
+        return std::make_pair(out, values);
+    };
+    struct Case
+    {
+        const char16_t* caption;
+        std::vector<int> items;
+    } cases[] = {{u"Boat at sea, sea", {0, 1, 2}}, {u"harbour", {2}}, {u"", {0}}, {u"Sea", {}}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        std::vector<INT64> chosen;
+        for (int i : c.items)
+            chosen.push_back(items[std::size_t(i)]);
+        const INT64 outside = add("out" + std::to_string(n), c.caption, chosen);
+        ASSERT_EQ(core->StartOptimization(CDBConnectionCore::OPTIMIZE_ASSETS), DB_OK);
+        const INT64 inside = add("in" + std::to_string(n), c.caption, chosen);
+        ASSERT_EQ(core->EndOptimization(), DB_OK);
+        const auto a = of(outside), b = of(inside);
+        EXPECT_FALSE(a.first.empty() && a.second.empty() && c.items.size()) << n;
+        EXPECT_EQ(b, a) << n;
+        ++n;
+    }
+    // A missing asset said to be just written, its table not held whole.
+    ASSERT_FALSE(Table()->HeldWhole());
+    CDBLookupValueItemRec row;
+    row.ASSET_ID = 987654;
+    row.FLD_SET_ID = keywordField;
+    row.LLITEM_ID = items[0];
+    EXPECT_EQ(manager->GetLookupValueItemTable()->AddRecord(row, true), DB_REFERENCE_MISSING);
+    EXPECT_EQ(manager->GetLookupValueItemTable()->AddRecord(row), DB_REFERENCE_MISSING);
 }
 
 TEST_F(Assets, keepSideRowsAndListValuesWhenAnUpdateIsRefused)
