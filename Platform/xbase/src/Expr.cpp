@@ -24,6 +24,8 @@ using namespace xbase::expr;
 constexpr int kMaxDepth = 200;
 
 bool IsNumberColumn(char type) { return type == 'N' || type == 'F' || type == 'B' || type == 'I' || type == 'Y'; }
+// The column types whose value the text of a field reference holds as it is.
+bool IsTextColumn(int type) { return type == 'C' || type == 'M' || type == 'X' || type == 'V' || type == 'Q'; }
 
 // ---- leaves -----------------------------------------------------------------------
 
@@ -92,6 +94,12 @@ struct FieldRef : Node
         case 'L': out.truth = f4true(field) != 0; break;
         default: out.number = f4double(field); break;
         }
+        // A text column another connection's column change gave another
+        // type keeps its object, which reads the row's value of the new
+        // type: as text, that value's text, never the text of a row read
+        // before.
+        if (type == 'C' && !IsTextColumn(f4type(field)))
+            out.text = f4str(field);
     }
 };
 

@@ -1009,6 +1009,72 @@ TEST(AMemoColumn, addedOrRemovedByAnotherConnectionIsBlankedWrittenAndReadWithTh
     d4close(b);
 }
 
+// A text column another connection changed to a number type keeps its
+// object, which reads the row's value of the new type: read as text, it is
+// that value's text, not the text of the row read before.
+TEST(ATextColumn, changedToANumberTypeByAnotherConnectionReadsEachRowsNewValueAsText)
+{
+    const std::string path = ScratchDir() + "/retyped";
+    const FIELD4INFO fields[] = {{"NAME", 'C', 20, 0, 0}, {"LABEL", 'C', 8, 0, 0}, {"N", 'I', 4, 0, 0},
+                                 {nullptr, 0, 0, 0, 0}};
+    {
+        Engine engine;
+        DATA4* data = d4create(&engine.code, path.c_str(), fields, nullptr);
+        ASSERT_NE(data, nullptr) << error4text(&engine.code);
+        for (int i = 1; i <= 3; ++i)
+        {
+            d4appendStart(data);
+            d4blank(data);
+            f4assign(d4field(data, "NAME"), ("row " + std::to_string(i)).c_str());
+            f4assign(d4field(data, "LABEL"), ("label " + std::to_string(i)).c_str());
+            ASSERT_EQ(d4append(data), r4success);
+        }
+        d4close(data);
+    }
+    Engine first, second;
+    DATA4 *a = nullptr, *b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTwice(path, first, second, a, b));
+    EXPR4* name = expr4parse(b, "NAME");
+    EXPR4* label = expr4parse(b, "LABEL");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(label, nullptr);
+    std::string text;
+    for (long row = 1; row <= 3; ++row)
+    {
+        ASSERT_EQ(d4go(b, row), r4success);
+        expr4vary(name, text);
+        EXPECT_EQ(Trim(text.c_str()), "row " + std::to_string(row));
+    }
+    // NAME becomes a number column, LABEL a binary integer, each row given
+    // its own value.
+    const char* removed[] = {"NAME", "LABEL", nullptr};
+    ASSERT_EQ(d4removeFields(a, removed), r4success) << error4text(&first.code);
+    const FIELD4INFO retyped[] = {{"NAME", 'N', 6, 0, 0}, {"LABEL", 'I', 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    ASSERT_EQ(d4addFields(a, retyped), r4success) << error4text(&first.code);
+    for (long row = 1; row <= 3; ++row)
+    {
+        ASSERT_EQ(d4go(a, row), r4success);
+        f4assignDouble(d4field(a, "NAME"), double(row * 111));
+        f4assignInt(d4field(a, "LABEL"), int(-row));
+        ASSERT_EQ(d4write(a, row), r4success);
+    }
+    for (long row = 1; row <= 3; ++row)
+    {
+        ASSERT_EQ(d4go(b, row), r4success);
+        ASSERT_EQ(f4type(d4field(b, "NAME")), 'N');
+        ASSERT_EQ(f4type(d4field(b, "LABEL")), 'I');
+        expr4vary(name, text);
+        EXPECT_EQ(text, std::string(f4str(d4field(b, "NAME")))) << row;
+        EXPECT_EQ(text, "   " + std::to_string(row * 111)) << row; // right-aligned in six bytes
+        expr4vary(label, text);
+        EXPECT_EQ(text, std::to_string(-row)) << row;
+    }
+    expr4free(name);
+    expr4free(label);
+    d4close(a);
+    d4close(b);
+}
+
 // A row blanked after another connection changed the columns has the new
 // columns' blank values, also when the rows stay as long as they were.
 TEST(ABlankRow, hasTheBlankValuesOfTheColumnsAnotherConnectionChangedTo)
