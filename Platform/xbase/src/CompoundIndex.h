@@ -246,6 +246,33 @@ struct Node
         slots_[i] = Slot{recno, child, 0, 0};
         return keys_ + i * std::size_t(keyLen);
     }
+    // Merges m entries in order (keyAt(j), recAt(j) for j below m) into the
+    // entries, which are in order too: from the back, each entry moved once.
+    template <class KeyAt, class RecAt> void MergeIn(std::size_t m, KeyAt keyAt, RecAt recAt)
+    {
+        Reserve(size_ + m);
+        const std::size_t k = std::size_t(keyLen);
+        std::size_t a = size_, b = m, out = size_ + m;
+        while (b > 0)
+        {
+            --out;
+            const char* key = keyAt(b - 1);
+            const std::uint32_t recno = recAt(b - 1);
+            if (a > 0 && Less(key, k, recno, KeyData(a - 1), k, slots_[a - 1].recno))
+            {
+                --a;
+                slots_[out] = slots_[a];
+                std::memcpy(keys_ + out * k, keys_ + a * k, k);
+            }
+            else
+            {
+                --b;
+                slots_[out] = Slot{recno, 0, 0, 0};
+                std::memcpy(keys_ + out * k, key, k);
+            }
+        }
+        size_ += m;
+    }
     void Erase(std::size_t pos)
     {
         const std::size_t after = size_ - pos - 1, k = std::size_t(keyLen);
@@ -417,6 +444,12 @@ inline std::uint64_t NewIndexEpoch()
 }
 
 } // namespace xbase
+
+namespace xbase
+{
+struct SortedKeys;
+}
+using SortedKeysRef = xbase::SortedKeys;
 
 struct TAG4
 {
@@ -653,9 +686,9 @@ struct INDEX4 : Index4Hooks
     int MergePending(TAG4* only = nullptr, bool keepRoom = false);
 
     // Descends to the leaf where (key, recno) belongs.
-    Node* Descend(TAG4* tree, const std::string& key, std::uint32_t recno, std::vector<Step>* path);
+    Node* Descend(TAG4* tree, std::string_view key, std::uint32_t recno, std::vector<Step>* path);
     // The same leaf, from the tag's finger where it still holds.
-    Node* DescendNear(TAG4* tree, const std::string& key, std::uint32_t recno);
+    Node* DescendNear(TAG4* tree, std::string_view key, std::uint32_t recno);
     Node* Split(TAG4* tree, Node* node, bool atEnd);
     // Moves the entries of node from keep on into a new right sibling.
     Node* SplitAt(TAG4* tree, Node* node, std::size_t keep);
@@ -676,7 +709,17 @@ struct INDEX4 : Index4Hooks
         std::uint64_t epoch = 0;
         std::size_t at = 0; // the entry the key took in the leaf
     };
-    int Insert(TAG4* tree, const std::string& key, std::uint32_t recno, InsertHint* hint = nullptr);
+    int Insert(TAG4* tree, std::string_view key, std::uint32_t recno, InsertHint* hint = nullptr);
+    // Puts sorted keys from next on into their leaves: as many as go into
+    // the leaf the first one goes to (at most a bounded run) at once, merged
+    // with its entries, the leaf then cut into nodes that fit; answers with
+    // next past the keys put in. The same tree as inserting them one by one
+    // would hold the same entries, in nodes cut in other places.
+    int InsertRun(TAG4* tree, const SortedKeysRef& keys, std::size_t& next, InsertHint* hint);
+    // After a leaf on path changed: the parents' entries for the changed
+    // children, new siblings put into their parents, parents split while
+    // they overflow, and a new root; answers whether any node was split.
+    bool FixUp(TAG4* tree, const std::vector<Step>& path, Node* leaf, bool atEnd);
     // Where the last merge or append into each tag (by position) ended: a
     // build that looks up one tag after each append merges a key or two
     // each time, mostly into the leaf the key before went to, and a unique
@@ -684,9 +727,9 @@ struct INDEX4 : Index4Hooks
     std::vector<InsertHint> mergeHints;
     // The leaf and index of the first entry at or after (key, recno); the
     // leaf is null past the last entry.
-    Step Lower(TAG4* tree, const std::string& key, std::uint32_t recno);
-    int Remove(TAG4* tree, const std::string& key, std::uint32_t recno);
-    bool Contains(TAG4* tree, const std::string& key, std::uint32_t except);
+    Step Lower(TAG4* tree, std::string_view key, std::uint32_t recno);
+    int Remove(TAG4* tree, std::string_view key, std::uint32_t recno);
+    bool Contains(TAG4* tree, std::string_view key, std::uint32_t except);
     // Sibling walks stop at damage: a chain longer than the file has pages,
     // or a sibling whose keys do not follow in order (a loop), is reported.
     Step Next(TAG4* tree, Step at)

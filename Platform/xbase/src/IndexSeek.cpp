@@ -107,7 +107,7 @@ int SeekOn(DATA4* data, TAG4* tag, const std::string& key, std::size_t match, bo
 // The answer a seek for key would give, from the tag alone. An entry whose
 // row the table does not hold (the seek would fail reading it) leaves the
 // answer to the seek itself.
-int LookOn(DATA4* data, TAG4* tag, const std::string& key, std::size_t match)
+int LookOn(DATA4* data, TAG4* tag, std::string_view key, std::size_t match)
 {
     if (int rc = RefuseUnusable(data, tag); rc != r4success)
         return rc;
@@ -146,7 +146,7 @@ int LookOn(DATA4* data, TAG4* tag, const std::string& key, std::size_t match)
     }
     if (answer == kDamaged)
         return e4index;
-    return answer == kAskTheSeek ? SeekOn(data, tag, key, match, false) : answer;
+    return answer == kAskTheSeek ? SeekOn(data, tag, std::string(key), match, false) : answer;
 }
 
 int SeekText(DATA4* data, TAG4* tag, const char* text, int length, bool next)
@@ -230,6 +230,19 @@ int t4lookN(TAG4* tag, const char* text, int length)
     if (!tag)
         return e4parmNull;
     DATA4* data = tag->index->data;
+    if ((tag->keyType == 'C' || tag->keyType == 'L') && tag->keyLen >= 1 && tag->keyLen <= kMaxKey)
+    {
+        // A text key as SeekKey makes it, in a buffer here: a look-up makes
+        // no string of its own.
+        char bytes[kMaxKey];
+        const std::size_t keyLen = std::size_t(tag->keyLen);
+        const std::size_t given = text ? (length >= 0 ? std::size_t(length) : std::strlen(text)) : 0;
+        const std::size_t n = std::min(given, keyLen);
+        if (n > 0)
+            std::memcpy(bytes, text, n);
+        std::memset(bytes + n, '\0', keyLen - n); // the lowest key with that beginning
+        return LookOn(data, tag, std::string_view(bytes, keyLen), n);
+    }
     std::string key;
     std::size_t match = 0;
     if (!SeekKey(tag, text, length, key, match))

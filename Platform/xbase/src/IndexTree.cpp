@@ -7,7 +7,7 @@
 
 using namespace xbase;
 
-Node* INDEX4::Descend(TAG4* tree, const std::string& key, std::uint32_t recno, std::vector<Step>* path)
+Node* INDEX4::Descend(TAG4* tree, std::string_view key, std::uint32_t recno, std::vector<Step>* path)
 {
     Node* node = Load(tree, tree->root);
     int guard = 0;
@@ -132,7 +132,7 @@ bool HintHolds(const INDEX4::InsertHint& hint, const TAG4* tree, const Target& t
 }
 } // namespace
 
-int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno, InsertHint* hint)
+int INDEX4::Insert(TAG4* tree, std::string_view key, std::uint32_t recno, InsertHint* hint)
 {
     // The path down: the hint's own when it holds (kept there), else the
     // descent's.
@@ -165,6 +165,88 @@ int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno, Inse
     leaf->Insert(at, key.data(), recno);
     MarkDirty(leaf);
     Inserted(*leaf, at);
+    const bool split = FixUp(tree, path, leaf, atEnd);
+    if (hint && !split)
+    {
+        hint->tree = tree;
+        hint->leaf = leaf;
+        if (down != &hint->path)
+            hint->path.swap(insertPath);
+        hint->epoch = epoch;
+        hint->at = at;
+    }
+    return r4success;
+}
+
+int INDEX4::InsertRun(TAG4* tree, const SortedKeys& keys, std::size_t& next, InsertHint* hint)
+{
+    // A bounded run: a merged leaf is cut into nodes that fit by moving
+    // what follows each cut, so a leaf takes at most this many at once.
+    constexpr std::size_t kMostAtOnce = 256;
+    const std::size_t k = std::size_t(tree->keyLen);
+    const Target target{std::string_view(keys.KeyAt(next), k), keys.RecnoAt(next)};
+    std::vector<Step>* down = &insertPath;
+    Node* leaf = nullptr;
+    if (hint && hint->leaf && hint->tree == tree && hint->epoch == epoch && HintHolds(*hint, tree, target))
+    {
+        leaf = hint->leaf;
+        down = &hint->path;
+    }
+    else
+    {
+        insertPath.clear();
+        leaf = Descend(tree, target.key, target.recno, &insertPath);
+    }
+    const std::vector<Step>& path = *down;
+    if (hint)
+        hint->leaf = nullptr;
+    if (!leaf)
+        return e4index;
+    // The keys a descent would bring to this leaf too: those not above the
+    // entry of the child taken at any level that has a child after it.
+    const char* boundKey = nullptr;
+    std::uint32_t boundRec = 0;
+    for (const Step& step : path)
+        if (step.index + 1 < step.node->Size())
+        {
+            const char* key = step.node->KeyData(step.index);
+            const std::uint32_t rec = step.node->Recno(step.index);
+            if (!boundKey || Less(key, k, rec, boundKey, k, boundRec))
+            {
+                boundKey = key;
+                boundRec = rec;
+            }
+        }
+    std::size_t end = next + 1;
+    const std::size_t most = std::min(keys.Size(), next + kMostAtOnce);
+    while (end < most && (!boundKey || !Less(boundKey, k, boundRec, keys.KeyAt(end), k, keys.RecnoAt(end))))
+        ++end;
+    ++edits;
+    const bool atEnd = leaf->right == kNone && leaf->Size() > 0 &&
+                       Less(leaf->KeyData(leaf->Size() - 1), k, leaf->Recno(leaf->Size() - 1), keys.KeyAt(end - 1), k,
+                            keys.RecnoAt(end - 1));
+    const std::size_t first = next;
+    leaf->MergeIn(
+        end - first, [&](std::size_t j) { return keys.KeyAt(first + j); },
+        [&](std::size_t j) { return keys.RecnoAt(first + j); });
+    leaf->sizeKnown = false;
+    MarkDirty(leaf);
+    next = end;
+    const bool split = FixUp(tree, path, leaf, atEnd);
+    if (hint && !split)
+    {
+        hint->tree = tree;
+        hint->leaf = leaf;
+        if (down != &hint->path)
+            hint->path.swap(insertPath);
+        hint->epoch = epoch;
+        hint->at = 0;
+    }
+    return r4success;
+}
+
+bool INDEX4::FixUp(TAG4* tree, const std::vector<Step>& path, Node* leaf, bool atEnd)
+{
     Node* child = leaf;
     // The new right siblings of the node changed at each level.
     std::vector<Node*> extras;
@@ -223,19 +305,10 @@ int INDEX4::Insert(TAG4* tree, const std::string& key, std::uint32_t recno, Inse
     }
     if (newRoot)
         WriteTagHeader(tree);
-    if (hint && !split)
-    {
-        hint->tree = tree;
-        hint->leaf = leaf;
-        if (down != &hint->path)
-            hint->path.swap(insertPath);
-        hint->epoch = epoch;
-        hint->at = at;
-    }
-    return r4success;
+    return split;
 }
 
-Node* INDEX4::DescendNear(TAG4* tree, const std::string& key, std::uint32_t recno)
+Node* INDEX4::DescendNear(TAG4* tree, std::string_view key, std::uint32_t recno)
 {
     TAG4::Finger& f = tree->finger;
     const Target target{key, recno};
@@ -296,7 +369,7 @@ Node* INDEX4::DescendNear(TAG4* tree, const std::string& key, std::uint32_t recn
     return node;
 }
 
-INDEX4::Step INDEX4::Lower(TAG4* tree, const std::string& key, std::uint32_t recno)
+INDEX4::Step INDEX4::Lower(TAG4* tree, std::string_view key, std::uint32_t recno)
 {
     Node* node = DescendNear(tree, key, recno);
     const Target target{key, recno};
@@ -321,7 +394,7 @@ INDEX4::Step INDEX4::Lower(TAG4* tree, const std::string& key, std::uint32_t rec
     return {nullptr, 0};
 }
 
-int INDEX4::Remove(TAG4* tree, const std::string& key, std::uint32_t recno)
+int INDEX4::Remove(TAG4* tree, std::string_view key, std::uint32_t recno)
 {
     Step at = Lower(tree, key, recno);
     if (!at.node || at.node->Key(at.index) != key || at.node->Recno(at.index) != recno)
@@ -333,7 +406,7 @@ int INDEX4::Remove(TAG4* tree, const std::string& key, std::uint32_t recno)
     return r4success;
 }
 
-bool INDEX4::Contains(TAG4* tree, const std::string& key, std::uint32_t except)
+bool INDEX4::Contains(TAG4* tree, std::string_view key, std::uint32_t except)
 {
     // Above the root's last entry (the greatest key there is, or was) no
     // entry holds the key: a new key past every other, as a counter's, is
@@ -564,7 +637,6 @@ int INDEX4::MergePending(TAG4* only, bool keepRoom)
             mergeHints.resize(tags.size());
         InsertHint& hint = mergeHints[t];
         const std::size_t keyLen = std::size_t(tags[t]->keyLen);
-        std::string key;
         // A few keys (a look-up after each append) are ordered in place: the
         // held vectors keep their room for the next ones.
         constexpr std::size_t kFew = 16;
@@ -585,7 +657,7 @@ int INDEX4::MergePending(TAG4* only, bool keepRoom)
             }
             for (std::size_t i = 0; i < n; ++i)
             {
-                key.assign(p.keys.data() + order[i] * keyLen, keyLen);
+                const std::string_view key(p.keys.data() + order[i] * keyLen, keyLen);
                 if (int rc = Insert(tags[t].get(), key, p.recnos[order[i]], &hint); rc != r4success)
                 {
                     p.keys.clear();
@@ -602,12 +674,9 @@ int INDEX4::MergePending(TAG4* only, bool keepRoom)
         sorted.keys.swap(p.keys);
         sorted.recnos.swap(p.recnos);
         sorted.Sort();
-        for (std::size_t i = 0; i < sorted.Size(); ++i)
-        {
-            key.assign(sorted.KeyAt(i), std::size_t(sorted.keyLen));
-            if (int rc = Insert(tags[t].get(), key, sorted.RecnoAt(i), &hint); rc != r4success)
+        for (std::size_t i = 0; i < sorted.Size();)
+            if (int rc = InsertRun(tags[t].get(), sorted, i, &hint); rc != r4success)
                 return rc;
-        }
         if (keepRoom)
         {
             p.keys.swap(sorted.keys);

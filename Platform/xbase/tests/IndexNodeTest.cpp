@@ -279,3 +279,89 @@ TEST(TheLeavesOfATagChangedByInserts, keepTheSizesAndCountsAFreshMeasureGives)
     EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
     d4close(data);
 }
+
+namespace
+{
+
+// Every entry of a tag in order: its key and row number.
+std::vector<std::pair<std::string, std::uint32_t>> TagEntries(DATA4* data, const char* name)
+{
+    INDEX4* index = xbase::IndexOf(data);
+    TAG4* tag = d4tag(data, name);
+    std::vector<std::pair<std::string, std::uint32_t>> out;
+    for (auto at = index->First(tag); at.node; at = index->Next(tag, at))
+        out.emplace_back(std::string(at.node->Key(at.index)), at.node->Recno(at.index));
+    return out;
+}
+
+// Appends the rows of a seed: names from RowName, and sizes drawn from a
+// few values, so that long runs of equal keys are told apart by row number.
+int AppendRows(DATA4* data, std::mt19937& random, int rows, int sizes, bool lookEach)
+{
+    for (int i = 0; i < rows; ++i)
+    {
+        if (int rc = d4appendStart(data); rc != r4success)
+            return rc;
+        d4blank(data);
+        f4assign(d4field(data, "NAME"), RowName(random).c_str());
+        f4assignDouble(d4field(data, "SIZE"), double(random() % unsigned(sizes)));
+        if (int rc = d4append(data); rc != r4success)
+            return rc;
+        // A look-up through every tag puts each held key in by itself.
+        if (lookEach)
+            for (const char* tag : {"NAME_TAG", "UNAME_TAG", "SIZE_TAG"})
+                if (t4lookN(d4tag(data, tag), "m", 1) < 0)
+                    return -1;
+    }
+    return r4success;
+}
+
+} // namespace
+
+// Held keys merged in order into the leaves of a tree, a run of them into
+// one leaf at once, leave each tag holding the entries that putting them in
+// one by one leaves: in the middle, past the end, before the start, many
+// equal keys in one leaf, and after the file is opened again.
+TEST(HeldKeysMergedInRuns, leaveEachTagAsInsertingThemOneByOne)
+{
+    xbtest::Engine engine;
+    const std::string dir = xbtest::ScratchDir();
+    std::filesystem::create_directories(dir);
+    struct Phase
+    {
+        int rows, sizes;
+    } phases[] = {{2500, 400}, {4000, 3}, {300, 1000}, {1200, 1}};
+    DATA4* tables[2] = {};
+    for (int t = 0; t < 2; ++t)
+    {
+        tables[t] = d4create(&engine.code, (dir + "/r" + std::to_string(t)).c_str(), kRowFields, kRowTags);
+        ASSERT_NE(tables[t], nullptr) << error4text(&engine.code);
+        std::mt19937 random(11);
+        for (const Phase& phase : phases)
+        {
+            ASSERT_EQ(d4lockAll(tables[t]), r4success);
+            ASSERT_EQ(d4optimizeWrite(tables[t], 1), r4success);
+            ASSERT_EQ(AppendRows(tables[t], random, phase.rows, phase.sizes, /*lookEach=*/t == 1), r4success);
+            ASSERT_EQ(d4optimizeWrite(tables[t], 0), r4success);
+            ASSERT_EQ(d4unlock(tables[t]), r4success);
+            EXPECT_EQ(d4check(tables[t]), r4success) << error4text(&engine.code);
+        }
+    }
+    for (const char* tag : {"NAME_TAG", "UNAME_TAG", "SIZE_TAG"})
+    {
+        SCOPED_TRACE(tag);
+        const auto merged = TagEntries(tables[0], tag), single = TagEntries(tables[1], tag);
+        EXPECT_EQ(merged.size(), std::size_t(2500 + 4000 + 300 + 1200));
+        EXPECT_TRUE(merged == single);
+        EXPECT_TRUE(std::is_sorted(merged.begin(), merged.end()));
+    }
+    EXPECT_GT(ExpectLeavesMeasureAsKept(tables[0]), 20);
+    const auto before = TagEntries(tables[0], "SIZE_TAG");
+    d4close(tables[0]);
+    d4close(tables[1]);
+    DATA4* again = d4open(&engine.code, (dir + "/r0").c_str());
+    ASSERT_NE(again, nullptr) << error4text(&engine.code);
+    EXPECT_TRUE(TagEntries(again, "SIZE_TAG") == before);
+    EXPECT_EQ(d4check(again), r4success) << error4text(&engine.code);
+    d4close(again);
+}

@@ -386,6 +386,48 @@ TEST(ALookUp, answersAsTheSeekWithoutMovingTheTable)
     EXPECT_EQ(t4lookN(d4tag(data, "BORN_TAG"), notADate.data(), int(notADate.size())), e4parm);
 }
 
+// A look-up by text on a text tag builds its key in a buffer of its own:
+// every length of text, from none to past the key, no text at all and a
+// length taken from the text's end answer as the seek for the same text.
+TEST(ALookUpByText, answersAsTheSeekForEveryLengthOfText)
+{
+    Engine engine;
+    const FIELD4INFO fields[] = {{"NAME", 'C', 24, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"NAME_TAG", "NAME", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    DATA4* data = d4create(&engine.code, (ScratchDir() + "/lt").c_str(), fields, tags);
+    ASSERT_NE(data, nullptr) << error4text(&engine.code);
+    const char* const names[] = {"abcdefghijklmnopqrstuvwx", "abcdefghij", "abcdefghijklmnopqrst", "abd", "b", "x\tq"};
+    for (const char* name : names)
+    {
+        d4appendStart(data);
+        d4blank(data);
+        f4assign(d4field(data, "NAME"), name);
+        ASSERT_EQ(d4append(data), r4success);
+    }
+    TAG4* tag = d4tag(data, "NAME_TAG");
+    d4tagSelect(data, tag);
+    const std::string texts[] = {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwx", "abcdefghijklmnopqrstu",
+                                 "abcdefghijklmnopqrst   ", "abcdefghijk", "abcdefghij", "abc", "abd ", "abe",
+                                 "c", "a", "x", "x\t", std::string("ab\0", 3)};
+    for (const std::string& text : texts)
+        for (std::size_t n = 0; n <= text.size(); ++n)
+        {
+            SCOPED_TRACE(text.substr(0, n) + " " + std::to_string(n));
+            const int look = t4lookN(tag, text.data(), int(n));
+            EXPECT_EQ(look, t4seekN(tag, text.data(), int(n)));
+            if (n == text.size() && text.find('\0') == std::string::npos)
+                EXPECT_EQ(look, d4seek(data, text.c_str())) << "a length from the text's end";
+        }
+    EXPECT_EQ(t4lookN(tag, "abd", 3), r4success);
+    EXPECT_EQ(t4lookN(tag, "abcdefghijklmnopqrstu", 21), r4success);
+    EXPECT_EQ(t4lookN(tag, "abcdefghijklmnopqrstuvwxy", 25), r4success) << "a text past the key is cut to it";
+    EXPECT_EQ(t4lookN(tag, "c", 1), r4after);
+    EXPECT_EQ(t4lookN(tag, "x", 1), r4success) << "a key below the blank after the text";
+    EXPECT_EQ(t4lookN(tag, nullptr, 0), t4seekN(tag, nullptr, 0));
+    EXPECT_EQ(t4lookN(tag, "abd", -1), t4seekN(tag, "abd", -1)) << "a length from the text's end";
+    EXPECT_EQ(t4lookN(tag, "abd", -1), r4success);
+}
+
 // Rows appended in a bracket keep their keys back from every tag until a
 // use of that tag: a look-up or seek through one tag finds its rows, and
 // the other tags still find all of theirs afterwards.
