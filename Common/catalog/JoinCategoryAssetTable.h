@@ -21,7 +21,9 @@ public:
     int MergeAddRecord(CDBTableBase* source, INT64& newID, int mode) override;
 
     // 1016 for an assigned pair, 1057 for a missing asset or category.
-    int AddRecord(CDBJoinCategoryAssetRec& record, int notify);
+    // categoryFound: this writer found the category while its table is held
+    // whole (so that nobody can have removed it since).
+    int AddRecord(CDBJoinCategoryAssetRec& record, int notify, bool categoryFound = false);
     int AddAssetsToCategory(INT64 categoryID, const INT64* assets, int count);
     int RemoveAssetsFromCategory(INT64 categoryID, const INT64* assets, int count);
     int UncategorizeAssets(const INT64* assets, int count);

@@ -72,7 +72,7 @@ int CDBJoinCategoryAssetTable::FindDeletedJoin(INT64 categoryID, INT64 assetID, 
     return DB_OK;
 }
 
-int CDBJoinCategoryAssetTable::AddRecord(CDBJoinCategoryAssetRec& record, int notify)
+int CDBJoinCategoryAssetTable::AddRecord(CDBJoinCategoryAssetRec& record, int notify, bool categoryFound)
 {
     // Looked for and added under one lock: a pair is never assigned twice.
     CDBCatalogLock::Hold hold(AddLock(), !HeldWhole());
@@ -88,8 +88,9 @@ int CDBJoinCategoryAssetTable::AddRecord(CDBJoinCategoryAssetRec& record, int no
     CDBTableManager* manager = GetManager();
     if (const int status = manager->GetAssetTable()->RecordExists(record.ASSET_ID); status != DB_OK)
         return status;
-    if (const int status = manager->GetCategoryTable()->RecordExists(record.CAT_ID); status != DB_OK)
-        return status;
+    if (!categoryFound || !manager->GetCategoryTable()->HeldWhole())
+        if (const int status = manager->GetCategoryTable()->RecordExists(record.CAT_ID); status != DB_OK)
+            return status;
     if (const int started = StartAppend(); started != DB_OK)
         return started;
     SetInt64("CAT_ID", record.CAT_ID);
@@ -108,12 +109,17 @@ int CDBJoinCategoryAssetTable::AddAssetsToCategory(INT64 categoryID, const INT64
     // on the thread that holds it touches no file): each first take is a
     // file lock and a write.
     CDBCatalogLock::Hold hold(AddLock(), assets && count > 1 && !HeldWhole());
+    // The category is looked for until a join is made (which found it):
+    // while its table stays held whole, nobody removes it meanwhile.
+    bool found = false;
     for (int i = 0; assets && i < count && status == DB_OK; ++i)
     {
         CDBJoinCategoryAssetRec record;
         record.CAT_ID = categoryID;
         record.ASSET_ID = assets[i];
-        status = AddRecord(record, 0);
+        status = AddRecord(record, 0, found);
+        if (status == DB_OK)
+            found = true;
         if (status == DB_EXISTS)
             status = DB_OK;
     }

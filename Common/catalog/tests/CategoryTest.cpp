@@ -208,6 +208,73 @@ TEST_F(Categories, assignedByTwoConnectionsAtOnceGetOneRowPerPair)
 
 // A query walks every row whatever tag the table had selected (a tag of
 // deleted pairs only, here), and selects that tag again when it ends.
+// A list of assets joins a category alike inside a bracket (the category
+// looked for until a join is made) and outside: a pair already assigned
+// kept single, a missing asset ending the list with 1057, a missing category
+// refused; a category given as found is still looked for while its table
+// is not held whole.
+TEST_F(Categories, joinAListOfAssetsAlikeInsideABracketAndOutside)
+{
+    std::vector<INT64> assets;
+    for (int i = 0; i < 4; ++i)
+        assets.push_back(MustAdd(Widen("list" + std::to_string(i) + ".jpg")));
+    const INT64 missingAsset = assets.back() + 1000;
+    const INT64 missingCategory = 987654;
+    struct Case
+    {
+        std::vector<INT64> list;
+        bool missing; // into a category that does not exist
+        int status;
+        std::vector<INT64> joined;
+    } cases[] = {
+        {{assets[0], assets[1], assets[0], assets[2]}, false, DB_OK, {assets[0], assets[1], assets[2]}},
+        {{assets[3], assets[1], missingAsset, assets[2]}, false, DB_REFERENCE_MISSING, {assets[1], assets[3]}},
+        {{assets[0], assets[1]}, true, DB_REFERENCE_MISSING, {}},
+    };
+    for (bool inside : {false, true})
+    {
+        int n = 0;
+        for (const Case& c : cases)
+        {
+            const INT64 category =
+                c.missing ? missingCategory : Path(Widen("Lists\\" + std::to_string(inside) + "." + std::to_string(n)));
+            if (n == 1) // one pair assigned before the list comes
+            {
+                ASSERT_EQ(Joins()->AddAssetsToCategory(category, &assets[1], 1), DB_OK);
+            }
+            if (inside)
+            {
+                ASSERT_EQ(core->StartOptimization(CDBConnectionCore::OPTIMIZE_ASSETS |
+                                                  CDBConnectionCore::OPTIMIZE_CATEGORIES),
+                          DB_OK);
+                ASSERT_TRUE(Cats()->HeldWhole());
+            }
+            EXPECT_EQ(Joins()->AddAssetsToCategory(category, c.list.data(), int(c.list.size())), c.status)
+                << inside << " " << n;
+            if (inside)
+            {
+                ASSERT_EQ(core->EndOptimization(), DB_OK);
+            }
+            std::vector<INT64> joined; // each pair as often as it has rows
+            for (INT64 asset : assets)
+            {
+                CollectionClass<CDBJoinCategoryAssetRec> joins;
+                ASSERT_EQ(Joins()->GetJoinsByAsset(asset, joins), DB_OK);
+                for (auto* j : joins.Items())
+                    if (j->CAT_ID == category)
+                        joined.push_back(asset);
+            }
+            EXPECT_EQ(joined, c.joined) << inside << " " << n;
+            ++n;
+        }
+    }
+    ASSERT_FALSE(Cats()->HeldWhole());
+    CDBJoinCategoryAssetRec join;
+    join.CAT_ID = missingCategory;
+    join.ASSET_ID = assets[0];
+    EXPECT_EQ(Joins()->AddRecord(join, 0, true), DB_REFERENCE_MISSING);
+}
+
 TEST_F(Categories, areFoundByAssetWhateverTagTheJoinTableHadSelected)
 {
     const INT64 asset = MustAdd(u"tagged.jpg");
