@@ -13,6 +13,7 @@
 #include "Common/catalog/Records.h"
 #include "Platform/mfc/Collections.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,7 @@ public:
         INT64 assetID;
         enum State { unchecked, fresh, unknown } state = unchecked;
         std::vector<std::pair<INT64, INT64>> made; // (word, field) in order
+        std::vector<std::pair<std::string, INT64>> words; // (key, ID) met
     };
     // Each word of the list joined to the asset once under the field; an
     // engine failure of the word lookup is answered (never joins word 0).

@@ -271,7 +271,18 @@ int CDBJoinAssetFTSSearchWordTable::AddJoinRecsByAssetID(INT64 assetID, CStringL
     {
         const CString& word = words.GetNext(at);
         INT64 wordID = 0;
-        int status = wordTable->GetSearchWordID(word, wordID);
+        // A word met before for the same new asset keeps its ID: nothing
+        // but appends of other words changed the words meanwhile.
+        const bool remember = known && known->state == NewAssetJoins::fresh;
+        std::string key;
+        if (remember)
+        {
+            key = CDBFTSSearchWordTable::WordKey(word);
+            for (const auto& [text, id] : known->words)
+                if (text == key)
+                    wordID = id;
+        }
+        int status = wordID ? DB_OK : wordTable->GetSearchWordID(word, wordID);
         if (status == DB_NOT_FOUND)
         {
             CDBFTSSearchWordRec record;
@@ -283,6 +294,9 @@ int CDBJoinAssetFTSSearchWordTable::AddJoinRecsByAssetID(INT64 assetID, CStringL
         }
         if (status != DB_OK)
             return status;
+        if (remember && wordID && std::none_of(known->words.begin(), known->words.end(),
+                                               [&](const auto& w) { return w.first == key; }))
+            known->words.emplace_back(std::move(key), wordID);
         CDBJoinAssetFTSSearchWordRec join;
         join.ASSET_ID = assetID;
         join.FTSWORD_ID = wordID;

@@ -174,8 +174,9 @@ TEST_F(Assets, listEachAssetOfAWordOnceWhateverFieldsJoinIt)
 
 // The joins of a new asset's lists, read from what its writer made while
 // both tables are held whole, are the ones the tag gives: each (word, field)
-// once, a join made before the first list kept single, another asset's
-// record or a lock not held whole sent to the tag.
+// once, a word met again joined by the ID it had, a join made before the
+// first list kept single, another asset's record or a lock not held whole
+// sent to the tag.
 TEST_F(Assets, joinEachWordOfANewAssetOnceWhetherTheJoinsAreReadFromItsWriterOrTheTag)
 {
     using Joins = CDBJoinAssetFTSSearchWordTable::NewAssetJoins;
