@@ -59,6 +59,8 @@ public:
     int EditRecord(CDBLookupListItemRec& record);
     int ReadRecord(CDBLookupListItemRec& record);
     int GetItemByID(INT64 itemID, CDBLookupListItemRec& record);
+    // The item's VALUE alone, read as GetItemByID reads it.
+    int GetItemValue(INT64 itemID, CString& value);
     int GetItems(INT64 listID, CollectionClass<CDBLookupListItemRec>& items);
     // The key compared whole (padded to the column), as FindItemByKey does.
     int KeyExists(INT64 listID, const std::string& key, int& exists);

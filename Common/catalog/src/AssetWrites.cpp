@@ -706,11 +706,11 @@ int CDBAssetTable::AddLookupValues(INT64 assetID, const CDBIDVector& fieldIDs, C
         if (status == DB_OK && field.DATA_TYPE == FV_MULTI_STRING && field.IS_FULLTXT == kYes)
             for (INT64 item : ids.Ids())
             {
-                CDBLookupListItemRec text;
-                if ((status = manager->GetLookupListItemTable()->GetItemByID(item, text)) != DB_OK)
+                CString text;
+                if ((status = manager->GetLookupListItemTable()->GetItemValue(item, text)) != DB_OK)
                     break;
                 CStringList words(10);
-                CreateFTSWordList(text.VALUE, words);
+                CreateFTSWordList(text, words);
                 if ((status = manager->GetJoinAssetFTSWordTable()->AddJoinRecsByAssetID(assetID, words, fieldID,
                                                                                          known)) != DB_OK)
                     break;
@@ -749,11 +749,11 @@ int CDBAssetTable::UpdateLookupValues(INT64 assetID, const CDBIDVector& fieldIDs
             status = joins->RemoveJoinRecsByAssetID(assetID, source);
             for (auto it = ids.Ids().begin(); status == DB_OK && it != ids.Ids().end(); ++it)
             {
-                CDBLookupListItemRec text;
-                if ((status = manager->GetLookupListItemTable()->GetItemByID(*it, text)) != DB_OK)
+                CString text;
+                if ((status = manager->GetLookupListItemTable()->GetItemValue(*it, text)) != DB_OK)
                     break;
                 CStringList words(10);
-                CreateFTSWordList(text.VALUE, words);
+                CreateFTSWordList(text, words);
                 status = joins->AddJoinRecsByAssetID(assetID, words, fieldID);
             }
         }

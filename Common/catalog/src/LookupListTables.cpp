@@ -327,6 +327,16 @@ int CDBLookupListItemTable::GetItemByID(INT64 itemID, CDBLookupListItemRec& reco
     return UnlockTable(DB_OK);
 }
 
+int CDBLookupListItemTable::GetItemValue(INT64 itemID, CString& value)
+{
+    if (const int found = SeekLiveID(itemID); found != DB_OK)
+        return found;
+    if (const int locked = LockRecord(d4recNo(data)); locked != DB_OK)
+        return locked;
+    value = GetString("VALUE");
+    return UnlockTable(DB_OK);
+}
+
 int CDBLookupListItemTable::GetItems(INT64 listID, CollectionClass<CDBLookupListItemRec>& items)
 {
     if (!data)

@@ -172,6 +172,43 @@ TEST_F(LookupLists, findValuesWithoutCaseBeyondAscii)
     }
 }
 
+// An item's value read alone is the one its whole record holds; a deleted
+// or missing item is refused alike.
+TEST_F(LookupLists, giveAnItemsValueAloneAsItsWholeRecordHoldsIt)
+{
+    const INT64 keywords = ListID(u"Keyword");
+    std::vector<INT64> ids;
+    const std::u16string wide(120, u'é');
+    for (const char16_t* value : {u"Sea boat", u"Ärger", u"", u"  trailing  ", u"x\"y'z", wide.c_str()})
+    {
+        INT64 id = 0;
+        ASSERT_EQ(AddItem(keywords, "", value, 1, &id), DB_OK) << Narrow(value);
+        ids.push_back(id);
+    }
+    INT64 gone = 0;
+    ASSERT_EQ(AddItem(keywords, "", u"gone", 1, &gone), DB_OK);
+    ASSERT_EQ(Items()->DeleteRecord(gone), DB_OK);
+    ids.push_back(gone);
+    ids.push_back(gone + 1000);
+    int refused = 0;
+    for (INT64 id : ids)
+    {
+        CDBLookupListItemRec record;
+        CString value = u"unchanged";
+        const int whole = Items()->GetItemByID(id, record);
+        EXPECT_EQ(Items()->GetItemValue(id, value), whole) << id;
+        if (whole == DB_OK)
+        {
+            EXPECT_EQ(Utf8(value), Utf8(record.VALUE)) << id;
+        }
+        else
+        {
+            ++refused;
+        }
+    }
+    EXPECT_EQ(refused, 2);
+}
+
 TEST_F(LookupLists, reportWhetherAListStillHasLiveItems)
 {
     INT64 list = 0, item = 0;
