@@ -285,6 +285,16 @@ struct Node
         if (n > room_)
             Grow(n);
     }
+    // Gives back room beyond n entries when the node holds room for more
+    // than twice n (a leaf that took a run of keys and was then cut).
+    void ShrinkTo(std::size_t n)
+    {
+        if (room_ > 2 * n && n >= size_)
+        {
+            room_ = 0;
+            Grow(n);
+        }
+    }
     // The entries from keep on move to the end of to; this node keeps the
     // first keep.
     void MoveTail(std::size_t keep, Node& to)

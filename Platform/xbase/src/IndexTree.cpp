@@ -42,8 +42,11 @@ Node* INDEX4::SplitAt(TAG4* tree, Node* node, std::size_t keep)
     Node* right = NewNode(tree, std::uint16_t(node->attr & ~1));
     node->attr &= std::uint16_t(~1);
     // Room for the new node to fill up to the size its sibling had without
-    // moving its entries again.
-    right->Reserve(node->Size());
+    // moving its entries again, but never more than a page can hold (a
+    // leaf that took a run of keys holds more than that before it is cut).
+    constexpr std::size_t kMostEntries = (kPage - kLeafEntries) / 2;
+    const std::size_t room = std::min(node->Size(), kMostEntries);
+    right->Reserve(std::max(node->Size() - keep, room));
     node->MoveTail(keep, *right);
     if (node->Leaf() && node->sizeKnown)
     {
@@ -99,6 +102,10 @@ void INDEX4::SplitToFit(TAG4* tree, Node* node, bool atEnd, std::vector<Node*>& 
                 keep = std::max<std::size_t>(1, (kPage - kInteriorEntries) / (std::size_t(tree->keyLen) + 8));
             pieces.insert(pieces.begin() + long(p) + 1, SplitAt(tree, piece, std::min(keep, piece->Size() - 1)));
         }
+    // A leaf that took a run of keys gives back the room its pieces will
+    // not fill; a node split by one insert keeps its room.
+    for (Node* piece : pieces)
+        piece->ShrinkTo(piece->Size());
     extras.assign(pieces.begin() + 1, pieces.end());
 }
 

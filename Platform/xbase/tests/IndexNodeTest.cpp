@@ -148,6 +148,8 @@ TEST_P(AFlatIndexNode, changesAndSearchesAsAListOfEntries)
             node.MoveTail(keep, right);
             std::vector<Entry> tail(model.begin() + long(keep), model.end());
             model.resize(keep);
+            if (what == 14)
+                node.ShrinkTo(keep); // the room beyond what it keeps goes back
             ExpectSame(node, model, keyLen, where + " kept");
             ExpectSame(right, tail, keyLen, where + " moved");
             if (random() % 2)
@@ -156,6 +158,20 @@ TEST_P(AFlatIndexNode, changesAndSearchesAsAListOfEntries)
                 current = nodes.size() - 1;
                 model = std::move(tail);
             }
+        }
+        if (step % 100 == 99)
+        {
+            // A run of entries in order merged in at once, each after the
+            // equal ones already there.
+            std::vector<Entry> run;
+            for (std::uint32_t n = random() % 40; n > 0; --n)
+                run.push_back(Entry{RandomKey(random, keyLen), std::uint32_t(random() % 50), 0});
+            std::sort(run.begin(), run.end(), xbase::EntryLess);
+            nodes[current].MergeIn(
+                run.size(), [&](std::size_t j) { return run[j].key.data(); }, [&](std::size_t j) { return run[j].recno; });
+            for (const Entry& e : run)
+                model.insert(std::upper_bound(model.begin(), model.end(), e, xbase::EntryLess), e);
+            where += " merged";
         }
         ExpectSame(nodes[current], model, keyLen, where);
         if (HasFatalFailure())
