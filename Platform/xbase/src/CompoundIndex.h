@@ -248,7 +248,8 @@ struct Node
     }
     // Merges m entries in order (keyAt(j), recAt(j) for j below m) into the
     // entries, which are in order too: from the back, each entry moved once.
-    template <class KeyAt, class RecAt> void MergeIn(std::size_t m, KeyAt keyAt, RecAt recAt)
+    // Answers where the first of them went (the entries before stay).
+    template <class KeyAt, class RecAt> std::size_t MergeIn(std::size_t m, KeyAt keyAt, RecAt recAt)
     {
         Reserve(size_ + m);
         const std::size_t k = std::size_t(keyLen);
@@ -272,6 +273,7 @@ struct Node
             }
         }
         size_ += m;
+        return m > 0 ? out : size_;
     }
     void Erase(std::size_t pos)
     {
@@ -628,6 +630,8 @@ struct INDEX4 : Index4Hooks
     // Counts entry i of a leaf against the one before; answers its stored bytes.
     static std::size_t Count(Node& node, std::size_t i);
     static void Measure(Node& node);
+    // The same, when the counts of the entries before from still hold.
+    static void MeasureFrom(Node& node, std::size_t from);
     // A leaf's size bookkeeping from the counts its entries hold.
     static void Tally(Node& node);
     // Keeps a leaf's size bookkeeping after one entry was inserted at pos.

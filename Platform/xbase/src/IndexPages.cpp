@@ -441,6 +441,19 @@ void INDEX4::Measure(Node& node)
     node.sizeKnown = true;
 }
 
+void INDEX4::MeasureFrom(Node& node, std::size_t from)
+{
+    node.keyBytes = 0;
+    node.maxRec = 0;
+    const std::size_t keyLen = std::size_t(node.keyLen);
+    for (std::size_t i = 0; i < node.Size(); ++i)
+    {
+        node.keyBytes += i < from ? keyLen - node.Dup(i) - node.Trail(i) : Count(node, i);
+        node.maxRec = std::max(node.maxRec, node.Recno(i));
+    }
+    node.sizeKnown = true;
+}
+
 void INDEX4::Tally(Node& node)
 {
     node.keyBytes = 0;

@@ -233,10 +233,13 @@ int INDEX4::InsertRun(TAG4* tree, const SortedKeys& keys, std::size_t& next, Ins
                        Less(leaf->KeyData(leaf->Size() - 1), k, leaf->Recno(leaf->Size() - 1), keys.KeyAt(end - 1), k,
                             keys.RecnoAt(end - 1));
     const std::size_t first = next;
-    leaf->MergeIn(
+    const bool known = leaf->sizeKnown;
+    const std::size_t low = leaf->MergeIn(
         end - first, [&](std::size_t j) { return keys.KeyAt(first + j); },
         [&](std::size_t j) { return keys.RecnoAt(first + j); });
-    leaf->sizeKnown = false;
+    // The entries before the first new one keep their counts.
+    if (known)
+        MeasureFrom(*leaf, low);
     MarkDirty(leaf);
     next = end;
     const bool split = FixUp(tree, path, leaf, atEnd);
@@ -548,6 +551,13 @@ void INDEX4::NumberKeyInto(TAG4* tag, double value, char* out)
     auto* bytes = reinterpret_cast<unsigned char*>(out);
     if (tag->keyType == 'I')
     {
+        // A whole number in range, as every ID is, is its own rounding.
+        if (value >= -2147483648.0 && value <= 2147483647.0)
+            if (const auto whole = std::int32_t(value); double(whole) == value)
+            {
+                PutBe32(bytes, std::uint32_t(whole) ^ 0x80000000u);
+                return;
+            }
         double r = std::nearbyint(value);
         std::int32_t v = r >= 2147483647.0 ? 2147483647 : r <= -2147483648.0 ? std::int32_t(-2147483647 - 1)
                                                                              : std::int32_t(r);

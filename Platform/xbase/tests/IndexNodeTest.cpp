@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -380,4 +382,32 @@ TEST(HeldKeysMergedInRuns, leaveEachTagAsInsertingThemOneByOne)
     EXPECT_TRUE(TagEntries(again, "SIZE_TAG") == before);
     EXPECT_EQ(d4check(again), r4success) << error4text(&engine.code);
     d4close(again);
+}
+
+// A 4-byte integer key of a whole number takes it as it is; any other value
+// is rounded to the nearest (halves to even) and held to the range. Each
+// key reads as the one the rounded value gives.
+TEST(AnIntegerKey, isTheRoundedValueHeldToTheRange)
+{
+    TAG4 tag;
+    tag.keyType = 'I';
+    const double values[] = {0.0, -0.0, 1.0, -1.0, 7.0, 123456789.0, -123456789.0, 2147483647.0, -2147483648.0,
+                             2147483646.5, 2147483647.4, 2147483648.0, -2147483648.5, -2147483649.0, 1e300, -1e300,
+                             0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 0.49999999999999994, 3.7, -3.7, 1e-300};
+    for (double value : values)
+    {
+        SCOPED_TRACE(value);
+        char key[4];
+        INDEX4::NumberKeyInto(&tag, value, key);
+        const double r = std::nearbyint(value);
+        const std::int32_t held = r >= 2147483647.0    ? 2147483647
+                                  : r <= -2147483648.0 ? std::int32_t(-2147483647 - 1)
+                                                       : std::int32_t(r);
+        const std::uint32_t biased = std::uint32_t(held) ^ 0x80000000u;
+        const unsigned char expected[4] = {static_cast<unsigned char>(biased >> 24),
+                                           static_cast<unsigned char>(biased >> 16),
+                                           static_cast<unsigned char>(biased >> 8), static_cast<unsigned char>(biased)};
+        EXPECT_EQ(std::memcmp(key, expected, 4), 0);
+        EXPECT_EQ(INDEX4::NumberKey(&tag, value), std::string(key, 4));
+    }
 }
