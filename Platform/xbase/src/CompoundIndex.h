@@ -734,6 +734,9 @@ struct INDEX4 : Index4Hooks
     // children, new siblings put into their parents, parents split while
     // they overflow, and a new root; answers whether any node was split.
     bool FixUp(TAG4* tree, const std::vector<Step>& path, Node* leaf, bool atEnd);
+    // After an insert that split nothing: the hint holds the leaf and the
+    // path down to it (down: the insert's own or the hint's, kept there).
+    void KeepHint(InsertHint* hint, TAG4* tree, Node* leaf, const std::vector<Step>* down, std::size_t at);
     // Where the last merge or append into each tag (by position) ended: a
     // build that looks up one tag after each append merges a key or two
     // each time, mostly into the leaf the key before went to, and a unique

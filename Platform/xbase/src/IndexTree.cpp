@@ -172,17 +172,21 @@ int INDEX4::Insert(TAG4* tree, std::string_view key, std::uint32_t recno, Insert
     leaf->Insert(at, key.data(), recno);
     MarkDirty(leaf);
     Inserted(*leaf, at);
-    const bool split = FixUp(tree, path, leaf, atEnd);
-    if (hint && !split)
-    {
-        hint->tree = tree;
-        hint->leaf = leaf;
-        if (down != &hint->path)
-            hint->path.swap(insertPath);
-        hint->epoch = epoch;
-        hint->at = at;
-    }
+    if (!FixUp(tree, path, leaf, atEnd))
+        KeepHint(hint, tree, leaf, down, at);
     return r4success;
+}
+
+void INDEX4::KeepHint(InsertHint* hint, TAG4* tree, Node* leaf, const std::vector<Step>* down, std::size_t at)
+{
+    if (!hint)
+        return;
+    hint->tree = tree;
+    hint->leaf = leaf;
+    if (down != &hint->path)
+        hint->path.swap(insertPath);
+    hint->epoch = epoch;
+    hint->at = at;
 }
 
 int INDEX4::InsertRun(TAG4* tree, const SortedKeys& keys, std::size_t& next, InsertHint* hint)
@@ -242,16 +246,8 @@ int INDEX4::InsertRun(TAG4* tree, const SortedKeys& keys, std::size_t& next, Ins
         MeasureFrom(*leaf, low);
     MarkDirty(leaf);
     next = end;
-    const bool split = FixUp(tree, path, leaf, atEnd);
-    if (hint && !split)
-    {
-        hint->tree = tree;
-        hint->leaf = leaf;
-        if (down != &hint->path)
-            hint->path.swap(insertPath);
-        hint->epoch = epoch;
-        hint->at = 0;
-    }
+    if (!FixUp(tree, path, leaf, atEnd))
+        KeepHint(hint, tree, leaf, down, 0);
     return r4success;
 }
 
