@@ -416,7 +416,9 @@ TEST(ALookUpByText, answersAsTheSeekForEveryLengthOfText)
             const int look = t4lookN(tag, text.data(), int(n));
             EXPECT_EQ(look, t4seekN(tag, text.data(), int(n)));
             if (n == text.size() && text.find('\0') == std::string::npos)
+            {
                 EXPECT_EQ(look, d4seek(data, text.c_str())) << "a length from the text's end";
+            }
         }
     EXPECT_EQ(t4lookN(tag, "abd", 3), r4success);
     EXPECT_EQ(t4lookN(tag, "abcdefghijklmnopqrstu", 21), r4success);
