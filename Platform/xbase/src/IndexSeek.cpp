@@ -185,16 +185,25 @@ int d4seekNextDouble(DATA4* data, double value) { return SeekNumber(data, data ?
 int t4seekN(TAG4* tag, const char* key, int length) { return tag ? SeekText(tag->index->data, tag, key, length, false) : e4parmNull; }
 int t4seekDouble(TAG4* tag, double value) { return tag ? SeekNumber(tag->index->data, tag, value, false) : e4parmNull; }
 
-int t4seekRowsDouble(TAG4* tag, const double* values, long count, long* rows)
+// A tag ready for look-ups by number: numeric keys, usable, the row buffer
+// written.
+static int ReadyForNumberSeeks(TAG4* tag)
 {
-    if (!tag || (count > 0 && (!values || !rows)))
-        return e4parmNull;
     DATA4* data = tag->index->data;
     if (tag->keyType == 'C' || tag->keyType == 'L')
         return Fail(data, e4parm, "tag " + tag->name + " has text keys");
     if (int rc = RefuseUnusable(data, tag); rc != r4success)
         return rc;
     if (int rc = FlushRecord(data); rc < 0)
+        return rc;
+    return r4success;
+}
+
+int t4seekRowsDouble(TAG4* tag, const double* values, long count, long* rows)
+{
+    if (!tag || (count > 0 && (!values || !rows)))
+        return e4parmNull;
+    if (int rc = ReadyForNumberSeeks(tag); rc != r4success)
         return rc;
     std::vector<std::string> keys;
     keys.reserve(std::size_t(std::max(0L, count)));
@@ -213,12 +222,7 @@ int t4seekAllRowsDouble(TAG4* tag, double value, std::vector<long>& rows)
     rows.clear();
     if (!tag)
         return e4parmNull;
-    DATA4* data = tag->index->data;
-    if (tag->keyType == 'C' || tag->keyType == 'L')
-        return Fail(data, e4parm, "tag " + tag->name + " has text keys");
-    if (int rc = RefuseUnusable(data, tag); rc != r4success)
-        return rc;
-    if (int rc = FlushRecord(data); rc < 0)
+    if (int rc = ReadyForNumberSeeks(tag); rc != r4success)
         return rc;
     const std::string key = INDEX4::NumberKey(tag, value);
     const int rc = TagKeyMatches(tag, key, key.size(), Match::scan, rows);

@@ -52,20 +52,10 @@ struct People
     }
 };
 
-std::vector<long> Walk(DATA4* data, const char* tag)
-{
-    d4tagSelect(data, d4tag(data, tag));
-    std::vector<long> rows;
-    for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
-        rows.push_back(d4recNo(data));
-    d4tagSelect(data, nullptr);
-    return rows;
-}
-
 void ExpectWalks(DATA4* data, const People& people)
 {
     for (auto& [tag, rows] : people.walks)
-        EXPECT_EQ(Walk(data, tag), rows) << tag;
+        EXPECT_EQ(TagWalk(data, tag), rows) << tag;
 }
 
 std::string NewDir(const std::string& name)
@@ -114,8 +104,8 @@ TEST(AnIndexAnotherProgramWrote, opensAndWalksEveryTagWhateverItsHeaderBytes)
         f4assign(d4field(data, "NAME"), "Eve");
         f4assignInt(d4field(data, "N"), 0);
         ASSERT_EQ(d4append(data), r4success) << error4text(&engine.code);
-        EXPECT_EQ(Walk(data, "N_TAG").size(), 4u);
-        EXPECT_EQ(Walk(data, "NAME_TAG").size(), 6u);
+        EXPECT_EQ(TagWalk(data, "N_TAG").size(), 4u);
+        EXPECT_EQ(TagWalk(data, "NAME_TAG").size(), 6u);
         EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
         d4close(data);
         std::string cdx = ReadFile(path + ".cdx");
@@ -150,8 +140,8 @@ TEST(ATableAnotherProgramAppendedTo, opensWithItsTagsMended)
     Engine engine;
     DATA4* data = d4open(&engine.code, path.c_str());
     ASSERT_NE(data, nullptr) << error4text(&engine.code);
-    EXPECT_EQ(Walk(data, "NAME_TAG"), (std::vector<long>{6, 2, 3, 4, 5, 1}));
-    EXPECT_EQ(Walk(data, "N_TAG"), (std::vector<long>{4, 1, 5, 3, 6}));
+    EXPECT_EQ(TagWalk(data, "NAME_TAG"), (std::vector<long>{6, 2, 3, 4, 5, 1}));
+    EXPECT_EQ(TagWalk(data, "N_TAG"), (std::vector<long>{4, 1, 5, 3, 6}));
     EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
 }
 
@@ -209,7 +199,7 @@ TEST(AVarcharColumn, readsAsLongAsItsLengthByteSaysWhenItsBitIsSet)
         EXPECT_EQ(std::string(f4str(d4field(data, "NOTE"))), w.note) << rec;
         EXPECT_EQ(std::string(f4str(d4field(data, "BIN"))), w.bin) << rec;
     }
-    EXPECT_EQ(Walk(data, "NAME_TAG"), (std::vector<long>{3, 2, 1}));
+    EXPECT_EQ(TagWalk(data, "NAME_TAG"), (std::vector<long>{3, 2, 1}));
     EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
     // A value written shorter than the width sets the bit and the length.
     ASSERT_EQ(d4go(data, 2), r4success);
@@ -218,7 +208,7 @@ TEST(AVarcharColumn, readsAsLongAsItsLengthByteSaysWhenItsBitIsSet)
     ASSERT_EQ(d4go(data, 2), r4success);
     EXPECT_EQ(std::string(f4str(d4field(data, "NAME"))), "de");
     EXPECT_EQ(std::string(f4ptr(d4field(data, "NAME")) + 9, 1), "\x02");
-    EXPECT_EQ(Walk(data, "NAME_TAG"), (std::vector<long>{3, 1, 2}));
+    EXPECT_EQ(TagWalk(data, "NAME_TAG"), (std::vector<long>{3, 1, 2}));
     EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
 }
 
@@ -252,7 +242,7 @@ TEST(ATableOfADatabaseContainer, usesTheLongNamesItsTagsAreWrittenWith)
     DATA4* data = d4open(&engine.code, path.c_str());
     ASSERT_NE(data, nullptr) << error4text(&engine.code);
     EXPECT_EQ(d4field(data, "contact_type_id"), d4field(data, "CONTACT_TY"));
-    EXPECT_EQ(Walk(data, "TYPE_NAME"), (std::vector<long>{2, 3, 1}));
+    EXPECT_EQ(TagWalk(data, "TYPE_NAME"), (std::vector<long>{2, 3, 1}));
     d4tagSelect(data, d4tag(data, "TYPE_NAME"));
     EXPECT_EQ(d4seek(data, "        12bea"), r4success);
     EXPECT_EQ(d4recNo(data), 1);
@@ -262,7 +252,7 @@ TEST(ATableOfADatabaseContainer, usesTheLongNamesItsTagsAreWrittenWith)
     f4assignInt(d4field(data, "contact_type_id"), 7);
     f4assign(d4field(data, "NAME"), "Cy");
     ASSERT_EQ(d4append(data), r4success) << error4text(&engine.code);
-    EXPECT_EQ(Walk(data, "TYPE_NAME"), (std::vector<long>{2, 4, 3, 1}));
+    EXPECT_EQ(TagWalk(data, "TYPE_NAME"), (std::vector<long>{2, 4, 3, 1}));
     EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
 }
 

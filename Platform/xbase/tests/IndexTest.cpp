@@ -73,17 +73,6 @@ void Append(DATA4* data, const Row& r)
     ASSERT_EQ(d4append(data), r4success);
 }
 
-// Row numbers in the selected tag's order.
-std::vector<long> TagWalk(DATA4* data, const char* tag)
-{
-    d4tagSelect(data, d4tag(data, tag));
-    std::vector<long> order;
-    for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
-        order.push_back(d4recNo(data));
-    d4tagSelect(data, nullptr);
-    return order;
-}
-
 // The expected order: a stable sort of the rows by a value.
 template <class Value> std::vector<long> SortedBy(const std::vector<Row>& rows, Value value)
 {

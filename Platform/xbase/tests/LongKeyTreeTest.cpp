@@ -45,16 +45,6 @@ std::string LongName(std::mt19937& random)
     return name;
 }
 
-std::vector<long> Walk(DATA4* data, const char* tag)
-{
-    d4tagSelect(data, d4tag(data, tag));
-    std::vector<long> rows;
-    for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
-        rows.push_back(d4recNo(data));
-    d4tagSelect(data, nullptr);
-    return rows;
-}
-
 std::vector<long> ModelWalk(const std::vector<ModelRow>& model, bool liveOnly)
 {
     std::vector<long> rows;
@@ -208,8 +198,8 @@ TEST_P(TagsOfKeysAtTheGreatestLength, fitTheirPagesAndListAndSeekAsAModelThrough
         checked += ExpectEveryNodeFits(b, "after the single changes");
         for (DATA4* data : {a, b})
         {
-            EXPECT_EQ(Walk(data, "NAME_TAG"), ModelWalk(model, false));
-            EXPECT_EQ(Walk(data, "LIVE_TAG"), ModelWalk(model, true));
+            EXPECT_EQ(TagWalk(data, "NAME_TAG"), ModelWalk(model, false));
+            EXPECT_EQ(TagWalk(data, "LIVE_TAG"), ModelWalk(model, true));
             EXPECT_EQ(d4check(data), r4success) << error4text(data == a ? &first.code : &second.code);
         }
         // Row look-ups by number.

@@ -21,6 +21,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace xbtest
 {
@@ -253,6 +254,17 @@ inline DATA4* OpenRepairing(CODE4* code, const std::string& path, const TAG4INFO
         }
         return nullptr;
     }
+}
+
+// The rows of a table in a tag's order (the tag selected for the walk only).
+inline std::vector<long> TagWalk(DATA4* data, const char* tag)
+{
+    d4tagSelect(data, d4tag(data, tag));
+    std::vector<long> rows;
+    for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
+        rows.push_back(d4recNo(data));
+    d4tagSelect(data, nullptr);
+    return rows;
 }
 
 inline std::string Trim(const char* text)
