@@ -138,6 +138,12 @@ private:
     // is. The file is grown to the mapped size first (never cut), since a
     // mapping read past the end of a file faults; without the mapping the
     // marker goes through pread and pwrite.
+    //
+    // The mapping is made through an opening of its own, never through the
+    // locked one: a mapping keeps its opening alive, and the kernel may
+    // tear a killed process's memory down after its parent has reaped it,
+    // so a lock on a mapped opening outlived its process and the next
+    // owner was refused.
     static constexpr std::size_t kMarkerBytes = 128;
     void Map()
     {
@@ -147,8 +153,19 @@ private:
         if (::fstat(fd_, &st) != 0 ||
             (st.st_size < off_t(kMarkerBytes) && ::ftruncate(fd_, off_t(kMarkerBytes)) != 0))
             return;
-        void* p = ::mmap(nullptr, kMarkerBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-        marker_ = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+        const int mapped = OpenFile(path_);
+        if (mapped < 0)
+            return;
+        struct stat same
+        {
+        };
+        // Replaced between the two openings: no mapping, pread and pwrite.
+        if (::fstat(mapped, &same) == 0 && same.st_dev == st.st_dev && same.st_ino == st.st_ino)
+        {
+            void* p = ::mmap(nullptr, kMarkerBytes, PROT_READ | PROT_WRITE, MAP_SHARED, mapped, 0);
+            marker_ = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+        }
+        ::close(mapped);
     }
 
     char* marker_ = nullptr;

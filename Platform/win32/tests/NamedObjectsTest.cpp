@@ -178,6 +178,48 @@ TEST_F(NamedObjects, aMutexHeldByAKilledProcessIsAbandonedToTheNextOwner)
     EXPECT_TRUE(ReleaseMutex(mine));
 }
 
+// A killed owner with threads and memory of its own: the system may free
+// its memory after its parent has reaped it, and the mutex must not wait
+// for that. Once the killed owner is reaped, a test without waiting takes
+// the mutex, as a new instance asks at start whether another one runs.
+TEST_F(NamedObjects, aMutexOfAKilledOwnerWithThreadsIsFreeAsSoonAsItIsReaped)
+{
+    constexpr int kRounds = 20;
+    constexpr int kThreads = 8;
+    constexpr std::size_t kTouchedBytes = 8u << 20;
+    Handle mine = CreateMutexW(nullptr, FALSE, u"Lumio-test-reaped");
+    ASSERT_NE(mine.h, nullptr);
+    for (int round = 0; round < kRounds; ++round)
+    {
+        SCOPED_TRACE(round);
+        Signal ready;
+        const pid_t holder = Child(
+            [&]
+            {
+                HANDLE h = CreateMutexW(nullptr, FALSE, u"Lumio-test-reaped");
+                const DWORD taken = h ? WaitForSingleObject(h, 0) : WAIT_FAILED;
+                if (taken != WAIT_OBJECT_0 && taken != WAIT_ABANDONED)
+                    return 1;
+                auto* memory = static_cast<volatile char*>(std::malloc(kTouchedBytes));
+                for (std::size_t at = 0; memory && at < kTouchedBytes; at += 4096)
+                    memory[at] = 1;
+                for (int i = 0; i < kThreads; ++i)
+                    std::thread([] {
+                        for (;;)
+                            ::pause();
+                    }).detach();
+                ready.Raise();
+                for (;;)
+                    ::pause();
+            });
+        ASSERT_TRUE(ready.Await());
+        ASSERT_EQ(::kill(holder, SIGKILL), 0);
+        ASSERT_EQ(ExitCode(holder), 128 + SIGKILL);
+        ASSERT_EQ(WaitForSingleObject(mine, 0), WAIT_ABANDONED);
+        EXPECT_TRUE(ReleaseMutex(mine));
+    }
+}
+
 // Owners come and go in other processes: each one killed while it holds
 // the mutex abandons it, each one that released it first does not, whatever
 // the owners before it left in the mutex's file.
