@@ -156,6 +156,11 @@ int Restructure(DATA4* data, const std::vector<FIELD4INFO>& fields)
     SerialLock serial(data, true, /*flushing=*/true);
     if (serial.Result() != r4success)
         return serial.Result();
+    // Rows, memos and counts held back go to the old files first, as before
+    // a pack: held rows are of the old layout and name the old memo blocks,
+    // and written after the move they would overwrite the new table's rows.
+    if (int rc = FlushHeader(data); rc < 0)
+        return rc;
     std::string stem = StemOf(data->path);
     std::string newPath = AsideOf(data->path, ".dbf"), newMemo = AsideOf(data->path, ".fpt");
     std::string newIndex = AsideOf(data->path, ".cdx");

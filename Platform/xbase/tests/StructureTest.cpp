@@ -169,3 +169,89 @@ TEST(ATable, makesAnEmptyCopyWithoutItsRolesFromItsColumnList)
     EXPECT_EQ(f4double(d4field(copy, "ID")), 0) << "no numbering in the copy";
     EXPECT_STREQ(f4str(d4field(copy, "TS")), "") << "no stamping in the copy";
 }
+
+// Rows appended while changes are held back (an exclusive opening, or every
+// row locked with write buffering on) are still in memory when the columns
+// change or the memos are compressed: the rebuilt table keeps them as
+// copied, with their memos, and nothing older is written over it later.
+TEST(AFilledTable, keepsRowsHeldBackThroughColumnChangesAndMemoCompression)
+{
+    struct Case
+    {
+        const char* name;
+        bool exclusive;
+        int change; // 0 memo compression, 1 a column added, 2 a column removed
+    };
+    const Case cases[] = {{"exclusive, memos compressed", true, 0},   {"exclusive, a column added", true, 1},
+                          {"exclusive, a column removed", true, 2},   {"locked, memos compressed", false, 0},
+                          {"locked, a column added", false, 1},       {"locked, a column removed", false, 2}};
+    const std::string dir = ScratchDir();
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        const std::string path = dir + "/held" + std::to_string(n++);
+        const FIELD4INFO fields[] = {{"NAME", 'C', 20, 0, 0}, {"NUM", 'I', 4, 0, 0}, {"NOTE", 'M', 4, 0, 0},
+                                     {nullptr, 0, 0, 0, 0}};
+        DATA4* data = d4create(&engine.code, path.c_str(), fields, nullptr);
+        ASSERT_NE(data, nullptr);
+        const auto append = [&](long i) {
+            d4appendStart(data);
+            d4blank(data);
+            f4assign(d4field(data, "NAME"), NameOf(i).c_str());
+            f4assignLong(d4field(data, "NUM"), i);
+            f4memoAssign(d4field(data, "NOTE"), ("memo of row " + std::to_string(i)).c_str());
+            ASSERT_EQ(d4append(data), r4success) << error4text(&engine.code);
+        };
+        for (long i = 1; i <= 3; ++i)
+            append(i);
+        // Row 2's first memo leaves blocks that a compression takes back,
+        // so the memos after it move.
+        ASSERT_EQ(d4go(data, 2), r4success);
+        f4memoAssign(d4field(data, "NOTE"), (std::string(3000, '+') + "memo of row 2").c_str());
+        ASSERT_EQ(d4write(data, 2), r4success);
+        if (c.exclusive)
+        {
+            ASSERT_EQ(d4close(data), r4success);
+            engine.code.accessMode = OPEN4DENY_RW;
+            data = d4open(&engine.code, path.c_str());
+            engine.code.accessMode = OPEN4DENY_NONE;
+            ASSERT_NE(data, nullptr) << error4text(&engine.code);
+        }
+        else
+        {
+            ASSERT_EQ(d4lockAll(data), r4success);
+            ASSERT_EQ(d4optimizeWrite(data, 1), r4success);
+        }
+        for (long i = 4; i <= 6; ++i)
+            append(i);
+        const FIELD4INFO added[] = {{"EXTRA", 'C', 9, 0, 0}, {nullptr, 0, 0, 0, 0}};
+        const char* removed[] = {"NUM", nullptr};
+        const int rc = c.change == 0   ? d4memoCompress(data)
+                       : c.change == 1 ? d4addFields(data, added)
+                                       : d4removeFields(data, removed);
+        ASSERT_EQ(rc, r4success) << error4text(&engine.code);
+        if (!c.exclusive)
+            ASSERT_EQ(d4unlock(data), r4success);
+        ASSERT_EQ(d4close(data), r4success) << error4text(&engine.code);
+        data = d4open(&engine.code, path.c_str());
+        ASSERT_NE(data, nullptr) << error4text(&engine.code);
+        ASSERT_EQ(d4recCount(data), 6);
+        for (long i = 1; i <= 6; ++i)
+        {
+            ASSERT_EQ(d4go(data, i), r4success);
+            EXPECT_EQ(f4strTrim(d4field(data, "NAME")), NameOf(i)) << i;
+            if (FIELD4* num = d4field(data, "NUM"))
+            {
+                EXPECT_EQ(f4long(num), i) << i;
+            }
+            FIELD4* note = d4field(data, "NOTE");
+            EXPECT_EQ(std::string(f4memoPtr(note), f4memoLen(note)),
+                      (i == 2 ? std::string(3000, '+') : std::string()) + "memo of row " + std::to_string(i))
+                << i;
+            error4set(&engine.code, 0);
+        }
+        EXPECT_EQ(d4close(data), r4success);
+    }
+}
