@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A longer libFuzzer run over the xBase engine's table, memo and expression
-# readers, by hand (CI runs the same entry points briefly in ctest -L xbase).
+# readers and its writers against a model, by hand (CI runs the same entry
+# points briefly in ctest -L xbase).
 #   scripts/fuzz-xbase.sh [seconds]      default 300
 # Builds with clang, AddressSanitizer and UBSan in build-fuzz/, seeds the
 # corpus from Platform/xbase/tests/data, and leaves crashes in build-fuzz/.
@@ -19,7 +20,8 @@ cmake --build "$build" -j4 --target xbase_fuzz
 corpus="$build/xbase-corpus"
 mkdir -p "$corpus"
 data="$root/Platform/xbase/tests/data"
-# Input form: one byte choosing the reader (0 tables, 1 expressions), then
+# Input form: one byte choosing the entry (0 tables, 1 expressions, 2 writes:
+# a key width byte, a memo block size byte, then the changes), then
 # for tables the data and memo files' lengths (4 bytes each, little-endian),
 # the data file, the memo file and the compound index.
 le32() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"; }
@@ -42,6 +44,11 @@ while IFS= read -r line; do
   n=$((n + 1))
   { printf '\x01'; printf '%s' "$line"; } >"$corpus/expr-$n"
 done <"$data/expressions.txt"
+# Writing rounds at the edge key widths and a few between, of random changes.
+for width in 1 2 9 100 239 240; do
+  { printf '\x02'; printf "\\x$(printf %02x $((width - 1)))"; printf '\x00'; head -c 3000 /dev/urandom; } \
+    >"$corpus/writes-$width"
+done
 
 cd "$build"
 "$build/bin/xbase_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 "$corpus"

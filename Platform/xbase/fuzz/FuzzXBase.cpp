@@ -1,14 +1,27 @@
-// libFuzzer target over the table, memo and expression readers. The first
-// byte chooses the reader; the rest is its input.
+// libFuzzer target over the table, memo and expression readers and the
+// writers. The first byte chooses (0 tables, 1 expressions, 2 writes
+// against a model, whose mismatch is reported as a crash); the rest is
+// the input.
 #include "Fuzz.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;
-    if (data[0] & 1)
-        xbase::FuzzExpressionOnce(data + 1, size - 1);
-    else
-        xbase::FuzzTableOnce(data + 1, size - 1);
+    switch (data[0] % 3)
+    {
+    case 1: xbase::FuzzExpressionOnce(data + 1, size - 1); break;
+    case 2:
+        if (const xbase::FuzzOutcome outcome = xbase::FuzzWritesOnce(data + 1, size - 1); outcome.mismatches)
+        {
+            std::fprintf(stderr, "the engine differs from the model: %s\n", outcome.firstMismatch.c_str());
+            std::abort();
+        }
+        break;
+    default: xbase::FuzzTableOnce(data + 1, size - 1); break;
+    }
     return 0;
 }

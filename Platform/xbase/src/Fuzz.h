@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace xbase
 {
@@ -20,6 +21,9 @@ struct FuzzOutcome
     int expressionResult = 0; // 0 parsed, else the parse error
     int tags = 0;             // tags walked
     long tagEntries = 0;      // entries met in tag walks
+    long operations = 0;      // changes, seeks and checks done (writes)
+    long mismatches = 0;      // answers that differed from the model (writes)
+    std::string firstMismatch; // what the first of them was
 };
 
 // Splits the input into a data file, a memo file and a compound index (the
@@ -32,5 +36,15 @@ FuzzOutcome FuzzTableOnce(const std::uint8_t* bytes, std::size_t size);
 // Parses the bytes as an expression over a small fixed table and, when it
 // parses, evaluates it on each row.
 FuzzOutcome FuzzExpressionOnce(const std::uint8_t* bytes, std::size_t size);
+
+// Reads the bytes as a list of changes to one table that two connections
+// share (appends, rewrites of a key and of a memo, delete marks, brackets of
+// held-back changes under d4lockAll, packs, memo compression, reopenings)
+// with seeks and whole checks between them, each compared with a model of
+// the rows: the rows, memos, delete marks, the order of every tag, the
+// answers of seeks and look-ups and d4check. The first byte gives the key
+// width (1 to 240), the second the memo block size. A well-behaved engine
+// leaves mismatches at 0.
+FuzzOutcome FuzzWritesOnce(const std::uint8_t* bytes, std::size_t size);
 
 } // namespace xbase

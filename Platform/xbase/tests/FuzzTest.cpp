@@ -171,3 +171,26 @@ TEST(TheFuzzEntry, survivesMutatedExpressionsWithAResultOrAnError)
     EXPECT_GT(parsed, 100);
     EXPECT_GT(refused, 100);
 }
+
+// Rounds of random changes by two connections (held-back brackets,
+// exclusive phases, packs and reopenings among them) at the edge key widths
+// and a few between: every answer agrees with the model.
+TEST(TheFuzzEntry, writesAsItsModelSaysThroughRandomChangesOfTwoConnections)
+{
+    const unsigned widths[] = {1, 240, 2, 8, 9, 100, 239};
+    long operations = 0;
+    for (std::size_t round = 0; round < 3 * std::size(widths); ++round)
+    {
+        std::mt19937 random(unsigned(7000 + round));
+        std::string input(4000, '\0');
+        for (char& byte : input)
+            byte = static_cast<char>(random() & 0xFF);
+        input[0] = static_cast<char>(widths[round % std::size(widths)] - 1);
+        input[1] = static_cast<char>(round % 3);
+        const auto outcome =
+            xbase::FuzzWritesOnce(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+        EXPECT_EQ(outcome.mismatches, 0) << "round " << round << ": " << outcome.firstMismatch;
+        operations += outcome.operations;
+    }
+    EXPECT_GT(operations, 10000);
+}
