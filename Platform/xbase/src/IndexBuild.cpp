@@ -393,6 +393,10 @@ int Rebuild(DATA4* data, const std::vector<TagPlan>& plans)
     }
     else
         data->selected = nullptr;
+    // Rows held at the old file's change numbers mean nothing beside the
+    // new file's, which start again: the same number there may come after
+    // other connections' rewrites.
+    DropReadCache(data);
     return r4success;
 }
 

@@ -1169,3 +1169,58 @@ TEST(ALookUpHintKeptFromAClosedIndex, isNotTakenByAnIndexOpenedAfterIt)
         d4close(data);
     }
 }
+
+// A connection that rebuilds its index (reindex, a new index, added tags)
+// gets a new file whose change number starts again: row blocks it read
+// under the old file's numbers must not be trusted when the new one comes
+// to the same number after other connections' rewrites.
+TEST(ARowBlockReadBeforeItsConnectionRebuiltTheIndex, isNotTrustedWhenTheNewIndexReachesTheSameChangeNumber)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<int(DATA4*)> rebuild;
+    };
+    const TAG4INFO extra[] = {{"V_TAG", "V", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    const Case cases[] = {{"a reindex", [](DATA4* data) { return d4reindex(data); }},
+                          {"a new index", [](DATA4* data) { return i4create(data, kTags); }},
+                          {"a tag added", [&](DATA4* data) { return i4tagAdd(data, extra); }}};
+    const std::string dir = ScratchDir();
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = NewTable(dir, 50, ("t" + std::to_string(n++)).c_str());
+        Engine first, second;
+        DATA4 *reader = nullptr, *writer = nullptr;
+        OpenTwice(path, first, second, reader, writer);
+        first.code.safety = 0;
+        // Many shared rewrites move the old index's change number on.
+        for (int i = 0; i < 40; ++i)
+        {
+            ASSERT_EQ(d4go(writer, 2), r4success);
+            f4assignInt(d4field(writer, "V"), 1000 + i);
+            ASSERT_EQ(d4write(writer, 2), r4success) << error4text(&second.code);
+        }
+        // Every row is read into the reader's blocks at that number.
+        for (long row = 1; row <= 50; ++row)
+            ASSERT_EQ(d4go(reader, row), r4success);
+        const std::uint32_t readAt = xbase::IndexOf(reader)->SeqNow();
+        ASSERT_EQ(c.rebuild(reader), r4success) << error4text(&first.code);
+        // The other connection rewrites row 7 until the new index's number
+        // is back where the blocks were read; row 7 is not read meanwhile.
+        int value = 0, writes = 0;
+        while (xbase::IndexOf(reader)->SeqNow() < readAt && writes < 10000)
+        {
+            ASSERT_EQ(d4go(writer, 7), r4success);
+            f4assignInt(d4field(writer, "V"), value = -(++writes));
+            ASSERT_EQ(d4write(writer, 7), r4success) << error4text(&second.code);
+        }
+        ASSERT_GT(writes, 0) << "the new index starts below the old number";
+        ASSERT_EQ(xbase::IndexOf(reader)->SeqNow(), readAt);
+        ASSERT_EQ(d4go(reader, 7), r4success);
+        EXPECT_EQ(f4int(d4field(reader, "V")), value) << "after " << writes << " rewrites";
+        d4close(writer);
+        d4close(reader);
+    }
+}
