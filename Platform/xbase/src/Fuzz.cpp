@@ -359,7 +359,7 @@ private:
         case 11: SeekNumbers(Reader(c)); break;
         case 12: if (holder_ == kNobody && !exclusive_) Reopen(c); break;
         case 13: CheckAll(Reader(c), "a check"); break;
-        case 14: Replace(c, (op >> 4) & 1); break;
+        case 14: Replace(c, (op >> 4) & 3); break;
         default: Exclusive(); break;
         }
     }
@@ -520,18 +520,29 @@ private:
         }
     }
 
-    // A pack (removing the deleted rows) or memo compression by connection c.
-    void Replace(int c, unsigned pack)
+    // By connection c: memo compression (0), a pack (1), a zap of a range
+    // of rows (2) or a reindex (3).
+    void Replace(int c, unsigned what)
     {
         if (holder_ != kNobody)
             return;
-        if (pack)
+        DATA4* data = tables_[c];
+        switch (what)
         {
-            ExpectRc(d4pack(tables_[c]), r4success, c, "a pack");
+        case 0: ExpectRc(d4memoCompress(data), r4success, c, "a memo compression"); break;
+        case 1:
+            ExpectRc(d4pack(data), r4success, c, "a pack");
             std::erase_if(model_, [](const WriteModelRow& row) { return row.deleted; });
+            break;
+        case 2: {
+            const long first = long(1 + in_.Next16() % (model_.size() + 1)), count = long(in_.Next() % 4);
+            ExpectRc(d4zap(data, first, first + count - 1), r4success, c, "a zap");
+            for (long row = std::min(first + count - 1, long(model_.size())); row >= first; --row)
+                model_.erase(model_.begin() + (row - 1));
+            break;
         }
-        else
-            ExpectRc(d4memoCompress(tables_[c]), r4success, c, "a memo compression");
+        default: ExpectRc(d4reindex(data), r4success, c, "a reindex"); break;
+        }
     }
 
     std::vector<long> ModelOrder(bool byNumber, bool liveOnly) const

@@ -39,7 +39,8 @@ FuzzOutcome FuzzExpressionOnce(const std::uint8_t* bytes, std::size_t size);
 
 // Reads the bytes as a list of changes to one table that two connections
 // share (appends, rewrites of a key and of a memo, delete marks, brackets of
-// held-back changes under d4lockAll, packs, memo compression, reopenings)
+// held-back changes under d4lockAll, exclusive phases, packs, zaps,
+// reindexing, memo compression, reopenings)
 // with seeks and whole checks between them, each compared with a model of
 // the rows: the rows, memos, delete marks, the order of every tag, the
 // answers of seeks and look-ups and d4check. The first byte gives the key
