@@ -445,6 +445,30 @@ inline void PutLeafEntry(unsigned char* page, const LeafLayout& l, std::size_t i
         page[kLeafEntries + i * std::size_t(l.holding) + std::size_t(b)] = static_cast<unsigned char>(info >> (8 * b));
 }
 
+// Writes entries [0, n) of a leaf (entry i: row number recAt(i), counts
+// dupAt(i) and trailAt(i)), before its keys are written: each entry goes
+// as one 8-byte little-endian store, whose bytes past the entry's own are
+// zero (the next entry, or free space the keys may overwrite after), but
+// for the last ones, whose store would reach past the page.
+template <class RecAt, class DupAt, class TrailAt>
+inline void PutLeafEntries(unsigned char* page, const LeafLayout& l, std::size_t n, RecAt recAt, DupAt dupAt,
+                           TrailAt trailAt)
+{
+    const std::size_t holding = std::size_t(l.holding);
+    const unsigned dupShift = unsigned(l.recBits), trailShift = unsigned(l.recBits + l.dupBits);
+    const std::size_t stored = std::min(n, (kPage - kLeafEntries - 8) / holding + 1);
+    unsigned char* at = page + kLeafEntries;
+    std::size_t i = 0;
+    for (; i < stored; ++i, at += holding)
+    {
+        const std::uint64_t info = htole64(std::uint64_t(recAt(i)) | std::uint64_t(dupAt(i)) << dupShift |
+                                           std::uint64_t(trailAt(i)) << trailShift);
+        std::memcpy(at, &info, 8);
+    }
+    for (; i < n; ++i)
+        PutLeafEntry(page, l, i, recAt(i), int(dupAt(i)), int(trailAt(i)));
+}
+
 // A new value for an index's epoch, from one counter in the process (never
 // 0): an index opened where a closed one was (at its address) never takes
 // up an epoch the closed one had, so a hint kept from that one is not taken
@@ -724,6 +748,12 @@ struct INDEX4 : Index4Hooks
         std::size_t at = 0; // the entry the key took in the leaf
     };
     int Insert(TAG4* tree, std::string_view key, std::uint32_t recno, InsertHint* hint = nullptr);
+    // An insert past the greatest entry of the tree, through the hint's
+    // path when it is the rightmost one and the leaf still fits after it
+    // (the key of a counter, joins of a new row): the leaf takes the entry
+    // at its end and each level above names it as its last. False (nothing
+    // changed) when the insert must take the general way.
+    bool AppendAtEnd(TAG4* tree, std::string_view key, std::uint32_t recno, InsertHint& hint);
     // Puts sorted keys from next on into their leaves: as many as go into
     // the leaf the first one goes to (at most a bounded run) at once, merged
     // with its entries, the leaf then cut into nodes that fit; answers with

@@ -186,14 +186,15 @@ void EncodeLeaf(const SortedKeys& keys, const LeafPlan& leaf, int keyLen, unsign
     LeafLayout l = LayoutOf(leaf.maxRec, keyLen, leaf.count, leaf.keyBytes);
     PutLe16(page + 2, std::uint16_t(leaf.count));
     PutLeafLayout(page, l);
+    PutLeafEntries(
+        page, l, leaf.count, [&](std::size_t i) { return keys.RecnoAt(leaf.first + i); },
+        [&](std::size_t i) { return leaf.dups[i]; }, [&](std::size_t i) { return leaf.trails[i]; });
     std::size_t pos = kPage;
     for (std::size_t i = 0; i < leaf.count; ++i)
     {
-        int dup = leaf.dups[i], trail = leaf.trails[i];
-        PutLeafEntry(page, l, i, keys.RecnoAt(leaf.first + i), dup, trail);
-        std::size_t get = std::size_t(keyLen - dup - trail);
+        const std::size_t get = std::size_t(keyLen - leaf.dups[i] - leaf.trails[i]);
         pos -= get;
-        std::memcpy(page + pos, keys.KeyAt(leaf.first + i) + dup, get);
+        std::memcpy(page + pos, keys.KeyAt(leaf.first + i) + leaf.dups[i], get);
     }
 }
 

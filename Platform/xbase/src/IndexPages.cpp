@@ -516,43 +516,43 @@ void INDEX4::Encode(TAG4* tree, const Node& node, unsigned char* page)
         }
         return;
     }
-    // One pass for the shared and trailing counts, which also give the
-    // layout (the same as Layout computes).
-    std::size_t n = node.Size();
+    // The counts a leaf keeps, or else one pass for them, which also gives
+    // the layout (the same as Measure does).
+    const std::size_t n = std::min<std::size_t>(node.Size(), kPage);
     std::uint8_t dups[kPage], trails[kPage];
-    std::uint32_t maxRec = 0;
-    std::size_t keyBytes = 0;
-    if (node.sizeKnown)
+    std::uint32_t maxRec = node.maxRec;
+    std::size_t keyBytes = node.keyBytes;
+    if (!node.sizeKnown)
     {
-        for (std::size_t i = 0; i < n && i < kPage; ++i)
+        maxRec = 0;
+        keyBytes = 0;
+        for (std::size_t i = 0; i < n; ++i)
         {
-            dups[i] = node.Dup(i);
-            trails[i] = node.Trail(i);
+            int trail = 0, dup = 0;
+            Counts(i > 0 ? node.KeyData(i - 1) : nullptr, node.KeyData(i), keyLen, tree->fill, dup, trail);
+            dups[i] = std::uint8_t(dup);
+            trails[i] = std::uint8_t(trail);
+            keyBytes += std::size_t(keyLen - dup - trail);
+            maxRec = std::max(maxRec, node.Recno(i));
         }
-        maxRec = node.maxRec;
-        keyBytes = node.keyBytes;
     }
-    else
-    for (std::size_t i = 0; i < n && i < kPage; ++i)
-    {
-        int trail = 0, dup = 0;
-        Counts(i > 0 ? node.KeyData(i - 1) : nullptr, node.KeyData(i), keyLen, tree->fill, dup, trail);
-        dups[i] = std::uint8_t(dup);
-        trails[i] = std::uint8_t(trail);
-        keyBytes += std::size_t(keyLen - dup - trail);
-        maxRec = std::max(maxRec, node.Recno(i));
-    }
-    LeafLayout l = LayoutOf(maxRec, keyLen, n, keyBytes);
+    const LeafLayout l = LayoutOf(maxRec, keyLen, n, keyBytes);
     PutLeafLayout(page, l);
-    std::size_t pos = kPage;
-    for (std::size_t i = 0; i < n && i < kPage; ++i)
-    {
-        int trail = trails[i], dup = dups[i];
-        PutLeafEntry(page, l, i, node.Recno(i), dup, trail);
-        std::size_t get = std::size_t(keyLen - dup - trail);
-        pos -= get;
-        std::memcpy(page + pos, node.KeyData(i) + dup, get);
-    }
+    const auto put = [&](auto dupAt, auto trailAt) {
+        PutLeafEntries(
+            page, l, n, [&](std::size_t i) { return node.Recno(i); }, dupAt, trailAt);
+        std::size_t pos = kPage;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const std::size_t dup = dupAt(i), get = std::size_t(keyLen) - dup - trailAt(i);
+            pos -= get;
+            std::memcpy(page + pos, node.KeyData(i) + dup, get);
+        }
+    };
+    if (node.sizeKnown)
+        put([&](std::size_t i) { return node.Dup(i); }, [&](std::size_t i) { return node.Trail(i); });
+    else
+        put([&](std::size_t i) { return dups[i]; }, [&](std::size_t i) { return trails[i]; });
 }
 
 Node* INDEX4::NewNode(TAG4* tree, std::uint16_t attr)

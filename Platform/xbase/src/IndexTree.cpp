@@ -139,8 +139,55 @@ bool HintHolds(const INDEX4::InsertHint& hint, const TAG4* tree, const Target& t
 }
 } // namespace
 
+bool INDEX4::AppendAtEnd(TAG4* tree, std::string_view key, std::uint32_t recno, InsertHint& hint)
+{
+    Node* leaf = hint.leaf;
+    if (!leaf || hint.tree != tree || hint.epoch != epoch || leaf->right != kNone || leaf->Empty() ||
+        !leaf->sizeKnown || key.size() != std::size_t(tree->keyLen))
+        return false;
+    // The path is the rightmost one: from the root, the last child at each
+    // level. A key above the last entry of the rightmost leaf is above every
+    // entry of the tree, and a descent would take that path too.
+    if ((hint.path.empty() ? leaf->offset : hint.path.front().node->offset) != tree->root)
+        return false;
+    for (std::size_t level = 0; level < hint.path.size(); ++level)
+    {
+        const Step& step = hint.path[level];
+        const Node* below = level + 1 < hint.path.size() ? hint.path[level + 1].node : leaf;
+        if (step.index + 1 != step.node->Size() || step.node->Child(step.index) != below->offset)
+            return false;
+    }
+    const std::size_t last = leaf->Size() - 1;
+    if (!Less(leaf->KeyData(last), key.size(), leaf->Recno(last), key.data(), key.size(), recno))
+        return false;
+    // The leaf must still fit; when it does not, the insert splits it.
+    leaf->Append(key.data(), recno);
+    const std::size_t stored = Count(*leaf, last + 1);
+    const std::uint32_t maxRec = std::max(leaf->maxRec, recno);
+    if (LayoutOf(maxRec, tree->keyLen, leaf->Size(), leaf->keyBytes + stored).size > kPage)
+    {
+        leaf->Erase(last + 1);
+        return false;
+    }
+    leaf->keyBytes += stored;
+    leaf->maxRec = maxRec;
+    ++edits;
+    MarkDirty(leaf);
+    // Every level's last entry names the greatest entry below it: now this
+    // one. The interior nodes keep their sizes, so they still fit.
+    for (const Step& step : hint.path)
+    {
+        step.node->SetEntry(step.index, key.data(), recno);
+        MarkDirty(step.node);
+    }
+    hint.at = last + 1;
+    return true;
+}
+
 int INDEX4::Insert(TAG4* tree, std::string_view key, std::uint32_t recno, InsertHint* hint)
 {
+    if (hint && AppendAtEnd(tree, key, recno, *hint))
+        return r4success;
     // The path down: the hint's own when it holds (kept there), else the
     // descent's.
     std::vector<Step>* down = &insertPath;
@@ -377,8 +424,13 @@ Node* INDEX4::DescendNear(TAG4* tree, std::string_view key, std::uint32_t recno)
 
 INDEX4::Step INDEX4::Lower(TAG4* tree, std::string_view key, std::uint32_t recno)
 {
-    Node* node = DescendNear(tree, key, recno);
     const Target target{key, recno};
+    // Above the root's last entry (the greatest entry there is, or was) no
+    // entry lies: a look-up past every key, as for a row just added, is
+    // answered without a descent.
+    if (const Node* root = Load(tree, tree->root); root && !root->Empty() && root->Before(root->Size() - 1, target))
+        return {nullptr, 0};
+    Node* node = DescendNear(tree, key, recno);
     TAG4::Finger& f = tree->finger;
     int guard = 0;
     while (node)
