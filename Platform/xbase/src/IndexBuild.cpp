@@ -451,6 +451,12 @@ int ReopenIndex(DATA4* data)
     int rc = OpenIndex(data, why);
     if (rc == r4success)
         rc = data->index->Fit(data, why);
+    // While another connection holds every row, the rows its pages cover may
+    // run ahead of the count it holds back, and the pages it still holds go
+    // to this file at its unlock: tags built again now would undo them or be
+    // undone. The index is taken as that connection leaves it.
+    if (rc == Index4Hooks::kUnchecked && EveryRowHeldElsewhere(data->fd))
+        rc = r4success;
     if (rc == Index4Hooks::kUnchecked)
         rc = data->serialType == F_WRLCK ? data->index->Mend(data, why) : r4noOpen;
     if (rc != r4success)

@@ -744,6 +744,9 @@ inline bool Buffered(const DATA4* data)
 bool HoldsRow(const DATA4* data, long recNo);
 // Releases every lock of a table (at close).
 void ReleaseLocks(DATA4* data);
+// True when another opening of the file open at fd holds every row
+// (d4lockAll): rows it appended may be in the file before its count is.
+bool EveryRowHeldElsewhere(int fd);
 
 // The serialising lock: a change of the files (rows, header, index, memo)
 // holds it for writing, a walk of the index for reading, so that no

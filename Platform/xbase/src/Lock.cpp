@@ -188,6 +188,16 @@ bool HoldsRow(const DATA4* data, long recNo)
 
 void ReleaseLocks(DATA4* data) { DropLocks(data); }
 
+bool EveryRowHeldElsewhere(int fd)
+{
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kAll;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
 SerialLock::SerialLock(DATA4* data, bool write, bool flushing) : data_(data)
 {
     if (Alone(data) || data->fd < 0)

@@ -775,9 +775,13 @@ int OpenFiles(DATA4* data, const std::string& path, bool readOnly, int accessMod
         data->headMapLen = data->headerLen;
     }
     // The rows the file holds must be the rows the header counts; a partial
-    // last row (or the end marker) is tolerated.
+    // last row (or the end marker) is tolerated, and so are rows past the
+    // count while another connection holds every row: its appends reach the
+    // file before its count does, and nobody else reads past the count.
     std::uint64_t rows = std::uint64_t(size - data->headerLen) / data->recLen;
-    if (rows != std::uint64_t(std::uint32_t(data->count)) || data->count < 0)
+    const bool counted = rows == std::uint64_t(std::uint32_t(data->count)) ||
+                         (rows > std::uint64_t(std::uint32_t(data->count)) && EveryRowHeldElsewhere(fd));
+    if (!counted || data->count < 0)
     {
         why = "the header counts " + std::to_string(std::uint32_t(data->count)) + " rows, the file holds " +
               std::to_string(rows);
@@ -1071,6 +1075,11 @@ DATA4* d4open(CODE4* code, const char* name)
             SerialLock serial(data.get(), false);
             RefreshCount(data.get());
             rc = data->index->Fit(data.get(), why);
+            // Not while another connection holds every row: the rows its
+            // pages cover may run ahead of the count it holds back (see
+            // ReopenIndex).
+            if (rc == Index4Hooks::kUnchecked && EveryRowHeldElsewhere(data->fd))
+                rc = r4success;
         }
         if (rc == Index4Hooks::kUnchecked)
             rc = data->index->Mend(data.get(), why);

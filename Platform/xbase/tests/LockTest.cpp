@@ -330,6 +330,126 @@ TEST(AnOptimisationBracket, writesItsNewRowsTogetherAndReadsThemMeanwhile)
     d4optimizeWrite(a, -1);
 }
 
+// Rows a bracket appended go to the file before its count does (here at a
+// rewrite of one of them), so the file holds more rows than it counts: a connection that opens the
+// table meanwhile, or follows files replaced before, reads the counted rows
+// and sees the others after the unlock, as one open all along does.
+TEST(AnOptimisationBracket, letsOthersOpenAndFollowTheTableWhileItsRowsRunPastTheCount)
+{
+    std::string path = NewTable(ScratchDir(), 50);
+    Engine first, second, third;
+    DATA4* a = d4open(&first.code, path.c_str());
+    DATA4* b = d4open(&second.code, path.c_str());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    // A pack by the holder-to-be replaces the files; b follows them later.
+    ASSERT_EQ(d4go(a, 50), r4success);
+    d4delete(a);
+    ASSERT_EQ(d4write(a, 50), r4success);
+    ASSERT_EQ(d4pack(a), r4success) << error4text(&first.code);
+    ASSERT_EQ(d4optimizeWrite(a, 1), r4success);
+    ASSERT_EQ(d4lockAll(a), r4success);
+    constexpr int kAdded = 3000;
+    for (int n = 50; n < 50 + kAdded; ++n)
+        ASSERT_EQ(Append(a, 2, n), r4success);
+    // A rewrite of a held row writes them, the count still held back.
+    ASSERT_EQ(d4go(a, 60), r4success);
+    f4assignInt(d4field(a, "V"), 60);
+    ASSERT_EQ(d4write(a, 60), r4success);
+    const long recLen = long(a->recLen);
+    ASSERT_GT(std::filesystem::file_size(path + ".dbf"), std::uintmax_t(49 + kAdded) * std::uintmax_t(recLen))
+        << "rows beyond the count are in the file";
+    DATA4* c = d4open(&third.code, path.c_str());
+    ASSERT_NE(c, nullptr) << error4text(&third.code);
+    EXPECT_EQ(d4recCount(c), 49);
+    EXPECT_EQ(d4go(b, 20), r4success) << error4text(&second.code);
+    EXPECT_EQ(f4int(d4field(b, "N")), 20);
+    EXPECT_EQ(d4recCount(b), 49);
+    ASSERT_EQ(d4go(b, 1), r4success);
+    f4assignInt(d4field(b, "V"), 7);
+    EXPECT_EQ(d4write(b, 1), r4locked) << error4text(&second.code);
+    d4refreshRecord(b);
+    error4set(&second.code, 0);
+    ASSERT_EQ(d4unlock(a), r4success);
+    for (DATA4* other : {b, c})
+    {
+        EXPECT_EQ(d4recCount(other), 49 + kAdded);
+        ASSERT_EQ(d4go(other, 49 + kAdded), r4success);
+        EXPECT_EQ(f4int(d4field(other, "N")), 49 + kAdded);
+        EXPECT_EQ(WalkTags(other), 49 + kAdded);
+        EXPECT_EQ(d4check(other), r4success);
+    }
+    d4optimizeWrite(a, -1);
+}
+
+// A connection that follows replaced files while another holds every row
+// may find an index whose rows covered run ahead of the counted rows (the
+// holder wrote its pages, its count is held back): it must not build the
+// index's tags again under the holder, whose held pages go to the same file
+// at its unlock.
+TEST(AnOptimisationBracket, isNotUndoneByAnotherConnectionFollowingReplacedFilesMeanwhile)
+{
+    for (const bool written : {false, true})
+    {
+        SCOPED_TRACE(written ? "appended rows written past the count" : "appended rows held in memory");
+        std::string path = NewTable(ScratchDir(), 50);
+        Engine first, second;
+        DATA4* a = d4open(&first.code, path.c_str());
+        DATA4* b = d4open(&second.code, path.c_str());
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(d4go(a, 50), r4success);
+        d4delete(a);
+        ASSERT_EQ(d4write(a, 50), r4success);
+        ASSERT_EQ(d4pack(a), r4success) << error4text(&first.code);
+        ASSERT_EQ(d4optimizeWrite(a, 1), r4success);
+        ASSERT_EQ(d4lockAll(a), r4success);
+        for (int n = 50; n < 60; ++n)
+            ASSERT_EQ(Append(a, 2, n), r4success);
+        // An older row's key changes, and (when asked) a held row is
+        // rewritten, which writes the held rows.
+        ASSERT_EQ(d4go(a, 5), r4success);
+        f4assign(d4field(a, "NAME"), "renamed");
+        ASSERT_EQ(d4write(a, 5), r4success);
+        if (written)
+        {
+            ASSERT_EQ(d4go(a, 55), r4success);
+            f4assignInt(d4field(a, "V"), 55);
+            ASSERT_EQ(d4write(a, 55), r4success);
+        }
+        // The holder's check writes its index pages, and with them the rows
+        // they cover, ahead of the count it still holds back.
+        ASSERT_EQ(d4check(a), r4success) << error4text(&first.code);
+        // b's first look at the new files is an append, refused; a fresh
+        // opening reads the counted rows.
+        EXPECT_EQ(Append(b, 3, 99), r4locked) << error4text(&second.code);
+        d4refreshRecord(b);
+        error4set(&second.code, 0);
+        {
+            Engine fourth;
+            DATA4* d = d4open(&fourth.code, path.c_str());
+            ASSERT_NE(d, nullptr) << error4text(&fourth.code);
+            EXPECT_EQ(d4recCount(d), 49);
+            ASSERT_EQ(d4go(d, 49), r4success);
+            EXPECT_EQ(f4int(d4field(d, "N")), 49);
+            d4close(d);
+        }
+        ASSERT_EQ(d4unlock(a), r4success);
+        Engine third;
+        DATA4* c = d4open(&third.code, path.c_str());
+        ASSERT_NE(c, nullptr) << error4text(&third.code);
+        EXPECT_EQ(d4check(c), r4success) << error4text(&third.code);
+        EXPECT_EQ(WalkTags(c), 59);
+        d4tagSelect(c, d4tag(c, "NAME_TAG"));
+        EXPECT_EQ(d4seek(c, "RENAMED"), r4success);
+        EXPECT_EQ(d4recNo(c), 5);
+        d4close(c);
+        d4optimizeWrite(a, -1);
+        d4close(b);
+        d4close(a);
+    }
+}
+
 // d4lockTestAll says when no other connection can change the rows: every
 // row held, or an exclusive opening; a row lock or a lock given back does not.
 TEST(ALockTestOfEveryRow, answersOneOnlyWhileNoOtherConnectionCanChangeTheRows)
