@@ -24,7 +24,7 @@
 #include "Platform/win32/Sync.h"
 
 #include <list>
-#include <map>
+#include <unordered_map>
 
 // One picture laid over a registered buffer, with its image size.
 struct CDIBPoolEntry
@@ -99,7 +99,9 @@ private:
 
     CRITICAL_SECTION lock_;
     DWORD failed = 0;
-    std::map<BYTE*, BufferList*> pool_;
+    // By buffer address; a hash table, as a list of thousands of thumbnails
+    // registers and drops pictures all the time.
+    std::unordered_map<BYTE*, BufferList*> pool_;
 };
 
 // Scope object through which callers reach the factory: holds a counted

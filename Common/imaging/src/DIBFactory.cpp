@@ -149,7 +149,7 @@ CDIBFactory::~CDIBFactory()
 {
     // The factory is no longer reachable: the entries' handles count under the
     // fallback lock, and pictures that nobody else holds go with them.
-    std::map<BYTE*, BufferList*> pool;
+    std::unordered_map<BYTE*, BufferList*> pool;
     {
         Section guard(this);
         pool.swap(pool_);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace win
 {
@@ -20,9 +21,11 @@ namespace win
 namespace
 {
 std::mutex gdiMutex;
-std::map<std::uintptr_t, std::shared_ptr<GdiObject>>& GdiTable()
+// Handle -> object. A hash table: a file list keeps thousands of thumbnail
+// bitmaps alive and makes and deletes them all the time.
+std::unordered_map<std::uintptr_t, std::shared_ptr<GdiObject>>& GdiTable()
 {
-    static std::map<std::uintptr_t, std::shared_ptr<GdiObject>> table;
+    static std::unordered_map<std::uintptr_t, std::shared_ptr<GdiObject>> table;
     return table;
 }
 std::uintptr_t nextGdiHandle = 0x200000;
