@@ -95,6 +95,10 @@ private:
     BYTE* MemoryRow(const CDIBPtr& picture, int row) const;
     int SecondPassLine(int* updatedCount, RECT* rects);
     bool TopDown() const { return (params.flags & PDP_TOP_DOWN) != 0; }
+    // Whether a whole decoded page of that shape is shown as it comes (no
+    // scaling, depth change or gamma): copied once into a section, or
+    // decoded straight into one.
+    bool KeptAsDecoded(int width, int height, int bits) const;
 
     ID_PlugIn* decoder;
     LPX_HANDLE handle;

@@ -43,7 +43,8 @@ public:
         GetImageInfoEntry, GetPageInfoEntry, IsAutoRotatedEntry, GetRAWRotateInfoEntry, PageDecodeEntry,
         PageDecodeStartEntry, PageDecodeStepEntry, PageDecodeStopEntry, GetMetadata, FreeMetadata, GetEmbeddeddata,
         FreeEmbeddeddata, GetAudio, GetColorProfileA, GetColorProfileW, GetMetadataListEntry, HelpEntry,
-        CreateViewEntry, PreTranslateMessageEntry, ErrorHandler, GetSupportedMetadataEntry, EntryCount
+        CreateViewEntry, PreTranslateMessageEntry, ErrorHandler, GetSupportedMetadataEntry, PageDecodeIntoEntry,
+        EntryCount
     };
     static const char* const names[EntryCount];
 
@@ -66,6 +67,11 @@ public:
     int32_t IsAutoRotated(LPX_HANDLE image);
     int32_t GetRAWRotateInfo(LPX_HANDLE image, int32_t* a, int32_t* b);
     int32_t PageDecode(LPX_HANDLE image, const DecodeRequest* request, DecodeResult* result);
+    // Whether the optional decode into the host's memory is there, and the
+    // call (IDP_MISSING without it).
+    bool CanDecodeInto() const { return entryTable[PageDecodeIntoEntry] != nullptr; }
+    int32_t PageDecodeInto(LPX_HANDLE image, const DecodeRequest* request, const IDP_PixelTarget* target,
+                           DecodeResult* result);
     int32_t PageDecodeStart(LPX_HANDLE image, const DecodeRequest* request, DecodeStartInfo* start);
     int32_t PageDecodeStep(LPX_HANDLE image, DecodeBand* band);
     int32_t PageDecodeStop(LPX_HANDLE image);

@@ -191,6 +191,23 @@ typedef struct DecodeRequest
 #define IDP_RESULT_DECODER_FLAG2 0x02u /* decoder flag 2, passed to the page */
 #define IDP_RESULT_DECODER_FLAG4 0x04u /* decoder flag 4, passed to the page */
 #define IDP_RESULT_TURNED 0x08u        /* the picture is turned by 90 or 270 degrees */
+#define IDP_RESULT_PIXELS_IN_TARGET 0x10u /* IDP_PageDecodeInto: the pixels are in the target's memory */
+
+    /* Host memory a whole-page decode may write its pixels into
+     * (IDP_PageDecodeInto), so the host need not copy them out of a packed DIB.
+     * `take` is asked at most once per decode, for a picture without a colour
+     * table (24 or 32 bits per pixel), when its size is known and before any
+     * line is written. It answers the first byte of the top line and sets
+     * *lineStep to the distance from one line to the next one down (negative
+     * for memory kept bottom line first); each line holds
+     * (width x bitsPerPixel + 31) / 32 x 4 bytes. Null declines: the decode
+     * then hands over a whole packed DIB, as IDP_PageDecode does. */
+    typedef struct IDP_PixelTarget
+    {
+        uint32_t size; /* sizeof(IDP_PixelTarget) */
+        void* context;
+        uint8_t* (*take)(void* context, int32_t width, int32_t height, int32_t bitsPerPixel, intptr_t* lineStep);
+    } IDP_PixelTarget;
 
     /* What a decoder says when a stepwise decode starts (plain data). */
     typedef struct DecodeStartInfo
@@ -400,6 +417,14 @@ typedef int32_t (*IDP_GetPageInfoProc)(LPX_HANDLE image, int32_t page, IDP_PageI
 typedef int32_t (*IDP_IsAutoRotatedProc)(LPX_HANDLE image);
 typedef int32_t (*IDP_GetRAWRotateInfoProc)(LPX_HANDLE image, int32_t* a, int32_t* b);
 typedef int32_t (*IDP_PageDecodeProc)(LPX_HANDLE image, const DecodeRequest* request, DecodeResult* result);
+/* Optional: IDP_PageDecode writing the pixels into the host's memory. With
+ * IDP_RESULT_PIXELS_IN_TARGET set in the result, `picture` holds only the
+ * packed DIB's header, and the decoder has written every byte of every line
+ * of the memory it took (padding included; lines a damaged page lacks are
+ * zero), so the host holds the same pixels as IDP_PageDecode's packed DIB
+ * would. Without the flag the result is IDP_PageDecode's. */
+typedef int32_t (*IDP_PageDecodeIntoProc)(LPX_HANDLE image, const DecodeRequest* request,
+                                          const IDP_PixelTarget* target, DecodeResult* result);
 typedef int32_t (*IDP_PageDecodeStartProc)(LPX_HANDLE image, const DecodeRequest* request, DecodeStartInfo* start);
 typedef int32_t (*IDP_PageDecodeStepProc)(LPX_HANDLE image, DecodeBand* band);
 typedef int32_t (*IDP_PageDecodeStopProc)(LPX_HANDLE image);
@@ -775,6 +800,8 @@ LPX_STATIC_ASSERT(offsetof(DecodeRequest, progress) == (sizeof(void*) == 4 ? 36 
 LPX_STATIC_ASSERT(sizeof(DecodeRequest) == (sizeof(void*) == 4 ? 48 : 64), "DecodeRequest: 48 / 64");
 LPX_STATIC_ASSERT(offsetof(DecodeResult, picture) == sizeof(void*), "DecodeResult.picture");
 LPX_STATIC_ASSERT(sizeof(DecodeResult) == (sizeof(void*) == 4 ? 32 : 48), "DecodeResult: 32 / 48");
+LPX_STATIC_ASSERT(offsetof(IDP_PixelTarget, context) == sizeof(void*), "IDP_PixelTarget.context");
+LPX_STATIC_ASSERT(sizeof(IDP_PixelTarget) == 3 * sizeof(void*), "IDP_PixelTarget: 12 / 24");
 LPX_STATIC_ASSERT(offsetof(DecodeStartInfo, width) == 20, "DecodeStartInfo.width");
 LPX_STATIC_ASSERT(offsetof(DecodeStartInfo, bitsPerPixel) == 28, "DecodeStartInfo.bitsPerPixel");
 LPX_STATIC_ASSERT(offsetof(DecodeStartInfo, palette) == 36, "DecodeStartInfo.palette");

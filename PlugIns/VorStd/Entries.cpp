@@ -253,9 +253,13 @@ bool Ask(OpenImage* open, const DecodeRequest* request, DecodeAsk& ask)
 }
 } // namespace
 
+namespace
+{
 // A damaged page comes with the part of the picture that could be decoded
-// and the damaged result.
-LPX_EXPORT int32_t IDP_PageDecode(LPX_HANDLE image, const DecodeRequest* request, DecodeResult* result)
+// and the damaged result. With a target, a decoder that can writes the
+// page's pixels into the host's memory.
+int32_t DecodeWholePage(LPX_HANDLE image, const DecodeRequest* request, const IDP_PixelTarget* target,
+                        DecodeResult* result)
 {
     if (!image || !request || !result)
         return kBadRequest;
@@ -274,12 +278,30 @@ LPX_EXPORT int32_t IDP_PageDecode(LPX_HANDLE image, const DecodeRequest* request
         }
         dib.Clear(); // a damaged thumbnail: the picture itself
     }
+    if (target && target->size >= sizeof(IDP_PixelTarget) && open->decoder->WritesIntoTarget())
+        dib.SetTarget(target);
     const int32_t r = open->decoder->Decode(request->pageNumber, ask, dib);
     if (!dib.Empty())
+    {
+        if (dib.InTarget())
+            result->flags |= IDP_RESULT_PIXELS_IN_TARGET;
         result->picture = dib.Release();
+    }
     else if (r == 0)
         return kDamaged;
     return r;
+}
+} // namespace
+
+LPX_EXPORT int32_t IDP_PageDecode(LPX_HANDLE image, const DecodeRequest* request, DecodeResult* result)
+{
+    return DecodeWholePage(image, request, nullptr, result);
+}
+
+LPX_EXPORT int32_t IDP_PageDecodeInto(LPX_HANDLE image, const DecodeRequest* request, const IDP_PixelTarget* target,
+                                      DecodeResult* result)
+{
+    return DecodeWholePage(image, request, target, result);
 }
 
 LPX_EXPORT int32_t IDP_PageDecodeStart(LPX_HANDLE image, const DecodeRequest* request, DecodeStartInfo* start)

@@ -151,6 +151,7 @@ public:
     int32_t Open() override;
     int32_t Facts(int32_t page, PageFacts& facts) override;
     int32_t Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib) override;
+    bool WritesIntoTarget() const override { return true; }
     int32_t Start(int32_t page, const DecodeAsk& ask, DecodeStartInfo& start) override;
     int32_t Step(DecodeBand& band) override;
     void Stop() override;
@@ -301,6 +302,7 @@ int32_t JpegDecoder::Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib)
     if (ReadsDcOnly(ask))
     {
         opened.reset();
+        dib.SetTarget(nullptr); // an eighth-size page, made here
         return DecodeJpegDc(bytes, ask, dib);
     }
     std::unique_ptr<Reader> kept = std::move(opened);
@@ -312,9 +314,12 @@ int32_t JpegDecoder::Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib)
     if (setjmp(r.trap.back))
     {
         // An error stops the library: lines already made are kept, the
-        // rest of the page stays black.
+        // rest of the page stays black. The library stops between lines,
+        // so the lines from the next one on were not written.
         if (r.cinfo.output_scanline == 0)
             dib.Clear();
+        else
+            dib.ZeroLinesFrom(int32_t(r.cinfo.output_scanline));
         return Failure(r.trap);
     }
     int32_t samples = 0;

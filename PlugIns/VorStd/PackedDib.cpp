@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace vorstd
 {
@@ -34,7 +35,17 @@ bool PackedDib::Create(int32_t width, int32_t height, int32_t bitsPerPixel, int3
     const uint64_t tableBytes = uint64_t(colours) * 4;
     if (imageBytes > 0xFFFFFFFFull - 40 - tableBytes)
         return false;
-    block = static_cast<uint8_t*>(std::calloc(1, size_t(40 + tableBytes + imageBytes)));
+    // The host's memory, when it takes a picture of this shape.
+    uint8_t* hostTop = nullptr;
+    intptr_t hostStep = 0;
+    if (const IDP_PixelTarget* t = std::exchange(target, nullptr);
+        t && t->size >= sizeof(IDP_PixelTarget) && t->take && (bitsPerPixel == 24 || bitsPerPixel == 32))
+    {
+        hostTop = t->take(t->context, width, height, bitsPerPixel, &hostStep);
+        if (hostStep != intptr_t(lineBytes) && hostStep != -intptr_t(lineBytes))
+            hostTop = nullptr; // lines not laid out as asked: the pixels stay here
+    }
+    block = static_cast<uint8_t*>(std::calloc(1, size_t(40 + tableBytes + (hostTop ? 0 : imageBytes))));
     if (!block)
         return false;
     Put32(block + 0, 40); // header size
@@ -48,13 +59,34 @@ bool PackedDib::Create(int32_t width, int32_t height, int32_t bitsPerPixel, int3
     Put32(block + 36, uint32_t(colours)); // colours important
     for (int32_t i = 0; i < colours; ++i)
         std::memset(block + 40 + 4 * i, colours > 1 ? i * 255 / (colours - 1) : 0, 3); // grey ramp
-    pixels = block + 40 + tableBytes;
     this->width = width;
     this->height = height;
     this->bits = bitsPerPixel;
     this->colours = colours;
     stride = size_t(lineBytes);
+    if (hostTop)
+    {
+        top = hostTop;
+        step = hostStep;
+        inTarget = true;
+        // The decoders write the pixels of a line, not its padding.
+        const size_t pixelBytes = size_t(width) * size_t(bitsPerPixel / 8);
+        if (pixelBytes < stride)
+            for (int32_t y = 0; y < height; ++y)
+                std::memset(Line(y) + pixelBytes, 0, stride - pixelBytes);
+    }
+    else
+    {
+        top = block + 40 + tableBytes + (size_t(height) - 1) * stride;
+        step = -std::ptrdiff_t(stride);
+    }
     return true;
+}
+
+void PackedDib::ZeroLinesFrom(int32_t y)
+{
+    for (int32_t line = std::max(y, 0); line < height; ++line)
+        std::memset(Line(line), 0, stride);
 }
 
 void PackedDib::SetColour(int32_t index, uint8_t red, uint8_t green, uint8_t blue)
@@ -70,14 +102,16 @@ void PackedDib::SetColour(int32_t index, uint8_t red, uint8_t green, uint8_t blu
 
 uint8_t* PackedDib::Line(int32_t y) const
 {
-    return pixels + size_t(height - 1 - y) * stride;
+    return top + std::ptrdiff_t(y) * step;
 }
 
 void PackedDib::Clear()
 {
     std::free(block);
     block = nullptr;
-    pixels = nullptr;
+    top = nullptr;
+    step = 0;
+    inTarget = false;
     width = height = bits = colours = 0;
     stride = 0;
 }
@@ -93,7 +127,9 @@ void* PackedDib::Release()
 void PackedDib::Swap(PackedDib& other) noexcept
 {
     std::swap(block, other.block);
-    std::swap(pixels, other.pixels);
+    std::swap(top, other.top);
+    std::swap(step, other.step);
+    std::swap(inTarget, other.inTarget);
     std::swap(width, other.width);
     std::swap(height, other.height);
     std::swap(bits, other.bits);

@@ -51,6 +51,16 @@ class PackedDib
 public:
     // False when the size is out of range or memory runs out.
     bool Create(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t colours = 256);
+    // The host's memory for the pixels of the next picture made, when it has
+    // no colour table and the host takes it: the block then holds only the
+    // header. The target is asked once; null (the default) makes the pixels
+    // here.
+    void SetTarget(const IDP_PixelTarget* pixelTarget) { target = pixelTarget; }
+    // Whether the pixels are in the target's memory.
+    bool InTarget() const { return inTarget; }
+    // Zeroes the lines from y (counted from the top) to the bottom: what a
+    // damaged decode did not make, as in a new picture.
+    void ZeroLinesFrom(int32_t y);
     void SetColour(int32_t index, uint8_t red, uint8_t green, uint8_t blue);
     // The start of line y counted from the top of the picture.
     uint8_t* Line(int32_t y) const;
@@ -74,7 +84,12 @@ public:
 
 private:
     uint8_t* block = nullptr;
-    uint8_t* pixels = nullptr;
+    // The top line and the distance to the next one down: negative in the
+    // block (bottom line first), as the target says in the host's memory.
+    uint8_t* top = nullptr;
+    std::ptrdiff_t step = 0;
+    const IDP_PixelTarget* target = nullptr;
+    bool inTarget = false;
     int32_t width = 0;
     int32_t height = 0;
     int32_t bits = 0;
@@ -187,6 +202,9 @@ public:
     // The whole page. A failure may leave as much of the picture as could be
     // decoded in `dib`; a failure that leaves nothing clears it.
     virtual int32_t Decode(int32_t page, const DecodeAsk& ask, PackedDib& dib) = 0;
+    // Whether Decode writes every line of a DIB whose pixels are in the
+    // host's memory (PackedDib::SetTarget), damaged pages included.
+    virtual bool WritesIntoTarget() const { return false; }
 
     // Stepwise decode. The default decodes the page whole and hands it out
     // in bands of lines, top line first.

@@ -140,8 +140,10 @@ CDIBPtr MakeSection(int width, int height, int bitsPerPixel, int colours, const 
             std::memset(picture->GetBits(), 0, picture->GetImageSize());
         return picture;
     }
-    std::vector<BYTE> info(DIB_HEADER_SIZE + 4 * 256, 0);
-    auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+    // The header and colour table on the stack: one of these is made for
+    // every picture decoded.
+    alignas(BITMAPINFOHEADER) BYTE info[DIB_HEADER_SIZE + 4 * 256] = {};
+    auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info);
     h->biSize = DIB_HEADER_SIZE;
     h->biWidth = width;
     h->biHeight = topDown ? -height : height;
@@ -150,9 +152,9 @@ CDIBPtr MakeSection(int width, int height, int bitsPerPixel, int colours, const 
     h->biCompression = BI_RGB;
     h->biClrUsed = bitsPerPixel <= 8 ? DWORD(colours) : 0;
     if (table && colours > 0 && bitsPerPixel <= 8)
-        std::memcpy(info.data() + DIB_HEADER_SIZE, table, 4 * SIZE_T(colours > 256 ? 256 : colours));
+        std::memcpy(info + DIB_HEADER_SIZE, table, 4 * SIZE_T(colours > 256 ? 256 : colours));
     void* bits = nullptr;
-    const auto* sectionInfo = reinterpret_cast<BITMAPINFO*>(info.data());
+    const auto* sectionInfo = reinterpret_cast<BITMAPINFO*>(info);
     HBITMAP section = fill == SectionFill::Zero
                           ? CreateDIBSection(nullptr, sectionInfo, DIB_RGB_COLORS, &bits, nullptr, 0)
                           : win::CreateDIBSectionForOverwrite(sectionInfo, &bits);

@@ -489,6 +489,48 @@ void PageDecoder::TakeRawInfo(const void* raw)
         std::copy(info.mWords, info.mWords + 5, rec.m + 1);
 }
 
+namespace
+{
+// The section a decoder writes a whole page's pixels into: made when the
+// decoder asks, if the page will be shown as it comes.
+struct SectionTarget
+{
+    IDP_PixelTarget record{};
+    std::function<bool(int, int, int)> keeps;
+    bool topDown = false;
+    CDIBPtr section;
+    int width = 0, height = 0, bits = 0;
+
+    static uint8_t* Take(void* context, int32_t width, int32_t height, int32_t bits, intptr_t* lineStep)
+    {
+        SectionTarget& t = *static_cast<SectionTarget*>(context);
+        t.section.Release();
+        if (!lineStep || (bits != 24 && bits != 32) || !t.keeps(width, height, bits))
+            return nullptr;
+        // The decoder writes every byte of every line.
+        CDIBPtr made = imagingsupport::MakeSection(width, height, bits, 0, nullptr, t.topDown,
+                                                   imagingsupport::SectionFill::Overwrite);
+        if (made.IsNull() || !made->GetBits())
+            return nullptr;
+        t.section = made;
+        t.width = width;
+        t.height = height;
+        t.bits = bits;
+        const intptr_t stride = intptr_t(made->GetStride());
+        *lineStep = t.topDown ? stride : -stride;
+        return made->GetBits() + (t.topDown ? 0 : intptr_t(height - 1) * stride);
+    }
+};
+} // namespace
+
+bool PageDecoder::KeptAsDecoded(int width, int height, int bits) const
+{
+    const bool acceptSize = params.acceptDecoderSize && params.rawRecord.scaleExponent == 0;
+    const bool changes = !params.keepDeep && !params.undevelopedDecode && !acceptSize;
+    return !changes || (width <= params.targetWidth && height <= params.targetHeight && params.bitsPerPixel >= bits &&
+                        !(params.flags & PDP_FORCE_PALETTE) && !(params.gamma != 1.0 && params.gamma > 0.0));
+}
+
 int PageDecoder::Decode(const PageDecodeParams& p, int boxWidth, int boxHeight)
 {
     params = p;
@@ -498,8 +540,23 @@ int PageDecoder::Decode(const PageDecodeParams& p, int boxWidth, int boxHeight)
     std::vector<char> developCopy;
     DecodeRequest request = BuildRequest(true, developCopy);
     DecodeResult result{};
-    const int answer = decoder->PageDecode(handle, &request, &result);
-    resultFlags = result.flags;
+    // A decoder that can writes the page straight into its section. Not when
+    // the decoder's own size may be taken: that answer waits for the RAW
+    // facts the result brings.
+    SectionTarget target;
+    const bool into = decoder->CanDecodeInto() && !params.acceptDecoderSize;
+    if (into)
+    {
+        target.record.size = sizeof target.record;
+        target.record.context = &target;
+        target.record.take = &SectionTarget::Take;
+        target.keeps = [this](int w, int h, int bits) { return KeptAsDecoded(w, h, bits); };
+        target.topDown = TopDown();
+    }
+    const int answer = into ? decoder->PageDecodeInto(handle, &request, &target.record, &result)
+                            : decoder->PageDecode(handle, &request, &result);
+    const bool inTarget = (result.flags & IDP_RESULT_PIXELS_IN_TARGET) != 0;
+    resultFlags = result.flags & ~IDP_RESULT_PIXELS_IN_TARGET;
     if (result.metafile)
     {
         metafile = result.metafile;
@@ -521,14 +578,26 @@ int PageDecoder::Decode(const PageDecodeParams& p, int boxWidth, int boxHeight)
     if (!result.picture)
         return answer;
     const bool acceptSize = params.acceptDecoderSize && params.rawRecord.scaleExponent == 0;
+    imagingsupport::PackedShape shape;
+    if (inTarget)
+    {
+        // Only the header came back: the pixels are in the section made for
+        // the decoder, which must be of the header's shape.
+        const bool same = !target.section.IsNull() && imagingsupport::ReadPackedShape(result.picture, shape) &&
+                          shape.width == target.width && shape.height == target.height &&
+                          shape.bits == target.bits && shape.compression == BI_RGB;
+        std::free(result.picture);
+        if (!same)
+            return PDR_NO_PICTURE;
+        IDP_PageInfo info{};
+        if (int r = decoder->GetPageInfo(handle, params.pageNumber, &info); r < 0)
+            return r;
+        display = target.section;
+        return answer;
+    }
     // A picture that needs no change (no larger than the target, of the
     // depth asked for, no gamma) is copied once, straight into the section.
-    imagingsupport::PackedShape shape;
-    const bool changes = !params.keepDeep && !params.undevelopedDecode && !acceptSize;
-    if (imagingsupport::ReadPackedShape(result.picture, shape) &&
-        (!changes || (shape.width <= params.targetWidth && shape.height <= params.targetHeight &&
-                      params.bitsPerPixel >= shape.bits && !(params.flags & PDP_FORCE_PALETTE) &&
-                      !(params.gamma != 1.0 && params.gamma > 0.0))))
+    if (imagingsupport::ReadPackedShape(result.picture, shape) && KeptAsDecoded(shape.width, shape.height, shape.bits))
     {
         CDIBPtr section = imagingsupport::SectionFromPacked(result.picture, TopDown());
         if (!section.IsNull())

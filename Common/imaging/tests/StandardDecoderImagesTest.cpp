@@ -3,6 +3,7 @@
 // fitted size, and the progressive decode gives the same picture.
 #include "Common/imaging/Image.h"
 #include "ImageTestSupport.h"
+#include "ImagingSupport.h"
 
 #include <algorithm>
 #include <fstream>
@@ -139,6 +140,57 @@ TEST_F(TheStandardDecoder, loadsCameraJpegsAsDjpegDecodesThem)
         EXPECT_TRUE(image.NeedsRotation(0)); // the standard decoder leaves the orientation to the host
     }
     EXPECT_EQ(decoded, 4);
+}
+
+// The standard decoder writes a page shown as it comes straight into the
+// picture's section: the same section, byte for byte, as the copy of the
+// packed DIB its plain whole-page decode hands over.
+TEST_F(TheStandardDecoder, decodesAPageStraightIntoTheSectionTheCopyOfItsPackedDibWouldBe)
+{
+    std::vector<std::string> files;
+    // Lines with padding and without, from a photograph and from the camera.
+    for (const char* size : {"89x120", "120x89", "61x37"})
+    {
+        const std::string file = folder.File(std::string(size) + ".jpg");
+        ASSERT_EQ(std::system(("/usr/bin/convert -seed 3 -size " + std::string(size) + " plasma:fractal -quality 90 '" +
+                               file + "'")
+                                  .c_str()),
+                  0);
+        files.push_back(file);
+    }
+    files.push_back(std::string(kCameraJpegs) + "has-lens-info.jpg");
+    for (const std::string& file : files)
+        for (bool topDown : {false, true})
+        {
+            const std::string what = file + (topDown ? ", top line first" : ", bottom line first");
+            ImageLoadOptions options;
+            options.topDown = topDown;
+            Image image(Wide(file).c_str(), nullptr);
+            ASSERT_TRUE(image.Load(options)) << what;
+            CDIBPtr loaded = image.GetPageDIB(0);
+            ASSERT_FALSE(loaded.IsNull()) << what;
+            ASSERT_TRUE(vorstd.CanDecodeInto()); // bound once loaded
+
+            const std::u16string name = Wide(file);
+            IDP_OpenRecord source{};
+            source.name = name.c_str();
+            LPX_HANDLE h = nullptr;
+            ASSERT_EQ(vorstd.OpenImage(&source, &h), 0) << what;
+            DecodeRequest request{};
+            request.mode = 1;
+            DecodeResult result{};
+            ASSERT_EQ(vorstd.PageDecode(h, &request, &result), 0) << what;
+            CDIBPtr copied = imagingsupport::SectionFromPacked(result.picture, topDown);
+            std::free(result.picture);
+            EXPECT_EQ(vorstd.CloseImage(h), 0);
+            ASSERT_FALSE(copied.IsNull()) << what;
+
+            EXPECT_EQ(loaded->GetWidth(), copied->GetWidth()) << what;
+            EXPECT_EQ(loaded->GetInfoHeader()->biHeight, copied->GetInfoHeader()->biHeight) << what;
+            EXPECT_EQ(loaded->GetBitCount(), copied->GetBitCount()) << what;
+            ASSERT_EQ(loaded->GetImageSize(), copied->GetImageSize()) << what;
+            EXPECT_EQ(std::memcmp(loaded->GetBits(), copied->GetBits(), loaded->GetImageSize()), 0) << what;
+        }
 }
 
 TEST_F(TheStandardDecoder, fitsABoxedLoadAndDecodesTheSamePictureProgressively)

@@ -15,7 +15,7 @@ const char* const ID_PlugIn::names[ID_PlugIn::EntryCount] = {
     "IDP_GetRAWRotateInfo", "IDP_PageDecode", "IDP_PageDecodeStart", "IDP_PageDecodeStep", "IDP_PageDecodeStop",
     "IDP_GetMetadata", "IDP_FreeMetadata", "IDP_GetEmbeddeddata", "IDP_FreeEmbeddeddata", "IDP_GetAudio",
     "IDP_GetColorProfile", "IDP_GetColorProfileW", "IDP_GetMetadataList", "IDP_Help", "IDP_CreateView",
-    "IDP_PreTranslateMessage", "IDP_ErrorHandler", "IDP_GetSupportedMetadata"};
+    "IDP_PreTranslateMessage", "IDP_ErrorHandler", "IDP_GetSupportedMetadata", "IDP_PageDecodeInto"};
 
 namespace
 {
@@ -236,6 +236,14 @@ int32_t ID_PlugIn::PageDecode(LPX_HANDLE image, const DecodeRequest* request, De
 {
     return Invoke<IDP_PageDecodeProc>(PageDecodeEntry, FaultFile{image, nullptr},
                                       [&](IDP_PageDecodeProc e) { return e(image, request, result); });
+}
+
+int32_t ID_PlugIn::PageDecodeInto(LPX_HANDLE image, const DecodeRequest* request, const IDP_PixelTarget* target,
+                                  DecodeResult* result)
+{
+    return Invoke<IDP_PageDecodeIntoProc>(PageDecodeIntoEntry, FaultFile{image, nullptr}, [&](IDP_PageDecodeIntoProc e) {
+        return e(image, request, target, result);
+    });
 }
 
 int32_t ID_PlugIn::PageDecodeStart(LPX_HANDLE image, const DecodeRequest* request, DecodeStartInfo* start)
