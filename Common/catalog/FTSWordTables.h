@@ -29,6 +29,10 @@ public:
     // 1016 when the word exists (the record then holds its ID).
     int AddRecord(CDBFTSSearchWordRec& record);
     int GetSearchWordID(const CString& word, INT64& id);
+    // The ID of the word of that key (WordKey), answered as GetSearchWordID
+    // answers; a word found before is answered without a seek (the table
+    // does not move) while the table has not changed since.
+    int FindWordID(const std::string& key, INT64& id);
     int GetRecordByWord(const CString& word, CDBFTSSearchWordRec& record);
     int GetRecord(CDBFTSSearchWordRec* record);
     int GetRecordList(CollectionClass<CDBFTSSearchWordRec>& list);
@@ -46,6 +50,11 @@ public:
 protected:
     void Columns(CDBFieldList& fields) const override;
     void Tags(CDBTagList& tags) const override;
+
+private:
+    int SeekWordKey(const std::string& key, INT64& id);
+    // Word IDs by key, as found or added here.
+    CDBStampedMemo<std::string, INT64> knownWords;
 };
 
 class CDBJoinAssetFTSSearchWordTable : public CDBCatalogTable

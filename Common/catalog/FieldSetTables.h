@@ -36,18 +36,6 @@ protected:
     void Tags(CDBTagList& tags) const override;
 };
 
-// A cache of live rows stamped with the table's change count.
-class CDBRowCacheStamp
-{
-public:
-    bool IsCurrent(DATA4* data) const;
-    void Stamp(DATA4* data);
-    void MarkStale() { stamp = -1; }
-
-private:
-    std::int64_t stamp = -1;
-};
-
 class CDBFieldSetDefnTable : public CDBCatalogTable
 {
 public:

@@ -77,6 +77,10 @@ public:
 protected:
     void Columns(CDBFieldList& fields) const override;
     void Tags(CDBTagList& tags) const override;
+
+private:
+    // VALUE of the items GetItemValue read, while the table is unchanged.
+    CDBStampedMemo<INT64, CString> knownValues;
 };
 
 class CDBLookupValueItemTable : public CDBCatalogTable

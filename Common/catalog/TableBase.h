@@ -40,12 +40,14 @@
 #include "Platform/xbase/Data4.h"
 #include "Platform/xbase/Index4.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CDBCatalogLock;
@@ -130,6 +132,97 @@ private:
     DATA4* data;
     TAG4* selected; // the master's tag before the query, selected again after it
     RELATE4* relation = nullptr;
+};
+
+// A cache of rows stamped with the table's change count: the engine's
+// change number, which every connection's rewrite of a row moves, the row
+// count, which appends move, and the engine's change epoch, which a new
+// index file (whose change number starts again) and removals of rows move.
+// A cache loaded under one stamp is current while all are unchanged.
+class CDBRowCacheStamp
+{
+public:
+    bool IsCurrent(DATA4* data) const;
+    void Stamp(DATA4* data);
+    void MarkStale() { stamp = -1; }
+    // Whether the table's index is this engine's own, whose change number
+    // moves with other connections' changes (another program's does not):
+    // caches that answer instead of the table are kept only then.
+    static bool Tracked(DATA4* data);
+
+private:
+    std::int64_t stamp = -1;
+    unsigned long long epoch = 0;
+};
+
+// Answers a table gave (an ID found live, a word's ID, an item's text),
+// kept while its change stamp holds. Begin before the look-up stamps it
+// when it is no longer current (dropping the answers); Keep keeps the
+// answer only when nothing changed since. A table of another program's
+// index keeps none; another opening of the table (its generation, see
+// CDBTableBase::Generation) starts again. At most kMost answers are kept
+// (then they start again).
+template <class Key, class Value>
+class CDBStampedMemo
+{
+public:
+    static constexpr std::size_t kMost = 1 << 14;
+    // The answer kept for the key under the current stamp, else null (and
+    // the memo stamped afresh when the table changed).
+    const Value* Find(DATA4* data, unsigned generation, const Key& key)
+    {
+        if (!Begin(data, generation))
+            return nullptr;
+        const auto it = answers.find(key);
+        return it == answers.end() ? nullptr : &it->second;
+    }
+    // True when the memo is current for data (stamped afresh first if not).
+    bool Begin(DATA4* data, unsigned generation)
+    {
+        if (Current(data, generation))
+            return true;
+        answers.clear();
+        of = nullptr;
+        if (data && CDBRowCacheStamp::Tracked(data))
+        {
+            of = data;
+            ofGeneration = generation;
+            stamp.Stamp(data);
+        }
+        return false;
+    }
+    bool Current(DATA4* data, unsigned generation) const
+    {
+        return data && of == data && ofGeneration == generation && stamp.IsCurrent(data);
+    }
+    void Keep(DATA4* data, unsigned generation, const Key& key, const Value& value)
+    {
+        if (!Current(data, generation))
+            return;
+        if (answers.size() >= kMost)
+            answers.clear();
+        answers.insert_or_assign(key, value);
+    }
+    // After this opening's own append, made while nobody else could change
+    // the table and the memo was current just before it (Current): what
+    // the memo holds is still true, under the new stamp.
+    void Appended(DATA4* data, unsigned generation)
+    {
+        if (data && of == data && ofGeneration == generation)
+            stamp.Stamp(data);
+    }
+    void Clear()
+    {
+        answers.clear();
+        of = nullptr;
+        stamp.MarkStale();
+    }
+
+private:
+    std::unordered_map<Key, Value> answers;
+    DATA4* of = nullptr;
+    unsigned ofGeneration = 0;
+    CDBRowCacheStamp stamp;
 };
 
 class CDBTableBase
@@ -363,6 +456,7 @@ public:
     // ---- helpers -------------------------------------------------------------
     int MapResult(int engineResult) const;
     DATA4* GetData() const { return data; }
+    unsigned Generation() const { return generation; }
     CDBConnectionCore* GetCore() const { return core; }
     CDBTableManager* GetManager() const;
     const char* Alias() const;
@@ -385,6 +479,11 @@ protected:
     int Adopt(DATA4* table);
 
     std::map<INT64, INT64> idMap;
+    // IDs RecordExists found live.
+    CDBStampedMemo<INT64, bool> knownLive;
+    // Moves on with each close of the engine table, so that answers kept of
+    // one opening are never taken for another's.
+    unsigned generation = 0;
     CDBConnectionCore* core;
     int optimized = 0;
     DATA4* data = nullptr;

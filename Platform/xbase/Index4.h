@@ -36,6 +36,14 @@ INDEX4* d4index(DATA4* data);
 // cache of the rows tells whether it is still current.
 // 0 for a table without a compound index of this engine.
 unsigned long i4changeNumber(DATA4* data);
+// Beside i4changeNumber and d4recCount, for a cache of the rows: a number
+// that never comes back once it moved, and moves whenever this opening
+// reads another index file than before (another connection rebuilt or
+// replaced it, and the new file counts its changes afresh), drops what it
+// cached of the index, or removes rows (zap, pack). The three unchanged
+// mean that no row changed. 0 for a table without a compound index of
+// this engine (another program's index counts no changes).
+unsigned long long i4changeEpoch(DATA4* data);
 
 const char* t4alias(const TAG4* tag);
 const char* t4expr(const TAG4* tag);

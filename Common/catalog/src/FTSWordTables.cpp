@@ -95,20 +95,35 @@ int CDBFTSSearchWordTable::ReadRecord(CDBFTSSearchWordRec& record)
     return DB_OK;
 }
 
-int CDBFTSSearchWordTable::GetSearchWordID(const CString& word, INT64& id)
+int CDBFTSSearchWordTable::GetSearchWordID(const CString& word, INT64& id) { return SeekWordKey(WordKey(word), id); }
+
+int CDBFTSSearchWordTable::SeekWordKey(const std::string& key, INT64& id)
 {
     id = 0;
     if (!data)
         return DB_TABLE_NOT_OPEN;
     if (!SelectTag("FTSWORDTAG"))
         return DB_NO_TAG;
-    const int rc = SeekKey(WordKey(word));
+    const int rc = SeekKey(key);
     if (rc < 0)
         return MapResult(rc);
     if (rc != r4success)
         return DB_NOT_FOUND;
     id = GetInt64("FTSWORD_ID");
     return DB_OK;
+}
+
+int CDBFTSSearchWordTable::FindWordID(const std::string& key, INT64& id)
+{
+    if (const INT64* known = knownWords.Find(data, Generation(), key))
+    {
+        id = *known;
+        return DB_OK;
+    }
+    const int status = SeekWordKey(key, id);
+    if (status == DB_OK)
+        knownWords.Keep(data, Generation(), key, id);
+    return status;
 }
 
 int CDBFTSSearchWordTable::GetRecordByWord(const CString& word, CDBFTSSearchWordRec& record)
@@ -132,10 +147,20 @@ int CDBFTSSearchWordTable::AddRecord(CDBFTSSearchWordRec& record)
     }
     if (found != DB_NOT_FOUND)
         return found;
+    // The words found before stay true after this append when nobody else
+    // can change the table meanwhile.
+    const bool keep = HeldWhole() && knownWords.Current(data, Generation());
     if (const int started = StartAppend(); started != DB_OK)
         return started;
-    SetStringA("FTSWORD", WordKey(record.FTSWORD));
-    return CommitAppend("FTSWORD_ID", &record.FTSWORD_ID, &record.TS);
+    const std::string key = WordKey(record.FTSWORD);
+    SetStringA("FTSWORD", key);
+    const int status = CommitAppend("FTSWORD_ID", &record.FTSWORD_ID, &record.TS);
+    if (status == DB_OK && keep)
+    {
+        knownWords.Appended(data, Generation());
+        knownWords.Keep(data, Generation(), key, record.FTSWORD_ID);
+    }
+    return status;
 }
 
 int CDBFTSSearchWordTable::GetRecord(CDBFTSSearchWordRec* record)
@@ -282,7 +307,9 @@ int CDBJoinAssetFTSSearchWordTable::AddJoinRecsByAssetID(INT64 assetID, CStringL
                 if (text == key)
                     wordID = id;
         }
-        int status = wordID ? DB_OK : wordTable->GetSearchWordID(word, wordID);
+        if (!remember)
+            key = CDBFTSSearchWordTable::WordKey(word);
+        int status = wordID ? DB_OK : wordTable->FindWordID(key, wordID);
         if (status == DB_NOT_FOUND)
         {
             CDBFTSSearchWordRec record;

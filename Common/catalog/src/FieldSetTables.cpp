@@ -62,26 +62,6 @@ int LoadCache(CDBTableBase& table, CDBRowCacheStamp& stamp, Clear clear, Read re
 }
 } // namespace
 
-// ---- cache stamps --------------------------------------------------------------
-//
-// The stamp is the row count together with the engine's change number,
-// which every other connection's rewrite of a row moves: a cache loaded
-// under one stamp is current while both are unchanged.
-
-namespace
-{
-std::int64_t ChangeStamp(DATA4* data)
-{
-    if (!data)
-        return -1;
-    return (std::int64_t(std::uint32_t(i4changeNumber(data))) << 32) | std::int64_t(std::uint32_t(d4recCount(data)));
-}
-} // namespace
-
-bool CDBRowCacheStamp::IsCurrent(DATA4* data) const { return stamp >= 0 && stamp == ChangeStamp(data); }
-
-void CDBRowCacheStamp::Stamp(DATA4* data) { stamp = ChangeStamp(data); }
-
 // ---- FieldSetTable ----------------------------------------------------------------
 
 void CDBFieldSetTableTable::Columns(CDBFieldList& fields) const { fields.Add("NAME", 'C', 240); }

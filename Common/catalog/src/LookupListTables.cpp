@@ -329,11 +329,18 @@ int CDBLookupListItemTable::GetItemByID(INT64 itemID, CDBLookupListItemRec& reco
 
 int CDBLookupListItemTable::GetItemValue(INT64 itemID, CString& value)
 {
+    // An item read before answers again while nobody changed the table.
+    if (const CString* known = knownValues.Find(data, Generation(), itemID))
+    {
+        value = *known;
+        return DB_OK;
+    }
     if (const int found = SeekLiveID(itemID); found != DB_OK)
         return found;
     if (const int locked = LockRecord(d4recNo(data)); locked != DB_OK)
         return locked;
     value = GetString("VALUE");
+    knownValues.Keep(data, Generation(), itemID, value);
     return UnlockTable(DB_OK);
 }
 

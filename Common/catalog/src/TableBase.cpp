@@ -147,6 +147,32 @@ int CDBQuery::Bottom() { return relation ? relate4bottom(relation) : e4parmNull;
 int CDBQuery::Next() { return relation ? relate4skip(relation, 1) : e4parmNull; }
 int CDBQuery::Previous() { return relation ? relate4skip(relation, -1) : e4parmNull; }
 
+// ---- cache stamps --------------------------------------------------------------
+
+namespace
+{
+std::int64_t ChangeStamp(DATA4* data)
+{
+    if (!data)
+        return -1;
+    const long count = d4recCount(data); // follows a file another connection replaced first
+    return (std::int64_t(std::uint32_t(i4changeNumber(data))) << 32) | std::int64_t(std::uint32_t(count));
+}
+} // namespace
+
+bool CDBRowCacheStamp::IsCurrent(DATA4* data) const
+{
+    return stamp >= 0 && stamp == ChangeStamp(data) && epoch == i4changeEpoch(data);
+}
+
+void CDBRowCacheStamp::Stamp(DATA4* data)
+{
+    stamp = ChangeStamp(data);
+    epoch = i4changeEpoch(data);
+}
+
+bool CDBRowCacheStamp::Tracked(DATA4* data) { return i4changeEpoch(data) != 0; }
+
 // ---- construction and files ---------------------------------------------------
 
 CDBTableBase::CDBTableBase(CDBConnectionCore* core) : core(core) {}
@@ -157,6 +183,8 @@ int CDBTableBase::ReleaseData()
 {
     DATA4* table = data;
     data = nullptr;
+    ++generation;
+    knownLive.Clear();
     if (!table)
         return r4success;
     if (!workSchema.empty() && !optimized && core && core->GetCode4() == d4code(table))
@@ -996,8 +1024,14 @@ int CDBTableBase::FindByID(INT64 id, int& found, int bySeekDouble)
 
 int CDBTableBase::RecordExists(INT64 id)
 {
+    // An ID found live stays so while the table's stamp holds (no row
+    // written or deleted by anyone, none added).
+    if (knownLive.Find(data, generation, id))
+        return DB_OK;
     int found = 0;
     const int status = LookKey(kLiveKeyTag, std::to_string(id), found);
+    if (status == DB_OK && found)
+        knownLive.Keep(data, generation, id, true);
     return status != DB_OK ? status : (found ? DB_OK : DB_REFERENCE_MISSING);
 }
 

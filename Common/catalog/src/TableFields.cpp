@@ -142,6 +142,7 @@ auto Remembered(CDBTableBase::NameSlot (&slots)[Slots], unsigned& turn, const Ma
 void CDBTableBase::ClearNameSlots()
 {
     ++fieldMapsVersion;
+    ++generation; // a table opened or its columns changed: kept answers start again
     for (NameSlot& slot : plainSlots)
         slot = NameSlot{};
     for (NameSlot* slots : {memoSlots, tagSlots})

@@ -445,6 +445,8 @@ struct DATA4
     // it is exclusive, its change number moves with them, since its index
     // pages, held back, move nothing in the file.
     std::uint32_t rewrites = 0;
+    // Removals of rows by this opening (zap, pack), for i4changeEpoch.
+    std::uint64_t removals = 0;
 
     // Buffering (d4optimize, d4optimizeWrite).
     bool readBuffering = false;

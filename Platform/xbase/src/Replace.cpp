@@ -249,6 +249,7 @@ template <class Change> int RemoveRows(DATA4* data, Change change)
 {
     if (!data)
         return e4parmNull;
+    ++data->removals; // before anything changes: a cache stamped now is stale either way
     if (int rc = Writable(data); rc != r4success)
         return rc;
     if (int rc = FlushRecord(data); rc < 0)
@@ -292,6 +293,16 @@ int ZapRange(DATA4* data, long startRec, long endRec)
 }
 
 } // namespace
+
+unsigned long long i4changeEpoch(DATA4* data)
+{
+    const INDEX4* index = IndexOf(data);
+    if (!index || !index->ours)
+        return 0;
+    // Both only grow (the epoch comes from one counter of the process), so
+    // their sum never comes back either.
+    return index->epoch + (data->removals << 40);
+}
 
 int d4zap(DATA4* data, long startRec, long endRec)
 {

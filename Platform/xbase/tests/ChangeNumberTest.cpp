@@ -126,3 +126,92 @@ TEST(AChangeNumber, movesWithEveryRowChangeOfAnExclusiveOpeningItself)
     ExpectMoves(data, cases);
     d4close(data);
 }
+
+// Another connection's rebuilt index starts its change number again, so
+// that the number may come back to one a cache was stamped at while rows
+// changed; the change epoch the opening reads it with never comes back. Its
+// own appends and reads leave the epoch as it is, its removals move it.
+TEST(AChangeEpoch, movesWhenAnIndexFileIsFollowedOrRowsAreRemovedAndNeverComesBack)
+{
+    const std::string path = ScratchDir() + "/e";
+    Engine reader, writer;
+    DATA4* mine = d4create(&reader.code, path.c_str(), kFields, kTags);
+    ASSERT_NE(mine, nullptr) << error4text(&reader.code);
+    const auto append = [&](DATA4* data, const char* name) {
+        ASSERT_EQ(d4appendStart(data), r4success);
+        d4blank(data);
+        f4assign(d4field(data, "NAME"), name);
+        ASSERT_EQ(d4append(data), r4success);
+        ASSERT_EQ(d4unlock(data), r4success);
+    };
+    for (const char* name : {"a", "b", "c"})
+        append(mine, name);
+    DATA4* theirs = d4open(&writer.code, path.c_str());
+    ASSERT_NE(theirs, nullptr) << error4text(&writer.code);
+    const auto rewrite = [&](long row, int value) {
+        ASSERT_EQ(d4go(theirs, row), r4success);
+        f4assignInt(d4field(theirs, "N"), value);
+        ASSERT_EQ(d4flush(theirs), r4success) << error4text(&writer.code);
+    };
+    const auto seek = [&](const char* name) {
+        d4tagSelect(mine, d4tag(mine, "NAME_TAG"));
+        EXPECT_EQ(d4seek(mine, name), r4success) << name;
+        d4tagSelect(mine, nullptr);
+    };
+    rewrite(1, 1);
+    seek("a");
+    const unsigned long long first = i4changeEpoch(mine);
+    EXPECT_NE(first, 0ull);
+    append(mine, "d");
+    seek("d");
+    ASSERT_EQ(d4go(mine, 2), r4success);
+    EXPECT_EQ(i4changeEpoch(mine), first) << "its own append and reads";
+
+    const unsigned long seen = i4changeNumber(mine);
+    ASSERT_EQ(d4reindex(theirs), r4success) << error4text(&writer.code);
+    ASSERT_LT(i4changeNumber(theirs), seen);
+    for (int value = 2; i4changeNumber(theirs) < seen; ++value)
+        rewrite(2, value);
+    ASSERT_EQ(i4changeNumber(theirs), seen);
+    seek("b"); // follows the new index file
+    ASSERT_EQ(i4changeNumber(mine), seen);
+    ASSERT_EQ(d4recCount(mine), 4);
+    const unsigned long long followed = i4changeEpoch(mine);
+    EXPECT_GT(followed, first) << "the same number and count, after rows changed";
+
+    d4close(theirs);
+    ASSERT_EQ(d4go(mine, 3), r4success);
+    d4delete(mine);
+    ASSERT_EQ(d4flush(mine), r4success);
+    ASSERT_EQ(d4pack(mine), r4success) << error4text(&reader.code);
+    const unsigned long long packed = i4changeEpoch(mine);
+    EXPECT_GT(packed, followed);
+    ASSERT_EQ(d4zap(mine, 1, d4recCount(mine)), r4success) << error4text(&reader.code);
+    EXPECT_GT(i4changeEpoch(mine), packed);
+    EXPECT_EQ(i4changeEpoch(nullptr), 0ull);
+    d4close(mine);
+}
+
+// A private table (temporary, exclusive) emptied in place keeps its files
+// and its index objects: the epoch still moves.
+TEST(AChangeEpoch, movesWhenAPrivateTableIsEmptiedInPlace)
+{
+    Engine engine;
+    engine.code.createTemp = 1;
+    engine.code.accessMode = OPEN4DENY_RW;
+    DATA4* work = d4create(&engine.code, nullptr, kFields, kTags);
+    ASSERT_NE(work, nullptr) << error4text(&engine.code);
+    for (const char* name : {"a", "b"})
+    {
+        ASSERT_EQ(d4appendStart(work), r4success);
+        d4blank(work);
+        f4assign(d4field(work, "NAME"), name);
+        ASSERT_EQ(d4append(work), r4success);
+    }
+    const unsigned long long before = i4changeEpoch(work);
+    EXPECT_NE(before, 0ull);
+    ASSERT_EQ(d4zap(work, 1, 2), r4success) << error4text(&engine.code);
+    EXPECT_EQ(d4recCount(work), 0);
+    EXPECT_GT(i4changeEpoch(work), before);
+    d4close(work);
+}

@@ -390,3 +390,28 @@ TEST(OurFiles, carryTheFormatsHeaderBytes)
                   int(filter.size()) + 1);
     }
 }
+
+// Another program's index, opened without writing (an opening that may
+// write takes it over), counts no changes: no change epoch, so that no
+// cache of the rows is kept over it.
+TEST(AnIndexAnotherProgramWrote, givesNoChangeEpoch)
+{
+    People people(7);
+    const std::string path = people.Write(NewDir("epoch"), std::string(12, '\0'));
+    Engine reading;
+    reading.code.readOnly = 1;
+    DATA4* data = d4open(&reading.code, path.c_str());
+    ASSERT_NE(data, nullptr) << error4text(&reading.code);
+    EXPECT_EQ(i4changeEpoch(data), 0ull);
+    EXPECT_EQ(i4changeNumber(data), 0ul);
+    d4close(data);
+    Engine engine;
+    // The same rows in a table of ours.
+    const std::string ours = NewDir("ours") + "/people";
+    const FIELD4INFO fields[] = {{"NAME", 'C', 20, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"NAME_TAG", "NAME", "", 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    DATA4* mine = d4create(&engine.code, ours.c_str(), fields, tags);
+    ASSERT_NE(mine, nullptr) << error4text(&engine.code);
+    EXPECT_NE(i4changeEpoch(mine), 0ull);
+    d4close(mine);
+}

@@ -1,0 +1,239 @@
+// Answers the tables keep instead of asking the engine again (an ID found
+// live, a word's ID, an item's text) answer as the engine does after every
+// change: by this connection, by another one, inside an optimisation
+// bracket and after the table was closed and opened again.
+#include "CatalogTestSupport.h"
+
+#include "Common/catalog/FTSWordTables.h"
+#include "Common/catalog/LookupListTables.h"
+#include "Platform/xbase/Index4.h"
+
+#include <string>
+#include <vector>
+
+using namespace cattest;
+
+namespace
+{
+constexpr INT64 kKeywordList = 3; // the keyword list of a new catalog
+
+// Whether the table's live-ID tag holds the ID, read from the tag itself.
+bool LiveInTag(CDBTableBase* table, INT64 id)
+{
+    int found = -1;
+    EXPECT_EQ(table->LookKey("ID_ND_TAG", std::to_string(id), found), DB_OK);
+    return found == 1;
+}
+} // namespace
+
+class KeptAnswers : public OpenCatalogTest
+{
+protected:
+    void SetUp() override
+    {
+        OpenCatalogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        second = Connect("cat");
+        ASSERT_NE(second, nullptr);
+        theirs = second->GetTableManager();
+    }
+    void TearDown() override
+    {
+        second.reset();
+        OpenCatalogTest::TearDown();
+    }
+    INT64 AddItem(CDBTableManager* m, const char* value)
+    {
+        CDBLookupListItemRec item;
+        item.LUL_ID = kKeywordList;
+        item.VALUE = Widen(value);
+        EXPECT_EQ(m->GetLookupListItemTable()->AddRecord(1, item), DB_OK) << value;
+        return item.LLITEM_ID;
+    }
+    INT64 AddWord(CDBTableManager* m, const char* word)
+    {
+        CDBFTSSearchWordRec record;
+        record.FTSWORD = Widen(word);
+        EXPECT_EQ(m->GetFTSWordTable()->AddRecord(record), DB_OK) << word;
+        return record.FTSWORD_ID;
+    }
+    // RecordExists of each ID, checked against the tag.
+    void ExpectLive(CDBTableBase* table, const std::vector<INT64>& live, const std::vector<INT64>& gone)
+    {
+        for (INT64 id : live)
+        {
+            EXPECT_EQ(table->RecordExists(id), DB_OK) << id;
+            EXPECT_TRUE(LiveInTag(table, id)) << id;
+        }
+        for (INT64 id : gone)
+        {
+            EXPECT_EQ(table->RecordExists(id), DB_REFERENCE_MISSING) << id;
+            EXPECT_FALSE(LiveInTag(table, id)) << id;
+        }
+    }
+    // FindWordID of the word, as GetSearchWordID (which seeks) answers it.
+    int FindWord(const char* word, INT64& id)
+    {
+        CDBFTSSearchWordTable* words = manager->GetFTSWordTable();
+        INT64 sought = -1;
+        const int seekStatus = words->GetSearchWordID(Widen(word), sought);
+        const int status = words->FindWordID(CDBFTSSearchWordTable::WordKey(Widen(word)), id);
+        EXPECT_EQ(status, seekStatus) << word;
+        EXPECT_EQ(id, sought) << word;
+        return status;
+    }
+    // GetItemValue of the item, as GetItemByID (which reads the row) answers it.
+    int ItemValue(INT64 itemID, std::string& value)
+    {
+        CDBLookupListItemTable* items = manager->GetLookupListItemTable();
+        CString kept;
+        const int status = items->GetItemValue(itemID, kept);
+        CDBLookupListItemRec record;
+        const int readStatus = items->GetItemByID(itemID, record);
+        EXPECT_EQ(status, readStatus) << itemID;
+        if (status == DB_OK && readStatus == DB_OK)
+            EXPECT_EQ(Narrow(kept), Narrow(record.VALUE)) << itemID;
+        value = Narrow(kept);
+        return status;
+    }
+    int EditItem(CDBTableManager* m, INT64 itemID, const char* value)
+    {
+        CDBLookupListItemRec record;
+        EXPECT_EQ(m->GetLookupListItemTable()->GetItemByID(itemID, record), DB_OK);
+        record.VALUE = Widen(value);
+        return m->GetLookupListItemTable()->EditRecord(record);
+    }
+
+    std::unique_ptr<CDBConnectionCore> second;
+    CDBTableManager* theirs = nullptr;
+};
+
+TEST_F(KeptAnswers, anIDFoundLiveIsMissingOnceEitherConnectionDeletesItsRow)
+{
+    const INT64 a = AddItem(manager, "alpha"), b = AddItem(manager, "beta"), c = AddItem(manager, "gamma");
+    CDBLookupListItemTable* mine = manager->GetLookupListItemTable();
+    CDBLookupListItemTable* other = theirs->GetLookupListItemTable();
+    ExpectLive(mine, {a, b, c}, {});
+    ExpectLive(mine, {a, b, c}, {}); // now kept
+    ASSERT_EQ(other->DeleteRecord(b), DB_OK);
+    ExpectLive(mine, {a, c}, {b});
+    ASSERT_EQ(mine->DeleteRecord(a), DB_OK);
+    ExpectLive(mine, {c}, {a, b});
+    ASSERT_EQ(other->UndeleteRecord(b), DB_OK);
+    ExpectLive(mine, {b, c}, {a});
+    // Rows added meanwhile by the other connection.
+    const INT64 d = AddItem(theirs, "delta");
+    ExpectLive(mine, {b, c, d}, {a});
+    ASSERT_EQ(other->DeleteRecord(d), DB_OK);
+    ExpectLive(mine, {b, c}, {a, d});
+}
+
+TEST_F(KeptAnswers, anIDFoundLiveInsideABracketIsMissingOnceTheBracketDeletesItsRow)
+{
+    CDBFTSSearchWordTable* words = manager->GetFTSWordTable();
+    const INT64 a = AddWord(manager, "alpha"), b = AddWord(manager, "beta");
+    ASSERT_EQ(core->StartOptimization(CDBConnectionCore::OPTIMIZE_ASSETS), DB_OK);
+    ASSERT_TRUE(words->HeldWhole());
+    ExpectLive(words, {a, b}, {});
+    const INT64 c = AddWord(manager, "gamma");
+    ExpectLive(words, {a, b, c}, {});
+    ASSERT_EQ(words->DeleteRecord(b), DB_OK);
+    ExpectLive(words, {a, c}, {b});
+    ASSERT_EQ(core->EndOptimization(), DB_OK);
+    ExpectLive(words, {a, c}, {b});
+    ASSERT_EQ(theirs->GetFTSWordTable()->DeleteRecord(c), DB_OK);
+    ExpectLive(words, {a}, {b, c});
+}
+
+// A rebuilt index file starts its change number again: after this
+// connection followed it, the other one's delete and edits bring the number
+// (and the count) back to what they were when the ID was found.
+TEST_F(KeptAnswers, anIDFoundLiveIsMissingOnceDeletedAfterAnotherConnectionRebuiltTheIndex)
+{
+    const INT64 a = AddItem(manager, "alpha"), b = AddItem(manager, "beta");
+    CDBLookupListItemTable* mine = manager->GetLookupListItemTable();
+    DATA4* other = theirs->GetLookupListItemTable()->GetData();
+    for (int edit = 0; edit < 6; ++edit)
+        ASSERT_EQ(EditItem(theirs, b, ("beta " + std::to_string(edit)).c_str()), DB_OK);
+    ExpectLive(mine, {a, b}, {});
+    const unsigned long seen = i4changeNumber(mine->GetData());
+    ASSERT_EQ(d4reindex(other), r4success);
+    ASSERT_LT(i4changeNumber(other), seen);
+    CDBLookupListItemRec record;
+    ASSERT_EQ(mine->GetItemByID(b, record), DB_OK); // follows the new index file
+    ASSERT_EQ(theirs->GetLookupListItemTable()->DeleteRecord(a), DB_OK);
+    for (int edit = 0; i4changeNumber(other) < seen; ++edit)
+        ASSERT_EQ(EditItem(theirs, b, ("again " + std::to_string(edit)).c_str()), DB_OK);
+    ASSERT_EQ(i4changeNumber(mine->GetData()), seen);
+    ExpectLive(mine, {b}, {a});
+}
+
+TEST_F(KeptAnswers, anIDFoundLiveIsLookedForAgainAfterTheTableIsOpenedAgain)
+{
+    CDBLookupListItemTable* mine = manager->GetLookupListItemTable();
+    const INT64 a = AddItem(manager, "alpha");
+    ExpectLive(mine, {a}, {});
+    ASSERT_EQ(mine->Close(), DB_OK);
+    ASSERT_EQ(theirs->GetLookupListItemTable()->DeleteRecord(a), DB_OK);
+    ASSERT_EQ(mine->Open(0), DB_OK);
+    ExpectLive(mine, {}, {a});
+}
+
+TEST_F(KeptAnswers, aWordsIDFollowsEveryChangeOfTheWords)
+{
+    INT64 id = 0;
+    EXPECT_EQ(FindWord("alpha", id), DB_NOT_FOUND);
+    const INT64 alpha = AddWord(manager, "alpha"), beta = AddWord(manager, "beta");
+    EXPECT_EQ(FindWord("alpha", id), DB_OK);
+    EXPECT_EQ(id, alpha);
+    EXPECT_EQ(FindWord("Beta", id), DB_OK); // keys are lower-cased
+    EXPECT_EQ(id, beta);
+    // Deleted and added again by the other connection: a new ID.
+    ASSERT_EQ(theirs->GetFTSWordTable()->DeleteRecord(alpha), DB_OK);
+    EXPECT_EQ(FindWord("alpha", id), DB_NOT_FOUND);
+    const INT64 again = AddWord(theirs, "alpha");
+    EXPECT_NE(again, alpha);
+    EXPECT_EQ(FindWord("alpha", id), DB_OK);
+    EXPECT_EQ(id, again);
+    // Deleted by the other connection before this one adds a word: the
+    // words kept from before are not carried over the append.
+    ASSERT_EQ(theirs->GetFTSWordTable()->DeleteRecord(again), DB_OK);
+    const INT64 delta = AddWord(manager, "delta");
+    EXPECT_EQ(FindWord("alpha", id), DB_NOT_FOUND);
+    EXPECT_EQ(FindWord("delta", id), DB_OK);
+    EXPECT_EQ(id, delta);
+    // Inside the bracket, where this connection's own new words are kept as
+    // they are added.
+    ASSERT_EQ(core->StartOptimization(CDBConnectionCore::OPTIMIZE_ASSETS), DB_OK);
+    EXPECT_EQ(FindWord("beta", id), DB_OK);
+    const INT64 gamma = AddWord(manager, "gamma");
+    EXPECT_EQ(FindWord("gamma", id), DB_OK);
+    EXPECT_EQ(id, gamma);
+    EXPECT_EQ(FindWord("beta", id), DB_OK);
+    EXPECT_EQ(id, beta);
+    ASSERT_EQ(manager->GetFTSWordTable()->DeleteRecord(beta), DB_OK);
+    EXPECT_EQ(FindWord("beta", id), DB_NOT_FOUND);
+    EXPECT_EQ(FindWord("gamma", id), DB_OK);
+    ASSERT_EQ(core->EndOptimization(), DB_OK);
+    ASSERT_EQ(theirs->GetFTSWordTable()->DeleteRecord(gamma), DB_OK);
+    EXPECT_EQ(FindWord("gamma", id), DB_NOT_FOUND);
+}
+
+TEST_F(KeptAnswers, anItemsTextFollowsEveryEditAndDelete)
+{
+    const INT64 item = AddItem(manager, "one");
+    std::string value;
+    EXPECT_EQ(ItemValue(item, value), DB_OK);
+    EXPECT_EQ(value, "one");
+    EXPECT_EQ(ItemValue(item, value), DB_OK);
+    EXPECT_EQ(value, "one");
+    ASSERT_EQ(EditItem(theirs, item, "two"), DB_OK);
+    EXPECT_EQ(ItemValue(item, value), DB_OK);
+    EXPECT_EQ(value, "two");
+    ASSERT_EQ(EditItem(manager, item, "three"), DB_OK);
+    EXPECT_EQ(ItemValue(item, value), DB_OK);
+    EXPECT_EQ(value, "three");
+    ASSERT_EQ(theirs->GetLookupListItemTable()->DeleteRecord(item), DB_OK);
+    EXPECT_EQ(ItemValue(item, value), DB_NOT_FOUND);
+}
