@@ -502,6 +502,9 @@ struct TAG4
     char fill = ' ';
     int unique = 0;
     bool headDirty = false; // the root moved; written with the next commit
+    // Where the tag was last found among its index's tags (checked there
+    // before it is trusted).
+    std::size_t place = 0;
     // Why the tag cannot be used (its key cannot be evaluated here), or
     // empty. Such a tag is kept as it is in the file: moves and seeks on it
     // fail, and the table's rows cannot be changed.

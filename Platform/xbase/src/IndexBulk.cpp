@@ -1,8 +1,10 @@
 // Building every tag of an index from all rows at once (create, reindex,
 // pack): the keys of every row from one pass over the table in large
-// reads, sorted in memory in runs that are merged, and the leaves packed
-// in one sequential pass into the file image.
+// reads, sorted in memory (many of them by a radix sort of their first
+// bytes), and the leaves packed in one sequential pass into the file image.
 #include "CompoundIndex.h"
+
+#include <utility>
 
 namespace xbase
 {
@@ -11,7 +13,7 @@ namespace
 {
 
 constexpr std::size_t kScanBytes = std::size_t(1) << 20; // rows read at once
-constexpr std::size_t kRunLength = std::size_t(1) << 16; // records sorted alone before merging
+constexpr std::size_t kRadixLeast = 2048; // fewer keys are sorted by comparing them
 
 // A record to sort: the key's first eight bytes as a number (the order of
 // the bytes), then its place among the keys (the row order, which breaks
@@ -24,6 +26,12 @@ struct SortItem
 
 std::uint64_t Prefix(const char* key, int keyLen)
 {
+    if (keyLen >= 8)
+    {
+        std::uint64_t v;
+        std::memcpy(&v, key, 8);
+        return be64toh(v);
+    }
     unsigned char bytes[8] = {};
     std::memcpy(bytes, key, std::size_t(std::min(keyLen, 8)));
     std::uint64_t v;
@@ -48,6 +56,28 @@ std::size_t SharedStart(const char* a, const char* b, std::size_t n)
     return i;
 }
 
+// Orders items by prefix, those with equal prefixes in the order they came:
+// a radix sort, least significant byte first, of the bytes in which some
+// prefixes differ (differs: the OR of each prefix XOR the first).
+void SortByPrefix(std::vector<SortItem>& items, std::uint64_t differs)
+{
+    std::vector<SortItem> other(items.size());
+    for (unsigned shift = 0; shift < 64; shift += 8)
+    {
+        if (((differs >> shift) & 0xFF) == 0)
+            continue;
+        std::size_t place[256] = {};
+        for (const SortItem& item : items)
+            ++place[(item.prefix >> shift) & 0xFF];
+        std::size_t at = 0;
+        for (std::size_t& p : place)
+            at += std::exchange(p, at);
+        for (const SortItem& item : items)
+            other[place[(item.prefix >> shift) & 0xFF]++] = item;
+        items.swap(other);
+    }
+}
+
 } // namespace
 
 void SortedKeys::Sort()
@@ -63,8 +93,12 @@ void SortedKeys::Sort()
         skip = SharedStart(base, base + i * len, skip);
     const std::size_t rest = len - skip > 8 ? len - skip - 8 : 0;
     std::vector<SortItem> items(n);
+    std::uint64_t differs = 0;
     for (std::size_t i = 0; i < n; ++i)
+    {
         items[i] = {Prefix(base + i * len + skip, int(len - skip)), std::uint32_t(i)};
+        differs |= items[i].prefix ^ items[0].prefix;
+    }
     auto less = [base, len, skip, rest](const SortItem& a, const SortItem& b) {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
@@ -82,13 +116,24 @@ void SortedKeys::Sort()
             order[i] = std::uint32_t(i);
         return;
     }
-    // Runs that fit the caches, then merged pairwise.
-    for (std::size_t at = 0; at < n; at += kRunLength)
-        std::sort(items.begin() + long(at), items.begin() + long(std::min(n, at + kRunLength)), less);
-    for (std::size_t width = kRunLength; width < n; width *= 2)
-        for (std::size_t at = 0; at + width < n; at += 2 * width)
-            std::inplace_merge(items.begin() + long(at), items.begin() + long(at + width),
-                               items.begin() + long(std::min(n, at + 2 * width)), less);
+    if (n < kRadixLeast)
+        std::sort(items.begin(), items.end(), less);
+    else
+    {
+        // Many keys: by their prefixes in a few passes, then each run of
+        // equal prefixes (in row order already) by the bytes after them.
+        SortByPrefix(items, differs);
+        if (rest)
+            for (std::size_t at = 0; at < n;)
+            {
+                std::size_t end = at + 1;
+                while (end < n && items[end].prefix == items[at].prefix)
+                    ++end;
+                if (end - at > 1)
+                    std::sort(items.begin() + long(at), items.begin() + long(end), less);
+                at = end;
+            }
+    }
     order.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         order[i] = items[i].index;

@@ -16,21 +16,37 @@ namespace
 {
 
 // The bytes a leaf key shares with the key before it, up to limit (the
-// bytes before its trailing fill bytes). Eight bytes at a time: the first
-// differing byte of two little-endian words is their lowest set byte of the
-// XOR.
-int Shared(const char* p, const char* k, int limit)
+// bytes before its trailing fill bytes), of keys of keyLen bytes. Eight
+// bytes at a time: the first differing byte of two little-endian words is
+// their lowest set byte of the XOR. Fewer than eight left are compared in
+// the word that ends at limit (its bytes before are equal), or in the
+// first word, masked to limit, when keys are that long.
+int Shared(const char* p, const char* k, int limit, int keyLen)
 {
+    const auto differ = [p, k](int at) {
+        std::uint64_t x, y;
+        std::memcpy(&x, p + at, 8);
+        std::memcpy(&y, k + at, 8);
+        return le64toh(x) ^ le64toh(y);
+    };
     int dup = 0;
     while (dup + 8 <= limit)
     {
-        std::uint64_t x, y;
-        std::memcpy(&x, p + dup, 8);
-        std::memcpy(&y, k + dup, 8);
-        std::uint64_t d = le64toh(x) ^ le64toh(y);
-        if (d != 0)
+        if (const std::uint64_t d = differ(dup); d != 0)
             return dup + __builtin_ctzll(d) / 8;
         dup += 8;
+    }
+    if (dup == limit)
+        return limit;
+    if (limit >= 8)
+    {
+        const std::uint64_t d = differ(limit - 8);
+        return d == 0 ? limit : limit - 8 + __builtin_ctzll(d) / 8;
+    }
+    if (keyLen >= 8)
+    {
+        const std::uint64_t d = differ(0) & ((std::uint64_t(1) << (8 * limit)) - 1);
+        return d == 0 ? limit : __builtin_ctzll(d) / 8;
     }
     while (dup < limit && p[dup] == k[dup])
         ++dup;
@@ -42,26 +58,34 @@ int Shared(const char* p, const char* k, int limit)
 // their trailing count and read back trimmed).
 void Counts(const char* prev, const char* k, int keyLen, char fill, int& dup, int& trail)
 {
-    // Eight bytes at a time: the last differing byte of two little-endian
-    // words is the highest set byte of their XOR.
-    const std::uint64_t fills = 0x0101010101010101ull * static_cast<unsigned char>(fill);
-    trail = 0;
-    while (trail + 8 <= keyLen)
+    if (keyLen >= 8)
     {
-        std::uint64_t w;
-        std::memcpy(&w, k + keyLen - trail - 8, 8);
-        std::uint64_t x = le64toh(w) ^ fills;
-        if (x != 0)
+        // Eight bytes at a time from the end: the last differing byte of two
+        // little-endian words is the highest set byte of their XOR. Fewer
+        // than eight left are read in the first word, whose bytes after
+        // them are fill bytes already counted.
+        const std::uint64_t fills = 0x0101010101010101ull * static_cast<unsigned char>(fill);
+        const auto notFill = [k, fills](int at) {
+            std::uint64_t w;
+            std::memcpy(&w, k + at, 8);
+            return le64toh(w) ^ fills;
+        };
+        int at = keyLen - 8;
+        std::uint64_t x = notFill(at);
+        while (x == 0 && at > 0)
         {
-            trail += __builtin_clzll(x) / 8;
-            break;
+            at = std::max(at - 8, 0);
+            x = notFill(at);
         }
-        trail += 8;
+        trail = x == 0 ? keyLen : keyLen - at - 8 + __builtin_clzll(x) / 8;
     }
-    if (trail + 8 > keyLen)
+    else
+    {
+        trail = 0;
         while (trail < keyLen && k[keyLen - 1 - trail] == fill)
             ++trail;
-    dup = prev ? Shared(prev, k, keyLen - trail) : 0;
+    }
+    dup = prev ? Shared(prev, k, keyLen - trail, keyLen) : 0;
 }
 
 // The mappings of index files closed lately, kept for their next opening in
@@ -479,7 +503,7 @@ void INDEX4::Inserted(Node& node, std::size_t pos)
         // counted against the new key.
         const int trail = node.Trail(pos + 1);
         const int before = node.Dup(pos + 1);
-        const int dup = Shared(node.KeyData(pos), node.KeyData(pos + 1), keyLen - trail);
+        const int dup = Shared(node.KeyData(pos), node.KeyData(pos + 1), keyLen - trail, keyLen);
         node.SetCounts(pos + 1, dup, trail);
         node.keyBytes = node.keyBytes + std::size_t(before) - std::size_t(dup);
     }

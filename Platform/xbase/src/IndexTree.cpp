@@ -685,9 +685,13 @@ int INDEX4::MergePending(TAG4* only, bool keepRoom)
     if (only)
     {
         // A look-up after each append asks for its one tag: found by its
-        // place, and done at once when it holds no keys.
+        // place (where it was last found, when still there), and done at
+        // once when it holds no keys.
+        if (only->place < end && tags[only->place].get() == only)
+            first = only->place;
         while (first < end && tags[first].get() != only)
             ++first;
+        only->place = first;
         if (first == end || pending[first].recnos.empty())
             return r4success;
         end = first + 1;

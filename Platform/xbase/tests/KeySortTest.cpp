@@ -128,8 +128,47 @@ TEST(AKeySort, ordersAsAStableSortOfTheKeyBytesDoes)
         cases.push_back(c);
     }
     {
-        // more keys than a run holds, to go through the merges
-        Case c{"longer than a run", 17, {}};
+        // Many number keys of a few hundred values: most keys tie with
+        // others and keep their row order.
+        Case c{"many number keys shuffled, most tying", 8, {}};
+        for (int i = 0; i < 20000; ++i)
+        {
+            const std::uint64_t v = 0xC0F0000000000000ull + (std::uint64_t(random() % 300) << 36);
+            std::string key(8, '\0');
+            for (int b = 0; b < 8; ++b)
+                key[std::size_t(b)] = char(v >> (56 - 8 * b));
+            c.keys.push_back(key);
+        }
+        cases.push_back(c);
+    }
+    {
+        // Many long keys whose first eight differing bytes tie in runs, told
+        // apart (or not) by the bytes after.
+        Case c{"many long keys tying on their first differing bytes", 30, {}};
+        for (int i = 0; i < 12000; ++i)
+            c.keys.push_back("same start " + std::string(1, char('a' + random() % 3)) + "1234567" +
+                             std::string(std::size_t(random() % 4), 'q') + std::string(8, char(random() % 2 ? 0 : 0xFF)) +
+                             std::string(1, char(random() % 256)));
+        for (std::string& key : c.keys)
+            key.resize(30, ' ');
+        cases.push_back(c);
+    }
+    {
+        // Many keys of any bytes from a few values each, so that every byte
+        // of the first eight orders some of them and some keys tie.
+        Case c{"many keys of any bytes", 9, {}};
+        for (int i = 0; i < 6000; ++i)
+        {
+            std::string key(9, '\0');
+            for (char& b : key)
+                b = "\x00\x01\x7f\x80\xff"[random() % 5];
+            c.keys.push_back(key);
+        }
+        cases.push_back(c);
+    }
+    {
+        // more keys than are sorted by comparing them
+        Case c{"many keys", 17, {}};
         for (long i = 0; i < 150000; ++i)
         {
             char text[32];
