@@ -3,7 +3,9 @@
 #include "Platform/windows/SystemMetrics.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 using namespace support;
 
@@ -86,7 +88,12 @@ TEST_F(Paint, windowOfOurOwnClassRendersItsPictureToPng)
     EXPECT_EQ(image.At(60, 41), Ground);
     EXPECT_EQ(image.At(119, 79), Ground);
 
-    std::string path = (std::filesystem::temp_directory_path() / "lumio-windows-picture.png").string();
+    // A file of this run's own: two runs of the test side by side must not
+    // write over each other's picture before it is read back.
+    std::string path = (std::filesystem::temp_directory_path() / "lumio-windows-picture-XXXXXX.png").string();
+    const int fd = ::mkstemps(path.data(), 4);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
     ASSERT_TRUE(win::test::SavePng(image, path));
     win::test::Image back = win::test::LoadPng(path);
     ASSERT_EQ(back.width, image.width);
