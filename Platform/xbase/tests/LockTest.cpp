@@ -330,6 +330,26 @@ TEST(AnOptimisationBracket, writesItsNewRowsTogetherAndReadsThemMeanwhile)
     d4optimizeWrite(a, -1);
 }
 
+namespace
+{
+// The table of 50 rows opened twice; the first connection deletes the last
+// row and packs (the files are replaced: 49 rows, and the second follows
+// them at its next look), then holds every row with write buffering on.
+void PackedAndHeldWhole(const std::string& path, Engine& first, Engine& second, DATA4*& a, DATA4*& b)
+{
+    a = d4open(&first.code, path.c_str());
+    b = d4open(&second.code, path.c_str());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(d4go(a, 50), r4success);
+    d4delete(a);
+    ASSERT_EQ(d4write(a, 50), r4success);
+    ASSERT_EQ(d4pack(a), r4success) << error4text(&first.code);
+    ASSERT_EQ(d4optimizeWrite(a, 1), r4success);
+    ASSERT_EQ(d4lockAll(a), r4success);
+}
+} // namespace
+
 // Rows a bracket appended go to the file before its count does (here at a
 // rewrite of one of them), so the file holds more rows than it counts: a connection that opens the
 // table meanwhile, or follows files replaced before, reads the counted rows
@@ -338,17 +358,8 @@ TEST(AnOptimisationBracket, letsOthersOpenAndFollowTheTableWhileItsRowsRunPastTh
 {
     std::string path = NewTable(ScratchDir(), 50);
     Engine first, second, third;
-    DATA4* a = d4open(&first.code, path.c_str());
-    DATA4* b = d4open(&second.code, path.c_str());
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    // A pack by the holder-to-be replaces the files; b follows them later.
-    ASSERT_EQ(d4go(a, 50), r4success);
-    d4delete(a);
-    ASSERT_EQ(d4write(a, 50), r4success);
-    ASSERT_EQ(d4pack(a), r4success) << error4text(&first.code);
-    ASSERT_EQ(d4optimizeWrite(a, 1), r4success);
-    ASSERT_EQ(d4lockAll(a), r4success);
+    DATA4 *a = nullptr, *b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PackedAndHeldWhole(path, first, second, a, b));
     constexpr int kAdded = 3000;
     for (int n = 50; n < 50 + kAdded; ++n)
         ASSERT_EQ(Append(a, 2, n), r4success);
@@ -394,16 +405,8 @@ TEST(AnOptimisationBracket, isNotUndoneByAnotherConnectionFollowingReplacedFiles
         SCOPED_TRACE(written ? "appended rows written past the count" : "appended rows held in memory");
         std::string path = NewTable(ScratchDir(), 50);
         Engine first, second;
-        DATA4* a = d4open(&first.code, path.c_str());
-        DATA4* b = d4open(&second.code, path.c_str());
-        ASSERT_NE(a, nullptr);
-        ASSERT_NE(b, nullptr);
-        ASSERT_EQ(d4go(a, 50), r4success);
-        d4delete(a);
-        ASSERT_EQ(d4write(a, 50), r4success);
-        ASSERT_EQ(d4pack(a), r4success) << error4text(&first.code);
-        ASSERT_EQ(d4optimizeWrite(a, 1), r4success);
-        ASSERT_EQ(d4lockAll(a), r4success);
+        DATA4 *a = nullptr, *b = nullptr;
+        ASSERT_NO_FATAL_FAILURE(PackedAndHeldWhole(path, first, second, a, b));
         for (int n = 50; n < 60; ++n)
             ASSERT_EQ(Append(a, 2, n), r4success);
         // An older row's key changes, and (when asked) a held row is
