@@ -354,7 +354,7 @@ private:
         case 6: Rewrite(c, 1); break;
         case 7: Rewrite(c, 2); break;
         case 8: Rewrite(c, 3); break;
-        case 9: Bracket(c); break;
+        case 9: Bracket(c, (op >> 4) & 1); break;
         case 10: SeekName(Reader(c)); break;
         case 11: SeekNumbers(Reader(c)); break;
         case 12: if (holder_ == kNobody && !exclusive_) Reopen(c); break;
@@ -457,9 +457,16 @@ private:
     }
 
     // Starts a bracket of held-back changes on connection c, or ends the
-    // one open.
-    void Bracket(int c)
+    // one open; or (flush) writes what the holder or the exclusive opening
+    // holds back and goes on.
+    void Bracket(int c, unsigned flush)
     {
+        if (flush && (exclusive_ || holder_ != kNobody))
+        {
+            const int holder = exclusive_ ? 0 : holder_;
+            ExpectRc(d4flush(tables_[holder]), r4success, holder, "a flush of what is held back");
+            return;
+        }
         if (exclusive_)
             return;
         if (holder_ == kNobody)
