@@ -101,9 +101,16 @@ protected:
     void Columns(CDBFieldList& fields) const override;
     void Tags(CDBTagList& tags) const override;
 
+    // An ID no live join's asset is above (the largest such asset's), kept
+    // while the table is unchanged but for this opening's own joins, added
+    // while nobody else could change it.
+    int JoinedAssetsBelow(INT64& bound);
+
 private:
     // Appends the join without looking for it first.
     int AppendJoin(CDBJoinAssetFTSSearchWordRec& record);
+    CDBStampedMemo<int, INT64> joinedBelow; // one answer, under key 0
+    ColumnSet<4> joinColumns;
 };
 
 // Splits a text into words: tokens between blanks, "+" and "|", each trimmed

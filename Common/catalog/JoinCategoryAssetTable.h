@@ -50,4 +50,5 @@ protected:
 
 private:
     int SeekPair(const char* tag, INT64 categoryID, INT64 assetID);
+    ColumnSet<4> joinColumns; // the columns AddRecord writes
 };

@@ -114,4 +114,7 @@ public:
 protected:
     void Columns(CDBFieldList& fields) const override;
     void Tags(CDBTagList& tags) const override;
+
+private:
+    ColumnSet<5> valueColumns; // the columns AddRecord writes
 };

@@ -314,6 +314,7 @@ public:
     // UTF-8, cut to the column width at a character boundary.
     void SetString(const char* name, const WCHAR* text);
     void SetStringA(const char* name, const std::string& utf8);
+    static void SetStringAOf(FIELD4* field, const std::string& utf8);
     void GetMemo(const char* name, CString& text) const;
     CString GetMemo(const char* name) const;
     void SetMemo(const char* name, const WCHAR* text);
@@ -330,6 +331,30 @@ public:
     FILETIME GetDateTimeByName(const char* name) const;
     int GetSystemTime(SYSTEMTIME& st, FIELD4* field) const;
     int CompareDateTime(const FILETIME& time, FIELD4* field) const;
+
+    // Columns a table's own writer names with every row, looked up once per
+    // version of the field maps (a name the table lacks stays null).
+    template <std::size_t N>
+    struct ColumnSet
+    {
+        FIELD4* fields[N] = {};
+        unsigned version = 0;
+        bool known = false;
+    };
+    template <std::size_t N>
+    FIELD4* const* FieldsOf(ColumnSet<N>& set, const char* const (&names)[N]) const
+    {
+        if (!set.known || set.version != fieldMapsVersion)
+        {
+            for (std::size_t i = 0; i < N; ++i)
+                set.fields[i] = GetField(names[i]);
+            set.version = fieldMapsVersion;
+            set.known = true;
+        }
+        return set.fields;
+    }
+    static INT64 Int64Of(FIELD4* field);
+    static void SetInt64Of(FIELD4* field, INT64 value);
 
     // ---- rows by ID ----------------------------------------------------------
     int FindByID(INT64 id, int& found, int bySeekDouble);
@@ -375,6 +400,8 @@ public:
     // Appends the buffer, reads the new row's key and "TS" (when asked) and
     // releases the locks (UnlockTable).
     int CommitAppend(const char* keyColumn = nullptr, INT64* newID = nullptr, CDBTimestamp* stamp = nullptr);
+    // The same with the key column looked up before (FieldsOf).
+    int CommitAppend(FIELD4* keyField, INT64* newID, CDBTimestamp* stamp);
     // The current row's "TS".
     CDBTimestamp RowStamp() const;
     // Selects "ID_ND_TAG" and seeks the ID: 1013 on the row, 1017 without one.
@@ -510,6 +537,7 @@ protected:
     mutable NameSlot plainSlots[kFieldSlots], memoSlots[kOtherSlots], tagSlots[kOtherSlots];
     mutable unsigned nameSlotTurn = 0; // which of a name's slots the next miss takes
     unsigned fieldMapsVersion = 0;
+    mutable ColumnSet<1> stampColumn; // "TS"
     void ClearNameSlots();
     bool autoIncrementOff = false;
 

@@ -261,12 +261,42 @@ int CDBJoinAssetFTSSearchWordTable::AddRecord(CDBJoinAssetFTSSearchWordRec* reco
 
 int CDBJoinAssetFTSSearchWordTable::AppendJoin(CDBJoinAssetFTSSearchWordRec& record)
 {
+    // The bound stays true past this join while nobody else can change the table.
+    const INT64* below = HeldWhole() ? joinedBelow.Find(data, Generation(), 0) : nullptr;
+    const INT64 bound = below ? *below : 0;
     if (const int started = StartAppend(); started != DB_OK)
         return started;
-    SetInt64("ASSET_ID", record.ASSET_ID);
-    SetInt64("FTSWORD_ID", record.FTSWORD_ID);
-    SetInt64("FLD_SET_ID", record.FLD_SET_ID);
-    return CommitAppend("JAFTS_ID", &record.JAFTS_ID, &record.TS);
+    static constexpr const char* kNames[] = {"ASSET_ID", "FTSWORD_ID", "FLD_SET_ID", "JAFTS_ID"};
+    FIELD4* const* f = FieldsOf(joinColumns, kNames);
+    SetInt64Of(f[0], record.ASSET_ID);
+    SetInt64Of(f[1], record.FTSWORD_ID);
+    SetInt64Of(f[2], record.FLD_SET_ID);
+    const int status = CommitAppend(f[3], &record.JAFTS_ID, &record.TS);
+    if (status == DB_OK && below)
+    {
+        joinedBelow.Appended(data, Generation());
+        joinedBelow.Keep(data, Generation(), 0, std::max(bound, record.ASSET_ID));
+    }
+    return status;
+}
+
+int CDBJoinAssetFTSSearchWordTable::JoinedAssetsBelow(INT64& bound)
+{
+    if (const INT64* below = joinedBelow.Find(data, Generation(), 0))
+    {
+        bound = *below;
+        return DB_OK;
+    }
+    bound = 0;
+    if (!SelectTag("ASS_ID_TAG"))
+        return data ? DB_NO_TAG : DB_TABLE_NOT_OPEN;
+    const int rc = d4bottom(data);
+    if (rc < 0)
+        return MapResult(rc);
+    if (rc == r4success)
+        bound = GetInt64("ASSET_ID");
+    joinedBelow.Keep(data, Generation(), 0, bound);
+    return DB_OK;
 }
 
 int CDBJoinAssetFTSSearchWordTable::AddJoinRecsByAssetID(INT64 assetID, CStringList& words, INT64 fieldID,
@@ -287,9 +317,14 @@ int CDBJoinAssetFTSSearchWordTable::AddJoinRecsByAssetID(INT64 assetID, CStringL
         known->state = NewAssetJoins::unknown;
     if (known && known->state == NewAssetJoins::unchecked)
     {
-        int any = 0;
-        if (const int status = LookKey("JASWFSFTAG", ZeroPaddedKey({assetID}, 17), any); status != DB_OK)
+        // Above every asset a live join names, none is needed.
+        INT64 bound = 0;
+        if (const int status = JoinedAssetsBelow(bound); status != DB_OK)
             return status;
+        int any = 0;
+        if (assetID <= bound)
+            if (const int status = LookKey("JASWFSFTAG", ZeroPaddedKey({assetID}, 17), any); status != DB_OK)
+                return status;
         known->state = any ? NewAssetJoins::unknown : NewAssetJoins::fresh;
     }
     for (POSITION at = words.GetHeadPosition(); at;)

@@ -6,6 +6,7 @@
 #include "Common/catalog/TableManager.h"
 #include "Common/catalog/UpdateNotif.h"
 #include "Platform/xbase/Data4.h"
+#include "Platform/xbase/Field4.h"
 
 #include <cstdio>
 
@@ -93,10 +94,13 @@ int CDBJoinCategoryAssetTable::AddRecord(CDBJoinCategoryAssetRec& record, int no
             return status;
     if (const int started = StartAppend(); started != DB_OK)
         return started;
-    SetInt64("CAT_ID", record.CAT_ID);
-    SetInt64("ASSET_ID", record.ASSET_ID);
-    SetInt("SORT_ORDER", record.SORT_ORDER);
-    const int status = CommitAppend("ID", &record.ID, &record.TS);
+    static constexpr const char* kNames[] = {"CAT_ID", "ASSET_ID", "SORT_ORDER", "ID"};
+    FIELD4* const* f = FieldsOf(joinColumns, kNames);
+    SetInt64Of(f[0], record.CAT_ID);
+    SetInt64Of(f[1], record.ASSET_ID);
+    if (f[2])
+        f4assignInt(f[2], record.SORT_ORDER);
+    const int status = CommitAppend(f[3], &record.ID, &record.TS);
     if (status == DB_OK && notify)
         manager->NotifyChange(NOTIFY_CATEGORY_ASSIGNMENTS, 1);
     return status;

@@ -568,11 +568,13 @@ int CDBLookupValueItemTable::AddRecord(CDBLookupValueItemRec& record, bool asset
         return status;
     if (const int started = StartAppend(); started != DB_OK)
         return started;
-    SetInt64("FLD_SET_ID", record.FLD_SET_ID);
-    SetInt64("ASSET_ID", record.ASSET_ID);
-    SetInt64("LLITEM_ID", record.LLITEM_ID);
-    SetStringA("FSF_LLI_CB", PairKey17(record.FLD_SET_ID, record.LLITEM_ID));
-    return CommitAppend("LV_ITEM_ID", &record.LV_ITEM_ID, &record.TS);
+    static constexpr const char* kNames[] = {"FLD_SET_ID", "ASSET_ID", "LLITEM_ID", "FSF_LLI_CB", "LV_ITEM_ID"};
+    FIELD4* const* f = FieldsOf(valueColumns, kNames);
+    SetInt64Of(f[0], record.FLD_SET_ID);
+    SetInt64Of(f[1], record.ASSET_ID);
+    SetInt64Of(f[2], record.LLITEM_ID);
+    SetStringAOf(f[3], PairKey17(record.FLD_SET_ID, record.LLITEM_ID));
+    return CommitAppend(f[4], &record.LV_ITEM_ID, &record.TS);
 }
 
 int CDBLookupValueItemTable::SetValuesOfAssetField(INT64 assetID, INT64 fieldID, CDBIDVector& itemIDs)

@@ -1210,11 +1210,16 @@ int CDBTableBase::StartAppend()
 
 int CDBTableBase::CommitAppend(const char* keyColumn, INT64* newID, CDBTimestamp* stamp)
 {
+    return CommitAppend(keyColumn ? GetField(keyColumn) : nullptr, keyColumn ? newID : nullptr, stamp);
+}
+
+int CDBTableBase::CommitAppend(FIELD4* keyField, INT64* newID, CDBTimestamp* stamp)
+{
     const int status = MapResult(d4append(data));
     if (status == DB_OK)
     {
-        if (newID && keyColumn)
-            *newID = GetInt64(keyColumn);
+        if (newID)
+            *newID = Int64Of(keyField);
         if (stamp)
             *stamp = RowStamp();
     }

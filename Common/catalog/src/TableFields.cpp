@@ -163,15 +163,15 @@ TAG4* CDBTableBase::GetTag(const char* name) const
     return Remembered(tagSlots, nameSlotTurn, tagMap, name, [](TAG4* t) { return t4alias(t); });
 }
 
-INT64 CDBTableBase::GetInt64(const char* name) const
-{
-    FIELD4* field = GetField(name);
-    return field ? f4int64(field) : 0;
-}
+INT64 CDBTableBase::GetInt64(const char* name) const { return Int64Of(GetField(name)); }
 
-void CDBTableBase::SetInt64(const char* name, INT64 value)
+void CDBTableBase::SetInt64(const char* name, INT64 value) { SetInt64Of(GetField(name), value); }
+
+INT64 CDBTableBase::Int64Of(FIELD4* field) { return field ? f4int64(field) : 0; }
+
+void CDBTableBase::SetInt64Of(FIELD4* field, INT64 value)
 {
-    if (FIELD4* field = GetField(name))
+    if (field)
         f4assignDouble(field, double(value));
 }
 
@@ -219,6 +219,8 @@ void AssignCut(FIELD4* field, const std::string& utf8)
 } // namespace
 
 void CDBTableBase::SetStringA(const char* name, const std::string& utf8) { AssignCut(GetField(name), utf8); }
+
+void CDBTableBase::SetStringAOf(FIELD4* field, const std::string& utf8) { AssignCut(field, utf8); }
 
 void CDBTableBase::SetString(const char* name, const WCHAR* text) { SetStringA(name, Narrow(text)); }
 
@@ -295,7 +297,8 @@ int CDBTableBase::SetDateTimeByName(const char* name, const FILETIME& time)
 int CDBTableBase::GetDateTime(FILETIME& time, FIELD4* field) const
 {
     time = FILETIME{};
-    FIELD4* source = field ? field : GetField("TS");
+    static constexpr const char* kStamp[] = {"TS"};
+    FIELD4* source = field ? field : FieldsOf(stampColumn, kStamp)[0];
     if (!source || f4len(source) < 8)
         return 1;
     const char* raw = f4ptr(source);

@@ -8,6 +8,8 @@
 #include "Common/catalog/LookupListTables.h"
 #include "Platform/xbase/Index4.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -236,4 +238,69 @@ TEST_F(KeptAnswers, anItemsTextFollowsEveryEditAndDelete)
     EXPECT_EQ(value, "three");
     ASSERT_EQ(theirs->GetLookupListItemTable()->DeleteRecord(item), DB_OK);
     EXPECT_EQ(ItemValue(item, value), DB_NOT_FOUND);
+}
+
+// A new asset's word joins are looked for in the tag only when some live
+// join names an asset at or above it: the joins made here answer as the
+// look-up in the tag would, whoever made the joins before and whatever was
+// deleted meanwhile.
+TEST_F(KeptAnswers, aNewAssetsJoinsAreMadeOnceWhereverTheJoinsBeforeThemLie)
+{
+    using Joins = CDBJoinAssetFTSSearchWordTable;
+    constexpr INT64 kField = 1;
+    Joins* joins = manager->GetJoinAssetFTSWordTable();
+    const auto joinsOf = [&](INT64 assetID) {
+        CollectionClass<CDBJoinAssetFTSSearchWordRec> list;
+        EXPECT_EQ(joins->GetRecordList(list), DB_OK);
+        std::vector<INT64> words;
+        for (CDBJoinAssetFTSSearchWordRec* r = list.GetFirst(); r; r = list.GetNext())
+            if (r->ASSET_ID == assetID)
+                words.push_back(r->FTSWORD_ID);
+        std::sort(words.begin(), words.end());
+        return words;
+    };
+    const auto join = [&](Joins* table, INT64 assetID, std::initializer_list<const char*> texts, bool asNew) {
+        CStringList words(10);
+        for (const char* text : texts)
+            words.AddTail(Widen(text));
+        Joins::NewAssetJoins known(assetID);
+        EXPECT_EQ(table->AddJoinRecsByAssetID(assetID, words, kField, asNew ? &known : nullptr), DB_OK) << assetID;
+    };
+    const auto idOf = [&](const char* word) {
+        INT64 id = 0;
+        EXPECT_EQ(manager->GetFTSWordTable()->GetSearchWordID(Widen(word), id), DB_OK) << word;
+        return id;
+    };
+    // Joins of assets 100 and 300 made by the other connection.
+    join(theirs->GetJoinAssetFTSWordTable(), 100, {"x"}, false);
+    join(theirs->GetJoinAssetFTSWordTable(), 300, {"z"}, false);
+    const INT64 x = idOf("x"), z = idOf("z");
+    ASSERT_EQ(core->StartOptimization(CDBConnectionCore::OPTIMIZE_ASSETS), DB_OK);
+    join(joins, 100, {"x", "y"}, true); // at or below the largest: x is found
+    const INT64 y = idOf("y");
+    EXPECT_EQ(joinsOf(100), (std::vector<INT64>{std::min(x, y), std::max(x, y)}));
+    join(joins, 200, {"x"}, true);
+    EXPECT_EQ(joinsOf(200), std::vector<INT64>{x});
+    join(joins, 300, {"z"}, true); // the largest itself
+    EXPECT_EQ(joinsOf(300), std::vector<INT64>{z});
+    join(joins, 400, {"x"}, true); // above every join
+    EXPECT_EQ(joinsOf(400), std::vector<INT64>{x});
+    join(joins, 400, {"x", "z"}, true); // made here just before
+    EXPECT_EQ(joinsOf(400), (std::vector<INT64>{std::min(x, z), std::max(x, z)}));
+    // Deleted here, then joined again: once.
+    const CDBIDVector every;
+    ASSERT_EQ(joins->RemoveJoinRecsByAssetID(400, every), DB_OK);
+    EXPECT_TRUE(joinsOf(400).empty());
+    join(joins, 500, {"y"}, true);
+    join(joins, 400, {"x"}, true);
+    join(joins, 400, {"x"}, true);
+    EXPECT_EQ(joinsOf(400), std::vector<INT64>{x});
+    EXPECT_EQ(joinsOf(500), std::vector<INT64>{y});
+    ASSERT_EQ(core->EndOptimization(), DB_OK);
+    // Outside the bracket the other connection may add joins at any time.
+    join(theirs->GetJoinAssetFTSWordTable(), 600, {"z"}, false);
+    ASSERT_EQ(core->StartOptimization(CDBConnectionCore::OPTIMIZE_ASSETS), DB_OK);
+    join(joins, 600, {"z"}, true);
+    EXPECT_EQ(joinsOf(600), std::vector<INT64>{z});
+    ASSERT_EQ(core->EndOptimization(), DB_OK);
 }
