@@ -219,7 +219,7 @@ struct Node
     // Gives entry i the key (keyLen bytes) and row number.
     void SetEntry(std::size_t i, const char* key, std::uint32_t recno)
     {
-        std::memcpy(keys_ + i * std::size_t(keyLen), key, std::size_t(keyLen));
+        CopyKey(keys_ + i * std::size_t(keyLen), key);
         slots_[i].recno = recno;
     }
     void Insert(std::size_t pos, const char* key, std::uint32_t recno, std::uint32_t child = 0)
@@ -230,12 +230,12 @@ struct Node
         std::memmove(slots_ + pos + 1, slots_ + pos, after * sizeof(Slot));
         std::memmove(keys_ + (pos + 1) * k, keys_ + pos * k, after * k);
         ++size_;
-        std::memcpy(keys_ + pos * k, key, k);
+        CopyKey(keys_ + pos * k, key);
         slots_[pos] = Slot{recno, child, 0, 0};
     }
     void Append(const char* key, std::uint32_t recno, std::uint32_t child = 0)
     {
-        std::memcpy(AppendSlot(recno, child), key, std::size_t(keyLen));
+        CopyKey(AppendSlot(recno, child), key);
     }
     // Appends an entry and answers where its keyLen key bytes go.
     char* AppendSlot(std::uint32_t recno, std::uint32_t child = 0)
@@ -263,13 +263,13 @@ struct Node
             {
                 --a;
                 slots_[out] = slots_[a];
-                std::memcpy(keys_ + out * k, keys_ + a * k, k);
+                CopyKey(keys_ + out * k, keys_ + a * k);
             }
             else
             {
                 --b;
                 slots_[out] = Slot{recno, 0, 0, 0};
-                std::memcpy(keys_ + out * k, key, k);
+                CopyKey(keys_ + out * k, key);
             }
         }
         size_ += m;
@@ -358,6 +358,16 @@ struct Node
     }
 
 private:
+    // Copies one key: those of number tags (8 and 4 bytes) in one move.
+    void CopyKey(char* to, const char* from) const
+    {
+        if (keyLen == 8)
+            std::memcpy(to, from, 8);
+        else if (keyLen == 4)
+            std::memcpy(to, from, 4);
+        else
+            std::memcpy(to, from, std::size_t(keyLen));
+    }
     struct Slot
     {
         std::uint32_t recno, child;

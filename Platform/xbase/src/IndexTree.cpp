@@ -103,9 +103,12 @@ void INDEX4::SplitToFit(TAG4* tree, Node* node, bool atEnd, std::vector<Node*>& 
             pieces.insert(pieces.begin() + long(p) + 1, SplitAt(tree, piece, std::min(keep, piece->Size() - 1)));
         }
     // A leaf that took a run of keys gives back the room its pieces will
-    // not fill; a node split by one insert keeps its room.
+    // not fill; each keeps room for as many entries as the first piece,
+    // cut to fit a page, holds (a new last leaf split off by a key past
+    // the end takes the keys after it without growing).
+    const std::size_t full = pieces.front()->Size();
     for (Node* piece : pieces)
-        piece->ShrinkTo(piece->Size());
+        piece->ShrinkTo(std::max(piece->Size(), full));
     extras.assign(pieces.begin() + 1, pieces.end());
 }
 
