@@ -163,12 +163,18 @@ TEST(ADateValue, convertsToAndFromThePlatformForms)
 
 TEST(ADateValue, takesTheCurrentTimeInUtc)
 {
+    // The year before and after: a run across the new year takes either.
+    const auto yearNow = [] {
+        const auto t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+        std::tm utc;
+        gmtime_r(&t, &utc);
+        return utc.tm_year + 1900;
+    };
+    const int before = yearNow();
     CSimpleDateTime now;
     now.SetToNow();
-    const auto t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc;
-    gmtime_r(&t, &utc);
-    EXPECT_EQ(now.year, utc.tm_year + 1900);
+    const int after = yearNow();
+    EXPECT_TRUE(now.year == before || now.year == after) << now.year << ", now " << after;
     EXPECT_GE(now.month, 1);
     EXPECT_LE(now.month, 12);
 }

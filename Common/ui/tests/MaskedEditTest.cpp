@@ -562,11 +562,15 @@ TEST_F(MaskedEdits, datesStepWithTheArrowsAndCorrectWhatIsSet)
     EXPECT_EQ(Text(date), u"02/28/2023") << "the month steps and the day follows";
 
     // Set texts: nonsense becomes today, empty stays empty.
+    // The clock is read on both sides of the change: a run across midnight
+    // takes either day.
+    const COleDateTime before = COleDateTime::GetCurrentTime();
     date.SetWindowText(u"abc");
-    const COleDateTime today = COleDateTime::GetCurrentTime();
-    EXPECT_EQ(date.GetYear(), today.GetYear());
-    EXPECT_EQ(date.GetMonth(), today.GetMonth());
-    EXPECT_EQ(date.GetDay(), today.GetDay());
+    const COleDateTime after = COleDateTime::GetCurrentTime();
+    const auto isDayOf = [&](const COleDateTime& t) {
+        return date.GetYear() == t.GetYear() && date.GetMonth() == t.GetMonth() && date.GetDay() == t.GetDay();
+    };
+    EXPECT_TRUE(isDayOf(before) || isDayOf(after)) << N(Text(date));
     date.SetWindowText(u"");
     EXPECT_EQ(Text(date), u"");
 

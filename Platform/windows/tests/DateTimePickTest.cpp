@@ -44,13 +44,18 @@ protected:
 
 TEST_F(DateTimePick, startsAtTheCurrentTimeAndKeepsTheTimeItIsGiven)
 {
+    // The clock read on both sides of the picker's start: a run across
+    // midnight starts it on either day.
+    SYSTEMTIME before, after, shown{};
+    GetLocalTime(&before);
     HWND p = Picker();
     ASSERT_NE(p, nullptr);
-    SYSTEMTIME now, shown{};
-    GetLocalTime(&now);
     ASSERT_EQ(SendMessageW(p, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown)), GDT_VALID);
-    EXPECT_EQ(shown.wYear, now.wYear);
-    EXPECT_EQ(shown.wDay, now.wDay);
+    GetLocalTime(&after);
+    const auto sameDay = [&](const SYSTEMTIME& t) { return shown.wYear == t.wYear && shown.wDay == t.wDay; };
+    EXPECT_TRUE(sameDay(before) || sameDay(after))
+        << shown.wYear << "-" << shown.wMonth << "-" << shown.wDay << ", now " << after.wYear << "-" << after.wMonth
+        << "-" << after.wDay;
 
     SYSTEMTIME given{2009, 3, 2, 17, 15, 7, 9, 0};
     EXPECT_TRUE(SendMessageW(p, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&given)));

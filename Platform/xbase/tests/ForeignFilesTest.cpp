@@ -334,6 +334,15 @@ TEST(OurFiles, carryTheFormatsHeaderBytes)
     const TAG4INFO tags[] = {{"NAME_TAG", "NAME", nullptr, 0, 0},
                              {"N_TAG", "N", "N > 1 .AND. .NOT. DELETED()", r4unique, 0},
                              {nullptr, nullptr, nullptr, 0, 0}};
+    // The year before and after the writes: a run across the new year
+    // stamps either.
+    const auto yearNow = [] {
+        const std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        gmtime_r(&now, &tm);
+        return tm.tm_year % 100;
+    };
+    const int yearBefore = yearNow();
     DATA4* data = d4create(&engine.code, path.c_str(), fields, tags);
     ASSERT_NE(data, nullptr) << error4text(&engine.code);
     d4appendStart(data);
@@ -346,10 +355,9 @@ TEST(OurFiles, carryTheFormatsHeaderBytes)
     ASSERT_EQ(d4close(data), r4success);
 
     std::string dbf = ReadFile(path + ".dbf");
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    EXPECT_EQ(int(static_cast<unsigned char>(dbf[1])), tm.tm_year % 100);
+    const int yearAfter = yearNow();
+    const int stamped = int(static_cast<unsigned char>(dbf[1]));
+    EXPECT_TRUE(stamped == yearBefore || stamped == yearAfter) << stamped << ", now " << yearAfter;
     struct Flag
     {
         int column;
