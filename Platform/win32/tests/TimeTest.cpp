@@ -328,7 +328,14 @@ TEST(Clocks, runForwardAtTheirStatedRates)
     // At least the 20 ms slept have passed on both clocks.
     EXPECT_GE(b.QuadPart - a.QuadPart, freq.QuadPart / 50);
     EXPECT_GE(GetTickCount64() - tick0, 20u);
-    EXPECT_LT(GetTickCount() - static_cast<DWORD>(GetTickCount64()), 1000u); // the low 32 bits
+    // The 32-bit count is the low 32 bits of the 64-bit one: read between two
+    // readings of that, it lies between their low bits (modulo 2^32), however
+    // long the reads take.
+    const ULONGLONG wideBefore = GetTickCount64();
+    const DWORD narrow = GetTickCount();
+    const ULONGLONG wideAfter = GetTickCount64();
+    EXPECT_LE(static_cast<DWORD>(narrow - static_cast<DWORD>(wideBefore)), static_cast<DWORD>(wideAfter - wideBefore))
+        << narrow << " between " << wideBefore << " and " << wideAfter;
     EXPECT_FALSE(QueryPerformanceCounter(nullptr));
 }
 
