@@ -51,4 +51,9 @@ protected:
 private:
     int SeekPair(const char* tag, INT64 categoryID, INT64 assetID);
     ColumnSet<4> joinColumns; // the columns AddRecord writes
+    // The largest key of "CAJ_TAG" (no live pair lies above it), kept while
+    // the table is unchanged but for this opening's own pairs, added while
+    // nobody else could change it.
+    CDBStampedMemo<int, std::string> pairsBelow; // one answer, under key 0
+    int PairExists(const std::string& key, int& exists);
 };

@@ -48,6 +48,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CDBCatalogLock;
@@ -508,6 +509,14 @@ protected:
     std::map<INT64, INT64> idMap;
     // IDs RecordExists found live.
     CDBStampedMemo<INT64, bool> knownLive;
+    // The IDs of the rows this opening appended one after the other while
+    // nobody else could change the table (from, to).
+    CDBStampedMemo<int, std::pair<INT64, INT64>> appendedLive;
+    // Before an append: whether what RecordExists keeps stays true past it
+    // (nobody else can change the table). After it, AppendedLive tells the
+    // new row's ID.
+    bool LiveIDsHold();
+    void AppendedLive(INT64 id);
     // Moves on with each close of the engine table, so that answers kept of
     // one opening are never taken for another's.
     unsigned generation = 0;

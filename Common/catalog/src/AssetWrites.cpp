@@ -328,11 +328,14 @@ int CDBAssetTable::AddRecord(CDBAssetRec& record)
         d4blank(data);
         return UnlockTable(status);
     }
+    const bool liveHold = LiveIDsHold();
     status = MapResult(d4append(data));
     if (status == DB_OK)
     {
         record.ASSET_ID = GetInt64("ASSET_ID");
         record.TS = RowStamp();
+        if (liveHold)
+            AppendedLive(record.ASSET_ID);
     }
     CDBIDVector listFields;
     if (status == DB_OK && record.fieldValues)

@@ -8,6 +8,7 @@
 #include "Platform/xbase/Data4.h"
 #include "Platform/xbase/Field4.h"
 
+#include <algorithm>
 #include <cstdio>
 
 void CDBJoinCategoryAssetTable::Columns(CDBFieldList& fields) const
@@ -82,7 +83,8 @@ int CDBJoinCategoryAssetTable::AddRecord(CDBJoinCategoryAssetRec& record, int no
         return MapResult(e4parmNull);
     if (!SelectTag("CAJ_TAG"))
         return MapResult(r4noTag);
-    if (const int status = LookKey("CAJ_TAG", PairKey(record.CAT_ID, record.ASSET_ID), exists); status != DB_OK)
+    const std::string key = PairKey(record.CAT_ID, record.ASSET_ID);
+    if (const int status = PairExists(key, exists); status != DB_OK)
         return status;
     if (exists)
         return DB_EXISTS;
@@ -100,10 +102,40 @@ int CDBJoinCategoryAssetTable::AddRecord(CDBJoinCategoryAssetRec& record, int no
     SetInt64Of(f[1], record.ASSET_ID);
     if (f[2])
         f4assignInt(f[2], record.SORT_ORDER);
+    // The bound stays true past this pair while nobody else can change the table.
+    const std::string* below = HeldWhole() ? pairsBelow.Find(data, Generation(), 0) : nullptr;
+    std::string bound = below ? *below : std::string();
     const int status = CommitAppend(f[3], &record.ID, &record.TS);
+    if (status == DB_OK && below)
+    {
+        pairsBelow.Appended(data, Generation());
+        pairsBelow.Keep(data, Generation(), 0, std::max(bound, key));
+    }
     if (status == DB_OK && notify)
         manager->NotifyChange(NOTIFY_CATEGORY_ASSIGNMENTS, 1);
     return status;
+}
+
+int CDBJoinCategoryAssetTable::PairExists(const std::string& key, int& exists)
+{
+    exists = 0;
+    // Above the largest key of the tag, no pair is looked for: from the tag's
+    // last entry, once while the table is held whole and changed only here.
+    TAG4* tag = GetTag("CAJ_TAG");
+    const bool held = HeldWhole() && tag && std::size_t(t4keyLen(tag)) == key.size();
+    const std::string* below = held ? pairsBelow.Find(data, Generation(), 0) : nullptr;
+    if (held && !below)
+    {
+        d4tagSelect(data, tag);
+        const int rc = d4bottom(data);
+        if (rc < 0)
+            return MapResult(rc);
+        pairsBelow.Keep(data, Generation(), 0, rc == r4success ? t4keyOfRow(tag) : std::string());
+        below = pairsBelow.Find(data, Generation(), 0);
+    }
+    if (below && key > *below)
+        return DB_OK;
+    return LookKey("CAJ_TAG", key, exists);
 }
 
 int CDBJoinCategoryAssetTable::AddAssetsToCategory(INT64 categoryID, const INT64* assets, int count)

@@ -4,7 +4,10 @@
 // bracket and after the table was closed and opened again.
 #include "CatalogTestSupport.h"
 
+#include "Common/catalog/AssetTable.h"
+#include "Common/catalog/CategoryInterface.h"
 #include "Common/catalog/FTSWordTables.h"
+#include "Common/catalog/JoinCategoryAssetTable.h"
 #include "Common/catalog/LookupListTables.h"
 #include "Platform/xbase/Index4.h"
 
@@ -302,5 +305,127 @@ TEST_F(KeptAnswers, aNewAssetsJoinsAreMadeOnceWhereverTheJoinsBeforeThemLie)
     ASSERT_EQ(core->StartOptimization(CDBConnectionCore::OPTIMIZE_ASSETS), DB_OK);
     join(joins, 600, {"z"}, true);
     EXPECT_EQ(joinsOf(600), std::vector<INT64>{z});
+    ASSERT_EQ(core->EndOptimization(), DB_OK);
+}
+
+class KeptAssetAnswers : public PhotosCatalogTest
+{
+protected:
+    void SetUp() override
+    {
+        PhotosCatalogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        second = Connect("cat");
+        ASSERT_NE(second, nullptr);
+        theirs = second->GetTableManager();
+    }
+    void TearDown() override
+    {
+        second.reset();
+        PhotosCatalogTest::TearDown();
+    }
+    INT64 AddCategory(const char* name)
+    {
+        CDBCategoryInterface* categories = core->GetCategoryInterface();
+        if (!top)
+        {
+            CDBCategoryRootRec rootRec;
+            rootRec.NAME = u"Subjects";
+            EXPECT_EQ(categories->AddCategoryRoot(&rootRec, &top, 1), DB_OK);
+            rootID = rootRec.CAT_ROOTID;
+        }
+        CDBCategoryRec category;
+        category.NAME = Widen(name);
+        category.CAT_ROOTID = rootID;
+        EXPECT_EQ(categories->AddCategory(top, 0, &category), DB_OK) << name;
+        return category.CAT_ID;
+    }
+    // The category's assets, one entry per live pair.
+    std::vector<INT64> AssetsOf(INT64 categoryID)
+    {
+        CollectionClass<CDBJoinCategoryAssetRec> joins;
+        EXPECT_EQ(manager->GetJoinCategoryAssetTable()->GetJoinsByCategory(categoryID, joins), DB_OK);
+        std::vector<INT64> assets;
+        for (CDBJoinCategoryAssetRec* j = joins.GetFirst(); j; j = joins.GetNext())
+            assets.push_back(j->ASSET_ID);
+        std::sort(assets.begin(), assets.end());
+        return assets;
+    }
+    void ExpectAssets(const std::vector<INT64>& live, const std::vector<INT64>& gone)
+    {
+        for (INT64 id : live)
+        {
+            EXPECT_EQ(Table()->RecordExists(id), DB_OK) << id;
+            EXPECT_TRUE(LiveInTag(Table(), id)) << id;
+        }
+        for (INT64 id : gone)
+        {
+            EXPECT_EQ(Table()->RecordExists(id), DB_REFERENCE_MISSING) << id;
+            EXPECT_FALSE(LiveInTag(Table(), id)) << id;
+        }
+    }
+    INT64 top = 0, rootID = 0;
+    std::unique_ptr<CDBConnectionCore> second;
+    CDBTableManager* theirs = nullptr;
+};
+
+// Assets this connection adds one after the other inside a bracket exist
+// (without a look-up) until one is deleted; an ID past a gap is not taken
+// for one of the run.
+TEST_F(KeptAssetAnswers, assetsAddedInABracketExistUntilDeletedAndOnlyThoseOfTheRun)
+{
+    const INT64 before = MustAdd(u"before.jpg");
+    ASSERT_EQ(core->StartOptimization(CDBConnectionCore::OPTIMIZE_ASSETS), DB_OK);
+    const INT64 a = MustAdd(u"a.jpg"), b = MustAdd(u"b.jpg"), c = MustAdd(u"c.jpg");
+    ASSERT_EQ(b, a + 1);
+    ASSERT_EQ(c, b + 1);
+    ExpectAssets({before, a, b, c}, {c + 1});
+    ASSERT_EQ(Table()->DeleteAssetRecord(b, 1), DB_OK);
+    ExpectAssets({before, a, c}, {b});
+    const INT64 d = MustAdd(u"d.jpg");
+    ExpectAssets({a, c, d}, {b, d + 1});
+    // Numbered by the caller, past a gap.
+    Table()->DisableAutoIncrement();
+    const INT64 far = d + 5;
+    ASSERT_EQ(Add(u"far.jpg", nullptr, 0, kOtherFile, [&](CDBAssetRec& r) { r.ASSET_ID = far; }), DB_OK);
+    ExpectAssets({a, c, d, far}, {d + 1, d + 2, far - 1, far + 1});
+    ASSERT_EQ(core->EndOptimization(), DB_OK);
+    ExpectAssets({before, a, c, d, far}, {b, d + 2});
+}
+
+// Pairs of a category and an asset are made once: those above every pair
+// the table holds without a look-up, the others as the tag answers, whoever
+// made the pairs before and whatever was removed meanwhile.
+TEST_F(KeptAssetAnswers, categoryPairsAreMadeOnceWhereverThePairsBeforeThemLie)
+{
+    const INT64 low = AddCategory("low"), high = AddCategory("high");
+    ASSERT_LT(low, high);
+    const INT64 a = MustAdd(u"a.jpg"), b = MustAdd(u"b.jpg"), c = MustAdd(u"c.jpg");
+    CDBJoinCategoryAssetTable* mine = manager->GetJoinCategoryAssetTable();
+    CDBJoinCategoryAssetTable* other = theirs->GetJoinCategoryAssetTable();
+    const INT64 ab[] = {a, b}, abc[] = {a, b, c}, bOnly[] = {b};
+    ASSERT_EQ(other->AddAssetsToCategory(high, ab, 2), DB_OK);
+    ASSERT_EQ(core->StartOptimization(CDBConnectionCore::OPTIMIZE_ASSETS | CDBConnectionCore::OPTIMIZE_CATEGORIES),
+              DB_OK);
+    ASSERT_EQ(mine->AddAssetsToCategory(high, abc, 3), DB_OK); // a and b held, c above them
+    EXPECT_EQ(AssetsOf(high), (std::vector<INT64>{a, b, c}));
+    ASSERT_EQ(mine->AddAssetsToCategory(low, abc, 3), DB_OK); // below every pair
+    EXPECT_EQ(AssetsOf(low), (std::vector<INT64>{a, b, c}));
+    ASSERT_EQ(mine->AddAssetsToCategory(high, abc, 3), DB_OK); // the last made here
+    EXPECT_EQ(AssetsOf(high), (std::vector<INT64>{a, b, c}));
+    ASSERT_EQ(mine->RemoveAssetsFromCategory(high, bOnly, 1), DB_OK);
+    EXPECT_EQ(AssetsOf(high), (std::vector<INT64>{a, c}));
+    ASSERT_EQ(mine->AddAssetsToCategory(high, abc, 3), DB_OK);
+    ASSERT_EQ(mine->AddAssetsToCategory(high, bOnly, 1), DB_OK);
+    EXPECT_EQ(AssetsOf(high), (std::vector<INT64>{a, b, c}));
+    ASSERT_EQ(core->EndOptimization(), DB_OK);
+    // Outside the bracket the other connection may add pairs at any time.
+    const INT64 d = MustAdd(u"d.jpg"), dOnly[] = {d};
+    ASSERT_EQ(other->AddAssetsToCategory(high, dOnly, 1), DB_OK);
+    ASSERT_EQ(core->StartOptimization(CDBConnectionCore::OPTIMIZE_ASSETS | CDBConnectionCore::OPTIMIZE_CATEGORIES),
+              DB_OK);
+    ASSERT_EQ(mine->AddAssetsToCategory(high, dOnly, 1), DB_OK);
+    EXPECT_EQ(AssetsOf(high), (std::vector<INT64>{a, b, c, d}));
     ASSERT_EQ(core->EndOptimization(), DB_OK);
 }
