@@ -10,6 +10,58 @@ CDatabaseRequestManager& Requests() { return CDatabaseRequestManager::Instance()
 
 // The resampler's filter mode for a fitted preview.
 constexpr int kFitResampleMode = 2;
+
+// Blob memory a thread keeps between reads, at most.
+constexpr size_t kKeptBlobBytes = 1 << 20;
+
+// The record a thread reads stored thumbnails into to decode them: a file
+// list reads thousands in a row, and the blob's memory is kept from one to
+// the next instead of being taken and given back each time. A read inside
+// another on the same thread gets a record of its own.
+class ThreadReadRecord
+{
+public:
+    ThreadReadRecord()
+    {
+        Kept& kept = ThreadKept();
+        if (!kept.busy)
+        {
+            kept.busy = true;
+            used = &kept.record;
+        }
+        used->SetData(nullptr, 0);
+    }
+    ~ThreadReadRecord()
+    {
+        Kept& kept = ThreadKept();
+        if (used != &kept.record)
+            return;
+        if (used->GetLength() > kKeptBlobBytes)
+            used->FreeData();
+        else
+            used->SetData(nullptr, 0);
+        kept.busy = false;
+    }
+    ThreadReadRecord(const ThreadReadRecord&) = delete;
+    ThreadReadRecord& operator=(const ThreadReadRecord&) = delete;
+
+    CDBThumbnailRec& Record() { return *used; }
+
+private:
+    struct Kept
+    {
+        CDBThumbnailRec record;
+        bool busy = false;
+    };
+    static Kept& ThreadKept()
+    {
+        thread_local Kept kept;
+        return kept;
+    }
+
+    CDBThumbnailRec own;
+    CDBThumbnailRec* used = &own;
+};
 } // namespace
 
 bool CCatalogAccess::FillThumbnailRecord(CDBThumbnailRec& record, INT64 assetID, int definition,
@@ -59,7 +111,8 @@ BOOL CCatalogAccess::GetThumbnailData(INT64 assetID, CDIBPtr& picture, int defin
 {
     if (assetID == 0)
         return FALSE;
-    CDBThumbnailRec record;
+    ThreadReadRecord read;
+    CDBThumbnailRec& record = read.Record();
     if (Requests().GetThumbnailInfo(handle.get(), definition, assetID, &record) != PROTOCOL_DONE ||
         record.GetLength() == 0)
         return FALSE;
@@ -71,7 +124,8 @@ BOOL CCatalogAccess::GetThumbnailDataByName(INT64 folderID, const CString& fileN
 {
     if (folderID == 0 || fileName.IsEmpty())
         return FALSE;
-    CDBThumbnailRec record;
+    ThreadReadRecord read;
+    CDBThumbnailRec& record = read.Record();
     if (Requests().GetThumbnailInfo(handle.get(), definition, folderID, fileName, &record) != PROTOCOL_DONE ||
         record.GetLength() == 0)
         return FALSE;

@@ -165,7 +165,7 @@ bool DecodeThroughDecoder(const BYTE* data, DWORD length, CDIBPtr& picture, int 
     CDIBPtr decoded = image.GetPageDIB(0);
     if (decoded.IsNull())
         return false;
-    picture = decoded;
+    picture = std::move(decoded);
     return true;
 }
 } // namespace

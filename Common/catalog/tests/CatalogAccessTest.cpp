@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <functional>
+#include <utility>
 
 using namespace cattest;
 using namespace thumbtest;
@@ -57,10 +60,15 @@ public:
     int GetThumbnailInfo(CAssetDatabase* database, INT64 definitionID, INT64 assetID, CDBThumbnailRec* record) override
     {
         ++calls;
-        return CLocalProtocols::GetThumbnailInfo(database, definitionID, assetID, record);
+        const int status = CLocalProtocols::GetThumbnailInfo(database, definitionID, assetID, record);
+        // Once: a read made while this one's record is filled.
+        if (std::function<void()> run = std::exchange(inside, nullptr))
+            run();
+        return status;
     }
 
     std::atomic<int> calls{0};
+    std::function<void()> inside; // run inside the next thumbnail read
     int editAnswer = 0;   // 0: the catalog's own answer
     int lookupAnswer = 0; // 0: the catalog's own answer
 };
@@ -140,6 +148,47 @@ TEST_F(ACatalogAccess, storesBothThumbnailsOfAnAssetAndReadsEachBackAtItsOwnSize
     int exists = 0;
     EXPECT_EQ(access->DoesThumbnailExist(asset, exists), PROTOCOL_DONE);
     EXPECT_EQ(exists, 1);
+}
+
+// Reads one after another, of blobs large and small, by ID and by name, a
+// missing row between them, and a read made inside another: each gives the
+// picture of its own row, the same bytes as its first read.
+TEST_F(ACatalogAccess, readsEachStoredThumbnailIntoItsOwnPictureReadAfterReadAndInsideAnother)
+{
+    const CDIBPtr preview = Decode(kFlower, 240);
+    ASSERT_FALSE(preview.IsNull());
+    const CDIBPtr list = ShrinkThumbnailToFit(preview, 60, 60, 2);
+    ASSERT_TRUE(access->StoreAssetThumbnails(asset, preview, 0, list));
+    const auto same = [](const CDIBPtr& a, const CDIBPtr& b) {
+        return !a.IsNull() && !b.IsNull() && a->GetWidth() == b->GetWidth() && a->GetHeight() == b->GetHeight() &&
+               a->GetImageSize() == b->GetImageSize() &&
+               std::memcmp(a->GetBits(), b->GetBits(), a->GetImageSize()) == 0;
+    };
+    CDIBPtr firstPreview, firstList;
+    ASSERT_TRUE(access->GetThumbnailData(asset, firstPreview, THUMB_DEFN_PREVIEW));
+    ASSERT_TRUE(access->GetThumbnailData(asset, firstList, THUMB_DEFN_LIST));
+    EXPECT_EQ(firstPreview->GetWidth(), preview->GetWidth());
+    EXPECT_EQ(firstList->GetWidth(), list->GetWidth());
+    ASSERT_FALSE(same(firstPreview, firstList));
+    for (int round = 0; round < 2; ++round)
+    {
+        CDIBPtr large, small, byName, none;
+        EXPECT_TRUE(access->GetThumbnailData(asset, large, THUMB_DEFN_PREVIEW));
+        EXPECT_FALSE(access->GetThumbnailData(asset + 1000, none, THUMB_DEFN_PREVIEW)) << "no such row";
+        EXPECT_TRUE(none.IsNull());
+        EXPECT_TRUE(access->GetThumbnailData(asset, small, THUMB_DEFN_LIST));
+        EXPECT_TRUE(access->GetThumbnailDataByName(folder, u"tulip.jpg", byName, THUMB_DEFN_PREVIEW));
+        EXPECT_TRUE(same(large, firstPreview)) << round;
+        EXPECT_TRUE(same(small, firstList)) << round;
+        EXPECT_TRUE(same(byName, firstPreview)) << round;
+    }
+    // The preview read while the list thumbnail's read has its row in hand.
+    CDIBPtr outer, inner;
+    operations->inside = [&] { EXPECT_TRUE(access->GetThumbnailData(asset, inner, THUMB_DEFN_PREVIEW)); };
+    EXPECT_TRUE(access->GetThumbnailData(asset, outer, THUMB_DEFN_LIST));
+    EXPECT_FALSE(operations->inside) << "the inner read ran";
+    EXPECT_TRUE(same(outer, firstList));
+    EXPECT_TRUE(same(inner, firstPreview));
 }
 
 TEST_F(ACatalogAccess, fitsAStoredPreviewDownButNeverUp)

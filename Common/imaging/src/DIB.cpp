@@ -143,6 +143,9 @@ CDIBPtr::~CDIBPtr()
 
 CDIBPtr& CDIBPtr::operator=(const CDIBPtr& other)
 {
+    // The same block (both empty, say) changes no count.
+    if (block_ == other.block_)
+        return *this;
     CDIBHandleScope scope;
     if (block_ != other.block_)
     {
@@ -201,6 +204,9 @@ void CDIBPtr::AddRef()
 
 void CDIBPtr::Release()
 {
+    // An empty handle counts nothing: no lock to take.
+    if (!block_)
+        return;
     CDIBHandleScope scope;
     ReleaseLocked();
 }

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace pagedecode
 {
@@ -491,23 +493,51 @@ void PageDecoder::TakeRawInfo(const void* raw)
 
 namespace
 {
-// The section a decoder writes a whole page's pixels into: made when the
+// Where a decoder writes a page's lines before they go into its section in
+// one copy. A section kept among many (a cache's pictures) is memory long out
+// of the processor's cache: one sweep of whole lines fills it faster than the
+// decoder's writes line by line would, and these lines stay in the cache from
+// one decode to the next. One per thread; pages larger than this are written
+// straight into their section.
+constexpr size_t kScratchMostBytes = size_t(1) << 20;
+struct DecodeScratch
+{
+    std::vector<uint8_t> bytes;
+    bool busy = false;
+};
+DecodeScratch& ThreadScratch()
+{
+    thread_local DecodeScratch scratch;
+    return scratch;
+}
+
+// The host memory a decoder writes a whole page's pixels into: made when the
 // decoder asks, if the page will be shown as it comes.
 struct SectionTarget
 {
     IDP_PixelTarget record{};
     std::function<bool(int, int, int)> keeps;
     bool topDown = false;
+    bool asked = false;
     CDIBPtr section;
     int width = 0, height = 0, bits = 0;
+    uint8_t* scratch = nullptr; // the lines, when they are written there first
+
+    SectionTarget() = default;
+    SectionTarget(const SectionTarget&) = delete;
+    SectionTarget& operator=(const SectionTarget&) = delete;
+    ~SectionTarget()
+    {
+        if (scratch)
+            ThreadScratch().busy = false;
+    }
 
     static uint8_t* Take(void* context, int32_t width, int32_t height, int32_t bits, intptr_t* lineStep)
     {
         SectionTarget& t = *static_cast<SectionTarget*>(context);
-        t.section.Release();
-        if (!lineStep || (bits != 24 && bits != 32) || !t.keeps(width, height, bits))
+        if (std::exchange(t.asked, true) || !lineStep || (bits != 24 && bits != 32) || !t.keeps(width, height, bits))
             return nullptr;
-        // The decoder writes every byte of every line.
+        // Every byte of every line is written (by the decoder, or copied).
         CDIBPtr made = imagingsupport::MakeSection(width, height, bits, 0, nullptr, t.topDown,
                                                    imagingsupport::SectionFill::Overwrite);
         if (made.IsNull() || !made->GetBits())
@@ -516,9 +546,27 @@ struct SectionTarget
         t.width = width;
         t.height = height;
         t.bits = bits;
+        uint8_t* lines = made->GetBits();
+        const size_t size = made->GetImageSize();
+        if (DecodeScratch& kept = ThreadScratch(); !kept.busy && size <= kScratchMostBytes)
+        {
+            if (kept.bytes.size() < size)
+                kept.bytes.resize(size);
+            kept.busy = true;
+            t.scratch = kept.bytes.data();
+            lines = t.scratch;
+        }
+        // The scratch lines are laid out as the section's.
         const intptr_t stride = intptr_t(made->GetStride());
         *lineStep = t.topDown ? stride : -stride;
-        return made->GetBits() + (t.topDown ? 0 : intptr_t(height - 1) * stride);
+        return lines + (t.topDown ? 0 : intptr_t(height - 1) * stride);
+    }
+    // The section with the decoder's lines in it.
+    CDIBPtr Finish()
+    {
+        if (scratch && !section.IsNull())
+            std::memcpy(section->GetBits(), scratch, section->GetImageSize());
+        return section;
     }
 };
 } // namespace
@@ -592,7 +640,7 @@ int PageDecoder::Decode(const PageDecodeParams& p, int boxWidth, int boxHeight)
         IDP_PageInfo info{};
         if (int r = decoder->GetPageInfo(handle, params.pageNumber, &info); r < 0)
             return r;
-        display = target.section;
+        display = target.Finish();
         return answer;
     }
     // A picture that needs no change (no larger than the target, of the

@@ -142,14 +142,17 @@ TEST_F(TheStandardDecoder, loadsCameraJpegsAsDjpegDecodesThem)
     EXPECT_EQ(decoded, 4);
 }
 
-// The standard decoder writes a page shown as it comes straight into the
-// picture's section: the same section, byte for byte, as the copy of the
-// packed DIB its plain whole-page decode hands over.
-TEST_F(TheStandardDecoder, decodesAPageStraightIntoTheSectionTheCopyOfItsPackedDibWouldBe)
+// The standard decoder writes a page shown as it comes into host memory
+// (the kept lines copied into the picture's section, or the section itself):
+// the same section, byte for byte, as the copy of the packed DIB its plain
+// whole-page decode hands over.
+TEST_F(TheStandardDecoder, decodesAPageIntoHostMemoryGivingTheSectionTheCopyOfItsPackedDibWouldBe)
 {
     std::vector<std::string> files;
-    // Lines with padding and without, from a photograph and from the camera.
-    for (const char* size : {"89x120", "120x89", "61x37"})
+    // Lines with padding and without, pictures small and one larger than the
+    // decoding thread's kept lines (written into its section itself), and a
+    // camera's.
+    for (const char* size : {"89x120", "120x89", "61x37", "701x600", "89x120"})
     {
         const std::string file = folder.File(std::string(size) + ".jpg");
         ASSERT_EQ(std::system(("/usr/bin/convert -seed 3 -size " + std::string(size) + " plasma:fractal -quality 90 '" +

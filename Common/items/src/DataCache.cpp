@@ -297,7 +297,7 @@ bool CDataCache::GetOrLoad(const DirEntryRefCountPtr& entry, SIZE size, CDIBPtr&
         while (int(recency.size()) > std::max(capacity, 1))
             EvictOldest(evicted);
     }
-    picture = loaded;
+    picture = std::move(loaded);
     return true;
 }
 
@@ -362,9 +362,14 @@ bool CDataCache::RemoveEntry(const DirEntryRefCountPtr& given)
 bool CDataCache::GetThumbnail(const DirEntryRefCountPtr& given, SIZE size, CDIBPtr& picture, int sourceMode,
                               BOOL allowFolders, BOOL resolve)
 {
-    DirEntryRefCountPtr entry;
-    if (!Target(given, entry, resolve))
+    // A shortcut works on its target; any other entry on itself, through the
+    // caller's handle (a file list asks for thousands).
+    if (given.IsNull())
         return false;
+    DirEntryRefCountPtr resolved;
+    if (given->IsShortcut() && !Target(given, resolved, resolve))
+        return false;
+    const DirEntryRefCountPtr& entry = resolved.IsNull() ? given : resolved;
     if (!allowFolders && entry->IsFolder(TRUE, TRUE, TRUE))
         return false;
     if (sourceMode == CACHE_SOURCE_MEMORY || entry->IsExcludedFromCatalog(FALSE, TRUE))
@@ -469,9 +474,9 @@ bool CDataCache::LoadFromCatalog(const DirEntryRefCountPtr& entry, CDIBPtr& pict
         CDIBPtr fitted = FitDown(read, width, height, kResampleFilter);
         if (fitted.IsNull())
             return false;
-        read = fitted;
+        read = std::move(fitted);
     }
-    picture = read;
+    picture = std::move(read);
     return true;
 }
 
