@@ -793,9 +793,16 @@ double expr4double(EXPR4* expr)
         return 0;
     // A column that is no longer a number (removed by another connection's
     // column change) is read by its node.
-    if (const FieldRef* ref = expr->numberColumn; ref && IsNumberColumn(f4type(ref->field)))
+    if (const FieldRef* ref = expr->numberColumn; ref && ref->field && IsNumberColumn(ref->field->type))
     {
         expr->value.type = 'N';
+        // An 8-byte binary number (the IDs) is its bytes as they stand.
+        if (ref->field->type == 'B')
+        {
+            double v;
+            std::memcpy(&v, ref->field->data->record.data() + ref->field->offset, sizeof v);
+            return expr->value.number = v;
+        }
         return expr->value.number = f4double(ref->field);
     }
     expr->root->Eval(expr->value);
@@ -820,6 +827,43 @@ int expr4true(EXPR4* expr)
 
 namespace xbase
 {
+void KeyTextInto(EXPR4* expr, char* out, std::size_t length, std::string& scratch)
+{
+    const auto place = [&](const char* text, std::size_t size) {
+        const std::size_t n = std::min(size, length);
+        std::memcpy(out, text, n);
+        std::memset(out + n, ' ', length - n);
+    };
+    const Node* root = expr && expr->root ? expr->root.get() : nullptr;
+    if (const auto* join = dynamic_cast<const ZeroPaddedJoin*>(root); join && std::size_t(join->len) <= length)
+    {
+        const bool numbers = std::all_of(join->pieces.begin(), join->pieces.end(), [](const ZeroPaddedJoin::Piece& p) {
+            return IsNumberColumn(f4type(p.field));
+        });
+        if (numbers)
+        {
+            char* at = out;
+            for (const ZeroPaddedJoin::Piece& piece : join->pieces)
+            {
+                ZeroPaddedTo(f4double(piece.field), piece.width, at);
+                at += piece.width;
+            }
+            std::memset(at, ' ', length - std::size_t(at - out));
+            return;
+        }
+    }
+    if (const auto* ref = dynamic_cast<const FieldRef*>(root); ref && !ref->other && ref->type == 'C' && ref->field &&
+                                                                ref->field->type == 'C')
+    {
+        place(f4ptr(ref->field), std::size_t(f4len(ref->field)));
+        return;
+    }
+    if (!root)
+        return place(scratch.data(), scratch.size()); // as expr4vary leaves it
+    expr->root->Eval(expr->value);
+    place(expr->value.text.data(), expr->value.text.size());
+}
+
 std::string CalcKey(const char* name)
 {
     std::string key = name ? name : "";

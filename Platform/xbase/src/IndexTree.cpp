@@ -578,13 +578,7 @@ void INDEX4::KeyInto(TAG4* tag, char* out, std::string& scratch)
 {
     switch (tag->keyType)
     {
-    case 'C': {
-        expr4vary(tag->keyExpr.get(), scratch);
-        std::size_t n = std::min(scratch.size(), std::size_t(tag->keyLen));
-        std::memcpy(out, scratch.data(), n);
-        std::memset(out + n, ' ', std::size_t(tag->keyLen) - n);
-        return;
-    }
+    case 'C': KeyTextInto(tag->keyExpr.get(), out, std::size_t(tag->keyLen), scratch); return;
     case 'L': out[0] = expr4true(tag->keyExpr.get()) == 1 ? 'T' : 'F'; return;
     default: NumberKeyInto(tag, expr4double(tag->keyExpr.get()), out);
     }

@@ -580,6 +580,11 @@ void DropReadCache(DATA4* data);
 std::uint64_t AutoIncCounter(DATA4* data);
 // The upper-case form of a calculation's name.
 std::string CalcKey(const char* name);
+// The text of a key expression for the current row at out, cut or padded
+// with blanks to length bytes, as the text expr4vary gives (into scratch)
+// would be: the join of zero-padded number columns and a bare text column,
+// the commonest keys, are written in place.
+void KeyTextInto(EXPR4* expr, char* out, std::size_t length, std::string& scratch);
 // Hands an open table to its context, which owns it until d4close.
 DATA4* RegisterTable(std::unique_ptr<DATA4> data);
 // Takes a table back from its context (null when it was not registered).

@@ -6,7 +6,9 @@
 #include "Platform/xbase/Index4.h"
 
 #include "Platform/win32/CaseMap.h"
+#include "Platform/xbase/src/Internal.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 using namespace xbtest;
@@ -557,4 +559,57 @@ TEST_F(Expressions, keyTagsWithTheStandardFunctions)
     EXPECT_EQ(d4seek(table, "  120090305 dev-A"), r4success);
     EXPECT_EQ(d4recNo(table), 1);
     EXPECT_EQ(d4check(table), r4success) << error4text(&again.code);
+}
+
+// Keys written in place (the join of zero-padded number columns, a bare
+// text column) are the text expr4vary gives, cut or padded with blanks to
+// the key's length; a bare number column reads as its column does.
+TEST_F(Expressions, writeKeysInPlaceAsTheirTextReads)
+{
+    const std::string expressions[] = {
+        "STRZERO(CAT_ID, 10) + STRZERO(ASSET_ID, 10)",
+        Format("STRZERO(%s,17)+STRZERO(%s,17)+STRZERO(%s,17)", "ASSET_ID", "CAT_ID", "LUL_ID"),
+        "STRZERO(TAGGED, 4) + STRZERO(FILE_TP_ID, 3)", // negative, and a value wider than its room
+        "STRZERO(ASSET_ID, 10) + STRZERO(LEFT_WALK, 2)",
+        "NAME",
+        "VALUE",
+        "KEY",
+        "UPPER(NAME)",
+        "STRZERO(ASSET_ID, CAT_ID)",
+        "TRIM(NAME) + LTRIM(NAME)",
+        "DEV_IDENT + STRZERO(CAT_ID, 5)",
+    };
+    for (const std::string& e : expressions)
+    {
+        EXPR4* expr = expr4parse(data, e.c_str());
+        ASSERT_NE(expr, nullptr) << e;
+        const int len = expr4len(expr);
+        for (long row = 1; row <= long(std::size(kRows)); ++row)
+        {
+            ASSERT_EQ(d4go(data, row), r4success);
+            std::string text;
+            ASSERT_EQ(expr4vary(expr, text), r4success);
+            for (std::size_t length : {std::size_t(1), std::size_t(len > 1 ? len - 1 : 2), std::size_t(len > 0 ? len : 3),
+                                       std::size_t((len > 0 ? len : 3) + 7)})
+            {
+                std::string expected = text.substr(0, std::min(text.size(), length));
+                expected.resize(length, ' ');
+                std::string out(length, '#'), scratch;
+                xbase::KeyTextInto(expr, out.data(), length, scratch);
+                EXPECT_EQ(out, expected) << e << " row " << row << " length " << length;
+            }
+        }
+        expr4free(expr);
+    }
+    for (const char* column : {"ASSET_ID", "TAGGED", "CAT_ID"})
+    {
+        EXPR4* expr = expr4parse(data, column);
+        ASSERT_NE(expr, nullptr) << column;
+        for (long row = 1; row <= long(std::size(kRows)); ++row)
+        {
+            ASSERT_EQ(d4go(data, row), r4success);
+            EXPECT_EQ(expr4double(expr), f4double(d4field(data, column))) << column << " row " << row;
+        }
+        expr4free(expr);
+    }
 }
