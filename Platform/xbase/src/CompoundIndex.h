@@ -730,6 +730,16 @@ struct INDEX4 : Index4Hooks
         std::vector<std::uint32_t> recnos;
     };
     std::vector<Pending> pending; // by the position of the tag in tags
+    // A unique tag holds a key only while it lies past every key the tag
+    // has, in its tree and held: its held keys are in order, and a new key
+    // past the last of them needs no look-up for its check.
+    // The last held key of the unique tag at position t, or null.
+    const char* LastHeld(std::size_t t) const;
+    // Holds the key of a new row for the unique tag at position t when it
+    // lies past every key the tag has (kHeld); else puts the tag's held keys
+    // into its tree and answers r4success, or the failure.
+    static constexpr int kHeld = 1;
+    int HoldPastEnd(std::size_t t, TAG4* tag, std::string_view key, std::uint32_t recno);
     std::size_t pendingCount = 0;
     // Puts the held keys of one tag (of every tag when only is null) into
     // its tree. keepRoom: more keys are coming (a long run of appends), so
@@ -761,12 +771,17 @@ struct INDEX4 : Index4Hooks
         std::size_t at = 0; // the entry the key took in the leaf
     };
     int Insert(TAG4* tree, std::string_view key, std::uint32_t recno, InsertHint* hint = nullptr);
-    // An insert past the greatest entry of the tree, through the hint's
-    // path when it is the rightmost one and the leaf still fits after it
-    // (the key of a counter, joins of a new row): the leaf takes the entry
-    // at its end and each level above names it as its last. False (nothing
-    // changed) when the insert must take the general way.
-    bool AppendAtEnd(TAG4* tree, std::string_view key, std::uint32_t recno, InsertHint& hint);
+    // Inserts past the greatest entry of the tree, through the hint's path
+    // when it is the rightmost one (the key of a counter, joins of new
+    // rows): the leaf takes entries (keyAt(j), recAt(j)) for j from 0 on at
+    // its end while they are in order past its last one and it still
+    // fits, then each level above names the last of them as its last.
+    // Answers how many it took (of count); the rest take the general way.
+    template <class KeyAt, class RecAt>
+    std::size_t AppendAtEnd(TAG4* tree, InsertHint& hint, std::size_t count, KeyAt keyAt, RecAt recAt);
+    // Whether (key, recno) of keyLen bytes lies above the root's last entry
+    // (the greatest entry there is, or was), so past every entry.
+    bool PastEnd(TAG4* tree, const char* key, std::uint32_t recno);
     // Puts sorted keys from next on into their leaves: as many as go into
     // the leaf the first one goes to (at most a bounded run) at once, merged
     // with its entries, the leaf then cut into nodes that fit; answers with

@@ -24,32 +24,58 @@ struct SortItem
     std::uint32_t index;
 };
 
-std::uint64_t Prefix(const char* key, int keyLen)
+// The eight bytes of a key of len bytes from skip on, as a big-endian
+// number (zero bytes past the key's end). A key of eight bytes or more is
+// read in one word: the one from skip, or the last one, whose first bytes
+// (before skip) are shifted out.
+std::uint64_t Prefix(const char* key, std::size_t len, std::size_t skip)
 {
-    if (keyLen >= 8)
+    const std::size_t rest = len - skip;
+    std::uint64_t v;
+    if (rest >= 8)
     {
-        std::uint64_t v;
-        std::memcpy(&v, key, 8);
+        std::memcpy(&v, key + skip, 8);
         return be64toh(v);
     }
+    if (rest == 0)
+        return 0;
+    if (len >= 8)
+    {
+        std::memcpy(&v, key + len - 8, 8);
+        return be64toh(v) << (8 * (8 - rest));
+    }
     unsigned char bytes[8] = {};
-    std::memcpy(bytes, key, std::size_t(std::min(keyLen, 8)));
-    std::uint64_t v;
+    std::memcpy(bytes, key + skip, rest);
     std::memcpy(&v, bytes, 8);
     return be64toh(v);
 }
 
-// The bytes a and b share at their start, of the first n.
-std::size_t SharedStart(const char* a, const char* b, std::size_t n)
+// The bytes keys a and b (of len bytes) share at their start, of the first
+// n. Fewer than eight left are compared in the word ending at n, or in the
+// first word masked to n, when the keys are that long.
+std::size_t SharedStart(const char* a, const char* b, std::size_t n, std::size_t len)
 {
+    const auto differ = [a, b](std::size_t at) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + at, 8);
+        std::memcpy(&y, b + at, 8);
+        return le64toh(x) ^ le64toh(y);
+    };
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8)
-    {
-        std::uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (const std::uint64_t d = le64toh(x) ^ le64toh(y); d != 0)
+        if (const std::uint64_t d = differ(i); d != 0)
             return i + std::size_t(__builtin_ctzll(d)) / 8;
+    if (i == n)
+        return n;
+    if (n >= 8)
+    {
+        const std::uint64_t d = differ(n - 8);
+        return d == 0 ? n : n - 8 + std::size_t(__builtin_ctzll(d)) / 8;
+    }
+    if (len >= 8)
+    {
+        const std::uint64_t d = differ(0) & ((std::uint64_t(1) << (8 * n)) - 1);
+        return d == 0 ? n : std::size_t(__builtin_ctzll(d)) / 8;
     }
     while (i < n && a[i] == b[i])
         ++i;
@@ -90,13 +116,13 @@ void SortedKeys::Sort()
     // starts after them.
     std::size_t skip = len;
     for (std::size_t i = 1; i < n && skip > 0; ++i)
-        skip = SharedStart(base, base + i * len, skip);
+        skip = SharedStart(base, base + i * len, skip, len);
     const std::size_t rest = len - skip > 8 ? len - skip - 8 : 0;
     std::vector<SortItem> items(n);
     std::uint64_t differs = 0;
     for (std::size_t i = 0; i < n; ++i)
     {
-        items[i] = {Prefix(base + i * len + skip, int(len - skip)), std::uint32_t(i)};
+        items[i] = {Prefix(base + i * len, len, skip), std::uint32_t(i)};
         differs |= items[i].prefix ^ items[0].prefix;
     }
     auto less = [base, len, skip, rest](const SortItem& a, const SortItem& b) {

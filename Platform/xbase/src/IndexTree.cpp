@@ -142,54 +142,67 @@ bool HintHolds(const INDEX4::InsertHint& hint, const TAG4* tree, const Target& t
 }
 } // namespace
 
-bool INDEX4::AppendAtEnd(TAG4* tree, std::string_view key, std::uint32_t recno, InsertHint& hint)
+template <class KeyAt, class RecAt>
+std::size_t INDEX4::AppendAtEnd(TAG4* tree, InsertHint& hint, std::size_t count, KeyAt keyAt, RecAt recAt)
 {
     Node* leaf = hint.leaf;
     if (!leaf || hint.tree != tree || hint.epoch != epoch || leaf->right != kNone || leaf->Empty() ||
-        !leaf->sizeKnown || key.size() != std::size_t(tree->keyLen))
-        return false;
+        !leaf->sizeKnown)
+        return 0;
     // The path is the rightmost one: from the root, the last child at each
     // level. A key above the last entry of the rightmost leaf is above every
     // entry of the tree, and a descent would take that path too.
     if ((hint.path.empty() ? leaf->offset : hint.path.front().node->offset) != tree->root)
-        return false;
+        return 0;
     for (std::size_t level = 0; level < hint.path.size(); ++level)
     {
         const Step& step = hint.path[level];
         const Node* below = level + 1 < hint.path.size() ? hint.path[level + 1].node : leaf;
         if (step.index + 1 != step.node->Size() || step.node->Child(step.index) != below->offset)
-            return false;
+            return 0;
     }
-    const std::size_t last = leaf->Size() - 1;
-    if (!Less(leaf->KeyData(last), key.size(), leaf->Recno(last), key.data(), key.size(), recno))
-        return false;
-    // The leaf must still fit; when it does not, the insert splits it.
-    leaf->Append(key.data(), recno);
-    const std::size_t stored = Count(*leaf, last + 1);
-    const std::uint32_t maxRec = std::max(leaf->maxRec, recno);
-    if (LayoutOf(maxRec, tree->keyLen, leaf->Size(), leaf->keyBytes + stored).size > kPage)
+    const std::size_t k = std::size_t(tree->keyLen);
+    std::size_t added = 0;
+    for (; added < count; ++added)
     {
-        leaf->Erase(last + 1);
-        return false;
+        const char* key = keyAt(added);
+        const std::uint32_t recno = recAt(added);
+        const std::size_t last = leaf->Size() - 1;
+        if (!Less(leaf->KeyData(last), k, leaf->Recno(last), key, k, recno))
+            break;
+        // The leaf must still fit; when it does not, an insert splits it.
+        leaf->Append(key, recno);
+        const std::size_t stored = Count(*leaf, last + 1);
+        const std::uint32_t maxRec = std::max(leaf->maxRec, recno);
+        if (LayoutOf(maxRec, tree->keyLen, leaf->Size(), leaf->keyBytes + stored).size > kPage)
+        {
+            leaf->Erase(last + 1);
+            break;
+        }
+        leaf->keyBytes += stored;
+        leaf->maxRec = maxRec;
     }
-    leaf->keyBytes += stored;
-    leaf->maxRec = maxRec;
+    if (added == 0)
+        return 0;
     ++edits;
     MarkDirty(leaf);
-    // Every level's last entry names the greatest entry below it: now this
-    // one. The interior nodes keep their sizes, so they still fit.
+    // Every level's last entry names the greatest entry below it: now the
+    // last one added. The interior nodes keep their sizes, so they still fit.
+    const std::size_t last = leaf->Size() - 1;
     for (const Step& step : hint.path)
     {
-        step.node->SetEntry(step.index, key.data(), recno);
+        step.node->SetEntry(step.index, leaf->KeyData(last), leaf->Recno(last));
         MarkDirty(step.node);
     }
-    hint.at = last + 1;
-    return true;
+    hint.at = last;
+    return added;
 }
 
 int INDEX4::Insert(TAG4* tree, std::string_view key, std::uint32_t recno, InsertHint* hint)
 {
-    if (hint && AppendAtEnd(tree, key, recno, *hint))
+    if (hint && key.size() == std::size_t(tree->keyLen) &&
+        AppendAtEnd(
+            tree, *hint, 1, [&](std::size_t) { return key.data(); }, [&](std::size_t) { return recno; }) == 1)
         return r4success;
     // The path down: the hint's own when it holds (kept there), else the
     // descent's.
@@ -425,6 +438,14 @@ Node* INDEX4::DescendNear(TAG4* tree, std::string_view key, std::uint32_t recno)
     return node;
 }
 
+bool INDEX4::PastEnd(TAG4* tree, const char* key, std::uint32_t recno)
+{
+    const std::size_t k = std::size_t(tree->keyLen);
+    const Node* root = Load(tree, tree->root);
+    return root && !root->Empty() &&
+           Less(root->KeyData(root->Size() - 1), k, root->Recno(root->Size() - 1), key, k, recno);
+}
+
 INDEX4::Step INDEX4::Lower(TAG4* tree, std::string_view key, std::uint32_t recno)
 {
     const Target target{key, recno};
@@ -631,14 +652,59 @@ bool INDEX4::AllUsable(std::string& why) const
     return true;
 }
 
+const char* INDEX4::LastHeld(std::size_t t) const
+{
+    if (t >= tags.size() || !tags[t]->unique || t >= pending.size() || pending[t].recnos.empty())
+        return nullptr;
+    return pending[t].keys.data() + pending[t].keys.size() - std::size_t(tags[t]->keyLen);
+}
+
+int INDEX4::HoldPastEnd(std::size_t t, TAG4* tag, std::string_view key, std::uint32_t recno)
+{
+    const std::size_t keyLen = std::size_t(tag->keyLen);
+    bool past = false;
+    if (key.size() == keyLen)
+    {
+        if (const char* last = LastHeld(t))
+            past = CompareBytes(key.data(), last, keyLen) > 0;
+        else if (const Node* root = Load(tag, tag->root))
+            past = root->Empty() || CompareBytes(key.data(), root->KeyData(root->Size() - 1), keyLen) > 0;
+    }
+    if (!past)
+        return MergePending(tag);
+    if (pending.size() < tags.size())
+        pending.resize(tags.size());
+    Pending& p = pending[t];
+    p.keys.insert(p.keys.end(), key.begin(), key.end());
+    p.recnos.push_back(recno);
+    ++pendingCount;
+    return kHeld;
+}
+
 int INDEX4::CheckAppend(DATA4*)
 {
     if (std::string why; !AllUsable(why))
         return Fail(data, e4index, why);
     Revalidate();
-    for (auto& tag : tags)
-        if (tag->unique && Accepts(tag.get()) && Contains(tag.get(), KeyNow(tag.get()), kNone))
+    for (std::size_t t = 0; t < tags.size(); ++t)
+    {
+        TAG4* tag = tags[t].get();
+        if (!tag->unique || !Accepts(tag))
+            continue;
+        const std::string& key = KeyNow(tag);
+        // A key past the last held key of a unique tag (held keys lie past
+        // every key of its tree) is in neither; any other is looked for in
+        // the tree, with the held keys put in first.
+        if (const char* last = LastHeld(t))
+        {
+            if (CompareBytes(key.data(), last, key.size()) > 0)
+                continue;
+            if (int rc = MergePending(tag); rc != r4success)
+                return rc;
+        }
+        if (Contains(tag, key, kNone))
             return Fail(data, r4unique, "tag " + tag->name + " refused a duplicate key");
+    }
     return r4success;
 }
 
@@ -740,9 +806,28 @@ int INDEX4::MergePending(TAG4* only, bool keepRoom)
         sorted.keys.swap(p.keys);
         sorted.recnos.swap(p.recnos);
         sorted.Sort();
+        TAG4* tag = tags[t].get();
         for (std::size_t i = 0; i < sorted.Size();)
-            if (int rc = InsertRun(tags[t].get(), sorted, i, &hint); rc != r4success)
+        {
+            // Keys past the end of the tree (of new rows, mostly) go on at
+            // the end of its last leaf while it fits, each other one by an
+            // insert (one that splits the last leaf), the rest as runs.
+            const std::size_t from = i;
+            i += AppendAtEnd(
+                tag, hint, sorted.Size() - from, [&](std::size_t j) { return sorted.KeyAt(from + j); },
+                [&](std::size_t j) { return sorted.RecnoAt(from + j); });
+            if (i == sorted.Size())
+                break;
+            if (PastEnd(tag, sorted.KeyAt(i), sorted.RecnoAt(i)))
+            {
+                const std::string_view key(sorted.KeyAt(i), keyLen);
+                if (int rc = Insert(tag, key, sorted.RecnoAt(i), &hint); rc != r4success)
+                    return rc;
+                ++i;
+            }
+            else if (int rc = InsertRun(tag, sorted, i, &hint); rc != r4success)
                 return rc;
+        }
         if (keepRoom)
         {
             p.keys.swap(sorted.keys);

@@ -166,6 +166,20 @@ TEST(AKeySort, ordersAsAStableSortOfTheKeyBytesDoes)
         }
         cases.push_back(c);
     }
+    for (int count : {500, 5000})
+    {
+        // Keys of ten bytes sharing their first four: the bytes after them,
+        // fewer than eight, order them to the last.
+        Case c{"keys sharing their start, the last bytes ordering them", 10, {}};
+        for (int i = 0; i < count; ++i)
+        {
+            std::string key = "KEY-";
+            for (int b = 0; b < 6; ++b)
+                key += "AB\xff"[random() % 3];
+            c.keys.push_back(key);
+        }
+        cases.push_back(c);
+    }
     {
         // more keys than are sorted by comparing them
         Case c{"many keys", 17, {}};
