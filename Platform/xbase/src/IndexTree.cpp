@@ -719,10 +719,21 @@ int INDEX4::Appended(DATA4*, long recNo)
             continue;
         if (!defer || tag->unique)
         {
+            // A unique tag's key past every key it has (a counter's) is
+            // held as the other tags' keys are.
+            const std::string& key = KeyNow(tag);
+            if (defer)
+            {
+                const int held = HoldPastEnd(t, tag, key, std::uint32_t(recNo));
+                if (held < 0)
+                    return held;
+                if (held == kHeld)
+                    continue;
+            }
             // A key of a counter lands where the one before did.
             if (mergeHints.size() < tags.size())
                 mergeHints.resize(tags.size());
-            if (int rc = Insert(tag, KeyNow(tag), std::uint32_t(recNo), &mergeHints[t]); rc != r4success)
+            if (int rc = Insert(tag, key, std::uint32_t(recNo), &mergeHints[t]); rc != r4success)
                 return rc;
             continue;
         }

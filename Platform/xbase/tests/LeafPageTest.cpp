@@ -447,3 +447,117 @@ TEST(ALookUpNearTheEndOfATree, answersAsTheEntriesSay)
     EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
     d4close(data);
 }
+
+namespace
+{
+
+const FIELD4INFO kCounterFields[] = {{"ID", 'N', 10, 0, 0}, {"CODE", 'C', 8, 0, 0}, {"GROUP", 'N', 4, 0, 0},
+                                     {nullptr, 0, 0, 0, 0}};
+const TAG4INFO kCounterTags[] = {{"ID_TAG", "ID", nullptr, r4unique, 0},
+                                 {"CODE_TAG", "CODE", ".NOT. DELETED()", r4unique, 0},
+                                 {"GROUP_TAG", "GROUP", nullptr, 0, 0},
+                                 {nullptr, nullptr, nullptr, 0, 0}};
+
+struct CounterRow
+{
+    long id;
+    std::string code;
+    bool seekAfter = false; // a seek through ID_TAG after the append
+};
+
+// Appends the rows one by one and answers each append's result (and each
+// seek's); inBracket holds the changes back, so that the unique tags' keys
+// past their ends are held.
+std::vector<int> AppendCounters(DATA4* data, const std::vector<CounterRow>& rows, bool inBracket)
+{
+    std::vector<int> answers;
+    if (inBracket)
+    {
+        EXPECT_EQ(d4lockAll(data), r4success);
+        EXPECT_EQ(d4optimizeWrite(data, 1), r4success);
+    }
+    for (const CounterRow& row : rows)
+    {
+        answers.push_back(d4appendStart(data));
+        d4blank(data);
+        f4assignDouble(d4field(data, "ID"), double(row.id));
+        f4assign(d4field(data, "CODE"), row.code.c_str());
+        f4assignDouble(d4field(data, "GROUP"), double(row.id % 5));
+        answers.push_back(d4append(data));
+        if (row.seekAfter)
+        {
+            answers.push_back(t4seekDouble(d4tag(data, "ID_TAG"), double(row.id)));
+            answers.push_back(int(d4recNo(data)));
+        }
+    }
+    if (inBracket)
+    {
+        EXPECT_EQ(d4optimizeWrite(data, 0), r4success);
+        EXPECT_EQ(d4unlock(data), r4success);
+    }
+    return answers;
+}
+
+} // namespace
+
+// Keys of unique tags past their ends are held in a bracket as other tags'
+// keys are: each append is refused or taken as without the bracket (a
+// duplicate of a held key, of a key in the tree, a new key below the held
+// ones, seeks between), and the tags end with the same entries.
+TEST(AUniqueTagsKeysPastItsEnd, areHeldAndCheckedAsKeysPutInOneByOne)
+{
+    xbtest::Engine engine;
+    const std::string dir = xbtest::ScratchDir();
+    std::filesystem::create_directories(dir);
+    std::vector<CounterRow> rows;
+    const auto code = [](long n) {
+        char text[16];
+        std::snprintf(text, sizeof text, "C%06ld", n);
+        return std::string(text);
+    };
+    for (long id = 1; id <= 3000; ++id)
+        rows.push_back({id, code(id), id % 700 == 0});
+    rows.push_back({2500, code(9000)});       // a duplicate ID among the held keys
+    rows.push_back({9000, code(2999)});       // a duplicate code among them
+    rows.push_back({3001, code(3001)});       // past them again
+    rows.push_back({-7, code(9001)});         // below every ID, new
+    rows.push_back({1500, code(9002)});       // a duplicate between
+    rows.push_back({3002, code(3002), true}); // past again, then a seek
+    rows.push_back({-9, code(9003)});         // below every ID, with none held
+    rows.push_back({2000, code(9004)});       // a duplicate between
+    rows.push_back({3003, code(3003)});
+    rows.push_back({3003, code(9005)});       // a duplicate of the last held key
+    rows.push_back({3004, code(5)});          // a duplicate code in the tree
+    for (long id = 3005; id <= 3400; ++id)
+        rows.push_back({id, code(id), id == 3100});
+    rows.push_back({-7, code(9500)});     // a duplicate of a key put in since
+    rows.push_back({3401, "C"});          // a code below every other
+    std::vector<std::vector<int>> answers;
+    std::vector<std::vector<std::pair<std::string, std::uint32_t>>> ids, codes;
+    for (bool inBracket : {true, false})
+    {
+        SCOPED_TRACE(inBracket ? "held back" : "one by one");
+        const std::string path = dir + (inBracket ? "/held" : "/single");
+        DATA4* data = d4create(&engine.code, path.c_str(), kCounterFields, kCounterTags);
+        ASSERT_NE(data, nullptr) << error4text(&engine.code);
+        // A first part through the same way, so the held keys go past a tree.
+        const std::vector<CounterRow> first(rows.begin(), rows.begin() + 1000), rest(rows.begin() + 1000, rows.end());
+        answers.push_back(AppendCounters(data, first, inBracket));
+        std::vector<int> more = AppendCounters(data, rest, inBracket);
+        answers.back().insert(answers.back().end(), more.begin(), more.end());
+        ids.push_back(TagEntries(data, "ID_TAG"));
+        codes.push_back(TagEntries(data, "CODE_TAG"));
+        EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
+        d4close(data);
+        DATA4* again = d4open(&engine.code, path.c_str());
+        ASSERT_NE(again, nullptr) << error4text(&engine.code);
+        EXPECT_TRUE(TagEntries(again, "ID_TAG") == ids.back());
+        EXPECT_EQ(d4check(again), r4success) << error4text(&engine.code);
+        d4close(again);
+    }
+    EXPECT_TRUE(answers[0] == answers[1]);
+    EXPECT_EQ(std::count(answers[1].begin(), answers[1].end(), r4unique), 7);
+    EXPECT_TRUE(ids[0] == ids[1]);
+    EXPECT_TRUE(codes[0] == codes[1]);
+    EXPECT_EQ(ids[0].size(), std::size_t(3000 + 5 + 396 + 1));
+}
