@@ -186,12 +186,7 @@ TEST_F(ADecodeIntoHostMemory, givesADamagedPageTheLinesAndResultOfThePackedDib)
     };
     for (const Case& c : cases)
     {
-        const std::string jpg = pics + "/whole.jpg";
-        ASSERT_EQ(Shell(std::string("cjpeg ") + c.options + " -outfile '" + jpg + "' '" + Source(95, 80) + "'"), 0);
-        std::vector<uint8_t> bytes = ReadAll(jpg);
-        bytes.resize(bytes.size() * c.keepPercent / 100);
-        const std::string cut = pics + "/cut.jpg";
-        WriteAll(cut, bytes);
+        const std::string cut = CutJpeg(c.options, 95, 80, c.keepPercent);
         TestTarget target;
         target.topDown = false;
         const Both b = DecodeBoth(cut, target);

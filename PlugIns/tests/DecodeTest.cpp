@@ -392,13 +392,8 @@ TEST_F(AStandardDecoder, givesTheDamagedResultWithThePictureOfACutJpeg)
     };
     for (const Case& c : cases)
     {
-        const std::string jpg = pics + "/whole.jpg";
-        ASSERT_EQ(Shell(std::string("cjpeg ") + c.options + " -outfile '" + jpg + "' '" + Source(96, 80) + "'"), 0);
-        std::vector<uint8_t> bytes = ReadAll(jpg);
-        bytes.resize(bytes.size() * c.keepPercent / 100);
-        const std::string cut = pics + "/cut.jpg";
+        const std::string cut = CutJpeg(c.options, 96, 80, c.keepPercent);
         const std::string ref = pics + "/cut.ppm";
-        WriteAll(cut, bytes);
         // djpeg warns (exit status 2) and still writes the picture.
         int status = 0;
         Output("djpeg -pnm -outfile '" + ref + "' '" + cut + "'", &status);

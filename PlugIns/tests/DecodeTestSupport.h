@@ -337,6 +337,19 @@ protected:
         return out;
     }
 
+    // A JPEG made with cjpeg's options from a noisy picture of that size,
+    // cut to keepPercent of its bytes: its file.
+    std::string CutJpeg(const std::string& options, int width, int height, size_t keepPercent)
+    {
+        const std::string jpg = pics + "/whole.jpg";
+        EXPECT_EQ(Shell("cjpeg " + options + " -outfile '" + jpg + "' '" + Source(width, height) + "'"), 0);
+        std::vector<uint8_t> bytes = ReadAll(jpg);
+        bytes.resize(bytes.size() * keepPercent / 100);
+        const std::string cut = pics + "/cut.jpg";
+        WriteAll(cut, bytes);
+        return cut;
+    }
+
     struct Decoded
     {
         int32_t openResult = -1;
