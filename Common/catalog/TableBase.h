@@ -158,12 +158,13 @@ private:
 
 // Answers a table gave (an ID found live, a word's ID, an item's text),
 // kept while its change stamp holds. Begin before the look-up stamps it
-// when it is no longer current (dropping the answers); Keep keeps the
-// answer only when nothing changed since. A table of another program's
+// afresh when it is no longer current (dropping the answers); Keep keeps
+// the answer only when nothing changed since. A table of another program's
 // index keeps none; another opening of the table (its generation, see
 // CDBTableBase::Generation) starts again. At most kMost answers are kept
-// (then they start again).
-template <class Key, class Value>
+// (then they start again). Side is a value kept beside the answers, under
+// the same stamp (reset with them).
+template <class Key, class Value, class Extra = char>
 class CDBStampedMemo
 {
 public:
@@ -172,55 +173,73 @@ public:
     // the memo stamped afresh when the table changed).
     const Value* Find(DATA4* data, unsigned generation, const Key& key)
     {
-        if (!Begin(data, generation))
-            return nullptr;
-        const auto it = answers.find(key);
-        return it == answers.end() ? nullptr : &it->second;
+        return Begin(data, generation) ? Kept(key) : nullptr;
     }
-    // True when the memo is current for data (stamped afresh first if not).
+    // Whether the memo is current for data, stamped afresh (its answers
+    // dropped) first when it was not; false only for an untracked table.
     bool Begin(DATA4* data, unsigned generation)
     {
         if (Current(data, generation))
             return true;
         answers.clear();
+        side = Extra{};
         of = nullptr;
-        if (data && CDBRowCacheStamp::Tracked(data))
-        {
-            of = data;
-            ofGeneration = generation;
-            stamp.Stamp(data);
-        }
-        return false;
+        if (!data || !CDBRowCacheStamp::Tracked(data))
+            return false;
+        of = data;
+        ofGeneration = generation;
+        stamp.Stamp(data);
+        return true;
     }
     bool Current(DATA4* data, unsigned generation) const
     {
         return data && of == data && ofGeneration == generation && stamp.IsCurrent(data);
     }
+    // The answer kept for the key, right after Begin answered true.
+    const Value* Kept(const Key& key) const
+    {
+        const auto it = answers.find(key);
+        return it == answers.end() ? nullptr : &it->second;
+    }
+    // Right after Begin answered true.
+    Extra& Side() { return side; }
     void Keep(DATA4* data, unsigned generation, const Key& key, const Value& value)
     {
-        if (!Current(data, generation))
-            return;
-        if (answers.size() >= kMost)
-            answers.clear();
-        answers.insert_or_assign(key, value);
+        if (Current(data, generation))
+            Put(key, value);
     }
     // After this opening's own append, made while nobody else could change
-    // the table and the memo was current just before it (Current): what
-    // the memo holds is still true, under the new stamp.
+    // the table and the memo was current just before it: what the memo
+    // holds is still true, under the new stamp (with the answer given).
     void Appended(DATA4* data, unsigned generation)
     {
         if (data && of == data && ofGeneration == generation)
             stamp.Stamp(data);
     }
+    void AppendedKeep(DATA4* data, unsigned generation, const Key& key, const Value& value)
+    {
+        if (!data || of != data || ofGeneration != generation)
+            return;
+        stamp.Stamp(data);
+        Put(key, value);
+    }
     void Clear()
     {
         answers.clear();
+        side = Extra{};
         of = nullptr;
         stamp.MarkStale();
     }
 
 private:
+    void Put(const Key& key, const Value& value)
+    {
+        if (answers.size() >= kMost)
+            answers.clear();
+        answers.insert_or_assign(key, value);
+    }
     std::unordered_map<Key, Value> answers;
+    Extra side{};
     DATA4* of = nullptr;
     unsigned ofGeneration = 0;
     CDBRowCacheStamp stamp;
@@ -507,11 +526,10 @@ protected:
     int Adopt(DATA4* table);
 
     std::map<INT64, INT64> idMap;
-    // IDs RecordExists found live.
-    CDBStampedMemo<INT64, bool> knownLive;
-    // The IDs of the rows this opening appended one after the other while
-    // nobody else could change the table (from, to).
-    CDBStampedMemo<int, std::pair<INT64, INT64>> appendedLive;
+    // IDs RecordExists found live; beside them, the IDs of the rows this
+    // opening appended one after the other while nobody else could change
+    // the table (from, to; none while from > to).
+    CDBStampedMemo<INT64, bool, std::pair<INT64, INT64>> knownLive;
     // Before an append: whether what RecordExists keeps stays true past it
     // (nobody else can change the table). After it, AppendedLive tells the
     // new row's ID.

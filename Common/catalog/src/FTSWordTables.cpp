@@ -156,10 +156,7 @@ int CDBFTSSearchWordTable::AddRecord(CDBFTSSearchWordRec& record)
     SetStringA("FTSWORD", key);
     const int status = CommitAppend("FTSWORD_ID", &record.FTSWORD_ID, &record.TS);
     if (status == DB_OK && keep)
-    {
-        knownWords.Appended(data, Generation());
-        knownWords.Keep(data, Generation(), key, record.FTSWORD_ID);
-    }
+        knownWords.AppendedKeep(data, Generation(), key, record.FTSWORD_ID);
     return status;
 }
 
@@ -273,10 +270,7 @@ int CDBJoinAssetFTSSearchWordTable::AppendJoin(CDBJoinAssetFTSSearchWordRec& rec
     SetInt64Of(f[2], record.FLD_SET_ID);
     const int status = CommitAppend(f[3], &record.JAFTS_ID, &record.TS);
     if (status == DB_OK && below)
-    {
-        joinedBelow.Appended(data, Generation());
-        joinedBelow.Keep(data, Generation(), 0, std::max(bound, record.ASSET_ID));
-    }
+        joinedBelow.AppendedKeep(data, Generation(), 0, std::max(bound, record.ASSET_ID));
     return status;
 }
 

@@ -107,10 +107,7 @@ int CDBJoinCategoryAssetTable::AddRecord(CDBJoinCategoryAssetRec& record, int no
     std::string bound = below ? *below : std::string();
     const int status = CommitAppend(f[3], &record.ID, &record.TS);
     if (status == DB_OK && below)
-    {
-        pairsBelow.Appended(data, Generation());
-        pairsBelow.Keep(data, Generation(), 0, std::max(bound, key));
-    }
+        pairsBelow.AppendedKeep(data, Generation(), 0, std::max(bound, key));
     if (status == DB_OK && notify)
         manager->NotifyChange(NOTIFY_CATEGORY_ASSIGNMENTS, 1);
     return status;

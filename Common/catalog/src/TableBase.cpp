@@ -185,7 +185,6 @@ int CDBTableBase::ReleaseData()
     data = nullptr;
     ++generation;
     knownLive.Clear();
-    appendedLive.Clear();
     if (!table)
         return r4success;
     if (!workSchema.empty() && !optimized && core && core->GetCode4() == d4code(table))
@@ -1027,10 +1026,12 @@ int CDBTableBase::RecordExists(INT64 id)
 {
     // An ID found live stays so while the table's stamp holds (no row
     // written or deleted by anyone, none added).
-    if (const auto* run = appendedLive.Find(data, generation, 0); run && id >= run->first && id <= run->second)
-        return DB_OK;
-    if (knownLive.Find(data, generation, id))
-        return DB_OK;
+    if (knownLive.Begin(data, generation))
+    {
+        const auto& run = knownLive.Side();
+        if ((id >= run.first && id <= run.second && run.first > 0) || knownLive.Kept(id))
+            return DB_OK;
+    }
     int found = 0;
     const int status = LookKey(kLiveKeyTag, std::to_string(id), found);
     if (status == DB_OK && found)
@@ -1038,22 +1039,13 @@ int CDBTableBase::RecordExists(INT64 id)
     return status != DB_OK ? status : (found ? DB_OK : DB_REFERENCE_MISSING);
 }
 
-bool CDBTableBase::LiveIDsHold()
-{
-    if (!HeldWhole())
-        return false;
-    knownLive.Begin(data, generation);
-    appendedLive.Begin(data, generation);
-    return knownLive.Current(data, generation) && appendedLive.Current(data, generation);
-}
+bool CDBTableBase::LiveIDsHold() { return HeldWhole() && knownLive.Begin(data, generation); }
 
 void CDBTableBase::AppendedLive(INT64 id)
 {
     knownLive.Appended(data, generation);
-    appendedLive.Appended(data, generation);
-    const auto* run = appendedLive.Find(data, generation, 0);
-    appendedLive.Keep(data, generation, 0,
-                      run && run->second + 1 == id ? std::make_pair(run->first, id) : std::make_pair(id, id));
+    auto& run = knownLive.Side();
+    run = run.first > 0 && run.second + 1 == id ? std::make_pair(run.first, id) : std::make_pair(id, id);
 }
 
 int CDBTableBase::LookKey(const char* tagName, const std::string& key, int& found)

@@ -699,6 +699,10 @@ struct EXPR4
     // written): a number column of the table, and .NOT. DELETED().
     const FieldRef* numberColumn = nullptr;
     DATA4* liveRows = nullptr;
+    // The shapes of most text keys (KeyTextInto): a join of zero-padded
+    // number columns, and a text column of the table.
+    const ZeroPaddedJoin* zeroPaddedJoin = nullptr;
+    const FieldRef* textColumn = nullptr;
 };
 
 namespace
@@ -707,6 +711,9 @@ void NoteShape(EXPR4& expr)
 {
     if (auto* ref = dynamic_cast<const FieldRef*>(expr.root.get()); ref && !ref->other && ref->type == 'N')
         expr.numberColumn = ref;
+    if (auto* ref = dynamic_cast<const FieldRef*>(expr.root.get()); ref && !ref->other && ref->type == 'C' && ref->field)
+        expr.textColumn = ref;
+    expr.zeroPaddedJoin = dynamic_cast<const ZeroPaddedJoin*>(expr.root.get());
     if (auto* no = dynamic_cast<const Not*>(expr.root.get()))
         if (auto* deleted = dynamic_cast<const DeletedFn*>(no->operand.get()))
             expr.liveRows = deleted->data;
@@ -835,7 +842,7 @@ void KeyTextInto(EXPR4* expr, char* out, std::size_t length, std::string& scratc
         std::memset(out + n, ' ', length - n);
     };
     const Node* root = expr && expr->root ? expr->root.get() : nullptr;
-    if (const auto* join = dynamic_cast<const ZeroPaddedJoin*>(root); join && std::size_t(join->len) <= length)
+    if (const ZeroPaddedJoin* join = root ? expr->zeroPaddedJoin : nullptr; join && std::size_t(join->len) <= length)
     {
         const bool numbers = std::all_of(join->pieces.begin(), join->pieces.end(), [](const ZeroPaddedJoin::Piece& p) {
             return IsNumberColumn(f4type(p.field));
@@ -852,8 +859,7 @@ void KeyTextInto(EXPR4* expr, char* out, std::size_t length, std::string& scratc
             return;
         }
     }
-    if (const auto* ref = dynamic_cast<const FieldRef*>(root); ref && !ref->other && ref->type == 'C' && ref->field &&
-                                                                ref->field->type == 'C')
+    if (const FieldRef* ref = root ? expr->textColumn : nullptr; ref && ref->field->type == 'C')
     {
         place(f4ptr(ref->field), std::size_t(f4len(ref->field)));
         return;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -484,7 +485,29 @@ const Node* ZeroPadded(const Node& node, int& width)
     return call->args[0].get();
 }
 
-void ZeroPaddedTo(double value, int width, char* out) { StrZeroTo(value, width, 0, out); }
+void ZeroPaddedTo(double value, int width, char* out)
+{
+    // Whole values from 0 up (the IDs): their digits from the right, zeros
+    // before them, as StrZeroTo writes them; a value wider than the room
+    // goes there too (its stars).
+    if (value >= 0 && value < 1e15 && width > 0)
+        if (const auto whole = static_cast<std::uint64_t>(value); double(whole) == value)
+        {
+            char* p = out + width;
+            std::uint64_t rest = whole;
+            do
+            {
+                *--p = char('0' + rest % 10);
+                rest /= 10;
+            } while (rest && p > out);
+            if (rest == 0)
+            {
+                std::memset(out, '0', std::size_t(p - out));
+                return;
+            }
+        }
+    StrZeroTo(value, width, 0, out);
+}
 
 NodePtr MakeCall(DATA4* data, const std::string& name, std::vector<NodePtr>& args, std::size_t at)
 {

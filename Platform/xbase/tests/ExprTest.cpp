@@ -613,3 +613,48 @@ TEST_F(Expressions, writeKeysInPlaceAsTheirTextReads)
         expr4free(expr);
     }
 }
+
+// A join of zero-padded number columns writes each value as STRZERO of the
+// value alone writes it, for every number of digits up to the room and past
+// it, signs, fractions and values too large for the digit writer.
+TEST(ZeroPaddedKeys, writeEachValueAsStrzeroAloneDoes)
+{
+    Engine engine;
+    const FIELD4INFO fields[] = {{"A", 'B', 8, 0, 0}, {"B", 'B', 8, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    DATA4* data = d4create(&engine.code, (ScratchDir() + "/Pads").c_str(), fields, nullptr);
+    ASSERT_NE(data, nullptr) << error4text(&engine.code);
+    std::vector<double> values = {0.0, -0.0, 1, 9, 10, 11, 99, 100, 101, 2.5, 3.5, -1, -7, -12, 0.4, -0.4,
+                                  1e15 - 1, 1e15, 1e15 + 2, 1e17, 4503599627370497.0, 123456789012345678.0};
+    for (double p = 1; p < 1e16; p *= 10)
+        for (double v : {p - 1, p, p + 1})
+            values.push_back(v);
+    for (int width : {1, 2, 3, 5, 10, 17, 20})
+    {
+        const std::string join = Format("STRZERO(A, %d) + STRZERO(B, %d)", width, width);
+        EXPR4* joined = expr4parse(data, join.c_str());
+        EXPR4* a = expr4parse(data, Format("STRZERO(A, %d)", width).c_str());
+        EXPR4* b = expr4parse(data, Format("STRZERO(B, %d)", width).c_str());
+        ASSERT_NE(joined, nullptr);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        for (double v : values)
+        {
+            d4appendStart(data);
+            d4blank(data);
+            f4assignDouble(d4field(data, "A"), v);
+            f4assignDouble(d4field(data, "B"), v + 1);
+            std::string key(std::size_t(2 * width), '#'), scratch, first, second;
+            xbase::KeyTextInto(joined, key.data(), key.size(), scratch);
+            ASSERT_EQ(expr4vary(a, first), r4success);
+            ASSERT_EQ(expr4vary(b, second), r4success);
+            EXPECT_EQ(key, first + second) << "width " << width << " value " << Format("%.17g", v);
+            std::string text;
+            ASSERT_EQ(expr4vary(joined, text), r4success);
+            EXPECT_EQ(text, first + second) << "width " << width << " value " << Format("%.17g", v);
+        }
+        expr4free(joined);
+        expr4free(a);
+        expr4free(b);
+    }
+    d4close(data);
+}
