@@ -111,6 +111,18 @@ void SortedKeys::Sort()
     std::size_t n = recnos.size();
     const char* base = keys.data();
     const std::size_t len = std::size_t(keyLen);
+    // Keys that came in order (a counter's, rows appended one after another)
+    // need no sort: told by comparing each with the one before.
+    bool inOrder = true;
+    for (std::size_t i = 1; i < n && inOrder; ++i)
+        inOrder = CompareBytes(base + (i - 1) * len, base + i * len, len) <= 0;
+    if (inOrder)
+    {
+        order.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            order[i] = std::uint32_t(i);
+        return;
+    }
     // The bytes every key starts with order nothing (the zeros that pad the
     // numbers of joined keys): the number each key is first compared by
     // starts after them.
@@ -133,15 +145,6 @@ void SortedKeys::Sort()
                 return c < 0;
         return a.index < b.index;
     };
-    // Keys that came in order (a counter's, rows appended one after another)
-    // need no sort.
-    if (std::is_sorted(items.begin(), items.end(), less))
-    {
-        order.resize(n);
-        for (std::size_t i = 0; i < n; ++i)
-            order[i] = std::uint32_t(i);
-        return;
-    }
     if (n < kRadixLeast)
         std::sort(items.begin(), items.end(), less);
     else

@@ -80,6 +80,13 @@ TEST(AKeySort, ordersAsAStableSortOfTheKeyBytesDoes)
         cases.push_back(c);
     }
     {
+        Case c{"joined numbers in row order but the last", 51, {}};
+        for (long i = 1; i <= 3000; ++i)
+            c.keys.push_back(Joined(i + 1, 1, 1));
+        c.keys.push_back(Joined(1, 1, 1));
+        cases.push_back(c);
+    }
+    {
         Case c{"joined numbers falling", 51, {}};
         for (long i = 3000; i >= 1; --i)
             c.keys.push_back(Joined(i, 1, 1));
