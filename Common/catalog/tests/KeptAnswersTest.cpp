@@ -29,25 +29,34 @@ bool LiveInTag(CDBTableBase* table, INT64 id)
     EXPECT_EQ(table->LookKey("ID_ND_TAG", std::to_string(id), found), DB_OK);
     return found == 1;
 }
-} // namespace
 
-class KeptAnswers : public OpenCatalogTest
+// A catalog fixture with a second connection to the same catalog.
+template <class Base>
+class WithSecondConnection : public Base
 {
 protected:
     void SetUp() override
     {
-        OpenCatalogTest::SetUp();
-        if (HasFatalFailure())
+        Base::SetUp();
+        if (this->HasFatalFailure())
             return;
-        second = Connect("cat");
+        second = this->Connect("cat");
         ASSERT_NE(second, nullptr);
         theirs = second->GetTableManager();
     }
     void TearDown() override
     {
         second.reset();
-        OpenCatalogTest::TearDown();
+        Base::TearDown();
     }
+    std::unique_ptr<CDBConnectionCore> second;
+    CDBTableManager* theirs = nullptr;
+};
+} // namespace
+
+class KeptAnswers : public WithSecondConnection<OpenCatalogTest>
+{
+protected:
     INT64 AddItem(CDBTableManager* m, const char* value)
     {
         CDBLookupListItemRec item;
@@ -109,9 +118,6 @@ protected:
         record.VALUE = Widen(value);
         return m->GetLookupListItemTable()->EditRecord(record);
     }
-
-    std::unique_ptr<CDBConnectionCore> second;
-    CDBTableManager* theirs = nullptr;
 };
 
 TEST_F(KeptAnswers, anIDFoundLiveIsMissingOnceEitherConnectionDeletesItsRow)
@@ -308,23 +314,9 @@ TEST_F(KeptAnswers, aNewAssetsJoinsAreMadeOnceWhereverTheJoinsBeforeThemLie)
     ASSERT_EQ(core->EndOptimization(), DB_OK);
 }
 
-class KeptAssetAnswers : public PhotosCatalogTest
+class KeptAssetAnswers : public WithSecondConnection<PhotosCatalogTest>
 {
 protected:
-    void SetUp() override
-    {
-        PhotosCatalogTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        second = Connect("cat");
-        ASSERT_NE(second, nullptr);
-        theirs = second->GetTableManager();
-    }
-    void TearDown() override
-    {
-        second.reset();
-        PhotosCatalogTest::TearDown();
-    }
     INT64 AddCategory(const char* name)
     {
         CDBCategoryInterface* categories = core->GetCategoryInterface();
@@ -366,8 +358,6 @@ protected:
         }
     }
     INT64 top = 0, rootID = 0;
-    std::unique_ptr<CDBConnectionCore> second;
-    CDBTableManager* theirs = nullptr;
 };
 
 // Assets this connection adds one after the other inside a bracket exist
