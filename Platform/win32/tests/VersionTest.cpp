@@ -186,14 +186,18 @@ TEST(TheUsersLanguage, followsTheEnvironmentAndTheThreadLocaleIsKeptPerThread)
     ::setenv("LC_ALL", "de_DE.UTF-8", 1);
     EXPECT_EQ(GetUserDefaultLangID(), 0x0407);
     EXPECT_EQ(PRIMARYLANGID(GetUserDefaultLangID()), LANG_GERMAN);
-    EXPECT_EQ(GetThreadLocale(), 0x0407u);
-    SetThreadLocale(0x0409);
-    EXPECT_EQ(GetThreadLocale(), 0x0409u);
-    LCID other = 0;
-    std::thread([&] { other = GetThreadLocale(); }).join();
-    EXPECT_EQ(other, 0x0407u);
-    SetThreadLocale(0);
-    EXPECT_EQ(GetThreadLocale(), 0u); // a language that is not a number ends up here
+    // On a thread of its own, whose locale nothing has set yet: the test's
+    // thread keeps what earlier tests of the program set on it.
+    std::thread([] {
+        EXPECT_EQ(GetThreadLocale(), 0x0407u);
+        SetThreadLocale(0x0409);
+        EXPECT_EQ(GetThreadLocale(), 0x0409u);
+        LCID other = 0;
+        std::thread([&] { other = GetThreadLocale(); }).join();
+        EXPECT_EQ(other, 0x0407u);
+        SetThreadLocale(0);
+        EXPECT_EQ(GetThreadLocale(), 0u); // a language that is not a number ends up here
+    }).join();
     if (old)
         ::setenv("LC_ALL", saved.c_str(), 1);
     else
