@@ -664,8 +664,32 @@ struct INDEX4 : Index4Hooks
     bool DecodeInterior(const unsigned char* page, Node& node);
     // The bytes a key takes stored in a leaf after the key before it.
     static int Stored(const char* prev, const char* key, int keyLen, char fill);
-    // Counts entry i of a leaf against the one before; answers its stored bytes.
-    static std::size_t Count(Node& node, std::size_t i);
+    // Counts entry i of a leaf against the one before; answers its stored
+    // bytes. A key of eight bytes (a number tag's) is counted in one word:
+    // its trailing fill bytes are the highest bytes of its XOR with fill
+    // bytes, and its shared ones the lowest equal bytes of its XOR with the
+    // key before (little-endian), up to the bytes before the trailing ones.
+    static std::size_t Count(Node& node, std::size_t i)
+    {
+        if (node.keyLen != 8)
+            return CountKey(node, i);
+        std::uint64_t key, prev = 0;
+        std::memcpy(&key, node.KeyData(i), 8);
+        key = le64toh(key);
+        const std::uint64_t notFill = key ^ (0x0101010101010101ull * static_cast<unsigned char>(node.tree->fill));
+        const int trail = notFill == 0 ? 8 : __builtin_clzll(notFill) / 8;
+        int dup = 0;
+        if (i > 0)
+        {
+            std::memcpy(&prev, node.KeyData(i - 1), 8);
+            const std::uint64_t differ = le64toh(prev) ^ key;
+            dup = differ == 0 ? 8 - trail : std::min(__builtin_ctzll(differ) / 8, 8 - trail);
+        }
+        node.SetCounts(i, dup, trail);
+        return std::size_t(8 - dup - trail);
+    }
+    // The same for keys of any length.
+    static std::size_t CountKey(Node& node, std::size_t i);
     static void Measure(Node& node);
     // The same, when the counts of the entries before from still hold.
     static void MeasureFrom(Node& node, std::size_t from);

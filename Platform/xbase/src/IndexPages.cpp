@@ -444,7 +444,7 @@ int INDEX4::Stored(const char* prev, const char* key, int keyLen, char fill)
     return keyLen - dup - trail;
 }
 
-std::size_t INDEX4::Count(Node& node, std::size_t i)
+std::size_t INDEX4::CountKey(Node& node, std::size_t i)
 {
     TAG4* tree = node.tree;
     int dup = 0, trail = 0;
