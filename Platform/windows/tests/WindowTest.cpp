@@ -174,6 +174,7 @@ LRESULT SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 TEST_F(AWindow, isSubclassedThroughItsWindowProcedure)
 {
+    subclassCalls = 0; // the count is the program's: a test before this one may have added to it
     HWND w = Make(WS_POPUP, 0, 0, 10, 10);
     previousProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
     EXPECT_EQ(previousProc, RecordingProc);
