@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "CompoundIndex.h"
+#include "TreeSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ namespace
 
 using xbase::Entry;
 using xbase::Node;
+using xbtest::TagEntries;
 
 // The node holds exactly the model's entries, in order.
 void ExpectSame(const Node& node, const std::vector<Entry>& model, int keyLen, const std::string& where)
@@ -300,17 +302,6 @@ TEST(TheLeavesOfATagChangedByInserts, keepTheSizesAndCountsAFreshMeasureGives)
 
 namespace
 {
-
-// Every entry of a tag in order: its key and row number.
-std::vector<std::pair<std::string, std::uint32_t>> TagEntries(DATA4* data, const char* name)
-{
-    INDEX4* index = xbase::IndexOf(data);
-    TAG4* tag = d4tag(data, name);
-    std::vector<std::pair<std::string, std::uint32_t>> out;
-    for (auto at = index->First(tag); at.node; at = index->Next(tag, at))
-        out.emplace_back(std::string(at.node->Key(at.index)), at.node->Recno(at.index));
-    return out;
-}
 
 // Appends the rows of a seed: names from RowName, and sizes drawn from a
 // few values, so that long runs of equal keys are told apart by row number.

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "CompoundIndex.h"
+#include "TreeSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ namespace
 
 using xbase::kPage;
 using xbase::Node;
+using xbtest::TagEntries;
 
 // The trailing fill bytes of a key and the bytes it shares with the key
 // before it (counted after the trailing ones), one byte at a time.
@@ -225,17 +227,6 @@ std::string JoinKey(long id, long word)
     char text[40];
     std::snprintf(text, sizeof text, "%017ld%017ld", id, word);
     return text;
-}
-
-// Every entry of a tag in order: its key and row number.
-std::vector<std::pair<std::string, std::uint32_t>> TagEntries(DATA4* data, const char* name)
-{
-    INDEX4* index = xbase::IndexOf(data);
-    TAG4* tag = d4tag(data, name);
-    std::vector<std::pair<std::string, std::uint32_t>> out;
-    for (auto at = index->First(tag); at.node; at = index->Next(tag, at))
-        out.emplace_back(std::string(at.node->Key(at.index)), at.node->Recno(at.index));
-    return out;
 }
 
 // Walks a tree from a node down: each interior entry is its child's
