@@ -85,8 +85,8 @@ struct CDIBRefBlock
 // ---- CDIBPtr ----------------------------------------------------------------------
 
 // Reference-counted handle to a CDIB, one pointer wide, passed by value.
-// Every count change runs under the DIB factory's lock (see DIBFactory.h);
-// reading operations take no lock. The last release destroys the picture.
+// Counts change under the DIB factory's lock (DIBFactory.h) when they reach or leave 1 or 0, else atomically
+// without it (DIB.cpp); reading operations take no lock. The last release destroys the picture.
 class CDIBPtr
 {
 public:

@@ -123,10 +123,35 @@ LONG AtomicAdd(LONG& count, LONG delta)
 {
     return delta > 0 ? InterlockedIncrement(&count) : InterlockedDecrement(&count);
 }
+
+// Changes a count by delta without the handle lock while it stays at least
+// `least` before the change; answers false (nothing changed) otherwise. Only
+// a fall to 1 (the pool may be the last holder) or to 0 needs the lock, and
+// only a count of 1 can be the pool's alone: counts of 2 or more that do not
+// come near 1 are changed lock-free, and every change to or from 1 and 0
+// still runs under the lock.
+bool AdjustAtLeast(LONG& count, LONG delta, LONG least)
+{
+    LONG seen = InterlockedCompareExchange(&count, 0, 0);
+    while (seen >= least)
+    {
+        const LONG was = InterlockedCompareExchange(&count, seen + delta, seen);
+        if (was == seen)
+            return true;
+        seen = was;
+    }
+    return false;
+}
 } // namespace
 
 CDIBPtr::CDIBPtr(const CDIBPtr& other)
 {
+    // A new handle to a picture someone else also holds: no lock.
+    if (other.block_ && AdjustAtLeast(other.block_->count, 1, 2))
+    {
+        block_ = other.block_;
+        return;
+    }
     *this = other;
 }
 
@@ -146,6 +171,14 @@ CDIBPtr& CDIBPtr::operator=(const CDIBPtr& other)
     // The same block (both empty, say) changes no count.
     if (block_ == other.block_)
         return *this;
+    // A picture someone else also holds is counted without the lock, before
+    // the old one goes (which takes the lock only when it must).
+    if (CDIBRefBlock* incoming = other.block_; incoming && AdjustAtLeast(incoming->count, 1, 2))
+    {
+        Release();
+        block_ = incoming;
+        return *this;
+    }
     CDIBHandleScope scope;
     if (block_ != other.block_)
     {
@@ -204,9 +237,15 @@ void CDIBPtr::AddRef()
 
 void CDIBPtr::Release()
 {
-    // An empty handle counts nothing: no lock to take.
+    // An empty handle counts nothing, and a count that stays at 2 or more
+    // destroys nothing: no lock to take.
     if (!block_)
         return;
+    if (AdjustAtLeast(block_->count, -1, 3))
+    {
+        block_ = nullptr;
+        return;
+    }
     CDIBHandleScope scope;
     ReleaseLocked();
 }

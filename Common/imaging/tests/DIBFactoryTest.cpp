@@ -312,6 +312,88 @@ TEST_F(ADIBFactory, countsHandleCopiesFromEightThreadsExactly)
     EXPECT_EQ(factory->GetPoolPictureCount(buffer), 0);
 }
 
+// Copies and releases between counts of 2 and more take no lock; a fall to
+// 1 still lets the pool drop its reference, as the locked path does.
+TEST_F(ADIBFactory, dropsAPooledPictureAtItsLastOutsideHandleAfterUnlockedCopies)
+{
+    CDIBPtr first = factory->GetDIB(16, 16, 24, 0, nullptr, nullptr, FALSE);
+    ASSERT_FALSE(first.IsNull());
+    BYTE* buffer = first->GetBits();
+    ASSERT_EQ(factory->GetPoolPictureCount(buffer), 1);
+    const LONG pooled = first.GetRefCount(); // the pool's reference and this one
+    CDIBPtr a(first);
+    CDIBPtr b;
+    b = a;
+    EXPECT_EQ(first.GetRefCount(), pooled + 2);
+    a.Release();
+    EXPECT_TRUE(a.IsNull());
+    b.Release();
+    EXPECT_EQ(first.GetRefCount(), pooled);
+    EXPECT_EQ(factory->GetPoolPictureCount(buffer), 1);
+    CDIBPtr last(first);
+    first.Release(); // from 3 to 2: no lock, nothing dropped
+    EXPECT_EQ(last.GetRefCount(), pooled);
+    EXPECT_EQ(factory->GetPoolPictureCount(buffer), 1);
+    EXPECT_TRUE(factory->GetDIB(16, 16, 24, 0, nullptr, buffer, FALSE) == last);
+    last.Release(); // to 1: the pool lets the picture go
+    EXPECT_EQ(factory->GetPoolPictureCount(buffer), 0);
+
+    // A picture outside the pool (count 1) is copied under the lock, and its
+    // last handle destroys it, giving back its parent's reference.
+    CDIBPtr parent = factory->GetDIB(8, 8, 24, 0, nullptr, nullptr, FALSE);
+    const LONG parentCount = parent.GetRefCount();
+    CDIBPtr child(new CDIB(8, 4, 24, 0, nullptr, FALSE, parent, 0));
+    EXPECT_EQ(parent.GetRefCount(), parentCount + 1);
+    CDIBPtr childCopy(child);
+    CDIBPtr thirdCopy;
+    thirdCopy = childCopy;
+    EXPECT_EQ(child.GetRefCount(), 3);
+    child.Release();
+    childCopy.Release();
+    EXPECT_EQ(thirdCopy.GetRefCount(), 1);
+    EXPECT_EQ(parent.GetRefCount(), parentCount + 1);
+    thirdCopy.Release();
+    EXPECT_EQ(parent.GetRefCount(), parentCount);
+}
+
+// Eight threads copy and release pooled pictures while their maker lets its
+// handles go: whichever handle is last, the pool drops each picture once.
+TEST_F(ADIBFactory, dropsEveryPooledPictureOnceWhicheverThreadReleasesLast)
+{
+    constexpr int kPictures = 8;
+    for (int round = 0; round < 40; ++round)
+    {
+        std::vector<CDIBPtr> pictures;
+        std::vector<BYTE*> buffers;
+        for (int k = 0; k < kPictures; ++k)
+        {
+            pictures.push_back(factory->GetDIB(8 + k, 8, 24, 0, nullptr, nullptr, FALSE));
+            ASSERT_FALSE(pictures.back().IsNull());
+            buffers.push_back(pictures.back()->GetBits());
+        }
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([held = pictures, t]() mutable {
+                for (int i = 0; i < 200; ++i)
+                {
+                    CDIBPtr copy = held[(i + t) % kPictures];
+                    CDIBPtr other;
+                    other = copy;
+                    EXPECT_EQ(other->GetWidth(), 8 + (i + t) % kPictures);
+                }
+                // This thread's handles go, one after the other.
+                for (CDIBPtr& handle : held)
+                    handle.Release();
+            });
+        for (CDIBPtr& picture : pictures)
+            picture.Release();
+        for (auto& thread : threads)
+            thread.join();
+        for (BYTE* buffer : buffers)
+            EXPECT_EQ(factory->GetPoolPictureCount(buffer), 0);
+    }
+}
+
 TEST(AFactoryLock, keepsTheFactoryAliveAfterItsDestruction)
 {
     CDIBFactoryLock held;
