@@ -215,3 +215,55 @@ TEST(AChangeEpoch, movesWhenAPrivateTableIsEmptiedInPlace)
     EXPECT_GT(i4changeEpoch(work), before);
     d4close(work);
 }
+
+// An opening holding every row with its writes held back (a bracket): its
+// own row changes move its number, those of rows it appended inside too,
+// since answers kept beside the rows are trusted while it holds.
+TEST(AChangeNumber, movesWithEveryRowChangeOfAnOpeningHoldingEveryRowWithWritesHeldBack)
+{
+    const std::string path = ScratchDir() + "/h";
+    {
+        Engine maker;
+        ASSERT_EQ(d4close(d4create(&maker.code, path.c_str(), kFields, kTags)), r4success);
+    }
+    Engine engine;
+    DATA4* data = d4open(&engine.code, path.c_str());
+    ASSERT_NE(data, nullptr) << error4text(&engine.code);
+    for (int i = 1; i <= 3; ++i)
+    {
+        ASSERT_EQ(d4appendStart(data), r4success);
+        d4blank(data);
+        f4assign(d4field(data, "NAME"), ("row " + std::to_string(i)).c_str());
+        ASSERT_EQ(d4append(data), r4success);
+        ASSERT_EQ(d4unlock(data), r4success);
+    }
+    ASSERT_EQ(d4optimize(data, 1), r4success);
+    ASSERT_EQ(d4optimizeWrite(data, 1), r4success);
+    ASSERT_EQ(d4lockAll(data), r4success);
+    // Rows appended inside, held back with their keys.
+    for (int i = 4; i <= 5; ++i)
+    {
+        ASSERT_EQ(d4appendStart(data), r4success);
+        d4blank(data);
+        f4assign(d4field(data, "NAME"), ("row " + std::to_string(i)).c_str());
+        ASSERT_EQ(d4append(data), r4success);
+    }
+    const auto rewrite = [&](long row, const std::function<void()>& change) {
+        ASSERT_EQ(d4go(data, row), r4success);
+        change();
+        ASSERT_EQ(d4write(data, row), r4success);
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a read", [&] { ASSERT_EQ(d4go(data, 4), r4success); }, false},
+        {"a column no tag holds", [&] { rewrite(2, [&] { f4assignInt(d4field(data, "N"), 7); }); }, true},
+        {"a tag's column", [&] { rewrite(1, [&] { f4assign(d4field(data, "NAME"), "first"); }); }, true},
+        {"a delete mark", [&] { rewrite(3, [&] { d4delete(data); }); }, true},
+        {"a recall", [&] { rewrite(3, [&] { d4recall(data); }); }, true},
+        {"a held row's column no tag holds", [&] { rewrite(5, [&] { f4assignInt(d4field(data, "N"), 9); }); }, true},
+        {"a held row's tag column", [&] { rewrite(4, [&] { f4assign(d4field(data, "NAME"), "fourth"); }); }, true},
+        {"a held row's delete mark", [&] { rewrite(5, [&] { d4delete(data); }); }, true},
+    };
+    ExpectMoves(data, cases);
+    d4close(data);
+}

@@ -188,6 +188,26 @@ TEST(AKeySort, ordersAsAStableSortOfTheKeyBytesDoes)
         cases.push_back(c);
     }
     {
+        // Many keys of the shortest length, of a few byte values.
+        Case c{"many one-byte keys", 1, {}};
+        for (int i = 0; i < 5000; ++i)
+            c.keys.push_back(std::string(1, "\x00 a\x80\xff"[random() % 5]));
+        cases.push_back(c);
+    }
+    {
+        // Many keys of the longest length, sharing a long start, told apart
+        // (or not) anywhere after it, the last byte among them.
+        Case c{"many keys of the longest length", 240, {}};
+        for (int i = 0; i < 3000; ++i)
+        {
+            std::string key = std::string(100, 'k') + std::string(140, ' ');
+            key[100 + random() % 140] = char('a' + random() % 3);
+            key[239] = char(random() % 2 ? ' ' : 0xFF);
+            c.keys.push_back(key);
+        }
+        cases.push_back(c);
+    }
+    {
         // more keys than are sorted by comparing them
         Case c{"many keys", 17, {}};
         for (long i = 0; i < 150000; ++i)
