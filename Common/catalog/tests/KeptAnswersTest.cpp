@@ -13,6 +13,11 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
+#include <map>
+#include <random>
+#include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -253,6 +258,87 @@ TEST_F(KeptAnswers, anItemsTextFollowsEveryEditAndDelete)
 // join names an asset at or above it: the joins made here answer as the
 // look-up in the tag would, whoever made the joins before and whatever was
 // deleted meanwhile.
+// Word joins made at random by both connections, inside brackets and out,
+// for new assets and old ones, some removed meanwhile: the table holds each
+// join asked for once, and nothing else, as a plain model of them says.
+TEST_F(KeptAnswers, wordJoinsMadeAtRandomInAndOutOfBracketsAreThoseAModelHolds)
+{
+    using Joins = CDBJoinAssetFTSSearchWordTable;
+    using Join = std::tuple<INT64, INT64, INT64>; // asset, word, field
+    const char* const pool[] = {"a", "b", "Bee", "bee", "c", "d", "e", "f"};
+    std::mt19937 random(11);
+    std::set<std::tuple<INT64, std::string, INT64>> model; // asset, word key, field
+    std::map<std::string, INT64> wordIDs;
+    const auto join = [&](Joins* table, INT64 assetID, INT64 field, bool asNew) {
+        CStringList words(10);
+        const int count = 1 + int(random() % 4);
+        for (int i = 0; i < count; ++i)
+        {
+            const char* text = pool[random() % std::size(pool)];
+            words.AddTail(Widen(text));
+            model.emplace(assetID, CDBFTSSearchWordTable::WordKey(Widen(text)), field);
+        }
+        Joins::NewAssetJoins known(assetID);
+        ASSERT_EQ(table->AddJoinRecsByAssetID(assetID, words, field, asNew ? &known : nullptr), DB_OK) << assetID;
+    };
+    const auto expectModel = [&](int step) {
+        for (const auto& [asset, key, field] : model)
+            if (!wordIDs.count(key))
+            {
+                INT64 id = 0;
+                ASSERT_EQ(manager->GetFTSWordTable()->FindWordID(key, id), DB_OK) << key;
+                wordIDs[key] = id;
+            }
+        std::vector<Join> expected, held;
+        for (const auto& [asset, key, field] : model)
+            expected.emplace_back(asset, wordIDs[key], field);
+        CollectionClass<CDBJoinAssetFTSSearchWordRec> list;
+        ASSERT_EQ(manager->GetJoinAssetFTSWordTable()->GetRecordList(list), DB_OK);
+        for (CDBJoinAssetFTSSearchWordRec* r = list.GetFirst(); r; r = list.GetNext())
+            held.emplace_back(r->ASSET_ID, r->FTSWORD_ID, r->FLD_SET_ID);
+        std::sort(expected.begin(), expected.end());
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(held, expected) << "step " << step;
+    };
+    INT64 lastAsset = 0;
+    bool inBracket = false;
+    for (int step = 0; step < 400 && !HasFatalFailure(); ++step)
+    {
+        const unsigned pick = unsigned(random() % 20);
+        if (pick < 11)
+        {
+            const bool fresh = lastAsset == 0 || random() % 3 == 0;
+            const INT64 asset = fresh ? ++lastAsset : 1 + INT64(random() % std::uint64_t(lastAsset));
+            join(manager->GetJoinAssetFTSWordTable(), asset, 1 + INT64(random() % 2), random() % 2 == 0);
+        }
+        else if (pick < 13 && lastAsset > 0)
+        {
+            const INT64 asset = 1 + INT64(random() % std::uint64_t(lastAsset));
+            const CDBIDVector every;
+            ASSERT_EQ(manager->GetJoinAssetFTSWordTable()->RemoveJoinRecsByAssetID(asset, every), DB_OK) << asset;
+            for (auto it = model.begin(); it != model.end();)
+                it = std::get<0>(*it) == asset ? model.erase(it) : std::next(it);
+        }
+        else if (pick < 15)
+        {
+            ASSERT_EQ(inBracket ? core->EndOptimization() : core->StartOptimization(CDBConnectionCore::OPTIMIZE_ASSETS),
+                      DB_OK);
+            inBracket = !inBracket;
+        }
+        else if (pick < 17 && !inBracket)
+        {
+            const INT64 asset = random() % 2 == 0 ? ++lastAsset : 1 + INT64(random() % std::uint64_t(lastAsset + 1));
+            lastAsset = std::max(lastAsset, asset);
+            join(theirs->GetJoinAssetFTSWordTable(), asset, 1 + INT64(random() % 2), false);
+        }
+        else
+            expectModel(step);
+    }
+    if (inBracket)
+        ASSERT_EQ(core->EndOptimization(), DB_OK);
+    expectModel(400);
+}
+
 TEST_F(KeptAnswers, aNewAssetsJoinsAreMadeOnceWhereverTheJoinsBeforeThemLie)
 {
     using Joins = CDBJoinAssetFTSSearchWordTable;
