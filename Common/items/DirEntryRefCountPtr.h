@@ -3,7 +3,7 @@
 // Every CDirEntry is reached through DirEntryRefCountPtr, one pointer to a
 // shared record {entry, count}. Every handle operation runs inside the one
 // process-wide re-entrant lock DirEntryLock as well as changing the count
-// with interlocked operations.
+// with interlocked operations; destroying an empty handle does nothing.
 //
 // The folder layer keeps one handle of every entry it hands out. When a
 // release leaves one reference, the entry's data manager is told
@@ -46,7 +46,13 @@ public:
     DirEntryRefCountPtr(CDirEntry* entry) : rep(nullptr) { Reset(entry); } // NOLINT: wraps a new entry
     DirEntryRefCountPtr(const DirEntryRefCountPtr& other) : rep(nullptr) { Assign(other); }
     DirEntryRefCountPtr(DirEntryRefCountPtr&& other) noexcept;
-    ~DirEntryRefCountPtr() { Release(); }
+    ~DirEntryRefCountPtr()
+    {
+        // No other thread may use a handle being destroyed: an empty one
+        // (moved from, or never set) has nothing to release and takes no lock.
+        if (rep)
+            Release();
+    }
 
     DirEntryRefCountPtr& operator=(const DirEntryRefCountPtr& other)
     {

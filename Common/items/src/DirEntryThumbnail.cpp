@@ -9,9 +9,12 @@
 
 BOOL CDirEntry::IsExcludedFromCatalog(BOOL known, BOOL useParent)
 {
-    DirEntryRefCountPtr target;
-    if (IsShortcut() && ShortcutTargetFor(target))
-        return target->IsExcludedFromCatalog(known, useParent);
+    if (IsShortcut())
+    {
+        DirEntryRefCountPtr target;
+        if (ShortcutTargetFor(target))
+            return target->IsExcludedFromCatalog(known, useParent);
+    }
     if (IsComputerEntry() || IsNetworkEntry() || IsLibrariesEntry())
         return FALSE;
     if (IsFolder(TRUE, FALSE, FALSE))

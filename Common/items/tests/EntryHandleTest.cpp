@@ -99,6 +99,36 @@ TEST(AnEntryHandle, copiedToItselfKeepsItsCount)
     EXPECT_EQ(empty.GetSafe(), nullptr);
 }
 
+TEST(AnEntryHandle, destroyedEmptyOrMovedFromLeavesTheCountAndTheLastHandleStillDeletes)
+{
+    g_deleted = 0;
+    HookCountingManager dm;
+    auto* entry = new CountedEntry(u"/moved", &dm);
+    {
+        DirEntryRefCountPtr first(entry);
+        {
+            DirEntryRefCountPtr moved(std::move(first));
+            DirEntryRefCountPtr copy(moved);
+            EXPECT_EQ(moved.GetRefCount(), 2);
+            {
+                DirEntryRefCountPtr empty;
+                DirEntryRefCountPtr takenFrom(copy);
+                DirEntryRefCountPtr takenTo(std::move(takenFrom));
+                EXPECT_EQ(takenTo.GetRefCount(), 3);
+            } // an empty, a moved-from and a counted handle go
+            EXPECT_EQ(moved.GetRefCount(), 2);
+            EXPECT_EQ(g_deleted.load(), 0);
+            first = std::move(copy);
+        } // the moved-from copy and `moved` go
+        EXPECT_EQ(first.GetRefCount(), 1);
+        EXPECT_EQ(g_deleted.load(), 0);
+    }
+    // Uncached, so the entry goes with its last handle; the hook was told
+    // once, when `moved` left one reference.
+    EXPECT_EQ(g_deleted.load(), 1);
+    EXPECT_EQ(dm.calls.load(), 1);
+}
+
 TEST(ACachedEntry, tellsItsDataManagerAtOneRemainingReferenceAndIsThenDeleted)
 {
     ScratchFolder scratch;
