@@ -35,6 +35,32 @@ template <std::size_t N> void ExpectMoves(DATA4* table, const Case (&cases)[N])
             EXPECT_EQ(i4changeNumber(table), before) << c.what;
     }
 }
+// A new table at path, opened by engine (null when it cannot be).
+DATA4* CreateAndOpen(Engine& engine, const std::string& path)
+{
+    {
+        Engine maker;
+        if (d4close(d4create(&maker.code, path.c_str(), kFields, kTags)) != r4success)
+            return nullptr;
+    }
+    return d4open(&engine.code, path.c_str());
+}
+
+// Appends rows named "row first" to "row last", each unlocked after when asked.
+void AppendRows(DATA4* data, int first, int last, bool unlock)
+{
+    for (int i = first; i <= last; ++i)
+    {
+        ASSERT_EQ(d4appendStart(data), r4success);
+        d4blank(data);
+        f4assign(d4field(data, "NAME"), ("row " + std::to_string(i)).c_str());
+        ASSERT_EQ(d4append(data), r4success);
+        if (unlock)
+        {
+            ASSERT_EQ(d4unlock(data), r4success);
+        }
+    }
+}
 } // namespace
 
 TEST(AChangeNumber, movesWithEveryRowChangeOfAnotherConnectionAndOnlyThen)
@@ -87,23 +113,11 @@ TEST(AChangeNumber, movesWithEveryRowChangeOfAnotherConnectionAndOnlyThen)
 // file: its own row changes move its number all the same, reads do not.
 TEST(AChangeNumber, movesWithEveryRowChangeOfAnExclusiveOpeningItself)
 {
-    const std::string path = ScratchDir() + "/x";
-    {
-        Engine maker;
-        ASSERT_EQ(d4close(d4create(&maker.code, path.c_str(), kFields, kTags)), r4success);
-    }
     Engine engine;
     engine.code.accessMode = OPEN4DENY_RW;
-    DATA4* data = d4open(&engine.code, path.c_str());
+    DATA4* data = CreateAndOpen(engine, ScratchDir() + "/x");
     ASSERT_NE(data, nullptr) << error4text(&engine.code);
-    for (int i = 1; i <= 3; ++i)
-    {
-        ASSERT_EQ(d4appendStart(data), r4success);
-        d4blank(data);
-        f4assign(d4field(data, "NAME"), ("row " + std::to_string(i)).c_str());
-        ASSERT_EQ(d4append(data), r4success);
-        ASSERT_EQ(d4unlock(data), r4success);
-    }
+    AppendRows(data, 1, 3, true);
     const auto rewrite = [&](long row, const std::function<void()>& change) {
         ASSERT_EQ(d4go(data, row), r4success);
         change();
@@ -221,33 +235,14 @@ TEST(AChangeEpoch, movesWhenAPrivateTableIsEmptiedInPlace)
 // since answers kept beside the rows are trusted while it holds.
 TEST(AChangeNumber, movesWithEveryRowChangeOfAnOpeningHoldingEveryRowWithWritesHeldBack)
 {
-    const std::string path = ScratchDir() + "/h";
-    {
-        Engine maker;
-        ASSERT_EQ(d4close(d4create(&maker.code, path.c_str(), kFields, kTags)), r4success);
-    }
     Engine engine;
-    DATA4* data = d4open(&engine.code, path.c_str());
+    DATA4* data = CreateAndOpen(engine, ScratchDir() + "/h");
     ASSERT_NE(data, nullptr) << error4text(&engine.code);
-    for (int i = 1; i <= 3; ++i)
-    {
-        ASSERT_EQ(d4appendStart(data), r4success);
-        d4blank(data);
-        f4assign(d4field(data, "NAME"), ("row " + std::to_string(i)).c_str());
-        ASSERT_EQ(d4append(data), r4success);
-        ASSERT_EQ(d4unlock(data), r4success);
-    }
+    AppendRows(data, 1, 3, true);
     ASSERT_EQ(d4optimize(data, 1), r4success);
     ASSERT_EQ(d4optimizeWrite(data, 1), r4success);
     ASSERT_EQ(d4lockAll(data), r4success);
-    // Rows appended inside, held back with their keys.
-    for (int i = 4; i <= 5; ++i)
-    {
-        ASSERT_EQ(d4appendStart(data), r4success);
-        d4blank(data);
-        f4assign(d4field(data, "NAME"), ("row " + std::to_string(i)).c_str());
-        ASSERT_EQ(d4append(data), r4success);
-    }
+    AppendRows(data, 4, 5, false); // held back with their keys
     const auto rewrite = [&](long row, const std::function<void()>& change) {
         ASSERT_EQ(d4go(data, row), r4success);
         change();
