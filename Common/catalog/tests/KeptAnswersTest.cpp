@@ -112,7 +112,9 @@ protected:
         const int readStatus = items->GetItemByID(itemID, record);
         EXPECT_EQ(status, readStatus) << itemID;
         if (status == DB_OK && readStatus == DB_OK)
+        {
             EXPECT_EQ(Narrow(kept), Narrow(record.VALUE)) << itemID;
+        }
         value = Narrow(kept);
         return status;
     }
@@ -335,7 +337,9 @@ TEST_F(KeptAnswers, wordJoinsMadeAtRandomInAndOutOfBracketsAreThoseAModelHolds)
             expectModel(step);
     }
     if (inBracket)
+    {
         ASSERT_EQ(core->EndOptimization(), DB_OK);
+    }
     expectModel(400);
 }
 

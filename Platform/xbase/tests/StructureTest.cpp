@@ -233,7 +233,9 @@ TEST(AFilledTable, keepsRowsHeldBackThroughColumnChangesAndMemoCompression)
                                        : d4removeFields(data, removed);
         ASSERT_EQ(rc, r4success) << error4text(&engine.code);
         if (!c.exclusive)
+        {
             ASSERT_EQ(d4unlock(data), r4success);
+        }
         ASSERT_EQ(d4close(data), r4success) << error4text(&engine.code);
         data = d4open(&engine.code, path.c_str());
         ASSERT_NE(data, nullptr) << error4text(&engine.code);
