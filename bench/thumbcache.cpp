@@ -6,8 +6,13 @@
 // every entry's thumbnail (each a catalog read through the data manager and
 // a decode); "SqliteReadDecode" selects each blob by its key and decodes it
 // the same way; "SqliteReadDecodeKeep" does so keeping every picture until
-// the pass ends, as the cache does. The ratios ours / SQLite are printed
-// (target: at most 1.0).
+// the pass ends, as the cache does. The ratios ours / SQLite are printed.
+//
+// "Interleaved" runs the three in rounds of one pass each, the order turning
+// from round to round, and prints the median of the rounds' ratios: passes
+// run next to each other share the machine's load and clock, which drift
+// over the seconds that one side's passes take when run one after the other.
+// That median is the figure with the target (at most 1.0).
 //
 // Each is timed over the same number of passes, after one untimed pass of
 // its own, so every side is timed warm: its reads in the system's file cache,
@@ -39,6 +44,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -169,13 +176,17 @@ Fixture& Data()
     return f;
 }
 
-void OursFillCache(benchmark::State& state)
+// Our side: the cache emptied and asked for every entry's thumbnail.
+class OursSide
 {
-    Fixture& f = Data();
-    CDataCache cache(DataCacheOptions{.dataManager = f.manager.get()});
-    cache.SetCapacity(kAssets);
-    // One pass: the thumbnails filled.
-    const auto fill = [&] {
+public:
+    explicit OursSide(Fixture& f) : f(f), cache(DataCacheOptions{.dataManager = f.manager.get()})
+    {
+        cache.SetCapacity(kAssets);
+    }
+    // One pass; answers the thumbnails filled.
+    int Pass()
+    {
         cache.RemoveAll();
         int filled = 0;
         for (const DirEntryRefCountPtr& entry : f.entries)
@@ -184,25 +195,37 @@ void OursFillCache(benchmark::State& state)
             filled += cache.GetThumbnail(entry, SIZE{120, 120}, picture, CACHE_SOURCE_CATALOG, FALSE, TRUE) ? 1 : 0;
         }
         return filled;
-    };
-    const auto start = std::chrono::steady_clock::now();
-    const int first = fill();
-    g_firstFillMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (first != kAssets)
-        state.SkipWithError("a thumbnail was not read");
-    for (auto _ : state)
-        if (fill() != kAssets)
-            state.SkipWithError("a thumbnail was not read");
-    state.SetItemsProcessed(state.iterations() * kAssets);
-}
+    }
 
-void SqliteReadDecode(benchmark::State& state)
+private:
+    Fixture& f;
+    CDataCache cache;
+};
+
+// The SQLite side: each blob selected by its key and decoded, each picture
+// let go at once or, keeping, held until the next pass starts.
+class SqliteSide
 {
-    Fixture& f = Data();
-    sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(f.db, "SELECT blob FROM thumb WHERE asset = ?", -1, &select, nullptr);
-    // One pass: the blobs decoded.
-    const auto pass = [&] {
+public:
+    enum class Pictures
+    {
+        LetGo,
+        Keep,
+    };
+    SqliteSide(Fixture& f, Pictures pictures) : keep(pictures == Pictures::Keep)
+    {
+        sqlite3_prepare_v2(f.db, "SELECT blob FROM thumb WHERE asset = ?", -1, &select, nullptr);
+        if (keep)
+            kept.reserve(kAssets);
+    }
+    ~SqliteSide() { sqlite3_finalize(select); }
+    SqliteSide(const SqliteSide&) = delete;
+    SqliteSide& operator=(const SqliteSide&) = delete;
+
+    // One pass; answers the blobs decoded.
+    int Pass()
+    {
+        kept.clear();
         int decoded = 0;
         for (int i = 1; i <= kAssets; ++i)
         {
@@ -212,56 +235,136 @@ void SqliteReadDecode(benchmark::State& state)
                 CDIBPtr picture;
                 const BYTE* bytes = static_cast<const BYTE*>(sqlite3_column_blob(select, 0));
                 const DWORD length = DWORD(sqlite3_column_bytes(select, 0));
-                decoded += DecodeThumbnailBlob(bytes, length, picture, THUMB_STORED_QUALITY) ? 1 : 0;
+                if (DecodeThumbnailBlob(bytes, length, picture, THUMB_STORED_QUALITY))
+                {
+                    ++decoded;
+                    if (keep)
+                        kept.push_back(std::move(picture));
+                }
             }
             sqlite3_reset(select);
         }
         return decoded;
-    };
-    if (pass() != kAssets)
-        state.SkipWithError("a blob was not decoded");
+    }
+
+private:
+    sqlite3_stmt* select = nullptr;
+    const bool keep;
+    std::vector<CDIBPtr> kept;
+};
+
+void OursFillCache(benchmark::State& state)
+{
+    OursSide ours(Data());
+    const auto start = std::chrono::steady_clock::now();
+    const int first = ours.Pass();
+    g_firstFillMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (first != kAssets)
+        state.SkipWithError("a thumbnail was not read");
     for (auto _ : state)
-        if (pass() != kAssets)
-            state.SkipWithError("a blob was not decoded");
-    sqlite3_finalize(select);
+        if (ours.Pass() != kAssets)
+            state.SkipWithError("a thumbnail was not read");
     state.SetItemsProcessed(state.iterations() * kAssets);
 }
 
-// The same, keeping every decoded picture until the pass ends, as a cache
-// keeps what it filled.
-void SqliteReadDecodeKeep(benchmark::State& state)
+template <SqliteSide::Pictures pictures>
+void SqliteReadDecode(benchmark::State& state)
 {
-    Fixture& f = Data();
-    sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(f.db, "SELECT blob FROM thumb WHERE asset = ?", -1, &select, nullptr);
-    std::vector<CDIBPtr> kept;
-    kept.reserve(kAssets);
-    // One pass: the blobs decoded and kept.
-    const auto pass = [&] {
-        kept.clear();
-        for (int i = 1; i <= kAssets; ++i)
-        {
-            sqlite3_bind_int(select, 1, i);
-            if (sqlite3_step(select) == SQLITE_ROW)
-            {
-                CDIBPtr picture;
-                const BYTE* bytes = static_cast<const BYTE*>(sqlite3_column_blob(select, 0));
-                const DWORD length = DWORD(sqlite3_column_bytes(select, 0));
-                if (DecodeThumbnailBlob(bytes, length, picture, THUMB_STORED_QUALITY))
-                    kept.push_back(picture);
-            }
-            sqlite3_reset(select);
-        }
-        return int(kept.size());
-    };
-    if (pass() != kAssets)
+    SqliteSide sqlite(Data(), pictures);
+    if (sqlite.Pass() != kAssets)
         state.SkipWithError("a blob was not decoded");
     for (auto _ : state)
-        if (pass() != kAssets)
+        if (sqlite.Pass() != kAssets)
             state.SkipWithError("a blob was not decoded");
-    kept.clear();
-    sqlite3_finalize(select);
     state.SetItemsProcessed(state.iterations() * kAssets);
+}
+
+// The three sides in rounds of one pass each, the order turning from round
+// to round, so that a change of the machine's load or clock falls on every
+// side alike; each round's ratios compare passes run next to each other.
+constexpr int kRounds = 9;
+enum Side
+{
+    kOurs,
+    kSqlite,
+    kSqliteKeep,
+    kSides,
+};
+// Each round's real time of each side's pass, in milliseconds.
+std::vector<std::array<double, kSides>> g_rounds;
+
+void Interleaved(benchmark::State& state)
+{
+    Fixture& f = Data();
+    OursSide ours(f);
+    SqliteSide sqlite(f, SqliteSide::Pictures::LetGo), keeping(f, SqliteSide::Pictures::Keep);
+    const auto pass = [&](int side) {
+        switch (side)
+        {
+        case kOurs:
+            return ours.Pass();
+        case kSqlite:
+            return sqlite.Pass();
+        default:
+            return keeping.Pass();
+        }
+    };
+    for (int side = 0; side < kSides; ++side)
+        if (pass(side) != kAssets)
+            state.SkipWithError("a thumbnail was not read");
+    g_rounds.clear();
+    for (auto _ : state)
+    {
+        std::array<double, kSides> times{};
+        const int first = int(g_rounds.size()) % kSides;
+        for (int turn = 0; turn < kSides; ++turn)
+        {
+            const int side = (first + turn) % kSides;
+            const auto start = std::chrono::steady_clock::now();
+            if (pass(side) != kAssets)
+                state.SkipWithError("a thumbnail was not read");
+            times[side] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        }
+        g_rounds.push_back(times);
+        state.SetIterationTime(times[kOurs] / 1e3);
+    }
+    state.SetItemsProcessed(state.iterations() * kAssets);
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The median real time of one side's passes in the rounds.
+double MedianPass(Side side)
+{
+    std::vector<double> times;
+    for (const auto& round : g_rounds)
+        times.push_back(round[side]);
+    return Median(times);
+}
+
+// The median of the rounds' ratios of one side to another, with their
+// smallest and largest.
+struct RoundRatios
+{
+    double median = 0, least = 0, most = 0;
+};
+RoundRatios Ratios(Side over, Side under)
+{
+    std::vector<double> ratios;
+    for (const auto& round : g_rounds)
+        if (round[under] > 0)
+            ratios.push_back(round[over] / round[under]);
+    if (ratios.empty())
+        return {};
+    const auto [least, most] = std::minmax_element(ratios.begin(), ratios.end());
+    return {Median(ratios), *least, *most};
 }
 } // namespace
 
@@ -288,14 +391,18 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(kPasses);
-    benchmark::RegisterBenchmark("SqliteReadDecode", SqliteReadDecode)
+    benchmark::RegisterBenchmark("SqliteReadDecode", SqliteReadDecode<SqliteSide::Pictures::LetGo>)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(kPasses);
-    benchmark::RegisterBenchmark("SqliteReadDecodeKeep", SqliteReadDecodeKeep)
+    benchmark::RegisterBenchmark("SqliteReadDecodeKeep", SqliteReadDecode<SqliteSide::Pictures::Keep>)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(kPasses);
+    benchmark::RegisterBenchmark("Interleaved", Interleaved)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(kRounds);
     benchmark::Initialize(&argc, argv);
     benchratio::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -304,7 +411,7 @@ int main(int argc, char** argv)
     {
         std::printf("\nthumbnails per second: ours %.0f, SQLite read and decode %.0f\n", kAssets * 1e3 / ours,
                     kAssets * 1e3 / theirs);
-        std::printf("ours / SQLite, real time (target at most 1.0): %.2f\n", ours / theirs);
+        std::printf("ours / SQLite, real time, one side after the other: %.2f\n", ours / theirs);
     }
     const double keeping = reporter.Time("SqliteReadDecodeKeep");
     if (ours > 0 && keeping > 0)
@@ -318,6 +425,17 @@ int main(int argc, char** argv)
         std::printf("first fill of a new cache (untimed above; its memory new to the process): %.0f ms; / SQLite "
                     "%.2f, / SQLite keeping %.2f\n",
                     g_firstFillMs, g_firstFillMs / theirs, g_firstFillMs / keeping);
+    if (!g_rounds.empty())
+    {
+        std::printf("interleaved rounds, median pass: ours %.0f ms, SQLite %.0f ms, SQLite keeping %.0f ms\n",
+                    MedianPass(kOurs), MedianPass(kSqlite), MedianPass(kSqliteKeep));
+        const RoundRatios plain = Ratios(kOurs, kSqlite), kept = Ratios(kOurs, kSqliteKeep);
+        std::printf("ours / SQLite, real time, %zu interleaved rounds (target at most 1.0): median %.2f "
+                    "(rounds %.2f to %.2f)\n",
+                    g_rounds.size(), plain.median, plain.least, plain.most);
+        std::printf("ours / SQLite keeping its pictures, interleaved rounds: median %.2f (rounds %.2f to %.2f)\n",
+                    kept.median, kept.least, kept.most);
+    }
     benchmark::Shutdown();
     Fixture& f = Data();
     f.entries.clear();
