@@ -1,0 +1,209 @@
+// The decode every stored thumbnail read makes, measured on its own: one
+// list thumbnail (a JPEG blob of quality 90 made from a real photograph, as
+// the catalog stores it) decoded 10,000 times per pass,
+//   "OursDecodeBlob"      through DecodeThumbnailBlob: the image's load, the
+//                         decoder lookup, the standard plug-in, its guard
+//                         and the picture made for the caller
+//   "LibjpegDecode"       libjpeg-turbo's own API on the same bytes: a new
+//                         decompressor per picture, the lines written as BGR
+//                         padded to four bytes into a new buffer
+//   "LibjpegKeptObject"   the same with one decompressor kept between
+//                         pictures (jpeg_abort_decompress)
+// so the layers around the library show as a ratio to it. The ratios
+// ours / libjpeg are printed (1.0 would be no cost at all above the library).
+#include "Common/catalog/ThumbnailBlob.h"
+#include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/Image.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Platform/win32/Utf.h"
+
+#include "RatioReporter.h"
+
+#include <benchmark/benchmark.h>
+// The platform's INT32 is already declared; libjpeg's own is skipped.
+#define XMD_H
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr int kDecodes = 10000;
+constexpr int kPasses = 5;
+const char* const kPhoto = "/usr/libexec/installed-tests/gdk-pixbuf/issue70.jpg";
+
+[[noreturn]] void Die(const std::string& why)
+{
+    std::fprintf(stderr, "thumbdecode: %s\n", why.c_str());
+    std::exit(1);
+}
+
+struct Blob
+{
+    std::vector<BYTE> bytes;
+    int width = 0, height = 0;
+};
+
+// A list thumbnail of the photograph, 120 pixels on its long side.
+const Blob& TheBlob()
+{
+    static const Blob blob = [] {
+        Blob made;
+        Image image(win32::Utf8ToUtf16(kPhoto).c_str(), u"thumbdecode");
+        ImageLoadOptions options;
+        options.maxWidth = 120;
+        options.maxHeight = 120;
+        if (!image.Load(options) || !EncodeThumbnailBlob(image.GetPageDIB(0), made.bytes, THUMB_STORED_QUALITY))
+            Die("cannot make the thumbnail blob");
+        CDIBPtr check;
+        if (!DecodeThumbnailBlob(made.bytes.data(), DWORD(made.bytes.size()), check, THUMB_STORED_QUALITY))
+            Die("cannot decode the thumbnail blob");
+        made.width = check->GetWidth();
+        made.height = check->GetHeight();
+        return made;
+    }();
+    return blob;
+}
+
+void OursDecodeBlob(benchmark::State& state)
+{
+    const Blob& blob = TheBlob();
+    const auto pass = [&] {
+        int decoded = 0;
+        for (int i = 0; i < kDecodes; ++i)
+        {
+            CDIBPtr picture;
+            if (DecodeThumbnailBlob(blob.bytes.data(), DWORD(blob.bytes.size()), picture, THUMB_STORED_QUALITY) &&
+                picture->GetWidth() == blob.width)
+                ++decoded;
+        }
+        return decoded;
+    };
+    if (pass() != kDecodes)
+        state.SkipWithError("a blob was not decoded");
+    for (auto _ : state)
+        if (pass() != kDecodes)
+            state.SkipWithError("a blob was not decoded");
+    state.SetItemsProcessed(state.iterations() * kDecodes);
+}
+
+struct Trap
+{
+    jpeg_error_mgr base;
+    std::jmp_buf back;
+};
+
+void TrapExit(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<Trap*>(cinfo->err)->back, 1);
+}
+
+// One picture into a new buffer of BGR lines padded to four bytes; false on
+// a library error.
+bool LibjpegOnce(jpeg_decompress_struct& cinfo, Trap& trap, const Blob& blob, bool keep)
+{
+    std::unique_ptr<BYTE[]> pixels;
+    if (setjmp(trap.back))
+    {
+        if (keep)
+            jpeg_abort_decompress(&cinfo);
+        return false;
+    }
+    if (!keep)
+        jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, blob.bytes.data(), static_cast<unsigned long>(blob.bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&cinfo);
+    const size_t stride = (size_t(cinfo.output_width) * 3 + 3) / 4 * 4;
+    pixels.reset(new BYTE[stride * cinfo.output_height]);
+    while (cinfo.output_scanline < cinfo.output_height)
+    {
+        JSAMPROW row = pixels.get() + stride * cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    const bool right = int(cinfo.output_width) == blob.width;
+    if (keep)
+        jpeg_abort_decompress(&cinfo);
+    else
+    {
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+    }
+    benchmark::DoNotOptimize(pixels.get());
+    return right;
+}
+
+void Libjpeg(benchmark::State& state, bool keep)
+{
+    const Blob& blob = TheBlob();
+    jpeg_decompress_struct cinfo{};
+    Trap trap{};
+    cinfo.err = jpeg_std_error(&trap.base);
+    trap.base.error_exit = TrapExit;
+    if (keep)
+        jpeg_create_decompress(&cinfo);
+    const auto pass = [&] {
+        int decoded = 0;
+        for (int i = 0; i < kDecodes; ++i)
+            decoded += LibjpegOnce(cinfo, trap, blob, keep) ? 1 : 0;
+        return decoded;
+    };
+    if (pass() != kDecodes)
+        state.SkipWithError("a blob was not decoded");
+    for (auto _ : state)
+        if (pass() != kDecodes)
+            state.SkipWithError("a blob was not decoded");
+    if (keep)
+        jpeg_destroy_decompress(&cinfo);
+    state.SetItemsProcessed(state.iterations() * kDecodes);
+}
+
+void LibjpegDecode(benchmark::State& state)
+{
+    Libjpeg(state, false);
+}
+
+void LibjpegKeptObject(benchmark::State& state)
+{
+    Libjpeg(state, true);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CreateDIBFactory();
+    CPlugInManager& pm = GetPlugInManager();
+    const std::string plugIns = LUMIO_INSTALLED_PLUGIN_DIR;
+    pm.SetProgramFolder(win32::Utf8ToUtf16(plugIns.substr(0, plugIns.find_last_of('/'))).c_str());
+    PlugInHostInfo info;
+    info.productName = u"Lumio";
+    info.silent = 1;
+    pm.Initialize(info);
+    pm.ScanPlugIns(PLUGIN_ALL_KINDS);
+
+    using Run = void (*)(benchmark::State&);
+    const std::pair<const char*, Run> runs[] = {
+        {"OursDecodeBlob", OursDecodeBlob}, {"LibjpegDecode", LibjpegDecode}, {"LibjpegKeptObject", LibjpegKeptObject}};
+    for (const auto& [name, run] : runs)
+        benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kPasses);
+    benchmark::Initialize(&argc, argv);
+    benchratio::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const Blob& blob = TheBlob();
+    std::printf("\nthe blob: %zu bytes, %d x %d\n", blob.bytes.size(), blob.width, blob.height);
+    const double ours = reporter.Time("OursDecodeBlob"), bare = reporter.Time("LibjpegDecode"),
+                 kept = reporter.Time("LibjpegKeptObject");
+    if (ours > 0 && bare > 0)
+        std::printf("ours / libjpeg, real time: %.2f\n", ours / bare);
+    if (ours > 0 && kept > 0)
+        std::printf("ours / libjpeg keeping its decompressor, real time: %.2f\n", ours / kept);
+    benchmark::Shutdown();
+    return 0;
+}
