@@ -113,6 +113,77 @@ int WriteList(const std::vector<std::u16string>& strings, LPWSTR buffer, int cap
     buffer[at] = 0;
     return at;
 }
+
+// The decoders of a snapshot whose records list an extension, in table
+// order, kept by each thread for the extensions it asked for last: a file
+// list asks for the same few for every file it shows. They are made again
+// when the snapshot is another one (a plug-in added or retired, the order
+// changed, a rescan, the manager closed) or a decoder's record was replaced
+// or dropped since (a refresh, a load that failed): a record stays alive as
+// long as its plug-in object, and the snapshot held here as long as this
+// holds it, so neither address can come back for another one. Whether a
+// decoder is usable is asked at each lookup, not kept.
+class ListingDecoders
+{
+public:
+    struct Answer
+    {
+        const std::vector<ID_PlugIn*>* decoders = nullptr;
+        bool namesTiff = false; // the extension holds "tif" in any case
+    };
+
+    Answer For(const PlugInSnapshotPtr<ID_PlugIn>& decoders, const std::u16string& extension, const std::string& ext)
+    {
+        if (!Holds(decoders))
+        {
+            snapshot = decoders;
+            records.clear();
+            for (int i = 0; i < decoders->GetCount(); ++i)
+                records.push_back(decoders->GetAt(i)->Info());
+            entries.clear();
+        }
+        for (const Entry& e : entries)
+            if (e.extension == ext)
+                return {&e.decoders, e.namesTiff};
+        if (entries.size() >= kMostExtensions)
+            entries.clear();
+        Entry& made = entries.emplace_back();
+        made.extension = ext;
+        made.namesTiff = win32::Utf16Lower(extension).find(u"tif") != std::u16string::npos;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (const IDP_PlugInInfoHost* record = records[i])
+                for (const auto& f : record->formatList)
+                    if (ListHas(f.format.extensions, ext))
+                    {
+                        made.decoders.push_back(snapshot->GetAt(static_cast<int>(i)));
+                        break;
+                    }
+        return {&made.decoders, made.namesTiff};
+    }
+
+private:
+    static constexpr std::size_t kMostExtensions = 32;
+    struct Entry
+    {
+        std::string extension;
+        bool namesTiff = false;
+        std::vector<ID_PlugIn*> decoders;
+    };
+
+    bool Holds(const PlugInSnapshotPtr<ID_PlugIn>& decoders) const
+    {
+        if (snapshot != decoders || records.size() != decoders->items.size())
+            return false;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (decoders->items[i]->Info() != records[i])
+                return false;
+        return true;
+    }
+
+    PlugInSnapshotPtr<ID_PlugIn> snapshot;
+    std::vector<const IDP_PlugInInfoHost*> records; // each decoder's record when the lists were made
+    std::vector<Entry> entries;
+};
 } // namespace
 
 // ---- decoders ----
@@ -201,14 +272,19 @@ ID_PlugIn* CPlugInManager::FindDecoderForFile(const IDP_OpenRecord* source, ID_P
     if (!source)
         return nullptr;
     const bool hasName = source->name != nullptr;
-    std::u16string name = hasName ? std::u16string(static_cast<LPCWSTR>(source->name)) : std::u16string();
+    const std::u16string_view name = hasName ? std::u16string_view(static_cast<LPCWSTR>(source->name)) : u"";
     std::u16string extension;
     if (hasName)
         ExtensionOf(name, extension);
     const std::string ext = win32::Utf16ToUtf8(extension);
+    // The kept lists are read before any plug-in is called again: a call
+    // may look up decoders itself on this thread.
+    PlugInSnapshotPtr<ID_PlugIn> decoders = KeptDecoderPlugIns();
+    thread_local ListingDecoders listing;
+    ListingDecoders::Answer listed = listing.For(decoders, extension, ext);
 
     // Raw files often carry a TIFF extension: the raw decoder comes first.
-    if (win32::Utf16Lower(extension).find(u"tif") != std::u16string::npos)
+    if (listed.namesTiff)
         preferred = FindDecoderPlugIn(0x00325243u /* "CR2" */, nullptr);
 
     std::vector<ID_PlugIn*> candidates;
@@ -231,22 +307,18 @@ ID_PlugIn* CPlugInManager::FindDecoderForFile(const IDP_OpenRecord* source, ID_P
     };
     if (ID_PlugIn* p = tryFrom(0))
         return p;
+    if (!candidates.empty())
+    {
+        // The preferred decoder was asked: the table may have changed meanwhile.
+        decoders = KeptDecoderPlugIns();
+        listed = listing.For(decoders, extension, ext);
+    }
 
-    const PlugInSnapshotPtr<ID_PlugIn> decoders = KeptDecoderPlugIns();
     std::size_t first = candidates.size();
     if (hasName)
-        for (int i = 0; i < decoders->GetCount(); ++i)
-        {
-            ID_PlugIn* p = decoders->GetAt(i);
-            if (!Takes(p))
-                continue;
-            for (const auto& f : p->Info()->formatList)
-                if (ListHas(f.format.extensions, ext))
-                {
-                    candidates.push_back(p);
-                    break;
-                }
-        }
+        for (ID_PlugIn* p : *listed.decoders)
+            if (Takes(p))
+                candidates.push_back(p);
     if (ID_PlugIn* p = tryFrom(first))
         return p;
 

@@ -385,3 +385,86 @@ TEST_F(ManagerTest, lookupsOnOtherThreadsReadWholeRecordsWhileAFreshLoadReplaces
     EXPECT_EQ(before->formatList.size(), formats);
     EXPECT_EQ(nameOf(decoder->Info()), name);
 }
+
+namespace
+{
+// The file name of the decoder that opens the file, empty when none does.
+std::u16string OpenerOf(CPlugInManager& pm, const std::string& path)
+{
+    const std::u16string name = U(path);
+    IDP_OpenRecord source = FileSource(name);
+    LPX_HANDLE image = nullptr;
+    ID_PlugIn* opener = pm.FindDecoderForFile(&source, nullptr, &image, true);
+    if (!opener)
+        return {};
+    opener->CloseImage(image);
+    return opener->FileName();
+}
+} // namespace
+
+// Which decoders list an extension is kept between lookups; a plug-in added
+// by a rescan, one retired, one disabled and another manager each change the
+// answer at the next lookup.
+TEST_F(ManagerTest, lookupsByExtensionFollowDecodersAddedRetiredAndDisabled)
+{
+    const std::string bitmap = root + "/picture.bmp", brush = root + "/picture.PCX";
+    WriteFile(bitmap, "BM bits");
+    WriteFile(brush, "PX bits");
+    {
+        // Another manager on this thread first, whose decoder of bitmaps is another file.
+        Install(folder, Variant("bmx"), "ID_Bmx.lpx");
+        CPlugInManager other;
+        Start(other, PLUGIN_DECODERS);
+        EXPECT_EQ(OpenerOf(other, bitmap), u"ID_Bmx.lpx");
+    }
+    std::filesystem::remove(folder + "/ID_Bmx.lpx");
+    Install(folder, Variant("bmp"), "ID_Bmp.lpx");
+    CPlugInManager pm;
+    Start(pm, PLUGIN_DECODERS);
+    for (int again = 0; again < 2; ++again)
+    {
+        EXPECT_EQ(OpenerOf(pm, bitmap), u"ID_Bmp.lpx") << again;
+        EXPECT_EQ(OpenerOf(pm, brush), u"") << again;
+    }
+
+    Install(folder, Variant("pcx"), "ID_Pcx.lpx");
+    ASSERT_EQ(pm.ScanPlugIns(PLUGIN_DECODERS), 1);
+    EXPECT_EQ(OpenerOf(pm, brush), u"ID_Pcx.lpx");
+    EXPECT_EQ(OpenerOf(pm, bitmap), u"ID_Bmp.lpx");
+
+    ASSERT_TRUE(pm.RetirePlugInFile(PLUGIN_DECODERS, u"ID_Pcx.lpx"));
+    EXPECT_EQ(OpenerOf(pm, brush), u"");
+
+    ASSERT_TRUE(pm.DisablePlugInsByFileName(u"ID_Bmp.lpx"));
+    EXPECT_EQ(OpenerOf(pm, bitmap), u"");
+    ASSERT_TRUE(pm.EnablePlugInsByFileName(u"ID_Bmp.lpx"));
+    EXPECT_EQ(OpenerOf(pm, bitmap), u"ID_Bmp.lpx");
+}
+
+// A decoder's record fetched afresh with other formats, the table itself
+// unchanged, changes which extensions find it at the next lookup.
+TEST_F(ManagerTest, aDecoderRefreshedWithOtherFormatsIsFoundByItsNewExtensions)
+{
+    const std::string bitmap = root + "/picture.bmp", brush = root + "/picture.pcx";
+    WriteFile(bitmap, "BM bits");
+    WriteFile(brush, "PX bits");
+    const std::string file = Install(folder, Variant("bmp"), "ID_Pictures.lpx");
+    CPlugInManager pm;
+    Start(pm, PLUGIN_DECODERS);
+    EXPECT_EQ(OpenerOf(pm, bitmap), u"ID_Pictures.lpx");
+    EXPECT_EQ(OpenerOf(pm, brush), u"");
+
+    ID_PlugIn* decoder = pm.FindDecoderForExtension(u"bmp", nullptr);
+    ASSERT_NE(decoder, nullptr);
+    const PlugInSnapshotPtr<ID_PlugIn> before = pm.KeptDecoderPlugIns();
+    // The same file name, now holding the decoder of brush files.
+    decoder->Unload();
+    std::filesystem::remove(file);
+    Install(folder, Variant("pcx"), "ID_Pictures.lpx");
+    ASSERT_TRUE(decoder->RefreshInfo());
+    ASSERT_EQ(pm.FindDecoderForExtension(u"pcx", nullptr), decoder);
+    ASSERT_EQ(pm.KeptDecoderPlugIns(), before) << "the table did not change";
+
+    EXPECT_EQ(OpenerOf(pm, brush), u"ID_Pictures.lpx");
+    EXPECT_EQ(OpenerOf(pm, bitmap), u"");
+}
