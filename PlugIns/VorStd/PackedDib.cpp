@@ -69,11 +69,17 @@ bool PackedDib::Create(int32_t width, int32_t height, int32_t bitsPerPixel, int3
         top = hostTop;
         step = hostStep;
         inTarget = true;
-        // The decoders write the pixels of a line, not its padding.
+        // The decoders write every pixel of a line, not its padding (at most
+        // three bytes at 24 or 32 bits). Each line's last four bytes are
+        // zeroed first, one store a line rather than a call: the padding,
+        // and pixels the decoder writes afterwards.
         const size_t pixelBytes = size_t(width) * size_t(bitsPerPixel / 8);
         if (pixelBytes < stride)
-            for (int32_t y = 0; y < height; ++y)
-                std::memset(Line(y) + pixelBytes, 0, stride - pixelBytes);
+        {
+            uint8_t* lineEnd = top + stride - 4;
+            for (int32_t y = 0; y < height; ++y, lineEnd += step)
+                std::memset(lineEnd, 0, 4);
+        }
     }
     else
     {
