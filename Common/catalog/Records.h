@@ -11,6 +11,7 @@
 #include "Common/catalog/Collections.h"
 #include "Platform/mfc/String.h"
 #include "Platform/win32/Types.h"
+#include "Platform/xbase/MemoBytes.h"
 
 #include <string>
 #include <vector>
@@ -322,10 +323,13 @@ struct CDBThumbnailRec
     void SetData(const BYTE* bytes, DWORD length) { data.assign(bytes, bytes + (bytes ? length : 0)); }
     const BYTE* GetData() const { return data.empty() ? nullptr : data.data(); }
     DWORD GetLength() const { return static_cast<DWORD>(data.size()); }
-    void FreeData() { std::vector<BYTE>().swap(data); }
+    void FreeData() { MemoBytes().swap(data); }
+    // The bytes for the table's row read to fill in place (emptying keeps
+    // their room, and growing them zeroes nothing).
+    MemoBytes& DataBuffer() { return data; }
 
 private:
-    std::vector<BYTE> data; // THUMBNAIL, SIZE bytes
+    MemoBytes data; // THUMBNAIL, SIZE bytes
 };
 
 struct CDBFileTypeRec

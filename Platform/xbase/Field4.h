@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Platform/xbase/Data4.h"
+#include "Platform/xbase/MemoBytes.h"
 
 #include <cstdint>
 #include <string>
@@ -58,6 +59,12 @@ void f4blank(FIELD4* field);
 const char* f4memoStr(FIELD4* field);
 const char* f4memoPtr(FIELD4* field);
 unsigned f4memoLen(FIELD4* field);
+// The memo bytes into out, as f4memoPtr and f4memoLen give them (and with
+// the same error), without keeping a copy in the column: a memo not yet
+// loaded is read from the file straight into out, over the bytes out held
+// (a caller reading many rows keeps one buffer and has nothing zeroed or
+// copied twice). r4success, or the error code.
+int f4memoRead(FIELD4* field, MemoBytes& out);
 int f4memoAssign(FIELD4* field, const char* text);
 int f4memoAssignN(FIELD4* field, const char* bytes, unsigned length);
 

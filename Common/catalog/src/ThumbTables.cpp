@@ -148,12 +148,13 @@ int CDBThumbTable::ReadRecord(CDBThumbnailRec& record)
     record.QUALITY = GetInt("QUALITY");
     record.CLR_TRFM = GetInt("CLR_TRFM");
     record.IS_EMBED = BYTE(GetInt("IS_EMBED"));
-    // The blob is copied once, from the column's memo straight into the record.
+    // The blob is read from the memo file straight into the record (the
+    // column keeps no copy), at most SIZE bytes of it.
     FIELD4* blob = GetMemoField("THUMBNAIL");
-    const char* bytes = blob ? f4memoPtr(blob) : "";
-    const unsigned length = blob ? f4memoLen(blob) : 0;
-    const std::size_t size = std::min(std::size_t(length), std::size_t(std::max(0, GetInt("SIZE"))));
-    record.SetData(reinterpret_cast<const BYTE*>(bytes), DWORD(size));
+    MemoBytes& bytes = record.DataBuffer();
+    if (!blob || f4memoRead(blob, bytes) != r4success)
+        bytes.clear();
+    bytes.resize(std::min(bytes.size(), std::size_t(std::max(0, GetInt("SIZE")))));
     record.TS = RowStamp();
     return DB_OK;
 }

@@ -671,6 +671,25 @@ const char* f4memoPtr(FIELD4* field)
 
 const char* f4memoStr(FIELD4* field) { return f4memoPtr(field); }
 
+int f4memoRead(FIELD4* field, MemoBytes& out)
+{
+    if (!field || !IsMemoType(field->type))
+    {
+        out.clear();
+        return field ? r4success : e4parmNull;
+    }
+    if (field->memoLoaded)
+    {
+        out.assign(field->memo.begin(), field->memo.end());
+        return r4success;
+    }
+    const int rc = field->data->memo.Read(MemoBlock(field), out);
+    if (rc != r4success)
+        Fail(field->data, rc, "row " + std::to_string(field->data->recNo) + " column " + field->name +
+                                  ": the memo pointer lies outside the memo file");
+    return rc;
+}
+
 unsigned f4memoLen(FIELD4* field)
 {
     f4memoPtr(field);

@@ -232,8 +232,11 @@ public:
     int Open(const std::string& path, bool readOnly);
     void Close();
     // Reads the memo at a block: 0, or e4memo when the block or its length
-    // lies outside the file. Block 0 is the empty memo.
+    // lies outside the file. Block 0 is the empty memo. The bytes out holds
+    // already are room for the read (written over, never zeroed first); on
+    // a failure out is emptied.
     int Read(std::uint32_t block, std::string& out);
+    int Read(std::uint32_t block, MemoBytes& out);
     // Stores a memo, reusing the old block when it is large enough; the new
     // block number (0 for an empty memo) goes to block. 0 or e4write.
     // alone: nobody else writes the file until this opening says otherwise
@@ -271,6 +274,8 @@ public:
     }
 
 private:
+    template <class Bytes> int ReadInto(std::uint32_t block, Bytes& out);
+
     int fd_ = -1;
     unsigned blockSize_ = 512;
     std::string path_;

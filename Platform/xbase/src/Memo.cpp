@@ -216,40 +216,39 @@ int MemoFile::Open(const std::string& path, bool readOnly)
     return r4success;
 }
 
-int MemoFile::Read(std::uint32_t block, std::string& out)
+template <class Bytes> int MemoFile::ReadInto(std::uint32_t block, Bytes& out)
 {
-    out.clear();
+    const auto fail = [&out](int code) {
+        out.clear();
+        return code;
+    };
     if (block == 0)
-        return r4success;
+        return fail(r4success);
     if (fd_ < 0)
-        return e4memo;
+        return fail(e4memo);
     const std::uint64_t offset = std::uint64_t(block) * blockSize_;
     // A memo never starts inside the header.
     if (offset < kMemoHeaderSize)
-        return e4memo;
+        return fail(e4memo);
     // Blocks held back are read from the file once written.
     if (!held_.empty() && offset + kBlockHeaderSize > heldAt_ && !WriteHeldBlocks())
-        return e4write;
+        return fail(e4write);
     // One read for the block header and as many bytes as the memo read last
     // had: a table's memos are mostly of a like size (the thumbnails of one
     // definition), so their bytes usually come with their header, and the
     // file's size is asked only when they did not all come. The header goes
-    // aside and the bytes straight to their place.
+    // aside and the bytes straight to their place; the bytes out already
+    // holds are read over, so a caller that keeps one buffer from memo to
+    // memo has nothing zeroed.
     const std::size_t guess = std::clamp<std::size_t>(lastLength_, kFirstReadLeast, kFirstReadMost);
     unsigned char header[kBlockHeaderSize];
     out.resize(guess);
     const std::int64_t got = ReadUpToSplit(fd_, offset, header, kBlockHeaderSize, out.data(), out.size());
     if (got < 0)
-    {
-        out.clear();
-        return e4read;
-    }
+        return fail(e4read);
     // The block header must lie inside the file, and so must the bytes.
     if (std::uint64_t(got) < kBlockHeaderSize)
-    {
-        out.clear();
-        return e4memo;
-    }
+        return fail(e4memo);
     const std::uint32_t length = GetBe32(header + 4);
     const std::uint64_t whole = kBlockHeaderSize + std::uint64_t(length);
     if (whole > std::uint64_t(got))
@@ -259,22 +258,20 @@ int MemoFile::Read(std::uint32_t block, std::string& out)
         const bool shortRead = std::uint64_t(got) < kBlockHeaderSize + out.size();
         const std::int64_t size = shortRead ? std::int64_t(offset) + got : FileSize(fd_);
         if (size < 0 || std::uint64_t(size) < offset || whole > std::uint64_t(size) - offset)
-        {
-            out.clear();
-            return e4memo;
-        }
+            return fail(e4memo);
         const std::size_t have = std::size_t(got) - kBlockHeaderSize;
         out.resize(length);
         if (!ReadAt(fd_, offset + std::uint64_t(got), out.data() + have, std::size_t(length) - have))
-        {
-            out.clear();
-            return e4read;
-        }
+            return fail(e4read);
     }
     out.resize(length);
     lastLength_ = length;
     return r4success;
 }
+
+int MemoFile::Read(std::uint32_t block, std::string& out) { return ReadInto(block, out); }
+
+int MemoFile::Read(std::uint32_t block, MemoBytes& out) { return ReadInto(block, out); }
 
 int MemoFile::Write(std::uint32_t oldBlock, const std::string& bytes, bool text, std::uint32_t& block, bool alone)
 {

@@ -122,6 +122,13 @@ TEST(ADamagedTable, readsAMemoPointerOutsideTheMemoFileAsAnError)
         DATA4* data = d4open(&engine.code, path.c_str());
         ASSERT_NE(data, nullptr) << c.what << ": " << error4text(&engine.code);
         ASSERT_EQ(d4top(data), r4success);
+        // Read into a buffer of its own (which held other bytes), and as
+        // the column's memo: empty, with the same error.
+        MemoBytes into(700, 'x');
+        EXPECT_EQ(f4memoRead(d4field(data, "NOTE"), into), e4memo) << c.what;
+        EXPECT_TRUE(into.empty()) << c.what;
+        EXPECT_EQ(error4code(&engine.code), e4memo) << c.what;
+        error4set(&engine.code, 0);
         EXPECT_EQ(f4memoLen(d4field(data, "NOTE")), 0u) << c.what;
         EXPECT_EQ(error4code(&engine.code), e4memo) << c.what;
         // The row's other columns stay readable.

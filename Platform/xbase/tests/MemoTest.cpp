@@ -193,6 +193,60 @@ TEST_P(AMemoFile, readsEveryMemoBackWhateverTheLengthOfTheOneReadBefore)
         EXPECT_EQ(Memo(d4field(data, "BLOB")), bytesOf(lengths[row], row)) << "row " << row;
         EXPECT_EQ(error4code(&engine.code), 0) << "row " << row;
     }
+    // The same read into one buffer kept from row to row (its old bytes are
+    // read over, never zeroed): each memo whole, nothing of the one before.
+    MemoBytes kept;
+    for (std::size_t row : order)
+    {
+        ASSERT_EQ(d4go(data, long(row + 1)), r4success);
+        ASSERT_EQ(f4memoRead(d4field(data, "BLOB"), kept), r4success) << "row " << row;
+        const std::string expected = bytesOf(lengths[row], row);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), expected) << "row " << row;
+        EXPECT_EQ(error4code(&engine.code), 0) << "row " << row;
+    }
+    d4close(data);
+}
+
+TEST(AMemo, readIntoABufferIsTheColumnsMemoLoadedAssignedOrEmpty)
+{
+    Engine engine;
+    std::string path = ScratchDir() + "/m";
+    DATA4* data = d4create(&engine.code, path.c_str(), kMemoFields, nullptr);
+    ASSERT_NE(data, nullptr);
+    for (const char* note : {"a stored note", ""})
+    {
+        d4appendStart(data);
+        d4blank(data);
+        f4memoAssign(d4field(data, "NOTE"), note);
+        ASSERT_EQ(d4append(data), r4success);
+    }
+    FIELD4* note = d4field(data, "NOTE");
+    MemoBytes into(40, 'x');
+    auto text = [&into] { return std::string(into.begin(), into.end()); };
+    // Not yet loaded: from the file; already loaded: the column's bytes.
+    ASSERT_EQ(d4go(data, 1), r4success);
+    ASSERT_EQ(f4memoRead(note, into), r4success);
+    EXPECT_EQ(text(), "a stored note");
+    EXPECT_EQ(Memo(note), "a stored note");
+    into.assign(3, 'y');
+    ASSERT_EQ(f4memoRead(note, into), r4success);
+    EXPECT_EQ(text(), "a stored note");
+    // Assigned and not yet written: the assigned bytes, not the file's.
+    f4memoAssign(note, "changed, unwritten");
+    ASSERT_EQ(f4memoRead(note, into), r4success);
+    EXPECT_EQ(text(), "changed, unwritten");
+    ASSERT_EQ(d4write(data), r4success);
+    // A row without a memo, and a column that is no memo, read as empty.
+    ASSERT_EQ(d4go(data, 2), r4success);
+    ASSERT_EQ(f4memoRead(note, into), r4success);
+    EXPECT_TRUE(into.empty());
+    into.assign(5, 'z');
+    ASSERT_EQ(f4memoRead(d4field(data, "NAME"), into), r4success);
+    EXPECT_TRUE(into.empty());
+    ASSERT_EQ(d4go(data, 1), r4success);
+    ASSERT_EQ(f4memoRead(note, into), r4success);
+    EXPECT_EQ(text(), "changed, unwritten");
+    EXPECT_EQ(error4code(&engine.code), 0) << error4text(&engine.code);
     d4close(data);
 }
 
