@@ -1,4 +1,6 @@
 #include "Common/foundation/BlockingQueue.h"
+#include "Platform/win32/tests/WaitTestSupport.h"
+#include "Platform/win32/Threads.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,38 @@ template <class F> bool WaitFor(F condition)
     }
     return condition();
 }
+
+// A queue that tells how many consumers have found it empty and gone to
+// wait for a row, and can wake one of them as a push would.
+class CWatchedQueue : public BlockingQueue
+{
+public:
+    int Waiting()
+    {
+        lock.Lock();
+        const int n = waiters;
+        lock.Unlock();
+        return n;
+    }
+    void WakeOne() { signal.Unlock(); }
+};
+
+// Every consumer has gone to wait for a row and is asleep there (the wait
+// after it counts itself waiting is the one for a row), or one came back.
+bool AllAsleepWaitingForARow(CWatchedQueue& queue, std::vector<std::atomic<DWORD>>& ids,
+                             const std::atomic<int>& returned)
+{
+    return lumiotest::PollUntil([&] {
+        if (returned > 0)
+            return true;
+        if (queue.Waiting() != static_cast<int>(ids.size()))
+            return false;
+        for (auto& id : ids)
+            if (!lumiotest::AsleepInWait(id))
+                return false;
+        return true;
+    });
+}
 } // namespace
 
 TEST(ABlockingQueue, refusesRowsUntilItIsOpened)
@@ -72,42 +106,56 @@ TEST(ABlockingQueue, handsRowsOutInPushOrder)
 
 TEST(ABlockingQueue, wakesAWaitingConsumerWithTheNextRow)
 {
-    BlockingQueue queue;
+    CWatchedQueue queue;
     queue.Open();
     std::atomic<std::uint32_t> got{0};
-    std::atomic<bool> popping{false};
+    std::atomic<int> returned{0};
+    std::vector<std::atomic<DWORD>> ids(1);
     std::thread consumer([&] {
-        popping = true;
+        ids[0] = GetCurrentThreadId();
         std::unique_ptr<BlobRow> row(queue.Pop());
         got = row ? ValueOf(row.get()) : 999;
+        ++returned;
     });
-    ASSERT_TRUE(WaitFor([&] { return popping.load(); }));
+    EXPECT_TRUE(AllAsleepWaitingForARow(queue, ids, returned));
+    EXPECT_EQ(returned.load(), 0);
     EXPECT_EQ(queue.Push(RowOf(42)), 1);
+    if (!WaitFor([&] { return returned.load() == 1; }))
+    {
+        ADD_FAILURE() << "the push left the consumer asleep";
+        queue.WakeOne(); // so that the test ends
+    }
     consumer.join();
     EXPECT_EQ(got.load(), 42u);
 }
 
 TEST(ABlockingQueue, closeDestroysQueuedRowsAndReleasesEveryWaitingConsumer)
 {
-    BlockingQueue queue;
+    CWatchedQueue queue;
     queue.Open();
     constexpr int kConsumers = 4;
-    std::atomic<int> waiting{0};
+    std::atomic<int> returned{0};
     std::atomic<int> gotNone{0};
+    std::vector<std::atomic<DWORD>> ids(kConsumers);
     std::vector<std::thread> consumers;
     for (int i = 0; i < kConsumers; ++i)
-        consumers.emplace_back([&] {
-            ++waiting;
+        consumers.emplace_back([&, i] {
+            ids[i] = GetCurrentThreadId();
             BlobRow* row = queue.Pop();
             if (!row)
                 ++gotNone;
             delete row;
+            ++returned;
         });
-    ASSERT_TRUE(WaitFor([&] { return waiting.load() == kConsumers; }));
-    // Let them reach their wait; a consumer that has not yet waited sees the
-    // close all the same.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(AllAsleepWaitingForARow(queue, ids, returned));
+    EXPECT_EQ(returned.load(), 0) << "a consumer came back before the close";
     EXPECT_EQ(queue.Close(), 1);
+    if (!WaitFor([&] { return returned.load() == kConsumers; }))
+    {
+        ADD_FAILURE() << "the close left a consumer asleep";
+        for (int i = 0; i < kConsumers; ++i) // so that the test ends
+            queue.WakeOne();
+    }
     for (auto& t : consumers)
         t.join();
     EXPECT_EQ(gotNone.load(), kConsumers);

@@ -1,5 +1,7 @@
 #include "Common/foundation/DispatchQueue.h"
 #include "Common/foundation/LockedList.h"
+#include "Platform/win32/tests/WaitTestSupport.h"
+#include "Platform/win32/Threads.h"
 
 #include <gtest/gtest.h>
 
@@ -121,14 +123,22 @@ TEST(ADispatchingQueue, blocksAConsumerUntilAPush)
     CDispatchingQueue queue;
     queue.Open(1000);
     std::atomic<void*> got{nullptr};
-    std::atomic<bool> popping{false};
+    std::atomic<DWORD> consumerId{0};
+    std::atomic<bool> returned{false};
     std::thread consumer([&] {
-        popping = true;
+        consumerId = GetCurrentThreadId();
         got = queue.Pop();
+        returned = true;
     });
-    ASSERT_TRUE(WaitFor([&] { return popping.load(); }));
-    EXPECT_EQ(got.load(), nullptr);
+    // Asleep in its wait, or back (wrongly) without an item.
+    EXPECT_TRUE(lumiotest::PollUntil([&] { return returned || lumiotest::AsleepInWait(consumerId); }));
+    EXPECT_FALSE(returned.load());
     queue.Push(&item);
+    if (!lumiotest::PollUntil([&] { return returned.load(); }))
+    {
+        ADD_FAILURE() << "the push left the consumer asleep";
+        queue.Close(); // lets it go, so that the test ends
+    }
     consumer.join();
     EXPECT_EQ(got.load(), &item);
 }
@@ -138,17 +148,32 @@ TEST(ADispatchingQueue, closeWakesEveryWaitingConsumerAndDiscardsItsItems)
     constexpr int kConsumers = 4;
     CDispatchingQueue queue;
     queue.Open(1000);
-    std::atomic<int> waiting{0}, gotNull{0};
+    std::atomic<int> returned{0}, gotNull{0};
+    std::vector<std::atomic<DWORD>> ids(kConsumers);
     std::vector<std::thread> consumers;
     for (int i = 0; i < kConsumers; ++i)
-        consumers.emplace_back([&] {
-            ++waiting;
+        consumers.emplace_back([&, i] {
+            ids[i] = GetCurrentThreadId();
             if (queue.Pop() == nullptr)
                 ++gotNull;
+            ++returned;
         });
-    ASSERT_TRUE(WaitFor([&] { return waiting.load() == kConsumers; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // let them reach their wait
+    // Every consumer asleep in its wait (the queue's only wait), or back.
+    EXPECT_TRUE(lumiotest::PollUntil([&] {
+        int asleep = 0;
+        for (auto& id : ids)
+            asleep += lumiotest::AsleepInWait(id) ? 1 : 0;
+        return returned > 0 || asleep == kConsumers;
+    }));
+    EXPECT_EQ(returned.load(), 0) << "a consumer came back before the close";
     queue.Close();
+    if (!lumiotest::PollUntil([&] { return returned.load() == kConsumers; }))
+    {
+        ADD_FAILURE() << "the close left a consumer asleep";
+        static int wake = 0;
+        for (int i = 0; i < kConsumers; ++i) // items wake them, so that the test ends
+            queue.Push(&wake);
+    }
     for (auto& t : consumers)
         t.join();
     EXPECT_EQ(gotNull.load(), kConsumers);

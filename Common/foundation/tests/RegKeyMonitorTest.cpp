@@ -3,6 +3,8 @@
 #include "Platform/win32/KernelObject.h"
 #include "Platform/win32/Sync.h"
 #include "Platform/win32/tests/RegistryTestSupport.h"
+#include "Platform/win32/tests/WaitTestSupport.h"
+#include "Platform/win32/Threads.h"
 
 #include <gtest/gtest.h>
 
@@ -177,12 +179,17 @@ TEST_F(ARegKeyMonitor, stopWaitsForTheCallbackInProgress)
     CLookingMonitor monitor;
     ASSERT_EQ(monitor.Start(HKEY_CURRENT_USER, kWatched, Record, reinterpret_cast<DWORD_PTR>(&calls)), 1);
     ASSERT_TRUE(WriteWhenWatched(monitor, calls, kWatched));
-    std::atomic<bool> finishedWhenStopped{false};
+    std::atomic<bool> finishedWhenStopped{false}, stopReturned{false};
+    std::atomic<DWORD> stopperId{0};
     std::thread stopper([&] {
+        stopperId = GetCurrentThreadId();
         monitor.Stop();
         finishedWhenStopped = calls.finished.load();
+        stopReturned = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30)); // let the stopper reach its wait
+    // The callback goes on only once the stop waits for the worker; a stop
+    // that does not wait returns meanwhile, with the callback unfinished.
+    EXPECT_TRUE(lumiotest::PollUntil([&] { return stopReturned || lumiotest::AsleepInWait(stopperId); }));
     SetEvent(calls.release);
     stopper.join();
     EXPECT_TRUE(finishedWhenStopped.load());

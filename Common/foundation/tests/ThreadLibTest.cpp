@@ -1,6 +1,7 @@
 #include "Common/foundation/Semaphore.h"
 #include "Common/foundation/ThreadLib.h"
 
+#include "Platform/win32/tests/WaitTestSupport.h"
 #include "ThreadTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -618,8 +619,9 @@ namespace
     const int shutdown = ThreadLib::Shutdown();
     data.gate.open = true;
     WaitFor([&] { return data.ended.load() == 1; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // its clean-up runs now
-    const bool ok = shutdown == 1 && data.ended.load() == 1 && ThreadLib::GetThreadCount() == 0 && !ThreadLib::IsThread(id);
+    const bool cleanedUp = WaitFor([&] { return lumiotest::ThreadGone(id); }); // its clean-up is over
+    const bool ok = cleanedUp && shutdown == 1 && data.ended.load() == 1 &&
+                    ThreadLib::GetThreadCount() == 0 && !ThreadLib::IsThread(id);
     std::_Exit(ok ? 0 : 1);
 }
 } // namespace

@@ -1,29 +1,50 @@
 #include "Platform/win32/Waitable.h"
+#include "Platform/win32/WaitProbe.h"
 
 #include "ThreadInternal.h"
 
 #include <algorithm>
 #include <chrono>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace win32
 {
 namespace
 {
+// The probes of the threads that have slept in a wait, by system thread id;
+// guarded by WaitMutex(). A thread's entry goes when the thread ends.
+std::unordered_map<DWORD, WaitProbe>& Probes()
+{
+    static auto* probes = new std::unordered_map<DWORD, WaitProbe>; // outlives static destructors
+    return *probes;
+}
+
 // Ends the thread's ownerships when the thread ends, however it was started.
 struct ContextHolder
 {
     std::shared_ptr<WaitContext> context;
+    WaitProbe* probe = nullptr; // the thread's entry in Probes(), once it slept
     ~ContextHolder()
     {
         if (context)
         {
             std::lock_guard guard(WaitMutex());
             context->EndOwnerships();
+            if (probe)
+                Probes().erase(context->ThreadId());
         }
     }
 };
 thread_local ContextHolder t_context;
+
+// Under WaitMutex(): the calling thread's probe (its context exists).
+WaitProbe& OwnProbe(const WaitContext& self)
+{
+    if (!t_context.probe)
+        t_context.probe = &Probes()[self.ThreadId()]; // entries stay put while the map grows
+    return *t_context.probe;
+}
 
 // How often waits look at objects other processes change.
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
@@ -186,6 +207,9 @@ DWORD WaitForWaitables(std::span<const std::shared_ptr<Waitable>> objects, bool 
                 object->waiters_.push_back(&self);
             registered = true;
         }
+        WaitProbe& probe = OwnProbe(self);
+        probe.asleep = true;
+        ++probe.sleeps;
         if (infinite && !polling)
             self.wake.wait(lock);
         else
@@ -197,7 +221,15 @@ DWORD WaitForWaitables(std::span<const std::shared_ptr<Waitable>> objects, bool 
             if (!infinite && Clock::now() >= deadline)
                 timedOut = true;
         }
+        probe.asleep = false;
     }
+}
+
+WaitProbe ProbeWaits(DWORD threadId)
+{
+    std::lock_guard guard(WaitMutex());
+    auto it = Probes().find(threadId);
+    return it == Probes().end() ? WaitProbe{} : it->second;
 }
 
 bool WaitablesFromHandles(const HANDLE* handles, DWORD count, std::vector<std::shared_ptr<Waitable>>& out)

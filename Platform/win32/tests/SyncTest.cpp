@@ -1,4 +1,6 @@
 #include "Platform/win32/Sync.h"
+#include "Platform/win32/tests/WaitTestSupport.h"
+#include "Platform/win32/Threads.h"
 
 #include <gtest/gtest.h>
 
@@ -310,20 +312,25 @@ TEST(WaitForMultipleObjects, waitingForAllLeavesAMutexFreeWhileAnotherObjectIsOw
         });
     ASSERT_EQ(WaitForSingleObject(taken, 10000), WAIT_OBJECT_0);
     std::atomic<DWORD> result{0};
+    std::atomic<DWORD> waiterId{0};
     std::thread waiter(
         [&]
         {
+            waiterId = GetCurrentThreadId();
             HANDLE pair[] = {mine, theirs};
             result = WaitForMultipleObjects(2, pair, TRUE, INFINITE);
             ReleaseMutex(mine);
             ReleaseMutex(theirs);
         });
-    // While the waiter waits for both, the free one stays free.
+    // While the waiter waits for both, the free one stays free: each release
+    // of it wakes the waiter, which looks at both and sleeps again.
+    EXPECT_TRUE(lumiotest::PollUntil([&] { return lumiotest::AsleepInWait(waiterId); }));
     for (int i = 0; i < 20; ++i)
     {
-        ASSERT_EQ(Poll(mine), WAIT_OBJECT_0);
+        ASSERT_EQ(Poll(mine), WAIT_OBJECT_0) << i;
+        const unsigned long sleeps = win32::ProbeWaits(waiterId).sleeps;
         ASSERT_TRUE(ReleaseMutex(mine));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(lumiotest::PollUntil([&] { return lumiotest::AsleepInWait(waiterId, sleeps); })) << i;
     }
     SetEvent(end);
     holder.join();
@@ -734,4 +741,45 @@ TEST(AWaitableOfAnotherLayer, wakesAWaitBesideHandles)
     EXPECT_EQ(win32::WaitForWaitables(objects, false, 0), WAIT_OBJECT_0); // the event is manual-reset
     std::vector<std::shared_ptr<win32::Waitable>> queueOnly{queue};
     EXPECT_EQ(win32::WaitForWaitables(queueOnly, false, 0), WAIT_TIMEOUT);
+}
+
+TEST(AWaitProbe, tellsAThreadAsleepInAWaitAndCountsEachTimeItSleepsAgain)
+{
+    Handle first = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    Handle second = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    struct State
+    {
+        HANDLE pair[2];
+        std::atomic<DWORD> result{0};
+    } state{{first.h, second.h}};
+    DWORD id = 0;
+    Handle h = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD
+        {
+            auto* s = static_cast<State*>(p);
+            s->result = WaitForMultipleObjects(2, s->pair, TRUE, INFINITE);
+            return 0;
+        },
+        &state, CREATE_SUSPENDED, &id);
+    ASSERT_NE(h.h, nullptr);
+    win32::WaitProbe before = win32::ProbeWaits(id);
+    EXPECT_FALSE(before.asleep) << "not started yet";
+    EXPECT_EQ(before.sleeps, 0u);
+    ResumeThread(h);
+    ASSERT_TRUE(lumiotest::PollUntil([&] { return lumiotest::AsleepInWait(id); }));
+    const unsigned long sleeps = win32::ProbeWaits(id).sleeps;
+    EXPECT_GE(sleeps, 1u);
+    // One of the two wakes it; it finds the other unset and sleeps again.
+    ASSERT_TRUE(SetEvent(first));
+    ASSERT_TRUE(lumiotest::PollUntil([&] { return lumiotest::AsleepInWait(id, sleeps); }));
+    EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_TIMEOUT) << "still waiting for the second";
+    ASSERT_TRUE(SetEvent(second));
+    ASSERT_EQ(WaitForSingleObject(h, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(state.result.load(), WAIT_OBJECT_0);
+    // Its probe goes with it.
+    ASSERT_TRUE(lumiotest::PollUntil([&] { return lumiotest::ThreadGone(id); }));
+    const win32::WaitProbe after = win32::ProbeWaits(id);
+    EXPECT_FALSE(after.asleep);
+    EXPECT_EQ(after.sleeps, 0u);
 }

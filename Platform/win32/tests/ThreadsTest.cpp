@@ -1,4 +1,5 @@
 #include "Platform/win32/Threads.h"
+#include "Platform/win32/tests/WaitTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -120,16 +121,19 @@ TEST(AThread, countsSuspensionsAndResumptions)
 TEST(SuspendThread, stopsARunningThreadUntilItIsResumed)
 {
     Counter counter;
-    Handle h = Start(&counter);
+    DWORD id = 0;
+    Handle h = Start(&counter, 0, &id);
     ASSERT_TRUE(Eventually([&] { return counter.count.load() > 0; }));
     EXPECT_EQ(SuspendThread(h), 0u);
     EXPECT_EQ(SuspendThread(h), 1u);
     const long stoppedAt = counter.count.load();
-    Sleep(30);
+    // A counter that runs never sleeps: asleep, it is stopped.
+    EXPECT_TRUE(Eventually([&] { return lumiotest::KernelState(id) == 'S'; }));
     EXPECT_EQ(counter.count.load(), stoppedAt);
     EXPECT_EQ(ResumeThread(h), 2u);
-    Sleep(10);
-    EXPECT_EQ(counter.count.load(), stoppedAt); // still suspended once
+    // A resume that let it go would have woken it before returning.
+    EXPECT_EQ(lumiotest::KernelState(id), 'S') << "still suspended once";
+    EXPECT_EQ(counter.count.load(), stoppedAt);
     EXPECT_EQ(ResumeThread(h), 1u);
     EXPECT_TRUE(Eventually([&] { return counter.count.load() > stoppedAt; }));
     counter.stop = true;
@@ -185,7 +189,8 @@ TEST(TerminateThread, wakesItsWaitersAndEndsItsSleepsAndWaits)
             return 7;
         }
     } state{blocker.h};
-    Handle h = Start(&state);
+    DWORD id = 0;
+    Handle h = Start(&state, 0, &id);
     std::atomic<DWORD> joined{0};
     std::thread waiter([&] { joined = WaitForSingleObject(h, INFINITE); });
     ASSERT_TRUE(Eventually([&] { return state.entered.load(); })); // else it would end before its routine
@@ -197,7 +202,7 @@ TEST(TerminateThread, wakesItsWaitersAndEndsItsSleepsAndWaits)
     EXPECT_EQ(state.waitResult.load(), WAIT_FAILED);
     EXPECT_EQ(state.waitError.load(), static_cast<DWORD>(ERROR_OPERATION_ABORTED));
     EXPECT_TRUE(state.sleptOut.load());
-    Sleep(5);
+    ASSERT_TRUE(Eventually([&] { return lumiotest::ThreadGone(id); })); // its routine has returned
     EXPECT_EQ(ExitCodeOf(h), 99u); // the routine's own result does not replace it
 }
 
@@ -212,26 +217,30 @@ TEST(TerminateThread, ofAThreadNotYetStartedNeverRunsIt)
             return 1;
         }
     } state;
-    Handle h = Start(&state, CREATE_SUSPENDED);
+    DWORD id = 0;
+    Handle h = Start(&state, CREATE_SUSPENDED, &id);
     ASSERT_TRUE(TerminateThread(h, 5));
     EXPECT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(ExitCodeOf(h), 5u);
     EXPECT_EQ(ResumeThread(h), 0u);
-    Sleep(20);
+    ASSERT_TRUE(Eventually([&] { return lumiotest::ThreadGone(id); })); // nothing more can run
     EXPECT_FALSE(state.ran.load());
 }
 
 TEST(TerminateThread, ofASuspendedThreadKeepsItStopped)
 {
     static Counter counter; // the thread never ends, so its state must outlive the test
-    Handle h = Start(&counter);
+    DWORD id = 0;
+    Handle h = Start(&counter, 0, &id);
     ASSERT_TRUE(Eventually([&] { return counter.count.load() > 0; }));
     ASSERT_EQ(SuspendThread(h), 0u);
     ASSERT_TRUE(TerminateThread(h, 8));
     EXPECT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);
     const long stoppedAt = counter.count.load();
+    ASSERT_TRUE(Eventually([&] { return lumiotest::KernelState(id) == 'S'; })); // stopped
     ResumeThread(h);
-    Sleep(30);
+    // A resume that let it go would have woken it before returning.
+    EXPECT_EQ(lumiotest::KernelState(id), 'S');
     EXPECT_EQ(counter.count.load(), stoppedAt);
     EXPECT_EQ(ExitCodeOf(h), 8u);
 }
