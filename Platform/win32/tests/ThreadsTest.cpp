@@ -230,6 +230,7 @@ TEST(TerminateThread, ofAThreadNotYetStartedNeverRunsIt)
 TEST(TerminateThread, ofASuspendedThreadKeepsItStopped)
 {
     static Counter counter; // the thread never ends, so its state must outlive the test
+    counter.count = 0;      // a repeat counts afresh: the threads of earlier runs stay stopped
     DWORD id = 0;
     Handle h = Start(&counter, 0, &id);
     ASSERT_TRUE(Eventually([&] { return counter.count.load() > 0; }));

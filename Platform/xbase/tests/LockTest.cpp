@@ -892,10 +892,18 @@ TEST(AnExclusiveBufferedWriter, neverLeavesACounterBehindItsRows)
         std::filesystem::create_directories(dir + "/" + std::to_string(trial));
         std::string path = NewTable(dir + "/" + std::to_string(trial));
         bool killed = trial > 0;
+        // A killed writer says when it has given a hundred numbers (the
+        // first trial: its rows are all still held back) or when its rows
+        // have begun to reach the file (the second), and goes on appending
+        // until the kill.
+        const bool untilRowsInFile = trial == 2;
+        int given[2];
+        ASSERT_EQ(::pipe(given), 0);
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0)
         {
+            ::close(given[0]);
             CODE4 code;
             code4init(&code);
             code.accessMode = OPEN4DENY_RW;
@@ -903,19 +911,40 @@ TEST(AnExclusiveBufferedWriter, neverLeavesACounterBehindItsRows)
             if (!data)
                 ::_exit(10);
             d4optimizeWrite(data, 1);
+            const std::string file = d4fileName(data);
+            const auto emptySize = std::filesystem::file_size(file);
+            bool told = false;
             for (int n = 1; killed || n <= 1000; ++n)
+            {
                 if (Append(data, 1, n) != r4success)
                     ::_exit(11);
+                if (killed && !told &&
+                    (untilRowsInFile ? std::filesystem::file_size(file) > emptySize : n == 100))
+                {
+                    if (::write(given[1], "n", 1) != 1)
+                        ::_exit(12);
+                    told = true;
+                }
+            }
             code4initUndo(&code);
             ::_exit(0);
         }
+        ::close(given[1]);
+        bool gave = false;
         if (killed)
         {
-            ::usleep(useconds_t(20000 * trial));
+            char byte = 0;
+            gave = ::read(given[0], &byte, 1) == 1; // none when it ended on a failure
             ::kill(pid, SIGKILL);
         }
+        ::close(given[0]);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (killed)
+        {
+            ASSERT_TRUE(gave) << "it ended before the kill: " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
+                              << " (10 open, 11 append, 12 pipe)";
+        }
         if (!killed)
         {
             ASSERT_TRUE(WIFEXITED(status));
@@ -929,7 +958,13 @@ TEST(AnExclusiveBufferedWriter, neverLeavesACounterBehindItsRows)
         for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
             greatest = std::max(greatest, f4int64(d4field(data, "ID")));
         if (killed)
+        {
             EXPECT_GT(d4autoIncrementNext(data), double(greatest));
+            if (untilRowsInFile)
+            {
+                EXPECT_GT(greatest, 0) << "the rows that reached the file stay";
+            }
+        }
         else
         {
             EXPECT_EQ(greatest, 1000);
