@@ -1,7 +1,9 @@
 #include "Platform/win32/Registry.h"
 
 #include "Platform/win32/Sync.h"
+#include "Platform/win32/Threads.h"
 #include "RegistryTestSupport.h"
+#include "WaitTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -131,12 +133,17 @@ TEST_F(AKeyChangeRequest, madeSynchronouslyReturnsAfterTheChange)
 {
     std::atomic<bool> returned{false};
     std::atomic<LONG> result{-1};
+    std::atomic<DWORD> waiterId{0};
     std::thread waiter([&] {
+        waiterId = GetCurrentThreadId();
         result = RegNotifyChangeKeyValue(watched, FALSE, kFilter, nullptr, FALSE);
         returned = true;
     });
-    // The waiter's request may not be made yet: keep changing the key until
-    // it returns (bounded, for a lost notification).
+    // It waits, with nothing changed yet.
+    EXPECT_TRUE(lumiotest::PollUntil([&] { return returned || lumiotest::AsleepInWait(waiterId); }));
+    EXPECT_FALSE(returned.load()) << "it returned before any change";
+    // Keep changing the key until it returns (bounded, for a lost
+    // notification).
     for (int i = 0; i < 1000 && !returned; ++i)
     {
         ASSERT_EQ(SetDword(watched, u"Poke", static_cast<DWORD>(i)), ERROR_SUCCESS);
