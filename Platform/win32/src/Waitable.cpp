@@ -33,6 +33,7 @@ struct ContextHolder
             context->EndOwnerships();
             if (probe)
                 Probes().erase(context->ThreadId());
+            probe = nullptr;
         }
     }
 };
