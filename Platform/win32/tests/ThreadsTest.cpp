@@ -86,6 +86,8 @@ TEST(AThread, createdSuspendedRunsOnlyWhenResumed)
     EXPECT_NE(id, 0u);
     EXPECT_EQ(GetThreadId(h), id);
     EXPECT_EQ(WaitForSingleObject(h, 30), WAIT_TIMEOUT);
+    // Held asleep before its routine (a thread let through would run it and end).
+    EXPECT_TRUE(Eventually([&] { return lumiotest::KernelState(id) == 'S'; }));
     EXPECT_FALSE(state.ran.load());
     EXPECT_EQ(ExitCodeOf(h), STILL_ACTIVE);
     EXPECT_EQ(ResumeThread(h), 1u);
