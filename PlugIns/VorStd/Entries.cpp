@@ -143,15 +143,16 @@ LPX_EXPORT int32_t IDP_GetError(int32_t code, char* buffer, int32_t bufferSize)
     return 0;
 }
 
+// The name is read as a path only when the bytes are not in memory.
 LPX_EXPORT int32_t IDP_OpenImage(const IDP_OpenRecord* source, LPX_HANDLE* image)
 {
-    const char* name = source ? static_cast<const char*>(source->name) : nullptr;
+    const char* name = source && !source->data ? static_cast<const char*>(source->name) : nullptr;
     return Open(source, name ? std::string(name) : std::string(), image);
 }
 
 LPX_EXPORT int32_t IDP_OpenImageW(const IDP_OpenRecord* source, LPX_HANDLE* image)
 {
-    const LPX_WCHAR* name = source ? static_cast<const LPX_WCHAR*>(source->name) : nullptr;
+    const LPX_WCHAR* name = source && !source->data ? static_cast<const LPX_WCHAR*>(source->name) : nullptr;
     return Open(source, name ? NarrowPath(name) : std::string(), image);
 }
 
