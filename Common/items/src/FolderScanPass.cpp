@@ -351,8 +351,14 @@ bool ScanPicture(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int 
     {
         if (CAsset* asset = entry->GetAsset())
             asset->SetImageTypeCode(static_cast<DWORD>(image.GetImageType()));
-        SetNumber(entry, kFieldWidth, image.GetOriginalWidth(0));
-        SetNumber(entry, kFieldHeight, image.GetOriginalHeight(0));
+        // A file opened for its metadata alone (a JPEG cut before its
+        // frame header) has a page of no size: its size stays unknown.
+        const int width = image.GetOriginalWidth(0), height = image.GetOriginalHeight(0);
+        if (width > 0 && height > 0)
+        {
+            SetNumber(entry, kFieldWidth, width);
+            SetNumber(entry, kFieldHeight, height);
+        }
         SetNumber(entry, kFieldBitsPerPixel, image.GetBitDepth(0));
         SetNumber(entry, kFieldPageCount, image.GetPageCount());
     }

@@ -239,35 +239,64 @@ TEST_F(ABrowseAndScanManager, stopsASynchronousScanWhoseThreadWasAskedToQuit)
 
 TEST(AFolderScanPass, reportsABrokenPictureAndAVanishedFileWithoutSizeOrThumbnail)
 {
+    // The standard plug-in opens a cut JPEG for its metadata; without any
+    // decoder nothing opens it. Either way the picture has no known size.
+    // A whole picture beside them shows the decoders are the ones asked.
     CreateDIBFactory();
     ScratchFolder scratch;
-    scratch.File("broken.jpg", std::string("\xff\xd8\xff\xe0 truncated", 15));
-    const std::string gone = scratch.File("gone.png", "x");
-    CDataManager dm(u"", 0);
-    dm.Initialize();
-    CDirRefTable entries;
-    entries.Add(dm.GetDirEntry(W(scratch.Path("broken.jpg")).c_str()));
-    entries.Add(dm.GetDirEntry(W(gone).c_str()));
-    std::filesystem::remove(gone);
-    CDataCache cache;
-    CScanParam scan;
-    scan.wantThumbnails = 1;
-    scan.thumbWidth = scan.thumbHeight = 32;
-    scan.thumbnailCache = &cache;
-    CBrowseScanJob job(BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS});
-    job.SetEntries(entries);
-    auto* param = new CScanThreadParam(scan, &job);
-    EXPECT_EQ(ScannerThreadFunc(param), 1u);
-    EXPECT_EQ(job.GetRemaining(), 0);
-    EXPECT_EQ(job.GetState(), JOB_SCANNED);
-    for (int i = 0; i < entries.GetCount(); ++i)
+    ASSERT_EQ(Shell("/usr/bin/convert -size 12x8 xc:orange '" + scratch.Path("whole.jpg") + "'"), 0);
+    CPlugInManager loaded;
+    LoadTestPlugIns(loaded, false);
+    PlugInManagerLookup standard(loaded);
+    DecoderListLookup none({});
+    struct Case
     {
+        const char* what;
+        ImageDecoderLookup* lookup;
+        int wholeWidth; // 0: no known size
+    };
+    const Case cases[] = {{"the standard plug-in", &standard, 12}, {"no decoder", &none, 0}};
+    struct Restore
+    {
+        ~Restore() { SetImageDecoderLookup(nullptr); }
+    } restore;
+    for (const Case& c : cases)
+    {
+        SetImageDecoderLookup(c.lookup);
+        scratch.File("broken.jpg", std::string("\xff\xd8\xff\xe0 truncated", 15));
+        const std::string gone = scratch.File("gone.png", "x");
+        CDataManager dm(u"", 0);
+        dm.Initialize();
+        CDirRefTable entries;
+        entries.Add(dm.GetDirEntry(W(scratch.Path("broken.jpg")).c_str()));
+        entries.Add(dm.GetDirEntry(W(gone).c_str()));
+        entries.Add(dm.GetDirEntry(W(scratch.Path("whole.jpg")).c_str()));
+        std::filesystem::remove(gone);
+        CDataCache cache;
+        CScanParam scan;
+        scan.wantThumbnails = 1;
+        scan.thumbWidth = scan.thumbHeight = 32;
+        scan.thumbnailCache = &cache;
+        CBrowseScanJob job(BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS});
+        job.SetEntries(entries);
+        auto* param = new CScanThreadParam(scan, &job);
+        EXPECT_EQ(ScannerThreadFunc(param), 1u) << c.what;
+        EXPECT_EQ(job.GetRemaining(), 0) << c.what;
+        EXPECT_EQ(job.GetState(), JOB_SCANNED) << c.what;
+        for (int i = 0; i < 2; ++i)
+        {
+            int w = -1, h = -1;
+            EXPECT_FALSE(entries.GetAt(i)->GetImageWidth(&w, 3)) << c.what << " " << i << " " << w;
+            EXPECT_FALSE(entries.GetAt(i)->GetImageHeight(&h, 3)) << c.what << " " << i << " " << h;
+        }
         int w = 0;
-        EXPECT_FALSE(entries.GetAt(i)->GetImageWidth(&w, 3)) << i;
+        EXPECT_EQ(entries.GetAt(2)->GetImageWidth(&w, 3), c.wholeWidth != 0) << c.what;
+        EXPECT_EQ(w, c.wholeWidth) << c.what;
+        // Only the whole picture, where it is decoded, has a thumbnail.
+        EXPECT_EQ(cache.GetCount(), c.wholeWidth != 0 ? 1 : 0) << c.what;
+        EXPECT_FALSE(RefreshFileProperties(entries.GetAt(1))) << c.what;
+        EXPECT_TRUE(RefreshFileProperties(entries.GetAt(0))) << c.what;
     }
-    EXPECT_EQ(cache.GetCount(), 0);
-    EXPECT_FALSE(RefreshFileProperties(entries.GetAt(1)));
-    EXPECT_TRUE(RefreshFileProperties(entries.GetAt(0)));
 }
 
 TEST_F(ABrowseAndScanManager, keepsWhatASynchronousBrowseAsksFor)
