@@ -10,6 +10,8 @@
 #include <mutex>
 #include <new>
 #include <sys/stat.h>
+#include <type_traits>
+#include <utility>
 
 namespace sensor
 {
@@ -52,26 +54,19 @@ void Limit(Raw& raw)
 // are kept for the next images, emptied, instead of being made anew for each
 // (a thumbnail from a preview costs a tenth less). The lock is held only to
 // take or give one.
+//
+// The pool has no destructor, so an image closed while the process ends
+// still gives its object back; what it keeps is deleted when the module is
+// unloaded (and at the process's end), and it goes on working after that.
 class RawPool
 {
 public:
-    static RawPool& Shared()
-    {
-        // Never destroyed: an image closed while the module unloads still
-        // gives its object back.
-        static RawPool* const pool = new RawPool;
-        return *pool;
-    }
     std::unique_ptr<Raw> Take()
     {
         {
             std::lock_guard<std::mutex> hold(lock);
-            if (!kept.empty())
-            {
-                std::unique_ptr<Raw> raw = std::move(kept.back());
-                kept.pop_back();
-                return raw;
-            }
+            if (count > 0)
+                return std::unique_ptr<Raw>(std::exchange(kept[--count], nullptr));
         }
         return std::unique_ptr<Raw>(new (std::nothrow) Raw);
     }
@@ -81,26 +76,50 @@ public:
             return;
         raw->recycle();
         std::lock_guard<std::mutex> hold(lock);
-        if (kept.size() < kKept)
-            kept.push_back(std::move(raw));
+        if (count < kKept)
+            kept[count++] = raw.release();
+    }
+    // Deletes the objects kept.
+    void Empty()
+    {
+        Raw* taken[kKept] = {};
+        size_t n = 0;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            for (; count > 0; ++n)
+                taken[n] = std::exchange(kept[--count], nullptr);
+        }
+        for (size_t i = 0; i < n; ++i)
+            delete taken[i];
     }
 
 private:
     static constexpr size_t kKept = 4;
     std::mutex lock;
-    std::vector<std::unique_ptr<Raw>> kept;
+    Raw* kept[kKept] = {};
+    size_t count = 0;
 };
+static_assert(std::is_trivially_destructible_v<RawPool>, "the pool outlives the module's other objects");
+
+constinit RawPool sharedPool;
+
+// Empties the pool as the module unloads: its own static data, which holds
+// the objects, goes with it.
+struct EmptyPoolOnUnload
+{
+    ~EmptyPoolOnUnload() { sharedPool.Empty(); }
+} emptyPoolOnUnload;
 
 // A LibRaw object taken from the pool, given back when let go of.
 struct PooledRaw
 {
-    void operator()(Raw* raw) const { RawPool::Shared().Give(std::unique_ptr<Raw>(raw)); }
+    void operator()(Raw* raw) const { sharedPool.Give(std::unique_ptr<Raw>(raw)); }
 };
 using RawPtr = std::unique_ptr<Raw, PooledRaw>;
 
 RawPtr TakeRaw()
 {
-    RawPtr raw(RawPool::Shared().Take().release());
+    RawPtr raw(sharedPool.Take().release());
     if (raw)
     {
         // Settings a former image left are put back to LibRaw's.

@@ -10,6 +10,8 @@
 #include "Common/imaging/DecoderRawInfo.h"
 #include "Common/plugins/PlugInHost.h"
 
+#include <dlfcn.h>
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -212,7 +214,68 @@ protected:
     IE_PlugIn rawEncoder;
     std::string work;
 };
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer runtime's allocator interface (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+long long HeapInUse()
+{
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+}
+#else
+// The bytes the C library's allocator has handed out and not had back.
+long long HeapInUse()
+{
+    const struct mallinfo2 m = ::mallinfo2();
+    return static_cast<long long>(m.uordblks + m.hblkhd);
+}
+#endif
+
+// The raw plug-in's module loaded and let go of again and again, as a host
+// that unloads its plug-ins does. The standard plug-in is loaded first and
+// stays: it brings in the XMP library both use, which otherwise binds to
+// this module's symbols and keeps it loaded for good.
+class TheRawPlugInModule : public lumiotest::FreshRegistry
+{
+protected:
+    static void Name(ID_PlugIn& plugIn, const char* file)
+    {
+        const std::u16string w = win32::Utf8ToUtf16(file);
+        std::copy(w.begin(), w.end(), plugIn.path);
+    }
+};
 } // namespace
+
+TEST_F(TheRawPlugInModule, keepsNothingOnceUnloadedOfWhatItHeldForTheNextImages)
+{
+    ID_PlugIn standard;
+    Name(standard, LUMIO_VORSTD_FILE);
+    ASSERT_EQ(standard.Load(), PLUGIN_LOADED);
+    ASSERT_TRUE(Exists(kCr2)) << "rawtran-doc";
+    constexpr int kRounds = 8;
+    long long afterFirst = 0;
+    for (int round = 0; round <= kRounds; ++round)
+    {
+        {
+            ID_PlugIn raw;
+            Name(raw, LUMIO_SENSOR_FILE);
+            ASSERT_EQ(raw.Load(), PLUGIN_LOADED) << round;
+            int32_t r = 0;
+            LPX_HANDLE h = OpenWith(raw, kCr2, &r);
+            ASSERT_NE(h, nullptr) << r;
+            EXPECT_EQ(raw.CloseImage(h), 0);
+            raw.Unload();
+        }
+        void* still = ::dlopen(LUMIO_SENSOR_FILE, RTLD_NOW | RTLD_NOLOAD);
+        if (still)
+            ::dlclose(still);
+        ASSERT_EQ(still, nullptr) << "round " << round << ": the module stayed loaded";
+        if (round == 0)
+            afterFirst = HeapInUse();
+    }
+    // Each LibRaw object the module kept is about 750 KB.
+    EXPECT_LT(HeapInUse() - afterFirst, 512 * 1024);
+}
 
 TEST_F(TheRawPlugIn, describesItselfAsTheRawPlugInWithRawFormats)
 {
