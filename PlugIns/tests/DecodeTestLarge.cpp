@@ -1,10 +1,10 @@
 // Pictures far larger than the box asked for: PNG, TIFF, GIF and bitmap lines
 // averaged as they are read (interlaced PNGs pass by pass), progressive JPEGs
 // read from their DC scans at an eighth of their size,
-// so that memory grows with the box, not the picture (measured as the peak
-// resident size of a child process that decodes); the results against the
-// reference decoder and ImageMagick's thumbnails. JPEGs that hold metadata
-// but no picture open, and only their decode fails.
+// so that memory grows with the box, not the picture (measured as what the
+// peak resident size of a child process grows by as it decodes); the results
+// against the reference decoder and ImageMagick's thumbnails. JPEGs that hold
+// metadata but no picture open, and only their decode fails.
 #include "DecodeTestSupport.h"
 
 #include <array>
@@ -16,7 +16,6 @@
 #include <atomic>
 
 #include <malloc.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <zlib.h>
 
@@ -151,7 +150,9 @@ protected:
 
     // Opens and decodes the file into the box in a child process, whole or
     // band by band, and hands back its result, picture and peak resident
-    // size: what the decode itself took, whatever this process holds.
+    // size: what the decode itself took, whatever this process holds. (The
+    // child starts with this process's pages resident, so its own peak from
+    // the fork on counts them too: it is measured from a reset instead.)
     Measured DecodeInChild(const std::string& file, int32_t width, int32_t height, bool inSteps)
     {
         const std::string out = pics + "/child.pam";
@@ -161,30 +162,25 @@ protected:
         const pid_t child = ::fork();
         if (child == 0)
         {
+            const long base = kPeakIsLiveHeap ? 0 : StartOwnPeak();
             if (kPeakIsLiveHeap)
                 StartCountingLiveHeap();
             const int code = ChildDecode(file, width, height, inSteps, out);
-            if (kPeakIsLiveHeap)
-            {
-                const long peak = LiveHeapPeakKb();
-                std::vector<uint8_t> bytes(sizeof peak);
-                std::memcpy(bytes.data(), &peak, sizeof peak);
-                WriteAll(peakFile, bytes);
-            }
+            const long peak = kPeakIsLiveHeap ? LiveHeapPeakKb() : base < 0 ? -1 : StatusKb("VmHWM:") - base;
+            std::vector<uint8_t> bytes(sizeof peak);
+            std::memcpy(bytes.data(), &peak, sizeof peak);
+            WriteAll(peakFile, bytes);
             ::_exit(code);
         }
         Measured m;
+        m.peakKb = -1;
         int status = 0;
-        rusage use{};
-        EXPECT_EQ(::wait4(child, &status, 0, &use), child);
-        m.peakKb = use.ru_maxrss;
-        if (kPeakIsLiveHeap)
-        {
-            const std::vector<uint8_t> peak = ReadAll(peakFile);
-            EXPECT_EQ(peak.size(), sizeof m.peakKb) << file;
-            if (peak.size() == sizeof m.peakKb)
-                std::memcpy(&m.peakKb, peak.data(), sizeof m.peakKb);
-        }
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        const std::vector<uint8_t> peak = ReadAll(peakFile);
+        EXPECT_EQ(peak.size(), sizeof m.peakKb) << file;
+        if (peak.size() == sizeof m.peakKb)
+            std::memcpy(&m.peakKb, peak.data(), sizeof m.peakKb);
+        EXPECT_GE(m.peakKb, 0) << file << ": the peak resident size could not be reset";
         EXPECT_TRUE(WIFEXITED(status)) << file;
         const std::vector<uint8_t> bytes = ReadAll(out);
         if (bytes.size() >= 4)
@@ -251,6 +247,24 @@ protected:
         if (bytes.size() == sizeof t)
             std::memcpy(&t, bytes.data(), sizeof t);
         return t;
+    }
+
+    // In a child: gives the C library's free memory back and has blocks of
+    // a megabyte and more mapped afresh, so that what the child allocates
+    // takes pages of its own, then resets the peak resident size to the
+    // resident size now. Answers that size (kB), from which the peak read
+    // later grows; -1 when the peak cannot be reset.
+    static long StartOwnPeak()
+    {
+        ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        ::malloc_trim(0);
+        std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+        if (!f)
+            return -1;
+        const bool written = std::fputs("5", f) >= 0;
+        if (std::fclose(f) != 0 || !written)
+            return -1;
+        return StatusKb("VmRSS:");
     }
 
     // A figure of this process's /proc status, in kB; -1 when absent.
@@ -927,6 +941,10 @@ TEST_F(ALargePicture, decodesLargeFilesOfEveryFormatIntoASmallBoxInLittleMemory)
     };
     std::remove(zoomed.c_str());
     const Pixels thumbnail = Thumbnail(small);
+    // Meanwhile this process holds twice the limit resident, as it may late
+    // in a long run: the children's figures are still their decodes' own.
+    std::vector<uint8_t> held(size_t(2 * kLimitKb) * 1024, 1);
+    asm volatile("" : : "r"(held.data()) : "memory");
     for (const std::string& file : files)
     {
         const Measured m = DecodeInChild(file, 160, 160, false);
