@@ -26,7 +26,6 @@
 #include "Platform/win32/Types.h"
 
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -160,17 +159,34 @@ public:
     std::vector<LONG> GetRecencyOrder();
 
 private:
-    struct CCacheItem;
-    using ItemPtr = std::unique_ptr<CCacheItem>;
+    // One cached picture: the picture, the entries that asked for it (the
+    // first held in place: most items have one) and its links in the recency
+    // list. Items live in the map's nodes, so an item is one allocation.
+    struct CCacheItem
+    {
+        LONG key = 0;
+        CDIBPtr image;
+        DirEntryRefCountPtr firstEntry;
+        std::vector<DirEntryRefCountPtr> moreEntries;
+        CCacheItem* older = nullptr; // recency neighbours while linked
+        CCacheItem* newer = nullptr;
+        bool linked = false;
+    };
+    using ItemMap = std::unordered_map<LONG, CCacheItem>;
+    // Items taken out under the cache lock, destroyed after it is released.
+    using Removed = std::vector<ItemMap::node_type>;
 
     // Follows a shortcut to its target; false when it cannot.
     static bool Target(const DirEntryRefCountPtr& entry, DirEntryRefCountPtr& target, BOOL resolve = TRUE);
     static void AddEntryToItem(CCacheItem& item, const DirEntryRefCountPtr& entry);
-    // Under the cache lock: unlinks the least recently used item into out.
-    void EvictOldest(std::vector<ItemPtr>& out);
-    // Under the cache lock: puts an item in (one per key: a displaced one goes
-    // to out with its recency node).
-    void Insert(ItemPtr item, std::vector<ItemPtr>& out);
+    // Under the cache lock: takes the least recently used item out into out.
+    void EvictOldest(Removed& out);
+    // Under the cache lock: puts a new item for the key in, most recently
+    // used (one per key: a displaced one goes to out, out of the recency list).
+    void Insert(LONG key, const CDIBPtr& image, const DirEntryRefCountPtr& entry, Removed& out);
+    // Under the cache lock: the recency list's links.
+    void Link(CCacheItem& item);
+    void Unlink(CCacheItem& item);
     void Touch(CCacheItem& item);
 
     CDataManager* dataManager = nullptr;
@@ -179,6 +195,9 @@ private:
     int capacity = 0;
     CRITICAL_SECTION cacheLock;
     CRITICAL_SECTION decodeLock;
-    std::unordered_map<LONG, ItemPtr> items;
-    std::list<CCacheItem*> recency; // least recently used first
+    ItemMap items;
+    // The recency list, least recently used first, through the items' links.
+    CCacheItem* oldest = nullptr;
+    CCacheItem* newest = nullptr;
+    int linkedCount = 0;
 };

@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <latch>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -155,6 +157,81 @@ TEST_F(AThumbnailCache, keepsTheOldPictureOfAPutWithoutReplace)
     EXPECT_TRUE(cache.GetThumbnail(entry->GetUniqueID()) == second);
     EXPECT_FALSE(cache.Put(entry, CDIBPtr(), TRUE, TRUE)) << "an empty picture replaces nothing";
     EXPECT_EQ(cache.GetCount(), 1);
+}
+
+// Stores, uses, removals and shrinking capacities in a fixed pseudo-random
+// order, beside a plain list of the keys from least to most recently used:
+// the order, the count and the pictures always those of the list (the
+// oldest, the newest and one between them each used, removed and evicted).
+TEST_F(AThumbnailCache, keepsTheRecencyOfAPlainListThroughStoresUsesRemovalsAndEvictions)
+{
+    constexpr int kKeys = 6;
+    CDataCache cache(DataCacheOptions{.physicalMemoryBytes = 256 * kMiB});
+    int capacity = 4;
+    cache.SetCapacity(capacity);
+    std::vector<DirEntryRefCountPtr> e;
+    for (int i = 0; i < kKeys; ++i)
+        e.push_back(File("k" + std::to_string(i)));
+    std::vector<LONG> model; // least recently used first
+    std::map<LONG, CDIBPtr> pictures;
+    const auto use = [&model](LONG key) {
+        model.erase(std::remove(model.begin(), model.end(), key), model.end());
+        model.push_back(key);
+    };
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    std::set<int> kinds;
+    for (int step = 0; step < 400; ++step)
+    {
+        const DirEntryRefCountPtr& entry = e[next(kKeys)];
+        const LONG key = entry->GetUniqueID();
+        const bool held = std::find(model.begin(), model.end(), key) != model.end();
+        const int kind = int(next(5));
+        kinds.insert(kind);
+        CDIBPtr got;
+        switch (kind)
+        {
+        case 0: // a store that replaces, evicting when full
+        case 1:
+        {
+            const CDIBPtr picture = Pattern(4 + step % 5, 4);
+            ASSERT_TRUE(cache.Put(entry, picture, /*replace=*/TRUE, /*evict=*/TRUE)) << step;
+            if (!held && int(model.size()) >= capacity)
+                model.erase(model.begin());
+            use(key);
+            pictures[key] = picture;
+            break;
+        }
+        case 2: // a use
+            EXPECT_EQ(cache.GetOrLoad(entry, SIZE{4, 4}, got, /*cacheOnly=*/TRUE), held) << step;
+            if (held)
+            {
+                EXPECT_TRUE(got == pictures[key]) << step;
+                use(key);
+            }
+            break;
+        case 3: // a removal
+            EXPECT_EQ(cache.RemoveEntry(entry), held) << step;
+            model.erase(std::remove(model.begin(), model.end(), key), model.end());
+            break;
+        case 4: // the capacity shrunk (evicting the oldest) or grown again
+            capacity = capacity > 1 && next(2) ? capacity - 1 : 4;
+            cache.SetCapacity(capacity);
+            while (int(model.size()) > capacity)
+                model.erase(model.begin());
+            break;
+        }
+        ASSERT_EQ(cache.GetRecencyOrder(), model) << "step " << step << ", kind " << kind;
+        ASSERT_EQ(cache.GetCount(), int(model.size())) << step;
+    }
+    EXPECT_EQ(kinds.size(), 5u);
+    for (const LONG key : model)
+        EXPECT_TRUE(cache.GetThumbnail(key) == pictures[key]);
+    cache.RemoveAll();
+    EXPECT_TRUE(cache.GetRecencyOrder().empty());
 }
 
 TEST_F(AThumbnailCache, comparesACachedPictureWithTheRequestAndTheImage)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -56,15 +57,6 @@ CDIBPtr FitDown(const CDIBPtr& picture, int width, int height, int mode)
 }
 
 } // namespace
-
-struct CDataCache::CCacheItem
-{
-    LONG key = 0;
-    CDIBPtr image;
-    std::vector<DirEntryRefCountPtr> entries;
-    std::list<CCacheItem*>::iterator node;
-    bool linked = false;
-};
 
 CDataCache::Sizing CDataCache::SizeFor(uint64_t physicalBytes)
 {
@@ -119,7 +111,7 @@ int CDataCache::GetCapacity()
 int CDataCache::GetCount()
 {
     win32::SectionLock lock(cacheLock);
-    return int(recency.size());
+    return linkedCount;
 }
 
 void CDataCache::SetThumbnailSize(SIZE size, BOOL clear)
@@ -134,11 +126,11 @@ void CDataCache::SetThumbnailSize(SIZE size, BOOL clear)
 
 void CDataCache::SetCapacity(int n)
 {
-    std::vector<ItemPtr> evicted;
+    Removed evicted;
     {
         win32::SectionLock lock(cacheLock);
         if (n < capacity)
-            while (int(recency.size()) > std::max(n, 0))
+            while (linkedCount > std::max(n, 0))
                 EvictOldest(evicted);
         capacity = n;
     }
@@ -146,59 +138,73 @@ void CDataCache::SetCapacity(int n)
 
 void CDataCache::RemoveAll()
 {
-    std::vector<ItemPtr> evicted;
+    ItemMap gone;
     {
         win32::SectionLock lock(cacheLock);
         // Every item goes: the list and the table are emptied whole, and
         // the pictures are let go after the lock is left.
-        evicted.reserve(items.size());
-        recency.clear();
-        for (auto& [key, item] : items)
-        {
-            item->linked = false;
-            evicted.push_back(std::move(item));
-        }
-        items.clear();
+        gone.swap(items);
+        items.reserve(size_t(tableSize));
+        oldest = newest = nullptr;
+        linkedCount = 0;
     }
 }
 
-void CDataCache::EvictOldest(std::vector<ItemPtr>& out)
+void CDataCache::Link(CCacheItem& item)
 {
-    CCacheItem* oldest = recency.front();
-    recency.pop_front();
-    oldest->linked = false;
-    auto it = items.find(oldest->key);
-    if (it != items.end() && it->second.get() == oldest)
-    {
-        out.push_back(std::move(it->second));
-        items.erase(it);
-    }
+    item.older = newest;
+    item.newer = nullptr;
+    (newest ? newest->newer : oldest) = &item;
+    newest = &item;
+    item.linked = true;
+    ++linkedCount;
 }
 
-void CDataCache::Insert(ItemPtr item, std::vector<ItemPtr>& out)
+void CDataCache::Unlink(CCacheItem& item)
 {
+    if (!item.linked)
+        return;
+    (item.older ? item.older->newer : oldest) = item.newer;
+    (item.newer ? item.newer->older : newest) = item.older;
+    item.older = item.newer = nullptr;
+    item.linked = false;
+    --linkedCount;
+}
+
+void CDataCache::EvictOldest(Removed& out)
+{
+    CCacheItem* item = oldest;
+    if (!item)
+        return;
+    Unlink(*item);
     auto it = items.find(item->key);
+    if (it != items.end() && &it->second == item)
+        out.push_back(items.extract(it));
+}
+
+void CDataCache::Insert(LONG key, const CDIBPtr& image, const DirEntryRefCountPtr& entry, Removed& out)
+{
+    auto it = items.find(key);
     if (it != items.end())
     {
         // Another thread stored this key meanwhile: the newer item takes the
         // slot and the displaced one leaves the recency list with it.
-        CCacheItem* old = it->second.get();
-        if (old->linked)
-            recency.erase(old->node);
-        old->linked = false;
-        out.push_back(std::move(it->second));
-        items.erase(it);
+        Unlink(it->second);
+        out.push_back(items.extract(it));
     }
-    CCacheItem* raw = item.get();
-    raw->node = recency.insert(recency.end(), raw);
-    raw->linked = true;
-    items.emplace(raw->key, std::move(item));
+    CCacheItem& item = items.try_emplace(key).first->second;
+    item.key = key;
+    item.image = image;
+    item.firstEntry = entry;
+    Link(item);
 }
 
 void CDataCache::Touch(CCacheItem& item)
 {
-    if (item.linked)
-        recency.splice(recency.end(), recency, item.node);
+    if (!item.linked || newest == &item)
+        return;
+    Unlink(item);
+    Link(item);
 }
 
 bool CDataCache::Target(const DirEntryRefCountPtr& entry, DirEntryRefCountPtr& target, BOOL resolve)
@@ -216,10 +222,17 @@ bool CDataCache::Target(const DirEntryRefCountPtr& entry, DirEntryRefCountPtr& t
 
 void CDataCache::AddEntryToItem(CCacheItem& item, const DirEntryRefCountPtr& entry)
 {
-    for (const DirEntryRefCountPtr& held : item.entries)
+    if (item.firstEntry.IsNull())
+    {
+        item.firstEntry = entry;
+        return;
+    }
+    if (item.firstEntry->IsSameEntry(entry))
+        return;
+    for (const DirEntryRefCountPtr& held : item.moreEntries)
         if (held->IsSameEntry(entry))
             return;
-    item.entries.push_back(entry);
+    item.moreEntries.push_back(entry);
 }
 
 int CDataCache::CheckCached(const DirEntryRefCountPtr& given, SIZE& size)
@@ -233,11 +246,11 @@ int CDataCache::CheckCached(const DirEntryRefCountPtr& given, SIZE& size)
         auto it = items.find(entry->GetUniqueID());
         if (it == items.end())
             return CACHE_CHECK_NONE;
-        AddEntryToItem(*it->second, entry);
-        if (!it->second->image.IsNull())
+        AddEntryToItem(it->second, entry);
+        if (!it->second.image.IsNull())
         {
-            cw = it->second->image->GetWidth();
-            ch = it->second->image->GetHeight();
+            cw = it->second.image->GetWidth();
+            ch = it->second.image->GetHeight();
         }
     }
     if (entry->IsFolder(TRUE, TRUE, TRUE))
@@ -260,15 +273,15 @@ bool CDataCache::GetOrLoad(const DirEntryRefCountPtr& entry, SIZE size, CDIBPtr&
         picture = CDIBPtr();
         return false;
     }
-    std::vector<ItemPtr> evicted;
+    Removed evicted;
     {
         win32::SectionLock lock(cacheLock);
         auto it = items.find(key);
         if (it != items.end())
         {
-            AddEntryToItem(*it->second, entry);
-            picture = it->second->image;
-            Touch(*it->second);
+            AddEntryToItem(it->second, entry);
+            picture = it->second.image;
+            Touch(it->second);
             return true;
         }
         if (cacheOnly)
@@ -276,7 +289,7 @@ bool CDataCache::GetOrLoad(const DirEntryRefCountPtr& entry, SIZE size, CDIBPtr&
             picture = CDIBPtr();
             return false;
         }
-        if (int(recency.size()) >= capacity && !recency.empty())
+        if (linkedCount >= capacity && linkedCount > 0)
             EvictOldest(evicted);
     }
     evicted.clear();
@@ -286,15 +299,11 @@ bool CDataCache::GetOrLoad(const DirEntryRefCountPtr& entry, SIZE size, CDIBPtr&
         picture = CDIBPtr();
         return false;
     }
-    auto item = std::make_unique<CCacheItem>();
-    item->key = key;
-    item->image = loaded;
-    item->entries.push_back(entry);
     {
         win32::SectionLock lock(cacheLock);
-        Insert(std::move(item), evicted);
+        Insert(key, loaded, entry, evicted);
         // Loads of other keys may have filled the room made before this one.
-        while (int(recency.size()) > std::max(capacity, 1))
+        while (linkedCount > std::max(capacity, 1))
             EvictOldest(evicted);
     }
     picture = std::move(loaded);
@@ -306,31 +315,28 @@ bool CDataCache::Put(const DirEntryRefCountPtr& entry, const CDIBPtr& picture, B
     const LONG key = entry->GetUniqueID();
     if (key < 0)
         return false;
-    std::vector<ItemPtr> evicted;
+    Removed evicted;
+    CDIBPtr replaced;
     win32::SectionLock lock(cacheLock);
     auto it = items.find(key);
     if (it != items.end())
     {
         if (!replace || picture.IsNull())
             return false;
-        AddEntryToItem(*it->second, entry);
-        it->second->image = picture;
-        Touch(*it->second);
+        AddEntryToItem(it->second, entry);
+        replaced = std::exchange(it->second.image, picture);
+        Touch(it->second);
         return true;
     }
     if (picture.IsNull())
         return false;
-    if (int(recency.size()) >= capacity)
+    if (linkedCount >= capacity)
     {
-        if (!evict || recency.empty())
+        if (!evict || linkedCount == 0)
             return false;
         EvictOldest(evicted);
     }
-    auto item = std::make_unique<CCacheItem>();
-    item->key = key;
-    item->image = picture;
-    item->entries.push_back(entry);
-    Insert(std::move(item), evicted);
+    Insert(key, picture, entry, evicted);
     return true;
 }
 
@@ -347,15 +353,13 @@ bool CDataCache::RemoveEntry(const DirEntryRefCountPtr& given)
     }
     if (entry->GetUniqueID() < 0)
         return false;
-    ItemPtr removed;
+    ItemMap::node_type removed;
     win32::SectionLock lock(cacheLock);
     auto it = items.find(entry->GetUniqueID());
     if (it == items.end())
         return false;
-    if (it->second->linked)
-        recency.erase(it->second->node);
-    removed = std::move(it->second);
-    items.erase(it);
+    Unlink(it->second);
+    removed = items.extract(it);
     return true;
 }
 
@@ -655,21 +659,23 @@ CDIBPtr CDataCache::GetThumbnail(LONG entryId)
 {
     win32::SectionLock lock(cacheLock);
     auto it = items.find(entryId);
-    return it == items.end() ? CDIBPtr() : it->second->image;
+    return it == items.end() ? CDIBPtr() : it->second.image;
 }
 
 int CDataCache::GetItemEntryCount(LONG entryId)
 {
     win32::SectionLock lock(cacheLock);
     auto it = items.find(entryId);
-    return it == items.end() ? 0 : int(it->second->entries.size());
+    return it == items.end() ? 0
+                             : int(it->second.moreEntries.size()) + (it->second.firstEntry.IsNull() ? 0 : 1);
 }
 
 std::vector<LONG> CDataCache::GetRecencyOrder()
 {
     win32::SectionLock lock(cacheLock);
     std::vector<LONG> order;
-    for (const CCacheItem* item : recency)
+    order.reserve(size_t(linkedCount));
+    for (const CCacheItem* item = oldest; item; item = item->newer)
         order.push_back(item->key);
     return order;
 }
