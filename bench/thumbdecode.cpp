@@ -11,6 +11,12 @@
 //                         pictures (jpeg_abort_decompress)
 // so the layers around the library show as a ratio to it. The ratios
 // ours / libjpeg are printed (1.0 would be no cost at all above the library).
+//
+// "Interleaved" runs ours and the new-decompressor loop in rounds of 1,000
+// decodes each, the order turning from round to round, and prints the median
+// of the rounds' ratios: decodes run next to each other share the machine's
+// load and clock, which drift over the seconds one side's passes take when
+// run one after the other. That median is the steadier figure.
 #include "Common/catalog/ThumbnailBlob.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/Image.h"
@@ -24,6 +30,8 @@
 #define XMD_H
 #include <jpeglib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -71,24 +79,28 @@ const Blob& TheBlob()
     return blob;
 }
 
+// Decodes the blob `count` times through DecodeThumbnailBlob; answers the
+// pictures of the right width.
+int OursPass(const Blob& blob, int count)
+{
+    int decoded = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        CDIBPtr picture;
+        if (DecodeThumbnailBlob(blob.bytes.data(), DWORD(blob.bytes.size()), picture, THUMB_STORED_QUALITY) &&
+            picture->GetWidth() == blob.width)
+            ++decoded;
+    }
+    return decoded;
+}
+
 void OursDecodeBlob(benchmark::State& state)
 {
     const Blob& blob = TheBlob();
-    const auto pass = [&] {
-        int decoded = 0;
-        for (int i = 0; i < kDecodes; ++i)
-        {
-            CDIBPtr picture;
-            if (DecodeThumbnailBlob(blob.bytes.data(), DWORD(blob.bytes.size()), picture, THUMB_STORED_QUALITY) &&
-                picture->GetWidth() == blob.width)
-                ++decoded;
-        }
-        return decoded;
-    };
-    if (pass() != kDecodes)
+    if (OursPass(blob, kDecodes) != kDecodes)
         state.SkipWithError("a blob was not decoded");
     for (auto _ : state)
-        if (pass() != kDecodes)
+        if (OursPass(blob, kDecodes) != kDecodes)
             state.SkipWithError("a blob was not decoded");
     state.SetItemsProcessed(state.iterations() * kDecodes);
 }
@@ -140,28 +152,49 @@ bool LibjpegOnce(jpeg_decompress_struct& cinfo, Trap& trap, const Blob& blob, bo
     return right;
 }
 
+// libjpeg's decompressor, made once when it is kept between pictures.
+class LibjpegSide
+{
+public:
+    explicit LibjpegSide(bool keep) : keep(keep)
+    {
+        cinfo.err = jpeg_std_error(&trap.base);
+        trap.base.error_exit = TrapExit;
+        if (keep)
+            jpeg_create_decompress(&cinfo);
+    }
+    ~LibjpegSide()
+    {
+        if (keep)
+            jpeg_destroy_decompress(&cinfo);
+    }
+    LibjpegSide(const LibjpegSide&) = delete;
+    LibjpegSide& operator=(const LibjpegSide&) = delete;
+
+    // Decodes the blob `count` times; answers the pictures of the right width.
+    int Pass(const Blob& blob, int count)
+    {
+        int decoded = 0;
+        for (int i = 0; i < count; ++i)
+            decoded += LibjpegOnce(cinfo, trap, blob, keep) ? 1 : 0;
+        return decoded;
+    }
+
+private:
+    const bool keep;
+    jpeg_decompress_struct cinfo{};
+    Trap trap{};
+};
+
 void Libjpeg(benchmark::State& state, bool keep)
 {
     const Blob& blob = TheBlob();
-    jpeg_decompress_struct cinfo{};
-    Trap trap{};
-    cinfo.err = jpeg_std_error(&trap.base);
-    trap.base.error_exit = TrapExit;
-    if (keep)
-        jpeg_create_decompress(&cinfo);
-    const auto pass = [&] {
-        int decoded = 0;
-        for (int i = 0; i < kDecodes; ++i)
-            decoded += LibjpegOnce(cinfo, trap, blob, keep) ? 1 : 0;
-        return decoded;
-    };
-    if (pass() != kDecodes)
+    LibjpegSide side(keep);
+    if (side.Pass(blob, kDecodes) != kDecodes)
         state.SkipWithError("a blob was not decoded");
     for (auto _ : state)
-        if (pass() != kDecodes)
+        if (side.Pass(blob, kDecodes) != kDecodes)
             state.SkipWithError("a blob was not decoded");
-    if (keep)
-        jpeg_destroy_decompress(&cinfo);
     state.SetItemsProcessed(state.iterations() * kDecodes);
 }
 
@@ -173,6 +206,44 @@ void LibjpegDecode(benchmark::State& state)
 void LibjpegKeptObject(benchmark::State& state)
 {
     Libjpeg(state, true);
+}
+
+constexpr int kRounds = 21;
+constexpr int kRoundDecodes = 1000;
+// Each round's ours / libjpeg (new decompressor), real time.
+std::vector<double> g_roundRatios;
+
+void Interleaved(benchmark::State& state)
+{
+    const Blob& blob = TheBlob();
+    LibjpegSide bare(false);
+    const auto timed = [](auto&& pass) {
+        const auto start = std::chrono::steady_clock::now();
+        const int decoded = pass();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return std::pair{decoded, seconds};
+    };
+    for (auto _ : state)
+    {
+        g_roundRatios.clear();
+        double total = 0;
+        for (int round = 0; round < kRounds; ++round)
+        {
+            std::pair<int, double> ours, theirs;
+            const auto runOurs = [&] { ours = timed([&] { return OursPass(blob, kRoundDecodes); }); };
+            const auto runTheirs = [&] { theirs = timed([&] { return bare.Pass(blob, kRoundDecodes); }); };
+            if (round % 2 == 0)
+                runOurs(), runTheirs();
+            else
+                runTheirs(), runOurs();
+            if (ours.first != kRoundDecodes || theirs.first != kRoundDecodes)
+                state.SkipWithError("a blob was not decoded");
+            g_roundRatios.push_back(ours.second / theirs.second);
+            total += ours.second + theirs.second;
+        }
+        state.SetIterationTime(total);
+    }
+    state.SetItemsProcessed(state.iterations() * kRounds * kRoundDecodes * 2);
 }
 } // namespace
 
@@ -193,6 +264,10 @@ int main(int argc, char** argv)
         {"OursDecodeBlob", OursDecodeBlob}, {"LibjpegDecode", LibjpegDecode}, {"LibjpegKeptObject", LibjpegKeptObject}};
     for (const auto& [name, run] : runs)
         benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kPasses);
+    benchmark::RegisterBenchmark("Interleaved", Interleaved)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
     benchmark::Initialize(&argc, argv);
     benchratio::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -204,6 +279,13 @@ int main(int argc, char** argv)
         std::printf("ours / libjpeg, real time: %.2f\n", ours / bare);
     if (ours > 0 && kept > 0)
         std::printf("ours / libjpeg keeping its decompressor, real time: %.2f\n", ours / kept);
+    if (!g_roundRatios.empty())
+    {
+        std::vector<double> sorted = g_roundRatios;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("ours / libjpeg, real time, %zu interleaved rounds: median %.3f (rounds %.2f to %.2f)\n",
+                    sorted.size(), sorted[sorted.size() / 2], sorted.front(), sorted.back());
+    }
     benchmark::Shutdown();
     return 0;
 }
