@@ -18,11 +18,8 @@
 // load and clock, which drift over the seconds one side's passes take when
 // run one after the other. That median is the steadier figure.
 #include "Common/catalog/ThumbnailBlob.h"
-#include "Common/imaging/DIBFactory.h"
-#include "Common/imaging/Image.h"
-#include "Common/plugins/PlugInManager.h"
-#include "Platform/win32/Utf.h"
 
+#include "ListThumbnail.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -44,7 +41,6 @@ namespace
 {
 constexpr int kDecodes = 10000;
 constexpr int kPasses = 5;
-const char* const kPhoto = "/usr/libexec/installed-tests/gdk-pixbuf/issue70.jpg";
 
 [[noreturn]] void Die(const std::string& why)
 {
@@ -52,28 +48,14 @@ const char* const kPhoto = "/usr/libexec/installed-tests/gdk-pixbuf/issue70.jpg"
     std::exit(1);
 }
 
-struct Blob
-{
-    std::vector<BYTE> bytes;
-    int width = 0, height = 0;
-};
+using Blob = benchdata::ListThumbnail;
 
-// A list thumbnail of the photograph, 120 pixels on its long side.
 const Blob& TheBlob()
 {
     static const Blob blob = [] {
         Blob made;
-        Image image(win32::Utf8ToUtf16(kPhoto).c_str(), u"thumbdecode");
-        ImageLoadOptions options;
-        options.maxWidth = 120;
-        options.maxHeight = 120;
-        if (!image.Load(options) || !EncodeThumbnailBlob(image.GetPageDIB(0), made.bytes, THUMB_STORED_QUALITY))
-            Die("cannot make the thumbnail blob");
-        CDIBPtr check;
-        if (!DecodeThumbnailBlob(made.bytes.data(), DWORD(made.bytes.size()), check, THUMB_STORED_QUALITY))
-            Die("cannot decode the thumbnail blob");
-        made.width = check->GetWidth();
-        made.height = check->GetHeight();
+        if (!benchdata::MakeListThumbnail(made, u"thumbdecode"))
+            Die("cannot make or decode the thumbnail blob");
         return made;
     }();
     return blob;
@@ -249,15 +231,7 @@ void Interleaved(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    CreateDIBFactory();
-    CPlugInManager& pm = GetPlugInManager();
-    const std::string plugIns = LUMIO_INSTALLED_PLUGIN_DIR;
-    pm.SetProgramFolder(win32::Utf8ToUtf16(plugIns.substr(0, plugIns.find_last_of('/'))).c_str());
-    PlugInHostInfo info;
-    info.productName = u"Lumio";
-    info.silent = 1;
-    pm.Initialize(info);
-    pm.ScanPlugIns(PLUGIN_ALL_KINDS);
+    benchdata::StartInstalledPlugIns(LUMIO_INSTALLED_PLUGIN_DIR);
 
     using Run = void (*)(benchmark::State&);
     const std::pair<const char*, Run> runs[] = {
