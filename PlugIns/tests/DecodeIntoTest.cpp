@@ -136,10 +136,15 @@ TEST_F(ADecodeIntoHostMemory, writesEveryByteOfTheLinesThePackedDibHolds)
         int width, height;
         const char* options;
     };
-    // Widths whose lines end in padding, and widths whose lines do not.
+    // Widths whose lines end in one, two or three bytes of padding, and
+    // widths whose lines do not.
     const Case cases[] = {
         {"baseline", 61, 37, "-quality 85"},
         {"thumbnail", 89, 120, "-quality 90"},
+        {"two padding bytes", 90, 20, "-quality 90"},
+        {"three padding bytes", 35, 9, "-quality 90"},
+        {"two pixels", 2, 3, ""},
+        {"three pixels", 3, 2, ""},
         {"progressive", 64, 48, "-quality 90 -progressive"},
         {"unsubsampled", 33, 17, "-quality 95 -sample 1x1"},
         {"restart markers", 80, 41, "-restart 1 -optimize"},
