@@ -13,6 +13,7 @@
 #include "Platform/win32/Types.h"
 #include "Platform/xbase/MemoBytes.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -320,7 +321,12 @@ struct CDBThumbnailRec
     BYTE IS_EMBED = 0;
 
     virtual ~CDBThumbnailRec() = default;
-    void SetData(const BYTE* bytes, DWORD length) { data.assign(bytes, bytes + (bytes ? length : 0)); }
+    void SetData(const BYTE* bytes, DWORD length)
+    {
+        data.resize(bytes ? length : 0);
+        if (!data.empty())
+            std::memcpy(data.data(), bytes, data.size());
+    }
     const BYTE* GetData() const { return data.empty() ? nullptr : data.data(); }
     DWORD GetLength() const { return static_cast<DWORD>(data.size()); }
     void FreeData() { MemoBytes().swap(data); }

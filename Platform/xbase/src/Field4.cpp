@@ -680,7 +680,8 @@ int f4memoRead(FIELD4* field, MemoBytes& out)
     }
     if (field->memoLoaded)
     {
-        out.assign(field->memo.begin(), field->memo.end());
+        out.resize(field->memo.size());
+        std::memcpy(out.data(), field->memo.data(), out.size());
         return r4success;
     }
     const int rc = field->data->memo.Read(MemoBlock(field), out);
