@@ -30,15 +30,13 @@
 #include "Common/catalog/TableManager.h"
 #include "Common/catalog/ThumbTables.h"
 #include "Common/catalog/ThumbnailBlob.h"
-#include "Common/imaging/DIBFactory.h"
-#include "Common/imaging/Image.h"
 #include "Common/items/DataCache.h"
 #include "Common/items/DataManagerHost.h"
 #include "Common/items/DirEntry.h"
-#include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Resource.h"
 
+#include "ListThumbnail.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -64,7 +62,6 @@ constexpr int kPasses = 5;
 // The real time of the cache's first fill, in milliseconds.
 double g_firstFillMs = 0;
 constexpr int kListDefinition = 2;
-const char* const kPhoto = "/usr/libexec/installed-tests/gdk-pixbuf/issue70.jpg";
 
 [[noreturn]] void Die(const std::string& why)
 {
@@ -103,16 +100,10 @@ Fixture& Data()
 {
     static Fixture f = [] {
         Fixture made;
-        // A list thumbnail of a real photograph.
-        Image image(win32::Utf8ToUtf16(kPhoto).c_str(), u"thumbcache");
-        ImageLoadOptions options;
-        options.maxWidth = 120;
-        options.maxHeight = 120;
-        if (!image.Load(options) || !EncodeThumbnailBlob(image.GetPageDIB(0), made.blob, THUMB_STORED_QUALITY))
+        benchdata::ListThumbnail thumbnail;
+        if (!benchdata::MakeListThumbnail(thumbnail, u"thumbcache"))
             Die("cannot make the thumbnail blob");
-        CDIBPtr check;
-        if (!DecodeThumbnailBlob(made.blob.data(), DWORD(made.blob.size()), check, THUMB_STORED_QUALITY))
-            Die("cannot decode the thumbnail blob");
+        made.blob = thumbnail.bytes;
 
         const std::string catalog = Folder("catalog/");
         std::filesystem::create_directories(Folder(""));
@@ -128,8 +119,8 @@ Fixture& Data()
                 CDBThumbnailRec record;
                 record.ASSET_ID = i;
                 record.definitionID = kListDefinition;
-                record.WIDTH = check->GetWidth();
-                record.HEIGHT = check->GetHeight();
+                record.WIDTH = thumbnail.width;
+                record.HEIGHT = thumbnail.height;
                 record.QUALITY = THUMB_STORED_QUALITY;
                 record.SetData(made.blob.data(), DWORD(made.blob.size()));
                 if (thumbs->AppendRecord(record) != DB_OK)
@@ -162,8 +153,8 @@ Fixture& Data()
         for (int i = 1; i <= kAssets; ++i)
         {
             sqlite3_bind_int(insert, 1, i);
-            sqlite3_bind_int(insert, 2, check->GetWidth());
-            sqlite3_bind_int(insert, 3, check->GetHeight());
+            sqlite3_bind_int(insert, 2, thumbnail.width);
+            sqlite3_bind_int(insert, 3, thumbnail.height);
             sqlite3_bind_blob(insert, 4, made.blob.data(), int(made.blob.size()), SQLITE_STATIC);
             if (sqlite3_step(insert) != SQLITE_DONE)
                 Die("cannot add an SQLite row");
@@ -374,15 +365,7 @@ int main(int argc, char** argv)
     if (!texts)
         Die(std::string("cannot load ") + LUMIO_CATALOG_RESOURCES);
     win::SetDefaultResourceModule(texts);
-    CreateDIBFactory();
-    CPlugInManager& pm = GetPlugInManager();
-    const std::string plugIns = LUMIO_INSTALLED_PLUGIN_DIR;
-    pm.SetProgramFolder(win32::Utf8ToUtf16(plugIns.substr(0, plugIns.find_last_of('/'))).c_str());
-    PlugInHostInfo info;
-    info.productName = u"Lumio";
-    info.silent = 1;
-    pm.Initialize(info);
-    pm.ScanPlugIns(PLUGIN_ALL_KINDS);
+    benchdata::StartInstalledPlugIns(LUMIO_INSTALLED_PLUGIN_DIR);
     DataManagerHostCallbacks host{};
     host.connectNotifications = [] { return 1; };
     SetDataManagerHostCallbacks(&host);
