@@ -1,203 +1,24 @@
 // Surfaces: the pixel memory of windows, bitmaps and DIB sections.
 
 #include "GdiObjects.h"
+#include "PixelBlockPool.h"
 
-#include <condition_variable>
+#include <algorithm>
 #include <cstring>
-#include <mutex>
-#include <new>
-#include <system_error>
-#include <thread>
-#include <utility>
 #include <vector>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace win
 {
 namespace
 {
-constexpr std::size_t kPageBytes = 4096;
-// DIBs up to this size come from the pool; larger ones from the heap.
-constexpr std::size_t kPooledMostBytes = 256 * 1024;
-// Fresh blocks are cut from chunks mapped with their pages faulted in at
-// once: one call instead of a fault per page of every new picture.
-constexpr std::size_t kChunkBytes = 4 * 1024 * 1024;
-// From the second chunk on (a fill of many pictures, such as a file list's
-// thumbnails) the next chunk is mapped and faulted in ahead on a helper
-// thread while the current one is cut, so the filling thread does not wait
-// for the system to make the new pages.
-constexpr int kChunksBeforeAhead = 2;
-// Free blocks kept ready beyond a sixteenth of physical memory are handed
-// to the system to take back when it needs the memory (they stay mapped
-// until it does). A list's pictures let go at once are mostly followed by as
-// many new ones.
-constexpr std::size_t kKeptReadyShare = 16;
-constexpr std::size_t kKeptReadyLeast = 64 * 1024 * 1024;
-
-std::size_t KeptReadyBytes()
-{
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageBytes = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageBytes <= 0)
-        return kKeptReadyLeast;
-    return std::max(kKeptReadyLeast, std::size_t(pages) * std::size_t(pageBytes) / kKeptReadyShare);
-}
-
-// Whole-page pixel blocks of small DIBs, reused by size: a file list's
-// thousands of thumbnails come and go without going through the heap, where
-// they would be interleaved with short-lived buffers and faulted in anew.
-// Blocks are never unmapped. Any thread; one lock, which the helper that
-// makes chunks ahead holds only to take a request and hand its chunk over.
-class PixelBlockPool
-{
-public:
-    static PixelBlockPool& Get()
-    {
-        // Never destroyed: surfaces may be let go after static destruction.
-        static PixelBlockPool* pool = new PixelBlockPool;
-        return *pool;
-    }
-    static bool Pooled(std::size_t bytes) { return bytes > 0 && bytes <= kPooledMostBytes; }
-    static std::size_t Pages(std::size_t bytes) { return (bytes + kPageBytes - 1) / kPageBytes; }
-
-    // A block of at least `bytes` (pooled sizes only), zeroed with `zero`;
-    // null when the memory cannot be had.
-    BYTE* Take(std::size_t bytes, bool zero)
-    {
-        const std::size_t pages = Pages(bytes);
-        BYTE* reused = nullptr;
-        {
-            std::lock_guard<std::mutex> held(lock);
-            if (std::vector<BYTE*>& list = free[pages]; !list.empty())
-            {
-                reused = list.back();
-                list.pop_back();
-                freeBytes -= pages * kPageBytes;
-            }
-            else
-                return Cut(pages); // fresh mapped pages are zero
-        }
-        if (zero)
-            std::memset(reused, 0, bytes);
-        return reused;
-    }
-    void Give(BYTE* block, std::size_t bytes)
-    {
-        const std::size_t pages = Pages(bytes);
-        std::lock_guard<std::mutex> held(lock);
-        if (freeBytes >= keptReadyBytes)
-            ::madvise(block, pages * kPageBytes, MADV_FREE);
-        else
-            freeBytes += pages * kPageBytes;
-        free[pages].push_back(block);
-    }
-
-private:
-    static BYTE* MapChunk()
-    {
-        void* chunk =
-            ::mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        return chunk == MAP_FAILED ? nullptr : static_cast<BYTE*>(chunk);
-    }
-
-    // Under the lock: a block from the current chunk, or a new chunk (the one
-    // made ahead when it is ready, else one mapped here).
-    BYTE* Cut(std::size_t pages)
-    {
-        const std::size_t bytes = pages * kPageBytes;
-        if (chunkLeft < bytes)
-        {
-            // What is left of the old chunk becomes a free block of its own.
-            if (chunkLeft >= kPageBytes)
-            {
-                free[chunkLeft / kPageBytes].push_back(chunkNext);
-                freeBytes += chunkLeft;
-            }
-            chunkNext = nullptr;
-            chunkLeft = 0;
-            BYTE* chunk = std::exchange(ready, nullptr);
-            if (!chunk)
-                chunk = MapChunk();
-            if (!chunk)
-                return nullptr;
-            chunkNext = chunk;
-            chunkLeft = kChunkBytes;
-            if (++chunksCut >= kChunksBeforeAhead)
-                AskAhead();
-        }
-        BYTE* block = chunkNext;
-        chunkNext += bytes;
-        chunkLeft -= bytes;
-        return block;
-    }
-
-    // Under the lock: has the helper map the next chunk, starting it the
-    // first time. The filling thread never waits for it: a chunk not ready
-    // in time is mapped by the filling thread itself (so also in a child
-    // process, which has no helper).
-    void AskAhead()
-    {
-        if (ready || aheadWanted)
-            return;
-        aheadWanted = true;
-        if (!aheadStarted)
-        {
-            aheadStarted = true;
-            try
-            {
-                std::thread([this] { MakeAhead(); }).detach();
-            }
-            catch (const std::system_error&)
-            {
-                aheadWanted = false; // no thread: chunks are mapped when cut
-                return;
-            }
-        }
-        aheadWake.notify_one();
-    }
-
-    // The helper: maps and faults in one chunk each time one is wanted.
-    void MakeAhead()
-    {
-        std::unique_lock<std::mutex> held(lock);
-        for (;;)
-        {
-            aheadWake.wait(held, [this] { return aheadWanted; });
-            held.unlock();
-            BYTE* chunk = MapChunk();
-            held.lock();
-            aheadWanted = false;
-            // One is asked for only while none is ready.
-            if (chunk && !ready)
-                ready = chunk;
-            else if (chunk)
-                ::munmap(chunk, kChunkBytes);
-        }
-    }
-
-    std::mutex lock;
-    std::condition_variable aheadWake;
-    BYTE* ready = nullptr;     // a chunk made ahead, not yet cut
-    bool aheadWanted = false;  // the helper is to make one
-    bool aheadStarted = false; // the helper runs
-    int chunksCut = 0;
-    std::vector<BYTE*> free[kPooledMostBytes / kPageBytes + 1]; // by page count
-    std::size_t freeBytes = 0; // of blocks not handed back to the system
-    const std::size_t keptReadyBytes = KeptReadyBytes();
-    BYTE* chunkNext = nullptr;
-    std::size_t chunkLeft = 0;
-};
-
 // DIB memory, zeroed with `zero`: pooled when small enough, else (or when
 // the pool has none) from the heap; `bytes` tells the release which.
 BYTE* TakePixelBlock(std::size_t& bytes, bool zero)
 {
     if (PixelBlockPool::Pooled(bytes))
-        if (BYTE* block = PixelBlockPool::Get().Take(bytes, zero))
+        if (BYTE* block = SharedPixelBlockPool().Take(bytes, zero))
             return block;
-    bytes = std::max<std::size_t>(bytes, kPooledMostBytes + 1);
+    bytes = std::max<std::size_t>(bytes, PixelBlockPool::kPooledMostBytes + 1);
     BYTE* block = new BYTE[bytes];
     if (zero)
         std::memset(block, 0, bytes);
@@ -210,7 +31,7 @@ void Surface::PixelBlockRelease::operator()(BYTE* block) const
     if (!block)
         return;
     if (PixelBlockPool::Pooled(bytes))
-        PixelBlockPool::Get().Give(block, bytes);
+        SharedPixelBlockPool().Give(block, bytes);
     else
         delete[] block;
 }

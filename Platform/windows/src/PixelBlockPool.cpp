@@ -1,0 +1,188 @@
+#include "PixelBlockPool.h"
+
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace win
+{
+namespace
+{
+// Fresh blocks are cut from chunks mapped with their pages faulted in at
+// once: one call instead of a fault per page of every new picture.
+constexpr std::size_t kChunkBytes = 4 * 1024 * 1024;
+// From the second chunk on (a fill of many pictures, such as a file list's
+// thumbnails) the next chunk is mapped and faulted in ahead on a helper
+// thread while the current one is cut, so the filling thread does not wait
+// for the system to make the new pages.
+constexpr int kChunksBeforeAhead = 2;
+// Free blocks kept ready beyond a sixteenth of physical memory are handed
+// to the system to take back when it needs the memory (they stay mapped
+// until it does). A list's pictures let go at once are mostly followed by as
+// many new ones.
+constexpr std::size_t kKeptReadyShare = 16;
+constexpr std::size_t kKeptReadyLeast = 64 * 1024 * 1024;
+
+std::size_t KeptReadyBytes()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageBytes = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageBytes <= 0)
+        return kKeptReadyLeast;
+    return std::max(kKeptReadyLeast, std::size_t(pages) * std::size_t(pageBytes) / kKeptReadyShare);
+}
+} // namespace
+
+PixelBlockPool::PixelBlockPool(PixelBlockPoolOptions options)
+    : keptReadyBytes(options.keptReadyBytes ? options.keptReadyBytes : KeptReadyBytes()), mapAhead(options.mapAhead)
+{
+}
+
+PixelBlockPool::~PixelBlockPool()
+{
+    for (BYTE* chunk : chunks)
+        ::munmap(chunk, kChunkBytes);
+    if (ready)
+        ::munmap(ready, kChunkBytes);
+}
+
+PixelBlockPool& SharedPixelBlockPool()
+{
+    // Never destroyed: surfaces may be let go after static destruction.
+    static PixelBlockPool* pool = new PixelBlockPool;
+    return *pool;
+}
+
+BYTE* PixelBlockPool::Take(std::size_t bytes, bool zero)
+{
+    const std::size_t pages = Pages(bytes);
+    BYTE* reused = nullptr;
+    {
+        std::lock_guard<std::mutex> held(lock);
+        if (std::vector<BYTE*>& list = free[pages]; !list.empty())
+        {
+            reused = list.back();
+            list.pop_back();
+            freeBytes -= pages * kPageBytes;
+        }
+        else if (std::vector<BYTE*>& back = handedBack[pages]; !back.empty())
+        {
+            // Not counted as ready: taking it changes no count.
+            reused = back.back();
+            back.pop_back();
+        }
+        else
+            return Cut(pages); // fresh mapped pages are zero
+    }
+    if (zero)
+        std::memset(reused, 0, bytes);
+    return reused;
+}
+
+void PixelBlockPool::Give(BYTE* block, std::size_t bytes)
+{
+    const std::size_t pages = Pages(bytes);
+    std::lock_guard<std::mutex> held(lock);
+    if (freeBytes + pages * kPageBytes > keptReadyBytes)
+    {
+        ::madvise(block, pages * kPageBytes, MADV_FREE);
+        handedBack[pages].push_back(block);
+        return;
+    }
+    freeBytes += pages * kPageBytes;
+    free[pages].push_back(block);
+}
+
+std::size_t PixelBlockPool::ReadyBytes()
+{
+    std::lock_guard<std::mutex> held(lock);
+    return freeBytes;
+}
+
+BYTE* PixelBlockPool::MapChunk()
+{
+    void* chunk = ::mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    return chunk == MAP_FAILED ? nullptr : static_cast<BYTE*>(chunk);
+}
+
+// Under the lock: a block from the current chunk, or a new chunk (the one
+// made ahead when it is ready, else one mapped here).
+BYTE* PixelBlockPool::Cut(std::size_t pages)
+{
+    const std::size_t bytes = pages * kPageBytes;
+    if (chunkLeft < bytes)
+    {
+        // What is left of the old chunk becomes a free block of its own.
+        if (chunkLeft >= kPageBytes)
+        {
+            free[chunkLeft / kPageBytes].push_back(chunkNext);
+            freeBytes += chunkLeft;
+        }
+        chunkNext = nullptr;
+        chunkLeft = 0;
+        BYTE* chunk = std::exchange(ready, nullptr);
+        if (!chunk)
+            chunk = MapChunk();
+        if (!chunk)
+            return nullptr;
+        chunks.push_back(chunk);
+        chunkNext = chunk;
+        chunkLeft = kChunkBytes;
+        if (mapAhead && ++chunksCut >= kChunksBeforeAhead)
+            AskAhead();
+    }
+    BYTE* block = chunkNext;
+    chunkNext += bytes;
+    chunkLeft -= bytes;
+    return block;
+}
+
+// Under the lock: has the helper map the next chunk, starting it the
+// first time. The filling thread never waits for it: a chunk not ready
+// in time is mapped by the filling thread itself (so also in a child
+// process, which has no helper).
+void PixelBlockPool::AskAhead()
+{
+    if (ready || aheadWanted)
+        return;
+    aheadWanted = true;
+    if (!aheadStarted)
+    {
+        aheadStarted = true;
+        try
+        {
+            std::thread([this] { MakeAhead(); }).detach();
+        }
+        catch (const std::system_error&)
+        {
+            aheadWanted = false; // no thread: chunks are mapped when cut
+            return;
+        }
+    }
+    aheadWake.notify_one();
+}
+
+// The helper: maps and faults in one chunk each time one is wanted.
+void PixelBlockPool::MakeAhead()
+{
+    std::unique_lock<std::mutex> held(lock);
+    for (;;)
+    {
+        aheadWake.wait(held, [this] { return aheadWanted; });
+        held.unlock();
+        BYTE* chunk = MapChunk();
+        held.lock();
+        aheadWanted = false;
+        // One is asked for only while none is ready.
+        if (chunk && !ready)
+            ready = chunk;
+        else if (chunk)
+            ::munmap(chunk, kChunkBytes);
+    }
+}
+} // namespace win
