@@ -8,11 +8,12 @@
 // the same way; "SqliteReadDecodeKeep" does so keeping every picture until
 // the pass ends, as the cache does. The ratios ours / SQLite are printed.
 //
-// "Interleaved" runs the three in rounds of one pass each, the order turning
-// from round to round, and prints the median of the rounds' ratios: passes
-// run next to each other share the machine's load and clock, which drift
-// over the seconds that one side's passes take when run one after the other.
-// That median is the figure with the target (at most 1.0).
+// "Interleaved" runs the three in rounds of one pass each, the passes cut
+// into slices that the sides take in turns, and prints the median of the
+// rounds' ratios: slices run next to each other share the machine's load and
+// clock, which drift over the seconds that one side's passes take when run
+// one after the other. That median is the figure with the target (at most
+// 1.0).
 //
 // Each is timed over the same number of passes, after one untimed pass of
 // its own, so every side is timed warm: its reads in the system's file cache,
@@ -178,12 +179,19 @@ public:
     // One pass; answers the thumbnails filled.
     int Pass()
     {
-        cache.RemoveAll();
+        Start();
+        return Fill(0, kAssets);
+    }
+    // A pass in parts: the cache emptied, then the entries [from, to) asked.
+    void Start() { cache.RemoveAll(); }
+    int Fill(int from, int to)
+    {
         int filled = 0;
-        for (const DirEntryRefCountPtr& entry : f.entries)
+        for (int i = from; i < to; ++i)
         {
             CDIBPtr picture;
-            filled += cache.GetThumbnail(entry, SIZE{120, 120}, picture, CACHE_SOURCE_CATALOG, FALSE, TRUE) ? 1 : 0;
+            filled +=
+                cache.GetThumbnail(f.entries[i], SIZE{120, 120}, picture, CACHE_SOURCE_CATALOG, FALSE, TRUE) ? 1 : 0;
         }
         return filled;
     }
@@ -216,9 +224,16 @@ public:
     // One pass; answers the blobs decoded.
     int Pass()
     {
-        kept.clear();
+        Start();
+        return Fill(0, kAssets);
+    }
+    // A pass in parts: the kept pictures let go, then the assets [from, to)
+    // read (their keys are from + 1 to to).
+    void Start() { kept.clear(); }
+    int Fill(int from, int to)
+    {
         int decoded = 0;
-        for (int i = 1; i <= kAssets; ++i)
+        for (int i = from + 1; i <= to; ++i)
         {
             sqlite3_bind_int(select, 1, i);
             if (sqlite3_step(select) == SQLITE_ROW)
@@ -270,10 +285,13 @@ void SqliteReadDecode(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kAssets);
 }
 
-// The three sides in rounds of one pass each, the order turning from round
-// to round, so that a change of the machine's load or clock falls on every
-// side alike; each round's ratios compare passes run next to each other.
+// The three sides in rounds of one pass each. A round's passes are cut into
+// slices of the same entries, the sides taking turns slice by slice and the
+// order turning from slice to slice, so that a change of the machine's load
+// or clock falls on every side alike; each round's ratios compare passes run
+// side by side.
 constexpr int kRounds = 9;
+constexpr int kSlices = 20;
 enum Side
 {
     kOurs,
@@ -289,33 +307,41 @@ void Interleaved(benchmark::State& state)
     Fixture& f = Data();
     OursSide ours(f);
     SqliteSide sqlite(f, SqliteSide::Pictures::LetGo), keeping(f, SqliteSide::Pictures::Keep);
-    const auto pass = [&](int side) {
+    // One slice of a side's pass; the first also starts the pass.
+    const auto slice = [&](int side, int part) {
+        const int from = kAssets * part / kSlices, to = kAssets * (part + 1) / kSlices;
         switch (side)
         {
         case kOurs:
-            return ours.Pass();
+            if (part == 0)
+                ours.Start();
+            return ours.Fill(from, to) == to - from;
         case kSqlite:
-            return sqlite.Pass();
+            if (part == 0)
+                sqlite.Start();
+            return sqlite.Fill(from, to) == to - from;
         default:
-            return keeping.Pass();
+            if (part == 0)
+                keeping.Start();
+            return keeping.Fill(from, to) == to - from;
         }
     };
-    for (int side = 0; side < kSides; ++side)
-        if (pass(side) != kAssets)
-            state.SkipWithError("a thumbnail was not read");
+    if (ours.Pass() != kAssets || sqlite.Pass() != kAssets || keeping.Pass() != kAssets)
+        state.SkipWithError("a thumbnail was not read");
     g_rounds.clear();
     for (auto _ : state)
     {
         std::array<double, kSides> times{};
-        const int first = int(g_rounds.size()) % kSides;
-        for (int turn = 0; turn < kSides; ++turn)
-        {
-            const int side = (first + turn) % kSides;
-            const auto start = std::chrono::steady_clock::now();
-            if (pass(side) != kAssets)
-                state.SkipWithError("a thumbnail was not read");
-            times[side] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        }
+        for (int part = 0; part < kSlices; ++part)
+            for (int turn = 0; turn < kSides; ++turn)
+            {
+                const int side = (int(g_rounds.size()) + part + turn) % kSides;
+                const auto start = std::chrono::steady_clock::now();
+                if (!slice(side, part))
+                    state.SkipWithError("a thumbnail was not read");
+                times[side] +=
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            }
         g_rounds.push_back(times);
         state.SetIterationTime(times[kOurs] / 1e3);
     }
