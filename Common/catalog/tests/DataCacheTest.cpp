@@ -387,4 +387,105 @@ TEST_F(AThumbnailCache, staysOneItemPerKeyWhileEightThreadsLoadAndStoreOverlappi
     for (LONG id : order)
         EXPECT_FALSE(cache.GetThumbnail(id).IsNull());
 }
+
+// Emptying, shrinking and growing the capacity, removals, stores and loads
+// from eight threads at once: every picture a thread holds stays whole while
+// others empty the cache, the recency list never holds a key twice or more
+// than the largest capacity, and at the end a key has a picture exactly when
+// it is in the recency list (no item kept in the table without its node).
+TEST_F(AThumbnailCache, keepsHeldPicturesAndOneNodePerItemWhileEightThreadsEmptyShrinkAndFill)
+{
+    StoredThumbnails catalog;
+    CDataCache cache(DataCacheOptions{.dataManager = &catalog, .physicalMemoryBytes = 256 * kMiB});
+    constexpr int kKeys = 12, kMostCapacity = 7, kThreads = 8, kRounds = 600;
+    cache.SetCapacity(kMostCapacity);
+    std::vector<DirEntryRefCountPtr> entries;
+    for (int i = 0; i < kKeys; ++i)
+        entries.push_back(File("s" + std::to_string(i)));
+    // What each stored or loaded picture must still show while it is held.
+    std::map<std::pair<int, int>, CDIBPtr> expected;
+    for (int w = 4; w < 8; ++w)
+        expected[{w, 4}] = Pattern(w, 4);
+    expected[{120, 80}] = Pattern(120, 80);
+    std::latch start(kThreads);
+    std::atomic<int> failures{0}, broken{0}, empties{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            std::uint32_t seed = 977u * unsigned(t + 1);
+            const auto next = [&seed](std::uint32_t n) {
+                seed = seed * 1103515245u + 12345u;
+                return (seed >> 16) % n;
+            };
+            std::vector<CDIBPtr> held;
+            start.arrive_and_wait();
+            for (int r = 0; r < kRounds; ++r)
+            {
+                const DirEntryRefCountPtr& e = entries[next(kKeys)];
+                CDIBPtr got;
+                switch (next(8))
+                {
+                case 0:
+                case 1:
+                {
+                    got = Pattern(4 + int(next(4)), 4);
+                    cache.Put(e, got, /*replace=*/next(2) ? TRUE : FALSE, /*evict=*/TRUE);
+                    break;
+                }
+                case 2:
+                case 3:
+                    if (!cache.GetOrLoad(e, SIZE{120, 80}, got, /*cacheOnly=*/FALSE) || got.IsNull())
+                        ++failures;
+                    break;
+                case 4: cache.GetOrLoad(e, SIZE{4, 4}, got, /*cacheOnly=*/TRUE); break;
+                case 5: cache.RemoveEntry(e); break;
+                case 6:
+                    cache.RemoveAll();
+                    ++empties;
+                    break;
+                default: cache.SetCapacity(2 + int(next(kMostCapacity - 1))); break;
+                }
+                if (!got.IsNull())
+                {
+                    held.push_back(got);
+                    if (held.size() > 6)
+                        held.erase(held.begin());
+                }
+                // The pictures held are whole whatever the others did.
+                if (r % 10 == 0)
+                    for (const CDIBPtr& picture : held)
+                    {
+                        auto want = expected.find({picture->GetWidth(), picture->GetHeight()});
+                        if (want == expected.end() || DifferentPixels(picture, want->second) != 0)
+                            ++broken;
+                    }
+                const std::vector<LONG> order = cache.GetRecencyOrder();
+                if (std::set<LONG>(order.begin(), order.end()).size() != order.size() ||
+                    int(order.size()) > kMostCapacity)
+                    ++failures;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_GT(empties.load(), 0);
+    EXPECT_EQ(broken.load(), 0) << "a held picture changed or was let go";
+    EXPECT_EQ(failures.load(), 0) << "a failed load, a key twice in the recency list, or more than the capacity";
+    const std::vector<LONG> order = cache.GetRecencyOrder();
+    EXPECT_EQ(int(order.size()), cache.GetCount());
+    for (const DirEntryRefCountPtr& e : entries)
+    {
+        const LONG id = e->GetUniqueID();
+        const bool listed = std::find(order.begin(), order.end(), id) != order.end();
+        EXPECT_EQ(!cache.GetThumbnail(id).IsNull(), listed) << "key " << id;
+        EXPECT_EQ(cache.GetItemEntryCount(id), listed ? 1 : 0) << "key " << id;
+    }
+    // Filled to the capacity in order once the threads are done: the least
+    // recently used goes first, as in a cache never shared.
+    cache.RemoveAll();
+    cache.SetCapacity(3);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(cache.Put(entries[size_t(i)], Pattern(4, 4), FALSE, TRUE));
+    const std::vector<LONG> want = {entries[1]->GetUniqueID(), entries[2]->GetUniqueID(), entries[3]->GetUniqueID()};
+    EXPECT_EQ(cache.GetRecencyOrder(), want);
+}
 } // namespace

@@ -4,6 +4,7 @@
 #include "Platform/windows/ResourceSource.h"
 
 #include <atomic>
+#include <barrier>
 #include <cstring>
 #include <thread>
 
@@ -467,4 +468,77 @@ TEST_F(ManagerTest, aDecoderRefreshedWithOtherFormatsIsFoundByItsNewExtensions)
 
     EXPECT_EQ(OpenerOf(pm, brush), u"ID_Pictures.lpx");
     EXPECT_EQ(OpenerOf(pm, bitmap), u"");
+}
+
+// The decoders kept per thread for an extension follow changes made on
+// another thread: workers keep looking files up while the main thread adds a
+// decoder by a rescan, disables and enables one and retires one between their
+// rounds, and fetches a third decoder's record afresh during them (each
+// worker's lists made again meanwhile). Every round's answers are those of
+// the table as it stands.
+TEST_F(ManagerTest, lookupsOnOtherThreadsFollowChangesMadeBetweenTheirRounds)
+{
+    const std::string bitmap = root + "/picture.bmp", brush = root + "/picture.pcx";
+    WriteFile(bitmap, "BM bits");
+    WriteFile(brush, "PX bits");
+    Install(folder, Variant("bmp"), "ID_Bmp.lpx");
+    Install(folder, Variant("tiff"), "ID_Tif.lpx");
+    CPlugInManager pm;
+    Start(pm, PLUGIN_DECODERS);
+    ID_PlugIn* refreshed = pm.FindDecoderForExtension(u"tif", nullptr);
+    ASSERT_NE(refreshed, nullptr);
+
+    struct Round
+    {
+        std::u16string bitmap, brush; // the decoders that must open them
+    };
+    const std::vector<Round> rounds = {
+        {u"ID_Bmp.lpx", u""},           // as started
+        {u"ID_Bmp.lpx", u"ID_Pcx.lpx"}, // a rescan found the brush decoder
+        {u"", u"ID_Pcx.lpx"},           // the bitmap decoder disabled
+        {u"ID_Bmp.lpx", u"ID_Pcx.lpx"}, // and enabled again
+        {u"ID_Bmp.lpx", u""},           // the brush decoder retired
+    };
+    constexpr int kWorkers = 4, kLookups = 25;
+    std::barrier<> step(kWorkers + 1);
+    std::atomic<int> wrong{0}, made{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kWorkers; ++t)
+        workers.emplace_back([&] {
+            for (const Round& round : rounds)
+            {
+                step.arrive_and_wait(); // the change is made
+                for (int i = 0; i < kLookups; ++i)
+                {
+                    if (OpenerOf(pm, bitmap) != round.bitmap)
+                        ++wrong;
+                    if (OpenerOf(pm, brush) != round.brush)
+                        ++wrong;
+                    ++made;
+                }
+                step.arrive_and_wait(); // the round is over
+            }
+        });
+    for (std::size_t r = 0; r < rounds.size(); ++r)
+    {
+        switch (r)
+        {
+        case 1:
+            Install(folder, Variant("pcx"), "ID_Pcx.lpx");
+            ASSERT_EQ(pm.ScanPlugIns(PLUGIN_DECODERS), 1);
+            break;
+        case 2: ASSERT_TRUE(pm.DisablePlugInsByFileName(u"ID_Bmp.lpx")); break;
+        case 3: ASSERT_TRUE(pm.EnablePlugInsByFileName(u"ID_Bmp.lpx")); break;
+        case 4: ASSERT_TRUE(pm.RetirePlugInFile(PLUGIN_DECODERS, u"ID_Pcx.lpx")); break;
+        default: break;
+        }
+        step.arrive_and_wait();
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(refreshed->RefreshInfo()) << "round " << r;
+        step.arrive_and_wait();
+    }
+    for (std::thread& t : workers)
+        t.join();
+    EXPECT_EQ(made.load(), kWorkers * kLookups * int(rounds.size()));
+    EXPECT_EQ(wrong.load(), 0);
 }

@@ -152,7 +152,7 @@ LPX_FILE_VERSION(VERSION_MAJOR, VERSION_MINOR, VERSION_BUILD, VERSION_REVISION)
 static const IDP_FormatInfoS decoderFormats[] = {
     {0, DEC_ID, DEC_DESC, DEC_SHORT, DEC_EXTS, "", DEC_COLOR, 0, 0}};
 static const IDP_PlugInInfo decoderInfo = {0, 100, "Mini decoder " DEC_SHORT, 0, 1, decoderFormats};
-static int opened;
+static int opened; /* counted atomically: lookups on several threads open at once */
 
 LPX_EXPORT int32_t IDP_Init(PlugInHostBlock* host) { (void)host; return 0; }
 LPX_EXPORT int32_t IDP_GetPlugInInfo(const IDP_PlugInInfo** out) { *out = &decoderInfo; return 0; }
@@ -187,7 +187,7 @@ LPX_EXPORT int32_t IDP_OpenImageW(const IDP_OpenRecord* r, LPX_HANDLE* h)
         }
         fclose(f);
     }
-    *h = (LPX_HANDLE)(intptr_t)(++opened);
+    *h = (LPX_HANDLE)(intptr_t)__atomic_add_fetch(&opened, 1, __ATOMIC_RELAXED);
     return 0;
 }
 LPX_EXPORT int32_t IDP_CloseImage(LPX_HANDLE h) { (void)h; return 0; }
