@@ -681,7 +681,8 @@ int f4memoRead(FIELD4* field, MemoBytes& out)
     if (field->memoLoaded)
     {
         out.resize(field->memo.size());
-        std::memcpy(out.data(), field->memo.data(), out.size());
+        if (!out.empty()) // an empty buffer may have no memory at all
+            std::memcpy(out.data(), field->memo.data(), out.size());
         return r4success;
     }
     const int rc = field->data->memo.Read(MemoBlock(field), out);

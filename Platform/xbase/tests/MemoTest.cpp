@@ -250,6 +250,35 @@ TEST(AMemo, readIntoABufferIsTheColumnsMemoLoadedAssignedOrEmpty)
     d4close(data);
 }
 
+// A memo already loaded, empty or not, read into a buffer that has never
+// held a byte (no memory of its own yet).
+TEST(AMemo, loadedIsReadIntoABufferThatNeverHeldBytes)
+{
+    Engine engine;
+    std::string path = ScratchDir() + "/m";
+    DATA4* data = d4create(&engine.code, path.c_str(), kMemoFields, nullptr);
+    ASSERT_NE(data, nullptr);
+    for (const char* note : {"", "a stored note"})
+    {
+        d4appendStart(data);
+        d4blank(data);
+        f4memoAssign(d4field(data, "NOTE"), note);
+        ASSERT_EQ(d4append(data), r4success);
+    }
+    FIELD4* note = d4field(data, "NOTE");
+    for (const int row : {1, 2})
+    {
+        ASSERT_EQ(d4go(data, row), r4success);
+        const std::string loaded = Memo(note);
+        MemoBytes fresh;
+        ASSERT_EQ(fresh.data(), nullptr);
+        ASSERT_EQ(f4memoRead(note, fresh), r4success) << "row " << row;
+        EXPECT_EQ(std::string(fresh.begin(), fresh.end()), loaded) << "row " << row;
+    }
+    EXPECT_EQ(error4code(&engine.code), 0) << error4text(&engine.code);
+    d4close(data);
+}
+
 INSTANTIATE_TEST_SUITE_P(BlockSizes, AMemoFile, ::testing::Values(64, 512));
 
 TEST(AMemo, givesAnEmptyMemoNoBlock)
