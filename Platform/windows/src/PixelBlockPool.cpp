@@ -54,7 +54,7 @@ PixelBlockPool::~PixelBlockPool()
 PixelBlockPool& SharedPixelBlockPool()
 {
     // Never destroyed: surfaces may be let go after static destruction.
-    static PixelBlockPool* pool = new PixelBlockPool;
+    static PixelBlockPool* pool = new PixelBlockPool(PixelBlockPoolOptions{.mapAhead = true});
     return *pool;
 }
 

@@ -16,8 +16,9 @@ struct PixelBlockPoolOptions
     // system to take when it needs the memory; 0: a sixteenth of physical
     // memory, at least 64 MB.
     std::size_t keptReadyBytes = 0;
-    // From the second chunk on, a helper thread maps the next chunk ahead.
-    bool mapAhead = true;
+    // From the second chunk on, a helper thread maps the next chunk ahead;
+    // a pool that does must never be destroyed (the helper keeps it).
+    bool mapAhead = false;
 };
 
 // Whole-page pixel blocks of small DIBs, reused by size: a file list's
@@ -35,7 +36,7 @@ public:
     explicit PixelBlockPool(PixelBlockPoolOptions options = {});
     // Unmaps the pool's chunks. Never called on the shared pool (surfaces
     // may be let go after static destruction); a pool of its own outlives
-    // its blocks and maps no chunk ahead.
+    // its blocks and maps no chunk ahead (the default).
     ~PixelBlockPool();
     PixelBlockPool(const PixelBlockPool&) = delete;
     PixelBlockPool& operator=(const PixelBlockPool&) = delete;
