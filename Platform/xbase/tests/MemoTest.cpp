@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <iterator>
 #include <vector>
 
@@ -34,6 +35,20 @@ void CreateClosed(const std::string& path)
     DATA4* data = d4create(&creating.code, path.c_str(), kMemoFields, nullptr);
     ASSERT_NE(data, nullptr);
     d4close(data);
+}
+
+// Appends a row for each note, in order; false when an append fails.
+bool AppendNotes(DATA4* data, std::initializer_list<const char*> notes)
+{
+    for (const char* note : notes)
+    {
+        d4appendStart(data);
+        d4blank(data);
+        f4memoAssign(d4field(data, "NOTE"), note);
+        if (d4append(data) != r4success)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -213,13 +228,7 @@ TEST(AMemo, readIntoABufferIsTheColumnsMemoLoadedAssignedOrEmpty)
     std::string path = ScratchDir() + "/m";
     DATA4* data = d4create(&engine.code, path.c_str(), kMemoFields, nullptr);
     ASSERT_NE(data, nullptr);
-    for (const char* note : {"a stored note", ""})
-    {
-        d4appendStart(data);
-        d4blank(data);
-        f4memoAssign(d4field(data, "NOTE"), note);
-        ASSERT_EQ(d4append(data), r4success);
-    }
+    ASSERT_TRUE(AppendNotes(data, {"a stored note", ""}));
     FIELD4* note = d4field(data, "NOTE");
     MemoBytes into(40, 'x');
     auto text = [&into] { return std::string(into.begin(), into.end()); };
@@ -258,13 +267,7 @@ TEST(AMemo, loadedIsReadIntoABufferThatNeverHeldBytes)
     std::string path = ScratchDir() + "/m";
     DATA4* data = d4create(&engine.code, path.c_str(), kMemoFields, nullptr);
     ASSERT_NE(data, nullptr);
-    for (const char* note : {"", "a stored note"})
-    {
-        d4appendStart(data);
-        d4blank(data);
-        f4memoAssign(d4field(data, "NOTE"), note);
-        ASSERT_EQ(d4append(data), r4success);
-    }
+    ASSERT_TRUE(AppendNotes(data, {"", "a stored note"}));
     FIELD4* note = d4field(data, "NOTE");
     for (const int row : {1, 2})
     {
