@@ -302,6 +302,13 @@ public:
 
     // ---- files -------------------------------------------------------------
     bool IsOpen() const { return data != nullptr; }
+    // A table whose opening was left to its first use (CDBTableManager)
+    // and failed keeps the failure: what needs the table answers it from
+    // then on, as the connect would have.
+    void KeepOpenFailure(int status) { openFailure = status; }
+    // What an operation answers when the table is not open: the failure of
+    // its opening, else 1046.
+    int NotOpen() const { return openFailure != DB_OK ? openFailure : DB_TABLE_NOT_OPEN; }
     // Appends the key column and "TS" (and their tags) by the flags and
     // creates the files; a null file name makes an open temporary table.
     int CreateTableFile(const char* keyColumn, CDBFieldList* fields, CDBTagList* tags, const char* fileName,
@@ -447,7 +454,7 @@ public:
     int ForEachLiveRow(Visit visit)
     {
         if (!data)
-            return DB_TABLE_NOT_OPEN;
+            return NotOpen();
         if (!SelectTag("ID_ND_TAG"))
             return DB_NO_TAG;
         int rc = d4top(data);
@@ -464,7 +471,7 @@ public:
     int DeleteRowsOfKey(const char* tag, INT64 key, Take take, int noneStatus)
     {
         if (!data)
-            return DB_TABLE_NOT_OPEN;
+            return NotOpen();
         if (!SelectTag(tag))
             return DB_NO_TAG;
         std::vector<long> rows;
@@ -541,6 +548,7 @@ protected:
     CDBConnectionCore* core;
     int optimized = 0;
     DATA4* data = nullptr;
+    int openFailure = DB_OK;
     // Looked up by the callers' names as they stand, without a string made for each look-up.
     std::map<std::string, FIELD4*, std::less<>> plainFields;
     std::map<std::string, FIELD4*, std::less<>> memoFields;

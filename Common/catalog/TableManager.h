@@ -1,9 +1,9 @@
 // CDBTableManager: owns every table object of one catalog connection. It
-// creates the tables of a new catalog, opens them in a fixed order
-// (recreating a lost thumbnail, DateInfo, Activity or JoinActivityAsset
-// table with a line in the error log), hands them out, switches groups of
-// them into and out of optimisation mode, sends change notifications and
-// runs the catalog-wide maintenance.
+// creates the tables of a new catalog, opens them in a fixed order, or each
+// on its first use (recreating a lost thumbnail, DateInfo, Activity or
+// JoinActivityAsset table with a line in the error log), hands them out,
+// switches groups of them into and out of optimisation mode, sends change
+// notifications and runs the catalog-wide maintenance.
 //
 // One manager per CDBConnectionCore, used by the thread that holds the
 // connection; it has no lock of its own.
@@ -63,6 +63,50 @@ enum : int
     CATALOG_VERSION_PATCH = 0,
 };
 
+class CDBTableManager;
+
+// One table the manager owns. A shared connection leaves the opening of its
+// tables to their first use (see OpenAllTables): handing the table out
+// (get, ->) opens it then, through the manager.
+class CDBManagedTable
+{
+public:
+    bool IsPending() const { return pending; }
+
+protected:
+    void OpenPending() const;
+
+    friend class CDBTableManager;
+    CDBTableManager* owner = nullptr;
+    CDBTableBase* base = nullptr;
+    const char* stem = nullptr;
+    mutable bool pending = false;
+};
+
+template <class T>
+class CDBManagedTablePtr : public CDBManagedTable
+{
+public:
+    T* get() const
+    {
+        if (IsPending())
+            OpenPending();
+        return table.get();
+    }
+    T* operator->() const { return get(); }
+    // Without opening it: for creating, closing and destroying.
+    T* raw() const { return table.get(); }
+    void reset()
+    {
+        pending = false;
+        table.reset();
+    }
+
+private:
+    friend class CDBTableManager;
+    std::unique_ptr<T> table;
+};
+
 class CDBTableManager
 {
 public:
@@ -77,8 +121,16 @@ public:
     int AddDefaultTypes();
     // The files of every table, the first rows and "ver.bin".
     int CreateCatalog();
+    // Opens every table in the fixed order. A shared connection (modes 0
+    // and 1, no rebuild asked) whose folder holds the data file of every
+    // table opens only the configuration table here and leaves each other
+    // table to its first use (opened, repaired or recreated there as here;
+    // a failure is answered by what needs the table); a missing file makes
+    // it open them all here, as the fixed order answers it.
     int OpenAllTables(int flag);
     int CloseAllTables();
+    // The tables open now (none opened for it), thumbnail tables included.
+    std::vector<CDBTableBase*> OpenTables();
     // Into folder ("/"-terminated; null: the catalog folder); 1014 when the
     // file cannot be written.
     int WriteVersionFile(const char* folder = nullptr);
@@ -155,9 +207,11 @@ public:
     // once per catalog connection.
     int GetKeywordFieldID(INT64& fieldID);
 
-    CDBThumbTable* GetThumbTable(INT64 definitionID) { return thumbTables.Find(definitionID); }
-    CollectionClass<CDBThumbTable>& GetThumbTables() { return thumbTables; }
-    CollectionClass<CDBThumbDefnRec>& GetThumbDefinitions() { return thumbDefinitions; }
+    // The thumbnail tables and definitions (read, and the tables opened, on
+    // their first use when the connection left them to it).
+    CDBThumbTable* GetThumbTable(INT64 definitionID);
+    CollectionClass<CDBThumbTable>& GetThumbTables();
+    CollectionClass<CDBThumbDefnRec>& GetThumbDefinitions();
 
     CDBAssetTable* GetAssetTable() const { return asset.get(); }
     CDBCategoryTable* GetCategoryTable() const { return category.get(); }
@@ -180,7 +234,7 @@ public:
     CDBLookupListTable* GetLookupListTable() const { return lookupList.get(); }
     CDBLookupListItemTable* GetLookupListItemTable() const { return lookupListItem.get(); }
     CDBLookupValueItemTable* GetLookupValueItemTable() const { return lookupValueItem.get(); }
-    CDBThumbDefnTable* GetThumbDefnTable() const { return thumbDefn.get(); }
+    CDBThumbDefnTable* GetThumbDefnTable();
     CDBDateInfoTable* GetDateInfoTable() const { return dateInfo.get(); }
     CDBActivityTable* GetActivityTable() const { return activity.get(); }
     CDBJoinActivityAssetTable* GetJoinActivityAssetTable() const { return joinActivityAsset.get(); }
@@ -193,46 +247,61 @@ public:
     CDBConnectionCore* GetCore() const { return core; }
 
 private:
+    friend class CDBManagedTable;
+    template <class T>
+    void Own(CDBManagedTablePtr<T>& slot, std::unique_ptr<T> table);
+    // Every table the manager owns but the temporary one, in the fixed order of opening.
+    std::vector<CDBManagedTable*> Slots();
+    // Whether the catalog folder holds the data file of every table OpenAllTables opens.
+    bool EveryTableFileThere();
+    // The opening a table's first use does, as OpenAllTables would have.
+    void OpenOnFirstUse(CDBTableBase* table);
+    void OpenThumbsOnFirstUse();
     // The tables of the optimisation groups named by the flags, in order.
     std::vector<CDBTableBase*> OptimizationGroups(int flags) const;
     int OpenOrRecreate(CDBTableBase* table, int flag, const char* message, bool& recreated);
     int OpenThumbTables(int flag);
+    // OpenAllTables opening every table now.
+    int OpenEveryTable(int flag);
     int ReadCatalogDocument(const CString& fileName, std::unique_ptr<CXMLVorDatabase>& document);
     void LogLost(const char* message, const char* alias);
 
     CDBConnectionCore* core;
-    std::unique_ptr<CDBCategoryTable> category;
-    std::unique_ptr<CDBCategoryRootTable> categoryRoot;
-    std::unique_ptr<CDBAssetTable> asset;
-    std::unique_ptr<CDBFolderTable> folder;
-    std::unique_ptr<CDBFolderRootTable> folderRoot;
+    CDBManagedTablePtr<CDBCategoryTable> category;
+    CDBManagedTablePtr<CDBCategoryRootTable> categoryRoot;
+    CDBManagedTablePtr<CDBAssetTable> asset;
+    CDBManagedTablePtr<CDBFolderTable> folder;
+    CDBManagedTablePtr<CDBFolderRootTable> folderRoot;
     CollectionClass<CDBThumbTable> thumbTables;
-    std::unique_ptr<CDBThumbDefnTable> thumbDefn;
-    std::unique_ptr<CDBJoinCategoryAssetTable> joinCategoryAsset;
-    std::unique_ptr<CDBFileTypeTable> fileType;
-    std::unique_ptr<CDBAssetTypeTable> assetType;
-    std::unique_ptr<CDBJoinAssetTypeFileTypeTable> joinAssetTypeFileType;
-    std::unique_ptr<CDBLookupValueItemTable> lookupValueItem;
-    std::unique_ptr<CDBFieldSetFieldTable> fieldSetField;
-    std::unique_ptr<CDBLookupListTable> lookupList;
-    std::unique_ptr<CDBLookupListItemTable> lookupListItem;
-    std::unique_ptr<CDBFieldSetTableTable> fieldSetTable;
-    std::unique_ptr<CDBJoinFieldDefnTable> joinFieldDefn;
-    std::unique_ptr<CDBFieldSetDefnTable> fieldSetDefn;
-    std::unique_ptr<CDBJoinFieldSetFileTypeTable> joinFieldSetFileType;
-    std::unique_ptr<CDBConfigTable> config;
-    std::unique_ptr<CDBBackupAssetTable> backupAsset;
-    std::unique_ptr<CDBSyncDeviceTable> syncDevice;
-    std::unique_ptr<CDBJoinSyncDeviceAssetTable> joinSyncDeviceAsset;
-    std::unique_ptr<CDBFTSSearchWordTable> ftsWord;
-    std::unique_ptr<CDBJoinAssetFTSSearchWordTable> joinAssetFTSWord;
-    std::unique_ptr<CDBDateInfoTable> dateInfo;
-    std::unique_ptr<CDBActivityTable> activity;
-    std::unique_ptr<CDBJoinActivityAssetTable> joinActivityAsset;
-    std::unique_ptr<CDBBackupRootTable> backupRoot;
-    std::unique_ptr<CDBBackupUnitTable> backupUnit;
-    std::unique_ptr<CDBJoinBackupAssetTable> joinBackupAsset;
+    CDBManagedTablePtr<CDBThumbDefnTable> thumbDefn;
+    CDBManagedTablePtr<CDBJoinCategoryAssetTable> joinCategoryAsset;
+    CDBManagedTablePtr<CDBFileTypeTable> fileType;
+    CDBManagedTablePtr<CDBAssetTypeTable> assetType;
+    CDBManagedTablePtr<CDBJoinAssetTypeFileTypeTable> joinAssetTypeFileType;
+    CDBManagedTablePtr<CDBLookupValueItemTable> lookupValueItem;
+    CDBManagedTablePtr<CDBFieldSetFieldTable> fieldSetField;
+    CDBManagedTablePtr<CDBLookupListTable> lookupList;
+    CDBManagedTablePtr<CDBLookupListItemTable> lookupListItem;
+    CDBManagedTablePtr<CDBFieldSetTableTable> fieldSetTable;
+    CDBManagedTablePtr<CDBJoinFieldDefnTable> joinFieldDefn;
+    CDBManagedTablePtr<CDBFieldSetDefnTable> fieldSetDefn;
+    CDBManagedTablePtr<CDBJoinFieldSetFileTypeTable> joinFieldSetFileType;
+    CDBManagedTablePtr<CDBConfigTable> config;
+    CDBManagedTablePtr<CDBBackupAssetTable> backupAsset;
+    CDBManagedTablePtr<CDBSyncDeviceTable> syncDevice;
+    CDBManagedTablePtr<CDBJoinSyncDeviceAssetTable> joinSyncDeviceAsset;
+    CDBManagedTablePtr<CDBFTSSearchWordTable> ftsWord;
+    CDBManagedTablePtr<CDBJoinAssetFTSSearchWordTable> joinAssetFTSWord;
+    CDBManagedTablePtr<CDBDateInfoTable> dateInfo;
+    CDBManagedTablePtr<CDBActivityTable> activity;
+    CDBManagedTablePtr<CDBJoinActivityAssetTable> joinActivityAsset;
+    CDBManagedTablePtr<CDBBackupRootTable> backupRoot;
+    CDBManagedTablePtr<CDBBackupUnitTable> backupUnit;
+    CDBManagedTablePtr<CDBJoinBackupAssetTable> joinBackupAsset;
     std::unique_ptr<CDBUpdateNotif> pending;
     INT64 keywordFieldID = 0;
     CollectionClass<CDBThumbDefnRec> thumbDefinitions;
+    int openFlag = 0;          // the flag of OpenAllTables, for what opens on first use
+    bool thumbsPending = false; // the thumbnail step waits for its first use
+    bool joinActivityRecreated = false;
 };

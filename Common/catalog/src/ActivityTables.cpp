@@ -121,7 +121,7 @@ int CDBJoinActivityAssetTable::GetRecordCount(INT64 activityID, INT64 assetID, i
     if (!activityID || !assetID)
         return DB_BAD_ARGUMENT;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("AAJ_TAG"))
         return DB_NO_TAG;
     const std::string key = PairKey17(activityID, assetID);
@@ -144,7 +144,7 @@ int CDBJoinActivityAssetTable::ListByKey(const char* tag, const char* column, IN
                                          CollectionClass<CDBJoinActivityAssetRec>& list)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag(tag))
         return DB_NO_TAG;
     int rc = SeekDouble(id);
@@ -204,7 +204,7 @@ int CDBJoinActivityAssetTable::DeleteRecordsForActivity(INT64 activityID)
 int CDBJoinActivityAssetTable::GetActivityDateCount(CDBDateCountMap& counts)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("ACT_DT_TAG"))
         return DB_NO_TAG;
     std::unique_ptr<CDBDateCountRec> group;
@@ -238,7 +238,7 @@ int CDBJoinActivityAssetTable::GetRecordListByPair(INT64 activityID, INT64 asset
                                                    CollectionClass<CDBJoinActivityAssetRec>& list)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("AAJ_TAG"))
         return DB_NO_TAG;
     const std::string key = PairKey17(activityID, assetID);

@@ -42,7 +42,7 @@ int CDBAssetTable::CopyToFolderWithSideTables(const char* folder, const char* fi
 int CDBAssetTable::ExportAssets(const char* folder, int kind, const INT64* selection, int count, IProgress* progress)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     CDBTableManager* manager = GetManager();
     CDBFolderTable* folders = manager->GetFolderTable();
     CDBLookupValueItemTable* values = manager->GetLookupValueItemTable();
@@ -92,7 +92,7 @@ int CDBAssetTable::ExportBackupAssets(const char* folder, int mode, INT64 exclud
     // The file type of a folder's entry in its parent folder.
     constexpr INT64 kFolderEntryType = 1;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     CDBTableManager* manager = GetManager();
     CDBBackupAssetTable* work = manager->GetBackupAssetTable();
     if (!work || !work->IsOpen())

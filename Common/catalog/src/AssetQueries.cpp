@@ -40,7 +40,7 @@ bool IsEmptyDate(const FILETIME& time) { return Ticks(time) == 0; }
 int CDBAssetTable::GetAssetsByFolder(INT64 folderID, int includeFolderEntries, CollectionClass<CDBAssetRec>& list)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("F_ID_TAG"))
         return DB_NO_TAG;
     int rc = SeekDouble(folderID);
@@ -59,7 +59,7 @@ int CDBAssetTable::GetAssetsByFolder(INT64 folderID, int includeFolderEntries, C
 int CDBAssetTable::GetAssetsByFileType(INT64 fileTypeID, CollectionClass<CDBAssetRec>& list)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     CDBQuery query(data);
     if (const int rc = query.SetFilter("FILE_TP_ID = " + std::to_string(fileTypeID) + " .AND. .NOT. DELETED()"); rc < 0)
         return MapResult(rc);
@@ -77,10 +77,10 @@ int CDBAssetTable::GetAssetsByFileType(INT64 fileTypeID, CollectionClass<CDBAsse
 int CDBAssetTable::GetAssetsByCategory(INT64 categoryID, CollectionClass<CDBAssetRec>& list)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     CDBJoinCategoryAssetTable* joins = GetManager()->GetJoinCategoryAssetTable();
     if (!joins || !joins->GetData())
-        return DB_TABLE_NOT_OPEN;
+        return joins ? joins->NotOpen() : DB_TABLE_NOT_OPEN;
     CDBQuery query(joins->GetData());
     RELATE4* asset = relate4createSlave(query.Relation(), data, "ASSET_ID", GetTag("ID_TAG"));
     if (!asset)
@@ -106,7 +106,7 @@ int CDBAssetTable::CountAssetsInFolder(INT64 folderID, long& count)
 {
     count = 0;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     CDBQuery query(data);
     if (const int rc = query.SetFilter("FOLDER_ID = " + std::to_string(folderID) + " .AND. .NOT. DELETED()"); rc < 0)
         return MapResult(rc);
@@ -120,7 +120,7 @@ int CDBAssetTable::GetAssetIDsUnderPath(const CString& path, CDBIDVector& ids)
 {
     ids.RemoveAll();
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     CDBFolderTable* folders = GetManager()->GetFolderTable();
     int created = 0;
     INT64 folder = 0;
@@ -149,7 +149,7 @@ int CDBAssetTable::GetAssetIDsByName(const CString& name, CDBIDVector& ids)
 {
     ids.RemoveAll();
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("NAME_TAG"))
         return DB_NO_TAG;
     // Without padding: every name key that begins with it.
@@ -165,7 +165,7 @@ int CDBAssetTable::ExpandAssetIDs(const CDBIDVector& ids, CDBIDVector& out)
 {
     out.RemoveAll();
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     CDBFolderTable* folders = GetManager()->GetFolderTable();
     if (!folders || !folders->IsOpen())
         return DB_TABLE_MISSING;
@@ -285,7 +285,7 @@ bool CDBAssetTable::IsEligibleDateRow(const DateFilter& filter, bool checkOnline
 int CDBAssetTable::SeekDate(const char* column, const FILETIME& date)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag(column))
         return DB_NO_TAG;
     if (IsEmptyDate(date))
@@ -403,7 +403,7 @@ int CDBAssetTable::GetDateRange(const DateFilter& filter, const FILETIME& from, 
 int CDBAssetTable::GetNextDate(const DateFilter& filter, const FILETIME& date, FILETIME& next)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag(filter.column))
         return DB_NO_TAG;
     int rc = d4bottom(data);
@@ -431,7 +431,7 @@ int CDBAssetTable::GetNextDate(const DateFilter& filter, const FILETIME& date, F
 int CDBAssetTable::GetPreviousDate(const DateFilter& filter, const FILETIME& date, FILETIME& previous)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag(filter.column))
         return DB_NO_TAG;
     int rc = d4top(data);
@@ -486,7 +486,7 @@ int CDBAssetTable::GetAssetsOnDate(const DateFilter& filter, const FILETIME& day
 int CDBAssetTable::GetRatingStatusList(const INT64* ids, int count, std::map<int, int>& status)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     int counters[kRatings] = {};
     for (int i = 0; ids && i < count; ++i)
     {
@@ -515,7 +515,7 @@ int CDBAssetTable::ListRowsOfKey(const char* tag, INT64 key, const CDBIDVector& 
                                  CollectionClass<CDBAssetRec>& list)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag(tag))
         return DB_NO_TAG;
     CDBFolderPath paths(core);
@@ -628,7 +628,7 @@ int CDBAssetTable::GetAutoCategoryItems(const CDBFieldSetFieldRec& field, std::v
             return DB_NOT_FOUND;
     }
     if (!table->GetData())
-        return DB_TABLE_NOT_OPEN;
+        return table->NotOpen();
     if (field.DATA_TYPE != FV_STRING && field.DATA_TYPE != FV_MEMO)
         return DB_BAD_ARGUMENT;
     const std::string& column = field.COL_NAME;
@@ -666,7 +666,7 @@ int CDBAssetTable::HasSubTableRecord(INT64 assetID, INT64 sideTableID)
 int CDBAssetTable::UpdateFileAndImageTypes(CollectionClass<CDBUpdateFileAndImageTypeRec>& changes)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("FTYPID_TAG"))
         return DB_NO_TAG;
     // Every row of every old type first, so that a row given a new type is

@@ -481,7 +481,7 @@ int CDBAssetTable::RemoveFieldColumns(CollectionClass<CDBFieldSetFieldRec>* rows
     if (!rows)
         return DB_BAD_ARGUMENT;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     std::vector<std::string> names;
     for (CDBFieldSetFieldRec* row : rows->Items())
     {

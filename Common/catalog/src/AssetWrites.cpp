@@ -863,7 +863,7 @@ int CDBAssetTable::DeleteAssetRecord(INT64 assetID, int notifyValue)
 int CDBAssetTable::RemoveFolderContents(INT64 folderID, int keepFolderEntries, int fullCleanup)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     CDBTableManager* manager = GetManager();
     // The rows first: the removals below move the table.
     std::vector<std::pair<long, INT64>> rows;
@@ -930,7 +930,7 @@ int CDBAssetTable::RemoveFolderContents(INT64 folderID, int keepFolderEntries, i
 int CDBAssetTable::FindAssetByFolderAndName(INT64 folderID, const CString& name, INT64& assetID)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("NAME_TAG"))
         return DB_NO_TAG;
     // The tag's key: the first 240 bytes of the upper-cased name; rows of

@@ -106,7 +106,7 @@ int CDBAssetTable::CollectSelection(int kind, const INT64* selection, int count,
                                     std::vector<std::pair<INT64, INT64>>& chosenRows)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     CDBFolderTable* folders = GetManager()->GetFolderTable();
     if (kind == 0)
         kind = SELECT_BY_ASSET;

@@ -120,7 +120,7 @@ int CDBBackupRootTable::GetRootInfo(CBackupInfo& info)
 int CDBBackupUnitTable::AddUnit(INT64 unitID, CBackupInfo& info)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (unitID > 0)
     {
         if (const int found = SeekLiveID(unitID); found != DB_OK)
@@ -157,7 +157,7 @@ int CDBBackupUnitTable::AddUnit(INT64 unitID, CBackupInfo& info)
 int CDBBackupUnitTable::GetUnitInfo(CBackupInfo& info)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     info.unitID = GetInt64("BKU_ID");
     info.rootID = GetInt64("BKR_ID");
     info.spanID = GetInt64("BKU_SPAN");
@@ -205,7 +205,7 @@ int CDBBackupUnitTable::GetUnitIDs(INT64 rootID, CDBIDVector* ids)
     if (rootID <= 0 || !ids)
         return DB_SYSTEM_ERROR;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("ROOT_TAG"))
         return DB_NO_TAG;
     int rc = SeekDouble(rootID);
@@ -218,7 +218,7 @@ int CDBBackupUnitTable::GetLastBackupDate(FILETIME& date, const CBackupInfo* inf
 {
     date = FILETIME{};
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (d4recCount(data) <= 0)
         return DB_OK;
     if (info && info->rootID <= 0)
@@ -259,7 +259,7 @@ int CDBJoinBackupAssetTable::AddAssets(INT64 unitID, const std::vector<CBackupAs
 int CDBJoinBackupAssetTable::NewestFirst(const CDBIDVector& unitIDs, std::vector<Mention>& mentions)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("BK_ID_TAG"))
         return DB_NO_TAG;
     std::vector<INT64> units = unitIDs.Ids();
@@ -323,7 +323,7 @@ int CDBBackupAssetTable::Contains(INT64 assetID, int& found)
 {
     found = 0;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("ASS_ID_TAG"))
         return DB_NO_TAG;
     const int rc = SeekDouble(assetID);

@@ -235,7 +235,7 @@ int CDBCategoryTable::GetRecordByID(CDBCategoryRec& record)
 int CDBCategoryTable::GetRootCategory(INT64 rootID, CDBCategoryRec& record)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("CR_PR_TAG"))
         return DB_NO_TAG;
     const int rc = SeekKey(TopKey(rootID));
@@ -249,7 +249,7 @@ int CDBCategoryTable::GetRootCategory(INT64 rootID, CDBCategoryRec& record)
 int CDBCategoryTable::GetChildren(INT64 parentID, CollectionClass<CDBCategoryRec>& children)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("PRID_TAG"))
         return DB_NO_TAG;
     int rc = SeekDouble(parentID);
@@ -267,7 +267,7 @@ int CDBCategoryTable::HasChildren(INT64 id, int& has)
 {
     has = 0;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("PRID_TAG"))
         return DB_NO_TAG;
     const int rc = SeekDouble(id);
@@ -364,7 +364,7 @@ int CDBCategoryTable::FindChildByName(INT64 parentID, const CString& name, INT64
 {
     id = 0;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("PRID_TAG"))
         return DB_NO_TAG;
     int rc = SeekDouble(parentID);

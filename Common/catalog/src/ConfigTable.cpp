@@ -33,7 +33,7 @@ int CDBConfigTable::MergeFrom(CDBTableBase*, int, IProgress* progress) { return 
 int CDBConfigTable::AddConfigRecord(CDBConfigRec& record)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     int status = MapResult(d4appendStart(data, 0));
     if (status != DB_OK)
         return status;
@@ -56,7 +56,7 @@ int CDBConfigTable::AddConfigRecord(CDBConfigRec& record)
 int CDBConfigTable::GetConfigRecord(CDBConfigRec& record)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     d4tagSelect(data, nullptr);
     const int rc = d4bottom(data);
     if (rc < 0)

@@ -22,7 +22,7 @@ void CDBDateInfoTable::Tags(CDBTagList& tags) const
 int CDBDateInfoTable::ClearAssetReferences(INT64 assetID)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("ASS_ID_TAG"))
         return DB_NO_TAG;
     int rc = SeekDouble(assetID);
@@ -68,7 +68,7 @@ int CDBDateInfoTable::GetRecordByID(INT64 id, CDBDateInfoRec& record, const Date
 int CDBDateInfoTable::GetRecordByDate(const CDBDate& date, CDBDateInfoRec& record, const DateInfoFillOptions& options)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("DATE_TAG"))
         return DB_NO_TAG;
     const int rc = SeekKey(date.ToText());
@@ -101,7 +101,7 @@ int CDBDateInfoTable::GetRecordList(CollectionClass<CDBDateInfoRec>& list, const
 int CDBDateInfoTable::GetRecordListByDate(CDBDateInfoRecMapByDate& list, const DateInfoFillOptions& options)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("DATE_TAG"))
         return DB_NO_TAG;
     int rc = d4top(data);
@@ -151,7 +151,7 @@ int CDBDateInfoTable::EditRecord(CDBDateInfoRec& record)
 int CDBDateInfoTable::UpdateRecordByDate(CDBDateInfoRec& record, int addIfMissing)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("DATE_TAG"))
         return DB_NO_TAG;
     const int rc = SeekKey(record.DATEINFDTE.ToText());
@@ -176,7 +176,7 @@ int CDBDateInfoTable::UpdateRecordByDate(CDBDateInfoRec& record, int addIfMissin
 int CDBDateInfoTable::DeleteRecordByDate(const CDBDate& date)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("DATE_TAG"))
         return DB_NO_TAG;
     const int rc = SeekKey(date.ToText());
@@ -266,7 +266,7 @@ int CDBDateInfoTable::MergeFrom(CDBTableBase* source, int, IProgress* progress)
     ReportTableProgress(progress);
     ClearMergeIDs();
     if (!source || !source->GetData())
-        return DB_TABLE_NOT_OPEN;
+        return source ? source->NotOpen() : DB_TABLE_NOT_OPEN;
     auto* theirs = static_cast<CDBDateInfoTable*>(source);
     DATA4* from = theirs->GetData();
     if (!theirs->SelectTag("DATE_TAG"))

@@ -101,7 +101,7 @@ int CDBFTSSearchWordTable::SeekWordKey(const std::string& key, INT64& id)
 {
     id = 0;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("FTSWORDTAG"))
         return DB_NO_TAG;
     const int rc = SeekKey(key);
@@ -225,7 +225,7 @@ int CDBJoinAssetFTSSearchWordTable::DoesJoinExist(INT64 assetID, INT64 wordID, I
 {
     exists = 0;
     if (!SelectTag("JASWFSFTAG"))
-        return data ? DB_NO_TAG : DB_TABLE_NOT_OPEN;
+        return data ? DB_NO_TAG : NotOpen();
     return LookKey("JASWFSFTAG", TripleKey17(assetID, wordID, fieldID), exists);
 }
 
@@ -233,7 +233,7 @@ int CDBJoinAssetFTSSearchWordTable::GetRecord(INT64 assetID, INT64 wordID, INT64
                                               CDBJoinAssetFTSSearchWordRec& record)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("JASWFSFTAG"))
         return DB_NO_TAG;
     const int rc = SeekKey(TripleKey17(assetID, wordID, fieldID));
@@ -283,7 +283,7 @@ int CDBJoinAssetFTSSearchWordTable::JoinedAssetsBelow(INT64& bound)
     }
     bound = 0;
     if (!SelectTag("ASS_ID_TAG"))
-        return data ? DB_NO_TAG : DB_TABLE_NOT_OPEN;
+        return data ? DB_NO_TAG : NotOpen();
     const int rc = d4bottom(data);
     if (rc < 0)
         return MapResult(rc);
@@ -382,7 +382,7 @@ int CDBJoinAssetFTSSearchWordTable::AddJoinRecsByAssetID(INT64 assetID, CStringL
 int CDBJoinAssetFTSSearchWordTable::RemoveJoinRecsByAssetID(INT64 assetID, const CDBIDVector& fieldIDs)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("ASS_ID_TAG"))
         return DB_NO_TAG;
     std::vector<INT64> joins;
@@ -403,7 +403,7 @@ int CDBJoinAssetFTSSearchWordTable::IsWordUsed(INT64 wordID, int& used)
 {
     used = 0;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("FTS_ID_TAG"))
         return DB_NO_TAG;
     const int rc = SeekDouble(wordID);
@@ -472,7 +472,7 @@ int CDBJoinAssetFTSSearchWordTable::GetAssetIDsByWord(const CString& word, CDBID
 int CDBJoinAssetFTSSearchWordTable::RemoveJoinRecsByWordID(INT64 wordID)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     int status = DB_OK;
     while (status == DB_OK)
     {

@@ -36,7 +36,7 @@ int LoadCache(CDBTableBase& table, CDBRowCacheStamp& stamp, Clear clear, Read re
 {
     DATA4* data = table.GetData();
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return table.NotOpen();
     if (stamp.IsCurrent(data))
         return DB_OK;
     clear();
@@ -79,7 +79,7 @@ int CDBFieldSetTableTable::ReadRecord(CDBFieldSetTableRec& record)
 int CDBFieldSetTableTable::GetIDByName(const std::string& name, INT64& id)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("NAME_TAG"))
         return DB_NO_TAG;
     const int rc = SeekKey(name);
@@ -95,7 +95,7 @@ int CDBFieldSetTableTable::GetIDByName(const std::string& name, INT64& id)
 int CDBFieldSetTableTable::AddRecord(CDBFieldSetTableRec& record)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     const std::string name = Trim(record.NAME);
     int found = 0;
     // Compared exactly (no case, no surrounding blanks), the name quoted.
@@ -192,7 +192,7 @@ int CDBFieldSetDefnTable::GetRecordList(CollectionClass<CDBFieldSetDefnRec>& lis
 int CDBFieldSetDefnTable::GetIDsOrderByClientID(std::map<int, INT64>& map)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("FSC_ID_TAG"))
         return DB_NO_TAG;
     int rc = d4top(data);
@@ -370,7 +370,7 @@ int CDBFieldSetFieldTable::GetIDsOrderByClientID(std::map<int, CDBFieldIDAndType
                                                 std::vector<std::pair<int, INT64>>& lists)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("FSC_ID_TAG"))
         return DB_NO_TAG;
     int rc = d4top(data);
@@ -390,7 +390,7 @@ int CDBFieldSetFieldTable::GetIDsOrderByClientID(std::map<int, CDBFieldIDAndType
 int CDBFieldSetFieldTable::IsLookupListInUse(INT64 listID)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     int found = 0;
     const int status = QueryFirst("LUL_ID = " + std::to_string(listID) + " .AND. .NOT. DELETED()", found);
     return status != DB_OK ? status : (found ? DB_IN_USE : DB_OK);
@@ -471,7 +471,7 @@ int CDBJoinFieldDefnTable::Refresh()
 int CDBJoinFieldDefnTable::FindRecord(INT64 fieldID, INT64 groupID, int& found, INT64& joinID)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     const int status = QueryFirst(IdFilter("FLD_SET_ID", fieldID, "FSD_ID", groupID), found);
     if (status == DB_OK && found)
         joinID = GetInt64("ID");
@@ -617,7 +617,7 @@ void CDBJoinFieldSetFileTypeTable::Tags(CDBTagList& tags) const
 int CDBJoinFieldSetFileTypeTable::FindRecord(INT64 groupID, INT64 fileTypeID, int& found, INT64& joinID)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     const int status = QueryFirst(IdFilter("FSD_ID", groupID, "FILE_TP_ID", fileTypeID), found);
     if (status == DB_OK && found)
         joinID = GetInt64("ID");
@@ -674,7 +674,7 @@ int CDBJoinFieldSetFileTypeTable::GetDefnIDsForFileType(INT64 fileTypeID, CDBIDV
 int CDBJoinFieldSetFileTypeTable::GetIDsByFileType(INT64 fileTypeID, CDBIDVector& ids)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("FTYPID_TAG"))
         return DB_NO_TAG;
     int rc = SeekDouble(fileTypeID);

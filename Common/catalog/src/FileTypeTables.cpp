@@ -72,7 +72,7 @@ int CDBFileTypeTable::AddRecord(CDBFileTypeRec& record)
 int CDBFileTypeTable::GetRecordList(const WCHAR* pattern, CollectionClass<CDBFileTypeRec>& list)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     CString text;
     const bool filtered = pattern && *pattern;
     if (filtered)
@@ -124,7 +124,7 @@ int CDBFileTypeTable::GetRecordByName(const CString& name, CDBFileTypeRec& recor
 int CDBFileTypeTable::BuildExtensionMap()
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     extensions.RemoveAll();
     int rc = d4top(data);
     for (; rc == r4success; rc = d4skip(data, 1))
@@ -318,7 +318,7 @@ int CDBJoinAssetTypeFileTypeTable::IsFileTypeInAssetTypes(INT64 fileTypeID, cons
                                                           int& found)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("FTYPID_TAG"))
         return DB_NO_TAG;
     int rc = SeekDouble(fileTypeID);

@@ -116,7 +116,7 @@ int CDBFolderRootTable::AddRecord(CDBFolderRootRec& record)
 int CDBFolderRootTable::AddRecordDirect(const CDBFolderRootRec& record)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (const int rc = d4appendStart(data, 0); rc != r4success)
         return MapResult(rc) == DB_OK ? DB_ENGINE_ERROR : MapResult(rc);
     WriteColumns(record);

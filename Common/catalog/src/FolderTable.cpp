@@ -327,7 +327,7 @@ int CDBFolderTable::FindRootFolder(INT64 rootID, INT64& folderID)
 {
     folderID = 0;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("FR_PR_TAG"))
         return DB_NO_TAG;
     const int rc = SeekKey(RootFolderKey(rootID));
@@ -343,7 +343,7 @@ int CDBFolderTable::FindChildByName(INT64 parentID, const CString& name, INT64& 
 {
     folderID = 0;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("PRID_TAG"))
         return DB_NO_TAG;
     // Stored names lose their trailing blanks (the column's padding).
@@ -363,7 +363,7 @@ int CDBFolderTable::HasChildren(INT64 folderID, int& has)
 {
     has = 0;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("PRID_TAG"))
         return DB_NO_TAG;
     const int rc = SeekDouble(folderID);
@@ -386,7 +386,7 @@ int CDBFolderTable::ChildIDs(INT64 parentID, std::vector<INT64>& children)
 int CDBFolderTable::GetChildList(INT64 parentID, CollectionClass<CDBFolderRec>& children)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("PRID_TAG"))
         return DB_NO_TAG;
     int rc = SeekDouble(parentID);
@@ -548,7 +548,7 @@ bool CDBFolderTable::IsOnLocalRoot(INT64 folderID)
 int CDBFolderTable::FindByName(const CString& name, CDBIDVector& ids)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("NAME_TAG"))
         return DB_NO_TAG;
     CString upper = name;

@@ -143,41 +143,9 @@ int CDBConnectionCore::FlushDB()
 {
     if (!manager)
         return DB_OK;
-    CDBTableManager* m = manager.get();
-    std::vector<CDBTableBase*> tables = {m->GetAssetTable(),
-                                         m->GetCategoryTable(),
-                                         m->GetCategoryRootTable(),
-                                         m->GetConfigTable(),
-                                         m->GetBackupAssetTable(),
-                                         m->GetSyncDeviceTable(),
-                                         m->GetJoinSyncDeviceAssetTable(),
-                                         m->GetFieldSetDefnTable(),
-                                         m->GetFieldSetFieldTable(),
-                                         m->GetFieldSetTableTable(),
-                                         m->GetFileTypeTable(),
-                                         m->GetAssetTypeTable(),
-                                         m->GetJoinAssetTypeFileTypeTable(),
-                                         m->GetFolderTable(),
-                                         m->GetFolderRootTable(),
-                                         m->GetJoinCategoryAssetTable(),
-                                         m->GetJoinFieldDefnTable(),
-                                         m->GetJoinFieldSetFileTypeTable(),
-                                         m->GetLookupListTable(),
-                                         m->GetLookupListItemTable(),
-                                         m->GetLookupValueItemTable(),
-                                         m->GetThumbDefnTable(),
-                                         m->GetDateInfoTable(),
-                                         m->GetActivityTable(),
-                                         m->GetJoinActivityAssetTable(),
-                                         m->GetBackupRootTable(),
-                                         m->GetBackupUnitTable(),
-                                         m->GetJoinBackupAssetTable(),
-                                         m->GetFTSWordTable(),
-                                         m->GetJoinAssetFTSWordTable()};
-    for (CDBThumbTable* thumbs : m->GetThumbTables().Items())
-        tables.push_back(thumbs);
-    for (CDBTableBase* table : tables)
-        if (table && table->GetData())
+    // Tables still waiting for their first use hold nothing to flush.
+    for (CDBTableBase* table : manager->OpenTables())
+        if (table->GetData())
             if (const int status = table->Flush(); status != DB_OK)
                 return status;
     return DB_OK;

@@ -218,7 +218,7 @@ int CDBJoinCategoryAssetTable::IsAssetCategorized(INT64 assetID, int& flag)
 {
     flag = 0;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("ASS_ID_TAG"))
         return DB_NO_TAG;
     const int rc = SeekKey(std::to_string(assetID));
@@ -230,7 +230,7 @@ int CDBJoinCategoryAssetTable::IsAssetCategorized(INT64 assetID, int& flag)
 int CDBJoinCategoryAssetTable::GetJoinsByAsset(INT64 assetID, CollectionClass<CDBJoinCategoryAssetRec>& joins)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     CDBQuery query(data);
     if (const int rc = query.SetFilter("ASSET_ID = " + std::to_string(assetID) + " .AND. .NOT. DELETED()"); rc < 0)
         return MapResult(rc);
@@ -248,7 +248,7 @@ int CDBJoinCategoryAssetTable::GetJoinsByAsset(INT64 assetID, CollectionClass<CD
 int CDBJoinCategoryAssetTable::GetJoinsByCategory(INT64 categoryID, CollectionClass<CDBJoinCategoryAssetRec>& joins)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("CAT_ID_TAG"))
         return DB_NO_TAG;
     int rc = SeekDouble(categoryID);
@@ -307,7 +307,7 @@ int CDBJoinCategoryAssetTable::SetSortOrder(INT64 categoryID, INT64 assetID, int
 int CDBJoinCategoryAssetTable::EditSortOrders(CollectionClass<CDBJoinCategoryAssetRec>& records)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     // Every row at once, also in optimised mode.
     if (const int rc = d4lockAll(data); rc != r4success)
         return MapResult(rc) == DB_OK ? DB_LOCKED : MapResult(rc);

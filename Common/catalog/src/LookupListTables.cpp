@@ -141,7 +141,7 @@ int CDBLookupListTable::ReadRecord(CDBLookupListRec& record)
 int CDBLookupListTable::AddRecord(CDBLookupListRec& record)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (const int started = StartAppend(); started != DB_OK)
         return started;
     WriteListColumns(*this, record);
@@ -347,7 +347,7 @@ int CDBLookupListItemTable::GetItemValue(INT64 itemID, CString& value)
 int CDBLookupListItemTable::GetItems(INT64 listID, CollectionClass<CDBLookupListItemRec>& items)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     CDBQuery query(data);
     if (const int rc = query.SetFilter("LUL_ID = " + std::to_string(listID) + " .AND. .NOT. DELETED()"); rc < 0)
         return MapResult(rc);
@@ -461,7 +461,7 @@ int CDBLookupListItemTable::ExportKeywords(CXMLVorDatabase* document, INT64 list
 int CDBLookupListItemTable::AddRecord(int keysAutomatic, CDBLookupListItemRec& record)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!keysAutomatic)
     {
         record.KEY = TrimmedKey(record.KEY);
@@ -580,7 +580,7 @@ int CDBLookupValueItemTable::AddRecord(CDBLookupValueItemRec& record, bool asset
 int CDBLookupValueItemTable::SetValuesOfAssetField(INT64 assetID, INT64 fieldID, CDBIDVector& itemIDs)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (itemIDs.GetCount() == 0)
         return DB_OK;
     if (!SelectTag("AFSFID_TAG"))
@@ -627,7 +627,7 @@ int CDBLookupValueItemTable::SetValuesOfAssetField(INT64 assetID, INT64 fieldID,
 int CDBLookupValueItemTable::GetItemIDsOfAssetField(INT64 assetID, INT64 fieldID, CDBIDVector& itemIDs)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("AFSFID_TAG"))
         return DB_NO_TAG;
     const std::string key = PairKey(assetID, fieldID);
@@ -641,7 +641,7 @@ int CDBLookupValueItemTable::ValueExists(INT64 assetID, INT64 fieldID, int& exis
 {
     exists = 0;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("AFSFID_TAG"))
         return DB_NO_TAG;
     const int rc = SeekKey(PairKey(assetID, fieldID));

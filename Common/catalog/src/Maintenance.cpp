@@ -148,10 +148,10 @@ int CDBTableManager::CompressAllMemos(int operation, IProgress* progress)
 
 int CDBTableManager::ReindexAllTables(int operation, IProgress* progress)
 {
-    Begin(progress, 0, int(thumbTables.GetCount()) + kTableSteps);
+    Begin(progress, 0, int(GetThumbTables().GetCount()) + kTableSteps);
     std::vector<CDBTableBase*> order = {asset.get(), category.get(), categoryRoot.get(), folder.get(),
                                         folderRoot.get()};
-    for (CDBThumbTable* table : thumbTables.Items())
+    for (CDBThumbTable* table : GetThumbTables().Items())
         order.push_back(table);
     order.insert(order.end(),
                  {thumbDefn.get(), dateInfo.get(), activity.get(), joinActivityAsset.get(), joinCategoryAsset.get(),
@@ -173,13 +173,13 @@ int CDBTableManager::CompactThumbTables(int operation, IProgress* progress)
     if (progress)
     {
         int range = 0;
-        for (CDBThumbTable* table : thumbTables.Items())
+        for (CDBThumbTable* table : GetThumbTables().Items())
             range += (table->IsOpen() ? int(d4recCount(table->GetData())) : 0) + kStepsPerTable;
         Begin(progress, 0, range);
         if (!SetLine(progress, operation, IDS_COMPACTING_THUMBNAILS))
             return DB_CANCELLED;
     }
-    for (CDBThumbTable* table : thumbTables.Items())
+    for (CDBThumbTable* table : GetThumbTables().Items())
         if (const int status = table->Compact(progress); status != DB_OK)
             return status;
     return FinishRun(operation, progress);
@@ -191,7 +191,7 @@ int CDBTableManager::ExportCatalogCopy(int mode, const char* target, const INT64
 {
     if (const int made = MakeDestination(core, target); made != DB_OK)
         return made;
-    Begin(progress, 0, int(thumbTables.GetCount()) + kTableSteps);
+    Begin(progress, 0, int(GetThumbTables().GetCount()) + kTableSteps);
     int status = DB_OK;
     {
         MemoSwitch memo(core->GetCode4());
@@ -205,7 +205,7 @@ int CDBTableManager::ExportCatalogCopy(int mode, const char* target, const INT64
             return [=] { return selective ? int(DB_OK) : step(); };
         };
         const auto thumbs = [&] {
-            for (CDBThumbTable* table : thumbTables.Items())
+            for (CDBThumbTable* table : GetThumbTables().Items())
                 if (const int copied = table->CopyToFolder(target, nullptr, progress, 0); copied != DB_OK)
                     return copied;
             return int(DB_OK);
@@ -245,7 +245,7 @@ int CDBTableManager::BackupCatalogTables(const char* target, int mode, INT64 exc
 {
     if (const int made = MakeDestination(core, target); made != DB_OK)
         return made;
-    Begin(progress, 0, int(thumbTables.GetCount()) + kTableSteps);
+    Begin(progress, 0, int(GetThumbTables().GetCount()) + kTableSteps);
     MemoSwitch memo(core->GetCode4());
     const auto copy = [&](CDBTableBase* table) {
         return [=] { return table->BackupToFolder(target, mode, nullptr, progress, 0); };
@@ -274,12 +274,12 @@ int CDBTableManager::MergeCatalog(CDBConnectionCore* other, int mode, const CDBF
     CDBTableManager* theirs = other ? other->GetTableManager() : nullptr;
     if (!theirs)
         return DB_NOT_CONNECTED;
-    Begin(progress, progressStart, progressStart + int(thumbTables.GetCount()) + kMergeSteps);
+    Begin(progress, progressStart, progressStart + int(GetThumbTables().GetCount()) + kMergeSteps);
     const auto merge = [&](CDBTableBase* mine, CDBTableBase* source) {
         return [=] { return mine->MergeFrom(source, mode, progress); };
     };
     const auto thumbs = [&] {
-        for (CDBThumbTable* table : thumbTables.Items())
+        for (CDBThumbTable* table : GetThumbTables().Items())
         {
             CDBThumbTable* source = theirs->GetThumbTable(table->GetDefinitionID());
             if (!source || !source->IsOpen())

@@ -115,7 +115,7 @@ int AssetsInNamedFolders(CDBTableManager* m, const std::u16string& text, CDBIDVe
     CDBAssetTable* assets = m->GetAssetTable();
     DATA4* data = folders->GetData();
     if (!data || !assets->GetData())
-        return DB_TABLE_NOT_OPEN;
+        return !data ? folders->NotOpen() : assets->NotOpen();
     const std::u16string prefix = win32::Utf16Lower(text);
     std::vector<INT64> named;
     d4tagSelect(data, nullptr);

@@ -59,7 +59,7 @@ int CDBSubTableBase::WriteFieldValue(INT64 assetID, CDBFieldValueBase& value, CD
                                      const CDBFieldSetFieldRec& field)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (const int found = SeekLiveID(assetID); found == DB_NOT_FOUND)
     {
         // Looked for again under the add lock: two writers of a new asset's
@@ -106,7 +106,7 @@ int CDBSubTableBase::WriteFieldValue(INT64 assetID, CDBFieldValueBase& value, CD
 int CDBSubTableBase::ReadFieldValue(INT64 assetID, CDBFieldValueBase& value, const CDBFieldSetFieldRec& field)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     const int found = SeekLiveID(assetID);
     if (found == DB_NOT_FOUND)
     {

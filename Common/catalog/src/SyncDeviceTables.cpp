@@ -107,7 +107,7 @@ int CDBSyncDeviceTable::MergeFrom(CDBTableBase* source, int mode, IProgress* pro
     ReportTableProgress(progress);
     ClearMergeIDs();
     if (!source || !source->GetData())
-        return DB_TABLE_NOT_OPEN;
+        return source ? source->NotOpen() : DB_TABLE_NOT_OPEN;
     DATA4* from = source->GetData();
     if (!source->SelectTag("ID_ND_TAG"))
         return DB_NO_TAG;
@@ -163,7 +163,7 @@ int CDBJoinSyncDeviceAssetTable::DoesRecordExist(INT64 deviceID, INT64 assetID, 
 {
     exists = 0;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("SAJ_TAG"))
         return DB_NO_TAG;
     const int rc = SeekKey(PairKey17(deviceID, assetID));
@@ -214,7 +214,7 @@ int CDBJoinSyncDeviceAssetTable::GetRecordByID(INT64 id, CDBJoinSyncDeviceAssetR
 int CDBJoinSyncDeviceAssetTable::EditRecord(CDBJoinSyncDeviceAssetRec& record)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("SAJ_TAG"))
         return DB_NO_TAG;
     const int rc = SeekKey(PairKey17(record.SYNCDEV_ID, record.ASSET_ID));
@@ -243,7 +243,7 @@ int CDBJoinSyncDeviceAssetTable::GetRecordListByDevice(INT64 deviceID, int onlyM
                                                        CollectionClass<CDBJoinSyncDeviceAssetRec>& list)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("SYD_ID_TAG"))
         return DB_NO_TAG;
     int rc = SeekDouble(deviceID);
@@ -274,7 +274,7 @@ int CDBJoinSyncDeviceAssetTable::MergeFrom(CDBTableBase* source, int mode, IProg
     ReportTableProgress(progress);
     ClearMergeIDs();
     if (!source || !source->GetData())
-        return DB_TABLE_NOT_OPEN;
+        return source ? source->NotOpen() : DB_TABLE_NOT_OPEN;
     DATA4* from = source->GetData();
     if (!source->SelectTag("ID_ND_TAG"))
         return DB_NO_TAG;
@@ -348,7 +348,7 @@ int CDBJoinSyncDeviceAssetTable::MergeAddRecord(CDBTableBase* source, INT64& new
 int CDBJoinSyncDeviceAssetTable::MarkDeletedForAsset(INT64 assetID)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("ASS_ID_TAG"))
         return DB_NO_TAG;
     std::vector<long> rows;

@@ -382,7 +382,7 @@ int CreateCopyFile(CDBConnectionCore* core, DATA4* data, const char* path, bool 
 int CDBTableBase::CreateCopyOfSchema(const char* path, bool keepAuto, int closeAfter)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     DATA4* created = nullptr;
     const int status = CreateCopyFile(core, data, path, keepAuto, &created);
     if (status == DB_OK && closeAfter)
@@ -393,7 +393,7 @@ int CDBTableBase::CreateCopyOfSchema(const char* path, bool keepAuto, int closeA
 int CDBTableBase::CreateTemporaryCopy(CDBTableBase& into, bool keepAuto)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     DATA4* created = nullptr;
     if (const int status = CreateCopyFile(core, data, nullptr, keepAuto, &created); status != DB_OK)
         return status;
@@ -423,6 +423,7 @@ int CDBTableBase::OpenByName(const char* name, int)
         if (opened && (code->errOpen ? rc >= 0 : rc == 0))
         {
             data = opened;
+            openFailure = DB_OK;
             return RebuildFieldMaps();
         }
         if (opened)
@@ -459,6 +460,7 @@ int CDBTableBase::OpenByName(const char* name, int)
 
 int CDBTableBase::Close()
 {
+    openFailure = DB_OK;
     if (!data)
         return DB_OK;
     const int rc = ReleaseData();
@@ -615,7 +617,7 @@ int CDBTableBase::PackFile(const std::string& path)
 int CDBTableBase::StartOptimization(int lockAll)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     int rc = d4optimize(data, 1);
     if (rc == r4success)
         rc = d4optimizeWrite(data, 1);
@@ -651,7 +653,7 @@ void CDBTableBase::AbandonOptimization()
 int CDBTableBase::CopyToFolder(const char* folder, const char* fileName, IProgress* progress, int structureOnly)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     const std::string name = fileName && *fileName ? fileName : Alias();
     if (progress && !progress->SetMessageAndStep(FormatText(IDS_COPYING, name.c_str()).GetString(), 1))
         return DB_CANCELLED;
@@ -698,7 +700,7 @@ int CDBTableBase::ExportAssetRowsWhere(const char* folder, const char* column, c
                                        const std::function<bool()>& keep)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     FIELD4* key = GetField(column);
     if (!key)
         return DB_BAD_ARGUMENT;
@@ -749,7 +751,7 @@ int CDBTableBase::BackupToFolder(const char* folder, int, const char* fileName, 
 int CDBTableBase::RunLocked(int operation, IProgress* progress, unsigned textID, int (*run)(DATA4*))
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!ProgressLine(progress, operation, textID, Alias()))
         return DB_CANCELLED;
     if (const int rc = d4lockAll(data); rc != r4success)
@@ -776,7 +778,7 @@ int CDBTableBase::CompressMemo(int operation, IProgress* progress)
 int CDBTableBase::Reindex(int operation, IProgress* progress)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!ProgressLine(progress, operation, IDS_REINDEXING, Alias()))
         return DB_CANCELLED;
     const int rc = d4reindex(data);
@@ -795,14 +797,14 @@ int CDBTableBase::UnlockTableAlways()
 int CDBTableBase::Flush()
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     return MapResult(d4flush(data));
 }
 
 int CDBTableBase::DeleteAllRecords()
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     d4tagSelect(data, nullptr);
     int rc = d4top(data);
     if (rc < 0)
@@ -822,7 +824,7 @@ int CDBTableBase::DeleteAllRecords()
 int CDBTableBase::PoundTable(const char* tagName)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     SelectTag(tagName);
     const char* source = "CDBTableBase::PoundTable";
     core->TraceTime(source, Widen(std::string("Caching Table ") + Alias() + " by file").GetString());
@@ -838,7 +840,7 @@ int CDBTableBase::PoundTable(const char* tagName)
 int CDBTableBase::RebuildFrom(CDBTableBase* source, int progressPos, CQueryResultQueue* progressQueue)
 {
     if (!data || !source || !source->GetData())
-        return DB_TABLE_NOT_OPEN;
+        return !data ? NotOpen() : source ? source->NotOpen() : DB_TABLE_NOT_OPEN;
     if (progressQueue)
     {
         auto* text = new CString(FormatText(IDS_REBUILDING, Alias()));
@@ -914,7 +916,7 @@ int CDBTableBase::MergeFrom(CDBTableBase* source, int mode, IProgress* progress)
     if (reported != DB_OK)
         return reported;
     if (!source || !source->GetData())
-        return DB_TABLE_NOT_OPEN;
+        return source ? source->NotOpen() : DB_TABLE_NOT_OPEN;
     DATA4* from = source->GetData();
     if (!source->SelectTag(kLiveKeyTag))
         return DB_NO_TAG;
@@ -1002,7 +1004,7 @@ int CDBTableBase::FindByID(INT64 id, int& found, int bySeekDouble)
 {
     found = 0;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     TAG4* tag = GetTag(kLiveKeyTag);
     if (!tag)
         return DB_NO_TAG;
@@ -1052,7 +1054,7 @@ int CDBTableBase::LookKey(const char* tagName, const std::string& key, int& foun
 {
     found = 0;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     TAG4* tag = GetTag(tagName);
     if (!tag)
         return DB_NO_TAG;
@@ -1086,7 +1088,7 @@ int CDBTableBase::DeleteRecord(INT64 id)
 int CDBTableBase::UndeleteRecord(INT64 id)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag(kKeyTag))
         return DB_NO_TAG;
     const int rc = SeekDouble(id);
@@ -1113,14 +1115,14 @@ bool CDBTableBase::LocksSkipped() const
 int CDBTableBase::LockTable()
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     return LocksSkipped() ? DB_OK : MapResult(d4lockAll(data));
 }
 
 int CDBTableBase::LockRecord(long recordNumber)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     return LocksSkipped() ? DB_OK : MapResult(d4lock(data, recordNumber));
 }
 
@@ -1137,7 +1139,7 @@ int CDBTableBase::UnlockTable(int status)
 int CDBTableBase::WriteCurrentRecord()
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     return MapResult(d4write(data, -1));
 }
 
@@ -1153,7 +1155,7 @@ void CDBTableBase::DisableAutoIncrement()
 int CDBTableBase::CopyCurrentRecordTo(CDBTableBase* target, const std::function<void(CDBTableBase&)>& adjust)
 {
     if (!data || !target || !target->GetData())
-        return DB_TABLE_NOT_OPEN;
+        return !data ? NotOpen() : target ? target->NotOpen() : DB_TABLE_NOT_OPEN;
     DATA4* to = target->GetData();
     int rc = d4appendStart(to, 0);
     if (rc != r4success)
@@ -1213,7 +1215,7 @@ int CDBTableBase::CopyCurrentRecordTo(CDBTableBase* target, const std::function<
 int CDBTableBase::StartAppend()
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     const int rc = d4appendStart(data, 0);
     if (rc != r4success)
         return MapResult(rc) == DB_OK ? DB_ENGINE_ERROR : MapResult(rc);
@@ -1249,7 +1251,7 @@ CDBTimestamp CDBTableBase::RowStamp() const
 int CDBTableBase::SeekLiveID(INT64 id)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag(kLiveKeyTag))
         return DB_NO_TAG;
     const int rc = SeekDouble(id);
@@ -1262,7 +1264,7 @@ int CDBTableBase::LiveRowsOf(const std::vector<INT64>& ids, std::vector<long>& r
 {
     rows.clear();
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     TAG4* tag = GetTag(kLiveKeyTag);
     if (!tag)
         return DB_NO_TAG;
@@ -1315,7 +1317,7 @@ int CDBTableBase::QueryFirst(const std::string& filter, int& found)
 {
     found = 0;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     CDBQuery query(data);
     if (const int rc = query.SetFilter(filter); rc < 0)
         return MapResult(rc);
@@ -1354,7 +1356,7 @@ int CDBTableBase::QueryFirstID(const std::string& filter, const char* column, IN
 int CDBTableBase::CollectColumn(const std::string& filter, const char* column, CDBIDVector& ids)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     CDBQuery query(data);
     if (const int rc = query.SetFilter(filter); rc < 0)
         return MapResult(rc);

@@ -56,7 +56,7 @@ int CDBTableBase::BuildFieldMaps()
 {
     ++fieldMapsVersion;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     for (int j = 1; j <= d4numFields(data); ++j)
     {
         FIELD4* field = d4fieldJ(data, j);

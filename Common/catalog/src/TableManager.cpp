@@ -14,6 +14,7 @@
 #include "Common/catalog/FTSWordTables.h"
 #include "Common/catalog/JoinCategoryAssetTable.h"
 #include "Common/catalog/LookupListTables.h"
+#include "Common/catalog/SubTable.h"
 #include "Common/catalog/SyncDeviceTables.h"
 #include "Common/catalog/ThumbTables.h"
 #include "Common/catalog/UpdateNotif.h"
@@ -21,8 +22,10 @@
 #include "Platform/xbase/Data4.h"
 #include "Platform/xbase/Field4.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,38 +58,53 @@ const char kJoinActivityLost[] = "JoinActivityAsset Table %s is missing; it has 
 const char kJoinActivityPurged[] = "JoinActivityAsset Table %s must be purged since Activity table was newly created.";
 } // namespace
 
+void CDBManagedTable::OpenPending() const
+{
+    pending = false;
+    owner->OpenOnFirstUse(base);
+}
+
+template <class T>
+void CDBTableManager::Own(CDBManagedTablePtr<T>& slot, std::unique_ptr<T> table)
+{
+    slot.owner = this;
+    slot.base = table.get();
+    slot.stem = table->Stem();
+    slot.table = std::move(table);
+}
+
 CDBTableManager::CDBTableManager(CDBConnectionCore* core) : core(core)
 {
-    asset = std::make_unique<CDBAssetTable>(core);
-    category = std::make_unique<CDBCategoryTable>(core);
-    categoryRoot = std::make_unique<CDBCategoryRootTable>(core);
-    folder = std::make_unique<CDBFolderTable>(core);
-    folderRoot = std::make_unique<CDBFolderRootTable>(core);
-    thumbDefn = std::make_unique<CDBThumbDefnTable>(core);
-    joinCategoryAsset = std::make_unique<CDBJoinCategoryAssetTable>(core);
-    fileType = std::make_unique<CDBFileTypeTable>(core);
-    assetType = std::make_unique<CDBAssetTypeTable>(core);
-    joinAssetTypeFileType = std::make_unique<CDBJoinAssetTypeFileTypeTable>(core);
-    lookupValueItem = std::make_unique<CDBLookupValueItemTable>(core);
-    fieldSetField = std::make_unique<CDBFieldSetFieldTable>(core);
-    lookupList = std::make_unique<CDBLookupListTable>(core);
-    lookupListItem = std::make_unique<CDBLookupListItemTable>(core);
-    joinFieldDefn = std::make_unique<CDBJoinFieldDefnTable>(core);
-    fieldSetDefn = std::make_unique<CDBFieldSetDefnTable>(core);
-    joinFieldSetFileType = std::make_unique<CDBJoinFieldSetFileTypeTable>(core);
-    config = std::make_unique<CDBConfigTable>(core);
-    backupAsset = std::make_unique<CDBBackupAssetTable>(core);
-    fieldSetTable = std::make_unique<CDBFieldSetTableTable>(core);
-    syncDevice = std::make_unique<CDBSyncDeviceTable>(core);
-    joinSyncDeviceAsset = std::make_unique<CDBJoinSyncDeviceAssetTable>(core);
-    backupRoot = std::make_unique<CDBBackupRootTable>(core);
-    backupUnit = std::make_unique<CDBBackupUnitTable>(core);
-    joinBackupAsset = std::make_unique<CDBJoinBackupAssetTable>(core);
-    ftsWord = std::make_unique<CDBFTSSearchWordTable>(core);
-    joinAssetFTSWord = std::make_unique<CDBJoinAssetFTSSearchWordTable>(core);
-    dateInfo = std::make_unique<CDBDateInfoTable>(core);
-    activity = std::make_unique<CDBActivityTable>(core);
-    joinActivityAsset = std::make_unique<CDBJoinActivityAssetTable>(core);
+    Own(asset, std::make_unique<CDBAssetTable>(core));
+    Own(category, std::make_unique<CDBCategoryTable>(core));
+    Own(categoryRoot, std::make_unique<CDBCategoryRootTable>(core));
+    Own(folder, std::make_unique<CDBFolderTable>(core));
+    Own(folderRoot, std::make_unique<CDBFolderRootTable>(core));
+    Own(thumbDefn, std::make_unique<CDBThumbDefnTable>(core));
+    Own(joinCategoryAsset, std::make_unique<CDBJoinCategoryAssetTable>(core));
+    Own(fileType, std::make_unique<CDBFileTypeTable>(core));
+    Own(assetType, std::make_unique<CDBAssetTypeTable>(core));
+    Own(joinAssetTypeFileType, std::make_unique<CDBJoinAssetTypeFileTypeTable>(core));
+    Own(lookupValueItem, std::make_unique<CDBLookupValueItemTable>(core));
+    Own(fieldSetField, std::make_unique<CDBFieldSetFieldTable>(core));
+    Own(lookupList, std::make_unique<CDBLookupListTable>(core));
+    Own(lookupListItem, std::make_unique<CDBLookupListItemTable>(core));
+    Own(joinFieldDefn, std::make_unique<CDBJoinFieldDefnTable>(core));
+    Own(fieldSetDefn, std::make_unique<CDBFieldSetDefnTable>(core));
+    Own(joinFieldSetFileType, std::make_unique<CDBJoinFieldSetFileTypeTable>(core));
+    Own(config, std::make_unique<CDBConfigTable>(core));
+    Own(backupAsset, std::make_unique<CDBBackupAssetTable>(core));
+    Own(fieldSetTable, std::make_unique<CDBFieldSetTableTable>(core));
+    Own(syncDevice, std::make_unique<CDBSyncDeviceTable>(core));
+    Own(joinSyncDeviceAsset, std::make_unique<CDBJoinSyncDeviceAssetTable>(core));
+    Own(backupRoot, std::make_unique<CDBBackupRootTable>(core));
+    Own(backupUnit, std::make_unique<CDBBackupUnitTable>(core));
+    Own(joinBackupAsset, std::make_unique<CDBJoinBackupAssetTable>(core));
+    Own(ftsWord, std::make_unique<CDBFTSSearchWordTable>(core));
+    Own(joinAssetFTSWord, std::make_unique<CDBJoinAssetFTSSearchWordTable>(core));
+    Own(dateInfo, std::make_unique<CDBDateInfoTable>(core));
+    Own(activity, std::make_unique<CDBActivityTable>(core));
+    Own(joinActivityAsset, std::make_unique<CDBJoinActivityAssetTable>(core));
 }
 
 CDBTableManager::~CDBTableManager()
@@ -261,7 +279,147 @@ int CDBTableManager::OpenThumbTables(int flag)
     return DB_OK;
 }
 
+std::vector<CDBManagedTable*> CDBTableManager::Slots()
+{
+    return {&config,         &category,          &categoryRoot,      &folder,           &folderRoot,
+            &thumbDefn,      &joinCategoryAsset, &syncDevice,        &joinSyncDeviceAsset, &fileType,
+            &assetType,      &joinAssetTypeFileType, &lookupValueItem, &fieldSetField,    &lookupList,
+            &lookupListItem, &fieldSetTable,     &joinFieldDefn,     &fieldSetDefn,     &joinFieldSetFileType,
+            &dateInfo,       &activity,          &joinActivityAsset, &asset,            &backupRoot,
+            &backupUnit,     &joinBackupAsset,   &joinAssetFTSWord,  &ftsWord};
+}
+
+bool CDBTableManager::EveryTableFileThere()
+{
+    // One look at the folder instead of one per file: the names it holds.
+    DIR* dir = ::opendir(core->GetCatalogFolderA().c_str());
+    if (!dir)
+        return false;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir))
+        names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    const auto there = [&](const char* stem) {
+        return std::binary_search(names.begin(), names.end(), std::string(stem) + ".dbf");
+    };
+    for (CDBManagedTable* slot : Slots())
+        if (!there(slot->stem))
+            return false;
+    // The side tables the Asset table opens with itself.
+    for (const char* stem : kSideTableNames)
+        if (!there(stem))
+            return false;
+    return true;
+}
+
 int CDBTableManager::OpenAllTables(int flag)
+{
+    const int mode = core->GetAccessMode();
+    const bool shared = mode == CDBConnectionCore::ACCESS_SHARED || mode == CDBConnectionCore::ACCESS_READ_ONLY;
+    if (flag != 0 || !shared || !EveryTableFileThere())
+        return OpenEveryTable(flag);
+    // The version check needs the configuration table; the rest open on
+    // first use.
+    if (const int status = config.raw()->Open(flag); status != DB_OK)
+        return status;
+    openFlag = flag;
+    for (CDBManagedTable* slot : Slots())
+        slot->pending = !slot->base->IsOpen();
+    thumbsPending = true;
+    return DB_OK;
+}
+
+void CDBTableManager::OpenOnFirstUse(CDBTableBase* table)
+{
+    if (table == thumbDefn.raw())
+    {
+        OpenThumbsOnFirstUse();
+        return;
+    }
+    int status = DB_OK;
+    bool recreated = false;
+    if (table == dateInfo.raw())
+        status = OpenOrRecreate(table, openFlag, kDateInfoLost, recreated);
+    else if (table == activity.raw())
+    {
+        status = OpenOrRecreate(table, openFlag, kActivityLost, recreated);
+        // The joins of a new activity table name activities that are gone.
+        if (status == DB_OK && recreated)
+            if (CDBTableBase* joins = joinActivityAsset.get(); joins->IsOpen() && !joinActivityRecreated)
+            {
+                if (const int purged = joins->DeleteAllRecords(); purged == DB_OK)
+                    LogLost(kJoinActivityPurged, joins->Alias());
+                else
+                    status = purged;
+            }
+    }
+    else if (table == joinActivityAsset.raw())
+    {
+        status = OpenOrRecreate(table, openFlag, kJoinActivityLost, recreated);
+        joinActivityRecreated = recreated;
+    }
+    else
+        status = table->Open(openFlag);
+    if (status != DB_OK)
+    {
+        // A table a failed repair left open is not open to its callers.
+        table->Close();
+        table->KeepOpenFailure(status);
+    }
+}
+
+void CDBTableManager::OpenThumbsOnFirstUse()
+{
+    thumbsPending = false;
+    thumbDefn.pending = false;
+    if (const int status = OpenThumbTables(openFlag); status != DB_OK)
+        thumbDefn.raw()->KeepOpenFailure(status);
+}
+
+CDBThumbTable* CDBTableManager::GetThumbTable(INT64 definitionID)
+{
+    if (thumbsPending)
+        OpenThumbsOnFirstUse();
+    return thumbTables.Find(definitionID);
+}
+
+CollectionClass<CDBThumbTable>& CDBTableManager::GetThumbTables()
+{
+    if (thumbsPending)
+        OpenThumbsOnFirstUse();
+    return thumbTables;
+}
+
+CollectionClass<CDBThumbDefnRec>& CDBTableManager::GetThumbDefinitions()
+{
+    if (thumbsPending)
+        OpenThumbsOnFirstUse();
+    return thumbDefinitions;
+}
+
+CDBThumbDefnTable* CDBTableManager::GetThumbDefnTable()
+{
+    if (thumbsPending)
+        OpenThumbsOnFirstUse();
+    return thumbDefn.raw();
+}
+
+std::vector<CDBTableBase*> CDBTableManager::OpenTables()
+{
+    std::vector<CDBTableBase*> open;
+    for (CDBManagedTable* slot : Slots())
+        if (slot->base->IsOpen())
+            open.push_back(slot->base);
+    if (backupAsset.raw()->IsOpen())
+        open.push_back(backupAsset.raw());
+    for (CDBThumbTable* table : thumbTables.Items())
+        if (table->IsOpen())
+            open.push_back(table);
+    return open;
+}
+
+int CDBTableManager::OpenEveryTable(int flag)
 {
     auto openAll = [flag](std::initializer_list<CDBTableBase*> tables) {
         for (CDBTableBase* table : tables)
@@ -302,16 +460,20 @@ int CDBTableManager::CloseAllTables()
 {
     if (!core || !core->GetCode4())
         return DB_NOT_CONNECTED;
-    CDBTableBase* all[] = {category.get(),       categoryRoot.get(),      asset.get(),
-                           folder.get(),         folderRoot.get(),        thumbDefn.get(),
-                           joinCategoryAsset.get(), fileType.get(),       assetType.get(),
-                           joinAssetTypeFileType.get(), lookupValueItem.get(), fieldSetField.get(),
-                           lookupList.get(),     lookupListItem.get(),    fieldSetTable.get(),
-                           joinFieldDefn.get(),  fieldSetDefn.get(),      joinFieldSetFileType.get(),
-                           config.get(),         backupAsset.get(),       syncDevice.get(),
-                           joinSyncDeviceAsset.get(), backupRoot.get(),   backupUnit.get(),
-                           joinBackupAsset.get(), ftsWord.get(),          joinAssetFTSWord.get(),
-                           dateInfo.get(),       activity.get(),          joinActivityAsset.get()};
+    // Tables still waiting for their first use stay closed.
+    for (CDBManagedTable* slot : Slots())
+        slot->pending = false;
+    thumbsPending = false;
+    CDBTableBase* all[] = {category.raw(),       categoryRoot.raw(),      asset.raw(),
+                           folder.raw(),         folderRoot.raw(),        thumbDefn.raw(),
+                           joinCategoryAsset.raw(), fileType.raw(),       assetType.raw(),
+                           joinAssetTypeFileType.raw(), lookupValueItem.raw(), fieldSetField.raw(),
+                           lookupList.raw(),     lookupListItem.raw(),    fieldSetTable.raw(),
+                           joinFieldDefn.raw(),  fieldSetDefn.raw(),      joinFieldSetFileType.raw(),
+                           config.raw(),         backupAsset.raw(),       syncDevice.raw(),
+                           joinSyncDeviceAsset.raw(), backupRoot.raw(),   backupUnit.raw(),
+                           joinBackupAsset.raw(), ftsWord.raw(),          joinAssetFTSWord.raw(),
+                           dateInfo.raw(),       activity.raw(),          joinActivityAsset.raw()};
     for (CDBTableBase* table : all)
         table->Close();
     for (CDBThumbTable* table : thumbTables.Items())

@@ -31,7 +31,7 @@ int CDBTempIDTable::Contains(INT64 id, int& found, int position)
 {
     found = 0;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     TAG4* tag = GetTag("TEMPID_TAG");
     if (!tag)
         return DB_NO_TAG;
@@ -87,7 +87,7 @@ int CDBTempIDTable::RemoveID(INT64 id)
 int CDBTempIDTable::Clear()
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     int rc = d4zap(data, 1, kAllRows);
     if (rc == r4success)
         rc = d4pack(data);
@@ -114,7 +114,7 @@ int CDBTempLVITable::Contains(INT64 fieldID, INT64 itemID, int& found)
 {
     found = 0;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     TAG4* tag = GetTag("FSFLLVITAG");
     if (!tag)
         return DB_NO_TAG;
@@ -209,7 +209,7 @@ void CDBTempPathAssetIDTable::Tags(CDBTagList& tags) const { tags.Add("PATH_TAG"
 int CDBTempPathAssetIDTable::AddPath(INT64 assetID, const CString& path)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (const int started = StartAppend(); started != DB_OK)
         return started;
     SetInt64("ASSET_ID", assetID);
@@ -220,7 +220,7 @@ int CDBTempPathAssetIDTable::AddPath(INT64 assetID, const CString& path)
 int CDBTempPathAssetIDTable::FindPath(const CString& path, INT64& assetID)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("PATH_TAG"))
         return DB_NO_TAG;
     const std::string key = Narrow(path);

@@ -228,7 +228,7 @@ int CDBThumbTable::DoesThumbnailExist(INT64 assetID, int& exists)
 {
     exists = 0;
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     TAG4* tag = GetTag("AID_ND_TAG");
     if (!tag)
         return DB_NO_TAG;
@@ -243,7 +243,7 @@ int CDBThumbTable::DoesThumbnailExist(INT64 assetID, int& exists)
 int CDBThumbTable::GetRecordByAssetID(INT64 assetID, CDBThumbnailRec& record)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("AID_ND_TAG"))
         return DB_NO_TAG;
     const int rc = SeekDouble(assetID);
@@ -312,7 +312,7 @@ int CDBThumbTable::GetRecordBatch(CDBThumbnailRec* records, int count)
 int CDBThumbTable::IsEmpty()
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!SelectTag("ASS_ID_TAG"))
         return DB_NO_TAG;
     const int rc = d4top(data);
@@ -324,7 +324,7 @@ int CDBThumbTable::IsEmpty()
 int CDBThumbTable::BackupForAssets(const char* folder, const CDBIDVector& assetIDs, IProgress* progress)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!assetIDs.GetCount())
         return CopyToFolder(folder, Alias(), progress, 0);
     CDBIDSet chosen;
@@ -373,7 +373,7 @@ int CDBThumbTable::FinishSwap(const std::string& stem)
 int CDBThumbTable::Compact(IProgress* progress)
 {
     if (!data)
-        return DB_TABLE_NOT_OPEN;
+        return NotOpen();
     if (!progress)
         return DB_BAD_ARGUMENT;
     CDBAssetTable* assets = GetManager()->GetAssetTable();
@@ -397,7 +397,7 @@ int CDBThumbTable::Compact(IProgress* progress)
         std::vector<INT64> order;
         DATA4* table = assets->GetData();
         if (!table)
-            status = DB_TABLE_NOT_OPEN;
+            status = assets->NotOpen();
         else if (!assets->SelectTag("F_ID_TAG"))
             status = DB_NO_TAG;
         int rc = status == DB_OK ? d4top(table) : r4eof;

@@ -258,7 +258,7 @@ int CDBThumbnailInterface::GetThumbnailCount(int& count, int allRows)
     for (CDBThumbTable* table : m->GetThumbTables().Items())
     {
         if (!table->GetData())
-            return DB_TABLE_NOT_OPEN;
+            return table->NotOpen();
         if (allRows)
         {
             count += int(d4recCount(table->GetData()));

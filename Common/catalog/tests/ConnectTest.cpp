@@ -7,6 +7,7 @@
 #include "Common/catalog/CategoryTables.h"
 #include "Common/catalog/ConfigTable.h"
 #include "Common/catalog/DateInfoTable.h"
+#include "Common/catalog/FileTypeTables.h"
 #include "Common/catalog/FolderTable.h"
 #include "Common/catalog/ThumbTables.h"
 #include "Common/catalog/UpdateNotif.h"
@@ -14,6 +15,8 @@
 #include "Platform/xbase/Code4.h"
 #include "Platform/xbase/Data4.h"
 #include "Platform/xbase/Field4.h"
+
+#include <set>
 
 using namespace cattest;
 
@@ -168,6 +171,76 @@ TEST_F(AConnection, recreatesBothActivityTablesWithoutAPurgeLine)
     const std::string log = ErrorLog();
     EXPECT_EQ(CountLines(log, "is missing"), 2) << log;
     EXPECT_EQ(CountLines(log, "must be purged"), 0) << log;
+}
+
+// A shared connection opens the configuration table for the version check
+// and leaves every other table to its first use; an exclusive one opens
+// them all at once.
+TEST_F(AConnection, opensItsTablesOnFirstUseWhenSharedAndAllAtOnceWhenExclusive)
+{
+    const auto openStems = [](CDBTableManager* manager) {
+        std::set<std::string> stems;
+        for (CDBTableBase* table : manager->OpenTables())
+            stems.insert(table->Alias());
+        return stems;
+    };
+    ASSERT_EQ(Connect(), DB_OK);
+    CDBTableManager* manager = core.GetTableManager();
+    EXPECT_EQ(openStems(manager), std::set<std::string>{"Config"});
+    CDBCategoryRootRec root;
+    root.NAME = u"People";
+    ASSERT_EQ(manager->GetCategoryRootTable()->AddRecord(root), DB_OK);
+    ASSERT_NE(manager->GetThumbTable(2), nullptr);
+    EXPECT_EQ(openStems(manager), (std::set<std::string>{"CategoryRoot", "Config", "Thumb1", "Thumb2", "ThumbDefn"}));
+    core.Disconnect();
+
+    ASSERT_EQ(Connect(CDBConnectionCore::ACCESS_EXCLUSIVE), DB_OK);
+    const std::set<std::string> all = openStems(core.GetTableManager());
+    EXPECT_EQ(all.size(), 31u); // 29 tables and two thumbnail tables
+    for (const char* stem : {"Asset", "Category", "FTSWordTable", "JoinActivityAsset", "Thumb2"})
+        EXPECT_EQ(all.count(stem), 1u) << stem;
+    CDBCategoryRootRec again;
+    again.CAT_ROOTID = root.CAT_ROOTID;
+    EXPECT_EQ(core.GetTableManager()->GetCategoryRootTable()->GetRecordByID(again), DB_OK);
+    EXPECT_EQ(again.NAME, root.NAME);
+}
+
+// Damage met on a table's first use is answered as the connect would have
+// answered it, by every call that needs the table; the other tables work.
+TEST_F(AConnection, answersTheDamageOfATableOpenedOnFirstUseFromEveryCallThatNeedsIt)
+{
+    // A record length of zero: no repair can tell where the rows lie.
+    {
+        std::string bytes = ReadFile(folder + "CategoryRoot.dbf");
+        bytes[10] = bytes[11] = '\0';
+        WriteFile(folder + "CategoryRoot.dbf", bytes);
+    }
+    ASSERT_EQ(Connect(), DB_OK);
+    CDBTableManager* manager = core.GetTableManager();
+    CDBCategoryRootRec root;
+    root.NAME = u"People";
+    EXPECT_EQ(manager->GetCategoryRootTable()->AddRecord(root), DB_ENGINE_ERROR);
+    CollectionClass<CDBCategoryRootRec> roots;
+    EXPECT_EQ(manager->GetCategoryRootTable()->GetRootList(&roots), DB_ENGINE_ERROR);
+    EXPECT_FALSE(manager->GetCategoryRootTable()->IsOpen());
+    CollectionClass<CDBFileTypeRec> types;
+    EXPECT_EQ(manager->GetFileTypeTable()->GetRecordList(nullptr, types), DB_OK);
+    EXPECT_EQ(types.GetCount(), 2);
+}
+
+// The thumbnail tables open with their definitions on the first use of
+// either; a lost one is recreated then, with its line in the error log.
+TEST_F(AConnection, recreatesALostThumbnailTableOnItsFirstUseWithOneLogLine)
+{
+    RemoveTable(folder, "Thumb1");
+    ASSERT_EQ(Connect(), DB_OK);
+    EXPECT_EQ(CountLines(ErrorLog(), "Thumbnail Table Thumb1 is missing"), 0);
+    CDBThumbTable* thumbs = core.GetTableManager()->GetThumbTable(1);
+    ASSERT_NE(thumbs, nullptr);
+    EXPECT_TRUE(thumbs->IsOpen());
+    EXPECT_EQ(CountLines(ErrorLog(), "Thumbnail Table Thumb1 is missing"), 1);
+    EXPECT_EQ(core.GetTableManager()->GetThumbDefinitions().GetCount(), 2);
+    EXPECT_TRUE(std::filesystem::exists(folder + "Thumb1.dbf"));
 }
 
 TEST_F(AConnection, answersAnotherLostTableWithFileMissing)

@@ -194,12 +194,14 @@ TEST_F(CatalogFields, giveAnIndexRebuiltFromTheTagListEqualToTheCreatedOne)
         return all;
     };
     const std::string created = dump();
-    // The index is lost; the next connection rebuilds it from the tag list.
+    // The index is lost; the next connection rebuilds it from the tag list
+    // when it opens the table, at its first use.
     core.reset();
     ASSERT_EQ(std::remove((Folder("cat") + "Asset.cdx").c_str()), 0);
     core = Connect("cat");
     ASSERT_NE(core, nullptr);
     manager = core->GetTableManager();
+    ASSERT_TRUE(manager->GetAssetTable()->IsOpen());
     EXPECT_EQ(dump(), created);
     INT64 found = 0;
     EXPECT_EQ(manager->GetAssetTable()->FindAssetByFolderAndName(folder, u"n7.jpg", found), DB_OK);

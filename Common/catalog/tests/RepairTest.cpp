@@ -1,6 +1,8 @@
 // Damaged table files met while a catalog opens: each is repaired keeping
 // every whole row, or answered with a clear status; a read-only connection
-// repairs nothing and leaves the files as they were.
+// repairs nothing and leaves the files as they were. A shared connection
+// opens a table on its first use, so the damage is met, and answered, by
+// the first operation on it.
 #include "CatalogTestSupport.h"
 
 #include "Common/catalog/BackupTables.h"
@@ -152,6 +154,17 @@ protected:
     }
     std::string stem;
 };
+
+// What a shared connection answers for the table under test: its connect's
+// status, else that of the first operation on the table (its first row read).
+int ConnectAndRead(CDBConnectionCore& core, const std::string& folder, int mode)
+{
+    if (const int status = core.Connect(Widen(folder).GetString(), mode); status != DB_OK)
+        return status;
+    CBackupInfo first;
+    first.rootID = 1;
+    return core.GetTableManager()->GetBackupRootTable()->GetRootInfo(first);
+}
 } // namespace
 
 TEST_F(ADamagedTable, isRepairedKeepingEveryWholeRowOrAnsweredClearly)
@@ -165,7 +178,7 @@ TEST_F(ADamagedTable, isRepairedKeepingEveryWholeRowOrAnsweredClearly)
         std::filesystem::copy(pristine, Folder("cat"), std::filesystem::copy_options::recursive);
         damage.apply(stem);
         CDBConnectionCore core;
-        const int status = core.Connect(Widen(Folder("cat")).GetString(), CDBConnectionCore::ACCESS_SHARED);
+        const int status = ConnectAndRead(core, Folder("cat"), CDBConnectionCore::ACCESS_SHARED);
         EXPECT_EQ(status, damage.status);
         if (status == DB_OK)
         {
@@ -219,7 +232,7 @@ TEST_F(ADamagedTable, isLeftByteIdenticalByAReadOnlyConnection)
             if (std::filesystem::exists(stem + ext))
                 before[ext] = ReadFile(stem + ext);
         CDBConnectionCore core;
-        const int status = core.Connect(Widen(Folder("cat")).GetString(), CDBConnectionCore::ACCESS_READ_ONLY);
+        const int status = ConnectAndRead(core, Folder("cat"), CDBConnectionCore::ACCESS_READ_ONLY);
         if (damage.rows.size() != kRows || damage.status != DB_OK)
         {
             EXPECT_NE(status, DB_OK);
