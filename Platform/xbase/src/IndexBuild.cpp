@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
@@ -480,8 +481,20 @@ int ReopenIndex(DATA4* data)
 
 int OpenIndex(DATA4* data, std::string& why)
 {
-    std::string path = IndexPathOf(data->path);
-    int fd = ::open(path.c_str(), (data->readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    // The index's name in the case of the table's extension, else in the
+    // other case: tried in that order, without asking first which is there.
+    const int flags = (data->readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    const std::string stem = StemOf(data->path);
+    const std::string ext = data->path.substr(stem.size());
+    const bool upper = ext.size() > 1 && std::isupper(static_cast<unsigned char>(ext[1]));
+    std::string path = stem + (upper ? ".CDX" : ".cdx");
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0 && errno == ENOENT)
+    {
+        const std::string other = stem + (upper ? ".cdx" : ".CDX");
+        if ((fd = ::open(other.c_str(), flags)) >= 0)
+            path = other;
+    }
     if (fd < 0)
     {
         why = "the compound index " + path + " is missing";
@@ -549,7 +562,9 @@ int OpenIndex(DATA4* data, std::string& why)
     for (auto& [name, offset] : found)
     {
         unsigned char th[kTreeHeader];
-        if (offset % kPage != 0 || std::int64_t(offset) + kTreeHeader > size || !ReadAt(fd, offset, th, sizeof th))
+        // From the mapping where there is one (the header's two pages).
+        if (offset % kPage != 0 || std::int64_t(offset) + kTreeHeader > size || !index->ReadPage(offset, th) ||
+            !index->ReadPage(offset + kPage, th + kPage))
         {
             why = "tag " + name + " of " + path + " lies outside the file";
             return r4noOpen;

@@ -585,6 +585,38 @@ TEST(AnIndexedTable, doesNotOpenWithoutItsIndexFile)
     EXPECT_NE(d4tag(data, "ID_ND_TAG"), nullptr);
 }
 
+// Another program may name the index in the other case than the table's
+// extension: the table opens with it either way.
+TEST(AnIndexedTable, opensWithItsIndexNamedInEitherCase)
+{
+    struct Case
+    {
+        const char *table, *index, *renamed;
+    };
+    for (const Case& c : {Case{"lower.dbf", "lower.cdx", "lower.CDX"}, Case{"UPPER.DBF", "UPPER.CDX", "UPPER.cdx"}})
+    {
+        SCOPED_TRACE(c.table);
+        Engine engine;
+        const std::string dir = ScratchDir() + "/";
+        DATA4* made = d4create(&engine.code, (dir + c.table).c_str(), kFields, kTags);
+        ASSERT_NE(made, nullptr);
+        d4appendStart(made);
+        d4blank(made);
+        f4assign(d4field(made, "NAME"), "kept");
+        ASSERT_EQ(d4append(made), r4success);
+        ASSERT_EQ(d4close(made), r4success);
+        ASSERT_TRUE(std::filesystem::exists(dir + c.index));
+        std::filesystem::rename(dir + c.index, dir + c.renamed);
+        DATA4* data = d4open(&engine.code, (dir + c.table).c_str());
+        ASSERT_NE(data, nullptr) << error4text(&engine.code);
+        TAG4* tag = d4tag(data, "NAME_TAG");
+        ASSERT_NE(tag, nullptr);
+        d4tagSelect(data, tag);
+        EXPECT_EQ(d4seek(data, "kept"), r4success);
+        d4close(data);
+    }
+}
+
 TEST(AnIndexedTable, takesNewTagsWhileOpen)
 {
     Engine engine;
