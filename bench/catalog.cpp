@@ -17,9 +17,15 @@
 // anything is timed. Each search reads the same columns on both sides (the
 // search's default fill: ID, file type, folder, name, sort order).
 //
-// Ends with the ratios ours / SQLite (targets: at most 2.0 for building, 1.0
-// for the queries) and the sizes on disk of the catalog folder and the
-// SQLite file.
+// Opening is also timed in rounds that take turns: each round opens both
+// sides in slices of a few openings each, the sides alternating slice by
+// slice and the order turning from slice to slice, so that the machine's
+// load falls on both alike; the median of the rounds' ratios is the figure
+// with the target (at most 2.0).
+//
+// Ends with the ratios ours / SQLite (targets: at most 2.0 for building and
+// opening, 1.0 for the queries) and the sizes on disk of the catalog folder,
+// by kind of file, and the SQLite file.
 #include "Common/catalog/AssetInterface.h"
 #include "Common/catalog/AssetTable.h"
 #include "Common/catalog/CategoryInterface.h"
@@ -38,6 +44,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -779,30 +787,70 @@ void EnsureQueryCatalogs()
     c.checked = true;
 }
 
+void OpenOursOnce(const CString& folder);
+void OpenSqliteOnce();
+
 void OursOpen(benchmark::State& state)
 {
     EnsureQueryCatalogs();
     const CString folder = Widen(Catalog().ours);
     for (auto _ : state)
-    {
-        CDBConnectionCore core;
-        if (core.Connect(folder.GetString(), CDBConnectionCore::ACCESS_SHARED) != DB_OK)
-            Die("cannot connect");
-        core.Disconnect();
-    }
+        OpenOursOnce(folder);
 }
 
+// The schema is read at the first statement.
 void SqliteOpen(benchmark::State& state)
 {
     EnsureQueryCatalogs();
     for (auto _ : state)
+        OpenSqliteOnce();
+}
+
+// One opening of each side: connect and disconnect, open and close with the
+// schema read.
+void OpenOursOnce(const CString& folder)
+{
+    CDBConnectionCore core;
+    if (core.Connect(folder.GetString(), CDBConnectionCore::ACCESS_SHARED) != DB_OK)
+        Die("cannot connect");
+    core.Disconnect();
+}
+
+void OpenSqliteOnce()
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(Catalog().sqlite.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        Die("cannot open");
+    sqlite3_finalize(Prepare(db, "SELECT ASSET_ID FROM asset WHERE FOLDER_ID = 1"));
+    sqlite3_close(db);
+}
+
+constexpr int kOpenRounds = 9;
+constexpr int kOpenSlices = 20;
+constexpr int kOpensPerSlice = 10;
+// Each round's real time of each side's openings (ours, SQLite), in milliseconds.
+std::vector<std::array<double, 2>> g_openRounds;
+
+void InterleavedOpen(benchmark::State& state)
+{
+    EnsureQueryCatalogs();
+    const CString folder = Widen(Catalog().ours);
+    g_openRounds.clear();
+    for (auto _ : state)
     {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(Catalog().sqlite.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            Die("cannot open");
-        // The schema is read at the first statement.
-        sqlite3_finalize(Prepare(db, "SELECT ASSET_ID FROM asset WHERE FOLDER_ID = 1"));
-        sqlite3_close(db);
+        std::array<double, 2> times{};
+        for (int part = 0; part < kOpenSlices; ++part)
+            for (int turn = 0; turn < 2; ++turn)
+            {
+                const int side = (int(g_openRounds.size()) + part + turn) % 2;
+                const auto start = std::chrono::steady_clock::now();
+                for (int i = 0; i < kOpensPerSlice; ++i)
+                    side == 0 ? OpenOursOnce(folder) : OpenSqliteOnce();
+                times[side] +=
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            }
+        g_openRounds.push_back(times);
+        state.SetIterationTime(times[0] / 1e3 / (kOpenSlices * kOpensPerSlice));
     }
 }
 
@@ -824,16 +872,29 @@ void SqliteQuery(benchmark::State& state)
     state.SetItemsProcessed(int64_t(rows));
 }
 
-std::uintmax_t SizeOnDisk(const std::string& path)
+// The bytes of a file, or of the files of a folder whose names end in
+// ending (every file for an empty one).
+std::uintmax_t SizeOnDisk(const std::string& path, const std::string& ending = "")
 {
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error))
         return std::filesystem::file_size(path, error);
     std::uintmax_t total = 0;
     for (const auto& entry : std::filesystem::directory_iterator(path, error))
-        if (entry.is_regular_file(error))
+    {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(error) && name.size() >= ending.size() &&
+            name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
             total += entry.file_size(error);
+    }
     return total;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 } // namespace
 
@@ -853,6 +914,10 @@ int main(int argc, char** argv)
     once(benchmark::RegisterBenchmark("SqliteBuildCatalog", SqliteBuildCatalog));
     benchmark::RegisterBenchmark("OursOpen", OursOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("SqliteOpen", SqliteOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("InterleavedOpen", InterleavedOpen)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(kOpenRounds);
     for (int q = Q_FOLDER; q <= Q_WORD; ++q)
     {
         benchmark::RegisterBenchmark((std::string("Ours") + kQuestionNames[q]).c_str(), OursQuery)
@@ -868,7 +933,7 @@ int main(int argc, char** argv)
     benchratio::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\nours / SQLite, real time (targets: building at most 2.0, queries at most 1.0)\n");
+    std::printf("\nours / SQLite, real time (targets: building and opening at most 2.0, queries at most 1.0)\n");
     const auto ratio = [&](const std::string& what, const std::string& name) {
         const double ours = reporter.Time("Ours" + name), theirs = reporter.Time("Sqlite" + name);
         if (ours > 0 && theirs > 0)
@@ -877,6 +942,20 @@ int main(int argc, char** argv)
     ratio("adding 100,000 assets with side rows, values and words", "AddAssets");
     ratio("building the 100,000-asset query catalog", "BuildCatalog");
     ratio("opening it", "Open");
+    if (!g_openRounds.empty())
+    {
+        std::vector<double> ratios, ours, theirs;
+        for (const auto& round : g_openRounds)
+        {
+            ratios.push_back(round[0] / round[1]);
+            ours.push_back(round[0] / (kOpenSlices * kOpensPerSlice));
+            theirs.push_back(round[1] / (kOpenSlices * kOpensPerSlice));
+        }
+        const auto [least, most] = std::minmax_element(ratios.begin(), ratios.end());
+        std::printf("  %-52s %8.2f (rounds %.2f to %.2f; median opening ours %.3f ms, SQLite %.3f ms)\n",
+                    "opening it, interleaved rounds (target at most 2.0)", Median(ratios), *least, *most,
+                    Median(ours), Median(theirs));
+    }
     for (int q = Q_FOLDER; q <= Q_WORD; ++q)
         ratio(std::string("query: ") + kQuestionNames[q], kQuestionNames[q]);
     QueryCatalog& c = Catalog();
@@ -885,6 +964,9 @@ int main(int argc, char** argv)
         const double ours = double(SizeOnDisk(c.ours)), theirs = double(SizeOnDisk(c.sqlite));
         std::printf("\nsize on disk: catalog folder %.1f MB, SQLite file %.1f MB, ours / SQLite %.2f\n", ours / 1e6,
                     theirs / 1e6, theirs > 0 ? ours / theirs : 0.0);
+        std::printf("  the catalog's tables (.dbf) %.1f MB, memos (.fpt) %.1f MB, indexes (.cdx) %.1f MB\n",
+                    double(SizeOnDisk(c.ours, ".dbf")) / 1e6, double(SizeOnDisk(c.ours, ".fpt")) / 1e6,
+                    double(SizeOnDisk(c.ours, ".cdx")) / 1e6);
     }
     benchmark::Shutdown();
     c.core.reset();
