@@ -79,9 +79,13 @@ constexpr unsigned char kSignature = 0x01;
 // (the tags are checked against the rows when the table opens).
 constexpr std::uint32_t kFacts = 1008;
 constexpr std::uint32_t kFactsRows = kFacts + 4;    // rows covered plus one, little-endian
-constexpr std::uint32_t kFactsPending = kFacts + 8; // set while nodes are being written
+constexpr std::uint32_t kFactsPending = kFacts + 8; // kPendingNodes, kPendingRowsAhead
 constexpr std::uint32_t kFactsSeq = kFacts + 12;    // the change number, little-endian
 constexpr unsigned char kFactsSignature[4] = {0x4C, 0x78, 0x66, 0x31};
+// Bits of the pending byte.
+constexpr unsigned char kPendingNodes = 0x01;     // nodes are being written
+constexpr unsigned char kPendingRowsAhead = 0x02; // rows or the count went to the table while this
+                                                  // index's changes are held back in memory
 
 // An entry outside a node: the builders' lists of children and of the tag
 // directory's names.
@@ -589,6 +593,7 @@ struct INDEX4 : Index4Hooks
     std::uint32_t seenSeq = 0;
     bool seenValid = false; // seenSeq describes the cache, the count and the roots
     bool changeOpen = false; // BeginChange wrote openSeq
+    bool rowsAheadMarked = false; // RowsAhead set kPendingRowsAhead in the file
     std::uint32_t openSeq = 0;
     bool quiet = false;  // reading without the lock: damage means retry with it
     bool bailed = false; // a quiet read met something it must not report
@@ -630,7 +635,22 @@ struct INDEX4 : Index4Hooks
     void EndChange() override;
     bool InPlace() const override;
     void Retire() override;
-    std::uint32_t ChangeNumber() const override { return SeqNow(); }
+    std::uint32_t ChangeNumber() const override { return VersionHolds() ? SeqNow() : SeqNow() | 1; }
+    // The version in the index header now, read in the mapping.
+    std::uint32_t VersionNow() const;
+    // True while the file's version is the one this opening last read under
+    // the lock or wrote. Every writer moves the version on when it writes
+    // nodes (this engine inside its change-number bracket, other programs
+    // without one), so a version that moved while the change number did not
+    // is another program's change: nothing cached at that change number
+    // stands.
+    bool VersionHolds() const { return !headMap || VersionNow() == version; }
+    void RowsAhead() override;
+    bool Holding() const override
+    {
+        return !dirtyNodes.empty() || pendingCount > 0 ||
+               std::any_of(tags.begin(), tags.end(), [](const auto& t) { return t->headDirty; });
+    }
     bool AllUsable(std::string& why) const override;
     // Under the serialising lock, after Revalidate: what is cached now
     // matches the files at the current change number.
@@ -888,6 +908,9 @@ namespace xbase
 {
 
 inline INDEX4* IndexOf(DATA4* data) { return data ? static_cast<INDEX4*>(data->index.get()) : nullptr; }
+// The index, after dropping what the opening cached when another program
+// changed the file since it last looked (i4changeNumber, i4changeEpoch).
+INDEX4* SettledIndex(DATA4* data);
 
 // e4index (raised) for a tag whose key cannot be evaluated here.
 inline int RefuseUnusable(DATA4* data, const TAG4* tag)

@@ -475,12 +475,30 @@ void d4tagSelect(DATA4* data, TAG4* tag)
 TAG4* d4tagSelected(DATA4* data) { return data ? data->selected : nullptr; }
 INDEX4* d4index(DATA4* data) { return IndexOf(data); }
 
-unsigned long i4changeNumber(DATA4* data)
+namespace xbase
+{
+INDEX4* SettledIndex(DATA4* data)
 {
     INDEX4* index = IndexOf(data);
+    if (!index || index->VersionHolds())
+        return index;
+    // Another program moved the version on since this opening last looked:
+    // what it cached is dropped under the lock, before a caller's cache of
+    // the rows is compared with the numbers.
+    SerialLock serial(data, false);
+    index = IndexOf(data); // the lock may have opened a new index file
+    if (index && serial.Result() == r4success)
+        index->Revalidate(true);
+    return index;
+}
+} // namespace xbase
+
+unsigned long i4changeNumber(DATA4* data)
+{
+    INDEX4* index = SettledIndex(data);
     if (!index || !index->ours)
         return 0;
-    return Alone(data) ? index->SeqNow() + 2ul * data->rewrites : index->SeqNow();
+    return Alone(data) ? index->SeqNow() + 2ul * data->rewrites : index->ChangeNumber();
 }
 const char* t4alias(const TAG4* tag) { return tag ? tag->name.c_str() : ""; }
 const char* t4expr(const TAG4* tag) { return tag ? tag->expression.c_str() : ""; }

@@ -291,15 +291,21 @@ void INDEX4::EndChange()
     StoreSeq(openSeq + 1);
 }
 
+std::uint32_t INDEX4::VersionNow() const
+{
+    return be32toh(__atomic_load_n(reinterpret_cast<const std::uint32_t*>(headMap + kHeadVersion), __ATOMIC_ACQUIRE));
+}
+
 void INDEX4::NoteSeq()
 {
     seenSeq = SeqNow();
-    seenValid = (seenSeq & 1) == 0 && dirtyNodes.empty() && !data->headerDirty;
+    seenValid = (seenSeq & 1) == 0 && dirtyNodes.empty() && !data->headerDirty && VersionHolds();
 }
 
 bool INDEX4::QuietStart()
 {
-    if (!seenValid || Alone(data) || data->lockedAll || !dirtyNodes.empty() || SeqNow() != seenSeq)
+    if (!seenValid || Alone(data) || data->lockedAll || !dirtyNodes.empty() || SeqNow() != seenSeq ||
+        !VersionHolds())
         return false;
     quiet = true;
     bailed = false;
@@ -310,7 +316,7 @@ bool INDEX4::QuietEnd()
 {
     quiet = false;
     std::atomic_thread_fence(std::memory_order_acquire);
-    if (!bailed && SeqNow() == seenSeq)
+    if (!bailed && SeqNow() == seenSeq && VersionHolds())
         return true;
     seenValid = false;
     unsigned char v[4];
@@ -605,6 +611,19 @@ bool INDEX4::Claim()
     return true;
 }
 
+void INDEX4::RowsAhead()
+{
+    // Another program's index (no facts) is checked against the rows at
+    // every opening anyway; a temporary table is never opened again.
+    if (rowsAheadMarked || !ours || data->readOnly || data->temporary)
+        return;
+    unsigned char pending = 0;
+    if (!HeadBytes(kFactsPending, &pending, 1))
+        return;
+    pending |= kPendingRowsAhead;
+    rowsAheadMarked = HeadStore(kFactsPending, &pending, 1);
+}
+
 int INDEX4::WriteDirty()
 {
     if (data->readOnly)
@@ -618,15 +637,21 @@ int INDEX4::WriteDirty()
     if (!data->headerDirty && !Alone(data))
         RefreshCount(data); // another connection may have appended
     std::uint32_t rows = std::uint32_t(data->count) + 1;
-    if (!any && covered == rows && ours)
+    if (!any && covered == rows && ours && !rowsAheadMarked)
         return r4success;
     if (!Claim())
         return Fail(data, e4write, "cannot write the index header");
+    // A mark of rows ahead that this opening did not set was left by a
+    // holder of every row that was killed: the index stays marked, to be
+    // built again by the next opening.
+    unsigned char was = 0;
+    HeadBytes(kFactsPending, &was, 1);
+    const unsigned char left = (was & kPendingRowsAhead) && !rowsAheadMarked ? kPendingRowsAhead : 0;
     // A write of nodes not inside a bracket (BeginChange) brackets itself.
     std::uint32_t odd = changeOpen ? openSeq : (SeqNow() | 1);
     if (any)
     {
-        const unsigned char pending = 1;
+        const unsigned char pending = kPendingNodes;
         if (!HeadStore(kFactsPending, &pending, 1) || !StoreSeq(odd))
             return Fail(data, e4write, "cannot mark the index as changing");
     }
@@ -647,14 +672,14 @@ int INDEX4::WriteDirty()
         PutBe32(bytes, version);
         written = HeadStore(kHeadVersion, bytes, 4);
     }
-    const unsigned char cleared = 0;
     PutLe32(bytes, rows);
-    written = written && HeadStore(kFactsRows, bytes, 4) && HeadStore(kFactsPending, &cleared, 1);
+    written = written && HeadStore(kFactsRows, bytes, 4) && HeadStore(kFactsPending, &left, 1);
     if (written && any && !changeOpen)
         written = StoreSeq(odd + 1);
     if (!written)
         return Fail(data, e4write, "cannot write the index version");
     covered = rows;
+    rowsAheadMarked = false;
     return r4success;
 }
 
@@ -705,9 +730,18 @@ int INDEX4::Fit(DATA4*, std::string& why)
     // following its files again).
     const bool ownChange = data->serialDepth > 0 && data->serialType == F_WRLCK;
     const bool oddSeq = (GetLe32(facts + (kFactsSeq - kFacts)) & 1) != 0;
-    if (ours && (facts[kFactsPending - kFacts] != 0 || (oddSeq && !ownChange)))
+    const unsigned char pending = facts[kFactsPending - kFacts];
+    if (ours && ((pending & ~kPendingRowsAhead) != 0 || (oddSeq && !ownChange)))
     {
         why = "the index " + path + " was left in the middle of a change";
+        return r4noOpen;
+    }
+    // Rows a writer holding its index changes back put in the table, and it
+    // was killed before the changes followed (unless it still holds every
+    // row: it writes them at its unlock).
+    if (ours && (pending & kPendingRowsAhead) && !Alone(data) && !data->lockedAll && !EveryRowHeldElsewhere(data->fd))
+    {
+        why = "the index " + path + " is older than its table (a writer holding back its changes was stopped)";
         return r4noOpen;
     }
     // Rows another program appended, or an index another program wrote:
@@ -729,6 +763,10 @@ void INDEX4::Revalidate(bool force)
     if (onDisk == version)
         return;
     std::int64_t size = FileSize(fd);
+    // Rows read at a change number that still holds may be older than
+    // another program's change, which moved the version alone (rows read at
+    // an older change number are not served anyway).
+    ForgetRowsRead(data);
     version = onDisk;
     unsigned char signature[sizeof kFactsSignature];
     ours = HeadBytes(kFacts, signature, sizeof signature) && std::memcmp(signature, kFactsSignature, sizeof signature) == 0;

@@ -366,6 +366,13 @@ public:
     // for writing; EndChange is called when that lock is released.
     virtual void BeginChange() {}
     virtual void EndChange() {}
+    // Before rows or the row count go to the table file while changes of
+    // the index are held back in memory (write buffering): marks the index
+    // as behind the table until they are written, so that an opening after
+    // a kill meanwhile builds it again instead of using it.
+    virtual void RowsAhead() {}
+    // True while changes of the index wait in memory.
+    virtual bool Holding() const { return false; }
     // False when another file has replaced this one at its path (another
     // connection rebuilt the index).
     virtual bool InPlace() const = 0;
@@ -375,9 +382,11 @@ public:
     // False, with the reason, when a tag cannot be kept up to date (its key
     // cannot be evaluated here): the rows must not change.
     virtual bool AllUsable(std::string& why) const = 0;
-    // The change number (even at rest, odd during a change or in an index
-    // another program wrote): rows read while it was even stay as read
-    // while it holds, since a writer makes it odd before it overwrites one.
+    // The change number (even at rest, odd during a change, in an index
+    // another program wrote, or while the index header's version is not the
+    // one this opening last read under the lock: another program changed
+    // the index): rows read while it was even stay as read while it holds,
+    // since a writer makes it odd before it overwrites one.
     virtual std::uint32_t ChangeNumber() const { return 1; }
 };
 
@@ -582,6 +591,9 @@ int WriteHeldRows(DATA4* data);
 // The last row the file holds: the rows after it are held back.
 inline long RowsInFile(const DATA4* data) { return data->heldRows.empty() ? data->count : data->heldFirst - 1; }
 void DropReadCache(DATA4* data);
+// Forgets every row read (as DropReadCache) but keeps the memory of the row
+// blocks for the next reads: another program changed the files.
+void ForgetRowsRead(DATA4* data);
 std::uint64_t AutoIncCounter(DATA4* data);
 // The upper-case form of a calculation's name.
 std::string CalcKey(const char* name);
@@ -742,6 +754,7 @@ int GoRow(DATA4* data, long recNo);
 int LockShare(int fd, int accessMode, bool writable);
 // True when no other connection can have the file open (exclusive opening).
 inline bool Alone(const DATA4* data) { return data->accessMode == OPEN4DENY_RW; }
+
 // True for a temporary table opened exclusively: no other connection ever
 // reads its files, so nothing of them is mapped (a mapping's teardown costs
 // far more than the few reads and writes of a work table).

@@ -296,7 +296,7 @@ int ZapRange(DATA4* data, long startRec, long endRec)
 
 unsigned long long i4changeEpoch(DATA4* data)
 {
-    const INDEX4* index = IndexOf(data);
+    const INDEX4* index = SettledIndex(data);
     if (!index || !index->ours)
         return 0;
     // Both only grow (the epoch comes from one counter of the process), so

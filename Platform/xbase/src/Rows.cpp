@@ -401,6 +401,8 @@ public:
         if (b < rows_.size())
             rows_[b] = 0;
     }
+    // Forgets every block; the memory stays for the next reads.
+    void ForgetAll() { std::fill(rows_.begin(), rows_.end(), 0u); }
 
 private:
     // Every row of block b, read at seq.
@@ -534,6 +536,15 @@ bool ReadThroughBlocks(DATA4* data, long recNo, char* out, std::uint32_t seq)
 }
 
 } // namespace
+
+void ForgetRowsRead(DATA4* data)
+{
+    std::unique_ptr<RowBlocks, RowBlocksFree> blocks = std::move(data->rowBlocks);
+    DropReadCache(data);
+    if (blocks)
+        blocks->ForgetAll();
+    data->rowBlocks = std::move(blocks);
+}
 
 // Copies row recNo from the rows held back; false when it is not held.
 bool ReadHeldRow(const DATA4* data, long recNo, char* out)
@@ -680,6 +691,9 @@ int WriteRow(DATA4* data, long recNo)
         SerialLock bracket(data, true, /*flushing=*/Buffered(data));
         if (int rc = WriteMemos(data); rc != r4success)
             return rc;
+        // The row goes to the file now, its keys with the held changes.
+        if (Buffered(data) && data->index)
+            data->index->RowsAhead();
         if (int rc = WriteRecordBytes(data, recNo, false); rc != r4success)
             return rc;
     }

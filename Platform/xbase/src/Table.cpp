@@ -509,6 +509,9 @@ int FlushHeader(DATA4* data)
         if (size > std::int64_t(data->headerLen))
             data->count = std::max(data->count, long((size - data->headerLen) / data->recLen));
     }
+    // The count goes before the index changes that follow it.
+    if (data->index && data->index->Holding())
+        data->index->RowsAhead();
     return WriteHeader(data);
 }
 

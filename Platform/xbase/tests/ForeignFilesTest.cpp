@@ -8,8 +8,11 @@
 #include "Platform/xbase/Index4.h"
 
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/wait.h>
 #include <tuple>
+#include <unistd.h>
 
 using namespace xbtest;
 using namespace fixture;
@@ -422,4 +425,81 @@ TEST(AnIndexAnotherProgramWrote, givesNoChangeEpoch)
     ASSERT_NE(mine, nullptr) << error4text(&engine.code);
     EXPECT_NE(i4changeEpoch(mine), 0ull);
     d4close(mine);
+}
+
+// Another program changes an index that an opening of ours took over when it
+// wrote (it renames a row and rewrites the tags in place, leaving the bytes
+// it does not use as they were and moving the header's version on, as the
+// format's writers do). The opening had walked and sought the tags and read
+// the rows before; its next reads find the program's rows and keys, and a
+// cache of the rows kept by the change numbers is told that they changed.
+TEST(AnIndexAnotherProgramChanges, isReadAsThatProgramLeftItByAnOpeningThatHadCachedItBefore)
+{
+    People people(7);
+    const std::string path = people.Write(NewDir("changed-elsewhere"));
+    Engine engine;
+    DATA4* data = d4open(&engine.code, path.c_str());
+    ASSERT_NE(data, nullptr) << error4text(&engine.code);
+    // A rewrite that changes no key: the index gets this engine's facts.
+    ASSERT_EQ(d4go(data, 1), r4success);
+    f4assignInt(d4field(data, "N"), 3);
+    ASSERT_EQ(d4write(data, 1), r4success) << error4text(&engine.code);
+    ASSERT_EQ(d4flush(data), r4success);
+    ASSERT_NE(i4changeEpoch(data), 0ull) << "the index was not taken over";
+    for (int round = 0; round < 2; ++round) // the second round works from what the first cached
+    {
+        ExpectWalks(data, people);
+        d4tagSelect(data, d4tag(data, "NAME_TAG"));
+        ASSERT_EQ(d4seek(data, "Bob"), r4success);
+        ASSERT_EQ(d4recNo(data), 3);
+        EXPECT_EQ(Trim(f4str(d4field(data, "NAME"))), "Bob");
+    }
+    const unsigned long long epoch = i4changeEpoch(data);
+    const unsigned long number = i4changeNumber(data);
+
+    // The other program: Bob becomes Ann, in the row and in both name tags.
+    People renamed = people;
+    renamed.rows[2] = Row(false, {Text("Ann", 10), Int(5)});
+    renamed.tags[0].entries = {{Text("Amy", 10), 2}, {Text("Ann", 10), 3}, {Text("Cat", 10), 4}, {Text("Dan", 10), 5},
+                               {Text("Zed", 10), 1}};
+    renamed.tags[2].entries = {{Text("AMY", 10), 2}, {Text("ANN", 10), 3}, {Text("DAN", 10), 5}, {Text("ZED", 10), 1}};
+    const std::string cdxNow = ReadFile(path + ".cdx");
+    std::string cdx = Index(renamed.tags);
+    ASSERT_GE(cdxNow.size(), cdx.size());
+    Put(cdx, 1008, cdxNow.substr(1008, 16)); // bytes it does not use stay
+    const std::uint32_t version = std::uint32_t(static_cast<unsigned char>(cdxNow[8])) << 24 |
+                                  std::uint32_t(static_cast<unsigned char>(cdxNow[9])) << 16 |
+                                  std::uint32_t(static_cast<unsigned char>(cdxNow[10])) << 8 |
+                                  std::uint32_t(static_cast<unsigned char>(cdxNow[11]));
+    Put(cdx, 8, Be32(version + 1));
+    const std::string dbf = Table(renamed.columns, renamed.rows, kHasIndex, kCp1252);
+    ASSERT_EQ(dbf.size(), ReadFile(path + ".dbf").size());
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        // In place, as a program sharing the files writes them.
+        for (const auto& [file, bytes] : {std::pair{path + ".dbf", dbf}, std::pair{path + ".cdx", cdx}})
+        {
+            const int fd = ::open(file.c_str(), O_WRONLY);
+            if (fd < 0 || ::pwrite(fd, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size()) || ::close(fd) != 0)
+                ::_exit(10);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    EXPECT_TRUE(i4changeEpoch(data) != epoch || i4changeNumber(data) != number)
+        << "a cache of the rows would take itself for current";
+    d4tagSelect(data, d4tag(data, "NAME_TAG"));
+    EXPECT_EQ(d4seek(data, "Ann"), r4success);
+    EXPECT_EQ(d4recNo(data), 3);
+    EXPECT_EQ(Trim(f4str(d4field(data, "NAME"))), "Ann");
+    EXPECT_NE(d4seek(data, "Bob"), r4success);
+    EXPECT_EQ(TagWalk(data, "NAME_TAG"), (std::vector<long>{2, 3, 4, 5, 1}));
+    EXPECT_EQ(TagWalk(data, "UP_ND"), (std::vector<long>{2, 3, 5, 1}));
+    EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
+    d4close(data);
 }

@@ -761,6 +761,123 @@ TEST(AWriterKilledInsideARowChange, leavesAnIndexThatIsBuiltAgainWhenTheTableOpe
     }
 }
 
+// A writer that holds its index changes back (an exclusive opening, or a
+// shared one holding every row, both buffering writes) puts a changed row
+// in the file at once and its keys only at its flush. Killed in between, it
+// leaves an index older than its table: the next opening refuses it as it is
+// (70, with the reason), so that it is built again, and the rebuilt index
+// agrees with the rows.
+TEST(AWriterHoldingBackItsIndexChanges, killedAfterARowChangeLeavesAnIndexThatIsBuiltAgain)
+{
+    const struct
+    {
+        const char* what;
+        int accessMode;
+        bool lockAll;
+    } cases[] = {{"exclusive", OPEN4DENY_RW, false}, {"holding every row", OPEN4DENY_NONE, true}};
+    std::string dir = ScratchDir();
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string sub = dir + "/held-" + std::to_string(n++);
+        std::filesystem::create_directories(sub);
+        std::string path = NewTable(sub, 10);
+        int written[2];
+        ASSERT_EQ(::pipe(written), 0);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            ::close(written[0]);
+            CODE4 code;
+            code4init(&code);
+            code.accessMode = c.accessMode;
+            DATA4* data = d4open(&code, path.c_str());
+            if (!data || d4optimizeWrite(data, 1) != r4success || (c.lockAll && d4lockAll(data) != r4success))
+                ::_exit(10);
+            if (d4go(data, 5) != r4success)
+                ::_exit(11);
+            f4assign(d4field(data, "NAME"), "renamed");
+            if (d4write(data, 5) != r4success || ::write(written[1], "w", 1) != 1)
+                ::_exit(12);
+            for (;;)
+                ::pause(); // killed here, its index changes still in memory
+        }
+        ::close(written[1]);
+        char byte = 0;
+        const bool wrote = ::read(written[0], &byte, 1) == 1;
+        ::close(written[0]);
+        const int status = KillAndWait(pid);
+        ASSERT_TRUE(wrote) << "the writer ended before its change: " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
+                           << " (10 open, 11 move, 12 write)";
+
+        Engine engine;
+        EXPECT_EQ(d4open(&engine.code, path.c_str()), nullptr) << "a stale index was taken for current";
+        EXPECT_EQ(error4code(&engine.code), r4noOpen);
+        EXPECT_NE(std::string(error4text(&engine.code)).find("older than its table"), std::string::npos)
+            << error4text(&engine.code);
+        std::string repairs;
+        DATA4* data = OpenRepairing(&engine.code, path, kTags, repairs);
+        ASSERT_NE(data, nullptr) << error4text(&engine.code);
+        EXPECT_EQ(repairs, "index ");
+        EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
+        d4tagSelect(data, d4tag(data, "NAME_TAG"));
+        EXPECT_EQ(d4seek(data, "RENAMED"), r4success);
+        EXPECT_EQ(d4recNo(data), 5);
+        EXPECT_EQ(d4recCount(data), 10);
+    }
+}
+
+// The same writer, alive and still holding every row: another process
+// opens the table as it is (nothing to build while the holder's changes
+// wait), and after the holder's unlock the index agrees with the rows.
+TEST(AWriterHoldingBackItsIndexChanges, stillHoldingEveryRowLetsAnotherProcessOpenTheTableAsItIs)
+{
+    std::string path = NewTable(ScratchDir(), 10);
+    int written[2], release[2];
+    ASSERT_EQ(::pipe(written), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        ::close(written[0]);
+        ::close(release[1]);
+        CODE4 code;
+        code4init(&code);
+        DATA4* data = d4open(&code, path.c_str());
+        if (!data || d4optimizeWrite(data, 1) != r4success || d4lockAll(data) != r4success || d4go(data, 5) != r4success)
+            ::_exit(10);
+        f4assign(d4field(data, "NAME"), "renamed");
+        if (d4write(data, 5) != r4success || ::write(written[1], "w", 1) != 1)
+            ::_exit(11);
+        char byte = 0;
+        if (::read(release[0], &byte, 1) != 1 || d4unlock(data) != r4success)
+            ::_exit(12);
+        code4initUndo(&code);
+        ::_exit(0);
+    }
+    ::close(written[1]);
+    ::close(release[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(written[0], &byte, 1), 1);
+    ::close(written[0]);
+    Engine engine;
+    DATA4* data = d4open(&engine.code, path.c_str());
+    EXPECT_NE(data, nullptr) << error4text(&engine.code);
+    EXPECT_EQ(::write(release[1], "u", 1), 1);
+    ::close(release[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " (10 open, 11 write, 12 unlock)";
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
+    d4tagSelect(data, d4tag(data, "NAME_TAG"));
+    EXPECT_EQ(d4seek(data, "RENAMED"), r4success);
+    EXPECT_EQ(d4recNo(data), 5);
+}
+
 // One process rewrites rows (their keys on NAME_TAG and PAIR_TAG change with
 // them, N and V always equal in a whole change) while this process walks and
 // seeks the tags of its own opening. Every row it arrives at must be whole,
