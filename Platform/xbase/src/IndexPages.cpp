@@ -247,7 +247,7 @@ bool INDEX4::StoreSeq(std::uint32_t value)
         return WriteAt(fd, kFactsSeq, bytes, 4);
     }
     __atomic_store_n(reinterpret_cast<std::uint32_t*>(fileMap + kFactsSeq), htole32(value), __ATOMIC_RELEASE);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullFence();
     return true;
 }
 
@@ -315,7 +315,7 @@ bool INDEX4::QuietStart()
 bool INDEX4::QuietEnd()
 {
     quiet = false;
-    std::atomic_thread_fence(std::memory_order_acquire);
+    LoadFence();
     if (!bailed && SeqNow() == seenSeq && VersionHolds())
         return true;
     seenValid = false;

@@ -6,6 +6,7 @@
 #include "Platform/xbase/Expr4.h"
 #include "Platform/xbase/Field4.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -754,7 +755,30 @@ int GoRow(DATA4* data, long recNo);
 int LockShare(int fd, int accessMode, bool writable);
 // True when no other connection can have the file open (exclusive opening).
 inline bool Alone(const DATA4* data) { return data->accessMode == OPEN4DENY_RW; }
-
+// The fences of reads without the lock (a change number read again after
+// the bytes it guards) and of a change number stored before the writes it
+// announces. What they order lies in the files' shared mappings and in
+// pread/pwrite, which ThreadSanitizer does not follow (the other side is
+// another mapping or another process), and it cannot model a fence on its
+// own either (g++ warns that it does not support one): its builds take the
+// processor's own ordering on x86-64, where loads keep their order and
+// mfence is the full fence, so that they run the same instructions.
+inline void LoadFence()
+{
+#if defined(__SANITIZE_THREAD__) && defined(__x86_64__)
+    asm volatile("" ::: "memory");
+#else
+    std::atomic_thread_fence(std::memory_order_acquire);
+#endif
+}
+inline void FullFence()
+{
+#if defined(__SANITIZE_THREAD__) && defined(__x86_64__)
+    asm volatile("mfence" ::: "memory");
+#else
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+#endif
+}
 // True for a temporary table opened exclusively: no other connection ever
 // reads its files, so nothing of them is mapped (a mapping's teardown costs
 // far more than the few reads and writes of a work table).

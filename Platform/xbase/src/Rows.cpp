@@ -455,7 +455,7 @@ bool ReadAhead(DATA4* data, long recNo, char* out, std::uint32_t seq)
         return false;
     // Kept only when no change began meanwhile; the row itself is as good
     // as a read of its own at this moment either way.
-    std::atomic_thread_fence(std::memory_order_acquire);
+    LoadFence();
     if (seq == DATA4::kAnySeq || (data->index && data->index->ChangeNumber() == seq))
     {
         data->aheadFirst = recNo;
@@ -482,7 +482,7 @@ bool ReadOneRow(DATA4* data, long recNo, char* out, std::uint32_t seq)
     if (!ReadAt(data->fd, data->headerLen + std::uint64_t(recNo - 1) * data->recLen, out, data->recLen))
         return false;
     // Kept only when no change began meanwhile, as the rows read ahead.
-    std::atomic_thread_fence(std::memory_order_acquire);
+    LoadFence();
     if (!keep || data->index->ChangeNumber() != seq)
         return true;
     if (data->recentSeq != seq)
@@ -526,7 +526,7 @@ bool ReadThroughBlocks(DATA4* data, long recNo, char* out, std::uint32_t seq)
         std::memcpy(out, row, data->recLen);
         // Kept only when no change began meanwhile; the row itself is as
         // good as a read of its own at this moment either way.
-        std::atomic_thread_fence(std::memory_order_acquire);
+        LoadFence();
         if (seq != DATA4::kAnySeq && (!data->index || data->index->ChangeNumber() != seq))
             blocks->Forget(recNo);
         return true;
