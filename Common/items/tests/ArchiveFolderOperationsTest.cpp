@@ -14,7 +14,9 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +24,22 @@ using namespace archivefoldertest;
 
 namespace
 {
+// Gives up the superuser's override of file modes (reading, searching and
+// writing whatever the modes say, and acting as any file's owner) for this
+// process, which stays the superuser otherwise: its own files and folders
+// then answer as any user's do. True when they are given up.
+bool DropFileModeOverride()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, caps) != 0)
+        return false;
+    constexpr unsigned kOverride = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+    caps[0].effective &= ~kOverride;
+    caps[0].permitted &= ~kOverride;
+    return ::syscall(SYS_capset, &header, caps) == 0;
+}
+
 TEST_F(AnArchiveFolder, changesTheArchiveAsZipinfoAndUnzipSeeIt)
 {
     const std::string zip = Zip("edit.zip");
@@ -595,8 +613,9 @@ TEST_F(AnArchiveFolder, takesCompanionsAndCatalogDataOntoTheDiskWithTheEnginePau
     EXPECT_TRUE(EngineWatch::events.empty());
 }
 
-// Changes the archive's folder does not allow (a read-only folder; made by
-// a user other than the superuser, who writes anywhere) fail and leave the
+// Changes the archive's folder does not allow (a read-only folder; made
+// without the superuser's override of file modes, so also when the tests
+// run as the superuser in a TMPDIR only it may enter) fail and leave the
 // archive byte for byte as it was, with nothing left beside it; an archive
 // file that cannot be written is told apart.
 TEST_F(AnArchiveFolder, leavesAnArchiveInAReadOnlyFolderAsItWas)
@@ -608,20 +627,17 @@ TEST_F(AnArchiveFolder, leavesAnArchiveInAReadOnlyFolderAsItWas)
     CArchiveFolder* folder = Folder(archive);
     ASSERT_NE(folder, nullptr);
     Listing(archive);
-    ASSERT_EQ(::chmod(scratch.path.c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(zip.c_str(), 0666), 0);
     ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
     const std::string before = Bytes(zip);
-    // The change in a child process, as an ordinary user; its result.
-    auto asAnotherUser = [&](const std::function<int()>& change) {
+    // The change in a child process, bound by the file modes; its result.
+    auto boundByModes = [&](const std::function<int()>& change) {
         int fds[2];
         EXPECT_EQ(::pipe(fds), 0);
         const pid_t child = ::fork();
         if (child == 0)
         {
             ::close(fds[0]);
-            constexpr uid_t kNobody = 65534;
-            if (::geteuid() == 0 && ::setresuid(kNobody, kNobody, kNobody) != 0)
+            if (::geteuid() == 0 && !DropFileModeOverride())
                 ::_exit(2);
             const int r = change();
             ::_exit(::write(fds[1], &r, sizeof r) == sizeof r ? 0 : 3);
@@ -636,20 +652,20 @@ TEST_F(AnArchiveFolder, leavesAnArchiveInAReadOnlyFolderAsItWas)
         return r;
     };
     bool replaced = false;
-    EXPECT_EQ(asAnotherUser([&] {
+    EXPECT_EQ(boundByModes([&] {
                   return folder->AddFile(W(source).c_str(), W(zip + "/fresh.txt").c_str(), &replaced);
               }),
               ARC_PLUGIN_FAILED);
-    EXPECT_EQ(asAnotherUser([&] { return folder->DeleteMembers({W(zip + "/top.png")}); }), ARC_PLUGIN_FAILED);
-    EXPECT_EQ(asAnotherUser([&] {
+    EXPECT_EQ(boundByModes([&] { return folder->DeleteMembers({W(zip + "/top.png")}); }), ARC_PLUGIN_FAILED);
+    EXPECT_EQ(boundByModes([&] {
                   return folder->RenameMember(W(zip + "/top.png").c_str(), W(zip + "/moved.png").c_str());
               }),
               ARC_PLUGIN_FAILED);
     EXPECT_EQ(Bytes(zip), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked), std::filesystem::directory_iterator()), 1);
     // The archive file itself read-only as well: it cannot be written.
-    ASSERT_EQ(::chmod(zip.c_str(), 0644), 0);
-    EXPECT_EQ(asAnotherUser([&] {
+    ASSERT_EQ(::chmod(zip.c_str(), 0444), 0);
+    EXPECT_EQ(boundByModes([&] {
                   return folder->AddFile(W(source).c_str(), W(zip + "/fresh.txt").c_str(), &replaced);
               }),
               ARC_CANNOT_OPEN);
