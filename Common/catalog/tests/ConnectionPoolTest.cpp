@@ -5,11 +5,11 @@
 
 #include "Common/catalog/Connection.h"
 #include "Common/catalog/ConnectionPool.h"
+#include "PoolWalk.h"
 #include "Watchdog.h"
 
 #include <atomic>
 #include <future>
-#include <random>
 #include <thread>
 #include <vector>
 
@@ -401,66 +401,12 @@ TEST_F(AConnectionPool, removesOnlyTheIdleConnectionsOfOneCatalog)
 TEST_F(AConnectionPool, givesEveryConnectionBackAfterManyThreadsOnTwoCatalogs)
 {
     CDBConnectionPool pool(QuickOptions());
-    constexpr int kThreads = 16;
-    constexpr int kRounds = 200;
-    std::atomic<int> unexpected{0};
-    std::atomic<int> reads{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            std::mt19937 random(unsigned(t) * 7919u + 1u);
-            for (int round = 0; round < kRounds; ++round)
-            {
-                CString folder = Text(random() % 2 ? "a" : "b");
-                const unsigned what = random() % 20;
-                CDBConnection* connection = nullptr;
-                if (what == 0 || what == 1)
-                {
-                    // A lending, one or two operations on it, its close.
-                    const bool exclusive = what == 0;
-                    const int rc = exclusive
-                                       ? pool.OpenExclusive(folder, &connection, CDBConnectionPool::ACCESS_EXCLUSIVE)
-                                       : pool.OpenOptimized(folder, 1, &connection);
-                    if (rc == CDBConnectionPool::POOL_BUSY)
-                        continue;
-                    if (rc != CDBConnectionPool::POOL_OK)
-                    {
-                        ++unexpected;
-                        continue;
-                    }
-                    CDBConnection* held = nullptr;
-                    if (pool.ObtainConnection(folder, &held, connection) == CDBConnectionPool::POOL_OK)
-                    {
-                        reads += held->GetFolderInterface() != nullptr;
-                        pool.ReleaseConnection(held);
-                    }
-                    else
-                        ++unexpected;
-                    if ((exclusive ? pool.CloseExclusive(folder, connection)
-                                   : pool.CloseOptimized(folder, connection)) != CDBConnectionPool::POOL_OK)
-                        ++unexpected;
-                }
-                else
-                {
-                    const int rc = pool.ObtainConnection(folder, &connection, nullptr);
-                    if (rc == CDBConnectionPool::POOL_BUSY)
-                        continue;
-                    if (rc != CDBConnectionPool::POOL_OK)
-                    {
-                        ++unexpected;
-                        continue;
-                    }
-                    reads += connection->GetFolderInterface() != nullptr;
-                    if (what == 2)
-                        connection->Disconnect(); // as after an engine error
-                    pool.ReleaseConnection(connection);
-                }
-            }
-        });
-    for (auto& thread : threads)
-        thread.join();
-    EXPECT_EQ(unexpected, 0);
-    EXPECT_GT(reads, kThreads * kRounds / 2);
+    // More threads than the pool's ten connections, so that some wait.
+    constexpr int kThreads = 12;
+    constexpr int kRounds = 30;
+    const poolwalk::Outcome walked = poolwalk::Walk(pool, Text("a"), Text("b"), kThreads, kRounds);
+    EXPECT_EQ(walked.unexpected, 0);
+    EXPECT_GT(walked.reads, kThreads * kRounds / 2);
     EXPECT_EQ(pool.GetWaiterCount(), 0);
     EXPECT_EQ(pool.GetConnectionCount(), pool.GetIdleCount()) << "every connection is back";
     EXPECT_LE(pool.GetConnectionCount(), 10);

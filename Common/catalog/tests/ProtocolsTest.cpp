@@ -1142,8 +1142,10 @@ TEST_F(AnOperationSet, givesEveryConnectionBackAfterManyThreadsRunRandomOperatio
     std::filesystem::create_directories(Folder("other"));
     CLocalDatabase setup(Widen(Folder("other")), operations.get());
     ASSERT_EQ(operations->ConnectCatalog(&setup), PROTOCOL_DONE);
-    constexpr int kThreads = 16;
-    constexpr int kRounds = 200;
+    // More threads than the pool's ten connections, so that some wait (the
+    // pool's own volume is bench/catalogpool.cpp's).
+    constexpr int kThreads = 12;
+    constexpr int kRounds = 30;
     std::atomic<int> unexpected{0};
     std::atomic<int> done{0};
     std::mutex seenLock;

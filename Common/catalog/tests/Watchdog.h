@@ -1,8 +1,8 @@
 // Ends the test program when a test does not finish in time, so that a
-// deadlock fails the run with a message instead of hanging it. The limit is
-// for deadlocks, not speed: the stress tests of many threads on catalogs take
-// minutes on a loaded machine, and CTest ends a test at 600 s without saying
-// why, so the watchdog speaks first, just before.
+// deadlock fails the run with a message instead of hanging it (CTest would
+// end it at its limit without saying why). The limit is for deadlocks, not
+// speed: every test under a watchdog finishes in seconds, also on a loaded
+// machine (the volume of many threads on catalogs is bench/catalogpool.cpp's).
 #pragma once
 
 #include <chrono>
@@ -15,7 +15,7 @@
 class Watchdog
 {
 public:
-    static constexpr std::chrono::seconds kDeadlockLimit{570};
+    static constexpr std::chrono::seconds kDeadlockLimit{120};
 
     explicit Watchdog(std::chrono::seconds limit = kDeadlockLimit)
         : guard([this, limit] {
