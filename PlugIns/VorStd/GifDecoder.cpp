@@ -40,6 +40,11 @@ struct Frame
     int transparent = -1;
     int disposal = 0;
     bool complete = false;
+    // Lines from the frame's top that its data reached: all of them when it
+    // is complete, fewer when the file ends inside it. The lines below show
+    // what lies under the frame, so a few bytes that claim a huge frame cost
+    // no work over the lines they never filled.
+    int32_t reached = 0;
 };
 
 // The line of an interlaced frame that the n-th stored line fills.
@@ -220,16 +225,21 @@ int32_t GifDecoder::ReadFrames(GifFileType* gif)
         std::vector<uint8_t> line(size_t(f.width));
         const bool interlaced = gif->Image.Interlace;
         bool ok = true;
+        int32_t reached = 0;
         for (int32_t n = 0; n < f.height && ok; ++n)
         {
             const int32_t y = interlaced ? InterlacedLine(n, f.height) : n;
             ok = DGifGetLine(gif, line.data(), f.width) == GIF_OK;
             if (ok && y < keepHeight && keepWidth > 0) // a frame wholly off the screen keeps nothing
+            {
                 std::memcpy(f.indices.data() + size_t(y) * size_t(keepWidth), line.data(), size_t(keepWidth));
+                reached = std::max(reached, y + 1);
+            }
         }
         f.width = keepWidth;
         f.height = keepHeight;
         f.complete = ok;
+        f.reached = ok ? keepHeight : reached;
         frames.push_back(std::move(f));
         if (!ok)
         {
@@ -255,7 +265,7 @@ int32_t GifDecoder::Facts(int32_t page, PageFacts& out)
 
 void GifDecoder::Draw(const Frame& f)
 {
-    for (int32_t y = 0; y < f.height; ++y)
+    for (int32_t y = 0; y < f.reached; ++y)
     {
         const int32_t sy = f.top + y;
         if (sy >= height)
@@ -416,10 +426,11 @@ void GifDecoder::ComposeLine(int32_t page, int32_t y, int32_t columnsFrom, int32
     const auto begin = line.begin() + 4 * columnsFrom, end = line.begin() + 4 * columnsTo;
     std::fill(begin, end, 0);
     bool keeping = false;
-    // The part of line y a frame covers, within the columns asked for.
-    auto span = [&](const Frame& f, int32_t& from, int32_t& to) {
+    // The part of line y a frame covers (its whole rectangle, or only the
+    // lines its data reached), within the columns asked for.
+    auto span = [&](const Frame& f, int32_t& from, int32_t& to, bool drawn) {
         from = to = 0;
-        if (y < f.top || y >= f.top + f.height || y >= height)
+        if (y < f.top || y >= f.top + (drawn ? f.reached : f.height) || y >= height)
             return false;
         from = std::max(f.left, columnsFrom);
         to = std::min(f.left + f.width, columnsTo);
@@ -431,7 +442,7 @@ void GifDecoder::ComposeLine(int32_t page, int32_t y, int32_t columnsFrom, int32
         if (p > 0)
         {
             const Frame& before = frames[size_t(p) - 1];
-            if (before.disposal == DISPOSE_BACKGROUND && span(before, from, to))
+            if (before.disposal == DISPOSE_BACKGROUND && span(before, from, to, /*drawn=*/false))
                 std::fill(line.begin() + 4 * from, line.begin() + 4 * to, 0);
             else if (before.disposal == DISPOSE_PREVIOUS && keeping)
                 std::copy(kept.begin() + 4 * columnsFrom, kept.begin() + 4 * columnsTo, begin);
@@ -442,7 +453,7 @@ void GifDecoder::ComposeLine(int32_t page, int32_t y, int32_t columnsFrom, int32
             std::copy(begin, end, kept.begin() + 4 * columnsFrom);
             keeping = true;
         }
-        if (!span(f, from, to))
+        if (!span(f, from, to, /*drawn=*/true))
             continue;
         const uint8_t* indices = f.indices.data() + size_t(y - f.top) * size_t(f.width);
         for (int32_t sx = from; sx < to; ++sx)
@@ -467,7 +478,7 @@ GifDecoder::Reach GifDecoder::ReachOf(int32_t page) const
     {
         const Frame& f = frames[size_t(p)];
         const int32_t left = std::max(f.left, 0), right = std::min(f.left + f.width, width);
-        const int32_t top = std::max(f.top, 0), bottom = std::min(f.top + f.height, height);
+        const int32_t top = std::max(f.top, 0), bottom = std::min(f.top + f.reached, height);
         if (left >= right || top >= bottom)
             continue;
         r.left = std::min(r.left, left);

@@ -149,9 +149,58 @@ TEST_F(AStandardDecoder, refusesBrokenGifs)
     const Decoded d = Decode(pics + "/cut.gif");
     EXPECT_EQ(d.openResult, 0);
     EXPECT_LE(d.decodeResult, -1000);
-    // The lines before the cut are the whole file's.
+    // The lines before the cut are the whole file's; the lines the frame's
+    // data never reached show what lies under it (nothing: transparent).
     const Decoded whole = Decode(gif);
-    ASSERT_EQ(d.pixels.bytes.size(), whole.pixels.bytes.size());
-    const size_t line = size_t(whole.pixels.width) * size_t(whole.pixels.channels);
-    EXPECT_EQ(std::memcmp(d.pixels.bytes.data(), whole.pixels.bytes.data(), 10 * line), 0);
+    const Pixels cutRgba = ToRgba(d.pixels), wholeRgba = ToRgba(whole.pixels);
+    ASSERT_EQ(cutRgba.bytes.size(), wholeRgba.bytes.size());
+    const size_t line = size_t(wholeRgba.width) * 4;
+    EXPECT_EQ(std::memcmp(cutRgba.bytes.data(), wholeRgba.bytes.data(), 10 * line), 0);
+    const std::vector<uint8_t> lastLine(cutRgba.bytes.end() - long(line), cutRgba.bytes.end());
+    EXPECT_EQ(lastLine, std::vector<uint8_t>(line, 0));
+}
+
+// Files of 26 bytes (found by the fuzzer): a screen of up to some 33
+// million pixels, no colour table, and one frame covering it whose data
+// ends at once. Nothing of the frame was decoded, so nothing of it is shown: the
+// page is transparent, into a small box and at full size, and no line of
+// the screen is composed (they took the fuzzer's whole time limit when the
+// frame's rectangle was composed as if decoded).
+TEST_F(AStandardDecoder, showsNothingOfAFrameWhoseDataEndsBeforeItsFirstLine)
+{
+    const struct
+    {
+        const char* name;
+        uint16_t width, height;
+        int32_t boxWidth, boxHeight;
+    } cases[] = {{"square", 5792, 5792, 64, 64},
+                 {"narrow", 512, 65535, 64, 64},
+                 {"wide", 65535, 512, 64, 64},
+                 {"at full size", 2048, 2048, 0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const uint8_t w[2] = {uint8_t(c.width), uint8_t(c.width >> 8)}, h[2] = {uint8_t(c.height), uint8_t(c.height >> 8)};
+        const std::vector<uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a', w[0], w[1], h[0], h[1], 0x00, 0x00, 0x00,
+                                            // the frame: at 0, 0, as large as the screen, not interlaced
+                                            ',', 0x00, 0x00, 0x00, 0x00, w[0], w[1], h[0], h[1], 0x00,
+                                            // code size 2, no data block, the trailer
+                                            0x02, 0x00, ';'};
+        ASSERT_EQ(bytes.size(), 26u);
+        const std::string file = pics + "/empty-frame.gif";
+        WriteAll(file, bytes);
+        const Decoded d = Decode(file, c.boxWidth, c.boxHeight);
+        EXPECT_EQ(d.openResult, 0);
+        EXPECT_EQ(d.decodeResult, -1001);
+        EXPECT_EQ(d.page.width, c.width);
+        EXPECT_EQ(d.page.height, c.height);
+        ASSERT_FALSE(d.pixels.bytes.empty());
+        const Pixels rgba = ToRgba(d.pixels);
+        EXPECT_EQ(std::count(rgba.bytes.begin(), rgba.bytes.end(), 0), long(rgba.bytes.size()));
+        if (c.boxWidth == 0)
+        {
+            EXPECT_EQ(rgba.width, c.width);
+            EXPECT_EQ(rgba.height, c.height);
+        }
+    }
 }

@@ -141,6 +141,22 @@ void ExpectCloseCells(const Pixels& got, const Pixels& want, double maxDifferenc
 class ALargePicture : public AStandardDecoder
 {
 protected:
+    // A copy of a GIF whose logical screen is made width x height (its
+    // frames stay where they are).
+    std::string OnScreen(const std::string& gif, int width, int height)
+    {
+        std::vector<uint8_t> bytes = ReadAll(gif);
+        EXPECT_GE(bytes.size(), 10u) << gif;
+        if (bytes.size() < 10)
+            return gif;
+        const uint8_t size[4] = {uint8_t(width), uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8)};
+        std::copy(size, size + 4, bytes.begin() + 6);
+        const std::string out = gif.substr(0, gif.size() - 4) + "-" + std::to_string(width) + "x" +
+                                std::to_string(height) + ".gif";
+        WriteAll(out, bytes);
+        return out;
+    }
+
     struct Measured
     {
         int32_t result = -1;
@@ -810,31 +826,39 @@ TEST_F(ALargePicture, averagesOnlyTheLinesTheFramesOfAGifReach)
 }
 
 // Files of a few bytes (found by the fuzzer) that claim a screen far larger
-// than their frames, asked for a box one side of the screen does not cover,
-// so they are made at full size: only the lines and columns the frames reach
-// are written, the rest of the picture stays transparent and untouched.
+// than their frames, and a narrow frame of whole data on such a screen,
+// asked for a box one side of the screen does not cover, so they are made at
+// full size: only the lines and columns the frames' data reach are written,
+// the rest of the picture stays transparent and untouched.
 TEST_F(ALargePicture, writesOnlyThePartOfAGifScreenItsFramesReach)
 {
     struct Case
     {
-        const char* file;
+        std::string file;
         int32_t width, height;
         int32_t reachedLines; // from the top; the lines below stay transparent
+        int32_t result;
     };
+    const std::string data = std::string(LUMIO_CODECS_DATA) + "/";
     const Case cases[] = {
-        // A frame 2 pixels wide and 6188 lines high on a screen of 45 x 63233.
-        {"tall-screen-narrow-frame.gif", 45, 63233, 6188},
+        // A frame 2 pixels wide and 6188 lines high on a screen of 45 x 63233
+        // whose data ends before its first line.
+        {data + "tall-screen-narrow-frame.gif", 45, 63233, 0, -1001},
         // A frame that starts beyond the right side of a 99 x 65280 screen.
-        {"frame-beside-screen.gif", 99, 65280, 0},
+        {data + "frame-beside-screen.gif", 99, 65280, 0, -1001},
+        // ImageMagick's frame of 2 x 6188 on the same screen as the first.
+        {OnScreen(Make("narrow.gif", "/usr/bin/convert -size 2x6188 gradient:red-blue -colors 16 GIF:%out", ""), 45,
+                  63233),
+         45, 63233, 6188, 0},
     };
     for (const Case& c : cases)
     {
-        const std::string file = std::string(LUMIO_CODECS_DATA) + "/" + c.file;
+        const std::string& file = c.file;
         // What the screen would take composed and converted in full: four
         // bytes a pixel for the screen and for the picture.
         const long wholeKb = long(int64_t(c.width) * c.height * 8 / 1024);
         const Touched t = TouchedInChild(file, 64, 64);
-        EXPECT_EQ(t.result, -1001) << c.file; // the frame's data is cut short
+        EXPECT_EQ(t.result, c.result) << c.file;
         EXPECT_EQ(t.width, c.width) << c.file;
         EXPECT_EQ(t.height, c.height) << c.file;
         ASSERT_GE(t.kb, 0) << c.file;
@@ -844,7 +868,7 @@ TEST_F(ALargePicture, writesOnlyThePartOfAGifScreenItsFramesReach)
         EXPECT_LT(t.kb, wholeKb / 8 + shadowKb + zeroedKb) << c.file;
 
         const Decoded d = Decode(file, 64, 64);
-        EXPECT_EQ(d.decodeResult, -1001) << c.file;
+        EXPECT_EQ(d.decodeResult, c.result) << c.file;
         ASSERT_EQ(d.pixels.width, c.width) << c.file;
         ASSERT_EQ(d.pixels.height, c.height) << c.file;
         const Pixels rgba = ToRgba(d.pixels);
@@ -860,8 +884,15 @@ TEST_F(ALargePicture, writesOnlyThePartOfAGifScreenItsFramesReach)
     // A frame 2 pixels wide on a screen of 63746 x 253, reduced by 4: only
     // the first column of blocks shows it, as the alpha-weighted mean of the
     // full-size picture's first four columns; the others stay transparent.
+    // (The fuzzer's file of this shape, whose frame has no data, shows
+    // nothing at all.)
     {
-        const std::string wide = std::string(LUMIO_CODECS_DATA) + "/wide-screen-narrow-frame.gif";
+        const std::string empty = std::string(LUMIO_CODECS_DATA) + "/wide-screen-narrow-frame.gif";
+        const Pixels none = ToRgba(Decode(empty, 64, 64).pixels);
+        EXPECT_EQ(std::count(none.bytes.begin(), none.bytes.end(), 0), long(none.bytes.size()));
+        const std::string wide =
+            OnScreen(Make("wide.gif", "/usr/bin/convert -size 2x253 gradient:red-blue -colors 16 GIF:%out", ""), 63746,
+                     253);
         const Decoded small = Decode(wide, 64, 64);
         ASSERT_EQ(small.pixels.width, 15937);
         ASSERT_EQ(small.pixels.height, 64);
