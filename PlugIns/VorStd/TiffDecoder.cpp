@@ -281,6 +281,15 @@ constexpr uint64_t kMostBandMemory = uint64_t(256) << 20;
 // the page is not tried: a few bytes that claim a huge picture cost little.
 constexpr int kMostFailedBands = 64;
 
+// False for a strip or tile the directory gives no bytes (a count of 0, or
+// an offset of 0, where the file's header lies): libtiff would read the
+// file from its start as that strip's data, so a few hundred bytes claiming
+// a huge picture of such strips gave a line of garbage to every band.
+bool HasData(TIFF* tif, uint32_t strile)
+{
+    return TIFFGetStrileByteCount(tif, strile) != 0 && TIFFGetStrileOffset(tif, strile) != 0;
+}
+
 // The end of the data in a zeroed buffer: one past its last byte that is not
 // zero (words at a time).
 size_t DataEnd(const uint8_t* data, size_t size)
@@ -362,7 +371,7 @@ public:
         else if (scanlines)
         {
             // After a failed line the rest of its strip is not tried again.
-            if (top < skipUntil || TIFFReadScanline(tif, lines[0].data(), top, 0) < 0)
+            if (top < skipUntil || !HasData(tif, top / rowsPerStrip) || TIFFReadScanline(tif, lines[0].data(), top, 0) < 0)
             {
                 if (top >= skipUntil)
                     skipUntil = (top / rowsPerStrip + 1) * rowsPerStrip;
@@ -372,8 +381,8 @@ public:
         }
         else
             for (uint16_t plane = 0; plane < planeCount; ++plane)
-                if (TIFFReadEncodedStrip(tif, plane * stripsPerPlane + top / rowsPerStrip, lines[plane].data(),
-                                         tmsize_t(bytes)) < 0)
+                if (const uint32_t strip = plane * stripsPerPlane + top / rowsPerStrip;
+                    !HasData(tif, strip) || TIFFReadEncodedStrip(tif, strip, lines[plane].data(), tmsize_t(bytes)) < 0)
                 {
                     // A strip cut or damaged: its lines up to the last one
                     // holding decoded data count, the rest stay black.
@@ -399,7 +408,7 @@ private:
             for (uint32_t x = 0; x < width; x += tileWidth)
             {
                 const uint32_t index = TIFFComputeTile(tif, x, top, 0, plane);
-                if (TIFFReadEncodedTile(tif, index, tile.data(), tileBytes) < 0)
+                if (!HasData(tif, index) || TIFFReadEncodedTile(tif, index, tile.data(), tileBytes) < 0)
                 {
                     failed = true;
                     continue;
@@ -740,7 +749,11 @@ int32_t TiffDecoder::DecodeRgba(int32_t factor, PackedDib& dib)
         const uint32_t count = std::min(band, height - first);
         image.row_offset = int(first);
         image.col_offset = 0;
-        if (!TIFFRGBAImageGet(&image, raster.get(), width, count))
+        // The strip or first tile of the band's first line: without bytes of
+        // its own, the band is not read at all.
+        const uint32_t strile =
+            TIFFIsTiled(tif) ? TIFFComputeTile(tif, 0, first, 0, 0) : TIFFComputeStrip(tif, first, 0);
+        if (!HasData(tif, strile) || !TIFFRGBAImageGet(&image, raster.get(), width, count))
         {
             // A band that cannot be read stays black, and so does the rest
             // of its strip or row of tiles, which is not tried part by part.

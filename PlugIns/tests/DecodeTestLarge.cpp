@@ -1159,6 +1159,19 @@ TEST_F(AStandardDecoder, givesUpOnHugeTiffsOfWhichNothingCanBeRead)
     const Pixels tiles = ToRgba(t.pixels);
     EXPECT_EQ(std::count(tiles.bytes.begin(), tiles.bytes.end(), 0), long(tiles.bytes.size()) * 3 / 4);
 
+    // One of 32800 x 65527 one-bit pixels whose first strip lies past the
+    // file's end and whose others have neither an offset nor a count:
+    // libtiff would read the file from its start as each strip's data, a
+    // line of it to every band (and every band's lines converted). Nothing
+    // of it is shown.
+    const std::string without = std::string(LUMIO_CODECS_DATA) + "/huge-strips-without-bytes.tif";
+    const Decoded w = Decode(without, 64, 64);
+    ASSERT_EQ(w.openResult, 0);
+    EXPECT_EQ(w.decodeResult, -1001);
+    EXPECT_EQ(w.pixels.width, 64); // a factor of 520
+    const Pixels none = ToRgba(w.pixels);
+    EXPECT_EQ(std::count(none.bytes.begin(), none.bytes.end(), 0), long(none.bytes.size()) * 3 / 4);
+
     // Another: 12820 x 10 pixels of 65535 one-bit samples, cut short
     // (rows of 105 MB). Not read, whatever the box.
     const std::string samples = std::string(LUMIO_CODECS_DATA) + "/many-samples-cut.tif";
