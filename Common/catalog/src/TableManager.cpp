@@ -461,21 +461,13 @@ int CDBTableManager::CloseAllTables()
     if (!core || !core->GetCode4())
         return DB_NOT_CONNECTED;
     // Tables still waiting for their first use stay closed.
-    for (CDBManagedTable* slot : Slots())
-        slot->pending = false;
     thumbsPending = false;
-    CDBTableBase* all[] = {category.raw(),       categoryRoot.raw(),      asset.raw(),
-                           folder.raw(),         folderRoot.raw(),        thumbDefn.raw(),
-                           joinCategoryAsset.raw(), fileType.raw(),       assetType.raw(),
-                           joinAssetTypeFileType.raw(), lookupValueItem.raw(), fieldSetField.raw(),
-                           lookupList.raw(),     lookupListItem.raw(),    fieldSetTable.raw(),
-                           joinFieldDefn.raw(),  fieldSetDefn.raw(),      joinFieldSetFileType.raw(),
-                           config.raw(),         backupAsset.raw(),       syncDevice.raw(),
-                           joinSyncDeviceAsset.raw(), backupRoot.raw(),   backupUnit.raw(),
-                           joinBackupAsset.raw(), ftsWord.raw(),          joinAssetFTSWord.raw(),
-                           dateInfo.raw(),       activity.raw(),          joinActivityAsset.raw()};
-    for (CDBTableBase* table : all)
-        table->Close();
+    for (CDBManagedTable* slot : Slots())
+    {
+        slot->pending = false;
+        slot->base->Close();
+    }
+    backupAsset.raw()->Close();
     for (CDBThumbTable* table : thumbTables.Items())
         table->Close();
     thumbDefinitions.RemoveAll();
