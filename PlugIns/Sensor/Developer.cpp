@@ -399,31 +399,13 @@ int32_t DecodePreview(Developer& developer, int32_t boxWidth, int32_t boxHeight,
 
 bool TurnDib(PackedDib& dib, int flip)
 {
-    if (flip != 3 && flip != 5 && flip != 6)
-        return true;
-    const int32_t w = dib.Width(), h = dib.Height();
-    const size_t px = size_t(dib.Bits() / 8);
-    const bool sideways = flip != 3;
-    PackedDib out;
-    if (!out.Create(sideways ? h : w, sideways ? w : h, dib.Bits()))
-        return false;
-    for (int32_t y = 0; y < h; ++y)
+    // LibRaw's codes as the EXIF orientations of the same turns.
+    switch (flip)
     {
-        const uint8_t* line = dib.Line(y);
-        for (int32_t x = 0; x < w; ++x)
-        {
-            int32_t tx, ty;
-            if (flip == 3)
-                tx = w - 1 - x, ty = h - 1 - y;
-            else if (flip == 6) // clockwise
-                tx = h - 1 - y, ty = x;
-            else // counter-clockwise
-                tx = y, ty = w - 1 - x;
-            std::memcpy(out.Line(ty) + size_t(tx) * px, line + size_t(x) * px, px);
-        }
+    case 3: return vorstd::OrientDib(dib, 3);
+    case 5: return vorstd::OrientDib(dib, 8);
+    case 6: return vorstd::OrientDib(dib, 6);
+    default: return true;
     }
-    dib.Clear();
-    dib.Swap(out);
-    return true;
 }
 } // namespace sensor

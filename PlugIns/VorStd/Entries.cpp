@@ -4,6 +4,7 @@
 #include "PlugIns/VorStdEnc/StdMetadata.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,10 @@ const IDP_FormatInfoS kFormats[] = {
 };
 
 const IDP_PlugInInfo kInfo = {0, 0, "Vor Systems standard decoders", 0, 6, kFormats};
+
+// "ExifRotate", read when the plug-in starts and when the host asks again;
+// each image keeps the value it was opened with.
+std::atomic<bool> exifRotate{true};
 
 int32_t ReadFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
@@ -92,8 +97,37 @@ int32_t Open(const IDP_OpenRecord* source, const std::string& path, LPX_HANDLE* 
         delete open;
         return r;
     }
+    open->upright = exifRotate.load();
     *image = open;
     return 0;
+}
+
+// The EXIF orientation a page is delivered by: 1 (as stored) unless the
+// image goes out upright and is a JPEG, TIFF or WebP whose page carries one.
+int32_t OrientationOf(OpenImage* open, int32_t page)
+{
+    const bool carries = open->formatId == kFormats[0].formatId || open->formatId == kFormats[2].formatId ||
+                         open->formatId == kFormats[4].formatId;
+    if (!open->upright || !carries || page < 0)
+        return kOrientationNormal;
+    try
+    {
+        if (size_t(page) >= open->orientations.size())
+            open->orientations.resize(size_t(page) + 1, 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kOrientationNormal;
+    }
+    int8_t& known = open->orientations[size_t(page)];
+    if (known == 0)
+        known = int8_t(ReadExifOrientation(open->bytes.data(), open->bytes.size(), page));
+    return known;
+}
+
+bool Sideways(int32_t orientation)
+{
+    return orientation >= 5;
 }
 } // namespace
 
@@ -106,6 +140,15 @@ extern "C" {
 
 LPX_EXPORT int32_t IDP_Init(PlugInHostBlock*)
 {
+    exifRotate = ReadExifRotate();
+    return 0;
+}
+
+// Asked by the host after its settings changed; images opened afterwards
+// follow the new values.
+LPX_EXPORT int32_t ReloadOptions(void)
+{
+    exifRotate = ReadExifRotate();
     return 0;
 }
 
@@ -189,8 +232,10 @@ LPX_EXPORT int32_t IDP_GetPageInfo(LPX_HANDLE image, int32_t page, IDP_PageInfo*
     const int32_t r = decoder.Facts(page, f);
     if (r != 0)
         return r;
-    info->width = f.width;
-    info->height = f.height;
+    // The size as the page is delivered.
+    const bool sideways = Sideways(OrientationOf(static_cast<OpenImage*>(image), page));
+    info->width = sideways ? f.height : f.width;
+    info->height = sideways ? f.width : f.height;
     info->bitsPerSample = f.bitsPerSample;
     info->samplesPerPixel = f.samplesPerPixel;
     if (f.grey)
@@ -198,11 +243,12 @@ LPX_EXPORT int32_t IDP_GetPageInfo(LPX_HANDLE image, int32_t page, IDP_PageInfo*
     return 0;
 }
 
-// The decoders deliver the stored pixels; the host turns the picture by its
-// orientation tag.
-LPX_EXPORT int32_t IDP_IsAutoRotated(LPX_HANDLE)
+// With "ExifRotate" on, every page comes upright (pictures without an
+// orientation as they are); off, the stored pixels come and the host turns
+// the picture by its orientation tag.
+LPX_EXPORT int32_t IDP_IsAutoRotated(LPX_HANDLE image)
 {
-    return 0;
+    return image && static_cast<OpenImage*>(image)->upright ? 1 : 0;
 }
 
 namespace
@@ -234,11 +280,15 @@ FormatDecoder* Thumbnail(OpenImage* open, const DecodeRequest* request)
     if (open->thumbnail->Facts(0, thumb) != 0 || open->decoder->Facts(0, picture) != 0 || picture.width <= 0 ||
         picture.height <= 0)
         return nullptr;
+    // Both as stored; the box is the delivered page's.
+    int32_t boxWidth = request->width, boxHeight = request->height;
+    if (Sideways(OrientationOf(open, 0)))
+        std::swap(boxWidth, boxHeight);
     if (mode == kModePreview)
         return open->thumbnail.get();
-    if (request->width <= 0 || request->height <= 0)
+    if (boxWidth <= 0 || boxHeight <= 0)
         return nullptr;
-    const double s = std::min({1.0, double(request->width) / picture.width, double(request->height) / picture.height});
+    const double s = std::min({1.0, double(boxWidth) / picture.width, double(boxHeight) / picture.height});
     const bool covers = thumb.width >= int32_t(picture.width * s + 0.5) && thumb.height >= int32_t(picture.height * s + 0.5);
     return covers ? open->thumbnail.get() : nullptr;
 }
@@ -269,9 +319,18 @@ int32_t DecodeWholePage(LPX_HANDLE image, const DecodeRequest* request, const ID
     if (!Ask(open, request, ask))
         return kBadRequest;
     PackedDib dib;
+    // A page to be turned is decoded here, then turned; one as stored may go
+    // straight into the host's memory.
+    const int32_t orientation = OrientationOf(open, request->pageNumber);
+    auto decodeAs = [orientation](FormatDecoder& d, int32_t page, const DecodeAsk& a, PackedDib& to) {
+        if (orientation == kOrientationNormal)
+            return d.Decode(page, a, to);
+        std::unique_ptr<FormatDecoder> turned = MakeTurnedDecoder(d, orientation);
+        return turned ? turned->Decode(page, a, to) : kNoMemory;
+    };
     if (FormatDecoder* thumbnail = Thumbnail(open, request))
     {
-        if (thumbnail->Decode(0, ask, dib) == 0 && !dib.Empty())
+        if (decodeAs(*thumbnail, 0, ask, dib) == 0 && !dib.Empty())
         {
             result->picture = dib.Release();
             result->flags |= IDP_RESULT_DECODER_FLAG2;
@@ -279,9 +338,10 @@ int32_t DecodeWholePage(LPX_HANDLE image, const DecodeRequest* request, const ID
         }
         dib.Clear(); // a damaged thumbnail: the picture itself
     }
-    if (target && target->size >= sizeof(IDP_PixelTarget) && open->decoder->WritesIntoTarget())
+    if (target && target->size >= sizeof(IDP_PixelTarget) && open->decoder->WritesIntoTarget() &&
+        orientation == kOrientationNormal)
         dib.SetTarget(target);
-    const int32_t r = open->decoder->Decode(request->pageNumber, ask, dib);
+    const int32_t r = decodeAs(*open->decoder, request->pageNumber, ask, dib);
     if (!dib.Empty())
     {
         if (dib.InTarget())
@@ -315,19 +375,34 @@ LPX_EXPORT int32_t IDP_PageDecodeStart(LPX_HANDLE image, const DecodeRequest* re
         return kBadRequest;
     if (open->stepping)
         open->stepping->Stop();
+    open->stepping = nullptr;
+    open->turned.reset();
+    // A page to be turned steps through its turning decoder.
+    const int32_t orientation = OrientationOf(open, request->pageNumber);
+    auto stepper = [open, orientation](FormatDecoder& d) -> FormatDecoder* {
+        if (orientation == kOrientationNormal)
+            return &d;
+        open->turned = MakeTurnedDecoder(d, orientation);
+        return open->turned.get();
+    };
     if (FormatDecoder* thumbnail = Thumbnail(open, request))
     {
         *start = DecodeStartInfo{};
-        if (thumbnail->Start(0, ask, *start) == 0)
+        FormatDecoder* d = stepper(*thumbnail);
+        if (d && d->Start(0, ask, *start) == 0)
         {
-            open->stepping = thumbnail;
+            open->stepping = d;
             start->flags |= IDP_START_DECODER_FLAG2;
             return 0;
         }
+        open->turned.reset();
         *start = DecodeStartInfo{};
     }
-    open->stepping = open->decoder.get();
-    return open->decoder->Start(request->pageNumber, ask, *start);
+    FormatDecoder* d = stepper(*open->decoder);
+    if (!d)
+        return kNoMemory;
+    open->stepping = d;
+    return d->Start(request->pageNumber, ask, *start);
 }
 
 LPX_EXPORT int32_t IDP_PageDecodeStep(LPX_HANDLE image, DecodeBand* band)

@@ -29,14 +29,14 @@ bool SampleLayout(int32_t bits, int32_t& samples, int32_t& sampleBytes)
     case 8: samples = 1, sampleBytes = 1; return true;
     case 16: samples = 1, sampleBytes = 2; return true;
     case 24: samples = 3, sampleBytes = 1; return true;
-    case 32: samples = 4, sampleBytes = 1; return true;
+    case 32: samples = 7, sampleBytes = 1; return true; // weighted colours, alpha, plain colours
     case 64: samples = 4, sampleBytes = 2; return true;
     default: return false;
     }
 }
 
-// Adds one pixel to its sums (32-bit colours weighted by their alpha, whose
-// sum goes last).
+// Adds one pixel to its sums (32-bit colours weighted by their alpha, then
+// the alpha's sum, then the colours as stored).
 inline void AddPixel(const uint8_t* p, int32_t bits, uint64_t* sum)
 {
     switch (bits)
@@ -47,6 +47,7 @@ inline void AddPixel(const uint8_t* p, int32_t bits, uint64_t* sum)
     case 32: {
         const uint32_t a = p[3];
         sum[0] += p[0] * a, sum[1] += p[1] * a, sum[2] += p[2] * a, sum[3] += a;
+        sum[4] += p[0], sum[5] += p[1], sum[6] += p[2];
         break;
     }
     default:
@@ -63,9 +64,11 @@ inline void PutMean(const uint64_t* sum, uint64_t count, int32_t bits, uint8_t* 
     switch (bits)
     {
     case 32: {
+        // A block wholly transparent keeps the mean of its colours as
+        // stored, which a picture shown without its alpha shows there.
         const uint64_t alpha = sum[3];
         for (int s = 0; s < 3; ++s)
-            out[s] = alpha ? uint8_t((sum[s] + alpha / 2) / alpha) : 0;
+            out[s] = alpha ? uint8_t((sum[s] + alpha / 2) / alpha) : uint8_t((sum[4 + s] + count / 2) / count);
         out[3] = uint8_t((alpha + count / 2) / count);
         break;
     }

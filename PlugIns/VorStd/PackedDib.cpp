@@ -148,6 +148,64 @@ PackedDib::~PackedDib()
     std::free(block);
 }
 
+namespace
+{
+// The lines of the turned picture, pixel by pixel: each line starts at a
+// pixel of the stored one and walks it by a fixed step (along a line, or
+// down a column for the sideways orientations).
+template <size_t Bytes>
+void CopyTurned(const PackedDib& from, PackedDib& to, int32_t orientation)
+{
+    const int32_t w = from.Width(), h = from.Height();
+    const std::ptrdiff_t down = from.Height() > 1 ? from.Line(1) - from.Line(0) : 0;
+    const std::ptrdiff_t px = std::ptrdiff_t(Bytes);
+    for (int32_t y = 0; y < to.Height(); ++y)
+    {
+        const uint8_t* s = nullptr;
+        std::ptrdiff_t stepBy = 0;
+        switch (orientation)
+        {
+        case 2: s = from.Line(y) + (w - 1) * px; stepBy = -px; break;
+        case 3: s = from.Line(h - 1 - y) + (w - 1) * px; stepBy = -px; break;
+        case 4: s = from.Line(h - 1 - y); stepBy = px; break;
+        case 5: s = from.Line(0) + y * px; stepBy = down; break;
+        case 6: s = from.Line(h - 1) + y * px; stepBy = -down; break;
+        case 7: s = from.Line(h - 1) + (w - 1 - y) * px; stepBy = -down; break;
+        case 8: s = from.Line(0) + (w - 1 - y) * px; stepBy = down; break;
+        default: s = from.Line(y); stepBy = px; break;
+        }
+        uint8_t* d = to.Line(y);
+        for (int32_t x = 0; x < to.Width(); ++x, s += stepBy, d += Bytes)
+            std::memcpy(d, s, Bytes);
+    }
+}
+} // namespace
+
+bool OrientDib(PackedDib& dib, int32_t orientation)
+{
+    if (orientation <= 1 || orientation > 8 || dib.Empty())
+        return true;
+    const bool sideways = orientation >= 5;
+    PackedDib out;
+    if (!out.Create(sideways ? dib.Height() : dib.Width(), sideways ? dib.Width() : dib.Height(), dib.Bits(),
+                    dib.Colours()))
+        return false;
+    for (int32_t i = 0; i < dib.Colours(); ++i)
+        out.SetColour(i, dib.Colour(i)[2], dib.Colour(i)[1], dib.Colour(i)[0]);
+    switch (dib.Bits())
+    {
+    case 8: CopyTurned<1>(dib, out, orientation); break;
+    case 16: CopyTurned<2>(dib, out, orientation); break;
+    case 24: CopyTurned<3>(dib, out, orientation); break;
+    case 32: CopyTurned<4>(dib, out, orientation); break;
+    case 64: CopyTurned<8>(dib, out, orientation); break;
+    default: return false;
+    }
+    dib.Clear();
+    dib.Swap(out);
+    return true;
+}
+
 void DescribeStart(const PackedDib& dib, DecodeStartInfo& start)
 {
     start.flags = IDP_START_TOP_FIRST;

@@ -97,9 +97,16 @@ private:
     size_t stride = 0;
 };
 
+// Turns a DIB (of any depth) upright by an EXIF orientation (1 to 8, see
+// ReadExifOrientation): the picture as it is to be shown, its sides swapped
+// for 5 to 8, its colour table kept. False when memory runs out (the DIB is
+// then unchanged).
+bool OrientDib(PackedDib& dib, int32_t orientation);
+
 // A picture's lines averaged into a picture smaller by a whole factor in
 // both directions: each pixel of the result is the mean of a factor × factor
-// block of the source (colours weighted by their alpha), so the memory a
+// block of the source (colours weighted by their alpha; a block wholly
+// transparent keeps its colours' plain mean), so the memory a
 // decode needs grows with the box asked for, not the picture. Lines come top
 // line first, or bottom line first (bitmaps), in the DIB layout of `bits`
 // (8 grey, 16, 24, 32 or 64).
@@ -226,6 +233,15 @@ private:
 // Fills the start record's size, depth and palette from a DIB's shape.
 void DescribeStart(const PackedDib& dib, DecodeStartInfo& start);
 
+// The plug-in's switch "ExifRotate" (HKCU "Software\Vor Systems\PlugIns\
+// IDE_VorStd", a four-byte value; on when the key or the value is missing):
+// on, pictures are delivered upright by their EXIF orientation.
+bool ReadExifRotate();
+// The pages of `stored` turned by an EXIF orientation (2 to 8): their facts
+// with the sides swapped for 5 to 8, each page decoded into the box turned
+// back and then turned upright. `stored` outlives it.
+std::unique_ptr<FormatDecoder> MakeTurnedDecoder(FormatDecoder& stored, int32_t orientation);
+
 // An open image: its bytes and the decoder of its format. A memory source is
 // read where the host keeps it, which stays valid until the image is closed;
 // a file is read into `owned`.
@@ -240,6 +256,12 @@ struct OpenImage
     std::unique_ptr<FormatDecoder> thumbnail;
     bool thumbnailSought = false;
     FormatDecoder* stepping = nullptr;
+    // Whether pages go out upright ("ExifRotate" when the image was opened),
+    // each page's EXIF orientation once read (0 while unread), and the
+    // turning decoder of a stepwise decode.
+    bool upright = false;
+    std::vector<int8_t> orientations;
+    std::unique_ptr<FormatDecoder> turned;
 };
 
 // Decode modes of the host's requests.

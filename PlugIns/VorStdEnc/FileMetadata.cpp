@@ -417,4 +417,34 @@ bool FindExifThumbnail(const uint8_t* file, size_t size, std::span<const uint8_t
     thumbnail = std::span<const uint8_t>(t + offset, size_t(length));
     return true;
 }
+
+int32_t ReadExifOrientation(const uint8_t* file, size_t size, int32_t page)
+{
+    constexpr uint32_t kTagOrientation = 0x0112;
+    constexpr uint32_t kTypeShort = 3;
+    FoundMetadata found;
+    if (ReadFileMetadata(file, size, page, found) != 0 || !found.exif || found.exifSize < 8)
+        return kOrientationNormal;
+    const uint8_t* t = found.exif;
+    const uint64_t n = found.exifSize;
+    const bool little = t[0] == 'I';
+    const uint64_t ifd = found.exifIfd;
+    if (ifd < 8 || ifd + 2 > n)
+        return kOrientationNormal;
+    const uint64_t count = Get(t + ifd, little, 2);
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        const uint64_t at = ifd + 2 + 12 * i;
+        if (at + 12 > n)
+            break;
+        if (Get(t + at, little, 2) != kTagOrientation)
+            continue;
+        // One SHORT, inline; any other shape or value says nothing.
+        if (Get(t + at + 2, little, 2) != kTypeShort || Get(t + at + 4, little, 4) < 1)
+            return kOrientationNormal;
+        const uint32_t value = Get(t + at + 8, little, 2);
+        return value >= kOrientationNormal && value <= kOrientationLast ? int32_t(value) : kOrientationNormal;
+    }
+    return kOrientationNormal;
+}
 } // namespace vorstd

@@ -55,6 +55,16 @@ int32_t ReadFileMetadata(const uint8_t* file, size_t size, int32_t page, FoundMe
 // the block; false when there is none.
 bool FindExifThumbnail(const uint8_t* file, size_t size, std::span<const uint8_t>& thumbnail);
 
+// The EXIF orientation (tag 274) of a page: 1 the stored pixels are upright;
+// 2 mirrored; 3 turned half round; 4 upside down mirrored; 5 to 8 lie on
+// their side (5 mirrored along the main diagonal, 6 to be turned a quarter
+// clockwise, 7 mirrored along the other diagonal, 8 to be turned a quarter
+// counter-clockwise). A JPEG's or WebP's from its EXIF block, a TIFF page's
+// from its own directory; 1 when there is none or it is out of range.
+constexpr int32_t kOrientationNormal = 1;
+constexpr int32_t kOrientationLast = 8;
+int32_t ReadExifOrientation(const uint8_t* file, size_t size, int32_t page);
+
 // One EXIF entry with its values in little-endian order.
 struct ExifValue
 {

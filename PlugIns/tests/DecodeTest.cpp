@@ -303,8 +303,10 @@ TEST_F(AStandardDecoder, readsOnlyTheBytesAMemorySourceSaysHaveArrived)
     }
 }
 
-TEST_F(AStandardDecoder, leavesTheOrientationToTheHost)
+TEST_F(AStandardDecoder, leavesTheOrientationToTheHostWhileExifRotateIsOff)
 {
+    StoreExifRotate(0);
+    Reload();
     const std::string jpg = pics + "/turned.jpg";
     ASSERT_EQ(Shell("cjpeg -outfile '" + jpg + "' '" + Source(8, 8) + "'"), 0);
     std::u16string name = win32::Utf8ToUtf16(jpg);
@@ -428,6 +430,9 @@ TEST_F(AStandardDecoder, agreesWithTheReferenceDecoderOnRealCameraFiles)
                 files.push_back(entry.path().string());
     int pictures = 0;
     int refused = 0;
+    // djpeg gives the stored pixels.
+    StoreExifRotate(0);
+    Reload();
     for (const std::string& file : files)
     {
         const std::string ref = pics + "/camera.pnm";

@@ -806,7 +806,9 @@ TEST_F(ALargePicture, averagesOnlyTheLinesTheFramesOfAGifReach)
     EXPECT_EQ(d.page.height, 901);
     const Decoded plain = Decode(png, 160, 160);
     ASSERT_EQ(plain.decodeResult, 0);
-    ExpectSame(ToRgba(d.pixels), ToRgba(plain.pixels), "framed gif");
+    // Wholly transparent blocks agree by their alpha (the PNG keeps the
+    // background's colour under them, the GIF's screen none).
+    ExpectSameVisible(ToRgba(d.pixels), ToRgba(plain.pixels), "framed gif");
     const Pixels got = ToRgba(d.pixels);
     EXPECT_EQ(got.bytes[3], 0) << "the top left is outside the frame";
     EXPECT_EQ(got.bytes[(size_t(60) * size_t(got.width) + 50) * 4 + 3], 255) << "inside the frame";

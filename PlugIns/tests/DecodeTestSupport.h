@@ -7,12 +7,14 @@
 #include "Common/plugins/PlugIn.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/win32/tests/RegistryTestSupport.h"
+#include "PlugIns/tests/ExifRotateSwitch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -402,6 +404,18 @@ protected:
         std::free(result.picture);
         EXPECT_EQ(decoder.CloseImage(h), 0);
         return d;
+    }
+
+    // The plug-in's "ExifRotate" switch stored (on while it is missing).
+    void StoreExifRotate(DWORD value) { ASSERT_TRUE(lumiotest::StoreExifRotate(value, /*module=*/nullptr)); }
+
+    // The plug-in's own "ReloadOptions", as the general page calls it.
+    void Reload()
+    {
+        ASSERT_NE(decoder.module, nullptr);
+        auto reload = reinterpret_cast<int32_t (*)()>(::dlsym(decoder.module, "ReloadOptions"));
+        ASSERT_NE(reload, nullptr);
+        EXPECT_EQ(reload(), 0);
     }
 
     std::string ErrorText(int32_t code)

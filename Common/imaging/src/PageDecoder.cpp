@@ -35,11 +35,15 @@ public:
     RGBQUAD linePalette[256] = {};
     int srcLength = 0, srcLines = 0, dstLength = 0, dstLines = 0;
     std::vector<uint32_t> sums;
+    std::vector<BYTE> narrowed; // a line kept at its size without its alpha
     int summed = 0;         // source lines in `sums`
     int nextDst = 0;        // destination line being collected
     std::vector<BYTE> out;
 
-    void SetupScale(int sl, int sn, int dl, int dn, int bits, bool grey, const RGBQUAD* palette, bool fast)
+    // `dropAlpha`: 32-bit lines lose their fourth byte (kept colour samples
+    // as stored) on the way to a 24-bit picture.
+    void SetupScale(int sl, int sn, int dl, int dn, int bits, bool grey, const RGBQUAD* palette, bool fast,
+                    bool dropAlpha)
     {
         srcLength = sl;
         srcLines = sn;
@@ -49,13 +53,26 @@ public:
         scaling = sl != dl || sn != dn;
         picking = fast;
         expandPalette = scaling && !picking && bits == 8 && !grey;
-        outBytes = expandPalette ? 3 : inBytes;
+        outBytes = expandPalette || (dropAlpha && inBytes == 4) ? 3 : inBytes;
+        narrowed.assign(inBytes != outBytes ? size_t(srcLength) * 3 : 0, 0);
         if (palette)
             std::memcpy(linePalette, palette, sizeof linePalette);
         sums.assign(size_t(dstLength) * size_t(outBytes), 0);
         out.assign(size_t(dstLength) * size_t(outBytes), 0);
         summed = 0;
         nextDst = 0;
+    }
+
+    // A line kept at its size, in the bytes per pixel of the result (the
+    // scaling stages narrow lines themselves).
+    const BYTE* Unscaled(const BYTE* line)
+    {
+        if (inBytes == 4 && outBytes == 3 && !expandPalette)
+        {
+            IP_Row32To24(line, narrowed.data(), srcLength);
+            return narrowed.data();
+        }
+        return line;
     }
 
     // First source line of destination line d.
@@ -671,6 +688,14 @@ int PageDecoder::Decode(const PageDecodeParams& p, int boxWidth, int boxHeight)
         return r;
     if (!params.keepDeep && !params.undevelopedDecode && !acceptSize)
     {
+        // A 32-bit picture for a 24-bit target keeps its colour samples as
+        // stored and loses the alpha byte, before it is fitted.
+        if (params.bitsPerPixel == 24 && dib->GetBitCount() == 32 && !(params.flags & PDP_FORCE_PALETTE))
+        {
+            dib = IP_ConvertDIB(dib, PF_RGB24, nullptr, nullptr, nullptr, 0);
+            if (dib.IsNull())
+                return PDR_NO_PICTURE;
+        }
         int tw = params.targetWidth, th = params.targetHeight;
         if (dib->GetWidth() > tw || dib->GetHeight() > th)
         {
@@ -854,9 +879,10 @@ int PageDecoder::StartPage(const PageDecodeParams& p, int boxWidth, int boxHeigh
         targetHeight = start.height;
     }
     const bool fast = (params.flags & PDP_FAST_SCALING) && bits > 8;
-    st.SetupScale(lineLength, linesTotal, targetLength, targetLines, bits, grey, palette, fast);
-    int lineBits = st.outBytes * 8;
     const bool forcePalette = (params.flags & PDP_FORCE_PALETTE) != 0;
+    const bool dropAlpha = bits == 32 && params.bitsPerPixel == 24 && !forcePalette;
+    st.SetupScale(lineLength, linesTotal, targetLength, targetLines, bits, grey, palette, fast, dropAlpha);
+    int lineBits = st.outBytes * 8;
     int dither = params.ditherMode;
     if (forcePalette && dither == 3)
         dither = 2;
@@ -1022,7 +1048,7 @@ int PageDecoder::DeliverLines(const DecodeBand& band, int n, const std::function
         const BYTE* line = static_cast<const BYTE*>(band.data) + size_t(i) * stride;
         const int k = firstK + i;
         if (!st.scaling)
-            write(line);
+            write(st.Unscaled(line));
         else if (st.picking)
         {
             const int needed = std::min(linesTotal - 1, MulDiv(lineCount, linesTotal, targetLines));
@@ -1052,6 +1078,8 @@ int PageDecoder::WriteAnyOrder(const DecodeBand& band, int* updatedCount, RECT* 
         st.Horizontal(src, scaled.data(), !st.picking);
         src = scaled.data();
     }
+    else
+        src = st.Unscaled(src);
     PlaceLine(src, TopDown() ? line : targetHeight - 1 - line, -1);
     ++lineCount;
     if (updatedCount && rects && *updatedCount < room)

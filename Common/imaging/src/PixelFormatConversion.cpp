@@ -645,6 +645,10 @@ bool IsGrey16(const CDIB* p)
 {
     return p->GetPixelFormat() == PF_GREY16;
 }
+bool IsRGBA32(const CDIB* p)
+{
+    return p->GetPixelFormat() == PF_RGBA32;
+}
 bool IsEightBit(const CDIB* p)
 {
     return p->GetBitCount() == 8 && p->GetInfoHeader()->biCompression == BI_RGB;
@@ -662,6 +666,9 @@ CDIBPtr IP_ConvertDIB(const CDIBPtr& source, int toCode, IP_ProgressCallback pro
     const int from = picture->GetPixelFormat();
     if (from == toCode && (picture->GetBitCount() > 8 || !palette))
         return source;
+    // A 32-bit picture as colour alone: the samples as stored, the alpha dropped.
+    if (from == PF_RGBA32 && toCode == PF_RGB24)
+        return ConvertRows(source, IsRGBA32, Target::Rgb24, pixelrows::Row32To24, progress, progressData);
     if (from == PF_RGB48 && toCode == PF_GREY16)
         return IP_ConvertRGB16ToGrey16(source, progress, progressData);
     if (from == PF_GREY16 && toCode == PF_RGB48)

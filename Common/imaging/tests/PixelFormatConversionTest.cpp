@@ -163,6 +163,8 @@ Bgr ColourAt(const CDIB* p, int x, int y)
     }
     case 24:
         return Bgr{row[3 * x], row[3 * x + 1], row[3 * x + 2]};
+    case 32:
+        return Bgr{row[4 * x], row[4 * x + 1], row[4 * x + 2]};
     case 64:
         return Bgr{row[8 * x + 5], row[8 * x + 3], row[8 * x + 1]};
     }
@@ -204,6 +206,8 @@ Expect Expected(int from, int to)
 {
     if (from == to)
         return Expect::SameHandle;
+    if (from == 296 && to == 40)
+        return Expect::ExactColour; // the alpha dropped
     if (from == 296 || to == 296)
         return Expect::Fails;
     switch (to)

@@ -4,6 +4,8 @@
 #include "Common/imaging/Image.h"
 #include "ImageTestSupport.h"
 #include "ImagingSupport.h"
+#include "Platform/win32/Registry.h"
+#include "PlugIns/tests/ExifRotateSwitch.h"
 
 #include <algorithm>
 #include <fstream>
@@ -37,12 +39,17 @@ Pnm ReadPnm(const std::string& file)
             v = v * 10 + (b[at++] - '0');
     }
     ++at;
-    if (b.size() < 2 || b[0] != 'P' || (b[1] != '5' && b[1] != '6') || values[2] != 255 || at > b.size())
+    if (b.size() < 2 || b[0] != 'P' || (b[1] != '5' && b[1] != '6') || (values[2] != 255 && values[2] != 65535) ||
+        at > b.size())
         return p;
     p.width = values[0];
     p.height = values[1];
     p.channels = b[1] == '6' ? 3 : 1;
-    p.bytes.assign(b.begin() + long(at), b.end());
+    if (values[2] == 255)
+        p.bytes.assign(b.begin() + long(at), b.end());
+    else // 16-bit samples, high byte first, rounded to 8 bits as the decoders round them
+        for (size_t i = at; i + 1 < b.size(); i += 2)
+            p.bytes.push_back(uint8_t(((uint32_t(b[i]) << 8 | b[i + 1]) * 255u + 32895u) >> 16));
     return p;
 }
 
@@ -84,6 +91,11 @@ class TheStandardDecoder : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The plug-in reads its settings from a registry of the test's own.
+        if (const char* before = std::getenv("LUMIO_REGISTRY_DIR"))
+            registryBefore = before;
+        ::setenv("LUMIO_REGISTRY_DIR", folder.path.c_str(), 1);
+        win32::CloseRegistryHives();
         GetPlugInHostBlock().handleExceptions = 0;
         PointAt(vorstd, LUMIO_VORSTD_FILE);
         lookup = std::make_unique<DecoderListLookup>(std::vector<ID_PlugIn*>{&vorstd});
@@ -91,7 +103,19 @@ protected:
         ASSERT_TRUE(std::filesystem::is_directory(kCameraJpegs)) << "golang-github-rwcarlsen-goexif-dev";
         ASSERT_TRUE(std::filesystem::is_directory(kPngSuite)) << "libjxl-testdata";
     }
-    void TearDown() override { SetImageDecoderLookup(nullptr); }
+    void TearDown() override
+    {
+        SetImageDecoderLookup(nullptr);
+        win32::CloseRegistryHives();
+        if (registryBefore.empty())
+            ::unsetenv("LUMIO_REGISTRY_DIR");
+        else
+            ::setenv("LUMIO_REGISTRY_DIR", registryBefore.c_str(), 1);
+    }
+
+    // The plug-in's "ExifRotate", stored and read again as the general page
+    // has it read ("ReloadOptions"), or at the plug-in's first use.
+    void StoreExifRotate(DWORD value) { ASSERT_TRUE(lumiotest::StoreExifRotate(value, vorstd.module)); }
 
     CDIBPtr Progressive(const std::string& file, const ImageLoadOptions& options)
     {
@@ -109,14 +133,17 @@ protected:
         return image.GetPageDIB(0);
     }
 
+    TempFolder folder;
+    std::string registryBefore;
     ID_PlugIn vorstd;
     std::unique_ptr<DecoderListLookup> lookup;
-    TempFolder folder;
 };
 } // namespace
 
 TEST_F(TheStandardDecoder, loadsCameraJpegsAsDjpegDecodesThem)
 {
+    // The stored pixels: the host turns them by their orientation.
+    StoreExifRotate(0);
     // The first samples hold EXIF but no picture: both decoders refuse them.
     std::vector<std::string> files = Files(kCameraJpegs, ".jpg", 3);
     for (const char* name : {"f1-exif.jpg", "f6-exif.jpg", "geodegrees_as_string.jpg", "has-lens-info.jpg"})
@@ -361,3 +388,161 @@ TEST_F(TheStandardDecoder, isNotCompleteBeforeTheLastStripOfTheLastPageOfAnAllPa
     }
 }
 } // namespace
+
+namespace
+{
+// The alpha byte at column x, row y from the top of a 32-bit picture.
+uint8_t AlphaAt(const CDIB& dib, int x, int y)
+{
+    const int row = dib.GetInfoHeader()->biHeight < 0 ? y : dib.GetHeight() - 1 - y;
+    return dib.GetBits()[size_t(row) * dib.GetStride() + size_t(x) * 4 + 3];
+}
+
+// The largest difference of a sample between a picture and a PNM file of
+// its size (256 when the sizes differ).
+int MostDifferentFromPnm(const CDIB& dib, const Pnm& pnm)
+{
+    if (dib.GetWidth() != pnm.width || dib.GetHeight() != pnm.height || pnm.channels != 3)
+        return 256;
+    int most = 0;
+    for (int y = 0; y < pnm.height; ++y)
+        for (int x = 0; x < pnm.width; ++x)
+        {
+            uint8_t bgr[3];
+            PixelAt(dib, x, y, bgr);
+            const uint8_t* rgb = pnm.bytes.data() + (size_t(y) * size_t(pnm.width) + size_t(x)) * 3;
+            for (int c = 0; c < 3; ++c)
+                most = std::max(most, std::abs(int(bgr[c]) - int(rgb[2 - c])));
+        }
+    return most;
+}
+} // namespace
+
+// A camera's picture taken upright (orientation 6) comes upright from every
+// load: whole as ImageMagick turns it, fitted into a box with its sides
+// swapped, and progressively the same picture; the host has nothing to turn.
+TEST_F(TheStandardDecoder, loadsACameraJpegUprightWholeBoxedAndProgressively)
+{
+    const std::string file = std::string(kCameraJpegs) + "has-lens-info.jpg";
+    const std::string ref = folder.File("upright.ppm");
+    ASSERT_EQ(std::system(("/usr/bin/convert '" + file + "' -auto-orient -depth 8 'ppm:" + ref + "'").c_str()), 0);
+    const Pnm upright = ReadPnm(ref);
+    ASSERT_GT(upright.height, upright.width);
+    Image image(Wide(file).c_str(), nullptr);
+    ASSERT_TRUE(image.Load(ImageLoadOptions{})) << image.GetLastResult();
+    EXPECT_FALSE(image.NeedsRotation(0));
+    EXPECT_EQ(image.GetWidth(0), upright.width);
+    EXPECT_EQ(image.GetHeight(0), upright.height);
+    CDIBPtr whole = image.GetPageDIB(0);
+    ASSERT_FALSE(whole.IsNull());
+    EXPECT_EQ(DifferenceFromPnm(*whole, upright), "");
+    CDIBPtr stepped = Progressive(file, ImageLoadOptions{});
+    ASSERT_FALSE(stepped.IsNull());
+    EXPECT_EQ(FirstDifference(*stepped, *whole), "");
+
+    ImageLoadOptions boxed;
+    boxed.maxWidth = boxed.maxHeight = 160;
+    Image small(Wide(file).c_str(), nullptr);
+    ASSERT_TRUE(small.Load(boxed));
+    int w = upright.width, h = upright.height;
+    FitSizeInto(160, 160, w, h);
+    ASSERT_FALSE(small.GetPageDIB(0).IsNull());
+    EXPECT_EQ(small.GetPageDIB(0)->GetWidth(), w);
+    EXPECT_EQ(small.GetPageDIB(0)->GetHeight(), h);
+    EXPECT_LT(w, h);
+}
+
+// Pictures with an alpha channel, as ImageMagick and cwebp write them,
+// loaded at 24 bits (the default of every list and viewer) keep their
+// colour samples as stored and lose the alpha, whole, fitted into a box and
+// progressively; loaded at 32 bits they keep the alpha byte.
+TEST_F(TheStandardDecoder, dropsTheAlphaOfPicturesLoadedAt24BitsAndKeepsItAt32)
+{
+    // Smooth colours (two levels a row at most: the host's area average and
+    // ImageMagick's box place their blocks half a row apart) under an alpha
+    // ramp that reaches both ends.
+    const std::string base = folder.File("base.png");
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 96x64 gradient:'#c03020'-'#4050a0' \\( -size 64x96 "
+                           "gradient:white-black -rotate 90 \\) -alpha off -compose CopyOpacity -composite "
+                           "-depth 16 'PNG64:" + base + "'")
+                              .c_str()),
+              0);
+    struct Case
+    {
+        const char* name;
+        const char* command; // %in the base picture, %out the file
+    };
+    const Case cases[] = {
+        {"rgba8.png", "/usr/bin/convert %in -depth 8 PNG32:%out"},
+        {"rgba16.png", "/usr/bin/convert %in -depth 16 PNG64:%out"},
+        {"greya8.png", "/usr/bin/convert %in -colorspace Gray -depth 8 -define png:color-type=4 %out"},
+        {"greya16.png", "/usr/bin/convert %in -colorspace Gray -depth 16 -define png:color-type=4 %out"},
+        {"palette.png", "/usr/bin/convert %in -depth 8 PNG8:%out"},
+        {"alpha.webp", "/usr/bin/convert %in -depth 8 PNG32:%out.png && cwebp -quiet -lossless -exact %out.png -o %out"},
+        {"alpha.tif", "/usr/bin/convert %in -depth 8 -compress None %out"},
+    };
+    // A box average (the palette picture is dithered: other filters spread
+    // its noise differently).
+    const char* const kThumbnail = "-alpha off -filter Box -thumbnail 48x48";
+    for (const Case& c : cases)
+    {
+        const std::string file = folder.File(c.name);
+        std::string command = c.command;
+        for (size_t at; (at = command.find("%in")) != std::string::npos;)
+            command.replace(at, 3, "'" + base + "'");
+        for (size_t at; (at = command.find("%out")) != std::string::npos;)
+            command.replace(at, 4, "'" + file + "'");
+        ASSERT_EQ(std::system((command + " 2>/dev/null").c_str()), 0) << command;
+        const std::string samples = folder.File("samples.ppm"), thumb = folder.File("thumb.ppm"),
+                          alpha = folder.File("alpha.pgm");
+        // The samples as stored (16-bit ones at 16 bits, rounded here: the
+        // decoders round, ImageMagick's own narrowing truncates).
+        const std::string depth = std::string(c.name).find("16") != std::string::npos ? "16" : "8";
+        ASSERT_EQ(std::system(("/usr/bin/convert '" + file + "' -alpha off -depth " + depth + " 'ppm:" + samples + "'")
+                                  .c_str()),
+                  0);
+        ASSERT_EQ(std::system(("/usr/bin/convert '" + file + "' " + kThumbnail + " -depth 8 'ppm:" + thumb + "'").c_str()),
+                  0);
+        ASSERT_EQ(std::system(("/usr/bin/convert '" + file + "' -alpha extract -depth " + depth + " 'pgm:" + alpha + "'")
+                                  .c_str()),
+                  0);
+
+        Image image(Wide(file).c_str(), nullptr);
+        ASSERT_TRUE(image.Load(ImageLoadOptions{})) << c.name << " result " << image.GetLastResult();
+        CDIBPtr whole = image.GetPageDIB(0);
+        ASSERT_FALSE(whole.IsNull()) << c.name;
+        EXPECT_EQ(whole->GetBitCount(), 24) << c.name;
+        EXPECT_EQ(DifferenceFromPnm(*whole, ReadPnm(samples)), "") << c.name;
+        CDIBPtr stepped = Progressive(file, ImageLoadOptions{});
+        ASSERT_FALSE(stepped.IsNull()) << c.name;
+        EXPECT_EQ(stepped->GetBitCount(), 24) << c.name;
+        EXPECT_EQ(FirstDifference(*stepped, *whole), "") << c.name;
+
+        ImageLoadOptions boxed;
+        boxed.maxWidth = boxed.maxHeight = 48;
+        Image small(Wide(file).c_str(), nullptr);
+        ASSERT_TRUE(small.Load(boxed)) << c.name;
+        ASSERT_FALSE(small.GetPageDIB(0).IsNull()) << c.name;
+        EXPECT_EQ(small.GetPageDIB(0)->GetBitCount(), 24) << c.name;
+        EXPECT_LE(MostDifferentFromPnm(*small.GetPageDIB(0), ReadPnm(thumb)), 3) << c.name << ", boxed";
+        CDIBPtr smallSteps = Progressive(file, boxed);
+        ASSERT_FALSE(smallSteps.IsNull()) << c.name;
+        EXPECT_LE(MostDifferentFromPnm(*smallSteps, ReadPnm(thumb)), 3) << c.name << ", boxed in steps";
+
+        ImageLoadOptions deep;
+        deep.bitsPerPixel = 32;
+        Image withAlpha(Wide(file).c_str(), nullptr);
+        ASSERT_TRUE(withAlpha.Load(deep)) << c.name;
+        CDIBPtr kept = withAlpha.GetPageDIB(0);
+        ASSERT_FALSE(kept.IsNull()) << c.name;
+        ASSERT_EQ(kept->GetBitCount(), 32) << c.name;
+        EXPECT_EQ(DifferenceFromPnm(*kept, ReadPnm(samples)), "") << c.name << ", at 32 bits";
+        const Pnm a = ReadPnm(alpha);
+        ASSERT_EQ(a.width, kept->GetWidth()) << c.name;
+        int wrongAlpha = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                wrongAlpha += AlphaAt(*kept, x, y) != a.bytes[size_t(y) * size_t(a.width) + size_t(x)];
+        EXPECT_EQ(wrongAlpha, 0) << c.name;
+    }
+}

@@ -5,6 +5,10 @@
 // entry's folder, and the catalog thumbnails it stores from a decoded image.
 #include "BrowseScanFixture.h"
 #include "RecordValues.h"
+#include "Common/plugins/DecoderPlugIn.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Platform/win32/Registry.h"
+#include "PlugIns/tests/ExifRotateSwitch.h"
 
 using namespace browsescantest;
 
@@ -172,23 +176,45 @@ TEST_F(ACacheFileDecode, tellsTheEntryWhetherTheDecoderLeftTheOrientationToThePr
 {
     ASSERT_EQ(Shell("/usr/bin/convert -size 64x48 gradient:red-blue '" + scratch.Path("turn.jpg") + "'"), 0);
     PreviewDecoder::Write(scratch.Path("own.tpv"), 64, 48, 0, 0);
+    // The standard plug-in's "ExifRotate", in a registry of the test's own,
+    // read again as the general page has it read.
+    const char* before = std::getenv("LUMIO_REGISTRY_DIR");
+    const std::string kept = before ? before : "";
+    ::setenv("LUMIO_REGISTRY_DIR", scratch.Path("").c_str(), 1);
+    win32::CloseRegistryHives();
+    auto exifRotate = [](DWORD value) {
+        ID_PlugIn* standard = GetPlugInManager().FindDecoderForExtension(u"jpg", nullptr);
+        ASSERT_NE(standard, nullptr);
+        ASSERT_EQ(standard->Load(), PLUGIN_LOADED);
+        ASSERT_TRUE(lumiotest::StoreExifRotate(value, standard->module));
+    };
     struct Case
     {
         const char* name;
+        DWORD exifRotate;
         BOOL before, after;
     };
-    // The standard decoder leaves the orientation to the program; the test
-    // decoder applies it itself.
-    const Case cases[] = {{"turn.jpg", FALSE, TRUE}, {"own.tpv", TRUE, FALSE}};
+    // The standard decoder turns pictures upright itself while "ExifRotate"
+    // is on, and leaves the orientation to the program while it is off; the
+    // test decoder always applies it itself.
+    const Case cases[] = {
+        {"turn.jpg", 0, FALSE, TRUE}, {"turn.jpg", 1, TRUE, FALSE}, {"own.tpv", 0, TRUE, FALSE}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + " with ExifRotate " + std::to_string(c.exifRotate));
+        exifRotate(c.exifRotate);
         const DirEntryRefCountPtr e = Entry(c.name);
         e->SetNeedsRotation(c.before);
         CDIBPtr picture;
         ASSERT_TRUE(cache.LoadFromFile(e, picture, 32, 32, TRUE, TRUE));
         EXPECT_EQ(e->GetNeedsRotation(), c.after);
     }
+    exifRotate(1);
+    win32::CloseRegistryHives();
+    if (before)
+        ::setenv("LUMIO_REGISTRY_DIR", kept.c_str(), 1);
+    else
+        ::unsetenv("LUMIO_REGISTRY_DIR");
 }
 
 TEST_F(ACacheFileDecode, decodesEveryRowOfATiffInBands)

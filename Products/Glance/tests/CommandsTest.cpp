@@ -279,7 +279,10 @@ TEST_F(ACommand, savesATurnInPlaceAsAnUprightJpegWhenAskedBeforeLeaving)
     Start("s1.jpg");
     WaitForList(2);
     ASSERT_TRUE(Shows("s1.jpg"));
-    // The file says it is turned (orientation 6); the saved pixels are upright, so it says 1 afterwards.
+    // The file says it is turned (orientation 6): it shows upright, 120 wide.
+    // Turned right from there, the saved pixels are as shown, so it says 1
+    // afterwards.
+    EXPECT_EQ(Shown().width, 120);
     Command(ID_GLANCE_ROTATE_RIGHT);
     win::SetMessageBoxAnswerer([](const win::MessageBoxRequest&) { return IDYES; });
     bool okEnabled = false;
@@ -291,10 +294,10 @@ TEST_F(ACommand, savesATurnInPlaceAsAnUprightJpegWhenAskedBeforeLeaving)
     EXPECT_EQ(Capture("exiftool -n -s3 -Orientation " + Quote(scratch.Path("s1.jpg"))), "1\n");
     EXPECT_EQ(Capture("exiftool -s3 -Make " + Quote(scratch.Path("s1.jpg"))), "Canon\n");
     const PpmPicture written = ReadPpm("djpeg -ppm " + Quote(scratch.Path("s1.jpg")));
-    ASSERT_EQ(written.width, 120);
-    // The first crop's pixels, turned by ImageMagick.
+    ASSERT_EQ(written.width, 160);
+    // The first crop's pixels turned upright and then right, by ImageMagick.
     const PpmPicture turned = ReadPpm("/usr/bin/convert " + Quote(Flower("flower.png.im_q85_420.jpg")) +
-                                      " -crop 160x120+100+80 +repage -rotate 90 ppm:-");
+                                      " -crop 160x120+100+80 +repage -rotate 180 ppm:-");
     EXPECT_GT(Psnr(written, turned), 35.0);
     // Shown again, the file is read anew: upright, untouched by the view.
     Command(ID_GLANCE_PREVIOUS);
