@@ -180,6 +180,9 @@ public:
     void SetBackgroundColor(COLORREF colour);
     void SetBackgroundImage(Image* background);
     void SetNotifyTarget(HWND window, UINT message);
+    // Decodes the file's embedded picture (decode mode 4: a camera file's
+    // preview) instead of the file itself, from the next decode on.
+    void SetDecodeEmbeddedPreview(bool on) { decodeMode4 = on ? 1 : 0; }
     void SetDisplayOption(int forcePalette) { forcePalette_ = forcePalette; }
     void SetBottomUpRows(bool bottomUp) { bottomUpRows = bottomUp ? 1 : 0; }
     void SetFullSizeDecodeOnce(bool once) { fullSizeDecodeOnce = once ? 1 : 0; }

@@ -246,6 +246,9 @@ public:
     // format of the name, else (when the plug-ins ignore extensions) a file
     // whose information reads. Cached.
     bool IsImage();
+    // What a read of the file found: no decoder takes it as a picture. The
+    // record's image type becomes none, and IsImage answers false.
+    void MarkNoPicture();
 
     // ---- the picture ----------------------------------------------------------------
     // The decoded file: with fresh clear the asset's own (made once and kept
@@ -476,6 +479,9 @@ public:
     bool GetOrientationText(CWideString& out, int access);
     // Width "x" height; a picture with both above 0.
     bool GetSizeInPixelsText(CWideString& out, int access);
+    // The width and height by access, or as the row holds them already (a
+    // decode set them); false when neither gives them.
+    bool GetKnownSize(int& width, int& height, int access);
     // Width x height x bits x pages / 8 bytes as the file-size text; false
     // unless that is above 0.
     bool GetUncompressedSizeText(CWideString& out, int access);

@@ -193,9 +193,12 @@ public:
     // excluded from it; with a data manager made with option 0 also not for a
     // folder, nor for an item whose folder keeps no catalog records.
     virtual BOOL CanCatalogThumbnail();
-    // Not a folder, and a decoder plug-in takes the file (its own extension's
-    // decoder, or the camera-raw decoder).
-    virtual BOOL IsDecodable();
+    // The one test of whether an entry is a picture, asked by every list:
+    // not a folder, and the catalog record marks an image (when it knows the
+    // file's type, which a scan that found no picture also records) or else
+    // a decoder plug-in takes the extension, the camera-raw decoder's
+    // included.
+    virtual BOOL IsImage();
     // A new image of the item's file for a thumbnail decode, owned by the
     // caller: through the parent's folder (an archive member) or else the
     // file on disk; null when there is none. flags: the folder's open flags.

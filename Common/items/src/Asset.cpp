@@ -13,6 +13,7 @@
 #include "Common/plugins/DecoderPlugIn.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Common/plugins/PlugInManager.h"
+#include "Platform/win32/Format.h"
 #include "Platform/win32/Utf.h"
 
 #include <sys/stat.h>
@@ -51,6 +52,10 @@ enum
     kFieldImageEdited = 27,
     kFieldRppUsed = 30,
     kFieldImageType = 43,
+    kFieldSizeInPixels = 45,    // width x height
+    kFieldImageInfo = 46,       // pages, width, height and depth
+    kFieldOrientationText = 47, // landscape or portrait
+    kFieldMegapixels = 48,      // width x height / 1,000,000
 };
 } // namespace
 
@@ -469,8 +474,28 @@ bool CAsset::GetMetadataValue(int field, MetadataValue& value, int loadPolicy)
     Unlock();
 
     WIN32_FILE_ATTRIBUTE_DATA data{};
+    CWideString text;
     switch (field)
     {
+    // The texts made of the picture's facts: its size in pixels, its
+    // dimensions (pages, size and depth), its orientation, its megapixels.
+    case kFieldSizeInPixels:
+        return GetSizeInPixelsText(text, loadPolicy) && text.GetLength() > 0 &&
+               value.SetString(FieldOf(field), text.GetText());
+    case kFieldImageInfo:
+        return GetDimensionsText(text, loadPolicy) && text.GetLength() > 0 &&
+               value.SetString(FieldOf(field), text.GetText());
+    case kFieldOrientationText:
+        return GetOrientationText(text, loadPolicy) && text.GetLength() > 0 &&
+               value.SetString(FieldOf(field), text.GetText());
+    case kFieldMegapixels: {
+        int width = 0, height = 0;
+        if (!GetKnownSize(width, height, loadPolicy) || width <= 0 || height <= 0)
+            return false;
+        WCHAR megapixels[32] = {};
+        swprintf_s(megapixels, u"%.2f", double(width) * double(height) / 1.0e6);
+        return value.SetString(FieldOf(field), megapixels);
+    }
     case 5: {
         CWideString name = GetName();
         const WCHAR* dot = name.GetText() ? wcsrchr(name.GetText(), u'.') : nullptr;

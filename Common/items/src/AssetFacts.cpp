@@ -237,6 +237,13 @@ bool CAsset::IsImage()
     return picture;
 }
 
+void CAsset::MarkNoPicture()
+{
+    AssetLock held(*this);
+    DeriveImageTypeLocked(nullptr, /*folder=*/false);
+    imageState = -1;
+}
+
 // ---- the picture ---------------------------------------------------------------------------------
 
 Image* CAsset::OpenImage()
@@ -657,12 +664,22 @@ bool CAsset::CachedText(const CWideString& cache, CWideString& out)
     return true;
 }
 
+// The row's width and height by access; values the row holds already (a
+// decode set them) stand even when the access could not read them afresh.
+bool CAsset::GetKnownSize(int& width, int& height, int access)
+{
+    if (!IsImage())
+        return false;
+    const bool read = GetWidth(width, access) & GetHeight(height, access);
+    return read || (width > 0 && height > 0);
+}
+
 bool CAsset::GetOrientationText(CWideString& out, int access)
 {
     if (CachedText(orientationText, out))
         return true;
     int width = 0, height = 0;
-    if (!IsImage() || !GetWidth(width, access) || !GetHeight(height, access))
+    if (!GetKnownSize(width, height, access))
         return false;
     AssetLock held(*this);
     orientationText = LoadItemsString(width > height ? kLandscapeText : kPortraitText);
@@ -675,7 +692,7 @@ bool CAsset::GetSizeInPixelsText(CWideString& out, int access)
     if (CachedText(sizeInPixelsText, out))
         return true;
     int width = 0, height = 0;
-    if (!IsImage() || !GetWidth(width, access) || !GetHeight(height, access))
+    if (!GetKnownSize(width, height, access))
         return false;
     AssetLock held(*this);
     if (width > 0 && height > 0)

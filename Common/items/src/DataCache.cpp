@@ -502,7 +502,7 @@ bool CDataCache::DecodeForThumbnail(Image& image, const ImageLoadOptions& reques
 bool CDataCache::LoadFromFile(const DirEntryRefCountPtr& entry, CDIBPtr& picture, int width, int height, BOOL fit,
                               BOOL exact)
 {
-    if (entry->IsFolder(TRUE, TRUE, TRUE) || !entry->IsDecodable())
+    if (entry->IsFolder(TRUE, TRUE, TRUE) || !entry->IsImage())
         return false;
     std::unique_ptr<Image> image(entry->OpenImage(kOpenWithoutPrompts));
     if (!image)
@@ -560,7 +560,13 @@ bool CDataCache::LoadFromFile(const DirEntryRefCountPtr& entry, CDIBPtr& picture
         }
     }
     if (!decoded)
+    {
+        // A file no decoder reads as a picture (a text file named .jpg) is
+        // no picture for the lists.
+        if (!error && !image->ReadInfo() && entry->GetAsset())
+            entry->GetAsset()->MarkNoPicture();
         return false;
+    }
     entry->SetNeedsRotation(image->NeedsRotation(kCurrentPage) ? TRUE : FALSE);
     CDIBPtr decodedPicture = image->GetPageDIB(kCurrentPage);
     if (decodedPicture.IsNull())

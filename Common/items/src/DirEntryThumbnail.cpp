@@ -45,12 +45,12 @@ BOOL CDirEntry::CanCatalogThumbnail()
     return !holderFolder.IsNull() && holderFolder->IsRealFolder();
 }
 
-BOOL CDirEntry::IsDecodable()
+BOOL CDirEntry::IsImage()
 {
     DirEntryRefCountPtr target;
     if (IsShortcut() && ShortcutTargetFor(target))
-        return target->IsDecodable();
-    return !IsFolder(TRUE, FALSE, FALSE) && (HasDecoderForExtension() || IsRaw());
+        return target->IsImage();
+    return !asset.IsNull() && !IsFolder(TRUE, FALSE, FALSE) && asset->IsImage();
 }
 
 Image* CDirEntry::OpenImage(DWORD flags)

@@ -321,7 +321,10 @@ bool ScanPicture(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int 
     Image image(path.GetText(), u"FolderScanPass");
     if (!image.ReadInfo())
     {
-        // No picture information: only the file's metadata.
+        // No decoder reads it as a picture: the lists leave it out. Only the
+        // file's metadata is read.
+        if (entry->GetAsset())
+            entry->GetAsset()->MarkNoPicture();
         bool ignored = false;
         metadataChanged = CollectMetadata(entry, param, nullptr, ignored);
         return !param->cancel.Cancelled();

@@ -71,6 +71,9 @@ public:
     RECT GetTipRect() const { return m_rect; }
     int GetPictureCount() const { return m_pictureCount; }
     BOOL HasText() const { return m_textPresent; }
+    // The picture and the text of the last kind 1 or 2 tip.
+    HBITMAP GetPreview() const { return m_preview; }
+    const CString& GetText() const { return m_text; }
 
     // The rectangle moved onto `monitor`: flipped above the anchor when it
     // runs off the bottom and fits above, else moved up (never above the

@@ -26,6 +26,7 @@
 
 class CAdvancedFileListCtrl;
 class CAFLTOCPane;
+class CThumbnailInfoTips;
 class CSelectiveBrowsingPane;
 class CBaseThumbSizeCtrl;
 class CFileListToolBar;
@@ -518,6 +519,22 @@ public:
     int GetSelectedEntries(CDirRefTable& out) override;
     void RemoveEntries(const CDirRefTable& gone) override;
 
+    // ---- the information tip with a picture ----
+    // The preview-picture width of thumbnails from which a thumbnail style
+    // shows no picture in its tips.
+    static constexpr int kLeastTiplessThumbWidth = 240;
+    // A tip's picture is fitted into this square, never enlarged.
+    static constexpr int kTipPictureSide = 320;
+    // While "ShowTipThumbs" asks for a picture (never in a thumbnail style of
+    // thumbnails 240 wide or more, never for a folder): the item's tip with
+    // its picture (the embedded one first while "UseEmbeddedThumbnails" is
+    // on, else the file's first page; the icon when neither decodes) and the
+    // text beside it, at the screen point; TRUE then. FALSE when no picture
+    // is wanted: the text tip is the list window's own.
+    BOOL ShowItemTipWithPreview(int item, POINT screen, const WCHAR* text, HWND window);
+    void HideInfoTip();
+    CThumbnailInfoTips* GetInfoTips() const { return infoTips.get(); }
+
 protected:
     bool LoadEntryMarks(const DirEntryRefCountPtr& entry) override;
 
@@ -539,6 +556,7 @@ private:
     std::unique_ptr<CAFLTOCPane> tocPane;
     std::unique_ptr<CThumbSizeCtrl> sizeStrip;
     CViewFilterCtrl* viewFilterBar = nullptr;
+    std::unique_ptr<CThumbnailInfoTips> infoTips; // made on the first tip with a picture
     void DestroyWindows();
     // The table of contents from the group table: one entry per group with
     // its first row; emptied for an ungrouped list.

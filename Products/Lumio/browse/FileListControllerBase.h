@@ -50,6 +50,9 @@ class CThumbnailOptions;
 
 // Thumbnail ready: posted to a dialog-style list window, lParam the entry id.
 constexpr UINT WM_THUMBNAIL_READY = 0x8003;
+// A listed picture turned out no picture (no decoder reads the file): posted
+// to the list's window by the fetch thread, lParam the entry id.
+constexpr UINT WM_ENTRY_NO_PICTURE = 0x8004;
 
 // A range of flat item positions.
 struct Range_Tag
@@ -357,6 +360,11 @@ public:
     // Takes entries out of the list: the focus moves as FocusAfterDeletion
     // says, the remaining selection stays.
     virtual void RemoveEntries(const CDirRefTable& gone);
+    // Lists of pictures alone leave out an entry listed as a picture whose
+    // file no decoder reads (the fetch thread finds it; WM_ENTRY_NO_PICTURE).
+    void SetLeavesOutNoPictures(bool on) { leavesOutNoPictures.store(on); }
+    // The window's answer to WM_ENTRY_NO_PICTURE: the entry leaves the list.
+    void OnEntryNoPicture(LONG id);
 
     // ---- telling the frames ----
     // Every open frame of the program hears of entries whose files went, of
@@ -501,6 +509,7 @@ private:
     IThumbnailCache* cache = nullptr;
     IFileListWindow* listWindow = nullptr;
     std::atomic<HWND> listHwnd{nullptr};
+    std::atomic<bool> leavesOutNoPictures{false};
     int listKind = 0;
     std::atomic<int> plainWalk{1};
 

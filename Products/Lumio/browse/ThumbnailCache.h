@@ -3,11 +3,14 @@
 // thumbnail up to date, the painters take the finished picture.
 //
 // CFileThumbnailCache serves lists that have no data cache of their own: it
-// decodes each file through the decoder plug-ins, fitted into the larger of
-// the requested box and the list's cell, and keeps the result by entry
-// identifier. It locks itself, so the
-// fetch thread may fill it while the painters read it; no decode runs
-// under its lock.
+// decodes each file through the decoder plug-ins (an archive member through
+// its folder), fitted into the larger of the requested box and the list's
+// cell, and keeps the result by entry identifier. A camera file without a
+// decoder of its own shows its embedded preview while the display options
+// say so (else, or without one, it is developed). A file that no decoder
+// reads as a picture is marked so on its asset, and the list leaves it out.
+// It locks itself, so the fetch thread may fill it while the painters read
+// it; no decode runs under its lock.
 #pragma once
 
 #include "Common/imaging/DIB.h"
@@ -15,6 +18,7 @@
 #include "Platform/win32/Sync.h"
 #include "Platform/win32/Types.h"
 
+#include <functional>
 #include <map>
 
 class IThumbnailCache
@@ -59,6 +63,9 @@ public:
     BOOL GetImageSize(const DirEntryRefCountPtr& entry, int& width, int& height) override;
     int GetCount();
     void Clear();
+    // Asked before each camera file's decode: whether its embedded preview
+    // stands in for it ("UseRAWEmbeddedPreview"; on while unset).
+    void SetEmbeddedPreviewSwitch(std::function<bool()> ask) { embeddedPreview = std::move(ask); }
 
 private:
     struct Stored
@@ -71,4 +78,5 @@ private:
     };
     CRITICAL_SECTION lock;
     std::map<LONG, Stored> pictures;
+    std::function<bool()> embeddedPreview;
 };

@@ -2,7 +2,10 @@
 // ImageView fitted to the area above the strip, never enlarged, the file
 // developed with its catalog entry's settings where its own decoder does not
 // open it) over the film strip pane (CViewerThumbnailListWrapper, every
-// picture of the viewer's list, filter mode 0). Picking a thumbnail, the
+// picture of the viewer's list, filter mode 0). A camera file shows its
+// embedded preview while the display options say so; a picture that cannot
+// be decoded is named so in the area, with the decoder's reason. Picking a
+// thumbnail, the
 // pane's previous and next parts (commands 1993 and 1992 to the viewer's
 // window) and the viewer's own stepping all go through ShowListIndex; the
 // strip follows the picture shown. The pane's toggle collapses the strip to
@@ -60,6 +63,8 @@ public:
     CViewerThumbnailListWrapper* GetPane() const { return pane.get(); }
     // The picture's zoom (1.0: its own size).
     double GetZoom() const;
+    // What the area says of a picture that cannot be shown; empty while one is.
+    std::u16string GetFailureText() const;
 
     // ---- IStripViewer ----
     HWND GetViewerWindow() override;
@@ -116,7 +121,12 @@ public:
 
 private:
     bool ShowIndex(int index);
-    void OpenPicture();
+    // `fromPreview`: a camera file's embedded preview, as the display
+    // options ask; a preview that does not decode is followed by the file.
+    void OpenPicture(bool fromPreview = true);
+    // The view's decode ended (ImageView notification); one that left no
+    // picture tells so in the picture's area.
+    void OnDecodeEnded(bool complete);
     void FitPicture();
     void LayOut();
     void FollowInStrip();
@@ -134,6 +144,7 @@ private:
     RECT area{};
     BOOL expanded = TRUE;
     CWideString pendingSettings; // the text the next merges take
+    bool decodingPreview = false;  // the shown decode is of an embedded preview
 };
 
 // Has every viewer show its files through a CViewerView.

@@ -110,6 +110,7 @@ void CAdvancedFileListCtrl::UpdateInfoTipTool(POINT client)
         index = header = -1;
     if (index == tipItem && header == tipHeader)
         return;
+    controller->HideInfoTip();
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.hwnd = m_hWnd;
@@ -853,6 +854,13 @@ bool CAdvancedFileListCtrl::HandleNotify(LPARAM lParam)
         info->lpszText = info->szText;
         if (tipItem >= 0 && controller->GetInfoTipText(tipItem, tipText.data(), CFileListCtrl::kInfoTipChars) > 0)
             info->lpszText = tipText.data();
+        // A tip with the item's picture is the controller's own window; the
+        // text tip then stays empty (and so hidden).
+        POINT screen{};
+        GetCursorPos(&screen);
+        if (tipItem >= 0 &&
+            controller->ShowItemTipWithPreview(tipItem, screen, tipText.c_str(), m_hWnd))
+            info->lpszText = info->szText;
         else if (tipItem < 0 && RowInRange(tipHeader))
         {
             tipText = GetGroupTipText(tipHeader);
@@ -914,6 +922,7 @@ bool CAdvancedFileListCtrl::HandleKeyDown(WPARAM key)
 // the click goes no further.
 bool CAdvancedFileListCtrl::HandleButtonDown(WPARAM wParam, LPARAM lParam)
 {
+    controller->HideInfoTip();
     RelayToInfoTip(WM_LBUTTONDOWN, wParam, lParam);
     if (labelEditor.IsOpen())
     {
@@ -1135,8 +1144,12 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     case WM_MOUSELEAVE:
         mouseTracked = FALSE;
         SetHotHeader(-1);
+        controller->HideInfoTip();
         return 0;
-    case WM_RBUTTONDOWN: RelayToInfoTip(message, wParam, lParam); break;
+    case WM_RBUTTONDOWN:
+        controller->HideInfoTip();
+        RelayToInfoTip(message, wParam, lParam);
+        break;
     case WM_NOTIFY:
         if (HandleNotify(lParam))
             return 0;
@@ -1165,6 +1178,9 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     case kRefreshEntryMessage:
         RefreshEntryRows(static_cast<LONG>(lParam));
         return 0;
+    case WM_ENTRY_NO_PICTURE:
+        controller->OnEntryNoPicture(static_cast<LONG>(lParam));
+        return 0;
     case kItemCountTextsMessage:
     {
         if (auto* many = reinterpret_cast<CString*>(wParam))
@@ -1188,13 +1204,22 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         ContextMenuAt(lParam);
         return 0;
     case WM_MOUSEWHEEL:
+    {
         // Ctrl with the wheel: larger or smaller thumbnails.
         if (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL)
         {
             controller->StepThumbSize(GET_WHEEL_DELTA_WPARAM(wParam) > 0);
             return 0;
         }
-        break;
+        const LRESULT result = CGroupingListCtrl::WindowProc(message, wParam, lParam);
+        // Other items now lie under the resting pointer: the tip shown goes,
+        // and the next one is the item's under it.
+        if (tip)
+            ::SendMessageW(tip, TTM_POP, 0, 0);
+        controller->HideInfoTip();
+        UpdateInfoTipTool(lastMouse);
+        return result;
+    }
     case WM_LBUTTONDOWN:
         if (HandleButtonDown(wParam, lParam))
             return 0;

@@ -1,6 +1,9 @@
 #include "Products/Lumio/browse/FileListController.h"
 
 #include "Common/foundation/PathUtil.h"
+#include "Common/imaging/Image.h"
+#include "Common/imaging/ImageLoader.h"
+#include "Common/imaging/Scale.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirEntryPathMap.h"
@@ -21,6 +24,7 @@
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/FileListOptions.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/ThumbnailInfoTips.h"
 #include "Products/Lumio/app/ThumbnailOptions.h"
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
@@ -31,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -53,6 +58,9 @@ CFileListController::~CFileListController()
 {
     // The fetch thread posts to the window: it ends before the window goes.
     EndThumbnailFetcher();
+    if (infoTips && infoTips->GetSafeHwnd())
+        infoTips->DestroyWindow();
+    infoTips.reset();
     DestroyWindows();
     for (HBITMAP& bitmap : overlayBitmaps)
         if (bitmap)
@@ -736,7 +744,7 @@ bool CFileListController::LoadEntryMarks(const DirEntryRefCountPtr& entry)
     std::vector<MetadataCategoryEntry> assigned;
     found.categories = asset && asset->GetCategories(categories) && categories.GetCategories(assigned) &&
                        !assigned.empty();
-    found.typeIcon = !entry->IsDecodable();
+    found.typeIcon = !entry->IsImage();
     if (found.typeIcon)
         found.iconIndex = entry->GetIconIndex(/*openState=*/FALSE, /*skipShortcut=*/FALSE);
     {
@@ -1254,4 +1262,75 @@ void CFileListController::OnThumbSizeChanged(BOOL committed)
     list->RedrawAll(FALSE);
     if (committed)
         RequestVisibleThumbnails();
+}
+
+// ---- the information tip with a picture -------------------------------------------------------------
+
+namespace
+{
+// The picture of a tip: decoded into the square, never enlarged; the
+// embedded one first when asked for.
+HBITMAP TipPicture(const DirEntryRefCountPtr& entry, bool embeddedFirst, int side)
+{
+    constexpr int kDecodeWhole = 1;
+    constexpr int kDecodeEmbedded = 4;
+    constexpr DWORD kOpenWithoutPrompts = 0x2;
+    std::unique_ptr<Image> image(entry->OpenImage(kOpenWithoutPrompts));
+    if (!image)
+        return nullptr;
+    ImageLoadOptions options;
+    options.maxWidth = options.maxHeight = side;
+    options.mode = embeddedFirst ? kDecodeEmbedded : kDecodeWhole;
+    bool loaded = image->Load(options) && image->IsPageDecoded(0);
+    if (!loaded && embeddedFirst)
+    {
+        image->Unload(true);
+        options.mode = kDecodeWhole;
+        loaded = image->Load(options) && image->IsPageDecoded(0);
+    }
+    CDIBPtr picture = loaded ? image->GetPageDIB(0) : CDIBPtr();
+    CDIBPtr fitted;
+    if (picture.IsNull() || !ScaleImageToFit(picture, side, side, /*squareSize=*/0, /*square=*/false, fitted) ||
+        fitted.IsNull())
+        return nullptr;
+    return fitted->CreateHBITMAP();
+}
+} // namespace
+
+BOOL CFileListController::ShowItemTipWithPreview(int item, POINT screen, const WCHAR* text, HWND window)
+{
+    DirEntryRefCountPtr entry = GetEntry(item);
+    if (entry.IsNull() || ListOptions().IsNull())
+        return FALSE;
+    int showThumbs = 0, animate = 0, autoHide = 0, embedded = 0;
+    {
+        auto held = ListOptions().Lock();
+        showThumbs = held->showTipThumbs;
+        animate = held->useAnimations;
+        autoHide = held->autoHideInfoTips;
+        embedded = held->useEmbeddedThumbnails;
+    }
+    int thumbWidth = 0, thumbHeight = 0;
+    GetThumbSize(thumbWidth, thumbHeight);
+    const bool wanted = showThumbs && (!IsThumbnailStyle() || thumbWidth < kLeastTiplessThumbWidth);
+    if (entry->IsShortcut())
+    {
+        DirEntryRefCountPtr target;
+        entry->GetShortcutTarget(target, /*reResolve=*/FALSE, /*cachedOnly=*/FALSE);
+        if (!target.IsNull())
+            entry = target;
+    }
+    if (!wanted || entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/FALSE, /*resolve=*/FALSE))
+        return FALSE;
+    HBITMAP preview = TipPicture(entry, embedded != 0, kTipPictureSide);
+    if (!infoTips)
+        infoTips = std::make_unique<CThumbnailInfoTips>(AfxGetInstanceHandle(), nullptr);
+    return infoTips->ShowTip(CString(text ? text : u""), entry, screen, autoHide, /*withPreview=*/TRUE, /*showText=*/TRUE, animate, window,
+                             preview);
+}
+
+void CFileListController::HideInfoTip()
+{
+    if (infoTips)
+        infoTips->HideTip();
 }

@@ -94,6 +94,10 @@ CFileListControllerBase::CFileListControllerBase(const FileListControllerOptions
     if (!cache)
     {
         ownCache = std::make_unique<CFileThumbnailCache>();
+        // Camera files show their embedded preview as the display options say.
+        if (COptions* store = optionsStore)
+            ownCache->SetEmbeddedPreviewSwitch(
+                [store] { return store->GetDisplayOptions().Lock()->useRAWEmbeddedPreview != 0; });
         cache = ownCache.get();
     }
     plainWalk.store(1);
@@ -402,10 +406,19 @@ int CFileListControllerBase::FetchEntry(const DirEntryRefCountPtr& entry, int wi
     int cellWidth = 0, cellHeight = 0;
     GetConfiguredCellSize(cellWidth, cellHeight, /*small=*/false);
     int answer = IThumbnailCache::kNoImage;
+    const bool listedAsPicture = leavesOutNoPictures.load() && entry->IsImage();
     {
         win32::SectionLock reading(fileGate);
         answer = cache->IsEntryImageCurrent(entry, width, height, cellWidth, cellHeight, useEmbedded,
                                             plainWalk.load(), /*flags=*/0);
+    }
+    // The cache's decode found that no decoder reads the file as a picture.
+    if (answer == IThumbnailCache::kNoImage && listedAsPicture && !entry->IsImage())
+    {
+        const HWND window = listHwnd.load();
+        if (window && IsWindow(window))
+            PostMessageW(window, WM_ENTRY_NO_PICTURE, 0, static_cast<LPARAM>(entry->GetUniqueID()));
+        return answer;
     }
     // The picture is shown first; the marks follow (a second repaint only
     // when the entry has any).
@@ -414,6 +427,16 @@ int CFileListControllerBase::FetchEntry(const DirEntryRefCountPtr& entry, int wi
     if (LoadEntryMarks(entry))
         RepaintFetched(entry->GetUniqueID(), postToWindow);
     return answer;
+}
+
+void CFileListControllerBase::OnEntryNoPicture(LONG id)
+{
+    CDirRefTable gone;
+    for (int i = 0; i < CFileListControllerBase::GetItemCount(/*all=*/1) && gone.GetCount() == 0; ++i)
+        if (DirEntryRefCountPtr e = GetEntry(i); !e.IsNull() && e->GetUniqueID() == id)
+            gone.Add(e);
+    if (gone.GetCount() > 0)
+        RemoveEntries(gone);
 }
 
 void CFileListControllerBase::RepaintFetched(LONG id, bool postToWindow)

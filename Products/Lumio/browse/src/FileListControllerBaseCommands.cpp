@@ -13,6 +13,7 @@
 #include "Common/metadata/MetadataField.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Common/metadata/MetadataValue.h"
+#include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Files.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/Window.h"
@@ -47,6 +48,8 @@ constexpr int kFieldRating = 21;
 // characters of its buffer free.
 constexpr int kTipLineLimit = 120;
 constexpr int kTipReserve = 8;
+// Room for a format's short name.
+constexpr int kFormatNameChars = 64;
 // Texts: a value the catalog does not keep for an excluded file; the unit
 // after a file size.
 constexpr UINT kExcludedValueText = 860;
@@ -107,7 +110,7 @@ void CFileListControllerBase::SelectAllImages()
     SelectWhere(
         [this](int i) {
             DirEntryRefCountPtr e = GetEntry(i);
-            return !e.IsNull() && !e->IsFolder(TRUE, FALSE, FALSE) && e->HasDecoderForExtension() && !e->IsXmpFile();
+            return !e.IsNull() && e->IsImage() && !e->IsXmpFile();
         },
         false);
 }
@@ -383,6 +386,24 @@ BOOL CFileListControllerBase::FormatEntryField(const DirEntryRefCountPtr& entry,
         if (!value.GetNumber(&bytes))
             return FALSE;
         text = CAsset::FormatKilobytes(bytes);
+    }
+    else if (fieldTag == TagImageType)
+    {
+        // The image type's items carry the format's code: the list shows the
+        // name its decoder gives the format.
+        MetadataItemList items;
+        if (!value.GetList(items) || items.items.empty())
+            return FALSE;
+        const CWideString code = MetadataItemList::TextOf(items.items.front());
+        int64_t format = 0;
+        for (const WCHAR* c = code.GetText(); c && *c >= u'0' && *c <= u'9'; ++c)
+            format = format * 10 + (*c - u'0');
+        WCHAR name[kFormatNameChars] = {};
+        if (format > 0 && GetPlugInManager().GetDecoderFormatName(static_cast<uint32_t>(format), name,
+                                                                   kFormatNameChars, /*longName=*/false))
+            text = name;
+        else if (!value.Format(text))
+            return FALSE;
     }
     else if (!value.Format(text))
         return FALSE;
@@ -672,7 +693,7 @@ void CFileListControllerBase::ShowContextMenu(POINT point)
     auto isFolder = [](const DirEntryRefCountPtr& e) {
         return e->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/TRUE, /*resolve=*/FALSE) != FALSE;
     };
-    auto isPicture = [](const DirEntryRefCountPtr& e) { return e->HasDecoderForExtension() != FALSE; };
+    auto isPicture = [](const DirEntryRefCountPtr& e) { return e->IsImage() != FALSE; };
     for (int i = 0; i < chosen.GetCount(); ++i)
     {
         const bool folder = isFolder(chosen.GetAt(i));

@@ -934,6 +934,9 @@ LRESULT CFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_THUMBNAIL_READY:
         controller->RefreshItemById(static_cast<LONG>(lParam));
         return 0;
+    case WM_ENTRY_NO_PICTURE:
+        controller->OnEntryNoPicture(static_cast<LONG>(lParam));
+        return 0;
     default:
         break;
     }

@@ -273,6 +273,7 @@ CFolderListView::CFolderListView(CBrowser& host, HWND parent) : browser(host)
     auto folderController = std::make_unique<CFolderListController>(
         FileListControllerOptions{.host = &browser, .options = browser.GetOptions(), .dataManager = data}, browser);
     folderController->onSelectionChanged = [this] { UpdateBars(); };
+    folderController->SetLeavesOutNoPictures(true);
     controller = std::move(folderController);
     // The table of contents shows while the list is grouped.
     WrapperWndOptions family{
@@ -395,22 +396,27 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
     folder = shown;
     if (pathBar)
         pathBar->UpdateFromViewFilter();
+    // Archive files are listed, and browsed as folders, while the list's
+    // options show them.
+    int archives = 1;
+    if (COptions* options = browser.GetOptions())
+        archives = options->GetFileListOptions().Lock()->showArchiveFiles != 0 ? 1 : 0;
     CDirRefTable listed;
     if (!folder.empty())
         BrowseFolderWithMessage(data, folder.c_str(), listed, nullptr, /*foldersAndExtensionsOnly=*/0,
-                                /*recurse=*/0, /*includeArchives=*/0, /*quiet=*/1, /*imagesOnly=*/0,
+                                /*recurse=*/0, /*includeArchives=*/archives, /*quiet=*/1, /*imagesOnly=*/0,
                                 /*keepAll=*/0, /*keepShortcutImages=*/1, nullptr);
-    // The sub-folders by name, then the pictures by name; hidden ones and
-    // files without a decoder are left out.
+    // The sub-folders and archives by name, then the pictures by name;
+    // hidden ones and files that are no pictures are left out.
     CDirRefTable folders, pictures;
     for (int i = 0; i < listed.GetCount(); ++i)
     {
         const DirEntryRefCountPtr& entry = listed.GetAt(i);
         if (entry->IsHidden(kReadWhenNeeded))
             continue;
-        if (entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/FALSE, /*resolve=*/FALSE))
+        if (entry->IsFolder(/*includeArchives=*/archives, /*followShortcut=*/FALSE, /*resolve=*/FALSE))
             folders.Add(entry);
-        else if (entry->HasDecoderForExtension())
+        else if (entry->IsImage())
             pictures.Add(entry);
     }
     folders.SortByPath();

@@ -42,7 +42,7 @@ FileListControllerOptions BaseOptions(const RawProcessFileListOptions& o)
 bool IsImage(const DirEntryRefCountPtr& e)
 {
     return !e.IsNull() && !e->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/TRUE, /*resolve=*/FALSE) &&
-           e->HasDecoderForExtension();
+           e->IsImage();
 }
 
 bool SameFile(const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b)
@@ -104,6 +104,7 @@ CRawProcessFileList::CRawProcessFileList(const RawProcessFileListOptions& option
     : CFileListControllerBase(BaseOptions(options)), viewer(options.viewer), develop(options.develop),
       pane(options.pane), presetMenu(std::make_unique<CDevelopPresetMenu>())
 {
+    SetLeavesOutNoPictures(true);
     list = std::make_unique<CRawProcessFileListCtrl>(*this);
     if (pane && list->Create(pane, options.id, this, /*clientEdge=*/FALSE))
     {

@@ -2,9 +2,22 @@
 
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageLoader.h"
+#include "Common/items/Asset.h"
 #include "Common/items/DirEntry.h"
 
 #include <algorithm>
+#include <memory>
+
+namespace
+{
+// Decode modes handed to the decoder.
+constexpr int kDecodeWhole = 1;
+constexpr int kDecodeEmbeddedPreview = 4;
+// Opening a picture on the fetch thread: no password prompts.
+constexpr DWORD kOpenWithoutPrompts = 0x2;
+// Picture facts set on the entry and marked, not written to the catalog.
+constexpr int kFactsNotStored = AccessReload;
+} // namespace
 
 CFileThumbnailCache::CFileThumbnailCache()
 {
@@ -35,15 +48,42 @@ int CFileThumbnailCache::IsEntryImageCurrent(const DirEntryRefCountPtr& entry, i
         if (found != pictures.end() && found->second.width == width && found->second.height == height)
             return kCurrent;
     }
-    const CWideString path = entry->GetPath(/*followShortcut=*/TRUE);
-    if (!path.GetText())
+    // Through the entry, so that an archive's member opens from its archive.
+    std::unique_ptr<Image> opened(entry->OpenImage(kOpenWithoutPrompts));
+    if (!opened)
         return kNoImage;
-    Image image(path.GetText(), u"FileListThumbnail");
+    Image& image = *opened;
     ImageLoadOptions options;
     options.maxWidth = width;
     options.maxHeight = height;
-    if (!image.Load(options) || !image.IsPageDecoded(0))
+    options.mode = kDecodeWhole;
+    const bool camera = !entry->HasOwnRendition();
+    if (camera && (!embeddedPreview || embeddedPreview()))
+        options.mode = kDecodeEmbeddedPreview;
+    bool loaded = image.Load(options) && image.IsPageDecoded(0);
+    if (!loaded && options.mode == kDecodeEmbeddedPreview)
+    {
+        // No preview this decoder gives: the picture itself.
+        image.Unload(true);
+        options.mode = kDecodeWhole;
+        loaded = image.Load(options) && image.IsPageDecoded(0);
+    }
+    if (!loaded)
+    {
+        // No decoder reads it as a picture (a text file named .jpg): the
+        // list leaves it out.
+        if (!image.ReadInfo() && entry->GetAsset())
+            entry->GetAsset()->MarkNoPicture();
         return kNoImage;
+    }
+    // What the decode learnt of the picture goes to its entry, so that the
+    // details and tips show it without reading the file again.
+    if (CAsset* asset = entry->GetAsset())
+    {
+        asset->SetImageTypeCode(static_cast<DWORD>(image.GetImageType()));
+        asset->SetPictureFacts(image.GetOriginalWidth(0), image.GetOriginalHeight(0), image.GetBitDepth(0),
+                               image.GetPageCount(), kFactsNotStored);
+    }
     CDIBPtr picture = image.GetPageDIB(0);
     CDIBPtr fitted;
     if (picture.IsNull() || !ScaleImageToFit(picture, width, height, /*squareSize=*/0, /*square=*/false, fitted))

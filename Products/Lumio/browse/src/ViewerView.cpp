@@ -18,11 +18,15 @@
 #include "Platform/windows/Clipboard.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/SystemMetrics.h"
+#include "Products/Lumio/app/DisplayOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/Options.h"
 #include "ProgramText.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
 
 using browse_text::LoadText;
 
@@ -44,13 +48,54 @@ std::u16string PathOf(const DirEntryRefCountPtr& entry)
 UINT ClipboardFormat() { return RegisterClipboardFormatW(CViewerView::kClipboardFormat); }
 
 constexpr COLORREF kPictureBackground = RGB(0, 0, 0);
+constexpr COLORREF kFailureTextColour = RGB(230, 230, 230);
+// "The picture cannot be shown."
+constexpr UINT kTextCannotBeShown = 11097;
+// The picture view's decode ended (wParam 1 complete, 0 failed).
+constexpr UINT kDecodeEndedMessage = WM_APP + 0x41;
+constexpr int kMostReasonChars = 256;
 
-// The area above the strip, in the picture's background colour around it.
+// The area above the strip, in the picture's background colour around it;
+// it names a picture that cannot be shown.
 class CPictureArea : public CWnd
 {
+public:
+    std::function<void(bool)> onDecodeEnded;
+    void SetFailure(const std::u16string& text)
+    {
+        failure = text;
+        if (GetSafeHwnd())
+            InvalidateRect(nullptr, TRUE);
+    }
+    const std::u16string& GetFailure() const { return failure; }
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        if (message == kDecodeEndedMessage)
+        {
+            if (onDecodeEnded)
+                onDecodeEnded(wParam != 0);
+            return 0;
+        }
+        if (message == WM_PAINT && !failure.empty())
+        {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(m_hWnd, &ps);
+            RECT client{};
+            GetClientRect(&client);
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, kFailureTextColour);
+            HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+            RECT measured = client;
+            DrawTextW(dc, failure.c_str(), -1, &measured, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+            RECT shown = client;
+            shown.top = std::max<LONG>(0, (client.bottom - (measured.bottom - measured.top)) / 2);
+            DrawTextW(dc, failure.c_str(), -1, &shown, DT_CENTER | DT_WORDBREAK);
+            SelectObject(dc, old);
+            EndPaint(m_hWnd, &ps);
+            return 0;
+        }
         if (message != WM_ERASEBKGND)
             return CWnd::WindowProc(message, wParam, lParam);
         RECT client{};
@@ -60,6 +105,9 @@ protected:
         DeleteObject(brush);
         return 1;
     }
+
+private:
+    std::u16string failure;
 };
 } // namespace
 
@@ -81,6 +129,10 @@ CViewerView::CViewerView(Viewer& owner, HWND parentWindow)
     {
         picture = new ImageView(AfxGetResourceHandle(), pictureHost->GetSafeHwnd());
         picture->SetBackgroundColor(kPictureBackground);
+        picture->SetNotifyTarget(pictureHost->GetSafeHwnd(), kDecodeEndedMessage);
+        static_cast<CPictureArea*>(pictureHost.get())->onDecodeEnded = [this](bool complete) {
+            OnDecodeEnded(complete);
+        };
     }
     pane = std::make_unique<CViewerThumbnailListWrapper>(this, this, viewer.GetOptions());
     if (!pane->Create(LoadText(CViewerThumbnailListWrapper::kPaneTitle).GetString(), frame, RECT{0, 0, 0, 0},
@@ -106,6 +158,11 @@ CViewerView::~CViewerView()
 HWND CViewerView::GetPictureWindow() const { return picture ? picture->GetWindow() : nullptr; }
 
 double CViewerView::GetZoom() const { return picture ? picture->GetZoom() : 0.0; }
+
+std::u16string CViewerView::GetFailureText() const
+{
+    return static_cast<const CPictureArea*>(pictureHost.get())->GetFailure();
+}
 
 // ---- the files -------------------------------------------------------------------------------
 
@@ -137,22 +194,69 @@ bool CViewerView::ShowIndex(int index)
     return true;
 }
 
-void CViewerView::OpenPicture()
+void CViewerView::OpenPicture(bool fromPreview)
 {
     if (!picture || current < 0)
         return;
     const DirEntryRefCountPtr entry = entries.GetAt(current);
     auto* image = new Image(PathOf(entry).c_str(), u"Viewer");
-    // A file its own decoder does not open shows developed.
+    // A file its own decoder does not open shows developed with its
+    // settings; without any, its embedded preview while the display options
+    // say so.
+    decodingPreview = false;
     if (!entry->HasOwnRendition())
+    {
         if (const CWideString settings = entry->GetDevelopSettings(); settings.GetLength() > 0)
             image->SetDevelopSettings(settings.GetText());
-    image->ReadInfo();
+        else if (COptions* options = viewer.GetOptions(); fromPreview && options)
+            decodingPreview = options->GetDisplayOptions().Lock()->useRAWEmbeddedPreview != 0;
+    }
+    auto* area = static_cast<CPictureArea*>(pictureHost.get());
+    area->SetFailure(u"");
     picture->StopRenderThread();
+    picture->SetDecodeEmbeddedPreview(decodingPreview);
+    if (!image->ReadInfo())
+    {
+        picture->SetImage(static_cast<Image*>(nullptr), 0, 0);
+        delete image;
+        OnDecodeEnded(false);
+        return;
+    }
+    if (HWND window = picture->GetWindow())
+        ::ShowWindow(window, SW_SHOW);
     picture->SetImage(image, ImageView::kOwnsImage, 0);
     FitPicture();
     picture->DecodeRows(/*rows=*/8, /*invalidate=*/true);
     picture->StartRenderThread(THREAD_PRIORITY_NORMAL, ImageView::kRowsTimed);
+}
+
+void CViewerView::OnDecodeEnded(bool complete)
+{
+    Image* image = picture ? picture->GetImage() : nullptr;
+    if (complete && image && image->IsPageDecoded(0))
+        return;
+    if (image && image->IsPageDecoded(0))
+        return; // a damaged picture shows what could be read
+    if (decodingPreview)
+    {
+        OpenPicture(/*fromPreview=*/false); // no preview: the file itself
+        return;
+    }
+    // Nothing to show: the area names it, with the decoder's reason.
+    std::u16string text = LoadText(kTextCannotBeShown).GetString();
+    if (image)
+    {
+        WCHAR reason[kMostReasonChars] = {};
+        if (image->GetErrorText(nullptr, reason, kMostReasonChars) == 0 && reason[0])
+            text += u"\n" + std::u16string(reason);
+    }
+    if (picture)
+    {
+        picture->StopRenderThread();
+        if (HWND window = picture->GetWindow())
+            ::ShowWindow(window, SW_HIDE);
+    }
+    static_cast<CPictureArea*>(pictureHost.get())->SetFailure(text);
 }
 
 // The whole picture in the area above the strip, never enlarged.
@@ -390,7 +494,7 @@ int CViewerView::GetCatalogKind(const DirEntryRefCountPtr& entry)
 
 int CViewerView::GetDevelopSupport(const DirEntryRefCountPtr& entry)
 {
-    return !entry.IsNull() && entry->IsDecodable() ? 1 : 0;
+    return !entry.IsNull() && entry->IsImage() ? 1 : 0;
 }
 
 BOOL CViewerView::HasDevelopState(const DirEntryRefCountPtr& entry)

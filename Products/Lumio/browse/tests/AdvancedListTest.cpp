@@ -2,6 +2,7 @@
 // the details header, the six styles, renaming, reordering, the size strip
 // and the tips.
 #include "AdvancedListFixture.h"
+#include "Products/Lumio/app/ThumbnailInfoTips.h"
 
 #include "Platform/windows/DragDrop.h"
 
@@ -886,6 +887,7 @@ TEST_F(AdvancedList, aDoubleClickOpensInsteadOfRenaming)
 TEST_F(AdvancedList, restingOnAnItemShowsItsInformationTipUnlessTheOptionsTurnItOff)
 {
     MakeFolder({{"a", {"one"}}, {"b", {"one", "two"}}, {"c", {"two"}}});
+    store->GetFileListOptions().Lock()->showTipThumbs = 0; // the text tip
     Open(CFileListControllerBase::kStyleThumbnails);
     {
         CMetadataHandler* handler = dm.GetMetadataHandler();
@@ -922,6 +924,70 @@ TEST_F(AdvancedList, restingOnAnItemShowsItsInformationTipUnlessTheOptionsTurnIt
     restOn(1);
     EXPECT_FALSE(IsWindowVisible(tip));
     EXPECT_EQ(List().GetInfoTipItem(), -1);
+    win::test::MouseMove(POINT{0, 0});
+    win::test::PumpUntilIdle();
+}
+
+// With "ShowTipThumbs" on (the default) the tip shows the item's picture
+// beside its text; after the wheel scrolled the list under the resting
+// pointer, the next tip is the item's now under it.
+TEST_F(AdvancedList, restingOnAnItemShowsItsPictureInTheTipAndFollowsTheWheel)
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back({"p" + std::string(i < 10 ? "0" : "") + std::to_string(i), {}});
+    MakeFolder(many, "rgb(30,160,60)");
+    {
+        CMetadataHandler* handler = dm.GetMetadataHandler();
+        CTilesInfoTable lines;
+        lines.Add(new CTilesInfo(handler->GetTagGroup(TagName), TagName, 1));
+        store->GetFileListOptions().Lock()->SetInfoTipsLines(lines);
+    }
+    Open(CFileListControllerBase::kStyleThumbnails, /*groupField=*/-1);
+    win::test::UseTestClock();
+    CRect r;
+    List().GetRowRect(0, r, TRUE);
+    const POINT rest = win::test::ScreenPoint(List().m_hWnd, r.CenterPoint().x, r.top + 20);
+    auto restHere = [&] {
+        win::test::MouseMove(rest);
+        win::test::PumpUntilIdle();
+        win::test::AdvanceClock(GetDoubleClickTime() + 1);
+        win::test::PumpUntilIdle();
+    };
+    restHere();
+    CThumbnailInfoTips* tips = controller->GetInfoTips();
+    ASSERT_NE(tips, nullptr);
+    ASSERT_TRUE(IsWindowVisible(tips->GetSafeHwnd()));
+    EXPECT_EQ(tips->GetKind(), CThumbnailInfoTips::kPreviewTip);
+    ASSERT_NE(tips->GetPreview(), nullptr);
+    // The 64 x 48 picture itself, green.
+    BITMAP bm{};
+    ASSERT_EQ(GetObjectW(tips->GetPreview(), sizeof bm, &bm), int(sizeof bm));
+    EXPECT_EQ(bm.bmWidth, 64);
+    EXPECT_EQ(bm.bmHeight, 48);
+    const std::string first = N(CWideString(tips->GetText().GetString()));
+    EXPECT_NE(first.find("p00.jpg"), std::string::npos) << first;
+    SaveRender(win::test::RenderWindow(tips->GetSafeHwnd()), "advanced-list-picture-tip");
+
+    // The wheel moves other items under the pointer: the tip goes, and
+    // resting again shows the item now there.
+    const int before = List().GetFirstVisibleRow();
+    SendMessageW(List().m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA * 3)), MAKELPARAM(rest.x, rest.y));
+    win::test::PumpUntilIdle();
+    ASSERT_GT(List().GetFirstVisibleRow(), before);
+    EXPECT_FALSE(IsWindowVisible(tips->GetSafeHwnd()));
+    CPoint client(rest);
+    List().ScreenToClient(&client);
+    int row = -1, kind = 0, part = 0;
+    List().HitTest(client, row, kind, part, FALSE);
+    const std::string under = Rows()[size_t(row)];
+    ASSERT_NE(under, "p00.jpg");
+    win::test::AdvanceClock(GetDoubleClickTime() + 1);
+    win::test::PumpUntilIdle();
+    restHere();
+    ASSERT_TRUE(IsWindowVisible(tips->GetSafeHwnd()));
+    const std::string next = N(CWideString(tips->GetText().GetString()));
+    EXPECT_NE(next.find(under), std::string::npos) << next << " under the pointer: " << under;
     win::test::MouseMove(POINT{0, 0});
     win::test::PumpUntilIdle();
 }

@@ -6,6 +6,7 @@
 
 #include "Common/foundation/PathUtil.h"
 #include "Common/foundation/SettingsKey.h"
+#include "Common/imaging/Image.h"
 #include "Common/imaging/ImageView.h"
 #include "Common/items/DirEntry.h"
 #include "Common/ui/ColorScheme.h"
@@ -156,6 +157,43 @@ TEST_F(TheViewer, showsItsPictureFittedAboveTheFilmStripOfItsFiles)
         return GetBValue(at) > 180 && GetRValue(at) < 60;
     }));
     win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ::testing::TempDir() + "viewer-strip.png");
+}
+
+// Camera files without settings show their embedded preview while the
+// display options say so ("UseRAWEmbeddedPreview", on): exiftool's RAF its
+// JPEG; its CRW, which carries neither a preview nor pixels the raw plug-in
+// develops, is named as a picture that cannot be shown, with the reason.
+TEST_F(TheViewer, showsACameraFilesPreviewOrSaysItCannotBeShown)
+{
+    const std::string samples = "/usr/local/share/lumio-testdata/exiftool/Image-ExifTool-12.57/t/images/";
+    for (const char* name : {"FujiFilm.raf", "CanonRaw.crw"})
+        std::filesystem::copy_file(samples + name, folder.Path(name));
+    ASSERT_TRUE(Open({"FujiFilm.raf", "CanonRaw.crw"}));
+    CViewerView* view = View();
+    ASSERT_NE(view, nullptr);
+    Image* shown = nullptr;
+    EXPECT_TRUE(win::test::PumpUntil([&] {
+        shown = view->GetPictureView() ? view->GetPictureView()->GetImage() : nullptr;
+        return shown && shown->IsPageDecoded(0);
+    }));
+    EXPECT_EQ(view->GetFailureText(), u"");
+    EXPECT_TRUE(IsWindowVisible(view->GetPictureWindow()));
+
+    ASSERT_TRUE(view->ShowListIndex(1, FALSE));
+    EXPECT_TRUE(win::test::PumpUntil([&] { return !view->GetFailureText().empty(); }));
+    EXPECT_EQ(view->GetFailureText().rfind(u"The picture cannot be shown.", 0), 0u) << N(CWideString(view->GetFailureText().c_str()));
+    EXPECT_FALSE(IsWindowVisible(view->GetPictureWindow()));
+    // The words are drawn in the middle of the area.
+    HWND area = view->GetPictureArea();
+    RECT r{};
+    GetClientRect(area, &r);
+    const win::test::Image image = win::test::RenderWindow(area);
+    int light = 0;
+    for (int y = r.bottom / 2 - 20; y < r.bottom / 2 + 20; ++y)
+        for (int x = 0; x < r.right; ++x)
+            light += GetRValue(image.At(x, y)) > 150;
+    EXPECT_GT(light, 20);
+    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ::testing::TempDir() + "viewer-cannot-be-shown.png");
 }
 
 TEST_F(TheViewer, stepsByThePanesCommandsAndByPickingInTheStrip)

@@ -1,0 +1,389 @@
+// The built Lumio12 and LumioGL12 started as a user starts them, on a
+// folder of the pictures people keep: a camera's JPEG tagged to be turned
+// (orientation 6), a PNG with an alpha channel, camera raws (a CR2 and
+// exiftool's CRW, RAF and MRW), a text file named like a JPEG and an XMP
+// companion. The windows are rendered to test-artifacts/*-program.png.
+#include "ShellTestSupport.h"
+
+#include "Platform/windows/RemoteWindows.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+using namespace shelltest;
+
+namespace
+{
+const char* const kCameraJpeg = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/has-lens-info.jpg";
+const char* const kCameraRaw = "/usr/share/doc/rawtran/IMG_5952.CR2";
+const char* const kSampleRaws = "/usr/local/share/lumio-testdata/exiftool/Image-ExifTool-12.57/t/images/";
+#define GLANCE_FRAME_CLASS u"GLMainFrame-Lumio120"
+
+// An RGB picture, top line first.
+struct Rgb
+{
+    int width = 0, height = 0;
+    std::vector<uint8_t> bytes;
+    const uint8_t* At(int x, int y) const { return bytes.data() + (size_t(y) * size_t(width) + size_t(x)) * 3; }
+};
+
+// What a command writes as a binary PPM of 8 bits.
+Rgb ReadPpm(const std::string& command)
+{
+    Rgb p;
+    FILE* f = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!f)
+        return p;
+    int maxval = 0;
+    if (std::fscanf(f, "P6 %d %d %d", &p.width, &p.height, &maxval) == 3 && maxval == 255)
+    {
+        std::fgetc(f);
+        p.bytes.resize(size_t(p.width) * size_t(p.height) * 3);
+        if (std::fread(p.bytes.data(), 1, p.bytes.size(), f) != p.bytes.size())
+            p = Rgb{};
+    }
+    else
+        p = Rgb{};
+    ::pclose(f);
+    return p;
+}
+
+Rgb FromRender(const win::test::Image& image)
+{
+    Rgb p;
+    p.width = image.width;
+    p.height = image.height;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+        {
+            const COLORREF c = image.At(x, y);
+            p.bytes.insert(p.bytes.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
+        }
+    return p;
+}
+
+// The part of a picture inside a rectangle.
+Rgb Crop(const Rgb& from, const RECT& r)
+{
+    Rgb p;
+    p.width = r.right - r.left;
+    p.height = r.bottom - r.top;
+    for (int y = r.top; y < r.bottom; ++y)
+        p.bytes.insert(p.bytes.end(), from.At(r.left, y), from.At(r.right - 1, y) + 3);
+    return p;
+}
+
+// Two pictures of one size: their peak signal-to-noise ratio in dB.
+double Psnr(const Rgb& a, const Rgb& b)
+{
+    if (a.width != b.width || a.height != b.height || a.bytes.empty())
+        return 0;
+    double sum = 0;
+    for (size_t i = 0; i < a.bytes.size(); ++i)
+        sum += (double(a.bytes[i]) - b.bytes[i]) * (double(a.bytes[i]) - b.bytes[i]);
+    const double mse = sum / double(a.bytes.size());
+    return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The rectangles of what differs from the background colour (the most
+// common one) in a part of a picture: connected runs of such pixels, each
+// at least `least` pixels both ways.
+std::vector<RECT> Blobs(const Rgb& p, const RECT& within, int least)
+{
+    std::map<uint32_t, int> counts;
+    for (int y = within.top; y < within.bottom; ++y)
+        for (int x = within.left; x < within.right; ++x)
+        {
+            const uint8_t* c = p.At(x, y);
+            ++counts[uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]];
+        }
+    uint32_t background = 0;
+    int most = 0;
+    for (const auto& [colour, n] : counts)
+        if (n > most)
+            most = n, background = colour;
+    const int w = within.right - within.left, h = within.bottom - within.top;
+    std::vector<char> marked(size_t(w) * size_t(h), 0);
+    auto differs = [&](int x, int y) {
+        const uint8_t* c = p.At(x, y);
+        return std::abs(int(c[0]) - int(background >> 16)) + std::abs(int(c[1]) - int((background >> 8) & 255)) +
+                   std::abs(int(c[2]) - int(background & 255)) >
+               24;
+    };
+    std::vector<RECT> out;
+    std::vector<std::pair<int, int>> stack;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            if (marked[size_t(y) * size_t(w) + size_t(x)] || !differs(within.left + x, within.top + y))
+                continue;
+            RECT box{x, y, x + 1, y + 1};
+            stack.push_back({x, y});
+            marked[size_t(y) * size_t(w) + size_t(x)] = 1;
+            while (!stack.empty())
+            {
+                auto [cx, cy] = stack.back();
+                stack.pop_back();
+                box.left = std::min<LONG>(box.left, cx);
+                box.top = std::min<LONG>(box.top, cy);
+                box.right = std::max<LONG>(box.right, cx + 1);
+                box.bottom = std::max<LONG>(box.bottom, cy + 1);
+                for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+                {
+                    const int nx = cx + dx, ny = cy + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || marked[size_t(ny) * size_t(w) + size_t(nx)] ||
+                        !differs(within.left + nx, within.top + ny))
+                        continue;
+                    marked[size_t(ny) * size_t(w) + size_t(nx)] = 1;
+                    stack.push_back({nx, ny});
+                }
+            }
+            if (box.right - box.left >= least && box.bottom - box.top >= least)
+                out.push_back(RECT{box.left + within.left, box.top + within.top, box.right + within.left,
+                                   box.bottom + within.top});
+        }
+    return out;
+}
+
+// A picture resized by area averaging (the list's and the strip's scalers
+// average too).
+Rgb Resized(const Rgb& from, int width, int height)
+{
+    Rgb to;
+    to.width = width;
+    to.height = height;
+    to.bytes.resize(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const int x0 = x * from.width / width, x1 = std::max(x0 + 1, (x + 1) * from.width / width);
+            const int y0 = y * from.height / height, y1 = std::max(y0 + 1, (y + 1) * from.height / height);
+            for (int c = 0; c < 3; ++c)
+            {
+                int sum = 0;
+                for (int sy = y0; sy < y1; ++sy)
+                    for (int sx = x0; sx < x1; ++sx)
+                        sum += from.At(sx, sy)[c];
+                to.bytes[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)] =
+                    uint8_t(sum / ((x1 - x0) * (y1 - y0)));
+            }
+        }
+    return to;
+}
+
+// The best match of a picture among the blobs: its PSNR against the
+// picture resized to each blob, with the blob's edges trimmed by a few
+// pixels (a thumbnail's frame and drop shadow).
+struct Match
+{
+    double psnr = 0;
+    RECT where{};
+};
+Match BestMatch(const Rgb& shot, const std::vector<RECT>& blobs, const Rgb& picture)
+{
+    constexpr int kMostTrim = 6;
+    Match best;
+    if (picture.width <= 0)
+        return best;
+    for (const RECT& blob : blobs)
+        for (int left = 0; left <= 2; ++left)
+            for (int top = 0; top <= 2; ++top)
+                for (int right = 0; right <= kMostTrim; ++right)
+                    for (int bottom = 0; bottom <= kMostTrim; ++bottom)
+                    {
+                        const RECT r{blob.left + left, blob.top + top, blob.right - right, blob.bottom - bottom};
+                        if (r.right - r.left < 8 || r.bottom - r.top < 8)
+                            continue;
+                        const double psnr = Psnr(Crop(shot, r), Resized(picture, r.right - r.left, r.bottom - r.top));
+                        if (psnr > best.psnr)
+                            best = Match{psnr, r};
+                    }
+    return best;
+}
+
+// The rectangle of the pixels near a colour (each sample within 20).
+RECT ColourBox(const Rgb& shot, int red, int green, int blue)
+{
+    RECT box{shot.width, shot.height, 0, 0};
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+        {
+            const uint8_t* c = shot.At(x, y);
+            if (std::abs(c[0] - red) < 20 && std::abs(c[1] - green) < 20 && std::abs(c[2] - blue) < 20)
+            {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+        }
+    return box.right > box.left ? box : RECT{};
+}
+
+class AProgramOnEverydayFiles : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        Set("LUMIO_TEST_HOOKS", "1"); // windows rendered on request
+        // The program, its quick viewer and their plug-ins, as an
+        // installation holds them.
+        program = ProgramFolder("program");
+        const std::string folder = program.substr(0, program.find_last_of('/'));
+        const std::string bin = std::string(LUMIO_BINARY_DIR) + "/bin/";
+        fs::create_hard_link(bin + "LumioGL12", folder + "/LumioGL12");
+        fs::create_directories(folder + "/PlugIns");
+        for (const auto& file : fs::directory_iterator(bin + "PlugIns"))
+            if (file.is_regular_file())
+                fs::create_hard_link(file.path(), folder + "/PlugIns/" + file.path().filename().string());
+        fs::create_directories(Path("pics"));
+        fs::copy_file(kCameraJpeg, Path("pics/has-lens-info.jpg"));
+        fs::copy_file(kCameraRaw, Path("pics/IMG_5952.CR2"));
+        for (const char* name : {"CanonRaw.crw", "FujiFilm.raf", "Minolta.mrw"})
+            fs::copy_file(std::string(kSampleRaws) + name, Path(std::string("pics/") + name));
+        // Orange colour samples under an alpha ramp.
+        ASSERT_EQ(std::system(("/usr/bin/convert -size 200x150 xc:'rgb(250,140,0)' -alpha set -channel A -fx "
+                               "'0.2+0.8*i/w' +channel 'PNG32:" +
+                               Path("pics/alpha.png") + "'")
+                                  .c_str()),
+                  0);
+        Put("pics/x.jpg", "not a picture, whatever its name says");
+        Put("pics/IMG_5952.xmp", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
+        // The CR2's embedded preview, as exiftool takes it out.
+        ASSERT_EQ(std::system(("exiftool -b -PreviewImage '" + Path("pics/IMG_5952.CR2") + "' > '" +
+                               root + "/preview.jpg'")
+                                  .c_str()),
+                  0);
+        fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
+    }
+
+    std::string Artifact(const std::string& name) const
+    {
+        return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + name;
+    }
+
+    // Ends the first copy through a second start with "/kill".
+    void Kill(pid_t first)
+    {
+        const pid_t killer = Launch(program, {"/kill"});
+        EXPECT_EQ(Wait(killer), 0);
+        EXPECT_NE(Wait(first), -1);
+    }
+
+    std::string program;
+};
+} // namespace
+
+// The browser on the folder lists the pictures with their thumbnails: the
+// camera's JPEG standing upright (taller than wide, as -auto-orient turns
+// it), the PNG in its colours.
+TEST_F(AProgramOnEverydayFiles, theBrowserShowsTheTurnedJpegUprightAndThePngWithItsColours)
+{
+    const pid_t first = Launch(program, {Path("pics")});
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return (window = FindWindowW(LUMIO_BROWSER_CLASS, W("Lumio - " + Path("pics")).c_str())) != nullptr ||
+                   !Running(first);
+        },
+        kProcessHangGuardMs));
+    ASSERT_NE(window, nullptr);
+    const std::string png = Artifact("pictures-browser-program.png");
+    const Rgb uprightPicture = ReadPpm("/usr/bin/convert '" + std::string(kCameraJpeg) + "' -auto-orient ppm:-");
+    const Rgb storedPicture = ReadPpm("/usr/bin/convert '" + std::string(kCameraJpeg) + "' ppm:-");
+    ASSERT_GT(uprightPicture.height, uprightPicture.width);
+    Match upright, lying;
+    RECT orange{};
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            if (!win::RenderRemoteWindow(window, png))
+                return false;
+            const Rgb shot = FromRender(win::test::LoadPng(png));
+            if (shot.width < 400 || shot.height < 300)
+                return false;
+            // The list below the bars.
+            const std::vector<RECT> blobs = Blobs(shot, RECT{0, 110, shot.width, shot.height - 60}, 30);
+            upright = BestMatch(shot, blobs, uprightPicture);
+            lying = BestMatch(shot, blobs, storedPicture);
+            orange = ColourBox(shot, 250, 140, 0);
+            return upright.psnr > 20 && upright.psnr > lying.psnr + 3 && orange.right > orange.left;
+        },
+        kProcessHangGuardMs))
+        << "upright " << upright.psnr << " dB, lying " << lying.psnr << " dB";
+    EXPECT_GT(upright.where.bottom - upright.where.top, upright.where.right - upright.where.left);
+    // The PNG's thumbnail keeps its sides (200 x 150).
+    EXPECT_GT(orange.right - orange.left, orange.bottom - orange.top);
+    Kill(first);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
+// The viewer opened on the camera's JPEG shows it upright, fitted above its
+// strip, and the CR2 beside it in the strip with its preview.
+TEST_F(AProgramOnEverydayFiles, theViewerShowsTheTurnedJpegUprightWithTheRawInItsStrip)
+{
+    const pid_t first = Launch(program, {Path("pics/has-lens-info.jpg"), Path("pics/IMG_5952.CR2")});
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return (window = FindWindowW(LUMIO_VIEWER_CLASS,
+                                         W("Lumio - " + Path("pics/has-lens-info.jpg")).c_str())) != nullptr ||
+                   !Running(first);
+        },
+        kProcessHangGuardMs));
+    ASSERT_NE(window, nullptr);
+    const std::string png = Artifact("pictures-viewer-program.png");
+    const Rgb uprightPicture = ReadPpm("/usr/bin/convert '" + std::string(kCameraJpeg) + "' -auto-orient ppm:-");
+    const Rgb preview = ReadPpm("/usr/bin/convert '" + root + "/preview.jpg' -resize 400x400 ppm:-");
+    Match picture, raw;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            if (!win::RenderRemoteWindow(window, png))
+                return false;
+            const Rgb shot = FromRender(win::test::LoadPng(png));
+            if (shot.width < 400 || shot.height < 350)
+                return false;
+            // The picture above, the strip's thumbnails along the bottom.
+            const int split = shot.height - 160;
+            picture = BestMatch(shot, Blobs(shot, RECT{0, 0, shot.width, split}, 40), uprightPicture);
+            raw = BestMatch(shot, Blobs(shot, RECT{0, split, shot.width, shot.height}, 30), preview);
+            return picture.psnr >= 30 && raw.psnr >= 20;
+        },
+        kProcessHangGuardMs))
+        << "picture " << picture.psnr << " dB, raw in the strip " << raw.psnr << " dB";
+    EXPECT_GT(picture.where.bottom - picture.where.top, picture.where.right - picture.where.left);
+    Kill(first);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
+// The quick viewer on the camera's JPEG shows it upright.
+TEST_F(AProgramOnEverydayFiles, theQuickViewerShowsTheTurnedJpegUpright)
+{
+    const std::string viewer = program.substr(0, program.find_last_of('/')) + "/LumioGL12";
+    fs::copy_file(std::string(LUMIO_BINARY_DIR) + "/bin/1033/LumioGL12.lrs",
+                  program.substr(0, program.find_last_of('/')) + "/1033/LumioGL12.lrs",
+                  fs::copy_options::skip_existing);
+    const pid_t pid = Launch(viewer, {Path("pics/has-lens-info.jpg")});
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(GLANCE_FRAME_CLASS, nullptr)) != nullptr || !Running(pid); },
+                        kProcessHangGuardMs));
+    ASSERT_NE(window, nullptr);
+    const std::string png = Artifact("pictures-quickviewer-program.png");
+    const Rgb uprightPicture = ReadPpm("/usr/bin/convert '" + std::string(kCameraJpeg) + "' -auto-orient ppm:-");
+    Match picture;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            if (!win::RenderRemoteWindow(window, png))
+                return false;
+            const Rgb shot = FromRender(win::test::LoadPng(png));
+            picture = BestMatch(shot, Blobs(shot, RECT{0, 60, shot.width, shot.height - 30}, 40), uprightPicture);
+            return picture.psnr >= 30;
+        },
+        kProcessHangGuardMs))
+        << "picture " << picture.psnr << " dB";
+    EXPECT_GT(picture.where.bottom - picture.where.top, picture.where.right - picture.where.left);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_NE(Wait(pid), -1);
+}
