@@ -254,8 +254,8 @@ private:
     std::vector<CDBManagedTable*> Slots();
     // Whether the catalog folder holds the data file of every table OpenAllTables opens.
     bool EveryTableFileThere();
-    // The opening a table's first use does, as OpenAllTables would have.
-    void OpenOnFirstUse(CDBTableBase* table);
+    // The opening a table's first use does, as OpenAllTables would have; its status.
+    int OpenOnFirstUse(CDBTableBase* table);
     void OpenThumbsOnFirstUse();
     // The tables of the optimisation groups named by the flags, in order.
     std::vector<CDBTableBase*> OptimizationGroups(int flags) const;

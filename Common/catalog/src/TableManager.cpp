@@ -60,8 +60,9 @@ const char kJoinActivityPurged[] = "JoinActivityAsset Table %s must be purged si
 
 void CDBManagedTable::OpenPending() const
 {
-    pending = false;
-    owner->OpenOnFirstUse(base);
+    // A table another connection holds exclusively is tried again at the
+    // next use: that connection may have let it go by then.
+    pending = owner->OpenOnFirstUse(base) == DB_FILE_BUSY;
 }
 
 template <class T>
@@ -330,12 +331,12 @@ int CDBTableManager::OpenAllTables(int flag)
     return DB_OK;
 }
 
-void CDBTableManager::OpenOnFirstUse(CDBTableBase* table)
+int CDBTableManager::OpenOnFirstUse(CDBTableBase* table)
 {
     if (table == thumbDefn.raw())
     {
         OpenThumbsOnFirstUse();
-        return;
+        return DB_OK;
     }
     int status = DB_OK;
     bool recreated = false;
@@ -367,6 +368,7 @@ void CDBTableManager::OpenOnFirstUse(CDBTableBase* table)
         table->Close();
         table->KeepOpenFailure(status);
     }
+    return status;
 }
 
 void CDBTableManager::OpenThumbsOnFirstUse()

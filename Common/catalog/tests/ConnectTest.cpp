@@ -228,6 +228,26 @@ TEST_F(AConnection, answersTheDamageOfATableOpenedOnFirstUseFromEveryCallThatNee
     EXPECT_EQ(types.GetCount(), 2);
 }
 
+// A table another connection holds exclusively is busy at its first use,
+// and opens at a use after that connection has let it go.
+TEST_F(AConnection, opensATableBusyAtItsFirstUseOnceItsHolderLetItGo)
+{
+    ASSERT_EQ(Connect(), DB_OK);
+    CDBTableManager* manager = core.GetTableManager();
+    CollectionClass<CDBCategoryRootRec> roots;
+    {
+        CODE4 holder;
+        code4init(&holder);
+        holder.accessMode = OPEN4DENY_RW;
+        ASSERT_NE(d4open(&holder, (folder + "CategoryRoot").c_str()), nullptr);
+        EXPECT_EQ(manager->GetCategoryRootTable()->GetRootList(&roots), DB_FILE_BUSY);
+        EXPECT_EQ(manager->GetCategoryRootTable()->GetRootList(&roots), DB_FILE_BUSY);
+        code4initUndo(&holder);
+    }
+    EXPECT_EQ(manager->GetCategoryRootTable()->GetRootList(&roots), DB_OK);
+    EXPECT_TRUE(manager->GetCategoryRootTable()->IsOpen());
+}
+
 // The thumbnail tables open with their definitions on the first use of
 // either; a lost one is recreated then, with its line in the error log.
 TEST_F(AConnection, recreatesALostThumbnailTableOnItsFirstUseWithOneLogLine)
