@@ -2,8 +2,10 @@
 
 #include "Platform/win32/Utf.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 namespace
 {
@@ -122,6 +124,32 @@ std::int64_t LocalToUtcTicks(std::int64_t local)
 std::int64_t UtcToLocalTicks(std::int64_t utc)
 {
     return utc + LocalOffsetAt(FloorDiv(utc, kTicksPerSecond)) * kTicksPerSecond;
+}
+
+// How long a thread trusts the zone it last read while TZ stays the same.
+constexpr std::int64_t kZoneRecheckNanoseconds = 1000000000LL;
+
+// Reads the time zone again (tzset, which looks at /etc/localtime each
+// time it is called) when TZ has changed since this thread last read it,
+// and otherwise at most once a second: a folder listing converts three times
+// a file, and a stat of the zone file for each was most of its cost. A new
+// zone file is seen within a second, a new TZ at once.
+void RefreshZone()
+{
+    thread_local std::string seenTz;
+    thread_local bool tzWasSet = false;
+    thread_local std::int64_t recheckAt = 0;
+    const char* tz = std::getenv("TZ");
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const std::int64_t ns = static_cast<std::int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    const bool sameTz = tz ? tzWasSet && seenTz == tz : !tzWasSet;
+    if (sameTz && recheckAt != 0 && ns < recheckAt)
+        return;
+    tzset();
+    tzWasSet = tz != nullptr;
+    seenTz = tz ? tz : "";
+    recheckAt = ns + kZoneRecheckNanoseconds;
 }
 
 bool CheckedFileTime(const FILETIME* ft)
@@ -259,7 +287,7 @@ void GetSystemTime(LPSYSTEMTIME utc)
 
 void GetLocalTime(LPSYSTEMTIME local)
 {
-    tzset();
+    RefreshZone();
     FILETIME ft;
     GetSystemTimeAsFileTime(&ft);
     SplitTicks(UtcToLocalTicks(UnixTicks(ft)), *local);
@@ -294,7 +322,7 @@ BOOL FileTimeToLocalFileTime(const FILETIME* utc, LPFILETIME local)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    tzset();
+    RefreshZone();
     const std::int64_t ticks = UtcToLocalTicks(UnixTicks(*utc));
     if (ticks + win32::kUnixEpochAsFileTime < 0)
     {
@@ -312,7 +340,7 @@ BOOL LocalFileTimeToFileTime(const FILETIME* local, LPFILETIME utc)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    tzset();
+    RefreshZone();
     const std::int64_t ticks = LocalToUtcTicks(UnixTicks(*local));
     if (ticks + win32::kUnixEpochAsFileTime < 0)
     {
@@ -334,7 +362,7 @@ BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* zone, const SY
     const std::int64_t ticks = JoinTicks(*utc);
     if (!zone)
     {
-        tzset();
+        RefreshZone();
         SplitTicks(UtcToLocalTicks(ticks), *local);
         return TRUE;
     }
@@ -354,7 +382,7 @@ BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* zone, const SY
     const std::int64_t ticks = JoinTicks(*local);
     if (!zone)
     {
-        tzset();
+        RefreshZone();
         SplitTicks(LocalToUtcTicks(ticks), *utc);
         return TRUE;
     }
@@ -381,7 +409,7 @@ DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION zone)
         SetLastError(ERROR_INVALID_PARAMETER);
         return TIME_ZONE_ID_INVALID;
     }
-    tzset();
+    RefreshZone();
     *zone = TIME_ZONE_INFORMATION{};
     const time_t now = time(nullptr);
     bool daylightNow = false;

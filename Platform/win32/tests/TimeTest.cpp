@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -242,6 +243,31 @@ TEST(LocalTime, followsBerlinAcrossBothDaylightSavingTransitions)
             EXPECT_TRUE(SameTime(utcBack, c.utc)) << Show(utcBack);
         }
     }
+}
+
+// The zone is read again by the first conversion after TZ changes, on this
+// thread and on another, with nobody calling tzset in between.
+TEST(LocalTime, followsANewTzAtTheNextConversion)
+{
+    InZone utc("UTC");
+    const FILETIME noon = win32::FileTimeFromUnix(1768478400); // 2026-01-15 12:00 UTC
+    const auto hoursAhead = [&] {
+        FILETIME local{};
+        EXPECT_TRUE(FileTimeToLocalFileTime(&noon, &local));
+        return (static_cast<long long>(win32::FileTimeToUInt64(local)) -
+                static_cast<long long>(win32::FileTimeToUInt64(noon))) /
+               (3600LL * 10000000LL);
+    };
+    EXPECT_EQ(hoursAhead(), 0);
+    ::setenv("TZ", "Asia/Tokyo", 1);
+    EXPECT_EQ(hoursAhead(), 9);
+    long long elsewhere = -1;
+    std::thread([&] { elsewhere = hoursAhead(); }).join();
+    EXPECT_EQ(elsewhere, 9);
+    ::setenv("TZ", "America/New_York", 1);
+    EXPECT_EQ(hoursAhead(), -5);
+    ::setenv("TZ", "UTC", 1);
+    EXPECT_EQ(hoursAhead(), 0);
 }
 
 TEST(GetTimeZoneInformation, describesBerlinsBiasesAndRules)
