@@ -29,18 +29,30 @@ std::u16string_view View(const WCHAR* text, int length)
 {
     return text ? std::u16string_view(text, static_cast<std::size_t>(length)) : std::u16string_view();
 }
+
+// The text of every empty string: only its terminator, never freed, so that
+// an empty string (the fields of a new catalog row, a moved-from string)
+// costs no allocation.
+WCHAR g_emptyText[1] = {0};
+
+void FreeText(WCHAR* text)
+{
+    if (text != g_emptyText)
+        delete[] text;
+}
 } // namespace
 
 void CWideString::SetUnits(const WCHAR* units, int n)
 {
-    WCHAR* fresh = n >= 0 ? new (std::nothrow) WCHAR[static_cast<std::size_t>(n) + 1] : nullptr;
-    if (fresh)
+    WCHAR* fresh = n == 0  ? g_emptyText
+                   : n > 0 ? new (std::nothrow) WCHAR[static_cast<std::size_t>(n) + 1]
+                           : nullptr;
+    if (fresh && n > 0)
     {
-        if (n > 0)
-            std::memcpy(fresh, units, static_cast<std::size_t>(n) * sizeof(WCHAR));
+        std::memcpy(fresh, units, static_cast<std::size_t>(n) * sizeof(WCHAR));
         fresh[n] = 0;
     }
-    delete[] text;
+    FreeText(text);
     text = fresh;
     length = fresh ? n : 0;
 }
@@ -101,7 +113,7 @@ CWideString::CWideString(CWideString&& other) noexcept : length(other.length), t
 
 CWideString::~CWideString()
 {
-    delete[] text;
+    FreeText(text);
 }
 
 CWideString& CWideString::operator=(const CWideString& other)
@@ -114,7 +126,7 @@ CWideString& CWideString::operator=(CWideString&& other) noexcept
 {
     if (this != &other)
     {
-        delete[] text;
+        FreeText(text);
         text = other.text;
         length = other.length;
         other.text = nullptr;
@@ -224,7 +236,7 @@ CWideString CWideString::Concat(const WCHAR* a, int la, const WCHAR* b, int lb)
     if (lb > 0)
         std::memcpy(joined + la, b, static_cast<std::size_t>(lb) * sizeof(WCHAR));
     joined[la + lb] = 0;
-    delete[] result.text;
+    FreeText(result.text);
     result.text = joined;
     result.length = la + lb;
     return result;
