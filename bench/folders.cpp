@@ -1,18 +1,24 @@
 // Listing a folder of 100,000 empty files into an entry table, beside
 // `find DIR -maxdepth 1 -printf '%f %s %T@\n'` on the same folder in the same
-// run (both read every name, size and time). Prints the ratio at the end.
+// run (both read every name, size and time). "Interleaved" lists and runs
+// find in turns, the order turning round by round, so both sides share the
+// machine's load of each moment; the median of its rounds' ratios is the
+// figure with the target, printed at the end beside the ratio of the medians.
 #include "Platform/win32/WideString.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
 #include "Platform/win32/Utf.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -48,80 +54,136 @@ const std::string& Folder()
     return folder;
 }
 
+// The listing's folder entry, made once.
+struct Listing
+{
+    CDataManager dm{u"", 0};
+    DirEntryRefCountPtr folder;
+    CVirtualFolderPtr object;
+    Listing()
+    {
+        dm.Initialize();
+        folder = dm.GetDirEntry(win32::Utf8ToUtf16(Folder()).c_str());
+        if (!folder.IsNull())
+            object = folder->GetFolder();
+    }
+};
+Listing* g_listing = nullptr;
+
+// One listing into a new table; false when it is incomplete. The table and
+// its entries go after the timed part, reported through `done`.
+template <class Done> bool ListOnce(Done done)
+{
+    auto* table = new CDirRefTable(kFiles);
+    g_listing->object->GetEntries(g_listing->folder, table, 0, TRUE, 0, nullptr, FALSE);
+    const bool whole = table->GetCount() == kFiles;
+    done();
+    delete table; // the entries go with their last handle
+    return whole;
+}
+
+// One run of find over the folder; false when it fails.
+bool FindOnce()
+{
+    const std::string dir = Folder();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args{"find", dir, "-maxdepth", "1", "-printf", "%f %s %T@\n"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, "find", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return rc == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 void ListIntoEntryTable(benchmark::State& state)
 {
-    const std::u16string dir = win32::Utf8ToUtf16(Folder());
-    CDataManager dm(u"", 0);
-    dm.Initialize();
-    DirEntryRefCountPtr folder = dm.GetDirEntry(dir.c_str());
-    CVirtualFolderPtr f = folder->GetFolder();
-    if (f.IsNull())
+    if (g_listing->object.IsNull())
     {
         state.SkipWithError("no folder object");
         return;
     }
     for (auto _ : state)
     {
-        auto* table = new CDirRefTable(kFiles);
-        f->GetEntries(folder, table, 0, TRUE, 0, nullptr, FALSE);
-        if (table->GetCount() != kFiles)
-            state.SkipWithError("incomplete listing");
-        state.PauseTiming();
-        delete table; // the entries go with their last handle
+        const bool whole = ListOnce([&] { state.PauseTiming(); });
         state.ResumeTiming();
+        if (!whole)
+            state.SkipWithError("incomplete listing");
     }
 }
 
 void FindPrintf(benchmark::State& state)
 {
-    const std::string dir = Folder();
+    for (auto _ : state)
+        if (!FindOnce())
+            state.SkipWithError("find failed");
+}
+
+constexpr int kRounds = 9;
+std::vector<double> g_roundRatios; // each round's listing / find, real time
+
+void Interleaved(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
     for (auto _ : state)
     {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args{"find", dir, "-maxdepth", "1", "-printf", "%f %s %T@\n"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        int rc = posix_spawnp(&pid, "find", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        if (rc != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            state.SkipWithError("find failed");
+        g_roundRatios.clear();
+        double total = 0;
+        for (int round = 0; round < kRounds; ++round)
+        {
+            double ours = 0, theirs = 0;
+            bool ok = true;
+            const auto list = [&] {
+                const auto start = Clock::now();
+                ok = ListOnce([&] { ours = std::chrono::duration<double>(Clock::now() - start).count(); }) && ok;
+            };
+            const auto find = [&] {
+                const auto start = Clock::now();
+                ok = FindOnce() && ok;
+                theirs = std::chrono::duration<double>(Clock::now() - start).count();
+            };
+            if (round % 2 == 0)
+                list(), find();
+            else
+                find(), list();
+            if (!ok)
+                state.SkipWithError("a listing or find failed");
+            g_roundRatios.push_back(ours / theirs);
+            total += ours + theirs;
+        }
+        state.SetIterationTime(total);
     }
 }
 
 BENCHMARK(ListIntoEntryTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3);
 BENCHMARK(FindPrintf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3);
-
-// Keeps the median real time of each benchmark for the closing ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> medians;
-};
+BENCHMARK(Interleaved)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 } // namespace
 
 int main(int argc, char** argv)
 {
     Folder();
+    Listing listing;
+    g_listing = &listing;
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchratio::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    auto ours = reporter.medians.find("ListIntoEntryTable");
-    auto peer = reporter.medians.find("FindPrintf");
-    if (ours != reporter.medians.end() && peer != reporter.medians.end() && peer->second > 0)
-        std::printf("ratio listing / find: %.2f (target at most 1.5)\n", ours->second / peer->second);
+    const double ours = reporter.Time("ListIntoEntryTable"), peer = reporter.Time("FindPrintf");
+    if (ours > 0 && peer > 0)
+        std::printf("ratio listing / find, medians: %.2f\n", ours / peer);
+    if (!g_roundRatios.empty())
+    {
+        std::vector<double> sorted = g_roundRatios;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("ratio listing / find, %zu interleaved rounds: median %.3f (rounds %.2f to %.2f; target at most "
+                    "0.8)\n",
+                    sorted.size(), sorted[sorted.size() / 2], sorted.front(), sorted.back());
+    }
     return 0;
 }

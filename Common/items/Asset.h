@@ -25,6 +25,7 @@
 
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class CDataCache;
@@ -88,6 +89,11 @@ public:
     // The text that prefixes the relative paths of the items under this
     // one: the root entry's, else a pseudo-item's whole text, else empty.
     CWideString GetRootText() const;
+    // Whether another asset's items are prefixed by the same root text
+    // (the same root asset answers without reading the texts).
+    bool SharesRootTextWith(const CAsset& other) const;
+    // Whether the relative path is the text given (a pseudo-item's is empty).
+    bool RelativePathIs(std::u16string_view text) const;
     // The root text is the placeholder of a volume that is not present.
     bool IsUnmounted() const;
     // A new path: the name column follows; another extension forgets the

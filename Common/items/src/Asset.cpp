@@ -201,6 +201,24 @@ CWideString CAsset::GetRootText() const
     return pathOnly ? PathLocked() : CWideString();
 }
 
+bool CAsset::SharesRootTextWith(const CAsset& other) const
+{
+    const auto top = [](const CAsset* a) {
+        while (a->rootAsset)
+            a = a->rootAsset;
+        return a;
+    };
+    return top(this) == top(&other) || GetRootText() == other.GetRootText();
+}
+
+bool CAsset::RelativePathIs(std::u16string_view text) const
+{
+    if (pathOnly)
+        return text.empty();
+    win32::SectionLock held(&pathLock);
+    return std::u16string_view(path.GetText() ? path.GetText() : u"", size_t(path.GetLength())) == text;
+}
+
 bool CAsset::IsUnmounted() const
 {
     const CWideString root = GetRootText();
@@ -306,9 +324,15 @@ DirEntryRefCountPtr CAsset::GetParentFolderEntry() const
 
 void CAsset::SetFindData(const WIN32_FIND_DATAW& data)
 {
-    const CWideString full = GetPath();
+    // A library is known by its name's extension: the found name tells, and
+    // the whole path is put together only for find data without one.
+    bool library;
+    if (data.cFileName[0])
+        library = IsLibraryFile(data.cFileName);
+    else
+        library = IsLibraryFile(GetPath().GetText());
     Lock();
-    folderState = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsLibraryFile(full.GetText()) ? 1 : -1;
+    folderState = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || library ? 1 : -1;
     existsState = 1;
     Unlock();
 }

@@ -547,11 +547,16 @@ void CAsset::ApplyFindData(const WIN32_FIND_DATAW& data)
 {
     AssetLock held(*this);
     CEntryAssetRec& r = *record;
-    const auto local = [](const FILETIME& utc, FILETIME& column) {
-        if (!IsZeroDate(utc))
+    // The times in local time; a time equal to the write time (a file's
+    // creation and access times often are) takes its conversion.
+    const FILETIME& write = data.ftLastWriteTime;
+    const bool writeConverted = !IsZeroDate(write) && FileTimeToLocalFileTime(&write, &r.modified);
+    const auto local = [&](const FILETIME& utc, FILETIME& column) {
+        if (writeConverted && SameDate(utc, write))
+            column = r.modified;
+        else if (!IsZeroDate(utc))
             FileTimeToLocalFileTime(&utc, &column);
     };
-    local(data.ftLastWriteTime, r.modified);
     local(data.ftCreationTime, r.created);
     local(data.ftLastAccessTime, r.accessed);
     r.isReadOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? RowYes : RowNo;

@@ -16,14 +16,20 @@
 #include "Platform/win32/Time.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/win32/Volumes.h"
+#include "Platform/win32/WorkerPool.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -48,11 +54,183 @@ void CopyMessage(WCHAR* buffer, int length, const std::u16string& text)
     buffer[n] = 0;
 }
 
+// The names of a folder read in blocks, and their stats taken on the
+// process's worker threads: stats are most of a listing's cost. The first
+// blocks are small and read on the caller's thread, so a walk stopped after
+// a few items (the first four pictures of a folder) stats little more than
+// it visits; a larger folder's later blocks are read and stat'ed ahead by a
+// reader thread of the walk's own while the caller visits the block before.
+class FolderBlocks
+{
+public:
+    struct Block
+    {
+        std::vector<char> names; // each name with its terminator
+        std::vector<size_t> starts;
+        std::vector<struct stat> stats;
+        std::vector<char> found; // 0: vanished meanwhile
+        size_t Count() const { return starts.size(); }
+        const char* Name(size_t i) const { return names.data() + starts[i]; }
+        // The item's stat; null when it vanished meanwhile.
+        const struct stat* Stat(size_t i) const { return found[i] ? &stats[i] : nullptr; }
+    };
+
+    static constexpr size_t kFirstBlock = 16;
+    static constexpr size_t kLastCallerBlock = 256; // larger blocks come from the reader
+    static constexpr size_t kLargestBlock = 4096;
+    static constexpr size_t kBlocksAhead = 2;
+    // Names a runner stats at a time, and the helpers a block takes.
+    static constexpr size_t kNamesPerTask = 256;
+    static constexpr int kStatHelpers = 3;
+
+    FolderBlocks(int dirfd, DIR* dir) : dirfd(dirfd), dir(dir) {}
+    ~FolderBlocks()
+    {
+        if (!reader.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stop = true;
+        }
+        changed.notify_all();
+        reader.join();
+    }
+    FolderBlocks(const FolderBlocks&) = delete;
+    FolderBlocks& operator=(const FolderBlocks&) = delete;
+
+    // The next block of the folder, in its order; null at its end.
+    const Block* Next()
+    {
+        if (!reader.joinable())
+        {
+            if (ended)
+                return nullptr;
+            const size_t wanted = blockSize;
+            blockSize = std::min(blockSize * 2, kLargestBlock);
+            if (!Read(current, wanted))
+                return nullptr;
+            if (current.Count() < wanted)
+                ended = true; // the folder's end was met
+            else if (blockSize > kLastCallerBlock && !readerRefused)
+            {
+                try
+                {
+                    reader = std::thread([this] { ReadAhead(); });
+                }
+                catch (const std::system_error&)
+                {
+                    readerRefused = true; // no thread: the caller reads on
+                }
+            }
+            return &current;
+        }
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [this] { return !ready.empty() || readerDone; });
+        if (ready.empty())
+            return nullptr;
+        spare.push_back(std::move(current));
+        current = std::move(ready.front());
+        ready.pop_front();
+        hold.unlock();
+        changed.notify_all();
+        return &current;
+    }
+
+private:
+    // Reads up to `wanted` names into the block and stats them; false when
+    // none was left.
+    bool Read(Block& b, size_t wanted)
+    {
+        b.names.clear();
+        b.starts.clear();
+        while (b.starts.size() < wanted)
+        {
+            const dirent* e = ::readdir(dir);
+            if (!e)
+                break;
+            const char* name = e->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            b.starts.push_back(b.names.size());
+            b.names.insert(b.names.end(), name, name + std::strlen(name) + 1);
+        }
+        if (b.starts.empty())
+            return false;
+        b.stats.resize(b.starts.size());
+        b.found.assign(b.starts.size(), 0);
+        auto statRange = [this, &b](int task, int) {
+            const size_t first = size_t(task) * kNamesPerTask;
+            const size_t last = std::min(first + kNamesPerTask, b.starts.size());
+            for (size_t i = first; i < last; ++i)
+            {
+                const char* name = b.Name(i);
+                // A link that leads nowhere is reported as itself.
+                b.found[i] = ::fstatat(dirfd, name, &b.stats[i], 0) == 0 ||
+                             ::fstatat(dirfd, name, &b.stats[i], AT_SYMLINK_NOFOLLOW) == 0;
+            }
+        };
+        const int tasks = int((b.starts.size() + kNamesPerTask - 1) / kNamesPerTask);
+        if (tasks == 1)
+            statRange(0, 0);
+        else
+            win32::RunPoolTasks(tasks, std::min(tasks - 1, kStatHelpers), statRange);
+        return true;
+    }
+
+    // The reader thread: blocks read ahead of the caller, at most
+    // kBlocksAhead waiting, until the folder's end or the walk stops.
+    void ReadAhead()
+    {
+        for (;;)
+        {
+            Block b;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(hold, [this] { return stop || ready.size() < kBlocksAhead; });
+                if (stop)
+                    return;
+                if (!spare.empty())
+                {
+                    b = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            const size_t wanted = blockSize;
+            blockSize = std::min(blockSize * 2, kLargestBlock);
+            const bool any = Read(b, wanted);
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                if (any)
+                    ready.push_back(std::move(b));
+                else
+                    readerDone = true;
+            }
+            changed.notify_all();
+            if (!any)
+                return;
+        }
+    }
+
+    const int dirfd;
+    DIR* const dir;     // read by the caller until the reader starts, then by the reader alone
+    size_t blockSize = kFirstBlock;
+    bool ended = false;
+    bool readerRefused = false;
+    Block current;      // the block the caller visits
+    std::thread reader;
+    std::mutex lock;    // guards what follows
+    std::condition_variable changed;
+    std::deque<Block> ready;
+    std::vector<Block> spare;
+    bool readerDone = false;
+    bool stop = false;
+};
+
 // Reads a folder as FindFirstFileW would, with one stat per item: the
 // attributes (directory, read-only, hidden for dot names and the names of
 // the folder's ".hidden" list), size and times. "." and ".." are not
-// reported. Calls visit for each item until it answers false; false when the
-// folder cannot be read.
+// reported. Calls visit for each item, in the folder's order, until it
+// answers false; false when the folder cannot be read.
 template <class Visit> bool WalkFolder(const std::string& folder, Visit visit)
 {
     int dirfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -77,52 +255,55 @@ template <class Visit> bool WalkFolder(const std::string& folder, Visit visit)
         }
     }
     WIN32_FIND_DATAW data;
-    while (dirent* e = ::readdir(dir))
+    bool more = true;
     {
-        const char* name = e->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        struct stat st;
-        if (::fstatat(dirfd, name, &st, 0) != 0 && ::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue; // vanished meanwhile
-        std::memset(&data, 0, offsetof(WIN32_FIND_DATAW, cFileName));
-        size_t written = 0;
-        for (const char* p = name; *p && written < MAX_PATH - 1;)
+    FolderBlocks blocks(dirfd, dir);
+    while (const FolderBlocks::Block* block = more ? blocks.Next() : nullptr)
+        for (size_t i = 0; i < block->Count() && more; ++i)
         {
-            unsigned char c = static_cast<unsigned char>(*p);
-            if (c < 0x80)
+            const char* name = block->Name(i);
+            const struct stat* found = block->Stat(i);
+            if (!found)
+                continue; // vanished meanwhile
+            const struct stat& st = *found;
+            std::memset(&data, 0, offsetof(WIN32_FIND_DATAW, cFileName));
+            size_t written = 0;
+            for (const char* p = name; *p && written < MAX_PATH - 1;)
             {
-                data.cFileName[written++] = c;
-                ++p;
-                continue;
+                unsigned char c = static_cast<unsigned char>(*p);
+                if (c < 0x80)
+                {
+                    data.cFileName[written++] = c;
+                    ++p;
+                    continue;
+                }
+                // Anything beyond ASCII goes through the layer's converter.
+                std::u16string wide = win32::Utf8ToUtf16(name);
+                written = 0;
+                for (char16_t w : wide)
+                    if (written < MAX_PATH - 1)
+                        data.cFileName[written++] = w;
+                break;
             }
-            // Anything beyond ASCII goes through the layer's converter.
-            std::u16string wide = win32::Utf8ToUtf16(name);
-            written = 0;
-            for (char16_t w : wide)
-                if (written < MAX_PATH - 1)
-                    data.cFileName[written++] = w;
-            break;
+            // Names here hold at most 255 bytes, so they always fit.
+            data.cFileName[written] = 0;
+            DWORD attributes = 0;
+            if (S_ISDIR(st.st_mode))
+                attributes |= FILE_ATTRIBUTE_DIRECTORY;
+            if (!(st.st_mode & S_IWUSR))
+                attributes |= FILE_ATTRIBUTE_READONLY;
+            if (name[0] == '.' || (!hiddenList.empty() && std::find(hiddenList.begin(), hiddenList.end(), name) !=
+                                                               hiddenList.end()))
+                attributes |= FILE_ATTRIBUTE_HIDDEN;
+            data.dwFileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+            const UINT64 size = S_ISDIR(st.st_mode) ? 0 : static_cast<UINT64>(st.st_size);
+            data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+            data.nFileSizeLow = static_cast<DWORD>(size);
+            data.ftLastWriteTime = win32::FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+            data.ftLastAccessTime = win32::FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+            data.ftCreationTime = data.ftLastWriteTime;
+            more = visit(data);
         }
-        // Names here hold at most 255 bytes, so they always fit.
-        data.cFileName[written] = 0;
-        DWORD attributes = 0;
-        if (S_ISDIR(st.st_mode))
-            attributes |= FILE_ATTRIBUTE_DIRECTORY;
-        if (!(st.st_mode & S_IWUSR))
-            attributes |= FILE_ATTRIBUTE_READONLY;
-        if (name[0] == '.' || (!hiddenList.empty() && std::find(hiddenList.begin(), hiddenList.end(), name) !=
-                                                           hiddenList.end()))
-            attributes |= FILE_ATTRIBUTE_HIDDEN;
-        data.dwFileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-        const UINT64 size = S_ISDIR(st.st_mode) ? 0 : static_cast<UINT64>(st.st_size);
-        data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
-        data.nFileSizeLow = static_cast<DWORD>(size);
-        data.ftLastWriteTime = win32::FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-        data.ftLastAccessTime = win32::FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
-        data.ftCreationTime = data.ftLastWriteTime;
-        if (!visit(data))
-            break;
     }
     ::closedir(dir);
     return true;

@@ -473,10 +473,26 @@ DirEntryRefCountPtr CFolderFactory::LookupRelative(CRootInfo* record, const std:
                                                    const WIN32_FIND_DATAW* findData, int kind, bool* found,
                                                    std::unique_ptr<CEntryAssetRec>* row)
 {
-    auto it = record->nameCache.find(relative);
-    if (it != record->nameCache.end())
+    // One look-up finds the path's item or makes its empty place; the place
+    // is taken back if no entry comes of it.
+    auto [it, inserted] = record->nameCache.try_emplace(relative);
+    CRootInfo::NameCacheItem* item = &it->second;
+    struct EmptyPlace
     {
-        for (auto& e : it->second.entries)
+        CRootInfo* record;
+        const std::u16string* relative;
+        ~EmptyPlace()
+        {
+            if (!record)
+                return;
+            auto place = record->nameCache.find(*relative);
+            if (place != record->nameCache.end() && place->second.entries.empty() && place->second.asset.IsNull())
+                record->nameCache.erase(place);
+        }
+    } emptyPlace{inserted ? record : nullptr, &relative};
+    if (!inserted)
+    {
+        for (auto& e : item->entries)
         {
             if (parent.IsNull())
             {
@@ -505,13 +521,14 @@ DirEntryRefCountPtr CFolderFactory::LookupRelative(CRootInfo* record, const std:
         {
             bool ignored = false;
             owner = LookupRelative(record, relative.substr(0, slash), {}, nullptr, nullptr, 0, &ignored);
+            // Entries made and let go of meanwhile may have changed the
+            // cache: the place is found again.
+            item = &record->nameCache.try_emplace(relative).first->second;
         }
         if (owner.IsNull())
             return {};
     }
-    CAssetPtr asset;
-    if (it != record->nameCache.end())
-        asset = it->second.asset;
+    CAssetPtr asset = item->asset;
     if (asset.IsNull())
     {
         // The item's path is kept relative to its root, whose text prefixes
@@ -521,11 +538,16 @@ DirEntryRefCountPtr CFolderFactory::LookupRelative(CRootInfo* record, const std:
         const CAsset* rootAsset = root.IsNull() ? nullptr : root->GetAsset();
         const CAsset* ownerAsset = owner->GetAsset();
         const auto slash = relative.find_last_of(u'/');
-        const std::u16string folderPart = slash == std::u16string::npos ? u"" : relative.substr(0, slash);
-        const CWideString ownerRelative = ownerAsset ? ownerAsset->GetRelativePath() : CWideString();
-        const bool heldByOwner = ownerAsset && rootAsset &&
-                                 (ownerAsset == rootAsset || ownerAsset->GetRootText() == rootAsset->GetRootText()) &&
-                                 folderPart == (ownerRelative.GetText() ? ownerRelative.GetText() : u"");
+        const std::u16string_view folderPart =
+            slash == std::u16string::npos ? std::u16string_view() : std::u16string_view(relative).substr(0, slash);
+        // The item is the found name right in the owner's folder.
+        const auto heldByOwner = [&] {
+            return ownerAsset && (ownerAsset == rootAsset || ownerAsset->SharesRootTextWith(*rootAsset)) &&
+                   ownerAsset->RelativePathIs(folderPart) &&
+                   relative.compare(slash == std::u16string::npos ? 0 : slash + 1, std::u16string::npos,
+                                    findData->cFileName) == 0;
+        };
+        bool findDataTaken = false;
         if (!rootAsset)
         {
             const std::u16string full = pathutil::JoinPath<char16_t>(record->rootPath, relative);
@@ -533,13 +555,14 @@ DirEntryRefCountPtr CFolderFactory::LookupRelative(CRootInfo* record, const std:
         }
         else if (row && *row)
             asset.Reset(new CAsset(std::move(*row), owner, root, dataManager, /*online=*/false));
-        else if (findData && heldByOwner &&
-                 relative.compare(slash == std::u16string::npos ? 0 : slash + 1, std::u16string::npos,
-                                  findData->cFileName) == 0)
+        else if (findData && heldByOwner())
+        {
             asset.Reset(new CAsset(*findData, owner, root, dataManager, /*online=*/false));
+            findDataTaken = true; // the asset made from it has taken it
+        }
         else
             asset.Reset(new CAsset(relative.c_str(), owner, root, dataManager, /*isFolder=*/false, /*online=*/false));
-        if (findData)
+        if (findData && !findDataTaken)
             asset->SetFindData(*findData);
     }
     ItemIDListHolder copy;
@@ -552,10 +575,10 @@ DirEntryRefCountPtr CFolderFactory::LookupRelative(CRootInfo* record, const std:
     }
     DirEntryRefCountPtr entry(
         new CDirEntry(asset, &copy, owner, dataManager, owner->GetRootTag(), kind, GetDirEntryLock()));
-    auto& item = record->nameCache[relative];
-    if (item.asset.IsNull())
-        item.asset = asset;
-    item.entries.push_back(entry);
+    if (item->asset.IsNull())
+        item->asset = asset;
+    item->entries.push_back(entry);
+    emptyPlace.record = nullptr;
     return entry;
 }
 

@@ -559,6 +559,65 @@ TEST_F(AnAssetsFacts, takeAListingsTimesAttributesAndSize)
     ::chmod(file.c_str(), 0644);
 }
 
+// Each time of a listing goes into its column in local time, whether it
+// equals the write time or not (a zone with summer time, so that a winter
+// and a summer time take different offsets); a zero time leaves its column.
+TEST_F(AnAssetsFacts, takeEachListingTimeInLocalTimeWhetherOrNotItIsTheWriteTime)
+{
+    const char* const oldTz = std::getenv("TZ");
+    const std::string keptTz = oldTz ? oldTz : "";
+    ::setenv("TZ", "Europe/Berlin", 1);
+    const FILETIME winter = win32::FileTimeFromUnix(1768478400); // 2026-01-15 12:00 UTC
+    const FILETIME summer = win32::FileTimeFromUnix(1784116800); // 2026-07-15 12:00 UTC
+    const FILETIME zero{};
+    struct Case
+    {
+        const char* name;
+        FILETIME write, creation, access;
+    } cases[] = {
+        {"all the write time", winter, winter, winter},
+        {"created when written, read in summer", winter, winter, summer},
+        {"all different", summer, winter, FILETIME{winter.dwLowDateTime + 10000000u, winter.dwHighDateTime}},
+        {"no write time", zero, winter, summer},
+    };
+    CDataManager plain{u"", 0};
+    for (const Case& c : cases)
+    {
+        CAsset asset(W(File("timed.bin")).c_str(), &plain);
+        WIN32_FIND_DATAW found{};
+        found.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+        found.ftLastWriteTime = c.write;
+        found.ftCreationTime = c.creation;
+        found.ftLastAccessTime = c.access;
+        asset.ApplyFindData(found);
+        asset.Lock();
+        const CEntryAssetRec row = *asset.GetRecord();
+        asset.Unlock();
+        const auto local = [](const FILETIME& utc) {
+            FILETIME out{};
+            if (!IsZeroDate(utc))
+            {
+                EXPECT_TRUE(FileTimeToLocalFileTime(&utc, &out));
+            }
+            return out;
+        };
+        EXPECT_TRUE(SameDate(row.modified, local(c.write))) << c.name;
+        EXPECT_TRUE(SameDate(row.created, local(c.creation))) << c.name;
+        EXPECT_TRUE(SameDate(row.accessed, local(c.access))) << c.name;
+    }
+    const FILETIME winterLocal = [&] {
+        FILETIME out{};
+        FileTimeToLocalFileTime(&winter, &out);
+        return out;
+    }();
+    EXPECT_EQ(win32::FileTimeToUInt64(winterLocal) - win32::FileTimeToUInt64(winter), 3600ull * 10000000ull)
+        << "winter in Berlin is an hour ahead";
+    if (oldTz)
+        ::setenv("TZ", keptTz.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+}
+
 TEST_F(AnAssetsFacts, recordTheSoundFileOfAPictureAndSaveIt)
 {
     const std::string jpeg = Made("a.b.jpg", "-size 8x8 xc:red");

@@ -6,12 +6,18 @@
 #include "Common/items/DirRefTable.h"
 #include "Common/items/FileFolder.h"
 #include "Common/items/FolderFactory.h"
+#include "Common/items/Asset.h"
+#include "Platform/win32/Time.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,6 +174,64 @@ TEST(AFileFolder, listsTenThousandFilesCompletelyWithHiddenFilesMarked)
     }
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(hidden, 11);
+}
+
+// A folder larger than the blocks the caller reads itself (its later blocks
+// are read and stat'ed ahead of the listing): every file once, in the
+// folder's own order, each with its size and write time.
+TEST(AFileFolder, listsALargeFolderInItsOwnOrderWithEachFilesSizeAndTime)
+{
+    ScratchFolder scratch;
+    const std::string dir = scratch.Folder("large");
+    constexpr int kFiles = 3000;
+    const time_t base = 1700000000;
+    for (int i = 0; i < kFiles; ++i)
+    {
+        const std::string path = dir + "/g" + std::to_string(i) + ".jpg";
+        std::ofstream(path, std::ios::binary) << std::string(size_t(i % 97), 'x');
+        const struct timespec times[2] = {{base, 0}, {base + 61 * i, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    }
+    std::vector<std::string> order;
+    for (const auto& item : std::filesystem::directory_iterator(dir))
+        order.push_back(item.path().filename().string());
+    FactoryManager m;
+    CDirRefTable table;
+    ASSERT_TRUE(List(m.Entry(dir), table));
+    ASSERT_EQ(table.GetCount(), kFiles);
+    for (int i = 0; i < kFiles; ++i)
+    {
+        DirEntryRefCountPtr e = table.GetAt(i);
+        const std::string name = N(e->GetFileName());
+        ASSERT_EQ(name, order[size_t(i)]) << "item " << i;
+        const int n = std::stoi(name.substr(1));
+        double size = -1;
+        FILETIME modified{}, local{};
+        ASSERT_TRUE(e->GetAsset()->GetFileSize(size, AccessCached)) << name;
+        ASSERT_TRUE(e->GetAsset()->GetModified(modified, AccessCached)) << name;
+        const FILETIME written = win32::FileTimeFromUnix(base + 61 * n);
+        ASSERT_TRUE(FileTimeToLocalFileTime(&written, &local));
+        EXPECT_EQ(size, double(n % 97)) << name;
+        EXPECT_TRUE(SameDate(modified, local)) << name;
+    }
+}
+
+// Stopped in the middle of a large folder, while blocks after the one it
+// visits are being read: what it found stays, and nothing is added after.
+TEST(AFileFolder, stopsACancelledListingOfALargeFolderKeepingWhatItFound)
+{
+    ScratchFolder scratch;
+    const std::string dir = scratch.Folder("large");
+    for (int i = 0; i < 6000; ++i)
+        MakeEmptyFile(dir + "/h" + std::to_string(i) + ".png");
+    FactoryManager m;
+    for (int stopAt : {1, 600, 2500})
+    {
+        CDirRefTable table;
+        CancelAfter cancel(table, stopAt);
+        EXPECT_FALSE(List(m.Entry(dir), table, &cancel)) << stopAt;
+        EXPECT_EQ(table.GetCount(), stopAt);
+    }
 }
 
 TEST(AFileFolder, stopsAtACancelledRequestKeepingWhatItFound)
