@@ -9,21 +9,209 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace sensor
 {
 namespace
 {
-// LibRaw with the offset of the preview it found, which it keeps to itself.
+// LibRaw with the offset of the preview it found, which it keeps to itself,
+// and the developed picture written straight into the host's 64-bit DIB.
 class Raw : public LibRaw
 {
 public:
     Raw() : LibRaw(LIBRAW_OPTIONS_NONE) {}
     INT64 PreviewOffset() const { return libraw_internal_data.internal_data.toffset; }
+
+    // After dcraw_process: the picture as LibRaw's own output step makes its
+    // 16-bit bitmaps (the output curve over the white point its histogram
+    // gives, turned by the orientation), four samples a pixel into `dib`.
+    // The unpacked sensor data goes first, and LibRaw's image gives its rows
+    // back to the system as they are written, so the picture is never held
+    // twice at its full size.
+    int32_t WriteDeveloped(PackedDib& dib);
+    // Has the next dcraw_process let go of the unpacked sensor data once
+    // its image holds them (before the colours are scaled), so that the
+    // interpolation never runs beside both; they cannot be processed again.
+    void DropSensorDataWhenCopied(bool drop)
+    {
+        constexpr process_step_callback kDrop = [](void* self) {
+            static_cast<Raw*>(static_cast<LibRaw*>(self))->DropSensorData();
+        };
+        callbacks.pre_scalecolors_cb = drop ? kDrop : nullptr;
+    }
+
+private:
+    void DropSensorData();
+    void MakeOutputCurve();
+    // Hands the whole pages of [from, to) of LibRaw's image back to the
+    // system; nothing reads them again (they would read as zeros).
+    static void GiveBack(const void* from, const void* to);
+    // Asks for large pages for [from, to) of a picture about to be written.
+    static void GiveLargePages(void* from, const void* to);
+    static constexpr int32_t kWriteThreads = 4;
 };
+
+void Raw::DropSensorData()
+{
+    // Its pages go back to the system; the block itself stays LibRaw's,
+    // freed with the object's other memory (freeing it here would raise the
+    // C library's threshold for mapping large blocks, and the interpolation's
+    // buffers would then stay in the heap after it).
+    const libraw_rawdata_t& d = imgdata.rawdata;
+    const size_t bytes = size_t(d.sizes.raw_pitch) * d.sizes.raw_height;
+    if (d.raw_alloc && bytes > 0)
+        GiveBack(d.raw_alloc, static_cast<const uint8_t*>(d.raw_alloc) + bytes);
+}
+
+void Raw::MakeOutputCurve()
+{
+    const auto histogram = libraw_internal_data.output_data.histogram;
+    if (!histogram)
+        return;
+    const libraw_output_params_t& o = imgdata.params;
+    constexpr int kTop = 0x2000, kBottom = 32;
+    int white = kTop;
+    int share = int(imgdata.sizes.width * imgdata.sizes.height * o.auto_bright_thr);
+    if (libraw_internal_data.internal_output_params.fuji_width)
+        share /= 2;
+    // The brightest level that more than the share of pixels reach, in
+    // the brightest colour; a fixed white with highlights rebuilt or
+    // brightening off.
+    if (!((o.highlight & ~2) || o.no_auto_bright))
+    {
+        white = 0;
+        for (int c = 0; c < imgdata.idata.colors; ++c)
+        {
+            int level = kTop, total = 0;
+            while (--level > kBottom)
+                if ((total += histogram[c][level]) > share)
+                    break;
+            white = std::max(white, level);
+        }
+    }
+    gamma_curve(o.gamm[0], o.gamm[1], 2, int((white << 3) / o.bright));
+}
+
+void Raw::GiveLargePages(void* from, const void* to)
+{
+    static const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (uintptr_t(from) + page - 1) & ~(page - 1);
+    const uintptr_t end = uintptr_t(to) & ~(page - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+void Raw::GiveBack(const void* from, const void* to)
+{
+    static const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (uintptr_t(from) + page - 1) & ~(page - 1);
+    const uintptr_t end = uintptr_t(to) & ~(page - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+}
+
+int32_t Raw::WriteDeveloped(PackedDib& dib)
+{
+    libraw_image_sizes_t& s = imgdata.sizes;
+    const int colours = imgdata.idata.colors;
+    if (!imgdata.image ||
+        (imgdata.progress_flags & LIBRAW_PROGRESS_THUMB_MASK) < LIBRAW_PROGRESS_PRE_INTERPOLATE)
+        return kBadRequest;
+    if (imgdata.params.output_bps != 16 || (colours != 3 && colours != 1))
+        return kUnsupported;
+    MakeOutputCurve();
+    const bool across = s.flip & 4;
+    const int32_t w = across ? s.height : s.width, h = across ? s.width : s.height;
+    if (!dib.Create(w, h, 64))
+        return kNoMemory;
+    // LibRaw's geometry while it writes: the image is width x height, its
+    // index turned by the orientation.
+    const ushort keptWidth = s.iwidth, keptHeight = s.iheight, width = s.width, height = s.height;
+    s.iwidth = width;
+    s.iheight = height;
+    if (across)
+        std::swap(s.width, s.height);
+    const int first = flip_index(0, 0);
+    const int columnStep = flip_index(0, 1) - first;
+    const int rowStep = flip_index(1, 0) - flip_index(0, s.width);
+    const ushort* curve = imgdata.color.curve;
+    const ushort(*image)[4] = imgdata.image;
+    const size_t rowBytes = size_t(width) * sizeof *image;
+    const uint8_t* const start = reinterpret_cast<const uint8_t*>(image);
+    const uint8_t* const end = start + rowBytes * height;
+    const bool turned = s.flip & 2;
+    // The picture's rows [from, to): each pixel through the curve, little-
+    // endian words, red first, as the host reads them (a grey picture goes
+    // out in colour). A row of the picture is a row of the image unless it
+    // is turned by a quarter (then every row reads a column and the image
+    // goes whole): the image rows written are given back in runs.
+    const auto writeRows = [&](int32_t from, int32_t to) {
+        constexpr int32_t kRun = 32;
+        int offset = first + from * (w * columnStep + rowStep);
+        for (int32_t y = from; y < to; ++y, offset += rowStep)
+        {
+            uint16_t* out = reinterpret_cast<uint16_t*>(dib.Line(y));
+            if (colours == 3)
+                for (int32_t x = 0; x < w; ++x, offset += columnStep, out += 4)
+                {
+                    const ushort* p = image[offset];
+                    out[0] = curve[p[0]];
+                    out[1] = curve[p[1]];
+                    out[2] = curve[p[2]];
+                    out[3] = 0;
+                }
+            else
+                for (int32_t x = 0; x < w; ++x, offset += columnStep, out += 4)
+                {
+                    const ushort v = curve[image[offset][0]];
+                    out[0] = out[1] = out[2] = v;
+                    out[3] = 0;
+                }
+            if (!across && ((y + 1 - from) % kRun == 0 || y + 1 == to))
+            {
+                if (turned)
+                    GiveBack(end - rowBytes * size_t(y + 1), end - rowBytes * size_t(from));
+                else
+                    GiveBack(start + rowBytes * size_t(from), start + rowBytes * size_t(y + 1));
+            }
+        }
+    };
+    // The DIB's memory comes in large pages where the system offers them:
+    // far fewer faults for a picture of tens of megabytes.
+    GiveLargePages(dib.Line(h - 1), dib.Line(0) + dib.Stride());
+    // Bands of rows on a few threads of the call's own (the module may be
+    // unloaded, so nothing is left running).
+    const int32_t bands = std::clamp(int32_t(std::thread::hardware_concurrency()), 1, kWriteThreads);
+    std::vector<std::thread> helpers;
+    const auto bandStart = [&](int32_t band) { return int32_t(int64_t(h) * band / bands); };
+    for (int32_t band = 1; band < bands; ++band)
+    {
+        try
+        {
+            helpers.emplace_back(writeRows, bandStart(band), bandStart(band + 1));
+        }
+        catch (const std::system_error&)
+        {
+            writeRows(bandStart(band), bandStart(band + 1)); // no thread: written here
+        }
+    }
+    writeRows(0, bandStart(1));
+    for (std::thread& t : helpers)
+        t.join();
+    s.iwidth = keptWidth;
+    s.iheight = keptHeight;
+    s.width = width;
+    s.height = height;
+    return 0;
+}
 
 int32_t Mapped(int code)
 {
@@ -132,8 +320,17 @@ RawPtr TakeRaw()
 }
 } // namespace
 
+// The stream LibRaw reads a file's facts and preview through: its buffered
+// C stream, whose seeks within the buffer need no system call (LibRaw's
+// default file stream seeks and reads the file anew for each: about 500
+// seeks and 150 reads to open a camera file and take its preview). The
+// develop reads the file through the default stream, which unpacks the
+// sensor data faster.
+using StreamPtr = std::unique_ptr<LibRaw_abstract_datastream>;
+
 struct Developer::State
 {
+    StreamPtr stream; // the file as `raw` reads it; goes after it
     RawPtr raw; // the opened file, for its facts
     Bytes bytes;              // a memory source
     std::string path;         // or a file
@@ -145,11 +342,20 @@ struct Developer::State
     int32_t previewWidth = 0, previewHeight = 0;
     int previewBits = 0;
 
-    // Opens the source in a LibRaw object.
-    int Open(Raw& raw) const
+    // Opens the source in a LibRaw object; a file for its facts through a
+    // stream of its own, which must outlive the object's use of it, or for
+    // a develop (no stream given) through LibRaw's default one.
+    int Open(Raw& raw, StreamPtr* fileStream) const
     {
-        if (!path.empty())
+        if (!path.empty() && !fileStream)
             return raw.open_file(path.c_str());
+        if (!path.empty())
+        {
+            fileStream->reset(new (std::nothrow) LibRaw_bigfile_datastream(path.c_str()));
+            if (!*fileStream)
+                return LIBRAW_UNSUFFICIENT_MEMORY;
+            return raw.open_datastream(fileStream->get());
+        }
         // LibRaw reads the buffer only; its signature takes it writable.
         return raw.open_buffer(const_cast<uint8_t*>(bytes.data()), bytes.size());
     }
@@ -180,13 +386,14 @@ int32_t Developer::OpenFile(const std::string& path)
 
 int32_t Developer::OpenSource()
 {
+    state->raw.reset(); // before the stream it read
     state->raw = TakeRaw();
     if (!state->raw)
         return kNoMemory;
     Raw& raw = *state->raw;
     if (state->size == 0)
         return kNotARaw;
-    const int r = state->Open(raw);
+    const int r = state->Open(raw, &state->stream);
     if (r != LIBRAW_SUCCESS)
         return Mapped(r) == 0 ? kNotARaw : Mapped(r);
     if (raw.imgdata.idata.raw_count == 0 || raw.imgdata.sizes.width == 0 || raw.imgdata.sizes.height == 0)
@@ -249,37 +456,18 @@ int32_t Developer::Develop(bool half, PackedDib& dib)
     raw.imgdata.params.use_camera_wb = 1;
     raw.imgdata.params.output_bps = 16;
     raw.imgdata.params.half_size = half ? 1 : 0;
-    int r = state->Open(raw);
+    int r = state->Open(raw, nullptr);
     if (r == LIBRAW_SUCCESS)
         r = raw.unpack();
     if (r == LIBRAW_SUCCESS)
+    {
+        raw.DropSensorDataWhenCopied(true);
         r = raw.dcraw_process();
+        raw.DropSensorDataWhenCopied(false);
+    }
     if (r != LIBRAW_SUCCESS)
         return Mapped(r) ? Mapped(r) : kDamaged;
-    int error = 0;
-    libraw_processed_image_t* image = raw.dcraw_make_mem_image(&error);
-    if (!image)
-        return error ? (Mapped(error) ? Mapped(error) : kDamaged) : kNoMemory;
-    std::unique_ptr<libraw_processed_image_t, void (*)(libraw_processed_image_t*)> held(image,
-                                                                                      &LibRaw::dcraw_clear_mem);
-    if (image->type != LIBRAW_IMAGE_BITMAP || image->bits != 16 || (image->colors != 3 && image->colors != 1))
-        return kUnsupported;
-    const int32_t w = image->width, h = image->height;
-    if (!dib.Create(w, h, 64))
-        return kNoMemory;
-    const uint16_t* in = reinterpret_cast<const uint16_t*>(image->data);
-    const int colours = image->colors;
-    for (int32_t y = 0; y < h; ++y)
-    {
-        uint8_t* line = dib.Line(y);
-        const uint16_t* p = in + size_t(y) * size_t(w) * size_t(colours);
-        for (int32_t x = 0; x < w; ++x, p += colours)
-        {
-            const uint16_t rgb[4] = {p[0], colours == 3 ? p[1] : p[0], colours == 3 ? p[2] : p[0], 0};
-            std::memcpy(line + size_t(x) * 8, rgb, 8); // little-endian words, as the host reads them
-        }
-    }
-    return 0;
+    return raw.WriteDeveloped(dib);
 }
 
 int32_t Developer::Preview(Bytes& data, int32_t& bitmapWidth, int32_t& bitmapHeight, int& bitmapBits)

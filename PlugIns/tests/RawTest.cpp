@@ -187,10 +187,10 @@ protected:
     }
 
     // dcraw_emu's picture of the raw file with the given options, 16 bits.
-    Picture Developed(const std::string& options)
+    Picture Developed(const std::string& options, const std::string& raw = kCr2)
     {
         const std::string tiff = File("developed.tiff");
-        EXPECT_EQ(Shell("dcraw_emu " + options + " -T -Z " + Quote(tiff) + " " + Quote(kCr2)), 0);
+        EXPECT_EQ(Shell("dcraw_emu " + options + " -T -Z " + Quote(tiff) + " " + Quote(raw)), 0);
         Picture p = ReadPnm(Output("/usr/bin/convert " + Quote(tiff) + " -depth 16 ppm:-"));
         std::remove(tiff.c_str());
         return p;
@@ -555,6 +555,29 @@ TEST_F(TheRawPlugIn, developsAsDcrawEmuInFullAndAtHalfSize)
         EXPECT_EQ(Difference(got, want), 0) << c.options << ": " << got.width << "x" << got.height << " beside "
                                             << want.width << "x" << want.height;
         EXPECT_EQ(flags & IDP_RESULT_DECODER_FLAG2, 0u) << c.options;
+    }
+}
+
+// The camera turned (the orientation written into a copy by exiftool, which
+// LibRaw reads as its flip): the developed picture comes turned, as
+// dcraw_emu writes it.
+TEST_F(TheRawPlugIn, developsATurnedRawTurnedAsDcrawEmu)
+{
+    for (int orientation : {3, 6, 8})
+    {
+        const std::string turned = File("turned" + std::to_string(orientation) + ".cr2");
+        ASSERT_EQ(Shell("exiftool -q -n -Orientation=" + std::to_string(orientation) + " -o " + Quote(turned) + " " +
+                        Quote(kCr2)),
+                  0);
+        int32_t r = 0;
+        const Picture got = Decode(raw, turned, 1, 0, 0, nullptr, &r);
+        ASSERT_EQ(r, 0) << orientation;
+        const Picture want = Developed("-w -6", turned);
+        ASSERT_GT(want.width, 0) << orientation;
+        EXPECT_EQ(got.width, want.width) << orientation;
+        EXPECT_EQ(Difference(got, want), 0) << orientation << ": " << got.width << "x" << got.height << " beside "
+                                            << want.width << "x" << want.height;
+        std::remove(turned.c_str());
     }
 }
 
