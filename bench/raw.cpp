@@ -4,8 +4,11 @@
 //     unpack_thumb and a 1/8 DCT decode of the preview in-process;
 //   - the full develop (mode 1), beside dcraw_emu -w -6 -T run by the
 //     benchmark, its output on tmpfs.
-// Ratios printed at the end; the target for the develop is ours / dcraw_emu
-// at most 1.0.
+// Each pair also runs in interleaved rounds, the sides taking turns and the
+// order turning round by round, so both share the machine's load of each
+// moment; the medians of the rounds' ratios are the figures with the
+// targets (develop at most 0.9, thumbnail at most 1.0), printed at the end
+// beside the ratios of the separate runs' medians.
 #include "RatioReporter.h"
 
 #include "Common/plugins/PlugInInterface.h"
@@ -14,6 +17,8 @@
 #include <jpeglib.h>
 #include <libraw/libraw.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -44,30 +49,32 @@ std::string g_output;
     std::exit(1);
 }
 
+// One decode of the file through the plug-in's entries; false when it fails.
+bool DecodeOnce(int32_t mode, int32_t box)
+{
+    static const std::u16string name(kRaw, kRaw + std::char_traits<char>::length(kRaw)); // an ASCII path
+    IDP_OpenRecord source{};
+    source.name = name.c_str();
+    LPX_HANDLE h = nullptr;
+    if (g_raw.open(&source, &h) != 0)
+        return false;
+    DecodeRequest request{};
+    request.mode = mode;
+    request.width = box;
+    request.height = box;
+    DecodeResult result{};
+    const bool ok = g_raw.decode(h, &request, &result) == 0;
+    benchmark::DoNotOptimize(result.picture);
+    std::free(result.picture);
+    g_raw.close(h);
+    return ok;
+}
+
 void Decode(benchmark::State& state, int32_t mode, int32_t box)
 {
-    const std::u16string name(kRaw, kRaw + std::char_traits<char>::length(kRaw)); // an ASCII path
     for (auto _ : state)
-    {
-        IDP_OpenRecord source{};
-        source.name = name.c_str();
-        LPX_HANDLE h = nullptr;
-        if (g_raw.open(&source, &h) != 0)
-        {
-            state.SkipWithError("open");
-            return;
-        }
-        DecodeRequest request{};
-        request.mode = mode;
-        request.width = box;
-        request.height = box;
-        DecodeResult result{};
-        if (g_raw.decode(h, &request, &result) != 0)
+        if (!DecodeOnce(mode, box))
             state.SkipWithError("decode");
-        benchmark::DoNotOptimize(result.picture);
-        std::free(result.picture);
-        g_raw.close(h);
-    }
 }
 
 void BM_OursThumbnail(benchmark::State& state)
@@ -76,18 +83,14 @@ void BM_OursThumbnail(benchmark::State& state)
 }
 
 // LibRaw's preview and libjpeg-turbo at 1/8: what any thumbnail of the file
-// has to do.
-void BM_FloorThumbnail(benchmark::State& state)
+// has to do. False when the preview cannot be had.
+bool FloorOnce()
 {
-    for (auto _ : state)
     {
         LibRaw raw;
         if (raw.open_file(kRaw) != LIBRAW_SUCCESS || raw.unpack_thumb() != LIBRAW_SUCCESS ||
             raw.imgdata.thumbnail.tformat != LIBRAW_THUMBNAIL_JPEG)
-        {
-            state.SkipWithError("preview");
-            return;
-        }
+            return false;
         jpeg_decompress_struct cinfo{};
         jpeg_error_mgr err{};
         cinfo.err = jpeg_std_error(&err);
@@ -109,6 +112,17 @@ void BM_FloorThumbnail(benchmark::State& state)
         jpeg_destroy_decompress(&cinfo);
         benchmark::DoNotOptimize(pixels.data());
     }
+    return true;
+}
+
+void BM_FloorThumbnail(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (!FloorOnce())
+        {
+            state.SkipWithError("preview");
+            return;
+        }
 }
 
 void BM_OursDevelop(benchmark::State& state)
@@ -116,18 +130,89 @@ void BM_OursDevelop(benchmark::State& state)
     Decode(state, kFullMode, 0);
 }
 
+bool DcrawOnce()
+{
+    static const std::string command = "dcraw_emu -w -6 -T -Z " + g_output + " " + kRaw;
+    return std::system(command.c_str()) == 0;
+}
+
 void BM_DcrawEmu(benchmark::State& state)
 {
-    const std::string command = "dcraw_emu -w -6 -T -Z " + g_output + " " + kRaw;
     for (auto _ : state)
-        if (std::system(command.c_str()) != 0)
+        if (!DcrawOnce())
             state.SkipWithError("dcraw_emu");
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Rounds of `count` runs of each side, taking turns with the order turning;
+// each round's ours / theirs of real time goes into `ratios`. False when a
+// run failed.
+template <class Ours, class Theirs>
+bool InTurns(int rounds, int count, Ours ours, Theirs theirs, std::vector<double>& ratios, double& seconds)
+{
+    ratios.clear();
+    seconds = 0;
+    bool ok = true;
+    const auto timed = [&](auto&& run) {
+        const auto start = Clock::now();
+        for (int i = 0; i < count; ++i)
+            ok = run() && ok;
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    for (int round = 0; round < rounds; ++round)
+    {
+        double a = 0, b = 0;
+        if (round % 2 == 0)
+            a = timed(ours), b = timed(theirs);
+        else
+            b = timed(theirs), a = timed(ours);
+        ratios.push_back(a / b);
+        seconds += a + b;
+    }
+    return ok;
+}
+
+std::vector<double> g_thumbnailRounds, g_developRounds;
+
+void BM_InterleavedThumbnail(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        double seconds = 0;
+        if (!InTurns(21, 20, [] { return DecodeOnce(kThumbnailMode, kBox); }, FloorOnce, g_thumbnailRounds, seconds))
+            state.SkipWithError("a thumbnail failed");
+        state.SetIterationTime(seconds);
+    }
+}
+
+void BM_InterleavedDevelop(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        double seconds = 0;
+        if (!InTurns(9, 1, [] { return DecodeOnce(kFullMode, 0); }, DcrawOnce, g_developRounds, seconds))
+            state.SkipWithError("a develop failed");
+        state.SetIterationTime(seconds);
+    }
+}
+
+// The median of the rounds' ratios, with their range.
+void PrintRounds(const char* what, std::vector<double> ratios, const char* target)
+{
+    if (ratios.empty())
+        return;
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("ratio %s, %zu interleaved rounds: median %.3f (rounds %.2f to %.2f; target %s)\n", what,
+                ratios.size(), ratios[ratios.size() / 2], ratios.front(), ratios.back(), target);
 }
 
 BENCHMARK(BM_OursThumbnail)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
 BENCHMARK(BM_FloorThumbnail)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
 BENCHMARK(BM_OursDevelop)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_DcrawEmu)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_InterleavedThumbnail)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_InterleavedDevelop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 } // namespace
 
 int main(int argc, char** argv)
@@ -159,6 +244,8 @@ int main(int argc, char** argv)
         std::printf("ratio ours / LibRaw preview + 1/8 DCT decode (160-pixel thumbnail): %.3f\n", ours / floor);
     if (develop > 0 && dcraw > 0)
         std::printf("ratio ours / dcraw_emu -w -6 -T (full develop): %.3f\n", develop / dcraw);
+    PrintRounds("ours / LibRaw preview + 1/8 DCT decode (160-pixel thumbnail)", g_thumbnailRounds, "at most 1.0");
+    PrintRounds("ours / dcraw_emu -w -6 -T (full develop)", g_developRounds, "at most 0.9");
     benchmark::Shutdown();
     ::dlclose(module);
     return 0;
