@@ -15,6 +15,7 @@
 #include "Products/Lumio/app/FileListOptions.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
+#include "Products/Lumio/app/ThumbnailInfoTips.h"
 #include "Products/Lumio/browse/FolderListView.h"
 
 #include <gtest/gtest.h>
@@ -268,7 +269,8 @@ TEST_F(ABrowserFolder, listsAZipOfPicturesAndBrowsesIt)
 }
 
 // The details columns Image Type, Image Info and Megapixels of a JPEG, a PNG
-// with alpha and the camera's CR2, as the list's columns format them.
+// with alpha and the camera's CR2, as the list's columns format them, and
+// their information tips with their pictures.
 TEST_F(ABrowserFolder, fillsTheImageDetailsOfJpegsPngsAndRaws)
 {
     ASSERT_TRUE(MakePicture("-size 640x480 gradient:red-blue -quality 90", folder.Path("photo.jpg")));
@@ -313,5 +315,27 @@ TEST_F(ABrowserFolder, fillsTheImageDetailsOfJpegsPngsAndRaws)
             got.push_back(N(text));
         }
         EXPECT_EQ(got, c.want) << c.name;
+    }
+
+    // The information tip of each shows its picture (the CR2 its preview)
+    // fitted into 320 x 320 beside the tip's text.
+    CFileListController& controller = *list->GetController();
+    for (const Case& c : cases)
+    {
+        int item = -1;
+        for (int i = 0; i < list->GetShownItemCount(); ++i)
+            if (controller.GetEntry(i)->IsSameEntry(Shown(*list, c.name)))
+                item = i;
+        ASSERT_GE(item, 0) << c.name;
+        ASSERT_TRUE(controller.ShowItemTipWithPreview(item, POINT{100, 100}, u"tip", list->m_hWnd)) << c.name;
+        CThumbnailInfoTips* tips = controller.GetInfoTips();
+        ASSERT_NE(tips, nullptr);
+        EXPECT_EQ(tips->GetKind(), CThumbnailInfoTips::kPreviewTip) << c.name;
+        BITMAP bm{};
+        ASSERT_EQ(GetObjectW(tips->GetPreview(), sizeof bm, &bm), int(sizeof bm)) << c.name;
+        // Never enlarged: the 300 x 200 PNG at its own size.
+        EXPECT_EQ(std::max(bm.bmWidth, bm.bmHeight), std::string(c.name) == "alpha.png" ? 300 : 320) << c.name;
+        EXPECT_GT(bm.bmWidth, bm.bmHeight) << c.name;
+        controller.HideInfoTip();
     }
 }

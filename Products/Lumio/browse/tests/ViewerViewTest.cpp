@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -194,6 +195,35 @@ TEST_F(TheViewer, showsACameraFilesPreviewOrSaysItCannotBeShown)
             light += GetRValue(image.At(x, y)) > 150;
     EXPECT_GT(light, 20);
     win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ::testing::TempDir() + "viewer-cannot-be-shown.png");
+}
+
+// The strip of a folder's files takes the camera raws and the JPEG, and
+// leaves out a companion and, once its decode found no picture, a text
+// file named like a JPEG.
+TEST_F(TheViewer, stripsTheCameraRawsWithTheJpegAndLeavesOutWhatIsNoPicture)
+{
+    const std::string samples = "/usr/local/share/lumio-testdata/exiftool/Image-ExifTool-12.57/t/images/";
+    std::filesystem::copy_file(kCameraRaw, folder.Path("IMG_5952.CR2"));
+    for (const char* name : {"CanonRaw.crw", "FujiFilm.raf", "Minolta.mrw"})
+        std::filesystem::copy_file(samples + name, folder.Path(name));
+    std::ofstream(folder.Path("x.jpg")) << "not a picture";
+    std::ofstream(folder.Path("IMG_5952.xmp")) << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
+    ASSERT_TRUE(Open({"a.jpg", "IMG_5952.CR2", "CanonRaw.crw", "FujiFilm.raf", "Minolta.mrw", "x.jpg", "IMG_5952.xmp"}));
+    CViewerView* view = View();
+    ASSERT_NE(view, nullptr);
+    CRawProcessFileList* strip = view->GetPane()->GetStrip();
+    EXPECT_TRUE(win::test::PumpUntil([&] {
+        win::test::RenderWindow(strip->GetListCtrl()->GetSafeHwnd());
+        return view->GetPane()->GetItemCount() == 5;
+    }));
+    std::vector<std::string> names;
+    for (int i = 0; i < view->GetPane()->GetItemCount(); ++i)
+    {
+        const std::string path = N(strip->GetEntry(i)->GetPath(FALSE));
+        names.push_back(path.substr(path.find_last_of('/') + 1));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"CanonRaw.crw", "FujiFilm.raf", "IMG_5952.CR2", "Minolta.mrw", "a.jpg"}));
 }
 
 TEST_F(TheViewer, stepsByThePanesCommandsAndByPickingInTheStrip)
