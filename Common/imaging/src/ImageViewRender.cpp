@@ -162,9 +162,19 @@ bool NeedsStart(DecodeState& state, Image& image)
     return !image.IsDecoding() && !image.IsPageDecoded(-1);
 }
 
+// A decode that cannot start has ended too (not complete): its window is
+// told, as of a step that failed.
+bool Started(DecodeState& state, Image& image, StepSink& sink)
+{
+    if (!NeedsStart(state, image) || sink.Start())
+        return true;
+    sink.Post(ImageView::kMsgDecodeEnded, 0);
+    return false;
+}
+
 bool StepRows(DecodeState& state, Image& image, int rows, bool invalidate, StepSink& sink)
 {
-    if (NeedsStart(state, image) && !sink.Start())
+    if (!Started(state, image, sink))
         return false;
     if (rows < 0 || rows >= ImageView::kMaxRowsPerStep)
         rows = ImageView::kMaxRowsPerStep;
@@ -180,7 +190,7 @@ bool StepRows(DecodeState& state, Image& image, int rows, bool invalidate, StepS
 
 bool StepTimed(DecodeState& state, Image& image, int budget, bool invalidate, StepSink& sink)
 {
-    if (NeedsStart(state, image) && !sink.Start())
+    if (!Started(state, image, sink))
         return false;
     using Clock = std::chrono::steady_clock;
     const Clock::time_point started = Clock::now();

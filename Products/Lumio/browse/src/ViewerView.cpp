@@ -54,6 +54,8 @@ constexpr UINT kTextCannotBeShown = 11097;
 // The picture view's decode ended (wParam 1 complete, 0 failed).
 constexpr UINT kDecodeEndedMessage = WM_APP + 0x41;
 constexpr int kMostReasonChars = 256;
+// Image's result for a step without a decode session (a decode stopped).
+constexpr int kNoSession = -2;
 
 // The area above the strip, in the picture's background colour around it;
 // it names a picture that cannot be shown.
@@ -237,6 +239,11 @@ void CViewerView::OnDecodeEnded(bool complete)
         return;
     if (image && image->IsPageDecoded(0))
         return; // a damaged picture shows what could be read
+    // A decode stopped or started again (a new picture, a new size) ends
+    // without the decoder's failure (at most "no decode session"): only a
+    // refused or failed one counts.
+    if (image && (image->IsDecoding() || image->GetLastResult() >= 0 || image->GetLastResult() == kNoSession))
+        return;
     if (decodingPreview)
     {
         OpenPicture(/*fromPreview=*/false); // no preview: the file itself

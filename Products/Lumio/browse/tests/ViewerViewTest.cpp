@@ -173,15 +173,18 @@ TEST_F(TheViewer, showsACameraFilesPreviewOrSaysItCannotBeShown)
     CViewerView* view = View();
     ASSERT_NE(view, nullptr);
     Image* shown = nullptr;
-    EXPECT_TRUE(win::test::PumpUntil([&] {
-        shown = view->GetPictureView() ? view->GetPictureView()->GetImage() : nullptr;
-        return shown && shown->IsPageDecoded(0);
-    }));
+    constexpr DWORD kHangGuardMs = 60000;
+    EXPECT_TRUE(win::test::PumpUntil(
+        [&] {
+            shown = view->GetPictureView() ? view->GetPictureView()->GetImage() : nullptr;
+            return shown && shown->IsPageDecoded(0);
+        },
+        kHangGuardMs));
     EXPECT_EQ(view->GetFailureText(), u"");
     EXPECT_TRUE(IsWindowVisible(view->GetPictureWindow()));
 
     ASSERT_TRUE(view->ShowListIndex(1, FALSE));
-    EXPECT_TRUE(win::test::PumpUntil([&] { return !view->GetFailureText().empty(); }));
+    EXPECT_TRUE(win::test::PumpUntil([&] { return !view->GetFailureText().empty(); }, kHangGuardMs));
     EXPECT_EQ(view->GetFailureText().rfind(u"The picture cannot be shown.", 0), 0u) << N(CWideString(view->GetFailureText().c_str()));
     EXPECT_FALSE(IsWindowVisible(view->GetPictureWindow()));
     // The words are drawn in the middle of the area.
@@ -212,10 +215,12 @@ TEST_F(TheViewer, stripsTheCameraRawsWithTheJpegAndLeavesOutWhatIsNoPicture)
     CViewerView* view = View();
     ASSERT_NE(view, nullptr);
     CRawProcessFileList* strip = view->GetPane()->GetStrip();
-    EXPECT_TRUE(win::test::PumpUntil([&] {
-        win::test::RenderWindow(strip->GetListCtrl()->GetSafeHwnd());
-        return view->GetPane()->GetItemCount() == 5;
-    }));
+    EXPECT_TRUE(win::test::PumpUntil(
+        [&] {
+            win::test::RenderWindow(strip->GetListCtrl()->GetSafeHwnd());
+            return view->GetPane()->GetItemCount() == 5;
+        },
+        60000));
     std::vector<std::string> names;
     for (int i = 0; i < view->GetPane()->GetItemCount(); ++i)
     {
