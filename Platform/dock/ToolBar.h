@@ -20,6 +20,7 @@
 #include "Platform/mfc/ToolBarCtrl.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CCmdTarget;
@@ -161,7 +162,10 @@ protected:
 
 private:
     void Paint();
+    // TTN_GETDISPINFO from the bar's tips.
+    LRESULT OnTipText(NMTTDISPINFOW* info);
     DWORD m_barStyle = 0;
+    std::u16string m_tipText; // the last tip given, alive while the tip shows it
     std::vector<std::unique_ptr<CBCGPToolbarButton>> m_buttons;
     std::vector<std::unique_ptr<CBCGPToolbarButton>> m_defaults;
     BOOL m_changed = FALSE;

@@ -364,6 +364,13 @@ using PBUTTON_IMAGELIST = BUTTON_IMAGELIST*;
 #define CB_GETITEMHEIGHT 0x0154
 #define CB_GETDROPPEDSTATE 0x0157
 #define CB_FINDSTRINGEXACT 0x0158
+#define CB_GETTOPINDEX 0x015B
+#define CB_SETTOPINDEX 0x015C
+#define CB_GETDROPPEDWIDTH 0x015F
+#define CB_SETDROPPEDWIDTH 0x0160
+// The fewest items the drop-down list shows without scrolling (30 unless set).
+#define CB_SETMINVISIBLE 0x1701
+#define CB_GETMINVISIBLE 0x1702
 
 #define CBN_ERRSPACE (-1)
 #define CBN_SELCHANGE 1
@@ -453,10 +460,15 @@ using LPSCROLLINFO = SCROLLINFO*;
 using LPINT = int*;
 using LPCSCROLLINFO = const SCROLLINFO*;
 
-// SB_CTL works on a scroll bar control. SB_HORZ / SB_VERT keep the values of
-// a window's own scroll bars (which this layer does not draw in the frame).
-// The position is kept inside nMin .. nMax - max(nPage - 1, 0).
+// SB_CTL works on a scroll bar control. SB_HORZ / SB_VERT work on a
+// window's own scroll bars, drawn in its frame: setting a range that can
+// scroll shows the bar (WS_VSCROLL / WS_HSCROLL, the client area shrinks and
+// the window hears WM_SIZE), one that cannot hides it unless
+// SIF_DISABLENOSCROLL keeps it shown and grey. The position is kept inside
+// nMin .. nMax - max(nPage - 1, 0).
 int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw);
+// Shows or hides a window's own bar (SB_HORZ, SB_VERT or SB_BOTH).
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
 BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info);
 int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
 int GetScrollPos(HWND hwnd, int bar);

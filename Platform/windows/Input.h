@@ -127,6 +127,14 @@ UINT GetDoubleClickTime();
 #define VK_OEM_PERIOD 0xBE
 #define VK_OEM_2 0xBF
 #define VK_OEM_3 0xC0
+#define VK_OEM_4 0xDB
+#define VK_OEM_5 0xDC
+#define VK_OEM_6 0xDD
+#define VK_OEM_7 0xDE
+#define VK_OEM_8 0xDF
+#define VK_OEM_102 0xE2
+// A key that types a character no key code names: the character comes as WM_CHAR.
+#define VK_PACKET 0xE7
 
 // State as of the message being handled: high bit set while down, low bit
 // toggled by each press (Caps Lock ...).
@@ -144,6 +152,10 @@ HWND GetFocus();
 // top-level window, then both (WA_ACTIVE) to the new one.
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
+// The window of `owner` the user last worked in: the active window when
+// `owner` owns it (directly or through its owners) and it takes input, else
+// `owner` itself.
+HWND GetLastActivePopup(HWND owner);
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
 

@@ -188,6 +188,16 @@ using LPLVHITTESTINFO = LVHITTESTINFO*;
 #define LVN_DELETEITEM (LVN_FIRST - 3)
 #define LVN_COLUMNCLICK (LVN_FIRST - 8)
 #define LVN_KEYDOWN (LVN_FIRST - 55)
+// Label editing (LVS_EDITLABELS): F2, a second click on the focused item or
+// LVM_EDITLABELW opens an "Edit" box over the label after
+// LVN_BEGINLABELEDITW (a nonzero answer refuses); Enter or the focus
+// leaving ends it with LVN_ENDLABELEDITW carrying the text (a nonzero
+// answer takes it as the item's), Escape with a null text.
+#define LVN_BEGINLABELEDITW (LVN_FIRST - 75)
+#define LVN_ENDLABELEDITW (LVN_FIRST - 76)
+#define LVM_GETEDITCONTROL (LVM_FIRST + 24)
+#define LVM_EDITLABELW (LVM_FIRST + 118)
+#define LVM_CANCELEDITLABEL (LVM_FIRST + 179)
 
 // With LVS_EX_CHECKBOXES every item has a tick box left of its label: state
 // image 1 unticked, 2 ticked (bits LVIS_STATEIMAGEMASK of its state). A
@@ -217,6 +227,15 @@ struct NMLISTVIEW
     LPARAM lParam;
 };
 using LPNMLISTVIEW = NMLISTVIEW*;
+
+// LVN_BEGINLABELEDITW and LVN_ENDLABELEDITW: the item, and the text typed
+// (null when the edit was cancelled).
+struct NMLVDISPINFOW
+{
+    NMHDR hdr;
+    LVITEMW item;
+};
+using LPNMLVDISPINFOW = NMLVDISPINFOW*;
 
 // NM_CUSTOMDRAW of a list view: the item is nmcd.dwItemSpec, the column
 // iSubItem; the handler may change the two colours for the default drawing.

@@ -22,8 +22,12 @@
 // its message loop; sends run as a send from another thread does.
 //
 // With LUMIO_TEST_HOOKS=1 in its environment a process also renders one of
-// its windows to a PNG file on request (win::RenderRemoteWindow), so that a
-// test can look at a program it started.
+// its windows to a PNG file on request (win::RenderRemoteWindow), lists its
+// windows and takes the input harness's keys, pointer and input-method text
+// (Platform/windows/InputHarness.h), so that a test can drive and look at a
+// program it started. The questions to controls that answer with a number
+// (CB_GETCURSEL, CB_GETCOUNT, CB_GETDROPPEDSTATE, CB_GETITEMHEIGHT, LB_GETCURSEL, LB_GETCOUNT,
+// LB_GETTOPINDEX, BM_GETCHECK) cross as well.
 #pragma once
 
 #include "Platform/windows/Window.h"

@@ -276,9 +276,13 @@ TEST_F(GroupingList, fillsColumnsInModesTwoAndFiveAndHidesTheVerticalBar)
     list->m_rows[39].bounds = RECT{0, 0, 1, 1};
     Resize(400, 301);
     EXPECT_EQ(S(Bounds(39)), S(CRect(0, 0, 1, 1))) << "still 16 lines: no layout";
-    Resize(400, 200); // 11 lines a column
-    EXPECT_EQ(list->GetRowsPerColumn(), 11);
-    EXPECT_EQ(S(Bounds(39)), S(CRect(3 * 128, 6 * 18, 3 * 128 + 53, 7 * 18)));
+    // 11 lines a column make four columns, wider than the window: its own
+    // horizontal bar shows in its frame and takes 17 pixels of the height,
+    // which leaves 10 lines a column.
+    Resize(400, 200);
+    EXPECT_TRUE(list->GetStyle() & WS_HSCROLL);
+    EXPECT_EQ(list->GetRowsPerColumn(), 10);
+    EXPECT_EQ(S(Bounds(39)), S(CRect(3 * 128, 9 * 18, 3 * 128 + 53, 10 * 18)));
 
     list->SetViewMode(0);
     ASSERT_TRUE(list->SetItemSize(90, 60));

@@ -428,10 +428,52 @@ void CBCGPToolBar::UpdateButtons(CCmdTarget* target, BOOL disableIfNoHandler)
     }
 }
 
+namespace
+{
+// The tip part of a command's string ("prompt\ntip\n..."), or the whole
+// string when it has no prompt part.
+std::u16string TipOfCommand(UINT command)
+{
+    const WCHAR* text = nullptr;
+    const int length = ::LoadStringW(AfxGetResourceHandle(), command, reinterpret_cast<LPWSTR>(&text), 0);
+    if (length <= 0 || !text)
+        return {};
+    const std::u16string whole(text, static_cast<std::size_t>(length));
+    const std::size_t first = whole.find(u'\n');
+    if (first == std::u16string::npos)
+        return whole;
+    const std::size_t second = whole.find(u'\n', first + 1);
+    return whole.substr(first + 1, second == std::u16string::npos ? std::u16string::npos : second - first - 1);
+}
+} // namespace
+
+// A button's tip: the bar's owner answers first; without an answer, the tip
+// part of the command's string, else the button's own text.
+LRESULT CBCGPToolBar::OnTipText(NMTTDISPINFOW* info)
+{
+    if (HWND owner = ::GetParent(m_hWnd))
+        ::SendMessageW(owner, WM_NOTIFY, info->hdr.idFrom, reinterpret_cast<LPARAM>(info));
+    const LPWSTR given = info->lpszText;
+    if ((given && given != LPSTR_TEXTCALLBACKW && (IS_INTRESOURCE(given) || given[0])) || info->szText[0])
+        return 0;
+    const UINT command = static_cast<UINT>(info->hdr.idFrom);
+    m_tipText = TipOfCommand(command);
+    if (m_tipText.empty())
+        for (const auto& button : m_buttons)
+            if (button->m_nID == command)
+                m_tipText = button->m_strText.GetString();
+    info->lpszText = m_tipText.data();
+    return 0;
+}
+
 LRESULT CBCGPToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
     {
+    case WM_NOTIFY:
+        if (auto* hdr = reinterpret_cast<NMHDR*>(lParam); hdr && hdr->code == TTN_GETDISPINFOW)
+            return OnTipText(reinterpret_cast<NMTTDISPINFOW*>(lParam));
+        break;
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:

@@ -154,7 +154,9 @@ protected:
         std::ofstream((dir / "tb.lrc").string()) << "bitmap 700 \"strip.png\"\n"
                                                     "toolbar 700 2 2\n  button 11\n  separator\n  button 12\n"
                                                     "  button 13\nend\n"
-                                                    "toolbar 701 2 2\n  button 21\nend\n";
+                                                    "toolbar 701 2 2\n  button 21\nend\n"
+                                                    "string 12 \"Open the picture\\nOpen\\nT\"\n"
+                                                    "string 13 \"Rotate\"\n";
         std::string error;
         const auto data = win::CompileResourceFile((dir / "tb.lrc").string(), error);
         ASSERT_EQ(error, "");
@@ -308,4 +310,37 @@ TEST_F(ToolBar, theUpdateHandlersEnableAndCheckTheButtonsAndACommandWithoutAHand
     bar.UpdateButtons(&states, /*disableIfNoHandler=*/FALSE);
     EXPECT_TRUE(bar.IsButtonEnabled(4));
     EXPECT_FALSE(bar.IsButtonChecked(3)) << "a handler that sets no check leaves it";
+}
+
+// Hovering a button shows its tip: the bar's owner is asked first; without
+// its answer the tip is the command string's tip part, or the whole string.
+TEST_F(LoadedToolBar, aButtonsTipIsTheOwnersAnswerElseItsCommandsTipText)
+{
+    ASSERT_TRUE(bar.LoadToolBar(700));
+    UseTestClock();
+    HWND tips = reinterpret_cast<HWND>(bar.SendMessage(TB_GETTOOLTIPS));
+    ASSERT_NE(tips, nullptr);
+    struct Case
+    {
+        int index;
+        const char16_t* expected;
+    };
+    for (const Case& c : {Case{2, u"Open"}, Case{3, u"Rotate"}})
+    {
+        RECT r{};
+        bar.GetItemRect(c.index, &r);
+        MouseMove(ScreenPoint(bar.m_hWnd, 2, 2));
+        PumpUntilIdle();
+        MouseMove(ScreenPoint(bar.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        PumpUntilIdle();
+        AdvanceClock(1000);
+        PumpUntilIdle();
+        EXPECT_TRUE(IsWindowVisible(tips)) << c.index;
+        WCHAR text[80] = {};
+        GetWindowTextW(tips, text, 80);
+        EXPECT_EQ(std::u16string(text), c.expected);
+        MouseMove(POINT{0, 0});
+        PumpUntilIdle();
+    }
+    UseRealClock();
 }

@@ -6,6 +6,7 @@
 #include "Platform/win32/Registry.h"
 
 #include "Platform/mfc/Dc.h"
+#include "Platform/windows/Input.h"
 #include "Platform/windows/Resource.h"
 
 #include <string>
@@ -229,8 +230,10 @@ int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT)
 {
     CWnd* main = AfxGetMainWnd();
     HWND owner = main && ::IsWindow(main->GetSafeHwnd()) ? main->GetSafeHwnd() : nullptr;
+    // The box belongs to the window the user works in (an open dialog of the
+    // main window), so that it comes above it.
     if (owner)
-        owner = ::GetAncestor(owner, GA_ROOT);
+        owner = ::GetLastActivePopup(::GetAncestor(owner, GA_ROOT));
     // Without an icon flag, the box shows the kind its buttons suggest.
     if (!(nType & MB_ICONMASK))
     {

@@ -6,8 +6,10 @@
 #include "Platform/mfc/Dc.h"
 #include "Platform/mfc/Menu.h"
 #include "Platform/windows/Dialog.h"
+#include "Platform/windows/Monitor.h"
 #include "Platform/windows/SystemMetrics.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -746,19 +748,33 @@ UINT CWnd::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const
 }
 void CWnd::SetDlgItemInt(int nID, UINT nValue, BOOL bSigned) { ::SetDlgItemInt(m_hWnd, nID, nValue, bSigned); }
 
+// A child is centred in its parent; a top-level window on its owner when the
+// owner shows and is not minimised, else on the work area of the monitor,
+// and kept inside that work area.
 void CWnd::CenterWindow(CWnd* pAlternateOwner)
 {
     RECT mine{};
     ::GetWindowRect(m_hWnd, &mine);
-    RECT area{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    const bool child = (GetStyle() & WS_CHILD) != 0;
     HWND around = pAlternateOwner ? pAlternateOwner->GetSafeHwnd()
-                  : (GetStyle() & WS_CHILD) ? ::GetParent(m_hWnd)
-                                            : ::GetWindow(m_hWnd, GW_OWNER);
-    if (around && ::IsWindow(around))
+                  : child         ? ::GetParent(m_hWnd)
+                                  : ::GetWindow(m_hWnd, GW_OWNER);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoW(::MonitorFromWindow(around && ::IsWindow(around) ? around : m_hWnd, MONITOR_DEFAULTTOPRIMARY),
+                      &monitor);
+    RECT area = child ? RECT{} : monitor.rcWork;
+    if (around && ::IsWindow(around) && (child || (::IsWindowVisible(around) && !::IsIconic(around))))
         ::GetWindowRect(around, &area);
-    int w = mine.right - mine.left, h = mine.bottom - mine.top;
+    const int w = mine.right - mine.left, h = mine.bottom - mine.top;
     POINT p{area.left + (area.right - area.left - w) / 2, area.top + (area.bottom - area.top - h) / 2};
-    if (GetStyle() & WS_CHILD)
+    if (child)
         ::ScreenToClient(::GetParent(m_hWnd), &p);
+    else
+    {
+        const RECT work = monitor.rcWork;
+        p.x = std::max<LONG>(work.left, std::min<LONG>(p.x, work.right - w));
+        p.y = std::max<LONG>(work.top, std::min<LONG>(p.y, work.bottom - h));
+    }
     ::SetWindowPos(m_hWnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -307,7 +307,13 @@ INT_PTR HookedDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
     {
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
         StartDialog(dialog, *reinterpret_cast<HookedDialog*>(lParam));
-        return TRUE;
+        // The user types the name first: the focus starts in "File name" with its text selected.
+        if (HWND name = GetDlgItem(dialog, edt1))
+        {
+            SetFocus(name);
+            SendMessageW(name, EM_SETSEL, 0, -1);
+        }
+        return FALSE;
     }
     HookedDialog* s = StateOf(dialog);
     if (!s)

@@ -57,17 +57,9 @@ void PaintFrame(HWND hwnd, const WindowPtr& w, HDC into = nullptr)
         DrawEdge(hdc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     if (ex & WS_EX_STATICEDGE)
         DrawEdge(hdc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
-    // Scroll bar areas: the standard scroll bars fill them; until then they show the track colour.
-    if (style & WS_VSCROLL)
-    {
-        RECT sb{r.right - 17, r.top, r.right, r.bottom - ((style & WS_HSCROLL) ? 17 : 0)};
-        FillRect(hdc, &sb, GetSysColorBrush(COLOR_SCROLLBAR));
-    }
-    if (style & WS_HSCROLL)
-    {
-        RECT sb{r.left, r.bottom - 17, r.right, r.bottom};
-        FillRect(hdc, &sb, GetSysColorBrush(COLOR_SCROLLBAR));
-    }
+    // The window's own scroll bars, beside the client area.
+    if (style & (WS_VSCROLL | WS_HSCROLL))
+        PaintWindowScrollBars(hwnd, hdc);
     if (!into)
         ReleaseDC(hwnd, hdc);
 }
@@ -383,6 +375,11 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CONTEXTMENU:
     case WM_APPCOMMAND: return PassToParent(hwnd, w, msg, wParam, lParam);
     case WM_RBUTTONUP: return OnRightButtonUp(hwnd, lParam);
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        if (wParam == HTVSCROLL || wParam == HTHSCROLL)
+            StartWindowScrollTrack(hwnd, static_cast<int>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
     case WM_SETREDRAW: w->redraw = wParam != 0; return 0;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:

@@ -3,6 +3,7 @@
 #include "Platform/windows/Dialog.h"
 
 #include "ControlSupport.h"
+#include "WindowSystem.h"
 
 #include "Platform/win32/CaseMap.h"
 
@@ -176,20 +177,23 @@ HWND CreateFromTemplate(const DialogTemplate& t, HWND parent, DLGPROC proc, LPAR
     int x = Scale(t.x, bx, 4), y = Scale(t.y, by, 8);
     if (!(style & WS_CHILD))
     {
-        RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        if (parent && !(t.style & DS_CENTER))
+        // A template that does not place the dialog (DS_CENTER, or at 0, 0
+        // without DS_ABSALIGN) has it centred on its owner or the screen;
+        // otherwise it is placed from the owner's client area. Showing it
+        // keeps it on the work area.
+        const bool unplaced = (t.style & DS_CENTER) || (t.x == 0 && t.y == 0 && !(t.style & DS_ABSALIGN));
+        if (unplaced)
+        {
+            const POINT at = CentredOn(parent ? GetAncestor(parent, GA_ROOT) : nullptr, SIZE{w, h});
+            x = at.x;
+            y = at.y;
+        }
+        else if (parent && !(t.style & DS_ABSALIGN))
         {
             POINT p{x, y};
             ClientToScreen(parent, &p);
             x = p.x;
             y = p.y;
-        }
-        else if (t.style & DS_CENTER)
-        {
-            if (parent)
-                GetWindowRect(parent, &area);
-            x = area.left + (area.right - area.left - w) / 2;
-            y = area.top + (area.bottom - area.top - h) / 2;
         }
     }
     HWND dialog = CreateWindowExW(exStyle, WC_DIALOG, t.caption.c_str(), style, x, y, w, h, parent, nullptr,
@@ -199,6 +203,10 @@ HWND CreateFromTemplate(const DialogTemplate& t, HWND parent, DLGPROC proc, LPAR
         DeleteObject(font);
         return nullptr;
     }
+    // The dialog manager places a dialog wholly on the work area; where its
+    // code moves it afterwards is the code's.
+    if (!(style & WS_CHILD))
+        KeepWholeOnWorkArea(dialog);
     auto* s = States().Make(dialog);
     s->proc = proc;
     s->font = font;

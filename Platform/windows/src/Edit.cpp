@@ -382,14 +382,49 @@ LRESULT OnKeyDown(HWND hwnd, EditState& s, WPARAM key, LPARAM lParam)
     case VK_HOME: MoveCaret(hwnd, s, lineStart); return 0;
     case VK_END: MoveCaret(hwnd, s, lineStart + LineLength(s.text, lineStart)); return 0;
     case VK_DELETE:
-        // Deletes the selection, or the character after the caret.
+        // Shift+Delete cuts; Delete deletes the selection, or the character after the caret.
+        if (GetKeyState(VK_SHIFT) < 0)
+            return SendMessageW(hwnd, WM_CUT, 0, 0);
         if (StyleOf(hwnd) & ES_READONLY)
             return 0;
         if (s.anchor == s.caret && s.caret < s.text.size())
             s.caret += (s.text[s.caret] == u'\r' && s.caret + 1 < s.text.size()) ? 2 : 1;
         ReplaceSelection(hwnd, s, u"", true);
         return 0;
+    case VK_INSERT:
+        // Ctrl+Insert copies, Shift+Insert pastes.
+        if (GetKeyState(VK_CONTROL) < 0)
+            return SendMessageW(hwnd, WM_COPY, 0, 0);
+        if (GetKeyState(VK_SHIFT) < 0)
+            return SendMessageW(hwnd, WM_PASTE, 0, 0);
+        return 0;
     default: return DefWindowProcW(hwnd, WM_KEYDOWN, key, lParam);
+    }
+}
+
+// The control characters of Ctrl with a letter: select all, copy, paste,
+// cut and undo.
+constexpr WCHAR kSelectAll = 0x01; // Ctrl+A
+constexpr WCHAR kCopy = 0x03;      // Ctrl+C
+constexpr WCHAR kPaste = 0x16;     // Ctrl+V
+constexpr WCHAR kCut = 0x18;       // Ctrl+X
+constexpr WCHAR kUndo = 0x1A;      // Ctrl+Z
+constexpr WCHAR kDelete = 0x7F;
+
+bool OnShortcutChar(HWND hwnd, EditState& s, WCHAR c)
+{
+    switch (c)
+    {
+    case kSelectAll:
+        s.anchor = 0;
+        s.caret = s.text.size();
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return true;
+    case kCopy: SendMessageW(hwnd, WM_COPY, 0, 0); return true;
+    case kPaste: SendMessageW(hwnd, WM_PASTE, 0, 0); return true;
+    case kCut: SendMessageW(hwnd, WM_CUT, 0, 0); return true;
+    case kUndo: SendMessageW(hwnd, WM_UNDO, 0, 0); return true;
+    default: return false;
     }
 }
 
@@ -399,6 +434,8 @@ LRESULT OnKeyDown(HWND hwnd, EditState& s, WPARAM key, LPARAM lParam)
 // digits with a beep.
 LRESULT OnChar(HWND hwnd, EditState& s, WCHAR c)
 {
+    if (OnShortcutChar(hwnd, s, c))
+        return 0;
     DWORD style = StyleOf(hwnd);
     if (style & ES_READONLY)
         return 0;
@@ -415,7 +452,7 @@ LRESULT OnChar(HWND hwnd, EditState& s, WCHAR c)
             ReplaceSelection(hwnd, s, u"\r\n", true);
         return 0;
     }
-    if (c < u' ' && c != u'\t')
+    if ((c < u' ' && c != u'\t') || c == kDelete)
         return 0;
     if (c == u'\t' && !Multiline(hwnd))
         return 0;

@@ -543,6 +543,15 @@ LRESULT OnSetOrderArray(HWND hwnd, HeaderState& s, int size, const int* in)
     return TRUE;
 }
 
+// A right click is the parent's first (NM_RCLICK); unanswered, it asks for
+// the context menu at the pointer.
+LRESULT OnRightButtonUp(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    if (NotifyCode(hwnd, NM_RCLICK) || !IsWindow(hwnd))
+        return 0;
+    return DefWindowProcW(hwnd, WM_RBUTTONUP, wParam, lParam);
+}
+
 LRESULT HeaderMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, HeaderState* s)
 {
     int index = static_cast<int>(wParam); // the item, position or size most messages name
@@ -557,6 +566,7 @@ LRESULT HeaderMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, HeaderS
     case WM_LBUTTONUP: return OnButtonUp(hwnd, s, PointOf(lParam));
     case WM_LBUTTONDBLCLK: return OnDoubleClick(hwnd, *s, PointOf(lParam));
     case WM_CAPTURECHANGED: return OnCaptureChanged(hwnd, *s, reinterpret_cast<HWND>(lParam));
+    case WM_RBUTTONUP: return OnRightButtonUp(hwnd, wParam, lParam);
     case HDM_GETITEMCOUNT: return ItemCount(*s);
     case HDM_INSERTITEMW: return OnInsertItem(hwnd, *s, index, item);
     case HDM_DELETEITEM: return OnDeleteItem(hwnd, *s, index);

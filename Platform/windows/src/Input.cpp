@@ -68,6 +68,7 @@ struct Click
     HWND hwnd = nullptr;
     MouseButton button = MouseButton::None;
     std::uint64_t time = 0;
+    bool eventTime = false; // `time` is the event's own stamp, not the message clock
     POINT pt{0, 0};
 };
 Click lastClick;
@@ -114,8 +115,9 @@ UINT ButtonMessage(MouseButton b, int kind) // kind 0 down, 1 up, 2 double
 bool AsyncDown(int vk) { return (KeyOf(asyncKeys, vk) & kKeyDown) != 0; }
 
 // Queues an input message stamped with `time`, or with the clock's time now.
+// Keys are aimed at the focus of the moment they are read (`toFocus`).
 void Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, POINT pt, int keyVk, bool keyDown,
-          std::optional<DWORD> time = std::nullopt)
+          std::optional<DWORD> time = std::nullopt, bool toFocus = false)
 {
     auto w = FindWindowPtr(hwnd);
     if (!w)
@@ -124,6 +126,7 @@ void Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, POINT pt, int keyVk
     m.msg = MSG{hwnd, msg, wParam, lParam, time ? *time : static_cast<DWORD>(Now()), pt};
     m.keyVk = keyVk;
     m.keyDown = keyDown;
+    m.toFocus = toFocus;
     PostInput(w, m);
 }
 
@@ -217,6 +220,46 @@ std::u16string TextOfKey(int vk)
     }
 }
 
+// The characters a key event types, translated as the design's platform
+// translates keys: Ctrl (without Alt) with a letter types its control
+// character, Backspace, Tab, Enter and Escape theirs; other control
+// characters an event carries (Delete's DEL, Ctrl with a digit) type
+// nothing. Printable text, whatever layout, dead key or compose made it,
+// passes unchanged.
+std::u16string TextOfEvent(int vk, const std::u16string& text)
+{
+    const bool ctrl = AsyncDown(VK_CONTROL) && !AsyncDown(VK_MENU);
+    if (ctrl)
+    {
+        if (vk >= 'A' && vk <= 'Z')
+            return std::u16string(1, static_cast<char16_t>(vk - 'A' + 1));
+        switch (vk)
+        {
+        case VK_OEM_4: return u"\x1b"; // Ctrl+[
+        case VK_OEM_5: return u"\x1c"; // Ctrl+backslash
+        case VK_OEM_6: return u"\x1d"; // Ctrl+]
+        case VK_RETURN: return u"\n";
+        case VK_BACK: return u"\x7f";
+        default: break;
+        }
+    }
+    switch (vk)
+    {
+    case VK_BACK: return u"\b";
+    case VK_TAB: return u"\t";
+    case VK_RETURN: return u"\r";
+    case VK_ESCAPE: return u"\x1b";
+    default: break;
+    }
+    if (ctrl)
+        return {};
+    std::u16string out;
+    for (char16_t c : text)
+        if (c >= u' ' && c != 0x7F)
+            out += c;
+    return out;
+}
+
 int ScanCode(int vk)
 {
     // Set-1 scan codes of the common keys; enough for code that reads bits 16-23.
@@ -278,7 +321,8 @@ void StartWindowMove(HWND hwnd)
     windowFrom = POINT{r.left, r.top};
 }
 
-void RouteMouse(POINT screen, MouseAction action, MouseButton button, int wheelDelta)
+void RouteMouse(POINT screen, MouseAction action, MouseButton button, int wheelDelta,
+                std::optional<std::uint64_t> eventTime)
 {
     if (moving)
     {
@@ -302,6 +346,9 @@ void RouteMouse(POINT screen, MouseAction action, MouseButton button, int wheelD
         SetKeyStateAsync(vk, true);
     if (vk && action == MouseAction::Release)
         SetKeyStateAsync(vk, false);
+    // A press on a window's scroll bar takes the pointer until the button goes up.
+    if (FollowWindowScrollTrack(screen, action, button))
+        return;
 
     HWND target = capture;
     int hit = HTCLIENT;
@@ -378,9 +425,12 @@ void RouteMouse(POINT screen, MouseAction action, MouseButton button, int wheelD
         if (action == MouseAction::Press)
         {
             auto tw = FindWindowPtr(target);
-            std::uint64_t now = Now();
+            // Two presses are timed by one clock: the events' own stamps, or
+            // the message clock for presses that carry none.
+            const bool sameClock = eventTime.has_value() == lastClick.eventTime;
+            std::uint64_t now = eventTime ? *eventTime : Now();
             bool dbl = tw && (tw->cls->style & CS_DBLCLKS) && lastClick.hwnd == target && lastClick.button == button &&
-                       now - lastClick.time <= GetDoubleClickTime() &&
+                       sameClock && now >= lastClick.time && now - lastClick.time <= GetDoubleClickTime() &&
                        std::abs(screen.x - lastClick.pt.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
                        std::abs(screen.y - lastClick.pt.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
             if (dbl)
@@ -389,7 +439,7 @@ void RouteMouse(POINT screen, MouseAction action, MouseButton button, int wheelD
                 lastClick = Click{};
             }
             else
-                lastClick = Click{target, button, now, screen};
+                lastClick = Click{target, button, now, eventTime.has_value(), screen};
         }
         msg = ButtonMessage(button, kind);
         if (button == MouseButton::X1 || button == MouseButton::X2)
@@ -417,7 +467,7 @@ void RouteMouseLeftAll()
     EndLeaveTracking();
 }
 
-void RouteKey(int vk, bool down, const std::u16string& text, bool autoRepeat)
+void RouteKey(int vk, bool down, const std::u16string& text, bool autoRepeat, KeyText from)
 {
     bool wasDown = AsyncDown(vk);
     SetKeyStateAsync(vk, down);
@@ -436,16 +486,41 @@ void RouteKey(int vk, bool down, const std::u16string& text, bool autoRepeat)
     DWORD time = static_cast<DWORD>(Now());
     if (down)
     {
-        std::u16string chars = text.empty() ? TextOfKey(vk) : text;
+        std::u16string chars = from == KeyText::FromEvent ? TextOfEvent(vk, text) : text.empty() ? TextOfKey(vk) : text;
         if (!chars.empty())
         {
-            if (pendingChars.size() > 64)
+            // Keys nobody translates leave their characters behind: only so many are kept.
+            constexpr std::size_t kMostPendingKeys = 4096;
+            if (pendingChars.size() >= kMostPendingKeys)
                 pendingChars.pop_front();
             pendingChars.push_back(PendingChars{target, vk, time, chars});
         }
     }
     // The key's characters are found again by this time: one reading of the clock.
-    Post(target, msg, static_cast<WPARAM>(vk), lParam, CursorNow(), vk, down, time);
+    Post(target, msg, static_cast<WPARAM>(vk), lParam, CursorNow(), vk, down, time, /*toFocus=*/true);
+}
+
+void RouteComposedText(const std::u16string& text)
+{
+    HWND target = focus ? focus : active;
+    if (!target || !IsWindow(target))
+        return;
+    const DWORD time = static_cast<DWORD>(Now());
+    for (char16_t c : text)
+        Post(target, WM_CHAR, c, 1, CursorNow(), 0, false, time, /*toFocus=*/true);
+}
+
+HWND KeyboardTarget() { return focus ? focus : active; }
+
+void PlacePointer(POINT screen)
+{
+    SetCursorNow(screen);
+    RouteMouseLeftAll();
+}
+
+bool TakesComposedText(HWND top)
+{
+    return focus && IsWindow(focus) && GetAncestor(focus, GA_ROOT) == top && IsWindowEnabled(focus);
 }
 
 void ForgetWindowInput(HWND hwnd)
@@ -599,7 +674,8 @@ BOOL TranslateMessage(const MSG* msg)
         return msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP;
     for (auto it = pendingChars.begin(); it != pendingChars.end(); ++it)
     {
-        if (it->vk != static_cast<int>(msg->wParam) || it->time != msg->time || it->hwnd != msg->hwnd)
+        // The key may have gone to another window than it was aimed at (the focus moved).
+        if (it->vk != static_cast<int>(msg->wParam) || it->time != msg->time)
             continue;
         std::u16string text = std::move(it->text);
         pendingChars.erase(pendingChars.begin(), it + 1);
@@ -646,6 +722,7 @@ HWND SetFocus(HWND hwnd)
             return old;
     }
     focus = hwnd;
+    FocusChangedForInputMethod();
     if (old && IsWindow(old))
         SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
     if (hwnd && focus == hwnd && IsWindow(hwnd))
@@ -694,6 +771,17 @@ HWND SetActiveWindow(HWND hwnd)
 }
 
 HWND GetActiveWindow() { return active; }
+
+HWND GetLastActivePopup(HWND owner)
+{
+    if (!IsWindow(owner))
+        return owner;
+    // The active window when it belongs to `owner` through the owner chain.
+    for (HWND h = active; h && IsWindow(h); h = GetWindow(h, GW_OWNER))
+        if (h == owner)
+            return IsWindowVisible(active) && IsWindowEnabled(active) ? active : owner;
+    return owner;
+}
 
 BOOL SetForegroundWindow(HWND hwnd)
 {

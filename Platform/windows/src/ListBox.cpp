@@ -20,7 +20,13 @@ struct ListBoxState
     HFONT font = nullptr;
     bool focused = false;
     int horizontalExtent = 0;
+    int left = 0;         // pixels scrolled to the right (with a horizontal extent)
+    DWORD bars = 0;       // WS_VSCROLL / WS_HSCROLL the box was made with
+    bool barStale = true; // the scroll bars are brought up to date before the next paint
 };
+
+constexpr DWORD kScrollBars = WS_VSCROLL | WS_HSCROLL;
+constexpr int kHorizontalLine = 8; // pixels a horizontal arrow scrolls
 
 StateTable<ListBoxState>& States()
 {
@@ -59,6 +65,9 @@ void PaintItem(HWND hwnd, ListBoxState& s, HDC hdc, int index, UINT action)
     auto& item = s.items.At(index);
     bool selected = Multiple(style) ? item.selected : index == s.current;
     bool focus = s.focused && index == s.current;
+    // Scrolled sideways, the row moves left and reaches to the extent.
+    r.left -= s.left;
+    r.right = std::max<LONG>(r.right, r.left + s.horizontalExtent);
     if (OwnerDraw(style))
     {
         DRAWITEMSTRUCT dis{};
@@ -432,6 +441,59 @@ LRESULT OnVScroll(HWND hwnd, ListBoxState& s, WPARAM wParam)
     return 0;
 }
 
+// Sideways by arrows (a few pixels) and pages (the width), within the extent.
+LRESULT OnHScroll(HWND hwnd, ListBoxState& s, WPARAM wParam)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const int page = std::max<int>(1, client.right);
+    const int last = std::max(0, s.horizontalExtent - page);
+    int left = s.left;
+    switch (LOWORD(wParam))
+    {
+    case SB_LINELEFT: left -= kHorizontalLine; break;
+    case SB_LINERIGHT: left += kHorizontalLine; break;
+    case SB_PAGELEFT: left -= page; break;
+    case SB_PAGERIGHT: left += page; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: left = static_cast<int>(HIWORD(wParam)); break;
+    case SB_LEFT: left = 0; break;
+    case SB_RIGHT: left = last; break;
+    default: return 0;
+    }
+    left = std::clamp(left, 0, last);
+    if (left != s.left)
+    {
+        s.left = left;
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+    return 0;
+}
+
+// The bars the box was made with follow its items, rows and extent.
+void SyncScrollBars(HWND hwnd, ListBoxState& s)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const UINT keep = (StyleOf(hwnd) & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0;
+    if (s.bars & WS_VSCROLL)
+    {
+        const int page = std::max(1, static_cast<int>(client.bottom) / ItemHeight(hwnd, s));
+        SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | keep, 0, std::max(0, s.items.Count() - 1),
+                        static_cast<UINT>(page), s.top, 0};
+        SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+    }
+    if (s.bars & WS_HSCROLL)
+    {
+        GetClientRect(hwnd, &client);
+        s.left = std::clamp(s.left, 0, std::max(0, s.horizontalExtent - static_cast<int>(client.right)));
+        SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | keep, 0,
+                        std::max(0, s.horizontalExtent - 1), static_cast<UINT>(std::max<LONG>(1, client.right)),
+                        s.left, 0};
+        SetScrollInfo(hwnd, SB_HORZ, &info, TRUE);
+    }
+}
+
 LRESULT OnSetCaretIndex(HWND hwnd, ListBoxState& s, int index)
 {
     if (!s.items.Valid(index))
@@ -485,6 +547,7 @@ LRESULT ListBoxMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListBo
     case WM_KEYDOWN: return OnKeyDown(hwnd, *s, wParam, lParam);
     case WM_CHAR: return OnChar(hwnd, *s, wParam);
     case WM_VSCROLL: return OnVScroll(hwnd, *s, wParam);
+    case WM_HSCROLL: return OnHScroll(hwnd, *s, wParam);
     case LB_ADDSTRING:
     case LB_INSERTSTRING: return OnAddString(hwnd, *s, msg, index, lParam);
     case LB_DELETESTRING: return OnDeleteString(hwnd, *s, index);
@@ -514,15 +577,39 @@ LRESULT ListBoxMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListBo
     case LB_GETITEMRECT: return OnGetItemRect(hwnd, *s, index, reinterpret_cast<RECT*>(lParam));
     case LB_ITEMFROMPOINT: return OnItemFromPoint(hwnd, *s, GET_Y_LPARAM(lParam));
     case LB_GETHORIZONTALEXTENT: return s->horizontalExtent;
-    case LB_SETHORIZONTALEXTENT: s->horizontalExtent = static_cast<int>(wParam); return 0;
+    case LB_SETHORIZONTALEXTENT:
+        s->horizontalExtent = static_cast<int>(wParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
+}
+
+// The box keeps the scroll-bar styles it was made with; its bars come and go
+// with what there is to scroll, brought up to date before each paint.
+LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT)
+        if (ListBoxState* s = States().Find(hwnd); s && s->barStale && s->bars)
+        {
+            s->barStale = false;
+            SyncScrollBars(hwnd, *s);
+        }
+    const DWORD bars = StyleOf(hwnd) & kScrollBars;
+    const LRESULT r = ControlWindowProc<States, Paint, ListBoxMessage>(hwnd, msg, wParam, lParam);
+    if (ListBoxState* s = States().Find(hwnd))
+    {
+        if (msg == WM_NCCREATE)
+            s->bars = bars;
+        if (msg != WM_PAINT && msg != WM_NCPAINT && msg != WM_ERASEBKGND && msg != WM_PRINTCLIENT)
+            s->barStale = true;
+    }
+    return r;
 }
 } // namespace
 
 void RegisterListBox()
 {
-    RegisterControlClass(u"ListBox", ControlWindowProc<States, Paint, ListBoxMessage>,
-                         CS_DBLCLKS | CS_PARENTDC);
+    RegisterControlClass(u"ListBox", ListBoxProc, CS_DBLCLKS | CS_PARENTDC);
 }
 } // namespace win::controls

@@ -48,7 +48,13 @@ struct ListState
     bool focused = false;
     HWND header = nullptr; // the report view's column headings
     int spacingX = -1, spacingY = -1; // the icon view's cell; -1: the default
+    HWND edit = nullptr;   // the open label edit
+    int editing = -1;      // its item
+    bool ending = false;
+    int clickedFocus = -1; // a press on the focused item, which a quick release may turn into an edit
 };
+
+constexpr UINT_PTR kEditTimer = 0x4C564544; // the slow second click's wait
 
 StateTable<ListState>& States()
 {
@@ -772,12 +778,134 @@ void ToggleCheck(HWND hwnd, int index)
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+// --- Label editing ---------------------------------------------------------------
+
+const char16_t* kLabelEditProc = u"LumioListLabelEditProc";
+
+LRESULT OnGetItemRect(HWND hwnd, ListState& s, int at, RECT* r);
+
+void EndLabelEdit(HWND list, bool keep);
+
+// Enter and Escape end the edit; losing the focus ends it, keeping the text.
+LRESULT LabelEditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto old = reinterpret_cast<WNDPROC>(GetPropW(edit, kLabelEditProc));
+    if (!old)
+        return DefWindowProcW(edit, msg, wParam, lParam);
+    const HWND list = GetParent(edit);
+    switch (msg)
+    {
+    case WM_GETDLGCODE: return CallWindowProcW(old, edit, msg, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        if (wParam == VK_RETURN || wParam == VK_ESCAPE)
+        {
+            EndLabelEdit(list, wParam == VK_RETURN);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == u'\r' || wParam == 0x1B)
+            return 0;
+        break;
+    case WM_KILLFOCUS:
+    {
+        LRESULT r = CallWindowProcW(old, edit, msg, wParam, lParam);
+        EndLabelEdit(list, true);
+        return r;
+    }
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        RemovePropW(edit, kLabelEditProc);
+        break;
+    default: break;
+    }
+    return CallWindowProcW(old, edit, msg, wParam, lParam);
+}
+
+LRESULT BeginLabelEdit(HWND hwnd, int index)
+{
+    ListState* s = States().Find(hwnd);
+    if (!s || !(StyleOf(hwnd) & LVS_EDITLABELS) || index < 0 || index >= ItemCount(*s))
+        return 0;
+    if (s->edit)
+        EndLabelEdit(hwnd, true);
+    if (!(s = States().Find(hwnd)))
+        return 0;
+    if (GetFocus() != hwnd)
+        SetFocus(hwnd);
+    NMLVDISPINFOW info{};
+    info.hdr = NotifyHeader(hwnd, LVN_BEGINLABELEDITW);
+    info.item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
+    info.item.iItem = index;
+    std::u16string text = s->items[static_cast<std::size_t>(index)].texts[0];
+    info.item.pszText = text.data();
+    info.item.cchTextMax = static_cast<int>(text.size()) + 1;
+    info.item.lParam = s->items[static_cast<std::size_t>(index)].param;
+    info.item.state = s->items[static_cast<std::size_t>(index)].state;
+    if (SendNotify(hwnd, info.hdr) || !(s = States().Find(hwnd)) || index >= ItemCount(*s))
+        return 0;
+    RECT label{LVIR_LABEL, 0, 0, 0};
+    OnGetItemRect(hwnd, *s, index, &label);
+    const int height = std::max<int>(label.bottom - label.top, TextHeight(hwnd, *s) + 6);
+    HWND edit = CreateWindowExW(0, u"Edit", s->items[static_cast<std::size_t>(index)].texts[0].c_str(),
+                                WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, label.left, label.top,
+                                std::max<int>(label.right - label.left, 60), height, hwnd, nullptr, nullptr, nullptr);
+    if (!edit || !(s = States().Find(hwnd)))
+        return 0;
+    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(s->font), FALSE);
+    if (LONG_PTR old = SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelEditProc)))
+        SetPropW(edit, kLabelEditProc, reinterpret_cast<HANDLE>(old));
+    s->edit = edit;
+    s->editing = index;
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SetFocus(edit);
+    return reinterpret_cast<LRESULT>(edit);
+}
+
+void EndLabelEdit(HWND list, bool keep)
+{
+    ListState* s = States().Find(list);
+    if (!s || !s->edit || s->ending)
+        return;
+    s->ending = true;
+    const HWND edit = s->edit;
+    const int index = s->editing;
+    std::u16string text(static_cast<std::size_t>(std::max(0, GetWindowTextLengthW(edit))) + 1, u'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+    NMLVDISPINFOW info{};
+    info.hdr = NotifyHeader(list, LVN_ENDLABELEDITW);
+    info.item.mask = LVIF_TEXT;
+    info.item.iItem = index;
+    info.item.pszText = keep ? text.data() : nullptr;
+    info.item.cchTextMax = static_cast<int>(text.size()) + 1;
+    const bool take = SendNotify(list, info.hdr) != 0;
+    if (!(s = States().Find(list)))
+        return;
+    if (keep && take && index >= 0 && index < ItemCount(*s))
+        s->items[static_cast<std::size_t>(index)].texts[0] = text;
+    s->edit = nullptr;
+    s->editing = -1;
+    const bool hadFocus = GetFocus() == edit;
+    DestroyWindow(edit);
+    if ((s = States().Find(list)))
+        s->ending = false;
+    if (hadFocus && IsWindow(list))
+        SetFocus(list);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
 LRESULT OnButtonDown(HWND hwnd, UINT msg, WPARAM keys, LPARAM at)
 {
+    // A press on the focused, selected item of an editable list may start an edit on its release.
+    int focusBefore = -1;
+    if (ListState* s = States().Find(hwnd); s && msg == WM_LBUTTONDOWN && GetFocus() == hwnd)
+        focusBefore = NextItem(*s, -1, LVNI_FOCUSED);
     SetFocus(hwnd);
     POINT p{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
     // The focus change may have destroyed the window: look its state up again.
     int hit = States().Find(hwnd) ? HitTest(hwnd, *States().Find(hwnd), p) : -1;
+    if (ListState* s = States().Find(hwnd))
+        s->clickedFocus = hit >= 0 && hit == focusBefore && !(keys & (MK_SHIFT | MK_CONTROL)) ? hit : -1;
     if (hit >= 0)
         Pick(hwnd, hit, msg == WM_LBUTTONDOWN && (keys & MK_CONTROL));
     if (hit >= 0 && msg == WM_LBUTTONDOWN)
@@ -804,6 +932,11 @@ LRESULT OnKeyDown(HWND hwnd, ListState& s, WPARAM key)
     if (key == VK_SPACE && HasCheckBoxes(hwnd, s))
     {
         ToggleCheck(hwnd, NextItem(s, -1, LVNI_FOCUSED));
+        return 0;
+    }
+    if (key == VK_F2)
+    {
+        BeginLabelEdit(hwnd, NextItem(s, -1, LVNI_FOCUSED));
         return 0;
     }
     int count = ItemCount(s);
@@ -1257,7 +1390,26 @@ LRESULT ListMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListState
     case WM_KILLFOCUS: return FocusChanged(hwnd, msg, s->focused);
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: return OnButtonDown(hwnd, msg, wParam, lParam);
-    case WM_LBUTTONDBLCLK: NotifyCode(hwnd, NM_DBLCLK); return 0;
+    case WM_LBUTTONDBLCLK:
+        KillTimer(hwnd, kEditTimer);
+        s->clickedFocus = -1;
+        NotifyCode(hwnd, NM_DBLCLK);
+        return 0;
+    case WM_LBUTTONUP:
+        // The second click on the focused item edits its label once no double click follows.
+        if (s->clickedFocus >= 0 && (StyleOf(hwnd) & LVS_EDITLABELS))
+            SetTimer(hwnd, kEditTimer, GetDoubleClickTime(), nullptr);
+        return 0;
+    case WM_TIMER:
+        if (wParam != kEditTimer)
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
+        KillTimer(hwnd, kEditTimer);
+        if (const int item = std::exchange(s->clickedFocus, -1); item >= 0)
+            BeginLabelEdit(hwnd, item);
+        return 0;
+    case LVM_EDITLABELW: return BeginLabelEdit(hwnd, static_cast<int>(wParam));
+    case LVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(s->edit);
+    case LVM_CANCELEDITLABEL: EndLabelEdit(hwnd, false); return 0;
     case WM_KEYDOWN: return OnKeyDown(hwnd, *s, wParam);
     case WM_MOUSEWHEEL: return OnMouseWheel(hwnd, *s, wParam);
     case LVM_GETITEMCOUNT: return ItemCount(*s);

@@ -2,6 +2,7 @@
 // menu loop, and the menus windows carry.
 
 #include "Platform/windows/Menu.h"
+#include "Platform/windows/Monitor.h"
 
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Input.h"
@@ -495,6 +496,23 @@ void KeepOut(POINT& at, SIZE size, UINT flags, const RECT& exclude)
         at.x = exclude.right + size.cx <= screenW || exclude.left - size.cx < 0 ? exclude.right : exclude.left - size.cx;
 }
 
+// A menu that would reach past the monitor's right or bottom edge opens to
+// the left of or above its point instead, and never off the monitor.
+void KeepOnMonitor(POINT& at, SIZE size)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &info))
+        return;
+    const RECT m = info.rcMonitor;
+    if (at.x + size.cx > m.right)
+        at.x -= size.cx;
+    if (at.y + size.cy > m.bottom)
+        at.y -= size.cy;
+    at.x = std::clamp<LONG>(at.x, m.left, std::max<LONG>(m.left, m.right - size.cx));
+    at.y = std::clamp<LONG>(at.y, m.top, std::max<LONG>(m.top, m.bottom - size.cy));
+}
+
 HWND OpenPopupWindow(HMENU menu, UINT flags, POINT at, HWND owner, bool highlightFirst, bool notify,
                      const RECT* exclude)
 {
@@ -532,6 +550,7 @@ HWND OpenPopupWindow(HMENU menu, UINT flags, POINT at, HWND owner, bool highligh
         at.y -= size.cy / 2;
     if (exclude)
         KeepOut(at, size, flags, *exclude);
+    KeepOnMonitor(at, size);
     RegisterPopupClass();
     HWND popup = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, u"#32768", nullptr, WS_POPUP | WS_DLGFRAME, at.x,
                                  at.y, size.cx, size.cy, owner, nullptr, nullptr, nullptr);
@@ -1153,11 +1172,22 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
         SetLastError(!IsMenu(menu) ? ERROR_INVALID_MENU_HANDLE : ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
+    // One popup menu at a time: a second one asked for while a menu runs (a
+    // click's second notification handled inside the first menu) is refused.
+    static thread_local int running = 0;
+    constexpr DWORD kPopupAlreadyActive = 1446; // ERROR_POPUP_ALREADY_ACTIVE
+    if (running > 0)
+    {
+        SetLastError(kPopupAlreadyActive);
+        return FALSE;
+    }
     bool notify = !(flags & TPM_NONOTIFY);
     endMenuRequested = false;
     if (notify)
         SendMessageW(owner, WM_ENTERMENULOOP, TRUE, 0);
+    ++running;
     LoopResult r = RunPopup(menu, flags, x, y, owner, notify, 0, false, params ? &params->rcExclude : nullptr);
+    --running;
     endMenuRequested = false;
     if (notify && IsWindow(owner))
     {

@@ -154,16 +154,16 @@ int ShowBox(HWND owner, const std::u16string& text, const std::u16string& captio
         int x = width - Margin - static_cast<int>(buttons.size() - i) * (ButtonWidth + 8) + 8;
         box.buttonRects.push_back(RECT{x, height - Margin - ButtonHeight, x + ButtonWidth, height - Margin});
     }
-    RECT ownerRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (owner)
-        GetWindowRect(owner, &ownerRect);
-    int x = (ownerRect.left + ownerRect.right - width) / 2, y = (ownerRect.top + ownerRect.bottom - height) / 2;
+    // Centred on the owner when it shows, else on the work area; showing it keeps it there.
+    const POINT at = win::CentredOn(owner ? GetAncestor(owner, GA_ROOT) : nullptr, SIZE{width, height});
+    const int x = at.x, y = at.y;
     bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (ownerWasEnabled)
         EnableWindow(owner, FALSE);
     HWND hwnd = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_TOPMOST * ((type & MB_TOPMOST) != 0), MAKEINTATOM(atom),
                                 caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, width, height, owner, nullptr,
                                 nullptr, &box);
+    win::KeepWholeOnWorkArea(hwnd);
     ShowWindow(hwnd, SW_SHOW);
     SetFocus(hwnd);
     // The modal loop: ends with an answer or WM_QUIT (which is posted again for the outer loop).

@@ -79,3 +79,94 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
     ShowWindow(hwnd, cmd);
     return TRUE;
 }
+
+// ---- where windows open -----------------------------------------------------------------
+
+#include "Platform/windows/Monitor.h"
+#include "Platform/windows/SystemMetrics.h"
+
+#include <algorithm>
+
+namespace win
+{
+namespace
+{
+RECT WorkAreaOf(HMONITOR monitor)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!monitor || !GetMonitorInfoW(monitor, &info))
+        return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return info.rcWork;
+}
+
+// How much of a title bar must lie on the work area for the pointer to take it.
+constexpr LONG kTitleBarReach = 40;
+
+// Shifts `r` by the least that brings [from, to) inside [low, high); a span
+// longer than the room starts at `low`.
+void Fit(LONG& from, LONG& to, LONG low, LONG high)
+{
+    const LONG length = to - from;
+    LONG start = from;
+    if (length >= high - low)
+        start = low;
+    else
+        start = std::clamp(start, low, high - length);
+    from = start;
+    to = start + length;
+}
+} // namespace
+
+bool HasTitleBar(const Window& w) { return IsTopLevel(w) && !w.special && (w.style & WS_CAPTION) == WS_CAPTION; }
+
+POINT CentredOn(HWND owner, SIZE size)
+{
+    RECT around{};
+    if (owner && IsWindow(owner) && IsWindowVisible(owner) && !IsIconic(owner) && GetWindowRect(owner, &around) &&
+        around.right > around.left && around.bottom > around.top)
+        return POINT{around.left + (around.right - around.left - size.cx) / 2,
+                     around.top + (around.bottom - around.top - size.cy) / 2};
+    around = WorkAreaOf(owner && IsWindow(owner) ? MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY)
+                                                 : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
+    return POINT{around.left + (around.right - around.left - size.cx) / 2,
+                 around.top + (around.bottom - around.top - size.cy) / 2};
+}
+
+RECT TitleBarOnWorkArea(const RECT& r, const RECT& frame)
+{
+    const RECT work = WorkAreaOf(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST));
+    const LONG outerLeft = r.left - frame.left, outerTop = r.top - frame.top, outerRight = r.right + frame.right;
+    LONG dx = 0, dy = 0;
+    if (outerTop < work.top)
+        dy = work.top - outerTop;
+    else if (outerTop > work.bottom - kTitleBarReach)
+        dy = work.bottom - kTitleBarReach - outerTop;
+    if (outerRight < work.left + kTitleBarReach)
+        dx = work.left + kTitleBarReach - outerRight;
+    else if (outerLeft > work.right - kTitleBarReach)
+        dx = work.right - kTitleBarReach - outerLeft;
+    return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+void KeepWholeOnWorkArea(HWND hwnd)
+{
+    auto w = FindWindowPtr(hwnd);
+    if (!w || !IsTopLevel(*w))
+        return;
+    const RECT on = KeptOnWorkArea(w->rect, SystemFrameOf(*w));
+    if (on.left != w->rect.left || on.top != w->rect.top)
+        SetWindowPos(hwnd, nullptr, on.left, on.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+RECT KeptOnWorkArea(const RECT& r, const RECT& frame)
+{
+    // The monitor the window is most on, or the nearest.
+    const RECT work = WorkAreaOf(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST));
+    RECT outer{r.left - frame.left, r.top - frame.top, r.right + frame.right, r.bottom + frame.bottom};
+    Fit(outer.left, outer.right, work.left, work.right);
+    Fit(outer.top, outer.bottom, work.top, work.bottom);
+    const LONG dx = outer.left + frame.left - r.left, dy = outer.top + frame.top - r.top;
+    return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+} // namespace win

@@ -122,9 +122,27 @@ void DropMessagesOfDeadWindows(MessageQueue& q)
 
 // One attempt to find a message; the order is Windows': sent (handled here),
 // posted, quit, input, paint, timers.
+// Keys go to the window that has the focus when they are read, as typed-ahead
+// keys do on the design's platform (a key pressed before F2's edit box
+// opened is typed into that box).
+void AimKeysAtFocus(MessageQueue& q)
+{
+    if (!IsGuiThread())
+        return;
+    const HWND target = KeyboardTarget();
+    const auto w = target ? FindWindowPtr(target) : nullptr;
+    if (!w || w->queue.get() != &q)
+        return;
+    std::lock_guard lock(q.mutex);
+    for (auto& m : q.input)
+        if (m.toFocus)
+            m.msg.hwnd = target;
+}
+
 bool FindMessage(MessageQueue& q, MSG* msg, HWND filter, UINT first, UINT last, bool remove)
 {
     ProcessSentMessages(q);
+    AimKeysAtFocus(q);
     DropMessagesOfDeadWindows(q);
     QueuedMessage m;
     bool found = false;
@@ -373,6 +391,32 @@ void MessageQueue::Wake()
     }
     if (gui)
         WakeGuiLoop();
+}
+
+void TakeQueuedPointerInput(const std::function<bool(const MSG&)>& handle)
+{
+    if (!threadQueue)
+        return;
+    auto isPointer = [](UINT msg) {
+        return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK);
+    };
+    for (;;)
+    {
+        QueuedMessage m;
+        {
+            std::lock_guard lock(threadQueue->mutex);
+            auto& input = threadQueue->input;
+            auto it = std::find_if(input.begin(), input.end(), [&](const QueuedMessage& q) { return isPointer(q.msg.message); });
+            if (it == input.end())
+                return;
+            m = *it;
+            input.erase(it);
+        }
+        if (m.keyVk)
+            SetKeyStateSync(m.keyVk, m.keyDown);
+        if (!handle(m.msg))
+            return;
+    }
 }
 
 void PostInput(const WindowPtr& w, const QueuedMessage& m)

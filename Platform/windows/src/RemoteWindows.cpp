@@ -14,6 +14,7 @@
 #include "Platform/win32/UserFolders.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/win32/WideString.h"
+#include "Platform/windows/Controls.h"
 #include "Platform/windows/FlashWindow.h"
 #include "Platform/windows/TestHarness.h"
 
@@ -44,42 +45,15 @@ namespace win
 {
 namespace
 {
+using remote::Hex;
+using remote::Unhex;
+
 // Handles of other processes' windows: never reused, outside the range of
 // this process's own handles.
 constexpr std::uintptr_t kRemoteFirst = 0x7F0000000000;
 constexpr std::uintptr_t kRemoteLast = 0x7F3FFFFFFFFF;
 constexpr std::size_t kMostRequestBytes = 64 * 1024;
 constexpr int kListTimeoutMs = 5000; // a peer that does not answer a list in time is passed over
-
-// ---- texts on the wire --------------------------------------------------------------------
-
-std::string Hex(const std::u16string& text)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : win32::Utf16ToUtf8(text))
-    {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out.empty() ? "-" : out;
-}
-
-std::u16string Unhex(const std::string& hex)
-{
-    if (hex == "-")
-        return {};
-    std::string bytes;
-    auto value = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    {
-        int hi = value(hex[i]), lo = value(hex[i + 1]);
-        if (hi < 0 || lo < 0)
-            return {};
-        bytes += static_cast<char>(hi * 16 + lo);
-    }
-    return win32::Utf8ToUtf16(bytes);
-}
 
 // Messages below WM_USER that carry numbers only, and so may cross.
 bool CarriesNumbersOnly(UINT msg)
@@ -101,6 +75,15 @@ bool CarriesNumbersOnly(UINT msg)
     case WM_SYSCOMMAND:
     case WM_HSCROLL:
     case WM_VSCROLL:
+    // Questions to controls that answer with a number.
+    case CB_GETCOUNT:
+    case CB_GETCURSEL:
+    case CB_GETDROPPEDSTATE:
+    case CB_GETITEMHEIGHT:
+    case LB_GETCOUNT:
+    case LB_GETCURSEL:
+    case LB_GETTOPINDEX:
+    case BM_GETCHECK:
         return true;
     default:
         return (msg >= WM_KEYFIRST && msg <= WM_SYSCHAR) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST);
@@ -256,6 +239,13 @@ std::string ListWindows()
     return reply + "END\n";
 }
 
+// A process answers a test's requests about its windows only when started for tests.
+bool TestHooksOn()
+{
+    const char* hooks = std::getenv("LUMIO_TEST_HOOKS");
+    return hooks && std::strcmp(hooks, "1") == 0;
+}
+
 std::string Answer(const std::string& request)
 {
     std::istringstream in(request);
@@ -320,11 +310,18 @@ std::string Answer(const std::string& request)
             return std::string(r ? "1\n" : "0\n");
         });
     }
+    if (verb == "HOOK")
+    {
+        std::string requestHex;
+        if (!(in >> requestHex) || !TestHooksOn())
+            return "DENIED\n";
+        const std::string hookRequest = win32::Utf16ToUtf8(Unhex(requestHex));
+        return OnGuiThread([=] { return remote::AnswerTestHook(hwnd, hookRequest); });
+    }
     if (verb == "RENDER")
     {
         std::string pathHex;
-        const char* hooks = std::getenv("LUMIO_TEST_HOOKS");
-        if (!(in >> pathHex) || !hooks || std::strcmp(hooks, "1") != 0)
+        if (!(in >> pathHex) || !TestHooksOn())
             return "DENIED\n";
         const std::string path = win32::Utf16ToUtf8(Unhex(pathHex));
         return OnGuiThread([=] {
@@ -532,6 +529,36 @@ bool RenderRemoteWindow(HWND hwnd, const std::string& pngPath)
 
 namespace remote
 {
+// ---- texts on the wire --------------------------------------------------------------------
+
+std::string Hex(const std::u16string& text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : win32::Utf16ToUtf8(text))
+    {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out.empty() ? "-" : out;
+}
+
+std::u16string Unhex(const std::string& hex)
+{
+    if (hex == "-")
+        return {};
+    std::string bytes;
+    auto value = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    {
+        int hi = value(hex[i]), lo = value(hex[i + 1]);
+        if (hi < 0 || lo < 0)
+            return {};
+        bytes += static_cast<char>(hi * 16 + lo);
+    }
+    return win32::Utf8ToUtf16(bytes);
+}
+
 void Serve()
 {
     static std::once_flag once;
@@ -709,6 +736,23 @@ DWORD ProcessOf(HWND hwnd)
 {
     Target t;
     return TargetOf(hwnd, t) ? static_cast<DWORD>(t.pid) : 0;
+}
+
+bool AskTestHook(HWND hwnd, const std::string& request, std::string& reply)
+{
+    Target t;
+    if (!TargetOf(hwnd, t) ||
+        !Exchange(t.pid, "HOOK " + std::to_string(t.hwnd) + " " + Hex(win32::Utf8ToUtf16(request)), reply, 0))
+        return false;
+    return !Failed(reply);
+}
+
+HWND ProxyInProcessOf(HWND anyWindow, std::uintptr_t raw)
+{
+    Target t;
+    if (!TargetOf(anyWindow, t))
+        return nullptr;
+    return ProxyFor(Target{t.pid, raw});
 }
 } // namespace remote
 } // namespace win

@@ -1,10 +1,18 @@
-// The scroll bar control ("ScrollBar") and the scroll-information calls.
+// The scroll bar control ("ScrollBar"), a window's own scroll bars in its
+// frame, and the scroll-information calls.
 //
 // The bar keeps range, page, position and the thumb's tracking position;
 // arrows, the track and the thumb send WM_HSCROLL / WM_VSCROLL to the parent
 // (which moves the position), and so do the keys when the bar has the focus.
+// A window's own bars (WS_VSCROLL, WS_HSCROLL) are drawn in its frame from
+// the same values and send the window itself WM_VSCROLL / WM_HSCROLL (lParam
+// 0); SetScrollInfo shows such a bar when its range can scroll and hides it
+// when it cannot (SIF_DISABLENOSCROLL keeps it, disabled), as the design's
+// platform does. A press on a window's bar is followed by the input router
+// until the button goes up (arrows and the track repeat on a layer timer).
 
 #include "ControlSupport.h"
+#include "WindowSystem.h"
 
 #include <algorithm>
 #include <map>
@@ -61,14 +69,12 @@ struct Layout
     int thumbFrom = 0, thumbLength = 0;
 };
 
-Layout LayoutOf(HWND hwnd, const ScrollState& s, int pos)
+// The parts of a bar whose rectangle is `bar` (along it from its top or left).
+Layout LayoutIn(const RECT& bar, bool v, const ScrollState& s, int pos)
 {
-    RECT c;
-    GetClientRect(hwnd, &c);
     Layout l;
-    bool v = Vertical(hwnd);
-    l.length = v ? c.bottom : c.right;
-    l.thickness = v ? c.right : c.bottom;
+    l.length = v ? bar.bottom - bar.top : bar.right - bar.left;
+    l.thickness = v ? bar.right - bar.left : bar.bottom - bar.top;
     l.arrow = std::min(l.thickness, l.length / 2);
     l.trackFrom = l.arrow;
     l.trackTo = l.length - l.arrow;
@@ -84,10 +90,20 @@ Layout LayoutOf(HWND hwnd, const ScrollState& s, int pos)
     return l;
 }
 
-Part HitTest(HWND hwnd, const ScrollState& s, POINT p)
+RECT ClientOf(HWND hwnd)
 {
-    Layout l = LayoutOf(hwnd, s, s.pos);
-    int at = Vertical(hwnd) ? p.y : p.x;
+    RECT c;
+    GetClientRect(hwnd, &c);
+    return c;
+}
+
+Layout LayoutOf(HWND hwnd, const ScrollState& s, int pos) { return LayoutIn(ClientOf(hwnd), Vertical(hwnd), s, pos); }
+
+// The part at a point given from the bar's top left.
+Part PartAt(const RECT& bar, bool v, const ScrollState& s, POINT p)
+{
+    Layout l = LayoutIn(bar, v, s, s.pos);
+    int at = v ? p.y : p.x;
     if (at < l.arrow)
         return Part::ArrowUp;
     if (at >= l.length - l.arrow)
@@ -101,15 +117,22 @@ Part HitTest(HWND hwnd, const ScrollState& s, POINT p)
     return Part::PageDown;
 }
 
-int PosFromThumbStart(HWND hwnd, const ScrollState& s, int thumbFrom)
+Part HitTest(HWND hwnd, const ScrollState& s, POINT p) { return PartAt(ClientOf(hwnd), Vertical(hwnd), s, p); }
+
+int PosFromThumbStartIn(const RECT& bar, bool vertical, const ScrollState& s, int thumbFrom)
 {
-    Layout l = LayoutOf(hwnd, s, s.pos);
+    Layout l = LayoutIn(bar, vertical, s, s.pos);
     int room = (l.trackTo - l.trackFrom) - l.thumbLength;
     if (room <= 0)
         return s.min;
     int span = MaxPos(s) - s.min;
     long long v = s.min + static_cast<long long>(thumbFrom - l.trackFrom) * span / room;
     return Clamp(s, static_cast<int>(std::clamp<long long>(v, s.min, MaxPos(s))));
+}
+
+int PosFromThumbStart(HWND hwnd, const ScrollState& s, int thumbFrom)
+{
+    return PosFromThumbStartIn(ClientOf(hwnd), Vertical(hwnd), s, thumbFrom);
 }
 
 void Notify(HWND hwnd, int code, int pos = 0)
@@ -154,28 +177,36 @@ void DrawArrow(HDC hdc, const RECT& r, Pointing direction, bool enabled)
     DeleteObject(pen);
 }
 
-void Paint(HWND hwnd, HDC hdc, ScrollState* s)
+// Draws a bar into its rectangle `c` of the DC: the track, both arrows, and
+// the thumb. `stillGrey`: a bar whose range cannot scroll shows grey arrows
+// and no thumb (a window's own bar kept by SIF_DISABLENOSCROLL).
+void DrawBar(HDC hdc, const RECT& c, bool v, const ScrollState& s, bool enabled, bool stillGrey)
 {
-    RECT c;
-    GetClientRect(hwnd, &c);
-    bool v = Vertical(hwnd);
-    bool enabled = IsWindowEnabled(hwnd);
-    int shown = s->pressed == Part::Thumb ? s->trackPos : s->pos;
-    Layout l = LayoutOf(hwnd, *s, shown);
+    int shown = s.pressed == Part::Thumb ? s.trackPos : s.pos;
+    Layout l = LayoutIn(c, v, s, shown);
     HBRUSH track = CreateSolidBrush(RGB(0xE8, 0xE8, 0xE8));
     FillRect(hdc, &c, track);
     DeleteObject(track);
     auto along = [&](int from, int to) {
-        return v ? RECT{0, from, c.right, to} : RECT{from, 0, to, c.bottom};
+        return v ? RECT{c.left, c.top + from, c.right, c.top + to} : RECT{c.left + from, c.top, c.left + to, c.bottom};
     };
-    DrawArrow(hdc, along(0, l.arrow), v ? Pointing::Up : Pointing::Left, enabled && !(s->disabledArrows & ESB_DISABLE_UP));
-    DrawArrow(hdc, along(l.length - l.arrow, l.length), v ? Pointing::Down : Pointing::Right, enabled && !(s->disabledArrows & ESB_DISABLE_DOWN));
-    if (l.thumbLength > 0 && enabled && s->max > s->min)
+    const bool scrolls = !stillGrey || MaxPos(s) > s.min;
+    DrawArrow(hdc, along(0, l.arrow), v ? Pointing::Up : Pointing::Left,
+              enabled && scrolls && !(s.disabledArrows & ESB_DISABLE_UP));
+    DrawArrow(hdc, along(l.length - l.arrow, l.length), v ? Pointing::Down : Pointing::Right,
+              enabled && scrolls && !(s.disabledArrows & ESB_DISABLE_DOWN));
+    if (l.thumbLength > 0 && enabled && s.max > s.min && scrolls)
     {
         RECT t = along(l.thumbFrom, l.thumbFrom + l.thumbLength);
         FillRect(hdc, &t, GetSysColorBrush(COLOR_3DFACE));
         DrawEdge(hdc, &t, EDGE_RAISED, BF_RECT);
     }
+}
+
+void Paint(HWND hwnd, HDC hdc, ScrollState* s)
+{
+    RECT c = ClientOf(hwnd);
+    DrawBar(hdc, c, Vertical(hwnd), *s, IsWindowEnabled(hwnd), /*stillGrey=*/false);
     if (s->focused)
     {
         RECT f = c;
@@ -386,13 +417,265 @@ void RegisterScrollBar()
 // One path for both kinds: the control by its messages, a window's own bars in the table.
 namespace
 {
+constexpr DWORD BarStyle(int bar) { return bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL; }
+
+// A window's bar: made on first use, with the range of a bar the window was
+// made with (0 to 100) or of none (empty).
 template <class F> auto WithWindowBar(HWND hwnd, int bar, F f)
 {
+    const bool styled = (StyleOf(hwnd) & BarStyle(bar)) != 0;
     std::lock_guard lock(windowBarsMutex);
-    return f(WindowBars()[{hwnd, bar}]);
+    auto [it, made] = WindowBars().try_emplace({hwnd, bar});
+    if (made && !styled)
+        it->second.max = 0;
+    return f(it->second);
+}
+
+ScrollState BarOf(HWND hwnd, int bar)
+{
+    return WithWindowBar(hwnd, bar, [](ScrollState& s) { return s; });
+}
+
+constexpr int kBarThickness = 17;
+
+// The rectangles of a window's bars in window coordinates, beside its client area.
+struct BarRects
+{
+    RECT vertical{}, horizontal{}, corner{};
+};
+
+BarRects BarRectsOf(HWND hwnd)
+{
+    BarRects r;
+    auto w = FindWindowPtr(hwnd);
+    if (!w)
+        return r;
+    const RECT c = w->client;
+    if (w->style & WS_VSCROLL)
+        r.vertical = RECT{c.right, c.top, c.right + kBarThickness, c.bottom};
+    if (w->style & WS_HSCROLL)
+        r.horizontal = RECT{c.left, c.bottom, c.right, c.bottom + kBarThickness};
+    if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL))
+        r.corner = RECT{c.right, c.bottom, c.right + kBarThickness, c.bottom + kBarThickness};
+    return r;
+}
+
+const RECT& RectOfBar(const BarRects& r, int bar) { return bar == SB_VERT ? r.vertical : r.horizontal; }
+
+// Draws the bars now (as the design's platform redraws a bar at once).
+void RedrawBars(HWND hwnd)
+{
+    if (!IsWindowVisible(hwnd))
+        return;
+    HDC dc = GetWindowDC(hwnd);
+    PaintWindowScrollBars(hwnd, dc);
+    ReleaseDC(hwnd, dc);
+}
+
+// ---- following a press on a window's bar ----
+
+struct Track
+{
+    HWND hwnd = nullptr;
+    int bar = SB_VERT;
+    Part part = Part::None;
+    int dragOffset = 0; // the pointer less the thumb's start
+    bool over = true;   // the pointer is over the pressed part (arrows and the track repeat only then)
+};
+Track track; // on the GUI thread only
+
+constexpr UINT_PTR kRepeatTimer = 0x53435242; // a layer timer, not seen as WM_TIMER
+constexpr UINT kFirstRepeatMs = 400;
+constexpr UINT kRepeatMs = 50;
+
+int CodeOf(Part part)
+{
+    switch (part)
+    {
+    case Part::ArrowUp: return SB_LINEUP;
+    case Part::PageUp: return SB_PAGEUP;
+    case Part::PageDown: return SB_PAGEDOWN;
+    case Part::ArrowDown: return SB_LINEDOWN;
+    default: return -1;
+    }
+}
+
+void SendToWindow(HWND hwnd, int bar, int code, int pos = 0)
+{
+    SendMessageW(hwnd, bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(pos)), 0);
+}
+
+// A screen point from the top left of the tracked bar.
+POINT InBar(HWND hwnd, int bar, POINT screen)
+{
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    const RECT r = RectOfBar(BarRectsOf(hwnd), bar);
+    return POINT{screen.x - window.left - r.left, screen.y - window.top - r.top};
+}
+
+void StopRepeat() { SetInternalTimer(nullptr, kRepeatTimer, 0, nullptr); }
+
+void Repeat()
+{
+    if (!track.hwnd || !IsWindow(track.hwnd) || track.part == Part::Thumb)
+    {
+        StopRepeat();
+        return;
+    }
+    if (track.over)
+        SendToWindow(track.hwnd, track.bar, CodeOf(track.part));
+    SetInternalTimer(nullptr, kRepeatTimer, kRepeatMs, [] { Repeat(); });
+}
+
+void EndTrack()
+{
+    const Track ended = track;
+    track = Track{};
+    StopRepeat();
+    if (!IsWindow(ended.hwnd))
+        return;
+    // The tracking position still answers GetScrollInfo while SB_THUMBPOSITION is handled.
+    const int trackPos = BarOf(ended.hwnd, ended.bar).trackPos;
+    if (ended.part == Part::Thumb)
+        SendToWindow(ended.hwnd, ended.bar, SB_THUMBPOSITION, trackPos);
+    if (IsWindow(ended.hwnd))
+        WithWindowBar(ended.hwnd, ended.bar, [](ScrollState& s) {
+            s.pressed = Part::None;
+            return 0;
+        });
+    if (IsWindow(ended.hwnd))
+        SendToWindow(ended.hwnd, ended.bar, SB_ENDSCROLL);
+    if (IsWindow(ended.hwnd))
+        RedrawBars(ended.hwnd);
 }
 } // namespace
+
+void PaintWindowScrollBars(HWND hwnd, HDC windowDc)
+{
+    const BarRects r = BarRectsOf(hwnd);
+    const bool enabled = IsWindowEnabled(hwnd);
+    for (int bar : {SB_VERT, SB_HORZ})
+        if (!IsRectEmpty(&RectOfBar(r, bar)))
+            DrawBar(windowDc, RectOfBar(r, bar), bar == SB_VERT, BarOf(hwnd, bar), enabled, /*stillGrey=*/true);
+    if (!IsRectEmpty(&r.corner))
+        FillRect(windowDc, &r.corner, GetSysColorBrush(COLOR_3DFACE));
+}
+
+bool FollowWindowScrollTrack(POINT screen, MouseAction action, MouseButton button);
+
+void StartWindowScrollTrack(HWND hwnd, int hit, POINT screen)
+{
+    const int bar = hit == HTVSCROLL ? SB_VERT : SB_HORZ;
+    const RECT r = RectOfBar(BarRectsOf(hwnd), bar);
+    ScrollState s = BarOf(hwnd, bar);
+    if (IsRectEmpty(&r) || !IsWindowEnabled(hwnd) || MaxPos(s) <= s.min || track.hwnd)
+        return;
+    const POINT p = InBar(hwnd, bar, screen);
+    const Part part = PartAt(r, bar == SB_VERT, s, p);
+    if (part == Part::None)
+        return;
+    track = Track{hwnd, bar, part, 0, true};
+    WithWindowBar(hwnd, bar, [&](ScrollState& b) {
+        b.pressed = part;
+        b.trackPos = b.pos;
+        return 0;
+    });
+    if (part == Part::Thumb)
+    {
+        const Layout l = LayoutIn(r, bar == SB_VERT, s, s.pos);
+        track.dragOffset = (bar == SB_VERT ? p.y : p.x) - l.thumbFrom;
+        SendToWindow(hwnd, bar, SB_THUMBTRACK, s.pos);
+    }
+    else
+    {
+        SendToWindow(hwnd, bar, CodeOf(part));
+        if (track.hwnd)
+            SetInternalTimer(nullptr, kRepeatTimer, kFirstRepeatMs, [] { Repeat(); });
+    }
+    if (IsWindow(hwnd))
+        RedrawBars(hwnd);
+    // The button may already be up again, the pointer's moves and its
+    // release queued behind the press: they are the track's.
+    if (track.hwnd && GetAsyncKeyState(VK_LBUTTON) >= 0)
+    {
+        TakeQueuedPointerInput([](const MSG& m) {
+            const bool up = m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP;
+            const bool move = m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE;
+            if (move)
+                controls::FollowWindowScrollTrack(m.pt, MouseAction::Move, MouseButton::None);
+            if (up)
+                controls::FollowWindowScrollTrack(m.pt, MouseAction::Release, MouseButton::Left);
+            return !up && track.hwnd;
+        });
+        if (track.hwnd)
+            EndTrack();
+    }
+}
+
+bool FollowWindowScrollTrack(POINT screen, MouseAction action, MouseButton button)
+{
+    if (!track.hwnd)
+        return false;
+    if (!IsWindow(track.hwnd))
+    {
+        track = Track{};
+        StopRepeat();
+        return false;
+    }
+    if (action == MouseAction::Release && button == MouseButton::Left)
+    {
+        EndTrack();
+        return true;
+    }
+    if (action != MouseAction::Move)
+        return true;
+    const HWND hwnd = track.hwnd;
+    const int bar = track.bar;
+    const RECT r = RectOfBar(BarRectsOf(hwnd), bar);
+    const ScrollState s = BarOf(hwnd, bar);
+    const POINT p = InBar(hwnd, bar, screen);
+    if (track.part != Part::Thumb)
+    {
+        track.over = PartAt(r, bar == SB_VERT, s, p) == track.part;
+        return true;
+    }
+    const int pos = PosFromThumbStartIn(r, bar == SB_VERT, s, (bar == SB_VERT ? p.y : p.x) - track.dragOffset);
+    if (pos == s.trackPos)
+        return true;
+    WithWindowBar(hwnd, bar, [&](ScrollState& b) {
+        b.trackPos = pos;
+        return 0;
+    });
+    SendToWindow(hwnd, bar, SB_THUMBTRACK, pos);
+    if (IsWindow(hwnd))
+        RedrawBars(hwnd);
+    return true;
+}
+
+void ForgetWindowScrollBars(HWND hwnd)
+{
+    if (track.hwnd == hwnd)
+    {
+        track = Track{};
+        StopRepeat();
+    }
+    std::lock_guard lock(windowBarsMutex);
+    WindowBars().erase({hwnd, SB_HORZ});
+    WindowBars().erase({hwnd, SB_VERT});
+}
 } // namespace win::controls
+
+namespace win
+{
+void PaintWindowScrollBars(HWND hwnd, HDC windowDc) { controls::PaintWindowScrollBars(hwnd, windowDc); }
+void StartWindowScrollTrack(HWND hwnd, int hit, POINT screen) { controls::StartWindowScrollTrack(hwnd, hit, screen); }
+bool FollowWindowScrollTrack(POINT screen, MouseAction action, MouseButton button)
+{
+    return controls::FollowWindowScrollTrack(screen, action, button);
+}
+void ForgetWindowScrollBars(HWND hwnd) { controls::ForgetWindowScrollBars(hwnd); }
+} // namespace win
 
 using namespace win::controls;
 
@@ -406,7 +689,39 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw)
                                         : 0;
     if (bar != SB_HORZ && bar != SB_VERT)
         return 0;
-    return WithWindowBar(hwnd, bar, [&](ScrollState& s) { return SetInfo(nullptr, s, *info, FALSE); });
+    bool scrolls = false;
+    const int pos = WithWindowBar(hwnd, bar, [&](ScrollState& s) {
+        const int p = SetInfo(nullptr, s, *info, FALSE);
+        scrolls = MaxPos(s) > s.min;
+        return p;
+    });
+    const bool shown = (StyleOf(hwnd) & BarStyle(bar)) != 0;
+    const bool keep = scrolls || (shown && (info->fMask & SIF_DISABLENOSCROLL));
+    if (keep != shown)
+        ShowScrollBar(hwnd, bar, keep);
+    else if (redraw && shown)
+        RedrawBars(hwnd);
+    return pos;
+}
+
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show)
+{
+    if (!IsWindow(hwnd) || (bar != SB_HORZ && bar != SB_VERT && bar != SB_BOTH))
+        return FALSE;
+    const DWORD bits = bar == SB_BOTH ? WS_VSCROLL | WS_HSCROLL : BarStyle(bar);
+    const DWORD style = StyleOf(hwnd);
+    const DWORD wanted = show ? style | bits : style & ~bits;
+    if (wanted == style)
+        return TRUE;
+    RECT before{};
+    GetClientRect(hwnd, &before);
+    SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(wanted));
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The client area changed with the frame: the window lays itself out again.
+    RECT after{};
+    if (IsWindow(hwnd) && GetClientRect(hwnd, &after) && (after.right != before.right || after.bottom != before.bottom))
+        SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(after.right, after.bottom));
+    return TRUE;
 }
 
 BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info)

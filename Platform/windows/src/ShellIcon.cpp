@@ -5,10 +5,12 @@
 #include "GdiObjects.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Message.h"
+#include "Platform/windows/SystemMetrics.h"
 
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QCursor>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -71,11 +73,46 @@ void Post(const NotifyIcon& icon, LPARAM what)
     PostMessageW(icon.data.hWnd, icon.data.uCallbackMessage, icon.data.uID, what);
 }
 
-// What a click posts, by the icon's behaviour version.
+// The double's icons sit in a row at the bottom right of the primary
+// screen, as a notification area's do, one icon wide each.
+constexpr int kDoubleIconSize = 24;
+
+RECT DoublePlace(const NotifyIcon& icon)
+{
+    int index = 0;
+    for (const auto& [key, other] : Icons())
+    {
+        if (&other == &icon)
+            break;
+        ++index;
+    }
+    const int right = GetSystemMetrics(SM_CXSCREEN) - index * kDoubleIconSize;
+    const int bottom = GetSystemMetrics(SM_CYSCREEN);
+    return RECT{right - kDoubleIconSize, bottom - kDoubleIconSize, right, bottom};
+}
+
+// Where a click on the icon happened: the pointer, when it is over the icon
+// (or the desktop does not say where the icon is), else the icon's middle.
+POINT ClickPoint(const NotifyIcon& icon)
+{
+    if (!icon.shown)
+    {
+        const RECT r = DoublePlace(icon);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    const QPoint pointer = QCursor::pos();
+    const QRect place = icon.shown->geometry();
+    const QPoint at = place.isValid() && !place.contains(pointer) ? place.center() : pointer;
+    return POINT{at.x(), at.y()};
+}
+
+// What a click posts, by the icon's behaviour version. The pointer is where
+// the click was, so that a menu the owner opens at the pointer opens at the icon.
 void DeliverClick(const NotifyIcon& icon, win::NotifyClick click)
 {
     if (!(icon.data.uFlags & NIF_MESSAGE))
         return;
+    win::PlacePointer(ClickPoint(icon));
     const bool modern = icon.version >= kModernVersion;
     switch (click)
     {

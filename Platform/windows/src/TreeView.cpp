@@ -44,6 +44,7 @@ struct TreeState
     HIMAGELIST images = nullptr;
     HFONT font = nullptr;
     bool focused = false;
+    bool barStale = true; // the vertical scroll bar is brought up to date before the next paint
 };
 
 StateTable<TreeState>& States()
@@ -614,6 +615,51 @@ LRESULT OnKeyDown(HWND hwnd, TreeState& s, WPARAM key)
     return 0;
 }
 
+// The first row shown, kept so that the last rows fill the window.
+void ScrollToRow(HWND hwnd, TreeState& s, int row)
+{
+    const int rows = static_cast<int>(Rows(s).size());
+    const int top = std::clamp(row, 0, std::max(0, rows - VisibleRows(hwnd, s)));
+    if (top == s.scroll)
+        return;
+    s.scroll = top;
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// The window's vertical scroll bar: one step a row, a page the rows on show.
+void SyncScrollBar(HWND hwnd, TreeState& s)
+{
+    const int rows = static_cast<int>(Rows(s).size());
+    const int visible = std::max(1, VisibleRows(hwnd, s));
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, rows - 1),
+                    static_cast<UINT>(visible), s.scroll, 0};
+    SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+}
+
+LRESULT OnVScroll(HWND hwnd, TreeState& s, WPARAM wParam)
+{
+    const int page = std::max(1, VisibleRows(hwnd, s));
+    switch (LOWORD(wParam))
+    {
+    case SB_LINEUP: ScrollToRow(hwnd, s, s.scroll - 1); break;
+    case SB_LINEDOWN: ScrollToRow(hwnd, s, s.scroll + 1); break;
+    case SB_PAGEUP: ScrollToRow(hwnd, s, s.scroll - page); break;
+    case SB_PAGEDOWN: ScrollToRow(hwnd, s, s.scroll + page); break;
+    case SB_TOP: ScrollToRow(hwnd, s, 0); break;
+    case SB_BOTTOM: ScrollToRow(hwnd, s, static_cast<int>(Rows(s).size())); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+    {
+        SCROLLINFO info{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+        GetScrollInfo(hwnd, SB_VERT, &info);
+        ScrollToRow(hwnd, s, info.nTrackPos);
+        break;
+    }
+    default: break;
+    }
+    return 0;
+}
+
 LRESULT OnMouseWheel(HWND hwnd, TreeState& s, WPARAM wParam)
 {
     constexpr int kLinesPerNotch = 3;
@@ -789,6 +835,7 @@ LRESULT TreeMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TreeState
     case WM_RBUTTONDOWN: return OnClick(hwnd, msg, lParam);
     case WM_KEYDOWN: return OnKeyDown(hwnd, *s, wParam);
     case WM_MOUSEWHEEL: return OnMouseWheel(hwnd, *s, wParam);
+    case WM_VSCROLL: return OnVScroll(hwnd, *s, wParam);
     case TVM_INSERTITEMW:
         return lParam ? Insert(hwnd, *s, *reinterpret_cast<const TVINSERTSTRUCTW*>(lParam)) : 0;
     case TVM_DELETEITEM: return OnDeleteItem(hwnd, *s, item);
@@ -811,10 +858,27 @@ LRESULT TreeMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TreeState
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
+
+// Items, expansion and scrolling change the rows; the scroll bar follows them
+// once, before the paint they ask for.
+LRESULT TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT)
+        if (TreeState* s = States().Find(hwnd); s && s->barStale)
+        {
+            s->barStale = false;
+            SyncScrollBar(hwnd, *s);
+        }
+    const LRESULT r = ControlWindowProc<States, Paint, TreeMessage>(hwnd, msg, wParam, lParam);
+    if (msg != WM_PAINT && msg != WM_NCPAINT && msg != WM_ERASEBKGND && msg != WM_PRINTCLIENT)
+        if (TreeState* s = States().Find(hwnd))
+            s->barStale = true;
+    return r;
+}
 } // namespace
 
 void RegisterTreeView()
 {
-    RegisterControlClass(WC_TREEVIEWW, ControlWindowProc<States, Paint, TreeMessage>, CS_DBLCLKS);
+    RegisterControlClass(WC_TREEVIEWW, TreeProc, CS_DBLCLKS);
 }
 } // namespace win::controls

@@ -134,11 +134,53 @@ int IncrementAfter(const UpDownState& s, UINT heldMs)
     return inc;
 }
 
+// With UDS_ARROWKEYS the buddy's Up and Down keys step the control: the
+// buddy's procedure is chained, the control named in a property.
+const char16_t* kBuddyProc = u"LumioUpDownBuddyProc";
+const char16_t* kBuddyOf = u"LumioUpDownOfBuddy";
+
+LRESULT BuddyProc(HWND buddy, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto old = reinterpret_cast<WNDPROC>(GetPropW(buddy, kBuddyProc));
+    if (!old)
+        return DefWindowProcW(buddy, msg, wParam, lParam);
+    const auto updown = static_cast<HWND>(GetPropW(buddy, kBuddyOf));
+    if (msg == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN) && IsWindow(updown) &&
+        (StyleOf(updown) & UDS_ARROWKEYS))
+        return SendMessageW(updown, WM_KEYDOWN, wParam, lParam);
+    if (msg == WM_GETDLGCODE)
+        return CallWindowProcW(old, buddy, msg, wParam, lParam) | DLGC_WANTARROWS;
+    if (msg == WM_NCDESTROY)
+    {
+        SetWindowLongPtrW(buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        RemovePropW(buddy, kBuddyProc);
+        RemovePropW(buddy, kBuddyOf);
+    }
+    return CallWindowProcW(old, buddy, msg, wParam, lParam);
+}
+
+void ChainBuddy(HWND hwnd, HWND buddy)
+{
+    if (!buddy || GetPropW(buddy, kBuddyProc))
+    {
+        if (buddy)
+            SetPropW(buddy, kBuddyOf, hwnd);
+        return;
+    }
+    if (LONG_PTR old = SetWindowLongPtrW(buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BuddyProc)))
+    {
+        SetPropW(buddy, kBuddyProc, reinterpret_cast<HANDLE>(old));
+        SetPropW(buddy, kBuddyOf, hwnd);
+    }
+}
+
 void AttachBuddy(HWND hwnd, UpDownState& s, HWND buddy)
 {
     s.buddy = buddy;
     if (!buddy)
         return;
+    if (StyleOf(hwnd) & UDS_ARROWKEYS)
+        ChainBuddy(hwnd, buddy);
     DWORD style = StyleOf(hwnd);
     if (style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT))
     {

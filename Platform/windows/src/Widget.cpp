@@ -19,6 +19,8 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QEvent>
@@ -96,6 +98,8 @@ MouseButton ButtonOf(Qt::MouseButton b)
     }
 }
 
+int ShiftedKeyOf(int k);
+
 int VirtualKeyOf(const QKeyEvent* e)
 {
     int k = e->key();
@@ -142,8 +146,55 @@ int VirtualKeyOf(const QKeyEvent* e)
     case Qt::Key_Slash: return (e->modifiers() & Qt::KeypadModifier) ? VK_DIVIDE : VK_OEM_2;
     case Qt::Key_Semicolon: return VK_OEM_1;
     case Qt::Key_QuoteLeft: return VK_OEM_3;
+    default: return ShiftedKeyOf(k);
+    }
+}
+
+// Characters that a shift level types get the key code of the key that
+// carries them on the US layout (Shift+- is "_" on VK_OEM_MINUS), as the
+// design's platform reports them.
+int ShiftedKeyOf(int k)
+{
+    switch (k)
+    {
+    case Qt::Key_Exclam: return '1';
+    case Qt::Key_At: return '2';
+    case Qt::Key_NumberSign: return '3';
+    case Qt::Key_Dollar: return '4';
+    case Qt::Key_Percent: return '5';
+    case Qt::Key_AsciiCircum: return '6';
+    case Qt::Key_Ampersand: return '7';
+    case Qt::Key_ParenLeft: return '9';
+    case Qt::Key_ParenRight: return '0';
+    case Qt::Key_Underscore: return VK_OEM_MINUS;
+    case Qt::Key_Equal: return VK_OEM_PLUS;
+    case Qt::Key_Colon: return VK_OEM_1;
+    case Qt::Key_Less: return VK_OEM_COMMA;
+    case Qt::Key_Greater: return VK_OEM_PERIOD;
+    case Qt::Key_Question: return VK_OEM_2;
+    case Qt::Key_AsciiTilde: return VK_OEM_3;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft: return VK_OEM_4;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar: return VK_OEM_5;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight: return VK_OEM_6;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl: return VK_OEM_7;
     default: return 0;
     }
+}
+
+// The key code of a key event; a key without one that types something
+// (a letter of another layout, a composed or Unicode character) is
+// VK_PACKET, its characters following as WM_CHAR.
+int KeyCodeOf(const QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Asterisk && !(e->modifiers() & Qt::KeypadModifier))
+        return '8';
+    if (int vk = VirtualKeyOf(e))
+        return vk;
+    return e->text().isEmpty() ? 0 : VK_PACKET;
 }
 
 Qt::CursorShape ShapeOf(int id)
@@ -589,6 +640,8 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
         setMouseTracking(true);
         setFocusPolicy(Qt::NoFocus);
+        // Input methods reach the focus window through its top-level widget.
+        setAttribute(Qt::WA_InputMethodEnabled);
         setAcceptDrops(true); // the windows that accept files decide (FileDropTarget)
     }
     HWND hwnd;
@@ -650,6 +703,24 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override { Key(e, true); }
     void keyReleaseEvent(QKeyEvent* e) override { Key(e, false); }
+    // What an input method composed (dead keys, compose, CJK) types into the
+    // focus window; its composition in progress is the method's own to show.
+    void inputMethodEvent(QInputMethodEvent* e) override
+    {
+        HandlerScope scope;
+        if (!e->commitString().isEmpty())
+            RouteComposedText(e->commitString().toStdU16String());
+        e->accept();
+    }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
+    {
+        switch (query)
+        {
+        case Qt::ImEnabled: return isWindow() && hwnd && TakesComposedText(hwnd);
+        case Qt::ImCursorRectangle: return CaretRectangle();
+        default: return QWidget::inputMethodQuery(query);
+        }
+    }
     bool focusNextPrevChild(bool) override { return false; }
     void leaveEvent(QEvent*) override
     {
@@ -847,14 +918,25 @@ private:
     {
         HandlerScope scope;
         QPoint g = e->globalPosition().toPoint();
-        RouteMouse(POINT{g.x(), g.y()}, action, ButtonOf(e->button()), 0);
+        RouteMouse(POINT{g.x(), g.y()}, action, ButtonOf(e->button()), 0, e->timestamp());
     }
     void Key(QKeyEvent* e, bool down)
     {
         HandlerScope scope;
-        int vk = VirtualKeyOf(e);
+        int vk = KeyCodeOf(e);
         if (vk)
-            RouteKey(vk, down, e->text().toStdU16String(), e->isAutoRepeat());
+            RouteKey(vk, down, e->text().toStdU16String(), e->isAutoRepeat(), KeyText::FromEvent);
+    }
+    // The focus window's place in this widget's coordinates: an input method
+    // shows its candidates beside it.
+    QRect CaretRectangle() const
+    {
+        HWND f = ::GetFocus();
+        RECT r{};
+        if (!f || !::GetWindowRect(f, &r))
+            return QRect();
+        const QPoint local = mapFromGlobal(QPoint(r.left, r.top));
+        return QRect(local, QSize(1, r.bottom - r.top));
     }
     // A top-level window moved or sized by the window manager tells its procedure.
     void TakeGeometry()
@@ -1074,11 +1156,32 @@ void SyncWidgetGeometry(Window& w)
         }
 }
 
+// An owned top-level window stays above its owner: the desktop is told
+// whose window it belongs to (a window the desktop does not know to be a
+// dialog of another may open behind it).
+void KeepAboveOwner(Window& w)
+{
+    if (!IsTopLevel(w) || !w.owner)
+        return;
+    auto owner = FindWindowPtr(w.owner);
+    // An owner the desktop has not made yet is left as it is (its window's
+    // kind may still change before it shows).
+    if (!owner || !owner->widget || owner->special || !owner->widget->windowHandle())
+        return;
+    w.widget->winId();
+    QWindow* mine = w.widget->windowHandle();
+    QWindow* theirs = owner->widget->windowHandle();
+    if (mine && theirs && mine->transientParent() != theirs)
+        mine->setTransientParent(theirs);
+}
+
 void SyncWidgetVisible(Window& w)
 {
     if (!w.widget)
         return;
     bool visible = (w.style & WS_VISIBLE) != 0;
+    if (visible)
+        KeepAboveOwner(w);
     if (w.widget->isVisibleTo(w.widget->parentWidget()) != visible || w.widget->isHidden() == visible)
         w.widget->setVisible(visible);
 }
@@ -1161,6 +1264,29 @@ void ApplyCursor(HCURSOR cursor)
 }
 
 void SetCursorWindow(HWND hwnd) { cursorWindow = hwnd; }
+
+RECT SystemFrameOf(const Window& w)
+{
+    // The margins the desktop gave the last window it framed stand for the
+    // next window's until that one is framed.
+    static RECT known{};
+    if (!HasTitleBar(w))
+        return RECT{};
+    if (w.widget)
+        if (QWindow* handle = w.widget->windowHandle())
+        {
+            const QMargins m = handle->frameMargins();
+            if (!m.isNull())
+                known = RECT{m.left(), m.top(), m.right(), m.bottom()};
+        }
+    return known;
+}
+
+void FocusChangedForInputMethod()
+{
+    if (IsGuiThread())
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImCursorRectangle);
+}
 
 namespace
 {

@@ -5,6 +5,7 @@
 #include "Siblings.h"
 #include "WindowSystem.h"
 
+
 #include "Platform/windows/SystemMetrics.h"
 
 #include <algorithm>
@@ -145,6 +146,7 @@ void DestroyTree(const WindowPtr& w)
 {
     w->destroying = true;
     ForgetWindowInput(w->handle);
+    ForgetWindowScrollBars(w->handle);
     CallProc(w, WM_DESTROY, 0, 0);
     for (HWND c : ChildrenOf(*w))
         if (auto cw = FindWindowPtr(c))
@@ -389,12 +391,17 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         w->text.clear(); // WM_NCCREATE's default stores it
     if (!child && !messageOnly)
     {
-        if (x == CW_USEDEFAULT)
-            x = y = 40;
         if (width == CW_USEDEFAULT)
         {
             width = 640;
             height = 480;
+        }
+        // Not placed by the caller: centred on the owner, or on the screen's work area.
+        if (x == CW_USEDEFAULT)
+        {
+            const POINT at = CentredOn(w->owner, SIZE{width, height});
+            x = at.x;
+            y = at.y;
         }
     }
     else
@@ -1224,6 +1231,15 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         return FALSE;
     wp.cx = std::max(wp.cx, 0);
     wp.cy = std::max(wp.cy, 0);
+    // A window with a title bar comes up with its title bar on a monitor's work area.
+    if ((wp.flags & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE) && HasTitleBar(*w) && !(w->style & WS_MINIMIZE))
+    {
+        const RECT on = TitleBarOnWorkArea(RECT{wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy}, SystemFrameOf(*w));
+        if (on.left != wp.x || on.top != wp.y)
+            wp.flags &= ~static_cast<UINT>(SWP_NOMOVE);
+        wp.x = on.left;
+        wp.y = on.top;
+    }
     RECT old = w->rect;
     RECT oldClient = w->client;
     bool moved = wp.x != old.left || wp.y != old.top;

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,7 @@ struct QueuedMessage
     PayloadDeleter deleter = nullptr;
     int keyVk = 0;      // input: key state change applied when retrieved
     bool keyDown = false;
+    bool toFocus = false; // a key: goes to the focus window of the moment it is read
 };
 
 struct SentMessage
@@ -239,11 +241,39 @@ enum class MouseAction { Move, Press, Release, Wheel, HWheel };
 enum class MouseButton { None, Left, Right, Middle, X1, X2 };
 // Routes pointer input at a screen position (capture, hit test, WM_SETCURSOR,
 // leave and hover tracking, double clicks).
-void RouteMouse(POINT screen, MouseAction action, MouseButton button, int wheelDelta);
+// `eventTime`: the event's own time stamp (ms), which tells double clicks
+// apart when given; otherwise the message clock does.
+void RouteMouse(POINT screen, MouseAction action, MouseButton button, int wheelDelta,
+                std::optional<std::uint64_t> eventTime = std::nullopt);
 // The pointer left every window of the program.
 void RouteMouseLeftAll();
-// Routes a key to the focus window (or the active one); text is what the key types.
-void RouteKey(int vk, bool down, const std::u16string& text, bool autoRepeat);
+// Where a key's characters come from: the keyboard event's own text (what
+// the keyboard layout, dead keys and compose typed), or, for keys a test
+// presses by code alone, the characters of the US layout.
+enum class KeyText { FromEvent, FromKeyCode };
+// Routes a key to the focus window (or the active one); text is what the key
+// types. Text from an event is translated as the design's platform does: a
+// control character only for Backspace, Tab, Enter, Escape and Ctrl with a
+// letter (Delete, arrows and function keys type nothing).
+void RouteKey(int vk, bool down, const std::u16string& text, bool autoRepeat, KeyText from = KeyText::FromKeyCode);
+// Characters an input method composed (dead keys, compose sequences, CJK):
+// WM_CHAR for each UTF-16 unit to the focus window.
+void RouteComposedText(const std::u16string& text);
+// The window keys go to now: the focus window, else the active one.
+HWND KeyboardTarget();
+// Takes the pointer messages queued for the calling thread, in order, and
+// hands each to `handle` (its point is the screen point) until `handle`
+// answers false; the modal tracking of a press reads what was queued before
+// it started this way.
+void TakeQueuedPointerInput(const std::function<bool(const MSG&)>& handle);
+// The pointer is at a point outside the program's windows (a click on the
+// notification area): GetCursorPos answers it.
+void PlacePointer(POINT screen);
+// Whether the focus window is in the top-level window `top` and takes
+// characters there (the input method is then on for it).
+bool TakesComposedText(HWND top);
+// The focus moved: the input method asks again what it may do.
+void FocusChangedForInputMethod();
 void ForgetWindowInput(HWND hwnd); // focus, capture, tracking of a dying window
 // The system's move of a top-level window (SC_MOVE): the window system's own
 // on a real display, else the window follows the pointer until the left
@@ -253,6 +283,38 @@ bool StartSystemMove(Window& w); // the window system's move; false when there i
 void SetKeyStateSync(int vk, bool down);
 void SetKeyStateAsync(int vk, bool down);
 WPARAM MouseKeyFlags();
+
+// ---- where windows open (src/Placement.cpp) ---------------------------------------------
+// A top-level window with a title bar (WS_CAPTION).
+bool HasTitleBar(const Window& w);
+// The top left that centres a window of `size` on `owner` (when it is shown
+// and not minimised), else on the work area of its monitor or the primary one.
+POINT CentredOn(HWND owner, SIZE size);
+// `r` moved onto the work area of the monitor it is most on (or the nearest),
+// its frame outside it (`frame`: the margins on each side) included; a
+// window larger than the work area keeps its top left corner there.
+RECT KeptOnWorkArea(const RECT& r, const RECT& frame);
+// `r` moved the least that brings its title bar (the top of its frame) onto
+// the work area, far enough to be taken with the pointer.
+RECT TitleBarOnWorkArea(const RECT& r, const RECT& frame);
+// Moves a top-level window (a dialog, a message box) wholly onto the work
+// area, as the dialog manager places dialogs.
+void KeepWholeOnWorkArea(HWND hwnd);
+// The desktop's frame around a top-level window with a title bar: what the
+// window system reports for it, or for the windows shown before it (nothing
+// offscreen, where there are no frames).
+RECT SystemFrameOf(const Window& w);
+
+// ---- a window's own scroll bars (src/ScrollBar.cpp) -----------------------------------
+// Draws the bars (and the corner between them) into the window's DC.
+void PaintWindowScrollBars(HWND hwnd, HDC windowDc);
+// A press on a bar (WM_NCLBUTTONDOWN with HTVSCROLL / HTHSCROLL): its first
+// scroll code is sent, and the router then hands the pointer to
+// FollowWindowScrollTrack until the button goes up.
+void StartWindowScrollTrack(HWND hwnd, int hit, POINT screen);
+// True when a press on a bar is being followed and took the pointer input.
+bool FollowWindowScrollTrack(POINT screen, MouseAction action, MouseButton button);
+void ForgetWindowScrollBars(HWND hwnd);
 
 // The screen's logical dots per inch (GetDeviceCaps LOGPIXELSX/Y): Qt's, or
 // what a test set (0 gives Qt's back).

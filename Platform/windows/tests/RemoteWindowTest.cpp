@@ -1,5 +1,7 @@
 // Windows of another process: a peer program started by the test, found,
 // posted and sent to over the user's sockets, and gone when it is killed.
+#include "Platform/windows/Controls.h"
+#include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 
 #include "Platform/win32/Utf.h"
@@ -48,8 +50,9 @@ protected:
             ::close(out);
         std::system(("rm -rf '" + runtime + "'").c_str());
     }
-    // Starts the peer with a window of that class and title; its test hooks on when asked.
-    void StartPeer(const char* className, const char* title, bool hooks = false)
+    // Starts the peer with a window of that class and title; its test hooks on
+    // when asked; with an edit box in it when asked.
+    void StartPeer(const char* className, const char* title, bool hooks = false, bool edit = false)
     {
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
@@ -66,7 +69,9 @@ protected:
         for (auto& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        char* argv[] = {program.data(), const_cast<char*>(className), const_cast<char*>(title), nullptr};
+        char editWord[] = "edit";
+        char* argv[] = {program.data(), const_cast<char*>(className), const_cast<char*>(title),
+                        edit ? editWord : nullptr, nullptr};
         ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
@@ -252,4 +257,45 @@ TEST_F(AnotherProcess, answersOnlyItsOwnUser)
     ::waitpid(other, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(AnotherProcess, takesRealKeysAndClicksFromTheInputHarnessOnlyWithTestHooks)
+{
+    StartPeer("LumioPeer", "Peer Typing", true, true);
+    HWND top = FindWindowW(u"LumioPeer", nullptr);
+    ASSERT_NE(top, nullptr);
+    ShowWindow(top, SW_SHOW);
+    ASSERT_EQ(Line(), "shown 1");
+    const auto windows = win::test::input::ListRemoteWindows(top);
+    HWND edit = nullptr;
+    for (const auto& w : windows)
+        if (w.className == u"Edit" && w.id == 100)
+        {
+            edit = w.hwnd;
+            EXPECT_EQ(w.parent, top);
+            EXPECT_TRUE(w.visible);
+        }
+    ASSERT_NE(edit, nullptr) << windows.size() << " windows listed";
+    HWND focus = nullptr;
+    ASSERT_TRUE(win::test::input::RemoteFocus(top, &focus, nullptr));
+    EXPECT_EQ(focus, edit);
+    ASSERT_TRUE(win::test::input::MouseClick(edit, POINT{5, 5}));
+    ASSERT_TRUE(win::test::input::TypeKeys(edit, u"Renamed_one (2)!.JPG"));
+    ASSERT_TRUE(win::test::input::Compose(edit, u"中"));
+    // The other process handles the keys on its own loop: wait for the text.
+    WCHAR text[64] = {};
+    EXPECT_TRUE(win::test::PumpUntil([&] {
+        GetWindowTextW(edit, text, 64);
+        return std::u16string(text) == u"Renamed_one (2)!.JPG中";
+    })) << N(text);
+    RECT monitor{}, work{};
+    EXPECT_TRUE(win::test::input::RemoteMonitor(top, &monitor, &work));
+    EXPECT_GT(monitor.right, monitor.left);
+    TearDown();
+    SetUp();
+    StartPeer("LumioPeer", "Peer Untyped", false, true);
+    top = FindWindowW(u"LumioPeer", nullptr);
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(win::test::input::ListRemoteWindows(top).empty());
+    EXPECT_FALSE(win::test::input::KeyClick(top, 'A'));
 }

@@ -1,5 +1,6 @@
-// windows_peer <class> <title>: another process with one window, for the
-// tests of other processes' windows. It says "ready" on its standard output
+// windows_peer <class> <title> [edit]: another process with one window (with
+// "edit", an "Edit" box of id 100 in it, holding the focus), for the tests of
+// other processes' windows. It says "ready" on its standard output
 // once its window exists, then one line per message the tests send it:
 //   WM_USER + 5 answers wParam + lParam; WM_USER + 9 ends the process at
 //   once (a peer that dies while a send waits); other messages from WM_USER
@@ -7,11 +8,14 @@
 //   WM_CLOSE ends the message loop.
 // The client area is painted pure red.
 #include "Platform/win32/Utf.h"
+#include "Platform/windows/Controls.h"
 #include "Platform/windows/Gdi.h"
+#include "Platform/windows/Input.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/Window.h"
 
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 namespace
@@ -58,7 +62,7 @@ LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
         return 2;
     const std::u16string className = win32::Utf8ToUtf16(argv[1]);
     const std::u16string title = win32::Utf8ToUtf16(argv[2]);
@@ -70,6 +74,13 @@ int main(int argc, char** argv)
                                 nullptr, nullptr, nullptr);
     if (!hwnd)
         return 1;
+    if (argc == 4 && std::string(argv[3]) == "edit")
+    {
+        InitCommonControls();
+        HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 4, 4, 110,
+                                    22, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(100)), nullptr, nullptr);
+        SetFocus(edit);
+    }
     std::printf("ready\n");
     std::fflush(stdout);
     MSG m;

@@ -1050,7 +1050,11 @@ TEST_F(AdvancedList, anEmptyListShowsItsMessage)
         return ink;
     };
     EXPECT_GT(inkIn(CGroupingListCtrl::kHeaderBarHeight + 10, CGroupingListCtrl::kHeaderBarHeight + 40), 0);
-    EXPECT_EQ(inkIn(200, 400), 0);
+    // Down to the client area's bottom: below it the frame holds the
+    // horizontal bar of the columns, which are wider than the list.
+    CRect client;
+    List().GetClientRect(&client);
+    EXPECT_EQ(inkIn(200, client.bottom), 0);
 }
 // With thumbnails the name follows the picture in the first column, which
 // keeps a default column's width for it; the stored width is left alone,
@@ -1251,3 +1255,4 @@ TEST_F(AdvancedListDrop, theDropTargetOfFilesIsAFolderItemOrTheFolderShownAndOfA
     watcher->shown = DirEntryRefCountPtr();
     EXPECT_TRUE(controller->GetDropTarget(empty, TRUE, Base::kDropWhatFiles).IsNull());
 }
+
