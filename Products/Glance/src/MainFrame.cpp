@@ -933,6 +933,17 @@ LRESULT CMainFrameWnd::WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
             return 0;
         }
         break;
+    case WM_SYSKEYDOWN:
+        // Alt with a letter comes as a system key: the view's Alt+O and
+        // Alt+W run there, any other goes on to the menu bar.
+        if ((wParam == 'O' || wParam == 'W') && !IsFullScreen() && view && view->OnKey(window, UINT(wParam)))
+            return 0;
+        break;
+    case WM_SYSCHAR:
+        // ... and their characters open no menu.
+        if ((wParam == u'o' || wParam == u'O' || wParam == u'w' || wParam == u'W') && !IsFullScreen() && view)
+            return 0;
+        break;
     case WM_KEYDOWN:
         if (IsFullScreen() && (GetKeyState(VK_MENU) & 0x8000))
             return 0;

@@ -53,7 +53,11 @@ public:
     }
     void ShowContextMenu(POINT point) override
     {
-        if (GetContextMenuId() != 0)
+        // On the details header the header's own menu opens, as in every file list.
+        const int style = GetStyle();
+        const bool onHeader = (style == kStyleDetails || style == kStyleDetailsWithThumbnails) &&
+                              IsPointOnColumnHeader(GetListWindowHandle(), point);
+        if (GetContextMenuId() != 0 || onHeader)
         {
             CFileListController::ShowContextMenu(point);
             return;
@@ -106,6 +110,11 @@ enum : UINT
     ID_MODE_THUMBSPLUS = 2015,
     ID_EDIT_DELETE = 2031,
     ID_EDIT_RENAME = 2032,
+    ID_EDIT_SELECTALL = 2037,
+    ID_EDIT_SELECTALLFILES = 2038,
+    ID_EDIT_SELECTALLIMAGES = 2039,
+    ID_EDIT_SELECTNONE = 2040,
+    ID_EDIT_INVERT_SELECTION = 2494,
     ID_EDIT_PASTE1 = 2105,
     ID_PREVIEW_AUTOSIZE = 2120,
     ID_PREVIEW_FULLSIZE = 2121,
@@ -199,6 +208,18 @@ private:
         view.browser.StartWatchingFolders();
         view.browser.Rescan();
     }
+    void OnSelect(UINT id)
+    {
+        switch (id)
+        {
+        case ID_EDIT_SELECTALL: Controller().SelectAll(); break;
+        case ID_EDIT_SELECTALLFILES: Controller().SelectAllFiles(); break;
+        case ID_EDIT_SELECTALLIMAGES: Controller().SelectAllImages(); break;
+        default: Controller().SelectNone(); break;
+        }
+    }
+    void OnInvertSelection() { Controller().InvertSelection(); }
+    void OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }
     void OnUpdateSelection(CCmdUI* ui)
     {
         const int selected = Controller().GetSelectedCount();
@@ -247,6 +268,10 @@ ON_COMMAND(ID_EDIT_DELETE, OnDelete)
 ON_COMMAND(ID_EDIT_RENAME, OnRename)
 ON_COMMAND(ID_EDIT_PASTE1, OnPaste)
 ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_DELETE, ID_EDIT_RENAME, OnUpdateSelection)
+ON_COMMAND_RANGE(ID_EDIT_SELECTALL, ID_EDIT_SELECTNONE, OnSelect)
+ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_SELECTALL, ID_EDIT_SELECTNONE, OnUpdateAlways)
+ON_COMMAND(ID_EDIT_INVERT_SELECTION, OnInvertSelection)
+ON_UPDATE_COMMAND_UI(ID_EDIT_INVERT_SELECTION, OnUpdateAlways)
 ON_COMMAND_RANGE(ID_VIEW_SECONDTOOLBAR, ID_VIEW_LISTTOOLBAR, OnListBar)
 ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_SECONDTOOLBAR, ID_VIEW_LISTTOOLBAR, OnUpdateListBar)
 ON_COMMAND_RANGE(ID_PREVIEW_AUTOSIZE, ID_PREVIEW_EIGHTHSIZE, OnPreviewSize)

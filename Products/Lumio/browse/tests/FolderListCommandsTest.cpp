@@ -18,6 +18,7 @@
 #include "Products/Lumio/app/FileOperationOptions.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
+#include "Platform/windows/InputHarness.h"
 #include "Products/Lumio/browse/FolderListView.h"
 #include "Products/Lumio/browse/PreviewCtrl.h"
 #include "Products/Lumio/browse/WrapperWnd.h"
@@ -526,4 +527,55 @@ TEST_F(FolderListCommands, theListsOwnDropPasteDeleteAndRenameAreNotReportedByTh
             return false;
         },
         60000));
+}
+
+// By hand (real key and mouse events), as the browser's loop hands them on:
+// a right click on the details view's column header opens the header's own
+// menu (sub-menu 4 of the browser's menu), not the selection's; Ctrl+A
+// selects every item of the list.
+TEST_F(FolderListCommands, byHandTheDetailsHeaderOpensItsOwnMenuAndCtrlASelectsEveryItem)
+{
+    auto pump = [&] {
+        for (int quiet = 0; quiet < 2;)
+        {
+            MSG msg;
+            int handled = 0;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            {
+                ++handled;
+                if (browser->TranslateKeys(&msg))
+                    continue;
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            quiet = handled ? 0 : quiet + 1;
+        }
+    };
+    Send(2012); // details
+    ASSERT_EQ(Style(), CFileListControllerBase::kStyleDetails);
+    HWND header = FindWindowExW(list->GetSafeHwnd(), nullptr, u"SysHeader32", nullptr);
+    ASSERT_TRUE(Shown(header));
+    HMENU menus = LoadMenuW(texts, MAKEINTRESOURCEW(CFileListControllerBase::kBrowserMenu));
+    ASSERT_NE(menus, nullptr);
+    const std::string headerMenu = DescribeMenu(GetSubMenu(menus, CFileListControllerBase::kHeaderSubmenu));
+    DestroyMenu(menus);
+    Controller().SelectAll(); // a selection whose own menu the header's must not be
+    shownMenus.clear();
+    win::test::input::MouseClick(header, POINT{20, 8}, win::test::Button::Right);
+    pump();
+    ASSERT_EQ(shownMenus.size(), 1u);
+    // The same commands (the shown one carries the sort direction's tick).
+    auto commandsOf = [](std::string described) {
+        described.erase(std::remove(described.begin(), described.end(), '*'), described.end());
+        return described;
+    };
+    EXPECT_EQ(commandsOf(shownMenus[0]), commandsOf(headerMenu));
+
+    Controller().SelectNone();
+    pump();
+    ASSERT_EQ(Controller().GetSelectedCount(), 0);
+    SetFocus(list->GetSafeHwnd());
+    win::test::input::KeyClick(list->GetSafeHwnd(), 'A', win::test::input::kControl);
+    pump();
+    EXPECT_EQ(Controller().GetSelectedCount(), 5) << "the four pictures and the folder";
 }

@@ -7,7 +7,9 @@
 
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Registry.h"
+#include "Platform/windows/Controls.h"
 #include "Platform/windows/Input.h"
+#include "Platform/windows/InputHarness.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/TestHarness.h"
@@ -250,4 +252,52 @@ TEST_F(APathBox, findsTheIconOfAFolderOnlyWhileTheViewShowsFolders)
     EXPECT_EQ(CBasePathBox::GetPathIconIndex(&dm, false, P("alpha"), FALSE), -1);
     EXPECT_EQ(CBasePathBox::GetPathIconIndex(&dm, true, CString(), FALSE), -1);
     EXPECT_EQ(CBasePathBox::GetPathIconIndex(nullptr, true, P("alpha"), FALSE), -1);
+}
+
+namespace
+{
+// The browser's loop for the box: its keys first, then translation.
+void PumpThroughBox(CPathBox& box)
+{
+    for (int quiet = 0; quiet < 2;)
+    {
+        MSG msg;
+        int handled = 0;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            ++handled;
+            if (box.PreTranslateMessage(&msg))
+                continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        quiet = handled ? 0 : quiet + 1;
+    }
+}
+} // namespace
+
+// Typed by hand (real key events): Ctrl+A takes the whole field, so typing
+// replaces it; Delete removes the part a completion appended, and Enter then
+// goes to the path exactly as typed.
+TEST_F(APathBox, takesCtrlAAndDeleteAfterACompletionAndEnterKeepsTheTypedPath)
+{
+    std::filesystem::create_directory(folder.Path("alp"));
+    Open();
+    box->SetPath(P("beta"), CBasePathBox::kPathKind, -1, nullptr);
+    HWND edit = ::GetDlgItem(box->GetComboBox()->GetSafeHwnd(), IDC_COMBOEDIT);
+    ASSERT_NE(edit, nullptr);
+    ::SetFocus(edit);
+    PumpThroughBox(*box);
+    win::test::input::KeyClick(edit, 'A', win::test::input::kControl);
+    win::test::input::TypeKeys(edit, W(folder.Path("alp")));
+    PumpThroughBox(*box);
+    EXPECT_EQ(EditText(), P("alpha")) << "the completion is appended";
+    win::test::input::KeyClick(edit, VK_DELETE);
+    PumpThroughBox(*box);
+    EXPECT_EQ(EditText(), P("alp")) << "Delete takes the completion away";
+    win::test::input::KeyClick(edit, VK_RETURN);
+    PumpThroughBox(*box);
+    ASSERT_EQ(host->browsed.size(), 1u);
+    EXPECT_EQ(BrowsedPath(0), folder.Path("alp"));
+    EXPECT_TRUE(messages.empty());
 }
