@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -177,15 +178,51 @@ TEST_F(ABrowserFolder, listsCameraRawsBesideJpegsAndLeavesOutWhatIsNoPicture)
     // The camera's picture lies wider than tall.
     EXPECT_GT(shown->GetWidth(), shown->GetHeight());
 
-    // The RAF shows the JPEG preview it carries; the CRW and MRW, which
-    // carry none the plug-in decodes, their type icon.
+    // The RAF shows the JPEG preview it carries (its EXIF thumbnail, the
+    // colours of the one exiftool takes out), not its sensor data's black;
+    // the CRW and MRW, which carry none the plug-in decodes, their type icon.
     const DirEntryRefCountPtr raf = Shown(*list, "FujiFilm.raf");
+    CDIBPtr rafShown;
     EXPECT_TRUE(win::test::PumpUntil(
         [&] {
             win::test::RenderWindow(list->m_hWnd);
-            return !controller.GetThumbnailCache()->GetEntryImage(raf).IsNull();
+            rafShown = controller.GetThumbnailCache()->GetEntryImage(raf);
+            return !rafShown.IsNull();
         },
         60000));
+    ASSERT_FALSE(rafShown.IsNull());
+    const std::string rafPreview = folder.Path("raf-preview.png");
+    ASSERT_EQ(std::system(("exiftool -b -ThumbnailImage '" + folder.Path("FujiFilm.raf") +
+                           "' | /usr/bin/convert - 'png24:" + rafPreview + "'")
+                              .c_str()),
+              0);
+    const win::test::Image rafReference = win::test::LoadPng(rafPreview);
+    ASSERT_GT(rafReference.width, 0);
+    // Mean red, green and blue of each.
+    double shownMean[3] = {}, referenceMean[3] = {};
+    for (int y = 0; y < rafShown->GetHeight(); ++y)
+        for (int x = 0; x < rafShown->GetWidth(); ++x)
+        {
+            BYTE bgr[3];
+            rafShown->GetPixelColor(x, y, bgr);
+            for (int c = 0; c < 3; ++c)
+                shownMean[c] += bgr[2 - c];
+        }
+    for (int y = 0; y < rafReference.height; ++y)
+        for (int x = 0; x < rafReference.width; ++x)
+        {
+            const COLORREF rgb = rafReference.At(x, y);
+            referenceMean[0] += GetRValue(rgb);
+            referenceMean[1] += GetGValue(rgb);
+            referenceMean[2] += GetBValue(rgb);
+        }
+    for (int c = 0; c < 3; ++c)
+    {
+        shownMean[c] /= double(rafShown->GetWidth()) * rafShown->GetHeight();
+        referenceMean[c] /= double(rafReference.width) * rafReference.height;
+        EXPECT_GT(referenceMean[c], 40.0) << c; // a picture far from black
+        EXPECT_NEAR(shownMean[c], referenceMean[c], 8.0) << "sample " << c;
+    }
     for (const char* name : {"CanonRaw.crw", "Minolta.mrw"})
     {
         const DirEntryRefCountPtr e = Shown(*list, name);
