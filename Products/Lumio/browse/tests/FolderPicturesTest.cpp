@@ -32,6 +32,8 @@ namespace
 {
 const char* const kCameraRaw = "/usr/share/doc/rawtran/IMG_5952.CR2";
 const char* const kSampleRaws = "/usr/local/share/lumio-testdata/exiftool/Image-ExifTool-12.57/t/images/";
+// How long a list's decodes may take under load before a test gives up.
+constexpr DWORD kFetchGuardMs = 60000;
 
 // The first pixel where two pictures differ (24-bit), empty when equal.
 std::string Difference(const CDIB& a, const CDIB& b)
@@ -101,6 +103,21 @@ protected:
         return DirEntryRefCountPtr();
     }
 
+    // The entry's thumbnail once the list, painted until then, has fetched
+    // it (empty when it never comes).
+    CDIBPtr ThumbnailOf(CAdvancedFileListCtrl& list, const DirEntryRefCountPtr& entry)
+    {
+        CDIBPtr thumbnail;
+        EXPECT_TRUE(win::test::PumpUntil(
+            [&] {
+                win::test::RenderWindow(list.m_hWnd); // paints, so the visible cells are fetched
+                thumbnail = list.GetController()->GetThumbnailCache()->GetEntryImage(entry);
+                return !thumbnail.IsNull();
+            },
+            kFetchGuardMs));
+        return thumbnail;
+    }
+
     PrivateRegistry registry;
     ScratchFolder folder;
     std::unique_ptr<COptions> store;
@@ -139,7 +156,7 @@ TEST_F(ABrowserFolder, listsCameraRawsBesideJpegsAndLeavesOutWhatIsNoPicture)
             std::sort(names.begin(), names.end());
             return names == pictures;
         },
-        60000));
+        kFetchGuardMs));
     std::vector<std::string> names = Names(*list);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, pictures);
@@ -155,14 +172,7 @@ TEST_F(ABrowserFolder, listsCameraRawsBesideJpegsAndLeavesOutWhatIsNoPicture)
     CFileListController& controller = *list->GetController();
     const DirEntryRefCountPtr cr2 = Shown(*list, "IMG_5952.CR2");
     ASSERT_FALSE(cr2.IsNull());
-    CDIBPtr shown;
-    EXPECT_TRUE(win::test::PumpUntil(
-        [&] {
-            win::test::RenderWindow(list->m_hWnd);
-            shown = controller.GetThumbnailCache()->GetEntryImage(cr2);
-            return !shown.IsNull();
-        },
-        60000));
+    const CDIBPtr shown = ThumbnailOf(*list, cr2);
     ASSERT_FALSE(shown.IsNull());
     int w = 0, h = 0;
     controller.GetThumbSize(w, h);
@@ -182,14 +192,7 @@ TEST_F(ABrowserFolder, listsCameraRawsBesideJpegsAndLeavesOutWhatIsNoPicture)
     // colours of the one exiftool takes out), not its sensor data's black;
     // the CRW and MRW, which carry none the plug-in decodes, their type icon.
     const DirEntryRefCountPtr raf = Shown(*list, "FujiFilm.raf");
-    CDIBPtr rafShown;
-    EXPECT_TRUE(win::test::PumpUntil(
-        [&] {
-            win::test::RenderWindow(list->m_hWnd);
-            rafShown = controller.GetThumbnailCache()->GetEntryImage(raf);
-            return !rafShown.IsNull();
-        },
-        60000));
+    const CDIBPtr rafShown = ThumbnailOf(*list, raf);
     ASSERT_FALSE(rafShown.IsNull());
     const std::string rafPreview = folder.Path("raf-preview.png");
     ASSERT_EQ(std::system(("exiftool -b -ThumbnailImage '" + folder.Path("FujiFilm.raf") +
@@ -279,15 +282,8 @@ TEST_F(ABrowserFolder, listsAZipOfPicturesAndBrowsesIt)
     {
         const DirEntryRefCountPtr member = controller.GetEntry(i);
         ASSERT_FALSE(member.IsNull());
-        CDIBPtr thumbnail;
-        EXPECT_TRUE(win::test::PumpUntil(
-            [&] {
-                win::test::RenderWindow(list->m_hWnd);
-                thumbnail = controller.GetThumbnailCache()->GetEntryImage(member);
-                return !thumbnail.IsNull();
-            },
-            60000))
-            << i;
+        SCOPED_TRACE("member " + std::to_string(i));
+        const CDIBPtr thumbnail = ThumbnailOf(*list, member);
         ASSERT_FALSE(thumbnail.IsNull()) << i;
         uint8_t bgr[3];
         std::memcpy(bgr, thumbnail->GetScanLine(thumbnail->GetHeight() / 2) + 3 * (thumbnail->GetWidth() / 2), 3);
@@ -327,7 +323,7 @@ TEST_F(ABrowserFolder, fillsTheImageDetailsOfJpegsPngsAndRaws)
                     return false;
             return true;
         },
-        60000));
+        kFetchGuardMs));
     struct Case
     {
         const char* name;
