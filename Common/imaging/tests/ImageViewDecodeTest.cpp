@@ -3,7 +3,10 @@
 // stretched preview, the last the whole picture; a stop keeps the rows
 // decoded so far; and the display filter draws its result without being
 // started again for the same picture. The decode thread is held between
-// slices by the view's slice hook, never by the clock.
+// slices by the view's slice hook, never by the clock, and its slices are
+// a number of the decoder's bands: a timed slice's size follows the
+// machine's load (from 16 to 256 of 378 lines on a busy one, up to the
+// whole page).
 
 #include "Common/imaging/Draw.h"
 #include "Platform/win32/Sync.h"
@@ -17,6 +20,7 @@ using namespace viewtest;
 namespace
 {
 constexpr int kQuarterWidth = kFlowerWidth / 4, kQuarterHeight = kFlowerHeight / 4;
+constexpr int kBandsPerSlice = 2; // two of the decoder's bands a slice (16 lines each here): part of the page
 
 // Holds the decode thread after its first slice until released (or until
 // the view cancels), and counts the slices.
@@ -61,7 +65,6 @@ protected:
         MakeView();
         view->SetAnimate(false);
         view->SetNotifyTarget(host, kDecodeNotification);
-        view->SetProgressiveTiming(1, 1, 1);
         auto* image = new Image(Wide(file).c_str(), nullptr);
         EXPECT_TRUE(image->ReadInfo());
         view->SetImage(image, ImageView::kOwnsImage, 0);
@@ -104,7 +107,7 @@ TEST_F(ADecodingView, showsDecodedRowsOverThePreviewAndEndsWithTheWholePicture)
         Log() = HostLog{};
         Image* image = Prepare(file);
         SliceGate gate;
-        view->StartRenderThread(0, ImageView::kRowsTimed);
+        view->StartRenderThread(0, kBandsPerSlice);
         ASSERT_TRUE(win::test::PumpUntil([&] { return gate.IsPaused(); }, 120000));
         win::test::PumpUntilIdle();
         // Held after its first slice: the thread is outside every lock.
@@ -151,7 +154,7 @@ TEST_F(ADecodingView, keepsTheRowsDecodedBeforeAStop)
 {
     Image* image = Prepare(kFlower);
     SliceGate gate;
-    view->StartRenderThread(0, ImageView::kRowsTimed);
+    view->StartRenderThread(0, kBandsPerSlice);
     ASSERT_TRUE(win::test::PumpUntil([&] { return gate.IsPaused(); }, 120000));
     const RECT decoded = image->GetUpdateRect();
     view->StopRenderThread(); // the held thread wakes on the view's cancel event
