@@ -200,8 +200,11 @@ TEST_F(Program, theMainProgramHandsAFolderToACopyItStartsAndThenToTheRunningOne)
     PostMessageW(FindController(), WM_SLIDESHOW, SLIDESHOW_HANDOVER, 0);
     ASSERT_TRUE(win::test::PumpUntil([] { return ExchangeNumber(u"HWND") != 0; }, 30000));
     EXPECT_EQ(ExchangeText(u"Folder"), u"");
-    HWND frame2 = FindWindowW(u"Frame2", u"Lumio Vitrine 2");
-    ASSERT_NE(frame2, nullptr);
+    // Found as the first one was: a copy busy past the lookup's patience
+    // (a loaded machine, a sanitizer build) is passed over by one lookup.
+    HWND frame2 = nullptr;
+    ASSERT_TRUE(win::test::PumpUntil([&] { return (frame2 = FindWindowW(u"Frame2", u"Lumio Vitrine 2")) != nullptr; },
+                                     30000));
     ASSERT_TRUE(win::RenderRemoteWindow(frame2, png));
     const win::test::Image second = win::test::LoadPng(png);
     ASSERT_GT(second.width, 0);
