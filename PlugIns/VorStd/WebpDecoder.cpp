@@ -10,6 +10,12 @@ namespace vorstd
 {
 namespace
 {
+// The largest side a WebP bitstream holds (libwebp's WEBP_MAX_DIMENSION).
+// The extended header's canvas may claim 16 million pixels a side; a still
+// picture whose canvas is larger than its bitstream can be is damaged, and
+// its whole picture is not made first (a file of 34 bytes asked for 3.8 GB).
+constexpr int kMostSide = 16383;
+
 class WebpDecoder : public FormatDecoder
 {
 public:
@@ -25,7 +31,7 @@ public:
             return kUnsupported;
         if (features.has_animation)
             return kUnsupported;
-        if (features.width <= 0 || features.height <= 0)
+        if (features.width <= 0 || features.height <= 0 || features.width > kMostSide || features.height > kMostSide)
             return kDamaged;
         facts.width = features.width;
         facts.height = features.height;

@@ -178,6 +178,17 @@ TEST_F(AStandardDecoder, refusesDamagedAndForeignFilesWithAnExplainedResult)
     }
     EXPECT_LE(Decode(pics + "/missing.jpg").openResult, -1000);
     EXPECT_FALSE(ErrorText(Decode(pics + "/missing.jpg").openResult).empty());
+
+    // A WebP of 34 bytes (found by the fuzzer) whose extended header claims
+    // a canvas of 337 x 2,817,636 pixels, more than a still picture's
+    // bitstream holds (16383 a side): damaged when it opens, before a
+    // picture of 3.8 GB is made for it.
+    const std::vector<uint8_t> canvas = {'R',  'I',  'F',  'F',  0x70, 0x00, 0x00, 0x00, 'W',  'E',  'B', 'P',
+                                         'V',  'P',  '8',  'X',  0x0a, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00,
+                                         0x50, 0x01, 0x00, 0x63, 0xfe, 0x2a, 0x14, 0x52, 0x00, 0x00};
+    WriteAll(pics + "/canvas.webp", canvas);
+    constexpr int32_t kDamaged = -1001; // the standard plug-in's answer for damaged picture data
+    EXPECT_EQ(Decode(pics + "/canvas.webp").openResult, kDamaged);
 }
 
 TEST_F(AStandardDecoder, decodesAnOpenJpegAgainAndAgainLikeTheReferenceDecoder)
