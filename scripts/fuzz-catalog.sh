@@ -3,7 +3,10 @@
 # (CI runs the same entry points briefly in ctest -L catalog).
 #   scripts/fuzz-catalog.sh [xml|imagestore] [seconds]   default: both, 300 s each
 # Builds with clang, AddressSanitizer and UBSan in build-fuzz/, seeds the
-# corpora from the test fixtures' forms, and leaves crashes in build-fuzz/.
+# corpora from the ones kept in the tree (Common/catalog/fuzz/corpus/<target>)
+# and the test fixtures' forms, leaves crashes in build-fuzz/, and after a
+# run that found none minimises what it found into the kept corpus again
+# (the catalog tests replay them).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build-fuzz"
@@ -42,5 +45,9 @@ PY
 
 cd "$build"
 for target in $targets; do
+  kept="$root/Common/catalog/fuzz/corpus/$target"
+  mkdir -p "$kept"
+  cp -n "$kept"/* "$corpus/$target/" 2>/dev/null || true
   "$build/bin/catalog_fuzz_$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 "$corpus/$target"
+  "$root/scripts/fuzz-keep.sh" "$build/bin/catalog_fuzz_$target" "$corpus/$target" "$kept"
 done

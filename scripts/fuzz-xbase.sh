@@ -4,7 +4,10 @@
 # points briefly in ctest -L xbase).
 #   scripts/fuzz-xbase.sh [seconds]      default 300
 # Builds with clang, AddressSanitizer and UBSan in build-fuzz/, seeds the
-# corpus from Platform/xbase/tests/data, and leaves crashes in build-fuzz/.
+# corpus from the one kept in the tree (Platform/xbase/fuzz/corpus) and
+# Platform/xbase/tests/data, leaves crashes in build-fuzz/, and after a run
+# that found none minimises what it found into the kept corpus again (the
+# xbase tests replay it).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build-fuzz"
@@ -18,7 +21,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j4 --target xbase_fuzz
 
 corpus="$build/xbase-corpus"
-mkdir -p "$corpus"
+kept="$root/Platform/xbase/fuzz/corpus"
+mkdir -p "$corpus" "$kept"
+cp -n "$kept"/* "$corpus/" 2>/dev/null || true
 data="$root/Platform/xbase/tests/data"
 # Input form: one byte choosing the entry (0 tables, 1 expressions, 2 writes:
 # a key width byte, a memo block size byte, then the changes), then
@@ -52,3 +57,6 @@ done
 
 cd "$build"
 "$build/bin/xbase_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 "$corpus"
+# Inputs under 1 KiB only: the writing entry's inputs run slowly, and the
+# xbase tests replay every kept one.
+"$root/scripts/fuzz-keep.sh" "$build/bin/xbase_fuzz" "$corpus" "$kept" 1

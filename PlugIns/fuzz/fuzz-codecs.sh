@@ -8,8 +8,10 @@
 #                                                       archive plug-in); default jpeg,
 #                                                       seconds default 300
 # Builds with clang, AddressSanitizer and UBSan in build-fuzz/, seeds the
-# corpus from the picture fixtures on this machine, and leaves crashes in
-# build-fuzz/.
+# corpus from the one kept in the tree (PlugIns/fuzz/corpus/<format>) and the
+# picture fixtures on this machine, leaves crashes in build-fuzz/, and after
+# a run that found none minimises what it found into the kept corpus again
+# (the inputs under 8 KiB that add coverage; the codecs tests replay them).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build="$root/build-fuzz"
@@ -26,7 +28,9 @@ target="vorstd_fuzz_$format"
 cmake --build "$build" -j3 --target "$target"
 
 corpus="$build/vorstd-corpus-$format"
-mkdir -p "$corpus"
+kept="$root/PlugIns/fuzz/corpus/$format"
+mkdir -p "$corpus" "$kept"
+cp -n "$kept"/* "$corpus/" 2>/dev/null || true
 case "$format" in
   jpeg) pattern='*.jp*g' ;;
   png) pattern='*.png' ;;
@@ -66,3 +70,4 @@ fi
 
 cd "$build"
 "$build/bin/$target" -max_total_time="$seconds" -max_len=262144 -timeout=10 -rss_limit_mb=2048 "$corpus"
+"$root/scripts/fuzz-keep.sh" "$build/bin/$target" "$corpus" "$kept"

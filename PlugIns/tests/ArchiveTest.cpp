@@ -8,6 +8,8 @@
 #include "Common/plugins/PlugInHost.h"
 #include "PlugIns/fuzz/ZipSequence.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -781,6 +783,14 @@ TEST_F(AZipArchivePlugIn, answersEveryCallOfTheFuzzSequenceOnDamagedArchives)
     }
     EXPECT_EQ(runs, 4 * 97);
     EXPECT_GE(whole, 6); // the unencrypted fixtures' files extract whole
+    // Then every input of the corpus the long runs keep (PlugIns/fuzz/corpus/zip).
+    int kept = 0;
+    for (const auto& input : std::filesystem::directory_iterator(std::string(LUMIO_SOURCE_DIR) + "/PlugIns/fuzz/corpus/zip"))
+    {
+        zipfuzz::RunSequence(e, input.path().string(), scratch);
+        ++kept;
+    }
+    EXPECT_GT(kept, 0);
     EXPECT_EQ(Output("ls -A " + Quote(scratch)), ""); // nothing left, nothing beside
     SetHandleExceptions(false);
 }

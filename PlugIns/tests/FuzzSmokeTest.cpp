@@ -8,6 +8,9 @@
 
 #include "Common/plugins/PlugInHost.h"
 
+#include <algorithm>
+#include <filesystem>
+
 using namespace codectest;
 
 namespace
@@ -114,4 +117,27 @@ TEST_F(TheFuzzSequence, survivesMutatedFilesWithAResultCode)
         }
     }
     EXPECT_GT(runs, 400);
+}
+
+// The corpora the long fuzz runs keep in the tree (PlugIns/fuzz/corpus, one
+// folder a format and one of the metadata readers' inputs, minimised by
+// PlugIns/fuzz/fuzz-codecs.sh): every input goes through the sequence again,
+// its metadata read, and answers with a result code.
+TEST_F(TheFuzzSequence, answersEveryInputOfTheKeptCorporaWithAResultCode)
+{
+    namespace fs = std::filesystem;
+    for (const char* format : {"jpeg", "png", "tiff", "gif", "webp", "bmp", "metadata"})
+    {
+        const fs::path folder = fs::path(LUMIO_SOURCE_DIR) / "PlugIns/fuzz/corpus" / format;
+        std::vector<fs::path> inputs;
+        for (const auto& entry : fs::directory_iterator(folder))
+            inputs.push_back(entry.path());
+        std::sort(inputs.begin(), inputs.end());
+        EXPECT_GT(inputs.size(), 0u) << folder;
+        for (const fs::path& input : inputs)
+        {
+            const std::vector<uint8_t> bytes = ReadAll(input.string());
+            ExpectClean(fuzzseq::Run(entries, bytes.data(), bytes.size()), input.string());
+        }
+    }
 }

@@ -7,6 +7,7 @@
 
 #include "Common/catalog/XmlDocument.h"
 
+#include <filesystem>
 #include <random>
 
 using namespace cattest;
@@ -144,4 +145,29 @@ TEST_F(CatalogFuzzSmoke, imageStoresOpenOrAreRefusedAndAreNeverChanged)
     EXPECT_GT(opened, 50);
     EXPECT_GT(refused, 50);
     EXPECT_GT(nodes, 20);
+}
+
+// The corpora the long fuzz runs keep in the tree (Common/catalog/fuzz/corpus):
+// every document stays stable, every store unchanged.
+TEST_F(CatalogFuzzSmoke, keptCorporaReadOrAreRefusedAsTheFuzzersSaw)
+{
+    const std::string corpus = std::string(LUMIO_SOURCE_DIR) + "/Common/catalog/fuzz/corpus";
+    int documents = 0, stores = 0;
+    for (const auto& input : std::filesystem::directory_iterator(corpus + "/xml"))
+    {
+        const std::string bytes = ReadFile(input.path().string());
+        const auto outcome = catalogfuzz::FuzzXmlOnce(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        EXPECT_TRUE(outcome.stable) << input.path();
+        ++documents;
+    }
+    for (const auto& input : std::filesystem::directory_iterator(corpus + "/imagestore"))
+    {
+        const std::string bytes = ReadFile(input.path().string());
+        const auto outcome =
+            catalogfuzz::FuzzStoreOnce(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        EXPECT_TRUE(outcome.unchanged) << input.path();
+        ++stores;
+    }
+    EXPECT_GT(documents, 0);
+    EXPECT_GT(stores, 0);
 }

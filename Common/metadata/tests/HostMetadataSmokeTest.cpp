@@ -9,6 +9,7 @@
 #include "Common/plugins/PlugInHost.h"
 #include "MetadataFiles.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace
@@ -133,4 +134,20 @@ TEST_F(TheHostMetadataSequence, comesBackFromEveryMutationOfThem)
         }
     EXPECT_GT(runs, 3000);
     RecordProperty("runs", runs);
+}
+
+// The corpus the long fuzz runs keep in the tree (PlugIns/fuzz/corpus/hostmetadata).
+TEST_F(TheHostMetadataSequence, comesBackFromEveryInputOfTheKeptCorpus)
+{
+    int runs = 0;
+    for (const auto& input :
+         std::filesystem::directory_iterator(std::string(LUMIO_SOURCE_DIR) + "/PlugIns/fuzz/corpus/hostmetadata"))
+    {
+        const std::vector<uint8_t> bytes = ReadAll(input.path().string());
+        const hostmeta::Outcome o = hostmeta::Run(entries, bytes.data(), bytes.size());
+        EXPECT_NE(o.open, IDP_UNUSABLE) << input.path();
+        EXPECT_NE(o.open, IDP_OPEN_FAULTED) << input.path();
+        ++runs;
+    }
+    EXPECT_GT(runs, 0);
 }

@@ -5,6 +5,7 @@
 #include "Fuzz.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 
 using namespace xbtest;
@@ -193,4 +194,33 @@ TEST(TheFuzzEntry, writesAsItsModelSaysThroughRandomChangesOfTwoConnections)
         operations += outcome.operations;
     }
     EXPECT_GT(operations, 10000);
+}
+
+// The corpus the long fuzz runs keep in the tree (Platform/xbase/fuzz/corpus):
+// each input goes to the entry its first byte names, as in the fuzz target;
+// the readers answer, and the writer agrees with its model.
+TEST(TheFuzzEntry, answersEveryInputOfTheKeptCorpus)
+{
+    int runs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(LUMIO_SOURCE_DIR) + "/Platform/xbase/fuzz/corpus"))
+    {
+        const std::string input = ReadFile(entry.path().string());
+        if (input.empty())
+            continue;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(input.data()) + 1;
+        const std::size_t size = input.size() - 1;
+        switch (static_cast<unsigned char>(input[0]) % 3)
+        {
+        case 1: xbase::FuzzExpressionOnce(bytes, size); break;
+        case 2:
+        {
+            const xbase::FuzzOutcome outcome = xbase::FuzzWritesOnce(bytes, size);
+            EXPECT_EQ(outcome.mismatches, 0) << entry.path() << ": " << outcome.firstMismatch;
+            break;
+        }
+        default: EXPECT_TRUE(KnownOpenResult(xbase::FuzzTableOnce(bytes, size).openResult)) << entry.path(); break;
+        }
+        ++runs;
+    }
+    EXPECT_GT(runs, 0);
 }
