@@ -24,23 +24,57 @@ else
 fi
 
 # Test files no binary package ships, taken from Debian source packages at a
-# pinned version and checked against the checksum Debian's .dsc lists. Each
-# line of scripts/testdata.txt: URL, sha256, folder under $data, members.
+# pinned version through the package manager: apt reads the machine's own
+# package sources with their source types switched on (in a configuration of
+# its own, the system's left as it is), checks what it downloads against the
+# signed indexes, and the file is checked against its sha256 as well. Each
+# line of scripts/testdata.txt: source package, version, file, sha256, folder
+# under $data, members.
 data=/usr/local/share/lumio-testdata
-while read -r url sum folder members; do
-  case "$url" in ''|'#'*) continue ;; esac
+
+# The machine's package sources as source-package sources, into folder $1.
+source_lists() {
+  local out=$1/sources.list.d f
+  mkdir -p "$out"
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    sed -n -e 's/^[[:space:]]*deb\([[:space:]]\)/deb-src\1/p' "$f" > "$out/$(basename "$f").list"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    sed -e 's/^Types:.*/Types: deb-src/' "$f" > "$out/$(basename "$f")"
+  done
+}
+
+apt_dir=""
+apt_opts=()
+# Makes the configuration and reads the source indexes once, when a file is missing.
+start_sources() {
+  [ -n "$apt_dir" ] && return
+  apt_dir=$(mktemp -d)
+  source_lists "$apt_dir"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+  apt_opts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+            -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
+            -o "APT::Sandbox::User=$(id -un)")
+  apt-get "${apt_opts[@]}" update -qq
+}
+
+trap 'rm -rf ${tmp:+"$tmp"} ${apt_dir:+"$apt_dir"}' EXIT
+while read -r package version file sum folder members; do
+  case "$package" in ''|'#'*) continue ;; esac
   have=1
   for m in $members; do [ -f "$data/$folder/$m" ] || have=0; done
   [ $have -eq 1 ] && continue
-  echo "setup: fetching $url"
+  echo "setup: fetching $file of the source package $package $version"
+  start_sources
   tmp=$(mktemp -d)
-  trap 'rm -rf "$tmp"' EXIT
-  curl -sSfL --retry 3 -o "$tmp/src" "$url"
-  echo "$sum  $tmp/src" | sha256sum -c --quiet -
+  (cd "$tmp" && apt-get "${apt_opts[@]}" source --download-only -qq "$package=$version")
+  echo "$sum  $tmp/$file" | sha256sum -c --quiet -
   $SUDO mkdir -p "$data/$folder"
   # shellcheck disable=SC2086
-  $SUDO tar -xf "$tmp/src" -C "$data/$folder" --no-same-owner --no-same-permissions $members
+  $SUDO tar -xf "$tmp/$file" -C "$data/$folder" --no-same-owner --no-same-permissions $members
   $SUDO chmod -R a+rX "$data"
   rm -rf "$tmp"
-  trap - EXIT
+  tmp=""
 done < "$here/testdata.txt"
