@@ -7,9 +7,16 @@
 // marker knows the previous owner ended holding it: the wait answers
 // WAIT_ABANDONED. A named semaphore keeps "count maximum" in its file,
 // changed under flock(). Both are read and written through a shared mapping
-// of the file's first 128 bytes (the file is grown to them, never cut). Every process with a handle open holds a shared lock
-// on a second file (".open"), so a name exists while some process has it
-// open, and ends with the last one, whether it exited or crashed.
+// of the file's first 128 bytes (the file is grown to them, never cut).
+// Every process with a handle open holds a shared lock on a second file
+// (".open"), so a name exists while some process has it open, and ends with
+// the last one, whether it closed its last handle, exited or crashed. The
+// object ends with it: a mutex created owned and never released is no
+// longer held, a semaphore's count is gone, and the next creator makes a new
+// object (a killed last owner leaves nothing abandoned behind). While
+// another process has the name open, a mutex whose owner closed its last
+// handle stays held until the owner releases it or ends, as the object
+// lives on there.
 //
 // Waits on these objects look at the files every few milliseconds, as well as
 // when a thread of this process changes them. Named events stay within the

@@ -29,7 +29,16 @@ HandleTable& Table()
 
 KernelObject::~KernelObject() = default;
 
+void KernelObject::LastHandleClosed() {}
+
 HANDLE RegisterHandle(std::shared_ptr<KernelObject> object)
+{
+    if (object)
+        object->AddOpenHandle();
+    return RegisterCountedHandle(std::move(object));
+}
+
+HANDLE RegisterCountedHandle(std::shared_ptr<KernelObject> object)
 {
     if (!object)
     {
@@ -71,6 +80,8 @@ bool UnregisterHandle(HANDLE handle)
         released = std::move(it->second);
         t.objects.erase(it);
     }
+    if (released->openHandles.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        released->LastHandleClosed();
     return true;
 }
 

@@ -28,6 +28,17 @@ NameLookup FindOrMakeNamed(const std::u16string& key, const std::function<bool(W
                            const std::function<std::shared_ptr<Waitable>()>& make,
                            std::shared_ptr<Waitable>& object);
 
+// Found or made, the object's count of open handles is raised under the
+// table's lock for the handle HandleForNamed registers, so that a last handle
+// closing at the same time sees it (EndNamedObject).
+
 // A handle for the result of FindOrMakeNamed, with the last error it sets.
 HANDLE HandleForNamed(NameLookup result, std::shared_ptr<Waitable> object);
+
+// For the last handle of a named object: under the table's lock, unless a
+// lookup has found the object again meanwhile, `end` decides whether the
+// object is gone (it runs under the table's lock, which comes before
+// WaitMutex()). A gone object's name is freed, so that the next create makes
+// a new object.
+void EndNamedObject(const Waitable& object, const std::function<bool()>& end);
 } // namespace win32

@@ -1,9 +1,11 @@
 #include "Platform/win32/NamedObjects.h"
 
+#include "NameTable.h"
 #include "Platform/win32/UserFolders.h"
 #include "Platform/win32/Utf.h"
 
 #include <atomic>
+#include <functional>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -54,8 +56,28 @@ int Flock(int fd, int operation)
     return r;
 }
 
+// A lock on the whole of a file, held by its opening (an open file
+// description lock): unlike flock(), a refused change from shared to
+// exclusive leaves the shared lock held, and a change back is atomic.
+int PresenceLock(int fd, short type, bool wait)
+{
+    struct flock lock
+    {
+    };
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    int r;
+    do
+        r = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+    while (r < 0 && errno == EINTR);
+    return r;
+}
+
 // The files of one name: the object's file and the ".open" file whose shared
-// locks say which processes have the name open.
+// locks say which processes have the name open. An exclusive lock on it is
+// held only for a moment by a process that is first to open the name (while
+// it sets the object up) or that closes the last handle of the last process
+// (while the object ends); others wait for it to pass.
 class NamedFiles
 {
 public:
@@ -63,8 +85,10 @@ public:
     ~NamedFiles() { Close(); }
 
     // Opens both files and joins the processes that have the name open;
-    // `elsewhere` tells whether there were any. False with the last error set.
-    bool Open(bool& elsewhere)
+    // `elsewhere` tells whether there were any. When there were none,
+    // `first` sets the new object up before any other process can join.
+    // False with the last error set.
+    bool Open(bool& elsewhere, const std::function<void()>& first = nullptr)
     {
         pid = ProcessId();
         fd_ = OpenFile(path_);
@@ -76,10 +100,35 @@ public:
             return false;
         }
         Map();
-        elsewhere = Flock(presence, LOCK_EX | LOCK_NB) != 0;
-        Flock(presence, LOCK_SH);
+        // Alone at once, or after an ending object's process let go.
+        elsewhere = PresenceLock(presence, F_WRLCK, false) != 0;
+        if (elsewhere)
+        {
+            PresenceLock(presence, F_RDLCK, true);
+            elsewhere = PresenceLock(presence, F_WRLCK, false) != 0;
+        }
+        if (!elsewhere && first)
+            first();
+        PresenceLock(presence, F_RDLCK, false);
         return true;
     }
+
+    // True when no other process has the name open; the name then stays
+    // held exclusively until Release, so no process joins an ending object.
+    bool TakeAlone() { return presence >= 0 && PresenceLock(presence, F_WRLCK, false) == 0; }
+
+    // Leaves the name: the presence lock is given up explicitly (a child made
+    // by fork() shares the openings and would otherwise keep it), then the
+    // files are closed.
+    void Release()
+    {
+        if (presence >= 0)
+            PresenceLock(presence, F_UNLCK, false);
+        Close();
+    }
+
+    // The openings were inherited from the parent by a child made by fork().
+    bool Inherited() const { return fd_ >= 0 && pid != ProcessId(); }
 
     // After fork() the files (and their locks) are shared with the parent:
     // the child opens its own. True when it did.
@@ -180,7 +229,9 @@ class NamedMutex : public Mutex
 public:
     explicit NamedMutex(std::string path) : files_(std::move(path)) {}
     const char* KindName() const override { return "NamedMutex"; }
-    bool Open() { return files_.Open(elsewhere_); }
+    // A name no process has open is a new mutex: what a killed last holder
+    // left in the file says nothing about it.
+    bool Open() { return files_.Open(elsewhere_, [this] { files_.Write({}); }); }
     bool InUseElsewhere() const { return elsewhere_; }
 
     bool IsSignalled(WaitContext& waiter) override
@@ -254,6 +305,44 @@ public:
 
     bool NeedsPolling() const override { return true; }
 
+protected:
+    // The mutex goes with the last handle of the last process that has it:
+    // an owner that never released it holds it no longer, and the next
+    // process to create the name makes a new one. While another process
+    // has it open it lives on as it is, held by its owner until the owner
+    // releases it or ends.
+    void LastHandleClosed() override
+    {
+        const auto self = shared_from_this(); // the owner's list lets go of it below
+        EndNamedObject(*this, [this] {
+            std::lock_guard guard(WaitMutex());
+            if (files_.Inherited())
+            {
+                files_.Close(); // the parent's, which goes on holding it
+                owner_ = nullptr;
+                fileLocked = false;
+                return true;
+            }
+            if (!files_.TakeAlone())
+                return false;
+            if (owner_)
+            {
+                WaitContext* owner = owner_;
+                owner_ = nullptr;
+                recursion = 0;
+                owner->RemoveOwned(this);
+            }
+            if (fileLocked || Flock(files_.Fd(), LOCK_EX | LOCK_NB) == 0)
+            {
+                files_.Write({});
+                Unlock();
+            }
+            files_.Release();
+            WakeWaiters();
+            return true;
+        });
+    }
+
 private:
     // In a child made by fork() the ownership copied from the parent is the
     // parent's: the child owns nothing until it takes the lock itself.
@@ -284,9 +373,15 @@ public:
     const char* KindName() const override { return "NamedSemaphore"; }
     bool InUseElsewhere() const { return elsewhere_; }
 
+    // A name no process has open is a new semaphore with the creator's
+    // counts, written before another process can join.
     bool Open(LONG initialCount, LONG maximumCount, bool create)
     {
-        if (!files_.Open(elsewhere_))
+        const auto first = [&] {
+            if (create)
+                WriteCounts(initialCount, maximumCount);
+        };
+        if (!files_.Open(elsewhere_, first))
             return false;
         if (!elsewhere_ && !create)
         {
@@ -295,7 +390,7 @@ public:
         }
         Flock(files_.Fd(), LOCK_EX);
         LONG count = 0, maximum = 0;
-        if (!elsewhere_ || !ReadCounts(count, maximum))
+        if (!ReadCounts(count, maximum))
             WriteCounts(initialCount, maximumCount);
         Flock(files_.Fd(), LOCK_UN);
         return true;
@@ -367,6 +462,22 @@ public:
     }
 
     bool NeedsPolling() const override { return true; }
+
+protected:
+    // This process's part of the semaphore goes with its last handle; its
+    // count goes with the last process's (the next creator writes its own).
+    void LastHandleClosed() override
+    {
+        const auto self = shared_from_this();
+        EndNamedObject(*this, [this] {
+            std::lock_guard guard(WaitMutex());
+            if (files_.Inherited())
+                files_.Close();
+            else
+                files_.Release();
+            return true;
+        });
+    }
 
 private:
     bool ReadCounts(LONG& count, LONG& maximum) const

@@ -77,6 +77,7 @@ NameLookup FindOrMakeNamed(const std::u16string& key, const std::function<bool(W
         {
             if (!isKind(*existing))
                 return NameLookup::WrongKind;
+            existing->AddOpenHandle();
             object = std::move(existing);
             return NameLookup::Existed;
         }
@@ -87,6 +88,7 @@ NameLookup FindOrMakeNamed(const std::u16string& key, const std::function<bool(W
     object = make();
     if (!object)
         return NameLookup::Failed;
+    object->AddOpenHandle();
     names.objects.emplace(key, object);
     // Drop entries whose objects are gone, so the table does not grow with
     // names used once.
@@ -111,10 +113,24 @@ HANDLE HandleForNamed(NameLookup result, std::shared_ptr<Waitable> object)
     case NameLookup::Existed:
         break;
     }
-    HANDLE handle = RegisterHandle(std::move(object));
+    HANDLE handle = RegisterCountedHandle(std::move(object));
     if (handle)
         SetLastError(result == NameLookup::Existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;
+}
+
+void EndNamedObject(const Waitable& object, const std::function<bool()>& end)
+{
+    auto& names = NameTable();
+    std::lock_guard guard(names.lock);
+    if (object.OpenHandles() > 0 || !end())
+        return;
+    for (auto it = names.objects.begin(); it != names.objects.end(); ++it)
+        if (it->second.lock().get() == &object)
+        {
+            names.objects.erase(it);
+            break;
+        }
 }
 
 // ---- Event --------------------------------------------------------------------------

@@ -453,3 +453,186 @@ TEST_F(NamedObjects, waitingForAllTakesANamedMutexOnlyWithTheRest)
     EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 10000), WAIT_OBJECT_0);
     EXPECT_TRUE(ReleaseMutex(m));
 }
+
+// A process made by fork() that only waits to be let go: it shares the
+// openings of its parent's named objects without using them.
+class IdleChild
+{
+public:
+    explicit IdleChild(bool wanted)
+    {
+        if (!wanted)
+            return;
+        pid = ::fork();
+        if (pid == 0)
+        {
+            (void)release.Await();
+            ::_exit(0);
+        }
+    }
+    ~IdleChild()
+    {
+        if (pid <= 0)
+            return;
+        release.Raise();
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+
+private:
+    Signal release;
+    pid_t pid = -1;
+};
+
+// A mutex created owned and closed without a release goes with its last
+// handle: the name is free for a new, unowned mutex, in this process (on
+// another thread, and on the thread that owned it) and in another one,
+// also while a child made by fork() shares the old mutex's openings.
+TEST_F(NamedObjects, aMutexCreatedOwnedGoesWithItsLastHandle)
+{
+    for (const bool withIdleChild : {false, true})
+    {
+        SCOPED_TRACE(withIdleChild ? "with an idle child" : "alone");
+        const std::u16string name = withIdleChild ? u"Lumio-test-last-child" : u"Lumio-test-last";
+        HANDLE owned = CreateMutexW(nullptr, TRUE, name.c_str());
+        ASSERT_NE(owned, nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+        IdleChild idle(withIdleChild);
+        ASSERT_TRUE(CloseHandle(owned));
+
+        const pid_t other = Child(
+            [&]
+            {
+                HANDLE h = CreateMutexW(nullptr, FALSE, name.c_str());
+                if (!h || GetLastError() != ERROR_SUCCESS)
+                    return 1;
+                if (WaitForSingleObject(h, 0) != WAIT_OBJECT_0)
+                    return 2;
+                return ReleaseMutex(h) && CloseHandle(h) ? 0 : 3;
+            });
+        EXPECT_EQ(ExitCode(other), 0);
+        std::thread thread(
+            [&]
+            {
+                Handle h = CreateMutexW(nullptr, FALSE, name.c_str());
+                ASSERT_NE(h.h, nullptr);
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+                EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
+                EXPECT_TRUE(ReleaseMutex(h));
+            });
+        thread.join();
+        // The thread that owned the old mutex owns nothing of the new one.
+        Handle again = CreateMutexW(nullptr, FALSE, name.c_str());
+        ASSERT_NE(again.h, nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+        SetLastError(0);
+        EXPECT_FALSE(ReleaseMutex(again));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_OWNER));
+        EXPECT_EQ(WaitForSingleObject(again, 0), WAIT_OBJECT_0);
+        EXPECT_TRUE(ReleaseMutex(again));
+        EXPECT_FALSE(ReleaseMutex(again)); // taken once, released once
+    }
+}
+
+// While another process has the mutex open, closing the owner's last handle
+// leaves the mutex as it was: held by its owner, abandoned when the owner
+// ends.
+TEST_F(NamedObjects, aMutexAnotherProcessHasOpenStaysWithItsOwnerPastItsHandle)
+{
+    Signal created, opened, closed, checked, ownerEnded;
+    std::thread owner(
+        [&]
+        {
+            HANDLE h = CreateMutexW(nullptr, TRUE, u"Lumio-test-held");
+            EXPECT_NE(h, nullptr);
+            created.Raise();
+            EXPECT_TRUE(opened.Await());
+            EXPECT_TRUE(CloseHandle(h));
+            closed.Raise();
+            EXPECT_TRUE(checked.Await()); // the owner lives until the other process looked
+        });
+    ASSERT_TRUE(created.Await());
+    const pid_t other = Child(
+        [&]
+        {
+            HANDLE h = CreateMutexW(nullptr, FALSE, u"Lumio-test-held");
+            if (!h || GetLastError() != ERROR_ALREADY_EXISTS)
+                return 1;
+            opened.Raise();
+            const bool held = closed.Await() && WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+            checked.Raise();
+            if (!held)
+                return 2;
+            if (!ownerEnded.Await())
+                return 3;
+            if (WaitForSingleObject(h, 10000) != WAIT_ABANDONED)
+                return 4;
+            return ReleaseMutex(h) ? 0 : 5;
+        });
+    owner.join();
+    ownerEnded.Raise();
+    EXPECT_EQ(ExitCode(other), 0);
+}
+
+// A name whose last holder was killed holding it, with no other process
+// having it open, is a new mutex to the next creator: nothing is abandoned.
+TEST_F(NamedObjects, aMutexNobodyHasOpenAnyMoreIsNewToTheNextCreator)
+{
+    Signal locked;
+    const pid_t holder = Child(
+        [&]
+        {
+            if (!CreateMutexW(nullptr, TRUE, u"Lumio-test-gone"))
+                return 1;
+            locked.Raise();
+            for (;;)
+                ::pause();
+        });
+    ASSERT_TRUE(locked.Await());
+    ASSERT_EQ(::kill(holder, SIGKILL), 0);
+    EXPECT_EQ(ExitCode(holder), 128 + SIGKILL);
+    Handle mine = CreateMutexW(nullptr, FALSE, u"Lumio-test-gone");
+    ASSERT_NE(mine.h, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(WaitForSingleObject(mine, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(mine));
+}
+
+// A semaphore's count goes with its last handle: the next creator's counts
+// hold, in this process and in another one, also while a child made by
+// fork() shares the old semaphore's openings.
+TEST_F(NamedObjects, aSemaphoreCountGoesWithItsLastHandle)
+{
+    for (const bool withIdleChild : {false, true})
+    {
+        SCOPED_TRACE(withIdleChild ? "with an idle child" : "alone");
+        const std::u16string name = withIdleChild ? u"Lumio-test-count-child" : u"Lumio-test-count-last";
+        HANDLE first = CreateSemaphoreW(nullptr, 0, 5, name.c_str());
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(ReleaseSemaphore(first, 3, nullptr));
+        IdleChild idle(withIdleChild);
+        ASSERT_TRUE(CloseHandle(first));
+
+        Handle again = CreateSemaphoreW(nullptr, 1, 2, name.c_str());
+        ASSERT_NE(again.h, nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+        // Another process shares the new counts: one unit, at most two.
+        const pid_t other = Child(
+            [&]
+            {
+                HANDLE h = OpenSemaphoreW(SYNCHRONIZE, FALSE, name.c_str());
+                if (!h)
+                    return 1;
+                if (WaitForSingleObject(h, 0) != WAIT_OBJECT_0 || WaitForSingleObject(h, 0) != WAIT_TIMEOUT)
+                    return 2;
+                return ReleaseSemaphore(h, 2, nullptr) && !ReleaseSemaphore(h, 1, nullptr) ? 0 : 3;
+            });
+        EXPECT_EQ(ExitCode(other), 0);
+        LONG previous = -1;
+        EXPECT_FALSE(ReleaseSemaphore(again, 1, &previous));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TOO_MANY_POSTS));
+        EXPECT_EQ(WaitForSingleObject(again, 0), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(again, 0), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(again, 0), WAIT_TIMEOUT);
+    }
+}
