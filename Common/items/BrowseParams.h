@@ -29,12 +29,18 @@ class CVisibleRangeArray;
 using METADATA_TAG = int;
 
 // ---- the records the requests carry (as far as they carry them) ----------------------
-// A category of the catalog.
+// A category of the catalog as a request names it. The catalog's own
+// category object (Common/catalog/Category.h, a wrapper of its record) holds
+// the name CCategory in the global namespace; the requests carry only the
+// category's id and name, in this namespace of their own.
+namespace browseparams
+{
 struct CCategory
 {
     INT64 id = 0;
     CWideString name;
 };
+} // namespace browseparams
 // One condition of a catalog query.
 struct CBrowsePhraseRec
 {
@@ -153,7 +159,7 @@ public:
     WORD flags = 0;
     INT64 value = 0;
     CDirRefTable scope;
-    RecordTable<CCategory> categories{true};
+    RecordTable<browseparams::CCategory> categories{true};
     RecordTable<CBrowsePhraseRec> phrases{true};
     int required = 0;
 };
@@ -180,7 +186,7 @@ public:
     int source = BROWSE_FOLDERS;
     int searchMode = 0;
     CDirRefTable scope;
-    RecordTable<CCategory> categories;
+    RecordTable<browseparams::CCategory> categories;
     RecordTable<CCalendarDateRange> dateRanges;
     INT64 queryValue = 0;
     RecordTable<CBrowsePhraseRec> phrases;

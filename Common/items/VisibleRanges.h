@@ -12,17 +12,22 @@ struct Range_Tag
 {
     int first = 0;
     int last = 0;
+    bool operator==(const Range_Tag&) const = default;
 };
 
 // The ranges in the order the list window adds them; the browse-and-scan
-// manager walks them so that visible items are scanned first.
+// manager walks them so that visible items are scanned first, and the file
+// lists hand theirs to their thumbnail fetching. Copied as a whole.
 class CVisibleRangeArray
 {
 public:
     CVisibleRangeArray() = default;
+    CVisibleRangeArray(const CVisibleRangeArray&) = default;
+    CVisibleRangeArray& operator=(const CVisibleRangeArray&) = default;
     virtual ~CVisibleRangeArray() = default;
 
     int GetSize() const { return static_cast<int>(ranges.size()); }
+    bool IsEmpty() const { return ranges.empty(); }
     int Add(const Range_Tag& range)
     {
         ranges.push_back(range);
@@ -30,6 +35,8 @@ public:
     }
     const Range_Tag& GetAt(int index) const { return ranges.at(static_cast<size_t>(index)); }
     void RemoveAll() { ranges.clear(); }
+    std::vector<Range_Tag>::const_iterator begin() const { return ranges.begin(); }
+    std::vector<Range_Tag>::const_iterator end() const { return ranges.end(); }
 
     // Steps to the next item to visit: the item index goes up by one and,
     // past the end of its range, to the first index of the next range (the

@@ -36,6 +36,7 @@
 #include "Platform/mfc/CommonControls.h"
 #include "Platform/mfc/GdiObject.h"
 #include "Platform/mfc/Wnd.h"
+#include "Platform/windows/DragDrop.h"
 
 #include <functional>
 #include <memory>
@@ -86,15 +87,7 @@ inline constexpr UINT GLCM_COLUMNSREORDERED = WM_USER + 22; // posted after a co
 // WM_USER+11 and +14 are the table of contents' (TOCWnd.h), +15 to +17 the
 // navigation buttons' (ModeButtons.h).
 
-// The record handed with the registered message "ShellGetDragImage".
-struct SHDRAGIMAGE
-{
-    SIZE sizeDragImage;
-    POINT ptOffset;
-    HBITMAP hbmpDragImage;
-    COLORREF crColorKey;
-};
-inline constexpr WCHAR kShellGetDragImageMessage[] = u"ShellGetDragImage";
+// The drag image record and the message asking for it: Platform/windows/DragDrop.h.
 
 // The column header of modes 1 and 4: after its own painting it asks its
 // parent to paint the empty area right of its last column (WM_DRAWITEM,

@@ -1,5 +1,5 @@
 // The framework's synchronisation objects over the layer's kernel objects:
-// CCriticalSection, CMutex, CEvent, CSemaphore, and the lock helpers
+// CCriticalSection, CMutex, CEvent, mfc::CSemaphore, and the lock helpers
 // CSingleLock and CMultiLock.
 //
 // Lock() answers TRUE once the object is held; a mutex whose owner ended
@@ -73,6 +73,11 @@ public:
     using CSyncObject::Unlock;
 };
 
+// The framework's semaphore class. The system's own CSemaphore (Common/
+// foundation, a lock that another thread may release) holds the name in the
+// global namespace, so this one lives in a namespace of its own.
+namespace mfc
+{
 class CSemaphore : public CSyncObject
 {
     DECLARE_DYNAMIC(CSemaphore)
@@ -83,6 +88,7 @@ public:
     BOOL Unlock() override { return Unlock(1, nullptr); }
     BOOL Unlock(LONG count, LPLONG previousCount = nullptr) override;
 };
+} // namespace mfc
 
 // Holds one object for a scope: the destructor unlocks what it locked.
 class CSingleLock

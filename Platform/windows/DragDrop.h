@@ -46,6 +46,19 @@
 #define MK_ALT 0x0020
 #endif
 
+// The record a drag source's window fills when asked, by the registered
+// message "ShellGetDragImage" (lParam the record), for the picture dragged
+// under the pointer: its size, where the pointer lies in it, the bitmap and
+// the colour that stands for transparent.
+struct SHDRAGIMAGE
+{
+    SIZE sizeDragImage;
+    POINT ptOffset;
+    HBITMAP hbmpDragImage;
+    COLORREF crColorKey;
+};
+inline constexpr WCHAR kShellGetDragImageMessage[] = u"ShellGetDragImage";
+
 // Sets or clears the window's WS_EX_ACCEPTFILES.
 void DragAcceptFiles(HWND hwnd, BOOL accept);
 

@@ -44,6 +44,11 @@ enum : DWORD
 // magenta grey (0.30 R + 0.59 G + 0.11 B, truncated); other bitmaps stay.
 void GreyBitmap(HBITMAP bitmap);
 
+// The framework's tool bar class (Platform/mfc) has this name too, and this
+// program links the framework: the viewer's tool bar lives in a namespace of
+// its own.
+namespace glance
+{
 class CToolBar : public CWin
 {
 public:
@@ -78,6 +83,7 @@ private:
     HIMAGELIST colourList = nullptr;
     HIMAGELIST greyList = nullptr;
 };
+} // namespace glance
 
 // GLM_OPENPOPUP: the menu bar asks itself to open the popup of its hot item.
 #define GLM_OPENPOPUP 0x8002

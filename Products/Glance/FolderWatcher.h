@@ -17,6 +17,11 @@
 
 #define GLM_FOLDERCHANGED 0x8004
 
+// The main program's browser has a folder watcher of the same names
+// (Products/Lumio/app), and this program links it: the viewer's own live in
+// a namespace of their own.
+namespace glance
+{
 class CFolderWatch;
 
 class CFolderWatcher
@@ -37,3 +42,4 @@ private:
     std::mutex lock;
     std::shared_ptr<CFolderWatch> running;
 };
+} // namespace glance

@@ -71,7 +71,7 @@ public:
     void ApplyToolBarOption();
     // Fills the two tool bars' button tables.
     void SetToolbarButtons();
-    CToolBar* GetToolBar(int which) { return which == 1 ? &toolBar1 : &toolBar2; }
+    glance::CToolBar* GetToolBar(int which) { return which == 1 ? &toolBar1 : &toolBar2; }
     CMenuBar* GetMenuBar() { return &menuBar; }
     HWND GetStatusBar() const { return statusBar.GetHwnd(); }
     CStatusBar* GetStatusBarObject() { return &statusBar; }
@@ -106,13 +106,13 @@ private:
     RECT MonitorRect();
 
     CMenuBar menuBar;
-    CToolBar toolBar1;
-    CToolBar toolBar2;
+    glance::CToolBar toolBar1;
+    glance::CToolBar toolBar2;
     std::vector<ToolButtonDef> toolButtons1;
     std::vector<ToolButtonDef> toolButtons2;
     std::u16string tipText; // the text of the last tip asked for
     std::unique_ptr<PView> view;
-    std::unique_ptr<CFolderWatcher> watcher;
+    std::unique_ptr<glance::CFolderWatcher> watcher;
     std::unique_ptr<win32::MountWatch> mounts; // drives that come and go, as GLM_SHELLCHANGE
     std::u16string lastShellPath;
     WPARAM lastShellEvent = 0;

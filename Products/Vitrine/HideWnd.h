@@ -21,7 +21,7 @@ constexpr UINT WM_TRAYNOTIFY = 0x40C;
 constexpr UINT kTrayIconId = 128;
 
 // Commands of the tray menu.
-enum TrayCommand : UINT
+enum HideWndTrayCommand : UINT
 {
     ID_TRAY_ABOUT = 32772,
     ID_TRAY_NEW_FRAME = 32773,

@@ -850,7 +850,7 @@ TEST_F(ABrowseAndScanManager, listsTheTaggedFilesAndACategorysFilesWithTheirPosi
         CDirRefTable listed;
         {
             CBrowseAndScanManager browser(&catalog);
-            CCategory harbours{.id = 42, .name = CWideString(u"Harbours")}; // the request does not own it
+            browseparams::CCategory harbours{.id = 42, .name = CWideString(u"Harbours")}; // the request does not own it
             CBrowseParam request;
             request.source = BROWSE_CATALOG_QUERY;
             request.queryKind = c.queryKind;

@@ -9,6 +9,10 @@
 #include <fstream>
 #include <string>
 
+// In a namespace of their own: item tests also use the metadata tests'
+// helpers, some of the same names.
+namespace itemstest
+{
 class ScratchFolder
 {
 public:
@@ -45,3 +49,5 @@ public:
 
 inline std::u16string W(const std::string& s) { return win32::Utf8ToUtf16(s); }
 inline std::string N(const CWideString& s) { return s.GetText() ? win32::Utf16ToUtf8(s.GetText()) : std::string(); }
+} // namespace itemstest
+using namespace itemstest;

@@ -6,7 +6,10 @@ IMPLEMENT_DYNAMIC(CSyncObject, CObject)
 IMPLEMENT_DYNAMIC(CCriticalSection, CSyncObject)
 IMPLEMENT_DYNAMIC(CMutex, CSyncObject)
 IMPLEMENT_DYNAMIC(CEvent, CSyncObject)
+namespace mfc
+{
 IMPLEMENT_DYNAMIC(CSemaphore, CSyncObject)
+} // namespace mfc
 
 namespace
 {
@@ -73,12 +76,15 @@ BOOL CEvent::SetEvent() { return ::SetEvent(m_hObject); }
 BOOL CEvent::ResetEvent() { return ::ResetEvent(m_hObject); }
 BOOL CEvent::PulseEvent() { return ::PulseEvent(m_hObject); }
 
+namespace mfc
+{
 CSemaphore::CSemaphore(LONG initialCount, LONG maximumCount, LPCWSTR name, LPSECURITY_ATTRIBUTES attributes)
 {
     m_hObject = Checked(CreateSemaphoreW(attributes, initialCount, maximumCount, name));
 }
 
 BOOL CSemaphore::Unlock(LONG count, LPLONG previousCount) { return ReleaseSemaphore(m_hObject, count, previousCount); }
+} // namespace mfc
 
 CSingleLock::CSingleLock(CSyncObject* object, BOOL initialLock) : m_pObject(object)
 {

@@ -98,7 +98,7 @@ TEST(ACEvent, resetsItselfOrStaysSetAsCreated)
 
 TEST(ACSemaphore, countsItsHolders)
 {
-    CSemaphore semaphore(2, 2);
+    mfc::CSemaphore semaphore(2, 2);
     EXPECT_TRUE(semaphore.Lock(0));
     EXPECT_TRUE(semaphore.Lock(0));
     EXPECT_FALSE(semaphore.Lock(0));
@@ -115,7 +115,7 @@ TEST(ACSemaphore, refusesImpossibleCountsWithAResourceException)
     bool refused = false;
     try
     {
-        CSemaphore bad(3, 2);
+        mfc::CSemaphore bad(3, 2);
     }
     catch (CResourceException* e)
     {

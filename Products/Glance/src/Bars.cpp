@@ -68,6 +68,8 @@ void GreyBitmap(HBITMAP bitmap)
     }
 }
 
+namespace glance
+{
 // ---- CToolBar ----------------------------------------------------------------------------------------------------
 
 CToolBar::~CToolBar()
@@ -270,3 +272,4 @@ LRESULT CToolBar::OnCustomDraw(LPARAM lParam)
                        r.top + (r.bottom - r.top - kImageSide) / 2, ILD_TRANSPARENT);
     return CDRF_SKIPDEFAULT;
 }
+} // namespace glance

@@ -22,6 +22,8 @@ bool FolderExists(const std::u16string& folder)
 }
 } // namespace
 
+namespace glance
+{
 // One running watch, shared by the watcher and its thread.
 class CFolderWatch
 {
@@ -117,3 +119,4 @@ void CFolderWatcher::Stop()
     // A thread that does not end in time keeps its own record until it does.
     watch->ended.Lock(kStopWaitMs);
 }
+} // namespace glance

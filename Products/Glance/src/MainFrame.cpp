@@ -125,7 +125,7 @@ LRESULT FrameClassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 } // namespace
 
-CMainFrameWnd::CMainFrameWnd() : watcher(std::make_unique<CFolderWatcher>())
+CMainFrameWnd::CMainFrameWnd() : watcher(std::make_unique<glance::CFolderWatcher>())
 {
     menu = LoadMenuW(GetLanguageLibrary(), MAKEINTRESOURCEW(IDR_GLANCE_MENU));
     zoomMode = GetGlanceOptions().AutoFitWindow.load() ? kZoomFit : kZoomActualSize;
@@ -175,7 +175,7 @@ HWND CMainFrameWnd::Create(HWND)
     toolBar2.Create(GetHwnd());
     toolBar1.SetButtons(GetLanguageLibrary(), kBitmapToolBar1, toolButtons1);
     toolBar2.SetButtons(GetLanguageLibrary(), kBitmapToolBar2, toolButtons2);
-    for (CToolBar* bar : {&toolBar1, &toolBar2})
+    for (glance::CToolBar* bar : {&toolBar1, &toolBar2})
         if (bar->GetHwnd())
             ShowWindow(bar->GetHwnd(), options.ShowToolbar && !options.FullScreen ? SW_SHOW : SW_HIDE);
     if (statusBar.Create(GetHwnd()))
@@ -616,7 +616,7 @@ LRESULT CMainFrameWnd::OnNotify(WPARAM wParam, LPARAM lParam)
         return 0;
     if (menuBar.GetHwnd() && hdr->hwndFrom == menuBar.GetHwnd())
         return menuBar.OnNotify(wParam, lParam);
-    for (CToolBar* bar : {&toolBar1, &toolBar2})
+    for (glance::CToolBar* bar : {&toolBar1, &toolBar2})
         if (bar->GetHwnd() && hdr->hwndFrom == bar->GetHwnd())
             return bar->OnNotify(wParam, lParam);
     if (hdr->code == TTN_GETDISPINFOW)

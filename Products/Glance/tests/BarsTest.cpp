@@ -94,18 +94,18 @@ public:
     LRESULT OnNotify(WPARAM wParam, LPARAM lParam) override
     {
         const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-        for (CToolBar* bar : bars)
+        for (glance::CToolBar* bar : bars)
             if (bar->GetHwnd() == hdr->hwndFrom)
                 return bar->OnNotify(wParam, lParam);
         return 0;
     }
-    std::vector<CToolBar*> bars;
+    std::vector<glance::CToolBar*> bars;
 };
 
 class AToolBar : public ::testing::Test
 {
 protected:
-    static constexpr int kImageSide = CToolBar::kImageSide;
+    static constexpr int kImageSide = glance::CToolBar::kImageSide;
 
     void SetUp() override
     {
@@ -116,7 +116,7 @@ protected:
         ASSERT_NE(host->CreateEx(0, u"GlanceBarsTestHost", u"", WS_POPUP | WS_VISIBLE, 0, 0, 600, 100, nullptr,
                                  nullptr, nullptr),
                   nullptr);
-        for (CToolBar* bar : {&bar1, &bar2})
+        for (glance::CToolBar* bar : {&bar1, &bar2})
         {
             ASSERT_NE(bar->Create(host->GetHwnd()), nullptr);
             host->bars.push_back(bar);
@@ -147,19 +147,19 @@ protected:
         app.reset();
         win::test::PumpUntilIdle();
     }
-    TBBUTTON Button(const CToolBar& bar, int index)
+    TBBUTTON Button(const glance::CToolBar& bar, int index)
     {
         TBBUTTON b{};
         SendMessageW(bar.GetHwnd(), TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&b));
         return b;
     }
-    RECT Rect(const CToolBar& bar, UINT command)
+    RECT Rect(const glance::CToolBar& bar, UINT command)
     {
         RECT r{};
         SendMessageW(bar.GetHwnd(), TB_GETRECT, command, reinterpret_cast<LPARAM>(&r));
         return r;
     }
-    std::u16string Text(const CToolBar& bar, UINT command)
+    std::u16string Text(const glance::CToolBar& bar, UINT command)
     {
         WCHAR text[300] = {};
         SendMessageW(bar.GetHwnd(), TB_GETBUTTONTEXTW, command, reinterpret_cast<LPARAM>(text));
@@ -174,7 +174,7 @@ protected:
         return pixels.At(index * kImageSide + x, y);
     }
     // Where the image of a button without text is drawn: centred in its rectangle less one pixel.
-    POINT ImageCorner(const CToolBar& bar, UINT command)
+    POINT ImageCorner(const glance::CToolBar& bar, UINT command)
     {
         RECT r = Rect(bar, command);
         InflateRect(&r, -1, -1);
@@ -184,7 +184,7 @@ protected:
     static constexpr UINT kLabel = 32816;
     std::unique_ptr<CApp> app;
     std::unique_ptr<Host> host;
-    CToolBar bar1, bar2;
+    glance::CToolBar bar1, bar2;
     std::vector<ToolButtonDef> table1, table2;
     LRESULT paddingBefore = 0;
 };

@@ -39,7 +39,7 @@ TEST_F(FolderWatch, aFileMadeInASubFolderReachesTheWindow)
 {
     scratch.Put("sub/old.jpg", "x");
     Target target;
-    CFolderWatcher watcher;
+    glance::CFolderWatcher watcher;
     watcher.Watch(scratch.WPath("").c_str(), target.GetHwnd());
     ASSERT_TRUE(watcher.IsWatching());
     const auto made = std::chrono::steady_clock::now();
@@ -57,7 +57,7 @@ TEST_F(FolderWatch, takesOneWatchAtATimeAndAnotherAfterItsFolderWent)
     scratch.Put("one/a.jpg", "x");
     scratch.Put("two/a.jpg", "x");
     Target first, second;
-    CFolderWatcher watcher;
+    glance::CFolderWatcher watcher;
     watcher.Watch(u"", first.GetHwnd());
     EXPECT_FALSE(watcher.IsWatching()) << "an empty folder is not watched";
     watcher.Watch(scratch.WPath("one").c_str(), first.GetHwnd());

@@ -28,6 +28,7 @@
 #include "Common/imaging/DIB.h"
 #include "Common/items/DirRefTable.h"
 #include "Common/items/GroupTable.h"
+#include "Common/items/VisibleRanges.h"
 #include "Platform/win32/Sync.h"
 #include "Platform/win32/Types.h"
 #include "Products/Lumio/browse/EntryKeyMap.h"
@@ -53,18 +54,6 @@ constexpr UINT WM_THUMBNAIL_READY = 0x8003;
 // A listed picture turned out no picture (no decoder reads the file): posted
 // to the list's window by the fetch thread, lParam the entry id.
 constexpr UINT WM_ENTRY_NO_PICTURE = 0x8004;
-
-// A range of flat item positions.
-struct Range_Tag
-{
-    int first = 0;
-    int last = 0;
-    bool operator==(const Range_Tag&) const = default;
-};
-// The visible runs a list hands to its controller (and the scans' priority).
-class CVisibleRangeArray : public std::vector<Range_Tag>
-{
-};
 
 // What the controller's window-facing operations ask of its list window.
 // The dialog file list implements it; controllers with other windows

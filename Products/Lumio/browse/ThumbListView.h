@@ -17,6 +17,7 @@
 #include "Common/imaging/DIB.h"
 #include "Platform/mfc/CtrlView.h"
 #include "Platform/mfc/String.h"
+#include "Platform/windows/DragDrop.h"
 
 #include <cstddef>
 #include <memory>
@@ -75,15 +76,6 @@ struct ThumbDisplayOptions
     int multiLineLabels = 1;
 };
 
-// The answer to "ShellGetDragImage": a picture of the dragged cells, where
-// the pointer lies in it and the colour that stands for transparent.
-struct SHDRAGIMAGE
-{
-    SIZE sizeDragImage;
-    POINT ptOffset;
-    HBITMAP hbmpDragImage;
-    COLORREF crColorKey;
-};
 
 class CThumbListView : public CListView
 {
@@ -110,7 +102,7 @@ public:
     static constexpr COLORREF kDragColorKey = RGB(255, 255, 255);
     static constexpr int kSmallIconColumnWidth = 150;
     // The registered message's name.
-    static constexpr const WCHAR* kDragImageMessageName = u"ShellGetDragImage";
+    static constexpr const WCHAR* kDragImageMessageName = kShellGetDragImageMessage;
 
     // Colours of the thumbnail view.
     struct Colors

@@ -446,7 +446,7 @@ void CAdvancedFileListCtrl::RedrawAll(BOOL erase)
 BOOL CAdvancedFileListCtrl::TakeVisibleRanges(CVisibleRangeArray& out)
 {
     win32::SectionLock hold(rangeLock);
-    if (!rangesReady || visibleRanges.empty())
+    if (!rangesReady || visibleRanges.IsEmpty())
         return FALSE;
     out = visibleRanges;
     rangesReady = FALSE;
@@ -528,9 +528,9 @@ void CAdvancedFileListCtrl::OnVisibleRowsChanged()
         }
     }
     win32::SectionLock hold(rangeLock);
-    visibleRanges.clear();
+    visibleRanges.RemoveAll();
     if (!m_grouping)
-        visibleRanges.push_back(Range_Tag{first, last});
+        visibleRanges.Add(Range_Tag{first, last});
     else
     {
         // Flat positions: each expanded group that meets the visible rows.
@@ -543,12 +543,12 @@ void CAdvancedFileListCtrl::OnVisibleRowsChanged()
                 const int from = std::max(first, header + 1);
                 const int to = std::min(last, header + h.itemCount);
                 if (from <= to)
-                    visibleRanges.push_back(Range_Tag{PositionOfRow(from), PositionOfRow(to)});
+                    visibleRanges.Add(Range_Tag{PositionOfRow(from), PositionOfRow(to)});
             }
             header += h.itemCount + 1;
         }
     }
-    rangesReady = !visibleRanges.empty();
+    rangesReady = !visibleRanges.IsEmpty();
 }
 
 std::vector<int> CAdvancedFileListCtrl::RowsOfSameEntry(int row)

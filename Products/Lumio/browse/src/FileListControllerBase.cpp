@@ -367,7 +367,7 @@ int CFileListControllerBase::GetVisibleRanges(CVisibleRangeArray& ranges, int re
 {
     const int first = refresh ? GetFirstVisibleIndex() : GetCachedFirstVisibleIndex();
     const int count = GetItemCount(/*all=*/1);
-    ranges.push_back(Range_Tag{count ? first : 0, count ? count - 1 : 0});
+    ranges.Add(Range_Tag{count ? first : 0, count ? count - 1 : 0});
     return 1;
 }
 

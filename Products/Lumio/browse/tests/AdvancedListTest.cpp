@@ -215,8 +215,8 @@ TEST_F(AdvancedList, handsTheVisibleRunsToTheFetchThreadWhichCrossesGroupsOnBoth
 
     CVisibleRangeArray ranges;
     ASSERT_TRUE(controller->GetVisibleRanges(ranges, 0));
-    ASSERT_FALSE(ranges.empty());
-    EXPECT_EQ(ranges.front().first, List().PositionOfRow(first < 0 ? 0 : (List().m_rows[first].kind == kRowGroup ? first + 1 : first)));
+    ASSERT_FALSE(ranges.IsEmpty());
+    EXPECT_EQ(ranges.GetAt(0).first, List().PositionOfRow(first < 0 ? 0 : (List().m_rows[first].kind == kRowGroup ? first + 1 : first)));
     EXPECT_FALSE(controller->GetVisibleRanges(ranges, 0)) << "taken once";
 }
 
