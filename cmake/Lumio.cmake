@@ -18,6 +18,9 @@
 # lumio_version_note(<target> <name> <description>)
 #   The same version record for another program or a shared library.
 #
+# lumio_plugin_module(<target> <file name>)
+#   An installed plug-in module in bin/PlugIns (see the function below).
+#
 # lumio_test_plugin(<target> <source> <file name> <folder> [DEFINE <macro>])
 #   A plug-in module <folder>/<file name>.lpx built from one source for the
 #   tests to load; never installed. Only its entry points are exported.
@@ -213,6 +216,24 @@ function(lumio_tests)
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                ${_extra}
                TIMEOUT 600)
+endfunction()
+
+# lumio_plugin_module(<target> <file name>)
+#   Makes a MODULE target one of the installed plug-ins: bin/PlugIns/<file
+#   name>, hidden visibility, and the version script plugin-exports.map, so
+#   that only the plug-in interface's entry points leave the module (the
+#   symbols of the libraries it links stay inside: another library bound to
+#   them would keep the module from unloading). The "build" tests list each
+#   such module's exports against the interface's names.
+function(lumio_plugin_module target name)
+  set(_map ${CMAKE_SOURCE_DIR}/cmake/plugin-exports.map)
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" SUFFIX "" OUTPUT_NAME "${name}"
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/PlugIns
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${_map})
+  target_link_options(${target} PRIVATE "-Wl,--version-script=${_map}")
+  set_property(GLOBAL APPEND PROPERTY LUMIO_PLUGIN_MODULES ${target})
 endfunction()
 
 function(lumio_test_plugin target source name folder)

@@ -232,9 +232,8 @@ long long HeapInUse()
 #endif
 
 // The raw plug-in's module loaded and let go of again and again, as a host
-// that unloads its plug-ins does. The standard plug-in is loaded first and
-// stays: it brings in the XMP library both use, which otherwise binds to
-// this module's symbols and keeps it loaded for good.
+// that unloads its plug-ins does, while the standard plug-in, which uses the
+// same XMP library, stays loaded.
 class TheRawPlugInModule : public lumiotest::FreshRegistry
 {
 protected:
@@ -275,6 +274,37 @@ TEST_F(TheRawPlugInModule, keepsNothingOnceUnloadedOfWhatItHeldForTheNextImages)
     }
     // Each LibRaw object the module kept is about 750 KB.
     EXPECT_LT(HeapInUse() - afterFirst, 512 * 1024);
+}
+
+// The first plug-in a process loads, the raw plug-in, unloads all the
+// same: the XMP library it brings in finds none of the module's own symbols
+// to bind to (only the interface's entry points leave the module), so
+// nothing holds the module. Only a fresh process is sure to load it first:
+// the death test's child runs this program again for this test alone.
+TEST_F(TheRawPlugInModule, unloadsWhenItIsTheFirstPlugInOfItsProcess)
+{
+    ASSERT_TRUE(Exists(kCr2)) << "rawtran-doc";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int code = 0;
+            {
+                ID_PlugIn raw;
+                Name(raw, LUMIO_SENSOR_FILE);
+                int32_t r = 0;
+                LPX_HANDLE h = raw.Load() == PLUGIN_LOADED ? OpenWith(raw, kCr2, &r) : nullptr;
+                code = h ? 0 : 2;
+                if (h && raw.CloseImage(h) != 0)
+                    code = 3;
+                raw.Unload();
+            }
+            void* still = ::dlopen(LUMIO_SENSOR_FILE, RTLD_NOW | RTLD_NOLOAD);
+            if (still)
+                std::fprintf(stderr, "the module stayed loaded\n");
+            std::fflush(stderr);
+            ::_exit(code ? code : still ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(TheRawPlugIn, describesItselfAsTheRawPlugInWithRawFormats)
