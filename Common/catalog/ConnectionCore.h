@@ -24,6 +24,7 @@
 
 struct CODE4;
 struct DATA4;
+class CDBTableBase;
 class CDBTableManager;
 class CDBAssetInterface;
 class CDBCategoryInterface;
@@ -169,6 +170,13 @@ public:
     DATA4* TakeWorkTable(const std::string& schema);
     void KeepWorkTable(const std::string& schema, DATA4* table);
 
+    // The tables open on this connection's engine, wherever they are held
+    // (the table manager's, an interface's, a caller's work tables): when the
+    // engine is released (Disconnect, SetAccessMode, a failed connect) each
+    // one still open is closed with it, never left pointing at freed memory.
+    void TableOpened(CDBTableBase* table);
+    void TableClosed(CDBTableBase* table);
+
     // Appends one entry to "DBErrors.log" in the per-user temporary folder
     // (kind 1015 written as "Codebase"); nothing when the folder is missing.
     static void LogDBError(CODE4* code, int kind, int severity, const WCHAR* text);
@@ -200,4 +208,5 @@ private:
     int notificationsSuppressed = 0;
     bool countedEngine = false;
     std::vector<std::pair<std::string, DATA4*>> workTables; // by schema, in the engine above
+    std::vector<CDBTableBase*> openTables;                  // holding a table of the engine above
 };

@@ -101,7 +101,7 @@ public:
     // Destroys the catalog's idle connections (not those in use or lent).
     int RemoveCatalogConnections(CString& folder);
     // Starts the timeout thread; a non-zero limit replaces the connection
-    // limit. 513.
+    // limit. 513; 619 once the pool was shut down (it stays stopped).
     int StartTimeoutThread(int enable, int ignored, int connectionLimit);
     // Stops the pool for good: every later call that names a folder answers
     // 619, waiting callers are woken with 619, and after a short grace every

@@ -56,12 +56,13 @@ public:
     // starts the pool's timeout thread, which also delivers a held-back
     // notification once it is due, the query service and the asynchronous
     // request service (the thread registry must be initialised). 1, or 0
-    // when a step failed.
+    // when a step failed (always after StopCatalogLayer: the layer is
+    // stopped for good).
     int StartCatalogLayer(CNotificationHandlers* owner);
     // Refuses later asynchronous posts (0), shuts the query service down
     // (running asynchronous operations end at their next fetch), stops the
-    // request service once they have, and stops the pool: later synchronous
-    // calls answer 619.
+    // request service once they have, and stops the pool for good: later
+    // synchronous calls answer 619.
     void StopCatalogLayer();
 
     int ConnectCatalog(CAssetDatabase* database);

@@ -516,6 +516,9 @@ public:
     const char* Alias() const;
     int IsOptimized() const { return optimized; }
     int RebuildFieldMaps();
+    // The core's engine is being released: the engine table is closed (a
+    // work table too, rather than kept) and the table stays closed.
+    void EngineClosing();
 
 protected:
     bool LocksSkipped() const;
@@ -584,6 +587,8 @@ private:
     int BuildFieldMaps();
     // Closes the engine table, or hands a work table back to the core.
     int ReleaseData();
+    // Takes an engine table as this table's, known to the core while held.
+    void SetData(DATA4* table);
 };
 
 // Free helpers of the expressions and date texts.

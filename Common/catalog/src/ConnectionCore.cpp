@@ -1,6 +1,7 @@
 #include "Common/catalog/ConnectionCore.h"
 
 #include "Common/catalog/ConfigTable.h"
+#include "Common/catalog/TableBase.h"
 #include "Common/catalog/TableManager.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Platform/win32/Files.h"
@@ -14,6 +15,7 @@
 #include "Platform/xbase/Field4.h"
 #include "Platform/xbase/Index4.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -174,12 +176,25 @@ void CDBConnectionCore::KeepWorkTable(const std::string& schema, DATA4* table)
     workTables.emplace_back(schema, table);
 }
 
+void CDBConnectionCore::TableOpened(CDBTableBase* table) { openTables.push_back(table); }
+
+void CDBConnectionCore::TableClosed(CDBTableBase* table)
+{
+    const auto it = std::find(openTables.begin(), openTables.end(), table);
+    if (it != openTables.end())
+        openTables.erase(it);
+}
+
 void CDBConnectionCore::ReleaseEngine()
 {
+    manager.reset();
+    // Tables held outside the manager close with the engine (each leaves
+    // the list as it closes).
+    while (!openTables.empty())
+        openTables.back()->EngineClosing();
     for (auto& [schema, table] : workTables)
         d4close(table);
     workTables.clear();
-    manager.reset();
     if (code)
     {
         code4initUndo(code.get());

@@ -739,6 +739,10 @@ void CDBConnectionPool::SetPassHook(std::function<void()> hook)
 int CDBConnectionPool::StartTimeoutThread(int enable, int /*ignored*/, int connectionLimit)
 {
     State& s = *state;
+    // Stopped for good: starting again would report a pool that refuses
+    // every request as ready.
+    if (s.stopping)
+        return POOL_STOPPING;
     s.timeoutEnabled = enable;
     if (connectionLimit != 0)
     {
@@ -746,8 +750,10 @@ int CDBConnectionPool::StartTimeoutThread(int enable, int /*ignored*/, int conne
         s.connectionLimit = connectionLimit;
     }
     std::lock_guard<std::mutex> guard(s.threadLock);
-    if (s.timeoutThread.joinable() || s.stopping)
+    if (s.timeoutThread.joinable())
         return POOL_OK;
+    if (s.stopping)
+        return POOL_STOPPING;
     s.stopAsked = false;
     s.threadEnded = false;
     s.timeoutThread = std::thread([this, &s] {

@@ -41,8 +41,12 @@ int CDatabaseRequestManager::StartCatalogLayer(CNotificationHandlers* owner)
     // 500 ms before reaches the owner with the pool's next pass, not only
     // with the next operation.
     pool->SetPassHook([this] { localProtocols.DeliverNotifications(); });
+    // A layer stopped once stays stopped: its pool answers 619.
     if (pool->StartTimeoutThread(/*enable=*/1, /*ignored=*/0, kConnectionLimit) != CDBConnectionPool::POOL_OK)
+    {
+        pool->SetPassHook(nullptr);
         return 0;
+    }
     if (!queries.Start(CLocalProtocols::QueryCompletion(pool)))
         return 0;
     return asyncRequests.StartRequests();

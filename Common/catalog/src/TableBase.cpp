@@ -179,6 +179,27 @@ CDBTableBase::CDBTableBase(CDBConnectionCore* core) : core(core) {}
 
 CDBTableBase::~CDBTableBase() { ReleaseData(); }
 
+void CDBTableBase::SetData(DATA4* table)
+{
+    if (data == table)
+        return;
+    ReleaseData();
+    data = table;
+    if (data && core)
+        core->TableOpened(this);
+}
+
+void CDBTableBase::EngineClosing()
+{
+    workSchema.clear();
+    ReleaseData();
+    plainFields.clear();
+    memoFields.clear();
+    tagMap.clear();
+    ClearNameSlots();
+    optimized = 0;
+}
+
 int CDBTableBase::ReleaseData()
 {
     DATA4* table = data;
@@ -187,6 +208,8 @@ int CDBTableBase::ReleaseData()
     knownLive.Clear();
     if (!table)
         return r4success;
+    if (core)
+        core->TableClosed(this);
     if (!workSchema.empty() && !optimized && core && core->GetCode4() == d4code(table))
     {
         core->KeepWorkTable(std::exchange(workSchema, std::string()), table);
@@ -286,8 +309,7 @@ int CDBTableBase::CreateTableFile(const char* keyColumn, CDBFieldList* fields, C
     if (!schema.empty())
         if (DATA4* kept = core->TakeWorkTable(schema))
         {
-            ReleaseData();
-            data = kept;
+            SetData(kept);
             workSchema = schema;
             return RebuildFieldMaps();
         }
@@ -330,8 +352,7 @@ int CDBTableBase::CreateTableFile(const char* keyColumn, CDBFieldList* fields, C
     {
         if (created && status == DB_OK)
         {
-            ReleaseData();
-            data = created;
+            SetData(created);
             workSchema = schema;
             status = RebuildFieldMaps();
         }
@@ -346,9 +367,7 @@ int CDBTableBase::CreateTableFile(const char* keyColumn, CDBFieldList* fields, C
 
 int CDBTableBase::Adopt(DATA4* table)
 {
-    if (data && data != table)
-        ReleaseData();
-    data = table;
+    SetData(table);
     return RebuildFieldMaps();
 }
 
@@ -422,7 +441,7 @@ int CDBTableBase::OpenByName(const char* name, int)
         const int rc = error4code(code);
         if (opened && (code->errOpen ? rc >= 0 : rc == 0))
         {
-            data = opened;
+            SetData(opened);
             openFailure = DB_OK;
             return RebuildFieldMaps();
         }

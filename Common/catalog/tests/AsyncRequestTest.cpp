@@ -739,5 +739,8 @@ TEST_F(TheCatalogLayer, runsAPostedSearchOnAWorkerAndRefusesPostsOnceStopped)
     CLocalDatabase kept(Widen(Folder("cat")), requests->GetLocalProtocols());
     EXPECT_EQ(requests->AsyncGetAssetList(&kept, &Arrivals::Record, &arrivals, &args), 0);
     EXPECT_EQ(requests->GetQueryManager()->GetQueryCount(), 0);
+    // Stopped for good: a second start fails, and posts stay refused.
+    EXPECT_EQ(requests->StartCatalogLayer(nullptr), 0);
+    EXPECT_EQ(requests->AsyncGetAssetList(&kept, &Arrivals::Record, &arrivals, &args), 0);
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "Common/catalog/DateInfoTable.h"
 #include "Common/catalog/FileTypeTables.h"
 #include "Common/catalog/FolderTable.h"
+#include "Common/catalog/TempTables.h"
 #include "Common/catalog/ThumbTables.h"
 #include "Common/catalog/UpdateNotif.h"
 #include "Common/foundation/SettingsKey.h"
@@ -316,6 +317,44 @@ TEST_F(AConnection, deletesItsCatalogOnlyWhenExclusive)
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         left.push_back(entry.path().filename().string());
     EXPECT_TRUE(left.empty()) << left.size() << " files left, the first " << (left.empty() ? "" : left[0]);
+}
+
+// A table opened on the connection's engine outside its table manager (a
+// work table of a search, a caller's ID set) is closed with the engine when
+// the connection lets it go: it never points at the freed engine, and it
+// can be made again on the next one.
+TEST_F(AConnection, closesTheTablesOpenOnItsEngineWhenItReleasesTheEngine)
+{
+    struct Case
+    {
+        const char* what;
+        int (*release)(CDBConnectionCore&);
+    };
+    const Case cases[] = {
+        {"Disconnect", [](CDBConnectionCore& c) { return c.Disconnect(1); }},
+        {"Disconnect keeping the interfaces", [](CDBConnectionCore& c) { return c.Disconnect(0); }},
+        {"SetAccessMode", [](CDBConnectionCore& c) { return c.SetAccessMode(CDBConnectionCore::ACCESS_EXCLUSIVE); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Connect(), DB_OK);
+        CDBTempIDTable ids(&core);
+        ASSERT_EQ(ids.Create(), DB_OK);
+        ASSERT_NE(ids.GetData(), nullptr);
+        const INT64 some[] = {3, 5, 8};
+        ASSERT_EQ(ids.AddIDArray(some, 3), DB_OK);
+        ASSERT_EQ(c.release(core), DB_OK);
+        EXPECT_EQ(ids.GetData(), nullptr);
+        if (!core.IsConnected())
+            ASSERT_EQ(Connect(), DB_OK);
+        ASSERT_EQ(ids.Create(), DB_OK);
+        int found = 1;
+        ASSERT_EQ(ids.Contains(5, found), DB_OK);
+        EXPECT_EQ(found, 0) << "a new, empty table";
+        ASSERT_EQ(core.Disconnect(1), DB_OK);
+        EXPECT_EQ(ids.GetData(), nullptr);
+    }
 }
 
 TEST_F(AConnection, probesTheFormatOfAFolderAndTellsDiscCatalogs)

@@ -324,6 +324,23 @@ TEST_F(AConnectionPool, answersStoppingToEverythingAfterShutdown)
     EXPECT_EQ(pool.GetConnectionCount(), 0);
 }
 
+// Shut down, the pool stays stopped: a later start says so instead of
+// reporting a pool that refuses every request as ready.
+TEST_F(AConnectionPool, answersStoppingToAStartAfterShutdown)
+{
+    CDBConnectionPool pool(QuickOptions());
+    ASSERT_EQ(pool.StartTimeoutThread(1, 0, 10), CDBConnectionPool::POOL_OK);
+    pool.Shutdown();
+    EXPECT_EQ(pool.StartTimeoutThread(1, 0, 10), CDBConnectionPool::POOL_STOPPING);
+    // Also a pool whose thread never ran.
+    CDBConnectionPool never(QuickOptions());
+    never.Shutdown();
+    EXPECT_EQ(never.StartTimeoutThread(1, 0, 0), CDBConnectionPool::POOL_STOPPING);
+    CString a = Text("a");
+    CDBConnection* connection = nullptr;
+    EXPECT_EQ(never.ObtainConnection(a, &connection, nullptr), CDBConnectionPool::POOL_STOPPING);
+}
+
 TEST_F(AConnectionPool, wakesItsWaitersWithStoppingAtShutdown)
 {
     CDBConnectionPool pool(QuickOptions());
