@@ -61,6 +61,16 @@ bool StartsWith(const std::string& text, const std::string& prefix)
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The sanitizers' own symbols (AddressSanitizer's indicator beside each
+// instrumented global, for one): every instrumented object has them.
+bool IsSanitizerSymbol(const char* name)
+{
+    for (const char* prefix : {"__odr_asan", "__asan", "__tsan", "__ubsan", "__sanitizer"})
+        if (std::strncmp(name, prefix, std::strlen(prefix)) == 0)
+            return true;
+    return false;
+}
+
 // Entities of a translation unit's own: an anonymous namespace, or local to a
 // function (GCC's mangling "_ZZ").
 bool HasInternalLinkage(const std::string& linkageName)
@@ -231,7 +241,7 @@ void ReadStrongSymbols(Elf* elf, const std::string& object, Definitions& out)
                 (type != STT_FUNC && type != STT_OBJECT) || folded.count(symbol.st_shndx))
                 continue;
             const char* name = elf_strptr(elf, header.sh_link, symbol.st_name);
-            if (name && *name)
+            if (name && *name && !IsSanitizerSymbol(name))
                 out.strong[name].insert(object);
         }
     }
