@@ -29,6 +29,30 @@ class Raw : public LibRaw
 public:
     Raw() : LibRaw(LIBRAW_OPTIONS_NONE) {}
     INT64 PreviewOffset() const { return libraw_internal_data.internal_data.toffset; }
+    // The full develop's picture size before turning, as LibRaw's own
+    // sizing gives it: a Fuji SuperCCD's sensor rows turned back by 45
+    // degrees, non-square pixels stretched. What that sizing changes is put
+    // back, so the object still opens its preview and unpacks.
+    void DevelopedSize(int32_t& width, int32_t& height)
+    {
+        const libraw_image_sizes_t sizes = imgdata.sizes;
+        const libraw_internal_output_params_t output = libraw_internal_data.internal_output_params;
+        const unsigned progress = imgdata.progress_flags;
+        if (adjust_sizes_info_only() == LIBRAW_SUCCESS)
+        {
+            const bool across = imgdata.sizes.flip & 4; // the sizing turned them
+            width = across ? imgdata.sizes.iheight : imgdata.sizes.iwidth;
+            height = across ? imgdata.sizes.iwidth : imgdata.sizes.iheight;
+        }
+        else
+        {
+            width = sizes.width;
+            height = sizes.height;
+        }
+        imgdata.sizes = sizes;
+        libraw_internal_data.internal_output_params = output;
+        imgdata.progress_flags = progress;
+    }
 
     // After dcraw_process: the picture as LibRaw's own output step makes its
     // 16-bit bitmaps (the output curve over the white point its histogram
@@ -341,6 +365,7 @@ struct Developer::State
     Bytes preview;
     int32_t previewWidth = 0, previewHeight = 0;
     int previewBits = 0;
+    int32_t developedWidth = 0, developedHeight = 0; // before turning
 
     // Opens the source in a LibRaw object; a file for its facts through a
     // stream of its own, which must outlive the object's use of it, or for
@@ -398,17 +423,18 @@ int32_t Developer::OpenSource()
         return Mapped(r) == 0 ? kNotARaw : Mapped(r);
     if (raw.imgdata.idata.raw_count == 0 || raw.imgdata.sizes.width == 0 || raw.imgdata.sizes.height == 0)
         return kNotARaw;
+    raw.DevelopedSize(state->developedWidth, state->developedHeight);
     return 0;
 }
 
 int32_t Developer::RawWidth() const
 {
-    return state->raw ? int32_t(state->raw->imgdata.sizes.width) : 0;
+    return state->raw ? state->developedWidth : 0;
 }
 
 int32_t Developer::RawHeight() const
 {
-    return state->raw ? int32_t(state->raw->imgdata.sizes.height) : 0;
+    return state->raw ? state->developedHeight : 0;
 }
 
 int Developer::Flip() const

@@ -106,7 +106,9 @@ public:
     int32_t Open(Bytes bytes);
     // Opens a file, of which LibRaw reads what each step needs.
     int32_t OpenFile(const std::string& path);
-    // The picture's size before turning, its LibRaw orientation code
+    // The developed picture's size before turning (a Fuji SuperCCD's and
+    // a camera's with non-square pixels as the develop makes it, not its
+    // sensor's), its LibRaw orientation code
     // (0, 3, 5, 6), make and model (normalised by LibRaw), DNG version.
     int32_t RawWidth() const;
     int32_t RawHeight() const;

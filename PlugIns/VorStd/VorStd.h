@@ -233,9 +233,9 @@ private:
 // Fills the start record's size, depth and palette from a DIB's shape.
 void DescribeStart(const PackedDib& dib, DecodeStartInfo& start);
 
-// The plug-in's switch "ExifRotate" (HKCU "Software\Vor Systems\PlugIns\
-// IDE_VorStd", a four-byte value; on when the key or the value is missing):
-// on, pictures are delivered upright by their EXIF orientation.
+// The plug-in's switch "ExifRotate" (a four-byte value of HKCU
+// "Software\Vor Systems\PlugIns\IDE_VorStd"; on when the key or the value
+// is missing): on, pictures are delivered upright by their EXIF orientation.
 bool ReadExifRotate();
 // The pages of `stored` turned by an EXIF orientation (2 to 8): their facts
 // with the sides swapped for 5 to 8, each page decoded into the box turned

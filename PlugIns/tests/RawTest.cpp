@@ -934,6 +934,35 @@ TEST_F(TheRawPlugIn, readsTheCameraFactsOfCrwRafMrwAndX3fAsExiftoolDoes)
     }
 }
 
+// A page is as large as LibRaw develops it ("Output size" of raw-identify),
+// not as its sensor data lie: a Fuji SuperCCD's rows are turned back by 45
+// degrees (the RAF's 3584 x 3583 becomes 3030 x 2036), other cameras' are
+// the same size.
+TEST_F(TheRawPlugIn, givesThePageTheSizeOfTheDevelopedPicture)
+{
+    const std::string files[] = {kCr2, std::string(kSampleRaws) + "CanonRaw.crw",
+                                 std::string(kSampleRaws) + "FujiFilm.raf", std::string(kSampleRaws) + "Minolta.mrw"};
+    for (const std::string& file : files)
+    {
+        ASSERT_TRUE(Exists(file)) << file << ": run scripts/setup.sh";
+        std::istringstream identify(Output("raw-identify -v " + Quote(file) + " | grep '^Output size'"));
+        std::string word;
+        int width = 0, height = 0;
+        char x = 0;
+        identify >> word >> word >> width >> x >> height;
+        ASSERT_GT(width, 0) << file;
+        int32_t r = 0;
+        LPX_HANDLE h = Open(raw, file, &r);
+        ASSERT_NE(h, nullptr) << file << " " << r;
+        IDP_PageInfo page{};
+        page.flags = IDP_PAGEINFO_ASK;
+        ASSERT_EQ(raw.GetPageInfo(h, 0, &page), 0);
+        EXPECT_EQ(page.width, width) << file;
+        EXPECT_EQ(page.height, height) << file;
+        raw.CloseImage(h);
+    }
+}
+
 TEST_F(TheRawPlugIn, opensSigmaX3fAtItsTurnedSizeAndRefusesItsPixels)
 {
     for (const char* name : {"Sigma.x3f", "SigmaDP2.x3f"})

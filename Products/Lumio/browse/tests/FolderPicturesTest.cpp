@@ -194,6 +194,9 @@ TEST_F(ABrowserFolder, listsCameraRawsBesideJpegsAndLeavesOutWhatIsNoPicture)
     const DirEntryRefCountPtr raf = Shown(*list, "FujiFilm.raf");
     const CDIBPtr rafShown = ThumbnailOf(*list, raf);
     ASSERT_FALSE(rafShown.IsNull());
+    // In the developed picture's shape, wider than tall (not the square its
+    // sensor data make).
+    EXPECT_GT(rafShown->GetWidth(), rafShown->GetHeight());
     const std::string rafPreview = folder.Path("raf-preview.png");
     ASSERT_EQ(std::system(("exiftool -b -ThumbnailImage '" + folder.Path("FujiFilm.raf") +
                            "' | /usr/bin/convert - 'png24:" + rafPreview + "'")
