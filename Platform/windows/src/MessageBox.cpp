@@ -4,7 +4,9 @@
 
 #include "GdiObjects.h"
 
+#include "Platform/windows/Monitor.h"
 #include "Platform/windows/SystemMetrics.h"
+#include "WindowSystem.h"
 
 #include <atomic>
 #include <vector>
@@ -61,6 +63,39 @@ struct BoxState
 };
 
 const int ButtonWidth = 75, ButtonHeight = 23, Margin = 12;
+// The narrowest client area a box has, and the widest its text may make it: the
+// share of the work area's width a line of text may take before it wraps.
+const int MinimumClientWidth = 294;
+const int TextWidthShareNumerator = 1, TextWidthShareDenominator = 2;
+
+// The client area a box needs for its text, wrapped at a width kept to a share of
+// the work area, and its row of buttons; never taller than the work area takes.
+SIZE BoxClientSize(HWND owner, const std::u16string& text, std::size_t buttonCount, DWORD style, DWORD exStyle)
+{
+    const RECT work = win::WorkAreaOf(owner ? MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY)
+                                                : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    const int frameWidth = frame.right - frame.left, frameHeight = frame.bottom - frame.top;
+    const int buttonsWidth = static_cast<int>(buttonCount) * (ButtonWidth + 8) - 8 + 2 * Margin;
+    const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+    const int widest = std::max(MinimumClientWidth, buttonsWidth);
+    const int textCap = std::max(widest - 2 * Margin,
+                                 std::min(workWidth - frameWidth, workWidth * TextWidthShareNumerator /
+                                                                      TextWidthShareDenominator) -
+                                     2 * Margin);
+    HDC hdc = GetDC(nullptr);
+    HGDIOBJ oldFont = SelectObject(hdc, GetStockObject(DEFAULT_GUI_FONT));
+    RECT measured{0, 0, textCap, 0};
+    DrawTextW(hdc, text.c_str(), -1, &measured, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+    SelectObject(hdc, oldFont);
+    ReleaseDC(nullptr, hdc);
+    const int textWidth = std::min<int>(textCap, measured.right - measured.left);
+    const int textHeight = measured.bottom - measured.top;
+    const int width = std::max(widest, textWidth + 2 * Margin);
+    const int height = std::min(std::max(textHeight, ButtonHeight) + ButtonHeight + 3 * Margin, workHeight - frameHeight);
+    return SIZE{width, height};
+}
 
 LRESULT BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -147,22 +182,26 @@ int ShowBox(HWND owner, const std::u16string& text, const std::u16string& captio
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i] == def)
             box.focus = static_cast<int>(i);
-    int width = std::max(300, static_cast<int>(buttons.size()) * (ButtonWidth + 8) + 2 * Margin);
-    int height = 140;
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST * ((type & MB_TOPMOST) != 0);
+    HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+    const SIZE client = BoxClientSize(root, text, buttons.size(), style, exStyle);
+    RECT outer{0, 0, client.cx, client.cy};
+    AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+    const int width = outer.right - outer.left, height = outer.bottom - outer.top;
     for (std::size_t i = 0; i < buttons.size(); ++i)
     {
-        int x = width - Margin - static_cast<int>(buttons.size() - i) * (ButtonWidth + 8) + 8;
-        box.buttonRects.push_back(RECT{x, height - Margin - ButtonHeight, x + ButtonWidth, height - Margin});
+        int x = client.cx - Margin - static_cast<int>(buttons.size() - i) * (ButtonWidth + 8) + 8;
+        box.buttonRects.push_back(RECT{x, client.cy - Margin - ButtonHeight, x + ButtonWidth, client.cy - Margin});
     }
     // Centred on the owner when it shows, else on the work area; showing it keeps it there.
-    const POINT at = win::CentredOn(owner ? GetAncestor(owner, GA_ROOT) : nullptr, SIZE{width, height});
+    const POINT at = win::CentredOn(root, SIZE{width, height});
     const int x = at.x, y = at.y;
     bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (ownerWasEnabled)
         EnableWindow(owner, FALSE);
-    HWND hwnd = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_TOPMOST * ((type & MB_TOPMOST) != 0), MAKEINTATOM(atom),
-                                caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, width, height, owner, nullptr,
-                                nullptr, &box);
+    HWND hwnd = CreateWindowExW(exStyle, MAKEINTATOM(atom), caption.c_str(), style, x, y, width, height, owner,
+                                nullptr, nullptr, &box);
     win::KeepWholeOnWorkArea(hwnd);
     ShowWindow(hwnd, SW_SHOW);
     SetFocus(hwnd);

@@ -89,8 +89,6 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
 
 namespace win
 {
-namespace
-{
 RECT WorkAreaOf(HMONITOR monitor)
 {
     MONITORINFO info{};
@@ -99,6 +97,9 @@ RECT WorkAreaOf(HMONITOR monitor)
         return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     return info.rcWork;
 }
+
+namespace
+{
 
 // How much of a title bar must lie on the work area for the pointer to take it.
 constexpr LONG kTitleBarReach = 40;

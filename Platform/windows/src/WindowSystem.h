@@ -287,6 +287,8 @@ WPARAM MouseKeyFlags();
 // ---- where windows open (src/Placement.cpp) ---------------------------------------------
 // A top-level window with a title bar (WS_CAPTION).
 bool HasTitleBar(const Window& w);
+// The monitor's work area; the whole screen when there is no such monitor.
+RECT WorkAreaOf(HMONITOR monitor);
 // The top left that centres a window of `size` on `owner` (when it is shown
 // and not minimised), else on the work area of its monitor or the primary one.
 POINT CentredOn(HWND owner, SIZE size);

@@ -273,3 +273,73 @@ TEST_F(OpeningPlace, aMenuOpenedFromANotificationIconClickOpensAtTheIcon)
     DestroyMenu(menu);
     win::RemoveNotificationAreaDouble();
 }
+
+TEST_F(OpeningPlace, aMessageBoxGrowsWithItsTextWrappedAtAWidthKeptToTheWorkArea)
+{
+    const RECT work{0, 0, 800, 600};
+    win::test::SetMonitorWorkArea(0, &work);
+    std::u16string manyLines;
+    for (int i = 0; i < 80; ++i)
+        manyLines += u"A line of a long report.\n";
+    const std::u16string longPath = u"/home/someone/Pictures/" + std::u16string(200, u'x') + u".jpg";
+    struct Case
+    {
+        const char* what;
+        std::u16string text;
+        bool wholeTextShown;
+        const char* png;
+    };
+    const Case cases[] = {
+        {"a short question", u"Delete the picture?", true, nullptr},
+        {"the exit question of the device watcher",
+         u"If you exit Portwatch, Lumio no longer detects the devices connected to the computer or the discs "
+         u"inserted.\n\nPortwatch can be started again from the Start menu.\n\nDo you really want to exit?",
+         true, "message-box-long-text"},
+        {"a path with no place to wrap, as wide as the cap", longPath, true, nullptr},
+        {"more lines than the screen holds", manyLines, false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RECT box{}, client{};
+        win::test::Image pixels;
+        HWND runner = Make(WS_POPUP, 0, 0, 1, 1);
+        Reactions().push_back([&](HWND h, UINT msg, WPARAM, LPARAM, LRESULT&) {
+            if (h != runner || msg != WM_USER + 8)
+                return false;
+            HWND found = FindWindowW(u"LumioMessageBox", nullptr);
+            if (!found)
+                return false;
+            box = WindowRect(found);
+            GetClientRect(found, &client);
+            pixels = win::test::RenderWindow(found);
+            PostMessageW(found, WM_KEYDOWN, VK_RETURN, 0);
+            return true;
+        });
+        PostMessageW(runner, WM_USER + 8, 0, 0);
+        MessageBoxW(nullptr, c.text.c_str(), u"Portwatch", MB_YESNO | MB_ICONQUESTION);
+        Reactions().pop_back();
+        DestroyWindow(runner);
+        ASSERT_FALSE(IsRectEmpty(&box));
+        EXPECT_TRUE(Inside(box, work)) << box.left << "," << box.top << " " << box.right << "," << box.bottom;
+        EXPECT_LE(box.right - box.left, (work.right - work.left) / 2 + 40) << "lines wrap before they get wider";
+        // The text as the box draws it: wrapped at its width, above the row of buttons.
+        const int margin = 12, buttonHeight = 23;
+        HDC hdc = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(hdc, GetStockObject(DEFAULT_GUI_FONT));
+        RECT text{0, 0, client.right - 2 * margin, 0};
+        DrawTextW(hdc, c.text.c_str(), -1, &text, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+        SelectObject(hdc, old);
+        ReleaseDC(nullptr, hdc);
+        const int room = client.bottom - buttonHeight - 3 * margin;
+        if (c.wholeTextShown)
+            EXPECT_GE(room, text.bottom) << "every line of the text is in the box";
+        else
+            EXPECT_EQ(box.bottom - box.top, work.bottom - work.top) << "as tall as the work area, no taller";
+        if (c.png)
+        {
+            std::filesystem::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
+            win::test::SavePng(pixels, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + c.png + ".png");
+        }
+    }
+}
