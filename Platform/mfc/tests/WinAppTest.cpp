@@ -128,6 +128,36 @@ TEST(AWinApp, messageBoxIsOwnedByTheMainWindowAndCaptionedWithTheName)
     app.window.DestroyWindow();
 }
 
+// A question asked while one of the main window's dialogs is in use belongs to
+// that dialog: it comes above it, and the dialog waits for the answer.
+TEST(AWinApp, aQuestionAskedFromAnOpenDialogBelongsToTheDialog)
+{
+    win::test::InitGui();
+    CTestApp app;
+    app.window.CreateEx(0, nullptr, u"Main", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr);
+    app.m_pMainWnd = &app.window;
+    CWnd dialog;
+    dialog.CreateEx(0, nullptr, u"Options", WS_POPUP | WS_CAPTION | WS_VISIBLE, 50, 50, 200, 100,
+                    app.window.GetSafeHwnd(), nullptr);
+    ::SetActiveWindow(dialog.GetSafeHwnd());
+    win::MessageBoxRequest seen{};
+    win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& r) {
+        seen = r;
+        return IDNO;
+    });
+    EXPECT_EQ(AfxMessageBox(u"Discard the changes?", MB_YESNO), IDNO);
+    EXPECT_EQ(seen.owner, dialog.GetSafeHwnd());
+    EXPECT_TRUE(seen.ownerDisabled);
+    EXPECT_TRUE(::IsWindowEnabled(dialog.GetSafeHwnd())) << "and takes input again after the answer";
+    // Once the dialog is gone the main window owns the next one.
+    dialog.DestroyWindow();
+    ::SetActiveWindow(app.window.GetSafeHwnd());
+    AfxMessageBox(u"Done.", MB_OK);
+    EXPECT_EQ(seen.owner, app.window.GetSafeHwnd());
+    win::SetMessageBoxAnswerer(nullptr);
+    app.window.DestroyWindow();
+}
+
 namespace
 {
 // Records what ParseCommandLine hands over.

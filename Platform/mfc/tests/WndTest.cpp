@@ -341,3 +341,55 @@ TEST_F(Mfc, gdiWrappersOwnTheirHandles)
     CGdiObject::DeleteTempMap();
     EXPECT_EQ(win::LiveGdiObjectCount(), objects);
 }
+
+// A window the code centres: a child in its parent; a top-level window on its
+// owner while the owner shows, else on the work area, and never off the work
+// area however its owner lies.
+TEST_F(Mfc, centerWindowCentresOnAShownOwnerElseTheWorkAreaAndKeepsToTheWorkArea)
+{
+    const RECT work{0, 40, 800, 600};
+    win::test::SetMonitorWorkArea(0, &work);
+    struct Case
+    {
+        const char* what;
+        RECT owner;
+        bool ownerShown;
+        POINT expected; // the window's top left; 200 x 100
+    };
+    const Case cases[] = {
+        {"on its shown owner", {100, 100, 500, 400}, true, {200, 200}},
+        {"on the work area when its owner is hidden", {100, 100, 500, 400}, false, {300, 270}},
+        {"kept on the work area by an owner above the screen's top", {-300, -200, 100, 0}, true, {0, 40}},
+        {"kept on the work area by an owner past the bottom right", {700, 500, 1100, 800}, true, {600, 500}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CWnd owner;
+        ASSERT_TRUE(owner.CreateEx(0, nullptr, u"Owner", WS_POPUP | (c.ownerShown ? WS_VISIBLE : 0), c.owner.left,
+                                   c.owner.top, c.owner.right - c.owner.left, c.owner.bottom - c.owner.top, nullptr,
+                                   nullptr));
+        CWnd window;
+        ASSERT_TRUE(window.CreateEx(0, nullptr, u"Question", WS_POPUP, 0, 0, 200, 100, owner.GetSafeHwnd(), nullptr));
+        window.CenterWindow();
+        RECT r{};
+        ::GetWindowRect(window.GetSafeHwnd(), &r);
+        EXPECT_EQ(r.left, c.expected.x);
+        EXPECT_EQ(r.top, c.expected.y);
+        window.DestroyWindow();
+        owner.DestroyWindow();
+    }
+    // A child is centred in its parent's client area.
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, u"", WS_POPUP | WS_VISIBLE, 50, 50, 300, 200, nullptr, nullptr));
+    CWnd child;
+    ASSERT_TRUE(child.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 50, parent.GetSafeHwnd(), nullptr));
+    child.CenterWindow();
+    RECT r{};
+    ::GetWindowRect(child.GetSafeHwnd(), &r);
+    EXPECT_EQ(r.left, 150);
+    EXPECT_EQ(r.top, 125);
+    child.DestroyWindow();
+    parent.DestroyWindow();
+    win::test::SetMonitorWorkArea(0, nullptr);
+}
