@@ -288,6 +288,8 @@ TEST_F(APathBox, takesCtrlAAndDeleteAfterACompletionAndEnterKeepsTheTypedPath)
     ASSERT_NE(edit, nullptr);
     ::SetFocus(edit);
     PumpThroughBox(*box);
+    // The caret at the end, nothing selected: only Ctrl+A selects the field.
+    win::test::input::KeyClick(edit, VK_END);
     win::test::input::KeyClick(edit, 'A', win::test::input::kControl);
     win::test::input::TypeKeys(edit, W(folder.Path("alp")));
     PumpThroughBox(*box);
