@@ -83,6 +83,10 @@ public:
     LONG GetStringList(LPCWSTR valueName, StringTable& table) const;
     // The same for narrow strings; the list ends at its first empty string.
     LONG GetStringListNarrow(LPCWSTR valueName, NarrowStringTable& table) const;
+    // Adds the strings of a list value to a combo box (CB_ADDSTRING, in
+    // stored order) until the first empty one; 0 or the query's status. A
+    // value cut inside a string ends with that string.
+    LONG FillComboList(LPCWSTR valueName, HWND combo) const;
 
     // ---- enumerating: the read key's names, or the fallback's when the read
     // key is missing or has none; returns 0 ----
@@ -98,6 +102,10 @@ public:
     LONG SetMultiString(LPCWSTR valueName, LPCWSTR block);
     LONG SetStringList(LPCWSTR valueName, const StringTable& table);
     LONG SetStringListNarrow(LPCWSTR valueName, const NarrowStringTable& table);
+    // Stores a combo box's items as a list value (PrepareComboList: the
+    // current text first with addCurrent, at most maxItems items and
+    // maxBytes bytes, each limit ignored when 0).
+    LONG SaveComboList(LPCWSTR valueName, int maxItems, HWND combo, BOOL addCurrent, int maxBytes);
 
     // ---- deleting ----
     // From the second write key, then the write key; the write key's status.
@@ -140,6 +148,18 @@ private:
     HKEY secondWriteKey = nullptr;
     WCHAR* subKeyPath_ = nullptr;
 };
+
+// The list block of a combo box's items, as SaveComboList stores it: the
+// strings with their terminators and one more terminator. With addCurrent
+// the current text (the selected item's when the selection is above 0, else
+// the edit text, at most 260 characters), when not empty, first replaces an
+// item of the same text (CB_FINDSTRINGEXACT, no case) and becomes item 0,
+// selected. At most maxItems items (0: all); the list ends before the first
+// item that would take it over maxBytes bytes (0: no limit).
+std::vector<WCHAR> PrepareComboList(HWND combo, int maxItems, BOOL addCurrent, int maxBytes);
+// Adds the strings of a stored list block to a combo box until the first
+// empty one; the bytes need not end in a terminator. Returns the count added.
+int AddComboListBlock(HWND combo, const BYTE* bytes, DWORD size);
 
 // Deletes the sub-key below the root with every key below it. The status of
 // the final deletion, or of opening the sub-key when that fails.

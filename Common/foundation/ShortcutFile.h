@@ -1,4 +1,6 @@
-// Reading shortcut files: where a shortcut points.
+// Shortcut files: where a shortcut points, and writing one.
+//
+// Shortcuts written here are ".desktop" files of type Link (WriteDesktopLink).
 //
 // Four forms are read:
 //  - symbolic links (the link's target, relative targets against the link's
@@ -33,6 +35,17 @@ bool PathIsURLW(const WCHAR* text);
 // Reads the shortcut at path; false when it is no shortcut, cannot be read
 // or names no target.
 bool ResolveShortcut(const WCHAR* path, ShortcutTarget& target);
+
+// Writes a shortcut to `target` (a path, or a URL when it starts with a URL
+// scheme) as a ".desktop" file of type Link at linkFile: Name the target's
+// last component, Comment the description when there is one, URL the target
+// as a "file://" URL (percent-encoded) or the URL as it is. The file is
+// written beside its place and renamed over it, so a reader never sees half
+// of it. False when the file cannot be written.
+bool WriteDesktopLink(const WCHAR* linkFile, const WCHAR* target, const WCHAR* description);
+// The "file://" URL of a path (its bytes outside the unreserved characters
+// and '/' percent-encoded).
+std::string FileUrlOfPath(const std::string& path);
 
 // The parts of a Shell Link file.
 bool ReadShellLink(const std::vector<unsigned char>& bytes, CWideString& localPath, CWideString& relativePath);

@@ -1,12 +1,30 @@
-// Small pieces of window and dialog state kept in ini files: records of three
-// numbers and a text, colours, numbers and whole sections.
+// Small pieces of window and dialog state: the recent entries of a combo box
+// and the column widths of a list view straight under HKEY_CURRENT_USER (as
+// REG_BINARY, read back whatever their type), and records of three numbers
+// and a text, colours, numbers and whole sections in ini files.
 //
-// The files are read and written with the profile calls (Profile.h), so a
+// The ini files are read and written with the profile calls (Profile.h), so a
 // file name without a folder is taken in the settings folder.
 #pragma once
 
 #include "Common/foundation/Table.h"
 #include "Platform/win32/Types.h"
+
+// Appends the strings of the list value of the sub-key to the combo box
+// until the first empty one; false when the key or the value cannot be read.
+bool FillComboFromRegistryList(HWND combo, LPCWSTR subKey, LPCWSTR valueName);
+// Stores the combo box's list as CSettingsKey::SaveComboList prepares it
+// (PrepareComboList) in the sub-key, which is created when missing; false
+// when the key cannot be created or the write fails.
+bool SaveComboToRegistryList(HWND combo, BOOL addCurrent, int maxItems, int maxBytes, LPCWSTR subKey,
+                             LPCWSTR valueName);
+
+// Column widths, one unsigned 16-bit width per column in column order, in
+// the value of "Software\Vor Systems\<productPath>". Loading sets each
+// column that has a stored width; false when the key or value cannot be read
+// or the value holds more than `columns` widths.
+bool LoadListViewColumnWidths(LPCWSTR valueName, int columns, LPCWSTR productPath, HWND listView);
+bool SaveListViewColumnWidths(LPCWSTR valueName, int columns, LPCWSTR productPath, HWND listView);
 
 // A record kept as "%d:%d:%d:%s" under one key.
 struct IniRecord

@@ -2,6 +2,9 @@
 
 #include "Platform/win32/Utf.h"
 #include "Platform/win32/WideString.h"
+#include "Platform/windows/Controls.h"
+#include "Platform/windows/Message.h"
+#include "Platform/windows/Window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -319,6 +322,95 @@ LONG CSettingsKey::GetStringListNarrow(LPCWSTR valueName, NarrowStringTable& tab
         pos += len + 1;
     }
     return ERROR_SUCCESS;
+}
+
+LONG CSettingsKey::FillComboList(LPCWSTR valueName, HWND combo) const
+{
+    std::vector<BYTE> block;
+    DWORD stored = 0;
+    if (LONG r = ReadBlock(valueName, &block, &stored); r != ERROR_SUCCESS)
+        return r;
+    AddComboListBlock(combo, block.data(), stored);
+    return ERROR_SUCCESS;
+}
+
+int AddComboListBlock(HWND combo, const BYTE* bytes, DWORD size)
+{
+    // Whole characters only, and a terminator of our own after them: a value
+    // cut short or of odd length ends with its last whole string.
+    std::vector<WCHAR> text(size / sizeof(WCHAR) + 1, u'\0');
+    if (size >= sizeof(WCHAR))
+        std::memcpy(text.data(), bytes, (size / sizeof(WCHAR)) * sizeof(WCHAR));
+    int added = 0;
+    for (std::size_t pos = 0; pos < text.size() && text[pos]; pos += wcslen(text.data() + pos) + 1)
+    {
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.data() + pos));
+        ++added;
+    }
+    return added;
+}
+
+namespace
+{
+constexpr int kComboTextChars = 260;
+
+std::u16string ComboItemText(HWND combo, int index)
+{
+    const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length <= 0)
+        return {};
+    std::vector<WCHAR> text(static_cast<std::size_t>(length) + 1, u'\0');
+    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    return text.data();
+}
+} // namespace
+
+std::vector<WCHAR> PrepareComboList(HWND combo, int maxItems, BOOL addCurrent, int maxBytes)
+{
+    if (addCurrent)
+    {
+        const int selected = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+        std::u16string current;
+        if (selected > 0)
+            current = ComboItemText(combo, selected);
+        else
+        {
+            WCHAR text[kComboTextChars + 1] = {};
+            GetWindowTextW(combo, text, kComboTextChars + 1);
+            current = text;
+        }
+        if (!current.empty())
+        {
+            const LRESULT found = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                               reinterpret_cast<LPARAM>(current.c_str()));
+            if (found >= 0)
+                SendMessageW(combo, CB_DELETESTRING, static_cast<WPARAM>(found), 0);
+            SendMessageW(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(current.c_str()));
+            SendMessageW(combo, CB_SETCURSEL, 0, 0);
+        }
+    }
+    int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    if (maxItems > 0 && maxItems < count)
+        count = maxItems;
+    std::vector<WCHAR> block;
+    std::size_t chars = 1; // the final terminator
+    for (int i = 0; i < count; ++i)
+    {
+        const std::u16string item = ComboItemText(combo, i);
+        if (maxBytes > 0 && (chars + item.size() + 1) * sizeof(WCHAR) > static_cast<std::size_t>(maxBytes))
+            break;
+        chars += item.size() + 1;
+        block.insert(block.end(), item.begin(), item.end());
+        block.push_back(u'\0');
+    }
+    block.push_back(u'\0');
+    return block;
+}
+
+LONG CSettingsKey::SaveComboList(LPCWSTR valueName, int maxItems, HWND combo, BOOL addCurrent, int maxBytes)
+{
+    const std::vector<WCHAR> block = PrepareComboList(combo, maxItems, addCurrent, maxBytes);
+    return SetBinary(valueName, block.data(), static_cast<DWORD>(block.size() * sizeof(WCHAR)));
 }
 
 // ---- enumerating ---------------------------------------------------------------------

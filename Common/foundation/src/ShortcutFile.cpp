@@ -4,6 +4,7 @@
 #include "Platform/win32/Utf.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -377,4 +378,90 @@ bool ResolveShortcut(const WCHAR* path, ShortcutTarget& target)
         return true;
     }
     return false;
+}
+
+// ---- writing ---------------------------------------------------------------------------
+
+namespace
+{
+// A desktop entry's string value: a backslash and the control characters
+// the format escapes, escaped.
+std::string EntryValue(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        switch (c)
+        {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out.push_back(c);
+        }
+    return out;
+}
+} // namespace
+
+std::string FileUrlOfPath(const std::string& path)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (unsigned char c : path)
+    {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
+            out.push_back(static_cast<char>(c));
+        else
+        {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+bool WriteDesktopLink(const WCHAR* linkFile, const WCHAR* target, const WCHAR* description)
+{
+    if (!linkFile || !*linkFile || !target || !*target)
+        return false;
+    const std::string link = Narrow(linkFile);
+    const std::string to = Narrow(target);
+    const bool isUrl = PathIsURLW(target);
+    std::string name = to;
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    if (!isUrl && name.size() > 1)
+        name = name.substr(name.find_last_of('/') + 1);
+    std::string text = "[Desktop Entry]\nVersion=1.0\nType=Link\nName=" + EntryValue(name) + "\n";
+    if (description && *description)
+        text += "Comment=" + EntryValue(Narrow(description)) + "\n";
+    text += "URL=" + (isUrl ? EntryValue(to) : FileUrlOfPath(to)) + "\n";
+    const std::string part = link + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out << text;
+        out.close();
+        if (!out)
+        {
+            ::unlink(part.c_str());
+            return false;
+        }
+    }
+    if (::rename(part.c_str(), link.c_str()) != 0)
+    {
+        ::unlink(part.c_str());
+        return false;
+    }
+    return true;
 }

@@ -1,6 +1,10 @@
 #include "Common/foundation/WindowState.h"
 
+#include "Common/foundation/SettingsKey.h"
 #include "Platform/win32/Profile.h"
+#include "Platform/win32/Registry.h"
+#include "Platform/windows/ListView.h"
+#include "Platform/windows/Message.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/win32/WideString.h"
 
@@ -133,4 +137,86 @@ bool WriteIniSection(const StringTable& table, LPCWSTR section, LPCWSTR fileName
     }
     block.push_back(u'\0');
     return WritePrivateProfileSectionW(section, block.c_str(), fileName) != FALSE;
+}
+
+// ---- registry lists ---------------------------------------------------------------------
+
+namespace
+{
+// The value's bytes; false when the key or the value cannot be read.
+bool ReadUserValue(LPCWSTR subKey, LPCWSTR valueName, std::vector<BYTE>& bytes)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD size = 0;
+    LSTATUS status = RegQueryValueExW(key, valueName, nullptr, nullptr, nullptr, &size);
+    if (status == ERROR_SUCCESS)
+    {
+        bytes.assign(size, 0);
+        status = RegQueryValueExW(key, valueName, nullptr, nullptr, bytes.data(), &size);
+        bytes.resize(std::min<std::size_t>(size, bytes.size()));
+    }
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS;
+}
+
+bool WriteUserValue(LPCWSTR subKey, LPCWSTR valueName, const void* data, DWORD size)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, subKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    const LSTATUS status = RegSetValueExW(key, valueName, 0, REG_BINARY, static_cast<const BYTE*>(data), size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS;
+}
+
+std::u16string ProductKey(LPCWSTR productPath)
+{
+    return std::u16string(u"Software\\Vor Systems\\") + (productPath ? productPath : u"");
+}
+} // namespace
+
+bool FillComboFromRegistryList(HWND combo, LPCWSTR subKey, LPCWSTR valueName)
+{
+    std::vector<BYTE> bytes;
+    if (!ReadUserValue(subKey, valueName, bytes))
+        return false;
+    AddComboListBlock(combo, bytes.data(), static_cast<DWORD>(bytes.size()));
+    return true;
+}
+
+bool SaveComboToRegistryList(HWND combo, BOOL addCurrent, int maxItems, int maxBytes, LPCWSTR subKey,
+                             LPCWSTR valueName)
+{
+    const std::vector<WCHAR> block = PrepareComboList(combo, maxItems, addCurrent, maxBytes);
+    return WriteUserValue(subKey, valueName, block.data(), static_cast<DWORD>(block.size() * sizeof(WCHAR)));
+}
+
+bool LoadListViewColumnWidths(LPCWSTR valueName, int columns, LPCWSTR productPath, HWND listView)
+{
+    std::vector<BYTE> bytes;
+    if (columns <= 0 || !ReadUserValue(ProductKey(productPath).c_str(), valueName, bytes) ||
+        bytes.size() > static_cast<std::size_t>(columns) * 2)
+        return false;
+    for (std::size_t column = 0; column < bytes.size() / 2; ++column)
+    {
+        const int width = bytes[2 * column] | (bytes[2 * column + 1] << 8);
+        SendMessageW(listView, LVM_SETCOLUMNWIDTH, column, width);
+    }
+    return true;
+}
+
+bool SaveListViewColumnWidths(LPCWSTR valueName, int columns, LPCWSTR productPath, HWND listView)
+{
+    if (columns <= 0)
+        return false;
+    std::vector<BYTE> bytes;
+    for (int column = 0; column < columns; ++column)
+    {
+        const auto width = static_cast<unsigned>(SendMessageW(listView, LVM_GETCOLUMNWIDTH, column, 0)) & 0xFFFFu;
+        bytes.push_back(static_cast<BYTE>(width & 0xFF));
+        bytes.push_back(static_cast<BYTE>(width >> 8));
+    }
+    return WriteUserValue(ProductKey(productPath).c_str(), valueName, bytes.data(), static_cast<DWORD>(bytes.size()));
 }
