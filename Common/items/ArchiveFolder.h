@@ -36,6 +36,13 @@
 
 class AM_PlugIn;
 
+// The add parameters of an archive's format, which may hold a password: wiped
+// when it goes.
+struct AddParamsBlock : std::vector<uint8_t>
+{
+    ~AddParamsBlock();
+};
+
 // What ExtractItems reports while it extracts a whole archive, for a
 // progress window (on any thread) to read: the table index of the member
 // being extracted and the member count. A raised `cancel` ends the walk; the
@@ -121,6 +128,9 @@ public:
         void RemoveForDataManager(CDataManager* dataManager);
         void AskMemberPassword(int index, const char* member, int size, char* buffer);
         void AskArchivePassword(int index, int size, char* buffer);
+        // The stored password into buffer (all of it zeroed first), without
+        // asking; false when none is stored or it does not fit.
+        bool CopyStoredPassword(int index, int size, char* buffer);
         // The password callback of the plug-ins (cookie: the index), and the
         // one that never gives a password.
         static int32_t Callback(void* cookie, uint32_t flags, const char* member, int32_t size, char* buffer);
@@ -177,6 +187,11 @@ public:
     BOOL IsInArchiveOf(const WCHAR* path, const WCHAR* otherPath) override;
     CWideString GetPassword() override;
     void SetPassword(const WCHAR* password) override;
+    // Files added from now on are enciphered (AES-256) with the archive's
+    // stored password (the private folders' archives); none is asked for.
+    void SetEnciphering(bool on) { enciphering = on; }
+    // Forgets the archive's stored password (wiped).
+    void ForgetPassword();
     // Copy and move (into the given path: folder shortcuts are not followed)
     // and delete; other kinds answer -5.
     int PerformFileOperation(CFileOperation* operation, const WCHAR* targetPath, const ItemIDListHolder* list,
@@ -276,6 +291,7 @@ private:
     BOOL nested = FALSE;
     DirEntryRefCountPtr parentEntry;
     int extractionLock = -1; // flock on the extraction folder
+    bool enciphering = false;
 };
 
 // The warning that a rename found its new name taken (texts 17292, 17293).

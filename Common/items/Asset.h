@@ -524,6 +524,9 @@ public:
     // Rating or tagging an uncatalogued file adds its row.
     bool SetRating(int rating, int access, bool noMark);
     bool SetTagged(bool tagged, int access, bool noMark);
+    // The row's thumbnail-rotated flag by access (0 and 1 store the row
+    // unless vetoed, 2 marks it only).
+    bool SetThumbnailRotated(bool rotated, int access);
     void SetSortOrder(int value, bool catalogue);
     // Read-only and hidden by mode: 0 the file first (read-only takes every
     // write bit away, or gives the owner's back; hidden adds the name to the
@@ -551,6 +554,11 @@ public:
 
     // Keeps the first entry that registers unless replace is set.
     void RegisterEntry(CDirEntry* entry, bool replace = false);
+    // An entry going away: the asset forgets it when it is the registered one.
+    void UnregisterEntry(CDirEntry* entry);
+    // Forgets the cached file-system answers (folder, existence, shortcut,
+    // companion): they are asked of the disk again.
+    void ResetCachedInfo();
     CDirEntry* GetRegisteredEntry() const
     {
         EnterCriticalSection(&lock);

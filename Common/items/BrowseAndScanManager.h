@@ -328,6 +328,10 @@ public:
     // The folder scan pass on the caller's thread.
     void ScanNow(const CScanParam* scan, const HWND* window, const CDirRefTable& entries, int sendHandles,
                  int sendIdentifiers, CQuitThreadPtr quit);
+    // The entries of the catalogued files of one catalog folder (the master
+    // list holds them afterwards) and, with scan parameters, a folder scan
+    // pass over them, both on the caller's thread. False without a catalog.
+    bool ListCatalogFolderNow(INT64 folderId, const CScanParam* scan, CQuitThreadPtr quit);
 
     // Synchronous browse of the request's folders on the caller's thread,
     // each scanned as it is listed; the window gets each finished entry as a
@@ -441,6 +445,13 @@ ViewCallbacks CurrentViewCallbacks();
 // sorts, groups or filters by, added to the request.
 void BuildCatalogFieldRequest(CMetadataHandler* handler, const FileListViewInfo& view, DWORD mask[2],
                               std::vector<INT64>& ids);
+// Adds the columns of the view's eight field-group switches to the mask.
+void AddFieldGroupFlags(const FileListViewInfo& view, DWORD mask[2]);
+// Fills the table with the entries of the files of the catalog's
+// offline-edit list (the columns and values of the caller's request, with
+// the base columns), on the caller's thread; nothing without a data manager.
+void ListOfflineEditFilesNow(CDataManager* dataManager, CDirRefTable& table, const DWORD mask[2],
+                             const std::vector<INT64>& fieldIds);
 // Removes from table every entry whose asset no entry of other has (an
 // empty other empties it).
 void KeepCommonEntries(CDirRefTable& table, const CDirRefTable& other);

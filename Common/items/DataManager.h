@@ -19,6 +19,7 @@
 #include "Common/items/AssetRecord.h"
 #include "Common/items/DirEntryRefCountPtr.h"
 #include "Common/items/VirtualFolder.h"
+#include "Platform/win32/Files.h"
 #include "Platform/win32/Sync.h"
 #include "Platform/win32/Types.h"
 
@@ -31,6 +32,8 @@ class CDIBPtr;
 class CDirEntry;
 class CDirRefTable;
 class CFolderFactory;
+class CRootInfo;
+class CIDirEntryRefCountPtr;
 struct CEntryFolderRec;
 struct CEntryFolderRootRec;
 struct ItemIDListHolder;
@@ -75,6 +78,12 @@ enum : int
 {
     CATALOG_QUERY_DONE = 513, // a batch of rows
 };
+// The columns every catalog browse asks for (low and high AssetColumn words;
+// FullPath among them), and the high word a list of the offline-edit files
+// asks for instead.
+constexpr DWORD kCatalogBrowseColumns = 0x40208407;
+constexpr DWORD kCatalogBrowseColumns2 = 0x18b;
+constexpr DWORD kOfflineEditColumns2 = 0xb;
 
 // The criteria of a catalog search as plain values, as the catalog's
 // asset-list search takes them (every list may be empty).
@@ -195,6 +204,22 @@ public:
     // The entry for a full path, made on first request and cached until its
     // last outside handle goes; an empty handle when the path is empty.
     virtual DirEntryRefCountPtr GetDirEntry(const WCHAR* path, const DirEntryRefCountPtr& parent = {});
+    // The entry of a found file below a parent (the folder factory's
+    // listing step), and the same as a private entry.
+    DirEntryRefCountPtr GetDirEntryFromFindData(CRootInfo* record, const WIN32_FIND_DATAW& findData,
+                                                const DirEntryRefCountPtr& parent);
+    DirEntryRefCountPtr GetPrivateDirEntryFromFindData(CRootInfo* record, const WIN32_FIND_DATAW& findData,
+                                                       const DirEntryRefCountPtr& parent);
+    // The folder factory's record of a known root (null: none yet), whether
+    // a path is known to it, and an interface handle of a path's entry.
+    CRootInfo* FindRootRecord(const WCHAR* rootPath);
+    BOOL IsKnownFolderPath(const WCHAR* path);
+    CIDirEntryRefCountPtr GetInterfaceEntry(const WCHAR* path, DWORD flags);
+    // The fixed root of that index (CFolderFactory::FixedRoot); empty
+    // without a folder factory.
+    DirEntryRefCountPtr GetFixedRoot(int index);
+    // Every private archive folder lets go of its archive and password.
+    void ResetPrivateFolders();
     // The last-reference hook: drops the cache's handle of the entry (same
     // path and unique id). Runs inside DirEntryLock.
     virtual void OnEntryUnreferenced(CDirEntry* entry);
@@ -260,6 +285,29 @@ public:
     // The host's exclusion switches for removable and CD-ROM drives (both
     // preset to TRUE).
     virtual void GetMediaExclusion(BOOL& removable, BOOL& cdrom);
+
+    // ---- catalogued discs and folders (FALSE without a catalog) ------------
+    // Copies of the catalog's roots of a root type ("ShelfDisc" ...), in
+    // catalog order.
+    virtual BOOL GetCatalogRootsOfType(const WCHAR* rootType, std::vector<CEntryFolderRootRec>& out);
+    // Whether the text names a catalogued disc (a "ShelfDisc" root whose
+    // name or system path it is, without regard to case).
+    virtual BOOL IsShelfDiscName(const WCHAR* name);
+    // Removes a disc's root (found by its path) from the catalog.
+    virtual BOOL RemoveOfflineDisc(const WCHAR* path);
+    // The disc's root takes the new name and system path.
+    virtual BOOL RenameOfflineDisc(const WCHAR* oldName, const WCHAR* newName);
+    // The catalog's folder records below a folder.
+    virtual BOOL GetCatalogChildFolders(INT64 folderId, std::vector<CEntryFolderRec>& out);
+    // The rows of a catalog folder's files, with the columns and values asked
+    // for (each row carries its folder's full path).
+    virtual BOOL GetCatalogFolderAssetRows(INT64 folderId, const DWORD mask[2], const std::vector<INT64>& fieldIds,
+                                           CatalogAssetRows& out);
+    // The rows of the files of the catalog's offline-edit list.
+    virtual BOOL GetOfflineEditRows(const DWORD mask[2], const std::vector<INT64>& fieldIds, CatalogAssetRows& out);
+    // The entries of a catalog folder's files (rows with the columns every
+    // list needs), appended to the table; FALSE without a catalog.
+    BOOL ListCatalogFolderFiles(INT64 folderId, CDirRefTable& table);
 
     // ---- forwarded to the folder factory ------------------------------------
     virtual INT64 GetRootIDForFolder(const WCHAR* rootPath, const WCHAR* relativePath, const ItemIDListHolder* list,

@@ -28,8 +28,16 @@
 
 #include <atomic>
 
+class AM_PlugIn;
+class CDIBPtr;
 class CDataManager;
+class CDirRefTable;
+class CFileOperation;
+class CRefCountBase;
+class IImage;
 class Image;
+struct FileOperationHostRecord;
+struct IShellFolder;
 
 class CDirEntry : public IDirEntry
 {
@@ -271,11 +279,221 @@ public:
     // Discarded debug line; the text it would have written.
     CWideString FormatDebugText();
 
+    // ---- the catalog row (the asset's, by load policy; setters: mode 0 and
+    // 1 write now, 2 only mark the row) ----------------------------------------
+    virtual BOOL GetDatabaseDate(FILETIME* out, int loadPolicy); // field 18
+    virtual BOOL SetDatabaseDate(const FILETIME* date, int mode);
+    virtual BOOL GetExifDate(FILETIME* out, int loadPolicy); // field 76
+    virtual BOOL SetExifDate(const FILETIME* date, int mode);
+    // The row's last-scan date, read without loading; StoreModifiedTime
+    // copies the last-write time into it, ClearStoredDate clears it.
+    virtual BOOL GetStoredDate(FILETIME* out);
+    virtual void StoreModifiedTime();
+    virtual BOOL ClearStoredDate();
+    virtual BOOL GetFileAttributes(int* out, int loadPolicy); // field 40
+    virtual BOOL SetFileAttributes(int attributes, int mode);
+    virtual BOOL GetCaption(CWideString& out, int loadPolicy); // field 19
+    virtual BOOL SetCaption(const WCHAR* text, int mode, int noMark);
+    virtual BOOL GetAuthor(CWideString& out, int loadPolicy); // field 17
+    virtual BOOL SetAuthor(const WCHAR* text, int mode, int noMark);
+    virtual BOOL GetNotes(CWideString& out, int loadPolicy); // field 20
+    virtual BOOL SetNotes(const WCHAR* text, int mode, int noMark);
+    virtual BOOL SetRating(int rating, int mode, int noMark);
+    virtual BOOL IsThumbnailRotated(int loadPolicy); // field 31
+    virtual BOOL SetThumbnailRotated(BOOL rotated, int mode);
+    virtual BOOL GetFlagField24(BOOL* out, int loadPolicy); // tagged
+    virtual BOOL SetFlagField24(BOOL tagged, int mode);
+    virtual BOOL GetIntField26(int* out, int loadPolicy); // the catalog newer than the file
+    virtual BOOL SetIntField26(int value, int mode);
+    virtual BOOL GetIntField27(int* out, int loadPolicy); // edited in place
+    virtual BOOL SetIntField27(int value, int mode);
+    virtual BOOL GetIntField28(int* out, int loadPolicy); // developed
+    virtual BOOL GetRppUsed(BOOL* out, int loadPolicy); // field 30
+    virtual BOOL SetRppUsed(BOOL used, int mode);
+    // The raw date of the row (its high-word column RawDate), fetched first
+    // unless the load policy is 3; always TRUE.
+    virtual BOOL GetAssetRecordDate(FILETIME* out, int loadPolicy);
+    virtual void SetAssetRecordDate(const FILETIME* date);
+    // An integer or byte column of the row (its AssetColumn bit of the low
+    // word, or with `high` of the high word) set and marked changed; FALSE
+    // for a column of another kind.
+    virtual BOOL SetAssetRecordInt(DWORD column, int value);
+    virtual BOOL SetAssetRecordByte(DWORD column, BYTE value, BOOL high);
+    // What the row says of the file's catalog information embedded in it.
+    virtual void SetAssetState(BYTE state);
+    // The catalog's count kept with the row (its third derived value).
+    virtual int GetAssetCount();
+    // Has the asset ask the disk again (its cached answers dropped), and the
+    // sound file, and which kinds of metadata the format carries.
+    virtual void RefreshAssetState(BOOL first, BOOL second);
+    virtual void RefreshHasAudio();
+    virtual void RefreshMetadataKinds();
+    // A copy of the row into `out`; `other`'s known values the row lacks
+    // come in first when given.
+    virtual BOOL AssetRecordQuery(CEntryAssetRec* out, const CEntryAssetRec* other);
+    virtual void SetFromCatalogRecord(const CEntryAssetRec& record);
+    // A listing's facts (times in local time, size, attributes).
+    virtual void SetFileInfo(const WIN32_FIND_DATAW& findData);
+    // The categories are read from the catalog each time: there is no cache
+    // to drop, and this does nothing.
+    virtual void ClearCategoryCache();
+    virtual void LockAsset();
+    virtual void UnlockAsset();
+
+    // ---- the scan's setters (columns set and marked, written with the row)
+    virtual void SetModifiedTime(const FILETIME* time);
+    virtual void SetCreatedTime(const FILETIME* time);
+    virtual void SetAccessedTime(const FILETIME* time);
+    virtual void SetFileSize(double size);
+    virtual void SetImageWidth(int width);
+    virtual void SetImageHeight(int height);
+    virtual void SetBitsPerPixel(int bits);
+    virtual void SetPageCount(int pages);
+    virtual void SetImageType(DWORD formatId);
+
+    // ---- file facts ----------------------------------------------------------
+    // Not a folder; cached (recheck finds it again; a shortcut asked to
+    // follow answers for its target).
+    virtual BOOL IsFileCached(BOOL recheck, BOOL followShortcut);
+    virtual BOOL HasAudio(int loadPolicy); // field 15
+    // The system attribute (0x4) of the attribute bits; a picture only.
+    virtual BOOL IsSystemFile(int loadPolicy);
+    virtual BOOL HasColorProfile();
+    // A known image type (other than 0 and 1), else a decoder for the name,
+    // else (when the plug-ins probe) a file that opens as a picture; cached.
+    virtual BOOL HasImageInfo();
+    virtual BOOL HasFormatFlag4();
+    virtual BOOL HasFormatFlag8();
+    virtual BOOL HasFormatFlag4or8();
+    // The format's colour averaged with the window colour; FALSE when none
+    // is known.
+    virtual BOOL GetFormatColor(COLORREF* out, BOOL resolve);
+    virtual CWideString GetImageText45(int loadPolicy);
+    virtual CWideString GetImageText46(int loadPolicy);
+    virtual BOOL IsOutsideShelfDisc();
+    virtual BOOL IsUnmountedRoot();
+    // The entry lies inside an archive or a private archive.
+    virtual BOOL IsArchiveItem();
+    virtual BOOL HasField128Text();
+    virtual int ReturnsZero() { return 0; }
+    // The file-type id of the row (found from the extension when unknown).
+    virtual INT64 GetFileTypeID(BOOL followShortcut);
+    // Whether the format can carry metadata of each kind (the supported-kinds
+    // table for the file's image type); out the answer.
+    virtual BOOL SupportsTextMetadata(BOOL* out, int loadPolicy);
+    virtual BOOL SupportsExifMetadata(BOOL* out, int loadPolicy);
+    virtual BOOL SupportsIptcMetadata(BOOL* out, int loadPolicy);
+    virtual BOOL SupportsColorProfileMetadata(BOOL* out, int loadPolicy);
+    virtual BOOL SupportsAudioMetadata(BOOL* out, int loadPolicy);
+    virtual BOOL SupportsMediaMetadata(BOOL* out, int loadPolicy);
+    // Writes the current values of the tags into the file (tags 157 to 180
+    // are not written); FALSE when a write fails.
+    virtual BOOL WriteTagsToFile(const int* tags, int count);
+
+    // ---- pictures --------------------------------------------------------------
+    // The picture interface of the file for components (the caller releases
+    // it), and the release of such a counted object.
+    virtual IImage* CreateImageWrapper();
+    static void ReleaseObject(CRefCountBase* object);
+    // An image of the file (the caller owns it); null when it does not open.
+    virtual Image* OpenImageObject();
+    // The decoder's width and height of the file; a RAW file whose
+    // orientation is not 0 or 180 degrees (or unknown) has them swapped when
+    // the width is the smaller.
+    virtual BOOL GetImageDimensions(int* width, int* height, BOOL* swapped);
+    // The thumbnail the catalog stores for an entry (its asset id, else its
+    // folder's id and its name): the list thumbnail where this entry uses
+    // the catalog, else the preview.
+    virtual BOOL GetCatalogThumbnail(const DirEntryRefCountPtr& entry, CDIBPtr& out);
+    // Deletes the file: through its folder inside an archive, else from the
+    // disk.
+    virtual BOOL DeleteFile();
+    // An asset operation with a handle: the asset takes it as its parent.
+    virtual void AssetHandleOperation(const DirEntryRefCountPtr& handle);
+
+    // ---- the folder's operations (FALSE, -5 or nothing without a folder) ----
+    virtual BOOL GetEntries(CDirRefTable* table, DWORD flags, IListingCancel* cancel, BOOL firstFourPictures);
+    virtual int Browse(CDirRefTable* table, void* filter, DWORD flags, void* arg);
+    virtual IShellFolder* GetShellFolder();
+    virtual int PerformFileOperation(CFileOperation* operation);
+    virtual BOOL CreateFolder(const WCHAR* path, int* alreadyExists);
+    virtual BOOL CanCreateFolders();
+    virtual BOOL CanCreateFiles();
+    virtual BOOL CanExtractInto();
+    virtual BOOL IsFixedMedia();
+    virtual BOOL SetExcluded(BOOL exclude);
+    virtual int SetExcludedState(BOOL exclude);
+    virtual BOOL IsLink();
+    virtual DirEntryRefCountPtr ResolveFolderLink(BOOL reResolve);
+    virtual BOOL SetFolderFlag(BOOL on);
+    virtual BOOL GetFolderFlag();
+    virtual BOOL GetFolderID(INT64* folderId, BOOL create) { return GetCatalogFolderID(folderId, create); }
+    virtual INT64 GetRootID(BOOL create);
+    virtual DWORD GetDropEffects();
+    virtual UINT GetDriveType();
+    virtual int IsRootLevel();
+    virtual BOOL IsRealFolder();
+    virtual BOOL IsInArchiveOf(const DirEntryRefCountPtr& other);
+    virtual DirEntryRefCountPtr GetStorageEntry();
+    virtual int RenameItem(const DirEntryRefCountPtr& item, const WCHAR* newName, const WCHAR* newPath, DWORD flags);
+    virtual int DeleteItems(const DirEntryRefCountPtr& item, const WCHAR* path, DWORD flags, HWND window,
+                            FileOperationHostRecord* host);
+    virtual int AddItem(const DirEntryRefCountPtr& item, const WCHAR* path, DWORD flags,
+                        FileOperationHostRecord* host);
+    virtual void CommitItemChange(const DirEntryRefCountPtr& item);
+    virtual void ReplaceItem(const DirEntryRefCountPtr& archiveEntry, const DirEntryRefCountPtr& changedEntry);
+    virtual int ExtractItems(const WCHAR* destination, DWORD flags, HWND window, void* progress);
+    virtual BOOL IsShellFolderItem();
+    // The parent's folder's answers for this item.
+    virtual void GetItemCapabilities(BOOL* canDelete, BOOL* canRename, BOOL* canMove, BOOL* canCopy,
+                                     BOOL* isFileSystem);
+
+    // ---- a container's answers for its children (its folder's, with its
+    // shell folder; 0, FALSE, null or empty without one) ----------------------
+    virtual BOOL GetFolderSortOrder(int* key, int* reverse, BOOL followShortcut);
+    virtual BOOL SetFolderSortOrder(int key, int reverse, BOOL followShortcut);
+    virtual Image* OpenChildImage(const DirEntryRefCountPtr& child, DWORD flags);
+    virtual Image* OpenChildPathImage(const WCHAR* path, DWORD flags);
+    virtual BOOL GetChildLocalPath(const WCHAR* path, CWideString& out, DWORD flags, int progressValue,
+                                   void* progress);
+    virtual BOOL IsFolderOfflineMedia();
+    virtual BOOL IsFolderOnline();
+    virtual BOOL IsChildFileSystemItem(const WCHAR* childPath);
+    virtual HICON GetChildIcon(BOOL large, BOOL isFolder, const ItemIDListHolder* list, const WCHAR* path,
+                               const DirEntryRefCountPtr& child);
+    virtual int GetChildIconIndex(BOOL open, BOOL isFolder, const ItemIDListHolder* list, const WCHAR* path,
+                                  const DirEntryRefCountPtr& child);
+    virtual BOOL CanRenameChild(const WCHAR* childPath, const ItemIDListHolder* list);
+    virtual BOOL CanDeleteChild(const WCHAR* childPath, const ItemIDListHolder* list);
+    virtual BOOL CanCopyChild(const WCHAR* childPath, const ItemIDListHolder* list);
+    virtual BOOL CanMoveChild(const WCHAR* childPath, const ItemIDListHolder* list);
+    virtual void GetChildCapabilities(const WCHAR* childPath, const ItemIDListHolder* list, BOOL* canDelete,
+                                      BOOL* canRename, BOOL* canMove, BOOL* canCopy);
+    virtual CWideString GetArchiveItemPath();
+    virtual CWideString GetArchiveSourcePath();
+    virtual CWideString GetExtractionFolder();
+    virtual CWideString GetOuterExtractionFolder();
+    virtual CWideString GetArchiveKey();
+    virtual AM_PlugIn* GetArchivePlugIn();
+
+    // ---- the private folders -------------------------------------------------------
+    // An entry the private folders made (a private archive in the store).
+    virtual BOOL IsPrivateEntry() const { return FALSE; }
+    // Lets go of what the entry holds open: its icons, its shortcut target
+    // and, for a container, what its folder keeps open (an archive's file).
+    virtual void ReleaseResources();
+    // A handle of this entry (the one its folder factory keeps, else the
+    // data manager's for its path).
+    DirEntryRefCountPtr SelfHandle();
+
 protected:
     // For entries without an asset (URL entries).
     CDirEntry();
 
     void Initialise();
+    // Keeps a folder object made for the entry unless it has one; FALSE
+    // for none.
+    BOOL AdoptFolder(const CVirtualFolderPtr& made);
     BOOL ShortcutTargetFor(DirEntryRefCountPtr& target);
     BOOL ReadValue(int field, MetadataValue& value, int loadPolicy);
     BOOL ChangeAttribute(DWORD bit, BOOL on);

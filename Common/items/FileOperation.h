@@ -50,6 +50,9 @@ public:
     int includeWritable = 1;
     // The folder the sources go to (a resolved folder shortcut's target).
     DirEntryRefCountPtr targetEntry;
+    // A rename's new name (the folders of the system's own containers read
+    // renames as kind 4).
+    CWideString newName;
     // Owner window, switches, added and replaced lists, callbacks.
     FileOperationHostRecord host;
 

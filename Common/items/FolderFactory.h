@@ -26,6 +26,7 @@
 #include "Common/items/DirEntryRefCountPtr.h"
 #include "Common/items/DirRefTable.h"
 #include "Common/items/FolderRecords.h"
+#include "Common/items/RootInfo.h"
 #include "Common/items/VirtualFolder.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/MountWatch.h"
@@ -53,52 +54,6 @@ struct ItemIDListHolder;
 #define SHCNE_MEDIAREMOVED 0x00000040L
 #define SHCNE_DRIVEREMOVED 0x00000080L
 #define SHCNE_DRIVEADD 0x00000100L
-
-// The record of one root.
-class CRootInfo
-{
-public:
-    CRootInfo();
-    ~CRootInfo();
-    CRootInfo(const CRootInfo&) = delete;
-    CRootInfo& operator=(const CRootInfo&) = delete;
-
-    // The root's own entries; the first is the root entry.
-    CDirRefTable entries;
-    RefCountPtr<CAsset> rootAsset;
-    // Relative path -> the entries made for it and their shared asset.
-    struct NameCacheItem
-    {
-        RefCountPtr<CAsset> asset;
-        std::vector<DirEntryRefCountPtr> entries;
-    };
-    std::unordered_map<std::u16string, NameCacheItem> nameCache;
-    CVirtualFolderPtr folder;
-    // Relative path of a container below the root -> its folder object
-    // (normal and private variant), under childLock.
-    std::map<std::u16string, CVirtualFolderPtr> childFolders;
-    CRITICAL_SECTION childLock;
-    CEntryFolderRootRec rootRecord;
-    int rootPending = 1;
-    // The root's path as its entry has it ("/", "/media/card", "//server").
-    std::u16string rootPath;
-
-    // Relative paths marked excluded before their folder object was made:
-    // the folder made for one starts excluded.
-    std::set<std::u16string> excludedPaths;
-
-    DirEntryRefCountPtr GetRootEntry() const { return entries.GetAt(0); }
-    // Moves every cached entry into table (the caller drops them) and empties
-    // the cache.
-    void EmptyNameCache(CDirRefTable* table);
-    // Marks a relative path excluded from the catalog ("" the root itself):
-    // the folder object kept for it answers excluded at once, so the items it
-    // holds do too; one not made yet starts excluded when it is made.
-    void MarkExcluded(const std::u16string& relative);
-    // Gives a folder object just made for a relative path the mark that
-    // waited for it.
-    void TakeExclusionMark(const std::u16string& relative, CVirtualFolder& made);
-};
 
 // Where the drives come from: the mount table by default, a test's list
 // otherwise. Each root with its final '/'.
@@ -165,14 +120,46 @@ public:
     DirEntryRefCountPtr MakeEntryFromFindData(CRootInfo* record, const WIN32_FIND_DATAW& findData,
                                               const DirEntryRefCountPtr& parent,
                                               const std::u16string* parentRelative = nullptr);
+    // The same, making a private entry (a CPrivateFolderDirEntry, told to
+    // finish its set-up); a cached entry of the path that is no private one
+    // is passed over.
+    DirEntryRefCountPtr MakePrivateEntryFromFindData(CRootInfo* record, const WIN32_FIND_DATAW& findData,
+                                                     const DirEntryRefCountPtr& parent);
+    // The interface handle of a path's entry for plug-ins and components,
+    // kept in its root's interface records until only the record holds it
+    // (OnInterfaceEntryUnreferenced drops it then); empty for a path of
+    // more than 260 characters or one that makes no entry.
+    CIDirEntryRefCountPtr GetInterfaceEntry(const WCHAR* path, DWORD flags);
+    void OnInterfaceEntryUnreferenced(const WCHAR* path, LONG uniqueId);
+    // TRUE when the path's root has a record and, for a path below the root,
+    // the path has live entries.
+    BOOL IsKnownPath(const WCHAR* path);
+    // The handle the factory keeps of an entry it made (empty for another).
+    DirEntryRefCountPtr HandleOf(CDirEntry* entry);
+    // The record of a root path that is known already (no entry is made).
+    CRootInfo* FindRootRecord(const WCHAR* rootPath);
+    // Every private archive folder lets go of its archive (Lock).
+    void ResetPrivateFolders();
     // A full path relative to a record's root ("" for the root itself).
     static std::u16string RelativePathIn(const CRootInfo* record, const WCHAR* path);
     DirEntryRefCountPtr GetOnlineEntry(const WCHAR* path);
     DirEntryRefCountPtr GetEntryForCatalogRoot(INT64 rootId, const WCHAR* relativePath,
                                                const DirEntryRefCountPtr& parent);
 
+    // The folder object of a container: its root's own for an empty relative
+    // path, else the one the root's folder cache keeps for the path, made by
+    // the kinds' rule: the root folder for the root of everything (kind 4);
+    // a file-system folder without a parent; a private archive folder over
+    // the path's archive folder when a private entry asks or the parent's
+    // folder is a private archive; an archive folder for an archive file or
+    // a container inside an archive; else by the parent's folder kind
+    // (offline media and shelf discs: a shelf disc; the root: the offline
+    // folder for the offline media (kind 5), the private folder root for the
+    // private folders (kind 8), else a file-system folder; null: null;
+    // online: online; any other: a file-system folder).
     CVirtualFolderPtr GetFolder(const WCHAR* rootPath, const WCHAR* relativePath, const ItemIDListHolder* list,
-                                int entryKind, const DirEntryRefCountPtr& parent, BOOL isArchive);
+                                int entryKind, const DirEntryRefCountPtr& parent, BOOL isArchive,
+                                BOOL isPrivate = FALSE);
     // The record of a root (the entry for the path is made first when there
     // is none). Valid while DirEntryLock is held or the record's root stays.
     CRootInfo* GetRootInfo(const WCHAR* rootPath);
@@ -190,6 +177,8 @@ public:
     DirEntryRefCountPtr OnMediaChange(LONG event, const WCHAR* driveRoot, CDirRefTable* table);
 
     CRITICAL_SECTION* GetInterfaceEntryLock();
+    // The same lock without a factory (installed with the first folder).
+    static CRITICAL_SECTION* InterfaceEntryLock();
 
     // The drive roots as last read; re-read at each drive or media event.
     void SetDriveSource(std::unique_ptr<IDriveSource> source);
@@ -228,7 +217,7 @@ private:
     DirEntryRefCountPtr LookupRelative(CRootInfo* record, const std::u16string& relative,
                                        const DirEntryRefCountPtr& parent, const ItemIDListHolder* list,
                                        const WIN32_FIND_DATAW* findData, int kind, bool* found,
-                                       std::unique_ptr<CEntryAssetRec>* row = nullptr);
+                                       std::unique_ptr<CEntryAssetRec>* row = nullptr, bool makePrivate = false);
     DirEntryRefCountPtr ParentByRule(const std::u16string& path);
     void DropRecord(CRootInfo* record, CDirRefTable* table);
     BOOL RegisterRootInCatalog(CEntryFolderRootRec& record, BOOL create);

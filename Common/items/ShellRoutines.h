@@ -68,3 +68,55 @@ int GetFirstToken(const WCHAR* text, WCHAR* buffer, int bufferChars);
 
 // The item-ID list of the Pictures folder, else of Documents.
 bool GetMyPicturesPIDL(LPITEMIDLIST* list);
+
+// False when the file is no still picture: the decoder that takes it is the
+// media plug-in "ID_Clip.lpx" (movies and sounds), or its first page has no
+// width (nothing decodes it).
+bool IsStillImageFile(const WCHAR* path);
+
+// A source of bytes read in order (the contents of a file dragged in from
+// another program as a stream). Read answers S_OK, S_FALSE once the stream
+// has no more bytes (with those it still had), or an error.
+struct IStream
+{
+    virtual HRESULT Read(void* buffer, ULONG size, ULONG* read) = 0;
+
+protected:
+    ~IStream() = default;
+};
+// Writes the stream into the file, making its folder (and missing parents)
+// first. The bytes go to "<file>.part", renamed over the file once the stream
+// has ended: a stream that fails half-way leaves an existing file as it was.
+// False when the folder or file cannot be made, the first read fails or
+// gives nothing, or a write fails.
+bool WriteStreamToFile(IStream* stream, const WCHAR* file);
+
+class CDataManager;
+class CDirRefTable;
+struct CCategoryNode;
+// The category tree of a catalog as the folder layer asks it (the folder
+// and category trees implement it): the category import root (text 17086,
+// made with the type value 17213 when asked and missing), a name made unique
+// among a node's children ("%s (%d)" with 2, 3 ...), a new category under a
+// node, and files assigned to a category.
+class ICategoryImportTree
+{
+public:
+    static constexpr int kImportRootType = 17213;
+    virtual CCategoryNode* GetImportRoot(BOOL create) = 0;
+    virtual void MakeUniqueName(CCategoryNode* parent, std::u16string& name) = 0;
+    virtual CCategoryNode* CreateCategory(CCategoryNode* parent, const WCHAR* name, int type) = 0;
+    virtual void AssignEntries(CCategoryNode* category, const CDirRefTable& entries) = 0;
+
+protected:
+    ~ICategoryImportTree() = default;
+};
+// The application's category tree for a data manager's catalog (null: none).
+using CategoryImportTreeProvider = ICategoryImportTree* (*)(CDataManager* dataManager);
+void SetCategoryImportTreeProvider(CategoryImportTreeProvider provider);
+// A new category named after the list file (its name without folder and
+// extension, made unique) below the import root, holding the files the
+// list's lines name (each line's first token; lines of missing paths are
+// passed over, the first line without a token ends the list). Null without
+// a tree, an import root or when the category cannot be made.
+CCategoryNode* ImportFileListAsCategory(CDataManager* dataManager, const WCHAR* listFile);

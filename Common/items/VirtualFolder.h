@@ -139,6 +139,27 @@ public:
     virtual BOOL HasPassword();
     virtual void Relock();
 
+    // ---- the system's own containers (offline media, online storage, the
+    // private folders) ----------------------------------------------------
+    // Whether the folder lists items of its own (root, offline, private: 1).
+    virtual BOOL IsContainer();
+    // Whether "Up" leads out of the folder's items (the root's do not).
+    virtual BOOL AllowsUpNavigation();
+    virtual BOOL CanWriteFiles();
+    virtual BOOL AcceptsDrops();
+    // Lets go of what the folder keeps open (the private archives' files).
+    virtual void ReleaseCache();
+    // The private folders: unlocking with the user's password, locking
+    // (the password wiped), new private folders, and the whole store
+    // deleted; whether it is unlocked.
+    virtual void Unlock(HWND owner);
+    virtual void Lock();
+    virtual void CreateStore(HWND owner);
+    virtual BOOL IsUnlocked();
+    virtual void DeleteStore();
+    // Where an item of the private folders came from ("" for others).
+    virtual CWideString GetRestorePath(DirEntryRefCountPtr entry);
+
     // The record as last read or written (for the owner's tests and the
     // sub-folder cache of the file-system folder).
     const CEntryFolderRec& GetRecord() const { return record; }
@@ -155,18 +176,37 @@ protected:
 };
 
 using CVirtualFolderPtr = RefCountPtr<CVirtualFolder>;
+// The handle of a folder object (shared by the factory and its entries).
+using FolderRef = CVirtualFolderPtr;
 
 // The placeholder container of entries that have no container class of
-// their own (kind 6), and the root above everything (kind 5): neither is a
-// real folder.
+// their own (kind 6; the shell-namespace roots Computer, Network and
+// Libraries among them): it lists nothing, without failing, and is no real
+// folder.
 class CNullFolder : public CVirtualFolder
 {
 public:
-    explicit CNullFolder(CDataManager* dataManager, int kind = 6) : CVirtualFolder(dataManager, kind) {}
+    static constexpr int kKind = 6;
+    explicit CNullFolder(CDataManager* dataManager) : CVirtualFolder(dataManager, kKind) {}
     BOOL GetEntries(DirEntryRefCountPtr, CDirRefTable*, int, BOOL, DWORD, IListingCancel*, BOOL) override
     {
         return TRUE;
     }
     BOOL IsRealFolder() override { return FALSE; }
     BOOL IsExcludedFolder(DirEntryRefCountPtr, CAsset*, const ItemIDListHolder*, BOOL) override { return FALSE; }
+};
+
+// The folder kinds (the kind code every folder object carries).
+enum FolderKind : int
+{
+    FOLDER_INVALID = 0,
+    FOLDER_ARCHIVE = 1,
+    FOLDER_FILE = 2,
+    FOLDER_OFFLINE = 3,
+    FOLDER_SHELFDISC = 4,
+    FOLDER_ROOT = 5,
+    FOLDER_NULL = 6,
+    FOLDER_PRIVATE_ROOT = 7,
+    FOLDER_PRIVATE_ARCHIVE = 8,
+    FOLDER_ONLINE = 9,
 };

@@ -649,7 +649,22 @@ LPX_EXPORT int32_t AMP_OpenArchive(const AMP_OpenRecord* source, LPX_HANDLE* arc
 
 LPX_EXPORT int32_t AMP_CloseArchive(LPX_HANDLE archive, void*)
 {
-    delete static_cast<Archive*>(archive);
+    std::unique_ptr<Archive> a(static_cast<Archive*>(archive));
+    // An archive made and closed with nothing added is an empty archive on
+    // disc (its end record alone), as the host asked for one.
+    if (a && a->created && ::access(a->path.c_str(), F_OK) != 0)
+    {
+        static const unsigned char kEmptyArchive[22] = {0x50, 0x4B, 0x05, 0x06};
+        const int fd = ::open(a->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return kCannotWrite;
+        const bool written = ::write(fd, kEmptyArchive, sizeof kEmptyArchive) == ssize_t(sizeof kEmptyArchive);
+        if (::close(fd) != 0 || !written)
+        {
+            ::unlink(a->path.c_str());
+            return kCannotWrite;
+        }
+    }
     return 0;
 }
 

@@ -1,4 +1,6 @@
 #include "Common/items/ArchiveFolder.h"
+
+#include "Common/foundation/SecretText.h"
 #include "ArchiveFolderSupport.h"
 
 #include "Common/foundation/PathUtil.h"
@@ -993,10 +995,13 @@ CWideString CArchiveFolder::GetPassword()
     return CWideString(password.c_str());
 }
 
+void CArchiveFolder::ForgetPassword() { CPasswordCache::Get().ForgetPassword(PasswordIndex()); }
+
 void CArchiveFolder::SetPassword(const WCHAR* password)
 {
-    const std::string text = U8(password);
+    std::string text = U8(password);
     CArchiveFolder* owner = Owner();
     const int index = CPasswordCache::Get().Register(U8(owner->archiveKey), owner->parentEntry, text.c_str());
     CPasswordCache::Get().StorePassword(index, text.c_str());
+    SecureWipe(text.data(), text.size());
 }

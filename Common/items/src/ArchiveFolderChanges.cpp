@@ -1,4 +1,6 @@
 #include "Common/items/ArchiveFolder.h"
+
+#include "Common/foundation/SecretText.h"
 #include "ArchiveFolderSupport.h"
 
 #include "Common/foundation/PathUtil.h"
@@ -77,13 +79,25 @@ AMP_AddParams* CArchiveFolder::FetchAddParams(OpenArchive& archive, std::vector<
     block.assign(std::max<size_t>(size, sizeof(AMP_AddParams)), 0);
     if (archive.plugIn->GetDefaultAddParams(formatId, &size, block.data()) != 0)
         return nullptr;
-    return reinterpret_cast<AMP_AddParams*>(block.data());
+    auto* params = reinterpret_cast<AMP_AddParams*>(block.data());
+    if (Owner()->enciphering)
+    {
+        // The stored password goes into the block for the one call; the
+        // block is wiped when its holder lets it go (AddParamsBlock).
+        if (!CPasswordCache::Get().CopyStoredPassword(PasswordIndex(), int(sizeof params->password),
+                                                      params->password))
+            return nullptr;
+        params->encryption = AMP_ENCRYPT_AES256;
+    }
+    return params;
 }
 
 namespace
 {
 int32_t GoOn(void*, int32_t, const char*, uint32_t, uint32_t) { return 1; }
 } // namespace
+
+AddParamsBlock::~AddParamsBlock() { SecureWipe(data(), size()); }
 
 BOOL CArchiveFolder::CreateFolder(const WCHAR* path, LPSECURITY_ATTRIBUTES, int* alreadyExists)
 {
@@ -115,7 +129,7 @@ BOOL CArchiveFolder::CreateFolder(const WCHAR* path, LPSECURITY_ATTRIBUTES, int*
         }
         else if (::mkdir((staging + "/" + name).c_str(), 0755) == 0)
         {
-            std::vector<uint8_t> block;
+            AddParamsBlock block;
             bool writable = false;
             AMP_AddParams* params = FetchAddParams(*archive, block, &writable);
             const std::string source = staging + "/" + name;
@@ -283,10 +297,12 @@ int CArchiveFolder::AddFile(const WCHAR* sourcePath, const WCHAR* targetPath, bo
     if (!archive || !archive->plugIn)
         return ARC_CANNOT_OPEN;
     ArchiveLock lock(&archive->lock);
-    std::vector<uint8_t> block;
+    AddParamsBlock block;
     bool writable = false;
     AMP_AddParams* params = FetchAddParams(*archive, block, &writable);
-    if (!writable)
+    // An archive whose files are to be enciphered takes none without its
+    // password.
+    if (!writable || (Owner()->enciphering && !params))
         return ARC_PLUGIN_FAILED;
     const bool existed = archive->Exists(relative);
     // The plug-in replaces a member of that name in the same commit, so a

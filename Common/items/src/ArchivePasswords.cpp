@@ -231,6 +231,21 @@ void CArchiveFolder::CPasswordCache::StorePassword(int index, const char* passwo
     records[size_t(index)]->password = password ? password : "";
 }
 
+bool CArchiveFolder::CPasswordCache::CopyStoredPassword(int index, int size, char* buffer)
+{
+    if (!buffer || size <= 0)
+        return false;
+    std::memset(buffer, 0, size_t(size));
+    win32::SectionLock hold(&lock);
+    if (index < 0 || size_t(index) >= records.size())
+        return false;
+    const std::string& password = records[size_t(index)]->password;
+    if (password.empty() || password.size() >= size_t(size))
+        return false;
+    std::memcpy(buffer, password.data(), password.size());
+    return true;
+}
+
 BOOL CArchiveFolder::CPasswordCache::HasStoredPassword(int index)
 {
     win32::SectionLock hold(&lock);

@@ -743,6 +743,22 @@ void CAsset::AttachRecord(std::unique_ptr<CEntryAssetRec> rec)
     Unlock();
 }
 
+void CAsset::UnregisterEntry(CDirEntry* entry)
+{
+    EnterCriticalSection(&lock);
+    if (registeredEntry == entry)
+        registeredEntry = nullptr;
+    LeaveCriticalSection(&lock);
+}
+
+void CAsset::ResetCachedInfo()
+{
+    Lock();
+    folderState = existsState = shortcutState = 0;
+    sidecarState = folderCapabilityState = 0;
+    Unlock();
+}
+
 void CAsset::RegisterEntry(CDirEntry* entry, bool replace)
 {
     Lock();

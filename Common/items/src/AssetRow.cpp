@@ -987,6 +987,19 @@ bool CAsset::SetTagged(bool tagged, int access, bool noMark)
         [](CEntryAssetRec& r, const void* v) { r.tagged = *static_cast<const BYTE*>(v); }, &value);
 }
 
+bool CAsset::SetThumbnailRotated(bool rotated, int access)
+{
+    const BYTE value = rotated ? RowYes : RowNo;
+    Lock();
+    const bool changed = record->thumbnailRotated != value;
+    Unlock();
+    // The flag says how the stored thumbnail was made, not what the file
+    // holds: it never marks the catalog newer than the file.
+    return SetCataloguingValue(
+        0, AssetColumn2::ThumbnailRotated, access, changed, /*noMark=*/true,
+        [](CEntryAssetRec& r, const void* v) { r.thumbnailRotated = *static_cast<const BYTE*>(v); }, &value);
+}
+
 void CAsset::SetSortOrder(int value, bool catalogue)
 {
     if (IsCatalogVetoed())

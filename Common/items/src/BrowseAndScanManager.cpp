@@ -749,6 +749,24 @@ void CBrowseAndScanManager::ScanNow(const CScanParam* scan, const HWND* window, 
     ScannerThreadFunc(param);
 }
 
+bool CBrowseAndScanManager::ListCatalogFolderNow(INT64 folderId, const CScanParam* scan, CQuitThreadPtr quit)
+{
+    if (!owner)
+        return false;
+    ClearMasterList();
+    auto item = std::make_unique<MasterListItem>();
+    if (!owner->ListCatalogFolderFiles(folderId, item->entries))
+        return false;
+    const CDirRefTable listed = item->entries;
+    {
+        win32::SectionLock l(&masterLock);
+        masterList.push_back(std::move(item));
+    }
+    if (scan)
+        ScanNow(scan, nullptr, listed, /*sendHandles=*/0, /*sendIdentifiers=*/0, std::move(quit));
+    return true;
+}
+
 int CBrowseAndScanManager::GetMasterItemCount()
 {
     win32::SectionLock l(&masterLock);

@@ -17,8 +17,8 @@
 namespace
 {
 // The columns every query asks for besides the view's.
-constexpr DWORD kBaseColumns = 0x40208407;
-constexpr DWORD kBaseColumns2 = 0x18b;
+constexpr DWORD kBaseColumns = kCatalogBrowseColumns;
+constexpr DWORD kBaseColumns2 = kCatalogBrowseColumns2;
 
 // Query kinds of a catalog browse (CBrowseParam::queryKind).
 enum : int
@@ -160,6 +160,11 @@ void BuildCatalogFieldRequest(CMetadataHandler* handler, const FileListViewInfo&
             AddTagFields(tag, handler, wide, ids);
     mask[0] = DWORD(wide);
     mask[1] = DWORD(wide >> 32);
+    AddFieldGroupFlags(view, mask);
+}
+
+void AddFieldGroupFlags(const FileListViewInfo& view, DWORD mask[2])
+{
     // The eight field-group switches of the view.
     constexpr DWORD kGroupLow[8] = {0x10000000, 0x8000000, 0x200, 0x2000000, 0, 0, 0, 0};
     constexpr DWORD kGroupHigh[8] = {0, 0, 0, 0, 0x1, 0x10, 0x100, 0x80};
@@ -169,6 +174,29 @@ void BuildCatalogFieldRequest(CMetadataHandler* handler, const FileListViewInfo&
             mask[0] |= kGroupLow[i];
             mask[1] |= kGroupHigh[i];
         }
+}
+
+void ListOfflineEditFilesNow(CDataManager* dataManager, CDirRefTable& table, const DWORD mask[2],
+                             const std::vector<INT64>& fieldIds)
+{
+    if (!dataManager)
+        return;
+    // The caller's request with the base columns, but the list's own high
+    // word (not the browse's).
+    const DWORD asked[2] = {mask[0] | kCatalogBrowseColumns, mask[1] | kOfflineEditColumns2};
+    CatalogAssetRows rows;
+    if (!dataManager->GetOfflineEditRows(asked, fieldIds, rows))
+        return;
+    for (std::unique_ptr<CEntryAssetRec>& row : rows)
+    {
+        if (!row)
+            continue;
+        DirEntryRefCountPtr entry = dataManager->GetDirEntryForAssetRow(*row);
+        if (entry.IsNull())
+            continue;
+        entry->RefreshMetadataKinds();
+        table.Add(entry);
+    }
 }
 
 int CBrowseAndScanManager::SearchResultCallback(void* context, int status, int percent, CatalogAssetRows& rows,

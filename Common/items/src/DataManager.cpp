@@ -5,6 +5,7 @@
 #include "Common/items/Asset.h"
 #include "Common/items/ArchiveFolder.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/DirRefTable.h"
 #include "Common/items/FileTypes.h"
 #include "Common/items/FolderFactory.h"
 #include "Common/items/FolderRecords.h"
@@ -221,6 +222,91 @@ void CDataManager::GetMediaExclusion(BOOL& removable, BOOL& cdrom)
 {
     removable = TRUE;
     cdrom = TRUE;
+}
+
+BOOL CDataManager::GetCatalogRootsOfType(const WCHAR*, std::vector<CEntryFolderRootRec>&) { return FALSE; }
+BOOL CDataManager::RemoveOfflineDisc(const WCHAR*) { return FALSE; }
+BOOL CDataManager::RenameOfflineDisc(const WCHAR*, const WCHAR*) { return FALSE; }
+BOOL CDataManager::GetCatalogChildFolders(INT64, std::vector<CEntryFolderRec>&) { return FALSE; }
+BOOL CDataManager::GetCatalogFolderAssetRows(INT64, const DWORD[2], const std::vector<INT64>&, CatalogAssetRows&)
+{
+    return FALSE;
+}
+BOOL CDataManager::GetOfflineEditRows(const DWORD[2], const std::vector<INT64>&, CatalogAssetRows&) { return FALSE; }
+
+BOOL CDataManager::IsShelfDiscName(const WCHAR* name)
+{
+    if (!name || !*name)
+        return FALSE;
+    std::vector<CEntryFolderRootRec> discs;
+    if (!GetCatalogRootsOfType(u"ShelfDisc", discs))
+        return FALSE;
+    for (const CEntryFolderRootRec& disc : discs)
+        if ((disc.name.GetText() && _wcsicmp(disc.name.GetText(), name) == 0) ||
+            (disc.systemPath.GetText() && _wcsicmp(disc.systemPath.GetText(), name) == 0))
+            return TRUE;
+    return FALSE;
+}
+
+BOOL CDataManager::ListCatalogFolderFiles(INT64 folderId, CDirRefTable& table)
+{
+    // The columns every catalog browse asks for (its folder's full path
+    // among them).
+    const DWORD mask[2] = {kCatalogBrowseColumns, kCatalogBrowseColumns2};
+    CatalogAssetRows rows;
+    if (folderId == 0 || !GetCatalogFolderAssetRows(folderId, mask, {}, rows))
+        return FALSE;
+    for (std::unique_ptr<CEntryAssetRec>& row : rows)
+    {
+        if (!row)
+            continue;
+        DirEntryRefCountPtr entry = GetDirEntryForAssetRow(*row);
+        if (entry.IsNull())
+            continue;
+        entry->RefreshMetadataKinds();
+        table.Add(entry);
+    }
+    return TRUE;
+}
+
+DirEntryRefCountPtr CDataManager::GetDirEntryFromFindData(CRootInfo* record, const WIN32_FIND_DATAW& findData,
+                                                          const DirEntryRefCountPtr& parent)
+{
+    if (!folderFactory)
+        return {};
+    if (!record)
+        return folderFactory->GetEntryFromFindData(findData, parent);
+    return folderFactory->MakeEntryFromFindData(record, findData, parent);
+}
+
+DirEntryRefCountPtr CDataManager::GetPrivateDirEntryFromFindData(CRootInfo* record, const WIN32_FIND_DATAW& findData,
+                                                                 const DirEntryRefCountPtr& parent)
+{
+    return folderFactory ? folderFactory->MakePrivateEntryFromFindData(record, findData, parent)
+                         : DirEntryRefCountPtr();
+}
+
+CRootInfo* CDataManager::FindRootRecord(const WCHAR* rootPath)
+{
+    return folderFactory ? folderFactory->FindRootRecord(rootPath) : nullptr;
+}
+
+BOOL CDataManager::IsKnownFolderPath(const WCHAR* path) { return folderFactory ? folderFactory->IsKnownPath(path) : FALSE; }
+
+CIDirEntryRefCountPtr CDataManager::GetInterfaceEntry(const WCHAR* path, DWORD flags)
+{
+    return folderFactory ? folderFactory->GetInterfaceEntry(path, flags) : CIDirEntryRefCountPtr();
+}
+
+DirEntryRefCountPtr CDataManager::GetFixedRoot(int index)
+{
+    return folderFactory ? folderFactory->GetFixedRoot(index) : DirEntryRefCountPtr();
+}
+
+void CDataManager::ResetPrivateFolders()
+{
+    if (folderFactory)
+        folderFactory->ResetPrivateFolders();
 }
 
 INT64 CDataManager::GetRootIDForFolder(const WCHAR* rootPath, const WCHAR* relativePath, const ItemIDListHolder* list,

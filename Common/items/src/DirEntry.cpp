@@ -84,6 +84,9 @@ CDirEntry::~CDirEntry()
     itemIDList.Clear();
     folder.Release();
     parent.Release();
+    // An asset another entry still holds must not keep pointing here.
+    if (!asset.IsNull())
+        asset->UnregisterEntry(this);
     asset.Release();
 }
 

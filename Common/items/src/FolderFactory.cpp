@@ -8,6 +8,8 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/FileFolder.h"
+#include "Common/items/OfflineFolder.h"
+#include "Common/items/PrivateFolders.h"
 #include "Common/items/SpecialFolders.h"
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Utf.h"
@@ -25,16 +27,6 @@ constexpr const char16_t* kOfflineMedia = u"Offline Media";
 constexpr const char16_t* kPrivateFolders = u"Private Folders"; // text 17222
 constexpr size_t kMaxOnlinePath = 2047;
 
-CRITICAL_SECTION* InterfaceEntryLock()
-{
-    struct Lock
-    {
-        Lock() { InitializeCriticalSection(&section); }
-        CRITICAL_SECTION section;
-    };
-    static Lock lock;
-    return &lock.section;
-}
 
 
 std::u16string Text(const WCHAR* s) { return s ? std::u16string(s) : std::u16string(); }
@@ -51,47 +43,6 @@ bool IsNetworkPath(const std::u16string& p) { return p.size() > 2 && p[0] == u'/
 // destructor releases them.
 void Drop(CDirRefTable& table) { table.RemoveAll(); }
 } // namespace
-
-// ---- CRootInfo ------------------------------------------------------------------------------
-
-CRootInfo::CRootInfo() { InitializeCriticalSection(&childLock); }
-
-CRootInfo::~CRootInfo() { DeleteCriticalSection(&childLock); }
-
-void CRootInfo::EmptyNameCache(CDirRefTable* table)
-{
-    for (auto& [path, item] : nameCache)
-        for (auto& e : item.entries)
-            if (table)
-                table->Add(e);
-    nameCache.clear();
-}
-
-void CRootInfo::MarkExcluded(const std::u16string& relative)
-{
-    CVirtualFolderPtr kept;
-    if (relative.empty())
-    {
-        kept = folder;
-    }
-    else
-    {
-        EnterCriticalSection(&childLock);
-        if (auto it = childFolders.find(relative); it != childFolders.end())
-            kept = it->second;
-        LeaveCriticalSection(&childLock);
-    }
-    if (kept.IsNull())
-        excludedPaths.insert(relative);
-    else
-        kept->SetExcludedState(TRUE);
-}
-
-void CRootInfo::TakeExclusionMark(const std::u16string& relative, CVirtualFolder& made)
-{
-    if (excludedPaths.erase(relative) != 0)
-        made.SetExcludedState(TRUE);
-}
 
 // ---- drives ------------------------------------------------------------------------------------
 
@@ -245,7 +196,7 @@ std::u16string CFolderFactory::UnmountedName(INT64 rootId)
 CFolderFactory::CFolderFactory(CDataManager* dataManager) : dataManager(dataManager)
 {
     GetDirEntryLock();
-    InterfaceEntryLock();
+    CFolderFactory::InterfaceEntryLock();
     InitializeCriticalSection(&renameLock);
     CWideString display, parsing;
     GetLibrariesFolderInfo(display, parsing);
@@ -286,6 +237,17 @@ CFolderFactory::~CFolderFactory()
         delete record;
     }
     DeleteCriticalSection(&renameLock);
+}
+
+CRITICAL_SECTION* CFolderFactory::InterfaceEntryLock()
+{
+    // Lives as long as the process: interface handles are released up to its end.
+    static CRITICAL_SECTION* const lock = [] {
+        auto* section = new CRITICAL_SECTION;
+        InitializeCriticalSection(section);
+        return section;
+    }();
+    return lock;
 }
 
 CRITICAL_SECTION* CFolderFactory::GetInterfaceEntryLock() { return InterfaceEntryLock(); }
@@ -434,7 +396,11 @@ DirEntryRefCountPtr CFolderFactory::Lookup(const std::u16string& givenPath, cons
         CRootInfo* record = FindRecord(split.root);
         if (!record)
         {
+            // A root named by a text (a disc, a fixed root's name) keeps the
+            // text as given; its key is in lower case.
             std::u16string rootPath = split.root;
+            if (!path.empty() && path[0] != u'/')
+                rootPath = path.substr(0, std::min(path.find(u'/'), path.size()));
             if (rootPath.empty())
                 return {};
             DirEntryRefCountPtr rootParent;
@@ -471,29 +437,29 @@ DirEntryRefCountPtr CFolderFactory::Lookup(const std::u16string& givenPath, cons
 DirEntryRefCountPtr CFolderFactory::LookupRelative(CRootInfo* record, const std::u16string& relative,
                                                    const DirEntryRefCountPtr& parent, const ItemIDListHolder* list,
                                                    const WIN32_FIND_DATAW* findData, int kind, bool* found,
-                                                   std::unique_ptr<CEntryAssetRec>* row)
+                                                   std::unique_ptr<CEntryAssetRec>* row, bool makePrivate)
 {
-    // One look-up finds the path's item or makes its empty place; the place
+    // One look-up finds the path's list or makes its empty place; the place
     // is taken back if no entry comes of it.
-    auto [it, inserted] = record->nameCache.try_emplace(relative);
-    CRootInfo::NameCacheItem* item = &it->second;
+    bool inserted = false;
+    CRootEntryList* item = &record->entryLists.Place(relative, &inserted);
     struct EmptyPlace
     {
         CRootInfo* record;
         const std::u16string* relative;
         ~EmptyPlace()
         {
-            if (!record)
-                return;
-            auto place = record->nameCache.find(*relative);
-            if (place != record->nameCache.end() && place->second.entries.empty() && place->second.asset.IsNull())
-                record->nameCache.erase(place);
+            if (record)
+                record->entryLists.DropIfEmpty(*relative);
         }
     } emptyPlace{inserted ? record : nullptr, &relative};
     if (!inserted)
     {
         for (auto& e : item->entries)
         {
+            // A private request takes only private entries.
+            if (makePrivate && !e->IsPrivateEntry())
+                continue;
             if (parent.IsNull())
             {
                 *found = true;
@@ -523,7 +489,10 @@ DirEntryRefCountPtr CFolderFactory::LookupRelative(CRootInfo* record, const std:
             owner = LookupRelative(record, relative.substr(0, slash), {}, nullptr, nullptr, 0, &ignored);
             // Entries made and let go of meanwhile may have changed the
             // cache: the place is found again.
-            item = &record->nameCache.try_emplace(relative).first->second;
+            bool madeAgain = false;
+            item = &record->entryLists.Place(relative, &madeAgain);
+            if (madeAgain)
+                emptyPlace.record = record;
         }
         if (owner.IsNull())
             return {};
@@ -573,8 +542,11 @@ DirEntryRefCountPtr CFolderFactory::LookupRelative(CRootInfo* record, const std:
         copy.size = list->size;
         copy.owned = TRUE;
     }
-    DirEntryRefCountPtr entry(
-        new CDirEntry(asset, &copy, owner, dataManager, owner->GetRootTag(), kind, GetDirEntryLock()));
+    CDirEntry* made = makePrivate ? new CPrivateFolderDirEntry(asset, &copy, owner, dataManager, owner->GetRootTag(),
+                                                               kind, GetDirEntryLock())
+                                  : new CDirEntry(asset, &copy, owner, dataManager, owner->GetRootTag(), kind,
+                                                  GetDirEntryLock());
+    DirEntryRefCountPtr entry(made);
     if (item->asset.IsNull())
         item->asset = asset;
     item->entries.push_back(entry);
@@ -607,6 +579,9 @@ DirEntryRefCountPtr CFolderFactory::ParentByRule(const std::u16string& path)
     // An unmounted volume hangs below Computer too.
     if (path.rfind(u"<unmounted [", 0) == 0 || path.rfind(u"<Unmounted [", 0) == 0)
         return fixedRoots[Computer];
+    // A catalogued disc hangs below the offline media.
+    if (path.find(u'/') == std::u16string::npos && dataManager && dataManager->IsShelfDiscName(path.c_str()))
+        return fixedRoots[OfflineMedia];
     return {};
 }
 
@@ -666,6 +641,35 @@ DirEntryRefCountPtr CFolderFactory::MakeEntryFromFindData(CRootInfo* record, con
     }
     if (found && !entry.IsNull() && entry->GetAsset())
         entry->GetAsset()->SetFindData(findData);
+    return entry;
+}
+
+DirEntryRefCountPtr CFolderFactory::MakePrivateEntryFromFindData(CRootInfo* record, const WIN32_FIND_DATAW& findData,
+                                                                 const DirEntryRefCountPtr& parent)
+{
+    if (!record || parent.IsNull())
+        return {};
+    std::u16string relative = RelativePathIn(record, parent->GetPath(FALSE).GetText());
+    if (!relative.empty())
+        relative += u'/';
+    relative += findData.cFileName;
+    if (record->rootPath.size() + 1 + relative.size() >= MAX_PATH)
+        return {};
+    bool found = false;
+    DirEntryRefCountPtr entry;
+    {
+        DirEntryLock lock;
+        entry = LookupRelative(record, relative, parent, nullptr, &findData, 0, &found, nullptr, /*makePrivate=*/true);
+    }
+    if (entry.IsNull())
+        return {};
+    if (found)
+    {
+        if (entry->GetAsset())
+            entry->GetAsset()->SetFindData(findData);
+    }
+    else if (auto* made = dynamic_cast<CPrivateFolderDirEntry*>(entry.Get()))
+        made->FinishSetup();
     return entry;
 }
 
@@ -744,7 +748,7 @@ DirEntryRefCountPtr CFolderFactory::GetEntryForCatalogRoot(INT64 rootId, const W
                 MakeRoot(key, rootPath, fixedRoots[Computer], 0, nullptr);
                 record = FindRecord(key);
             }
-            record->rootRecord = stored;
+            record->folderRoot = stored;
             record->rootPending = 0;
             idMap[rootId] = record;
         }
@@ -759,9 +763,8 @@ DirEntryRefCountPtr CFolderFactory::GetEntryForCatalogRoot(INT64 rootId, const W
 
 CVirtualFolderPtr CFolderFactory::GetFolder(const WCHAR* rootPath, const WCHAR* relativePath,
                                             const ItemIDListHolder* list, int entryKind,
-                                            const DirEntryRefCountPtr& parent, BOOL isArchive)
+                                            const DirEntryRefCountPtr& parent, BOOL isArchive, BOOL isPrivate)
 {
-    (void)list;
     std::u16string key = RootKeyOf(pathutil::WithoutTrailingSlash(Text(rootPath)));
     std::u16string relative = Text(relativePath);
     DirEntryLock lock;
@@ -770,52 +773,94 @@ CVirtualFolderPtr CFolderFactory::GetFolder(const WCHAR* rootPath, const WCHAR* 
         return {};
     if (!relative.empty())
     {
-        EnterCriticalSection(&record->childLock);
-        CVirtualFolderPtr& slot = record->childFolders[relative];
-        if (slot.IsNull())
-        {
-            int parentKind = parent.IsNull() ? 2 : parent->GetFolderKind();
-            if (entryKind == 4)
-                slot.Reset(new CNullFolder(dataManager, 5));
-            else if (isArchive || parentKind == 1)
-                slot.Reset(new CArchiveFolder(parent, relative.c_str(), dataManager));
-            else if (parent.IsNull())
-                slot.Reset(new CFileFolder(0, dataManager));
-            else if (parentKind == 6)
-                slot.Reset(new CNullFolder(dataManager, 6));
-            else
-                slot.Reset(new CFileFolder(0, dataManager));
-            record->TakeExclusionMark(relative, *slot.Get());
-        }
-        CVirtualFolderPtr answer = slot;
-        LeaveCriticalSection(&record->childLock);
+        FolderRequest request;
+        request.path = relative;
+        request.entry = parent;
+        request.list = list;
+        request.archive = isArchive;
+        request.rootKind = entryKind;
+        request.isPrivate = isPrivate;
+        FolderRef answer = record->folderCache.GetOrCreateFolder(request, dataManager);
+        if (!answer.IsNull())
+            record->TakeExclusionMark(relative, *answer.Get());
         return answer;
     }
-    if (record->folder.IsNull())
+    if (record->rootFolder.IsNull())
     {
+        const int parentKind = parent.IsNull() ? FOLDER_INVALID : parent->GetFolderKind();
         switch (entryKind)
         {
         case 4:
-            record->folder.Reset(new CNullFolder(dataManager, 5));
+            record->rootFolder.Reset(new CRootFolder(dataManager));
+            break;
+        case 13:
+            record->rootFolder.Reset(new COnlineFolder(0, dataManager));
+            break;
+        case 5:
+            record->rootFolder.Reset(new COfflineFolder(dataManager));
+            break;
+        case 8:
+            record->rootFolder.Reset(new CPrivateFolderRoot(dataManager));
             break;
         case 2:
         case 3:
-        case 5:
-        case 8:
-        case 13:
         case 14:
-            // Virtual containers whose listing belongs to their own kinds
-            // (the root folder's children, the online storage, the private
-            // folders): a placeholder until those kinds are built.
-            record->folder.Reset(new CNullFolder(dataManager, 6));
+            // The shell-namespace roots (Computer, Network, Libraries): no
+            // folder of the disk lists them.
+            record->rootFolder.Reset(new CNullFolder(dataManager));
             break;
         default:
-            record->folder.Reset(new CFileFolder(1, dataManager));
+            if (parentKind == FOLDER_OFFLINE || parentKind == FOLDER_SHELFDISC)
+                record->rootFolder.Reset(new CShelfDisc(0, dataManager));
+            else
+                record->rootFolder.Reset(new CFileFolder(1, dataManager));
             break;
         }
-        record->TakeExclusionMark(relative, *record->folder.Get());
+        record->TakeExclusionMark(relative, *record->rootFolder.Get());
     }
-    return record->folder;
+    return record->rootFolder;
+}
+
+DirEntryRefCountPtr CFolderFactory::HandleOf(CDirEntry* entry)
+{
+    if (!entry)
+        return {};
+    const Split split = SplitPath(pathutil::WithoutTrailingSlash(Text(entry->GetPath(FALSE).GetText())));
+    DirEntryLock lock;
+    CRootInfo* record = FindRecord(split.root);
+    if (!record)
+        return {};
+    if (split.relative.empty())
+    {
+        for (int i = 0; i < record->entries.GetCount(); ++i)
+            if (record->entries.GetAt(i) == entry)
+                return record->entries.GetAt(i);
+        return {};
+    }
+    if (CRootEntryList* list = record->entryLists.Find(split.relative))
+        for (const DirEntryRefCountPtr& e : list->entries)
+            if (e == entry)
+                return e;
+    return {};
+}
+
+CRootInfo* CFolderFactory::FindRootRecord(const WCHAR* rootPath)
+{
+    const std::u16string key = RootKeyOf(pathutil::WithoutTrailingSlash(Text(rootPath)));
+    DirEntryLock lock;
+    return FindRecord(key);
+}
+
+void CFolderFactory::ResetPrivateFolders()
+{
+    std::vector<CRootInfo*> records;
+    {
+        DirEntryLock lock;
+        for (auto& [key, record] : pathMap)
+            records.push_back(record);
+        for (CRootInfo* record : records)
+            record->folderCache.ResetAll();
+    }
 }
 
 CRootInfo* CFolderFactory::GetRootInfo(const WCHAR* rootPath)
@@ -933,11 +978,11 @@ INT64 CFolderFactory::GetRootID(const WCHAR* rootPath, const WCHAR* relativePath
             return 0;
         if (!record->rootPending)
         {
-            if (onNtfs && _wcsicmp(record->rootRecord.fileSystem.GetText() ? record->rootRecord.fileSystem.GetText()
+            if (onNtfs && _wcsicmp(record->folderRoot.fileSystem.GetText() ? record->folderRoot.fileSystem.GetText()
                                                                            : u"",
                                    u"NTFS") == 0)
                 *onNtfs = 1;
-            return record->rootRecord.rootId;
+            return record->folderRoot.rootId;
         }
         volumeRoot = record->rootPath;
     }
@@ -957,16 +1002,16 @@ INT64 CFolderFactory::GetRootID(const WCHAR* rootPath, const WCHAR* relativePath
     {
         if (create && filled.rootId == 0)
             filled.rootId = nextTempRootId--;
-        record->rootRecord = filled;
+        record->folderRoot = filled;
         if (filled.rootId > 0)
             idMap[filled.rootId] = record;
         if (create || filled.rootId != 0)
             record->rootPending = 0;
     }
-    if (onNtfs && _wcsicmp(record->rootRecord.fileSystem.GetText() ? record->rootRecord.fileSystem.GetText() : u"",
+    if (onNtfs && _wcsicmp(record->folderRoot.fileSystem.GetText() ? record->folderRoot.fileSystem.GetText() : u"",
                            u"NTFS") == 0)
         *onNtfs = 1;
-    return record->rootRecord.rootId;
+    return record->folderRoot.rootId;
 }
 
 // ---- caches ---------------------------------------------------------------------------------
@@ -985,24 +1030,62 @@ void CFolderFactory::OnEntryUnreferenced(CDirEntry* entry)
         CRootInfo* record = FindRecord(split.root);
         if (!record)
             return;
-        auto it = record->nameCache.find(split.relative);
-        if (it == record->nameCache.end())
-            return;
-        auto& entries = it->second.entries;
-        for (size_t i = 0; i < entries.size(); ++i)
-        {
-            if (entries[i].GetSafe() == entry && entries[i]->GetUniqueID() == entry->GetUniqueID())
-            {
-                dropped = std::move(entries[i]);
-                entries.erase(entries.begin() + static_cast<long>(i));
-                break;
-            }
-        }
-        if (entries.empty())
-            record->nameCache.erase(it);
+        record->entryLists.RemoveEntry(split.relative, entry->GetUniqueID(), dropped);
         // The cache's handle was the last one: releasing it deletes the entry.
         dropped.Release();
     }
+}
+
+void CFolderFactory::OnInterfaceEntryUnreferenced(const WCHAR* path, LONG uniqueId)
+{
+    const Split split = SplitPath(Text(path));
+    CDirRefTable dropped;
+    {
+        win32::SectionLock interfaceLock(InterfaceEntryLock());
+        DirEntryLock lock;
+        CRootInfo* record = FindRecord(split.root);
+        if (!record)
+            return;
+        CRootInterfaceStore::Record* found = record->interfaceRecords.Find(split.relative);
+        if (found && !found->entry.IsNull() && found->entry->GetUniqueID() == uniqueId)
+            record->interfaceRecords.Remove(split.relative, &dropped);
+    }
+}
+
+CIDirEntryRefCountPtr CFolderFactory::GetInterfaceEntry(const WCHAR* path, DWORD flags)
+{
+    const std::u16string p = Text(path);
+    if (p.empty() || p.size() > MAX_PATH)
+        return {};
+    const Split split = SplitPath(pathutil::WithoutTrailingSlash(p));
+    {
+        win32::SectionLock interfaceLock(InterfaceEntryLock());
+        DirEntryLock lock;
+        if (CRootInfo* record = FindRecord(split.root))
+            if (CRootInterfaceStore::Record* found = record->interfaceRecords.Find(split.relative))
+                return found->handle;
+    }
+    DirEntryRefCountPtr entry = GetEntry(path, {}, nullptr, nullptr, flags);
+    if (entry.IsNull())
+        return {};
+    win32::SectionLock interfaceLock(InterfaceEntryLock());
+    DirEntryLock lock;
+    CRootInfo* record = FindRecord(split.root);
+    if (!record)
+        return {};
+    if (CRootInterfaceStore::Record* found = record->interfaceRecords.Find(split.relative))
+        return found->handle;
+    return record->interfaceRecords.Add(split.relative, 0, entry)->handle;
+}
+
+BOOL CFolderFactory::IsKnownPath(const WCHAR* path)
+{
+    const Split split = SplitPath(pathutil::WithoutTrailingSlash(Text(path)));
+    DirEntryLock lock;
+    CRootInfo* record = FindRecord(split.root);
+    if (!record)
+        return FALSE;
+    return split.relative.empty() || record->entryLists.Find(split.relative) != nullptr;
 }
 
 void CFolderFactory::OnItemRenamed(const DirEntryRefCountPtr& entry, const WCHAR* oldPath, const WCHAR* newPath,
@@ -1010,6 +1093,7 @@ void CFolderFactory::OnItemRenamed(const DirEntryRefCountPtr& entry, const WCHAR
 {
     Split from = SplitPath(pathutil::WithoutTrailingSlash(Text(oldPath)));
     Split to = SplitPath(pathutil::WithoutTrailingSlash(Text(newPath)));
+    CDirRefTable moved;
     EnterCriticalSection(&renameLock);
     {
         DirEntryLock lock;
@@ -1018,26 +1102,14 @@ void CFolderFactory::OnItemRenamed(const DirEntryRefCountPtr& entry, const WCHAR
         {
             if (!from.relative.empty())
             {
-                EnterCriticalSection(&record->childLock);
-                auto it = record->nameCache.find(from.relative);
-                if (it != record->nameCache.end())
-                {
-                    auto moved = std::move(it->second);
-                    record->nameCache.erase(it);
-                    auto& target = record->nameCache[to.relative];
-                    if (target.asset.IsNull())
-                        target.asset = moved.asset;
-                    for (auto& e : moved.entries)
-                        target.entries.push_back(e);
-                }
-                auto folderIt = record->childFolders.find(from.relative);
-                if (folderIt != record->childFolders.end())
-                {
-                    CVirtualFolderPtr folder = folderIt->second;
-                    record->childFolders.erase(folderIt);
-                    record->childFolders[to.relative] = folder;
-                }
-                LeaveCriticalSection(&record->childLock);
+                CRootEntryListStore::RenameRequest request;
+                request.oldPath = from.relative;
+                request.newPath = to.root == from.root ? to.relative : std::u16string();
+                const std::size_t slash = to.relative.find_last_of(u'/');
+                request.newName = slash == std::u16string::npos ? to.relative : to.relative.substr(slash + 1);
+                request.renamed = entry;
+                request.out = &moved;
+                record->RenamePath(request);
             }
             else
             {
@@ -1057,39 +1129,18 @@ void CFolderFactory::OnItemDeleted(const WCHAR* path, CDirRefTable* table, BOOL 
     Split split = SplitPath(pathutil::WithoutTrailingSlash(Text(path)));
     CRootInfo* gone = nullptr;
     {
+        win32::SectionLock interfaceLock(InterfaceEntryLock());
         DirEntryLock lock;
         CRootInfo* record = FindRecord(split.root);
         if (!record)
             return;
         if (!split.relative.empty())
         {
-            const std::u16string prefix = split.relative + u'/';
-            for (auto it = record->nameCache.begin(); it != record->nameCache.end();)
-            {
-                if (it->first == split.relative || it->first.rfind(prefix, 0) == 0)
-                {
-                    for (auto& e : it->second.entries)
-                        if (table)
-                            table->Add(e);
-                    it = record->nameCache.erase(it);
-                }
-                else
-                {
-                    ++it;
-                }
-            }
+            record->entryLists.TakeUnder(split.relative, table);
+            CDirRefTable interfaces;
+            record->interfaceRecords.Invalidate(split.relative, &interfaces);
             if (dropFolders)
-            {
-                EnterCriticalSection(&record->childLock);
-                for (auto it = record->childFolders.begin(); it != record->childFolders.end();)
-                {
-                    if (it->first.find(split.relative) != std::u16string::npos)
-                        it = record->childFolders.erase(it);
-                    else
-                        ++it;
-                }
-                LeaveCriticalSection(&record->childLock);
-            }
+                record->folderCache.RemoveUnder(split.relative);
             return;
         }
         pathMap.erase(split.root);
@@ -1108,10 +1159,8 @@ void CFolderFactory::OnItemDeleted(const WCHAR* path, CDirRefTable* table, BOOL 
 void CFolderFactory::OnExclusionChanged(const WCHAR* rootPath, const WCHAR* relativePath, BOOL exclude)
 {
     std::u16string key = RootKeyOf(pathutil::WithoutTrailingSlash(Text(rootPath)));
-    std::u16string relative = Text(relativePath);
-    const bool wholeRoot = relative.empty();
-    if (!wholeRoot && relative.back() != u'/')
-        relative += u'/';
+    const std::u16string relative = pathutil::WithoutTrailingSlash(Text(relativePath));
+    const bool wholeRoot = relative.empty() || relative == u"/";
     // The root entry whose asset forgets its catalog row: a catalog row is
     // changed outside DirEntryLock.
     DirEntryRefCountPtr forgetting;
@@ -1120,11 +1169,7 @@ void CFolderFactory::OnExclusionChanged(const WCHAR* rootPath, const WCHAR* rela
         CRootInfo* record = FindRecord(key);
         if (!record)
             return;
-        EnterCriticalSection(&record->childLock);
-        for (auto& [path, folder] : record->childFolders)
-            if (wholeRoot || (path + u'/').find(relative) != std::u16string::npos)
-                folder->SetExcludedState(exclude);
-        LeaveCriticalSection(&record->childLock);
+        record->folderCache.SetExcludedState(wholeRoot ? std::u16string() : relative, exclude);
         if (wholeRoot && exclude)
         {
             forgetting = record->GetRootEntry();
@@ -1143,27 +1188,23 @@ void CFolderFactory::OnExclusionChanged(const WCHAR* rootPath, const WCHAR* rela
 void CFolderFactory::CloseChildArchive(const WCHAR* rootPath, const WCHAR* relativePath)
 {
     std::u16string key = RootKeyOf(pathutil::WithoutTrailingSlash(Text(rootPath)));
-    DirEntryLock lock;
-    CRootInfo* record = FindRecord(key);
-    if (!record)
-        return;
-    EnterCriticalSection(&record->childLock);
-    auto it = record->childFolders.find(Text(relativePath));
-    if (it != record->childFolders.end())
-        it->second->Close();
-    LeaveCriticalSection(&record->childLock);
+    FolderRef folder;
+    {
+        DirEntryLock lock;
+        CRootInfo* record = FindRecord(key);
+        if (!record)
+            return;
+        folder = record->folderCache.Find(Text(relativePath));
+    }
+    if (!folder.IsNull())
+        folder->Close();
 }
 
 void CFolderFactory::CloseAllArchives()
 {
     DirEntryLock lock;
     for (auto& [key, record] : pathMap)
-    {
-        EnterCriticalSection(&record->childLock);
-        for (auto& [path, folder] : record->childFolders)
-            folder->Close();
-        LeaveCriticalSection(&record->childLock);
-    }
+        record->folderCache.CloseAll();
 }
 
 // ---- drives and media ----------------------------------------------------------------------
@@ -1191,7 +1232,7 @@ DirEntryRefCountPtr CFolderFactory::UnmountRecord(const std::u16string& driveKey
         if (!record)
             return {};
         pathMap.erase(driveKey);
-        INT64 id = record->rootRecord.rootId;
+        INT64 id = record->folderRoot.rootId;
         if (id > 0)
         {
             std::u16string name = UnmountedName(id);
@@ -1199,8 +1240,8 @@ DirEntryRefCountPtr CFolderFactory::UnmountRecord(const std::u16string& driveKey
             answer->SetPath(name.c_str());
             answer->SetDisplayName(nullptr);
             record->rootPath = name;
-            record->rootRecord.name = name.c_str();
-            record->rootRecord.systemPath = name.c_str();
+            record->folderRoot.name = name.c_str();
+            record->folderRoot.systemPath = name.c_str();
             pathMap[pathutil::LowerCase(name)] = record;
             return answer;
         }
@@ -1227,8 +1268,8 @@ DirEntryRefCountPtr CFolderFactory::MountUnmountedRecord(const std::u16string& d
     entry->SetPath(driveRoot.c_str());
     entry->SetDisplayName(nullptr);
     record->rootPath = driveRoot;
-    record->rootRecord.name = driveRoot.c_str();
-    record->rootRecord.systemPath = driveRoot.c_str();
+    record->folderRoot.name = driveRoot.c_str();
+    record->folderRoot.systemPath = driveRoot.c_str();
     if (CRootInfo* old = FindRecord(driveKey); old && old != record)
     {
         CDirRefTable ignored;

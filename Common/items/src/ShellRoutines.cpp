@@ -1,7 +1,14 @@
 #include "Platform/win32/WideString.h"
 #include "Common/items/ShellRoutines.h"
 
+#include "Common/foundation/FileOpsUI.h"
+#include "Common/imaging/Image.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirRefTable.h"
 #include "Common/items/FileTypes.h"
+#include "Common/plugins/DecoderPlugIn.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Common/plugins/SpecialPlugIns.h"
 #include "Common/items/SpecialFolders.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/ShellExecute.h"
@@ -10,6 +17,7 @@
 #include "Platform/windows/Window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -469,4 +477,128 @@ bool ShowShellContextMenu(HWND owner, const std::vector<std::u16string>& paths, 
     if (chosen < kFirstShellMenuCommand || chosen >= kFirstShellMenuCommand + common.size())
         return true; // closed without a choice
     return OpenFilesWithApplication(common[chosen - kFirstShellMenuCommand], paths);
+}
+
+// ---- still pictures, streams, file lists --------------------------------------------
+
+bool IsStillImageFile(const WCHAR* path)
+{
+    if (!path || !*path)
+        return false;
+    Image image(path, nullptr);
+    const int type = image.GetImageType();
+    if (ID_PlugIn* decoder = GetPlugInManager().FindDecoderPlugIn(static_cast<uint32_t>(type), nullptr))
+        if (IsPlugInFileNamed(decoder->path, u"ID_Clip.lpx"))
+            return false;
+    return image.GetWidth(-1) != 0;
+}
+
+bool WriteStreamToFile(IStream* stream, const WCHAR* file)
+{
+    if (!stream || !file || !*file)
+        return false;
+    const std::u16string path = file;
+    const std::size_t slash = path.find_last_of(u'/');
+    if (slash != std::u16string::npos && slash > 0)
+    {
+        const std::u16string folder = path.substr(0, slash);
+        if (GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES &&
+            !CreateFolderOrReport(folder.c_str(), /*quiet=*/TRUE))
+            return false;
+    }
+    const std::u16string part = path + u".part";
+    HANDLE out = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE)
+        return false;
+    constexpr ULONG kBlock = 65536;
+    std::vector<BYTE> block(kBlock);
+    ULONG got = 0;
+    HRESULT read = stream->Read(block.data(), kBlock, &got);
+    // A stream that fails at once, or has nothing, leaves nothing behind.
+    bool written = read >= 0 && got > 0;
+    while (written)
+    {
+        DWORD put = 0;
+        written = WriteFile(out, block.data(), got, &put, nullptr) && put == got;
+        if (!written || read != S_OK)
+            break;
+        got = 0;
+        read = stream->Read(block.data(), kBlock, &got);
+        if (read < 0)
+            written = false;
+        else if (got == 0)
+            break;
+    }
+    CloseHandle(out);
+    if (!written || !MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+    {
+        DeleteFileW(part.c_str());
+        return false;
+    }
+    return true;
+}
+
+namespace
+{
+std::atomic<CategoryImportTreeProvider> g_categoryTreeProvider{nullptr};
+constexpr std::size_t kListLineBytes = 4095;
+constexpr int kTokenChars = MAX_PATH;
+} // namespace
+
+void SetCategoryImportTreeProvider(CategoryImportTreeProvider provider) { g_categoryTreeProvider = provider; }
+
+CCategoryNode* ImportFileListAsCategory(CDataManager* dataManager, const WCHAR* listFile)
+{
+    if (!dataManager || !listFile || !*listFile)
+        return nullptr;
+    std::ifstream in(win32::Utf16ToUtf8(listFile), std::ios::binary);
+    if (!in)
+        return nullptr;
+    CDirRefTable entries;
+    std::string line;
+    for (;;)
+    {
+        // A line of at most 4095 bytes; a longer one goes on as the next.
+        line.clear();
+        char c = 0;
+        bool any = false;
+        while (line.size() < kListLineBytes && in.get(c))
+        {
+            any = true;
+            if (c == '\n')
+                break;
+            line.push_back(c);
+        }
+        if (!any)
+            break;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        WCHAR token[kTokenChars];
+        const std::u16string wide = win32::Utf8ToUtf16(line);
+        if (GetFirstToken(wide.c_str(), token, kTokenChars) < 0)
+            break;
+        if (GetFileAttributesW(token) == INVALID_FILE_ATTRIBUTES)
+            continue;
+        DirEntryRefCountPtr entry = dataManager->GetDirEntry(token);
+        if (!entry.IsNull())
+            entries.Add(entry);
+    }
+    const CategoryImportTreeProvider provider = g_categoryTreeProvider.load();
+    ICategoryImportTree* tree = provider ? provider(dataManager) : nullptr;
+    if (!tree)
+        return nullptr;
+    CCategoryNode* root = tree->GetImportRoot(TRUE);
+    if (!root)
+        return nullptr;
+    std::u16string name = listFile;
+    name = name.substr(name.find_last_of(u'/') + 1);
+    if (const std::size_t dot = name.find_last_of(u'.'); dot != std::u16string::npos && dot > 0)
+        name.resize(dot);
+    tree->MakeUniqueName(root, name);
+    CCategoryNode* category = tree->CreateCategory(root, name.c_str(), ICategoryImportTree::kImportRootType);
+    if (!category)
+        return nullptr;
+    if (entries.GetCount() > 0)
+        tree->AssignEntries(category, entries);
+    return category;
 }

@@ -375,3 +375,15 @@ void CVirtualFolder::ClearPassword() {}
 void CVirtualFolder::PromptPassword(HWND) {}
 BOOL CVirtualFolder::HasPassword() { return FALSE; }
 void CVirtualFolder::Relock() {}
+
+BOOL CVirtualFolder::IsContainer() { return FALSE; }
+BOOL CVirtualFolder::AllowsUpNavigation() { return TRUE; }
+BOOL CVirtualFolder::CanWriteFiles() { return FALSE; }
+BOOL CVirtualFolder::AcceptsDrops() { return FALSE; }
+void CVirtualFolder::ReleaseCache() {}
+void CVirtualFolder::Unlock(HWND) {}
+void CVirtualFolder::Lock() {}
+void CVirtualFolder::CreateStore(HWND) {}
+BOOL CVirtualFolder::IsUnlocked() { return FALSE; }
+void CVirtualFolder::DeleteStore() {}
+CWideString CVirtualFolder::GetRestorePath(DirEntryRefCountPtr) { return {}; }

@@ -125,7 +125,7 @@ TEST_F(AnExcludedRoot, excludesTheFilesRightInItAndItsFoldersAndForgetsTheRootsC
 TEST_F(AnExcludedRoot, whoseFolderIsMadeAfterTheChangeStartsExcluded)
 {
     CardVolume& v = *volume;
-    ASSERT_TRUE(v.Record()->folder.IsNull()) << "no folder object of the root yet";
+    ASSERT_TRUE(v.Record()->rootFolder.IsNull()) << "no folder object of the root yet";
     v.Change(u"", TRUE);
     EXPECT_TRUE(v.Entry("a.jpg")->IsExcludedFromCatalog(FALSE, TRUE));
     EXPECT_TRUE(v.Entry("sub")->IsExcludedFolder(FALSE)) << "a folder made below it asks its parent";
@@ -135,7 +135,7 @@ TEST_F(AnExcludedRoot, whoseFolderIsMadeAfterTheChangeStartsExcluded)
 TEST_F(AnExcludedRoot, includedAgainBeforeItsFolderIsMadeDropsTheWaitingMark)
 {
     CardVolume& v = *volume;
-    ASSERT_TRUE(v.Record()->folder.IsNull());
+    ASSERT_TRUE(v.Record()->rootFolder.IsNull());
     v.Change(u"", TRUE);
     v.Change(u"", FALSE);
     EXPECT_FALSE(v.Entry("a.jpg")->IsExcludedFromCatalog(FALSE, TRUE));

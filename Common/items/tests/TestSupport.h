@@ -4,7 +4,9 @@
 #include "Common/foundation/CWideString.h"
 #include "Platform/win32/Utf.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -49,5 +51,33 @@ public:
 
 inline std::u16string W(const std::string& s) { return win32::Utf8ToUtf16(s); }
 inline std::string N(const CWideString& s) { return s.GetText() ? win32::Utf16ToUtf8(s.GetText()) : std::string(); }
+
+// A peer tool's standard output (its errors dropped) and its exit status.
+struct PeerRun
+{
+    std::string output;
+    int status = -1;
+};
+inline PeerRun RunPeer(const std::string& command)
+{
+    PeerRun run;
+    if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r"))
+    {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            run.output += buffer;
+        const int status = ::pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return run;
+}
+// A text quoted for the shell as one word.
+inline std::string ShellQuoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
 } // namespace itemstest
 using namespace itemstest;
