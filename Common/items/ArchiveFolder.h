@@ -187,6 +187,8 @@ public:
     BOOL IsInArchiveOf(const WCHAR* path, const WCHAR* otherPath) override;
     CWideString GetPassword() override;
     void SetPassword(const WCHAR* password) override;
+    // Whether a password for the archive is stored (asked or set).
+    BOOL HasPassword() override;
     // Files added from now on are enciphered (AES-256) with the archive's
     // stored password (the private folders' archives); none is asked for.
     void SetEnciphering(bool on) { enciphering = on; }

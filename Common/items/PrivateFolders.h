@@ -225,6 +225,8 @@ public:
 
 private:
     CArchiveFolder* Archive() const { return static_cast<CArchiveFolder*>(inner.Get()); }
+    // Gives the archive the private folders' password when it has none.
+    void TakeRootPassword();
     FolderRef inner;
 };
 

@@ -1,4 +1,5 @@
 #include "Common/items/ArchiveFolder.h"
+#include "Common/items/PrivateFolders.h"
 
 #include "Common/foundation/SecretText.h"
 #include "ArchiveFolderSupport.h"
@@ -96,7 +97,13 @@ CArchiveFolder::CArchiveFolder(DirEntryRefCountPtr parent, const WCHAR* path, CD
     const std::u16string relative = path ? path : u"";
     CArchiveFolder* holder = nullptr;
     if (!parentEntry.IsNull() && parentEntry->IsArchiveFolder(FALSE))
-        holder = dynamic_cast<CArchiveFolder*>(parentEntry->GetFolder().Get());
+    {
+        // A private archive reads through the plain archive folder it holds.
+        CVirtualFolder* folder = parentEntry->GetFolder().Get();
+        holder = dynamic_cast<CArchiveFolder*>(folder);
+        if (auto* enciphered = dynamic_cast<CPrivateArchiveFolder*>(folder); !holder && enciphered)
+            holder = dynamic_cast<CArchiveFolder*>(enciphered->GetArchive().Get());
+    }
     const bool archiveName = GetPlugInManager().IsArchiveFile(relative.c_str());
     if (!holder)
     {
@@ -994,6 +1001,8 @@ CWideString CArchiveFolder::GetPassword()
     std::memset(buffer, 0, sizeof buffer);
     return CWideString(password.c_str());
 }
+
+BOOL CArchiveFolder::HasPassword() { return CPasswordCache::Get().HasStoredPassword(PasswordIndex()); }
 
 void CArchiveFolder::ForgetPassword() { CPasswordCache::Get().ForgetPassword(PasswordIndex()); }
 

@@ -931,8 +931,29 @@ void CPrivateArchiveFolder::ReleaseCache()
     inner->Close();
 }
 
+void CPrivateArchiveFolder::TakeRootPassword()
+{
+    // The private folders' password as it is now: given again after a Lock
+    // and an unlock, never while locked.
+    if (inner.IsNull() || !dataManager || inner->HasPassword())
+        return;
+    DirEntryRefCountPtr rootEntry = dataManager->GetFixedRoot(CFolderFactory::PrivateFolders);
+    if (rootEntry.IsNull())
+        return;
+    CWideString key = rootEntry->GetPassword();
+    if (key.GetLength() > 0)
+        SetPassword(key.GetText());
+    SecureWipe(const_cast<WCHAR*>(key.GetText()), key.GetLength() * sizeof(WCHAR));
+}
+
 #define LUMIO_FORWARD(Result, Name, Params, Args, None)                                                                \
-    Result CPrivateArchiveFolder::Name Params { return inner.IsNull() ? None : inner->Name Args; }
+    Result CPrivateArchiveFolder::Name Params                                                                          \
+    {                                                                                                                  \
+        if (inner.IsNull())                                                                                            \
+            return None;                                                                                               \
+        TakeRootPassword();                                                                                            \
+        return inner->Name Args;                                                                                       \
+    }
 
 LUMIO_FORWARD(BOOL, GetEntries,
               (DirEntryRefCountPtr folderEntry, CDirRefTable* table, int unused, BOOL fullListing, DWORD flags,

@@ -22,21 +22,69 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <linux/capability.h>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace archivefoldertest
 {
 namespace fs = std::filesystem;
+
+// Gives up the superuser's override of file modes (reading, searching and
+// writing whatever the modes say, and acting as any file's owner) for this
+// process, which stays the superuser otherwise: its own files and folders
+// then answer as any user's do. True when they are given up.
+inline bool DropFileModeOverride()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, caps) != 0)
+        return false;
+    constexpr unsigned kOverride = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+    caps[0].effective &= ~kOverride;
+    caps[0].permitted &= ~kOverride;
+    return ::syscall(SYS_capset, &header, caps) == 0;
+}
+
+// The result of a change run in a child process bound by the file modes
+// (the superuser's override given up); 12345 when the child could not run
+// it.
+inline int BoundByModes(const std::function<int()>& change)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return 12345;
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::close(fds[0]);
+        if (::geteuid() == 0 && !DropFileModeOverride())
+            ::_exit(2);
+        const int r = change();
+        ::_exit(::write(fds[1], &r, sizeof r) == sizeof r ? 0 : 3);
+    }
+    ::close(fds[1]);
+    int r = 12345;
+    if (::read(fds[0], &r, sizeof r) != ssize_t(sizeof r))
+        r = 12345;
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? r : 12345;
+}
 
 inline int Sh(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 

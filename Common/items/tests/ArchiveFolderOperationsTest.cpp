@@ -24,22 +24,6 @@ using namespace archivefoldertest;
 
 namespace
 {
-// Gives up the superuser's override of file modes (reading, searching and
-// writing whatever the modes say, and acting as any file's owner) for this
-// process, which stays the superuser otherwise: its own files and folders
-// then answer as any user's do. True when they are given up.
-bool DropFileModeOverride()
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
-    if (::syscall(SYS_capget, &header, caps) != 0)
-        return false;
-    constexpr unsigned kOverride = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
-    caps[0].effective &= ~kOverride;
-    caps[0].permitted &= ~kOverride;
-    return ::syscall(SYS_capset, &header, caps) == 0;
-}
-
 TEST_F(AnArchiveFolder, changesTheArchiveAsZipinfoAndUnzipSeeIt)
 {
     const std::string zip = Zip("edit.zip");

@@ -25,6 +25,7 @@
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "RowCatalog.h"
+#include "LoadedItemsTexts.h"
 
 #include <gtest/gtest.h>
 #include <dlfcn.h>
@@ -111,29 +112,7 @@ protected:
     RowCatalog catalog;
 };
 
-// The items library's texts as the program loads them, for a test's span.
-class ItemsTexts
-{
-public:
-    ItemsTexts()
-    {
-        texts = win::LoadResourceModule(LUMIO_ITEMS_RESOURCES);
-        previous = win::GetDefaultResourceModule();
-        win::SetDefaultResourceModule(texts);
-        SetStringResourceLoader(&LoadStringW);
-    }
-    ~ItemsTexts()
-    {
-        SetStringResourceLoader(nullptr);
-        win::SetDefaultResourceModule(previous);
-        win::FreeResourceModule(texts);
-    }
-    bool Loaded() const { return texts != nullptr; }
-
-private:
-    HINSTANCE texts = nullptr;
-    HINSTANCE previous = nullptr;
-};
+using ItemsTexts = LoadedItemsTexts;
 } // namespace
 
 TEST_F(AnAssetsFacts, answerTheKindTestsOfFilesFoldersRootsAndArchives)
