@@ -138,6 +138,11 @@ public:
     BOOL AddCatalogRoot(CEntryFolderRootRec& record) override;
     BOOL EditCatalogRoot(const CEntryFolderRootRec& record) override;
     BOOL GetCatalogRootByID(INT64 rootId, CEntryFolderRootRec& out) override;
+    // The catalogued discs ("ShelfDisc" roots) of the offline media: listed,
+    // removed by their path (their name) and renamed.
+    BOOL GetCatalogRootsOfType(const WCHAR* rootType, std::vector<CEntryFolderRootRec>& out) override;
+    BOOL RemoveOfflineDisc(const WCHAR* path) override;
+    BOOL RenameOfflineDisc(const WCHAR* oldName, const WCHAR* newName) override;
     // The file type whose extension list holds the extension (a leading "."
     // on either side is ignored; no case); 0 when none.
     INT64 FindFileTypeID(const WCHAR* extension) override;

@@ -348,6 +348,40 @@ BOOL CCatalogDataManager::GetCatalogRootByID(INT64 rootId, CEntryFolderRootRec& 
     return TRUE;
 }
 
+BOOL CCatalogDataManager::GetCatalogRootsOfType(const WCHAR* rootType, std::vector<CEntryFolderRootRec>& out)
+{
+    out.clear();
+    CCatalogAccess* catalog = OpenAccess();
+    std::vector<CDBFolderRootRec> roots;
+    if (!catalog || !rootType || !catalog->GetFolderRootsOfType(rootType, roots))
+        return FALSE;
+    for (const CDBFolderRootRec& root : roots)
+    {
+        CEntryFolderRootRec entry;
+        ToEntry(root, entry);
+        out.push_back(std::move(entry));
+    }
+    return TRUE;
+}
+
+BOOL CCatalogDataManager::RemoveOfflineDisc(const WCHAR* path)
+{
+    CCatalogAccess* catalog = OpenAccess();
+    INT64 rootID = 0;
+    // A disc's entry path is its system path, which is its name.
+    if (!catalog || !path || !*path || !catalog->FindShelfDiscRootID(path, rootID) || rootID == 0)
+        return FALSE;
+    return catalog->DeleteFolderRoot(rootID);
+}
+
+BOOL CCatalogDataManager::RenameOfflineDisc(const WCHAR* oldName, const WCHAR* newName)
+{
+    CCatalogAccess* catalog = OpenAccess();
+    if (!catalog || !oldName || !newName || !*newName)
+        return FALSE;
+    return catalog->RenameShelfDiscRoot(oldName, newName);
+}
+
 namespace
 {
 std::u16string BareExtension(const WCHAR* text)
