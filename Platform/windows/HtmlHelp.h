@@ -43,6 +43,9 @@ using LPHELPINFO = HELPINFO*;
 // Shows the help for the command: the file (or its "::" topic) for topics,
 // contents, contexts and control help; with HH_DISPLAY_TOPIC a topic path
 // given in `data` replaces the file's own. HH_CLOSE_ALL does nothing here.
+// A bare file name is looked for beside the program; a help file that is not
+// there is said so in a message box owned by `caller` (without one, by the
+// active window); the answer is then null.
 // Returns `caller` (or a non-null value without one) when the help was
 // handed to the desktop, null when the file or address was refused.
 HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data);

@@ -13,7 +13,8 @@
 // every other call refuses them as it refuses a bad handle. Messages carry
 // numbers only: messages from WM_USER up, and below it the ones that carry
 // no pointer (WM_NULL, WM_CLOSE, WM_COMMAND, WM_SYSCOMMAND, WM_TIMER,
-// WM_KEYDOWN ... see the table in src/RemoteWindows.cpp); others fail with
+// WM_KEYDOWN, the button, list and combo box state messages ... see the
+// table in src/RemoteWindows.cpp); others fail with
 // ERROR_ACCESS_DENIED. A send blocks until the other process answers and
 // fails (0, ERROR_INVALID_WINDOW_HANDLE) when it ends first. Posts and sends
 // to the other process's window keep their order per sender.
@@ -43,4 +44,27 @@ bool IsRemoteWindow(HWND hwnd);
 bool RenderRemoteWindow(HWND hwnd, const std::string& pngPath);
 // The number of window lists this process has answered (tests wait on it).
 int AnsweredWindowLists();
+
+// ---- what a test reads and does in a program it started with
+// LUMIO_TEST_HOOKS=1 (other processes refuse these) ----
+// The descendant of the window with the control id (depth first), a handle
+// of this process for it; null when there is none.
+HWND GetRemoteDlgItem(HWND hwnd, int id);
+// The first descendant of the window of the class (depth first); null when none.
+HWND GetRemoteChildOfClass(HWND hwnd, const std::u16string& className);
+// Its window rectangle on the screen; false when it is gone.
+bool GetRemoteWindowRect(HWND hwnd, RECT* rect);
+// Places and sizes it as the window manager does when the user drags it.
+bool MoveRemoteWindow(HWND hwnd, const RECT& rect);
+// Input there, through its input router as a person's input goes: a click
+// at a client point of the window (button 0 left, 1 right, 2 middle), a key
+// pressed and released while the modifiers are held (1 Ctrl, 2 Shift, 4 Alt)
+// and text typed, both to the window with the focus there. The input runs
+// after what was sent there before; the call returns once what it caused was
+// handled there, or once a modal loop it opened (a dialog, a menu) runs.
+bool RemoteClick(HWND hwnd, POINT client, int button = 0);
+bool RemoteKey(HWND hwnd, int vk, unsigned modifiers = 0);
+bool RemoteType(HWND hwnd, const std::u16string& text);
+// Whether the window has the notification-area icon, with its tip.
+bool GetRemoteNotifyIcon(HWND hwnd, UINT id, std::u16string* tip = nullptr);
 } // namespace win

@@ -5,6 +5,8 @@
 #include "Platform/windows/TestHarness.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -46,6 +48,26 @@ inline int WaitForProgram(pid_t pid, DWORD limitMs, int* signal = nullptr)
         *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// An environment variable set for the programs a test starts while the
+// object lives, then as it was.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const char* value) : name(name)
+    {
+        if (const char* was = std::getenv(name))
+            old = was;
+        ::setenv(name, value, 1);
+    }
+    ~ScopedEnvironment() { old ? (void)::setenv(name, old->c_str(), 1) : (void)::unsetenv(name); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name;
+    std::optional<std::string> old;
+};
 
 // Whether the program still runs (it is not reaped).
 inline bool ProgramRunning(pid_t pid)

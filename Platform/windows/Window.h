@@ -290,7 +290,10 @@ HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR wind
 #define SW_SHOWNA 8
 #define SW_RESTORE 9
 #define SW_SHOWDEFAULT 10
-// Returns whether the window was visible before.
+// Returns whether the window was visible before. Maximised (SW_SHOWMAXIMIZED)
+// a top-level window fills its monitor's work area (the whole monitor when it
+// has no caption), a child window its parent's client area; SW_RESTORE and
+// SW_SHOWNORMAL take it back to the rectangle it had before.
 BOOL ShowWindow(HWND hwnd, int cmdShow);
 BOOL IsWindowVisible(HWND hwnd);
 // AnimateWindow shows or hides a window as its flags ask; here the change
@@ -339,7 +342,9 @@ static_assert(sizeof(WINDOWPLACEMENT) == 44, "the placement record is stored as 
 // record's size.
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
 // Sets the normal rectangle (moving the window there unless it is minimised
-// or maximised by the show command) and shows the window with showCmd.
+// or maximised by the show command) and shows the window with showCmd. A
+// top-level window's rectangle that lies on no monitor is moved into the
+// nearest monitor's work area first (made smaller when it does not fit).
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 
 #define SWP_NOSIZE 0x0001

@@ -2,7 +2,33 @@
 // rectangle it returns to and its minimised and maximised positions.
 #include "WindowSystem.h"
 
+#include "Platform/windows/Monitor.h"
+
+#include <algorithm>
+
 using namespace win;
+
+namespace
+{
+// A top-level window's rectangle that lies on no monitor (one stored while
+// another monitor was attached, or before the screen shrank) moved into the
+// work area of the nearest monitor, smaller when it would not fit there.
+RECT OntoNearestMonitor(const RECT& r)
+{
+    if (MonitorFromRect(&r, MONITOR_DEFAULTTONULL))
+        return r;
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info))
+        return r;
+    const RECT& work = info.rcWork;
+    const LONG width = std::min(r.right - r.left, work.right - work.left);
+    const LONG height = std::min(r.bottom - r.top, work.bottom - work.top);
+    const LONG left = std::clamp(r.left, work.left, work.right - width);
+    const LONG top = std::clamp(r.top, work.top, work.bottom - height);
+    return RECT{left, top, left + width, top + height};
+}
+} // namespace
 
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
 {
@@ -45,7 +71,7 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const RECT& r = placement->rcNormalPosition;
+    RECT r = placement->rcNormalPosition;
     if (r.right < r.left || r.bottom < r.top)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -55,6 +81,8 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
     if (placement->flags & WPF_SETMINPOSITION)
         w->minPosition = placement->ptMinPosition;
     w->maxPosition = placement->ptMaxPosition;
+    if (IsTopLevel(*w))
+        r = OntoNearestMonitor(r);
     w->normalRect = r;
     w->hasNormalRect = true;
     bool toMinimized = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE;

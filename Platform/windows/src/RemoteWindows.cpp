@@ -16,10 +16,12 @@
 #include "Platform/win32/WideString.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/FlashWindow.h"
+#include "Platform/windows/ShellIcon.h"
 #include "Platform/windows/TestHarness.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMetaObject>
 #include <QObject>
 
 #include <algorithm>
@@ -75,7 +77,7 @@ bool CarriesNumbersOnly(UINT msg)
     case WM_SYSCOMMAND:
     case WM_HSCROLL:
     case WM_VSCROLL:
-    // Questions to controls that answer with a number.
+    // Questions and commands to controls that carry and answer numbers.
     case CB_GETCOUNT:
     case CB_GETCURSEL:
     case CB_GETDROPPEDSTATE:
@@ -84,6 +86,10 @@ bool CarriesNumbersOnly(UINT msg)
     case LB_GETCURSEL:
     case LB_GETTOPINDEX:
     case BM_GETCHECK:
+    case BM_SETCHECK:
+    case BM_GETSTATE:
+    case BM_CLICK:
+    case CB_SETCURSEL:
         return true;
     default:
         return (msg >= WM_KEYFIRST && msg <= WM_SYSCHAR) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST);
@@ -246,6 +252,204 @@ bool TestHooksOn()
     return hooks && std::strcmp(hooks, "1") == 0;
 }
 
+// The first window below `parent` (depth first, in child order) with the
+// control id.
+HWND DescendantWithId(HWND parent, int id)
+{
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    {
+        if (GetDlgCtrlID(child) == id)
+            return child;
+        if (HWND below = DescendantWithId(child, id))
+            return below;
+    }
+    return nullptr;
+}
+
+// The first window below `parent` (depth first) of the class.
+HWND DescendantOfClass(HWND parent, const std::u16string& className)
+{
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    {
+        WCHAR name[256] = {};
+        GetClassNameW(child, name, 256);
+        if (_wcsicmp(name, className.c_str()) == 0)
+            return child;
+        if (HWND below = DescendantOfClass(child, className))
+            return below;
+    }
+    return nullptr;
+}
+
+// Input runs later from the GUI thread's event loop, behind what was queued
+// before it: a click that opens a modal dialog must not hold the answer.
+std::string Later(std::function<void()> input)
+{
+    QMetaObject::invokeMethod(g_receiver, std::move(input), Qt::QueuedConnection);
+    return "1\n";
+}
+
+// SYNC: the answer comes once the messages queued so far (and those their
+// handling posted, a few hops deep) are handled: a message goes round the
+// queue that many times behind them.
+struct SyncWaiter
+{
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+};
+constexpr UINT kSyncMessage = WM_APP + 0x3A5;
+constexpr WPARAM kSyncHops = 4;
+
+LRESULT SyncProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg != kSyncMessage)
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (wParam > 1)
+    {
+        PostMessageW(hwnd, kSyncMessage, wParam - 1, lParam);
+        return 0;
+    }
+    std::unique_ptr<std::shared_ptr<SyncWaiter>> waiter(reinterpret_cast<std::shared_ptr<SyncWaiter>*>(lParam));
+    std::lock_guard guard((*waiter)->lock);
+    (*waiter)->finished = true;
+    (*waiter)->done.notify_all();
+    return 0;
+}
+
+// A hidden window of the GUI thread that takes the sync messages.
+HWND SyncWindow()
+{
+    static HWND window = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = SyncProc;
+        wc.lpszClassName = u"LumioTestSync";
+        RegisterClassW(&wc);
+        return CreateWindowExW(0, u"LumioTestSync", u"", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                               nullptr);
+    }();
+    return window;
+}
+
+std::string Sync()
+{
+    if (!g_receiver)
+        return "";
+    auto waiter = std::make_shared<SyncWaiter>();
+    QMetaObject::invokeMethod(
+        g_receiver,
+        [waiter] {
+            PostMessageW(SyncWindow(), kSyncMessage, kSyncHops,
+                         reinterpret_cast<LPARAM>(new std::shared_ptr<SyncWaiter>(waiter)));
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(waiter->lock);
+    return waiter->done.wait_for(lock, std::chrono::seconds(60), [&] { return waiter->finished; }) ? "1\n" : "";
+}
+
+// What a test reads and does in this process (only with LUMIO_TEST_HOOKS=1).
+std::string AnswerWindowQuery(const std::string& verb, HWND hwnd, std::istream& in)
+{
+    if (!TestHooksOn())
+        return "DENIED\n";
+    if (verb == "CHILD")
+    {
+        int id = 0;
+        if (!(in >> id))
+            return "ERR\n";
+        return OnGuiThread([=] {
+            if (!::IsWindow(hwnd))
+                return std::string("GONE\n");
+            return "R " + std::to_string(reinterpret_cast<std::uintptr_t>(DescendantWithId(hwnd, id))) + "\n";
+        });
+    }
+    if (verb == "CHILDCLASS")
+    {
+        std::string hex;
+        if (!(in >> hex))
+            return "ERR\n";
+        const std::u16string className = Unhex(hex);
+        return OnGuiThread([=] {
+            if (!::IsWindow(hwnd))
+                return std::string("GONE\n");
+            return "R " + std::to_string(reinterpret_cast<std::uintptr_t>(DescendantOfClass(hwnd, className))) + "\n";
+        });
+    }
+    if (verb == "RECT")
+        return OnGuiThread([=] {
+            RECT r{};
+            if (!::IsWindow(hwnd) || !GetWindowRect(hwnd, &r))
+                return std::string("GONE\n");
+            return "R " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+                   std::to_string(r.bottom) + "\n";
+        });
+    if (verb == "MOVE")
+    {
+        RECT r{};
+        if (!(in >> r.left >> r.top >> r.right >> r.bottom))
+            return "ERR\n";
+        return OnGuiThread([=] {
+            if (!::IsWindow(hwnd))
+                return std::string("GONE\n");
+            return std::string(SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                            SWP_NOZORDER | SWP_NOACTIVATE)
+                                   ? "1\n"
+                                   : "0\n");
+        });
+    }
+    if (verb == "SYNC")
+        return Sync();
+    if (verb == "ICON")
+    {
+        UINT id = 0;
+        if (!(in >> id))
+            return "ERR\n";
+        return OnGuiThread([=] {
+            NOTIFYICONDATAW icon{};
+            if (!GetNotifyIcon(hwnd, id, &icon))
+                return std::string("0\n");
+            return "T " + Hex(icon.szTip) + "\n";
+        });
+    }
+    if (verb == "CLICK")
+    {
+        int x = 0, y = 0, button = 0;
+        if (!(in >> x >> y >> button) || button < 0 || button > 2)
+            return "ERR\n";
+        return Later([=] {
+            if (::IsWindow(hwnd))
+                test::Click(test::ScreenPoint(hwnd, x, y), static_cast<test::Button>(button));
+        });
+    }
+    if (verb == "KEY")
+    {
+        int vk = 0;
+        unsigned modifiers = 0;
+        if (!(in >> vk >> modifiers))
+            return "ERR\n";
+        return Later([=] {
+            const int held[] = {VK_CONTROL, VK_SHIFT, VK_MENU};
+            for (int i = 0; i < 3; ++i)
+                if (modifiers & (1u << i))
+                    test::KeyDown(held[i]);
+            test::KeyDown(vk);
+            test::KeyUp(vk);
+            for (int i = 2; i >= 0; --i)
+                if (modifiers & (1u << i))
+                    test::KeyUp(held[i]);
+        });
+    }
+    if (verb == "TYPE")
+    {
+        std::string hex;
+        if (!(in >> hex))
+            return "ERR\n";
+        const std::u16string text = Unhex(hex);
+        return Later([=] { test::Type(text); });
+    }
+    return "ERR\n";
+}
+
 std::string Answer(const std::string& request)
 {
     std::istringstream in(request);
@@ -318,6 +522,9 @@ std::string Answer(const std::string& request)
         const std::string hookRequest = win32::Utf16ToUtf8(Unhex(requestHex));
         return OnGuiThread([=] { return remote::AnswerTestHook(hwnd, hookRequest); });
     }
+    if (verb == "CHILD" || verb == "CHILDCLASS" || verb == "RECT" || verb == "SYNC" || verb == "MOVE" || verb == "CLICK" || verb == "KEY" || verb == "TYPE" ||
+        verb == "ICON")
+        return AnswerWindowQuery(verb, hwnd, in);
     if (verb == "RENDER")
     {
         std::string pathHex;
@@ -525,6 +732,103 @@ bool RenderRemoteWindow(HWND hwnd, const std::string& pngPath)
         return false;
     return Exchange(t.pid, "RENDER " + std::to_string(t.hwnd) + " " + Hex(win32::Utf8ToUtf16(pngPath)), reply, 0) &&
            reply == "1\n";
+}
+
+namespace
+{
+// A test-hook request naming the window; its reply, empty when it failed.
+std::string AskHook(HWND hwnd, const std::string& verb, const std::string& arguments)
+{
+    Target t;
+    std::string reply;
+    if (!TargetOf(hwnd, t) ||
+        !Exchange(t.pid, verb + " " + std::to_string(t.hwnd) + (arguments.empty() ? "" : " " + arguments), reply, 0) ||
+        Failed(reply))
+        return "";
+    return reply;
+}
+} // namespace
+
+namespace
+{
+HWND RemoteChild(HWND hwnd, const std::string& reply)
+{
+    std::uintptr_t child = 0;
+    Target t;
+    if (reply.rfind("R ", 0) != 0 || !(std::istringstream(reply.substr(2)) >> child) || !child || !TargetOf(hwnd, t))
+        return nullptr;
+    return ProxyFor(Target{t.pid, child});
+}
+} // namespace
+
+HWND GetRemoteChildOfClass(HWND hwnd, const std::u16string& className)
+{
+    return RemoteChild(hwnd, AskHook(hwnd, "CHILDCLASS", Hex(className)));
+}
+
+HWND GetRemoteDlgItem(HWND hwnd, int id)
+{
+    const std::string reply = AskHook(hwnd, "CHILD", std::to_string(id));
+    std::uintptr_t child = 0;
+    Target t;
+    if (reply.rfind("R ", 0) != 0 || !(std::istringstream(reply.substr(2)) >> child) || !child || !TargetOf(hwnd, t))
+        return nullptr;
+    return ProxyFor(Target{t.pid, child});
+}
+
+bool GetRemoteWindowRect(HWND hwnd, RECT* rect)
+{
+    const std::string reply = AskHook(hwnd, "RECT", "");
+    RECT r{};
+    if (reply.rfind("R ", 0) != 0 || !(std::istringstream(reply.substr(2)) >> r.left >> r.top >> r.right >> r.bottom))
+        return false;
+    if (rect)
+        *rect = r;
+    return true;
+}
+
+bool MoveRemoteWindow(HWND hwnd, const RECT& rect)
+{
+    return AskHook(hwnd, "MOVE",
+                   std::to_string(rect.left) + " " + std::to_string(rect.top) + " " + std::to_string(rect.right) + " " +
+                       std::to_string(rect.bottom)) == "1\n";
+}
+
+namespace
+{
+// Input queued there, then waited for until what it caused was handled (or
+// a modal loop it opened is running).
+bool AskInput(HWND hwnd, const std::string& verb, const std::string& arguments)
+{
+    return AskHook(hwnd, verb, arguments) == "1\n" && AskHook(hwnd, "SYNC", "") == "1\n";
+}
+} // namespace
+
+bool RemoteClick(HWND hwnd, POINT client, int button)
+{
+    return AskInput(hwnd, "CLICK",
+                    std::to_string(client.x) + " " + std::to_string(client.y) + " " + std::to_string(button));
+}
+
+bool RemoteKey(HWND hwnd, int vk, unsigned modifiers)
+{
+    return AskInput(hwnd, "KEY", std::to_string(vk) + " " + std::to_string(modifiers));
+}
+
+bool RemoteType(HWND hwnd, const std::u16string& text) { return AskInput(hwnd, "TYPE", Hex(text)); }
+
+bool GetRemoteNotifyIcon(HWND hwnd, UINT id, std::u16string* tip)
+{
+    const std::string reply = AskHook(hwnd, "ICON", std::to_string(id));
+    if (reply.rfind("T ", 0) != 0)
+        return false;
+    if (tip)
+    {
+        std::string hex;
+        std::istringstream(reply.substr(2)) >> hex;
+        *tip = Unhex(hex);
+    }
+    return true;
 }
 
 namespace remote

@@ -256,8 +256,14 @@ BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data)
     {
     case NIM_ADD:
     {
-        if (it != icons.end() || !AreaAvailable())
+        if (it != icons.end())
             return FALSE;
+        if (!AreaAvailable())
+        {
+            // The program adds its icon again once an area appears.
+            WatchArea();
+            return FALSE;
+        }
         NotifyIcon& icon = icons[key];
         icon.data = *data;
         icon.data.hIcon = nullptr;

@@ -5,7 +5,7 @@
 #include "Siblings.h"
 #include "WindowSystem.h"
 
-
+#include "Platform/windows/Monitor.h"
 #include "Platform/windows/SystemMetrics.h"
 
 #include <algorithm>
@@ -1081,7 +1081,30 @@ BOOL ShowWindow(HWND hwnd, int cmdShow)
         w->style = (w->style | WS_MINIMIZE) & ~static_cast<DWORD>(WS_MAXIMIZE);
     }
     else if (toMaximized)
+    {
         w->style = (w->style | WS_MAXIMIZE) & ~static_cast<DWORD>(WS_MINIMIZE);
+        // A maximised window fills what holds it: a top-level window the work
+        // area of its monitor (the whole monitor without a caption, as full
+        // screen asks), a child its parent's client area.
+        RECT fill{};
+        if (IsTopLevel(*w))
+        {
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            const RECT& at = wasNormal || !w->hasNormalRect ? w->rect : w->normalRect;
+            if (GetMonitorInfoW(MonitorFromRect(&at, MONITOR_DEFAULTTONEAREST), &info))
+                fill = (w->style & WS_CAPTION) == WS_CAPTION ? info.rcWork : info.rcMonitor;
+        }
+        else
+            GetClientRect(w->parent, &fill);
+        if (!IsRectEmpty(&fill) && !EqualRect(&fill, &w->rect))
+        {
+            SetWindowPos(hwnd, nullptr, fill.left, fill.top, fill.right - fill.left, fill.bottom - fill.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            if (!IsWindow(hwnd))
+                return wasVisible;
+        }
+    }
     else if (toNormal)
     {
         w->style &= ~minMax;

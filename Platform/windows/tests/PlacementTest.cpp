@@ -1,5 +1,7 @@
 #include "Support.h"
 
+#include "Platform/windows/Monitor.h"
+
 using namespace support;
 
 namespace
@@ -174,4 +176,102 @@ TEST_F(APlacement, refusesAWrongLengthABadRectangleAndABadWindow)
     EXPECT_FALSE(GetWindowPlacement(gone, &wp));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
     EXPECT_FALSE(SetWindowPlacement(gone, &wp));
+}
+
+// A placement stored while another monitor was attached (or the screen was
+// larger) would open the window where nobody sees it: a top-level window
+// comes back on the nearest monitor's work area, as small as it must be.
+TEST_F(APlacement, onNoMonitorMovesOntoTheNearestMonitorsWorkArea)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info));
+    // A panel along the top: the work area is not the whole screen.
+    RECT work = info.rcMonitor;
+    work.top += 30;
+    win::test::SetMonitorWorkArea(0, &work);
+    const LONG w = work.right - work.left, h = work.bottom - work.top;
+    struct Case
+    {
+        const char* what;
+        RECT stored;
+        RECT expected;
+    };
+    const Case cases[] = {
+        {"on the monitor: kept", {40, 50, 340, 250}, {40, 50, 340, 250}},
+        {"partly on it: kept", {work.right - 100, 50, work.right + 200, 250}, {work.right - 100, 50, work.right + 200, 250}},
+        {"right of it", {work.right + 500, 100, work.right + 800, 300}, {work.right - 300, 100, work.right, 300}},
+        {"left of and above it", {-2000, -900, -1700, -700}, {work.left, work.top, work.left + 300, work.top + 200}},
+        {"below it", {20, work.bottom + 400, 220, work.bottom + 500}, {20, work.bottom - 100, 220, work.bottom}},
+        {"larger than it", {work.right + 10, 0, work.right + 10 + 2 * w, 2 * h},
+         {work.left, work.top, work.right, work.bottom}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        HWND top = Make(WS_POPUP, 10, 20, 300, 200);
+        WINDOWPLACEMENT wp{};
+        wp.length = sizeof wp;
+        wp.showCmd = SW_SHOWNORMAL;
+        wp.rcNormalPosition = c.stored;
+        ASSERT_TRUE(SetWindowPlacement(top, &wp));
+        const RECT r = WindowRectOf(top);
+        EXPECT_EQ(r.left, c.expected.left);
+        EXPECT_EQ(r.top, c.expected.top);
+        EXPECT_EQ(r.right, c.expected.right);
+        EXPECT_EQ(r.bottom, c.expected.bottom);
+        // Maximised, the rectangle it returns to is on the monitor too.
+        wp.showCmd = SW_SHOWMAXIMIZED;
+        ASSERT_TRUE(SetWindowPlacement(top, &wp));
+        EXPECT_EQ(PlacementOf(top).rcNormalPosition.left, c.expected.left);
+        EXPECT_EQ(PlacementOf(top).rcNormalPosition.bottom, c.expected.bottom);
+        DestroyWindow(top);
+    }
+    win::test::SetMonitorWorkArea(0, nullptr);
+}
+
+// Maximised, a window fills what holds it and comes back to its own size.
+TEST_F(APlacement, aMaximisedWindowFillsTheWorkAreaOrItsParentAndRestoresToItsSize)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info));
+    RECT work = info.rcMonitor;
+    work.bottom -= 40; // a panel at the bottom
+    win::test::SetMonitorWorkArea(0, &work);
+    struct Case
+    {
+        const char* what;
+        DWORD style;
+        RECT fills;
+    };
+    const Case cases[] = {
+        {"with a caption: the work area", WS_OVERLAPPEDWINDOW, work},
+        {"without one: the whole monitor", WS_POPUP, info.rcMonitor},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        HWND top = Make(c.style | WS_VISIBLE, 30, 40, 300, 200);
+        ShowWindow(top, SW_SHOWMAXIMIZED);
+        EXPECT_TRUE(IsZoomed(top));
+        const RECT r = WindowRectOf(top);
+        EXPECT_TRUE(EqualRect(&r, &c.fills));
+        ShowWindow(top, SW_RESTORE);
+        const RECT back = WindowRectOf(top);
+        EXPECT_EQ(back.left, 30);
+        EXPECT_EQ(back.right, 330);
+        DestroyWindow(top);
+    }
+    win::test::SetMonitorWorkArea(0, nullptr);
+    // A child fills its parent's client area.
+    HWND parent = Make(WS_POPUP | WS_VISIBLE, 0, 0, 400, 300);
+    HWND child = Make(WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, parent);
+    ASSERT_NE(child, nullptr);
+    ShowWindow(child, SW_SHOWMAXIMIZED);
+    RECT r{};
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r.right - r.left, 400);
+    EXPECT_EQ(r.bottom - r.top, 300);
+    DestroyWindow(parent);
 }
