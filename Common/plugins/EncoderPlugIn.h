@@ -28,7 +28,7 @@ public:
         ShowEncodeParamsDialogEntry, GetValidPixelFormatsEntry, ImageEncodeA, ImageEncodeW, ImageEncodeStartA,
         ImageEncodeStartW, ImageEncodePageA, ImageEncodePageW, ImageEncodeFinishEntry, SetMetadataListA,
         SetMetadataListW, GetSupportedMetadataEntry, HelpEntry, ErrorHandler, SetEncodingInfoEntry, SetAudio,
-        SetColorProfile, SetMetadata, EntryCount
+        SetColorProfile, SetMetadata, JPEGTransA, JPEGTransW, EntryCount
     };
     static const char* const names[EntryCount];
 
@@ -60,6 +60,11 @@ public:
     int32_t GetSupportedMetadata(uint32_t formatId, int32_t* count, const MD_GUID** kinds);
     bool SupportsMetadataKind(uint32_t formatId, const MD_GUID& kind);
     int32_t SetEncodingInfo(void* value);
+    // The lossless JPEG transform of the file into `target` (code as in
+    // IEP_JPEGTransProc); the entry's answer (nonzero: done), IEP_MISSING when
+    // the plug-in offers none. `error` takes 1000 bytes (may be null).
+    int32_t JpegTransform(LPCWSTR source, LPCWSTR target, int32_t code, IEP_ProgressProc progress, void* context,
+                          char* error);
 
 protected:
     int32_t FetchInfo() override;

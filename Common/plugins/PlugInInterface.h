@@ -449,6 +449,15 @@ typedef int32_t (*IEP_ImageEncodeFinishProc)(LPX_HANDLE session, intptr_t value)
 typedef int32_t (*IEP_SetMetadataListProc)(const void* path, intptr_t value, MD_MetadataList* list,
                                           const IEP_ProgressRecord* progress);
 typedef int32_t (*IEP_SetEncodingInfoProc)(void* info);
+/* Optional lossless JPEG transforms ("JPEGTransW" with UTF-16 paths, "JPEGTrans"
+ * with paths in the narrow code page): the source file turned or mirrored into
+ * the target without decoding, by the transformation code (0 none, 1 mirror
+ * left-right, 2 mirror top-bottom, 3 transpose, 4 transverse, 5 a quarter turn
+ * clockwise, 6 a half turn, 7 three quarters); the progress callback gets the
+ * context, the steps done and their total and stops the work by answering 0.
+ * Nonzero on success; on failure a text in the error buffer of 1000 bytes. */
+typedef int32_t (*IEP_JPEGTransProc)(const void* source, const void* target, int32_t code, IEP_ProgressProc progress,
+                                     void* context, char* error);
 
 /* Optional entries of this platform: a version record and icons as PNG. */
 typedef struct LPX_VersionInfo

@@ -523,3 +523,58 @@ TEST_F(AStandardEncoder, stopsWhenTheProgressCallbackAsksAndWritesNothing)
         EXPECT_FALSE(Exists(File(name))) << name;
     }
 }
+
+// The lossless transforms: every code gives jpegtran's pixels for the same
+// transform, with every marker copied ("-copy all"); a transform that swaps
+// the sides swaps the EXIF pixel dimensions with them. Codes outside 0-7,
+// an unreadable source and a progress callback that stops write nothing.
+TEST_F(AStandardEncoder, turnsAndMirrorsJpegsLosslesslyAsJpegtranDoes)
+{
+    const std::string source = work + "/source.jpg";
+    ASSERT_EQ(Shell("jpegtran -crop 256x160+0+0 -copy all -outfile " + Quote(source) + " " +
+                    Quote("/usr/share/libjxl-testdata/jxl/flower/flower.png.im_q85_420.jpg")),
+              0);
+    ASSERT_EQ(Shell("exiftool -q -n -overwrite_original -Make=Vor -Model=Test -ExifImageWidth=256 "
+                    "-ExifImageHeight=160 -Comment='kept' " +
+                    Quote(source)),
+              0);
+    struct Case
+    {
+        int32_t code;
+        const char* jpegtran;
+        bool swaps;
+    };
+    const Case cases[] = {{0, "", false},           {1, "-flip horizontal", false}, {2, "-flip vertical", false},
+                          {3, "-transpose", true},  {4, "-transverse", true},       {5, "-rotate 90", true},
+                          {6, "-rotate 180", false}, {7, "-rotate 270", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        const std::string ours = work + "/ours.jpg", theirs = work + "/theirs.jpg";
+        const std::u16string from = win32::Utf8ToUtf16(source), to = win32::Utf8ToUtf16(ours);
+        char error[1000] = {};
+        ASSERT_EQ(encoder.JpegTransform(from.c_str(), to.c_str(), c.code, nullptr, nullptr, error), 1) << error;
+        ASSERT_EQ(Shell(std::string("jpegtran ") + c.jpegtran + " -copy all -outfile " + Quote(theirs) + " " +
+                        Quote(source)),
+                  0);
+        EXPECT_EQ(Output("djpeg -ppm " + Quote(ours)), Output("djpeg -ppm " + Quote(theirs))) << "the pixels";
+        const std::string kept = "exiftool -s -s -s -Make -Model -Comment ";
+        EXPECT_EQ(Output(kept + Quote(ours)), "Vor\nTest\nkept\n");
+        EXPECT_EQ(Output("exiftool -s -s -s -n -ExifImageWidth -ExifImageHeight " + Quote(ours)),
+                  c.swaps ? "160\n256\n" : "256\n160\n");
+    }
+    // In place: the source read whole, then replaced.
+    const std::u16string same = win32::Utf8ToUtf16(work + "/same.jpg");
+    ASSERT_EQ(Shell("cp " + Quote(source) + " " + Quote(work + "/same.jpg")), 0);
+    ASSERT_EQ(encoder.JpegTransform(same.c_str(), same.c_str(), 5, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(Output("/usr/bin/identify -format '%w %h' " + Quote(work + "/same.jpg")), "160 256");
+
+    // Refusals leave no file.
+    const std::u16string from = win32::Utf8ToUtf16(source), none = win32::Utf8ToUtf16(work + "/none.jpg");
+    const std::u16string missing = win32::Utf8ToUtf16(work + "/missing.jpg");
+    EXPECT_EQ(encoder.JpegTransform(from.c_str(), none.c_str(), 8, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(encoder.JpegTransform(missing.c_str(), none.c_str(), 5, nullptr, nullptr, nullptr), 0);
+    IEP_ProgressProc stop = [](void*, int32_t, int32_t) -> int32_t { return 0; };
+    EXPECT_EQ(encoder.JpegTransform(from.c_str(), none.c_str(), 5, stop, nullptr, nullptr), 0);
+    EXPECT_FALSE(Exists(work + "/none.jpg"));
+}

@@ -13,7 +13,7 @@ const char* const IE_PlugIn::names[IE_PlugIn::EntryCount] = {
     "IEP_ImageEncodeW", "IEP_ImageEncodeStart", "IEP_ImageEncodeStartW", "IEP_ImageEncodePage",
     "IEP_ImageEncodePageW", "IEP_ImageEncodeFinish", "IEP_SetMetadataList", "IEP_SetMetadataListW",
     "IEP_GetSupportedMetadata", "IEP_Help", "IEP_ErrorHandler", "IEP_SetEncodingInfo", "IEP_SetAudio",
-    "IEP_SetColorProfile", "IEP_SetMetadata"};
+    "IEP_SetColorProfile", "IEP_SetMetadata", "JPEGTrans", "JPEGTransW"};
 
 namespace
 {
@@ -108,6 +108,19 @@ template <class Proc, class Call> int32_t IE_PlugIn::InvokeWide(int wideIndex, i
         return IEP_MISSING;
     }
     return CallEntered([&] { return call(wide, narrow); }, FaultFile{});
+}
+
+int32_t IE_PlugIn::JpegTransform(LPCWSTR source, LPCWSTR target, int32_t code, IEP_ProgressProc progress,
+                                 void* context, char* error)
+{
+    char ignored[1000] = {};
+    char* buffer = error ? error : ignored;
+    return InvokeWide<IEP_JPEGTransProc>(JPEGTransW, JPEGTransA, [&](auto wide, auto narrow) -> int32_t {
+        if (wide)
+            return wide(source, target, code, progress, context, buffer);
+        Narrow from, to;
+        return narrow(from.Convert(source), to.Convert(target), code, progress, context, buffer);
+    });
 }
 
 int32_t IE_PlugIn::GetError(int32_t code, char* buffer, int32_t size)
