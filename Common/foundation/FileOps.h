@@ -78,6 +78,11 @@ LPSTR GetShortPathNarrow(LPCWSTR path);
 // and writes); either output may be null.
 bool GetFileTimeAndSize(LPCWSTR path, FILETIME* lastWrite, ULONGLONG* size);
 
+// A file's creation time, read before the file is replaced by a new one and
+// given back to it after; false when the file cannot be opened.
+bool GetFileCreationTime(LPCWSTR path, FILETIME* created);
+bool SetFileCreationTime(LPCWSTR path, const FILETIME& created);
+
 // Free space for the caller and total size of the volume holding path (or
 // of the current folder's volume for an empty path); outputs may be null.
 bool GetDiskFreeSpace(LPCWSTR path, ULONGLONG* availableToCaller, ULONGLONG* total);

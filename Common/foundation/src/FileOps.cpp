@@ -527,6 +527,27 @@ bool GetFileTimeAndSize(LPCWSTR path, FILETIME* lastWrite, ULONGLONG* size)
     return ok;
 }
 
+bool GetFileCreationTime(LPCWSTR path, FILETIME* created)
+{
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool ok = GetFileTime(file, created, nullptr, nullptr) != FALSE;
+    CloseHandle(file);
+    return ok;
+}
+
+bool SetFileCreationTime(LPCWSTR path, const FILETIME& created)
+{
+    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool ok = SetFileTime(file, &created, nullptr, nullptr) != FALSE;
+    CloseHandle(file);
+    return ok;
+}
+
 bool GetDiskFreeSpace(LPCWSTR path, ULONGLONG* availableToCaller, ULONGLONG* total)
 {
     std::u16string root = path ? path : u"";

@@ -348,14 +348,7 @@ int CImageFileWriter::Close(ImageWriteProgress progress, void* progressData, boo
         return result;
     }
     FILETIME created{};
-    bool haveCreated = false;
-    if (HANDLE h = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-        h != INVALID_HANDLE_VALUE)
-    {
-        haveCreated = GetFileTime(h, &created, nullptr, nullptr) != FALSE;
-        CloseHandle(h);
-    }
+    const bool haveCreated = GetFileCreationTime(target.c_str(), &created);
     if (finaliser && finaliser->BeforeReplace(target.c_str(), a, b, c) == 0)
     {
         DeleteFileW(temp.c_str());
@@ -369,13 +362,7 @@ int CImageFileWriter::Close(ImageWriteProgress progress, void* progressData, boo
     if (finaliser)
         finaliser->AfterReplace(target.c_str(), c);
     if (haveCreated)
-        if (HANDLE h = CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-            h != INVALID_HANDLE_VALUE)
-        {
-            SetFileTime(h, &created, nullptr, nullptr);
-            CloseHandle(h);
-        }
+        SetFileCreationTime(target.c_str(), created);
     return 0;
 }
 
