@@ -241,8 +241,13 @@ public:
     // Goes to a folder (empty: its start folder, the options' default
     // folder, else the user's pictures folder).
     void Navigate(const std::u16string& folder);
-    // The start folder an empty Navigate goes to.
+    // The start folder an empty Navigate goes to: on the browser's first
+    // browse, with "StartInLastDir" on, the folder its view filter kept from
+    // the last run.
     std::u16string GetStartFolder() const;
+    // What the browser shows and keeps for the next start (made with the
+    // window, gone with it).
+    CViewFilter* GetViewFilter() override { return viewFilter.get(); }
     // Shows the file selected in its folder.
     void ShowSelected(const std::u16string& file);
     const std::u16string& GetCurrentFolder() const { return currentFolder; }
@@ -385,6 +390,8 @@ private:
     int onlineView = 0;
     CDirRefTable selection;
     std::unique_ptr<IBrowserFolderView> folderView;
+    std::unique_ptr<CViewFilter> viewFilter;
+    bool browsed = false; // the first browse takes the view filter's kept folder
     class Commands;
     std::unique_ptr<CCmdTarget> commands; // a Commands
     std::unique_ptr<CFolderWatcher> folderWatcher;

@@ -38,10 +38,12 @@ public:
     // Creates the hidden window; false when it cannot.
     bool Create();
     HWND GetSafeHwnd() const { return hwnd; }
-    // The notification-area icon (1001), added or removed.
+    // The notification-area icon (1001), added or removed. An icon asked for
+    // while the desktop has no notification area comes as soon as one
+    // appears ("TaskbarCreated"), as it does after the area restarted.
     BOOL AddTrayIcon();
     void RemoveTrayIcon();
-    bool HasTrayIcon() const { return iconAdded; }
+    bool WantsTrayIcon() const { return iconWanted; }
 
 private:
     static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -53,5 +55,5 @@ private:
 
     HWND hwnd = nullptr;
     UINT taskbarCreated = 0;
-    bool iconAdded = false;
+    bool iconWanted = false; // asked for and not removed since
 };

@@ -41,9 +41,13 @@ public:
     std::u16string Close();
 
     // Renames the item at `index` to the typed text. False (nothing renamed)
-    // when the text is empty, unchanged, not a valid name (the owner shows
-    // why) or the rename is refused.
+    // when the text is empty, unchanged, not a valid name or the rename is
+    // refused; the last two say why in a box over the owner (text 22170 when
+    // the folder holds the name already, else 22171 with the system's reason).
     static bool Rename(CFileListControllerBase& controller, int index, const std::u16string& typed, HWND owner);
+    static constexpr UINT kTextNameTaken = 22170;  // "%s" old name, "%s" the name taken
+    static constexpr UINT kTextNotRenamed = 22171; // "%s" old name, "%s" the reason
+    static constexpr UINT kCaptionRename = 22172;
     // The new file name for a typed text: the path's extension is kept when
     // the label hides it.
     static std::u16string RenamedFileName(const std::u16string& label, const std::u16string& text,
@@ -52,6 +56,8 @@ public:
     static int LabelLimit(const std::u16string& path);
 
 private:
+    static void SayWhyNotRenamed(HWND owner, const std::u16string& fileName, const std::u16string& newName,
+                                 int error);
     static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND owner = nullptr;

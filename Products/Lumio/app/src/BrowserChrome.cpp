@@ -4,9 +4,11 @@
 // program's tool bar, its status bar, and a client area naming the folder
 // shown and the catalog folder. The file list comes into that client area.
 #include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/ViewFilter.h"
 
 #include "BrowserOptionsCommand.h"
 
+#include "Common/foundation/HelpBridge.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/ItemIDList.h"
 #include "Common/items/ShellRoutines.h"
@@ -46,6 +48,8 @@ constexpr UINT kBrowserAccelerators = 2;
 // The browser's section of the window kit's workspace.
 constexpr WCHAR kWorkspaceSection[] = u"Browser";
 constexpr int kClassNameChars = 64;
+// The help topic of the browser's file list, the one area it has yet.
+constexpr DWORD kHelpTopicFileList = 20;
 
 // Commands of menu 2 and the tool bar the browser serves today.
 enum : UINT
@@ -55,6 +59,7 @@ enum : UINT
     ID_FILE_NEW_WINDOW = 2024,
     ID_FILE_EXIT = 2030,
     ID_TOOLS_OPTIONS = 2050,
+    ID_HELP_CONTENTS = 2211,
     ID_HELP_STARTUP_WIZARD = 21513,
     ID_TB_BACK = 2222,
     ID_TB_FORWARD = 2223,
@@ -227,6 +232,8 @@ void CBrowser::ShowToolBarMenu(POINT screen)
 
 std::u16string CBrowser::GetStartFolder() const
 {
+    if (!browsed && viewFilter && viewFilter->HasRestoredScope())
+        return viewFilter->GetFolders().front();
     if (COptions* store = GetOptions())
     {
         ITEMIDLIST* list = nullptr;
@@ -316,6 +323,8 @@ void CBrowser::OnCreated()
     categoryKeys = std::make_unique<CCategoryAccelUpdater>(this, categoryTree.get(), loader);
     LayoutChrome();
     ShowFolderInChrome();
+    viewFilter = std::make_unique<CViewFilter>(GetOptions());
+    viewFilter->Init(hwnd, /*quiet=*/false);
     PostMessageW(hwnd, WM_LUMIO_BROWSERCREATED, 0, 0);
 }
 
@@ -532,6 +541,9 @@ bool CBrowser::OnCommand(UINT id)
     }
     case kCatalogOptimizeCommand:
         OnCatalogOptimize();
+        return true;
+    case ID_HELP_CONTENTS:
+        ::HtmlHelpW(hwnd, HelpFilePath.c_str(), HH_HELP_CONTEXT, kHelpTopicFileList);
         return true;
     case ID_HELP_STARTUP_WIZARD:
         if (CLumioApp* app = GetLumioApp())

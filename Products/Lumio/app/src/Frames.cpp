@@ -1,6 +1,7 @@
 #include "Products/Lumio/app/Frames.h"
 
 #include "Common/foundation/SettingsKey.h"
+#include "Common/foundation/WindowPlacementState.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Input.h"
@@ -22,6 +23,7 @@
 #include "Products/Lumio/app/LumioToolBar.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ShellMessages.h"
+#include "Products/Lumio/app/ViewFilter.h"
 #include "WindowClass.h"
 
 #include <fcntl.h>
@@ -386,6 +388,9 @@ LRESULT CLumioFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         SaveDockingLayout();
+        // The next frame of the mode switch, and the next start, open where
+        // this one was.
+        SaveWindowPlacement(LUMIO_PRODUCT_KEY, LUMIO_MODE_WND_POS, hwnd);
         return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_DESTROY:
         SaveKeyboardState();
@@ -474,6 +479,9 @@ void CBrowser::LinkCrossMode(CBrowser* other)
 void CBrowser::Navigate(const std::u16string& folder)
 {
     currentFolder = folder.empty() ? GetStartFolder() : folder;
+    browsed = true;
+    if (viewFilter)
+        viewFilter->SetFolders({currentFolder});
     watching = true;
     SetWindowTextW(hwnd, (std::u16string(LUMIO_PRODUCT_NAME) + u" - " + currentFolder).c_str());
     ShowFolderInChrome();
@@ -606,6 +614,9 @@ void CBrowser::ShowSelected(const std::u16string& file)
 {
     const std::size_t slash = file.find_last_of(u'/');
     currentFolder = slash == std::u16string::npos ? std::u16string() : file.substr(0, slash == 0 ? 1 : slash);
+    browsed = true;
+    if (viewFilter && !currentFolder.empty())
+        viewFilter->SetFolders({currentFolder});
     SetWindowTextW(hwnd, (std::u16string(LUMIO_PRODUCT_NAME) + u" - " + file).c_str());
     ShowFolderInChrome();
     RenewWatchedFolders();
@@ -779,6 +790,7 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // Closing stops the watch (reports still queued are freed below).
         folderWatcher->StopAll();
         SaveWorkspaceState();
+        viewFilter.reset(); // it keeps the folder shown for the next start
         DropPendingRequests(GetSafeHwnd());
         folderView.reset(); // its list window goes while this window still exists
         return CLumioFrame::WindowProc(message, wParam, lParam);

@@ -16,6 +16,22 @@ constexpr WCHAR kLanguageKey[] = u"SOFTWARE\\Vor Systems\\ResourceLangID";
 constexpr WCHAR kDefaultLanguage[] = u"1033";
 } // namespace
 
+std::u16string ProgramLanguage(const std::u16string& programPath)
+{
+    CSettingsKey key(HKEY_LOCAL_MACHINE, kLanguageKey);
+    DWORD size = 0;
+    if (BYTE* value = key.GetString(programPath.c_str(), &size))
+    {
+        std::u16string stored(reinterpret_cast<const WCHAR*>(value), size / sizeof(WCHAR));
+        delete[] value;
+        while (!stored.empty() && stored.back() == 0)
+            stored.pop_back();
+        if (!stored.empty())
+            return stored;
+    }
+    return kDefaultLanguage;
+}
+
 HINSTANCE LoadProgramLanguageLibrary()
 {
     WCHAR path[MAX_PATH + 1] = {};
@@ -24,20 +40,7 @@ HINSTANCE LoadProgramLanguageLibrary()
     const std::size_t slash = program.find_last_of(u'/');
     if (program.empty() || slash == std::u16string::npos)
         return nullptr;
-    std::u16string language = kDefaultLanguage;
-    {
-        CSettingsKey key(HKEY_LOCAL_MACHINE, kLanguageKey);
-        DWORD size = 0;
-        if (BYTE* value = key.GetString(program.c_str(), &size))
-        {
-            std::u16string stored(reinterpret_cast<const WCHAR*>(value), size / sizeof(WCHAR));
-            delete[] value;
-            while (!stored.empty() && stored.back() == 0)
-                stored.pop_back();
-            if (!stored.empty())
-                language = stored;
-        }
-    }
+    const std::u16string language = ProgramLanguage(program);
     // "%s\%s.dll" of the identifier and the program's name: "1033/<name>.lrs" here.
     const std::u16string folder = program.substr(0, slash);
     const std::u16string library = folder + u"/" + language + u"/" + program.substr(slash + 1) + u".lrs";

@@ -3,6 +3,7 @@
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/catalog/DatabaseRequestManager.h"
 #include "Common/foundation/FeatureFlags.h"
+#include "Common/foundation/HelpBridge.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Common/foundation/ThreadLib.h"
 #include "Common/imaging/DIBFactory.h"
@@ -53,8 +54,8 @@ namespace
 CLumioApp* theApp = nullptr;
 
 constexpr DWORD kThreadBuckets = 31;
+constexpr const WCHAR* kHelpFileName = u"Lumio12.chm"; // beside the program
 
-constexpr int kFallbackColorScheme = 2; // when no options store can be made
 
 // Deletes every file of the folder matching the pattern; failures are ignored.
 void DeleteMatching(const std::u16string& folder, const WCHAR* pattern)
@@ -204,6 +205,11 @@ BOOL CLumioApp::InitInstance()
     const CString title = LoadAppString(kTextAppTitle);
     if (!title.IsEmpty())
         m_strAppName = title;
+    // The program's help file is "Lumio12.chm" beside it.
+    {
+        const std::u16string program = ProgramPath();
+        HelpFilePath = program.substr(0, program.find_last_of(u'/') + 1) + kHelpFileName;
+    }
 
     backgroundEngine = std::make_unique<CBackgroundEngine>();
     InstallHostCallbacks();
@@ -217,14 +223,14 @@ BOOL CLumioApp::InitInstance()
         key.SetDWORD(LUMIO_USAGE_COUNT, usageCount);
     }
 
-    // The colour scheme of the controls.
+    // The colour scheme of the controls, chosen while the temporary store
+    // still lives: its general group saves the scheme in use as it goes, and
+    // before the choice that is the table's initial dark scheme, which would
+    // overwrite the user's.
     {
-        int scheme = kFallbackColorScheme;
-        {
-            COptions store{CString(productKey)};
-            scheme = store.GetGenericOptions().Lock()->colorScheme;
-        }
-        SelectColorScheme(scheme == 2 ? 2 : 1);
+        COptions store{CString(productKey)};
+        const int scheme = store.GetGenericOptions().Lock()->colorScheme;
+        SelectColorScheme(scheme == kColorSchemeDark ? kColorSchemeDark : kColorSchemeLight);
     }
     // The window kit keeps the bars' states and the frames' shortcuts per
     // version and language, with its keyboard and context-menu managers.
@@ -455,7 +461,7 @@ std::u16string CLumioApp::QuickViewerPath()
 void CLumioApp::RegisterFileTypes()
 {
     const std::u16string program = ProgramPath();
-    const std::u16string help = program.substr(0, program.find_last_of(u'/') + 1) + u"Lumio12.chm";
+    const std::u16string help = program.substr(0, program.find_last_of(u'/') + 1) + kHelpFileName;
     RegisterNewFileExtensions(&associationState, &associationPrevious, AssociationFile().c_str(), u"Lumio\\120",
                               QuickViewerPath().c_str(), /*reserved=*/nullptr, help.c_str());
 }

@@ -278,6 +278,10 @@ void COptionsNewBrowserDlg::SaveOptions()
     // its changes are written here, the autostart entry with them.
     if (globalsChanged)
         globals.Save();
+    // The icon follows its option at once.
+    if (trayIcon != m_loadedTrayIcon)
+        if (CLumioApp* app = GetLumioApp())
+            app->UpdateTrayIcon();
 }
 
 void COptionsNewBrowserDlg::SetDefaults()

@@ -88,7 +88,7 @@ BOOL CTrayWnd::AddTrayIcon()
     const BOOL added = Shell_NotifyIconW(NIM_ADD, &data);
     if (data.hIcon)
         DestroyIcon(data.hIcon);
-    iconAdded = iconAdded || added;
+    iconWanted = true;
     return added;
 }
 
@@ -99,7 +99,7 @@ void CTrayWnd::RemoveTrayIcon()
     data.hWnd = hwnd;
     data.uID = kTrayIconId;
     Shell_NotifyIconW(NIM_DELETE, &data);
-    iconAdded = false;
+    iconWanted = false;
 }
 
 LRESULT CTrayWnd::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -116,8 +116,9 @@ LRESULT CTrayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (taskbarCreated && message == taskbarCreated)
     {
-        // The notification area came back: the icon goes in again.
-        if (iconAdded)
+        // A notification area appeared (the desktop's panel started late or
+        // restarted): the icon goes in again.
+        if (iconWanted)
             AddTrayIcon();
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }

@@ -812,7 +812,7 @@ TEST_F(StartupWizard, helpGettingStartedOpensTheWizardWhileTheFeatureIsOn)
         EXPECT_EQ(wizardsSeen, feature ? 1 : 0);
     }
     win::SetPopupMenuAnswerer(nullptr);
-    EXPECT_EQ(shownItems, (std::vector<int>{1, 1}));
+    EXPECT_EQ(shownItems, (std::vector<int>{2, 2})) << "Contents and Getting Started";
     DestroyWindow(closer);
 }
 

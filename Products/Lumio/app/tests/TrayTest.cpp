@@ -91,6 +91,20 @@ TEST_F(Tray, theIconComesBackWhenANotificationAreaAppears)
     EXPECT_FALSE(win::GetNotifyIcon(tray, kTrayIconId, nullptr));
 }
 
+// The desktop's panel may come after the program: an icon asked for while
+// there is no notification area shows once one appears.
+TEST_F(Tray, anIconAskedForBeforeTheNotificationAreaExistsComesWithIt)
+{
+    win::InstallNotificationAreaDouble(false);
+    App().GetGlobalOptions().showTrayIcon = 1;
+    App().UpdateTrayIcon();
+    EXPECT_FALSE(win::GetNotifyIcon(tray, kTrayIconId, nullptr));
+    win::SetNotificationAreaAvailable(true);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(win::GetNotifyIcon(tray, kTrayIconId, nullptr));
+    win::RemoveNotificationAreaDouble();
+}
+
 TEST_F(Tray, aClickBringsTheFramesForwardAndADoubleClickOpensABrowser)
 {
     Put("a.jpg");

@@ -586,9 +586,12 @@ void CFileListController::SortByColumn(int column)
             held->sortReverse = 0;
         }
     }
+    // The selection is taken by entry while the rows still show the old
+    // order, so that it follows its entries to their new rows.
+    SaveSelection();
     GetGroups().SortGroupEntries(GetDataManager(), tag, IsSortReverse(), /*folderTestArgument=*/0, /*foldersFirst=*/1,
                                  /*useSortOrder=*/0, /*useCustomPositions=*/0, /*loadPolicy=*/1);
-    RefreshList();
+    RefillWindow();
     if (list && list->GetSafeHwnd())
         list->RefreshColumns(FALSE);
 }
@@ -616,9 +619,12 @@ void CFileListController::Resort()
         ListOptions().Lock()->GetSortFieldTag(tag);
     if (tag < 0)
         tag = TagName;
+    // The selection is taken by entry while the rows still show the old
+    // order, so that it follows its entries to their new rows.
+    SaveSelection();
     GetGroups().SortGroupEntries(GetDataManager(), tag, IsSortReverse(), /*folderTestArgument=*/0, /*foldersFirst=*/1,
                                  /*useSortOrder=*/0, /*useCustomPositions=*/0, /*loadPolicy=*/1);
-    RefreshList();
+    RefillWindow();
     if (list && list->GetSafeHwnd())
         list->RefreshColumns(FALSE);
 }

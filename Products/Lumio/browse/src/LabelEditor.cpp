@@ -1,11 +1,15 @@
 #include "Products/Lumio/browse/LabelEditor.h"
 
 #include "Common/foundation/AppWindowRoutines.h"
+#include "Common/foundation/MessageBoxes.h"
 #include "Platform/mfc/WinApp.h"
+#include "Platform/win32/Format.h"
 #include "Platform/win32/WideString.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Message.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Resource.h"
 #include "Products/Lumio/browse/FileListControllerBase.h"
 
 #include <algorithm>
@@ -86,7 +90,35 @@ bool CLabelEditor::Rename(CFileListControllerBase& controller, int index, const 
     const std::u16string path = Text(controller.GetItemPath(index));
     const size_t slash = path.find_last_of(u'/');
     const std::u16string fileName = slash == std::u16string::npos ? path : path.substr(slash + 1);
-    return controller.RenameItem(index, RenamedFileName(label, typed, fileName).c_str()) == 0;
+    const std::u16string newName = RenamedFileName(label, typed, fileName);
+    const int result = controller.RenameItem(index, newName.c_str());
+    if (result != 0 && owner)
+        SayWhyNotRenamed(owner, fileName, newName, result);
+    return result == 0;
+}
+
+void CLabelEditor::SayWhyNotRenamed(HWND owner, const std::u16string& fileName, const std::u16string& newName,
+                                    int error)
+{
+    std::u16string text;
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+    {
+        WCHAR format[256] = {};
+        LoadStringW(AfxGetResourceHandle(), kTextNameTaken, format, 256);
+        text = win32::Format(format, fileName.c_str(), newName.c_str());
+    }
+    else
+    {
+        WCHAR reason[512] = {};
+        SetLastError(static_cast<DWORD>(error));
+        GetLastErrorText(reason, 512);
+        WCHAR format[256] = {};
+        LoadStringW(AfxGetResourceHandle(), kTextNotRenamed, format, 256);
+        text = win32::Format(format, fileName.c_str(), reason);
+    }
+    WCHAR caption[64] = {};
+    LoadStringW(AfxGetResourceHandle(), kCaptionRename, caption, 64);
+    MessageBoxW(owner, text.c_str(), caption, MB_OK | MB_ICONWARNING);
 }
 
 int CLabelEditor::LabelLimit(const std::u16string& path)

@@ -1,0 +1,362 @@
+// The built Lumio12 used as a person uses it, ended and started again with
+// the same registry and folders: the start folder, the colour scheme and the
+// window's place come back; the tray icon follows its option and the tray's
+// Exit ends the program; Help says when the help file is not installed; the
+// list keeps the selected file when its order reverses and says why a
+// rename is refused. Input reaches the program through its own input router
+// (the window layer's test hooks); the program's message boxes go to the
+// frame journal, answered with their default button.
+#include "ShellTestSupport.h"
+
+#include "Common/ui/ColorScheme.h"
+#include "Platform/windows/Controls.h"
+#include "Platform/windows/Monitor.h"
+#include "Platform/windows/RemoteWindows.h"
+#include "Products/Lumio/app/TrayWnd.h"
+
+using namespace shelltest;
+
+namespace
+{
+constexpr int kOptionsCommand = 2050; // Tools > Options
+constexpr int kExitCommand = 2030;    // File > Exit
+constexpr int kSortBackward = 2402;   // the list's descending order
+constexpr DWORD kBrowserPage = 126;   // the Options page of the browser
+constexpr int kStartInLastFolderBox = 21888, kSchemeList = 3311, kTrayIconBox = 3205, kRunInTrayBox = 3206;
+constexpr unsigned kAlt = 4;
+
+class Restart : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        Set("LUMIO_TEST_HOOKS", "1");
+        program = ProgramFolder("program");
+    }
+
+    HWND Await(const char16_t* className, const char16_t* title)
+    {
+        HWND found = nullptr;
+        EXPECT_TRUE(WaitFor([&] { return (found = FindWindowW(className, title)) != nullptr; }, kProcessHangGuardMs))
+            << JournalText();
+        return found;
+    }
+    HWND Browser() { return Await(LUMIO_BROWSER_CLASS, nullptr); }
+    // Starts the program and waits until its browser serves the request.
+    pid_t Start(std::vector<std::string> arguments, const std::string& requested)
+    {
+        const std::size_t before = FileJournal().size();
+        const pid_t pid = Launch(program, std::move(arguments));
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const auto lines = FileJournal();
+                for (std::size_t i = before; i < lines.size(); ++i)
+                    if (lines[i] == "browser folder " + requested)
+                        return true;
+                return !Running(pid);
+            },
+            kProcessHangGuardMs))
+            << JournalText();
+        return pid;
+    }
+    // A click in the middle of a control of the program.
+    void Click(HWND control)
+    {
+        RECT r{};
+        ASSERT_TRUE(win::GetRemoteWindowRect(control, &r));
+        ASSERT_TRUE(win::RemoteClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+    }
+    // A menu command, handled before the call returns.
+    void Command(HWND window, int id)
+    {
+        DWORD_PTR ignored = 0;
+        EXPECT_TRUE(SendMessageTimeoutW(window, WM_COMMAND, id, 0, SMTO_NORMAL, kHangGuardMs, &ignored));
+    }
+    LRESULT Ask(HWND window, UINT message)
+    {
+        DWORD_PTR result = 0;
+        EXPECT_TRUE(SendMessageTimeoutW(window, message, 0, 0, SMTO_NORMAL, kHangGuardMs, &result));
+        return static_cast<LRESULT>(result);
+    }
+    // Ticks a check box of a dialog with the mouse and sees it ticked.
+    void Tick(HWND dialog, int id)
+    {
+        HWND box = win::GetRemoteDlgItem(dialog, id);
+        ASSERT_NE(box, nullptr) << id;
+        if (Ask(box, BM_GETCHECK) == BST_CHECKED)
+            return;
+        Click(box);
+        EXPECT_TRUE(WaitFor([&] { return Ask(box, BM_GETCHECK) == BST_CHECKED; })) << id;
+    }
+    // Tools > Options on its browser page; `change` works the page, then OK.
+    void RunOptions(HWND browser, const std::function<void(HWND)>& change)
+    {
+        SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"LastOptionPage", kBrowserPage);
+        PostMessageW(browser, WM_COMMAND, kOptionsCommand, 0);
+        HWND dialog = Await(nullptr, u"Options");
+        ASSERT_NE(dialog, nullptr);
+        change(dialog);
+        if (IsWindow(dialog))
+            Click(win::GetRemoteDlgItem(dialog, IDOK));
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); })) << "the dialog closed";
+    }
+    std::string Title(HWND window)
+    {
+        WCHAR text[512] = {};
+        GetWindowTextW(window, text, 512);
+        return N(text);
+    }
+    RECT WindowRect(HWND window)
+    {
+        RECT r{};
+        EXPECT_TRUE(win::GetRemoteWindowRect(window, &r));
+        return r;
+    }
+    // File > Exit through the menu bar's keys: Alt+F, then X.
+    void ExitThroughTheMenu(HWND browser)
+    {
+        SetForegroundWindow(browser);
+        ASSERT_TRUE(win::RemoteKey(browser, 'F', kAlt));
+        ASSERT_TRUE(win::RemoteKey(browser, 'X'));
+    }
+    std::string JournalText() const
+    {
+        std::string text;
+        for (const auto& line : FileJournal())
+            text += line + "\n";
+        return text;
+    }
+    bool JournalHasPrefix(const std::string& prefix) const
+    {
+        for (const auto& line : FileJournal())
+            if (line.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    }
+    // A file name typed key by key: the name, the full stop, the extension.
+    void TypeName(HWND window, const std::u16string& name, const std::u16string& extension)
+    {
+        ASSERT_TRUE(win::RemoteType(window, name));
+        ASSERT_TRUE(win::RemoteKey(window, VK_OEM_PERIOD));
+        ASSERT_TRUE(win::RemoteType(window, extension));
+    }
+    static bool Same(const RECT& a, const RECT& b)
+    {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    }
+    std::string program;
+};
+
+std::string Describe(const RECT& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+} // namespace
+
+// The options the user set in the Options dialog, the folder last looked at
+// and the window's size all come back; a maximised window comes back
+// maximised, and one stored for a monitor that is gone opens on this one.
+TEST_F(Restart, theStartFolderTheColourSchemeAndTheWindowComeBack)
+{
+    fs::create_directories(Path("holiday/day2"));
+    // A user who had the dark scheme.
+    SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ColorScheme", kColorSchemeDark);
+    pid_t pid = Start({Path("holiday/day2")}, Path("holiday/day2"));
+    HWND browser = Browser();
+    ASSERT_NE(browser, nullptr);
+
+    RunOptions(browser, [&](HWND dialog) {
+        Tick(dialog, kStartInLastFolderBox);
+        // The light scheme, the first of the list, chosen with the keyboard.
+        HWND schemes = win::GetRemoteDlgItem(dialog, kSchemeList);
+        ASSERT_NE(schemes, nullptr);
+        Click(schemes);
+        ASSERT_TRUE(win::RemoteKey(schemes, VK_HOME));
+        EXPECT_TRUE(WaitFor([&] { return Ask(schemes, CB_GETCURSEL) == 0; }));
+        ASSERT_TRUE(win::RemoteKey(schemes, VK_RETURN));
+    });
+    // Up one folder with Backspace: the folder last looked at.
+    SetForegroundWindow(browser);
+    ASSERT_TRUE(win::RemoteKey(browser, VK_BACK));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser folder " + Path("holiday")); })) << JournalText();
+    // The user makes the window smaller, as the window manager does.
+    ShowWindow(browser, SW_RESTORE);
+    const RECT chosen{60, 40, 60 + 640, 40 + 460};
+    ASSERT_TRUE(win::MoveRemoteWindow(browser, chosen));
+    ExitThroughTheMenu(browser);
+    EXPECT_EQ(Wait(pid), 0) << JournalText();
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ColorScheme"), DWORD(kColorSchemeLight));
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"StartInLastDir"), 1u);
+
+    // The next start, without a folder: the last one, light, the same size.
+    pid = Start({}, "");
+    browser = Browser();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(Title(browser), "Lumio - " + Path("holiday"));
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ColorScheme"), DWORD(kColorSchemeLight))
+        << "the start keeps the scheme";
+    EXPECT_TRUE(Same(WindowRect(browser), chosen)) << Describe(WindowRect(browser));
+
+    // Maximised it comes back maximised, and restores to its size.
+    ShowWindow(browser, SW_MAXIMIZE);
+    RECT maximised{};
+    ASSERT_TRUE(WaitFor([&] { return !Same(maximised = WindowRect(browser), chosen); })) << Describe(maximised);
+    PostMessageW(browser, WM_COMMAND, kExitCommand, 0);
+    EXPECT_EQ(Wait(pid), 0);
+    pid = Start({}, "");
+    browser = Browser();
+    EXPECT_TRUE(Same(WindowRect(browser), maximised)) << Describe(WindowRect(browser));
+    ShowWindow(browser, SW_RESTORE);
+    EXPECT_TRUE(WaitFor([&] { return Same(WindowRect(browser), chosen); })) << Describe(WindowRect(browser));
+    PostMessageW(browser, WM_COMMAND, kExitCommand, 0);
+    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ColorScheme"), DWORD(kColorSchemeLight));
+
+    // A place stored while a monitor far to the right was attached.
+    WINDOWPLACEMENT gone{};
+    gone.length = sizeof gone;
+    gone.showCmd = SW_SHOWNORMAL;
+    gone.rcNormalPosition = RECT{5000, 300, 5000 + 640, 300 + 460};
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(key, u"ModeWndPos", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&gone), sizeof gone);
+        RegCloseKey(key);
+        win32::CloseRegistryHives();
+    }
+    pid = Start({}, "");
+    browser = Browser();
+    const RECT back = WindowRect(browser);
+    MONITORINFO screen{};
+    screen.cbSize = sizeof screen;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &screen));
+    EXPECT_GE(back.left, screen.rcWork.left) << Describe(back);
+    EXPECT_LE(back.right, screen.rcWork.right) << Describe(back);
+    EXPECT_EQ(back.right - back.left, 640);
+    EXPECT_EQ(back.bottom - back.top, 460);
+    PostMessageW(browser, WM_COMMAND, kExitCommand, 0);
+    EXPECT_EQ(Wait(pid), 0);
+}
+
+// Ticked in the Options dialog, the icon shows at once; File > Exit then
+// leaves the program in the tray with its icon, and the tray's Exit ends it.
+TEST_F(Restart, theTrayIconFollowsItsOptionAndTheTraysExitEndsTheProgram)
+{
+    fs::create_directories(Path("holiday"));
+    const pid_t pid = Start({Path("holiday")}, Path("holiday"));
+    HWND browser = Browser();
+    HWND tray = Await(nullptr, LUMIO_TRAY_TITLE);
+    ASSERT_NE(tray, nullptr);
+    EXPECT_FALSE(win::GetRemoteNotifyIcon(tray, kTrayIconId));
+    RunOptions(browser, [&](HWND dialog) {
+        Tick(dialog, kTrayIconBox);
+        Tick(dialog, kRunInTrayBox);
+    });
+    std::u16string tip;
+    EXPECT_TRUE(WaitFor([&] { return win::GetRemoteNotifyIcon(tray, kTrayIconId, &tip); })) << "the icon shows";
+    EXPECT_EQ(N(tip), "Lumio");
+
+    ExitThroughTheMenu(browser);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(browser); }));
+    EXPECT_TRUE(Running(pid)) << "it stays in the tray";
+    EXPECT_TRUE(win::GetRemoteNotifyIcon(tray, kTrayIconId)) << "with its icon, the way back";
+    // The tray menu's Exit.
+    PostMessageW(tray, WM_COMMAND, TRAY_EXIT, 0);
+    EXPECT_EQ(Wait(pid), 0) << "the process is gone";
+}
+
+// F1 in the browser, with no help file beside the program, says so.
+TEST_F(Restart, helpSaysWhenTheHelpFileIsNotInstalled)
+{
+    fs::create_directories(Path("holiday"));
+    const pid_t pid = Start({Path("holiday")}, Path("holiday"));
+    HWND browser = Browser();
+    SetForegroundWindow(browser);
+    ASSERT_TRUE(win::RemoteKey(browser, VK_F1));
+    EXPECT_TRUE(WaitFor([&] { return JournalHasPrefix("message The help file \"Lumio12.chm\" is not installed."); }))
+        << JournalText();
+    PostMessageW(browser, WM_COMMAND, kExitCommand, 0);
+    EXPECT_EQ(Wait(pid), 0);
+}
+
+// The list: the file selected stays selected when the order reverses (F2
+// then renames that file), and a rename to a name the folder holds is
+// refused with the reason.
+TEST_F(Restart, theListKeepsTheSelectedFileWhenItsOrderReversesAndSaysWhyARenameIsRefused)
+{
+    // Four different pictures; the program reads them through the standard plug-in.
+    const std::string folder = program.substr(0, program.find_last_of('/'));
+    fs::create_directories(folder + "/PlugIns");
+    fs::create_symlink(std::string(LUMIO_BINARY_DIR) + "/bin/PlugIns/IDE_VorStd.lpx", folder + "/PlugIns/IDE_VorStd.lpx");
+    const std::string flowers = "/usr/share/libjxl-testdata/jxl/flower/";
+    const char* sources[] = {"flower_small.q85_420_non_interleaved.jpg", "flower_small.q85_444_non_interleaved.jpg",
+                             "flower_small.q85_420_partially_interleaved.jpg",
+                             "flower_small.q85_444_partially_interleaved.jpg"};
+    fs::create_directories(Path("holiday"));
+    const char* names[] = {"a.jpg", "b.jpg", "c.jpg", "d.jpg"};
+    for (int i = 0; i < 4; ++i)
+        fs::copy_file(flowers + sources[i], Path(std::string("holiday/") + names[i]));
+    const pid_t pid = Start({Path("holiday")}, Path("holiday"));
+    HWND browser = Browser();
+    SetForegroundWindow(browser);
+    // A click on the list's empty part, Right to select b.jpg (the second),
+    // then the order reversed.
+    HWND list = win::GetRemoteChildOfClass(browser, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    const RECT area = WindowRect(list);
+    // The name F2 opens for editing: the selected file's.
+    auto editedName = [&] {
+        HWND editor = nullptr;
+        if (!WaitFor([&] { return (editor = win::GetRemoteChildOfClass(list, u"Edit")) != nullptr; }))
+            return std::string();
+        return Title(editor);
+    };
+    // The list fills once the folder is read: until it holds the four, the
+    // keys are made again.
+    std::string selected;
+    for (int attempt = 0; attempt < 30 && selected.rfind("b", 0) != 0; ++attempt)
+    {
+        if (attempt > 0)
+        {
+            ASSERT_TRUE(win::RemoteKey(browser, VK_ESCAPE));
+        }
+        ASSERT_TRUE(win::RemoteClick(list, POINT{area.right - area.left - 20, area.bottom - area.top - 20}));
+        ASSERT_TRUE(win::RemoteKey(list, VK_HOME));
+        ASSERT_TRUE(win::RemoteKey(list, VK_RIGHT));
+        ASSERT_TRUE(win::RemoteKey(browser, VK_F2));
+        selected = editedName();
+    }
+    ASSERT_EQ(selected.rfind("b", 0), 0u) << selected;
+    ASSERT_TRUE(win::RemoteKey(browser, VK_ESCAPE));
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteChildOfClass(list, u"Edit") == nullptr; }));
+    Command(browser, kSortBackward);
+    ASSERT_TRUE(win::RemoteKey(browser, VK_F2));
+    EXPECT_EQ(editedName().rfind("b", 0), 0u) << "the file selected before the order reversed";
+    TypeName(browser, u"picked", u"jpg");
+    ASSERT_TRUE(win::RemoteKey(browser, VK_RETURN));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(Path("holiday/picked.jpg")); })) << JournalText() << [&] {
+        std::string names;
+        for (const auto& file : fs::directory_iterator(Path("holiday")))
+            names += file.path().filename().string() + " ";
+        return names;
+    }();
+    EXPECT_EQ(fs::file_size(Path("holiday/picked.jpg")), fs::file_size(flowers + sources[1]))
+        << "the file selected before the order reversed";
+    EXPECT_TRUE(fs::exists(Path("holiday/a.jpg")) && fs::exists(Path("holiday/c.jpg")) &&
+                fs::exists(Path("holiday/d.jpg")));
+
+    // The focused file renamed to a name the folder holds: refused, and why.
+    ASSERT_TRUE(win::RemoteKey(browser, VK_F2));
+    TypeName(browser, u"a", u"jpg");
+    ASSERT_TRUE(win::RemoteKey(browser, VK_RETURN));
+    EXPECT_TRUE(WaitFor([&] { return JournalHasPrefix("message \"picked.jpg\" cannot be renamed: this folder already holds an item named \"a.jpg\"."); }))
+        << JournalText();
+    EXPECT_TRUE(fs::exists(Path("holiday/picked.jpg")));
+    ASSERT_TRUE(win::RemoteKey(browser, VK_ESCAPE));
+    PostMessageW(browser, WM_COMMAND, kExitCommand, 0);
+    EXPECT_EQ(Wait(pid), 0);
+}
