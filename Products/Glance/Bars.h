@@ -16,6 +16,7 @@
 #include "Platform/windows/ImageList.h"
 #include "Platform/windows/Toolbar.h"
 
+#include <string>
 #include <vector>
 
 // One button of a tool bar (20 bytes, as stored).
@@ -170,6 +171,9 @@ public:
     virtual void Paint(HDC dc);
 
     int GetPaneCount() const { return paneCount; }
+    // The shown panes' texts, one tab between them: the bar's window text
+    // (WM_GETTEXT), as a screen reader reads it.
+    std::u16string GetText() const;
     // The panes' texts, written directly by the picture view's frame.
     WCHAR paneText[kPanes][kPaneTextLength] = {};
 

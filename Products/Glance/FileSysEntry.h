@@ -35,7 +35,14 @@ public:
     // when the entry has a picture and is marked for reload; otherwise the
     // old one is deleted, the offered one kept, 1.
     int TakeImage(Image* offered);
-    void SetReload(bool reload) { reloadFlag = reload ? 1 : 0; }
+    // The file changed: its picture is made anew when it is next shown, and
+    // its size and date texts are read again.
+    void SetReload(bool reload)
+    {
+        reloadFlag = reload ? 1 : 0;
+        if (reload)
+            sizeText[0] = dateText[0] = 0;
+    }
     bool NeedsReload() const { return reloadFlag != 0; }
     // The RAW test's answer, asked once: 0 no, 1 yes.
     int IsRawFile();

@@ -91,6 +91,7 @@ public:
     bool IsFullScreen() override;
     bool IsClosed() const { return closed; }
     void SwitchFullScreen(bool on) override { SetFullScreen(on); }
+    void ReapplyOptions() override;
     void ShowTexts(const std::u16string& title, const std::u16string texts[6]) override;
     void SetPictureCommandsDisabled(bool disabled) override;
 

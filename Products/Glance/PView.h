@@ -108,6 +108,9 @@ public:
     virtual HMENU GetFrameMenu() { return nullptr; }
     virtual bool IsFullScreen() { return false; }
     virtual void SwitchFullScreen(bool) {}
+    // The options changed: the frame shows its bars as they say, lays itself
+    // out and repaints in the background colour.
+    virtual void ReapplyOptions() {}
     // The title and the status panes the view computed (UpdateTitle).
     virtual void ShowTexts(const std::u16string& title, const std::u16string panes[6]) { (void)title, (void)panes; }
     virtual void SetPictureCommandsDisabled(bool) {}
@@ -233,6 +236,10 @@ public:
     void UpdateTitle(bool error);
     void ShowContextMenu(POINT screen);
     void ApplyBackgroundColour();
+    // The options dialog's OK (message 1127, posted to the frame): the
+    // frame's bars and colours, full screen, the window on top, and the shown
+    // picture decoded anew with the dither, gamma, animation and zoom options.
+    void ApplyOptions();
     // A key the frame forwarded (WM_KEYDOWN); true when it meant something.
     bool OnKey(HWND window, UINT key);
     void OnWheel(int delta, bool ctrl, bool shift);
@@ -257,7 +264,11 @@ public:
     // XMP file or a path over 519 characters.
     static std::vector<std::u16string> GetSideFiles(const std::u16string& path);
     // Forgets a rotation not saved.
-    void DropRotation() { rotated = CDIBPtr(); }
+    void DropRotation()
+    {
+        rotated = CDIBPtr();
+        rotatedAngle = 0;
+    }
     bool HasPendingRotation() const { return !rotated.IsNull(); }
     // Turns the shown picture by a multiple of 90 degrees (clockwise
     // positive) in memory; turns add up until saved or dropped. 1 when turned.
@@ -282,6 +293,14 @@ private:
     // Drops the turn and shows the picture as the file holds it.
     void ShowUnrotated();
     int SaveWithDialog(CSaveImageOptions& request);
+    // The pending turn written over the JPEG file without decoding it, by an
+    // encoder's lossless transform; false (nothing written) when the file is
+    // not a one-page JPEG shown as stored (orientation 1) whose sides are
+    // whole multiples of 16, or no encoder offers the transform.
+    bool SaveTurnLosslessly(const std::u16string& path);
+    // The turn is in the file now: dropped, the file read anew when it is
+    // next shown, the status bar with the file's new size.
+    void TurnSaved();
     void ApplyDisplayOptions();
     void PostCommand(UINT command);
     void StopReadAheadIfRunning();
@@ -309,7 +328,8 @@ private:
     PVImageView* imageView = nullptr; // deleted through DeleteThis
     double zoom = 1.0;
     int manualZoom = 0;
-    CDIBPtr rotated; // the shown picture turned and not yet saved; empty when none
+    CDIBPtr rotated;      // the shown picture turned and not yet saved; empty when none
+    int rotatedAngle = 0; // its turn, clockwise: 0, 90, 180 or 270
     std::u16string lastSaveFolder;
     int firstPaint = 0;
     UINT wheelMessage = 0;

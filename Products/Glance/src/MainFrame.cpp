@@ -584,6 +584,28 @@ void CMainFrameWnd::SetPictureCommandsDisabled(bool disabled)
         EnableMenuItem(menu, command, disabled ? MF_GRAYED : MF_ENABLED);
 }
 
+void CMainFrameWnd::ReapplyOptions()
+{
+    // The dialog set the full-screen option; the window follows it (full
+    // screen is the window without its caption).
+    CGlanceOptions& options = GetGlanceOptions();
+    const bool wanted = options.FullScreen != 0;
+    const bool shown = (GetWindowLongW(GetHwnd(), GWL_STYLE) & WS_CAPTION) == 0;
+    if (wanted != shown)
+    {
+        options.FullScreen = shown ? 1 : 0;
+        SetFullScreen(wanted);
+    }
+    ApplyToolBarOption();
+    ApplyStatusBarOption();
+    if (menu)
+    {
+        CheckMenuItem(menu, ID_GLANCE_TOOL_BARS, GetGlanceOptions().ShowToolbar ? MF_CHECKED : MF_UNCHECKED);
+        CheckMenuItem(menu, ID_GLANCE_STATUS_BAR, GetGlanceOptions().ShowStatus ? MF_CHECKED : MF_UNCHECKED);
+    }
+    InvalidateRect(GetHwnd(), nullptr, TRUE);
+}
+
 void CMainFrameWnd::ApplyToolBarOption()
 {
     const bool show = GetGlanceOptions().ShowToolbar && !IsFullScreen();
@@ -1002,6 +1024,10 @@ LRESULT CMainFrameWnd::WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
         }
     case GLM_FOLDERCHANGED:
         SetTimer(window, ID_TIMER_FOLDER_CHANGED, kFolderChangedDelay, nullptr);
+        return 0;
+    case GLM_APPLYOPTIONS:
+        if (view)
+            view->ApplyOptions();
         return 0;
     case GLM_STARTREADAHEAD:
         if (view)

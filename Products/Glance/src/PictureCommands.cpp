@@ -5,9 +5,12 @@
 
 #include "Products/Glance/PView.h"
 
+#include "Common/foundation/FileOps.h"
 #include "Common/imaging/Image.h"
 #include "Common/imaging/Rotate.h"
 #include "Common/imaging/SaveImageDialog.h"
+#include "Common/metadata/ExifMetadata.h"
+#include "Common/plugins/PlugInManager.h"
 #include "Common/plugins/MetadataList.h"
 #include "Common/plugins/PlugInInterface.h"
 #include "Platform/win32/Files.h"
@@ -45,6 +48,12 @@ constexpr int kRawDecodeMode = 2;
 constexpr int kMostBitsPerPixel8 = 32;       // 8 bits per sample, with or without alpha
 constexpr uint16_t kOrientationTag = 274; // EXIF Orientation
 constexpr uint16_t kOrientationUpright = 1;
+constexpr int kFullTurn = 360;
+constexpr int kJpegFormat = 0x47504A;       // 'J','P','G'
+constexpr int kLosslessBlock = 16;          // sides of whole MCUs at every sampling
+constexpr int32_t kTransformQuarter = 5;    // the lossless transforms' codes
+constexpr int32_t kTransformHalf = 6;
+constexpr int32_t kTransformThreeQuarters = 7;
 const char16_t kSettingsKey[] = u"SOFTWARE\\Vor Systems\\Lumio\\120";
 const char16_t kSaveOptionsValue[] = u"SaveOptions";
 const char16_t kStandardDecoderKey[] = u"Software\\Vor Systems\\PlugIns\\IDE_VorStd";
@@ -292,6 +301,7 @@ int PView::Rotate(int angle)
     shown->AttachDIB(turned);
     imageView->SetImage(shown, ImageView::kOwnsImage, 0);
     rotated = turned;
+    rotatedAngle = ((rotatedAngle + angle) % kFullTurn + kFullTurn) % kFullTurn;
     if (frame->GetZoomMode() == kZoomFit && !manualZoom)
         FitToWindow(true, false);
     else if (frame->GetZoomMode() != kZoomFit)
@@ -421,6 +431,17 @@ int PView::Save(bool asCopy)
         request.overwriteSource = asCopy ? FALSE : TRUE;
         if (metadata.list && (IsRawPicture(path.c_str()) || DecoderTurnsByExif()))
             SetUpright(metadata.list); // the saved pixels are upright already
+        if (!asCopy)
+        {
+            // Over its own file: a JPEG keeps its pixels when it can, and
+            // nothing asks for a name or whether to replace the file.
+            if (SaveTurnLosslessly(path))
+            {
+                TurnSaved();
+                return done(1);
+            }
+            request.quiet = TRUE;
+        }
     }
     else
     {
@@ -462,16 +483,71 @@ int PView::Save(bool asCopy)
     if (slash != std::u16string::npos)
         lastSaveFolder = slash == 0 ? u"/" : written.substr(0, slash);
     if (turned)
-    {
-        DropRotation();
-        EnterCriticalSection(&listLock);
-        if (CFileSysEntry* entry = list.GetAt(currentIndex))
-            entry->SetReload(true);
-        LeaveCriticalSection(&listLock);
-    }
+        TurnSaved();
     else if (!request.image)
         ShowPictureAt(currentIndex);
     return done(1);
+}
+
+void PView::TurnSaved()
+{
+    DropRotation();
+    EnterCriticalSection(&listLock);
+    if (CFileSysEntry* entry = list.GetAt(currentIndex))
+        entry->SetReload(true);
+    LeaveCriticalSection(&listLock);
+    UpdateTitle(false);
+}
+
+bool PView::SaveTurnLosslessly(const std::u16string& path)
+{
+    if (!currentPicture || rotated.IsNull())
+        return false;
+    int32_t code = 0;
+    switch (rotatedAngle)
+    {
+    case 90: code = kTransformQuarter; break;
+    case 180: code = kTransformHalf; break;
+    case 270: code = kTransformThreeQuarters; break;
+    default: return false;
+    }
+    {
+        const ImageView::ImageLock held(imageView);
+        if (currentPicture->GetImageType() != kJpegFormat || currentPicture->GetPageCount() != 1)
+            return false;
+        const int width = currentPicture->GetOriginalWidth(0), height = currentPicture->GetOriginalHeight(0);
+        if (width <= 0 || height <= 0 || width % kLosslessBlock || height % kLosslessBlock)
+            return false;
+        // Shown as stored: a turn of the file is a turn of what is shown.
+        if (ExifMetadata* exif = currentPicture->GetExifMetadata(0))
+            if (ExifMetadataItem* orientation = exif->Find(kOrientationTag))
+            {
+                int value = 0;
+                if (!orientation->GetInteger(&value) || value != kOrientationUpright)
+                    return false;
+            }
+    }
+    // The transform writes the file anew; its creation time stays.
+    FILETIME created{};
+    const bool haveCreated = GetFileCreationTime(path.c_str(), &created);
+    EncoderTable encoders;
+    GetPlugInManager().GetEncoderPlugIns(encoders, false);
+    bool done = false;
+    frame->StopFolderWatch();
+    for (int i = 0; i < encoders.GetCount() && !done; ++i)
+    {
+        const int32_t result = encoders.GetAt(i)->JpegTransform(path.c_str(), path.c_str(), code, nullptr, nullptr,
+                                                                nullptr);
+        if (result == IEP_MISSING || result == IEP_UNUSABLE)
+            continue;
+        if (result == 0)
+            break; // the file stays as it was: the picture is encoded instead
+        done = true;
+    }
+    if (done && haveCreated)
+        SetFileCreationTime(path.c_str(), created);
+    frame->WatchFolderAgain();
+    return done;
 }
 
 int PView::SaveWithDialog(CSaveImageOptions& request)

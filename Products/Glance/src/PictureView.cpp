@@ -697,6 +697,37 @@ void PView::ApplyBackgroundColour()
         imageView->SetBackgroundColor(GetGlanceOptions().GetBackgroundColour());
 }
 
+void PView::ApplyOptions()
+{
+    const CGlanceOptions& options = GetGlanceOptions();
+    ApplyBackgroundColour();
+    frame->ReapplyOptions();
+    HWND frameWindow = frame->GetFrameWindow();
+    SetForegroundWindow(frameWindow);
+    SetWindowPos(frameWindow, options.AlwaysOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    InvalidateRect(GetHwnd(), nullptr, TRUE);
+    if (imageView)
+        InvalidateRect(imageView->GetWindow(), nullptr, TRUE);
+    // A turned picture stays as it is shown until it is saved or dropped.
+    if (!CanReadInfo(currentPicture, imageView) || HasPendingRotation())
+        return;
+    StopReadAheadIfRunning();
+    ApplyDisplayOptions();
+    int page = 0;
+    {
+        const ImageView::ImageLock held(imageView);
+        if (currentPicture->GetPageCount() > 1 && !options.DisableAnim.load())
+            page = currentPicture->GetCurrentPage();
+    }
+    PostCommand(options.AutoFitWindow ? ID_GLANCE_FIT : ID_GLANCE_ACTUAL_SIZE);
+    imageView->SetImage(currentPicture, ImageView::kUnloadFirst, page);
+    imageView->StartRenderThread(THREAD_PRIORITY_NORMAL, ImageView::kRowsTimed);
+    InvalidateRect(imageView->GetWindow(), nullptr, FALSE);
+    Layout();
+    UpdateTitle(false);
+}
+
 void PView::CopyToClipboard()
 {
     if (!CanReadInfo(currentPicture, imageView))

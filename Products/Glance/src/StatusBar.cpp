@@ -99,6 +99,19 @@ LRESULT CStatusBar::WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_ERASEBKGND: return 1;
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(GetText().size());
+    case WM_GETTEXT:
+    {
+        const std::u16string text = GetText();
+        auto* out = reinterpret_cast<WCHAR*>(lParam);
+        const size_t room = static_cast<size_t>(wParam);
+        if (!out || room == 0)
+            return 0;
+        const size_t n = std::min(text.size(), room - 1);
+        std::copy_n(text.c_str(), n, out);
+        out[n] = 0;
+        return static_cast<LRESULT>(n);
+    }
     case WM_NCPAINT:
     {
         HDC dc = GetWindowDC(window);
@@ -127,6 +140,18 @@ LRESULT CStatusBar::WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         return controlProc ? CallWindowProcW(controlProc, window, msg, wParam, lParam)
                            : DefWindowProcW(window, msg, wParam, lParam);
     }
+}
+
+std::u16string CStatusBar::GetText() const
+{
+    std::u16string text;
+    for (int i = 0; i < paneCount; ++i)
+    {
+        if (i)
+            text += u'\t';
+        text += paneText[i];
+    }
+    return text;
 }
 
 void CStatusBar::Paint(HDC dc)

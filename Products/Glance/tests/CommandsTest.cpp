@@ -283,12 +283,18 @@ TEST_F(ACommand, savesATurnInPlaceAsAnUprightJpegWhenAskedBeforeLeaving)
     // Turned right from there, the saved pixels are as shown, so it says 1
     // afterwards.
     EXPECT_EQ(Shown().width, 120);
+    // Over its own file nothing asks for a name or whether to replace it.
     Command(ID_GLANCE_ROTATE_RIGHT);
-    win::SetMessageBoxAnswerer([](const win::MessageBoxRequest&) { return IDYES; });
+    int asked = 0;
+    win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest&) {
+        ++asked;
+        return IDYES;
+    });
     bool okEnabled = false;
-    Answer({AnswerKeepRotation(IDOK, &okEnabled), AnswerSave(u"", scratch.Path("s1.jpg"))});
+    Answer({AnswerKeepRotation(IDOK, &okEnabled)});
     Command(ID_GLANCE_NEXT);
     EXPECT_TRUE(AllAnswered());
+    EXPECT_EQ(asked, 0) << "no replace question";
     EXPECT_TRUE(okEnabled);
     ASSERT_TRUE(Shows("s2.jpg"));
     EXPECT_EQ(Capture("exiftool -n -s3 -Orientation " + Quote(scratch.Path("s1.jpg"))), "1\n");
