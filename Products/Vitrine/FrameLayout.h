@@ -33,6 +33,12 @@ POINT FirstRunPosition(const std::vector<RECT>& workAreas, SIZE size);
 // A frame at exactly (10, 10) with a corner on an open frame moves beside
 // the last open frame (`frames` in creation order), or starts a new row.
 POINT Cascade(POINT at, SIZE size, const std::vector<RECT>& frames);
+// A new frame's place when the one it was given covers part of an open
+// frame: the first place, from the top right of the first work area
+// leftwards and then row by row down each work area (frames 2 pixels
+// apart), where it lies wholly on the work area and covers no open frame;
+// `at` itself when it covers none, or when no such place is left.
+POINT PlaceApart(POINT at, SIZE size, const std::vector<RECT>& frames, const std::vector<RECT>& workAreas);
 // Moves a rectangle whose corners lie on no work area, or on one only by a
 // single corner, onto the work areas.
 RECT KeepOnMonitors(RECT r, const std::vector<RECT>& workAreas);

@@ -109,8 +109,9 @@ public:
     virtual ~IFrameHost() = default;
     // Code 9 of the slide-show message at the frame: show the handed-over folder.
     virtual void OnFrameHandOver(CTFrameWnd& frame) = 0;
-    // The frame is going: where it stands (only "Frame1" keeps it).
-    virtual void SaveFramePosition(const std::u16string& name, POINT topLeft) = 0;
+    // The frame is going, standing at `topLeft`: the host keeps what it
+    // shows for the next start.
+    virtual void FrameGoing(CTFrameWnd& frame, POINT topLeft) = 0;
     // The monitors' work areas now, for the snap after a move.
     virtual std::vector<RECT> GetWorkAreas() = 0;
     // The quick viewer that View and Browse start.

@@ -46,7 +46,8 @@ public:
     CHideWnd& operator=(const CHideWnd&) = delete;
 
     // Creates the hidden window, the tray icon and the first frames
-    // ("FrameWndCount" of "Settings", at least one).
+    // ("FrameWndCount" of "Settings", at least one), each restored from its
+    // section as the last run left it.
     bool Create();
     HWND GetSafeHwnd() const { return hwnd; }
 
@@ -55,11 +56,17 @@ public:
     CTFrameWnd* FindFrame(HWND window, int* index = nullptr) const;
     // Makes a frame (placed, styled and set up from the settings) and
     // appends it, also when its window could not be made; its window or null.
-    HWND CreateFrame(const std::u16string& name, const std::u16string& folder);
+    // `restore`: the frame takes its place, folder, slide and look from its
+    // own section ("Frame1" ...) where the last run stored them; otherwise
+    // (a new frame) it takes a place apart from the open frames.
+    HWND CreateFrame(const std::u16string& name, const std::u16string& folder, bool restore = false);
     void OnSlideShowMessage(WPARAM code, LPARAM argument);
     void OnTrayNotify(LPARAM mouseMessage);
     void OnCommand(UINT id);
-    // Every frame goes (each saving its place as its own close does), then the quit.
+    // Every frame goes, each storing its place, folder, slide and look in the
+    // section of its number ("Frame1" ...), the number of frames in
+    // "FrameWndCount"; then the quit. (A frame that closes itself stores
+    // itself only when it is "Frame1", with "FrameWndCount" 1.)
     void Destroy();
     void RemoveTrayIcon();
     int GetOpenDialogKind() const { return openDialogKind; }
@@ -68,7 +75,7 @@ public:
 
     // IFrameHost
     void OnFrameHandOver(CTFrameWnd& frame) override;
-    void SaveFramePosition(const std::u16string& name, POINT topLeft) override;
+    void FrameGoing(CTFrameWnd& frame, POINT topLeft) override;
     std::vector<RECT> GetWorkAreas() override;
     std::u16string GetGlancePath() override;
     int CountFrames() override { return GetFrameCount(); }
@@ -94,5 +101,6 @@ private:
     CDialog* runningDialog = nullptr; // the options dialog while it runs
     bool aboutOpen = false;           // an about box runs (modal) over a frame or this window
     bool destroyPending = false;             // the end came while it ran
+    bool ending = false;                     // Destroy runs: every frame stores itself
     std::vector<std::unique_ptr<CTFrameWnd>> frames;
 };

@@ -67,6 +67,30 @@ POINT Cascade(POINT at, SIZE size, const std::vector<RECT>& frames)
     return POINT{last.right + kCascadeGap, last.top};
 }
 
+POINT PlaceApart(POINT at, SIZE size, const std::vector<RECT>& frames, const std::vector<RECT>& workAreas)
+{
+    auto covers = [&](POINT p) {
+        const RECT r{p.x, p.y, p.x + size.cx, p.y + size.cy};
+        for (const RECT& frame : frames)
+            if (r.left < frame.right && frame.left < r.right && r.top < frame.bottom && frame.top < r.bottom)
+                return true;
+        return false;
+    };
+    if (!covers(at))
+        return at;
+    for (const RECT& area : workAreas)
+    {
+        // From the first run's place: the area's top right, then leftwards
+        // and down, row by row.
+        const LONG firstX = area.right - size.cx - kFirstRunMargin;
+        for (LONG y = area.top + kFirstRunMargin; y + size.cy <= area.bottom; y += size.cy + kCascadeGap)
+            for (LONG x = firstX; x >= area.left; x -= size.cx + kCascadeGap)
+                if (!covers(POINT{x, y}))
+                    return POINT{x, y};
+    }
+    return at;
+}
+
 RECT KeepOnMonitors(RECT r, const std::vector<RECT>& workAreas)
 {
     const LONG w = r.right - r.left, h = r.bottom - r.top;

@@ -141,7 +141,7 @@ void CTFrameWnd::Destroy()
     {
         RECT r{};
         GetWindowRect(hwnd, &r);
-        host->SaveFramePosition(name, POINT{r.left, r.top});
+        host->FrameGoing(*this, POINT{r.left, r.top});
     }
     current = CDIBPtr();
     quickList.clear();

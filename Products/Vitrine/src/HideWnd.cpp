@@ -22,7 +22,21 @@ namespace
 constexpr int kTipChars = 127;
 constexpr int kDefaultFrameCount = 1;
 constexpr int kNoSavedLayout = 0;
-constexpr int kFrameKeepsPosition = 1; // "FrameWndCount" that "Frame1" writes when it closes
+constexpr int kOneFrameKept = 1; // "FrameWndCount" of the last frame that closes itself
+
+// What a frame keeps in its own section for the next start, beside its
+// "TopLeft": the names a frame reads from "Settings", and the application's
+// names of the size, the theme and keeping on top.
+constexpr const WCHAR* kFolderValue = u"SourceFolder";
+constexpr const WCHAR* kSubFoldersValue = u"SubFolder";
+constexpr const WCHAR* kSkipHiddenValue = u"SkipHidden";
+constexpr const WCHAR* kDurationValue = u"SlideDuration";
+constexpr const WCHAR* kSequenceValue = u"Sequence";
+constexpr const WCHAR* kTransitionValue = u"Transition";
+constexpr const WCHAR* kOpacityValue = u"Opacity";
+constexpr const WCHAR* kSizeValue = u"FrameSize";
+constexpr const WCHAR* kStyleNameValue = u"StyleName";
+constexpr const WCHAR* kOnTopValue = u"AlwayOnTop";
 
 // `Folder` of the hand-over key; missing counts as empty.
 std::u16string HandedOverFolder(const CSettingsKey& exchange)
@@ -49,7 +63,10 @@ CHideWnd::CHideWnd(CPanoplyApp& application) : app(application) {}
 
 CHideWnd::~CHideWnd()
 {
+    // The frames go outside the list, which their going looks into.
+    std::vector<std::unique_ptr<CTFrameWnd>> going = std::move(frames);
     frames.clear();
+    going.clear();
     if (hwnd)
     {
         RemoveTrayIcon();
@@ -82,8 +99,10 @@ bool CHideWnd::Create()
     const int count = std::max(static_cast<int>(app.GetProfileInt(VITRINE_SETTINGS, u"FrameWndCount",
                                                                   kDefaultFrameCount)),
                                kDefaultFrameCount);
+    const bool saved =
+        static_cast<int>(app.GetProfileInt(VITRINE_SETTINGS, u"FrameWndCount", kNoSavedLayout)) != kNoSavedLayout;
     for (int i = 1; i <= std::min(count, kMostFrames); ++i)
-        CreateFrame(FrameName(i), u"");
+        CreateFrame(FrameName(i), u"", /*restore=*/saved);
     return true;
 }
 
@@ -131,32 +150,55 @@ CTFrameWnd* CHideWnd::FindFrame(HWND window, int* index) const
     return nullptr;
 }
 
-HWND CHideWnd::CreateFrame(const std::u16string& name, const std::u16string& folder)
+HWND CHideWnd::CreateFrame(const std::u16string& name, const std::u16string& folder, bool restore)
 {
     auto frame = std::make_unique<CTFrameWnd>();
     const VitrineSettings& s = app.Settings();
-    const SIZE size = app.GetFrameSize(s.frameSize);
     const std::vector<RECT> work = GetWorkAreas();
+    // A restored frame reads its own section first, then "Settings"; a new
+    // one "Settings" alone.
+    const WCHAR* own = name.c_str();
+    auto number = [&](const WCHAR* value, int fallback) {
+        const int common = static_cast<int>(app.GetProfileInt(VITRINE_SETTINGS, value, fallback));
+        return restore ? static_cast<int>(app.GetProfileInt(own, value, common)) : common;
+    };
+    auto text = [&](const WCHAR* value, const std::u16string& fallback) {
+        const std::u16string common = app.GetProfileString(VITRINE_SETTINGS, value, fallback.c_str()).GetString();
+        return restore ? std::u16string(app.GetProfileString(own, value, common.c_str()).GetString()) : common;
+    };
+    const int sizeClass = restore ? static_cast<int>(app.GetProfileInt(own, kSizeValue, s.frameSize)) : s.frameSize;
+    const SIZE size = app.GetFrameSize(sizeClass);
 
+    std::vector<RECT> open;
+    for (const auto& f : frames)
+    {
+        RECT r{};
+        if (f->GetSafeHwnd() && GetWindowRect(f->GetSafeHwnd(), &r))
+            open.push_back(r);
+    }
     POINT at{};
     if (static_cast<int>(app.GetProfileInt(VITRINE_SETTINGS, u"FrameWndCount", kNoSavedLayout)) != kNoSavedLayout)
         at = ParseTopLeft(app.GetProfileString(name.c_str(), u"TopLeft", u"10,10").GetString());
     else
         at = FirstRunPosition(work, size);
-    if (!frames.empty())
-    {
-        std::vector<RECT> open;
-        for (const auto& f : frames)
-        {
-            RECT r{};
-            if (f->GetSafeHwnd() && GetWindowRect(f->GetSafeHwnd(), &r))
-                open.push_back(r);
-        }
-        at = Cascade(at, size, open);
-    }
+    at = Cascade(at, size, open);
+    // A frame restored where the user left it stays there; a new one never
+    // opens over another.
+    if (!restore)
+        at = PlaceApart(at, size, open, work);
 
-    const STYLERES* style = app.GetStyle(s.styleIndex);
-    style = style ? app.FindStyle(style->name) : nullptr;
+    const STYLERES* style = nullptr;
+    if (restore)
+    {
+        const std::u16string styleName = app.GetProfileString(own, kStyleNameValue, u"").GetString();
+        if (!styleName.empty())
+            style = app.FindStyle(styleName);
+    }
+    if (!style)
+    {
+        style = app.GetStyle(s.styleIndex);
+        style = style ? app.FindStyle(style->name) : nullptr;
+    }
     if (!style)
         style = app.GetDefaultStyle();
 
@@ -166,21 +208,15 @@ HWND CHideWnd::CreateFrame(const std::u16string& name, const std::u16string& fol
     options.buttonStyle = app.GetDefaultStyle();
     options.className = name;
     options.title = app.LoadText(IDS_VITRINE_TITLE) + u" " + GetFrameNumber(name);
-    options.topmost = s.alwaysOnTop > 0;
-    options.sizeClass = s.frameSize;
-    options.opacity = static_cast<int>(app.GetProfileInt(VITRINE_SETTINGS, u"Opacity", s.frameOpacity));
-    options.slideSeconds = static_cast<int>(app.GetProfileInt(VITRINE_SETTINGS, u"SlideDuration", s.slideDuration));
-    options.folder = !folder.empty()
-                         ? folder
-                         : std::u16string(
-                               app.GetProfileString(VITRINE_SETTINGS, u"SourceFolder", s.imageFolder.c_str()).GetString());
-    options.includeSubFolders = app.GetProfileInt(VITRINE_SETTINGS, u"SubFolder", s.includeSub) != 0;
-    options.skipHidden = app.GetProfileInt(VITRINE_SETTINGS, u"SkipHidden", s.skipHidden) != 0;
-    options.transition = static_cast<int>(app.GetProfileInt(VITRINE_SETTINGS, u"Transition", s.transition));
-    options.sequence =
-        static_cast<int>(app.GetProfileInt(VITRINE_SETTINGS, u"Sequence", s.sequence)) >= SEQUENCE_RANDOM
-            ? SEQUENCE_RANDOM
-            : SEQUENCE_FOLDER;
+    options.topmost = (restore ? number(kOnTopValue, s.alwaysOnTop) : s.alwaysOnTop) > 0;
+    options.sizeClass = sizeClass;
+    options.opacity = number(kOpacityValue, s.frameOpacity);
+    options.slideSeconds = number(kDurationValue, s.slideDuration);
+    options.folder = !folder.empty() ? folder : text(kFolderValue, s.imageFolder);
+    options.includeSubFolders = number(kSubFoldersValue, s.includeSub) != 0;
+    options.skipHidden = number(kSkipHiddenValue, s.skipHidden) != 0;
+    options.transition = number(kTransitionValue, s.transition);
+    options.sequence = number(kSequenceValue, s.sequence) >= SEQUENCE_RANDOM ? SEQUENCE_RANDOM : SEQUENCE_FOLDER;
     options.loadFolder = !app.GetNoDefaultFolder();
     options.controller = hwnd;
     options.host = this;
@@ -190,12 +226,35 @@ HWND CHideWnd::CreateFrame(const std::u16string& name, const std::u16string& fol
     return window;
 }
 
-void CHideWnd::SaveFramePosition(const std::u16string& name, POINT topLeft)
+void CHideWnd::FrameGoing(CTFrameWnd& frame, POINT topLeft)
 {
-    if (name != u"Frame1")
+    int index = -1;
+    FindFrame(frame.GetSafeHwnd(), &index);
+    // At the end every frame keeps itself under its number, so that the next
+    // start opens them all as they were; of the frames that close themselves
+    // "Frame1" alone keeps itself, and the next start then opens it alone.
+    std::u16string section;
+    if (ending && index >= 0)
+        section = FrameName(index + 1);
+    else if (!ending && frame.GetName() == FrameName(1))
+        section = FrameName(1);
+    else
         return;
-    app.WriteProfileString(u"Frame1", u"TopLeft", FormatTopLeft(topLeft).c_str());
-    app.WriteProfileInt(VITRINE_SETTINGS, u"FrameWndCount", kFrameKeepsPosition);
+    const WCHAR* own = section.c_str();
+    app.WriteProfileString(own, u"TopLeft", FormatTopLeft(topLeft).c_str());
+    app.WriteProfileString(own, kFolderValue, frame.GetFolder().c_str());
+    app.WriteProfileInt(own, kSubFoldersValue, frame.IncludesSubFolders() ? 1 : 0);
+    app.WriteProfileInt(own, kSkipHiddenValue, frame.SkipsHidden() ? 1 : 0);
+    app.WriteProfileInt(own, kDurationValue, frame.GetSlideSeconds());
+    app.WriteProfileInt(own, kSequenceValue, frame.GetSequence());
+    app.WriteProfileInt(own, kTransitionValue, frame.GetTransition());
+    app.WriteProfileInt(own, kOpacityValue, frame.GetOpacity());
+    app.WriteProfileInt(own, kSizeValue, frame.GetSizeClass());
+    app.WriteProfileInt(own, kOnTopValue, frame.IsTopmost() ? 1 : 0);
+    if (frame.GetStyle())
+        app.WriteProfileString(own, kStyleNameValue, frame.GetStyle()->name.c_str());
+    if (!ending)
+        app.WriteProfileInt(VITRINE_SETTINGS, u"FrameWndCount", kOneFrameKept);
 }
 
 std::vector<RECT> CHideWnd::GetWorkAreas()
@@ -423,8 +482,12 @@ void CHideWnd::Destroy()
             EndDialog(box, IDCANCEL);
         return;
     }
+    if (!frames.empty())
+        app.WriteProfileInt(VITRINE_SETTINGS, u"FrameWndCount", GetFrameCount());
+    ending = true;
     for (auto& f : frames)
         f->Destroy();
+    ending = false;
     frames.clear();
     PostQuitMessage(0);
 }

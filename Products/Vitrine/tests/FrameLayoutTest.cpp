@@ -69,6 +69,50 @@ TEST(Layout, framesCascadeRowByRowAndSnap)
     EXPECT_EQ(Text(FirstRunPosition(kWork, size)), "925,35");
 }
 
+// A new frame never opens over an open one: a place that covers one moves to
+// the first free place from the top right leftwards, row by row.
+TEST(Layout, aNewFrameTakesAFreePlace)
+{
+    const SIZE size{320, 240};
+    const POINT first = FirstRunPosition(kWork, size); // 925,35
+    struct Case
+    {
+        const char* what;
+        POINT at;
+        std::vector<RECT> open;
+        POINT expected;
+    };
+    const Case cases[] = {
+        {"nothing open: kept", first, {}, first},
+        {"free of the open frame: kept", {10, 10}, {At(first, size)}, {10, 10}},
+        {"over the first: to its left", first, {At(first, size)}, {first.x - 322, 35}},
+        {"over two in a row: left of both", first, {At(first, size), At({first.x - 322, 35}, size)},
+         {first.x - 644, 35}},
+        {"a row full: the next row",
+         first,
+         {At(first, size), At({first.x - 322, 35}, size), At({first.x - 644, 35}, size)},
+         {first.x, 35 + 242}},
+        {"partly over one", {first.x - 100, 100}, {At(first, size)}, {first.x - 322, 35}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const POINT placed = PlaceApart(c.at, size, c.open, kWork);
+        EXPECT_EQ(Text(placed), Text(c.expected));
+        for (const RECT& open : c.open)
+        {
+            RECT overlap{};
+            const RECT mine = At(placed, size);
+            EXPECT_FALSE(IntersectRect(&overlap, &mine, &open)) << Text(open);
+        }
+    }
+    // With the work areas full, the place given stays.
+    std::vector<RECT> everywhere;
+    for (const RECT& area : kWork)
+        everywhere.push_back(area);
+    EXPECT_EQ(Text(PlaceApart(first, size, everywhere, kWork)), Text(first));
+}
+
 TEST(Layout, snapWithin30PixelsOnly)
 {
     const SIZE size = GetFrameSize(FRAME_MEDIUM);

@@ -15,10 +15,15 @@
 #include "Platform/windows/RemoteWindows.h"
 #include "Platform/windows/TestChildProcess.h"
 #include "Platform/windows/Window.h"
+#include "Platform/windows/CommonControls.h"
+#include "Platform/windows/Controls.h"
 #include "Products/Vitrine/FrameWnd.h"
+#include "Products/Vitrine/HideWnd.h"
+#include "Products/Vitrine/OptionsDlg.h"
 #include "Products/Vitrine/PanoplyApp.h"
 
 #include <csignal>
+#include <optional>
 #include <sys/wait.h>
 
 
@@ -348,4 +353,133 @@ TEST_F(Program, withoutAnyThemeItTellsTheUserAndEnds)
     PostMessageW(box, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitFor(first), 0);
     EXPECT_EQ(FindController(), nullptr);
+}
+
+namespace
+{
+
+bool Overlap(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+COLORREF Middle(HWND frame, const std::string& png)
+{
+    if (!win::RenderRemoteWindow(frame, png))
+        return 0xFFFFFFFF;
+    const win::test::Image shown = win::test::LoadPng(png);
+    if (shown.width <= 0)
+        return 0xFFFFFFFF;
+    return shown.argb[static_cast<size_t>(shown.height / 2) * shown.width + shown.width / 2] & 0xFFFFFF;
+}
+} // namespace
+
+// Two frames with folders of their own, one with its own interval chosen in
+// its options: the next start brings both back where they were, with their
+// folders and intervals; a frame made while another is open opens apart
+// from it.
+TEST_F(Program, framesComeBackWithTheirFoldersAndIntervalsAndANewFrameOpensApart)
+{
+    const win::test::ScopedEnvironment hooks("LUMIO_TEST_HOOKS", "1");
+    ASSERT_TRUE(MakePng(scratch.path + "/first/a.png", 40, 30, "#505050"));
+    ASSERT_TRUE(MakePng(scratch.path + "/second/b.png", 40, 30, "#2040C0"));
+    const std::string png = scratch.path + "/frame.png";
+    StartFirst();
+    HWND frame1 = nullptr;
+    ASSERT_TRUE(win::test::PumpUntil([&] { return (frame1 = FindWindowW(u"Frame1", u"Lumio Vitrine 1")) != nullptr; },
+                                     30000));
+    // Each frame gets its folder as the main program hands folders over.
+    {
+        CSettingsKey exchange(HKEY_CURRENT_USER, VITRINE_EXCHANGE_KEY);
+        ASSERT_EQ(exchange.SetString(u"Folder", W(scratch.path + "/first").c_str()), ERROR_SUCCESS);
+    }
+    SendMessageW(frame1, WM_SLIDESHOW, SLIDESHOW_HANDOVER, 0);
+    {
+        CSettingsKey exchange(HKEY_CURRENT_USER, VITRINE_EXCHANGE_KEY);
+        ASSERT_EQ(exchange.SetString(u"Folder", W(scratch.path + "/second").c_str()), ERROR_SUCCESS);
+        exchange.DeleteValue(u"HWND");
+    }
+    PostMessageW(FindController(), WM_SLIDESHOW, SLIDESHOW_HANDOVER, 0);
+    HWND frame2 = nullptr;
+    ASSERT_TRUE(win::test::PumpUntil([&] { return (frame2 = FindWindowW(u"Frame2", u"Lumio Vitrine 2")) != nullptr; },
+                                     30000));
+    RECT place1{}, place2{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(frame1, &place1));
+    ASSERT_TRUE(win::GetRemoteWindowRect(frame2, &place2));
+    EXPECT_FALSE(Overlap(place1, place2)) << "the new frame opened over the first";
+
+    // Frame 2's interval: its options, the slider moved with the arrow keys.
+    auto openOptions = [&](HWND frame) {
+        PostMessageW(frame, WM_COMMAND, ID_FRAME_OPTIONS, 0);
+        HWND dialog = nullptr;
+        EXPECT_TRUE(win::test::PumpUntil(
+            [&] { return (dialog = FindWindowW(nullptr, u"Lumio Vitrine Options")) != nullptr; }, 30000));
+        return dialog;
+    };
+    auto position = [](HWND slider) {
+        DWORD_PTR at = 0;
+        EXPECT_TRUE(SendMessageTimeoutW(slider, TBM_GETPOS, 0, 0, SMTO_NORMAL, 30000, &at));
+        return static_cast<int>(at);
+    };
+    HWND dialog = openOptions(frame2);
+    ASSERT_NE(dialog, nullptr);
+    HWND slider = win::GetRemoteDlgItem(dialog, vitrine::IDC_OPTIONS_DURATION);
+    ASSERT_NE(slider, nullptr);
+    const int was = position(slider);
+    RECT r{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(slider, &r));
+    // The thumb (at the start of the one-to-sixty-seconds range) takes the focus.
+    ASSERT_TRUE(win::RemoteClick(slider, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(win::RemoteKey(slider, VK_RIGHT));
+    int chosen = 0;
+    ASSERT_TRUE(win::test::PumpUntil([&] { return (chosen = position(slider)) != was; }, 30000));
+    ASSERT_TRUE(win::RemoteClick(win::GetRemoteDlgItem(dialog, IDOK), POINT{5, 5}));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return !IsWindow(dialog); }, 30000));
+
+    // The tray's Exit ends the program; the frames keep what they show.
+    PostMessageW(FindController(), WM_COMMAND, ID_TRAY_EXIT, 0);
+    EXPECT_EQ(WaitFor(first), 0);
+
+    StartFirst();
+    ASSERT_TRUE(win::test::PumpUntil(
+        [&] {
+            frame1 = FindWindowW(u"Frame1", u"Lumio Vitrine 1");
+            frame2 = FindWindowW(u"Frame2", u"Lumio Vitrine 2");
+            return frame1 && frame2;
+        },
+        30000))
+        << "both frames came back";
+    RECT back1{}, back2{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(frame1, &back1));
+    ASSERT_TRUE(win::GetRemoteWindowRect(frame2, &back2));
+    EXPECT_TRUE(EqualRect(&back1, &place1));
+    EXPECT_TRUE(EqualRect(&back2, &place2));
+    EXPECT_TRUE(win::test::PumpUntil([&] { return Middle(frame1, png) == 0x505050u; }, 30000)) << "its folder";
+    EXPECT_TRUE(win::test::PumpUntil([&] { return Middle(frame2, png) == 0x2040C0u; }, 30000)) << "its folder";
+    dialog = openOptions(frame2);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(position(win::GetRemoteDlgItem(dialog, vitrine::IDC_OPTIONS_DURATION)), chosen) << "its interval";
+    WCHAR folder[512] = {};
+    GetWindowTextW(win::GetRemoteDlgItem(dialog, vitrine::IDC_OPTIONS_FOLDER), folder, 512);
+    EXPECT_EQ(win32::Utf16ToUtf8(folder), scratch.path + "/second");
+    ASSERT_TRUE(win::RemoteClick(win::GetRemoteDlgItem(dialog, IDCANCEL), POINT{5, 5}));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return !IsWindow(dialog); }, 30000));
+    dialog = openOptions(frame1);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(position(win::GetRemoteDlgItem(dialog, vitrine::IDC_OPTIONS_DURATION)), was) << "the other keeps the default";
+    ASSERT_TRUE(win::RemoteClick(win::GetRemoteDlgItem(dialog, IDCANCEL), POINT{5, 5}));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return !IsWindow(dialog); }, 30000));
+
+    // One more frame from the tray: apart from both.
+    PostMessageW(FindController(), WM_COMMAND, ID_TRAY_NEW_FRAME, 0);
+    HWND frame3 = nullptr;
+    ASSERT_TRUE(win::test::PumpUntil([&] { return (frame3 = FindWindowW(u"Frame3", u"Lumio Vitrine 3")) != nullptr; },
+                                     30000));
+    RECT place3{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(frame3, &place3));
+    EXPECT_FALSE(Overlap(place3, back1));
+    EXPECT_FALSE(Overlap(place3, back2));
+    PostMessageW(FindController(), WM_COMMAND, ID_TRAY_EXIT, 0);
+    EXPECT_EQ(WaitFor(first), 0);
 }
