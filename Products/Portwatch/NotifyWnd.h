@@ -42,6 +42,7 @@ enum WatcherString : UINT
     IDS_QUESTION_EXIT = 117,
     IDS_INTRODUCTION_BALLOON = 125,
     IDS_INTRODUCTION_OLD = 128,
+    IDS_NO_NOTIFICATION_AREA = 129, // start-up ends: the desktop shows no tray icons
     IDS_APP_NAME = 57344,
 };
 

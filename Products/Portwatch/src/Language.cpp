@@ -1,6 +1,7 @@
 #include "Products/Portwatch/Language.h"
 
 #include "Platform/win32/Utf.h"
+#include "Products/Lumio/app/LanguageLibrary.h"
 #include "Platform/windows/Resource.h"
 
 #include <atomic>
@@ -10,22 +11,24 @@
 
 namespace
 {
-constexpr const char* kResourceFile = "2052/Portwatch.lrs";
+constexpr const char* kResourceFile = "Portwatch.lrs";
 std::atomic<HINSTANCE> g_resources{nullptr};
 
-std::string ProgramFolder()
+std::string ProgramPath()
 {
     char path[4096] = {};
     const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string self(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return self.substr(0, self.rfind('/'));
+    return std::string(path, n > 0 ? static_cast<size_t>(n) : 0);
 }
 } // namespace
 
 bool LoadWatcherResources(const std::u16string& folder)
 {
-    const std::string base = folder.empty() ? ProgramFolder() : win32::Utf16ToUtf8(folder);
-    HINSTANCE module = win::LoadResourceModule(base + "/" + kResourceFile);
+    const std::string program = ProgramPath();
+    const std::string base = folder.empty() ? program.substr(0, program.rfind('/')) : win32::Utf16ToUtf8(folder);
+    // The language the other programs of the installation speak.
+    const std::string language = win32::Utf16ToUtf8(ProgramLanguage(win32::Utf8ToUtf16(program)));
+    HINSTANCE module = win::LoadResourceModule(base + "/" + language + "/" + kResourceFile);
     if (!module)
         return false;
     FreeWatcherResources();

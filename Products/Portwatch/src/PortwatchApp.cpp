@@ -6,6 +6,7 @@
 #include "Platform/win32/Sync.h"
 #include "Platform/windows/Dialog.h"
 #include "Platform/windows/Message.h"
+#include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Window.h"
 #include "Products/Portwatch/Language.h"
 #include "Products/Portwatch/NotifyWnd.h"
@@ -92,6 +93,13 @@ BOOL CPortwatchApp::InitInstance()
         if (settings.trayWindow)
             delete tray;
         settings.trayWindow = nullptr;
+        // The program lives in the notification area alone: without one it
+        // cannot run, and says so rather than vanish (after the quit the
+        // window's end posted, which would close the box at once).
+        MSG quit{};
+        PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+        MessageBoxW(nullptr, LoadWatcherString(IDS_NO_NOTIFICATION_AREA).c_str(),
+                    LoadWatcherString(IDS_APP_NAME).c_str(), MB_OK | MB_ICONERROR);
         return FALSE;
     }
     m_pMainWnd = tray;

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +67,21 @@ inline void SetUpProcess()
         });
         win::test::InitGui();
         win::InstallNotificationAreaDouble(true);
+        // This test program speaks the watcher's Chinese (2052), as an
+        // installation set to it does; the programs it starts speak English.
+        {
+            char self[4096] = {};
+            const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+            const std::u16string program = W(std::string(self, n > 0 ? static_cast<size_t>(n) : 0));
+            const std::u16string chinese = u"2052";
+            HKEY key = nullptr;
+            EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vor Systems\\ResourceLangID", 0, nullptr, 0,
+                                      KEY_WRITE, nullptr, &key, nullptr),
+                      ERROR_SUCCESS);
+            RegSetValueExW(key, program.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(chinese.c_str()),
+                           static_cast<DWORD>((chinese.size() + 1) * sizeof(char16_t)));
+            RegCloseKey(key);
+        }
         EXPECT_TRUE(LoadWatcherResources(W(std::string(LUMIO_BINARY_DIR) + "/bin")));
         CPlugInManager& pm = GetPlugInManager();
         pm.SetProgramFolder(W(std::string(LUMIO_BINARY_DIR) + "/bin").c_str());

@@ -6,6 +6,10 @@
 
 #include "Platform/shellbridge/Shellbridge.h"
 #include "Platform/win32/Sync.h"
+#include "Platform/windows/Controls.h"
+#include "Platform/windows/Menu.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Resource.h"
 #include "Platform/windows/ShellIcon.h"
 #include "Platform/windows/RemoteWindows.h"
 #include "Platform/windows/TestChildProcess.h"
@@ -13,6 +17,7 @@
 #include "Products/Portwatch/NotifyWnd.h"
 #include "Products/Portwatch/PortwatchApp.h"
 
+#include <optional>
 #include <sys/wait.h>
 
 
@@ -162,4 +167,115 @@ TEST_F(Program, aSecondStartShowsTheIntroductionOfTheFirstButOneAtLogOnDoesNot)
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
     {
     }
+}
+
+namespace
+{
+std::u16string ControlText(HWND dialog, int id)
+{
+    WCHAR text[512] = {};
+    GetWindowTextW(win::GetRemoteDlgItem(dialog, id), text, 512);
+    return text;
+}
+
+
+std::string Artifact(const char* name)
+{
+    const std::string folder = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/portwatch";
+    fs::create_directories(folder);
+    return folder + "/" + name;
+}
+} // namespace
+
+// An installation in English (no language chosen) shows the watcher's texts
+// in English, as the other programs of the installation have them.
+TEST_F(Program, speaksEnglishWhereNoOtherLanguageIsChosen)
+{
+    const win::test::ScopedEnvironment hooks("LUMIO_TEST_HOOKS", "1");
+    StartFirst({"-autorun"});
+    HWND tray = FindWindowW(PORTWATCH_WINDOW_CLASS, nullptr);
+    ASSERT_NE(tray, nullptr);
+    // The options, on top.
+    PostMessageW(tray, WM_PORTWATCH_OPTIONS, 0, 0);
+    HWND options = nullptr;
+    ASSERT_TRUE(win::test::PumpUntil([&] { return (options = FindWindowW(nullptr, u"Options")) != nullptr; }, 20000))
+        << "no English options dialog";
+    EXPECT_EQ(ControlText(options, 1032), u"&Ask what to do every time");
+    EXPECT_EQ(ControlText(options, 1018), u"&Detect CD-ROM and DVD-ROM drives");
+    EXPECT_EQ(ControlText(options, IDOK), u"OK");
+    EXPECT_TRUE(win::RenderRemoteWindow(options, Artifact("options-1033.png")));
+    PostMessageW(options, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return !IsWindow(options); }, 20000));
+    // Help, with no help file beside the program: said in a box.
+    PostMessageW(tray, WM_COMMAND, ID_HELP_CONTENTS, 0);
+    HWND help = nullptr;
+    ASSERT_TRUE(win::test::PumpUntil([&] { return (help = FindWindowW(u"LumioMessageBox", u"Help")) != nullptr; },
+                                     20000))
+        << "nothing said the help file is missing";
+    PostMessageW(help, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return !IsWindow(help); }, 20000));
+    // The exit question: English, and "No" keeps the watcher.
+    PostMessageW(tray, WM_COMMAND, ID_EXIT, 0);
+    HWND question = nullptr;
+    ASSERT_TRUE(win::test::PumpUntil(
+        [&] { return (question = FindWindowW(u"LumioMessageBox", u"Lumio Portwatch")) != nullptr; }, 20000));
+    EXPECT_TRUE(win::RenderRemoteWindow(question, Artifact("exit-question-1033.png")));
+    // Yes has the focus: the arrow moves it to No, Enter presses it.
+    ASSERT_TRUE(win::RemoteKey(question, VK_RIGHT));
+    ASSERT_TRUE(win::RemoteKey(question, VK_RETURN));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return !IsWindow(question); }, 20000));
+    EXPECT_TRUE(Running(first));
+    PostMessageW(tray, WM_CLOSE, 0, 0);
+    EXPECT_NE(WaitFor(first), -1);
+}
+
+// The English resources hold every text, menu and dialog the Chinese ones do.
+TEST(EnglishResources, holdTheWatchersTextsMenuAndDialogs)
+{
+    SetUpProcess();
+    HINSTANCE english = win::LoadResourceModule(std::string(LUMIO_BINARY_DIR) + "/bin/1033/Portwatch.lrs");
+    HINSTANCE chinese = win::LoadResourceModule(std::string(LUMIO_BINARY_DIR) + "/bin/2052/Portwatch.lrs");
+    ASSERT_NE(english, nullptr);
+    ASSERT_NE(chinese, nullptr);
+    for (UINT id : {114u, 115u, 116u, 117u, 118u, 119u, 125u, 128u, 129u, 149u, 150u, 151u, 6500u, 6507u, 57344u})
+    {
+        WCHAR a[1024] = {}, b[1024] = {};
+        EXPECT_GT(LoadStringW(english, id, a, 1024), 0) << id;
+        EXPECT_GT(LoadStringW(chinese, id, b, 1024), 0) << id;
+        for (const WCHAR* c = a; *c; ++c)
+            EXPECT_LT(*c, 0x2000) << "text " << id << " is not English";
+    }
+    HMENU menu = LoadMenuW(english, MAKEINTRESOURCEW(147));
+    ASSERT_NE(menu, nullptr);
+    WCHAR item[64] = {};
+    GetMenuStringW(GetSubMenu(menu, 0), ID_EXIT, item, 64, MF_BYCOMMAND);
+    EXPECT_EQ(std::u16string(item), u"E&xit");
+    DestroyMenu(menu);
+    win::FreeResourceModule(english);
+    win::FreeResourceModule(chinese);
+}
+
+// On a desktop without a notification area the watcher cannot live: it says
+// why in a box, and ends once the box is closed.
+TEST_F(Program, withoutANotificationAreaItSaysWhyAndEnds)
+{
+    const win::test::ScopedEnvironment hooks("LUMIO_TEST_HOOKS", "1");
+    pid_t lone = -1;
+    {
+        // A desktop platform with no panel and no session bus to ask for one.
+        const win::test::ScopedEnvironment platform("QT_QPA_PLATFORM", "minimal:enable_fonts");
+        const win::test::ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        lone = Spawn({"-autorun"});
+    }
+    ASSERT_GT(lone, 0);
+    HWND box = nullptr;
+    const bool said = win::test::PumpUntil(
+        [&] { return (box = FindWindowW(u"LumioMessageBox", u"Lumio Portwatch")) != nullptr || !Running(lone); },
+        20000);
+    ASSERT_TRUE(said);
+    ASSERT_NE(box, nullptr) << "it ended without a word";
+    EXPECT_EQ(FindWindowW(PORTWATCH_WINDOW_CLASS, nullptr), nullptr);
+    win::RenderRemoteWindow(box, Artifact("no-notification-area.png"));
+    PostMessageW(box, WM_CLOSE, 0, 0);
+    EXPECT_NE(WaitFor(lone), -1) << "it ended after the box";
 }
