@@ -12,6 +12,7 @@
 #include "RegistryHive.h"
 #include "RegistryKey.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <sys/inotify.h>
@@ -43,8 +44,11 @@ public:
         return *n;
     }
 
+    // A hive's lock is always taken before the notifier's: the thread of a
+    // write group holds its hive while it closes keys (EndFor).
     LONG Add(const std::shared_ptr<Hive>& hive, KeyId key, bool subtree, HANDLE event, HKEY owner)
     {
+        auto hiveLock = hive->Lock();
         std::lock_guard guard(lock_);
         if (!Start())
             return ERROR_NOT_ENOUGH_MEMORY;
@@ -66,11 +70,8 @@ public:
         r.subtree = subtree;
         r.event = event;
         r.owner = owner;
-        {
-            auto hiveLock = hive->Lock();
-            if (LONG s = hive->Stamp(key, subtree, &r.stamp); s != ERROR_SUCCESS)
-                return s;
-        }
+        if (LONG s = hive->Stamp(key, subtree, &r.stamp); s != ERROR_SUCCESS)
+            return s;
         requests_.push_back(std::move(r));
         return ERROR_SUCCESS;
     }
@@ -111,60 +112,90 @@ private:
                 continue;
             if (n <= 0)
                 return;
-            std::lock_guard guard(lock_);
             std::vector<std::string> changed;
             bool all = false;
-            for (char* p = buf; p < buf + n;)
             {
-                auto* e = reinterpret_cast<inotify_event*>(p);
-                p += sizeof(inotify_event) + e->len;
-                if (e->mask & IN_Q_OVERFLOW)
-                    all = true;
-                auto w = watches_.find(e->wd);
-                if (w == watches_.end())
-                    continue;
-                if (e->mask & IN_IGNORED)
+                std::lock_guard guard(lock_);
+                for (char* p = buf; p < buf + n;)
                 {
-                    folders_.erase(w->second);
-                    watches_.erase(w);
-                    continue;
+                    auto* e = reinterpret_cast<inotify_event*>(p);
+                    p += sizeof(inotify_event) + e->len;
+                    if (e->mask & IN_Q_OVERFLOW)
+                        all = true;
+                    auto w = watches_.find(e->wd);
+                    if (w == watches_.end())
+                        continue;
+                    if (e->mask & IN_IGNORED)
+                    {
+                        folders_.erase(w->second);
+                        watches_.erase(w);
+                        continue;
+                    }
+                    changed.push_back(w->second);
                 }
-                changed.push_back(w->second);
             }
             Check(changed, all);
         }
     }
 
-    // Signals and ends every request whose key changed.
+    static bool Concerned(const Request& r, const std::vector<std::string>& folders, bool all)
+    {
+        if (all)
+            return true;
+        for (const auto& f : folders)
+            if (f == r.folder)
+                return true;
+        return false;
+    }
+
+    // Signals and ends every request whose key changed. The hives concerned
+    // are gathered first; each is then locked before the notifier, so a
+    // write group's thread closing a key meanwhile never waits on this one.
     void Check(const std::vector<std::string>& folders, bool all)
     {
-        for (auto it = requests_.begin(); it != requests_.end();)
+        std::vector<std::shared_ptr<Hive>> hives;
         {
-            bool concerned = all;
-            for (const auto& f : folders)
-                concerned = concerned || f == it->folder;
-            if (!concerned)
+            std::lock_guard guard(lock_);
+            for (auto it = requests_.begin(); it != requests_.end();)
             {
+                if (!Concerned(*it, folders, all))
+                {
+                    ++it;
+                    continue;
+                }
+                auto hive = it->hive.lock();
+                if (!hive)
+                {
+                    SetEvent(it->event);
+                    it = requests_.erase(it);
+                    continue;
+                }
+                if (std::find(hives.begin(), hives.end(), hive) == hives.end())
+                    hives.push_back(std::move(hive));
                 ++it;
-                continue;
             }
-            bool fire = false;
-            if (auto hive = it->hive.lock())
+        }
+        for (const auto& hive : hives)
+        {
+            auto hiveLock = hive->Lock();
+            std::lock_guard guard(lock_);
+            for (auto it = requests_.begin(); it != requests_.end();)
             {
+                if (!Concerned(*it, folders, all) || it->hive.lock() != hive)
+                {
+                    ++it;
+                    continue;
+                }
                 std::int64_t now = 0;
-                auto hiveLock = hive->Lock();
-                LONG s = hive->Stamp(it->key, it->subtree, &now);
-                fire = s == ERROR_KEY_DELETED || (s == ERROR_SUCCESS && now != it->stamp);
+                const LONG s = hive->Stamp(it->key, it->subtree, &now);
+                if (s == ERROR_KEY_DELETED || (s == ERROR_SUCCESS && now != it->stamp))
+                {
+                    SetEvent(it->event);
+                    it = requests_.erase(it);
+                }
+                else
+                    ++it;
             }
-            else
-                fire = true;
-            if (fire)
-            {
-                SetEvent(it->event);
-                it = requests_.erase(it);
-            }
-            else
-                ++it;
         }
     }
 

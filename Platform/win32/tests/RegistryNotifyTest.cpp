@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <sys/stat.h>
 #include <thread>
 
@@ -179,4 +181,58 @@ TEST_F(AKeyChangeRequest, isWokenByTheWriteOfAnotherProcessWhileThatProcessRuns)
     EXPECT_EQ(RegQueryValueExW(shared, u"other-0", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
               ERROR_SUCCESS);
     EXPECT_EQ(v, 0u);
+}
+
+// A thread inside a write group holds its hive; the notification thread,
+// woken by a change in the hive's folder meanwhile, must not hold the
+// notifier while it waits for that hive, or the group's next closed key
+// (which ends the key's requests) waits for it in turn and both hang. Run
+// in a child process, so that a hang ends in a failure instead of a stuck test.
+using AKeyClosedInAWriteGroup = FreshRegistry;
+
+TEST_F(AKeyClosedInAWriteGroup, whileTheHiveFolderChangesDoesNotHangTheProgram)
+{
+    if (!std::getenv("LUMIO_TEST_GROUP_CLOSER"))
+    {
+        const pid_t child = lumiotest::StartChild("AKeyClosedInAWriteGroup.*", {"LUMIO_TEST_GROUP_CLOSER=1"});
+        ASSERT_GT(child, 0);
+        int status = 0;
+        pid_t ended = 0;
+        // A hang guard only: the rounds take well under a second when sound.
+        for (int i = 0; i < 6000 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (ended == 0)
+        {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            FAIL() << "the program hung: a key closed in a write group waited for the notification thread";
+        }
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return;
+    }
+    Key watched;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Closer", &watched), ERROR_SUCCESS);
+    const std::string nudge = dir + "/nudge";
+    for (DWORD round = 0; round < 200; ++round)
+    {
+        Event ev;
+        ASSERT_EQ(RegNotifyChangeKeyValue(watched, TRUE, kFilter, ev.h, TRUE), ERROR_SUCCESS);
+        {
+            win32::RegistryWriteGroup group(watched);
+            ASSERT_EQ(group.Status(), ERROR_SUCCESS);
+            // A change in the hive's folder wakes the notification thread,
+            // which looks at the request while the group holds the hive.
+            std::FILE* f = std::fopen(nudge.c_str(), "a");
+            ASSERT_NE(f, nullptr);
+            std::fputc('x', f);
+            std::fclose(f);
+            for (int i = 0; i < 200; ++i)
+            {
+                Key sub;
+                ASSERT_EQ(RegCreateKeyW(watched, u"Sub", &sub), ERROR_SUCCESS);
+            }
+            ASSERT_EQ(SetDword(watched, u"Round", round), ERROR_SUCCESS);
+        }
+        EXPECT_TRUE(ev.Signalled(kPatience)) << "round " << round;
+    }
 }
