@@ -32,6 +32,15 @@ inline pid_t SpawnProgram(const std::string& path, const std::vector<std::string
     return pid;
 }
 
+// Kills the program when it still runs, and reaps it.
+inline void EndProgram(pid_t pid)
+{
+    if (pid <= 0 || ::waitpid(pid, nullptr, WNOHANG) != 0)
+        return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
 // The exit status, pumping meanwhile; -1 when it did not end within the limit
 // (it is then killed) or ended by a signal (its number in `signal`).
 inline int WaitForProgram(pid_t pid, DWORD limitMs, int* signal = nullptr)

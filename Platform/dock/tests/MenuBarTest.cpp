@@ -5,6 +5,7 @@
 
 #include "DockTestSupport.h"
 
+#include "Platform/windows/InputHarness.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/TestHarness.h"
 
@@ -209,6 +210,33 @@ TEST_F(MenuBarKeys, altWithAMnemonicOpensItsPopupAndTheChoiceRuns)
     EXPECT_EQ(bar.FindMnemonic(u'f'), 0);
     EXPECT_EQ(bar.FindMnemonic(u'h'), 1);
     EXPECT_EQ(GetFocus(), edit) << "the focus stays where it was";
+}
+
+// The same by a person's keys and pointer (Qt's own events through the window
+// layer): Alt+F and F10 then Enter open File, a click on Help opens Help, and
+// each choice runs.
+TEST_F(MenuBarKeys, byRealInputAltWithALetterF10AndAClickOpenTheirPopups)
+{
+    namespace input = win::test::input;
+    answer = static_cast<int>(kOpen);
+    input::KeyClick(edit, 'F', input::kAlt);
+    PumpUntilIdle();
+    EXPECT_EQ(opened, std::vector<int>{2}) << "Alt+F: File";
+    EXPECT_EQ(MenuCommands(), std::vector<WPARAM>{MAKEWPARAM(kOpen, 0)});
+    EXPECT_EQ(GetFocus(), edit);
+    answer = static_cast<int>(kExit);
+    input::KeyClick(edit, VK_F10);
+    input::KeyClick(GetFocus(), VK_RETURN);
+    PumpUntilIdle();
+    EXPECT_EQ(opened, (std::vector<int>{2, 2})) << "F10, then Enter on the first popup";
+    EXPECT_EQ(MenuCommands().back(), MAKEWPARAM(kExit, 0));
+    answer = static_cast<int>(kAbout);
+    RECT help{};
+    ASSERT_TRUE(bar.GetItemRect(1, &help));
+    input::MouseClick(bar.m_hWnd, POINT{help.left + 3, help.top + 3});
+    PumpUntilIdle();
+    EXPECT_EQ(opened, (std::vector<int>{2, 2, 1})) << "a click on Help";
+    EXPECT_EQ(MenuCommands().back(), MAKEWPARAM(kAbout, 0));
 }
 
 TEST_F(MenuBarKeys, altAloneEntersKeyboardModeWhereArrowsMoveAndEnterOpens)

@@ -364,6 +364,55 @@ TEST_F(ControlInput, aTreeTooTallForItsWindowScrollsByItsBarAndTheWheel)
 
 // ---- SysListView32 -------------------------------------------------------------------------
 
+// Every printable character, and a few beyond ASCII, typed into each edit
+// box another control holds: a drop-down box's, a list view's label edit.
+TEST_F(ControlInput, everyPrintableCharacterArrivesInTheEditBoxesOfOtherControls)
+{
+    std::u16string all;
+    for (char16_t c = 0x20; c < 0x7F; ++c)
+        all += c;
+    all += u" é ü ß 中 😀";
+    // A drop-down box's edit.
+    HWND combo = Child(u"ComboBox", CBS_DROPDOWN | CBS_AUTOHSCROLL, 45, RECT{20, 20, 220, 200});
+    SetFocus(combo);
+    win::test::PumpUntilIdle();
+    HWND comboEdit = GetDlgItem(combo, IDC_COMBOEDIT);
+    ASSERT_EQ(GetFocus(), comboEdit);
+    input::TypeKeys(comboEdit, all);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Text(combo), all);
+    // A list view's label, edited and ended with Enter.
+    HWND list = Child(WC_LISTVIEWW, LVS_REPORT | LVS_EDITLABELS, 71, RECT{20, 60, 400, 200});
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH | LVCF_TEXT;
+    column.cx = 300;
+    column.pszText = const_cast<LPWSTR>(u"Name");
+    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.pszText = const_cast<LPWSTR>(u"one.jpg");
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    std::u16string ended;
+    Reactions().push_back([&](HWND h, UINT msg, WPARAM, LPARAM l, LRESULT& result) {
+        if (h != parent || msg != WM_NOTIFY || reinterpret_cast<NMHDR*>(l)->code != LVN_ENDLABELEDITW)
+            return false;
+        const auto* info = reinterpret_cast<NMLVDISPINFOW*>(l);
+        ended = info->item.pszText ? info->item.pszText : u"<cancelled>";
+        result = TRUE;
+        return true;
+    });
+    SetFocus(list);
+    HWND labelEdit = reinterpret_cast<HWND>(SendMessageW(list, LVM_EDITLABELW, 0, 0));
+    ASSERT_NE(labelEdit, nullptr);
+    win::test::PumpUntilIdle();
+    input::KeyClick(labelEdit, 'A', input::kControl);
+    input::TypeKeys(labelEdit, all);
+    input::KeyClick(labelEdit, VK_RETURN);
+    win::test::PumpUntilIdle();
+    Reactions().pop_back();
+    EXPECT_EQ(ended, all);
+}
+
 TEST_F(ControlInput, aListViewLabelIsEditedByF2OrASlowSecondClickAndKeepsTheTypedName)
 {
     HWND list = Child(WC_LISTVIEWW, LVS_REPORT | LVS_EDITLABELS, 70, RECT{20, 20, 400, 200});

@@ -2,6 +2,7 @@
 // keys, modal runs and the controls-by-id helpers.
 
 #include "Platform/windows/Dialog.h"
+#include "Platform/windows/InputHarness.h"
 #include "Platform/windows/ResourceSource.h"
 #include "Platform/windows/SystemMetrics.h"
 
@@ -175,14 +176,11 @@ protected:
                 return;
         }
     }
+    // A key as a person presses it (Qt's own events, through the layer's translation).
     void Press(HWND dialog, int vk, bool shift = false)
     {
-        if (shift)
-            KeyDown(VK_SHIFT);
-        KeyDown(vk);
-        KeyUp(vk);
-        if (shift)
-            KeyUp(VK_SHIFT);
+        HWND to = GetFocus() ? GetFocus() : dialog;
+        win::test::input::KeyClick(to, vk, shift ? win::test::input::kShift : win::test::input::kNoModifier);
         Pump(dialog);
     }
     // A control's rectangle in the dialog's client coordinates.

@@ -15,8 +15,6 @@
 #include "Platform/windows/TestChildProcess.h"
 #include "Products/Glance/GlanceApp.h"
 
-#include <sys/wait.h>
-
 using namespace glancetest;
 namespace input = win::test::input;
 
@@ -49,11 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        if (pid > 0 && win::test::ProgramRunning(pid))
-        {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
+        win::test::EndProgram(pid);
         ::unsetenv("LUMIO_TEST_HOOKS");
         ::setenv("LUMIO_REGISTRY_DIR", saved.c_str(), 1);
         win32::CloseRegistryHives();

@@ -14,8 +14,6 @@
 #include "Platform/windows/TestChildProcess.h"
 #include "Products/Portwatch/NotifyWnd.h"
 
-#include <sys/wait.h>
-
 using namespace portwatchtest;
 namespace input = win::test::input;
 
@@ -37,11 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        if (pid > 0 && win::test::ProgramRunning(pid))
-        {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
+        win::test::EndProgram(pid);
         ::unsetenv("LUMIO_TEST_HOOKS");
     }
     std::vector<Info> Windows(const std::function<bool(const Info&)>& pick)

@@ -14,8 +14,6 @@
 #include "Products/Vitrine/HideWnd.h"
 #include "Products/Vitrine/PanoplyApp.h"
 
-#include <sys/wait.h>
-
 using namespace vitrinetest;
 namespace input = win::test::input;
 
@@ -46,11 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        if (pid > 0 && win::test::ProgramRunning(pid))
-        {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
+        win::test::EndProgram(pid);
     }
     std::vector<Info> Windows(const std::function<bool(const Info&)>& pick)
     {

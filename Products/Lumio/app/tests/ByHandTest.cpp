@@ -9,6 +9,7 @@
 
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/InputHarness.h"
+#include "Platform/windows/TreeView.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/RemoteWindows.h"
 #include "Platform/windows/TestHarness.h"
@@ -150,16 +151,21 @@ TEST_F(ByHand, aPictureIsRenamedAndAnOptionsDropDownPicksItsLastEntry)
         << "the last entry picked";
     EXPECT_TRUE(WaitFor([&] { return Windows([](const Info& w) { return w.className == u"ComboLBox"; }).empty(); }));
 
-    // The page tree scrolls with its own bar when it does not fit.
+    // The pages do not fit: the tree has its own bar, whose down arrow and
+    // the wheel scroll it (the first entry shown changes each time).
     const Info shownTree = WaitForWindow([&](const Info& w) { return w.hwnd == tree.hwnd; });
-    if (shownTree.style & WS_VSCROLL)
-    {
-        const POINT arrow{shownTree.rect.right - 9 - shownTree.client.left,
-                          shownTree.rect.bottom - 9 - shownTree.client.top};
-        for (int i = 0; i < 3; ++i)
-            input::MouseClick(tree.hwnd, arrow);
-        input::WheelAt(tree.hwnd, POINT{20, 20}, -WHEEL_DELTA);
-    }
+    ASSERT_TRUE(shownTree.style & WS_VSCROLL) << "the page tree shows its scroll bar";
+    const auto firstShown = [&] { return SendMessageW(tree.hwnd, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0); };
+    const LRESULT atTop = firstShown();
+    ASSERT_NE(atTop, 0);
+    const POINT arrow{shownTree.rect.right - 9 - shownTree.client.left, shownTree.rect.bottom - 9 - shownTree.client.top};
+    for (int i = 0; i < 3; ++i)
+        input::MouseClick(tree.hwnd, arrow);
+    EXPECT_TRUE(WaitFor([&] { return firstShown() != atTop; })) << "the bar's arrow scrolls the tree";
+    const LRESULT afterArrow = firstShown();
+    // The arrow may have reached the end of the few pages that did not fit: the wheel turned up scrolls back.
+    input::WheelAt(tree.hwnd, POINT{20, 20}, WHEEL_DELTA);
+    EXPECT_TRUE(WaitFor([&] { return firstShown() != afterArrow; })) << "the wheel scrolls it";
     Render(dialog.hwnd, "options-tree-scrolled");
 
     // Cancel, clicked, closes the dialog; the program ends on WM_CLOSE.
