@@ -26,6 +26,7 @@
 #include "Common/plugins/PlugInInterface.h"
 #include "Platform/win32/Sync.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,7 +104,7 @@ public:
     bool CanDecodeProgressively() const;
     bool IsLittleEndian() const { return byteOrder != 0; }
     int GetLoadTime() const;
-    int GetLastResult() const { return lastResult; }
+    int GetLastResult() const { return lastResult.load(); }
     // The text of the last result: the decoder's own text for its codes
     // below -999, else a string of `module`; 0, or -1 when there is none.
     int GetErrorText(HINSTANCE module, LPWSTR buffer, int maxLength);
@@ -144,7 +145,9 @@ public:
     int GetProgress();
     bool IsComplete();
     RECT GetUpdateRect();
-    bool IsDecoding() const { return session != nullptr; }
+    // Whether a decode session runs; other threads may ask while one starts
+    // or ends (the image's lock).
+    bool IsDecoding() const;
 
     // ---- metadata ----
     // The metadata list of a page (-1: the current page): the decoder is
@@ -253,7 +256,7 @@ private:
     std::unique_ptr<ImageLoadOptions> sessionOptions;
     int loadTime = 0;
     DWORD startTick = 0;
-    int lastResult = 0;
+    std::atomic<int> lastResult{0}; // read by other threads while a decode runs
     int currentPage = 0;
     std::vector<std::unique_ptr<IImage::Page>> pages;
     const WCHAR* callerName = nullptr;

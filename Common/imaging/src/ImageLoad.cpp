@@ -394,6 +394,15 @@ int Image::EndDecode(bool markIncomplete)
     return 1;
 }
 
+bool Image::IsDecoding() const
+{
+    auto* guarded = const_cast<CRITICAL_SECTION*>(&lock);
+    EnterCriticalSection(guarded);
+    const bool decoding = session != nullptr;
+    LeaveCriticalSection(guarded);
+    return decoding;
+}
+
 int Image::GetProgress()
 {
     EnterCriticalSection(&lock);
