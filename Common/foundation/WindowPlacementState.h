@@ -27,6 +27,18 @@ int ApplyStoredWindowPlacement(LPCWSTR subKey, LPCWSTR valueName, HWND hwnd, int
 // shown with showCmd, which is returned.
 int RestoreWindowPlacementPlain(LPCWSTR subKey, LPCWSTR valueName, HWND hwnd, int showCmd);
 
+// Restores a frame's stored placement (RestoreWindowPlacementPlain; without
+// one the window is shown, or kept hidden when `visible` is 0) and then
+// makes the maximised state follow what was stored: a window stored
+// maximised whose normal rectangle lies on another monitor than the one it
+// was on is shown normal and then maximised, so that it is maximised on the
+// monitor of its normal rectangle; a window maximised although it was not
+// stored so is shown normal; one stored maximised but not maximised now is
+// maximised. Otherwise a hidden request puts the window at the bottom of the
+// z-order without activation (shown there with showAtBottom), and the window
+// is painted and put on top without moving or sizing.
+void RestoreWindowPlacement(LPCWSTR subKey, LPCWSTR valueName, HWND hwnd, BOOL showAtBottom, BOOL visible);
+
 // Writes "flags showCmd minX minY maxX maxY left top right bottom" under the
 // key in the "Window" section of the file.
 bool SaveWindowPlacementToIni(HWND hwnd, LPCWSTR key, LPCWSTR fileName);

@@ -3,6 +3,8 @@
 #include "Platform/win32/Profile.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/Monitor.h"
 #include "Platform/windows/SystemMetrics.h"
 
 #include <algorithm>
@@ -132,6 +134,42 @@ int RestoreWindowPlacementPlain(LPCWSTR subKey, LPCWSTR valueName, HWND hwnd, in
         wp.showCmd = SW_HIDE;
     SetWindowPlacement(hwnd, &wp);
     return stored;
+}
+
+void RestoreWindowPlacement(LPCWSTR subKey, LPCWSTR valueName, HWND hwnd, BOOL showAtBottom, BOOL visible)
+{
+    RECT current{};
+    GetWindowRect(hwnd, &current);
+    HMONITOR before = MonitorFromRect(&current, MONITOR_DEFAULTTOPRIMARY);
+    const int stored = RestoreWindowPlacementPlain(subKey, valueName, hwnd, visible ? SW_SHOW : SW_HIDE);
+    WINDOWPLACEMENT now{};
+    now.length = sizeof now;
+    GetWindowPlacement(hwnd, &now);
+    HMONITOR after = MonitorFromRect(&now.rcNormalPosition, MONITOR_DEFAULTTONEAREST);
+    const bool maximised = IsZoomed(hwnd) != FALSE;
+    if (stored == SW_SHOWMAXIMIZED && before != after)
+    {
+        // Maximised on the monitor of its normal rectangle, not on the one
+        // it was made on.
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+        ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+        return;
+    }
+    if (maximised && stored != SW_SHOWMAXIMIZED)
+    {
+        ShowWindow(hwnd, stored == SW_HIDE ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+        return;
+    }
+    if (!maximised && stored == SW_SHOWMAXIMIZED)
+    {
+        ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+        return;
+    }
+    constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE;
+    if (!visible)
+        SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, kKeep | SWP_NOACTIVATE | (showAtBottom ? SWP_SHOWWINDOW : 0));
+    UpdateWindow(hwnd);
+    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, kKeep);
 }
 
 bool SaveWindowPlacementToIni(HWND hwnd, LPCWSTR key, LPCWSTR fileName)
