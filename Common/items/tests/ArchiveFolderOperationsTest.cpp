@@ -613,35 +613,13 @@ TEST_F(AnArchiveFolder, leavesAnArchiveInAReadOnlyFolderAsItWas)
     Listing(archive);
     ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
     const std::string before = Bytes(zip);
-    // The change in a child process, bound by the file modes; its result.
-    auto boundByModes = [&](const std::function<int()>& change) {
-        int fds[2];
-        EXPECT_EQ(::pipe(fds), 0);
-        const pid_t child = ::fork();
-        if (child == 0)
-        {
-            ::close(fds[0]);
-            if (::geteuid() == 0 && !DropFileModeOverride())
-                ::_exit(2);
-            const int r = change();
-            ::_exit(::write(fds[1], &r, sizeof r) == sizeof r ? 0 : 3);
-        }
-        ::close(fds[1]);
-        int r = 12345;
-        EXPECT_EQ(::read(fds[0], &r, sizeof r), ssize_t(sizeof r));
-        ::close(fds[0]);
-        int status = 0;
-        EXPECT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        return r;
-    };
     bool replaced = false;
-    EXPECT_EQ(boundByModes([&] {
+    EXPECT_EQ(BoundByModes([&] {
                   return folder->AddFile(W(source).c_str(), W(zip + "/fresh.txt").c_str(), &replaced);
               }),
               ARC_PLUGIN_FAILED);
-    EXPECT_EQ(boundByModes([&] { return folder->DeleteMembers({W(zip + "/top.png")}); }), ARC_PLUGIN_FAILED);
-    EXPECT_EQ(boundByModes([&] {
+    EXPECT_EQ(BoundByModes([&] { return folder->DeleteMembers({W(zip + "/top.png")}); }), ARC_PLUGIN_FAILED);
+    EXPECT_EQ(BoundByModes([&] {
                   return folder->RenameMember(W(zip + "/top.png").c_str(), W(zip + "/moved.png").c_str());
               }),
               ARC_PLUGIN_FAILED);
@@ -649,7 +627,7 @@ TEST_F(AnArchiveFolder, leavesAnArchiveInAReadOnlyFolderAsItWas)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked), std::filesystem::directory_iterator()), 1);
     // The archive file itself read-only as well: it cannot be written.
     ASSERT_EQ(::chmod(zip.c_str(), 0444), 0);
-    EXPECT_EQ(boundByModes([&] {
+    EXPECT_EQ(BoundByModes([&] {
                   return folder->AddFile(W(source).c_str(), W(zip + "/fresh.txt").c_str(), &replaced);
               }),
               ARC_CANNOT_OPEN);
