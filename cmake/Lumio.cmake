@@ -41,6 +41,31 @@
 # (a dangling else inside the macro): give such a branch braces.
 
 option(LUMIO_PCH "Precompile the shared system headers of each library and test program" ON)
+
+# Unity builds: each target's sources are compiled in batches, one translation
+# unit of LUMIO_UNITY_BATCH files each, so the headers they share are parsed
+# and their inline code generated once per batch instead of once per file.
+# Every target made after this file is included takes it, the libraries, test
+# programs, plug-ins and benchmarks alike. Two files of one target thus share
+# a unit: their file-local names (anonymous namespaces, statics, macros) must
+# differ. A test file therefore keeps its code (fixtures, helpers, tests) in
+# a namespace named after the file, `namespace index_test { ... } // namespace
+# index_test` after its includes; a new test file does the same. A library's
+# file-local helpers take names of their own or move into one helper header of
+# the folder's src/. A file that cannot share a unit is kept alone with
+#   set_source_files_properties(f.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# (CMake keeps files with source-level compile options alone by itself).
+# -DLUMIO_UNITY=OFF compiles every file alone.
+option(LUMIO_UNITY "Compile each target's sources in batches (unity builds)" ON)
+set(LUMIO_UNITY_BATCH 8 CACHE STRING "Source files per unity translation unit")
+set(CMAKE_UNITY_BUILD ${LUMIO_UNITY})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${LUMIO_UNITY_BATCH})
+# g++ takes every source of a unity unit for an included file and warns when
+# a class defined there has a base or member from an anonymous namespace (a
+# test fixture's test classes, say), which is correct in a source file.
+if(LUMIO_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
 # A test program's own sources are checks and fixtures: they are compiled for
 # debugging (-Og), which costs far less than full optimisation, while the
 # libraries they test keep the configuration's flags. Empty: the same flags

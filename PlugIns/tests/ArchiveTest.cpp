@@ -17,6 +17,8 @@
 #include <sstream>
 #include <sys/stat.h>
 
+namespace archive_test {
+
 using namespace decodetest;
 
 namespace
@@ -795,3 +797,5 @@ TEST_F(AZipArchivePlugIn, answersEveryCallOfTheFuzzSequenceOnDamagedArchives)
     SetHandleExceptions(false);
 }
 } // namespace
+
+} // namespace archive_test

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+namespace decode_into_test {
+
 using namespace decodetest;
 
 namespace
@@ -260,3 +262,5 @@ TEST_F(ADecodeIntoHostMemory, givesThePlainPackedDibWhenTheHostMemoryIsNotTaken)
         EXPECT_EQ(target.asked, 0);
     }
 }
+
+} // namespace decode_into_test

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+namespace decode_test {
+
 using namespace decodetest;
 
 namespace
@@ -469,3 +471,5 @@ TEST_F(AStandardDecoder, agreesWithTheReferenceDecoderOnRealCameraFiles)
     EXPECT_GT(pictures, 0);
     EXPECT_GT(refused, 0);
 }
+
+} // namespace decode_test

@@ -2,6 +2,8 @@
 // ImageMagick, hand-made run-length and top-down files, and headers that lie.
 #include "DecodeTestSupport.h"
 
+namespace decode_test_bmp {
+
 using namespace decodetest;
 
 namespace
@@ -183,3 +185,5 @@ TEST_F(AStandardDecoder, refusesBitmapsWhoseHeadersLie)
                                    gdk + "/test-images/fail/invalid.1.bmp", gdk + "/cve-2015-4491.bmp"})
         EXPECT_LE(Decode(bad).result(), -1000) << bad;
 }
+
+} // namespace decode_test_bmp

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+namespace decode_test_gif {
+
 using namespace decodetest;
 
 namespace
@@ -204,3 +206,5 @@ TEST_F(AStandardDecoder, showsNothingOfAFrameWhoseDataEndsBeforeItsFirstLine)
         }
     }
 }
+
+} // namespace decode_test_gif

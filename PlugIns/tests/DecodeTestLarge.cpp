@@ -32,6 +32,8 @@ int __sanitizer_get_ownership(const volatile void* block);
 extern "C" void __tsan_ignore_thread_begin();
 #endif
 
+namespace decode_test_large {
+
 using namespace decodetest;
 
 namespace
@@ -1219,3 +1221,5 @@ TEST_F(ALargePicture, touchesLittleMemoryForAHugeTiffWithoutReadableStrips)
     ASSERT_GE(line.kb, 0);
     EXPECT_LT(line.kb, 16 * 1024);
 }
+
+} // namespace decode_test_large

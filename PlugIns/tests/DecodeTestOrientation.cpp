@@ -5,6 +5,8 @@
 // stepwise decode turned alike; with the switch off, the stored pixels.
 #include "DecodeTestSupport.h"
 
+namespace decode_test_orientation {
+
 using namespace decodetest;
 
 namespace
@@ -239,3 +241,5 @@ TEST_F(AnUprightDecode, readsTheSwitchWhenThePlugInStarts)
     EXPECT_EQ(p.width, 64);
     EXPECT_EQ(p.height, 48);
 }
+
+} // namespace decode_test_orientation

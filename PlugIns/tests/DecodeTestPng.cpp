@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+namespace decode_test_png {
+
 using namespace decodetest;
 
 namespace
@@ -168,3 +170,5 @@ TEST_F(AStandardDecoder, keepsTheLinesOfACutPngAndRefusesBrokenOnes)
         EXPECT_FALSE(ErrorText(bad.result()).empty()) << file;
     }
 }
+
+} // namespace decode_test_png

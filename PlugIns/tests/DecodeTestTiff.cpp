@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+namespace decode_test_tiff {
+
 using namespace decodetest;
 
 namespace
@@ -213,3 +215,5 @@ TEST_F(AStandardDecoder, decodesWebpLikeItsReferenceDecoders)
     WriteAll(pics + "/cut.webp", bytes);
     EXPECT_LE(Decode(pics + "/cut.webp").result(), -1000);
 }
+
+} // namespace decode_test_tiff

@@ -7,6 +7,8 @@
 #include <map>
 #include <sstream>
 
+namespace encode_test {
+
 using namespace codectest;
 
 namespace
@@ -578,3 +580,5 @@ TEST_F(AStandardEncoder, turnsAndMirrorsJpegsLosslesslyAsJpegtranDoes)
     EXPECT_EQ(encoder.JpegTransform(from.c_str(), none.c_str(), 5, stop, nullptr, nullptr), 0);
     EXPECT_FALSE(Exists(work + "/none.jpg"));
 }
+
+} // namespace encode_test

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <filesystem>
 
+namespace fuzz_smoke_test {
+
 using namespace codectest;
 
 namespace
@@ -141,3 +143,5 @@ TEST_F(TheFuzzSequence, answersEveryInputOfTheKeptCorporaWithAResultCode)
         }
     }
 }
+
+} // namespace fuzz_smoke_test

@@ -6,6 +6,8 @@
 #include <map>
 #include <sstream>
 
+namespace metadata_test {
+
 using namespace codectest;
 
 namespace
@@ -538,3 +540,5 @@ TEST_F(AStandardDecodersMetadata, readsDamagedMetadataBlocksWithoutReadingPastTh
     if (list)
         list->Release();
 }
+
+} // namespace metadata_test

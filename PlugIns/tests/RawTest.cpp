@@ -21,6 +21,8 @@
 #include <map>
 #include <sstream>
 
+namespace raw_test {
+
 using namespace codectest;
 
 namespace
@@ -1040,3 +1042,5 @@ TEST_F(TheRawPlugIn, answersTheSampleRawsAndTheirMutationsWithResultCodes)
         }
     }
 }
+
+} // namespace raw_test

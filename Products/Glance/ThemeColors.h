@@ -15,8 +15,7 @@
 #pragma once
 
 #include "Platform/windows/Gdi.h"
-
-using HTHEME = void*;
+#include "Platform/windows/Theme.h"
 
 #define TMT_FILLCOLORHINT 3821
 #define TMT_ACCENTCOLORHINT 3823

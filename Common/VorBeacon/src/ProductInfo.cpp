@@ -21,10 +21,10 @@ constexpr const char16_t* kLibraryType = u"2";
 constexpr UINT kCompanyIdText = 700;
 constexpr UINT kProductIdText = 701;
 constexpr UINT kLanguageText = 705;
-constexpr const char* kLanguageFolder = "1033";
+constexpr const char* kInfoLanguageFolder = "1033";
 constexpr int kLongestText = 260;
 
-std::string Narrow(const std::u16string& text) { return win32::Utf16ToUtf8(text); }
+std::string NarrowText(const std::u16string& text) { return win32::Utf16ToUtf8(text); }
 
 // A string of the per-user key, else of the machine's.
 std::u16string ReadUserFirst(const std::u16string& path, const WCHAR* name)
@@ -67,10 +67,10 @@ std::string AppGuidOf(const std::u16string& stored)
 {
     if (stored.empty() || !beacon::IsValidStoredProfileId(stored))
         return {};
-    return Narrow(stored.substr(0, 38));
+    return NarrowText(stored.substr(0, 38));
 }
 
-int NumberOf(const std::u16string& text) { return static_cast<int>(std::strtol(Narrow(text).c_str(), nullptr, 10)); }
+int NumberOf(const std::u16string& text) { return static_cast<int>(std::strtol(NarrowText(text).c_str(), nullptr, 10)); }
 
 std::u16string LoadFrom(HINSTANCE module, UINT id)
 {
@@ -108,19 +108,19 @@ void CBeaconBase::FillLumioProductInfo(beacon::ProductInfo& info)
     if (!version)
         return;
     // The program's texts, from its language library beside it.
-    const std::string fileUtf8 = Narrow(file);
+    const std::string fileUtf8 = NarrowText(file);
     const std::size_t slash = fileUtf8.rfind('/');
     const std::string texts = (slash == std::string::npos ? std::string(".") : fileUtf8.substr(0, slash)) + "/" +
-                              kLanguageFolder + "/" + fileUtf8.substr(slash + 1) + ".lrs";
+                              kInfoLanguageFolder + "/" + fileUtf8.substr(slash + 1) + ".lrs";
     HINSTANCE module = win::LoadResourceModule(texts);
     if (!module)
         return;
     auto product = std::make_unique<beacon::Product>();
-    product->name = Narrow(kMainProgramName);
-    product->type = Narrow(kMainProgramType);
+    product->name = NarrowText(kMainProgramName);
+    product->type = NarrowText(kMainProgramType);
     product->version = version;
     product->appGuid = AppGuidOf(ReadUserFirst(beacon::LoadText(beacon::IDS_PRODUCT_KEY), u"AppProfileID"));
-    product->language = Narrow(LoadFrom(module, kLanguageText));
+    product->language = NarrowText(LoadFrom(module, kLanguageText));
     product->productId = NumberOf(LoadFrom(module, kProductIdText));
     product->companyId = NumberOf(LoadFrom(module, kCompanyIdText));
     info.AddProduct(std::move(product));
@@ -133,10 +133,10 @@ void CBeaconBase::FillBeaconProductInfo(beacon::ProductInfo& info)
     if (!version)
         return;
     auto product = std::make_unique<beacon::Product>();
-    product->name = Narrow(kLibraryName);
-    product->type = Narrow(kLibraryType);
+    product->name = NarrowText(kLibraryName);
+    product->type = NarrowText(kLibraryType);
     product->version = version;
-    product->language = Narrow(beacon::LoadText(beacon::IDS_LIBRARY_LANGUAGE));
+    product->language = NarrowText(beacon::LoadText(beacon::IDS_LIBRARY_LANGUAGE));
     info.AddProduct(std::move(product));
 }
 
@@ -150,15 +150,15 @@ void CBeaconBase::FillInventoryProductInfo(beacon::ProductInfo& info)
         const std::size_t slash = entry->regRoot.find(u'\\');
         const std::u16string key = slash == std::u16string::npos ? entry->regRoot : entry->regRoot.substr(slash + 1);
         auto product = std::make_unique<beacon::Product>();
-        product->name = Narrow(entry->name);
-        product->version = Narrow(entry->version);
+        product->name = NarrowText(entry->name);
+        product->version = NarrowText(entry->version);
         product->type = std::to_string(entry->type);
         if (entry->type != beacon::kPluginType)
         {
             product->appGuid = AppGuidOf(ReadUserFirst(key, u"AppProfileID"));
             const std::u16string language = ReadUserFirst(key, u"Language");
             if (!language.empty())
-                product->language = Narrow(language);
+                product->language = NarrowText(language);
             const int productId = NumberOf(ReadUserFirst(key, u"ProductID"));
             const int companyId = NumberOf(ReadUserFirst(key, u"CompanyID"));
             const int parentId = NumberOf(ReadUserFirst(key, u"ParentProductID"));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace documents_test {
+
 namespace
 {
 using namespace beacon;
@@ -176,3 +178,5 @@ TEST(UsageStatistics, writesTheEmptyDocumentAndReadsAFullOne)
     EXPECT_EQ((*parsed->bannerAdStats)[0].views, 10);
 }
 } // namespace
+
+} // namespace documents_test

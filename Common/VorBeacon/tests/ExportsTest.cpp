@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace exports_test {
+
 namespace
 {
 std::vector<std::string> DefinedDynamicSymbols(const std::string& library)
@@ -76,3 +78,5 @@ TEST(VorBeacon71U, exportsOnlyTheMembersOfItsFourClasses)
     EXPECT_TRUE(report);
 }
 } // namespace
+
+} // namespace exports_test

@@ -16,13 +16,13 @@
 #include "Common/catalog/TableManager.h"
 #include "Common/catalog/ThumbTables.h"
 #include "Platform/xbase/Data4.h"
+#include "CatalogValues.h"
 
 #include <vector>
 
 namespace
 {
 // The list of image types (keys are the image-type numbers).
-constexpr INT64 kImageTypeList = 1;
 // Every column of the Asset row but ASSET_ID and TS.
 constexpr DWORD kAllColumns1 = 0x87ffffff;
 constexpr DWORD kAllColumns2 = 0xffffffff;

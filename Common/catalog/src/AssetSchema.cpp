@@ -10,11 +10,11 @@
 #include "Common/catalog/FieldValues.h"
 #include "Platform/xbase/Data4.h"
 #include "Platform/xbase/Index4.h"
+#include "CatalogValues.h"
 
 namespace
 {
 constexpr int kGroupCount = 21;
-constexpr BYTE kYes = 1;
 constexpr BYTE kNo = 255;
 
 const char* const kGroupNames[kGroupCount + 1] = {

@@ -21,6 +21,7 @@
 #include "Platform/win32/CaseMap.h"
 #include "Platform/xbase/Field4.h"
 #include "Platform/xbase/Relate4.h"
+#include "CatalogValues.h"
 
 namespace
 {
@@ -32,7 +33,6 @@ enum : INT64
     SOURCE_NOTES = 18,
 };
 constexpr std::size_t kNameKeyWidth = 240;
-constexpr BYTE kYes = 1;
 
 // The masked columns, by what writes them.
 enum MaskId : int

@@ -12,21 +12,19 @@
 #include "Common/catalog/TableManager.h"
 #include "Common/catalog/XmlDocument.h"
 #include "Common/foundation/ProgressWindow.h"
+#include "CatalogValues.h"
 
 #include <vector>
 
 namespace
 {
-constexpr INT64 kImageTypeList = 1;
 constexpr INT64 kKeywordList = 3;
 // The file type of a name no file type lists.
-constexpr INT64 kOtherFileType = 2;
 // The columns read for an element: every Asset column, and of the second
 // word RAWDATE, RPP, RPPUSED, ISTHMBROT, VORDBUPOFF, HASVORDBSC, IMGEDITED
 // and DEVELOPED.
 constexpr DWORD kXmlColumns1 = 0x87ffffff;
 constexpr DWORD kXmlColumns2 = 495;
-constexpr BYTE kYes = 1;
 
 const char16_t kDocumentsPlaceholder[] = u"%MyDocuments%";
 const char16_t kDesktopPlaceholder[] = u"%Desktop%";

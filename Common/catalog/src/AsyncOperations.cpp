@@ -7,12 +7,12 @@
 #include "Common/catalog/ConnectionPool.h"
 #include "Common/catalog/Search.h"
 #include "OperationFrame.h"
+#include "CatalogValues.h"
 
 #include <vector>
 
 namespace
 {
-constexpr int kFullPercent = 100;
 constexpr int kAssetListKind = 0;  // result kind of the asset-list search
 constexpr int kFullTextKind = 1;   // ... and of the full-text search
 

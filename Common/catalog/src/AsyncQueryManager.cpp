@@ -3,6 +3,7 @@
 #include "Common/catalog/Connection.h"
 #include "Common/catalog/QueryResultQueue.h"
 #include "Platform/win32/Threads.h"
+#include "CatalogValues.h"
 
 #include <chrono>
 #include <new>
@@ -12,7 +13,6 @@ namespace
 {
 constexpr int kFetching = -1; // the countdown while a fetch runs, and before the first
 constexpr int kNoResult = 613; // the last report of a routine that ended without one
-constexpr int kFullPercent = 100;
 
 void NameThisThread(const WCHAR* name) { ::SetThreadDescription(::GetCurrentThread(), name); }
 } // namespace

@@ -4,16 +4,13 @@
 #include "Common/catalog/ConnectionCore.h"
 #include "Common/catalog/DatabaseRequestManager.h"
 #include "Platform/win32/Time.h"
+#include "RequestSupport.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace
 {
-CDatabaseRequestManager& Requests() { return CDatabaseRequestManager::Instance(); }
-
-BOOL Done(int status) { return status == PROTOCOL_DONE; }
-
 // Field selection of the one-record reads: every column.
 constexpr int kAllowMemo = 1;
 constexpr int kUnused = 1;

@@ -10,15 +10,13 @@
 #include "Common/catalog/Search.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
+#include "RequestSupport.h"
 
 #include <map>
 #include <string>
 
 namespace
 {
-CDatabaseRequestManager& Requests() { return CDatabaseRequestManager::Instance(); }
-BOOL Done(int status) { return status == PROTOCOL_DONE; }
-
 // The search the catalog runs for a query description.
 void FillArguments(const CatalogAssetQuery& query, CDBAssetListQueryArgs& args)
 {

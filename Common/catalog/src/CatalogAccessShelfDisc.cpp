@@ -5,6 +5,7 @@
 #include "Common/catalog/DatabaseRequestManager.h"
 #include "Platform/win32/UserFolders.h"
 #include "Platform/win32/Utf.h"
+#include "RequestSupport.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -17,9 +18,6 @@
 
 namespace
 {
-CDatabaseRequestManager& Requests() { return CDatabaseRequestManager::Instance(); }
-BOOL Done(int status) { return status == PROTOCOL_DONE; }
-
 const char16_t kShelfDiscRootType[] = u"ShelfDisc";
 const char kVersionFile[] = "ver.bin";
 
@@ -36,7 +34,7 @@ constexpr int kMajorZeroVersion = 3;
 bool SameNoCase(const CString& a, const CString& b) { return a.CompareNoCase(b.GetString()) == 0; }
 
 // Every folder root of the catalog; false when the list cannot be read.
-bool RootList(CCatalogAccess& access, std::unique_ptr<CDBFolderRootRec[]>& roots, int& count)
+bool ReadFolderRoots(CCatalogAccess& access, std::unique_ptr<CDBFolderRootRec[]>& roots, int& count)
 {
     CDBFolderRootRec* list = nullptr;
     count = 0;
@@ -148,7 +146,7 @@ BOOL CCatalogAccess::FindShelfDiscRootID(const CString& name, INT64& rootID)
 {
     std::unique_ptr<CDBFolderRootRec[]> roots;
     int count = 0;
-    if (!RootList(*this, roots, count))
+    if (!ReadFolderRoots(*this, roots, count))
         return FALSE;
     for (int i = 0; i < count; ++i)
         if (roots[i].ROOT_TYPE == kShelfDiscRootType && SameNoCase(roots[i].NAME, name))
@@ -163,7 +161,7 @@ BOOL CCatalogAccess::RenameShelfDiscRoot(const CString& oldName, const CString& 
 {
     std::unique_ptr<CDBFolderRootRec[]> roots;
     int count = 0;
-    if (!RootList(*this, roots, count))
+    if (!ReadFolderRoots(*this, roots, count))
         return FALSE;
     for (int i = 0; i < count; ++i)
         if (roots[i].ROOT_TYPE == kShelfDiscRootType && SameNoCase(roots[i].NAME, oldName))
@@ -180,7 +178,7 @@ BOOL CCatalogAccess::GetFolderRootsOfType(const CString& rootType, std::vector<C
     roots.clear();
     std::unique_ptr<CDBFolderRootRec[]> list;
     int count = 0;
-    if (!RootList(*this, list, count))
+    if (!ReadFolderRoots(*this, list, count))
         return FALSE;
     for (int i = 0; i < count; ++i)
         if (list[i].ROOT_TYPE == rootType)

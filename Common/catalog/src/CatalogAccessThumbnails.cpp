@@ -3,11 +3,10 @@
 #include "Common/catalog/CatalogAccess.h"
 #include "Common/catalog/DatabaseRequestManager.h"
 #include "Common/catalog/ThumbnailBlob.h"
+#include "RequestSupport.h"
 
 namespace
 {
-CDatabaseRequestManager& Requests() { return CDatabaseRequestManager::Instance(); }
-
 // The resampler's filter mode for a fitted preview.
 constexpr int kFitResampleMode = 2;
 

@@ -6,6 +6,7 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
 #include "Platform/windows/Resource.h"
+#include "CatalogValues.h"
 
 #include <memory>
 #include <string>
@@ -14,9 +15,7 @@ namespace
 {
 // Asset-ID look-ups: the ID an entry holds, and looked up in the catalog.
 constexpr int kAssetIDHeld = 0;
-constexpr int kAssetIDLookUp = 1;
 // The catalog's own type of files without a format of their own.
-constexpr INT64 kOtherFileType = 2;
 
 // The root list of the catalog, freed with the object.
 struct RootList

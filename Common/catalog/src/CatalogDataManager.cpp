@@ -15,6 +15,7 @@
 #include "Common/items/VirtualFolder.h"
 #include "Platform/win32/WideString.h"
 #include "Platform/windows/Resource.h"
+#include "CatalogValues.h"
 
 #include <algorithm>
 #include <new>
@@ -30,17 +31,13 @@ constexpr int kHookedOperation = CFileOperation::kMove;
 // The catalog's file type of folders.
 constexpr INT64 kFolderFileType = 1;
 
-// Asset-ID look-ups: the held ID, looked up, looked up and added.
-constexpr int kAssetIDLookUp = 1;
+// Asset-ID look-ups: the held ID, looked up (kAssetIDLookUp), looked up and added.
 constexpr int kAssetIDAdd = 2;
 // Thumbnail definitions.
 constexpr int kListDefinition = 2;
 // Field selection of an asset read that also fills the folder path.
 constexpr DWORD kAssetFieldsLow = 0xC7FFFFFF;
 constexpr DWORD kAssetFieldsHigh = 0x1EF;
-// Item model: exclusion byte of an excluded folder.
-constexpr BYTE kExcluded = 1;
-
 
 void ToEntry(const CDBFolderRec& from, CEntryFolderRec& to)
 {
@@ -394,9 +391,6 @@ std::u16string BareExtension(const WCHAR* text)
             c = char16_t(c - u'A' + u'a');
     return e;
 }
-
-// The catalog's own type of files without a format of their own.
-constexpr INT64 kOtherFileType = 2;
 } // namespace
 
 INT64 CCatalogDataManager::FindFileTypeID(const WCHAR* extension)

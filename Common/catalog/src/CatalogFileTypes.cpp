@@ -15,6 +15,7 @@
 #include "Common/catalog/FieldSetInterface.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Utf.h"
+#include "RequestSupport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,8 +26,6 @@
 
 namespace
 {
-CDatabaseRequestManager& Requests() { return CDatabaseRequestManager::Instance(); }
-
 // The media plug-in: its formats join the Media asset type and come last in
 // the image-type list.
 const char16_t kMediaPlugIn[] = u"ID_Clip.lpx";

@@ -5,13 +5,9 @@
 #include "Common/catalog/FieldSetTables.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Common/metadata/MetadataTypes.h"
+#include "RequestSupport.h"
 
 #include <memory>
-
-namespace
-{
-CDatabaseRequestManager& Requests() { return CDatabaseRequestManager::Instance(); }
-} // namespace
 
 int CCatalogMetadataSource::GetFieldSetDefnIDsOrderByClientID(std::map<int, INT64>& out)
 {

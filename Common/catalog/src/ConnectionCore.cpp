@@ -14,6 +14,7 @@
 #include "Platform/xbase/Data4.h"
 #include "Platform/xbase/Field4.h"
 #include "Platform/xbase/Index4.h"
+#include "CatalogValues.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -147,7 +148,6 @@ int CDBConnectionCore::CreateEngine(int mode)
 
 // A search holds a few at a time; each keeps two files open.
 constexpr std::size_t kKeptWorkTables = 16;
-constexpr long kAllRows = 1000000000L;
 
 DATA4* CDBConnectionCore::TakeWorkTable(const std::string& schema)
 {
@@ -345,7 +345,6 @@ int CDBConnectionCore::CopyTableFiles(const std::string& sourceFolder, const std
     }
     return DB_OK;
 }
-
 
 int CDBConnectionCore::DeleteTable(const std::string& folder, const std::string& name)
 {

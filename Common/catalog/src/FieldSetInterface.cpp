@@ -6,12 +6,12 @@
 #include "Common/catalog/LookupListTables.h"
 #include "Common/catalog/TableManager.h"
 #include "InterfaceSupport.h"
+#include "CatalogValues.h"
 
 #include <memory>
 
 namespace
 {
-constexpr BYTE kYes = 1;
 constexpr BYTE kUnset = 255;
 
 bool IsExclusive(const CDBConnectionCore* core)

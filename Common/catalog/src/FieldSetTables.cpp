@@ -5,6 +5,7 @@
 #include "Platform/win32/CaseMap.h"
 #include "Platform/xbase/Field4.h"
 #include "Platform/xbase/Index4.h"
+#include "CatalogValues.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -12,8 +13,6 @@
 
 namespace
 {
-constexpr BYTE kYes = 1;
-
 std::string Trim(const std::string& s)
 {
     const auto first = s.find_first_not_of(' ');

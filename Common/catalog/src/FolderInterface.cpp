@@ -8,15 +8,12 @@
 #include "Common/catalog/TableManager.h"
 #include "Common/catalog/UpdateNotif.h"
 #include "InterfaceSupport.h"
+#include "CatalogValues.h"
 
 #include <algorithm>
 
 namespace
 {
-constexpr BYTE kExcluded = 1;
-constexpr BYTE kNotExcluded = 255; // stored as -1
-const WCHAR kRootFolderName[] = u"\\";
-
 // Whether a "/"-separated path names at least one folder.
 bool HasNames(const CString& path)
 {

@@ -11,6 +11,7 @@
 #include "Platform/win32/Profile.h"
 #include "Platform/xbase/Field4.h"
 #include "Platform/xbase/Index4.h"
+#include "CatalogValues.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,9 +20,6 @@
 
 namespace
 {
-const WCHAR kRootFolderName[] = u"\\";
-constexpr BYTE kExcluded = 1;
-constexpr BYTE kNotExcluded = 255; // stored as -1
 // Root descriptors are short: name, disc ID, type and one more item.
 constexpr int kDescriptorLimit = 2048;
 constexpr int kExportInfoValueLimit = 260;

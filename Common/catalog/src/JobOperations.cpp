@@ -10,10 +10,10 @@
 #include "Common/catalog/ConnectionPool.h"
 #include "Common/catalog/ResultArray.h"
 #include "OperationFrame.h"
+#include "CatalogValues.h"
 
 namespace
 {
-constexpr int kFullPercent = 100;
 constexpr int kExclusiveMode = CDBConnectionCore::ACCESS_EXCLUSIVE;
 constexpr int kNoResult = 613; // a poll that found no report
 

@@ -6,11 +6,7 @@
 #include "Common/catalog/TableManager.h"
 #include "InterfaceSupport.h"
 #include "Platform/xbase/Code4.h"
-
-namespace
-{
-constexpr BYTE kYes = 1;
-} // namespace
+#include "CatalogValues.h"
 
 int CDBLookupListInterface::GetLookupListList(CollectionClass<CDBLookupListRec>* lists)
 {

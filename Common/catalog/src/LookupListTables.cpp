@@ -6,6 +6,7 @@
 #include "Common/catalog/AssetTable.h"
 #include "Common/catalog/XmlDocument.h"
 #include "Common/foundation/ProgressWindow.h"
+#include "CatalogValues.h"
 
 #include <cstdio>
 #include "Platform/xbase/Field4.h"
@@ -148,7 +149,6 @@ int CDBLookupListTable::AddRecord(CDBLookupListRec& record)
     return CommitAppend("LUL_ID", &record.LUL_ID, &record.TS);
 }
 
-
 int CDBLookupListTable::EditRecord(CDBLookupListRec& record)
 {
     if (const int status = LockUnchanged(record.LUL_ID, record.TS); status != DB_OK)
@@ -222,7 +222,6 @@ int CDBLookupListTable::AddBuiltInList(const WCHAR* name, BYTE keyHidden, BYTE k
 
 namespace
 {
-constexpr BYTE kYes = 1;
 constexpr BYTE kNo = 255;
 } // namespace
 
@@ -657,7 +656,6 @@ int CDBLookupValueItemTable::AssetHasValue(INT64 assetID, INT64 fieldID, INT64 i
                           " .AND. LLITEM_ID = " + std::to_string(itemID) + " .AND. .NOT. DELETED()",
                       has);
 }
-
 
 int CDBLookupValueItemTable::DeleteValuesOfAsset(INT64 assetID)
 {

@@ -14,6 +14,7 @@
 #include "Platform/xbase/File4.h"
 #include "Platform/xbase/Index4.h"
 #include "Platform/xbase/Relate4.h"
+#include "CatalogValues.h"
 
 #include <cctype>
 #include <cstdio>
@@ -30,7 +31,6 @@ namespace
 constexpr const char* kKeyTag = "ID_TAG";
 constexpr const char* kLiveKeyTag = "ID_ND_TAG";
 constexpr const char* kNotDeleted = ".NOT. DELETED()";
-constexpr long kAllRows = 1000000000L;
 constexpr long kJulianBase = 1721425L; // the day before 1 January of year 1
 
 // Language texts of the table runs.

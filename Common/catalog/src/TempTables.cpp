@@ -2,13 +2,13 @@
 
 #include "Platform/xbase/Field4.h"
 #include "Platform/xbase/Index4.h"
+#include "CatalogValues.h"
 
 #include <cstdio>
 
 namespace
 {
 constexpr int kCreateAttempts = 10;
-constexpr long kAllRows = 1000000000L;
 } // namespace
 
 // ---- IDs -------------------------------------------------------------------------

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace asset_interface_test {
+
 using namespace cattest;
 
 namespace
@@ -731,3 +733,5 @@ TEST_F(AnAssetInterface, listsAssetsMarkedForOfflineEditingAndRetypesAssets)
     EXPECT_EQ(read.IMAGE_TYPE, 7);
     EXPECT_EQ(Assets()->FireUpdateAssetsNotification(), DB_OK);
 }
+
+} // namespace asset_interface_test

@@ -9,6 +9,8 @@
 #include "Platform/win32/Time.h"
 #include "Platform/xbase/Data4.h"
 
+namespace asset_lookup_test {
+
 using namespace cattest;
 
 namespace
@@ -267,3 +269,5 @@ TEST_F(AssetLookups, changeFileAndImageTypesInBulk)
     ASSERT_EQ(Table()->GetAssetsByFileType(jpeg.FILE_TP_ID, ofJpeg), DB_OK);
     EXPECT_EQ(ofJpeg.GetCount(), 2);
 }
+
+} // namespace asset_lookup_test

@@ -22,6 +22,8 @@
 #include <map>
 #include <vector>
 
+namespace asset_rows_test {
+
 using namespace cattest;
 
 namespace
@@ -374,3 +376,5 @@ TEST_F(AnAssetRowInTheCatalog, listsTheCategoriesOfAssetsWithHowManyOfThemEachHo
     EXPECT_TRUE(statuses.empty());
     EXPECT_FALSE(manager->GetCategoryStatusList(nullptr, 0, statuses));
 }
+
+} // namespace asset_rows_test

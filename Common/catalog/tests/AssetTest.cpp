@@ -17,6 +17,8 @@
 #include <thread>
 #include <tuple>
 
+namespace asset_test {
+
 using namespace cattest;
 
 namespace
@@ -702,3 +704,5 @@ TEST_F(Assets, sharedByTwoConnectionsGetOneSideRowAndOneRowPerWord)
     ASSERT_EQ(manager->GetJoinAssetFTSWordTable()->GetAssetIDsByWord(u"shared", shared), DB_OK);
     EXPECT_EQ(shared.GetCount(), int(ids.size()));
 }
+
+} // namespace asset_test

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+namespace async_request_test {
+
 using namespace cattest;
 
 namespace
@@ -744,3 +746,5 @@ TEST_F(TheCatalogLayer, runsAPostedSearchOnAWorkerAndRefusesPostsOnceStopped)
     EXPECT_EQ(requests->AsyncGetAssetList(&kept, &Arrivals::Record, &arrivals, &args), 0);
 }
 } // namespace
+
+} // namespace async_request_test

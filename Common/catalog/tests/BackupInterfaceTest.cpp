@@ -20,6 +20,8 @@
 #include <set>
 #include <thread>
 
+namespace backup_interface_test {
+
 using namespace cattest;
 
 namespace
@@ -553,3 +555,5 @@ TEST_F(BackupInterfaceTest, copiesOnlyTheShelfDiscAssetsThumbnailsWithThatOption
     // Cancelled: nothing is left in the target, no thumbnail table either.
     CopyCancelledAfterTheFirstReport(withShelf, CatalogTest::root + "/cancelled/");
 }
+
+} // namespace backup_interface_test

@@ -6,6 +6,8 @@
 #include "Common/catalog/BackupTables.h"
 #include "Platform/win32/Time.h"
 
+namespace backup_test {
+
 using namespace cattest;
 
 class Backups : public OpenCatalogTest
@@ -246,3 +248,5 @@ TEST_F(Backups, ofAnotherCatalogAreNeverMergedIn)
     EXPECT_EQ(Saved()->MergeFrom(theirs->GetJoinBackupAssetTable(), 0, nullptr), DB_OK);
     EXPECT_EQ(files(), before);
 }
+
+} // namespace backup_test

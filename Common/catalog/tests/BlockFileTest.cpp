@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace block_file_test {
+
 using namespace cattest;
 using ImageDB::BlockFile;
 
@@ -322,3 +324,5 @@ TEST_F(BlockFileTest, refusesDamagedFilesWithACodeInsteadOfLoopingOrReadingElsew
     WriteFile(Path("short.ddf"), std::string(100, '\0'));
     EXPECT_EQ(file.Open(Path("short.ddf"), BlockFile::MODE_READ_ONLY), BlockFile::BF_IO_ERROR);
 }
+
+} // namespace block_file_test

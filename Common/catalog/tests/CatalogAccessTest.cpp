@@ -19,6 +19,8 @@
 #include <functional>
 #include <utility>
 
+namespace catalog_access_test {
+
 using namespace cattest;
 using namespace thumbtest;
 
@@ -382,3 +384,5 @@ TEST(ACatalogTime, goesFromLocalToUtcAndBack)
     EXPECT_EQ(untouched.wYear, 1);
 }
 } // namespace
+
+} // namespace catalog_access_test

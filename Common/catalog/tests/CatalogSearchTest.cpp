@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace catalog_search_test {
+
 using namespace cattest;
 
 namespace
@@ -274,3 +276,5 @@ TEST_F(ACatalogSearch, startsNothingWithoutACallbackOrAService)
     EXPECT_FALSE(manager->StartCatalogSearch(NameSearch(u"p*"), &Batches::Take, &batches));
     EXPECT_TRUE(batches.statuses.empty());
 }
+
+} // namespace catalog_search_test

@@ -22,6 +22,8 @@
 #include <string>
 #include <thread>
 
+namespace catalog_services_test {
+
 namespace
 {
 // The ids of this process's threads now.
@@ -224,3 +226,5 @@ TEST_F(AQueryConnectionRelease, endingTheHoldOfAnyOtherConnectionClosesIt)
     EXPECT_EQ(pool.GetConnectionCount(), connections - 1) << "one connection fewer";
 }
 } // namespace
+
+} // namespace catalog_services_test

@@ -31,6 +31,8 @@
 #include <vector>
 #include <set>
 
+namespace category_helper_test {
+
 using namespace cattest;
 
 namespace
@@ -613,3 +615,5 @@ TEST_F(ACategoryHelper, addsTheRowOfAFileWithoutOneWhenItJoinsACategory)
     ASSERT_EQ(status.size(), 1u);
     EXPECT_EQ(status[0].categoryId, tulips);
 }
+
+} // namespace category_helper_test

@@ -10,6 +10,8 @@
 #include "Common/catalog/JoinCategoryAssetTable.h"
 #include "Platform/xbase/Data4.h"
 
+namespace category_interface_test {
+
 using namespace cattest;
 
 class ACategoryInterface : public PhotosCatalogTest
@@ -298,3 +300,5 @@ TEST_F(ACategoryInterface, deletesASubtreeOnlyWhenAskedAndRefusesEveryWriteWhenR
     ASSERT_EQ(Cats()->GetCategoryTree(0, top, 0, &tree), DB_OK);
     EXPECT_EQ(tree.GetCount(), 1u);
 }
+
+} // namespace category_interface_test

@@ -12,6 +12,8 @@
 #include <latch>
 #include <thread>
 
+namespace category_test {
+
 using namespace cattest;
 
 class Categories : public PhotosCatalogTest
@@ -361,3 +363,5 @@ TEST_F(CategoryMerge, joinsRootsWithoutCaseRevivesDeletedPairsAndNeverDoublesLiv
     ASSERT_EQ(Joins()->DeleteJoinsOfAsset(b), DB_OK);
     EXPECT_FALSE(Assigned(paris, b));
 }
+
+} // namespace category_test

@@ -13,6 +13,8 @@
 #include <latch>
 #include <thread>
 
+namespace concurrent_edit_test {
+
 using namespace cattest;
 
 namespace
@@ -158,3 +160,5 @@ TEST_F(ConcurrentEdits, ofAListAndAnItemWriteOneAndRefuseTheOther)
                             },
                             &CDBLookupListRec::VALUE_NAME});
 }
+
+} // namespace concurrent_edit_test

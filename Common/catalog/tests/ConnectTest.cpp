@@ -19,6 +19,8 @@
 
 #include <set>
 
+namespace connect_test {
+
 using namespace cattest;
 
 namespace
@@ -391,3 +393,5 @@ TEST_F(AConnection, probesTheFormatOfAFolderAndTellsDiscCatalogs)
     SetVersion(folder, 1, 7);
     EXPECT_EQ(exclusive.Connect(Widen(folder).GetString(), CDBConnectionCore::ACCESS_EXCLUSIVE), DB_OK);
 }
+
+} // namespace connect_test

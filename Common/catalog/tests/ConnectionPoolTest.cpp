@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+namespace connection_pool_test {
+
 using namespace cattest;
 
 namespace
@@ -437,3 +439,5 @@ TEST_F(AConnectionPool, givesEveryConnectionBackAfterManyThreadsOnTwoCatalogs)
     EXPECT_EQ(pool.CloseExclusive(a, exclusive), CDBConnectionPool::POOL_OK);
 }
 } // namespace
+
+} // namespace connection_pool_test

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+namespace connection_test {
+
 using namespace cattest;
 
 namespace
@@ -294,3 +296,5 @@ TEST_F(AConnectionFacade, flushesEveryOpenTable)
     EXPECT_EQ(d4recCount(roots), 1);
     code4initUndo(&code);
 }
+
+} // namespace connection_test

@@ -21,6 +21,8 @@
 #include <set>
 #include <thread>
 
+namespace data_cache_test {
+
 using namespace thumbtest;
 
 namespace
@@ -489,3 +491,5 @@ TEST_F(AThumbnailCache, keepsHeldPicturesAndOneNodePerItemWhileEightThreadsEmpty
     EXPECT_EQ(cache.GetRecencyOrder(), want);
 }
 } // namespace
+
+} // namespace data_cache_test

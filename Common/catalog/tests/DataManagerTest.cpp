@@ -34,6 +34,8 @@
 #include <set>
 #include <thread>
 
+namespace data_manager_test {
+
 using namespace cattest;
 
 namespace
@@ -676,3 +678,5 @@ TEST(APathRoot, losesTrailingSlashesButTheRootKeepsItsOwn)
     EXPECT_EQ(std::u16string(out).size(), size_t(MAX_PATH - 1));
 }
 } // namespace
+
+} // namespace data_manager_test

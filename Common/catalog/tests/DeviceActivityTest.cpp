@@ -7,6 +7,8 @@
 #include "Common/catalog/SyncDeviceTables.h"
 #include "Platform/win32/Time.h"
 
+namespace device_activity_test {
+
 using namespace cattest;
 
 namespace
@@ -330,3 +332,5 @@ TEST_F(Activities, groupTheirJoinsByCalendarMonth)
     ASSERT_EQ(Joins()->GetActivityDateCount(none), DB_OK);
     EXPECT_EQ(none.GetCount(), 0u);
 }
+
+} // namespace device_activity_test

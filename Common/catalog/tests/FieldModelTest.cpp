@@ -12,6 +12,8 @@
 
 #include <set>
 
+namespace field_model_test {
+
 using namespace cattest;
 
 class CatalogFields : public OpenCatalogTest
@@ -234,3 +236,5 @@ TEST_F(CatalogFields, addedEditedAndDeletedAreSeenByAnotherConnection)
     ASSERT_EQ(theirs->GetRecordList(after), DB_OK);
     EXPECT_EQ(after.GetCount(), before.GetCount());
 }
+
+} // namespace field_model_test

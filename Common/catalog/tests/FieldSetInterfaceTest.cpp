@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace field_set_interface_test {
+
 using namespace cattest;
 
 namespace
@@ -329,3 +331,5 @@ TEST_F(AFieldSetInterface, removesFileTypeJoinsOneAllOrEveryOne)
     ASSERT_EQ(Fields()->DeleteFSDefnFTJoinRecs(), DB_OK);
     EXPECT_EQ(d4recCount(Tables()->GetJoinFieldSetFileTypeTable()->GetData()), 0) << "packed";
 }
+
+} // namespace field_set_interface_test

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace field_value_test {
+
 namespace
 {
 // A map holding one value of every kind, each with something in it.
@@ -267,3 +269,5 @@ TEST(ATimestamp, roundTripsItsTextToTheMillisecond)
     small.value = 9999;
     EXPECT_TRUE(small.IsNull());
 }
+
+} // namespace field_value_test

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace file_type_registration_test {
+
 using namespace cattest;
 
 namespace
@@ -552,3 +554,5 @@ TEST(AnExtensionList, isJoinedWithCommasUpToTheFirstEmptyName)
     EXPECT_EQ(Narrow(JoinExtensionList({}).GetString()), "");
 }
 } // namespace
+
+} // namespace file_type_registration_test

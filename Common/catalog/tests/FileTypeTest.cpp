@@ -5,6 +5,8 @@
 #include "Common/catalog/FileTypeTables.h"
 #include "Platform/xbase/Data4.h"
 
+namespace file_type_test {
+
 using namespace cattest;
 
 class FileTypes : public OpenCatalogTest
@@ -135,3 +137,5 @@ TEST_F(FileTypes, joinAssetTypesOnceAndOnlyExistingOnes)
     ASSERT_EQ(Joins()->IsFileTypeInAssetTypes(png, either, 2, found = 0), DB_OK);
     EXPECT_EQ(found, 0);
 }
+
+} // namespace file_type_test

@@ -10,6 +10,8 @@
 
 #include <sys/wait.h>
 
+namespace folder_interface_test {
+
 using namespace cattest;
 
 class AFolderInterface : public PhotosCatalogTest
@@ -368,3 +370,5 @@ TEST_F(TwoProcessFolders, resolveAPathOneCreatedToTheSameFolder)
     ASSERT_EQ(connection.GetFolderInterface()->GetFolderID(rootID, u"A/B/C/D/E", 0, 0, created, mine), DB_OK);
     EXPECT_EQ(mine, theirs);
 }
+
+} // namespace folder_interface_test

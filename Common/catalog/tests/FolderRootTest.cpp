@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+namespace folder_root_test {
+
 using namespace cattest;
 
 class FolderRoots : public OpenCatalogTest
@@ -351,3 +353,5 @@ TEST_F(FolderRoots, exportTheChosenRootsAndPassOverIDsWithoutARow)
     EXPECT_EQ(read.out, std::to_string(c) + " Remote Remote\\nas/pictures\n" + std::to_string(a) +
                             " Local Local\\A\n");
 }
+
+} // namespace folder_root_test

@@ -11,6 +11,8 @@
 
 #include <sys/wait.h>
 
+namespace folder_test {
+
 using namespace cattest;
 
 class Folders : public OpenCatalogTest
@@ -410,3 +412,5 @@ TEST_F(FoldersOfTwoProcesses, createEachFolderOfASharedNewPathOnce)
             EXPECT_EQ(entries, 1) << name;
         }
 }
+
+} // namespace folder_test

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <random>
 
+namespace fuzz_test {
+
 using namespace cattest;
 using namespace storetest;
 
@@ -171,3 +173,5 @@ TEST_F(CatalogFuzzSmoke, keptCorporaReadOrAreRefusedAsTheFuzzersSaw)
     EXPECT_GT(documents, 0);
     EXPECT_GT(stores, 0);
 }
+
+} // namespace fuzz_test

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <thread>
 
+namespace image_store_test {
+
 using namespace cattest;
 using namespace ImageDB;
 using namespace storetest;
@@ -302,3 +304,5 @@ TEST(ImageStoreNames, hashUpperCasedSignExtendedBytes)
     EXPECT_EQ(NameHash("\xE9"), std::uint32_t(-23));
     EXPECT_EQ(NameHash("a\xE9"), std::uint32_t(-23) * 66u);
 }
+
+} // namespace image_store_test

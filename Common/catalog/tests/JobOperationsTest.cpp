@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+namespace job_operations_test {
+
 using namespace cattest;
 
 namespace
@@ -492,3 +494,5 @@ TEST_F(ASynchronousMaintenanceOperation, rebindsNothingForAnUnknownFolder)
     EXPECT_EQ(Utf8(path), "Photos/") << "the catalog's folders are as they were";
 }
 } // namespace
+
+} // namespace job_operations_test

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace kept_answers_test {
+
 using namespace cattest;
 
 namespace
@@ -509,3 +511,5 @@ TEST_F(KeptAssetAnswers, categoryPairsAreMadeOnceWhereverThePairsBeforeThemLie)
     EXPECT_EQ(AssetsOf(high), (std::vector<INT64>{a, b, c, d}));
     ASSERT_EQ(core->EndOptimization(), DB_OK);
 }
+
+} // namespace kept_answers_test

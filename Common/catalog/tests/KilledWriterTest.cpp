@@ -22,6 +22,8 @@
 #include <random>
 #include <sys/wait.h>
 
+namespace killed_writer_test {
+
 using namespace cattest;
 
 namespace
@@ -263,3 +265,5 @@ TEST_F(KilledWriter, leavesEveryReportedRowOnceAfterFiftyKills)
     // Some kills came in the middle of a maintenance run.
     EXPECT_GT(stepKills, 0);
 }
+
+} // namespace killed_writer_test

@@ -6,6 +6,8 @@
 #include "Platform/win32/Time.h"
 #include "Platform/xbase/Data4.h"
 
+namespace large_catalog_test {
+
 using namespace cattest;
 
 namespace
@@ -90,3 +92,5 @@ TEST_F(ALargeCatalog, findsEachOfAHundredThousandAssetsByFolderNameAndDate)
     const FILETIME end = Minute(kAssets - 1);
     EXPECT_EQ(::CompareFileTime(&last, &end), 0);
 }
+
+} // namespace large_catalog_test

@@ -11,6 +11,8 @@
 #include "Common/catalog/XmlDocument.h"
 #include "Platform/xbase/Data4.h"
 
+namespace lookup_list_test {
+
 using namespace cattest;
 
 class LookupLists : public OpenCatalogTest
@@ -404,3 +406,5 @@ TEST_F(LookupValues, endADeletionOnARefusedLockInsteadOfLoopingOverTheRow)
     ASSERT_EQ(Values()->DeleteValuesOfAssetField(asset, keywordField), DB_OK);
     EXPECT_TRUE(Held(keywordField).empty());
 }
+
+} // namespace lookup_list_test

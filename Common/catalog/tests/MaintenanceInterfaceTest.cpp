@@ -16,6 +16,8 @@
 
 #include <thread>
 
+namespace maintenance_interface_test {
+
 using namespace cattest;
 
 namespace
@@ -492,3 +494,5 @@ TEST_F(MaintenanceInterfaceTest, convertsAShelfDiscCatalogThroughItsOwnConverter
     UnregisterCatalogConverter(CONVERT_SHELF_DISC);
     EXPECT_EQ(convert(&roots, &ids), DB_NOT_SUPPORTED);
 }
+
+} // namespace maintenance_interface_test

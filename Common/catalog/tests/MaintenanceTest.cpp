@@ -34,6 +34,8 @@
 
 #include <sys/resource.h>
 
+namespace maintenance_test {
+
 using namespace cattest;
 
 namespace
@@ -1181,3 +1183,5 @@ TEST_F(FilledCatalog, isReadByDbfreadValueForValueInEveryTable)
     ASSERT_EQ(peer.status, 0) << peer.out;
     EXPECT_EQ(peer.out, expected);
 }
+
+} // namespace maintenance_test

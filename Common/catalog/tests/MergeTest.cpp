@@ -7,6 +7,8 @@
 #include "Common/catalog/FolderTable.h"
 #include "Common/catalog/LookupListTables.h"
 
+namespace merge_test {
+
 using namespace cattest;
 
 namespace
@@ -212,3 +214,5 @@ TEST_F(Merging, listsMatchByTheirWholeNameAndItemsByValueWithoutCase)
     ASSERT_EQ(keyed.GetCount(), 1);
     EXPECT_EQ(keyed.Items()[0]->KEY, "1");
 }
+
+} // namespace merge_test

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace new_catalog_test {
+
 using namespace cattest;
 
 namespace
@@ -287,3 +289,5 @@ TEST_F(ANewCatalog, isReadByDbfreadAndIndexDump)
     ASSERT_EQ(tags.status, 0) << tags.out;
     EXPECT_EQ(tags.out, expectedTags);
 }
+
+} // namespace new_catalog_test

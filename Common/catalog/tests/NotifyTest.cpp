@@ -9,6 +9,8 @@
 #include "Common/catalog/UpdateNotif.h"
 #include "Platform/xbase/Data4.h"
 
+namespace notify_test {
+
 using namespace cattest;
 
 namespace
@@ -132,3 +134,5 @@ TEST_F(Notifications, aBracketRefusedOnOneTableLeavesNoneLocked)
     for (auto& [id, side] : second.GetTableManager()->GetAssetTable()->GetSideTables())
         EXPECT_EQ(d4lockAll(side->GetData()), r4success);
 }
+
+} // namespace notify_test

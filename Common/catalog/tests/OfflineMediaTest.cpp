@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+namespace offline_media_test {
+
 using namespace cattest;
 
 namespace
@@ -182,3 +184,5 @@ TEST_F(OfflineMedia, renameADiscInTheCatalogUnlessAnotherDiscHasTheName)
     EXPECT_EQ(Narrow(CString(disc->GetPath(FALSE).GetText())), "Winter disc") << "the entry follows";
 }
 } // namespace
+
+} // namespace offline_media_test

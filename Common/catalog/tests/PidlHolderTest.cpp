@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace pidl_holder_test {
+
 namespace
 {
 std::string Narrow16(const WCHAR* text)
@@ -82,3 +84,5 @@ TEST(APidlHolder, givesThePathAndTheLastItemOfItsList)
     ShellFree(parent);
 }
 } // namespace
+
+} // namespace pidl_holder_test

@@ -25,6 +25,8 @@
 #include <sys/wait.h>
 #include <thread>
 
+namespace protocols_test {
+
 using namespace cattest;
 
 namespace
@@ -1369,3 +1371,5 @@ TEST_F(AnOperationSet, refusesOperationsWhileAnotherProcessHoldsTheCatalog)
         ::close(fd);
 }
 } // namespace
+
+} // namespace protocols_test

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+namespace query_interface_test {
+
 using namespace cattest;
 
 class QueryInterface : public PhotosCatalogTest
@@ -593,3 +595,5 @@ TEST_F(QueryInterface, handsOverTheAssetsAMergeMarkedForANewScanOnce)
     EXPECT_EQ(again, nullptr);
     EXPECT_EQ(Query()->GetReScanVector(nullptr), DB_BAD_ARGUMENT);
 }
+
+} // namespace query_interface_test

@@ -14,6 +14,8 @@
 #include <functional>
 #include <set>
 
+namespace repair_test {
+
 using namespace cattest;
 
 namespace
@@ -243,3 +245,5 @@ TEST_F(ADamagedTable, isLeftByteIdenticalByAReadOnlyConnection)
         EXPECT_EQ(std::filesystem::exists(stem + ".cdx"), before.count(".cdx") == 1);
     }
 }
+
+} // namespace repair_test

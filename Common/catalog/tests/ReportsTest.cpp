@@ -8,6 +8,8 @@
 #include <atomic>
 #include <thread>
 
+namespace reports_test {
+
 namespace
 {
 // Waits for a condition another thread brings about (no clock involved).
@@ -158,3 +160,5 @@ TEST(AProgress, sendsStatus513WithAHundredPercentWhenDestroyed)
     EXPECT_EQ(percent, 100);
     EXPECT_EQ(payload, nullptr);
 }
+
+} // namespace reports_test

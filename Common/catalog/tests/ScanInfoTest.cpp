@@ -7,6 +7,8 @@
 #include "Common/catalog/LookupListTables.h"
 #include "Common/catalog/ThumbTables.h"
 
+namespace scan_info_test {
+
 using namespace cattest;
 
 namespace
@@ -139,3 +141,5 @@ TEST_F(ScanInfo, marksWhatMustBeScannedAgainByTimeFlagsThumbnailsAndOrientation)
     EXPECT_EQ(Check(u"full.jpg", kScanned, plain, 0), 0x4);
     EXPECT_EQ(Check(u"", kScanned, plain), 0x4);
 }
+
+} // namespace scan_info_test

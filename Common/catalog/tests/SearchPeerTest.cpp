@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace search_peer_test {
+
 using namespace cattest;
 
 namespace
@@ -446,3 +448,5 @@ TEST_F(PeerSqliteSearch, findsTheAssetsOfEveryFullTextQuery)
         EXPECT_EQ(ids, sql.Ids(t.sql)) << Narrow(t.text);
     }
 }
+
+} // namespace search_peer_test

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+namespace search_test {
+
 using namespace cattest;
 
 TEST(AQueryPhrase, keepsItsValuesApartWithTheSeparator)
@@ -599,3 +601,5 @@ TEST_F(SearchSteps, streamBatchesOfAHundredAndStopWhenTheQueueRefuses)
     ASSERT_EQ(first.Init(u"n1*", nullptr, 0, nullptr, 0, nullptr, 0, 0, nullptr, 0, nullptr, 0, 0, nullptr, &closed), DB_OK);
     EXPECT_EQ(first.DoSearch(), DB_CANCELLED);
 }
+
+} // namespace search_test

@@ -27,6 +27,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace shelf_disc_import_test {
+
 using namespace cattest;
 
 namespace
@@ -353,3 +355,5 @@ TEST_F(AShelfDiscImport, failsWithoutAnyVersion)
     EXPECT_TRUE(operations->importSources.empty());
 }
 } // namespace
+
+} // namespace shelf_disc_import_test

@@ -13,6 +13,8 @@
 #include <initializer_list>
 #include <set>
 
+namespace table_base_test {
+
 using namespace cattest;
 
 namespace
@@ -400,3 +402,5 @@ TEST_F(ATableBase, mergesAnotherCopyMappingItsIDsAndLeavingOutRowsThatAskSo)
     EXPECT_EQ(table.LookupMergeID(99), 0);
     EXPECT_EQ(Names(table), (std::vector<std::string>{"a", "b"}));
 }
+
+} // namespace table_base_test

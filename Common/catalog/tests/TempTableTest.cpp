@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <set>
 
+namespace temp_table_test {
+
 using namespace cattest;
 
 namespace
@@ -224,3 +226,5 @@ TEST_F(WorkTables, filterRowsThroughTheEngine)
     ASSERT_EQ(query.SetFilter(filter), r4success);
     EXPECT_EQ(query.Top(), r4eof);
 }
+
+} // namespace temp_table_test

@@ -11,6 +11,8 @@
 
 #include <thread>
 
+namespace thumb_date_test {
+
 using namespace cattest;
 
 class Thumbnails : public PhotosCatalogTest
@@ -469,3 +471,5 @@ TEST_F(Thumbnails, finishACompactionSwapThatAKillCutShortAtTheNextOpening)
     EXPECT_FALSE(std::filesystem::exists(cat + "TempThumb1.dbf"));
     EXPECT_FALSE(std::filesystem::exists(cat + "TempThumb1.fpt"));
 }
+
+} // namespace thumb_date_test

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace thumbnail_blob_test {
+
 using namespace thumbtest;
 
 namespace
@@ -199,3 +201,5 @@ TEST(AThumbnailFit, scalesDownByTheSmallerRatioAndKeepsEachSideAtLeastOne)
     EXPECT_TRUE(ShrinkThumbnailToFit(small, 120, 120, 2) == small) << "a smaller picture is handed back as it is";
 }
 } // namespace
+
+} // namespace thumbnail_blob_test

@@ -11,6 +11,8 @@
 
 #include <thread>
 
+namespace thumbnail_interface_test {
+
 using namespace cattest;
 
 namespace
@@ -282,3 +284,5 @@ TEST_F(AThumbnailInterface, refusesEveryWriteOnAReadOnlyConnection)
                   ReadFile(Folder("cat") + "DateInfo.dbf"),
               before);
 }
+
+} // namespace thumbnail_interface_test

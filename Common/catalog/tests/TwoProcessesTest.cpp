@@ -11,6 +11,8 @@
 #include <csignal>
 #include <sys/wait.h>
 
+namespace two_processes_test {
+
 using namespace cattest;
 
 namespace
@@ -234,3 +236,5 @@ TEST_F(TwoProcessCatalog, findTheAssetsAndCategoriesTheOtherAddedAtTheirNextLook
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+} // namespace two_processes_test

@@ -16,6 +16,8 @@
 #include "Platform/win32/Time.h"
 #include "Platform/xbase/Data4.h"
 
+namespace type_list_device_interface_test {
+
 using namespace cattest;
 
 namespace
@@ -465,3 +467,5 @@ TEST_F(InterfaceTest, everyWriterOfTheTypeListDeviceActivityAndAssetInterfacesRe
     for (const auto& [name, bytes] : before)
         EXPECT_EQ(ReadFile(Folder("cat") + name), bytes) << name;
 }
+
+} // namespace type_list_device_interface_test

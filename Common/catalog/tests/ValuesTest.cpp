@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+namespace values_test {
+
 namespace
 {
 CDBTimestamp At(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second, WORD ms)
@@ -535,3 +537,5 @@ TEST(ADateRangeArray, keysItsCopiesOneTwoThreeInOrder)
     CDBConverterIDs copy(ids);
     EXPECT_EQ(copy.ids[19], 42);
 }
+
+} // namespace values_test

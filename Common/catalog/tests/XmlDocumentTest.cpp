@@ -4,6 +4,8 @@
 
 #include "Common/catalog/XmlDocument.h"
 
+namespace xml_document_test {
+
 using namespace cattest;
 
 namespace
@@ -238,3 +240,5 @@ TEST_F(XmlDocument, refusesADocumentNestedDeeperOrLargerThanItsBounds)
     EXPECT_EQ(Utf8(message), "Document too large");
     EXPECT_EQ(ReadCatalogXMLFile(root + "/missing.xml", message), nullptr);
 }
+
+} // namespace xml_document_test

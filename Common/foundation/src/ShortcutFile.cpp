@@ -13,7 +13,7 @@
 
 namespace
 {
-std::string Narrow(const WCHAR* text) { return win32::Utf16ToUtf8(text); }
+std::string NarrowText(const WCHAR* text) { return win32::Utf16ToUtf8(text); }
 CWideString Wide(const std::string& text) { return CWideString(win32::Utf8ToUtf16(text).c_str()); }
 
 bool EndsWithNoCase(const std::string& s, const char* suffix)
@@ -322,7 +322,7 @@ bool ResolveShortcut(const WCHAR* path, ShortcutTarget& target)
 {
     if (!path || !*path)
         return false;
-    std::string p = Narrow(path);
+    std::string p = NarrowText(path);
     struct stat st{};
     if (lstat(p.c_str(), &st) != 0)
         return false;

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace animation_timer_test {
+
 namespace
 {
 // The performance counter (10 MHz) and the message clock move together.
@@ -190,3 +192,5 @@ TEST_F(AnAnimationTimer, aNewStartOrItsEndStopsTheRunningAnimation)
     EXPECT_EQ(g_received.size(), 1u);
 }
 } // namespace
+
+} // namespace animation_timer_test

@@ -17,6 +17,8 @@
 
 extern char** environ;
 
+namespace base64_test {
+
 namespace
 {
 std::string Encode(const std::string& bytes)
@@ -268,3 +270,5 @@ TEST(Base64, decodesAGroupIntoOneToThreeBytes)
         EXPECT_EQ(n, c.n) << c.text;
     }
 }
+
+} // namespace base64_test

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace bitmaps_test {
+
 namespace
 {
 // A top-down DIB section of the given depth with its pixel pointer.
@@ -293,3 +295,5 @@ TEST(IconsOfFiles, comeLargeOrSmallAndThePlainFileIconIsAskedOnce)
     EXPECT_NE(GetSystemImageList(FALSE), small);
 }
 } // namespace
+
+} // namespace bitmaps_test

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+namespace blob_row_test {
+
 namespace
 {
 Blob IntBlob(LONG v) { return Blob(&v, sizeof v); }
@@ -214,3 +216,5 @@ TEST(ABlobTable, handsOutAndEmptiesItsRowsInInsertionOrder)
     EXPECT_EQ(table.GetAllRows(&all), 0);
     EXPECT_EQ(all, nullptr);
 }
+
+} // namespace blob_row_test

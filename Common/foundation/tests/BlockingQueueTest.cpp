@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace blocking_queue_test {
+
 namespace
 {
 BlobRow* RowOf(std::uint32_t value)
@@ -224,3 +226,5 @@ TEST(ABlockingQueue, passesAMillionRowsFromEightProducersToEightConsumersExactly
         missing += s.load() == 0 ? 1 : 0;
     EXPECT_EQ(missing, 0u);
 }
+
+} // namespace blocking_queue_test

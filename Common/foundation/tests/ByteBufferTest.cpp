@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace byte_buffer_test {
+
 namespace
 {
 std::vector<BYTE> Written(const CByteWriter& writer)
@@ -263,3 +265,5 @@ TEST(AByteReader, treatsACursorOutsideItsBlockAsTheEnd)
     EXPECT_EQ(empty.Remaining(), 0u);
     EXPECT_EQ(empty.Read(&out, 1), 0);
 }
+
+} // namespace byte_buffer_test

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace c_wide_string_test {
+
 namespace
 {
 std::u16string Text(const CWideString& s)
@@ -278,3 +280,5 @@ TEST(AWideString, replacesEveryOccurrenceWithoutOverlap)
         EXPECT_EQ(s.GetText()[s.GetLength()], 0);
     }
 }
+
+} // namespace c_wide_string_test

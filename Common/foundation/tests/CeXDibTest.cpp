@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace ce_x_dib_test {
+
 namespace
 {
 TEST(ASmallDib, laysOutRowsAndPaletteByBitCount)
@@ -162,3 +164,5 @@ TEST(ASmallDib, clonesAnotherBlockByteForByte)
     EXPECT_EQ(CCeXDib::RGB2RGBQUAD(RGB(1, 2, 3)).rgbRed, 1);
 }
 } // namespace
+
+} // namespace ce_x_dib_test

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace combo_and_column_lists_test {
+
 namespace
 {
 const WCHAR* kKey = u"Software\\Vor Systems\\Lumio\\120\\Recent";
@@ -307,3 +309,5 @@ TEST_F(ColumnWidths, fewerWidthsSetOnlyTheirColumnsAndMoreWidthsThanColumnsFail)
     EXPECT_FALSE(LoadListViewColumnWidths(u"Missing", 5, u"Lumio\\120\\Dialogs", list));
 }
 } // namespace
+
+} // namespace combo_and_column_lists_test

@@ -15,6 +15,8 @@
 
 #include "Platform/win32/Utf.h"
 
+namespace combo_auto_complete_test {
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -140,3 +142,5 @@ TEST_F(PathCompletion, isRefusedWhereThereIsNoEditBox)
     EXPECT_EQ(SHAutoComplete(parent, SHACF_FILESYSTEM), E_INVALIDARG);
     EXPECT_EQ(SHAutoComplete(edit, SHACF_FILESYSTEM), S_OK);
 }
+
+} // namespace combo_auto_complete_test

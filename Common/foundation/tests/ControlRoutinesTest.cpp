@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace control_routines_test {
+
 namespace
 {
 class ControlRoutines : public ::testing::Test
@@ -327,3 +329,5 @@ TEST_F(ControlRoutines, nameTheMonitorAndDisplayOfAWindowOrOfTheDesktop)
     EXPECT_EQ(untouched[0], u'q');
 }
 } // namespace
+
+} // namespace control_routines_test

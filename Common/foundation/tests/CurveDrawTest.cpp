@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace curve_draw_test {
+
 namespace
 {
 // A 40 x 40 black top-down DIB section selected into a memory DC.
@@ -105,3 +107,5 @@ TEST_F(CurveHandles, anEmptyListOrNoContextDrawsNothing)
         for (int x = 0; x < 40; x += 3)
             ASSERT_EQ(GetPixel(dc, x, y), kBlack) << x << "," << y;
 }
+
+} // namespace curve_draw_test

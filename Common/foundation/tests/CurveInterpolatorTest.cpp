@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+namespace curve_interpolator_test {
+
 TEST(ACurve, throughTwoPointsIsTheStraightLineInEveryMode)
 {
     const POINT points[] = {{0, 0}, {255, 255}};
@@ -158,3 +160,5 @@ TEST(ARatio, isTheBestFractionWithABoundedDenominator)
     ApproximateRatio(-1.5, 200, &n, &d);
     EXPECT_EQ(static_cast<double>(n) / d, -1.5);
 }
+
+} // namespace curve_interpolator_test

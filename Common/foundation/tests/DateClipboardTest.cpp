@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace date_clipboard_test {
+
 namespace
 {
 SYSTEMTIME Date(WORD y, WORD mo, WORD d, WORD h = 0, WORD mi = 0, WORD s = 0)
@@ -138,3 +140,5 @@ TEST_F(ClipboardDate, failsWithoutAnOutputOrWhileAnotherWindowHoldsTheClipboard)
     EXPECT_TRUE(PasteDateFromClipboard(nullptr, &t));
     EXPECT_TRUE(Same(t, Date(2020, 1, 2)));
 }
+
+} // namespace date_clipboard_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace description_file_test {
+
 namespace
 {
 class Descriptions : public filetest::ScratchFolder
@@ -245,3 +247,5 @@ TEST_F(Descriptions, removingTheLastEntryDeletesTheFile)
     WriteFileDescription(WPath("first.jpg").c_str(), "Made", 0, 0);
     EXPECT_EQ(Text(), "first.jpg Made\r\n");
 }
+
+} // namespace description_file_test

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace dib_view_test {
+
 namespace
 {
 // A 2 x 2 picture with an 8-bit colour table of four entries, packed as
@@ -141,3 +143,5 @@ TEST(ThePictureViewClass, registersOncePerModule)
     UnregisterClassW(DIBVIEW_CLASS, nullptr);
 }
 } // namespace
+
+} // namespace dib_view_test

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace dispatch_queue_test {
+
 namespace
 {
 template <class F> bool WaitFor(F condition)
@@ -221,3 +223,5 @@ TEST(ADispatchingQueue, deliversEveryItemToTwoDispatchersExactlyOnce)
     for (int i = 0; i < kItems; ++i)
         ASSERT_EQ(seen[i].load(), 1) << i;
 }
+
+} // namespace dispatch_queue_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace feature_flags_test {
+
 namespace
 {
 class FeatureSwitches : public ::testing::Test
@@ -65,3 +67,5 @@ TEST_F(FeatureSwitches, outsideTheTableReadAsOffAndIgnoreWrites)
     for (int i = 0; i < kAuxiliarySwitchCount; ++i)
         EXPECT_EQ(GetAuxiliarySwitch(i), 0) << "a write past the features never reaches the auxiliary switches";
 }
+
+} // namespace feature_flags_test

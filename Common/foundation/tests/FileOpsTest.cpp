@@ -20,6 +20,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace file_ops_test {
+
 namespace
 {
 std::string N(const WCHAR* s) { return win32::Utf16ToUtf8(s); }
@@ -379,3 +381,5 @@ TEST_F(FileOps, aNetworkPathNeverCreatesItsServerOrShare)
     EXPECT_FALSE(CreateDirectoryPath(path.c_str(), nullptr));
     EXPECT_FALSE(win32::PathExists(u"/lumio-no-such-server-7f3a"));
 }
+
+} // namespace file_ops_test

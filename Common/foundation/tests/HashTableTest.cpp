@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+namespace hash_table_test {
+
 namespace
 {
 struct Entry
@@ -153,3 +155,5 @@ TEST(AHashTable, keepsAnOutOfRangeBucketWithinTheArray)
         EXPECT_EQ(table.Find(&probe), &w) << w.code;
     }
 }
+
+} // namespace hash_table_test

@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+namespace int_array_test {
+
 namespace
 {
 struct ProbeArray : IntArray
@@ -102,3 +104,5 @@ TEST(AnIntArray, refusesANegativeIndexAndAnImpossibleSize)
     EXPECT_EQ(array.Capacity(), 16);
     EXPECT_EQ(array.GetCount(), 0);
 }
+
+} // namespace int_array_test

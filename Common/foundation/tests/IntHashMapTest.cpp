@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+namespace int_hash_map_test {
+
 namespace
 {
 using Value = IntHashMap::Value;
@@ -305,3 +307,5 @@ TEST(AnIntRingQueue, popOfAnEmptyQueueAnswersZeroAndChangesNothing)
     EXPECT_EQ(queue.GetSize(), 1);
     EXPECT_EQ(queue.Pop(), 5);
 }
+
+} // namespace int_hash_map_test

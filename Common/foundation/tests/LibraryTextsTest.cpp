@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace library_texts_test {
+
 namespace
 {
 constexpr UINT kNameText = 1109; // "Name" in the foundation's texts
@@ -78,3 +80,5 @@ TEST_F(LibraryTextsTest, asksTheDefaultModuleOnlyWhereNoLibraryFileIsInstalled)
     EXPECT_EQ(N(LoadLibraryString({LibraryTexts("NoSuchLibrary")}, kNameText)), "Title");
     EXPECT_EQ(N(LoadLibraryString({}, 64999)), "Program only");
 }
+
+} // namespace library_texts_test

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace linked_list_test {
+
 namespace
 {
 template <class T> std::vector<T> Elements(const LinkedList<T>& list)
@@ -71,3 +73,5 @@ TEST(ALinkedList, takesFromEitherEndAndFromTheMiddle)
     list.AddTail(9);
     EXPECT_EQ(Elements(list), (std::vector<DWORD>{9}));
 }
+
+} // namespace linked_list_test

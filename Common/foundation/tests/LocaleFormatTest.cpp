@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace locale_format_test {
+
 namespace
 {
 std::string N(const WCHAR* s) { return s ? win32::Utf16ToUtf8(s) : std::string("<null>"); }
@@ -395,3 +397,5 @@ TEST_F(WithSettings, itemsOfTheUsersLocaleIncludeItsMoney)
     ::unsetenv("LC_ALL");
     SetRegionalSettingsForTests(nullptr);
 }
+
+} // namespace locale_format_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace menu_pruning_test {
+
 namespace
 {
 // A menu level from words: "-" is a separator, any other word an item whose
@@ -172,3 +174,5 @@ TEST_F(Pruning, removesTheItemsOfSwitchedOffFeaturesOnly)
     RemoveUnavailableMenuItems(bar.top, entries, 2);
     EXPECT_EQ(Words(bar.top), "[Open -] [Copy] [[Hide]] Top"); // found inside the nested pop-up
 }
+
+} // namespace menu_pruning_test

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+namespace message_boxes_test {
+
 namespace
 {
 const char* const Texts = R"(
@@ -258,3 +260,5 @@ TEST(TheEnglishTexts, holdTheInvalidNameText)
     EXPECT_GT(LoadStringW(lang.module, IDS_ERROR_INVALID_NAME, text, 256), 0);
 }
 } // namespace
+
+} // namespace message_boxes_test

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace observer_test {
+
 TEST(ACSemaphore, startsTakenWhenMadeWithoutCounts)
 {
     CSemaphore lock;
@@ -183,3 +185,5 @@ TEST(AnObservable, deliversNotificationsFromSeveralThreadsOneAtATime)
     EXPECT_EQ(counter.calls.load(), 2000);
     EXPECT_FALSE(counter.overlapped.load());
 }
+
+} // namespace observer_test

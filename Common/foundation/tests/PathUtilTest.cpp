@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace path_util_test {
+
 namespace
 {
 std::string N(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
@@ -506,3 +508,5 @@ TEST(AppendPathString, appendsWhileTheResultFitsItsFixedBuffer)
     EXPECT_EQ(AppendPathString(buffer, u"/1234567890"), nullptr);
     EXPECT_EQ(buffer[0], 0);
 }
+
+} // namespace path_util_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace progress_window_test {
+
 namespace
 {
 std::string ReadText(const std::string& path)
@@ -657,3 +659,5 @@ TEST_F(ProgressWindows, basicProgressGivesTheOwnerBackWhenItGoes)
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_TRUE(IsWindowEnabled(owner));
 }
+
+} // namespace progress_window_test

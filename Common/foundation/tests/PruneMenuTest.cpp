@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace prune_menu_test {
+
 namespace
 {
 const UINT ID_OPEN = 100, ID_PRINT = 101, ID_DELETE = 102, ID_UNHANDLED = 103, ID_HIDDEN = 104;
@@ -102,3 +104,5 @@ TEST(PruningAContextMenu, followsTheUpdateHandlersAndKeepsSubMenus)
     DestroyMenu(menu);
     PruneMenu(nullptr, &target); // no menu: nothing happens
 }
+
+} // namespace prune_menu_test

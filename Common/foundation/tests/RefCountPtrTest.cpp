@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+namespace ref_count_ptr_test {
+
 namespace
 {
 struct Tracked
@@ -289,3 +291,5 @@ TEST_F(RefCountPtrTest, guardOfAnEmptyHandleGivesNull)
     EXPECT_EQ(guard.operator->(), nullptr);
     EXPECT_FALSE(guard.entered);
 }
+
+} // namespace ref_count_ptr_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+namespace reg_key_monitor_test {
+
 using lumiotest::FreshRegistry;
 
 namespace
@@ -225,3 +227,5 @@ TEST_F(ARegKeyMonitor, destroyedWhileRunningStopsItsWorker)
     Settle();
     EXPECT_EQ(calls.count.load(), 0);
 }
+
+} // namespace reg_key_monitor_test

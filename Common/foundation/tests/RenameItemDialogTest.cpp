@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace rename_item_dialog_test {
+
 namespace
 {
 struct HelpCall
@@ -254,3 +256,5 @@ TEST(AHelpBridge, mapsWinHelpCommandsOntoHtmlHelp)
     win::SetHtmlHelpHandler(nullptr);
     HelpFilePath.clear();
 }
+
+} // namespace rename_item_dialog_test

@@ -18,6 +18,8 @@
 #include <optional>
 #include <string>
 
+namespace restore_window_placement_test {
+
 namespace
 {
 const WCHAR* kKey = u"Software\\Vor Systems\\Lumio\\120";
@@ -189,3 +191,5 @@ TEST_F(TwoScreens, theStoredStateDecidesWhetherTheWindowEndsMaximised)
     EXPECT_FALSE(IsZoomed(shown));
 }
 } // namespace
+
+} // namespace restore_window_placement_test

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+namespace secret_text_test {
+
 namespace
 {
 TEST(ASecretText, isCopiedComparedAndClearedAsItsOwnText)
@@ -58,3 +60,5 @@ TEST(ASecretText, givesItsUtf8IntoARecordOnlyWhenItFitsWhole)
     }
 }
 } // namespace
+
+} // namespace secret_text_test

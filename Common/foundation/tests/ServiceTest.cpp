@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace service_test {
+
 using namespace threadtest;
 
 namespace
@@ -476,3 +478,5 @@ TEST_F(AService, releasesTheClientsOfQueuedRequestsWithFailureWhenItStops)
     EXPECT_EQ(service.Tags(), (std::vector<ServiceWord>{1, 4}));
     EXPECT_EQ(service.Stop(), 1);
 }
+
+} // namespace service_test

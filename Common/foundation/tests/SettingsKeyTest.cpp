@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace settings_key_test {
+
 using lumiotest::FreshRegistry;
 
 namespace
@@ -455,3 +457,5 @@ TEST_F(ASettingsKey, copyIntoAReadOnlyHiveFailsWithTheStatus)
     EXPECT_EQ(CopyRegistryTree(source, HKEY_LOCAL_MACHINE, u"SOFTWARE\\Copy"), ERROR_ACCESS_DENIED);
     RegCloseKey(source);
 }
+
+} // namespace settings_key_test

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace shortcut_file_test {
+
 using namespace shelllink;
 
 namespace
@@ -79,3 +81,5 @@ TEST(AUrlText, isRecognisedBySchemeOnly)
         EXPECT_EQ(PathIsURLW(c.text), c.url) << win32::Utf16ToUtf8(c.text);
     EXPECT_FALSE(PathIsURLW(nullptr));
 }
+
+} // namespace shortcut_file_test

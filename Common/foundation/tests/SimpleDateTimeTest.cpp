@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+namespace simple_date_time_test {
+
 namespace
 {
 std::string Show(const CSimpleDateTime& d)
@@ -209,3 +211,5 @@ TEST(ADuration, carriesAndBorrowsWithoutGoingBelowZeroDays)
     EXPECT_TRUE(a.Plus(CSimpleDuration(0, 23, 0, 0)).Equals(1, 0, 0, 0));
     EXPECT_TRUE(a.Equals(0, 1, 0, 0));
 }
+
+} // namespace simple_date_time_test

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace simple_file_test {
+
 namespace
 {
 class SimpleFile : public filetest::ScratchFolder
@@ -201,3 +203,5 @@ TEST(PathParts, splitAtTheLastSeparator)
         EXPECT_EQ(win32::Utf16ToUtf8(n.GetText() ? n.GetText() : u""), c.name);
     }
 }
+
+} // namespace simple_file_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace slot_file_test {
+
 namespace
 {
 class SlotFile : public filetest::ScratchFolder
@@ -311,3 +313,5 @@ TEST_F(SlotFile, aDamagedFileIsNeverReadOutsideItsBytes)
     CSlotFile f;
     EXPECT_EQ(f.Open(Name().c_str(), 0), -1);
 }
+
+} // namespace slot_file_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace splitter_tracking_test {
+
 namespace
 {
 const COLORREF Paper = RGB(200, 200, 200);
@@ -165,3 +167,5 @@ TEST_F(ASplitter, givesBackCaptureStyleAndPixels)
     EXPECT_EQ(after.argb, before.argb);
     EXPECT_EQ(after.At(200, 10), Paper);
 }
+
+} // namespace splitter_tracking_test

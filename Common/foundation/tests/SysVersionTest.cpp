@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sys_version_test {
+
 namespace
 {
 struct AsRelease
@@ -72,3 +74,5 @@ TEST(TheProcessorSpeed, isMeasuredByTheTimeStampCounter)
     EXPECT_GT(EstimateCpuSpeed(5), 0u);
 #endif
 }
+
+} // namespace sys_version_test

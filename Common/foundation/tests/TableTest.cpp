@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace table_test {
+
 namespace
 {
 struct Item
@@ -504,24 +506,28 @@ int LowerCompare(const std::string& a, const std::string& b)
     return lower(a).compare(lower(b));
 }
 } // namespace
+} // namespace table_test
 
-template <> struct STableCompare<Keyed, Keyed*>
+// The table's comparisons are specialised where the template lives.
+template <> struct STableCompare<table_test::Keyed, table_test::Keyed*>
 {
-    static int Compare(const Keyed* a, const Keyed* b)
+    static int Compare(const table_test::Keyed* a, const table_test::Keyed* b)
     {
-        ++g_comparisons;
+        ++table_test::g_comparisons;
         return a->key < b->key ? -1 : (a->key > b->key ? 1 : 0);
     }
 };
 
-template <> struct STableCompare<NamePair, NamePair*>
+template <> struct STableCompare<table_test::NamePair, table_test::NamePair*>
 {
-    static int Compare(const NamePair* a, const NamePair* b)
+    static int Compare(const table_test::NamePair* a, const table_test::NamePair* b)
     {
-        int c = LowerCompare(a->key, b->key);
+        int c = table_test::LowerCompare(a->key, b->key);
         return c > 0 ? -1 : (c < 0 ? 1 : 0);
     }
 };
+
+namespace table_test {
 
 namespace
 {
@@ -531,11 +537,14 @@ struct Unordered
     int serial;
 };
 } // namespace
+} // namespace table_test
 
-template <> struct STableCompare<Unordered, Unordered*>
+template <> struct STableCompare<table_test::Unordered, table_test::Unordered*>
 {
-    static int Compare(const Unordered*, const Unordered*) { return -1; }
+    static int Compare(const table_test::Unordered*, const table_test::Unordered*) { return -1; }
 };
+
+namespace table_test {
 
 TEST(ASortedTable, staysWithinItsSlotsEvenWithAComparisonThatNeverAnswersEqual)
 {
@@ -796,3 +805,5 @@ TEST(AStringTable, insertsIgnoringCaseAndFindsOrdinally)
     EXPECT_EQ(table.Find(u"CHARLIE"), nullptr);
     EXPECT_EQ(table.Find(nullptr), nullptr);
 }
+
+} // namespace table_test

@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 
+namespace text_convert_test {
+
 namespace
 {
 std::string N(const CWideString& s) { return win32::Utf16ToUtf8(s.GetText() ? s.GetText() : u""); }
@@ -172,3 +174,5 @@ TEST(AWideStringFromTextOrNumber, takesTextOrTheResourceOfThatNumber)
     EXPECT_EQ(MakeWString(reinterpret_cast<LPCWSTR>(std::uintptr_t{4711})).GetLength(), 0);
     SetStringResourceLoader(nullptr);
 }
+
+} // namespace text_convert_test

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace thread_lib_test {
+
 using namespace threadtest;
 
 namespace
@@ -663,3 +665,5 @@ TEST_F(AThreadRegistry, endsATerminatedThreadAtItsWaitOnASemaphore)
     EXPECT_FALSE(data.passedTheWait.load());
     EXPECT_FALSE(ThreadLib::IsThread(id));
 }
+
+} // namespace thread_lib_test

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace timing_test {
+
 namespace
 {
 std::vector<std::u16string> g_lines;
@@ -158,3 +160,5 @@ TEST(TheTrace, isWatchedWhileASinkTakesIt)
     }
     EXPECT_FALSE(TraceWatched());
 }
+
+} // namespace timing_test

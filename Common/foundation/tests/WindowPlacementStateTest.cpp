@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace window_placement_state_test {
+
 namespace
 {
 const WCHAR* kKey = u"Software\\Vor Systems\\Lumio\\Frames";
@@ -252,3 +254,5 @@ TEST_F(StoredPlacement, iniRestoreSkipsTheStoredMinimisedPosition)
     EXPECT_TRUE(IsIconic(none));
     EXPECT_TRUE(IsWindowVisible(none));
 }
+
+} // namespace window_placement_state_test

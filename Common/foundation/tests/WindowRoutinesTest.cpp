@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace window_routines_test {
+
 namespace
 {
 std::map<HWND, int>& Pings()
@@ -214,6 +216,8 @@ TEST(EmptyMenuSeparators, areRemovedAtEveryLevel)
 
 // ---- list boxes and folders ---------------------------------------------------------------
 
+} // namespace window_routines_test
+
 #include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Gdi.h"
@@ -221,6 +225,8 @@ TEST(EmptyMenuSeparators, areRemovedAtEveryLevel)
 
 #include <filesystem>
 #include <unistd.h>
+
+namespace window_routines_test {
 
 namespace
 {
@@ -353,3 +359,5 @@ TEST(TrackerLines, invertABandAndComeOffWhenDrawnAgain)
     DeleteObject(bitmap);
     DeleteDC(dc);
 }
+
+} // namespace window_routines_test

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace window_scrolling_test {
+
 namespace
 {
 class ScrollAndInvalidate : public HalvesWindowTest
@@ -80,3 +82,5 @@ TEST_F(ScrollAndInvalidate, ignoresABadWindow)
     EXPECT_EQ(image.At(49, 5), Red);
     EXPECT_EQ(image.At(50, 5), Blue);
 }
+
+} // namespace window_scrolling_test

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+namespace window_state_test {
+
 namespace
 {
 class IniState : public ::testing::Test
@@ -148,3 +150,5 @@ TEST_F(IniState, writesFailIntoAMissingFolder)
     StringTable t;
     EXPECT_FALSE(WriteIniSection(t, u"S", nowhere.c_str()));
 }
+
+} // namespace window_state_test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace xml_booster_test {
+
 namespace
 {
 std::string N(const std::u16string& s) { return std::string(s.begin(), s.end()); }
@@ -151,3 +153,5 @@ TEST(AnXMLBoosterOutput, escapesTextAndWritesDecimalsWithOneDecimalAtLeast)
         EXPECT_EQ(number.Text(), c.text);
     }
 }
+
+} // namespace xml_booster_test

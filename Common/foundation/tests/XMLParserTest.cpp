@@ -10,6 +10,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace xml_parser_test {
+
 namespace
 {
 std::string N(const WCHAR* s) { return s ? win32::Utf16ToUtf8(s) : std::string("<null>"); }
@@ -297,3 +299,5 @@ TEST(AnXmlNode, keepsItsEscapedTextUntilRenamed)
     EXPECT_EQ(N(c->GetValue()), "2");
     delete c;
 }
+
+} // namespace xml_parser_test

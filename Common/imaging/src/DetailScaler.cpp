@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include <numbers>
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
 
 // The shared kernel tables; a function-local static is built exactly once,
 // also when two first calls race.
@@ -24,7 +24,7 @@ struct Tables
         auto sinc = [](double x) {
             if (x < 0.000001)
                 return 1.0;
-            x *= kPi;
+            x *= std::numbers::pi;
             return std::sin(x) / x;
         };
         for (int i = 0; i < 738; ++i)
@@ -298,7 +298,7 @@ int SkinFactorTimesTwo(int r, int g, int b)
         return 6;
     const double dB = lg[b] - (lg[r] + lg[g]) / 2.0;
     const double m = IP_Hypot(dRG, dB);
-    const double theta = std::atan2(dRG, dB) * 180 / kPi;
+    const double theta = std::atan2(dRG, dB) * 180 / std::numbers::pi;
     if (m < 5 || m > 130 || theta < 110 || theta > 170)
         return 6;
     if ((m >= 10 && m <= 60 && theta >= 120 && theta <= 150) || (m >= 20 && m <= 120 && theta >= 140 && theta <= 160))

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <numbers>
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
 
 // The <parameters> element of a parameter document, or null: the root is
 // "command" itself or holds it.
@@ -119,7 +119,7 @@ SIZE CalcDevelopOutputSize(int width, int height, int mode, const CDevelopParams
     if (!IsPerspectiveEffective(params) && IsStraightenEffective(params))
     {
         // The bounding box of the picture turned by the angle.
-        const double a = params.rotationStraightenAngle * kPi / 180.0;
+        const double a = params.rotationStraightenAngle * std::numbers::pi / 180.0;
         const double c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
         const double w = double(size.cx), h = double(size.cy);
         size = SIZE{LONG(w * c + h * s + 0.5), LONG(w * s + h * c + 0.5)};

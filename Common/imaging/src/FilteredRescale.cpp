@@ -11,11 +11,11 @@
 #include <new>
 
 #include <immintrin.h>
+#include <numbers>
 
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
 
 // 768 entries for the sums −256 … 511: 0 below, the value, 255 above.
 struct ClampTable
@@ -621,7 +621,7 @@ double Sinc(double x)
 {
     if (x == 0.0)
         return 1.0;
-    x *= kPi;
+    x *= std::numbers::pi;
     return std::sin(x) / x;
 }
 

@@ -43,7 +43,7 @@ thread_local PreviewState preview;
 std::mutex lastFolderGuard;
 std::u16string lastFolder;
 
-std::u16string LoadText(HINSTANCE module, UINT id)
+std::u16string LoadDialogText(HINSTANCE module, UINT id)
 {
     WCHAR text[256] = {};
     LoadStringW(module, id, text, 256);
@@ -270,7 +270,7 @@ bool CImageOpenDialog::DoModal()
     // The filter list: all files, all pictures (unless its patterns grow too
     // long), the slide-show files, then each format.
     std::u16string filters;
-    AppendFilter(filters, LoadText(module, IDS_IMAGE_OPEN_ALL_FILES), u"*.*");
+    AppendFilter(filters, LoadDialogText(module, IDS_IMAGE_OPEN_ALL_FILES), u"*.*");
     int defaultIndex = filterIndex == 0 ? kDefaultIndexAllImages : filterIndex == 1 ? kDefaultIndexLsq : 1;
     const std::vector<std::u16string> all = DecoderFilterStrings(module, false);
     if (all.size() >= 2 && all[1].size() <= std::size_t(kMostAllImagesPatterns))
@@ -278,7 +278,7 @@ bool CImageOpenDialog::DoModal()
     else if (defaultIndex == kDefaultIndexAllImages)
         defaultIndex = 1;
     if (lsqFiles)
-        AppendFilter(filters, LoadText(module, IDS_IMAGE_OPEN_LSQ), u"*.LSQ");
+        AppendFilter(filters, LoadDialogText(module, IDS_IMAGE_OPEN_LSQ), u"*.LSQ");
     else if (defaultIndex == kDefaultIndexLsq)
         defaultIndex = 1;
     const std::vector<std::u16string> each = DecoderFilterStrings(module, true);

@@ -26,7 +26,7 @@ void CopyOut(const std::u16string& text, LPWSTR buffer, int capacity)
     lstrcpynW(buffer, text.c_str(), capacity);
 }
 
-std::u16string LoadText(HINSTANCE module, UINT id)
+std::u16string LoadDepthText(HINSTANCE module, UINT id)
 {
     WCHAR text[kMostDepthText + 1] = {};
     LoadStringW(module, id, text, kMostDepthText + 1);
@@ -74,7 +74,7 @@ void Image::GetFormatName(LPWSTR buffer, int capacity)
 
 void Image::GetColorDepthText(HINSTANCE module, LPWSTR buffer, int capacity)
 {
-    std::u16string text = LoadText(module, IMAGE_TEXT_DEPTH_NONE);
+    std::u16string text = LoadDepthText(module, IMAGE_TEXT_DEPTH_NONE);
     Lazy();
     if (!pages.empty())
     {
@@ -92,18 +92,18 @@ void Image::GetColorDepthText(HINSTANCE module, LPWSTR buffer, int capacity)
                     text = number;
                 else
                 {
-                    text = LoadText(module, IMAGE_TEXT_GREY_COUNT);
+                    text = LoadDepthText(module, IMAGE_TEXT_GREY_COUNT);
                     const std::size_t at = text.find(u"%1");
                     if (at != std::u16string::npos)
                         text.replace(at, 2, number);
                 }
             }
             else if (depth == 15 || depth == 16)
-                text = LoadText(module, grey ? IMAGE_TEXT_GREY_HIGH : IMAGE_TEXT_HIGH_COLOUR);
+                text = LoadDepthText(module, grey ? IMAGE_TEXT_GREY_HIGH : IMAGE_TEXT_HIGH_COLOUR);
             else if (depth == 24 || depth == 32)
-                text = LoadText(module, grey ? IMAGE_TEXT_GREY_TRUE : IMAGE_TEXT_TRUE_COLOUR);
+                text = LoadDepthText(module, grey ? IMAGE_TEXT_GREY_TRUE : IMAGE_TEXT_TRUE_COLOUR);
             else if (grey)
-                text = LoadText(module, IMAGE_TEXT_GREY_NONE);
+                text = LoadDepthText(module, IMAGE_TEXT_GREY_NONE);
         }
     }
     if (text.size() > std::size_t(kMostDepthText))

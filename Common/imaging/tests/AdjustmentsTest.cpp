@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+namespace adjustments_test {
+
 using namespace testimages;
 
 TEST(AnOffsetMap, addsItsValueLessNinetyEightClamped)
@@ -86,3 +88,5 @@ TEST(TheCmykRows, coverBlackInversionAndPlanes)
     rows.Row(inverted, out, 1, true, false);
     EXPECT_EQ(out[0], 255); // all zero once inverted: white
 }
+
+} // namespace adjustments_test

@@ -2,6 +2,8 @@
 
 #include "FilterTestImages.h"
 
+namespace area_reducer_test {
+
 namespace
 {
 const RGBQUAD* GreyPalette()
@@ -105,3 +107,5 @@ TEST(ARowSharpener, passesSmallPicturesThroughAndKeepsUniformRows)
     EXPECT_EQ(s.Push(rows[2], out), 1); // flush: the last row
     EXPECT_EQ(s.Push(rows[2], out), 0);
 }
+
+} // namespace area_reducer_test

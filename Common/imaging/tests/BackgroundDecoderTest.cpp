@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+namespace background_decoder_test {
+
 using namespace imagetest;
 
 namespace
@@ -238,3 +240,5 @@ TEST(ABackgroundDecoderTarget, keepsTheAspectRatioOfPicturesLargerThanTheBox)
         EXPECT_EQ(s.cy, c.wantH) << c.w << "x" << c.h;
     }
 }
+
+} // namespace background_decoder_test

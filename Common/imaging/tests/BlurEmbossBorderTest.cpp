@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace blur_emboss_border_test {
+
 using namespace testimages;
 
 namespace
@@ -303,3 +305,5 @@ TEST(ABorder, dropsAShadowAwayFromTheLight)
     }
     EXPECT_LT(darkest, 200);
 }
+
+} // namespace blur_emboss_border_test

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+namespace cpu_features_test {
+
 namespace
 {
 CPUIDAnswers Answers(const char* vendor, DWORD family, DWORD model, DWORD stepping, DWORD extendedFamily = 0)
@@ -122,3 +124,5 @@ TEST(TheProcessorFeatures, agreeWithWhatTheKernelReports)
     EXPECT_EQ(GetCPUFeatures(nullptr), mask);
 }
 #endif
+
+} // namespace cpu_features_test

@@ -24,6 +24,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace clipboard_picture_test {
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -291,3 +293,5 @@ TEST(AClipboardDIB, isACopyOrNothing)
     EmptyClipboard();
     CloseClipboard();
 }
+
+} // namespace clipboard_picture_test

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+namespace correction_filters_test {
+
 using namespace testimages;
 
 namespace
@@ -271,3 +273,5 @@ TEST(ThePerspectiveCorrection, fillsOutsideWithTheBackgroundOnlyWhenNotKeepingIt
     EXPECT_TRUE(Perspective(in, trapezoid, [](CPerspectiveCorrectionParams& p) { p.progress = StopAtOnce; }).IsNull());
     EXPECT_TRUE(Perspective(MakePicture(20, 20, 8), trapezoid, [](CPerspectiveCorrectionParams&) {}).IsNull());
 }
+
+} // namespace correction_filters_test

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace dib_factory_test {
+
 namespace
 {
 struct FactoryTest : ::testing::Test
@@ -412,3 +414,5 @@ TEST(AFactoryLock, keepsTheFactoryAliveAfterItsDestruction)
     EXPECT_EQ(a.GetFactory(), b.GetFactory());
     EXPECT_NE(a.GetFactory(), held.GetFactory());
 }
+
+} // namespace dib_factory_test

@@ -10,6 +10,8 @@
 #include <limits>
 #include <cstring>
 
+namespace dib_sources_test {
+
 namespace
 {
 struct InfoWithTable
@@ -374,3 +376,5 @@ TEST_F(ADIBSection, handedOverTwiceGivesTheOnePicture)
     second.Release();
     EXPECT_EQ(GetObjectType(section), 0u);
 }
+
+} // namespace dib_sources_test

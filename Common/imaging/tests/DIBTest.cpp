@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace dib_test {
+
 namespace
 {
 
@@ -270,3 +272,5 @@ TEST(ABandView, neverFreesItsParentsPixels)
     EXPECT_EQ(view->GetScanLine(0)[0], 0x5A);
     view.Release();
 }
+
+} // namespace dib_test

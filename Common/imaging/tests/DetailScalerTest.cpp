@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace detail_scaler_test {
+
 using namespace testimages;
 
 namespace
@@ -223,3 +225,5 @@ TEST(TheHypotenuse, agreesWithTheLibraryAndShortCutsTinyValues)
             EXPECT_NEAR(IP_Hypot(a, b), std::hypot(a, b), 5e-3 * std::hypot(a, b)) << a << " " << b;
     EXPECT_EQ(IP_Hypot(0.005, 0.003), 0.003);
 }
+
+} // namespace detail_scaler_test

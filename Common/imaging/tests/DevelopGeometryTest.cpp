@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace develop_geometry_test {
+
 namespace
 {
 // A develop-settings document of the given items.
@@ -135,3 +137,5 @@ TEST(ADevelopSettingsText, takesTheItemsOfAnotherOverItsOwnAddingThoseItLacks)
     EXPECT_EQ(result.find(u"Crop.Active"), result.rfind(u"Crop.Active"));
     EXPECT_NE(result.find(exposure), std::u16string::npos);
 }
+
+} // namespace develop_geometry_test

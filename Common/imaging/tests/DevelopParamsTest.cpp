@@ -7,6 +7,8 @@
 #include <vector>
 #include <memory>
 
+namespace develop_params_test {
+
 TEST(ANearlyEqualReal, allowsOnlyTinyDifferences)
 {
     struct Case
@@ -186,3 +188,5 @@ TEST(AToneTableComparison, findsADifferenceInAnyWordOfTheBlockAndNoneBeyondIt)
     EXPECT_EQ(BlocksDiffer(a.data(), b.data()), 0);
     EXPECT_EQ(BlocksDiffer(nullptr, b.data()), 0);
 }
+
+} // namespace develop_params_test

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace draw_test {
+
 using namespace testimages;
 
 namespace
@@ -492,3 +494,5 @@ TEST(TheColourReduction, refusesCombinationsWithoutARule)
         for (int x = 0; x < 8; ++x)
             ASSERT_LT(mapped->GetScanLine(y)[x], 4);
 }
+
+} // namespace draw_test

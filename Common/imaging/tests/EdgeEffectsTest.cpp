@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+namespace edge_effects_test {
+
 using namespace testimages;
 
 namespace
@@ -185,3 +187,5 @@ TEST(TheFilterBase, keepsItsSobelAndCrayonPicturesUntilEmptied)
         EXPECT_EQ(made->GetTypeCode(), code);
     }
 }
+
+} // namespace edge_effects_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace factory_environment {
+
 namespace
 {
 class DIBFactoryEnvironment : public ::testing::Environment
@@ -15,3 +17,5 @@ public:
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new DIBFactoryEnvironment);
 } // namespace
+
+} // namespace factory_environment

@@ -13,6 +13,8 @@
 #include <memory>
 #include <set>
 
+namespace filter_classes_test {
+
 using namespace testimages;
 
 namespace
@@ -754,3 +756,5 @@ TEST(TheCaches, keepAConvolutionAndRadialWavesUntilTheirRecordChanges)
     probe.EnableCaching(0);
     EXPECT_FALSE(probe.GetCachedRadialWaves(waves) == kept);
 }
+
+} // namespace filter_classes_test

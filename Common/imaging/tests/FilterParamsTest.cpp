@@ -9,6 +9,8 @@
 #include <typeinfo>
 #include <vector>
 
+namespace filter_params_test {
+
 namespace
 {
 int NoProgress(void*, int, int)
@@ -270,3 +272,5 @@ TEST(ABorderRecord, keepsItsPicturesAndTextsInAClone)
     EXPECT_EQ(copy->edgeFile, u"frame");
     EXPECT_EQ(copy->coloredBevel, 1);
 }
+
+} // namespace filter_params_test

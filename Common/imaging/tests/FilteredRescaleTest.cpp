@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace filtered_rescale_test {
+
 using namespace testimages;
 
 namespace
@@ -187,3 +189,5 @@ TEST(AFilteredRescale, shrinksAPhotographLikeLibvipsLanczos3)
     std::printf("mean absolute difference from libvips: %.3f\n", mad);
     EXPECT_LE(mad, 2.0);
 }
+
+} // namespace filtered_rescale_test

@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+namespace flip_crop_test {
+
 using namespace testimages;
 
 namespace
@@ -197,3 +199,5 @@ TEST(APixelHelper, takesTheMedianInPlace)
     EXPECT_EQ(Luma16(deep), 255);
     EXPECT_EQ(MaxOfRGB16(deep), 255);
 }
+
+} // namespace flip_crop_test

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <vector>
 
+namespace gdi_interchange_test {
+
 using namespace testimages;
 
 namespace
@@ -361,3 +363,5 @@ TEST(AlphaBitmaps, blendInEachLookFiveDevicePixelsFurtherOn)
     DeleteDC(dc);
     DeleteObject(source);
 }
+
+} // namespace gdi_interchange_test

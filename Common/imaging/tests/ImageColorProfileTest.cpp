@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace image_color_profile_test {
+
 namespace
 {
 using namespace imagetest;
@@ -74,3 +76,5 @@ TEST(AnEmbeddedColourProfile, isWrittenOutByTheStandardDecoderAsExiftoolReadsIt)
     SetImageDecoderLookup(nullptr);
 }
 } // namespace
+
+} // namespace image_color_profile_test

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace image_filter_test {
+
 using namespace testimages;
 
 namespace
@@ -489,3 +491,5 @@ TEST(TheCaches, keepTheHueAdjustmentUntilItsKeyChangesOrCachingStops)
     probe.EnableCaching(0);
     EXPECT_FALSE(probe.GetCachedHSL(11, 0, 0, nullptr, nullptr) == c);
 }
+
+} // namespace image_filter_test

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace image_histogram_test {
+
 using namespace testimages;
 
 namespace
@@ -147,3 +149,5 @@ TEST(AnImageHistogram, takesReadyArraysAndComparesSlotsButNotTheCurrentOne)
     EXPECT_TRUE(c.Equals(b));
     EXPECT_EQ(c.GetPeak(true, false, false, false), 1u);
 }
+
+} // namespace image_histogram_test

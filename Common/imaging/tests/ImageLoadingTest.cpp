@@ -4,6 +4,8 @@
 #include "ImageTestSupport.h"
 #include "Platform/windows/Gdi.h"
 
+namespace image_loading_test {
+
 using namespace imagetest;
 
 namespace
@@ -522,3 +524,5 @@ TEST_F(AnImage, holdsItsDecodersPictureToTheLastRowPaddingByteWhereSectionsOfIts
                 ASSERT_EQ(dib->GetBits()[size_t(row) * stride + b], 0) << "row " << row << ", byte " << b;
     }
 }
+
+} // namespace image_loading_test

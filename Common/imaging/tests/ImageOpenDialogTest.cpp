@@ -34,6 +34,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace image_open_dialog_test {
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -415,3 +417,5 @@ TEST_F(OpeningAndCopying, previewTheSelectedFileBesideTheDialog)
     EXPECT_TRUE(dialog.previewOn);
 }
 } // namespace
+
+} // namespace image_open_dialog_test

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+namespace image_source_test {
+
 using namespace imagetest;
 
 namespace
@@ -167,3 +169,5 @@ TEST(AResourceImageSource, failsToOpenAResourceTheModuleLacks)
     EXPECT_EQ(std::u16string(source.GetName(&notAFile)), u"missing");
     EXPECT_EQ(notAFile, 1);
 }
+
+} // namespace image_source_test

@@ -15,6 +15,8 @@
 #include <atomic>
 #include <cmath>
 
+namespace image_view_decode_test {
+
 using namespace viewtest;
 
 namespace
@@ -210,3 +212,5 @@ TEST_F(ADecodingView, drawsTheDisplayFiltersResultAndDoesNotStartItAgainForTheSa
     RedrawWindow(view->GetWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_EQ(view->GetDisplayFilterRuns(), 2);
 }
+
+} // namespace image_view_decode_test

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace image_view_pointer_test {
+
 using namespace viewtest;
 
 namespace
@@ -257,3 +259,5 @@ TEST_F(APointer, magnifiesRelativeToTheZoomWithTheChosenQuality)
             win::test::SavePng(shot, ArtifactFolder() + "/imageview-magnifier.png");
     }
 }
+
+} // namespace image_view_pointer_test

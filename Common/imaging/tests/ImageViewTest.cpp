@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace image_view_test {
+
 using namespace viewtest;
 
 namespace
@@ -167,3 +169,5 @@ TEST_F(AnImageView, tellsItsHostOfRightClicksBeforeTheContextMenu)
     win::test::PumpUntilIdle();
     EXPECT_EQ(Log().notifyCodes.back(), NM_CLICK);
 }
+
+} // namespace image_view_test

@@ -14,6 +14,8 @@
 
 #include <filesystem>
 
+namespace image_window_test {
+
 using namespace imagetest;
 
 namespace
@@ -392,3 +394,5 @@ TEST_F(AnImageWindow, namesItsButtonsAndMovesThePointerOntoTheButtonOfACommandFr
     EXPECT_EQ(View().GetZoomPercent(), 200);
 }
 } // namespace
+
+} // namespace image_window_test

@@ -2,6 +2,8 @@
 
 #include "FilterTestImages.h"
 
+namespace levels_test {
+
 using namespace testimages;
 
 TEST(TheLevels, leaveEveryPixelAloneWithANeutralRecord)
@@ -128,3 +130,5 @@ TEST(TheAutomaticExposure, brightensADarkPictureAndRefusesABlackOne)
                               nullptr),
               0);
 }
+
+} // namespace levels_test

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace packed_section_test {
+
 namespace
 {
 // A packed DIB (header, colour table, rows) with every byte of its rows
@@ -75,3 +77,5 @@ TEST(APackedDibInASection, hasTheRowsOfTheCopyMadeThroughAPicture)
                 EXPECT_EQ(RowsFromTop(direct), RowsFromTop(through));
             }
 }
+
+} // namespace packed_section_test

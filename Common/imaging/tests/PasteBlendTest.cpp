@@ -2,6 +2,8 @@
 
 #include "FilterTestImages.h"
 
+namespace paste_blend_test {
+
 using namespace testimages;
 
 namespace
@@ -221,3 +223,5 @@ TEST(APasteOfSmallDepths, copiesSelectedPixelsIgnoringOpacity)
     ASSERT_EQ(Paste(dst, src, p, CDIBPtr(), mask), 1);
     EXPECT_EQ(dst->GetScanLine(0)[0], 0x55);
 }
+
+} // namespace paste_blend_test

@@ -2,6 +2,8 @@
 
 #include "FilterTestImages.h"
 
+namespace paste_test {
+
 using namespace testimages;
 
 TEST(APictureCopy, laysTheSourceIntoTheCopyAndLeavesTheDestination)
@@ -109,3 +111,5 @@ TEST(ABackdrop, takesTheDepthFromThePictureAndTheFill)
     }
     EXPECT_TRUE(IP_PlaceOnBackdrop(MakePicture(4, 4, 32), 10, 10, 0, 0, 4, 4, 0, 5, 1, nullptr, nullptr).IsNull());
 }
+
+} // namespace paste_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace pixel_format_conversion_test {
+
 namespace
 {
 
@@ -741,3 +743,5 @@ TEST(AWideningConversion, isExactForEveryWidthUpToSixtyFour)
         }
     }
 }
+
+} // namespace pixel_format_conversion_test

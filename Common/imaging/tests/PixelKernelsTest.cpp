@@ -2,6 +2,8 @@
 
 #include "FilterTestImages.h"
 
+namespace pixel_kernels_test {
+
 using namespace testimages;
 
 TEST(AFill, writesTheColourIntoEveryPixelOfEachDepth)
@@ -117,3 +119,5 @@ TEST(APlacement, centresASmallerPictureAndClipsOneThatSticksOut)
     big->GetPixelColor(3, 3, c);
     EXPECT_EQ(c[0], 5);
 }
+
+} // namespace pixel_kernels_test

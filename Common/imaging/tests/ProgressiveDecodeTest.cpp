@@ -7,6 +7,8 @@
 #include <atomic>
 #include <thread>
 
+namespace progressive_decode_test {
+
 using namespace imagetest;
 
 namespace
@@ -539,3 +541,5 @@ TEST_F(AProgressiveDecode, answersProgressAndCompletionToOtherThreadsWhileDecodi
         EXPECT_TRUE(DecoderClosed());
     }
 }
+
+} // namespace progressive_decode_test

@@ -10,6 +10,8 @@
 #include <set>
 #include <vector>
 
+namespace quantizer_test {
+
 TEST(AColourCube, splitsTheRequestedColoursIntoLevels)
 {
     struct Case
@@ -389,3 +391,5 @@ TEST(AMedianCut, reducesAPhotographAsWellAsImageMagick)
     // Diffusion trades per-pixel error for faithful local means.
     EXPECT_LT(diffusedBlockError, plainBlockError);
 }
+
+} // namespace quantizer_test

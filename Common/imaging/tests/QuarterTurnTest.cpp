@@ -3,6 +3,8 @@
 
 #include "FilterTestImages.h"
 
+namespace quarter_turn_test {
+
 using namespace testimages;
 
 namespace
@@ -200,3 +202,5 @@ TEST(AQuarterTurn, givesTheSameBytesOnOneThreadOnManyAndWithProgress)
         EXPECT_TRUE(SamePixels(one, reported)) << angle;
     }
 }
+
+} // namespace quarter_turn_test

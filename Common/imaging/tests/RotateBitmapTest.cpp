@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace rotate_bitmap_test {
+
 using namespace testimages;
 
 namespace
@@ -111,3 +113,5 @@ TEST(ARotatedSection, turnsATopDownSectionAsItsBottomUpTwin)
             DeleteObject(h);
     }
 }
+
+} // namespace rotate_bitmap_test

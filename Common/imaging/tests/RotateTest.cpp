@@ -2,6 +2,8 @@
 
 #include "FilterTestImages.h"
 
+namespace rotate_test {
+
 using namespace testimages;
 
 namespace
@@ -177,3 +179,5 @@ TEST(AFreeRotation, givesTheSameBytesOnEveryThreadCount)
     CDIBPtr many = b.Run(input, p);
     EXPECT_TRUE(SamePixels(one, many));
 }
+
+} // namespace rotate_test

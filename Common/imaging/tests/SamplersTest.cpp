@@ -2,6 +2,8 @@
 
 #include "FilterTestImages.h"
 
+namespace samplers_test {
+
 using namespace testimages;
 
 TEST(ACubicWeight, isOneAtZeroAndZeroAtWholeDistances)
@@ -87,3 +89,5 @@ TEST(ABicubicSampler, clampsTheOvershootNextToAHardEdge)
     std::memcpy(&v, wide, 2);
     EXPECT_EQ(v, 65535);
 }
+
+} // namespace samplers_test

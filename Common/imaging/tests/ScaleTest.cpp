@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace scale_test {
+
 using namespace testimages;
 
 namespace
@@ -276,3 +278,5 @@ TEST(ARowScaler, widensFiveBitChannels)
     EXPECT_EQ(target[2], 248);
     EXPECT_EQ(target[5], 248);
 }
+
+} // namespace scale_test

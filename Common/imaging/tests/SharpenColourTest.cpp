@@ -13,6 +13,8 @@
 #include <cmath>
 #include <vector>
 
+namespace sharpen_colour_test {
+
 using namespace testimages;
 
 namespace
@@ -321,3 +323,5 @@ TEST(TheVibranceFilter, clampsSaturationAndWrapsTheHue)
     RGBToHSL(BYTE(rgb[0]), BYTE(rgb[1]), BYTE(rgb[2]), &h, &s, &l);
     EXPECT_NEAR(h, 0.956 + 0.156 - 1.0, 0.01);
 }
+
+} // namespace sharpen_colour_test

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace standard_decoder_images_test {
+
 using namespace imagetest;
 
 namespace
@@ -546,3 +548,5 @@ TEST_F(TheStandardDecoder, dropsTheAlphaOfPicturesLoadedAt24BitsAndKeepsItAt32)
         EXPECT_EQ(wrongAlpha, 0) << c.name;
     }
 }
+
+} // namespace standard_decoder_images_test

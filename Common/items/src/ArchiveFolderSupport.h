@@ -4,6 +4,7 @@
 
 #include "Common/items/ArchiveFolder.h"
 #include "Common/plugins/ArchivePlugIn.h"
+#include "ItemSupport.h"
 #include "Platform/win32/Utf.h"
 
 #include <cstring>
@@ -26,7 +27,6 @@ inline constexpr uint64_t kFileTimeEpoch = 11644473600ull;
 inline std::string U8(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
 inline std::string U8(const WCHAR* s) { return s ? win32::Utf16ToUtf8(s) : std::string(); }
 inline std::u16string U16(const std::string& s) { return win32::Utf8ToUtf16(s); }
-inline std::u16string Text(const CWideString& s) { return s.GetText() ? std::u16string(s.GetText()) : std::u16string(); }
 
 // A member's name without a folder's trailing '/'.
 inline std::string NameOf(const AMP_FileInfo& f)

@@ -93,7 +93,7 @@ std::u16string ResourceText(UINT id, const char16_t* fallback)
 }
 
 // The application's title for the captions (0xE000).
-std::u16string Caption()
+std::u16string ProgramCaption()
 {
     WCHAR text[512] = {};
     return LoadStringW(nullptr, 0xE000, text, 512) > 0 ? std::u16string(text) : std::u16string(u"Lumio");
@@ -348,7 +348,7 @@ void CArchiveFolder::CPasswordCache::Ask(int index, bool member, const std::u16s
         MessageBoxW(OwnerWindow(),
                     ResourceText(kTooLongText, u"The password is too long: an archive password has at most 39 bytes.")
                         .c_str(),
-                    Caption().c_str(), MB_OK | MB_ICONWARNING);
+                    ProgramCaption().c_str(), MB_OK | MB_ICONWARNING);
     }
 }
 
@@ -415,5 +415,5 @@ BOOL CArchiveFolder::CPasswordCache::AskRetry()
 {
     return MessageBoxW(OwnerWindow(),
                        ResourceText(kRetryText, u"The password is not correct. Do you want to try another one?").c_str(),
-                       Caption().c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+                       ProgramCaption().c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }

@@ -15,6 +15,8 @@
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Utf.h"
+#include "FieldIds.h"
+#include "ItemSupport.h"
 
 #include <sys/stat.h>
 
@@ -31,14 +33,6 @@ bool EndsWithNoCase(const CWideString& s, const WCHAR* suffix)
     int n = static_cast<int>(wcslen(suffix));
     return s.GetLength() >= n && _wcsicmp(s.GetText() + s.GetLength() - n, suffix) == 0;
 }
-// The extension of a path (text after the last "." of its last component),
-// empty when it has none.
-std::u16string ExtensionOf(const CWideString& path)
-{
-    return path.GetText() ? pathutil::ExtensionOf<char16_t>(path.GetText()) : std::u16string();
-}
-
-bool SameNoCase(const std::u16string& a, const WCHAR* b) { return _wcsicmp(a.c_str(), b) == 0; }
 
 // The companion path is built in a buffer of 520 characters; a file name
 // holds at most 255 bytes here.
@@ -47,11 +41,6 @@ constexpr size_t kMaxFileNameBytes = 255;
 
 enum
 {
-    kFieldCategories = 23,
-    kFieldDevelopSettings = 25,
-    kFieldImageEdited = 27,
-    kFieldRppUsed = 30,
-    kFieldImageType = 43,
     kFieldSizeInPixels = 45,    // width x height
     kFieldImageInfo = 46,       // pages, width, height and depth
     kFieldOrientationText = 47, // landscape or portrait
@@ -66,8 +55,6 @@ namespace
 constexpr WCHAR kUnmountedMark = u'<';
 // The longest relative path a listed item gets.
 constexpr size_t kMaxRelativePath = MAX_PATH;
-
-std::u16string Text(const CWideString& s) { return s.GetText() ? s.GetText() : u""; }
 
 CAsset* AssetOf(const DirEntryRefCountPtr& entry) { return entry.IsNull() ? nullptr : entry->GetAsset(); }
 

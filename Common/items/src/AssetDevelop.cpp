@@ -15,18 +15,12 @@
 #include "Common/items/EmbeddedMetadataMap.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Common/plugins/PlugInManager.h"
+#include "FieldIds.h"
 
 #include <string>
 
 namespace
 {
-enum : int
-{
-    kFieldDevelopSettings = 25,
-    kFieldImageEdited = 27,
-    kFieldRppUsed = 30,
-};
-
 enum : int
 {
     kModeWriteFile = 0, // the file or companion, then the row

@@ -21,6 +21,8 @@
 #include "Platform/win32/Time.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/SystemMetrics.h"
+#include "FieldIds.h"
+#include "ItemSupport.h"
 
 #include <cstdio>
 #include <cstring>
@@ -46,11 +48,6 @@ bool EmbeddedSound(Image& picture, std::vector<BYTE>* bytes)
     return carries;
 }
 
-enum : int
-{
-    kFieldImageType = 43,
-};
-
 // Decoder format flags the kind tests read.
 enum : DWORD
 {
@@ -71,15 +68,6 @@ constexpr DWORD kFormatWithoutColour = 0xFFFF;
 // Language texts of the orientation.
 constexpr int kLandscapeText = 17092;
 constexpr int kPortraitText = 17093;
-
-std::u16string Text(const CWideString& s) { return s.GetText() ? s.GetText() : u""; }
-
-std::u16string ExtensionOf(const CWideString& path)
-{
-    return path.GetText() ? pathutil::ExtensionOf<char16_t>(path.GetText()) : std::u16string();
-}
-
-bool SameNoCase(const std::u16string& a, const WCHAR* b) { return _wcsicmp(a.c_str(), b) == 0; }
 
 bool ContainsNoCase(const std::string& text, const char* part)
 {

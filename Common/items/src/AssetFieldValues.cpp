@@ -13,6 +13,7 @@
 #include "Common/plugins/PlugInManager.h"
 #include "Common/foundation/PathUtil.h"
 #include "Platform/win32/Utf.h"
+#include "FieldIds.h"
 
 #include <cstring>
 #include <string>
@@ -23,18 +24,9 @@ namespace
 {
 enum : int
 {
-    kFieldKeywords = 22,
-    kLastOwnField = 48, // the system's own fields end here
-    kFieldComment = 52,
-    kFieldExifDate = 76,
-    kMediaFirst = 157,
-    kMediaLast = 180,
     kFieldText350 = 350,
     kFieldText351 = 351,
-    kIptcFirst = 352,
-    kIptcLast = 377,
 };
-
 
 // One item of a lookup value as the map keeps it: its id, and its text for
 // an item without one.

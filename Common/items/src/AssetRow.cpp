@@ -15,40 +15,17 @@
 #include "Platform/win32/Volumes.h"
 
 #include "Platform/win32/WideString.h"
+#include "FieldIds.h"
 #include <string>
 #include <vector>
 
 namespace
 {
-// Metadata fields the text and date columns stand for.
-enum : int
-{
-    kFieldReadOnly = 13,
-    kFieldHidden = 14,
-    kFieldAuthor = 17,
-    kFieldVorDate = 18,
-    kFieldCaption = 19,
-    kFieldNotes = 20,
-    kFieldRating = 21,
-    kFieldTagged = 24,
-    kFieldDevelopSettings = 25,
-    kFieldImageEdited = 27,
-    kFieldRppUsed = 30,
-    kFieldImageType = 43,
-    kFieldExifDate = 76,
-};
-
 // Ranges of field ids by where a file keeps them.
 enum : int
 {
     kOwnFirst = 17, // the own kind
     kOwnLast = 38,
-    kLastOwnField = 48, // the system's own fields end here
-    kFieldComment = 52,
-    kMediaFirst = 157, // media properties, read-only
-    kMediaLast = 180,
-    kIptcFirst = 352,
-    kIptcLast = 377,
 };
 
 // Folder kinds whose items never get the catalog-newer mark: archives (1),

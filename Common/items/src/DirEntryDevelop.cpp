@@ -10,6 +10,7 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/ImageProxyUtil.h"
 #include "Platform/win32/Files.h"
+#include "FieldIds.h"
 
 #include <string>
 
@@ -17,7 +18,6 @@ namespace
 {
 enum
 {
-    kFieldRppUsed = 30,
     kFeatureDeveloped = 3,
 };
 

@@ -21,6 +21,8 @@
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Time.h"
 #include "Platform/win32/Utf.h"
+#include "FieldIds.h"
+#include "ItemSupport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,23 +36,16 @@ namespace
 {
 enum : int
 {
-    kFieldComment = 52,
-    kOwnFirst = 17,
-    kOwnLast = 30,
+    kEmbeddedOwnFirst = 17,
+    kEmbeddedOwnLast = 30,
     kReservedFirst = 22,
     kReservedLast = 24,
-    kFieldCategories = 23,
-    kFieldRating = 21,
     kFieldUnwritten = 26,
     kExifFirst = 49,
     kExifWritableFirst = 53,
     kExifLast = 156,
-    kMediaFirst = 157,
-    kMediaLast = 180,
     kMakerNoteFirst = 181,
     kMakerNoteLast = 349,
-    kIptcFirst = 352,
-    kIptcLast = 377,
     kFieldReleaseDate = 359,
     kFieldDateCreated = 361,
 };
@@ -277,14 +272,6 @@ void ReadMakerNote(Image* image, const ExifMetadata& table, const DirEntryRefCou
 }
 
 // ---- own kind --------------------------------------------------------------------------------
-
-// A format whose own metadata lives in a companion that replaces the
-// extension, or that no encoder writes, keeps no own metadata in the file.
-bool IsWritableFormat(const DirEntryRefCountPtr& entry)
-{
-    CAsset* asset = entry->GetAsset();
-    return asset && asset->IsWritableFormat();
-}
 
 bool FormatOf(const DirEntryRefCountPtr& entry, DWORD* format)
 {
@@ -943,7 +930,7 @@ bool CEmbeddedMetadataMap::CollectFileMetadata(Image* image, const DirEntryRefCo
     if (fieldId == -1)
     {
         // The fields the passes fill go before they are read again.
-        const int ranges[][2] = {{kOwnFirst, kOwnLast},
+        const int ranges[][2] = {{kEmbeddedOwnFirst, kEmbeddedOwnLast},
                                  {kExifFirst, kExifLast},
                                  {kMediaFirst, kMediaLast},
                                  {kMakerNoteFirst, kMakerNoteLast},

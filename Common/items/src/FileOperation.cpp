@@ -13,6 +13,7 @@
 #include "Platform/win32/WideString.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Utf.h"
+#include "ItemSupport.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -42,7 +43,7 @@ CVirtualFolderPtr HoldingFolder(const DirEntryRefCountPtr& entry)
 }
 
 // Whether `path` is `folder` or lies below it.
-bool IsAtOrBelow(const std::u16string& path, const std::u16string& folder)
+bool IsPathAtOrBelow(const std::u16string& path, const std::u16string& folder)
 {
     const std::u16string p = pathutil::WithoutTrailingSlash(path), f = pathutil::WithoutTrailingSlash(folder);
     return !f.empty() && p.size() >= f.size() && p.compare(0, f.size(), f) == 0 &&
@@ -583,13 +584,6 @@ bool IsExtension(const std::u16string& extension, const char16_t* other)
     return pathutil::LowerCase(extension) == pathutil::LowerCase(std::u16string(other));
 }
 
-// The format can be written by an encoder plug-in (not a camera file).
-bool IsWritableFormat(const DirEntryRefCountPtr& e)
-{
-    CAsset* asset = e->GetAsset();
-    return asset && asset->IsWritableFormat();
-}
-
 // Offers one candidate: taken when the data manager has an existing entry
 // for it that no entry has taken yet.
 void Offer(const DirEntryRefCountPtr& of, const std::u16string& candidate, std::set<std::u16string>& taken,
@@ -738,7 +732,7 @@ int CheckTarget(CFileOperation& operation, CFileOperationHelperData& data, CData
     if (target.IsNull() || !target->IsFolder(TRUE, FALSE, FALSE))
         return CFileOperation::kNoTarget;
     for (int i = 0; i < operation.GetItemCount(); ++i)
-        if (IsAtOrBelow(targetPath, PathOf(operation.GetItem(i))))
+        if (IsPathAtOrBelow(targetPath, PathOf(operation.GetItem(i))))
             return CFileOperation::kTargetInSource;
     data.targetFolder = target->GetFolder();
     return data.targetFolder.IsNull() ? CFileOperation::kNoTarget : CFileOperation::kDone;

@@ -15,6 +15,7 @@
 #include "Platform/win32/Utf.h"
 #include "Platform/win32/UserFolders.h"
 #include "Platform/win32/Volumes.h"
+#include "ItemSupport.h"
 
 #include <algorithm>
 #include <iterator>
@@ -26,10 +27,6 @@ constexpr const char16_t* kOnlineRoot = u"//lumio-online-root";
 constexpr const char16_t* kOfflineMedia = u"Offline Media";
 constexpr const char16_t* kPrivateFolders = u"Private Folders"; // text 17222
 constexpr size_t kMaxOnlinePath = 2047;
-
-
-
-std::u16string Text(const WCHAR* s) { return s ? std::u16string(s) : std::u16string(); }
 
 
 bool IsOnlinePath(const std::u16string& p)

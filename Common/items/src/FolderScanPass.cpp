@@ -18,6 +18,7 @@
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Time.h"
 #include "Platform/windows/Gdi.h"
+#include "FieldIds.h"
 
 #include <algorithm>
 #include <memory>
@@ -26,24 +27,6 @@
 
 namespace
 {
-// Metadata fields of the entry's record that the pass fills.
-enum
-{
-    kFieldFileSize = 8,
-    kFieldModified = 10,
-    kFieldCreated = 11,
-    kFieldAccessed = 12,
-    kFieldReadOnly = 13,
-    kFieldHidden = 14,
-    kFieldCatalogDate = 18,
-    kFieldExifDate = 76,
-    kFieldBitsPerPixel = 39,
-    kFieldHeight = 41,
-    kFieldPageCount = 42,
-    kFieldImageType = 43,
-    kFieldWidth = 44,
-};
-
 // The work's listing speed and owner (a pass without a job lists fast).
 int FastListing(const CScanThreadParam* p)
 {

@@ -4,6 +4,7 @@
 #include "Common/items/Asset.h"
 #include "Common/items/DirEntry.h"
 #include "Common/plugins/PlugInManager.h"
+#include "FieldIds.h"
 
 #include <map>
 #include <mutex>
@@ -16,12 +17,6 @@ std::map<CDataManager*, DevelopedOutputManager*>& Managers()
     static std::map<CDataManager*, DevelopedOutputManager*> managers;
     return managers;
 }
-
-enum
-{
-    kFieldHeight = 41,
-    kFieldWidth = 44,
-};
 
 void SetInteger(const DirEntryRefCountPtr& e, int field, INT64 value)
 {

@@ -7,6 +7,7 @@
 #include "Common/items/DirEntry.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Platform/win32/Time.h"
+#include "ItemSupport.h"
 
 #include <algorithm>
 #include <string>
@@ -33,8 +34,6 @@ bool Vetoed(const DirEntryRefCountPtr& entry)
     CAsset* asset = AssetOf(entry);
     return !asset || asset->IsCatalogVetoed();
 }
-
-std::u16string Text(const WCHAR* s) { return s ? std::u16string(s) : std::u16string(); }
 
 // Appends one piece: a value piece may carry its label.
 void Append(std::u16string& out, const std::u16string& text, const std::u16string* label,

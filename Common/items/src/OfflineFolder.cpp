@@ -11,6 +11,7 @@
 #include "Common/items/FolderFactory.h"
 #include "Common/items/ItemsTexts.h"
 #include "Platform/windows/MessageBox.h"
+#include "ItemSupport.h"
 
 namespace
 {
@@ -20,10 +21,6 @@ constexpr UINT kDeleteDiscsCaption = 17051;
 constexpr UINT kDiscNameTakenText = 17149; // another disc has the name
 constexpr UINT kDiscNameTakenCaption = 17150;
 constexpr const char16_t* kShelfDisc = u"ShelfDisc";
-constexpr int kSmallIcon = 16;
-constexpr int kLargeIcon = 32;
-
-std::u16string Text(const CWideString& s) { return s.GetText() ? s.GetText() : u""; }
 
 std::u16string IconNameOfFileName(const std::u16string& name, bool folder)
 {

@@ -3,6 +3,7 @@
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/PathUtil.h"
 #include "Platform/win32/Files.h"
+#include "ItemSupport.h"
 
 #include <string>
 
@@ -12,7 +13,6 @@ constexpr int kFeatureOriginals = 2;
 // The kept original's path is built in a buffer of 270 characters.
 constexpr size_t kMaxOriginalPath = 269;
 
-std::u16string Text(const WCHAR* path) { return path ? std::u16string(path) : std::u16string(); }
 } // namespace
 
 CWideString GetOriginalsFolderName()

@@ -18,6 +18,7 @@
 #include "Platform/win32/UserFolders.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/MessageBox.h"
+#include "ItemSupport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,8 +41,6 @@ constexpr UINT kRootIconText = 17297; // a file name whose type's icon stands fo
 constexpr const char* kRecordSuffix = ".txt";
 // The characters a name the plug-in gets may not hold.
 constexpr const char16_t* kRefusedCharacters = u"*?\"<>|";
-constexpr int kSmallIcon = 16;
-constexpr int kLargeIcon = 32;
 
 std::mutex g_promptsLock;
 PrivateFolderPrompts g_prompts;
@@ -54,7 +53,6 @@ PrivateFolderPrompts Prompts()
 
 std::string U8(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
 std::u16string U16(const std::string& s) { return win32::Utf8ToUtf16(s); }
-std::u16string Text(const CWideString& s) { return s.GetText() ? s.GetText() : u""; }
 
 bool Exists(const std::string& path)
 {
@@ -231,7 +229,7 @@ void DeleteQuietly(const std::u16string& path)
     std::filesystem::remove_all(std::filesystem::path(U8(path)), ignored);
 }
 
-HICON ThemeIcon(const std::u16string& fileName, bool large)
+HICON FileTypeIcon(const std::u16string& fileName, bool large)
 {
     const CWideString name = GetMimeTypeIconName(GetMimeTypeForName(fileName.c_str()).GetText());
     const int size = large ? kLargeIcon : kSmallIcon;
@@ -905,7 +903,7 @@ HICON CPrivateFolderRoot::GetIcon(BOOL large, BOOL, const ItemIDListHolder*, con
         return nullptr;
     HICON& icon = large ? largeIcon : smallIcon;
     if (!icon)
-        icon = ThemeIcon(Text(LoadItemsString(kRootIconText)), large != FALSE);
+        icon = FileTypeIcon(Text(LoadItemsString(kRootIconText)), large != FALSE);
     return icon;
 }
 

@@ -10,6 +10,7 @@
 #include "Common/items/FileFolder.h"
 #include "Common/items/ItemIDList.h"
 #include "Common/items/OfflineFolder.h"
+#include "ItemSupport.h"
 #include "Common/items/PrivateFolders.h"
 #include "Platform/win32/Format.h"
 
@@ -17,8 +18,6 @@
 
 namespace
 {
-std::u16string Text(const CWideString& s) { return s.GetText() ? s.GetText() : u""; }
-
 std::u16string Number(INT64 value) { return win32::Format(u"%I64d", value); }
 
 // The path with `from` (at its start) replaced by `to`.

@@ -15,6 +15,7 @@
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/Window.h"
+#include "ItemSupport.h"
 
 #include <algorithm>
 #include <atomic>
@@ -44,8 +45,6 @@ std::string Env(const char* name, const std::string& fallback)
     const char* v = std::getenv(name);
     return v && *v ? v : fallback;
 }
-
-std::string Home() { return Env("HOME", "/"); }
 
 std::vector<std::string> SplitColons(const std::string& list)
 {

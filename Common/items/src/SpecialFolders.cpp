@@ -5,6 +5,7 @@
 #include "Common/items/ItemIDList.h"
 #include "Common/items/KestrelShim.h"
 #include "Platform/win32/Utf.h"
+#include "ItemSupport.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -24,12 +25,6 @@ struct Row
 
 std::mutex g_rowsMutex;
 Row g_rows[SF_RowCount];
-
-std::string Home()
-{
-    const char* home = std::getenv("HOME");
-    return home && *home ? home : "/";
-}
 
 std::vector<BYTE> ListBytes(LPITEMIDLIST list)
 {

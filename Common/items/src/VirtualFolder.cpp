@@ -8,13 +8,12 @@
 #include "Common/plugins/IDirRefTable.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Volumes.h"
+#include "ItemSupport.h"
 
 #include <string>
 
 namespace
 {
-std::u16string Text(const WCHAR* s) { return s ? std::u16string(s) : std::u16string(); }
-
 // The root of a full path: "//server/" for a network path (the path itself
 // when it has no third separator), else the mount point holding it, with its
 // final '/'.

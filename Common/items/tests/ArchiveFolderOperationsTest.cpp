@@ -20,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace archive_folder_operations_test {
+
 using namespace archivefoldertest;
 
 namespace
@@ -671,3 +673,5 @@ TEST_F(AnArchiveFolder, makesFoldersWhileAnotherProgramCleansTheTemporaryFolders
     EXPECT_EQ(Sh("unzip -tq '" + zip + "'"), 0);
 }
 } // namespace
+
+} // namespace archive_folder_operations_test

@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+namespace archive_folder_progress_test {
+
 using namespace archivefoldertest;
 
 namespace
@@ -326,3 +328,5 @@ TEST_F(AnArchiveFolder, copiesAMemberOfOneArchiveIntoAnother)
     EXPECT_EQ(watch.reports.back(), (std::pair<INT64, INT64>{5, 5}));
 }
 } // namespace
+
+} // namespace archive_folder_progress_test

@@ -20,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace archive_folder_test {
+
 using namespace archivefoldertest;
 
 namespace
@@ -620,3 +622,5 @@ TEST_F(AnArchiveFolder, asksThroughAPasswordDialogThatHidesWhatIsTypedAndNeverTa
     win::SetDefaultResourceModule(previousModule);
 }
 } // namespace
+
+} // namespace archive_folder_test

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+namespace asset_construction_test {
+
 namespace
 {
 // An entry over an asset of its own, outside any folder factory.
@@ -224,3 +226,5 @@ TEST(AFolderFactorysItem, keepsItsPathRelativeToItsVolumesRootAndAQueriedRowGoes
     EXPECT_TRUE(queried->GetAsset()->GetCaption(caption, AccessCached));
     EXPECT_EQ(N(caption), "harbour");
 }
+
+} // namespace asset_construction_test

@@ -25,6 +25,8 @@
 #include <vector>
 #include <string>
 
+namespace asset_develop_test {
+
 namespace
 {
 constexpr const char* kCameraRaw = "/usr/share/doc/rawtran/IMG_5952.CR2";
@@ -511,3 +513,5 @@ TEST_F(AnEditedPicturesOriginal, removesTheCompanionOfAnOriginalThatIsGoneOnlyWh
     EXPECT_FALSE(std::filesystem::exists(companion));
     EXPECT_EQ(catalog.Count("update"), 1) << "removing orphans reads the file and writes the row";
 }
+
+} // namespace asset_develop_test

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace asset_embed_test {
+
 namespace
 {
 constexpr int kComment = 52;
@@ -270,3 +272,5 @@ TEST_F(AnAssetsEmbeddedFields, readsAndWritesTheExifDateByAccessAndMode)
     ASSERT_TRUE(asset->GetExifDate(date, AccessFile));
     EXPECT_EQ(dateText(date), "2020:02:29 10:11:12");
 }
+
+} // namespace asset_embed_test

@@ -38,6 +38,8 @@
 #include <memory>
 #include <string>
 
+namespace asset_facts_test {
+
 namespace
 {
 constexpr const char* kCameraRaw = "/usr/share/doc/rawtran/IMG_5952.CR2";
@@ -1089,3 +1091,5 @@ TEST(AnAssetsCatalogNewerMark, isLeftOffForArchiveLikeFoldersAndOpticalDrives)
     }
     win32::SetMountTableFileForTests("");
 }
+
+} // namespace asset_facts_test

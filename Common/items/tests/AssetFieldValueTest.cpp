@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace asset_field_value_test {
+
 namespace
 {
 enum : int
@@ -406,3 +408,5 @@ TEST_F(AnAssetsFieldValues, giveTheCategoriesOfTheCatalogsStatusListLookingTheRo
     EXPECT_EQ(catalog.Count("categories"), 0);
     EXPECT_EQ(catalog.Count("lookup"), 0);
 }
+
+} // namespace asset_field_value_test

@@ -30,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+namespace asset_row_test {
+
 namespace
 {
 // Waits until running falls to 0; a deadlock fails the run instead of
@@ -704,3 +706,5 @@ TEST(AnAssetsDisplayTexts, showDimensionsAndKilobytes)
     win::SetDefaultResourceModule(previous);
     win::FreeResourceModule(texts);
 }
+
+} // namespace asset_row_test

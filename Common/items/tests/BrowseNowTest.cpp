@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace browse_now_test {
+
 namespace
 {
 struct Call
@@ -297,3 +299,5 @@ TEST_F(ASynchronousBrowse, republishesTheMasterListAndScansItThenRegroupsIt)
     ASSERT_EQ(g_published.size(), 3u);
     EXPECT_EQ(g_published[2], 4);
 }
+
+} // namespace browse_now_test

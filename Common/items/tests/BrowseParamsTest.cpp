@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace browse_params_test {
+
 namespace
 {
 // Every test runs on a registry of its own.
@@ -209,3 +211,5 @@ TEST(ACatalogSearchOfARequest, passesTheTextKeywordsAssetIdsAndArgumentsOnlyWhen
     EXPECT_EQ(search.criteria.dateFieldId, 18);
     EXPECT_TRUE(search.criteria.categoryIds.empty()) << "not the request's";
 }
+
+} // namespace browse_params_test

@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+namespace browse_scan_catalog_test {
+
 using namespace browsescantest;
 
 namespace
@@ -875,3 +877,5 @@ TEST_F(ABrowseAndScanManager, listsTheTaggedFilesAndACategorysFilesWithTheirPosi
         EXPECT_EQ(catalog.categoryAsked, c.queryKind == 1 ? std::vector<INT64>{42} : std::vector<INT64>{});
     }
 }
+
+} // namespace browse_scan_catalog_test

@@ -98,8 +98,6 @@ inline LRESULT TestWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-inline int Shell(const std::string& command) { return std::system(command.c_str()); }
-
 class ABrowseAndScanManager : public ::testing::Test
 {
 protected:

@@ -2,8 +2,6 @@
 // decoder plug-in, reporting to an offscreen window.
 #include "BrowseScanFixture.h"
 
-using namespace browsescantest;
-
 // The fixture's shared pointers, set up once for the suite.
 namespace browsescantest
 {
@@ -12,6 +10,10 @@ PlugInManagerLookup* ABrowseAndScanManager::lookup = nullptr;
 ScratchFolder* ABrowseAndScanManager::pictures = nullptr;
 ScratchFolder* ABrowseAndScanManager::many = nullptr;
 } // namespace browsescantest
+
+namespace browse_scan_test {
+
+using namespace browsescantest;
 
 TEST_F(ABrowseAndScanManager, deliversTheBrowseThenEachScannedEntryThenTheEndInOrder)
 {
@@ -634,3 +636,5 @@ TEST_F(ABrowseAndScanManager, showsTheExifThumbnailsOfJpegsFirstAndTheirPictures
 }
 
 // ---- catalog values for sorting ------------------------------------------------------------------
+
+} // namespace browse_scan_test

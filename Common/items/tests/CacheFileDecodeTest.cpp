@@ -10,6 +10,8 @@
 #include "Platform/win32/Registry.h"
 #include "PlugIns/tests/ExifRotateSwitch.h"
 
+namespace cache_file_decode_test {
+
 using namespace browsescantest;
 
 namespace
@@ -353,3 +355,5 @@ TEST_F(ACacheFileDecode, storesBothThumbnailsOfADecodedImageWithItsPreviewFlag)
     }
 }
 } // namespace
+
+} // namespace cache_file_decode_test

@@ -19,6 +19,8 @@
 #include <tuple>
 #include <vector>
 
+namespace catalog_binding_test {
+
 namespace
 {
 // A catalog of volumes and folders in memory.
@@ -186,3 +188,5 @@ TEST(AFolderFactory, givesEveryThreadTheSameEntryForAPath)
                 << t << " " << i;
     }
 }
+
+} // namespace catalog_binding_test

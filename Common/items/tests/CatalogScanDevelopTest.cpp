@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace catalog_scan_develop_test {
+
 namespace
 {
 // A catalog that holds a row of every file and answers each comparison with
@@ -169,3 +171,5 @@ TEST(ACatalogScanOfACameraFile, showsItsWholePictureOrItsDevelopedOutputAsTheCat
     }
     cache.Clear();
 }
+
+} // namespace catalog_scan_develop_test

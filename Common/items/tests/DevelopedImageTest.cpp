@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace developed_image_test {
+
 namespace
 {
 // The develop-settings text of a file, as its record holds it.
@@ -161,3 +163,5 @@ TEST_F(ADevelopedImage, refusesAnEmptyEntryAndAnOwnerWithoutOutputManager)
     EXPECT_TRUE(outputs.saved.empty());
     EXPECT_EQ(outputs.changed, 0);
 }
+
+} // namespace developed_image_test

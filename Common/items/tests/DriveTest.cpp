@@ -18,6 +18,8 @@
 #include <mutex>
 #include <vector>
 
+namespace drive_test {
+
 namespace
 {
 // A catalog of volume records; it notes any call made while the calling
@@ -316,3 +318,5 @@ TEST_F(Drives, aCataloguedVolumeThatIsNotMountedGetsItsUnmountedRoot)
     EXPECT_EQ(N(root->GetPath(FALSE)), "<Unmounted [7]>");
     EXPECT_EQ(dm.callsUnderLock, 0);
 }
+
+} // namespace drive_test

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace entry_handle_test {
+
 namespace
 {
 std::atomic<int> g_deleted{0};
@@ -202,3 +204,5 @@ TEST(AnEntryTable, releasesEachHandleOnceOnRemovalDeletionAndDestruction)
     }
     EXPECT_EQ(e.GetRefCount(), 1);
 }
+
+} // namespace entry_handle_test

@@ -14,6 +14,8 @@
 
 #include <fstream>
 
+namespace entry_test {
+
 namespace
 {
 DirEntryRefCountPtr MakeKind(CDataManager& dm, const char16_t* path, int kind, const DirEntryRefCountPtr& parent = {})
@@ -475,3 +477,5 @@ TEST(AnEntryIdentity, comparesUniqueIdsAndAssets)
     EXPECT_EQ(line, "/same.jpg  UniqueID = " + std::to_string(a->GetUniqueID()) +
                         "  AssetUniqueID = " + std::to_string(shared->GetUniqueID()) + "  AssetID = 0\r\n");
 }
+
+} // namespace entry_test

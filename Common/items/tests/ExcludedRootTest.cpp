@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+namespace excluded_root_test {
+
 namespace
 {
 constexpr INT64 kRootAssetId = 42;
@@ -150,3 +152,5 @@ TEST_F(AnExcludedRoot, changesNothingWhenTheSystemVolumeIsExcluded)
     EXPECT_FALSE(inRoot->IsExcludedFromCatalog(FALSE, TRUE));
     EXPECT_EQ(v.root->GetAsset()->GetAssetID(), kRootAssetId);
 }
+
+} // namespace excluded_root_test

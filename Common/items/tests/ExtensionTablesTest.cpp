@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <optional>
 
+namespace extension_tables_test {
+
 namespace
 {
 class TypeCatalog : public CDataManager
@@ -104,3 +106,5 @@ TEST_F(ClassesRegistry, hidesNothingWhenEveryExtensionIsShown)
     EXPECT_FALSE(table.IsExtensionHidden(u"/p/a.jpg"));
     EXPECT_EQ(table.GetCachedCount(), 0);
 }
+
+} // namespace extension_tables_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace file_operation_companions_test {
+
 namespace
 {
 class AFileOperationRequest : public ::testing::Test
@@ -119,3 +121,5 @@ TEST_F(AFileOperationRequest, forgetsOnlyTheDonePathOfTheSameCase)
     op.NotePath(W(upper).c_str(), nullptr);
     EXPECT_EQ(op.GetHandledState(W(upper).c_str()), CFileOperation::PathDone);
 }
+
+} // namespace file_operation_companions_test

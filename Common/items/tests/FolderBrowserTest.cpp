@@ -10,6 +10,8 @@
 #include <optional>
 #include <unistd.h>
 
+namespace folder_browser_test {
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -96,3 +98,5 @@ TEST_F(FolderBrowsing, givesNoListWhenCancelledOrWhenTheChoiceHasNoList)
     EXPECT_EQ(asked, 0);
 }
 } // namespace
+
+} // namespace folder_browser_test

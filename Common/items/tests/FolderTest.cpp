@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace folder_test {
+
 namespace
 {
 struct FactoryManager
@@ -434,3 +436,5 @@ TEST(AFolderFactory, hangsServersBelowNetworkAndGivesTheOnlineRootItsFixedDiscId
     EXPECT_EQ(N(online.rootType), "Remote");
     EXPECT_EQ(m.Factory().GetFixedRoot(CFolderFactory::OnlineRoot)->GetKind(), 13);
 }
+
+} // namespace folder_test

@@ -15,6 +15,8 @@
 
 #include <array>
 
+namespace folder_thumbnail_test {
+
 namespace
 {
 std::array<int, 3> PixelRgb(const BITMAP& bm, int x, int y)
@@ -121,3 +123,5 @@ TEST(AFolderThumbnail, prefersACachedThumbnailAndBringsItDownToTheCell)
     EXPECT_EQ(PixelRgb(bm, left + pw / 2, top + ph), Gradient(false, top + ph, 66));
     DeleteObject(bitmap);
 }
+
+} // namespace folder_thumbnail_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace group_definitions_test {
+
 namespace
 {
 class AGroupDefinitionTable : public ::testing::Test
@@ -86,3 +88,5 @@ TEST(AGroupDefinition, matchesOpenAndClosedFormsByTheirBounds)
     EXPECT_TRUE(ints.Contains(5));
     EXPECT_FALSE(ints.Contains(9.5));
 }
+
+} // namespace group_definitions_test

@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace group_test {
+
 namespace
 {
 constexpr int kSize = 8;
@@ -411,3 +413,5 @@ TEST(AGroup, countsEntriesWithoutFoldersUnlessAsked)
     g.SetAt(5, f.File("b.jpg", 1));
     EXPECT_EQ(g.GetCount(), 2) << "SetAt outside the entries changes nothing";
 }
+
+} // namespace group_test

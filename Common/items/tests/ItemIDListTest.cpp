@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace item_id_list_test {
+
 namespace
 {
 std::string PathOf(LPCITEMIDLIST list)
@@ -99,3 +101,5 @@ TEST(AnEntry, asksItsParentsFolderWhetherItMayBeRenamedDeletedCopiedOrMoved)
         ::chmod(scratch.path.c_str(), 0755);
     }
 }
+
+} // namespace item_id_list_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace metadata_utility_test {
+
 namespace
 {
 constexpr int kCaption = 19;
@@ -207,3 +209,5 @@ TEST(ACatalogInfoCopy, changesNoCategoryForTheSameSetInAnotherOrderAndReplacesAn
     std::sort(info.categories.begin(), info.categories.end());
     EXPECT_EQ(info.categories, (std::vector<INT64>{2, 8}));
 }
+
+} // namespace metadata_utility_test

@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+namespace path_history_test {
+
 namespace
 {
 const char16_t* kKey = u"Software\\Vor Systems\\Lumio\\Test";
@@ -293,3 +295,5 @@ TEST_F(PathHistory, readsADamagedValueOnlyAsFarAsItHolds)
     EXPECT_FALSE(LoadPathHistory(untouched, u"Software\\Vor Systems\\Nowhere", kValue, &dm));
     EXPECT_EQ(Items(untouched), (std::vector<std::u16string>{u"/kept"}));
 }
+
+} // namespace path_history_test

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace path_map_test {
+
 namespace
 {
 std::vector<std::string> Walk(CDirEntryPathMap& map, bool marked)
@@ -180,3 +182,5 @@ TEST_F(AManagerAfterAFileOperation, leavesTheListAloneForAMapWithoutReplacedEntr
     for (int i = 0; i < after.GetCount(); ++i)
         EXPECT_EQ(after.GetAt(i).GetSafe(), listed.GetAt(i).GetSafe());
 }
+
+} // namespace path_map_test

@@ -10,6 +10,8 @@
 #include "Common/items/PrivateFolders.h"
 #include "LoadedItemsTexts.h"
 
+namespace private_folders_test {
+
 namespace
 {
 using namespace archivefoldertest;
@@ -290,3 +292,5 @@ TEST_F(PrivateFolders, namesWithCharactersTheArchiveCannotHoldAreRefusedBeforeAn
     EXPECT_FALSE(fs::exists(Data() + "1/0.zip"));
 }
 } // namespace
+
+} // namespace private_folders_test

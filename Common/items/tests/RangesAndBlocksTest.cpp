@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace ranges_and_blocks_test {
+
 TEST(AVisibleRangeWalk, visitsEveryIndexOfEveryRangeInOrder)
 {
     struct Case
@@ -114,3 +116,5 @@ TEST(ABlockStatusList, copiesItsIdentifierAndWordsAndKeepsTheIdentifierOnClear)
     EXPECT_EQ(copy.GetCount(), 0);
     EXPECT_EQ(copy.GetID(), 12);
 }
+
+} // namespace ranges_and_blocks_test

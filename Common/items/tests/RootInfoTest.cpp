@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace root_info_test {
+
 namespace
 {
 class RootRecords : public ::testing::Test
@@ -133,3 +135,5 @@ TEST_F(RootRecords, removingTheFirstOfTwoEntriesOfAPathRepointsTheirAsset)
     EXPECT_EQ(Entry("Photos/a.jpg").Get(), second.Get()) << "the path now finds the one left";
 }
 } // namespace
+
+} // namespace root_info_test

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace scan_control_test {
+
 TEST(AScanCancelToken, isSetByItsJobsCancelAndSeenThroughEveryCopy)
 {
     CBrowseScanJob job(BrowseScanJobOptions{.scanKind = SCAN_FOLDER_PASS});
@@ -61,3 +63,5 @@ TEST(AScanSink, givesTheJobsEntriesAndSettings)
     EXPECT_EQ(param.sink->GetFastListing(), 0);
     EXPECT_EQ(param.sink->GetOwner(), nullptr);
 }
+
+} // namespace scan_control_test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace scan_date_test {
+
 namespace
 {
 ULONGLONG Ticks(FILETIME t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
@@ -101,3 +103,5 @@ TEST(AScanDate, isNotGivenByAScanThatWasCancelled)
     ScannerThreadFunc(new CScanThreadParam(scan, &job));
     EXPECT_EQ(CatalogDate(e), 0u);
 }
+
+} // namespace scan_date_test

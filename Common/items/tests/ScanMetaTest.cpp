@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace scan_meta_test {
+
 namespace
 {
 ULONGLONG Ticks(FILETIME t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
@@ -557,3 +559,5 @@ TEST_F(AScanOfFileFacts, developsARawFileWithItsStoredSettingsAttachedToTheImage
     int w = 0;
     EXPECT_FALSE(e->GetImageWidth(&w, 3));
 }
+
+} // namespace scan_meta_test

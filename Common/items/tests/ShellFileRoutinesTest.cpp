@@ -32,6 +32,8 @@ struct CCategoryNode
     std::vector<std::u16string> files;
 };
 
+namespace shell_file_routines_test {
+
 namespace
 {
 const char* kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples";
@@ -247,3 +249,5 @@ TEST_F(AFileListImport, givesNothingWithoutATreeOrWhenTheTreeRefusesTheCategory)
     EXPECT_TRUE(empty->files.empty());
 }
 } // namespace
+
+} // namespace shell_file_routines_test

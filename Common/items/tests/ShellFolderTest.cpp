@@ -17,6 +17,8 @@
 #include <memory>
 #include <sys/stat.h>
 
+namespace shell_folder_test {
+
 namespace
 {
 struct FolderRelease
@@ -272,3 +274,5 @@ TEST_F(ShellFolders, aLinkToAFileIsReadBackAndCannotBeBoundAsAFolder)
               E_FAIL);
 }
 } // namespace
+
+} // namespace shell_folder_test

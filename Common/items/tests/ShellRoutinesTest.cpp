@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <optional>
 
+namespace shell_routines_test {
+
 namespace
 {
 class Associations : public ::testing::Test
@@ -246,3 +248,5 @@ TEST_F(Associations, theShellMenuOffersTheApplicationsOfAllFilesAndOpensEachFile
     win::SetPopupMenuAnswerer(nullptr);
     DestroyWindow(owner);
 }
+
+} // namespace shell_routines_test

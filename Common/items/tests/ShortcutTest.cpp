@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace shortcut_test {
+
 namespace
 {
 using shelllink::Bytes;
@@ -159,3 +161,5 @@ TEST(AUrlEntry, fetchesItsIconOnlyWhenNotAskedForTheCachedOneAndKeepsIt)
     EXPECT_EQ(destroyed, 1);
     CDataManager::SetIconMaker(nullptr, nullptr);
 }
+
+} // namespace shortcut_test

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace sort_test {
+
 namespace
 {
 class AnEntrySort : public ::testing::Test
@@ -162,3 +164,5 @@ TEST_F(AnEntrySort, sortsByFullPathIgnoringCase)
     t.SortByPath();
     EXPECT_EQ(NamesOf(t), (Names{"a.jpg", "B.jpg", "c.jpg"}));
 }
+
+} // namespace sort_test

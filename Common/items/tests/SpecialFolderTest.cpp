@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace special_folder_test {
+
 namespace
 {
 // A temporary home with its own user-dirs.dirs; the environment is put back
@@ -251,3 +253,5 @@ TEST(AKestrelShim, recognisesLibraryFilesInAnyCase)
     for (const auto& c : cases)
         EXPECT_EQ(IsLibraryFile(c.path), c.library);
 }
+
+} // namespace special_folder_test

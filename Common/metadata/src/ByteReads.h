@@ -7,6 +7,9 @@
 
 namespace metadatabytes
 {
+// The bytes an entry holds in place of an offset to its value.
+inline constexpr uint32_t kInlineBytes = 4;
+
 inline uint16_t Le16(const uint8_t* p)
 {
     return uint16_t(p[0] | p[1] << 8);

@@ -19,7 +19,6 @@ using namespace metadatabytes;
 
 namespace
 {
-constexpr uint32_t kInlineBytes = 4;
 // "UNICODE" and a zero byte: the character-code header of a UTF-16 comment.
 constexpr char kUnicodeHeader[8] = {'U', 'N', 'I', 'C', 'O', 'D', 'E', 0};
 constexpr size_t kDateTimeCount = 20;  // "YYYY:MM:DD HH:MM:SS" and its terminator

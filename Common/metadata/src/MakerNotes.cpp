@@ -18,7 +18,6 @@ namespace
 {
 constexpr int kMaxDirectoryEntries = 100;
 constexpr uint32_t kEntryBytes = 12;
-constexpr uint32_t kInlineBytes = 4;
 constexpr uint16_t kSkippedTag = 640;
 constexpr int kGenericCapacity = 1024;
 constexpr int kMakeCapacity = 32;

@@ -19,7 +19,6 @@ using namespace metadatabytes;
 
 namespace
 {
-constexpr uint32_t kInlineBytes = 4;
 constexpr int kScratch = 100;
 constexpr int kGroupedDigits = 64;
 constexpr UINT kTextInfinite = 35407;

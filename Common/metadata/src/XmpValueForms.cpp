@@ -18,7 +18,7 @@ namespace
 constexpr size_t kValueText = 64;
 constexpr int kCommentCapacity = 4096;
 constexpr size_t kFractionLimit = 31;
-constexpr size_t kDateTextLimit = 63;
+constexpr size_t kXmpDateTextLimit = 63;
 constexpr int kMinutesPerHour = 60;
 constexpr LONGLONG kTicksPerMinute = 600000000LL;
 constexpr uint32_t kGpsVersionBytes = 4;
@@ -277,11 +277,11 @@ void WriteExifDate(XmpDocument& xmp, const char* ns, const char* path, const Exi
         std::string fraction;
         if (subSeconds->GetDisplayText(wide, kFractionLimit + 1, nullptr))
             fraction = win32::Utf16ToUtf8(wide);
-        if (!fraction.empty() && text.size() + 1 + fraction.size() < kDateTextLimit + 1)
+        if (!fraction.empty() && text.size() + 1 + fraction.size() < kXmpDateTextLimit + 1)
             text += "." + fraction;
     }
     const std::string zone = ZoneDesignator(ZoneOffsetAt(local));
-    if (text.size() + zone.size() <= kDateTextLimit)
+    if (text.size() + zone.size() <= kXmpDateTextLimit)
         text += zone;
     xmp.SetText(ns, path, XmpText(text));
     ++counter;

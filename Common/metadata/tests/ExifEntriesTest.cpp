@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+namespace exif_entries_test {
+
 namespace
 {
 std::string Display(const ExifMetadataItem& e, int capacity = 256)
@@ -369,3 +371,5 @@ TEST(AnExifDisplayText, followsTheRulesOfEachTag)
     ASSERT_TRUE(three->GetDisplayText(exact, 14, nullptr));
     EXPECT_EQ(N(CWideString(exact)), "(100,200,300)");
 }
+
+} // namespace exif_entries_test

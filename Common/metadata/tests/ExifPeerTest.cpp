@@ -9,6 +9,8 @@
 #include <map>
 #include <sstream>
 
+namespace exif_peer_test {
+
 namespace
 {
 std::string Trim(const std::string& s)
@@ -186,3 +188,5 @@ TEST(AnExifTable, holdsWhatExiv2ReadsFromTheGoexifCameraFiles)
     EXPECT_GE(totals.makerNotes, 23) << "Canon 9, Nikon 7, Pentax 3, Fujifilm 2, Olympus 1, Casio 1";
     RecordProperty("entries", totals.entries);
 }
+
+} // namespace exif_peer_test

@@ -12,6 +12,8 @@
 #include <regex>
 #include <sstream>
 
+namespace exiftool_files_test {
+
 namespace
 {
 std::string Display(const ExifMetadataItem* e, bool littleEndian = true)
@@ -183,3 +185,5 @@ TEST_F(ExiftoolFiles, readTheIptcTimeWithItsZone)
     EXPECT_EQ(time.wMinute, 15);
     EXPECT_EQ(zone, -210);
 }
+
+} // namespace exiftool_files_test

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace field_tree_test {
+
 namespace
 {
 std::unique_ptr<MetadataField> Field(int tag, DWORD usage)
@@ -210,3 +212,5 @@ TEST(ACameraSettingScale, classifiesModelsByTheirWholeName)
         EXPECT_NEAR(CameraSettingOnCommonScale(m.steps, m.value), m.common, 1e-9)
             << m.steps << " " << m.value;
 }
+
+} // namespace field_tree_test

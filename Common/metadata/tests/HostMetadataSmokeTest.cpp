@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace host_metadata_smoke_test {
+
 namespace
 {
 // An XMP document with own properties, as a companion holds it.
@@ -151,3 +153,5 @@ TEST_F(TheHostMetadataSequence, comesBackFromEveryInputOfTheKeptCorpus)
     }
     EXPECT_GT(runs, 0);
 }
+
+} // namespace host_metadata_smoke_test

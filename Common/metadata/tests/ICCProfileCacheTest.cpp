@@ -22,6 +22,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+namespace icc_profile_cache_test {
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -753,3 +755,5 @@ TEST_F(ProfileCacheTest, givesEveryOneOfEightThreadsAWholeProfileOfOneNewFile)
         EXPECT_EQ(entry.path().extension(), ".icm") << entry.path();
 }
 } // namespace
+
+} // namespace icc_profile_cache_test

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace lookup_list_test {
+
 namespace
 {
 std::unique_ptr<MetadataField> ListField(int type)
@@ -118,3 +120,5 @@ TEST(ALookupListField, answersSearchesWhileOtherThreadsAddItems)
     EXPECT_EQ(f->GetLookupList()->GetCount(), 50 + kAdders * kPerAdder);
     EXPECT_GE(found.load(), kSearchers * 8);
 }
+
+} // namespace lookup_list_test

@@ -12,6 +12,8 @@
 #include <regex>
 #include <sstream>
 
+namespace maker_notes_test {
+
 namespace
 {
 // ---- building notes byte by byte ------------------------------------------------------------
@@ -515,3 +517,5 @@ TEST_F(MakerNotes, decodeTheCameraFilesPairsAsExiftoolReadsThem)
     EXPECT_GE(compared["PENTAX"], 10);
     EXPECT_GE(compared["FUJIFILM"], 4);
 }
+
+} // namespace maker_notes_test

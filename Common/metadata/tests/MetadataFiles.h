@@ -7,6 +7,7 @@
 #include "Common/imaging/Image.h"
 #include "Common/plugins/PlugInManager.h"
 #include "MetadataTestSupport.h"
+#include "FileHelpers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,29 +23,6 @@
 
 constexpr const char* kGoexifSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples";
 constexpr const char* kGoexifCorrupt = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/corrupt";
-
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumio-metadata-XXXXXX").string();
-        const char* made = mkdtemp(pattern.data());
-        path = made ? made : "";
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string Path(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
-
-inline int Shell(const std::string& command)
-{
-    return std::system(command.c_str());
-}
 
 inline std::string Capture(const std::string& command)
 {

@@ -13,6 +13,8 @@
 #include <set>
 #include <thread>
 
+namespace metadata_handler_test {
+
 namespace
 {
 class AMetadataHandler : public ::testing::Test
@@ -470,3 +472,5 @@ TEST(MetadataNames, comeFromTheMetadataLibraryNotFromTheProgramsLanguageLibrary)
     win::SetDefaultResourceModule(previous);
     win::FreeResourceModule(program);
 }
+
+} // namespace metadata_handler_test

@@ -10,6 +10,7 @@
 #include "Common/metadata/MetadataTypes.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Resource.h"
+#include "FileHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-inline std::string N(const CWideString& s)
-{
-    return win32::Utf16ToUtf8(s.GetText() ? s.GetText() : u"");
-}
-inline std::u16string W(const std::string& s)
-{
-    return win32::Utf8ToUtf16(s);
-}
 
 // The field names and value words of Metadata.lrs for the test's life.
 class MetadataTexts

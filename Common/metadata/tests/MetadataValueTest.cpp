@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace metadata_value_test {
+
 namespace
 {
 std::unique_ptr<MetadataField> Field(int tag, int type, INT64 lookupId = 0)
@@ -338,3 +340,5 @@ TEST(AMetadataValueCopy, copiesDeeplyAndKeepsCategoryWordsButNotTheirText)
     EXPECT_TRUE(d.IsCategories());
     EXPECT_TRUE(d.IsEqual(c));
 }
+
+} // namespace metadata_value_test

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace text_tables_test {
+
 namespace
 {
 // A chain record holding one text or several.
@@ -295,3 +297,5 @@ TEST(AMediaEntry, showsItsValuesByTheRulesOfItsTag)
     EXPECT_EQ(empty.tag, 0);
     EXPECT_EQ(empty.count, 0u);
 }
+
+} // namespace text_tables_test

@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+namespace xmp_mapping_test {
+
 namespace
 {
 constexpr uint32_t kCaption = 120u << 16 | 2u;
@@ -588,3 +590,5 @@ TEST_F(ACompanion, isReadByExiftoolAndExiv2AsWritten)
         }
     }
 }
+
+} // namespace xmp_mapping_test

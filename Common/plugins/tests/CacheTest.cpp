@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace cache_test {
+
 using namespace plugintest;
 
 namespace
@@ -190,3 +192,5 @@ TEST_F(PlugInTest, anEncoderCacheRecordKeepsItsFormatsByteForByte)
     Describe(asDecoder, PlugInFile("encoder_narrow"));
     EXPECT_FALSE(asDecoder.LoadInfoFromCache(key));
 }
+
+} // namespace cache_test

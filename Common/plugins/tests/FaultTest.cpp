@@ -7,6 +7,8 @@
 #include "Platform/win32/Threads.h"
 #include "Platform/windows/Window.h"
 
+namespace fault_test {
+
 using namespace plugintest;
 
 namespace
@@ -205,3 +207,5 @@ TEST_F(PlugInTest, theWindowCallerRunsTheFaultDialogInTheGuiThreadsMessageLoop)
     EXPECT_EQ(shownOn, guiThreadId.load());
     EXPECT_NE(shownOn, workerId);
 }
+
+} // namespace fault_test

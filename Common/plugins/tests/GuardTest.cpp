@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace guard_test {
+
 namespace
 {
 volatile int zero = 0;
@@ -179,3 +181,5 @@ TEST(AFaultOutsideAnyGuard, keepsItsNormalEffect)
         },
         fpe.status, fpe.report);
 }
+
+} // namespace guard_test

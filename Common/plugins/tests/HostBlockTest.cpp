@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace host_block_test {
+
 using plugintest::PlugInTest;
 
 TEST(AHostBlock, guardsCallsAndDoesNotIgnoreExtensionsBeforeInitialisation)
@@ -71,3 +73,5 @@ TEST_F(PlugInTest, settersChangeOnlyTheirFlag)
     SetHandleExceptions(true);
     EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);
 }
+
+} // namespace host_block_test

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace i_dir_ref_table_test {
+
 namespace
 {
 // An entry that only needs to be told apart; none of its operations is used.
@@ -177,3 +179,5 @@ TEST_F(InterfaceHandles, aGrowingTableKeepsEveryHandleOnce)
     }
     EXPECT_TRUE(told.empty());
 }
+
+} // namespace i_dir_ref_table_test

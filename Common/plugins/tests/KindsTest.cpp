@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace kinds_test {
+
 using namespace plugintest;
 
 namespace
@@ -236,3 +238,5 @@ TEST_F(PlugInTest, theArchiveListShowsItsFormatsAndFolder)
     archive.GetListText(2, text, MAX_PATH);
     EXPECT_EQ(std::u16string(text), u"Mini archive");
 }
+
+} // namespace kinds_test

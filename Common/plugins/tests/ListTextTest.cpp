@@ -3,6 +3,8 @@
 
 #include <memory>
 
+namespace list_text_test {
+
 using namespace plugintest;
 
 TEST_F(PlugInTest, theListPagesShowNameFormatsAndFolder)
@@ -145,3 +147,5 @@ TEST_F(PlugInTest, anIconComesFromThePlugInsPngAtItsIconIndex)
         DestroyIcon(icon);
     }
 }
+
+} // namespace list_text_test

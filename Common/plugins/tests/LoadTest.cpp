@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace load_test {
+
 using namespace plugintest;
 
 namespace
@@ -310,3 +312,5 @@ TEST_F(PlugInTest, anEncoderWithoutAnInformationRecordDoesNotLoad)
     Point(d, PlugInFile("decoder_narrow"));
     EXPECT_EQ(d.Load(), PLUGIN_LOADED);
 }
+
+} // namespace load_test

@@ -6,6 +6,8 @@
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/Window.h"
 
+namespace loading_window_test {
+
 using namespace plugintest;
 
 namespace
@@ -64,3 +66,5 @@ TEST_F(ManagerTest, theLoadingWindowNamesTheFileBeingLoadedAndOnlyWhenNotSilent)
     win::FreeResourceModule(texts);
     GetPlugInHostBlock().silent = 0;
 }
+
+} // namespace loading_window_test

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <thread>
 
+namespace lookup_test {
+
 using namespace plugintest;
 
 namespace
@@ -542,3 +544,5 @@ TEST_F(ManagerTest, lookupsOnOtherThreadsFollowChangesMadeBetweenTheirRounds)
     EXPECT_EQ(made.load(), kWorkers * kLookups * int(rounds.size()));
     EXPECT_EQ(wrong.load(), 0);
 }
+
+} // namespace lookup_test

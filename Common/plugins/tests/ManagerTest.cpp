@@ -5,6 +5,8 @@
 #include <future>
 #include <thread>
 
+namespace manager_test {
+
 using namespace plugintest;
 
 TEST_F(ManagerTest, aDuplicateFileNameResolvesToTheHigherVersion)
@@ -753,3 +755,5 @@ TEST_F(ManagerTest, aDamagedRecordOfAFileThatNoLongerLoadsAddsNothing)
     EXPECT_EQ(pm.decoderTable.GetCount(), 0);
     EXPECT_EQ(pm.allPlugIns.GetCount(), 0);
 }
+
+} // namespace manager_test

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 
+namespace metadata_list_test {
+
 using namespace plugintest;
 
 namespace
@@ -248,3 +250,5 @@ TEST_F(PlugInTest, itemsAndListsMadeInsideAPlugInAreFreedByThePlugIn)
     EXPECT_EQ(c.Counter(TEST_COUNT_LISTS_ALIVE), 0);
     EXPECT_EQ(c.Counter(TEST_COUNT_ITEMS_ALIVE), 0);
 }
+
+} // namespace metadata_list_test

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace plug_in_dialog_test {
+
 using namespace plugintest;
 namespace fs = std::filesystem;
 
@@ -356,3 +358,5 @@ TEST_F(PlugInDialogs, withoutLanguageResourcesTheDialogsCannotBeMadeAndAMessageB
     win::SetDefaultResourceModule(savedDefault);
 }
 } // namespace
+
+} // namespace plug_in_dialog_test

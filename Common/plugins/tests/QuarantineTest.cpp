@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace quarantine_test {
+
 using namespace plugintest;
 
 namespace
@@ -220,3 +222,5 @@ TEST_F(PlugInTest, theGuiThreadCanConsultTheQuarantineWhileTheQuestionIsUp)
     EXPECT_TRUE(added);
     EXPECT_EQ(q.Files().size(), 2u);
 }
+
+} // namespace quarantine_test

@@ -3,6 +3,8 @@
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/ResourceSource.h"
 
+namespace result_text_test {
+
 using namespace plugintest;
 
 namespace
@@ -128,3 +130,5 @@ TEST_F(ResultTextTest, aTextThatCannotBeLoadedGivesTheKindsFailureValue)
     EXPECT_EQ(pm.GetCommandResultText(texts, -7, buffer, 32), -3);
     win::FreeResourceModule(texts);
 }
+
+} // namespace result_text_test

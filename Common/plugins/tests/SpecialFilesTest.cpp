@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace special_files_test {
+
 using namespace plugintest;
 
 TEST_F(ManagerTest, theFileVersionIsReadFromTheFileWithoutLoadingIt)
@@ -146,3 +148,5 @@ TEST_F(ManagerTest, theRawDecoderFileIsKnownByNameAndItsFolderCanBeAskedFor)
     pm.Close();
     EXPECT_FALSE(GetRawDecoderFolder(found));
 }
+
+} // namespace special_files_test

@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr int kFocusInset = 2;
+constexpr int kPickerFocusInset = 2;
 constexpr int kSwatchInset = 3;
 constexpr int kSwatchRightGap = 13;
 constexpr int kArrowCentre = 6;
@@ -108,7 +108,7 @@ void PaintPicker(HWND hwnd, PickerData& data)
     if (GetFocus() == hwnd)
     {
         RECT focus = rc;
-        InflateRect(&focus, -kFocusInset, -kFocusInset);
+        InflateRect(&focus, -kPickerFocusInset, -kPickerFocusInset);
         DrawFocusRect(dc, &focus);
     }
     if (data.enabled)

@@ -462,7 +462,7 @@ LRESULT MoveOffset(HWND hwnd, CurveData& data, int offset)
     return 1;
 }
 
-LRESULT Repaint(HWND hwnd)
+LRESULT RepaintCurve(HWND hwnd)
 {
     InvalidateRect(hwnd, nullptr, FALSE);
     return 0;
@@ -505,50 +505,50 @@ LRESULT CurveControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case kCurveGetPoints: return GetPoints(*data, reinterpret_cast<int*>(wParam), reinterpret_cast<POINT*>(lParam));
     case kCurveReset:
         Reset(hwnd, *data);
-        return Repaint(hwnd);
+        return RepaintCurve(hwnd);
     case kCurveSetHistogram: data->histogram = reinterpret_cast<const CImageHistogram*>(lParam); return 0;
     case kCurveSetChannel:
         data->channel = static_cast<int>(lParam);
-        return Repaint(hwnd);
+        return RepaintCurve(hwnd);
     case kCurveShowHistogram:
         data->showHistogram = lParam != 0;
-        return Repaint(hwnd);
+        return RepaintCurve(hwnd);
     case kCurveSetGamma:
         if (lParam)
             data->gamma = *reinterpret_cast<const double*>(lParam);
-        return Repaint(hwnd);
+        return RepaintCurve(hwnd);
     case kCurveShowGamma:
         data->showGamma = lParam != 0;
-        return Repaint(hwnd);
+        return RepaintCurve(hwnd);
     case kCurveMoveOffset: return MoveOffset(hwnd, *data, static_cast<int>(lParam));
     case kCurveSetBackground:
         data->background = static_cast<int>(lParam);
         data->DropGradient();
-        return Repaint(hwnd);
+        return RepaintCurve(hwnd);
     case kCurveSetReference:
         if (lParam)
         {
             const auto* values = reinterpret_cast<const int*>(lParam);
             data->reference.assign(values, values + kLevels);
         }
-        return Repaint(hwnd);
+        return RepaintCurve(hwnd);
     case kCurveShowMarker:
         data->showMarker = lParam != 0;
-        return Repaint(hwnd);
+        return RepaintCurve(hwnd);
     case kCurveSetMarker:
         if (lParam)
             data->marker = *reinterpret_cast<const float*>(lParam);
-        return Repaint(hwnd);
+        return RepaintCurve(hwnd);
     case kCurveSetMode:
         data->curve.SetMode(static_cast<int>(lParam));
         Rebuild(*data);
-        return Repaint(hwnd);
+        return RepaintCurve(hwnd);
     case kCurveSetOffset:
         data->offset = static_cast<int>(lParam);
-        return Repaint(hwnd);
+        return RepaintCurve(hwnd);
     case kCurveShowReference:
         data->showReference = wParam != 0;
-        return Repaint(hwnd);
+        return RepaintCurve(hwnd);
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }

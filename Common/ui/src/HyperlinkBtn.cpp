@@ -22,7 +22,7 @@ constexpr COLORREF kDefaultHover = RGB(0, 102, 204);
 
 enum Look
 {
-    kGrey = 0,
+    kGreyed = 0,
     kAsIs = 1,
     kDark = 2,
 };
@@ -148,7 +148,7 @@ void CHyperlinkBtn::DrawItem(LPDRAWITEMSTRUCT dis)
         DrawGradientRect(dc, &last, m_backgroundColor2, m_backgroundColor1, /*horizontal=*/true, false);
     }
     const bool disabled = (dis->itemState & ODS_DISABLED) != 0;
-    const int state = disabled ? kGrey : (m_hovered || m_pressed) ? kDark : kAsIs;
+    const int state = disabled ? kGreyed : (m_hovered || m_pressed) ? kDark : kAsIs;
     const int shift = m_pressed ? 1 : 0;
     const int height = item.bottom - item.top;
     if (m_icon)
@@ -156,7 +156,7 @@ void CHyperlinkBtn::DrawItem(LPDRAWITEMSTRUCT dis)
                         state, /*premultiplied=*/false, 255);
     COLORREF colour = m_linkColor;
     HFONT font = m_normalFont;
-    if (state == kGrey)
+    if (state == kGreyed)
         colour = ::GetSysColor(COLOR_GRAYTEXT);
     else if (state == kDark)
     {

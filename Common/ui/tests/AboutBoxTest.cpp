@@ -11,6 +11,8 @@
 #include <functional>
 #include <set>
 
+namespace about_box_test {
+
 using namespace win::test;
 
 namespace
@@ -589,3 +591,5 @@ TEST_F(Credits, picturesOfTheWindow)
     EXPECT_EQ(State(w).phase, 2);
     SavePng(RenderWindow(w), uitest::PngPath("credits-glide"));
 }
+
+} // namespace about_box_test

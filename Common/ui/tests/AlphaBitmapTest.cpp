@@ -4,6 +4,8 @@
 #include "Common/imaging/DIBFactory.h"
 #include "UiTestSupport.h"
 
+namespace alpha_bitmap_test {
+
 namespace
 {
 // A 32-bit DIB section of pixels given as (b, g, r, a) in rows from the top.
@@ -244,3 +246,5 @@ TEST_F(AlphaBitmaps, readAndWriteWindowTexts)
     EXPECT_FALSE(IsReadOnly(edit));
     DestroyWindow(edit);
 }
+
+} // namespace alpha_bitmap_test

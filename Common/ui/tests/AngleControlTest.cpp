@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace angle_control_test {
+
 namespace
 {
 struct Report
@@ -225,3 +227,5 @@ TEST_F(AngleControls, drawASpotOutsideThePadOnItsRimButReportTheFullDistance)
     EXPECT_GT(GetBValue(near), GetBValue(far));
     win::test::SavePng(uitest::Scaled(img, 2), uitest::PngPath("angle-disc-rim"));
 }
+
+} // namespace angle_control_test

@@ -20,6 +20,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace bc_menu_test {
+
 namespace
 {
 constexpr UINT IDR_EDIT = 900, IDR_TOOLS = 910, IDR_BIG_TOOLS = 920;
@@ -800,3 +802,5 @@ TEST_F(OwnerDrawnMenu, showsItsItemsInThePopupWindowOfItsOwner)
     }
 }
 } // namespace
+
+} // namespace bc_menu_test

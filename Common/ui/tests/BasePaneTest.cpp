@@ -6,6 +6,8 @@
 
 #include "UiTestSupport.h"
 
+namespace base_pane_test {
+
 namespace
 {
 // Counts the layout requests the pane gives its neighbour.
@@ -153,3 +155,5 @@ TEST(SidePaneGrip, showsItsPictureFromTheLanguageResourcesOverTheGripGradient)
     frame.DestroyWindow();
     AfxSetResourceHandle(previous);
 }
+
+} // namespace base_pane_test

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace bitmap_slider_test {
+
 namespace
 {
 // Keeps what the slider posts to it.
@@ -351,3 +353,5 @@ TEST_F(BitmapSliders, refuseMissingBitmapsAndDropTheirChannel)
     EXPECT_TRUE(slider.SetThumbBitmaps(0, 0, FALSE, 0, 0, 0));
     EXPECT_FALSE(slider.HasThumb());
 }
+
+} // namespace bitmap_slider_test

@@ -12,6 +12,8 @@
 #include <functional>
 #include <map>
 
+namespace button_gallery_test {
+
 namespace
 {
 enum class State
@@ -158,3 +160,5 @@ TEST_F(TheButtonGallery, looksTheSameOnBothThemePathsInEachScheme)
         EXPECT_GT(themed["gradient"].width, 0);
     }
 }
+
+} // namespace button_gallery_test

@@ -9,6 +9,8 @@
 
 #include <array>
 
+namespace button_st_test {
+
 namespace
 {
 const UINT IDC_BUTTON = 300, IDC_OTHER = 301, ID_EXPORT_JPEG = 801, ID_EXPORT_PNG = 802;
@@ -369,3 +371,5 @@ TEST_F(AnOwnerDrawnButton, drawsItsStatesAndImages)
     clear.Invalidate();
     EXPECT_EQ(win::test::RenderWindow(clear.m_hWnd).At(20, 15), RGB(10, 20, 30));
 }
+
+} // namespace button_st_test

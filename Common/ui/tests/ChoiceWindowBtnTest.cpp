@@ -4,6 +4,8 @@
 #include "Platform/windows/Monitor.h"
 #include "UiTestSupport.h"
 
+namespace choice_window_btn_test {
+
 using namespace win::test;
 
 namespace
@@ -140,3 +142,5 @@ TEST_F(ChoiceButton, opensBelowOrBesideInsideTheWorkArea)
     EXPECT_EQ(popup.top, buttonRect.top);
     EXPECT_LT(popup.left, buttonRect.right);
 }
+
+} // namespace choice_window_btn_test

@@ -10,6 +10,8 @@
 #include <memory>
 #include <numeric>
 
+namespace color_btn_test {
+
 namespace
 {
 // What to do with the pop-up once it shows: a function of its window, run
@@ -292,3 +294,5 @@ TEST_F(ColorButtons, drawTheSwatchSeparatorAndArrowAndAGreyArrowWhenDisabled)
     EXPECT_EQ(off.At(54, 13), RGB(255, 255, 255));
     win::test::SavePng(uitest::Scaled(uitest::Row({on, off}), 4), uitest::PngPath("color-button"));
 }
+
+} // namespace color_btn_test

@@ -4,6 +4,8 @@
 #include "Platform/windows/CommonDialogs.h"
 #include "UiTestSupport.h"
 
+namespace color_picker_test {
+
 namespace
 {
 // Keeps the colours a picker reports.
@@ -232,3 +234,5 @@ TEST_F(ColorPickers, followTheMouseOverThePaletteAndRestoreOnLeavingOrEscape)
     EXPECT_FALSE(IsWindow(palette));
     EXPECT_EQ(Colour(), before);
 }
+
+} // namespace color_picker_test

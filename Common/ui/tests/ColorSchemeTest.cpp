@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <set>
 
+namespace color_scheme_test {
+
 namespace
 {
 SYSTEMTIME fakeNow{};
@@ -202,3 +204,5 @@ TEST_F(TheColorSchemes, probeTheVisualStylesOnce)
     ResetColorSchemeTableForTests();
     EXPECT_FALSE(IsVisualThemeActive());
 }
+
+} // namespace color_scheme_test

@@ -8,6 +8,8 @@
 
 #include <set>
 
+namespace combos_test {
+
 namespace
 {
 // A parent that colours its edit children green.
@@ -189,3 +191,5 @@ TEST_F(Combos, listTheInstalledFacesMarkingTrueType)
     EXPECT_GT(uitest::InkOf(img, RGB(40, 90, 200)).right, 0) << "the TrueType mark";
     AfxSetResourceHandle(previous);
 }
+
+} // namespace combos_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace controls_resources_test {
+
 namespace
 {
 constexpr UINT kBetweenNumbersText = 7019; // the numeric edit's range message
@@ -42,3 +44,5 @@ TEST(ControlsResources, answerFromTheControlsFileNotFromTheProgramsLibrary)
 
     AfxSetResourceHandle(previous);
 }
+
+} // namespace controls_resources_test

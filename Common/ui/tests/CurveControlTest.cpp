@@ -4,6 +4,8 @@
 #include "Platform/mfc/Wnd.h"
 #include "UiTestSupport.h"
 
+namespace curve_control_test {
+
 namespace
 {
 // Counts the control's change reports.
@@ -274,3 +276,5 @@ TEST_F(CurveControls, drawTheHistogramOnlyFromAValidSource)
     EXPECT_LT(GetGValue(topLeft), 60);
     win::test::SavePng(uitest::Row({none, shown, extras, hues[0], hues[1], hues[2]}), uitest::PngPath("curve-control"));
 }
+
+} // namespace curve_control_test

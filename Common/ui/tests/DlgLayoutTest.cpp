@@ -5,6 +5,8 @@
 #include "Platform/mfc/Object.h"
 #include "UiTestSupport.h"
 
+namespace dlg_layout_test {
+
 namespace
 {
 class DialogLayouts : public uitest::UiTest
@@ -148,3 +150,5 @@ TEST_F(DialogLayouts, theItemResizerSlidesStretchesAndHides)
     EXPECT_TRUE(slider.IsWindowVisible());
     EXPECT_EQ(Where(slider), CRect(200, 10, 260, 30));
 }
+
+} // namespace dlg_layout_test

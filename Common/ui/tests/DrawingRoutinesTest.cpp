@@ -10,6 +10,8 @@
 #include "Platform/windows/Theme.h"
 #include "UiTestSupport.h"
 
+namespace drawing_routines_test {
+
 namespace
 {
 using uitest::Canvas;
@@ -278,3 +280,5 @@ TEST_F(DrawingRoutines, giveAnIconButtonATipOnlyForAText)
     button.DestroyWindow();
     AfxSetResourceHandle(previous);
 }
+
+} // namespace drawing_routines_test

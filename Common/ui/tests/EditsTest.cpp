@@ -4,6 +4,8 @@
 #include "Platform/mfc/CommonControls.h"
 #include "UiTestSupport.h"
 
+namespace edits_test {
+
 namespace
 {
 class Edits : public uitest::UiTest
@@ -166,3 +168,5 @@ TEST_F(Edits, maskedNumbersKeepTheirRangeSignAndSeparators)
     whole.EnableWindow(FALSE);
     EXPECT_FALSE(whole.IsEnabled());
 }
+
+} // namespace edits_test

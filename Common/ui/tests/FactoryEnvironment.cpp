@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace factory_environment {
+
 namespace
 {
 class DIBFactoryEnvironment : public ::testing::Environment
@@ -16,3 +18,5 @@ public:
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new DIBFactoryEnvironment);
 } // namespace
+
+} // namespace factory_environment

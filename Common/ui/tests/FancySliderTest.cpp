@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace fancy_slider_test {
+
 namespace
 {
 // Counts the slider's reports and hovers.
@@ -281,3 +283,5 @@ TEST_F(FancySliders, lookTheirStyles)
     EXPECT_EQ(img.At(1, 1), RGB(246, 246, 246));
     EXPECT_GT(uitest::InkOf(img, RGB(0, 0, 0)).right, 0) << "chevrons";
 }
+
+} // namespace fancy_slider_test

@@ -5,6 +5,8 @@
 #include "Platform/mfc/WinApp.h"
 #include "UiTestSupport.h"
 
+namespace flat_controls_test {
+
 namespace
 {
 // Keeps the panel's reports.
@@ -182,3 +184,5 @@ TEST_F(FlatControls, theFlatListHighlightsOnlyBehindTheText)
     (void)y;
     win::test::SavePng(img, uitest::PngPath("flat-list"));
 }
+
+} // namespace flat_controls_test

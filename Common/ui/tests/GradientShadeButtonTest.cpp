@@ -8,6 +8,8 @@
 #include <cmath>
 #include <set>
 
+namespace gradient_shade_button_test {
+
 namespace
 {
 const COLORREF kFace = RGB(120, 140, 160), kText = RGB(10, 20, 30), kBorder = RGB(60, 60, 60),
@@ -313,3 +315,5 @@ TEST_F(ShadeButtons, showTheHoverFaceWhileHovered)
     const COLORREF expected = Entry(b.GetHoverFace(), b.GetHoverFace().GetBits()[14 * b.GetHoverFace().GetLineWidth() + 50]);
     EXPECT_EQ(hovered.At(50, 15), expected);
 }
+
+} // namespace gradient_shade_button_test

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace grouping_list_ctrl_test {
+
 using namespace win::test;
 
 namespace
@@ -864,3 +866,5 @@ TEST_F(GroupingList, paintsRowsAndTheBand)
     list->EndBand();
     SavePng(uitest::Row(shots), uitest::PngPath("grouping-list-modes"));
 }
+
+} // namespace grouping_list_ctrl_test

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace histogram_display_test {
+
 namespace
 {
 // Keeps what the display and the panel tell their parent.
@@ -340,3 +342,5 @@ TEST_F(HistogramDisplays, thePanelSendsChannelCodesAndFormatsItsTexts)
     win::test::SavePng(win::test::RenderWindow(panel.m_hWnd), uitest::PngPath("histogram-panel"));
     panel.DestroyWindow();
 }
+
+} // namespace histogram_display_test

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace histogram_marker_test {
+
 namespace
 {
 struct Sent
@@ -239,3 +241,5 @@ TEST_F(LevelsMarkers, paintTheTrackLineAndThreeTriangles)
         EXPECT_EQ(img.At(x - 7, 4), face) << "outside the triangle";
     }
 }
+
+} // namespace histogram_marker_test

@@ -5,6 +5,8 @@
 #include "Platform/windows/DesktopOpen.h"
 #include "UiTestSupport.h"
 
+namespace hyper_links_test {
+
 namespace
 {
 // Keeps what the links tell their parent.
@@ -220,3 +222,5 @@ TEST_F(Links, theSilentBoxShowsTheButtonsOfItsMode)
     EXPECT_NE(ownIcon, LoadIconW(nullptr, IDI_APPLICATION));
     own.DestroyWindow();
 }
+
+} // namespace hyper_links_test

@@ -5,6 +5,8 @@
 #include "Platform/mfc/WinApp.h"
 #include "UiTestSupport.h"
 
+namespace hyperlink_btn_test {
+
 namespace
 {
 // Keeps the button's posted news and its clicks.
@@ -129,3 +131,5 @@ TEST_F(LinkButtons, theCloseButtonDrawsItsStates)
     close.SendMessage(BM_SETSTATE, FALSE);
     win::test::SavePng(uitest::Scaled(uitest::Row({normal, pushed}), 3), uitest::PngPath("title-bar-close"));
 }
+
+} // namespace hyperlink_btn_test

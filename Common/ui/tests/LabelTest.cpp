@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace label_test {
+
 namespace
 {
 class CNotified : public CWnd
@@ -225,3 +227,5 @@ TEST_F(Labels, drawShadowsRotationsAndEdgesAsAsked)
     }
     ASSERT_TRUE(win::test::SavePng(uitest::Row(shots), uitest::PngPath("labels")));
 }
+
+} // namespace label_test

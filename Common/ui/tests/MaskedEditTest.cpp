@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace masked_edit_test {
+
 namespace
 {
 // Answers the colour request as its parent's reflection does.
@@ -987,3 +989,5 @@ TEST_F(MaskedEdits, theCTimeFormsTakeAndGiveLocalTimes)
     when.ModifyFlags(CAMSEdit::DateTimeBehavior::DateOnly, 0);
     EXPECT_TRUE(when.GetDateTimeAsCTime() == CTime(2024, 12, 31, 0, 0, 0)) << "a date alone is at midnight";
 }
+
+} // namespace masked_edit_test

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace mem_dc_test {
+
 namespace
 {
 const COLORREF Red = RGB(220, 30, 40), Blue = RGB(30, 60, 220), White = RGB(255, 255, 255);
@@ -252,3 +254,5 @@ TEST_F(OffscreenDCs, onAPrinterDrawStraightOntoThePage)
         EXPECT_LT(different, 24) << m.name;
     }
 }
+
+} // namespace mem_dc_test

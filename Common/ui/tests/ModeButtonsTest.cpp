@@ -4,6 +4,8 @@
 #include "Platform/mfc/WinApp.h"
 #include "UiTestSupport.h"
 
+namespace mode_buttons_test {
+
 namespace
 {
 class CTarget : public CWnd
@@ -159,3 +161,5 @@ TEST_F(ModeButtons, theGroupingScrollBarHandsItsContextMenuToItsParent)
     EXPECT_EQ(parent.contextMenus[0].first, reinterpret_cast<WPARAM>(bar.m_hWnd));
     EXPECT_EQ(parent.contextMenus[0].second, MAKELPARAM(60, 70)) << "the screen point";
 }
+
+} // namespace mode_buttons_test

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace n_ary_tree_test {
+
 namespace
 {
 struct Item
@@ -131,3 +133,5 @@ TEST(ATaskTree, growsItsIndexPast2456NodesWithoutLosingOne)
     for (int i = 0; i < 3000; ++i)
         ASSERT_EQ(tree.GetItem(ids[static_cast<std::size_t>(i)])->value, i);
 }
+
+} // namespace n_ary_tree_test

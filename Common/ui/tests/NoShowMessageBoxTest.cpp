@@ -4,6 +4,8 @@
 #include "Platform/mfc/WinApp.h"
 #include "UiTestSupport.h"
 
+namespace no_show_message_box_test {
+
 namespace
 {
 // Answers its own question at once, for the modal runs.
@@ -141,3 +143,5 @@ TEST_F(MessageBoxes, anEmptyLabelHidesTheBoxAndCustomLabelsReplaceTheButtons)
     modal.answer = IDCANCEL;
     EXPECT_EQ(modal.DoModal(), IDCANCEL);
 }
+
+} // namespace no_show_message_box_test

@@ -10,6 +10,8 @@
 #include <set>
 #include <vector>
 
+namespace pp_draw_manager_test {
+
 namespace
 {
 const COLORREF White = RGB(255, 255, 255), Green = RGB(0, 160, 0), Red = RGB(220, 20, 20), Blue = RGB(20, 40, 230),
@@ -312,3 +314,5 @@ TEST_F(DrawManager, stripFramesTilesAndTexturesLookRight)
     // The metal texture of a huge side does not divide by zero.
     draw.FillTexture(40000, 2, DM::kFillMetal, 0, 0, White, Green, Blue);
 }
+
+} // namespace pp_draw_manager_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace pp_html_drawer_test {
+
 namespace
 {
 using Html = CPPHtmlDrawer;
@@ -823,3 +825,5 @@ TEST_F(HtmlDrawer, readsATagsWidthAgainstTheDefaultOrTheMinimum)
             << std::string(p.begin(), p.end()) << (c.relative ? " relative" : "");
     }
 }
+
+} // namespace pp_html_drawer_test

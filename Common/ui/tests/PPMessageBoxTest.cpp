@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace pp_message_box_test {
+
 namespace
 {
 constexpr UINT kInsideModal = WM_APP + 40;
@@ -426,3 +428,5 @@ TEST_F(HtmlMessageBox, moreOpensTheDetailsAndReportNotifiesTheOwner)
     EXPECT_EQ(opened.top, closed.top) << "the box keeps its position";
     EXPECT_EQ(reportsSeen, 1);
 }
+
+} // namespace pp_message_box_test

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <functional>
 
+namespace progress_test {
+
 namespace
 {
 const COLORREF kWhite = RGB(255, 255, 255);
@@ -411,3 +413,5 @@ TEST_F(ProgressDialogs, tellTheWorkerToStopWhenTheIndefiniteDialogIsCancelled)
     EXPECT_TRUE(dlg.cancelVisible);
     EXPECT_TRUE(seenByWorker->IsQuitRequested());
 }
+
+} // namespace progress_test

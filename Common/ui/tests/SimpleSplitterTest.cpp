@@ -4,6 +4,8 @@
 
 #include "UiTestSupport.h"
 
+namespace simple_splitter_test {
+
 namespace
 {
 class Splitter : public uitest::UiTest
@@ -146,3 +148,5 @@ TEST_F(Splitter, stacksPanesAndPaintsItsBars)
     EXPECT_EQ(img.At(150, bar), GetSysColor(COLOR_BTNFACE));
     win::test::SavePng(img, uitest::PngPath("splitter"));
 }
+
+} // namespace simple_splitter_test

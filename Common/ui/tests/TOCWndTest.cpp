@@ -3,6 +3,8 @@
 #include "Platform/windows/Input.h"
 #include "UiTestSupport.h"
 
+namespace toc_wnd_test {
+
 using namespace win::test;
 
 namespace
@@ -295,3 +297,5 @@ TEST_F(TableOfContents, picturesInTwoLooks)
     EXPECT_EQ(dark.At(2, 150), RGB(40, 40, 44));
     SavePng(uitest::Row({light, dark}), uitest::PngPath("toc-looks"));
 }
+
+} // namespace toc_wnd_test

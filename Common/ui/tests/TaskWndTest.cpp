@@ -4,6 +4,8 @@
 #include "Platform/mfc/WinApp.h"
 #include "UiTestSupport.h"
 
+namespace task_wnd_test {
+
 using namespace win::test;
 
 namespace
@@ -308,3 +310,5 @@ TEST_F(TaskWindow, hostsWindowsInsideItsGroupsAndHidesThemWhenFolded)
     EXPECT_FALSE(tasks->RemoveItem(group));
     panel.DestroyWindow();
 }
+
+} // namespace task_wnd_test

@@ -11,6 +11,8 @@
 #include <memory>
 #include <mutex>
 
+namespace thread_store_test {
+
 namespace
 {
 // A gate the test opens to let its workers go on.
@@ -168,3 +170,5 @@ TEST_F(AThreadStore, waitsForEachWorkerInItsDestructor)
     EXPECT_TRUE(threadtest::WaitFor([&] { return done.load(); }));
     EXPECT_EQ(record->GetThreadId(), 0);
 }
+
+} // namespace thread_store_test

@@ -2,6 +2,8 @@
 
 #include "UiTestSupport.h"
 
+namespace visual_styles_test {
+
 namespace
 {
 class TheVisualStylesWrapper : public uitest::UiTest
@@ -136,3 +138,5 @@ TEST_F(TheVisualStylesWrapper, closesTheHandleItHoldsWhenReplacedAndOnlyThen)
     other.Attach(nullptr); // its handle is already closed: the library refuses it quietly
     win::FreeLayerLibrary(lib);
 }
+
+} // namespace visual_styles_test

@@ -2,6 +2,8 @@
 
 #include "UiTestSupport.h"
 
+namespace vor_progress_test {
+
 namespace
 {
 const COLORREF kBar = RGB(255, 102, 0);
@@ -173,3 +175,5 @@ TEST_F(CapsuleBar, drawsTheLengthAsPositionOverMaximumOfTheWidth)
     win::test::SavePng(uitest::Scaled(uitest::Column({half, quarter, full, none, coloured}), 2),
                        uitest::PngPath("capsule"));
 }
+
+} // namespace vor_progress_test

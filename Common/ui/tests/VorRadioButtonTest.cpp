@@ -4,6 +4,8 @@
 #include "Common/ui/DpiHelper.h"
 #include "UiTestSupport.h"
 
+namespace vor_radio_button_test {
+
 using namespace win::test;
 
 namespace
@@ -143,3 +145,5 @@ TEST_F(RadioButtons, changeTheirTextWithOnePaintOverTheParentsBackground)
     PumpUntilIdle();
     EXPECT_EQ(radio.paints, 0);
 }
+
+} // namespace vor_radio_button_test

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace web_app_test {
+
 namespace
 {
 // A browser control that notes what the host asks of it.
@@ -541,3 +543,5 @@ TEST_F(WebHostOnChromium, theLinkUnderThePointerIsTheStatusText)
     ASSERT_TRUE(win::test::PumpUntil([&] { return host->GetContainer()->GetStatusText() == target; }, kEngineLimitMs));
     EXPECT_EQ(Title(), u"Links");
 }
+
+} // namespace web_app_test

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace web_viewer_test {
+
 namespace
 {
 constexpr DWORD kEngineLimitMs = 120000; // a hang guard: Chromium starts slowly under load
@@ -199,3 +201,5 @@ TEST_F(WebViewer, showsThePage)
     EXPECT_NE(shot.At(5, 5), RGB(204, 51, 51)) << "outside the viewer";
     EXPECT_TRUE(win::test::SavePng(shot, uitest::PngPath("web-viewer-page")));
 }
+
+} // namespace web_viewer_test

@@ -2,6 +2,8 @@
 
 #include "UiTestSupport.h"
 
+namespace wheel_redirection_test {
+
 using namespace win::test;
 
 namespace
@@ -224,3 +226,5 @@ TEST_F(WheelRedirection, switchingOffRemovesTheHooksUnlessWindowsAreRegistered)
     UnregisterWheelWindow(outer);
     EXPECT_TRUE(WheelHooksInstalledForTests()) << "rectangle mode keeps them";
 }
+
+} // namespace wheel_redirection_test

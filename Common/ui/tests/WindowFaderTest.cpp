@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace window_fader_test {
+
 using namespace win::test;
 
 namespace
@@ -246,3 +248,5 @@ TEST_F(Faders, aQuitDuringTheColourWaitStaysQueued)
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 3u);
 }
+
+} // namespace window_fader_test

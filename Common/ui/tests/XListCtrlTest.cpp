@@ -6,6 +6,8 @@
 #include <utility>
 
 
+namespace x_list_ctrl_test {
+
 namespace
 {
 struct Report
@@ -519,3 +521,5 @@ TEST_F(ReportList, theDropDownFitsWholeRowsAndMovesByLetters)
     drop.DestroyWindow();
     owner.DestroyWindow();
 }
+
+} // namespace x_list_ctrl_test

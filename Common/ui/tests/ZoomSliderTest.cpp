@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace zoom_slider_test {
+
 namespace
 {
 // Counts the strip's reports and keeps the scroll codes a slider posts.
@@ -278,3 +280,5 @@ TEST_F(ZoomSliders, lookTheirParts)
         }
     ASSERT_TRUE(win::test::SavePng(uitest::Scaled(uitest::Column(rows), 3), uitest::PngPath("zoom-slider")));
 }
+
+} // namespace zoom_slider_test

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace device_record_test {
+
 namespace
 {
 std::string ReadFixture(const char* name)
@@ -169,3 +171,5 @@ TEST(Classify, CameraWithoutUsableBusNumbersIsNotFollowed)
     record.properties["ID_GPHOTO2"] = "0";
     EXPECT_EQ(devices::Classify(record).kind, devices::DeviceKind::Other);
 }
+
+} // namespace device_record_test

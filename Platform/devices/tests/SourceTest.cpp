@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace source_test {
+
 namespace
 {
 std::string ReadFixture(const char* name)
@@ -89,3 +91,5 @@ TEST(UdevSource, StartsAndStopsItsMonitor)
     source->Stop();
     source->Stop();
 }
+
+} // namespace source_test

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace dock_layout_test {
+
 using namespace win::test;
 
 namespace
@@ -227,3 +229,5 @@ TEST_F(DockLayout, aSavedLayoutThatIsNotTextIsRefused)
     EXPECT_FALSE(f.folders.IsFloating());
 }
 } // namespace
+
+} // namespace dock_layout_test

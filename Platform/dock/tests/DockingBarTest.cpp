@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace docking_bar_test {
+
 using namespace win::test;
 
 namespace
@@ -461,3 +463,5 @@ TEST_F(DockingBar, anAutoHiddenPaneWaitsOnAButtonAlongItsEdgeAndSlidesOutOnAClic
     other.DestroyWindow();
 }
 } // namespace
+
+} // namespace docking_bar_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace menu_bar_test {
+
 using namespace win::test;
 
 namespace
@@ -382,3 +384,4 @@ TEST_F(MenuBar, leftAndRightMoveBetweenOpenPopups)
 }
 } // namespace
 
+} // namespace menu_bar_test

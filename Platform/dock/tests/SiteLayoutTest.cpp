@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace site_layout_test {
+
 using namespace win::test;
 
 namespace
@@ -295,3 +297,5 @@ TEST_F(SiteLayout, overAChildOfTheSlidPaneThePaneStaysOutUntilThePointerIsGone)
     child.DestroyWindow();
 }
 } // namespace
+
+} // namespace site_layout_test

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tabbed_bar_test {
+
 using namespace win::test;
 
 // A button of the program's own class stays what it is when the bar copies it.
@@ -231,3 +233,5 @@ TEST(ToolBarButtons, aDerivedButtonKeepsItsClassThroughTheBarsCopies)
     PumpUntilIdle();
 }
 } // namespace
+
+} // namespace tabbed_bar_test

@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+namespace tasks_pane_test {
+
 using namespace win::test;
 
 namespace
@@ -197,3 +199,5 @@ TEST_F(TasksPane, scrollsOverContentTallerThanItself)
     pane.SendMessage(WM_VSCROLL, SB_TOP, 0);
     EXPECT_EQ(pane.GetScrollPosition(), 0);
 }
+
+} // namespace tasks_pane_test

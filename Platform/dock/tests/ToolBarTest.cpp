@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace tool_bar_test {
+
 using namespace win::test;
 
 namespace
@@ -344,3 +346,5 @@ TEST_F(LoadedToolBar, aButtonsTipIsTheOwnersAnswerElseItsCommandsTipText)
     }
     UseRealClock();
 }
+
+} // namespace tool_bar_test

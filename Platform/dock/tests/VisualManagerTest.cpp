@@ -15,6 +15,8 @@
 
 #include <vector>
 
+namespace visual_manager_test {
+
 using namespace win::test;
 
 namespace
@@ -171,3 +173,5 @@ TEST_F(VisualManager, darkeningAndGradientsAreExact)
     canvas.DestroyWindow();
 }
 } // namespace
+
+} // namespace visual_manager_test

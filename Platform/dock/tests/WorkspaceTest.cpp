@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace workspace_test {
+
 namespace
 {
 class Workspace : public ::testing::Test
@@ -109,3 +111,5 @@ TEST_F(Workspace, theKeyboardManagerKeepsEachFramesShortcuts)
     DestroyAcceleratorTable(viewerTable);
 }
 } // namespace
+
+} // namespace workspace_test

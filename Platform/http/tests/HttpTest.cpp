@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace http_test {
+
 namespace
 {
 using http::testing::Certificates;
@@ -186,3 +188,5 @@ TEST_F(HttpTest, cutsTheBodyAtItsLimitWithoutFailing)
     EXPECT_EQ(reply.body, std::string(100, 'y'));
 }
 } // namespace
+
+} // namespace http_test

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace icm_test {
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -467,3 +469,5 @@ TEST(AColourDirectory, isTheSystemsFolderAndSaysHowMuchRoomItNeeds)
     EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
 }
 } // namespace
+
+} // namespace icm_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace profile_header_test {
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -256,3 +258,5 @@ TEST(ATransformWithATarget, proofsThroughTheTargetsGamut)
     CloseColorProfile(press);
 }
 } // namespace
+
+} // namespace profile_header_test

@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+namespace collections_test {
+
 namespace
 {
 template <class F>
@@ -310,3 +312,5 @@ TEST(ATypedPtrMap, storesTypedValuesUnderStringKeys)
     EXPECT_TRUE(words.Lookup(7, p));
     EXPECT_EQ(p, &one);
 }
+
+} // namespace collections_test

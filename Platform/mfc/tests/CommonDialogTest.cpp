@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace common_dialog_test {
+
 namespace
 {
 class CommonDialogs : public ::testing::Test
@@ -180,3 +182,5 @@ TEST_F(CommonDialogs, aColourDialogStartsFromItsColourAndReturnsTheChosenOne)
     EXPECT_EQ(seen.color, RGB(0, 0, 255));
     EXPECT_EQ(seen.owner, nullptr);
 }
+
+} // namespace common_dialog_test

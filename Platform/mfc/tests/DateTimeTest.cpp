@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+namespace date_time_test {
+
 namespace
 {
 // Runs the fixture's body under one time zone (a POSIX rule, so no zone
@@ -255,3 +257,5 @@ TEST(AnOleDateTime, formatsByPatternAndByTheUsersLocale)
     else
         unsetenv("LC_ALL");
 }
+
+} // namespace date_time_test

@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace dialog_test {
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -594,3 +596,5 @@ TEST_F(Dialogs, controlClassesDriveTheControlsTheyAreAttachedTo)
     d.DestroyWindow();
 }
 } // namespace
+
+} // namespace dialog_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace file_find_test {
+
 namespace
 {
 class Folder
@@ -93,3 +95,5 @@ TEST(ACFileFind, failsForNoMatchOrNoFolder)
     FILETIME ft;
     EXPECT_FALSE(finder.GetLastWriteTime(&ft));
 }
+
+} // namespace file_find_test

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace file_test {
+
 namespace
 {
 class TempFolder
@@ -520,3 +522,5 @@ TEST(ACArchive, refusesObjectsOfTheWrongClassUnknownClassesAndBadIndexes)
     }
     EXPECT_TRUE(refused);
 }
+
+} // namespace file_test

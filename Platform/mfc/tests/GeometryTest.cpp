@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace geometry_test {
+
 namespace
 {
 bool Same(const RECT& a, const RECT& b)
@@ -120,3 +122,5 @@ TEST(ACPointAndCSize, doArithmetic)
     EXPECT_EQ(CPoint(static_cast<LPARAM>(MAKELPARAM(static_cast<WORD>(-5), 7))), CPoint(-5, 7));
     EXPECT_EQ(CSize(static_cast<DWORD>(0x0002FFFF)), CSize(-1, 2));
 }
+
+} // namespace geometry_test

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace menu_owner_draw_test {
+
 namespace
 {
 const UINT ID_RED = 601, ID_PLAIN = 602, ID_DEEP = 603;
@@ -165,3 +167,5 @@ TEST_F(MenuOwnerDraw, aMenuWithoutAnObjectIsLeftToTheLayer)
     EXPECT_NE(middle, RGB(255, 0, 0));
     DestroyMenu(raw);
 }
+
+} // namespace menu_owner_draw_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_test {
+
 namespace
 {
 const UINT ID_COPY = 501, ID_PASTE = 502, ID_ZOOM_FIT = 510, ID_ZOOM_FULL = 511, ID_RENAME = 520, ID_FREE = 530;
@@ -144,3 +146,5 @@ TEST(ACMenu, wrapsHandlesAndOwnsOnlyWhatItAttached)
     EXPECT_FALSE(missing.LoadMenu(4242u)); // no such menu in the resource module
     EXPECT_EQ(missing.m_hMenu, nullptr);
 }
+
+} // namespace menu_test

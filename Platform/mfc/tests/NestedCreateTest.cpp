@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace nested_create_test {
+
 namespace
 {
 class CPanel : public CWnd
@@ -73,3 +75,5 @@ TEST(NestedCreation, attachesEachObjectToItsOwnWindow)
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_TRUE(dialog.attached);
 }
+
+} // namespace nested_create_test

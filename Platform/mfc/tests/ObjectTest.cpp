@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace object_test {
+
 TEST(ARuntimeClass, knowsItsNameAndAncestry)
 {
     CCircleShape circle;
@@ -89,3 +91,5 @@ TEST(AnException, isCaughtThroughTheOldMacros)
     END_CATCH
     EXPECT_EQ(reached, 2);
 }
+
+} // namespace object_test

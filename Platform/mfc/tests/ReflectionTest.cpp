@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace reflection_test {
+
 namespace
 {
 const UINT IDC_DRAWN = 401, IDC_PLAIN = 402;
@@ -138,3 +140,5 @@ TEST_F(Reflection, asksTheControlForItsColourBeforeTheParent)
     DeleteObject(green);
     DeleteObject(blue);
 }
+
+} // namespace reflection_test

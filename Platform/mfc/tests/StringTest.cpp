@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace string_test {
+
 TEST(ACString, isBuiltFromUtf16Utf8AndRepeatedCharacters)
 {
     EXPECT_EQ(CString(u"Grüße").str(), u"Grüße");
@@ -227,3 +229,5 @@ TEST(ACString, handsOutABufferAndTakesTheLengthBack)
     s.Empty();
     EXPECT_TRUE(s.IsEmpty());
 }
+
+} // namespace string_test

@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace sync_object_test {
+
 namespace
 {
 // Runs f on another thread and returns its answer.
@@ -154,3 +156,5 @@ TEST(ACMultiLock, waitsForAnyOrAll)
     }
     EXPECT_TRUE(refused);
 }
+
+} // namespace sync_object_test

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace view_controls_test {
+
 namespace
 {
 const UINT IDC_FILES = 400, IDC_FOLDERS = 401, IDC_TOOLS = 402, ID_ROTATE = 500, ID_GRID = 501;
@@ -189,3 +191,5 @@ TEST_F(ViewControls, takeAnImageListAndGiveItBackWhenGivenNone)
     EXPECT_EQ(bar.GetImageList(), nullptr);
 }
 } // namespace
+
+} // namespace view_controls_test

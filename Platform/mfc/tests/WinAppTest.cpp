@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace win_app_test {
+
 namespace
 {
 class CKeyWindow : public CWnd
@@ -195,10 +197,14 @@ TEST(CommandLineInfo, flagsLoseTheirMarkAndTheFirstOtherArgumentIsTheFile)
 
 // ---- settings in the registry ------------------------------------------------
 
+} // namespace win_app_test
+
 #include "Platform/win32/Registry.h"
 
 #include <cstdlib>
 #include <filesystem>
+
+namespace win_app_test {
 
 namespace
 {
@@ -257,3 +263,5 @@ TEST_F(ProfileSettings, valuesLiveUnderTheRegistryKeyAndTheProgramsName)
     ASSERT_TRUE(app.WriteProfileString(u"Frame1", u"TopLeft", nullptr));
     EXPECT_EQ(app.GetProfileString(u"Frame1", u"TopLeft", u"10,10"), CString(u"10,10"));
 }
+
+} // namespace win_app_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace wnd_test {
+
 namespace
 {
 const UINT ID_FILE_OPEN = 101, ID_VIEW_FIRST = 200, ID_VIEW_LAST = 209, IDC_LIST = 300, IDC_BUTTON = 301;
@@ -393,3 +395,5 @@ TEST_F(Mfc, centerWindowCentresOnAShownOwnerElseTheWorkAreaAndKeepsToTheWorkArea
     parent.DestroyWindow();
     win::test::SetMonitorWorkArea(0, nullptr);
 }
+
+} // namespace wnd_test

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+namespace shellbridge_test {
+
 namespace
 {
 class Associations : public ::testing::Test
@@ -298,3 +300,5 @@ TEST_F(Autostart, refusesRelativeProgramsAndNamesThatAreFolders)
     EXPECT_FALSE(shellbridge::DeleteAutostartEntry(u"../mimeapps"));
     EXPECT_FALSE(shellbridge::DeleteAutostartEntry(u""));
 }
+
+} // namespace shellbridge_test

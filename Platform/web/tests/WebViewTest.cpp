@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace web_view_test {
+
 namespace
 {
 // The program's scheme exists before the GUI starts, as a program registers it.
@@ -331,3 +333,5 @@ TEST_F(WebView, aLinkWithTheFocusIsReportedAsTheLinkUnderThePointer)
     ASSERT_TRUE(win::test::PumpUntil([&] { return listener.hovered.back() != U(target); }, kEngineLimitMs));
     EXPECT_EQ(listener.hovered.back(), u"mailto:x@example.org");
 }
+
+} // namespace web_view_test

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace case_map_test {
+
 using win32::SimpleLower;
 using win32::SimpleUpper;
 
@@ -145,3 +147,5 @@ TEST(Utf8Upper, isTheSameMappingAsTheUtf16One)
     EXPECT_EQ(win32::Utf8Upper(win32::Utf16ToUtf8(ascii)), win32::Utf16ToUtf8(win32::Utf16Upper(ascii)));
     EXPECT_EQ(win32::Utf8Lower(win32::Utf16ToUtf8(ascii)), win32::Utf16ToUtf8(win32::Utf16Lower(ascii)));
 }
+
+} // namespace case_map_test

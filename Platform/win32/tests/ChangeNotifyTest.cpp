@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace change_notify_test {
+
 namespace
 {
 // Only guards against a hang: a change is seen as soon as the kernel reports it.
@@ -172,3 +174,5 @@ TEST_F(FolderChanges, refuseWhatCannotBeWatched)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     CloseHandle(event);
 }
+
+} // namespace change_notify_test

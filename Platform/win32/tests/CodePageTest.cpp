@@ -10,6 +10,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace code_page_test {
+
 namespace
 {
 std::u16string ToWide(UINT cp, const std::string& bytes, DWORD flags = 0)
@@ -276,3 +278,5 @@ TEST(CharToOem, neverWritesMoreUtf8ThanTheOemTextTook)
     EXPECT_TRUE(OemToCharA(buffer, buffer));
     EXPECT_STREQ(buffer, "\xC3\xBC\xC3\xBC");
 }
+
+} // namespace code_page_test

@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace event_log_test {
+
 namespace
 {
 // A datagram socket standing in for the syslog daemon.
@@ -154,3 +156,5 @@ TEST(AnEventReport, stillSucceedsWhenNoSyslogDaemonListens)
     DeregisterEventSource(source);
     EXPECT_EQ(console, "Lumio[" + Pid() + "]: nobody hears this\n") << "the console takes the line instead";
 }
+
+} // namespace event_log_test

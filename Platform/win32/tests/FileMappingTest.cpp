@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace file_mapping_test {
+
 namespace
 {
 class FileMapping : public filetest::ScratchFolder
@@ -229,3 +231,5 @@ TEST_F(FileMapping, badHandlesAndAddressesAreRefused)
     EXPECT_EQ(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, 0x1234, 0, 10, nullptr), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
+
+} // namespace file_mapping_test

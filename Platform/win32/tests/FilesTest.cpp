@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace files_test {
+
 using filetest::W;
 
 namespace
@@ -991,3 +993,5 @@ TEST_F(Files, longAndShortNamesAreTheNameIfItExists)
     EXPECT_EQ(GetLongPathNameW(WPath("absent").c_str(), buf, MAX_PATH), 0u);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
 }
+
+} // namespace files_test

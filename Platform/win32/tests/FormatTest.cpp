@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+namespace format_test {
+
 using win32::Format;
 using win32::Utf8ToUtf16;
 
@@ -243,3 +245,5 @@ TEST(ASystemErrorText, isTheCLibrarysTextOfTheErrnoACodeComesFrom)
         EXPECT_EQ(win32::SystemErrorText(c.code), expected) << c.code;
     }
 }
+
+} // namespace format_test

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace global_memory_test {
+
 TEST(AGlobalBlock, keepsItsBytesAndSizeAcrossLocks)
 {
     HGLOBAL block = GlobalAlloc(GHND, 64);
@@ -78,3 +80,5 @@ TEST(AGlobalBlock, ofImpossibleSizeFailsWithOutOfMemory)
     EXPECT_EQ(GlobalAlloc(GMEM_FIXED, static_cast<SIZE_T>(-1) / 2), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
 }
+
+} // namespace global_memory_test

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+namespace mount_watch_test {
+
 namespace
 {
 using Seen = std::vector<std::pair<win32::MountEvent, std::string>>;
@@ -177,3 +179,5 @@ TEST(AMountWatch, mayBeDestroyedByItsOwnListener)
     EXPECT_TRUE(done.wait_for(lock, std::chrono::seconds(20), [&] { return destroyed; }));
     EXPECT_EQ(watch, nullptr);
 }
+
+} // namespace mount_watch_test

@@ -13,6 +13,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace named_objects_test {
+
 namespace
 {
 // Every test gets its own runtime folder, so names never meet another test's.
@@ -636,3 +638,5 @@ TEST_F(NamedObjects, aSemaphoreCountGoesWithItsLastHandle)
         EXPECT_EQ(WaitForSingleObject(again, 0), WAIT_TIMEOUT);
     }
 }
+
+} // namespace named_objects_test

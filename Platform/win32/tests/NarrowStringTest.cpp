@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+namespace narrow_string_test {
+
 TEST(NarrowSecureCopies, copyWhatFitsAndEmptyTheDestinationOtherwise)
 {
     char buf[6] = "xxxxx";
@@ -88,3 +90,5 @@ TEST(NarrowCaseInsensitiveComparison, foldsOnlyAsciiLetters)
     EXPECT_EQ(_strnicmp("abcX", "ABCy", 3), 0);
     EXPECT_EQ(_stricmp(nullptr, ""), 0);
 }
+
+} // namespace narrow_string_test

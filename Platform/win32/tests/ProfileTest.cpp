@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+namespace profile_test {
+
 namespace
 {
 class AnIniFile : public ::testing::Test
@@ -267,3 +269,5 @@ TEST_F(AnIniFile, thatWeWriteIsReadAlikeByPythonsConfigParser)
     }
     EXPECT_EQ(out, "0 1 -1 -1 10 20 300 400\n012 034 056\ncr\xc3\xa8me\n");
 }
+
+} // namespace profile_test

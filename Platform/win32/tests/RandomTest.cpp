@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+namespace random_test {
+
 namespace
 {
 std::vector<int> Draw(int n)
@@ -54,3 +56,5 @@ TEST(TheRuntimeRandomSource, repeatsAfterTheSameSeedAndKeepsThreadsApart)
     EXPECT_NE(other, first);
     EXPECT_GT(std::set<int>(first.begin(), first.end()).size(), 45u);
 }
+
+} // namespace random_test

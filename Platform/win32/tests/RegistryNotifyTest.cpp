@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+namespace registry_notify_test {
+
 using lumiotest::FreshRegistry;
 
 namespace
@@ -236,3 +238,5 @@ TEST_F(AKeyClosedInAWriteGroup, whileTheHiveFolderChangesDoesNotHangTheProgram)
         EXPECT_TRUE(ev.Signalled(kPatience)) << "round " << round;
     }
 }
+
+} // namespace registry_notify_test

@@ -24,6 +24,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+namespace registry_test {
+
 using lumiotest::FreshRegistry;
 
 namespace
@@ -1132,3 +1134,5 @@ TEST_F(ARegistryWriteGroup, onAReadOnlyHiveSaysSoAndTheWritesAreRefusedAsWithout
     EXPECT_EQ(SetDword(HKEY_LOCAL_MACHINE, u"Refused", 1), ERROR_ACCESS_DENIED);
     EXPECT_EQ(group.Commit(), ERROR_SUCCESS);
 }
+
+} // namespace registry_test

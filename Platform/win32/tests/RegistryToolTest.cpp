@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sys/wait.h>
 
+namespace registry_tool_test {
+
 namespace
 {
 // The registry tool as an installer runs it, on a registry of the test's own.
@@ -77,3 +79,5 @@ TEST_F(RegistryTool, refusesWrongCommandLinesAndAnswersOneForMissingValues)
     EXPECT_EQ(Tool("set HKLM 'SOFTWARE\\Vor Systems' V sz x"), 1);
     ::unsetenv("LUMIO_REGISTRY_READONLY");
 }
+
+} // namespace registry_tool_test

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+namespace scan_test {
+
 using win32::Utf8ToUtf16;
 
 TEST(Swscanf, readsIntegersAsTheCLibraryDoes)
@@ -119,3 +121,5 @@ TEST(Swscanf, refusesNullArguments)
     EXPECT_EQ(swscanf_s(nullptr, u"%d", &v), -1);
     EXPECT_EQ(swscanf_s(u"1", nullptr), -1);
 }
+
+} // namespace scan_test

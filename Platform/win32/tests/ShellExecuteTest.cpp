@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace shell_execute_test {
+
 namespace
 {
 std::string N(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
@@ -251,3 +253,5 @@ TEST(RunProgramAndWait, answersTheExitStatusAndKeepsEachArgumentWhole)
     for (const auto& c : cases)
         EXPECT_EQ(win32::RunProgramAndWait(c.argv), c.status) << (c.argv.empty() ? "" : c.argv.back());
 }
+
+} // namespace shell_execute_test

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace sync_test {
+
 namespace
 {
 // Waits (with a generous bound) until a condition holds.
@@ -783,3 +785,5 @@ TEST(AWaitProbe, tellsAThreadAsleepInAWaitAndCountsEachTimeItSleepsAgain)
     EXPECT_FALSE(after.asleep);
     EXPECT_EQ(after.sleeps, 0u);
 }
+
+} // namespace sync_test

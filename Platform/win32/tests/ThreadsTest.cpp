@@ -11,6 +11,8 @@
 #include <sys/resource.h>
 #include <thread>
 
+namespace threads_test {
+
 namespace
 {
 bool Eventually(const std::function<bool()>& condition)
@@ -453,3 +455,5 @@ TEST(SetThreadDescription, namesTheThreadAsTheSystemShowsIt)
     WaitForSingleObject(h, INFINITE);
     EXPECT_EQ(state.comm, "Thumbnail decod"); // 15 bytes
 }
+
+} // namespace threads_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+namespace time_test {
+
 namespace
 {
 SYSTEMTIME Make(WORD y, WORD mo, WORD d, WORD h = 0, WORD mi = 0, WORD s = 0, WORD ms = 0)
@@ -388,3 +390,5 @@ TEST(SystemTime, matchesTheRealTimeClock)
     EXPECT_GE(diff, 5 * 3600 + 30 * 60 - 2);
     EXPECT_LE(diff, 5 * 3600 + 30 * 60 + 2);
 }
+
+} // namespace time_test

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace trash_test {
+
 namespace
 {
 using filetest::ScratchFolder;
@@ -142,3 +144,5 @@ TEST_F(ATrash, usesATrashOfItsOwnOnAnotherVolume)
     ::unlink((trash + "/info/" + name + ".trashinfo").c_str());
 }
 } // namespace
+
+} // namespace trash_test

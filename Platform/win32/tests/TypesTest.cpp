@@ -6,6 +6,9 @@
 #include <thread>
 
 // Records whose byte layout files and callers rely on.
+
+namespace types_test {
+
 static_assert(sizeof(BITMAPINFOHEADER) == 40);
 static_assert(sizeof(BITMAPFILEHEADER) == 14);
 static_assert(sizeof(RGBQUAD) == 4);
@@ -80,3 +83,5 @@ TEST(MulDiv, roundsHalvesAwayFromZeroAndRefusesWhatCannotBe)
     for (const auto& c : cases)
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
 }
+
+} // namespace types_test

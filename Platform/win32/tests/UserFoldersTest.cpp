@@ -6,6 +6,8 @@
 #include <string>
 #include <sys/stat.h>
 
+namespace user_folders_test {
+
 namespace
 {
 bool IsDir(const std::string& p)
@@ -65,3 +67,5 @@ TEST(ProgramDir, isTheFolderOfTheTestProgram)
     EXPECT_TRUE(IsDir(win32::ProgramDir()));
     EXPECT_NE(win32::ProgramDir().find("/bin"), std::string::npos);
 }
+
+} // namespace user_folders_test

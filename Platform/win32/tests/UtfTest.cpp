@@ -6,6 +6,8 @@
 
 #include <random>
 
+namespace utf_test {
+
 using win32::Utf16ToUtf8;
 using win32::Utf8ToUtf16;
 
@@ -128,3 +130,5 @@ TEST(AHandle, ofTheCurrentThreadClosesAsANoOp)
     EXPECT_TRUE(CloseHandle(self));
     EXPECT_EQ(GetThreadPriority(self), GetThreadPriority(GetCurrentThread()));
 }
+
+} // namespace utf_test

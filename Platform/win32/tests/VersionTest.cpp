@@ -13,6 +13,9 @@
 #include <vector>
 
 // This test program carries a program's version record, as the build stamps it.
+
+namespace version_test {
+
 LUMIO_PROGRAM_VERSION(12, 3, 45, 6789, 0x04B00409,
                       "CompanyName\0Vor Systems\0ProductName\0Lumio\0InternalName\0win32_tests\0"
                       "Comments\0S\xC3\xBC\xC3\x9F\0")
@@ -203,3 +206,5 @@ TEST(TheUsersLanguage, followsTheEnvironmentAndTheThreadLocaleIsKeptPerThread)
     else
         ::unsetenv("LC_ALL");
 }
+
+} // namespace version_test

@@ -10,6 +10,8 @@
 #include <sys/statvfs.h>
 #include <vector>
 
+namespace volumes_test {
+
 using filetest::W;
 
 namespace
@@ -366,3 +368,5 @@ TEST(SystemVolumes, fileInformationCarriesTheVolumesSerial)
     EXPECT_EQ(info.dwVolumeSerialNumber, serial);
     CloseHandle(h);
 }
+
+} // namespace volumes_test

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+namespace wide_string_test {
+
 namespace
 {
 // A buffer pre-filled with a marker, to see what a call wrote.
@@ -546,3 +548,5 @@ TEST(StrCmpLogicalW, ordersDigitRunsByValueAndTextWithoutCase)
         EXPECT_EQ(StrCmpLogicalW(c.b, c.a), -c.expected);
     }
 }
+
+} // namespace wide_string_test

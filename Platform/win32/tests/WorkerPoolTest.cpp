@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace worker_pool_test {
+
 namespace
 {
 // A hang guard only: every wait below ends on an event long before it.
@@ -146,3 +148,5 @@ TEST(APoolCall, worksInAChildMadeByFork)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 } // namespace
+
+} // namespace worker_pool_test

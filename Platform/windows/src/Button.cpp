@@ -26,12 +26,6 @@ struct ButtonState
     BUTTON_IMAGELIST imageList{}; // himl null: none
 };
 
-StateTable<ButtonState>& States()
-{
-    static StateTable<ButtonState> table;
-    return table;
-}
-
 UINT TypeOf(HWND hwnd) { return StyleOf(hwnd) & BS_TYPEMASK; }
 
 // The highest check state each kind of button takes.
@@ -167,9 +161,9 @@ bool DrawPushImage(HWND hwnd, HDC hdc, ButtonState* s, const RECT& area, RECT& t
     return !alone;
 }
 
-void Paint(HWND hwnd, HDC hdc, UINT action)
+void PaintButton(HWND hwnd, HDC hdc, UINT action)
 {
-    auto* s = States().Find(hwnd);
+    auto* s = StatesOf<ButtonState>().Find(hwnd);
     if (!s)
         return;
     DWORD style = StyleOf(hwnd);
@@ -300,7 +294,7 @@ void Redraw(HWND hwnd, UINT action)
     HDC hdc = GetDC(hwnd);
     if (!hdc)
         return;
-    Paint(hwnd, hdc, action);
+    PaintButton(hwnd, hdc, action);
     ReleaseDC(hwnd, hdc);
 }
 
@@ -585,12 +579,12 @@ LRESULT ButtonMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ButtonS
     }
 }
 
-void PaintWhole(HWND hwnd, HDC hdc, ButtonState*) { Paint(hwnd, hdc, ODA_DRAWENTIRE); }
+void PaintWhole(HWND hwnd, HDC hdc, ButtonState*) { PaintButton(hwnd, hdc, ODA_DRAWENTIRE); }
 } // namespace
 
 void RegisterButton()
 {
-    RegisterControlClass(u"Button", ControlWindowProc<States, PaintWhole, ButtonMessage>,
+    RegisterControlClass(u"Button", ControlWindowProc<StatesOf<ButtonState>, PaintWhole, ButtonMessage>,
                          CS_DBLCLKS | CS_PARENTDC);
 }
 } // namespace win::controls

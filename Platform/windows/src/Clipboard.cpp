@@ -8,6 +8,7 @@
 
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/TestHarness.h"
+#include "QtText.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -87,7 +88,6 @@ std::u16string U16(const QString& s)
 {
     return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
 }
-QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The paths of a CF_HDROP block, read within the block's bytes only.
 std::vector<std::u16string> FileListPaths(HGLOBAL block)

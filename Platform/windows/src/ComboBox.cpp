@@ -40,12 +40,6 @@ constexpr DWORD kScrollBars = WS_VSCROLL | WS_HSCROLL;
 constexpr int kDefaultMinVisible = 30;
 constexpr int kListBorder = 1;
 
-StateTable<ComboState>& States()
-{
-    static StateTable<ComboState> table;
-    return table;
-}
-
 // CBS_SIMPLE, CBS_DROPDOWN or CBS_DROPDOWNLIST.
 UINT KindOf(DWORD style) { return style & CBS_DROPDOWNLIST; }
 bool OwnerDraw(DWORD style) { return (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
@@ -72,7 +66,7 @@ void ShowCurrent(HWND hwnd, ComboState& s)
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-void Paint(HWND hwnd, HDC hdc, ComboState* s)
+void PaintCombo(HWND hwnd, HDC hdc, ComboState* s)
 {
     DWORD style = StyleOf(hwnd);
     RECT client;
@@ -133,7 +127,7 @@ void Paint(HWND hwnd, HDC hdc, ComboState* s)
 
 // --- The drop-down list ("ComboLBox") ----------------------------------------
 
-struct ListState
+struct DropListState
 {
     HWND combo = nullptr;
     int top = 0;  // the first item shown
@@ -141,21 +135,15 @@ struct ListState
     int hot = -1; // the highlighted item
 };
 
-StateTable<ListState>& ListStates()
-{
-    static StateTable<ListState> table;
-    return table;
-}
-
 // Keeps the list's scroll bar on its first item and range.
-void SyncListBar(HWND list, const ListState& l, int count)
+void SyncListBar(HWND list, const DropListState& l, int count)
 {
     SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, count - 1),
                     static_cast<UINT>(l.rows), l.top, 0};
     SetScrollInfo(list, SB_VERT, &info, TRUE);
 }
 
-void ScrollListTo(HWND list, ListState& l, int top, int count)
+void ScrollListTo(HWND list, DropListState& l, int top, int count)
 {
     top = std::clamp(top, 0, std::max(0, count - l.rows));
     if (top == l.top)
@@ -168,8 +156,8 @@ void ScrollListTo(HWND list, ListState& l, int top, int count)
 // Shows item `index` highlighted and in view.
 void HighlightInList(HWND list, int index)
 {
-    ListState* l = ListStates().Find(list);
-    ComboState* s = l ? States().Find(l->combo) : nullptr;
+    DropListState* l = StatesOf<DropListState>().Find(list);
+    ComboState* s = l ? StatesOf<ComboState>().Find(l->combo) : nullptr;
     if (!l || !s)
         return;
     l->hot = index;
@@ -180,12 +168,12 @@ void HighlightInList(HWND list, int index)
     InvalidateRect(list, nullptr, TRUE);
 }
 
-void PaintList(HWND list, HDC hdc, ListState* l)
+void PaintDropList(HWND list, HDC hdc, DropListState* l)
 {
     RECT client;
     GetClientRect(list, &client);
     FillRect(hdc, &client, GetSysColorBrush(COLOR_WINDOW));
-    ComboState* s = States().Find(l->combo);
+    ComboState* s = StatesOf<ComboState>().Find(l->combo);
     if (!s)
         return;
     const bool ownerDraw = OwnerDraw(StyleOf(l->combo));
@@ -223,7 +211,7 @@ void PaintList(HWND list, HDC hdc, ListState* l)
 }
 
 // The item under a client point of the list, or -1.
-int ItemAt(HWND list, const ListState& l, const ComboState& s, POINT p)
+int ItemAt(HWND list, const DropListState& l, const ComboState& s, POINT p)
 {
     RECT client;
     GetClientRect(list, &client);
@@ -249,7 +237,7 @@ void UserSelect(HWND hwnd, ComboState& s, int index);
 
 // A press outside the open list closes it (on the box itself it keeps the
 // selection, elsewhere it cancels); the press is not passed on.
-LRESULT OnListButtonDown(HWND list, ListState& l, ComboState& s, POINT p)
+LRESULT OnListButtonDown(HWND list, DropListState& l, ComboState& s, POINT p)
 {
     RECT window;
     GetWindowRect(list, &window);
@@ -274,19 +262,19 @@ LRESULT OnListButtonDown(HWND list, ListState& l, ComboState& s, POINT p)
 
 // A release on an item picks it; elsewhere (the press that opened the list
 // is let go over the box) the list stays open.
-LRESULT OnListButtonUp(HWND list, ListState& l, ComboState& s, POINT p)
+LRESULT OnListButtonUp(HWND list, DropListState& l, ComboState& s, POINT p)
 {
     const int index = ItemAt(list, l, s, p);
     if (index < 0)
         return 0;
     const HWND combo = l.combo;
     UserSelect(combo, s, index);
-    if (ComboState* still = States().Find(combo))
+    if (ComboState* still = StatesOf<ComboState>().Find(combo))
         CloseDropDown(combo, *still, Close::Accept);
     return 0;
 }
 
-LRESULT OnListScroll(HWND list, ListState& l, const ComboState& s, WPARAM wParam)
+LRESULT OnListScroll(HWND list, DropListState& l, const ComboState& s, WPARAM wParam)
 {
     const int count = s.items.Count();
     switch (LOWORD(wParam))
@@ -304,9 +292,9 @@ LRESULT OnListScroll(HWND list, ListState& l, const ComboState& s, WPARAM wParam
     return 0;
 }
 
-LRESULT ListMessage(HWND list, UINT msg, WPARAM wParam, LPARAM lParam, ListState* l)
+LRESULT DropListMessage(HWND list, UINT msg, WPARAM wParam, LPARAM lParam, DropListState* l)
 {
-    ComboState* s = States().Find(l->combo);
+    ComboState* s = StatesOf<ComboState>().Find(l->combo);
     if (!s)
         return DefWindowProcW(list, msg, wParam, lParam);
     POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -361,7 +349,7 @@ RECT ListRect(HWND combo, const ComboState& s, int& rows, bool& scrolls)
 void OpenDropDown(HWND hwnd, ComboState& s)
 {
     NotifyParent(hwnd, CBN_DROPDOWN);
-    ComboState* still = States().Find(hwnd);
+    ComboState* still = StatesOf<ComboState>().Find(hwnd);
     if (!still || still->dropped)
         return;
     int rows = 1;
@@ -373,8 +361,8 @@ void OpenDropDown(HWND hwnd, ComboState& s)
     HWND list = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, u"ComboLBox", u"", style, r.left, r.top,
                                 r.right - r.left, r.bottom - r.top, GetAncestor(hwnd, GA_ROOT), nullptr, nullptr,
                                 nullptr);
-    still = States().Find(hwnd);
-    ListState* l = list ? ListStates().Find(list) : nullptr;
+    still = StatesOf<ComboState>().Find(hwnd);
+    DropListState* l = list ? StatesOf<DropListState>().Find(list) : nullptr;
     if (!still || !l)
     {
         if (list)
@@ -400,12 +388,12 @@ void CloseDropDown(HWND combo, ComboState& s, Close how)
     s.closing = true;
     if (how == Close::CancelAndRestore && s.beforeDrop != s.current && s.items.Valid(s.beforeDrop))
         UserSelect(combo, s, s.beforeDrop);
-    ComboState* still = States().Find(combo);
+    ComboState* still = StatesOf<ComboState>().Find(combo);
     if (!still)
         return;
     if (how != Close::ByProgram)
         NotifyParent(combo, how == Close::Accept ? CBN_SELENDOK : CBN_SELENDCANCEL);
-    still = States().Find(combo);
+    still = StatesOf<ComboState>().Find(combo);
     if (!still)
         return;
     const HWND list = still->list;
@@ -514,7 +502,7 @@ LRESULT ComboEditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto old = reinterpret_cast<WNDPROC>(GetPropW(edit, kEditProc));
     const HWND combo = GetParent(edit);
-    ComboState* s = combo ? States().Find(combo) : nullptr;
+    ComboState* s = combo ? StatesOf<ComboState>().Find(combo) : nullptr;
     if (!old)
         return DefWindowProcW(edit, msg, wParam, lParam);
     if (msg == WM_NCDESTROY)
@@ -648,7 +636,7 @@ LRESULT OnButtonDown(HWND hwnd, ComboState& s)
 {
     if (GetFocus() != hwnd && GetFocus() != s.edit)
         SetFocus(hwnd);
-    if (ComboState* still = States().Find(hwnd))
+    if (ComboState* still = StatesOf<ComboState>().Find(hwnd))
         ShowDropDown(hwnd, *still, !still->dropped);
     return 0;
 }
@@ -656,7 +644,7 @@ LRESULT OnButtonDown(HWND hwnd, ComboState& s)
 // The items a page key moves by: the open list's rows.
 int PageOf(const ComboState& s)
 {
-    const ListState* l = s.list ? ListStates().Find(s.list) : nullptr;
+    const DropListState* l = s.list ? StatesOf<DropListState>().Find(s.list) : nullptr;
     return l ? std::max(1, l->rows - 1) : 1;
 }
 
@@ -689,7 +677,7 @@ LRESULT OnSysKeyDown(HWND hwnd, ComboState& s, WPARAM key, LPARAM lParam)
 {
     LRESULT r = DefWindowProcW(hwnd, WM_SYSKEYDOWN, key, lParam);
     if (key == VK_DOWN || key == VK_UP)
-        if (ComboState* still = States().Find(hwnd))
+        if (ComboState* still = StatesOf<ComboState>().Find(hwnd))
             ShowDropDown(hwnd, *still, !still->dropped);
     return r;
 }
@@ -719,7 +707,7 @@ LRESULT OnWheel(HWND hwnd, ComboState& s, WPARAM wParam)
         return 0;
     if (s.list)
     {
-        if (ListState* l = ListStates().Find(s.list))
+        if (DropListState* l = StatesOf<DropListState>().Find(s.list))
             ScrollListTo(s.list, *l, l->top - notches, s.items.Count());
         return 0;
     }
@@ -940,9 +928,9 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (bars)
             SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(StyleOf(hwnd) & ~kScrollBars));
     }
-    LRESULT r = ControlProc(States(), hwnd, msg, wParam, lParam, Paint, ComboMessage);
+    LRESULT r = ControlProc(StatesOf<ComboState>(), hwnd, msg, wParam, lParam, PaintCombo, ComboMessage);
     if (msg == WM_NCCREATE)
-        if (ComboState* s = States().Find(hwnd))
+        if (ComboState* s = StatesOf<ComboState>().Find(hwnd))
             s->listBars = bars;
     return r;
 }
@@ -951,6 +939,6 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 void RegisterComboBox()
 {
     RegisterControlClass(u"ComboBox", ComboProc, CS_DBLCLKS | CS_PARENTDC);
-    RegisterControlClass(u"ComboLBox", ControlWindowProc<ListStates, PaintList, ListMessage>, CS_DBLCLKS);
+    RegisterControlClass(u"ComboLBox", ControlWindowProc<StatesOf<DropListState>, PaintDropList, DropListMessage>, CS_DBLCLKS);
 }
 } // namespace win::controls

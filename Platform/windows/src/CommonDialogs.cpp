@@ -4,6 +4,7 @@
 
 #include "Platform/win32/Files.h"
 #include "Platform/windows/Dialog.h"
+#include "QtText.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -24,7 +25,6 @@ win::CommonDialogAnswerer& Answerer()
     return answerer;
 }
 
-QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 std::u16string U(const QString& s)
 {
     return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));

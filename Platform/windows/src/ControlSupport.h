@@ -4,6 +4,7 @@
 
 #include "Platform/windows/CommonControls.h"
 #include "Platform/windows/Controls.h"
+#include "Platform/windows/Gdi.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/SystemMetrics.h"
 
@@ -40,6 +41,13 @@ private:
     std::unordered_map<HWND, std::unique_ptr<State>> states;
 };
 
+// The state table of a control class, one for each state type.
+template <class State> StateTable<State>& StatesOf()
+{
+    static StateTable<State> table;
+    return table;
+}
+
 // The window procedure every control shares: its state is made on
 // WM_NCCREATE and dropped on WM_NCDESTROY, a window without state gets the
 // default handling, the background is never erased (the control paints all of
@@ -75,7 +83,7 @@ LRESULT ControlProc(StateTable<State>& table, HWND hwnd, UINT msg, WPARAM wParam
 }
 
 // The window procedure of a control class: ControlProc over the class's
-// state table (`states()`), painter and message handler.
+// state table (`states()`, StatesOf<State> as a rule), painter and message handler.
 template <auto states, auto paint, auto handle>
 LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -260,6 +268,14 @@ void RegisterTrackbar();
 void RegisterUpDown();
 void RegisterProgress();
 void RegisterDateTimePick();
+// Paints a control anew and answers `result` (the tail of a message that
+// changed what it shows).
+inline LRESULT Redraw(HWND hwnd, LRESULT result)
+{
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return result;
+}
+
 void RegisterScrollBar();
 void RegisterToolTip();
 void RegisterTab();

@@ -26,12 +26,6 @@ struct PickState
     bool focused = false;
 };
 
-StateTable<PickState>& States()
-{
-    static StateTable<PickState> table;
-    return table;
-}
-
 std::u16string Number(int value, size_t digits)
 {
     std::u16string text;
@@ -120,7 +114,7 @@ std::u16string FormatDateTimePicture(const std::u16string& picture, const SYSTEM
     return out;
 }
 
-void Paint(HWND hwnd, HDC hdc, PickState* s)
+void PaintPicker(HWND hwnd, HDC hdc, PickState* s)
 {
     RECT r;
     GetClientRect(hwnd, &r);
@@ -233,6 +227,6 @@ LRESULT PickMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, PickState
 
 void RegisterDateTimePick()
 {
-    RegisterControlClass(DATETIMEPICK_CLASSW, ControlWindowProc<States, Paint, PickMessage>, CS_HREDRAW | CS_VREDRAW);
+    RegisterControlClass(DATETIMEPICK_CLASSW, ControlWindowProc<StatesOf<PickState>, PaintPicker, PickMessage>, CS_HREDRAW | CS_VREDRAW);
 }
 } // namespace win::controls

@@ -1,6 +1,7 @@
 // Files and addresses handed to the desktop through Qt (QDesktopServices).
 
 #include "Platform/windows/DesktopOpen.h"
+#include "QtText.h"
 
 #include <QDesktopServices>
 #include <QString>
@@ -16,8 +17,6 @@ win::DesktopOpener& Opener()
     static win::DesktopOpener opener;
     return opener;
 }
-
-QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
 BOOL Hand(const QUrl& url)
 {

@@ -40,12 +40,6 @@ struct DialogState
     HWND focus = nullptr; // the control to give the focus back to
 };
 
-controls::StateTable<DialogState>& States()
-{
-    static controls::StateTable<DialogState> table;
-    return table;
-}
-
 // Average character width and height of a font, the dialog base units.
 void BaseUnits(HFONT font, int& x, int& y)
 {
@@ -96,7 +90,7 @@ void FocusControl(HWND dialog, HWND control)
 {
     if (!control)
         return;
-    auto* s = States().Find(dialog);
+    auto* s = controls::StatesOf<DialogState>().Find(dialog);
     LRESULT code = SendMessageW(control, WM_GETDLGCODE, 0, 0);
     SetFocus(control);
     if (code & DLGC_HASSETSEL)
@@ -207,7 +201,7 @@ HWND CreateFromTemplate(const DialogTemplate& t, HWND parent, DLGPROC proc, LPAR
     // code moves it afterwards is the code's.
     if (!(style & WS_CHILD))
         KeepWholeOnWorkArea(dialog);
-    auto* s = States().Make(dialog);
+    auto* s = controls::StatesOf<DialogState>().Make(dialog);
     s->proc = proc;
     s->font = font;
     s->ownFont = true;
@@ -272,7 +266,7 @@ HWND CreateFromTemplate(const DialogTemplate& t, HWND parent, DLGPROC proc, LPAR
 
 INT_PTR RunModal(HWND dialog, HWND owner)
 {
-    auto* s = States().Find(dialog);
+    auto* s = controls::StatesOf<DialogState>().Find(dialog);
     if (!s)
         return -1;
     bool ownerWasEnabled = owner && IsWindowEnabled(owner);
@@ -283,7 +277,7 @@ INT_PTR RunModal(HWND dialog, HWND owner)
     MSG msg{};
     bool quit = false;
     int quitCode = 0;
-    while (IsWindow(dialog) && !States().Find(dialog)->ended)
+    while (IsWindow(dialog) && !controls::StatesOf<DialogState>().Find(dialog)->ended)
     {
         BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0)
@@ -301,7 +295,7 @@ INT_PTR RunModal(HWND dialog, HWND owner)
         }
     }
     INT_PTR result = -1;
-    if (auto* st = States().Find(dialog))
+    if (auto* st = controls::StatesOf<DialogState>().Find(dialog))
         result = st->ended ? st->result : IDCANCEL;
     if (ownerWasEnabled)
         EnableWindow(owner, TRUE);
@@ -435,7 +429,7 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC p
 
 BOOL EndDialog(HWND dialog, INT_PTR result)
 {
-    auto* s = States().Find(dialog);
+    auto* s = controls::StatesOf<DialogState>().Find(dialog);
     if (!s)
         return FALSE;
     s->ended = true;
@@ -447,12 +441,12 @@ BOOL EndDialog(HWND dialog, INT_PTR result)
 
 LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    auto* s = States().Find(dialog);
+    auto* s = controls::StatesOf<DialogState>().Find(dialog);
     if (s && s->proc)
     {
         SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
         INT_PTR handled = s->proc(dialog, msg, wParam, lParam);
-        s = States().Find(dialog);
+        s = controls::StatesOf<DialogState>().Find(dialog);
         if (handled)
         {
             if (DirectAnswer(msg))
@@ -468,11 +462,11 @@ LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
         if (s && s->ownFont)
         {
             HFONT font = s->font;
-            States().Drop(dialog);
+            controls::StatesOf<DialogState>().Drop(dialog);
             DeleteObject(font);
         }
         else
-            States().Drop(dialog);
+            controls::StatesOf<DialogState>().Drop(dialog);
         return DefWindowProcW(dialog, msg, wParam, lParam);
     case WM_ERASEBKGND:
     {
@@ -681,7 +675,7 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg)
 
 BOOL MapDialogRect(HWND dialog, LPRECT rect)
 {
-    auto* s = States().Find(dialog);
+    auto* s = controls::StatesOf<DialogState>().Find(dialog);
     if (!s || !rect)
         return FALSE;
     rect->left = Scale(rect->left, s->baseX, 4);

@@ -36,12 +36,6 @@ struct EditState
     std::size_t undoAnchor = 0, undoCaret = 0;
 };
 
-StateTable<EditState>& States()
-{
-    static StateTable<EditState> table;
-    return table;
-}
-
 bool Multiline(HWND hwnd) { return (StyleOf(hwnd) & ES_MULTILINE) != 0; }
 
 std::size_t SelStart(const EditState& s) { return std::min(s.anchor, s.caret); }
@@ -190,7 +184,7 @@ std::size_t OffsetFromPoint(HWND hwnd, EditState& s, POINT p)
     return at;
 }
 
-void Paint(HWND hwnd, HDC hdc, EditState* s)
+void PaintEdit(HWND hwnd, HDC hdc, EditState* s)
 {
     DWORD style = StyleOf(hwnd);
     RECT client;
@@ -650,7 +644,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_NCCREATE)
     {
-        auto* s = States().Make(hwnd);
+        auto* s = StatesOf<EditState>().Make(hwnd);
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
         if (cs && (cs->style & ES_PASSWORD))
             s->password = u'*';
@@ -659,7 +653,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         StoreText(hwnd, *s);
         return r;
     }
-    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, EditMessage);
+    return ControlProc(StatesOf<EditState>(), hwnd, msg, wParam, lParam, PaintEdit, EditMessage);
 }
 } // namespace
 

@@ -42,12 +42,6 @@ struct HeaderState
     bool dragging = false;  // the held item is being dragged to another place
 };
 
-StateTable<HeaderState>& States()
-{
-    static StateTable<HeaderState> table;
-    return table;
-}
-
 constexpr int kDividerSlop = 4;
 
 // Item rectangles by item index, laid out in display order.
@@ -165,7 +159,7 @@ bool Change(HWND hwnd, HeaderState& s, int index, const HDITEMW& change)
     HDITEMW offered = change;
     if (Notify(hwnd, HDN_ITEMCHANGINGW, index, &offered))
         return false;
-    auto* again = States().Find(hwnd);
+    auto* again = StatesOf<HeaderState>().Find(hwnd);
     if (!again || index >= static_cast<int>(again->items.size()))
         return false;
     Apply(change, again->items[static_cast<std::size_t>(index)]);
@@ -201,7 +195,7 @@ void DrawItemImage(HDC hdc, const HeaderState& s, const HeaderItem& item, RECT& 
     }
 }
 
-void Paint(HWND hwnd, HDC hdc, HeaderState* s)
+void PaintHeader(HWND hwnd, HDC hdc, HeaderState* s)
 {
     RECT c;
     GetClientRect(hwnd, &c);
@@ -297,7 +291,7 @@ LRESULT OnButtonDown(HWND hwnd, HeaderState* s, POINT p)
         HDITEMW item = WidthChange(s->items[static_cast<std::size_t>(index)].width);
         if (Notify(hwnd, HDN_BEGINTRACKW, index, &item))
             return 0;
-        if (!(s = States().Find(hwnd)) || !ValidItem(*s, index))
+        if (!(s = StatesOf<HeaderState>().Find(hwnd)) || !ValidItem(*s, index))
             return 0;
         s->tracking = index;
         s->trackWidth = item.cxy;
@@ -324,14 +318,14 @@ HeaderState* StartDragIfMoved(HWND hwnd, HeaderState* s, int x)
         return s;
     if (Notify(hwnd, HDN_BEGINDRAG, s->pressed, nullptr))
     {
-        if ((s = States().Find(hwnd)))
+        if ((s = StatesOf<HeaderState>().Find(hwnd)))
             s->pressed = -1;
         if (GetCapture() == hwnd)
             ReleaseCapture();
         InvalidateRect(hwnd, nullptr, TRUE);
         return nullptr;
     }
-    if ((s = States().Find(hwnd)))
+    if ((s = StatesOf<HeaderState>().Find(hwnd)))
         s->dragging = true;
     return s;
 }
@@ -348,7 +342,7 @@ LRESULT OnMouseMove(HWND hwnd, HeaderState* s, int x)
     HDITEMW item = WidthChange(std::max(0, x - s->trackOffset - r.left));
     if (Notify(hwnd, HDN_TRACKW, s->tracking, &item))
         return 0;
-    if (!(s = States().Find(hwnd)))
+    if (!(s = StatesOf<HeaderState>().Find(hwnd)))
         return 0;
     s->trackWidth = item.cxy;
     if (StyleOf(hwnd) & HDS_FULLDRAG)
@@ -360,7 +354,7 @@ void EndTrack(HWND hwnd, HeaderState* s, int index)
 {
     HDITEMW item = WidthChange(s->trackWidth);
     Notify(hwnd, HDN_ENDTRACKW, index, &item);
-    if ((s = States().Find(hwnd)) && ValidItem(*s, index) &&
+    if ((s = StatesOf<HeaderState>().Find(hwnd)) && ValidItem(*s, index) &&
         s->items[static_cast<std::size_t>(index)].width != item.cxy)
         Change(hwnd, *s, index, item);
 }
@@ -382,7 +376,7 @@ void EndDrag(HWND hwnd, HeaderState* s, int index, int x)
     HDITEMW item{};
     item.mask = HDI_ORDER;
     item.iOrder = position;
-    if (!Notify(hwnd, HDN_ENDDRAG, index, &item) && (s = States().Find(hwnd)))
+    if (!Notify(hwnd, HDN_ENDDRAG, index, &item) && (s = StatesOf<HeaderState>().Find(hwnd)))
     {
         MoveToOrder(*s, index, item.iOrder);
         InvalidateRect(hwnd, nullptr, TRUE);
@@ -398,7 +392,7 @@ LRESULT OnButtonUp(HWND hwnd, HeaderState* s, POINT p)
     s->dragging = false;
     if (GetCapture() == hwnd)
         ReleaseCapture();
-    if (!(s = States().Find(hwnd)))
+    if (!(s = StatesOf<HeaderState>().Find(hwnd)))
         return 0;
     if (ValidItem(*s, tracking))
         EndTrack(hwnd, s, tracking);
@@ -587,7 +581,7 @@ LRESULT HeaderMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, HeaderS
 
 void RegisterHeader()
 {
-    RegisterControlClass(WC_HEADERW, ControlWindowProc<States, Paint, HeaderMessage>,
+    RegisterControlClass(WC_HEADERW, ControlWindowProc<StatesOf<HeaderState>, PaintHeader, HeaderMessage>,
                          CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);
 }
 } // namespace win::controls

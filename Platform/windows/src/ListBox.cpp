@@ -28,12 +28,6 @@ struct ListBoxState
 constexpr DWORD kScrollBars = WS_VSCROLL | WS_HSCROLL;
 constexpr int kHorizontalLine = 8; // pixels a horizontal arrow scrolls
 
-StateTable<ListBoxState>& States()
-{
-    static StateTable<ListBoxState> table;
-    return table;
-}
-
 bool Multiple(DWORD style) { return (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 bool OwnerDraw(DWORD style) { return (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
 bool HasStrings(DWORD style) { return !OwnerDraw(style) || (style & LBS_HASSTRINGS); }
@@ -101,7 +95,7 @@ void PaintItem(HWND hwnd, ListBoxState& s, HDC hdc, int index, UINT action)
         DrawFocusRect(hdc, &r);
 }
 
-void Paint(HWND hwnd, HDC hdc, ListBoxState* s)
+void PaintListBox(HWND hwnd, HDC hdc, ListBoxState* s)
 {
     RECT client;
     GetClientRect(hwnd, &client);
@@ -169,12 +163,6 @@ void UserSelect(HWND hwnd, ListBoxState& s, int index, bool toggle, WPARAM keys 
 constexpr int kMostItemHeight = 255;
 // LB_SETSEL with this index selects or clears every item.
 constexpr int kEveryItem = -1;
-
-LRESULT Redraw(HWND hwnd, LRESULT result)
-{
-    InvalidateRect(hwnd, nullptr, TRUE);
-    return result;
-}
 
 // --- Creation, focus, mouse and keys -----------------------------------------
 
@@ -590,14 +578,14 @@ LRESULT ListBoxMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListBo
 LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_PAINT)
-        if (ListBoxState* s = States().Find(hwnd); s && s->barStale && s->bars)
+        if (ListBoxState* s = StatesOf<ListBoxState>().Find(hwnd); s && s->barStale && s->bars)
         {
             s->barStale = false;
             SyncScrollBars(hwnd, *s);
         }
     const DWORD bars = StyleOf(hwnd) & kScrollBars;
-    const LRESULT r = ControlWindowProc<States, Paint, ListBoxMessage>(hwnd, msg, wParam, lParam);
-    if (ListBoxState* s = States().Find(hwnd))
+    const LRESULT r = ControlWindowProc<StatesOf<ListBoxState>, PaintListBox, ListBoxMessage>(hwnd, msg, wParam, lParam);
+    if (ListBoxState* s = StatesOf<ListBoxState>().Find(hwnd))
     {
         if (msg == WM_NCCREATE)
             s->bars = bars;

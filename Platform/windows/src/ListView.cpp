@@ -56,12 +56,6 @@ struct ListState
 
 constexpr UINT_PTR kEditTimer = 0x4C564544; // the slow second click's wait
 
-StateTable<ListState>& States()
-{
-    static StateTable<ListState> table;
-    return table;
-}
-
 // What WM_STYLECHANGED points at: the old and the new style.
 struct StyleChange
 {
@@ -205,7 +199,7 @@ void MakeHeader(HWND hwnd, ListState& s)
 {
     DWORD style = WS_CHILD | HDS_HORZ | ((StyleOf(hwnd) & LVS_NOSORTHEADER) ? 0 : HDS_BUTTONS);
     s.header = CreateWindowExW(0, WC_HEADERW, u"", style, 0, 0, 0, 0, hwnd, nullptr, nullptr, nullptr);
-    if (auto* again = States().Find(hwnd))
+    if (auto* again = StatesOf<ListState>().Find(hwnd))
         PlaceHeader(hwnd, *again);
 }
 
@@ -280,7 +274,7 @@ void Notify(HWND hwnd, UINT code, int item, UINT newState, UINT oldState, UINT c
 // The parent hears of each change. False when the window went away meanwhile.
 bool SetState(HWND hwnd, int index, UINT state, UINT mask)
 {
-    auto* s = States().Find(hwnd);
+    auto* s = StatesOf<ListState>().Find(hwnd);
     if (!s || index < 0 || index >= static_cast<int>(s->items.size()))
         return s != nullptr;
     UINT old = s->items[static_cast<std::size_t>(index)].state;
@@ -293,7 +287,7 @@ bool SetState(HWND hwnd, int index, UINT state, UINT mask)
             {
                 if (!SetState(hwnd, i, 0, LVIS_FOCUSED))
                     return false;
-                s = States().Find(hwnd);
+                s = StatesOf<ListState>().Find(hwnd);
             }
     if ((now & LVIS_SELECTED) && !(old & LVIS_SELECTED) && (StyleOf(hwnd) & LVS_SINGLESEL))
         for (int i = 0; s && i < static_cast<int>(s->items.size()); ++i)
@@ -301,7 +295,7 @@ bool SetState(HWND hwnd, int index, UINT state, UINT mask)
             {
                 if (!SetState(hwnd, i, 0, LVIS_SELECTED))
                     return false;
-                s = States().Find(hwnd);
+                s = StatesOf<ListState>().Find(hwnd);
             }
     if (!s || index >= static_cast<int>(s->items.size()))
         return s != nullptr;
@@ -310,7 +304,7 @@ bool SetState(HWND hwnd, int index, UINT state, UINT mask)
     item.state = (old & ~mask) | (state & mask);
     InvalidateRect(hwnd, nullptr, TRUE);
     Notify(hwnd, LVN_ITEMCHANGED, index, item.state, old, LVIF_STATE, item.param);
-    return States().Find(hwnd) != nullptr;
+    return StatesOf<ListState>().Find(hwnd) != nullptr;
 }
 
 void EnsureVisible(HWND hwnd, ListState& s, int index)
@@ -333,7 +327,7 @@ void EnsureVisible(HWND hwnd, ListState& s, int index)
 // multiple-selection list), it takes the focus and comes into view.
 void Pick(HWND hwnd, int index, bool toggle)
 {
-    auto* s = States().Find(hwnd);
+    auto* s = StatesOf<ListState>().Find(hwnd);
     if (!s || index < 0 || index >= static_cast<int>(s->items.size()))
         return;
     if (toggle && !(StyleOf(hwnd) & LVS_SINGLESEL))
@@ -348,11 +342,11 @@ void Pick(HWND hwnd, int index, bool toggle)
             {
                 if (!SetState(hwnd, i, 0, LVIS_SELECTED))
                     return;
-                s = States().Find(hwnd);
+                s = StatesOf<ListState>().Find(hwnd);
             }
         SetState(hwnd, index, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
     }
-    if (auto* again = States().Find(hwnd))
+    if (auto* again = StatesOf<ListState>().Find(hwnd))
         EnsureVisible(hwnd, *again, index);
 }
 
@@ -454,7 +448,7 @@ bool PaintItemCells(const PaintContext& p, ListState*& s, int i, ListItem& item,
         {
             LRESULT answer = CustomDraw(p.hwnd, hdc, p.cd, CDDS_ITEMPREPAINT | CDDS_SUBITEM, cell, i,
                                         static_cast<int>(col), item.state, item.param);
-            if (!(s = States().Find(p.hwnd)))
+            if (!(s = StatesOf<ListState>().Find(p.hwnd)))
                 return false;
             SelectObject(hdc, FontOr(s->font));
             SetBkMode(hdc, TRANSPARENT);
@@ -566,13 +560,13 @@ void PaintReportFrame(const PaintContext& p, const ListState& s)
     }
 }
 
-void Paint(HWND hwnd, HDC hdc, ListState* s)
+void PaintListView(HWND hwnd, HDC hdc, ListState* s)
 {
     RECT c;
     GetClientRect(hwnd, &c);
     NMLVCUSTOMDRAW cd{};
     const LRESULT pre = CustomDraw(hwnd, hdc, cd, CDDS_PREPAINT, c, 0, 0, 0, 0);
-    if (!(s = States().Find(hwnd)))
+    if (!(s = StatesOf<ListState>().Find(hwnd)))
         return;
     if (pre & CDRF_SKIPDEFAULT)
         return;
@@ -606,7 +600,7 @@ void Paint(HWND hwnd, HDC hdc, ListState* s)
         if (pre & CDRF_NOTIFYITEMDRAW)
         {
             itemAnswer = CustomDraw(hwnd, hdc, cd, CDDS_ITEMPREPAINT, r, i, 0, item.state, item.param);
-            if (!(s = States().Find(hwnd)) || i >= static_cast<int>(s->items.size()))
+            if (!(s = StatesOf<ListState>().Find(hwnd)) || i >= static_cast<int>(s->items.size()))
                 break;
             item = s->items[static_cast<std::size_t>(i)];
             if (itemAnswer & CDRF_SKIPDEFAULT)
@@ -736,7 +730,7 @@ LRESULT OnSetFont(HWND hwnd, ListState& s, WPARAM font, LPARAM redraw)
     SetControlFont(hwnd, s.font, font, redraw != 0);
     if (s.header)
         SendMessageW(s.header, WM_SETFONT, font, redraw);
-    if (auto* again = States().Find(hwnd))
+    if (auto* again = StatesOf<ListState>().Find(hwnd))
         PlaceHeader(hwnd, *again);
     return 0;
 }
@@ -770,7 +764,7 @@ LRESULT OnHeaderNotify(HWND hwnd, ListState& s, const NMHDR* hdr)
 // Flips an item's tick through its state, so the parent hears of it.
 void ToggleCheck(HWND hwnd, int index)
 {
-    ListState* s = States().Find(hwnd);
+    ListState* s = StatesOf<ListState>().Find(hwnd);
     if (!s || index < 0 || index >= ItemCount(*s))
         return;
     const bool ticked = (s->items[static_cast<std::size_t>(index)].state & LVIS_STATEIMAGEMASK) == kTicked;
@@ -824,12 +818,12 @@ LRESULT LabelEditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam)
 
 LRESULT BeginLabelEdit(HWND hwnd, int index)
 {
-    ListState* s = States().Find(hwnd);
+    ListState* s = StatesOf<ListState>().Find(hwnd);
     if (!s || !(StyleOf(hwnd) & LVS_EDITLABELS) || index < 0 || index >= ItemCount(*s))
         return 0;
     if (s->edit)
         EndLabelEdit(hwnd, true);
-    if (!(s = States().Find(hwnd)))
+    if (!(s = StatesOf<ListState>().Find(hwnd)))
         return 0;
     if (GetFocus() != hwnd)
         SetFocus(hwnd);
@@ -842,7 +836,7 @@ LRESULT BeginLabelEdit(HWND hwnd, int index)
     info.item.cchTextMax = static_cast<int>(text.size()) + 1;
     info.item.lParam = s->items[static_cast<std::size_t>(index)].param;
     info.item.state = s->items[static_cast<std::size_t>(index)].state;
-    if (SendNotify(hwnd, info.hdr) || !(s = States().Find(hwnd)) || index >= ItemCount(*s))
+    if (SendNotify(hwnd, info.hdr) || !(s = StatesOf<ListState>().Find(hwnd)) || index >= ItemCount(*s))
         return 0;
     RECT label{LVIR_LABEL, 0, 0, 0};
     OnGetItemRect(hwnd, *s, index, &label);
@@ -850,7 +844,7 @@ LRESULT BeginLabelEdit(HWND hwnd, int index)
     HWND edit = CreateWindowExW(0, u"Edit", s->items[static_cast<std::size_t>(index)].texts[0].c_str(),
                                 WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, label.left, label.top,
                                 std::max<int>(label.right - label.left, 60), height, hwnd, nullptr, nullptr, nullptr);
-    if (!edit || !(s = States().Find(hwnd)))
+    if (!edit || !(s = StatesOf<ListState>().Find(hwnd)))
         return 0;
     SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(s->font), FALSE);
     if (LONG_PTR old = SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelEditProc)))
@@ -864,7 +858,7 @@ LRESULT BeginLabelEdit(HWND hwnd, int index)
 
 void EndLabelEdit(HWND list, bool keep)
 {
-    ListState* s = States().Find(list);
+    ListState* s = StatesOf<ListState>().Find(list);
     if (!s || !s->edit || s->ending)
         return;
     s->ending = true;
@@ -879,7 +873,7 @@ void EndLabelEdit(HWND list, bool keep)
     info.item.pszText = keep ? text.data() : nullptr;
     info.item.cchTextMax = static_cast<int>(text.size()) + 1;
     const bool take = SendNotify(list, info.hdr) != 0;
-    if (!(s = States().Find(list)))
+    if (!(s = StatesOf<ListState>().Find(list)))
         return;
     if (keep && take && index >= 0 && index < ItemCount(*s))
         s->items[static_cast<std::size_t>(index)].texts[0] = text;
@@ -887,7 +881,7 @@ void EndLabelEdit(HWND list, bool keep)
     s->editing = -1;
     const bool hadFocus = GetFocus() == edit;
     DestroyWindow(edit);
-    if ((s = States().Find(list)))
+    if ((s = StatesOf<ListState>().Find(list)))
         s->ending = false;
     if (hadFocus && IsWindow(list))
         SetFocus(list);
@@ -898,24 +892,24 @@ LRESULT OnButtonDown(HWND hwnd, UINT msg, WPARAM keys, LPARAM at)
 {
     // A press on the focused, selected item of an editable list may start an edit on its release.
     int focusBefore = -1;
-    if (ListState* s = States().Find(hwnd); s && msg == WM_LBUTTONDOWN && GetFocus() == hwnd)
+    if (ListState* s = StatesOf<ListState>().Find(hwnd); s && msg == WM_LBUTTONDOWN && GetFocus() == hwnd)
         focusBefore = NextItem(*s, -1, LVNI_FOCUSED);
     SetFocus(hwnd);
     POINT p{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
     // The focus change may have destroyed the window: look its state up again.
-    int hit = States().Find(hwnd) ? HitTest(hwnd, *States().Find(hwnd), p) : -1;
-    if (ListState* s = States().Find(hwnd))
+    int hit = StatesOf<ListState>().Find(hwnd) ? HitTest(hwnd, *StatesOf<ListState>().Find(hwnd), p) : -1;
+    if (ListState* s = StatesOf<ListState>().Find(hwnd))
         s->clickedFocus = hit >= 0 && hit == focusBefore && !(keys & (MK_SHIFT | MK_CONTROL)) ? hit : -1;
     if (hit >= 0)
         Pick(hwnd, hit, msg == WM_LBUTTONDOWN && (keys & MK_CONTROL));
     if (hit >= 0 && msg == WM_LBUTTONDOWN)
-        if (ListState* s = States().Find(hwnd); s && HasCheckBoxes(hwnd, *s) && hit < ItemCount(*s))
+        if (ListState* s = StatesOf<ListState>().Find(hwnd); s && HasCheckBoxes(hwnd, *s) && hit < ItemCount(*s))
         {
             const RECT cell = ItemRect(LayoutOf(hwnd, *s), *s, hit);
             if (p.x >= cell.left + 4 && p.x < cell.left + 4 + kCheckBoxRoom)
                 ToggleCheck(hwnd, hit);
         }
-    if (States().Find(hwnd))
+    if (StatesOf<ListState>().Find(hwnd))
         NotifyCode(hwnd, msg == WM_LBUTTONDOWN ? NM_CLICK : NM_RCLICK);
     return 0;
 }
@@ -927,7 +921,7 @@ LRESULT OnKeyDown(HWND hwnd, ListState& s, WPARAM key)
     told.wVKey = static_cast<WORD>(key);
     SendNotify(hwnd, told.hdr);
     // The parent may have closed or destroyed the list meanwhile.
-    if (States().Find(hwnd) != &s)
+    if (StatesOf<ListState>().Find(hwnd) != &s)
         return 0;
     if (key == VK_SPACE && HasCheckBoxes(hwnd, s))
     {
@@ -1011,7 +1005,7 @@ LRESULT OnDeleteAllItems(HWND hwnd, ListState& s)
     s.scroll = 0;
     InvalidateRect(hwnd, nullptr, TRUE);
     // The parent may destroy the list while it hears of the deletions.
-    for (std::size_t i = 0; i < params.size() && States().Find(hwnd); ++i)
+    for (std::size_t i = 0; i < params.size() && StatesOf<ListState>().Find(hwnd); ++i)
         Notify(hwnd, LVN_DELETEITEM, static_cast<int>(i), 0, 0, 0, params[i]);
     return TRUE;
 }
@@ -1456,6 +1450,6 @@ LRESULT ListMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListState
 
 void RegisterListView()
 {
-    RegisterControlClass(WC_LISTVIEWW, ControlWindowProc<States, Paint, ListMessage>, CS_DBLCLKS);
+    RegisterControlClass(WC_LISTVIEWW, ControlWindowProc<StatesOf<ListState>, PaintListView, ListMessage>, CS_DBLCLKS);
 }
 } // namespace win::controls

@@ -21,12 +21,6 @@ struct ProgressState
     UINT state = PBST_NORMAL;
 };
 
-StateTable<ProgressState>& States()
-{
-    static StateTable<ProgressState> table;
-    return table;
-}
-
 COLORREF BarColour(const ProgressState& s)
 {
     if (s.state == PBST_ERROR)
@@ -36,7 +30,7 @@ COLORREF BarColour(const ProgressState& s)
     return s.bar == CLR_DEFAULT ? GetSysColor(COLOR_HIGHLIGHT) : s.bar;
 }
 
-void Paint(HWND hwnd, HDC hdc, ProgressState* s)
+void PaintProgress(HWND hwnd, HDC hdc, ProgressState* s)
 {
     RECT r;
     GetClientRect(hwnd, &r);
@@ -150,7 +144,7 @@ LRESULT ProgressMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Progr
 
 void RegisterProgress()
 {
-    RegisterControlClass(PROGRESS_CLASSW, ControlWindowProc<States, Paint, ProgressMessage>,
+    RegisterControlClass(PROGRESS_CLASSW, ControlWindowProc<StatesOf<ProgressState>, PaintProgress, ProgressMessage>,
                          CS_HREDRAW | CS_VREDRAW);
 }
 } // namespace win::controls

@@ -44,12 +44,6 @@ struct ScrollState
     bool focused = false;
 };
 
-StateTable<ScrollState>& States()
-{
-    static StateTable<ScrollState> table;
-    return table;
-}
-
 int MaxPos(const ScrollState& s)
 {
     int top = s.max - std::max(static_cast<int>(s.page) - 1, 0);
@@ -203,7 +197,7 @@ void DrawBar(HDC hdc, const RECT& c, bool v, const ScrollState& s, bool enabled,
     }
 }
 
-void Paint(HWND hwnd, HDC hdc, ScrollState* s)
+void PaintScrollBar(HWND hwnd, HDC hdc, ScrollState* s)
 {
     RECT c = ClientOf(hwnd);
     DrawBar(hdc, c, Vertical(hwnd), *s, IsWindowEnabled(hwnd), /*stillGrey=*/false);
@@ -404,13 +398,13 @@ bool IsScrollBarControl(HWND hwnd)
 {
     WCHAR cls[16] = {};
     GetClassNameW(hwnd, cls, 16);
-    return std::u16string(cls) == u"ScrollBar" && States().Find(hwnd);
+    return std::u16string(cls) == u"ScrollBar" && StatesOf<ScrollState>().Find(hwnd);
 }
 } // namespace
 
 void RegisterScrollBar()
 {
-    RegisterControlClass(u"ScrollBar", ControlWindowProc<States, Paint, ScrollBarMessage>,
+    RegisterControlClass(u"ScrollBar", ControlWindowProc<StatesOf<ScrollState>, PaintScrollBar, ScrollBarMessage>,
                          CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);
 }
 

@@ -13,13 +13,7 @@ struct StaticState
     HANDLE image = nullptr;
 };
 
-StateTable<StaticState>& States()
-{
-    static StateTable<StaticState> table;
-    return table;
-}
-
-void Paint(HWND hwnd, HDC hdc, StaticState* s)
+void PaintStatic(HWND hwnd, HDC hdc, StaticState* s)
 {
     DWORD style = StyleOf(hwnd);
     UINT type = style & SS_TYPEMASK;
@@ -158,7 +152,7 @@ LRESULT StaticMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, StaticS
 
 void RegisterStatic()
 {
-    RegisterControlClass(u"Static", ControlWindowProc<States, Paint, StaticMessage>,
+    RegisterControlClass(u"Static", ControlWindowProc<StatesOf<StaticState>, PaintStatic, StaticMessage>,
                          CS_DBLCLKS | CS_PARENTDC);
 }
 } // namespace win::controls

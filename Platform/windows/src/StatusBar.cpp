@@ -34,12 +34,6 @@ struct StatusState
     HFONT font = nullptr;
 };
 
-StateTable<StatusState>& States()
-{
-    static StateTable<StatusState> table;
-    return table;
-}
-
 int BarHeight(HWND hwnd, const StatusState& s)
 {
     HDC dc = GetDC(hwnd);
@@ -76,7 +70,7 @@ void PlaceInParent(HWND hwnd, const StatusState& s)
     MoveWindow(hwnd, 0, top, client.right, height, TRUE);
 }
 
-void Paint(HWND hwnd, HDC hdc, StatusState* s)
+void PaintStatusBar(HWND hwnd, HDC hdc, StatusState* s)
 {
     RECT client{};
     GetClientRect(hwnd, &client);
@@ -251,6 +245,6 @@ LRESULT StatusMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, StatusS
 
 void RegisterStatusBar()
 {
-    RegisterControlClass(STATUSCLASSNAMEW, ControlWindowProc<States, Paint, StatusMessage>, CS_HREDRAW | CS_VREDRAW);
+    RegisterControlClass(STATUSCLASSNAMEW, ControlWindowProc<StatesOf<StatusState>, PaintStatusBar, StatusMessage>, CS_HREDRAW | CS_VREDRAW);
 }
 } // namespace win::controls

@@ -35,12 +35,6 @@ struct TabState
     bool focused = false;
 };
 
-StateTable<TabState>& States()
-{
-    static StateTable<TabState> table;
-    return table;
-}
-
 int TextWidth(HWND hwnd, const TabState& s, const std::u16string& text)
 {
     return FontTextWidth(hwnd, s.font, text);
@@ -95,7 +89,7 @@ void Choose(HWND hwnd, TabState& s, int index)
         return;
     LRESULT refused = 0;
     Notify(hwnd, TCN_SELCHANGING, &refused);
-    auto* again = States().Find(hwnd);
+    auto* again = StatesOf<TabState>().Find(hwnd);
     if (refused || !again)
         return;
     again->current = index;
@@ -104,7 +98,7 @@ void Choose(HWND hwnd, TabState& s, int index)
     Notify(hwnd, TCN_SELCHANGE);
 }
 
-void Paint(HWND hwnd, HDC hdc, TabState* s)
+void PaintTabs(HWND hwnd, HDC hdc, TabState* s)
 {
     RECT c;
     GetClientRect(hwnd, &c);
@@ -199,12 +193,6 @@ int TabAt(HWND hwnd, const TabState& s, POINT p)
     return -1;
 }
 
-LRESULT Redraw(HWND hwnd, LRESULT result)
-{
-    InvalidateRect(hwnd, nullptr, TRUE);
-    return result;
-}
-
 // --- Keys and mouse ----------------------------------------------------------
 
 // The parent hears of every key first (TCN_KEYDOWN); the arrows, Home and
@@ -214,7 +202,7 @@ LRESULT OnKeyDown(HWND hwnd, TabState* s, WPARAM key, LPARAM lParam)
     NMTCKEYDOWN nm{NotifyHeader(hwnd, TCN_KEYDOWN), static_cast<WORD>(key),
                    static_cast<UINT>(HIWORD(lParam))};
     SendNotify(hwnd, nm.hdr);
-    if (!(s = States().Find(hwnd)))
+    if (!(s = StatesOf<TabState>().Find(hwnd)))
         return 0;
     if (key == VK_LEFT || key == VK_UP)
         Choose(hwnd, *s, s->current - 1);
@@ -235,7 +223,7 @@ LRESULT OnButtonDown(HWND hwnd, const TabState& s, POINT p)
     if (!(StyleOf(hwnd) & TCS_FOCUSNEVER))
         SetFocus(hwnd);
     Notify(hwnd, NM_CLICK);
-    if (auto* again = States().Find(hwnd))
+    if (auto* again = StatesOf<TabState>().Find(hwnd))
         Choose(hwnd, *again, hit);
     return 0;
 }
@@ -433,7 +421,7 @@ LRESULT TabMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TabState* 
 
 void RegisterTab()
 {
-    RegisterControlClass(WC_TABCONTROLW, ControlWindowProc<States, Paint, TabMessage>,
+    RegisterControlClass(WC_TABCONTROLW, ControlWindowProc<StatesOf<TabState>, PaintTabs, TabMessage>,
                          CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);
 }
 } // namespace win::controls

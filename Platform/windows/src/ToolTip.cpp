@@ -53,12 +53,6 @@ struct TipState
     std::u16string shownText;
 };
 
-StateTable<TipState>& States()
-{
-    static StateTable<TipState> table;
-    return table;
-}
-
 int Delay(const TipState& s, int which)
 {
     if (s.delays[which] > 0)
@@ -200,12 +194,12 @@ void Pop(HWND tip, TipState& s)
 
 void Show(HWND tip, int index)
 {
-    auto* s = States().Find(tip);
+    auto* s = StatesOf<TipState>().Find(tip);
     if (!s || index < 0 || index >= static_cast<int>(s->tools.size()) || !s->active)
         return;
     Tool tool = s->tools[static_cast<std::size_t>(index)];
     std::u16string text = TextOf(tip, tool);
-    if (!(s = States().Find(tip)) || text.empty())
+    if (!(s = StatesOf<TipState>().Find(tip)) || text.empty())
         return;
     s->current = index;
     s->shownText = text;
@@ -228,7 +222,7 @@ void Show(HWND tip, int index)
     s->suppressed = false;
     // TTN_SHOW: a nonzero answer means the owner has placed the tip itself.
     Notify(tip, tool, TTN_SHOW);
-    if (!(s = States().Find(tip)))
+    if (!(s = StatesOf<TipState>().Find(tip)))
         return;
     ShowWindow(tip, SW_SHOWNOACTIVATE);
     InvalidateRect(tip, nullptr, TRUE);
@@ -259,7 +253,7 @@ void PointerAt(HWND tip, TipState& s, HWND over, POINT client)
 
 void Relay(HWND tip, const MSG& m)
 {
-    auto* s = States().Find(tip);
+    auto* s = StatesOf<TipState>().Find(tip);
     if (!s || !m.hwnd)
         return;
     switch (m.message)
@@ -348,7 +342,7 @@ void Unhook(HWND tip, HWND tool)
 
 HWND SubclassTarget(const Tool& t) { return (t.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(t.id) : t.hwnd; }
 
-void Paint(HWND tip, HDC hdc, TipState* s)
+void PaintTip(HWND tip, HDC hdc, TipState* s)
 {
     RECT c;
     GetClientRect(tip, &c);
@@ -640,11 +634,11 @@ LRESULT ToolTipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     // The subclassed tool windows let go of the tip before its state is dropped.
     if (msg == WM_NCDESTROY)
-        if (TipState* s = States().Find(hwnd))
+        if (TipState* s = StatesOf<TipState>().Find(hwnd))
             for (const Tool& t : s->tools)
                 if (t.flags & TTF_SUBCLASS)
                     Unhook(hwnd, SubclassTarget(t));
-    return ControlProc(States(), hwnd, msg, wParam, lParam, Paint, ToolTipMessage);
+    return ControlProc(StatesOf<TipState>(), hwnd, msg, wParam, lParam, PaintTip, ToolTipMessage);
 }
 } // namespace
 

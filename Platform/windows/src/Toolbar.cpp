@@ -50,12 +50,6 @@ struct ToolbarState
     bool tipsStale = true;                // the tips' tools no longer match the buttons
 };
 
-StateTable<ToolbarState>& States()
-{
-    static StateTable<ToolbarState> table;
-    return table;
-}
-
 constexpr int kMargin = 2;
 constexpr int kSeparatorWidth = 8;
 
@@ -267,7 +261,7 @@ void PaintButton(HWND hwnd, HDC hdc, const ToolbarState& s, const ToolButton& b,
 
 // The bar and its buttons; the parent may take over each stage. The parent's
 // handler may change or destroy the bar, so a copy of the state is drawn.
-void Paint(HWND hwnd, HDC hdc, ToolbarState* state)
+void PaintToolbar(HWND hwnd, HDC hdc, ToolbarState* state)
 {
     RECT c;
     GetClientRect(hwnd, &c);
@@ -380,9 +374,9 @@ ToolButton* ButtonOf(ToolbarState& s, WPARAM command)
 
 POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
-LRESULT Redraw(HWND hwnd, LRESULT result)
+LRESULT RedrawToolbar(HWND hwnd, LRESULT result)
 {
-    if (auto* s = States().Find(hwnd))
+    if (auto* s = StatesOf<ToolbarState>().Find(hwnd))
         s->tipsStale = true;
     InvalidateRect(hwnd, nullptr, TRUE);
     return result;
@@ -407,7 +401,7 @@ bool ChangeHot(HWND hwnd, ToolbarState& s, int index, DWORD flags)
     nm.idNew = CommandAt(s, index);
     nm.dwFlags = flags | (s.hot < 0 ? HICF_ENTERING : 0) | (index < 0 ? HICF_LEAVING : 0);
     const LRESULT refused = SendNotify(hwnd, nm.hdr);
-    auto* again = States().Find(hwnd);
+    auto* again = StatesOf<ToolbarState>().Find(hwnd);
     if (refused || !again)
         return false;
     again->hot = index < ButtonCount(*again) ? index : -1;
@@ -528,10 +522,10 @@ LRESULT DropDown(HWND hwnd, ToolbarState& s, int index)
     nm.rcButton = ButtonRects(hwnd, s)[static_cast<std::size_t>(index)];
     const int command = b.command;
     SendNotify(hwnd, nm.hdr);
-    if (auto* again = States().Find(hwnd))
+    if (auto* again = StatesOf<ToolbarState>().Find(hwnd))
         if (ToolButton* same = ButtonOf(*again, static_cast<WPARAM>(command)))
             same->state &= static_cast<BYTE>(~TBSTATE_PRESSED);
-    return Redraw(hwnd, 0);
+    return RedrawToolbar(hwnd, 0);
 }
 
 // A press on an enabled button holds it (a quick second click is one more click).
@@ -546,7 +540,7 @@ LRESULT OnButtonDown(HWND hwnd, ToolbarState& s, POINT p)
     s.pressed = hit;
     b->state |= TBSTATE_PRESSED;
     SetCapture(hwnd);
-    return Redraw(hwnd, 0);
+    return RedrawToolbar(hwnd, 0);
 }
 
 // The held button shows pressed only while the pointer is over it; with
@@ -585,7 +579,7 @@ LRESULT OnRelease(HWND hwnd, ToolbarState& s, UINT msg, POINT p)
     bool over = HitTest(hwnd, s, p) == pressed;
     if (GetCapture() == hwnd)
         ReleaseCapture();
-    auto* again = States().Find(hwnd);
+    auto* again = StatesOf<ToolbarState>().Find(hwnd);
     if (over && again && ButtonAt(*again, pressed))
         Click(hwnd, *again, pressed);
     return 0;
@@ -665,7 +659,7 @@ LRESULT OnAddButtons(HWND hwnd, ToolbarState& s, UINT msg, WPARAM wParam, const 
         at = at < 0 || at > count ? count : at;
         s.buttons.insert(s.buttons.begin() + at, FromStruct(s, *in));
     }
-    return Redraw(hwnd, TRUE);
+    return RedrawToolbar(hwnd, TRUE);
 }
 
 LRESULT OnDeleteButton(HWND hwnd, ToolbarState& s, int at)
@@ -675,7 +669,7 @@ LRESULT OnDeleteButton(HWND hwnd, ToolbarState& s, int at)
     s.buttons.erase(s.buttons.begin() + at);
     IndexAfterErase(s.pressed, at);
     IndexAfterErase(s.hot, at);
-    return Redraw(hwnd, TRUE);
+    return RedrawToolbar(hwnd, TRUE);
 }
 
 LRESULT OnGetButton(ToolbarState& s, int at, TBBUTTON* out)
@@ -737,7 +731,7 @@ LRESULT OnButtonInfo(HWND hwnd, ToolbarState& s, UINT msg, WPARAM which, TBBUTTO
         b->cx = info->cx;
     if (mask & TBIF_TEXT)
         b->text = info->pszText ? std::u16string(info->pszText) : std::u16string();
-    return Redraw(hwnd, TRUE);
+    return RedrawToolbar(hwnd, TRUE);
 }
 
 // --- States by command -------------------------------------------------------
@@ -767,7 +761,7 @@ LRESULT OnSetState(HWND hwnd, ToolbarState& s, WPARAM command, BYTE state)
     if (!b)
         return FALSE;
     b->state = state;
-    return Redraw(hwnd, TRUE);
+    return RedrawToolbar(hwnd, TRUE);
 }
 
 // --- Geometry ----------------------------------------------------------------
@@ -803,7 +797,7 @@ LRESULT OnGetButtonSize(HWND hwnd, const ToolbarState& s)
 LRESULT OnSetSize(HWND hwnd, SIZE& field, LPARAM size)
 {
     field = SIZE{LOWORD(size), HIWORD(size)};
-    return Redraw(hwnd, TRUE);
+    return RedrawToolbar(hwnd, TRUE);
 }
 
 // Across the top of the parent, as high as a button and the margins.
@@ -838,7 +832,7 @@ LRESULT OnSetPadding(HWND hwnd, ToolbarState& s, LPARAM lParam)
 {
     const LRESULT old = MAKELONG(s.padding.cx, s.padding.cy);
     s.padding = SIZE{LOWORD(lParam), HIWORD(lParam)};
-    return Redraw(hwnd, old);
+    return RedrawToolbar(hwnd, old);
 }
 
 LRESULT ToolbarMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ToolbarState* s)
@@ -881,7 +875,7 @@ LRESULT ToolbarMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Toolba
     case TB_GETMAXSIZE: return OnGetMaxSize(hwnd, *s, reinterpret_cast<SIZE*>(lParam));
     case TB_SETPADDING: return OnSetPadding(hwnd, *s, lParam);
     case TB_GETPADDING: return MAKELONG(s->padding.cx, s->padding.cy);
-    case TB_SETEXTENDEDSTYLE: return Redraw(hwnd, Exchange(s->exStyle, static_cast<DWORD>(lParam)));
+    case TB_SETEXTENDEDSTYLE: return RedrawToolbar(hwnd, Exchange(s->exStyle, static_cast<DWORD>(lParam)));
     case TB_GETEXTENDEDSTYLE: return s->exStyle;
     case TB_GETTOOLTIPS: return reinterpret_cast<LRESULT>(s->tips);
     case TB_BUTTONSTRUCTSIZE: return 0; // one layout of TBBUTTON here
@@ -909,7 +903,7 @@ LRESULT ToolbarMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Toolba
     case TB_SETBUTTONSIZE: return OnSetSize(hwnd, s->button, lParam);
     case TB_GETBUTTONSIZE: return OnGetButtonSize(hwnd, *s);
     case TB_SETBITMAPSIZE: return OnSetSize(hwnd, s->bitmap, lParam);
-    case TB_SETIMAGELIST: return Redraw(hwnd, Exchange(s->images, reinterpret_cast<HIMAGELIST>(lParam)));
+    case TB_SETIMAGELIST: return RedrawToolbar(hwnd, Exchange(s->images, reinterpret_cast<HIMAGELIST>(lParam)));
     case TB_GETIMAGELIST: return reinterpret_cast<LRESULT>(s->images);
     case TB_AUTOSIZE: return OnAutoSize(hwnd, *s);
     case TB_GETBUTTONINFOW:
@@ -923,6 +917,6 @@ LRESULT ToolbarMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Toolba
 
 void RegisterToolbar()
 {
-    RegisterControlClass(TOOLBARCLASSNAMEW, ControlWindowProc<States, Paint, ToolbarMessage>, CS_DBLCLKS);
+    RegisterControlClass(TOOLBARCLASSNAMEW, ControlWindowProc<StatesOf<ToolbarState>, PaintToolbar, ToolbarMessage>, CS_DBLCLKS);
 }
 } // namespace win::controls

@@ -24,12 +24,6 @@ struct TrackbarState
     bool focused = false;
 };
 
-StateTable<TrackbarState>& States()
-{
-    static StateTable<TrackbarState> table;
-    return table;
-}
-
 bool Vertical(HWND hwnd) { return (StyleOf(hwnd) & TBS_VERT) != 0; }
 
 constexpr int kThumbLength = 10;
@@ -75,7 +69,7 @@ int PosFromPoint(HWND hwnd, const TrackbarState& s, POINT p)
     return static_cast<int>(std::clamp<long long>(v, s.low, s.high));
 }
 
-void Paint(HWND hwnd, HDC hdc, TrackbarState* s)
+void PaintTrackbar(HWND hwnd, HDC hdc, TrackbarState* s)
 {
     RECT c;
     GetClientRect(hwnd, &c);
@@ -276,7 +270,7 @@ LRESULT TrackbarMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Track
 
 void RegisterTrackbar()
 {
-    RegisterControlClass(TRACKBAR_CLASSW, ControlWindowProc<States, Paint, TrackbarMessage>,
+    RegisterControlClass(TRACKBAR_CLASSW, ControlWindowProc<StatesOf<TrackbarState>, PaintTrackbar, TrackbarMessage>,
                          CS_HREDRAW | CS_VREDRAW);
 }
 } // namespace win::controls

@@ -47,12 +47,6 @@ struct TreeState
     bool barStale = true; // the vertical scroll bar is brought up to date before the next paint
 };
 
-StateTable<TreeState>& States()
-{
-    static StateTable<TreeState> table;
-    return table;
-}
-
 Id NewId()
 {
     static std::atomic<Id> next{1};
@@ -166,7 +160,7 @@ void FillItem(const TreeState& s, Id id, TVITEMW& out)
 
 LRESULT Notify(HWND hwnd, UINT code, UINT action, Id oldId, Id newId)
 {
-    auto* s = States().Find(hwnd);
+    auto* s = StatesOf<TreeState>().Find(hwnd);
     if (!s)
         return 0;
     NMTREEVIEWW nm{};
@@ -197,7 +191,7 @@ bool Expand(HWND hwnd, Id id, UINT code, UINT action);
 // Opens every ancestor of the item and scrolls it into view.
 void EnsureVisible(HWND hwnd, Id id)
 {
-    auto* s = States().Find(hwnd);
+    auto* s = StatesOf<TreeState>().Find(hwnd);
     if (!s || !s->nodes.count(id))
         return;
     std::vector<Id> ancestors;
@@ -205,20 +199,20 @@ void EnsureVisible(HWND hwnd, Id id)
         ancestors.push_back(p);
     for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
     {
-        s = States().Find(hwnd);
+        s = StatesOf<TreeState>().Find(hwnd);
         if (!s || !s->nodes.count(*it))
             return;
         if (!(s->nodes.at(*it).state & TVIS_EXPANDED))
             Expand(hwnd, *it, TVE_EXPAND, TVE_EXPAND);
     }
-    if ((s = States().Find(hwnd)) && s->nodes.count(id))
+    if ((s = StatesOf<TreeState>().Find(hwnd)) && s->nodes.count(id))
         ScrollTo(hwnd, *s, id);
 }
 
 // Moves the caret to the item (0: none) unless the parent refuses.
 bool Select(HWND hwnd, Id id, UINT action)
 {
-    auto* s = States().Find(hwnd);
+    auto* s = StatesOf<TreeState>().Find(hwnd);
     if (!s)
         return false;
     Id old = s->caret;
@@ -230,7 +224,7 @@ bool Select(HWND hwnd, Id id, UINT action)
     }
     if (Notify(hwnd, TVN_SELCHANGINGW, action, old, id))
         return false;
-    s = States().Find(hwnd);
+    s = StatesOf<TreeState>().Find(hwnd);
     if (!s || (id && !s->nodes.count(id)))
         return false;
     if (s->caret && s->nodes.count(s->caret))
@@ -255,7 +249,7 @@ bool Contains(const TreeState& s, Id ancestor, Id id)
 
 bool Expand(HWND hwnd, Id id, UINT code, UINT action)
 {
-    auto* s = States().Find(hwnd);
+    auto* s = StatesOf<TreeState>().Find(hwnd);
     if (!s || !s->nodes.count(id) || id == 0)
         return false;
     Node& n = s->nodes.at(id);
@@ -271,7 +265,7 @@ bool Expand(HWND hwnd, Id id, UINT code, UINT action)
     UINT verb = want ? TVE_EXPAND : TVE_COLLAPSE;
     if (Notify(hwnd, TVN_ITEMEXPANDINGW, verb, 0, id))
         return false;
-    s = States().Find(hwnd);
+    s = StatesOf<TreeState>().Find(hwnd);
     if (!s || !s->nodes.count(id))
         return false;
     Node& again = s->nodes.at(id);
@@ -292,17 +286,17 @@ bool Expand(HWND hwnd, Id id, UINT code, UINT action)
 
 void DeleteSubtree(HWND hwnd, Id id)
 {
-    auto* s = States().Find(hwnd);
+    auto* s = StatesOf<TreeState>().Find(hwnd);
     if (!s || !s->nodes.count(id))
         return;
     std::vector<Id> children = s->nodes.at(id).children;
     for (Id child : children)
         DeleteSubtree(hwnd, child);
-    s = States().Find(hwnd);
+    s = StatesOf<TreeState>().Find(hwnd);
     if (!s || id == 0 || !s->nodes.count(id))
         return;
     Notify(hwnd, TVN_DELETEITEMW, 0, id, 0);
-    s = States().Find(hwnd);
+    s = StatesOf<TreeState>().Find(hwnd);
     if (!s || !s->nodes.count(id))
         return;
     Id parent = s->nodes.at(id).parent;
@@ -366,7 +360,7 @@ Id NextItem(HWND hwnd, TreeState& s, UINT code, Id id)
     }
 }
 
-void Paint(HWND hwnd, HDC hdc, TreeState* s)
+void PaintTree(HWND hwnd, HDC hdc, TreeState* s)
 {
     RECT c;
     GetClientRect(hwnd, &c);
@@ -563,7 +557,7 @@ LRESULT OnClick(HWND hwnd, UINT msg, LPARAM lParam)
     SetFocus(hwnd);
     TVHITTESTINFO hit{POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, 0, nullptr};
     // The focus change may have destroyed the window: look its state up again.
-    if (auto* s = States().Find(hwnd))
+    if (auto* s = StatesOf<TreeState>().Find(hwnd))
         HitTest(hwnd, *s, hit);
     Id id = IdOf(hit.hItem);
     if (msg == WM_RBUTTONDOWN)
@@ -576,10 +570,10 @@ LRESULT OnClick(HWND hwnd, UINT msg, LPARAM lParam)
     else if (id && (hit.flags & (TVHT_ONITEM | TVHT_ONITEMRIGHT)))
     {
         Select(hwnd, id, TVC_BYMOUSE);
-        if (msg == WM_LBUTTONDBLCLK && States().Find(hwnd))
+        if (msg == WM_LBUTTONDBLCLK && StatesOf<TreeState>().Find(hwnd))
             Expand(hwnd, id, TVE_TOGGLE, TVC_BYMOUSE);
     }
-    if (States().Find(hwnd))
+    if (StatesOf<TreeState>().Find(hwnd))
         NotifyCode(hwnd, msg == WM_LBUTTONDOWN ? NM_CLICK : NM_DBLCLK);
     return 0;
 }
@@ -677,7 +671,7 @@ LRESULT OnDeleteItem(HWND hwnd, TreeState& s, HTREEITEM item)
     if (item == TVI_ROOT || item == nullptr)
     {
         DeleteSubtree(hwnd, 0);
-        if (auto* again = States().Find(hwnd))
+        if (auto* again = StatesOf<TreeState>().Find(hwnd))
             again->scroll = 0;
     }
     else if (!Find(s, item))
@@ -864,14 +858,14 @@ LRESULT TreeMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TreeState
 LRESULT TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_PAINT)
-        if (TreeState* s = States().Find(hwnd); s && s->barStale)
+        if (TreeState* s = StatesOf<TreeState>().Find(hwnd); s && s->barStale)
         {
             s->barStale = false;
             SyncScrollBar(hwnd, *s);
         }
-    const LRESULT r = ControlWindowProc<States, Paint, TreeMessage>(hwnd, msg, wParam, lParam);
+    const LRESULT r = ControlWindowProc<StatesOf<TreeState>, PaintTree, TreeMessage>(hwnd, msg, wParam, lParam);
     if (msg != WM_PAINT && msg != WM_NCPAINT && msg != WM_ERASEBKGND && msg != WM_PRINTCLIENT)
-        if (TreeState* s = States().Find(hwnd))
+        if (TreeState* s = StatesOf<TreeState>().Find(hwnd))
             s->barStale = true;
     return r;
 }

@@ -31,12 +31,6 @@ struct UpDownState
     UINT heldMs = 0;
 };
 
-StateTable<UpDownState>& States()
-{
-    static StateTable<UpDownState> table;
-    return table;
-}
-
 bool Horizontal(HWND hwnd) { return (StyleOf(hwnd) & UDS_HORZ) != 0; }
 
 std::u16string Format(HWND hwnd, const UpDownState& s, int value)
@@ -217,7 +211,7 @@ HWND PreviousSibling(HWND hwnd)
     return best;
 }
 
-void Paint(HWND hwnd, HDC hdc, UpDownState* s)
+void PaintUpDown(HWND hwnd, HDC hdc, UpDownState* s)
 {
     RECT c;
     GetClientRect(hwnd, &c);
@@ -375,7 +369,7 @@ LRESULT UpDownMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UpDownS
 
 void RegisterUpDown()
 {
-    RegisterControlClass(UPDOWN_CLASSW, ControlWindowProc<States, Paint, UpDownMessage>,
+    RegisterControlClass(UPDOWN_CLASSW, ControlWindowProc<StatesOf<UpDownState>, PaintUpDown, UpDownMessage>,
                          CS_HREDRAW | CS_VREDRAW);
 }
 } // namespace win::controls

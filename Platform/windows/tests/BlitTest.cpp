@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace blit_test {
+
 using namespace support;
 
 namespace
@@ -852,3 +854,5 @@ TEST_F(Blit, setDIBitsToDeviceCopiesTrueColourRowsAsTheyAre)
         DeleteDC(dc);
     }
 }
+
+} // namespace blit_test

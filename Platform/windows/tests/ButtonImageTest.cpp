@@ -3,6 +3,8 @@
 #include "Platform/windows/ImageList.h"
 #include "Platform/windows/SystemMetrics.h"
 
+namespace button_image_test {
+
 namespace
 {
 class AButtonWithImages : public support::WindowTest
@@ -106,3 +108,5 @@ TEST_F(AButtonWithImages, showsAnIconAloneWithBsIconAndBesideTheTextOtherwise)
     EXPECT_EQ(InkOf(win::test::RenderWindow(alone), RGB(0, 0, 255)).right, 0);
     DestroyIcon(icon);
 }
+
+} // namespace button_image_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace clipboard_files_test {
+
 namespace
 {
 std::vector<std::u16string> Names(HDROP drop)
@@ -212,3 +214,5 @@ TEST_F(ClipboardFiles, travelWithTextSetBesideThem)
     EXPECT_EQ(GetClipboardOwner(), a);
     CloseClipboard();
 }
+
+} // namespace clipboard_files_test

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace clipboard_test {
+
 namespace
 {
 HGLOBAL Block(const void* data, size_t bytes)
@@ -139,3 +141,5 @@ TEST(ClipboardFormats, areNumberedByNameIgnoringCase)
     EXPECT_EQ(RegisterClipboardFormatW(u""), 0u);
     EXPECT_EQ(RegisterClipboardFormatW(nullptr), 0u);
 }
+
+} // namespace clipboard_test

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+namespace color_match_test {
+
 namespace
 {
 // colord's profile that exchanges red and green shows at once whether a
@@ -122,3 +124,5 @@ TEST(ADeviceContextsIcmProfile, isTheSystemsSrgbUntilSetAndRefusesWhatIsNoProfil
     EXPECT_EQ(SetICMMode(canvas.dc, 99), 0);
 }
 } // namespace
+
+} // namespace color_match_test

@@ -6,6 +6,8 @@
 
 #include "Support.h"
 
+namespace common_control_test {
+
 using namespace support;
 using namespace win::test;
 
@@ -284,3 +286,5 @@ TEST_F(CommonControls, aProgressBarFillsTheShareOfItsRangeThatIsDone)
     EXPECT_EQ(image.At(10 + 150, 20), GetSysColor(COLOR_3DFACE));
 }
 } // namespace
+
+} // namespace common_control_test

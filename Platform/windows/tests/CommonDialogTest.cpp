@@ -15,6 +15,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace common_dialog_test {
+
 namespace
 {
 class CommonDialogs : public ::testing::Test
@@ -414,3 +416,5 @@ TEST_F(HookedFileDialog, givesNothingBackWhenCancelled)
     EXPECT_EQ(std::u16string(file), u"/tmp/keep.jpg");
     EXPECT_EQ(hookLog.events, (std::vector<std::string>{"init", "initdone"}));
 }
+
+} // namespace common_dialog_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+namespace control_test {
+
 using namespace support;
 using namespace win::test;
 
@@ -689,3 +691,5 @@ TEST_F(Controls, anExtendedSelectionListBoxExtendsWithShiftAndTogglesWithCtrl)
     }
 }
 } // namespace
+
+} // namespace control_test

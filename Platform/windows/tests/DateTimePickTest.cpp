@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+namespace date_time_pick_test {
+
 using namespace support;
 using namespace win::test;
 
@@ -116,3 +118,5 @@ TEST_F(DateTimePick, theArrowKeysMoveTheDayAcrossMonthsAndTellTheParent)
     EXPECT_EQ(shown.wDay, 28);
 }
 } // namespace
+
+} // namespace date_time_pick_test

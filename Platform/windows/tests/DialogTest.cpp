@@ -14,6 +14,8 @@
 #include <fstream>
 #include <unistd.h>
 
+namespace dialog_test {
+
 using namespace support;
 using namespace win::test;
 namespace fs = std::filesystem;
@@ -533,3 +535,5 @@ TEST_F(Dialogs, passOverLiteralAmpersandsAndDisabledControlsWhenMatchingMnemonic
     EXPECT_NE(IsDlgButtonChecked(d, IdLarge), static_cast<UINT>(BST_CHECKED));
 }
 } // namespace
+
+} // namespace dialog_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace drag_drop_test {
+
 namespace
 {
 struct Dropped
@@ -288,3 +290,5 @@ TEST_F(DragDrop, aWindowsDragTargetAnswersDragsOverItAndItsChildrenBeforeTheWind
     ASSERT_EQ(drops.size(), 1u);
     EXPECT_EQ(drops[0].to, child);
 }
+
+} // namespace drag_drop_test

@@ -2,6 +2,8 @@
 
 #include "Platform/windows/SystemMetrics.h"
 
+namespace draw_test {
+
 using namespace support;
 
 namespace
@@ -546,3 +548,5 @@ TEST_F(Draw, frameControlsDrawTheirStates)
     EXPECT_GT(checked.CountOf(GetSysColor(COLOR_BTNTEXT)), 5);
     EXPECT_FALSE(DrawFrameControl(checked.dc, &r, 99, 0));
 }
+
+} // namespace draw_test

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace gdi_plus_test {
+
 namespace
 {
 using namespace Gdiplus;
@@ -197,3 +199,5 @@ TEST_F(TheGdiPlusLayer, paintsIntoBitmapsAndDrawsThemOver)
     EXPECT_NEAR(px.GetR(), 128, 2);
     DeleteObject(section);
 }
+
+} // namespace gdi_plus_test

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace icon_group_test {
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -144,3 +146,5 @@ TEST(AToolbarResource, listsItsButtonsAndSeparatorsAndRefusesAnOpenBlock)
     win::CompileResourceSource("toolbar 7 16 16\n  item 1\nend\n", "bad.lrc", error);
     EXPECT_NE(error.find("bad.lrc:2:"), std::string::npos) << error;
 }
+
+} // namespace icon_group_test

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace image_list_test {
+
 using namespace support;
 namespace fs = std::filesystem;
 
@@ -384,3 +386,5 @@ TEST_F(FileIcons, aResourceFileGivesItsIconsByPositionOrByNumber)
     EXPECT_EQ(ExtractIconExW(file.c_str(), -5, two, nullptr, 1), 0u);
 }
 } // namespace
+
+} // namespace image_list_test

@@ -1,6 +1,8 @@
 #include "Support.h"
 #include "Platform/win32/Threads.h"
 
+namespace input_test {
+
 using namespace support;
 using namespace win::test;
 
@@ -330,3 +332,5 @@ TEST_F(Input, mouseHookSeesPointerMessagesAndMaySwallowThem)
     EXPECT_TRUE(hooked.empty());
     mouseHook = nullptr;
 }
+
+} // namespace input_test

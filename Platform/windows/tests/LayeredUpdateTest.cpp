@@ -4,6 +4,8 @@
 
 #include "Support.h"
 
+namespace layered_update_test {
+
 using namespace support;
 
 namespace
@@ -159,3 +161,5 @@ TEST_F(LayeredUpdateTest, sizesAndMovesTheWindowOnlyWhenItsPlaceChanges)
     EXPECT_EQ(Count(w, WM_MOVE), 1);
     EXPECT_EQ(Count(w, WM_SIZE), 1);
 }
+
+} // namespace layered_update_test

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+namespace list_view_test {
+
 using namespace support;
 using namespace win::test;
 
@@ -599,3 +601,5 @@ TEST_F(AListView, flipsTickBoxesByClickAndSpaceAndTellsTheParent)
     EXPECT_EQ(SendMessageW(lv, LVM_GETTEXTBKCOLOR, 0, 0), static_cast<LRESULT>(RGB(1, 2, 3)));
     EXPECT_GT(image.width, 0);
 }
+
+} // namespace list_view_test

@@ -2,6 +2,8 @@
 
 #include "Platform/windows/MessageBox.h"
 
+namespace message_box_test {
+
 using namespace support;
 
 namespace
@@ -107,3 +109,5 @@ TEST_F(AMessageBox, withoutTheHookRunsAModalLoopEndedByTheKeyboard)
         EXPECT_EQ(GetActiveWindow(), owner);
     }
 }
+
+} // namespace message_box_test

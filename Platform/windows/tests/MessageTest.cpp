@@ -6,6 +6,8 @@
 #include <memory>
 #include <thread>
 
+namespace message_test {
+
 using namespace support;
 
 namespace
@@ -350,3 +352,5 @@ TEST_F(AMessage, windowsOfAThreadThatEndsGoWithIt)
     EXPECT_EQ(SendMessageW(orphan, WM_APP, 0, 0), 0); // answered at once, not waited for
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
+
+} // namespace message_test

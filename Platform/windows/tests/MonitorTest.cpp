@@ -4,6 +4,8 @@
 
 #include "Support.h"
 
+namespace monitor_test {
+
 using namespace support;
 using namespace win::test;
 
@@ -140,3 +142,5 @@ TEST_F(Monitors, aTestSetsTheWorkAreaOfAMonitorAndTakesItBack)
     ASSERT_TRUE(GetMonitorInfoW(primary, &with));
     EXPECT_TRUE(EqualRect(&with.rcWork, &before.rcWork));
 }
+
+} // namespace monitor_test

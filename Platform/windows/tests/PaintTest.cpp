@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <unistd.h>
 
+namespace paint_test {
+
 using namespace support;
 
 namespace
@@ -298,3 +300,5 @@ TEST_F(Paint, layeredColourKeyLetsWhatIsUnderItShowThrough)
     EXPECT_EQ(GetPixel(screen, 450, 335), Ground);
     ReleaseDC(nullptr, screen);
 }
+
+} // namespace paint_test

@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+namespace pixel_block_pool_test {
+
 namespace
 {
 constexpr std::size_t kPage = win::PixelBlockPool::kPageBytes;
@@ -67,3 +69,5 @@ TEST(APixelBlockPool, givesABlockBackOnlyForItsOwnSize)
     pool.Give(small, 1);
 }
 } // namespace
+
+} // namespace pixel_block_pool_test

@@ -2,6 +2,8 @@
 
 #include "Platform/windows/Monitor.h"
 
+namespace placement_test {
+
 using namespace support;
 
 namespace
@@ -275,3 +277,5 @@ TEST_F(APlacement, aMaximisedWindowFillsTheWorkAreaOrItsParentAndRestoresToItsSi
     EXPECT_EQ(r.bottom - r.top, 300);
     DestroyWindow(parent);
 }
+
+} // namespace placement_test

@@ -4,6 +4,8 @@
 
 #include "Platform/windows/PowerEvents.h"
 
+namespace power_events_test {
+
 using namespace support;
 
 namespace
@@ -60,3 +62,5 @@ TEST_F(PowerEventsTest, aBusThatCannotBeReachedListensToNothing)
     win::PowerEvents events({nullptr, "unix:path=" + folder + "/socket"});
     EXPECT_FALSE(events.IsListening());
 }
+
+} // namespace power_events_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace printers_test {
+
 namespace
 {
 using win::test::TestPrinter;
@@ -115,3 +117,5 @@ TEST_F(Printers, thePrintSystemsDefaultIsOneOfItsPrinters)
     }
 }
 } // namespace
+
+} // namespace printers_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace printing_test {
+
 namespace
 {
 constexpr int kA4Width = 2480; // 210 mm at 300 pixels an inch
@@ -219,3 +221,5 @@ TEST_F(Printing, anAbortedOrUnendedDocumentLeavesNoHalfFile)
     const std::string info = RunCommand("pdfinfo '" + dir + "/dropped.pdf' 2>&1");
     EXPECT_EQ(Field(info, "Pages"), "1") << info;
 }
+
+} // namespace printing_test

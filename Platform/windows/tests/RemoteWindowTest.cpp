@@ -24,6 +24,8 @@
 
 extern char** environ;
 
+namespace remote_window_test {
+
 namespace
 {
 // Only guards against a hang: every wait below ends on the peer's output.
@@ -299,3 +301,5 @@ TEST_F(AnotherProcess, takesRealKeysAndClicksFromTheInputHarnessOnlyWithTestHook
     EXPECT_TRUE(win::test::input::ListRemoteWindows(top).empty());
     EXPECT_FALSE(win::test::input::KeyClick(top, 'A'));
 }
+
+} // namespace remote_window_test

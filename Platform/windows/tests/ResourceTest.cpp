@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace resource_test {
+
 using namespace support;
 namespace fs = std::filesystem;
 
@@ -289,3 +291,5 @@ TEST_F(Resources, missingOrDamagedFileIsRefused)
     Write("other.lrs", "not a resource file");
     EXPECT_EQ(win::LoadResourceModule((dir / "other.lrs").string()), nullptr);
 }
+
+} // namespace resource_test

@@ -6,6 +6,8 @@
 
 #include "Support.h"
 
+namespace scroll_bar_test {
+
 using namespace support;
 using namespace win::test;
 
@@ -219,3 +221,5 @@ TEST_F(ScrollBars, scrollInformationOfOtherWindowsIsKeptPerBarAndRefusedForContr
     EXPECT_FALSE(EnableScrollBar(plain, SB_CTL, ESB_DISABLE_BOTH));
 }
 } // namespace
+
+} // namespace scroll_bar_test

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace scrolling_test {
+
 namespace
 {
 using AScroll = HalvesWindowTest;
@@ -109,3 +111,5 @@ TEST_F(AScroll, movesChildrenOnlyWhenAskedAndRefusesABadWindow)
     DestroyWindow(gone);
     EXPECT_EQ(ScrollWindowEx(gone, 1, 1, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE), ERROR);
 }
+
+} // namespace scrolling_test

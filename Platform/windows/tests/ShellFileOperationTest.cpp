@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace shell_file_operation_test {
+
 using namespace support;
 namespace fs = std::filesystem;
 
@@ -147,3 +149,5 @@ TEST_F(AShellDelete, stopsAtTheFirstFailureAndTellsItUnlessSilenced)
     EXPECT_EQ(Delete(List({}), FOF_NOCONFIRMATION), int(ERROR_INVALID_PARAMETER));
     EXPECT_TRUE(fs::exists(b));
 }
+
+} // namespace shell_file_operation_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace shell_icon_test {
+
 namespace
 {
 NOTIFYICONDATAW Record(HWND owner, UINT id)
@@ -194,3 +196,5 @@ TEST(ShellIcons, noAreaRefusesIconsAndAnAppearingOneIsAnnounced)
     Shell_NotifyIconW(NIM_DELETE, &data);
     DestroyWindow(owner);
 }
+
+} // namespace shell_icon_test

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace sound_test {
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -126,3 +128,5 @@ TEST_F(PlayingASound, refusesWhatCannotBeFoundOrIsNoWave)
     EXPECT_TRUE(PlaySoundW(nullptr, nullptr, 0));
     EXPECT_TRUE(played.empty());
 }
+
+} // namespace sound_test

@@ -7,6 +7,8 @@
 
 #include "Support.h"
 
+namespace status_bar_test {
+
 using namespace support;
 using namespace win::test;
 
@@ -176,3 +178,5 @@ TEST_F(LockedUpdates, holdOneWindowAtATimeAndRepaintItWhenReleased)
     EXPECT_TRUE(LockWindowUpdate(nullptr));
 }
 } // namespace
+
+} // namespace status_bar_test

@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+namespace system_parameters_test {
+
 using support::Count;
 using support::WindowTest;
 
@@ -175,3 +177,5 @@ TEST_F(SystemColours, changeForEveryCallerAndTellEveryTopLevelWindow)
     ReleaseDC(a, dc);
     EXPECT_FALSE(SetSysColors(1, nullptr, values));
 }
+
+} // namespace system_parameters_test

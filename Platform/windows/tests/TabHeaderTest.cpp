@@ -10,6 +10,8 @@
 
 #include <set>
 
+namespace tab_header_test {
+
 using namespace support;
 using namespace win::test;
 
@@ -525,3 +527,5 @@ TEST_F(TabsAndHeaders, aHeadingDrawsItsImageBeforeOrAfterItsTextWhenItsFormatAsk
     SendMessageW(header, HDM_SETIMAGELIST, 0, 0);
     ImageList_Destroy(images);
 }
+
+} // namespace tab_header_test

@@ -2,6 +2,8 @@
 
 #include "Platform/windows/SystemMetrics.h"
 
+namespace text_extent_test {
+
 namespace
 {
 class TabbedText : public support::WindowTest
@@ -100,3 +102,5 @@ TEST_F(TabbedText, justificationWidensTheSpacesOfMeasuredAndWrittenText)
     EXPECT_LE(right, plain3 + 11);
     EXPECT_FALSE(SetTextJustification(nullptr, 1, 1));
 }
+
+} // namespace text_extent_test

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+namespace theme_test {
+
 namespace
 {
 using support::Canvas;
@@ -167,3 +169,5 @@ TEST_F(TheThemeLibrary, letsTheParentPaintBehindAChild)
     EXPECT_EQ(c.At(20, 15), RGB(0, 255, 0)) << "below the rectangle nothing changes";
     EXPECT_EQ(parentBackground(parent, c.dc, nullptr), E_FAIL) << "a top-level window has no parent";
 }
+
+} // namespace theme_test

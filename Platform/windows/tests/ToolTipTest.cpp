@@ -6,6 +6,8 @@
 
 #include "Support.h"
 
+namespace tool_tip_test {
+
 using namespace support;
 using namespace win::test;
 
@@ -244,3 +246,5 @@ TEST_F(ToolTips, drawTheirTextOnTheInfoColour)
     EXPECT_GT(text, 10);
 }
 } // namespace
+
+} // namespace tool_tip_test

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string_view>
 
+namespace toolbar_test {
+
 using namespace support;
 using namespace win::test;
 
@@ -708,3 +710,5 @@ TEST_F(ACustomizedToolbar, aDoubleClickBesideTheButtonsOfAnAdjustableBarOpensIt)
     EXPECT_EQ(notes.back(), static_cast<UINT>(TBN_ENDADJUST));
 }
 } // namespace
+
+} // namespace toolbar_test

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <set>
 
+namespace tree_view_test {
+
 using namespace support;
 using namespace win::test;
 
@@ -237,3 +239,5 @@ TEST_F(ATreeView, drawsItsLinesButtonsAndTheSelectedLabel)
     EXPECT_GE(framed, 5);
 }
 } // namespace
+
+} // namespace tree_view_test

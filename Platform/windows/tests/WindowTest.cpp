@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace window_test {
+
 using namespace support;
 
 namespace
@@ -405,3 +407,5 @@ TEST_F(AWindow, creationHookRunsBeforeTheFirstMessageAndMayRefuse)
     DestroyWindow(w);
     EXPECT_TRUE(cbtSeen.empty());
 }
+
+} // namespace window_test

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace window_threads_test {
+
 namespace
 {
 constexpr const WCHAR* kClass = u"TestWindowsOnThreads";
@@ -108,3 +110,5 @@ TEST(WindowsOnSeveralThreads, leaveTheSharedChildListsAndTheClassCountAsTheyFoun
     // The class counts no window left: it can go.
     EXPECT_TRUE(UnregisterClassW(kClass, nullptr));
 }
+
+} // namespace window_threads_test

@@ -18,7 +18,7 @@ using namespace xbase;
 namespace
 {
 
-constexpr long kMsPerDay = 86400000L;
+constexpr long kMillisecondsPerDay = 86400000L;
 
 unsigned char* Bytes(FIELD4* field)
 {
@@ -300,8 +300,8 @@ void date4timeNow(long* julianDay, long* milliseconds)
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     long long ms = static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-    *julianDay = static_cast<long>(2440588 + ms / kMsPerDay);
-    *milliseconds = static_cast<long>(ms % kMsPerDay);
+    *julianDay = static_cast<long>(2440588 + ms / kMillisecondsPerDay);
+    *milliseconds = static_cast<long>(ms % kMillisecondsPerDay);
 }
 
 // ---- column description -------------------------------------------------------
@@ -354,7 +354,7 @@ double f4double(FIELD4* field)
     case '7': {
         long day, ms;
         f4dateTime(field, &day, &ms);
-        return double(day) + double(ms) / double(kMsPerDay);
+        return double(day) + double(ms) / double(kMillisecondsPerDay);
     }
     case 'M':
     case 'X':
@@ -554,7 +554,7 @@ void f4assignDouble(FIELD4* field, double value)
     case 'T':
     case '7': {
         long day = static_cast<long>(std::floor(value));
-        long ms = static_cast<long>(std::llround((value - double(day)) * double(kMsPerDay)));
+        long ms = static_cast<long>(std::llround((value - double(day)) * double(kMillisecondsPerDay)));
         f4assignDateTime(field, day, ms);
         return;
     }

@@ -169,7 +169,7 @@ template <class Keep> int ReplaceRows(DATA4* data, Keep keep)
     return rc;
 }
 
-int Writable(DATA4* data)
+int CheckWritable(DATA4* data)
 {
     return data->readOnly ? Fail(data, e4write, "the table is open read-only") : r4success;
 }
@@ -250,7 +250,7 @@ template <class Change> int RemoveRows(DATA4* data, Change change)
     if (!data)
         return e4parmNull;
     ++data->removals; // before anything changes: a cache stamped now is stale either way
-    if (int rc = Writable(data); rc != r4success)
+    if (int rc = CheckWritable(data); rc != r4success)
         return rc;
     if (int rc = FlushRecord(data); rc < 0)
         return rc;

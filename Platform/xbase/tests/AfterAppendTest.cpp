@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <set>
 
+namespace after_append_test {
+
 using namespace xbtest;
 
 namespace
@@ -209,3 +211,5 @@ TEST(TheLowerIndexOfANodesEntries, isTheOneABinarySearchFinds)
                 EXPECT_EQ(xbase::LowerIndex(entries, n, target), expected) << n << " " << c << " " << recno;
             }
 }
+
+} // namespace after_append_test

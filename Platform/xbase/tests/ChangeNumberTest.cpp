@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace change_number_test {
+
 using namespace xbtest;
 
 namespace
@@ -262,3 +264,5 @@ TEST(AChangeNumber, movesWithEveryRowChangeOfAnOpeningHoldingEveryRowWithWritesH
     ExpectMoves(data, cases);
     d4close(data);
 }
+
+} // namespace change_number_test

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 
+namespace damage_test {
+
 using namespace xbtest;
 
 namespace
@@ -188,3 +190,5 @@ TEST(ARawFile, refusesAFileHeldExclusivelyByAnotherConnection)
     EXPECT_EQ(file4open(&file, &engine.code, path.c_str()), r4success);
     file4close(&file);
 }
+
+} // namespace damage_test

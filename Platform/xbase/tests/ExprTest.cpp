@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdarg>
 
+namespace expr_test {
+
 using namespace xbtest;
 
 namespace
@@ -658,3 +660,5 @@ TEST(ZeroPaddedKeys, writeEachValueAsStrzeroAloneDoes)
     }
     d4close(data);
 }
+
+} // namespace expr_test

@@ -14,6 +14,8 @@
 #include <tuple>
 #include <unistd.h>
 
+namespace foreign_files_test {
+
 using namespace xbtest;
 using namespace fixture;
 
@@ -503,3 +505,5 @@ TEST(AnIndexAnotherProgramChanges, isReadAsThatProgramLeftItByAnOpeningThatHadCa
     EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
     d4close(data);
 }
+
+} // namespace foreign_files_test

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <random>
 
+namespace fuzz_test {
+
 using namespace xbtest;
 
 namespace
@@ -224,3 +226,5 @@ TEST(TheFuzzEntry, answersEveryInputOfTheKeptCorpus)
     }
     EXPECT_GT(runs, 0);
 }
+
+} // namespace fuzz_test

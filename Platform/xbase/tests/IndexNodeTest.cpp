@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace index_node_test {
+
 namespace
 {
 
@@ -402,3 +404,5 @@ TEST(AnIntegerKey, isTheRoundedValueHeldToTheRange)
         EXPECT_EQ(INDEX4::NumberKey(&tag, value), std::string(key, 4));
     }
 }
+
+} // namespace index_node_test

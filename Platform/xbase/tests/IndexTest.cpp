@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <random>
 
+namespace index_test {
+
 using namespace xbtest;
 
 namespace
@@ -1073,3 +1075,5 @@ TEST(AWalkAfterAnotherTableClosed, readsOnlyItsOwnRows)
         d4close(data);
     }
 }
+
+} // namespace index_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace key_sort_test {
+
 namespace
 {
 
@@ -221,3 +223,5 @@ TEST(AKeySort, ordersAsAStableSortOfTheKeyBytesDoes)
     for (const Case& c : cases)
         EXPECT_EQ(SortedOrder(c.keys, c.keyLen), PlainOrder(c.keys)) << c.what;
 }
+
+} // namespace key_sort_test

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+namespace leaf_page_test {
+
 namespace
 {
 
@@ -552,3 +554,5 @@ TEST(AUniqueTagsKeysPastItsEnd, areHeldAndCheckedAsKeysPutInOneByOne)
     EXPECT_TRUE(codes[0] == codes[1]);
     EXPECT_EQ(ids[0].size(), std::size_t(3000 + 5 + 396 + 1));
 }
+
+} // namespace leaf_page_test

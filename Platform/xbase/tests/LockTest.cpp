@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace lock_test {
+
 using namespace xbtest;
 
 namespace
@@ -1091,3 +1093,5 @@ TEST(AnExclusiveBufferedWriter, neverLeavesACounterBehindItsRows)
         EXPECT_GT(f4int64(d4field(data, "ID")), greatest);
     }
 }
+
+} // namespace lock_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace long_key_tree_test {
+
 namespace
 {
 
@@ -227,3 +229,5 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TagsOfKeysAtTheGreatestLength, testing::Values(1
                          [](const testing::TestParamInfo<unsigned>& info) { return "seed" + std::to_string(info.param); });
 
 } // namespace
+
+} // namespace long_key_tree_test

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <vector>
 
+namespace memo_test {
+
 using namespace xbtest;
 
 namespace
@@ -469,3 +471,5 @@ TEST(AMemo, waitingAtTheEndOfTheFileReadsBackAndIsRewrittenAsOneWritten)
     const std::string fpt = ReadFile(path + ".fpt");
     EXPECT_EQ(std::size_t(Be32(fpt, 0)) * BlockSizeOf(fpt), fpt.size()) << "the next free block is the end of the file";
 }
+
+} // namespace memo_test

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <random>
 
+namespace peer_index_test {
+
 using namespace xbtest;
 
 namespace
@@ -162,3 +164,5 @@ TEST(PeerIndexDump, walksEveryKeyTypeInOurOrder)
         }
     }
 }
+
+} // namespace peer_index_test

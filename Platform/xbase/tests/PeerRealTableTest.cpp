@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <map>
 
+namespace peer_real_table_test {
+
 using namespace xbtest;
 
 namespace
@@ -263,3 +265,5 @@ TEST(PeerRealTable, changedByUsReadsBackInBothPeersWithItsTagsInStep)
     EXPECT_EQ(d4check(data), r4success) << error4text(&engine.code);
     EXPECT_EQ(d4close(data), r4success);
 }
+
+} // namespace peer_real_table_test

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <map>
 
+namespace peer_test {
+
 using namespace xbtest;
 
 namespace
@@ -453,3 +455,5 @@ TEST(PeerWriters, pythonDbfTablesReadValueForValue)
     }
     EXPECT_EQ(error4code(&engine.code), 0) << error4text(&engine.code);
 }
+
+} // namespace peer_test

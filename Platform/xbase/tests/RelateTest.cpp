@@ -13,6 +13,8 @@
 #include <functional>
 #include <random>
 
+namespace relate_test {
+
 using namespace xbtest;
 
 namespace
@@ -845,3 +847,5 @@ TEST(ARelation, refusesBadPartsAndFailsAWalkThatMustTerminate)
     EXPECT_EQ(code4data(&engine.code, "Asset"), nullptr) << "closed with the relation";
     EXPECT_EQ(code4data(&engine.code, "Folder"), nullptr);
 }
+
+} // namespace relate_test

@@ -18,6 +18,8 @@
 #include <set>
 #include <sys/wait.h>
 
+namespace replace_test {
+
 using namespace xbtest;
 
 namespace
@@ -359,3 +361,5 @@ TEST(RowsAppendedWithPlainWrites, areSeenInTagOrderAfterAnotherConnectionReindex
     EXPECT_EQ(d4recNo(data), 32);
     EXPECT_EQ(d4check(data), r4success) << error4text(&first.code);
 }
+
+} // namespace replace_test

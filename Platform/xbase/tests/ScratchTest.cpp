@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace scratch_test {
+
 using namespace xbtest;
 
 TEST(TheScratchFolders, ofProgramsThatEndedWithoutRemovingThemAreRemovedByTheNext)
@@ -86,3 +88,5 @@ TEST(TheScratchFolders, ofARunningProgramStayWhileItHoldsTheirMark)
     EXPECT_FALSE(std::filesystem::exists(dir / forked));
     EXPECT_FALSE(std::filesystem::exists(dir / otherProgram));
 }
+
+} // namespace scratch_test

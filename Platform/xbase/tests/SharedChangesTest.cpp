@@ -17,6 +17,8 @@
 #include <random>
 #include <thread>
 
+namespace shared_changes_test {
+
 using namespace xbtest;
 
 namespace
@@ -1224,3 +1226,5 @@ TEST(ARowBlockReadBeforeItsConnectionRebuiltTheIndex, isNotTrustedWhenTheNewInde
         d4close(reader);
     }
 }
+
+} // namespace shared_changes_test

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+namespace structure_test {
+
 using namespace xbtest;
 
 namespace
@@ -257,3 +259,5 @@ TEST(AFilledTable, keepsRowsHeldBackThroughColumnChangesAndMemoCompression)
         EXPECT_EQ(d4close(data), r4success);
     }
 }
+
+} // namespace structure_test

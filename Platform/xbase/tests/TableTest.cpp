@@ -8,6 +8,8 @@
 #include <cmath>
 #include <filesystem>
 
+namespace table_test {
+
 using namespace xbtest;
 
 namespace
@@ -980,3 +982,5 @@ TEST(AProcessEnd, closesATableHeldByAnObjectMadeBeforeTheEnginesFirstTable)
     const std::string path = ScratchDir() + "/held";
     EXPECT_EXIT(EndWhileAnEarlierObjectHoldsATable(path), ::testing::ExitedWithCode(0), "");
 }
+
+} // namespace table_test

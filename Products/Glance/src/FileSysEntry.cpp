@@ -21,7 +21,7 @@ namespace
 constexpr uint32_t kFormatHidden = 0x4;      // formats the viewer does not show
 constexpr uint32_t kFormatHidden8 = 0x8;
 constexpr uint32_t kFormatCameraRaw = 0x20;  // a camera RAW format
-constexpr int kTextChars = 128;
+constexpr int kEntryTextChars = 128;
 constexpr int kDateTextMost = 127;
 constexpr UINT kTextDateCaption = 141;
 constexpr UINT kTextKilobytes = 151;
@@ -210,12 +210,12 @@ void GetFileTexts(LPCWSTR path, LPWSTR date, LPWSTR size, LPWSTR displayName)
         std::u16string unit = LoadGlanceString(kTextKilobytes);
         if (unit.empty())
             unit = u"KB";
-        swprintf_s(size, kTextChars, u"%.1f %s", static_cast<double>(st.st_size) / 1024.0, unit.c_str());
+        swprintf_s(size, kEntryTextChars, u"%.1f %s", static_cast<double>(st.st_size) / 1024.0, unit.c_str());
         const ULONGLONG ticks =
             static_cast<ULONGLONG>(st.st_mtime) * kFileTimeUnitsPerSecond + kUnixEpochAsFileTime;
         FILETIME time{static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(ticks >> 32)};
-        WCHAR when[kTextChars] = {};
-        FormatFileTimeLocal(time, when, kTextChars, TRUE, TRUE);
+        WCHAR when[kEntryTextChars] = {};
+        FormatFileTimeLocal(time, when, kEntryTextChars, TRUE, TRUE);
         std::u16string text = LoadGlanceString(kTextDateCaption) + when;
         if (text.size() > kDateTextMost)
             text.resize(kDateTextMost);

@@ -18,8 +18,8 @@
 
 namespace
 {
-const WCHAR kProductKey[] = u"SOFTWARE\\Vor Systems\\Lumio\\120";
-const WCHAR kHelpFile[] = u"Lumio12.chm";
+const WCHAR kOptionsProductKey[] = u"SOFTWARE\\Vor Systems\\Lumio\\120";
+const WCHAR kOptionsHelpFile[] = u"Lumio12.chm";
 const WCHAR kLastGammaText[] = u"Lumio.Glance.LastGammaText";
 constexpr DWORD kOptionsHelpTopic = 11880;
 constexpr double kLowestGamma = 0.1;
@@ -334,7 +334,7 @@ int CGlanceOptions::Load(LPCWSTR settingsKeyPath)
     ReadField(key, u"DefaultBkClr", DefaultBkClr);
     ReadField(key, u"CustomColor", CustomColor);
     RegCloseKey(key);
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kProductKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kOptionsProductKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return 0;
     ReadField(key, u"UseGlance", UseGlance);
     ReadField(key, u"VerifyFileAssocs", VerifyFileAssocs);
@@ -372,7 +372,7 @@ int CGlanceOptions::Save(LPCWSTR settingsKeyPath)
     WriteBinary(key, u"DefaultBkClr", DefaultBkClr);
     WriteBinary(key, u"CustomColor", CustomColor);
     RegCloseKey(key);
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kProductKey, 0, KEY_WRITE, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kOptionsProductKey, 0, KEY_WRITE, &key) != ERROR_SUCCESS)
         return 0;
     WriteDword(key, u"UseGlance", UseGlance);
     WriteDword(key, u"VerifyFileAssocs", VerifyFileAssocs);
@@ -486,7 +486,7 @@ INT_PTR CGlanceOptions::OptionsDialogProc(HWND dialog, UINT msg, WPARAM wParam, 
             Enable(dialog, IDC_OPT_GAMMA_SPIN, Checked(dialog, IDC_OPT_GAMMA));
             return TRUE;
         case IDHELP:
-            HtmlHelpW(o.GetDialogOwner(), kHelpFile, HH_HELP_CONTEXT, kOptionsHelpTopic);
+            HtmlHelpW(o.GetDialogOwner(), kOptionsHelpFile, HH_HELP_CONTEXT, kOptionsHelpTopic);
             return TRUE;
         case IDCANCEL:
             EndDialog(dialog, IDCANCEL);
@@ -519,7 +519,7 @@ INT_PTR CGlanceOptions::OptionsDialogProc(HWND dialog, UINT msg, WPARAM wParam, 
     {
         auto* info = reinterpret_cast<HELPINFO*>(lParam);
         if (info && info->iContextType == HELPINFO_WINDOW)
-            HtmlHelpW(static_cast<HWND>(info->hItemHandle), kHelpFile, HH_TP_HELP_WM_HELP,
+            HtmlHelpW(static_cast<HWND>(info->hItemHandle), kOptionsHelpFile, HH_TP_HELP_WM_HELP,
                       reinterpret_cast<DWORD_PTR>(kHelpPairs));
         return TRUE;
     }

@@ -14,8 +14,8 @@ namespace
 constexpr int kStepSize = 8;            // progressive decode steps: a stop is seen quickly
 constexpr int kRawReadAheadMode = 4;    // the decoder's read-ahead mode for RAW pictures
 constexpr DWORD kTeardownWaitMs = 3000;
-constexpr int kEightBitScreen = 8;
-constexpr int kSixteenBitScreen = 16;
+constexpr int kCacheEightBitScreen = 8;
+constexpr int kCacheSixteenBitScreen = 16;
 constexpr bool kMarkComplete = false;   // EndDecode: the page counts as complete
 constexpr bool kCompleteWhenDone = true; // EndDecode: complete only at full progress
 } // namespace
@@ -152,8 +152,8 @@ std::unique_ptr<CReadAheadRequest> CRACBImageCachingManager::BuildRequest(const 
     }
     const int depth = GetScreenBitDepth();
     options.bitsPerPixel = depth;
-    options.ditherMode = depth == kEightBitScreen ? static_cast<int>(o.DitherMode8.load())
-                         : depth == kSixteenBitScreen ? static_cast<int>(o.DitherMode16.load())
+    options.ditherMode = depth == kCacheEightBitScreen ? static_cast<int>(o.DitherMode8.load())
+                         : depth == kCacheSixteenBitScreen ? static_cast<int>(o.DitherMode16.load())
                                                       : 0;
     options.gamma = o.GammaEnable ? o.GammaFactor.load() : 1.0;
     options.allPages = request->picture->IsMultiPage() && !o.DisableAnim;

@@ -35,7 +35,7 @@ constexpr UINT kStartDiscoveryDelay = 300;
 constexpr UINT kFolderChangedDelay = 1500;
 constexpr int kShowMaximized = 3;        // SW_SHOWMAXIMIZED, as PViewWndPos stores it
 constexpr int kLeastViewSide = 5;        // the view is not moved into a smaller rectangle
-constexpr int kMostPath = MAX_PATH;
+constexpr int kMostFramePath = MAX_PATH;
 constexpr DWORD kCommonControlClasses = 0x4FF;
 constexpr WPARAM kNonClientMetricsChanged = 42; // SPI_SETNONCLIENTMETRICS
 constexpr int kStatusPanes = 7;
@@ -45,7 +45,7 @@ constexpr UINT kDialogAbout = 6511;
 constexpr int kAboutPicture = 6600;
 constexpr UINT kBitmapAbout = 158;
 constexpr DWORD_PTR kHelpTopicViewer = 14;
-const char kHelpFile[] = "Lumio12.chm";
+const char kFrameHelpFile[] = "Lumio12.chm";
 constexpr UINT kCaptionDriveRemoved = 210;
 constexpr int kMenuBarExtraHeight = 2;
 constexpr WPARAM kSystemCommandMask = 0xFFF0;
@@ -332,7 +332,7 @@ void CMainFrameWnd::ShowPicture(LPCWSTR path)
 
 void CMainFrameWnd::OpenPath(LPCWSTR path)
 {
-    std::u16string chosen = path ? std::u16string(path).substr(0, kMostPath - 1) : std::u16string();
+    std::u16string chosen = path ? std::u16string(path).substr(0, kMostFramePath - 1) : std::u16string();
     if (chosen.size() >= 2 && chosen.front() == u'"' && chosen.back() == u'"')
         chosen = chosen.substr(1, chosen.size() - 2);
     if (!IsListedPicture(chosen.c_str()))
@@ -697,14 +697,14 @@ void CMainFrameWnd::RunOpenDialog()
         if (slash != std::u16string::npos)
             folder = slash == 0 ? u"/" : current.substr(0, slash);
     }
-    WCHAR file[kMostPath] = {};
+    WCHAR file[kMostFramePath] = {};
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = GetHwnd();
     ofn.lpstrFilter = filter.c_str();
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = file;
-    ofn.nMaxFile = kMostPath;
+    ofn.nMaxFile = kMostFramePath;
     ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
     if (GetOpenFileNameW(&ofn))
@@ -814,7 +814,7 @@ LRESULT CMainFrameWnd::OnCommand(WPARAM wParam, LPARAM)
         break;
     case ID_GLANCE_HELP:
         // The help file lives beside the program.
-        HtmlHelpW(GetHwnd(), win32::Utf8ToUtf16(win32::ProgramDir() + "/" + kHelpFile).c_str(), HH_HELP_CONTEXT,
+        HtmlHelpW(GetHwnd(), win32::Utf8ToUtf16(win32::ProgramDir() + "/" + kFrameHelpFile).c_str(), HH_HELP_CONTEXT,
                   kHelpTopicViewer);
         break;
     case ID_GLANCE_WALLPAPER_TILED:

@@ -58,13 +58,13 @@ const char16_t kSettingsKey[] = u"SOFTWARE\\Vor Systems\\Lumio\\120";
 const char16_t kSaveOptionsValue[] = u"SaveOptions";
 const char16_t kStandardDecoderKey[] = u"Software\\Vor Systems\\PlugIns\\IDE_VorStd";
 
-bool Exists(const std::u16string& path)
+bool EntryExists(const std::u16string& path)
 {
     struct stat st;
     return ::lstat(win32::Utf16ToUtf8(path).c_str(), &st) == 0;
 }
 
-bool IsFolder(const std::u16string& path)
+bool IsFolderPath(const std::u16string& path)
 {
     struct stat st;
     return ::stat(win32::Utf16ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -175,7 +175,7 @@ std::vector<std::u16string> PView::GetSideFiles(const std::u16string& path)
     if (SameNoCase(extension, "xmp"))
         return found;
     auto take = [&found](const std::u16string& candidate) {
-        if (Exists(candidate))
+        if (EntryExists(candidate))
             found.push_back(candidate);
     };
     if (SameNoCase(extension, "crw") || SameNoCase(extension, "avi") || SameNoCase(extension, "mov"))
@@ -186,14 +186,14 @@ std::vector<std::u16string> PView::GetSideFiles(const std::u16string& path)
     const std::u16string folder = slash == std::u16string::npos ? u"." : path.substr(0, slash);
     const std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
     const std::u16string companions = LoadGlanceString(kTextCompanionFolder);
-    if (!companions.empty() && IsFolder(folder + u"/" + companions))
+    if (!companions.empty() && IsFolderPath(folder + u"/" + companions))
     {
         const std::u16string companion = folder + u"/" + companions + u"/" + name;
         take(companion);
         take(companion + u".xmp");
     }
     const std::u16string previews = LoadGlanceString(kTextPreviewFolder);
-    if (!previews.empty() && IsFolder(folder + u"/" + previews))
+    if (!previews.empty() && IsFolderPath(folder + u"/" + previews))
         take(folder + u"/" + previews + u"/" + name + u".jpg");
     return found;
 }

@@ -28,8 +28,8 @@
 
 namespace
 {
-constexpr UINT kTextFileGone = 146;
-constexpr UINT kCaptionFileGone = 147;
+constexpr UINT kViewTextFileGone = 146;
+constexpr UINT kViewCaptionFileGone = 147;
 constexpr UINT kTextUnreadable = 40116;
 constexpr UINT kTextProgramName = 104;
 constexpr UINT kContextMenu = 4402;
@@ -54,7 +54,7 @@ UINT HandOverErrorText(INT_PTR result)
     }
 }
 
-bool Exists(const std::u16string& path)
+bool PathExists(const std::u16string& path)
 {
     struct stat st;
     return !path.empty() && ::stat(win32::Utf16ToUtf8(path).c_str(), &st) == 0;
@@ -234,12 +234,12 @@ int PView::OpenAt(int index)
         GiveImageViewNothing(true);
         return 0;
     }
-    if (!Exists(path))
+    if (!PathExists(path))
     {
-        std::u16string text = LoadGlanceString(kTextFileGone);
+        std::u16string text = LoadGlanceString(kViewTextFileGone);
         std::vector<WCHAR> filled(text.size() + path.size() + 16);
         swprintf_s(filled.data(), filled.size(), text.c_str(), path.c_str());
-        if (MessageBoxW(frame->GetFrameWindow(), filled.data(), LoadGlanceString(kCaptionFileGone).c_str(),
+        if (MessageBoxW(frame->GetFrameWindow(), filled.data(), LoadGlanceString(kViewCaptionFileGone).c_str(),
                         MB_ICONQUESTION | MB_OKCANCEL) == IDOK)
         {
             PostCommand(ID_GLANCE_CLOSE);

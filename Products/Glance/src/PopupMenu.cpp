@@ -13,7 +13,7 @@ namespace
 {
 // MaskBlt's raster operation: the brush where the mask is 0, the destination where it is 1.
 constexpr DWORD kMaskBrushOverBackground = 0xF0AA0029;
-constexpr int kLongestItemText = 260;
+constexpr int kLongestPopupItemText = 260;
 constexpr int kClassNameLength = 16;
 
 // Measures of the items.
@@ -167,12 +167,12 @@ struct ItemFacts
 // The item by command from `menu`; false when it is not there.
 bool ReadItem(HMENU menu, UINT command, ItemFacts& out)
 {
-    WCHAR text[kLongestItemText + 1] = {};
+    WCHAR text[kLongestPopupItemText + 1] = {};
     MENUITEMINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_STATE | MIIM_SUBMENU | MIIM_CHECKMARKS;
     info.dwTypeData = text;
-    info.cch = kLongestItemText + 1;
+    info.cch = kLongestPopupItemText + 1;
     if (!GetMenuItemInfoW(menu, command, FALSE, &info))
         return false;
     out.type = info.fType;

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <sys/wait.h>
 
+namespace association_test {
+
 using namespace glancetest;
 
 namespace
@@ -60,3 +62,5 @@ TEST(Associations, theViewerBecomesTheDesktopsDefaultForItsPictureTypes)
     for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
         ::unsetenv(v);
 }
+
+} // namespace association_test

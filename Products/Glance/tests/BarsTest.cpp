@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+namespace bars_test {
+
 namespace
 {
 using namespace glancetest;
@@ -296,3 +298,5 @@ TEST_F(AToolBar, drawsALabelHighlightedWithItsTextInEntry23)
     EXPECT_NE(shown.At(plain.left + 1, (plain.top + plain.bottom) / 2), BarColor(22));
 }
 } // namespace
+
+} // namespace bars_test

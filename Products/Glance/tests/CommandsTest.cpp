@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <functional>
 
+namespace commands_test {
+
 namespace
 {
 using namespace glancetest;
@@ -687,3 +689,5 @@ TEST_F(ACommand, takesPagingAndDeletingAskedForWhileTheFolderIsListedOnceTheList
     ASSERT_TRUE(Shows("p4.jpg"));
 }
 } // namespace
+
+} // namespace commands_test

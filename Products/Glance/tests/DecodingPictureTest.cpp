@@ -8,6 +8,8 @@
 
 #include "Common/imaging/Image.h"
 
+namespace decoding_picture_test {
+
 using namespace glancetest;
 
 namespace
@@ -41,3 +43,5 @@ TEST_F(ADecodingPicture, isReadByTheViewUnderTheDecodeThreadsLock)
     EXPECT_TRUE(picture->IsComplete());
     EXPECT_EQ(v.view->GetPictureWidth(), width);
 }
+
+} // namespace decoding_picture_test

@@ -12,6 +12,8 @@
 #include <regex>
 #include <thread>
 
+namespace file_list_test {
+
 using namespace glancetest;
 
 namespace
@@ -284,3 +286,5 @@ TEST_F(FolderList, describesAFileByItsSizeDateAndName)
         ::unsetenv("LC_ALL");
     ReloadUserRegionalSettings();
 }
+
+} // namespace file_list_test

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 
+namespace folder_watch_test {
+
 using namespace glancetest;
 
 namespace
@@ -76,3 +78,5 @@ TEST_F(FolderWatch, takesOneWatchAtATimeAndAnotherAfterItsFolderWent)
     watcher.Stop();
     watcher.Stop(); // nothing left to stop
 }
+
+} // namespace folder_watch_test

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace frame_test {
+
 namespace
 {
 using namespace glancetest;
@@ -786,3 +788,5 @@ TEST_F(AMultiPagePicture, playsItsPagesWholeWhenAnimationIsOn)
     win::test::UseRealClock();
 }
 } // namespace
+
+} // namespace frame_test

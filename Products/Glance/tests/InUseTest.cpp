@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 
+namespace in_use_test {
+
 using namespace glancetest;
 
 namespace
@@ -264,3 +266,5 @@ TEST_F(InUse, helpSaysWhenTheHelpFileIsNotInstalled)
     ASSERT_TRUE(win::test::PumpUntil([&] { return !IsWindow(box); }, kHangGuardMs));
     Close(frame);
 }
+
+} // namespace in_use_test

@@ -18,6 +18,8 @@
 #include <functional>
 #include <limits>
 
+namespace options_test {
+
 using namespace glancetest;
 
 namespace
@@ -511,3 +513,5 @@ TEST_F(OptionsDialog, aChosenColourStaysAfterCancelAndHelpOpensItsTopic)
     EXPECT_EQ(N(help[0].first), "Lumio12.chm");
     EXPECT_EQ(help[0].second, 11880u);
 }
+
+} // namespace options_test

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace popup_menu_test {
+
 namespace
 {
 using namespace glancetest;
@@ -244,3 +246,5 @@ TEST_F(APopupItem, paintsThePopupsFrameOnTheScreenAndThroughWmPrint)
     }
 }
 } // namespace
+
+} // namespace popup_menu_test

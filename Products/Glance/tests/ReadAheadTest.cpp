@@ -12,6 +12,8 @@
 #include <dlfcn.h>
 #include <set>
 
+namespace read_ahead_test {
+
 using namespace glancetest;
 
 namespace
@@ -237,3 +239,5 @@ TEST_F(ReadAhead, closingTheViewWhileALargePictureIsReadAheadEndsTheThread)
     EXPECT_EQ(control->GetState(), CRAThreadControl::Ended) << "the thread ended before the manager went";
     EXPECT_TRUE(control->IsStopRequested());
 }
+
+} // namespace read_ahead_test

@@ -20,6 +20,8 @@
 
 extern char** environ;
 
+namespace start_test {
+
 using namespace glancetest;
 
 namespace
@@ -439,3 +441,5 @@ TEST_F(Start, handsTheShownPictureToTheMainProgramOnEnterAndEndsOnceItRuns)
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.record.rfind("arg=/si\narg=" + photo + "\ncwd=" + root + "/inst\n", 0), 0u) << r.record;
 }
+
+} // namespace start_test

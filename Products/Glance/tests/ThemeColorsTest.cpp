@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+namespace theme_colors_test {
+
 using namespace theme;
 
 namespace
@@ -260,3 +262,5 @@ TEST(MenuFont, isTheSystemMenuFontBroughtDown)
     EXPECT_EQ(GetThemeColors(), process);
     ReleaseThemeColors();
 }
+
+} // namespace theme_colors_test

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace win_test {
+
 namespace
 {
 // Records the messages its object receives, and what the hooks answered.
@@ -166,3 +168,5 @@ TEST_F(Framework, theMessageLoopEndsWithTheQuitCode)
     PostQuitMessage(42);
     EXPECT_EQ(app.Run(), 42);
 }
+
+} // namespace win_test

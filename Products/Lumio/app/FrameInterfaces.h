@@ -55,9 +55,10 @@ public:
     virtual std::vector<Folder> CollectDefaultExcludedFolders() = 0;
 };
 
-// In a namespace of its own: the browser's full interface (Browser.h) has
-// the same name, and two classes of one name in one program would share
-// one vtable and one type_info.
+// In a namespace of its own, and named with it: the browser's full
+// interface (Browser.h) has the same name, and two classes of one name in
+// one program would share one vtable and one type_info (nor can both be
+// seen by one name in one translation unit).
 namespace options_frame
 {
 class IBrowser
@@ -84,7 +85,6 @@ public:
     }
 };
 } // namespace options_frame
-using options_frame::IBrowser;
 
 // The property pickers of the properties pane, which pages open. Until the
 // properties pane installs its pickers, none is offered and a picker button

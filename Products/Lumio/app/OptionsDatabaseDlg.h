@@ -31,7 +31,7 @@ public:
     static constexpr int kKeywordsField = 358, kCategoriesField = 356;
     static constexpr int kDefaultInterval = 3;
 
-    COptionsNewDatabaseDlg(CWnd* parent, COptions* options, IBrowser* browser);
+    COptionsNewDatabaseDlg(CWnd* parent, COptions* options, options_frame::IBrowser* browser);
     ~COptionsNewDatabaseDlg() override;
 
     void LoadOptions() override;
@@ -58,6 +58,6 @@ protected:
     int m_loadedBackupReminder = 0, m_loadedInterval = 0, m_loadedImportExif = 0, m_loadedAskKeywords = 0,
         m_loadedAskCategories = 0, m_loadedEmbedReminder = 0;
     BOOL m_importExifSwitchedOn = FALSE;
-    IBrowser* m_browser;
+    options_frame::IBrowser* m_browser;
     std::unique_ptr<CGlobalOptions> m_ownGlobals;
 };

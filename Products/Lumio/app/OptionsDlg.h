@@ -46,7 +46,7 @@ public:
     static constexpr int kViewerPage = 129;
     static constexpr DWORD kDefaultHelpTopic = 101000;
 
-    COptionsDlg(IBrowser* browser, COptions* options, int openedFromBrowser);
+    COptionsDlg(options_frame::IBrowser* browser, COptions* options, int openedFromBrowser);
     ~COptionsDlg() override;
 
     void SetStartPage(int pageId) { m_startPage = pageId; }
@@ -58,7 +58,7 @@ public:
     void SetFilterChangeFlag() { m_filterChanged = 1; }
     COptions* GetOptionsStore() const { return m_options; }
     IDataManager* GetDataManager() const { return m_dataManager; }
-    IBrowser* GetBrowser() const { return m_browser; }
+    options_frame::IBrowser* GetBrowser() const { return m_browser; }
 
     // The help topic of a page id (kDefaultHelpTopic for ids not in the tree).
     static DWORD HelpTopicOf(UINT pageId);
@@ -120,7 +120,7 @@ protected:
     CFont m_titleFont;
     COptions* m_options;
     IDataManager* m_dataManager;
-    IBrowser* m_browser;
+    options_frame::IBrowser* m_browser;
     DWORD m_changeFlags = 0;
     int m_pickerChanged = 0;
     int m_openedFromBrowser;

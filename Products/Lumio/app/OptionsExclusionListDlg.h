@@ -37,7 +37,7 @@ public:
     static constexpr const WCHAR* kRemovableType = u"Removable";
     static constexpr const WCHAR* kCDType = u"CD/DVD";
 
-    COptionsExclusionListDlg(CWnd* parent, COptions* options, IBrowser* browser);
+    COptionsExclusionListDlg(CWnd* parent, COptions* options, options_frame::IBrowser* browser);
 
     BOOL OnInitDialog() override;
     void LoadOptions() override {}
@@ -70,6 +70,6 @@ protected:
     int m_filled = 0;
     int m_removable = 0, m_loadedRemovable = 0;
     int m_cd = 0, m_loadedCD = 0;
-    IBrowser* m_browser;
+    options_frame::IBrowser* m_browser;
     std::vector<CString> m_listed;
 };

@@ -25,7 +25,7 @@ public:
     static constexpr int kDelayStep = 10, kDelaySteps = 99;
     static constexpr int kInfoImageFeature = 29;
 
-    COptionsNewUIDlg(CWnd* parent, COptions* options, IBrowser* browser);
+    COptionsNewUIDlg(CWnd* parent, COptions* options, options_frame::IBrowser* browser);
 
     void LoadOptions() override;
     void SaveOptions() override;
@@ -42,7 +42,7 @@ protected:
     int m_playMedia = 0, m_loadedPlayMedia = 0;
     int m_placeholder = 0, m_loadedPlaceholder = 0;
     int m_autoPlay = 0, m_loadedAutoPlay = 0;
-    IBrowser* m_browser;
+    options_frame::IBrowser* m_browser;
     int m_infoImage = 0, m_loadedInfoImage = 0;
 };
 

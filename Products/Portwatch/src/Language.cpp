@@ -14,7 +14,7 @@ namespace
 constexpr const char* kResourceFile = "Portwatch.lrs";
 std::atomic<HINSTANCE> g_resources{nullptr};
 
-std::string ProgramPath()
+std::string ProgramFilePath()
 {
     char path[4096] = {};
     const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
@@ -24,7 +24,7 @@ std::string ProgramPath()
 
 bool LoadWatcherResources(const std::u16string& folder)
 {
-    const std::string program = ProgramPath();
+    const std::string program = ProgramFilePath();
     const std::string base = folder.empty() ? program.substr(0, program.rfind('/')) : win32::Utf16ToUtf8(folder);
     // The language the other programs of the installation speak.
     const std::string language = win32::Utf16ToUtf8(ProgramLanguage(win32::Utf8ToUtf16(program)));

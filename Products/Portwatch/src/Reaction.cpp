@@ -39,7 +39,7 @@ int64_t Now()
         .count();
 }
 
-std::u16string Lower(std::u16string text)
+std::u16string LowerText(std::u16string text)
 {
     for (auto& c : text)
     {
@@ -203,10 +203,10 @@ std::u16string ChooseMainProgramEntry()
         if (RegEnumKeyExW(appPaths, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
         const std::u16string original(name, length);
-        if (Lower(original.substr(0, 5)) != u"lumio")
+        if (LowerText(original.substr(0, 5)) != u"lumio")
             continue;
         const uint64_t version = VersionOf(appPaths, original);
-        const std::u16string lower = Lower(original);
+        const std::u16string lower = LowerText(original);
         if (lower.find(u"pe.") != std::u16string::npos)
             continue;
         const int rank = RankOf(lower);

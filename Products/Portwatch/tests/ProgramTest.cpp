@@ -20,6 +20,8 @@
 #include <optional>
 #include <sys/wait.h>
 
+namespace program_test {
+
 
 using namespace portwatchtest;
 
@@ -279,3 +281,5 @@ TEST_F(Program, withoutANotificationAreaItSaysWhyAndEnds)
     PostMessageW(box, WM_CLOSE, 0, 0);
     EXPECT_NE(WaitFor(lone), -1) << "it ended after the box";
 }
+
+} // namespace program_test

@@ -13,6 +13,8 @@
 #include <condition_variable>
 #include <mutex>
 
+namespace reaction_test {
+
 using namespace portwatchtest;
 
 namespace
@@ -529,3 +531,5 @@ TEST_F(Reactions, sleepStopsWatchingAndWakingTakesWhatChangedMeanwhile)
     // still have been out).
     ASSERT_TRUE(win::test::PumpUntil([&] { return manager.CheckAnswers() >= answersAsleep + 2; }, 5000));
 }
+
+} // namespace reaction_test

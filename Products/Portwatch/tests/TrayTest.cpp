@@ -20,6 +20,8 @@
 #include "Products/Portwatch/NotifyWnd.h"
 #include "Products/Portwatch/Prompts.h"
 
+namespace tray_test {
+
 using namespace portwatchtest;
 
 namespace
@@ -555,3 +557,5 @@ TEST(Settings, valuesOfAnotherTypeOrSizeAreIgnored)
     EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(value, zero);
 }
+
+} // namespace tray_test

@@ -10,12 +10,6 @@ namespace
 {
 constexpr SIZE kFrameSizes[] = {{213, 159}, {320, 240}, {640, 480}};
 
-// Left and top inclusive, right and bottom exclusive.
-bool Holds(const RECT& r, POINT p)
-{
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
 bool Near(LONG a, LONG b)
 {
     return std::abs(a - b) <= kSnapDistance;
@@ -58,7 +52,7 @@ POINT Cascade(POINT at, SIZE size, const std::vector<RECT>& frames)
     bool covered = false;
     for (const RECT& frame : frames)
         for (const POINT& corner : corners)
-            covered = covered || Holds(frame, corner);
+            covered = covered || PtInRect(&frame, corner);
     if (!covered)
         return at;
     const RECT& last = frames.back();
@@ -98,9 +92,9 @@ RECT KeepOnMonitors(RECT r, const std::vector<RECT>& workAreas)
     const RECT* bottomRight = nullptr;
     for (const RECT& area : workAreas)
     {
-        if (Holds(area, POINT{r.left, r.top}))
+        if (PtInRect(&area, POINT{r.left, r.top}))
             topLeft = &area;
-        if (Holds(area, POINT{r.right, r.bottom}))
+        if (PtInRect(&area, POINT{r.right, r.bottom}))
             bottomRight = &area;
         if (topLeft && bottomRight)
             break;
@@ -126,7 +120,7 @@ std::optional<POINT> SnapToMonitorEdges(const RECT& r, const std::vector<RECT>& 
     const LONG w = r.right - r.left, h = r.bottom - r.top;
     for (const RECT& m : workAreas)
     {
-        if (!Holds(m, POINT{r.left, r.top}) || !Holds(m, POINT{r.right, r.bottom}))
+        if (!PtInRect(&m, POINT{r.left, r.top}) || !PtInRect(&m, POINT{r.right, r.bottom}))
             continue;
         const bool left = Near(r.left, m.left), top = Near(r.top, m.top);
         const bool right = Near(r.right, m.right), bottom = Near(r.bottom, m.bottom);

@@ -61,11 +61,11 @@ CDIBPtr OpaqueCopy(const CDIBPtr& picture)
 // lParam the sorted list (a payload).
 constexpr UINT WM_FULLSCANDONE = WM_USER + 0x140;
 
-int Width(const CDIBPtr& p)
+int PictureWidth(const CDIBPtr& p)
 {
     return p.IsNull() ? 0 : p->GetWidth();
 }
-int Height(const CDIBPtr& p)
+int PictureHeight(const CDIBPtr& p)
 {
     return p.IsNull() ? 0 : p->GetHeight();
 }
@@ -261,12 +261,12 @@ void CTFrameWnd::LayOutButtons()
     RECT client{};
     GetClientRect(hwnd, &client);
     buttonAt[BUTTON_PREVIOUS] = POINT{kButtonLeft, kButtonTop};
-    const int pauseX = kButtonLeft + Width(buttonPictures[BUTTON_PREVIOUS].normal) + kButtonGap;
+    const int pauseX = kButtonLeft + PictureWidth(buttonPictures[BUTTON_PREVIOUS].normal) + kButtonGap;
     buttonAt[BUTTON_PAUSE] = POINT{pauseX, kButtonTop};
     buttonAt[BUTTON_PLAY] = POINT{pauseX, kButtonTop};
-    buttonAt[BUTTON_NEXT] = POINT{pauseX + Width(buttonPictures[BUTTON_PAUSE].normal) + kButtonGap, kButtonTop};
+    buttonAt[BUTTON_NEXT] = POINT{pauseX + PictureWidth(buttonPictures[BUTTON_PAUSE].normal) + kButtonGap, kButtonTop};
     buttonAt[BUTTON_CLOSE] =
-        POINT{client.right - Width(buttonPictures[BUTTON_CLOSE].normal) - kCloseRightMargin, kButtonTop};
+        POINT{client.right - PictureWidth(buttonPictures[BUTTON_CLOSE].normal) - kCloseRightMargin, kButtonTop};
     for (int b = 0; b < BUTTON_NAMED; ++b)
         buttons[b].Place(buttonAt[b]);
 }
@@ -276,7 +276,7 @@ RECT CTFrameWnd::GetButtonRect(int button) const
     if (button < 0 || button >= BUTTON_NAMED)
         return RECT{};
     const CDIBPtr& p = buttonPictures[button].normal;
-    return RECT{buttonAt[button].x, buttonAt[button].y, buttonAt[button].x + Width(p), buttonAt[button].y + Height(p)};
+    return RECT{buttonAt[button].x, buttonAt[button].y, buttonAt[button].x + PictureWidth(p), buttonAt[button].y + PictureHeight(p)};
 }
 
 void CTFrameWnd::SetPicture(CDIBPtr picture)
@@ -315,7 +315,7 @@ void CTFrameWnd::Render(int opacityPercent, bool force)
         if (!button.IsVisible())
             continue;
         const CDIBPtr& picture = button.GetCurrentPicture();
-        MoveWindow(button.GetSafeHwnd(), buttonAt[b].x, buttonAt[b].y, Width(picture), Height(picture), TRUE);
+        MoveWindow(button.GetSafeHwnd(), buttonAt[b].x, buttonAt[b].y, PictureWidth(picture), PictureHeight(picture), TRUE);
         scene.buttons[b] = ButtonInFrame{picture, buttonAt[b], true};
     }
     const FramePixels pixels = ComposeFrame(scene);

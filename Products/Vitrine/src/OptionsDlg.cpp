@@ -34,11 +34,6 @@ const DWORD kContextHelp[] = {IDC_OPTIONS_FOLDER,      11982, IDC_OPTIONS_BROWSE
                               IDC_OPTIONS_ON_TOP,      11994, IDC_OPTIONS_LOOK_TO_ALL,    11987,
                               IDC_OPTIONS_STARTUP,     11992, IDC_OPTIONS_SAVE_DEFAULT,   11993,
                               0,                       0};
-
-bool Holds(const RECT& r, POINT p)
-{
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
 } // namespace
 
 std::u16string OptionsHelpFile()
@@ -133,7 +128,7 @@ BOOL COptionsDlg::OnInitDialog()
     moved = false;
     RECT dialog{};
     ::GetWindowRect(m_hWnd, &dialog);
-    if (Holds(dialog, POINT{frameRect.left, frameRect.top}) && Holds(dialog, POINT{frameRect.right, frameRect.bottom}))
+    if (PtInRect(&dialog, POINT{frameRect.left, frameRect.top}) && PtInRect(&dialog, POINT{frameRect.right, frameRect.bottom}))
     {
         const int height = frameRect.bottom - frameRect.top;
         ::MoveWindow(frameWindow, frameRect.left, frameRect.top - height / 2, frameRect.right - frameRect.left, height,

@@ -47,10 +47,6 @@ BOOL CollectMonitorWork(HMONITOR monitor, HDC, LPRECT, LPARAM data)
     return TRUE;
 }
 
-bool Holds(const RECT& r, POINT p)
-{
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
 } // namespace
 
 CPanoplyApp* GetPanoplyApp()
@@ -191,7 +187,7 @@ void CPanoplyApp::ExcludeTaskbar()
         const bool upright = bar.top == full[m].top && bar.bottom == full[m].bottom;
         for (RECT& r : monitors)
         {
-            if (!Holds(r, centre))
+            if (!PtInRect(&r, centre))
                 continue;
             if (upright && bar.left == full[m].left)
                 r.left += width;

@@ -23,9 +23,8 @@
 
 #include <sys/stat.h>
 
-using namespace vitrinetest;
-
-// Places compare and print as (x,y).
+// Places compare and print as (x,y) (beside the type, where the test
+// macros look for them).
 static bool operator==(POINT a, POINT b)
 {
     return a.x == b.x && a.y == b.y;
@@ -34,6 +33,10 @@ static std::ostream& operator<<(std::ostream& out, POINT p)
 {
     return out << "(" << p.x << "," << p.y << ")";
 }
+
+namespace controller_test {
+
+using namespace vitrinetest;
 
 namespace
 {
@@ -529,9 +532,13 @@ TEST_F(Controller, theFramesMenuGreysWhatNeedsAPictureAndTogglesPause)
 
 // ---- the wallpaper -------------------------------------------------------------
 
+} // namespace controller_test
+
 #include "Platform/win32/UserFolders.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/SystemParameters.h"
+
+namespace controller_test {
 
 namespace
 {
@@ -626,8 +633,12 @@ TEST_F(Wallpaper, aDesktopThatRefusesIsToldAndNothingIsDoneWithoutAPicture)
 
 // ---- the options dialog ------------------------------------------------------
 
+} // namespace controller_test
+
 #include "Platform/windows/CommonControls.h"
 #include "Products/Vitrine/OptionsDlg.h"
+
+namespace controller_test {
 
 namespace
 {
@@ -857,12 +868,16 @@ TEST_F(Controller, saveAsDefaultStoresTheSettingsAfterAYes)
 
 // ---- the about box and the options' help -------------------------------------------------------------
 
+} // namespace controller_test
+
 #include "Common/ui/AboutBox.h"
 #include "Platform/windows/FlashWindow.h"
 #include "Platform/windows/HtmlHelp.h"
 #include "Products/Vitrine/OptionsDlg.h"
 
 #include <functional>
+
+namespace controller_test {
 
 namespace
 {
@@ -1037,3 +1052,5 @@ TEST_F(Controller, optionsHelpOpensTheTopicAndF1TheControlsPopUpHelp)
             durationTopic = calls[1].pairs[i + 1];
     EXPECT_EQ(durationTopic, 11984u);
 }
+
+} // namespace controller_test

@@ -4,6 +4,8 @@
 
 #include "VitrineTestSupport.h"
 
+namespace drawing_test {
+
 using namespace vitrinetest;
 
 namespace
@@ -260,3 +262,5 @@ TEST_F(Drawing, theSlidesPositions)
     EXPECT_EQ(Hex(out.At(9, 40)), Hex(kWhite));
     EXPECT_EQ(Hex(out.At(10, 40)), Hex(kPicture));
 }
+
+} // namespace drawing_test

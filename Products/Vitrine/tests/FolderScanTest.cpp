@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace folder_scan_test {
+
 using namespace vitrinetest;
 
 namespace
@@ -152,3 +154,5 @@ TEST_F(Folder, aStoppedWalkEndsAtOnce)
     EXPECT_TRUE(ScanFolder(Root(), options, list));
     EXPECT_TRUE(list.empty());
 }
+
+} // namespace folder_scan_test

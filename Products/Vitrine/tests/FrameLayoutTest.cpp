@@ -6,6 +6,8 @@
 #include "Products/Vitrine/FrameLayout.h"
 #include "Products/Vitrine/PanoplyApp.h"
 
+namespace frame_layout_test {
+
 using namespace vitrinetest;
 
 namespace
@@ -212,3 +214,5 @@ TEST(Layout, onWaylandTheProgramAsksForXWaylandToPlaceItsFrames)
             << (row.chosen ? row.chosen : "-") << " " << (row.session ? row.session : "-") << " "
             << (row.wayland ? row.wayland : "-") << " " << (row.display ? row.display : "-");
 }
+
+} // namespace frame_layout_test

@@ -11,6 +11,8 @@
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
 
+namespace frame_wnd_test {
+
 using namespace vitrinetest;
 
 namespace
@@ -347,3 +349,5 @@ TEST_F(FrameWindow, pausingShowsPlayInPausesPlaceAlsoWhileTheOtherButtonsAreHidd
     for (int b = BUTTON_PREVIOUS; b <= BUTTON_CLOSE; ++b)
         EXPECT_FALSE(IsWindowVisible(frame.GetButtonWindow(b))) << b;
 }
+
+} // namespace frame_wnd_test

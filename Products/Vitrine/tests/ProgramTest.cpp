@@ -26,6 +26,8 @@
 #include <optional>
 #include <sys/wait.h>
 
+namespace program_test {
+
 
 using namespace vitrinetest;
 
@@ -483,3 +485,5 @@ TEST_F(Program, framesComeBackWithTheirFoldersAndIntervalsAndANewFrameOpensApart
     PostMessageW(FindController(), WM_COMMAND, ID_TRAY_EXIT, 0);
     EXPECT_EQ(WaitFor(first), 0);
 }
+
+} // namespace program_test

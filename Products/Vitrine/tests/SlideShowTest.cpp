@@ -10,6 +10,8 @@
 #include <chrono>
 #include <thread>
 
+namespace slide_show_test {
+
 using namespace vitrinetest;
 
 namespace
@@ -339,3 +341,5 @@ TEST_F(SlideShow, aPictureWithAlphaShowsToo)
     ASSERT_EQ(shown.pixels.width, 200);
     EXPECT_EQ(shown.pixels.argb[75 * 200 + 100], 0xFF406080u);
 }
+
+} // namespace slide_show_test

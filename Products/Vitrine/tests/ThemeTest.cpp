@@ -3,6 +3,8 @@
 
 #include "VitrineTestSupport.h"
 
+namespace theme_test {
+
 using namespace vitrinetest;
 
 TEST(CornerValue, splitsAsThemesWriteIt)
@@ -284,3 +286,5 @@ TEST(ShippedThemes, loadBesideTheProgramWithTheOneWithButtonsAsDefault)
         EXPECT_TRUE(win::test::SavePng(image, folder + "/shipped-" + N(style->name) + ".png"));
     }
 }
+
+} // namespace theme_test

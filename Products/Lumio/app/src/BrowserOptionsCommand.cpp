@@ -9,7 +9,7 @@ namespace
 {
 // What the dialog asks of the browser: its window. The browser has no
 // catalog data manager to hand over yet, so the pages get none.
-class FrameForOptions : public IBrowser
+class FrameForOptions : public options_frame::IBrowser
 {
 public:
     explicit FrameForOptions(HWND frame) : frame(frame) {}

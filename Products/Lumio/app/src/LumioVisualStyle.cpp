@@ -22,7 +22,7 @@ constexpr int kPressedPercent = 90;  // a pressed button's gradient, darkened
 constexpr COLORREF kCustomizeFrame = RGB(0, 255, 255); // the kit's 0xFFFF00
 // The frame of a checked button and the menu shadow's alpha: the value 255.
 constexpr COLORREF kCheckedBorder = 255;
-constexpr int kOpaque = 255;
+constexpr int kOpaqueLevel = 255;
 
 int ScreenCaps(int index)
 {
@@ -89,8 +89,8 @@ void CLumioVisualStyle::OnUpdateSystemColors()
     c.menuHighlightBorder = GetSchemeColor<131>();
     c.menuShadowBase = GetSchemeColor<3>();
     c.checkedBorder = kCheckedBorder;
-    c.menuShadowAlpha = kOpaque;
-    c.menuImageAlpha = kOpaque;
+    c.menuShadowAlpha = kOpaqueLevel;
+    c.menuImageAlpha = kOpaqueLevel;
 }
 
 void CLumioVisualStyle::LoadTaskImages()

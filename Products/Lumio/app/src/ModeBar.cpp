@@ -13,10 +13,10 @@ constexpr int kMarginX = 12;           // a button's text from its sides
 constexpr int kMarginY = 3;
 constexpr int kGap = 2;                // between two buttons
 constexpr int kFirstButtonId = 1;      // the buttons' ids inside the bar: mode + 1
-constexpr DWORD kOpaque = 0xFF000000u;
+constexpr DWORD kOpaqueAlpha = 0xFF000000u;
 
 // A scheme colour (0x00BBGGRR) as the button's ARGB.
-DWORD Argb(COLORREF color) { return kOpaque | (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color); }
+DWORD Argb(COLORREF color) { return kOpaqueAlpha | (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color); }
 
 bool Offered(int mode)
 {

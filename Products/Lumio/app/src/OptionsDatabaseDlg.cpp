@@ -36,7 +36,7 @@ ON_BN_CLICKED(COptionsNewDatabaseDlg::kExclusions, OnExcludedFolders)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-COptionsNewDatabaseDlg::COptionsNewDatabaseDlg(CWnd* parent, COptions* options, IBrowser* browser)
+COptionsNewDatabaseDlg::COptionsNewDatabaseDlg(CWnd* parent, COptions* options, options_frame::IBrowser* browser)
     : COptionsDlgTemplate(IDD, parent, options, kTitle), m_browser(browser)
 {
 }

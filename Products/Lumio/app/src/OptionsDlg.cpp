@@ -136,7 +136,7 @@ int COptionsDlg::ScreenColorDepth()
     return std::min(bits, 24);
 }
 
-COptionsDlg::COptionsDlg(IBrowser* browser, COptions* options, int openedFromBrowser)
+COptionsDlg::COptionsDlg(options_frame::IBrowser* browser, COptions* options, int openedFromBrowser)
     : CDialog(IDD, browser ? browser->GetMainWnd() : nullptr), m_options(options),
       m_dataManager(browser ? browser->GetDataManager() : nullptr), m_browser(browser),
       m_openedFromBrowser(openedFromBrowser)

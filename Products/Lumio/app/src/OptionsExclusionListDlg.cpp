@@ -34,7 +34,7 @@ ON_BN_CLICKED(COptionsExclusionListDlg::kCD, OnAlwaysExcludeCD)
 ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
-COptionsExclusionListDlg::COptionsExclusionListDlg(CWnd* parent, COptions* options, IBrowser* browser)
+COptionsExclusionListDlg::COptionsExclusionListDlg(CWnd* parent, COptions* options, options_frame::IBrowser* browser)
     : COptionsDlgTemplate(IDD, parent, options, kTitle), m_browser(browser)
 {
     auto group = m_options->GetFileListOptions();

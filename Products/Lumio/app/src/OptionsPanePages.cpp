@@ -49,7 +49,7 @@ ON_CONTROL_RANGE(BN_CLICKED, COptionsNewUIDlg::kInfoNone, COptionsNewUIDlg::kInf
 ON_BN_CLICKED(COptionsNewUIDlg::kFields, OnFields)
 END_MESSAGE_MAP()
 
-COptionsNewUIDlg::COptionsNewUIDlg(CWnd* parent, COptions* options, IBrowser* browser)
+COptionsNewUIDlg::COptionsNewUIDlg(CWnd* parent, COptions* options, options_frame::IBrowser* browser)
     : COptionsDlgTemplate(IDD, parent, options, kTitle), m_browser(browser)
 {
 }

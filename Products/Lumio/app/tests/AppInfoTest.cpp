@@ -7,6 +7,8 @@
 #include "Products/Lumio/app/AppInfo.h"
 #include "Common/foundation/FileVersionInfo.h"
 
+namespace app_info_test {
+
 using namespace shelltest;
 
 namespace
@@ -194,3 +196,5 @@ TEST_F(ProgramDescription, theApplicationHandsOutOneInformationObjectOverItsDesc
     EXPECT_EQ(N(path), std::string("Software\\Vor Systems\\Lumio\\120\\"));
     EXPECT_EQ(N(path), N(LUMIO_PRODUCT_KEY) + "\\") << "the key the program's settings use";
 }
+
+} // namespace app_info_test

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <tuple>
 
+namespace beacon_hook_test {
+
 using namespace shelltest;
 
 namespace
@@ -421,3 +423,5 @@ TEST_F(BeaconHook, theHelpRoutineOpensTheProgramsHelpByKind)
     win::SetHtmlHelpHandler(previous);
 }
 } // namespace
+
+} // namespace beacon_hook_test

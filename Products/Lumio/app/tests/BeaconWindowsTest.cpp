@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <set>
 
+namespace beacon_windows_test {
+
 using namespace shelltest;
 
 namespace
@@ -223,3 +225,5 @@ TEST_F(BeaconWindows, theProgramsAndTheLibrarysWindowsNeverShareAHandle)
     EXPECT_EQ(log.messages, (std::vector<UINT>{WM_BEACON_POPUP_CLOSING}));
 }
 } // namespace
+
+} // namespace beacon_windows_test

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace browser_category_keys_test {
+
 using namespace shelltest;
 
 namespace
@@ -136,3 +138,5 @@ TEST_F(BrowserCategoryKeys, aCategoryThatWentTakesItsKeyWithIt)
     EXPECT_EQ(CopyAcceleratorTableW(browser->GetAccelerators(), nullptr, 0), 0);
 }
 } // namespace
+
+} // namespace browser_category_keys_test

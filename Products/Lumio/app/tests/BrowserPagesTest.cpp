@@ -15,6 +15,8 @@
 
 #include <sys/stat.h>
 
+namespace browser_pages_test {
+
 namespace
 {
 using namespace optionstest;
@@ -283,3 +285,5 @@ TEST_F(BrowserPages, foldersPageKeepsTheTipStateWhileEasySelectIsOffAndDefaultsC
     EXPECT_EQ(Run(F::IDD, [&](ScriptedOptionsDlg& d, CWnd*) { d.Command(IDOK); }), IDCANCEL);
 }
 } // namespace
+
+} // namespace browser_pages_test

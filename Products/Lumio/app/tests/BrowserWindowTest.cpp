@@ -29,6 +29,8 @@
 #include <functional>
 #include <map>
 
+namespace browser_window_test {
+
 using namespace shelltest;
 
 namespace
@@ -773,3 +775,5 @@ TEST_F(BrowserWindow, theBarsMenuShowsAndHidesTheMenuBarTheStatusBarAndThePanesA
     SendMessageW(frame, WM_CLOSE, 0, 0);
     win::test::PumpUntilIdle();
 }
+
+} // namespace browser_window_test

@@ -9,6 +9,8 @@
 
 #include <tuple>
 
+namespace category_accel_test {
+
 namespace
 {
 // A frame whose accelerator table the test holds.
@@ -214,3 +216,5 @@ TEST_F(CategoryAccel, theDetachedRefreshReadsTheCatalogItself)
     EXPECT_EQ(tree.GetCategories()[1].NAME, CString(u"City")) << "the frame's tree is not touched";
 }
 } // namespace
+
+} // namespace category_accel_test

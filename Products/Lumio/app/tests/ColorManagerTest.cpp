@@ -15,6 +15,8 @@
 
 #include <filesystem>
 
+namespace color_manager_test {
+
 namespace
 {
 using namespace optionstest;
@@ -520,3 +522,5 @@ TEST_F(ColorManagerTest, bindsAComparisonPaneToItsOwnSettings)
     EXPECT_EQ(outside.GetInputProfile(), CString(kAdobe.c_str())); // the frame's settings stay bound
 }
 } // namespace
+
+} // namespace color_manager_test

@@ -14,6 +14,8 @@
 #include <cwctype>
 #include <set>
 
+namespace color_page_test {
+
 namespace
 {
 using namespace optionstest;
@@ -324,3 +326,5 @@ TEST_F(ColorPage, namesTheDefaultPrintersDriverBesideThePrinterList)
     }
 }
 } // namespace
+
+} // namespace color_page_test

@@ -9,6 +9,8 @@
 #include "Products/Lumio/app/ComponentManager.h"
 #include "Products/Lumio/app/RequestObjects.h"
 
+namespace component_manager_test {
+
 using namespace shelltest;
 
 namespace
@@ -213,3 +215,5 @@ TEST_F(Components, aFramesEntryTableIsHandedOutAsANewCopy)
     EXPECT_EQ(browser->HandleRequest(kRequestComponentTable), nullptr);
     EXPECT_EQ(manager.NewEntryTable(browser), nullptr);
 }
+
+} // namespace component_manager_test

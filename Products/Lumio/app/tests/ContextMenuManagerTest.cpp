@@ -6,6 +6,8 @@
 #include "Platform/dock/Workspace.h"
 #include "Platform/windows/Menu.h"
 
+namespace context_menu_manager_test {
+
 using namespace shelltest;
 
 namespace
@@ -60,3 +62,5 @@ TEST_F(ContextMenus, aNamedMenuShowsAndItsCommandComesBackOrGoesToTheOwner)
     DestroyWindow(owner);
 }
 } // namespace
+
+} // namespace context_menu_manager_test

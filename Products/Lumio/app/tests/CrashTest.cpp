@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+namespace crash_test {
+
 using namespace shelltest;
 
 namespace
@@ -77,3 +79,5 @@ TEST_F(Crash, aFaultInsideAPlugInGuardStaysTheGuards)
         },
         ::testing::ExitedWithCode(7), "guarded");
 }
+
+} // namespace crash_test

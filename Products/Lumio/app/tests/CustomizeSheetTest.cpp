@@ -11,6 +11,8 @@
 #include "Platform/windows/Toolbar.h"
 #include "Products/Lumio/app/LumioToolBar.h"
 
+namespace customize_sheet_test {
+
 using namespace shelltest;
 
 namespace
@@ -124,3 +126,5 @@ TEST_F(CustomizeSheet, itsEndHandsTheCategoryShortcutsToTheOtherBrowsersOnly)
     EXPECT_EQ(Entries(first->GetAccelerators()).size(), 9u) << "the first keeps its own";
 }
 } // namespace
+
+} // namespace customize_sheet_test

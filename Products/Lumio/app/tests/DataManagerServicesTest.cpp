@@ -14,6 +14,8 @@
 #include "Products/Lumio/app/HostCallbacks.h"
 #include "Products/Lumio/app/Options.h"
 
+namespace data_manager_services_test {
+
 using namespace shelltest;
 
 namespace
@@ -166,3 +168,5 @@ TEST_F(DataManagerServices, theCategoryXmlServiceHandsTheTextToTheSharedTreeAndN
     EXPECT_EQ(table.applyCategoryXml(entry, "<Categories/>"), 0) << "forgotten";
     SetCategoryTreeServices({});
 }
+
+} // namespace data_manager_services_test

@@ -12,6 +12,8 @@
 #include "Products/Lumio/app/OptionsDatabaseDlg.h"
 #include "Products/Lumio/app/PropertiesOptions.h"
 
+namespace database_page_test {
+
 namespace
 {
 using namespace optionstest;
@@ -163,3 +165,5 @@ TEST_F(DatabasePage, everyOkWritesTheDateOfNewFilesAndDefaultsAskBothQuestions)
     EXPECT_EQ(reader.GetFileListOptions().Get()->dbDateMode, 0);
 }
 } // namespace
+
+} // namespace database_page_test

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <fstream>
 
+namespace docking_pane_test {
+
 namespace
 {
 using optionstest::OptionsTest;
@@ -291,3 +293,5 @@ TEST_F(DockingPaneTwoScreens, aPaneOnAnotherMonitorFadesToOpaqueAndThenTicksSlow
     DeleteObject(region);
 }
 } // namespace
+
+} // namespace docking_pane_test

@@ -18,6 +18,8 @@
 #include <mutex>
 #include <set>
 
+namespace engine_test {
+
 using namespace shelltest;
 
 namespace
@@ -506,3 +508,5 @@ TEST_F(Engine, theStatusBarsTaskPanesShowTheCurrentTaskInATipAndOpenTheTaskWindo
     bar.DestroyWindow();
     frame.DestroyWindow();
 }
+
+} // namespace engine_test

@@ -14,6 +14,8 @@
 #include <map>
 #include <set>
 
+namespace exclusion_list_test {
+
 namespace
 {
 using namespace optionstest;
@@ -88,7 +90,7 @@ public:
 };
 
 // The frame: records every exclusion it is asked for and carries it out.
-class FakeFrame : public IBrowser
+class FakeFrame : public options_frame::IBrowser
 {
 public:
     explicit FakeFrame(FakeCatalog* catalog) : catalog(catalog) {}
@@ -452,7 +454,7 @@ TEST_F(ExclusionList, theCatalogPagesButtonRunsItAndAChangeThereMarksThePage)
     class FramedOptionsDlg : public ScriptedOptionsDlg
     {
     public:
-        FramedOptionsDlg(IBrowser* frame, COptions* options, std::function<void(ScriptedOptionsDlg&)> script)
+        FramedOptionsDlg(options_frame::IBrowser* frame, COptions* options, std::function<void(ScriptedOptionsDlg&)> script)
             : ScriptedOptionsDlg(options, 1, std::move(script))
         {
             m_browser = frame;
@@ -513,3 +515,5 @@ TEST_F(ExclusionList, okReportsAChangeWhenAsManyLinesNameOtherFoldersEvenByCaseA
     EXPECT_EQ(modified, 1) << "names are compared as the file system does, with case";
 }
 } // namespace
+
+} // namespace exclusion_list_test

@@ -10,6 +10,8 @@
 #include "Products/Lumio/app/OptionsFileListPages.h"
 #include "Products/Lumio/app/ThumbnailOptions.h"
 
+namespace file_list_pages_test {
+
 namespace
 {
 using namespace optionstest;
@@ -53,7 +55,7 @@ public:
 };
 
 // A frame whose data manager is the fake.
-class FakeFrame : public IBrowser
+class FakeFrame : public options_frame::IBrowser
 {
 public:
     explicit FakeFrame(IDataManager* manager) : manager(manager) {}
@@ -65,7 +67,7 @@ public:
 class FramedOptionsDlg : public ScriptedOptionsDlg
 {
 public:
-    FramedOptionsDlg(IBrowser* frame, COptions* options, std::function<void(ScriptedOptionsDlg&)> script)
+    FramedOptionsDlg(options_frame::IBrowser* frame, COptions* options, std::function<void(ScriptedOptionsDlg&)> script)
         : ScriptedOptionsDlg(options, 1, std::move(script))
     {
         m_browser = frame;
@@ -448,3 +450,5 @@ TEST_F(FileListPages, overlaysOfFeaturesThatAreOffAreHiddenUntouchedAndShrinkThe
     EXPECT_EQ(thumbnails->showEditedOverlay, 1);
 }
 } // namespace
+
+} // namespace file_list_pages_test

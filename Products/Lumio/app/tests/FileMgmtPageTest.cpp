@@ -7,6 +7,8 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsFileMgmtDlg.h"
 
+namespace file_mgmt_page_test {
+
 namespace
 {
 using namespace optionstest;
@@ -127,3 +129,5 @@ TEST_F(FileMgmtPage, processModeHidesThePreviewsSwitchWithoutDevelopMode)
     EXPECT_EQ(changeFlags, 0u);
 }
 } // namespace
+
+} // namespace file_mgmt_page_test

@@ -16,6 +16,9 @@
 #define TABLES                                                                                                     \
     "CompanyName\0Vor Systems\0ProductName\0Lumio\0InternalName\0app_tests\0\0"                                   \
     "CompanyName\0Vor Systeme\0ProductName\0Lumio DE\0InternalName\0app_tests\0"
+
+namespace file_version_info_test {
+
 __attribute__((section(".note.lumio.version"), used, aligned(4))) static const struct
 {
     uint32_t nameSize, descSize, type;
@@ -212,3 +215,5 @@ TEST(AFileWithoutRecord, answersEveryNumericQueryWithOneAndLeavesItsOutputs)
     EXPECT_EQ(info.GetSpecialBuild(buffer, sizeof buffer), 0);
     EXPECT_EQ(info.GetComments(nullptr, 0), 0);
 }
+
+} // namespace file_version_info_test

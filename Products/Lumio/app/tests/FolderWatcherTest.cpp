@@ -9,6 +9,8 @@
 
 #include <map>
 
+namespace folder_watcher_test {
+
 using namespace shelltest;
 
 namespace
@@ -194,3 +196,5 @@ TEST_F(FolderWatch, theBrowserWatchesTheFolderItShowsUnlessAutoRefreshIsOffAndSu
     EXPECT_FALSE(browser->IsWatchingFolder(W(Path("two"))));
     browser->GetOptions()->GetFileListOptions().Lock()->autoRefresh = 1;
 }
+
+} // namespace folder_watcher_test

@@ -11,6 +11,8 @@
 
 #include <thread>
 
+namespace frames_test {
+
 using namespace shelltest;
 
 namespace
@@ -306,3 +308,5 @@ TEST_F(Frames, everyNewFrameHasAColourManagerOfItsOwn)
     EXPECT_EQ(App().OpenViewer(FALSE), viewer);
     EXPECT_EQ(App().GetColorManagerCount(), 3);
 }
+
+} // namespace frames_test

@@ -13,6 +13,8 @@
 
 #include <dlfcn.h>
 
+namespace general_page_test {
+
 namespace
 {
 using namespace optionstest;
@@ -367,3 +369,5 @@ TEST_F(GeneralPage, cameraPreviewsFollowTheirFeatureAndDefaultsReenableTheWarnin
     EXPECT_EQ(Value("UseRAWEmbeddedPreview"), DwordHex(0)) << "not written";
 }
 } // namespace
+
+} // namespace general_page_test

@@ -26,6 +26,8 @@
 
 #include <algorithm>
 
+namespace host_callbacks_test {
+
 using namespace shelltest;
 
 namespace
@@ -322,3 +324,5 @@ TEST_F(HostCallbacks, aWholeExcludedRootHasItsEntryForgetItsCatalogRow)
     CCatalogDataManager::SetCatalogFailureReporter(nullptr);
     CCatalogDataManager::SetFileOperationNotice(nullptr);
 }
+
+} // namespace host_callbacks_test

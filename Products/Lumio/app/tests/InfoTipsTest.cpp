@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace info_tips_test {
+
 namespace
 {
 using optionstest::OptionsTest;
@@ -217,3 +219,5 @@ TEST_F(InfoTips, theBalloonIsTranslucentWithClearCornersAndTheSchemesColours)
     EXPECT_FALSE(IsWindowVisible(tips.m_hWnd)) << "auto-hide";
 }
 } // namespace
+
+} // namespace info_tips_test

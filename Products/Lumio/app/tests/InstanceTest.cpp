@@ -10,6 +10,8 @@
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/app/TrayWnd.h"
 
+namespace instance_test {
+
 using namespace shelltest;
 
 namespace
@@ -231,3 +233,5 @@ TEST_F(Instance, aRequestForAClosedMainWindowIsDropped)
     ASSERT_TRUE(WaitFor([&] { return Waiting().empty(); }));
     EXPECT_TRUE(Journal().empty());
 }
+
+} // namespace instance_test

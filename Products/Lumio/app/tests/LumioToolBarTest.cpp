@@ -11,6 +11,8 @@
 #include "Products/Lumio/app/VorToolbarLabel.h"
 #include "Platform/win32/Registry.h"
 
+namespace lumio_tool_bar_test {
+
 namespace
 {
 using optionstest::OptionsTest;
@@ -276,3 +278,5 @@ TEST_F(LumioToolBar, aSavedBarComesBackWithItsLabelAndThePlugInButtonsAgain)
     EXPECT_EQ(bar.GetCount(), 5);
 }
 } // namespace
+
+} // namespace lumio_tool_bar_test

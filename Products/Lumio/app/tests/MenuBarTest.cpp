@@ -12,6 +12,8 @@
 #include <cctype>
 #include <sstream>
 
+namespace menu_bar_test {
+
 namespace
 {
 using optionstest::OptionsTest;
@@ -315,3 +317,5 @@ TEST_F(MenuBar, backColourFollowsTheStyle)
     EXPECT_EQ(bar.GetBackColor(), CLR_INVALID);
 }
 } // namespace
+
+} // namespace menu_bar_test

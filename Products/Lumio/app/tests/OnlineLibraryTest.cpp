@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <mutex>
 
+namespace online_library_test {
+
 using namespace shelltest;
 
 namespace
@@ -128,3 +130,5 @@ TEST_F(OnlineLibrary, anOperationNeedingWhatTheProgramDoesNotOfferSendsNothing)
     EXPECT_EQ(second, -1);
 }
 } // namespace
+
+} // namespace online_library_test

@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <locale>
 
+namespace option_edges_test {
+
 using namespace optionstest;
 
 namespace
@@ -745,3 +747,5 @@ TEST_F(AGroupsRules, shelfDiscModeReachesItsLayerAtEveryLoad)
     EXPECT_EQ(Find(basketKey, "FLStyle").hex, DwordHex(3)) << "the basket's list lives in its key";
     SetShelfDiscIdMode(1);
 }
+
+} // namespace option_edges_test

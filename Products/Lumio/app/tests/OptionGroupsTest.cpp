@@ -23,6 +23,8 @@
 #include <memory>
 #include <set>
 
+namespace option_groups_test {
+
 using namespace optionstest;
 
 namespace
@@ -336,3 +338,5 @@ INSTANTIATE_TEST_SUITE_P(Groups, AnOptionGroup, ::testing::ValuesIn(Cases()),
                                  name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                              return name;
                          });
+
+} // namespace option_groups_test

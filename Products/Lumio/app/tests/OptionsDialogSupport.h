@@ -15,7 +15,7 @@
 
 namespace optionstest
 {
-class NoFrame : public IBrowser
+class NoFrame : public options_frame::IBrowser
 {
 public:
     CWnd* GetMainWnd() override { return nullptr; }

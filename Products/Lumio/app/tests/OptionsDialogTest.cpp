@@ -10,6 +10,8 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsDisplayDitherDlg.h"
 
+namespace options_dialog_test {
+
 namespace
 {
 using namespace optionstest;
@@ -426,3 +428,5 @@ TEST_F(OptionsDialog, opensTheHelpTopicOfTheSelectedPage)
     EXPECT_EQ(COptionsDlg::HelpTopicOf(171), 101000u);
 }
 } // namespace
+
+} // namespace options_dialog_test

@@ -13,6 +13,8 @@
 #include <atomic>
 #include <thread>
 
+namespace options_store_test {
+
 using namespace optionstest;
 
 namespace
@@ -113,3 +115,5 @@ TEST_F(AnOptionsStore, eightThreadsGetOneThumbnailGroupAndWriteThroughItsLock)
         EXPECT_EQ(group, seen[0]);
     EXPECT_EQ(store.GetThumbnailOptions().Lock()->spacingX, 2 + kThreads * kWrites);
 }
+
+} // namespace options_store_test

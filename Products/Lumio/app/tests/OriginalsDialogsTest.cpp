@@ -15,6 +15,8 @@
 #include <future>
 #include <thread>
 
+namespace originals_dialogs_test {
+
 namespace
 {
 // The worker's block: the head the dialog fills, then what the test gives it.
@@ -282,3 +284,5 @@ TEST_F(WorkerDialog, theQuestionBeforeARestoreAnswersOkOnly)
     EXPECT_EQ(confirmSeen, 2);
     DestroyWindow(answerer);
 }
+
+} // namespace originals_dialogs_test

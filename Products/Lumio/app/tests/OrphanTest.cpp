@@ -12,6 +12,8 @@
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/OrphanHandler.h"
 
+namespace orphan_test {
+
 using namespace shelltest;
 
 namespace
@@ -242,3 +244,5 @@ TEST_F(Orphans, aFileOnARemovedCardAsksForTheCardUntilItIsBackOrTheUserGivesUp)
     EXPECT_EQ(HandleOrphan(nullptr, entry, TRUE, TRUE), kOrphanToldUser);
     EXPECT_EQ(Texts(), std::vector<std::string>{N(LoadAppString(kTextOrphanMissing).GetString())});
 }
+
+} // namespace orphan_test

@@ -7,6 +7,8 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsPanePages.h"
 
+namespace pane_pages_test {
+
 namespace
 {
 using namespace optionstest;
@@ -218,3 +220,5 @@ TEST_F(PanePages, propertyPagePageEnablesItsTitleWithItsSwitchAndRaisesThePicker
     EXPECT_TRUE(pickers.gotGroup);
 }
 } // namespace
+
+} // namespace pane_pages_test

@@ -12,6 +12,8 @@
 #include <map>
 #include <vector>
 
+namespace pictures_program_test {
+
 using namespace shelltest;
 
 namespace
@@ -387,3 +389,5 @@ TEST_F(AProgramOnEverydayFiles, theQuickViewerShowsTheTurnedJpegUpright)
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_NE(Wait(pid), -1);
 }
+
+} // namespace pictures_program_test

@@ -9,6 +9,8 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/RequestObjects.h"
 
+namespace request_test {
+
 using namespace shelltest;
 
 namespace
@@ -117,3 +119,5 @@ TEST_F(Requests, aTableObjectWhoseTableWasNeverSetFreesOnlyItself)
     holding->SetTable(new CIDirRefTable);
     holding->Release();
 }
+
+} // namespace request_test

@@ -14,6 +14,8 @@
 #include "Platform/windows/RemoteWindows.h"
 #include "Products/Lumio/app/TrayWnd.h"
 
+namespace restart_test {
+
 using namespace shelltest;
 
 namespace
@@ -360,3 +362,5 @@ TEST_F(Restart, theListKeepsTheSelectedFileWhenItsOrderReversesAndSaysWhyARename
     PostMessageW(browser, WM_COMMAND, kExitCommand, 0);
     EXPECT_EQ(Wait(pid), 0);
 }
+
+} // namespace restart_test

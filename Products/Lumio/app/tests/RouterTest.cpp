@@ -7,6 +7,8 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ViewerOptions.h"
 
+namespace router_test {
+
 using namespace shelltest;
 
 namespace
@@ -196,3 +198,5 @@ TEST_F(Router, tokensFollowTheQuotingRules)
         EXPECT_EQ(tokens, c.tokens) << N(c.line);
     }
 }
+
+} // namespace router_test

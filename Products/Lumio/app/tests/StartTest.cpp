@@ -12,6 +12,8 @@
 
 #include <set>
 
+namespace start_test {
+
 using namespace shelltest;
 
 namespace
@@ -495,3 +497,5 @@ TEST_F(Start, theCleanExitMarkIsWrittenBeforeTheProgramStartsItselfAgain)
     }
     win32::SetProgramStarter(std::move(previous));
 }
+
+} // namespace start_test

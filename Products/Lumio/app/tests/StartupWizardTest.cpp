@@ -18,6 +18,8 @@
 
 #include <map>
 
+namespace startup_wizard_test {
+
 using namespace shelltest;
 
 namespace
@@ -839,3 +841,5 @@ TEST_F(StartupWizard, aSecondWizardDoesNotOpenWhileOneRuns)
     EXPECT_EQ(wizardsSeen, 2);
     DestroyWindow(closer);
 }
+
+} // namespace startup_wizard_test

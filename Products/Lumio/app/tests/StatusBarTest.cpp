@@ -10,6 +10,8 @@
 
 #include <set>
 
+namespace status_bar_test {
+
 namespace
 {
 using optionstest::OptionsTest;
@@ -212,3 +214,5 @@ TEST_F(StatusBar, textUpdatesCanBeDroppedAndPanesHaveScreenRectangles)
     EXPECT_EQ(bar->GetPaneScreenRect(3, &screen), 0);
 }
 } // namespace
+
+} // namespace status_bar_test

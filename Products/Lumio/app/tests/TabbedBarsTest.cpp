@@ -21,6 +21,8 @@
 #include <set>
 #include <thread>
 
+namespace tabbed_bars_test {
+
 namespace
 {
 using optionstest::OptionsTest;
@@ -334,3 +336,5 @@ TEST_F(ActivityAnimation, theProgramsPicturesAndAStopThatEndsAWaitingThread)
     EXPECT_EQ(animation.GetDrawCount(), 0);
 }
 } // namespace
+
+} // namespace tabbed_bars_test

@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace thumbnail_appearance_test {
+
 namespace
 {
 using namespace optionstest;
@@ -188,3 +190,5 @@ TEST_F(AppearancePage, theSpacingSliderAloneWritesBothSpacingsAndThePreviewShows
     EXPECT_EQ(Value("ShowThumbBorder"), DwordHex(0));
 }
 } // namespace
+
+} // namespace thumbnail_appearance_test

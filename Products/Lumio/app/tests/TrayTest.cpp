@@ -9,6 +9,8 @@
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/app/TrayWnd.h"
 
+namespace tray_test {
+
 using namespace shelltest;
 
 namespace
@@ -173,3 +175,5 @@ TEST_F(Tray, anExitAFrameRefusesLeavesTheProgramRunning)
     EXPECT_TRUE(IsWindow(browser->GetSafeHwnd()));
     browser->SetRefuseClose(false);
 }
+
+} // namespace tray_test

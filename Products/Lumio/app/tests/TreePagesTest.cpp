@@ -10,6 +10,8 @@
 #include "Products/Lumio/app/OptionsTreePages.h"
 #include "Products/Lumio/app/TreeOptions.h"
 
+namespace tree_pages_test {
+
 namespace
 {
 using namespace optionstest;
@@ -245,3 +247,5 @@ TEST_F(TreePages, onlinePageHandsNewLimitsToTheTransfersAndItsDefaultsResetTheGr
     EXPECT_EQ(limits[0], (std::pair<int32_t, int32_t>{3, 3}));
 }
 } // namespace
+
+} // namespace tree_pages_test

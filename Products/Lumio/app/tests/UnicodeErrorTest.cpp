@@ -10,6 +10,8 @@
 #include "Products/Lumio/app/HostCallbacks.h"
 #include "Products/Lumio/app/UnicodeErrDlg.h"
 
+namespace unicode_error_test {
+
 using namespace shelltest;
 
 namespace
@@ -111,3 +113,5 @@ TEST_F(UnicodeError, theDialogNamesThePathItIsGiven)
     EXPECT_EQ(seen.path, "/photos/caf\u00e9\u2049.jpg");
 }
 } // namespace
+
+} // namespace unicode_error_test

@@ -19,6 +19,8 @@
 #include <mutex>
 #include <thread>
 
+namespace update_check_test {
+
 namespace
 {
 using optionstest::OptionsTest;
@@ -361,3 +363,5 @@ TEST_F(UpdateCheck, noProductAndNoServiceEndQuietly)
     EXPECT_TRUE(Started().empty());
 }
 } // namespace
+
+} // namespace update_check_test

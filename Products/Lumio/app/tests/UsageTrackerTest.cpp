@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace usage_tracker_test {
+
 namespace
 {
 class ListRecorder : public IUsageRecorder
@@ -93,3 +95,5 @@ TEST_F(UsageTracker, releaseEndsTheTrackerOnce)
     EXPECT_EQ(CLumioUsageTracker::GetInstance()->FindName(8000), nullptr);
 }
 } // namespace
+
+} // namespace usage_tracker_test

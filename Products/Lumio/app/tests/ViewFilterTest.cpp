@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+namespace view_filter_test {
+
 using namespace shelltest;
 
 namespace
@@ -177,3 +179,5 @@ TEST_F(ViewFilterRuns, anArrayWhoseLengthsRunPastItsEndIsReadOnlyAsFarAsItGoes)
     filter.Init(nullptr, true);
     EXPECT_EQ(filter.GetFolders(), std::vector<std::u16string>{W(Path("first"))});
 }
+
+} // namespace view_filter_test

@@ -8,6 +8,8 @@
 #include "Products/Lumio/app/OptionsViewerPages.h"
 #include "Products/Lumio/app/ViewerOptions.h"
 
+namespace viewer_pages_test {
+
 namespace
 {
 using namespace optionstest;
@@ -275,3 +277,5 @@ TEST_F(ViewerPages, windowPageBackgroundColourPictureAndTheShrunkFrameWithoutPic
     EXPECT_EQ(Value("ViewerBackgroundImage"), TextHex(u"/pictures/old.jpg"));
 }
 } // namespace
+
+} // namespace viewer_pages_test

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <map>
 
+namespace visual_style_test {
+
 namespace
 {
 using optionstest::OptionsTest;
@@ -371,3 +373,5 @@ TEST_F(VisualStyle, onAPaletteDisplayTheBarsPaintTheKitsWay)
     EXPECT_EQ(BarPixel(bar, 390, 10), scheme_detail::Entry(137));
 }
 } // namespace
+
+} // namespace visual_style_test

@@ -139,7 +139,7 @@ std::u16string CAdvancedFileListCtrl::GetGroupTipText(int row)
         return {};
     const int count = m_rows[row].itemCount;
     WCHAR counted[kInfoTipCountChars] = {};
-    swprintf_s(counted, LoadText(count == 1 ? kOneItemText : kItemsText).c_str(), count);
+    swprintf_s(counted, LoadListText(count == 1 ? kOneItemText : kItemsText).c_str(), count);
     return Text(controller->GetGroupName(m_rows[row].groupLink)) + u"\n" + counted;
 }
 
@@ -465,11 +465,11 @@ void CAdvancedFileListCtrl::ProcessIdle()
 
 BOOL CAdvancedFileListCtrl::BuildCaptionText(int kind, int id, CString& out)
 {
-    std::u16string text = LoadText(kCaptionPrefixText) + u" ";
+    std::u16string text = LoadListText(kCaptionPrefixText) + u" ";
     if (kind >= 0 && kind < static_cast<int>(std::size(kKindTexts)))
-        text += LoadText(kKindTexts[kind]);
+        text += LoadListText(kKindTexts[kind]);
     else if (kind == kKindCategory)
-        text += LoadText(kCaptionCategoryText);
+        text += LoadListText(kCaptionCategoryText);
     (void)id; // the catalog's category names reach the list with the category tree
     text += u".";
     out = text.c_str();
@@ -1184,14 +1184,14 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     case kItemCountTextsMessage:
     {
         if (auto* many = reinterpret_cast<CString*>(wParam))
-            *many = LoadText(kItemsText).c_str();
+            *many = LoadListText(kItemsText).c_str();
         if (auto* one = reinterpret_cast<CString*>(lParam))
-            *one = LoadText(kOneItemText).c_str();
+            *one = LoadListText(kOneItemText).c_str();
         return 0;
     }
     case kEmptyGroupTextMessage:
         if (auto* text = reinterpret_cast<CString*>(wParam))
-            *text = LoadText(kEmptyGroupText).c_str();
+            *text = LoadListText(kEmptyGroupText).c_str();
         return 0;
     case GLCM_BEGINDRAG:
         controller->BeginDrag();

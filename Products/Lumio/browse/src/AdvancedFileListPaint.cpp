@@ -333,9 +333,9 @@ void CAdvancedFileListCtrl::DrawGroupHeader(CDC* dc, const CRect& rect, int row)
     const std::u16string caption = Text(controller->GetGroupName(t.groupLink));
     WCHAR count[kStringBuffer] = {};
     if (t.selectedCount == 0)
-        swprintf_s(count, LoadText(t.itemCount == 1 ? kOneItemText : kItemsText).c_str(), t.itemCount);
+        swprintf_s(count, LoadListText(t.itemCount == 1 ? kOneItemText : kItemsText).c_str(), t.itemCount);
     else
-        swprintf_s(count, LoadText(t.itemCount == 1 ? kOneItemSelectedText : kItemsSelectedText).c_str(),
+        swprintf_s(count, LoadListText(t.itemCount == 1 ? kOneItemSelectedText : kItemsSelectedText).c_str(),
                    t.itemCount, t.selectedCount);
     SelectObject(dc->m_hDC, boldFont);
     dc->SetBkMode(TRANSPARENT);
@@ -377,11 +377,11 @@ void CAdvancedFileListCtrl::PaintEmpty()
     int top = client.top + kEmptyMessageTop;
     if (GetViewMode() == 1 || GetViewMode() == 4)
         top += kHeaderBarHeight;
-    std::u16string text = LoadText(static_cast<UINT>(emptyMessageId));
+    std::u16string text = LoadListText(static_cast<UINT>(emptyMessageId));
     if (emptyArgumentId >= 0)
     {
         WCHAR formatted[kStringBuffer] = {};
-        swprintf_s(formatted, text.c_str(), LoadText(static_cast<UINT>(emptyArgumentId)).c_str());
+        swprintf_s(formatted, text.c_str(), LoadListText(static_cast<UINT>(emptyArgumentId)).c_str());
         text = std::u16string(formatted) + u".";
     }
     HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));

@@ -21,6 +21,7 @@
 #include "Platform/windows/Controls.h"
 #include "Products/Lumio/browse/FileListController.h"
 #include "Products/Lumio/browse/FileListCtrl.h"
+#include "WideText.h"
 #include <algorithm>
 
 namespace advancedlist
@@ -35,14 +36,12 @@ inline constexpr int kSortArrowTitleGap = 20;
 inline constexpr int kSortImageAllowance = 32;
 inline constexpr int kHeaderTextInset = 4;
 
-inline std::u16string LoadText(UINT id)
+inline std::u16string LoadListText(UINT id)
 {
     WCHAR buffer[kStringBuffer] = {};
     const int n = LoadStringW(AfxGetResourceHandle(), id, buffer, kStringBuffer);
     return n > 0 ? std::u16string(buffer, static_cast<size_t>(n)) : std::u16string();
 }
-
-inline std::u16string Text(const CWideString& s) { return s.GetText() ? s.GetText() : u""; }
 
 inline std::u16string Lower(const std::u16string& s)
 {

@@ -60,7 +60,7 @@ constexpr int kDefaultCalendarDateTag = 76;
 constexpr UINT kDeleteFailedText = 1491;
 constexpr int kDeleteFailed = -1;
 
-CWideString LoadText(UINT id)
+CWideString LoadCommandText(UINT id)
 {
     WCHAR text[256] = {};
     const int n = LoadStringW(AfxGetResourceHandle(), id, text, 256);
@@ -445,13 +445,13 @@ int CFileListControllerBase::GetInfoTipText(int item, WCHAR* buffer, int size)
         GetFieldText(item, tag, value);
         const MetadataField* field = handler->GetTagField(tag);
         if (excluded && field && field->GetDataType() == MetadataDouble)
-            value = LoadText(kExcludedValueText);
+            value = LoadCommandText(kExcludedValueText);
         CWideString name;
         handler->GetTagDisplayName(tag, name);
         std::u16string line = U16(name);
         line.append(u": ").append(U16(value));
         if (tag == kFieldFileSize)
-            line.append(U16(LoadText(kFileSizeSuffixText)));
+            line.append(U16(LoadCommandText(kFileSizeSuffixText)));
         if (line.size() >= size_t(kTipLineLimit))
         {
             line.resize(kTipLineLimit);
@@ -623,7 +623,7 @@ void CFileListControllerBase::PruneContextMenu(HMENU menu, UINT menuId, int subm
         DeleteMenu(sub, kFeature2Position, MF_BYPOSITION);
     if (!anyPicture)
     {
-        const CWideString marker = LoadText(kPictureOnlyItemText);
+        const CWideString marker = LoadCommandText(kPictureOnlyItemText);
         WCHAR text[256] = {};
         GetMenuStringW(sub, kPictureOnlyItemPosition, text, 256, MF_BYPOSITION);
         if (marker.GetLength() > 0 && std::u16string_view(text).find(U16(marker)) != std::u16string_view::npos)

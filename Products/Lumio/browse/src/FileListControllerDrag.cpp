@@ -5,6 +5,7 @@
 #include "Products/Lumio/browse/FileListController.h"
 
 #include "AdvancedFileListSupport.h"
+#include "WideText.h"
 
 #include "Common/items/DirEntry.h"
 #include "Platform/mfc/WinApp.h"
@@ -67,7 +68,7 @@ CFileListController::DropContents CFileListController::ReadDropData(const win::D
 DWORD CFileListController::FolderDropEffects(const std::vector<std::u16string>& files,
                                              const DirEntryRefCountPtr& target, DWORD allowed)
 {
-    const std::u16string folder = advancedlist::Text(target->GetPath(/*followShortcut=*/TRUE));
+    const std::u16string folder = Text(target->GetPath(/*followShortcut=*/TRUE));
     if (folder.empty() || files.empty())
         return 0;
     for (const std::u16string& file : files)

@@ -17,6 +17,7 @@
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/FileOperationOptions.h"
 #include "Products/Lumio/app/Options.h"
+#include "WideText.h"
 
 #include <cstring>
 #include <string>
@@ -25,8 +26,6 @@
 namespace
 {
 constexpr uint32_t kJpegFormat = 0x47504Au; // "JPG"
-
-std::u16string Text(const CWideString& s) { return s.GetText() ? std::u16string(s.GetText()) : std::u16string(); }
 
 std::u16string NameOf(const std::u16string& path)
 {

@@ -12,6 +12,7 @@
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/browse/src/ItemTips.h"
+#include "WideText.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -24,8 +25,6 @@ constexpr int kEmptyMessageTop = 10;
 constexpr int kLabelTextMargin = 4;
 
 bool Held(int key) { return (GetKeyState(key) & 0x8000) != 0; }
-
-std::u16string Text(const CWideString& s) { return s.GetText() ? std::u16string(s.GetText()) : std::u16string(); }
 
 char16_t Lower(char16_t c) { return static_cast<char16_t>(std::towlower(static_cast<wint_t>(c))); }
 

@@ -11,6 +11,7 @@
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
 #include "Products/Lumio/browse/FileListControllerBase.h"
+#include "WideText.h"
 
 #include <algorithm>
 
@@ -19,7 +20,6 @@ namespace
 // The editor's link back to its CLabelEditor.
 constexpr const char16_t* kEditorProperty = u"LumioLabelEditor";
 
-std::u16string Text(const CWideString& s) { return s.GetText() ? std::u16string(s.GetText()) : std::u16string(); }
 } // namespace
 
 CLabelEditor::~CLabelEditor()

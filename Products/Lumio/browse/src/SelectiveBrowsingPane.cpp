@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr const WCHAR* kPaneClass = u"LumioSelectiveBrowsingPane";
+constexpr const WCHAR* kSelectivePaneClass = u"LumioSelectiveBrowsingPane";
 } // namespace
 
 CSelectiveBrowsingPane::CSelectiveBrowsingPane(CWnd* frame, CWnd* neighbour) : CBasePane(frame, neighbour) {}
@@ -19,15 +19,15 @@ CSelectiveBrowsingPane::~CSelectiveBrowsingPane()
 BOOL CSelectiveBrowsingPane::Create(CWnd* parent, UINT id)
 {
     WNDCLASSW wc{};
-    if (!::GetClassInfoW(AfxGetInstanceHandle(), kPaneClass, &wc))
+    if (!::GetClassInfoW(AfxGetInstanceHandle(), kSelectivePaneClass, &wc))
     {
         wc.lpfnWndProc = ::DefWindowProcW;
         wc.hInstance = AfxGetInstanceHandle();
         wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kPaneClass;
+        wc.lpszClassName = kSelectivePaneClass;
         ::RegisterClassW(&wc);
     }
-    return CreateEx(0, kPaneClass, u"SelectiveBrowsingPane", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+    return CreateEx(0, kSelectivePaneClass, u"SelectiveBrowsingPane", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
                     CBasePane::kCollapsedWidth, 100, parent ? parent->GetSafeHwnd() : nullptr,
                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
 }

@@ -29,7 +29,7 @@
 namespace
 {
 constexpr const WCHAR* kWrapperClass = u"LumioFileListWrapper";
-constexpr const WCHAR* kPaneClass = u"LumioViewPane2";
+constexpr const WCHAR* kWrapperPaneClass = u"LumioViewPane2";
 constexpr const WCHAR* kCaptionClass = u"LumioFilterCaptionBar";
 constexpr int kCaptionTextInset = 4;
 
@@ -146,8 +146,8 @@ CViewPane2::~CViewPane2()
 
 BOOL CViewPane2::Create(CWnd* parent, UINT id)
 {
-    RegisterPlainClass(kPaneClass);
-    return CreateEx(0, kPaneClass, u"ViewPane2", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 100, 100,
+    RegisterPlainClass(kWrapperPaneClass);
+    return CreateEx(0, kWrapperPaneClass, u"ViewPane2", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 100, 100,
                     parent ? parent->GetSafeHwnd() : nullptr, IdOf(id));
 }
 

@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+namespace add_file_view_files_test {
+
 using namespace browsetest;
 
 namespace
@@ -544,3 +546,5 @@ TEST_F(TheAddFileViewsFiles, aDragInsideTheViewMovesThePictureInFrontOfTheInsert
         EXPECT_TRUE(IsRectEmpty(&after)) << k.what;
     }
 }
+
+} // namespace add_file_view_files_test

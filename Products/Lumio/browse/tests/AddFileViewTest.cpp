@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+namespace add_file_view_test {
+
 using namespace browsetest;
 
 namespace
@@ -722,3 +724,5 @@ TEST_F(AnAddFileView, sendsItsMenuCommandsToTheViewThePaneTheComparisonWindowOrT
     pane.DestroyWindow();
     comparison.DestroyWindow();
 }
+
+} // namespace add_file_view_test

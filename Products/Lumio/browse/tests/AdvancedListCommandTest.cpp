@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+namespace advanced_list_command_test {
+
 using namespace browsetest;
 
 namespace
@@ -405,3 +407,5 @@ TEST_F(Pasting, pastesNothingWithoutASingleShownFolder)
     EXPECT_TRUE(frame->calls.empty()) << "no paste begins without a target";
 }
 } // namespace
+
+} // namespace advanced_list_command_test

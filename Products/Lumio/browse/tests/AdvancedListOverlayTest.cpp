@@ -2,6 +2,8 @@
 // draws and when, and clicks on them.
 #include "AdvancedListFixture.h"
 
+namespace advanced_list_overlay_test {
+
 using namespace browsetest;
 
 namespace
@@ -363,3 +365,5 @@ TEST_F(Overlays, theirCellIs114By89ForTheDefaultThumbnails)
     EXPECT_EQ(cell.cy, 85);
 }
 } // namespace
+
+} // namespace advanced_list_overlay_test

@@ -6,6 +6,8 @@
 
 #include "Platform/windows/DragDrop.h"
 
+namespace advanced_list_test {
+
 using namespace browsetest;
 
 namespace
@@ -1256,3 +1258,4 @@ TEST_F(AdvancedListDrop, theDropTargetOfFilesIsAFolderItemOrTheFolderShownAndOfA
     EXPECT_TRUE(controller->GetDropTarget(empty, TRUE, Base::kDropWhatFiles).IsNull());
 }
 
+} // namespace advanced_list_test

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace browsers_drop_test {
+
 using namespace browsetest;
 
 namespace
@@ -195,3 +197,5 @@ TEST_F(BrowsersDrop, filesPastedIntoOneBrowsersFolderAreHeardAsAddedByEveryFrame
     EXPECT_EQ(Names(target), (std::vector<std::string>{"p002.jpg", "q000.jpg"}));
     EXPECT_EQ(Names(source).size(), 4u) << "a paste copies";
 }
+
+} // namespace browsers_drop_test

@@ -4,6 +4,8 @@
 #include "AdvancedListFixture.h"
 #include "TestCatalog.h"
 
+namespace catalog_categories_test {
+
 using namespace browsetest;
 
 namespace
@@ -136,3 +138,5 @@ TEST_F(CatalogCategories, aFoldersTreeBecomesSubCategoriesInTheCatalog)
     EXPECT_EQ(TestCategoryChildren(*testCatalog, trip), belowTrip);
 }
 } // namespace
+
+} // namespace catalog_categories_test

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+namespace category_drop_test {
+
 using namespace browsetest;
 
 namespace
@@ -251,3 +253,5 @@ TEST_F(CategoryDrop, aFolderAsksHowItIsTakenAndShowsTheProgressDialog)
     EXPECT_EQ(assigned, (Assigned{{7, {"top.jpg"}}}));
 }
 } // namespace
+
+} // namespace category_drop_test

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace category_tree_test {
+
 namespace
 {
 using browsetest::PrivateRegistry;
@@ -337,3 +339,5 @@ TEST_F(ACategoryTree, theApplicationsReaderUsesTheInstalledTree)
     SetCategoryTreeServices({});
 }
 } // namespace
+
+} // namespace category_tree_test

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace context_menu_test {
+
 using namespace browsetest;
 
 TEST(ContextMenuChoice, ctrlFlipsBetweenTheProgramsAndTheShellsMenuAndShiftF10DoesNot)
@@ -571,3 +573,5 @@ TEST(TheProgramsListMenus, carryTheSubmenusTheListsShowAndLoseSwitchedOffCommand
     DestroyMenu(basket);
     ResetFeatures();
 }
+
+} // namespace context_menu_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace entry_key_map_test {
+
 TEST(EntryKeyMap, keepsEachEntrysRowsAscendingWithoutDuplicates)
 {
     CAFLDirEntryMap map;
@@ -45,3 +47,5 @@ TEST(EntryKeyMap, insertionSearchFindsThePlaceOrReportsThePresentValue)
         EXPECT_EQ(rows.size(), set.size() + (v % 2 == 1 || v == 0 || v == 16 ? 1u : 0u)) << v;
     }
 }
+
+} // namespace entry_key_map_test

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+namespace fetch_walk_test {
+
 using namespace browsetest;
 
 namespace
@@ -534,3 +536,5 @@ TEST_F(FileListFetch, realPicturesDecodedByThePlugInAreAnnouncedToTheListWindow)
     g_ready = nullptr;
     DestroyWindow(list);
 }
+
+} // namespace fetch_walk_test

@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace file_list_ctrl_test {
+
 using namespace browsetest;
 
 TEST(FileListNavigation, keysMoveByTheTableClampingAtBothEnds)
@@ -246,3 +248,5 @@ TEST_F(DialogFileList, answersTheFocusedAndTheSelectedEntriesRequestsOnly)
     EXPECT_EQ(list->HandleRequest(kRequestComponentTable), nullptr);
     EXPECT_EQ(list->HandleRequest(kRequestPreviewMetadataTags), nullptr);
 }
+
+} // namespace file_list_ctrl_test

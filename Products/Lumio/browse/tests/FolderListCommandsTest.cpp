@@ -31,6 +31,8 @@
 #include <memory>
 #include <string>
 
+namespace folder_list_commands_test {
+
 using namespace browsetest;
 
 namespace
@@ -579,3 +581,5 @@ TEST_F(FolderListCommands, byHandTheDetailsHeaderOpensItsOwnMenuAndCtrlASelectsE
     pump();
     EXPECT_EQ(Controller().GetSelectedCount(), 5) << "the four pictures and the folder";
 }
+
+} // namespace folder_list_commands_test

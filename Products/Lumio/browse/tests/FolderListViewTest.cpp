@@ -16,6 +16,8 @@
 #include <fstream>
 #include <memory>
 
+namespace folder_list_view_test {
+
 using namespace browsetest;
 
 TEST(BrowserFolderView, listsThePicturesOfTheFolderTheBrowserGoesTo)
@@ -76,3 +78,5 @@ TEST(BrowserFolderView, listsThePicturesOfTheFolderTheBrowserGoesTo)
     }
     SetBrowserFolderViewMaker(nullptr);
 }
+
+} // namespace folder_list_view_test

@@ -26,6 +26,8 @@
 #include <fstream>
 #include <set>
 
+namespace folder_pictures_test {
+
 using namespace browsetest;
 
 namespace
@@ -375,3 +377,5 @@ TEST_F(ABrowserFolder, fillsTheImageDetailsOfJpegsPngsAndRaws)
         controller.HideInfoTip();
     }
 }
+
+} // namespace folder_pictures_test

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace label_edit_test {
+
 using namespace browsetest;
 
 namespace
@@ -205,3 +207,5 @@ TEST(AListViewEditor, staysOnItsTargetRectangleWhereverTheListPutsIt)
     edit.DestroyWindow();
     list.DestroyWindow();
 }
+
+} // namespace label_edit_test

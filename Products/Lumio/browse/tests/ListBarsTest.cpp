@@ -8,6 +8,8 @@
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/browse/PreviewCtrl.h"
 
+namespace list_bars_test {
+
 using namespace browsetest;
 
 namespace
@@ -403,3 +405,5 @@ TEST_F(ViewPanePreview, drawsThePictureCentredOnTheViewerBackground)
     EXPECT_FALSE(::IsWindowVisible(Preview().GetImageWindow()));
 }
 } // namespace
+
+} // namespace list_bars_test

@@ -17,6 +17,8 @@
 #include <map>
 #include <vector>
 
+namespace multi_selection_dlg_test {
+
 using namespace browsetest;
 
 namespace
@@ -209,3 +211,5 @@ TEST_F(AMultiSelectionDialog, opensWithEmptyListsWhenTheLookupListCannotBeRead)
     });
     EXPECT_TRUE(chosen.empty());
 }
+
+} // namespace multi_selection_dlg_test

@@ -13,6 +13,8 @@
 
 #include "Platform/windows/DragDrop.h"
 
+namespace other_program_drop_test {
+
 using namespace browsetest;
 
 namespace
@@ -120,3 +122,5 @@ TEST_F(OtherProgramDrop, aRatingOrACategoryGoesToTheSelectionOrTheItemAsTheProgr
     EXPECT_EQ(controller->ratings.size(), ratedBefore);
     EXPECT_EQ(assigned.size(), 2u);
 }
+
+} // namespace other_program_drop_test

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace painter_test {
+
 using namespace browsetest;
 
 namespace
@@ -458,3 +460,5 @@ TEST(ThumbnailPainter, anItemWithoutAPictureShowsItsTypeIconCentred)
             shown += selected->At(x, y) != selectedWithout->At(x, y) ? 1 : 0;
     EXPECT_GT(shown, 50);
 }
+
+} // namespace painter_test

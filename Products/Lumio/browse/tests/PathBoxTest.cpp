@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace path_box_test {
+
 using namespace browsetest;
 
 namespace
@@ -303,3 +305,5 @@ TEST_F(APathBox, takesCtrlAAndDeleteAfterACompletionAndEnterKeepsTheTypedPath)
     EXPECT_EQ(BrowsedPath(0), folder.Path("alp"));
     EXPECT_TRUE(messages.empty());
 }
+
+} // namespace path_box_test

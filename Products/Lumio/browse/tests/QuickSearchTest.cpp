@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace quick_search_test {
+
 using namespace browsetest;
 
 namespace
@@ -263,3 +265,5 @@ TEST_F(AQuickSearchBox, paintsItselfInTheSchemeColours)
     EXPECT_EQ(shot.At(shot.width - 2, shot.height / 2), frame);
     EXPECT_EQ(shot.At(2, 2), GetSchemeColor<152>());
 }
+
+} // namespace quick_search_test

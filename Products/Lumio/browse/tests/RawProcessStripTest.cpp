@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace raw_process_strip_test {
+
 using namespace browsetest;
 
 namespace
@@ -850,3 +852,5 @@ TEST_F(TheFilmStripPane, paintsTheDecodedPicturesInItsRow)
     if (const char* keep = std::getenv("LUMIO_KEEP_RENDERS"))
         win::test::SavePng(win::test::RenderWindow(pane->GetSafeHwnd()), std::string(keep) + "/film-strip-pane.png");
 }
+
+} // namespace raw_process_strip_test

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace resizing_dialog_test {
+
 using namespace browsetest;
 
 namespace
@@ -183,3 +185,5 @@ TEST_F(AResizingDialog, paintsItselfAndItsFieldsInTheSchemeColours)
         }
     EXPECT_TRUE(differs);
 }
+
+} // namespace resizing_dialog_test

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace selection_commands_test {
+
 using namespace browsetest;
 
 namespace
@@ -562,3 +564,5 @@ TEST_F(ListCommands, restingOnAnItemShowsItsInformationTipAndTheOptionsTurnItOff
     win::test::MouseMove(POINT{0, 0});
     win::test::PumpUntilIdle();
 }
+
+} // namespace selection_commands_test

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace themed_combo_box_test {
+
 using namespace browsetest;
 
 namespace
@@ -154,3 +156,5 @@ TEST_F(AThemedComboBox, keepsAProviderGivenAgainAndFreesAReplacedOne)
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(destroyedSecond, 0);
 }
+
+} // namespace themed_combo_box_test

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+namespace thumb_list_view_test {
+
 using namespace browsetest;
 
 namespace
@@ -434,3 +436,5 @@ TEST(AThumbPictureCache, evictsTheOldestFirstAndKeepsAPictureLargerThanTheBudget
     EXPECT_EQ(cache.GetCount(), 0);
     EXPECT_EQ(cache.GetUsed(), 0u);
 }
+
+} // namespace thumb_list_view_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace thumbnail_pane_test {
+
 using namespace browsetest;
 
 namespace
@@ -238,3 +240,5 @@ TEST_F(TheComparisonPanes, filesDroppedOnThePaneJoinTheList)
     view.AddFiles({paths[1]}, FALSE, -1);
     EXPECT_EQ(view.GetItemCount(), 2);
 }
+
+} // namespace thumbnail_pane_test

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <vector>
 
+namespace thumbnail_view_ctrl_test {
+
 using namespace browsetest;
 
 namespace
@@ -238,3 +240,5 @@ TEST_F(AThumbnailView, postsClicksAndTheSelectedItemToItsParent)
     EXPECT_TRUE(selected);
     EXPECT_TRUE(clicked);
 }
+
+} // namespace thumbnail_view_ctrl_test

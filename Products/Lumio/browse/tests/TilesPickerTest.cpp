@@ -27,6 +27,8 @@
 #include <set>
 #include <vector>
 
+namespace tiles_picker_test {
+
 using namespace browsetest;
 
 namespace
@@ -676,3 +678,5 @@ TEST_F(AFieldLinePicker, theOptionsPagesReachThePickerForTileFieldsAndThePanesPi
     EXPECT_EQ(pane.calls, 3);
     EXPECT_EQ(Stored(Picker::kTiles), (std::vector<std::pair<int, int>>{{kNameTag, 2}}));
 }
+
+} // namespace tiles_picker_test

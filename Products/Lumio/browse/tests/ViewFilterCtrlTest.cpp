@@ -25,6 +25,8 @@
 #include <memory>
 #include <string>
 
+namespace view_filter_ctrl_test {
+
 using namespace browsetest;
 
 namespace
@@ -412,3 +414,5 @@ TEST(BrowserPathBar, standsAboveTheListAndATypedPathTakesTheBrowserThere)
     SetBrowserFolderViewMaker(nullptr);
     win::SetMessageBoxAnswerer(previous);
 }
+
+} // namespace view_filter_ctrl_test

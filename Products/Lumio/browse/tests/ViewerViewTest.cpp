@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer_view_test {
+
 using namespace browsetest;
 
 namespace
@@ -407,3 +409,5 @@ TEST_F(TheViewer, readsTheGlobalPresetsAndAppliesSettingsToTheShownCameraFile)
     EXPECT_NE(dpp.find("<int id=\"WhiteBalance.Temperature\">6500</int>"), std::string::npos) << dpp;
     EXPECT_TRUE(view->HasDevelopState(view->GetCurrentEntry()));
 }
+
+} // namespace viewer_view_test

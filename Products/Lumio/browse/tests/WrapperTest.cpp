@@ -13,6 +13,8 @@
 #include "Common/ui/DpiHelper.h"
 #include "Common/ui/VorButtonST.h"
 
+namespace wrapper_test {
+
 using namespace browsetest;
 
 namespace
@@ -661,3 +663,5 @@ TEST_F(BrowseState, restoringARecordOfNoSelectionClearsTheSelectionAndKeepsThePa
 }
 
 } // namespace
+
+} // namespace wrapper_test
