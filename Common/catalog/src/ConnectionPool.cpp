@@ -169,6 +169,9 @@ struct CDBConnectionPool::State
     std::mutex ownersLock;
     std::unordered_map<CDBConnection*, EntryPtr> owners;
     std::condition_variable_any waitersChanged;
+    // Told when a connection goes while the pool stops (Shutdown waits for
+    // the connections still out).
+    std::condition_variable_any connectionGone;
 
     std::atomic<int> stopping{0};
 
@@ -242,6 +245,8 @@ void Destroy(State& s, CDBConnection* connection)
     }
     delete connection;
     --s.connectionCount;
+    if (s.stopping)
+        s.connectionGone.notify_all();
 }
 
 // Under the pool lock: the freed slot goes to the first waiter.
@@ -802,11 +807,21 @@ void CDBConnectionPool::Shutdown()
             WakeOne(s);
         s.poolLock.unlock();
     }
+    // Operations still running get the pauses to give their connections
+    // back (a returned connection is closed now); the wait ends early once
+    // every connection the pool made is closed or idle, so a pool with none
+    // out stops at once.
     for (int pause = 0; pause < s.options.shutdownPauses; ++pause)
     {
-        if (s.poolLock.try_lock_for(Millis(1000)))
-            s.poolLock.unlock();
-        std::this_thread::sleep_for(Millis(s.options.shutdownPauseMilliseconds));
+        std::unique_lock<std::timed_mutex> pool(s.poolLock, std::defer_lock);
+        if (!pool.try_lock_for(Millis(1000)))
+        {
+            std::this_thread::sleep_for(Millis(s.options.shutdownPauseMilliseconds));
+            continue;
+        }
+        const auto noneOut = [&] { return s.connectionCount == static_cast<int>(s.idle.size()); };
+        if (s.connectionGone.wait_for(pool, Millis(s.options.shutdownPauseMilliseconds), noneOut))
+            break;
     }
     {
         std::lock_guard<std::timed_mutex> pool(s.poolLock);

@@ -366,6 +366,54 @@ TEST_F(AConnectionPool, wakesItsWaitersWithStoppingAtShutdown)
     EXPECT_EQ(pool.GetIdleCount(), 0);
 }
 
+// Pauses far past the watchdog's limit: a Shutdown that took one of them
+// whole fails the test.
+CDBConnectionPoolOptions LongPauses()
+{
+    return {.shutdownPauses = 3, .shutdownPauseMilliseconds = 30 * 60 * 1000};
+}
+
+TEST_F(AConnectionPool, endsShutdownAtOnceWhenNoConnectionIsOut)
+{
+    {
+        CDBConnectionPool unused(LongPauses());
+        unused.Shutdown();
+    }
+    CDBConnectionPool pool(LongPauses());
+    CString a = Text("a");
+    CDBConnection* connection = nullptr;
+    ASSERT_EQ(pool.ObtainConnection(a, &connection, nullptr), CDBConnectionPool::POOL_OK);
+    pool.ReleaseConnection(connection);
+    ASSERT_EQ(pool.GetIdleCount(), 1);
+    pool.Shutdown();
+    EXPECT_EQ(pool.GetConnectionCount(), 0) << "the idle connection is closed";
+}
+
+TEST_F(AConnectionPool, waitsAtShutdownForAConnectionStillOutUntilItComesBack)
+{
+    CDBConnectionPool pool(LongPauses());
+    CString a = Text("a");
+    CDBConnection* held = nullptr;
+    ASSERT_EQ(pool.ObtainConnection(a, &held, nullptr), CDBConnectionPool::POOL_OK);
+    std::atomic<bool> released{false};
+    auto stopped = std::async(std::launch::async, [&] {
+        pool.Shutdown();
+        return released.load();
+    });
+    // Shutdown has begun once the pool answers "stopping".
+    CString b = Text("b");
+    CDBConnection* probe = nullptr;
+    while (pool.ObtainConnection(b, &probe, nullptr) != CDBConnectionPool::POOL_STOPPING)
+    {
+        pool.ReleaseConnection(probe);
+        std::this_thread::yield();
+    }
+    released = true;
+    pool.ReleaseConnection(held);
+    EXPECT_TRUE(stopped.get()) << "Shutdown returned before the running operation gave its connection back";
+    EXPECT_EQ(pool.GetConnectionCount(), 0);
+}
+
 TEST_F(AConnectionPool, undoesAnExclusiveOpeningOfAFolderWithoutCatalog)
 {
     CDBConnectionPool pool(QuickOptions());
