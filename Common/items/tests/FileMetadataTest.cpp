@@ -137,9 +137,14 @@ TEST_F(FileMetadata, holdsWhatExiftoolReadsFromCameraFiles)
         {"GPSAltitude", 0xB006, Form::Number},
     };
     int agreed = 0, files = 0;
-    for (const std::string& file : SplicedSamples(folder))
+    const std::vector<std::string> samples = SplicedSamples(folder);
+    // exiftool reads all the files in one run.
+    const auto values = ExiftoolValuesEach("-EXIF:all", samples);
+    for (const std::string& file : samples)
     {
-        const auto peer = ExiftoolValues("-EXIF:all", file);
+        const auto read = values.find(file);
+        ASSERT_NE(read, values.end()) << "exiftool read " << file;
+        const auto& peer = read->second;
         const DirEntryRefCountPtr e = Collect(file);
         ++files;
         for (const Row& r : rows)

@@ -22,11 +22,12 @@ std::string Trim(const std::string& s)
 }
 
 // How often exiftool finds each tag in the main, EXIF and GPS directories
-// (a tag some cameras write into two of them counts twice).
-std::map<uint16_t, int> ExiftoolTags(const std::string& file)
+// (a tag some cameras write into two of them counts twice), from what
+// `exiftool -a -G1 -s -H -u` wrote for the file.
+std::map<uint16_t, int> ExiftoolTags(const std::string& listing)
 {
     std::map<uint16_t, int> out;
-    std::istringstream lines(Capture("exiftool -a -G1 -s -H -u " + Quote(file) + " 2>/dev/null"));
+    std::istringstream lines(listing);
     std::string line;
     while (std::getline(lines, line))
     {
@@ -121,12 +122,19 @@ struct Compared
     int makerNotes = 0;
 };
 
-void CompareWithExiv2(const std::string& file, Compared& totals)
+// exiftool's answers for a file: its tag listing and its dump of the directories.
+struct ExiftoolReads
+{
+    std::string listing; // exiftool -a -G1 -s -H -u
+    std::string dump;    // exiftool -v3
+};
+
+void CompareWithExiv2(const std::string& file, const ExiftoolReads& exiftool, Compared& totals)
 {
     auto image = OpenImage(file);
     ASSERT_NE(image, nullptr) << file;
     const std::map<uint16_t, Exiv2Entry> peer = Exiv2Directories(file);
-    const std::map<uint16_t, int> listed = ExiftoolTags(file);
+    const std::map<uint16_t, int> listed = ExiftoolTags(exiftool.listing);
     ExifMetadata* table = image->GetExifMetadata(0);
     if (peer.empty())
     {
@@ -163,7 +171,7 @@ void CompareWithExiv2(const std::string& file, Compared& totals)
     // Entries exiv2 leaves out (tags of one directory written into another,
     // empty texts) are entries of the file all the same: exiftool's dump of
     // the directories names them.
-    const std::string dump = Capture("exiftool -v3 " + Quote(file) + " 2>/dev/null");
+    const std::string& dump = exiftool.dump;
     for (int i = 0; i < table->GetCount(); ++i)
     {
         const uint16_t tag = table->GetAt(i)->tag;
@@ -181,9 +189,17 @@ TEST(AnExifTable, holdsWhatExiv2ReadsFromTheGoexifCameraFiles)
     ScratchFolder folder;
     const std::vector<std::string> files = SplicedSamples(folder);
     ASSERT_GE(files.size(), 51u) << "golang-github-rwcarlsen-goexif-dev";
+    // exiftool reads all the files in one run for each question.
+    const auto listings = ExiftoolEach("exiftool -a -G1 -s -H -u", files);
+    const auto dumps = ExiftoolEach("exiftool -v3", files);
     Compared totals;
     for (const std::string& file : files)
-        CompareWithExiv2(file, totals);
+    {
+        const auto listing = listings.find(file);
+        const auto dump = dumps.find(file);
+        ASSERT_TRUE(listing != listings.end() && dump != dumps.end()) << "exiftool read " << file;
+        CompareWithExiv2(file, {listing->second, dump->second}, totals);
+    }
     EXPECT_GE(totals.files, 51);
     EXPECT_GE(totals.makerNotes, 23) << "Canon 9, Nikon 7, Pentax 3, Fujifilm 2, Olympus 1, Casio 1";
     RecordProperty("entries", totals.entries);

@@ -483,8 +483,12 @@ TEST_F(MakerNotes, decodeTheCameraFilesPairsAsExiftoolReadsThem)
           {35388, "FujiFilm:FujiFlashMode", Named({{0, 35343}, {1, 35437}, {2, 35436}, {3, 35455}})}}},
     };
     ScratchFolder folder;
+    const std::vector<std::string> files = SplicedSamples(folder);
+    // exiftool reads all the files in one run for each question.
+    const auto warnings = ExiftoolEach("exiftool -s3 -Warning", files);
+    const auto values = ExiftoolValuesEach("-G1", files);
     std::map<std::string, int> compared;
-    for (const std::string& file : SplicedSamples(folder))
+    for (const std::string& file : files)
     {
         auto image = OpenImage(file);
         ExifMetadata* table = image ? image->GetExifMetadata(0) : nullptr;
@@ -498,11 +502,13 @@ TEST_F(MakerNotes, decodeTheCameraFilesPairsAsExiftoolReadsThem)
             continue;
         // exiftool moves the base of notes some cameras write at the wrong
         // place; the design reads them where they say they are.
-        if (Capture("exiftool -s3 -Warning " + Quote(file)).find("Adjusted MakerNotes base") !=
-            std::string::npos)
+        const auto warning = warnings.find(file);
+        if (warning != warnings.end() && warning->second.find("Adjusted MakerNotes base") != std::string::npos)
             continue;
         const auto pairs = Pairs(*table, OffsetOf(*image), image->IsLittleEndian());
-        const auto peer = ExiftoolValues("-G1", file);
+        const auto read = values.find(file);
+        ASSERT_NE(read, values.end()) << "exiftool read " << file;
+        const auto& peer = read->second;
         for (const Check& c : found->second)
         {
             const auto value = peer.find(c.key);

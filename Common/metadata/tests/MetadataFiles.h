@@ -116,6 +116,64 @@ inline std::map<std::string, std::string> ExiftoolValues(const std::string& opti
     return out;
 }
 
+// One exiftool run over many files (each run costs a good part of a second):
+// each file's part of what `command` writes, by the file's path. exiftool
+// heads each file's part with "======== <path>" when it reads several.
+inline std::map<std::string, std::string> ExiftoolEach(const std::string& command,
+                                                       const std::vector<std::string>& files)
+{
+    std::map<std::string, std::string> out;
+    if (files.empty())
+        return out;
+    std::string line = command;
+    for (const std::string& file : files)
+        line += " " + Quote(file);
+    std::istringstream text(Capture(line + " 2>/dev/null"));
+    if (files.size() == 1)
+    {
+        out[files.front()] = text.str();
+        return out;
+    }
+    const std::string head = "======== ";
+    std::string* part = nullptr;
+    while (std::getline(text, line))
+    {
+        if (line.rfind(head, 0) == 0)
+            part = &out[line.substr(head.size())];
+        else if (part)
+            *part += line + "\n";
+    }
+    return out;
+}
+
+// `exiftool -n -j` with more options over many files in one run: each
+// file's keys with their raw value texts (strings without their quotes).
+inline std::map<std::string, std::map<std::string, std::string>> ExiftoolValuesEach(
+    const std::string& options, const std::vector<std::string>& files)
+{
+    std::map<std::string, std::map<std::string, std::string>> out;
+    if (files.empty())
+        return out;
+    std::string command = "exiftool -n -j " + options;
+    for (const std::string& file : files)
+        command += " " + Quote(file);
+    std::istringstream lines(Capture(command));
+    std::string line;
+    const std::regex pair(R"re(^\s*"([^"]+)":\s*"?(.*?)"?,?\s*$)re");
+    std::map<std::string, std::string>* values = nullptr;
+    while (std::getline(lines, line))
+    {
+        std::smatch m;
+        if (!std::regex_match(line, m, pair))
+            continue;
+        if (m[1] == "SourceFile")
+            values = &out[m[2]];
+        if (values)
+            (*values)[m[1]] = m[2];
+    }
+    return out;
+}
+
 inline bool Splice(const std::string& sample, const std::string& base, const std::string& out)
 {
     const std::vector<uint8_t> b = ReadAll(sample);
