@@ -104,7 +104,8 @@ for run in $(seq 1 "$runs"); do
     { tail -40 "$build.log"; exit 1; }
   unset LUMIO_STEP_LOG
   t2=$(seconds)
-  read -r user sys <"$build.cpu"
+  # time heads its figures with a line of its own when the command failed.
+  read -r user sys < <(tail -1 "$build.cpu")
   count=$(grep -c -v '^#' "$build/.ninja_log" || true)
   cp "$build/.ninja_log" "$root/build-times-$run.ninja_log"
   echo "  configure: $(elapsed "$t0" "$t1") s wall"
@@ -117,7 +118,7 @@ for run in $(seq 1 "$runs"); do
     /usr/bin/time -o "$build-tests.cpu" -f "%U %S" \
       ctest --test-dir "$build" -j"$jobs" --timeout 600 >"$build-tests.log" 2>&1 || result=FAILED
     t3=$(seconds)
-    read -r tuser tsys <"$build-tests.cpu"
+    read -r tuser tsys < <(tail -1 "$build-tests.cpu")
     # "  12/4491 Test   #7: win32.AFile.x ........   Passed    0.03 sec"
     sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' "$build-tests.log" |
       sort -rn >"$root/build-times-$run.tests"
