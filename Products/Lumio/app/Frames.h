@@ -64,7 +64,9 @@ public:
     FrameKind GetKind() const { return kind; }
     COptions* GetOptions() const { return options; }
     // Shows the window with the placement saved in "ModeWndPos" under the
-    // product key, maximised when none is saved.
+    // product key (RestoreWindowPlacement: one maximised on another monitor
+    // is maximised there; one minimised comes back as it was before),
+    // maximised when none is saved.
     void ShowWithSavedPlacement();
     // Foreground and top of the Z order, restored when minimised.
     void BringForward(bool restore);

@@ -321,15 +321,17 @@ void CLumioFrame::ShowWithSavedPlacement()
     WINDOWPLACEMENT placement{};
     DWORD size = sizeof placement;
     DWORD type = 0;
-    if (key.QueryValueEx(LUMIO_MODE_WND_POS, &type, &placement, &size) == ERROR_SUCCESS &&
-        size == sizeof placement && placement.length == sizeof placement)
+    if (key.QueryValueEx(LUMIO_MODE_WND_POS, &type, &placement, &size) != ERROR_SUCCESS ||
+        size != sizeof placement || placement.length != sizeof placement)
     {
-        // A minimised frame comes back as it was before.
-        if (placement.showCmd == SW_SHOWMINIMIZED)
-            placement.showCmd = (placement.flags & WPF_RESTORETOMAXIMIZED) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
-        SetWindowPlacement(hwnd, &placement);
+        ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+        return;
     }
-    else
+    // As the other frames restore theirs: a frame stored maximised on
+    // another monitor than the one it was made on is maximised there.
+    RestoreWindowPlacement(LUMIO_PRODUCT_KEY, LUMIO_MODE_WND_POS, hwnd, /*showAtBottom=*/FALSE, /*visible=*/TRUE);
+    // A frame minimised from the maximised state comes back maximised.
+    if (placement.showCmd == SW_SHOWMINIMIZED && (placement.flags & WPF_RESTORETOMAXIMIZED) && !IsZoomed(hwnd))
         ShowWindow(hwnd, SW_SHOWMAXIMIZED);
 }
 

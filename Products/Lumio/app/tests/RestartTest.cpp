@@ -10,6 +10,7 @@
 
 #include "Common/ui/ColorScheme.h"
 #include "Platform/windows/Controls.h"
+#include "Platform/windows/InputHarness.h"
 #include "Platform/windows/Monitor.h"
 #include "Platform/windows/RemoteWindows.h"
 #include "Products/Lumio/app/TrayWnd.h"
@@ -17,6 +18,7 @@
 namespace restart_test {
 
 using namespace shelltest;
+namespace input = win::test::input;
 
 namespace
 {
@@ -143,6 +145,26 @@ protected:
         ASSERT_TRUE(win::RemoteKey(window, VK_OEM_PERIOD));
         ASSERT_TRUE(win::RemoteType(window, extension));
     }
+    // The place the last frame to close left, as the next start reads it.
+    void StorePlacement(UINT showCmd, UINT flags, const RECT& normal)
+    {
+        WINDOWPLACEMENT stored{};
+        stored.length = sizeof stored;
+        stored.flags = flags;
+        stored.showCmd = showCmd;
+        stored.ptMinPosition = POINT{-1, -1};
+        stored.ptMaxPosition = POINT{-1, -1};
+        stored.rcNormalPosition = normal;
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExW(key, LUMIO_MODE_WND_POS, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&stored),
+                                 sizeof stored),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        win32::CloseRegistryHives();
+    }
     static bool Same(const RECT& a, const RECT& b)
     {
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -217,19 +239,7 @@ TEST_F(Restart, theStartFolderTheColourSchemeAndTheWindowComeBack)
     EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ColorScheme"), DWORD(kColorSchemeLight));
 
     // A place stored while a monitor far to the right was attached.
-    WINDOWPLACEMENT gone{};
-    gone.length = sizeof gone;
-    gone.showCmd = SW_SHOWNORMAL;
-    gone.rcNormalPosition = RECT{5000, 300, 5000 + 640, 300 + 460};
-    {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                                  nullptr),
-                  ERROR_SUCCESS);
-        RegSetValueExW(key, u"ModeWndPos", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&gone), sizeof gone);
-        RegCloseKey(key);
-        win32::CloseRegistryHives();
-    }
+    StorePlacement(SW_SHOWNORMAL, 0, RECT{5000, 300, 5000 + 640, 300 + 460});
     pid = Start({}, "");
     browser = Browser();
     const RECT back = WindowRect(browser);
@@ -242,6 +252,63 @@ TEST_F(Restart, theStartFolderTheColourSchemeAndTheWindowComeBack)
     EXPECT_EQ(back.bottom - back.top, 460);
     PostMessageW(browser, WM_COMMAND, kExitCommand, 0);
     EXPECT_EQ(Wait(pid), 0);
+}
+
+// On a desktop of two screens side by side the program makes its frame on
+// the first: a frame that was maximised on the second, or minimised from
+// there while maximised, comes back maximised on the second, and restores
+// to its place there; one left normal there comes back at that place.
+TEST_F(Restart, aFrameMaximisedOnTheSecondScreenComesBackMaximisedThere)
+{
+    constexpr int kScreenWidth = 800, kScreenHeight = 600;
+    const std::string screens = root + "/screens.json";
+    std::ofstream(screens) << R"({"screens": [{"name": "left", "x": 0, "y": 0, "width": 800, "height": 600,)"
+                           << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}, {"name": "right", "x": 800,)"
+                           << R"( "y": 0, "width": 800, "height": 600, "logicalDpi": 96, "logicalBaseDpi": 96,)"
+                           << R"( "dpr": 1}]})" << "\n";
+    Set("QT_QPA_PLATFORM", "offscreen:configfile=" + screens);
+    fs::create_directories(Path("holiday"));
+    const RECT normal{kScreenWidth + 100, 80, kScreenWidth + 100 + 500, 80 + 400};
+    struct Case
+    {
+        const char* what;
+        UINT showCmd;
+        UINT flags;
+        bool maximised;
+    };
+    const Case cases[] = {
+        {"maximised", SW_SHOWMAXIMIZED, 0, true},
+        {"minimised from maximised", SW_SHOWMINIMIZED, WPF_RESTORETOMAXIMIZED, true},
+        {"normal", SW_SHOWNORMAL, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        StorePlacement(c.showCmd, c.flags, normal);
+        const pid_t pid = Start({Path("holiday")}, Path("holiday"));
+        HWND browser = Browser();
+        ASSERT_NE(browser, nullptr);
+        // The frame as the program sees it, once it shows.
+        const input::RemoteWindowInfo frame = input::WaitForRemoteWindow(
+            browser, [&](const input::RemoteWindowInfo& w) { return w.hwnd == browser; }, kHangGuardMs);
+        ASSERT_EQ(frame.hwnd, browser) << JournalText();
+        RECT monitor{}, work{};
+        ASSERT_TRUE(input::RemoteMonitor(browser, &monitor, &work));
+        EXPECT_EQ(monitor.left, kScreenWidth) << "on the second screen: " << Describe(frame.rect);
+        EXPECT_EQ((frame.style & WS_MAXIMIZE) != 0, c.maximised) << Describe(frame.rect);
+        if (c.maximised)
+        {
+            // It fills the second screen's work area.
+            EXPECT_GE(frame.rect.left, work.left - 8) << Describe(frame.rect);
+            EXPECT_LE(frame.rect.right, work.right + 8) << Describe(frame.rect);
+            EXPECT_GT(frame.rect.right - frame.rect.left, kScreenWidth * 3 / 4) << Describe(frame.rect);
+            EXPECT_GT(frame.rect.bottom - frame.rect.top, kScreenHeight * 3 / 4) << Describe(frame.rect);
+            ShowWindow(browser, SW_RESTORE);
+        }
+        EXPECT_TRUE(WaitFor([&] { return Same(WindowRect(browser), normal); })) << Describe(WindowRect(browser));
+        ExitThroughTheMenu(browser);
+        EXPECT_EQ(Wait(pid), 0) << JournalText();
+    }
 }
 
 // Ticked in the Options dialog, the icon shows at once; File > Exit then
