@@ -56,15 +56,6 @@ HWND GetRemoteChildOfClass(HWND hwnd, const std::u16string& className);
 bool GetRemoteWindowRect(HWND hwnd, RECT* rect);
 // Places and sizes it as the window manager does when the user drags it.
 bool MoveRemoteWindow(HWND hwnd, const RECT& rect);
-// Input there, through its input router as a person's input goes: a click
-// at a client point of the window (button 0 left, 1 right, 2 middle), a key
-// pressed and released while the modifiers are held (1 Ctrl, 2 Shift, 4 Alt)
-// and text typed, both to the window with the focus there. The input runs
-// after what was sent there before; the call returns once what it caused was
-// handled there, or once a modal loop it opened (a dialog, a menu) runs.
-bool RemoteClick(HWND hwnd, POINT client, int button = 0);
-bool RemoteKey(HWND hwnd, int vk, unsigned modifiers = 0);
-bool RemoteType(HWND hwnd, const std::u16string& text);
 // Whether the window has the notification-area icon, with its tip.
 bool GetRemoteNotifyIcon(HWND hwnd, UINT id, std::u16string* tip = nullptr);
 } // namespace win

@@ -281,72 +281,6 @@ HWND DescendantOfClass(HWND parent, const std::u16string& className)
     return nullptr;
 }
 
-// Input runs later from the GUI thread's event loop, behind what was queued
-// before it: a click that opens a modal dialog must not hold the answer.
-std::string Later(std::function<void()> input)
-{
-    QMetaObject::invokeMethod(g_receiver, std::move(input), Qt::QueuedConnection);
-    return "1\n";
-}
-
-// SYNC: the answer comes once the messages queued so far (and those their
-// handling posted, a few hops deep) are handled: a message goes round the
-// queue that many times behind them.
-struct SyncWaiter
-{
-    std::mutex lock;
-    std::condition_variable done;
-    bool finished = false;
-};
-constexpr UINT kSyncMessage = WM_APP + 0x3A5;
-constexpr WPARAM kSyncHops = 4;
-
-LRESULT SyncProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg != kSyncMessage)
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    if (wParam > 1)
-    {
-        PostMessageW(hwnd, kSyncMessage, wParam - 1, lParam);
-        return 0;
-    }
-    std::unique_ptr<std::shared_ptr<SyncWaiter>> waiter(reinterpret_cast<std::shared_ptr<SyncWaiter>*>(lParam));
-    std::lock_guard guard((*waiter)->lock);
-    (*waiter)->finished = true;
-    (*waiter)->done.notify_all();
-    return 0;
-}
-
-// A hidden window of the GUI thread that takes the sync messages.
-HWND SyncWindow()
-{
-    static HWND window = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = SyncProc;
-        wc.lpszClassName = u"LumioTestSync";
-        RegisterClassW(&wc);
-        return CreateWindowExW(0, u"LumioTestSync", u"", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                               nullptr);
-    }();
-    return window;
-}
-
-std::string Sync()
-{
-    if (!g_receiver)
-        return "";
-    auto waiter = std::make_shared<SyncWaiter>();
-    QMetaObject::invokeMethod(
-        g_receiver,
-        [waiter] {
-            PostMessageW(SyncWindow(), kSyncMessage, kSyncHops,
-                         reinterpret_cast<LPARAM>(new std::shared_ptr<SyncWaiter>(waiter)));
-        },
-        Qt::QueuedConnection);
-    std::unique_lock lock(waiter->lock);
-    return waiter->done.wait_for(lock, std::chrono::seconds(60), [&] { return waiter->finished; }) ? "1\n" : "";
-}
-
 // What a test reads and does in this process (only with LUMIO_TEST_HOOKS=1).
 std::string AnswerWindowQuery(const std::string& verb, HWND hwnd, std::istream& in)
 {
@@ -397,8 +331,6 @@ std::string AnswerWindowQuery(const std::string& verb, HWND hwnd, std::istream& 
                                    : "0\n");
         });
     }
-    if (verb == "SYNC")
-        return Sync();
     if (verb == "ICON")
     {
         UINT id = 0;
@@ -410,42 +342,6 @@ std::string AnswerWindowQuery(const std::string& verb, HWND hwnd, std::istream& 
                 return std::string("0\n");
             return "T " + Hex(icon.szTip) + "\n";
         });
-    }
-    if (verb == "CLICK")
-    {
-        int x = 0, y = 0, button = 0;
-        if (!(in >> x >> y >> button) || button < 0 || button > 2)
-            return "ERR\n";
-        return Later([=] {
-            if (::IsWindow(hwnd))
-                test::Click(test::ScreenPoint(hwnd, x, y), static_cast<test::Button>(button));
-        });
-    }
-    if (verb == "KEY")
-    {
-        int vk = 0;
-        unsigned modifiers = 0;
-        if (!(in >> vk >> modifiers))
-            return "ERR\n";
-        return Later([=] {
-            const int held[] = {VK_CONTROL, VK_SHIFT, VK_MENU};
-            for (int i = 0; i < 3; ++i)
-                if (modifiers & (1u << i))
-                    test::KeyDown(held[i]);
-            test::KeyDown(vk);
-            test::KeyUp(vk);
-            for (int i = 2; i >= 0; --i)
-                if (modifiers & (1u << i))
-                    test::KeyUp(held[i]);
-        });
-    }
-    if (verb == "TYPE")
-    {
-        std::string hex;
-        if (!(in >> hex))
-            return "ERR\n";
-        const std::u16string text = Unhex(hex);
-        return Later([=] { test::Type(text); });
     }
     return "ERR\n";
 }
@@ -522,8 +418,7 @@ std::string Answer(const std::string& request)
         const std::string hookRequest = win32::Utf16ToUtf8(Unhex(requestHex));
         return OnGuiThread([=] { return remote::AnswerTestHook(hwnd, hookRequest); });
     }
-    if (verb == "CHILD" || verb == "CHILDCLASS" || verb == "RECT" || verb == "SYNC" || verb == "MOVE" || verb == "CLICK" || verb == "KEY" || verb == "TYPE" ||
-        verb == "ICON")
+    if (verb == "CHILD" || verb == "CHILDCLASS" || verb == "RECT" || verb == "MOVE" || verb == "ICON")
         return AnswerWindowQuery(verb, hwnd, in);
     if (verb == "RENDER")
     {
@@ -793,29 +688,6 @@ bool MoveRemoteWindow(HWND hwnd, const RECT& rect)
                    std::to_string(rect.left) + " " + std::to_string(rect.top) + " " + std::to_string(rect.right) + " " +
                        std::to_string(rect.bottom)) == "1\n";
 }
-
-namespace
-{
-// Input queued there, then waited for until what it caused was handled (or
-// a modal loop it opened is running).
-bool AskInput(HWND hwnd, const std::string& verb, const std::string& arguments)
-{
-    return AskHook(hwnd, verb, arguments) == "1\n" && AskHook(hwnd, "SYNC", "") == "1\n";
-}
-} // namespace
-
-bool RemoteClick(HWND hwnd, POINT client, int button)
-{
-    return AskInput(hwnd, "CLICK",
-                    std::to_string(client.x) + " " + std::to_string(client.y) + " " + std::to_string(button));
-}
-
-bool RemoteKey(HWND hwnd, int vk, unsigned modifiers)
-{
-    return AskInput(hwnd, "KEY", std::to_string(vk) + " " + std::to_string(modifiers));
-}
-
-bool RemoteType(HWND hwnd, const std::u16string& text) { return AskInput(hwnd, "TYPE", Hex(text)); }
 
 bool GetRemoteNotifyIcon(HWND hwnd, UINT id, std::u16string* tip)
 {

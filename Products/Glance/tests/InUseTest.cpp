@@ -2,12 +2,14 @@
 // and XDG folders of the test's own: a background colour chosen in its
 // options shows at once, and a picture turned and saved over its file is
 // turned without decoding (as jpegtran turns it), keeps its EXIF and shows
-// its new size. Input reaches the program through its own input router (the
-// window layer's test hooks).
+// its new size. Everything is done by real key and mouse input (the input
+// harness, through the program's test hooks): the menu bar's popups opened
+// by Alt and their letters, items picked by theirs.
 #include "GlanceTestSupport.h"
 
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Input.h"
+#include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 #include "Platform/windows/TestChildProcess.h"
 #include "Products/Glance/GlanceApp.h"
@@ -16,14 +18,16 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 namespace in_use_test {
 
 using namespace glancetest;
+namespace input = win::test::input;
 
 namespace
 {
 constexpr DWORD kHangGuardMs = 120000; // only a program that hangs meets it
-constexpr unsigned kCtrl = 1, kAlt = 4;
 constexpr int kShowedAPicture = 1; // the exit code of a viewer that showed its picture
 
 class InUse : public ::testing::Test
@@ -99,7 +103,16 @@ protected:
     {
         RECT r{};
         ASSERT_TRUE(win::GetRemoteWindowRect(control, &r));
-        ASSERT_TRUE(win::RemoteClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+        ASSERT_TRUE(input::MouseClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+    }
+    // An item of the menu bar: Alt with the popup's letter, then the item's letter.
+    static void MenuItem(HWND frame, int popupKey, char16_t itemLetter)
+    {
+        ASSERT_TRUE(input::KeyClick(frame, popupKey, input::kAlt));
+        const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+            frame, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+        ASSERT_NE(menu.hwnd, nullptr) << "the menu opens";
+        ASSERT_TRUE(input::TypeKeys(menu.hwnd, std::u16string(1, itemLetter)));
     }
     static LRESULT Ask(HWND window, UINT message)
     {
@@ -152,7 +165,8 @@ TEST_F(InUse, aBackgroundColourChosenInTheOptionsShowsAtOnce)
     const COLORREF themed = before.At(ground.x, ground.y);
     ASSERT_NE(themed, RGB(0, 0, 0)) << "the theme's colour first";
 
-    PostMessageW(frame, WM_COMMAND, ID_GLANCE_OPTIONS, 0);
+    // Tools > Options.
+    MenuItem(frame, 'T', u'o');
     HWND dialog = Await(u"Quick Viewer Options");
     ASSERT_NE(dialog, nullptr);
     // "Use this colour": the options' own colour, black until one is chosen.
@@ -166,6 +180,7 @@ TEST_F(InUse, aBackgroundColourChosenInTheOptionsShowsAtOnce)
     EXPECT_TRUE(win::test::PumpUntil([&] { return Render(frame).At(ground.x, ground.y) == RGB(0, 0, 0); },
                                      kHangGuardMs))
         << "the background stayed " << std::hex << Render(frame).At(ground.x, ground.y);
+    fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
     fs::copy_file(root + "/artifacts/frame.png", std::string(LUMIO_BINARY_DIR) + "/test-artifacts/glance-background.png",
                   fs::copy_options::overwrite_existing);
     Close(frame);
@@ -214,10 +229,9 @@ TEST_F(InUse, aTurnedJpegIsSavedInPlaceLosslesslyWithItsExifAndItsNewSize)
                                      kHangGuardMs))
         << statusText();
 
-    // Ctrl+Alt+Right, then Reload: the question, answered OK (over the file).
-    SetForegroundWindow(frame);
-    ASSERT_TRUE(win::RemoteKey(frame, VK_RIGHT, kCtrl | kAlt));
-    PostMessageW(frame, WM_COMMAND, ID_GLANCE_RELOAD, 0);
+    // Ctrl+Alt+Right, then View > Reload: the question, answered OK (over the file).
+    ASSERT_TRUE(input::KeyClick(frame, VK_RIGHT, input::kControl | input::kAlt));
+    MenuItem(frame, 'V', u'r');
     HWND question = Await(u"Lumio Glance");
     ASSERT_NE(question, nullptr);
     Click(win::GetRemoteDlgItem(question, IDOK));
@@ -249,21 +263,29 @@ TEST_F(InUse, aTurnedJpegIsSavedInPlaceLosslesslyWithItsExifAndItsNewSize)
     Close(frame);
 }
 
-// F1 with no help file beside the program says so in a box over the viewer.
+// F1, and Help > Help Topics, with no help file beside the program say so
+// in a box over the viewer.
 TEST_F(InUse, helpSaysWhenTheHelpFileIsNotInstalled)
 {
     fs::copy_file(PngSuite("g04n2c08.png"), root + "/pictures/small.png");
     HWND frame = Show(root + "/pictures/small.png");
     ASSERT_NE(frame, nullptr);
-    SetForegroundWindow(frame);
-    ASSERT_TRUE(win::RemoteKey(frame, VK_F1));
-    HWND box = nullptr;
-    ASSERT_TRUE(win::test::PumpUntil([&] { return (box = FindWindowW(u"LumioMessageBox", u"Help")) != nullptr; },
-                                     kHangGuardMs))
-        << "nothing said the help file is missing";
-    EXPECT_TRUE(win::RenderRemoteWindow(box, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/glance-no-help.png"));
-    PostMessageW(box, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(win::test::PumpUntil([&] { return !IsWindow(box); }, kHangGuardMs));
+    const std::function<void()> ways[] = {
+        [&] { ASSERT_TRUE(input::KeyClick(frame, VK_F1)); },
+        [&] { MenuItem(frame, 'H', u'h'); },
+    };
+    for (const auto& ask : ways)
+    {
+        ask();
+        HWND box = nullptr;
+        ASSERT_TRUE(win::test::PumpUntil([&] { return (box = FindWindowW(u"LumioMessageBox", u"Help")) != nullptr; },
+                                         kHangGuardMs))
+            << "nothing said the help file is missing";
+        EXPECT_TRUE(
+            win::RenderRemoteWindow(box, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/glance-no-help.png"));
+        ASSERT_TRUE(input::KeyClick(box, VK_RETURN));
+        ASSERT_TRUE(win::test::PumpUntil([&] { return !IsWindow(box); }, kHangGuardMs));
+    }
     Close(frame);
 }
 

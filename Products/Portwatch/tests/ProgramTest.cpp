@@ -7,6 +7,7 @@
 #include "Platform/shellbridge/Shellbridge.h"
 #include "Platform/win32/Sync.h"
 #include "Platform/windows/Controls.h"
+#include "Platform/windows/InputHarness.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
@@ -24,9 +25,12 @@ namespace program_test {
 
 
 using namespace portwatchtest;
+namespace input = win::test::input;
 
 namespace
 {
+constexpr UINT kTrayIconId = 0; // the watcher's one notification icon
+
 std::string ProgramPath() { return LUMIO_BINARY_DIR "/bin/Portwatch"; }
 
 pid_t Spawn(const std::vector<std::string>& arguments) { return win::test::SpawnProgram(ProgramPath(), arguments); }
@@ -190,15 +194,28 @@ std::string Artifact(const char* name)
 } // namespace
 
 // An installation in English (no language chosen) shows the watcher's texts
-// in English, as the other programs of the installation have them.
+// in English, as the other programs of the installation have them: its
+// menu, opened by a right click on its icon, and the options, the help box
+// and the exit question its items open, each picked by its letter.
 TEST_F(Program, speaksEnglishWhereNoOtherLanguageIsChosen)
 {
     const win::test::ScopedEnvironment hooks("LUMIO_TEST_HOOKS", "1");
     StartFirst({"-autorun"});
     HWND tray = FindWindowW(PORTWATCH_WINDOW_CLASS, nullptr);
     ASSERT_NE(tray, nullptr);
-    // The options, on top.
-    PostMessageW(tray, WM_PORTWATCH_OPTIONS, 0, 0);
+    // The menu at the icon, and one of its items by its letter.
+    auto pick = [&](char16_t letter, const char* png) {
+        EXPECT_TRUE(input::ClickNotifyIcon(tray, kTrayIconId, win::NotifyClick::Context));
+        const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+            tray, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, 20000);
+        if (!menu.hwnd)
+            return false;
+        if (png)
+            EXPECT_TRUE(win::RenderRemoteWindow(menu.hwnd, Artifact(png)));
+        return input::TypeKeys(menu.hwnd, std::u16string(1, letter));
+    };
+    // Options, on top.
+    ASSERT_TRUE(pick(u'o', "menu-1033.png")) << "the menu opens";
     HWND options = nullptr;
     ASSERT_TRUE(win::test::PumpUntil([&] { return (options = FindWindowW(nullptr, u"Options")) != nullptr; }, 20000))
         << "no English options dialog";
@@ -206,29 +223,36 @@ TEST_F(Program, speaksEnglishWhereNoOtherLanguageIsChosen)
     EXPECT_EQ(ControlText(options, 1018), u"&Detect CD-ROM and DVD-ROM drives");
     EXPECT_EQ(ControlText(options, IDOK), u"OK");
     EXPECT_TRUE(win::RenderRemoteWindow(options, Artifact("options-1033.png")));
-    PostMessageW(options, WM_COMMAND, IDCANCEL, 0);
+    HWND cancel = win::GetRemoteDlgItem(options, IDCANCEL);
+    RECT r{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(cancel, &r));
+    ASSERT_TRUE(input::MouseClick(cancel, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
     ASSERT_TRUE(win::test::PumpUntil([&] { return !IsWindow(options); }, 20000));
     // Help, with no help file beside the program: said in a box.
-    PostMessageW(tray, WM_COMMAND, ID_HELP_CONTENTS, 0);
+    ASSERT_TRUE(pick(u'h', nullptr));
     HWND help = nullptr;
     ASSERT_TRUE(win::test::PumpUntil([&] { return (help = FindWindowW(u"LumioMessageBox", u"Help")) != nullptr; },
                                      20000))
         << "nothing said the help file is missing";
-    PostMessageW(help, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(input::KeyClick(help, VK_RETURN));
     ASSERT_TRUE(win::test::PumpUntil([&] { return !IsWindow(help); }, 20000));
     // The exit question: English, and "No" keeps the watcher.
-    PostMessageW(tray, WM_COMMAND, ID_EXIT, 0);
+    ASSERT_TRUE(pick(u'x', nullptr));
     HWND question = nullptr;
     ASSERT_TRUE(win::test::PumpUntil(
         [&] { return (question = FindWindowW(u"LumioMessageBox", u"Lumio Portwatch")) != nullptr; }, 20000));
     EXPECT_TRUE(win::RenderRemoteWindow(question, Artifact("exit-question-1033.png")));
     // Yes has the focus: the arrow moves it to No, Enter presses it.
-    ASSERT_TRUE(win::RemoteKey(question, VK_RIGHT));
-    ASSERT_TRUE(win::RemoteKey(question, VK_RETURN));
+    ASSERT_TRUE(input::KeyClick(question, VK_RIGHT));
+    ASSERT_TRUE(input::KeyClick(question, VK_RETURN));
     ASSERT_TRUE(win::test::PumpUntil([&] { return !IsWindow(question); }, 20000));
     EXPECT_TRUE(Running(first));
-    PostMessageW(tray, WM_CLOSE, 0, 0);
-    EXPECT_NE(WaitFor(first), -1);
+    // Exit again, and Yes: the watcher ends.
+    ASSERT_TRUE(pick(u'x', nullptr));
+    ASSERT_TRUE(win::test::PumpUntil(
+        [&] { return (question = FindWindowW(u"LumioMessageBox", u"Lumio Portwatch")) != nullptr; }, 20000));
+    ASSERT_TRUE(input::KeyClick(question, VK_RETURN));
+    EXPECT_NE(WaitFor(first), -1) << "Yes ends the watcher";
 }
 
 // The English resources hold every text, menu and dialog the Chinese ones do.

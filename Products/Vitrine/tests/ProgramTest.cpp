@@ -17,12 +17,14 @@
 #include "Platform/windows/Window.h"
 #include "Platform/windows/CommonControls.h"
 #include "Platform/windows/Controls.h"
+#include "Platform/windows/InputHarness.h"
 #include "Products/Vitrine/FrameWnd.h"
 #include "Products/Vitrine/HideWnd.h"
 #include "Products/Vitrine/OptionsDlg.h"
 #include "Products/Vitrine/PanoplyApp.h"
 
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <sys/wait.h>
 
@@ -30,6 +32,7 @@ namespace program_test {
 
 
 using namespace vitrinetest;
+namespace input = win::test::input;
 
 namespace
 {
@@ -360,6 +363,34 @@ TEST_F(Program, withoutAnyThemeItTellsTheUserAndEnds)
 namespace
 {
 
+// A click in the middle of a control of the program.
+bool ClickMiddle(HWND control)
+{
+    RECT r{};
+    return win::GetRemoteWindowRect(control, &r) &&
+           input::MouseClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2});
+}
+
+// The popup menu `open` opens, once it shows, and its item with that letter picked.
+bool PickFromMenu(HWND anyWindow, const std::function<bool()>& open, char16_t letter)
+{
+    if (!open())
+        return false;
+    const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+        anyWindow, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, 30000);
+    return menu.hwnd && input::TypeKeys(menu.hwnd, std::u16string(1, letter));
+}
+
+// An item of the tray icon's menu (a right click on the icon).
+bool TrayMenuItem(char16_t letter)
+{
+    HWND controller = FindController();
+    return controller && PickFromMenu(
+                             controller,
+                             [&] { return input::ClickNotifyIcon(controller, kTrayIconId, win::NotifyClick::Context); },
+                             letter);
+}
+
 bool Overlap(const RECT& a, const RECT& b)
 {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -379,7 +410,8 @@ COLORREF Middle(HWND frame, const std::string& png)
 // Two frames with folders of their own, one with its own interval chosen in
 // its options: the next start brings both back where they were, with their
 // folders and intervals; a frame made while another is open opens apart
-// from it.
+// from it. The options and the tray's New Frame and Exit are reached by
+// real input: a right click on the frame or the tray icon, the item's letter.
 TEST_F(Program, framesComeBackWithTheirFoldersAndIntervalsAndANewFrameOpensApart)
 {
     const win::test::ScopedEnvironment hooks("LUMIO_TEST_HOOKS", "1");
@@ -412,7 +444,12 @@ TEST_F(Program, framesComeBackWithTheirFoldersAndIntervalsAndANewFrameOpensApart
 
     // Frame 2's interval: its options, the slider moved with the arrow keys.
     auto openOptions = [&](HWND frame) {
-        PostMessageW(frame, WM_COMMAND, ID_FRAME_OPTIONS, 0);
+        RECT r{};
+        EXPECT_TRUE(win::GetRemoteWindowRect(frame, &r));
+        const POINT middle{(r.right - r.left) / 2, (r.bottom - r.top) / 2};
+        EXPECT_TRUE(PickFromMenu(
+            frame, [&] { return input::MouseClick(frame, middle, win::test::Button::Right); }, u'o'))
+            << "the frame's menu";
         HWND dialog = nullptr;
         EXPECT_TRUE(win::test::PumpUntil(
             [&] { return (dialog = FindWindowW(nullptr, u"Lumio Vitrine Options")) != nullptr; }, 30000));
@@ -431,16 +468,16 @@ TEST_F(Program, framesComeBackWithTheirFoldersAndIntervalsAndANewFrameOpensApart
     RECT r{};
     ASSERT_TRUE(win::GetRemoteWindowRect(slider, &r));
     // The thumb (at the start of the one-to-sixty-seconds range) takes the focus.
-    ASSERT_TRUE(win::RemoteClick(slider, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+    ASSERT_TRUE(input::MouseClick(slider, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(win::RemoteKey(slider, VK_RIGHT));
+        ASSERT_TRUE(input::KeyClick(slider, VK_RIGHT));
     int chosen = 0;
     ASSERT_TRUE(win::test::PumpUntil([&] { return (chosen = position(slider)) != was; }, 30000));
-    ASSERT_TRUE(win::RemoteClick(win::GetRemoteDlgItem(dialog, IDOK), POINT{5, 5}));
+    ASSERT_TRUE(ClickMiddle(win::GetRemoteDlgItem(dialog, IDOK)));
     ASSERT_TRUE(win::test::PumpUntil([&] { return !IsWindow(dialog); }, 30000));
 
     // The tray's Exit ends the program; the frames keep what they show.
-    PostMessageW(FindController(), WM_COMMAND, ID_TRAY_EXIT, 0);
+    ASSERT_TRUE(TrayMenuItem(u'x'));
     EXPECT_EQ(WaitFor(first), 0);
 
     StartFirst();
@@ -465,16 +502,16 @@ TEST_F(Program, framesComeBackWithTheirFoldersAndIntervalsAndANewFrameOpensApart
     WCHAR folder[512] = {};
     GetWindowTextW(win::GetRemoteDlgItem(dialog, vitrine::IDC_OPTIONS_FOLDER), folder, 512);
     EXPECT_EQ(win32::Utf16ToUtf8(folder), scratch.path + "/second");
-    ASSERT_TRUE(win::RemoteClick(win::GetRemoteDlgItem(dialog, IDCANCEL), POINT{5, 5}));
+    ASSERT_TRUE(ClickMiddle(win::GetRemoteDlgItem(dialog, IDCANCEL)));
     ASSERT_TRUE(win::test::PumpUntil([&] { return !IsWindow(dialog); }, 30000));
     dialog = openOptions(frame1);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(position(win::GetRemoteDlgItem(dialog, vitrine::IDC_OPTIONS_DURATION)), was) << "the other keeps the default";
-    ASSERT_TRUE(win::RemoteClick(win::GetRemoteDlgItem(dialog, IDCANCEL), POINT{5, 5}));
+    ASSERT_TRUE(ClickMiddle(win::GetRemoteDlgItem(dialog, IDCANCEL)));
     ASSERT_TRUE(win::test::PumpUntil([&] { return !IsWindow(dialog); }, 30000));
 
     // One more frame from the tray: apart from both.
-    PostMessageW(FindController(), WM_COMMAND, ID_TRAY_NEW_FRAME, 0);
+    ASSERT_TRUE(TrayMenuItem(u'n'));
     HWND frame3 = nullptr;
     ASSERT_TRUE(win::test::PumpUntil([&] { return (frame3 = FindWindowW(u"Frame3", u"Lumio Vitrine 3")) != nullptr; },
                                      30000));
@@ -482,7 +519,7 @@ TEST_F(Program, framesComeBackWithTheirFoldersAndIntervalsAndANewFrameOpensApart
     ASSERT_TRUE(win::GetRemoteWindowRect(frame3, &place3));
     EXPECT_FALSE(Overlap(place3, back1));
     EXPECT_FALSE(Overlap(place3, back2));
-    PostMessageW(FindController(), WM_COMMAND, ID_TRAY_EXIT, 0);
+    ASSERT_TRUE(TrayMenuItem(u'x'));
     EXPECT_EQ(WaitFor(first), 0);
 }
 

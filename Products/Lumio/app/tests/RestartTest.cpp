@@ -3,9 +3,11 @@
 // window's place come back; the tray icon follows its option and the tray's
 // Exit ends the program; Help says when the help file is not installed; the
 // list keeps the selected file when its order reverses and says why a
-// rename is refused. Input reaches the program through its own input router
-// (the window layer's test hooks); the program's message boxes go to the
-// frame journal, answered with their default button.
+// rename is refused. Everything is done by real key and mouse input (the
+// input harness, through the program's test hooks): its menus opened by Alt
+// and a letter or by a click on its notification icon, their items by their
+// letters; the program's message boxes go to the frame journal, answered
+// with their default button.
 #include "ShellTestSupport.h"
 
 #include "Common/ui/ColorScheme.h"
@@ -22,12 +24,9 @@ namespace input = win::test::input;
 
 namespace
 {
-constexpr int kOptionsCommand = 2050; // Tools > Options
-constexpr int kExitCommand = 2030;    // File > Exit
 constexpr int kSortBackward = 2402;   // the list's descending order
 constexpr DWORD kBrowserPage = 126;   // the Options page of the browser
 constexpr int kStartInLastFolderBox = 21888, kSchemeList = 3311, kTrayIconBox = 3205, kRunInTrayBox = 3206;
-constexpr unsigned kAlt = 4;
 
 class Restart : public ShellTest
 {
@@ -69,7 +68,24 @@ protected:
     {
         RECT r{};
         ASSERT_TRUE(win::GetRemoteWindowRect(control, &r));
-        ASSERT_TRUE(win::RemoteClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+        ASSERT_TRUE(input::MouseClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+    }
+    // The popup menu of the program, once it shows.
+    HWND AwaitMenu(HWND anyWindow)
+    {
+        const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+            anyWindow, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+        EXPECT_NE(menu.hwnd, nullptr) << "the menu opens";
+        return menu.hwnd;
+    }
+    // An item of the browser's menu bar: Alt with the popup's letter, then
+    // the item's letter.
+    void MenuItem(HWND browser, int popupKey, char16_t itemLetter)
+    {
+        ASSERT_TRUE(input::KeyClick(browser, popupKey, input::kAlt));
+        HWND menu = AwaitMenu(browser);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(input::TypeKeys(menu, std::u16string(1, itemLetter)));
     }
     // A menu command, handled before the call returns.
     void Command(HWND window, int id)
@@ -97,7 +113,8 @@ protected:
     void RunOptions(HWND browser, const std::function<void(HWND)>& change)
     {
         SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"LastOptionPage", kBrowserPage);
-        PostMessageW(browser, WM_COMMAND, kOptionsCommand, 0);
+        // Tools > Options.
+        MenuItem(browser, 'T', u'o');
         HWND dialog = Await(nullptr, u"Options");
         ASSERT_NE(dialog, nullptr);
         change(dialog);
@@ -118,12 +135,7 @@ protected:
         return r;
     }
     // File > Exit through the menu bar's keys: Alt+F, then X.
-    void ExitThroughTheMenu(HWND browser)
-    {
-        SetForegroundWindow(browser);
-        ASSERT_TRUE(win::RemoteKey(browser, 'F', kAlt));
-        ASSERT_TRUE(win::RemoteKey(browser, 'X'));
-    }
+    void ExitThroughTheMenu(HWND browser) { MenuItem(browser, 'F', u'x'); }
     std::string JournalText() const
     {
         std::string text;
@@ -137,13 +149,6 @@ protected:
             if (line.rfind(prefix, 0) == 0)
                 return true;
         return false;
-    }
-    // A file name typed key by key: the name, the full stop, the extension.
-    void TypeName(HWND window, const std::u16string& name, const std::u16string& extension)
-    {
-        ASSERT_TRUE(win::RemoteType(window, name));
-        ASSERT_TRUE(win::RemoteKey(window, VK_OEM_PERIOD));
-        ASSERT_TRUE(win::RemoteType(window, extension));
     }
     // The place the last frame to close left, as the next start reads it.
     void StorePlacement(UINT showCmd, UINT flags, const RECT& normal)
@@ -197,13 +202,12 @@ TEST_F(Restart, theStartFolderTheColourSchemeAndTheWindowComeBack)
         HWND schemes = win::GetRemoteDlgItem(dialog, kSchemeList);
         ASSERT_NE(schemes, nullptr);
         Click(schemes);
-        ASSERT_TRUE(win::RemoteKey(schemes, VK_HOME));
+        ASSERT_TRUE(input::KeyClick(schemes, VK_HOME));
         EXPECT_TRUE(WaitFor([&] { return Ask(schemes, CB_GETCURSEL) == 0; }));
-        ASSERT_TRUE(win::RemoteKey(schemes, VK_RETURN));
+        ASSERT_TRUE(input::KeyClick(schemes, VK_RETURN));
     });
     // Up one folder with Backspace: the folder last looked at.
-    SetForegroundWindow(browser);
-    ASSERT_TRUE(win::RemoteKey(browser, VK_BACK));
+    ASSERT_TRUE(input::KeyClick(browser, VK_BACK));
     EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser folder " + Path("holiday")); })) << JournalText();
     // The user makes the window smaller, as the window manager does.
     ShowWindow(browser, SW_RESTORE);
@@ -227,14 +231,14 @@ TEST_F(Restart, theStartFolderTheColourSchemeAndTheWindowComeBack)
     ShowWindow(browser, SW_MAXIMIZE);
     RECT maximised{};
     ASSERT_TRUE(WaitFor([&] { return !Same(maximised = WindowRect(browser), chosen); })) << Describe(maximised);
-    PostMessageW(browser, WM_COMMAND, kExitCommand, 0);
+    ExitThroughTheMenu(browser);
     EXPECT_EQ(Wait(pid), 0);
     pid = Start({}, "");
     browser = Browser();
     EXPECT_TRUE(Same(WindowRect(browser), maximised)) << Describe(WindowRect(browser));
     ShowWindow(browser, SW_RESTORE);
     EXPECT_TRUE(WaitFor([&] { return Same(WindowRect(browser), chosen); })) << Describe(WindowRect(browser));
-    PostMessageW(browser, WM_COMMAND, kExitCommand, 0);
+    ExitThroughTheMenu(browser);
     EXPECT_EQ(Wait(pid), 0);
     EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ColorScheme"), DWORD(kColorSchemeLight));
 
@@ -250,7 +254,7 @@ TEST_F(Restart, theStartFolderTheColourSchemeAndTheWindowComeBack)
     EXPECT_LE(back.right, screen.rcWork.right) << Describe(back);
     EXPECT_EQ(back.right - back.left, 640);
     EXPECT_EQ(back.bottom - back.top, 460);
-    PostMessageW(browser, WM_COMMAND, kExitCommand, 0);
+    ExitThroughTheMenu(browser);
     EXPECT_EQ(Wait(pid), 0);
 }
 
@@ -333,22 +337,32 @@ TEST_F(Restart, theTrayIconFollowsItsOptionAndTheTraysExitEndsTheProgram)
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(browser); }));
     EXPECT_TRUE(Running(pid)) << "it stays in the tray";
     EXPECT_TRUE(win::GetRemoteNotifyIcon(tray, kTrayIconId)) << "with its icon, the way back";
-    // The tray menu's Exit.
-    PostMessageW(tray, WM_COMMAND, TRAY_EXIT, 0);
+    // The tray menu's Exit: a right click on the icon, then X.
+    ASSERT_TRUE(input::ClickNotifyIcon(tray, kTrayIconId, win::NotifyClick::Context));
+    HWND menu = AwaitMenu(tray);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(input::TypeKeys(menu, u"x"));
     EXPECT_EQ(Wait(pid), 0) << "the process is gone";
 }
 
-// F1 in the browser, with no help file beside the program, says so.
+// F1 in the browser, and Help > Contents, with no help file beside the
+// program, say so.
 TEST_F(Restart, helpSaysWhenTheHelpFileIsNotInstalled)
 {
     fs::create_directories(Path("holiday"));
     const pid_t pid = Start({Path("holiday")}, Path("holiday"));
     HWND browser = Browser();
-    SetForegroundWindow(browser);
-    ASSERT_TRUE(win::RemoteKey(browser, VK_F1));
-    EXPECT_TRUE(WaitFor([&] { return JournalHasPrefix("message The help file \"Lumio12.chm\" is not installed."); }))
-        << JournalText();
-    PostMessageW(browser, WM_COMMAND, kExitCommand, 0);
+    auto said = [&] {
+        int n = 0;
+        for (const auto& line : FileJournal())
+            n += line.rfind("message The help file \"Lumio12.chm\" is not installed.", 0) == 0;
+        return n;
+    };
+    ASSERT_TRUE(input::KeyClick(browser, VK_F1));
+    EXPECT_TRUE(WaitFor([&] { return said() == 1; })) << JournalText();
+    MenuItem(browser, 'H', u'c');
+    EXPECT_TRUE(WaitFor([&] { return said() == 2; })) << JournalText();
+    ExitThroughTheMenu(browser);
     EXPECT_EQ(Wait(pid), 0);
 }
 
@@ -371,7 +385,6 @@ TEST_F(Restart, theListKeepsTheSelectedFileWhenItsOrderReversesAndSaysWhyARename
         fs::copy_file(flowers + sources[i], Path(std::string("holiday/") + names[i]));
     const pid_t pid = Start({Path("holiday")}, Path("holiday"));
     HWND browser = Browser();
-    SetForegroundWindow(browser);
     // A click on the list's empty part, Right to select b.jpg (the second),
     // then the order reversed.
     HWND list = win::GetRemoteChildOfClass(browser, u"VorGroupingList");
@@ -391,22 +404,22 @@ TEST_F(Restart, theListKeepsTheSelectedFileWhenItsOrderReversesAndSaysWhyARename
     {
         if (attempt > 0)
         {
-            ASSERT_TRUE(win::RemoteKey(browser, VK_ESCAPE));
+            ASSERT_TRUE(input::KeyClick(browser, VK_ESCAPE));
         }
-        ASSERT_TRUE(win::RemoteClick(list, POINT{area.right - area.left - 20, area.bottom - area.top - 20}));
-        ASSERT_TRUE(win::RemoteKey(list, VK_HOME));
-        ASSERT_TRUE(win::RemoteKey(list, VK_RIGHT));
-        ASSERT_TRUE(win::RemoteKey(browser, VK_F2));
+        ASSERT_TRUE(input::MouseClick(list, POINT{area.right - area.left - 20, area.bottom - area.top - 20}));
+        ASSERT_TRUE(input::KeyClick(list, VK_HOME));
+        ASSERT_TRUE(input::KeyClick(list, VK_RIGHT));
+        ASSERT_TRUE(input::KeyClick(browser, VK_F2));
         selected = editedName();
     }
     ASSERT_EQ(selected.rfind("b", 0), 0u) << selected;
-    ASSERT_TRUE(win::RemoteKey(browser, VK_ESCAPE));
+    ASSERT_TRUE(input::KeyClick(browser, VK_ESCAPE));
     ASSERT_TRUE(WaitFor([&] { return win::GetRemoteChildOfClass(list, u"Edit") == nullptr; }));
     Command(browser, kSortBackward);
-    ASSERT_TRUE(win::RemoteKey(browser, VK_F2));
+    ASSERT_TRUE(input::KeyClick(browser, VK_F2));
     EXPECT_EQ(editedName().rfind("b", 0), 0u) << "the file selected before the order reversed";
-    TypeName(browser, u"picked", u"jpg");
-    ASSERT_TRUE(win::RemoteKey(browser, VK_RETURN));
+    ASSERT_TRUE(input::TypeKeys(browser, u"picked.jpg"));
+    ASSERT_TRUE(input::KeyClick(browser, VK_RETURN));
     ASSERT_TRUE(WaitFor([&] { return fs::exists(Path("holiday/picked.jpg")); })) << JournalText() << [&] {
         std::string names;
         for (const auto& file : fs::directory_iterator(Path("holiday")))
@@ -419,14 +432,14 @@ TEST_F(Restart, theListKeepsTheSelectedFileWhenItsOrderReversesAndSaysWhyARename
                 fs::exists(Path("holiday/d.jpg")));
 
     // The focused file renamed to a name the folder holds: refused, and why.
-    ASSERT_TRUE(win::RemoteKey(browser, VK_F2));
-    TypeName(browser, u"a", u"jpg");
-    ASSERT_TRUE(win::RemoteKey(browser, VK_RETURN));
+    ASSERT_TRUE(input::KeyClick(browser, VK_F2));
+    ASSERT_TRUE(input::TypeKeys(browser, u"a.jpg"));
+    ASSERT_TRUE(input::KeyClick(browser, VK_RETURN));
     EXPECT_TRUE(WaitFor([&] { return JournalHasPrefix("message \"picked.jpg\" cannot be renamed: this folder already holds an item named \"a.jpg\"."); }))
         << JournalText();
     EXPECT_TRUE(fs::exists(Path("holiday/picked.jpg")));
-    ASSERT_TRUE(win::RemoteKey(browser, VK_ESCAPE));
-    PostMessageW(browser, WM_COMMAND, kExitCommand, 0);
+    ASSERT_TRUE(input::KeyClick(browser, VK_ESCAPE));
+    ExitThroughTheMenu(browser);
     EXPECT_EQ(Wait(pid), 0);
 }
 
