@@ -4,9 +4,10 @@
 // libvips' thumbnail over the same files in the same run, in-process (what
 // vipsthumbnail runs per file) and as the vipsthumbnail tool itself.
 //
-// The folder is made on first use under the build tree (bench-data/browse)
-// from a real photograph, reduced to 1600x1200 and written at qualities 70
-// to 95, baseline, optimised and progressive.
+// The closing lines also print the peak memory each side's pass adds
+// (PeakMemory.h). The folder is made on first use under the build tree
+// (bench-data/browse) from a real photograph, reduced to 1600x1200 and
+// written at qualities 70 to 95, baseline, optimised and progressive.
 #include "Common/foundation/ThreadLib.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/items/BrowseAndScanManager.h"
@@ -16,6 +17,7 @@
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Utf.h"
 
+#include "PeakMemory.h"
 #include "VipsBench.h"
 
 #include <benchmark/benchmark.h>
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,49 +91,68 @@ void MakeFolder()
     }
 }
 
-void BM_BrowseAndScan(benchmark::State& state)
+// The data manager and the browse-and-scan manager of our side.
+struct Browser
 {
-    CDataManager dm(u"", 0);
-    dm.Initialize();
-    CBrowseAndScanManager manager(&dm);
+    CDataManager dm{u"", 0};
+    std::unique_ptr<CBrowseAndScanManager> manager;
     CScanParam scan;
-    scan.wantThumbnails = 1;
-    scan.thumbWidth = kBox;
-    scan.thumbHeight = kBox;
-    scan.thumbMaxSize = kBox;
-    const std::u16string folder = win32::Utf8ToUtf16(g_folder);
-    for (auto _ : state)
+    Browser()
     {
+        dm.Initialize();
+        manager = std::make_unique<CBrowseAndScanManager>(&dm);
+        scan.wantThumbnails = 1;
+        scan.thumbWidth = kBox;
+        scan.thumbHeight = kBox;
+        scan.thumbMaxSize = kBox;
+    }
+    // The folder listed and scanned to thumbnails into a new cache; false
+    // unless every picture got its thumbnail.
+    bool Pass()
+    {
+        const std::u16string folder = win32::Utf8ToUtf16(g_folder);
         CDataCache cache;
         scan.thumbnailCache = &cache;
         CDirRefTable entries;
         BrowseFolderNow(dm.GetDirEntry(folder.c_str()), entries, nullptr, 0, 0, 0, 1, 0, 0, 1);
-        manager.ScanNow(&scan, nullptr, entries, 0, 0, nullptr);
-        if (entries.GetCount() != kFiles || cache.GetCount() != kFiles)
+        manager->ScanNow(&scan, nullptr, entries, 0, 0, nullptr);
+        return entries.GetCount() == kFiles && cache.GetCount() == kFiles;
+    }
+};
+
+void BM_BrowseAndScan(benchmark::State& state)
+{
+    Browser browser;
+    for (auto _ : state)
+        if (!browser.Pass())
         {
             state.SkipWithError("not every picture got its thumbnail");
             return;
         }
-    }
     state.SetItemsProcessed(state.iterations() * kFiles);
+}
+
+// libvips' thumbnail of every file of the folder, read each time as our
+// side reads it.
+bool VipsPass()
+{
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(g_folder))
+        files.push_back(e.path().string());
+    for (const std::string& file : files)
+    {
+        VipsImage* out = nullptr;
+        if (vips_thumbnail(file.c_str(), &out, kBox, nullptr) != 0)
+            vipsbench::Fail("vips_thumbnail");
+        vipsbench::Materialise(out);
+    }
+    return true;
 }
 
 void BM_VipsThumbnail(benchmark::State& state)
 {
     for (auto _ : state)
-    {
-        // The same listing work on this side: the folder is read each time.
-        std::vector<std::string> files;
-        for (const auto& e : std::filesystem::directory_iterator(g_folder))
-            files.push_back(e.path().string());
-        for (const std::string& file : files)
-        {
-            VipsImage* out = nullptr;
-            if (vips_thumbnail(file.c_str(), &out, kBox, nullptr) != 0)
-                vipsbench::Fail("vips_thumbnail");
-            vipsbench::Materialise(out);
-        }
-    }
+        VipsPass();
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
@@ -171,6 +193,10 @@ int main(int argc, char** argv)
     plugIns.Initialize(info);
     plugIns.ScanPlugIns(PLUGIN_ALL_KINDS);
     MakeFolder();
+    // A copy started for the peak memory of one side runs it and ends.
+    const std::vector<benchpeak::Side> sides{{"ours", [] { return Browser().Pass(); }}, {"libvips", VipsPass}};
+    if (const std::string side = benchpeak::TakeSideFlag(argc, argv); !side.empty())
+        return benchpeak::RunSide(side, sides);
 
     // The sides take turns, so that other load on the machine falls on all of them.
     std::vector<char*> args(argv, argv + argc);
@@ -190,6 +216,17 @@ int main(int argc, char** argv)
         std::printf("ratio ours / libvips thumbnail (what vipsthumbnail runs): %.3f\n", ours / vips);
     if (ours > 0 && tool > 0)
         std::printf("ratio ours / vipsthumbnail tool: %.3f\n", ours / tool);
+    const std::string out = g_folder + "-vipsthumbnail";
+    Run("mkdir -p '" + out + "'");
+    benchpeak::Tool vipsthumbnail{
+        {"vipsthumbnail", "--vips-concurrency=1", "-s", std::to_string(kBox), "-o", out + "/%s.jpg"},
+        {"vipsthumbnail", "--vips-version"}};
+    vipsthumbnail.command.insert(vipsthumbnail.command.end(), g_files.begin(), g_files.end());
+    const auto oursPeak = [] { return benchpeak::SidePeakKiB({}, "ours"); };
+    benchpeak::PrintPair("of the browse and scan, ours / vipsthumbnail", 3, oursPeak,
+                         [&] { return benchpeak::ToolPeakKiB(vipsthumbnail); }, 1.0);
+    benchpeak::PrintPair("of the browse and scan, ours / libvips thumbnail", 3, oursPeak,
+                         [] { return benchpeak::SidePeakKiB({}, "libvips"); }, 1.0);
     plugIns.Close();
     benchmark::Shutdown();
     vips_shutdown();

@@ -7,8 +7,10 @@
 // files to 1920 x 1080 (in process, written to memory) in the same run. The
 // offscreen screen is 1920 x 1080 too (the read-ahead decodes for the screen). The
 // closing lines print the median and 95th percentile of each and the ratios
-// of the medians (target: at most 0.5 with read-ahead).
+// of the medians (target: at most 0.5 with read-ahead), then the peak memory
+// a pass over every picture adds on each side (PeakMemory.h).
 #include "CameraJpegs.h"
+#include "PeakMemory.h"
 #include "VipsBench.h"
 
 #include "Common/foundation/ThreadLib.h"
@@ -140,6 +142,34 @@ void Paging(benchmark::State& state, bool readAhead, const char* name)
     state.counters["zoom"] = zoom;
 }
 
+// Every picture of the folder in turn, as a user pages through them: each
+// step waits for the next picture's paint and the read-ahead after it.
+bool PageThroughAll()
+{
+    Viewer viewer(true);
+    for (int step = 1; step < int(g_files.size()); ++step)
+    {
+        SendMessageW(viewer.frame->GetHwnd(), WM_COMMAND, ID_GLANCE_NEXT, 0);
+        if (!win::test::PumpUntil([&] { return viewer.Painted(); }, kStepLimitMs))
+            return false;
+        viewer.Settle();
+    }
+    return true;
+}
+
+// libvips' picture of each file for the same screen, one after the other.
+bool VipsAll()
+{
+    for (size_t i = 1; i < g_files.size(); ++i)
+    {
+        VipsImage* out = nullptr;
+        if (vips_thumbnail(g_files[i].c_str(), &out, kViewWidth, "height", kViewHeight, nullptr) != 0)
+            return false;
+        vipsbench::Materialise(out);
+    }
+    return true;
+}
+
 void BM_PageWithReadAhead(benchmark::State& state) { Paging(state, true, "ours, read-ahead"); }
 void BM_PageWithoutReadAhead(benchmark::State& state) { Paging(state, false, "ours, no read-ahead"); }
 
@@ -209,6 +239,15 @@ int main(int argc, char** argv)
     plugIns.Initialize(info);
     plugIns.ScanPlugIns(PLUGIN_ALL_KINDS);
     g_files = benchdata::CameraJpegs();
+    // A copy started for the peak memory of one side runs it and ends.
+    const std::vector<benchpeak::Side> sides{{"ours", PageThroughAll}, {"libvips", VipsAll}};
+    if (const std::string side = benchpeak::TakeSideFlag(argc, argv); !side.empty())
+    {
+        const int result = benchpeak::RunSide(side, sides);
+        std::error_code e;
+        std::filesystem::remove_all(registry, e);
+        return result;
+    }
 
     int count = argc;
     benchmark::Initialize(&count, argv);
@@ -219,7 +258,11 @@ int main(int argc, char** argv)
                     Percentile(samples, 0.95), samples.size());
     const double vips = Percentile(g_samples["vips_thumbnail"], 0.5);
     for (const char* ours : {"ours, read-ahead", "ours, no read-ahead"})
-        std::printf("%-22s / vips_thumbnail  %.3f\n", ours, Percentile(g_samples[ours], 0.5) / vips);
+        if (const double mine = Percentile(g_samples[ours], 0.5); mine > 0 && vips > 0)
+            std::printf("%-22s / vips_thumbnail  %.3f\n", ours, mine / vips);
+    benchpeak::PrintPair("of paging through the pictures with read-ahead, ours / vips_thumbnail", 3,
+                         [] { return benchpeak::SidePeakKiB({}, "ours"); },
+                         [] { return benchpeak::SidePeakKiB({}, "libvips"); }, 1.0);
     std::error_code e;
     std::filesystem::remove_all(registry, e);
     return 0;

@@ -9,6 +9,7 @@
 // moment; the medians of the rounds' ratios are the figures with the
 // targets (develop at most 0.9, thumbnail at most 1.0), printed at the end
 // beside the ratios of the separate runs' medians.
+#include "PeakMemory.h"
 #include "RatioReporter.h"
 
 #include "Common/plugins/PlugInInterface.h"
@@ -229,6 +230,10 @@ int main(int argc, char** argv)
         Fail("the raw plug-in lacks its decode entries");
     g_output = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/lumio-bench-raw-" +
                std::to_string(::getpid()) + ".tiff";
+    // A copy started for the peak memory of one side runs it and ends.
+    const std::vector<benchpeak::Side> sides{{"develop", [] { return DecodeOnce(kFullMode, 0); }}};
+    if (const std::string side = benchpeak::TakeSideFlag(argc, argv); !side.empty())
+        return benchpeak::RunSide(side, sides);
     std::vector<char*> args(argv, argv + argc);
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave);
@@ -246,6 +251,12 @@ int main(int argc, char** argv)
         std::printf("ratio ours / dcraw_emu -w -6 -T (full develop): %.3f\n", develop / dcraw);
     PrintRounds("ours / LibRaw preview + 1/8 DCT decode (160-pixel thumbnail)", g_thumbnailRounds, "at most 1.0");
     PrintRounds("ours / dcraw_emu -w -6 -T (full develop)", g_developRounds, "at most 0.9");
+    const benchpeak::Tool dcrawEmu{{"dcraw_emu", "-w", "-6", "-T", "-Z", g_output, kRaw},
+                                {"dcraw_emu", "-w", "-6", "-T", "-Z", g_output, "/nonexistent.cr2"}};
+    benchpeak::PrintPair(
+        "of the full develop, ours / dcraw_emu -w -6 -T", 3, [] { return benchpeak::SidePeakKiB({}, "develop"); },
+        [&] { return benchpeak::ToolPeakKiB(dcrawEmu); }, 1.0);
+    std::remove(g_output.c_str());
     benchmark::Shutdown();
     ::dlclose(module);
     return 0;

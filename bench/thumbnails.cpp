@@ -11,12 +11,15 @@
 // the Canon raw of Debian's rawtran-doc developed by dcraw_emu (libraw-bin)
 // and written by cjpeg at qualities 80 to 94 as baseline, optimised and
 // progressive files; the folder is made once and kept under the build tree.
-// The closing lines print ours / libvips and ours / floor (below 1.0: faster).
+// The closing lines print ours / libvips and ours / floor (below 1.0: faster),
+// then the peak memory each side's pass adds, ours beside vipsthumbnail over
+// the same files and beside libvips on as many threads (PeakMemory.h).
 #include "Common/imaging/AreaReducer.h"
 #include "Common/plugins/DecoderPlugIn.h"
 #include "Platform/win32/Utf.h"
 
 #include "CameraJpegs.h"
+#include "PeakMemory.h"
 #include "VipsBench.h"
 
 #include <benchmark/benchmark.h>
@@ -156,37 +159,46 @@ bool FloorDecode(const std::string& file, std::vector<uint8_t>& out)
     return ok;
 }
 
+// One pass of our thumbnails over the files on all threads; false when one failed.
+bool OursPass()
+{
+    std::atomic<int> failed{0};
+    OverAllFiles([&](int i) {
+        std::vector<BYTE> thumbnail;
+        if (!OurThumbnail(g_files[size_t(i)], thumbnail))
+            ++failed;
+        benchmark::DoNotOptimize(thumbnail.data());
+    });
+    return failed == 0;
+}
+
+// One pass of libvips' thumbnails over the files on all threads.
+bool VipsPass()
+{
+    OverAllFiles([&](int i) {
+        VipsImage* out = nullptr;
+        if (vips_thumbnail(g_files[size_t(i)].c_str(), &out, kBox, nullptr) != 0)
+            vipsbench::Fail("vips_thumbnail");
+        vipsbench::Materialise(out);
+    });
+    return true;
+}
+
 void BM_Ours(benchmark::State& state)
 {
     for (auto _ : state)
-    {
-        std::atomic<int> failed{0};
-        OverAllFiles([&](int i) {
-            std::vector<BYTE> thumbnail;
-            if (!OurThumbnail(g_files[size_t(i)], thumbnail))
-                ++failed;
-            benchmark::DoNotOptimize(thumbnail.data());
-        });
-        if (failed)
+        if (!OursPass())
         {
             state.SkipWithError("a thumbnail failed");
             return;
         }
-    }
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
 void BM_Vips(benchmark::State& state)
 {
     for (auto _ : state)
-    {
-        OverAllFiles([&](int i) {
-            VipsImage* out = nullptr;
-            if (vips_thumbnail(g_files[size_t(i)].c_str(), &out, kBox, nullptr) != 0)
-                vipsbench::Fail("vips_thumbnail");
-            vipsbench::Materialise(out);
-        });
-    }
+        VipsPass();
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
@@ -233,6 +245,10 @@ int main(int argc, char** argv)
         return 1;
     }
     g_decoder = &decoder;
+    // A copy started for the peak memory of one side runs it and ends.
+    const std::vector<benchpeak::Side> sides{{"ours", OursPass}, {"libvips", VipsPass}};
+    if (const std::string side = benchpeak::TakeSideFlag(argc, argv); !side.empty())
+        return benchpeak::RunSide(side, sides);
     // The three sides take turns, so that other load on the machine falls on all of them.
     std::vector<char*> args(argv, argv + argc);
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
@@ -247,6 +263,20 @@ int main(int argc, char** argv)
         std::printf("ratio ours / libvips thumbnail: %.3f\n", ours / vips);
     if (ours > 0 && floor > 0)
         std::printf("ratio ours / DCT-scaled decode floor: %.3f\n", ours / floor);
+    // vipsthumbnail itself over the same files, one after the other as it
+    // takes them, its output on tmpfs.
+    const std::string out = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                            "/lumio-bench-thumbnails-" + std::to_string(::getpid());
+    ::mkdir(out.c_str(), 0700);
+    benchpeak::Tool tool{{"vipsthumbnail", "-s", std::to_string(kBox), "-o", out + "/%s.jpg"},
+                         {"vipsthumbnail", "--vips-version"}};
+    tool.command.insert(tool.command.end(), g_files.begin(), g_files.end());
+    const auto oursPeak = [] { return benchpeak::SidePeakKiB({}, "ours"); };
+    benchpeak::PrintPair("of the thumbnails, ours / vipsthumbnail", 3, oursPeak,
+                         [&] { return benchpeak::ToolPeakKiB(tool); }, 1.0);
+    benchpeak::PrintPair("of the thumbnails, ours / libvips on as many threads", 3, oursPeak,
+                         [] { return benchpeak::SidePeakKiB({}, "libvips"); }, 1.0);
+    std::system(("rm -rf '" + out + "'").c_str());
     benchmark::Shutdown();
     vips_shutdown();
     return 0;
