@@ -5,8 +5,12 @@
 // image of that size, in one run:
 //   Screen   fill, layout of every row and the paint of the first screen
 //   Walk     Page Down from the first row to the last line, each page painted
-// Each item is drawn as a frame and its name on both sides. The closing
-// lines print ours / QListView (below 1.0: faster).
+// Each item is drawn as a frame and its name on both sides. "Interleaved"
+// cuts whole walks of both sides into twenty slices of pages that the sides
+// take in turns, the order turning slice by slice, so both share the
+// machine's load of each moment; the median of its rounds' ratios is the
+// walk's figure with the target. The closing lines print ours / QListView
+// (below 1.0: faster).
 #include "RatioReporter.h"
 
 #include "Common/ui/GroupingListCtrl.h"
@@ -20,9 +24,12 @@
 #include <QStringListModel>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -175,10 +182,93 @@ void BM_QtWalk(benchmark::State& state)
     }
 }
 
+// Our list and the QListView back on their first row, painted.
+void ResetOurs() { g_scene->list.Fill(); }
+void ResetQt()
+{
+    g_scene->model->setStringList(g_scene->names);
+    g_scene->view->setCurrentIndex(g_scene->model->index(0));
+    g_scene->view->scrollToTop();
+    g_scene->PaintQt();
+}
+
+// Up to `pages` Page Downs on each side; the number made (fewer at the end).
+int OursPages(int pages)
+{
+    BenchList& list = g_scene->list;
+    int made = 0;
+    for (; made < pages; ++made)
+    {
+        const int last = list.GetFocusRow();
+        list.SendMessage(WM_KEYDOWN, VK_NEXT, 0);
+        if (list.GetFocusRow() == last)
+            break;
+    }
+    return made;
+}
+
+int QtPages(int pages)
+{
+    QListView& view = *g_scene->view;
+    int made = 0;
+    for (; made < pages; ++made)
+    {
+        const int last = view.currentIndex().row();
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QApplication::sendEvent(&view, &down);
+        g_scene->PaintQt();
+        if (view.currentIndex().row() == last)
+            break;
+    }
+    return made;
+}
+
+constexpr int kSlices = 20;
+constexpr int kRounds = 3;
+std::vector<double> g_walkRounds; // each round's ours / QListView over its whole walks
+
+void BM_Interleaved(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto timed = [](auto&& run) {
+        const auto start = Clock::now();
+        run();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    for (auto _ : state)
+    {
+        g_walkRounds.clear();
+        double total = 0;
+        for (int round = 0; round < kRounds; ++round)
+        {
+            ResetOurs();
+            ResetQt();
+            const int slice = (g_scene->ourPages > 0 ? g_scene->ourPages : 1300) / kSlices + 1;
+            double ours = 0, theirs = 0;
+            for (int k = 0; k < kSlices; ++k)
+            {
+                if ((round * kSlices + k) % 2 == 0)
+                    ours += timed([&] { OursPages(slice); }), theirs += timed([&] { QtPages(slice); });
+                else
+                    theirs += timed([&] { QtPages(slice); }), ours += timed([&] { OursPages(slice); });
+            }
+            // Both walks ran to their ends.
+            ours += timed([&] { OursPages(1 << 20); });
+            theirs += timed([&] { QtPages(1 << 20); });
+            if (g_scene->list.GetFocusRow() != g_scene->list.m_rowCount - 1)
+                state.SkipWithError("our walk did not reach the last row");
+            g_walkRounds.push_back(ours / theirs);
+            total += ours + theirs;
+        }
+        state.SetIterationTime(total);
+    }
+}
+
 BENCHMARK(BM_OursScreen)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_QtScreen)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_OursWalk)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_QtWalk)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Interleaved)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 } // namespace
 
 int main(int argc, char** argv)
@@ -224,6 +314,14 @@ int main(int argc, char** argv)
     };
     ratio("BM_OursScreen", "BM_QtScreen");
     ratio("BM_OursWalk", "BM_QtWalk");
+    if (!g_walkRounds.empty())
+    {
+        std::vector<double> sorted = g_walkRounds;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("walk, ours / QListView, %zu interleaved rounds of %d slices: median %.3f (rounds %.2f to %.2f; "
+                    "target at most 1.0)\n",
+                    sorted.size(), kSlices, sorted[sorted.size() / 2], sorted.front(), sorted.back());
+    }
     scene.view.reset();
     scene.list.DestroyWindow();
     scene.host.DestroyWindow();
