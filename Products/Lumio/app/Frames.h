@@ -213,6 +213,9 @@ public:
     virtual void MoveTo(const RECT& area) = 0;
     // The keyboard focus goes to the view (after the path bar navigated).
     virtual void TakeFocus() {}
+    // A key that reached the browser window itself goes to the view, which
+    // takes the focus; false when the view has no use for it.
+    virtual bool TakeKey(UINT message, WPARAM key, LPARAM flags) { return (void)message, (void)key, (void)flags, false; }
     // A menu or bar command the browser itself has no handler for; false
     // when the view has none either.
     virtual bool OnCommand(UINT id) { return (void)id, false; }
@@ -394,6 +397,7 @@ private:
     std::unique_ptr<IBrowserFolderView> folderView;
     std::unique_ptr<CViewFilter> viewFilter;
     bool browsed = false; // the first browse takes the view filter's kept folder
+    bool painted = false; // the first paint is written to the journal file
     class Commands;
     std::unique_ptr<CCmdTarget> commands; // a Commands
     std::unique_ptr<CFolderWatcher> folderWatcher;
@@ -479,3 +483,7 @@ std::vector<std::u16string> TakeFrameJournal();
 // Adds a line (the frames, the print stand-in and the program's message
 // boxes write here).
 void NoteFrameJournal(const std::u16string& line);
+// Adds a line to the journal file alone, when there is one: what a program
+// watching this one from outside waits for (paints), not kept for
+// TakeFrameJournal.
+void NoteFrameJournalFile(const std::u16string& line);

@@ -23,6 +23,7 @@
 #include "Products/Lumio/browse/LabelEditor.h"
 #include "Products/Lumio/browse/Thumbnail.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,18 @@ public:
     // rename candidate.
     static constexpr UINT kEndRenameMessage = WM_USER + 0x33;   // 0x433
     static constexpr UINT kStartRenameMessage = WM_USER + 0x34; // 0x434
+
+    // What a paint left on screen.
+    struct PaintedScreen
+    {
+        int first = -1, last = -1; // the rows on screen
+        int rows = 0;
+        int focus = -1;
+        bool picturesShown = false; // each picture on screen, not its type icon while it is being made
+    };
+    // Called after each paint; null unless someone watches (the program's
+    // frame journal).
+    std::function<void(const PaintedScreen&)> onPainted;
 
     // Timers.
     static constexpr UINT_PTR kTypeAheadTimer = 699;
@@ -284,6 +297,10 @@ private:
     std::unique_ptr<win::DragTarget> dropTarget;
     BOOL selectionPending = FALSE;
     CAFLThumbnail painter;
+    // Per row: its last paint drew its picture (kept while onPainted is set).
+    std::vector<bool> pictureShown;
+    // The rows on screen after a paint; each picture of them shown.
+    bool PicturesShown(int first, int last) const;
     BOOL emptyPainted = FALSE;
     HFONT secondFont = nullptr;
     HFONT baseFont = nullptr;

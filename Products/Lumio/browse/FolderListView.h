@@ -41,6 +41,7 @@ public:
     void ShowFolder(const std::u16string& folder) override;
     void MoveTo(const RECT& area) override;
     void TakeFocus() override;
+    bool TakeKey(UINT message, WPARAM key, LPARAM flags) override;
     // The removed entries the list shows leave it; entries added to the
     // folder shown have it listed again.
     void EntriesRemoved(const CDirRefTable& entries) override;
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<CFileListController> controller;
     std::unique_ptr<CViewFilterCtrl> pathBar;
     std::u16string folder;
+    bool forwardingKey = false;
 };
 
 // Makes every browser created from now on show its folder in a file list.

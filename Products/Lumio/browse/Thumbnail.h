@@ -124,6 +124,9 @@ public:
 
     void DrawItem(HDC dc, int mode, int item, int subItem, int w, int h, const RECT& cell, UINT state,
                   int overlayIcon, const WCHAR* label);
+    // Whether the last DrawItem drew the item's own picture (not its type
+    // icon while the picture is still being made).
+    bool DrewPicture() const { return drewPicture; }
 
 protected:
     virtual CDIBPtr GetPicture(int item);
@@ -147,6 +150,7 @@ protected:
     int offsetY = 0;
     COLORREF background = 0;
     double gamma = 1.0;
+    bool drewPicture = false;
     CDropShadow shadow;
 };
 

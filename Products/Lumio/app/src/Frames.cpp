@@ -70,6 +70,11 @@ void NoteFrameJournal(const std::u16string& line)
         std::lock_guard<std::mutex> hold(journalLock);
         journal.push_back(line);
     }
+    NoteFrameJournalFile(line);
+}
+
+void NoteFrameJournalFile(const std::u16string& line)
+{
     if (const char* file = std::getenv("LUMIO_FRAME_JOURNAL"))
     {
         const int fd = ::open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -798,7 +803,18 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return CLumioFrame::WindowProc(message, wParam, lParam);
     case WM_PAINT:
         PaintView();
+        if (!painted)
+        {
+            painted = true;
+            NoteFrameJournalFile(u"browser painted");
+        }
         return 0;
+    case WM_KEYDOWN:
+        // Keys that reach the window itself (it holds the focus, or another
+        // program posted them) go to its folder list.
+        if (folderView && folderView->TakeKey(message, wParam, lParam))
+            return 0;
+        return CLumioFrame::WindowProc(message, wParam, lParam);
     case WM_INITMENUPOPUP:
         // The update handlers set a pop-up's items: the view's first, then the browser's.
         if (!HIWORD(lParam))

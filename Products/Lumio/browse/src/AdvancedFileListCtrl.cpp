@@ -1115,9 +1115,26 @@ LRESULT CAdvancedFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     switch (message)
     {
     case WM_PAINT:
+    {
         if (HandlePaint())
             return 0;
-        break;
+        const LRESULT result = CGroupingListCtrl::WindowProc(message, wParam, lParam);
+        if (onPainted)
+        {
+            const int first = GetFirstVisibleRow(), last = GetLastVisibleRow();
+            // The styles whose cells are thumbnails (DrawThumbnailCell).
+            const bool thumbnails = Style() != CFileListControllerBase::kStyleDetails &&
+                                    Style() != CFileListControllerBase::kStyleDetailsWithThumbnails &&
+                                    Style() != CFileListControllerBase::kStyleList &&
+                                    Style() != CFileListControllerBase::kStyleIcons;
+            onPainted(PaintedScreen{.first = first,
+                                    .last = last,
+                                    .rows = m_rowCount,
+                                    .focus = GetFocusRow(),
+                                    .picturesShown = !thumbnails || PicturesShown(first, last)});
+        }
+        return result;
+    }
     case WM_DRAWITEM:
         if (wParam == kHeaderId)
         {

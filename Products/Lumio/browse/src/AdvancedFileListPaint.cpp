@@ -111,10 +111,26 @@ void CAdvancedFileListCtrl::DrawThumbnailCell(CDC* dc, const CRect& rect, int ro
     controller->GetEntryText(group, item, name);
     const std::u16string label = Text(name);
     const int position = PositionOfRow(row);
-    painter.DrawItem(dc->m_hDC, PainterMode(), position, 0, w, h, cell, PainterFlags(row, position), -1,
-                     label.c_str());
+    const UINT flags = PainterFlags(row, position);
+    painter.DrawItem(dc->m_hDC, PainterMode(), position, 0, w, h, cell, flags, -1, label.c_str());
+    if (onPainted)
+    {
+        if (pictureShown.size() != size_t(m_rowCount))
+            pictureShown.assign(size_t(m_rowCount), false);
+        pictureShown[size_t(row)] = (flags & CThumbnail::kFolderPicture) || painter.DrewPicture();
+    }
     controller->DrawOverlayIcons(group, item, dc->m_hDC, POINT{cell.left, cell.top},
                                  (m_rows[row].state & GLIS_SELECTED) != 0);
+}
+
+bool CAdvancedFileListCtrl::PicturesShown(int first, int last) const
+{
+    if (first < 0 || last < first || pictureShown.size() != size_t(m_rowCount))
+        return false;
+    for (int row = first; row <= last && row < m_rowCount; ++row)
+        if (m_rows[row].kind != kRowGroup && !pictureShown[size_t(row)])
+            return false;
+    return true;
 }
 
 CPoint CAdvancedFileListCtrl::GetPictureCentre(int row)

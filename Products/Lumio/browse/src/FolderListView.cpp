@@ -7,6 +7,7 @@
 #include "Platform/mfc/CmdTarget.h"
 #include "Platform/windows/DesktopOpen.h"
 #include "Platform/windows/DragDrop.h"
+#include "Platform/win32/Utf.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/FileListOptions.h"
@@ -15,6 +16,8 @@
 #include "Products/Lumio/browse/WrapperWnd.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <functional>
 
 namespace
@@ -307,6 +310,22 @@ CFolderListView::CFolderListView(CBrowser& host, HWND parent) : browser(host)
         return;
     CWrapperWnd* wrapper = controller->GetWrapper();
     wrapper->SetDlgCtrlID(kWrapperId);
+    // With a frame journal (tests, benchmarks), each screen of the list whose
+    // pictures all show is written to its file once: "browser list shown
+    // <first row> <last row> of <rows> focus <row>".
+    if (std::getenv("LUMIO_FRAME_JOURNAL"))
+        if (CAdvancedFileListCtrl* list = controller->GetAdvancedList())
+            list->onPainted = [shown = std::array<int, 4>{-1, -1, -1, -1}](
+                                  const CAdvancedFileListCtrl::PaintedScreen& screen) mutable {
+                const std::array<int, 4> now{screen.first, screen.last, screen.rows, screen.focus};
+                if (!screen.picturesShown || now == shown)
+                    return;
+                shown = now;
+                NoteFrameJournalFile(u"browser list shown " +
+                                     win32::Utf8ToUtf16(std::to_string(screen.first) + " " + std::to_string(screen.last) +
+                                                        " of " + std::to_string(screen.rows) + " focus " +
+                                                        std::to_string(screen.focus)));
+            };
     pathBar = std::make_unique<CViewFilterCtrl>(ViewFilterCtrlOptions{.viewFilter = this, .browser = &browser, .dataManager = data});
     if (pathBar->Create(wrapper))
         controller->SetViewFilterBar(pathBar.get());
@@ -400,6 +419,18 @@ void CFolderListView::TakeFocus()
     CAdvancedFileListCtrl* list = controller->GetAdvancedList();
     if (list && list->GetSafeHwnd())
         list->SetFocus();
+}
+
+bool CFolderListView::TakeKey(UINT message, WPARAM key, LPARAM flags)
+{
+    CAdvancedFileListCtrl* list = controller->GetAdvancedList();
+    if (!list || !list->GetSafeHwnd() || forwardingKey)
+        return false; // a key the list handed up comes not back to it
+    forwardingKey = true;
+    list->SetFocus();
+    list->SendMessage(message, key, flags);
+    forwardingKey = false;
+    return true;
 }
 
 void CFolderListView::ShowFolder(const std::u16string& shown)

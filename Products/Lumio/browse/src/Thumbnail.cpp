@@ -358,6 +358,7 @@ CDIBPtr GhostPicture(const CDIBPtr& picture)
 void CThumbnail::DrawStandardPicture(HDC dc, UINT state)
 {
     CDIBPtr picture = GetPicture(item);
+    drewPicture = !picture.IsNull();
     const RECT area = Offset(GetPictureRect(imageWidth, imageHeight, mode), offsetX, offsetY);
     if (picture.IsNull())
     {
@@ -463,6 +464,7 @@ void CThumbnail::DrawItem(HDC target, int cellMode, int index, int sub, int w, i
     if (!settings)
         return;
     const int saved = SaveDC(target);
+    drewPicture = false;
     item = index;
     subItem = sub;
     mode = cellMode;

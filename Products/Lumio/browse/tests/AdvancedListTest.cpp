@@ -1258,4 +1258,45 @@ TEST_F(AdvancedListDrop, theDropTargetOfFilesIsAFolderItemOrTheFolderShownAndOfA
     EXPECT_TRUE(controller->GetDropTarget(empty, TRUE, Base::kDropWhatFiles).IsNull());
 }
 
+// After each paint the list tells a watcher the rows on screen and whether
+// every picture on them shows: not while the thumbnails are missing (their
+// type icons drawn), and once they all arrived.
+TEST_F(AdvancedList, tellsAfterEachPaintWhetherThePicturesOnScreenShow)
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> pictures;
+    for (int i = 0; i < 30; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "p%02d", i);
+        pictures.push_back({name, {"g"}});
+    }
+    MakeFolder(pictures);
+    std::vector<CAdvancedFileListCtrl::PaintedScreen> screens;
+    const auto watch = [&] {
+        screens.clear();
+        List().onPainted = [&](const CAdvancedFileListCtrl::PaintedScreen& s) { screens.push_back(s); };
+        InvalidateRect(List().m_hWnd, nullptr, TRUE);
+        UpdateWindow(List().m_hWnd);
+    };
+    // Thumbnails that never come.
+    RecordingCache recording;
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping, &recording);
+    recording.WaitAsked(1);
+    watch();
+    ASSERT_FALSE(screens.empty());
+    EXPECT_EQ(screens.back().first, 0);
+    EXPECT_GT(screens.back().last, 0);
+    EXPECT_LT(screens.back().last, 29);
+    EXPECT_EQ(screens.back().rows, 30);
+    EXPECT_FALSE(screens.back().picturesShown);
+    controller.reset();
+
+    // The real thumbnails: told once they show.
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    watch();
+    ASSERT_TRUE(win::test::PumpUntil([&] { return !screens.empty() && screens.back().picturesShown; }, 60000));
+    EXPECT_EQ(screens.back().rows, 30);
+    EXPECT_EQ(screens.back().first, 0);
+}
+
 } // namespace advanced_list_test

@@ -13,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace folder_list_view_test {
 
@@ -77,6 +81,91 @@ TEST(BrowserFolderView, listsThePicturesOfTheFolderTheBrowserGoesTo)
         DestroyWindow(browser.GetSafeHwnd());
     }
     SetBrowserFolderViewMaker(nullptr);
+}
+
+// A key that reaches the browser window itself (another program posted it,
+// or the window held the focus) goes to its list; with a frame journal,
+// each screen of the list whose pictures all show is written to its file,
+// once, with the rows on screen and the focus row.
+TEST(BrowserFolderView, keysOfTheBrowserWindowGoToItsListAndShownScreensAreJournalled)
+{
+    InitProcess();
+    win::test::InitGui();
+    EnsureColorSchemeTable();
+    PrivateRegistry registry;
+    ScratchFolder folder;
+    constexpr int kPictures = 40;
+    ASSERT_TRUE(MakePictures(folder, "p", kPictures));
+    const std::string journal = folder.Path("journal.txt");
+    const char* previous = std::getenv("LUMIO_FRAME_JOURNAL");
+    const std::string kept = previous ? previous : "";
+    ::setenv("LUMIO_FRAME_JOURNAL", journal.c_str(), 1);
+    auto lines = [&] {
+        std::vector<std::string> shown;
+        std::ifstream in(journal);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("browser list shown ", 0) == 0)
+                shown.push_back(line);
+        return shown;
+    };
+    COptions store{CString(kProductKeyPath)};
+    TurnOverlaysOff(store);
+
+    InstallFolderListView();
+    {
+        CBrowser browser(&store);
+        ASSERT_TRUE(browser.Create());
+        ShowWindow(browser.GetSafeHwnd(), SW_SHOW);
+        MoveWindow(browser.GetSafeHwnd(), 0, 0, 700, 500, TRUE);
+        browser.Navigate(W(folder.path));
+        HWND listWindow = CFolderListView::FindListWindow(browser.GetSafeHwnd());
+        ASSERT_NE(listWindow, nullptr);
+        auto* list = static_cast<CAdvancedFileListCtrl*>(CWnd::FromHandlePermanent(listWindow));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetShownItemCount(), kPictures);
+
+        // The first screen is written once its pictures are there: then its
+        // first cell shows the red picture, not the type icon.
+        ASSERT_TRUE(win::test::PumpUntil([&] { return !lines().empty(); }, 60000));
+        int first = -1, last = -1, rows = -1, focus = -2;
+        ASSERT_EQ(std::sscanf(lines().front().c_str(), "browser list shown %d %d of %d focus %d", &first, &last, &rows,
+                              &focus),
+                  4)
+            << lines().front();
+        EXPECT_EQ(first, 0);
+        EXPECT_GT(last, 0);
+        EXPECT_LT(last, kPictures - 1); // more than a screen
+        EXPECT_EQ(rows, kPictures);
+        const CPoint centre = list->GetPictureCentre(0);
+        const COLORREF c = win::test::RenderWindow(listWindow).At(centre.x, centre.y);
+        EXPECT_TRUE(GetRValue(c) > 170 && GetGValue(c) < 80 && GetBValue(c) < 80) << std::hex << c;
+        // Painted again unchanged, the screen is not written again.
+        InvalidateRect(listWindow, nullptr, TRUE);
+        UpdateWindow(listWindow);
+        EXPECT_EQ(lines().size(), 1u);
+
+        // End, posted to the browser window, moves the list's focus to its
+        // last row and the screen to the list's end.
+        PostMessageW(browser.GetSafeHwnd(), WM_KEYDOWN, VK_END, 0);
+        EXPECT_TRUE(win::test::PumpUntil([&] { return list->GetFocusRow() == kPictures - 1; }, 60000))
+            << "focus row " << list->GetFocusRow();
+        EXPECT_EQ(GetFocus(), listWindow);
+        EXPECT_TRUE(win::test::PumpUntil(
+            [&] {
+                const auto shown = lines();
+                return shown.back() == "browser list shown " + std::to_string(list->GetFirstVisibleRow()) + " " +
+                                           std::to_string(kPictures - 1) + " of " + std::to_string(kPictures) +
+                                           " focus " + std::to_string(kPictures - 1);
+            },
+            60000))
+            << lines().back();
+        DestroyWindow(browser.GetSafeHwnd());
+    }
+    SetBrowserFolderViewMaker(nullptr);
+    if (previous)
+        ::setenv("LUMIO_FRAME_JOURNAL", kept.c_str(), 1);
+    else
+        ::unsetenv("LUMIO_FRAME_JOURNAL");
 }
 
 } // namespace folder_list_view_test
