@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gelf.h>
 #include <libelf.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -256,7 +257,16 @@ struct DwflDeleter
 
 // Debug information with the relocations of an object file applied (the
 // references between its sections are relocations until it is linked).
-void ReadDebugInfo(const std::string& path, const SourcePaths& paths, Definitions& out)
+// `fd` is an open descriptor of the object (or -1 to open `path`), consumed
+// here; `path` names it.
+//
+// Only single object files go to libdwfl: given an archive, it opens the
+// archive once but closes its descriptor once per member (elfutils 0.188),
+// and each close after the first ends whatever another thread opened under
+// that number since (another reader's file, which then read as "not an ELF
+// file or archive"). Archive members are therefore handed over one by one,
+// each copied into a file of its own in memory (MemberFile).
+void ReadDebugInfo(const std::string& path, int fd, const SourcePaths& paths, Definitions& out)
 {
     static const Dwfl_Callbacks callbacks = {
         .find_elf = nullptr,
@@ -267,13 +277,18 @@ void ReadDebugInfo(const std::string& path, const SourcePaths& paths, Definition
     std::unique_ptr<Dwfl, DwflDeleter> dwfl(dwfl_begin(&callbacks));
     if (!dwfl)
     {
+        if (fd >= 0)
+            ::close(fd);
         out.error = "no DWARF reader";
         return;
     }
     dwfl_report_begin(dwfl.get());
-    if (!dwfl_report_offline(dwfl.get(), path.c_str(), path.c_str(), -1))
+    // On success the descriptor is the reader's (it closes it once).
+    if (!dwfl_report_offline(dwfl.get(), path.c_str(), path.c_str(), fd))
     {
-        out.error = std::string("cannot read the debug information: ") + dwfl_errmsg(-1);
+        if (fd >= 0)
+            ::close(fd);
+        out.error = "cannot read the debug information of " + path + ": " + dwfl_errmsg(-1);
         return;
     }
     dwfl_report_end(dwfl.get(), nullptr, nullptr);
@@ -305,6 +320,39 @@ void ReadDebugInfo(const std::string& path, const SourcePaths& paths, Definition
             return DWARF_CB_OK;
         },
         &context, 0);
+}
+
+// An archive member's bytes as a file of its own in memory: its descriptor,
+// or -1 with the reason in `error`.
+int MemberFile(Elf* member, const std::string& name, std::string& error)
+{
+    std::size_t size = 0;
+    const char* bytes = elf_rawfile(member, &size);
+    if (!bytes)
+    {
+        error = "cannot read " + name + ": " + elf_errmsg(-1);
+        return -1;
+    }
+    const int fd = ::memfd_create("archive-member", MFD_CLOEXEC);
+    if (fd < 0)
+    {
+        error = "cannot copy " + name + ": " + std::strerror(errno);
+        return -1;
+    }
+    for (std::size_t done = 0; done < size;)
+    {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            error = "cannot copy " + name + ": " + std::strerror(n < 0 ? errno : ENOSPC);
+            ::close(fd);
+            return -1;
+        }
+        done += std::size_t(n);
+    }
+    return fd;
 }
 
 std::string BaseName(const std::string& path)
@@ -355,11 +403,12 @@ Definitions ReadDefinitions(const std::string& path, const SourcePaths& paths)
     Elf* file = elf_begin(fd, ELF_C_READ_MMAP, nullptr);
     if (!file)
     {
+        out.error = "not an ELF file or archive: " + path + " (" + elf_errmsg(-1) + ")";
         ::close(fd);
-        out.error = "not an ELF file or archive: " + path;
         return out;
     }
-    if (elf_kind(file) == ELF_K_AR)
+    const Elf_Kind kind = elf_kind(file);
+    if (kind == ELF_K_AR)
     {
         Elf_Cmd command = ELF_C_READ_MMAP;
         Elf* member;
@@ -368,21 +417,28 @@ Definitions ReadDefinitions(const std::string& path, const SourcePaths& paths)
             Elf_Arhdr* header = elf_getarhdr(member);
             if (header && header->ar_name && header->ar_name[0] != '/' && elf_kind(member) == ELF_K_ELF)
             {
+                const std::string name = BaseName(path) + "(" + header->ar_name + ")";
                 ++out.objects;
-                ReadStrongSymbols(member, BaseName(path) + "(" + header->ar_name + ")", out);
+                ReadStrongSymbols(member, name, out);
+                const int memberFd = out.error.empty() ? MemberFile(member, name, out.error) : -1;
+                if (memberFd >= 0)
+                    ReadDebugInfo(path + "(" + header->ar_name + ")", memberFd, paths, out);
             }
             command = elf_next(member);
             elf_end(member);
         }
     }
-    else if (elf_kind(file) == ELF_K_ELF)
+    else if (kind == ELF_K_ELF)
     {
         ++out.objects;
         ReadStrongSymbols(file, BaseName(path), out);
     }
+    else
+        out.error = "not an ELF file or archive: " + path;
     elf_end(file);
     ::close(fd);
-    ReadDebugInfo(path, paths, out);
+    if (kind == ELF_K_ELF)
+        ReadDebugInfo(path, -1, paths, out);
     return out;
 }
 

@@ -6,9 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -82,6 +89,39 @@ void MergeInto(Definitions& into, const Definitions& from)
     into.objects += from.objects;
 }
 
+// The first object of an archive (after its symbol and name tables).
+std::string FirstMember(const std::string& archive)
+{
+    std::ifstream in(archive, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr std::size_t kMagic = 8, kHeader = 60, kSizeAt = 48, kSizeField = 10;
+    for (std::size_t at = kMagic; at + kHeader <= bytes.size();)
+    {
+        const std::size_t size = std::strtoul(bytes.substr(at + kSizeAt, kSizeField).c_str(), nullptr, 10);
+        if (bytes[at] != '/')
+            return bytes.substr(at + kHeader, size);
+        at += kHeader + size + (size & 1);
+    }
+    return {};
+}
+
+// An archive of `count` copies of one object, named m0.o, m1.o ...
+void WriteArchive(const std::string& path, const std::string& object, int count)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "!<arch>\n";
+    for (int i = 0; i < count; ++i)
+    {
+        char header[61];
+        std::snprintf(header, sizeof header, "%-16s%-12d%-6d%-6d%-8o%-10zu`\n",
+                      ("m" + std::to_string(i) + ".o/").c_str(), 0, 0, 0, 0644, object.size());
+        out.write(header, 60);
+        out << object;
+        if (object.size() & 1)
+            out << '\n';
+    }
+}
+
 const Clash* Find(const std::vector<Clash>& clashes, Clash::Kind kind, const std::string& name)
 {
     for (const Clash& c : clashes)
@@ -129,6 +169,77 @@ TEST(TheDefinitionCheck, findsTheClassFunctionAndSymbolThatTwoLibrariesDefine)
             all += buildcheck::Describe(c) + "\n";
         return all;
     }();
+}
+
+// Archives read on several threads at once, while another thread reads a
+// file of its own: every read sees all the members, and the other thread's
+// descriptor stays open. (The debug information reader used to close an
+// archive's descriptor once per member, ending what other threads had opened
+// under that number since.)
+TEST(TheDefinitionCheck, readsArchivesOnSeveralThreadsAndLeavesOtherFilesOpen)
+{
+    char folder[] = "/tmp/lumio-definitions-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string archive = std::string(folder) + "/many.a";
+    const std::string object = FirstMember(LUMIO_ODR_FIXTURE_A);
+    ASSERT_GT(object.size(), 4u);
+    ASSERT_EQ(object.compare(0, 4, "\x7f" "ELF"), 0);
+    constexpr int kMembers = 16, kReaders = 3, kReads = 40;
+    WriteArchive(archive, object, kMembers);
+
+    const buildcheck::SourcePaths paths = Paths();
+    std::atomic<int> readersLeft{kReaders};
+    std::vector<std::string> wrong[kReaders];
+    std::vector<std::thread> readers;
+    for (int r = 0; r < kReaders; ++r)
+        readers.emplace_back(
+            [&, r]
+            {
+                for (int i = 0; i < kReads; ++i)
+                {
+                    const Definitions d = buildcheck::ReadDefinitions(archive, paths);
+                    if (!d.error.empty() || d.objects != kMembers || d.strong.count("_Z16OdrFixtureStrongv") == 0 ||
+                        d.strong.at("_Z16OdrFixtureStrongv").size() != std::size_t(kMembers) ||
+                        d.types.count("OdrFixtureRecord") == 0)
+                        wrong[r].push_back("read " + std::to_string(i) + ": " + std::to_string(d.objects) +
+                                           " objects, error \"" + d.error + "\"");
+                }
+                --readersLeft;
+            });
+    // This thread: a file of its own opened, read and closed again and again
+    // while the readers run.
+    const std::string own = std::string(folder) + "/own.txt";
+    const std::string ownText = "a file of the test's own, not an archive";
+    std::ofstream(own, std::ios::binary) << ownText;
+    int opened = 0, notOpened = 0, lost = 0;
+    while (readersLeft > 0)
+    {
+        const int fd = ::open(own.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+        {
+            ++notOpened;
+            continue;
+        }
+        ++opened;
+        bool open = true;
+        for (int i = 0; i < 20 && open; ++i)
+        {
+            std::string text(ownText.size(), '\0');
+            open = ::pread(fd, text.data(), text.size(), 0) == ssize_t(text.size()) && text == ownText;
+        }
+        if (open)
+            ::close(fd);
+        else
+            ++lost; // closed by another thread, or its number taken by another file
+    }
+    for (std::thread& t : readers)
+        t.join();
+    std::filesystem::remove_all(folder);
+    for (int r = 0; r < kReaders; ++r)
+        EXPECT_TRUE(wrong[r].empty()) << "reader " << r << ", " << wrong[r].size() << " wrong reads, first " << wrong[r][0];
+    EXPECT_EQ(notOpened, 0);
+    EXPECT_GT(opened, 0);
+    EXPECT_EQ(lost, 0) << "of " << opened << " files opened beside the readers";
 }
 
 TEST(EveryProgramOfTheBuild, definesEachClassAndFunctionOnce)
