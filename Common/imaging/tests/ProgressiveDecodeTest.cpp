@@ -5,6 +5,7 @@
 #include "ImageTestSupport.h"
 
 #include <atomic>
+#include <set>
 #include <thread>
 
 namespace progressive_decode_test {
@@ -540,6 +541,80 @@ TEST_F(AProgressiveDecode, answersProgressAndCompletionToOtherThreadsWhileDecodi
         EXPECT_EQ(image.GetCurrentPage(), allPages ? 2 : 0);
         EXPECT_TRUE(DecoderClosed());
     }
+}
+
+// The viewer asks from its window's thread whether a decode runs and how the
+// last one ended while its decode thread starts and ends sessions (some of
+// them refused by the decoder). The asking thread keeps asking while the
+// decode thread moves on; once told of each of the decode thread's steps, it
+// gets that step's answers.
+TEST_F(AProgressiveDecode, answersWhetherItDecodesAndItsLastResultToAnotherThreadAsDecodesStartAndEnd)
+{
+    constexpr int kRounds = 41, kRefused = -11; // the last round decodes
+    controls.Set(PAGES_BAND_LINES, 2);
+    controls.Set(PAGES_FAIL_RESULT, kRefused);
+    Image image(PagesFile(8, 8, 1).c_str(), nullptr);
+    const auto refused = [](int round) { return round % 2 == 1; };
+    // The decode thread's steps: 2n + 1 once round n's session started (or
+    // was refused), 2n + 2 once it ended; and the last step the asking thread
+    // has checked.
+    std::atomic<int> step{0}, checked{0};
+    std::vector<std::string> decodeFaults;
+    std::thread decoding([&] {
+        const auto until = [&](int s) {
+            while (checked.load() < s)
+                std::this_thread::yield();
+        };
+        for (int round = 0; round < kRounds; ++round)
+        {
+            controls.Set(PAGES_FAIL_PAGE, refused(round) ? 0 : -1);
+            const bool started = image.StartDecode(ImageLoadOptions{});
+            if (started == refused(round))
+                decodeFaults.push_back("round " + std::to_string(round) + " started: " + std::to_string(started));
+            step = 2 * round + 1;
+            until(2 * round + 1);
+            RECT rects[4];
+            int count = 0;
+            while (started && image.IsDecoding() && !image.IsComplete())
+                if (!image.DecodeStep(1, &count, rects))
+                    break;
+            if (started)
+                image.EndDecode(true);
+            step = 2 * round + 2;
+            until(2 * round + 2);
+        }
+    });
+    for (int s = 1; s <= 2 * kRounds; ++s)
+    {
+        const int round = (s - 1) / 2;
+        const bool started = s % 2 == 1;
+        // Asked while the decode thread goes on to step s: any last result
+        // is one the decoder gave, and nothing decodes while a refused
+        // round ends (there is nothing to end).
+        std::set<int> results;
+        bool decodedWhileRefused = false;
+        while (step.load() < s)
+        {
+            const bool decoding = image.IsDecoding();
+            results.insert(image.GetLastResult());
+            decodedWhileRefused = decodedWhileRefused || (decoding && !started && refused(round));
+            std::this_thread::yield();
+        }
+        for (int result : results)
+            EXPECT_TRUE(result >= 0 || result == kRefused) << result << " in round " << round << ", step " << s;
+        EXPECT_FALSE(decodedWhileRefused) << "round " << round;
+        // Told of step s: its answers.
+        EXPECT_EQ(image.IsDecoding(), started && !refused(round)) << "round " << round << ", step " << s;
+        if (refused(round))
+            EXPECT_EQ(image.GetLastResult(), kRefused) << "round " << round << ", step " << s;
+        else
+            EXPECT_GE(image.GetLastResult(), 0) << "round " << round << ", step " << s;
+        checked = s;
+    }
+    decoding.join();
+    EXPECT_TRUE(decodeFaults.empty()) << decodeFaults.front();
+    EXPECT_TRUE(image.IsComplete());
+    EXPECT_TRUE(DecoderClosed());
 }
 
 } // namespace progressive_decode_test
