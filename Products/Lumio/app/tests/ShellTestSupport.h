@@ -35,6 +35,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -146,6 +148,14 @@ protected:
     }
     void TearDown() override
     {
+        // A failed test tells how each program it started stands, with what
+        // that program wrote; any test fails on a sanitizer's report in a
+        // program it started (the sanitizer builds), though the program may
+        // have ended normally.
+        if (HasFailure())
+            for (pid_t pid : started)
+                std::cerr << "program " << pid << ": " << HowItStands(pid) << "\n";
+        ExpectNoSanitizerReports();
         for (pid_t pid : started)
             if (Running(pid))
             {
@@ -255,13 +265,16 @@ protected:
         return folder + "/Lumio12";
     }
 
-    // Starts a program with arguments; its output goes to /dev/null.
+    // Starts a program with arguments; what it writes (both streams) goes to
+    // a file of the test's folder (Output).
     pid_t Launch(const std::string& program, std::vector<std::string> args)
     {
+        const std::string output =
+            root + "/output-" + std::to_string(::getpid()) + "-" + std::to_string(started.size()) + ".txt";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
         posix_spawn_file_actions_addchdir_np(&actions, (root + "/files").c_str());
         args.insert(args.begin(), program);
         std::vector<char*> argv;
@@ -272,6 +285,7 @@ protected:
         EXPECT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         started.push_back(pid);
+        outputs[pid] = output;
         return pid;
     }
     // The exit status of a started program, or -1 when it did not end
@@ -297,11 +311,74 @@ protected:
             }
         }
         // Ended (or already reaped, when pidfd_open found no process).
-        if (::waitpid(pid, &status, 0) != pid)
+        if (::waitpid(pid, &status, 0) == pid)
+            endings[pid] = status;
+        else if (!endings.count(pid))
             return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return ExitCode(endings[pid]);
     }
-    bool Running(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
+    bool Running(pid_t pid)
+    {
+        int status = 0;
+        const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+        if (reaped == pid)
+            endings[pid] = status;
+        return reaped == 0;
+    }
+    static int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+    // The last `most` bytes a started program wrote (all with npos).
+    std::string Output(pid_t pid, std::size_t most = kOutputShown) const
+    {
+        const auto file = outputs.find(pid);
+        if (file == outputs.end())
+            return {};
+        std::ifstream in(file->second, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return Tail(text.str(), most);
+    }
+    static std::string Tail(const std::string& text, std::size_t most)
+    {
+        return most == std::string::npos || text.size() <= most ? text : "..." + text.substr(text.size() - most);
+    }
+    // Whether a program's output holds a sanitizer's report (each ends with
+    // a line "SUMMARY: <name>Sanitizer: ...").
+    static bool HasSanitizerReport(const std::string& output)
+    {
+        for (std::size_t at = output.find("SUMMARY: "); at != std::string::npos; at = output.find("SUMMARY: ", at + 1))
+        {
+            const std::size_t colon = output.find(':', at + 9);
+            const std::size_t line = output.find('\n', at);
+            if (colon != std::string::npos && colon < line && colon >= at + 9 + 9 &&
+                output.compare(colon - 9, 9, "Sanitizer") == 0)
+                return true;
+        }
+        return false;
+    }
+    // Fails on each started program whose output holds a sanitizer's report.
+    void ExpectNoSanitizerReports()
+    {
+        for (pid_t pid : started)
+        {
+            const std::string output = Output(pid, std::string::npos);
+            if (HasSanitizerReport(output))
+                ADD_FAILURE() << "program " << pid << " reported:\n" << Tail(output, kOutputShown);
+        }
+    }
+    // A started program: running, or how it ended; with what it wrote.
+    std::string HowItStands(pid_t pid)
+    {
+        std::string text;
+        if (Running(pid))
+            text = "running";
+        else if (endings.count(pid))
+            text = "ended with " + std::to_string(ExitCode(endings[pid]));
+        else
+            text = "ended";
+        const std::string output = Output(pid);
+        return text + (output.empty() ? ", wrote nothing" : ", wrote:\n" + output);
+    }
 
     // A DWORD value, 0xFFFFFFFF when it is missing.
     static DWORD GetDword(HKEY rootKey, const WCHAR* keyPath, const WCHAR* name)
@@ -357,5 +434,9 @@ protected:
     win::MessageBoxAnswerer previousAnswerer;
     std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment;
     std::vector<pid_t> started;
+    std::map<pid_t, std::string> outputs; // the file each started program writes to
+    std::map<pid_t, int> endings;         // the wait status of each that ended
+    // The end of a program's output shown in a failure.
+    static constexpr std::size_t kOutputShown = 6000;
 };
 } // namespace shelltest

@@ -8,6 +8,7 @@
 #include "Products/Lumio/app/AppServices.h"
 #include "Platform/windows/RemoteWindows.h"
 
+#include <gtest/gtest-spi.h>
 #include <sys/prctl.h>
 
 #include <set>
@@ -496,6 +497,32 @@ TEST_F(Start, theCleanExitMarkIsWrittenBeforeTheProgramStartsItselfAgain)
         EXPECT_EQ(starts[0].second, 0u) << "the mark was still set when the new copy started";
     }
     win32::SetProgramStarter(std::move(previous));
+}
+
+namespace
+{
+class AStartedProgram : public ShellTest
+{
+};
+} // namespace
+
+// What a started program writes is kept: a failed test shows it with how
+// the program ended, and a sanitizer's report in it fails the test even when
+// the program ends normally (a sanitizer build's program that reported a
+// race and ended early used to leave only "no window" behind).
+TEST_F(AStartedProgram, keepsWhatItWroteAndFailsTheTestOnASanitizerReport)
+{
+    const std::string report = "SUMMARY: ThreadSanitizer: data race Image.h:147 in Image::IsDecoding() const";
+    const pid_t reporting = Launch("/bin/sh", {"-c", "echo started; echo '" + report + "' >&2; exit 66"});
+    const pid_t quiet = Launch("/bin/sh", {"-c", "echo 'SUMMARY: 3 tests passed'"});
+    EXPECT_EQ(Wait(quiet), 0);
+    ASSERT_TRUE(WaitFor([&] { return !Running(reporting); }, kProcessHangGuardMs));
+    EXPECT_EQ(Wait(reporting), 66) << "the status of a program seen ending";
+    EXPECT_EQ(HowItStands(reporting), "ended with 66, wrote:\nstarted\n" + report + "\n");
+    EXPECT_EQ(HowItStands(quiet), "ended with 0, wrote:\nSUMMARY: 3 tests passed\n");
+    EXPECT_NONFATAL_FAILURE(ExpectNoSanitizerReports(), report);
+    // Only the reporting one fails the test.
+    started = {quiet};
 }
 
 } // namespace start_test
