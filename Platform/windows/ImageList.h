@@ -30,6 +30,9 @@
 #define ILD_FOCUS ILD_BLEND25
 #define ILD_SELECTED ILD_BLEND50
 #define ILD_BLEND ILD_BLEND50
+// Bits 8-11 of a draw style: the overlay (1-15) drawn over the picture.
+#define ILD_OVERLAYMASK 0x00000F00
+#define INDEXTOOVERLAYMASK(i) (static_cast<UINT>(i) << 8)
 
 // Null for a non-positive size. `initial` and `grow` only size the storage.
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow);
@@ -62,6 +65,9 @@ COLORREF ImageList_GetBkColor(HIMAGELIST list);
 // ILD_BLEND25 / ILD_BLEND50 mix the picture with the highlight colour by a
 // quarter / half; ILD_MASK draws the mask (black opaque, white transparent).
 BOOL ImageList_Draw(HIMAGELIST list, int index, HDC hdc, int x, int y, UINT style);
+// Makes image `image` the list's overlay `overlay` (1-15), which a draw
+// style names with INDEXTOOVERLAYMASK; FALSE for another overlay number.
+BOOL ImageList_SetOverlayImage(HIMAGELIST list, int image, int overlay);
 // As ImageList_Draw with the picture scaled to cx x cy (0: its own size) and
 // the given background (CLR_DEFAULT: the list's).
 #define CLR_DEFAULT 0xFF000000u

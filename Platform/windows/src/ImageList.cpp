@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <array>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -30,6 +31,7 @@ struct ImageListData
     UINT flags = 0;
     COLORREF background = CLR_NONE;
     std::vector<QImage> images; // ARGB32, straight alpha, cx x cy
+    std::array<int, 16> overlays{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 std::mutex g_listsLock;
@@ -432,6 +434,13 @@ BOOL ImageList_DrawEx(HIMAGELIST handle, int index, HDC hdc, int x, int y, int c
             return FALSE;
         picture = list->images[static_cast<std::size_t>(index)];
         listBackground = list->background;
+        const int overlay = static_cast<int>((style & ILD_OVERLAYMASK) >> 8);
+        const int over = overlay ? list->overlays[static_cast<std::size_t>(overlay)] : -1;
+        if (over >= 0 && over < static_cast<int>(list->images.size()))
+        {
+            QPainter painter(&picture);
+            painter.drawImage(0, 0, list->images[static_cast<std::size_t>(over)]);
+        }
     }
     if (cx > 0 || cy > 0)
         picture = ScaledTo(picture, cx > 0 ? cx : picture.width(), cy > 0 ? cy : picture.height());
@@ -457,6 +466,16 @@ BOOL ImageList_DrawEx(HIMAGELIST handle, int index, HDC hdc, int x, int y, int c
         picture = under.convertToFormat(QImage::Format_ARGB32);
     }
     return Blend(hdc, x, y, picture);
+}
+
+BOOL ImageList_SetOverlayImage(HIMAGELIST handle, int image, int overlay)
+{
+    std::lock_guard system(g_systemLock);
+    auto list = ListOf(handle);
+    if (!list || overlay < 1 || overlay > 15)
+        return FALSE;
+    list->overlays[static_cast<std::size_t>(overlay)] = image;
+    return TRUE;
 }
 
 BOOL ImageList_Draw(HIMAGELIST handle, int index, HDC hdc, int x, int y, UINT style)

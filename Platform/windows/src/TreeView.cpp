@@ -1,12 +1,16 @@
 // The tree-view control ("SysTreeView32"). Items are nodes in a table by
 // number; a handle is the number, taken from one counter for every tree, so
 // a deleted item's handle never names another item. The rows shown are the
-// items whose ancestors are all expanded, one row each, scrolled by rows.
+// items whose ancestors are all expanded, each as many row units high as its
+// integral height, scrolled by rows. Callback texts, images and children
+// flags are asked of the parent each time they are needed.
 
 #include "Platform/windows/TreeView.h"
 
+#include "Platform/windows/Controls.h"
 #include "Platform/windows/ImageList.h"
 #include "Platform/windows/Input.h"
+#include "Platform/windows/SystemMetrics.h"
 
 #include "ControlSupport.h"
 
@@ -32,6 +36,10 @@ struct Node
     int childrenFlag = 0; // cChildren as given: 1 or I_CHILDRENCALLBACK shows a button without children
     LPARAM param = 0;
     UINT state = 0;
+    int integral = 1;
+    bool textCallback = false;
+    bool imageCallback = false;
+    bool selectedImageCallback = false;
 };
 
 struct TreeState
@@ -42,7 +50,14 @@ struct TreeState
     int scroll = 0; // first visible row
     int indent = 19;
     HIMAGELIST images = nullptr;
+    HIMAGELIST stateImages = nullptr;
     HFONT font = nullptr;
+    int itemHeight = 0; // TVM_SETITEMHEIGHT; 0: from the font and the images
+    HWND edit = nullptr;   // the label editor while a label is edited
+    Id editing = 0;
+    bool ending = false;
+    Id pressed = 0; // a left press on an item that may become a drag
+    POINT pressAt{0, 0};
     bool focused = false;
     bool barStale = true; // the vertical scroll bar is brought up to date before the next paint
 };
@@ -66,23 +81,95 @@ Node* Find(TreeState& s, HTREEITEM item)
     return it == s.nodes.end() ? nullptr : &it->second;
 }
 
-bool HasButton(const Node& n) { return !n.children.empty() || n.childrenFlag != 0; }
+// What the parent answers for a callback item (TVN_GETDISPINFOW).
+struct TreeDispInfo
+{
+    std::u16string text;
+    int image = 0;
+    int selectedImage = 0;
+    int children = 0;
+};
+TreeDispInfo AskTreeParent(HWND hwnd, Id id, UINT mask)
+{
+    TreeDispInfo out;
+    auto* s = StatesOf<TreeState>().Find(hwnd);
+    if (!s || !s->nodes.count(id))
+        return out;
+    const Node& n = s->nodes.at(id);
+    constexpr int kTextRoom = 261;
+    std::u16string buffer(kTextRoom, u'\0');
+    NMTVDISPINFOW info{};
+    info.hdr = NotifyHeader(hwnd, TVN_GETDISPINFOW);
+    info.item.mask = mask;
+    info.item.hItem = reinterpret_cast<HTREEITEM>(id);
+    info.item.state = n.state;
+    info.item.stateMask = 0xFFFF;
+    info.item.lParam = n.param;
+    info.item.pszText = buffer.data();
+    info.item.cchTextMax = kTextRoom;
+    SendNotify(hwnd, info.hdr);
+    if ((mask & TVIF_TEXT) && info.item.pszText)
+        out.text = info.item.pszText;
+    out.image = info.item.iImage;
+    out.selectedImage = info.item.iSelectedImage;
+    out.children = info.item.cChildren;
+    return out;
+}
 
-// The rows on show: each item whose ancestors are all expanded, depth first.
+std::u16string TreeTextOf(HWND hwnd, const TreeState& s, Id id)
+{
+    const Node& n = s.nodes.at(id);
+    return n.textCallback ? AskTreeParent(hwnd, id, TVIF_TEXT).text : n.text;
+}
+
+int TreeImageOf(HWND hwnd, const TreeState& s, Id id, bool selected)
+{
+    const Node& n = s.nodes.at(id);
+    if (selected ? n.selectedImageCallback : n.imageCallback)
+    {
+        TreeDispInfo d = AskTreeParent(hwnd, id, selected ? TVIF_SELECTEDIMAGE : TVIF_IMAGE);
+        return selected ? d.selectedImage : d.image;
+    }
+    return selected ? n.selectedImage : n.image;
+}
+
+bool HasButton(HWND hwnd, const TreeState& s, Id id)
+{
+    const Node& n = s.nodes.at(id);
+    if (!n.children.empty())
+        return true;
+    if (n.childrenFlag == I_CHILDRENCALLBACK)
+        return AskTreeParent(hwnd, id, TVIF_CHILDREN).children != 0;
+    return n.childrenFlag != 0;
+}
+
+// The rows on show: each item whose ancestors are all expanded, depth first;
+// `unit` is where the row starts in row units, `units` its height.
 struct Row
 {
     Id id;
     int depth;
+    int unit;
+    int units;
 };
 void CollectRows(const TreeState& s, Id id, int depth, std::vector<Row>& rows)
 {
     const Node& n = s.nodes.at(id);
     for (Id child : n.children)
     {
-        rows.push_back(Row{child, depth});
+        const int unit = rows.empty() ? 0 : rows.back().unit + rows.back().units;
+        rows.push_back(Row{child, depth, unit, std::max(1, s.nodes.at(child).integral)});
         if (s.nodes.at(child).state & TVIS_EXPANDED)
             CollectRows(s, child, depth + 1, rows);
     }
+}
+
+// The row unit of the first row on show.
+int TreeScrollUnit(const std::vector<Row>& rows, int scroll)
+{
+    if (scroll < static_cast<int>(rows.size()))
+        return rows[static_cast<std::size_t>(std::max(0, scroll))].unit;
+    return rows.empty() ? 0 : rows.back().unit + rows.back().units;
 }
 std::vector<Row> Rows(const TreeState& s)
 {
@@ -101,6 +188,8 @@ int RowOf(const std::vector<Row>& rows, Id id)
 
 int RowHeight(HWND hwnd, const TreeState& s)
 {
+    if (s.itemHeight > 0)
+        return s.itemHeight;
     const int textH = FontLineHeight(hwnd, s.font);
     int cx = 0, cy = 0;
     if (s.images)
@@ -120,29 +209,44 @@ int TextWidth(HWND hwnd, const TreeState& s, const std::u16string& text)
     return FontTextWidth(hwnd, s.font, text);
 }
 
-// The parts of a row: where the button, the image and the label go.
+int TreeStateIndexOf(const Node& n) { return static_cast<int>((n.state & TVIS_STATEIMAGEMASK) >> 12); }
+
+// The parts of a row: where the button, the state image, the image and the
+// label go.
 struct RowParts
 {
-    RECT row, button, icon, label;
+    RECT row, button, stateIcon, icon, label;
 };
-RowParts PartsOf(HWND hwnd, const TreeState& s, int rowIndex, int depth, const Node& n)
+RowParts PartsOf(HWND hwnd, const TreeState& s, const std::vector<Row>& rows, int rowIndex,
+                 const std::u16string& text)
 {
+    const Row& r = rows[static_cast<std::size_t>(rowIndex)];
+    const Node& n = s.nodes.at(r.id);
     RECT c;
     GetClientRect(hwnd, &c);
     int h = RowHeight(hwnd, s);
-    int top = (rowIndex - s.scroll) * h;
-    int level = depth + ((StyleOf(hwnd) & (TVS_LINESATROOT)) ? 1 : 0);
+    int top = (r.unit - TreeScrollUnit(rows, s.scroll)) * h;
+    int bottom = top + r.units * h;
+    int level = r.depth + ((StyleOf(hwnd) & (TVS_LINESATROOT)) ? 1 : 0);
     int x = level * s.indent;
     RowParts p;
-    p.row = RECT{c.left, top, c.right, top + h};
+    p.row = RECT{c.left, top, c.right, bottom};
     p.button = RECT{x - s.indent, top, x, top + h};
+    int sx = 0, sy = 0;
+    if (s.stateImages && TreeStateIndexOf(n) > 0)
+        ImageList_GetIconSize(s.stateImages, &sx, &sy);
+    p.stateIcon = RECT{x, top, x + sx, top + h};
     int cx = 0, cy = 0;
     if (s.images)
         ImageList_GetIconSize(s.images, &cx, &cy);
-    p.icon = RECT{x, top, x + (s.images ? cx + 3 : 0), top + h};
-    int w = TextWidth(hwnd, s, n.text) + 6;
-    p.label = RECT{p.icon.right, top, p.icon.right + w, top + h};
+    p.icon = RECT{p.stateIcon.right, top, p.stateIcon.right + (s.images ? cx + 3 : 0), top + h};
+    int w = TextWidth(hwnd, s, text) + 6;
+    p.label = RECT{p.icon.right, top, p.icon.right + w, bottom};
     return p;
+}
+RowParts PartsOf(HWND hwnd, const TreeState& s, const std::vector<Row>& rows, int rowIndex)
+{
+    return PartsOf(hwnd, s, rows, rowIndex, TreeTextOf(hwnd, s, rows[static_cast<std::size_t>(rowIndex)].id));
 }
 
 void FillItem(const TreeState& s, Id id, TVITEMW& out)
@@ -260,7 +364,10 @@ bool Expand(HWND hwnd, Id id, UINT code, UINT action)
         return false;
     if (want == open)
         return true;
-    if (!HasButton(n))
+    if (!HasButton(hwnd, *s, id))
+        return false;
+    s = StatesOf<TreeState>().Find(hwnd);
+    if (!s || !s->nodes.count(id))
         return false;
     UINT verb = want ? TVE_EXPAND : TVE_COLLAPSE;
     if (Notify(hwnd, TVN_ITEMEXPANDINGW, verb, 0, id))
@@ -284,11 +391,19 @@ bool Expand(HWND hwnd, Id id, UINT code, UINT action)
     return true;
 }
 
+void TreeEndLabelEdit(HWND tree, bool keep);
+
 void DeleteSubtree(HWND hwnd, Id id)
 {
     auto* s = StatesOf<TreeState>().Find(hwnd);
     if (!s || !s->nodes.count(id))
         return;
+    if (s->edit && s->editing == id)
+    {
+        TreeEndLabelEdit(hwnd, false);
+        if (!(s = StatesOf<TreeState>().Find(hwnd)) || !s->nodes.count(id))
+            return;
+    }
     std::vector<Id> children = s->nodes.at(id).children;
     for (Id child : children)
         DeleteSubtree(hwnd, child);
@@ -360,16 +475,42 @@ Id NextItem(HWND hwnd, TreeState& s, UINT code, Id id)
     }
 }
 
+// NM_CUSTOMDRAW to the parent: the handler's answer; `cd` carries its colours back.
+LRESULT TreeCustomDraw(HWND hwnd, HDC hdc, NMTVCUSTOMDRAW& cd, DWORD stage, RECT rc, Id id, UINT itemState,
+                   LPARAM param, int level)
+{
+    const COLORREF text = cd.clrText, back = cd.clrTextBk;
+    cd = NMTVCUSTOMDRAW{};
+    cd.nmcd.hdr = NotifyHeader(hwnd, NM_CUSTOMDRAW);
+    cd.nmcd.dwDrawStage = stage;
+    cd.nmcd.hdc = hdc;
+    cd.nmcd.rc = rc;
+    cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(id);
+    cd.nmcd.uItemState = itemState;
+    cd.nmcd.lItemlParam = param;
+    cd.clrText = text;
+    cd.clrTextBk = back;
+    cd.iLevel = level;
+    int saved = SaveDC(hdc);
+    LRESULT answer = SendNotify(hwnd, cd.nmcd.hdr);
+    RestoreDC(hdc, saved);
+    return answer;
+}
+
 void PaintTree(HWND hwnd, HDC hdc, TreeState* s)
 {
     RECT c;
     GetClientRect(hwnd, &c);
     FillRect(hdc, &c, GetSysColorBrush(COLOR_WINDOW));
+    NMTVCUSTOMDRAW cd{};
+    const LRESULT pre = TreeCustomDraw(hwnd, hdc, cd, CDDS_PREPAINT, c, 0, 0, 0, 0);
+    if (!(s = StatesOf<TreeState>().Find(hwnd)))
+        return;
+    const bool itemDraw = (pre & CDRF_NOTIFYITEMDRAW) != 0;
     HGDIOBJ oldFont = SelectObject(hdc, FontOr(s->font));
     SetBkMode(hdc, TRANSPARENT);
     DWORD style = StyleOf(hwnd);
     auto rows = Rows(*s);
-    int h = RowHeight(hwnd, *s);
     HPEN dots = CreatePen(PS_DOT, 1, GetSysColor(COLOR_GRAYTEXT));
     HPEN frame = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
     HPEN sign = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT));
@@ -378,104 +519,173 @@ void PaintTree(HWND hwnd, HDC hdc, TreeState* s)
     for (int i = s->scroll; i < static_cast<int>(rows.size()); ++i)
     {
         const Row& row = rows[static_cast<std::size_t>(i)];
+        if (!s->nodes.count(row.id))
+            break;
+        const std::u16string text = TreeTextOf(hwnd, *s, row.id);
+        if (!(s = StatesOf<TreeState>().Find(hwnd)) || !s->nodes.count(row.id))
+            break;
+        const bool button = HasButton(hwnd, *s, row.id);
+        const int image = s->images ? TreeImageOf(hwnd, *s, row.id, s->caret == row.id) : 0;
+        if (!(s = StatesOf<TreeState>().Find(hwnd)) || !s->nodes.count(row.id))
+            break;
         const Node& n = s->nodes.at(row.id);
-        RowParts p = PartsOf(hwnd, *s, i, row.depth, n);
+        RowParts p = PartsOf(hwnd, *s, rows, i, text);
         if (p.row.top >= c.bottom)
             break;
-        int midY = (p.row.top + p.row.bottom) / 2;
+        int midY = (p.row.top + p.button.bottom) / 2;
         int midX = (p.button.left + p.button.right) / 2;
         bool hasSlot = row.depth > 0 || rootLines;
-        if ((style & TVS_HASLINES) && hasSlot)
-        {
-            // The item's own joint, then the lines of ancestors that go on below.
-            SelectObject(hdc, dots);
-            bool last = n.parent == 0 ? s->nodes.at(0).children.back() == row.id
-                                      : s->nodes.at(n.parent).children.back() == row.id;
-            MoveToEx(hdc, midX, p.row.top, nullptr);
-            LineTo(hdc, midX, last ? midY : p.row.bottom);
-            MoveToEx(hdc, midX, midY, nullptr);
-            LineTo(hdc, p.button.right, midY);
-            int x = midX;
-            for (Id a = n.parent; a != 0; a = s->nodes.at(a).parent)
-            {
-                x -= s->indent;
-                Id ap = s->nodes.at(a).parent;
-                if (s->nodes.at(ap).children.back() != a && (ap != 0 || rootLines))
-                {
-                    MoveToEx(hdc, x, p.row.top, nullptr);
-                    LineTo(hdc, x, p.row.bottom);
-                }
-            }
-        }
-        if ((style & TVS_HASBUTTONS) && hasSlot && HasButton(n))
-        {
-            RECT box{midX - 4, midY - 4, midX + 5, midY + 5};
-            FillRect(hdc, &box, GetSysColorBrush(COLOR_WINDOW));
-            SelectObject(hdc, frame);
-            SelectObject(hdc, GetStockObject(NULL_BRUSH));
-            Rectangle(hdc, box.left, box.top, box.right, box.bottom);
-            SelectObject(hdc, sign);
-            MoveToEx(hdc, midX - 2, midY, nullptr);
-            LineTo(hdc, midX + 3, midY);
-            if (!(n.state & TVIS_EXPANDED))
-            {
-                MoveToEx(hdc, midX, midY - 2, nullptr);
-                LineTo(hdc, midX, midY + 3);
-            }
-        }
         bool dropHere = s->drop == row.id;
         bool caretHere = s->caret == row.id && !s->drop;
         bool showCaret = caretHere && (s->focused || (style & TVS_SHOWSELALWAYS));
         bool strong = dropHere || (caretHere && s->focused);
-        if (s->images)
-            ImageList_Draw(s->images, s->caret == row.id ? n.selectedImage : n.image, hdc, p.icon.left,
-                           p.row.top + 1, ILD_NORMAL);
-        RECT label = p.label;
-        if ((style & TVS_FULLROWSELECT) && !(style & TVS_HASLINES))
-            label.right = c.right;
-        if (dropHere || showCaret)
-            FillRect(hdc, &label, GetSysColorBrush(strong ? COLOR_HIGHLIGHT : COLOR_3DFACE));
-        SetTextColor(hdc, GetSysColor(strong ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-        RECT t{label.left + 3, label.top, label.right, label.bottom};
-        DrawTextW(hdc, n.text.c_str(), static_cast<int>(n.text.size()), &t,
-                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        if (caretHere && s->focused)
-            DrawFocusRect(hdc, &label);
+        const COLORREF defaultBack =
+            (dropHere || showCaret) ? GetSysColor(strong ? COLOR_HIGHLIGHT : COLOR_3DFACE) : GetSysColor(COLOR_WINDOW);
+        cd.clrText = GetSysColor(strong ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+        cd.clrTextBk = defaultBack;
+        LRESULT itemAnswer = CDRF_DODEFAULT;
+        const LPARAM param = n.param;
+        const UINT state = n.state;
+        if (itemDraw)
+        {
+            const UINT drawState = ((dropHere || showCaret) ? CDIS_SELECTED : 0u) | ((caretHere && s->focused) ? CDIS_FOCUS : 0u);
+            itemAnswer = TreeCustomDraw(hwnd, hdc, cd, CDDS_ITEMPREPAINT, p.row, row.id, drawState, param, row.depth);
+            if (!(s = StatesOf<TreeState>().Find(hwnd)) || !s->nodes.count(row.id))
+                break;
+            SelectObject(hdc, FontOr(s->font));
+            SetBkMode(hdc, TRANSPARENT);
+        }
+        if (!(itemAnswer & CDRF_SKIPDEFAULT))
+        {
+            if ((style & TVS_HASLINES) && hasSlot)
+            {
+                // The item's own joint, then the lines of ancestors that go on below.
+                SelectObject(hdc, dots);
+                bool last = s->nodes.at(n.parent).children.back() == row.id;
+                MoveToEx(hdc, midX, p.row.top, nullptr);
+                LineTo(hdc, midX, last ? midY : p.row.bottom);
+                MoveToEx(hdc, midX, midY, nullptr);
+                LineTo(hdc, p.button.right, midY);
+                int x = midX;
+                for (Id a = n.parent; a != 0; a = s->nodes.at(a).parent)
+                {
+                    x -= s->indent;
+                    Id ap = s->nodes.at(a).parent;
+                    if (s->nodes.at(ap).children.back() != a && (ap != 0 || rootLines))
+                    {
+                        MoveToEx(hdc, x, p.row.top, nullptr);
+                        LineTo(hdc, x, p.row.bottom);
+                    }
+                }
+            }
+            if ((style & TVS_HASBUTTONS) && hasSlot && button)
+            {
+                RECT box{midX - 4, midY - 4, midX + 5, midY + 5};
+                FillRect(hdc, &box, GetSysColorBrush(COLOR_WINDOW));
+                SelectObject(hdc, frame);
+                SelectObject(hdc, GetStockObject(NULL_BRUSH));
+                Rectangle(hdc, box.left, box.top, box.right, box.bottom);
+                SelectObject(hdc, sign);
+                MoveToEx(hdc, midX - 2, midY, nullptr);
+                LineTo(hdc, midX + 3, midY);
+                if (!(state & TVIS_EXPANDED))
+                {
+                    MoveToEx(hdc, midX, midY - 2, nullptr);
+                    LineTo(hdc, midX, midY + 3);
+                }
+            }
+            if (s->stateImages && TreeStateIndexOf(n) > 0)
+                ImageList_Draw(s->stateImages, TreeStateIndexOf(n), hdc, p.stateIcon.left, p.row.top + 1, ILD_NORMAL);
+            if (s->images)
+                ImageList_Draw(s->images, image, hdc, p.icon.left, p.row.top + 1,
+                               ILD_NORMAL | (state & TVIS_OVERLAYMASK) | ((state & TVIS_CUT) ? ILD_BLEND50 : 0u));
+            RECT label = p.label;
+            if ((style & TVS_FULLROWSELECT) && !(style & TVS_HASLINES))
+                label.right = c.right;
+            if (dropHere || showCaret || cd.clrTextBk != defaultBack)
+            {
+                HBRUSH fill = CreateSolidBrush(cd.clrTextBk);
+                FillRect(hdc, &label, fill);
+                DeleteObject(fill);
+            }
+            SetTextColor(hdc, cd.clrText);
+            RECT t{label.left + 3, label.top, label.right, label.bottom};
+            DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &t,
+                      DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            if (caretHere && s->focused)
+                DrawFocusRect(hdc, &label);
+        }
+        if (itemDraw && (itemAnswer & CDRF_NOTIFYPOSTPAINT))
+        {
+            TreeCustomDraw(hwnd, hdc, cd, CDDS_ITEMPOSTPAINT, p.row, row.id, 0, param, row.depth);
+            if (!(s = StatesOf<TreeState>().Find(hwnd)))
+                break;
+            SelectObject(hdc, FontOr(s->font));
+            SetBkMode(hdc, TRANSPARENT);
+        }
     }
-    (void)h;
     SelectObject(hdc, oldPen);
     DeleteObject(dots);
     DeleteObject(frame);
     DeleteObject(sign);
     SelectObject(hdc, oldFont);
+    if (pre & CDRF_NOTIFYPOSTPAINT)
+        TreeCustomDraw(hwnd, hdc, cd, CDDS_POSTPAINT, c, 0, 0, 0, 0);
 }
 
-void CopyOut(const TreeState& s, Id id, TVITEMW& out)
+// Callback parts are asked of the parent.
+void CopyOut(HWND hwnd, Id id, TVITEMW& out)
 {
-    const Node& n = s.nodes.at(id);
+    auto* s = StatesOf<TreeState>().Find(hwnd);
+    if (!s || !s->nodes.count(id))
+        return;
     if (out.mask & TVIF_TEXT)
-        CopyTextOut(n.text, out.pszText, out.cchTextMax);
+    {
+        std::u16string text = TreeTextOf(hwnd, *s, id);
+        CopyTextOut(text, out.pszText, out.cchTextMax);
+    }
     if (out.mask & TVIF_IMAGE)
-        out.iImage = n.image;
+        out.iImage = TreeImageOf(hwnd, *s, id, false);
     if (out.mask & TVIF_SELECTEDIMAGE)
-        out.iSelectedImage = n.selectedImage;
+        out.iSelectedImage = TreeImageOf(hwnd, *s, id, true);
+    if (out.mask & TVIF_CHILDREN)
+        out.cChildren = HasButton(hwnd, *s, id) ? 1 : 0;
+    if (!(s = StatesOf<TreeState>().Find(hwnd)) || !s->nodes.count(id))
+        return;
+    const Node& n = s->nodes.at(id);
     if (out.mask & TVIF_PARAM)
         out.lParam = n.param;
     if (out.mask & TVIF_STATE)
         out.state = n.state & out.stateMask;
-    if (out.mask & TVIF_CHILDREN)
-        out.cChildren = n.children.empty() ? (n.childrenFlag ? 1 : 0) : 1;
+    if (out.mask & TVIF_INTEGRAL)
+        out.iIntegral = n.integral;
 }
 
 // Writes what the mask names; the caret and drop bits stay the control's own.
 void CopyIn(Node& n, const TVITEMW& in)
 {
-    if ((in.mask & TVIF_TEXT) && in.pszText && in.pszText != LPSTR_TEXTCALLBACKW)
+    if ((in.mask & TVIF_TEXT) && in.pszText == LPSTR_TEXTCALLBACKW)
+    {
+        n.textCallback = true;
+        n.text.clear();
+    }
+    else if ((in.mask & TVIF_TEXT) && in.pszText)
+    {
+        n.textCallback = false;
         n.text = in.pszText;
+    }
     if (in.mask & TVIF_IMAGE)
-        n.image = in.iImage;
+    {
+        n.imageCallback = in.iImage == I_IMAGECALLBACK;
+        n.image = n.imageCallback ? 0 : in.iImage;
+    }
     if (in.mask & TVIF_SELECTEDIMAGE)
-        n.selectedImage = in.iSelectedImage;
+    {
+        n.selectedImageCallback = in.iSelectedImage == I_IMAGECALLBACK;
+        n.selectedImage = n.selectedImageCallback ? 0 : in.iSelectedImage;
+    }
+    if (in.mask & TVIF_INTEGRAL)
+        n.integral = std::max(1, in.iIntegral);
     if (in.mask & TVIF_PARAM)
         n.param = in.lParam;
     if (in.mask & TVIF_CHILDREN)
@@ -502,7 +712,8 @@ LRESULT Insert(HWND hwnd, TreeState& s, const TVINSERTSTRUCTW& in)
     else if (in.hInsertAfter == TVI_SORT)
     {
         at = 0;
-        while (at < siblings.size() && CompareNoCase(s.nodes.at(siblings[at]).text, n.text) <= 0)
+        const std::u16string text = n.textCallback ? std::u16string() : n.text;
+        while (at < siblings.size() && CompareNoCase(s.nodes.at(siblings[at]).text, text) <= 0)
             ++at;
     }
     else if (in.hInsertAfter != TVI_LAST && in.hInsertAfter != nullptr)
@@ -528,16 +739,28 @@ void HitTest(HWND hwnd, TreeState& s, TVHITTESTINFO& info)
     int h = RowHeight(hwnd, s);
     if (info.pt.y < 0 || h <= 0)
         return;
-    int row = info.pt.y / h + s.scroll;
-    if (row >= static_cast<int>(rows.size()))
+    const int unit = info.pt.y / h + TreeScrollUnit(rows, s.scroll);
+    int row = -1;
+    for (int i = std::max(0, s.scroll); i < static_cast<int>(rows.size()); ++i)
+        if (unit >= rows[static_cast<std::size_t>(i)].unit &&
+            unit < rows[static_cast<std::size_t>(i)].unit + rows[static_cast<std::size_t>(i)].units)
+        {
+            row = i;
+            break;
+        }
+    if (row < 0)
         return;
     const Row& r = rows[static_cast<std::size_t>(row)];
-    RowParts p = PartsOf(hwnd, s, row, r.depth, s.nodes.at(r.id));
+    RowParts p = PartsOf(hwnd, s, rows, row);
     int x = info.pt.x;
     info.hItem = HandleOf(r.id);
-    if (x >= p.button.left && x < p.button.right && HasButton(s.nodes.at(r.id)) &&
-        (StyleOf(hwnd) & TVS_HASBUTTONS) && (r.depth > 0 || (StyleOf(hwnd) & TVS_LINESATROOT)))
+    if (x >= p.button.left && x < p.button.right && (StyleOf(hwnd) & TVS_HASBUTTONS) &&
+        (r.depth > 0 || (StyleOf(hwnd) & TVS_LINESATROOT)) && HasButton(hwnd, s, r.id))
         info.flags = TVHT_ONITEMBUTTON;
+    else if (x < p.stateIcon.left)
+        info.flags = TVHT_ONITEMINDENT;
+    else if (x < p.stateIcon.right)
+        info.flags = TVHT_ONITEMSTATEICON;
     else if (x < p.icon.left)
         info.flags = TVHT_ONITEMINDENT;
     else if (x < p.icon.right)
@@ -565,6 +788,13 @@ LRESULT OnClick(HWND hwnd, UINT msg, LPARAM lParam)
         NotifyCode(hwnd, NM_RCLICK);
         return 0;
     }
+    if (msg == WM_LBUTTONDOWN && id && (hit.flags & (TVHT_ONITEM | TVHT_ONITEMRIGHT)) &&
+        !(StyleOf(hwnd) & TVS_DISABLEDRAGDROP))
+        if (auto* s = StatesOf<TreeState>().Find(hwnd))
+        {
+            s->pressed = id;
+            s->pressAt = hit.pt;
+        }
     if (id && (hit.flags & TVHT_ONITEMBUTTON))
         Expand(hwnd, id, TVE_TOGGLE, TVC_BYMOUSE);
     else if (id && (hit.flags & (TVHT_ONITEM | TVHT_ONITEMRIGHT)))
@@ -682,9 +912,26 @@ LRESULT OnDeleteItem(HWND hwnd, TreeState& s, HTREEITEM item)
     return TRUE;
 }
 
+// TVE_COLLAPSERESET with TVE_COLLAPSE also drops the children and forgets
+// that the item was ever expanded.
 LRESULT OnExpand(HWND hwnd, TreeState& s, UINT action, HTREEITEM item)
 {
-    return Find(s, item) ? Expand(hwnd, IdOf(item), action, TVC_UNKNOWN) : FALSE;
+    if (!Find(s, item))
+        return FALSE;
+    const Id id = IdOf(item);
+    const BOOL done = Expand(hwnd, id, action & ~TVE_COLLAPSERESET, TVC_UNKNOWN);
+    if (!(action & TVE_COLLAPSERESET) || (action & TVE_TOGGLE) != TVE_COLLAPSE)
+        return done;
+    auto* again = StatesOf<TreeState>().Find(hwnd);
+    if (!again || !again->nodes.count(id))
+        return done;
+    std::vector<Id> children = again->nodes.at(id).children;
+    for (Id child : children)
+        DeleteSubtree(hwnd, child);
+    if ((again = StatesOf<TreeState>().Find(hwnd)) && again->nodes.count(id))
+        again->nodes.at(id).state &= ~(TVIS_EXPANDED | TVIS_EXPANDEDONCE);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
 }
 
 LRESULT OnGetNextItem(HWND hwnd, TreeState& s, UINT relation, HTREEITEM item)
@@ -759,7 +1006,7 @@ LRESULT OnGetItemRect(HWND hwnd, TreeState& s, bool labelOnly, RECT* r)
     int row = RowOf(rows, IdOf(item));
     if (row < 0)
         return FALSE;
-    RowParts p = PartsOf(hwnd, s, row, rows[static_cast<std::size_t>(row)].depth, s.nodes.at(IdOf(item)));
+    RowParts p = PartsOf(hwnd, s, rows, row);
     *r = labelOnly ? p.label : p.row;
     return TRUE;
 }
@@ -778,11 +1025,11 @@ LRESULT OnGetItemState(TreeState& s, HTREEITEM item, UINT mask)
     return n ? (n->state & mask) : 0;
 }
 
-LRESULT OnGetItem(TreeState& s, TVITEMW* item)
+LRESULT OnGetItem(HWND hwnd, TreeState& s, TVITEMW* item)
 {
     if (!item || !Find(s, item->hItem))
         return FALSE;
-    CopyOut(s, IdOf(item->hItem), *item);
+    CopyOut(hwnd, IdOf(item->hItem), *item);
     return TRUE;
 }
 
@@ -808,10 +1055,191 @@ LRESULT OnSetIndent(HWND hwnd, TreeState& s, int indent)
 
 LRESULT OnSetImageList(HWND hwnd, TreeState& s, WPARAM which, HIMAGELIST images)
 {
-    if (which != TVSIL_NORMAL)
+    if (which != TVSIL_NORMAL && which != TVSIL_STATE)
         return 0;
     InvalidateRect(hwnd, nullptr, TRUE);
-    return Exchange(s.images, images);
+    return Exchange(which == TVSIL_STATE ? s.stateImages : s.images, images);
+}
+
+// A left drag of a pressed item beyond the drag distance: TVN_BEGINDRAGW.
+LRESULT TreeMouseMove(HWND hwnd, TreeState& s, WPARAM keys, LPARAM lParam)
+{
+    if (!s.pressed || !(keys & MK_LBUTTON))
+    {
+        s.pressed = 0;
+        return 0;
+    }
+    const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    if (std::abs(at.x - s.pressAt.x) <= GetSystemMetrics(SM_CXDRAG) &&
+        std::abs(at.y - s.pressAt.y) <= GetSystemMetrics(SM_CYDRAG))
+        return 0;
+    const Id id = s.pressed;
+    s.pressed = 0;
+    if (!s.nodes.count(id))
+        return 0;
+    NMTREEVIEWW nm{};
+    nm.hdr = NotifyHeader(hwnd, TVN_BEGINDRAGW);
+    nm.action = 0;
+    FillItem(s, id, nm.itemNew);
+    nm.ptDrag = s.pressAt;
+    SendNotify(hwnd, nm.hdr);
+    return 0;
+}
+
+// --- Label editing -----------------------------------------------------------
+
+const char16_t* kTreeLabelEditProc = u"LumioTreeLabelEditProc";
+
+LRESULT TreeLabelEditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto old = reinterpret_cast<WNDPROC>(GetPropW(edit, kTreeLabelEditProc));
+    if (!old)
+        return DefWindowProcW(edit, msg, wParam, lParam);
+    const HWND tree = GetParent(edit);
+    switch (msg)
+    {
+    case WM_GETDLGCODE: return CallWindowProcW(old, edit, msg, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        if (wParam == VK_RETURN || wParam == VK_ESCAPE)
+        {
+            TreeEndLabelEdit(tree, wParam == VK_RETURN);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == u'\r' || wParam == 0x1B)
+            return 0;
+        break;
+    case WM_KILLFOCUS:
+    {
+        LRESULT r = CallWindowProcW(old, edit, msg, wParam, lParam);
+        TreeEndLabelEdit(tree, true);
+        return r;
+    }
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        RemovePropW(edit, kTreeLabelEditProc);
+        break;
+    default: break;
+    }
+    return CallWindowProcW(old, edit, msg, wParam, lParam);
+}
+
+LRESULT TreeBeginLabelEdit(HWND hwnd, Id id)
+{
+    TreeState* s = StatesOf<TreeState>().Find(hwnd);
+    if (!s || !id || !s->nodes.count(id))
+        return 0;
+    if (s->edit)
+        TreeEndLabelEdit(hwnd, true);
+    if (!(s = StatesOf<TreeState>().Find(hwnd)) || !s->nodes.count(id))
+        return 0;
+    if (GetFocus() != hwnd)
+        SetFocus(hwnd);
+    if (!(s = StatesOf<TreeState>().Find(hwnd)) || !s->nodes.count(id))
+        return 0;
+    std::u16string text = TreeTextOf(hwnd, *s, id);
+    if (!(s = StatesOf<TreeState>().Find(hwnd)) || !s->nodes.count(id))
+        return 0;
+    NMTVDISPINFOW info{};
+    info.hdr = NotifyHeader(hwnd, TVN_BEGINLABELEDITW);
+    info.item.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_PARAM | TVIF_STATE;
+    info.item.hItem = HandleOf(id);
+    info.item.pszText = text.data();
+    info.item.cchTextMax = static_cast<int>(text.size()) + 1;
+    info.item.lParam = s->nodes.at(id).param;
+    info.item.state = s->nodes.at(id).state;
+    if (SendNotify(hwnd, info.hdr) || !(s = StatesOf<TreeState>().Find(hwnd)) || !s->nodes.count(id))
+        return 0;
+    EnsureVisible(hwnd, id);
+    if (!(s = StatesOf<TreeState>().Find(hwnd)) || !s->nodes.count(id))
+        return 0;
+    auto rows = Rows(*s);
+    const int row = RowOf(rows, id);
+    if (row < 0)
+        return 0;
+    RowParts p = PartsOf(hwnd, *s, rows, row, text);
+    RECT c;
+    GetClientRect(hwnd, &c);
+    const int width = std::max<int>(p.label.right - p.label.left + 40, 80);
+    HWND edit = CreateWindowExW(0, u"Edit", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
+                                p.label.left, p.label.top, std::min<int>(width, c.right - p.label.left),
+                                p.button.bottom - p.label.top, hwnd, nullptr, nullptr, nullptr);
+    if (!edit || !(s = StatesOf<TreeState>().Find(hwnd)))
+        return 0;
+    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(s->font), FALSE);
+    if (LONG_PTR old = SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeLabelEditProc)))
+        SetPropW(edit, kTreeLabelEditProc, reinterpret_cast<HANDLE>(old));
+    s->edit = edit;
+    s->editing = id;
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SetFocus(edit);
+    return reinterpret_cast<LRESULT>(edit);
+}
+
+// TVN_ENDLABELEDITW with the text (null when cancelled); a non-zero answer
+// keeps the text as the item's own (not for a callback text).
+void TreeEndLabelEdit(HWND tree, bool keep)
+{
+    TreeState* s = StatesOf<TreeState>().Find(tree);
+    if (!s || !s->edit || s->ending)
+        return;
+    s->ending = true;
+    const HWND edit = s->edit;
+    const Id id = s->editing;
+    std::u16string text(static_cast<std::size_t>(std::max(0, GetWindowTextLengthW(edit))) + 1, u'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+    NMTVDISPINFOW info{};
+    info.hdr = NotifyHeader(tree, TVN_ENDLABELEDITW);
+    info.item.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_PARAM;
+    info.item.hItem = HandleOf(id);
+    info.item.pszText = keep ? text.data() : nullptr;
+    info.item.cchTextMax = static_cast<int>(text.size()) + 1;
+    if (s->nodes.count(id))
+        info.item.lParam = s->nodes.at(id).param;
+    const bool take = SendNotify(tree, info.hdr) != 0;
+    if (!(s = StatesOf<TreeState>().Find(tree)))
+        return;
+    if (keep && take && s->nodes.count(id) && !s->nodes.at(id).textCallback)
+        s->nodes.at(id).text = text;
+    s->edit = nullptr;
+    s->editing = 0;
+    const bool hadFocus = GetFocus() == edit;
+    DestroyWindow(edit);
+    if ((s = StatesOf<TreeState>().Find(tree)))
+        s->ending = false;
+    if (hadFocus && IsWindow(tree))
+        SetFocus(tree);
+    InvalidateRect(tree, nullptr, TRUE);
+}
+
+// --- Sorting and resetting -----------------------------------------------------
+
+LRESULT TreeSortChildrenCB(HWND hwnd, TreeState& s, const TVSORTCB* sort)
+{
+    if (!sort || !sort->lpfnCompare)
+        return FALSE;
+    Id parent = sort->hParent == TVI_ROOT || sort->hParent == nullptr ? 0 : IdOf(sort->hParent);
+    if (!s.nodes.count(parent))
+        return FALSE;
+    std::vector<std::pair<Id, LPARAM>> order;
+    for (Id c : s.nodes.at(parent).children)
+        order.emplace_back(c, s.nodes.at(c).param);
+    std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+        return sort->lpfnCompare(a.second, b.second, sort->lParam) < 0;
+    });
+    auto* again = StatesOf<TreeState>().Find(hwnd);
+    if (!again || !again->nodes.count(parent))
+        return FALSE;
+    auto& children = again->nodes.at(parent).children;
+    std::vector<Id> sorted;
+    for (const auto& [id, param] : order)
+        if (std::find(children.begin(), children.end(), id) != children.end())
+            sorted.push_back(id);
+    if (sorted.size() == children.size())
+        children = sorted;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
 }
 
 LRESULT TreeMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TreeState* s)
@@ -828,6 +1256,8 @@ LRESULT TreeMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TreeState
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN: return OnClick(hwnd, msg, lParam);
     case WM_KEYDOWN: return OnKeyDown(hwnd, *s, wParam);
+    case WM_MOUSEMOVE: return TreeMouseMove(hwnd, *s, wParam, lParam);
+    case WM_LBUTTONUP: s->pressed = 0; return 0;
     case WM_MOUSEWHEEL: return OnMouseWheel(hwnd, *s, wParam);
     case WM_VSCROLL: return OnVScroll(hwnd, *s, wParam);
     case TVM_INSERTITEMW:
@@ -837,7 +1267,22 @@ LRESULT TreeMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TreeState
     case TVM_GETCOUNT: return static_cast<LRESULT>(s->nodes.size() - 1); // all but the root
     case TVM_GETINDENT: return s->indent;
     case TVM_SETINDENT: return OnSetIndent(hwnd, *s, static_cast<int>(wParam));
-    case TVM_GETIMAGELIST: return wParam == TVSIL_NORMAL ? reinterpret_cast<LRESULT>(s->images) : 0;
+    case TVM_GETIMAGELIST:
+        return wParam == TVSIL_NORMAL  ? reinterpret_cast<LRESULT>(s->images)
+               : wParam == TVSIL_STATE ? reinterpret_cast<LRESULT>(s->stateImages)
+                                       : 0;
+    case TVM_EDITLABELW: return TreeBeginLabelEdit(hwnd, Find(*s, item) ? IdOf(item) : 0);
+    case TVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(s->edit);
+    case TVM_ENDEDITLABELNOW: TreeEndLabelEdit(hwnd, wParam == 0); return TRUE;
+    case TVM_SORTCHILDRENCB: return TreeSortChildrenCB(hwnd, *s, reinterpret_cast<const TVSORTCB*>(lParam));
+    case TVM_GETITEMHEIGHT: return RowHeight(hwnd, *s);
+    case TVM_SETITEMHEIGHT:
+    {
+        const LRESULT previous = RowHeight(hwnd, *s);
+        s->itemHeight = static_cast<int>(static_cast<short>(LOWORD(wParam))) > 0 ? static_cast<int>(LOWORD(wParam)) : 0;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return previous;
+    }
     case TVM_SETIMAGELIST: return OnSetImageList(hwnd, *s, wParam, reinterpret_cast<HIMAGELIST>(lParam));
     case TVM_GETNEXTITEM: return OnGetNextItem(hwnd, *s, static_cast<UINT>(wParam), item);
     case TVM_SELECTITEM: return OnSelectItem(hwnd, *s, wParam, item);
@@ -847,7 +1292,7 @@ LRESULT TreeMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TreeState
     case TVM_HITTEST: return OnHitTest(hwnd, *s, reinterpret_cast<TVHITTESTINFO*>(lParam));
     case TVM_GETITEMSTATE:
         return OnGetItemState(*s, reinterpret_cast<HTREEITEM>(wParam), static_cast<UINT>(lParam));
-    case TVM_GETITEMW: return OnGetItem(*s, reinterpret_cast<TVITEMW*>(lParam));
+    case TVM_GETITEMW: return OnGetItem(hwnd, *s, reinterpret_cast<TVITEMW*>(lParam));
     case TVM_SETITEMW: return OnSetItem(hwnd, *s, reinterpret_cast<const TVITEMW*>(lParam));
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
