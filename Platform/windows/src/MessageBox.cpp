@@ -67,6 +67,10 @@ const int ButtonWidth = 75, ButtonHeight = 23, Margin = 12;
 // share of the work area's width a line of text may take before it wraps.
 const int MinimumClientWidth = 294;
 const int TextWidthShareNumerator = 1, TextWidthShareDenominator = 2;
+// How the text is laid out, measured and drawn alike: wrapped at blanks, a word
+// longer than the line (a long path) broken at the line's edge as an edit
+// control breaks it, rather than cut off at the box's right edge.
+const UINT TextFormat = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
 
 // The client area a box needs for its text, wrapped at a width kept to a share of
 // the work area, and its row of buttons; never taller than the work area takes.
@@ -87,7 +91,7 @@ SIZE BoxClientSize(HWND owner, const std::u16string& text, std::size_t buttonCou
     HDC hdc = GetDC(nullptr);
     HGDIOBJ oldFont = SelectObject(hdc, GetStockObject(DEFAULT_GUI_FONT));
     RECT measured{0, 0, textCap, 0};
-    DrawTextW(hdc, text.c_str(), -1, &measured, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+    DrawTextW(hdc, text.c_str(), -1, &measured, TextFormat | DT_CALCRECT);
     SelectObject(hdc, oldFont);
     ReleaseDC(nullptr, hdc);
     const int textWidth = std::min<int>(textCap, measured.right - measured.left);
@@ -115,7 +119,7 @@ LRESULT BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         HGDIOBJ oldFont = SelectObject(hdc, GetStockObject(DEFAULT_GUI_FONT));
         SetBkMode(hdc, TRANSPARENT);
         RECT text{Margin, Margin, client.right - Margin, client.bottom - ButtonHeight - 2 * Margin};
-        DrawTextW(hdc, box->text.c_str(), -1, &text, DT_WORDBREAK | DT_NOPREFIX);
+        DrawTextW(hdc, box->text.c_str(), -1, &text, TextFormat);
         for (std::size_t i = 0; i < box->buttons.size(); ++i)
         {
             RECT r = box->buttonRects[i];

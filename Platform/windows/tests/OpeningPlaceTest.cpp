@@ -2,7 +2,7 @@
 // owner or the screen, a window with a title bar comes up on a monitor's
 // work area, a message box above its owner and on the screen, and a menu
 // opened from a click on a notification-area icon at the icon.
-#include "Support.h"
+#include "GdiSupport.h"
 
 #include "Platform/windows/Dialog.h"
 #include "Platform/windows/Menu.h"
@@ -342,4 +342,74 @@ TEST_F(OpeningPlace, aMessageBoxGrowsWithItsTextWrappedAtAWidthKeptToTheWorkArea
             win::test::SavePng(pixels, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + c.png + ".png");
         }
     }
+}
+
+// A path with no blank in it, longer than a line of the box: it is broken at
+// the line's edge and shows whole, none of it cut off at the right.
+TEST_F(OpeningPlace, aLongPathInAMessageBoxBreaksAtTheEdgeOfItsLinesAndShowsWhole)
+{
+    const RECT work{0, 0, 800, 600};
+    win::test::SetMonitorWorkArea(0, &work);
+    std::u16string path = u"/home/someone/Pictures/";
+    for (int i = 0; i < 8; ++i)
+        path += u"Holiday_by_the_sea_2026/";
+    path += u"IMG_0001.JPG";
+    RECT client{};
+    win::test::Image pixels;
+    HWND runner = Make(WS_POPUP, 0, 0, 1, 1);
+    Reactions().push_back([&](HWND h, UINT msg, WPARAM, LPARAM, LRESULT&) {
+        if (h != runner || msg != WM_USER + 9)
+            return false;
+        HWND found = FindWindowW(u"LumioMessageBox", nullptr);
+        if (!found)
+            return false;
+        GetClientRect(found, &client);
+        pixels = win::test::RenderWindow(found);
+        PostMessageW(found, WM_KEYDOWN, VK_RETURN, 0);
+        return true;
+    });
+    PostMessageW(runner, WM_USER + 9, 0, 0);
+    MessageBoxW(nullptr, path.c_str(), u"Lumio", MB_OK);
+    Reactions().pop_back();
+    DestroyWindow(runner);
+    ASSERT_GT(pixels.width, 0);
+    std::filesystem::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
+    win::test::SavePng(pixels, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/message-box-long-path.png");
+
+    // The same text on one line of a wide canvas: the ink every character makes.
+    HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
+    Canvas line(3000, 40);
+    HGDIOBJ old = SelectObject(line.dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(line.dc, path.c_str(), static_cast<int>(path.size()), &extent);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(line.dc, &tm);
+    SetBkMode(line.dc, TRANSPARENT);
+    RECT wide{0, 0, 3000, 40};
+    DrawTextW(line.dc, path.c_str(), -1, &wide, DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(line.dc, old);
+    auto dark = [](COLORREF c) { return GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128; };
+    int lineInk = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 3000; ++x)
+            lineInk += dark(line.At(x, y));
+    ASSERT_GT(extent.cx, 2 * (client.right - 24)) << "the path needs three lines at least";
+
+    // In the box: the text area above the buttons (the window's frame offset
+    // from its client area taken from the rendered size).
+    const int frameX = (pixels.width - client.right) / 2, frameTop = pixels.height - client.bottom - frameX;
+    const int margin = 12, buttonHeight = 23;
+    int boxInk = 0, inkRight = 0, firstRow = pixels.height, lastRow = 0;
+    for (int y = frameTop + margin; y < frameTop + client.bottom - buttonHeight - 2 * margin; ++y)
+        for (int x = frameX; x < frameX + client.right; ++x)
+            if (dark(pixels.At(x, y)))
+            {
+                ++boxInk;
+                inkRight = std::max(inkRight, x - frameX);
+                firstRow = std::min(firstRow, y);
+                lastRow = std::max(lastRow, y);
+            }
+    EXPECT_GE(lastRow - firstRow + 1, 2 * tm.tmHeight) << "the path runs over three lines or more";
+    EXPECT_LE(inkRight, client.right - margin) << "no line runs into the right margin";
+    EXPECT_GE(boxInk, lineInk * 95 / 100) << "every character shows: " << boxInk << " of " << lineInk;
 }
