@@ -535,6 +535,9 @@ LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
 {
+    // A control's own child (a drop-down box's edit) stands for the control.
+    while (control && GetParent(control) != dialog && IsChild(dialog, control))
+        control = GetParent(control);
     HWND first = GetWindow(dialog, GW_CHILD);
     if (!first)
         return nullptr;

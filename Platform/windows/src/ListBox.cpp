@@ -4,6 +4,8 @@
 
 #include "ItemList.h"
 
+#include "Platform/windows/SystemParameters.h"
+
 #include <algorithm>
 
 namespace win::controls
@@ -23,6 +25,7 @@ struct ListBoxState
     int left = 0;         // pixels scrolled to the right (with a horizontal extent)
     DWORD bars = 0;       // WS_VSCROLL / WS_HSCROLL the box was made with
     bool barStale = true; // the scroll bars are brought up to date before the next paint
+    int wheel = 0;        // wheel turns short of a notch, kept for the next
 };
 
 constexpr DWORD kScrollBars = WS_VSCROLL | WS_HSCROLL;
@@ -429,6 +432,31 @@ LRESULT OnVScroll(HWND hwnd, ListBoxState& s, WPARAM wParam)
     return 0;
 }
 
+// The wheel scrolls the system's lines a notch (at most a page), the top row
+// staying where the last page is full.
+LRESULT OnMouseWheel(HWND hwnd, ListBoxState& s, WPARAM wParam)
+{
+    s.wheel += GET_WHEEL_DELTA_WPARAM(wParam);
+    const int notches = s.wheel / WHEEL_DELTA;
+    s.wheel -= notches * WHEEL_DELTA;
+    if (!notches)
+        return 0;
+    UINT perNotch = 0;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &perNotch, 0);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const int page = std::max(1, static_cast<int>(client.bottom) / ItemHeight(hwnd, s));
+    const int last = std::max(0, s.items.Count() - page);
+    const int lines = static_cast<int>(std::min<UINT>(perNotch, static_cast<UINT>(page)));
+    const int top = std::clamp(s.top - notches * lines, 0, last);
+    if (top != s.top)
+    {
+        s.top = top;
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+    return 0;
+}
+
 // Sideways by arrows (a few pixels) and pages (the width), within the extent.
 LRESULT OnHScroll(HWND hwnd, ListBoxState& s, WPARAM wParam)
 {
@@ -535,6 +563,7 @@ LRESULT ListBoxMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListBo
     case WM_KEYDOWN: return OnKeyDown(hwnd, *s, wParam, lParam);
     case WM_CHAR: return OnChar(hwnd, *s, wParam);
     case WM_VSCROLL: return OnVScroll(hwnd, *s, wParam);
+    case WM_MOUSEWHEEL: return OnMouseWheel(hwnd, *s, wParam);
     case WM_HSCROLL: return OnHScroll(hwnd, *s, wParam);
     case LB_ADDSTRING:
     case LB_INSERTSTRING: return OnAddString(hwnd, *s, msg, index, lParam);
