@@ -10,9 +10,11 @@
 #include "Platform/mfc/Dialog.h"
 #include "Platform/mfc/ListCtrl.h"
 #include "Platform/mfc/Menu.h"
+#include "Platform/mfc/ToolBarCtrl.h"
 #include "Platform/mfc/TreeCtrl.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/InputHarness.h"
+#include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/TestHarness.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +269,85 @@ ON_COMMAND(CmdCopy, OnCopy)
 ON_COMMAND(CmdPaste, OnPaste)
 ON_COMMAND(CmdRename, OnRename)
 ON_UPDATE_COMMAND_UI(CmdPaste, OnUpdatePaste)
+END_MESSAGE_MAP()
+
+// A view with scroll bars of its own, a tool bar and tips for two areas:
+// its message map writes what it got into `log`.
+class CSheetView : public CWnd
+{
+public:
+    static constexpr UINT kBack = 41001, kForward = 41002;
+    static constexpr int kToolBar = 300, kBarHeight = 30;
+    static constexpr INT_PTR kLeftArea = 1, kRightArea = 2;
+    std::vector<std::string> log;
+    CToolBarCtrl tools;
+    std::u16string asked; // the tip text given on TTN_NEEDTEXT
+
+    int OnCreate(LPCREATESTRUCTW)
+    {
+        SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 50, 0};
+        ::SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
+        ::SetScrollInfo(m_hWnd, SB_HORZ, &info, TRUE);
+        tools.Create(WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | CCS_NORESIZE, CRect(0, 0, 200, kBarHeight), this, kToolBar);
+        TBBUTTON buttons[2] = {};
+        buttons[0].idCommand = static_cast<int>(kBack);
+        buttons[0].fsState = TBSTATE_ENABLED;
+        buttons[1].idCommand = static_cast<int>(kForward);
+        buttons[1].fsState = TBSTATE_ENABLED;
+        tools.AddButtons(2, buttons);
+        EnableToolTips(TRUE);
+        return 0;
+    }
+    // Below the tool bar: a left and a right half, each a tool.
+    INT_PTR OnToolHitTest(CPoint point, TTTOOLINFOW* tool) const override
+    {
+        RECT client{};
+        ::GetClientRect(m_hWnd, &client);
+        if (point.y < kBarHeight || !::PtInRect(&client, point))
+            return -1;
+        const bool left = point.x < client.right / 2;
+        tool->hwnd = m_hWnd;
+        tool->uId = static_cast<UINT_PTR>(left ? kLeftArea : kRightArea);
+        tool->rect = left ? RECT{0, kBarHeight, client.right / 2, client.bottom}
+                          : RECT{client.right / 2, kBarHeight, client.right, client.bottom};
+        tool->lpszText = left ? const_cast<LPWSTR>(u"The left half") : LPSTR_TEXTCALLBACKW;
+        return static_cast<INT_PTR>(tool->uId);
+    }
+    void OnNeedText(UINT, NMHDR* header, LRESULT*)
+    {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
+        asked = u"The right half";
+        info->lpszText = const_cast<LPWSTR>(asked.c_str());
+        log.push_back("TTN_NEEDTEXT " + std::to_string(header->idFrom));
+    }
+    void OnVScroll(UINT code, UINT, CScrollBar* bar)
+    {
+        if (code != SB_ENDSCROLL)
+            log.push_back("WM_VSCROLL " + std::to_string(code) + (bar ? " a control" : ""));
+    }
+    void OnHScroll(UINT code, UINT, CScrollBar* bar)
+    {
+        if (code != SB_ENDSCROLL)
+            log.push_back("WM_HSCROLL " + std::to_string(code) + (bar ? " a control" : ""));
+    }
+    BOOL OnMouseWheel(UINT, short delta, CPoint)
+    {
+        log.push_back("WM_MOUSEWHEEL " + std::to_string(delta));
+        return TRUE;
+    }
+    void OnBack() { log.push_back("command " + std::to_string(kBack)); }
+    void OnForward() { log.push_back("command " + std::to_string(kForward)); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSheetView, CWnd)
+ON_WM_CREATE()
+ON_WM_VSCROLL()
+ON_WM_HSCROLL()
+ON_WM_MOUSEWHEEL()
+ON_NOTIFY_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnNeedText)
+ON_COMMAND(CSheetView::kBack, OnBack)
+ON_COMMAND(CSheetView::kForward, OnForward)
 END_MESSAGE_MAP()
 
 POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
@@ -837,4 +918,88 @@ TEST_F(ControlsByHand, aContextMenuRunsTheChosenCommandAndNotTheOneItsUpdateHand
     }
 }
 
+// ---- a view's scroll bars, wheel, tool bar and tips --------------------------------------
+
+// A view's own scroll bars, drawn in its frame, take the pointer; the wheel,
+// its tool bar's buttons and the tips of its areas reach its message map.
+TEST_F(ControlsByHand, aViewsScrollBarsWheelToolBarAndTipsReachItsMessageMap)
+{
+    Close();
+    struct Case
+    {
+        const char* what;
+        std::function<void(CSheetView&)> act;
+        std::vector<std::string> expected;
+        std::u16string tip; // shown after the pointer rested, when not empty
+    };
+    auto client = [](CSheetView& v) {
+        RECT r{};
+        ::GetClientRect(v.m_hWnd, &r);
+        return r;
+    };
+    const int bar = ::GetSystemMetrics(SM_CXVSCROLL);
+    const Case cases[] = {
+        {"the vertical bar's lower arrow",
+         [&](CSheetView& v) { input::MouseClick(v.m_hWnd, POINT{client(v).right + bar / 2, client(v).bottom - 4}); },
+         {"WM_VSCROLL " + std::to_string(SB_LINEDOWN)}, u""},
+        {"the vertical bar's channel below its thumb",
+         [&](CSheetView& v) {
+             input::MouseClick(v.m_hWnd, POINT{client(v).right + bar / 2, client(v).bottom - bar - 8});
+         },
+         {"WM_VSCROLL " + std::to_string(SB_PAGEDOWN)}, u""},
+        {"the horizontal bar's right arrow",
+         [&](CSheetView& v) { input::MouseClick(v.m_hWnd, POINT{client(v).right - 4, client(v).bottom + bar / 2}); },
+         {"WM_HSCROLL " + std::to_string(SB_LINERIGHT)}, u""},
+        {"the wheel turned a notch towards the user",
+         [&](CSheetView& v) { input::WheelAt(v.m_hWnd, POINT{40, 60}, -WHEEL_DELTA); },
+         {"WM_MOUSEWHEEL " + std::to_string(-WHEEL_DELTA)}, u""},
+        {"the tool bar's second button",
+         [](CSheetView& v) {
+             RECT second{};
+             v.tools.GetItemRect(1, &second);
+             input::MouseClick(v.tools.m_hWnd, Middle(second));
+         },
+         {"command " + std::to_string(CSheetView::kForward)}, u""},
+        {"the pointer resting on the left half",
+         [&](CSheetView& v) { input::MouseMoveTo(v.m_hWnd, POINT{20, client(v).bottom - 20}); }, {}, u"The left half"},
+        {"the pointer resting on the right half",
+         [&](CSheetView& v) { input::MouseMoveTo(v.m_hWnd, POINT{client(v).right - 20, client(v).bottom - 20}); },
+         {"TTN_NEEDTEXT " + std::to_string(CSheetView::kRightArea)}, u"The right half"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The view in a frame, as a program's views are.
+        CWnd frame;
+        ASSERT_TRUE(frame.CreateEx(0, nullptr, u"Sheet", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300, nullptr,
+                                   nullptr));
+        CSheetView view;
+        ASSERT_TRUE(view.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 10, 10, 360, 250,
+                                  frame.m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(1))));
+        app.m_pMainWnd = &frame;
+        ::SetActiveWindow(frame.m_hWnd);
+        ::SetFocus(view.m_hWnd);
+        win::test::UseTestClock();
+        Pump();
+        view.log.clear();
+        c.act(view);
+        Pump();
+        if (!c.tip.empty())
+        {
+            win::test::AdvanceClock(1000);
+            Pump();
+            HWND tips = view.GetToolTipWindow();
+            ASSERT_NE(tips, nullptr);
+            EXPECT_TRUE(::IsWindowVisible(tips));
+            WCHAR shown[64] = {};
+            ::GetWindowTextW(tips, shown, 64);
+            EXPECT_EQ(std::u16string(shown), c.tip);
+        }
+        win::test::UseRealClock();
+        EXPECT_TRUE(InOrder(view.log, c.expected)) << Joined(view.log);
+        app.m_pMainWnd = nullptr;
+        frame.DestroyWindow();
+        Pump();
+    }
+}
 } // namespace ControlInputTest_test
