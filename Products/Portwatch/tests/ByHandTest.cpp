@@ -76,19 +76,14 @@ TEST_F(ByHand, itsMenuOpensAtTheIconAndItsDialogsAndQuestionOnTheScreen)
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(win::test::PumpUntil([&] { return (tray = FindWindowW(PORTWATCH_WINDOW_CLASS, nullptr)) != nullptr; },
                                      kHangGuardMs));
-    // A first start may introduce itself: its dialog goes with Enter.
-    win::test::PumpUntil([&] { return !Windows([](const Info& w) { return w.className == u"#32770"; }).empty(); },
-                         2000);
-    for (const Info& intro : Windows([](const Info& w) { return !w.parent && w.className == u"#32770"; }))
-    {
-        ExpectOnScreen(intro);
-        input::KeyClick(intro.hwnd, VK_RETURN);
-    }
-
-    // Options, by its mnemonic in the menu.
+    // Options, by its mnemonic in the menu. (The start's introduction is a
+    // balloon of the notification area, which answers as a modern one; on an
+    // older shell it would be a dialog of its own: the options are told from
+    // it by their caption.)
     Info menu = OpenMenu();
     input::TypeKeys(menu.hwnd, u"o");
-    const Info options = WaitForWindow([](const Info& w) { return !w.parent && w.className == u"#32770"; });
+    const Info options = WaitForWindow(
+        [](const Info& w) { return !w.parent && w.className == u"#32770" && w.text == u"Options"; });
     ASSERT_NE(options.hwnd, nullptr);
     ExpectOnScreen(options);
     EXPECT_TRUE(options.style & WS_CAPTION);

@@ -2,11 +2,15 @@
 // pictures, driven only by real input (the input harness, through the
 // child's test hooks): a right click on its notification icon opens the tray
 // menu at the icon; a right click on a frame opens the frame's menu, whose
-// Options opens the options dialog on the screen with its title bar; a name
-// with shifted characters typed into its folder field arrives exactly, and
-// its first drop-down opens and takes a click on its last entry.
+// Options opens the options dialog on the screen with its title bar; the
+// path of a folder whose name has shifted characters, typed into its folder
+// field, arrives exactly; its first drop-down (the order of the slides) opens
+// and takes a click on its last entry; OK and the tray's Exit keep both as
+// the frame's. The slide show renames no file: its one text field is the
+// folder's.
 #include "VitrineTestSupport.h"
 
+#include "Platform/win32/Registry.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/MessageBox.h"
@@ -22,6 +26,26 @@ namespace
 constexpr DWORD kHangGuardMs = 60000;
 constexpr int kFolderField = 1005;
 constexpr int kFirstDropDown = 1010;
+constexpr const char* kTypedFolder = "Renamed_one (2)!";
+
+// A text value of the frame's own section as the program left it.
+std::u16string FrameValue(const char16_t* name)
+{
+    win32::CloseRegistryHives();
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio\\120\\LumioVT12\\Frame1", 0, KEY_READ,
+                      &key) != ERROR_SUCCESS)
+        return u"<no section>";
+    WCHAR text[1024] = {};
+    DWORD size = sizeof text, type = 0;
+    const LSTATUS read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(key);
+    if (read != ERROR_SUCCESS)
+        return u"<none>";
+    if (type == REG_DWORD)
+        return W(std::to_string(*reinterpret_cast<const DWORD*>(text)));
+    return text;
+}
 
 using Info = input::RemoteWindowInfo;
 
@@ -33,6 +57,7 @@ protected:
         LoadDecoders();
         RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio\\120");
         ASSERT_TRUE(MakeGreyPictures(scratch.path + "/pictures", 1, 3));
+        ASSERT_TRUE(MakeGreyPictures(scratch.path + "/" + kTypedFolder, 1, 2));
         HKEY key = nullptr;
         ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio\\120\\LumioVT12\\" VITRINE_SETTINGS,
                                   0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
@@ -95,16 +120,17 @@ TEST_F(ByHand, itsMenusOpenWhereClickedAndItsOptionsTakeTypingAndADropDown)
     EXPECT_TRUE(input::LiesOnWorkArea(options)) << "the dialog and its title bar on the screen";
     EXPECT_TRUE(options.style & WS_CAPTION);
 
-    // Typing into the folder field: every character arrives.
+    // Typing a folder's path into the folder field: every character arrives.
     const Info field = WaitForWindow([&](const Info& w) { return w.parent == options.hwnd && w.id == kFolderField; });
     ASSERT_NE(field.hwnd, nullptr);
     input::MouseClick(field.hwnd, POINT{5, 5});
     input::KeyClick(field.hwnd, 'A', input::kControl);
-    input::TypeKeys(field.hwnd, u"Renamed_one (2)!.JPG");
-    WCHAR text[128] = {};
+    const std::u16string typed = W(scratch.path + "/" + kTypedFolder);
+    input::TypeKeys(field.hwnd, typed);
+    WCHAR text[1024] = {};
     EXPECT_TRUE(win::test::PumpUntil([&] {
-        GetWindowTextW(field.hwnd, text, 128);
-        return std::u16string(text) == u"Renamed_one (2)!.JPG";
+        GetWindowTextW(field.hwnd, text, 1024);
+        return std::u16string(text) == typed;
     }, kHangGuardMs)) << N(text);
 
     // The first drop-down: its arrow, then a click on its last entry.
@@ -121,9 +147,9 @@ TEST_F(ByHand, itsMenusOpenWhereClickedAndItsOptionsTakeTypingAndADropDown)
     EXPECT_TRUE(win::test::PumpUntil([&] { return SendMessageW(combo.hwnd, CB_GETCURSEL, 0, 0) == count - 1; },
                                      kHangGuardMs));
 
-    const Info cancel = WaitForWindow([&](const Info& w) { return w.parent == options.hwnd && w.id == IDCANCEL; });
-    ASSERT_NE(cancel.hwnd, nullptr);
-    input::MouseClick(cancel.hwnd, Middle(cancel.rect));
+    const Info ok = WaitForWindow([&](const Info& w) { return w.parent == options.hwnd && w.id == IDOK; });
+    ASSERT_NE(ok.hwnd, nullptr);
+    input::MouseClick(ok.hwnd, Middle(ok.rect));
     EXPECT_TRUE(win::test::PumpUntil(
         [&] { return Windows([&](const Info& w) { return w.hwnd == options.hwnd; }).empty(); }, kHangGuardMs));
     // The tray menu's Exit, by its mnemonic, ends the program.
@@ -133,4 +159,7 @@ TEST_F(ByHand, itsMenusOpenWhereClickedAndItsOptionsTakeTypingAndADropDown)
     input::TypeKeys(exitMenu.hwnd, u"x");
     EXPECT_NE(win::test::WaitForProgram(pid, kHangGuardMs), -1);
     pid = -1;
+    // What the dialog took is the frame's: its folder and its order of slides.
+    EXPECT_EQ(N(FrameValue(u"SourceFolder")), N(typed));
+    EXPECT_EQ(N(FrameValue(u"Sequence")), std::to_string(count - 1));
 }
