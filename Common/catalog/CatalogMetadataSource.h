@@ -25,6 +25,9 @@ public:
     int UpdateClientID(INT64 fieldId, int clientId) override;
     int GetLookupListItemList(INT64 listId, std::vector<CMetaLookupItemRec>& out) override;
     int AddLookupListItem(CMetaLookupItemRec& item) override;
+    int GetLookupListItemInfo(INT64 itemId, CMetaLookupItemRec& out) override;
+    int EditLookupListItem(const CMetaLookupItemRec& item) override;
+    int DeleteLookupListItem(INT64 itemId) override;
     int UpdateFileAndImageTypes(const CMetadataHandler& handler) override;
     int GetCategoryInfo(INT64 categoryId, CatalogCategoryRecord& out) override;
 

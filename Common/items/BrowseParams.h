@@ -13,7 +13,7 @@
 
 #include "Common/foundation/CWideString.h"
 #include "Common/foundation/Table.h"
-#include "Common/items/ColumnInfo.h"
+#include "Common/metadata/ColumnInfo.h"
 #include "Common/items/DirRefTable.h"
 #include "Common/items/ScanControl.h"
 #include "Platform/win32/Types.h"

@@ -15,6 +15,7 @@
 #include "Platform/win32/Types.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,26 @@ struct CatalogFieldRecord
     std::string name; // the column name, narrow
     int dataType = 0;
     int clientId = 0;
+};
+
+// The field-set field records by the client ID of their metadata field; the
+// map owns its records and frees those still mapped when it goes.
+class ClientID2DBFSFMap
+{
+public:
+    ClientID2DBFSFMap() = default;
+    virtual ~ClientID2DBFSFMap();
+    ClientID2DBFSFMap(const ClientID2DBFSFMap&) = delete;
+    ClientID2DBFSFMap& operator=(const ClientID2DBFSFMap&) = delete;
+
+    // Takes the record; a record mapped before under the id is freed.
+    void Set(int clientId, std::unique_ptr<CatalogFieldRecord> record);
+    // The record of the id (still owned by the map), or null.
+    CatalogFieldRecord* Find(int clientId) const;
+    int GetCount() const { return static_cast<int>(records.size()); }
+
+private:
+    std::map<int, CatalogFieldRecord*> records;
 };
 
 // The field ID and data type of the field that carries a client ID.
@@ -70,6 +91,12 @@ public:
     // Adds an item to its list (the record's list ID); the new item ID is
     // written into the record.
     virtual int AddLookupListItem(CMetaLookupItemRec& item) = 0;
+    // One item by its ID; a new value for an item (its record's item ID);
+    // an item taken out of its list. A source that keeps no editable lists
+    // answers each with a failure (0).
+    virtual int GetLookupListItemInfo(INT64 itemId, CMetaLookupItemRec& out);
+    virtual int EditLookupListItem(const CMetaLookupItemRec& item);
+    virtual int DeleteLookupListItem(INT64 itemId);
     // Brings the catalog's file-type and image-type records up to date with
     // the handler's groups and tags.
     virtual int UpdateFileAndImageTypes(const CMetadataHandler& handler) = 0;

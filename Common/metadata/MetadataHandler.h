@@ -17,6 +17,7 @@
 
 #include "Common/foundation/CWideString.h"
 #include "Common/foundation/Table.h"
+#include "Common/metadata/ColumnInfo.h"
 #include "Common/metadata/MetadataField.h"
 #include "Common/metadata/MetadataTypes.h"
 #include "Common/metadata/Tree.h"
@@ -66,6 +67,36 @@ struct MetadataSourceRow
     DWORD tiffType;
 };
 
+// One group row of the tag table: its tags, the catalog's field-set
+// definition, the icon, the number the field tree knows it by, the name (and
+// its text number), the parent group and the child groups.
+struct MetadataTagGroup
+{
+    std::vector<int> tags;
+    INT64 groupId = 0; // the catalog's field-set definition, 0 until bound
+    HICON icon = nullptr;
+    int id = 0; // drawn from the counter that numbers the field definitions
+    CWideString name;
+    UINT nameId = 0;
+    int parent = -1;
+    std::vector<int> children;
+
+    // Stores the id and the name number; a non-zero name number loads the
+    // name from the metadata library's texts (a number it lacks keeps the
+    // name as it was, 0 keeps it too); the icon is the one of the icon
+    // number's low 16 bits there, or none for 0 or a number it lacks.
+    void SetInfo(int id, UINT nameResourceId, UINT iconResourceId);
+};
+
+// The field formatter: the metadata code's stateless helper that knows which
+// tags the entries answer as basic fields.
+class CFieldFormatter
+{
+public:
+    // Display name (4) and tags 6 to 20.
+    bool IsBasicFieldTag(METADATA_TAG tag) const { return tag == 4 || (tag >= 6 && tag <= 20); }
+};
+
 class CMetadataHandler
 {
 public:
@@ -76,18 +107,7 @@ public:
         MetadataField* field = nullptr; // owned
     };
 
-    struct TagGroup
-    {
-        std::vector<int> tags;
-        INT64 groupId = 0; // the catalog's field-set definition, 0 until bound
-        HICON icon = nullptr;
-        UINT iconId = 0;
-        int order = 0;
-        CWideString name;
-        UINT nameId = 0;
-        int parent = -1;
-        std::vector<int> children;
-    };
+    using TagGroup = MetadataTagGroup;
 
     struct TagDisplayNameInfo
     {
@@ -141,8 +161,11 @@ public:
     // Tags 4 to 377 whose field has the usage bit, in tag order.
     std::vector<METADATA_TAG> GetTagsWithUsage(DWORD usageBit) const;
 
-    // Tag classes by number.
-    static bool IsBasicFieldTag(METADATA_TAG tag) { return tag == 4 || (tag >= 6 && tag <= 20); }
+    // The field formatter the handler owns (not to be freed).
+    const CFieldFormatter* GetFieldFormatter() const { return &formatter; }
+
+    // Tag classes by number; the basic-field test is the formatter's.
+    static bool IsBasicFieldTag(METADATA_TAG tag) { return CFieldFormatter().IsBasicFieldTag(tag); }
     static bool IsEntryAttributeTag(METADATA_TAG tag)
     {
         return tag == 4 || tag == 8 || (tag >= 10 && tag <= 14);
@@ -185,9 +208,27 @@ public:
 
     // ---- lookup lists ------------------------------------------------------------------------
     // Registers a new value of a list field with the catalog and, when that
-    // succeeds, adds it to the field's lookup list. The record gets the list
-    // ID, the text as key (UTF-8) and value, and the catalog's item ID.
-    bool GetTagInfo(METADATA_TAG tag, const WCHAR* text, CMetaLookupItemRec& record);
+    // succeeds, hands it to the field, whose answer is returned (the multi
+    // lists keep it; a single list keeps what the catalog listed at load).
+    // The record gets the list ID, the text as key (UTF-8) and value, and the
+    // catalog's item ID (0 unless the catalog registered it). False without a
+    // record or a catalog, for a field that is no list, or when the catalog
+    // refuses.
+    bool AddTagLookupValue(METADATA_TAG tag, const WCHAR* text, CMetaLookupItemRec* record);
+    // The first item of the tag's list in the catalog whose value is the
+    // text (exactly, with case), copied into the record (which gets the
+    // list ID in any case); false when none matches or the catalog fails.
+    bool FindTagLookupItem(METADATA_TAG tag, const WCHAR* text, CMetaLookupItemRec* record);
+
+    // The keywords (tag 22's list, its ID read from the field at each call).
+    // The items of the list: true without touching out while the field has no
+    // list (ID 0), else whether the catalog answered.
+    bool GetKeywordList(std::vector<CMetaLookupItemRec>& out);
+    // A new keyword; its item ID into id. True when the catalog added it.
+    bool AddKeyword(const WCHAR* text, INT64* id);
+    bool DeleteKeyword(INT64 id);
+    // Gives a keyword a new text; the catalog's answers are not looked at.
+    bool RenameKeyword(INT64 id, const WCHAR* text);
     // Image-type items (tag 43's list): by item ID, and by format ID written
     // as decimal text.
     bool FindFormatEntryById(INT64 itemId, CMetaLookupItemRec* out) const;
@@ -202,6 +243,17 @@ public:
     // Every format the table knows.
     std::vector<DWORD> GetSupportedFormats() const;
 
+    // ---- default file-list layouts ------------------------------------------------------------
+    // For each tag 4-377 in ascending order whose field exists and offers
+    // itself for columns (usage 0x1): a column of (tag, its group, the
+    // field's order) appended to the table.
+    void FillDefaultColumns(ColumnInfoTable& columns) const;
+    // The same walk for the tiles view's three line tables (usage 0x8, 0x10,
+    // 0x20): a line of (tag, its group, count 1) per tag.
+    void FillDefaultTileLines1(CTilesInfoTable& lines) const;
+    void FillDefaultTileLines2(CTilesInfoTable& lines) const;
+    void FillDefaultTileLines3(CTilesInfoTable& lines) const;
+
     // ---- field trees ---------------------------------------------------------------------------
     // Adds a node for the group under parent (the root when null) and below
     // it the group's child groups, depth first. The group 0 and groups with
@@ -215,8 +267,10 @@ private:
     MetadataField* MakeField(int tag, DWORD usage, int order, int editor, int readOnly, int right,
                              UINT nameId, int showWhenEmpty, int maskBit, DWORD source);
     void AddToGroup(METADATA_GROUP group, METADATA_TAG tag);
-    void InitGroup(METADATA_GROUP group, UINT nameId, UINT iconId, METADATA_GROUP parent, int order);
+    void InitGroup(METADATA_GROUP group, UINT nameId, UINT iconId, METADATA_GROUP parent, int id);
+    void FillDefaultTileLines(CTilesInfoTable& lines, DWORD usageBit) const;
 
+    CFieldFormatter formatter;
     Table<TagDisplayNameInfo> displayNames;
     std::once_flag displayNamesOnce;
     int owner;

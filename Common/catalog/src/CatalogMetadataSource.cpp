@@ -88,6 +88,36 @@ int CCatalogMetadataSource::AddLookupListItem(CMetaLookupItemRec& item)
     return status;
 }
 
+int CCatalogMetadataSource::GetLookupListItemInfo(INT64 itemId, CMetaLookupItemRec& out)
+{
+    CDBLookupListItemRec record;
+    const int status = Requests().GetLookupListItemInfo(access->GetHandle(), itemId, &record);
+    if (status != PROTOCOL_DONE)
+        return status;
+    out.itemId = record.LLITEM_ID;
+    out.listId = record.LUL_ID;
+    out.timeStamp = record.TS;
+    out.key = record.KEY;
+    out.value = CWideString(record.VALUE.GetString());
+    return status;
+}
+
+int CCatalogMetadataSource::EditLookupListItem(const CMetaLookupItemRec& item)
+{
+    CDBLookupListItemRec record;
+    const int status = Requests().GetLookupListItemInfo(access->GetHandle(), item.itemId, &record);
+    if (status != PROTOCOL_DONE)
+        return status;
+    record.KEY = item.key;
+    record.VALUE = item.value.GetText();
+    return Requests().EditLookupListItem(access->GetHandle(), &record);
+}
+
+int CCatalogMetadataSource::DeleteLookupListItem(INT64 itemId)
+{
+    return Requests().DeleteLookupListItem(access->GetHandle(), itemId);
+}
+
 int CCatalogMetadataSource::UpdateFileAndImageTypes(const CMetadataHandler& handler)
 {
     CatalogFieldSetDefinitions definitions{};

@@ -107,7 +107,12 @@ bool LookupItem(CMetadataHandler* handler, const MetadataField* field, const std
             out = *found;
             return true;
         }
-    return handler && handler->GetTagInfo(field->GetTag(), text.c_str(), out);
+    // A single-choice field keeps only what the catalog listed at load: the
+    // item counts once the catalog has registered it.
+    if (!handler)
+        return false;
+    handler->AddTagLookupValue(field->GetTag(), text.c_str(), &out);
+    return out.itemId != 0;
 }
 
 // A value of a single-choice field from its text.

@@ -33,3 +33,29 @@ IMetadataCatalog* FindMetadataCatalog(int handle)
     auto it = Catalogs().find(handle);
     return it == Catalogs().end() ? nullptr : it->second;
 }
+
+int IMetadataCatalog::GetLookupListItemInfo(INT64, CMetaLookupItemRec&) { return 0; }
+int IMetadataCatalog::EditLookupListItem(const CMetaLookupItemRec&) { return 0; }
+int IMetadataCatalog::DeleteLookupListItem(INT64) { return 0; }
+
+ClientID2DBFSFMap::~ClientID2DBFSFMap()
+{
+    for (auto& [clientId, record] : records)
+    {
+        delete record;
+        record = nullptr;
+    }
+}
+
+void ClientID2DBFSFMap::Set(int clientId, std::unique_ptr<CatalogFieldRecord> record)
+{
+    CatalogFieldRecord*& slot = records[clientId];
+    delete slot;
+    slot = record.release();
+}
+
+CatalogFieldRecord* ClientID2DBFSFMap::Find(int clientId) const
+{
+    auto found = records.find(clientId);
+    return found == records.end() ? nullptr : found->second;
+}

@@ -376,15 +376,24 @@ void CMetadataHandler::AddToGroup(METADATA_GROUP group, METADATA_TAG tag)
     descriptors[tag].group = group;
 }
 
-void CMetadataHandler::InitGroup(METADATA_GROUP group, UINT nameId, UINT iconId, METADATA_GROUP parent,
-                                 int order)
+void MetadataTagGroup::SetInfo(int newId, UINT nameResourceId, UINT iconResourceId)
 {
-    TagGroup& g = groups[group];
-    g.order = order;
-    g.nameId = nameId;
-    g.name = nameId ? LoadMetadataString(nullptr, nameId) : CWideString();
-    g.iconId = iconId;
-    g.icon = iconId ? LoadIconW(nullptr, MAKEINTRESOURCEW(iconId)) : nullptr;
+    id = newId;
+    nameId = nameResourceId;
+    if (nameResourceId)
+    {
+        // A number the texts lack leaves the name as it was.
+        const CWideString loaded = LoadMetadataString(nullptr, nameResourceId);
+        if (loaded.GetLength() > 0)
+            name = loaded;
+    }
+    icon = iconResourceId ? LoadIconW(MetadataLibraryTexts(), MAKEINTRESOURCEW(LOWORD(iconResourceId))) : nullptr;
+}
+
+void CMetadataHandler::InitGroup(METADATA_GROUP group, UINT nameId, UINT iconId, METADATA_GROUP parent, int id)
+{
+    MetadataTagGroup& g = groups[group];
+    g.SetInfo(id, nameId, iconId);
     g.parent = parent;
 }
 
@@ -629,6 +638,31 @@ std::vector<METADATA_TAG> CMetadataHandler::GetTagsWithUsage(DWORD usageBit) con
     return tags;
 }
 
+void CMetadataHandler::FillDefaultColumns(ColumnInfoTable& columns) const
+{
+    for (METADATA_TAG tag : GetTagsWithUsage(UsageColumnChooser))
+        columns.Add(new ColumnInfo(descriptors[tag].group, tag, descriptors[tag].field->GetOrder()));
+}
+
+void CMetadataHandler::FillDefaultTileLines(CTilesInfoTable& lines, DWORD usageBit) const
+{
+    for (METADATA_TAG tag : GetTagsWithUsage(usageBit))
+        lines.Add(new CTilesInfo(descriptors[tag].group, tag, /*count=*/1));
+}
+
+void CMetadataHandler::FillDefaultTileLines1(CTilesInfoTable& lines) const
+{
+    FillDefaultTileLines(lines, UsageThumbnailLinesA);
+}
+void CMetadataHandler::FillDefaultTileLines2(CTilesInfoTable& lines) const
+{
+    FillDefaultTileLines(lines, UsageThumbnailLinesB);
+}
+void CMetadataHandler::FillDefaultTileLines3(CTilesInfoTable& lines) const
+{
+    FillDefaultTileLines(lines, UsageThumbnailLinesC);
+}
+
 bool CMetadataHandler::GetSourceTags(METADATA_TAG tag, std::vector<METADATA_TAG>& out)
 {
     static const std::map<METADATA_TAG, std::vector<METADATA_TAG>> sources = {
@@ -747,22 +781,89 @@ int CMetadataHandler::FindTagByNames(const WCHAR* groupName, const WCHAR* fieldN
 
 // ---- lookup lists ---------------------------------------------------------------------------------
 
-bool CMetadataHandler::GetTagInfo(METADATA_TAG tag, const WCHAR* text, CMetaLookupItemRec& record)
+bool CMetadataHandler::AddTagLookupValue(METADATA_TAG tag, const WCHAR* text, CMetaLookupItemRec* record)
 {
     MetadataField* field = descriptors[tag].field;
-    if (!field || !field->IsListType() || !catalog)
+    if (record)
+        record->itemId = 0;
+    // A field that keeps no list puts nothing into the catalog's lists.
+    if (!record || !field || !field->IsListType() || !catalog)
         return false;
-    record.itemId = 0;
-    record.listId = field->GetLookupId();
-    record.key.clear();
-    if (text && *text && WideToUtf8(text, record.key) == 0)
+    record->listId = field->GetLookupId();
+    record->key.clear();
+    if (text && *text && WideToUtf8(text, record->key) == 0)
         return false;
+    record->value = CWideString(text);
+    if (catalog->AddLookupListItem(*record) != CatalogRequestDone)
+        return false;
+    // The field keeps the new item in its own list when its kind keeps one.
+    return field->AddLookupItem(*record);
+}
+
+bool CMetadataHandler::FindTagLookupItem(METADATA_TAG tag, const WCHAR* text, CMetaLookupItemRec* record)
+{
+    const MetadataField* field = descriptors[tag].field;
+    if (!record || !catalog)
+        return false;
+    record->listId = field ? field->GetLookupId() : 0;
+    std::vector<CMetaLookupItemRec> items;
+    if (catalog->GetLookupListItemList(record->listId, items) != CatalogRequestDone)
+        return false;
+    const std::u16string wanted = text ? text : u"";
+    for (const CMetaLookupItemRec& item : items)
+        if (std::u16string(item.value.GetText() ? item.value.GetText() : u"") == wanted)
+        {
+            record->itemId = item.itemId;
+            record->key = item.key;
+            record->value = item.value;
+            return true;
+        }
+    return false;
+}
+
+bool CMetadataHandler::GetKeywordList(std::vector<CMetaLookupItemRec>& out)
+{
+    INT64 listId = 0;
+    GetTagLookupListId(TagKeywords, &listId);
+    if (listId == 0)
+        return true;
+    if (!catalog)
+        return false;
+    std::vector<CMetaLookupItemRec> items;
+    if (catalog->GetLookupListItemList(listId, items) != CatalogRequestDone)
+        return false;
+    out = std::move(items);
+    return true;
+}
+
+bool CMetadataHandler::AddKeyword(const WCHAR* text, INT64* id)
+{
+    if (!catalog)
+        return false;
+    CMetaLookupItemRec record;
+    GetTagLookupListId(TagKeywords, &record.listId);
     record.value = CWideString(text);
     if (catalog->AddLookupListItem(record) != CatalogRequestDone)
         return false;
-    // Single lists keep only what the catalog lists at load; the others
-    // learn the new item at once.
-    field->AddLookupItem(record);
+    if (id)
+        *id = record.itemId;
+    return true;
+}
+
+bool CMetadataHandler::DeleteKeyword(INT64 id)
+{
+    return catalog && catalog->DeleteLookupListItem(id) == CatalogRequestDone;
+}
+
+bool CMetadataHandler::RenameKeyword(INT64 id, const WCHAR* text)
+{
+    if (!catalog)
+        return true;
+    CMetaLookupItemRec record;
+    catalog->GetLookupListItemInfo(id, record);
+    record.itemId = id;
+    record.value = CWideString(text);
+    catalog->EditLookupListItem(record);
     return true;
 }
 

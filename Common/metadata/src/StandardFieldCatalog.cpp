@@ -190,6 +190,46 @@ int CStandardFieldCatalog::AddLookupListItem(CMetaLookupItemRec& item)
     return CatalogRequestDone;
 }
 
+int CStandardFieldCatalog::GetLookupListItemInfo(INT64 itemId, CMetaLookupItemRec& out)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    for (const auto& [listId, items] : lists)
+        for (const CMetaLookupItemRec& item : items)
+            if (item.itemId == itemId)
+            {
+                out = item;
+                return CatalogRequestDone;
+            }
+    return kNotFound;
+}
+
+int CStandardFieldCatalog::EditLookupListItem(const CMetaLookupItemRec& edited)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    for (auto& [listId, items] : lists)
+        for (CMetaLookupItemRec& item : items)
+            if (item.itemId == edited.itemId)
+            {
+                item.key = edited.key;
+                item.value = edited.value;
+                return CatalogRequestDone;
+            }
+    return kNotFound;
+}
+
+int CStandardFieldCatalog::DeleteLookupListItem(INT64 itemId)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    for (auto& [listId, items] : lists)
+        for (auto it = items.begin(); it != items.end(); ++it)
+            if (it->itemId == itemId)
+            {
+                items.erase(it);
+                return CatalogRequestDone;
+            }
+    return kNotFound;
+}
+
 int CStandardFieldCatalog::UpdateFileAndImageTypes(const CMetadataHandler& handler)
 {
     std::lock_guard<std::mutex> guard(lock);

@@ -69,7 +69,7 @@ TEST_F(AMetadataHandler, numbersFieldsAndGroupsFromOneSequence)
     const CMetadataHandler::TagGroup* groups = nullptr;
     int count = 0;
     h.GetGroups(&groups, &count);
-    EXPECT_EQ(groups[1].order, 7);
+    EXPECT_EQ(groups[1].id, 7);
     // Every running number is used once.
     std::set<int> used;
     for (int tag = 0; tag < MetadataTagCount; ++tag)
@@ -81,7 +81,7 @@ TEST_F(AMetadataHandler, numbersFieldsAndGroupsFromOneSequence)
         }
     }
     for (int g = 1; g < count; ++g)
-        EXPECT_TRUE(used.insert(groups[g].order).second) << "group " << g;
+        EXPECT_TRUE(used.insert(groups[g].id).second) << "group " << g;
 }
 
 TEST_F(AMetadataHandler, arrangesTheGroupsAsTheirTableSays)
@@ -231,13 +231,13 @@ TEST_F(AMetadataHandler, bindsFieldsToTheCatalog)
 
     // New keywords go to the catalog and into the field's list.
     CMetaLookupItemRec added;
-    ASSERT_TRUE(h.GetTagInfo(22, u"Möwe", added));
+    ASSERT_TRUE(h.AddTagLookupValue(22, u"Möwe", &added));
     EXPECT_EQ(added.listId, 7022);
     EXPECT_EQ(added.key, "Möwe");
     const CMetaLookupItemRec* found = nullptr;
     EXPECT_TRUE(h.GetTagField(22)->FindLookupValue(&found, u"Möwe"));
     EXPECT_EQ(found->itemId, added.itemId);
-    EXPECT_FALSE(h.GetTagInfo(19, u"x", added)) << "not a list field";
+    EXPECT_FALSE(h.AddTagLookupValue(19, u"x", &added)) << "not a list field";
 }
 
 TEST_F(AMetadataHandler, bindsTheCatalogNewerFlagByColumnNameWhenNoFieldCarriesItsNumber)
@@ -384,7 +384,7 @@ TEST(AStandardFieldCatalog, givesTheFieldsTheTypesOfANewCatalogAndKeepsNewListIt
     CMetaLookupItemRec entry;
     EXPECT_TRUE(h.FindFormatEntry(0x4A504547, &entry)) << "an image-type item per plug-in format";
     CMetaLookupItemRec added;
-    ASSERT_TRUE(h.GetTagInfo(22, u"sea", added));
+    ASSERT_TRUE(h.AddTagLookupValue(22, u"sea", &added));
     std::vector<CMetaLookupItemRec> items;
     ASSERT_EQ(catalog.GetLookupListItemList(added.listId, items), CatalogRequestDone);
     ASSERT_EQ(items.size(), 1u);

@@ -76,6 +76,7 @@ public:
     std::map<INT64, CatalogCategoryRecord> categories;
     std::vector<std::pair<INT64, int>> clientIdUpdates;
     int imageTypeUpdates = 0;
+    int edits = 0;
     INT64 nextItemId = 5000;
     std::mutex lock;
 
@@ -121,6 +122,43 @@ public:
         item.itemId = nextItemId++;
         lists[item.listId].push_back(item);
         return CatalogRequestDone;
+    }
+    int GetLookupListItemInfo(INT64 itemId, CMetaLookupItemRec& out) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        for (auto& [listId, items] : lists)
+            for (const CMetaLookupItemRec& item : items)
+                if (!fail && item.itemId == itemId)
+                {
+                    out = item;
+                    return CatalogRequestDone;
+                }
+        return kFailed;
+    }
+    int EditLookupListItem(const CMetaLookupItemRec& edited) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        ++edits;
+        for (auto& [listId, items] : lists)
+            for (CMetaLookupItemRec& item : items)
+                if (!fail && item.itemId == edited.itemId)
+                {
+                    item = edited;
+                    return CatalogRequestDone;
+                }
+        return kFailed;
+    }
+    int DeleteLookupListItem(INT64 itemId) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        for (auto& [listId, items] : lists)
+            for (auto it = items.begin(); it != items.end(); ++it)
+                if (!fail && it->itemId == itemId)
+                {
+                    items.erase(it);
+                    return CatalogRequestDone;
+                }
+        return kFailed;
     }
     int UpdateFileAndImageTypes(const CMetadataHandler&) override
     {

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "Common/foundation/Table.h"
-#include "Common/items/ColumnInfo.h"
+#include "Common/metadata/ColumnInfo.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
 
 #include <cstdint>

@@ -21,7 +21,7 @@
 #pragma once
 
 #include "Common/foundation/RefCountPtr.h"
-#include "Common/items/ColumnInfo.h"
+#include "Common/metadata/ColumnInfo.h"
 #include "Platform/mfc/Dialog.h"
 #include "Platform/mfc/ListCtrl.h"
 #include "Platform/mfc/String.h"

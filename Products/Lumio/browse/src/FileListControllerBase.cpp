@@ -44,8 +44,6 @@ constexpr int kLeastLookAheadRows = 5;
 // The field the default layouts sort by.
 constexpr int kDefaultSortField = 4;
 // Usage bits of the default line layouts: tiles, thumbnail captions, tips.
-constexpr DWORD kTilesUsage = 0x08;
-constexpr DWORD kInfoTipsUsage = 0x20;
 } // namespace
 
 // What the fetch thread shares with its controller: the controller, and the
@@ -731,9 +729,11 @@ void CFileListControllerBase::BuildDefaultLayouts()
     if (held->GetColumnCount() == 0)
     {
         // Each column whose field prefers position p stands at index p.
+        ColumnInfoTable defaults;
+        handler->FillDefaultColumns(defaults);
         std::vector<ColumnInfo*> made;
-        for (METADATA_TAG tag : handler->GetTagsWithUsage(UsageColumnChooser))
-            made.push_back(new ColumnInfo(handler->GetTagGroup(tag), tag, handler->GetTagField(tag)->GetOrder()));
+        for (int i = 0; i < defaults.GetCount(); ++i)
+            made.push_back(defaults.GetAt(i));
         for (size_t i = 0; i < made.size(); ++i)
             for (size_t j = i + 1; j < made.size(); ++j)
                 if (made[j]->GetFieldOrder() == static_cast<int32_t>(i))
@@ -749,22 +749,18 @@ void CFileListControllerBase::BuildDefaultLayouts()
         held->SetColumns(columns);
         held->SetSortFieldTag(kDefaultSortField);
     }
-    auto lines = [&](DWORD usage, CTilesInfoTable& table) {
-        for (METADATA_TAG tag : handler->GetTagsWithUsage(usage))
-            table.Add(new CTilesInfo(handler->GetTagGroup(tag), tag, /*count=*/1));
-    };
     // Thumbnail captions stay as stored: lines under every picture are the
     // user's choice, and the cell keeps its size without them.
     if (held->GetTilesItemCount() == CFileListOptions::kNoLayout)
     {
         CTilesInfoTable table;
-        lines(kTilesUsage, table);
+        handler->FillDefaultTileLines1(table);
         held->SetTilesLines(table);
     }
     if (held->GetInfoTipsItemCount() == CFileListOptions::kNoLayout)
     {
         CTilesInfoTable table;
-        lines(kInfoTipsUsage, table);
+        handler->FillDefaultTileLines3(table);
         held->SetInfoTipsLines(table);
     }
 }

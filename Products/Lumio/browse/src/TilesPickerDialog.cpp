@@ -2,7 +2,7 @@
 #include "Products/Lumio/browse/TilesPickers.h"
 
 #include "Common/foundation/FeatureFlags.h"
-#include "Common/items/ColumnInfo.h"
+#include "Common/metadata/ColumnInfo.h"
 #include "Common/items/DataManager.h"
 #include "Common/metadata/MetadataField.h"
 #include "Common/metadata/MetadataHandler.h"

@@ -5,7 +5,7 @@
 #include "BrowseTestSupport.h"
 
 #include "Common/foundation/FeatureFlags.h"
-#include "Common/items/ColumnInfo.h"
+#include "Common/metadata/ColumnInfo.h"
 #include "Common/metadata/MetadataField.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Platform/mfc/WinApp.h"
