@@ -168,6 +168,9 @@ public:
     // A criteria or full-text search on the request service (src/CatalogAssetRows.cpp).
     BOOL StartCatalogSearch(const CatalogSearch& search, CatalogBatchCallback callback, void* context) override;
     BOOL GetTaggedAssetRows(const DWORD mask[2], const std::vector<INT64>& fieldIds, CatalogAssetRows& out) override;
+    // The rows the catalog marks as newer than their files (the offline-edit
+    // list), with their folder paths.
+    BOOL GetOfflineEditRows(const DWORD mask[2], const std::vector<INT64>& fieldIds, CatalogAssetRows& out) override;
     BOOL GetCategoryAssetRows(INT64 categoryId, const DWORD mask[2], const std::vector<INT64>& fieldIds,
                               CatalogAssetRows& out, std::vector<int>& positions) override;
     BOOL GetScanInfo(CEntryAssetRec& row, const DWORD mask[2], const std::vector<INT64>& fieldIds,

@@ -70,6 +70,8 @@ enum : LONG
 // Sets up the registry and registers the calling thread; its id, or 0.
 DWORD Init(DWORD bucketCount, LANGID languageId);
 DWORD Init(LANGID languageId); // 1999 buckets
+// Whether Init has run (and Shutdown has not): never waits.
+BOOL IsInitialized();
 // Ends the registry: threads that end afterwards leave their records alone.
 int Shutdown();
 

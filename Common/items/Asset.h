@@ -541,7 +541,9 @@ public:
     void CopyModifiedToLastScan();
     // The write's result (true when vetoed); the dirty bits stay on failure.
     bool ClearLastScanDate();
-    void SetCatalogNewer(bool on);
+    // Sets the catalog-newer column and stores the row, or with store false
+    // only marks it for the next write.
+    void SetCatalogNewer(bool on, bool store = true);
     // VORDBUPOFF set, unless the item is an XMP file, has no folder entry,
     // lies in a folder of kind 1, 4 or 8 or on an optical drive.
     void MarkCatalogNewer();
@@ -566,8 +568,17 @@ public:
         LeaveCriticalSection(&lock);
         return entry;
     }
-    void SetParent(const DirEntryRefCountPtr& parent);
+    // The entry of the folder that holds the file (the entry's own parent,
+    // handed on by CDirEntry::SetParent); the same handle again changes no
+    // reference count.
+    void SetParentEntry(DirEntryRefCountPtr parent);
     DirEntryRefCountPtr GetParent() const;
+    // The file as a local file: without a parent entry the asset's own path
+    // (even an empty one) and 1; otherwise the parent folder's answer for the
+    // path (CDirEntry::GetChildLocalPath: an archive extracts the member, a
+    // plain folder gives the path back), 0 when the parent has no folder
+    // object or the extraction failed; out is then left as it was.
+    int GetLocalFile(CWideString& out, int flags, int progressValue, void* progress);
 
 private:
     // The seven metadata kinds a format carries, in their order.

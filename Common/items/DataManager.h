@@ -32,6 +32,7 @@ class CDIBPtr;
 class CDirEntry;
 class CDirRefTable;
 class CFolderFactory;
+class COnlineServices;
 class CRootInfo;
 class CIDirEntryRefCountPtr;
 struct CEntryFolderRec;
@@ -161,6 +162,9 @@ public:
     virtual BOOL Initialize();
     // The folder factory; null before Initialize.
     CFolderFactory* GetFolderFactory() const { return folderFactory.get(); }
+    // The online storage service's objects, made and started by Initialize
+    // right after the folder factory (OnlineServices.h); null before.
+    COnlineServices* GetOnlineServices() const { return onlineServices.get(); }
 
     int GetCatalogFlag() const { return catalogFlag; }
     const CWideString& GetCatalogPath() const { return catalogPath; }
@@ -414,4 +418,5 @@ private:
     // Guarded by DirEntryLock.
     std::map<std::u16string, DirEntryRefCountPtr> entryCache;
     std::unique_ptr<CFolderFactory> folderFactory;
+    std::unique_ptr<COnlineServices> onlineServices;
 };

@@ -63,8 +63,5 @@ private:
     CRITICAL_SECTION enumLock;
 };
 
-// True when the name's type is a picture type ("image/...").
-bool IsPictureName(const WCHAR* name);
-
 // The system's message for an error code ("Access is denied." ...).
 std::u16string SystemErrorText(DWORD error);

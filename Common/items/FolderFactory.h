@@ -214,6 +214,11 @@ private:
     DirEntryRefCountPtr Lookup(const std::u16string& path, const DirEntryRefCountPtr& parent,
                                const ItemIDListHolder* list, const WIN32_FIND_DATAW* findData, DWORD flags, int kind,
                                std::unique_ptr<CEntryAssetRec>* row = nullptr);
+    // The entry of a found item below parent (a private one with makePrivate);
+    // a cached one takes the find data.
+    DirEntryRefCountPtr MakeFoundEntry(CRootInfo* record, const WIN32_FIND_DATAW& findData,
+                                       const DirEntryRefCountPtr& parent, const std::u16string* parentRelative,
+                                       bool makePrivate);
     DirEntryRefCountPtr LookupRelative(CRootInfo* record, const std::u16string& relative,
                                        const DirEntryRefCountPtr& parent, const ItemIDListHolder* list,
                                        const WIN32_FIND_DATAW* findData, int kind, bool* found,

@@ -150,6 +150,8 @@ private:
     DirEntryRefCountPtr RootEntry() const;
     // The password as the plug-in takes it (UTF-8), into a record's buffer.
     void CopyPassword(char* buffer, std::size_t size);
+    // Copies of the password and the store folder, taken under the lock.
+    void TakeStoreAndPassword(CSecretText& key, std::u16string& store) const;
     bool UnlockWith(const CSecretText& password);
     // The private entry of an archive just made in the store.
     DirEntryRefCountPtr FindArchiveForNewFile(const std::u16string& archivePath);

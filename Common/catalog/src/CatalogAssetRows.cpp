@@ -493,6 +493,20 @@ BOOL CCatalogDataManager::GetTaggedAssetRows(const DWORD mask[2], const std::vec
     return TRUE;
 }
 
+BOOL CCatalogDataManager::GetOfflineEditRows(const DWORD mask[2], const std::vector<INT64>& fieldIds,
+                                             CatalogAssetRows& out)
+{
+    CCatalogAccess* access = GetCatalogAccess();
+    if (!access || !mask)
+        return FALSE;
+    const DWORD wanted[2] = {mask[0] | ASSET_NAME | ASSET_FOLDER_ID | ASSET_FOLDER_PATH, mask[1]};
+    CollectionClass<CDBAssetRec> records;
+    if (!access->GetOfflineEditList(&records, /*marked=*/1, wanted, IdsOf(fieldIds)))
+        return FALSE;
+    TakeRows(*this, records, wanted, out);
+    return TRUE;
+}
+
 BOOL CCatalogDataManager::GetCategoryAssetRows(INT64 categoryId, const DWORD mask[2],
                                                const std::vector<INT64>& fieldIds, CatalogAssetRows& out,
                                                std::vector<int>& positions)

@@ -10,6 +10,9 @@
 #include "Common/catalog/TableManager.h"
 #include "Common/catalog/UpdateNotif.h"
 #include "Common/items/AssetRecord.h"
+#include "Common/items/BrowseAndScanManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/DirRefTable.h"
 #include "Common/items/DataManagerHost.h"
 #include "Common/metadata/LookupList.h"
 #include "Common/metadata/MetadataField.h"
@@ -221,6 +224,53 @@ TEST_F(AnAssetRowInTheCatalog, listsTheTaggedFilesAndTheFilesOfACategoryWithThei
     ASSERT_EQ(positions.size(), 1u);
     EXPECT_EQ(inCategory[0]->assetId, asset);
     EXPECT_EQ(Narrow(inCategory[0]->folderPath.GetText()), "/Photos");
+}
+
+TEST_F(AnAssetRowInTheCatalog, listsTheFilesWhoseCatalogRowIsNewerAsEntriesOfTheirFolders)
+{
+    // A second file of the folder, and a third whose row is newer too.
+    auto add = [&](const char16_t* name, bool newer) {
+        CEntryAssetRec row;
+        row.folderId = folder;
+        row.fileTypeId = 2;
+        row.name = CWideString(name);
+        row.MarkChanged(AssetColumn::Name | AssetColumn::FolderId | AssetColumn::FileTypeId);
+        if (newer)
+        {
+            row.catalogNewer = RowYes;
+            row.MarkChanged(0, AssetColumn2::CatalogNewer);
+        }
+        EXPECT_TRUE(manager->UpdateAssetRow(row, TRUE, FALSE));
+        return row.assetId;
+    };
+    add(u"daisy.jpg", false);
+    const INT64 rose = add(u"rose.jpg", true);
+    CEntryAssetRec tulip;
+    tulip.assetId = asset;
+    tulip.catalogNewer = RowYes;
+    tulip.MarkChanged(0, AssetColumn2::CatalogNewer);
+    ASSERT_TRUE(manager->UpdateAssetRow(tulip, FALSE, FALSE));
+
+    CDirRefTable listed;
+    const DWORD mask[2] = {AssetColumn::Caption, 0};
+    ListOfflineEditFilesNow(manager.get(), listed, mask, {});
+    std::map<std::string, INT64> found;
+    for (int i = 0; i < listed.GetCount(); ++i)
+        found[Narrow(listed.GetAt(i)->GetPath(FALSE).GetText())] = listed.GetAt(i)->GetAssetID(0);
+    const std::map<std::string, INT64> expected = {{"/Photos/rose.jpg", rose}, {"/Photos/tulip.jpg", asset}};
+    EXPECT_EQ(found, expected);
+    // The columns asked for came with the rows.
+    for (int i = 0; i < listed.GetCount(); ++i)
+        if (listed.GetAt(i)->GetAssetID(0) == asset)
+        {
+            CWideString caption;
+            ASSERT_TRUE(listed.GetAt(i)->GetCaption(caption, AccessCached));
+            EXPECT_EQ(Narrow(caption.GetText()), "in the catalog");
+        }
+    // Nothing without a data manager.
+    CDirRefTable none;
+    ListOfflineEditFilesNow(nullptr, none, mask, {});
+    EXPECT_EQ(none.GetCount(), 0);
 }
 
 TEST_F(AnAssetRowInTheCatalog, readsTheRowsOfAListInOneRequestLeavingUnknownOnesAlone)

@@ -396,6 +396,13 @@ DWORD Init(DWORD bucketCount, LANGID languageId)
 
 DWORD Init(LANGID languageId) { return Init(1999, languageId); }
 
+BOOL IsInitialized()
+{
+    Registry& r = State();
+    std::lock_guard lock(r.lock);
+    return r.ready && r.table && !r.shuttingDown ? TRUE : FALSE;
+}
+
 int Shutdown()
 {
     Registry& r = State();

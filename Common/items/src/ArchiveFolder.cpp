@@ -419,7 +419,8 @@ BOOL CArchiveFolder::GetEntries(DirEntryRefCountPtr folderEntry, CDirRefTable* t
             return true;
         if (firstFourPictures)
         {
-            if (!folder && IsPictureName(wide.c_str()))
+            // A member counts when the decoders know its kind of picture.
+            if (!folder && entry->HasImageInfo())
                 table->Add(entry);
             return table->GetCount() < 4;
         }

@@ -758,10 +758,23 @@ void CAsset::RegisterEntry(CDirEntry* entry, bool replace)
 // operation takes: taking the asset's lock around it as well would order the
 // two locks both ways (the last-reference hook reads the path under
 // DirEntryLock).
-void CAsset::SetParent(const DirEntryRefCountPtr& newParent)
+void CAsset::SetParentEntry(DirEntryRefCountPtr newParent)
 {
-    DirEntryLock lock;
-    parent = newParent;
+    parent.Assign(newParent);
+}
+
+int CAsset::GetLocalFile(CWideString& out, int flags, int progressValue, void* progress)
+{
+    const CWideString full = GetPath();
+    const DirEntryRefCountPtr folderEntry = GetParent();
+    if (folderEntry.IsNull())
+    {
+        out = full;
+        return 1;
+    }
+    return folderEntry->GetChildLocalPath(full.GetText(), out, static_cast<DWORD>(flags), progressValue, progress)
+               ? 1
+               : 0;
 }
 
 DirEntryRefCountPtr CAsset::GetParent() const

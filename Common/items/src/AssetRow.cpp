@@ -1064,7 +1064,7 @@ bool CAsset::ClearLastScanDate()
     return vetoed || WriteLocked(false, false);
 }
 
-void CAsset::SetCatalogNewer(bool on)
+void CAsset::SetCatalogNewer(bool on, bool store)
 {
     if (on)
         MarkCatalogNewer();
@@ -1074,7 +1074,8 @@ void CAsset::SetCatalogNewer(bool on)
         record->catalogNewer = RowNo;
         record->MarkChanged(0, AssetColumn2::CatalogNewer);
     }
-    StoreLocked();
+    if (store)
+        StoreLocked();
 }
 
 int CAsset::GetCategorySortPosition()

@@ -1,5 +1,6 @@
 #include "Platform/win32/WideString.h"
 #include "Common/items/DataManager.h"
+#include "Common/items/OnlineServices.h"
 #include "Common/foundation/PathUtil.h"
 
 #include "Common/items/Asset.h"
@@ -33,6 +34,8 @@ CDataManager::CDataManager(const WCHAR* catalogPath, int option) : catalogPath(c
 
 CDataManager::~CDataManager()
 {
+    // The online service's managers stop first.
+    onlineServices.reset();
     // The archive passwords of this manager's archives go with it.
     CArchiveFolder::CPasswordCache::Get().RemoveForDataManager(this);
     {
@@ -66,6 +69,12 @@ BOOL CDataManager::Initialize()
         CFolderFactory* made = factory.get();
         folderFactory = std::move(factory);
         made->CreateFixedRoots();
+    }
+    if (!onlineServices)
+    {
+        onlineServices = std::make_unique<COnlineServices>();
+        if (!onlineServices->Start())
+            return FALSE;
     }
     return TRUE;
 }
@@ -156,7 +165,7 @@ DirEntryRefCountPtr CDataManager::GetDirEntry(const WCHAR* path, const DirEntryR
         return it->second;
     CAssetPtr asset(new CAsset(path, this));
     if (!parent.IsNull())
-        asset->SetParent(parent);
+        asset->SetParentEntry(parent);
     DirEntryRefCountPtr entry(new CDirEntry(asset, nullptr, parent, this, GetDirEntryLock()));
     entryCache.emplace(Key(path), entry);
     return entry;

@@ -104,9 +104,17 @@ INT64 CDirEntry::GetAssetID(int mode)
         if (ShortcutTargetFor(target))
             return target->GetAssetID(mode);
     }
-    // Looking up and adding need the catalog; without one only the id the
-    // asset holds is known.
-    return asset.IsNull() ? 0 : asset->GetAssetID();
+    if (asset.IsNull())
+        return 0;
+    // A container makes sure of its catalog folder record first (creating
+    // it when the file is to be added); then the asset looks the file up
+    // (and adds it with mode 2).
+    if (mode != 0 && IsFolder(FALSE, FALSE, FALSE))
+    {
+        INT64 folderId = 0;
+        GetCatalogFolderID(&folderId, mode == 2 ? TRUE : FALSE);
+    }
+    return asset->GetAssetID(mode);
 }
 
 BOOL CDirEntry::IsSameEntry(const DirEntryRefCountPtr& other)
@@ -170,7 +178,7 @@ void CDirEntry::SetParent(const DirEntryRefCountPtr& newParent)
         parent = newParent;
     }
     if (!asset.IsNull())
-        asset->SetParent(newParent);
+        asset->SetParentEntry(newParent);
 }
 
 void CDirEntry::GetRealParent(DirEntryRefCountPtr& realEntry, DirEntryRefCountPtr& realParent)
@@ -550,18 +558,10 @@ BOOL CDirEntry::GetLocalPath(CWideString& out, DWORD flags)
         if (ShortcutTargetFor(target))
             return target->GetLocalPath(out, flags & ~2u);
     }
-    // Items below archive folders are extracted by their folder; every other
-    // item is on disk at its own path.
-    out = GetPath(FALSE);
-    DirEntryRefCountPtr p;
-    GetParent(p, FALSE);
-    if (!p.IsNull() && p->IsArchiveFolder(FALSE))
-    {
-        CVirtualFolderPtr f = p->GetFolder();
-        const CWideString path = out;
-        return !f.IsNull() && f->GetLocalPath(path.GetText(), out, flags, 0, nullptr);
-    }
-    return out.GetLength() > 0;
+    // The asset asks the folder that holds the file: archives extract their
+    // members, plain folders give the path back.
+    return !asset.IsNull() && asset->GetLocalFile(out, static_cast<int>(flags), /*progressValue=*/0,
+                                                  /*progress=*/nullptr) != 0;
 }
 
 // ---- folder binding ------------------------------------------------------------------------

@@ -159,11 +159,12 @@ BOOL CDirEntry::GetIntField26(int* out, int p)
     return TRUE;
 }
 
-BOOL CDirEntry::SetIntField26(int value, int)
+BOOL CDirEntry::SetIntField26(int value, int mode)
 {
+    constexpr int kMarkOnly = 2;
     if (asset.IsNull())
         return FALSE;
-    asset->SetCatalogNewer(value != 0);
+    asset->SetCatalogNewer(value != 0, /*store=*/mode != kMarkOnly);
     return TRUE;
 }
 
@@ -665,7 +666,7 @@ void CDirEntry::AssetHandleOperation(const DirEntryRefCountPtr& handle)
         return;
     }
     if (!asset.IsNull())
-        asset->SetParent(handle);
+        asset->SetParentEntry(handle);
 }
 
 // ---- the folder's operations ----------------------------------------------------------------

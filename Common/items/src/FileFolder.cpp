@@ -311,12 +311,6 @@ template <class Visit> bool WalkFolder(const std::string& folder, Visit visit)
 
 } // namespace
 
-bool IsPictureName(const WCHAR* name)
-{
-    CWideString type = GetMimeTypeForName(name);
-    return type.GetLength() > 6 && wcsncmp(type.GetText(), u"image/", 6) == 0;
-}
-
 std::u16string SystemErrorText(DWORD error)
 {
     switch (error)
@@ -411,8 +405,10 @@ BOOL CFileFolder::GetEntries(DirEntryRefCountPtr folderEntry, CDirRefTable* tabl
         {
             if (firstFourPictures)
             {
+                // A picture the decoders know (by the catalog's type, else by
+                // a decoder for the file), never an archive or a folder.
                 if (!entry->IsArchiveFolder(FALSE) && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                    IsPictureName(name))
+                    entry->HasImageInfo())
                     table->Add(entry);
                 if (table->GetCount() >= 4)
                     return false;

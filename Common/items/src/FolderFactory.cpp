@@ -617,9 +617,9 @@ std::u16string CFolderFactory::RelativePathIn(const CRootInfo* record, const WCH
     return relative;
 }
 
-DirEntryRefCountPtr CFolderFactory::MakeEntryFromFindData(CRootInfo* record, const WIN32_FIND_DATAW& findData,
-                                                          const DirEntryRefCountPtr& parent,
-                                                          const std::u16string* parentRelative)
+DirEntryRefCountPtr CFolderFactory::MakeFoundEntry(CRootInfo* record, const WIN32_FIND_DATAW& findData,
+                                                   const DirEntryRefCountPtr& parent,
+                                                   const std::u16string* parentRelative, bool makePrivate)
 {
     if (!record || parent.IsNull())
         return {};
@@ -634,29 +634,7 @@ DirEntryRefCountPtr CFolderFactory::MakeEntryFromFindData(CRootInfo* record, con
     DirEntryRefCountPtr entry;
     {
         DirEntryLock lock;
-        entry = LookupRelative(record, relative, parent, nullptr, &findData, 0, &found);
-    }
-    if (found && !entry.IsNull() && entry->GetAsset())
-        entry->GetAsset()->SetFindData(findData);
-    return entry;
-}
-
-DirEntryRefCountPtr CFolderFactory::MakePrivateEntryFromFindData(CRootInfo* record, const WIN32_FIND_DATAW& findData,
-                                                                 const DirEntryRefCountPtr& parent)
-{
-    if (!record || parent.IsNull())
-        return {};
-    std::u16string relative = RelativePathIn(record, parent->GetPath(FALSE).GetText());
-    if (!relative.empty())
-        relative += u'/';
-    relative += findData.cFileName;
-    if (record->rootPath.size() + 1 + relative.size() >= MAX_PATH)
-        return {};
-    bool found = false;
-    DirEntryRefCountPtr entry;
-    {
-        DirEntryLock lock;
-        entry = LookupRelative(record, relative, parent, nullptr, &findData, 0, &found, nullptr, /*makePrivate=*/true);
+        entry = LookupRelative(record, relative, parent, nullptr, &findData, 0, &found, nullptr, makePrivate);
     }
     if (entry.IsNull())
         return {};
@@ -665,9 +643,25 @@ DirEntryRefCountPtr CFolderFactory::MakePrivateEntryFromFindData(CRootInfo* reco
         if (entry->GetAsset())
             entry->GetAsset()->SetFindData(findData);
     }
-    else if (auto* made = dynamic_cast<CPrivateFolderDirEntry*>(entry.Get()))
-        made->FinishSetup();
+    else if (makePrivate)
+    {
+        if (auto* made = dynamic_cast<CPrivateFolderDirEntry*>(entry.Get()))
+            made->FinishSetup();
+    }
     return entry;
+}
+
+DirEntryRefCountPtr CFolderFactory::MakeEntryFromFindData(CRootInfo* record, const WIN32_FIND_DATAW& findData,
+                                                          const DirEntryRefCountPtr& parent,
+                                                          const std::u16string* parentRelative)
+{
+    return MakeFoundEntry(record, findData, parent, parentRelative, /*makePrivate=*/false);
+}
+
+DirEntryRefCountPtr CFolderFactory::MakePrivateEntryFromFindData(CRootInfo* record, const WIN32_FIND_DATAW& findData,
+                                                                 const DirEntryRefCountPtr& parent)
+{
+    return MakeFoundEntry(record, findData, parent, nullptr, /*makePrivate=*/true);
 }
 
 DirEntryRefCountPtr CFolderFactory::GetOnlineEntry(const WCHAR* path)

@@ -491,22 +491,38 @@ void CPrivateFolderRoot::CopyPassword(char* buffer, std::size_t size)
     password.CopyUtf8(buffer, size);
 }
 
+void CPrivateFolderRoot::TakeStoreAndPassword(CSecretText& key, std::u16string& store) const
+{
+    win32::SectionLock held(&stateLock);
+    key = password;
+    store = storeFolder;
+}
+
+namespace
+{
+// The store's "Restore.zip" opened with the key, or null (no store, no zip
+// plug-in, no restore archive, or the key does not open it).
+std::unique_ptr<OpenedArchive> OpenRestoreArchive(AM_PlugIn* zip, const std::u16string& store, const CSecretText& key,
+                                                  std::string& restore)
+{
+    restore = U8(store) + "/" + U8(CPrivateFolderRoot::kRestoreArchive);
+    if (store.empty() || !zip || !Exists(restore))
+        return nullptr;
+    auto archive = std::make_unique<OpenedArchive>(zip, restore, key);
+    return *archive ? std::move(archive) : nullptr;
+}
+} // namespace
+
 bool CPrivateFolderRoot::WriteRestoreRecord(const std::u16string& archiveName, const std::u16string& text, bool write)
 {
     CSecretText key;
     std::u16string store;
-    {
-        win32::SectionLock held(&stateLock);
-        key = password;
-        store = storeFolder;
-    }
-    AM_PlugIn* zip = ZipPlugIn();
-    const std::string restore = U8(store) + "/" + U8(kRestoreArchive);
-    if (store.empty() || !zip || !Exists(restore))
+    TakeStoreAndPassword(key, store);
+    std::string restore;
+    const std::unique_ptr<OpenedArchive> opened = OpenRestoreArchive(ZipPlugIn(), store, key, restore);
+    if (!opened)
         return false;
-    OpenedArchive archive(zip, restore, key);
-    if (!archive)
-        return false;
+    OpenedArchive& archive = *opened;
     if (!write)
         return true;
     const std::string member = U8(archiveName) + kRecordSuffix;
@@ -538,20 +554,13 @@ std::u16string CPrivateFolderRoot::ReadRestoreRecord(const std::u16string& archi
 {
     CSecretText key;
     std::u16string store;
-    {
-        win32::SectionLock held(&stateLock);
-        key = password;
-        store = storeFolder;
-    }
-    AM_PlugIn* zip = ZipPlugIn();
-    const std::string restore = U8(store) + "/" + U8(kRestoreArchive);
-    if (store.empty() || !zip || !Exists(restore))
-        return {};
-    OpenedArchive archive(zip, restore, key);
+    TakeStoreAndPassword(key, store);
+    std::string restore;
+    const std::unique_ptr<OpenedArchive> archive = OpenRestoreArchive(ZipPlugIn(), store, key, restore);
     AMP_FileInfo member{};
     std::string bytes;
-    if (!archive || !archive.Find(U8(archiveName) + kRecordSuffix, member) ||
-        !archive.ExtractToMemory(member, bytes, key))
+    if (!archive || !archive->Find(U8(archiveName) + kRecordSuffix, member) ||
+        !archive->ExtractToMemory(member, bytes, key))
         return {};
     return U16(bytes);
 }

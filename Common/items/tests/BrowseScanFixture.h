@@ -112,6 +112,8 @@ protected:
         RegisterClassW(&wc);
         plugIns = new CPlugInManager;
         LoadTestPlugIns(*plugIns, false);
+        // What the entries take for pictures is asked of the process's manager.
+        LoadInstalledPlugInsIntoProcessManager();
         lookup = new PlugInManagerLookup(*plugIns);
 
         pictures = new ScratchFolder;

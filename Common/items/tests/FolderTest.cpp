@@ -8,6 +8,7 @@
 #include "Common/items/FolderFactory.h"
 #include "Common/items/Asset.h"
 #include "Platform/win32/Time.h"
+#include "TestPlugIns.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +257,8 @@ TEST(AFileFolder, returnsExactlyFourPicturesInFirstFourPicturesMode)
     scratch.Folder("a.jpg.d");
     scratch.Folder("albums");
     scratch.File("notes.txt");
+    // A picture is what a decoder reads.
+    LoadInstalledPlugInsIntoProcessManager();
     FactoryManager m;
     CDirRefTable table;
     EXPECT_TRUE(List(m.Entry(scratch.path), table, nullptr, TRUE));

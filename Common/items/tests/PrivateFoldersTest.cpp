@@ -10,6 +10,8 @@
 #include "Common/items/PrivateFolders.h"
 #include "LoadedItemsTexts.h"
 
+#include <map>
+
 namespace private_folders_test {
 
 namespace
@@ -292,5 +294,74 @@ TEST_F(PrivateFolders, namesWithCharactersTheArchiveCannotHoldAreRefusedBeforeAn
     EXPECT_FALSE(fs::exists(Data() + "1/0.zip"));
 }
 } // namespace
+
+namespace
+{
+// The listed entry of that name, or an empty handle.
+DirEntryRefCountPtr Kept(const CDirRefTable& kept, const std::string& name)
+{
+    for (int i = 0; i < kept.GetCount(); ++i)
+        if (N(kept.GetAt(i)->GetFileName()) == name)
+            return kept.GetAt(i);
+    return {};
+}
+} // namespace
+
+TEST_F(PrivateFolders, moveThePicturesBackWhereTheRestoreRecordsSayTheyCameFrom)
+{
+    CPrivateFolderRoot* root = Root();
+    ASSERT_NE(root, nullptr);
+    typedNew = {kPassword};
+    root->CreateStore(nullptr);
+    ASSERT_TRUE(root->IsUnlocked());
+    const std::string trip = Trip();
+    fs::create_directory(trip + "/Day2");
+    fs::rename(trip + "/f3-exif.jpg", trip + "/Day2/f3-exif.jpg");
+    std::map<std::string, std::string> originals;
+    for (const char* name : {"f1-exif.jpg", "f2-exif.jpg", "Day2/f3-exif.jpg"})
+        originals[trip + "/" + name] = Bytes(trip + "/" + name);
+    ASSERT_EQ(Move(root, {trip}), 0);
+    ASSERT_FALSE(fs::exists(trip));
+    root->Lock();
+    typed = {kPassword};
+    root->Unlock(nullptr);
+    ASSERT_TRUE(root->IsUnlocked());
+
+    // The pictures as the private folders list them, one and two levels deep.
+    Contents(root);
+    DirEntryRefCountPtr day2 = Kept(kept, "Day2");
+    ASSERT_FALSE(day2.IsNull());
+    EXPECT_EQ(Listing(day2), (std::vector<std::string>{"f3-exif.jpg"}));
+    std::vector<DirEntryRefCountPtr> pictures;
+    for (const char* name : {"f1-exif.jpg", "f2-exif.jpg", "f3-exif.jpg"})
+    {
+        pictures.push_back(Kept(kept, name));
+        ASSERT_FALSE(pictures.back().IsNull()) << name;
+    }
+
+    // Each goes back to the place its archive's record names, with its
+    // path inside the archive below it, byte for byte; then it leaves the
+    // archive.
+    for (const DirEntryRefCountPtr& picture : pictures)
+    {
+        const std::string origin = N(root->GetRestorePath(picture));
+        ASSERT_EQ(originals.count(origin), 1u) << origin;
+        CWideString local;
+        ASSERT_TRUE(picture->GetLocalPath(local, 0)) << origin;
+        ASSERT_TRUE(fs::exists(N(local))) << "extracted from the archive: " << N(local);
+        fs::create_directories(fs::path(origin).parent_path());
+        fs::copy_file(N(local), origin);
+        EXPECT_EQ(Bytes(origin), originals[origin]);
+        DirEntryRefCountPtr parent;
+        picture->GetParent(parent, FALSE);
+        ASSERT_FALSE(parent.IsNull());
+        CVirtualFolderPtr folder = parent->GetFolder();
+        ASSERT_FALSE(folder.IsNull());
+        EXPECT_EQ(folder->DeleteItems(picture, picture->GetPath(FALSE).GetText(), 0, nullptr, nullptr, nullptr), 0);
+    }
+    EXPECT_EQ(Listing(day2), std::vector<std::string>{});
+    // A decoder reads what came back.
+    EXPECT_EQ(Sh("djpeg '" + trip + "/Day2/f3-exif.jpg' > /dev/null"), 0);
+}
 
 } // namespace private_folders_test

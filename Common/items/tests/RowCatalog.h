@@ -31,6 +31,7 @@ public:
         DWORD mask[2] = {0, 0};
         bool add = false;
         std::vector<INT64> values; // the field values an update carried
+        std::string name;          // the row's name, for an update
     };
 
     INT64 GetRootIDForFolder(const WCHAR*, const WCHAR*, const ItemIDListHolder*, int, BOOL, int*) override
@@ -83,6 +84,7 @@ public:
     {
         std::lock_guard<std::mutex> g(lock);
         Call call{"update", {row.dirty[0], row.dirty[1]}, addIfMissing != FALSE};
+        call.name = RowText(row.name);
         if (row.fieldValues)
             for (const auto& [id, value] : *row.fieldValues)
                 if (value.modified)
@@ -175,6 +177,16 @@ public:
         return nextId++;
     }
     CEntryAssetRec& Row(INT64 id) { return rows[id]; }
+    // The caption of every row that has one, by the row's name.
+    std::map<std::string, std::string> Captions()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        std::map<std::string, std::string> out;
+        for (const auto& [id, r] : rows)
+            if (r.caption.GetLength() > 0)
+                out[RowText(r.name)] = RowText(r.caption);
+        return out;
+    }
     INT64 FolderIdOf(const std::string& path)
     {
         INT64 id = 0;

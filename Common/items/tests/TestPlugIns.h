@@ -24,6 +24,14 @@ inline void LoadTestPlugIns(CPlugInManager& pm, bool testDecoders)
         pm.AddFolderAndScan(PLUGIN_ALL_KINDS, W(LUMIO_ITEMS_PLUGIN_DIR).c_str());
 }
 
+// The process's plug-in manager (the one the item model asks whether a file
+// is a picture) with the installed plug-ins, loaded once.
+inline void LoadInstalledPlugInsIntoProcessManager()
+{
+    if (!GetPlugInManager().CanDecodeExtensionOf(u"x.jpg"))
+        LoadTestPlugIns(GetPlugInManager(), false);
+}
+
 // A file the test raw decoder reads: "LTRW", width, height.
 inline void WriteRaw(const std::string& path, uint32_t width, uint32_t height)
 {
