@@ -4,6 +4,8 @@
 // entry's tags written into its file, read back by exiftool -n -j.
 #include "Common/imaging/DIBFactory.h"
 #include "Common/items/Asset.h"
+#include "Common/items/BrowseAndScanManager.h"
+#include "Common/items/ScanControl.h"
 #include "Common/items/DirEntry.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Common/metadata/ExifMetadata.h"
@@ -216,5 +218,72 @@ TEST_F(AnEntrysTags, areWrittenIntoTheFileAsExiftoolReadsThem)
         EXPECT_NE(json.find(expected), std::string::npos) << expected << " in " << json;
     // The picture still decodes as it did.
     EXPECT_EQ(Shell("djpeg " + Quote(file) + " > /dev/null"), 0);
+}
+// ---- a catalog folder's files listed at once ------------------------------------------------------
+
+// A recording catalog that answers a folder's rows: two files of a folder,
+// one of them gone from the disk, and a name that would leave the folder.
+class FolderRowsCatalog : public RowCatalog
+{
+public:
+    BOOL GetCatalogFolderAssetRows(INT64 folderId, const DWORD mask[2], const std::vector<INT64>&,
+                                   CatalogAssetRows& out) override
+    {
+        asked.push_back(folderId);
+        askedMask[0] = mask[0];
+        if (folderId != kFolder)
+            return FALSE;
+        for (const auto& [id, name] : std::vector<std::pair<INT64, const char16_t*>>{
+                 {901, u"tulip.jpg"}, {902, u"gone.jpg"}, {903, u"../outside.jpg"}})
+        {
+            auto row = std::make_unique<CEntryAssetRec>();
+            row->assetId = id;
+            row->folderId = kFolder;
+            row->name = CWideString(name);
+            row->caption = CWideString(u"from the catalog");
+            row->folderPath = CWideString(W(folder).c_str());
+            row->known[0] = AssetColumn::Caption | AssetColumn::Name | AssetColumn::FolderId;
+            out.push_back(std::move(row));
+        }
+        return TRUE;
+    }
+    static constexpr INT64 kFolder = 77;
+    std::string folder;
+    std::vector<INT64> asked;
+    DWORD askedMask[2] = {0, 0};
+};
+
+TEST(ACatalogFolderListing, makesTheEntriesOfTheFolderRowsTheCatalogAnswersWithAtOnce)
+{
+    ScratchFolder scratch;
+    FolderRowsCatalog catalog;
+    catalog.folder = scratch.path;
+    scratch.File("tulip.jpg", "x");
+    catalog.Initialize();
+    CBrowseAndScanManager manager(&catalog);
+    ASSERT_TRUE(manager.ListCatalogFolderNow(FolderRowsCatalog::kFolder, /*scan=*/nullptr, /*quit=*/nullptr));
+    EXPECT_EQ(catalog.asked, std::vector<INT64>{FolderRowsCatalog::kFolder});
+    EXPECT_TRUE(catalog.askedMask[0] & AssetColumn::FullPath) << "the rows come with their folder's path";
+    EXPECT_EQ(manager.GetMasterItemCount(), 1);
+    // The entries carry the rows: a file on the disk and one that is not.
+    for (const auto& [name, id] : std::vector<std::pair<std::string, INT64>>{{"tulip.jpg", 901}, {"gone.jpg", 902}})
+    {
+        SCOPED_TRACE(name);
+        DirEntryRefCountPtr e = catalog.GetDirEntry(W(scratch.Path(name)).c_str());
+        ASSERT_FALSE(e.IsNull());
+        EXPECT_EQ(e->GetAssetID(0), id);
+        CWideString caption;
+        ASSERT_TRUE(e->GetCaption(caption, /*cached=*/3));
+        EXPECT_EQ(N(caption), "from the catalog");
+    }
+    // A folder the catalog does not answer: false, and the master list
+    // emptied.
+    EXPECT_FALSE(manager.ListCatalogFolderNow(5, nullptr, nullptr));
+    EXPECT_EQ(manager.GetMasterItemCount(), 0);
+    // Without a catalog there is nothing to list.
+    CDataManager plain{u"", 0};
+    plain.Initialize();
+    CBrowseAndScanManager noCatalog(&plain);
+    EXPECT_FALSE(noCatalog.ListCatalogFolderNow(FolderRowsCatalog::kFolder, nullptr, nullptr));
 }
 } // namespace EntryOperationsTest_test
