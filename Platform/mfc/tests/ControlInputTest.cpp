@@ -5,6 +5,8 @@
 // checked in what the dialog's message map and its data exchange receive.
 // Each table's case starts on a new dialog.
 
+#include "DialogTemplates.h"
+
 #include "Platform/mfc/CommonControls.h"
 #include "Platform/mfc/Controls.h"
 #include "Platform/mfc/Dialog.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,20 +58,7 @@ enum : UINT
 
 constexpr int kQualityStart = 50, kQualityPage = 10, kCopiesStart = 5;
 
-win::DialogItemTemplate Item(const char16_t* cls, UINT id, const char16_t* text, DWORD style, short x, short y,
-                             short cx, short cy)
-{
-    win::DialogItemTemplate item;
-    item.className = cls;
-    item.id = id;
-    item.text = text;
-    item.style = style | WS_VISIBLE | WS_CHILD;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
-}
+using mfctest::Item;
 
 win::DialogTemplate PictureTemplate()
 {
@@ -680,6 +670,17 @@ TEST_F(ControlsByHand, listsTreesTabsAndHeadersTellTheDialogWhatWasClickedOrPres
         t.dlg->m_pictures.GetItemRect(item, &r, LVIR_LABEL);
         return Middle(r);
     };
+    // F2 on a picture clicked: its label's edit, typed into.
+    auto editLabel = [&](ControlsByHand& t, int item, const std::u16string& typed) {
+        input::MouseClick(t.Control(IdPictures), labelOf(t, item));
+        input::KeyClick(t.Control(IdPictures), VK_F2);
+        t.Pump();
+        HWND edit = reinterpret_cast<HWND>(::SendMessageW(t.Control(IdPictures), LVM_GETEDITCONTROL, 0, 0));
+        EXPECT_NE(edit, nullptr);
+        input::KeyClick(edit, 'A', input::kControl);
+        input::TypeKeys(edit, typed);
+        return edit;
+    };
     auto folder = [](ControlsByHand& t, HTREEITEM item) {
         RECT r{};
         t.dlg->m_folders.GetItemRect(item, &r, TRUE);
@@ -713,16 +714,7 @@ TEST_F(ControlsByHand, listsTreesTabsAndHeadersTellTheDialogWhatWasClickedOrPres
          {},
          [](ControlsByHand& t) { EXPECT_GT(t.dlg->m_files.GetTopIndex(), 0); }},
         {"a picture renamed with F2 in the list view, ended with Enter",
-         [&](ControlsByHand& t) {
-             input::MouseClick(t.Control(IdPictures), labelOf(t, 0));
-             input::KeyClick(t.Control(IdPictures), VK_F2);
-             t.Pump();
-             HWND edit = reinterpret_cast<HWND>(::SendMessageW(t.Control(IdPictures), LVM_GETEDITCONTROL, 0, 0));
-             ASSERT_NE(edit, nullptr);
-             input::KeyClick(edit, 'A', input::kControl);
-             input::TypeKeys(edit, u"Renamed_one (2)!.JPG");
-             input::KeyClick(edit, VK_RETURN);
-         },
+         [&](ControlsByHand& t) { input::KeyClick(editLabel(t, 0, u"Renamed_one (2)!.JPG"), VK_RETURN); },
          {"LVN_ENDLABELEDIT " + pictures},
          [](ControlsByHand& t) {
              EXPECT_EQ(t.dlg->editedLabel, u"Renamed_one (2)!.JPG");
@@ -730,15 +722,7 @@ TEST_F(ControlsByHand, listsTreesTabsAndHeadersTellTheDialogWhatWasClickedOrPres
              EXPECT_EQ(t.dlg->ended, 0) << "Enter ends the label's edit, not the dialog";
          }},
         {"a label edit left by Escape",
-         [&](ControlsByHand& t) {
-             input::MouseClick(t.Control(IdPictures), labelOf(t, 1));
-             input::KeyClick(t.Control(IdPictures), VK_F2);
-             t.Pump();
-             HWND edit = reinterpret_cast<HWND>(::SendMessageW(t.Control(IdPictures), LVM_GETEDITCONTROL, 0, 0));
-             ASSERT_NE(edit, nullptr);
-             input::TypeKeys(edit, u"x");
-             input::KeyClick(edit, VK_ESCAPE);
-         },
+         [&](ControlsByHand& t) { input::KeyClick(editLabel(t, 1, u"x"), VK_ESCAPE); },
          {"LVN_ENDLABELEDIT " + pictures},
          [](ControlsByHand& t) {
              EXPECT_EQ(t.dlg->editedLabel, u"<cancelled>");
@@ -920,8 +904,9 @@ TEST_F(ControlsByHand, aContextMenuRunsTheChosenCommandAndNotTheOneItsUpdateHand
 
 // ---- a view's scroll bars, wheel, tool bar and tips --------------------------------------
 
-// A view's own scroll bars, drawn in its frame, take the pointer; the wheel,
-// its tool bar's buttons and the tips of its areas reach its message map.
+// A view's own scroll bars, drawn in its frame, take the pointer, a view in a
+// frame's and a top-level window's alike; the wheel, its tool bar's buttons
+// and the tips of its areas reach its message map.
 TEST_F(ControlsByHand, aViewsScrollBarsWheelToolBarAndTipsReachItsMessageMap)
 {
     Close();
@@ -966,18 +951,27 @@ TEST_F(ControlsByHand, aViewsScrollBarsWheelToolBarAndTipsReachItsMessageMap)
          [&](CSheetView& v) { input::MouseMoveTo(v.m_hWnd, POINT{client(v).right - 20, client(v).bottom - 20}); },
          {"TTN_NEEDTEXT " + std::to_string(CSheetView::kRightArea)}, u"The right half"},
     };
+    for (const bool topLevel : {false, true})
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        // The view in a frame, as a program's views are.
+        SCOPED_TRACE(topLevel ? "a top-level window with bars of its own" : "a view in a frame");
+        // The view in a frame, as a program's views are, or a window of its own.
         CWnd frame;
-        ASSERT_TRUE(frame.CreateEx(0, nullptr, u"Sheet", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300, nullptr,
-                                   nullptr));
         CSheetView view;
-        ASSERT_TRUE(view.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 10, 10, 360, 250,
-                                  frame.m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(1))));
-        app.m_pMainWnd = &frame;
-        ::SetActiveWindow(frame.m_hWnd);
+        if (topLevel)
+            ASSERT_TRUE(view.CreateEx(0, nullptr, u"Sheet", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
+                                      100, 100, 360, 250, nullptr, nullptr));
+        else
+        {
+            ASSERT_TRUE(frame.CreateEx(0, nullptr, u"Sheet", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
+                                       nullptr, nullptr));
+            ASSERT_TRUE(view.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 10, 10, 360,
+                                      250, frame.m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(1))));
+        }
+        CWnd& top = topLevel ? static_cast<CWnd&>(view) : frame;
+        app.m_pMainWnd = &top;
+        ::SetActiveWindow(top.m_hWnd);
         ::SetFocus(view.m_hWnd);
         win::test::UseTestClock();
         Pump();
@@ -997,8 +991,15 @@ TEST_F(ControlsByHand, aViewsScrollBarsWheelToolBarAndTipsReachItsMessageMap)
         }
         win::test::UseRealClock();
         EXPECT_TRUE(InOrder(view.log, c.expected)) << Joined(view.log);
+        if (c.what == std::string("the vertical bar's lower arrow"))
+        {
+            std::filesystem::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
+            win::test::SavePng(win::test::RenderWindow(top.m_hWnd),
+                               std::string(LUMIO_BINARY_DIR) + "/test-artifacts/view-bars-" +
+                                   (topLevel ? "top-level" : "child") + ".png");
+        }
         app.m_pMainWnd = nullptr;
-        frame.DestroyWindow();
+        top.DestroyWindow();
         Pump();
     }
 }

@@ -3,6 +3,8 @@
 // control, modal and modeless runs, and the control classes over a dialog's
 // controls.
 
+#include "DialogTemplates.h"
+
 #include "Platform/mfc/CommonControls.h"
 #include "Platform/mfc/Controls.h"
 #include "Platform/mfc/Dialog.h"
@@ -43,20 +45,7 @@ enum
     IdLabel = 115,
 };
 
-win::DialogItemTemplate Item(const char16_t* cls, UINT id, const char16_t* text, DWORD style, short x, short y,
-                             short cx, short cy)
-{
-    win::DialogItemTemplate item;
-    item.className = cls;
-    item.id = id;
-    item.text = text;
-    item.style = style | WS_VISIBLE;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
-}
+using mfctest::Item;
 
 win::DialogTemplate ExportTemplate()
 {

@@ -286,9 +286,11 @@ POINT ClientOrigin(const Window& w)
 
 RECT FrameMargins(DWORD style, DWORD exStyle, bool topLevel)
 {
-    // A top-level window with a caption gets the system's frame outside its rectangle.
+    constexpr int kScrollBar = 17; // the width of a vertical bar, the height of a horizontal one
+    // A top-level window with a caption gets the system's frame outside its
+    // rectangle; its own scroll bars still lie inside it.
     if (topLevel && (!(style & WS_POPUP) || (style & WS_CAPTION) == WS_CAPTION))
-        return RECT{0, 0, 0, 0};
+        return RECT{0, 0, (style & WS_VSCROLL) ? kScrollBar : 0, (style & WS_HSCROLL) ? kScrollBar : 0};
     int m = 0;
     if (style & WS_THICKFRAME)
         m += 4;
@@ -304,9 +306,9 @@ RECT FrameMargins(DWORD style, DWORD exStyle, bool topLevel)
     if ((style & WS_CAPTION) == WS_CAPTION)
         r.top += (exStyle & WS_EX_TOOLWINDOW) ? 16 : 22;
     if (style & WS_VSCROLL)
-        r.right += 17;
+        r.right += kScrollBar;
     if (style & WS_HSCROLL)
-        r.bottom += 17;
+        r.bottom += kScrollBar;
     return r;
 }
 
