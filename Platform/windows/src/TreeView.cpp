@@ -1141,16 +1141,6 @@ LRESULT TreeBeginLabelEdit(HWND hwnd, Id id)
     std::u16string text = TreeTextOf(hwnd, *s, id);
     if (!(s = StatesOf<TreeState>().Find(hwnd)) || !s->nodes.count(id))
         return 0;
-    NMTVDISPINFOW info{};
-    info.hdr = NotifyHeader(hwnd, TVN_BEGINLABELEDITW);
-    info.item.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_PARAM | TVIF_STATE;
-    info.item.hItem = HandleOf(id);
-    info.item.pszText = text.data();
-    info.item.cchTextMax = static_cast<int>(text.size()) + 1;
-    info.item.lParam = s->nodes.at(id).param;
-    info.item.state = s->nodes.at(id).state;
-    if (SendNotify(hwnd, info.hdr) || !(s = StatesOf<TreeState>().Find(hwnd)) || !s->nodes.count(id))
-        return 0;
     EnsureVisible(hwnd, id);
     if (!(s = StatesOf<TreeState>().Find(hwnd)) || !s->nodes.count(id))
         return 0;
@@ -1162,16 +1152,39 @@ LRESULT TreeBeginLabelEdit(HWND hwnd, Id id)
     RECT c;
     GetClientRect(hwnd, &c);
     const int width = std::max<int>(p.label.right - p.label.left + 40, 80);
-    HWND edit = CreateWindowExW(0, u"Edit", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
-                                p.label.left, p.label.top, std::min<int>(width, c.right - p.label.left),
+    // The editor exists (hidden) while the parent is asked, as the parent may
+    // limit or subclass it then.
+    HWND edit = CreateWindowExW(0, u"Edit", text.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, p.label.left,
+                                p.label.top, std::min<int>(width, c.right - p.label.left),
                                 p.button.bottom - p.label.top, hwnd, nullptr, nullptr, nullptr);
     if (!edit || !(s = StatesOf<TreeState>().Find(hwnd)))
         return 0;
     SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(s->font), FALSE);
-    if (LONG_PTR old = SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeLabelEditProc)))
-        SetPropW(edit, kTreeLabelEditProc, reinterpret_cast<HANDLE>(old));
     s->edit = edit;
     s->editing = id;
+    NMTVDISPINFOW info{};
+    info.hdr = NotifyHeader(hwnd, TVN_BEGINLABELEDITW);
+    info.item.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_PARAM | TVIF_STATE;
+    info.item.hItem = HandleOf(id);
+    info.item.pszText = text.data();
+    info.item.cchTextMax = static_cast<int>(text.size()) + 1;
+    info.item.lParam = s->nodes.at(id).param;
+    info.item.state = s->nodes.at(id).state;
+    const bool refused = SendNotify(hwnd, info.hdr) != 0;
+    s = StatesOf<TreeState>().Find(hwnd);
+    if (refused || !s || !s->nodes.count(id))
+    {
+        if (s)
+        {
+            s->edit = nullptr;
+            s->editing = 0;
+        }
+        DestroyWindow(edit);
+        return 0;
+    }
+    if (LONG_PTR old = SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeLabelEditProc)))
+        SetPropW(edit, kTreeLabelEditProc, reinterpret_cast<HANDLE>(old));
+    ShowWindow(edit, SW_SHOW);
     SendMessageW(edit, EM_SETSEL, 0, -1);
     SetFocus(edit);
     return reinterpret_cast<LRESULT>(edit);

@@ -10,7 +10,9 @@
 // make the caret, select easily) execute on a CBaseTreeCtrl.
 //
 // Threads: the user-interface thread, except EndBusy, which a folder model's
-// refresh thread also calls (the count is atomic).
+// refresh thread also calls (the count is atomic), and the record map's
+// operations, which a folder model's worker calls for a removed node (the
+// map has its own lock).
 #pragma once
 
 #include "Platform/mfc/Collections.h"
@@ -18,6 +20,8 @@
 #include "Products/Lumio/browse/FolderTree.h"
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 class CBaseTreeCtrl : public CTreeCtrl
 {
@@ -44,7 +48,7 @@ public:
     HTREEITEM GetItemForHandle(void* record) const;
     void MapRecord(void* record, HTREEITEM item);
     void UnmapRecord(void* record);
-    void ClearRecordMap() { recordToItem.RemoveAll(); }
+    void ClearRecordMap();
     BOOL IsItemSelected(HTREEITEM item) const;
     void AddToSelection(HTREEITEM item);
     void AddRecordToSelection(void* record);
@@ -75,6 +79,9 @@ protected:
     void NotifySelectionChanged(HTREEITEM item, UINT action);
 
 private:
+    // The record-to-item map has a lock of its own: a folder model's worker
+    // drops a removed node's pair while the window thread may be reading.
+    mutable std::mutex mapLock;
     CMapPtrToPtr recordToItem{10};
     CMapPtrToPtr selection{10};
     CWnd* owner;

@@ -162,6 +162,9 @@ public:
     CFolderTree& operator=(const CFolderTree&) = delete;
 
     Node* GetRoot() const { return static_cast<Node*>(CTree::GetRoot()); }
+    // Whether the node of that serial is still in the tree (the caller holds
+    // the tree lock): a node handed over earlier may have gone since.
+    BOOL IsLiveNode(Node* node, std::uint64_t serial) const { return IsLive(node, serial) ? TRUE : FALSE; }
     // The tree lock: callers that read nodes take it.
     CRITICAL_SECTION* GetLock() { return &treeLock; }
 

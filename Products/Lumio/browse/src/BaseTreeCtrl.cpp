@@ -36,6 +36,7 @@ void CBaseTreeCtrl::EnableDragDrop(BOOL flag)
 HTREEITEM CBaseTreeCtrl::GetItemForHandle(void* record) const
 {
     void* item = nullptr;
+    std::lock_guard<std::mutex> hold(mapLock);
     if (!record || !recordToItem.Lookup(record, item))
         return nullptr;
     return static_cast<HTREEITEM>(item);
@@ -43,14 +44,22 @@ HTREEITEM CBaseTreeCtrl::GetItemForHandle(void* record) const
 
 void CBaseTreeCtrl::MapRecord(void* record, HTREEITEM item)
 {
+    std::lock_guard<std::mutex> hold(mapLock);
     if (record)
         recordToItem.SetAt(record, item);
 }
 
 void CBaseTreeCtrl::UnmapRecord(void* record)
 {
+    std::lock_guard<std::mutex> hold(mapLock);
     if (record)
         recordToItem.RemoveKey(record);
+}
+
+void CBaseTreeCtrl::ClearRecordMap()
+{
+    std::lock_guard<std::mutex> hold(mapLock);
+    recordToItem.RemoveAll();
 }
 
 BOOL CBaseTreeCtrl::IsItemSelected(HTREEITEM item) const

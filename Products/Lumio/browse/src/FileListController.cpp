@@ -1,5 +1,7 @@
 #include "Products/Lumio/browse/FileListController.h"
 
+#include "UniqueFolder.h"
+
 #include "Common/foundation/PathUtil.h"
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageLoader.h"
@@ -329,25 +331,6 @@ void CFileListController::OnSearchResults(const CDirRefTable* results, BOOL fina
 
 // ---- list commands ---------------------------------------------------------------------------
 
-namespace
-{
-// Makes the folder `name` in `parent`, or "name (2)", "name (3)" ... when
-// taken; its path, or empty when none could be made.
-std::u16string CreateUniqueNewFolder(const std::u16string& parent, const std::u16string& name)
-{
-    constexpr int kMostTries = 10000;
-    for (int n = 1; n <= kMostTries; ++n)
-    {
-        const std::u16string candidate = pathutil::JoinPath<char16_t>(
-            parent, n == 1 ? name : name + u" (" + win32::Utf8ToUtf16(std::to_string(n)) + u")");
-        if (CreateDirectoryW(candidate.c_str(), nullptr))
-            return candidate;
-        if (GetLastError() != ERROR_ALREADY_EXISTS)
-            return {};
-    }
-    return {};
-}
-} // namespace
 
 BOOL CFileListController::NewFolder()
 {
@@ -359,7 +342,7 @@ BOOL CFileListController::NewFolder()
     if (LoadStringW(AfxGetResourceHandle(), kNewFolderText, name, MAX_PATH) <= 0)
         return FALSE;
     const CWideString parentPath = folder->GetPath(/*followShortcut=*/TRUE);
-    const std::u16string made = CreateUniqueNewFolder(parentPath.GetText() ? parentPath.GetText() : u"", name);
+    const std::u16string made = browse_folders::CreateUniqueNewFolder(parentPath.GetText() ? parentPath.GetText() : u"", name);
     if (made.empty())
         return FALSE;
     const DirEntryRefCountPtr entry = GetDataManager()->GetDirEntry(made.c_str(), folder);

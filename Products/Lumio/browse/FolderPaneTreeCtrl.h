@@ -1,0 +1,48 @@
+// CFolderTreeCtrl: the folder tree of the browser's folder pane. It tells
+// the browser which folders the user chose (a mouse selection at once, one
+// by the keyboard once the keys have rested for 300 ms, timer 102), and
+// carries the folder commands: new folder, rename, delete (to the desktop's
+// trash, for good with Shift or when the options say so), cut, copy and
+// paste of folders through the clipboard.
+//
+// User-interface thread, as its base.
+#pragma once
+
+#include "Products/Lumio/browse/FolderTreeCtrl.h"
+
+class CFolderTreeCtrl : public CBaseFolderTreeCtrl
+{
+public:
+    static constexpr UINT kTimerKeyboardSelection = 102;
+    static constexpr UINT kKeyboardRest = 300; // ms
+    // The folder pane's tree: desktop and offline roots at the root, the
+    // colour scheme.
+    static constexpr DWORD kPaneStyleFlags = kRootDesktop | kRootOffline | kSchemeColours;
+    static constexpr UINT kMsgBrowseNode = 0x409;
+
+    explicit CFolderTreeCtrl(const Options& options);
+
+    DirEntryRefCountPtr GetCurrentEntry() const;
+    BOOL CutFolder() { return CutOrCopy(true); }
+    BOOL CopyFolder() { return CutOrCopy(false); }
+    BOOL PasteIntoFolder();
+    BOOL DeleteFolder();
+    BOOL CanDeleteFolder() const;
+    BOOL RenameFolder();
+    BOOL CanCreateIn() const;
+    BOOL ClearFolderSelection();
+
+    BOOL OnTimerId(UINT id) override;
+
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    BOOL CutOrCopy(bool cut);
+    void OnSelectionChanged(NMTREEVIEWW* nm);
+    // The host browses the folders of the selection map.
+    void BrowseSelection(int keepSelection);
+
+    HTREEITEM keyboardItem = nullptr;
+};

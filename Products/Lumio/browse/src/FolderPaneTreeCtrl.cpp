@@ -1,0 +1,246 @@
+#include "Products/Lumio/browse/FolderPaneTreeCtrl.h"
+
+#include "Common/items/DirEntry.h"
+#include "Common/items/DirRefTable.h"
+#include "Platform/win32/Files.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/ShellFileOperation.h"
+#include "Products/Lumio/app/Browser.h"
+#include "Products/Lumio/app/FileOperationOptions.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/browse/CopyPaste.h"
+
+#include <vector>
+
+namespace
+{
+// The shell's entry kinds that are never deleted from a tree.
+bool IsUndeletableKind(const DirEntryRefCountPtr& e)
+{
+    const int kind = e->GetKind();
+    return (kind == 1 || kind == 2 || kind == 3) && !e->IsArchiveFile();
+}
+
+// A folder, an archive, or a shortcut to a folder: what the browser lists.
+bool IsBrowsable(const DirEntryRefCountPtr& e)
+{
+    if (e.IsNull())
+        return false;
+    if (e->IsShortcut())
+        return e->IsFolder(FALSE, TRUE, TRUE) != FALSE;
+    return e->IsFolder(FALSE, FALSE, FALSE) || e->IsArchiveFile();
+}
+} // namespace
+
+CFolderTreeCtrl::CFolderTreeCtrl(const Options& options) : CBaseFolderTreeCtrl(options) {}
+
+DirEntryRefCountPtr CFolderTreeCtrl::GetCurrentEntry() const
+{
+    DWORD_PTR data = 0;
+    return GetItemEntry(GetTargetItem(data));
+}
+
+BOOL CFolderTreeCtrl::CanCreateIn() const
+{
+    DirEntryRefCountPtr e = GetCurrentEntry();
+    return !e.IsNull() && e->CanCreateFolders();
+}
+
+BOOL CFolderTreeCtrl::CutOrCopy(bool cut)
+{
+    DWORD_PTR data = 0;
+    HTREEITEM item = GetTargetItem(data);
+    DirEntryRefCountPtr entry = GetItemEntry(item);
+    if (entry.IsNull())
+        return FALSE;
+    HWND owner = host && host->GetHostWindow() ? host->GetHostWindow() : GetSafeHwnd();
+    if (!CCopyPaste::CutOrCopy(owner, entry, cut ? CCopyPaste::kEffectMove : CCopyPaste::kEffectCopy))
+        return FALSE;
+    ClearCutMarks(nullptr);
+    if (cut)
+        SetItemState(item, TVIS_CUT, TVIS_CUT);
+    SelectDropTarget(nullptr);
+    return TRUE;
+}
+
+BOOL CFolderTreeCtrl::PasteIntoFolder()
+{
+    DirEntryRefCountPtr entry = GetCurrentEntry();
+    ClearCutMarks(nullptr);
+    if (entry.IsNull() || entry->IsArchiveFile())
+        return FALSE;
+    HWND owner = host && host->GetHostWindow() ? host->GetHostWindow() : GetSafeHwnd();
+    int flags = 0;
+    const bool pasted =
+        CCopyPaste::PasteFiles(entry->GetDataManager(), host, owner, entry, &flags, /*refreshView=*/true);
+    if (pasted)
+    {
+        if (host)
+            host->Rescan();
+        SelectDropTarget(nullptr);
+    }
+    return pasted ? TRUE : FALSE;
+}
+
+BOOL CFolderTreeCtrl::CanDeleteFolder() const
+{
+    DWORD_PTR data = 0;
+    HTREEITEM item = GetTargetItem(data);
+    DirEntryRefCountPtr entry = GetItemEntry(item);
+    if (entry.IsNull() || IsUndeletableKind(entry) || !entry->CanDelete())
+        return FALSE;
+    CFolderTree::Node* node = NodeOfItem(item);
+    return node && model->GetShortcutMode(node) ? FALSE : TRUE;
+}
+
+BOOL CFolderTreeCtrl::DeleteFolder()
+{
+    if (!CanDeleteFolder())
+        return FALSE;
+    DirEntryRefCountPtr entry = GetCurrentEntry();
+    const std::u16string path = entry->GetPath(FALSE).GetText() ? entry->GetPath(FALSE).GetText() : u"";
+    BOOL recycle = TRUE, confirmFolders = TRUE, confirmFiles = TRUE;
+    if (COptions* options = host ? host->GetOptions() : nullptr)
+    {
+        auto ops = options->GetFileOperationOptions().Lock();
+        recycle = ops->useRecycleBin;
+        confirmFolders = ops->confirmDirectoryDelete;
+        confirmFiles = ops->confirmDelete;
+    }
+    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const bool isFolder = entry->IsFolder(FALSE, FALSE, FALSE) != FALSE;
+    const bool confirm = isFolder ? (confirmFolders && !ctrl) : (confirmFiles && !ctrl);
+    std::u16string list = path;
+    list.push_back(u'\0');
+    list.push_back(u'\0');
+    SHFILEOPSTRUCTW op{};
+    op.hwnd = GetSafeHwnd();
+    op.wFunc = FO_DELETE;
+    op.pFrom = list.c_str();
+    op.fFlags = static_cast<FILEOP_FLAGS>((recycle && !shift ? FOF_ALLOWUNDO : 0) | (confirm ? 0 : FOF_NOCONFIRMATION));
+    if (SHFileOperationW(&op) != 0 || GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+    {
+        SetFocus();
+        return FALSE;
+    }
+    CDirRefTable removed;
+    removed.Add(entry);
+    if (host)
+        host->EntriesRemoved(removed);
+    model->OnEntriesDeleted(removed);
+    SelectDropTarget(nullptr);
+    SetFocus();
+    return TRUE;
+}
+
+BOOL CFolderTreeCtrl::RenameFolder()
+{
+    DWORD_PTR data = 0;
+    HTREEITEM item = GetTargetItem(data);
+    if (!item)
+    {
+        SelectDropTarget(nullptr);
+        return FALSE;
+    }
+    return EditLabel(item) != nullptr;
+}
+
+BOOL CFolderTreeCtrl::ClearFolderSelection()
+{
+    ClearSelection();
+    Invalidate(FALSE);
+    if (host)
+        host->BrowseFolders(CDirRefTable(), /*keepSelection=*/1, 0);
+    return TRUE;
+}
+
+void CFolderTreeCtrl::BrowseSelection(int keepSelection)
+{
+    std::vector<HTREEITEM> items;
+    GetSelectedItems(items);
+    CDirRefTable folders;
+    for (HTREEITEM item : items)
+    {
+        DirEntryRefCountPtr e = GetItemEntry(item);
+        if (IsBrowsable(e))
+            folders.Add(e);
+    }
+    if (host && folders.GetCount() > 0)
+        host->BrowseFolders(folders, keepSelection, 0);
+}
+
+void CFolderTreeCtrl::OnSelectionChanged(NMTREEVIEWW* nm)
+{
+    KillTimer(kTimerKeyboardSelection);
+    itemAfterMultiSelect = nm->itemNew.hItem;
+    if (nm->action == TVC_BYKEYBOARD)
+    {
+        keyboardItem = nm->itemNew.hItem;
+        SetTimer(kTimerKeyboardSelection, kKeyboardRest, nullptr);
+        return;
+    }
+    if (nm->action == TVC_UNKNOWN)
+        return; // the program's own change
+    if (nm->action == TVC_BYMOUSE && nm->itemNew.hItem && !IsItemSelected(nm->itemNew.hItem))
+    {
+        ClearSelection();
+        AddToSelection(nm->itemNew.hItem);
+        SetCaretItem(nm->itemNew.hItem);
+    }
+    std::vector<HTREEITEM> items;
+    GetSelectedItems(items);
+    const int keep = items.size() > 1 || nm->action == kActionToggle || nm->action == kActionCtrlOrShift ? 1 : 0;
+    BrowseSelection(keep);
+}
+
+BOOL CFolderTreeCtrl::OnTimerId(UINT id)
+{
+    if (id != kTimerKeyboardSelection)
+        return CBaseFolderTreeCtrl::OnTimerId(id);
+    KillTimer(kTimerKeyboardSelection);
+    ClearSelection();
+    if (keyboardItem)
+    {
+        AddToSelection(keyboardItem);
+        SetCaretItem(keyboardItem);
+    }
+    Invalidate(FALSE);
+    BrowseSelection(/*keepSelection=*/1);
+    return TRUE;
+}
+
+BOOL CFolderTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == TVN_SELCHANGEDW)
+    {
+        OnSelectionChanged(reinterpret_cast<NMTREEVIEWW*>(lParam));
+        *pResult = 0;
+        return TRUE;
+    }
+    return CBaseFolderTreeCtrl::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+LRESULT CFolderTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kMsgBrowseNode)
+    {
+        CDirRefTable one;
+        {
+            win32::SectionLock hold(model->GetLock());
+            auto* node = reinterpret_cast<CFolderTree::Node*>(wParam);
+            if (ItemOfNode(node))
+                one.Add(node->entry);
+        }
+        if (host && one.GetCount())
+            host->BrowseFolders(one, 0, 0);
+        return 0;
+    }
+    if (message == WM_KEYDOWN && wParam == VK_DELETE)
+    {
+        DeleteFolder();
+        return 0;
+    }
+    return CBaseFolderTreeCtrl::WindowProc(message, wParam, lParam);
+}

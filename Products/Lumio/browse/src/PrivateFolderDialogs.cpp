@@ -1,0 +1,133 @@
+#include "Products/Lumio/browse/PrivateFolderDialogs.h"
+
+#include "Common/items/PrivateFolders.h"
+#include "Platform/windows/Controls.h"
+#include "Platform/windows/MessageBox.h"
+#include "ProgramText.h"
+
+#include <vector>
+
+namespace
+{
+void Warn(HWND owner, UINT text, UINT caption)
+{
+    MessageBoxW(owner, browse_text::LoadText(text).GetString(), browse_text::LoadText(caption).GetString(),
+                MB_OK | MB_ICONWARNING);
+}
+
+// Wipes a buffer the compiler may not leave out.
+void Wipe(std::vector<char16_t>& buffer)
+{
+    volatile char16_t* p = buffer.data();
+    for (std::size_t i = 0; i < buffer.size(); ++i)
+        p[i] = 0;
+}
+} // namespace
+
+BOOL CPrivateFolderPasswordDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    ::SendMessageW(::GetDlgItem(m_hWnd, kPasswordEdit), EM_LIMITTEXT, kMostCharacters, 0);
+    ::SetFocus(::GetDlgItem(m_hWnd, kPasswordEdit));
+    return FALSE; // the focus is set
+}
+
+void CPrivateFolderPasswordDlg::TakeEdit(int id, CSecretText& out)
+{
+    HWND edit = ::GetDlgItem(m_hWnd, id);
+    std::vector<char16_t> buffer(static_cast<std::size_t>(std::max(0, ::GetWindowTextLengthW(edit))) + 1, u'\0');
+    ::GetWindowTextW(edit, buffer.data(), static_cast<int>(buffer.size()));
+    out.Assign(buffer.data());
+    Wipe(buffer);
+    ::SetWindowTextW(edit, u"");
+}
+
+bool CPrivateFolderPasswordDlg::Accept()
+{
+    if (password.IsEmpty())
+    {
+        Warn(m_hWnd, kTextNoPassword, kCaptionNoPassword);
+        return false;
+    }
+    return true;
+}
+
+void CPrivateFolderPasswordDlg::ReadEdits() { TakeEdit(kPasswordEdit, password); }
+
+void CPrivateFolderPasswordDlg::OnOK()
+{
+    ReadEdits();
+    if (!Accept())
+    {
+        password.Clear();
+        ::SetFocus(::GetDlgItem(m_hWnd, kPasswordEdit));
+        return;
+    }
+    CDialog::OnOK();
+}
+
+// ---- the new password --------------------------------------------------------------------
+
+BOOL CCreatePrivateFolderDlg::OnInitDialog()
+{
+    CPrivateFolderPasswordDlg::OnInitDialog();
+    ::SendMessageW(::GetDlgItem(m_hWnd, kConfirmEdit), EM_LIMITTEXT, kMostCharacters, 0);
+    return FALSE;
+}
+
+void CCreatePrivateFolderDlg::ReadEdits()
+{
+    CPrivateFolderPasswordDlg::ReadEdits();
+    TakeEdit(kConfirmEdit, confirmation);
+}
+
+bool CCreatePrivateFolderDlg::Accept()
+{
+    if (!CPrivateFolderPasswordDlg::Accept())
+    {
+        confirmation.Clear();
+        return false;
+    }
+    const bool same = password.Equals(confirmation);
+    confirmation.Clear();
+    if (!same)
+    {
+        Warn(m_hWnd, kTextMismatch, kCaptionMismatch);
+        return false;
+    }
+    return true;
+}
+
+// ---- the password to open ----------------------------------------------------------------
+
+BOOL CIncorrectPrivateFolderPasswordDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == kStartOverButton && HIWORD(wParam) == BN_CLICKED)
+    {
+        // Whatever was typed is dropped unread.
+        ::SetWindowTextW(::GetDlgItem(m_hWnd, kPasswordEdit), u"");
+        password.Clear();
+        startOver = 1;
+        EndDialog(IDOK);
+        return TRUE;
+    }
+    return CPrivateFolderPasswordDlg::OnCommand(wParam, lParam);
+}
+
+void InstallPrivateFolderDialogs()
+{
+    PrivateFolderPrompts prompts;
+    prompts.askPassword = [](CSecretText& password, bool& createNew, HWND owner) {
+        CIncorrectPrivateFolderPasswordDlg dialog(CWnd::FromHandle(owner));
+        if (dialog.DoModal() != IDOK)
+            return;
+        createNew = dialog.GetStartOver() != 0;
+        password = dialog.GetPassword();
+    };
+    prompts.askNewPassword = [](CSecretText& password, HWND owner) {
+        CCreatePrivateFolderDlg dialog(CWnd::FromHandle(owner));
+        if (dialog.DoModal() == IDOK)
+            password = dialog.GetPassword();
+    };
+    SetPrivateFolderPrompts(std::move(prompts));
+}

@@ -1,0 +1,282 @@
+// The folder pane's tree on folder trees made by the test: selections told
+// to the browser (the mouse at once, the keyboard once the keys rest), cut,
+// copy and paste of real folders through the clipboard, and deleting to the
+// desktop's trash or for good.
+#include "BrowseTestSupport.h"
+#include "HostBrowserFake.h"
+
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/DirRefTable.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/Clipboard.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/TestHarness.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/OptionsTemplate.h"
+#include "Products/Lumio/app/UpdateTypes.h"
+#include "Products/Lumio/browse/CopyPaste.h"
+#include "Products/Lumio/browse/FolderPaneTreeCtrl.h"
+#include "Products/Lumio/browse/FolderTree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace FolderPaneTest_test
+{
+using namespace browsetest;
+namespace fs = std::filesystem;
+
+class TellingHost : public HostBrowserFake
+{
+public:
+    using HostBrowserFake::HostBrowserFake;
+    void EntriesAdded(DirEntryRefCountPtr folder, CDirRefTable entries, int option) override
+    {
+        DirEntriesAddedUT added;
+        added.kind = kUpdateEntriesAdded;
+        added.folder = folder;
+        added.entries = entries;
+        added.option = option;
+        Notify(&added);
+    }
+    void EntriesRemoved(CDirRefTable entries) override
+    {
+        DirEntriesDeletedUT deleted;
+        deleted.kind = kUpdateEntriesDeleted;
+        deleted.entries = entries;
+        Notify(&deleted);
+    }
+};
+
+TEST(CopyPastePaths, aTargetIsRefusedOnlyWhenItIsTheSourceOrBelowIt)
+{
+    struct Case
+    {
+        const char16_t* source;
+        const char16_t* target;
+        bool refused;
+    };
+    const Case cases[] = {
+        {u"/p/Photos", u"/p/Photos", true},
+        {u"/p/Photos", u"/p/Photos/2007", true},
+        {u"/p/Photos/", u"/p/Photos/a/b", true},
+        {u"/p/Photos", u"/p/Photos 2007", false},
+        {u"/p/Photos", u"/p/Photos2007/x", false},
+        {u"/p/Photos", u"/p", false},
+        {u"/p/Photos", u"/q/p/Photos", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CCopyPaste::IsSameOrBelow(c.source, c.target), c.refused)
+            << win32::Utf16ToUtf8(c.source) << " -> " << win32::Utf16ToUtf8(c.target);
+}
+
+class FolderPane : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InitProcess();
+        win::test::InitGui();
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(ProgramTexts::Module(), nullptr);
+        dm.Initialize();
+        store = std::make_unique<COptions>(CString(kProductKeyPath));
+        host = std::make_unique<TellingHost>(store.get());
+        host->dataManager = &dm;
+        previousAnswerer = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& request) {
+            messages.push_back(request.text);
+            return IDYES;
+        });
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, u"pane", WS_POPUP | WS_VISIBLE, 0, 0, 320, 400, nullptr, nullptr));
+    }
+    void TearDown() override
+    {
+        win::test::UseRealClock();
+        if (tree)
+            tree->DestroyWindow();
+        tree.reset();
+        if (model)
+        {
+            host->Detach(model.get());
+            model->StopWorkers();
+        }
+        model.reset();
+        parent.DestroyWindow();
+        win::test::PumpUntilIdle();
+        win::SetMessageBoxAnswerer(previousAnswerer);
+    }
+    void MakeFolder(const std::string& relative) { fs::create_directories(folder.Path(relative)); }
+    DirEntryRefCountPtr Entry(const std::string& relative)
+    {
+        return dm.GetDirEntry(W(relative.empty() ? folder.path : folder.Path(relative)).c_str());
+    }
+    void Show()
+    {
+        CFolderTree::Options o;
+        o.root = Entry("");
+        o.dataManager = &dm;
+        model = std::make_unique<CFolderTree>(o);
+        host->Attach(model.get());
+        CBaseFolderTreeCtrl::Options c;
+        c.host = host.get();
+        c.model = model.get();
+        c.owner = &parent;
+        c.styleFlags = CFolderTreeCtrl::kPaneStyleFlags;
+        tree = std::make_unique<CFolderTreeCtrl>(c);
+        ASSERT_TRUE(tree->CreateTree(&parent, CRect(0, 0, 320, 400), 1));
+        ASSERT_TRUE(win::test::PumpUntil([&] { return tree->GetRootItem() != nullptr; }));
+    }
+    HTREEITEM Item(const std::string& relative) { return tree->FindItemOfEntry(Entry(relative)); }
+    bool WaitForItem(const std::string& relative)
+    {
+        return win::test::PumpUntil([&] { return Item(relative) != nullptr; });
+    }
+    std::string LastBrowsed()
+    {
+        if (host->browsed.empty() || host->browsed.back().GetCount() != 1)
+            return {};
+        return fs::path(N(host->browsed.back().GetAt(0)->GetPath(FALSE))).filename().string();
+    }
+    void Click(HTREEITEM item)
+    {
+        RECT label{};
+        tree->GetItemRect(item, &label, TRUE);
+        win::test::Click(win::test::ScreenPoint(tree->GetSafeHwnd(), label.left + 4, (label.top + label.bottom) / 2));
+        win::test::PumpUntilIdle();
+    }
+
+    PrivateRegistry registry;
+    ProgramTexts texts;
+    ScratchFolder folder;
+    CDataManager dm{u"", 0};
+    std::unique_ptr<COptions> store;
+    std::unique_ptr<TellingHost> host;
+    std::unique_ptr<CFolderTree> model;
+    std::unique_ptr<CFolderTreeCtrl> tree;
+    CWnd parent;
+    std::vector<std::u16string> messages;
+    win::MessageBoxAnswerer previousAnswerer;
+};
+
+TEST_F(FolderPane, aMouseSelectionBrowsesAtOnceTheKeyboardOnlyOnceTheKeysRest)
+{
+    for (const char* name : {"alpha", "beta", "gamma"})
+        MakeFolder(name);
+    Show();
+    ASSERT_TRUE(WaitForItem("gamma"));
+    tree->SetFocus();
+    Click(Item("alpha"));
+    ASSERT_EQ(host->browsed.size(), 1u);
+    EXPECT_EQ(LastBrowsed(), "alpha");
+    win::test::UseTestClock();
+    win::test::KeyDown(VK_DOWN);
+    win::test::KeyUp(VK_DOWN);
+    win::test::KeyDown(VK_DOWN);
+    win::test::KeyUp(VK_DOWN);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(tree->GetSelectedItem(), Item("gamma"));
+    win::test::AdvanceClock(CFolderTreeCtrl::kKeyboardRest - 1);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(host->browsed.size(), 1u) << "not before the keys rest";
+    win::test::AdvanceClock(1);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return host->browsed.size() == 2; }));
+    EXPECT_EQ(LastBrowsed(), "gamma"); // once, for the last key
+    EXPECT_TRUE(tree->IsItemSelected(Item("gamma")));
+}
+
+TEST_F(FolderPane, cutAndPasteMovesARealFolderButNeverIntoItself)
+{
+    MakeFolder("Photos/2006");
+    MakeFolder("Photos 2007");
+    std::ofstream(folder.Path("Photos/2006/a.jpg")) << "jpeg";
+    Show();
+    ASSERT_TRUE(WaitForItem("Photos") && WaitForItem("Photos 2007"));
+    // Into its own sub-folder: refused with text 625, nothing moves.
+    tree->SelectItem(Item("Photos"));
+    ASSERT_TRUE(tree->CutFolder());
+    EXPECT_TRUE(tree->GetItemState(Item("Photos"), TVIS_CUT) & TVIS_CUT);
+    tree->Expand(Item("Photos"), TVE_EXPAND);
+    ASSERT_TRUE(WaitForItem("Photos/2006"));
+    tree->SelectItem(Item("Photos/2006"));
+    EXPECT_FALSE(tree->PasteIntoFolder());
+    ASSERT_EQ(messages.size(), 1u);
+    WCHAR expected[256] = {};
+    LoadStringW(ProgramTexts::Module(), CCopyPaste::kTextIntoItself, expected, 256);
+    EXPECT_EQ(messages[0], std::u16string(expected));
+    EXPECT_FALSE(messages[0].empty());
+    EXPECT_TRUE(fs::exists(folder.Path("Photos/2006/a.jpg")));
+    // Into the sibling whose name begins with its own: allowed.
+    tree->SelectItem(Item("Photos"));
+    ASSERT_TRUE(tree->CutFolder());
+    tree->SelectItem(Item("Photos 2007"));
+    EXPECT_TRUE(tree->PasteIntoFolder());
+    EXPECT_TRUE(fs::exists(folder.Path("Photos 2007/Photos/2006/a.jpg")));
+    EXPECT_FALSE(fs::exists(folder.Path("Photos")));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return Item("Photos") == nullptr; }));
+    // A cut is pasted once: the clipboard is empty now.
+    EXPECT_FALSE(tree->PasteIntoFolder());
+    // A copy stays on the clipboard and pastes twice, under a free name.
+    tree->SelectItem(Item("Photos 2007"));
+    tree->Expand(Item("Photos 2007"), TVE_EXPAND);
+    ASSERT_TRUE(WaitForItem("Photos 2007/Photos"));
+    tree->SelectItem(Item("Photos 2007/Photos"));
+    ASSERT_TRUE(tree->CopyFolder());
+    tree->SelectItem(Item("Photos 2007"));
+    EXPECT_TRUE(tree->PasteIntoFolder());
+    EXPECT_TRUE(fs::exists(folder.Path("Photos 2007/Photos/2006/a.jpg")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path("Photos 2007")), fs::directory_iterator()), 2);
+}
+
+TEST_F(FolderPane, deletingGoesToTheDesktopsTrashAndWithShiftForGood)
+{
+    MakeFolder("keep");
+    MakeFolder("trashed");
+    MakeFolder("gone");
+    Show();
+    ASSERT_TRUE(WaitForItem("trashed") && WaitForItem("gone"));
+    tree->SetFocus();
+    tree->SelectItem(Item("trashed"));
+    ASSERT_TRUE(tree->DeleteFolder());
+    EXPECT_FALSE(fs::exists(folder.Path("trashed")));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return Item("trashed") == nullptr; }));
+    // The desktop's own tool sees it in the trash.
+    const std::string trash = std::string("XDG_DATA_HOME='") + std::getenv("XDG_DATA_HOME") + "' trash-list 2>/dev/null";
+    std::string listed;
+    if (FILE* pipe = ::popen(trash.c_str(), "r"))
+    {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            listed += buffer;
+        ::pclose(pipe);
+    }
+    EXPECT_NE(listed.find(folder.Path("trashed")), std::string::npos) << listed;
+    tree->SelectItem(Item("gone"));
+    win::test::KeyDown(VK_SHIFT);
+    win::test::PumpUntilIdle();
+    ASSERT_TRUE(tree->DeleteFolder());
+    win::test::KeyUp(VK_SHIFT);
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(fs::exists(folder.Path("gone")));
+    EXPECT_EQ(listed.find(folder.Path("gone")), std::string::npos);
+    listed.clear();
+    if (FILE* pipe = ::popen(trash.c_str(), "r"))
+    {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            listed += buffer;
+        ::pclose(pipe);
+    }
+    EXPECT_EQ(listed.find(folder.Path("gone")), std::string::npos) << "for good, not in the trash";
+    EXPECT_TRUE(fs::exists(folder.Path("keep")));
+}
+} // namespace FolderPaneTest_test

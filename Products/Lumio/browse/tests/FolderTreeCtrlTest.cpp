@@ -1,0 +1,359 @@
+// The folder tree control over its model on folder trees made by the test:
+// sibling order, deferred expansion, new folders, renaming in place with its
+// warnings and limits, selections reached by select tasks, and items of
+// nodes removed on a worker.
+#include "BrowseTestSupport.h"
+#include "HostBrowserFake.h"
+
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/DirRefTable.h"
+#include "Platform/windows/Controls.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/TestHarness.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/OptionsTemplate.h"
+#include "Products/Lumio/app/UpdateTypes.h"
+#include "Products/Lumio/browse/FolderTree.h"
+#include "Products/Lumio/browse/CheckBoxFolderTreeCtrl.h"
+#include "Products/Lumio/browse/FolderTreeCtrl.h"
+#include "Products/Lumio/browse/FolderTreeState.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace FolderTreeCtrlTest_test
+{
+using namespace browsetest;
+namespace fs = std::filesystem;
+
+// A host that tells its observers (the model) of added entries, as the
+// program's frames do.
+class RelayingHost : public HostBrowserFake
+{
+public:
+    using HostBrowserFake::HostBrowserFake;
+    void EntriesAdded(DirEntryRefCountPtr folder, CDirRefTable entries, int option) override
+    {
+        DirEntriesAddedUT added;
+        added.kind = kUpdateEntriesAdded;
+        added.folder = folder;
+        added.entries = entries;
+        added.option = option;
+        Notify(&added);
+    }
+};
+
+class FolderTreeControl : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InitProcess();
+        win::test::InitGui();
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(ProgramTexts::Module(), nullptr);
+        dm.Initialize();
+        store = std::make_unique<COptions>(CString(kProductKeyPath));
+        host = std::make_unique<RelayingHost>(store.get());
+        host->dataManager = &dm;
+        previousAnswerer = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& request) {
+            messages.push_back(request.text);
+            return IDOK;
+        });
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, u"pane", WS_POPUP | WS_VISIBLE, 0, 0, 320, 400, nullptr, nullptr));
+    }
+    void TearDown() override
+    {
+        if (control)
+            control->DestroyWindow();
+        control.reset();
+        if (model)
+        {
+            host->Detach(model.get());
+            model->StopWorkers();
+        }
+        model.reset();
+        parent.DestroyWindow();
+        win::test::PumpUntilIdle();
+        win::SetMessageBoxAnswerer(previousAnswerer);
+    }
+    void MakeFolder(const std::string& relative) { fs::create_directories(folder.Path(relative)); }
+    DirEntryRefCountPtr Entry(const std::string& relative)
+    {
+        return dm.GetDirEntry(W(relative.empty() ? folder.path : folder.Path(relative)).c_str());
+    }
+    using ControlMaker = std::function<std::unique_ptr<CBaseFolderTreeCtrl>(const CBaseFolderTreeCtrl::Options&)>;
+    void Show(BOOL showHidden = FALSE, ControlMaker make = nullptr)
+    {
+        CFolderTree::Options o;
+        o.root = Entry("");
+        o.showHidden = showHidden;
+        o.dataManager = &dm;
+        model = std::make_unique<CFolderTree>(o);
+        host->Attach(model.get());
+        CBaseFolderTreeCtrl::Options c;
+        c.host = host.get();
+        c.model = model.get();
+        c.owner = &parent;
+        control = make ? make(c) : std::make_unique<CBaseFolderTreeCtrl>(c);
+        ASSERT_TRUE(control->CreateTree(&parent, CRect(0, 0, 320, 400), 7));
+        ASSERT_TRUE(WaitFor([&] { return control->GetRootItem() != nullptr; }));
+    }
+    // Pumps the window thread until the condition holds (the model's
+    // notices arrive as posted messages).
+    static bool WaitFor(const std::function<bool()>& done) { return win::test::PumpUntil(done); }
+    std::vector<std::string> Labels(HTREEITEM under)
+    {
+        std::vector<std::string> out;
+        for (HTREEITEM i = under ? control->GetChildItem(under) : control->GetRootItem(); i;
+             i = control->GetNextSiblingItem(i))
+            out.push_back(N(CWideString(control->GetItemText(i).GetString())));
+        return out;
+    }
+    HTREEITEM Item(const std::string& relative) { return control->FindItemOfEntry(Entry(relative)); }
+
+    PrivateRegistry registry;
+    ProgramTexts texts;
+    ScratchFolder folder;
+    CDataManager dm{u"", 0};
+    std::unique_ptr<COptions> store;
+    std::unique_ptr<RelayingHost> host;
+    std::unique_ptr<CFolderTree> model;
+    std::unique_ptr<CBaseFolderTreeCtrl> control;
+    CWnd parent;
+    std::vector<std::u16string> messages;
+    win::MessageBoxAnswerer previousAnswerer;
+};
+
+TEST_F(FolderTreeControl, ordersSiblingsByTheirNamesNumbersByValue)
+{
+    for (const char* name : {"img10", "img2", "Img3", "album", "img1"})
+        MakeFolder(name);
+    Show();
+    ASSERT_TRUE(WaitFor([&] { return Labels(nullptr).size() == 5; }));
+    EXPECT_EQ(Labels(nullptr), (std::vector<std::string>{"album", "img1", "img2", "Img3", "img10"}));
+    // A folder added later goes to its place, not to the end.
+    MakeFolder("img4");
+    CDirRefTable added;
+    added.Add(Entry("img4"));
+    host->EntriesAdded(Entry(""), added, 1);
+    ASSERT_TRUE(WaitFor([&] { return Labels(nullptr).size() == 6; }));
+    EXPECT_EQ(Labels(nullptr), (std::vector<std::string>{"album", "img1", "img2", "Img3", "img4", "img10"}));
+}
+
+TEST_F(FolderTreeControl, expandingAnUnlistedFolderListsItFirstThenOpensIt)
+{
+    MakeFolder("trips/2024");
+    MakeFolder("trips/2025");
+    Show();
+    ASSERT_TRUE(WaitFor([&] { return Item("trips") != nullptr; }));
+    HTREEITEM trips = Item("trips");
+    EXPECT_TRUE(control->ItemHasChildren(trips));
+    // Refused for now: the listing opens it.
+    EXPECT_FALSE(control->Expand(trips, TVE_EXPAND));
+    EXPECT_EQ(control->GetBusyCount(), 1);
+    ASSERT_TRUE(WaitFor([&] { return control->GetItemState(trips, TVIS_EXPANDED) & TVIS_EXPANDED; }));
+    EXPECT_EQ(Labels(trips), (std::vector<std::string>{"2024", "2025"}));
+    EXPECT_EQ(control->GetBusyCount(), 0);
+}
+
+TEST_F(FolderTreeControl, newFoldersTakeTheNextFreeNameAndOpenTheirLabel)
+{
+    MakeFolder("work");
+    Show();
+    ASSERT_TRUE(WaitFor([&] { return Item("work") != nullptr; }));
+    control->SelectItem(Item("work"));
+    win::test::UseTestClock();
+    ASSERT_TRUE(control->CreateNewFolder());
+    ASSERT_TRUE(WaitFor([&] { return Item("work/New Folder") != nullptr; }));
+    win::test::AdvanceClock(100);
+    ASSERT_TRUE(WaitFor([&] { return control->GetEditControl() != nullptr; }));
+    control->EndEditLabelNow(TRUE);
+    win::test::PumpUntilIdle();
+    control->SelectItem(Item("work"));
+    ASSERT_TRUE(control->CreateNewFolder());
+    ASSERT_TRUE(WaitFor([&] { return Item("work/New Folder (2)") != nullptr; }));
+    win::test::UseRealClock();
+    EXPECT_TRUE(fs::is_directory(folder.Path("work/New Folder")));
+    EXPECT_TRUE(fs::is_directory(folder.Path("work/New Folder (2)")));
+    EXPECT_EQ(Labels(Item("work")), (std::vector<std::string>{"New Folder", "New Folder (2)"}));
+}
+
+TEST_F(FolderTreeControl, renamesInPlaceRefusesBadNamesAndLimitsTheLength)
+{
+    MakeFolder("Photos");
+    Show();
+    ASSERT_TRUE(WaitFor([&] { return Item("Photos") != nullptr; }));
+    HTREEITEM photos = Item("Photos");
+    control->SetFocus();
+    // Escape keeps the name even after typing.
+    HWND edit = control->EditLabel(photos);
+    ASSERT_NE(edit, nullptr);
+    const int limit = static_cast<int>(::SendMessageW(edit, EM_GETLIMITTEXT, 0, 0));
+    EXPECT_EQ(limit, CBaseFolderTreeCtrl::kNameAndPathLimit - static_cast<int>(W(folder.path).size()));
+    ::SetWindowTextW(edit, u"Renamed");
+    win::test::KeyDown(VK_ESCAPE);
+    win::test::KeyUp(VK_ESCAPE);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(fs::is_directory(folder.Path("Photos")));
+    EXPECT_FALSE(fs::exists(folder.Path("Renamed")));
+    // Names a folder cannot have are refused with their warning.
+    for (const char16_t* bad : {u"   ", u"a/b", u"..", u"what?"})
+    {
+        messages.clear();
+        EXPECT_FALSE(control->RenameItemTo(photos, CString(bad)));
+        EXPECT_EQ(messages.size(), 1u) << N(CWideString(bad));
+        EXPECT_TRUE(fs::is_directory(folder.Path("Photos")));
+    }
+    EXPECT_TRUE(control->RenameItemTo(photos, CString(u"Holiday")));
+    EXPECT_TRUE(fs::is_directory(folder.Path("Holiday")));
+    EXPECT_FALSE(fs::exists(folder.Path("Photos")));
+    EXPECT_EQ(N(CWideString(control->GetItemText(photos).GetString())), "Holiday");
+}
+
+TEST_F(FolderTreeControl, aFolderFarBelowIsReachedAndBecomesTheCaret)
+{
+    MakeFolder("a/b/c/d");
+    Show();
+    ASSERT_TRUE(WaitFor([&] { return Item("a") != nullptr; }));
+    model->SelectEntry(Entry("a/b/c/d"), 0);
+    ASSERT_TRUE(WaitFor([&] { return control->GetSelectedItem() && control->GetSelectedItem() == Item("a/b/c/d"); }));
+    EXPECT_TRUE(control->IsItemSelected(Item("a/b/c/d")));
+    EXPECT_EQ(control->GetCaretItem(), Item("a/b/c/d"));
+}
+
+TEST_F(FolderTreeControl, aNodeRemovedOnTheRefreshThreadNeverWaitsForTheWindowThread)
+{
+    MakeFolder("a/b");
+    MakeFolder("a/.hidden");
+    Show(/*showHidden=*/TRUE);
+    ASSERT_TRUE(WaitFor([&] { return Item("a") != nullptr; }));
+    control->SelectItem(Item("a"));
+    control->Expand(Item("a"), TVE_EXPAND);
+    ASSERT_TRUE(WaitFor([&] { return Item("a/.hidden") != nullptr; }));
+    HTREEITEM hidden = Item("a/.hidden");
+    // The window thread waits for the pass without reading its messages: a
+    // removal that waited for it would never end.
+    model->StartRefresh(FALSE, FALSE);
+    model->WaitForRefreshIdle();
+    EXPECT_EQ(control->NodeOfItem(hidden), nullptr);
+    // The item is still shown until its removal is read; painting it asks
+    // nothing of the gone node.
+    control->UpdateWindow();
+    ASSERT_TRUE(WaitFor([&] { return Labels(Item("a")) == std::vector<std::string>{"b"}; }));
+}
+TEST_F(FolderTreeControl, aSnapshotRestoresExpansionAndACaretBelowAFolderNeverOpened)
+{
+    MakeFolder("a/b/c/d");
+    MakeFolder("x/y");
+    Show();
+    ASSERT_TRUE(WaitFor([&] { return Item("x") != nullptr; }));
+    // Nothing expanded, no caret: valid, empty.
+    FolderTreeState empty;
+    empty.Capture(*control, *model, FolderTreeStateBase::kBoth);
+    EXPECT_TRUE(empty.IsValid());
+    EXPECT_EQ(empty.GetExpandedEntries().GetCount(), 0);
+    EXPECT_TRUE(empty.GetCaretEntry().IsNull());
+
+    control->Expand(Item("x"), TVE_EXPAND);
+    ASSERT_TRUE(WaitFor([&] { return control->GetItemState(Item("x"), TVIS_EXPANDED) & TVIS_EXPANDED; }));
+    model->SelectEntry(Entry("a/b/c/d"), 0);
+    ASSERT_TRUE(WaitFor([&] { return control->GetSelectedItem() && control->GetSelectedItem() == Item("a/b/c/d"); }));
+    FolderTreeState state;
+    state.Capture(*control, *model, FolderTreeStateBase::kBoth);
+    EXPECT_EQ(state.GetCaretEntry()->GetUniqueID(), Entry("a/b/c/d")->GetUniqueID());
+    auto kept = state.Clone();
+    EXPECT_TRUE(state.Forget(FolderTreeStateBase::kSelection));
+    EXPECT_FALSE(state.Forget(FolderTreeStateBase::kExpansion));
+
+    // A new tree over the same folders: only its first level is listed.
+    control->DestroyWindow();
+    control.reset();
+    host->Detach(model.get());
+    model->StopWorkers();
+    model.reset();
+    Show();
+    ASSERT_TRUE(WaitFor([&] { return Item("x") != nullptr && Item("a") != nullptr; }));
+    EXPECT_EQ(Item("a/b/c/d"), nullptr);
+    kept->Restore(*control, *model, &dm);
+    ASSERT_TRUE(WaitFor([&] { return control->GetSelectedItem() && control->GetSelectedItem() == Item("a/b/c/d"); }));
+    ASSERT_TRUE(WaitFor([&] { return control->GetItemState(Item("x"), TVIS_EXPANDED) & TVIS_EXPANDED; }));
+    EXPECT_TRUE(control->GetItemState(Item("a"), TVIS_EXPANDED) & TVIS_EXPANDED);
+}
+class TickTree : public CCheckBoxFolderTreeCtrl
+{
+public:
+    static constexpr int kTicked = 2, kClear = 3;
+    explicit TickTree(const Options& o) : CCheckBoxFolderTreeCtrl(o, kTicked, kClear) {}
+    std::unique_ptr<CStateStorage> CreateStorage(HTREEITEM, const DirEntryRefCountPtr&) override
+    {
+        auto storage = std::make_unique<CStateStorage>();
+        storage->SetState(kClear << kStateShift);
+        return storage;
+    }
+};
+
+TEST_F(FolderTreeControl, checkBoxesSwitchASubtreeAndLaterFoldersTakeTheirAncestorsState)
+{
+    MakeFolder("p/q");
+    MakeFolder("p/r/s");
+    MakeFolder("other");
+    Show(FALSE, [](const CBaseFolderTreeCtrl::Options& o) { return std::make_unique<TickTree>(o); });
+    auto* tree = static_cast<TickTree*>(control.get());
+    ASSERT_NE(tree->CreateStateImages(), reinterpret_cast<HIMAGELIST>(-1));
+    ASSERT_TRUE(WaitFor([&] { return Item("p") != nullptr && Item("other") != nullptr; }));
+    auto state = [&](const char* name) {
+        return static_cast<int>(tree->GetItemState(Item(name), TVIS_STATEIMAGEMASK) >> CCheckBoxFolderTreeCtrl::kStateShift);
+    };
+    EXPECT_EQ(state("p"), TickTree::kClear);
+    // A click on the check image, by the mouse.
+    auto clickCheck = [&](const char* name) {
+        RECT label{};
+        tree->GetItemRect(Item(name), &label, TRUE);
+        const int x = label.left - 19 - 8, y = (label.top + label.bottom) / 2;
+        UINT flags = 0;
+        tree->HitTest(CPoint(x, y), &flags);
+        EXPECT_TRUE(flags & TVHT_ONITEMSTATEICON) << name;
+        win::test::Click(win::test::ScreenPoint(tree->GetSafeHwnd(), x, y));
+        win::test::PumpUntilIdle();
+        // The next click is a click of its own, not the second of a double click.
+        win::test::AdvanceClock(GetDoubleClickTime() + 1);
+    };
+    win::test::UseTestClock();
+    clickCheck("p");
+    EXPECT_EQ(state("p"), TickTree::kTicked);
+    EXPECT_EQ(state("other"), TickTree::kClear);
+    // Its sub-folders were never shown: they take its state when they come.
+    tree->Expand(Item("p"), TVE_EXPAND);
+    ASSERT_TRUE(WaitFor([&] { return Item("p/q") != nullptr && Item("p/r") != nullptr; }));
+    EXPECT_EQ(state("p/q"), TickTree::kTicked);
+    EXPECT_EQ(state("p/r"), TickTree::kTicked);
+    clickCheck("p/q");
+    EXPECT_EQ(state("p/q"), TickTree::kClear);
+    EXPECT_EQ(state("p"), TickTree::kTicked); // parents never change
+    // Twice on the parent: back to the first state, its shown children too.
+    clickCheck("p");
+    clickCheck("p");
+    EXPECT_EQ(state("p"), TickTree::kTicked);
+    EXPECT_EQ(state("p/q"), TickTree::kTicked);
+    // A click on a label selects nothing.
+    RECT label{};
+    tree->GetItemRect(Item("other"), &label, TRUE);
+    win::test::Click(win::test::ScreenPoint(tree->GetSafeHwnd(), label.left + 4, (label.top + label.bottom) / 2));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(tree->GetSelectedItem(), nullptr);
+    EXPECT_EQ(state("other"), TickTree::kClear);
+    const win::test::Image image = win::test::RenderWindow(tree->GetSafeHwnd());
+    if (const char* keep = std::getenv("LUMIO_KEEP_RENDERS"))
+        win::test::SavePng(image, std::string(keep) + "/checkbox-tree.png");
+    win::test::UseRealClock();
+}
+} // namespace FolderTreeCtrlTest_test

@@ -1,0 +1,172 @@
+// The private folders' password dialogs driven by messages: the length
+// limit, empty and mismatching passwords, start over, masks only on screen,
+// the typed text gone from the edits once read and from the registry's
+// files, and the prompts the item model is handed.
+#include "BrowseTestSupport.h"
+
+#include "Common/items/PrivateFolders.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/Controls.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/TestHarness.h"
+#include "Products/Lumio/browse/PrivateFolderDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace PrivateFolderDialogsTest_test
+{
+using namespace browsetest;
+
+// Runs a script once the dialog is open.
+template <class Dialog> class Scripted : public Dialog
+{
+public:
+    static constexpr UINT kRunScript = WM_APP + 61;
+    explicit Scripted(std::function<void(Scripted&)> script) : script(std::move(script)) {}
+    BOOL OnInitDialog() override
+    {
+        const BOOL r = Dialog::OnInitDialog();
+        this->PostMessage(kRunScript);
+        return r;
+    }
+    HWND Item(int id) { return ::GetDlgItem(this->m_hWnd, id); }
+    void Press(int id) { this->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id))); }
+    std::u16string Text(int id)
+    {
+        std::u16string t(static_cast<size_t>(::GetWindowTextLengthW(Item(id))) + 1, u'\0');
+        t.resize(static_cast<size_t>(::GetWindowTextW(Item(id), t.data(), static_cast<int>(t.size()))));
+        return t;
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kRunScript)
+        {
+            script(*this);
+            return 0;
+        }
+        return Dialog::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    std::function<void(Scripted&)> script;
+};
+
+class PrivateFolderDialogs : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InitProcess();
+        win::test::InitGui();
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(ProgramTexts::Module(), nullptr);
+        texts = std::make_unique<ProgramTexts>();
+        previous = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& request) {
+            warnings.push_back(request.text);
+            return IDOK;
+        });
+    }
+    void TearDown() override { win::SetMessageBoxAnswerer(previous); }
+    static std::u16string Program(UINT id) { return std::u16string(browse_text_LoadForTest(id)); }
+    static std::u16string browse_text_LoadForTest(UINT id)
+    {
+        WCHAR buffer[256] = {};
+        LoadStringW(ProgramTexts::Module(), id, buffer, 256);
+        return buffer;
+    }
+
+    PrivateRegistry registry;
+    std::unique_ptr<ProgramTexts> texts;
+    std::vector<std::u16string> warnings;
+    win::MessageBoxAnswerer previous;
+};
+
+TEST_F(PrivateFolderDialogs, aNewPasswordTakes38CharactersNot39AndMustBeTypedTheSameTwice)
+{
+    const std::u16string longest(38, u'k');
+    Scripted<CCreatePrivateFolderDlg> dialog([&](auto& d) {
+        ::SetFocus(d.Item(CPrivateFolderPasswordDlg::kPasswordEdit));
+        win::test::Type(longest + u"x");
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(d.Text(CPrivateFolderPasswordDlg::kPasswordEdit), longest);
+        // Passwords differing in case are not the same.
+        ::SetWindowTextW(d.Item(CPrivateFolderPasswordDlg::kConfirmEdit), u"KKK");
+        ::SetWindowTextW(d.Item(CPrivateFolderPasswordDlg::kPasswordEdit), u"kkk");
+        d.Press(IDOK);
+        EXPECT_EQ(warnings.size(), 1u);
+        EXPECT_TRUE(d.Text(CPrivateFolderPasswordDlg::kPasswordEdit).empty()) << "the typed text left the edit";
+        // Empty: the other warning.
+        d.Press(IDOK);
+        EXPECT_EQ(warnings.size(), 2u);
+        ::SetWindowTextW(d.Item(CPrivateFolderPasswordDlg::kPasswordEdit), longest.c_str());
+        ::SetWindowTextW(d.Item(CPrivateFolderPasswordDlg::kConfirmEdit), longest.c_str());
+        d.Press(IDOK);
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0], Program(CCreatePrivateFolderDlg::kTextMismatch));
+    EXPECT_EQ(warnings[1], Program(CPrivateFolderPasswordDlg::kTextNoPassword));
+    EXPECT_FALSE(warnings[0].empty());
+    EXPECT_EQ(std::u16string(dialog.GetPassword().GetText()), longest);
+}
+
+TEST_F(PrivateFolderDialogs, startOverReturnsOkWithNoPasswordWhateverWasTyped)
+{
+    Scripted<CIncorrectPrivateFolderPasswordDlg> dialog([&](auto& d) {
+        ::SetWindowTextW(d.Item(CPrivateFolderPasswordDlg::kPasswordEdit), u"typed");
+        d.Press(CIncorrectPrivateFolderPasswordDlg::kStartOverButton);
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetStartOver(), 1);
+    EXPECT_TRUE(dialog.GetPassword().IsEmpty());
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(PrivateFolderDialogs, theEditsShowMasksOnlyAndThePasswordStaysOutOfTheRegistry)
+{
+    std::vector<win::test::Image> renders;
+    for (const char16_t* typed : {u"WWWWWW", u"iiiiii"})
+    {
+        Scripted<CGetPrivateFolderPasswordDlg> dialog([&](auto& d) {
+            HWND edit = d.Item(CPrivateFolderPasswordDlg::kPasswordEdit);
+            EXPECT_TRUE(::GetWindowLongW(edit, GWL_STYLE) & ES_PASSWORD);
+            ::SetWindowTextW(edit, typed);
+            renders.push_back(win::test::RenderWindow(edit));
+            d.Press(IDOK);
+        });
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(std::u16string(dialog.GetPassword().GetText()), typed);
+    }
+    ASSERT_EQ(renders.size(), 2u);
+    if (const char* keep = std::getenv("LUMIO_KEEP_RENDERS"))
+        win::test::SavePng(renders[0], std::string(keep) + "/password-edit.png");
+    // Six masks look alike whatever the letters.
+    EXPECT_EQ(renders[0].argb, renders[1].argb);
+    // Nothing of the passwords in the registry's files.
+    const std::string dir = std::getenv("LUMIO_REGISTRY_DIR");
+    for (const auto& file : std::filesystem::recursive_directory_iterator(dir))
+    {
+        if (!file.is_regular_file())
+            continue;
+        std::ifstream in(file.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find("WWWWWW"), std::string::npos) << file.path();
+        const std::u16string wide = u"WWWWWW";
+        EXPECT_EQ(bytes.find(std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2)),
+                  std::string::npos)
+            << file.path();
+    }
+}
+} // namespace PrivateFolderDialogsTest_test
