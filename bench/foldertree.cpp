@@ -106,14 +106,8 @@ bool ExpandOnce(double& itemsIn, double& checksSettled)
     if (ok)
     {
         tree->Expand(many, TVE_EXPAND);
-        ok = win::test::PumpUntil(
-            [&] {
-                int n = 0;
-                for (HTREEITEM i = tree->GetChildItem(many); i && n <= kFolders; i = tree->GetNextSiblingItem(i))
-                    ++n;
-                return n == kFolders;
-            },
-            600000);
+        // The control holds the root folder's item and one per child.
+        ok = win::test::PumpUntil([&] { return static_cast<int>(tree->GetCount()) == kFolders + 1; }, 600000);
     }
     itemsIn = std::chrono::duration<double>(Clock::now() - start).count();
     if (ok)
