@@ -8,8 +8,8 @@
 // set its high-water mark of resident memory back to what it holds
 // (/proc/self/clear_refs, 5), runs the side's work once and reports how far
 // the mark rose above the memory it held then. A peer tool is a process of
-// its own: its peak (wait4) less the peak of the same tool started without
-// work. The sides take turns over a few rounds, and the median of each is
+// its own: its peak (as /usr/bin/time reports it) less the peak of the same
+// tool started without work. The sides take turns over a few rounds, and the median of each is
 // the figure.
 #pragma once
 
@@ -111,8 +111,9 @@ inline int RunSide(const std::string& name, const std::vector<Side>& sides)
     return 1;
 }
 
-// Starts a program with its output into a pipe; answers its peak resident
-// memory in KiB (wait4) and what it printed, or -1 when it failed.
+// Starts a program with its output into a pipe; answers wait4's peak
+// resident memory in KiB (which counts this program's own high-water mark,
+// see ToolOwnPeakKiB) and what it printed, or -1 when it failed.
 inline long Spawn(const std::vector<std::string>& command, std::string& printed, bool quiet)
 {
     int pipeFds[2];
@@ -164,13 +165,37 @@ inline long SidePeakKiB(const std::vector<std::string>& arguments, const std::st
     return at == std::string::npos ? -1 : std::strtol(printed.c_str() + at + 5, nullptr, 10);
 }
 
+// A tool's own peak resident memory in KiB, or -1 when it failed. The tool
+// runs below /usr/bin/time (time), which reports it: a child this program
+// starts itself would be charged the high-water mark of this program's
+// memory, which its start (vfork, then exec) counts as the child's.
+inline long ToolOwnPeakKiB(const std::vector<std::string>& command)
+{
+    char report[] = "/tmp/lumio-bench-peak-XXXXXX";
+    const int fd = ::mkstemp(report);
+    if (fd < 0)
+        return -1;
+    ::close(fd);
+    std::vector<std::string> timed{"/usr/bin/time", "-f", "%M", "-o", report};
+    timed.insert(timed.end(), command.begin(), command.end());
+    std::string printed;
+    long peak = Spawn(timed, printed, true) < 0 ? -1 : 0;
+    if (peak == 0)
+    {
+        std::ifstream in(report);
+        if (!(in >> peak) || peak <= 0)
+            peak = -1;
+    }
+    std::remove(report);
+    return peak;
+}
+
 // What a tool adds at its peak over the same tool started without work, in
 // KiB; -1 when it failed.
 inline long ToolPeakKiB(const Tool& tool)
 {
-    std::string printed;
-    const long busy = Spawn(tool.command, printed, true);
-    const long idle = Spawn(tool.idle, printed, true);
+    const long busy = ToolOwnPeakKiB(tool.command);
+    const long idle = ToolOwnPeakKiB(tool.idle);
     return busy < 0 || idle < 0 ? -1 : std::max(0L, busy - idle);
 }
 

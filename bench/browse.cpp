@@ -5,9 +5,11 @@
 // vipsthumbnail runs per file) and as the vipsthumbnail tool itself.
 //
 // The closing lines also print the peak memory each side's pass adds
-// (PeakMemory.h). The folder is made on first use under the build tree
-// (bench-data/browse) from a real photograph, reduced to 1600x1200 and
-// written at qualities 70 to 95, baseline, optimised and progressive.
+// (PeakMemory.h); ours keeps the thousand thumbnails in its cache, so
+// libvips' side is also measured keeping its own. The folder is made on
+// first use under the build tree (bench-data/browse) from a real
+// photograph, reduced to 1600x1200 and written at qualities 70 to 95,
+// baseline, optimised and progressive.
 #include "Common/foundation/ThreadLib.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/items/BrowseAndScanManager.h"
@@ -149,6 +151,29 @@ bool VipsPass()
     return true;
 }
 
+// The same, each thumbnail kept in memory until the pass ends, as the data
+// cache keeps ours for the list to paint (a 24-bit 160x120 picture each).
+bool VipsKeptPass()
+{
+    std::vector<void*> kept;
+    for (const auto& e : std::filesystem::directory_iterator(g_folder))
+    {
+        VipsImage* out = nullptr;
+        if (vips_thumbnail(e.path().c_str(), &out, kBox, nullptr) != 0)
+            vipsbench::Fail("vips_thumbnail");
+        size_t size = 0;
+        void* memory = vips_image_write_to_memory(out, &size);
+        g_object_unref(out);
+        if (!memory)
+            vipsbench::Fail("write to memory");
+        kept.push_back(memory);
+    }
+    const bool all = kept.size() == size_t(kFiles);
+    for (void* memory : kept)
+        g_free(memory);
+    return all;
+}
+
 void BM_VipsThumbnail(benchmark::State& state)
 {
     for (auto _ : state)
@@ -194,7 +219,8 @@ int main(int argc, char** argv)
     plugIns.ScanPlugIns(PLUGIN_ALL_KINDS);
     MakeFolder();
     // A copy started for the peak memory of one side runs it and ends.
-    const std::vector<benchpeak::Side> sides{{"ours", [] { return Browser().Pass(); }}, {"libvips", VipsPass}};
+    const std::vector<benchpeak::Side> sides{
+        {"ours", [] { return Browser().Pass(); }}, {"libvips", VipsPass}, {"libvips-kept", VipsKeptPass}};
     if (const std::string side = benchpeak::TakeSideFlag(argc, argv); !side.empty())
         return benchpeak::RunSide(side, sides);
 
@@ -227,6 +253,8 @@ int main(int argc, char** argv)
                          [&] { return benchpeak::ToolPeakKiB(vipsthumbnail); }, 1.0);
     benchpeak::PrintPair("of the browse and scan, ours / libvips thumbnail", 3, oursPeak,
                          [] { return benchpeak::SidePeakKiB({}, "libvips"); }, 1.0);
+    benchpeak::PrintPair("of the browse and scan, ours / libvips thumbnail keeping its thumbnails", 3, oursPeak,
+                         [] { return benchpeak::SidePeakKiB({}, "libvips-kept"); }, 1.0);
     plugIns.Close();
     benchmark::Shutdown();
     vips_shutdown();
