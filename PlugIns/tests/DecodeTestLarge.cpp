@@ -549,36 +549,53 @@ TEST_F(ALargePicture, readsALargeProgressiveJpegFromItsDcScans)
 }
 
 // A progressive JPEG cut in its first scan: the blocks read before the cut,
-// with the damaged result.
+// with the damaged result. A camera's 8 megapixels are read so too (the
+// library's whole decode would show the blocks after the cut grey).
 TEST_F(ALargePicture, keepsTheBlocksBeforeTheCutOfALargeProgressiveJpeg)
 {
-    const std::string jpg = Make("progressive.jpg", "cjpeg -quality 85 -progressive -sample 1x1 -outfile %out %in",
-                                 Scene(3000, 2000));
-    std::vector<uint8_t> bytes = ReadAll(jpg);
-    // The first scan carries the DC of every block; cut it in the middle.
-    const std::string text(bytes.begin(), bytes.end());
-    const size_t first = text.find("\xFF\xDA");
-    const size_t second = text.find("\xFF\xDA", first + 2);
-    ASSERT_NE(second, std::string::npos);
-    bytes.resize(first + (second - first) / 2);
-    const std::string cut = pics + "/cut.jpg";
-    WriteAll(cut, bytes);
-    const Decoded d = Decode(cut, 375, 250);
-    EXPECT_EQ(d.openResult, 0);
-    EXPECT_EQ(d.decodeResult, -1001);
-    ASSERT_EQ(d.pixels.width, 375);
-    ASSERT_EQ(d.pixels.height, 250);
-    // The first scan holds all but the last bit of each DC: the top rows
-    // are within that of the whole picture; rows never reached stay black.
-    const Pixels whole = Decode(jpg, 375, 250).pixels;
-    ASSERT_EQ(whole.bytes.size(), d.pixels.bytes.size());
-    const size_t line = 375 * 3;
-    int worst = 0;
-    for (size_t i = 0; i < line * 50; ++i)
-        worst = std::max(worst, std::abs(int(d.pixels.bytes[i]) - int(whole.bytes[i])));
-    EXPECT_LE(worst, 4);
-    const std::vector<uint8_t> last(d.pixels.bytes.end() - long(line), d.pixels.bytes.end());
-    EXPECT_EQ(last, std::vector<uint8_t>(line, 0)) << "the bottom rows were never read";
+    struct Case
+    {
+        const char* name;
+        int width, height;
+        const char* sampling;
+    };
+    const Case cases[] = {
+        {"6 megapixels 4:4:4", 3000, 2000, "-sample 1x1"},
+        {"a camera's 8 megapixels 4:2:0", 3504, 2336, "-sample 2x2"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string jpg =
+            Make("progressive.jpg",
+                 std::string("cjpeg -quality 85 -progressive ") + c.sampling + " -outfile %out %in",
+                 Scene(c.width, c.height));
+        std::vector<uint8_t> bytes = ReadAll(jpg);
+        // The first scan carries the DC of every block; cut it in the middle.
+        const std::string text(bytes.begin(), bytes.end());
+        const size_t first = text.find("\xFF\xDA");
+        const size_t second = text.find("\xFF\xDA", first + 2);
+        ASSERT_NE(second, std::string::npos) << c.name;
+        bytes.resize(first + (second - first) / 2);
+        const std::string cut = pics + "/cut.jpg";
+        WriteAll(cut, bytes);
+        const int eighthWidth = c.width / 8, eighthHeight = c.height / 8;
+        const Decoded d = Decode(cut, eighthWidth, eighthHeight);
+        EXPECT_EQ(d.openResult, 0) << c.name;
+        EXPECT_EQ(d.decodeResult, -1001) << c.name;
+        ASSERT_EQ(d.pixels.width, eighthWidth) << c.name;
+        ASSERT_EQ(d.pixels.height, eighthHeight) << c.name;
+        // The first scan holds all but the last bit of each DC: the top rows
+        // are within that of the whole picture; rows never reached stay black.
+        const Pixels whole = Decode(jpg, eighthWidth, eighthHeight).pixels;
+        ASSERT_EQ(whole.bytes.size(), d.pixels.bytes.size()) << c.name;
+        const size_t line = size_t(eighthWidth) * 3;
+        int worst = 0;
+        for (size_t i = 0; i < line * 50; ++i)
+            worst = std::max(worst, std::abs(int(d.pixels.bytes[i]) - int(whole.bytes[i])));
+        EXPECT_LE(worst, 4) << c.name;
+        const std::vector<uint8_t> last(d.pixels.bytes.end() - long(line), d.pixels.bytes.end());
+        EXPECT_EQ(last, std::vector<uint8_t>(line, 0)) << c.name << ": the bottom rows were never read";
+    }
 }
 
 // JPEGs that hold metadata but no picture (thumbnail-only camera files, files
