@@ -578,18 +578,25 @@ std::vector<TextLine> BreakLines(const TextLayout& t, const QString& shown, qsiz
     return lines;
 }
 
-// A line too wide for the rectangle, shortened with the ellipsis the format asks for.
-QString Shortened(const TextLayout& t, const QString& s)
+// A line too wide for the rectangle, shortened with the ellipsis the format
+// asks for; `width` gets the width of what is answered (a line that fits is
+// measured once: its text is shaped again only to be drawn).
+QString Shortened(const TextLayout& t, const QString& s, int& width)
 {
-    if (t.Width(s) <= t.width)
+    width = t.Width(s);
+    if (width <= t.width)
         return s;
+    QString shown = s;
     if (t.format & DT_PATH_ELLIPSIS)
-        return PathEllipsis(t.fm, s, t.width);
-    if (t.format & DT_END_ELLIPSIS)
-        return EndEllipsis(t.fm, s, t.width);
-    if (t.format & DT_WORD_ELLIPSIS)
-        return WordEllipsis(t.fm, s, t.width);
-    return s;
+        shown = PathEllipsis(t.fm, s, t.width);
+    else if (t.format & DT_END_ELLIPSIS)
+        shown = EndEllipsis(t.fm, s, t.width);
+    else if (t.format & DT_WORD_ELLIPSIS)
+        shown = WordEllipsis(t.fm, s, t.width);
+    else
+        return s;
+    width = t.Width(shown);
+    return shown;
 }
 
 // Draws the lines from `top` down, aligned in the rectangle less its margins;
@@ -602,8 +609,8 @@ void DrawLines(DcPainter& p, const Dc& dc, const TextLayout& t, const std::vecto
     int y = top;
     for (auto& l : lines)
     {
-        QString s = Shortened(t, l.text);
-        int lw = t.Width(s);
+        int lw = 0;
+        QString s = Shortened(t, l.text, lw);
         int x = t.left;
         if (t.format & DT_CENTER)
             x = t.left + (t.width - lw) / 2;
