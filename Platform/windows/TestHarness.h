@@ -49,6 +49,11 @@ void UseTestClock(std::uint64_t start = 1000000);
 void AdvanceClock(std::uint64_t ms);
 void UseRealClock();
 
+// Sizes a shown top-level window as the window manager does while the user
+// drags its border (its widget resized, the layer told afterwards); false
+// for another window.
+bool SizeAsUser(HWND hwnd, int width, int height);
+
 // The work area of monitor `index` (0: the primary) as GetMonitorInfoW
 // answers it, in place of Qt's available geometry; null goes back to Qt's.
 void SetMonitorWorkArea(int index, const RECT* work);

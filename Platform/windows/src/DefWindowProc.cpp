@@ -328,6 +328,26 @@ LRESULT OnRightButtonUp(HWND hwnd, LPARAM lParam)
     return 0;
 }
 
+// WM_WINDOWPOSCHANGING of a top-level window with a sizing border: the
+// window is asked for its tracking sizes (WM_GETMINMAXINFO) and a new size is
+// kept within them, whoever sizes it (the program, or the user dragging its
+// border through the window manager). Without an answer nothing is limited.
+LRESULT OnWindowPosChanging(HWND hwnd, const Window& w, WINDOWPOS* wp)
+{
+    if (!wp || (wp->flags & SWP_NOSIZE) || !IsTopLevel(w) || !(w.style & WS_THICKFRAME) ||
+        (w.style & (WS_MINIMIZE | WS_MAXIMIZE)))
+        return 0;
+    constexpr LONG kUnlimited = 0x7FFFFFFF;
+    MINMAXINFO info{};
+    info.ptMaxTrackSize = POINT{kUnlimited, kUnlimited};
+    SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    wp->cx = std::clamp<int>(wp->cx, std::max<LONG>(0, info.ptMinTrackSize.x),
+                             std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x));
+    wp->cy = std::clamp<int>(wp->cy, std::max<LONG>(0, info.ptMinTrackSize.y),
+                             std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
+    return 0;
+}
+
 // WM_CTLCOLOR*: window colours for edit boxes and lists, face colours for the rest.
 LRESULT OnControlColour(UINT msg, HDC hdc)
 {
@@ -367,6 +387,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SYSCOMMAND: return OnSysCommand(hwnd, wParam);
     case WM_WINDOWPOSCHANGED: return OnWindowPosChanged(hwnd, w, reinterpret_cast<const WINDOWPOS*>(lParam));
+    case WM_WINDOWPOSCHANGING: return OnWindowPosChanging(hwnd, *w, reinterpret_cast<WINDOWPOS*>(lParam));
     case WM_SETCURSOR: return OnSetCursor(w, wParam, lParam);
     case WM_MOUSEACTIVATE: return OnMouseActivate(w, wParam, lParam);
     case WM_ACTIVATE: return OnActivate(hwnd, wParam);

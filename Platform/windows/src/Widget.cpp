@@ -10,6 +10,7 @@
 #include "Platform/windows/FlashWindow.h"
 #include "Platform/windows/HostedWidget.h"
 #include "Platform/windows/RemoteWindows.h"
+#include "Platform/windows/TestHarness.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -1129,6 +1130,15 @@ void ReapWidgets()
     widgetsToDelete.clear();
     for (QWidget* widget : doomed)
         delete widget;
+}
+
+bool win::test::SizeAsUser(HWND hwnd, int width, int height)
+{
+    auto w = FindWindowPtr(hwnd);
+    if (!w || !w->widget || !IsTopLevel(*w) || !(w->style & WS_VISIBLE))
+        return false;
+    static_cast<WindowWidget*>(w->widget)->resize(width, height);
+    return true;
 }
 
 void SyncWidgetGeometry(Window& w)

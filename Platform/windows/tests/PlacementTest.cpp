@@ -278,4 +278,49 @@ TEST_F(APlacement, aMaximisedWindowFillsTheWorkAreaOrItsParentAndRestoresToItsSi
     DestroyWindow(parent);
 }
 
+// A sizable top-level window answers WM_GETMINMAXINFO: sized by the program
+// or dragged smaller by the user, it keeps its smallest tracking size; a
+// window that does not answer, a child and a popup without a sizing border
+// take any size.
+TEST_F(APlacement, keepsTheSmallestTrackingSizeTheWindowAsksFor)
+{
+    HWND framed = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 700);
+    HWND plain = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 700);
+    HWND popup = Make(WS_POPUP | WS_VISIBLE, 0, 0, 900, 700);
+    HWND child = Make(WS_CHILD | WS_VISIBLE | WS_THICKFRAME, 0, 0, 300, 300, framed);
+    Reactions().push_back([&](HWND h, UINT msg, WPARAM, LPARAM l, LRESULT& result) {
+        if (msg != WM_GETMINMAXINFO || (h != framed && h != popup && h != child))
+            return false;
+        reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = POINT{700, 500};
+        result = 0;
+        return true;
+    });
+    struct Case
+    {
+        HWND window;
+        const char* name;
+        SIZE asked, kept;
+    };
+    const Case cases[] = {
+        {framed, "answers", {300, 200}, {700, 500}}, {framed, "answers, wide", {1000, 100}, {1000, 500}},
+        {plain, "does not answer", {300, 200}, {300, 200}}, {popup, "no sizing border", {300, 200}, {300, 200}},
+        {child, "child", {100, 80}, {100, 80}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MoveWindow(c.window, 0, 0, c.asked.cx, c.asked.cy, TRUE);
+        RECT r = WindowRectOf(c.window);
+        EXPECT_EQ(r.right - r.left, c.kept.cx);
+        EXPECT_EQ(r.bottom - r.top, c.kept.cy);
+    }
+    // Dragged by its border through the window manager.
+    MoveWindow(framed, 0, 0, 900, 700, TRUE);
+    ASSERT_TRUE(win::test::SizeAsUser(framed, 400, 300));
+    win::test::PumpUntilIdle();
+    const RECT r = WindowRectOf(framed);
+    EXPECT_EQ(r.right - r.left, 700);
+    EXPECT_EQ(r.bottom - r.top, 500);
+    EXPECT_GE(Count(framed, WM_GETMINMAXINFO), 2);
+}
 } // namespace placement_test
