@@ -39,6 +39,10 @@ public:
     CBCGPDockingControlBar* FindBarByID(UINT id) const;
     const std::vector<CBCGPDockingControlBar*>& GetControlBars() const { return m_panes; }
 
+    // Hides every entered pane that is visible (remembering them), or shows
+    // the remembered ones again; the site is laid out once at the end.
+    void ShowControlBars(BOOL show);
+
     // FALSE when the layout cannot be written.
     BOOL SaveState(LPCWSTR profile, UINT frameId) const;
     // FALSE when nothing was saved or the layout is damaged (nothing moves then).
@@ -61,4 +65,5 @@ public:
 
 private:
     std::vector<CBCGPDockingControlBar*> m_panes;
+    std::vector<CBCGPDockingControlBar*> m_hiddenByShowAll;
 };

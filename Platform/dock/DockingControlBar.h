@@ -23,6 +23,23 @@
 
 #include "Platform/mfc/Wnd.h"
 
+// The edges a pane may dock along (its EnableDocking).
+#ifndef CBRS_ALIGN_LEFT
+#define CBRS_ALIGN_LEFT 0x2000L
+#endif
+#ifndef CBRS_ALIGN_TOP
+#define CBRS_ALIGN_TOP 0x1000L
+#endif
+#ifndef CBRS_ALIGN_RIGHT
+#define CBRS_ALIGN_RIGHT 0x4000L
+#endif
+#ifndef CBRS_ALIGN_BOTTOM
+#define CBRS_ALIGN_BOTTOM 0x8000L
+#endif
+#ifndef CBRS_ALIGN_ANY
+#define CBRS_ALIGN_ANY 0xF000L
+#endif
+
 #include <memory>
 
 class CBCGPDockingControlBar;
@@ -108,6 +125,30 @@ public:
     // the site, at least its minimum size); the docked panes it covers
     // give way to it.
     BOOL DockToEdge(DockEdge edge);
+    // The edges the pane may dock along (CBRS_ALIGN_LEFT, _TOP, _RIGHT,
+    // _BOTTOM, or CBRS_ALIGN_ANY, the start value): docking to another edge,
+    // by call or by dragging, is refused.
+    void EnableDocking(DWORD alignment) { m_alignment = alignment & CBRS_ALIGN_ANY; }
+    DWORD GetEnabledAlignment() const { return m_alignment; }
+    BOOL CanDockAlong(DockEdge edge) const;
+    // Docks the pane along an edge of its site at its present size (the
+    // layout keeps it at most half the site), beside what is docked there
+    // already, without moving other panes; FALSE when that edge is not
+    // allowed.
+    BOOL DockControlBar(DockEdge edge);
+    // Docks the pane next to a docked pane, on `side` of it (kEdgeBottom:
+    // below it), along the same edge, so that the two share that edge's row
+    // in proportion to their lengths. FALSE when the neighbour is not docked
+    // or its edge is not allowed.
+    BOOL DockNextTo(CBCGPDockingControlBar* neighbour, DockEdge side);
+    // Shows or hides the pane wherever it is: docked, floating (its mini
+    // frame), or a tab (its tab; the tabbed bar shows while one of its tabs
+    // does; `activate` brings the tab to the front). With `delay` the site is
+    // not laid out again (the caller does it once for many panes).
+    void ShowControlBar(BOOL show, BOOL delay, BOOL activate);
+    // Shown: its window (or, as a tab, its tab and its tabbed bar, or its
+    // mini frame) is visible; an auto-hidden pane counts while slid out.
+    BOOL IsVisible() const;
     // The edge the pane lies along in its site's layout (CBCGPDockManager::
     // AdjustDockingLayout): the one it was docked to or the layout found for
     // its place; kNoEdge once it is put at a new place.
@@ -220,4 +261,5 @@ private:
     LONG m_slideShown = 0; // pixels out from under the strip
     DockEdge m_dockEdge = kNoEdge; // the edge it was docked to, if any
     long long m_dockOrder = 0;
+    DWORD m_alignment = 0xF000; // CBRS_ALIGN_ANY
 };

@@ -43,9 +43,15 @@ public:
     int GetTabByWnd(HWND wnd) const;
     CString GetTabLabel(int tab) const;
     int GetActiveTab() const { return m_active; }
-    // Shows that tab's window and tells the parent; FALSE for no such tab.
+    // Shows that tab's window and tells the parent; FALSE for no such tab
+    // or a hidden one.
     virtual BOOL SetActiveTab(int tab);
-    // A tab's rectangle in the strip (client coordinates).
+    // A hidden tab keeps its place but leaves the strip; hiding the active
+    // tab makes the first shown one active (none when all are hidden).
+    BOOL ShowTab(int tab, BOOL show);
+    BOOL IsTabVisible(int tab) const;
+    int GetVisibleTabsNum() const;
+    // A tab's rectangle in the strip (client coordinates); FALSE for a hidden tab.
     BOOL GetTabRect(int tab, RECT& rect) const;
     // The strip of tabs (client coordinates).
     void GetTabArea(RECT& rect) const;
@@ -60,6 +66,7 @@ private:
     {
         HWND wnd; // the object is looked up, so a pane deleted first leaves nothing dangling
         CString label;
+        bool hidden = false;
     };
     void Paint();
     void LayoutActive();

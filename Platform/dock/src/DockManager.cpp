@@ -102,6 +102,28 @@ void CBCGPDockManager::AddControlBar(CBCGPDockingControlBar* pane)
 void CBCGPDockManager::RemoveControlBar(CBCGPDockingControlBar* pane)
 {
     m_panes.erase(std::remove(m_panes.begin(), m_panes.end(), pane), m_panes.end());
+    m_hiddenByShowAll.erase(std::remove(m_hiddenByShowAll.begin(), m_hiddenByShowAll.end(), pane),
+                            m_hiddenByShowAll.end());
+}
+
+void CBCGPDockManager::ShowControlBars(BOOL show)
+{
+    std::vector<CBCGPDockingControlBar*> panes;
+    if (show)
+        panes = std::move(m_hiddenByShowAll);
+    else
+        for (CBCGPDockingControlBar* pane : m_panes)
+            if (pane->m_hWnd && pane->IsVisible())
+                panes.push_back(pane);
+    m_hiddenByShowAll.clear();
+    for (std::size_t i = 0; i < panes.size(); ++i)
+    {
+        if (!panes[i]->m_hWnd)
+            continue;
+        panes[i]->ShowControlBar(show, /*delay=*/i + 1 < panes.size(), /*activate=*/FALSE);
+        if (!show)
+            m_hiddenByShowAll.push_back(panes[i]);
+    }
 }
 
 CBCGPDockingControlBar* CBCGPDockManager::FindBarByID(UINT id) const

@@ -397,7 +397,7 @@ BOOL CBCGPDockingControlBar::DockAt(POINT screen)
     ::GetWindowRect(m_site, &site);
     if (!::PtInRect(&site, screen))
         return FALSE;
-    if (const DockEdge edge = onCaption ? kNoEdge : EdgeAt(screen); edge != kNoEdge)
+    if (const DockEdge edge = onCaption ? kNoEdge : EdgeAt(screen); edge != kNoEdge && CanDockAlong(edge))
         return DockToEdge(edge);
     // Back among the tabs it floated from, while their bar is there.
     if (auto* tabs = dynamic_cast<CBCGPTabbedControlBar*>(CWnd::FromHandlePermanent(m_dockedTabs));
@@ -433,9 +433,135 @@ CBCGPDockingControlBar::DockEdge CBCGPDockingControlBar::EdgeAt(POINT screen) co
     return nearest;
 }
 
+BOOL CBCGPDockingControlBar::CanDockAlong(DockEdge edge) const
+{
+    switch (edge)
+    {
+    case kEdgeLeft: return (m_alignment & CBRS_ALIGN_LEFT) != 0;
+    case kEdgeTop: return (m_alignment & CBRS_ALIGN_TOP) != 0;
+    case kEdgeRight: return (m_alignment & CBRS_ALIGN_RIGHT) != 0;
+    case kEdgeBottom: return (m_alignment & CBRS_ALIGN_BOTTOM) != 0;
+    case kNoEdge: break;
+    }
+    return FALSE;
+}
+
+BOOL CBCGPDockingControlBar::DockControlBar(DockEdge edge)
+{
+    if (!m_hWnd || !m_site || !CanDockAlong(edge))
+        return FALSE;
+    RECT site{};
+    ::GetClientRect(m_site, &site);
+    RECT own{};
+    ::GetWindowRect(m_hWnd, &own);
+    const LONG width = own.right - own.left, height = own.bottom - own.top;
+    RECT place{0, 0, width, height};
+    switch (edge)
+    {
+    case kEdgeRight: ::OffsetRect(&place, std::max<LONG>(0, site.right - width), 0); break;
+    case kEdgeBottom: ::OffsetRect(&place, 0, std::max<LONG>(0, site.bottom - height)); break;
+    default: break;
+    }
+    if (!PlaceInSite(place))
+        return FALSE;
+    m_dockEdge = edge;
+    RecalcSiteLayout();
+    return TRUE;
+}
+
+BOOL CBCGPDockingControlBar::DockNextTo(CBCGPDockingControlBar* neighbour, DockEdge side)
+{
+    if (!m_hWnd || !m_site || !neighbour || neighbour == this || !neighbour->m_hWnd || neighbour->IsFloating() ||
+        side == kNoEdge)
+        return FALSE;
+    // A tab's place is its tabbed bar's.
+    CBCGPDockingControlBar* anchor = neighbour;
+    if (CBCGPTabbedControlBar* bar = neighbour->GetParentTabbedBar())
+        anchor = bar;
+    const DockEdge edge = anchor->GetDockEdge();
+    if (!CanDockAlong(edge) || ::GetParent(anchor->m_hWnd) != m_site)
+        return FALSE;
+    const RECT next = SiteRectOf(anchor->m_hWnd, m_site);
+    RECT own{};
+    ::GetWindowRect(m_hWnd, &own);
+    const LONG width = own.right - own.left, height = own.bottom - own.top;
+    // The same distance from the edge as the neighbour, the pane's own length along it.
+    const bool across = edge == kEdgeLeft || edge == kEdgeRight;
+    RECT place{};
+    if (across)
+    {
+        place.left = next.left, place.right = next.right;
+        place.top = side == kEdgeTop ? next.top - height : next.bottom;
+        place.bottom = place.top + height;
+    }
+    else
+    {
+        place.top = next.top, place.bottom = next.bottom;
+        place.left = side == kEdgeLeft ? next.left - width : next.right;
+        place.right = place.left + width;
+    }
+    if (!PlaceInSite(place))
+        return FALSE;
+    m_dockEdge = edge;
+    // Laid out after the neighbour, in its row.
+    m_dockOrder = std::max(m_dockOrder, anchor->m_dockOrder + 1);
+    RecalcSiteLayout();
+    return TRUE;
+}
+
+void CBCGPDockingControlBar::ShowControlBar(BOOL show, BOOL delay, BOOL activate)
+{
+    if (!m_hWnd)
+        return;
+    if (CBCGPTabWnd* tabs = GetParentTabWnd())
+    {
+        const int tab = tabs->GetTabByWnd(m_hWnd);
+        tabs->ShowTab(tab, show);
+        if (show && activate)
+            tabs->SetActiveTab(tab);
+        if (CBCGPTabbedControlBar* bar = GetParentTabbedBar())
+        {
+            const bool any = tabs->GetVisibleTabsNum() > 0;
+            const HWND window = bar->IsFloating() ? bar->GetRootWindow() : bar->m_hWnd;
+            ::ShowWindow(window, any ? SW_SHOWNA : SW_HIDE);
+            if (bar->IsFloating())
+                ::ShowWindow(bar->m_hWnd, any ? SW_SHOWNA : SW_HIDE);
+        }
+    }
+    else if (IsAutoHideMode())
+    {
+        // Its button stays on the strip; showing slides it out, hiding back in.
+        Slide(show);
+    }
+    else
+    {
+        if (IsFloating())
+            ::ShowWindow(m_miniFrame->m_hWnd, show ? SW_SHOWNA : SW_HIDE);
+        ::ShowWindow(m_hWnd, show ? SW_SHOWNA : SW_HIDE);
+    }
+    if (!delay)
+        RecalcSiteLayout();
+}
+
+BOOL CBCGPDockingControlBar::IsVisible() const
+{
+    if (!m_hWnd)
+        return FALSE;
+    if (CBCGPTabWnd* tabs = GetParentTabWnd())
+    {
+        CBCGPTabbedControlBar* bar = GetParentTabbedBar();
+        return tabs->IsTabVisible(tabs->GetTabByWnd(m_hWnd)) && bar && bar->IsVisible();
+    }
+    if (IsAutoHideMode())
+        return m_slidOut;
+    if (IsFloating())
+        return ::IsWindowVisible(m_miniFrame->m_hWnd);
+    return (::GetWindowLongPtrW(m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
 BOOL CBCGPDockingControlBar::DockToEdge(DockEdge edge)
 {
-    if (!m_hWnd || !m_site || edge == kNoEdge)
+    if (!m_hWnd || !m_site || !CanDockAlong(edge))
         return FALSE;
     RECT site{};
     ::GetClientRect(m_site, &site);

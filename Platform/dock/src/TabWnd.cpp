@@ -77,7 +77,7 @@ BOOL CBCGPTabWnd::RemoveTab(int tab)
 
 BOOL CBCGPTabWnd::SetActiveTab(int tab)
 {
-    if (tab < 0 || tab >= GetTabsNum())
+    if (tab < 0 || tab >= GetTabsNum() || m_tabs[static_cast<size_t>(tab)].hidden)
         return FALSE;
     m_active = tab;
     for (int i = 0; i < GetTabsNum(); ++i)
@@ -87,6 +87,38 @@ BOOL CBCGPTabWnd::SetActiveTab(int tab)
     if (HWND parent = ::GetParent(m_hWnd))
         ::SendMessageW(parent, BCGM_CHANGE_ACTIVE_TAB, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(this));
     return TRUE;
+}
+
+BOOL CBCGPTabWnd::ShowTab(int tab, BOOL show)
+{
+    if (tab < 0 || tab >= GetTabsNum())
+        return FALSE;
+    m_tabs[static_cast<size_t>(tab)].hidden = !show;
+    if (!show && tab == m_active)
+    {
+        ::ShowWindow(m_tabs[static_cast<size_t>(tab)].wnd, SW_HIDE);
+        m_active = -1;
+        for (int i = 0; i < GetTabsNum(); ++i)
+            if (!m_tabs[static_cast<size_t>(i)].hidden)
+            {
+                SetActiveTab(i);
+                break;
+            }
+    }
+    else if (show && (m_active < 0 || m_tabs[static_cast<size_t>(m_active)].hidden))
+        SetActiveTab(tab);
+    Invalidate();
+    return TRUE;
+}
+
+BOOL CBCGPTabWnd::IsTabVisible(int tab) const
+{
+    return tab >= 0 && tab < GetTabsNum() && !m_tabs[static_cast<size_t>(tab)].hidden;
+}
+
+int CBCGPTabWnd::GetVisibleTabsNum() const
+{
+    return static_cast<int>(std::count_if(m_tabs.begin(), m_tabs.end(), [](const Tab& t) { return !t.hidden; }));
 }
 
 void CBCGPTabWnd::GetTabArea(RECT& rect) const
@@ -105,7 +137,7 @@ void CBCGPTabWnd::GetWndArea(RECT& rect) const
 
 BOOL CBCGPTabWnd::GetTabRect(int tab, RECT& rect) const
 {
-    if (tab < 0 || tab >= GetTabsNum() || !m_hWnd)
+    if (tab < 0 || tab >= GetTabsNum() || !m_hWnd || m_tabs[static_cast<size_t>(tab)].hidden)
         return FALSE;
     RECT area{};
     GetTabArea(area);
@@ -114,6 +146,8 @@ BOOL CBCGPTabWnd::GetTabRect(int tab, RECT& rect) const
     int left = area.left;
     for (int i = 0; i <= tab; ++i)
     {
+        if (m_tabs[static_cast<size_t>(i)].hidden)
+            continue;
         const CString& label = m_tabs[static_cast<size_t>(i)].label;
         SIZE extent{};
         GetTextExtentPoint32W(dc, label.GetString(), label.GetLength(), &extent);
@@ -154,7 +188,8 @@ void CBCGPTabWnd::Paint()
     for (int i = 0; i < GetTabsNum(); ++i)
     {
         RECT tab{};
-        GetTabRect(i, tab);
+        if (!GetTabRect(i, tab))
+            continue;
         const bool active = i == m_active;
         // The active tab joins the pane above it: window colour, no top edge.
         if (active)
