@@ -33,6 +33,9 @@ public:
     CBrowser* AddBrowserGroup(std::unique_ptr<CBrowser> browser);
     Viewer* AddViewerGroup(std::unique_ptr<Viewer> viewer);
     COnlineFrameWnd* AddOnlineGroup(std::unique_ptr<COnlineFrameWnd> frame);
+    // The viewer of the browser's group (the group must have none); null
+    // when the browser is in no group.
+    Viewer* AddViewerToGroup(const CBrowser* browser, std::unique_ptr<Viewer> viewer);
 
     // Removes and deletes the frame; drops its group when it was the last.
     void OnFrameClosed(CLumioFrame* frame);

@@ -34,6 +34,8 @@ struct CFolderChange;
 class CLumioMenuAndModeBar;
 class CLumioStatusBar;
 class CLumioToolBar;
+class CLumioDockingControlBar;
+class Viewer;
 
 // The marker every browser and viewer frame carries in GWLP_USERDATA; the
 // folder layer finds the program's windows by it.
@@ -230,10 +232,45 @@ public:
     virtual DirEntryRefCountPtr GetShownFolder() { return {}; }
     // Who decides the states of its commands (asked before the browser's own); null: none.
     virtual CCmdTarget* GetCommandStates() { return nullptr; }
+    // Every entry the view shows, in its order, and the focused one (empty: none).
+    virtual CDirRefTable GetShownEntries() { return {}; }
+    virtual CDirRefTable GetSelectedEntries() { return {}; }
+    virtual DirEntryRefCountPtr GetFocusedEntry() { return {}; }
 };
 using BrowserFolderViewMaker = std::unique_ptr<IBrowserFolderView> (*)(CBrowser& browser, HWND parent);
 void SetBrowserFolderViewMaker(BrowserFolderViewMaker maker);
 BrowserFolderViewMaker GetBrowserFolderViewMaker();
+
+// The browser the program makes for a new group: the frame of the browse
+// mode installs its maker at start-up; without one the shell makes this
+// CBrowser itself.
+using BrowserMaker = std::unique_ptr<CBrowser> (*)(COptions* options);
+void SetBrowserMaker(BrowserMaker maker);
+BrowserMaker GetBrowserMaker();
+
+// The docking panes other areas make for the browser (the folder,
+// favourites and private-folder trees, the categories ...), by the pane's
+// toggle id (1997-2008). The maker returns the pane object; the browser makes
+// its window (title, initial size and docking are the browser's) and docks
+// it. Without a maker the browser's own empty pane of that id stands in.
+using BrowserPaneMaker = std::unique_ptr<CLumioDockingControlBar> (*)(CBrowser& browser, UINT paneId);
+void SetBrowserPaneMaker(UINT paneId, BrowserPaneMaker maker);
+BrowserPaneMaker GetBrowserPaneMaker(UINT paneId);
+
+// What the browser hands the viewer (ViewEntries): the entries, the focused
+// one's index, "show exactly these" (else the viewer may widen them to the
+// whole list), the two flags that make the group's own viewer open even
+// with Shift held, and "keep these entries".
+struct ViewEntriesRequest
+{
+    CDirRefTable entries;
+    int focus = 0;
+    int showOnly = 0;
+    int force = 0;
+    int keep = 0;
+    int reserved = 0;
+    int forceAgain = 0;
+};
 
 class CBrowser : public CLumioFrame, public IRequestHandler
 {
@@ -289,6 +326,20 @@ public:
     void EntriesAdded(DirEntryRefCountPtr folder, CDirRefTable entries, int option) override;
     // Lists the folder shown again (the selection kept).
     void Rescan() override;
+    // Opens entries in the viewer (the file list's Enter and double click on
+    // a file). This browser opens the focused one with the desktop's program;
+    // the browse mode's frame hands them to its group's viewer. TRUE when
+    // something opened.
+    virtual BOOL ViewEntries(const ViewEntriesRequest& request);
+    void ViewEntries(CDirRefTable entries, int option) override;
+    // The group's viewer hands back (its Organise button): the browser shows
+    // again where it was. This browser is shown as it is.
+    virtual void ActivateFromViewer(BOOL rescan);
+    // What shows the folder; null without a maker.
+    IBrowserFolderView* GetFolderView() const { return folderView.get(); }
+    // The folder view listed its folder again (`listed`) or its selection
+    // changed; the browse mode's frame updates its status bar.
+    virtual void OnListChanged(BOOL listed) { (void)listed; }
     // The one folder the browser shows (its view's entry of it).
     int GetSingleFilterFolder(DirEntryRefCountPtr* out) override;
 
@@ -362,9 +413,19 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnCreated() override;
+    // The browse mode's frame makes its docking panes here (the window, its
+    // bars and its folder view exist; the layout follows).
+    virtual void CreateDockingPanes() {}
+    // At the end of the creation (0x800C), once the last browser's layout of
+    // the panes was taken back: FALSE when none was saved.
+    virtual void OnDockingLayoutLoaded(BOOL loaded) { (void)loaded; }
+    // The bars, the docked panes and the view placed in the window again.
+    void LayoutChrome();
+    // The folder shown and the catalog folder in the status bar's first two
+    // panes; the browse mode's frame shows the list's totals instead.
+    virtual void ShowFolderInStatusBar();
 
 private:
-    void LayoutChrome();
     void PaintView();
     void ShowFolderInChrome();
     // A menu or tool-bar command; false when the browser has none of that id.
@@ -456,6 +517,9 @@ public:
     int GetEditState() const { return editState; }
     void SetEditState(int state) { editState = state; }
     const std::vector<std::u16string>& GetShownFiles() const { return files; }
+    // Shows the files (those that exist; FALSE when none does), the one at
+    // `current` first; with `add` they join the files shown.
+    BOOL ShowFiles(const std::vector<std::u16string>& paths, int current, BOOL add, int flags);
     // What shows the files; null before the first open or without a maker.
     IViewerView* GetView() const { return view.get(); }
     // A viewer is no member of a browser's shared updates and has no list of its own.

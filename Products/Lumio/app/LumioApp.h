@@ -85,6 +85,9 @@ public:
     // A suitable open viewer (unless newWindow, and only when
     // "ViewerStartupMode" is non-zero), else a new one.
     Viewer* OpenViewer(BOOL newWindow);
+    // The viewer of a browser's group, made (hidden, its window disabled
+    // until it is used) when the group has none and `create` is set.
+    Viewer* GetViewer(CBrowser* browser, BOOL create);
     // The browser most recently active, else the last created; null when none.
     CBrowser* GetActiveBrowser();
     // Asks every frame to close; FALSE when one refused (the rest stay).

@@ -47,6 +47,10 @@ public:
     void EntriesRemoved(const CDirRefTable& entries) override;
     void EntriesAdded(const DirEntryRefCountPtr& folder, const CDirRefTable& entries) override;
     DirEntryRefCountPtr GetShownFolder() override;
+    // The entries the list shows, in its order, and the focused one.
+    CDirRefTable GetShownEntries() override;
+    CDirRefTable GetSelectedEntries() override;
+    DirEntryRefCountPtr GetFocusedEntry() override;
     // The list's commands of the browser's bars and menus: the view styles
     // (2009-2015), the sort directions (2401, 2402), delete (2031) and rename
     // (2032) of the selection, paste (2105, with the browser's folder watch

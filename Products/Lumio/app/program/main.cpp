@@ -9,6 +9,7 @@
 #include "Products/Lumio/browse/FolderListView.h"
 #include "Products/Lumio/browse/TilesPickerDialog.h"
 #include "Products/Lumio/browse/ViewerView.h"
+#include "Products/Lumio/browser/BrowserFrame.h"
 
 #include <cstdlib>
 #include <string>
@@ -23,7 +24,9 @@ int main(int argc, char** argv)
             NoteFrameJournal(u"message " + box.text);
             return 0;
         });
-    // The browser shows its folder in a file list.
+    // The first window is the browse mode's frame, with its panes around a
+    // file list showing its folder.
+    InstallBrowserFrame();
     InstallFolderListView();
     // The viewer shows its picture over the film strip.
     InstallViewerView();

@@ -173,18 +173,18 @@ private:
         CBCGPDockingControlBar* pane = PaneOf(id);
         if (!pane || !pane->GetSafeHwnd())
             return;
-        const HWND window = PaneWindow(pane);
-        const bool show = !ShownBar(window);
-        ShowWindow(window, show ? SW_SHOW : SW_HIDE);
+        // A tab shows and hides its tab; the tabbed bar shows while one of its tabs does.
+        const bool show = !pane->IsVisible();
+        pane->ShowControlBar(show, /*delay=*/TRUE, /*activate=*/show);
         if (show)
-            SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            SetWindowPos(PaneWindow(pane), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         browser.LayoutChrome();
     }
     void OnUpdatePane(CCmdUI* ui)
     {
         CBCGPDockingControlBar* pane = PaneOf(ui->m_nID);
         ui->Enable(TRUE);
-        ui->SetCheck(pane && pane->GetSafeHwnd() && (ShownBar(PaneWindow(pane)) || pane->IsAutoHideMode()) ? 1 : 0);
+        ui->SetCheck(pane && pane->GetSafeHwnd() && (pane->IsVisible() || pane->IsAutoHideMode()) ? 1 : 0);
     }
 
     CBrowser& browser;
@@ -311,6 +311,8 @@ void CBrowser::OnCreated()
     commands = std::make_unique<Commands>(*this);
     if (BrowserFolderViewMaker maker = GetBrowserFolderViewMaker())
         folderView = maker(*this, hwnd);
+    // The browse mode's frame docks its panes around the view.
+    CreateDockingPanes();
     // The shortcuts the last browser left.
     LoadKeyboardState();
     // The category shortcuts follow their categories (the catalog's tree, read again on demand).
@@ -393,7 +395,7 @@ void CBrowser::OnIdleUpdate()
 void CBrowser::OnCreationFinished()
 {
     // The panes entered meanwhile go where the last browser left them.
-    LoadDockingLayout();
+    OnDockingLayoutLoaded(LoadDockingLayout());
     // The panes take their edges' room, the view the centre.
     LayoutChrome();
     // The user's category shortcuts as the table holds them now.
@@ -465,6 +467,11 @@ void CBrowser::ShowFolderInChrome()
 {
     if (folderView)
         folderView->ShowFolder(currentFolder);
+    ShowFolderInStatusBar();
+}
+
+void CBrowser::ShowFolderInStatusBar()
+{
     if (!statusBar)
         return;
     const std::u16string folder = Text(kTextFolder) + u" " + currentFolder;

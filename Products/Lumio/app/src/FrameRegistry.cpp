@@ -24,6 +24,18 @@ Viewer* CFrameRegistry::AddViewerGroup(std::unique_ptr<Viewer> viewer)
     return group->viewer;
 }
 
+Viewer* CFrameRegistry::AddViewerToGroup(const CBrowser* browser, std::unique_ptr<Viewer> viewer)
+{
+    for (const auto& g : groups)
+        if (browser && g->browser == browser && !g->viewer)
+        {
+            g->viewer = viewer.get();
+            g->owned.push_back(std::move(viewer));
+            return g->viewer;
+        }
+    return nullptr;
+}
+
 COnlineFrameWnd* CFrameRegistry::AddOnlineGroup(std::unique_ptr<COnlineFrameWnd> frame)
 {
     CBrowserViewerTreo* group = NewGroup();

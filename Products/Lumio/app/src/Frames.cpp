@@ -4,6 +4,7 @@
 #include "Common/foundation/WindowPlacementState.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/windows/DesktopOpen.h"
 #include "Platform/windows/Input.h"
 #include "Platform/mfc/CmdTarget.h"
 #include "Platform/mfc/Menu.h"
@@ -441,6 +442,33 @@ BrowserFolderViewMaker g_folderViewMaker = nullptr;
 void SetBrowserFolderViewMaker(BrowserFolderViewMaker maker) { g_folderViewMaker = maker; }
 BrowserFolderViewMaker GetBrowserFolderViewMaker() { return g_folderViewMaker; }
 
+namespace
+{
+BrowserMaker g_browserMaker = nullptr;
+std::map<UINT, BrowserPaneMaker>& PaneMakers()
+{
+    static std::map<UINT, BrowserPaneMaker> makers;
+    return makers;
+}
+} // namespace
+
+void SetBrowserMaker(BrowserMaker maker) { g_browserMaker = maker; }
+BrowserMaker GetBrowserMaker() { return g_browserMaker; }
+
+void SetBrowserPaneMaker(UINT paneId, BrowserPaneMaker maker)
+{
+    if (maker)
+        PaneMakers()[paneId] = maker;
+    else
+        PaneMakers().erase(paneId);
+}
+
+BrowserPaneMaker GetBrowserPaneMaker(UINT paneId)
+{
+    const auto found = PaneMakers().find(paneId);
+    return found == PaneMakers().end() ? nullptr : found->second;
+}
+
 // Requests posted to a browser but never handled go with its window.
 static void DropPendingRequests(HWND window)
 {
@@ -517,6 +545,31 @@ void CBrowser::Rescan()
     if (folderView && !currentFolder.empty())
         folderView->ShowFolder(currentFolder);
     RenewWatchedFolders();
+}
+
+BOOL CBrowser::ViewEntries(const ViewEntriesRequest& request)
+{
+    if (request.entries.GetCount() < 1)
+        return FALSE;
+    const int focus = request.focus >= 0 && request.focus < request.entries.GetCount() ? request.focus : 0;
+    const CWideString path = request.entries.GetAt(focus)->GetPath(/*followShortcut=*/TRUE);
+    if (!path.GetText() || !*path.GetText())
+        return FALSE;
+    return win::OpenFileExternally(path.GetText());
+}
+
+void CBrowser::ViewEntries(CDirRefTable entries, int option)
+{
+    ViewEntriesRequest request;
+    request.entries = std::move(entries);
+    request.focus = option;
+    ViewEntries(request);
+}
+
+void CBrowser::ActivateFromViewer(BOOL /*rescan*/)
+{
+    ShowWindow(hwnd, SW_SHOW);
+    SetForegroundWindow(hwnd);
 }
 
 int CBrowser::GetSingleFilterFolder(DirEntryRefCountPtr* out)
@@ -886,6 +939,18 @@ LRESULT Viewer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return result;
     }
     case WM_COMMAND:
+        // Organise on the mode bar: the group's browser takes over again.
+        if (LOWORD(wParam) == CModeBar::kControlId && HIWORD(wParam) == CModeBar::kBrowse)
+        {
+            CLumioApp* app = GetLumioApp();
+            CBrowser* browser = app ? app->GetFrameRegistry().GetBrowserForViewer(this) : nullptr;
+            if (!browser || !IsWindow(browser->GetSafeHwnd()))
+                return 0;
+            Note(u"viewer organise");
+            browser->ActivateFromViewer(/*rescan=*/TRUE);
+            ShowWindow(hwnd, SW_HIDE);
+            return 0;
+        }
         if (view && HIWORD(wParam) <= 1 && view->OnCommand(LOWORD(wParam)))
             return 0;
         return CLumioFrame::WindowProc(message, wParam, lParam);
@@ -899,35 +964,49 @@ LRESULT Viewer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     const auto* request = reinterpret_cast<const OpenFilesRequest*>(lParam);
     if (!request || !request->paths || request->paths->GetCount() == 0)
         return 0;
-    // A viewer shows pictures that exist; with none of them it refuses.
-    bool any = false;
-    for (int i = 0; i < request->paths->GetCount() && !any; ++i)
-    {
-        const WCHAR* path = request->paths->GetAt(i);
-        const DWORD attributes = path ? GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
-        any = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-    }
-    if (!any)
-        return 0;
-    if (!request->add)
-        files.clear();
-    std::u16string line = u"viewer open flags " + Num(request->flags) + u" add " + Num(request->add ? 1 : 0);
+    std::vector<std::u16string> paths;
     for (int i = 0; i < request->paths->GetCount(); ++i)
     {
         const WCHAR* path = request->paths->GetAt(i);
-        files.emplace_back(path ? path : u"");
-        line += u" " + files.back();
+        paths.emplace_back(path ? path : u"");
     }
-    SetWindowTextW(hwnd, (std::u16string(LUMIO_PRODUCT_NAME) + u" - " + files.front()).c_str());
+    return ShowFiles(paths, 0, request->add, request->flags);
+}
+
+BOOL Viewer::ShowFiles(const std::vector<std::u16string>& paths, int current, BOOL add, int flags)
+{
+    // A viewer shows pictures that exist; with none of them it refuses.
+    bool any = false;
+    for (const std::u16string& path : paths)
+    {
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        any = any || (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY));
+    }
+    if (!any)
+        return FALSE;
+    if (!add)
+        files.clear();
+    const int first = int(files.size());
+    std::u16string line = u"viewer open flags " + Num(flags) + u" add " + Num(add ? 1 : 0);
+    for (const std::u16string& path : paths)
+    {
+        files.push_back(path);
+        line += u" " + path;
+    }
+    if (current < 0 || current >= int(paths.size()))
+        current = 0;
+    SetWindowTextW(hwnd, (std::u16string(LUMIO_PRODUCT_NAME) + u" - " + files[first + current]).c_str());
+    if (current != 0)
+        line += u" at " + Num(current);
     Note(line);
     if (!view)
         if (ViewerViewMaker maker = GetViewerViewMaker())
             view = maker(*this, hwnd);
     if (view)
     {
-        // An added file is shown; a new list starts at its first.
-        view->ShowFiles(files, request->add ? int(files.size()) - request->paths->GetCount() : 0);
+        // An added file is shown; a new list starts at the one asked for.
+        view->ShowFiles(files, first + current);
         LayOutView();
     }
-    return 1;
+    return TRUE;
 }

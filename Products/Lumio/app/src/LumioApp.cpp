@@ -476,7 +476,9 @@ CBrowser* CLumioApp::CreateBrowser(const std::u16string& folder, BOOL navigate)
         RegisterFileTypes();
     }
     COptions* store = NewOptionsStore();
-    auto browser = std::make_unique<CBrowser>(store);
+    // The browse mode's frame when the program installed it.
+    BrowserMaker maker = GetBrowserMaker();
+    std::unique_ptr<CBrowser> browser = maker ? maker(store) : std::make_unique<CBrowser>(store);
     browser->SetColorManager(NewColorManager(store));
     if (!browser->Create())
         return nullptr;
@@ -520,6 +522,23 @@ Viewer* CLumioApp::OpenViewer(BOOL newWindow)
     Viewer* made = frames.AddViewerGroup(std::move(viewer));
     NoteFrameJournal(u"viewer new");
     ShowWindow(made->GetSafeHwnd(), SW_SHOW);
+    return made;
+}
+
+Viewer* CLumioApp::GetViewer(CBrowser* browser, BOOL create)
+{
+    if (Viewer* viewer = frames.GetViewerForBrowser(browser))
+        return viewer;
+    if (!create || !browser)
+        return nullptr;
+    COptions* store = NewOptionsStore();
+    auto viewer = std::make_unique<Viewer>(store);
+    viewer->SetColorManager(NewColorManager(store));
+    if (!viewer->Create())
+        return nullptr;
+    Viewer* made = frames.AddViewerToGroup(browser, std::move(viewer));
+    if (made)
+        NoteFrameJournal(u"viewer new");
     return made;
 }
 

@@ -209,9 +209,10 @@ TEST_F(Restart, theStartFolderTheColourSchemeAndTheWindowComeBack)
     // Up one folder with Backspace: the folder last looked at.
     ASSERT_TRUE(input::KeyClick(browser, VK_BACK));
     EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser folder " + Path("holiday")); })) << JournalText();
-    // The user makes the window smaller, as the window manager does.
+    // The user makes the window smaller, as the window manager does (the
+    // browser is never smaller than 700 x 500).
     ShowWindow(browser, SW_RESTORE);
-    const RECT chosen{60, 40, 60 + 640, 40 + 460};
+    const RECT chosen{60, 40, 60 + 720, 40 + 520};
     ASSERT_TRUE(win::MoveRemoteWindow(browser, chosen));
     ExitThroughTheMenu(browser);
     EXPECT_EQ(Wait(pid), 0) << JournalText();
@@ -243,7 +244,7 @@ TEST_F(Restart, theStartFolderTheColourSchemeAndTheWindowComeBack)
     EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ColorScheme"), DWORD(kColorSchemeLight));
 
     // A place stored while a monitor far to the right was attached.
-    StorePlacement(SW_SHOWNORMAL, 0, RECT{5000, 300, 5000 + 640, 300 + 460});
+    StorePlacement(SW_SHOWNORMAL, 0, RECT{5000, 300, 5000 + 720, 300 + 520});
     pid = Start({}, "");
     browser = Browser();
     const RECT back = WindowRect(browser);
@@ -252,8 +253,8 @@ TEST_F(Restart, theStartFolderTheColourSchemeAndTheWindowComeBack)
     ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &screen));
     EXPECT_GE(back.left, screen.rcWork.left) << Describe(back);
     EXPECT_LE(back.right, screen.rcWork.right) << Describe(back);
-    EXPECT_EQ(back.right - back.left, 640);
-    EXPECT_EQ(back.bottom - back.top, 460);
+    EXPECT_EQ(back.right - back.left, 720);
+    EXPECT_EQ(back.bottom - back.top, 520);
     ExitThroughTheMenu(browser);
     EXPECT_EQ(Wait(pid), 0);
 }
@@ -272,7 +273,8 @@ TEST_F(Restart, aFrameMaximisedOnTheSecondScreenComesBackMaximisedThere)
                            << R"( "dpr": 1}]})" << "\n";
     Set("QT_QPA_PLATFORM", "offscreen:configfile=" + screens);
     fs::create_directories(Path("holiday"));
-    const RECT normal{kScreenWidth + 100, 80, kScreenWidth + 100 + 500, 80 + 400};
+    // (The browser is never smaller than 700 x 500.)
+    const RECT normal{kScreenWidth + 50, 40, kScreenWidth + 50 + 720, 40 + 520};
     struct Case
     {
         const char* what;

@@ -5,7 +5,6 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/ShellRoutines.h"
 #include "Platform/mfc/CmdTarget.h"
-#include "Platform/windows/DesktopOpen.h"
 #include "Platform/windows/DragDrop.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Window.h"
@@ -50,9 +49,27 @@ public:
         if (!path.GetText() || !*path.GetText())
             return;
         if (entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/TRUE, /*resolve=*/FALSE))
+        {
             browser.Navigate(path.GetText()); // replaces this list's entries
+            return;
+        }
+        // A file goes to the browser's viewer: the selection when several
+        // are selected, else the focused one.
+        ViewEntriesRequest request;
+        GetSelectedEntries(request.entries);
+        if (request.entries.GetCount() > 1)
+        {
+            request.showOnly = 1;
+            for (int i = 0; i < request.entries.GetCount(); ++i)
+                if (request.entries.GetAt(i).Get() == entry.Get())
+                    request.focus = i;
+        }
         else
-            win::OpenFileExternally(path.GetText());
+        {
+            request.entries = CDirRefTable();
+            request.entries.Add(entry);
+        }
+        browser.ViewEntries(request);
     }
     void ShowContextMenu(POINT point) override
     {
@@ -300,7 +317,10 @@ CFolderListView::CFolderListView(CBrowser& host, HWND parent) : browser(host)
         options->GetFileListOptions().Lock()->GetGroupingFieldTag(rememberedGrouping);
     auto folderController = std::make_unique<CFolderListController>(
         FileListControllerOptions{.host = &browser, .options = browser.GetOptions(), .dataManager = data}, browser);
-    folderController->onSelectionChanged = [this] { UpdateBars(); };
+    folderController->onSelectionChanged = [this] {
+        UpdateBars();
+        browser.OnListChanged(/*listed=*/FALSE);
+    };
     folderController->SetLeavesOutNoPictures(true);
     controller = std::move(folderController);
     // The table of contents shows while the list is grouped.
@@ -499,6 +519,7 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
             controller->Resort();
     }
     UpdateBars();
+    browser.OnListChanged(/*listed=*/TRUE);
     if (!list || !list->GetSafeHwnd())
         return;
     if (!again)
@@ -555,6 +576,25 @@ void CFolderListView::EntriesAdded(const DirEntryRefCountPtr& into, const CDirRe
 DirEntryRefCountPtr CFolderListView::GetShownFolder()
 {
     return folder.empty() ? DirEntryRefCountPtr() : data->GetDirEntry(folder.c_str());
+}
+
+CDirRefTable CFolderListView::GetShownEntries()
+{
+    CDirRefTable shown;
+    const int count = controller->GetItemCount(/*all=*/1);
+    for (int i = 0; i < count; ++i)
+        if (DirEntryRefCountPtr entry = controller->GetEntry(i); !entry.IsNull())
+            shown.Add(entry);
+    return shown;
+}
+
+DirEntryRefCountPtr CFolderListView::GetFocusedEntry() { return controller->GetFocusedEntry(); }
+
+CDirRefTable CFolderListView::GetSelectedEntries()
+{
+    CDirRefTable selected;
+    controller->GetSelectedEntries(selected);
+    return selected;
 }
 
 void CFolderListView::MoveTo(const RECT& area)

@@ -1,0 +1,161 @@
+// CBrowserFrame: the frame of the browse mode, the window users live in.
+// It is the shell's CBrowser (menu-and-mode bar, tool bar, status bar, the
+// folder view in the centre) with its docking panes around the file list:
+// favourites, private folders, folders, categories, calendar, search,
+// properties, preview, image basket, burn basket and the task pane, each
+// made when its feature is offered. Other areas make the panes' contents
+// through the makers of Frames.h (SetBrowserPaneMaker); a pane nobody makes
+// stands in empty under its title. It opens files in its group's viewer and
+// takes over again when the viewer hands back.
+//
+// The program installs it at start-up, before the first browser is made:
+//
+//     InstallBrowserFrame();   // CLumioApp::CreateBrowser makes CBrowserFrame
+//
+// User-interface thread only.
+#pragma once
+
+#include "Platform/dock/DockingControlBar.h"
+#include "Products/Lumio/browser/BrowserStatus.h"
+#include "Products/Lumio/app/Frames.h"
+
+#include <memory>
+#include <vector>
+
+class CLumioDockingControlBar;
+
+class CBrowserFrame : public CBrowser
+{
+public:
+    // The panes by their toggle commands' ids.
+    enum PaneId : UINT
+    {
+        kFavourites = 1997,
+        kPrivateFolders = 1998,
+        kTaskPane = 1999,
+        kBurnBasket = 2000,
+        kFolders = 2001,
+        kCategories = 2002,
+        kProperties = 2003,
+        kCalendar = 2005,
+        kPreview = 2006,
+        kSearch = 2007,
+        kImageBasket = 2008,
+    };
+    // Feature switches of the optional panes.
+    enum PaneFeature : int
+    {
+        kAlways = -1,
+        kPreviewFeature = 28,
+        kBurnBasketFeature = 32,
+        kPrivateFoldersFeature = 33,
+        kImageBasketFeature = 34,
+        kTaskPaneFeature = 35,
+        kCalendarFeature = 36,
+    };
+    // How a pane's initial size scales with the screen: both sides, the
+    // height only, or not at all.
+    enum PaneScale : int
+    {
+        kScaleBoth = 0,
+        kScaleHeight = 1,
+        kScaleNone = 2,
+    };
+    struct PaneSpec
+    {
+        UINT id;
+        UINT title; // text number
+        int feature;
+        CBCGPDockingControlBar::DockEdge side;
+        SIZE size; // 96 DPI
+        PaneScale scale;
+    };
+    // Every pane in the order the frame makes them.
+    static const std::vector<PaneSpec>& PaneTable();
+    // Private folders are offered when HKLM "...\Lumio\120" "AllowPrivateFolders"
+    // is non-zero and an archive plug-in takes "zip": computed once per
+    // process (PrivateFoldersAllowed), or now.
+    static BOOL PrivateFoldersAllowed();
+    static BOOL ComputePrivateFoldersAllowed();
+    // Whether the frame makes the pane (its feature on; private folders allowed).
+    static BOOL PaneOffered(UINT id);
+
+    static constexpr int kMinTrackWidth = 700;
+    static constexpr int kMinTrackHeight = 500;
+    // Timer 9: the task pane's context, while the browser is the shown frame.
+    static constexpr UINT_PTR kTaskContextTimer = 9;
+    static constexpr UINT kTaskContextPeriod = 200; // ms
+    // Texts of opening in the viewer.
+    static constexpr UINT kTextNothingToView = 1060;
+    static constexpr UINT kTextProduct = 1034;
+    static constexpr UINT kTextNotViewable = 1433;
+    static constexpr UINT kTextNotViewableCaption = 647;
+
+    explicit CBrowserFrame(COptions* options);
+    ~CBrowserFrame() override;
+
+    // The pane of a toggle id; null when the frame has none.
+    CLumioDockingControlBar* GetPane(UINT id) const;
+    // The pane exists, its window too, and it is shown (1998 only while
+    // private folders are allowed; never the task pane).
+    BOOL IsPaneVisible(UINT toggleId) const;
+    // Makes the panes' windows (their makers' objects, or the empty stand-in),
+    // entered in the dock manager; FALSE when one cannot be made.
+    BOOL CreateDockingBars();
+    // Docks every pane at its place (the burn basket only top or bottom),
+    // tabs the ones that share a place, and hides them all.
+    BOOL DockDefaultBars();
+    // The folders, preview, categories and favourites panes shown, and the tool bar.
+    void ShowDefaultBars();
+    // The browser is the shown frame of its group.
+    int IsActive() const { return active; }
+
+    // Opens the entries in the group's viewer: one picture with
+    // "ViewerViewAll" on opens every picture of the list at it, a selection
+    // exactly those, Shift a separate viewer; the browser hides once the
+    // viewer shows them. When nothing opens it stays the shown frame.
+    BOOL ViewEntries(const ViewEntriesRequest& request) override;
+    using CBrowser::ViewEntries;
+    // ---- the status bar ----
+    // Rebuilds the panes for the entries the caller takes as current (the
+    // selection, or none): the list's count and total size, the selection or
+    // the focused entry's name, its size, and the background engine's panes.
+    int UpdateStatusBar(const CDirRefTable& entries);
+    // Totals the list's sizes on a worker; the result comes as
+    // WM_LIST_SIZE_* with its request number, which this answers.
+    DWORD UpdateTotalSize(CListSizeWorkers::Kind kind);
+    CListSizeWorkers& GetSizeWorkers() { return sizeWorkers; }
+    const std::u16string& GetListSizeText() const { return listSize; }
+    void OnListChanged(BOOL listed) override;
+    // The status bar's text panes (id 2145 each), then the engine's.
+    static constexpr UINT kStatusTextPaneId = 2145;
+    static constexpr int kStatusTextPanes = 5;
+    static constexpr int kStatusPadding = 10;
+
+    // The viewer handed back: the browser shows where the viewer was.
+    void ActivateFromViewer(BOOL rescan) override;
+    // Another frame of the group took over.
+    void HideForModeSwitch();
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void CreateDockingPanes() override;
+    void OnDockingLayoutLoaded(BOOL loaded) override;
+
+    void ShowFolderInStatusBar() override;
+
+private:
+    // Back in charge after an open that showed nothing.
+    void StayActive();
+    // A worker's total: taken when it answers the latest request of its kind.
+    void OnListSize(CListSizeWorkers::Kind kind, WCHAR* text, DWORD request);
+    CDirRefTable SelectedEntries();
+
+    CListSizeWorkers sizeWorkers;
+    std::u16string listSize, basketSize, burnSize;
+
+    std::vector<std::unique_ptr<CLumioDockingControlBar>> panes; // the table's order
+    int active = 0;
+};
+
+void InstallBrowserFrame();

@@ -1,0 +1,529 @@
+#include "Products/Lumio/browser/BrowserFrame.h"
+
+#include "Common/foundation/FeatureFlags.h"
+#include "Common/foundation/WindowPlacementState.h"
+#include "Common/items/DirEntry.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Common/ui/DpiHelper.h"
+#include "Platform/dock/DockManager.h"
+#include "Platform/dock/TabbedControlBar.h"
+#include "Platform/win32/Registry.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/MessageBox.h"
+#include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/LumioDockingControlBar.h"
+#include "Products/Lumio/app/LumioStatusBar.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/ShellMessages.h"
+#include "Products/Lumio/app/ViewerOptions.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+using Edge = CBCGPDockingControlBar::DockEdge;
+
+constexpr WCHAR kAllowPrivateFolders[] = u"AllowPrivateFolders";
+// The tool bar's back and forward commands, which the keyboard's and the
+// mouse's browser keys run.
+constexpr UINT kBackCommand = 2222;
+constexpr UINT kForwardCommand = 2223;
+
+std::u16string Num(long long value) { return win32::Utf8ToUtf16(std::to_string(value)); }
+
+std::u16string PathOf(const DirEntryRefCountPtr& entry)
+{
+    if (entry.IsNull())
+        return {};
+    const CWideString path = entry->GetPath(/*followShortcut=*/TRUE);
+    return path.GetText() ? path.GetText() : u"";
+}
+
+SIZE InitialSize(const CBrowserFrame::PaneSpec& spec)
+{
+    switch (spec.scale)
+    {
+    case CBrowserFrame::kScaleBoth: return SIZE{CDpiHelper::ScaleX(spec.size.cx), CDpiHelper::ScaleY(spec.size.cy)};
+    case CBrowserFrame::kScaleHeight: return SIZE{spec.size.cx, CDpiHelper::ScaleY(spec.size.cy)};
+    case CBrowserFrame::kScaleNone: break;
+    }
+    return spec.size;
+}
+} // namespace
+
+const std::vector<CBrowserFrame::PaneSpec>& CBrowserFrame::PaneTable()
+{
+    // The order the frame makes them in.
+    static const std::vector<PaneSpec> table = {
+        {kFavourites, 1550, kAlways, Edge::kEdgeLeft, {226, 600}, kScaleBoth},
+        {kPrivateFolders, 1584, kPrivateFoldersFeature, Edge::kEdgeLeft, {226, 600}, kScaleBoth},
+        {kFolders, 984, kAlways, Edge::kEdgeLeft, {226, 600}, kScaleBoth},
+        {kCategories, 985, kAlways, Edge::kEdgeRight, {226, 600}, kScaleBoth},
+        {kCalendar, 986, kCalendarFeature, Edge::kEdgeTop, {226, 600}, kScaleBoth},
+        {kSearch, 983, kAlways, Edge::kEdgeRight, {226, 600}, kScaleBoth},
+        {kProperties, 988, kAlways, Edge::kEdgeRight, {200, 100}, kScaleNone},
+        {kPreview, 987, kPreviewFeature, Edge::kEdgeLeft, {226, 200}, kScaleBoth},
+        {kImageBasket, 1011, kImageBasketFeature, Edge::kEdgeBottom, {120, 140}, kScaleHeight},
+        {kBurnBasket, 3977, kBurnBasketFeature, Edge::kEdgeBottom, {120, 300}, kScaleHeight},
+        {kTaskPane, 88, kTaskPaneFeature, Edge::kEdgeRight, {200, 100}, kScaleNone},
+    };
+    return table;
+}
+
+BOOL CBrowserFrame::ComputePrivateFoldersAllowed()
+{
+    DWORD allow = 0;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, LUMIO_PRODUCT_KEY, 0, KEY_READ, &key) == ERROR_SUCCESS)
+    {
+        DWORD type = 0, size = sizeof allow;
+        if (RegQueryValueExW(key, kAllowPrivateFolders, nullptr, &type, reinterpret_cast<BYTE*>(&allow), &size) !=
+                ERROR_SUCCESS ||
+            type != REG_DWORD)
+            allow = 0;
+        RegCloseKey(key);
+    }
+    if (!allow)
+        return FALSE;
+    int format = -1;
+    return GetPlugInManager().FindArchivePlugIn(u"zip", &format) != nullptr;
+}
+
+BOOL CBrowserFrame::PrivateFoldersAllowed()
+{
+    static const BOOL allowed = ComputePrivateFoldersAllowed();
+    return allowed;
+}
+
+BOOL CBrowserFrame::PaneOffered(UINT id)
+{
+    for (const PaneSpec& spec : PaneTable())
+        if (spec.id == id)
+        {
+            if (spec.feature != kAlways && !IsFeatureAvailable(spec.feature))
+                return FALSE;
+            return id != kPrivateFolders || PrivateFoldersAllowed();
+        }
+    return FALSE;
+}
+
+CBrowserFrame::CBrowserFrame(COptions* options) : CBrowser(options) {}
+
+CBrowserFrame::~CBrowserFrame() = default;
+
+CLumioDockingControlBar* CBrowserFrame::GetPane(UINT id) const
+{
+    for (const auto& pane : panes)
+        if (pane && pane->GetSafeHwnd() && static_cast<UINT>(::GetDlgCtrlID(pane->GetSafeHwnd())) == id)
+            return pane.get();
+    return nullptr;
+}
+
+BOOL CBrowserFrame::IsPaneVisible(UINT toggleId) const
+{
+    if (toggleId == kTaskPane || (toggleId == kPrivateFolders && !PrivateFoldersAllowed()))
+        return FALSE;
+    const CLumioDockingControlBar* pane = GetPane(toggleId);
+    return pane && pane->IsVisible();
+}
+
+BOOL CBrowserFrame::CreateDockingBars()
+{
+    CWnd* frame = CWnd::FromHandle(hwnd);
+    BOOL all = TRUE;
+    for (const PaneSpec& spec : PaneTable())
+    {
+        if (!PaneOffered(spec.id))
+            continue;
+        BrowserPaneMaker maker = GetBrowserPaneMaker(spec.id);
+        std::unique_ptr<CLumioDockingControlBar> pane = maker ? maker(*this, spec.id) : nullptr;
+        if (!pane)
+            pane = std::make_unique<CLumioDockingControlBar>();
+        const SIZE size = InitialSize(spec);
+        const CString title = LoadAppString(spec.title);
+        if (!pane->Create(title.GetString(), frame, RECT{0, 0, size.cx, size.cy}, spec.id, WS_CHILD | WS_CLIPCHILDREN))
+        {
+            all = FALSE;
+            continue;
+        }
+        GetDockManager()->AddControlBar(pane.get());
+        panes.push_back(std::move(pane));
+    }
+    return all;
+}
+
+BOOL CBrowserFrame::DockDefaultBars()
+{
+    // The burn basket lies along the top or the bottom only.
+    if (CLumioDockingControlBar* burn = GetPane(kBurnBasket))
+        burn->EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
+    const auto dock = [this](UINT id) {
+        CLumioDockingControlBar* pane = GetPane(id);
+        if (!pane)
+            return;
+        for (const PaneSpec& spec : PaneTable())
+            if (spec.id == id)
+                pane->DockControlBar(spec.side);
+    };
+    const auto tabBeside = [this](UINT id, UINT target) {
+        CLumioDockingControlBar* pane = GetPane(id);
+        CLumioDockingControlBar* beside = GetPane(target);
+        if (pane && beside)
+            pane->AttachToTabWnd(beside);
+    };
+    dock(kBurnBasket);
+    dock(kFolders);
+    dock(kCategories);
+    if (CLumioDockingControlBar* preview = GetPane(kPreview); preview && GetPane(kFolders))
+        preview->DockNextTo(GetPane(kFolders), Edge::kEdgeBottom);
+    tabBeside(kTaskPane, kCategories);
+    tabBeside(kProperties, kCategories);
+    dock(kSearch);
+    tabBeside(kSearch, kCategories);
+    dock(kCalendar);
+    tabBeside(kFavourites, kFolders);
+    tabBeside(kPrivateFolders, kFolders);
+    dock(kImageBasket);
+    // All hidden; the saved layout or ShowDefaultBars decides what shows.
+    for (const auto& pane : panes)
+        pane->ShowControlBar(FALSE, /*delay=*/TRUE, /*activate=*/FALSE);
+    if (CLumioDockingControlBar* tasks = GetPane(kTaskPane))
+        if (CBCGPTabWnd* tabs = tasks->GetParentTabWnd())
+            tabs->SetActiveTab(tabs->GetTabByWnd(tasks->GetSafeHwnd()));
+    return TRUE;
+}
+
+void CBrowserFrame::ShowDefaultBars()
+{
+    for (const UINT id : {kFolders, kPreview, kCategories, kFavourites})
+        if (CLumioDockingControlBar* pane = GetPane(id))
+            // Favourites share the folders' place and stay behind them.
+            pane->ShowControlBar(TRUE, /*delay=*/TRUE, /*activate=*/id != kFavourites);
+    if (HWND tools = GetToolBar())
+        ShowWindow(tools, SW_SHOW);
+    LayoutChrome();
+}
+
+void CBrowserFrame::CreateDockingPanes()
+{
+    CreateDockingBars();
+    DockDefaultBars();
+    active = 1;
+    // The status bar's text panes, then the engine's import and task panes
+    // (16 pixels each), and the rest.
+    if (CLumioStatusBar* bar = GetLumioStatusBar())
+    {
+        std::vector<UINT> ids(kStatusTextPanes, kStatusTextPaneId);
+        ids.insert(ids.end(), {CLumioStatusBar::kImportPane, CLumioStatusBar::kTasksPane, 0});
+        bar->SetIndicators(ids.data(), int(ids.size()));
+        bar->SetPaneWidth(kStatusTextPanes, CBCGPStatusBar::kImageSize);
+        bar->SetPaneWidth(kStatusTextPanes + 1, CBCGPStatusBar::kImageSize);
+        bar->SetPaneStyle(int(ids.size()) - 1, SBPS_STRETCH | SBPS_NOBORDERS);
+    }
+}
+
+void CBrowserFrame::ShowFolderInStatusBar() { UpdateStatusBar(SelectedEntries()); }
+
+CDirRefTable CBrowserFrame::SelectedEntries()
+{
+    CDirRefTable selected;
+    if (IBrowserFolderView* view = GetFolderView())
+        selected = view->GetSelectedEntries();
+    return selected;
+}
+
+void CBrowserFrame::OnListChanged(BOOL listed)
+{
+    if (listed)
+        UpdateTotalSize(CListSizeWorkers::kFileList);
+    UpdateStatusBar(SelectedEntries());
+}
+
+DWORD CBrowserFrame::UpdateTotalSize(CListSizeWorkers::Kind kind)
+{
+    CDirRefTable entries;
+    if (kind == CListSizeWorkers::kFileList)
+        if (IBrowserFolderView* view = GetFolderView())
+            entries = view->GetShownEntries();
+    return sizeWorkers.Start(hwnd, kind, entries);
+}
+
+void CBrowserFrame::OnListSize(CListSizeWorkers::Kind kind, WCHAR* text, DWORD request)
+{
+    // A late total of an older request (its worker finished before it was
+    // asked to quit) never replaces the newer one.
+    if (text && sizeWorkers.IsLatest(kind, request))
+    {
+        std::u16string& kept = kind == CListSizeWorkers::kImageBasket ? basketSize
+                               : kind == CListSizeWorkers::kBurnBasket ? burnSize
+                                                                        : listSize;
+        kept = text;
+        Note(u"browser list size " + kept);
+        if (kind == CListSizeWorkers::kFileList)
+            UpdateStatusBar(SelectedEntries());
+    }
+    std::free(text);
+}
+
+int CBrowserFrame::UpdateStatusBar(const CDirRefTable& entries)
+{
+    CLumioStatusBar* bar = GetLumioStatusBar();
+    if (!bar || !bar->GetSafeHwnd() || !IsWindowVisible(bar->GetSafeHwnd()) || bar->GetCount() < kStatusTextPanes)
+        return 0;
+    IBrowserFolderView* view = GetFolderView();
+    const int count = view ? view->GetShownEntries().GetCount() : 0;
+    std::u16string texts[kStatusTextPanes];
+    texts[0] = browserstatus::CountText(count, listSize);
+    const DirEntryRefCountPtr focused = view ? view->GetFocusedEntry() : DirEntryRefCountPtr();
+    if (entries.GetCount() > 1)
+    {
+        int files = 0;
+        double bytes = 0;
+        for (int i = 0; i < entries.GetCount(); ++i)
+        {
+            const DirEntryRefCountPtr& entry = entries.GetAt(i);
+            if (entry.IsNull() || entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/FALSE, FALSE))
+                continue;
+            ++files;
+            double size = 0;
+            if (entry->GetFileSize(&size, 0))
+                bytes += size;
+        }
+        texts[1] = browserstatus::SelectionText(files, static_cast<LONGLONG>(bytes));
+    }
+    else if (!focused.IsNull())
+    {
+        const CWideString name = focused->GetDisplayName();
+        std::u16string target;
+        if (focused->IsShortcut())
+        {
+            const CWideString to = focused->GetPath(/*followShortcut=*/TRUE);
+            const CWideString own = focused->GetPath(/*followShortcut=*/FALSE);
+            if (to.GetText() && own.GetText() && std::u16string(to.GetText()) != own.GetText())
+                target = to.GetText();
+        }
+        texts[1] = browserstatus::NameText(name.GetText() ? name.GetText() : u"", target, /*marked=*/false);
+    }
+    if (!focused.IsNull() && !focused->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/FALSE, FALSE))
+    {
+        double size = 0;
+        if (focused->GetFileSize(&size, 0))
+            texts[2] = browserstatus::ByteSizeText(static_cast<LONGLONG>(size));
+    }
+    // Each text pane as wide as its text, empty ones none.
+    HDC dc = GetDC(bar->GetSafeHwnd());
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    for (int i = 0; i < kStatusTextPanes; ++i)
+    {
+        SIZE extent{};
+        if (!texts[i].empty())
+            GetTextExtentPoint32W(dc, texts[i].c_str(), int(texts[i].size()), &extent);
+        bar->SetPaneWidth(i, texts[i].empty() ? 0 : extent.cx + kStatusPadding);
+        bar->SetPaneText(i, texts[i].c_str(), FALSE);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(bar->GetSafeHwnd(), dc);
+    bar->RecalcLayout();
+    InvalidateRect(bar->GetSafeHwnd(), nullptr, TRUE);
+    return 0;
+}
+
+void CBrowserFrame::OnDockingLayoutLoaded(BOOL loaded)
+{
+    // Without a saved layout (or one without the folder pane) the default panes show.
+    if (!loaded)
+        ShowDefaultBars();
+    SetTimer(hwnd, kTaskContextTimer, kTaskContextPeriod, nullptr);
+    Note(u"browser panes" + [this] {
+        std::u16string shown;
+        for (const auto& pane : panes)
+            if (pane->IsVisible())
+                shown += u" " + Num(::GetDlgCtrlID(pane->GetSafeHwnd()));
+        return shown;
+    }());
+}
+
+void CBrowserFrame::StayActive()
+{
+    active = 1;
+    SetTimer(hwnd, kTaskContextTimer, kTaskContextPeriod, nullptr);
+}
+
+BOOL CBrowserFrame::ViewEntries(const ViewEntriesRequest& request)
+{
+    const HCURSOR waitCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool forced = request.force || request.forceAgain;
+    active = 0;
+    SaveWindowPlacement(LUMIO_PRODUCT_KEY, LUMIO_MODE_WND_POS, hwnd);
+
+    CDirRefTable entries = request.entries;
+    int focus = request.focus;
+    if (!request.showOnly && !forced && !request.keep)
+    {
+        focus = 0;
+        const CDirEntry* noted = nullptr;
+        if (entries.GetCount() == 1 && !entries.GetAt(0).IsNull() && entries.GetAt(0)->IsImage())
+            noted = entries.GetAt(0).Get();
+        int viewAll = 1;
+        if (COptions* store = GetOptions())
+            viewAll = store->GetViewerOptions().Lock()->viewAll;
+        if (viewAll || !noted)
+            if (IBrowserFolderView* view = GetFolderView())
+                entries = view->GetShownEntries();
+        for (int i = 0; noted && i < entries.GetCount(); ++i)
+            if (entries.GetAt(i).Get() == noted)
+                focus = i;
+    }
+    // Only what the viewer shows: the pictures.
+    std::vector<std::u16string> paths;
+    int shownFocus = focus;
+    for (int i = 0; i < entries.GetCount(); ++i)
+    {
+        const DirEntryRefCountPtr& entry = entries.GetAt(i);
+        const std::u16string path = entry.IsNull() || !entry->IsImage() ? std::u16string() : PathOf(entry);
+        if (path.empty())
+        {
+            if (i < focus)
+                --shownFocus;
+            continue;
+        }
+        paths.push_back(path);
+    }
+    const auto done = [&](BOOL opened) {
+        SetCursor(waitCursor);
+        return opened;
+    };
+    if (paths.empty())
+    {
+        MessageBoxW(hwnd, LoadAppString(kTextNothingToView).GetString(), LoadAppString(kTextProduct).GetString(),
+                    MB_OK | MB_ICONEXCLAMATION);
+        StayActive();
+        return done(FALSE);
+    }
+    shownFocus = std::clamp(shownFocus, 0, int(paths.size()) - 1);
+    CLumioApp* app = GetLumioApp();
+    if (shift && !forced)
+    {
+        // A viewer of its own; the browser stays.
+        Viewer* separate = app ? app->OpenViewer(/*newWindow=*/TRUE) : nullptr;
+        const BOOL shown = separate && separate->ShowFiles(paths, shownFocus, /*add=*/FALSE, kOpenViewAll);
+        StayActive();
+        return done(shown);
+    }
+    KillTimer(hwnd, kTaskContextTimer);
+    const DWORD attributes = GetFileAttributesW(paths[size_t(shownFocus)].c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    {
+        MessageBoxW(hwnd, LoadAppString(kTextNotViewable).GetString(),
+                    LoadAppString(kTextNotViewableCaption).GetString(), MB_OK);
+        StayActive();
+        return done(FALSE);
+    }
+    Viewer* viewer = app ? app->GetViewer(this, /*create=*/TRUE) : nullptr;
+    if (viewer)
+        EnableWindow(viewer->GetSafeHwnd(), TRUE);
+    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (!viewer || !viewer->ShowFiles(paths, shownFocus, /*add=*/FALSE, kOpenViewAll))
+    {
+        // The viewer refused: the browser stays in charge.
+        SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        StayActive();
+        return done(FALSE);
+    }
+    Note(u"browser view " + Num(int(paths.size())) + u" at " + Num(shownFocus));
+    // The viewer takes the browser's place, then the browser goes.
+    viewer->ShowWithSavedPlacement();
+    SetForegroundWindow(viewer->GetSafeHwnd());
+    HideForModeSwitch();
+    return done(TRUE);
+}
+
+void CBrowserFrame::HideForModeSwitch()
+{
+    SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(hwnd, SW_HIDE);
+    // Floating panes go with their frame.
+    for (const auto& pane : panes)
+        if (pane->IsFloating())
+            ShowWindow(pane->GetRootWindow(), SW_HIDE);
+}
+
+void CBrowserFrame::ActivateFromViewer(BOOL /*rescan*/)
+{
+    active = 1;
+    RestoreWindowPlacement(LUMIO_PRODUCT_KEY, LUMIO_MODE_WND_POS, hwnd, /*showAtBottom=*/TRUE, /*visible=*/TRUE);
+    for (const auto& pane : panes)
+        if (pane->IsFloating() && IsWindowVisible(pane->GetSafeHwnd()))
+            ShowWindow(pane->GetRootWindow(), SW_SHOWNA);
+    LayoutChrome();
+    SetForegroundWindow(hwnd);
+    SetFocus(hwnd);
+    SetTimer(hwnd, kTaskContextTimer, kTaskContextPeriod, nullptr);
+    Note(u"browser back from viewer");
+}
+
+LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_GETMINMAXINFO:
+        if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam))
+            info->ptMinTrackSize = POINT{kMinTrackWidth, kMinTrackHeight};
+        return 0;
+    case WM_APPCOMMAND:
+    {
+        // The keyboard's and the mouse's browser keys step through the history.
+        const int command = GET_APPCOMMAND_LPARAM(lParam);
+        if (command == APPCOMMAND_BROWSER_BACKWARD || command == APPCOMMAND_BROWSER_FORWARD)
+        {
+            SendMessageW(hwnd, WM_COMMAND, command == APPCOMMAND_BROWSER_BACKWARD ? kBackCommand : kForwardCommand, 0);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WM_LIST_SIZE_FILELIST:
+    case WM_LIST_SIZE_IMAGEBASKET:
+    case WM_LIST_SIZE_BURNBASKET:
+    {
+        const auto kind = message == WM_LIST_SIZE_IMAGEBASKET  ? CListSizeWorkers::kImageBasket
+                          : message == WM_LIST_SIZE_BURNBASKET ? CListSizeWorkers::kBurnBasket
+                                                               : CListSizeWorkers::kFileList;
+        OnListSize(kind, reinterpret_cast<WCHAR*>(wParam), static_cast<DWORD>(lParam));
+        return 0;
+    }
+    case WM_TIMER:
+        if (wParam == kTaskContextTimer)
+            return 0; // the task pane's contexts come with the task pane's groups
+        break;
+    case WM_DESTROY:
+    {
+        const LRESULT result = CBrowser::WindowProc(message, wParam, lParam);
+        // The workers end first; their totals that were not taken are freed with the window.
+        sizeWorkers.StopAll();
+        MSG pending;
+        while (PeekMessageW(&pending, hwnd, WM_LIST_SIZE_FILELIST, WM_LIST_SIZE_BURNBASKET, PM_REMOVE))
+            std::free(reinterpret_cast<void*>(pending.wParam));
+        KillTimer(hwnd, kTaskContextTimer);
+        // The panes go while the frame's window still exists.
+        for (const auto& pane : panes)
+            GetDockManager()->RemoveControlBar(pane.get());
+        panes.clear();
+        return result;
+    }
+    default: break;
+    }
+    return CBrowser::WindowProc(message, wParam, lParam);
+}
+
+namespace
+{
+std::unique_ptr<CBrowser> MakeBrowserFrame(COptions* options) { return std::make_unique<CBrowserFrame>(options); }
+} // namespace
+
+void InstallBrowserFrame() { SetBrowserMaker(&MakeBrowserFrame); }

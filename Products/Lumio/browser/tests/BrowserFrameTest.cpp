@@ -1,0 +1,228 @@
+// The browse mode's frame in this process, offscreen, on a registry and XDG
+// folders of its own: which panes it makes by feature, where they dock,
+// which ones show by default, its smallest size, the pane toggles, and what
+// opening files does when nothing can open.
+#include "Products/Lumio/app/tests/ShellTestSupport.h"
+
+#include "Common/foundation/FeatureFlags.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Platform/dock/DockManager.h"
+#include "Platform/dock/TabbedControlBar.h"
+#include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/LumioDockingControlBar.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/browser/BrowserFrame.h"
+
+#include <algorithm>
+#include <set>
+
+namespace browser_frame_test
+{
+using namespace shelltest;
+using F = CBrowserFrame;
+
+class BrowserFrame : public ShellTest
+{
+protected:
+    std::unique_ptr<CBrowserFrame> Make()
+    {
+        auto frame = std::make_unique<CBrowserFrame>(&store);
+        EXPECT_TRUE(frame->Create());
+        ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
+        MoveWindow(frame->GetSafeHwnd(), 0, 0, 1000, 700, TRUE);
+        return frame;
+    }
+    // The end of the creation (0x800C) has run: the layout was taken back.
+    static void FinishCreation(CBrowserFrame& frame)
+    {
+        EXPECT_TRUE(win::test::PumpUntil([&] { return frame.IsPaneVisible(F::kFolders) != FALSE; }));
+    }
+    static RECT PlaceOf(HWND window, HWND frame)
+    {
+        RECT r{};
+        GetWindowRect(window, &r);
+        MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+    // The pane's place in the frame: its tabbed bar's when it is a tab.
+    static RECT PaneRect(CBrowserFrame& frame, UINT id)
+    {
+        CLumioDockingControlBar* pane = frame.GetPane(id);
+        if (!pane)
+            return RECT{};
+        CBCGPTabbedControlBar* bar = pane->GetParentTabbedBar();
+        return PlaceOf(bar ? bar->GetSafeHwnd() : pane->GetSafeHwnd(), frame.GetSafeHwnd());
+    }
+    COptions store{CString(LUMIO_PRODUCT_KEY)};
+};
+
+// With the optional features switched off the frame makes only the panes
+// that are always there; private folders need "AllowPrivateFolders" and a
+// zip archive plug-in, neither of which is here.
+TEST_F(BrowserFrame, makesThePanesOfTheFeaturesOffered)
+{
+    const std::vector<UINT> always = {F::kFavourites, F::kFolders, F::kCategories, F::kSearch, F::kProperties};
+    struct Case
+    {
+        const char* name;
+        std::vector<int> off;
+        DWORD allowPrivate;
+        std::vector<UINT> extra; // made beside the panes always there
+    };
+    const Case cases[] = {
+        {"every feature", {}, 0,
+         {F::kCalendar, F::kPreview, F::kImageBasket, F::kBurnBasket, F::kTaskPane}},
+        {"optional features off", {28, 32, 33, 34, 35, 36}, 0, {}},
+        {"private folders allowed without a zip plug-in", {}, 1,
+         {F::kCalendar, F::kPreview, F::kImageBasket, F::kBurnBasket, F::kTaskPane}},
+        {"only the preview off", {28}, 0, {F::kCalendar, F::kImageBasket, F::kBurnBasket, F::kTaskPane}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetFeatures();
+        for (int feature : c.off)
+            SetFeatureAvailable(feature, 0);
+        SetDword(HKEY_LOCAL_MACHINE, LUMIO_PRODUCT_KEY, u"AllowPrivateFolders", c.allowPrivate);
+        EXPECT_FALSE(CBrowserFrame::ComputePrivateFoldersAllowed());
+        auto frame = Make();
+        std::set<UINT> expected(always.begin(), always.end());
+        expected.insert(c.extra.begin(), c.extra.end());
+        for (const CBrowserFrame::PaneSpec& spec : CBrowserFrame::PaneTable())
+        {
+            const bool made = frame->GetPane(spec.id) != nullptr;
+            EXPECT_EQ(made, expected.count(spec.id) == 1) << spec.id;
+            // Every pane the frame made is entered in its dock manager.
+            EXPECT_EQ(frame->GetDockManager()->FindBarByID(spec.id) != nullptr, made) << spec.id;
+        }
+        // A toggle of a pane that is not there changes nothing.
+        for (const UINT id : {F::kPrivateFolders, F::kPreview})
+        {
+            if (frame->GetPane(id))
+                continue;
+            SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, id, 0);
+            EXPECT_FALSE(frame->IsPaneVisible(id));
+        }
+        DestroyWindow(frame->GetSafeHwnd());
+    }
+}
+
+// Docked at their places and all hidden; then the default ones show around
+// the file list: folders (with favourites as the tab behind them) and the
+// preview below them at the left, categories at the right.
+TEST_F(BrowserFrame, docksEveryPaneThenShowsTheDefaultOnesAroundTheList)
+{
+    auto frame = Make();
+    const HWND window = frame->GetSafeHwnd();
+    // Before the end of the creation every pane is hidden.
+    for (const CBrowserFrame::PaneSpec& spec : CBrowserFrame::PaneTable())
+        if (frame->GetPane(spec.id))
+            EXPECT_FALSE(frame->GetPane(spec.id)->IsVisible()) << spec.id;
+    // The shared places: tabs beside the folders and beside the categories.
+    auto tabbedWith = [&](UINT a, UINT b) {
+        CBCGPTabbedControlBar* bar = frame->GetPane(a)->GetParentTabbedBar();
+        return bar && bar == frame->GetPane(b)->GetParentTabbedBar();
+    };
+    EXPECT_TRUE(tabbedWith(F::kFavourites, F::kFolders));
+    EXPECT_TRUE(tabbedWith(F::kSearch, F::kCategories));
+    EXPECT_TRUE(tabbedWith(F::kProperties, F::kCategories));
+    EXPECT_TRUE(tabbedWith(F::kTaskPane, F::kCategories));
+    EXPECT_FALSE(frame->GetPane(F::kPreview)->IsTabbed());
+    // The burn basket lies along the top or the bottom only.
+    EXPECT_FALSE(frame->GetPane(F::kBurnBasket)->CanDockAlong(CBCGPDockingControlBar::kEdgeLeft));
+    EXPECT_TRUE(frame->GetPane(F::kBurnBasket)->CanDockAlong(CBCGPDockingControlBar::kEdgeTop));
+    EXPECT_FALSE(frame->GetPane(F::kBurnBasket)->DockToEdge(CBCGPDockingControlBar::kEdgeRight));
+
+    FinishCreation(*frame);
+    std::set<UINT> shown;
+    for (const CBrowserFrame::PaneSpec& spec : CBrowserFrame::PaneTable())
+        if (frame->IsPaneVisible(spec.id))
+            shown.insert(spec.id);
+    EXPECT_EQ(shown, (std::set<UINT>{F::kFavourites, F::kFolders, F::kCategories, F::kPreview}));
+    // The folders' tab is the one in front.
+    EXPECT_TRUE(IsWindowVisible(frame->GetPane(F::kFolders)->GetSafeHwnd()));
+    EXPECT_FALSE(IsWindowVisible(frame->GetPane(F::kFavourites)->GetSafeHwnd()));
+
+    const RECT view = frame->GetViewRect();
+    const RECT folders = PaneRect(*frame, F::kFolders), preview = PaneRect(*frame, F::kPreview),
+               categories = PaneRect(*frame, F::kCategories);
+    // Left of the list: the folders above the preview, sharing the left row.
+    EXPECT_EQ(folders.right, view.left);
+    EXPECT_EQ(preview.right, view.left);
+    EXPECT_EQ(folders.left, 0);
+    EXPECT_EQ(folders.bottom, preview.top);
+    EXPECT_GT(folders.bottom - folders.top, preview.bottom - preview.top);
+    EXPECT_EQ(folders.right - folders.left, 226);
+    // Right of it the categories.
+    EXPECT_EQ(categories.left, view.right);
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(categories.right, client.right);
+    EXPECT_GT(view.right - view.left, 300);
+    const win::test::Image image = win::test::RenderWindow(window);
+    std::filesystem::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
+    EXPECT_TRUE(win::test::SavePng(image, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/browser-frame-default.png"));
+    // The panes' captions are drawn where they stand, in another colour than the list's.
+    const COLORREF list = image.At((view.left + view.right) / 2, (view.top + view.bottom) / 2);
+    EXPECT_NE(image.At(folders.left + 60, folders.top + 8), list);
+    EXPECT_NE(image.At(categories.left + 60, categories.top + 8), list);
+
+    // The toggles: the search pane's tab comes to the front at the right,
+    // the folders' tab goes and the favourites' stays in their place.
+    SendMessageW(window, WM_COMMAND, F::kSearch, 0);
+    EXPECT_TRUE(frame->IsPaneVisible(F::kSearch));
+    EXPECT_TRUE(IsWindowVisible(frame->GetPane(F::kSearch)->GetSafeHwnd()));
+    SendMessageW(window, WM_COMMAND, F::kFolders, 0);
+    EXPECT_FALSE(frame->IsPaneVisible(F::kFolders));
+    EXPECT_TRUE(frame->IsPaneVisible(F::kFavourites));
+    EXPECT_TRUE(IsWindowVisible(frame->GetPane(F::kFavourites)->GetSafeHwnd()));
+    // Favourites hidden too: their place goes, the preview takes the left row.
+    SendMessageW(window, WM_COMMAND, F::kFavourites, 0);
+    EXPECT_FALSE(frame->IsPaneVisible(F::kFavourites));
+    EXPECT_EQ(PaneRect(*frame, F::kPreview).top, frame->GetDockingRoom().top);
+    // The task pane never counts as a visible pane for the view filter.
+    SendMessageW(window, WM_COMMAND, F::kTaskPane, 0);
+    EXPECT_TRUE(frame->GetPane(F::kTaskPane)->IsVisible());
+    EXPECT_FALSE(frame->IsPaneVisible(F::kTaskPane));
+    DestroyWindow(window);
+}
+
+// The frame is never sized below 700 x 500, also while the user drags it.
+TEST_F(BrowserFrame, asksForAtLeastSevenHundredByFiveHundred)
+{
+    auto frame = Make();
+    MINMAXINFO info{};
+    SendMessageW(frame->GetSafeHwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 700);
+    EXPECT_EQ(info.ptMinTrackSize.y, 500);
+    // Dragged smaller by its border, or sized so by the program, it stays 700 x 500.
+    ASSERT_TRUE(win::test::SizeAsUser(frame->GetSafeHwnd(), 400, 300));
+    win::test::PumpUntilIdle();
+    RECT r{};
+    GetWindowRect(frame->GetSafeHwnd(), &r);
+    EXPECT_EQ(r.right - r.left, 700);
+    EXPECT_EQ(r.bottom - r.top, 500);
+    MoveWindow(frame->GetSafeHwnd(), 0, 0, 690, 800, TRUE);
+    GetWindowRect(frame->GetSafeHwnd(), &r);
+    EXPECT_EQ(r.right - r.left, 700);
+    EXPECT_EQ(r.bottom - r.top, 800);
+    DestroyWindow(frame->GetSafeHwnd());
+}
+
+// Opening nothing leaves the browser the shown frame, with text 1060.
+TEST_F(BrowserFrame, staysTheShownFrameWhenNothingOpens)
+{
+    auto frame = Make();
+    FinishCreation(*frame);
+    const HWND window = frame->GetSafeHwnd();
+    ASSERT_EQ(frame->IsActive(), 1);
+    ViewEntriesRequest request;
+    request.showOnly = 1;
+    EXPECT_FALSE(frame->ViewEntries(request));
+    EXPECT_EQ(frame->IsActive(), 1);
+    EXPECT_TRUE(IsWindowVisible(window));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, LoadAppString(CBrowserFrame::kTextNothingToView).GetString());
+    DestroyWindow(window);
+}
+} // namespace browser_frame_test

@@ -1,0 +1,160 @@
+// The real Lumio12, started offscreen on a folder of camera JPEGs with a
+// registry and XDG folders of its own: the browse mode's panes stand docked
+// around the file list, and a picture opened from the list (Enter, double
+// click) opens in the group's viewer among its folder's pictures, never
+// with the desktop's program (a recording xdg-open first on PATH stays
+// unused); the viewer's Organise brings the browser back.
+#include "Products/Lumio/app/tests/ShellTestSupport.h"
+
+#include "Platform/windows/RemoteWindows.h"
+#include "Products/Lumio/browse/FolderListView.h"
+
+namespace browser_program_test
+{
+using namespace shelltest;
+
+const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+const char* const kPictures[] = {"2006-08-03-16-29-38-sep-2006-08-03-16-29-38a.jpg",
+                                 "2007-01-01-12-00-00-sep-2007-01-01-12-00-00a.jpg",
+                                 "2008-06-02-10-03-57-sep-2008-06-02-10-03-57a.jpg"};
+constexpr UINT kModeBarCommand = 21755; // the mode bar's WM_COMMAND, the mode in its code
+constexpr WORD kOrganise = 0;
+// The middle of the list's first cell (client coordinates of the list).
+constexpr POINT kFirstCell{56, 48};
+
+class BrowserProgram : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        // The program and its plug-ins, as an installation holds them.
+        program = ProgramFolder("program");
+        const std::string folder = program.substr(0, program.find_last_of('/'));
+        const std::string bin = std::string(LUMIO_BINARY_DIR) + "/bin/";
+        fs::create_directories(folder + "/PlugIns");
+        for (const auto& file : fs::directory_iterator(bin + "PlugIns"))
+            if (file.is_regular_file())
+                fs::create_hard_link(file.path(), folder + "/PlugIns/" + file.path().filename().string());
+        fs::create_directories(Path("pics"));
+        for (const char* name : kPictures)
+            fs::copy_file(std::string(kSamples) + name, Path("pics/") + name);
+        // A desktop opener that only writes down what it was asked.
+        fs::create_directories(root + "/bin");
+        const std::string opener = root + "/bin/xdg-open";
+        std::ofstream(opener) << "#!/bin/sh\necho \"$@\" >> '" << root << "/xdg-open.txt'\n";
+        fs::permissions(opener, fs::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        Set("PATH", root + "/bin:" + (path ? path : "/usr/bin:/bin"));
+        Set("LUMIO_TEST_HOOKS", "1");
+    }
+    std::string Artifact(const std::string& name) const
+    {
+        fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
+        return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + name;
+    }
+    // The browser's window once it shows the pictures' folder.
+    HWND StartOnPictures(pid_t& pid)
+    {
+        pid = Launch(program, {Path("pics")});
+        HWND window = nullptr;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return (window = FindWindowW(LUMIO_BROWSER_CLASS, W("Lumio - " + Path("pics")).c_str())) != nullptr ||
+                       !Running(pid);
+            },
+            kProcessHangGuardMs));
+        // The panes stand once the creation ended.
+        EXPECT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
+        return window;
+    }
+    bool HasLineStarting(const std::string& start) const
+    {
+        for (const std::string& line : FileJournal())
+            if (line.rfind(start, 0) == 0)
+                return true;
+        return false;
+    }
+    std::string OpenedLine() const
+    {
+        for (const std::string& line : FileJournal())
+            if (line.rfind("viewer open ", 0) == 0)
+                return line;
+        return {};
+    }
+    std::string Expected(int at) const
+    {
+        std::string line = "viewer open flags 1 add 0";
+        for (const char* name : kPictures)
+            line += " " + Path("pics/") + name;
+        return at ? line + " at " + std::to_string(at) : line;
+    }
+    // Ends the program through a second start with "/kill".
+    void Kill(pid_t first)
+    {
+        const pid_t killer = Launch(program, {"/kill"});
+        EXPECT_EQ(Wait(killer), 0);
+        EXPECT_EQ(Wait(first), 0);
+    }
+    bool OpenerUsed() const { return fs::exists(root + "/xdg-open.txt"); }
+    std::string program;
+};
+
+TEST_F(BrowserProgram, showsThePanesAroundTheListAndOpensPicturesInTheViewer)
+{
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(FileJournalHas("browser panes 1997 2001 2002 2006"));
+    // Folders and, below them, the preview at the left of the list, the categories at its right.
+    // The file list (the one grouped list of the frame).
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    const HWND folders = win::GetRemoteDlgItem(window, 2001);
+    const HWND preview = win::GetRemoteDlgItem(window, 2006);
+    const HWND categories = win::GetRemoteDlgItem(window, 2002);
+    ASSERT_TRUE(list && folders && preview && categories);
+    RECT l{}, f{}, p{}, c{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(list, &l) && win::GetRemoteWindowRect(folders, &f) &&
+                win::GetRemoteWindowRect(preview, &p) && win::GetRemoteWindowRect(categories, &c));
+    EXPECT_LE(f.right, l.left);
+    EXPECT_LE(p.right, l.left);
+    EXPECT_LE(f.bottom, p.top);
+    EXPECT_GE(c.left, l.right);
+    EXPECT_GT(l.right - l.left, 200);
+    EXPECT_TRUE(win::RenderRemoteWindow(window, Artifact("browser-frame-program.png")));
+
+    // Enter on the second picture: the viewer shows the folder's three at it.
+    SendMessageW(list, WM_KEYDOWN, VK_HOME, 0);
+    SendMessageW(list, WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_TRUE(WaitFor([&] { return !OpenedLine().empty(); }, kHangGuardMs)) << [&] {
+        std::string all;
+        for (const std::string& line : FileJournal())
+            all += line + "\n";
+        return all;
+    }();
+    EXPECT_EQ(OpenedLine(), Expected(1));
+    EXPECT_TRUE(FileJournalHas("browser view 3 at 1"));
+    HWND viewer = nullptr;
+    EXPECT_TRUE(WaitFor([&] {
+        return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + Path("pics/") + kPictures[1]).c_str())) !=
+               nullptr;
+    }));
+    ASSERT_NE(viewer, nullptr);
+    // Organise: the browser takes over again.
+    PostMessageW(viewer, WM_COMMAND, MAKEWPARAM(kModeBarCommand, kOrganise), 0);
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser back from viewer"); }, kProcessHangGuardMs));
+
+    // A double click on the first picture: the viewer again, at it.
+    std::filesystem::remove(root + "/journal.txt");
+    SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(kFirstCell.x, kFirstCell.y));
+    EXPECT_TRUE(WaitFor([&] { return !OpenedLine().empty(); }, kHangGuardMs));
+    EXPECT_EQ(OpenedLine(), Expected(0));
+    EXPECT_TRUE(FileJournalHas("browser view 3 at 0"));
+    PostMessageW(viewer, WM_COMMAND, MAKEWPARAM(kModeBarCommand, kOrganise), 0);
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser back from viewer"); }, kProcessHangGuardMs));
+    EXPECT_FALSE(OpenerUsed());
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace browser_program_test

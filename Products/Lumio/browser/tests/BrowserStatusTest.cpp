@@ -1,0 +1,179 @@
+// The browse frame's status bar: its texts, the list's total size from a
+// worker (the newest request's total wins), and what it shows for a real
+// folder of camera pictures with a sub-folder.
+#include "Products/Lumio/app/tests/ShellTestSupport.h"
+
+#include "Common/foundation/MessageBoxes.h"
+#include "Common/items/DataManager.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/LumioStatusBar.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/browse/FolderListView.h"
+#include "Products/Lumio/browser/BrowserFrame.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace browser_status_test
+{
+using namespace shelltest;
+
+std::string Repeat(char c, int n) { return std::string(std::size_t(n), c); }
+
+TEST(BrowserStatusTexts, followTheirRules)
+{
+    win::test::InitGui();
+    static HINSTANCE texts = win::LoadResourceModule(LUMIO_APP_RESOURCES);
+    ASSERT_NE(texts, nullptr);
+    AfxSetResourceHandle(texts);
+    UseLanguageLibraryStrings();
+    using namespace browserstatus;
+    // The count: one item, several, with the size, cut at 99 characters.
+    EXPECT_EQ(N(CountText(1, u"")), "1 item");
+    EXPECT_EQ(N(CountText(0, u"")), "0 items");
+    EXPECT_EQ(N(CountText(3, u"1.5 KB")), "3 items (1.5 KB)");
+    EXPECT_EQ(CountText(3, W(Repeat('x', 200))).size(), 99u);
+    struct Case
+    {
+        int length;
+        bool marked;
+        std::string expected; // in x's and marks
+    };
+    const Case names[] = {
+        {60, false, Repeat('x', 60)},
+        {61, false, Repeat('x', 56) + "..."},
+        {59, true, Repeat('x', 59) + "*"},
+        {60, true, Repeat('x', 55) + "...*"},
+        {10, true, Repeat('x', 10) + "*"},
+    };
+    for (const Case& c : names)
+        EXPECT_EQ(N(NameText(W(Repeat('x', c.length)), u"", c.marked)), c.expected) << c.length << " " << c.marked;
+    // A shortcut names its target after " -> ".
+    EXPECT_EQ(N(NameText(u"holiday.desktop", u"/home/me/Pictures/holiday.jpg", false)),
+              "holiday.desktop -> /home/me/Pictures/holiday.jpg");
+    EXPECT_EQ(N(SelectionText(2, 2048)), "2 files selected (2.0 KB)");
+}
+
+class BrowserStatus : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        UseLanguageLibraryStrings();
+        // The pictures are listed as the program's decoders know them.
+        static const bool scanned = [] {
+            CPlugInManager& plugIns = GetPlugInManager();
+            const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
+            plugIns.SetProgramFolder(W(installed.substr(0, installed.find_last_of('/'))).c_str());
+            PlugInHostInfo info;
+            info.productName = u"Lumio";
+            info.silent = 1;
+            plugIns.Initialize(info);
+            plugIns.ScanPlugIns(PLUGIN_ALL_KINDS);
+            return true;
+        }();
+        (void)scanned;
+        InstallFolderListView();
+        MakeApp();
+    }
+    void TearDown() override
+    {
+        SetBrowserFolderViewMaker(nullptr);
+        ShellTest::TearDown();
+    }
+    void MakeApp()
+    {
+        if (!app)
+            app = std::make_unique<CLumioApp>();
+    }
+    std::unique_ptr<CBrowserFrame> Make()
+    {
+        auto frame = std::make_unique<CBrowserFrame>(&store);
+        EXPECT_TRUE(frame->Create());
+        ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
+        MoveWindow(frame->GetSafeHwnd(), 0, 0, 1000, 700, TRUE);
+        return frame;
+    }
+    static std::string Pane(CBrowserFrame& frame, int index)
+    {
+        return N(frame.GetLumioStatusBar()->GetPaneText(index).GetString());
+    }
+    COptions store{CString(LUMIO_PRODUCT_KEY)};
+};
+
+// A total that an older request's worker posts late (it had finished
+// before it was asked to quit) does not replace the newer request's.
+TEST_F(BrowserStatus, keepsTheNewerOfTwoQuickTotals)
+{
+    auto frame = Make();
+    const HWND window = frame->GetSafeHwnd();
+    const DWORD older = frame->UpdateTotalSize(CListSizeWorkers::kFileList);
+    const DWORD newer = frame->UpdateTotalSize(CListSizeWorkers::kFileList);
+    ASSERT_GT(newer, older);
+    // The real workers (an empty list) are done and their totals taken.
+    ASSERT_TRUE(win::test::PumpUntil([&] { return frame->GetSizeWorkers().GetRunning() == 0; }));
+    win::test::PumpUntilIdle();
+    auto post = [&](DWORD request, const char16_t* text) {
+        auto* buffer = static_cast<WCHAR*>(std::calloc(CListSizeWorkers::kTextBytes, 1));
+        std::memcpy(buffer, text, std::char_traits<char16_t>::length(text) * sizeof(WCHAR));
+        PostMessageW(window, WM_LIST_SIZE_FILELIST, reinterpret_cast<WPARAM>(buffer), static_cast<LPARAM>(request));
+    };
+    post(newer, u"7.0 KB");
+    post(older, u"3.0 KB");
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(N(frame->GetListSizeText()), "7.0 KB");
+    DestroyWindow(window);
+}
+
+// A folder of three camera pictures and a sub-folder: the list's count and
+// total, then the selection's files (the folder not counted) and size.
+TEST_F(BrowserStatus, countsTheListAndTheSelectedFilesOfARealFolder)
+{
+    const std::string samples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+    const char* names[] = {"2006-08-03-16-29-38-sep-2006-08-03-16-29-38a.jpg",
+                           "2007-01-01-12-00-00-sep-2007-01-01-12-00-00a.jpg"};
+    fs::create_directories(Path("pics/sub"));
+    std::uintmax_t bytes = 0;
+    for (const char* name : names)
+    {
+        fs::copy_file(samples + name, Path("pics/") + name);
+        bytes += fs::file_size(Path("pics/") + name);
+    }
+    auto frame = Make();
+    frame->Navigate(W(Path("pics")));
+    const std::string total = N(browserstatus::ByteSizeText(LONGLONG(bytes)));
+    EXPECT_TRUE(win::test::PumpUntil([&] { return N(frame->GetListSizeText()) == total; }));
+    EXPECT_EQ(Pane(*frame, 0), "3 items (" + total + ")");
+    // Everything selected: two files, the folder left out.
+    SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, 2037, 0); // EDIT_SELECTALL
+    // The list tells its selection once it is idle.
+    EXPECT_TRUE(win::test::PumpUntil([&] { return Pane(*frame, 1) == "2 files selected (" + total + ")"; }))
+        << Pane(*frame, 1);
+    DestroyWindow(frame->GetSafeHwnd());
+}
+// Enter on a picture of a browser that has no group (so no viewer to take
+// the pictures): the browser stays the shown frame, with no message.
+TEST_F(BrowserStatus, staysTheShownFrameWhenTheViewerRefuses)
+{
+    fs::create_directories(Path("pics"));
+    fs::copy_file("/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/"
+                  "2006-08-03-16-29-38-sep-2006-08-03-16-29-38a.jpg",
+                  Path("pics/a.jpg"));
+    auto frame = Make();
+    frame->Navigate(W(Path("pics")));
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(frame->IsActive(), 1);
+    const HWND list = CFolderListView::FindListWindow(frame->GetSafeHwnd());
+    ASSERT_NE(list, nullptr);
+    SendMessageW(list, WM_KEYDOWN, VK_HOME, 0);
+    SendMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(frame->IsActive(), 1);
+    EXPECT_TRUE(IsWindowVisible(frame->GetSafeHwnd()));
+    EXPECT_TRUE(boxes.empty());
+    for (const std::string& line : Journal())
+        EXPECT_NE(line.rfind("browser view", 0), 0u) << line;
+    DestroyWindow(frame->GetSafeHwnd());
+}
+} // namespace browser_status_test
