@@ -168,6 +168,12 @@ using PMSG = MSG*;
 #define GET_APPCOMMAND_LPARAM(lParam) (static_cast<short>(HIWORD(lParam) & ~0xF000))
 #define APPCOMMAND_BROWSER_BACKWARD 1
 #define APPCOMMAND_BROWSER_FORWARD 2
+// WM_APPCOMMAND's device bits: a key, a mouse button.
+#define FAPPCOMMAND_KEY 0
+#define FAPPCOMMAND_MOUSE 0x8000
+// WM_XBUTTON*'s button in the high word of wParam.
+#define XBUTTON1 0x0001
+#define XBUTTON2 0x0002
 #define WM_THEMECHANGED 0x031A
 #define WM_USER 0x0400
 #define WM_APP 0x8000

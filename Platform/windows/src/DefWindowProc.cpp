@@ -348,6 +348,14 @@ LRESULT OnWindowPosChanging(HWND hwnd, const Window& w, WINDOWPOS* wp)
     return 0;
 }
 
+// The mouse's side buttons and the keyboard's browser keys become
+// WM_APPCOMMAND (back, forward), which goes up to the parents until one takes it.
+LRESULT SendAppCommand(HWND hwnd, int command, int device)
+{
+    SendMessageW(hwnd, WM_APPCOMMAND, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(0, command | device));
+    return 0;
+}
+
 // WM_CTLCOLOR*: window colours for edit boxes and lists, face colours for the rest.
 LRESULT OnControlColour(UINT msg, HDC hdc)
 {
@@ -388,6 +396,16 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND: return OnSysCommand(hwnd, wParam);
     case WM_WINDOWPOSCHANGED: return OnWindowPosChanged(hwnd, w, reinterpret_cast<const WINDOWPOS*>(lParam));
     case WM_WINDOWPOSCHANGING: return OnWindowPosChanging(hwnd, *w, reinterpret_cast<WINDOWPOS*>(lParam));
+    case WM_XBUTTONUP:
+        if (HIWORD(wParam) == XBUTTON1 || HIWORD(wParam) == XBUTTON2)
+            return SendAppCommand(hwnd, HIWORD(wParam) == XBUTTON1 ? APPCOMMAND_BROWSER_BACKWARD : APPCOMMAND_BROWSER_FORWARD,
+                                  FAPPCOMMAND_MOUSE);
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_BROWSER_BACK || wParam == VK_BROWSER_FORWARD)
+            return SendAppCommand(hwnd, wParam == VK_BROWSER_BACK ? APPCOMMAND_BROWSER_BACKWARD : APPCOMMAND_BROWSER_FORWARD,
+                                  FAPPCOMMAND_KEY);
+        return 0;
     case WM_SETCURSOR: return OnSetCursor(w, wParam, lParam);
     case WM_MOUSEACTIVATE: return OnMouseActivate(w, wParam, lParam);
     case WM_ACTIVATE: return OnActivate(hwnd, wParam);

@@ -112,6 +112,8 @@ int VirtualKeyOf(const QKeyEvent* e)
         return VK_F1 + (k - Qt::Key_F1);
     switch (k)
     {
+    case Qt::Key_Back: return VK_BROWSER_BACK;
+    case Qt::Key_Forward: return VK_BROWSER_FORWARD;
     case Qt::Key_Backspace: return VK_BACK;
     case Qt::Key_Tab:
     case Qt::Key_Backtab: return VK_TAB;

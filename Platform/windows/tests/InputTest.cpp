@@ -333,4 +333,46 @@ TEST_F(Input, mouseHookSeesPointerMessagesAndMaySwallowThem)
     mouseHook = nullptr;
 }
 
+// The mouse's side buttons and the keyboard's browser keys reach the top
+// window as WM_APPCOMMAND back and forward, passed up from the window under
+// them.
+TEST_F(Input, browserKeysAndSideButtonsBecomeBackAndForward)
+{
+    HWND top = Make(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+    HWND child = Make(WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, top);
+    struct Case
+    {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+        int command; // 0: none
+        int device;
+    };
+    const Case cases[] = {
+        {"first side button", WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON1), APPCOMMAND_BROWSER_BACKWARD, FAPPCOMMAND_MOUSE},
+        {"second side button", WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON2), APPCOMMAND_BROWSER_FORWARD, FAPPCOMMAND_MOUSE},
+        {"back key", WM_KEYDOWN, VK_BROWSER_BACK, APPCOMMAND_BROWSER_BACKWARD, FAPPCOMMAND_KEY},
+        {"forward key", WM_KEYDOWN, VK_BROWSER_FORWARD, APPCOMMAND_BROWSER_FORWARD, FAPPCOMMAND_KEY},
+        {"another key", WM_KEYDOWN, VK_BACK, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Log().clear();
+        SendMessageW(child, c.message, c.wParam, 0);
+        std::vector<LPARAM> commands;
+        for (const Logged& l : Log())
+            if (l.hwnd == top && l.msg == WM_APPCOMMAND)
+                commands.push_back(l.lParam);
+        if (!c.command)
+        {
+            EXPECT_TRUE(commands.empty());
+            continue;
+        }
+        ASSERT_EQ(commands.size(), 1u);
+        EXPECT_EQ(GET_APPCOMMAND_LPARAM(commands[0]), c.command);
+        EXPECT_EQ(HIWORD(commands[0]) & 0xF000, c.device);
+    }
+}
+
 } // namespace input_test
