@@ -176,4 +176,26 @@ TEST_F(BrowserStatus, staysTheShownFrameWhenTheViewerRefuses)
         EXPECT_NE(line.rfind("browser view", 0), 0u) << line;
     DestroyWindow(frame->GetSafeHwnd());
 }
+// The mouse's first side button and the keyboard's back key step back in
+// the history, the second button and the forward key forward.
+TEST_F(BrowserStatus, stepsThroughTheHistoryWithTheBrowserKeysAndButtons)
+{
+    fs::create_directories(Path("pics/inner"));
+    auto frame = Make();
+    const HWND window = frame->GetSafeHwnd();
+    frame->Navigate(W(Path("pics/inner")));
+    SendMessageW(window, WM_COMMAND, 2022, 0); // Up
+    ASSERT_EQ(N(frame->GetCurrentFolder()), Path("pics"));
+    SendMessageW(window, WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON1), 0);
+    EXPECT_EQ(N(frame->GetCurrentFolder()), Path("pics/inner"));
+    SendMessageW(window, WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON2), 0);
+    EXPECT_EQ(N(frame->GetCurrentFolder()), Path("pics"));
+    const HWND list = CFolderListView::FindListWindow(window);
+    ASSERT_NE(list, nullptr);
+    SendMessageW(list, WM_KEYDOWN, VK_BROWSER_BACK, 0);
+    EXPECT_EQ(N(frame->GetCurrentFolder()), Path("pics/inner"));
+    SendMessageW(list, WM_KEYDOWN, VK_BROWSER_FORWARD, 0);
+    EXPECT_EQ(N(frame->GetCurrentFolder()), Path("pics"));
+    DestroyWindow(window);
+}
 } // namespace browser_status_test
