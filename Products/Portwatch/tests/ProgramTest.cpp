@@ -237,10 +237,19 @@ TEST_F(Program, speaksEnglishWhereNoOtherLanguageIsChosen)
     ASSERT_TRUE(input::KeyClick(help, VK_RETURN));
     ASSERT_TRUE(win::test::PumpUntil([&] { return !IsWindow(help); }, 20000));
     // The exit question: English, and "No" keeps the watcher.
+    // The question box once it shows: a handle found before then has no widget to take keys yet.
+    auto shownQuestion = [&] {
+        return input::WaitForRemoteWindow(
+                   tray,
+                   [](const input::RemoteWindowInfo& w) {
+                       return w.className == u"LumioMessageBox" && w.text == u"Lumio Portwatch" && w.enabled;
+                   },
+                   20000)
+            .hwnd;
+    };
     ASSERT_TRUE(pick(u'x', nullptr));
-    HWND question = nullptr;
-    ASSERT_TRUE(win::test::PumpUntil(
-        [&] { return (question = FindWindowW(u"LumioMessageBox", u"Lumio Portwatch")) != nullptr; }, 20000));
+    HWND question = shownQuestion();
+    ASSERT_NE(question, nullptr);
     EXPECT_TRUE(win::RenderRemoteWindow(question, Artifact("exit-question-1033.png")));
     // Yes has the focus: the arrow moves it to No, Enter presses it.
     ASSERT_TRUE(input::KeyClick(question, VK_RIGHT));
@@ -249,9 +258,10 @@ TEST_F(Program, speaksEnglishWhereNoOtherLanguageIsChosen)
     EXPECT_TRUE(Running(first));
     // Exit again, and Yes: the watcher ends.
     ASSERT_TRUE(pick(u'x', nullptr));
-    ASSERT_TRUE(win::test::PumpUntil(
-        [&] { return (question = FindWindowW(u"LumioMessageBox", u"Lumio Portwatch")) != nullptr; }, 20000));
-    ASSERT_TRUE(input::KeyClick(question, VK_RETURN));
+    question = shownQuestion();
+    ASSERT_NE(question, nullptr);
+    // Yes ends the watcher, which may go before it answers the key: its end is the answer.
+    input::KeyClick(question, VK_RETURN);
     EXPECT_NE(WaitFor(first), -1) << "Yes ends the watcher";
 }
 
