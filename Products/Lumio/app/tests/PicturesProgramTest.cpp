@@ -7,6 +7,7 @@
 
 #include "Platform/windows/RemoteWindows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -306,8 +307,18 @@ TEST_F(AProgramOnEverydayFiles, theBrowserShowsTheTurnedJpegUprightAndThePngWith
             const Rgb shot = FromRender(win::test::LoadPng(png));
             if (shot.width < 400 || shot.height < 300)
                 return false;
-            // The list below the bars.
-            const std::vector<RECT> blobs = Blobs(shot, RECT{0, 110, shot.width, shot.height - 60}, 30);
+            // The list alone: the panes docked around it have backgrounds of their own, which would
+            // take the place of the list's as the commonest colour.
+            HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+            RECT frame{}, inList{};
+            if (!list || !win::GetRemoteWindowRect(window, &frame) || !win::GetRemoteWindowRect(list, &inList))
+                return false;
+            const RECT within{std::max(0, int(inList.left - frame.left)), std::max(0, int(inList.top - frame.top)),
+                              std::min(shot.width, int(inList.right - frame.left)),
+                              std::min(shot.height, int(inList.bottom - frame.top))};
+            if (within.right - within.left < 200 || within.bottom - within.top < 150)
+                return false;
+            const std::vector<RECT> blobs = Blobs(shot, within, 30);
             upright = BestMatch(shot, blobs, uprightPicture);
             lying = BestMatch(shot, blobs, storedPicture);
             orange = ColourBox(shot, 250, 140, 0);
