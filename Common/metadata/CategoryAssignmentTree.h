@@ -3,9 +3,7 @@
 // parent of an assigned one. Its text form is the category-assignment XML
 // that files carry:
 //
-//   <Categories>
-//     <Category Assigned="0">Places<Category Assigned="1">Harbour</Category></Category>
-//   </Categories>
+//   <Categories><Category Assigned="0">Places<Category Assigned="1">Harbour</Category></Category></Categories>
 //
 // The records come from the catalog of the handle the tree is made for.
 #pragma once
@@ -24,8 +22,8 @@ public:
     // Places each category with its parents; false at the first one the
     // catalog cannot give (or a parent chain that loops).
     bool AddCategories(const MetadataCategoryEntry* entries, int count);
-    // The XML text (UTF-8 declaration, lines ended by CR LF); an empty tree
-    // gives the empty text. True when written.
+    // The XML text, one line without a declaration or white space between
+    // elements; an empty tree gives the empty text. True when written.
     bool WriteXml(CWideString& out) const;
 
 private:
@@ -37,7 +35,7 @@ private:
         std::vector<std::unique_ptr<Node>> children;
     };
     Node* Place(INT64 categoryId, int depth);
-    static void Write(const Node& node, int depth, std::u16string& out);
+    static void Write(const Node& node, std::u16string& out);
 
     int catalogHandle;
     Node root;

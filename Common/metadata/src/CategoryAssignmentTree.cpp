@@ -70,19 +70,13 @@ bool CCategoryAssignmentTree::AddCategories(const MetadataCategoryEntry* entries
     return true;
 }
 
-void CCategoryAssignmentTree::Write(const Node& node, int depth, std::u16string& out)
+void CCategoryAssignmentTree::Write(const Node& node, std::u16string& out)
 {
-    out.append(static_cast<size_t>(depth) * 2, u' ');
     out += node.assigned ? u"<Category Assigned=\"1\">" : u"<Category Assigned=\"0\">";
     Escape(node.name, out);
-    if (!node.children.empty())
-    {
-        out += u"\r\n";
-        for (const auto& child : node.children)
-            Write(*child, depth + 1, out);
-        out.append(static_cast<size_t>(depth) * 2, u' ');
-    }
-    out += u"</Category>\r\n";
+    for (const auto& child : node.children)
+        Write(*child, out);
+    out += u"</Category>";
 }
 
 bool CCategoryAssignmentTree::WriteXml(CWideString& out) const
@@ -90,10 +84,12 @@ bool CCategoryAssignmentTree::WriteXml(CWideString& out) const
     out = CWideString();
     if (root.children.empty())
         return true;
-    std::u16string text = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Categories>\r\n";
+    // One line, no declaration: a reader keeps a name's text whole, so any
+    // white space after a name would become part of it.
+    std::u16string text = u"<Categories>";
     for (const auto& child : root.children)
-        Write(*child, 1, text);
-    text += u"</Categories>\r\n";
+        Write(*child, text);
+    text += u"</Categories>";
     out = CWideString(text.c_str());
     return true;
 }

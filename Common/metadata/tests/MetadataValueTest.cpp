@@ -200,10 +200,9 @@ TEST_F(AMetadataValue, showsListsTextsAndCategories)
     MetadataValue assigned(std::vector<MetadataCategoryEntry>{{12, 0, 0}}, 7, categories.get());
     CWideString xml;
     ASSERT_TRUE(assigned.GetCategoryXml(xml));
-    EXPECT_EQ(N(xml),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Categories>\r\n"
-              "  <Category Assigned=\"0\">Places\r\n    <Category Assigned=\"1\">Changed</Category>\r\n"
-              "  </Category>\r\n</Categories>\r\n");
+    EXPECT_EQ(N(xml), "<Categories><Category Assigned=\"0\">Places<Category Assigned=\"1\">Changed</Category>"
+                      "</Category></Categories>")
+        << "one line: a reader keeps the text after a name as part of it";
     EXPECT_FALSE(v.GetCategoryXml(xml)) << "category 99 cannot be placed";
     UnregisterMetadataCatalog(7, &catalog);
 }

@@ -3,6 +3,7 @@
 #include "Common/catalog/CatalogAccess.h"
 #include "Common/catalog/CatalogAssetHelper.h"
 #include "Common/catalog/CatalogDataManager.h"
+#include "Common/catalog/TableBase.h"
 #include "Common/items/DirEntry.h"
 #include "Products/Lumio/app/CategoryTreeCache.h"
 
@@ -141,7 +142,34 @@ CCategoryTree::CCategoryTreeNode* CCategoryTree::Append(CCategoryTreeNode* paren
 {
     auto* node = new CCategoryTreeNode(std::move(category));
     AppendChild(parent ? parent : GetRootNode(), node);
+    Index(node);
     return node;
+}
+
+void CCategoryTree::Index(CCategoryTreeNode* node)
+{
+    if (node->GetCategory() && node->GetCategory()->GetID() != 0)
+        byId.try_emplace(node->GetCategory()->GetID(), node);
+    for (CCategoryTreeNode* child = node->FirstChild(); child; child = child->NextSibling())
+        Index(child);
+}
+
+void CCategoryTree::Unindex(CCategoryTreeNode* node)
+{
+    if (node->GetCategory())
+        if (const auto found = byId.find(node->GetCategory()->GetID()); found != byId.end() && found->second == node)
+            byId.erase(found);
+    for (CCategoryTreeNode* child = node->FirstChild(); child; child = child->NextSibling())
+        Unindex(child);
+}
+
+CCategoryTree::CCategoryTreeNode* CCategoryTree::ParentOf(const CDBCategoryRec& record) const
+{
+    if (record.PRNT_ID == 0)
+        return nullptr;
+    if (const auto found = byId.find(record.PRNT_ID); found != byId.end())
+        return found->second;
+    return FindChildById(GetRootNode(), record.PRNT_ID, TRUE);
 }
 
 void CCategoryTree::LoadBranch(const CDBCategoryTree& records, int icon)
@@ -149,11 +177,28 @@ void CCategoryTree::LoadBranch(const CDBCategoryTree& records, int icon)
     const CDBCategoryRec* top = records.GetAt(1);
     if (!top)
         return;
-    rootIcons[static_cast<DWORD>(top->CAT_ROOTID)] = icon;
+    rootIcons[top->CAT_ROOTID] = icon;
     Append(nullptr, std::make_unique<CCategory>(*top));
     for (unsigned i = 2; i <= records.GetCount(); ++i)
         if (const CDBCategoryRec* record = records.GetAt(i))
-            Append(FindChildById(GetRootNode(), record->PRNT_ID, TRUE), std::make_unique<CCategory>(*record));
+            Append(ParentOf(*record), std::make_unique<CCategory>(*record));
+}
+
+void CCategoryTree::InsertRecords(const CDBCategoryTree& records)
+{
+    for (unsigned i = 1; i <= records.GetCount(); ++i)
+        if (const CDBCategoryRec* record = records.GetAt(i))
+            Append(ParentOf(*record), std::make_unique<CCategory>(*record));
+}
+
+void CCategoryTree::GetNodeName(CString& name, const CCategoryTreeNode* node)
+{
+    name = node && node->GetCategory() ? node->GetCategory()->GetName() : CString();
+}
+
+bool CCategoryTree::IsPlainCategory(const CCategoryTreeNode* node)
+{
+    return node && node->GetCategory() && (node->GetCategory()->GetAttributes() & kLockedAttribute) == 0;
 }
 
 CCategoryTree::CCategoryTreeNode* CCategoryTree::FindChild(CCategoryTreeNode* parent, const CString& name) const
@@ -179,41 +224,265 @@ CCategoryTree::CCategoryTreeNode* CCategoryTree::FindChildById(CCategoryTreeNode
     return nullptr;
 }
 
+CCategoryTree::CCategoryTreeNode* CCategoryTree::FindByName(CCategoryTreeNode* node, const CString& name,
+                                                            BOOL recurse) const
+{
+    if (!node)
+        return nullptr;
+    if (recurse && node != GetRootNode() && node->GetCategory() &&
+        node->GetCategory()->GetName().CompareNoCase(name.GetString()) == 0)
+        return node;
+    for (CCategoryTreeNode* child = node->FirstChild(); child; child = child->NextSibling())
+    {
+        if (!recurse)
+        {
+            if (child->GetCategory() && child->GetCategory()->GetName().CompareNoCase(name.GetString()) == 0)
+                return child;
+        }
+        else if (CCategoryTreeNode* found = FindByName(child, name, TRUE))
+            return found;
+    }
+    return nullptr;
+}
+
+void CCategoryTree::MakeUniqueName(CCategoryTreeNode* parent, CString& name) const
+{
+    const CString base = name;
+    CString candidate = base;
+    for (int counter = 2; FindChild(parent, candidate); ++counter)
+        candidate.Format(u"%s (%d)", base.GetString(), counter);
+    name = candidate;
+}
+
+CCategoryTree::CCategoryTreeNode* CCategoryTree::GetDefaultRoot(BOOL create)
+{
+    const CString name = LoadCatalogString(UINT(IDS_DEFAULT_ROOT_FIRST));
+    if (CCategoryTreeNode* found = FindChild(nullptr, name))
+        return found;
+    return create ? AddCategory(nullptr, name, IDI_DEFAULT_ROOT_FIRST) : nullptr;
+}
+
 CCategoryTree::CCategoryTreeNode* CCategoryTree::AddCategory(CCategoryTreeNode* parent, const CString& name, int icon)
 {
     CCatalogAccess* access = catalog ? catalog->GetCatalogAccess() : nullptr;
+    if (!access || (parent && !parent->GetCategory()))
+        return nullptr;
     INT64 rootID = 0, id = 0;
-    if (access && parent && parent->GetCategory())
+    if (parent)
     {
         rootID = parent->GetCategory()->GetRootID();
         if (!access->AddCategory(parent->GetCategory()->GetID(), rootID, name, id))
-            id = 0;
+            return nullptr;
     }
-    else if (access && !parent)
+    else
     {
         CCatalogAssetHelper service(catalog);
         if (!service.AddRoot(name.GetString(), icon, rootID) || !access->GetCategoryIDByRootID(rootID, id))
-            id = 0;
+            return nullptr;
     }
+    if (id == 0)
+        return nullptr;
     int attributes = 0;
-    if (CDBCategoryRec made; id && access->GetCategoryInfo(id, &made))
+    if (CDBCategoryRec made; access->GetCategoryInfo(id, &made))
     {
         rootID = made.CAT_ROOTID;
         attributes = made.ATTRIBS;
     }
-    if (!id)
-        rootID = 0;
     auto category = std::make_unique<CCategory>(name, /*parentID=*/0, id, attributes);
     category->SetRootID(rootID);
     if (!parent)
-        rootIcons[static_cast<DWORD>(rootID)] = icon;
+        rootIcons[rootID] = icon;
     return Append(parent, std::move(category));
+}
+
+void CCategoryTree::AddNode(CCategoryTreeNode* parent, CCategoryTreeNode* node)
+{
+    if (!node)
+        return;
+    AppendChild(parent ? parent : GetRootNode(), node);
+    Index(node);
+}
+
+int CCategoryTree::RenameNode(CCategoryTreeNode* node, const CString& name)
+{
+    if (!node || !node->GetCategory() || node == GetRootNode() || !catalog)
+        return 0;
+    const bool isRoot = node->Parent() == GetRootNode();
+    CCatalogAssetHelper service(catalog);
+    const INT64 key = isRoot ? node->GetCategory()->GetRootID() : node->GetCategory()->GetID();
+    if (!service.RenameCategory(key, name.GetString(), isRoot ? TRUE : FALSE))
+        return 0;
+    node->GetCategory()->SetName(name);
+    return 1;
+}
+
+int CCategoryTree::DeleteNode(CCategoryTreeNode* node, BOOL store)
+{
+    if (!node || node == GetRootNode())
+        return 0;
+    if (store)
+    {
+        CCatalogAccess* access = catalog ? catalog->GetCatalogAccess() : nullptr;
+        if (!access || !node->GetCategory())
+            return 0;
+        const BOOL deleted = node->Parent() == GetRootNode()
+                                 ? access->DeleteCategoryRoot(node->GetCategory()->GetRootID())
+                                 : access->DeleteCategory(node->GetCategory()->GetID(), /*withChildren=*/1);
+        if (!deleted)
+            return 0;
+    }
+    Unindex(node);
+    CTree::DeleteNode(node);
+    return 1;
+}
+
+int CCategoryTree::MoveNode(CCategoryTreeNode* newParent, CCategoryTreeNode* node)
+{
+    if (!node || !node->GetCategory() || node == GetRootNode() || !catalog)
+        return 0;
+    if (newParent == GetRootNode())
+        newParent = nullptr;
+    if (newParent && !newParent->GetCategory())
+        return 0;
+    // Never below itself.
+    for (CCategoryTreeNode* above = newParent; above; above = above->Parent())
+        if (above == node)
+            return 0;
+    const int icon = GetStoredRootIcon(node);
+    INT64 targetRootID = newParent ? newParent->GetCategory()->GetRootID() : 0;
+    INT64 parentID = newParent ? newParent->GetCategory()->GetID() : 0;
+    CCatalogAssetHelper service(catalog);
+    if (!service.MoveCategory(node->GetCategory()->GetID(), parentID, icon))
+        return 0;
+    if (!newParent)
+    {
+        // The helper answers the new root's ID.
+        targetRootID = parentID;
+        rootIcons[targetRootID] = icon;
+    }
+    CTree::MoveNode(newParent ? newParent : GetRootNode(), node);
+    node->GetCategory()->SetParentID(newParent ? newParent->GetCategory()->GetID() : 0);
+    SetRootIdRecursive(node, targetRootID);
+    return 1;
+}
+
+int CCategoryTree::CopyNode(CCategoryTreeNode* newParent, CCategoryTreeNode* node, CCategoryTreeNode*& newNode)
+{
+    newNode = nullptr;
+    CCatalogAccess* access = catalog ? catalog->GetCatalogAccess() : nullptr;
+    if (!access || !node || !node->GetCategory() || node == GetRootNode())
+        return 0;
+    if (newParent == GetRootNode())
+        newParent = nullptr;
+    if (newParent && !newParent->GetCategory())
+        return 0;
+    const int icon = GetStoredRootIcon(node);
+    INT64 targetRootID = newParent ? newParent->GetCategory()->GetRootID() : 0;
+    const INT64 targetParentID = newParent ? newParent->GetCategory()->GetID() : 0;
+    if (!newParent)
+    {
+        CDBCategoryRootRec root;
+        root.NAME = node->GetCategory()->GetName();
+        root.ICON_ID = icon;
+        INT64 top = 0;
+        if (!access->AddCategoryRoot(&root, &top, /*createTop=*/0))
+            return 0;
+        targetRootID = root.CAT_ROOTID;
+    }
+    INT64 copyID = 0;
+    if (!access->CopyCategoryTree(node->GetCategory()->GetID(), targetRootID, targetParentID, &copyID) || copyID == 0)
+    {
+        if (!newParent)
+            access->DeleteCategoryRoot(targetRootID);
+        return 0;
+    }
+    if (CDBCategoryRec top; access->GetCategoryInfo(copyID, &top) && top.ATTRIBS != 0)
+    {
+        top.ATTRIBS = 0;
+        access->EditCategory(&top);
+    }
+    if (!newParent)
+        rootIcons[targetRootID] = icon;
+    if (CDBCategoryTree records; access->GetCategoryTree(copyID, &records))
+        InsertRecords(records);
+    if (newParent)
+        newNode = FindChildById(newParent, copyID, TRUE);
+    return 1;
+}
+
+int CCategoryTree::MergeNodes(CCategoryTreeNode* node, CCategoryTreeNode* other)
+{
+    CCatalogAccess* access = catalog ? catalog->GetCatalogAccess() : nullptr;
+    if (!access || !node || !other || !node->GetCategory() || !other->GetCategory())
+        return 0;
+    return access->MergeCategories(node->GetCategory()->GetID(), other->GetCategory()->GetID()) ? 1 : 0;
+}
+
+void CCategoryTree::SetRootIdRecursive(CCategoryTreeNode* node, INT64 rootID)
+{
+    if (!node)
+        return;
+    if (node->GetCategory())
+        node->GetCategory()->SetRootID(rootID);
+    for (CCategoryTreeNode* child = node->FirstChild(); child; child = child->NextSibling())
+        SetRootIdRecursive(child, rootID);
+}
+
+BOOL CCategoryTree::AssignFiles(CCategoryTreeNode* node, const CDirRefTable& files, const std::atomic<bool>* cancel)
+{
+    if (!catalog || !node || !node->GetCategory())
+        return FALSE;
+    CCatalogAssetHelper service(catalog);
+    return service.AssignToCategory(node->GetCategory()->GetID(), files, cancel);
+}
+
+BOOL CCategoryTree::RemoveFiles(CCategoryTreeNode* node, const CDirRefTable& files)
+{
+    if (!catalog || !node || !node->GetCategory())
+        return FALSE;
+    CCatalogAssetHelper service(catalog);
+    return service.RemoveFromCategory(node->GetCategory()->GetID(), files);
 }
 
 int CCategoryTree::GetRootIcon(INT64 rootID) const
 {
-    const auto found = rootIcons.find(static_cast<DWORD>(rootID));
+    const auto found = rootIcons.find(rootID);
     return found == rootIcons.end() ? 0 : found->second;
+}
+
+bool CCategoryTree::GetRootIcon(const CCategoryTreeNode* node, int& icon) const
+{
+    if (!node || !node->GetCategory())
+        return false;
+    const auto found = rootIcons.find(node->GetCategory()->GetRootID());
+    if (found == rootIcons.end())
+        return false;
+    icon = found->second;
+    return true;
+}
+
+bool CCategoryTree::SetRootIcon(const CCategoryTreeNode* node, int icon, BOOL store)
+{
+    if (!node || !node->GetCategory())
+        return false;
+    if (store)
+    {
+        if (!catalog)
+            return false;
+        CCatalogAssetHelper service(catalog);
+        if (!service.SetRootIcon(node->GetCategory()->GetRootID(), icon))
+            return false;
+    }
+    rootIcons[node->GetCategory()->GetRootID()] = icon;
+    return true;
+}
+
+int CCategoryTree::GetStoredRootIcon(const CCategoryTreeNode* node) const
+{
+    if (!catalog || !node || !node->GetCategory())
+        return 0;
+    CCatalogAssetHelper service(catalog);
+    return service.GetRootIcon(node->GetCategory()->GetRootID());
 }
 
 int CCategoryTree::ApplyCategoryXml(const DirEntryRefCountPtr& entry, const char* text)

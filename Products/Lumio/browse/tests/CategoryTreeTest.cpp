@@ -1,7 +1,10 @@
 // The category tree over a real catalog: its build (the default roots, a
-// record whose parent is missing), finding and adding categories, and the
-// category-assignment XML a file carries, applied to the file's catalog
-// entry (each document's acceptance checked against xmllint).
+// record whose parent is missing), finding, adding, renaming, moving,
+// copying and deleting categories (a step the catalog refuses leaves the
+// tree alone), root icons, and the category-assignment XML a file carries:
+// written for a file's categories, applied to the file's catalog entry (each
+// document's acceptance checked against xmllint), and carried to a second
+// catalog.
 #include "Products/Lumio/browse/CategoryTree.h"
 
 #include "Common/catalog/CatalogAccess.h"
@@ -12,6 +15,8 @@
 #include "Common/catalog/TableManager.h"
 #include "Common/catalog/tests/VolumeCatalog.h"
 #include "Common/items/DirEntry.h"
+#include "Common/metadata/CategoryAssignmentTree.h"
+#include "Common/metadata/MetadataCatalog.h"
 #include "Products/Lumio/app/CategoryTreeCache.h"
 
 #include "Platform/win32/Utf.h"
@@ -22,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -74,10 +80,10 @@ protected:
     }
     // A catalog holding the root of the volume the test's files are on, their
     // folder "photos" and an asset of each file named.
-    void MakeCatalog(const std::vector<std::string>& names)
+    void MakeCatalog(const std::vector<std::string>& names, const std::string& folder = "catalog")
     {
         CDBConnectionCore core;
-        const INT64 folderID = cattest::MakeVolumeCatalog(W(files.Path("catalog")), {{W(files.Path("photos"))}}, core);
+        const INT64 folderID = cattest::MakeVolumeCatalog(W(files.Path(folder)), {{W(files.Path("photos"))}}, core);
         ASSERT_GT(folderID, 0);
         CDBTableManager* tables = core.GetTableManager();
         for (const std::string& name : names)
@@ -104,11 +110,13 @@ protected:
         return entry;
     }
     // The categories the file is assigned to, as "Parent/Child" paths.
-    std::set<std::string> CategoriesOf(const DirEntryRefCountPtr& entry)
+    std::set<std::string> CategoriesOf(const DirEntryRefCountPtr& entry) { return CategoriesOf(*dm, entry); }
+    static std::set<std::string> CategoriesOf(CCatalogDataManager& dm, const DirEntryRefCountPtr& entry)
     {
         std::set<std::string> paths;
-        const INT64 asset = dm->FindCatalogAssetID(entry, /*mode=*/1);
-        std::unique_ptr<CCategoryTree> fresh = CCategoryTree::Build(dm.get());
+        const INT64 asset = dm.FindCatalogAssetID(entry, /*mode=*/1);
+        CCatalogAccess* access = dm.GetCatalogAccess();
+        std::unique_ptr<CCategoryTree> fresh = CCategoryTree::Build(&dm);
         std::function<void(CCategoryTree::CCategoryTreeNode*, const std::string&)> walk =
             [&](CCategoryTree::CCategoryTreeNode* node, const std::string& above) {
                 for (auto* child = node->FirstChild(); child; child = child->NextSibling())
@@ -125,6 +133,39 @@ protected:
             };
         walk(fresh->GetRootNode(), "");
         return paths;
+    }
+    // Every category of a fresh tree of the catalog as "Parent/Child" paths,
+    // in the tree's order.
+    static std::vector<std::string> AllPaths(CCatalogDataManager& dm)
+    {
+        std::vector<std::string> paths;
+        std::unique_ptr<CCategoryTree> fresh = CCategoryTree::Build(&dm);
+        std::function<void(CCategoryTree::CCategoryTreeNode*, const std::string&)> walk =
+            [&](CCategoryTree::CCategoryTreeNode* node, const std::string& above) {
+                for (auto* child = node->FirstChild(); child; child = child->NextSibling())
+                {
+                    const std::string path = above.empty() ? Name(child->GetCategory())
+                                                           : above + "/" + Name(child->GetCategory());
+                    paths.push_back(path);
+                    walk(child, path);
+                }
+            };
+        walk(fresh->GetRootNode(), "");
+        return paths;
+    }
+    // The node of a "Parent/Child" path.
+    CCategoryTree::CCategoryTreeNode* At(CCategoryTree& in, const std::string& path)
+    {
+        CCategoryTree::CCategoryTreeNode* node = nullptr;
+        size_t from = 0;
+        while (true)
+        {
+            const size_t slash = path.find('/', from);
+            node = in.FindChild(node, W(path.substr(from, slash - from)).c_str());
+            if (!node || slash == std::string::npos)
+                return node;
+            from = slash + 1;
+        }
     }
     // Whether xmllint takes the document (validating it when it declares a grammar).
     bool XmllintAccepts(const std::string& text)
@@ -337,6 +378,266 @@ TEST_F(ACategoryTree, theApplicationsReaderUsesTheInstalledTree)
     EXPECT_EQ(cache.GetTree(nullptr, FALSE), nullptr);
     EXPECT_NE(built->FindChild(nullptr, u"Shared"), nullptr) << "the tree lives on with its holders";
     SetCategoryTreeServices({});
+}
+
+TEST_F(ACategoryTree, makesAUniqueNameAmongTheSiblingsIgnoringCase)
+{
+    CCategoryTree::CCategoryTreeNode* trips = tree->AddCategory(nullptr, u"Trips", 17220);
+    ASSERT_NE(trips, nullptr);
+    for (const char16_t* name : {u"Trip", u"Trip (2)", u"Rome"})
+        ASSERT_NE(tree->AddCategory(trips, name, 0), nullptr);
+    struct Case
+    {
+        const char* what;
+        CCategoryTree::CCategoryTreeNode* parent;
+        std::u16string name;
+        std::u16string unique;
+    };
+    const Case cases[] = {
+        {"a free name stays", trips, u"Paris", u"Paris"},
+        {"Trip and Trip (2) taken", trips, u"Trip", u"Trip (3)"},
+        {"the comparison ignores case", trips, u"trip", u"trip (3)"},
+        {"a name taken once", trips, u"ROME", u"ROME (2)"},
+        {"the first level without a parent", nullptr, u"trips", u"trips (2)"},
+        {"names of another level do not count", nullptr, u"Rome", u"Rome"},
+    };
+    for (const Case& c : cases)
+    {
+        CString name(c.name.c_str());
+        tree->MakeUniqueName(c.parent, name);
+        EXPECT_EQ(N(name.GetString()), N(c.unique.c_str())) << c.what;
+    }
+}
+
+TEST_F(ACategoryTree, movesACategoryToTheTopAsARootKeepingItsIconAndIntoAnotherRoot)
+{
+    CCategoryTree::CCategoryTreeNode* trips = tree->AddCategory(nullptr, u"Trips", 17220);
+    ASSERT_NE(trips, nullptr);
+    CCategoryTree::CCategoryTreeNode* rome = tree->AddCategory(trips, u"Rome", 0);
+    ASSERT_NE(rome, nullptr);
+    CCategoryTree::CCategoryTreeNode* forum = tree->AddCategory(rome, u"Forum", 0);
+    ASSERT_NE(forum, nullptr);
+    CCategoryTree::CCategoryTreeNode* people = tree->FindChild(nullptr, u"People");
+    ASSERT_NE(people, nullptr);
+    int peopleIcon = 0;
+    ASSERT_TRUE(tree->GetRootIcon(people, peopleIcon));
+
+    // To no parent: a new root holding Rome's subtree with the icon of Trips.
+    ASSERT_EQ(tree->MoveNode(nullptr, rome), 1);
+    EXPECT_EQ(rome->Parent(), tree->GetRootNode());
+    const INT64 newRoot = rome->GetCategory()->GetRootID();
+    EXPECT_NE(newRoot, trips->GetCategory()->GetRootID());
+    EXPECT_EQ(forum->GetCategory()->GetRootID(), newRoot) << "the subtree carries the new root";
+    int icon = 0;
+    ASSERT_TRUE(tree->GetRootIcon(rome, icon));
+    EXPECT_EQ(icon, 17220);
+    EXPECT_EQ(tree->GetStoredRootIcon(rome), 17220) << "the catalog's new root row";
+
+    // Into another root: People keeps its icon, Forum shows it.
+    ASSERT_EQ(tree->MoveNode(people, forum), 1);
+    EXPECT_EQ(forum->Parent(), people);
+    EXPECT_EQ(forum->GetCategory()->GetRootID(), people->GetCategory()->GetRootID());
+    ASSERT_TRUE(tree->GetRootIcon(forum, icon));
+    EXPECT_EQ(icon, peopleIcon);
+    ASSERT_TRUE(tree->GetRootIcon(people, icon));
+    EXPECT_EQ(icon, peopleIcon);
+
+    // The catalog holds what the tree shows.
+    const std::vector<std::string> paths = AllPaths(*dm);
+    const std::set<std::string> found(paths.begin(), paths.end());
+    for (const char* path : {"Trips", "Rome", "People/Forum"})
+        EXPECT_EQ(found.count(path), 1u) << path;
+    EXPECT_EQ(found.count("Trips/Rome"), 0u);
+    std::unique_ptr<CCategoryTree> fresh = CCategoryTree::Build(dm.get());
+    ASSERT_NE(At(*fresh, "Rome"), nullptr);
+    EXPECT_EQ(fresh->GetRootIcon(At(*fresh, "Rome")->GetCategory()->GetRootID()), 17220);
+}
+
+TEST_F(ACategoryTree, keepsTheIconsOfRootsWhoseIdsDifferOnlyAboveTheLow32Bits)
+{
+    const INT64 low = 5;
+    const INT64 high = low + (INT64(1) << 32);
+    INT64 id = 9100;
+    for (const auto& [root, icon] : {std::pair{low, 17221}, std::pair{high, 17222}})
+    {
+        CDBCategoryTree branch;
+        auto* top = new CDBCategoryRec;
+        top->CAT_ID = ++id;
+        top->CAT_ROOTID = root;
+        top->NAME = W("Root " + std::to_string(icon)).c_str();
+        branch.Add(top->CAT_ID, top);
+        tree->LoadBranch(branch, icon);
+    }
+    EXPECT_EQ(tree->GetRootIcon(low), 17221);
+    EXPECT_EQ(tree->GetRootIcon(high), 17222);
+    int icon = 0;
+    ASSERT_TRUE(tree->GetRootIcon(tree->FindChild(nullptr, u"Root 17221"), icon));
+    EXPECT_EQ(icon, 17221);
+}
+
+TEST_F(ACategoryTree, changesNothingWhenTheCatalogRefusesAStep)
+{
+    // Trips/Rome/Forum and Lost are deleted behind the tree's back, as by a second connection.
+    CCategoryTree::CCategoryTreeNode* trips = tree->AddCategory(nullptr, u"Trips", 17220);
+    ASSERT_NE(trips, nullptr);
+    CCategoryTree::CCategoryTreeNode* rome = tree->AddCategory(trips, u"Rome", 0);
+    ASSERT_NE(rome, nullptr);
+    CCategoryTree::CCategoryTreeNode* forum = tree->AddCategory(rome, u"Forum", 0);
+    ASSERT_NE(forum, nullptr);
+    CCategoryTree::CCategoryTreeNode* lost = tree->AddCategory(nullptr, u"Lost", 17221);
+    ASSERT_NE(lost, nullptr);
+    CCategoryTree::CCategoryTreeNode* people = tree->FindChild(nullptr, u"People");
+    ASSERT_NE(people, nullptr);
+    ASSERT_TRUE(access->DeleteCategory(rome->GetCategory()->GetID(), /*withChildren=*/1));
+    ASSERT_TRUE(access->DeleteCategoryRoot(lost->GetCategory()->GetRootID()));
+    const std::vector<std::string> catalogBefore = AllPaths(*dm);
+
+    EXPECT_EQ(tree->RenameNode(rome, u"Roma"), 0);
+    EXPECT_EQ(Name(rome->GetCategory()), "Rome");
+    EXPECT_EQ(tree->RenameNode(lost, u"Found"), 0) << "a root row the catalog no longer has";
+    EXPECT_EQ(Name(lost->GetCategory()), "Lost");
+    EXPECT_EQ(tree->MoveNode(people, rome), 0);
+    EXPECT_EQ(rome->Parent(), trips);
+    EXPECT_EQ(tree->MoveNode(nullptr, forum), 0);
+    EXPECT_EQ(forum->Parent(), rome);
+    EXPECT_EQ(forum->GetCategory()->GetRootID(), trips->GetCategory()->GetRootID());
+    EXPECT_EQ(tree->AddCategory(forum, u"Column", 0), nullptr) << "no node with IDs 0";
+    EXPECT_EQ(forum->FirstChild(), nullptr);
+    CCategoryTree::CCategoryTreeNode* copy = nullptr;
+    EXPECT_EQ(tree->CopyNode(people, rome, copy), 0);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(tree->FindChild(people, u"Rome"), nullptr);
+    EXPECT_EQ(AllPaths(*dm), catalogBefore) << "no half-made category either";
+
+    // What the catalog does take changes both.
+    EXPECT_EQ(tree->RenameNode(trips, u"Journeys"), 1);
+    EXPECT_EQ(Name(trips->GetCategory()), "Journeys");
+    const INT64 forumID = forum->GetCategory()->GetID();
+    EXPECT_EQ(tree->DeleteNode(rome, /*store=*/FALSE), 1) << "the tree alone";
+    EXPECT_EQ(trips->FirstChild(), nullptr);
+    EXPECT_EQ(tree->FindChildById(tree->GetRootNode(), forumID, TRUE), nullptr);
+}
+
+TEST_F(ACategoryTree, copiesRenamesAndDeletesInTheCatalogAndTheTree)
+{
+    CCategoryTree::CCategoryTreeNode* trips = tree->AddCategory(nullptr, u"Trips", 17220);
+    ASSERT_NE(trips, nullptr);
+    CCategoryTree::CCategoryTreeNode* rome = tree->AddCategory(trips, u"Rome", 0);
+    ASSERT_NE(rome, nullptr);
+    ASSERT_NE(tree->AddCategory(rome, u"Forum", 0), nullptr);
+    CCategoryTree::CCategoryTreeNode* people = tree->FindChild(nullptr, u"People");
+    ASSERT_NE(people, nullptr);
+
+    CCategoryTree::CCategoryTreeNode* copy = nullptr;
+    ASSERT_EQ(tree->CopyNode(people, rome, copy), 1);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Parent(), people);
+    EXPECT_NE(copy->GetCategory()->GetID(), rome->GetCategory()->GetID());
+    EXPECT_NE(tree->FindChild(copy, u"Forum"), nullptr) << "the subtree comes along";
+    ASSERT_EQ(tree->CopyNode(nullptr, rome, copy), 1);
+    EXPECT_EQ(copy, nullptr) << "a new root has no parent to search";
+    CCategoryTree::CCategoryTreeNode* asRoot = tree->FindChild(nullptr, u"Rome");
+    ASSERT_NE(asRoot, nullptr);
+    int icon = 0;
+    ASSERT_TRUE(tree->GetRootIcon(asRoot, icon));
+    EXPECT_EQ(icon, 17220) << "the copy's root keeps the icon of the root copied from";
+
+    ASSERT_EQ(tree->RenameNode(trips, u"Journeys"), 1);
+    ASSERT_EQ(tree->RenameNode(At(*tree, "Journeys/Rome"), u"Roma"), 1);
+    ASSERT_EQ(tree->DeleteNode(At(*tree, "People/Rome"), /*store=*/TRUE), 1);
+    EXPECT_EQ(At(*tree, "People/Rome"), nullptr);
+    std::vector<std::string> want;
+    std::vector<std::string> inTree;
+    std::function<void(CCategoryTree::CCategoryTreeNode*, const std::string&)> walk =
+        [&](CCategoryTree::CCategoryTreeNode* node, const std::string& above) {
+            for (auto* child = node->FirstChild(); child; child = child->NextSibling())
+            {
+                const std::string path = above.empty() ? Name(child->GetCategory()) : above + "/" + Name(child->GetCategory());
+                inTree.push_back(path);
+                walk(child, path);
+            }
+        };
+    walk(tree->GetRootNode(), "");
+    std::vector<std::string> inCatalog = AllPaths(*dm);
+    std::sort(inTree.begin(), inTree.end());
+    std::sort(inCatalog.begin(), inCatalog.end());
+    EXPECT_EQ(inTree, inCatalog);
+    for (const char* path : {"Journeys/Roma/Forum", "Rome/Forum"})
+        EXPECT_NE(std::find(inCatalog.begin(), inCatalog.end(), path), inCatalog.end()) << path;
+}
+
+TEST_F(ACategoryTree, writesOneLineThatXmllintTakesAndASecondCatalogReadsToTheSamePaths)
+{
+    // The first catalog's categories, including names XML must escape.
+    for (const char* path : {"Places", "Places/Harbour", "Places/Coast", "Tom & Jerry", "<b>", "People/Family"})
+    {
+        const std::string text(path);
+        const size_t slash = text.rfind('/');
+        CCategoryTree::CCategoryTreeNode* parent = slash == std::string::npos ? nullptr : At(*tree, text.substr(0, slash));
+        const std::string leaf = slash == std::string::npos ? text : text.substr(slash + 1);
+        if (!tree->FindChild(parent, W(leaf).c_str()))
+            ASSERT_NE(tree->AddCategory(parent, W(leaf).c_str(), CCategoryTree::kFirstRootIcon), nullptr) << path;
+    }
+    constexpr int kHandle = 41;
+    RegisterMetadataCatalog(kHandle, dm->GetMetadataCatalog());
+    // The second catalog over the same files, already holding the same categories.
+    MakeCatalog({"a.jpg", "b.jpg", "c.jpg"}, "second");
+    auto second = std::make_unique<CCatalogDataManager>(
+        CatalogDataManagerOptions{.catalogPath = W(files.Path("second")).c_str()});
+    second->Initialize();
+    ASSERT_EQ(second->OpenCatalog(), 1);
+    std::unique_ptr<CCategoryTree> secondTree = CCategoryTree::Build(second.get());
+    ASSERT_NE(secondTree, nullptr);
+    for (const char* path : {"Places", "Places/Harbour", "Places/Coast", "Tom & Jerry", "<b>", "People/Family"})
+    {
+        const std::string text(path);
+        const size_t slash = text.rfind('/');
+        CCategoryTree::CCategoryTreeNode* parent =
+            slash == std::string::npos ? nullptr : At(*secondTree, text.substr(0, slash));
+        const std::string leaf = slash == std::string::npos ? text : text.substr(slash + 1);
+        if (!secondTree->FindChild(parent, W(leaf).c_str()))
+            ASSERT_NE(secondTree->AddCategory(parent, W(leaf).c_str(), CCategoryTree::kFirstRootIcon), nullptr);
+    }
+    const std::vector<std::string> secondBefore = AllPaths(*second);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> assigned;
+    };
+    const Case cases[] = {
+        {"a subcategory only", {"Places/Harbour"}},
+        {"a category and its subcategory", {"Places", "Places/Coast"}},
+        {"two subcategories of one root and names to escape", {"Places/Coast", "Places/Harbour", "Tom & Jerry", "<b>"}},
+        {"two roots", {"People/Family", "Places/Harbour"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<MetadataCategoryEntry> entries;
+        for (const std::string& path : c.assigned)
+        {
+            CCategoryTree::CCategoryTreeNode* node = At(*tree, path);
+            ASSERT_NE(node, nullptr) << path;
+            entries.push_back({node->GetCategory()->GetID(), 0, 0});
+        }
+        CCategoryAssignmentTree assignments(kHandle);
+        ASSERT_TRUE(assignments.AddCategories(entries.data(), static_cast<int>(entries.size()))) << c.what;
+        CWideString text;
+        ASSERT_TRUE(assignments.WriteXml(text)) << c.what;
+        const std::string xml = N(text.GetText());
+        EXPECT_EQ(xml.find_first_of("\r\n"), std::string::npos) << c.what << ": one line: " << xml;
+        EXPECT_EQ(xml.rfind("<Categories>", 0), 0u) << c.what << ": no declaration: " << xml;
+        EXPECT_TRUE(XmllintAccepts(xml)) << c.what << ": " << xml;
+
+        DirEntryRefCountPtr file = second->GetDirEntry(W(files.Path("photos/a.jpg")).c_str());
+        ASSERT_FALSE(file.IsNull());
+        ASSERT_EQ(secondTree->ApplyCategoryXml(file, xml.c_str()), 1) << c.what;
+        EXPECT_EQ(CategoriesOf(*second, file), std::set<std::string>(c.assigned.begin(), c.assigned.end())) << c.what;
+        EXPECT_EQ(AllPaths(*second), secondBefore) << c.what << ": no new category";
+    }
+    UnregisterMetadataCatalog(kHandle, dm->GetMetadataCatalog());
+    secondTree.reset();
+    second.reset();
 }
 } // namespace
 
