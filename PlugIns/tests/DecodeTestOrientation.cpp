@@ -5,6 +5,8 @@
 // stepwise decode turned alike; with the switch off, the stored pixels.
 #include "DecodeTestSupport.h"
 
+#include <filesystem>
+
 namespace decode_test_orientation {
 
 using namespace decodetest;
@@ -20,15 +22,35 @@ const char* const kTurn[9] = {"", "", "-flop", "-rotate 180", "-flip", "-transpo
 class AnUprightDecode : public AStandardDecoder
 {
 protected:
-    // A copy of `file` whose orientation tag exiftool set to n.
+    // A copy of `file` named `name` whose orientation tag exiftool sets to n.
+    struct Tag
+    {
+        std::string file;
+        int n;
+        std::string name;
+    };
+
+    // The copies of each, tagged in one exiftool run (its start costs more
+    // than a tag): their paths in the same order.
+    std::vector<std::string> TaggedAll(const std::vector<Tag>& tags)
+    {
+        std::vector<std::string> out;
+        std::string arguments;
+        for (const Tag& t : tags)
+        {
+            out.push_back(pics + "/" + t.name);
+            std::filesystem::copy_file(t.file, out.back(), std::filesystem::copy_options::overwrite_existing);
+            arguments += (arguments.empty() ? "" : "-execute\n") + std::string("-Orientation=") +
+                         std::to_string(t.n) + "\n" + out.back() + "\n";
+        }
+        const std::string list = pics + "/tags.args";
+        WriteAll(list, std::vector<uint8_t>(arguments.begin(), arguments.end()));
+        EXPECT_EQ(Shell("exiftool -@ '" + list + "' -common_args -q -n -overwrite_original"), 0) << arguments;
+        return out;
+    }
     std::string Tagged(const std::string& file, int n, const std::string& name)
     {
-        const std::string out = pics + "/" + name;
-        EXPECT_EQ(Shell("cp '" + file + "' '" + out + "' && exiftool -q -n -overwrite_original -Orientation=" +
-                        std::to_string(n) + " '" + out + "'"),
-                  0)
-            << name;
-        return out;
+        return TaggedAll({{file, n, name}}).front();
     }
 
     // ImageMagick's decode of a file, or of a PNM, as RGB (after `options`).
@@ -112,12 +134,19 @@ TEST_F(AnUprightDecode, turnsJpegsAndTiffsOfEachOrientationAsImageMagickDoes)
         int orientation;
         std::string upright; // ImageMagick's options giving the upright picture
     };
+    std::vector<Tag> tags;
+    for (int n = 1; n <= 8; ++n)
+    {
+        tags.push_back({jpg, n, "o" + std::to_string(n) + ".jpg"});
+        tags.push_back({tif, n, "o" + std::to_string(n) + ".tif"});
+    }
+    const std::vector<std::string> taggedFiles = TaggedAll(tags);
     std::vector<Case> cases;
     for (int n = 1; n <= 8; ++n)
     {
-        const std::string tagged = Tagged(jpg, n, "o" + std::to_string(n) + ".jpg");
+        const std::string tagged = taggedFiles[size_t(2 * (n - 1))];
         cases.push_back({tagged, n, "-auto-orient"});
-        cases.push_back({Tagged(tif, n, "o" + std::to_string(n) + ".tif"), n, "-auto-orient"});
+        cases.push_back({taggedFiles[size_t(2 * (n - 1) + 1)], n, "-auto-orient"});
         // A lossless WebP carrying the JPEG's EXIF (ImageMagick reads no
         // orientation from a WebP: its stored pixels are turned here).
         const std::string webp = pics + "/o" + std::to_string(n) + ".webp";
@@ -167,10 +196,14 @@ TEST_F(AnUprightDecode, turnsTheExifThumbnailOfAJpegLikeItsPicture)
     ASSERT_EQ(Shell("exiftool -q -overwrite_original '-ThumbnailImage<=" + thumb + "' '" + plain + "'"), 0);
     // The thumbnail as djpeg decodes it, as stored.
     ASSERT_EQ(Shell("djpeg -pnm -outfile '" + pics + "/thumb.ppm' '" + thumb + "'"), 0);
+    std::vector<Tag> tags;
+    for (int n = 1; n <= 8; ++n)
+        tags.push_back({plain, n, "t" + std::to_string(n) + ".jpg"});
+    const std::vector<std::string> taggedFiles = TaggedAll(tags);
     for (int n = 1; n <= 8; ++n)
     {
         const std::string what = "orientation " + std::to_string(n);
-        const std::string file = Tagged(plain, n, "t" + std::to_string(n) + ".jpg");
+        const std::string& file = taggedFiles[size_t(n - 1)];
         int32_t opened = -1;
         LPX_HANDLE h = OpenFile(file, &opened);
         ASSERT_EQ(opened, 0) << what;
@@ -203,7 +236,8 @@ TEST_F(AnUprightDecode, deliversTheStoredPixelsWhileTheSwitchIsOffAndFollowsARel
 {
     const std::string jpg = Make("plain.jpg", "/usr/bin/convert %in -quality 92 %out", Source(640, 480));
     const std::string tif = Make("plain.tif", "/usr/bin/convert %in -depth 8 -compress None %out", Source(640, 480));
-    const std::string files[] = {Tagged(jpg, 6, "six.jpg"), Tagged(tif, 7, "seven.tif"), kCameraJpeg};
+    const std::vector<std::string> tagged = TaggedAll({{jpg, 6, "six.jpg"}, {tif, 7, "seven.tif"}});
+    const std::string files[] = {tagged[0], tagged[1], kCameraJpeg};
     StoreExifRotate(0);
     Reload();
     for (const std::string& file : files)
