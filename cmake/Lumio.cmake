@@ -5,9 +5,15 @@
 #   Public headers sit at the folder's top level and are included with their
 #   path from the source root: #include "Platform/win32/Types.h".
 #
-# lumio_tests(NAME <name> [DEPS <targets...>] [ENV <VAR=value...>])
+# lumio_tests(NAME <name> [DEPS <targets...>] [ENV <VAR=value...>] [PER_CASE <suites...>])
 #   One GoogleTest program <name>_tests from the folder's tests/*.cpp, its
-#   tests registered with CTest under the label <name>.
+#   tests registered with CTest under the label <name>: one CTest test per
+#   suite, its cases in one process, named <name>:<Suite> (one case:
+#   `bin/<name>_tests --gtest_filter=<Suite>.<case>`). Configure with
+#   -DLUMIO_TESTS_PER_CASE=ON for one CTest test (and process) per case.
+#   PER_CASE names suites whose cases each need a process of their own (a
+#   program object or other process-wide state a case leaves behind): they
+#   keep one test per case, <Suite>.<case>.
 #
 # lumio_program(NAME <name> SOURCES <files...> [DEPS <targets...>] [DESCRIPTION <text>])
 #   A program bin/<name> stamped with its version record (an ELF note read by
@@ -39,6 +45,15 @@
 # (a source that forgets an include then fails, as it would elsewhere).
 # With GoogleTest precompiled, g++ warns about `if (c) EXPECT_EQ(...);`
 # (a dangling else inside the macro): give such a branch braces.
+
+option(LUMIO_TESTS_PER_CASE "One CTest test per GoogleTest case instead of one per suite" OFF)
+# A suite's cases run one after another in its process: its time limit
+# (three times as long under a sanitizer, whose cases run several times slower).
+if(CMAKE_CXX_FLAGS MATCHES "sanitize=")
+  set(LUMIO_SUITE_TIMEOUT 5400 CACHE STRING "Seconds a test suite may run")
+else()
+  set(LUMIO_SUITE_TIMEOUT 1800 CACHE STRING "Seconds a test suite may run")
+endif()
 
 option(LUMIO_PCH "Precompile the shared system headers of each library and test program" ON)
 
@@ -204,7 +219,7 @@ function(lumio_tests)
   endif()
   # OWN_PCH: the program's flags (Qt's position-independent code, say) would
   # make the shared test header unusable, so it precompiles its own.
-  cmake_parse_arguments(T "OWN_PCH" "NAME" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(T "OWN_PCH" "NAME" "DEPS;ENV;PER_CASE" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT _srcs)
     return()
@@ -226,6 +241,7 @@ function(lumio_tests)
   # Test discovery flattens list values, so the extra variable (ENV, at
   # most one NAME=value) goes in as an environment modification.
   set(_extra "")
+  set(_modification "")
   if(T_ENV)
     string(FIND "${T_ENV}" "=" _at)
     string(SUBSTRING "${T_ENV}" 0 ${_at} _name)
@@ -234,13 +250,39 @@ function(lumio_tests)
     set(_modification "${_name}=set:${_value}")
     set(_extra ENVIRONMENT_MODIFICATION "${_modification}")
   endif()
-  gtest_discover_tests(${T_NAME}_tests
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${T_NAME}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               ${_extra}
-               TIMEOUT 600)
+  if(LUMIO_TESTS_PER_CASE)
+    gtest_discover_tests(${T_NAME}_tests
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${T_NAME}
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                 ${_extra}
+                 TIMEOUT 600)
+    return()
+  endif()
+  # One CTest test per suite (cmake/LumioTestSuites.cmake), listed when CTest
+  # starts, anew whenever the program or this file is newer than the list.
+  set(_suites "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_tests_suites.cmake")
+  set(_include "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_tests_suites_include.cmake")
+  file(GENERATE OUTPUT "${_include}" CONTENT
+"set(_program [==[$<TARGET_FILE:${T_NAME}_tests>]==])
+set(_suites [==[${_suites}]==])
+if(NOT EXISTS \"\${_program}\")
+  add_test([==[${T_NAME}:NOT_BUILT]==] [==[${T_NAME}_tests is not built]==])
+  set_tests_properties([==[${T_NAME}:NOT_BUILT]==] PROPERTIES LABELS [==[${T_NAME}]==])
+elseif(NOT EXISTS \"\${_suites}\" OR \"\${_program}\" IS_NEWER_THAN \"\${_suites}\" OR
+       \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN \"\${_suites}\")
+  include([==[${CMAKE_SOURCE_DIR}/cmake/LumioTestSuites.cmake]==])
+  lumio_write_suite_tests(PROGRAM \"\${_program}\" OUTPUT \"\${_suites}\" LABEL [==[${T_NAME}]==]
+    DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen]==]
+    MODIFICATION [==[${_modification}]==] TIMEOUT ${LUMIO_SUITE_TIMEOUT}
+    PER_CASE ${T_PER_CASE})
+endif()
+if(EXISTS \"\${_suites}\" AND EXISTS \"\${_program}\")
+  include(\"\${_suites}\")
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
 endfunction()
 
 # lumio_plugin_module(<target> <file name>)

@@ -122,10 +122,14 @@ for run in $(seq 1 "$runs"); do
     # "  12/4491 Test   #7: win32.AFile.x ........   Passed    0.03 sec"
     sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' "$build-tests.log" |
       sort -rn >"$root/build-times-$run.tests"
-    awk -v u="$tuser" -v s="$tsys" -v w="$(elapsed "$t2" "$t3")" -v j="$jobs" -v r="$result" '
+    # CTest runs a suite or a single case as one test: the GoogleTest cases in all.
+    cases=$(for p in "$build"/bin/*_tests; do
+              QT_QPA_PLATFORM=offscreen "$p" --gtest_list_tests 2>/dev/null | grep -c '^  ' || true
+            done | awk '{ s += $1 } END { print s + 0 }')
+    awk -v u="$tuser" -v s="$tsys" -v w="$(elapsed "$t2" "$t3")" -v j="$jobs" -v r="$result" -v c="$cases" '
       { sum += $1; n++ } END {
-      printf "  tests: %.1f s wall on -j%s; processor %.0f s (user %.0f, sys %.0f); summed test time %.1f s over %d tests, %s\n",
-             w, j, u + s, u, s, sum, n, r }' "$root/build-times-$run.tests"
+      printf "  tests: %.1f s wall on -j%s; processor %.0f s (user %.0f, sys %.0f); summed test time %.1f s over %d tests (%d GoogleTest cases), %s\n",
+             w, j, u + s, u, s, sum, n, c, r }' "$root/build-times-$run.tests"
     [ "$result" = passed ] || sed -n '/tests failed out of/,/^$/p' "$build-tests.log"
     if [ "$steps" = 1 ]; then
       echo "   slowest tests (s):"
