@@ -206,9 +206,11 @@ TEST_F(AnEntrysTags, areWrittenIntoTheFileAsExiftoolReadsThem)
     asset->SetRecordValue(make, Of(make, u"Nikon"));
     ASSERT_TRUE(entry->SetCaption(u"Evening light", /*mode=*/2, /*noMark=*/1));
 
-    const std::string before = Capture("exiftool -n -j " + Quote(file));
+    // Reading the file moves its access time (a second apart under load): leave that tag out.
+    const std::string untouched = "exiftool -n -j --FileAccessDate " + Quote(file);
+    const std::string before = Capture(untouched);
     EXPECT_FALSE(entry->WriteTagsToFile(nullptr, 0)) << "nothing to write";
-    EXPECT_EQ(Capture("exiftool -n -j " + Quote(file)), before) << "the file untouched";
+    EXPECT_EQ(Capture(untouched), before) << "the file untouched";
 
     const int tags[] = {kComment, city, make, caption};
     ASSERT_TRUE(entry->WriteTagsToFile(tags, 4));
