@@ -26,10 +26,15 @@ inline pid_t SpawnProgram(const std::string& path, const std::vector<std::string
     for (auto& a : argv)
         pointers.push_back(a.data());
     pointers.push_back(nullptr);
+    // The child gets the standard streams only: a program outliving a killed
+    // test must not keep the runner's pipes or a lock it holds.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, pointers.data(), environ) != 0)
-        return -1;
-    return pid;
+    const int started = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return started == 0 ? pid : -1;
 }
 
 // Kills the program when it still runs, and reaps it.

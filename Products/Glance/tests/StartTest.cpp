@@ -134,7 +134,7 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3); // nothing else of the runner's
         posix_spawn_file_actions_addchdir_np(&actions, (root + "/pictures").c_str());
         const std::string program = root + "/" + folder + "/LumioGL12";
         args.insert(args.begin(), program);
@@ -173,8 +173,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3); // nothing else of the runner's
         std::string p = program, hold = "--hold";
         char* argv[] = {p.data(), hold.data(), nullptr};
         EXPECT_EQ(::posix_spawn(&pid, p.c_str(), &actions, nullptr, argv, environ), 0);

@@ -275,6 +275,9 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        // Nothing else of the test runner's (its pipes, a lock it holds) goes
+        // to a program that might outlive a killed test.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
         posix_spawn_file_actions_addchdir_np(&actions, (root + "/files").c_str());
         args.insert(args.begin(), program);
         std::vector<char*> argv;
