@@ -6,6 +6,7 @@
 #include "Products/Lumio/app/CommandLineRouter.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/browse/CategoryTree.h"
+#include "Products/Lumio/browse/CategoryTreeBar.h"
 #include "Products/Lumio/browse/FolderListView.h"
 #include "Products/Lumio/browse/TilesPickerDialog.h"
 #include "Products/Lumio/browse/ViewerView.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     InstallTilesPicker();
     // The application's shared category tree, and the categories files carry.
     InstallCategoryTree();
+    InstallCategoryTreePane();
     CLumioApp app;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     app.m_lpCmdLine = CString(win32::BuildCommandLine(arguments, CCommandLineRouter::KnownSwitches()));

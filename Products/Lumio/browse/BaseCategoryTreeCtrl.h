@@ -1,0 +1,159 @@
+// CBaseCategoryTreeCtrl: the tree that shows the category pane's contents:
+// group headings (categories, ratings, metadata, saved searches, special
+// items, in that order, as the layout flags ask), the categories of a
+// category tree below their heading (each level sorted by name), the six
+// rating items, the four special collections and the metadata section's
+// field groups with their values. Items take their texts by callback; a
+// heading toggles when its glyph zone (5 to 21 pixels from its left) is
+// clicked; `GetSelectionFilter` turns the multiple selection into the
+// browser's filter (categories, ratings, values, saved searches, mask).
+//
+//     CBaseCategoryTreeCtrl tree({.tree = shared, .provider = &provider,
+//                                 .flags = kCategoriesHeading | kRatingsHeading});
+//     tree.CreateTree(parent, rect, id);
+//     tree.Populate();
+//
+// Users of a shared category tree hold its lock while they read it; the
+// control holds it while it inserts the categories and answers their texts.
+// User-interface thread only.
+#pragma once
+
+#include "Products/Lumio/browse/BaseTreeCtrl.h"
+#include "Products/Lumio/browse/CategoryTree.h"
+#include "Products/Lumio/browse/CategoryTreeItems.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class CCategory;
+
+class CBaseCategoryTreeCtrl : public CBaseTreeCtrl
+{
+public:
+    // Layout flags.
+    enum : DWORD
+    {
+        kMetadataHeading = 0x01, // only with the metadata feature on
+        kSpecialItemsHeading = 0x02,
+        kCategoriesHeading = 0x04,
+        kRatingsHeading = 0x08,
+        kTallHeadings = 0x10,
+        kIcons = 0x20,
+        kStateImages = 0x40,
+        kThemed = 0x80,
+        kSavedSearchesHeading = 0x100,
+        kHeadingButtons = 0x200,
+        kClickSelects = 0x400,
+    };
+    // Bits of the selection filter's special-item mask.
+    enum : DWORD
+    {
+        kMaskImageWell = 0x1,
+        kMaskUncategorized = 0x2,
+        kMaskRating = 0x4,
+        kMaskTagged = 0x8,
+        kMaskValue = 0x10,
+        kMaskEmbedPending = 0x20,
+    };
+    // A heading's glyph zone, from its left edge.
+    static constexpr int kGlyphZoneLeft = 5;
+    static constexpr int kGlyphZoneRight = 21;
+    static constexpr int kRatingCount = 6;
+
+    struct Options
+    {
+        std::shared_ptr<CCategoryTree> tree;     // shown, not changed here
+        CMetadataNodeProvider* provider = nullptr; // not owned
+        CWnd* owner = nullptr;
+        DWORD flags = 0;
+        // Feature flag 21 (the metadata section).
+        bool metadataFeature = false;
+    };
+
+    struct SelectionFilter
+    {
+        std::vector<CCategory> categories;
+        std::vector<int> ratings;
+        std::vector<std::unique_ptr<CMetadataValueNode>> values;
+        std::vector<CString> savedSearches;
+        DWORD mask = 0;
+    };
+
+    explicit CBaseCategoryTreeCtrl(Options options);
+    ~CBaseCategoryTreeCtrl() override;
+
+    BOOL CreateTree(CWnd* parent, const RECT& rect, UINT id);
+    // Builds the layout once the window exists.
+    virtual void Populate();
+    bool IsPopulated() const { return populated; }
+    DWORD GetFlags() const { return flags; }
+    CCategoryTree* GetCategoryTree() const { return tree.get(); }
+
+    BOOL IsSelectableItem(HTREEITEM item) override;
+    BOOL IsMultiRowItem(HTREEITEM item) override;
+    int GetMultiRowCount() override { return (flags & kTallHeadings) ? 2 : 1; }
+    BOOL CanClickItem(HTREEITEM item) override;
+
+    // The headings shown (null when the flags leave one out).
+    HTREEITEM GetCategoriesHeading() const { return ItemOf(categoriesHead); }
+    HTREEITEM GetRatingsHeading() const { return ItemOf(ratingsHead); }
+    HTREEITEM GetMetadataHeading() const { return ItemOf(metadataHead); }
+    HTREEITEM GetSavedSearchesHeading() const { return ItemOf(savedHead); }
+    HTREEITEM GetSpecialItemsHeading() const { return ItemOf(specialHead); }
+
+    // A category's item, inserted sorted below its parent's (the heading for
+    // a first-level node); false when the parent has no item.
+    bool InsertCategoryItem(CCategoryTree::CCategoryTreeNode* node, CCategoryTree::CCategoryTreeNode* parent);
+    bool InsertCategorySubtree(CCategoryTree::CCategoryTreeNode* node, CCategoryTree::CCategoryTreeNode* parent);
+    void RemoveCategoryItem(CCategoryTree::CCategoryTreeNode* node);
+    HTREEITEM GetCategoryItem(const CCategoryTree::CCategoryTreeNode* node) const
+    {
+        return GetItemForHandle(const_cast<CCategoryTree::CCategoryTreeNode*>(node));
+    }
+    // The item object of a special item (headings, ratings ...), null for a
+    // category item; and a category item's node.
+    CCategoryTreeBaseItem* GetSpecialItem(HTREEITEM item) const;
+    CCategoryTree::CCategoryTreeNode* GetCategoryNode(HTREEITEM item) const;
+    bool IsSpecialItem(HTREEITEM item) const { return GetSpecialItem(item) != nullptr; }
+    // The shown text of an item, and of an item's data.
+    CString GetItemLabel(HTREEITEM item) const;
+    CString NameOfData(LPARAM data) const;
+    // The selected category of the target item, or null.
+    CCategory* GetSelectedCategory() const;
+
+    void GetSelectionFilter(SelectionFilter& out) const;
+
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    HTREEITEM InsertSpecial(std::unique_ptr<CCategoryTreeBaseItem> item, HTREEITEM parent, HTREEITEM after);
+    HTREEITEM InsertFieldNodes(const std::vector<CMetadataFieldNode*>& nodes, HTREEITEM parent);
+    void InsertValueNodes(HTREEITEM parent, CMetadataFieldNode* fieldNode);
+    void SortByName(HTREEITEM parent);
+    HTREEITEM ItemOf(const CCategoryTreeBaseItem* item) const;
+    // A press at a client point: a heading's glyph zone toggles it, a hint
+    // posts its command, an ordinary item joins the selection (with flag
+    // 0x400). True when the tree's own handling is to be skipped.
+    bool ClickAt(POINT at);
+
+private:
+    LRESULT OnCustomDraw(NMTVCUSTOMDRAW* draw);
+
+    std::shared_ptr<CCategoryTree> tree;
+    CMetadataNodeProvider* provider;
+    DWORD flags;
+    bool metadataFeature;
+    bool populated = false;
+    bool holdingTree = false;
+    // Every special item shown, owned here (field and value nodes are the
+    // provider's: only their items are listed).
+    std::unordered_map<const CCategoryTreeBaseItem*, HTREEITEM> itemMap;
+    std::vector<std::unique_ptr<CCategoryTreeBaseItem>> owned;
+    CCategoryTreeHeadItem* categoriesHead = nullptr;
+    CCategoryTreeHeadItem* ratingsHead = nullptr;
+    CCategoryTreeHeadItem* metadataHead = nullptr;
+    CCategoryTreeHeadItem* savedHead = nullptr;
+    CCategoryTreeHeadItem* specialHead = nullptr;
+};

@@ -1,0 +1,50 @@
+// CCategoryTreeBar: the browser's category pane (its toggle command 2002).
+// On its first show it takes a category tree of the browser's catalog (the
+// application's shared one when the program has it) and makes the category
+// tree over it: the categories, ratings and special-item headings, two rows
+// high, in the pane's colours, clicks selecting items.
+//
+// The browser makes its panes through the makers the program installs at
+// start-up: InstallCategoryTreePane installs this one.
+//
+// User-interface thread only.
+#pragma once
+
+#include "Products/Lumio/app/LumioDockingControlBar.h"
+
+#include <memory>
+
+class CBaseCategoryTreeCtrl;
+class CCategoryTree;
+class CMetadataNodeProvider;
+class IBrowser;
+
+class CCategoryTreeBar : public CLumioDockingControlBar
+{
+public:
+    static constexpr UINT kPaneId = 2002;
+    static constexpr UINT kTreeId = 1;
+    // The pane's layout: categories, ratings and special items, tall themed
+    // headings, clicks selecting.
+    static constexpr DWORD kPaneFlags = 0x04 | 0x08 | 0x02 | 0x10 | 0x80 | 0x400;
+
+    explicit CCategoryTreeBar(IBrowser* browser);
+    ~CCategoryTreeBar() override;
+
+    // Makes the tree (once); false without a catalog or a window.
+    BOOL CreateContents();
+    CBaseCategoryTreeCtrl* GetTree() const { return tree.get(); }
+    void Layout();
+
+protected:
+    void OnFirstShow() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    IBrowser* browser;
+    std::shared_ptr<CCategoryTree> model;
+    std::unique_ptr<CBaseCategoryTreeCtrl> tree;
+};
+
+// Installs the category pane's maker (the program calls this at start-up).
+void InstallCategoryTreePane();

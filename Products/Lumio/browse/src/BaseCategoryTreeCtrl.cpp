@@ -1,0 +1,584 @@
+#include "Products/Lumio/browse/BaseCategoryTreeCtrl.h"
+
+#include "Common/catalog/Category.h"
+#include "Common/ui/ColorScheme.h"
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/SystemMetrics.h"
+#include "Platform/windows/TreeView.h"
+#include "Products/Lumio/browse/CategoryTreeItems.h"
+#include "ProgramText.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace
+{
+// Heading texts.
+constexpr UINT IDS_HEAD_SPECIAL = 1386;
+constexpr UINT IDS_HEAD_CATEGORIES = 1389;
+constexpr UINT IDS_HEAD_RATINGS = 1391;
+constexpr UINT IDS_HEAD_METADATA = 193;
+constexpr UINT IDS_HEAD_SAVED = 21472;
+constexpr UINT IDS_GROUP_COMMON = 195;
+constexpr UINT IDS_GROUP_ALL = 172;
+constexpr int kLabelLimit = 260;
+// Where a heading's glyph and text stand, from its left edge, and the
+// glyph's size.
+constexpr int kGlyphLeft = 5;
+constexpr int kTextLeft = 20;
+constexpr int kTextRightMargin = 7;
+constexpr int kGlyphSize = 9;
+constexpr int kTallInset = 5;
+// The headings' band and text: the caption bars' scheme colours.
+COLORREF HeadingBack() { return GetSchemeColor<207>(); }
+COLORREF HeadingText() { return GetSchemeColor<208>(); }
+// The tree-view styles of the category trees.
+constexpr DWORD kTreeStyles = WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                              TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP;
+
+} // namespace
+
+CBaseCategoryTreeCtrl::CBaseCategoryTreeCtrl(Options options)
+    : CBaseTreeCtrl(options.owner), tree(std::move(options.tree)), provider(options.provider), flags(options.flags),
+      metadataFeature(options.metadataFeature)
+{
+}
+
+CBaseCategoryTreeCtrl::~CBaseCategoryTreeCtrl()
+{
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
+BOOL CBaseCategoryTreeCtrl::CreateTree(CWnd* parent, const RECT& rect, UINT id)
+{
+    return Create(kTreeStyles, rect, parent, id);
+}
+
+HTREEITEM CBaseCategoryTreeCtrl::ItemOf(const CCategoryTreeBaseItem* item) const
+{
+    if (!item)
+        return nullptr;
+    const auto found = itemMap.find(item);
+    return found == itemMap.end() ? nullptr : found->second;
+}
+
+CCategoryTreeBaseItem* CBaseCategoryTreeCtrl::GetSpecialItem(HTREEITEM item) const
+{
+    if (!item)
+        return nullptr;
+    auto* data = reinterpret_cast<CCategoryTreeBaseItem*>(GetItemData(item));
+    const auto found = itemMap.find(data);
+    return found != itemMap.end() && found->second == item ? data : nullptr;
+}
+
+CCategoryTree::CCategoryTreeNode* CBaseCategoryTreeCtrl::GetCategoryNode(HTREEITEM item) const
+{
+    if (!item || GetSpecialItem(item))
+        return nullptr;
+    auto* node = reinterpret_cast<CCategoryTree::CCategoryTreeNode*>(GetItemData(item));
+    return node && GetItemForHandle(node) == item ? node : nullptr;
+}
+
+CString CBaseCategoryTreeCtrl::GetItemLabel(HTREEITEM item) const
+{
+    if (CCategoryTreeBaseItem* special = GetSpecialItem(item))
+        return special->GetName();
+    if (CCategoryTree::CCategoryTreeNode* node = GetCategoryNode(item))
+    {
+        // Populate answers its insertions' text requests under its own hold.
+        std::unique_lock<std::mutex> held;
+        if (tree && !holdingTree)
+            held = std::unique_lock<std::mutex>(tree->GetLock());
+        return node->GetCategory() ? node->GetCategory()->GetName() : CString();
+    }
+    return CString();
+}
+
+CString CBaseCategoryTreeCtrl::NameOfData(LPARAM data) const
+{
+    auto* special = reinterpret_cast<CCategoryTreeBaseItem*>(data);
+    if (itemMap.count(special))
+        return special->GetName();
+    auto* node = reinterpret_cast<CCategoryTree::CCategoryTreeNode*>(data);
+    if (node && GetItemForHandle(node) && node->GetCategory())
+        return node->GetCategory()->GetName();
+    return CString();
+}
+
+HTREEITEM CBaseCategoryTreeCtrl::InsertSpecial(std::unique_ptr<CCategoryTreeBaseItem> item, HTREEITEM parent,
+                                               HTREEITEM after)
+{
+    CCategoryTreeBaseItem* object = item.get();
+    const bool heading = object->GetKind() == kItemHeading;
+    TVINSERTSTRUCTW ins{};
+    ins.hParent = parent;
+    ins.hInsertAfter = after;
+    ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_INTEGRAL;
+    ins.item.pszText = LPSTR_TEXTCALLBACKW;
+    ins.item.cchTextMax = kLabelLimit;
+    ins.item.iImage = I_IMAGECALLBACK;
+    ins.item.iSelectedImage = I_IMAGECALLBACK;
+    ins.item.lParam = reinterpret_cast<LPARAM>(object);
+    ins.item.iIntegral = heading ? GetMultiRowCount() : 1;
+    itemMap[object] = nullptr;
+    HTREEITEM made = InsertItem(&ins);
+    if (!made)
+    {
+        itemMap.erase(object);
+        return nullptr;
+    }
+    itemMap[object] = made;
+    owned.push_back(std::move(item));
+    return made;
+}
+
+void CBaseCategoryTreeCtrl::Populate()
+{
+    if (populated || !GetSafeHwnd())
+        return;
+    EnsureColorSchemeTable();
+    const auto heading = [this](UINT text, CCategoryTreeHeadItem*& slot) {
+        auto head = std::make_unique<CCategoryTreeHeadItem>(browse_text::LoadText(text));
+        slot = head.get();
+        if (!InsertSpecial(std::move(head), TVI_ROOT, TVI_LAST))
+            slot = nullptr;
+    };
+    if (flags & kCategoriesHeading)
+        heading(IDS_HEAD_CATEGORIES, categoriesHead);
+    if (flags & kRatingsHeading)
+        heading(IDS_HEAD_RATINGS, ratingsHead);
+    if ((flags & kMetadataHeading) && metadataFeature)
+        heading(IDS_HEAD_METADATA, metadataHead);
+    if (flags & kSavedSearchesHeading)
+        heading(IDS_HEAD_SAVED, savedHead);
+    if (flags & kSpecialItemsHeading)
+        heading(IDS_HEAD_SPECIAL, specialHead);
+
+    if (HTREEITEM special = GetSpecialItemsHeading())
+    {
+        InsertSpecial(std::make_unique<CCategoryTreeImageWellItem>(), special, TVI_LAST);
+        InsertSpecial(std::make_unique<CCategoryTreeEmbedPendingItem>(), special, TVI_LAST);
+        InsertSpecial(std::make_unique<CCategoryTreeUncategorizedItem>(), special, TVI_LAST);
+        InsertSpecial(std::make_unique<CCategoryTreeTaggedItem>(), special, TVI_LAST);
+    }
+    if (HTREEITEM ratings = GetRatingsHeading())
+    {
+        for (int rating = 1; rating < kRatingCount; ++rating)
+            InsertSpecial(std::make_unique<CCategoryTreeRatingItem>(rating), ratings, TVI_LAST);
+        InsertSpecial(std::make_unique<CCategoryTreeRatingItem>(0), ratings, TVI_LAST);
+    }
+    if (HTREEITEM metadata = GetMetadataHeading(); metadata && provider)
+    {
+        HTREEITEM common = InsertSpecial(
+            std::make_unique<CCategoryTreeBaseItem>(kItemMetadataGroup, browse_text::LoadText(IDS_GROUP_COMMON)),
+            metadata, TVI_LAST);
+        HTREEITEM all = InsertSpecial(
+            std::make_unique<CCategoryTreeBaseItem>(kItemMetadataGroup, browse_text::LoadText(IDS_GROUP_ALL)),
+            metadata, TVI_LAST);
+        if (all)
+            InsertFieldNodes(provider->GetFullList(), all);
+        if (common)
+        {
+            InsertFieldNodes(provider->GetCommonlyUsedList(), common);
+            Expand(common, TVE_EXPAND);
+        }
+    }
+    if (HTREEITEM categories = GetCategoriesHeading(); categories && tree)
+    {
+        std::lock_guard<std::mutex> held(tree->GetLock());
+        holdingTree = true;
+        for (auto* node = tree->GetRootNode()->FirstChild(); node; node = node->NextSibling())
+            InsertCategorySubtree(node, nullptr);
+        SortByName(categories);
+        holdingTree = false;
+    }
+    populated = true;
+    RedrawOwner();
+}
+
+bool CBaseCategoryTreeCtrl::InsertCategoryItem(CCategoryTree::CCategoryTreeNode* node,
+                                               CCategoryTree::CCategoryTreeNode* parent)
+{
+    HTREEITEM heading = GetCategoriesHeading();
+    if (!heading)
+        return true;
+    if (!node)
+        return false;
+    HTREEITEM parentItem = heading;
+    if (parent && tree && parent != tree->GetRootNode())
+    {
+        parentItem = GetCategoryItem(parent);
+        if (!parentItem)
+            return false;
+    }
+    TVINSERTSTRUCTW ins{};
+    ins.hParent = parentItem;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+    ins.item.pszText = LPSTR_TEXTCALLBACKW;
+    ins.item.cchTextMax = kLabelLimit;
+    ins.item.iImage = I_IMAGECALLBACK;
+    ins.item.iSelectedImage = I_IMAGECALLBACK;
+    ins.item.lParam = reinterpret_cast<LPARAM>(node);
+    MapRecord(node, nullptr);
+    HTREEITEM made = InsertItem(&ins);
+    if (!made)
+    {
+        UnmapRecord(node);
+        return false;
+    }
+    MapRecord(node, made);
+    return true;
+}
+
+bool CBaseCategoryTreeCtrl::InsertCategorySubtree(CCategoryTree::CCategoryTreeNode* node,
+                                                  CCategoryTree::CCategoryTreeNode* parent)
+{
+    if (!InsertCategoryItem(node, parent))
+        return false;
+    for (auto* child = node->FirstChild(); child; child = child->NextSibling())
+        InsertCategorySubtree(child, node);
+    if (HTREEITEM item = GetCategoryItem(node))
+        SortByName(item);
+    return true;
+}
+
+void CBaseCategoryTreeCtrl::RemoveCategoryItem(CCategoryTree::CCategoryTreeNode* node)
+{
+    if (HTREEITEM item = GetCategoryItem(node))
+    {
+        DeleteItem(item);
+        UnmapRecord(node);
+        RedrawOwner();
+    }
+}
+
+HTREEITEM CBaseCategoryTreeCtrl::InsertFieldNodes(const std::vector<CMetadataFieldNode*>& nodes, HTREEITEM parent)
+{
+    HTREEITEM last = nullptr;
+    for (CMetadataFieldNode* node : nodes)
+    {
+        TVINSERTSTRUCTW ins{};
+        ins.hParent = parent;
+        ins.hInsertAfter = TVI_LAST;
+        ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
+        ins.item.pszText = LPSTR_TEXTCALLBACKW;
+        ins.item.cchTextMax = kLabelLimit;
+        ins.item.iImage = I_IMAGECALLBACK;
+        ins.item.iSelectedImage = I_IMAGECALLBACK;
+        ins.item.cChildren = I_CHILDRENCALLBACK;
+        ins.item.lParam = reinterpret_cast<LPARAM>(static_cast<CCategoryTreeBaseItem*>(node));
+        itemMap[node] = nullptr;
+        HTREEITEM made = InsertItem(&ins);
+        if (!made)
+        {
+            itemMap.erase(node);
+            continue;
+        }
+        itemMap[node] = made;
+        last = made;
+        if (node->GetMode() == kValuesFromLookupList || node->GetMode() == kValuesEnumerated)
+            InsertValueNodes(made, node);
+    }
+    SortByName(parent);
+    return last;
+}
+
+void CBaseCategoryTreeCtrl::InsertValueNodes(HTREEITEM parent, CMetadataFieldNode* fieldNode)
+{
+    MetadataValueTable* values = provider ? provider->GetValueNodes(fieldNode) : nullptr;
+    if (!values)
+        return;
+    for (const auto& value : *values)
+    {
+        TVINSERTSTRUCTW ins{};
+        ins.hParent = parent;
+        ins.hInsertAfter = TVI_LAST;
+        ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+        ins.item.pszText = LPSTR_TEXTCALLBACKW;
+        ins.item.cchTextMax = kLabelLimit;
+        ins.item.iImage = I_IMAGECALLBACK;
+        ins.item.iSelectedImage = I_IMAGECALLBACK;
+        ins.item.lParam = reinterpret_cast<LPARAM>(static_cast<CCategoryTreeBaseItem*>(value.get()));
+        itemMap[value.get()] = nullptr;
+        HTREEITEM made = InsertItem(&ins);
+        if (!made)
+        {
+            itemMap.erase(value.get());
+            break;
+        }
+        itemMap[value.get()] = made;
+    }
+    if (fieldNode->GetSortValues())
+        SortByName(parent);
+}
+
+void CBaseCategoryTreeCtrl::SortByName(HTREEITEM parent)
+{
+    // Bubble the children into name order through the control's own sort.
+    TVSORTCB sort{};
+    sort.hParent = parent;
+    sort.lpfnCompare = [](LPARAM a, LPARAM b, LPARAM self) -> int {
+        auto* control = reinterpret_cast<CBaseCategoryTreeCtrl*>(self);
+        const CString left = control->NameOfData(a);
+        const CString right = control->NameOfData(b);
+        return left.CompareNoCase(right.GetString());
+    };
+    sort.lParam = reinterpret_cast<LPARAM>(this);
+    SortChildrenCB(&sort);
+}
+
+BOOL CBaseCategoryTreeCtrl::IsSelectableItem(HTREEITEM item)
+{
+    if (!item)
+        return FALSE;
+    if (CCategoryTreeBaseItem* special = GetSpecialItem(item))
+    {
+        const int kind = special->GetKind();
+        return kind != kItemHeading && kind != kItemMetadataGroup && kind != kItemMetadataField &&
+               kind != kItemClickableHint;
+    }
+    return GetCategoryNode(item) != nullptr;
+}
+
+BOOL CBaseCategoryTreeCtrl::IsMultiRowItem(HTREEITEM item)
+{
+    CCategoryTreeBaseItem* special = GetSpecialItem(item);
+    return special && special->GetKind() == kItemHeading;
+}
+
+BOOL CBaseCategoryTreeCtrl::CanClickItem(HTREEITEM item)
+{
+    CCategoryTreeBaseItem* special = GetSpecialItem(item);
+    if (special && special->GetKind() == kItemClickableHint)
+    {
+        auto* hint = static_cast<CCategoryTreeClickableTextItem*>(special);
+        if (hint->GetTarget())
+            ::PostMessageW(hint->GetTarget(), WM_COMMAND, WPARAM(hint->GetCommand()), LPARAM(GetSafeHwnd()));
+        return TRUE;
+    }
+    if (!special || special->GetKind() != kItemHeading)
+        return (flags & kClickSelects) ? TRUE : FALSE;
+    return TRUE;
+}
+
+bool CBaseCategoryTreeCtrl::ClickAt(POINT at)
+{
+    HTREEITEM item = HitTest(CPoint(at.x, at.y));
+    if (!item)
+        return false;
+    CCategoryTreeBaseItem* special = GetSpecialItem(item);
+    if (special && special->GetKind() == kItemHeading)
+    {
+        // A heading toggles when the press lies in its glyph zone.
+        RECT row{};
+        if (GetItemRect(item, &row, FALSE))
+            if (const int x = at.x - row.left; x >= kGlyphZoneLeft && x <= kGlyphZoneRight)
+            {
+                Expand(item, TVE_TOGGLE);
+                Invalidate();
+                RedrawOwner();
+            }
+        return true;
+    }
+    if (!CanClickItem(item))
+        return special && special->GetKind() == kItemClickableHint;
+    if (special && special->GetKind() == kItemClickableHint)
+        return true;
+    ClickItem(item, FALSE);
+    SetCaretItem(item);
+    return false;
+}
+
+CCategory* CBaseCategoryTreeCtrl::GetSelectedCategory() const
+{
+    DWORD_PTR data = 0;
+    HTREEITEM item = GetTargetItem(data);
+    CCategoryTree::CCategoryTreeNode* node = GetCategoryNode(item);
+    return node ? node->GetCategory() : nullptr;
+}
+
+void CBaseCategoryTreeCtrl::GetSelectionFilter(SelectionFilter& out) const
+{
+    out = SelectionFilter{};
+    std::vector<HTREEITEM> selected;
+    GetSelectedItems(selected);
+    for (HTREEITEM item : selected)
+    {
+        if (CCategoryTree::CCategoryTreeNode* node = GetCategoryNode(item))
+        {
+            if (node->GetCategory())
+                out.categories.push_back(*node->GetCategory());
+            continue;
+        }
+        CCategoryTreeBaseItem* special = GetSpecialItem(item);
+        if (!special)
+            continue;
+        switch (special->GetKind())
+        {
+        case kItemImageWell: out.mask = kMaskImageWell; break;
+        case kItemEmbedPending: out.mask |= kMaskEmbedPending; break;
+        case kItemRating:
+            out.mask |= kMaskRating;
+            out.ratings.push_back(static_cast<CCategoryTreeRatingItem*>(special)->GetRating());
+            break;
+        case kItemUncategorized: out.mask |= kMaskUncategorized; break;
+        case kItemTagged: out.mask |= kMaskTagged; break;
+        case kItemMetadataValue:
+            out.mask |= kMaskValue;
+            out.values.push_back(std::make_unique<CMetadataValueNode>(static_cast<CMetadataValueNode*>(special)));
+            break;
+        case kItemSavedSearch: out.savedSearches.push_back(special->GetName()); break;
+        default: break;
+        }
+    }
+}
+
+LRESULT CBaseCategoryTreeCtrl::OnCustomDraw(NMTVCUSTOMDRAW* draw)
+{
+    switch (draw->nmcd.dwDrawStage)
+    {
+    case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT:
+    {
+        if (!populated)
+            return CDRF_DODEFAULT;
+        auto item = reinterpret_cast<HTREEITEM>(draw->nmcd.dwItemSpec);
+        if (IsItemSelected(item) || GetDropHighlightItem() == item)
+        {
+            const bool active = ::GetFocus() == GetSafeHwnd() || GetDropHighlightItem() == item;
+            draw->clrTextBk = GetSysColor(active ? COLOR_HIGHLIGHT : COLOR_3DFACE);
+            draw->clrText = GetSysColor(active ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+        }
+        return CDRF_NOTIFYPOSTPAINT;
+    }
+    case CDDS_ITEMPOSTPAINT:
+    {
+        auto item = reinterpret_cast<HTREEITEM>(draw->nmcd.dwItemSpec);
+        if (!(flags & kThemed) || !IsMultiRowItem(item))
+            return CDRF_DODEFAULT;
+        // The heading's band, its glyph and its text over the whole row.
+        RECT row{};
+        if (!GetItemRect(item, &row, FALSE))
+            return CDRF_DODEFAULT;
+        HDC dc = draw->nmcd.hdc;
+        if (flags & kTallHeadings)
+        {
+            HBRUSH window = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+            FillRect(dc, &row, window);
+            DeleteObject(window);
+            row.top += kTallInset;
+            row.bottom -= kTallInset;
+        }
+        HBRUSH band = CreateSolidBrush(HeadingBack());
+        FillRect(dc, &row, band);
+        DeleteObject(band);
+        const bool expanded = (GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+        const int middle = (row.top + row.bottom) / 2;
+        HPEN pen = CreatePen(PS_SOLID, 1, HeadingText());
+        HGDIOBJ before = SelectObject(dc, pen);
+        const int left = row.left + kGlyphLeft;
+        MoveToEx(dc, left, middle, nullptr);
+        LineTo(dc, left + kGlyphSize, middle);
+        if (!expanded)
+        {
+            MoveToEx(dc, left + kGlyphSize / 2, middle - kGlyphSize / 2, nullptr);
+            LineTo(dc, left + kGlyphSize / 2, middle + kGlyphSize / 2 + 1);
+        }
+        SelectObject(dc, before);
+        DeleteObject(pen);
+        RECT text{row.left + kTextLeft, row.top, row.right - kTextRightMargin, row.bottom};
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, HeadingText());
+        const CString label = GetItemLabel(item);
+        DrawTextW(dc, label.GetString(), -1, &text, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+        return CDRF_DODEFAULT;
+    }
+    default: return CDRF_DODEFAULT;
+    }
+}
+
+BOOL CBaseCategoryTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_NOTIFY)
+    {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        switch (hdr->code)
+        {
+        case TVN_GETDISPINFOW:
+        {
+            auto* info = reinterpret_cast<NMTVDISPINFOW*>(lParam);
+            HTREEITEM item = info->item.hItem;
+            if ((info->item.mask & TVIF_TEXT) && info->item.pszText && info->item.cchTextMax > 0)
+            {
+                const CString label = GetItemLabel(item);
+                const int length = std::min(label.GetLength(), info->item.cchTextMax - 1);
+                std::copy_n(label.GetString(), length, info->item.pszText);
+                info->item.pszText[length] = 0;
+            }
+            if (info->item.mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE))
+            {
+                int image = -1;
+                if ((flags & kIcons) != 0)
+                {
+                    if (CCategoryTreeBaseItem* special = GetSpecialItem(item))
+                        image = special->GetImage();
+                    else if (CCategoryTree::CCategoryTreeNode* node = GetCategoryNode(item); node && tree)
+                    {
+                        int icon = 0;
+                        if (tree->GetRootIcon(node, icon))
+                            image = icon - CCategoryTree::kFirstRootIcon;
+                    }
+                }
+                info->item.iImage = image;
+                info->item.iSelectedImage = image;
+            }
+            if (info->item.mask & TVIF_CHILDREN)
+            {
+                CCategoryTreeBaseItem* special = GetSpecialItem(item);
+                info->item.cChildren = special && special->GetKind() == kItemMetadataField
+                                           ? static_cast<CMetadataFieldNode*>(special)->HasValues()
+                                           : 0;
+            }
+            *pResult = 0;
+            return TRUE;
+        }
+        case TVN_DELETEITEMW:
+        {
+            auto* nm = reinterpret_cast<NMTREEVIEWW*>(lParam);
+            RemoveFromSelection(nm->itemOld.hItem);
+            auto* special = reinterpret_cast<CCategoryTreeBaseItem*>(nm->itemOld.lParam);
+            if (const auto found = itemMap.find(special); found != itemMap.end() && found->second == nm->itemOld.hItem)
+                itemMap.erase(found);
+            else if (auto* node = reinterpret_cast<CCategoryTree::CCategoryTreeNode*>(nm->itemOld.lParam);
+                     GetItemForHandle(node) == nm->itemOld.hItem)
+                UnmapRecord(node);
+            *pResult = 0;
+            return TRUE;
+        }
+        case NM_CUSTOMDRAW:
+            *pResult = OnCustomDraw(reinterpret_cast<NMTVCUSTOMDRAW*>(lParam));
+            return TRUE;
+        default: break;
+        }
+    }
+    return CBaseTreeCtrl::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+LRESULT CBaseCategoryTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_LBUTTONDOWN && populated)
+    {
+        const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        if (ClickAt(at))
+            return 0;
+    }
+    if (message == WM_SIZE)
+    {
+        const LRESULT r = CBaseTreeCtrl::WindowProc(message, wParam, lParam);
+        Invalidate();
+        return r;
+    }
+    return CBaseTreeCtrl::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,86 @@
+#include "Products/Lumio/browse/CategoryTreeBar.h"
+
+#include "Common/catalog/CatalogDataManager.h"
+#include "Products/Lumio/app/Browser.h"
+#include "Products/Lumio/app/CategoryTreeCache.h"
+#include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/browse/BaseCategoryTreeCtrl.h"
+#include "Products/Lumio/browse/CategoryTree.h"
+#include "ProgramText.h"
+
+namespace
+{
+// The tree's window text: the categories heading's.
+constexpr UINT kTextTreeWindow = 1389;
+} // namespace
+
+CCategoryTreeBar::CCategoryTreeBar(IBrowser* browser) : browser(browser) {}
+
+CCategoryTreeBar::~CCategoryTreeBar()
+{
+    tree.reset();
+    model.reset();
+}
+
+void CCategoryTreeBar::OnFirstShow() { CreateContents(); }
+
+BOOL CCategoryTreeBar::CreateContents()
+{
+    if (tree || !GetSafeHwnd() || !browser)
+        return FALSE;
+    CDataManager* catalog = browser->GetDatabase();
+    if (!dynamic_cast<CCatalogDataManager*>(catalog))
+        return FALSE;
+    // The pane's own tree; the first one built is also the application's shared tree.
+    if (CLumioApp* app = GetLumioApp())
+        model = app->GetCategoryTreeCache().GetTree(catalog, /*rebuild=*/TRUE);
+    if (!model)
+        model = std::shared_ptr<CCategoryTree>(CCategoryTree::Build(catalog));
+    if (!model)
+        return FALSE;
+    tree = std::make_unique<CBaseCategoryTreeCtrl>(
+        CBaseCategoryTreeCtrl::Options{.tree = model, .owner = this, .flags = kPaneFlags});
+    if (!tree->CreateTree(this, CRect(0, 0, 10, 10), kTreeId))
+    {
+        tree.reset();
+        return FALSE;
+    }
+    tree->SetWindowText(browse_text::LoadText(kTextTreeWindow));
+    tree->Populate();
+    for (HTREEITEM heading = tree->GetRootItem(); heading; heading = tree->GetNextSiblingItem(heading))
+        tree->Expand(heading, TVE_EXPAND);
+    Layout();
+    return TRUE;
+}
+
+void CCategoryTreeBar::Layout()
+{
+    if (!tree || !tree->GetSafeHwnd())
+        return;
+    RECT client{};
+    GetClientRect(&client);
+    tree->MoveWindow(0, 0, client.right, client.bottom, TRUE);
+}
+
+LRESULT CCategoryTreeBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT r = CLumioDockingControlBar::WindowProc(message, wParam, lParam);
+    // A pane shown as a tab of another may hear no WM_SHOWWINDOW: its first
+    // size or paint while visible makes the contents too.
+    if (!tree && (message == WM_SIZE || message == WM_PAINT) && IsWindowVisible())
+        CreateContents();
+    if (message == WM_SIZE)
+        Layout();
+    return r;
+}
+
+namespace
+{
+std::unique_ptr<CLumioDockingControlBar> MakeCategoryTreePane(CBrowser& browser, UINT)
+{
+    return std::make_unique<CCategoryTreeBar>(&browser);
+}
+} // namespace
+
+void InstallCategoryTreePane() { SetBrowserPaneMaker(CCategoryTreeBar::kPaneId, &MakeCategoryTreePane); }

@@ -1,0 +1,253 @@
+// The category tree control over a real catalog, rendered offscreen: the
+// headings the layout flags ask for (in their order, with their items and
+// the program's texts), the categories sorted below their heading, the
+// selection turned into the browser's filter (masks of the image well alone
+// and of a category, the unrated item and a value), the glyph zone that
+// toggles a heading, and the pane that the browser docks.
+#include "BrowseTestSupport.h"
+
+#include "Common/catalog/AssetTable.h"
+#include "Common/catalog/CatalogDataManager.h"
+#include "Common/catalog/TableManager.h"
+#include "Common/catalog/tests/VolumeCatalog.h"
+#include "Common/items/DataManagerHost.h"
+#include "Common/metadata/MetadataField.h"
+#include "Common/ui/ColorScheme.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/SystemMetrics.h"
+#include "Platform/windows/TestHarness.h"
+#include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/TreeOptions.h"
+#include "Products/Lumio/browse/BaseCategoryTreeCtrl.h"
+#include "Products/Lumio/browse/CategoryTreeBar.h"
+#include "Products/Lumio/browse/CategoryTreeItems.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace category_pane_test
+{
+using namespace browsetest;
+using Tree = CBaseCategoryTreeCtrl;
+
+std::string N(const CString& s) { return win32::Utf16ToUtf8(s.GetString()); }
+
+class ACategoryTreeCtrl : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InitProcess();
+        win::test::InitGui();
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(ProgramTexts::Module(), nullptr);
+        std::filesystem::create_directories(files.Path("photos"));
+        CDBConnectionCore core;
+        ASSERT_GT(cattest::MakeVolumeCatalog(W(files.Path("catalog")), {{W(files.Path("photos"))}}, core), 0);
+        host.connectNotifications = [] { return 1; };
+        SetDataManagerHostCallbacks(&host);
+        dm = std::make_unique<CCatalogDataManager>(
+            CatalogDataManagerOptions{.catalogPath = W(files.Path("catalog")).c_str()});
+        dm->Initialize();
+        ASSERT_EQ(dm->OpenCatalog(), 1);
+        model = std::shared_ptr<CCategoryTree>(CCategoryTree::Build(dm.get()));
+        ASSERT_NE(model, nullptr);
+        CCategoryTree::CCategoryTreeNode* places = model->FindChild(nullptr, u"Places");
+        ASSERT_NE(places, nullptr);
+        for (const char16_t* name : {u"Lake", u"Harbour", u"city"})
+            ASSERT_NE(model->AddCategory(places, name, 0), nullptr);
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, u"pane", WS_POPUP | WS_VISIBLE, 0, 0, 260, 520, nullptr, nullptr));
+    }
+    void TearDown() override
+    {
+        control.reset();
+        parent.DestroyWindow();
+        win::test::PumpUntilIdle();
+        model.reset();
+        dm.reset();
+        SetDataManagerHostCallbacks(nullptr);
+    }
+    void Show(DWORD flags, CMetadataNodeProvider* provider = nullptr, bool metadataFeature = false)
+    {
+        control = std::make_unique<Tree>(Tree::Options{
+            .tree = model, .provider = provider, .owner = &parent, .flags = flags, .metadataFeature = metadataFeature});
+        ASSERT_TRUE(control->CreateTree(&parent, CRect(0, 0, 260, 520), 5));
+        control->Populate();
+        win::test::PumpUntilIdle();
+    }
+    std::vector<std::string> Labels(HTREEITEM parentItem)
+    {
+        std::vector<std::string> labels;
+        for (HTREEITEM item = parentItem ? control->GetChildItem(parentItem) : control->GetRootItem(); item;
+             item = control->GetNextSiblingItem(item))
+            labels.push_back(N(control->GetItemLabel(item)));
+        return labels;
+    }
+    HTREEITEM Child(HTREEITEM parentItem, const std::string& label)
+    {
+        for (HTREEITEM item = control->GetChildItem(parentItem); item; item = control->GetNextSiblingItem(item))
+            if (N(control->GetItemLabel(item)) == label)
+                return item;
+        return nullptr;
+    }
+
+    ScratchFolder files;
+    PrivateRegistry registry;
+    ProgramTexts texts;
+    DataManagerHostCallbacks host{};
+    std::unique_ptr<CCatalogDataManager> dm;
+    std::shared_ptr<CCategoryTree> model;
+    CWnd parent;
+    std::unique_ptr<Tree> control;
+};
+
+TEST_F(ACategoryTreeCtrl, showsTheHeadingsItsLayoutFlagsAskForInTheirOrder)
+{
+    struct Case
+    {
+        const char* what;
+        DWORD flags;
+        bool metadataFeature;
+        std::vector<std::string> headings;
+    };
+    const Case cases[] = {
+        {"categories and ratings", Tree::kCategoriesHeading | Tree::kRatingsHeading, false, {"Categories", "Ratings"}},
+        {"special items alone", Tree::kSpecialItemsHeading, false, {"Special items"}},
+        {"metadata without its feature", Tree::kMetadataHeading | Tree::kCategoriesHeading, false, {"Categories"}},
+        {"all five, in the heading order",
+         Tree::kSpecialItemsHeading | Tree::kSavedSearchesHeading | Tree::kMetadataHeading | Tree::kRatingsHeading |
+             Tree::kCategoriesHeading,
+         true,
+         {"Categories", "Ratings", "Metadata", "Saved searches", "Special items"}},
+    };
+    CCategoryTreeOptions options(CString(u"Software\\Vor Systems\\Lumio\\120\\CategoryTree"));
+    CMetadataNodeProvider provider({.options = &options});
+    provider.Init();
+    for (const Case& c : cases)
+    {
+        Show(c.flags, &provider, c.metadataFeature);
+        EXPECT_EQ(Labels(nullptr), c.headings) << c.what;
+        EXPECT_FALSE(control->IsSelectableItem(control->GetRootItem())) << c.what;
+        control.reset();
+    }
+    Show(Tree::kRatingsHeading | Tree::kSpecialItemsHeading | Tree::kCategoriesHeading);
+    const std::vector<std::string> ratings = Labels(control->GetRatingsHeading());
+    ASSERT_EQ(ratings.size(), 6u);
+    EXPECT_EQ(ratings[0], "1 star");
+    EXPECT_EQ(ratings[4], "5 stars");
+    EXPECT_EQ(Labels(control->GetSpecialItemsHeading()).size(), 4u);
+    EXPECT_EQ(Labels(control->GetSpecialItemsHeading())[0], "Image well");
+    // The catalog's four roots sorted by name, each level sorted ignoring case.
+    EXPECT_EQ(Labels(control->GetCategoriesHeading()), (std::vector<std::string>{"Events", "Other", "People", "Places"}));
+    EXPECT_EQ(Labels(Child(control->GetCategoriesHeading(), "Places")),
+              (std::vector<std::string>{"city", "Harbour", "Lake"}));
+}
+
+TEST_F(ACategoryTreeCtrl, turnsItsSelectionIntoTheBrowsersFilter)
+{
+    // A provider whose field 43 lists the JPEG file type.
+    auto types = std::make_unique<MetadataField>(43, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    types->SetDataType(MetadataSingleLookupList);
+    types->SetLookupId(3, 0);
+    CMetaLookupItemRec jpeg;
+    jpeg.itemId = 1;
+    jpeg.key = "1246774599";
+    jpeg.value = CWideString(u"JPEG");
+    ASSERT_TRUE(types->GetLookupList()->Add(jpeg));
+    CCategoryTreeOptions options(CString(u"Software\\Vor Systems\\Lumio\\120\\CategoryTree"));
+    CMetadataNodeProvider provider(
+        {.fieldOf = [&](int id) { return id == 43 ? types.get() : nullptr; },
+         .decoderFormatOf = [](const WCHAR*) { return 1246774599u; },
+         .options = &options});
+    provider.Init();
+    Show(Tree::kCategoriesHeading | Tree::kRatingsHeading | Tree::kSpecialItemsHeading | Tree::kMetadataHeading |
+             Tree::kClickSelects,
+         &provider, /*metadataFeature=*/true);
+    HTREEITEM well = control->GetChildItem(control->GetSpecialItemsHeading());
+    HTREEITEM unrated = nullptr;
+    for (HTREEITEM item = control->GetChildItem(control->GetRatingsHeading()); item;
+         item = control->GetNextSiblingItem(item))
+        unrated = item;
+    HTREEITEM lake = Child(Child(control->GetCategoriesHeading(), "Places"), "Lake");
+    HTREEITEM value = nullptr;
+    for (HTREEITEM group = control->GetChildItem(control->GetMetadataHeading()); group && !value;
+         group = control->GetNextSiblingItem(group))
+        for (HTREEITEM field = control->GetChildItem(group); field && !value; field = control->GetNextSiblingItem(field))
+            value = control->GetChildItem(field);
+    ASSERT_NE(well, nullptr);
+    ASSERT_NE(unrated, nullptr);
+    ASSERT_NE(lake, nullptr);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(N(control->GetItemLabel(value)), "JPEG");
+
+    Tree::SelectionFilter filter;
+    control->AddToSelection(well);
+    control->GetSelectionFilter(filter);
+    EXPECT_EQ(filter.mask, 1u);
+    EXPECT_TRUE(filter.categories.empty() && filter.ratings.empty() && filter.values.empty());
+
+    control->ClearSelection();
+    for (HTREEITEM item : {lake, unrated, value})
+        control->AddToSelection(item);
+    control->GetSelectionFilter(filter);
+    EXPECT_EQ(filter.mask, 0x14u);
+    ASSERT_EQ(filter.categories.size(), 1u);
+    EXPECT_EQ(N(filter.categories[0].GetName()), "Lake");
+    EXPECT_EQ(filter.ratings, (std::vector<int>{0}));
+    ASSERT_EQ(filter.values.size(), 1u);
+    EXPECT_EQ(N(filter.values[0]->GetDisplayText()), "JPEG");
+}
+
+TEST_F(ACategoryTreeCtrl, togglesAHeadingOnlyInItsGlyphZoneAndPaintsItsBand)
+{
+    Show(CCategoryTreeBar::kPaneFlags);
+    HTREEITEM heading = control->GetCategoriesHeading();
+    ASSERT_NE(heading, nullptr);
+    EXPECT_FALSE(control->GetItemState(heading, TVIS_EXPANDED) & TVIS_EXPANDED);
+    RECT row{};
+    ASSERT_TRUE(control->GetItemRect(heading, &row, FALSE));
+    EXPECT_GT(row.bottom - row.top, 20) << "two rows high";
+    const int middle = (row.top + row.bottom) / 2;
+    struct Case
+    {
+        int x;
+        bool expanded;
+    };
+    // Outside the zone nothing changes; inside it toggles.
+    for (const Case& c : {Case{40, false}, Case{10, true}, Case{100, true}, Case{Tree::kGlyphZoneRight, false},
+                          Case{Tree::kGlyphZoneLeft, true}})
+    {
+        win::test::Click(win::test::ScreenPoint(control->GetSafeHwnd(), row.left + c.x, middle));
+        win::test::PumpUntilIdle();
+        EXPECT_EQ((control->GetItemState(heading, TVIS_EXPANDED) & TVIS_EXPANDED) != 0, c.expanded) << "x " << c.x;
+    }
+    Child(heading, "Places");
+    control->Expand(Child(heading, "Places"), TVE_EXPAND);
+    control->Expand(control->GetRatingsHeading(), TVE_EXPAND);
+    win::test::PumpUntilIdle();
+    const win::test::Image image = win::test::RenderWindow(control->GetSafeHwnd());
+    if (const char* keep = std::getenv("LUMIO_KEEP_RENDERS"))
+        win::test::SavePng(image, std::string(keep) + "/category-tree.png");
+    ASSERT_GT(image.width, 0);
+    // The band's colour fills the heading's row beyond its text.
+    const COLORREF band = GetSchemeColor<207>();
+    int banded = 0;
+    for (int x = row.left + 150; x < row.right - 10; ++x)
+        banded += image.At(x, middle) == band;
+    EXPECT_GT(banded, (row.right - row.left - 160) / 2);
+    // Its text in the heading colour left of there.
+    int lettered = 0;
+    for (int y = row.top; y < row.bottom; ++y)
+        for (int x = row.left + 20; x < row.left + 100; ++x)
+            lettered += image.At(x, y) == GetSchemeColor<208>();
+    EXPECT_GT(lettered, 10);
+    // Below the headings, the white of the tree.
+    EXPECT_EQ(image.At(image.width - 5, image.height - 5), GetSysColor(COLOR_WINDOW));
+}
+} // namespace category_pane_test
