@@ -387,10 +387,19 @@ TEST_F(Restart, theListKeepsTheSelectedFileWhenItsOrderReversesAndSaysWhyARename
         fs::copy_file(flowers + sources[i], Path(std::string("holiday/") + names[i]));
     const pid_t pid = Start({Path("holiday")}, Path("holiday"));
     HWND browser = Browser();
-    // A click on the list's empty part, Right to select b.jpg (the second),
-    // then the order reversed.
     HWND list = win::GetRemoteChildOfClass(browser, u"VorGroupingList");
     ASSERT_NE(list, nullptr);
+    // The panes stand around the list and the list shows its four pictures:
+    // only then is the list's rectangle its last (the docked panes make it
+    // narrower: a click placed by an earlier rectangle misses the list), and
+    // the panes' first showing, which gives the pane of an activated tab the
+    // focus, is over.
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser panes") || !Running(pid); }, kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser list shown 0 3 of 4 ") || !Running(pid); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(Running(pid)) << JournalText();
     const RECT area = WindowRect(list);
     // The name F2 opens for editing: the selected file's.
     auto editedName = [&] {
@@ -399,22 +408,19 @@ TEST_F(Restart, theListKeepsTheSelectedFileWhenItsOrderReversesAndSaysWhyARename
             return std::string();
         return Title(editor);
     };
-    // The list fills once the folder is read: until it holds the four, the
-    // keys are made again.
-    std::string selected;
-    for (int attempt = 0; attempt < 30 && selected.rfind("b", 0) != 0; ++attempt)
-    {
-        if (attempt > 0)
-        {
-            ASSERT_TRUE(input::KeyClick(browser, VK_ESCAPE));
-        }
-        ASSERT_TRUE(input::MouseClick(list, POINT{area.right - area.left - 20, area.bottom - area.top - 20}));
-        ASSERT_TRUE(input::KeyClick(list, VK_HOME));
-        ASSERT_TRUE(input::KeyClick(list, VK_RIGHT));
-        ASSERT_TRUE(input::KeyClick(browser, VK_F2));
-        selected = editedName();
-    }
-    ASSERT_EQ(selected.rfind("b", 0), 0u) << selected;
+    // A click on the list's empty part gives it the keyboard focus; Home and
+    // Right select b.jpg (the second), F2 edits its name.
+    ASSERT_TRUE(input::MouseClick(list, POINT{area.right - area.left - 20, area.bottom - area.top - 20}));
+    // The list takes the focus when it handles the click.
+    ASSERT_TRUE(WaitFor([&] {
+        HWND focus = nullptr, active = nullptr;
+        return input::RemoteFocus(browser, &focus, &active) && focus == list;
+    })) << "the click on the list's empty part focuses the list";
+    ASSERT_TRUE(input::KeyClick(list, VK_HOME));
+    ASSERT_TRUE(input::KeyClick(list, VK_RIGHT));
+    ASSERT_TRUE(input::KeyClick(browser, VK_F2));
+    const std::string selected = editedName();
+    ASSERT_EQ(selected.rfind("b", 0), 0u) << selected << JournalText();
     ASSERT_TRUE(input::KeyClick(browser, VK_ESCAPE));
     ASSERT_TRUE(WaitFor([&] { return win::GetRemoteChildOfClass(list, u"Edit") == nullptr; }));
     Command(browser, kSortBackward);
