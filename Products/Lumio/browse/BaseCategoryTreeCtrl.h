@@ -22,6 +22,7 @@
 #include "Products/Lumio/browse/CategoryTree.h"
 #include "Products/Lumio/browse/CategoryTreeItems.h"
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -69,6 +70,17 @@ public:
         DWORD flags = 0;
         // Feature flag 21 (the metadata section).
         bool metadataFeature = false;
+        // Told the headings' expansion bits after a heading opened or closed.
+        std::function<void(DWORD expanded)> headingsChanged;
+    };
+    // The expansion bits of the headings (as "CategoryExpandedStates" keeps them).
+    enum : DWORD
+    {
+        kExpandedSpecialItems = 1,
+        kExpandedRatings = 2,
+        kExpandedCategories = 4,
+        kExpandedMetadata = 8,
+        kExpandedSavedSearches = 16,
     };
 
     struct SelectionFilter
@@ -124,6 +136,10 @@ public:
 
     void GetSelectionFilter(SelectionFilter& out) const;
 
+    // Which headings are open, and opening exactly those of the bits.
+    DWORD GetExpandedHeadings() const;
+    void ExpandHeadings(DWORD expanded);
+
 protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -147,6 +163,7 @@ private:
     bool metadataFeature;
     bool populated = false;
     bool holdingTree = false;
+    std::function<void(DWORD)> headingsChanged;
     // Every special item shown, owned here (field and value nodes are the
     // provider's: only their items are listed).
     std::unordered_map<const CCategoryTreeBaseItem*, HTREEITEM> itemMap;

@@ -2,7 +2,9 @@
 // On its first show it takes a category tree of the browser's catalog (the
 // application's shared one when the program has it) and makes the category
 // tree over it: the categories, ratings and special-item headings, two rows
-// high, in the pane's colours, clicks selecting items.
+// high, in the pane's colours, clicks selecting items; the headings open as
+// the category tree options' "CategoryExpandedStates" keeps them, and each
+// opening or closing is kept there.
 //
 // The browser makes its panes through the makers the program installs at
 // start-up: InstallCategoryTreePane installs this one.

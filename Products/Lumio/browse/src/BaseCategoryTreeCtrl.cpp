@@ -40,8 +40,32 @@ constexpr DWORD kTreeStyles = WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTON
 
 CBaseCategoryTreeCtrl::CBaseCategoryTreeCtrl(Options options)
     : CBaseTreeCtrl(options.owner), tree(std::move(options.tree)), provider(options.provider), flags(options.flags),
-      metadataFeature(options.metadataFeature)
+      metadataFeature(options.metadataFeature), headingsChanged(std::move(options.headingsChanged))
 {
+}
+
+DWORD CBaseCategoryTreeCtrl::GetExpandedHeadings() const
+{
+    DWORD expanded = 0;
+    const std::pair<HTREEITEM, DWORD> headings[] = {
+        {GetSpecialItemsHeading(), kExpandedSpecialItems}, {GetRatingsHeading(), kExpandedRatings},
+        {GetCategoriesHeading(), kExpandedCategories},     {GetMetadataHeading(), kExpandedMetadata},
+        {GetSavedSearchesHeading(), kExpandedSavedSearches}};
+    for (const auto& [item, bit] : headings)
+        if (item && (GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED))
+            expanded |= bit;
+    return expanded;
+}
+
+void CBaseCategoryTreeCtrl::ExpandHeadings(DWORD expanded)
+{
+    const std::pair<HTREEITEM, DWORD> headings[] = {
+        {GetSpecialItemsHeading(), kExpandedSpecialItems}, {GetRatingsHeading(), kExpandedRatings},
+        {GetCategoriesHeading(), kExpandedCategories},     {GetMetadataHeading(), kExpandedMetadata},
+        {GetSavedSearchesHeading(), kExpandedSavedSearches}};
+    for (const auto& [item, bit] : headings)
+        if (item)
+            Expand(item, (expanded & bit) ? TVE_EXPAND : TVE_COLLAPSE);
 }
 
 CBaseCategoryTreeCtrl::~CBaseCategoryTreeCtrl()
@@ -379,6 +403,8 @@ bool CBaseCategoryTreeCtrl::ClickAt(POINT at)
                 Expand(item, TVE_TOGGLE);
                 Invalidate();
                 RedrawOwner();
+                if (headingsChanged)
+                    headingsChanged(GetExpandedHeadings());
             }
         return true;
     }
@@ -556,6 +582,13 @@ BOOL CBaseCategoryTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lP
                 UnmapRecord(node);
             *pResult = 0;
             return TRUE;
+        }
+        case TVN_ITEMEXPANDEDW:
+        {
+            auto* nm = reinterpret_cast<NMTREEVIEWW*>(lParam);
+            if (headingsChanged && IsMultiRowItem(nm->itemNew.hItem))
+                headingsChanged(GetExpandedHeadings());
+            break;
         }
         case NM_CUSTOMDRAW:
             *pResult = OnCustomDraw(reinterpret_cast<NMTVCUSTOMDRAW*>(lParam));

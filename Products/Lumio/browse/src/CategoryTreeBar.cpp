@@ -5,6 +5,8 @@
 #include "Products/Lumio/app/CategoryTreeCache.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/TreeOptions.h"
 #include "Products/Lumio/browse/BaseCategoryTreeCtrl.h"
 #include "Products/Lumio/browse/CategoryTree.h"
 #include "ProgramText.h"
@@ -13,6 +15,8 @@ namespace
 {
 // The tree's window text: the categories heading's.
 constexpr UINT kTextTreeWindow = 1389;
+// Every heading open, as a first start has them.
+constexpr DWORD kAllHeadingsExpanded = 31;
 } // namespace
 
 CCategoryTreeBar::CCategoryTreeBar(IBrowser* browser) : browser(browser) {}
@@ -39,8 +43,15 @@ BOOL CCategoryTreeBar::CreateContents()
         model = std::shared_ptr<CCategoryTree>(CCategoryTree::Build(catalog));
     if (!model)
         return FALSE;
-    tree = std::make_unique<CBaseCategoryTreeCtrl>(
-        CBaseCategoryTreeCtrl::Options{.tree = model, .owner = this, .flags = kPaneFlags});
+    // The headings open as the options last kept them.
+    COptions* options = browser->GetOptions();
+    const DWORD expanded = options ? DWORD(options->GetCategoryTreeOptions().Lock()->expandedStates)
+                                   : DWORD(kAllHeadingsExpanded);
+    tree = std::make_unique<CBaseCategoryTreeCtrl>(CBaseCategoryTreeCtrl::Options{
+        .tree = model, .owner = this, .flags = kPaneFlags, .headingsChanged = [options](DWORD now) {
+            if (options)
+                options->GetCategoryTreeOptions().Lock()->expandedStates = int32_t(now);
+        }});
     if (!tree->CreateTree(this, CRect(0, 0, 10, 10), kTreeId))
     {
         tree.reset();
@@ -48,8 +59,7 @@ BOOL CCategoryTreeBar::CreateContents()
     }
     tree->SetWindowText(browse_text::LoadText(kTextTreeWindow));
     tree->Populate();
-    for (HTREEITEM heading = tree->GetRootItem(); heading; heading = tree->GetNextSiblingItem(heading))
-        tree->Expand(heading, TVE_EXPAND);
+    tree->ExpandHeadings(expanded);
     Layout();
     return TRUE;
 }

@@ -5,6 +5,7 @@
 // and of a category, the unrated item and a value), the glyph zone that
 // toggles a heading, and the pane that the browser docks.
 #include "BrowseTestSupport.h"
+#include "HostBrowserFake.h"
 
 #include "Common/catalog/AssetTable.h"
 #include "Common/catalog/CatalogDataManager.h"
@@ -17,6 +18,8 @@
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/OptionsTemplate.h"
 #include "Products/Lumio/app/TreeOptions.h"
 #include "Products/Lumio/browse/BaseCategoryTreeCtrl.h"
 #include "Products/Lumio/browse/CategoryTreeBar.h"
@@ -25,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -249,5 +253,38 @@ TEST_F(ACategoryTreeCtrl, togglesAHeadingOnlyInItsGlyphZoneAndPaintsItsBand)
     EXPECT_GT(lettered, 10);
     // Below the headings, the white of the tree.
     EXPECT_EQ(image.At(image.width - 5, image.height - 5), GetSysColor(COLOR_WINDOW));
+}
+
+TEST_F(ACategoryTreeCtrl, thePaneKeepsItsHeadingsOpenOrClosedAcrossARestart)
+{
+    // One pane of a browser whose options are stored and read back, as at a restart.
+    const auto pane = [&](const std::function<void(CCategoryTreeBar&)>& use) {
+        COptions store{CString(kProductKeyPath)};
+        HostBrowserFake browser(&store);
+        browser.dataManager = dm.get();
+        CCategoryTreeBar bar(&browser);
+        ASSERT_TRUE(bar.Create(u"Categories", &parent, CRect(0, 0, 240, 500), CCategoryTreeBar::kPaneId,
+                               WS_CHILD | WS_VISIBLE));
+        ASSERT_TRUE(bar.CreateContents() || bar.GetTree());
+        ASSERT_NE(bar.GetTree(), nullptr);
+        win::test::PumpUntilIdle();
+        use(bar);
+        bar.DestroyWindow();
+    };
+    pane([&](CCategoryTreeBar& bar) {
+        EXPECT_EQ(bar.GetTree()->GetExpandedHeadings(), Tree::kExpandedCategories | Tree::kExpandedRatings |
+                                                            Tree::kExpandedSpecialItems)
+            << "a first start opens them all";
+        // The ratings heading closed by a press in its glyph zone.
+        RECT row{};
+        ASSERT_TRUE(bar.GetTree()->GetItemRect(bar.GetTree()->GetRatingsHeading(), &row, FALSE));
+        win::test::Click(win::test::ScreenPoint(bar.GetTree()->GetSafeHwnd(), row.left + 10, (row.top + row.bottom) / 2));
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(bar.GetTree()->GetExpandedHeadings(), Tree::kExpandedCategories | Tree::kExpandedSpecialItems);
+    });
+    pane([&](CCategoryTreeBar& bar) {
+        EXPECT_EQ(bar.GetTree()->GetExpandedHeadings(), Tree::kExpandedCategories | Tree::kExpandedSpecialItems);
+        EXPECT_FALSE(bar.GetTree()->GetItemState(bar.GetTree()->GetRatingsHeading(), TVIS_EXPANDED) & TVIS_EXPANDED);
+    });
 }
 } // namespace category_pane_test
