@@ -176,10 +176,13 @@ TEST_F(TheViewer, showsACameraFilesPreviewOrSaysItCannotBeShown)
     ASSERT_NE(view, nullptr);
     Image* shown = nullptr;
     constexpr DWORD kHangGuardMs = 60000;
+    // The picture is asked for its pages only once the view's decode thread
+    // has ended with it (the thread writes them while it runs).
     EXPECT_TRUE(win::test::PumpUntil(
         [&] {
-            shown = view->GetPictureView() ? view->GetPictureView()->GetImage() : nullptr;
-            return shown && shown->IsPageDecoded(0);
+            ImageView* picture = view->GetPictureView();
+            shown = picture ? picture->GetImage() : nullptr;
+            return shown && !picture->IsDecoding() && shown->IsPageDecoded(0);
         },
         kHangGuardMs));
     EXPECT_EQ(view->GetFailureText(), u"");
