@@ -31,7 +31,8 @@
 //
 // Messages the view window takes besides the usual ones:
 //   WM_USER (0x400)        a decode slice was posted (OnDecodeProgress)
-//   0x401                  decoding ended: wParam 1 finished, 0 not; forwarded to the notify target
+//   0x401                  decoding ended: wParam 1 finished, 0 not, lParam the decode's generation;
+//                          forwarded to the notify target unless a newer decode thread started since
 //   0x416 / 0x41A          set / read the scroll position (lParam: two ints)
 //   0x67A                  redraw now
 //   0x422, 0x423, 0x424    suspend, resume, ask for the display filter (answered by subclasses)
@@ -307,6 +308,7 @@ protected:
     int useScreenDepth = 1;
     std::shared_ptr<DecodeState> decode; // thread, events, cancel and the settings the thread reads
     std::vector<std::shared_ptr<DecodeState>> abandonedDecodes; // threads a stop timed out on
+    unsigned decodeThreads = 0; // decode threads started so far: the generation of the newest
     HWND notifyWindow = nullptr;
     UINT notifyMessage = 0;
     CDIBPtr preview;

@@ -251,8 +251,12 @@ LRESULT ImageView::OnRightButtonUp(WPARAM wParam, LPARAM lParam)
 
 LRESULT ImageView::OnDecodeEnded(WPARAM wParam, LPARAM lParam)
 {
-    if (notifyWindow && notifyMessage)
-        SendMessageW(notifyWindow, notifyMessage, wParam, lParam);
+    // The end of a decode a newer one replaced says nothing of the picture,
+    // and the newer decode's thread may be changing the page while the owner
+    // would look at it: only the newest decode's end is passed on (its thread
+    // posts it after its last change to the image).
+    if (notifyWindow && notifyMessage && static_cast<unsigned>(lParam) == decode->generation)
+        SendMessageW(notifyWindow, notifyMessage, wParam, 0);
     ReportViewChange();
     return 0;
 }

@@ -117,7 +117,10 @@ public:
         PostMessageW(state.window, kMsgRowsDecoded, 1, 0);
         ++state.postedSincePaint;
     }
-    void Post(UINT message, WPARAM wParam) override { PostMessageW(state.window, message, wParam, 0); }
+    void Post(UINT message, WPARAM wParam) override
+    {
+        PostMessageW(state.window, message, wParam, static_cast<LPARAM>(state.generation));
+    }
     bool Start() override
     {
         std::lock_guard<std::recursive_mutex> g(state.lock);
@@ -319,17 +322,22 @@ unsigned DecodeThread(void* argument)
 class DirectSink : public StepSink
 {
 public:
-    DirectSink(ImageView& v, std::function<void(const RECT*, int)> rects, std::function<bool()> start)
-        : view(v), rectsTo(std::move(rects)), startWith(std::move(start))
+    DirectSink(ImageView& v, unsigned decodeGeneration, std::function<void(const RECT*, int)> rects,
+               std::function<bool()> start)
+        : view(v), generation(decodeGeneration), rectsTo(std::move(rects)), startWith(std::move(start))
     {
     }
     void Rects(const RECT* rects, int count) override { rectsTo(rects, count); }
     void Whole() override { InvalidateRect(view.GetWindow(), nullptr, FALSE); }
-    void Post(UINT message, WPARAM wParam) override { PostMessageW(view.GetWindow(), message, wParam, 0); }
+    void Post(UINT message, WPARAM wParam) override
+    {
+        PostMessageW(view.GetWindow(), message, wParam, static_cast<LPARAM>(generation));
+    }
     bool Start() override { return startWith(); }
 
 private:
     ImageView& view;
+    unsigned generation; // the decode the steps belong to
     std::function<void(const RECT*, int)> rectsTo;
     std::function<bool()> startWith;
 };
@@ -595,7 +603,8 @@ bool ImageView::DecodeRows(int rows, bool invalidate)
     if (!image)
         return false;
     DirectSink sink(
-        *this, [this](const RECT* r, int n) { OnRowsDecoded(0, reinterpret_cast<LPARAM>(new RowsDecoded{{r, r + n}})); },
+        *this, decode->generation,
+        [this](const RECT* r, int n) { OnRowsDecoded(0, reinterpret_cast<LPARAM>(new RowsDecoded{{r, r + n}})); },
         [this] { return StartProgressiveDecode(true, true); });
     return StepRows(*decode, *image, rows, invalidate, sink);
 }
@@ -605,7 +614,8 @@ bool ImageView::DecodeTimed(int milliseconds, bool invalidate)
     if (!image)
         return false;
     DirectSink sink(
-        *this, [this](const RECT* r, int n) { OnRowsDecoded(0, reinterpret_cast<LPARAM>(new RowsDecoded{{r, r + n}})); },
+        *this, decode->generation,
+        [this](const RECT* r, int n) { OnRowsDecoded(0, reinterpret_cast<LPARAM>(new RowsDecoded{{r, r + n}})); },
         [this] { return StartProgressiveDecode(true, true); });
     return StepTimed(*decode, *image, milliseconds, invalidate, sink);
 }
@@ -687,6 +697,7 @@ void ImageView::StartRenderThread(int priority, int rows)
     }
     s.window = viewWindow;
     s.viewPage = currentPage;
+    s.generation = ++decodeThreads;
     s.decoding = 1;
     s.cancel = 0;
     ResetEvent(s.cancelEvent);

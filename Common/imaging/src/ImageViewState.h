@@ -42,6 +42,10 @@ struct DecodeState
     HANDLE thread = nullptr;
     HANDLE paintEvent = nullptr;    // auto-reset, signalled: set by every paint
     HANDLE cancelEvent = nullptr;   // auto-reset, not signalled
+    // Which of the view's decode threads this record serves (the view's count
+    // when it started the thread); its end messages carry it. Written by the
+    // view before the thread starts.
+    unsigned generation = 0;
 
     // Read by the thread, written by the view (the cancel flag before the event is set).
     std::atomic<int> cancel{0};

@@ -13,7 +13,9 @@
 #include "ImageViewSupport.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace image_view_decode_test {
 
@@ -173,6 +175,35 @@ TEST_F(ADecodingView, keepsTheRowsDecodedBeforeAStop)
     delete reference;
     win::test::PumpUntilIdle();
     EXPECT_EQ(Log().decodeEnds.size(), 0u) << "a stopped decode only ends";
+}
+
+// A decode's end that reaches the window after a newer decode started says
+// nothing of the picture (and the newer thread may be changing the page
+// meanwhile): the owner hears only the newest decode's end.
+TEST_F(ADecodingView, passesOnOnlyTheEndOfTheNewestDecode)
+{
+    Image* image = Prepare(kFlower);
+    view->StartRenderThread(0, ImageView::kRowsWholePage);
+    // Its thread ends (its end message waits in the queue: nothing pumps here).
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (view->IsDecoding() && std::chrono::steady_clock::now() < guard)
+        std::this_thread::yield();
+    ASSERT_FALSE(view->IsDecoding());
+    view->StopRenderThread();
+    ASSERT_TRUE(image->IsPageDecoded(0)) << "the first decode finished";
+    // The page unloaded and decoded again, held after its first slice.
+    view->SetImage(image, ImageView::kUnloadFirst | ImageView::kOwnsImage, 0);
+    ASSERT_FALSE(image->IsPageDecoded(0));
+    SliceGate gate;
+    view->StartRenderThread(0, kBandsPerSlice);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return gate.IsPaused(); }, 120000));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Log().decodeEnds.size(), 0u) << "the first decode's end came while the second ran";
+    gate.Release();
+    ASSERT_TRUE(win::test::PumpUntil([&] { return Ended() && !view->IsDecoding(); }, 120000));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Log().decodeEnds, std::vector<WPARAM>{1}) << "one end, the second decode's, finished";
+    EXPECT_TRUE(image->IsPageDecoded(0));
 }
 
 TEST_F(ADecodingView, drawsTheDisplayFiltersResultAndDoesNotStartItAgainForTheSamePicture)
