@@ -284,6 +284,21 @@ inline void CopyRow(const BYTE* in, BYTE* out, int count, DWORD sourceAlpha, DWO
             std::memcpy(out + i * 4, p, sizeof p);
         }
     }
+#ifdef __SSE2__
+    if constexpr (FromBits == 32 && ToBits == 32)
+    {
+        // Four pixels a step: the same or, and and or on each.
+        const __m128i add = _mm_set1_epi32(static_cast<int>(sourceAlpha));
+        const __m128i mask = _mm_set1_epi32(static_cast<int>(keep));
+        const __m128i give = _mm_set1_epi32(static_cast<int>(targetAlpha));
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4),
+                             _mm_or_si128(_mm_and_si128(_mm_or_si128(v, add), mask), give));
+        }
+    }
+#endif
     for (; i < count; ++i)
     {
         DWORD v;
