@@ -14,8 +14,10 @@ namespace win
 namespace
 {
 // Fresh blocks are cut from chunks mapped with their pages faulted in at
-// once: one call instead of a fault per page of every new picture.
-constexpr std::size_t kChunkBytes = 4 * 1024 * 1024;
+// once: one call instead of a fault per page of every new picture. The
+// chunk being cut and the one made ahead are resident before they hold a
+// picture, so a chunk is kept small (four of the largest blocks).
+constexpr std::size_t kChunkBytes = 1024 * 1024;
 // From the second chunk on (a fill of many pictures, such as a file list's
 // thumbnails) the next chunk is mapped and faulted in ahead on a helper
 // thread while the current one is cut, so the filling thread does not wait
