@@ -25,6 +25,7 @@
 // vipsthumbnail's (target at most 1.0), and the resident memory of the
 // program after each (now and at its peak) beside vipsthumbnail's peak.
 #include "CameraJpegs.h"
+#include "PeakMemory.h"
 
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/Utf.h"
@@ -388,18 +389,13 @@ void BM_Vips(benchmark::State& state)
         fs::create_directories(out);
         std::vector<std::string> args{"vipsthumbnail", "-s", std::to_string(kThumbnailBox), "-o", out + "/%s.jpg"};
         args.insert(args.end(), g_folderFiles.begin(), g_folderFiles.end());
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
+        // Its own peak, from /usr/bin/time, which starts it (a tool started
+        // from here would be charged this program's high-water mark); the
+        // time's own start adds about a millisecond to the minute timed.
         const auto start = Clock::now();
-        pid_t pid = -1;
-        if (::posix_spawnp(&pid, "vipsthumbnail", nullptr, nullptr, argv.data(), environ) != 0)
-            Fail("cannot start vipsthumbnail (libvips-tools)");
-        int status = 0;
-        struct rusage usage{};
-        if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            Fail("vipsthumbnail failed");
+        const long peakKiB = benchpeak::ToolOwnPeakKiB(args);
+        if (peakKiB < 0)
+            Fail("vipsthumbnail failed (libvips-tools, /usr/bin/time)");
         const double seconds = Seconds(start);
         size_t made = 0;
         for (const auto& e : fs::directory_iterator(out))
@@ -408,7 +404,7 @@ void BM_Vips(benchmark::State& state)
         fs::remove_all(out, e);
         if (made != size_t(kFolderFiles))
             Fail("vipsthumbnail made " + std::to_string(made) + " thumbnails");
-        Record(state, "vipsthumbnail", seconds, 0, usage.ru_maxrss / 1024.0);
+        Record(state, "vipsthumbnail", seconds, 0, peakKiB / 1024.0);
     }
 }
 
