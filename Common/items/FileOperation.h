@@ -9,6 +9,7 @@
 // thread; the host's callbacks are called there.
 #pragma once
 
+#include "Common/items/DirEntryPathMap.h"
 #include "Common/items/DirEntryRefCountPtr.h"
 #include "Common/items/DirRefTable.h"
 #include "Common/items/FileOperationHostRecord.h"
@@ -22,26 +23,77 @@
 
 class CDataManager;
 
+// What a file operation's callback is handed: progress (reason 0), a target
+// that exists already (1) or an error (2), with the item being worked on.
+struct FileOperationProgress
+{
+    enum : int
+    {
+        kProgress = 0,
+        kTargetExists = 1,
+        kError = 2,
+    };
+    int callerValue = 0;
+    int reason = kProgress;
+    DirEntryRefCountPtr entry;
+    std::u16string targetFolderText;
+    std::u16string secondText;
+    const WCHAR* itemName = nullptr;
+    UINT64 bytesDone = 0;
+    UINT64 bytesTotal = 1;
+    int itemIndex = 0;
+    int itemCount = 0;
+    int itemIndex2 = 0;
+    int itemCount2 = 0;
+    int errorCode = 0;
+    DWORD systemError = 0;
+};
+
+// Option bits of a request.
+enum : DWORD
+{
+    FOP_NO_ERROR_UI = 0x001,
+    FOP_NO_RECYCLE = 0x002,
+    FOP_NO_CONFIRM_FILES = 0x004,
+    FOP_NO_CONFIRM_FOLDERS = 0x008,
+    FOP_NO_CONFIRM_READONLY = 0x010,
+    FOP_NO_NOTIFY = 0x020,
+    FOP_INTERACTIVE_RENAME = 0x040,
+    FOP_RESET_EXCLUSION = 0x080,
+    FOP_NO_CATALOG_COPY = 0x100,
+};
+
 class CFileOperation
 {
 public:
     // Kinds a request carries.
     static constexpr int kCopy = 0;
     static constexpr int kMove = 1;
+    static constexpr int kShortcut = 2;
     static constexpr int kDelete = 3;
+    static constexpr int kRename = 4;
+    static constexpr int kExtract = 5;
 
     // Results beside the folders' own (which pass through unchanged).
     static constexpr int kDone = 0;
+    static constexpr int kFailed = -1;         // reading or writing a file failed
     static constexpr int kNotSupported = -5;   // a kind the target folder does not run, or no sources
     static constexpr int kNoTarget = -6;       // the target is not a folder that takes files
-    static constexpr int kTargetInSource = -8; // the target lies in (or is) one of the sources
-    static constexpr int kFailed = -1;         // reading or writing a file failed
+    static constexpr int kCancelled = -7;      // the host stopped the request (its progress or cancel token)
+    static constexpr int kSystemError = -8;    // a file-system call failed (the progress record's systemError)
+    static constexpr int kTargetInSource = -9; // the target lies in (or is) one of the sources
+    static constexpr int kFolderNotMade = -10; // the target folder could not be created
     static constexpr int kTargetExists = -11;  // the target already holds that name: nothing is overwritten
-    static constexpr int kCancelled = -9;      // the host stopped the request (its progress or cancel token)
+    static constexpr int kSkipped = -14;       // the user skipped the item (and its side files)
+    static constexpr int kNoSourcePath = -15;  // the source has no file-system path
+    static constexpr int kPathTooLong = -16;   // a path would exceed MAX_PATH units
+    static constexpr int kNameNotStorable = -18; // the name cannot be stored in the target archive
+    static constexpr int kPassedOver = -1000;  // passed over without error (not counted; side files skipped)
 
-    // Kinds whose companions are looked for (a rename, kind 2, takes none).
-    static constexpr int kRename = 2;
-    static constexpr int kOtherCompanionKind = 4;
+    // The callback's answers beside "go on" (nonzero) and "cancel" (0).
+    static constexpr int kAnswerRefuse = -1;
+    static constexpr int kAnswerRetry = 1;
+    static constexpr int kAnswerReplace = 2;
 
     int kind = kCopy;
     DWORD flags = 0;
@@ -55,6 +107,33 @@ public:
     CWideString newName;
     // Owner window, switches, added and replaced lists, callbacks.
     FileOperationHostRecord host;
+
+    // What the engine (FileOperationEngine) reads and fills. The callback
+    // hears progress and is asked its questions; callerValue goes into every
+    // record it is handed.
+    std::function<int(FileOperationProgress& record)> callback;
+    int callerValue = 0;
+    // Full paths the run created at the target, and files it overwrote
+    // without a known entry; the third table is kept empty.
+    std::vector<std::u16string> createdPaths;
+    std::vector<std::u16string> replacedPaths;
+    std::vector<std::u16string> thirdPaths;
+    // Full path to 1 (removed by the run) or 2 (overwritten).
+    std::map<std::u16string, int> removedPaths;
+    // Entries the run removed (state 1) or overwrote (state 2), by path.
+    CDirEntryPathMap pathMap;
+    // Sources (and side files) that were carried out.
+    CDirRefTable handled;
+    // The folder the running step works in (the target; a delete's or
+    // rename's own folder).
+    DirEntryRefCountPtr currentFolder;
+    // The side files of the item at index, to be filled by the engine.
+    CDirRefTable* GetSideFiles(int index)
+    {
+        return index >= 0 && index < GetItemCount() ? &items[static_cast<size_t>(index)]->companions : nullptr;
+    }
+    // Marks the companions as found (the engine gathered them itself).
+    void SetCompanionsFound() { companionsFound = true; }
 
     // An empty handle is ignored; the companions are to be found again.
     void AddEntry(const DirEntryRefCountPtr& entry);
@@ -164,6 +243,16 @@ struct FolderOperationOptions
 // ask. Other kinds answer kNotSupported.
 int PerformFolderOperation(CFileOperation* operation, CDataManager* dataManager, const WCHAR* targetPath,
                            const FolderOperationOptions& options = {});
+// The same without the engine the program installs: the least run above.
+int PerformFolderOperationWithoutEngine(CFileOperation* operation, CDataManager* dataManager,
+                                        const WCHAR* targetPath, const FolderOperationOptions& options = {});
+// The engine that carries out every kind (copy, move, delete, rename ...)
+// in place of the least run: installed by the program at start (null puts
+// the least run back). PerformFolderOperation hands it every request.
+using FileOperationEngine = int (*)(CFileOperation* operation, CDataManager* dataManager, const WCHAR* targetPath,
+                                    const FolderOperationOptions& options);
+void SetFileOperationEngine(FileOperationEngine engine);
+FileOperationEngine GetFileOperationEngine();
 
 // The catalog record of `original` (a catalogued entry not kept out of the
 // catalog) copied to a new asset of the file at `copyPath`, in that file's

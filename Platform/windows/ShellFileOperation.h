@@ -6,8 +6,12 @@
 // (Yes/No); No sets `fAnyOperationsAborted` and gives ERROR_CANCELLED. The
 // items are taken in order and the first failure ends the operation (its
 // error is returned, and shown in a message box unless FOF_NOERRORUI or
-// FOF_SILENT is set). Other operations (move, copy, rename) are not offered
-// and give ERROR_CALL_NOT_IMPLEMENTED.
+// FOF_SILENT is set). FO_RENAME renames the one item of pFrom to the path of
+// pTo, never over a taken name (ERROR_ALREADY_EXISTS; with
+// FOF_RENAMEONCOLLISION the name is numbered "name (2).ext", "name (3).ext"
+// ... instead); paths longer than MAX_PATH give ERROR_FILENAME_EXCED_RANGE.
+// Other operations (move, copy) are not offered and give
+// ERROR_CALL_NOT_IMPLEMENTED.
 #pragma once
 
 #include "Platform/win32/Types.h"

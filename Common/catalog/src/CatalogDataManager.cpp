@@ -640,7 +640,7 @@ int CCatalogDataManager::RunFileOperation(CFileOperation& job, const FileOperati
             notice(job.host.owner, text.GetString());
         }
         return 0;
-    default: // cancelled (-9) and every other code: nothing more to say
+    default: // cancelled (-7) and every other code: nothing more to say
         return 0;
     }
 }

@@ -16,6 +16,7 @@
 #include "ItemSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -472,7 +473,9 @@ void CFileOperation::EnsureCompanions()
     if (companionsFound)
         return;
     companionsFound = true;
-    if (kind == kRename || kind < kCopy || kind > kOtherCompanionKind)
+    // Renames, shortcuts and extractions find none here (the engine gathers
+    // a rename's side files itself).
+    if (kind != kCopy && kind != kMove && kind != kDelete)
         return;
     std::vector<DirEntryRefCountPtr> entries;
     std::vector<CDirRefTable*> tables;
@@ -842,8 +845,24 @@ int CFileOperationHelper::Run(CFileOperation& operation, const WCHAR* targetPath
     return progress.Stopped() ? CFileOperation::kCancelled : result;
 }
 
+namespace
+{
+std::atomic<FileOperationEngine> g_engine{nullptr};
+} // namespace
+
+void SetFileOperationEngine(FileOperationEngine engine) { g_engine.store(engine); }
+FileOperationEngine GetFileOperationEngine() { return g_engine.load(); }
+
 int PerformFolderOperation(CFileOperation* operation, CDataManager* dataManager, const WCHAR* targetPath,
                            const FolderOperationOptions& options)
+{
+    if (const FileOperationEngine engine = g_engine.load())
+        return engine(operation, dataManager, targetPath, options);
+    return PerformFolderOperationWithoutEngine(operation, dataManager, targetPath, options);
+}
+
+int PerformFolderOperationWithoutEngine(CFileOperation* operation, CDataManager* dataManager,
+                                        const WCHAR* targetPath, const FolderOperationOptions& options)
 {
     if (!operation)
         return CFileOperation::kNotSupported;

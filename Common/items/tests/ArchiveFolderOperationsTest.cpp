@@ -414,7 +414,7 @@ TEST_F(AnArchiveFolder, carriesOutFileOperationsWhoseTargetIsAFolderOnTheDisk)
     EXPECT_EQ(run(intoItself.get(), out + "/tree"), CFileOperation::kTargetInSource);
     auto nowhere = request(CFileOperation::kCopy, {secret});
     EXPECT_EQ(run(nowhere.get(), scratch.Path("missing")), CFileOperation::kNoTarget);
-    for (const int kind : {CFileOperation::kRename, CFileOperation::kOtherCompanionKind})
+    for (const int kind : {CFileOperation::kShortcut, CFileOperation::kRename})
     {
         auto other = request(kind, {secret});
         EXPECT_EQ(run(other.get(), out), CFileOperation::kNotSupported) << kind;

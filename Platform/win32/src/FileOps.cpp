@@ -246,8 +246,40 @@ BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlag
             SetLastError(ERROR_NOT_SAME_DEVICE);
             return FALSE;
         }
-        if (!CopyFileContents(from, to, !replace, nullptr, nullptr, nullptr, true))
+        // Whole and on the disk under a temporary name beside the target
+        // before it takes the target's place and the source goes: a copy
+        // cut short leaves the source, and a replaced target, as they were.
+        std::string temporary = to + ".~XXXXXX";
+        const int made = ::mkstemp(temporary.data());
+        if (made < 0)
+        {
+            SetLastError(Win32ErrorFromErrno(errno));
             return FALSE;
+        }
+        ::close(made);
+        ::unlink(temporary.c_str());
+        if (!CopyFileContents(from, temporary, true, nullptr, nullptr, nullptr, true))
+        {
+            const DWORD failed = GetLastError();
+            ::unlink(temporary.c_str());
+            SetLastError(failed);
+            return FALSE;
+        }
+        const int synced = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool durable = synced >= 0 && ::fsync(synced) == 0;
+        const int syncError = errno;
+        if (synced >= 0)
+            ::close(synced);
+        const int placed = !durable ? -1
+                           : replace ? ::rename(temporary.c_str(), to.c_str())
+                                     : ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+        if (placed != 0)
+        {
+            const int placeError = durable ? errno : syncError;
+            ::unlink(temporary.c_str());
+            SetLastError(placeError == EEXIST ? DWORD(ERROR_ALREADY_EXISTS) : Win32ErrorFromErrno(placeError));
+            return FALSE;
+        }
         if (::unlink(from.c_str()) != 0)
         {
             SetLastError(Win32ErrorFromErrno(errno));

@@ -3,6 +3,11 @@
 #include "Platform/win32/KernelObject.h"
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
 #include <climits>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -772,6 +777,44 @@ TEST_F(Files, moveAcrossFileSystemsCopiesOnlyWhenAllowed)
     EXPECT_EQ(st.st_size, 7);
     EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
     EXPECT_EQ(st.st_mtim.tv_nsec, 500);
+    (void)std::system(("rm -rf '" + other + "'").c_str());
+}
+
+// A move onto another file system that cannot finish its copy (a child
+// limited in file size) leaves the replaced target and the source whole.
+TEST_F(Files, moveAcrossFileSystemsThatFailsLeavesTheTargetAndTheSource)
+{
+    struct stat here, shm;
+    ASSERT_EQ(::stat(root.c_str(), &here), 0);
+    ASSERT_EQ(::stat("/dev/shm", &shm), 0);
+    ASSERT_NE(here.st_dev, shm.st_dev) << "/dev/shm is a file system of its own";
+    char tmpl[] = "/dev/shm/lumio-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string other = tmpl;
+    const std::string big(512 * 1024, 'n');
+    Put("a.jpg", big);
+    { std::ofstream(other + "/a.jpg") << "the old target"; }
+    const std::u16string target = W(other + "/a.jpg");
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(MoveFileExW(WPath("a.jpg").c_str(), target.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING)
+                    ? 0
+                    : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    std::ifstream in(other + "/a.jpg", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "the old target");
+    EXPECT_EQ(Get("a.jpg"), big);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(other))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"a.jpg"}) << "no temporary file is left";
     (void)std::system(("rm -rf '" + other + "'").c_str());
 }
 

@@ -11,6 +11,7 @@
 #include "Products/Lumio/browse/TilesPickerDialog.h"
 #include "Products/Lumio/browse/ViewerView.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
+#include "Products/Lumio/fileops/FileOperationEngine.h"
 
 #include <cstdlib>
 #include <string>
@@ -36,6 +37,8 @@ int main(int argc, char** argv)
     // The application's shared category tree, and the categories files carry.
     InstallCategoryTree();
     InstallCategoryTreePane();
+    // Every folder hands its file operations to the engine.
+    fileops::InstallFileOperationEngine();
     CLumioApp app;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     app.m_lpCmdLine = CString(win32::BuildCommandLine(arguments, CCommandLineRouter::KnownSwitches()));

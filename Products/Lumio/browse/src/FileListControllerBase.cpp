@@ -1,5 +1,7 @@
 #include "Products/Lumio/browse/FileListControllerBase.h"
 
+#include "Products/Lumio/fileops/FileOperationEngine.h"
+
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/MenuPruning.h"
 #include "Common/foundation/ThreadLib.h"
@@ -329,17 +331,28 @@ int CFileListControllerBase::RenameItem(int item, const WCHAR* newName)
     if (slash == std::u16string::npos)
         return ERROR_INVALID_PARAMETER;
     const std::u16string newPath = oldPath.substr(0, slash + 1) + newName;
+    // A rename request of the engine, as typed by the user: never over
+    // another file (names compare with case here); the side files follow.
+    CFileOperation request;
+    request.kind = CFileOperation::kRename;
+    request.flags = FOP_INTERACTIVE_RENAME;
+    request.newName = CWideString(newName);
+    request.host.owner = GetListWindowHandle();
+    request.AddEntry(entry);
     if (host)
         host->StopWatchingFolders();
     int result = 0;
-    win32::SectionLock noReader(fileGate);
-    // Never over another file: names compare with case here.
-    if (GetFileAttributesW(newPath.c_str()) != INVALID_FILE_ATTRIBUTES)
-        result = ERROR_ALREADY_EXISTS;
-    else if (!MoveFileW(oldPath.c_str(), newPath.c_str()))
-        result = static_cast<int>(GetLastError());
-    else
-        entry->Rename(newName, newPath.c_str(), nullptr);
+    {
+        win32::SectionLock noReader(fileGate);
+        switch (fileops::RunFileOperation(&request, entry->GetDataManager(), nullptr, {}))
+        {
+        case CFileOperation::kDone: entry->Rename(newName, newPath.c_str(), nullptr); break;
+        case CFileOperation::kTargetExists: result = ERROR_ALREADY_EXISTS; break;
+        case CFileOperation::kPathTooLong: result = ERROR_FILENAME_EXCED_RANGE; break;
+        default: result = GetFileAttributesW(oldPath.c_str()) == INVALID_FILE_ATTRIBUTES ? ERROR_FILE_NOT_FOUND
+                                                                                          : ERROR_ACCESS_DENIED;
+        }
+    }
     if (host)
         host->StartWatchingFolders();
     return result;

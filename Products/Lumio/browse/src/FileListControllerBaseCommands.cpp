@@ -26,6 +26,7 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ThumbnailOptions.h"
 #include "Products/Lumio/app/TreeOptions.h"
+#include "Products/Lumio/fileops/FileOperationEngine.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/ListView.h"
@@ -765,50 +766,44 @@ int CFileListControllerBase::DeleteEntries(const CDirRefTable& doomed)
         return 0;
     auto held = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
     const bool shift = held(VK_SHIFT), ctrl = held(VK_CONTROL);
-    bool toTrash = true, confirm = true;
+    bool toTrash = true, confirm = true, confirmFolders = true, confirmReadOnly = true;
     if (optionsStore)
     {
         auto o = optionsStore->GetFileOperationOptions();
         auto locked = o.Lock();
         toTrash = locked->useRecycleBin != 0;
         confirm = locked->confirmDelete != 0;
+        confirmFolders = locked->confirmDirectoryDelete != 0;
+        confirmReadOnly = locked->confirmReadOnly != 0;
     }
-    FILEOP_FLAGS flags = 0;
-    if (toTrash && !shift)
-        flags |= FOF_ALLOWUNDO;
+    // One delete request of the engine: the pictures' side files go with them.
+    CFileOperation request;
+    request.kind = CFileOperation::kDelete;
+    request.flags = FOP_NO_NOTIFY;
+    if (!toTrash || shift)
+        request.flags |= FOP_NO_RECYCLE;
     if (!confirm || ctrl)
-        flags |= FOF_NOCONFIRMATION;
-    // The items, each ended by a NUL, the list by a second one.
-    std::u16string from;
-    for (int i = 0; i < doomed.GetCount(); ++i)
-    {
-        from += U16(doomed.GetAt(i)->GetPath(/*followShortcut=*/FALSE));
-        from.push_back(u'\0');
-    }
-    from.push_back(u'\0');
-    SHFILEOPSTRUCTW operation{};
-    operation.hwnd = GetListWindowHandle();
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = from.c_str();
-    operation.fFlags = flags;
+        request.flags |= FOP_NO_CONFIRM_FILES;
+    if (!confirmFolders || ctrl)
+        request.flags |= FOP_NO_CONFIRM_FOLDERS;
+    if (!confirmReadOnly)
+        request.flags |= FOP_NO_CONFIRM_READONLY;
+    request.host.owner = GetListWindowHandle();
+    request.SetEntries(doomed);
+    CDataManager* dm = doomed.GetAt(0)->GetDataManager();
     if (host)
         host->StopWatchingFolders();
     int result = 0;
     {
         win32::SectionLock noReader(fileGate);
-        result = SHFileOperationW(&operation);
+        result = fileops::RunFileOperation(&request, dm, nullptr, {});
     }
     if (host)
         host->StartWatchingFolders();
 
     // What went, went, even when a later item failed.
     CDirRefTable gone;
-    for (int i = 0; i < doomed.GetCount(); ++i)
-    {
-        const CWideString path = doomed.GetAt(i)->GetPath(/*followShortcut=*/FALSE);
-        if (GetFileAttributesW(path.GetText()) == INVALID_FILE_ATTRIBUTES)
-            gone.Add(doomed.GetAt(i));
-    }
+    fileops::CollectFileOperationResults(request, false, nullptr, &gone, nullptr, nullptr);
     if (gone.GetCount() > 0)
     {
         RemoveEntries(gone);
