@@ -115,6 +115,8 @@ protected:
         const std::string output = root + "/output.txt";
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        // Only the standard streams: a program outliving a killed test holds nothing of the runner's.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
         pid_t pid = -1;
         EXPECT_EQ(::posix_spawn(&pid, LUMIO_PROGRAM, &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
