@@ -135,6 +135,8 @@ public:
     CCategory* GetSelectedCategory() const;
 
     void GetSelectionFilter(SelectionFilter& out) const;
+    // The children of an item in name order, ignoring case.
+    void SortByName(HTREEITEM parent);
 
     // Which headings are open, and opening exactly those of the bits.
     DWORD GetExpandedHeadings() const;
@@ -147,7 +149,6 @@ protected:
     HTREEITEM InsertSpecial(std::unique_ptr<CCategoryTreeBaseItem> item, HTREEITEM parent, HTREEITEM after);
     HTREEITEM InsertFieldNodes(const std::vector<CMetadataFieldNode*>& nodes, HTREEITEM parent);
     void InsertValueNodes(HTREEITEM parent, CMetadataFieldNode* fieldNode);
-    void SortByName(HTREEITEM parent);
     HTREEITEM ItemOf(const CCategoryTreeBaseItem* item) const;
     // A press at a client point: a heading's glyph zone toggles it, a hint
     // posts its command, an ordinary item joins the selection (with flag

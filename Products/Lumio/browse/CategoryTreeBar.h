@@ -4,7 +4,8 @@
 // tree over it: the categories, ratings and special-item headings, two rows
 // high, in the pane's colours, clicks selecting items; the headings open as
 // the category tree options' "CategoryExpandedStates" keeps them, and each
-// opening or closing is kept there.
+// opening or closing is kept there. Command 2083 makes a category through
+// the create dialog.
 //
 // The browser makes its panes through the makers the program installs at
 // start-up: InstallCategoryTreePane installs this one.
@@ -36,6 +37,9 @@ public:
     // Makes the tree (once); false without a catalog or a window.
     BOOL CreateContents();
     CBaseCategoryTreeCtrl* GetTree() const { return tree.get(); }
+    // Command 2083: the create dialog below the selected category (a new
+    // root without one); the category made shows selected.
+    BOOL NewCategory();
     void Layout();
 
 protected:

@@ -3,11 +3,16 @@
 // test-artifacts/category-pane-program.png).
 #include "ShellTestSupport.h"
 
+#include "Common/catalog/CategoryInterface.h"
+#include "Common/catalog/ConnectionCore.h"
+#include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/app/Frames.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace category_pane_program_test {
 
@@ -16,6 +21,8 @@ using namespace shelltest;
 namespace
 {
 constexpr int kCategoriesPane = 2002;
+constexpr UINT kNewCategory = 2083;
+constexpr int kNameEdit = 3536;
 
 class ACategoryPaneInTheProgram : public ShellTest
 {
@@ -83,9 +90,48 @@ TEST_F(ACategoryPaneInTheProgram, isDockedInTheBrowserWithItsHeadings)
         },
         kProcessHangGuardMs))
         << bands << " bands in " << png;
+
+    // Command 2083 opens the create dialog; the name typed there becomes a
+    // new category root in the catalog.
+    HWND pane = win::GetRemoteDlgItem(window, kCategoriesPane);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(PostMessageW(pane, WM_COMMAND, kNewCategory, 0));
+    namespace input = win::test::input;
+    const input::RemoteWindowInfo dialog =
+        input::WaitForRemoteWindow(window, [](const input::RemoteWindowInfo& w) { return w.text == u"New Category"; });
+    ASSERT_NE(dialog.hwnd, nullptr) << "no create dialog";
+    HWND name = win::GetRemoteDlgItem(dialog.hwnd, kNameEdit);
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(WaitFor([&] {
+        WCHAR typed[64] = {};
+        GetWindowTextW(name, typed, 64);
+        return std::u16string(typed) == u"New Category";
+    }, kProcessHangGuardMs)) << "the default name";
+    ASSERT_TRUE(input::TypeKeys(name, u"Harbour walks"));
+    ASSERT_TRUE(WaitFor([&] {
+        WCHAR typed[64] = {};
+        GetWindowTextW(name, typed, 64);
+        return std::u16string(typed) == u"Harbour walks";
+    }, kProcessHangGuardMs)) << "the typed name replaces the selected default";
+    const std::string dialogPng = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/category-create-program.png";
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog.hwnd, dialogPng));
+    ASSERT_TRUE(input::KeyClick(name, VK_RETURN));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog.hwnd); }, kProcessHangGuardMs)) << "the dialog stays open";
+    EXPECT_TRUE(win::RenderRemoteWindow(tree, png));
+
     const pid_t killer = Launch(program, {"/kill"});
     EXPECT_EQ(Wait(killer), 0);
     EXPECT_NE(Wait(first), -1);
     EXPECT_EQ(CrashDetected(), 0u);
+    // The catalog the program kept holds the new root.
+    CDBConnectionCore core;
+    ASSERT_EQ(core.Connect(W(root + "/data/Vor Systems/Catalogs/120/Default").c_str(), CDBConnectionCore::ACCESS_READ_ONLY),
+              DB_OK);
+    CollectionClass<CDBCategoryRootRec> roots;
+    ASSERT_EQ(core.GetCategoryInterface()->GetCategoryRootList(&roots), DB_OK);
+    std::vector<std::u16string> names;
+    for (const CDBCategoryRootRec* r : roots.Items())
+        names.emplace_back(r->NAME.GetString());
+    EXPECT_NE(std::find(names.begin(), names.end(), u"Harbour walks"), names.end());
 }
 } // namespace category_pane_program_test

@@ -8,13 +8,19 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/TreeOptions.h"
 #include "Products/Lumio/browse/BaseCategoryTreeCtrl.h"
+#include "Products/Lumio/browse/CategoryDialogs.h"
 #include "Products/Lumio/browse/CategoryTree.h"
 #include "ProgramText.h"
+
+#include <mutex>
 
 namespace
 {
 // The tree's window text: the categories heading's.
 constexpr UINT kTextTreeWindow = 1389;
+// The new-category command, and the default name of a new category.
+constexpr UINT kCommandNewCategory = 2083;
+constexpr UINT kTextNewCategory = 1364;
 // Every heading open, as a first start has them.
 constexpr DWORD kAllHeadingsExpanded = 31;
 } // namespace
@@ -73,8 +79,39 @@ void CCategoryTreeBar::Layout()
     tree->MoveWindow(0, 0, client.right, client.bottom, TRUE);
 }
 
+BOOL CCategoryTreeBar::NewCategory()
+{
+    if (!tree && !CreateContents())
+        return FALSE;
+    // Below the selected category, else a new root.
+    DWORD_PTR data = 0;
+    CCategoryTree::CCategoryTreeNode* parent = tree->GetCategoryNode(tree->GetTargetItem(data));
+    CCategoryCreateDlg dialog(this, model.get(), parent, kTextNewCategory);
+    if (dialog.DoModal() != IDOK || !dialog.GetResultNode())
+        return FALSE;
+    CCategoryTree::CCategoryTreeNode* made = dialog.GetResultNode();
+    if (!tree->InsertCategoryItem(made, parent))
+        return FALSE;
+    HTREEITEM item = tree->GetCategoryItem(made);
+    {
+        std::lock_guard<std::mutex> held(model->GetLock());
+        tree->SortByName(tree->GetParentItem(item));
+    }
+    tree->EnsureVisible(item);
+    tree->ClearSelection();
+    tree->AddToSelection(item);
+    tree->SetCaretItem(item);
+    tree->Invalidate();
+    return TRUE;
+}
+
 LRESULT CCategoryTreeBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_COMMAND && LOWORD(wParam) == kCommandNewCategory)
+    {
+        NewCategory();
+        return 0;
+    }
     const LRESULT r = CLumioDockingControlBar::WindowProc(message, wParam, lParam);
     // A pane shown as a tab of another may hear no WM_SHOWWINDOW: its first
     // size or paint while visible makes the contents too.

@@ -1,0 +1,56 @@
+// CCategoryCreateDlg (template 213): makes a category, a new category root
+// (with its icon) or a subcategory of the parent the caller gives. The name
+// starts as the default name made unique below the parent; on OK it is
+// trimmed, refused with text 1369 when it cannot name a file, and when a
+// sibling (ignoring case) has it already, the default name made unique is
+// proposed with text 1246 for the user to confirm with OK again. At most
+// 125 characters; OK is enabled only while the trimmed name is not empty.
+//
+//     CCategoryCreateDlg dialog(pane, tree, parentNode, /*defaultName=*/kTextNewCategory);
+//     if (dialog.DoModal() == IDOK) node = dialog.GetResultNode();
+//
+// The tree's lock is held while the dialog reads and changes the tree.
+// User-interface thread only.
+#pragma once
+
+#include "Platform/mfc/Dialog.h"
+#include "Products/Lumio/browse/CategoryTree.h"
+
+class CCategoryCreateDlg : public CDialog
+{
+public:
+    static constexpr UINT kTemplate = 213;
+    static constexpr int kNameEdit = 3536;
+    static constexpr int kParentText = 3446;
+    static constexpr int kIconCombo = 3431;
+    static constexpr int kNewRootRadio = 3578;
+    static constexpr int kSubcategoryRadio = 3579;
+    static constexpr int kNameLimit = 125;
+    // Messages of the name rules.
+    static constexpr UINT kTextInvalidName = 1369;
+    static constexpr UINT kTextNameTaken = 1246;
+
+    CCategoryCreateDlg(CWnd* parent, CCategoryTree* tree, CCategoryTree::CCategoryTreeNode* parentNode,
+                       UINT defaultNameId);
+
+    CCategoryTree::CCategoryTreeNode* GetResultNode() const { return result; }
+    const CString& GetName() const { return name; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // The parent the name must be unique below: none for a new root.
+    CCategoryTree::CCategoryTreeNode* UniqueBelow() const;
+    bool NewRootChosen() const;
+    void UpdateOk();
+
+    CCategoryTree* tree;
+    CCategoryTree::CCategoryTreeNode* parentNode;
+    CCategoryTree::CCategoryTreeNode* result = nullptr;
+    CString defaultName;
+    CString name;
+    int icon = CCategoryTree::kDefaultRootIcon;
+};

@@ -1,0 +1,225 @@
+// The create-category dialog over a real catalog's tree: the name rules
+// (blank, a name no file can have, a name a sibling has, ignoring case, and
+// the proposal "(2)" confirmed with OK), a new root and a subcategory made
+// in the catalog, and the dialog rendered.
+#include "BrowseTestSupport.h"
+
+#include "Common/catalog/CatalogDataManager.h"
+#include "Common/catalog/tests/VolumeCatalog.h"
+#include "Common/items/DataManagerHost.h"
+#include "Platform/windows/Controls.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/TestHarness.h"
+#include "Products/Lumio/browse/CategoryDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace category_dialogs_test
+{
+using namespace browsetest;
+
+std::string N(const CString& s) { return win32::Utf16ToUtf8(s.GetString()); }
+std::string Text(UINT id)
+{
+    WCHAR buffer[512] = {};
+    return LoadStringW(AfxGetResourceHandle(), id, buffer, 512) > 0 ? win32::Utf16ToUtf8(buffer) : std::string();
+}
+constexpr UINT kDefaultName = 1389; // "Categories"
+
+// Runs a script once the dialog is open; the script ends it or leaves it.
+class ScriptedCreate : public CCategoryCreateDlg
+{
+public:
+    static constexpr UINT kRunScript = WM_APP + 61;
+    ScriptedCreate(CCategoryTree* tree, CCategoryTree::CCategoryTreeNode* parent,
+                   std::function<void(ScriptedCreate&)> script)
+        : CCategoryCreateDlg(nullptr, tree, parent, kDefaultName), script(std::move(script))
+    {
+    }
+    BOOL OnInitDialog() override
+    {
+        CCategoryCreateDlg::OnInitDialog();
+        PostMessage(kRunScript);
+        return TRUE;
+    }
+    void Type(const char16_t* text) { SetDlgItemText(kNameEdit, text); }
+    std::string Typed()
+    {
+        CString text;
+        GetDlgItemText(kNameEdit, text);
+        return N(text);
+    }
+    void Press(int id)
+    {
+        SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, id)));
+    }
+    bool Enabled(int id) { return ::IsWindowEnabled(::GetDlgItem(m_hWnd, id)) != FALSE; }
+    bool Open() { return ::IsWindow(m_hWnd) && ::IsWindowVisible(m_hWnd); }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kRunScript)
+        {
+            script(*this);
+            return 0;
+        }
+        return CCategoryCreateDlg::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    std::function<void(ScriptedCreate&)> script;
+};
+
+class ACreateDialog : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InitProcess();
+        win::test::InitGui();
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(ProgramTexts::Module(), nullptr);
+        std::filesystem::create_directories(files.Path("photos"));
+        CDBConnectionCore core;
+        ASSERT_GT(cattest::MakeVolumeCatalog(W(files.Path("catalog")), {{W(files.Path("photos"))}}, core), 0);
+        host.connectNotifications = [] { return 1; };
+        SetDataManagerHostCallbacks(&host);
+        dm = std::make_unique<CCatalogDataManager>(
+            CatalogDataManagerOptions{.catalogPath = W(files.Path("catalog")).c_str()});
+        dm->Initialize();
+        ASSERT_EQ(dm->OpenCatalog(), 1);
+        tree = CCategoryTree::Build(dm.get());
+        ASSERT_NE(tree, nullptr);
+        previous = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& box) {
+            messages.push_back(win32::Utf16ToUtf8(box.text));
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        win::SetMessageBoxAnswerer(previous);
+        tree.reset();
+        dm.reset();
+        SetDataManagerHostCallbacks(nullptr);
+    }
+    std::vector<std::string> FreshRoots()
+    {
+        std::unique_ptr<CCategoryTree> fresh = CCategoryTree::Build(dm.get());
+        std::vector<std::string> names;
+        for (auto* node = fresh->GetRootNode()->FirstChild(); node; node = node->NextSibling())
+            names.push_back(N(node->GetCategory()->GetName()));
+        return names;
+    }
+
+    ScratchFolder files;
+    PrivateRegistry registry;
+    ProgramTexts texts;
+    DataManagerHostCallbacks host{};
+    std::unique_ptr<CCatalogDataManager> dm;
+    std::unique_ptr<CCategoryTree> tree;
+    std::vector<std::string> messages;
+    win::MessageBoxAnswerer previous;
+};
+
+TEST_F(ACreateDialog, refusesNamesByItsRulesAndProposesAFreeOne)
+{
+    const std::string invalid = Text(CCategoryCreateDlg::kTextInvalidName);
+    const std::string taken = Text(CCategoryCreateDlg::kTextNameTaken);
+    ASSERT_FALSE(invalid.empty());
+    ASSERT_FALSE(taken.empty());
+    // The default name is free at the first level: it is the starting name.
+    ASSERT_NE(tree->AddCategory(nullptr, u"Categories", 17220), nullptr);
+    struct Step
+    {
+        const char* what;
+        const char16_t* typed;
+        bool okEnabled;
+        std::vector<std::string> messages; // shown by the press of OK
+        bool stillOpen;
+        std::string fieldAfter;
+    };
+    const Step steps[] = {
+        {"blank", u"   ", false, {}, true, "   "},
+        {"a name no file can have", u"a/b", true, {invalid}, true, "a/b"},
+        {"a sibling's name in other case", u"people", true, {taken}, true, "Categories (2)"},
+        {"the proposal confirmed", nullptr, true, {}, false, ""},
+    };
+    std::vector<std::string> seen;
+    INT_PTR result = -1;
+    {
+        ScriptedCreate dialog(tree.get(), nullptr, [&](ScriptedCreate& d) {
+            EXPECT_EQ(d.Typed(), "Categories (2)") << "the default name made unique";
+            for (const Step& s : steps)
+            {
+                if (s.typed)
+                    d.Type(s.typed);
+                EXPECT_EQ(d.Enabled(IDOK), s.okEnabled) << s.what;
+                messages.clear();
+                d.Press(IDOK);
+                EXPECT_EQ(messages, s.messages) << s.what;
+                if (s.stillOpen)
+                {
+                    EXPECT_EQ(d.Typed(), s.fieldAfter) << s.what;
+                }
+                seen.push_back(s.what);
+                if (!s.stillOpen)
+                    return;
+            }
+            d.EndDialog(IDCANCEL);
+        });
+        result = dialog.DoModal();
+        ASSERT_EQ(result, IDOK);
+        ASSERT_NE(dialog.GetResultNode(), nullptr);
+        EXPECT_EQ(N(dialog.GetName()), "Categories (2)");
+        int icon = 0;
+        EXPECT_TRUE(tree->GetRootIcon(dialog.GetResultNode(), icon));
+    }
+    EXPECT_EQ(seen.size(), 4u);
+    const std::vector<std::string> roots = FreshRoots();
+    EXPECT_NE(std::find(roots.begin(), roots.end(), "Categories (2)"), roots.end()) << "made in the catalog";
+}
+
+TEST_F(ACreateDialog, makesASubcategoryOfItsParentAndLooksRight)
+{
+    CCategoryTree::CCategoryTreeNode* places = tree->FindChild(nullptr, u"Places");
+    ASSERT_NE(places, nullptr);
+    ASSERT_NE(tree->AddCategory(places, u"Lake", 0), nullptr);
+    win::test::Image image;
+    ScriptedCreate dialog(tree.get(), places, [&](ScriptedCreate& d) {
+        EXPECT_EQ(d.IsDlgButtonChecked(CCategoryCreateDlg::kSubcategoryRadio), UINT(BST_CHECKED));
+        EXPECT_FALSE(d.Enabled(CCategoryCreateDlg::kIconCombo)) << "a subcategory shows its root's icon";
+        d.Type(u"  lake  ");
+        messages.clear();
+        d.Press(IDOK);
+        EXPECT_EQ(messages.size(), 1u) << "Lake is a sibling's name, trimmed and ignoring case";
+        d.Type(u"  Harbour ");
+        image = win::test::RenderWindow(d.GetSafeHwnd());
+        d.Press(IDOK);
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_NE(dialog.GetResultNode(), nullptr);
+    EXPECT_EQ(dialog.GetResultNode()->Parent(), places);
+    EXPECT_EQ(N(dialog.GetResultNode()->GetCategory()->GetName()), "Harbour");
+    std::unique_ptr<CCategoryTree> fresh = CCategoryTree::Build(dm.get());
+    EXPECT_NE(fresh->FindChild(fresh->FindChild(nullptr, u"Places"), u"Harbour"), nullptr);
+    if (const char* keep = std::getenv("LUMIO_KEEP_RENDERS"))
+        win::test::SavePng(image, std::string(keep) + "/category-create-dialog.png");
+    ASSERT_GT(image.width, 100);
+    // The dialog's face with dark text on it: not one colour.
+    int dark = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            dark += GetRValue(image.At(x, y)) < 80 && GetGValue(image.At(x, y)) < 80;
+    EXPECT_GT(dark, 50);
+}
+} // namespace category_dialogs_test
