@@ -398,7 +398,9 @@ public:
     // The browser's keyboard shortcuts (accelerators 2): a key message of a
     // window of the browser becomes its command; FALSE when it is none, or
     // while an edit field (a label being renamed) holds the focus.
-    BOOL TranslateKeys(MSG* msg);
+    // The program's loop hands it every key message (downs and ups) of its
+    // windows before they are dispatched; TRUE takes the message.
+    virtual BOOL TranslateKeys(MSG* msg);
     // Its own table once one was set, else accelerators 2 of the language library.
     HACCEL GetAccelerators() override;
     // The keeper of the category shortcuts (captured at the end of the
@@ -421,6 +423,9 @@ protected:
     virtual void OnDockingLayoutLoaded(BOOL loaded) { (void)loaded; }
     // The bars, the docked panes and the view placed in the window again.
     void LayoutChrome();
+    // The window's title once the folder shown changed: "Lumio - <folder>"
+    // here; the browse mode's frame builds its own.
+    virtual void UpdateTitle();
     // The folder shown and the catalog folder in the status bar's first two
     // panes; the browse mode's frame shows the list's totals instead.
     virtual void ShowFolderInStatusBar();

@@ -132,6 +132,22 @@ public:
     static constexpr int kStatusTextPanes = 5;
     static constexpr int kStatusPadding = 10;
 
+    // ---- the title and the keys ----
+    // What the view filter shows (a single folder by its last name unless the
+    // browser option "ShowFullPathInTitle" is on), " - " and text 1034.
+    std::u16string BuildTitle() const;
+    // The window text set from BuildTitle when it differs.
+    void UpdateTitle() override;
+    // A key of the browser's windows before it is dispatched: a label being
+    // renamed in a tree pane or in the list keeps its keys; then, unless a
+    // wizard or plug-in dialog runs (SetNoAccelerators), the shortcuts;
+    // plain F10 is taken here, so that it never puts the menu bar in
+    // keyboard mode (Shift+F10 and Ctrl+F10 pass).
+    BOOL TranslateKeys(MSG* msg) override;
+    // The focus is in a visible tree pane's label editor or the list's.
+    BOOL LabelEditHasFocus() const;
+    void SetNoAccelerators(BOOL on) { noAccelerators = on; }
+
     // The viewer handed back: the browser shows where the viewer was.
     void ActivateFromViewer(BOOL rescan) override;
     // Another frame of the group took over.
@@ -156,6 +172,7 @@ private:
 
     std::vector<std::unique_ptr<CLumioDockingControlBar>> panes; // the table's order
     int active = 0;
+    BOOL noAccelerators = FALSE;
 };
 
 void InstallBrowserFrame();

@@ -518,11 +518,16 @@ void CBrowser::Navigate(const std::u16string& folder)
     if (viewFilter)
         viewFilter->SetFolders({currentFolder});
     watching = true;
-    SetWindowTextW(hwnd, (std::u16string(LUMIO_PRODUCT_NAME) + u" - " + currentFolder).c_str());
+    UpdateTitle();
     ShowFolderInChrome();
     RenewWatchedFolders();
     // The journal keeps what was asked: an empty request is a start folder.
     Note(u"browser folder " + folder);
+}
+
+void CBrowser::UpdateTitle()
+{
+    SetWindowTextW(hwnd, (std::u16string(LUMIO_PRODUCT_NAME) + u" - " + currentFolder).c_str());
 }
 
 void CBrowser::EntriesRemoved(CDirRefTable entries)

@@ -870,7 +870,9 @@ void CLumioApp::ShowAboutBox(HWND owner)
 
 BOOL CLumioApp::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg && pMsg->hwnd && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN))
+    if (pMsg && pMsg->hwnd &&
+        (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN || pMsg->message == WM_KEYUP ||
+         pMsg->message == WM_SYSKEYUP))
         if (auto* browser = dynamic_cast<CBrowser*>(CLumioFrame::FromHandle(GetAncestor(pMsg->hwnd, GA_ROOT))))
             if (browser->TranslateKeys(pMsg))
                 return TRUE;

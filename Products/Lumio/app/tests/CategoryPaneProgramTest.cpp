@@ -45,7 +45,7 @@ TEST_F(ACategoryPaneInTheProgram, isDockedInTheBrowserWithItsHeadings)
     HWND window = nullptr;
     ASSERT_TRUE(WaitFor(
         [&] {
-            return (window = FindWindowW(LUMIO_BROWSER_CLASS, W("Lumio - " + Path("pics")).c_str())) != nullptr ||
+            return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr ||
                    !Running(first);
         },
         kProcessHangGuardMs));

@@ -220,10 +220,12 @@ TEST_F(Restart, theStartFolderTheColourSchemeAndTheWindowComeBack)
     EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"StartInLastDir"), 1u);
 
     // The next start, without a folder: the last one, light, the same size.
+    // The title names the folder by its whole path.
+    SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ShowFullPathInTitle", 1);
     pid = Start({}, "");
     browser = Browser();
     ASSERT_NE(browser, nullptr);
-    EXPECT_EQ(Title(browser), "Lumio - " + Path("holiday"));
+    EXPECT_EQ(Title(browser), Path("holiday") + " - Lumio");
     EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ColorScheme"), DWORD(kColorSchemeLight))
         << "the start keeps the scheme";
     EXPECT_TRUE(Same(WindowRect(browser), chosen)) << Describe(WindowRect(browser));

@@ -303,6 +303,8 @@ TEST_F(Start, theFirstWindowOpensOnAnEmptyHomeAndFollowsALaterStart)
     const std::string program = ProgramFolder("program");
     Set("LUMIO_TEST_HOOKS", "1");
     fs::create_directories(Path("holiday"));
+    // The title names the folder by its whole path.
+    SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ShowFullPathInTitle", 1);
     const pid_t first = Launch(program, {});
     HWND window = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, nullptr)) != nullptr || !Running(first); },
@@ -316,7 +318,7 @@ TEST_F(Start, theFirstWindowOpensOnAnEmptyHomeAndFollowsALaterStart)
         return N(text);
     };
     // With no XDG user folders, the pictures folder is the home folder.
-    EXPECT_TRUE(WaitFor([&] { return title() == "Lumio - " + root + "/home"; })) << title();
+    EXPECT_TRUE(WaitFor([&] { return title() == root + "/home - Lumio"; })) << title();
     // The data manager opens on the catalog folder of the user's data folder.
     EXPECT_TRUE(WaitFor([&] { return FileJournalHas("catalog open " + CatalogFolder()) || !Running(first); },
                         kProcessHangGuardMs))
@@ -342,7 +344,7 @@ TEST_F(Start, theFirstWindowOpensOnAnEmptyHomeAndFollowsALaterStart)
     const pid_t second = Launch(program, {Path("holiday")});
     EXPECT_EQ(Wait(second), 0);
     EXPECT_TRUE(WaitFor([&] {
-        return FindWindowW(LUMIO_BROWSER_CLASS, W("Lumio - " + Path("holiday")).c_str()) != nullptr;
+        return FindWindowW(LUMIO_BROWSER_CLASS, W(Path("holiday") + " - Lumio").c_str()) != nullptr;
     })) << JournalText();
     EXPECT_EQ(CatalogOpenings(), 1) << "the later start opened no catalog";
     EXPECT_EQ(Kill(program, first), 0);

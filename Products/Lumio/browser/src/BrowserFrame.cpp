@@ -18,6 +18,10 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/app/ViewerOptions.h"
+#include "Products/Lumio/app/BrowserOptions.h"
+#include "Products/Lumio/app/ViewFilter.h"
+#include "Platform/windows/ListView.h"
+#include "Platform/windows/TreeView.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -330,6 +334,82 @@ int CBrowserFrame::UpdateStatusBar(const CDirRefTable& entries)
     bar->RecalcLayout();
     InvalidateRect(bar->GetSafeHwnd(), nullptr, TRUE);
     return 0;
+}
+
+std::u16string CBrowserFrame::BuildTitle() const
+{
+    std::vector<std::u16string> folders;
+    BOOL single = FALSE;
+    if (CViewFilter* filter = const_cast<CBrowserFrame*>(this)->GetViewFilter())
+    {
+        folders = filter->GetFolders();
+        single = filter->IsSingleFolderMode();
+    }
+    else if (!GetCurrentFolder().empty())
+    {
+        folders = {GetCurrentFolder()};
+        single = TRUE;
+    }
+    std::u16string description;
+    for (const std::u16string& folder : folders)
+        description += (description.empty() ? u"" : u", ") + folder;
+    int fullPath = 0;
+    if (COptions* store = GetOptions())
+        fullPath = store->GetBrowserOptions().Lock()->showFullPathInTitle;
+    if (single && !fullPath)
+    {
+        const size_t slash = description.find_last_of(u"/\\");
+        if (slash != std::u16string::npos && slash + 1 < description.size())
+            description.erase(0, slash + 1);
+    }
+    const std::u16string product = LoadAppString(kTextProduct).GetString();
+    return description.empty() ? product : description + u" - " + product;
+}
+
+void CBrowserFrame::UpdateTitle()
+{
+    const std::u16string title = BuildTitle();
+    WCHAR current[1024] = {};
+    GetWindowTextW(hwnd, current, int(std::size(current)));
+    if (title != current)
+        SetWindowTextW(hwnd, title.c_str());
+}
+
+BOOL CBrowserFrame::LabelEditHasFocus() const
+{
+    const HWND focus = GetFocus();
+    WCHAR className[64] = {};
+    if (!focus || !GetClassNameW(focus, className, int(std::size(className))) || _wcsicmp(className, u"Edit") != 0)
+        return FALSE;
+    const HWND owner = GetParent(focus);
+    if (!owner || !GetClassNameW(owner, className, int(std::size(className))))
+        return FALSE;
+    // The list's own label editor.
+    if (_wcsicmp(className, WC_LISTVIEWW) == 0)
+        return IsChild(hwnd, owner);
+    if (_wcsicmp(className, WC_TREEVIEWW) != 0)
+        return FALSE;
+    for (const UINT id : {kCategories, kFolders, kFavourites, kPrivateFolders, kBurnBasket})
+    {
+        if (id == kPrivateFolders && !PrivateFoldersAllowed())
+            continue;
+        const CLumioDockingControlBar* pane = GetPane(id);
+        if (pane && pane->IsVisible() && IsChild(pane->GetSafeHwnd(), owner))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CBrowserFrame::TranslateKeys(MSG* msg)
+{
+    if (!msg || LabelEditHasFocus())
+        return FALSE;
+    if (!noAccelerators && CBrowser::TranslateKeys(msg))
+        return TRUE;
+    const bool key = msg->message == WM_KEYDOWN || msg->message == WM_KEYUP || msg->message == WM_SYSKEYDOWN ||
+                     msg->message == WM_SYSKEYUP;
+    return key && !noAccelerators && msg->wParam == VK_F10 && GetKeyState(VK_CONTROL) >= 0 &&
+           GetKeyState(VK_SHIFT) >= 0;
 }
 
 void CBrowserFrame::OnDockingLayoutLoaded(BOOL loaded)

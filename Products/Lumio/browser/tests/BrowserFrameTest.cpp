@@ -9,6 +9,9 @@
 #include "Platform/dock/DockManager.h"
 #include "Platform/dock/TabbedControlBar.h"
 #include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/BrowserOptions.h"
+#include "Products/Lumio/app/LumioMenuBar.h"
+#include "Platform/windows/TreeView.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
@@ -223,6 +226,142 @@ TEST_F(BrowserFrame, staysTheShownFrameWhenNothingOpens)
     EXPECT_TRUE(IsWindowVisible(window));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, LoadAppString(CBrowserFrame::kTextNothingToView).GetString());
+    DestroyWindow(window);
+}
+// The title names what the list shows: a single folder by its last name,
+// its whole path while "ShowFullPathInTitle" is on, then the product.
+TEST_F(BrowserFrame, namesTheFolderShownInItsTitle)
+{
+    fs::create_directories(Path("holiday 2026"));
+    struct Case
+    {
+        const char* name;
+        std::string folder;
+        int fullPath;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"a folder by its name", Path("holiday 2026"), 0, "holiday 2026 - Lumio"},
+        {"a folder by its path", Path("holiday 2026"), 1, Path("holiday 2026") + " - Lumio"},
+        {"the root by its path", "/", 0, "/ - Lumio"},
+    };
+    auto frame = Make();
+    FinishCreation(*frame);
+    const HWND window = frame->GetSafeHwnd();
+    auto title = [&] {
+        WCHAR text[1024] = {};
+        GetWindowTextW(window, text, 1024);
+        return N(text);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        store.GetBrowserOptions().Lock()->showFullPathInTitle = c.fullPath;
+        frame->Navigate(W(c.folder));
+        EXPECT_EQ(title(), c.title);
+        EXPECT_EQ(N(frame->BuildTitle()), c.title);
+    }
+    DestroyWindow(window);
+}
+
+// The keys as the program's loop hands them on, typed by hand: plain F10
+// never puts the menu bar in keyboard mode (Alt alone does); Shift+F10 is
+// not taken; a label being renamed in a tree pane gets no shortcuts, nor
+// does anything while a wizard runs.
+TEST_F(BrowserFrame, keepsPlainF10FromTheMenuBarAndTheShortcutsFromLabelEdits)
+{
+    auto frame = Make();
+    FinishCreation(*frame);
+    const HWND window = frame->GetSafeHwnd();
+    CLumioMenuAndModeBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    std::vector<MSG> taken;
+    auto pump = [&] {
+        for (int quiet = 0; quiet < 2;)
+        {
+            MSG msg;
+            int handled = 0;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            {
+                ++handled;
+                if (App().PreTranslateMessage(&msg))
+                {
+                    taken.push_back(msg);
+                    continue;
+                }
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            quiet = handled ? 0 : quiet + 1;
+        }
+    };
+    auto press = [&](std::initializer_list<int> keys) {
+        taken.clear();
+        for (int vk : keys)
+            win::test::KeyDown(vk);
+        pump();
+        for (auto vk = std::rbegin(keys); vk != std::rend(keys); ++vk)
+            win::test::KeyUp(*vk);
+        pump();
+    };
+    auto takenKey = [&](int vk) {
+        return std::any_of(taken.begin(), taken.end(), [&](const MSG& m) { return m.wParam == WPARAM(vk); });
+    };
+    SetForegroundWindow(window);
+    SetFocus(window);
+    pump();
+
+    press({VK_F10});
+    EXPECT_FALSE(bar->IsInKeyboardMode()) << "plain F10";
+    EXPECT_TRUE(takenKey(VK_F10));
+    // The check can fail: Alt alone enters keyboard mode, and leaves it again.
+    press({VK_MENU});
+    EXPECT_TRUE(bar->IsInKeyboardMode()) << "Alt alone";
+    press({VK_ESCAPE});
+    EXPECT_FALSE(bar->IsInKeyboardMode());
+    press({VK_SHIFT, VK_F10});
+    EXPECT_FALSE(takenKey(VK_F10)) << "Shift+F10 goes on to the window";
+    press({VK_CONTROL, VK_F10});
+    EXPECT_FALSE(takenKey(VK_F10)) << "Ctrl+F10 goes on to the window";
+
+    // F5 is the refresh shortcut with the frame in focus ...
+    SetFocus(window);
+    pump();
+    press({VK_F5});
+    EXPECT_TRUE(takenKey(VK_F5)) << "F5 in the frame";
+    // ... but not while a folder's name is edited in the folders pane.
+    CLumioDockingControlBar* folders = frame->GetPane(F::kFolders);
+    ASSERT_TRUE(folders && folders->IsVisible());
+    const HWND tree = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE | TVS_EDITLABELS, 0, 0, 200, 300,
+                                      folders->GetSafeHwnd(), nullptr, nullptr, nullptr);
+    ASSERT_NE(tree, nullptr);
+    TVINSERTSTRUCTW ins{TVI_ROOT, TVI_LAST};
+    ins.item.mask = TVIF_TEXT;
+    WCHAR text[] = u"Holiday";
+    ins.item.pszText = text;
+    const auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+    ASSERT_NE(item, nullptr);
+    SetFocus(tree);
+    const HWND edit = reinterpret_cast<HWND>(SendMessageW(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(item)));
+    ASSERT_NE(edit, nullptr);
+    pump();
+    ASSERT_EQ(GetFocus(), edit);
+    EXPECT_TRUE(frame->LabelEditHasFocus());
+    press({VK_F5});
+    EXPECT_FALSE(takenKey(VK_F5)) << "F5 in the label editor";
+    press({VK_F10});
+    EXPECT_FALSE(takenKey(VK_F10)) << "F10 in the label editor goes to it";
+    press({VK_ESCAPE});
+    EXPECT_FALSE(frame->LabelEditHasFocus());
+
+    // While a wizard runs, the frame's shortcuts are off.
+    SetFocus(window);
+    frame->SetNoAccelerators(TRUE);
+    press({VK_F5});
+    EXPECT_FALSE(takenKey(VK_F5)) << "F5 while a wizard runs";
+    frame->SetNoAccelerators(FALSE);
+    press({VK_F5});
+    EXPECT_TRUE(takenKey(VK_F5));
     DestroyWindow(window);
 }
 } // namespace browser_frame_test

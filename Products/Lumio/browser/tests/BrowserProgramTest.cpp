@@ -60,7 +60,7 @@ protected:
         HWND window = nullptr;
         EXPECT_TRUE(WaitFor(
             [&] {
-                return (window = FindWindowW(LUMIO_BROWSER_CLASS, W("Lumio - " + Path("pics")).c_str())) != nullptr ||
+                return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr ||
                        !Running(pid);
             },
             kProcessHangGuardMs));
