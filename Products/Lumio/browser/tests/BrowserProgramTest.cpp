@@ -3,9 +3,13 @@
 // around the file list, and a picture opened from the list (Enter, double
 // click) opens in the group's viewer among its folder's pictures, never
 // with the desktop's program (a recording xdg-open first on PATH stays
-// unused); the viewer's Organise brings the browser back.
+// unused); the viewer's Organise brings the browser back. The keys and
+// clicks on the list come as a person's, through the input harness; the
+// viewer's Organise comes as the command its mode bar sends (the viewer's
+// frame carries no mode bar yet).
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
+#include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 #include "Products/Lumio/browse/FolderListView.h"
 
@@ -123,10 +127,12 @@ TEST_F(BrowserProgram, showsThePanesAroundTheListAndOpensPicturesInTheViewer)
     EXPECT_GT(l.right - l.left, 200);
     EXPECT_TRUE(win::RenderRemoteWindow(window, Artifact("browser-frame-program.png")));
 
-    // Enter on the second picture: the viewer shows the folder's three at it.
-    SendMessageW(list, WM_KEYDOWN, VK_HOME, 0);
-    SendMessageW(list, WM_KEYDOWN, VK_RIGHT, 0);
-    SendMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+    // A click on the first picture, Right and Enter: the viewer shows the
+    // folder's three at the second.
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, VK_RIGHT));
+    ASSERT_TRUE(input::KeyClick(list, VK_RETURN));
     EXPECT_TRUE(WaitFor([&] { return !OpenedLine().empty(); }, kHangGuardMs)) << [&] {
         std::string all;
         for (const std::string& line : FileJournal())
@@ -134,7 +140,7 @@ TEST_F(BrowserProgram, showsThePanesAroundTheListAndOpensPicturesInTheViewer)
         return all;
     }();
     EXPECT_EQ(OpenedLine(), Expected(1));
-    EXPECT_TRUE(FileJournalHas("browser view 3 at 1"));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser view 3 at 1"); }, kHangGuardMs));
     HWND viewer = nullptr;
     EXPECT_TRUE(WaitFor([&] {
         return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + Path("pics/") + kPictures[1]).c_str())) !=
@@ -147,10 +153,10 @@ TEST_F(BrowserProgram, showsThePanesAroundTheListAndOpensPicturesInTheViewer)
 
     // A double click on the first picture: the viewer again, at it.
     std::filesystem::remove(root + "/journal.txt");
-    SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(kFirstCell.x, kFirstCell.y));
+    ASSERT_TRUE(input::MouseDoubleClick(list, kFirstCell));
     EXPECT_TRUE(WaitFor([&] { return !OpenedLine().empty(); }, kHangGuardMs));
     EXPECT_EQ(OpenedLine(), Expected(0));
-    EXPECT_TRUE(FileJournalHas("browser view 3 at 0"));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser view 3 at 0"); }, kHangGuardMs));
     PostMessageW(viewer, WM_COMMAND, MAKEWPARAM(kModeBarCommand, kOrganise), 0);
     EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser back from viewer"); }, kProcessHangGuardMs));
     EXPECT_FALSE(OpenerUsed());
