@@ -421,6 +421,9 @@ protected:
     // At the end of the creation (0x800C), once the last browser's layout of
     // the panes was taken back: FALSE when none was saved.
     virtual void OnDockingLayoutLoaded(BOOL loaded) { (void)loaded; }
+    // Then the start-up work of the browse mode's frame (its first-run work,
+    // its reminders); FALSE: no automatic update check this start.
+    virtual BOOL RunStartupWork() { return TRUE; }
     // The bars, the docked panes and the view placed in the window again.
     void LayoutChrome();
     // The window's title once the folder shown changed: "Lumio - <folder>"

@@ -159,6 +159,10 @@ protected:
     void OnDockingLayoutLoaded(BOOL loaded) override;
 
     void ShowFolderInStatusBar() override;
+    // The end of the creation: the first run's work (browserstartup) and
+    // whether the automatic update check runs (never on the first run, nor
+    // with "DisableSoftwareUpdates", nor in the online frame's view).
+    BOOL RunStartupWork() override;
 
 private:
     // Back in charge after an open that showed nothing.

@@ -404,7 +404,9 @@ void CBrowser::OnCreationFinished()
     CLumioApp* app = GetLumioApp();
     if (!app)
         return;
-    StartUpdateCheck({.product = app->GetProductDescription(), .usageCount = app->GetUsageCount()}, /*manual=*/FALSE);
+    if (RunStartupWork())
+        StartUpdateCheck({.product = app->GetProductDescription(), .usageCount = app->GetUsageCount()},
+                         /*manual=*/FALSE);
     // The catalog maintenance that finds an older catalog to convert is not
     // built: the wizard starts at its first page for a new catalog.
     if (IsFeatureAvailable(CGlobalOptions::kStartupWizardFeature) && app->GetGlobalOptions().showStartupWizard)

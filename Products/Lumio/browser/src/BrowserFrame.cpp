@@ -1,4 +1,5 @@
 #include "Products/Lumio/browser/BrowserFrame.h"
+#include "Products/Lumio/browser/BrowserStartup.h"
 
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/WindowPlacementState.h"
@@ -425,6 +426,21 @@ void CBrowserFrame::OnDockingLayoutLoaded(BOOL loaded)
                 shown += u" " + Num(::GetDlgCtrlID(pane->GetSafeHwnd()));
         return shown;
     }());
+}
+
+BOOL CBrowserFrame::RunStartupWork()
+{
+    if (IsOnlineView())
+        return FALSE;
+    if (browserstartup::IsFirstRun())
+    {
+        browserstartup::RunFirstRunWork(GetPlugInManager());
+        Note(u"browser startup first run");
+        return FALSE;
+    }
+    const BOOL check = !browserstartup::SoftwareUpdatesDisabled();
+    Note(check ? u"browser startup update check" : u"browser startup no update check");
+    return check;
 }
 
 void CBrowserFrame::StayActive()

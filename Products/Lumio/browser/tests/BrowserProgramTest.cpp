@@ -163,4 +163,60 @@ TEST_F(BrowserProgram, showsThePanesAroundTheListAndOpensPicturesInTheViewer)
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
+// The start-up of the real program, three times on one registry: the first
+// run runs no update check and takes the older product's batch settings
+// (version 25's beside version 20's); the next one checks for updates; with
+// the machine's "DisableSoftwareUpdates" none is checked.
+TEST_F(BrowserProgram, runsTheFirstRunsWorkAndChecksForUpdatesOnlyOnLaterRuns)
+{
+    SetDword(HKEY_CURRENT_USER, LUMIO_UPDATE_SETTINGS_KEY, LUMIO_UPDATE_AUTO_VALUE, 1);
+    SetText(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio Plus\\25\\BatchSetMetadata", u"From", u"25");
+    SetText(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio Plus\\20\\BatchSetMetadata", u"From", u"20");
+    struct Case
+    {
+        const char* name;
+        DWORD machineSwitch;
+        const char* decision; // the journal's line
+        bool checked;
+    };
+    const Case cases[] = {
+        {"the first run", 0, "browser startup first run", false},
+        {"a later run", 0, "browser startup update check", true},
+        {"a later run with updates off", 1, "browser startup no update check", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(root + "/journal.txt");
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, LUMIO_UPDATE_SETTINGS_KEY, 0, KEY_WRITE, &key) == ERROR_SUCCESS)
+        {
+            RegDeleteValueW(key, LUMIO_UPDATE_COUNT_VALUE);
+            RegCloseKey(key);
+        }
+        SetDword(HKEY_LOCAL_MACHINE, LUMIO_PRODUCT_KEY, u"DisableSoftwareUpdates", c.machineSwitch);
+        pid_t pid = -1;
+        ASSERT_NE(StartOnPictures(pid), nullptr);
+        EXPECT_TRUE(WaitFor([&] { return HasLineStarting("browser startup ") || !Running(pid); }, kProcessHangGuardMs));
+        EXPECT_TRUE(FileJournalHas(c.decision));
+        Kill(pid);
+        EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_UPDATE_SETTINGS_KEY, LUMIO_UPDATE_COUNT_VALUE) != 0xFFFFFFFF,
+                  c.checked);
+        HKEY product = nullptr;
+        WCHAR text[16] = {};
+        DWORD type = 0, size = sizeof text - sizeof(WCHAR);
+        win32::CloseRegistryHives();
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY u"\\BatchSetMetadata", 0, KEY_READ, &product),
+                  ERROR_SUCCESS);
+        RegQueryValueExW(product, u"From", nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+        RegCloseKey(product);
+        EXPECT_EQ(std::u16string(text), u"25");
+        size = sizeof text - sizeof(WCHAR);
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, 0, KEY_READ, &product), ERROR_SUCCESS);
+        RegQueryValueExW(product, u"UserRun", nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+        RegCloseKey(product);
+        EXPECT_EQ(std::u16string(text), u"1");
+    }
+    EXPECT_EQ(CrashDetected(), 0u);
+}
 } // namespace browser_program_test
