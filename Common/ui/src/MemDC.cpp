@@ -1,5 +1,7 @@
 #include "Common/ui/MemDC.h"
 
+#include "Platform/windows/DibSectionForOverwrite.h"
+
 #include <algorithm>
 
 namespace
@@ -51,7 +53,9 @@ COffscreenDC::COffscreenDC(CDC* target, const CRect& area, Start start, COLORREF
     const HDC attrib = target->m_hAttribDC ? target->m_hAttribDC : target->m_hDC;
     CreateCompatibleDC(target);
     m_device = ToDevice(attrib, area);
-    m_bitmap.CreateCompatibleBitmap(target, std::max(1, m_device.Width()), std::max(1, m_device.Height()));
+    // Every pixel is filled or copied below: the bitmap need not start black.
+    m_bitmap.Attach(
+        win::CreateCompatibleBitmapForOverwrite(target->m_hDC, std::max(1, m_device.Width()), std::max(1, m_device.Height())));
     m_displaced = ::SelectObject(m_hDC, m_bitmap.m_hObject);
 
     // The target's coordinate system, with the area's device top-left at the

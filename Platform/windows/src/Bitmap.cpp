@@ -127,7 +127,9 @@ HBITMAP CreateBitmapIndirect(const BITMAP* bm)
     return bm ? CreateBitmap(bm->bmWidth, bm->bmHeight, bm->bmPlanes, bm->bmBitsPixel, bm->bmBits) : nullptr;
 }
 
-HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height)
+namespace
+{
+HBITMAP CompatibleBitmap(HDC hdc, int width, int height, Surface::Fill fill)
 {
     auto dc = FindDc(hdc);
     if (!dc || width < 0 || height < 0)
@@ -137,7 +139,18 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height)
     }
     if (dc->type == Dc::Type::Memory && dc->surface && dc->surface->Bits() == 1 && dc->surface->monoDdb)
         return NewBitmap(MonoSurface(std::max(width, 1), std::max(height, 1)));
-    return NewBitmap(std::make_shared<Surface>(std::max(width, 1), std::max(height, 1)));
+    return NewBitmap(std::make_shared<Surface>(std::max(width, 1), std::max(height, 1), fill));
+}
+} // namespace
+
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height)
+{
+    return CompatibleBitmap(hdc, width, height, Surface::Fill::Zero);
+}
+
+HBITMAP win::CreateCompatibleBitmapForOverwrite(HDC hdc, int width, int height)
+{
+    return CompatibleBitmap(hdc, width, height, Surface::Fill::Overwrite);
 }
 
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE, DWORD)

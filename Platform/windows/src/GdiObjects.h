@@ -30,8 +30,9 @@ public:
         Zero,      // zero, as a new DIB section's bits are
         Overwrite, // whatever it held: the caller writes it all at once
     };
-    // An image of our own (RGB32, opaque).
-    Surface(int width, int height);
+    // An image of our own (RGB32, opaque black; with Fill::Overwrite
+    // whatever its memory held, for a caller that paints all of it).
+    Surface(int width, int height, Fill fill = Fill::Zero);
     // DIB memory (owned) in the layout of `header`; `palette` for <= 8 bits.
     Surface(const BITMAPINFOHEADER& header, const std::vector<RGBQUAD>& palette, Fill fill = Fill::Zero);
     Surface(const Surface&) = delete;

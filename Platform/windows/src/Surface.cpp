@@ -36,12 +36,13 @@ void Surface::PixelBlockRelease::operator()(BYTE* block) const
         delete[] block;
 }
 
-Surface::Surface(int w, int h) : width(std::max(w, 0)), height(std::max(h, 0))
+Surface::Surface(int w, int h, Fill fill) : width(std::max(w, 0)), height(std::max(h, 0))
 {
     if (width && height)
     {
         image = QImage(width, height, QImage::Format_RGB32);
-        image.fill(0xFF000000u);
+        if (fill == Fill::Zero)
+            image.fill(0xFF000000u);
         memory = image.bits();
         stride = static_cast<int>(image.bytesPerLine());
     }

@@ -122,6 +122,103 @@ TEST_F(Blit, freshMemoryDcMakesMonochromeCompatibleBitmaps)
     DeleteDC(mem);
 }
 
+// A bitmap made for overwrite is made like a compatible one (its depth and
+// size by the DC), and what is painted over all of it reads back the same.
+TEST_F(Blit, bitmapsForOverwriteAreMadeAsCompatibleOnes)
+{
+    HDC screen = GetDC(nullptr);
+    HDC fresh = CreateCompatibleDC(nullptr); // a monochrome one
+    for (HDC dc : {screen, fresh})
+    {
+        HBITMAP plain = CreateCompatibleBitmap(dc, 7, 3);
+        HBITMAP over = win::CreateCompatibleBitmapForOverwrite(dc, 7, 3);
+        ASSERT_NE(over, nullptr);
+        BITMAP a{}, b{};
+        ASSERT_EQ(GetObjectW(plain, sizeof a, &a), static_cast<int>(sizeof a));
+        ASSERT_EQ(GetObjectW(over, sizeof b, &b), static_cast<int>(sizeof b));
+        EXPECT_EQ(b.bmBitsPixel, a.bmBitsPixel);
+        EXPECT_EQ(b.bmWidth, 7);
+        EXPECT_EQ(b.bmHeight, 3);
+        HDC mem = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(mem, over);
+        const COLORREF colour = a.bmBitsPixel == 1 ? RGB(255, 255, 255) : RGB(12, 34, 56);
+        RECT all{0, 0, 7, 3};
+        SetBkColor(mem, colour);
+        ExtTextOutW(mem, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 7; ++x)
+                EXPECT_EQ(GetPixel(mem, x, y), colour) << x << "," << y;
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        DeleteObject(over);
+        DeleteObject(plain);
+    }
+    EXPECT_EQ(win::CreateCompatibleBitmapForOverwrite(screen, -1, 3), nullptr);
+    DeleteDC(fresh);
+    ReleaseDC(nullptr, screen);
+}
+
+// Copies between 32-bit surfaces of every width around the four pixels a
+// step they go by, from each start: each pixel lands where it belongs,
+// opaque on a device bitmap, with its own alpha byte from a 32-bit DIB into
+// another.
+TEST_F(Blit, copiesBetween32BitSurfacesKeepEveryPixel)
+{
+    HDC screen = GetDC(nullptr);
+    constexpr int kWidth = 13;
+    auto pixelAt = [](int x) { return DWORD(0x10203040u + 0x01030507u * DWORD(x)); };
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = kWidth;
+    bi.bmiHeader.biHeight = -1;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* fromBits = nullptr;
+    void* toBits = nullptr;
+    HBITMAP from = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &fromBits, nullptr, 0);
+    HBITMAP toDib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &toBits, nullptr, 0);
+    HBITMAP toDevice = CreateCompatibleBitmap(screen, kWidth, 1);
+    ASSERT_TRUE(from && toDib && toDevice);
+    auto* in = static_cast<DWORD*>(fromBits);
+    for (int x = 0; x < kWidth; ++x)
+        in[x] = pixelAt(x);
+    HDC src = CreateCompatibleDC(screen), dst = CreateCompatibleDC(screen);
+    HGDIOBJ oldSrc = SelectObject(src, from);
+    for (HBITMAP target : {toDib, toDevice})
+    {
+        const bool dib = target == toDib;
+        HGDIOBJ oldDst = SelectObject(dst, target);
+        for (int start = 0; start < 4; ++start)
+            for (int width = 1; start + width <= kWidth; ++width)
+            {
+                RECT all{0, 0, kWidth, 1};
+                SetBkColor(dst, RGB(1, 2, 3));
+                ExtTextOutW(dst, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
+                ASSERT_TRUE(BitBlt(dst, start, 0, width, 1, src, start, 0, SRCCOPY));
+                GdiFlush();
+                for (int x = 0; x < kWidth; ++x)
+                {
+                    const bool copied = x >= start && x < start + width;
+                    const COLORREF seen = GetPixel(dst, x, 0);
+                    const DWORD p = pixelAt(x);
+                    const COLORREF expected = copied ? RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) : RGB(1, 2, 3);
+                    EXPECT_EQ(seen, expected) << (dib ? "DIB" : "device") << " start " << start << " width " << width
+                                              << " x " << x;
+                    if (dib && copied)
+                        EXPECT_EQ(static_cast<DWORD*>(toBits)[x], p) << "the alpha byte kept, x " << x;
+                }
+            }
+        SelectObject(dst, oldDst);
+    }
+    SelectObject(src, oldSrc);
+    DeleteDC(src);
+    DeleteDC(dst);
+    DeleteObject(from);
+    DeleteObject(toDib);
+    DeleteObject(toDevice);
+    ReleaseDC(nullptr, screen);
+}
+
 TEST_F(Blit, transparentCopyThroughAMonochromeMask)
 {
     const COLORREF key = RGB(255, 0, 255), paint = RGB(10, 20, 30), under = RGB(200, 200, 200);
