@@ -138,6 +138,11 @@ public:
     // The children of an item in name order, ignoring case.
     void SortByName(HTREEITEM parent);
 
+    // Drags a category (as "LumioCategoryDrop", its ID) or a rating (as
+    // "LumioRatingDrop") out of the tree, as a left-button drag of its item
+    // does; the effect the drop took.
+    DWORD BeginDrag(HTREEITEM item);
+
     // Which headings are open, and opening exactly those of the bits.
     DWORD GetExpandedHeadings() const;
     void ExpandHeadings(DWORD expanded);

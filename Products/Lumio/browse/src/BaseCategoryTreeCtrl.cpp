@@ -2,6 +2,7 @@
 
 #include "Common/catalog/Category.h"
 #include "Common/ui/ColorScheme.h"
+#include "Platform/windows/DragDrop.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/TreeView.h"
@@ -9,6 +10,8 @@
 #include "ProgramText.h"
 
 #include <algorithm>
+#include <string>
+#include <type_traits>
 #include <mutex>
 
 namespace
@@ -34,7 +37,20 @@ COLORREF HeadingBack() { return GetSchemeColor<207>(); }
 COLORREF HeadingText() { return GetSchemeColor<208>(); }
 // The tree-view styles of the category trees.
 constexpr DWORD kTreeStyles = WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
-                              TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP;
+                              TVS_SHOWSELALWAYS;
+// What a category or a rating travels as in a drag: its ID (8 bytes) or its
+// rating (4 bytes), little-endian, under these names.
+constexpr char16_t kCategoryDropFormat[] = u"LumioCategoryDrop";
+constexpr char16_t kRatingDropFormat[] = u"LumioRatingDrop";
+
+template <typename T> std::string LittleEndian(T value)
+{
+    std::string bytes(sizeof(T), '\0');
+    auto bits = static_cast<std::make_unsigned_t<T>>(value);
+    for (size_t i = 0; i < sizeof(T); ++i, bits >>= 8)
+        bytes[i] = static_cast<char>(bits & 0xFF);
+    return bytes;
+}
 
 } // namespace
 
@@ -461,6 +477,18 @@ void CBaseCategoryTreeCtrl::GetSelectionFilter(SelectionFilter& out) const
     }
 }
 
+DWORD CBaseCategoryTreeCtrl::BeginDrag(HTREEITEM item)
+{
+    win::DragData data;
+    if (CCategoryTree::CCategoryTreeNode* node = GetCategoryNode(item); node && node->GetCategory())
+        data.Set(kCategoryDropFormat, LittleEndian<INT64>(node->GetCategory()->GetID()));
+    else if (CCategoryTreeBaseItem* special = GetSpecialItem(item); special && special->GetKind() == kItemRating)
+        data.Set(kRatingDropFormat, LittleEndian<INT32>(static_cast<CCategoryTreeRatingItem*>(special)->GetRating()));
+    else
+        return DROPEFFECT_NONE;
+    return win::DoDragDrop(GetSafeHwnd(), data, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+}
+
 LRESULT CBaseCategoryTreeCtrl::OnCustomDraw(NMTVCUSTOMDRAW* draw)
 {
     switch (draw->nmcd.dwDrawStage)
@@ -583,6 +611,10 @@ BOOL CBaseCategoryTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lP
             *pResult = 0;
             return TRUE;
         }
+        case TVN_BEGINDRAGW:
+            BeginDrag(reinterpret_cast<NMTREEVIEWW*>(lParam)->itemNew.hItem);
+            *pResult = 0;
+            return TRUE;
         case TVN_ITEMEXPANDEDW:
         {
             auto* nm = reinterpret_cast<NMTREEVIEWW*>(lParam);

@@ -24,6 +24,8 @@
 #include "Products/Lumio/browse/BaseCategoryTreeCtrl.h"
 #include "Products/Lumio/browse/CategoryTreeBar.h"
 #include "Products/Lumio/browse/CategoryTreeItems.h"
+#include "Products/Lumio/browse/FileListController.h"
+#include "Platform/windows/DragDrop.h"
 
 #include <gtest/gtest.h>
 
@@ -286,5 +288,33 @@ TEST_F(ACategoryTreeCtrl, thePaneKeepsItsHeadingsOpenOrClosedAcrossARestart)
         EXPECT_EQ(bar.GetTree()->GetExpandedHeadings(), Tree::kExpandedCategories | Tree::kExpandedSpecialItems);
         EXPECT_FALSE(bar.GetTree()->GetItemState(bar.GetTree()->GetRatingsHeading(), TVIS_EXPANDED) & TVIS_EXPANDED);
     });
+}
+
+TEST_F(ACategoryTreeCtrl, dragsACategoryOrARatingAsTheListReadsThem)
+{
+    Show(CCategoryTreeBar::kPaneFlags);
+    std::vector<win::DragOffer> offers;
+    win::DragAnswerer previous = win::SetDragAnswerer([&](const win::DragOffer& offer) {
+        offers.push_back(offer);
+        return static_cast<DWORD>(DROPEFFECT_LINK);
+    });
+    HTREEITEM places = Child(control->GetCategoriesHeading(), "Places");
+    HTREEITEM lake = Child(places, "Lake");
+    HTREEITEM threeStars = Child(control->GetRatingsHeading(), "3 stars");
+    ASSERT_NE(lake, nullptr);
+    ASSERT_NE(threeStars, nullptr);
+    EXPECT_EQ(control->BeginDrag(lake), static_cast<DWORD>(DROPEFFECT_LINK));
+    EXPECT_EQ(control->BeginDrag(threeStars), static_cast<DWORD>(DROPEFFECT_LINK));
+    EXPECT_EQ(control->BeginDrag(control->GetRatingsHeading()), static_cast<DWORD>(DROPEFFECT_NONE)) << "a heading";
+    win::SetDragAnswerer(previous);
+    ASSERT_EQ(offers.size(), 2u);
+    EXPECT_EQ(offers[0].source, control->GetSafeHwnd());
+    const CFileListController::DropContents category = CFileListController::ReadDropData(offers[0].data);
+    EXPECT_EQ(category.what, CFileListController::kDropWhatCategories);
+    ASSERT_EQ(category.categories.size(), 1u);
+    EXPECT_EQ(category.categories[0], control->GetCategoryNode(lake)->GetCategory()->GetID());
+    const CFileListController::DropContents rating = CFileListController::ReadDropData(offers[1].data);
+    EXPECT_EQ(rating.what, CFileListController::kDropWhatRating);
+    EXPECT_EQ(rating.rating, 3);
 }
 } // namespace category_pane_test
