@@ -123,7 +123,8 @@ protected:
         started.push_back(pid);
         HWND window = nullptr;
         WaitFor([&] {
-            window = FindWindowW(LUMIO_BROWSER_CLASS, W("Lumio - " + folder).c_str());
+            // The browser's title names the folder by its last name.
+            window = FindWindowW(LUMIO_BROWSER_CLASS, W(folder.substr(folder.find_last_of('/') + 1) + " - Lumio").c_str());
             return window != nullptr || ::waitpid(pid, nullptr, WNOHANG) == pid;
         });
         return window;
