@@ -67,11 +67,15 @@ bool EngineOnce(CDataManager& dm, const std::string& target)
 {
     CFileOperation op;
     op.kind = CFileOperation::kCopy;
+    // The pictures (their sidecars go with them as side files) and the
+    // camera thumbnails, which travel only with raw and movie files.
     for (int i = 0; i < kPictures; ++i)
-        op.AddEntry(dm.GetDirEntry(win32::Utf8ToUtf16(Base() + "/src/IMG_" + std::to_string(1000 + i) + ".jpg").c_str()));
+        for (const char* extension : {".jpg", ".thm"})
+            op.AddEntry(dm.GetDirEntry(
+                win32::Utf8ToUtf16(Base() + "/src/IMG_" + std::to_string(1000 + i) + extension).c_str()));
     const std::u16string path = win32::Utf8ToUtf16(target);
     return fileops::RunFileOperation(&op, &dm, path.c_str(), {}) == CFileOperation::kDone &&
-           fs::exists(target + "/IMG_1999.thm");
+           fs::exists(target + "/IMG_1999.thm") && fs::exists(target + "/IMG_1999.jpg.xmp");
 }
 
 bool CpOnce(const std::string& target)

@@ -278,8 +278,9 @@ void SyncFolder(const std::u16string& folder)
 }
 
 // Puts a whole temporary file in place: over the target when `replace`,
-// else only under a free name (EEXIST when it was taken meanwhile).
-int PutInPlace(const std::u16string& temporary, const std::u16string& target, bool replace)
+// else only under a free name (EEXIST when it was taken meanwhile); with
+// `durable` the folder's new entry is on the disk before it returns.
+int PutInPlace(const std::u16string& temporary, const std::u16string& target, bool replace, bool durable)
 {
     const std::string from = U8(temporary), to = U8(target);
     const int r = replace ? ::rename(from.c_str(), to.c_str())
@@ -290,7 +291,8 @@ int PutInPlace(const std::u16string& temporary, const std::u16string& target, bo
         ::unlink(from.c_str());
         return error;
     }
-    SyncFolder(FolderOf(target));
+    if (durable)
+        SyncFolder(FolderOf(target));
     return 0;
 }
 
@@ -487,7 +489,7 @@ int Runner::CopyOneFile(const DirEntryRefCountPtr& source, const std::u16string&
     const DirEntryRefCountPtr old = replace && dm ? dm->GetDirEntry(target.c_str()) : DirEntryRefCountPtr();
     if (!old.IsNull())
         request.pathMap.Add(old);
-    if (const int placed = PutInPlace(temporary, target, replace); placed != 0)
+    if (const int placed = PutInPlace(temporary, target, replace, durable || replace); placed != 0)
     {
         record.systemError = DWORD(placed);
         return placed == EEXIST ? CFileOperation::kTargetExists : CFileOperation::kSystemError;
@@ -690,7 +692,6 @@ int Runner::MoveStep(const Node& node, const std::u16string& targetFolder, const
         record.systemError = DWORD(errno);
         return errno == EEXIST ? CFileOperation::kTargetExists : CFileOperation::kSystemError;
     }
-    SyncFolder(targetFolder);
     if (replace)
     {
         if (!old.IsNull())
