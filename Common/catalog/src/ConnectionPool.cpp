@@ -152,7 +152,7 @@ struct CDBConnectionPool::State
     std::mutex tableLock; // the catalog table
     std::map<std::u16string, EntryPtr> catalogs;
 
-    std::timed_mutex poolLock; // count, idle list, waiters
+    std::mutex poolLock; // count, idle list, waiters
     int connectionLimit;
     int connectionCount = 0;
     struct Idle
@@ -168,10 +168,10 @@ struct CDBConnectionPool::State
     // waits for the holder's engine locks).
     std::mutex ownersLock;
     std::unordered_map<CDBConnection*, EntryPtr> owners;
-    std::condition_variable_any waitersChanged;
+    std::condition_variable waitersChanged;
     // Told when a connection goes while the pool stops (Shutdown waits for
     // the connections still out).
-    std::condition_variable_any connectionGone;
+    std::condition_variable connectionGone;
 
     std::atomic<int> stopping{0};
 
@@ -343,7 +343,7 @@ void NotifyExclusiveWaiters(State& s)
 int Acquire(State& s, const EntryPtr& entry, Kind kind, int modeOrFlags, CDBConnection** out)
 {
     const int accessMode = kind == Kind::Exclusive ? modeOrFlags : CDBConnectionCore::ACCESS_SHARED;
-    std::unique_lock<std::timed_mutex> pool(s.poolLock);
+    std::unique_lock<std::mutex> pool(s.poolLock);
     if (s.stopping)
     {
         pool.unlock();
@@ -421,7 +421,7 @@ int Acquire(State& s, const EntryPtr& entry, Kind kind, int modeOrFlags, CDBConn
         {
             if (handed)
             {
-                std::lock_guard<std::timed_mutex> relock(s.poolLock);
+                std::lock_guard<std::mutex> relock(s.poolLock);
                 Destroy(s, handed);
             }
             Undo(entry, kind);
@@ -451,7 +451,7 @@ int Acquire(State& s, const EntryPtr& entry, Kind kind, int modeOrFlags, CDBConn
     if (rc == DB_NO_CATALOG)
     {
         {
-            std::lock_guard<std::timed_mutex> relock(s.poolLock);
+            std::lock_guard<std::mutex> relock(s.poolLock);
             DestroyAndWake(s, connection);
         }
         Undo(entry, kind);
@@ -465,7 +465,7 @@ int Acquire(State& s, const EntryPtr& entry, Kind kind, int modeOrFlags, CDBConn
         {
             guard.unlock();
             {
-                std::lock_guard<std::timed_mutex> relock(s.poolLock);
+                std::lock_guard<std::mutex> relock(s.poolLock);
                 ReturnToPool(s, connection);
             }
             Undo(entry, kind);
@@ -496,7 +496,7 @@ void EndLending(State& s, const EntryPtr& entry, std::unique_lock<std::mutex>& g
     entry->countdown = kCountdownInUse;
     guard.unlock();
     {
-        std::lock_guard<std::timed_mutex> pool(s.poolLock);
+        std::lock_guard<std::mutex> pool(s.poolLock);
         if (exclusive)
             DestroyAndWake(s, connection);
         else
@@ -628,7 +628,7 @@ void CDBConnectionPool::ReleaseConnection(CDBConnection* connection)
         }
     }
     {
-        std::lock_guard<std::timed_mutex> pool(s.poolLock);
+        std::lock_guard<std::mutex> pool(s.poolLock);
         ReturnToPool(s, connection);
     }
     entry->access.UnlockShared();
@@ -698,7 +698,7 @@ int CDBConnectionPool::RemoveCatalogConnections(CString& folder)
     EntryPtr entry = FindEntry(s, folder);
     if (!entry)
         return POOL_NO_ENTRY;
-    std::lock_guard<std::timed_mutex> pool(s.poolLock);
+    std::lock_guard<std::mutex> pool(s.poolLock);
     for (auto it = s.idle.begin(); it != s.idle.end();)
         if (it->entry == entry)
         {
@@ -751,7 +751,7 @@ int CDBConnectionPool::StartTimeoutThread(int enable, int /*ignored*/, int conne
     s.timeoutEnabled = enable;
     if (connectionLimit != 0)
     {
-        std::lock_guard<std::timed_mutex> pool(s.poolLock);
+        std::lock_guard<std::mutex> pool(s.poolLock);
         s.connectionLimit = connectionLimit;
     }
     std::lock_guard<std::mutex> guard(s.threadLock);
@@ -801,30 +801,27 @@ void CDBConnectionPool::Shutdown()
             }
         }
     }
-    if (s.poolLock.try_lock_for(Millis(1000)))
+    // The pool lock is held for short steps only (at most the opening or
+    // closing of a connection), and the end below must take it in any case:
+    // it is taken plainly here too.
     {
+        std::lock_guard<std::mutex> pool(s.poolLock);
         while (!s.waiters.empty())
             WakeOne(s);
-        s.poolLock.unlock();
     }
     // Operations still running get the pauses to give their connections
     // back (a returned connection is closed now); the wait ends early once
     // every connection the pool made is closed or idle, so a pool with none
     // out stops at once.
-    for (int pause = 0; pause < s.options.shutdownPauses; ++pause)
     {
-        std::unique_lock<std::timed_mutex> pool(s.poolLock, std::defer_lock);
-        if (!pool.try_lock_for(Millis(1000)))
-        {
-            std::this_thread::sleep_for(Millis(s.options.shutdownPauseMilliseconds));
-            continue;
-        }
+        std::unique_lock<std::mutex> pool(s.poolLock);
         const auto noneOut = [&] { return s.connectionCount == static_cast<int>(s.idle.size()); };
-        if (s.connectionGone.wait_for(pool, Millis(s.options.shutdownPauseMilliseconds), noneOut))
-            break;
+        for (int pause = 0; pause < s.options.shutdownPauses; ++pause)
+            if (s.connectionGone.wait_for(pool, Millis(s.options.shutdownPauseMilliseconds), noneOut))
+                break;
     }
     {
-        std::lock_guard<std::timed_mutex> pool(s.poolLock);
+        std::lock_guard<std::mutex> pool(s.poolLock);
         for (auto& idle : s.idle)
             Destroy(s, idle.connection.release());
         s.idle.clear();
@@ -846,7 +843,7 @@ void CDBConnectionPool::Shutdown()
         }
         if (lent)
         {
-            std::lock_guard<std::timed_mutex> pool(s.poolLock);
+            std::lock_guard<std::mutex> pool(s.poolLock);
             Destroy(s, lent);
         }
     }
@@ -854,19 +851,19 @@ void CDBConnectionPool::Shutdown()
 
 int CDBConnectionPool::GetConnectionCount() const
 {
-    std::lock_guard<std::timed_mutex> pool(state->poolLock);
+    std::lock_guard<std::mutex> pool(state->poolLock);
     return state->connectionCount;
 }
 
 int CDBConnectionPool::GetIdleCount() const
 {
-    std::lock_guard<std::timed_mutex> pool(state->poolLock);
+    std::lock_guard<std::mutex> pool(state->poolLock);
     return int(state->idle.size());
 }
 
 int CDBConnectionPool::GetWaiterCount() const
 {
-    std::lock_guard<std::timed_mutex> pool(state->poolLock);
+    std::lock_guard<std::mutex> pool(state->poolLock);
     return int(state->waiters.size());
 }
 
@@ -881,7 +878,7 @@ int CDBConnectionPool::GetLending(CString& folder) const
 
 bool CDBConnectionPool::WaitForWaiters(int count, DWORD milliseconds) const
 {
-    std::unique_lock<std::timed_mutex> pool(state->poolLock);
+    std::unique_lock<std::mutex> pool(state->poolLock);
     return state->waitersChanged.wait_for(pool, Millis(milliseconds),
                                           [&] { return int(state->waiters.size()) >= count; });
 }
