@@ -161,8 +161,8 @@ public:
     FolderRef Find(const std::u16string& path);
     // The normal member of the path releases what it keeps open.
     void ResetFolder(const std::u16string& path);
-    // The private member of every pair releases what it keeps open.
-    void ResetAll();
+    // The private member of every pair (to release what it keeps open).
+    std::vector<FolderRef> PrivateFolders();
     // Both members of every pair at or below the path (every pair for an
     // empty path) get the exclusion state.
     void SetExcludedState(const std::u16string& path, BOOL exclude);

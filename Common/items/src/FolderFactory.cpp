@@ -844,14 +844,18 @@ CRootInfo* CFolderFactory::FindRootRecord(const WCHAR* rootPath)
 
 void CFolderFactory::ResetPrivateFolders()
 {
-    std::vector<CRootInfo*> records;
+    // Gathered under DirEntryLock, released outside it: a private folder
+    // letting go of its archive takes the password cache's lock, which is
+    // held while entry handles are copied (so never taken under DirEntryLock).
+    std::vector<FolderRef> folders;
     {
         DirEntryLock lock;
         for (auto& [key, record] : pathMap)
-            records.push_back(record);
-        for (CRootInfo* record : records)
-            record->folderCache.ResetAll();
+            for (FolderRef& folder : record->folderCache.PrivateFolders())
+                folders.push_back(std::move(folder));
     }
+    for (FolderRef& folder : folders)
+        folder->ReleaseCache();
 }
 
 CRootInfo* CFolderFactory::GetRootInfo(const WCHAR* rootPath)

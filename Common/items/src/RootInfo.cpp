@@ -444,17 +444,14 @@ void CRootFolderCache::ResetFolder(const std::u16string& path)
         folder->ReleaseCache();
 }
 
-void CRootFolderCache::ResetAll()
+std::vector<FolderRef> CRootFolderCache::PrivateFolders()
 {
     std::vector<FolderRef> folders;
-    {
-        win32::SectionLock held(&lock);
-        for (auto& [key, pair] : pairs)
-            if (!pair.privateFolder.IsNull())
-                folders.push_back(pair.privateFolder);
-    }
-    for (FolderRef& folder : folders)
-        folder->ReleaseCache();
+    win32::SectionLock held(&lock);
+    for (auto& [key, pair] : pairs)
+        if (!pair.privateFolder.IsNull())
+            folders.push_back(pair.privateFolder);
+    return folders;
 }
 
 void CRootFolderCache::SetExcludedState(const std::u16string& path, BOOL exclude)
