@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -257,7 +258,12 @@ struct Registry
 
 Registry& Hives()
 {
-    static Registry* r = new Registry; // outlives static destructors
+    // Never destroyed (static destructors may still use the registry), and
+    // kept in this copy of the layer's own static storage rather than on the
+    // heap: the copy a plug-in links goes with its module when the host
+    // unloads it and leaves nothing behind once its hives are closed.
+    alignas(Registry) static unsigned char storage[sizeof(Registry)];
+    static Registry* r = new (storage) Registry;
     return *r;
 }
 } // namespace
