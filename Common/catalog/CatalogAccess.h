@@ -170,6 +170,10 @@ public:
     BOOL GetRatingStatusList(const INT64* assetIDs, int count, std::map<int, int>* status);
     BOOL GetOfflineEditList(CollectionClass<CDBAssetRec>* list, int marked, const DWORD mask[2],
                             const CDBIDVector& fieldIDs);
+    // The assets of one catalog folder (not its sub-folders' own entries),
+    // with the columns of the mask and the values of the fields.
+    BOOL GetFolderAssets(INT64 folderID, const DWORD mask[2], const CDBIDVector& fieldIDs,
+                         CollectionClass<CDBAssetRec>* records);
     // A new asset of a name, file type and folder; newAssetID is always
     // written (0 when it was not added).
     void AddAsset(const CString& name, INT64 fileTypeID, INT64& newAssetID, INT64 folderID);

@@ -143,6 +143,8 @@ public:
     BOOL GetCatalogRootsOfType(const WCHAR* rootType, std::vector<CEntryFolderRootRec>& out) override;
     BOOL RemoveOfflineDisc(const WCHAR* path) override;
     BOOL RenameOfflineDisc(const WCHAR* oldName, const WCHAR* newName) override;
+    // The catalog's folder records right below a folder, in catalog order.
+    BOOL GetCatalogChildFolders(INT64 folderId, std::vector<CEntryFolderRec>& out) override;
     // The file type whose extension list holds the extension (a leading "."
     // on either side is ignored; no case); 0 when none.
     INT64 FindFileTypeID(const WCHAR* extension) override;
@@ -171,6 +173,9 @@ public:
     // The rows the catalog marks as newer than their files (the offline-edit
     // list), with their folder paths.
     BOOL GetOfflineEditRows(const DWORD mask[2], const std::vector<INT64>& fieldIds, CatalogAssetRows& out) override;
+    // The rows of a catalog folder's files, each with the folder's full path.
+    BOOL GetCatalogFolderAssetRows(INT64 folderId, const DWORD mask[2], const std::vector<INT64>& fieldIds,
+                                   CatalogAssetRows& out) override;
     BOOL GetCategoryAssetRows(INT64 categoryId, const DWORD mask[2], const std::vector<INT64>& fieldIds,
                               CatalogAssetRows& out, std::vector<int>& positions) override;
     BOOL GetScanInfo(CEntryAssetRec& row, const DWORD mask[2], const std::vector<INT64>& fieldIds,

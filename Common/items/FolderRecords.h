@@ -6,8 +6,12 @@
 #include "Common/foundation/CWideString.h"
 #include "Platform/win32/Types.h"
 
+// The name of a root's own folder record (its parent id is 0): a volume's
+// root folder, a disc's.
+constexpr const char16_t* kRootFolderRecordName = u"\\";
+
 // One catalogued folder: identified by its root id, its parent folder's id
-// and its name ("\" for a volume's root folder, whose parent id is 0).
+// and its name (kRootFolderRecordName for a root's own folder).
 struct CEntryFolderRec
 {
     INT64 folderId = 0;   // FOLDER_ID

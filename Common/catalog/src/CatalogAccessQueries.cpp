@@ -153,6 +153,21 @@ BOOL CCatalogAccess::QueryAssetEntries(const CatalogAssetQuery& query, CDirRefTa
     return TRUE;
 }
 
+BOOL CCatalogAccess::GetFolderAssets(INT64 folderID, const DWORD mask[2], const CDBIDVector& fieldIDs,
+                                     CollectionClass<CDBAssetRec>* records)
+{
+    if (!records || !mask || folderID == 0)
+        return FALSE;
+    const INT64 fillMask = INT64((ULONGLONG(mask[1]) << 32) | mask[0]);
+    const std::vector<INT64>& fields = fieldIDs.Ids();
+    // The folder alone (no sub-folders), without the entries that stand for
+    // its sub-folders.
+    return Done(Requests().GetAssetList(handle.get(), u"", &folderID, 1, nullptr, 0, nullptr, 0, 0, nullptr,
+                                        0, nullptr, 0, nullptr, 0, nullptr, 0, 0, CDBSearch::SKIP_FILE_TYPE_1,
+                                        fields.empty() ? nullptr : fields.data(), int(fields.size()),
+                                        &fillMask, records));
+}
+
 BOOL CCatalogAccess::GetCategoryAssetList(INT64 categoryID, CollectionClass<CDBAssetRec>* assets)
 {
     if (!assets)

@@ -507,6 +507,47 @@ BOOL CCatalogDataManager::GetOfflineEditRows(const DWORD mask[2], const std::vec
     return TRUE;
 }
 
+BOOL CCatalogDataManager::GetCatalogFolderAssetRows(INT64 folderId, const DWORD mask[2],
+                                                    const std::vector<INT64>& fieldIds, CatalogAssetRows& out)
+{
+    CCatalogAccess* access = GetCatalogAccess();
+    if (!access || !mask || folderId == 0)
+        return FALSE;
+    // The folder's full path once: its root's system path (a mount point, a
+    // disc's name) joined with the folder's path below the root.
+    CDBFolderRec folder;
+    if (!access->GetFolderInfo(folderId, &folder))
+        return FALSE;
+    CDBFolderRootRec root;
+    root.FOLD_RT_ID = folder.FOLD_RT_ID;
+    CString below;
+    if (!access->GetFolderRootRec(&root) || root.SYS_PATH.IsEmpty() ||
+        !access->GetFolderPath(folderId, below))
+        return FALSE;
+    std::u16string folderPath = JoinCatalogPath(root.SYS_PATH, below, CString());
+    while (folderPath.size() > 1 && folderPath.back() == u'/')
+        folderPath.pop_back();
+    const DWORD wanted[2] = {mask[0] | ASSET_NAME | ASSET_FOLDER_ID, mask[1]};
+    CollectionClass<CDBAssetRec> records;
+    if (!access->GetFolderAssets(folderId, wanted, IdsOf(fieldIds), &records))
+        return FALSE;
+    for (CDBAssetRec* record : records.Items())
+    {
+        if (!record || record->ASSET_ID == 0)
+            continue;
+        auto row = std::make_unique<CEntryAssetRec>();
+        FromCatalog(*record, wanted, *row);
+        row->name = Text(record->NAME);
+        row->folderId = folderId;
+        row->folderPath = CWideString(folderPath.c_str());
+        row->known[0] |= AssetColumn::FullPath;
+        if (!fieldIds.empty() && record->fieldValues)
+            ValuesFromCatalog(*record->fieldValues, *row);
+        out.push_back(std::move(row));
+    }
+    return TRUE;
+}
+
 BOOL CCatalogDataManager::GetCategoryAssetRows(INT64 categoryId, const DWORD mask[2],
                                                const std::vector<INT64>& fieldIds, CatalogAssetRows& out,
                                                std::vector<int>& positions)

@@ -371,6 +371,23 @@ BOOL CCatalogDataManager::RemoveOfflineDisc(const WCHAR* path)
     return catalog->DeleteFolderRoot(rootID);
 }
 
+BOOL CCatalogDataManager::GetCatalogChildFolders(INT64 folderId, std::vector<CEntryFolderRec>& out)
+{
+    out.clear();
+    CCatalogAccess* catalog = OpenAccess();
+    CollectionClass<CDBFolderRec> children;
+    if (!catalog || folderId == 0 || !catalog->GetChildList(folderId, &children))
+        return FALSE;
+    for (const CDBFolderRec* child : children.Items())
+        if (child)
+        {
+            CEntryFolderRec entry;
+            ToEntry(*child, entry);
+            out.push_back(std::move(entry));
+        }
+    return TRUE;
+}
+
 BOOL CCatalogDataManager::RenameOfflineDisc(const WCHAR* oldName, const WCHAR* newName)
 {
     CCatalogAccess* catalog = OpenAccess();

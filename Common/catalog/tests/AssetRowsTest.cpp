@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -42,7 +43,7 @@ protected:
             auto core = std::make_unique<CDBConnectionCore>();
             ASSERT_EQ(core->Connect(Widen(Folder("cat")).GetString(), 0), DB_OK);
             CDBTableManager* tables = core->GetTableManager();
-            const INT64 rootID = AddRoot(tables, RootRecord(u"/", u"Local", u"A"));
+            rootID = AddRoot(tables, RootRecord(u"/", u"Local", u"A"));
             int created = 0;
             ASSERT_EQ(tables->GetFolderTable()->GetFolderByPath(rootID, u"Photos", 1, 0, created, folder,
                                                                tables->GetAssetTable()),
@@ -86,6 +87,7 @@ protected:
         return record;
     }
 
+    INT64 rootID = 0;
     INT64 folder = 0;
     INT64 asset = 0;
     std::unique_ptr<CDBConnectionPool> pool;
@@ -271,6 +273,84 @@ TEST_F(AnAssetRowInTheCatalog, listsTheFilesWhoseCatalogRowIsNewerAsEntriesOfThe
     CDirRefTable none;
     ListOfflineEditFilesNow(nullptr, none, mask, {});
     EXPECT_EQ(none.GetCount(), 0);
+}
+
+TEST_F(AnAssetRowInTheCatalog, listsACatalogFoldersFilesAndChildFoldersAtOnce)
+{
+    CEntryAssetRec daisy;
+    daisy.folderId = folder;
+    daisy.fileTypeId = 2;
+    daisy.name = CWideString(u"daisy.jpg");
+    daisy.caption = CWideString(u"by the gate");
+    daisy.MarkChanged(AssetColumn::Name | AssetColumn::FolderId | AssetColumn::FileTypeId |
+                      AssetColumn::Caption);
+    ASSERT_TRUE(manager->UpdateAssetRow(daisy, TRUE, FALSE));
+    // Two folders below "Photos" (their own entries stand in "Photos" and
+    // are no files of it), and a file in one of them.
+    CEntryFolderRec spring, summer;
+    ASSERT_TRUE(manager->GetCatalogFolder(rootID, folder, u"Spring", TRUE, 0, spring));
+    ASSERT_TRUE(manager->GetCatalogFolder(rootID, folder, u"Summer", TRUE, 0, summer));
+    CEntryAssetRec rose;
+    rose.folderId = spring.folderId;
+    rose.fileTypeId = 2;
+    rose.name = CWideString(u"rose.jpg");
+    rose.MarkChanged(AssetColumn::Name | AssetColumn::FolderId | AssetColumn::FileTypeId);
+    ASSERT_TRUE(manager->UpdateAssetRow(rose, TRUE, FALSE));
+
+    std::vector<CEntryFolderRec> children;
+    ASSERT_TRUE(manager->GetCatalogChildFolders(folder, children));
+    std::vector<std::string> names;
+    for (const CEntryFolderRec& child : children)
+        names.push_back(Narrow(child.name.GetText()));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Spring", "Summer"}));
+    EXPECT_TRUE(manager->GetCatalogChildFolders(summer.folderId, children));
+    EXPECT_TRUE(children.empty());
+
+    // The folder's files as entries, with the captions the catalog holds.
+    // The rows with the columns asked for and the folder's full path.
+    CatalogAssetRows rows;
+    const DWORD mask[2] = {AssetColumn::Caption, 0};
+    ASSERT_TRUE(manager->GetCatalogFolderAssetRows(folder, mask, {}, rows));
+    std::map<std::string, std::string> fromRows;
+    for (const std::unique_ptr<CEntryAssetRec>& row : rows)
+    {
+        EXPECT_TRUE(row->IsKnown(AssetColumn::Caption));
+        EXPECT_EQ(row->folderId, folder);
+        fromRows[Narrow(row->folderPath.GetText()) + "|" + Narrow(row->name.GetText())] =
+            Narrow(row->caption.GetText());
+    }
+    EXPECT_EQ(fromRows, (std::map<std::string, std::string>{{"/Photos|daisy.jpg", "by the gate"},
+                                                            {"/Photos|tulip.jpg", "in the catalog"}}));
+
+    CDirRefTable listed;
+    ASSERT_TRUE(manager->ListCatalogFolderFiles(folder, listed));
+    std::map<std::string, std::string> found;
+    for (int i = 0; i < listed.GetCount(); ++i)
+    {
+        CWideString caption;
+        EXPECT_TRUE(listed.GetAt(i)->GetCaption(caption, AccessCatalog));
+        found[Narrow(listed.GetAt(i)->GetPath(FALSE).GetText())] =
+            Narrow(caption.GetText() ? caption.GetText() : u"");
+    }
+    const std::map<std::string, std::string> expected = {{"/Photos/daisy.jpg", "by the gate"},
+                                                         {"/Photos/tulip.jpg", "in the catalog"}};
+    EXPECT_EQ(found, expected);
+    CDirRefTable inSpring;
+    ASSERT_TRUE(manager->ListCatalogFolderFiles(spring.folderId, inSpring));
+    ASSERT_EQ(inSpring.GetCount(), 1);
+    EXPECT_EQ(Narrow(inSpring.GetAt(0)->GetPath(FALSE).GetText()), "/Photos/Spring/rose.jpg");
+    EXPECT_EQ(inSpring.GetAt(0)->GetAssetID(0), rose.assetId);
+
+    // The browse-and-scan manager lists it at once.
+    CBrowseAndScanManager browser(manager.get());
+    ASSERT_TRUE(browser.ListCatalogFolderNow(folder, /*scan=*/nullptr, /*quit=*/nullptr));
+    EXPECT_EQ(browser.GetMasterItemCount(), 1);
+    // A folder the catalog does not have.
+    CDirRefTable none;
+    EXPECT_FALSE(manager->ListCatalogFolderFiles(folder + 1000, none));
+    EXPECT_EQ(none.GetCount(), 0);
+    EXPECT_FALSE(manager->GetCatalogChildFolders(0, children));
 }
 
 TEST_F(AnAssetRowInTheCatalog, readsTheRowsOfAListInOneRequestLeavingUnknownOnesAlone)

@@ -6,13 +6,14 @@
 #include "Common/catalog/ConnectionPool.h"
 #include "Common/catalog/DatabaseRequestManager.h"
 #include "Common/catalog/UpdateNotif.h"
+#include "Common/foundation/TextConvert.h"
+#include "Common/items/AssetRecord.h"
 #include "Common/items/DataManagerHost.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
 #include "Common/items/FileOperation.h"
 #include "Common/items/FolderFactory.h"
 #include "Common/items/OfflineFolder.h"
-#include "Common/foundation/TextConvert.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
 
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -182,6 +184,83 @@ TEST_F(OfflineMedia, renameADiscInTheCatalogUnlessAnotherDiscHasTheName)
     EXPECT_EQ(CatalogDiscs(), (std::vector<std::string>{"Summer disc", "Winter disc"}));
     EXPECT_EQ(Discs(), (std::vector<std::string>{"Summer disc", "Winter disc"}));
     EXPECT_EQ(Narrow(CString(disc->GetPath(FALSE).GetText())), "Winter disc") << "the entry follows";
+}
+
+// What the catalog holds of a disc: its folders and its pictures, listed
+// from the catalog alone (the disc is not in a drive).
+TEST_F(OfflineMedia, listADiscsFoldersAndPicturesFromTheCatalog)
+{
+    std::vector<CEntryFolderRootRec> roots;
+    ASSERT_TRUE(manager->GetCatalogRootsOfType(u"ShelfDisc", roots));
+    INT64 rootId = 0;
+    for (const CEntryFolderRootRec& root : roots)
+        if (Narrow(CString(root.name.GetText())) == "Holiday disc")
+            rootId = root.rootId;
+    ASSERT_NE(rootId, 0);
+    CEntryFolderRec top, day;
+    // The disc's own folder is its root's row ("\\"), made with the root.
+    ASSERT_TRUE(manager->GetCatalogFolder(rootId, 0, kRootFolderRecordName, FALSE, 0, top));
+    ASSERT_TRUE(manager->GetCatalogFolder(rootId, top.folderId, u"Day 1", TRUE, 0, day));
+    auto add = [&](INT64 folderId, const char16_t* name, const char16_t* caption)
+    {
+        CEntryAssetRec row;
+        row.folderId = folderId;
+        row.fileTypeId = 2;
+        row.name = CWideString(name);
+        row.caption = CWideString(caption);
+        row.MarkChanged(AssetColumn::Name | AssetColumn::FolderId | AssetColumn::FileTypeId |
+                        AssetColumn::Caption);
+        EXPECT_TRUE(manager->UpdateAssetRow(row, TRUE, FALSE)) << Narrow(CString(name));
+    };
+    add(top.folderId, u"overview.jpg", u"the whole trip");
+    add(day.folderId, u"img_001.jpg", u"the harbour");
+    add(day.folderId, u"img_002.jpg", u"the lighthouse");
+
+    DirEntryRefCountPtr dayEntry;
+    auto contents = [&dayEntry](const DirEntryRefCountPtr& folderEntry)
+    {
+        std::map<std::string, std::string> listed;
+        CDirRefTable table;
+        const CVirtualFolderPtr folderObject = folderEntry->GetFolder();
+        if (folderObject.IsNull())
+        {
+            ADD_FAILURE() << "no folder object for "
+                          << Narrow(CString(folderEntry->GetPath(FALSE).GetText()));
+            return listed;
+        }
+        EXPECT_TRUE(folderObject->GetEntries(folderEntry, &table, 0, TRUE, 0, nullptr, FALSE));
+        for (int i = 0; i < table.GetCount(); ++i)
+        {
+            const DirEntryRefCountPtr e = table.GetAt(i);
+            CWideString caption;
+            if (!e->IsFolder(FALSE, FALSE, FALSE))
+                e->GetCaption(caption, AccessCatalog);
+            if (Narrow(CString(e->GetPath(FALSE).GetText())) == "Holiday disc/Day 1")
+                dayEntry = e;
+            listed[Narrow(CString(e->GetPath(FALSE).GetText()))] =
+                e->IsFolder(FALSE, FALSE, FALSE)
+                    ? "folder"
+                    : Narrow(CString(caption.GetText() ? caption.GetText() : u""));
+        }
+        return listed;
+    };
+    DirEntryRefCountPtr disc = Disc("Holiday disc");
+    ASSERT_FALSE(disc.IsNull());
+    ASSERT_NE(dynamic_cast<CShelfDisc*>(disc->GetFolder().Get()), nullptr);
+    EXPECT_TRUE(disc->IsFolder(FALSE, FALSE, FALSE)) << "a disc is a folder, though no drive holds it";
+    EXPECT_EQ(contents(disc),
+              (std::map<std::string, std::string>{{"Holiday disc/Day 1", "folder"},
+                                                  {"Holiday disc/overview.jpg", "the whole trip"}}));
+    EXPECT_TRUE(disc->GetFolder()->HasSubfolders(disc, FALSE, FALSE, FALSE));
+
+    // The disc's folder, as the listing gave it.
+    ASSERT_FALSE(dayEntry.IsNull());
+    EXPECT_EQ(dayEntry->GetFolderKind(), FOLDER_SHELFDISC);
+    EXPECT_EQ(contents(dayEntry),
+              (std::map<std::string, std::string>{{"Holiday disc/Day 1/img_001.jpg", "the harbour"},
+                                                  {"Holiday disc/Day 1/img_002.jpg", "the lighthouse"}}));
+    if (!dayEntry->GetFolder().IsNull())
+        EXPECT_FALSE(dayEntry->GetFolder()->HasSubfolders(dayEntry, FALSE, FALSE, FALSE));
 }
 } // namespace
 

@@ -13,6 +13,8 @@
 #include "Platform/windows/MessageBox.h"
 #include "ItemSupport.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr UINT kOfflineIconText = 17233;   // a file name whose type's icon stands for offline media
@@ -200,11 +202,13 @@ BOOL CShelfDisc::GetFolderID(const WCHAR* basePath, const WCHAR* name, const Ite
         for (const CEntryFolderRootRec& disc : discs)
             if (_wcsicmp(Text(disc.systemPath).c_str(), root.c_str()) == 0)
             {
-                // The disc's own folder is its root's record "/"; the folders
-                // below it follow from there, one name at a time.
+                // The disc's own folder is its root's own record (named
+                // "\\", as every root's is); the folders below it follow
+                // from there, one name at a time.
                 CEntryFolderRec found;
                 INT64 parentId = 0;
-                bool ok = dataManager->GetCatalogFolder(disc.rootId, 0, u"/", FALSE, 0, found);
+                bool ok =
+                    dataManager->GetCatalogFolder(disc.rootId, 0, kRootFolderRecordName, FALSE, 0, found);
                 const std::u16string below = name ? std::u16string(name) : std::u16string();
                 for (std::size_t start = 0; ok && start < below.size();)
                 {
@@ -247,8 +251,14 @@ BOOL CShelfDisc::GetEntries(DirEntryRefCountPtr folderEntry, CDirRefTable* table
         {
             if (cancel && cancel->IsCancelled())
                 return FALSE;
-            DirEntryRefCountPtr entry =
-                dataManager->GetDirEntry(pathutil::JoinPath<char16_t>(base, Text(child.name)).c_str(), folderEntry);
+            // Found as a folder: the disc is not in a drive to ask.
+            const std::u16string name = Text(child.name);
+            if (name.empty() || name.size() >= MAX_PATH)
+                continue;
+            WIN32_FIND_DATAW found{};
+            found.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+            std::copy(name.begin(), name.end(), found.cFileName);
+            DirEntryRefCountPtr entry = dataManager->GetDirEntryFromFindData(nullptr, found, folderEntry);
             if (!entry.IsNull())
                 table->Add(entry);
         }

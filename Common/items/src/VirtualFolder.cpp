@@ -215,7 +215,7 @@ BOOL CVirtualFolder::GetFolderID(const WCHAR* basePath, const WCHAR* name, const
             }
             else
             {
-                ownName = u"\\";
+                ownName = kRootFolderRecordName;
             }
             BYTE exclusion = 255;
             if (create)
