@@ -12,7 +12,9 @@
 //
 // The explorer form with a template and a hook (OFN_EXPLORER with
 // OFN_ENABLETEMPLATE and OFN_ENABLEHOOK) is a dialog of this layer: the
-// standard controls (folder 1137, file name 1152, type 1136, OK 1, Cancel 2)
+// standard controls (folder 1137, file name 1152, type 1136, OK 1, Cancel 2,
+// and without OFN_HIDEREADONLY the read-only check box 1040, which starts
+// as OFN_READONLY says and leaves its state there on OK)
 // on top and the caller's template as a child dialog below them, run by the
 // hook. The hook gets WM_INITDIALOG with the OPENFILENAMEW, then WM_NOTIFY
 // with an OFNOTIFYW (CDN_INITDONE, CDN_SELCHANGE when the file name
@@ -111,6 +113,7 @@ using LPOFNOTIFYW = OFNOTIFYW*;
 #define cmb1 0x0470 // 1136: the file type
 #define cmb2 0x0471 // 1137: the folder
 #define edt1 0x0480 // 1152: the file name
+#define chx1 0x0410 // 1040: "Open as read-only" (without OFN_HIDEREADONLY; its state is OFN_READONLY)
 #define stc2 0x0441 // the type's label
 #define stc3 0x0442 // the name's label
 #define stc4 0x0443 // the folder's label

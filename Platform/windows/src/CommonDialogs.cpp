@@ -122,6 +122,12 @@ bool Ask(win::CommonDialogRequest& request, win::CommonDialogAnswer& answer)
 // The layout of the standard controls, in dialog units.
 constexpr short kTopWidth = 300;
 constexpr short kTopHeight = 62;
+constexpr short kTopHeightWithCheckBox = 76; // the read-only check box below the type
+
+bool ShowsReadOnlyBox(const OPENFILENAMEW& ofn)
+{
+    return !(ofn.Flags & OFN_HIDEREADONLY);
+}
 
 struct HookedDialog
 {
@@ -196,7 +202,7 @@ void MakeChild(HWND dialog, HookedDialog& s)
     DLGPROC proc = (s.ofn->Flags & OFN_ENABLEHOOK) && s.ofn->lpfnHook
                        ? reinterpret_cast<DLGPROC>(s.ofn->lpfnHook)
                        : QuietChildProc;
-    RECT top{0, 0, kTopWidth, kTopHeight};
+    RECT top{0, 0, kTopWidth, ShowsReadOnlyBox(*s.ofn) ? kTopHeightWithCheckBox : kTopHeight};
     MapDialogRect(dialog, &top);
     s.child = CreateDialogIndirectParamW(s.ofn->hInstance, &t, dialog, proc, reinterpret_cast<LPARAM>(s.ofn));
     RECT childRect{};
@@ -237,6 +243,8 @@ void StartDialog(HWND dialog, HookedDialog& s)
     }
     SetDlgItemTextW(dialog, cmb2, folder.c_str());
     SetDlgItemTextW(dialog, edt1, start.substr(nameAt).c_str());
+    if (ShowsReadOnlyBox(*s.ofn))
+        CheckDlgButton(dialog, chx1, (s.ofn->Flags & OFN_READONLY) ? BST_CHECKED : BST_UNCHECKED);
     MakeChild(dialog, s);
     Notify(dialog, s, CDN_INITDONE);
 }
@@ -290,6 +298,13 @@ void ChooseFile(HWND dialog, HookedDialog& s)
     s.ofn->nFileExtension = static_cast<WORD>(hasExtension ? dot + 1 : path.size());
     if (s.ofn->lpstrFileTitle && s.ofn->nMaxFileTitle > 0)
         CopyAnswer(path.substr(nameAt), s.ofn->nMaxFileTitle, reinterpret_cast<LPARAM>(s.ofn->lpstrFileTitle));
+    if (ShowsReadOnlyBox(*s.ofn))
+    {
+        if (IsDlgButtonChecked(dialog, chx1) == BST_CHECKED)
+            s.ofn->Flags |= OFN_READONLY;
+        else
+            s.ofn->Flags &= ~static_cast<DWORD>(OFN_READONLY);
+    }
     if (Notify(dialog, s, CDN_FILEOK) != 0)
         return; // the hook keeps the dialog open
     EndDialog(dialog, 1);
@@ -381,7 +396,7 @@ BOOL RunHookedDialog(LPOPENFILENAMEW ofn, win::CommonDialogKind kind)
     win::DialogTemplate t;
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
     t.cx = kTopWidth;
-    t.cy = kTopHeight;
+    t.cy = ShowsReadOnlyBox(*ofn) ? kTopHeightWithCheckBox : kTopHeight;
     t.caption = ofn->lpstrTitle ? Str(ofn->lpstrTitle) : std::u16string(save ? u"Save As" : u"Open");
     t.fontFace = u"MS Shell Dlg";
     t.fontPoints = 8;
@@ -395,6 +410,9 @@ BOOL RunHookedDialog(LPOPENFILENAMEW ofn, win::CommonDialogKind kind)
         Item(u"Button", IDOK, save ? u"&Save" : u"&Open", BS_DEFPUSHBUTTON | WS_TABSTOP, 243, 24, 50, 14),
         Item(u"Button", IDCANCEL, u"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 243, 42, 50, 14),
     };
+    if (ShowsReadOnlyBox(*ofn))
+        t.items.push_back(
+            Item(u"Button", chx1, u"Open as &read-only", BS_AUTOCHECKBOX | WS_TABSTOP, 62, 61, 174, 10));
     HookedDialog state{ofn, kind, Filters(ofn->lpstrFilter)};
     INT_PTR result = DialogBoxIndirectParamW(nullptr, &t, ofn->hwndOwner, HookedDialogProc,
                                              reinterpret_cast<LPARAM>(&state));

@@ -417,4 +417,67 @@ TEST_F(HookedFileDialog, givesNothingBackWhenCancelled)
     EXPECT_EQ(hookLog.events, (std::vector<std::string>{"init", "initdone"}));
 }
 
+// The read-only check box of an open dialog: shown unless hidden, starting
+// as the caller's flag says, its state given back as that flag on OK.
+TEST_F(HookedFileDialog, showsTheReadOnlyCheckBoxUnlessHiddenAndGivesItsStateBackAsTheReadOnlyFlag)
+{
+    std::ofstream((folder / "descript.ion").string()) << "beach.jpg At the beach\n";
+    const std::u16string dir = folder.u16string();
+    struct Case
+    {
+        DWORD flags;
+        bool click;
+        bool shown;
+        bool startsChecked;
+        bool readOnlyAfter;
+    };
+    for (const Case& c :
+         {Case{OFN_HIDEREADONLY, false, false, false, false}, Case{0, false, true, false, false},
+          Case{0, true, true, false, true}, Case{OFN_READONLY, false, true, true, true},
+          Case{OFN_READONLY, true, true, true, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.flags) + (c.click ? " clicked" : ""));
+        WCHAR file[MAX_PATH] = u"descript.ion";
+        OPENFILENAMEW ofn{sizeof ofn};
+        ofn.lpstrFilter = u"Descriptions\0*.ion\0";
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = MAX_PATH;
+        ofn.lpstrInitialDir = dir.c_str();
+        ofn.lpfnHook = reinterpret_cast<void*>(&TestHook);
+        ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_FILEMUSTEXIST | c.flags;
+        hookLog = HookLog{};
+        bool shown = false, checked = false;
+        RECT boxRect{}, typeRect{}, childRect{};
+        hookSteps = {[&](HWND d)
+                     {
+                         const HWND box = GetDlgItem(d, chx1);
+                         shown = box && IsWindowVisible(box);
+                         checked = box && IsDlgButtonChecked(d, chx1) == BST_CHECKED;
+                         if (box)
+                         {
+                             GetWindowRect(box, &boxRect);
+                             GetWindowRect(GetDlgItem(d, cmb1), &typeRect);
+                             GetWindowRect(hookLog.child, &childRect);
+                         }
+                         if (c.click && box)
+                             SendMessageW(box, BM_CLICK, 0, 0);
+                         if (c.click && c.shown && !c.startsChecked)
+                             win::test::SavePng(win::test::RenderWindow(d),
+                                                ::testing::TempDir() + "hooked-open-readonly.png");
+                         Press(d, IDOK);
+                     }};
+        PostMessageW(driver, kHookStep, 0, 0);
+        ASSERT_TRUE(GetOpenFileNameW(&ofn));
+        EXPECT_EQ(std::u16string(file), dir + u"/descript.ion");
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(checked, c.startsChecked);
+        EXPECT_EQ((ofn.Flags & OFN_READONLY) != 0, c.readOnlyAfter);
+        if (c.shown)
+        {
+            EXPECT_GE(boxRect.top, typeRect.bottom) << "below the type";
+            EXPECT_LE(boxRect.bottom, childRect.top) << "above the caller's part";
+        }
+    }
+}
+
 } // namespace common_dialog_test
