@@ -318,6 +318,7 @@ public:
     // Posts the catalog's optimisation (command 2057) to the browser.
     void RequestCatalogOptimize() override;
     static constexpr UINT kCatalogOptimizeCommand = 2057; // DATABASE_OPTIMIZE
+    static constexpr UINT kImportDescriptionsCommand = 2400; // DATABASE_IMPORTDESCRIPTION
     // The path bar's navigation: the browser goes to the first folder.
     void BrowseFolders(CDirRefTable folders, int a, int b) override;
     // Every frame hears these (the journal has them); the browser's view
@@ -446,6 +447,9 @@ private:
     void GoTo(const std::u16string& folder);
     // ---- the catalog commands (src/BrowserCatalogCommands.cpp) ----
     void OnCatalogOptimize();
+    // The captions of a folder (or a folder tree) from a description file
+    // the user picks.
+    void OnImportDescriptions();
     // With two or more visible browsers and viewers: text 1508, and TRUE
     // (the command stops).
     BOOL RefuseWhenOtherWindowsOpen();

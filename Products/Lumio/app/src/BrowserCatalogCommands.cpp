@@ -1,11 +1,16 @@
 // The browser's catalog commands as far as they are built: optimising the
-// catalog, with the steps the long catalog commands share.
+// catalog and importing descriptions, with the steps the long catalog
+// commands share.
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/CatalogMaintenance.h"
+#include "Products/Lumio/app/CheckBoxFileDialog.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/GlobalOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
 
+#include "Common/items/DataManager.h"
+#include "Common/items/DescriptionImport.h"
+#include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/MessageBox.h"
 
 namespace
@@ -15,6 +20,11 @@ enum : UINT
     kTextRestartAfterOptimize = 65,
     kTextOtherWindowsOpen = 1508,
     kTextCaption = 1034,
+    kTextDescriptionFilter = 696, // the file dialog's filter ("...|*.ion")
+    kTextImportConfirm = 1494,    // asked before the import
+    kTextImportTitle = 1495,      // the file dialog's title
+    kTextImportSubfolders = 1496, // its check box
+    kOldOpenFileNameSize = 76,    // the record's size as the older dialog takes it
 };
 } // namespace
 
@@ -73,4 +83,48 @@ void CBrowser::OnCatalogOptimize()
     // The common finish.
     if (trayHidden)
         app->UpdateTrayIcon();
+}
+
+void CBrowser::OnImportDescriptions()
+{
+    CLumioApp* app = GetLumioApp();
+    if (!app || RefuseWhenOtherWindowsOpen())
+        return;
+    const BOOL trayHidden = HideTrayIconForMaintenance();
+    CString filter = LoadAppString(kTextDescriptionFilter);
+    filter += u"||";
+    const CString title = LoadAppString(kTextImportTitle);
+    CCheckBoxFileDialog dialog(/*openFileDialog=*/TRUE, u"ion", u"*.ion",
+                               OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_EXPLORER | OFN_ENABLESIZING |
+                                   OFN_DONTADDTORECENT,
+                               filter.GetString(), CWnd::FromHandle(hwnd));
+    dialog.m_ofn.lStructSize = kOldOpenFileNameSize;
+    dialog.m_ofn.lpstrTitle = title.GetString();
+    if (!currentFolder.empty())
+        dialog.m_ofn.lpstrInitialDir = currentFolder.c_str();
+    dialog.SetCheckBoxText(LoadAppString(kTextImportSubfolders).GetString());
+    if (dialog.DoModal() == IDOK &&
+        MessageBoxW(hwnd, LoadAppString(kTextImportConfirm).GetString(),
+                    LoadAppString(kTextCaption).GetString(), MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
+    {
+        const CString path = dialog.GetPathName();
+        const bool tree = dialog.IsChecked() != FALSE;
+        // The catalog takes its file types from the plug-ins as the
+        // metadata handler is made: before that a file cannot be added.
+        if (CDataManager* data = GetDatabase())
+            data->GetMetadataHandler();
+        CImportDescriptionDlg importer(CWnd::FromHandle(hwnd));
+        if (tree)
+            importer.ImportTree(hwnd, GetDatabase(), path.GetString());
+        else
+            importer.ImportFolder(hwnd, GetDatabase(), path.GetString());
+        Note(std::u16string(u"browser import descriptions ") + (tree ? u"tree " : u"folder ") +
+             path.GetString());
+    }
+    // The common finish: the tray icon back, the folder shown afresh with
+    // its new captions, the folder watched again.
+    if (trayHidden)
+        app->UpdateTrayIcon();
+    Navigate(currentFolder);
+    RenewWatchedFolders();
 }

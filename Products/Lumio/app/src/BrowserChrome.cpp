@@ -551,6 +551,9 @@ bool CBrowser::OnCommand(UINT id)
     case kCatalogOptimizeCommand:
         OnCatalogOptimize();
         return true;
+    case kImportDescriptionsCommand:
+        OnImportDescriptions();
+        return true;
     case ID_HELP_CONTENTS:
         ::HtmlHelpW(hwnd, HelpFilePath.c_str(), HH_HELP_CONTEXT, kHelpTopicFileList);
         return true;

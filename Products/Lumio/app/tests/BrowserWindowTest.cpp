@@ -148,8 +148,9 @@ TEST_F(BrowserWindow, carriesItsBarsAndNamesTheFolderAndTheCatalog)
 
     HWND menuBar = GetDlgItem(window, kMenuBarId);
     ASSERT_NE(menuBar, nullptr);
-    EXPECT_EQ(ButtonTexts(menuBar), (std::vector<std::string>{"&File", "&View", "&Tools", "&Help"}));
-    EXPECT_EQ(GetMenuItemCount(browser->GetMenuBar()->GetMenu()), 4);
+    EXPECT_EQ(ButtonTexts(menuBar),
+              (std::vector<std::string>{"&File", "&View", "&Catalog", "&Tools", "&Help"}));
+    EXPECT_EQ(GetMenuItemCount(browser->GetMenuBar()->GetMenu()), 5);
     // The mode switch sits at the menu bar's right end, browse current.
     CModeBar& modes = browser->GetMenuBar()->GetModeBar();
     RECT modeRect{}, barRect{};

@@ -1,0 +1,196 @@
+// The real Lumio12, started offscreen on a folder of camera JPEGs with a
+// registry and XDG folders of its own: a user imports the folder's
+// "descript.ion" through the Catalog menu's Import Descriptions (Alt+C, D),
+// types the file's path in the file dialog, leaves "Include the subfolders"
+// clear, answers the question and closes the import dialog once it counted
+// two descriptions; then imports again with the box ticked, which also
+// takes the sub-folder's own file. After the program ended, the catalog
+// holds the three captions (one in UTF-8).
+#include "ShellTestSupport.h"
+
+#include "Products/Lumio/app/AppServices.h"
+
+#include "Common/catalog/CatalogDataManager.h"
+#include "Common/catalog/ConnectionPool.h"
+#include "Common/catalog/DatabaseRequestManager.h"
+#include "Common/catalog/UpdateNotif.h"
+#include "Common/items/AssetRecord.h"
+#include "Common/items/DataManagerHost.h"
+#include "Common/items/DirEntry.h"
+#include "Platform/windows/CommonDialogs.h"
+#include "Platform/windows/InputHarness.h"
+#include "Platform/windows/RemoteWindows.h"
+
+namespace description_import_program_test
+{
+
+using namespace shelltest;
+namespace input = win::test::input;
+
+namespace
+{
+const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+const char* const kSample = "2006-08-03-16-29-38-sep-2006-08-03-16-29-38a.jpg";
+constexpr int kImportStatus = 17131; // the import dialog's count
+
+class DescriptionImportProgram : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        Set("LUMIO_TEST_HOOKS", "1");
+        program = ProgramFolder("program");
+        const std::string folder = program.substr(0, program.find_last_of('/'));
+        const std::string bin = std::string(LUMIO_BINARY_DIR) + "/bin/";
+        fs::create_directories(folder + "/PlugIns");
+        for (const auto& file : fs::directory_iterator(bin + "PlugIns"))
+            if (file.is_regular_file())
+                fs::create_hard_link(file.path(), folder + "/PlugIns/" + file.path().filename().string());
+        for (const char* name : {"pics/harbour.jpg", "pics/light house.jpg", "pics/day 2/boat.jpg"})
+        {
+            fs::create_directories(fs::path(Path(name)).parent_path());
+            fs::copy_file(std::string(kSamples) + kSample, Path(name));
+        }
+        std::ofstream(Path("pics/descript.ion"), std::ios::binary)
+            << "HARBOUR.JPG At the harbour\n\"light house.jpg\" The lighthouse at dusk\nno-such.jpg Nobody\n";
+        std::ofstream(Path("pics/day 2/descript.ion"), std::ios::binary) << "boat.jpg Käpt'n Jörg's boat\n";
+    }
+    std::string JournalText() const
+    {
+        std::string text;
+        for (const auto& line : FileJournal())
+            text += line + "\n";
+        return text;
+    }
+    // A click in the middle of a control of the program.
+    static void Click(HWND control)
+    {
+        RECT r{};
+        ASSERT_TRUE(win::GetRemoteWindowRect(control, &r));
+        ASSERT_TRUE(input::MouseClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+    }
+    static std::u16string TextOf(HWND window)
+    {
+        WCHAR text[512] = {};
+        GetWindowTextW(window, text, 512);
+        return text;
+    }
+    // Catalog, Import Descriptions; the path typed into the file dialog, its
+    // check box ticked or not, Open; the question is answered by the
+    // program's journal with its default button (OK). Returns the import
+    // dialog's count text once it is done; the dialog is closed then.
+    std::string Import(HWND browser, const std::string& path, bool subfolders)
+    {
+        EXPECT_TRUE(input::KeyClick(browser, 'C', input::kAlt));
+        const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+            browser, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+        EXPECT_NE(menu.hwnd, nullptr) << "the Catalog menu opens";
+        if (!menu.hwnd)
+            return {};
+        EXPECT_TRUE(input::TypeKeys(menu.hwnd, u"d"));
+        // The file dialog: its name box and the check box below it.
+        const input::RemoteWindowInfo fileDialog = input::WaitForRemoteWindow(
+            browser,
+            [](const input::RemoteWindowInfo& w)
+            { return w.text == u"Import Descriptions" && !w.parent && win::GetRemoteDlgItem(w.hwnd, chx1); },
+            kHangGuardMs);
+        EXPECT_NE(fileDialog.hwnd, nullptr) << JournalText();
+        if (!fileDialog.hwnd)
+            return {};
+        const HWND name = win::GetRemoteDlgItem(fileDialog.hwnd, edt1);
+        const HWND box = win::GetRemoteDlgItem(fileDialog.hwnd, chx1);
+        EXPECT_EQ(N(TextOf(name)), "*.ion");
+        EXPECT_EQ(N(TextOf(box)), "Include the &subfolders");
+        const std::string png =
+            std::string(LUMIO_BINARY_DIR) + "/test-artifacts/import-descriptions-file-dialog.png";
+        fs::create_directories(fs::path(png).parent_path());
+        EXPECT_TRUE(win::RenderRemoteWindow(fileDialog.hwnd, png));
+        // The name's text starts selected: typing replaces it.
+        EXPECT_TRUE(input::TypeKeys(name, win32::Utf8ToUtf16(path)));
+        if (subfolders)
+            Click(box);
+        // The click is the program's once it handled it.
+        const LRESULT wanted = subfolders ? BST_CHECKED : BST_UNCHECKED;
+        EXPECT_TRUE(WaitFor([&] { return SendMessageW(box, BM_GETCHECK, 0, 0) == wanted; }, kHangGuardMs));
+        Click(win::GetRemoteDlgItem(fileDialog.hwnd, IDOK));
+        // The import dialog, done once its Cancel says Close.
+        const input::RemoteWindowInfo done = input::WaitForRemoteWindow(
+            browser, [](const input::RemoteWindowInfo& w) { return w.id == IDCANCEL && w.text == u"Close"; },
+            kProcessHangGuardMs);
+        EXPECT_NE(done.hwnd, nullptr) << JournalText();
+        if (!done.hwnd)
+            return {};
+        const std::string count = N(TextOf(win::GetRemoteDlgItem(done.parent, kImportStatus)));
+        Click(done.hwnd);
+        const std::string line =
+            "browser import descriptions " + std::string(subfolders ? "tree " : "folder ") + path;
+        EXPECT_TRUE(WaitFor([&] { return FileJournalHas(line); }, kProcessHangGuardMs)) << JournalText();
+        return count;
+    }
+    // The captions the catalog holds for the files, read after the program ended.
+    std::map<std::string, std::string> CatalogCaptions(const std::vector<std::string>& names)
+    {
+        DataManagerHostCallbacks host{};
+        host.connectNotifications = [] { return 1; };
+        SetDataManagerHostCallbacks(&host);
+        CDBConnectionPool pool(CDBConnectionPoolOptions{.shutdownPauses = 0});
+        CLocalProtocols operations(&pool);
+        std::map<std::string, std::string> captions;
+        {
+            CCatalogDataManager catalog(CatalogDataManagerOptions{
+                .catalogPath = App().GetCatalogFolder().c_str(), .mode = 0, .operationSet = &operations});
+            EXPECT_TRUE(catalog.Initialize());
+            EXPECT_EQ(catalog.OpenCatalog(), 1) << N(App().GetCatalogFolder().c_str());
+            for (const std::string& name : names)
+            {
+                DirEntryRefCountPtr entry = catalog.GetDirEntry(W(Path(name)).c_str());
+                EXPECT_FALSE(entry.IsNull()) << name;
+                if (entry.IsNull())
+                    continue;
+                EXPECT_NE(entry->GetAssetID(/*mode=*/1), 0) << name << " is in the catalog";
+                CWideString caption;
+                if (entry->GetCaption(caption, AccessReload) && caption.GetText())
+                    captions[name] = N(caption.GetText());
+            }
+        }
+        SetDataManagerHostCallbacks(nullptr);
+        CDBUpdateNotifQueue::Instance().Reset();
+        return captions;
+    }
+    std::string program;
+};
+} // namespace
+
+TEST_F(DescriptionImportProgram, aUserImportsAFolderThenItsTreeFromTheCatalogMenu)
+{
+    const pid_t pid = Launch(program, {Path("pics")});
+    HWND browser = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            // The browser's title names the folder by its last name.
+            return (browser = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr || !Running(pid);
+        },
+        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_NE(browser, nullptr);
+
+    EXPECT_EQ(Import(browser, Path("pics/descript.ion"), /*subfolders=*/false),
+              "2 descriptions were imported.");
+    EXPECT_TRUE(FileJournalHas("message " + N(LoadAppString(1494).GetString()))) << "asked first";
+    EXPECT_EQ(Import(browser, Path("pics/descript.ion"), /*subfolders=*/true),
+              "Descriptions were imported from 2 folders.");
+
+    const pid_t killer = Launch(program, {"/kill"});
+    EXPECT_EQ(Wait(killer), 0);
+    EXPECT_EQ(Wait(pid), 0);
+    ASSERT_TRUE(fs::exists(N(App().GetCatalogFolder().c_str()))) << N(App().GetCatalogFolder().c_str());
+    const std::map<std::string, std::string> expected = {{"pics/harbour.jpg", "At the harbour"},
+                                                         {"pics/light house.jpg", "The lighthouse at dusk"},
+                                                         {"pics/day 2/boat.jpg", "Käpt'n Jörg's boat"}};
+    EXPECT_EQ(CatalogCaptions({"pics/harbour.jpg", "pics/light house.jpg", "pics/day 2/boat.jpg"}), expected)
+        << JournalText();
+}
+
+} // namespace description_import_program_test
