@@ -3,6 +3,7 @@
 // embedded preview when that is enough for the box the host asks to fill.
 #include "Sensor.h"
 
+#include "Common/metadata/XmpDocument.h"
 #include "PlugIns/VorStdEnc/StdMetadata.h"
 
 #include <algorithm>
@@ -276,6 +277,21 @@ int32_t sensor::ErrorText(int32_t code, char* buffer, int32_t bufferSize)
     std::snprintf(buffer, size_t(bufferSize), "%s", text);
     return 0;
 }
+
+namespace
+{
+// The XMP toolkit's starts of this module (its own properties and the host's
+// mapping it links) are given back when the module goes, after both of its
+// plug-in kinds are done with it.
+struct XmpStartsGivenBack
+{
+    ~XmpStartsGivenBack()
+    {
+        vorstd::StopOwnXmp();
+        XmpShutdown();
+    }
+} xmpStartsGivenBack;
+} // namespace
 
 extern "C" {
 

@@ -16,21 +16,21 @@ namespace
 {
 constexpr char kDefaultLanguage[] = "x-default";
 
-// The library started once for the process (the host may have started it
+std::mutex startLock;
+bool started = false; // under startLock
+
+// The library started once for this module (the host may have started it
 // too: starts are counted), the own namespace registered.
 bool Started()
 {
-    static std::once_flag once;
-    static bool started = false;
-    std::call_once(once,
-                   []
-                   {
-                       if (!xmp_init())
-                           return;
-                       XmpStringPtr prefix = xmp_string_new();
-                       started = xmp_register_namespace(LUMIO_XMP_NAMESPACE, LUMIO_XMP_PREFIX, prefix);
-                       xmp_string_free(prefix);
-                   });
+    std::lock_guard<std::mutex> guard(startLock);
+    if (started || !xmp_init())
+        return started;
+    XmpStringPtr prefix = xmp_string_new();
+    started = xmp_register_namespace(LUMIO_XMP_NAMESPACE, LUMIO_XMP_PREFIX, prefix);
+    xmp_string_free(prefix);
+    if (!started)
+        xmp_terminate();
     return started;
 }
 
@@ -77,6 +77,14 @@ std::string Cut(std::string text)
     return text;
 }
 } // namespace
+
+void StopOwnXmp()
+{
+    std::lock_guard<std::mutex> guard(startLock);
+    if (started)
+        xmp_terminate();
+    started = false;
+}
 
 std::vector<IptcValue> ReadOwnFromXmp(const std::vector<uint8_t>& packet)
 {

@@ -106,6 +106,10 @@ std::vector<uint8_t> BuildIptc(const std::vector<IptcValue>& sets);
 // an empty or unparsable one). False when the library cannot start or a
 // text is no UTF-8.
 std::vector<IptcValue> ReadOwnFromXmp(const std::vector<uint8_t>& packet);
+// Gives back the module's start of the XMP toolkit (a later use starts it
+// again). A module that goes calls it: the toolkit, unloaded with the module
+// when nothing else holds it, would leave its tables behind.
+void StopOwnXmp();
 bool MergeOwnIntoXmp(const std::vector<IptcValue>& own, std::vector<uint8_t>& packet);
 
 // Items made by the plug-in (one reference each; null when memory runs out).
