@@ -16,8 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <sys/stat.h>
@@ -92,10 +95,9 @@ std::string Unescape(const std::string& s)
     return out;
 }
 
-std::vector<Mount> ReadMounts()
+std::vector<Mount> ParseMounts(std::istream& in)
 {
     std::vector<Mount> mounts;
-    std::ifstream in(MountTablePath());
     std::string line;
     while (std::getline(in, line))
     {
@@ -119,6 +121,85 @@ std::vector<Mount> ReadMounts()
         mounts.push_back(std::move(m));
     }
     return mounts;
+}
+
+using MountList = std::shared_ptr<const std::vector<Mount>>;
+
+// The system's mount table read last, kept while the kernel has not marked
+// it changed: a mount table of /proc held open reports each change to poll
+// (POLLPRI) once. Every volume call asks for the table, and a folder tree
+// asks for each child it checks, so the table is read only when it changed.
+// The open table shows the mount namespace of the process that opened it, so
+// a child process (which may have entered a namespace of its own) opens it
+// again. A test's table file is read on every call.
+struct MountCache
+{
+    std::mutex lock;
+    std::string path; // of the table held open
+    int fd = -1;
+    pid_t opener = 0; // the process that opened it
+    MountList mounts;
+};
+
+MountCache& Cache()
+{
+    static MountCache* c = new MountCache; // outlives static destructors
+    return *c;
+}
+
+// The poll also takes the mark, so the next one sees only later changes.
+bool ChangedSinceRead(int fd)
+{
+    pollfd p{fd, POLLPRI, 0};
+    const int n = ::poll(&p, 1, 0);
+    return n != 0 || (p.revents & (POLLERR | POLLPRI | POLLNVAL)) != 0;
+}
+
+std::string ReadWhole(int fd)
+{
+    std::string text;
+    char buffer[16384];
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return text;
+    for (;;)
+    {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+MountList ReadMounts()
+{
+    const std::string path = MountTablePath();
+    if (path.rfind("/proc/", 0) != 0)
+    {
+        std::ifstream in(path);
+        return std::make_shared<const std::vector<Mount>>(ParseMounts(in));
+    }
+    MountCache& c = Cache();
+    const pid_t self = ::getpid();
+    std::lock_guard g(c.lock);
+    if (c.fd >= 0 && c.path == path && c.opener == self && c.mounts && !ChangedSinceRead(c.fd))
+        return c.mounts;
+    if (c.fd < 0 || c.path != path || c.opener != self)
+    {
+        if (c.fd >= 0)
+            ::close(c.fd);
+        c.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        c.path = path;
+        c.opener = self;
+        c.mounts.reset();
+        if (c.fd < 0)
+            return std::make_shared<const std::vector<Mount>>();
+    }
+    std::istringstream in(ReadWhole(c.fd));
+    c.mounts = std::make_shared<const std::vector<Mount>>(ParseMounts(in));
+    return c.mounts;
 }
 
 bool StartsWith(const std::string& s, const char* prefix)
@@ -515,7 +596,8 @@ bool IsVolumeRoot(LPCWSTR path)
 {
     if (!path || !*path)
         return false;
-    auto mounts = ReadMounts();
+    const MountList held = ReadMounts();
+    const std::vector<Mount>& mounts = *held;
     const Mount* m = MountAt(mounts, Absolute(path));
     return m && IsDrive(*m);
 }
@@ -524,7 +606,8 @@ std::string DeviceOfRoot(LPCWSTR root)
 {
     if (!root)
         return {};
-    auto mounts = ReadMounts();
+    const MountList held = ReadMounts();
+    const std::vector<Mount>& mounts = *held;
     DWORD error = 0;
     const Mount* m = RootMount(mounts, root, error);
     return m ? m->source : std::string();
@@ -534,7 +617,8 @@ std::u16string RemoteNameOf(LPCWSTR path)
 {
     if (!path || !*path)
         return {};
-    auto mounts = ReadMounts();
+    const MountList held = ReadMounts();
+    const std::vector<Mount>& mounts = *held;
     const std::string p = Absolute(path);
     const Mount* m = MountHolding(mounts, p);
     if (!m || !IsRemoteType(m->fstype))
@@ -553,7 +637,8 @@ DWORD VolumeSerialOfDevice(dev_t device)
         if (it != c.serials.end())
             return it->second;
     }
-    auto mounts = ReadMounts();
+    const MountList held = ReadMounts();
+    const std::vector<Mount>& mounts = *held;
     DWORD serial = 0;
     // The mount of the whole volume (its root "/") names the device best.
     const Mount* best = nullptr;
@@ -579,7 +664,8 @@ namespace win32
 std::vector<std::u16string> DriveRootsNow()
 {
     std::vector<std::u16string> roots;
-    for (auto& m : ReadMounts())
+    const MountList held = ReadMounts();
+    for (auto& m : *held)
         if (IsDrive(m))
             if (std::u16string root = Utf8ToUtf16(WithSlash(m.point));
                 std::find(roots.begin(), roots.end(), root) == roots.end())
@@ -606,7 +692,8 @@ DWORD GetLogicalDriveStringsW(DWORD nBufferLength, LPWSTR lpBuffer)
 
 UINT GetDriveTypeW(LPCWSTR lpRootPathName)
 {
-    auto mounts = ReadMounts();
+    const MountList held = ReadMounts();
+    const std::vector<Mount>& mounts = *held;
     DWORD error = 0;
     const Mount* m = RootMount(mounts, lpRootPathName, error);
     return m ? DriveTypeOf(*m) : DRIVE_NO_ROOT_DIR;
@@ -617,7 +704,8 @@ BOOL GetVolumeInformationW(LPCWSTR lpRootPathName, LPWSTR lpVolumeNameBuffer, DW
                            LPDWORD lpFileSystemFlags, LPWSTR lpFileSystemNameBuffer,
                            DWORD nFileSystemNameSize)
 {
-    auto mounts = ReadMounts();
+    const MountList held = ReadMounts();
+    const std::vector<Mount>& mounts = *held;
     DWORD error = 0;
     const Mount* m = RootMount(mounts, lpRootPathName, error);
     if (!m)
@@ -704,7 +792,8 @@ BOOL GetVolumePathNameW(LPCWSTR lpszFileName, LPWSTR lpszVolumePathName, DWORD c
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    auto mounts = ReadMounts();
+    const MountList held = ReadMounts();
+    const std::vector<Mount>& mounts = *held;
     const Mount* m = MountHolding(mounts, Absolute(lpszFileName));
     const std::u16string root = Utf8ToUtf16(WithSlash(m ? m->point : std::string("/")));
     if (cchBufferLength < root.size() + 1)

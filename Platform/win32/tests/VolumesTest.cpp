@@ -7,7 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace volumes_test {
@@ -367,6 +372,59 @@ TEST(SystemVolumes, fileInformationCarriesTheVolumesSerial)
     ASSERT_TRUE(GetVolumeInformationW(volume, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0));
     EXPECT_EQ(info.dwVolumeSerialNumber, serial);
     CloseHandle(h);
+}
+
+// The mount table is kept between calls until the system marks it changed: a
+// mount made after a reading is seen by the next call, and so is its end. The
+// child process mounts in a user and mount namespace of its own.
+TEST(SystemVolumes, aMountMadeAfterAReadingIsSeenByTheNextCall)
+{
+    char made[] = "/tmp/lumio-volumes-XXXXXX";
+    ASSERT_NE(::mkdtemp(made), nullptr);
+    const std::string dir = made;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            ::_exit(10);
+        const auto write = [](const char* file, const std::string& text) {
+            const int fd = ::open(file, O_WRONLY);
+            const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            if (fd >= 0)
+                ::close(fd);
+            return ok;
+        };
+        if (!write("/proc/self/setgroups", "deny") || !write("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !write("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            ::_exit(11);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            ::_exit(12);
+        const std::u16string inside = W(dir + "/picture.jpg");
+        const auto volume = [&] {
+            WCHAR out[MAX_PATH] = {};
+            return GetVolumePathNameW(inside.c_str(), out, MAX_PATH) ? Narrow(out) : std::string("failed");
+        };
+        const std::string before = volume();
+        if (before == dir + "/")
+            ::_exit(13);
+        if (::mount("none", dir.c_str(), "tmpfs", 0, nullptr) != 0)
+            ::_exit(14);
+        if (volume() != dir + "/")
+            ::_exit(1); // the mount was not seen
+        if (::umount(dir.c_str()) != 0)
+            ::_exit(15);
+        if (volume() != before)
+            ::_exit(2); // its end was not seen
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::rmdir(made);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the new mount not seen, 2: its end not seen, 10-15: no namespace";
 }
 
 } // namespace volumes_test
