@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace win::controls
@@ -40,6 +41,9 @@ struct Node
     bool textCallback = false;
     bool imageCallback = false;
     bool selectedImageCallback = false;
+    // Where the item stood among its siblings when last looked up: right
+    // unless items were inserted or removed before it since.
+    mutable std::size_t position = 0;
 };
 
 struct TreeState
@@ -61,6 +65,21 @@ struct TreeState
     bool focused = false;
     bool barStale = true; // the vertical scroll bar is brought up to date before the next paint
 };
+
+// The item's place among its parent's children (the list's size when it is
+// not there): its hint when that still holds, else a search that renews it.
+std::size_t PositionOf(const TreeState& s, const std::vector<Id>& siblings, Id id)
+{
+    auto found = s.nodes.find(id);
+    if (found == s.nodes.end())
+        return siblings.size();
+    const Node& n = found->second;
+    if (n.position < siblings.size() && siblings[n.position] == id)
+        return n.position;
+    auto it = std::find(siblings.begin(), siblings.end(), id);
+    n.position = static_cast<std::size_t>(it - siblings.begin());
+    return n.position;
+}
 
 Id NewId()
 {
@@ -416,7 +435,9 @@ void DeleteSubtree(HWND hwnd, Id id)
         return;
     Id parent = s->nodes.at(id).parent;
     auto& siblings = s->nodes.at(parent).children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), id), siblings.end());
+    const std::size_t at = PositionOf(*s, siblings, id);
+    if (at < siblings.size())
+        siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(at));
     s->nodes.erase(id);
     if (s->caret == id)
         s->caret = 0;
@@ -430,9 +451,15 @@ Id NextItem(HWND hwnd, TreeState& s, UINT code, Id id)
         if (!s.nodes.count(id) || id == 0)
             return 0;
         const auto& list = s.nodes.at(s.nodes.at(id).parent).children;
-        auto it = std::find(list.begin(), list.end(), id);
-        auto at = static_cast<int>(it - list.begin()) + step;
-        return at >= 0 && at < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(at)] : 0;
+        const std::size_t here = PositionOf(s, list, id);
+        if (here >= list.size())
+            return 0;
+        const auto at = static_cast<std::ptrdiff_t>(here) + step;
+        if (at < 0 || at >= static_cast<std::ptrdiff_t>(list.size()))
+            return 0;
+        const Id next = list[static_cast<std::size_t>(at)];
+        s.nodes.at(next).position = static_cast<std::size_t>(at);
+        return next;
     };
     switch (code)
     {
@@ -718,13 +745,14 @@ LRESULT Insert(HWND hwnd, TreeState& s, const TVINSERTSTRUCTW& in)
     }
     else if (in.hInsertAfter != TVI_LAST && in.hInsertAfter != nullptr)
     {
-        auto it = std::find(siblings.begin(), siblings.end(), IdOf(in.hInsertAfter));
-        if (it == siblings.end())
+        const std::size_t after = PositionOf(s, siblings, IdOf(in.hInsertAfter));
+        if (after >= siblings.size())
             return 0;
-        at = static_cast<std::size_t>(it - siblings.begin()) + 1;
+        at = after + 1;
     }
     Id id = NewId();
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), id);
+    n.position = at;
     s.nodes.emplace(id, std::move(n));
     InvalidateRect(hwnd, nullptr, TRUE);
     return reinterpret_cast<LRESULT>(HandleOf(id));
@@ -1245,9 +1273,10 @@ LRESULT TreeSortChildrenCB(HWND hwnd, TreeState& s, const TVSORTCB* sort)
     if (!again || !again->nodes.count(parent))
         return FALSE;
     auto& children = again->nodes.at(parent).children;
+    const std::unordered_set<Id> still(children.begin(), children.end());
     std::vector<Id> sorted;
     for (const auto& [id, param] : order)
-        if (std::find(children.begin(), children.end(), id) != children.end())
+        if (still.count(id))
             sorted.push_back(id);
     if (sorted.size() == children.size())
         children = sorted;
