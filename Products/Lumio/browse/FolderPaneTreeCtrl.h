@@ -1,9 +1,9 @@
 // CFolderTreeCtrl: the folder tree of the browser's folder pane. It tells
 // the browser which folders the user chose (a mouse selection at once, one
 // by the keyboard once the keys have rested for 300 ms, timer 102), and
-// carries the folder commands: new folder, rename, delete (to the desktop's
-// trash, for good with Shift or when the options say so), cut, copy and
-// paste of folders through the clipboard.
+// carries the folder commands: new folder, rename (F2), delete (Delete: to
+// the desktop's trash, for good with Shift or when the options say so), cut,
+// copy and paste of folders through the clipboard (Ctrl+X, Ctrl+C, Ctrl+V).
 //
 // User-interface thread, as its base.
 #pragma once

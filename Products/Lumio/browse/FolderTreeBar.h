@@ -1,17 +1,24 @@
 // CFolderTreeBar: the browser's folder pane (its toggle command 2001). It
 // owns the folder model over the data manager's root, the folder tree
 // (CFolderTreeCtrl) and the easy-select strip left of it, made on the
-// pane's first show; forwards the browser's folder commands to the tree
-// (doing nothing before the contents exist); and hands out and takes back a
-// snapshot of the tree (a snapshot given before the contents exist waits
-// for them).
+// pane's first show (or, when the browser had no folder yet, on its first
+// folder); selects the folder the browser shows (its kind-12 notice);
+// forwards the browser's folder commands to the tree (doing nothing before
+// the contents exist); and hands out and takes back a snapshot of the tree
+// (a snapshot given before the contents exist waits for them).
 //
 // The browser makes its panes through the makers the program installs at
-// start-up: MakeFolderTreePane is that of the folder pane.
+// start-up: InstallFolderTreePane installs the folder pane's
+// (SetBrowserPaneMaker with the pane's toggle command).
+//
+// The pane takes the folder commands the browser or a menu sends it
+// (WM_COMMAND 2025 new folder, 2031 delete, 2032 rename, 2103 cut, 2104 copy,
+// 2105 paste) and hands them to its tree.
 //
 // User-interface thread only.
 #pragma once
 
+#include "Common/foundation/Observer.h"
 #include "Common/items/DirEntryRefCountPtr.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 
@@ -22,13 +29,25 @@ class CFolderTreeCtrl;
 class FolderTreeStateBase;
 class IBrowser;
 
-class CFolderTreeBar : public CLumioDockingControlBar
+class CFolderTreeBar : public CLumioDockingControlBar, public Observer
 {
 public:
     static constexpr UINT kPaneId = 2001;
     static constexpr UINT kTreeId = 1;
     static constexpr UINT kStripId = 1;
     static constexpr int kStripWidth = 20;
+    // Posted to itself: make the contents now (the browser shows a folder).
+    static constexpr UINT kMsgCreateContents = WM_APP + 1;
+    // The folder commands the pane takes.
+    enum Command : UINT
+    {
+        kCommandNewFolder = 2025,
+        kCommandDelete = 2031,
+        kCommandRename = 2032,
+        kCommandCut = 2103,
+        kCommandCopy = 2104,
+        kCommandPaste = 2105,
+    };
 
     explicit CFolderTreeBar(IBrowser* browser);
     ~CFolderTreeBar() override;
@@ -52,6 +71,13 @@ public:
     std::unique_ptr<FolderTreeStateBase> SaveTreeState();
     void RestoreTreeState(const FolderTreeStateBase& state);
     void Layout();
+    // One of the folder commands, handed to the tree; false for another id.
+    bool OnFolderCommand(UINT id);
+    // The browser's notices: the folder it shows (kind 12) is selected in
+    // the tree (the contents are made then when the pane showed before the
+    // browser had a folder).
+    int Update(Observable* from, UpdateType* what) override;
+    void FollowFolder(const DirEntryRefCountPtr& folder);
 
 protected:
     void OnFirstShow() override;
@@ -64,4 +90,8 @@ private:
     std::unique_ptr<CFolderTreeCtrl> tree;
     std::unique_ptr<FolderTreeStateBase> pendingState;
     bool stripShown = true;
+    bool shownOnce = false;
 };
+
+// Has the browser make its folder pane as a CFolderTreeBar.
+void InstallFolderTreePane();

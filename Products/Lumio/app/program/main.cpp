@@ -8,6 +8,8 @@
 #include "Products/Lumio/browse/CategoryTree.h"
 #include "Products/Lumio/browse/CategoryTreeBar.h"
 #include "Products/Lumio/browse/FolderListView.h"
+#include "Products/Lumio/browse/FolderTreeBar.h"
+#include "Products/Lumio/browse/PrivateFolderDialogs.h"
 #include "Products/Lumio/browse/TilesPickerDialog.h"
 #include "Products/Lumio/browse/ViewerView.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
@@ -30,6 +32,9 @@ int main(int argc, char** argv)
     // file list showing its folder.
     InstallBrowserFrame();
     InstallFolderListView();
+    // The folder pane, and the private folders' password dialogs.
+    InstallFolderTreePane();
+    InstallPrivateFolderDialogs();
     // The viewer shows its picture over the film strip.
     InstallViewerView();
     // The Options pages' field-line buttons open the picker.

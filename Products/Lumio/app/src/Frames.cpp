@@ -24,6 +24,7 @@
 #include "Products/Lumio/app/LumioToolBar.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ShellMessages.h"
+#include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/app/ViewFilter.h"
 #include "WindowClass.h"
 
@@ -521,6 +522,14 @@ void CBrowser::Navigate(const std::u16string& folder)
     UpdateTitle();
     ShowFolderInChrome();
     RenewWatchedFolders();
+    // The current folder changed: the folder trees select it.
+    if (DirEntryRefCountPtr shown = folderView ? folderView->GetShownFolder() : DirEntryRefCountPtr(); !shown.IsNull())
+    {
+        FolderChangedUT changed;
+        changed.kind = kUpdateCurrentEntrySet;
+        changed.folder = shown;
+        Notify(&changed);
+    }
     // The journal keeps what was asked: an empty request is a start folder.
     Note(u"browser folder " + folder);
 }

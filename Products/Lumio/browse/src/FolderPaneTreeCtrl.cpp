@@ -242,5 +242,14 @@ LRESULT CFolderTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         DeleteFolder();
         return 0;
     }
+    // Ctrl+X, Ctrl+C and Ctrl+V cut, copy and paste folders.
+    if (message == WM_KEYDOWN && (GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000))
+        switch (wParam)
+        {
+        case 'X': CutFolder(); return 0;
+        case 'C': CopyFolder(); return 0;
+        case 'V': PasteIntoFolder(); return 0;
+        default: break;
+        }
     return CBaseFolderTreeCtrl::WindowProc(message, wParam, lParam);
 }

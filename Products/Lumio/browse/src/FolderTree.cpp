@@ -663,13 +663,23 @@ struct FolderTreeSelectRequest
 
 struct FolderTreeWorkers
 {
+    // The node of the entry, else of another entry of its path (the
+    // browser's entries may be another data manager's objects).
+    static CFolderTree::Node* FindItem(CFolderTree* tree, const DirEntryRefCountPtr& entry)
+    {
+        if (CFolderTree::Node* n = tree->FindNode(entry))
+            return n;
+        std::vector<CFolderTree::Node*> same;
+        tree->CollectSameItem(tree->GetRoot(), entry, same);
+        return same.empty() ? nullptr : same.front();
+    }
     static void RunSelect(FolderTreeSelectRequest& r)
     {
         CFolderTree* tree = r.tree;
         win32::SectionLock hold(tree->treeLock);
         if (FolderTreeQuitAsked(r.quit))
             return;
-        if (!tree->FindNode(r.entry))
+        if (!FindItem(tree, r.entry))
         {
             std::vector<DirEntryRefCountPtr> chain;
             DirEntryRefCountPtr at = FolderTreeParentEntry(r.entry, FALSE);
@@ -679,7 +689,7 @@ struct FolderTreeWorkers
                 if (FolderTreeQuitAsked(r.quit))
                     return;
                 chain.push_back(at);
-                if ((reached = tree->FindNode(at)) != nullptr)
+                if ((reached = FindItem(tree, at)) != nullptr)
                     break;
                 at = FolderTreeParentEntry(at, FALSE);
             }
@@ -690,7 +700,7 @@ struct FolderTreeWorkers
             tree->ListChildren(reached, 0, r.quit);
             while (!chain.empty())
             {
-                CFolderTree::Node* n = tree->FindNode(chain.back());
+                CFolderTree::Node* n = FindItem(tree, chain.back());
                 if (!n || FolderTreeQuitAsked(r.quit))
                     return;
                 tree->ListChildren(n, 0, r.quit);
@@ -699,7 +709,7 @@ struct FolderTreeWorkers
             if (FolderTreeQuitAsked(r.quit))
                 return;
         }
-        tree->SendBrowseFinished(tree->FindNode(r.entry), r.operation.release());
+        tree->SendBrowseFinished(FindItem(tree, r.entry), r.operation.release());
     }
 };
 

@@ -5,8 +5,10 @@
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/FileListOptions.h"
+#include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/TreeOptions.h"
+#include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/FolderPaneTreeCtrl.h"
 #include "Products/Lumio/browse/FolderTree.h"
 #include "Products/Lumio/browse/FolderTreeState.h"
@@ -18,12 +20,25 @@ namespace
 constexpr DWORD kPaneTreeStyles = 0x227;
 // The data manager's root of every root.
 constexpr int kRootOfAll = 0;
+
+std::unique_ptr<CLumioDockingControlBar> MakeFolderTreePane(CBrowser& browser, UINT /*paneId*/)
+{
+    return std::make_unique<CFolderTreeBar>(&browser);
+}
 } // namespace
 
-CFolderTreeBar::CFolderTreeBar(IBrowser* browser) : browser(browser) {}
+void InstallFolderTreePane() { SetBrowserPaneMaker(CFolderTreeBar::kPaneId, &MakeFolderTreePane); }
+
+CFolderTreeBar::CFolderTreeBar(IBrowser* browser) : browser(browser)
+{
+    if (browser)
+        browser->Attach(this);
+}
 
 CFolderTreeBar::~CFolderTreeBar()
 {
+    if (browser)
+        browser->Detach(this);
     strip.reset();
     if (tree)
         tree->DestroyWindow();
@@ -34,13 +49,49 @@ CFolderTreeBar::~CFolderTreeBar()
     pendingState.reset();
 }
 
-void CFolderTreeBar::OnFirstShow() { CreateContents(); }
+void CFolderTreeBar::OnFirstShow()
+{
+    shownOnce = true;
+    CreateContents();
+}
+
+int CFolderTreeBar::Update(Observable*, UpdateType* what)
+{
+    if (what && what->kind == kUpdateCurrentEntrySet)
+        FollowFolder(static_cast<FolderChangedUT*>(what)->folder);
+    return 0;
+}
+
+void CFolderTreeBar::FollowFolder(const DirEntryRefCountPtr& folder)
+{
+    if (folder.IsNull())
+        return;
+    if (!tree)
+    {
+        // Shown before the browser showed a folder: the contents come once
+        // the notice has gone round (the model joins the browser's observers).
+        if (shownOnce && GetSafeHwnd())
+            PostMessage(kMsgCreateContents, 0, 0);
+        return;
+    }
+    // A folder the user chose in the tree is selected there already.
+    HTREEITEM item = tree->FindItemOfEntry(folder);
+    if (item && tree->IsItemSelected(item))
+        return;
+    model->SelectEntry(folder, /*keepSelection=*/0);
+}
 
 BOOL CFolderTreeBar::CreateContents()
 {
     if (tree || !GetSafeHwnd() || !browser)
         return FALSE;
+    // The browser's data manager; without one (no catalog) that of the
+    // folder it shows, so that the tree's entries and the list's are one
+    // model's. Before it shows one the contents wait for its first folder.
     CDataManager* dm = browser->GetDatabase();
+    DirEntryRefCountPtr shown;
+    if (!dm && browser->GetSingleFilterFolder(&shown) && !shown.IsNull())
+        dm = shown->GetDataManager();
     if (!dm)
         return FALSE;
     COptions* options = browser->GetOptions();
@@ -126,6 +177,20 @@ void CFolderTreeBar::RestoreTreeState(const FolderTreeStateBase& state)
         pendingState = state.Clone();
 }
 
+bool CFolderTreeBar::OnFolderCommand(UINT id)
+{
+    switch (id)
+    {
+    case kCommandNewFolder: NewFolder(); return true;
+    case kCommandDelete: Delete(); return true;
+    case kCommandRename: Rename(); return true;
+    case kCommandCut: Cut(); return true;
+    case kCommandCopy: Copy(); return true;
+    case kCommandPaste: Paste(); return true;
+    default: return false;
+    }
+}
+
 LRESULT CFolderTreeBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
@@ -143,6 +208,14 @@ LRESULT CFolderTreeBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             tree->BrowseCurrentFolderOnce(TRUE);
         return r;
     }
+    case WM_COMMAND:
+        if (HIWORD(wParam) <= 1 && OnFolderCommand(LOWORD(wParam)))
+            return 0;
+        break;
+    case kMsgCreateContents:
+        if (CreateContents())
+            tree->BrowseCurrentFolderOnce(TRUE);
+        return 0;
     case WM_SETFOCUS:
         if (tree)
         {

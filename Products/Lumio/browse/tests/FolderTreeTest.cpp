@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,24 @@ public:
                 if (match(notices[seen]))
                     return notices[seen];
             changed.wait(hold);
+        }
+    }
+    // The same, false when no notice matched within the hang guard.
+    bool WaitForWithin(const std::function<bool(const Notice&)>& match, Notice& out)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        size_t seen = 0;
+        for (;;)
+        {
+            for (; seen < notices.size(); ++seen)
+                if (match(notices[seen]))
+                {
+                    out = notices[seen];
+                    return true;
+                }
+            if (changed.wait_until(hold, guard) == std::cv_status::timeout)
+                return false;
         }
     }
     Notice WaitForKind(int kind, CFolderTree::Node* node = nullptr)
@@ -259,6 +278,28 @@ TEST_F(FolderTreeModel, selectingAFolderFourLevelsBelowTheDeepestListedNodeLists
             listedOnTheWay.push_back(n.parent);
     EXPECT_EQ(listedOnTheWay, (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(Children(tree, tree.FindNode(Entry("a"))), (std::vector<std::string>{"b", "other"}));
+}
+
+// The browser's entries may come from another data manager than the tree's
+// (another entry object for one path): the folder is found by its path.
+TEST_F(FolderTreeModel, aFolderGivenAsAnotherEntryOfItsPathIsSelected)
+{
+    MakeFolder("a/b/c");
+    Recorder rec;
+    CFolderTree tree(Opts());
+    tree.Attach(&rec);
+    List(tree, rec, tree.GetRoot(), 0);
+    CDataManager other{u"", 0};
+    other.Initialize();
+    const DirEntryRefCountPtr elsewhere = other.GetDirEntry(W(folder.Path("a/b/c")).c_str());
+    ASSERT_FALSE(elsewhere.IsNull());
+    ASSERT_NE(elsewhere->GetUniqueID(), Entry("a/b/c")->GetUniqueID());
+    tree.SelectEntry(elsewhere, 0);
+    Recorder::Notice finished;
+    ASSERT_TRUE(rec.WaitForWithin([](const Recorder::Notice& n) { return n.kind == kTreeBrowseFinished; }, finished));
+    EXPECT_EQ(finished.name, "c");
+    EXPECT_NE(finished.node, nullptr);
+    tree.StopWorkers();
 }
 
 TEST_F(FolderTreeModel, ofTwoQuickSelectionsOnlyTheSecondSelects)
