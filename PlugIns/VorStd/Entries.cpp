@@ -136,6 +136,16 @@ const vorstd::Bytes* vorstd::ImageBytes(LPX_HANDLE image)
     return image ? &static_cast<OpenImage*>(image)->bytes : nullptr;
 }
 
+namespace
+{
+// The XMP toolkit's start of this module (its own properties) is given back
+// when the module goes, after its decoders and encoders are done with it.
+struct XmpStartGivenBack
+{
+    ~XmpStartGivenBack() { StopOwnXmp(); }
+} xmpStartGivenBack;
+} // namespace
+
 extern "C" {
 
 LPX_EXPORT int32_t IDP_Init(PlugInHostBlock*)
