@@ -1,0 +1,181 @@
+// The real Lumio12, started offscreen on a folder of pictures on the user's
+// desktop with a registry and XDG folders of its own: its folder pane shows
+// the folder tree down to the folder shown, a click on a sub-folder makes the
+// list show that folder, and a folder cut (Ctrl+X) and pasted (Ctrl+V) in
+// the pane moves on disc.
+#include "Products/Lumio/app/tests/ShellTestSupport.h"
+
+#include "Platform/windows/InputHarness.h"
+#include "Platform/windows/RemoteWindows.h"
+#include "Platform/windows/TreeView.h"
+
+namespace folder_pane_program_test
+{
+using namespace shelltest;
+namespace input = win::test::input;
+
+const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+const char* const kPictures[] = {"2006-08-03-16-29-38-sep-2006-08-03-16-29-38a.jpg",
+                                 "2007-01-01-12-00-00-sep-2007-01-01-12-00-00a.jpg",
+                                 "2008-06-02-10-03-57-sep-2008-06-02-10-03-57a.jpg"};
+constexpr int kFolderPane = 2001;
+
+class FolderPaneProgram : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        program = ProgramFolder("program");
+        const std::string folder = program.substr(0, program.find_last_of('/'));
+        const std::string bin = std::string(LUMIO_BINARY_DIR) + "/bin/";
+        fs::create_directories(folder + "/PlugIns");
+        for (const auto& file : fs::directory_iterator(bin + "PlugIns"))
+            if (file.is_regular_file())
+                fs::create_hard_link(file.path(), folder + "/PlugIns/" + file.path().filename().string());
+        // The user's desktop folder (the tree's first root) holds "pics":
+        // two pictures, the sub-folders "Archive" (empty) and "Holiday" (one
+        // picture).
+        pics = root + "/home/Desktop/pics";
+        fs::create_directories(pics + "/Archive");
+        fs::create_directories(pics + "/Holiday");
+        fs::copy_file(std::string(kSamples) + kPictures[0], pics + "/" + kPictures[0]);
+        fs::copy_file(std::string(kSamples) + kPictures[1], pics + "/" + kPictures[1]);
+        fs::copy_file(std::string(kSamples) + kPictures[2], pics + "/Holiday/" + kPictures[2]);
+        Set("LUMIO_TEST_HOOKS", "1");
+    }
+    std::string Artifact(const std::string& name) const
+    {
+        fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
+        return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + name;
+    }
+    HWND Browser(const std::string& folder, pid_t pid)
+    {
+        HWND window = nullptr;
+        WaitFor(
+            [&] {
+                // The browser's title names the shown folder by its last name.
+                return (window = FindWindowW(LUMIO_BROWSER_CLASS,
+                                             W(fs::path(folder).filename().string() + " - Lumio").c_str())) != nullptr ||
+                       !Running(pid);
+            },
+            kProcessHangGuardMs);
+        return window;
+    }
+    bool HasLineStarting(const std::string& start) const
+    {
+        for (const std::string& line : FileJournal())
+            if (line.rfind(start, 0) == 0)
+                return true;
+        return false;
+    }
+    // The other process's tree items are numbers to this one: walked with
+    // TVM_GETNEXTITEM, which carries no pointer.
+    LRESULT Next(LRESULT item, WPARAM how) const { return SendMessageW(tree, TVM_GETNEXTITEM, how, item); }
+    int Depth(LRESULT item) const
+    {
+        int depth = 0;
+        while ((item = Next(item, TVGN_PARENT)) != 0)
+            ++depth;
+        return depth;
+    }
+    // The item's row among the visible ones; -1 when it is not visible.
+    int Row(LRESULT item) const
+    {
+        int row = 0;
+        for (LRESULT at = Next(0, TVGN_FIRSTVISIBLE); at; at = Next(at, TVGN_NEXTVISIBLE), ++row)
+            if (at == item)
+                return row;
+        return -1;
+    }
+    std::vector<LRESULT> Children(LRESULT item) const
+    {
+        std::vector<LRESULT> out;
+        for (LRESULT at = Next(item, TVGN_CHILD); at; at = Next(at, TVGN_NEXT))
+            out.push_back(at);
+        return out;
+    }
+    // Where a person clicks on an item's label or its expand button: the
+    // rows are one item high, each level one indent in (the lines at the
+    // root take one more), the label after the 16-pixel icon.
+    POINT LabelPoint(LRESULT item) const
+    {
+        const int indent = static_cast<int>(SendMessageW(tree, TVM_GETINDENT, 0, 0));
+        const int height = static_cast<int>(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
+        return POINT{(Depth(item) + 1) * indent + 16 + 3 + 8, Row(item) * height + height / 2};
+    }
+    POINT ButtonPoint(LRESULT item) const
+    {
+        const int indent = static_cast<int>(SendMessageW(tree, TVM_GETINDENT, 0, 0));
+        const int height = static_cast<int>(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
+        return POINT{Depth(item) * indent + indent / 2, Row(item) * height + height / 2};
+    }
+    std::string JournalText() const
+    {
+        std::string all;
+        for (const std::string& line : FileJournal())
+            all += line + "\n";
+        return all;
+    }
+    // Ends the program through a second start with "/kill".
+    void Kill(pid_t first)
+    {
+        const pid_t killer = Launch(program, {"/kill"});
+        EXPECT_EQ(Wait(killer), 0);
+        EXPECT_EQ(Wait(first), 0);
+    }
+    std::string program, pics;
+    HWND tree = nullptr;
+};
+
+TEST_F(FolderPaneProgram, showsTheFolderTreeBrowsesAClickedFolderAndMovesACutFolder)
+{
+    const pid_t pid = Launch(program, {pics});
+    const HWND window = Browser(pics, pid);
+    if (!window)
+        ADD_FAILURE() << JournalText();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
+    const HWND pane = win::GetRemoteDlgItem(window, kFolderPane);
+    ASSERT_NE(pane, nullptr);
+    // The pane makes its tree when it first shows.
+    EXPECT_TRUE(WaitFor([&] { return (tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32")) != nullptr; },
+                        kProcessHangGuardMs));
+    if (!tree)
+        win::RenderRemoteWindow(window, Artifact("folder-pane-program-no-tree.png"));
+    ASSERT_NE(tree, nullptr) << "the folder pane holds no tree";
+
+    // The pane selects the folder shown, its ancestor open: the desktop, "pics".
+    LRESULT shown = 0;
+    ASSERT_TRUE(WaitFor([&] { return (shown = Next(0, TVGN_CARET)) != 0 && Row(shown) >= 0; }, kProcessHangGuardMs))
+        << "no folder selected in the pane";
+    EXPECT_EQ(Depth(shown), 1);
+    // Its button opens it: "Archive" and "Holiday", in that order.
+    ASSERT_TRUE(input::MouseClick(tree, ButtonPoint(shown)));
+    std::vector<LRESULT> children;
+    ASSERT_TRUE(WaitFor([&] { return (children = Children(shown)).size() == 2 && Row(children[1]) >= 0; },
+                        kProcessHangGuardMs))
+        << Children(shown).size() << " children";
+    EXPECT_EQ(Row(children[0]), Row(shown) + 1);
+    EXPECT_TRUE(win::RenderRemoteWindow(pane, Artifact("folder-pane-program.png")));
+
+    // A click on "Holiday": the browser shows it, the tree's caret on it.
+    ASSERT_TRUE(input::MouseClick(tree, LabelPoint(children[1])));
+    EXPECT_NE(Browser(pics + "/Holiday", pid), nullptr) << JournalText();
+    EXPECT_TRUE(FileJournalHas("browser folder " + pics + "/Holiday"));
+    EXPECT_EQ(Next(0, TVGN_CARET), children[1]);
+
+    // Ctrl+X on it, a click on "Archive", Ctrl+V: "Holiday" moves into "Archive".
+    ASSERT_TRUE(input::KeyClick(window, 'X', input::kControl));
+    ASSERT_TRUE(input::MouseClick(tree, LabelPoint(children[0])));
+    EXPECT_NE(Browser(pics + "/Archive", pid), nullptr);
+    ASSERT_TRUE(input::KeyClick(window, 'V', input::kControl));
+    EXPECT_TRUE(WaitFor(
+        [&] { return fs::exists(pics + "/Archive/Holiday/" + kPictures[2]) && !fs::exists(pics + "/Holiday"); },
+        kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(pane, Artifact("folder-pane-program-moved.png")));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace folder_pane_program_test
