@@ -418,6 +418,11 @@ void CBrowserFrame::OnDockingLayoutLoaded(BOOL loaded)
     // Without a saved layout (or one without the folder pane) the default panes show.
     if (!loaded)
         ShowDefaultBars();
+    // A pane's tab takes the keyboard focus as it shows; at start-up no pane
+    // is the remembered focus area, so the file list gets it back.
+    if (::GetActiveWindow() == hwnd)
+        if (IBrowserFolderView* view = GetFolderView())
+            view->TakeFocus();
     SetTimer(hwnd, kTaskContextTimer, kTaskContextPeriod, nullptr);
     Note(u"browser panes" + [this] {
         std::u16string shown;

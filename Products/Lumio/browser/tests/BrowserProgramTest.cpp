@@ -167,6 +167,28 @@ TEST_F(BrowserProgram, showsThePanesAroundTheListAndOpensPicturesInTheViewer)
 // run runs no update check and takes the older product's batch settings
 // (version 25's beside version 20's); the next one checks for updates; with
 // the machine's "DisableSoftwareUpdates" none is checked.
+// Once the panes stand the file list holds the keyboard focus (no pane's
+// tab takes it as it shows), so the arrow keys move through the pictures
+// without a click first.
+TEST_F(BrowserProgram, givesTheKeyboardFocusToTheListOnceThePanesStand)
+{
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    HWND focus = nullptr, active = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return win::test::input::RemoteFocus(window, &focus, &active) && focus == list; }))
+        << "the focus is on " << focus << ", the list is " << list;
+    // Right and Enter, with no click before: the viewer opens the second picture.
+    ASSERT_TRUE(win::test::input::KeyClick(list, VK_RIGHT));
+    ASSERT_TRUE(win::test::input::KeyClick(list, VK_RETURN));
+    EXPECT_TRUE(WaitFor([&] { return !OpenedLine().empty(); }, kHangGuardMs));
+    EXPECT_EQ(OpenedLine(), Expected(1));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 TEST_F(BrowserProgram, runsTheFirstRunsWorkAndChecksForUpdatesOnlyOnLaterRuns)
 {
     SetDword(HKEY_CURRENT_USER, LUMIO_UPDATE_SETTINGS_KEY, LUMIO_UPDATE_AUTO_VALUE, 1);
