@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -22,9 +23,28 @@ struct HandleTable
 
 HandleTable& Table()
 {
-    static HandleTable* table = new HandleTable; // outlives static destructors
+    // Never destroyed (static destructors may still close handles), and kept
+    // in this copy of the layer's own static storage rather than on the heap:
+    // the copy a plug-in links goes with its module when the host unloads it.
+    alignas(HandleTable) static unsigned char storage[sizeof(HandleTable)];
+    static HandleTable* table = new (storage) HandleTable;
     return *table;
 }
+
+// When this copy of the layer goes (a plug-in's module unloaded, or the
+// program ending), an empty table gives back its bucket array, which would
+// otherwise be left behind on the heap by a module that closed all its
+// handles. The table stays usable: a handle opened later makes a new array.
+struct EmptyTableGivenBack
+{
+    ~EmptyTableGivenBack()
+    {
+        auto& t = Table();
+        std::unique_lock guard(t.lock);
+        if (t.objects.empty())
+            decltype(t.objects)().swap(t.objects);
+    }
+} emptyTableGivenBack;
 } // namespace
 
 KernelObject::~KernelObject() = default;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <new>
 #include <sys/inotify.h>
 #include <thread>
 #include <unistd.h>
@@ -40,7 +41,11 @@ class Notifier
 public:
     static Notifier& Instance()
     {
-        static Notifier* n = new Notifier; // its thread runs until the process ends
+        // Never destroyed (its thread runs until the process ends), and kept
+        // in this copy of the layer's own static storage rather than on the
+        // heap: the copy a plug-in links goes with its module at unload.
+        alignas(Notifier) static unsigned char storage[sizeof(Notifier)];
+        static Notifier* n = new (storage) Notifier;
         return *n;
     }
 
