@@ -53,7 +53,10 @@ private:
     DWORD ItemAttributes(const ItemIDListHolder* list);
     BOOL ListLibrary(DirEntryRefCountPtr folderEntry, CDirRefTable* table, IListingCancel* cancel);
 
-    UINT driveType = 0;
+    // The volume's drive type, read once (0 until then). The thumbnail fetcher
+    // and the window thread ask at once; two first reads find the same type.
+    static constexpr UINT kDriveTypeNotRead = 0;
+    std::atomic<UINT> driveType{kDriveTypeNotRead};
     BOOL canCreateFiles = TRUE;
     BOOL fileProbePending = TRUE;
     BOOL canCreateFolders = TRUE;

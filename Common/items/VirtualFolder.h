@@ -160,9 +160,9 @@ public:
     // Where an item of the private folders came from ("" for others).
     virtual CWideString GetRestorePath(DirEntryRefCountPtr entry);
 
-    // The record as last read or written (for the owner's tests and the
-    // sub-folder cache of the file-system folder).
-    const CEntryFolderRec& GetRecord() const { return record; }
+    // A copy of the record as last read or written (for the owner's tests and
+    // the sub-folder cache of the file-system folder).
+    CEntryFolderRec GetRecord() const;
 
 protected:
     CDataManager* dataManager;
@@ -170,6 +170,16 @@ protected:
     BOOL rootLookupPending = TRUE;
     BOOL catalogBindPending = TRUE;
     CRITICAL_SECTION bindLock;
+    // Guards the record alone: the thumbnail fetcher and the window thread
+    // read and write it at once. Nothing else is taken while it is held (it
+    // nests inside bindLock and every other lock).
+    mutable CRITICAL_SECTION recordLock;
+
+private:
+    BYTE ExclusionNow() const;
+    INT64 FolderIdNow() const;
+
+protected:
     int kind;
     int rootLevel = 0;
     int onNtfs = 0;

@@ -619,15 +619,17 @@ BOOL CFileFolder::HasSubfolders(DirEntryRefCountPtr entry, BOOL countArchives, B
 
 UINT CFileFolder::GetDriveType(const WCHAR* path)
 {
-    if (driveType == 0 && path && *path)
+    UINT type = driveType.load(std::memory_order_acquire);
+    if (type == kDriveTypeNotRead && path && *path)
     {
         WCHAR root[MAX_PATH + 1] = {};
         if (GetVolumePathNameW(path, root, MAX_PATH))
-            driveType = GetDriveTypeW(root);
+            type = GetDriveTypeW(root);
         else if (path[0] == u'/' && path[1] == u'/')
-            driveType = DRIVE_REMOTE;
+            type = DRIVE_REMOTE;
+        driveType.store(type, std::memory_order_release);
     }
-    return driveType;
+    return type;
 }
 
 int CFileFolder::PerformFileOperation(CFileOperation* operation, const WCHAR* targetPath, const ItemIDListHolder* list,

@@ -34,6 +34,7 @@ std::u16string RootOf(const std::u16string& path)
 CVirtualFolder::CVirtualFolder(CDataManager* dataManager, int kind) : dataManager(dataManager), kind(kind)
 {
     InitializeCriticalSection(&bindLock);
+    InitializeCriticalSection(&recordLock);
     // The first folder installs the one lock the interface entry handles
     // release under; until then a released handle keeps its record.
     static CRITICAL_SECTION* const interfaceHandleLock = [] {
@@ -45,7 +46,29 @@ CVirtualFolder::CVirtualFolder(CDataManager* dataManager, int kind) : dataManage
     (void)interfaceHandleLock;
 }
 
-CVirtualFolder::~CVirtualFolder() { DeleteCriticalSection(&bindLock); }
+CVirtualFolder::~CVirtualFolder()
+{
+    DeleteCriticalSection(&recordLock);
+    DeleteCriticalSection(&bindLock);
+}
+
+CEntryFolderRec CVirtualFolder::GetRecord() const
+{
+    win32::SectionLock lock(&recordLock);
+    return record;
+}
+
+BYTE CVirtualFolder::ExclusionNow() const
+{
+    win32::SectionLock lock(&recordLock);
+    return record.exclusion;
+}
+
+INT64 CVirtualFolder::FolderIdNow() const
+{
+    win32::SectionLock lock(&recordLock);
+    return record.folderId;
+}
 
 void CVirtualFolder::SetPath(const WCHAR*) {}
 
@@ -56,7 +79,7 @@ BOOL CVirtualFolder::RenameInCatalog(const WCHAR* newName)
     if (!dataManager)
         return FALSE;
     CEntryFolderRec stored;
-    if (!dataManager->ReadCatalogFolder(record.folderId, stored))
+    if (!dataManager->ReadCatalogFolder(FolderIdNow(), stored))
         return FALSE;
     stored.name = newName;
     return dataManager->WriteCatalogFolder(stored) ? TRUE : FALSE;
@@ -127,7 +150,7 @@ BOOL CVirtualFolder::IsFileSystemItem(IShellFolder*, const ItemIDListHolder*) { 
 BOOL CVirtualFolder::IsExcludedFolder(DirEntryRefCountPtr folderEntry, CAsset* asset, const ItemIDListHolder* list,
                                       BOOL known)
 {
-    if (!known && record.exclusion == 0)
+    if (!known && ExclusionNow() == 0)
     {
         INT64 id = 0;
         if (asset)
@@ -144,7 +167,7 @@ BOOL CVirtualFolder::IsExcludedFolder(DirEntryRefCountPtr folderEntry, CAsset* a
             }
             GetFolderID(base.GetText(), name.GetText(), list, folderEntry, &id, FALSE);
         }
-        if (record.exclusion == 0)
+        if (ExclusionNow() == 0)
         {
             DirEntryRefCountPtr parentEntry;
             if (asset)
@@ -152,10 +175,13 @@ BOOL CVirtualFolder::IsExcludedFolder(DirEntryRefCountPtr folderEntry, CAsset* a
             BOOL parentExcluded = FALSE;
             if (!parentEntry.IsNull() && parentEntry->EnsureFolder())
                 parentExcluded = parentEntry->IsExcluded(FALSE, TRUE);
-            record.exclusion = parentExcluded ? 1 : 255;
+            // The other thread may have bound the record meanwhile: its answer stays.
+            win32::SectionLock lock(&recordLock);
+            if (record.exclusion == 0)
+                record.exclusion = parentExcluded ? 1 : 255;
         }
     }
-    return record.exclusion == 1;
+    return ExclusionNow() == 1;
 }
 
 void CVirtualFolder::GetItemCapabilities(IShellFolder* parent, const ItemIDListHolder* list, const WCHAR* path,
@@ -220,8 +246,9 @@ BOOL CVirtualFolder::GetFolderID(const WCHAR* basePath, const WCHAR* name, const
             BYTE exclusion = 255;
             if (create)
             {
-                if (record.exclusion == 1 || record.exclusion == 255)
-                    exclusion = record.exclusion;
+                const BYTE known = ExclusionNow();
+                if (known == 1 || known == 255)
+                    exclusion = known;
                 else if (!entry.IsNull() && entry->IsExcluded(FALSE, TRUE))
                     exclusion = 1;
             }
@@ -237,7 +264,10 @@ BOOL CVirtualFolder::GetFolderID(const WCHAR* basePath, const WCHAR* name, const
             if (!dataManager ||
                 !dataManager->GetCatalogFolder(rootId, parentId, ownName.c_str(), create, exclusion, found))
                 return FALSE;
-            record = found;
+            {
+                win32::SectionLock held(&recordLock);
+                record = found;
+            }
             catalogBindPending = FALSE;
         }
         else if (create)
@@ -245,7 +275,7 @@ BOOL CVirtualFolder::GetFolderID(const WCHAR* basePath, const WCHAR* name, const
             catalogBindPending = FALSE;
         }
     }
-    INT64 id = record.folderId;
+    INT64 id = FolderIdNow();
     lock.Leave();
     if (folderId)
         *folderId = id;
@@ -257,10 +287,14 @@ INT64 CVirtualFolder::GetRootID(const WCHAR* basePath, const WCHAR* name, const 
     if (rootLookupPending && dataManager)
     {
         INT64 id = dataManager->GetRootIDForFolder(basePath, name, list, kind, create, &onNtfs);
-        record.rootId = id;
+        {
+            win32::SectionLock held(&recordLock);
+            record.rootId = id;
+        }
         if (id != 0 || create)
             rootLookupPending = FALSE;
     }
+    win32::SectionLock held(&recordLock);
     return record.rootId;
 }
 
@@ -282,9 +316,9 @@ BOOL CVirtualFolder::GetLocalPath(const WCHAR* path, CWideString& localPath, DWO
 
 BOOL CVirtualFolder::SetExcluded(const WCHAR* path, BOOL exclude)
 {
-    if (!dataManager || !dataManager->SetCatalogFolderExclusion(record.folderId, exclude ? 1 : 255))
+    if (!dataManager || !dataManager->SetCatalogFolderExclusion(FolderIdNow(), exclude ? 1 : 255))
         return FALSE;
-    record.exclusion = exclude ? 1 : 255;
+    SetExcludedState(exclude);
     std::u16string full = Text(path);
     std::u16string root = RootOf(full);
     std::u16string relative = full.size() > root.size() ? full.substr(root.size()) : std::u16string();
@@ -297,36 +331,46 @@ BOOL CVirtualFolder::SetExcluded(const WCHAR* path, BOOL exclude)
 
 int CVirtualFolder::SetExcludedState(BOOL exclude)
 {
+    win32::SectionLock lock(&recordLock);
     record.exclusion = exclude ? 1 : 255;
     return record.exclusion;
 }
 
 BOOL CVirtualFolder::SetFolderFlag(BOOL on)
 {
-    if (record.folderId == 0 || !dataManager)
+    const INT64 folderId = FolderIdNow();
+    if (folderId == 0 || !dataManager)
         return FALSE;
     CEntryFolderRec stored;
-    if (!dataManager->ReadCatalogFolder(record.folderId, stored))
+    if (!dataManager->ReadCatalogFolder(folderId, stored))
         return FALSE;
     stored.flags = on ? (stored.flags | 1u) : (stored.flags & ~1u);
     if (!dataManager->WriteCatalogFolder(stored))
         return FALSE;
+    win32::SectionLock lock(&recordLock);
     record = stored;
     return TRUE;
 }
 
-BOOL CVirtualFolder::GetFolderFlag() { return (record.flags & 1u) ? TRUE : FALSE; }
+BOOL CVirtualFolder::GetFolderFlag()
+{
+    win32::SectionLock lock(&recordLock);
+    return (record.flags & 1u) ? TRUE : FALSE;
+}
 
 BOOL CVirtualFolder::GetSortOrder(int* sortKey, int* reverse)
 {
     BOOL result = FALSE;
     int key = sortKey ? *sortKey : -1;
     int rev = reverse ? *reverse : 0;
-    if (record.folderId != 0)
     {
-        key = static_cast<int>(record.sortKey);
-        rev = record.sortReverse;
-        result = TRUE;
+        win32::SectionLock lock(&recordLock);
+        if (record.folderId != 0)
+        {
+            key = static_cast<int>(record.sortKey);
+            rev = record.sortReverse;
+            result = TRUE;
+        }
     }
     if (key < 2)
     {
@@ -343,15 +387,17 @@ BOOL CVirtualFolder::GetSortOrder(int* sortKey, int* reverse)
 
 BOOL CVirtualFolder::SetSortOrder(int sortKey, int reverse)
 {
-    if (record.folderId == 0 || !dataManager)
+    const INT64 folderId = FolderIdNow();
+    if (folderId == 0 || !dataManager)
         return FALSE;
     CEntryFolderRec stored;
-    if (!dataManager->ReadCatalogFolder(record.folderId, stored))
+    if (!dataManager->ReadCatalogFolder(folderId, stored))
         return FALSE;
     stored.sortKey = static_cast<DWORD>(sortKey == -1 ? 0 : sortKey);
     stored.sortReverse = static_cast<signed char>(reverse & 0xFF);
     if (!dataManager->WriteCatalogFolder(stored))
         return FALSE;
+    win32::SectionLock lock(&recordLock);
     record = stored;
     return TRUE;
 }

@@ -14,8 +14,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace excluded_root_test {
 
@@ -121,6 +123,39 @@ TEST_F(AnExcludedRoot, excludesTheFilesRightInItAndItsFoldersAndForgetsTheRootsC
         EXPECT_EQ(bool(inSub->IsExcludedFromCatalog(FALSE, TRUE)), c.subFileExcluded);
         EXPECT_EQ(v.root->GetAsset()->GetAssetID(), c.rootAssetId);
         EXPECT_EQ(N(v.root->GetAsset()->GetPath()), v.card);
+    }
+}
+
+// The thumbnail fetcher and the painting thread ask the same folder at once
+// while it still has to learn its drive type and its exclusion: both get the
+// same answer (and, under the thread checker, neither reads what the other
+// writes unguarded).
+TEST_F(AnExcludedRoot, answersTwoThreadsAskingItsFolderFirstAtOnce)
+{
+    CardVolume& v = *volume;
+    constexpr int kFolders = 8; // each a fresh folder object, to meet the two threads inside it
+    constexpr int kAskers = 2;
+    for (int f = 0; f < kFolders; ++f)
+    {
+        const std::string name = "fresh" + std::to_string(f);
+        SCOPED_TRACE(name);
+        std::filesystem::create_directory(v.card + "/" + name);
+        const DirEntryRefCountPtr folder = v.Entry(name);
+        ASSERT_FALSE(folder.IsNull());
+        ASSERT_FALSE(folder->GetFolder().IsNull());
+        std::latch start(kAskers);
+        bool excluded[kAskers] = {true, true};
+        std::thread askers[kAskers];
+        for (int i = 0; i < kAskers; ++i)
+            askers[i] = std::thread([&, i] {
+                start.arrive_and_wait();
+                excluded[i] = folder->IsExcludedFolder(FALSE) != FALSE;
+            });
+        for (std::thread& t : askers)
+            t.join();
+        EXPECT_FALSE(excluded[0]);
+        EXPECT_FALSE(excluded[1]);
+        EXPECT_EQ(folder->GetFolder()->GetDriveType(W(v.card + "/" + name).c_str()), DRIVE_FIXED);
     }
 }
 
