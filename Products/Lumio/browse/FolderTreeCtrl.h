@@ -131,6 +131,8 @@ protected:
     // Inserts the node's item when it has none and its parent is shown.
     HTREEITEM InsertNodeItem(CFolderTree::Node* node, CFolderTree::Node* parentNode);
     void RemoveItem(HTREEITEM item);
+    // Frees the lists of the notices still waiting in the queue (on WM_DESTROY).
+    void DropPendingNotices();
     void ReadOptionSnapshots();
 
     struct NodeRef

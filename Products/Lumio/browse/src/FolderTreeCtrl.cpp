@@ -1009,10 +1009,25 @@ LRESULT CBaseFolderTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     case WM_DESTROY:
         if (model)
             model->Detach(this);
+        DropPendingNotices();
         break;
     default: break;
     }
     return CBaseTreeCtrl::WindowProc(message, wParam, lParam);
+}
+
+void CBaseFolderTreeCtrl::DropPendingNotices()
+{
+    // The model's notices posted and not yet handled own their lists; once the
+    // model is detached nothing more is posted, so the window frees them here.
+    MSG pending;
+    while (::PeekMessageW(&pending, GetSafeHwnd(), kMsgNodeAdded, kMsgSelectNode, PM_REMOVE))
+    {
+        if (pending.message == kMsgBrowseFinished)
+            std::unique_ptr<FinishedRecord>(reinterpret_cast<FinishedRecord*>(pending.lParam)).reset();
+        else if (pending.message != kMsgRemoveItem)
+            std::unique_ptr<NodeList>(reinterpret_cast<NodeList*>(pending.lParam)).reset();
+    }
 }
 
 BOOL CBaseFolderTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
