@@ -379,6 +379,12 @@ TEST(SystemVolumes, fileInformationCarriesTheVolumesSerial)
 // child process mounts in a user and mount namespace of its own.
 TEST(SystemVolumes, aMountMadeAfterAReadingIsSeenByTheNextCall)
 {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer runs a thread of its own in every process, the forked
+    // child too, and a process with more than one thread cannot enter a user
+    // namespace (unshare answers EINVAL).
+    GTEST_SKIP() << "no user namespace for a process with threads";
+#endif
     char made[] = "/tmp/lumio-volumes-XXXXXX";
     ASSERT_NE(::mkdtemp(made), nullptr);
     const std::string dir = made;
