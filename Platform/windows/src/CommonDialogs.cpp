@@ -2,6 +2,8 @@
 
 #include "Platform/windows/CommonDialogs.h"
 
+#include "Platform/windows/DialogItem.h"
+
 #include "Platform/win32/Files.h"
 #include "Platform/windows/Dialog.h"
 #include "QtText.h"
@@ -375,20 +377,7 @@ INT_PTR HookedDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-win::DialogItemTemplate Item(const char16_t* cls, UINT id, const char16_t* text, DWORD style, short x, short y,
-                             short cx, short cy)
-{
-    win::DialogItemTemplate item;
-    item.className = cls;
-    item.id = id;
-    item.text = text;
-    item.style = style | WS_VISIBLE;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
-}
+constexpr auto Item = win::ShownDialogItem;
 
 BOOL RunHookedDialog(LPOPENFILENAMEW ofn, win::CommonDialogKind kind)
 {

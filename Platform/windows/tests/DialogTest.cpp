@@ -1,6 +1,7 @@
 // Dialogs from templates: layout in dialog units, the dialog manager's
 // keys, modal runs and the controls-by-id helpers.
 
+#include "Platform/windows/DialogItem.h"
 #include "Platform/windows/Dialog.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/ResourceSource.h"
@@ -86,20 +87,7 @@ INT_PTR ModalDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-win::DialogItemTemplate Item(const char16_t* cls, UINT id, const char16_t* text, DWORD style, short x, short y,
-                             short cx, short cy)
-{
-    win::DialogItemTemplate item;
-    item.className = cls;
-    item.id = id;
-    item.text = text;
-    item.style = style | WS_VISIBLE;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
-}
+constexpr auto Item = win::ShownDialogItem;
 
 // A small rename dialog, built in memory.
 win::DialogTemplate Sample()
