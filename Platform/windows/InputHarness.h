@@ -65,6 +65,8 @@ bool MouseRelease(HWND window, POINT client, Button button = Button::Left, unsig
 bool MouseClick(HWND window, POINT client, Button button = Button::Left, unsigned modifiers = kNoModifier);
 bool MouseDoubleClick(HWND window, POINT client, Button button = Button::Left);
 // Pressed at `from`, moved in `steps` steps to `to` with the button held, released there.
+// A drag the program starts on the way (DoDragDrop) is dropped on the window under `to`
+// as the desktop would hand it over, unless the test answers drags itself (SetDragAnswerer).
 bool MouseDrag(HWND window, POINT from, POINT to, Button button = Button::Left, int steps = 4);
 // The wheel turned by `delta` (120 a notch; positive away from the user) with the pointer at the point.
 bool WheelAt(HWND window, POINT client, int delta, unsigned modifiers = kNoModifier);

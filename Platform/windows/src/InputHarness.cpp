@@ -9,6 +9,7 @@
 #include "WindowSystem.h"
 
 #include "Platform/win32/Utf.h"
+#include "Platform/windows/DragDrop.h"
 #include "Platform/windows/HostedWidget.h"
 #include "Platform/windows/Monitor.h"
 
@@ -480,6 +481,33 @@ bool MouseDrag(HWND window, POINT from, POINT to, Button button, int steps)
 {
     if (IsRemoteWindow(window))
         return AskDone(window, "DRAG" + Numbers({static_cast<int>(button), from.x, from.y, to.x, to.y, steps}));
+    // A drag the program starts on the way (DoDragDrop) ends where the
+    // pointer is released: the drop goes to the window under `to` as the
+    // desktop would hand it over, its key state the held button's. A test
+    // that answers drags itself keeps its answerer.
+    POINT end = to;
+    ClientToScreen(window, &end);
+    const DWORD heldKeys = button == Button::Right ? MK_RBUTTON : button == Button::Middle ? MK_MBUTTON : MK_LBUTTON;
+    win::DragAnswerer previous = win::SetDragAnswerer(nullptr);
+    const bool answeredByTest = static_cast<bool>(previous);
+    win::SetDragAnswerer(answeredByTest ? std::move(previous) : win::DragAnswerer([end, heldKeys](const win::DragOffer& offer) -> DWORD {
+        const HWND under = WindowFromPoint(end);
+        const HWND root = under ? ::GetAncestor(under, GA_ROOT) : nullptr;
+        if (!root)
+            return DROPEFFECT_NONE;
+        POINT client = end;
+        ScreenToClient(root, &client);
+        return win::test::DropDataFromDesktop(root, client, offer.data, heldKeys, offer.allowedEffects);
+    }));
+    struct Restore
+    {
+        bool keep;
+        ~Restore()
+        {
+            if (!keep)
+                win::SetDragAnswerer(nullptr);
+        }
+    } restore{answeredByTest};
     if (!MouseMoveTo(window, from) || !MousePress(window, from, button))
         return false;
     steps = std::max(1, steps);
@@ -487,6 +515,8 @@ bool MouseDrag(HWND window, POINT from, POINT to, Button button, int steps)
         MouseMoveTo(window, POINT{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
     if (IsWindow(window))
         MouseRelease(window, to, button);
+    // The window's messages of the drag are handled while its drop is answered here.
+    win::test::PumpUntilIdle();
     Stamp() += static_cast<ulong>(GetDoubleClickTime()) + 1;
     return true;
 }

@@ -4,6 +4,7 @@
 #include "Support.h"
 
 #include "Platform/windows/Clipboard.h"
+#include "Platform/windows/DragDrop.h"
 #include "Platform/windows/InputHarness.h"
 
 using namespace support;
@@ -275,4 +276,83 @@ TEST_F(RealInput, clicksDoubleClicksDragsAndTheWheelReachTheWindowUnderThePointe
         if (l.hwnd == child && l.msg == WM_MOUSEHWHEEL)
             EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(l.wParam), 120);
     }
+}
+
+namespace
+{
+// A window that drags a block of data out on the first held move.
+struct DragSource
+{
+    static DragSource*& Current()
+    {
+        static DragSource* current = nullptr;
+        return current;
+    }
+    static LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        DragSource* self = Current();
+        if (self && msg == WM_MOUSEMOVE && (wParam & MK_LBUTTON) && !self->started)
+        {
+            self->started = true;
+            win::DragData data;
+            data.Set(u"LumioHarnessDrop", "dragged");
+            self->effect = win::DoDragDrop(hwnd, data, DROPEFFECT_COPY | DROPEFFECT_MOVE);
+            return 0;
+        }
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    bool started = false;
+    DWORD effect = DROPEFFECT_NONE;
+};
+
+struct DropRecorder : win::DragTarget
+{
+    DWORD DragOver(const win::DragData&, DWORD, POINT, DWORD) override { return DROPEFFECT_COPY; }
+    void DragLeave() override {}
+    DWORD Drop(const win::DragData& data, DWORD keyState, POINT client, DWORD effect, DWORD) override
+    {
+        ++drops;
+        const std::string* block = data.Find(u"LumioHarnessDrop");
+        bytes = block ? *block : "";
+        keys = keyState;
+        at = client;
+        return effect;
+    }
+    int drops = 0;
+    std::string bytes;
+    DWORD keys = 0;
+    POINT at{};
+};
+} // namespace
+
+// The desktop has no drag here: a drag the program starts while the pointer
+// is dragged ends in a drop of its data on the window under the release
+// point, as the desktop would hand it over.
+TEST_F(RealInput, aDragStartedOnTheWayDropsItsDataOnTheWindowUnderTheRelease)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DragSource::Proc;
+    wc.lpszClassName = u"TestHarnessDragSource";
+    RegisterClassW(&wc);
+    DragSource source;
+    DragSource::Current() = &source;
+    HWND from = CreateWindowExW(0, u"TestHarnessDragSource", u"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, top,
+                                nullptr, nullptr, nullptr);
+    made.push_back(from);
+    HWND target = Make(WS_CHILD | WS_VISIBLE, 200, 20, 150, 100, top);
+    DropRecorder recorder;
+    ASSERT_TRUE(win::RegisterDragTarget(target, &recorder));
+    win::test::PumpUntilIdle();
+    // Released at (30, 25) of the target, in the source's coordinates.
+    ASSERT_TRUE(input::MouseDrag(from, POINT{20, 20}, POINT{200 - 10 + 30, 20 - 10 + 25}));
+    win::test::PumpUntilIdle();
+    DragSource::Current() = nullptr;
+    win::RevokeDragTarget(target);
+    EXPECT_TRUE(source.started);
+    EXPECT_EQ(recorder.drops, 1);
+    EXPECT_EQ(recorder.bytes, "dragged");
+    EXPECT_EQ(recorder.at.x, 30);
+    EXPECT_EQ(recorder.at.y, 25);
+    EXPECT_TRUE(recorder.keys & MK_LBUTTON);
+    EXPECT_EQ(source.effect, static_cast<DWORD>(DROPEFFECT_COPY));
 }

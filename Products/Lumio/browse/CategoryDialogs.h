@@ -54,3 +54,36 @@ private:
     CString name;
     int icon = CCategoryTree::kDefaultRootIcon;
 };
+
+// CCategoriesAddFolderDlg (template 228): how a folder dropped on a category
+// becomes categories: its own files only (radio 3814, choice 0), one
+// category named after the folder (3816, choice 1) or a category for every
+// folder of its tree (3817, choice 2, chosen at the start).
+//
+//     CCategoriesAddFolderDlg dialog(list);
+//     if (dialog.DoModal() == IDOK) mode = dialog.GetChoice();
+class CCategoriesAddFolderDlg : public CDialog
+{
+public:
+    static constexpr UINT kTemplate = 228;
+    static constexpr int kFilesOnlyRadio = 3814;
+    static constexpr int kGroupLast = 3817; // the radio group spans 3814 to 3817
+    static constexpr int kOneCategoryRadio = 3816;
+    static constexpr int kFolderTreeRadio = 3817;
+    enum Choice
+    {
+        kChoiceFilesOnly = 0,
+        kChoiceOneCategory = 1,
+        kChoiceFolderTree = 2,
+    };
+
+    explicit CCategoriesAddFolderDlg(CWnd* parent);
+    int GetChoice() const { return choice; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    int choice = kChoiceFolderTree;
+};

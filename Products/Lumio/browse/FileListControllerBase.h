@@ -43,6 +43,7 @@
 #include <vector>
 
 class IBrowser;
+class CCatalogDataManager;
 class CDataManager;
 class CMetadataHandler;
 class COptions;
@@ -142,15 +143,16 @@ struct FileListControllerOptions
 
 // What giving entries a category needs of the catalog and of the category
 // tree. Unset parts: files go to the catalog of the controller's data
-// manager, sub-categories are made in the application's category tree (a
-// tree of that catalog without an application), and the folders' question
-// is answered as cancelled (their files get the category).
+// manager (files it does not hold yet get their records there),
+// sub-categories are made in the application's category tree (a tree of
+// that catalog without an application), and the folders' question is the
+// add-folder dialog (template 228).
 struct CategoryAssignServices
 {
     // Stores the assignment of the files (any thread); FALSE when it cannot.
     std::function<BOOL(INT64 categoryId, const CDirRefTable& files)> assignFiles;
-    // The child category named `name` below `parentId`, made when missing
-    // (any thread); 0 when there is none.
+    // A new child category below `parentId` named `name`, made unique among
+    // its siblings (any thread); 0 when none could be made.
     std::function<INT64(INT64 parentId, const std::u16string& name)> makeChildCategory;
     // Asks over `owner` how folders are taken (mode 0, 1 or 2); FALSE when
     // the user cancelled.
@@ -369,21 +371,23 @@ public:
     // How a dropped category takes folders.
     enum CategoryFolderMode
     {
-        kFolderFilesOnly = 0,    // the files directly inside get the category
-        kFolderTreeArchives = 1, // the folder tree becomes sub-categories, archives listed too
-        kFolderTree = 2,         // the same without archives
+        kFolderFilesOnly = 0, // the files directly inside get the category
+        kFolderCategory = 1,  // one sub-category named after the folder holds its files
+        kFolderTree = 2,      // a sub-category for every folder of its tree, each with its files
     };
     // More entries than this, or any folder, show the progress dialog.
     static constexpr int kAssignWithoutProgress = 50;
     static constexpr UINT kAssignProgressText = 1499;
     static constexpr UINT kAssignProgressCaption = 1498;
+    // The icon of a category made from a folder.
+    static constexpr int kFolderCategoryIcon = 17216;
     void SetCategoryAssignServices(CategoryAssignServices services) { categoryServices = std::move(services); }
     // Gives the entries the category (Cancel of the progress dialog stops
     // between entries; what was assigned stays). Excluded entries and
     // shortcuts to nothing usable are skipped, other shortcuts give their
-    // target; folders by the user's choice. Then the host refreshes its
-    // categories (for sub-categories) and is told the entries changed.
-    // How many files were handed over.
+    // target; folders as the user chooses (cancelling that question changes
+    // nothing). Then the host refreshes its categories (for sub-categories)
+    // and is told the entries changed. How many files were handed over.
     int AssignCategoryToEntries(INT64 categoryId, const CDirRefTable& entries);
 
     // Opens the focused item (Enter, a double click); nothing in the base.
@@ -487,7 +491,10 @@ private:
     void RunCategoryJob(CategoryJob& job);
     void AssignFolderTree(CategoryJob& job, const DirEntryRefCountPtr& folder, INT64 parentId);
     BOOL AssignFiles(INT64 categoryId, const CDirRefTable& files);
+    CCatalogDataManager* CategoryCatalog() const;
     INT64 MakeChildCategory(INT64 parentId, const std::u16string& name);
+    // The add-folder dialog over `owner`; FALSE when cancelled.
+    BOOL AskFolderMode(HWND owner, int& mode);
 
     CategoryAssignServices categoryServices;
     IBrowser* host = nullptr;

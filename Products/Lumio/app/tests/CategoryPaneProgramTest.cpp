@@ -3,10 +3,14 @@
 // test-artifacts/category-pane-program.png).
 #include "ShellTestSupport.h"
 
+#include "Common/catalog/AssetRec.h"
+#include "Common/catalog/AssetTable.h"
 #include "Common/catalog/CategoryInterface.h"
 #include "Common/catalog/ConnectionCore.h"
+#include "Common/catalog/TableManager.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
+#include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/app/Frames.h"
 
@@ -23,6 +27,8 @@ namespace
 constexpr int kCategoriesPane = 2002;
 constexpr UINT kNewCategory = 2083;
 constexpr int kNameEdit = 3536;
+// A camera's JPEG of everyday size.
+const char* const kHarbourJpeg = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/has-lens-info.jpg";
 
 class ACategoryPaneInTheProgram : public ShellTest
 {
@@ -35,8 +41,83 @@ protected:
         Put("pics/note.txt", "a file");
         fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
     }
+    // The browser on pics, and the tree of its category pane.
+    void Start(pid_t& first, HWND& window, HWND& tree)
+    {
+        first = Launch(program, {Path("pics")});
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr || !Running(first);
+            },
+            kProcessHangGuardMs));
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                HWND pane = win::GetRemoteDlgItem(window, kCategoriesPane);
+                tree = pane ? win::GetRemoteChildOfClass(pane, u"SysTreeView32") : nullptr;
+                return tree != nullptr || !Running(first);
+            },
+            kProcessHangGuardMs))
+            << "no category tree in the pane";
+        ASSERT_NE(tree, nullptr);
+    }
+    // Command 2083 opens the create dialog; the name typed there and Enter make the category.
+    void MakeCategory(HWND window, const std::u16string& typed, const std::string& dialogPng)
+    {
+        HWND pane = win::GetRemoteDlgItem(window, kCategoriesPane);
+        ASSERT_NE(pane, nullptr);
+        ASSERT_TRUE(PostMessageW(pane, WM_COMMAND, kNewCategory, 0));
+        namespace input = win::test::input;
+        const input::RemoteWindowInfo dialog = input::WaitForRemoteWindow(
+            window, [](const input::RemoteWindowInfo& w) { return w.text == u"New Category"; });
+        ASSERT_NE(dialog.hwnd, nullptr) << "no create dialog";
+        HWND name = win::GetRemoteDlgItem(dialog.hwnd, kNameEdit);
+        ASSERT_NE(name, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return TextOf(name) == u"New Category"; }, kProcessHangGuardMs))
+            << "the default name";
+        ASSERT_TRUE(input::TypeKeys(name, typed));
+        ASSERT_TRUE(WaitFor([&] { return TextOf(name) == typed; }, kProcessHangGuardMs))
+            << "the typed name replaces the selected default";
+        if (!dialogPng.empty())
+            EXPECT_TRUE(win::RenderRemoteWindow(dialog.hwnd, dialogPng));
+        ASSERT_TRUE(input::KeyClick(name, VK_RETURN));
+        ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog.hwnd); }, kProcessHangGuardMs)) << "the dialog stays open";
+    }
+    static std::u16string TextOf(HWND hwnd)
+    {
+        WCHAR typed[64] = {};
+        GetWindowTextW(hwnd, typed, 64);
+        return typed;
+    }
+    void Kill(pid_t first)
+    {
+        const pid_t killer = Launch(program, {"/kill"});
+        EXPECT_EQ(Wait(killer), 0);
+        EXPECT_NE(Wait(first), -1);
+        EXPECT_EQ(CrashDetected(), 0u);
+    }
+    std::string CatalogFolder() const { return root + "/data/Vor Systems/Catalogs/120/Default"; }
     std::string program;
 };
+
+// The middle of the pixels in `within` that differ from `background`, as
+// rendered (no such pixel: {-1, -1}).
+POINT MiddleOfInk(const win::test::Image& shot, const RECT& within, COLORREF background)
+{
+    RECT box{within.right, within.bottom, within.left - 1, within.top - 1};
+    for (int y = within.top; y < within.bottom && y < shot.height; ++y)
+        for (int x = within.left; x < within.right && x < shot.width; ++x)
+            if (shot.At(x, y) != background)
+            {
+                box.left = std::min(box.left, LONG(x));
+                box.top = std::min(box.top, LONG(y));
+                box.right = std::max(box.right, LONG(x));
+                box.bottom = std::max(box.bottom, LONG(y));
+            }
+    if (box.right < box.left)
+        return POINT{-1, -1};
+    return POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+}
 } // namespace
 
 TEST_F(ACategoryPaneInTheProgram, isDockedInTheBrowserWithItsHeadings)
@@ -93,30 +174,10 @@ TEST_F(ACategoryPaneInTheProgram, isDockedInTheBrowserWithItsHeadings)
 
     // Command 2083 opens the create dialog; the name typed there becomes a
     // new category root in the catalog.
-    HWND pane = win::GetRemoteDlgItem(window, kCategoriesPane);
-    ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(PostMessageW(pane, WM_COMMAND, kNewCategory, 0));
-    namespace input = win::test::input;
-    const input::RemoteWindowInfo dialog =
-        input::WaitForRemoteWindow(window, [](const input::RemoteWindowInfo& w) { return w.text == u"New Category"; });
-    ASSERT_NE(dialog.hwnd, nullptr) << "no create dialog";
-    HWND name = win::GetRemoteDlgItem(dialog.hwnd, kNameEdit);
-    ASSERT_NE(name, nullptr);
-    ASSERT_TRUE(WaitFor([&] {
-        WCHAR typed[64] = {};
-        GetWindowTextW(name, typed, 64);
-        return std::u16string(typed) == u"New Category";
-    }, kProcessHangGuardMs)) << "the default name";
-    ASSERT_TRUE(input::TypeKeys(name, u"Harbour walks"));
-    ASSERT_TRUE(WaitFor([&] {
-        WCHAR typed[64] = {};
-        GetWindowTextW(name, typed, 64);
-        return std::u16string(typed) == u"Harbour walks";
-    }, kProcessHangGuardMs)) << "the typed name replaces the selected default";
-    const std::string dialogPng = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/category-create-program.png";
-    EXPECT_TRUE(win::RenderRemoteWindow(dialog.hwnd, dialogPng));
-    ASSERT_TRUE(input::KeyClick(name, VK_RETURN));
-    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog.hwnd); }, kProcessHangGuardMs)) << "the dialog stays open";
+    MakeCategory(window, u"Harbour walks",
+                 std::string(LUMIO_BINARY_DIR) + "/test-artifacts/category-create-program.png");
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(win::RenderRemoteWindow(tree, png));
 
     const pid_t killer = Launch(program, {"/kill"});
@@ -133,5 +194,106 @@ TEST_F(ACategoryPaneInTheProgram, isDockedInTheBrowserWithItsHeadings)
     for (const CDBCategoryRootRec* r : roots.Items())
         names.emplace_back(r->NAME.GetString());
     EXPECT_NE(std::find(names.begin(), names.end(), u"Harbour walks"), names.end());
+}
+
+// A category made in the pane and dragged from it onto a JPEG of the list
+// (a file the catalog does not hold yet) is that file's in the catalog the
+// program kept, as a second connection reads it after the program ended.
+TEST_F(ACategoryPaneInTheProgram, aCategoryDraggedOntoAListedJpegIsStoredForIt)
+{
+    // The decoders beside the program, as an installation holds them: the list shows pictures it can read.
+    const std::string folder = program.substr(0, program.find_last_of('/'));
+    const std::string bin = std::string(LUMIO_BINARY_DIR) + "/bin/";
+    fs::create_directories(folder + "/PlugIns");
+    for (const auto& file : fs::directory_iterator(bin + "PlugIns"))
+        if (file.is_regular_file())
+            fs::create_hard_link(file.path(), folder + "/PlugIns/" + file.path().filename().string());
+    fs::copy_file(kHarbourJpeg, Path("pics/harbour.jpg"));
+    pid_t first = 0;
+    HWND window = nullptr, tree = nullptr;
+    Start(first, window, tree);
+    if (HasFatalFailure())
+        return;
+    MakeCategory(window, u"Harbour walks", "");
+    if (HasFatalFailure())
+        return;
+    const std::string treePng = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/category-drag-tree.png";
+    const std::string listPng = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/category-drag-list.png";
+    // The new category shows selected: its label in the selection colour.
+    POINT from{-1, -1};
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (!win::RenderRemoteWindow(tree, treePng))
+                return false;
+            const win::test::Image shot = win::test::LoadPng(treePng);
+            // A block of 8 x 4 pixels in that colour (a text's edge may take it too).
+            auto selected = [&](int x, int y) {
+                const COLORREF c = shot.At(x, y);
+                if (c != GetSysColor(COLOR_HIGHLIGHT) && c != GetSysColor(COLOR_3DFACE))
+                    return false;
+                for (int dy = 0; dy < 4; ++dy)
+                    for (int dx = 0; dx < 8; ++dx)
+                        if (shot.At(x + dx, y + dy) != c)
+                            return false;
+                return true;
+            };
+            for (int y = 0; y + 4 < shot.height && from.x < 0; ++y)
+                for (int x = 0; x + 8 < shot.width / 2; ++x)
+                    if (selected(x, y))
+                    {
+                        from = POINT{x + 4, y + 6};
+                        break;
+                    }
+            return from.x >= 0;
+        },
+        kProcessHangGuardMs))
+        << "no selected category in " << treePng;
+    // The JPEG's cell: the middle of what the list draws on its background.
+    HWND list = nullptr;
+    POINT cell{-1, -1};
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+            if (!list || !win::RenderRemoteWindow(list, listPng))
+                return false;
+            const win::test::Image shot = win::test::LoadPng(listPng);
+            if (shot.width < 100 || shot.height < 100)
+                return false;
+            cell = MiddleOfInk(shot, RECT{0, 0, shot.width - 20, shot.height - 20}, shot.At(shot.width - 3, shot.height - 3));
+            return cell.x >= 0;
+        },
+        kProcessHangGuardMs))
+        << "nothing drawn in " << listPng;
+    RECT inTree{}, inList{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(tree, &inTree));
+    ASSERT_TRUE(win::GetRemoteWindowRect(list, &inList));
+    const POINT to{inList.left + cell.x - inTree.left, inList.top + cell.y - inTree.top};
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::MouseDrag(tree, from, to, win::test::Button::Left, 8));
+    EXPECT_TRUE(win::RenderRemoteWindow(list, listPng));
+    Kill(first);
+
+    CDBConnectionCore core;
+    ASSERT_EQ(core.Connect(W(CatalogFolder()).c_str(), CDBConnectionCore::ACCESS_READ_ONLY), DB_OK);
+    CollectionClass<CDBCategoryRootRec> roots;
+    ASSERT_EQ(core.GetCategoryInterface()->GetCategoryRootList(&roots), DB_OK);
+    INT64 harbour = 0;
+    for (const CDBCategoryRootRec* r : roots.Items())
+        if (std::u16string(r->NAME.GetString()) == u"Harbour walks")
+            ASSERT_EQ(core.GetCategoryInterface()->GetCategoryIDByRootID(r->CAT_ROOTID, harbour), DB_OK);
+    ASSERT_GT(harbour, 0) << "no category made";
+    CollectionClass<CDBJoinCategoryAssetRec> joins;
+    ASSERT_EQ(core.GetCategoryInterface()->GetCategoryAssetJoinList(harbour, 0, 0, &joins), DB_OK);
+    std::vector<std::u16string> files;
+    for (const CDBJoinCategoryAssetRec* join : joins.Items())
+    {
+        CDBAssetRec asset;
+        const DWORD mask[2] = {ASSET_NAME, 0};
+        ASSERT_EQ(core.GetTableManager()->GetAssetTable()->GetRecordByID(join->ASSET_ID, mask, CDBIDVector(), asset, 1),
+                  DB_OK);
+        files.emplace_back(asset.NAME.GetString());
+    }
+    EXPECT_EQ(files, std::vector<std::u16string>{u"harbour.jpg"}) << "dragged from " << from.x << "," << from.y
+                                                                   << " to " << to.x << "," << to.y;
 }
 } // namespace category_pane_program_test

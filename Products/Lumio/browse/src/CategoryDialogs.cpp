@@ -119,3 +119,24 @@ void CCategoryCreateDlg::OnOK()
         return;
     CDialog::OnOK();
 }
+
+CCategoriesAddFolderDlg::CCategoriesAddFolderDlg(CWnd* parent) : CDialog(kTemplate, parent) {}
+
+BOOL CCategoriesAddFolderDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CheckRadioButton(kFilesOnlyRadio, kGroupLast, kFolderTreeRadio);
+    choice = kChoiceFolderTree;
+    return TRUE;
+}
+
+void CCategoriesAddFolderDlg::OnOK()
+{
+    switch (GetCheckedRadioButton(kFilesOnlyRadio, kGroupLast))
+    {
+    case kFilesOnlyRadio: choice = kChoiceFilesOnly; break;
+    case kOneCategoryRadio: choice = kChoiceOneCategory; break;
+    default: choice = kChoiceFolderTree; break;
+    }
+    CDialog::OnOK();
+}

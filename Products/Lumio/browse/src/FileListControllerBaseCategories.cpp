@@ -64,9 +64,8 @@ void CFileListControllerBase::AssignFolderTree(CategoryJob& job, const DirEntryR
     if (node <= 0)
         return;
     CDirRefTable listed;
-    BrowseFolderNow(folder, listed, nullptr, /*foldersAndExtensionsOnly=*/0, /*recurse=*/0,
-                    /*includeArchives=*/job.mode == kFolderTreeArchives ? 1 : 0, /*quiet=*/1, /*imagesOnly=*/0,
-                    /*keepAll=*/0, /*keepShortcutImages=*/0);
+    BrowseFolderNow(folder, listed, nullptr, /*foldersAndExtensionsOnly=*/0, /*recurse=*/0, /*includeArchives=*/0,
+                    /*quiet=*/1, /*imagesOnly=*/0, /*keepAll=*/0, /*keepShortcutImages=*/0);
     CDirRefTable files;
     for (int i = 0; i < listed.GetCount() && !job.cancelled(); ++i)
     {
@@ -75,7 +74,9 @@ void CFileListControllerBase::AssignFolderTree(CategoryJob& job, const DirEntryR
             continue;
         if (IsFolderEntry(entry))
         {
-            AssignFolderTree(job, entry, node);
+            // Only the tree mode goes into sub-folders.
+            if (job.mode == kFolderTree)
+                AssignFolderTree(job, entry, node);
             continue;
         }
         if (Usable(entry))
@@ -107,8 +108,11 @@ void CFileListControllerBase::RunCategoryJob(CategoryJob& job)
         CDirRefTable listed;
         BrowseFolderNow(entry, listed, nullptr, 0, /*recurse=*/0, /*includeArchives=*/0, /*quiet=*/1, 0, 0, 0);
         for (int j = 0; j < listed.GetCount(); ++j)
-            if (!listed.GetAt(j).IsNull() && !IsFolderEntry(listed.GetAt(j)))
-                files.Add(listed.GetAt(j));
+        {
+            DirEntryRefCountPtr inside = listed.GetAt(j);
+            if (!inside.IsNull() && !IsFolderEntry(inside) && Usable(inside))
+                files.Add(inside);
+        }
     }
     if (files.GetCount() > 0 && AssignFiles(job.categoryId, files))
         job.handed += files.GetCount();
@@ -129,11 +133,15 @@ int CFileListControllerBase::AssignCategoryToEntries(INT64 categoryId, const CDi
     }
     const bool progress = folders || job.entries.GetCount() > kAssignWithoutProgress;
     const HWND owner = GetListWindowHandle();
-    if (folders && categoryServices.askFolderMode)
+    if (folders)
     {
-        int mode = kFolderFilesOnly;
-        if (categoryServices.askFolderMode(owner, mode) && mode >= kFolderFilesOnly && mode <= kFolderTree)
-            job.mode = mode;
+        // Cancelled, or an answer that is no mode: nothing changes.
+        int mode = kFolderTree;
+        const BOOL answered = categoryServices.askFolderMode ? categoryServices.askFolderMode(owner, mode)
+                                                             : AskFolderMode(owner, mode);
+        if (!answered || mode < kFolderFilesOnly || mode > kFolderTree)
+            return 0;
+        job.mode = mode;
     }
     if (host)
         host->SetHostValue(1); // work begins

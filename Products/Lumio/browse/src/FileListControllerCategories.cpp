@@ -4,6 +4,7 @@
 #include "Products/Lumio/browse/FileListController.h"
 
 #include "Common/catalog/CatalogAccess.h"
+#include "Common/catalog/CatalogAssetHelper.h"
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/catalog/Collections.h"
 #include "Common/items/Asset.h"
@@ -11,9 +12,12 @@
 #include "Common/items/GroupTable.h"
 #include "Products/Lumio/app/CategoryTreeCache.h"
 #include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
+#include "Products/Lumio/browse/CategoryDialogs.h"
 #include "Products/Lumio/browse/CategoryTree.h"
 
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -68,35 +72,57 @@ void CFileListController::SelectByCategories(const std::vector<INT64>& categoryI
     list->PostMessage(CAdvancedFileListCtrl::kRepaintListMessage);
 }
 
-// Without a service of its own the list's catalog stores the assignment.
+// The catalog categories go to: the list's data manager when it is one,
+// else its host's (a list made before the catalog opened keeps a plain
+// data manager of its own).
+CCatalogDataManager* CFileListControllerBase::CategoryCatalog() const
+{
+    if (auto* own = dynamic_cast<CCatalogDataManager*>(GetDataManager()))
+        return own;
+    return GetHost() ? dynamic_cast<CCatalogDataManager*>(GetHost()->GetDatabase()) : nullptr;
+}
+
+// Without a service of its own the list's catalog stores the assignment;
+// files it does not hold yet get their records (a file listed in folder
+// mode is not catalogued until something asks for it).
 BOOL CFileListControllerBase::AssignFiles(INT64 categoryId, const CDirRefTable& files)
 {
     if (categoryServices.assignFiles)
         return categoryServices.assignFiles(categoryId, files);
-    auto* catalog = dynamic_cast<CCatalogDataManager*>(GetDataManager());
-    CCatalogAccess* access = catalog ? catalog->GetCatalogAccess() : nullptr;
-    if (!access)
+    CCatalogDataManager* catalog = CategoryCatalog();
+    if (!catalog || !catalog->GetCatalogAccess())
         return FALSE;
-    std::vector<INT64> assets;
+    // Entries of another data manager are taken as the catalog's own.
+    CDirRefTable inCatalog;
+    const bool theirs = catalog != GetDataManager();
     for (int i = 0; i < files.GetCount(); ++i)
     {
-        // Looked up when not known yet; a file the catalog does not hold is left out.
-        constexpr int kLookUp = 1;
-        if (CAsset* asset = files.GetAt(i)->GetAsset())
-            if (const INT64 id = asset->GetAssetID(kLookUp); id > 0)
-                assets.push_back(id);
+        const DirEntryRefCountPtr& entry = files.GetAt(i);
+        if (entry.IsNull())
+            continue;
+        if (!theirs)
+        {
+            inCatalog.Add(entry);
+            continue;
+        }
+        const CWideString path = entry->GetPath(/*followShortcut=*/FALSE);
+        if (DirEntryRefCountPtr own = path.GetText() ? catalog->GetDirEntry(path.GetText()) : DirEntryRefCountPtr();
+            !own.IsNull())
+            inCatalog.Add(own);
     }
-    return !assets.empty() &&
-           access->AddAssetsToCategory(categoryId, assets.data(), static_cast<int>(assets.size()));
+    CCatalogAssetHelper service(catalog);
+    return service.AssignToCategory(categoryId, inCatalog);
 }
 
-// The child category of that name below the parent in the category tree,
-// made when missing.
+// A new child category below the parent in the category tree, its name
+// made unique among the siblings.
 INT64 CFileListControllerBase::MakeChildCategory(INT64 parentId, const std::u16string& name)
 {
     if (categoryServices.makeChildCategory)
         return categoryServices.makeChildCategory(parentId, name);
-    CDataManager* catalog = GetDataManager();
+    CDataManager* catalog = CategoryCatalog();
+    if (!catalog)
+        return 0;
     std::shared_ptr<CCategoryTree> tree;
     if (CLumioApp* app = GetLumioApp())
     {
@@ -112,9 +138,17 @@ INT64 CFileListControllerBase::MakeChildCategory(INT64 parentId, const std::u16s
     CCategoryTree::CCategoryTreeNode* parent = tree->FindChildById(tree->GetRootNode(), parentId, /*recurse=*/TRUE);
     if (!parent)
         return 0;
-    const CString childName(name.c_str());
-    CCategoryTree::CCategoryTreeNode* child = tree->FindChild(parent, childName);
-    if (!child)
-        child = tree->AddCategory(parent, childName, /*icon=*/0);
+    CString childName(name.c_str());
+    tree->MakeUniqueName(parent, childName);
+    CCategoryTree::CCategoryTreeNode* child = tree->AddCategory(parent, childName, kFolderCategoryIcon);
     return child && child->GetCategory() ? child->GetCategory()->GetID() : 0;
+}
+
+BOOL CFileListControllerBase::AskFolderMode(HWND owner, int& mode)
+{
+    CCategoriesAddFolderDlg dialog(owner ? CWnd::FromHandle(owner) : nullptr);
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    mode = dialog.GetChoice();
+    return TRUE;
 }

@@ -2,6 +2,7 @@
 // stored in the catalog, the list selects by it, and the category mark is
 // drawn for the entries in it.
 #include "AdvancedListFixture.h"
+#include "HostBrowserFake.h"
 #include "TestCatalog.h"
 
 namespace catalog_categories_test {
@@ -132,10 +133,53 @@ TEST_F(CatalogCategories, aFoldersTreeBecomesSubCategoriesInTheCatalog)
     const std::vector<std::string> belowTrip = TestCategoryChildren(*testCatalog, trip);
     ASSERT_EQ(belowTrip.size(), 1u);
     EXPECT_EQ(belowTrip[0].substr(0, 4), "day ");
-    // Again: the same categories, none made twice.
+    // Again: a second "trip" beside the first, its name made unique.
     controller->AssignCategoryToEntries(tulips, dropped);
-    EXPECT_EQ(TestCategoryChildren(*testCatalog, tulips), below);
+    const std::vector<std::string> again = TestCategoryChildren(*testCatalog, tulips);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0], below[0]);
+    EXPECT_EQ(again[1].substr(0, 9), "trip (2) ");
     EXPECT_EQ(TestCategoryChildren(*testCatalog, trip), belowTrip);
+}
+
+// A category dropped on pictures the catalog does not hold yet (a folder
+// listed in folder mode): their records are made and the assignment is
+// stored, as a second connection reads it.
+TEST_F(CatalogCategories, aDroppedCategoryGoesToPicturesTheCatalogDoesNotHoldYet)
+{
+    MakeFolder({{"a", {}}, {"b", {}}, {"c", {}}});
+    MakeCatalog({"a"});
+    const INT64 tulips = MakeTestCategory(*testCatalog, u"Tulips");
+    ASSERT_GT(tulips, 0);
+    OpenOverCatalog();
+    ASSERT_EQ(entries.GetCount(), 3);
+    ClickRow(0);
+    ClickRow(2, MK_CONTROL);
+    ASSERT_TRUE(controller->DropCategories(CentreOfRow(2), {tulips}));
+    std::string error;
+    EXPECT_EQ(FileNamesInCategory(folder.path, tulips, error), (std::set<std::string>{"a.jpg", "c.jpg"}));
+    EXPECT_EQ(error, "");
+}
+
+// The browser's list is made before the catalog opens and keeps a plain data
+// manager of its own: a category dropped on it goes to its browser's catalog.
+TEST_F(CatalogCategories, aDroppedCategoryGoesToTheBrowsersCatalogWhenTheListHasNone)
+{
+    MakeFolder({{"a", {}}, {"b", {}}});
+    MakeCatalog({});
+    const INT64 tulips = MakeTestCategory(*testCatalog, u"Tulips");
+    ASSERT_GT(tulips, 0);
+    HostBrowserFake browser(store.get());
+    browser.dataManager = catalog;
+    hostBrowser = &browser;
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    ASSERT_EQ(entries.GetCount(), 2);
+    ASSERT_TRUE(controller->DropCategories(CentreOfRow(1), {tulips}));
+    std::string error;
+    EXPECT_EQ(FileNamesInCategory(folder.path, tulips, error), (std::set<std::string>{"b.jpg"}));
+    EXPECT_EQ(error, "");
+    controller.reset();
+    hostBrowser = nullptr;
 }
 } // namespace
 

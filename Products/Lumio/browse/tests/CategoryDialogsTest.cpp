@@ -222,4 +222,102 @@ TEST_F(ACreateDialog, makesASubcategoryOfItsParentAndLooksRight)
             dark += GetRValue(image.At(x, y)) < 80 && GetGValue(image.At(x, y)) < 80;
     EXPECT_GT(dark, 50);
 }
+
+// The add-folder dialog, scripted once it is open.
+class ScriptedAddFolder : public CCategoriesAddFolderDlg
+{
+public:
+    static constexpr UINT kRunScript = WM_APP + 62;
+    explicit ScriptedAddFolder(std::function<void(ScriptedAddFolder&)> script)
+        : CCategoriesAddFolderDlg(nullptr), script(std::move(script))
+    {
+    }
+    BOOL OnInitDialog() override
+    {
+        CCategoriesAddFolderDlg::OnInitDialog();
+        PostMessage(kRunScript);
+        return TRUE;
+    }
+    void Press(int id)
+    {
+        SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, id)));
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kRunScript)
+        {
+            script(*this);
+            return 0;
+        }
+        return CCategoriesAddFolderDlg::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    std::function<void(ScriptedAddFolder&)> script;
+};
+
+class AnAddFolderDialog : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InitProcess();
+        win::test::InitGui();
+    }
+    void SetUp() override { ASSERT_NE(ProgramTexts::Module(), nullptr); }
+    PrivateRegistry registry;
+    ProgramTexts texts;
+};
+
+// A folder dropped on a category: the tree is chosen at the start; each
+// radio gives its choice on OK, Cancel gives none.
+TEST_F(AnAddFolderDialog, startsOnTheFolderTreeAndAnswersTheChosenWay)
+{
+    const struct
+    {
+        int radio; // 0: left as it starts
+        int ending;
+        int result;
+        int choice;
+    } cases[] = {
+        {0, IDOK, IDOK, CCategoriesAddFolderDlg::kChoiceFolderTree},
+        {CCategoriesAddFolderDlg::kFilesOnlyRadio, IDOK, IDOK, CCategoriesAddFolderDlg::kChoiceFilesOnly},
+        {CCategoriesAddFolderDlg::kOneCategoryRadio, IDOK, IDOK, CCategoriesAddFolderDlg::kChoiceOneCategory},
+        {CCategoriesAddFolderDlg::kFilesOnlyRadio, IDCANCEL, IDCANCEL, CCategoriesAddFolderDlg::kChoiceFolderTree},
+    };
+    win::test::Image image;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.radio);
+        ScriptedAddFolder dialog([&](ScriptedAddFolder& d) {
+            EXPECT_EQ(d.GetCheckedRadioButton(CCategoriesAddFolderDlg::kFilesOnlyRadio, CCategoriesAddFolderDlg::kGroupLast),
+                      CCategoriesAddFolderDlg::kFolderTreeRadio);
+            if (c.radio)
+            {
+                d.CheckRadioButton(CCategoriesAddFolderDlg::kFilesOnlyRadio, CCategoriesAddFolderDlg::kGroupLast, c.radio);
+                d.Press(c.radio);
+            }
+            if (!image.width)
+                image = win::test::RenderWindow(d.GetSafeHwnd());
+            d.Press(c.ending);
+        });
+        EXPECT_EQ(dialog.DoModal(), c.result);
+        EXPECT_EQ(dialog.GetChoice(), c.choice);
+    }
+    if (const char* keep = std::getenv("LUMIO_KEEP_RENDERS"))
+        win::test::SavePng(image, std::string(keep) + "/category-add-folder-dialog.png");
+    ASSERT_GT(image.width, 100);
+    // Three radio buttons' texts on the dialog's face: dark text in three bands.
+    int darkRows = 0;
+    for (int y = 0; y < image.height; ++y)
+    {
+        int dark = 0;
+        for (int x = 0; x < image.width; ++x)
+            dark += GetRValue(image.At(x, y)) < 80 && GetGValue(image.At(x, y)) < 80;
+        darkRows += dark > 3;
+    }
+    EXPECT_GT(darkRows, 25);
+}
 } // namespace category_dialogs_test

@@ -197,22 +197,21 @@ TEST_F(CategoryDrop, aFolderAsksHowItIsTakenAndShowsTheProgressDialog)
         Assigned assigned;
         Made made;
         int refreshes;
+        int progress;
     } cases[] = {
-        // Cancelled: the folder's own files, not its sub-folder's.
-        {"cancelled", false, Base::kFolderTree, {{7, {"top.jpg", "beach.jpg"}}}, {}, 0},
-        {"files", true, Base::kFolderFilesOnly, {{7, {"top.jpg", "beach.jpg"}}}, {}, 0},
+        // Cancelled: nothing is assigned, not even the dropped file.
+        {"cancelled", false, Base::kFolderTree, {}, {}, 0, 0},
+        // The folder's own files, not its sub-folder's.
+        {"files", true, Base::kFolderFilesOnly, {{7, {"top.jpg", "beach.jpg"}}}, {}, 0, 1},
+        // One category "trip" below 7 with the folder's own files.
+        {"one category", true, Base::kFolderCategory, {{100, {"beach.jpg"}}, {7, {"top.jpg"}}}, {{7, "trip"}}, 1, 1},
         // The tree: "trip" below 7, "day" below it, each with its files.
         {"tree",
          true,
          Base::kFolderTree,
          {{101, {"sunset.jpg"}}, {100, {"beach.jpg"}}, {7, {"top.jpg"}}},
          {{7, "trip"}, {100, "day"}},
-         1},
-        {"tree with archives",
-         true,
-         Base::kFolderTreeArchives,
-         {{101, {"sunset.jpg"}}, {100, {"beach.jpg"}}, {7, {"top.jpg"}}},
-         {{7, "trip"}, {100, "day"}},
+         1,
          1},
     };
     for (const auto& c : cases)
@@ -228,7 +227,7 @@ TEST_F(CategoryDrop, aFolderAsksHowItIsTakenAndShowsTheProgressDialog)
         Serve();
         controller->AssignCategoryToEntries(7, dropped);
         EXPECT_EQ(asked, 1);
-        EXPECT_EQ(progressShown, 1) << "a folder always shows the progress dialog";
+        EXPECT_EQ(progressShown, c.progress) << "a folder shows the progress dialog unless cancelled";
         EXPECT_EQ(assigned, c.assigned);
         EXPECT_EQ(made, c.made);
         EXPECT_EQ(recorder->categoryRefreshes, c.refreshes);

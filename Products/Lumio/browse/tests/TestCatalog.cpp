@@ -2,6 +2,7 @@
 
 #include "Common/catalog/AssetRec.h"
 #include "Common/catalog/AssetTable.h"
+#include "Common/catalog/CategoryInterface.h"
 #include "Common/catalog/CatalogAccess.h"
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/catalog/Collections.h"
@@ -98,6 +99,27 @@ std::set<INT64> AssetsInTestCategory(TestCatalog& catalog, INT64 category)
         for (const CDBJoinCategoryAssetRec* join : joins.Items())
             joined.insert(join->ASSET_ID);
     return joined;
+}
+
+std::set<std::string> FileNamesInCategory(const std::string& folder, INT64 category, std::string& error)
+{
+    std::set<std::string> names;
+    CDBConnectionCore core;
+    if (core.Connect(win32::Utf8ToUtf16(folder + "/catalog").c_str(), CDBConnectionCore::ACCESS_READ_ONLY) != DB_OK)
+        return error = "no second connection", names;
+    CollectionClass<CDBJoinCategoryAssetRec> joins;
+    if (core.GetCategoryInterface()->GetCategoryAssetJoinList(category, /*includeSubtree=*/0, 0, &joins) != DB_OK)
+        return error = "no join list", names;
+    for (const CDBJoinCategoryAssetRec* join : joins.Items())
+    {
+        CDBAssetRec asset;
+        const DWORD mask[2] = {ASSET_NAME, 0};
+        if (core.GetTableManager()->GetAssetTable()->GetRecordByID(join->ASSET_ID, mask, CDBIDVector(), asset,
+                                                                   /*seek=*/1) != DB_OK)
+            return error = "no asset " + std::to_string(join->ASSET_ID), names;
+        names.insert(win32::Utf16ToUtf8(asset.NAME.GetString()));
+    }
+    return names;
 }
 } // namespace browsetest
 

@@ -31,4 +31,7 @@ INT64 MakeTestCategory(TestCatalog& catalog, const char16_t* name);
 std::vector<std::string> TestCategoryChildren(TestCatalog& catalog, INT64 category);
 // The assets the catalog joins to the category.
 std::set<INT64> AssetsInTestCategory(TestCatalog& catalog, INT64 category);
+// The file names the catalog in `folder`/catalog joins to the category, read
+// through a second connection of its own; `error` set when it cannot.
+std::set<std::string> FileNamesInCategory(const std::string& folder, INT64 category, std::string& error);
 } // namespace browsetest
