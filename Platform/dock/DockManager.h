@@ -15,11 +15,13 @@
 //
 // The layout is the text value "Layout" under HKCU
 // "<profile>\DockManager-<frame id>", a line per pane:
-//     "<id> <floating> <visible> <left> <top> <right> <bottom> <group> <active>"
+//     "<id> <floating> <visible> <left> <top> <right> <bottom> <group> <active> [1]"
 // with the mini frame's screen rectangle while the pane floats, else the
 // place in its site of the pane (or of its tabbed bar); `group` is the id of
 // the first tab of the pane's tabbed bar (0 for none) and `active` 1 for the
-// bar's active tab. A damaged layout is refused whole; a line naming no
+// bar's active tab. An auto-hidden pane, or each tab of an auto-hidden
+// tabbed bar, has a last field 1 and the place it left for its strip; it
+// comes back on its strip. A damaged layout is refused whole; a line naming no
 // entered pane is passed over; a pane the layout does not name stays as it
 // is. User-interface thread only.
 #pragma once

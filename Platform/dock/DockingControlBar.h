@@ -75,7 +75,13 @@ private:
 class CBCGPTabbedControlBar;
 class CBCGPTabWnd;
 class CBCGPAutoHideToolBar;
+class CDC;
 struct CRuntimeClass;
+
+// Sent to the pane's frame when the close button of a pane's caption is
+// pressed (lParam: the pane, a CBCGPDockingControlBar*): non-zero keeps the
+// pane, 0 lets the kit close it.
+extern const UINT BCGM_ON_PRESS_CLOSE_BUTTON;
 
 class CBCGPDockingControlBar : public CWnd
 {
@@ -216,6 +222,35 @@ public:
     static void SetTabbedControlBarRTC(CRuntimeClass* runtimeClass);
     static CRuntimeClass* GetTabbedControlBarRTC();
 
+    // The buttons at the right end of a docked pane's caption (and of a
+    // slid-out auto-hidden pane's): close rightmost, the pin left of it. A
+    // press and release on one runs it; a press on one starts no drag.
+    enum CaptionButton
+    {
+        kNoCaptionButton = 0,
+        kCloseButton = 1,
+        kPinButton = 2,
+    };
+    static constexpr int kCaptionButtonSize = 14;
+    // The button's place in the pane's client co-ordinates; empty while the
+    // pane draws no caption of its own (floating, a tab) or has no such
+    // button (CanBeClosed, CanAutoHide).
+    RECT GetCaptionButtonRect(CaptionButton button) const;
+    CaptionButton CaptionButtonAt(POINT client) const;
+    // The close button: the frame is asked (BCGM_ON_PRESS_CLOSE_BUTTON); unless
+    // it keeps the pane, the pane hides (an auto-hidden one leaves its strip
+    // first); a tabbed bar hides its active tab. TRUE when something closed.
+    virtual BOOL OnPressCloseButton();
+    // The pin: a docked pane goes to auto-hide, an auto-hidden one back to
+    // its place. TRUE when it switched.
+    virtual BOOL OnPressPinButton();
+    // Whether the caption offers each button (both by default).
+    virtual BOOL CanBeClosed() const { return TRUE; }
+    virtual BOOL CanAutoHide() const { return TRUE; }
+    // Where an auto-hidden pane lies when it is not slid out: its place in
+    // the site before it left it (what the saved layout keeps).
+    RECT GetAutoHideRect() const { return m_autoHideRect; }
+
     // The kit asks whether another bar may dock onto this one (as a tab);
     // the kit's pane accepts none.
     virtual BOOL CanAcceptBar(const CBCGPDockingControlBar* /*bar*/) const { return FALSE; }
@@ -246,12 +281,16 @@ private:
     // A press on the docked caption, until the pointer leaves the drag
     // distance (the pane then floats under it) or the button goes up.
     bool OnCaptionDrag(UINT message, LPARAM lParam);
+    // A press on a caption button, until the button goes up over it.
+    bool OnCaptionButton(UINT message, LPARAM lParam);
+    void PaintCaptionButtons(CDC& dc, COLORREF color) const;
 
     std::unique_ptr<CBCGPMiniFrameWnd> m_miniFrame;
     HWND m_site = nullptr;
     RECT m_dockedRect{0, 0, 0, 0}; // site coordinates: where it was before it last floated
     HWND m_dockedTabs = nullptr;   // the tabbed bar it was a tab of then, if any
     bool m_captionPressed = false;
+    CaptionButton m_pressedButton = kNoCaptionButton;
     POINT m_pressedAt{0, 0}; // screen
     SIZE m_minSize{0, 0};
     CBCGPAutoHideToolBar* m_autoHideBar = nullptr; // the strip holding its button while auto-hidden

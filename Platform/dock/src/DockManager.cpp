@@ -17,7 +17,10 @@
 namespace
 {
 constexpr const WCHAR* kLayoutValue = u"Layout";
-constexpr int kFieldsPerLine = 9;
+// A line's fields: the last, the auto-hide flag, is written only for an
+// auto-hidden pane (the lines of the others read as before).
+constexpr int kFieldsPerLine = 10;
+constexpr int kOldFieldsPerLine = 9;
 constexpr std::size_t kMostLayoutBytes = 64 * 1024;
 
 struct PaneLine
@@ -28,6 +31,7 @@ struct PaneLine
     RECT rect{};
     UINT group = 0;
     int active = 0;
+    int autoHide = 0;
 };
 
 CString LayoutKey(LPCWSTR profile, UINT frameId)
@@ -63,11 +67,14 @@ bool ParseLayout(const std::string& text, std::vector<PaneLine>& lines)
         while (read < kFieldsPerLine && fields >> values[read])
             ++read;
         std::string rest;
-        if (read != kFieldsPerLine || (fields >> rest))
+        if ((read != kFieldsPerLine && read != kOldFieldsPerLine) || (fields >> rest))
             return false;
         const auto flag = [](long long v) { return v == 0 || v == 1; };
         if (values[0] <= 0 || values[0] > 0xFFFF || values[7] < 0 || values[7] > 0xFFFF || !flag(values[1]) ||
-            !flag(values[2]) || !flag(values[8]) || values[5] < values[3] || values[6] < values[4])
+            !flag(values[2]) || !flag(values[8]) || !flag(values[9]) || values[5] < values[3] || values[6] < values[4])
+            return false;
+        // A floating pane does not auto-hide.
+        if (values[9] && values[1])
             return false;
         for (int i = 3; i <= 6; ++i)
             if (values[i] < -100000 || values[i] > 100000)
@@ -79,6 +86,7 @@ bool ParseLayout(const std::string& text, std::vector<PaneLine>& lines)
                          static_cast<LONG>(values[6])};
         line.group = static_cast<UINT>(values[7]);
         line.active = static_cast<int>(values[8]);
+        line.autoHide = static_cast<int>(values[9]);
         lines.push_back(line);
     }
     return true;
@@ -138,11 +146,17 @@ CString CBCGPDockManager::GetLayoutText() const
 {
     std::string text;
     std::set<const CBCGPDockingControlBar*> written;
+    // The pane, or the tabbed bar whose tab it is, waits on a strip.
+    auto autoHidden = [](const CBCGPDockingControlBar* pane) {
+        const CBCGPTabbedControlBar* bar = pane->GetParentTabbedBar();
+        return pane->IsAutoHideMode() || (bar && bar->IsAutoHideMode());
+    };
     auto write = [&](const CBCGPDockingControlBar* pane, UINT group, int active, const RECT& place, int visible) {
         const UINT id = static_cast<UINT>(::GetDlgCtrlID(pane->m_hWnd));
         text += std::to_string(id) + ' ' + (pane->IsFloating() ? '1' : '0') + ' ' + (visible ? '1' : '0') + ' ' +
                 std::to_string(place.left) + ' ' + std::to_string(place.top) + ' ' + std::to_string(place.right) +
-                ' ' + std::to_string(place.bottom) + ' ' + std::to_string(group) + ' ' + (active ? '1' : '0') + '\n';
+                ' ' + std::to_string(place.bottom) + ' ' + std::to_string(group) + ' ' + (active ? '1' : '0') +
+                (autoHidden(pane) ? " 1" : "") + '\n';
         written.insert(pane);
     };
     for (const CBCGPDockingControlBar* pane : m_panes)
@@ -156,6 +170,12 @@ CString CBCGPDockManager::GetLayoutText() const
             write(pane, 0, 0, screen, (::GetWindowLongPtrW(pane->GetRootWindow(), GWL_STYLE) & WS_VISIBLE) != 0);
             continue;
         }
+        // An auto-hidden pane at the place it left for its strip, shown (its button is there).
+        if (pane->IsAutoHideMode())
+        {
+            write(pane, 0, 0, pane->GetAutoHideRect(), 1);
+            continue;
+        }
         CBCGPTabbedControlBar* bar = pane->GetParentTabbedBar();
         if (!bar)
         {
@@ -163,10 +183,11 @@ CString CBCGPDockManager::GetLayoutText() const
                   (::GetWindowLongPtrW(pane->m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0);
             continue;
         }
-        // The whole tabbed bar, its entered panes in tab order.
+        // The whole tabbed bar, its entered panes in tab order (an auto-hidden
+        // bar at the place it left, shown).
         CBCGPTabWnd* tabs = bar->GetUnderlinedWindow();
-        const RECT place = PlaceIn(bar->m_hWnd, ::GetParent(bar->m_hWnd));
-        const int visible = (::GetWindowLongPtrW(bar->m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
+        const RECT place = bar->IsAutoHideMode() ? bar->GetAutoHideRect() : PlaceIn(bar->m_hWnd, ::GetParent(bar->m_hWnd));
+        const int visible = bar->IsAutoHideMode() || (::GetWindowLongPtrW(bar->m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
         UINT group = 0;
         for (int tab = 0; tab < tabs->GetTabsNum(); ++tab)
         {
@@ -189,11 +210,17 @@ BOOL CBCGPDockManager::ApplyLayoutText(const CString& text)
     // The groups' first tabs: a group's other tabs dock onto them.
     std::map<UINT, CBCGPDockingControlBar*> leaders;
     std::map<UINT, CBCGPDockingControlBar*> activeTabs;
+    std::set<UINT> autoHidden; // groups whose tabbed bar auto-hides
     for (const PaneLine& line : lines)
     {
         CBCGPDockingControlBar* pane = FindBarByID(line.id);
         if (!pane)
             continue;
+        // An auto-hidden pane or tabbed bar is back at its place before it moves.
+        if (pane->IsAutoHideMode() && (!line.autoHide || line.group))
+            pane->SetAutoHideMode(FALSE);
+        if (CBCGPTabbedControlBar* bar = pane->GetParentTabbedBar(); bar && bar->IsAutoHideMode())
+            bar->SetAutoHideMode(FALSE);
         if (line.floating)
         {
             if (!pane->IsFloating())
@@ -208,6 +235,19 @@ BOOL CBCGPDockManager::ApplyLayoutText(const CString& text)
             ShowPane(pane, line.visible);
             continue;
         }
+        if (line.autoHide && !line.group)
+        {
+            // At its place first, then it leaves that for its strip.
+            if (!pane->IsAutoHideMode())
+            {
+                pane->PlaceInSite(line.rect);
+                ShowPane(pane, TRUE);
+                pane->SetAutoHideMode(TRUE);
+            }
+            continue;
+        }
+        if (line.autoHide)
+            autoHidden.insert(line.group);
         if (line.group == 0 || line.group == line.id)
         {
             pane->PlaceInSite(line.rect);
@@ -232,6 +272,14 @@ BOOL CBCGPDockManager::ApplyLayoutText(const CString& text)
     for (const auto& [group, pane] : activeTabs)
         if (CBCGPTabWnd* tabs = pane->GetParentTabWnd())
             tabs->SetActiveTab(tabs->GetTabByWnd(pane->m_hWnd));
+    // The auto-hidden groups' bars go to their strips once their tabs are in.
+    for (const UINT group : autoHidden)
+        if (auto leader = leaders.find(group); leader != leaders.end())
+            if (CBCGPTabbedControlBar* bar = leader->second->GetParentTabbedBar())
+            {
+                ShowPane(bar, TRUE);
+                bar->SetAutoHideMode(TRUE);
+            }
     return TRUE;
 }
 

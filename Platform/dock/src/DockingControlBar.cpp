@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+const UINT BCGM_ON_PRESS_CLOSE_BUTTON = RegisterWindowMessageW(u"BCGM_ON_PRESS_CLOSE_BUTTON");
+
 namespace
 {
 constexpr DWORD kMiniFrameStyle = WS_POPUP | WS_THICKFRAME | WS_CLIPCHILDREN; // the kit draws the caption
@@ -835,8 +837,170 @@ bool CBCGPDockingControlBar::OnCaptionDrag(UINT message, LPARAM lParam)
     }
 }
 
+RECT CBCGPDockingControlBar::GetCaptionButtonRect(CaptionButton button) const
+{
+    RECT r{0, 0, 0, 0};
+    if (!m_hWnd || IsFloating() || IsTabbed() || button == kNoCaptionButton)
+        return r;
+    if ((button == kCloseButton && !CanBeClosed()) || (button == kPinButton && !CanAutoHide()))
+        return r;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    // From the right: close, then the pin (its place kept when there is no close).
+    const int slot = button == kCloseButton ? 1 : 2;
+    constexpr int kGap = 2;
+    r.right = client.right - kGap - (slot - 1) * (kCaptionButtonSize + kGap);
+    r.left = r.right - kCaptionButtonSize;
+    r.top = client.top + (kCaptionHeight - kCaptionButtonSize) / 2;
+    r.bottom = r.top + kCaptionButtonSize;
+    if (r.left < client.left + kGap)
+        r = RECT{0, 0, 0, 0}; // too narrow for it
+    return r;
+}
+
+CBCGPDockingControlBar::CaptionButton CBCGPDockingControlBar::CaptionButtonAt(POINT client) const
+{
+    for (const CaptionButton button : {kCloseButton, kPinButton})
+    {
+        const RECT r = GetCaptionButtonRect(button);
+        if (!::IsRectEmpty(&r) && ::PtInRect(&r, client))
+            return button;
+    }
+    return kNoCaptionButton;
+}
+
+BOOL CBCGPDockingControlBar::OnPressCloseButton()
+{
+    if (!m_hWnd || !CanBeClosed())
+        return FALSE;
+    if (const HWND frame = GetOwnerFrame())
+        if (::SendMessageW(frame, BCGM_ON_PRESS_CLOSE_BUTTON, 0, reinterpret_cast<LPARAM>(this)) != 0)
+            return FALSE;
+    // A tabbed bar closes the tab in front; the bar goes with its last shown tab.
+    if (auto* tabbed = dynamic_cast<CBCGPTabbedControlBar*>(this))
+    {
+        CBCGPTabWnd* tabs = tabbed->GetUnderlinedWindow();
+        const int active = tabs ? tabs->GetActiveTab() : -1;
+        auto* front = active >= 0 ? dynamic_cast<CBCGPDockingControlBar*>(tabs->GetTabWnd(active)) : nullptr;
+        if (!front)
+            return FALSE;
+        front->ShowControlBar(FALSE, /*delay=*/FALSE, /*activate=*/FALSE);
+        return TRUE;
+    }
+    // An auto-hidden pane leaves its strip, then hides at its place.
+    if (IsAutoHideMode())
+        SetAutoHideMode(FALSE);
+    ShowControlBar(FALSE, /*delay=*/FALSE, /*activate=*/FALSE);
+    return TRUE;
+}
+
+BOOL CBCGPDockingControlBar::OnPressPinButton()
+{
+    if (!CanAutoHide())
+        return FALSE;
+    return SetAutoHideMode(IsAutoHideMode() ? FALSE : TRUE);
+}
+
+bool CBCGPDockingControlBar::OnCaptionButton(UINT message, LPARAM lParam)
+{
+    const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    switch (message)
+    {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    {
+        const CaptionButton button = CaptionButtonAt(at);
+        if (button == kNoCaptionButton)
+            return false;
+        m_pressedButton = button;
+        ::SetCapture(m_hWnd);
+        const RECT r = GetCaptionButtonRect(button);
+        ::InvalidateRect(m_hWnd, &r, TRUE);
+        return true;
+    }
+    case WM_MOUSEMOVE: return m_pressedButton != kNoCaptionButton;
+    case WM_LBUTTONUP:
+    {
+        if (m_pressedButton == kNoCaptionButton)
+            return false;
+        const CaptionButton pressed = m_pressedButton;
+        m_pressedButton = kNoCaptionButton;
+        ::ReleaseCapture();
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+        // Let go elsewhere: nothing happens.
+        if (CaptionButtonAt(at) == pressed)
+        {
+            if (pressed == kCloseButton)
+                OnPressCloseButton();
+            else
+                OnPressPinButton();
+        }
+        return true;
+    }
+    case WM_CAPTURECHANGED:
+        if (m_pressedButton == kNoCaptionButton)
+            return false;
+        m_pressedButton = kNoCaptionButton;
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+        return true;
+    default: return false;
+    }
+}
+
+void CBCGPDockingControlBar::PaintCaptionButtons(CDC& dc, COLORREF color) const
+{
+    HPEN pen = ::CreatePen(PS_SOLID, 1, color);
+    HGDIOBJ oldPen = ::SelectObject(dc.m_hDC, pen);
+    HGDIOBJ oldBrush = ::SelectObject(dc.m_hDC, ::GetStockObject(NULL_BRUSH));
+    for (const CaptionButton button : {kCloseButton, kPinButton})
+    {
+        RECT r = GetCaptionButtonRect(button);
+        if (::IsRectEmpty(&r))
+            continue;
+        if (button == m_pressedButton)
+            dc.Draw3dRect(&r, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+        ::InflateRect(&r, -3, -3);
+        if (button == kCloseButton)
+        {
+            // A cross, two pixels thick.
+            for (int d = 0; d < 2; ++d)
+            {
+                ::MoveToEx(dc.m_hDC, r.left + d, r.top, nullptr);
+                ::LineTo(dc.m_hDC, r.right + d, r.bottom);
+                ::MoveToEx(dc.m_hDC, r.right - 1 + d, r.top, nullptr);
+                ::LineTo(dc.m_hDC, r.left - 1 + d, r.bottom);
+            }
+            continue;
+        }
+        // A pin: upright while the pane is pinned in place, lying down while it auto-hides.
+        const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+        if (IsAutoHideMode())
+        {
+            ::Rectangle(dc.m_hDC, cx - 1, r.top + 1, r.right, r.bottom - 1);
+            ::MoveToEx(dc.m_hDC, cx - 1, r.top, nullptr);
+            ::LineTo(dc.m_hDC, cx - 1, r.bottom);
+            ::MoveToEx(dc.m_hDC, r.left, cy, nullptr);
+            ::LineTo(dc.m_hDC, cx - 1, cy);
+        }
+        else
+        {
+            ::Rectangle(dc.m_hDC, r.left + 1, r.top, r.right - 1, cy + 1);
+            ::MoveToEx(dc.m_hDC, r.left, cy + 1, nullptr);
+            ::LineTo(dc.m_hDC, r.right, cy + 1);
+            ::MoveToEx(dc.m_hDC, cx, cy + 1, nullptr);
+            ::LineTo(dc.m_hDC, cx, r.bottom);
+        }
+    }
+    ::SelectObject(dc.m_hDC, oldBrush);
+    ::SelectObject(dc.m_hDC, oldPen);
+    ::DeleteObject(pen);
+}
+
 LRESULT CBCGPDockingControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // A caption button takes its press before a drag could start.
+    if (OnCaptionButton(message, lParam))
+        return 0;
     if (OnCaptionDrag(message, lParam))
         return 0;
     if (message == MiniFrameDroppedMessage() && message != 0)
@@ -886,8 +1050,13 @@ LRESULT CBCGPDockingControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM l
         dc.SetBkMode(TRANSPARENT);
         dc.SetTextColor(text);
         InflateRect(&caption, -4, 0);
+        // The title stops short of the buttons.
+        for (const CaptionButton button : {kCloseButton, kPinButton})
+            if (const RECT r = GetCaptionButtonRect(button); !::IsRectEmpty(&r))
+                caption.right = std::min(caption.right, r.left - 2);
         dc.DrawText(title, -1, &caption, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
         ::SelectObject(dc.m_hDC, old);
+        PaintCaptionButtons(dc, text);
         return result;
     }
     return CWnd::WindowProc(message, wParam, lParam);

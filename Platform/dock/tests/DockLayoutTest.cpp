@@ -3,6 +3,7 @@
 // with which tab in front; a later frame with panes of the same ids takes
 // the layout back. A damaged layout moves nothing.
 #include "Platform/dock/DockManager.h"
+#include "Platform/dock/AutoHideBar.h"
 #include "Platform/dock/TabbedControlBar.h"
 
 #include "DockTestSupport.h"
@@ -227,6 +228,79 @@ TEST_F(DockLayout, aSavedLayoutThatIsNotTextIsRefused)
     RegCloseKey(key);
     EXPECT_FALSE(f.dock.LoadState(kProfile, kFrameId));
     EXPECT_FALSE(f.folders.IsFloating());
+}
+
+// An auto-hidden pane is saved with its place and comes back on its strip;
+// a layout where it is docked takes it off the strip again.
+TEST_F(DockLayout, anAutoHiddenPaneComesBackOnItsStrip)
+{
+    CString docked;
+    {
+        Frame first;
+        first.Make(30);
+        docked = first.dock.GetLayoutText();
+        ASSERT_TRUE(first.folders.SetAutoHideMode(TRUE));
+        PumpUntilIdle();
+        EXPECT_EQ(N(first.dock.GetLayoutText()), "2 0 1 0 0 150 400 0 0 1\n3 0 1 160 0 310 400 0 0\n4 0 1 320 0 470 "
+                                                 "400 0 0\n5 0 1 480 0 630 400 0 0\n");
+        ASSERT_TRUE(first.dock.SaveState(kProfile, kFrameId));
+    }
+    PumpUntilIdle();
+    Frame next;
+    next.Make(60);
+    ASSERT_TRUE(next.dock.LoadState(kProfile, kFrameId));
+    PumpUntilIdle();
+    ASSERT_TRUE(next.folders.IsAutoHideMode());
+    ASSERT_NE(next.folders.GetAutoHideBar(), nullptr);
+    EXPECT_EQ(next.folders.GetAutoHideBar()->GetEdge(), CBCGPDockingControlBar::kEdgeLeft);
+    EXPECT_FALSE(Shown(next.folders.m_hWnd)) << "waiting on its strip";
+    EXPECT_TRUE(CRect(next.folders.GetAutoHideRect()) == CRect(0, 0, 150, 400));
+    EXPECT_FALSE(next.search.IsAutoHideMode());
+    SavePng(RenderWindow(next.frame.m_hWnd), docktest::PicturePath("dock-layout-auto-hidden"));
+    // Loaded again as it is: it stays on its one strip.
+    ASSERT_TRUE(next.dock.LoadState(kProfile, kFrameId));
+    EXPECT_TRUE(next.folders.IsAutoHideMode());
+    EXPECT_EQ(next.folders.GetAutoHideBar()->GetButtonCount(), 1);
+    // The layout with every pane docked: off the strip, at its place, shown.
+    ASSERT_TRUE(next.dock.ApplyLayoutText(docked));
+    EXPECT_FALSE(next.folders.IsAutoHideMode());
+    EXPECT_TRUE(Shown(next.folders.m_hWnd));
+    EXPECT_EQ(SitePlace(next.folders.m_hWnd, next.site.m_hWnd).right, 150);
+    // A floating pane does not auto-hide; the flag is 0 or 1.
+    for (const char16_t* text : {u"2 1 1 700 120 900 420 0 0 1\n", u"2 0 1 0 0 150 400 0 0 2\n"})
+        EXPECT_FALSE(next.dock.ApplyLayoutText(CString(text))) << N(text);
+}
+
+// A tabbed bar that auto-hides is saved with each of its tabs and comes back
+// whole on its strip, the same tab in front.
+TEST_F(DockLayout, anAutoHiddenTabbedBarComesBackWithItsTabs)
+{
+    {
+        Frame first;
+        first.Make(30);
+        CBCGPTabbedControlBar* bar = first.preview.AttachToTabWnd(&first.search);
+        ASSERT_NE(bar, nullptr);
+        PumpUntilIdle();
+        ASSERT_TRUE(bar->SetAutoHideMode(TRUE));
+        EXPECT_EQ(N(first.dock.GetLayoutText()), "2 0 1 0 0 150 400 0 0\n3 0 1 160 0 310 400 3 0 1\n4 0 1 160 0 310 "
+                                                 "400 3 1 1\n5 0 1 480 0 630 400 0 0\n");
+        ASSERT_TRUE(first.dock.SaveState(kProfile, kFrameId));
+    }
+    PumpUntilIdle();
+    Frame next;
+    next.Make(60);
+    ASSERT_TRUE(next.dock.LoadState(kProfile, kFrameId));
+    PumpUntilIdle();
+    CBCGPTabbedControlBar* bar = next.search.GetParentTabbedBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(next.preview.GetParentTabbedBar(), bar);
+    EXPECT_TRUE(bar->IsAutoHideMode());
+    EXPECT_FALSE(Shown(bar->m_hWnd));
+    EXPECT_EQ(bar->GetUnderlinedWindow()->GetActiveTab(), 1);
+    EXPECT_TRUE(CRect(bar->GetAutoHideRect()) == CRect(160, 0, 310, 400));
+    // Saved again, it reads the same.
+    EXPECT_EQ(N(next.dock.GetLayoutText()), "2 0 1 0 0 150 400 0 0\n3 0 1 160 0 310 400 3 0 1\n4 0 1 160 0 310 400 "
+                                            "3 1 1\n5 0 1 480 0 630 400 0 0\n");
 }
 } // namespace
 

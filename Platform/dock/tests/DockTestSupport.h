@@ -1,8 +1,9 @@
 // What the kit's tests share: a frame that keeps the commands it receives
-// (and hands the window system's menu key to `keyMenu` when set), and where
-// pictures of the tests go.
+// (and hands the window system's menu key to `keyMenu` when set) and the
+// close-button presses of its panes, and where pictures of the tests go.
 #pragma once
 
+#include "Platform/dock/DockingControlBar.h"
 #include "Platform/mfc/Wnd.h"
 
 #include <filesystem>
@@ -17,12 +18,20 @@ class CFrame : public CWnd
 public:
     std::vector<WPARAM> commands;
     std::function<void(WCHAR)> keyMenu;
+    // The panes whose close button was pressed, and the answer given (non-zero keeps the pane).
+    std::vector<LPARAM> closePresses;
+    LRESULT keepOnClose = 0;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_COMMAND)
             commands.push_back(wParam);
+        if (message == BCGM_ON_PRESS_CLOSE_BUTTON)
+        {
+            closePresses.push_back(lParam);
+            return keepOnClose;
+        }
         if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU && keyMenu)
         {
             keyMenu(static_cast<WCHAR>(lParam));

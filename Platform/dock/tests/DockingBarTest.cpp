@@ -462,6 +462,146 @@ TEST_F(DockingBar, anAutoHiddenPaneWaitsOnAButtonAlongItsEdgeAndSlidesOutOnAClic
     ASSERT_TRUE(pane.DockPane(CRect(0, 0, 150, 300)));
     other.DestroyWindow();
 }
+
+// The caption's close and pin buttons: the frame is asked before a pane
+// closes and may keep it; the pin sends the pane to its strip and back; a
+// press let go off its button does nothing; the buttons are drawn in the
+// caption's text colour.
+TEST_F(DockingBar, theCaptionsCloseButtonAsksTheFrameAndItsPinAutoHidesThePane)
+{
+    UseTestClock();
+    FixedPane other;
+    ASSERT_TRUE(other.Create(u"Albums", &site, CRect(150, 0, 400, 300), 3));
+    PumpUntilIdle();
+    const CRect close = pane.GetCaptionButtonRect(CBCGPDockingControlBar::kCloseButton);
+    const CRect pin = pane.GetCaptionButtonRect(CBCGPDockingControlBar::kPinButton);
+    ASSERT_FALSE(close.IsRectEmpty());
+    ASSERT_FALSE(pin.IsRectEmpty());
+    EXPECT_EQ(close.right, 150 - 2) << "at the caption's right end";
+    EXPECT_LT(pin.right, close.left) << "the pin left of the close button";
+    EXPECT_LE(close.bottom, CBCGPDockingControlBar::kCaptionHeight);
+    EXPECT_EQ(pane.CaptionButtonAt(close.CenterPoint()), CBCGPDockingControlBar::kCloseButton);
+    EXPECT_EQ(pane.CaptionButtonAt(pin.CenterPoint()), CBCGPDockingControlBar::kPinButton);
+    EXPECT_EQ(pane.CaptionButtonAt(POINT{20, 8}), CBCGPDockingControlBar::kNoCaptionButton);
+
+    // The cross and the pin in the caption's text colour, on the caption's face.
+    pane.RedrawWindow();
+    PumpUntilIdle();
+    const Image image = RenderWindow(pane.m_hWnd);
+    SavePng(image, docktest::PicturePath("dock-pane-caption-buttons"));
+    const auto inked = [&](const CRect& r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += image.At(x, y) == GetSysColor(COLOR_BTNTEXT);
+        return n;
+    };
+    EXPECT_GT(inked(close), 10);
+    EXPECT_GT(inked(pin), 10);
+    EXPECT_EQ(image.At(close.left + 3, close.CenterPoint().y), GetSysColor(COLOR_BTNFACE)) << "a cross, not a block";
+
+    const auto press = [&](const CRect& from, const CRect& to) {
+        MouseDown(ScreenPoint(pane.m_hWnd, from.CenterPoint().x, from.CenterPoint().y));
+        PumpUntilIdle();
+        MouseUp(ScreenPoint(pane.m_hWnd, to.CenterPoint().x, to.CenterPoint().y));
+        PumpUntilIdle();
+        AdvanceClock(1000); // the next press is no double click
+    };
+    // Let go off the button: nothing happens, and no drag started.
+    press(close, CRect(20, 2, 30, 12));
+    EXPECT_TRUE(frame.closePresses.empty());
+    EXPECT_TRUE(pane.IsVisible());
+    EXPECT_FALSE(pane.IsFloating());
+    // The frame keeps it.
+    frame.keepOnClose = 1;
+    press(close, close);
+    ASSERT_EQ(frame.closePresses.size(), 1u);
+    EXPECT_EQ(frame.closePresses[0], reinterpret_cast<LPARAM>(static_cast<CBCGPDockingControlBar*>(&pane)));
+    EXPECT_TRUE(pane.IsVisible());
+    // The frame lets the kit close it: hidden, the site laid out without it.
+    frame.keepOnClose = 0;
+    press(close, close);
+    EXPECT_EQ(frame.closePresses.size(), 2u);
+    EXPECT_FALSE(pane.IsVisible());
+    EXPECT_FALSE(pane.IsFloating());
+    pane.ShowControlBar(TRUE, /*delay=*/FALSE, /*activate=*/FALSE);
+    PumpUntilIdle();
+    ASSERT_TRUE(pane.IsVisible());
+
+    // The pin: to the strip along the nearest edge.
+    press(pin, pin);
+    ASSERT_TRUE(pane.IsAutoHideMode());
+    ASSERT_NE(pane.GetAutoHideBar(), nullptr);
+    EXPECT_EQ(pane.GetAutoHideBar()->GetEdge(), CBCGPDockingControlBar::kEdgeLeft);
+    EXPECT_FALSE(pane.IsWindowVisible());
+    // Slid out, its caption has the buttons too; the pin puts it back in place.
+    pane.Slide(TRUE);
+    for (int i = 0; i < CBCGPDockingControlBar::kSlideSteps; ++i)
+        SendMessageW(pane.m_hWnd, WM_TIMER, CBCGPDockingControlBar::kSlideTimer, 0);
+    PumpUntilIdle();
+    ASSERT_TRUE(pane.IsWindowVisible());
+    const CRect slidPin = pane.GetCaptionButtonRect(CBCGPDockingControlBar::kPinButton);
+    ASSERT_FALSE(slidPin.IsRectEmpty());
+    press(slidPin, slidPin);
+    EXPECT_FALSE(pane.IsAutoHideMode());
+    EXPECT_TRUE(pane.IsWindowVisible());
+    EXPECT_TRUE(CRect(SiteRect(pane.m_hWnd)) == CRect(0, 0, 150, 300)) << "back at its place";
+    // Closing a slid-out pane takes it off its strip as well.
+    ASSERT_TRUE(pane.SetAutoHideMode(TRUE));
+    pane.Slide(TRUE);
+    for (int i = 0; i < CBCGPDockingControlBar::kSlideSteps; ++i)
+        SendMessageW(pane.m_hWnd, WM_TIMER, CBCGPDockingControlBar::kSlideTimer, 0);
+    PumpUntilIdle();
+    press(close, close);
+    EXPECT_FALSE(pane.IsAutoHideMode());
+    EXPECT_FALSE(pane.IsVisible());
+    // A floating pane's caption is its mini frame's: no buttons on the pane.
+    ASSERT_TRUE(other.FloatPane(CRect(500, 100, 700, 300)));
+    EXPECT_TRUE(CRect(other.GetCaptionButtonRect(CBCGPDockingControlBar::kCloseButton)).IsRectEmpty());
+    other.DestroyWindow();
+}
+
+// A tabbed bar's close button closes the tab in front; the next tab comes
+// forward, and the bar goes with its last shown tab.
+TEST_F(DockingBar, aTabbedBarsCloseButtonClosesTheTabInFront)
+{
+    pane.accepts = TRUE;
+    FixedPane second, third;
+    ASSERT_TRUE(second.Create(u"Albums", &site, CRect(150, 0, 300, 300), 3));
+    ASSERT_TRUE(third.Create(u"Search", &site, CRect(300, 0, 400, 300), 4));
+    ASSERT_NE(second.AttachToTabWnd(&pane), nullptr);
+    CBCGPTabbedControlBar* bar = second.GetParentTabbedBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(third.AttachToTabWnd(bar), bar);
+    PumpUntilIdle();
+    CBCGPTabWnd* tabs = bar->GetUnderlinedWindow();
+    tabs->SetActiveTab(tabs->GetTabByWnd(second.m_hWnd));
+    EXPECT_TRUE(CRect(second.GetCaptionButtonRect(CBCGPDockingControlBar::kCloseButton)).IsRectEmpty())
+        << "a tab has no caption of its own";
+    const CRect close = bar->GetCaptionButtonRect(CBCGPDockingControlBar::kCloseButton);
+    ASSERT_FALSE(close.IsRectEmpty());
+    const POINT at = ScreenPoint(bar->m_hWnd, close.CenterPoint().x, close.CenterPoint().y);
+    Click(at);
+    PumpUntilIdle();
+    ASSERT_EQ(frame.closePresses.size(), 1u);
+    EXPECT_EQ(frame.closePresses[0], reinterpret_cast<LPARAM>(static_cast<CBCGPDockingControlBar*>(bar)));
+    EXPECT_FALSE(second.IsVisible());
+    EXPECT_TRUE(pane.IsVisible() || third.IsVisible());
+    const int shownBefore = tabs->GetVisibleTabsNum();
+    EXPECT_EQ(shownBefore, 2);
+    UseTestClock();
+    for (int i = 0; i < 2; ++i)
+    {
+        AdvanceClock(1000);
+        Click(at);
+        PumpUntilIdle();
+    }
+    EXPECT_FALSE(pane.IsVisible());
+    EXPECT_FALSE(third.IsVisible());
+    EXPECT_FALSE(::IsWindowVisible(bar->m_hWnd)) << "the bar goes with its last shown tab";
+    third.DestroyWindow();
+    second.DestroyWindow();
+}
 } // namespace
 
 } // namespace docking_bar_test
