@@ -29,6 +29,7 @@
 class COptions;
 class CCmdTarget;
 class CBCGPDockManager;
+class CBCGPDockingControlBar;
 class CFolderWatcher;
 struct CFolderChange;
 class CLumioMenuAndModeBar;
@@ -236,6 +237,9 @@ public:
     virtual CDirRefTable GetShownEntries() { return {}; }
     virtual CDirRefTable GetSelectedEntries() { return {}; }
     virtual DirEntryRefCountPtr GetFocusedEntry() { return {}; }
+    // The list window, and the height of one of its item rows (0: no list).
+    virtual HWND GetListWindow() { return nullptr; }
+    virtual int GetItemHeight() { return 0; }
 };
 using BrowserFolderViewMaker = std::unique_ptr<IBrowserFolderView> (*)(CBrowser& browser, HWND parent);
 void SetBrowserFolderViewMaker(BrowserFolderViewMaker maker);
@@ -341,6 +345,22 @@ public:
     // The folder view listed its folder again (`listed`) or its selection
     // changed; the browse mode's frame updates its status bar.
     virtual void OnListChanged(BOOL listed) { (void)listed; }
+    // Called before a pane (null: none of that id) is shown or hidden by its
+    // toggle command; the browse mode's frame gives the calendar its first size.
+    virtual void OnTogglePane(CBCGPDockingControlBar* pane, UINT id) { (void)pane, (void)id; }
+    // Whether the browser offers the pane of a toggle id: its feature is on
+    // (the browse mode's frame also asks whether private folders are
+    // allowed); the menus drop the toggles of the others.
+    virtual BOOL OffersPane(UINT toggleId) const;
+    // The observers hear that the options of the mask's groups changed
+    // (OptionsUpdatedUT, kind 37: a pane that just showed applies them);
+    // with `rescan` the folder shown is listed again.
+    void AnnounceOptionsChanged(DWORD changed, int rescan) override;
+    static constexpr DWORD kPreviewOptionsChanged = 0x4000;
+    // The panes' toggle commands (2004 toggles no pane).
+    static constexpr UINT kFirstPaneToggle = 1997;
+    static constexpr UINT kLastPaneToggle = 2008;
+    static constexpr UINT kNoPaneToggle = 2004;
     // The one folder the browser shows (its view's entry of it).
     int GetSingleFilterFolder(DirEntryRefCountPtr* out) override;
 

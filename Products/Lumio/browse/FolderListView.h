@@ -51,6 +51,9 @@ public:
     CDirRefTable GetShownEntries() override;
     CDirRefTable GetSelectedEntries() override;
     DirEntryRefCountPtr GetFocusedEntry() override;
+    // The list window and its cells' height.
+    HWND GetListWindow() override;
+    int GetItemHeight() override;
     // The list's commands of the browser's bars and menus: the view styles
     // (2009-2015), the sort directions (2401, 2402), delete (2031) and rename
     // (2032) of the selection, paste (2105, with the browser's folder watch

@@ -79,6 +79,7 @@ public:
     static BOOL ComputePrivateFoldersAllowed();
     // Whether the frame makes the pane (its feature on; private folders allowed).
     static BOOL PaneOffered(UINT id);
+    BOOL OffersPane(UINT toggleId) const override { return PaneOffered(toggleId); }
 
     static constexpr int kMinTrackWidth = 700;
     static constexpr int kMinTrackHeight = 500;
@@ -109,6 +110,35 @@ public:
     void ShowDefaultBars();
     // The browser is the shown frame of its group.
     int IsActive() const { return active; }
+
+    // ---- the keyboard focus ----
+    // Where the focus is: the pane or the list holding it.
+    enum FocusArea : int
+    {
+        kNoFocusArea = -1,
+        kFocusFolders = 0,
+        kFocusCategories = 1,
+        kFocusCalendar = 2,
+        kFocusImageBasket = 3,
+        kFocusBurnBasket = 4,
+        kFocusList = 5,
+        kFocusSearch = 6,
+        kFocusProperties = 7,
+        kFocusFavourites = 8,
+        kFocusTaskPane = 9,
+        kFocusPrivateFolders = 10,
+    };
+    // The area of the focused window (walking up its parents); in the task
+    // pane, or nowhere of the browser's, the last one found.
+    int GetCurrentFocusArea();
+    // The area the next WM_SETFOCUS gives the focus back to: remembered as the
+    // program loses the activation, the frame is disabled (a modal dialog)
+    // or hidden (another mode's frame shows); -1 once given back. The list
+    // at the start.
+    int GetRestoreFocus() const { return restoreFocus; }
+    // Calendar's first showing: HKCU product key "CalendarDefaultSize".
+    static constexpr WCHAR kCalendarSizedValue[] = u"CalendarDefaultSize";
+    static constexpr int kCalendarListMargin = 50; // pixels left to the list below one item row
 
     // Opens the entries in the group's viewer: one picture with
     // "ViewerViewAll" on opens every picture of the list at it, a selection
@@ -156,6 +186,9 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void CreateDockingPanes() override;
+    // The calendar's first showing leaves the list one item row and 50
+    // pixels (at most half the list); later showings keep the user's size.
+    void OnTogglePane(CBCGPDockingControlBar* pane, UINT id) override;
     void OnDockingLayoutLoaded(BOOL loaded) override;
 
     void ShowFolderInStatusBar() override;
@@ -167,6 +200,11 @@ protected:
 private:
     // Back in charge after an open that showed nothing.
     void StayActive();
+    // WM_SETFOCUS: the remembered area's pane takes the focus (the task pane
+    // when the pointer is over it), else the list.
+    void RestoreFocus();
+    // The area is remembered unless one is already.
+    void RememberFocus();
     // A worker's total: taken when it answers the latest request of its kind.
     void OnListSize(CListSizeWorkers::Kind kind, WCHAR* text, DWORD request);
     CDirRefTable SelectedEntries();
@@ -177,6 +215,8 @@ private:
     std::vector<std::unique_ptr<CLumioDockingControlBar>> panes; // the table's order
     int active = 0;
     BOOL noAccelerators = FALSE;
+    int restoreFocus = kFocusList;
+    int focusArea = kFocusList;
 };
 
 void InstallBrowserFrame();

@@ -64,6 +64,8 @@ enum : UINT
     ID_TB_BACK = 2222,
     ID_TB_FORWARD = 2223,
     ID_TB_REFRESH = 2224,
+    ID_SHOW_FOLDERS = 1568, // the pane-show commands, 1568-1577
+    ID_SHOW_FAVOURITES = 1577,
     ID_VIEW_FAVOURITES = 1997,
     ID_VIEW_PROPERTIES2 = 2004, // no pane
     ID_VIEW_IMAGEBASKETBAR = 2008,
@@ -171,13 +173,32 @@ private:
     void OnPane(UINT id)
     {
         CBCGPDockingControlBar* pane = PaneOf(id);
-        if (!pane || !pane->GetSafeHwnd())
+        if (pane && !pane->GetSafeHwnd())
+            pane = nullptr;
+        browser.OnTogglePane(pane, id);
+        if (!pane)
             return;
         // A tab shows and hides its tab; the tabbed bar shows while one of its tabs does.
         const bool show = !pane->IsVisible();
-        pane->ShowControlBar(show, /*delay=*/TRUE, /*activate=*/show);
+        pane->ShowControlBar(show, /*delay=*/FALSE, /*activate=*/show);
+        // A pane that shows takes the preview settings as they are now.
         if (show)
+            browser.AnnounceOptionsChanged(CBrowser::kPreviewOptionsChanged, /*rescan=*/0);
+        SetWindowPos(PaneWindow(pane), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        browser.LayoutChrome();
+    }
+    // The pane-show commands (1568-1577) in the toggles' pane order: the pane
+    // shows, in front among its tabs, and takes the keyboard focus.
+    void OnShowPane(UINT id)
+    {
+        static const UINT toggles[] = {2001, 2002, 2007, 2005, 2006, 2003, 2008, 2000, 1998, 1997};
+        const UINT toggle = toggles[id - ID_SHOW_FOLDERS];
+        if (CBCGPDockingControlBar* pane = PaneOf(toggle); pane && pane->GetSafeHwnd())
+        {
+            pane->ShowControlBar(TRUE, /*delay=*/FALSE, /*activate=*/TRUE);
             SetWindowPos(PaneWindow(pane), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            ::SetFocus(pane->GetSafeHwnd());
+        }
         browser.LayoutChrome();
     }
     void OnUpdatePane(CCmdUI* ui)
@@ -199,6 +220,7 @@ ON_UPDATE_COMMAND_UI(ID_VIEW_MENU, OnUpdateBar)
 ON_UPDATE_COMMAND_UI(ID_VIEW_STATUSBAR1, OnUpdateBar)
 ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR1, OnUpdateBar)
 ON_COMMAND_RANGE(ID_VIEW_FAVOURITES, ID_VIEW_IMAGEBASKETBAR, OnPane)
+ON_COMMAND_RANGE(ID_SHOW_FOLDERS, ID_SHOW_FAVOURITES, OnShowPane)
 ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_FAVOURITES, ID_VIEW_IMAGEBASKETBAR, OnUpdatePane)
 END_MESSAGE_MAP()
 

@@ -1,5 +1,6 @@
 #include "Products/Lumio/app/Frames.h"
 
+#include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Common/foundation/WindowPlacementState.h"
 #include "Platform/win32/Files.h"
@@ -561,6 +562,29 @@ void CBrowser::Rescan()
     RenewWatchedFolders();
 }
 
+BOOL CBrowser::OffersPane(UINT toggleId) const
+{
+    // The optional panes' features.
+    static constexpr struct
+    {
+        UINT toggle;
+        int feature;
+    } kOptional[] = {{2006, 28}, {1998, 33}, {2008, 34}, {1999, 35}, {2000, 32}, {2005, 36}};
+    for (const auto& pane : kOptional)
+        if (pane.toggle == toggleId)
+            return IsFeatureAvailable(pane.feature) != 0;
+    return TRUE;
+}
+
+void CBrowser::AnnounceOptionsChanged(DWORD changed, int rescan)
+{
+    Note(u"browser options changed " + Num(static_cast<long long>(changed)));
+    OptionsUpdatedUT update(changed, GetOptions(), this);
+    Notify(&update);
+    if (rescan)
+        Rescan();
+}
+
 BOOL CBrowser::ViewEntries(const ViewEntriesRequest& request)
 {
     if (request.entries.GetCount() < 1)
@@ -886,6 +910,15 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // The update handlers set a pop-up's items: the view's first, then the browser's.
         if (!HIWORD(lParam))
         {
+            // The toggles of panes this browser does not offer (a feature
+            // off, private folders not allowed) leave the menu.
+            const HMENU popup = reinterpret_cast<HMENU>(wParam);
+            for (int i = GetMenuItemCount(popup) - 1; i >= 0; --i)
+            {
+                const UINT id = GetMenuItemID(popup, i);
+                if (id >= kFirstPaneToggle && id <= kLastPaneToggle && id != kNoPaneToggle && !OffersPane(id))
+                    DeleteMenu(popup, static_cast<UINT>(i), MF_BYPOSITION);
+            }
             CCmdTarget* view = folderView ? folderView->GetCommandStates() : nullptr;
             if (CCmdTarget* target = view ? view : GetCommandStates())
                 AfxUpdateMenuCommands(target, reinterpret_cast<HMENU>(wParam));

@@ -597,6 +597,22 @@ CDirRefTable CFolderListView::GetSelectedEntries()
     return selected;
 }
 
+HWND CFolderListView::GetListWindow()
+{
+    CAdvancedFileListCtrl* list = controller->GetAdvancedList();
+    return list ? list->GetSafeHwnd() : nullptr;
+}
+
+int CFolderListView::GetItemHeight()
+{
+    CAdvancedFileListCtrl* list = controller->GetAdvancedList();
+    if (!list || !list->GetSafeHwnd())
+        return 0;
+    SIZE cell{};
+    list->GetCellSize(cell);
+    return cell.cy;
+}
+
 void CFolderListView::MoveTo(const RECT& area)
 {
     // The wrapper fills the view area and lays its parts out.

@@ -403,7 +403,12 @@ BOOL CBrowserFrame::LabelEditHasFocus() const
 
 BOOL CBrowserFrame::TranslateKeys(MSG* msg)
 {
-    if (!msg || LabelEditHasFocus())
+    if (!msg)
+        return FALSE;
+    // The last known area, before a key (Alt, a shortcut) moves the focus to
+    // the menu bar or a dialog.
+    GetCurrentFocusArea();
+    if (LabelEditHasFocus())
         return FALSE;
     if (!noAccelerators && CBrowser::TranslateKeys(msg))
         return TRUE;
@@ -418,11 +423,10 @@ void CBrowserFrame::OnDockingLayoutLoaded(BOOL loaded)
     // Without a saved layout (or one without the folder pane) the default panes show.
     if (!loaded)
         ShowDefaultBars();
-    // A pane's tab takes the keyboard focus as it shows; at start-up no pane
-    // is the remembered focus area, so the file list gets it back.
+    // A pane's tab takes the keyboard focus as it shows; the remembered area
+    // (the list at start-up) gets it back.
     if (::GetActiveWindow() == hwnd)
-        if (IBrowserFolderView* view = GetFolderView())
-            view->TakeFocus();
+        RestoreFocus();
     SetTimer(hwnd, kTaskContextTimer, kTaskContextPeriod, nullptr);
     Note(u"browser panes" + [this] {
         std::u16string shown;
@@ -446,6 +450,145 @@ BOOL CBrowserFrame::RunStartupWork()
     const BOOL check = !browserstartup::SoftwareUpdatesDisabled();
     Note(check ? u"browser startup update check" : u"browser startup no update check");
     return check;
+}
+
+namespace
+{
+// The panes of the focus areas.
+struct AreaPane
+{
+    int area;
+    UINT pane;
+};
+constexpr AreaPane kAreaPanes[] = {
+    {CBrowserFrame::kFocusFolders, CBrowserFrame::kFolders},
+    {CBrowserFrame::kFocusCategories, CBrowserFrame::kCategories},
+    {CBrowserFrame::kFocusCalendar, CBrowserFrame::kCalendar},
+    {CBrowserFrame::kFocusImageBasket, CBrowserFrame::kImageBasket},
+    {CBrowserFrame::kFocusBurnBasket, CBrowserFrame::kBurnBasket},
+    {CBrowserFrame::kFocusSearch, CBrowserFrame::kSearch},
+    {CBrowserFrame::kFocusProperties, CBrowserFrame::kProperties},
+    {CBrowserFrame::kFocusFavourites, CBrowserFrame::kFavourites},
+    {CBrowserFrame::kFocusTaskPane, CBrowserFrame::kTaskPane},
+    {CBrowserFrame::kFocusPrivateFolders, CBrowserFrame::kPrivateFolders},
+};
+// The areas WM_SETFOCUS gives the focus back to (favourites and private
+// folders are not among them: the list takes it then).
+constexpr int kRestoredAreas[] = {CBrowserFrame::kFocusFolders,     CBrowserFrame::kFocusCategories,
+                                  CBrowserFrame::kFocusCalendar,    CBrowserFrame::kFocusImageBasket,
+                                  CBrowserFrame::kFocusBurnBasket,  CBrowserFrame::kFocusSearch,
+                                  CBrowserFrame::kFocusProperties};
+} // namespace
+
+int CBrowserFrame::GetCurrentFocusArea()
+{
+    // The list's window among the frame's own children (the view's root).
+    HWND view = nullptr;
+    if (IBrowserFolderView* folderView = GetFolderView())
+        for (HWND w = folderView->GetListWindow(); w && w != hwnd; w = ::GetParent(w))
+            view = w;
+    int found = kNoFocusArea;
+    for (HWND w = ::GetFocus(); w && w != hwnd && found == kNoFocusArea; w = ::GetParent(w))
+    {
+        if (w == view)
+            found = kFocusList;
+        for (const AreaPane& pair : kAreaPanes)
+            if (const CLumioDockingControlBar* pane = GetPane(pair.pane); pane && pane->GetSafeHwnd() == w)
+                found = pair.area;
+    }
+    if (found == kNoFocusArea || found == kFocusTaskPane)
+        return focusArea;
+    return focusArea = found;
+}
+
+void CBrowserFrame::RememberFocus()
+{
+    if (restoreFocus == kNoFocusArea)
+        restoreFocus = GetCurrentFocusArea();
+}
+
+void CBrowserFrame::RestoreFocus()
+{
+    // A hidden frame gives nothing the focus: the area waits for its return.
+    if (!IsWindowVisible(hwnd))
+        return;
+    CLumioDockingControlBar* chosen = nullptr;
+    for (const int area : kRestoredAreas)
+        if (area == restoreFocus)
+            for (const AreaPane& pair : kAreaPanes)
+                if (pair.area == area)
+                    chosen = GetPane(pair.pane);
+    if (chosen && !chosen->IsVisible())
+        chosen = nullptr;
+    // The task pane under the pointer takes it first.
+    if (CLumioDockingControlBar* tasks = GetPane(kTaskPane); tasks && tasks->IsVisible())
+    {
+        POINT at{};
+        RECT place{};
+        if (GetCursorPos(&at) && ::GetWindowRect(tasks->GetSafeHwnd(), &place) && PtInRect(&place, at))
+            chosen = tasks;
+    }
+    restoreFocus = kNoFocusArea;
+    if (chosen)
+    {
+        ::SetFocus(chosen->GetSafeHwnd());
+        // A pane that keeps the focus on itself passes it to its first control.
+        if (::GetFocus() == chosen->GetSafeHwnd())
+            for (HWND child = ::GetWindow(chosen->GetSafeHwnd(), GW_CHILD); child;
+                 child = ::GetWindow(child, GW_HWNDNEXT))
+                if (IsWindowVisible(child) && IsWindowEnabled(child))
+                {
+                    ::SetFocus(child);
+                    break;
+                }
+        Note(u"browser focus pane " + Num(::GetDlgCtrlID(chosen->GetSafeHwnd())));
+        return;
+    }
+    if (IBrowserFolderView* view = GetFolderView())
+    {
+        view->TakeFocus();
+        if (const HWND list = view->GetListWindow())
+            InvalidateRect(list, nullptr, FALSE);
+    }
+    Note(u"browser focus list");
+}
+
+void CBrowserFrame::OnTogglePane(CBCGPDockingControlBar* pane, UINT id)
+{
+    if (id != kCalendar || !pane || pane->IsVisible())
+        return;
+    IBrowserFolderView* view = GetFolderView();
+    const HWND list = view ? view->GetListWindow() : nullptr;
+    if (!list)
+        return;
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return;
+    WCHAR value[8] = {};
+    DWORD type = 0, size = sizeof value - sizeof(WCHAR);
+    const bool sized = RegQueryValueExW(key, kCalendarSizedValue, nullptr, &type, reinterpret_cast<BYTE*>(value),
+                                        &size) == ERROR_SUCCESS &&
+                       type == REG_SZ && std::u16string(value) == u"1";
+    if (!sized)
+    {
+        static const WCHAR kOne[] = u"1";
+        RegSetValueExW(key, kCalendarSizedValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(kOne), sizeof kOne);
+    }
+    RegCloseKey(key);
+    if (sized)
+        return;
+    // The list's client area in the frame, less one item row and the margin
+    // (at most half of it) at its bottom.
+    RECT area{};
+    ::GetClientRect(list, &area);
+    ::MapWindowPoints(list, hwnd, reinterpret_cast<POINT*>(&area), 2);
+    const LONG height = area.bottom - area.top;
+    area.bottom -= std::min<LONG>(view->GetItemHeight() + kCalendarListMargin, height / 2);
+    const Edge edge = pane->GetDockEdge();
+    pane->PlaceInSite(area);
+    pane->SetDockEdge(edge == Edge::kNoEdge ? Edge::kEdgeTop : edge);
+    Note(u"browser calendar first size " + Num(area.bottom - area.top));
 }
 
 void CBrowserFrame::StayActive()
@@ -602,6 +745,24 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == kTaskContextTimer)
             return 0; // the task pane's contexts come with the task pane's groups
         break;
+    case WM_SETFOCUS:
+    {
+        // The component requests go to this browser; the focus to the area it had.
+        const LRESULT result = CBrowser::WindowProc(message, wParam, lParam);
+        RestoreFocus();
+        return result;
+    }
+    case WM_ACTIVATEAPP:
+    case WM_ENABLE:
+        // The program loses the activation, or a modal dialog disables the
+        // frame: where the focus was is kept for its return.
+        if (!wParam)
+            RememberFocus();
+        break;
+    case WM_SHOWWINDOW:
+        if (!wParam)
+            RememberFocus();
+        break;
     case WM_DESTROY:
     {
         const LRESULT result = CBrowser::WindowProc(message, wParam, lParam);
@@ -617,7 +778,24 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         panes.clear();
         return result;
     }
-    default: break;
+    default:
+        // The kit closes a pane whose caption's close button was pressed.
+        if (message == BCGM_ON_PRESS_CLOSE_BUTTON)
+        {
+            // A tabbed bar closes its tab in front.
+            HWND closing = nullptr;
+            if (auto* bar = reinterpret_cast<CBCGPDockingControlBar*>(lParam))
+            {
+                closing = bar->GetSafeHwnd();
+                if (auto* tabbed = dynamic_cast<CBCGPTabbedControlBar*>(bar))
+                    if (CBCGPTabWnd* tabs = tabbed->GetUnderlinedWindow(); tabs && tabs->GetActiveTab() >= 0)
+                        if (CWnd* front = tabs->GetTabWnd(tabs->GetActiveTab()))
+                            closing = front->GetSafeHwnd();
+            }
+            Note(u"browser pane closes " + Num(closing ? ::GetDlgCtrlID(closing) : 0));
+            return 0;
+        }
+        break;
     }
     return CBrowser::WindowProc(message, wParam, lParam);
 }

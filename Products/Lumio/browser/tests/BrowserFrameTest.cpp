@@ -14,7 +14,9 @@
 #include "Platform/windows/TreeView.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/browse/FolderListView.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
+#include "Products/Lumio/app/UpdateTypes.h"
 
 #include <algorithm>
 #include <set>
@@ -23,6 +25,19 @@ namespace browser_frame_test
 {
 using namespace shelltest;
 using F = CBrowserFrame;
+
+// A text value of HKCU; empty when there is none.
+std::u16string ReadText(const WCHAR* keyPath, const WCHAR* name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return {};
+    WCHAR text[64] = {};
+    DWORD type = 0, size = sizeof text - sizeof(WCHAR);
+    const LONG read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(key);
+    return read == ERROR_SUCCESS && type == REG_SZ ? std::u16string(text) : std::u16string();
+}
 
 class BrowserFrame : public ShellTest
 {
@@ -363,5 +378,220 @@ TEST_F(BrowserFrame, keepsPlainF10FromTheMenuBarAndTheShortcutsFromLabelEdits)
     press({VK_F5});
     EXPECT_TRUE(takenKey(VK_F5));
     DestroyWindow(window);
+}
+// The keyboard focus goes back to where it was: after a modal dialog (the
+// frame disabled), after the frame was hidden (another mode's frame took
+// over), after the program lost the activation. What is remembered is
+// where the focus was then, not where it is on return; a pane hidden
+// meanwhile, and panes that focus does not go back to, leave it to the list.
+TEST_F(BrowserFrame, givesTheFocusBackToTheAreaItWasIn)
+{
+    SetBrowserFolderViewMaker(nullptr);
+    InstallFolderListView();
+    auto frame = Make();
+    FinishCreation(*frame);
+    SetBrowserFolderViewMaker(nullptr);
+    const HWND window = frame->GetSafeHwnd();
+    ASSERT_NE(frame->GetFolderView(), nullptr);
+    const HWND list = frame->GetFolderView()->GetListWindow();
+    ASSERT_NE(list, nullptr);
+    SetForegroundWindow(window);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(frame->GetRestoreFocus(), F::kNoFocusArea) << "the start's focus went to the list";
+
+    // A control in each pane to hold the focus (the panes stand in empty here).
+    std::map<UINT, HWND> controls;
+    for (const UINT id : {F::kFolders, F::kCategories, F::kSearch, F::kFavourites})
+        controls[id] = CreateWindowExW(0, u"Button", u"x", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 4, 30, 60, 20,
+                                       frame->GetPane(id)->GetSafeHwnd(), nullptr, nullptr, nullptr);
+    enum Trigger
+    {
+        kDialog,
+        kHidden,
+        kDeactivated,
+    };
+    struct Case
+    {
+        const char* name;
+        UINT from; // 0: the list
+        Trigger trigger;
+        bool hiddenMeanwhile;
+        UINT back; // 0: the list
+        int area;  // remembered
+    };
+    const Case cases[] = {
+        {"folders, a modal dialog", F::kFolders, kDialog, false, F::kFolders, F::kFocusFolders},
+        {"categories, another mode's frame", F::kCategories, kHidden, false, F::kCategories, F::kFocusCategories},
+        {"search, the program deactivated", F::kSearch, kDeactivated, false, F::kSearch, F::kFocusSearch},
+        {"the list, a modal dialog", 0, kDialog, false, 0, F::kFocusList},
+        {"favourites go back to the list", F::kFavourites, kDialog, false, 0, F::kFocusFavourites},
+        {"folders hidden meanwhile", F::kFolders, kHidden, true, 0, F::kFocusFolders},
+    };
+    const auto areaOf = [&](HWND focus) -> UINT {
+        if (focus == list)
+            return 0;
+        for (const auto& [id, control] : controls)
+            if (focus == control)
+                return id;
+        return 1; // elsewhere
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.from)
+        {
+            frame->GetPane(c.from)->ShowControlBar(TRUE, /*delay=*/FALSE, /*activate=*/TRUE);
+            SetFocus(controls[c.from]);
+        }
+        else
+            SetFocus(list);
+        ASSERT_EQ(areaOf(GetFocus()), c.from);
+        EXPECT_EQ(frame->GetCurrentFocusArea(), c.area);
+        switch (c.trigger)
+        {
+        case kDialog: EnableWindow(window, FALSE); break;
+        case kHidden: ShowWindow(window, SW_HIDE); break;
+        case kDeactivated: SendMessageW(window, WM_ACTIVATEAPP, FALSE, 0); break;
+        }
+        EXPECT_EQ(frame->GetRestoreFocus(), c.area);
+        // Meanwhile the focus moves (to the list, then to the dialog or the other frame).
+        SetFocus(list);
+        EXPECT_EQ(frame->GetCurrentFocusArea(), F::kFocusList);
+        SetFocus(nullptr);
+        if (c.hiddenMeanwhile)
+            frame->GetPane(c.from)->ShowControlBar(FALSE, /*delay=*/FALSE, /*activate=*/FALSE);
+        EnableWindow(window, TRUE);
+        ShowWindow(window, SW_SHOW);
+        // The frame takes the focus again: the window system gives it as the
+        // frame is activated, the mode switch as the frame comes back.
+        if (const HWND now = GetFocus(); c.trigger == kHidden || (now != window && !IsChild(window, now)))
+            SetFocus(window);
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(areaOf(GetFocus()), c.back);
+        EXPECT_EQ(frame->GetRestoreFocus(), F::kNoFocusArea);
+        // Once given back it is forgotten: the next time the frame takes the focus, the list has it.
+        SetFocus(nullptr);
+        SetFocus(window);
+        EXPECT_EQ(GetFocus(), list);
+        if (c.hiddenMeanwhile)
+            frame->GetPane(c.from)->ShowControlBar(TRUE, /*delay=*/FALSE, /*activate=*/TRUE);
+    }
+    // A second reason while one is remembered keeps the first.
+    SetFocus(controls[F::kFolders]);
+    SendMessageW(window, WM_ACTIVATEAPP, FALSE, 0);
+    SetFocus(controls[F::kCategories]);
+    EnableWindow(window, FALSE);
+    EXPECT_EQ(frame->GetRestoreFocus(), F::kFocusFolders);
+    EnableWindow(window, TRUE);
+    DestroyWindow(window);
+}
+
+// The pane toggles: a pane that shows tells the observers the preview's
+// options (kind 37, mask 0x4000); hiding tells nothing. The calendar's first
+// showing leaves the list one item row and 50 pixels; later showings keep
+// its size; "CalendarDefaultSize" records it.
+TEST_F(BrowserFrame, aToggledPaneTakesThePreviewOptionsAndTheCalendarItsFirstSize)
+{
+    SetBrowserFolderViewMaker(nullptr);
+    InstallFolderListView();
+    auto frame = Make();
+    FinishCreation(*frame);
+    SetBrowserFolderViewMaker(nullptr);
+    const HWND window = frame->GetSafeHwnd();
+    struct Listener : Observer
+    {
+        std::vector<DWORD> masks;
+        int Update(Observable*, UpdateType* what) override
+        {
+            if (what && what->kind == kUpdateOptions)
+                masks.push_back(static_cast<OptionsUpdatedUT*>(what)->changeFlags);
+            return 0;
+        }
+    } listener;
+    frame->Attach(&listener);
+    SendMessageW(window, WM_COMMAND, F::kSearch, 0);
+    EXPECT_TRUE(frame->IsPaneVisible(F::kSearch));
+    EXPECT_EQ(listener.masks, (std::vector<DWORD>{0x4000}));
+    SendMessageW(window, WM_COMMAND, F::kSearch, 0);
+    EXPECT_FALSE(frame->IsPaneVisible(F::kSearch));
+    EXPECT_EQ(listener.masks.size(), 1u) << "hiding tells nothing";
+
+    // The calendar, docked along the top: its first showing.
+    const HWND list = frame->GetFolderView()->GetListWindow();
+    RECT before{};
+    GetClientRect(list, &before);
+    const int item = frame->GetFolderView()->GetItemHeight();
+    ASSERT_GT(item, 0);
+    EXPECT_EQ(ReadText(LUMIO_PRODUCT_KEY, u"CalendarDefaultSize"), u"");
+    SendMessageW(window, WM_COMMAND, F::kCalendar, 0);
+    ASSERT_TRUE(frame->IsPaneVisible(F::kCalendar));
+    EXPECT_EQ(listener.masks.size(), 2u);
+    EXPECT_EQ(ReadText(LUMIO_PRODUCT_KEY, u"CalendarDefaultSize"), u"1");
+    const RECT calendar = PaneRect(*frame, F::kCalendar);
+    const int wanted = std::max<int>(before.bottom - before.top - std::min<int>(item + 50, (before.bottom - before.top) / 2),
+                                     0);
+    // The site's layout keeps a docked row at most half the room.
+    const RECT room = frame->GetDockingRoom();
+    EXPECT_EQ(calendar.bottom - calendar.top, std::min<int>(wanted, (room.bottom - room.top) / 2));
+    EXPECT_EQ(calendar.top, room.top);
+    EXPECT_GT(calendar.bottom - calendar.top, 300) << "not its own height of 600 cut to half, nor its first 226";
+    // Hidden and shown again, it keeps the size the user left.
+    SendMessageW(window, WM_COMMAND, F::kCalendar, 0);
+    frame->GetPane(F::kCalendar)->SetWindowPos(nullptr, 0, 0, 500, 120, SWP_NOMOVE | SWP_NOZORDER);
+    SendMessageW(window, WM_COMMAND, F::kCalendar, 0);
+    ASSERT_TRUE(frame->IsPaneVisible(F::kCalendar));
+    EXPECT_EQ(PaneRect(*frame, F::kCalendar).bottom - PaneRect(*frame, F::kCalendar).top, 120);
+    frame->Detach(&listener);
+    DestroyWindow(window);
+}
+// View > Panes offers the panes the frame makes: as the cascade opens, the
+// toggles of switched-off features (and of private folders, not allowed
+// here) leave it; each left is checked while its pane shows.
+TEST_F(BrowserFrame, theViewMenusPanesOfferThePanesOfTheFeaturesOn)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> off;
+        std::set<UINT> offered;
+    };
+    const std::set<UINT> always = {F::kFolders, F::kFavourites, F::kCategories, F::kSearch, F::kProperties};
+    const Case cases[] = {
+        {"every feature", {}, {F::kCalendar, F::kPreview, F::kImageBasket, F::kBurnBasket, F::kTaskPane}},
+        {"optional features off", {28, 32, 33, 34, 35, 36}, {}},
+        {"the calendar and the task pane off", {35, 36}, {F::kPreview, F::kImageBasket, F::kBurnBasket}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetFeatures();
+        for (int feature : c.off)
+            SetFeatureAvailable(feature, 0);
+        auto frame = Make();
+        FinishCreation(*frame);
+        HMENU menu = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(2));
+        ASSERT_NE(menu, nullptr);
+        HMENU view = GetSubMenu(menu, 1);
+        HMENU panes = nullptr;
+        for (int i = 0; view && i < GetMenuItemCount(view) && !panes; ++i)
+            panes = GetSubMenu(view, i);
+        ASSERT_NE(panes, nullptr) << "View has its Panes cascade";
+        EXPECT_EQ(GetMenuItemCount(panes), 11) << "as loaded";
+        SendMessageW(frame->GetSafeHwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(panes), 0);
+        std::set<UINT> expected = always;
+        expected.insert(c.offered.begin(), c.offered.end());
+        std::set<UINT> listed;
+        for (int i = 0; i < GetMenuItemCount(panes); ++i)
+        {
+            const UINT id = GetMenuItemID(panes, i);
+            listed.insert(id);
+            const bool checked = (GetMenuState(panes, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+            EXPECT_EQ(checked, frame->GetPane(id) && frame->GetPane(id)->IsVisible() != FALSE) << id;
+        }
+        EXPECT_EQ(listed, expected);
+        DestroyMenu(menu);
+        DestroyWindow(frame->GetSafeHwnd());
+    }
+    ResetFeatures();
 }
 } // namespace browser_frame_test
