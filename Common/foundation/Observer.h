@@ -3,10 +3,15 @@
 // UpdateType.
 //
 // Notify runs every Observer::Update on the calling thread while holding the
-// observable's lock. The lock is not re-entrant: an Update must not attach,
-// detach or notify on the observable that is notifying it (it would wait for
-// ever); observers that want to detach in reaction do so after Notify returns.
+// observable's lock; other threads' calls wait until it has ended. An Update
+// may attach, detach or notify on the observable that is notifying it: on
+// the notifying thread those calls do not take the lock again. An observer
+// attached during a notice hears the next one; one detached before its turn
+// hears nothing more (its entry is emptied and dropped once the outermost
+// notice ends).
 #pragma once
+
+#include <atomic>
 
 #include "Common/foundation/LinkedList.h"
 #include "Common/foundation/Semaphore.h"
@@ -64,9 +69,18 @@ public:
     int CountObservers();
 
 private:
+    // Takes the lock unless this thread holds it for a notice; false when
+    // it did not take it (nothing to release).
+    bool Enter();
+    void Leave(bool entered);
     void NotifyLocked(UpdateType* what);
 
     LinkedList<Observer*> observers;
     CSemaphore lock;
     LONG changed;
+    // The thread that notifies (0 when none), how deep its notices are
+    // nested, and how many emptied entries wait for the end of them.
+    std::atomic<DWORD> notifyingThread{0};
+    int depth = 0;
+    int emptied = 0;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -184,6 +185,172 @@ TEST(AnObservable, deliversNotificationsFromSeveralThreadsOneAtATime)
         t.join();
     EXPECT_EQ(counter.calls.load(), 2000);
     EXPECT_FALSE(counter.overlapped.load());
+}
+
+namespace
+{
+// What an observer does from inside its Update on the notifying thread.
+enum class Reaction
+{
+    kAttachOther,
+    kDetachSelf,
+    kDetachOther,
+    kNotifyAgain,
+    kCountAndFlag,
+};
+
+class Reactor : public Observer
+{
+public:
+    Reactor(Reaction reaction, Observer* other, std::vector<std::pair<int, int>>* log)
+        : reaction(reaction), other(other), log(log)
+    {
+    }
+    int Update(Observable* from, UpdateType* what) override
+    {
+        log->push_back({0, what ? what->kind : -1});
+        if (done++)
+            return 0;
+        switch (reaction)
+        {
+        case Reaction::kAttachOther: from->Attach(other); break;
+        case Reaction::kDetachSelf: from->Detach(this); break;
+        case Reaction::kDetachOther: from->Detach(other); break;
+        case Reaction::kNotifyAgain: {
+            UpdateType inner;
+            inner.kind = 99;
+            from->Notify(&inner);
+            break;
+        }
+        case Reaction::kCountAndFlag:
+            counted = from->CountObservers();
+            from->SetChanged();
+            break;
+        }
+        return 0;
+    }
+    Reaction reaction;
+    Observer* other;
+    std::vector<std::pair<int, int>>* log;
+    int done = 0;
+    int counted = -1;
+};
+} // namespace
+
+// An observer that attaches, detaches or notifies on the observable that is
+// notifying it does so at once, on that thread; the notice goes on.
+TEST(AnObservable, letsAnUpdateAttachDetachAndNotifyOnItWithoutWaiting)
+{
+    struct Case
+    {
+        Reaction reaction;
+        std::vector<std::pair<int, int>> firstNotice;  // (0 reactor, 2 other; kind)
+        std::vector<std::pair<int, int>> secondNotice; // a later notice
+        int observersAfter;
+    };
+    const Case cases[] = {
+        // Attached during a notice: from the next notice on.
+        {Reaction::kAttachOther, {{0, 7}}, {{0, 7}, {2, 7}}, 2},
+        // The reactor goes; the one after it still hears this notice.
+        {Reaction::kDetachSelf, {{0, 7}, {2, 7}}, {{2, 7}}, 1},
+        // The other goes before its turn: it hears nothing more.
+        {Reaction::kDetachOther, {{0, 7}}, {{0, 7}}, 1},
+        // A notice sent from inside a notice reaches everyone, then the first goes on.
+        {Reaction::kNotifyAgain, {{0, 7}, {0, 99}, {2, 99}, {2, 7}}, {{0, 7}, {2, 7}}, 2},
+        {Reaction::kCountAndFlag, {{0, 7}, {2, 7}}, {{0, 7}, {2, 7}}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.reaction));
+        // On the heap: a notice that waits for ever keeps its objects.
+        struct Scene
+        {
+            std::vector<std::pair<int, int>> log;
+            Recorder other{&log, 2};
+            Reactor reactor;
+            Observable subject;
+            UpdateType what;
+            CSemaphore ended;
+            explicit Scene(Reaction r) : reactor(r, &other, &log) {}
+        };
+        auto scene = std::make_unique<Scene>(c.reaction);
+        scene->subject.Attach(&scene->reactor);
+        if (c.reaction != Reaction::kAttachOther)
+            scene->subject.Attach(&scene->other);
+        scene->what.kind = 7;
+        // On a thread of its own, so that a notice that waits for ever shows
+        // as a failure instead of stopping the test program.
+        Scene* s = scene.get();
+        std::thread notifier([s] {
+            s->subject.Notify(&s->what);
+            s->ended.Unlock();
+        });
+        if (!scene->ended.Lock(30000))
+        {
+            ADD_FAILURE() << "the notice never returned";
+            notifier.detach();
+            scene.release(); // the waiting thread still uses it
+            continue;
+        }
+        notifier.join();
+        Reactor& reactor = scene->reactor;
+        Observable& subject = scene->subject;
+        std::vector<std::pair<int, int>>& log = scene->log;
+        EXPECT_EQ(log, c.firstNotice);
+        log.clear();
+        subject.Notify(&scene->what);
+        EXPECT_EQ(log, c.secondNotice);
+        EXPECT_EQ(subject.CountObservers(), c.observersAfter);
+        if (c.reaction == Reaction::kCountAndFlag)
+        {
+            EXPECT_EQ(reactor.counted, 2);
+            EXPECT_EQ(subject.HasChanged(), 1);
+        }
+    }
+}
+
+// Another thread's attach still waits until the notice has ended.
+TEST(AnObservable, makesAnotherThreadsAttachWaitForTheNoticeInProgress)
+{
+    std::vector<std::pair<int, int>> log;
+    Recorder late(&log, 2);
+    CSemaphore inside, release;
+    class Holder : public Observer
+    {
+    public:
+        Holder(CSemaphore& inside, CSemaphore& release) : inside(inside), release(release) {}
+        int Update(Observable*, UpdateType*) override
+        {
+            inside.Unlock();
+            release.Lock();
+            return 0;
+        }
+        CSemaphore& inside;
+        CSemaphore& release;
+    } holder(inside, release);
+    Observable subject;
+    subject.Attach(&holder);
+    std::thread notifier([&] { subject.Notify(nullptr); });
+    ASSERT_TRUE(inside.Lock(30000));
+    // The attacher says it is about to attach; the notice is let go only
+    // after that, so an attach that does not wait ends before the release.
+    std::atomic<bool> released{false}, releasedFirst{false};
+    CSemaphore starting;
+    std::thread attacher([&] {
+        starting.Unlock();
+        subject.Attach(&late);
+        releasedFirst = released.load();
+    });
+    ASSERT_TRUE(starting.Lock(30000));
+    released = true;
+    release.Unlock();
+    notifier.join();
+    attacher.join();
+    EXPECT_TRUE(releasedFirst.load()) << "attached while the notice held the list";
+    EXPECT_TRUE(log.empty()) << "attached after the notice";
+    subject.Detach(&holder);
+    subject.Notify(nullptr);
+    EXPECT_EQ(log.size(), 1u);
 }
 
 } // namespace observer_test
