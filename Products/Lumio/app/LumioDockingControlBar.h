@@ -36,6 +36,10 @@ public:
     int GetCurrentAlpha() const { return currentAlpha; }
     // The interval the fade timer runs at (0: stopped).
     UINT GetTickInterval() const { return tickInterval; }
+    // The frame's window is going and its folder view (with the data
+    // manager it may own) goes next: a pane drops what holds the frame's
+    // entries. Its window stays until the frame takes it away.
+    virtual void OnFrameClosing() {}
 
 protected:
     // Once, at the first WM_SHOWWINDOW.

@@ -36,8 +36,6 @@ public:
     static constexpr UINT kTreeId = 1;
     static constexpr UINT kStripId = 1;
     static constexpr int kStripWidth = 20;
-    // Posted to itself: make the contents now (the browser shows a folder).
-    static constexpr UINT kMsgCreateContents = WM_APP + 1;
     // The folder commands the pane takes.
     enum Command : UINT
     {
@@ -79,11 +77,17 @@ public:
     int Update(Observable* from, UpdateType* what) override;
     void FollowFolder(const DirEntryRefCountPtr& folder);
 
+    // The browser's window goes: the tree and the model go now, before the
+    // data manager of the entries they hold.
+    void OnFrameClosing() override;
+
 protected:
     void OnFirstShow() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void DropContents();
+
     IBrowser* browser;
     std::unique_ptr<CWnd> strip;
     std::unique_ptr<CFolderTree> model;

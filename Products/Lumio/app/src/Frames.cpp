@@ -545,6 +545,11 @@ void CBrowser::EntriesRemoved(CDirRefTable entries)
     CLumioFrame::EntriesRemoved(entries);
     if (folderView)
         folderView->EntriesRemoved(entries);
+    // The panes' folder trees drop the folders that went.
+    DirEntriesDeletedUT gone;
+    gone.kind = kUpdateEntriesDeleted;
+    gone.entries = entries;
+    Notify(&gone);
 }
 
 void CBrowser::EntriesAdded(DirEntryRefCountPtr folder, CDirRefTable entries, int option)
@@ -552,6 +557,13 @@ void CBrowser::EntriesAdded(DirEntryRefCountPtr folder, CDirRefTable entries, in
     CLumioFrame::EntriesAdded(folder, entries, option);
     if (folderView)
         folderView->EntriesAdded(folder, entries);
+    // The panes' folder trees take the new folders.
+    DirEntriesAddedUT added;
+    added.kind = kUpdateEntriesAdded;
+    added.folder = folder;
+    added.entries = entries;
+    added.option = option;
+    Notify(&added);
 }
 
 void CBrowser::Rescan()

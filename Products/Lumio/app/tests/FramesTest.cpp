@@ -4,6 +4,7 @@
 
 #include "Common/catalog/UpdateNotif.h"
 #include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Products/Lumio/app/NotificationHandlers.h"
 #include "Products/Lumio/app/ShellMessages.h"
@@ -261,6 +262,35 @@ TEST_F(Frames, replacedEntriesAreSharedWorkOfTheFirstBrowserOnly)
     EXPECT_EQ(Journal(), (std::vector<std::string>{"browser added 2 7", "browser added 2 7", "viewer added 2 7"}));
     App().BroadcastEntriesDeleted(Entries({"a.jpg"}));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"browser removed 1", "browser removed 1", "viewer removed 1"}));
+}
+
+// A browser passes entries added to a folder and entries removed on to its
+// observers (the panes' folder trees), with the folder, the entries and the
+// sender's value.
+TEST_F(Frames, aBrowserTellsItsObserversOfEntriesAddedAndRemoved)
+{
+    CBrowser* browser = Browser("one");
+    struct Told : Observer
+    {
+        int Update(Observable*, UpdateType* what) override
+        {
+            if (auto* added = dynamic_cast<DirEntriesAddedUT*>(what))
+                lines.push_back(std::to_string(what->kind) + " " + N(added->folder->GetPath(FALSE).GetText()) +
+                                " " + std::to_string(added->entries.GetCount()) + " " +
+                                std::to_string(added->option));
+            else if (auto* gone = dynamic_cast<DirEntriesDeletedUT*>(what))
+                lines.push_back(std::to_string(what->kind) + " " +
+                                N(gone->entries.GetAt(0)->GetPath(FALSE).GetText()) + " " +
+                                std::to_string(gone->entries.GetCount()));
+            return 1;
+        }
+        std::vector<std::string> lines;
+    } told;
+    browser->Attach(&told);
+    App().BroadcastEntriesAdded(dm.GetDirEntry(W(Path("one")).c_str()), Entries({"a.jpg", "b.jpg"}), 7);
+    App().BroadcastEntriesDeleted(Entries({"b.jpg"}));
+    browser->Detach(&told);
+    EXPECT_EQ(told.lines, (std::vector<std::string>{"13 " + Path("one") + " 2 7", "14 " + Path("b.jpg") + " 1"}));
 }
 
 TEST_F(Frames, aGroupGoesWithItsLastFrameAndFramesCarryTheMarker)

@@ -39,6 +39,12 @@ CFolderTreeBar::~CFolderTreeBar()
 {
     if (browser)
         browser->Detach(this);
+    DropContents();
+    pendingState.reset();
+}
+
+void CFolderTreeBar::DropContents()
+{
     strip.reset();
     if (tree)
         tree->DestroyWindow();
@@ -46,7 +52,13 @@ CFolderTreeBar::~CFolderTreeBar()
     if (model && browser)
         browser->Detach(model.get());
     model.reset();
-    pendingState.reset();
+}
+
+void CFolderTreeBar::OnFrameClosing()
+{
+    DropContents();
+    // Nothing is made again while the window goes.
+    shownOnce = false;
 }
 
 void CFolderTreeBar::OnFirstShow()
@@ -68,10 +80,11 @@ void CFolderTreeBar::FollowFolder(const DirEntryRefCountPtr& folder)
         return;
     if (!tree)
     {
-        // Shown before the browser showed a folder: the contents come once
-        // the notice has gone round (the model joins the browser's observers).
-        if (shownOnce && GetSafeHwnd())
-            PostMessage(kMsgCreateContents, 0, 0);
+        // Shown before the browser showed a folder: the contents come now
+        // (the model joins the browser's observers from the next notice on)
+        // and select the folder shown.
+        if (shownOnce && CreateContents())
+            tree->BrowseCurrentFolderOnce(TRUE);
         return;
     }
     // A folder the user chose in the tree is selected there already.
@@ -212,10 +225,6 @@ LRESULT CFolderTreeBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (HIWORD(wParam) <= 1 && OnFolderCommand(LOWORD(wParam)))
             return 0;
         break;
-    case kMsgCreateContents:
-        if (CreateContents())
-            tree->BrowseCurrentFolderOnce(TRUE);
-        return 0;
     case WM_SETFOCUS:
         if (tree)
         {

@@ -765,6 +765,9 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_DESTROY:
     {
+        // What the panes hold of the folder view's entries goes before it.
+        for (const auto& pane : panes)
+            pane->OnFrameClosing();
         const LRESULT result = CBrowser::WindowProc(message, wParam, lParam);
         // The workers end first; their totals that were not taken are freed with the window.
         sizeWorkers.StopAll();

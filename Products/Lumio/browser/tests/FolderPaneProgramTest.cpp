@@ -2,7 +2,8 @@
 // desktop with a registry and XDG folders of its own: its folder pane shows
 // the folder tree down to the folder shown, a click on a sub-folder makes the
 // list show that folder, and a folder cut (Ctrl+X) and pasted (Ctrl+V) in
-// the pane moves on disc.
+// the pane moves on disc; the tree follows that move and a folder deleted in
+// the browser's list.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Platform/windows/InputHarness.h"
@@ -19,6 +20,8 @@ const char* const kPictures[] = {"2006-08-03-16-29-38-sep-2006-08-03-16-29-38a.j
                                  "2007-01-01-12-00-00-sep-2007-01-01-12-00-00a.jpg",
                                  "2008-06-02-10-03-57-sep-2008-06-02-10-03-57a.jpg"};
 constexpr int kFolderPane = 2001;
+// The middle of the list's first row.
+constexpr POINT kFirstCell{56, 48};
 
 class FolderPaneProgram : public ShellTest
 {
@@ -68,6 +71,14 @@ protected:
             if (line.rfind(start, 0) == 0)
                 return true;
         return false;
+    }
+    std::string LastLineStarting(const std::string& start) const
+    {
+        std::string last;
+        for (const std::string& line : FileJournal())
+            if (line.rfind(start, 0) == 0)
+                last = line;
+        return last;
     }
     // The other process's tree items are numbers to this one: walked with
     // TVM_GETNEXTITEM, which carries no pointer.
@@ -174,7 +185,31 @@ TEST_F(FolderPaneProgram, showsTheFolderTreeBrowsesAClickedFolderAndMovesACutFol
         [&] { return fs::exists(pics + "/Archive/Holiday/" + kPictures[2]) && !fs::exists(pics + "/Holiday"); },
         kProcessHangGuardMs))
         << JournalText();
+    // The tree follows: "pics" holds only "Archive", which holds "Holiday".
+    EXPECT_TRUE(WaitFor(
+        [&] { return Children(shown) == std::vector<LRESULT>{children[0]} && Children(children[0]).size() == 1; },
+        kProcessHangGuardMs))
+        << Children(shown).size() << " under pics, " << Children(children[0]).size() << " under Archive";
     EXPECT_TRUE(win::RenderRemoteWindow(pane, Artifact("folder-pane-program-moved.png")));
+
+    // The list shows "Archive": its one row, "Holiday", clicked and deleted
+    // there (Ctrl+Delete: to the trash without a question) leaves "Archive"
+    // without children in the tree too.
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    // Listed again with the folder moved in: one row.
+    EXPECT_TRUE(WaitFor([&] { return LastLineStarting("browser list shown").find(" of 1 ") != std::string::npos; },
+                        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, VK_DELETE, input::kControl));
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(pics + "/Archive/Holiday"); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_TRUE(fs::exists(root + "/data/Trash/files/Holiday/" + kPictures[2]));
+    EXPECT_TRUE(WaitFor([&] { return Children(children[0]).empty(); }, kProcessHangGuardMs))
+        << Children(children[0]).size() << " under Archive";
+    EXPECT_EQ(Children(shown), std::vector<LRESULT>{children[0]});
+    EXPECT_TRUE(win::RenderRemoteWindow(pane, Artifact("folder-pane-program-deleted.png")));
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
