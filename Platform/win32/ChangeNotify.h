@@ -10,7 +10,10 @@
 //     FindCloseChangeNotification(h);
 //
 // Over inotify: one watch per folder, the folders below added as they
-// appear. A thread per handle reads the kernel's events. The handle stays
+// appear. The process has one inotify instance and one thread that reads it
+// for every handle (the user's limit of instances would otherwise cap the
+// folders watched at once); a folder several handles watch has one kernel
+// watch, and each handle counts only what its own filter asks for. The handle stays
 // signalled until FindNextChangeNotification; changes that come after a wait
 // was satisfied are kept, so the next wait ends at once. Events the kernel
 // drops (queue overflow) count as a change. A folder tree beyond the user's

@@ -3,16 +3,20 @@
 #include "Platform/win32/Utf.h"
 #include "Platform/win32/Waitable.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <map>
 #include <poll.h>
 #include <string>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <mutex>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -54,58 +58,158 @@ bool Counts(uint32_t event, DWORD filter)
     return false;
 }
 
-// What the reading thread owns: the kernel handles and the folders watched.
-struct Watch
+class ChangeNotification;
+
+// What one handle watches: its folders (by the process instance's watch
+// descriptors) and what it counts. The process's reading thread hands it
+// the kernel's events of its descriptors.
+struct Watch : std::enable_shared_from_this<Watch>
 {
-    int inotifyFd = -1;
-    int stopFd = -1;
     DWORD filter = 0;
     bool subtree = false;
     uint32_t mask = 0;
-    int rootWd = -1;
+    std::atomic<int> rootWd{-1}; // set once its folders are watched
+    std::mutex lock;                    // guards folders; taken after the instance's lock
     std::map<int, std::string> folders; // watch descriptor -> folder
-
-    ~Watch()
-    {
-        if (inotifyFd >= 0)
-            ::close(inotifyFd);
-        if (stopFd >= 0)
-            ::close(stopFd);
-    }
+    std::weak_ptr<ChangeNotification> owner;
 
     // Watches a folder and, for a subtree, every folder below it. The number
     // of entries met in new folders (they may have come before the watch).
-    int Add(const std::string& folder, bool walk)
+    int Add(const std::string& folder, bool walk);
+    std::string FolderOf(int wd)
     {
-        int wd = ::inotify_add_watch(inotifyFd, folder.c_str(), mask);
-        if (wd < 0)
-            return 0;
-        folders[wd] = folder;
-        if (!subtree)
-            return 0;
-        int entries = 0;
-        DIR* dir = ::opendir(folder.c_str());
-        if (!dir)
-            return 0;
-        while (dirent* e = ::readdir(dir))
-        {
-            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-                continue;
-            ++entries;
-            std::string child = folder + "/" + e->d_name;
-            bool isFolder = e->d_type == DT_DIR;
-            if (e->d_type == DT_UNKNOWN)
-            {
-                struct stat st;
-                isFolder = ::lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-            }
-            if (isFolder)
-                entries += Add(child, walk);
-        }
-        ::closedir(dir);
-        return walk ? 0 : entries;
+        std::lock_guard guard(lock);
+        auto found = folders.find(wd);
+        return found == folders.end() ? std::string() : found->second;
     }
 };
+
+// The process's one inotify instance and the one thread that reads it: the
+// user's limit of instances (128 by default) would otherwise cap the folders
+// a program can watch at once. One folder watched by several handles has one
+// kernel watch whose mask is the union of theirs; each handle counts only the
+// events its own filter asks for.
+class Inotify
+{
+public:
+    // Null when the kernel gives no instance.
+    static Inotify* Get()
+    {
+        static Inotify* const instance = [] {
+            auto* made = new Inotify; // never destroyed: its thread reads until the process ends
+            if (made->fd < 0)
+            {
+                delete made;
+                return static_cast<Inotify*>(nullptr);
+            }
+            std::thread([made] { made->Read(); }).detach();
+            return made;
+        }();
+        return instance;
+    }
+
+    // The descriptor of the folder's kernel watch, the handle's events
+    // added; -1 when the kernel refuses. A handle that joins a folder others
+    // watch hears only the events queued from now on.
+    int AddWatch(const std::shared_ptr<Watch>& watch, const std::string& folder)
+    {
+        std::lock_guard guard(lock);
+        const int wd = ::inotify_add_watch(fd, folder.c_str(), watch->mask | IN_MASK_ADD);
+        if (wd < 0)
+            return -1;
+        int queued = 0;
+        if (::ioctl(fd, FIONREAD, &queued) < 0)
+            queued = 0;
+        auto& list = subscribers[wd];
+        if (std::find_if(list.begin(), list.end(), [&](const Subscriber& s) { return s.watch.lock() == watch; }) ==
+            list.end())
+            list.push_back(Subscriber{watch, consumed + static_cast<uint64_t>(queued)});
+        std::lock_guard own(watch->lock);
+        watch->folders[wd] = folder;
+        return wd;
+    }
+
+    // The handle hears no more; a kernel watch nobody else hears goes.
+    void Remove(Watch& watch)
+    {
+        std::lock_guard guard(lock);
+        std::lock_guard own(watch.lock);
+        for (const auto& [wd, folder] : watch.folders)
+        {
+            auto found = subscribers.find(wd);
+            if (found == subscribers.end())
+                continue;
+            auto& list = found->second;
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [&](const Subscriber& s) {
+                                          auto held = s.watch.lock();
+                                          return !held || held.get() == &watch;
+                                      }),
+                       list.end());
+            if (list.empty())
+            {
+                ::inotify_rm_watch(fd, wd);
+                subscribers.erase(found);
+            }
+        }
+        watch.folders.clear();
+    }
+
+private:
+    Inotify() : fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+
+    struct Subscriber
+    {
+        std::weak_ptr<Watch> watch;
+        uint64_t from = 0; // the first byte of the event stream it hears
+    };
+
+    struct Tally
+    {
+        std::shared_ptr<Watch> watch;
+        int count = 0;
+        bool gone = false;
+    };
+
+    void Read();
+    // One event for one handle.
+    static void Hand(Tally& tally, const inotify_event& e);
+
+    const int fd;
+    std::mutex lock;                                        // the reads of fd, consumed and subscribers
+    uint64_t consumed = 0;                                  // bytes of the event stream read so far
+    std::map<int, std::vector<Subscriber>> subscribers;     // watch descriptor -> handles
+};
+
+int Watch::Add(const std::string& folder, bool walk)
+{
+    Inotify* inotify = Inotify::Get();
+    if (!inotify || inotify->AddWatch(shared_from_this(), folder) < 0)
+        return 0;
+    if (!subtree)
+        return 0;
+    int entries = 0;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    while (dirent* e = ::readdir(dir))
+    {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        ++entries;
+        std::string child = (folder == "/" ? std::string() : folder) + "/" + e->d_name;
+        bool isFolder = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN)
+        {
+            struct stat st;
+            isFolder = ::lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (isFolder)
+            entries += Add(child, walk);
+    }
+    ::closedir(dir);
+    return walk ? 0 : entries;
+}
 
 class ChangeNotification : public win32::Waitable
 {
@@ -119,27 +223,18 @@ public:
         return false;
     }
 
-    // Starts the reading thread once the object is shared.
+    // From here on the handle hears its folders' events.
     void Start(std::shared_ptr<Watch> w)
     {
-        std::weak_ptr<ChangeNotification> self =
-            std::static_pointer_cast<ChangeNotification>(shared_from_this());
         watch = std::move(w);
-        reader = std::thread([self, shared = watch] { Read(self, *shared); });
+        watch->owner = std::static_pointer_cast<ChangeNotification>(shared_from_this());
     }
 
     ~ChangeNotification() override
     {
-        const uint64_t one = 1;
         if (watch)
-            (void)!::write(watch->stopFd, &one, sizeof one);
-        if (reader.joinable())
-        {
-            if (reader.get_id() == std::this_thread::get_id())
-                reader.detach(); // the last holder was the reader itself; it ends on its own
-            else
-                reader.join();
-        }
+            if (Inotify* inotify = Inotify::Get())
+                inotify->Remove(*watch);
     }
 
     // Under WaitMutex().
@@ -150,7 +245,6 @@ public:
         return !rootGone;
     }
 
-private:
     void Note(int count, bool gone)
     {
         std::lock_guard guard(win32::WaitMutex());
@@ -159,84 +253,118 @@ private:
         WakeWaiters();
     }
 
-    static void Read(std::weak_ptr<ChangeNotification> self, Watch& watch)
-    {
-        alignas(inotify_event) char buffer[16 * 1024];
-        for (;;)
-        {
-            pollfd fds[2] = {{watch.inotifyFd, POLLIN, 0}, {watch.stopFd, POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0)
-            {
-                if (errno == EINTR)
-                    continue;
-                return;
-            }
-            if (fds[1].revents)
-                return;
-            ssize_t n = ::read(watch.inotifyFd, buffer, sizeof buffer);
-            if (n <= 0)
-            {
-                if (n < 0 && (errno == EINTR || errno == EAGAIN))
-                    continue;
-                return;
-            }
-            int count = 0;
-            bool gone = false;
-            for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;)
-            {
-                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-                if (e->mask & IN_Q_OVERFLOW)
-                {
-                    ++count;
-                    continue;
-                }
-                if (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF))
-                {
-                    if (e->wd == watch.rootWd)
-                    {
-                        gone = true;
-                        ++count;
-                    }
-                    continue;
-                }
-                if (e->mask & IN_IGNORED)
-                {
-                    watch.folders.erase(e->wd);
-                    continue;
-                }
-                if (Counts(e->mask, watch.filter))
-                    ++count;
-                if (watch.subtree && (e->mask & IN_ISDIR) && (e->mask & (IN_CREATE | IN_MOVED_TO)) && e->len)
-                {
-                    auto folder = watch.folders.find(e->wd);
-                    if (folder != watch.folders.end())
-                    {
-                        // Entries made before the new folder's watch took hold
-                        // count as one change when the filter asks for names.
-                        int early = watch.Add(folder->second + "/" + e->name, false);
-                        if (early && (watch.filter & (FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME)))
-                            ++count;
-                    }
-                }
-            }
-            if (count || gone)
-            {
-                auto owner = self.lock();
-                if (!owner)
-                    return;
-                owner->Note(count, gone);
-            }
-        }
-    }
-
+private:
     uint64_t changes = 0;  // changes counted so far
     uint64_t armedAt = 0;  // the count the handle was last armed at
     uint64_t observed = 0; // the count a satisfied wait saw
     bool rootGone = false;
-    std::shared_ptr<Watch> watch; // shared with the reading thread, so its handles outlive both
-    std::thread reader;
+    std::shared_ptr<Watch> watch;
 };
+
+void Inotify::Hand(Tally& tally, const inotify_event& e)
+{
+    Watch& watch = *tally.watch;
+    if (e.mask & (IN_DELETE_SELF | IN_MOVE_SELF))
+    {
+        if (e.wd == watch.rootWd)
+        {
+            tally.gone = true;
+            ++tally.count;
+        }
+        return;
+    }
+    if (Counts(e.mask, watch.filter))
+        ++tally.count;
+    if (watch.subtree && (e.mask & IN_ISDIR) && (e.mask & (IN_CREATE | IN_MOVED_TO)) && e.len)
+    {
+        const std::string folder = watch.FolderOf(e.wd);
+        if (folder.empty())
+            return;
+        // Entries made before the new folder's watch took hold count as one
+        // change when the filter asks for names.
+        const int early = watch.Add((folder == "/" ? std::string() : folder) + "/" + e.name, false);
+        if (early && (watch.filter & (FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME)))
+            ++tally.count;
+    }
+}
+
+void Inotify::Read()
+{
+    alignas(inotify_event) char buffer[16 * 1024];
+    for (;;)
+    {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, -1) < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        // Each handle's share of this read, counted outside the lock (a
+        // subtree's new folders are watched from there).
+        std::vector<Tally> tallies;
+        std::vector<std::pair<size_t, const inotify_event*>> events; // tally index, event
+        {
+            // Read under the lock, so that a joining handle knows where in
+            // the stream its events begin.
+            std::lock_guard guard(lock);
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+            {
+                if (n < 0 && errno != EINTR && errno != EAGAIN)
+                    return;
+                continue;
+            }
+            const auto tallyOf = [&](const std::shared_ptr<Watch>& w) {
+                for (size_t i = 0; i < tallies.size(); ++i)
+                    if (tallies[i].watch == w)
+                        return i;
+                tallies.push_back(Tally{w});
+                return tallies.size() - 1;
+            };
+            for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;)
+            {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                const uint64_t position = consumed + static_cast<uint64_t>(at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                if (e->mask & IN_Q_OVERFLOW)
+                {
+                    // Every handle may have lost a change.
+                    for (const auto& [wd, list] : subscribers)
+                        for (const Subscriber& s : list)
+                            if (auto held = s.watch.lock())
+                                tallies[tallyOf(held)].count = 1;
+                    continue;
+                }
+                auto found = subscribers.find(e->wd);
+                if (found == subscribers.end())
+                    continue;
+                if (e->mask & IN_IGNORED)
+                {
+                    for (const Subscriber& s : found->second)
+                        if (auto held = s.watch.lock())
+                        {
+                            std::lock_guard own(held->lock);
+                            held->folders.erase(e->wd);
+                        }
+                    subscribers.erase(found);
+                    continue;
+                }
+                for (const Subscriber& s : found->second)
+                    if (position >= s.from)
+                        if (auto held = s.watch.lock())
+                            events.emplace_back(tallyOf(held), e);
+            }
+            consumed += static_cast<uint64_t>(n);
+        }
+        for (const auto& [index, e] : events)
+            Hand(tallies[index], *e);
+        for (Tally& tally : tallies)
+            if (tally.count || tally.gone)
+                if (auto owner = tally.watch->owner.lock())
+                    owner->Note(tally.count, tally.gone);
+    }
+}
 } // namespace
 
 HANDLE FindFirstChangeNotificationW(LPCWSTR path, BOOL watchSubtree, DWORD filter)
@@ -264,29 +392,33 @@ HANDLE FindFirstChangeNotificationW(LPCWSTR path, BOOL watchSubtree, DWORD filte
         SetLastError(ERROR_DIRECTORY);
         return INVALID_HANDLE_VALUE;
     }
+    if (!Inotify::Get())
+    {
+        SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+        return INVALID_HANDLE_VALUE;
+    }
     auto watch = std::make_shared<Watch>();
     watch->filter = filter;
     watch->subtree = watchSubtree != FALSE;
     watch->mask = KernelMask(filter, watch->subtree);
-    watch->inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    watch->stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (watch->inotifyFd < 0 || watch->stopFd < 0)
-    {
-        SetLastError(ERROR_TOO_MANY_OPEN_FILES);
-        return INVALID_HANDLE_VALUE;
-    }
-    watch->Add(folder == "/" ? std::string() + "/" : folder, true);
-    if (watch->folders.empty())
-    {
-        SetLastError(ERROR_TOO_MANY_OPEN_FILES);
-        return INVALID_HANDLE_VALUE;
-    }
-    watch->rootWd = watch->folders.begin()->first;
-    for (const auto& [wd, name] : watch->folders)
-        if (name == folder)
-            watch->rootWd = wd;
+    // The handle exists before its folders are watched, so that no event of
+    // theirs finds it missing.
     auto object = std::make_shared<ChangeNotification>();
-    object->Start(std::move(watch));
+    object->Start(watch);
+    watch->Add(folder, true);
+    {
+        std::lock_guard own(watch->lock);
+        if (watch->folders.empty())
+        {
+            SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+            return INVALID_HANDLE_VALUE;
+        }
+        int root = watch->folders.begin()->first;
+        for (const auto& [wd, name] : watch->folders)
+            if (name == folder)
+                root = wd;
+        watch->rootWd = root;
+    }
     return win32::RegisterHandle(object);
 }
 

@@ -4,11 +4,15 @@
 #include "Platform/win32/KernelObject.h"
 #include "Platform/win32/Sync.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace change_notify_test {
 
@@ -16,6 +20,25 @@ namespace
 {
 // Only guards against a hang: a change is seen as soon as the kernel reports it.
 constexpr DWORD kHangGuardMs = 20000;
+
+// The inotify instances this process holds open.
+int InotifyInstances()
+{
+    int count = 0;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    while (dirent* e = ::readdir(dir))
+    {
+        char target[64] = {};
+        const std::string link = std::string("/proc/self/fd/") + e->d_name;
+        const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, size_t(n)) == "anon_inode:inotify")
+            ++count;
+    }
+    ::closedir(dir);
+    return count;
+}
 
 class FolderChanges : public filetest::ScratchFolder
 {
@@ -147,6 +170,85 @@ TEST_F(FolderChanges, wakeAWaitForSeveralObjects)
     EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, kHangGuardMs), static_cast<DWORD>(WAIT_OBJECT_0 + 1));
     CloseHandle(stop);
     FindCloseChangeNotification(h);
+}
+
+// Two hundred folders watched at once (beyond the user's default limit of
+// 128 inotify instances) take one instance of the process, and each handle
+// wakes for a change in its own folder.
+TEST_F(FolderChanges, shareOneKernelInstanceAmongTwoHundredHandlesThatEachWake)
+{
+    constexpr int kFolders = 200;
+    const int before = InotifyInstances();
+    ASSERT_GE(before, 0);
+    std::vector<HANDLE> handles;
+    for (int i = 0; i < kFolders; ++i)
+    {
+        const std::string folder = "many" + std::to_string(i);
+        ::mkdir(Path(folder).c_str(), 0755);
+        handles.push_back(Watch(FALSE, FILE_NOTIFY_CHANGE_FILE_NAME, folder));
+    }
+    EXPECT_LE(InotifyInstances(), std::max(before, 1));
+    for (int i = 0; i < kFolders; ++i)
+        Put("many" + std::to_string(i) + "/new.jpg", "1");
+    int woken = 0;
+    for (HANDLE h : handles)
+        woken += WaitForSingleObject(h, kHangGuardMs) == WAIT_OBJECT_0 ? 1 : 0;
+    EXPECT_EQ(woken, kFolders);
+    // Each counted its own folder's one change only.
+    for (HANDLE h : handles)
+    {
+        EXPECT_EQ(win32::ChangeNotificationCount(h), 1u);
+        FindCloseChangeNotification(h);
+    }
+}
+
+// Handles that share a folder each count what their own filter asks for, and
+// closing one (or a subtree's handle over it) leaves the others watching.
+TEST_F(FolderChanges, shareAFolderYetCountEachByItsOwnFilter)
+{
+    HANDLE names = Watch(FALSE, FILE_NOTIFY_CHANGE_FILE_NAME, "sub");
+    HANDLE writes = Watch(FALSE, FILE_NOTIFY_CHANGE_LAST_WRITE, "sub");
+    HANDLE tree = Watch(TRUE, FILE_NOTIFY_CHANGE_FILE_NAME);
+    Append("sub/old.jpg", "more");
+    ASSERT_EQ(WaitForSingleObject(writes, kHangGuardMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    // The same read of the kernel's queue served all three.
+    EXPECT_EQ(WaitForSingleObject(names, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(WaitForSingleObject(tree, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    FindCloseChangeNotification(writes);
+    FindCloseChangeNotification(tree);
+    Put("sub/new.jpg", "1");
+    EXPECT_EQ(WaitForSingleObject(names, kHangGuardMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(win32::ChangeNotificationCount(names), 1u);
+    FindCloseChangeNotification(names);
+    // A new handle on the folder nobody watches now starts afresh.
+    HANDLE again = Watch(FALSE, FILE_NOTIFY_CHANGE_FILE_NAME, "sub");
+    EXPECT_EQ(WaitForSingleObject(again, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    Put("sub/newer.jpg", "1");
+    EXPECT_EQ(WaitForSingleObject(again, kHangGuardMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    FindCloseChangeNotification(again);
+}
+
+// A handle made on a folder another handle already watches hears only the
+// changes after it was made, even those the reading thread had not read yet.
+TEST_F(FolderChanges, joinAFolderAnotherWatchesWithoutHearingWhatCameBefore)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        const std::string n = std::to_string(round);
+        HANDLE first = Watch(FALSE, FILE_NOTIFY_CHANGE_FILE_NAME, "sub");
+        HANDLE marker = Watch(FALSE, FILE_NOTIFY_CHANGE_FILE_NAME, "sub/deeper");
+        Put("sub/before" + n + ".jpg", "1");
+        HANDLE joined = Watch(FALSE, FILE_NOTIFY_CHANGE_FILE_NAME, "sub");
+        Put("sub/after" + n + ".jpg", "1");
+        Put("sub/deeper/marker" + n + ".jpg", "1");
+        // One thread hands the events on in the kernel's order: once the
+        // marker's is counted, the two before it have been handed on too.
+        ASSERT_EQ(WaitForSingleObject(marker, kHangGuardMs), static_cast<DWORD>(WAIT_OBJECT_0));
+        EXPECT_EQ(win32::ChangeNotificationCount(first), 2u) << round;
+        EXPECT_EQ(win32::ChangeNotificationCount(joined), 1u) << round;
+        for (HANDLE h : {joined, marker, first})
+            FindCloseChangeNotification(h);
+    }
 }
 
 TEST_F(FolderChanges, refuseWhatCannotBeWatched)
