@@ -231,6 +231,9 @@ public:
     }
     // The entry of the folder it shows; empty when none.
     virtual DirEntryRefCountPtr GetShownFolder() { return {}; }
+    // Selects and focuses the item of that path alone (the folder just left
+    // after Up, the file gone to); nothing when the list does not show it.
+    virtual void SelectPath(const std::u16string& path) { (void)path; }
     // Who decides the states of its commands (asked before the browser's own); null: none.
     virtual CCmdTarget* GetCommandStates() { return nullptr; }
     // Every entry the view shows, in its order, and the focused one (empty: none).
@@ -365,7 +368,9 @@ public:
     int GetSingleFilterFolder(DirEntryRefCountPtr* out) override;
 
     // ---- the folder watch ----
-    // The folder shown is watched while the file-list option "AutoRefresh"
+    // The folders the view filter shows (the current folder when it has none).
+    std::vector<std::u16string> GetShownFolders() const;
+    // The folders shown are watched while the file-list option "AutoRefresh"
     // is on: renewed after each listing. Reports are merged for a second
     // after the last one (timer 8), then each reported folder is listed
     // again, or, when it went, told to every frame as removed.
@@ -386,6 +391,22 @@ public:
     // Set by the path bar's boxes once they navigated or searched: the
     // focus then goes to the view.
     static constexpr UINT_PTR kPathBarTimer = 10;
+    // ---- navigation ----
+    // Refresh lists the folders shown again, at most once in 500 ms (timer 7
+    // opens the gate again): FALSE when the gate was closed.
+    BOOL Refresh();
+    static constexpr UINT_PTR kRefreshTimer = 7;
+    static constexpr UINT kRefreshSpacing = 500; // ms
+    // Up: the parent folder, with the folder left selected in it.
+    void GoUp();
+    // The folder of the one selected item, that item selected there; for a
+    // link whose target exists, the target's folder with the target selected.
+    void GoToSelectedFile();
+    // Whether Up, Back, Forward and going to the selected file's folder can run now.
+    BOOL CanGoUp() const;
+    BOOL CanGoBack() const { return !back.empty(); }
+    BOOL CanGoForward() const { return !forward.empty(); }
+    BOOL CanGoToSelectedFile();
 
     // Set while a browser serves a device request: later device requests are
     // dropped meanwhile.
@@ -465,6 +486,8 @@ private:
     void OnModeChosen(int mode);
     // Goes to a folder the user chose, remembered for Back.
     void GoTo(const std::u16string& folder);
+    // The folder shown went: the nearest folder above it that is there.
+    void LeaveGoneFolder();
     // ---- the catalog commands (src/BrowserCatalogCommands.cpp) ----
     void OnCatalogOptimize();
     // The captions of a folder (or a folder tree) from a description file
@@ -483,6 +506,7 @@ private:
     std::unique_ptr<CLumioToolBar> toolBar;
     std::unique_ptr<CLumioStatusBar> statusBar;
     std::vector<std::u16string> back, forward; // the folders Back and Forward go to
+    bool refreshAllowed = true;                // the refresh gate (timer 7 opens it)
     CrossModeNotificationFilter crossModeFilter;
     CBrowser* crossModePartner = nullptr;
     int onlineView = 0;

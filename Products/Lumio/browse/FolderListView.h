@@ -47,6 +47,7 @@ public:
     void EntriesRemoved(const CDirRefTable& entries) override;
     void EntriesAdded(const DirEntryRefCountPtr& folder, const CDirRefTable& entries) override;
     DirEntryRefCountPtr GetShownFolder() override;
+    void SelectPath(const std::u16string& path) override;
     // The entries the list shows, in its order, and the focused one.
     CDirRefTable GetShownEntries() override;
     CDirRefTable GetSelectedEntries() override;

@@ -35,6 +35,26 @@ std::u16string NameText(const std::u16string& name, const std::u16string& target
 std::u16string SelectionText(int files, LONGLONG bytes);
 // A byte count as the status bar shows it (texts 3009-3012).
 std::u16string ByteSizeText(LONGLONG bytes);
+// The dates pane 2 can show, by the browser option "StatusbarDateType".
+enum DateKind : int
+{
+    kModified = 0,    // text 17059
+    kCreated = 1,     // text 17060
+    kAccessed = 2,    // text 17061
+    kCatalogDate = 3, // text 17074
+    kDateTaken = 4,   // text 861
+};
+// The kind's label, ": " and the date as local short date and time; text
+// 860 after the label for a date the entry does not have (null).
+std::u16string DateText(int kind, const FILETIME* date);
+// The focused entry's panes 2-4: its size (files only) and date; its
+// picture information (pictures only); its type text. Empty texts for a
+// null entry; pane 2 is empty for the root of a drive or share.
+struct FocusTexts
+{
+    std::u16string sizeAndDate, picture, type;
+};
+FocusTexts FocusedEntryTexts(const DirEntryRefCountPtr& entry, int dateKind);
 constexpr int kCountTextLimit = 99;
 constexpr int kNameLimit = 60;
 } // namespace browserstatus

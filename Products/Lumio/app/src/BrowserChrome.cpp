@@ -56,6 +56,9 @@ enum : UINT
 {
     ID_VIEW_CUSTOMIZE = 2016,
     ID_UP = 2022,
+    ID_FILE_GOTOFILE = 2064,
+    ID_VIEW_REFRESH = 2143,
+    ID_BACKSPACE = 2157,
     ID_FILE_NEW_WINDOW = 2024,
     ID_FILE_EXIT = 2030,
     ID_TOOLS_OPTIONS = 2050,
@@ -208,11 +211,27 @@ private:
         ui->SetCheck(pane && pane->GetSafeHwnd() && (pane->IsVisible() || pane->IsAutoHideMode()) ? 1 : 0);
     }
 
+    // Back, Forward, Up and the selected file's folder: whether they can go.
+    void OnUpdateNavigation(CCmdUI* ui)
+    {
+        switch (ui->m_nID)
+        {
+        case ID_TB_BACK: ui->Enable(browser.CanGoBack()); break;
+        case ID_TB_FORWARD: ui->Enable(browser.CanGoForward()); break;
+        case ID_FILE_GOTOFILE: ui->Enable(browser.CanGoToSelectedFile()); break;
+        default: ui->Enable(browser.CanGoUp()); break;
+        }
+    }
+
     CBrowser& browser;
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CBrowser::Commands, CCmdTarget)
+ON_UPDATE_COMMAND_UI(ID_TB_BACK, OnUpdateNavigation)
+ON_UPDATE_COMMAND_UI(ID_TB_FORWARD, OnUpdateNavigation)
+ON_UPDATE_COMMAND_UI(ID_UP, OnUpdateNavigation)
+ON_UPDATE_COMMAND_UI(ID_FILE_GOTOFILE, OnUpdateNavigation)
 ON_COMMAND_RANGE(ID_VIEW_MENU, ID_VIEW_MENU, OnBar)
 ON_COMMAND_RANGE(ID_VIEW_STATUSBAR1, ID_VIEW_STATUSBAR1, OnBar)
 ON_COMMAND_RANGE(ID_VIEW_TOOLBAR1, ID_VIEW_TOOLBAR1, OnBar)
@@ -548,10 +567,15 @@ bool CBrowser::OnCommand(UINT id)
             app->CreateBrowser(currentFolder, TRUE);
         return true;
     case ID_UP:
-        GoTo(ParentOf(currentFolder));
+    case ID_BACKSPACE:
+        GoUp();
+        return true;
+    case ID_FILE_GOTOFILE:
+        GoToSelectedFile();
         return true;
     case ID_TB_REFRESH:
-        Navigate(currentFolder);
+    case ID_VIEW_REFRESH:
+        Refresh();
         return true;
     case ID_TOOLS_OPTIONS:
     {
@@ -614,6 +638,98 @@ void CBrowser::BrowseFolders(CDirRefTable folders, int, int)
     const CWideString path = folders.GetAt(0)->GetPath(/*followShortcut=*/FALSE);
     if (path.GetText() && *path.GetText())
         GoTo(path.GetText());
+}
+
+BOOL CBrowser::Refresh()
+{
+    if (!refreshAllowed)
+        return FALSE;
+    refreshAllowed = false;
+    Navigate(currentFolder);
+    SetTimer(hwnd, kRefreshTimer, kRefreshSpacing, nullptr);
+    return TRUE;
+}
+
+BOOL CBrowser::CanGoUp() const { return !currentFolder.empty() && ParentOf(currentFolder) != currentFolder; }
+
+void CBrowser::GoUp()
+{
+    if (!CanGoUp())
+        return;
+    const std::u16string left = currentFolder;
+    GoTo(ParentOf(currentFolder));
+    if (folderView)
+        folderView->SelectPath(left);
+}
+
+namespace
+{
+// The one selected item's target (a link's, when it exists) and whether it is a link.
+bool SelectedTarget(IBrowserFolderView* view, std::u16string& target, bool& link)
+{
+    const CDirRefTable selected = view ? view->GetSelectedEntries() : CDirRefTable();
+    if (selected.GetCount() != 1 || selected.GetAt(0).IsNull())
+        return false;
+    const DirEntryRefCountPtr& entry = selected.GetAt(0);
+    const CWideString own = entry->GetPath(/*followShortcut=*/FALSE);
+    target = own.GetText() ? own.GetText() : u"";
+    link = false;
+    if (entry->IsShortcut())
+    {
+        const CWideString to = entry->GetPath(/*followShortcut=*/TRUE);
+        if (to.GetText() && *to.GetText() && target != to.GetText() &&
+            GetFileAttributesW(to.GetText()) != INVALID_FILE_ATTRIBUTES)
+        {
+            target = to.GetText();
+            link = true;
+        }
+    }
+    return !target.empty();
+}
+} // namespace
+
+BOOL CBrowser::CanGoToSelectedFile()
+{
+    std::u16string target;
+    bool link = false;
+    if (!SelectedTarget(folderView.get(), target, link))
+        return FALSE;
+    // In a single folder's list its own files are there already: only a
+    // link to a file elsewhere goes somewhere.
+    if (viewFilter && viewFilter->IsSingleFolderMode())
+    {
+        const DWORD attributes = GetFileAttributesW(target.c_str());
+        return link && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+    return TRUE;
+}
+
+void CBrowser::GoToSelectedFile()
+{
+    std::u16string target;
+    bool link = false;
+    if (!SelectedTarget(folderView.get(), target, link))
+        return;
+    const std::u16string folder = ParentOf(target);
+    if (folder == target)
+        return;
+    GoTo(folder);
+    if (folderView)
+        folderView->SelectPath(target);
+    Note(u"browser go to file " + target);
+}
+
+void CBrowser::LeaveGoneFolder()
+{
+    std::u16string folder = currentFolder;
+    do
+        folder = ParentOf(folder);
+    while (folder != u"/" && GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES);
+    // Back and Forward do not lead into it again.
+    std::erase(back, currentFolder);
+    std::erase(forward, currentFolder);
+    Note(u"browser left gone folder " + currentFolder);
+    Navigate(folder);
 }
 
 void CBrowser::GoTo(const std::u16string& folder)

@@ -476,12 +476,18 @@ static void DropPendingRequests(HWND window)
 {
     if (!window)
         return;
+    // The window's own only: a peek for a window also takes its children's
+    // messages, and the file list uses 0x8004 for its own report (an entry
+    // id, no object). The children go with this window; their messages are
+    // dropped as they are.
     MSG pending;
     for (UINT kind : {WM_LUMIO_DEVICEREQUEST, WM_LUMIO_SHELFDISCREQUEST})
         while (::PeekMessageW(&pending, window, kind, kind, PM_REMOVE))
-            delete reinterpret_cast<DeviceRequest*>(pending.lParam);
+            if (pending.hwnd == window)
+                delete reinterpret_cast<DeviceRequest*>(pending.lParam);
     while (::PeekMessageW(&pending, window, WM_LUMIO_FOLDERCHANGED, WM_LUMIO_FOLDERCHANGED, PM_REMOVE))
-        delete reinterpret_cast<CFolderChange*>(pending.lParam);
+        if (pending.hwnd == window)
+            delete reinterpret_cast<CFolderChange*>(pending.lParam);
 }
 
 CBrowser::CBrowser(COptions* options)
@@ -631,6 +637,15 @@ int CBrowser::GetSingleFilterFolder(DirEntryRefCountPtr* out)
     return 1;
 }
 
+std::vector<std::u16string> CBrowser::GetShownFolders() const
+{
+    if (viewFilter && !viewFilter->GetFolders().empty())
+        return viewFilter->GetFolders();
+    if (currentFolder.empty())
+        return {};
+    return {currentFolder};
+}
+
 void CBrowser::RenewWatchedFolders()
 {
     folderWatcher->Unwatch(watchedFolders, /*pause=*/FALSE);
@@ -638,9 +653,9 @@ void CBrowser::RenewWatchedFolders()
     int autoRefresh = 1;
     if (COptions* store = GetOptions())
         autoRefresh = store->GetFileListOptions().Lock()->autoRefresh;
-    if (!autoRefresh || currentFolder.empty() || !hwnd)
+    if (!autoRefresh || !hwnd)
         return;
-    watchedFolders.push_back(currentFolder);
+    watchedFolders = GetShownFolders();
     folderWatcher->Watch(watchedFolders, hwnd, /*resume=*/FALSE);
 }
 
@@ -698,24 +713,35 @@ void CBrowser::HandleFolderChange(const std::u16string& path, int delay)
     (void)delay;
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
     {
-        // The folder went: every frame hears it removed.
-        CDataManager* data = GetDatabase();
-        DirEntryRefCountPtr gone = data ? data->GetDirEntry(path.c_str()) : DirEntryRefCountPtr();
+        // The folder went: every frame hears it removed (the list's own
+        // entry of it when it is the one shown: the data manager resolves
+        // no path that is gone), and the browser leaves it.
+        DirEntryRefCountPtr gone;
+        if (folderView && path == currentFolder)
+            gone = folderView->GetShownFolder();
         if (gone.IsNull())
-            return;
-        CDirRefTable table;
-        table.Add(gone);
-        if (CLumioApp* app = GetLumioApp())
-            app->BroadcastEntriesDeleted(table);
-        else
-            EntriesRemoved(table);
+            if (CDataManager* data = GetDatabase())
+                gone = data->GetDirEntry(path.c_str());
+        if (!gone.IsNull())
+        {
+            CDirRefTable table;
+            table.Add(gone);
+            if (CLumioApp* app = GetLumioApp())
+                app->BroadcastEntriesDeleted(table);
+            else
+                EntriesRemoved(table);
+        }
+        if (path == currentFolder)
+            LeaveGoneFolder();
         return;
     }
-    // The folder shown is listed again.
-    if (currentFolder.empty() || _wcsicmp(currentFolder.c_str(), path.c_str()) != 0)
+    // A folder shown is listed again. Paths compare exactly: "Photos" and
+    // "photos" are two folders here.
+    const std::vector<std::u16string> shown = GetShownFolders();
+    if (std::find(shown.begin(), shown.end(), path) == shown.end())
         return;
     Note(u"browser folder changed " + path);
-    if (folderView)
+    if (folderView && !currentFolder.empty())
         folderView->ShowFolder(currentFolder);
     RenewWatchedFolders();
 }
@@ -873,6 +899,12 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == kFolderChangeTimer)
         {
             OnFolderChangeTimer();
+            return 0;
+        }
+        if (wParam == kRefreshTimer)
+        {
+            KillTimer(hwnd, kRefreshTimer);
+            refreshAllowed = true;
             return 0;
         }
         if (wParam != kPathBarTimer)

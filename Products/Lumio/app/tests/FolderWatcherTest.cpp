@@ -7,7 +7,9 @@
 #include "Products/Lumio/app/FolderWatcher.h"
 #include "Products/Lumio/app/Options.h"
 
+#include <functional>
 #include <map>
+#include <set>
 
 namespace folder_watcher_test {
 
@@ -195,6 +197,126 @@ TEST_F(FolderWatch, theBrowserWatchesTheFolderItShowsUnlessAutoRefreshIsOffAndSu
     EXPECT_FALSE(browser->IsWatchingFolder(W(Path("one"))));
     EXPECT_FALSE(browser->IsWatchingFolder(W(Path("two"))));
     browser->GetOptions()->GetFileListOptions().Lock()->autoRefresh = 1;
+}
+
+// The browser's refresh of a folder it shows, on the message clock: every
+// report of a burst (a rename, a hundred files copied in) restarts the wait,
+// and the folder is listed again once, a second after the last report.
+TEST_F(FolderWatch, theBrowserListsAShownFolderAgainOnceASecondAfterTheLastReport)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a rename", [this] { fs::rename(Path("one/a.jpg"), Path("one/b.jpg")); }},
+        {"a hundred files copied in",
+         [this] {
+             for (int i = 0; i < 100; ++i)
+                 fs::copy_file(Path("two/source.jpg"), Path("one/copy" + std::to_string(i) + ".jpg"));
+         }},
+    };
+    Put("two/source.jpg", std::string(4096, 'x'));
+    win::test::UseTestClock();
+    for (const auto& c : cases)
+    {
+        Put("one/a.jpg", "a picture");
+        CBrowser* browser = App().CreateBrowser(W(Path("one")), TRUE);
+        ASSERT_NE(browser, nullptr);
+        const auto refreshes = [&] {
+            win::test::PumpUntilIdle();
+            int count = 0;
+            for (const std::string& line : Journal())
+                count += line == "browser folder changed " + Path("one") ? 1 : 0;
+            return count;
+        };
+        refreshes();
+        c.change();
+        ASSERT_TRUE(win::test::PumpUntil([&] { return !browser->GetFolderReports().empty(); }, kHangGuardMs)) << c.what;
+        win::test::AdvanceClock(CBrowser::kFolderChangeDelay - 1);
+        EXPECT_EQ(refreshes(), 0) << c.what;
+        // A late report (a thread slow under load) came before this at the latest.
+        win::test::AdvanceClock(CBrowser::kFolderChangeDelay + 1);
+        EXPECT_EQ(refreshes(), 1) << c.what;
+        SendMessageW(browser->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        win::test::PumpUntilIdle();
+        fs::remove_all(Path("one"));
+        fs::create_directories(Path("one"));
+    }
+    win::test::UseRealClock();
+}
+
+// A report names a folder by its exact path: a folder whose name differs
+// from the shown one's only in case is another folder, and a late report of
+// it does not list the shown one again.
+TEST_F(FolderWatch, theBrowserTakesAReportOnlyForTheFolderOfExactlyThatPath)
+{
+    fs::create_directories(Path("Holiday"));
+    fs::create_directories(Path("holiday"));
+    win::test::UseTestClock();
+    CBrowser* browser = App().CreateBrowser(W(Path("holiday")), TRUE);
+    ASSERT_NE(browser, nullptr);
+    Journal();
+    const auto report = [&](const std::string& folder) {
+        PostMessageW(browser->GetSafeHwnd(), WM_LUMIO_FOLDERCHANGED, 0,
+                     reinterpret_cast<LPARAM>(new CFolderChange{W(Path(folder)), 1}));
+        win::test::PumpUntilIdle();
+        win::test::AdvanceClock(CBrowser::kFolderChangeDelay);
+        win::test::PumpUntilIdle();
+        std::vector<std::string> refreshed;
+        for (const std::string& line : Journal())
+            if (line.rfind("browser folder changed ", 0) == 0)
+                refreshed.push_back(line.substr(std::string("browser folder changed ").size()));
+        return refreshed;
+    };
+    EXPECT_EQ(report("Holiday"), std::vector<std::string>{});
+    EXPECT_EQ(report("holiday"), std::vector<std::string>{Path("holiday")});
+    win::test::UseRealClock();
+}
+
+// A shown folder deleted from outside: its watch's last report makes the
+// browser leave it for the nearest folder above it that is still there.
+TEST_F(FolderWatch, theBrowserLeavesAShownFolderDeletedFromOutside)
+{
+    fs::create_directories(Path("one/inner/deeper"));
+    CBrowser* browser = App().CreateBrowser(W(Path("one/inner/deeper")), TRUE);
+    ASSERT_NE(browser, nullptr);
+    fs::remove_all(Path("one/inner"));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            win::test::PumpUntilIdle();
+            return N(browser->GetCurrentFolder()) == Path("one");
+        },
+        kHangGuardMs))
+        << N(browser->GetCurrentFolder());
+    EXPECT_FALSE(browser->IsWatchingFolder(W(Path("one/inner/deeper"))));
+    EXPECT_TRUE(browser->IsWatchingFolder(W(Path("one"))));
+}
+
+// Two hundred folders watched at once each report their own change.
+TEST_F(FolderWatch, twoHundredWatchedFoldersEachReportTheirChange)
+{
+    constexpr int kFolders = 200;
+    ReportWindow to;
+    CFolderWatcher watcher;
+    std::vector<std::u16string> folders;
+    for (int i = 0; i < kFolders; ++i)
+    {
+        fs::create_directories(Path("many/f" + std::to_string(i)));
+        folders.push_back(W(Path("many/f" + std::to_string(i))));
+    }
+    watcher.Watch(folders, to.Handle(), FALSE);
+    for (int i = 0; i < kFolders; ++i)
+        MakeMarker("many/f" + std::to_string(i), "m");
+    ASSERT_TRUE(win::test::PumpUntil(
+        [&] {
+            std::set<std::string> distinct(to.reports.begin(), to.reports.end());
+            return distinct.size() == size_t(kFolders);
+        },
+        kHangGuardMs));
+    watcher.StopAll();
+    for (const std::u16string& folder : folders)
+        EXPECT_FALSE(watcher.IsWatching(folder));
 }
 
 } // namespace folder_watcher_test

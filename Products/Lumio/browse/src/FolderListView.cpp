@@ -542,6 +542,23 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
     list->SelectionChanged();
 }
 
+void CFolderListView::SelectPath(const std::u16string& path)
+{
+    CAdvancedFileListCtrl* list = controller->GetAdvancedList();
+    if (!list || !list->GetSafeHwnd() || path.empty())
+        return;
+    for (int i = 0; i < list->GetShownItemCount(); ++i)
+        if (PathOf(controller->GetItemPath(i)) == path)
+        {
+            list->ClearSelection();
+            list->SetItemSelected(i, true);
+            list->SetFocusIndex(i);
+            list->ScrollIntoView(i);
+            list->SelectionChanged();
+            return;
+        }
+}
+
 void CFolderListView::EntriesRemoved(const CDirRefTable& entries)
 {
     // Only when the list shows any of them (by entry id).

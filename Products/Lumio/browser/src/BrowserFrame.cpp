@@ -313,12 +313,14 @@ int CBrowserFrame::UpdateStatusBar(const CDirRefTable& entries)
         }
         texts[1] = browserstatus::NameText(name.GetText() ? name.GetText() : u"", target, /*marked=*/false);
     }
-    if (!focused.IsNull() && !focused->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/FALSE, FALSE))
-    {
-        double size = 0;
-        if (focused->GetFileSize(&size, 0))
-            texts[2] = browserstatus::ByteSizeText(static_cast<LONGLONG>(size));
-    }
+    // The focused entry's size and date, picture information and type.
+    int dateKind = browserstatus::kModified;
+    if (COptions* store = GetOptions())
+        dateKind = store->GetBrowserOptions().Lock()->statusbarDateType;
+    browserstatus::FocusTexts focus = browserstatus::FocusedEntryTexts(focused, dateKind);
+    texts[2] = std::move(focus.sizeAndDate);
+    texts[3] = std::move(focus.picture);
+    texts[4] = std::move(focus.type);
     // Each text pane as wide as its text, empty ones none.
     HDC dc = GetDC(bar->GetSafeHwnd());
     HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));

@@ -2,6 +2,8 @@
 
 #include "Common/foundation/LocaleFormat.h"
 #include "Common/foundation/ThreadLib.h"
+#include "Common/items/Asset.h"
+#include "Common/items/AssetRecord.h"
 #include "Common/items/DirEntry.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Utf.h"
@@ -9,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -16,7 +19,10 @@ namespace
 constexpr UINT kTextOneItem = 995;
 constexpr UINT kTextItems = 996;
 constexpr UINT kTextSelection = 998;
+constexpr UINT kTextNoDate = 860;
+constexpr UINT kDateLabels[] = {17059, 17060, 17061, 17074, 861}; // by DateKind
 constexpr int kByteSizeChars = 64;
+constexpr int kDateChars = 256;
 constexpr int kCutName = 56;       // characters kept before "..." without the mark
 constexpr int kCutMarkedName = 55; // with the mark
 
@@ -118,6 +124,66 @@ std::u16string NameText(const std::u16string& name, const std::u16string& target
     if (marked)
         text.push_back(u'*');
     return text;
+}
+
+std::u16string DateText(int kind, const FILETIME* date)
+{
+    const UINT label = kind >= 0 && kind < int(std::size(kDateLabels)) ? kDateLabels[kind] : kDateLabels[0];
+    std::u16string text = std::u16string(LoadAppString(label).GetString()) + u": ";
+    WCHAR formatted[kDateChars] = {};
+    if (date && (date->dwLowDateTime || date->dwHighDateTime))
+    {
+        FormatFileTimeLocal(*date, formatted, kDateChars, /*withDate=*/TRUE, /*withTime=*/TRUE);
+        return text + formatted;
+    }
+    return text + LoadAppString(kTextNoDate).GetString();
+}
+
+FocusTexts FocusedEntryTexts(const DirEntryRefCountPtr& entry, int dateKind)
+{
+    FocusTexts texts;
+    if (entry.IsNull())
+        return texts;
+    CDirEntry& focused = *entry.Get();
+    if (!focused.IsRootPath())
+    {
+        double size = 0;
+        if (!focused.IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/FALSE, FALSE) &&
+            focused.GetFileSize(&size, AccessDefault))
+            texts.sizeAndDate = ByteSizeText(static_cast<LONGLONG>(size)) + u", ";
+        FILETIME date{};
+        BOOL has = FALSE;
+        switch (dateKind)
+        {
+        case kCreated: has = focused.GetCreatedTime(&date, AccessDefault); break;
+        case kAccessed: has = focused.GetAccessedTime(&date, AccessDefault); break;
+        case kCatalogDate: has = focused.GetDatabaseDate(&date, AccessCatalog); break;
+        case kDateTaken: has = focused.GetExifDate(&date, AccessDefault); break;
+        default: has = focused.GetModifiedTime(&date, AccessDefault); break;
+        }
+        texts.sizeAndDate += DateText(dateKind, has ? &date : nullptr);
+    }
+    if (focused.IsImage())
+    {
+        // A link's picture is its target's.
+        CAsset* asset = focused.GetAsset();
+        DirEntryRefCountPtr target;
+        if (focused.IsShortcut() && (focused.GetShortcutTarget(target, FALSE, FALSE), !target.IsNull()) && target->GetAsset())
+            asset = target->GetAsset();
+        // Pages, size and depth once the catalog or a scan knows them, else
+        // the size the picture's header gives.
+        CWideString info;
+        if (asset && asset->GetDimensionsText(info, AccessDefault) && info.GetText())
+            texts.picture = info.GetText();
+        if (texts.picture.empty())
+        {
+            info = focused.GetDimensionsText(AccessDefault);
+            texts.picture = info.GetText() ? info.GetText() : u"";
+        }
+    }
+    const CWideString type = focused.GetTypeName();
+    texts.type = type.GetText() ? type.GetText() : u"";
+    return texts;
 }
 
 std::u16string SelectionText(int files, LONGLONG bytes) { return Formatted(kTextSelection, files, ByteSizeText(bytes)); }

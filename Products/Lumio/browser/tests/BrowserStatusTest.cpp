@@ -1,6 +1,7 @@
 // The browse frame's status bar: its texts, the list's total size from a
 // worker (the newest request's total wins), and what it shows for a real
-// folder of camera pictures with a sub-folder.
+// folder of camera pictures with a sub-folder; and moving around the list's
+// folders: the history, Up, Refresh, the selected file's folder.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Common/foundation/MessageBoxes.h"
@@ -95,6 +96,20 @@ protected:
         ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
         MoveWindow(frame->GetSafeHwnd(), 0, 0, 1000, 700, TRUE);
         return frame;
+    }
+    // The list's selected items and focused item by path.
+    static std::vector<std::string> SelectedPaths(CBrowserFrame& frame)
+    {
+        std::vector<std::string> paths;
+        const CDirRefTable selected = frame.GetFolderView()->GetSelectedEntries();
+        for (int i = 0; i < selected.GetCount(); ++i)
+            paths.push_back(N(selected.GetAt(i)->GetPath(FALSE).GetText()));
+        return paths;
+    }
+    static std::string FocusedPath(CBrowserFrame& frame)
+    {
+        const DirEntryRefCountPtr focused = frame.GetFolderView()->GetFocusedEntry();
+        return focused.IsNull() ? std::string() : N(focused->GetPath(FALSE).GetText());
     }
     static std::string Pane(CBrowserFrame& frame, int index)
     {
@@ -195,6 +210,130 @@ TEST_F(BrowserStatus, stepsThroughTheHistoryWithTheBrowserKeysAndButtons)
     SendMessageW(list, WM_KEYDOWN, VK_BROWSER_BACK, 0);
     EXPECT_EQ(N(frame->GetCurrentFolder()), Path("pics/inner"));
     SendMessageW(list, WM_KEYDOWN, VK_BROWSER_FORWARD, 0);
+    EXPECT_EQ(N(frame->GetCurrentFolder()), Path("pics"));
+    DestroyWindow(window);
+}
+
+// The focused picture's panes: its size and the date the option
+// "StatusbarDateType" chooses, its dimensions, its type; a sub-folder shows
+// no size.
+TEST_F(BrowserStatus, describesTheFocusedEntryInPanesTwoToFour)
+{
+    // A camera-sized JPEG (2268 x 1512, 24 bits).
+    const std::string sample = "/usr/share/libjxl-testdata/jxl/flower/flower.png.im_q85_420.jpg";
+    fs::create_directories(Path("pics/sub"));
+    fs::copy_file(sample, Path("pics/a.jpg"));
+    auto frame = Make();
+    frame->Navigate(W(Path("pics")));
+    win::test::PumpUntilIdle();
+    const std::string size = N(browserstatus::ByteSizeText(LONGLONG(fs::file_size(Path("pics/a.jpg")))));
+    FILETIME modified{};
+    {
+        HANDLE file = CreateFileW(W(Path("pics/a.jpg")).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        GetFileTime(file, nullptr, nullptr, &modified);
+        CloseHandle(file);
+    }
+    const std::string date = N(browserstatus::DateText(browserstatus::kModified, &modified));
+    ASSERT_EQ(date.rfind("Modified: ", 0), 0u) << date;
+    frame->GetFolderView()->SelectPath(W(Path("pics/a.jpg")));
+    EXPECT_TRUE(win::test::PumpUntil([&] { return Pane(*frame, 1) == "a.jpg"; })) << Pane(*frame, 1);
+    EXPECT_EQ(Pane(*frame, 2), size + ", " + date);
+    // Its width, height and depth.
+    EXPECT_NE(Pane(*frame, 3).find("2268"), std::string::npos) << Pane(*frame, 3);
+    EXPECT_NE(Pane(*frame, 3).find("1512"), std::string::npos) << Pane(*frame, 3);
+    EXPECT_NE(Pane(*frame, 4), "");
+    EXPECT_EQ(Pane(*frame, 4), N(frame->GetFolderView()->GetFocusedEntry()->GetTypeName().GetText()));
+    // The catalog's date of a file it does not hold: the label and text 860.
+    store.GetBrowserOptions().Lock()->statusbarDateType = browserstatus::kCatalogDate;
+    frame->OnListChanged(FALSE);
+    EXPECT_EQ(Pane(*frame, 2), size + ", Catalog Date: " + N(LoadAppString(860).GetString()));
+    // A folder: no size, no picture information.
+    store.GetBrowserOptions().Lock()->statusbarDateType = browserstatus::kModified;
+    frame->GetFolderView()->SelectPath(W(Path("pics/sub")));
+    EXPECT_TRUE(win::test::PumpUntil([&] { return Pane(*frame, 1) == "sub"; })) << Pane(*frame, 1);
+    EXPECT_EQ(Pane(*frame, 2).rfind("Modified: ", 0), 0u) << Pane(*frame, 2);
+    EXPECT_EQ(Pane(*frame, 3), "");
+    DestroyWindow(frame->GetSafeHwnd());
+}
+
+// Up goes to the parent folder and selects the folder it left there, so
+// that Enter goes back in. (The parent holds a ".jpg" that is no picture:
+// the list's report of it, 0x8004 to the list with an entry id, may still
+// wait as the browser closes, and is no folder-watch report to free.)
+TEST_F(BrowserStatus, goesUpWithTheFolderLeftSelected)
+{
+    fs::create_directories(Path("pics/inner"));
+    fs::create_directories(Path("pics/another"));
+    Put("pics/a.jpg", "not really a picture");
+    auto frame = Make();
+    const HWND window = frame->GetSafeHwnd();
+    frame->Navigate(W(Path("pics/inner")));
+    SendMessageW(window, WM_COMMAND, 2022, 0); // Up
+    ASSERT_EQ(N(frame->GetCurrentFolder()), Path("pics"));
+    EXPECT_EQ(SelectedPaths(*frame), std::vector<std::string>{Path("pics/inner")});
+    EXPECT_EQ(FocusedPath(*frame), Path("pics/inner"));
+    // Up from the root goes nowhere.
+    frame->Navigate(u"/");
+    EXPECT_FALSE(frame->CanGoUp());
+    DestroyWindow(window);
+}
+
+// Two refreshes 200 ms apart list the folder once; one after the gate
+// opened again (500 ms) lists it again.
+TEST_F(BrowserStatus, refreshesOnceForTwoRequestsCloserThanHalfASecond)
+{
+    fs::create_directories(Path("pics"));
+    win::test::UseTestClock();
+    auto frame = Make();
+    const HWND window = frame->GetSafeHwnd();
+    frame->Navigate(W(Path("pics")));
+    Journal();
+    const auto listings = [&] {
+        win::test::PumpUntilIdle();
+        int count = 0;
+        for (const std::string& line : Journal())
+            count += line == "browser folder " + Path("pics") ? 1 : 0;
+        return count;
+    };
+    SendMessageW(window, WM_COMMAND, 2224, 0); // Refresh
+    win::test::AdvanceClock(200);
+    SendMessageW(window, WM_COMMAND, 2224, 0);
+    EXPECT_EQ(listings(), 1);
+    win::test::AdvanceClock(CBrowser::kRefreshSpacing - 200);
+    EXPECT_EQ(listings(), 0);
+    SendMessageW(window, WM_COMMAND, 2224, 0);
+    EXPECT_EQ(listings(), 1);
+    DestroyWindow(window);
+    win::test::UseRealClock();
+}
+
+// The selected file's folder: a link's (a desktop link file) is its
+// target's folder, with the target selected there; in a folder's own list a
+// plain file's folder is where the list is already, so the command is off.
+TEST_F(BrowserStatus, goesToTheFolderOfALinksTargetWithTheTargetSelected)
+{
+    fs::create_directories(Path("pics"));
+    fs::create_directories(Path("elsewhere"));
+    fs::copy_file("/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/"
+                  "2006-08-03-16-29-38-sep-2006-08-03-16-29-38a.jpg",
+                  Path("elsewhere/target.jpg"));
+    fs::copy_file(Path("elsewhere/target.jpg"), Path("pics/own.jpg"));
+    Put("pics/link.desktop", "[Desktop Entry]\nType=Link\nName=target\nURL=file://" + Path("elsewhere/target.jpg") + "\n");
+    auto frame = Make();
+    const HWND window = frame->GetSafeHwnd();
+    frame->Navigate(W(Path("pics")));
+    frame->GetFolderView()->SelectPath(W(Path("pics/own.jpg")));
+    EXPECT_FALSE(frame->CanGoToSelectedFile());
+    frame->GetFolderView()->SelectPath(W(Path("pics/link.desktop")));
+    ASSERT_EQ(SelectedPaths(*frame), std::vector<std::string>{Path("pics/link.desktop")}) << "the link is listed";
+    EXPECT_TRUE(frame->CanGoToSelectedFile());
+    SendMessageW(window, WM_COMMAND, 2064, 0); // FILE_GOTOFILE
+    EXPECT_EQ(N(frame->GetCurrentFolder()), Path("elsewhere"));
+    EXPECT_EQ(SelectedPaths(*frame), std::vector<std::string>{Path("elsewhere/target.jpg")});
+    // Back returns to the link's folder.
+    SendMessageW(window, WM_COMMAND, 2222, 0);
     EXPECT_EQ(N(frame->GetCurrentFolder()), Path("pics"));
     DestroyWindow(window);
 }
