@@ -2,10 +2,16 @@
 
 #include "GdiObjects.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QTextLayout>
+#include <QThread>
 
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace win
 {
@@ -47,9 +53,10 @@ QString FamilyOf(const LOGFONTW& lf)
 
 struct Metrics
 {
+    std::shared_ptr<Font> source;
     QFont font;
     QFontMetrics fm;
-    explicit Metrics(const Dc& dc) : font(CurrentFont(dc)->qfont), fm(font) {}
+    explicit Metrics(const Dc& dc) : source(CurrentFont(dc)), font(source->qfont), fm(font) {}
 };
 
 int TabWidth(const QFontMetrics& fm, int chars) { return std::max(1, fm.averageCharWidth() * chars); }
@@ -513,6 +520,116 @@ QString StripPrefixes(const QString& raw, UINT format, qsizetype& underline)
     return shown;
 }
 
+// Single lines shaped once and drawn from their glyphs after that. A list
+// draws the same names at every paint (each page it scrolls to, each
+// thumbnail that arrives), and shaping a line, once to measure it and again to
+// draw it, was most of the cost of drawing it. Kept on the GUI thread only,
+// whose fonts live as long as the application object, and dropped with it;
+// all lines are dropped when too many are kept.
+class KeptLines
+{
+public:
+    struct Line
+    {
+        int width = 0; // as QFontMetrics::horizontalAdvance measures it
+        QList<QGlyphRun> runs; // glyph positions from the start of the baseline
+    };
+
+    // The GUI thread's lines; null on other threads and without a GUI.
+    static KeptLines* OfThisThread()
+    {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread())
+            return nullptr;
+        if (!kept)
+        {
+            kept = new KeptLines;
+            qAddPostRoutine([] {
+                delete kept;
+                kept = nullptr;
+            });
+        }
+        return kept;
+    }
+
+    // Fonts kept apart by what they are made from: one logical font always
+    // makes the same QFont.
+    static QString FontKey(const LOGFONTW& lf)
+    {
+        const LONG numbers[] = {lf.lfHeight, lf.lfWidth, lf.lfEscapement, lf.lfOrientation, lf.lfWeight};
+        const BYTE bytes[] = {lf.lfItalic,        lf.lfUnderline,     lf.lfStrikeOut, lf.lfCharSet,
+                              lf.lfOutPrecision,  lf.lfClipPrecision, lf.lfQuality,   lf.lfPitchAndFamily};
+        QString key;
+        for (LONG n : numbers)
+            key += QString::number(n) + u',';
+        for (BYTE b : bytes)
+            key += QChar(char16_t(b + 1));
+        key += QString::fromUtf16(lf.lfFaceName, std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, u'\0') - lf.lfFaceName);
+        key += QChar(u'\0');
+        return key;
+    }
+
+    // The line of `text` in the font; valid until the next call.
+    const Line& Shaped(const QString& fontKey, const QFont& font, const QFontMetrics& fm, const QString& text)
+    {
+        QString key = fontKey + text;
+        if (auto found = lines.find(key); found != lines.end())
+            return found->second;
+        if (lines.size() >= kMostLines)
+            lines.clear();
+        Line line;
+        line.width = fm.horizontalAdvance(text);
+        QTextLayout layout(text, font);
+        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(QGuiApplication::layoutDirection());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine shaped = layout.createLine();
+        layout.endLayout();
+        if (shaped.isValid())
+        {
+            const qreal ascent = shaped.ascent();
+            for (QGlyphRun run : shaped.glyphRuns())
+            {
+                QList<QPointF> at = run.positions();
+                for (QPointF& p : at)
+                    p.ry() -= ascent;
+                run.setPositions(at);
+                line.runs.push_back(std::move(run));
+            }
+        }
+        return lines.emplace(std::move(key), std::move(line)).first->second;
+    }
+
+    // A line too wide for `width` as `shorten` makes it, kept by font,
+    // ellipsis and width.
+    template <typename Shorten>
+    QString Fitted(const QString& fontKey, UINT ellipsis, int width, const QString& text, Shorten&& shorten)
+    {
+        QString key = fontKey + QString::number(ellipsis) + u',' + QString::number(width) + u',' + text;
+        if (auto found = fitted.find(key); found != fitted.end())
+            return found->second;
+        if (fitted.size() >= kMostFitted)
+            fitted.clear();
+        QString shown = shorten();
+        fitted.emplace(std::move(key), shown);
+        return shown;
+    }
+
+private:
+    // A few screens of a list's names, captions and headings.
+    static constexpr std::size_t kMostLines = 4096;
+    static constexpr std::size_t kMostFitted = 1024;
+    struct Hash
+    {
+        std::size_t operator()(const QString& s) const { return qHash(s); }
+    };
+    std::unordered_map<QString, Line, Hash> lines;
+    std::unordered_map<QString, QString, Hash> fitted;
+    static inline KeptLines* kept = nullptr;
+};
+
 // One line of DrawTextExW's output and where it starts in the shown text.
 struct TextLine
 {
@@ -532,8 +649,14 @@ struct TextLayout
     int lineHeight;
     int left, right;
     int width;
+    // The kept lines, where lines in this font are kept (else null).
+    KeptLines* kept = nullptr;
+    const QFont* font = nullptr;
+    QString fontKey;
 
     int Width(const QString& s) const { return LineWidth(fm, s, tabs, tabWidth); }
+    // Whether a line is drawn from kept glyphs: one without tabs to expand.
+    bool Keeps(const QString& s) const { return kept && !(tabs && s.contains(u'\t')); }
 };
 
 // The lines to draw: one for DT_SINGLELINE (without its line breaks, which
@@ -581,21 +704,38 @@ std::vector<TextLine> BreakLines(const TextLayout& t, const QString& shown, qsiz
 // A line too wide for the rectangle, shortened with the ellipsis the format
 // asks for; `width` gets the width of what is answered (a line that fits is
 // measured once: its text is shaped again only to be drawn).
+constexpr UINT kEllipses = DT_PATH_ELLIPSIS | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS;
+
+QString Ellipsized(const TextLayout& t, const QString& s)
+{
+    if (t.format & DT_PATH_ELLIPSIS)
+        return PathEllipsis(t.fm, s, t.width);
+    if (t.format & DT_END_ELLIPSIS)
+        return EndEllipsis(t.fm, s, t.width);
+    return WordEllipsis(t.fm, s, t.width);
+}
+
 QString Shortened(const TextLayout& t, const QString& s, int& width)
 {
     width = t.Width(s);
-    if (width <= t.width)
+    if (width <= t.width || !(t.format & kEllipses))
         return s;
-    QString shown = s;
-    if (t.format & DT_PATH_ELLIPSIS)
-        shown = PathEllipsis(t.fm, s, t.width);
-    else if (t.format & DT_END_ELLIPSIS)
-        shown = EndEllipsis(t.fm, s, t.width);
-    else if (t.format & DT_WORD_ELLIPSIS)
-        shown = WordEllipsis(t.fm, s, t.width);
-    else
-        return s;
+    QString shown = Ellipsized(t, s);
     width = t.Width(shown);
+    return shown;
+}
+
+// The same from the kept lines; `line` gets the kept line of what is
+// answered (valid until the next use of the kept lines).
+QString ShortenedKept(const TextLayout& t, const QString& s, int& width, const KeptLines::Line*& line)
+{
+    line = &t.kept->Shaped(t.fontKey, *t.font, t.fm, s);
+    width = line->width;
+    if (width <= t.width || !(t.format & kEllipses))
+        return s;
+    QString shown = t.kept->Fitted(t.fontKey, t.format & kEllipses, t.width, s, [&] { return Ellipsized(t, s); });
+    line = &t.kept->Shaped(t.fontKey, *t.font, t.fm, shown);
+    width = line->width;
     return shown;
 }
 
@@ -610,7 +750,8 @@ void DrawLines(DcPainter& p, const Dc& dc, const TextLayout& t, const std::vecto
     for (auto& l : lines)
     {
         int lw = 0;
-        QString s = Shortened(t, l.text, lw);
+        const KeptLines::Line* kept = nullptr;
+        QString s = t.Keeps(l.text) ? ShortenedKept(t, l.text, lw, kept) : Shortened(t, l.text, lw);
         int x = t.left;
         if (t.format & DT_CENTER)
             x = t.left + (t.width - lw) / 2;
@@ -621,7 +762,13 @@ void DrawLines(DcPainter& p, const Dc& dc, const TextLayout& t, const std::vecto
             FillBackground(*p, dc, QRect(x, y, lw, t.lineHeight));
         p->setPen(color);
         if (!(t.format & DT_PREFIXONLY))
-            DrawLine(*p, fm, s, x, baseline, t.tabs, t.tabWidth);
+        {
+            if (kept)
+                for (const QGlyphRun& run : kept->runs)
+                    p->drawGlyphRun(QPointF(x, baseline), run);
+            else
+                DrawLine(*p, fm, s, x, baseline, t.tabs, t.tabWidth);
+        }
         qsizetype u = underline - l.start;
         if (underline >= 0 && u >= 0 && u < s.size() && s == l.text)
         {
@@ -669,6 +816,15 @@ int DrawTextExW(HDC hdc, LPWSTR text, int count, LPRECT rect, UINT format, DRAWT
                  .left = rect->left + leftMargin,
                  .right = rect->right - rightMargin,
                  .width = rect->right - rect->left - leftMargin - rightMargin};
+    // Lines are kept for fonts drawn without lines of their own.
+    const LOGFONTW& lf = m.source->lf;
+    if (!lf.lfUnderline && !lf.lfStrikeOut && !(format & DT_CALCRECT))
+        t.kept = KeptLines::OfThisThread();
+    if (t.kept)
+    {
+        t.font = &m.font;
+        t.fontKey = KeptLines::FontKey(lf);
+    }
     qsizetype underline = -1;
     QString shown = StripPrefixes(QString::fromUtf16(text, count), format, underline);
     std::vector<TextLine> lines = BreakLines(t, shown, underline);

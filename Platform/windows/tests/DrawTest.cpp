@@ -477,6 +477,83 @@ TEST_F(Draw, drawTextEllipsesAndPrefixes)
     DeleteObject(font);
 }
 
+// Lines are shaped once and drawn again from their kept glyphs: the first and
+// the later draws of a line put the same pixels where TextOutW, which shapes
+// every time, does, in each font and script; a font or width of its own gets
+// lines of its own.
+TEST_F(Draw, drawTextDrawsLinesAgainAsTextOutDoes)
+{
+    struct Face
+    {
+        const char16_t* name;
+        int height, weight;
+        bool italic;
+    };
+    const Face faces[] = {{u"Tahoma", -14, FW_NORMAL, false}, {u"Tahoma", -14, FW_BOLD, true},
+                          {u"Courier New", -12, FW_NORMAL, false}, {u"Times New Roman", -20, FW_NORMAL, false}};
+    const char16_t* texts[] = {u"Item 42", u"\u00c5ngstr\u00f6m fa\u00e7ade", u"\u6f22\u5b57\u3068\u304b\u306a",
+                               u"Hello \u05e9\u05dc\u05d5\u05dd world", u"\u0627\u0644\u0639\u0631\u0628\u064a\u0629",
+                               u"office affluent", u"a\u0301e\u0300"};
+    for (const Face& face : faces)
+    {
+        LOGFONTW lf{};
+        lf.lfHeight = face.height;
+        lf.lfWeight = face.weight;
+        lf.lfItalic = face.italic;
+        std::u16string name = face.name;
+        std::copy(name.begin(), name.end(), lf.lfFaceName);
+        HFONT font = CreateFontIndirectW(&lf);
+        for (const char16_t* text : texts)
+        {
+            const int length = int(std::char_traits<char16_t>::length(text));
+            Canvas shaped(300, 40), first(300, 40), again(300, 40);
+            for (Canvas* cv : {&shaped, &first, &again})
+            {
+                SelectObject(cv->dc, font);
+                SetBkMode(cv->dc, TRANSPARENT);
+                SetTextColor(cv->dc, Blue);
+            }
+            TextOutW(shaped.dc, 7, 5, text, length);
+            RECT r{7, 5, 295, 35};
+            DrawTextW(first.dc, text, length, &r, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+            DrawTextW(again.dc, text, length, &r, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+            ASSERT_GT(shaped.CountOf(White), 0);
+            ASSERT_LT(shaped.CountOf(White), shaped.w * shaped.h) << "nothing drawn";
+            int firstOff = 0, againOff = 0;
+            for (int y = 0; y < shaped.h; ++y)
+                for (int x = 0; x < shaped.w; ++x)
+                {
+                    firstOff += first.Raw(x, y) != shaped.Raw(x, y);
+                    againOff += again.Raw(x, y) != shaped.Raw(x, y);
+                }
+            EXPECT_EQ(firstOff, 0) << std::string(name.begin(), name.end()) << " " << face.weight << " text " << int(text[0]);
+            EXPECT_EQ(againOff, 0) << std::string(name.begin(), name.end()) << " " << face.weight << " text " << int(text[0]);
+            for (Canvas* cv : {&shaped, &first, &again})
+                SelectObject(cv->dc, cv->old);
+        }
+        DeleteObject(font);
+    }
+    // A line cut to fit is cut again the same way, and at another width anew.
+    HFONT font = TestFont();
+    const char16_t* path = u"/home/user/Pictures/Holiday/IMG_0001.JPG";
+    std::vector<RECT> inks;
+    for (int width : {80, 80, 140, 80})
+    {
+        Canvas cv(300, 30);
+        HGDIOBJ old = SelectObject(cv.dc, font);
+        SetBkMode(cv.dc, TRANSPARENT);
+        RECT r{0, 0, width, 20};
+        DrawTextW(cv.dc, path, -1, &r, DT_SINGLELINE | DT_NOCLIP | DT_END_ELLIPSIS);
+        inks.push_back(cv.Ink(White));
+        EXPECT_LE(inks.back().right, width);
+        SelectObject(cv.dc, old);
+    }
+    EXPECT_EQ(inks[1].right, inks[0].right);
+    EXPECT_EQ(inks[3].right, inks[0].right);
+    EXPECT_GT(inks[2].right, inks[0].right + 30);
+    DeleteObject(font);
+}
+
 TEST_F(Draw, fontHeightsFollowTheSignConvention)
 {
     Canvas cv(10, 10);
