@@ -1,6 +1,7 @@
 #include "PixelBlockPool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -41,7 +42,8 @@ std::size_t KeptReadyBytes()
 } // namespace
 
 PixelBlockPool::PixelBlockPool(PixelBlockPoolOptions options)
-    : keptReadyBytes(options.keptReadyBytes ? options.keptReadyBytes : KeptReadyBytes()), mapAhead(options.mapAhead)
+    : free(kPooledMostBytes / kUnitBytes + 1), handedBack(kPooledMostBytes / kUnitBytes + 1),
+      keptReadyBytes(options.keptReadyBytes ? options.keptReadyBytes : KeptReadyBytes()), mapAhead(options.mapAhead)
 {
 }
 
@@ -60,44 +62,67 @@ PixelBlockPool& SharedPixelBlockPool()
     return *pool;
 }
 
-BYTE* PixelBlockPool::Take(std::size_t bytes, bool zero)
+BYTE* PixelBlockPool::Reuse(std::vector<std::vector<BYTE*>>& lists, std::size_t units, std::size_t most,
+                            std::size_t& found)
 {
-    const std::size_t pages = Pages(bytes);
+    for (std::size_t u = units; u <= most; ++u)
+        if (std::vector<BYTE*>& list = lists[u]; !list.empty())
+        {
+            BYTE* block = list.back();
+            list.pop_back();
+            found = u;
+            return block;
+        }
+    return nullptr;
+}
+
+BYTE* PixelBlockPool::Take(std::size_t bytes, bool zero, std::size_t* capacity)
+{
+    const std::size_t units = Units(bytes);
+    // A kept block of the same page count serves: cut to its size, it is
+    // no larger than whole pages would have been.
+    const std::size_t most = Pages(bytes) * kPageBytes / kUnitBytes;
+    std::size_t found = 0;
     BYTE* reused = nullptr;
     {
         std::lock_guard<std::mutex> held(lock);
-        if (std::vector<BYTE*>& list = free[pages]; !list.empty())
+        if ((reused = Reuse(free, units, most, found)))
+            freeBytes -= found * kUnitBytes;
+        // One handed back is not counted as ready: taking it changes no count.
+        else if (!(reused = Reuse(handedBack, units, most, found)))
         {
-            reused = list.back();
-            list.pop_back();
-            freeBytes -= pages * kPageBytes;
+            BYTE* cut = Cut(units); // fresh mapped pages are zero
+            if (cut && capacity)
+                *capacity = units * kUnitBytes;
+            return cut;
         }
-        else if (std::vector<BYTE*>& back = handedBack[pages]; !back.empty())
-        {
-            // Not counted as ready: taking it changes no count.
-            reused = back.back();
-            back.pop_back();
-        }
-        else
-            return Cut(pages); // fresh mapped pages are zero
     }
     if (zero)
         std::memset(reused, 0, bytes);
+    if (capacity)
+        *capacity = found * kUnitBytes;
     return reused;
 }
 
 void PixelBlockPool::Give(BYTE* block, std::size_t bytes)
 {
-    const std::size_t pages = Pages(bytes);
-    std::lock_guard<std::mutex> held(lock);
-    if (freeBytes + pages * kPageBytes > keptReadyBytes)
+    const std::size_t units = Units(bytes);
+    const std::size_t held = units * kUnitBytes;
+    std::lock_guard<std::mutex> guard(lock);
+    if (freeBytes + held > keptReadyBytes)
     {
-        ::madvise(block, pages * kPageBytes, MADV_FREE);
-        handedBack[pages].push_back(block);
+        // Only the pages wholly inside the block: the others hold a
+        // neighbour's pixels too.
+        const auto start = reinterpret_cast<std::uintptr_t>(block);
+        const std::uintptr_t first = (start + kPageBytes - 1) / kPageBytes * kPageBytes;
+        const std::uintptr_t end = (start + held) / kPageBytes * kPageBytes;
+        if (end > first)
+            ::madvise(reinterpret_cast<void*>(first), end - first, MADV_FREE);
+        handedBack[units].push_back(block);
         return;
     }
-    freeBytes += pages * kPageBytes;
-    free[pages].push_back(block);
+    freeBytes += held;
+    free[units].push_back(block);
 }
 
 std::size_t PixelBlockPool::ReadyBytes()
@@ -114,16 +139,16 @@ BYTE* PixelBlockPool::MapChunk()
 
 // Under the lock: a block from the current chunk, or a new chunk (the one
 // made ahead when it is ready, else one mapped here).
-BYTE* PixelBlockPool::Cut(std::size_t pages)
+BYTE* PixelBlockPool::Cut(std::size_t units)
 {
-    const std::size_t bytes = pages * kPageBytes;
+    const std::size_t bytes = units * kUnitBytes;
     if (chunkLeft < bytes)
     {
         // What is left of the old chunk becomes a free block of its own.
-        if (chunkLeft >= kPageBytes)
+        if (chunkLeft >= kUnitBytes)
         {
-            free[chunkLeft / kPageBytes].push_back(chunkNext);
-            freeBytes += chunkLeft;
+            free[chunkLeft / kUnitBytes].push_back(chunkNext);
+            freeBytes += chunkLeft / kUnitBytes * kUnitBytes;
         }
         chunkNext = nullptr;
         chunkLeft = 0;

@@ -16,7 +16,7 @@ namespace
 BYTE* TakePixelBlock(std::size_t& bytes, bool zero)
 {
     if (PixelBlockPool::Pooled(bytes))
-        if (BYTE* block = SharedPixelBlockPool().Take(bytes, zero))
+        if (BYTE* block = SharedPixelBlockPool().Take(bytes, zero, &bytes))
             return block;
     bytes = std::max<std::size_t>(bytes, PixelBlockPool::kPooledMostBytes + 1);
     BYTE* block = new BYTE[bytes];

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -67,6 +69,60 @@ TEST(APixelBlockPool, givesABlockBackOnlyForItsOwnSize)
     EXPECT_EQ(pool.ReadyBytes(), 0u);
     pool.Give(again, 2 * kPage + 1);
     pool.Give(small, 1);
+}
+
+// Blocks are cut to their size in 64-byte units, not whole pages: a list's
+// thumbnails of 160 x 120 pixels (57,600 bytes) lie side by side. A kept
+// block serves a request of its page count that it holds, and only such.
+TEST(APixelBlockPool, cutsBlocksToTheirSizeAndReusesThemByWhatTheyHold)
+{
+    constexpr std::size_t kThumbnail = 160 * 120 * 3;
+    win::PixelBlockPool pool(win::PixelBlockPoolOptions{.keptReadyBytes = 64 * kPage, .mapAhead = false});
+    std::size_t held[3] = {};
+    BYTE* first = pool.Take(kThumbnail, /*zero=*/false, &held[0]);
+    BYTE* second = pool.Take(kThumbnail, /*zero=*/false, &held[1]);
+    BYTE* odd = pool.Take(100, /*zero=*/false, &held[2]);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(second - first, std::ptrdiff_t(kThumbnail));
+    EXPECT_EQ(odd - second, std::ptrdiff_t(kThumbnail));
+    EXPECT_EQ(held[0], kThumbnail);
+    EXPECT_EQ(held[2], 128u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(odd) % win::PixelBlockPool::kUnitBytes, 0u);
+    pool.Give(first, held[0]);
+    EXPECT_EQ(pool.ReadyBytes(), kThumbnail);
+    // The same page count (15) but more than the block holds: a new block.
+    const std::size_t larger = 15 * kPage - 10;
+    BYTE* fresh = pool.Take(larger, /*zero=*/false);
+    EXPECT_NE(fresh, first);
+    EXPECT_EQ(pool.ReadyBytes(), kThumbnail);
+    // Smaller, of the same page count: the kept block, zeroed as asked.
+    std::memset(first, 0x5A, kThumbnail);
+    std::size_t again = 0;
+    EXPECT_EQ(pool.Take(kThumbnail - 200, /*zero=*/true, &again), first);
+    EXPECT_EQ(again, kThumbnail);
+    EXPECT_TRUE(std::all_of(first, first + kThumbnail - 200, [](BYTE b) { return b == 0; }));
+    EXPECT_EQ(pool.ReadyBytes(), 0u);
+    // Given back beyond the budget, a block is handed back and taken again
+    // the same way, its neighbours' bytes untouched.
+    win::PixelBlockPool tight(win::PixelBlockPoolOptions{.keptReadyBytes = 1, .mapAhead = false});
+    BYTE* left = tight.Take(kThumbnail, /*zero=*/false);
+    BYTE* middle = tight.Take(kThumbnail, /*zero=*/false);
+    BYTE* right = tight.Take(kThumbnail, /*zero=*/false);
+    std::memset(left, 0x11, kThumbnail);
+    std::memset(right, 0x22, kThumbnail);
+    tight.Give(middle, kThumbnail);
+    EXPECT_EQ(tight.ReadyBytes(), 0u);
+    EXPECT_EQ(tight.Take(kThumbnail, /*zero=*/true), middle);
+    EXPECT_TRUE(std::all_of(left, left + kThumbnail, [](BYTE b) { return b == 0x11; }));
+    EXPECT_TRUE(std::all_of(right, right + kThumbnail, [](BYTE b) { return b == 0x22; }));
+    for (BYTE* block : {left, middle, right})
+        tight.Give(block, kThumbnail);
+    pool.Give(first, kThumbnail);
+    pool.Give(second, held[1]);
+    pool.Give(odd, held[2]);
+    pool.Give(fresh, larger);
 }
 } // namespace
 
