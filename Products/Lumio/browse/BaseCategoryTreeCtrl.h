@@ -57,6 +57,17 @@ public:
         kMaskValue = 0x10,
         kMaskEmbedPending = 0x20,
     };
+    // The state images (flag 0x40): whether the current files carry a
+    // category or have a rating.
+    enum : UINT
+    {
+        kStateCategoryNone = 1,
+        kStateCategoryAll = 2,
+        kStateCategorySome = 3,
+        kStateRatingNone = 4,
+        kStateRatingAll = 5,
+        kStateRatingSome = 6,
+    };
     // A heading's glyph zone, from its left edge.
     static constexpr int kGlyphZoneLeft = 5;
     static constexpr int kGlyphZoneRight = 21;

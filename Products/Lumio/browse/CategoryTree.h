@@ -161,3 +161,10 @@ private:
 // Hands the application the builder of its shared category tree and the
 // category-XML reader over it (the program calls this at start-up).
 void InstallCategoryTree();
+
+class CDataManager;
+class CDirRefTable;
+// The entries as the catalog's own (looked up there by path): a list made
+// before the catalog opened holds entries of a plain data manager of its
+// own. Empty handles and paths the catalog has no entry for are left out.
+CDirRefTable CatalogEntriesOf(CDataManager* catalog, const CDirRefTable& entries);

@@ -5,7 +5,9 @@
 // high, in the pane's colours, clicks selecting items; the headings open as
 // the category tree options' "CategoryExpandedStates" keeps them, and each
 // opening or closing is kept there. Command 2083 makes a category through
-// the create dialog.
+// the create dialog. With state images, each category and rating shows
+// whether the browser's selected pictures carry it; a click on one gives it
+// to them (or takes a category from all of them).
 //
 // The browser makes its panes through the makers the program installs at
 // start-up: InstallCategoryTreePane installs this one.
@@ -15,10 +17,15 @@
 
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 
+#include <functional>
 #include <memory>
 
-class CBaseCategoryTreeCtrl;
+namespace browse
+{
+class CCategoryTreeCtrl;
+}
 class CCategoryTree;
+class CDirRefTable;
 class CMetadataNodeProvider;
 class IBrowser;
 
@@ -28,15 +35,18 @@ public:
     static constexpr UINT kPaneId = 2002;
     static constexpr UINT kTreeId = 1;
     // The pane's layout: categories, ratings and special items, tall themed
-    // headings, clicks selecting.
-    static constexpr DWORD kPaneFlags = 0x04 | 0x08 | 0x02 | 0x10 | 0x80 | 0x400;
+    // headings, state images, clicks selecting.
+    static constexpr DWORD kPaneFlags = 0x04 | 0x08 | 0x02 | 0x10 | 0x40 | 0x80 | 0x400;
 
     explicit CCategoryTreeBar(IBrowser* browser);
     ~CCategoryTreeBar() override;
 
     // Makes the tree (once); false without a catalog or a window.
     BOOL CreateContents();
-    CBaseCategoryTreeCtrl* GetTree() const { return tree.get(); }
+    browse::CCategoryTreeCtrl* GetTree() const { return tree.get(); }
+    // Where the pictures the marks and the state images work on come from
+    // (kind 3 the focused ones, 6 the selected ones); set before the tree is made.
+    void SetFileSource(std::function<CDirRefTable(int kind)> source) { files = std::move(source); }
     // Command 2083: the create dialog below the selected category (a new
     // root without one); the category made shows selected.
     BOOL NewCategory();
@@ -49,7 +59,8 @@ protected:
 private:
     IBrowser* browser;
     std::shared_ptr<CCategoryTree> model;
-    std::unique_ptr<CBaseCategoryTreeCtrl> tree;
+    std::function<CDirRefTable(int)> files;
+    std::unique_ptr<browse::CCategoryTreeCtrl> tree;
 };
 
 // Installs the category pane's maker (the program calls this at start-up).

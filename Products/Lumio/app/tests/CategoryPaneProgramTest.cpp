@@ -199,101 +199,168 @@ TEST_F(ACategoryPaneInTheProgram, isDockedInTheBrowserWithItsHeadings)
 // A category made in the pane and dragged from it onto a JPEG of the list
 // (a file the catalog does not hold yet) is that file's in the catalog the
 // program kept, as a second connection reads it after the program ended.
-TEST_F(ACategoryPaneInTheProgram, aCategoryDraggedOntoAListedJpegIsStoredForIt)
+// The browser on pics holding a camera's JPEG (the decoders beside the
+// program, as an installation holds them: the list shows pictures it can
+// read), with a category "Harbour walks" made through the create dialog;
+// then where that category's label stands in the tree (selected, as made)
+// and the middle of the JPEG's cell in the list.
+struct ListedJpeg
 {
-    // The decoders beside the program, as an installation holds them: the list shows pictures it can read.
-    const std::string folder = program.substr(0, program.find_last_of('/'));
-    const std::string bin = std::string(LUMIO_BINARY_DIR) + "/bin/";
-    fs::create_directories(folder + "/PlugIns");
-    for (const auto& file : fs::directory_iterator(bin + "PlugIns"))
-        if (file.is_regular_file())
-            fs::create_hard_link(file.path(), folder + "/PlugIns/" + file.path().filename().string());
-    fs::copy_file(kHarbourJpeg, Path("pics/harbour.jpg"));
     pid_t first = 0;
-    HWND window = nullptr, tree = nullptr;
-    Start(first, window, tree);
-    if (HasFatalFailure())
-        return;
-    MakeCategory(window, u"Harbour walks", "");
-    if (HasFatalFailure())
-        return;
-    const std::string treePng = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/category-drag-tree.png";
-    const std::string listPng = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/category-drag-list.png";
-    // The new category shows selected: its label in the selection colour.
-    POINT from{-1, -1};
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            if (!win::RenderRemoteWindow(tree, treePng))
-                return false;
-            const win::test::Image shot = win::test::LoadPng(treePng);
-            // A block of 8 x 4 pixels in that colour (a text's edge may take it too).
-            auto selected = [&](int x, int y) {
-                const COLORREF c = shot.At(x, y);
-                if (c != GetSysColor(COLOR_HIGHLIGHT) && c != GetSysColor(COLOR_3DFACE))
-                    return false;
-                for (int dy = 0; dy < 4; ++dy)
-                    for (int dx = 0; dx < 8; ++dx)
-                        if (shot.At(x + dx, y + dy) != c)
-                            return false;
-                return true;
-            };
-            for (int y = 0; y + 4 < shot.height && from.x < 0; ++y)
-                for (int x = 0; x + 8 < shot.width / 2; ++x)
-                    if (selected(x, y))
-                    {
-                        from = POINT{x + 4, y + 6};
-                        break;
-                    }
-            return from.x >= 0;
-        },
-        kProcessHangGuardMs))
-        << "no selected category in " << treePng;
-    // The JPEG's cell: the middle of what the list draws on its background.
-    HWND list = nullptr;
-    POINT cell{-1, -1};
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
-            if (!list || !win::RenderRemoteWindow(list, listPng))
-                return false;
-            const win::test::Image shot = win::test::LoadPng(listPng);
-            if (shot.width < 100 || shot.height < 100)
-                return false;
-            cell = MiddleOfInk(shot, RECT{0, 0, shot.width - 20, shot.height - 20}, shot.At(shot.width - 3, shot.height - 3));
-            return cell.x >= 0;
-        },
-        kProcessHangGuardMs))
-        << "nothing drawn in " << listPng;
-    RECT inTree{}, inList{};
-    ASSERT_TRUE(win::GetRemoteWindowRect(tree, &inTree));
-    ASSERT_TRUE(win::GetRemoteWindowRect(list, &inList));
-    const POINT to{inList.left + cell.x - inTree.left, inList.top + cell.y - inTree.top};
-    namespace input = win::test::input;
-    ASSERT_TRUE(input::MouseDrag(tree, from, to, win::test::Button::Left, 8));
-    EXPECT_TRUE(win::RenderRemoteWindow(list, listPng));
-    Kill(first);
+    HWND window = nullptr, tree = nullptr, list = nullptr;
+    POINT label{-1, -1}; // in the tree
+    POINT cell{-1, -1};  // in the list
+};
 
-    CDBConnectionCore core;
-    ASSERT_EQ(core.Connect(W(CatalogFolder()).c_str(), CDBConnectionCore::ACCESS_READ_ONLY), DB_OK);
-    CollectionClass<CDBCategoryRootRec> roots;
-    ASSERT_EQ(core.GetCategoryInterface()->GetCategoryRootList(&roots), DB_OK);
-    INT64 harbour = 0;
-    for (const CDBCategoryRootRec* r : roots.Items())
-        if (std::u16string(r->NAME.GetString()) == u"Harbour walks")
-            ASSERT_EQ(core.GetCategoryInterface()->GetCategoryIDByRootID(r->CAT_ROOTID, harbour), DB_OK);
-    ASSERT_GT(harbour, 0) << "no category made";
-    CollectionClass<CDBJoinCategoryAssetRec> joins;
-    ASSERT_EQ(core.GetCategoryInterface()->GetCategoryAssetJoinList(harbour, 0, 0, &joins), DB_OK);
-    std::vector<std::u16string> files;
-    for (const CDBJoinCategoryAssetRec* join : joins.Items())
+class ACategoryPaneOverAJpeg : public ACategoryPaneInTheProgram
+{
+protected:
+    void Open(ListedJpeg& at, const std::string& name)
     {
-        CDBAssetRec asset;
-        const DWORD mask[2] = {ASSET_NAME, 0};
-        ASSERT_EQ(core.GetTableManager()->GetAssetTable()->GetRecordByID(join->ASSET_ID, mask, CDBIDVector(), asset, 1),
-                  DB_OK);
-        files.emplace_back(asset.NAME.GetString());
+        const std::string folder = program.substr(0, program.find_last_of('/'));
+        const std::string bin = std::string(LUMIO_BINARY_DIR) + "/bin/";
+        fs::create_directories(folder + "/PlugIns");
+        for (const auto& file : fs::directory_iterator(bin + "PlugIns"))
+            if (file.is_regular_file())
+                fs::create_hard_link(file.path(), folder + "/PlugIns/" + file.path().filename().string());
+        fs::copy_file(kHarbourJpeg, Path("pics/harbour.jpg"));
+        Start(at.first, at.window, at.tree);
+        if (HasFatalFailure())
+            return;
+        MakeCategory(at.window, u"Harbour walks", "");
+        if (HasFatalFailure())
+            return;
+        treePng = Artifact(name + "-tree.png");
+        listPng = Artifact(name + "-list.png");
+        // The new category shows selected: its label in the selection colour.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                if (!win::RenderRemoteWindow(at.tree, treePng))
+                    return false;
+                const win::test::Image shot = win::test::LoadPng(treePng);
+                // A block of 8 x 4 pixels in that colour (a text's edge may take it too).
+                auto selected = [&](int x, int y) {
+                    const COLORREF c = shot.At(x, y);
+                    if (c != GetSysColor(COLOR_HIGHLIGHT) && c != GetSysColor(COLOR_3DFACE))
+                        return false;
+                    for (int dy = 0; dy < 4; ++dy)
+                        for (int dx = 0; dx < 8; ++dx)
+                            if (shot.At(x + dx, y + dy) != c)
+                                return false;
+                    return true;
+                };
+                for (int y = 0; y + 4 < shot.height && at.label.x < 0; ++y)
+                    for (int x = 0; x + 8 < shot.width / 2; ++x)
+                        if (selected(x, y))
+                        {
+                            at.label = POINT{x, y + 6};
+                            break;
+                        }
+                return at.label.x >= 0;
+            },
+            kProcessHangGuardMs))
+            << "no selected category in " << treePng;
+        // The JPEG's cell: the middle of what the list draws on its background.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                at.list = win::GetRemoteChildOfClass(at.window, u"VorGroupingList");
+                if (!at.list || !win::RenderRemoteWindow(at.list, listPng))
+                    return false;
+                const win::test::Image shot = win::test::LoadPng(listPng);
+                if (shot.width < 100 || shot.height < 100)
+                    return false;
+                at.cell = MiddleOfInk(shot, RECT{0, 0, shot.width - 20, shot.height - 20},
+                                      shot.At(shot.width - 3, shot.height - 3));
+                return at.cell.x >= 0;
+            },
+            kProcessHangGuardMs))
+            << "nothing drawn in " << listPng;
     }
-    EXPECT_EQ(files, std::vector<std::u16string>{u"harbour.jpg"}) << "dragged from " << from.x << "," << from.y
-                                                                   << " to " << to.x << "," << to.y;
+    static std::string Artifact(const std::string& name)
+    {
+        return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/category-" + name;
+    }
+    // The files the catalog the program kept joins to "Harbour walks", read
+    // by a connection of the test's own after the program ended.
+    std::vector<std::u16string> FilesOfTheCategory()
+    {
+        std::vector<std::u16string> files;
+        CDBConnectionCore core;
+        EXPECT_EQ(core.Connect(W(CatalogFolder()).c_str(), CDBConnectionCore::ACCESS_READ_ONLY), DB_OK);
+        CollectionClass<CDBCategoryRootRec> roots;
+        EXPECT_EQ(core.GetCategoryInterface()->GetCategoryRootList(&roots), DB_OK);
+        INT64 harbour = 0;
+        for (const CDBCategoryRootRec* r : roots.Items())
+            if (std::u16string(r->NAME.GetString()) == u"Harbour walks")
+                EXPECT_EQ(core.GetCategoryInterface()->GetCategoryIDByRootID(r->CAT_ROOTID, harbour), DB_OK);
+        EXPECT_GT(harbour, 0) << "no category made";
+        CollectionClass<CDBJoinCategoryAssetRec> joins;
+        if (harbour > 0)
+            EXPECT_EQ(core.GetCategoryInterface()->GetCategoryAssetJoinList(harbour, 0, 0, &joins), DB_OK);
+        for (const CDBJoinCategoryAssetRec* join : joins.Items())
+        {
+            CDBAssetRec asset;
+            const DWORD mask[2] = {ASSET_NAME, 0};
+            EXPECT_EQ(core.GetTableManager()->GetAssetTable()->GetRecordByID(join->ASSET_ID, mask, CDBIDVector(), asset, 1),
+                      DB_OK);
+            files.emplace_back(asset.NAME.GetString());
+        }
+        return files;
+    }
+    std::string treePng, listPng;
+};
+
+// A category made in the pane and dragged from it onto a JPEG of the list
+// (a file the catalog does not hold yet) is that file's in the catalog the
+// program kept.
+TEST_F(ACategoryPaneOverAJpeg, aCategoryDraggedOntoTheJpegIsStoredForIt)
+{
+    ListedJpeg at;
+    Open(at, "drag");
+    if (HasFatalFailure())
+        return;
+    RECT inTree{}, inList{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(at.tree, &inTree));
+    ASSERT_TRUE(win::GetRemoteWindowRect(at.list, &inList));
+    const POINT from{at.label.x + 4, at.label.y};
+    const POINT to{inList.left + at.cell.x - inTree.left, inList.top + at.cell.y - inTree.top};
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::MouseDrag(at.tree, from, to, win::test::Button::Left, 8));
+    EXPECT_TRUE(win::RenderRemoteWindow(at.list, listPng));
+    Kill(at.first);
+    EXPECT_EQ(FilesOfTheCategory(), std::vector<std::u16string>{u"harbour.jpg"})
+        << "dragged from " << from.x << "," << from.y << " to " << to.x << "," << to.y;
+}
+
+// The JPEG selected in the list, a click on the category's state image (the
+// box left of its label) gives it the category: the box shows ticked, and
+// the catalog the program kept holds the assignment.
+TEST_F(ACategoryPaneOverAJpeg, aCategoryTickedForTheSelectedJpegIsStoredForIt)
+{
+    ListedJpeg at;
+    Open(at, "tick");
+    if (HasFatalFailure())
+        return;
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::MouseClick(at.list, at.cell));
+    const POINT box{at.label.x - 12, at.label.y};
+    // The box: white inside a grey frame, no tick yet.
+    const auto ticked = [&](const win::test::Image& shot) {
+        int green = 0;
+        for (int y = box.y - 8; y <= box.y + 8; ++y)
+            for (int x = box.x - 8; x <= box.x + 8; ++x)
+                if (const COLORREF c = shot.At(x, y); GetGValue(c) > GetRValue(c) + 40 && GetGValue(c) > GetBValue(c) + 40)
+                    ++green;
+        return green > 6;
+    };
+    ASSERT_TRUE(win::RenderRemoteWindow(at.tree, treePng));
+    ASSERT_FALSE(ticked(win::test::LoadPng(treePng))) << treePng;
+    ASSERT_TRUE(input::MouseClick(at.tree, box));
+    EXPECT_TRUE(WaitFor(
+        [&] { return win::RenderRemoteWindow(at.tree, treePng) && ticked(win::test::LoadPng(treePng)); },
+        kProcessHangGuardMs))
+        << "no tick in " << treePng;
+    Kill(at.first);
+    EXPECT_EQ(FilesOfTheCategory(), std::vector<std::u16string>{u"harbour.jpg"});
 }
 } // namespace category_pane_program_test

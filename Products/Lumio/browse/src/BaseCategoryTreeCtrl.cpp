@@ -161,6 +161,13 @@ HTREEITEM CBaseCategoryTreeCtrl::InsertSpecial(std::unique_ptr<CCategoryTreeBase
     ins.item.iSelectedImage = I_IMAGECALLBACK;
     ins.item.lParam = reinterpret_cast<LPARAM>(object);
     ins.item.iIntegral = heading ? GetMultiRowCount() : 1;
+    // With state images a rating shows whether the current files have it (none at first).
+    if ((flags & kStateImages) && object->GetKind() == kItemRating)
+    {
+        ins.item.mask |= TVIF_STATE;
+        ins.item.state = INDEXTOSTATEIMAGEMASK(kStateRatingNone);
+        ins.item.stateMask = TVIS_STATEIMAGEMASK;
+    }
     itemMap[object] = nullptr;
     HTREEITEM made = InsertItem(&ins);
     if (!made)
@@ -261,6 +268,13 @@ bool CBaseCategoryTreeCtrl::InsertCategoryItem(CCategoryTree::CCategoryTreeNode*
     ins.item.iImage = I_IMAGECALLBACK;
     ins.item.iSelectedImage = I_IMAGECALLBACK;
     ins.item.lParam = reinterpret_cast<LPARAM>(node);
+    // With state images a category shows whether the current files carry it (none at first).
+    if (flags & kStateImages)
+    {
+        ins.item.mask |= TVIF_STATE;
+        ins.item.state = INDEXTOSTATEIMAGEMASK(kStateCategoryNone);
+        ins.item.stateMask = TVIS_STATEIMAGEMASK;
+    }
     MapRecord(node, nullptr);
     HTREEITEM made = InsertItem(&ins);
     if (!made)

@@ -4,7 +4,9 @@
 #include "Common/catalog/CatalogAssetHelper.h"
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/catalog/TableBase.h"
+#include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/DirRefTable.h"
 #include "Products/Lumio/app/CategoryTreeCache.h"
 
 #include <xercesc/dom/DOM.hpp>
@@ -558,4 +560,22 @@ int ApplyWithTree(CCategoryTree& tree, const DirEntryRefCountPtr& entry, const c
 void InstallCategoryTree()
 {
     SetCategoryTreeServices(CategoryTreeServices{.build = &BuildShared, .applyCategoryXml = &ApplyWithTree});
+}
+
+CDirRefTable CatalogEntriesOf(CDataManager* catalog, const CDirRefTable& entries)
+{
+    CDirRefTable own;
+    if (!catalog)
+        return own;
+    for (int i = 0; i < entries.GetCount(); ++i)
+    {
+        const DirEntryRefCountPtr& entry = entries.GetAt(i);
+        if (entry.IsNull())
+            continue;
+        const CWideString path = entry->GetPath(/*followShortcut=*/FALSE);
+        if (DirEntryRefCountPtr found = path.GetText() ? catalog->GetDirEntry(path.GetText()) : DirEntryRefCountPtr();
+            !found.IsNull())
+            own.Add(found);
+    }
+    return own;
 }

@@ -7,7 +7,7 @@
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/TreeOptions.h"
-#include "Products/Lumio/browse/BaseCategoryTreeCtrl.h"
+#include "Products/Lumio/browse/CategoryTreeCtrl.h"
 #include "Products/Lumio/browse/CategoryDialogs.h"
 #include "Products/Lumio/browse/CategoryTree.h"
 #include "ProgramText.h"
@@ -53,10 +53,19 @@ BOOL CCategoryTreeBar::CreateContents()
     COptions* options = browser->GetOptions();
     const DWORD expanded = options ? DWORD(options->GetCategoryTreeOptions().Lock()->expandedStates)
                                    : DWORD(kAllHeadingsExpanded);
-    tree = std::make_unique<CBaseCategoryTreeCtrl>(CBaseCategoryTreeCtrl::Options{
-        .tree = model, .owner = this, .flags = kPaneFlags, .headingsChanged = [options](DWORD now) {
-            if (options)
-                options->GetCategoryTreeOptions().Lock()->expandedStates = int32_t(now);
+    tree = std::make_unique<browse::CCategoryTreeCtrl>(browse::CCategoryTreeCtrl::Options{
+        .base = {.tree = model,
+                 .owner = this,
+                 .flags = kPaneFlags,
+                 .headingsChanged =
+                     [options](DWORD now) {
+                         if (options)
+                             options->GetCategoryTreeOptions().Lock()->expandedStates = int32_t(now);
+                     }},
+        .host = browser,
+        .currentFiles = files,
+        .confirmFileRemoval = [options] {
+            return !options || options->GetCategoryTreeOptions().Lock()->confirmFileRemoval != 0;
         }});
     if (!tree->CreateTree(this, CRect(0, 0, 10, 10), kTreeId))
     {
@@ -126,7 +135,20 @@ namespace
 {
 std::unique_ptr<CLumioDockingControlBar> MakeCategoryTreePane(CBrowser& browser, UINT)
 {
-    return std::make_unique<CCategoryTreeBar>(&browser);
+    auto pane = std::make_unique<CCategoryTreeBar>(&browser);
+    // The pictures of the browser's list: its focused one, or its selection.
+    pane->SetFileSource([&browser](int kind) {
+        IBrowserFolderView* view = browser.GetFolderView();
+        CDirRefTable files;
+        if (!view)
+            return files;
+        if (kind != browse::CCategoryTreeCtrl::kFocusedFiles)
+            return view->GetSelectedEntries();
+        if (DirEntryRefCountPtr focused = view->GetFocusedEntry(); !focused.IsNull())
+            files.Add(focused);
+        return files;
+    });
+    return pane;
 }
 } // namespace
 

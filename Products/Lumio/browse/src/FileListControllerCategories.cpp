@@ -93,23 +93,7 @@ BOOL CFileListControllerBase::AssignFiles(INT64 categoryId, const CDirRefTable& 
     if (!catalog || !catalog->GetCatalogAccess())
         return FALSE;
     // Entries of another data manager are taken as the catalog's own.
-    CDirRefTable inCatalog;
-    const bool theirs = catalog != GetDataManager();
-    for (int i = 0; i < files.GetCount(); ++i)
-    {
-        const DirEntryRefCountPtr& entry = files.GetAt(i);
-        if (entry.IsNull())
-            continue;
-        if (!theirs)
-        {
-            inCatalog.Add(entry);
-            continue;
-        }
-        const CWideString path = entry->GetPath(/*followShortcut=*/FALSE);
-        if (DirEntryRefCountPtr own = path.GetText() ? catalog->GetDirEntry(path.GetText()) : DirEntryRefCountPtr();
-            !own.IsNull())
-            inCatalog.Add(own);
-    }
+    const CDirRefTable inCatalog = catalog == GetDataManager() ? files : CatalogEntriesOf(catalog, files);
     CCatalogAssetHelper service(catalog);
     return service.AssignToCategory(categoryId, inCatalog);
 }

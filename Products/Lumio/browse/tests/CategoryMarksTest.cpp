@@ -1,0 +1,207 @@
+// The category pane's tree over a real catalog: its state images say
+// whether the current pictures carry each category (none, some, all) and
+// have each rating, and a click on a state image gives the category to the
+// pictures that lack it or, when all carry it, takes it from them after the
+// removal question; a second connection reads what the catalog keeps.
+#include "AdvancedListFixture.h"
+#include "TestCatalog.h"
+
+#include "Common/items/Asset.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/TreeView.h"
+#include "Products/Lumio/browse/CategoryTree.h"
+#include "Products/Lumio/browse/CategoryTreeCtrl.h"
+
+namespace category_marks_test {
+
+using namespace browsetest;
+using Tree = browse::CCategoryTreeCtrl;
+
+namespace
+{
+class CategoryMarks : public AdvancedList
+{
+protected:
+    void TearDown() override
+    {
+        tree.reset();
+        current = CDirRefTable();
+        model.reset();
+        testCatalog.reset();
+        AdvancedList::TearDown();
+    }
+    // Pictures a to d, a to c in the catalog, and the category "Tulips".
+    void MakeCatalog()
+    {
+        MakeFolder({{"a", {}}, {"b", {}}, {"c", {}}, {"d", {}}});
+        std::string error;
+        testCatalog = MakeTestCatalog(folder.path, {"a", "b", "c"}, error);
+        ASSERT_NE(testCatalog, nullptr) << error;
+        catalog = GetTestCatalogManager(*testCatalog);
+        tulips = MakeTestCategory(*testCatalog, u"Tulips");
+        ASSERT_GT(tulips, 0);
+        model = std::shared_ptr<CCategoryTree>(CCategoryTree::Build(catalog));
+        ASSERT_NE(model, nullptr);
+        tulipsNode = model->FindChildById(model->GetRootNode(), tulips, /*recurse=*/TRUE);
+        ASSERT_NE(tulipsNode, nullptr);
+    }
+    void Show()
+    {
+        win::test::UseTestClock();
+        tree = std::make_unique<Tree>(Tree::Options{
+            .base = {.tree = model, .owner = CWnd::FromHandle(host), .flags = 0x04 | 0x08 | 0x40 | 0x400},
+            .currentFiles = [this](int) { return current; },
+            .confirmRemoval = [this](HWND) {
+                ++questions;
+                return answer;
+            }});
+        ASSERT_TRUE(tree->CreateTree(CWnd::FromHandle(host), CRect(0, 0, 260, 400), 9));
+        tree->Populate();
+        tree->ExpandHeadings(Tree::kExpandedCategories | Tree::kExpandedRatings);
+        tree->Expand(tree->GetCategoryItem(tulipsNode->Parent()), TVE_EXPAND);
+        win::test::PumpUntilIdle();
+    }
+    DirEntryRefCountPtr Picture(const char* name)
+    {
+        return catalog->GetDirEntry(W(folder.Path(std::string(name) + ".jpg")).c_str());
+    }
+    void Current(std::initializer_list<const char*> names)
+    {
+        current = CDirRefTable();
+        for (const char* name : names)
+            current.Add(Picture(name));
+    }
+    UINT StateOf(HTREEITEM item) { return (tree->GetItemState(item, TVIS_STATEIMAGEMASK) & TVIS_STATEIMAGEMASK) >> 12; }
+    HTREEITEM RatingItem(int rating)
+    {
+        for (HTREEITEM item = tree->GetChildItem(tree->GetRatingsHeading()); item; item = tree->GetNextSiblingItem(item))
+            if (auto* special = tree->GetSpecialItem(item);
+                special && static_cast<CCategoryTreeRatingItem*>(special)->GetRating() == rating)
+                return item;
+        return nullptr;
+    }
+    // A click on the item's state image, as the user makes it.
+    void ClickStateImage(HTREEITEM item)
+    {
+        RECT row{};
+        ASSERT_TRUE(tree->GetItemRect(item, &row, TRUE));
+        const int y = (row.top + row.bottom) / 2;
+        for (int x = row.left - 1; x > 0; --x)
+        {
+            TVHITTESTINFO hit{};
+            hit.pt = POINT{x, y};
+            if (tree->HitTest(&hit) == item && (hit.flags & TVHT_ONITEMSTATEICON))
+            {
+                win::test::Click(win::test::ScreenPoint(tree->GetSafeHwnd(), x, y));
+                win::test::PumpUntilIdle();
+                // The next click is a click of its own, not a double click.
+                win::test::AdvanceClock(GetDoubleClickTime() + 1);
+                return;
+            }
+        }
+        FAIL() << "no state image left of the label";
+    }
+    std::set<std::string> InCatalog()
+    {
+        std::string error;
+        std::set<std::string> names = FileNamesInCategory(folder.path, tulips, error);
+        EXPECT_EQ(error, "");
+        return names;
+    }
+
+    TestCatalogPtr testCatalog;
+    CDataManager* catalog = nullptr;
+    INT64 tulips = 0;
+    std::shared_ptr<CCategoryTree> model;
+    CCategoryTree::CCategoryTreeNode* tulipsNode = nullptr;
+    std::unique_ptr<Tree> tree;
+    CDirRefTable current;
+    int questions = 0;
+    bool answer = true;
+};
+} // namespace
+
+// Three pictures, two in the category: some (3); a click gives it to the
+// third: all (2); a click again asks, Cancel keeps it, OK takes it from all
+// three: none (1).
+TEST_F(CategoryMarks, aClickOnTheStateImageAssignsToTheOthersThenRemovesFromAll)
+{
+    MakeCatalog();
+    CDirRefTable two;
+    two.Add(Picture("a"));
+    two.Add(Picture("b"));
+    ASSERT_TRUE(model->AssignFiles(tulipsNode, two, nullptr));
+    Current({"a", "b", "c"});
+    Show();
+    HTREEITEM item = tree->GetCategoryItem(tulipsNode);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(StateOf(item), Tree::kStateCategorySome);
+    EXPECT_EQ(tree->GetItemValue(tulipsNode), Tree::kSome);
+
+    ClickStateImage(item);
+    EXPECT_EQ(InCatalog(), (std::set<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_EQ(StateOf(item), Tree::kStateCategoryAll);
+    EXPECT_EQ(questions, 0) << "giving asks nothing";
+
+    answer = false;
+    ClickStateImage(item);
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(InCatalog(), (std::set<std::string>{"a.jpg", "b.jpg", "c.jpg"})) << "cancelled: kept";
+    answer = true;
+    ClickStateImage(item);
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(InCatalog(), std::set<std::string>{});
+    EXPECT_EQ(StateOf(item), Tree::kStateCategoryNone);
+}
+
+// A picture the catalog does not hold yet (d) gets its record when the
+// category is given; before that, a catalogued picture's category shows
+// "some" beside it, never "all".
+TEST_F(CategoryMarks, aPictureTheCatalogDoesNotHoldMakesAllIntoSomeUntilItIsGiven)
+{
+    MakeCatalog();
+    CDirRefTable one;
+    one.Add(Picture("a"));
+    ASSERT_TRUE(model->AssignFiles(tulipsNode, one, nullptr));
+    Current({"a", "d"});
+    Show();
+    HTREEITEM item = tree->GetCategoryItem(tulipsNode);
+    EXPECT_EQ(StateOf(item), Tree::kStateCategorySome);
+    ClickStateImage(item);
+    EXPECT_EQ(InCatalog(), (std::set<std::string>{"a.jpg", "d.jpg"}));
+    EXPECT_EQ(StateOf(item), Tree::kStateCategoryAll);
+}
+
+// A rating shows "all" only when every current picture, catalogued or not,
+// has it; with no current pictures every item shows none.
+TEST_F(CategoryMarks, aRatingIsAllOnlyWhenEveryCurrentPictureHasIt)
+{
+    MakeCatalog();
+    Current({"a", "b"});
+    for (int i = 0; i < current.GetCount(); ++i)
+        ASSERT_TRUE(current.GetAt(i)->GetAsset()->SetRating(3, AccessDefault, /*noMark=*/false));
+    const CDirRefTable rated = current; // held: the ratings live with the entries
+    const struct
+    {
+        std::vector<const char*> pictures;
+        UINT three, four;
+    } cases[] = {
+        {{"a", "b"}, Tree::kStateRatingAll, Tree::kStateRatingNone},
+        {{"a", "c"}, Tree::kStateRatingSome, Tree::kStateRatingNone},
+        {{"a", "b", "d"}, Tree::kStateRatingSome, Tree::kStateRatingNone},
+        {{}, Tree::kStateRatingNone, Tree::kStateRatingNone},
+    };
+    Show();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pictures.size());
+        current = CDirRefTable();
+        for (const char* name : c.pictures)
+            current.Add(Picture(name));
+        tree->RefreshAssignmentMarks(/*focusedFiles=*/false);
+        EXPECT_EQ(StateOf(RatingItem(3)), c.three);
+        EXPECT_EQ(StateOf(RatingItem(4)), c.four);
+        EXPECT_EQ(StateOf(tree->GetCategoryItem(tulipsNode)), Tree::kStateCategoryNone);
+    }
+}
+} // namespace category_marks_test
