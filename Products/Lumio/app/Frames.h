@@ -466,6 +466,11 @@ protected:
     // Then the start-up work of the browse mode's frame (its first-run work,
     // its reminders); FALSE: no automatic update check this start.
     virtual BOOL RunStartupWork() { return TRUE; }
+    // The main tool bar (toolBar), its saved buttons loaded from the
+    // workspace section: Back, Forward, Up and Refresh here; the browse
+    // mode's frame makes its own. FALSE when it cannot be made.
+    virtual BOOL CreateToolBars(LPCWSTR section);
+    std::unique_ptr<CLumioToolBar> toolBar;
     // The bars, the docked panes and the view placed in the window again.
     void LayoutChrome();
     // The window's title once the folder shown changed: "Lumio - <folder>"
@@ -503,7 +508,6 @@ private:
     void RequestRestart();
 
     std::unique_ptr<CLumioMenuAndModeBar> menuBar;
-    std::unique_ptr<CLumioToolBar> toolBar;
     std::unique_ptr<CLumioStatusBar> statusBar;
     std::vector<std::u16string> back, forward; // the folders Back and Forward go to
     bool refreshAllowed = true;                // the refresh gate (timer 7 opens it)

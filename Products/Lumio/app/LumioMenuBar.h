@@ -18,6 +18,7 @@
 #include "Products/Lumio/app/ModeBar.h"
 
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,18 @@ public:
     // Every command in load order.
     virtual std::vector<PlugInMenuCommand> GetCommands() const = 0;
 };
+
+// The maker's own command plug-ins, whose commands the menus and the main
+// tool bar drop when no plug-in of that file is loaded: the plug-in's file,
+// the sub-menu selector of its command, the plug-in kind, the command.
+struct BuiltInPlugInCommand
+{
+    const char16_t* file;
+    int selector;
+    int plugInKind;
+    UINT command;
+};
+std::span<const BuiltInPlugInCommand> BuiltInPlugInCommands();
 
 // What the menu bar reads of the pane-extension plug-ins: their items in
 // table order (`hidden` is not used).

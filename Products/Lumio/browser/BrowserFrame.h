@@ -18,6 +18,7 @@
 #include "Platform/dock/DockingControlBar.h"
 #include "Products/Lumio/browser/BrowserStatus.h"
 #include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/LumioMenuBar.h"
 
 #include <memory>
 #include <vector>
@@ -111,6 +112,33 @@ public:
     // The browser is the shown frame of its group.
     int IsActive() const { return active; }
 
+    // ---- the tool bars ----
+    // The main tool bar (resource 10453: its buttons and their images) and
+    // its customise button (2016, text 1043); its name on the Toolbars page.
+    static constexpr UINT kMainToolBarId = 0xE800;
+    static constexpr UINT kMainToolBar = 10453;
+    static constexpr UINT kCustomizeCommand = 2016;
+    static constexpr UINT kTextCustomize = 1043;
+    static constexpr UINT kTextMainToolBar = 1044;
+    // The commands of private folders, offered only while they are allowed.
+    static constexpr UINT kPrivateFolderCommands[] = {21261, 21260, 1998};
+    // The ids of plug-in commands: command plug-ins', pane plug-ins'.
+    static constexpr UINT kFirstPlugInCommand = 2548;
+    static constexpr UINT kLastPlugInCommand = 2600;
+    static constexpr UINT kFirstPanePlugInCommand = 2601;
+    static constexpr UINT kLastPanePlugInCommand = 2620;
+    // The loaded plug-ins' commands the frame offers (null: none). Set
+    // before the window is made.
+    void SetPlugInCommands(const IPlugInCommandTable* table) { plugInCommands = table; }
+    // The main tool bar's buttons of the maker's plug-in commands whose
+    // plug-in is not loaded go; the count removed.
+    int RemoveMissingPlugInButtons();
+    // The buttons of plug-in commands (by id range, or named by the table)
+    // that no loaded plug-in offers with the same text go (a saved tool bar
+    // that outlived its plug-in); the count removed.
+    int RemoveStalePlugInButtons();
+    CLumioToolBar* GetMainToolBar() const { return toolBar.get(); }
+
     // ---- the keyboard focus ----
     // Where the focus is: the pane or the list holding it.
     enum FocusArea : int
@@ -186,6 +214,11 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void CreateDockingPanes() override;
+    // The main tool bar from resource 10453 with its customise button; the
+    // commands the frame does not offer (private folders not allowed, panes
+    // of features off, plug-ins not loaded) leave it; then the user's saved
+    // buttons (not in the online frame's view), less those of plug-ins gone.
+    BOOL CreateToolBars(LPCWSTR section) override;
     // The calendar's first showing leaves the list one item row and 50
     // pixels (at most half the list); later showings keep the user's size.
     void OnTogglePane(CBCGPDockingControlBar* pane, UINT id) override;
@@ -205,6 +238,11 @@ private:
     void RestoreFocus();
     // The area is remembered unless one is already.
     void RememberFocus();
+    // The main tool bar's buttons drop what the frame does not offer, and
+    // the separators left at an end or doubled.
+    void PruneToolBar();
+    // The buttons enabled and checked as the commands' states say.
+    void UpdateToolBarStates();
     // A worker's total: taken when it answers the latest request of its kind.
     void OnListSize(CListSizeWorkers::Kind kind, WCHAR* text, DWORD request);
     CDirRefTable SelectedEntries();
@@ -215,6 +253,7 @@ private:
     std::vector<std::unique_ptr<CLumioDockingControlBar>> panes; // the table's order
     int active = 0;
     BOOL noAccelerators = FALSE;
+    const IPlugInCommandTable* plugInCommands = nullptr;
     int restoreFocus = kFocusList;
     int focusArea = kFocusList;
 };

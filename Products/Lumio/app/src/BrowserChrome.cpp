@@ -315,22 +315,10 @@ void CBrowser::OnCreated()
         menuBar->SetMode(CModeBar::kBrowse);
     else
         menuBar.reset();
-    toolBar = std::make_unique<CLumioToolBar>();
-    if (toolBar->Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP, kToolBarId))
-    {
-        // The defaults take their labels from the commands' strings on reset.
-        for (const UINT command : {ID_TB_BACK, ID_TB_FORWARD, ID_UP, ID_TB_REFRESH})
-            toolBar->InsertButton(CBCGPToolbarButton(command, -1, nullptr));
-        toolBar->SetDefaultButtons();
-        toolBar->RestoreOriginalState();
-        // The browser's tool bar is the one offered on the Toolbars page.
-        toolBar->SetListed(1);
-        // The user's own buttons, as the last browser left them.
-        if (CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace())
-            toolBar->LoadState(workspace->GetRegSectionPath(kWorkspaceSection).GetString());
-        SetWindowTextW(toolBar->m_hWnd, Text(kTextToolBar).c_str());
-    }
-    else
+    CString section;
+    if (CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace())
+        section = workspace->GetRegSectionPath(kWorkspaceSection);
+    if (!CreateToolBars(section.GetString()))
         toolBar.reset();
     statusBar = std::make_unique<CLumioStatusBar>();
     if (statusBar->Create(frame, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, kStatusBarId))
@@ -369,6 +357,25 @@ void CBrowser::OnCreated()
     viewFilter = std::make_unique<CViewFilter>(GetOptions());
     viewFilter->Init(hwnd, /*quiet=*/false);
     PostMessageW(hwnd, WM_LUMIO_BROWSERCREATED, 0, 0);
+}
+
+BOOL CBrowser::CreateToolBars(LPCWSTR section)
+{
+    toolBar = std::make_unique<CLumioToolBar>();
+    if (!toolBar->Create(CWnd::FromHandle(hwnd), WS_CHILD | WS_VISIBLE | CBRS_TOP, kToolBarId))
+        return FALSE;
+    // The defaults take their labels from the commands' strings on reset.
+    for (const UINT command : {ID_TB_BACK, ID_TB_FORWARD, ID_UP, ID_TB_REFRESH})
+        toolBar->InsertButton(CBCGPToolbarButton(command, -1, nullptr));
+    toolBar->SetDefaultButtons();
+    toolBar->RestoreOriginalState();
+    // The browser's tool bar is the one offered on the Toolbars page.
+    toolBar->SetListed(1);
+    // The user's own buttons, as the last browser left them.
+    if (section && *section)
+        toolBar->LoadState(section);
+    SetWindowTextW(toolBar->m_hWnd, Text(kTextToolBar).c_str());
+    return TRUE;
 }
 
 void CBrowser::SaveWorkspaceState()

@@ -68,13 +68,7 @@ constexpr FeatureMenuEntry kViewerCommands[] = {
 static_assert(std::size(kViewerCommands) == 32);
 
 // The maker's command plug-ins: removed when no plug-in of that file is loaded.
-struct BuiltInPlugIn
-{
-    const char16_t* file;
-    int selector;
-    int plugInKind;
-    UINT command;
-};
+using BuiltInPlugIn = BuiltInPlugInCommand;
 constexpr BuiltInPlugIn kBuiltInPlugIns[] = {
     {u"CX_Vault.lpx", 1, kCommandPlugInKind, 2070},   {u"CX_Twins.lpx", 2, kCommandPlugInKind, 2073},
     {u"CX_Mailer.lpx", 0, kCommandPlugInKind, 2071},  {u"CX_Postal.lpx", 1, kCommandPlugInKind, 2072},
@@ -150,6 +144,8 @@ void AppendAfterSeparator(HMENU menu, const std::vector<PlugInMenuCommand>& item
         AppendMenuW(menu, MF_STRING, item.command, item.name.c_str());
 }
 } // namespace
+
+std::span<const BuiltInPlugInCommand> BuiltInPlugInCommands() { return kBuiltInPlugIns; }
 
 void CLumioMenuBar::PrepareMenu(HMENU menu) const
 {

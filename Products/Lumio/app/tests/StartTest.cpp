@@ -352,7 +352,7 @@ TEST_F(Start, theFirstWindowOpensOnAnEmptyHomeAndFollowsALaterStart)
     // The browsers left their tool bar in the window kit's workspace, per
     // version and language.
     HKEY bar = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio\\120\\en\\Workspace\\Browser\\BCGToolBar-59649",
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio\\120\\en\\Workspace\\Browser\\BCGToolBar-59392",
                             0, KEY_READ, &bar),
               ERROR_SUCCESS);
     DWORD type = 0, size = 0;

@@ -16,6 +16,7 @@
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 #include "Products/Lumio/app/LumioStatusBar.h"
+#include "Products/Lumio/app/LumioToolBar.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/app/ViewerOptions.h"
@@ -231,6 +232,117 @@ void CBrowserFrame::CreateDockingPanes()
     }
 }
 
+BOOL CBrowserFrame::CreateToolBars(LPCWSTR section)
+{
+    auto bar = std::make_unique<CLumioToolBar>();
+    if (!bar->Create(CWnd::FromHandle(hwnd), WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY,
+                     kMainToolBarId))
+        return FALSE;
+    bar->SetCommandTable(plugInCommands);
+    if (!bar->LoadToolBar(kMainToolBar))
+        return FALSE;
+    // A text button: the images have none for it.
+    CBCGPToolbarButton customize(kCustomizeCommand, -1, LoadAppString(kTextCustomize).GetString());
+    customize.m_bText = TRUE;
+    bar->InsertButton(customize);
+    toolBar = std::move(bar);
+    PruneToolBar();
+    toolBar->SetDefaultButtons();
+    toolBar->RestoreOriginalState();
+    toolBar->SetListed(1);
+    // The user's own buttons, as the last browser left them.
+    if (!IsOnlineView() && section && *section && toolBar->LoadState(section))
+    {
+        RemoveStalePlugInButtons();
+        PruneToolBar();
+    }
+    SetWindowTextW(toolBar->m_hWnd, LoadAppString(kTextMainToolBar).GetString());
+    return TRUE;
+}
+
+void CBrowserFrame::PruneToolBar()
+{
+    CLumioToolBar* bar = toolBar.get();
+    if (!bar)
+        return;
+    const auto drop = [bar](UINT command) {
+        for (int index = bar->CommandToIndex(command); index >= 0; index = bar->CommandToIndex(command))
+            bar->RemoveButton(index);
+    };
+    if (!PrivateFoldersAllowed())
+        for (const UINT command : kPrivateFolderCommands)
+            drop(command);
+    for (const PaneSpec& spec : PaneTable())
+        if (!PaneOffered(spec.id))
+            drop(spec.id);
+    RemoveMissingPlugInButtons();
+    // No separator at either end, none after another.
+    for (int i = bar->GetCount() - 1; i >= 0; --i)
+    {
+        const CBCGPToolbarButton* button = bar->GetButton(i);
+        const bool last = i == bar->GetCount() - 1;
+        if (button->IsSeparator() && (i == 0 || last || bar->GetButton(i + 1)->IsSeparator()))
+            bar->RemoveButton(i);
+    }
+    bar->AdjustLayout();
+}
+
+int CBrowserFrame::RemoveMissingPlugInButtons()
+{
+    CLumioToolBar* bar = toolBar.get();
+    if (!bar)
+        return 0;
+    int removed = 0;
+    for (const BuiltInPlugInCommand& plugIn : BuiltInPlugInCommands())
+    {
+        if (plugInCommands && plugInCommands->IsPlugInLoaded(plugIn.file, plugIn.plugInKind))
+            continue;
+        for (int index = bar->CommandToIndex(plugIn.command); index >= 0; index = bar->CommandToIndex(plugIn.command))
+        {
+            bar->RemoveButton(index);
+            ++removed;
+        }
+    }
+    if (removed)
+        bar->AdjustLayout();
+    return removed;
+}
+
+int CBrowserFrame::RemoveStalePlugInButtons()
+{
+    CLumioToolBar* bar = toolBar.get();
+    if (!bar)
+        return 0;
+    const std::vector<PlugInMenuCommand> offered =
+        plugInCommands ? plugInCommands->GetCommands() : std::vector<PlugInMenuCommand>();
+    int removed = 0;
+    for (int i = 0; i < bar->GetCount(); ++i)
+    {
+        const CBCGPToolbarButton* button = bar->GetButton(i);
+        const UINT id = button->m_nID;
+        const bool known = std::any_of(offered.begin(), offered.end(), [id](const auto& c) { return c.command == id; });
+        const bool plugIn = (id >= kFirstPlugInCommand && id <= kLastPlugInCommand) ||
+                            (id >= kFirstPanePlugInCommand && id <= kLastPanePlugInCommand) || known;
+        if (button->IsSeparator() || !plugIn)
+            continue;
+        const std::u16string text = button->m_strText.GetString();
+        if (std::any_of(offered.begin(), offered.end(),
+                        [&](const auto& c) { return c.command == id && c.name == text; }))
+            continue;
+        bar->RemoveButton(i--);
+        ++removed;
+    }
+    if (removed)
+        bar->AdjustLayout();
+    return removed;
+}
+
+void CBrowserFrame::UpdateToolBarStates()
+{
+    if (toolBar && toolBar->m_hWnd)
+        toolBar->UpdateButtons(GetCommandStates(), /*disableIfNoHandler=*/FALSE);
+}
+
 void CBrowserFrame::ShowFolderInStatusBar() { UpdateStatusBar(SelectedEntries()); }
 
 CDirRefTable CBrowserFrame::SelectedEntries()
@@ -430,6 +542,7 @@ void CBrowserFrame::OnDockingLayoutLoaded(BOOL loaded)
     if (::GetActiveWindow() == hwnd)
         RestoreFocus();
     SetTimer(hwnd, kTaskContextTimer, kTaskContextPeriod, nullptr);
+    UpdateToolBarStates();
     Note(u"browser panes" + [this] {
         std::u16string shown;
         for (const auto& pane : panes)
@@ -747,6 +860,14 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == kTaskContextTimer)
             return 0; // the task pane's contexts come with the task pane's groups
         break;
+    case WM_COMMAND:
+    case WM_SIZE:
+    {
+        // A pane or bar shown or hidden: the tool bar's buttons follow.
+        const LRESULT result = CBrowser::WindowProc(message, wParam, lParam);
+        UpdateToolBarStates();
+        return result;
+    }
     case WM_SETFOCUS:
     {
         // The component requests go to this browser; the focus to the area it had.

@@ -8,9 +8,11 @@
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/dock/DockManager.h"
 #include "Platform/dock/TabbedControlBar.h"
+#include "Platform/dock/Workspace.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/LumioMenuBar.h"
+#include "Products/Lumio/app/LumioToolBar.h"
 #include "Platform/windows/TreeView.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 #include "Products/Lumio/app/Options.h"
@@ -593,5 +595,120 @@ TEST_F(BrowserFrame, theViewMenusPanesOfferThePanesOfTheFeaturesOn)
         DestroyWindow(frame->GetSafeHwnd());
     }
     ResetFeatures();
+}
+// The loaded command plug-ins as a test names them.
+class FakePlugIns : public IPlugInCommandTable
+{
+public:
+    std::set<std::u16string> loaded; // file names, in lower case
+    std::vector<PlugInMenuCommand> commands;
+    bool IsPlugInLoaded(const std::u16string& fileName, int) const override
+    {
+        std::u16string lower = fileName;
+        for (char16_t& c : lower)
+            c = static_cast<char16_t>(std::tolower(c));
+        return loaded.count(lower) != 0;
+    }
+    int GetSelectorPosition(int) const override { return -1; }
+    int GetKindPosition(int) const override { return -1; }
+    std::vector<PlugInMenuCommand> GetCommands() const override { return commands; }
+};
+
+// The commands of the main tool bar's buttons, 0 for a separator.
+std::vector<UINT> ButtonsOf(const CBrowserFrame& frame)
+{
+    std::vector<UINT> out;
+    if (CLumioToolBar* bar = frame.GetMainToolBar())
+        for (int i = 0; i < bar->GetCount(); ++i)
+            out.push_back(bar->GetButton(i)->IsSeparator() ? 0 : bar->GetButton(i)->m_nID);
+    return out;
+}
+
+// The main tool bar: resource 10453's buttons less the maker's plug-in
+// commands whose plug-in is not installed, the private folders' commands
+// (not allowed here) and the panes of features off, no separator doubled
+// or at an end, the customise button last.
+TEST_F(BrowserFrame, itsToolBarOffersTheCommandsOfWhatIsInstalled)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> off;
+        std::set<std::u16string> loaded;
+        std::vector<UINT> buttons;
+    };
+    const Case cases[] = {
+        {"nothing installed", {}, {}, {2222, 2223, 2022, 2224, 0, 2001, 2002, 2007, 2003, 2006, 0, 2016}},
+        {"the mailer and the online album installed",
+         {},
+         {u"cx_mailer.lpx", u"cx_postal.lpx"},
+         {2222, 2223, 2022, 2224, 0, 2001, 2002, 2007, 2003, 2006, 0, 2071, 2072, 0, 2016}},
+        {"the preview off", {28}, {}, {2222, 2223, 2022, 2224, 0, 2001, 2002, 2007, 2003, 0, 2016}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetFeatures();
+        for (int feature : c.off)
+            SetFeatureAvailable(feature, 0);
+        FakePlugIns plugIns;
+        plugIns.loaded = c.loaded;
+        auto frame = std::make_unique<CBrowserFrame>(&store);
+        frame->SetPlugInCommands(&plugIns);
+        ASSERT_TRUE(frame->Create());
+        EXPECT_EQ(ButtonsOf(*frame), c.buttons);
+        CLumioToolBar* bar = frame->GetMainToolBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(GetDlgCtrlID(bar->m_hWnd), 0xE800);
+        const CBCGPToolbarButton* customize = bar->GetButton(bar->GetCount() - 1);
+        EXPECT_EQ(N(customize->m_strText.GetString()), "Customize...");
+        EXPECT_TRUE(customize->m_bText);
+        WCHAR name[64] = {};
+        GetWindowTextW(bar->m_hWnd, name, 64);
+        EXPECT_EQ(N(name), "Standard");
+        DestroyWindow(frame->GetSafeHwnd());
+    }
+    ResetFeatures();
+}
+
+// A saved tool bar keeps a plug-in's button while a loaded plug-in offers
+// that command under that text; when none does, the button goes.
+TEST_F(BrowserFrame, aSavedToolBarLosesTheButtonsOfPlugInsThatWent)
+{
+    constexpr UINT kResize = 2550;
+    FakePlugIns plugIns;
+    plugIns.commands = {PlugInMenuCommand{u"Resize", kResize, 4, false, u"CX_Resize.lpx"}};
+    struct Step
+    {
+        const char* name;
+        const char16_t* offered; // the plug-in's text of the command; null: no plug-in
+        bool kept;
+    };
+    const Step steps[] = {
+        {"the plug-in still there", u"Resize", true},
+        {"its command renamed", u"Shrink", false},
+    };
+    // The program's workspace keeps the bar's buttons.
+    App();
+    ASSERT_NE(CBCGPWorkspace::GetWorkspace(), nullptr);
+    {
+        auto frame = std::make_unique<CBrowserFrame>(&store);
+        frame->SetPlugInCommands(&plugIns);
+        ASSERT_TRUE(frame->Create());
+        frame->GetMainToolBar()->InsertButton(CBCGPToolbarButton(kResize, -1, u"Resize"), 2);
+        DestroyWindow(frame->GetSafeHwnd()); // the bar's buttons are saved
+    }
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        plugIns.commands[0].name = step.offered;
+        auto frame = std::make_unique<CBrowserFrame>(&store);
+        frame->SetPlugInCommands(&plugIns);
+        ASSERT_TRUE(frame->Create());
+        const std::vector<UINT> buttons = ButtonsOf(*frame);
+        EXPECT_EQ(std::count(buttons.begin(), buttons.end(), kResize), step.kept ? 1 : 0);
+        EXPECT_EQ(buttons.front(), 2222u) << "the bar is the saved one otherwise";
+        DestroyWindow(frame->GetSafeHwnd());
+    }
 }
 } // namespace browser_frame_test

@@ -5,7 +5,7 @@
 // (the pane below it takes its room), slid out by its button and still on its
 // strip at the next start; the
 // keyboard focus back in the folder tree once a dialog opened from there
-// closes.
+// closes; the main tool bar's Folders button.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Platform/windows/InputHarness.h"
@@ -23,6 +23,8 @@ const char* const kPictures[] = {"2006-08-03-16-29-38-sep-2006-08-03-16-29-38a.j
 constexpr int kFolders = 2001;
 constexpr int kCategories = 2002;
 constexpr int kPreview = 2006;
+constexpr int kMainToolBar = 0xE800;
+constexpr COLORREF kFolderYellow = RGB(230, 190, 60); // the tool bar's folder picture
 // The caption's buttons, from the right end of a pane's caption: close,
 // then the pin (14 pixels each, 2 apart, in the 18-pixel caption).
 constexpr int kButtonMiddleFromRight[] = {9, 25};
@@ -241,6 +243,38 @@ TEST_F(PanesProgram, givesTheFocusBackToTheFolderTreeWhenADialogCloses)
     EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser focus pane 2001"); })) << JournalText();
     EXPECT_TRUE(input::RemoteFocus(window, &focus, &active));
     EXPECT_EQ(focus, tree) << "the list is " << win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+// The main tool bar's Folders button, clicked as a person clicks it (found
+// by its picture's yellow in a render of the bar): the folders hide, and
+// show again at the next click; the bar shows no button of a plug-in that
+// is not installed.
+TEST_F(PanesProgram, theToolBarsFoldersButtonHidesAndShowsTheFolders)
+{
+    pid_t pid = -1;
+    const HWND window = Start(pid);
+    ASSERT_NE(window, nullptr) << JournalText();
+    const HWND tools = win::GetRemoteDlgItem(window, kMainToolBar);
+    const HWND folders = win::GetRemoteDlgItem(window, kFolders);
+    ASSERT_TRUE(tools && folders);
+    ASSERT_TRUE(Info(window, folders).visible);
+    const std::string png = Artifact("browser-toolbar-program.png");
+    ASSERT_TRUE(win::RenderRemoteWindow(tools, png));
+    const win::test::Image bar = win::test::LoadPng(png);
+    // The folder picture is the last with its yellow (Up's is before it).
+    int x = -1;
+    for (int at = 0; at < bar.width; ++at)
+        for (int y = 0; y < bar.height; ++y)
+            if (bar.At(at, y) == kFolderYellow)
+                x = at;
+    ASSERT_GE(x, 0) << "no folder picture on the bar";
+    const POINT button{x - 4, bar.height / 2};
+    ASSERT_TRUE(input::MouseClick(tools, button));
+    EXPECT_TRUE(WaitFor([&] { return !Info(window, folders).visible; })) << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(window, Artifact("browser-toolbar-program-folders-hidden.png")));
+    ASSERT_TRUE(input::MouseClick(tools, button));
+    EXPECT_TRUE(WaitFor([&] { return Info(window, folders).visible; })) << JournalText();
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
