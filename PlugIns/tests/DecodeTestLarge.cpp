@@ -140,9 +140,32 @@ void ExpectCloseCells(const Pixels& got, const Pixels& want, double maxDifferenc
     EXPECT_LE(worst, maxDifference) << what;
 }
 
+// The plain PNGs of a scene the cases make their files from (ImageMagick's).
+const char* const kColourPng = "/usr/bin/convert %in -strip PNG24:%out";
+const char* const kPalettePng = "/usr/bin/convert %in -strip -colors 60 PNG8:%out";
+const char* const kGreyPng =
+    "/usr/bin/convert %in -strip -colorspace Gray -define png:color-type=0 -define png:bit-depth=8 PNG:%out";
+
 class ALargePicture : public AStandardDecoder
 {
 protected:
+    // Pictures several cases read and none changes are made once for the
+    // suite, in a folder of its own.
+    static void SetUpTestSuite() { shared = lumiotest::MakeTempFolder("large"); }
+    static void TearDownTestSuite()
+    {
+        lumiotest::RemoveFolder(shared);
+        shared.clear();
+    }
+    // `command` run once for the suite (see Make); its output file.
+    static std::string Shared(const std::string& name, const std::string& command, const std::string& in)
+    {
+        EXPECT_FALSE(shared.empty());
+        const std::string file = shared + "/" + name;
+        return ::access(file.c_str(), F_OK) == 0 ? file : MakeIn(shared, name, command, in);
+    }
+    static inline std::string shared;
+
     // A copy of a GIF whose logical screen is made width x height (its
     // frames stay where they are).
     std::string OnScreen(const std::string& gif, int width, int height)
@@ -377,13 +400,13 @@ protected:
         return r;
     }
 
-    // A smooth scene of the given size (the plasma enlarged), as a PPM.
-    std::string Scene(int width, int height)
+    // A smooth scene of the given size (the plasma enlarged), as a PPM
+    // (made once for the suite).
+    static std::string Scene(int width, int height)
     {
-        return Make("scene-" + std::to_string(width) + "x" + std::to_string(height) + ".ppm",
-                    "/usr/bin/convert %in -resize " + std::to_string(width) + "x" + std::to_string(height) +
-                        "! %out",
-                    Source(width / 8, height / 8));
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        return Shared("scene-" + size + ".ppm", "/usr/bin/convert %in -resize " + size + "! %out",
+                      SourceIn(shared, width / 8, height / 8));
     }
 
     Pixels Thumbnail(const std::string& file)
@@ -472,19 +495,20 @@ TEST_F(ALargePicture, averagesTheLinesOfALargePngLikeImageMagicksThumbnail)
     {
         const char* name;
         const char* command;
+        const char* shared; // the suite's file of the same command, or none
         int bits;
     };
     const Case cases[] = {
-        {"truecolour", "-strip PNG24:%out", 24},
-        {"truecolour 16", "-strip PNG48:%out", 24},
-        {"palette", "-strip -colors 60 PNG8:%out", 24},
-        {"grey", "-strip -colorspace Gray -define png:color-type=0 -define png:bit-depth=8 PNG:%out", 8},
-        {"opaque alpha", "-strip -alpha on PNG32:%out", 32},
+        {"truecolour", kColourPng, "colour.png", 24},
+        {"truecolour 16", "/usr/bin/convert %in -strip PNG48:%out", nullptr, 24},
+        {"palette", kPalettePng, "palette.png", 24},
+        {"grey", kGreyPng, "grey.png", 8},
+        {"opaque alpha", "/usr/bin/convert %in -strip -alpha on PNG32:%out", nullptr, 32},
     };
     const std::string scene = Scene(1203, 901);
     for (const Case& c : cases)
     {
-        const std::string png = Make("large.png", std::string("/usr/bin/convert %in ") + c.command, scene);
+        const std::string png = c.shared ? Shared(c.shared, c.command, scene) : Make("large.png", c.command, scene);
         const Decoded d = Decode(png, 160, 160);
         ASSERT_EQ(d.decodeResult, 0) << c.name;
         EXPECT_EQ(d.page.width, 1203) << c.name;
@@ -744,12 +768,9 @@ std::vector<uint8_t> RleBitmap(int width, int height, const std::vector<std::arr
 TEST_F(ALargePicture, averagesLargePicturesOfEveryFormatAsTheirPlainPngs)
 {
     const std::string scene = Scene(1203, 901);
-    const std::string colour = Make("colour.png", "/usr/bin/convert %in -strip PNG24:%out", scene);
-    const std::string palette = Make("palette.png", "/usr/bin/convert %in -strip -colors 60 PNG8:%out", scene);
-    const std::string grey = Make("grey.png",
-                                  "/usr/bin/convert %in -strip -colorspace Gray -define png:color-type=0 "
-                                  "-define png:bit-depth=8 PNG:%out",
-                                  scene);
+    const std::string colour = Shared("colour.png", kColourPng, scene);
+    const std::string palette = Shared("palette.png", kPalettePng, scene);
+    const std::string grey = Shared("grey.png", kGreyPng, scene);
     // Alpha rising from left to right, so colours are weighted by it.
     const std::string alpha = Make("alpha.png",
                                    "/usr/bin/convert %in -strip -alpha set -channel A -fx 'i/w' +channel PNG32:%out",

@@ -314,10 +314,12 @@ protected:
         ASSERT_EQ(decoder.Load(), PLUGIN_LOADED);
     }
 
-    // A noisy colour picture of the given size, as a PPM (made once a test).
-    std::string Source(int width, int height)
+    // A noisy colour picture of the given size, as a PPM (made once a test,
+    // or once in `folder`).
+    std::string Source(int width, int height) { return SourceIn(pics, width, height); }
+    static std::string SourceIn(const std::string& folder, int width, int height)
     {
-        std::string file = pics + "/source-" + std::to_string(width) + "x" + std::to_string(height) + ".ppm";
+        std::string file = folder + "/source-" + std::to_string(width) + "x" + std::to_string(height) + ".ppm";
         if (::access(file.c_str(), F_OK) == 0)
             return file;
         EXPECT_EQ(Shell("/usr/bin/convert -seed 5 -size " + std::to_string(width) + "x" + std::to_string(height) +
@@ -326,13 +328,19 @@ protected:
         return file;
     }
 
-    // `command` with "%in" and "%out" replaced, run; the output file.
+    // `command` with "%in" and "%out" replaced, run; the output file (in
+    // the test's pictures, or in `folder`).
     std::string Make(const std::string& name, const std::string& command, const std::string& in)
+    {
+        return MakeIn(pics, name, command, in);
+    }
+    static std::string MakeIn(const std::string& folder, const std::string& name, const std::string& command,
+                              const std::string& in)
     {
         std::string c = command;
         for (size_t at; (at = c.find("%in")) != std::string::npos;)
             c.replace(at, 3, "'" + in + "'");
-        const std::string out = pics + "/" + name;
+        const std::string out = folder + "/" + name;
         for (size_t at; (at = c.find("%out")) != std::string::npos;)
             c.replace(at, 4, "'" + out + "'");
         EXPECT_EQ(Shell(c), 0) << c;

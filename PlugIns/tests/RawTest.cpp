@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -69,13 +70,14 @@ Picture ReadPnm(const std::string& bytes)
     p.samples = magic == "P6" ? 3 : 1;
     p.depth = maxval > 255 ? 16 : 8;
     const size_t n = size_t(p.width) * p.height * p.samples;
+    const size_t bytesPerValue = p.depth == 16 ? 2 : 1;
+    std::vector<unsigned char> raw(n * bytesPerValue);
+    if (!in.read(reinterpret_cast<char*>(raw.data()), std::streamsize(raw.size())))
+        return Picture();
     p.values.resize(n);
     for (size_t i = 0; i < n; ++i)
-    {
-        const int hi = in.get();
-        p.values[i] = uint16_t(p.depth == 16 ? (hi << 8 | in.get()) : hi);
-    }
-    return in ? p : Picture();
+        p.values[i] = uint16_t(bytesPerValue == 2 ? (raw[2 * i] << 8 | raw[2 * i + 1]) : raw[i]);
+    return p;
 }
 
 // The colour picture of a packed DIB (24 or 64 bits), rows top first.
@@ -188,14 +190,11 @@ protected:
         return list;
     }
 
-    // dcraw_emu's picture of the raw file with the given options, 16 bits.
-    Picture Developed(const std::string& options, const std::string& raw = kCr2)
+    // dcraw_emu's picture of the raw file with the given options (16 bits
+    // with -4 or -6), as the PPM it writes to its standard output.
+    static Picture Developed(const std::string& options, const std::string& raw = kCr2)
     {
-        const std::string tiff = File("developed.tiff");
-        EXPECT_EQ(Shell("dcraw_emu " + options + " -T -Z " + Quote(tiff) + " " + Quote(raw)), 0);
-        Picture p = ReadPnm(Output("/usr/bin/convert " + Quote(tiff) + " -depth 16 ppm:-"));
-        std::remove(tiff.c_str());
-        return p;
+        return ReadPnm(Output("dcraw_emu " + options + " -Z - " + Quote(raw)));
     }
 
     // The packed DIB of one decode (malloc'd, the caller frees it).
@@ -595,12 +594,22 @@ TEST_F(TheRawPlugIn, developsAsDcrawEmuInFullAndAtHalfSize)
 // dcraw_emu writes it.
 TEST_F(TheRawPlugIn, developsATurnedRawTurnedAsDcrawEmu)
 {
-    for (int orientation : {3, 6, 8})
+    const int orientations[] = {3, 6, 8};
+    const auto turnedFile = [&](int orientation) { return File("turned" + std::to_string(orientation) + ".cr2"); };
+    // The copies are tagged in one exiftool run (an argument file, -execute between copies).
+    std::string arguments;
+    for (int orientation : orientations)
+        arguments += (arguments.empty() ? "" : "-execute\n") + std::string("-q\n-n\n-Orientation=") +
+                     std::to_string(orientation) + "\n-o\n" + turnedFile(orientation) + "\n" + kCr2 + "\n";
+    const std::string argumentFile = File("turned.args");
     {
-        const std::string turned = File("turned" + std::to_string(orientation) + ".cr2");
-        ASSERT_EQ(Shell("exiftool -q -n -Orientation=" + std::to_string(orientation) + " -o " + Quote(turned) + " " +
-                        Quote(kCr2)),
-                  0);
+        std::ofstream(argumentFile) << arguments;
+    }
+    ASSERT_EQ(Shell("exiftool -@ " + Quote(argumentFile)), 0);
+    for (int orientation : orientations)
+    {
+        const std::string turned = turnedFile(orientation);
+        ASSERT_TRUE(Exists(turned)) << orientation;
         int32_t r = 0;
         const Picture got = Decode(raw, turned, 1, 0, 0, nullptr, &r);
         ASSERT_EQ(r, 0) << orientation;
@@ -745,9 +754,7 @@ TEST_F(TheRawPlugIn, writesALinearDngThatRawDevelopersReadBack)
     // it derives from the colour matrix.
     for (const std::string balance : {"-w ", ""})
     {
-        const std::string tiff = File("back.tiff");
-        ASSERT_EQ(Shell("dcraw_emu " + balance + "-4 -T -Z " + Quote(tiff) + " " + Quote(out)), 0);
-        const Picture back = ReadPnm(Output("/usr/bin/convert " + Quote(tiff) + " -depth 16 ppm:-"));
+        const Picture back = Developed(balance + "-4", out);
         EXPECT_EQ(back.width, input.width) << balance;
         EXPECT_EQ(back.height, input.height) << balance;
         const int difference = Difference(back, input);
