@@ -409,26 +409,24 @@ void CGroupingListCtrl::OnPaint()
             if (t.shown && cut.IntersectRect(&t.bounds, &content))
                 m_paintList.push_back(r);
         }
+        // Rows move to the client by the scroll position, read once.
+        const CPoint toClient(-GetHorzPos(), -GetVertPos());
+        const auto drawRow = [&](int r) {
+            CRect box(Row(r).bounds);
+            box.OffsetRect(toClient);
+            if (!box.IsRectEmpty())
+                DrawItem(&buffer, box, r);
+        };
         BOOL focusCollected = FALSE;
         for (int r : m_paintList)
         {
             if (r == m_focusRow)
-            {
                 focusCollected = TRUE;
-                continue;
-            }
-            CRect box;
-            GetRowRect(r, box, TRUE);
-            if (!box.IsRectEmpty())
-                DrawItem(&buffer, box, r);
+            else
+                drawRow(r);
         }
         if (focusCollected)
-        {
-            CRect box;
-            GetRowRect(m_focusRow, box, TRUE);
-            if (!box.IsRectEmpty())
-                DrawItem(&buffer, box, m_focusRow);
-        }
+            drawRow(m_focusRow);
         m_paintList.clear();
     }
     DrawOverlay(&buffer);
