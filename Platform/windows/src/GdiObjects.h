@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -135,6 +137,16 @@ struct Font : GdiObject
     Font() : GdiObject(GdiKind::Font) {}
     LOGFONTW lf{};
     QFont qfont;
+    // This font among all made in the process, never reused: what DrawTextW
+    // keeps its lines by.
+    const std::uint64_t serial = NextSerial();
+
+private:
+    static std::uint64_t NextSerial()
+    {
+        static std::atomic<std::uint64_t> next{1};
+        return next.fetch_add(1, std::memory_order_relaxed);
+    }
 };
 
 struct Bitmap : GdiObject

@@ -552,27 +552,11 @@ public:
         return kept;
     }
 
-    // Fonts kept apart by what they are made from: one logical font always
-    // makes the same QFont.
-    static QString FontKey(const LOGFONTW& lf)
+    // The line of `text` in the font (`serial` the font object's); valid
+    // until the next call.
+    const Line& Shaped(std::uint64_t serial, const QFont& font, const QFontMetrics& fm, const QString& text)
     {
-        const LONG numbers[] = {lf.lfHeight, lf.lfWidth, lf.lfEscapement, lf.lfOrientation, lf.lfWeight};
-        const BYTE bytes[] = {lf.lfItalic,        lf.lfUnderline,     lf.lfStrikeOut, lf.lfCharSet,
-                              lf.lfOutPrecision,  lf.lfClipPrecision, lf.lfQuality,   lf.lfPitchAndFamily};
-        QString key;
-        for (LONG n : numbers)
-            key += QString::number(n) + u',';
-        for (BYTE b : bytes)
-            key += QChar(char16_t(b + 1));
-        key += QString::fromUtf16(lf.lfFaceName, std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, u'\0') - lf.lfFaceName);
-        key += QChar(u'\0');
-        return key;
-    }
-
-    // The line of `text` in the font; valid until the next call.
-    const Line& Shaped(const QString& fontKey, const QFont& font, const QFontMetrics& fm, const QString& text)
-    {
-        QString key = fontKey + text;
+        Key key{serial, 0, 0, text};
         if (auto found = lines.find(key); found != lines.end())
             return found->second;
         if (lines.size() >= kMostLines)
@@ -605,9 +589,9 @@ public:
     // A line too wide for `width` as `shorten` makes it, kept by font,
     // ellipsis and width.
     template <typename Shorten>
-    QString Fitted(const QString& fontKey, UINT ellipsis, int width, const QString& text, Shorten&& shorten)
+    QString Fitted(std::uint64_t serial, UINT ellipsis, int width, const QString& text, Shorten&& shorten)
     {
-        QString key = fontKey + QString::number(ellipsis) + u',' + QString::number(width) + u',' + text;
+        Key key{serial, ellipsis, width, text};
         if (auto found = fitted.find(key); found != fitted.end())
             return found->second;
         if (fitted.size() >= kMostFitted)
@@ -621,12 +605,23 @@ private:
     // A few screens of a list's names, captions and headings.
     static constexpr std::size_t kMostLines = 4096;
     static constexpr std::size_t kMostFitted = 1024;
+    struct Key
+    {
+        std::uint64_t font;
+        UINT ellipsis;
+        int width;
+        QString text;
+        bool operator==(const Key&) const = default;
+    };
     struct Hash
     {
-        std::size_t operator()(const QString& s) const { return qHash(s); }
+        std::size_t operator()(const Key& k) const
+        {
+            return qHash(k.text, std::size_t(k.font) * 0x9E3779B97F4A7C15ull + k.ellipsis * 31u + unsigned(k.width));
+        }
     };
-    std::unordered_map<QString, Line, Hash> lines;
-    std::unordered_map<QString, QString, Hash> fitted;
+    std::unordered_map<Key, Line, Hash> lines;
+    std::unordered_map<Key, QString, Hash> fitted;
     static inline KeptLines* kept = nullptr;
 };
 
@@ -652,7 +647,7 @@ struct TextLayout
     // The kept lines, where lines in this font are kept (else null).
     KeptLines* kept = nullptr;
     const QFont* font = nullptr;
-    QString fontKey;
+    std::uint64_t fontSerial = 0;
 
     int Width(const QString& s) const { return LineWidth(fm, s, tabs, tabWidth); }
     // Whether a line is drawn from kept glyphs: one without tabs to expand.
@@ -729,12 +724,12 @@ QString Shortened(const TextLayout& t, const QString& s, int& width)
 // answered (valid until the next use of the kept lines).
 QString ShortenedKept(const TextLayout& t, const QString& s, int& width, const KeptLines::Line*& line)
 {
-    line = &t.kept->Shaped(t.fontKey, *t.font, t.fm, s);
+    line = &t.kept->Shaped(t.fontSerial, *t.font, t.fm, s);
     width = line->width;
     if (width <= t.width || !(t.format & kEllipses))
         return s;
-    QString shown = t.kept->Fitted(t.fontKey, t.format & kEllipses, t.width, s, [&] { return Ellipsized(t, s); });
-    line = &t.kept->Shaped(t.fontKey, *t.font, t.fm, shown);
+    QString shown = t.kept->Fitted(t.fontSerial, t.format & kEllipses, t.width, s, [&] { return Ellipsized(t, s); });
+    line = &t.kept->Shaped(t.fontSerial, *t.font, t.fm, shown);
     width = line->width;
     return shown;
 }
@@ -823,7 +818,7 @@ int DrawTextExW(HDC hdc, LPWSTR text, int count, LPRECT rect, UINT format, DRAWT
     if (t.kept)
     {
         t.font = &m.font;
-        t.fontKey = KeptLines::FontKey(lf);
+        t.fontSerial = m.source->serial;
     }
     qsizetype underline = -1;
     QString shown = StripPrefixes(QString::fromUtf16(text, count), format, underline);
