@@ -17,13 +17,16 @@ namespace
 // Fresh blocks are cut from chunks mapped with their pages faulted in at
 // once: one call instead of a fault per page of every new picture. The
 // chunk being cut and the one made ahead are resident before they hold a
-// picture, so a chunk is kept small (four of the largest blocks).
-constexpr std::size_t kChunkBytes = 1024 * 1024;
+// picture, so a chunk is kept small (two of the largest blocks).
+constexpr std::size_t kChunkBytes = 512 * 1024;
 // From the second chunk on (a fill of many pictures, such as a file list's
 // thumbnails) the next chunk is mapped and faulted in ahead on a helper
 // thread while the current one is cut, so the filling thread does not wait
-// for the system to make the new pages.
+// for the system to make the new pages: once the current one has less than
+// a quarter left, not as it is begun (its pages would stay resident unused
+// while all of it is cut, and after the last picture of a fill).
 constexpr int kChunksBeforeAhead = 2;
+constexpr std::size_t kAheadWhenLeft = kChunkBytes / 4;
 // Free blocks kept ready beyond a sixteenth of physical memory are handed
 // to the system to take back when it needs the memory (they stay mapped
 // until it does). A list's pictures let go at once are mostly followed by as
@@ -160,12 +163,13 @@ BYTE* PixelBlockPool::Cut(std::size_t units)
         chunks.push_back(chunk);
         chunkNext = chunk;
         chunkLeft = kChunkBytes;
-        if (mapAhead && ++chunksCut >= kChunksBeforeAhead)
-            AskAhead();
+        ++chunksCut;
     }
     BYTE* block = chunkNext;
     chunkNext += bytes;
     chunkLeft -= bytes;
+    if (mapAhead && chunksCut >= kChunksBeforeAhead && chunkLeft < kAheadWhenLeft)
+        AskAhead();
     return block;
 }
 
