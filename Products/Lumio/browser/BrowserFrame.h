@@ -164,6 +164,17 @@ public:
     // or hidden (another mode's frame shows); -1 once given back. The list
     // at the start.
     int GetRestoreFocus() const { return restoreFocus; }
+    // Tab and Shift+Tab (TAB 2235, SHIFT_TAB 2229): the focus to the next or
+    // the previous shown window of the ring folders, categories, calendar,
+    // favourites, private folders, the file list, image basket, burn basket,
+    // the path bar, properties, search, task pane; from outside every one of
+    // them to the file list; nowhere else shown: where it is.
+    void CycleFocus(BOOL forward);
+    // The ring's window holding the focus (walking up from the focused
+    // window); in the task pane the one found last; null outside them all.
+    HWND GetFocusedPaneWindow();
+    static constexpr UINT kCycleFocusForward = 2235;
+    static constexpr UINT kCycleFocusBackward = 2229;
     // Calendar's first showing: HKCU product key "CalendarDefaultSize".
     static constexpr WCHAR kCalendarSizedValue[] = u"CalendarDefaultSize";
     static constexpr int kCalendarListMargin = 50; // pixels left to the list below one item row
@@ -254,6 +265,9 @@ private:
     int active = 0;
     BOOL noAccelerators = FALSE;
     const IPlugInCommandTable* plugInCommands = nullptr;
+    // The ring of CycleFocus, in its order (null where a window is missing).
+    std::vector<HWND> FocusRing() const;
+    HWND lastFocusedPane = nullptr;
     int restoreFocus = kFocusList;
     int focusArea = kFocusList;
 };

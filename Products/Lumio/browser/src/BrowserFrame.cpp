@@ -1,5 +1,6 @@
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/BrowserStartup.h"
+#include "Products/Lumio/browse/FolderListView.h"
 
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/WindowPlacementState.h"
@@ -524,6 +525,13 @@ BOOL CBrowserFrame::TranslateKeys(MSG* msg)
     GetCurrentFocusArea();
     if (LabelEditHasFocus())
         return FALSE;
+    // Tab and Shift+Tab go from pane to pane, also out of the path bar's box.
+    if (!noAccelerators && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
+        GetKeyState(VK_MENU) >= 0)
+    {
+        CycleFocus(GetKeyState(VK_SHIFT) >= 0);
+        return TRUE;
+    }
     if (!noAccelerators && CBrowser::TranslateKeys(msg))
         return TRUE;
     const bool key = msg->message == WM_KEYDOWN || msg->message == WM_KEYUP || msg->message == WM_SYSKEYDOWN ||
@@ -622,6 +630,96 @@ void CBrowserFrame::RememberFocus()
         restoreFocus = GetCurrentFocusArea();
 }
 
+namespace
+{
+// The focus to a window; a pane that keeps it on itself passes it to its
+// first shown control.
+void FocusWindow(HWND window)
+{
+    ::SetFocus(window);
+    if (::GetFocus() != window)
+        return;
+    for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (IsWindowVisible(child) && IsWindowEnabled(child))
+        {
+            ::SetFocus(child);
+            return;
+        }
+}
+} // namespace
+
+namespace
+{
+constexpr size_t kListInRing = 5; // the list's place in FocusRing
+} // namespace
+
+std::vector<HWND> CBrowserFrame::FocusRing() const
+{
+    const auto pane = [this](UINT id) {
+        const CLumioDockingControlBar* bar = GetPane(id);
+        return bar ? bar->GetSafeHwnd() : nullptr;
+    };
+    // The list's root among the frame's own children.
+    HWND list = nullptr;
+    if (IBrowserFolderView* view = GetFolderView())
+        for (HWND w = view->GetListWindow(); w && w != hwnd; w = ::GetParent(w))
+            list = w;
+    return {pane(kFolders),     pane(kCategories),
+            pane(kCalendar),    pane(kFavourites),
+            PrivateFoldersAllowed() ? pane(kPrivateFolders) : nullptr,
+            list,               pane(kImageBasket),
+            pane(kBurnBasket),  CFolderListView::FindPathBar(hwnd),
+            pane(kProperties),  pane(kSearch),
+            pane(kTaskPane)};
+}
+
+HWND CBrowserFrame::GetFocusedPaneWindow()
+{
+    const std::vector<HWND> ring = FocusRing();
+    const HWND tasks = ring.back();
+    for (HWND w = ::GetFocus(); w && w != hwnd; w = ::GetParent(w))
+    {
+        if (tasks && w == tasks)
+            return lastFocusedPane;
+        if (std::find(ring.begin(), ring.end() - 1, w) != ring.end() - 1)
+            return lastFocusedPane = w;
+    }
+    return nullptr;
+}
+
+void CBrowserFrame::CycleFocus(BOOL forward)
+{
+    const std::vector<HWND> ring = FocusRing();
+    const HWND from = GetFocusedPaneWindow();
+    const auto at = from ? std::find(ring.begin(), ring.end(), from) : ring.end();
+    if (at == ring.end())
+    {
+        if (IBrowserFolderView* view = GetFolderView())
+            view->TakeFocus();
+        return;
+    }
+    const int count = int(ring.size());
+    const int start = int(at - ring.begin());
+    for (int step = 1; step < count; ++step)
+    {
+        const HWND next = ring[size_t((start + (forward ? step : count - step)) % count)];
+        // A pane counts while it is shown and its window too (not a tab behind another).
+        const CWnd* bar = next ? CWnd::FromHandlePermanent(next) : nullptr;
+        const auto* pane = dynamic_cast<const CBCGPDockingControlBar*>(bar);
+        if (next && IsWindowVisible(next) && (!pane || pane->IsVisible()))
+        {
+            // The list's root holds the path bar too: the list takes it itself.
+            IBrowserFolderView* view = GetFolderView();
+            if (view && next == ring[kListInRing])
+                view->TakeFocus();
+            else
+                FocusWindow(next);
+            Note(u"browser focus cycled " + Num(::GetDlgCtrlID(next)));
+            return;
+        }
+    }
+}
+
 void CBrowserFrame::RestoreFocus()
 {
     // A hidden frame gives nothing the focus: the area waits for its return.
@@ -646,16 +744,7 @@ void CBrowserFrame::RestoreFocus()
     restoreFocus = kNoFocusArea;
     if (chosen)
     {
-        ::SetFocus(chosen->GetSafeHwnd());
-        // A pane that keeps the focus on itself passes it to its first control.
-        if (::GetFocus() == chosen->GetSafeHwnd())
-            for (HWND child = ::GetWindow(chosen->GetSafeHwnd(), GW_CHILD); child;
-                 child = ::GetWindow(child, GW_HWNDNEXT))
-                if (IsWindowVisible(child) && IsWindowEnabled(child))
-                {
-                    ::SetFocus(child);
-                    break;
-                }
+        FocusWindow(chosen->GetSafeHwnd());
         Note(u"browser focus pane " + Num(::GetDlgCtrlID(chosen->GetSafeHwnd())));
         return;
     }
@@ -861,6 +950,12 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0; // the task pane's contexts come with the task pane's groups
         break;
     case WM_COMMAND:
+        if (HIWORD(wParam) <= 1 && (LOWORD(wParam) == kCycleFocusForward || LOWORD(wParam) == kCycleFocusBackward))
+        {
+            CycleFocus(LOWORD(wParam) == kCycleFocusForward);
+            return 0;
+        }
+        [[fallthrough]];
     case WM_SIZE:
     {
         // A pane or bar shown or hidden: the tool bar's buttons follow.

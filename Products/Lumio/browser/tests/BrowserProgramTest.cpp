@@ -189,6 +189,39 @@ TEST_F(BrowserProgram, givesTheKeyboardFocusToTheListOnceThePanesStand)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 
+// Moving around in the real program: a picture copied into the folder shown
+// from outside shows up (the folder is listed again), Backspace goes up with
+// the folder left selected so that Enter goes back into it, and Tab takes
+// the focus from the list to the next pane.
+TEST_F(BrowserProgram, showsOutsideChangesAndGoesUpAndBackIntoTheFolderLeft)
+{
+    fs::create_directories(Path("pics/trip"));
+    fs::copy_file(std::string(kSamples) + kPictures[0], Path("pics/trip/first.jpg"));
+    const pid_t pid = Launch(program, {Path("pics/trip")});
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"trip - Lumio")) != nullptr || !Running(pid); },
+                        kProcessHangGuardMs));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
+    fs::copy_file(std::string(kSamples) + kPictures[1], Path("pics/trip/second.jpg"));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser folder changed " + Path("pics/trip")); }, kProcessHangGuardMs));
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::KeyClick(list, VK_BACK));
+    EXPECT_TRUE(WaitFor([&] { return FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio") != nullptr; }, kProcessHangGuardMs));
+    ASSERT_TRUE(input::KeyClick(list, VK_RETURN));
+    EXPECT_TRUE(WaitFor([&] { return FindWindowW(LUMIO_BROWSER_CLASS, u"trip - Lumio") != nullptr; }, kProcessHangGuardMs));
+    // Tab: the focus leaves the list for the next shown window of the ring.
+    HWND focus = nullptr, active = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return input::RemoteFocus(window, &focus, &active) && focus == list; }));
+    ASSERT_TRUE(input::KeyClick(list, VK_TAB));
+    EXPECT_TRUE(WaitFor([&] { return HasLineStarting("browser focus cycled"); }, kProcessHangGuardMs));
+    EXPECT_TRUE(WaitFor([&] { return input::RemoteFocus(window, &focus, &active) && focus != list; }));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 TEST_F(BrowserProgram, runsTheFirstRunsWorkAndChecksForUpdatesOnlyOnLaterRuns)
 {
     SetDword(HKEY_CURRENT_USER, LUMIO_UPDATE_SETTINGS_KEY, LUMIO_UPDATE_AUTO_VALUE, 1);

@@ -337,4 +337,63 @@ TEST_F(BrowserStatus, goesToTheFolderOfALinksTargetWithTheTargetSelected)
     EXPECT_EQ(N(frame->GetCurrentFolder()), Path("pics"));
     DestroyWindow(window);
 }
+
+// Tab and Shift+Tab move the focus around the shown panes, the list and its
+// path bar, in the ring's order, skipping what is hidden; from outside them
+// all the list takes it.
+TEST_F(BrowserStatus, cyclesTheFocusThroughTheShownPanesWithTab)
+{
+    fs::create_directories(Path("pics/sub"));
+    auto frame = Make();
+    const HWND window = frame->GetSafeHwnd();
+    frame->Navigate(W(Path("pics")));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return frame->IsPaneVisible(CBrowserFrame::kCategories) != FALSE; }));
+    const HWND folders = frame->GetPane(CBrowserFrame::kFolders)->GetSafeHwnd();
+    const HWND categories = frame->GetPane(CBrowserFrame::kCategories)->GetSafeHwnd();
+    const HWND pathBar = CFolderListView::FindPathBar(window);
+    ASSERT_TRUE(pathBar && IsWindowVisible(pathBar));
+    frame->GetFolderView()->TakeFocus();
+    const HWND list = frame->GetFocusedPaneWindow();
+    ASSERT_NE(list, nullptr);
+    // Tab as the program's loop hands it to the browser.
+    const auto tab = [&](bool shift) {
+        if (shift)
+        {
+            win::test::KeyDown(VK_SHIFT);
+            win::test::PumpUntilIdle();
+        }
+        MSG msg{GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+        const BOOL taken = frame->TranslateKeys(&msg);
+        if (shift)
+            win::test::KeyUp(VK_SHIFT);
+        win::test::PumpUntilIdle();
+        EXPECT_TRUE(taken);
+        return frame->GetFocusedPaneWindow();
+    };
+    EXPECT_EQ(tab(false), pathBar);
+    EXPECT_EQ(tab(false), folders);
+    EXPECT_EQ(tab(false), categories) << "favourites behind the folders and the calendar are skipped";
+    EXPECT_EQ(tab(false), list);
+    EXPECT_EQ(tab(true), categories);
+    EXPECT_EQ(tab(true), folders);
+    // The folders pane closed: the favourites, in front in its place, take
+    // their turn, and Shift+Tab from the categories goes past the folders.
+    SendMessageW(window, WM_COMMAND, CBrowserFrame::kFolders, 0);
+    ASSERT_FALSE(frame->IsPaneVisible(CBrowserFrame::kFolders));
+    win::test::PumpUntilIdle();
+    const HWND favourites = frame->GetPane(CBrowserFrame::kFavourites)->GetSafeHwnd();
+    ASSERT_TRUE(IsWindowVisible(favourites));
+    SetFocus(categories);
+    EXPECT_EQ(tab(false), favourites);
+    EXPECT_EQ(tab(false), list);
+    EXPECT_EQ(tab(true), favourites);
+    EXPECT_EQ(tab(true), categories);
+    EXPECT_EQ(tab(true), pathBar);
+    // From outside every one of them (the menu bar): the list.
+    SetFocus(frame->GetMenuBar()->m_hWnd);
+    ASSERT_EQ(frame->GetFocusedPaneWindow(), nullptr);
+    SendMessageW(window, WM_COMMAND, CBrowserFrame::kCycleFocusForward, 0);
+    EXPECT_EQ(frame->GetFocusedPaneWindow(), list);
+    DestroyWindow(window);
+}
 } // namespace browser_status_test
