@@ -338,6 +338,9 @@ struct TrueColourRows
 // this many rows.
 constexpr long long kParallelCopyPixels = 256 * 1024;
 constexpr int kRowsPerCopyRun = 32;
+// A copy is bound by memory, which a few threads fill: more only add wake-ups
+// to every paint, and on a busy machine a wait for the slowest of them.
+constexpr int kMostCopyHelpers = 3;
 
 int ProcessorCount()
 {
@@ -403,7 +406,7 @@ bool CopyTrueColourRows(Dc& dst, const QRect& d, const TrueColourRows& from, con
             const int first = rc.top() + r * kRowsPerCopyRun;
             copyRows(first, std::min(first + kRowsPerCopyRun, rc.bottom() + 1));
         };
-        win32::RunPoolTasks(runs, ProcessorCount() - 1, run);
+        win32::RunPoolTasks(runs, std::min(ProcessorCount() - 1, kMostCopyHelpers), run);
     }
     Touch(dst, clip.boundingRect());
     return true;
