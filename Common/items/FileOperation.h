@@ -38,7 +38,12 @@ struct FileOperationProgress
     DirEntryRefCountPtr entry;
     std::u16string targetFolderText;
     std::u16string secondText;
-    const WCHAR* itemName = nullptr;
+    // The name the item gets at the target: a buffer of kItemNameSize units
+    // the engine holds for the step. A callback that answers a "target
+    // exists" question with 2 (go on) after writing another name into it
+    // has the item put under that name; the same name replaces the target.
+    static constexpr int kItemNameSize = 261;
+    WCHAR* itemName = nullptr;
     UINT64 bytesDone = 0;
     UINT64 bytesTotal = 1;
     int itemIndex = 0;

@@ -33,6 +33,25 @@ std::u16string Format(const WCHAR* format, ...);
 std::u16string SystemErrorText(DWORD code);
 } // namespace win32
 
+// FormatMessageW for the system's texts: with FORMAT_MESSAGE_FROM_SYSTEM the
+// text of an error code (SystemErrorText's, which take no inserts) goes into
+// the buffer; the language is the system's whatever is asked. The
+// characters written without the NUL; 0 with ERROR_MR_MID_NOT_FOUND when the
+// system has no text for the code, ERROR_INSUFFICIENT_BUFFER when the text
+// and its NUL do not fit (the buffer then empty), ERROR_INVALID_PARAMETER for
+// other sources or allocation. The arguments are never read.
+#define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100u
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200u
+#define FORMAT_MESSAGE_FROM_STRING 0x00000400u
+#define FORMAT_MESSAGE_FROM_HMODULE 0x00000800u
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000u
+#define FORMAT_MESSAGE_ARGUMENT_ARRAY 0x00002000u
+#ifndef ERROR_MR_MID_NOT_FOUND
+#define ERROR_MR_MID_NOT_FOUND 317L
+#endif
+DWORD FormatMessageW(DWORD flags, const void* source, DWORD messageId, DWORD languageId, LPWSTR buffer, DWORD size,
+                     va_list* arguments);
+
 // Secure shapes: the result is the length written (without the NUL). When the
 // text and its NUL do not fit, the buffer becomes empty and the result is -1;
 // a null buffer, zero size or null format gives -1 as well.

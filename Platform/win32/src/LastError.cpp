@@ -1,6 +1,7 @@
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Types.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -51,6 +52,9 @@ std::u16string SystemErrorText(DWORD code)
 {
     if (code == ERROR_SUCCESS)
         return u"The operation completed successfully.";
+    // Codes no errno comes to: the layer's own texts.
+    if (code == ERROR_SHARING_VIOLATION)
+        return u"The file is in use by another program, which does not share it.";
     // The C library's text of the errno the code comes from. Errnos without
     // a code of their own fall to ERROR_GEN_FAILURE, whose text is EIO's.
     constexpr int kLastErrno = 133;
@@ -67,3 +71,33 @@ std::u16string SystemErrorText(DWORD code)
     return std::u16string();
 }
 } // namespace win32
+
+DWORD FormatMessageW(DWORD flags, const void* source, DWORD messageId, DWORD languageId, LPWSTR buffer, DWORD size,
+                     va_list* arguments)
+{
+    (void)source;
+    (void)languageId;
+    (void)arguments;
+    constexpr DWORD kUnsupported = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE;
+    if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) || (flags & kUnsupported) || !buffer || size == 0)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const std::u16string text = win32::SystemErrorText(messageId);
+    if (text.empty())
+    {
+        buffer[0] = 0;
+        SetLastError(ERROR_MR_MID_NOT_FOUND);
+        return 0;
+    }
+    if (text.size() + 1 > size)
+    {
+        buffer[0] = 0;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::copy(text.begin(), text.end(), buffer);
+    buffer[text.size()] = 0;
+    return static_cast<DWORD>(text.size());
+}

@@ -1,4 +1,5 @@
 #include "Platform/win32/Format.h"
+#include "Platform/win32/Locale.h"
 #include "Platform/win32/Utf.h"
 
 #include <gtest/gtest.h>
@@ -237,12 +238,54 @@ TEST(ASystemErrorText, isTheCLibrarysTextOfTheErrnoACodeComesFrom)
         {ERROR_DISK_FULL, ENOSPC, nullptr},
         // Every errno without a code of its own falls to this one: the text is EIO's.
         {ERROR_GEN_FAILURE, EIO, nullptr},
+        // No errno comes to it: the system's own text.
+        {ERROR_SHARING_VIOLATION, 0, u"The file is in use by another program, which does not share it."},
         {0x7FFF, 0, u""},
     };
     for (const Case& c : cases)
     {
         const std::u16string expected = c.errnoValue ? Utf8ToUtf16(std::strerror(c.errnoValue)) : c.own;
         EXPECT_EQ(win32::SystemErrorText(c.code), expected) << c.code;
+    }
+}
+
+TEST(AFormatMessage, givesTheSystemsTextOfACodeIntoTheBufferOrNothingWithTheReason)
+{
+    constexpr DWORD kFromSystem = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    const DWORD kLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT);
+    struct Case
+    {
+        DWORD flags;
+        DWORD code;
+        DWORD size;
+        std::u16string text; // what the buffer holds after the call
+        DWORD error;         // GetLastError after a result of 0
+    };
+    const std::u16string sharing = win32::SystemErrorText(ERROR_SHARING_VIOLATION);
+    ASSERT_FALSE(sharing.empty());
+    const Case cases[] = {
+        {kFromSystem, ERROR_SHARING_VIOLATION, 5000, sharing, 0},
+        {kFromSystem, ERROR_FILE_NOT_FOUND, 5000, Utf8ToUtf16(std::strerror(ENOENT)), 0},
+        // The text and its NUL exactly fit, and one unit short.
+        {kFromSystem, ERROR_SHARING_VIOLATION, DWORD(sharing.size() + 1), sharing, 0},
+        {kFromSystem, ERROR_SHARING_VIOLATION, DWORD(sharing.size()), u"", ERROR_INSUFFICIENT_BUFFER},
+        {kFromSystem, 0x7FFF, 5000, u"", ERROR_MR_MID_NOT_FOUND},
+        {FORMAT_MESSAGE_FROM_STRING, ERROR_SHARING_VIOLATION, 5000, u"x", ERROR_INVALID_PARAMETER},
+    };
+    for (const Case& c : cases)
+    {
+        std::u16string buffer(5000, u'x');
+        SetLastError(0);
+        const DWORD written = FormatMessageW(c.flags, nullptr, c.code, kLanguage, buffer.data(), c.size, nullptr);
+        EXPECT_EQ(written, c.error ? 0u : DWORD(c.text.size())) << c.code;
+        if (c.error == ERROR_INVALID_PARAMETER)
+            EXPECT_EQ(buffer[0], u'x') << "an unread source leaves the buffer as it was";
+        else
+            EXPECT_EQ(std::u16string(buffer.c_str()), c.text) << c.code;
+        if (c.error)
+        {
+            EXPECT_EQ(GetLastError(), c.error) << c.code;
+        }
     }
 }
 

@@ -367,6 +367,13 @@ public:
     void TellFramesAdded(const DirEntryRefCountPtr& folder, const CDirRefTable& entries);
     void PostChangedToFrames(const CDirRefTable& entries);
 
+    // ---- copy and move to a folder ----
+    // Copy to Folder (dialogKind 1) or Move to Folder (0) of the selection:
+    // the destination asked with CMoveCopyExtractFilesToDlg, then one engine
+    // request, the frames told what it created and removed. The engine's
+    // result, or 0 when nothing was chosen.
+    int CopyOrMoveSelectionToFolder(int dialogKind);
+
     // ---- categories ----
     // How a dropped category takes folders.
     enum CategoryFolderMode

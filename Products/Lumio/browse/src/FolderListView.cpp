@@ -11,6 +11,7 @@
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/FileListOptions.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/browse/MoveCopyExtractDlg.h"
 #include "Products/Lumio/browse/PreviewCtrl.h"
 #include "Products/Lumio/browse/WrapperWnd.h"
 
@@ -130,6 +131,8 @@ enum : UINT
     ID_MODE_THUMBSPLUS = 2015,
     ID_EDIT_DELETE = 2031,
     ID_EDIT_RENAME = 2032,
+    ID_EDIT_COPYTOFOLDER = 2033,
+    ID_EDIT_MOVETOFOLDER = 2034,
     ID_EDIT_SELECTALL = 2037,
     ID_EDIT_SELECTALLFILES = 2038,
     ID_EDIT_SELECTALLIMAGES = 2039,
@@ -214,6 +217,11 @@ private:
         ui->SetCheck((Controller().IsSortReverse() != 0) == (ui->m_nID == ID_VIEW_SORTBACKWARD));
     }
     void OnDelete() { Controller().DeleteSelection(); }
+    void OnCopyOrMoveToFolder(UINT id)
+    {
+        Controller().CopyOrMoveSelectionToFolder(id == ID_EDIT_MOVETOFOLDER ? CMoveCopyExtractFilesToDlg::kMoveTo
+                                                                            : CMoveCopyExtractFilesToDlg::kCopyTo);
+    }
     void OnRename()
     {
         CAdvancedFileListCtrl* list = Controller().GetAdvancedList();
@@ -287,7 +295,8 @@ ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_SORTFORWARD, ID_VIEW_SORTBACKWARD, OnUpdateSo
 ON_COMMAND(ID_EDIT_DELETE, OnDelete)
 ON_COMMAND(ID_EDIT_RENAME, OnRename)
 ON_COMMAND(ID_EDIT_PASTE1, OnPaste)
-ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_DELETE, ID_EDIT_RENAME, OnUpdateSelection)
+ON_COMMAND_RANGE(ID_EDIT_COPYTOFOLDER, ID_EDIT_MOVETOFOLDER, OnCopyOrMoveToFolder)
+ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_DELETE, ID_EDIT_MOVETOFOLDER, OnUpdateSelection)
 ON_COMMAND_RANGE(ID_EDIT_SELECTALL, ID_EDIT_SELECTNONE, OnSelect)
 ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_SELECTALL, ID_EDIT_SELECTNONE, OnUpdateAlways)
 ON_COMMAND(ID_EDIT_INVERT_SELECTION, OnInvertSelection)

@@ -341,10 +341,27 @@ private:
             request.replacedPaths.push_back(target);
     }
 
+    // The name the step's callback sees and may change (FileOperationProgress::itemName).
+    void OfferName(FileOperationProgress& record, const std::u16string& name)
+    {
+        const size_t n = std::min(name.size(), size_t(FileOperationProgress::kItemNameSize - 1));
+        std::copy(name.begin(), name.begin() + std::ptrdiff_t(n), offeredName);
+        offeredName[n] = 0;
+        record.itemName = offeredName;
+    }
+    // The name the callback left there (the offered one when it left none).
+    std::u16string AnsweredName(const std::u16string& offered) const
+    {
+        return offeredName[0] ? std::u16string(offeredName) : offered;
+    }
+
     CFileOperation& request;
     CDataManager* dm;
     std::vector<Node> nodes;
     FileOperationProgress context;
+    WCHAR offeredName[FileOperationProgress::kItemNameSize] = {};
+    // The name the last main step put its item under.
+    std::u16string placedName;
 };
 
 int Runner::Run(const std::u16string& targetFolder)
@@ -398,9 +415,11 @@ int Runner::RunMain(size_t index, const std::u16string& targetFolder, std::u16st
         name = Text(request.newName);
     else if (request.kind == CFileOperation::kCopy && FolderOf(sourcePath) == pathutil::WithoutTrailingSlash(targetFolder))
         name = CopyInPlaceName(targetFolder, name);
-    placedName = name;
+    this->placedName = name;
     FileOperationProgress record = context;
     const int r = Step(node, index, targetFolder, name, /*side=*/false, record);
+    // A conflict answered with another name: the side files follow that one.
+    placedName = this->placedName;
     return r;
 }
 
@@ -445,7 +464,7 @@ int Runner::Step(const Node& node, size_t index, const std::u16string& targetFol
         return CFileOperation::kPathTooLong;
     record.reason = FileOperationProgress::kProgress;
     record.entry = node.entry;
-    record.itemName = name.c_str();
+    OfferName(record, name);
     record.bytesDone = 0;
     record.itemIndex = record.itemIndex2 = int(index);
     if (request.callback && Ask(record, FileOperationProgress::kProgress) == 0)
@@ -547,19 +566,21 @@ int Runner::FolderStep(const DirEntryRefCountPtr& source, const std::u16string& 
     return r;
 }
 
-int Runner::CopyStep(const Node& node, const std::u16string& targetFolder, const std::u16string& name, bool side,
+int Runner::CopyStep(const Node& node, const std::u16string& targetFolder, const std::u16string& offered, bool side,
                      FileOperationProgress& record)
 {
     const DirEntryRefCountPtr& source = node.entry;
     const std::u16string sourcePath = PathOf(source);
     if (sourcePath.empty())
         return CFileOperation::kNoSourcePath;
-    const std::u16string target = Join(targetFolder, name);
+    std::u16string name = offered;
+    std::u16string target = Join(targetFolder, name);
     if (source->IsFolder(FALSE, FALSE, FALSE))
         return target == sourcePath ? CFileOperation::kPassedOver : FolderStep(source, target, false, record);
     bool replace = false;
     if (PathTaken(target))
     {
+        bool renamed = false;
         if (target == sourcePath)
             return CFileOperation::kPassedOver;
         if (side)
@@ -575,9 +596,18 @@ int Runner::CopyStep(const Node& node, const std::u16string& targetFolder, const
                 return CFileOperation::kCancelled;
             if (answer != CFileOperation::kAnswerReplace)
                 return CFileOperation::kDone;
-            replace = true;
+            // Another name given: the copy goes there, never over a file.
+            if (const std::u16string chosen = AnsweredName(name); chosen != name)
+            {
+                name = chosen;
+                target = Join(targetFolder, name);
+                placedName = name;
+                renamed = true;
+            }
+            else
+                replace = true;
         }
-        if (!replace)
+        if (!replace && !renamed)
             return CFileOperation::kDone;
     }
     // The replaced file's own side files go once the new file is in place.
@@ -632,19 +662,21 @@ int Runner::CopyStep(const Node& node, const std::u16string& targetFolder, const
     return CFileOperation::kDone;
 }
 
-int Runner::MoveStep(const Node& node, const std::u16string& targetFolder, const std::u16string& name, bool side,
+int Runner::MoveStep(const Node& node, const std::u16string& targetFolder, const std::u16string& offered, bool side,
                      FileOperationProgress& record)
 {
     const DirEntryRefCountPtr& source = node.entry;
     const std::u16string sourcePath = PathOf(source);
     if (sourcePath.empty())
         return CFileOperation::kNoSourcePath;
-    const std::u16string target = Join(targetFolder, name);
+    std::u16string name = offered;
+    std::u16string target = Join(targetFolder, name);
     if (FolderOf(sourcePath) == pathutil::WithoutTrailingSlash(targetFolder) && target == sourcePath)
         return CFileOperation::kPassedOver;
     bool replace = false;
     if (PathTaken(target))
     {
+        bool renamed = false;
         if (side)
             replace = !request.currentFolder.IsNull();
         else if (!request.callback)
@@ -656,9 +688,18 @@ int Runner::MoveStep(const Node& node, const std::u16string& targetFolder, const
                 return CFileOperation::kCancelled;
             if (answer != CFileOperation::kAnswerReplace)
                 return CFileOperation::kSkipped;
-            replace = true;
+            // Another name given: the item goes there, never over a file.
+            if (const std::u16string chosen = AnsweredName(name); chosen != name)
+            {
+                name = chosen;
+                target = Join(targetFolder, name);
+                placedName = name;
+                renamed = true;
+            }
+            else
+                replace = true;
         }
-        if (!replace)
+        if (!replace && !renamed)
             return CFileOperation::kDone;
     }
     const bool folder = source->IsFolder(FALSE, FALSE, FALSE) != FALSE;

@@ -1,0 +1,129 @@
+// The built Lumio12 started offscreen: the list's Copy to Folder opens the
+// destination dialog (111) and copies the selected pictures into the folder
+// typed there, byte for byte; Move to Folder takes a picture's XMP sidecar
+// along and leaves nothing behind.
+#include "ProgramFixture.h"
+
+#include "Platform/windows/Dialog.h"
+
+namespace move_copy_program_test
+{
+using namespace fileopstest;
+
+namespace
+{
+class TheProgramsFolderCommands : public ProgramFixture
+{
+protected:
+    static constexpr UINT kCopyToFolder = 2033;
+    static constexpr UINT kMoveToFolder = 2034;
+
+    // The program on `folder`, its list ready and all its pictures selected.
+    HWND StartWithPicturesSelected(const std::string& folder)
+    {
+        HWND window = Start(folder);
+        EXPECT_NE(window, nullptr) << Bytes(root + "/output.txt");
+        if (!window)
+            return nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            const std::string text = Bytes(root + "/journal.txt");
+            return text.find("browser panes") != std::string::npos &&
+                   text.find("browser list size") != std::string::npos &&
+                   text.find("browser list size 0 bytes") == std::string::npos;
+        })) << Bytes(root + "/journal.txt");
+        HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+        EXPECT_NE(list, nullptr);
+        // A click on the list's empty part gives it the focus (and selects nothing); then every picture.
+        RECT area{};
+        if (!list || !win::GetRemoteWindowRect(list, &area))
+            return nullptr;
+        EXPECT_TRUE(win::test::input::MouseClick(list, POINT{area.right - area.left - 20, area.bottom - area.top - 20}));
+        EXPECT_TRUE(WaitFor([&] {
+            HWND focus = nullptr, active = nullptr;
+            return win::test::input::RemoteFocus(window, &focus, &active) && focus == list;
+        }));
+        Command(window, kSelectAllImages);
+        return window;
+    }
+    // The command's dialog once it shows (the command runs it modally, so it is posted).
+    HWND OpenDialog(HWND window, UINT command, const std::u16string& title)
+    {
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+        HWND dialog = nullptr;
+        WaitFor([&] { return (dialog = FindWindowW(WC_DIALOG, title.c_str())) != nullptr; });
+        return dialog;
+    }
+    // Types the destination into the dialog's combo box (it has the focus) and presses OK.
+    void ChooseDestination(HWND dialog, const std::string& folder, const std::string& png = {})
+    {
+        HWND combo = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (combo = win::GetRemoteDlgItem(dialog, 3062)) != nullptr; }));
+        // A click into the combo's edit gives it the focus; the keys go there.
+        RECT area{};
+        ASSERT_TRUE(win::GetRemoteWindowRect(combo, &area));
+        ASSERT_TRUE(win::test::input::MouseClick(combo, POINT{20, (area.bottom - area.top) / 2}));
+        ASSERT_TRUE(WaitFor([&] {
+            HWND focus = nullptr, active = nullptr;
+            return win::test::input::RemoteFocus(dialog, &focus, &active) && focus != nullptr &&
+                   (focus == combo || focus == win::GetRemoteChildOfClass(combo, u"Edit"));
+        }));
+        ASSERT_TRUE(win::test::input::TypeKeys(dialog, W(folder)));
+        // OK only once every key has arrived: the combo shows the whole path.
+        std::u16string shown;
+        ASSERT_TRUE(WaitFor([&] {
+            WCHAR text[MAX_PATH + 1] = {};
+            GetWindowTextW(combo, text, MAX_PATH + 1);
+            shown = text;
+            return shown == W(folder);
+        })) << N(shown);
+        if (!png.empty())
+            EXPECT_TRUE(win::RenderRemoteWindow(dialog, png));
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }
+};
+
+TEST_F(TheProgramsFolderCommands, copyToFolderCopiesTheSelectedPicturesIntoTheTypedFolder)
+{
+    const std::string photos = root + "/photos", destination = root + "/copies";
+    fs::create_directories(photos);
+    fs::create_directories(destination);
+    Picture(photos + "/a.jpg");
+    EXPECT_EQ(std::system(("/usr/bin/convert -size 80x60 plasma:fractal '" + photos + "/b.jpg'").c_str()), 0);
+    HWND window = StartWithPicturesSelected(photos);
+    ASSERT_NE(window, nullptr);
+    HWND dialog = OpenDialog(window, kCopyToFolder, u"Copy to Folder");
+    ASSERT_NE(dialog, nullptr) << Bytes(root + "/journal.txt");
+    const std::string png = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-copy-to-folder-111.png";
+    ChooseDestination(dialog, destination, png);
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(destination + "/a.jpg") && fs::exists(destination + "/b.jpg"); }));
+    for (const char* name : {"a.jpg", "b.jpg"})
+    {
+        EXPECT_EQ(Bytes(destination + "/" + name), Bytes(photos + "/" + name)) << name;
+        EXPECT_TRUE(fs::exists(photos + "/" + name)) << name;
+    }
+    EXPECT_TRUE(WaitFor([&] { return FindWindowW(WC_DIALOG, u"Copy to Folder") == nullptr; }));
+    const win::test::Image shot = win::test::LoadPng(png);
+    EXPECT_GT(shot.width, 300);
+}
+
+TEST_F(TheProgramsFolderCommands, moveToFolderTakesTheSidecarAlong)
+{
+    const std::string photos = root + "/camera", destination = root + "/moved";
+    fs::create_directories(photos);
+    fs::create_directories(destination);
+    const std::string picture = Picture(photos + "/c.jpg");
+    const std::string bytes = Bytes(picture);
+    std::ofstream(picture + ".xmp") << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
+    HWND window = StartWithPicturesSelected(photos);
+    ASSERT_NE(window, nullptr);
+    HWND dialog = OpenDialog(window, kMoveToFolder, u"Move to Folder");
+    ASSERT_NE(dialog, nullptr) << Bytes(root + "/journal.txt");
+    ChooseDestination(dialog, destination);
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(destination + "/c.jpg.xmp") && !fs::exists(picture + ".xmp"); })) << [&] { std::string t; for (auto& e : fs::recursive_directory_iterator(root)) t += e.path().string() + "\n"; return t + Bytes(root + "/journal.txt") + Bytes(root + "/output.txt"); }();
+    EXPECT_EQ(Bytes(destination + "/c.jpg"), bytes);
+    EXPECT_EQ(Bytes(destination + "/c.jpg.xmp"), "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
+    EXPECT_FALSE(fs::exists(picture));
+}
+} // namespace
+
+} // namespace move_copy_program_test

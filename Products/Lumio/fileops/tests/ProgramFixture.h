@@ -1,0 +1,147 @@
+// The program tests' fixture: the built Lumio12 started offscreen on a
+// folder of everyday files, with a registry, desktop folders and a frame
+// journal of its own; programs it started are ended with it.
+#pragma once
+
+#include "EngineFixture.h"
+
+#include "Platform/win32/Registry.h"
+#include "Platform/windows/InputHarness.h"
+#include "Platform/windows/Message.h"
+#include "Platform/windows/RemoteWindows.h"
+#include "Platform/windows/TestHarness.h"
+#include "Platform/windows/Window.h"
+#include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/UpdateCheck.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <optional>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace fileopstest
+{
+// How long a step of the program may take on a loaded machine before the
+// test gives up on it (it waits for the step's effect, not for a time).
+inline constexpr auto kHangGuard = std::chrono::seconds(180);
+// A camera's raw file of the peers' test data.
+inline const char* const kCameraRaw = "/usr/local/share/lumio-testdata/exiftool/Image-ExifTool-12.57/t/images/CanonRaw.crw";
+
+inline bool WaitFor(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + kHangGuard;
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        win::test::PumpUntilIdle();
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+class ProgramFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/program-XXXXXX";
+        ASSERT_NE(::mkdtemp(root.data()), nullptr);
+        for (const char* folder : {"reg", "data", "config", "runtime", "tmp", "home"})
+            fs::create_directories(root + "/" + folder);
+        fs::permissions(root + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
+        for (const auto& [name, value] :
+             std::map<std::string, std::string>{{"LUMIO_REGISTRY_DIR", root + "/reg"},
+                                                {"XDG_DATA_HOME", root + "/data"},
+                                                {"XDG_CONFIG_HOME", root + "/config"},
+                                                {"XDG_RUNTIME_DIR", root + "/runtime"},
+                                                {"TMPDIR", root + "/tmp"},
+                                                {"HOME", root + "/home"},
+                                                {"LUMIO_FRAME_JOURNAL", root + "/journal.txt"},
+                                                {"LUMIO_TEST_HOOKS", "1"},
+                                                {"QT_QPA_PLATFORM", "offscreen"}})
+        {
+            const char* before = std::getenv(name.c_str());
+            saved[name] = before ? std::optional<std::string>(before) : std::nullopt;
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+        win32::CloseRegistryHives();
+        // No start-up wizard, no update check reaching out.
+        SetValue(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ShowStartupWizard", 0);
+        SetValue(HKEY_CURRENT_USER, LUMIO_UPDATE_SETTINGS_KEY, LUMIO_UPDATE_AUTO_VALUE, 0);
+        win::test::InitGui();
+    }
+    void TearDown() override
+    {
+        for (pid_t pid : started)
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        for (const auto& [name, value] : saved)
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        win32::CloseRegistryHives();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    void SetValue(HKEY rootKey, const WCHAR* path, const WCHAR* name, DWORD value)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(rootKey, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
+        RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+        RegCloseKey(key);
+        win32::CloseRegistryHives();
+    }
+    // The program on a folder; its browser window once it shows the folder.
+    HWND Start(const std::string& folder)
+    {
+        std::vector<std::string> args{LUMIO_PROGRAM, folder};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string output = root + "/output.txt";
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        // Only the standard streams: a program outliving a killed test holds nothing of the runner's.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        pid_t pid = -1;
+        EXPECT_EQ(::posix_spawn(&pid, LUMIO_PROGRAM, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        started.push_back(pid);
+        HWND window = nullptr;
+        WaitFor([&] {
+            // The browser's title names the folder by its last name.
+            window = FindWindowW(LUMIO_BROWSER_CLASS, W(folder.substr(folder.find_last_of('/') + 1) + " - Lumio").c_str());
+            return window != nullptr || ::waitpid(pid, nullptr, WNOHANG) == pid;
+        });
+        return window;
+    }
+    void Command(HWND window, UINT id) { SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    std::string TrashList() { return Output("XDG_DATA_HOME='" + root + "/data' trash-list"); }
+    std::string Picture(const std::string& path)
+    {
+        EXPECT_EQ(std::system(("/usr/bin/convert -size 64x48 gradient:red-blue '" + path + "'").c_str()), 0);
+        return path;
+    }
+
+    // The browser's commands (menu ids).
+    static constexpr UINT kDelete = 2031;
+    static constexpr UINT kRename = 2032;
+    static constexpr UINT kSelectAllImages = 2039;
+
+    std::string root;
+    std::map<std::string, std::optional<std::string>> saved;
+    std::vector<pid_t> started;
+};
+} // namespace fileopstest
