@@ -141,10 +141,13 @@ void ExpectCloseCells(const Pixels& got, const Pixels& want, double maxDifferenc
 }
 
 // The plain PNGs of a scene the cases make their files from (ImageMagick's).
-const char* const kColourPng = "/usr/bin/convert %in -strip PNG24:%out";
-const char* const kPalettePng = "/usr/bin/convert %in -strip -colors 60 PNG8:%out";
+// PNGs are written at zlib's quickest level (a fifth of the time of its
+// default): how the lines are deflated is no part of what these cases read.
+const char* const kColourPng = "/usr/bin/convert %in -strip -define png:compression-level=1 PNG24:%out";
+const char* const kPalettePng = "/usr/bin/convert %in -strip -colors 60 -define png:compression-level=1 PNG8:%out";
 const char* const kGreyPng =
-    "/usr/bin/convert %in -strip -colorspace Gray -define png:color-type=0 -define png:bit-depth=8 PNG:%out";
+    "/usr/bin/convert %in -strip -colorspace Gray -define png:color-type=0 -define png:bit-depth=8 "
+    "-define png:compression-level=1 PNG:%out";
 
 class ALargePicture : public AStandardDecoder
 {
@@ -500,10 +503,11 @@ TEST_F(ALargePicture, averagesTheLinesOfALargePngLikeImageMagicksThumbnail)
     };
     const Case cases[] = {
         {"truecolour", kColourPng, "colour.png", 24},
-        {"truecolour 16", "/usr/bin/convert %in -strip PNG48:%out", nullptr, 24},
+        {"truecolour 16", "/usr/bin/convert %in -strip -define png:compression-level=1 PNG48:%out", nullptr, 24},
         {"palette", kPalettePng, "palette.png", 24},
         {"grey", kGreyPng, "grey.png", 8},
-        {"opaque alpha", "/usr/bin/convert %in -strip -alpha on PNG32:%out", nullptr, 32},
+        {"opaque alpha", "/usr/bin/convert %in -strip -alpha on -define png:compression-level=1 PNG32:%out", nullptr,
+         32},
     };
     const std::string scene = Scene(1203, 901);
     for (const Case& c : cases)
@@ -773,7 +777,8 @@ TEST_F(ALargePicture, averagesLargePicturesOfEveryFormatAsTheirPlainPngs)
     const std::string grey = Shared("grey.png", kGreyPng, scene);
     // Alpha rising from left to right, so colours are weighted by it.
     const std::string alpha = Make("alpha.png",
-                                   "/usr/bin/convert %in -strip -alpha set -channel A -fx 'i/w' +channel PNG32:%out",
+                                   "/usr/bin/convert %in -strip -alpha set -channel A -fx 'i/w' +channel "
+                                   "-define png:compression-level=1 PNG32:%out",
                                    scene);
     struct Case
     {
@@ -783,11 +788,16 @@ TEST_F(ALargePicture, averagesLargePicturesOfEveryFormatAsTheirPlainPngs)
         bool exact; // lossless: the plain PNG's small picture exactly
     };
     const Case cases[] = {
-        {"interlaced colour png", "/usr/bin/convert %in -interlace PNG PNG24:%out", &colour, true},
-        {"interlaced 16-bit png", "/usr/bin/convert %in -interlace PNG -depth 16 PNG48:%out", &colour, true},
-        {"interlaced palette png", "/usr/bin/convert %in -interlace PNG PNG8:%out", &palette, true},
-        {"interlaced grey png", "/usr/bin/convert %in -interlace PNG %out", &grey, true},
-        {"interlaced alpha png", "/usr/bin/convert %in -interlace PNG PNG32:%out", &alpha, true},
+        {"interlaced colour png", "/usr/bin/convert %in -interlace PNG -define png:compression-level=1 PNG24:%out",
+         &colour, true},
+        {"interlaced 16-bit png",
+         "/usr/bin/convert %in -interlace PNG -depth 16 -define png:compression-level=1 PNG48:%out", &colour, true},
+        {"interlaced palette png", "/usr/bin/convert %in -interlace PNG -define png:compression-level=1 PNG8:%out",
+         &palette, true},
+        {"interlaced grey png", "/usr/bin/convert %in -interlace PNG -define png:compression-level=1 %out", &grey,
+         true},
+        {"interlaced alpha png", "/usr/bin/convert %in -interlace PNG -define png:compression-level=1 PNG32:%out",
+         &alpha, true},
         {"tiff in strips", "/usr/bin/convert %in -compress zip -define tiff:rows-per-strip=7 TIFF:%out", &colour, true},
         {"tiff in one strip", "/usr/bin/convert %in -compress lzw -define tiff:rows-per-strip=901 TIFF:%out",
          &colour, true},
@@ -839,7 +849,8 @@ TEST_F(ALargePicture, averagesOnlyTheLinesTheFramesOfAGifReach)
                                  "/usr/bin/convert %in -strip -colors 60 -crop 400x200+0+0 +repage "
                                  "-repage 1203x901+100+300 GIF:%out",
                                  scene);
-    const std::string png = Make("framed.png", "/usr/bin/convert %in -coalesce PNG32:%out", gif);
+    const std::string png =
+        Make("framed.png", "/usr/bin/convert %in -coalesce -define png:compression-level=1 PNG32:%out", gif);
     const Decoded d = Decode(gif, 160, 160);
     ASSERT_EQ(d.decodeResult, 0);
     EXPECT_EQ(d.page.width, 1203);
@@ -973,7 +984,8 @@ TEST_F(ALargePicture, writesOnlyThePartOfAGifScreenItsFramesReach)
                                  "/usr/bin/convert %in -strip -colors 60 -crop 200x100+0+0 +repage "
                                  "-repage 603x451+50+150 GIF:%out",
                                  scene);
-    const std::string png = Make("framed.png", "/usr/bin/convert %in -coalesce PNG32:%out", gif);
+    const std::string png =
+        Make("framed.png", "/usr/bin/convert %in -coalesce -define png:compression-level=1 PNG32:%out", gif);
     const Decoded framed = Decode(gif);
     ASSERT_EQ(framed.decodeResult, 0);
     const Decoded plain = Decode(png);
@@ -1007,7 +1019,7 @@ TEST_F(ALargePicture, decodesLargeFilesOfEveryFormatIntoASmallBoxInLittleMemory)
     const std::string zoomed = Make("zoomed.v", "vips zoom %in %out 40 40", small);
     const std::string tiffs = Make("strips.tif", "vips tiffsave %in %out --compression deflate", zoomed);
     const std::string files[] = {
-        Make("interlaced.png", "vips pngsave %in %out --interlace", zoomed),
+        Make("interlaced.png", "vips pngsave %in %out --interlace --compression 1", zoomed),
         tiffs,
         Make("tiles.tif", "vips tiffsave %in %out --compression deflate --tile", zoomed),
         Make("one-strip.tif", "tiffcp -c zip -r 100000 %in %out", tiffs),
