@@ -35,6 +35,7 @@ public:
     void SetMarginY(int pixels) { m_marginY = pixels; }
     void SetColors(const DWORD (&colours)[kColourCount]);
     void SetCurrentMode(bool current);
+    bool IsCurrentMode() const { return m_current; }
     CRect GetIdealSize();
     int GetGlowWidth() const { return m_glowWidth; }
     bool IsHovering() const { return m_hovering; }

@@ -487,8 +487,10 @@ private:
     bool OnCommand(UINT id);
     // The end of the browser's creation: the automatic update check.
     void OnCreationFinished();
-    // The user chose a mode on the mode bar.
-    void OnModeChosen(int mode);
+    // The user chose a mode on the mode bar (WM_MODE_*): View opens the
+    // selection in the group's viewer; the other modes' frames are noted in
+    // the journal until they exist. 1 when handled.
+    LRESULT OnModeChosen(UINT message, WPARAM wParam);
     // Goes to a folder the user chose, remembered for Back.
     void GoTo(const std::u16string& folder);
     // The folder shown went: the nearest folder above it that is there.

@@ -419,13 +419,38 @@ HACCEL CBrowser::GetAccelerators()
     return accelerators;
 }
 
-void CBrowser::OnModeChosen(int mode)
+LRESULT CBrowser::OnModeChosen(UINT message, WPARAM wParam)
 {
-    // The other modes' frames come with the viewer and the online frame;
-    // until then the choice is written to the journal.
-    if (mode == CModeBar::kBrowse)
-        return;
-    Note(u"browser mode " + win32::Utf8ToUtf16(std::to_string(mode)));
+    switch (message)
+    {
+    case WM_MODE_ORGANISE: return 1; // the browse mode is this one
+    case WM_MODE_VIEW:
+    {
+        Note(u"browser mode " + win32::Utf8ToUtf16(std::to_string(CModeBar::kView)));
+        // The selection; with one entry selected, the list widens it and
+        // the focused entry is where the viewer starts.
+        ViewEntriesRequest request;
+        if (folderView)
+            request.entries = folderView->GetSelectedEntries();
+        const DirEntryRefCountPtr focused = folderView ? folderView->GetFocusedEntry() : DirEntryRefCountPtr();
+        if (request.entries.GetCount() == 1 && !focused.IsNull())
+            for (int i = 0; i < request.entries.GetCount(); ++i)
+                if (!request.entries.GetAt(i).IsNull() &&
+                    request.entries.GetAt(i)->GetUniqueID() == focused->GetUniqueID())
+                    request.focus = i;
+        request.showOnly = request.entries.GetCount() > 1 ? 1 : 0;
+        ViewEntries(request);
+        return 1;
+    }
+    case WM_MODE_EDIT:
+        Note(u"browser mode " + win32::Utf8ToUtf16(std::to_string(CModeBar::kEdit)));
+        return 1;
+    default:
+        // The online frame (wParam 1) or its special view (2).
+        Note(u"browser mode " +
+             win32::Utf8ToUtf16(std::to_string(wParam == 2 ? CModeBar::kOnlineSpecial : CModeBar::kOnline)));
+        return 1;
+    }
 }
 
 void CBrowser::SetCategoryReader(CategoryReader reader)

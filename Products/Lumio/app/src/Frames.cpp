@@ -968,12 +968,12 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 AfxUpdateMenuCommands(target, reinterpret_cast<HMENU>(wParam));
         }
         return 0;
+    case WM_MODE_ORGANISE:
+    case WM_MODE_VIEW:
+    case WM_MODE_EDIT:
+    case WM_MODE_ONLINE:
+        return OnModeChosen(message, wParam);
     case WM_COMMAND:
-        if (LOWORD(wParam) == CModeBar::kControlId)
-        {
-            OnModeChosen(HIWORD(wParam));
-            return 0;
-        }
         if (HIWORD(wParam) <= 1 && OnCommand(LOWORD(wParam)))
             return 0;
         // The list's view, sort, bar and preview commands.
@@ -1029,9 +1029,8 @@ LRESULT Viewer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         LayOutView();
         return result;
     }
-    case WM_COMMAND:
+    case WM_MODE_ORGANISE:
         // Organise on the mode bar: the group's browser takes over again.
-        if (LOWORD(wParam) == CModeBar::kControlId && HIWORD(wParam) == CModeBar::kBrowse)
         {
             CLumioApp* app = GetLumioApp();
             CBrowser* browser = app ? app->GetFrameRegistry().GetBrowserForViewer(this) : nullptr;
@@ -1040,8 +1039,9 @@ LRESULT Viewer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             Note(u"viewer organise");
             browser->ActivateFromViewer(/*rescan=*/TRUE);
             ShowWindow(hwnd, SW_HIDE);
-            return 0;
+            return 1;
         }
+    case WM_COMMAND:
         if (view && HIWORD(wParam) <= 1 && view->OnCommand(LOWORD(wParam)))
             return 0;
         return CLumioFrame::WindowProc(message, wParam, lParam);

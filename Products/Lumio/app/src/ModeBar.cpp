@@ -5,6 +5,7 @@
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Gdi.h"
 #include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/LumioApp.h"
 
 namespace
 {
@@ -12,7 +13,6 @@ constexpr int kFirstColourEntry = 188; // the nineteen colours of the mode bar
 constexpr int kMarginX = 12;           // a button's text from its sides
 constexpr int kMarginY = 3;
 constexpr int kGap = 2;                // between two buttons
-constexpr int kFirstButtonId = 1;      // the buttons' ids inside the bar: mode + 1
 constexpr DWORD kOpaqueAlpha = 0xFF000000u;
 
 // A scheme colour (0x00BBGGRR) as the button's ARGB.
@@ -20,11 +20,17 @@ DWORD Argb(COLORREF color) { return kOpaqueAlpha | (GetRValue(color) << 16) | (G
 
 bool Offered(int mode)
 {
-    if (mode == CModeBar::kEdit)
-        return IsFeatureAvailable(CModeBar::kEditFeature) != 0;
-    if (mode == CModeBar::kOnline)
-        return IsFeatureAvailable(CModeBar::kOnlineFeature) != 0;
-    return true;
+    const int feature = CModeBar::kModeFeatures[mode];
+    return feature < 0 || IsFeatureAvailable(feature) != 0;
+}
+
+// The mode of a button's id; -1 for another id.
+int ModeOfButton(UINT id)
+{
+    for (int mode = 0; mode < CModeBar::kModeCount; ++mode)
+        if (CModeBar::kButtonIds[mode] == id)
+            return mode;
+    return -1;
 }
 } // namespace
 
@@ -41,9 +47,9 @@ BOOL CModeBar::Create(CWnd* parent)
         if (!Offered(mode))
             continue;
         auto button = std::make_unique<CModeSwitchingButton>();
-        const CString caption = LoadAppString(kFirstModeText + static_cast<UINT>(mode));
-        if (!button->Create(caption, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 0, 0), this,
-                            static_cast<UINT>(kFirstButtonId + mode)))
+        const UINT text = mode == kEdit && IsFeatureAvailable(kDevelopFeature) ? kDevelopEditText : kButtonTexts[mode];
+        const CString caption = LoadAppString(text);
+        if (!button->Create(caption, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 0, 0), this, kButtonIds[mode]))
             continue;
         button->SetMarginX(kMarginX);
         button->SetMarginY(kMarginY);
@@ -134,12 +140,17 @@ LRESULT CModeBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_COMMAND:
     {
-        const int mode = static_cast<int>(LOWORD(wParam)) - kFirstButtonId;
+        const int mode = ModeOfButton(LOWORD(wParam));
         if (HIWORD(wParam) == BN_CLICKED && GetButton(mode))
         {
-            // The frame switches; the bar shows what it was told.
-            if (HWND frame = ::GetAncestor(m_hWnd, GA_ROOT))
-                ::SendMessageW(frame, WM_COMMAND, MAKEWPARAM(kControlId, mode), reinterpret_cast<LPARAM>(m_hWnd));
+            // The frame switches; the bar shows what it is told. Editing
+            // waits while another viewer of the program edits a picture.
+            const HWND frame = ::GetAncestor(m_hWnd, GA_ROOT);
+            if (mode == kEdit)
+                if (CLumioApp* app = GetLumioApp(); app && !app->CheckViewersForEdit(frame))
+                    return 0;
+            if (frame)
+                ::SendMessageW(frame, kModeMessages[mode], kModeParams[mode], 0);
             return 0;
         }
         break;

@@ -443,24 +443,93 @@ TEST_F(BrowserWindow, aNewBrowserStartsTheAutomaticUpdateCheckOncePerCount)
     ::close(listener);
 }
 
+// The mode bar's buttons by the feature flags: organise and view always,
+// editing with flag 2, online with flag 0, the online frame's special view
+// with flag 1; with the flags the program starts with, four.
 TEST_F(BrowserWindow, theModeBarOffersTheModesOfTheFeaturesAndTellsTheFrame)
 {
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, int>> flags; // {feature, on}
+        std::vector<int> modes;                 // the buttons there, by mode
+    } cases[] = {
+        {"the program's start flags (1 and 3 off)",
+         {{1, 0}, {3, 0}},
+         {CModeBar::kBrowse, CModeBar::kView, CModeBar::kEdit, CModeBar::kOnline}},
+        {"no editing", {{1, 0}, {2, 0}}, {CModeBar::kBrowse, CModeBar::kView, CModeBar::kOnline}},
+        {"no online", {{1, 0}, {0, 0}}, {CModeBar::kBrowse, CModeBar::kView, CModeBar::kEdit}},
+        {"every flag on",
+         {},
+         {CModeBar::kBrowse, CModeBar::kView, CModeBar::kEdit, CModeBar::kOnline, CModeBar::kOnlineSpecial}},
+    };
     CBrowser* browser = App().CreateBrowser(W(Path("one")), TRUE);
     ASSERT_NE(browser, nullptr);
+    for (const Case& c : cases)
+    {
+        ResetFeatures();
+        for (const auto& [feature, on] : c.flags)
+            SetFeatureAvailable(feature, on);
+        CModeBar bar;
+        ASSERT_TRUE(bar.Create(browser->GetMenuBar())) << c.what;
+        std::vector<int> shown;
+        for (int mode = 0; mode < CModeBar::kModeCount; ++mode)
+            if (CModeSwitchingButton* button = bar.GetButton(mode))
+            {
+                shown.push_back(mode);
+                EXPECT_EQ(::GetDlgCtrlID(button->m_hWnd), int(CModeBar::kButtonIds[mode])) << c.what;
+            }
+        EXPECT_EQ(shown, c.modes) << c.what;
+        if (CModeSwitchingButton* edit = bar.GetButton(CModeBar::kEdit))
+        {
+            WCHAR text[64] = {};
+            GetWindowTextW(edit->m_hWnd, text, 64);
+            // Text 21779 while developing (flag 3) is offered, else 22113.
+            EXPECT_EQ(std::u16string(text), LoadAppString(IsFeatureAvailable(3) ? 21779 : 22113).GetString()) << c.what;
+        }
+        // SetMode marks only an offered mode's button current.
+        bar.SetMode(CModeBar::kEdit);
+        for (int mode : shown)
+            EXPECT_EQ(bar.GetButton(mode)->IsCurrentMode(), mode == CModeBar::kEdit) << c.what << " " << mode;
+        bar.DestroyWindow();
+    }
+    ResetFeatures();
+
+    // A click on View: the frame hears of it; Organise, the current mode, is quiet.
     CModeBar& modes = browser->GetMenuBar()->GetModeBar();
-    EXPECT_NE(modes.GetButton(CModeBar::kBrowse), nullptr);
-    EXPECT_NE(modes.GetButton(CModeBar::kView), nullptr);
     Journal();
-    // A click on View: the frame hears of it; Browse, the current mode, is quiet.
-    CModeSwitchingButton* view = modes.GetButton(CModeBar::kView);
-    ASSERT_NE(view, nullptr);
-    RECT face{};
-    GetClientRect(view->m_hWnd, &face);
-    win::test::Click(win::test::ScreenPoint(view->m_hWnd, face.right / 2, face.bottom / 2));
-    CModeSwitchingButton* organise = modes.GetButton(CModeBar::kBrowse);
-    GetClientRect(organise->m_hWnd, &face);
-    win::test::Click(win::test::ScreenPoint(organise->m_hWnd, face.right / 2, face.bottom / 2));
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"browser mode 1"}));
+    const auto click = [&](int mode) {
+        CModeSwitchingButton* button = modes.GetButton(mode);
+        ASSERT_NE(button, nullptr);
+        RECT face{};
+        GetClientRect(button->m_hWnd, &face);
+        win::test::Click(win::test::ScreenPoint(button->m_hWnd, face.right / 2, face.bottom / 2));
+        win::test::PumpUntilIdle();
+    };
+    click(CModeBar::kView);
+    click(CModeBar::kBrowse);
+    click(CModeBar::kOnline);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"browser mode 1", "browser mode 3"}));
+    // Editing while a viewer of the program edits a picture: warning 298, no
+    // switch. (The button's click as it tells the bar: the viewer's window
+    // may lie over the bar.)
+    Viewer* viewer = App().GetViewer(browser, /*create=*/TRUE);
+    ASSERT_NE(viewer, nullptr);
+    viewer->SetEditState(Viewer::Editing);
+    Journal();
+    const auto clickEdit = [&] {
+        const HWND button = modes.GetButton(CModeBar::kEdit)->m_hWnd;
+        SendMessageW(modes.m_hWnd, WM_COMMAND, MAKEWPARAM(CModeBar::kButtonIds[CModeBar::kEdit], BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
+        win::test::PumpUntilIdle();
+    };
+    clickEdit();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, LoadAppString(298).GetString());
+    EXPECT_EQ(Journal(), std::vector<std::string>{"message " + N(LoadAppString(298).GetString())});
+    viewer->SetEditState(Viewer::NotEditing);
+    clickEdit();
+    EXPECT_EQ(Journal(), std::vector<std::string>{"browser mode 2"});
     const auto picture = win::test::RenderWindow(browser->GetMenuBar()->m_hWnd);
     win::test::SavePng(picture, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/menu-and-mode-bar.png");
 }

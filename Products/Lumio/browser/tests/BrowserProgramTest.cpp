@@ -1,12 +1,12 @@
 // The real Lumio12, started offscreen on a folder of camera JPEGs with a
 // registry and XDG folders of its own: the browse mode's panes stand docked
 // around the file list, and a picture opened from the list (Enter, double
-// click) opens in the group's viewer among its folder's pictures, never
-// with the desktop's program (a recording xdg-open first on PATH stays
-// unused); the viewer's Organise brings the browser back. The keys and
-// clicks on the list come as a person's, through the input harness; the
-// viewer's Organise comes as the command its mode bar sends (the viewer's
-// frame carries no mode bar yet).
+// click, the mode bar's View) opens in the group's viewer among its
+// folder's pictures, never with the desktop's program (a recording xdg-open
+// first on PATH stays unused); the viewer's Organise brings the browser
+// back. The keys and clicks come as a person's, through the input harness;
+// the viewer's Organise comes as the message its mode bar sends (0x6BC; the
+// viewer's frame carries no mode bar yet).
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Platform/windows/InputHarness.h"
@@ -21,8 +21,8 @@ const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/
 const char* const kPictures[] = {"2006-08-03-16-29-38-sep-2006-08-03-16-29-38a.jpg",
                                  "2007-01-01-12-00-00-sep-2007-01-01-12-00-00a.jpg",
                                  "2008-06-02-10-03-57-sep-2008-06-02-10-03-57a.jpg"};
-constexpr UINT kModeBarCommand = 21755; // the mode bar's WM_COMMAND, the mode in its code
-constexpr WORD kOrganise = 0;
+constexpr UINT kOrganiseMessage = 0x6BC; // what the mode bar's Organise sends its frame
+constexpr int kViewButton = 21748;       // the mode bar's View
 // The middle of the list's first cell (client coordinates of the list).
 constexpr POINT kFirstCell{56, 48};
 
@@ -148,7 +148,7 @@ TEST_F(BrowserProgram, showsThePanesAroundTheListAndOpensPicturesInTheViewer)
     }));
     ASSERT_NE(viewer, nullptr);
     // Organise: the browser takes over again.
-    PostMessageW(viewer, WM_COMMAND, MAKEWPARAM(kModeBarCommand, kOrganise), 0);
+    PostMessageW(viewer, kOrganiseMessage, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser back from viewer"); }, kProcessHangGuardMs));
 
     // A double click on the first picture: the viewer again, at it.
@@ -157,7 +157,24 @@ TEST_F(BrowserProgram, showsThePanesAroundTheListAndOpensPicturesInTheViewer)
     EXPECT_TRUE(WaitFor([&] { return !OpenedLine().empty(); }, kHangGuardMs));
     EXPECT_EQ(OpenedLine(), Expected(0));
     EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser view 3 at 0"); }, kHangGuardMs));
-    PostMessageW(viewer, WM_COMMAND, MAKEWPARAM(kModeBarCommand, kOrganise), 0);
+    PostMessageW(viewer, kOrganiseMessage, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser back from viewer"); }, kProcessHangGuardMs));
+
+    // The mode bar's View, clicked, with the third picture selected: the
+    // viewer again, among the folder's pictures at the third.
+    std::filesystem::remove(root + "/journal.txt");
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, VK_RIGHT));
+    ASSERT_TRUE(input::KeyClick(list, VK_RIGHT));
+    const HWND viewButton = win::GetRemoteDlgItem(window, kViewButton);
+    ASSERT_NE(viewButton, nullptr);
+    RECT face{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(viewButton, &face));
+    ASSERT_TRUE(input::MouseClick(viewButton, POINT{(face.right - face.left) / 2, (face.bottom - face.top) / 2}));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser mode 1"); }, kHangGuardMs));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser view 3 at 2"); }, kHangGuardMs));
+    EXPECT_EQ(OpenedLine(), Expected(2));
+    PostMessageW(viewer, kOrganiseMessage, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser back from viewer"); }, kProcessHangGuardMs));
     EXPECT_FALSE(OpenerUsed());
     Kill(pid);
