@@ -94,9 +94,15 @@ public:
     CFolderFactory(const CFolderFactory&) = delete;
     CFolderFactory& operator=(const CFolderFactory&) = delete;
 
-    // The program's data folder (fixed root 2), made when missing; set
-    // before CreateFixedRoots. Without one the root stays empty.
+    // The program's data folder (fixed root 2, the favourites folder), made
+    // when missing; set before CreateFixedRoots. Without one the process's
+    // default is asked; without that the root stays empty.
     void SetDataFolderPath(const WCHAR* path) { dataFolderPath = path ? path : u""; }
+    // The process's default data folder: asked by each factory as it makes
+    // its fixed roots (so that a text of the language library it names is
+    // there by then); null for none.
+    using DataFolderSource = std::u16string (*)();
+    static void SetDefaultDataFolder(DataFolderSource source);
     void CreateFixedRoots();
     DirEntryRefCountPtr GetFixedRoot(int index) const;
 

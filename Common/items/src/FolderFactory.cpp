@@ -18,6 +18,7 @@
 #include "ItemSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 
 namespace
@@ -295,8 +296,18 @@ DirEntryRefCountPtr CFolderFactory::FixedRootEntry(const WCHAR* name, int kind, 
     return MakeRoot(key, Text(name), parent, kind, list);
 }
 
+namespace
+{
+std::atomic<CFolderFactory::DataFolderSource> defaultDataFolder{nullptr};
+} // namespace
+
+void CFolderFactory::SetDefaultDataFolder(DataFolderSource source) { defaultDataFolder = source; }
+
 void CFolderFactory::CreateFixedRoots()
 {
+    if (dataFolderPath.empty())
+        if (DataFolderSource source = defaultDataFolder.load())
+            dataFolderPath = source();
     InitSpecialFolders();
     CWideString display, desktopPath, computerPath, networkPath, documentsPath, picturesPath, profilePath,
         librariesParsing;

@@ -10,6 +10,9 @@
 
 #include "Products/Lumio/browse/FolderTreeCtrl.h"
 
+#include <string>
+#include <vector>
+
 class CFolderTreeCtrl : public CBaseFolderTreeCtrl
 {
 public:
@@ -27,22 +30,33 @@ public:
     BOOL CopyFolder() { return CutOrCopy(false); }
     BOOL PasteIntoFolder();
     BOOL DeleteFolder();
-    BOOL CanDeleteFolder() const;
+    virtual BOOL CanDeleteFolder() const;
     BOOL RenameFolder();
     BOOL CanCreateIn() const;
     BOOL ClearFolderSelection();
+    // A shortcut in the favourites folder for each selected item (the
+    // current one without a selection), named after it: "<name>.desktop"
+    // for a folder, a file's extension replaced by "desktop"; every frame
+    // hears them added there. FALSE when none was made (no favourites
+    // folder, nothing chosen).
+    BOOL AddToFavourites();
+    // The shortcut's name for an entry (its file name, or `name` when given).
+    static std::u16string FavouriteLinkName(const DirEntryRefCountPtr& entry, const std::u16string& name = {});
 
     BOOL OnTimerId(UINT id) override;
 
 protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // What a mouse selection hands the host: the folders of the selection map.
+    virtual void BrowseChosen(int keepSelection) { BrowseSelection(keepSelection); }
+    // The host browses the folders of the selection map.
+    void BrowseSelection(int keepSelection);
+    std::vector<HTREEITEM> ChosenItems();
 
 private:
     BOOL CutOrCopy(bool cut);
     void OnSelectionChanged(NMTREEVIEWW* nm);
-    // The host browses the folders of the selection map.
-    void BrowseSelection(int keepSelection);
 
     HTREEITEM keyboardItem = nullptr;
 };

@@ -167,6 +167,8 @@ public:
     BOOL IsLiveNode(Node* node, std::uint64_t serial) const { return IsLive(node, serial) ? TRUE : FALSE; }
     // The tree lock: callers that read nodes take it.
     CRITICAL_SECTION* GetLock() { return &treeLock; }
+    // The data manager of the tree's entries (may be null).
+    CDataManager* GetDataManager() const { return dataManager; }
 
     Node* FindNode(const DirEntryRefCountPtr& entry);
     Node* FindNodeInSubtree(Node* start, const DirEntryRefCountPtr& entry);

@@ -12,8 +12,9 @@
 // (SetBrowserPaneMaker with the pane's toggle command).
 //
 // The pane takes the folder commands the browser or a menu sends it
-// (WM_COMMAND 2025 new folder, 2031 delete, 2032 rename, 2103 cut, 2104 copy,
-// 2105 paste) and hands them to its tree.
+// (WM_COMMAND 2025 new folder, 2027 add to favourites, 2031 delete, 2032
+// rename, 2103 cut, 2104 copy, 2105 paste) and hands them to its tree. The
+// favourites pane (FavoritesTreeBar.h) is one of its kind.
 //
 // User-interface thread only.
 #pragma once
@@ -21,6 +22,7 @@
 #include "Common/foundation/Observer.h"
 #include "Common/items/DirEntryRefCountPtr.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
+#include "Products/Lumio/browse/FolderTreeCtrl.h"
 
 #include <memory>
 
@@ -40,6 +42,7 @@ public:
     enum Command : UINT
     {
         kCommandNewFolder = 2025,
+        kCommandAddToFavourites = 2027,
         kCommandDelete = 2031,
         kCommandRename = 2032,
         kCommandCut = 2103,
@@ -63,6 +66,7 @@ public:
     BOOL Paste();
     BOOL Delete();
     BOOL Rename();
+    BOOL AddToFavourites();
     DirEntryRefCountPtr GetCurrentEntry() const;
 
     // A snapshot of the tree (null without contents), and one given back.
@@ -82,12 +86,24 @@ public:
     void OnFrameClosing() override;
 
 protected:
+    // What a pane of this kind makes: the model's folder test, the strip,
+    // the tree's style flags, whether it selects the folder the browser shows.
+    struct Shape
+    {
+        int probeOption = 1;
+        bool strip = true;
+        DWORD styleFlags = CFolderTreeCtrl::kPaneStyleFlags;
+        bool followsFolder = true;
+    };
+    CFolderTreeBar(IBrowser* browser, const Shape& shape);
+    virtual std::unique_ptr<CFolderTreeCtrl> MakeTree(const CBaseFolderTreeCtrl::Options& options);
     void OnFirstShow() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void DropContents();
 
+    Shape shape;
     IBrowser* browser;
     std::unique_ptr<CWnd> strip;
     std::unique_ptr<CFolderTree> model;

@@ -43,6 +43,8 @@ public:
         kSearch = 2007,
         kImageBasket = 2008,
     };
+    // File > Add to Favourites, carried out by the folder pane.
+    static constexpr UINT kAddToFavouritesCommand = 2027;
     // Feature switches of the optional panes.
     enum PaneFeature : int
     {

@@ -7,6 +7,7 @@
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/browse/CategoryTree.h"
 #include "Products/Lumio/browse/CategoryTreeBar.h"
+#include "Products/Lumio/browse/FavoritesTreeBar.h"
 #include "Products/Lumio/browse/FolderListView.h"
 #include "Products/Lumio/browse/FolderTreeBar.h"
 #include "Products/Lumio/browse/PrivateFolderDialogs.h"
@@ -32,8 +33,9 @@ int main(int argc, char** argv)
     // file list showing its folder.
     InstallBrowserFrame();
     InstallFolderListView();
-    // The folder pane, and the private folders' password dialogs.
+    // The folder and favourites panes, and the private folders' password dialogs.
     InstallFolderTreePane();
+    InstallFavouritesTreePane();
     InstallPrivateFolderDialogs();
     // The viewer shows its picture over the film strip.
     InstallViewerView();

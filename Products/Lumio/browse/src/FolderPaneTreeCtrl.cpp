@@ -1,13 +1,16 @@
 #include "Products/Lumio/browse/FolderPaneTreeCtrl.h"
 
 #include "Common/items/DirEntry.h"
+#include "Common/items/DataManager.h"
 #include "Common/items/DirRefTable.h"
+#include "Common/items/ShellFolder.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/ShellFileOperation.h"
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/FileOperationOptions.h"
+#include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/browse/CopyPaste.h"
 
@@ -15,6 +18,8 @@
 
 namespace
 {
+// The data manager's favourites folder among its fixed roots.
+constexpr int kFavouritesRoot = 2;
 // The shell's entry kinds that are never deleted from a tree.
 bool IsUndeletableKind(const DirEntryRefCountPtr& e)
 {
@@ -147,6 +152,74 @@ BOOL CFolderTreeCtrl::RenameFolder()
     return EditLabel(item) != nullptr;
 }
 
+std::vector<HTREEITEM> CFolderTreeCtrl::ChosenItems()
+{
+    std::vector<HTREEITEM> items;
+    GetSelectedItems(items);
+    if (items.empty())
+    {
+        DWORD_PTR data = 0;
+        if (HTREEITEM item = GetTargetItem(data))
+            items.push_back(item);
+    }
+    return items;
+}
+
+std::u16string CFolderTreeCtrl::FavouriteLinkName(const DirEntryRefCountPtr& entry, const std::u16string& name)
+{
+    if (entry.IsNull())
+        return {};
+    std::u16string base = name;
+    if (base.empty())
+    {
+        const CWideString path = entry->GetPath(FALSE);
+        const std::u16string full = path.GetText() ? path.GetText() : u"";
+        const size_t slash = full.find_last_of(u'/');
+        base = slash == std::u16string::npos ? full : full.substr(slash + 1);
+    }
+    if (base.empty())
+        return {};
+    // A folder (a shortcut to one counts) keeps its name; a file's
+    // extension becomes the link's.
+    if (entry->IsFolder(FALSE, TRUE, TRUE))
+        return base.back() == u'.' ? base + u"desktop" : base + u".desktop";
+    const size_t dot = base.find_last_of(u'.');
+    return (dot == std::u16string::npos ? base + u"." : base.substr(0, dot + 1)) + u"desktop";
+}
+
+BOOL CFolderTreeCtrl::AddToFavourites()
+{
+    CDataManager* dm = model ? model->GetDataManager() : nullptr;
+    const DirEntryRefCountPtr favourites = dm ? dm->GetFixedRoot(kFavouritesRoot) : DirEntryRefCountPtr();
+    SelectDropTarget(nullptr);
+    if (favourites.IsNull())
+        return FALSE;
+    const CWideString folderPath = favourites->GetPath(FALSE);
+    const std::u16string folder = folderPath.GetText() ? folderPath.GetText() : u"";
+    CDirRefTable made;
+    for (HTREEITEM item : ChosenItems())
+    {
+        const DirEntryRefCountPtr entry = GetItemEntry(item);
+        const std::u16string name = FavouriteLinkName(entry);
+        if (name.empty() || folder.empty())
+            continue;
+        const CWideString target = entry->GetPath(TRUE);
+        const std::u16string link = folder + u"/" + name;
+        if (!target.GetText() || FAILED(CreateShellLinkToPath(target.GetText(), link.c_str(), nullptr)))
+            continue;
+        if (DirEntryRefCountPtr shortcut = dm->GetDirEntry(link.c_str(), favourites); !shortcut.IsNull())
+            made.Add(shortcut);
+    }
+    if (made.GetCount() == 0)
+        return FALSE;
+    // Every frame hears them, this tree through its host.
+    if (CLumioApp* app = GetLumioApp())
+        app->BroadcastEntriesAdded(favourites, made, /*flag=*/1);
+    else if (host)
+        host->EntriesAdded(favourites, made, /*option=*/1);
+    return TRUE;
+}
+
 BOOL CFolderTreeCtrl::ClearFolderSelection()
 {
     ClearSelection();
@@ -192,7 +265,7 @@ void CFolderTreeCtrl::OnSelectionChanged(NMTREEVIEWW* nm)
     std::vector<HTREEITEM> items;
     GetSelectedItems(items);
     const int keep = items.size() > 1 || nm->action == kActionToggle || nm->action == kActionCtrlOrShift ? 1 : 0;
-    BrowseSelection(keep);
+    BrowseChosen(keep);
 }
 
 BOOL CFolderTreeCtrl::OnTimerId(UINT id)

@@ -29,7 +29,9 @@ std::unique_ptr<CLumioDockingControlBar> MakeFolderTreePane(CBrowser& browser, U
 
 void InstallFolderTreePane() { SetBrowserPaneMaker(CFolderTreeBar::kPaneId, &MakeFolderTreePane); }
 
-CFolderTreeBar::CFolderTreeBar(IBrowser* browser) : browser(browser)
+CFolderTreeBar::CFolderTreeBar(IBrowser* browser) : CFolderTreeBar(browser, Shape{}) {}
+
+CFolderTreeBar::CFolderTreeBar(IBrowser* browser, const Shape& shape) : shape(shape), browser(browser)
 {
     if (browser)
         browser->Attach(this);
@@ -87,6 +89,8 @@ void CFolderTreeBar::FollowFolder(const DirEntryRefCountPtr& folder)
             tree->BrowseCurrentFolderOnce(TRUE);
         return;
     }
+    if (!shape.followsFolder)
+        return;
     // A folder the user chose in the tree is selected there already.
     HTREEITEM item = tree->FindItemOfEntry(folder);
     if (item && tree->IsItemSelected(item))
@@ -112,13 +116,14 @@ BOOL CFolderTreeBar::CreateContents()
     o.root = dm->GetFixedRoot(kRootOfAll);
     o.dataManager = dm;
     o.acceptAnyEntry = TRUE;
-    o.probeOption = 1;
+    o.probeOption = shape.probeOption;
     if (options)
     {
         o.showArchives = options->GetBrowserOptions().Lock()->showArchivesInTree;
         o.showHidden = options->GetFileListOptions().Lock()->showHiddenFiles;
         stripShown = options->GetFolderTreeOptions().Lock()->showEasySelect != 0;
     }
+    stripShown = stripShown && shape.strip;
     if (o.root.IsNull())
         return FALSE;
     strip = std::make_unique<CWnd>();
@@ -130,8 +135,8 @@ BOOL CFolderTreeBar::CreateContents()
     c.host = browser;
     c.model = model.get();
     c.owner = strip.get();
-    c.styleFlags = CFolderTreeCtrl::kPaneStyleFlags;
-    tree = std::make_unique<CFolderTreeCtrl>(c);
+    c.styleFlags = shape.styleFlags;
+    tree = MakeTree(c);
     if (!tree->CreateTree(this, CRect(0, 0, 10, 10), kTreeId, kPaneTreeStyles))
     {
         tree.reset();
@@ -144,6 +149,11 @@ BOOL CFolderTreeBar::CreateContents()
         pendingState.reset();
     }
     return TRUE;
+}
+
+std::unique_ptr<CFolderTreeCtrl> CFolderTreeBar::MakeTree(const CBaseFolderTreeCtrl::Options& options)
+{
+    return std::make_unique<CFolderTreeCtrl>(options);
 }
 
 void CFolderTreeBar::Layout()
@@ -167,6 +177,7 @@ BOOL CFolderTreeBar::Copy() { return tree ? tree->CopyFolder() : FALSE; }
 BOOL CFolderTreeBar::Paste() { return tree ? tree->PasteIntoFolder() : FALSE; }
 BOOL CFolderTreeBar::Delete() { return tree ? tree->DeleteFolder() : FALSE; }
 BOOL CFolderTreeBar::Rename() { return tree ? tree->RenameFolder() : FALSE; }
+BOOL CFolderTreeBar::AddToFavourites() { return tree ? tree->AddToFavourites() : FALSE; }
 
 DirEntryRefCountPtr CFolderTreeBar::GetCurrentEntry() const
 {
@@ -197,6 +208,7 @@ bool CFolderTreeBar::OnFolderCommand(UINT id)
     case kCommandNewFolder: NewFolder(); return true;
     case kCommandDelete: Delete(); return true;
     case kCommandRename: Rename(); return true;
+    case kCommandAddToFavourites: AddToFavourites(); return true;
     case kCommandCut: Cut(); return true;
     case kCommandCopy: Copy(); return true;
     case kCommandPaste: Paste(); return true;

@@ -33,6 +33,7 @@ namespace
 constexpr int kKindDesktop = 1;
 constexpr int kKindComputer = 2;
 constexpr int kKindNetwork = 3;
+constexpr int kKindRootOfAll = 4;
 constexpr int kKindOffline = 5;
 constexpr int kKindFavourites = 6;
 constexpr int kKindDocuments = 7;
@@ -266,7 +267,9 @@ int CBaseFolderTreeCtrl::Update(Observable*, UpdateType* what)
 BOOL CBaseFolderTreeCtrl::GetInsertParent(HTREEITEM& parentItem, CFolderTree::Node* node,
                                           CFolderTree::Node* parentNode)
 {
-    if (!parentNode || parentNode == model->GetRoot())
+    // Below the root of all roots the style flags choose the roots shown;
+    // below any other root folder its children are the tree's roots.
+    if (!parentNode || (parentNode == model->GetRoot() && KindOf(parentNode->entry) != kKindRootOfAll))
     {
         parentItem = TVI_ROOT;
         return TRUE;

@@ -194,6 +194,33 @@ TEST_F(FolderPane, aMouseSelectionBrowsesAtOnceTheKeyboardOnlyOnceTheKeysRest)
     EXPECT_TRUE(tree->IsItemSelected(Item("gamma")));
 }
 
+// A favourite's name: a folder's name with ".desktop" after it, a file's
+// extension replaced by "desktop" (one added when it has none), or the name
+// the user typed.
+TEST_F(FolderPane, namesAFavouriteAfterItsItemWithTheLinksExtension)
+{
+    MakeFolder("Holiday");
+    MakeFolder("Trip.");
+    std::ofstream(folder.Path("Photo.jpg")) << "x";
+    std::ofstream(folder.Path("README")) << "x";
+    const struct
+    {
+        const char* item;
+        const char16_t* typed;
+        const char16_t* link;
+    } cases[] = {
+        {"Holiday", u"", u"Holiday.desktop"},
+        {"Trip.", u"", u"Trip.desktop"},
+        {"Photo.jpg", u"", u"Photo.desktop"},
+        {"README", u"", u"README.desktop"},
+        {"Photo.jpg", u"Summer.jpg", u"Summer.desktop"},
+        {"Holiday", u"Best days", u"Best days.desktop"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CFolderTreeCtrl::FavouriteLinkName(Entry(c.item), c.typed), c.link) << c.item;
+    EXPECT_TRUE(CFolderTreeCtrl::FavouriteLinkName(DirEntryRefCountPtr()).empty());
+}
+
 TEST_F(FolderPane, cutAndPasteMovesARealFolderButNeverIntoItself)
 {
     MakeFolder("Photos/2006");

@@ -8,6 +8,7 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
+#include "Common/items/FolderFactory.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/MessageBox.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -217,6 +219,79 @@ TEST_F(FolderTreeControl, renamesInPlaceRefusesBadNamesAndLimitsTheLength)
     EXPECT_TRUE(fs::is_directory(folder.Path("Holiday")));
     EXPECT_FALSE(fs::exists(folder.Path("Photos")));
     EXPECT_EQ(N(CWideString(control->GetItemText(photos).GetString())), "Holiday");
+}
+
+namespace
+{
+std::u16string dataFolder;
+std::u16string DataFolderOfTheTest() { return dataFolder; }
+} // namespace
+
+// Over the root of all roots the style flags choose which roots stand at
+// the tree's root: the desktop (kind 1) first, the offline media (5) last,
+// the favourites folder (6) and the private folders (8) only where asked.
+TEST_F(FolderTreeControl, showsAtItsRootTheRootsItsStyleFlagsName)
+{
+    // The desktop is a folder of the test's own (its user-dirs file).
+    MakeFolder("Desktop");
+    const std::string config = std::getenv("XDG_CONFIG_HOME");
+    fs::create_directories(config);
+    std::ofstream(config + "/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"" << folder.Path("Desktop") << "\"\n";
+    dataFolder = W(folder.Path("Favorites"));
+    CFolderFactory::SetDefaultDataFolder(&DataFolderOfTheTest);
+    CDataManager all{u"", 0};
+    all.Initialize();
+    CFolderFactory::SetDefaultDataFolder(nullptr);
+    ASSERT_FALSE(all.GetFixedRoot(CFolderFactory::DataFolder).IsNull()) << "the favourites folder is a root";
+    EXPECT_TRUE(fs::is_directory(folder.Path("Favorites")));
+    EXPECT_EQ(all.GetFixedRoot(CFolderFactory::DataFolder)->GetKind(), 6);
+    ASSERT_FALSE(all.GetFixedRoot(CFolderFactory::Desktop).IsNull());
+    EXPECT_EQ(N(CWideString(all.GetFixedRoot(CFolderFactory::Desktop)->GetPath(FALSE))), folder.Path("Desktop"));
+    auto withDesktop = [](std::vector<int> kinds) {
+        kinds.insert(kinds.begin(), 1);
+        return kinds;
+    };
+    using F = CBaseFolderTreeCtrl::StyleFlags;
+    const struct
+    {
+        DWORD flags;
+        std::vector<int> kinds;
+    } cases[] = {
+        {F::kRootDesktop | F::kRootOffline | F::kSchemeColours, withDesktop({5})}, // the folder pane
+        {F::kRootFavourites | F::kSchemeColours, {6}},                             // the favourites pane
+        {F::kRootPrivate | F::kSchemeColours, {8}},                                // the private-folder pane
+        {F::kRootDesktop | F::kRootFavourites | F::kRootOffline, withDesktop({6, 5})}, // the chooser
+    };
+    host->dataManager = &all;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        CFolderTree::Options o;
+        o.root = all.GetFixedRoot(CFolderFactory::RootOfAll);
+        o.dataManager = &all;
+        auto tree = std::make_unique<CFolderTree>(o);
+        host->Attach(tree.get());
+        CBaseFolderTreeCtrl::Options co;
+        co.host = host.get();
+        co.model = tree.get();
+        co.owner = &parent;
+        co.styleFlags = c.flags;
+        auto shown = std::make_unique<CBaseFolderTreeCtrl>(co);
+        ASSERT_TRUE(shown->CreateTree(&parent, CRect(0, 0, 320, 400), 8));
+        auto rootKinds = [&] {
+            std::vector<int> kinds;
+            for (HTREEITEM i = shown->GetRootItem(); i; i = shown->GetNextSiblingItem(i))
+                kinds.push_back(shown->GetItemEntry(i).IsNull() ? -1 : shown->GetItemEntry(i)->GetKind());
+            return kinds;
+        };
+        EXPECT_TRUE(WaitFor([&] { return rootKinds() == c.kinds; }));
+        EXPECT_EQ(rootKinds(), c.kinds);
+        shown->DestroyWindow();
+        shown.reset();
+        host->Detach(tree.get());
+        tree->StopWorkers();
+    }
+    host->dataManager = &dm;
 }
 
 TEST_F(FolderTreeControl, aFolderFarBelowIsReachedAndBecomesTheCaret)

@@ -955,6 +955,13 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             CycleFocus(LOWORD(wParam) == kCycleFocusForward);
             return 0;
         }
+        // Add to Favourites: the folder pane's folder becomes a favourite.
+        if (HIWORD(wParam) <= 1 && LOWORD(wParam) == kAddToFavouritesCommand)
+        {
+            if (CLumioDockingControlBar* folders = GetPane(kFolders))
+                folders->SendMessage(WM_COMMAND, kAddToFavouritesCommand, 0);
+            return 0;
+        }
         [[fallthrough]];
     case WM_SIZE:
     {

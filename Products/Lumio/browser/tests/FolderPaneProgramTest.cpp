@@ -20,6 +20,11 @@ const char* const kPictures[] = {"2006-08-03-16-29-38-sep-2006-08-03-16-29-38a.j
                                  "2007-01-01-12-00-00-sep-2007-01-01-12-00-00a.jpg",
                                  "2008-06-02-10-03-57-sep-2008-06-02-10-03-57a.jpg"};
 constexpr int kFolderPane = 2001;
+constexpr int kFavouritesPane = 1997;
+constexpr WPARAM kAddToFavourites = 2027;
+// The pane-show commands of the folder and favourites panes.
+constexpr WPARAM kShowFolders = 1568;
+constexpr WPARAM kShowFavourites = 1577;
 // The middle of the list's first row.
 constexpr POINT kFirstCell{56, 48};
 
@@ -210,6 +215,76 @@ TEST_F(FolderPaneProgram, showsTheFolderTreeBrowsesAClickedFolderAndMovesACutFol
         << Children(children[0]).size() << " under Archive";
     EXPECT_EQ(Children(shown), std::vector<LRESULT>{children[0]});
     EXPECT_TRUE(win::RenderRemoteWindow(pane, Artifact("folder-pane-program-deleted.png")));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
+// File > Add to Favourites makes the folder chosen in the folder pane a
+// favourite ("<name>.desktop" in the favourites folder, which the
+// favourites pane shows as its one root); a click on the favourite there
+// makes the browser show the folder it leads to.
+TEST_F(FolderPaneProgram, addsTheChosenFolderToTheFavouritesAndBrowsesItFromThere)
+{
+    const pid_t pid = Launch(program, {pics});
+    const HWND window = Browser(pics, pid);
+    ASSERT_NE(window, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
+    const HWND pane = win::GetRemoteDlgItem(window, kFolderPane);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return (tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32")) != nullptr; },
+                        kProcessHangGuardMs));
+    LRESULT shown = 0;
+    ASSERT_TRUE(WaitFor([&] { return (shown = Next(0, TVGN_CARET)) != 0 && Row(shown) >= 0; }, kProcessHangGuardMs));
+    ASSERT_TRUE(input::MouseClick(tree, ButtonPoint(shown)));
+    std::vector<LRESULT> children;
+    ASSERT_TRUE(WaitFor([&] { return (children = Children(shown)).size() == 2 && Row(children[1]) >= 0; },
+                        kProcessHangGuardMs));
+    // "Holiday" chosen, then File > Add to Favourites.
+    ASSERT_TRUE(input::MouseClick(tree, LabelPoint(children[1])));
+    ASSERT_NE(Browser(pics + "/Holiday", pid), nullptr) << JournalText();
+    PostMessageW(window, WM_COMMAND, kAddToFavourites, 0);
+    const std::string favourites = root + "/data/Vor Systems/Lumio/Favorites";
+    const std::string link = favourites + "/Holiday.desktop";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(link); }, kProcessHangGuardMs)) << JournalText();
+    const std::string validated = "desktop-file-validate '" + link + "' 2>&1";
+    EXPECT_EQ(std::system(validated.c_str()), 0);
+
+    // The favourites pane: its one root, the favourites folder, holds it.
+    const HWND favouritesPane = win::GetRemoteDlgItem(window, kFavouritesPane);
+    ASSERT_NE(favouritesPane, nullptr);
+    // It stands as a tab behind the folder pane: its pane-show command
+    // brings it to the front.
+    SendMessageW(window, WM_COMMAND, kShowFavourites, 0);
+    ASSERT_TRUE(WaitFor([&] { return (tree = win::GetRemoteChildOfClass(favouritesPane, u"SysTreeView32")) != nullptr; },
+                        kProcessHangGuardMs))
+        << "the favourites pane holds no tree";
+    LRESULT favouritesRoot = 0;
+    std::vector<LRESULT> favouriteItems;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            favouritesRoot = Next(0, TVGN_ROOT);
+            favouriteItems = favouritesRoot ? Children(favouritesRoot) : std::vector<LRESULT>{};
+            return favouritesRoot && Next(favouritesRoot, TVGN_NEXT) == 0 && favouriteItems.size() == 1;
+        },
+        kProcessHangGuardMs))
+        << (favouritesRoot ? Children(favouritesRoot).size() : 0) << " favourites";
+    ASSERT_EQ(favouriteItems.size(), 1u);
+    // The folder was empty when the pane first showed: its button opens it.
+    if (Row(favouriteItems[0]) < 0)
+        ASSERT_TRUE(input::MouseClick(tree, ButtonPoint(favouritesRoot)));
+    EXPECT_TRUE(WaitFor([&] { return Row(favouriteItems[0]) == Row(favouritesRoot) + 1; }, kProcessHangGuardMs));
+    EXPECT_TRUE(win::RenderRemoteWindow(favouritesPane, Artifact("favourites-pane-program.png")));
+
+    // Elsewhere first ("Archive" in the folder pane), then the favourite.
+    SendMessageW(window, WM_COMMAND, kShowFolders, 0);
+    tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32");
+    ASSERT_TRUE(input::MouseClick(tree, LabelPoint(children[0])));
+    ASSERT_NE(Browser(pics + "/Archive", pid), nullptr) << JournalText();
+    SendMessageW(window, WM_COMMAND, kShowFavourites, 0);
+    tree = win::GetRemoteChildOfClass(favouritesPane, u"SysTreeView32");
+    ASSERT_TRUE(input::MouseClick(tree, LabelPoint(favouriteItems[0])));
+    EXPECT_NE(Browser(pics + "/Holiday", pid), nullptr) << JournalText();
+    EXPECT_TRUE(FileJournalHas("browser folder " + pics + "/Holiday"));
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
