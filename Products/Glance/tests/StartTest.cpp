@@ -428,8 +428,9 @@ TEST_F(Start, showsThePicturesItIsToldToPageToByAnotherProgram)
 TEST_F(Start, handsTheShownPictureToTheMainProgramOnEnterAndEndsOnceItRuns)
 {
     const std::string photo = Picture("photo.jpg");
-    // The stand-in comes up and holds the main program's instance for a while.
-    ::setenv("GLANCE_FAKE_HOLD_MS", "4000", 1);
+    // The stand-in comes up and holds the main program's instance until the
+    // viewer has ended (a hang guard of a minute).
+    ::setenv("GLANCE_FAKE_HOLD_MS", "60000", 1);
     bool pressed = false;
     Result r = Run("full", {photo}, [&pressed] {
         if (HWND frame = pressed ? nullptr : FindWindowW(GLANCE_FRAME_CLASS, nullptr))
@@ -439,6 +440,7 @@ TEST_F(Start, handsTheShownPictureToTheMainProgramOnEnterAndEndsOnceItRuns)
     EXPECT_TRUE(pressed);
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.record.rfind("arg=/si\narg=" + photo + "\ncwd=" + root + "/inst\n", 0), 0u) << r.record;
+    EXPECT_NE(r.record.find("\nheld until the viewer ended\n"), std::string::npos) << r.record;
 }
 
 } // namespace start_test

@@ -7,8 +7,9 @@
 //   semaphore=<count of "Lumio120-AllowWrite", or none>
 // With "--hold" it owns the mutex "Lumio120-Instance", says "holding", and
 // keeps it until its standard input ends. With GLANCE_FAKE_HOLD_MS in its
-// environment it owns that mutex for so many milliseconds after it wrote
-// its record, as a main program that came up.
+// environment it owns that mutex after it wrote its record, as a main
+// program that came up, until the viewer that started it has ended (at most
+// so many milliseconds), then writes "held until the viewer ended" if it did.
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/Sync.h"
 #include "Platform/win32/Utf.h"
@@ -17,10 +18,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <poll.h>
+#include <sys/pidfd.h>
 #include <unistd.h>
+
+namespace
+{
+// Waits until the process `parent` has ended, at most `limitMs`; whether it
+// ended meanwhile (false when it had ended before).
+bool WaitForEnd(pid_t parent, int limitMs)
+{
+    const int fd = ::pidfd_open(parent, 0);
+    if (fd < 0)
+        return false;
+    pollfd ended{fd, POLLIN, 0};
+    const bool seen = ::poll(&ended, 1, limitMs) == 1;
+    ::close(fd);
+    return seen;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
+    const pid_t viewer = ::getppid();
     if (argc == 2 && std::strcmp(argv[1], "--hold") == 0)
     {
         HANDLE mutex = CreateMutexW(nullptr, TRUE, u"Lumio120-Instance");
@@ -67,9 +87,14 @@ int main(int argc, char** argv)
     if (const char* hold = std::getenv("GLANCE_FAKE_HOLD_MS"))
     {
         HANDLE mutex = CreateMutexW(nullptr, TRUE, u"Lumio120-Instance");
-        ::usleep(static_cast<useconds_t>(std::atoi(hold)) * 1000);
+        const bool ended = WaitForEnd(viewer, std::atoi(hold));
         ReleaseMutex(mutex);
         CloseHandle(mutex);
+        if (ended)
+        {
+            const char line[] = "held until the viewer ended\n";
+            (void)!::write(1, line, sizeof line - 1);
+        }
     }
     return 0;
 }
