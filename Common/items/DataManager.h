@@ -198,7 +198,8 @@ public:
     // manager's decoders.
     CMetadataHandler* GetMetadataHandler();
     // The originals controller (where pictures edited in place keep their
-    // originals), made on first use under the manager's lock.
+    // originals), made on first use under the manager's lock by the maker
+    // the program installs (SetOriginalsControllerMaker); null without one.
     COriginalsController* GetOriginalsController();
     // What the metadata handler binds its fields to: the catalog's access
     // object once there is a catalog; until then the field definitions of a

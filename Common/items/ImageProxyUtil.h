@@ -50,8 +50,22 @@ public:
     }
 };
 
-// The name of the developed sub-folder of a picture's folder.
+// The name of the developed sub-folder of a picture's folder: read once
+// (text 17304, "[Developed]" when the text is empty).
 CWideString GetDevelopedFolderName();
+// A folder entry whose last path component is the developed-folder name
+// (any letter case; a trailing slash does not count).
+bool IsDevelopedFolder(const DirEntryRefCountPtr& entry);
+// The developed output of a file path: its folder, the developed folder,
+// its name with ".jpg"; false while developed output is switched off
+// (feature 3) or when it does not fit a path.
+bool GetDevelopedPathForFile(const WCHAR* path, CWideString& out);
+// The developed output of an entry: as above, ".jpg" appended unless the
+// encoders write the entry's format (then it is developed in place); false
+// for an empty entry or path.
+bool GetDevelopedPath(const DirEntryRefCountPtr& entry, CWideString& out);
+// The same for a shortcut's target; false while developed output is off.
+bool GetDevelopedPathOfTarget(const DirEntryRefCountPtr& entry, CWideString& out);
 
 // The developed-output service, told about an entry whose develop settings
 // changed: for a file whose format no encoder writes it deletes the entry's

@@ -8,3 +8,5 @@
 
 HINSTANCE ItemsLibraryTexts();
 CWideString LoadItemsString(UINT id);
+// The text, or `fallback` when the library has none (no text installed).
+CWideString LoadItemsStringOr(UINT id, const char16_t* fallback);

@@ -25,6 +25,10 @@ namespace win32
 // ERROR_ACCESS_DENIED, ERROR_NOT_SAME_DEVICE (no trash on its volume can be
 // made) ...
 DWORD MoveToTrash(const std::string& path);
+// The same for an item the trash is to list as `recordedAs` (its original
+// path and name there), such as a link made aside so that `recordedAs`
+// never stands empty while a new file takes its place.
+DWORD MoveToTrashAs(const std::string& path, const std::string& recordedAs);
 // The "files" folder of the trash an item at `path` goes to ("" when none).
 std::string TrashFolderFor(const std::string& path);
 } // namespace win32

@@ -335,10 +335,9 @@ bool CAsset::SetKeptOriginalSettings(const CWideString& text, bool vetoed)
         return false;
     if (text.GetLength() > 0)
     {
-        COriginalsController* controller = dataManager->GetOriginalsController();
         CWideString folder;
         const CWideString name = GetName();
-        if (!controller || !controller->GetOriginalsFolder(path, folder) || name.GetLength() == 0)
+        if (!FindOriginalsFolder(path, folder) || name.GetLength() == 0)
             return false;
         const std::u16string original = pathutil::JoinPath<char16_t>(folder.GetText(), name.GetText());
         MetadataValue value;

@@ -131,7 +131,8 @@ COriginalsController* CDataManager::GetOriginalsController()
 {
     EnterCriticalSection(&managerLock);
     if (!originalsController)
-        originalsController = std::make_unique<COriginalsController>();
+        if (OriginalsControllerMaker maker = GetOriginalsControllerMaker())
+            originalsController = maker(this);
     COriginalsController* controller = originalsController.get();
     LeaveCriticalSection(&managerLock);
     return controller;

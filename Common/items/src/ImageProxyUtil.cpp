@@ -3,6 +3,9 @@
 #include "Common/imaging/Image.h"
 #include "Common/items/Asset.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/ItemsTexts.h"
+#include "Common/foundation/FeatureFlags.h"
+#include "Common/foundation/PathUtil.h"
 #include "Common/plugins/PlugInManager.h"
 #include "FieldIds.h"
 
@@ -41,7 +44,85 @@ DevelopedOutputManager* GetDevelopedOutputManager(CDataManager* owner)
     return it == Managers().end() ? nullptr : it->second;
 }
 
-CWideString GetDevelopedFolderName() { return CWideString(u"[Developed]"); }
+namespace
+{
+constexpr UINT kDevelopedFolderText = 17304;
+constexpr int kFeatureDevelopedOutput = 3;
+// A path that does not fit the system's length has no developed output.
+constexpr size_t kMaxDevelopedPath = 260;
+
+std::u16string TextOf(const CWideString& s) { return s.GetText() ? s.GetText() : u""; }
+
+// The developed output beside a file: "<folder>/<developed>/<name><suffix>".
+bool DevelopedPathOf(const std::u16string& path, const char16_t* suffix, CWideString& out)
+{
+    out = CWideString();
+    const std::u16string name = TextOf(GetDevelopedFolderName());
+    const size_t slash = path.find_last_of(u'/');
+    if (name.empty() || slash == std::u16string::npos || slash + 1 >= path.size())
+        return false;
+    const std::u16string folder = path.substr(0, slash == 0 ? 1 : slash);
+    const std::u16string developed =
+        pathutil::JoinPath<char16_t>(pathutil::JoinPath<char16_t>(folder, name), path.substr(slash + 1)) + suffix;
+    if (developed.size() > kMaxDevelopedPath)
+        return false;
+    out = CWideString(developed.c_str());
+    return true;
+}
+} // namespace
+
+CWideString GetDevelopedFolderName()
+{
+    // Read once (the first caller's initialisation is the others' too), then only read.
+    static const CWideString name = LoadItemsStringOr(kDevelopedFolderText, u"[Developed]");
+    return name;
+}
+
+bool IsDevelopedFolder(const DirEntryRefCountPtr& entry)
+{
+    if (entry.IsNull() || !entry->IsFolder(FALSE, FALSE, FALSE))
+        return false;
+    std::u16string path = TextOf(entry->GetPath(FALSE));
+    if (!path.empty() && (path.back() == u'/' || path.back() == u'\\'))
+        path.pop_back();
+    const size_t slash = path.find_last_of(u"/\\");
+    const std::u16string last = slash == std::u16string::npos ? path : path.substr(slash + 1);
+    return pathutil::LowerCase(last) == pathutil::LowerCase(TextOf(GetDevelopedFolderName()));
+}
+
+bool GetDevelopedPathForFile(const WCHAR* path, CWideString& out)
+{
+    out = CWideString();
+    return IsFeatureAvailable(kFeatureDevelopedOutput) && path && DevelopedPathOf(path, u".jpg", out);
+}
+
+bool GetDevelopedPath(const DirEntryRefCountPtr& entry, CWideString& out)
+{
+    out = CWideString();
+    if (entry.IsNull())
+        return false;
+    const std::u16string path = TextOf(entry->GetPath(FALSE));
+    if (path.empty())
+        return false;
+    CAsset* asset = entry->GetAsset();
+    const bool writable = asset && asset->IsWritableFormat();
+    return DevelopedPathOf(path, writable ? u"" : u".jpg", out);
+}
+
+bool GetDevelopedPathOfTarget(const DirEntryRefCountPtr& entry, CWideString& out)
+{
+    out = CWideString();
+    if (!IsFeatureAvailable(kFeatureDevelopedOutput) || entry.IsNull())
+        return false;
+    DirEntryRefCountPtr target = entry;
+    if (entry->IsShortcut())
+    {
+        entry->GetShortcutTarget(target, FALSE, FALSE);
+        if (target.IsNull())
+            return false;
+    }
+    return GetDevelopedPath(target, out);
+}
 
 CImageProxyUtil::CImageProxyUtil(CDataManager* owner) : owner(owner) {}
 

@@ -2,22 +2,42 @@
 
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/PathUtil.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirRefTable.h"
+#include "Common/items/ItemsTexts.h"
 #include "Platform/win32/Files.h"
 #include "ItemSupport.h"
 
+#include <atomic>
 #include <string>
 
 namespace
 {
 constexpr int kFeatureOriginals = 2;
+constexpr UINT kOriginalsFolderText = 17116;
 // The kept original's path is built in a buffer of 270 characters.
 constexpr size_t kMaxOriginalPath = 269;
 
+std::atomic<OriginalsControllerMaker> g_maker{nullptr};
+
+// The last component of an entry's path, without one trailing slash.
+std::u16string LastComponentOf(const DirEntryRefCountPtr& entry)
+{
+    std::u16string path = Text(entry->GetPath(FALSE));
+    if (!path.empty() && (path.back() == u'/' || path.back() == u'\\'))
+        path.pop_back();
+    const size_t slash = path.find_last_of(u"/\\");
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
 } // namespace
 
 CWideString GetOriginalsFolderName()
 {
-    return IsFeatureAvailable(kFeatureOriginals) ? CWideString(u"[Originals]") : CWideString();
+    if (!IsFeatureAvailable(kFeatureOriginals))
+        return {};
+    // Read once (the first caller's initialisation is the others' too), then only read.
+    static const CWideString name = LoadItemsStringOr(kOriginalsFolderText, u"[Originals]");
+    return name;
 }
 
 CWideString GetOriginalsFolderPath(const WCHAR* path)
@@ -50,7 +70,7 @@ CWideString GetOriginalCompanionPath(const WCHAR* path)
     return CWideString((std::u16string(original.GetText()) + u".xmp").c_str());
 }
 
-bool COriginalsController::GetOriginalsFolder(const WCHAR* path, CWideString& folder) const
+bool FindOriginalsFolder(const WCHAR* path, CWideString& folder)
 {
     folder = GetOriginalsFolderPath(path);
     if (folder.GetLength() == 0)
@@ -58,3 +78,63 @@ bool COriginalsController::GetOriginalsFolder(const WCHAR* path, CWideString& fo
     const DWORD attributes = GetFileAttributesW(folder.GetText());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+bool IsOriginalsFolder(const DirEntryRefCountPtr& entry)
+{
+    if (entry.IsNull() || !entry->IsFolder(FALSE, FALSE, FALSE))
+        return false;
+    const CWideString name = GetOriginalsFolderName();
+    return name.GetLength() > 0 && SameNoCase(LastComponentOf(entry), name.GetText());
+}
+
+bool OriginalExists(const WCHAR* path, CDataManager* dataManager)
+{
+    if (!path || !*path)
+        return false;
+    const CWideString original = GetOriginalPath(path);
+    if (original.GetLength() == 0)
+        return false;
+    if (dataManager)
+    {
+        const DirEntryRefCountPtr entry = dataManager->GetDirEntry(original.GetText());
+        return !entry.IsNull() && entry->Exists(/*recheck=*/TRUE, /*followShortcut=*/FALSE);
+    }
+    const DWORD attributes = GetFileAttributesW(original.GetText());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool AnyOriginalExists(const CDirRefTable& entries, CDataManager* dataManager, bool countOthers,
+                       CDirRefTable* missing)
+{
+    bool any = false;
+    for (int i = 0; i < entries.GetCount(); ++i)
+    {
+        DirEntryRefCountPtr entry = entries.GetAt(i);
+        if (entry.IsNull())
+            continue;
+        if (entry->IsShortcut())
+        {
+            DirEntryRefCountPtr target;
+            entry->GetShortcutTarget(target, FALSE, FALSE);
+            if (target.IsNull())
+                continue;
+            entry = target;
+        }
+        if (IsWritableFormat(entry))
+        {
+            if (OriginalExists(entry->GetPath(FALSE).GetText(), dataManager))
+                any = true;
+            else if (missing)
+                missing->Add(entry);
+        }
+        else if (countOthers)
+            any = true;
+        if (any && !missing)
+            break;
+    }
+    return any;
+}
+
+void SetOriginalsControllerMaker(OriginalsControllerMaker maker) { g_maker.store(maker); }
+
+OriginalsControllerMaker GetOriginalsControllerMaker() { return g_maker.load(); }

@@ -179,24 +179,30 @@ std::string TrashFolderFor(const std::string& path)
 
 DWORD MoveToTrash(const std::string& given)
 {
+    return MoveToTrashAs(given, given);
+}
+
+DWORD MoveToTrashAs(const std::string& given, const std::string& recordedAs)
+{
     const std::string path = WithoutTrailingSlashes(Absolute(given));
+    const std::string shown = WithoutTrailingSlashes(Absolute(recordedAs));
     Trash trash;
     DWORD error = 0;
-    if (path == "/" || !FindTrash(path, trash, error))
+    if (path == "/" || shown == "/" || !FindTrash(path, trash, error))
         return error ? error : ERROR_ACCESS_DENIED;
     // The path as the record keeps it: relative to the volume's top for a volume's trash.
-    std::string recorded = path;
-    if (!trash.top.empty() && trash.top != "/" && path.rfind(trash.top + "/", 0) == 0)
-        recorded = path.substr(trash.top.size() + 1);
+    std::string recorded = shown;
+    if (!trash.top.empty() && trash.top != "/" && shown.rfind(trash.top + "/", 0) == 0)
+        recorded = shown.substr(trash.top.size() + 1);
     else if (trash.top == "/")
-        recorded = path.substr(1);
+        recorded = shown.substr(1);
     char when[32] = {};
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &local);
     const std::string record = "[Trash Info]\nPath=" + Encode(recorded) + "\nDeletionDate=" + when + "\n";
-    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::string name = shown.substr(shown.find_last_of('/') + 1);
     for (int attempt = 0; attempt < kMostNameTries; ++attempt)
     {
         const std::string chosen = CandidateName(name, attempt);

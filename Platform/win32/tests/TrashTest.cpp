@@ -80,6 +80,22 @@ TEST_F(ATrash, movesFilesAndFoldersWhereTrashListFindsThem)
         << record;
 }
 
+// A link made aside goes to the trash as the file it stands for: trash-list
+// shows, and restores to, the file's own path and name.
+TEST_F(ATrash, listsAnItemMadeAsideUnderThePathItStandsFor)
+{
+    ::mkdir(Path("pictures").c_str(), 0755);
+    Put("pictures/a.jpg", "edited");
+    ASSERT_EQ(::link(Path("pictures/a.jpg").c_str(), Path("pictures/.a.jpg.aside").c_str()), 0);
+    ASSERT_EQ(win32::MoveToTrashAs(Path("pictures/.a.jpg.aside"), Path("pictures/a.jpg")), 0u);
+    EXPECT_FALSE(Exists("pictures/.a.jpg.aside"));
+    EXPECT_EQ(Get("pictures/a.jpg"), "edited");
+    EXPECT_EQ(Get("data/Trash/files/a.jpg"), "edited");
+    const std::string listed = List();
+    EXPECT_NE(listed.find(Path("pictures/a.jpg") + "\n"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("aside"), std::string::npos) << listed;
+}
+
 TEST_F(ATrash, keepsItemsOfTheSameNameApart)
 {
     for (const char* folder : {"one", "two", "three"})

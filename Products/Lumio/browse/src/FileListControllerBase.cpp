@@ -349,6 +349,7 @@ int CFileListControllerBase::RenameItem(int item, const WCHAR* newName)
         case CFileOperation::kDone: entry->Rename(newName, newPath.c_str(), nullptr); break;
         case CFileOperation::kTargetExists: result = ERROR_ALREADY_EXISTS; break;
         case CFileOperation::kPathTooLong: result = ERROR_FILENAME_EXCED_RANGE; break;
+        case CFileOperation::kCancelled: result = ERROR_CANCELLED; break; // the user kept the extension
         default: result = GetFileAttributesW(oldPath.c_str()) == INVALID_FILE_ATTRIBUTES ? ERROR_FILE_NOT_FOUND
                                                                                           : ERROR_ACCESS_DENIED;
         }

@@ -92,7 +92,8 @@ bool CLabelEditor::Rename(CFileListControllerBase& controller, int index, const 
     const std::u16string fileName = slash == std::u16string::npos ? path : path.substr(slash + 1);
     const std::u16string newName = RenamedFileName(label, typed, fileName);
     const int result = controller.RenameItem(index, newName.c_str());
-    if (result != 0 && owner)
+    // A rename the user called off (the extension question) needs no reason.
+    if (result != 0 && result != ERROR_CANCELLED && owner)
         SayWhyNotRenamed(owner, fileName, newName, result);
     return result == 0;
 }

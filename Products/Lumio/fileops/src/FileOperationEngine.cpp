@@ -2,6 +2,7 @@
 // preparation, the delete and rename procedures, the totals pass and the
 // runner of copies and moves with their side files.
 #include "Products/Lumio/fileops/FileOperationEngine.h"
+#include "FileCopy.h"
 
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/foundation/PathUtil.h"
@@ -13,6 +14,7 @@
 #include "Common/items/OriginalsController.h"
 #include "Common/items/VirtualFolder.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/windows/MessageBox.h"
 #include "Platform/windows/ShellFileOperation.h"
 
 #include <cerrno>
@@ -36,6 +38,9 @@ constexpr int kPrivateArchiveKind = 8;
 // Texts of copies into the folder they come from.
 constexpr UINT kCopyOfText = 17097;         // a prefix before the name
 constexpr UINT kNumberedCopyOfText = 17098; // a number, then the name
+// The question before a typed rename changes an extension.
+constexpr UINT kExtensionChangeText = 17102;
+constexpr UINT kRenameCaption = 17100;
 // The chunk a copy reports its progress after.
 constexpr size_t kCopyChunk = size_t(1) << 20;
 // Flags of the deletes the engine makes for itself: for good, without questions.
@@ -157,17 +162,10 @@ void CatalogFollows(CDataManager* dm, const DirEntryRefCountPtr& source, INT64 a
     if (!moved.IsNull())
         moved->RefreshAssetState(TRUE, FALSE);
 }
+} // namespace
 
-// Makes the data of `from` whole (and with `durable` on the disk) under a
-// temporary name in `folder`; the temporary name, or "" on failure (errno
-// kept; `cancelled` when the callback said stop). The progress is the
-// record's.
-struct CopyContext
+namespace filecopy
 {
-    CFileOperation* request = nullptr;
-    FileOperationProgress* record = nullptr;
-    bool cancelled = false;
-};
 
 std::u16string WriteTemporaryCopy(const std::u16string& from, const std::u16string& folder,
                                   const std::u16string& name, bool durable, CopyContext& context, int& error)
@@ -295,6 +293,11 @@ int PutInPlace(const std::u16string& temporary, const std::u16string& target, bo
         SyncFolder(FolderOf(target));
     return 0;
 }
+} // namespace filecopy
+
+namespace
+{
+using namespace filecopy;
 
 // One node of a run: a source or one of its side files.
 struct Node
@@ -920,6 +923,14 @@ int RunRename(CFileOperation& request, CDataManager* dm)
     if (newPath == oldPath)
         return CFileOperation::kPassedOver;
     const bool isFolder = entry->IsFolder(FALSE, FALSE, FALSE) != FALSE;
+    // A name typed by the user that changes a file's extension: asked first.
+    if (!isFolder && request.flags == FOP_INTERACTIVE_RENAME && request.host.owner &&
+        !SameText(ExtensionOfName(oldPath), ExtensionOfName(name).c_str()))
+    {
+        const CWideString text = LoadItemsString(kExtensionChangeText), caption = LoadItemsString(kRenameCaption);
+        if (MessageBoxW(request.host.owner, text.GetText(), caption.GetText(), MB_YESNO | MB_ICONWARNING) != IDYES)
+            return CFileOperation::kCancelled;
+    }
     const INT64 assetId = isFolder || entry->IsExcludedFolder(FALSE) ? 0 : entry->GetAssetID(1);
     const bool notify = !(request.flags & FOP_NO_NOTIFY);
     // The shell renames, never over a taken name.

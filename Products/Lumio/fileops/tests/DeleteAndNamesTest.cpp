@@ -2,8 +2,13 @@
 // and of another volume, as trash-cli's trash-list reads them back, and for
 // good; the names copies and renames take.
 #include "EngineFixture.h"
+#include "Common/foundation/TextConvert.h"
+#include "Platform/windows/Resource.h"
 
+#include "Platform/windows/MessageBox.h"
 #include "Platform/windows/ShellFileOperation.h"
+#include "Platform/windows/TestHarness.h"
+#include "Platform/windows/Window.h"
 
 #include <unistd.h>
 
@@ -157,6 +162,60 @@ TEST_F(TheEngine, renamesOntoATakenNameOnlyWhenTheShellIsToldToNumberIt)
     EXPECT_EQ(SHFileOperationW(&shell), 0);
     EXPECT_EQ(Bytes(scratch.Path("b (2).jpg")), "a");
     EXPECT_EQ(Bytes(scratch.Path("b.jpg")), "b");
+}
+// A rename typed by the user (its flags exactly FOP_INTERACTIVE_RENAME, an
+// owner window) that changes the extension asks first; No keeps the name.
+// Any other rename does not ask; the sidecar follows the new name either way.
+TEST_F(TheEngine, asksBeforeATypedRenameChangesAnExtension)
+{
+    struct Case
+    {
+        const char* to;
+        DWORD flags;
+        int answer;
+        bool asked;
+        int result;
+    };
+    const Case cases[] = {
+        {"a.png", FOP_INTERACTIVE_RENAME, IDNO, true, CFileOperation::kCancelled},
+        {"a.png", FOP_INTERACTIVE_RENAME, IDYES, true, CFileOperation::kDone},
+        {"a.png", FOP_INTERACTIVE_RENAME | FOP_NO_NOTIFY, IDNO, false, CFileOperation::kDone},
+        {"b.JPG", FOP_INTERACTIVE_RENAME, IDNO, false, CFileOperation::kDone},
+    };
+    win::test::InitGui();
+    // The item library's texts as the program loads them.
+    SetStringResourceLoader(&LoadStringW);
+    WNDCLASSW kind{};
+    kind.lpfnWndProc = DefWindowProcW;
+    kind.lpszClassName = u"FileopsRenameOwner";
+    RegisterClassW(&kind);
+    HWND owner = CreateWindowExW(0, u"FileopsRenameOwner", u"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                 nullptr);
+    ASSERT_NE(owner, nullptr);
+    for (const Case& c : cases)
+    {
+        Scratch folder(scratch.path);
+        const std::string picture = folder.File("a.jpg", "jpeg");
+        folder.File("a.jpg.xmp", "<x:xmpmeta/>");
+        std::vector<std::string> asked;
+        const auto previous = win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& box) {
+            asked.push_back(N(box.text));
+            return c.answer;
+        });
+        auto op = Request(CFileOperation::kRename, {picture});
+        op->newName = CWideString(W(c.to).c_str());
+        op->flags = c.flags;
+        op->host.owner = owner;
+        EXPECT_EQ(Run(*op, folder.path), c.result) << c.to << " " << c.flags;
+        win::SetMessageBoxAnswerer(previous);
+        ASSERT_EQ(asked.size(), c.asked ? 1u : 0u) << c.to << " " << c.flags;
+        if (c.asked)
+            EXPECT_NE(asked[0].find("extension"), std::string::npos) << asked[0];
+        const std::string kept = c.result == CFileOperation::kDone ? c.to : "a.jpg";
+        EXPECT_EQ(folder.Tree(), (std::vector<std::string>{kept, kept + ".xmp"})) << c.to << " " << c.flags;
+    }
+    DestroyWindow(owner);
+    SetStringResourceLoader(nullptr);
 }
 } // namespace
 
