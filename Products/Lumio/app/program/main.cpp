@@ -15,6 +15,7 @@
 #include "Products/Lumio/browse/ViewerView.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/fileops/FileOperationEngine.h"
+#include "Products/Lumio/fileops/Originals.h"
 
 #include <cstdlib>
 #include <string>
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     InstallCategoryTreePane();
     // Every folder hands its file operations to the engine.
     fileops::InstallFileOperationEngine();
+    fileops::InstallOriginalsController();
     CLumioApp app;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     app.m_lpCmdLine = CString(win32::BuildCommandLine(arguments, CCommandLineRouter::KnownSwitches()));

@@ -3,6 +3,8 @@
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/DirRefTable.h"
+#include "Common/items/OriginalsController.h"
 #include "Common/items/ShellRoutines.h"
 #include "Platform/mfc/CmdTarget.h"
 #include "Platform/windows/DragDrop.h"
@@ -27,9 +29,10 @@ constexpr int kReadWhenNeeded = 1;
 std::u16string PathOf(const CWideString& path) { return path.GetText() ? path.GetText() : u""; }
 
 // The folder view's list: Enter and a double click go into a folder, or
-// open a picture with the desktop's program for it; the context menu is
-// the desktop's for the selected files until the browser has a menu of its
-// own.
+// open a picture with the desktop's program for it; the context menu is the
+// program's list menu by what is selected (Shift or Ctrl with the click,
+// or the "ShowShellContextAsDefault" option, give the desktop's menu of the
+// selected files).
 class CFolderListController : public CFileListController
 {
 public:
@@ -72,24 +75,7 @@ public:
         }
         browser.ViewEntries(request);
     }
-    void ShowContextMenu(POINT point) override
-    {
-        // On the details header the header's own menu opens, as in every file list.
-        const int style = GetStyle();
-        const bool onHeader = (style == kStyleDetails || style == kStyleDetailsWithThumbnails) &&
-                              IsPointOnColumnHeader(GetListWindowHandle(), point);
-        if (GetContextMenuId() != 0 || onHeader)
-        {
-            CFileListController::ShowContextMenu(point);
-            return;
-        }
-        std::vector<std::u16string> paths;
-        const HWND list = GetListWindowHandle();
-        if (!list || !GetSelectedShellPaths(paths))
-            return;
-        ClientToScreen(list, &point);
-        ShowShellContextMenu(list, paths, point.x, point.y);
-    }
+    UINT GetContextMenuId() override { return kContextMenuId; }
 
     // Dropped files go to the folder shown.
     BOOL GetDropFolder(DirEntryRefCountPtr& folder) override
@@ -147,6 +133,7 @@ enum : UINT
     ID_VIEW_TOOLBAR1 = 2154,
     ID_VIEW_SORTFORWARD = 2401,
     ID_VIEW_SORTBACKWARD = 2402,
+    ID_FILE_RESTOREORIGINAL = 21485,
 };
 
 // The view style each of 2009 to 2015 sets; 2014 is thumbnails in the filmstrip.
@@ -228,6 +215,29 @@ private:
         if (list && list->GetSafeHwnd())
             list->StartRename(list->GetFocusRow());
     }
+    // The chosen pictures' kept originals put back, after the user's yes,
+    // behind the restore's progress; the folder is listed again.
+    void OnRestoreOriginal()
+    {
+        CDirRefTable chosen;
+        CDataManager* dm = view.data;
+        COriginalsController* originals = dm ? dm->GetOriginalsController() : nullptr;
+        if (!originals || Controller().GetSelectedEntries(chosen) == 0 ||
+            !AnyOriginalExists(chosen, dm, /*countOthers=*/false, nullptr) ||
+            !originals->InvokeHook(view.browser.GetSafeHwnd()))
+            return;
+        view.browser.StopWatchingFolders();
+        originals->RestoreOriginals(chosen, nullptr);
+        view.browser.StartWatchingFolders();
+        view.browser.Rescan();
+    }
+    void OnUpdateRestoreOriginal(CCmdUI* ui)
+    {
+        CDirRefTable chosen;
+        CDataManager* dm = view.data;
+        ui->Enable(dm && dm->GetOriginalsController() && Controller().GetSelectedEntries(chosen) > 0 &&
+                   AnyOriginalExists(chosen, dm, /*countOthers=*/false, nullptr));
+    }
     // The paste's new files are the browser's own change: not reported by its watch.
     void OnPaste()
     {
@@ -297,6 +307,8 @@ ON_COMMAND(ID_EDIT_RENAME, OnRename)
 ON_COMMAND(ID_EDIT_PASTE1, OnPaste)
 ON_COMMAND_RANGE(ID_EDIT_COPYTOFOLDER, ID_EDIT_MOVETOFOLDER, OnCopyOrMoveToFolder)
 ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_DELETE, ID_EDIT_MOVETOFOLDER, OnUpdateSelection)
+ON_COMMAND(ID_FILE_RESTOREORIGINAL, OnRestoreOriginal)
+ON_UPDATE_COMMAND_UI(ID_FILE_RESTOREORIGINAL, OnUpdateRestoreOriginal)
 ON_COMMAND_RANGE(ID_EDIT_SELECTALL, ID_EDIT_SELECTNONE, OnSelect)
 ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_SELECTALL, ID_EDIT_SELECTNONE, OnUpdateAlways)
 ON_COMMAND(ID_EDIT_INVERT_SELECTION, OnInvertSelection)

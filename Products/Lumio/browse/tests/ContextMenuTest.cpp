@@ -291,12 +291,36 @@ TEST(BrowserFolderView, listsSubFoldersFirstGoesIntoThemAndOpensPicturesWithTheD
 
         const RECT cell = cellOf(3);
         const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        // The program's list menu (here one of its own) by what is selected.
+        std::string error;
+        const auto data = win::CompileResourceSource(
+            "menu 410\n  popup \"Pictures\"\n    item 100 \"Picture\"\n  end\n"
+            "  popup \"Folders\"\n    item 101 \"Folder\"\n  end\nend\n",
+            "menu.lrc", error);
+        ASSERT_EQ(error, "");
+        std::ofstream(pictures.Path("menu.lrs"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+        HINSTANCE module = win::LoadResourceModule(pictures.Path("menu.lrs"));
+        ASSERT_NE(module, nullptr);
+        std::filesystem::remove(pictures.Path("menu.lrs"));
+        HINSTANCE previousResources = AfxGetResourceHandle();
+        AfxSetResourceHandle(module);
         SendMessageW(listWindow, WM_RBUTTONDOWN, MK_RBUTTON, at);
         SendMessageW(listWindow, WM_RBUTTONUP, 0, at);
         win::test::PumpUntilIdle();
         EXPECT_EQ(selected(), std::vector<int>{3});
+        // The program's list menu of pictures; with Ctrl the desktop's menu of the picture.
         ASSERT_EQ(menus.size(), 1u);
-        EXPECT_EQ(menus[0], u"Open with Lister");
+        EXPECT_EQ(menus[0], u"Picture");
+        win::test::KeyDown(VK_CONTROL);
+        win::test::PumpUntilIdle();
+        SendMessageW(listWindow, WM_RBUTTONUP, 0, at);
+        win::test::KeyUp(VK_CONTROL);
+        win::test::PumpUntilIdle();
+        AfxSetResourceHandle(previousResources);
+        win::FreeResourceModule(module);
+        ASSERT_EQ(menus.size(), 2u);
+        EXPECT_EQ(menus[1], u"Open with Lister");
 
         // Refresh lists the folder afresh, keeping the selection and the
         // focus by path.

@@ -1,9 +1,12 @@
 // The built Lumio12 started offscreen on a folder of everyday files, with a
 // registry and desktop folders of its own: the file list's Delete puts a
 // picture with its XMP sidecar into the desktop's trash (trash-list reads
-// both back), Shift+Delete removes both for good, and Rename takes a movie's
-// camera thumbnail along.
+// both back), Shift+Delete removes both for good, Rename takes a movie's
+// camera thumbnail along, and the list's menu puts a changed picture's kept
+// original back.
 #include "ProgramFixture.h"
+
+#include "Products/Lumio/fileops/Originals.h"
 
 namespace program_test {
 
@@ -96,6 +99,89 @@ TEST_F(TheProgram, renamesACameraRawInTheListAndItsThumbnailAndSidecarFollow)
     }();
     for (const char* gone : {"a.crw", "a.thm", "a.xmp"})
         EXPECT_FALSE(fs::exists(folder + "/" + gone)) << gone;
+}
+
+// A picture changed after its original was kept (the read-only copy in the
+// hidden "[Originals]" beside it, as a keep leaves it): the list's menu,
+// Edit > Restore Original, asks, then puts the original's pixels back with
+// the caption the picture has now, and the changed picture goes to the trash.
+TEST_F(TheProgram, restoresAChangedPicturesOriginalFromTheListsMenu)
+{
+    const std::string folder = root + "/edited";
+    fs::create_directories(folder);
+    const std::string picture = Picture(folder + "/a.jpg");
+    ASSERT_EQ(fileops::MakeOriginalsController(nullptr)->SaveOriginal(W(picture).c_str(), nullptr, TRUE), 1);
+    const std::string original = folder + "/[Originals]/a.jpg";
+    const std::string originalPixels = Output("djpeg -pnm '" + original + "'");
+    ASSERT_FALSE(originalPixels.empty());
+    const std::string changed = root + "/changed.jpg";
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 64x48 gradient:green-yellow '" + changed + "' && exiftool -q "
+                           "-overwrite_original -XMP-dc:Description='Harbour at dawn' '" + changed + "'")
+                              .c_str()),
+              0);
+    fs::rename(changed, picture);
+    const std::string changedBytes = Bytes(picture);
+    HWND window = Start(folder);
+    ASSERT_NE(window, nullptr) << Bytes(root + "/output.txt");
+    HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    const auto journal = [&] { return Bytes(root + "/journal.txt"); };
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string text = journal();
+        return text.find("browser panes") != std::string::npos && text.find("browser list size") != std::string::npos &&
+               text.find("browser list size 0 bytes") == std::string::npos;
+    })) << journal();
+    RECT area{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(list, &area));
+    ASSERT_TRUE(win::test::input::MouseClick(list, POINT{area.right - area.left - 20, area.bottom - area.top - 20}));
+    ASSERT_TRUE(WaitFor([&] {
+        HWND focus = nullptr, active = nullptr;
+        return win::test::input::RemoteFocus(window, &focus, &active) && focus == list;
+    }));
+    // Home selects the picture (the first cell); a right click on it opens the list's menu of pictures.
+    ASSERT_TRUE(win::test::input::KeyClick(list, VK_HOME));
+    ASSERT_TRUE(win::test::input::MouseClick(list, POINT{40, 40}, win::test::Button::Right));
+    const auto menus = [&] {
+        return win::test::input::ShownRemoteWindows(
+            window, [](const win::test::input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
+    };
+    const auto menuOpen = [&](size_t count) { return WaitFor([&] { return menus().size() >= count; }); };
+    const auto lastMenu = [&] { return menus().back().hwnd; };
+    const std::string shot = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/test-artifacts/restore-original-list.png";
+    fs::create_directories(fs::path(shot).parent_path());
+    const bool opened = menuOpen(1);
+    win::RenderRemoteWindow(window, shot);
+    ASSERT_TRUE(opened) << journal();
+    EXPECT_TRUE(win::RenderRemoteWindow(lastMenu(), std::string(LUMIO_FILEOPS_BUILD_TREE) +
+                                                        "/test-artifacts/restore-original-menu.png"));
+    const HWND pictureMenu = lastMenu();
+    ASSERT_TRUE(win::test::input::TypeKeys(pictureMenu, u"e"));
+    ASSERT_TRUE(menuOpen(2)) << "the Edit sub-menu opens";
+    HWND editMenu = nullptr;
+    for (const auto& m : menus())
+        if (m.hwnd != pictureMenu)
+            editMenu = m.hwnd;
+    EXPECT_TRUE(win::RenderRemoteWindow(editMenu, std::string(LUMIO_FILEOPS_BUILD_TREE) +
+                                                      "/test-artifacts/restore-original-edit-menu.png"));
+    ASSERT_TRUE(win::test::input::TypeKeys(editMenu, u"o"));
+    // The question before the restore: yes.
+    const auto question = win::test::input::WaitForRemoteWindow(
+        window, [](const win::test::input::RemoteWindowInfo& w) { return w.id == IDOK && w.parent; },
+        DWORD(std::chrono::milliseconds(kHangGuard).count()));
+    ASSERT_NE(question.hwnd, nullptr) << journal();
+    const std::string png = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/test-artifacts/restore-original-question.png";
+    fs::create_directories(fs::path(png).parent_path());
+    EXPECT_TRUE(win::RenderRemoteWindow(question.parent, png));
+    // OK, clicked until the question goes (a click before it takes input is lost); then the restore.
+    EXPECT_TRUE(WaitFor([&] {
+        RECT ok{};
+        if (win::GetRemoteWindowRect(question.hwnd, &ok))
+            win::test::input::MouseClick(question.hwnd, POINT{(ok.right - ok.left) / 2, (ok.bottom - ok.top) / 2});
+        return !fs::exists(original) && Output("djpeg -pnm '" + picture + "'") == originalPixels;
+    })) << journal();
+    EXPECT_EQ(Output("exiftool -s3 -XMP-dc:Description '" + picture + "'"), "Harbour at dawn\n");
+    EXPECT_TRUE(Bytes(root + "/data/Trash/files/a.jpg") == changedBytes) << "the changed picture in the trash";
+    EXPECT_NE(TrashList().find(" " + picture + "\n"), std::string::npos) << TrashList();
 }
 } // namespace
 
