@@ -407,6 +407,15 @@ public:
     BOOL CanGoBack() const { return !back.empty(); }
     BOOL CanGoForward() const { return !forward.empty(); }
     BOOL CanGoToSelectedFile();
+    // The browser options' default folder ("DefaultFolderPIDL"), else the
+    // user's pictures folder (command 21777 goes there).
+    std::u16string GetDefaultFolder() const;
+    // Check for New Files (2398): the folders shown listed again; Watch for
+    // New Files (2399): the file-list option "AutoRefresh" flipped, the
+    // shown folders watched again or no more.
+    void CheckForNewFiles();
+    void ToggleAutoCheckForNewFiles();
+    BOOL IsAutoCheckingForNewFiles() const;
 
     // Set while a browser serves a device request: later device requests are
     // dropped meanwhile.

@@ -37,6 +37,8 @@
 #include "Products/Lumio/app/UpdateCheck.h"
 #include "Products/Lumio/app/UsageTracker.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/FileListOptions.h"
+#include "Products/Lumio/app/FolderWatcher.h"
 #include "Products/Lumio/app/ShellMessages.h"
 
 #include <vector>
@@ -59,6 +61,9 @@ enum : UINT
     ID_FILE_GOTOFILE = 2064,
     ID_VIEW_REFRESH = 2143,
     ID_BACKSPACE = 2157,
+    ID_VIEW_CHECKFORNEWFILES = 2398,
+    ID_VIEW_AUTOCHECKFORNEWFILES = 2399,
+    ID_BROWSE_DEFAULT_FOLDER = 21777,
     ID_FILE_NEW_WINDOW = 2024,
     ID_FILE_EXIT = 2030,
     ID_TOOLS_OPTIONS = 2050,
@@ -219,6 +224,10 @@ private:
         case ID_TB_BACK: ui->Enable(browser.CanGoBack()); break;
         case ID_TB_FORWARD: ui->Enable(browser.CanGoForward()); break;
         case ID_FILE_GOTOFILE: ui->Enable(browser.CanGoToSelectedFile()); break;
+        case ID_VIEW_AUTOCHECKFORNEWFILES:
+            ui->Enable(TRUE);
+            ui->SetCheck(browser.IsAutoCheckingForNewFiles() ? 1 : 0);
+            break;
         default: ui->Enable(browser.CanGoUp()); break;
         }
     }
@@ -232,6 +241,7 @@ ON_UPDATE_COMMAND_UI(ID_TB_BACK, OnUpdateNavigation)
 ON_UPDATE_COMMAND_UI(ID_TB_FORWARD, OnUpdateNavigation)
 ON_UPDATE_COMMAND_UI(ID_UP, OnUpdateNavigation)
 ON_UPDATE_COMMAND_UI(ID_FILE_GOTOFILE, OnUpdateNavigation)
+ON_UPDATE_COMMAND_UI(ID_VIEW_AUTOCHECKFORNEWFILES, OnUpdateNavigation)
 ON_COMMAND_RANGE(ID_VIEW_MENU, ID_VIEW_MENU, OnBar)
 ON_COMMAND_RANGE(ID_VIEW_STATUSBAR1, ID_VIEW_STATUSBAR1, OnBar)
 ON_COMMAND_RANGE(ID_VIEW_TOOLBAR1, ID_VIEW_TOOLBAR1, OnBar)
@@ -275,6 +285,11 @@ std::u16string CBrowser::GetStartFolder() const
 {
     if (!browsed && viewFilter && viewFilter->HasRestoredScope())
         return viewFilter->GetFolders().front();
+    return GetDefaultFolder();
+}
+
+std::u16string CBrowser::GetDefaultFolder() const
+{
     if (COptions* store = GetOptions())
     {
         ITEMIDLIST* list = nullptr;
@@ -290,6 +305,35 @@ std::u16string CBrowser::GetStartFolder() const
     CWideString name, parsing;
     GetPicturesFolderInfo(name, parsing);
     return parsing.GetText();
+}
+
+void CBrowser::CheckForNewFiles()
+{
+    // Each folder shown is listed again, what is selected kept.
+    for (const std::u16string& folder : GetShownFolders())
+        Note(u"browser check for new files " + folder);
+    if (folderView && !currentFolder.empty())
+        folderView->ShowFolder(currentFolder);
+}
+
+BOOL CBrowser::IsAutoCheckingForNewFiles() const
+{
+    COptions* store = GetOptions();
+    return !store || store->GetFileListOptions().Lock()->autoRefresh != 0;
+}
+
+void CBrowser::ToggleAutoCheckForNewFiles()
+{
+    const BOOL on = !IsAutoCheckingForNewFiles();
+    if (COptions* store = GetOptions())
+        store->GetFileListOptions().Lock()->autoRefresh = on ? 1 : 0;
+    if (on)
+        RenewWatchedFolders();
+    else
+    {
+        folderWatcher->Unwatch(watchedFolders, /*pause=*/FALSE);
+        watchedFolders.clear();
+    }
 }
 
 namespace
@@ -604,6 +648,15 @@ bool CBrowser::OnCommand(UINT id)
         return true;
     case ID_FILE_GOTOFILE:
         GoToSelectedFile();
+        return true;
+    case ID_BROWSE_DEFAULT_FOLDER:
+        GoTo(GetDefaultFolder());
+        return true;
+    case ID_VIEW_CHECKFORNEWFILES:
+        CheckForNewFiles();
+        return true;
+    case ID_VIEW_AUTOCHECKFORNEWFILES:
+        ToggleAutoCheckForNewFiles();
         return true;
     case ID_TB_REFRESH:
     case ID_VIEW_REFRESH:

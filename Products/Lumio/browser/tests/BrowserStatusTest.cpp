@@ -8,6 +8,7 @@
 #include "Common/items/DataManager.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/FileListOptions.h"
 #include "Products/Lumio/app/LumioStatusBar.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/browse/FolderListView.h"
@@ -394,6 +395,54 @@ TEST_F(BrowserStatus, cyclesTheFocusThroughTheShownPanesWithTab)
     ASSERT_EQ(frame->GetFocusedPaneWindow(), nullptr);
     SendMessageW(window, WM_COMMAND, CBrowserFrame::kCycleFocusForward, 0);
     EXPECT_EQ(frame->GetFocusedPaneWindow(), list);
+    DestroyWindow(window);
+}
+
+// View > Watch for New Files switches the watch of the folders shown off and
+// on again (the file-list option "AutoRefresh", checked while on); Check for
+// New Files lists them again; Default Folder goes to the pictures folder
+// when the options name none.
+TEST_F(BrowserStatus, switchesTheWatchOffAndOnAndChecksForNewFilesOnRequest)
+{
+    fs::create_directories(Path("pics"));
+    auto frame = Make();
+    const HWND window = frame->GetSafeHwnd();
+    frame->Navigate(W(Path("pics")));
+    const auto checked = [&] {
+        HMENU menu = CreatePopupMenu();
+        AppendMenuW(menu, MF_STRING, 2399, u"Watch");
+        AfxUpdateMenuCommands(frame->GetCommandStates(), menu);
+        const bool on = (GetMenuState(menu, 2399, MF_BYCOMMAND) & MF_CHECKED) != 0;
+        DestroyMenu(menu);
+        return on;
+    };
+    ASSERT_TRUE(frame->IsWatchingFolder(W(Path("pics"))));
+    EXPECT_TRUE(checked());
+    SendMessageW(window, WM_COMMAND, 2399, 0);
+    EXPECT_FALSE(frame->IsWatchingFolder(W(Path("pics"))));
+    EXPECT_EQ(store.GetFileListOptions().Lock()->autoRefresh, 0);
+    EXPECT_FALSE(checked());
+    // A listing while it is off watches nothing either.
+    frame->Navigate(W(Path("pics")));
+    EXPECT_FALSE(frame->IsWatchingFolder(W(Path("pics"))));
+    SendMessageW(window, WM_COMMAND, 2399, 0);
+    EXPECT_TRUE(frame->IsWatchingFolder(W(Path("pics"))));
+    EXPECT_TRUE(checked());
+    // A file made while nothing looks shows after Check for New Files.
+    SendMessageW(window, WM_COMMAND, 2399, 0);
+    fs::copy_file("/usr/share/libjxl-testdata/jxl/flower/flower.png.im_q85_420.jpg", Path("pics/new.jpg"));
+    EXPECT_EQ(frame->GetFolderView()->GetShownEntries().GetCount(), 0);
+    Journal();
+    SendMessageW(window, WM_COMMAND, 2398, 0);
+    EXPECT_EQ(frame->GetFolderView()->GetShownEntries().GetCount(), 1);
+    const std::vector<std::string> lines = Journal();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "browser check for new files " + Path("pics")), 1);
+    SendMessageW(window, WM_COMMAND, 2399, 0);
+    // Default Folder.
+    CWideString name, parsing;
+    GetPicturesFolderInfo(name, parsing);
+    SendMessageW(window, WM_COMMAND, 21777, 0);
+    EXPECT_EQ(N(frame->GetCurrentFolder()), N(parsing.GetText()));
     DestroyWindow(window);
 }
 } // namespace browser_status_test
