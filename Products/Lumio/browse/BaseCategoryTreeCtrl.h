@@ -28,6 +28,7 @@
 #include <vector>
 
 class CCategory;
+class CCategoryTreeButton;
 
 class CBaseCategoryTreeCtrl : public CBaseTreeCtrl
 {
@@ -68,6 +69,12 @@ public:
         kStateRatingAll = 5,
         kStateRatingSome = 6,
     };
+    // The categories heading's new-category button (flag 0x200): its command
+    // and icon, 22 pixels square, its left edge 24 pixels from the row's end.
+    static constexpr int kNewCategoryCommand = 2083;
+    static constexpr UINT kNewCategoryIcon = 2083;
+    static constexpr int kButtonSize = 22;
+    static constexpr int kButtonGap = 2;
     // A heading's glyph zone, from its left edge.
     static constexpr int kGlyphZoneLeft = 5;
     static constexpr int kGlyphZoneRight = 21;
@@ -154,6 +161,9 @@ public:
     // does; the effect the drop took.
     DWORD BeginDrag(HTREEITEM item);
 
+    // The heading button sending the command; null when there is none.
+    CCategoryTreeButton* FindHeadingButton(int command) const;
+
     // Which headings are open, and opening exactly those of the bits.
     DWORD GetExpandedHeadings() const;
     void ExpandHeadings(DWORD expanded);
@@ -185,6 +195,11 @@ private:
     // provider's: only their items are listed).
     std::unordered_map<const CCategoryTreeBaseItem*, HTREEITEM> itemMap;
     std::vector<std::unique_ptr<CCategoryTreeBaseItem>> owned;
+    std::vector<std::unique_ptr<CCategoryTreeButton>> buttons;
+    // The buttons of a heading stand from its right end leftwards.
+    void AddHeadingButton(HTREEITEM heading, int command, UINT icon);
+    // Hands a mouse message to the buttons; true when one took it.
+    bool ButtonsTake(UINT message, WPARAM keys, LPARAM at);
     CCategoryTreeHeadItem* categoriesHead = nullptr;
     CCategoryTreeHeadItem* ratingsHead = nullptr;
     CCategoryTreeHeadItem* metadataHead = nullptr;

@@ -35,8 +35,8 @@ public:
     static constexpr UINT kPaneId = 2002;
     static constexpr UINT kTreeId = 1;
     // The pane's layout: categories, ratings and special items, tall themed
-    // headings, state images, clicks selecting.
-    static constexpr DWORD kPaneFlags = 0x04 | 0x08 | 0x02 | 0x10 | 0x40 | 0x80 | 0x400;
+    // headings, state images, the heading's new-category button, clicks selecting.
+    static constexpr DWORD kPaneFlags = 0x04 | 0x08 | 0x02 | 0x10 | 0x40 | 0x80 | 0x200 | 0x400;
 
     explicit CCategoryTreeBar(IBrowser* browser);
     ~CCategoryTreeBar() override;

@@ -25,8 +25,8 @@ using namespace shelltest;
 namespace
 {
 constexpr int kCategoriesPane = 2002;
-constexpr UINT kNewCategory = 2083;
 constexpr int kNameEdit = 3536;
+constexpr int kNewRootRadio = 3578;
 // A camera's JPEG of everyday size.
 const char* const kHarbourJpeg = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/has-lens-info.jpg";
 
@@ -61,13 +61,30 @@ protected:
             << "no category tree in the pane";
         ASSERT_NE(tree, nullptr);
     }
-    // Command 2083 opens the create dialog; the name typed there and Enter make the category.
+    // The categories heading's new-category button (its left edge 24 pixels
+    // from the row's end, 22 wide, centred on the first heading's band)
+    // opens the create dialog; the name typed there and Enter make the category.
     void MakeCategory(HWND window, const std::u16string& typed, const std::string& dialogPng)
     {
         HWND pane = win::GetRemoteDlgItem(window, kCategoriesPane);
         ASSERT_NE(pane, nullptr);
-        ASSERT_TRUE(PostMessageW(pane, WM_COMMAND, kNewCategory, 0));
+        HWND tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32");
+        ASSERT_NE(tree, nullptr);
+        const std::string png = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/category-heading-program.png";
+        ASSERT_TRUE(win::RenderRemoteWindow(tree, png));
+        const win::test::Image shot = win::test::LoadPng(png);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < shot.height && bottom < 0; ++y)
+        {
+            const bool band = shot.At(shot.width / 3, y) != RGB(255, 255, 255);
+            if (band && top < 0)
+                top = y;
+            else if (!band && top >= 0)
+                bottom = y;
+        }
+        ASSERT_GT(bottom, top) << "no heading band in " << png;
         namespace input = win::test::input;
+        ASSERT_TRUE(input::MouseClick(tree, POINT{shot.width - 24 + 11, (top + bottom) / 2}));
         const input::RemoteWindowInfo dialog = input::WaitForRemoteWindow(
             window, [](const input::RemoteWindowInfo& w) { return w.text == u"New Category"; });
         ASSERT_NE(dialog.hwnd, nullptr) << "no create dialog";
@@ -78,6 +95,10 @@ protected:
         ASSERT_TRUE(input::TypeKeys(name, typed));
         ASSERT_TRUE(WaitFor([&] { return TextOf(name) == typed; }, kProcessHangGuardMs))
             << "the typed name replaces the selected default";
+        // A new top-level category, whatever item the tree's caret is on.
+        HWND topLevel = win::GetRemoteDlgItem(dialog.hwnd, kNewRootRadio);
+        ASSERT_NE(topLevel, nullptr);
+        ASSERT_TRUE(input::MouseClick(topLevel, POINT{4, 4}));
         if (!dialogPng.empty())
             EXPECT_TRUE(win::RenderRemoteWindow(dialog.hwnd, dialogPng));
         ASSERT_TRUE(input::KeyClick(name, VK_RETURN));
@@ -343,7 +364,30 @@ TEST_F(ACategoryPaneOverAJpeg, aCategoryTickedForTheSelectedJpegIsStoredForIt)
         return;
     namespace input = win::test::input;
     ASSERT_TRUE(input::MouseClick(at.list, at.cell));
-    const POINT box{at.label.x - 12, at.label.y};
+    // The categories' boxes stand one below the other in name order: Events,
+    // Harbour walks, Other, People, Places. The second box's middle.
+    ASSERT_TRUE(win::RenderRemoteWindow(at.tree, treePng));
+    POINT box{-1, -1};
+    {
+        const win::test::Image shot = win::test::LoadPng(treePng);
+        const COLORREF frame = RGB(0x70, 0x70, 0x70);
+        int column = -1, firstTop = -1;
+        for (int y = 0; y < shot.height && column < 0; ++y)
+            for (int x = 0; x < shot.width / 3; ++x)
+                if (shot.At(x, y) == frame && shot.At(x + 6, y) == frame)
+                {
+                    column = x + 6; // along the first box's top edge
+                    firstTop = y;
+                    break;
+                }
+        ASSERT_GE(column, 0) << "no box in " << treePng;
+        std::vector<int> tops;
+        for (int y = firstTop; y < shot.height && tops.size() < 3; ++y)
+            if (shot.At(column, y) == frame && shot.At(column, y - 1) != frame && shot.At(column, y + 3) != frame)
+                tops.push_back(y);
+        ASSERT_GE(tops.size(), 2u) << treePng;
+        box = POINT{column, tops[1] + 6};
+    }
     // The box: white inside a grey frame, no tick yet.
     const auto ticked = [&](const win::test::Image& shot) {
         int green = 0;
@@ -353,7 +397,6 @@ TEST_F(ACategoryPaneOverAJpeg, aCategoryTickedForTheSelectedJpegIsStoredForIt)
                     ++green;
         return green > 6;
     };
-    ASSERT_TRUE(win::RenderRemoteWindow(at.tree, treePng));
     ASSERT_FALSE(ticked(win::test::LoadPng(treePng))) << treePng;
     ASSERT_TRUE(input::MouseClick(at.tree, box));
     EXPECT_TRUE(WaitFor(

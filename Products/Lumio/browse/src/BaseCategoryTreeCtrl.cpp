@@ -2,14 +2,18 @@
 
 #include "Common/catalog/Category.h"
 #include "Common/ui/ColorScheme.h"
+#include "Common/ui/DrawingRoutines.h"
+#include "Platform/mfc/WinApp.h"
 #include "Platform/windows/DragDrop.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/TreeView.h"
+#include "Products/Lumio/browse/CategoryTreeButton.h"
 #include "Products/Lumio/browse/CategoryTreeItems.h"
 #include "ProgramText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <mutex>
@@ -82,6 +86,57 @@ void CBaseCategoryTreeCtrl::ExpandHeadings(DWORD expanded)
     for (const auto& [item, bit] : headings)
         if (item)
             Expand(item, (expanded & bit) ? TVE_EXPAND : TVE_COLLAPSE);
+}
+
+CCategoryTreeButton* CBaseCategoryTreeCtrl::FindHeadingButton(int command) const
+{
+    for (const auto& button : buttons)
+        if (button->GetCommand() == command)
+            return button.get();
+    return nullptr;
+}
+
+void CBaseCategoryTreeCtrl::AddHeadingButton(HTREEITEM heading, int command, UINT icon)
+{
+    if (!heading)
+        return;
+    int offset = 0;
+    for (const auto& button : buttons)
+        if (button->GetItem() == heading)
+            offset = std::max(offset, button->GetRightOffset());
+    auto button = std::make_unique<CCategoryTreeButton>();
+    button->Attach(heading, this, command);
+    button->SetSize(/*arrow=*/false, kButtonSize, kButtonSize);
+    button->SetImage(icon, 16, 16);
+    button->SetRightOffset(kButtonSize + offset + kButtonGap);
+    buttons.push_back(std::move(button));
+}
+
+bool CBaseCategoryTreeCtrl::ButtonsTake(UINT message, WPARAM keys, LPARAM at)
+{
+    const int x = static_cast<short>(LOWORD(at)), y = static_cast<short>(HIWORD(at));
+    const UINT held = static_cast<UINT>(keys);
+    if (message == WM_MOUSEMOVE)
+    {
+        // A hot button holds the capture: it alone hears the move.
+        for (const auto& button : buttons)
+            if (button->IsHot())
+            {
+                button->OnMouseMove(held, x, y);
+                if (button->IsHot())
+                    return true;
+                break;
+            }
+        for (const auto& button : buttons)
+            if (button->OnMouseMove(held, x, y))
+                return true;
+        return false;
+    }
+    bool taken = false;
+    for (const auto& button : buttons)
+        taken = (message == WM_LBUTTONDOWN ? button->OnLButtonDown(held, x, y) : button->OnLButtonUp(held, x, y)) ||
+                taken;
+    return taken;
 }
 
 CBaseCategoryTreeCtrl::~CBaseCategoryTreeCtrl()
@@ -240,6 +295,8 @@ void CBaseCategoryTreeCtrl::Populate()
         SortByName(categories);
         holdingTree = false;
     }
+    if (flags & kHeadingButtons)
+        AddHeadingButton(GetCategoriesHeading(), kNewCategoryCommand, kNewCategoryIcon);
     populated = true;
     RedrawOwner();
 }
@@ -556,11 +613,18 @@ LRESULT CBaseCategoryTreeCtrl::OnCustomDraw(NMTVCUSTOMDRAW* draw)
         }
         SelectObject(dc, before);
         DeleteObject(pen);
-        RECT text{row.left + kTextLeft, row.top, row.right - kTextRightMargin, row.bottom};
+        int rightMargin = kTextRightMargin;
+        for (const auto& button : buttons)
+            if (button->GetItem() == item)
+                rightMargin = std::max(rightMargin, button->GetRightOffset());
+        RECT text{row.left + kTextLeft, row.top, row.right - rightMargin, row.bottom};
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, HeadingText());
         const CString label = GetItemLabel(item);
         DrawTextW(dc, label.GetString(), -1, &text, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+        for (const auto& button : buttons)
+            if (button->GetItem() == item)
+                button->Draw(dc);
         return CDRF_DODEFAULT;
     }
     default: return CDRF_DODEFAULT;
@@ -647,6 +711,19 @@ BOOL CBaseCategoryTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lP
 
 LRESULT CBaseCategoryTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // A heading button's command goes on to the tree's parent (the pane),
+    // posted: what it opens (a modal dialog) runs once the click is over.
+    if (message == WM_COMMAND && lParam == reinterpret_cast<LPARAM>(GetSafeHwnd()))
+        return ::PostMessageW(::GetParent(GetSafeHwnd()), WM_COMMAND, wParam, lParam);
+    if (!buttons.empty() && (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP))
+        if (ButtonsTake(message, wParam, lParam))
+            return 0;
+    if (message == WM_MOUSEMOVE && !buttons.empty())
+    {
+        const LRESULT r = CBaseTreeCtrl::WindowProc(message, wParam, lParam);
+        ButtonsTake(message, wParam, lParam);
+        return r;
+    }
     if (message == WM_LBUTTONDOWN && populated)
     {
         const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -660,4 +737,179 @@ LRESULT CBaseCategoryTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         return r;
     }
     return CBaseTreeCtrl::WindowProc(message, wParam, lParam);
+}
+
+// ---- CCategoryTreeButton: a heading row's push button ----
+
+namespace
+{
+// The hot button's gradient and frame: the scheme's button colours.
+COLORREF HotFrom() { return GetSchemeColor<129>(); }
+COLORREF HotTo() { return GetSchemeColor<130>(); }
+COLORREF HotFrame() { return GetSchemeColor<73>(); }
+} // namespace
+
+CCategoryTreeButton::~CCategoryTreeButton()
+{
+    if (image)
+        ::DestroyIcon(image);
+}
+
+void CCategoryTreeButton::Attach(HTREEITEM heading, CWnd* tree, int command)
+{
+    item = heading;
+    window = tree;
+    this->command = command;
+}
+
+void CCategoryTreeButton::SetSize(bool withArrow, int w, int h)
+{
+    arrow = withArrow;
+    width = withArrow ? w + kArrowWidth : w;
+    height = h;
+}
+
+void CCategoryTreeButton::SetImage(UINT icon, int w, int h)
+{
+    if (image)
+        ::DestroyIcon(image);
+    imageWidth = w;
+    imageHeight = h;
+    image = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(icon));
+}
+
+RECT CCategoryTreeButton::GetRect() const
+{
+    RECT row{};
+    if (!window || !window->GetSafeHwnd() || !item)
+        return row;
+    std::memcpy(&row, &item, sizeof item); // TVM_GETITEMRECT takes the item in the rectangle
+    if (!::SendMessageW(window->GetSafeHwnd(), TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&row)))
+        return RECT{};
+    RECT button{};
+    button.left = row.right - rightOffset;
+    button.top = row.top + (row.bottom - height - row.top) / 2;
+    button.right = button.left + width;
+    button.bottom = button.top + height;
+    return button;
+}
+
+bool CCategoryTreeButton::Inside(int x, int y) const
+{
+    const RECT r = GetRect();
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+void CCategoryTreeButton::Invalidate() const
+{
+    if (!window || !window->GetSafeHwnd() || !item)
+        return;
+    RECT row{};
+    std::memcpy(&row, &item, sizeof item); // TVM_GETITEMRECT takes the item in the rectangle
+    if (::SendMessageW(window->GetSafeHwnd(), TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&row)))
+        ::InvalidateRect(window->GetSafeHwnd(), &row, FALSE);
+}
+
+void CCategoryTreeButton::Draw(HDC dc) const
+{
+    RECT r = GetRect();
+    if (r.right <= r.left)
+        return;
+    if (hot)
+    {
+        DrawGradientRect(dc, &r, pushed ? HotTo() : HotFrom(), pushed ? HotFrom() : HotTo(), /*horizontal=*/false,
+                         /*mirrored=*/false);
+        HBRUSH frame = CreateSolidBrush(HotFrame());
+        FrameRect(dc, &r, frame);
+        DeleteObject(frame);
+        if (pushed)
+            OffsetRect(&r, 1, 1);
+    }
+    const int x = r.left + (width - imageWidth - (arrow ? kArrowWidth : 0)) / 2;
+    const int y = r.top + (height - imageHeight) / 2;
+    if (image)
+        ::DrawIconEx(dc, x, y, image, imageWidth, imageHeight, 0, nullptr, DI_NORMAL);
+    if (arrow)
+    {
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+        HGDIOBJ before = SelectObject(dc, pen);
+        for (int i = 0; i < 3; ++i)
+        {
+            const int line = y + imageHeight / 2 + i;
+            MoveToEx(dc, r.right - kArrowWidth + i, line, nullptr);
+            LineTo(dc, r.right - 2 - i, line);
+        }
+        SelectObject(dc, before);
+        DeleteObject(pen);
+    }
+}
+
+bool CCategoryTreeButton::OnMouseMove(UINT keys, int x, int y)
+{
+    if (disabled)
+        return false;
+    const bool held = (keys & MK_LBUTTON) != 0;
+    if (Inside(x, y))
+    {
+        bool changed = false;
+        if (!hot)
+        {
+            hot = changed = true;
+            if (window)
+                window->SetCapture();
+        }
+        if (held && !pushed)
+        {
+            pushed = true;
+            Invalidate();
+            return true;
+        }
+        if (changed)
+            Invalidate();
+        return changed;
+    }
+    if (!hot)
+        return false;
+    if (!held)
+    {
+        hot = pushed = false;
+        ::ReleaseCapture();
+        Invalidate();
+        return true;
+    }
+    if (pushed)
+    {
+        pushed = false;
+        Invalidate();
+        return true;
+    }
+    return false;
+}
+
+bool CCategoryTreeButton::OnLButtonDown(UINT, int x, int y)
+{
+    if (disabled || !Inside(x, y))
+        return false;
+    if (!hot && window)
+        window->SetCapture();
+    hot = pushed = true;
+    Invalidate();
+    return true;
+}
+
+bool CCategoryTreeButton::OnLButtonUp(UINT, int x, int y)
+{
+    if (disabled || !hot)
+        return false;
+    if (Inside(x, y) && window && window->GetSafeHwnd())
+        ::SendMessageW(window->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(command & 0xFFFF, 0),
+                       reinterpret_cast<LPARAM>(window->GetSafeHwnd()));
+    // The capture goes with the click: what the command opens (a dialog)
+    // and the pointer's next place decide afresh; a move over the button
+    // makes it hot again.
+    hot = false;
+    ::ReleaseCapture();
+    pushed = false;
+    Invalidate();
+    return true;
 }

@@ -23,6 +23,7 @@
 #include "Products/Lumio/app/TreeOptions.h"
 #include "Products/Lumio/browse/BaseCategoryTreeCtrl.h"
 #include "Products/Lumio/browse/CategoryTreeBar.h"
+#include "Products/Lumio/browse/CategoryTreeButton.h"
 #include "Products/Lumio/browse/CategoryTreeCtrl.h"
 #include "Products/Lumio/browse/CategoryTreeItems.h"
 #include "Products/Lumio/browse/FileListController.h"
@@ -318,4 +319,88 @@ TEST_F(ACategoryTreeCtrl, dragsACategoryOrARatingAsTheListReadsThem)
     EXPECT_EQ(rating.what, CFileListController::kDropWhatRating);
     EXPECT_EQ(rating.rating, 3);
 }
+
+namespace
+{
+// A parent that counts the commands its child sends.
+class CommandCounter : public CWnd
+{
+public:
+    std::vector<int> commands;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND)
+            commands.push_back(LOWORD(wParam));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+} // namespace
+
+// The categories heading's new-category button: 22 pixels square, its left
+// edge 24 pixels from the row's end, centred in the row. Over it the button
+// is hot (drawn in the scheme's button colours); pressed, moved off and
+// released it sends nothing; pressed and released on it, it sends 2083 to
+// the tree's parent (the pane, which opens the create dialog).
+TEST_F(ACategoryTreeCtrl, theHeadingsNewCategoryButtonSendsItsCommandOnlyWhenReleasedOnIt)
+{
+    CommandCounter counter;
+    ASSERT_TRUE(counter.CreateEx(0, nullptr, u"counter", WS_POPUP | WS_VISIBLE, 0, 0, 260, 520, nullptr, nullptr));
+    control = std::make_unique<Tree>(Tree::Options{.tree = model, .owner = &counter, .flags = CCategoryTreeBar::kPaneFlags});
+    ASSERT_TRUE(control->CreateTree(&counter, CRect(0, 0, 260, 520), 5));
+    control->Populate();
+    win::test::PumpUntilIdle();
+    CCategoryTreeButton* button = control->FindHeadingButton(Tree::kNewCategoryCommand);
+    ASSERT_NE(button, nullptr);
+    RECT row{};
+    ASSERT_TRUE(control->GetItemRect(control->GetCategoriesHeading(), &row, FALSE));
+    const RECT r = button->GetRect();
+    EXPECT_EQ(r.left, row.right - 24);
+    EXPECT_EQ(r.right - r.left, 22);
+    EXPECT_EQ(r.bottom - r.top, 22);
+    EXPECT_EQ(r.top - row.top, row.bottom - r.bottom);
+    const HWND tree = control->GetSafeHwnd();
+    const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    const POINT off{r.left - 40, middle.y};
+    const COLORREF before = win::test::RenderWindow(tree).At(r.left + 2, r.top + 2);
+
+    win::test::MouseMove(win::test::ScreenPoint(tree, middle.x, middle.y));
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(button->IsHot());
+    const win::test::Image hot = win::test::RenderWindow(tree);
+    if (const char* keep = std::getenv("LUMIO_KEEP_RENDERS"))
+        win::test::SavePng(hot, std::string(keep) + "/category-heading-button.png");
+    EXPECT_NE(hot.At(r.left + 2, r.top + 2), before) << "a hot button is drawn in the button colours";
+    // Its icon in the middle: a colour neither the band's nor the gradient's.
+    int icon = 0;
+    for (int y = middle.y - 6; y <= middle.y + 6; ++y)
+        for (int x = middle.x - 6; x <= middle.x + 6; ++x)
+            if (const COLORREF c = hot.At(x, y); GetGValue(c) > GetRValue(c) + 40 && GetGValue(c) > GetBValue(c) + 20)
+                ++icon;
+    EXPECT_GT(icon, 8) << "the icon's green strokes";
+
+    // Pressed, moved off, released there: nothing sent, no longer hot.
+    win::test::MouseDown(win::test::ScreenPoint(tree, middle.x, middle.y));
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(button->IsPushed());
+    win::test::MouseMove(win::test::ScreenPoint(tree, off.x, off.y));
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(button->IsPushed());
+    EXPECT_TRUE(button->IsHot()) << "held: it keeps the capture";
+    win::test::MouseUp(win::test::ScreenPoint(tree, off.x, off.y));
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(button->IsHot());
+    EXPECT_EQ(counter.commands, std::vector<int>{});
+
+    // Pressed and released on it: the command.
+    win::test::MouseMove(win::test::ScreenPoint(tree, middle.x, middle.y));
+    win::test::MouseDown(win::test::ScreenPoint(tree, middle.x, middle.y));
+    win::test::MouseUp(win::test::ScreenPoint(tree, middle.x, middle.y));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(counter.commands, std::vector<int>{Tree::kNewCategoryCommand});
+    control.reset();
+    counter.DestroyWindow();
+}
+
 } // namespace category_pane_test
