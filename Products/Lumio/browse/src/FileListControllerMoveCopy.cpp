@@ -10,6 +10,7 @@
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/browse/MoveCopyExtractDlg.h"
 #include "Products/Lumio/fileops/FileOperationEngine.h"
+#include "Products/Lumio/fileops/ProgressWindow.h"
 
 int CFileListControllerBase::CopyOrMoveSelectionToFolder(int dialogKind)
 {
@@ -39,7 +40,9 @@ int CFileListControllerBase::CopyOrMoveSelectionToFolder(int dialogKind)
     int result = 0;
     {
         win32::SectionLock noReader(fileGate);
-        result = fileops::RunFileOperation(&request, dm, dialog.GetDestination().c_str(), {});
+        // The progress window answers the engine's questions (names already there, errors).
+        result = fileops::RunWithProgress(request, dialog.GetDestination().c_str(),
+                                          {.owner = owner, .dataManager = dm, .options = GetOptionsStore()});
     }
     if (browser)
         browser->StartWatchingFolders();

@@ -1,7 +1,8 @@
 // The built Lumio12 started offscreen: the list's Copy to Folder opens the
 // destination dialog (111) and copies the selected pictures into the folder
-// typed there, byte for byte; Move to Folder takes a picture's XMP sidecar
-// along and leaves nothing behind.
+// typed there, byte for byte, through the progress window, and a name there
+// already brings the overwrite question (221), whose Rename keeps both;
+// Move to Folder takes a picture's XMP sidecar along and leaves nothing behind.
 #include "ProgramFixture.h"
 
 #include "Platform/windows/Dialog.h"
@@ -104,6 +105,35 @@ TEST_F(TheProgramsFolderCommands, copyToFolderCopiesTheSelectedPicturesIntoTheTy
     EXPECT_TRUE(WaitFor([&] { return FindWindowW(WC_DIALOG, u"Copy to Folder") == nullptr; }));
     const win::test::Image shot = win::test::LoadPng(png);
     EXPECT_GT(shot.width, 300);
+}
+
+TEST_F(TheProgramsFolderCommands, copyToFolderOntoANameThereAsksAndRenameKeepsBoth)
+{
+    const std::string photos = root + "/shots", destination = root + "/album";
+    fs::create_directories(photos);
+    fs::create_directories(destination);
+    Picture(photos + "/x.jpg");
+    EXPECT_EQ(std::system(("/usr/bin/convert -size 80x60 plasma:fractal '" + photos + "/y.jpg'").c_str()), 0);
+    EXPECT_EQ(std::system(("/usr/bin/convert -size 40x30 xc:green '" + destination + "/x.jpg'").c_str()), 0);
+    const std::string there = Bytes(destination + "/x.jpg");
+    HWND window = StartWithPicturesSelected(photos);
+    ASSERT_NE(window, nullptr);
+    HWND dialog = OpenDialog(window, kCopyToFolder, u"Copy to Folder");
+    ASSERT_NE(dialog, nullptr) << Bytes(root + "/journal.txt");
+    ChooseDestination(dialog, destination);
+    // The progress window, then the question with both pictures.
+    HWND question = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (question = FindWindowW(WC_DIALOG, u"Confirm File Replace")) != nullptr; }));
+    EXPECT_NE(FindWindowW(WC_DIALOG, u"Copying"), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteDlgItem(question, 3767) != nullptr; })) << "template 221";
+    const std::string png = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-replace-221.png";
+    EXPECT_TRUE(win::RenderRemoteWindow(question, png));
+    PostMessageW(question, WM_COMMAND, MAKEWPARAM(3749, BN_CLICKED), 0); // Rename
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(destination + "/x_2.jpg") && fs::exists(destination + "/y.jpg"); }));
+    EXPECT_EQ(Bytes(destination + "/x_2.jpg"), Bytes(photos + "/x.jpg"));
+    EXPECT_EQ(Bytes(destination + "/x.jpg"), there);
+    EXPECT_EQ(Bytes(destination + "/y.jpg"), Bytes(photos + "/y.jpg"));
+    EXPECT_TRUE(WaitFor([&] { return FindWindowW(WC_DIALOG, u"Copying") == nullptr; }));
 }
 
 TEST_F(TheProgramsFolderCommands, moveToFolderTakesTheSidecarAlong)
