@@ -10,7 +10,10 @@
 //     auto* sheet = new CBCGPToolbarCustomize(frame);   // deletes itself
 //     sheet->Create();
 //
-// A derived sheet hears its end in WM_DESTROY. User-interface thread only.
+// The frame hears the customisation begin and end: the registered
+// "BCGTOOLBAR_CUSTOMIZE" is sent to it with wParam 1 before the sheet shows
+// and 0 as it goes. A derived sheet hears its end in WM_DESTROY.
+// User-interface thread only.
 #pragma once
 
 #include "Platform/mfc/ListCtrl.h"
@@ -19,6 +22,8 @@
 #include <vector>
 
 class CBCGPToolBar;
+
+extern const UINT BCGM_CUSTOMIZETOOLBAR;
 
 class CBCGPToolbarCustomize : public CWnd
 {
@@ -55,6 +60,7 @@ protected:
 private:
     void FillList();
     CWnd* m_frame;
+    HWND m_toldFrame = nullptr; // the frame that heard the beginning
     CWnd m_tabs;
     CListCtrl m_list;
     CWnd m_resetButton;

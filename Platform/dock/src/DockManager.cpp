@@ -415,11 +415,12 @@ RECT CBCGPDockManager::AdjustDockingLayout(HWND site, const RECT& room, BOOL app
             panes.push_back(pane);
     }
     std::stable_sort(panes.begin(), panes.end(), [](const auto* a, const auto* b) { return a->GetDockOrder() < b->GetDockOrder(); });
-    // Each pane's edge: the one it has, else the nearest of the room to its place.
+    // Each pane's edge: the one it has, else the nearest to its place of the
+    // room the strips leave (a pane beside a strip lies at the strip's edge).
     std::vector<Edge> edges;
     for (const CBCGPDockingControlBar* pane : panes)
         edges.push_back(pane->GetDockEdge() != CBCGPDockingControlBar::kNoEdge ? pane->GetDockEdge()
-                                                                                : NearestEdge(PlaceIn(pane->m_hWnd, site), room));
+                                                                                : NearestEdge(PlaceIn(pane->m_hWnd, site), left));
     std::vector<bool> placed(panes.size(), false);
     for (std::size_t i = 0; i < panes.size(); ++i)
     {

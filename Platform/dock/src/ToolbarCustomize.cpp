@@ -24,6 +24,8 @@ CBCGPToolbarCustomize::~CBCGPToolbarCustomize()
         DestroyWindow();
 }
 
+const UINT BCGM_CUSTOMIZETOOLBAR = RegisterWindowMessageW(u"BCGTOOLBAR_CUSTOMIZE");
+
 BOOL CBCGPToolbarCustomize::Create()
 {
     if (!m_frame || !m_frame->m_hWnd)
@@ -69,6 +71,10 @@ BOOL CBCGPToolbarCustomize::Create()
     ::SetWindowPos(m_tabs.m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     FillList();
     CBCGPVisualManager::SetCustomizeMode(TRUE);
+    // Its window, kept: the frame's object may be a passing one.
+    m_toldFrame = m_frame ? m_frame->m_hWnd : nullptr;
+    if (m_toldFrame)
+        ::SendMessageW(m_toldFrame, BCGM_CUSTOMIZETOOLBAR, TRUE, 0);
     ShowWindow(SW_SHOW);
     return TRUE;
 }
@@ -169,6 +175,9 @@ LRESULT CBCGPToolbarCustomize::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         return 0;
     case WM_DESTROY:
         CBCGPVisualManager::SetCustomizeMode(FALSE);
+        if (m_toldFrame && ::IsWindow(m_toldFrame))
+            ::SendMessageW(m_toldFrame, BCGM_CUSTOMIZETOOLBAR, FALSE, 0);
+        m_toldFrame = nullptr;
         break;
     default:
         break;

@@ -202,6 +202,23 @@ TEST_F(SiteLayout, floatingHiddenAndAutoHiddenPanesLeaveTheirRoomAndTheSiteLaysO
     EXPECT_TRUE(CRect(site.centre) == CRect(150, 30, 350, 330));
 }
 
+// A pane with no edge of its own (as a layout taken back leaves it) beside
+// an auto-hide strip is measured from the strip: a tall pane there, also
+// touching the room's top, stays at the side and keeps its place.
+TEST_F(SiteLayout, aPaneBesideAStripStaysAtTheStripsEdge)
+{
+    CBCGPDockingControlBar& folders = Pane(u"Folders", CRect(0, 30, 150, 330));
+    ASSERT_TRUE(folders.SetAutoHideMode(TRUE));
+    constexpr int strip = CBCGPAutoHideToolBar::kThickness;
+    ASSERT_NE(folders.GetAutoHideBar(), nullptr);
+    ASSERT_EQ(folders.GetAutoHideBar()->GetEdge(), CBCGPDockingControlBar::kEdgeLeft);
+    CBCGPDockingControlBar& preview = Pane(u"Preview", CRect(strip, 30, strip + 150, 330));
+    ASSERT_EQ(preview.GetDockEdge(), CBCGPDockingControlBar::kNoEdge);
+    Layout();
+    EXPECT_TRUE(CRect(SiteRectOf(preview.m_hWnd)) == CRect(strip, 30, strip + 150, 330)) << "not across the top";
+    EXPECT_TRUE(CRect(site.centre) == CRect(strip + 150, 30, 500, 330));
+}
+
 TEST_F(SiteLayout, theDockedLayoutRendersWithTheListInTheCentre)
 {
     Pane(u"Folders", CRect(0, 30, 140, 330));

@@ -97,6 +97,9 @@ public:
     BOOL IsTaskRunning(int id);
     CBackgroundTask* GetRunningTask(int id);
     int ActivateTask(int id);
+    // Whether a task of the mask runs; `window` gets the first such task's
+    // own window (GetTaskWindow), or null.
+    BOOL GetRunningTaskWindow(int mask, HWND* window);
     // Waiting tasks (tests and the status window).
     int GetPendingCount();
 

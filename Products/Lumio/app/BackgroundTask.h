@@ -84,6 +84,9 @@ public:
     virtual CString GetCurrentItemName() = 0;
     virtual CString GetTitle() { return name; }
     virtual BOOL Activate() { return FALSE; }
+    // The task's own window (an import's), which takes the close request of
+    // a frame that closes while the task runs; null when it has none.
+    virtual HWND GetTaskWindow() { return nullptr; }
     virtual BOOL HasEntry() { return TRUE; }
     virtual BOOL IsPersistent() = 0;
     virtual BOOL Save(CSettingsKey& key) = 0;

@@ -156,6 +156,8 @@ public:
     CInstanceManager& GetInstanceManager() { return instanceManager; }
     // The background engine; null before start-up made it and after the catalog closed.
     CBackgroundEngine* GetBackgroundEngine() const { return backgroundEngine.get(); }
+    // Replaces it (a test's own, without the start-up); the old one ends.
+    void SetBackgroundEngine(std::unique_ptr<CBackgroundEngine> engine);
     HWND GetTrayWindow() const;
     // The about box (the least: the product's line in a message box).
     void ShowAboutBox(HWND owner);

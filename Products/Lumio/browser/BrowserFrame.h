@@ -256,6 +256,9 @@ private:
     void PruneToolBar();
     // The buttons enabled and checked as the commands' states say.
     void UpdateToolBarStates();
+    // The customisation begins (the menu-and-mode bar hides, the list's
+    // windows but its tool bars are disabled) or ends (all back).
+    void OnCustomization(BOOL begins);
     // A worker's total: taken when it answers the latest request of its kind.
     void OnListSize(CListSizeWorkers::Kind kind, WCHAR* text, DWORD request);
     CDirRefTable SelectedEntries();
@@ -267,6 +270,8 @@ private:
     int active = 0;
     BOOL noAccelerators = FALSE;
     const IPlugInCommandTable* plugInCommands = nullptr;
+    BOOL menuBarWasVisible = FALSE;
+    std::vector<HWND> disabledForCustomization;
     // The ring of CycleFocus, in its order (null where a window is missing).
     std::vector<HWND> FocusRing() const;
     HWND lastFocusedPane = nullptr;

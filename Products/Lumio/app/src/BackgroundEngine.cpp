@@ -867,6 +867,29 @@ CBackgroundTask* CBackgroundEngine::GetRunningTask(int id)
     return task;
 }
 
+BOOL CBackgroundEngine::GetRunningTaskWindow(int mask, HWND* window)
+{
+    if (window)
+        *window = nullptr;
+    if (shuttingDown.load())
+        return FALSE;
+    BOOL running = FALSE;
+    EnterWaiting();
+    const auto look = [&](CBackgroundTask* task) {
+        if (!task || (task->GetType() & mask) != task->GetType())
+            return;
+        running = TRUE;
+        if (window && !*window)
+            *window = task->GetTaskWindow();
+    };
+    for (CBackgroundTask* task : runningFree)
+        look(task);
+    for (const auto& [type, task] : runningByType)
+        look(task);
+    Leave();
+    return running;
+}
+
 int CBackgroundEngine::ActivateTask(int id)
 {
     EnterWaiting();

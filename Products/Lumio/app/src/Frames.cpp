@@ -399,8 +399,11 @@ LRESULT CLumioFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         SaveDockingLayout();
         // The next frame of the mode switch, and the next start, open where
-        // this one was.
-        SaveWindowPlacement(LUMIO_PRODUCT_KEY, LUMIO_MODE_WND_POS, hwnd);
+        // this one was; a hidden frame (a viewer made ahead or left for the
+        // browser, a browser left for the viewer) is not where the user is
+        // and keeps the shown one's place.
+        if (IsWindowVisible(hwnd))
+            SaveWindowPlacement(LUMIO_PRODUCT_KEY, LUMIO_MODE_WND_POS, hwnd);
         return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_DESTROY:
         SaveKeyboardState();

@@ -542,6 +542,8 @@ Viewer* CLumioApp::GetViewer(CBrowser* browser, BOOL create)
     return made;
 }
 
+void CLumioApp::SetBackgroundEngine(std::unique_ptr<CBackgroundEngine> engine) { backgroundEngine = std::move(engine); }
+
 CBrowser* CLumioApp::GetActiveBrowser()
 {
     const std::vector<CBrowser*> browsers = frames.CollectBrowsers(false);

@@ -9,11 +9,13 @@
 #include "Common/ui/DpiHelper.h"
 #include "Platform/dock/DockManager.h"
 #include "Platform/dock/TabbedControlBar.h"
+#include "Platform/dock/ToolbarCustomize.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/BackgroundEngine.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 #include "Products/Lumio/app/LumioStatusBar.h"
@@ -336,6 +338,46 @@ int CBrowserFrame::RemoveStalePlugInButtons()
     if (removed)
         bar->AdjustLayout();
     return removed;
+}
+
+void CBrowserFrame::OnCustomization(BOOL begins)
+{
+    const HWND menu = GetMenuBar() ? GetMenuBar()->m_hWnd : nullptr;
+    if (begins)
+    {
+        menuBarWasVisible = menu && IsWindowVisible(menu);
+        if (menuBarWasVisible)
+            ShowWindow(menu, SW_HIDE);
+    }
+    else if (menuBarWasVisible)
+    {
+        if (menu)
+            ShowWindow(menu, SW_SHOW);
+        menuBarWasVisible = FALSE;
+    }
+    // The list's pane: everything but its tool bars waits.
+    if (begins)
+    {
+        IBrowserFolderView* view = GetFolderView();
+        HWND pane = nullptr;
+        for (HWND w = view ? view->GetListWindow() : nullptr; w && w != hwnd; w = ::GetParent(w))
+            pane = w;
+        for (HWND child = pane ? ::GetWindow(pane, GW_CHILD) : nullptr; child; child = ::GetWindow(child, GW_HWNDNEXT))
+            if (!CBCGPToolBar::IsToolBar(child) && IsWindowEnabled(child))
+            {
+                EnableWindow(child, FALSE);
+                disabledForCustomization.push_back(child);
+            }
+    }
+    else
+    {
+        for (const HWND child : disabledForCustomization)
+            if (IsWindow(child))
+                EnableWindow(child, TRUE);
+        disabledForCustomization.clear();
+    }
+    LayoutChrome();
+    Note(begins ? u"browser customisation begins" : u"browser customisation ends");
 }
 
 void CBrowserFrame::UpdateToolBarStates()
@@ -970,6 +1012,21 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         UpdateToolBarStates();
         return result;
     }
+    case WM_CLOSE:
+    {
+        // While an import runs the browser stays: its window takes the request.
+        CLumioApp* app = GetLumioApp();
+        CBackgroundEngine* engine = app ? app->GetBackgroundEngine() : nullptr;
+        HWND importWindow = nullptr;
+        if (engine && engine->GetRunningTaskWindow(kMaskImports, &importWindow))
+        {
+            if (importWindow && IsWindow(importWindow))
+                PostMessageW(importWindow, WM_CLOSE, 0, 0);
+            Note(u"browser stays for the import");
+            return 0;
+        }
+        break;
+    }
     case WM_SETFOCUS:
     {
         // The component requests go to this browser; the focus to the area it had.
@@ -993,6 +1050,12 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // What the panes hold of the folder view's entries goes before it.
         for (const auto& pane : panes)
             pane->OnFrameClosing();
+        // The group's other frames go with the browser (a hidden viewer
+        // would keep the program running).
+        if (!IsOnlineView())
+            if (CLumioApp* app = GetLumioApp())
+                if (Viewer* viewer = app->GetViewer(this, /*create=*/FALSE); viewer && viewer->GetSafeHwnd())
+                    PostMessageW(viewer->GetSafeHwnd(), WM_CLOSE, 0, 0);
         const LRESULT result = CBrowser::WindowProc(message, wParam, lParam);
         // The workers end first; their totals that were not taken are freed with the window.
         sizeWorkers.StopAll();
@@ -1007,6 +1070,11 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return result;
     }
     default:
+        if (message == BCGM_CUSTOMIZETOOLBAR)
+        {
+            OnCustomization(wParam != 0);
+            return 0;
+        }
         // The kit closes a pane whose caption's close button was pressed.
         if (message == BCGM_ON_PRESS_CLOSE_BUTTON)
         {

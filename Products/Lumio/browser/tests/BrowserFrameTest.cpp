@@ -10,6 +10,9 @@
 #include "Platform/dock/TabbedControlBar.h"
 #include "Platform/dock/Workspace.h"
 #include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/BackgroundEngine.h"
+#include "Common/foundation/ThreadLib.h"
+#include "Platform/win32/Threads.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/LumioMenuBar.h"
 #include "Products/Lumio/app/LumioToolBar.h"
@@ -710,5 +713,80 @@ TEST_F(BrowserFrame, aSavedToolBarLosesTheButtonsOfPlugInsThatWent)
         EXPECT_EQ(buttons.front(), 2222u) << "the bar is the saved one otherwise";
         DestroyWindow(frame->GetSafeHwnd());
     }
+}
+// An import that runs on the engine's thread until it is let go, with a
+// window of its own.
+class RunningImport : public CBackgroundTask
+{
+public:
+    RunningImport(CBackgroundEngineBase* owner, std::atomic<bool>* release, HWND window)
+        : CBackgroundTask(owner, DirEntryRefCountPtr(), kTaskImport, kModeOnePerType), release(release), window(window)
+    {
+        name = CString(u"Import");
+    }
+    int Start() override
+    {
+        return thread = static_cast<int>(ThreadLib::CreateThread(
+                   [](void* self) -> unsigned {
+                       static_cast<RunningImport*>(self)->Run();
+                       return 0;
+                   },
+                   this));
+    }
+    BOOL Query() override { return TRUE; }
+    BOOL Pause() override { return TRUE; }
+    BOOL Resume() override { return TRUE; }
+    int GetProgress() override { return 0; }
+    CString GetCurrentItemName() override { return name; }
+    BOOL HasEntry() override { return FALSE; }
+    BOOL IsPersistent() override { return FALSE; }
+    BOOL Save(CSettingsKey&) override { return FALSE; }
+    BOOL Load(CSettingsKey&) override { return FALSE; }
+    HWND GetTaskWindow() override { return window; }
+
+private:
+    void Run()
+    {
+        const TaskQuit myQuit = quit;
+        const int myId = id;
+        CBackgroundEngineBase* myOwner = owner;
+        std::atomic<bool>* go = release;
+        myOwner->OnTaskStatus(myId, kStatusStarted);
+        while (!go->load() && !IsQuitRequested(myQuit))
+            Sleep(2);
+        myOwner->OnTaskStatus(myId, IsQuitRequested(myQuit) ? kStatusCancelled : kStatusCompleted);
+        DetachQuit(myQuit);
+    }
+    std::atomic<bool>* release;
+    HWND window;
+};
+
+// Closing the browser while an import runs leaves it open and hands the
+// request to the import's window; once the import ended the browser closes.
+TEST_F(BrowserFrame, staysOpenWhileAnImportRunsAndHandsTheCloseToIt)
+{
+    App().SetBackgroundEngine(std::make_unique<CBackgroundEngine>());
+    CBackgroundEngine* engine = App().GetBackgroundEngine();
+    // The import's window: a plain window closes (goes) on WM_CLOSE.
+    const HWND importWindow = CreateWindowExW(0, u"Static", u"Importing", WS_POPUP | WS_VISIBLE, 10, 10, 200, 80,
+                                              nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(importWindow, nullptr);
+    std::atomic<bool> done{false};
+    engine->QueueTask(new RunningImport(engine, &done, importWindow));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return engine->GetRunningTaskWindow(kMaskImports, nullptr) != FALSE; }));
+    auto frame = Make();
+    FinishCreation(*frame);
+    const HWND window = frame->GetSafeHwnd();
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(window)) << "the browser stays while the import runs";
+    EXPECT_TRUE(win::test::PumpUntil([&] { return !IsWindow(importWindow); })) << "the import's window was asked";
+    EXPECT_TRUE(IsWindow(window));
+    // The import ends: the browser closes.
+    done = true;
+    ASSERT_TRUE(win::test::PumpUntil([&] { return engine->GetRunningTaskWindow(kMaskImports, nullptr) == FALSE; }));
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(IsWindow(window));
+    App().SetBackgroundEngine(nullptr);
 }
 } // namespace browser_frame_test

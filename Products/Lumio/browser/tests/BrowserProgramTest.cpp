@@ -291,4 +291,66 @@ TEST_F(BrowserProgram, runsTheFirstRunsWorkAndChecksForUpdatesOnlyOnLaterRuns)
     }
     EXPECT_EQ(CrashDetected(), 0u);
 }
+// A picture opened and the viewer's Organise: the viewer is hidden, the
+// browser back. The user then shows the browser normal (no longer
+// maximised) and leaves: the next start has the browser normal at that
+// place. The hidden viewer closing with the browser keeps no place of its
+// own (it would leave its maximised one), and it does not keep the program
+// running.
+TEST_F(BrowserProgram, leavesTheShownBrowsersPlaceForTheNextStartNotTheHiddenViewers)
+{
+    pid_t pid = -1;
+    HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    const auto info = [&](HWND of) {
+        for (const auto& w : win::test::input::ListRemoteWindows(window))
+            if (w.hwnd == of)
+                return w;
+        return win::test::input::RemoteWindowInfo{};
+    };
+    ASSERT_TRUE(info(window).style & WS_MAXIMIZE) << "a first start is maximised";
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, VK_RETURN));
+    HWND viewer = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser view 3 at 0"); }, kHangGuardMs));
+    ASSERT_TRUE(WaitFor([&] {
+        for (const auto& w : input::ListRemoteWindows(window))
+            if (w.className == LUMIO_VIEWER_CLASS && w.visible)
+                viewer = w.hwnd;
+        return viewer != nullptr;
+    }));
+    PostMessageW(viewer, kOrganiseMessage, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser back from viewer"); }, kProcessHangGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return !info(viewer).visible && info(window).visible; }));
+    // The browser shown normal.
+    PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(WaitFor([&] { return !(info(window).style & WS_MAXIMIZE); }));
+    const RECT normal = info(window).rect;
+    // Its close ends the program (the hidden viewer goes with it).
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Wait(pid), 0);
+    // The placement kept: 44 bytes, the show command third.
+    win32::CloseRegistryHives();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD placement[11] = {};
+    DWORD type = 0, size = sizeof placement;
+    EXPECT_EQ(RegQueryValueExW(key, LUMIO_MODE_WND_POS, nullptr, &type, reinterpret_cast<BYTE*>(placement), &size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(placement[2], static_cast<DWORD>(SW_SHOWNORMAL)) << "the browser's, not the hidden viewer's";
+
+    // The next start: the browser normal at that place.
+    window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(info(window).visible);
+    EXPECT_FALSE(info(window).style & WS_MAXIMIZE);
+    const RECT again = info(window).rect;
+    EXPECT_TRUE(EqualRect(&again, &normal));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
 } // namespace browser_program_test

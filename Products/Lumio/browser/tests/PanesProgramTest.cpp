@@ -5,7 +5,7 @@
 // (the pane below it takes its room), slid out by its button and still on its
 // strip at the next start; the
 // keyboard focus back in the folder tree once a dialog opened from there
-// closes; the main tool bar's Folders button.
+// closes; the main tool bar's Folders and Customize... buttons.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Platform/windows/InputHarness.h"
@@ -24,6 +24,7 @@ constexpr int kFolders = 2001;
 constexpr int kCategories = 2002;
 constexpr int kPreview = 2006;
 constexpr int kMainToolBar = 0xE800;
+constexpr int kMenuBar = 0xE806; // the menu-and-mode bar
 constexpr COLORREF kFolderYellow = RGB(230, 190, 60); // the tool bar's folder picture
 // The caption's buttons, from the right end of a pane's caption: close,
 // then the pin (14 pixels each, 2 apart, in the 18-pixel caption).
@@ -198,7 +199,11 @@ TEST_F(PanesProgram, pinsAPaneToItsStripSlidesItOutAndKeepsItThereAtTheNextStart
     ASSERT_TRUE(list && folders);
     EXPECT_TRUE(WaitFor([&] { return LeftStrip(window).hwnd != nullptr; })) << JournalText();
     EXPECT_FALSE(Info(window, CaptionBarOf(window, folders)).visible);
-    EXPECT_LT(RectOf(win::GetRemoteDlgItem(window, kPreview)).top, before.top);
+    // The preview stands beside the strip in their place, the list at its right (not below it).
+    const RECT previewAgain = RectOf(win::GetRemoteDlgItem(window, kPreview));
+    EXPECT_LT(previewAgain.top, before.top);
+    EXPECT_EQ(previewAgain.left, LeftStrip(window).rect.right);
+    EXPECT_GE(RectOf(list).left, previewAgain.right) << "the preview went across the top";
     EXPECT_TRUE(win::RenderRemoteWindow(window, Artifact("browser-panes-program-pinned-restart.png")));
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
@@ -275,6 +280,48 @@ TEST_F(PanesProgram, theToolBarsFoldersButtonHidesAndShowsTheFolders)
     EXPECT_TRUE(win::RenderRemoteWindow(window, Artifact("browser-toolbar-program-folders-hidden.png")));
     ASSERT_TRUE(input::MouseClick(tools, button));
     EXPECT_TRUE(WaitFor([&] { return Info(window, folders).visible; })) << JournalText();
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+// The main tool bar's Customize... button (its text the bar's last ink)
+// opens the customisation sheet; the menu-and-mode bar hides while it is
+// open and comes back as its Close button closes it.
+TEST_F(PanesProgram, theToolBarsCustomizeButtonOpensTheSheetAndTheMenuBarComesBack)
+{
+    pid_t pid = -1;
+    const HWND window = Start(pid);
+    ASSERT_NE(window, nullptr) << JournalText();
+    const HWND tools = win::GetRemoteDlgItem(window, kMainToolBar);
+    const HWND menu = win::GetRemoteDlgItem(window, kMenuBar);
+    ASSERT_TRUE(tools && menu);
+    ASSERT_TRUE(Info(window, menu).visible);
+    const std::string png = Artifact("browser-toolbar-program-customize.png");
+    ASSERT_TRUE(win::RenderRemoteWindow(tools, png));
+    const win::test::Image bar = win::test::LoadPng(png);
+    // The right end of the last button's text: the last column with ink.
+    const COLORREF background = bar.At(bar.width - 2, bar.height / 2);
+    int last = -1;
+    for (int x = 0; x < bar.width; ++x)
+        for (int y = 2; y < bar.height - 2; ++y)
+            if (bar.At(x, y) != background)
+                last = x;
+    ASSERT_GT(last, 0);
+    ASSERT_TRUE(input::MouseClick(tools, POINT{last - 6, bar.height / 2}));
+    const input::RemoteWindowInfo sheet =
+        input::WaitForRemoteWindow(window, [](const input::RemoteWindowInfo& w) { return w.text == u"Customize"; });
+    ASSERT_NE(sheet.hwnd, nullptr) << JournalText();
+    EXPECT_TRUE(WaitFor([&] { return !Info(window, menu).visible; })) << "the menu bar waits";
+    EXPECT_TRUE(FileJournalHas("browser customisation begins"));
+    EXPECT_TRUE(win::RenderRemoteWindow(window, Artifact("browser-toolbar-program-customizing.png")));
+    // Its Close button.
+    const input::RemoteWindowInfo close = input::WaitForRemoteWindow(
+        window, [&](const input::RemoteWindowInfo& w) { return w.parent == sheet.hwnd && w.id == IDCANCEL; });
+    ASSERT_NE(close.hwnd, nullptr);
+    ASSERT_TRUE(input::MouseClick(close.hwnd, POINT{(close.rect.right - close.rect.left) / 2,
+                                                    (close.rect.bottom - close.rect.top) / 2}));
+    EXPECT_TRUE(WaitFor([&] { return !Info(window, sheet.hwnd).visible && Info(window, menu).visible; }))
+        << JournalText();
+    EXPECT_TRUE(FileJournalHas("browser customisation ends"));
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
