@@ -153,11 +153,20 @@ class ALargePicture : public AStandardDecoder
 {
 protected:
     // Pictures several cases read and none changes are made once for the
-    // suite, in a folder of its own.
-    static void SetUpTestSuite() { shared = lumiotest::MakeTempFolder("large"); }
+    // suite, in a folder of its own: in memory where the machine has a
+    // memory file system (its scenes, some 140 MB, are never flushed to a
+    // disk nor discarded from one), else in the temporary folder.
+    static void SetUpTestSuite()
+    {
+        const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string pattern = std::string(base) + "/lumio-large-XXXXXX";
+        shared = ::mkdtemp(pattern.data()) ? pattern : "";
+    }
     static void TearDownTestSuite()
     {
-        lumiotest::RemoveFolder(shared);
+        std::error_code ignored;
+        if (!shared.empty())
+            std::filesystem::remove_all(shared, ignored);
         shared.clear();
     }
     // `command` run once for the suite (see Make); its output file.
