@@ -41,6 +41,10 @@ public:
     BOOL HasSubfolders(DirEntryRefCountPtr entry, BOOL countArchives, BOOL includeHidden,
                        BOOL useCatalogCache) override;
     UINT GetDriveType(const WCHAR* path) override;
+    // The drive type once read (0 before), and one taken from the folder
+    // that holds this one on the same volume (nothing to look up then).
+    UINT GetKnownDriveType() const { return driveType.load(std::memory_order_acquire); }
+    void TakeDriveType(UINT type);
     // Copy and move into the target path (or a folder shortcut's target),
     // the disk's files copied or renamed, archive members extracted; delete;
     // other kinds answer -5.

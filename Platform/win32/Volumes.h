@@ -74,6 +74,9 @@ namespace win32
 {
 // True when the path is the root of a drive (see above).
 bool IsVolumeRoot(LPCWSTR path);
+// True when the path, as written (absolute, nothing resolved), is where the
+// mount table mounts something: no file is looked at.
+bool IsMountPointText(LPCWSTR path);
 // The device mounted at a root as the mount table names it ("/dev/sdb1"),
 // or "" when the path is not a drive's root.
 std::string DeviceOfRoot(LPCWSTR root);

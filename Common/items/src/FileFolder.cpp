@@ -617,6 +617,12 @@ BOOL CFileFolder::HasSubfolders(DirEntryRefCountPtr entry, BOOL countArchives, B
     return answer;
 }
 
+void CFileFolder::TakeDriveType(UINT type)
+{
+    UINT unread = kDriveTypeNotRead;
+    driveType.compare_exchange_strong(unread, type, std::memory_order_acq_rel);
+}
+
 UINT CFileFolder::GetDriveType(const WCHAR* path)
 {
     UINT type = driveType.load(std::memory_order_acquire);

@@ -18,6 +18,7 @@
 #include "ItemSupport.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <atomic>
 #include <iterator>
 
@@ -763,6 +764,30 @@ DirEntryRefCountPtr CFolderFactory::GetEntryForCatalogRoot(INT64 rootId, const W
 
 // ---- folder objects ----------------------------------------------------------------------------
 
+void CFolderFactory::InheritDriveType(CRootInfo& record, const std::u16string& rootPath,
+                                      const std::u16string& relative, const FolderRef& folder)
+{
+    auto* made = dynamic_cast<CFileFolder*>(folder.Get());
+    if (!made || made->GetKnownDriveType() != 0)
+        return;
+    // The folder that holds it, of the same root record.
+    const size_t slash = relative.find_last_of(u'/');
+    const FolderRef holder =
+        slash == std::u16string::npos ? record.rootFolder : record.folderCache.Find(relative.substr(0, slash));
+    const auto* parent = dynamic_cast<CFileFolder*>(holder.Get());
+    const UINT type = parent ? parent->GetKnownDriveType() : 0;
+    if (type == 0)
+        return;
+    // Another volume starts at a mount point, or behind a link.
+    const std::u16string full = pathutil::JoinPath<char16_t>(rootPath, relative);
+    if (win32::IsMountPointText(full.c_str()))
+        return;
+    struct stat st{};
+    if (::lstat(win32::Utf16ToUtf8(full).c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+        return;
+    made->TakeDriveType(type);
+}
+
 CVirtualFolderPtr CFolderFactory::GetFolder(const WCHAR* rootPath, const WCHAR* relativePath,
                                             const ItemIDListHolder* list, int entryKind,
                                             const DirEntryRefCountPtr& parent, BOOL isArchive, BOOL isPrivate)
@@ -784,7 +809,10 @@ CVirtualFolderPtr CFolderFactory::GetFolder(const WCHAR* rootPath, const WCHAR* 
         request.isPrivate = isPrivate;
         FolderRef answer = record->folderCache.GetOrCreateFolder(request, dataManager);
         if (!answer.IsNull())
+        {
             record->TakeExclusionMark(relative, *answer.Get());
+            InheritDriveType(*record, pathutil::WithoutTrailingSlash(Text(rootPath)), relative, answer);
+        }
         return answer;
     }
     if (record->rootFolder.IsNull())

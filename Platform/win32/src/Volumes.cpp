@@ -602,6 +602,17 @@ bool IsVolumeRoot(LPCWSTR path)
     return m && IsDrive(*m);
 }
 
+bool IsMountPointText(LPCWSTR path)
+{
+    if (!path || !*path)
+        return false;
+    std::string p = Utf16ToUtf8(path);
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    const MountList held = ReadMounts();
+    return MountAt(*held, p) != nullptr;
+}
+
 std::string DeviceOfRoot(LPCWSTR root)
 {
     if (!root)
