@@ -143,25 +143,11 @@ POINT MiddleOfInk(const win::test::Image& shot, const RECT& within, COLORREF bac
 
 TEST_F(ACategoryPaneInTheProgram, isDockedInTheBrowserWithItsHeadings)
 {
-    const pid_t first = Launch(program, {Path("pics")});
-    HWND window = nullptr;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr ||
-                   !Running(first);
-        },
-        kProcessHangGuardMs));
-    ASSERT_NE(window, nullptr);
-    HWND tree = nullptr;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            HWND pane = win::GetRemoteDlgItem(window, kCategoriesPane);
-            tree = pane ? win::GetRemoteChildOfClass(pane, u"SysTreeView32") : nullptr;
-            return tree != nullptr || !Running(first);
-        },
-        kProcessHangGuardMs))
-        << "no category tree in the pane";
-    ASSERT_NE(tree, nullptr);
+    pid_t first = 0;
+    HWND window = nullptr, tree = nullptr;
+    Start(first, window, tree);
+    if (HasFatalFailure())
+        return;
     WCHAR text[64] = {};
     GetWindowTextW(tree, text, 64);
     EXPECT_EQ(std::u16string(text), u"Categories");
@@ -201,10 +187,7 @@ TEST_F(ACategoryPaneInTheProgram, isDockedInTheBrowserWithItsHeadings)
         return;
     EXPECT_TRUE(win::RenderRemoteWindow(tree, png));
 
-    const pid_t killer = Launch(program, {"/kill"});
-    EXPECT_EQ(Wait(killer), 0);
-    EXPECT_NE(Wait(first), -1);
-    EXPECT_EQ(CrashDetected(), 0u);
+    Kill(first);
     // The catalog the program kept holds the new root.
     CDBConnectionCore core;
     ASSERT_EQ(core.Connect(W(root + "/data/Vor Systems/Catalogs/120/Default").c_str(), CDBConnectionCore::ACCESS_READ_ONLY),
