@@ -94,6 +94,10 @@ struct DragData
     const std::string* Find(std::u16string_view name) const;
     // Puts bytes under the format name, replacing earlier ones.
     void Set(std::u16string_view name, std::string bytes);
+    // Blocks of one format by item (a FORMATETC's index: the contents of
+    // each of a drag's virtual files), kept under "<name>;index=<item>".
+    const std::string* FindIndexed(std::u16string_view name, int index) const;
+    void SetIndexed(std::u16string_view name, int index, std::string bytes);
 };
 // The MIME type a registered format's block travels as.
 std::string MimeTypeOfFormat(std::u16string_view name);

@@ -436,6 +436,24 @@ void DragData::Set(std::u16string_view name, std::string bytes)
     blocks.emplace_back(std::u16string(name), std::move(bytes));
 }
 
+namespace
+{
+std::u16string IndexedFormatName(std::u16string_view name, int index)
+{
+    return std::u16string(name) + u";index=" + QString::number(index).toStdU16String();
+}
+} // namespace
+
+const std::string* DragData::FindIndexed(std::u16string_view name, int index) const
+{
+    return Find(IndexedFormatName(name, index));
+}
+
+void DragData::SetIndexed(std::u16string_view name, int index, std::string bytes)
+{
+    Set(IndexedFormatName(name, index), std::move(bytes));
+}
+
 std::string MimeTypeOfFormat(std::u16string_view name)
 {
     return kFormatMimePrefix +

@@ -13,22 +13,12 @@
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/Resource.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
+#include "Products/Lumio/fileops/DropDataReader.h"
 
 #include <cstring>
 
 namespace
 {
-template <typename T> bool ReadLittleEndian(const std::string* block, T& value)
-{
-    if (!block || block->size() != sizeof(T))
-        return false;
-    std::make_unsigned_t<T> bits = 0;
-    for (size_t i = sizeof(T); i-- > 0;)
-        bits = static_cast<std::make_unsigned_t<T>>((bits << 8) | static_cast<unsigned char>((*block)[i]));
-    value = static_cast<T>(bits);
-    return true;
-}
-
 // The key-chosen effect among the target's: Ctrl copies, Shift moves (both
 // would link, which no target here takes); else `preferred` when it may.
 DWORD EffectForKeys(DWORD effects, DWORD keyState, DWORD preferred)
@@ -44,25 +34,35 @@ DWORD EffectForKeys(DWORD effects, DWORD keyState, DWORD preferred)
 }
 } // namespace
 
-CFileListController::DropContents CFileListController::ReadDropData(const win::DragData& data)
+namespace
+{
+// What the reader found, as the list acts on it: files, else a category, else a rating.
+CFileListController::DropContents ContentsOf(CDropDataReader& reader, BOOL writeVirtualFiles)
 {
     constexpr int kLowestRating = 0, kHighestRating = 5;
-    DropContents contents;
-    INT32 rating = -1;
-    INT64 category = 0;
-    if (ReadLittleEndian(data.Find(kRatingDropFormat), rating) && rating >= kLowestRating && rating <= kHighestRating)
+    CFileListController::DropContents contents;
+    reader.ResolveFiles(writeVirtualFiles, /*acceptCategoryList=*/FALSE);
+    if (!reader.GetFileNames().empty())
+        contents.files = reader.GetFileNames();
+    else if (reader.GetCategoryId() != 0)
     {
-        contents.what = kDropWhatRating;
-        contents.rating = rating;
+        contents.what = CFileListController::kDropWhatCategories;
+        contents.categories.push_back(reader.GetCategoryId());
     }
-    else if (ReadLittleEndian(data.Find(kCategoryDropFormat), category))
+    else if (reader.GetRating() >= kLowestRating && reader.GetRating() <= kHighestRating)
     {
-        contents.what = kDropWhatCategories;
-        contents.categories.push_back(category);
+        contents.what = CFileListController::kDropWhatRating;
+        contents.rating = reader.GetRating();
     }
-    else
-        contents.files = data.files;
     return contents;
+}
+} // namespace
+
+CFileListController::DropContents CFileListController::ReadDropData(const win::DragData& data)
+{
+    CDropDataReader reader;
+    reader.ReadDataObject(data);
+    return ContentsOf(reader, /*writeVirtualFiles=*/FALSE);
 }
 
 DWORD CFileListController::FolderDropEffects(const std::vector<std::u16string>& files,
@@ -144,7 +144,10 @@ int CFileListController::Drop(const win::DragData& data, DWORD keyState, POINT c
     insertRow = -1;
     pointEffects = 0;
     FilesDragLeft();
-    const DropContents contents = ReadDropData(data);
+    // Virtual files are written now; the reader keeps them until the drop is done.
+    CDropDataReader reader;
+    reader.ReadDataObject(data);
+    const DropContents contents = ContentsOf(reader, /*writeVirtualFiles=*/TRUE);
     int done = kDropNone;
     switch (contents.what)
     {

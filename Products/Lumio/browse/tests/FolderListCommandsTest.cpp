@@ -27,7 +27,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -580,6 +583,61 @@ TEST_F(FolderListCommands, byHandTheDetailsHeaderOpensItsOwnMenuAndCtrlASelectsE
     win::test::input::KeyClick(list->GetSafeHwnd(), 'A', win::test::input::kControl);
     pump();
     EXPECT_EQ(Controller().GetSelectedCount(), 5) << "the four pictures and the folder";
+}
+
+// Another program's virtual files (a mail program's attachments): written
+// into a temporary folder by the drop reader, copied into the folder shown,
+// a name that would leave the temporary folder skipped, and the temporary
+// folder gone once the drop is done.
+TEST_F(FolderListCommands, virtualFilesDroppedFromAnotherProgramArriveInTheFolderShown)
+{
+    ScratchFolder temp;
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before ? before : "";
+    ::setenv("TMPDIR", temp.path.c_str(), 1);
+    ScratchFolder made;
+    ASSERT_TRUE(MakePictures(made, "m", 1));
+    std::string picture;
+    {
+        std::ifstream in(made.Path("m000.jpg"), std::ios::binary);
+        picture.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // A FILEGROUPDESCRIPTORW: the count, then 592-byte records with the name at byte 72.
+    const std::vector<std::u16string> names{u"attached.jpg", u"..\\escaped.jpg"};
+    INT32 count = INT32(names.size());
+    std::string descriptors(reinterpret_cast<const char*>(&count), 4);
+    for (const std::u16string& name : names)
+    {
+        std::string record(592, '\0');
+        std::memcpy(record.data() + 72, name.data(), name.size() * 2);
+        descriptors += record;
+    }
+    win::DragData data;
+    data.Set(u"FileGroupDescriptorW", descriptors);
+    data.SetIndexed(u"FileContents", 0, picture);
+    data.SetIndexed(u"FileContents", 1, picture);
+    RECT client{};
+    GetClientRect(list->GetSafeHwnd(), &client);
+    const int shown = list->GetShownItemCount();
+    EXPECT_EQ(win::test::DropDataFromDesktop(list->GetSafeHwnd(), POINT{client.right - 20, client.bottom - 20}, data),
+              static_cast<DWORD>(DROPEFFECT_COPY));
+    win::test::PumpUntilIdle();
+    std::string copied;
+    {
+        std::ifstream in(folder.Path("attached.jpg"), std::ios::binary);
+        copied.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_EQ(copied, picture);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("escaped.jpg")));
+    EXPECT_EQ(list->GetShownItemCount(), shown + 1);
+    // Nothing left in the temporary folders: no "Vor-DD" folder, no escaped file.
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(temp.path))
+        left.push_back(e.path().string());
+    EXPECT_TRUE(std::none_of(left.begin(), left.end(), [](const std::string& p) {
+        return p.find("Vor-DD") != std::string::npos || p.find("escaped") != std::string::npos;
+    })) << left.size();
+    saved.empty() ? ::unsetenv("TMPDIR") : ::setenv("TMPDIR", saved.c_str(), 1);
 }
 
 } // namespace folder_list_commands_test

@@ -4,7 +4,7 @@
 // errors shown with the system's text (-4 the sharing violation for the
 // archive's name, -8 with its code, -8 without one silent) and the Abort,
 // Retry and Ignore answers; the window rendered.
-#include "EngineFixture.h"
+#include "DialogFixture.h"
 
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Format.h"
@@ -23,45 +23,9 @@ namespace progress_window_test
 {
 using namespace fileopstest;
 
-HINSTANCE ProgramTexts()
-{
-    static const HINSTANCE module = [] {
-        const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
-        return win::LoadResourceModule(installed.substr(0, installed.find_last_of('/')) + "/1033/Lumio12.lrs");
-    }();
-    return module;
-}
-
-class AProgressWindow : public TheEngine
+class AProgressWindow : public FileWindowsTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TheEngine::SetUpTestSuite();
-        win::test::InitGui();
-    }
-    void SetUp() override
-    {
-        TheEngine::SetUp();
-        ASSERT_NE(ProgramTexts(), nullptr);
-        previousModule = AfxGetResourceHandle();
-        AfxSetResourceHandle(ProgramTexts());
-        ::setenv("LUMIO_REGISTRY_DIR", scratch.Folder("registry").c_str(), 1);
-        win32::CloseRegistryHives();
-        store = std::make_unique<COptions>(CString(kProductKeyPath));
-        previousBox = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& box) {
-            boxes.push_back(N(box.text));
-            return boxAnswer;
-        });
-    }
-    void TearDown() override
-    {
-        win::SetMessageBoxAnswerer(previousBox);
-        AfxSetResourceHandle(previousModule);
-        store.reset();
-        win32::CloseRegistryHives();
-        TheEngine::TearDown();
-    }
     std::unique_ptr<CFileOperationProgressWindow> Window(int kind, int collide)
     {
         store->GetMoveCopyOptions().Lock()->collideAction = collide;
@@ -88,13 +52,9 @@ protected:
         return record;
     }
 
-    std::unique_ptr<COptions> store;
-    std::vector<std::string> boxes, asked;
-    int boxAnswer = IDIGNORE;
+    std::vector<std::string> asked;
     int questionAnswer = ReplaceFileDlg::kSkip;
     WCHAR nameBuffer[FileOperationProgress::kItemNameSize] = {};
-    HINSTANCE previousModule = nullptr;
-    win::MessageBoxAnswerer previousBox;
 };
 
 TEST_F(AProgressWindow, answersANameConflictAsTheStoredCollideActionSays)

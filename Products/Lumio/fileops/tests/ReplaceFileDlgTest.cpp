@@ -6,7 +6,7 @@
 // Rename numbering the name; deleting the file there ending as Skip; the
 // zoom buttons' limits and their state without previews; both templates
 // rendered.
-#include "EngineFixture.h"
+#include "DialogFixture.h"
 
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/Image.h"
@@ -30,19 +30,6 @@ namespace replace_file_dlg_test
 {
 using namespace fileopstest;
 
-HINSTANCE Texts()
-{
-    static const HINSTANCE module = [] {
-        const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
-        return win::LoadResourceModule(installed.substr(0, installed.find_last_of('/')) + "/1033/Lumio12.lrs");
-    }();
-    return module;
-}
-std::string Text(UINT id)
-{
-    WCHAR buffer[512] = {};
-    return LoadStringW(Texts(), id, buffer, 512) > 0 ? N(buffer) : std::string();
-}
 
 // Runs a script once the dialog is open; the script ends it or leaves it open.
 class ScriptedQuestion : public ReplaceFileDlg
@@ -85,39 +72,9 @@ private:
     std::function<void(ScriptedQuestion&)> script;
 };
 
-class AReplaceQuestion : public TheEngine
+class AReplaceQuestion : public FileWindowsTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TheEngine::SetUpTestSuite();
-        win::test::InitGui();
-        // Pictures decode into the process's pool of bitmaps.
-        static const bool pool = (CreateDIBFactory(), true);
-        (void)pool;
-    }
-    void SetUp() override
-    {
-        TheEngine::SetUp();
-        ASSERT_NE(Texts(), nullptr);
-        previousModule = AfxGetResourceHandle();
-        AfxSetResourceHandle(Texts());
-        ::setenv("LUMIO_REGISTRY_DIR", scratch.Folder("registry").c_str(), 1);
-        win32::CloseRegistryHives();
-        store = std::make_unique<COptions>(CString(kProductKeyPath));
-        previousBox = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& box) {
-            boxes.push_back(N(box.text));
-            return IDOK;
-        });
-    }
-    void TearDown() override
-    {
-        win::SetMessageBoxAnswerer(previousBox);
-        AfxSetResourceHandle(previousModule);
-        store.reset();
-        win32::CloseRegistryHives();
-        TheEngine::TearDown();
-    }
     static std::unique_ptr<Image> Picture(const std::string& path)
     {
         auto image = std::make_unique<Image>(W(path).c_str(), u"test");
@@ -159,13 +116,9 @@ protected:
         return command;
     }
 
-    std::unique_ptr<COptions> store;
-    std::vector<std::string> boxes;
     WCHAR folderBuffer[MAX_PATH + 1] = {};
     WCHAR nameBuffer[MAX_PATH + 1] = {};
     BOOL applyToAll = FALSE;
-    HINSTANCE previousModule = nullptr;
-    win::MessageBoxAnswerer previousBox;
 };
 
 TEST_F(AReplaceQuestion, summarisesHowTheTwoFilesDifferAndColoursTheirLabels)
@@ -195,11 +148,11 @@ TEST_F(AReplaceQuestion, summarisesHowTheTwoFilesDifferAndColoursTheirLabels)
         COLORREF sizeDate, picture;
     };
     for (const Case& c :
-         {Case{"same.txt", ReplaceFileDlg::kTemplateNoPreviews, Text(ReplaceFileDlg::kTextSameFiles),
+         {Case{"same.txt", ReplaceFileDlg::kTemplateNoPreviews, ProgramText(ReplaceFileDlg::kTextSameFiles),
                ReplaceFileDlg::kNoColour, ReplaceFileDlg::kNoColour},
-          Case{"twin.jpg", ReplaceFileDlg::kTemplatePreviews, Text(ReplaceFileDlg::kTextSamePictures),
+          Case{"twin.jpg", ReplaceFileDlg::kTemplatePreviews, ProgramText(ReplaceFileDlg::kTextSamePictures),
                ReplaceFileDlg::kNoColour, ReplaceFileDlg::kNoColour},
-          Case{"newer.txt", ReplaceFileDlg::kTemplateNoPreviews, Text(ReplaceFileDlg::kTextExistingOlder),
+          Case{"newer.txt", ReplaceFileDlg::kTemplateNoPreviews, ProgramText(ReplaceFileDlg::kTextExistingOlder),
                ReplaceFileDlg::kDateColour, ReplaceFileDlg::kNoColour}})
     {
         std::string summary;
@@ -233,7 +186,7 @@ TEST_F(AReplaceQuestion, summarisesHowTheTwoFilesDifferAndColoursTheirLabels)
         win::test::SavePng(shot, png);
         q.Press(ReplaceFileDlg::kSkip);
     });
-    EXPECT_NE(summary.find(Text(ReplaceFileDlg::kTextExistingLarger)), std::string::npos) << summary;
+    EXPECT_NE(summary.find(ProgramText(ReplaceFileDlg::kTextExistingLarger)), std::string::npos) << summary;
     EXPECT_EQ(picture, ReplaceFileDlg::kPictureColour);
     EXPECT_TRUE(fs::exists(png));
 }
@@ -265,7 +218,7 @@ TEST_F(AReplaceQuestion, refusesBadNewNamesAndNumbersTheNameForAll)
         if (c.refusal)
         {
             EXPECT_EQ(command, ReplaceFileDlg::kCancel);
-            EXPECT_EQ(boxes, std::vector<std::string>{Text(c.refusal)}) << c.typed;
+            EXPECT_EQ(boxes, std::vector<std::string>{ProgramText(c.refusal)}) << c.typed;
         }
         else
         {
@@ -353,7 +306,7 @@ TEST_F(AReplaceQuestion, zoomsBothPreviewsWithinTheLimitsAndHasNoZoomWithoutPrev
         win::test::SavePng(win::test::RenderWindow(q.GetSafeHwnd()), png);
         q.Press(ReplaceFileDlg::kCancel);
     });
-    EXPECT_EQ(summary.substr(0, Text(ReplaceFileDlg::kTextSourceSmaller).size()), Text(ReplaceFileDlg::kTextSourceSmaller));
+    EXPECT_EQ(summary.substr(0, ProgramText(ReplaceFileDlg::kTextSourceSmaller).size()), ProgramText(ReplaceFileDlg::kTextSourceSmaller));
     EXPECT_TRUE(fs::exists(png));
 }
 } // namespace replace_file_dlg_test
