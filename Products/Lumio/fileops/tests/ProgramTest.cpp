@@ -166,7 +166,11 @@ TEST_F(TheProgram, restoresAChangedPicturesOriginalFromTheListsMenu)
     ASSERT_TRUE(win::test::input::TypeKeys(editMenu, u"o"));
     // The question before the restore: yes.
     const auto question = win::test::input::WaitForRemoteWindow(
-        window, [](const win::test::input::RemoteWindowInfo& w) { return w.id == IDOK && w.parent; },
+        // The OK button of a shown dialog: a pane's child with control id 1 (the folder tree's) is no question.
+        window,
+        [](const win::test::input::RemoteWindowInfo& w) {
+            return w.id == IDOK && w.parent && w.className == u"Button" && w.visible;
+        },
         DWORD(std::chrono::milliseconds(kHangGuard).count()));
     ASSERT_NE(question.hwnd, nullptr) << journal();
     const std::string png = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/test-artifacts/restore-original-question.png";
