@@ -923,12 +923,13 @@ int RunRename(CFileOperation& request, CDataManager* dm)
     if (newPath == oldPath)
         return CFileOperation::kPassedOver;
     const bool isFolder = entry->IsFolder(FALSE, FALSE, FALSE) != FALSE;
-    // A name typed by the user that changes a file's extension: asked first.
+    // A name typed by the user that changes a file's extension: asked first
+    // (No, the default, keeps the name).
     if (!isFolder && request.flags == FOP_INTERACTIVE_RENAME && request.host.owner &&
         !SameText(ExtensionOfName(oldPath), ExtensionOfName(name).c_str()))
     {
         const CWideString text = LoadItemsString(kExtensionChangeText), caption = LoadItemsString(kRenameCaption);
-        if (MessageBoxW(request.host.owner, text.GetText(), caption.GetText(), MB_YESNO | MB_ICONWARNING) != IDYES)
+        if (MessageBoxW(request.host.owner, text.GetText(), caption.GetText(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
             return CFileOperation::kCancelled;
     }
     const INT64 assetId = isFolder || entry->IsExcludedFolder(FALSE) ? 0 : entry->GetAssetID(1);

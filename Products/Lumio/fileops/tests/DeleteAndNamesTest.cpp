@@ -200,6 +200,8 @@ TEST_F(TheEngine, asksBeforeATypedRenameChangesAnExtension)
         std::vector<std::string> asked;
         const auto previous = win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& box) {
             asked.push_back(N(box.text));
+            // No is the default button: Enter keeps the extension.
+            EXPECT_EQ(box.type & (MB_TYPEMASK | MB_DEFMASK), UINT(MB_YESNO | MB_DEFBUTTON2));
             return c.answer;
         });
         auto op = Request(CFileOperation::kRename, {picture});

@@ -101,6 +101,49 @@ TEST_F(TheProgram, renamesACameraRawInTheListAndItsThumbnailAndSidecarFollow)
         EXPECT_FALSE(fs::exists(folder + "/" + gone)) << gone;
 }
 
+// A typed rename that changes the extension asks first; its default
+// answer (No, as the program's journal gives it) keeps the picture and its
+// sidecar as they were.
+TEST_F(TheProgram, asksBeforeATypedRenameChangesAPicturesExtension)
+{
+    const std::string folder = root + "/renamed";
+    fs::create_directories(folder);
+    Picture(folder + "/a.jpg");
+    std::ofstream(folder + "/a.jpg.xmp") << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
+    HWND window = Start(folder);
+    ASSERT_NE(window, nullptr) << Bytes(root + "/output.txt");
+    HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    const auto journal = [&] { return Bytes(root + "/journal.txt"); };
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string text = journal();
+        return text.find("browser panes") != std::string::npos && text.find("browser list size") != std::string::npos &&
+               text.find("browser list size 0 bytes") == std::string::npos;
+    })) << journal();
+    RECT area{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(list, &area));
+    ASSERT_TRUE(win::test::input::MouseClick(list, POINT{area.right - area.left - 20, area.bottom - area.top - 20}));
+    ASSERT_TRUE(WaitFor([&] {
+        HWND focus = nullptr, active = nullptr;
+        return win::test::input::RemoteFocus(window, &focus, &active) && focus == list;
+    }));
+    ASSERT_TRUE(win::test::input::KeyClick(list, VK_HOME));
+    ASSERT_TRUE(win::test::input::KeyClick(window, VK_F2));
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteChildOfClass(list, u"Edit") != nullptr; })) << journal();
+    ASSERT_TRUE(win::test::input::TypeKeys(window, u"a.png"));
+    ASSERT_TRUE(win::test::input::KeyClick(window, VK_RETURN));
+    EXPECT_TRUE(WaitFor([&] { return journal().find("message If you change a file name extension") != std::string::npos; }))
+        << journal();
+    EXPECT_TRUE(WaitFor([&] { return win::GetRemoteChildOfClass(list, u"Edit") == nullptr; })) << journal();
+    std::string names;
+    for (const auto& file : fs::directory_iterator(folder))
+        names += file.path().filename().string() + " ";
+    EXPECT_TRUE(fs::exists(folder + "/a.jpg") && fs::exists(folder + "/a.jpg.xmp")) << names;
+    EXPECT_FALSE(fs::exists(folder + "/a.png") || fs::exists(folder + "/a.png.xmp")) << names;
+    // No second box says why the name was not taken.
+    EXPECT_EQ(journal().find("cannot be renamed"), std::string::npos) << journal();
+}
+
 // A picture changed after its original was kept (the read-only copy in the
 // hidden "[Originals]" beside it, as a keep leaves it): the list's menu,
 // Edit > Restore Original, asks, then puts the original's pixels back with
