@@ -22,12 +22,11 @@
 #include "Common/foundation/Observer.h"
 #include "Common/items/DirEntryRefCountPtr.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
-#include "Products/Lumio/browse/FolderTreeCtrl.h"
+#include "Products/Lumio/browse/FolderPaneTreeCtrl.h"
 
 #include <memory>
 
 class CFolderTree;
-class CFolderTreeCtrl;
 class FolderTreeStateBase;
 class IBrowser;
 

@@ -1,6 +1,7 @@
 #include "Products/Lumio/browse/FolderTreeBar.h"
 
 #include "Common/items/DataManager.h"
+#include "Common/items/FolderFactory.h"
 #include "Common/items/DirEntry.h"
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/BrowserOptions.h"
@@ -18,8 +19,6 @@ namespace
 // The tree-view styles of the pane's tree (has-buttons, has-lines,
 // lines-at-root, show-selection-always, track-select).
 constexpr DWORD kPaneTreeStyles = 0x227;
-// The data manager's root of every root.
-constexpr int kRootOfAll = 0;
 
 std::unique_ptr<CLumioDockingControlBar> MakeFolderTreePane(CBrowser& browser, UINT /*paneId*/)
 {
@@ -113,7 +112,7 @@ BOOL CFolderTreeBar::CreateContents()
         return FALSE;
     COptions* options = browser->GetOptions();
     CFolderTree::Options o;
-    o.root = dm->GetFixedRoot(kRootOfAll);
+    o.root = dm->GetFixedRoot(CFolderFactory::RootOfAll);
     o.dataManager = dm;
     o.acceptAnyEntry = TRUE;
     o.probeOption = shape.probeOption;

@@ -8,6 +8,7 @@
 #include "Common/foundation/ComboAutoComplete.h"
 #include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"
+#include "Common/items/FolderFactory.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/FileOperation.h"
 #include "Common/items/PathHistory.h"
@@ -33,7 +34,6 @@
 
 namespace
 {
-constexpr int kRootOfAll = 0; // the data manager's root of every folder
 constexpr WCHAR kHistoryValue[] = u"HistMCFDestFolder";
 // SHAutoComplete: the file system, the Tab key, file-system items only.
 constexpr DWORD kAutoCompleteFlags = 25;
@@ -272,7 +272,7 @@ BOOL CMoveCopyExtractFilesToDlg::OnInitDialog()
     if (dataManager)
     {
         CFolderTree::Options m;
-        m.root = dataManager->GetFixedRoot(kRootOfAll);
+        m.root = dataManager->GetFixedRoot(CFolderFactory::RootOfAll);
         m.dataManager = dataManager;
         m.acceptAnyEntry = FALSE;
         if (!m.root.IsNull())
