@@ -28,9 +28,12 @@ protected:
             return nullptr;
         EXPECT_TRUE(WaitFor([&] {
             const std::string text = Bytes(root + "/journal.txt");
+            // "list shown": its pictures show, so the list knows them as pictures (Select All Images
+            // before that selects nothing, and the command then opens no dialog).
             return text.find("browser panes") != std::string::npos &&
                    text.find("browser list size") != std::string::npos &&
-                   text.find("browser list size 0 bytes") == std::string::npos;
+                   text.find("browser list size 0 bytes") == std::string::npos &&
+                   text.find("browser list shown") != std::string::npos;
         })) << Bytes(root + "/journal.txt");
         HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
         EXPECT_NE(list, nullptr);

@@ -134,7 +134,9 @@ TEST_F(TheProgram, asksBeforeATypedRenameChangesAPicturesExtension)
     ASSERT_TRUE(win::test::input::KeyClick(window, VK_RETURN));
     EXPECT_TRUE(WaitFor([&] { return journal().find("message If you change a file name extension") != std::string::npos; }))
         << journal();
-    EXPECT_TRUE(WaitFor([&] { return win::GetRemoteChildOfClass(list, u"Edit") == nullptr; })) << journal();
+    // The editor closed before the question; answered No, it opens again on the kept name for another try
+    // (as after any rename not made), so only its coming back is a settled state to wait for.
+    EXPECT_TRUE(WaitFor([&] { return win::GetRemoteChildOfClass(list, u"Edit") != nullptr; })) << journal();
     std::string names;
     for (const auto& file : fs::directory_iterator(folder))
         names += file.path().filename().string() + " ";
