@@ -61,6 +61,13 @@ struct Frame
         for (LayoutPane* pane : {&folders, &search, &preview, &map})
             dock.AddControlBar(pane);
     }
+    // Made at `x`, then given the layout a frame saved before it.
+    void MakeFromSaved(int x)
+    {
+        Make(x);
+        ASSERT_TRUE(dock.LoadState(kProfile, kFrameId));
+        PumpUntilIdle();
+    }
     ~Frame()
     {
         for (LayoutPane* pane : {&map, &preview, &search, &folders})
@@ -247,9 +254,7 @@ TEST_F(DockLayout, anAutoHiddenPaneComesBackOnItsStrip)
     }
     PumpUntilIdle();
     Frame next;
-    next.Make(60);
-    ASSERT_TRUE(next.dock.LoadState(kProfile, kFrameId));
-    PumpUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(next.MakeFromSaved(60));
     ASSERT_TRUE(next.folders.IsAutoHideMode());
     ASSERT_NE(next.folders.GetAutoHideBar(), nullptr);
     EXPECT_EQ(next.folders.GetAutoHideBar()->GetEdge(), CBCGPDockingControlBar::kEdgeLeft);
@@ -288,9 +293,7 @@ TEST_F(DockLayout, anAutoHiddenTabbedBarComesBackWithItsTabs)
     }
     PumpUntilIdle();
     Frame next;
-    next.Make(60);
-    ASSERT_TRUE(next.dock.LoadState(kProfile, kFrameId));
-    PumpUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(next.MakeFromSaved(60));
     CBCGPTabbedControlBar* bar = next.search.GetParentTabbedBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(next.preview.GetParentTabbedBar(), bar);
