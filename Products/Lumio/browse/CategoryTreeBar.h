@@ -47,8 +47,9 @@ public:
     // Where the pictures the marks and the state images work on come from
     // (kind 3 the focused ones, 6 the selected ones); set before the tree is made.
     void SetFileSource(std::function<CDirRefTable(int kind)> source) { files = std::move(source); }
-    // Command 2083: the create dialog below the selected category (a new
-    // root without one); the category made shows selected.
+    // Command 2083: the create dialog, offering the selected category as the
+    // parent (a new root without one); the category made is the caret
+    // where the dialog put it (a new top-level category below the heading).
     BOOL NewCategory();
     void Layout();
 

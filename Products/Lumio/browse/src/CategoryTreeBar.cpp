@@ -98,17 +98,25 @@ BOOL CCategoryTreeBar::NewCategory()
     CCategoryCreateDlg dialog(this, model.get(), parent, kTextNewCategory);
     if (dialog.DoModal() != IDOK || !dialog.GetResultNode())
         return FALSE;
+    // The dialog decides where the category went: below the parent offered,
+    // or to the top level when the user chose a new top-level category.
     CCategoryTree::CCategoryTreeNode* made = dialog.GetResultNode();
-    if (!tree->InsertCategoryItem(made, parent))
+    CCategoryTree::CCategoryTreeNode* madeBelow = nullptr;
+    {
+        std::lock_guard<std::mutex> held(model->GetLock());
+        madeBelow = made->Parent();
+    }
+    if (!tree->InsertCategoryItem(made, madeBelow))
         return FALSE;
     HTREEITEM item = tree->GetCategoryItem(made);
     {
         std::lock_guard<std::mutex> held(model->GetLock());
         tree->SortByName(tree->GetParentItem(item));
     }
+    // The new category becomes the caret; the marks (the browser's filter)
+    // stay as they were.
     tree->EnsureVisible(item);
-    tree->ClearSelection();
-    tree->AddToSelection(item);
+    tree->SelectItem(item);
     tree->SetCaretItem(item);
     tree->Invalidate();
     return TRUE;

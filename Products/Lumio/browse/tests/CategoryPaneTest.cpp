@@ -9,11 +9,15 @@
 
 #include "Common/catalog/AssetTable.h"
 #include "Common/catalog/CatalogDataManager.h"
+#include "Common/catalog/CategoryInterface.h"
+#include "Common/catalog/ConnectionCore.h"
 #include "Common/catalog/TableManager.h"
 #include "Common/catalog/tests/VolumeCatalog.h"
 #include "Common/items/DataManagerHost.h"
 #include "Common/metadata/MetadataField.h"
 #include "Common/ui/ColorScheme.h"
+#include "Platform/win32/NarrowString.h"
+#include "Platform/win32/Threads.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/TestHarness.h"
@@ -23,6 +27,7 @@
 #include "Products/Lumio/app/TreeOptions.h"
 #include "Products/Lumio/browse/BaseCategoryTreeCtrl.h"
 #include "Products/Lumio/browse/CategoryTreeBar.h"
+#include "Products/Lumio/browse/CategoryDialogs.h"
 #include "Products/Lumio/browse/CategoryTreeButton.h"
 #include "Products/Lumio/browse/CategoryTreeCtrl.h"
 #include "Products/Lumio/browse/CategoryTreeItems.h"
@@ -31,9 +36,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -401,6 +408,116 @@ TEST_F(ACategoryTreeCtrl, theHeadingsNewCategoryButtonSendsItsCommandOnlyWhenRel
     EXPECT_EQ(counter.commands, std::vector<int>{Tree::kNewCategoryCommand});
     control.reset();
     counter.DestroyWindow();
+}
+
+namespace
+{
+// Answers the create dialog once it is active: the radio button of the
+// case clicked, then OK.
+int chosenRadio = 0;
+std::u16string answeredDialog;
+HHOOK createHook = nullptr;
+LRESULT AnswerCreateDialog(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE && answeredDialog.empty())
+    {
+        HWND dialog = reinterpret_cast<HWND>(wParam);
+        WCHAR title[64] = {};
+        GetWindowTextW(dialog, title, 64);
+        if (std::u16string(title) == u"New Category")
+        {
+            answeredDialog = title;
+            PostMessageW(GetDlgItem(dialog, chosenRadio), BM_CLICK, 0, 0);
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        }
+    }
+    return CallNextHookEx(createHook, code, wParam, lParam);
+}
+} // namespace
+
+// The pane's new category, with a category selected in its tree: a new
+// top-level category goes to the top level, in the catalog and in the tree
+// (below the categories heading, not below the selected category); a
+// subcategory goes below the selected one. A second connection reads where
+// the catalog put it.
+TEST_F(ACategoryTreeCtrl, thePanesNewCategoryGoesWhereTheDialogChose)
+{
+    struct Case
+    {
+        int radio;
+        bool topLevel;
+    };
+    const Case cases[] = {
+        {CCategoryCreateDlg::kNewRootRadio, true},
+        {CCategoryCreateDlg::kSubcategoryRadio, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.topLevel ? "a new top-level category" : "a subcategory");
+        COptions store{CString(kProductKeyPath)};
+        HostBrowserFake browser(&store);
+        browser.dataManager = dm.get();
+        CCategoryTreeBar bar(&browser);
+        ASSERT_TRUE(bar.Create(u"Categories", &parent, CRect(0, 0, 240, 500), CCategoryTreeBar::kPaneId,
+                               WS_CHILD | WS_VISIBLE));
+        ASSERT_TRUE(bar.CreateContents() || bar.GetTree());
+        browse::CCategoryTreeCtrl* pane = bar.GetTree();
+        ASSERT_NE(pane, nullptr);
+        win::test::PumpUntilIdle();
+        CCategoryTree* shown = pane->GetCategoryTree();
+        CCategoryTree::CCategoryTreeNode* lakeNode = nullptr;
+        {
+            std::lock_guard<std::mutex> held(shown->GetLock());
+            lakeNode = shown->FindByName(shown->GetRootNode(), u"Lake", /*recurse=*/TRUE);
+        }
+        ASSERT_NE(lakeNode, nullptr);
+        HTREEITEM lake = pane->GetCategoryItem(lakeNode);
+        ASSERT_NE(lake, nullptr);
+        pane->SelectItem(lake);
+        win::test::PumpUntilIdle();
+
+        chosenRadio = c.radio;
+        answeredDialog.clear();
+        createHook = SetWindowsHookExW(WH_CBT, AnswerCreateDialog, nullptr, GetCurrentThreadId());
+        ASSERT_NE(createHook, nullptr);
+        const BOOL made = bar.NewCategory();
+        UnhookWindowsHookEx(createHook);
+        EXPECT_EQ(answeredDialog, u"New Category");
+        ASSERT_TRUE(made);
+
+        CCategoryTree::CCategoryTreeNode* node = nullptr;
+        {
+            std::lock_guard<std::mutex> held(shown->GetLock());
+            node = shown->FindChild(c.topLevel ? nullptr : lakeNode, u"New Category");
+        }
+        ASSERT_NE(node, nullptr) << "the category below the parent chosen";
+        HTREEITEM item = pane->GetCategoryItem(node);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(pane->GetParentItem(item), c.topLevel ? pane->GetCategoriesHeading() : lake);
+        EXPECT_EQ(pane->GetSelectedItem(), item) << "the caret on it";
+        EXPECT_FALSE(pane->IsItemSelected(item)) << "not marked: the browser's filter stays";
+        // Its siblings in the tree stay in name order.
+        std::vector<std::string> siblings;
+        for (HTREEITEM i = pane->GetChildItem(pane->GetParentItem(item)); i; i = pane->GetNextSiblingItem(i))
+            siblings.push_back(N(pane->GetItemLabel(i)));
+        EXPECT_GE(siblings.size(), c.topLevel ? 5u : 1u);
+        EXPECT_TRUE(std::is_sorted(siblings.begin(), siblings.end(), [](const std::string& a, const std::string& b) {
+            return _stricmp(a.c_str(), b.c_str()) < 0;
+        }));
+
+        CDBConnectionCore second;
+        ASSERT_EQ(second.Connect(W(files.Path("catalog")).c_str(), CDBConnectionCore::ACCESS_READ_ONLY), DB_OK);
+        CDBCategoryRec record;
+        ASSERT_EQ(second.GetCategoryInterface()->GetCategoryInfo(node->GetCategory()->GetID(), &record), DB_OK);
+        EXPECT_EQ(N(record.NAME), "New Category");
+        EXPECT_EQ(record.PRNT_ID, c.topLevel ? 0 : lakeNode->GetCategory()->GetID());
+        if (c.topLevel)
+            EXPECT_NE(record.CAT_ROOTID, lakeNode->GetCategory()->GetRootID()) << "a root of its own";
+        else
+            EXPECT_EQ(record.CAT_ROOTID, lakeNode->GetCategory()->GetRootID());
+        bar.DestroyWindow();
+        win::test::PumpUntilIdle();
+    }
 }
 
 } // namespace category_pane_test
