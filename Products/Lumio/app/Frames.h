@@ -243,6 +243,10 @@ public:
     // The list window, and the height of one of its item rows (0: no list).
     virtual HWND GetListWindow() { return nullptr; }
     virtual int GetItemHeight() { return 0; }
+    // The list's focus (and its selection) one item on or back; whether the
+    // list has an item there (it is not at its last, or its first, item).
+    virtual void StepFocus(BOOL forward) { (void)forward; }
+    virtual BOOL CanStepFocus(BOOL forward) { return (void)forward, FALSE; }
 };
 using BrowserFolderViewMaker = std::unique_ptr<IBrowserFolderView> (*)(CBrowser& browser, HWND parent);
 void SetBrowserFolderViewMaker(BrowserFolderViewMaker maker);
@@ -399,6 +403,18 @@ public:
     static constexpr UINT kRefreshSpacing = 500; // ms
     // Up: the parent folder, with the folder left selected in it.
     void GoUp();
+    // Goes to a folder the user chose (Enter on a folder of the list, a
+    // pane, the path bar): the folder left is remembered for Back and the
+    // folders Forward would have gone to are forgotten.
+    void GoTo(const std::u16string& folder);
+    // Back and Forward (the tool bar's 2222 and 2223, the menus' 2172 and
+    // 2021): the folder shown is remembered for the other direction.
+    void GoBack();
+    void GoForward();
+    // The one selected item of the list when it is a folder (a link's target
+    // folder for a link): browsed (2139).
+    void BrowseSelectedFolder();
+    BOOL CanBrowseSelectedFolder();
     // The folder of the one selected item, that item selected there; for a
     // link whose target exists, the target's folder with the target selected.
     void GoToSelectedFile();
@@ -500,8 +516,6 @@ private:
     // selection in the group's viewer; the other modes' frames are noted in
     // the journal until they exist. 1 when handled.
     LRESULT OnModeChosen(UINT message, WPARAM wParam);
-    // Goes to a folder the user chose, remembered for Back.
-    void GoTo(const std::u16string& folder);
     // The folder shown went: the nearest folder above it that is there.
     void LeaveGoneFolder();
     // ---- the catalog commands (src/BrowserCatalogCommands.cpp) ----

@@ -55,6 +55,10 @@ public:
     // The list window and its cells' height.
     HWND GetListWindow() override;
     int GetItemHeight() override;
+    // Next and Previous (1992, 1993): the focus and the selection one item
+    // on or back, while there is one.
+    void StepFocus(BOOL forward) override;
+    BOOL CanStepFocus(BOOL forward) override;
     // The list's commands of the browser's bars and menus: the view styles
     // (2009-2015), the sort directions (2401, 2402), delete (2031) and rename
     // (2032) of the selection, paste (2105, with the browser's folder watch

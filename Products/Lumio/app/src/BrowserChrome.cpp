@@ -56,11 +56,18 @@ constexpr DWORD kHelpTopicFileList = 20;
 // Commands of menu 2 and the tool bar the browser serves today.
 enum : UINT
 {
+    ID_NEXTIMAGE = 1992,
+    ID_PREVIMAGE = 1993,
     ID_VIEW_CUSTOMIZE = 2016,
+    ID_FORWARD = 2021,
     ID_UP = 2022,
     ID_FILE_GOTOFILE = 2064,
+    ID_BROWSEFOLDER = 2139,
     ID_VIEW_REFRESH = 2143,
     ID_BACKSPACE = 2157,
+    ID_MENU_BACK = 2172,
+    ID_FAVORITE = 2376, // the favourites' menu placeholders: nothing to do
+    ID_FAVORITE_MORE = 2377,
     ID_VIEW_CHECKFORNEWFILES = 2398,
     ID_VIEW_AUTOCHECKFORNEWFILES = 2399,
     ID_BROWSE_DEFAULT_FOLDER = 21777,
@@ -221,9 +228,21 @@ private:
     {
         switch (ui->m_nID)
         {
-        case ID_TB_BACK: ui->Enable(browser.CanGoBack()); break;
-        case ID_TB_FORWARD: ui->Enable(browser.CanGoForward()); break;
+        case ID_TB_BACK:
+        case ID_MENU_BACK: ui->Enable(browser.CanGoBack()); break;
+        case ID_TB_FORWARD:
+        case ID_FORWARD: ui->Enable(browser.CanGoForward()); break;
         case ID_FILE_GOTOFILE: ui->Enable(browser.CanGoToSelectedFile()); break;
+        case ID_BROWSEFOLDER: ui->Enable(browser.CanBrowseSelectedFolder()); break;
+        case ID_NEXTIMAGE:
+        case ID_PREVIMAGE:
+        {
+            IBrowserFolderView* view = browser.GetFolderView();
+            ui->Enable(view && view->CanStepFocus(ui->m_nID == ID_NEXTIMAGE));
+            break;
+        }
+        case ID_FAVORITE:
+        case ID_FAVORITE_MORE: ui->Enable(TRUE); break;
         case ID_VIEW_AUTOCHECKFORNEWFILES:
             ui->Enable(TRUE);
             ui->SetCheck(browser.IsAutoCheckingForNewFiles() ? 1 : 0);
@@ -239,6 +258,13 @@ private:
 BEGIN_MESSAGE_MAP(CBrowser::Commands, CCmdTarget)
 ON_UPDATE_COMMAND_UI(ID_TB_BACK, OnUpdateNavigation)
 ON_UPDATE_COMMAND_UI(ID_TB_FORWARD, OnUpdateNavigation)
+ON_UPDATE_COMMAND_UI(ID_MENU_BACK, OnUpdateNavigation)
+ON_UPDATE_COMMAND_UI(ID_FORWARD, OnUpdateNavigation)
+ON_UPDATE_COMMAND_UI(ID_BROWSEFOLDER, OnUpdateNavigation)
+ON_UPDATE_COMMAND_UI(ID_NEXTIMAGE, OnUpdateNavigation)
+ON_UPDATE_COMMAND_UI(ID_PREVIMAGE, OnUpdateNavigation)
+ON_UPDATE_COMMAND_UI(ID_FAVORITE, OnUpdateNavigation)
+ON_UPDATE_COMMAND_UI(ID_FAVORITE_MORE, OnUpdateNavigation)
 ON_UPDATE_COMMAND_UI(ID_UP, OnUpdateNavigation)
 ON_UPDATE_COMMAND_UI(ID_FILE_GOTOFILE, OnUpdateNavigation)
 ON_UPDATE_COMMAND_UI(ID_VIEW_AUTOCHECKFORNEWFILES, OnUpdateNavigation)
@@ -649,6 +675,22 @@ bool CBrowser::OnCommand(UINT id)
     case ID_FILE_GOTOFILE:
         GoToSelectedFile();
         return true;
+    case ID_BROWSEFOLDER:
+        BrowseSelectedFolder();
+        return true;
+    case ID_NEXTIMAGE:
+    case ID_PREVIMAGE:
+        if (folderView)
+        {
+            folderView->StepFocus(id == ID_NEXTIMAGE);
+            const DirEntryRefCountPtr focused = folderView->GetFocusedEntry();
+            const CWideString path = focused.IsNull() ? CWideString() : focused->GetPath(/*followShortcut=*/FALSE);
+            Note(u"browser focus item " + std::u16string(path.GetText() ? path.GetText() : u""));
+        }
+        return true;
+    case ID_FAVORITE:
+    case ID_FAVORITE_MORE:
+        return true;
     case ID_BROWSE_DEFAULT_FOLDER:
         GoTo(GetDefaultFolder());
         return true;
@@ -693,27 +735,63 @@ bool CBrowser::OnCommand(UINT id)
             app->RunStartupWizard(hwnd, /*viewer=*/0, /*catalogFound=*/0);
         return true;
     case ID_TB_BACK:
-        if (!back.empty())
-        {
-            forward.push_back(currentFolder);
-            const std::u16string to = back.back();
-            back.pop_back();
-            Navigate(to);
-        }
+    case ID_MENU_BACK:
+        GoBack();
         return true;
     case ID_TB_FORWARD:
-        if (!forward.empty())
-        {
-            back.push_back(currentFolder);
-            const std::u16string to = forward.back();
-            forward.pop_back();
-            Navigate(to);
-        }
+    case ID_FORWARD:
+        GoForward();
         return true;
     default:
         // The bars' and panes' toggles.
         return commands && commands->OnCmdMsg(id, static_cast<int>(CN_COMMAND), nullptr, nullptr);
     }
+}
+
+void CBrowser::GoBack()
+{
+    if (back.empty())
+        return;
+    forward.push_back(currentFolder);
+    const std::u16string to = back.back();
+    back.pop_back();
+    Navigate(to);
+}
+
+void CBrowser::GoForward()
+{
+    if (forward.empty())
+        return;
+    back.push_back(currentFolder);
+    const std::u16string to = forward.back();
+    forward.pop_back();
+    Navigate(to);
+}
+
+namespace
+{
+// The folder the one selected item leads to (a link's target folder); empty
+// when the selection is not one folder.
+std::u16string SelectedFolder(IBrowserFolderView* view)
+{
+    const CDirRefTable selected = view ? view->GetSelectedEntries() : CDirRefTable();
+    if (selected.GetCount() != 1 || selected.GetAt(0).IsNull())
+        return {};
+    const DirEntryRefCountPtr& entry = selected.GetAt(0);
+    if (!entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/TRUE, /*resolve=*/FALSE))
+        return {};
+    const CWideString path = entry->GetPath(/*followShortcut=*/TRUE);
+    return path.GetText() ? path.GetText() : u"";
+}
+} // namespace
+
+BOOL CBrowser::CanBrowseSelectedFolder() { return !SelectedFolder(folderView.get()).empty(); }
+
+void CBrowser::BrowseSelectedFolder()
+{
+    const std::u16string folder = SelectedFolder(folderView.get());
+    if (!folder.empty())
+        GoTo(folder);
 }
 
 void CBrowser::BrowseFolders(CDirRefTable folders, int, int)

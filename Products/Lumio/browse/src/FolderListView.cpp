@@ -54,7 +54,7 @@ public:
             return;
         if (entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/TRUE, /*resolve=*/FALSE))
         {
-            browser.Navigate(path.GetText()); // replaces this list's entries
+            browser.GoTo(path.GetText()); // replaces this list's entries; Back returns
             return;
         }
         // A file goes to the browser's viewer: the selection when several
@@ -383,6 +383,25 @@ bool CFolderListView::OnCommand(UINT id)
         return false;
     UpdateBars();
     return true;
+}
+
+void CFolderListView::StepFocus(BOOL forward)
+{
+    if (!controller)
+        return;
+    if (forward)
+        controller->SelectNext();
+    else
+        controller->SelectPrevious();
+}
+
+BOOL CFolderListView::CanStepFocus(BOOL forward)
+{
+    IFileListWindow* list = controller ? controller->GetListWindow() : nullptr;
+    if (!list)
+        return FALSE;
+    const int focus = list->GetFocusIndex();
+    return forward ? focus + 1 < list->GetShownItemCount() : focus > 0;
 }
 
 void CFolderListView::UpdateBars()

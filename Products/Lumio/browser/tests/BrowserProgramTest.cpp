@@ -100,6 +100,13 @@ protected:
         EXPECT_EQ(Wait(killer), 0);
         EXPECT_EQ(Wait(first), 0);
     }
+    std::string JournalText() const
+    {
+        std::string all;
+        for (const std::string& line : FileJournal())
+            all += line + "\n";
+        return all;
+    }
     bool OpenerUsed() const { return fs::exists(root + "/xdg-open.txt"); }
     std::string program;
 };
@@ -350,6 +357,44 @@ TEST_F(BrowserProgram, leavesTheShownBrowsersPlaceForTheNextStartNotTheHiddenVie
     EXPECT_FALSE(info(window).style & WS_MAXIMIZE);
     const RECT again = info(window).rect;
     EXPECT_TRUE(EqualRect(&again, &normal));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+// Up, then View > Open the Selected Folder (Alt+V, E) on the folder Up left
+// selected, back (Alt+Left) and forward again (Alt+Right); there, with the
+// first picture focused, View > Next Item (Alt+V, X) focuses the second.
+TEST_F(BrowserProgram, opensTheSelectedFolderStepsBackAndForwardAndToTheNextItem)
+{
+    fs::create_directories(Path("pics/trip"));
+    fs::copy_file(std::string(kSamples) + kPictures[0], Path("pics/trip/first.jpg"));
+    fs::copy_file(std::string(kSamples) + kPictures[1], Path("pics/trip/second.jpg"));
+    const pid_t pid = Launch(program, {Path("pics/trip")});
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"trip - Lumio")) != nullptr || !Running(pid); },
+                        kProcessHangGuardMs));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    namespace input = win::test::input;
+    const auto shows = [&](const char16_t* title) {
+        return WaitFor([&] { return FindWindowW(LUMIO_BROWSER_CLASS, title) != nullptr; }, kProcessHangGuardMs);
+    };
+    ASSERT_TRUE(input::KeyClick(list, VK_BACK));
+    ASSERT_TRUE(shows(u"pics - Lumio"));
+    ASSERT_TRUE(input::KeyClick(list, 'V', input::kAlt));
+    ASSERT_TRUE(input::KeyClick(list, 'E'));
+    EXPECT_TRUE(shows(u"trip - Lumio")) << JournalText();
+    ASSERT_TRUE(input::KeyClick(list, VK_LEFT, input::kAlt));
+    EXPECT_TRUE(shows(u"pics - Lumio"));
+    ASSERT_TRUE(input::KeyClick(list, VK_RIGHT, input::kAlt));
+    EXPECT_TRUE(shows(u"trip - Lumio"));
+    ASSERT_TRUE(input::KeyClick(list, VK_HOME));
+    ASSERT_TRUE(input::KeyClick(list, 'V', input::kAlt));
+    ASSERT_TRUE(input::KeyClick(list, 'X'));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser focus item " + Path("pics/trip/second.jpg")); },
+                        kProcessHangGuardMs))
+        << JournalText();
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
