@@ -93,6 +93,7 @@ public:
     static constexpr int kNoSourcePath = -15;  // the source has no file-system path
     static constexpr int kPathTooLong = -16;   // a path would exceed MAX_PATH units
     static constexpr int kNameNotStorable = -18; // the name cannot be stored in the target archive
+    static constexpr int kLinkTargetTooLong = -19; // a shortcut's target path exceeds MAX_PATH units
     static constexpr int kPassedOver = -1000;  // passed over without error (not counted; side files skipped)
 
     // The callback's answers beside "go on" (nonzero) and "cancel" (0).

@@ -37,6 +37,9 @@ struct FileOperationHostRecord
 
     HWND owner = nullptr;
     BYTE flags = 0;
+    // The caption of the engine's own questions over `owner` (a shortcut
+    // that exists already); empty: the box's default.
+    std::function<std::u16string()> caption;
     // Paths of the files a copy added, and of those it replaced.
     std::vector<std::u16string> added;
     std::vector<std::u16string> replaced;

@@ -1,6 +1,6 @@
-// The file-operation engine: every copy, move, rename and delete of
-// directory entries that a folder's PerformFileOperation is handed runs
-// here once the program installed it (InstallFileOperationEngine), with the
+// The file-operation engine: every copy, move, rename, delete, shortcut and
+// extraction of directory entries that a folder's PerformFileOperation is
+// handed runs here once the program installed it (InstallFileOperationEngine), with the
 // side files that travel with an entry (camera thumbnail, XMP sidecar, kept
 // original, developed output), free names, the request's results and path
 // map, and the catalog kept in step.
@@ -59,6 +59,13 @@ std::u16string MakeFreeName(const std::u16string& folder, const std::u16string& 
 // The shell's numbering of a taken name: "b.jpg" gives "b (2).jpg",
 // "b (3).jpg" ... the first free one ("%s (%d)%s").
 std::u16string NumberedName(const std::u16string& folder, const std::u16string& name);
+
+// The name of a shortcut to the item at `path` (the desktop's link files):
+// a file's extension replaced ("a.jpg" gives "a.desktop"), a folder's name
+// with it appended ("Trip.2010" gives "Trip.2010.desktop"), a volume's root
+// its label in parentheses ("(Holiday).desktop"; its last name, or "Root",
+// without a label).
+std::u16string ShortcutName(const std::u16string& path, bool folder);
 
 // Whether `path` lies inside `folder` (or is it), by whole path components:
 // "/p/Photos 2007" does not lie inside "/p/Photos".

@@ -12,9 +12,13 @@
 #include "Common/items/ImageProxyUtil.h"
 #include "Common/items/ItemsTexts.h"
 #include "Common/items/OriginalsController.h"
+#include "Common/items/ShellFolder.h"
 #include "Common/items/VirtualFolder.h"
+#include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/win32/Volumes.h"
 #include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Resource.h"
 #include "Platform/windows/ShellFileOperation.h"
 
 #include <cerrno>
@@ -41,6 +45,13 @@ constexpr UINT kNumberedCopyOfText = 17098; // a number, then the name
 // The question before a typed rename changes an extension.
 constexpr UINT kExtensionChangeText = 17102;
 constexpr UINT kRenameCaption = 17100;
+// The question before a shortcut replaces one of the same name, and the
+// warning after an extraction was cancelled (the program's texts).
+constexpr UINT kShortcutExistsText = 17096;
+constexpr UINT kExtractCancelledText = 17090;
+constexpr UINT kExtractCancelledCaption = 17124;
+// Shortcuts are the desktop's link files.
+constexpr char16_t kShortcutExtension[] = u"desktop";
 // The chunk a copy reports its progress after.
 constexpr size_t kCopyChunk = size_t(1) << 20;
 // Flags of the deletes the engine makes for itself: for good, without questions.
@@ -113,6 +124,13 @@ std::u16string ReplaceExtension(const std::u16string& name, const std::u16string
 bool SameText(const std::u16string& a, const char16_t* b) { return pathutil::LowerCase(a) == pathutil::LowerCase(b); }
 
 std::u16string Text(const CWideString& text) { return text.GetText() ? std::u16string(text.GetText()) : u""; }
+
+// A text of the program's language library, or `fallback` without one.
+std::u16string ProgramText(UINT id, const char16_t* fallback)
+{
+    WCHAR buffer[1024] = {};
+    return LoadStringW(AfxGetResourceHandle(), id, buffer, 1024) > 0 ? std::u16string(buffer) : fallback;
+}
 
 CVirtualFolderPtr HoldingFolder(const DirEntryRefCountPtr& entry)
 {
@@ -322,10 +340,21 @@ private:
                  FileOperationProgress& record);
     int MoveStep(const Node& node, const std::u16string& targetFolder, const std::u16string& name, bool side,
                  FileOperationProgress& record);
-    int CopyOneFile(const DirEntryRefCountPtr& source, const std::u16string& targetFolder,
+    int CopyOneFile(const std::u16string& from, const std::u16string& targetFolder,
                     const std::u16string& target, bool replace, bool durable, FileOperationProgress& record);
     int FolderStep(const DirEntryRefCountPtr& source, const std::u16string& target, bool move,
                    FileOperationProgress& record);
+    int ShortcutStep(const Node& node, const std::u16string& targetFolder, const std::u16string& name,
+                     FileOperationProgress& record);
+    int ExtractStep(const Node& node, const std::u16string& targetFolder, const std::u16string& name,
+                    FileOperationProgress& record);
+    int ExtractChildren(const DirEntryRefCountPtr& folder, const std::u16string& target);
+    // The "target exists" question of a copy or an extraction: -1 refuses
+    // (-11), 0 cancels (-7), 2 replaces (or puts the item under the name the
+    // answer wrote), anything else leaves the existing file (0, nothing
+    // written: `proceed` false).
+    int AskCopyOnto(FileOperationProgress& record, std::u16string& name, std::u16string& target,
+                    const std::u16string& targetFolder, bool& replace, bool& proceed);
     int Ask(FileOperationProgress& record, int reason, int code = 0)
     {
         record.reason = reason;
@@ -418,6 +447,14 @@ int Runner::RunMain(size_t index, const std::u16string& targetFolder, std::u16st
         name = Text(request.newName);
     else if (request.kind == CFileOperation::kCopy && FolderOf(sourcePath) == pathutil::WithoutTrailingSlash(targetFolder))
         name = CopyInPlaceName(targetFolder, name);
+    if (request.kind == CFileOperation::kShortcut && !named)
+    {
+        DirEntryRefCountPtr linked = node.entry;
+        if (node.entry->IsShortcut())
+            node.entry->GetShortcutTarget(linked, FALSE, FALSE);
+        if (!linked.IsNull())
+            name = ShortcutName(PathOf(linked), linked->IsFolder(TRUE, FALSE, FALSE) != FALSE);
+    }
     this->placedName = name;
     FileOperationProgress record = context;
     const int r = Step(node, index, targetFolder, name, /*side=*/false, record);
@@ -475,11 +512,18 @@ int Runner::Step(const Node& node, size_t index, const std::u16string& targetFol
     int r = CFileOperation::kDone;
     for (;;)
     {
-        r = request.kind == CFileOperation::kMove ? MoveStep(node, targetFolder, name, side, record)
-                                                  : CopyStep(node, targetFolder, name, side, record);
+        switch (request.kind)
+        {
+        case CFileOperation::kMove: r = MoveStep(node, targetFolder, name, side, record); break;
+        case CFileOperation::kShortcut: r = ShortcutStep(node, targetFolder, name, record); break;
+        case CFileOperation::kExtract: r = ExtractStep(node, targetFolder, name, record); break;
+        default: r = CopyStep(node, targetFolder, name, side, record); break;
+        }
+        // Results that are no error, or that the user chose, are not put to the error question.
         if (r == CFileOperation::kDone || !request.callback || r == CFileOperation::kCancelled ||
             r == CFileOperation::kPassedOver || r == CFileOperation::kSkipped || r == CFileOperation::kPathTooLong ||
-            r == CFileOperation::kNoSourcePath)
+            r == CFileOperation::kNoSourcePath || r == CFileOperation::kLinkTargetTooLong ||
+            (request.kind == CFileOperation::kShortcut && r == CFileOperation::kTargetExists))
             break;
         const int answer = Ask(record, FileOperationProgress::kError, r);
         if (answer == 0)
@@ -495,12 +539,12 @@ int Runner::Step(const Node& node, size_t index, const std::u16string& targetFol
     return r;
 }
 
-int Runner::CopyOneFile(const DirEntryRefCountPtr& source, const std::u16string& targetFolder,
+int Runner::CopyOneFile(const std::u16string& from, const std::u16string& targetFolder,
                         const std::u16string& target, bool replace, bool durable, FileOperationProgress& record)
 {
     CopyContext copy{&request, &record, false};
     int error = 0;
-    const std::u16string temporary = WriteTemporaryCopy(PathOf(source), targetFolder, NameOf(target), durable || replace, copy, error);
+    const std::u16string temporary = WriteTemporaryCopy(from, targetFolder, NameOf(target), durable || replace, copy, error);
     if (temporary.empty())
     {
         if (copy.cancelled)
@@ -569,6 +613,32 @@ int Runner::FolderStep(const DirEntryRefCountPtr& source, const std::u16string& 
     return r;
 }
 
+int Runner::AskCopyOnto(FileOperationProgress& record, std::u16string& name, std::u16string& target,
+                        const std::u16string& targetFolder, bool& replace, bool& proceed)
+{
+    replace = proceed = false;
+    if (!request.callback)
+        return CFileOperation::kDone; // the existing file stays
+    const int answer = Ask(record, FileOperationProgress::kTargetExists);
+    if (answer == CFileOperation::kAnswerRefuse)
+        return CFileOperation::kTargetExists;
+    if (answer == 0)
+        return CFileOperation::kCancelled;
+    if (answer != CFileOperation::kAnswerReplace)
+        return CFileOperation::kDone;
+    proceed = true;
+    // Another name given: the item goes there, never over a file.
+    if (const std::u16string chosen = AnsweredName(name); chosen != name)
+    {
+        name = chosen;
+        target = Join(targetFolder, name);
+        placedName = name;
+    }
+    else
+        replace = true;
+    return CFileOperation::kDone;
+}
+
 int Runner::CopyStep(const Node& node, const std::u16string& targetFolder, const std::u16string& offered, bool side,
                      FileOperationProgress& record)
 {
@@ -583,35 +653,20 @@ int Runner::CopyStep(const Node& node, const std::u16string& targetFolder, const
     bool replace = false;
     if (PathTaken(target))
     {
-        bool renamed = false;
         if (target == sourcePath)
             return CFileOperation::kPassedOver;
         if (side)
-            replace = !request.currentFolder.IsNull();
-        else if (!request.callback)
-            return CFileOperation::kDone; // the existing file stays
+        {
+            if (request.currentFolder.IsNull())
+                return CFileOperation::kDone;
+            replace = true;
+        }
         else
         {
-            const int answer = Ask(record, FileOperationProgress::kTargetExists);
-            if (answer == CFileOperation::kAnswerRefuse)
-                return CFileOperation::kTargetExists;
-            if (answer == 0)
-                return CFileOperation::kCancelled;
-            if (answer != CFileOperation::kAnswerReplace)
-                return CFileOperation::kDone;
-            // Another name given: the copy goes there, never over a file.
-            if (const std::u16string chosen = AnsweredName(name); chosen != name)
-            {
-                name = chosen;
-                target = Join(targetFolder, name);
-                placedName = name;
-                renamed = true;
-            }
-            else
-                replace = true;
+            bool proceed = false;
+            if (const int r = AskCopyOnto(record, name, target, targetFolder, replace, proceed); !proceed)
+                return r;
         }
-        if (!replace && !renamed)
-            return CFileOperation::kDone;
     }
     // The replaced file's own side files go once the new file is in place.
     std::vector<DirEntryRefCountPtr> oldSides;
@@ -628,7 +683,7 @@ int Runner::CopyStep(const Node& node, const std::u16string& targetFolder, const
                 oldSides.push_back(table.GetAt(i));
         }
     }
-    const int r = CopyOneFile(source, targetFolder, target, replace, /*durable=*/false, record);
+    const int r = CopyOneFile(sourcePath, targetFolder, target, replace, /*durable=*/false, record);
     if (r != CFileOperation::kDone)
         return r;
     // Side files of the new file arrive under the same names; the others of the old one go.
@@ -717,7 +772,7 @@ int Runner::MoveStep(const Node& node, const std::u16string& targetFolder, const
         // Another file system: a durable copy first, the source only then.
         if (folder)
             return FolderStep(source, target, true, record);
-        const int r = CopyOneFile(source, targetFolder, target, replace, /*durable=*/true, record);
+        const int r = CopyOneFile(sourcePath, targetFolder, target, replace, /*durable=*/true, record);
         if (r != CFileOperation::kDone)
             return r;
         if (::unlink(from.c_str()) != 0)
@@ -756,6 +811,178 @@ int Runner::MoveStep(const Node& node, const std::u16string& targetFolder, const
         NotifyEntryRemoved(dm, source, notify);
     else if (assetId > 0)
         CatalogFollows(dm, source, assetId, target, notify);
+    return CFileOperation::kDone;
+}
+
+// What an archive's transfer of a member reports to (FolderTransferProgress).
+struct TransferContext
+{
+    CFileOperation* request = nullptr;
+    FileOperationProgress* record = nullptr;
+    bool cancelled = false;
+};
+
+// The archive's progress while it writes a member out: the bytes of the
+// member; 0 stops it when the callback answers 0.
+int32_t FolderTransferProgress(void* cookie, int32_t, const char*, uint32_t done, uint32_t total)
+{
+    TransferContext* context = static_cast<TransferContext*>(cookie);
+    if (!context->request->callback)
+        return 1;
+    context->record->reason = FileOperationProgress::kProgress;
+    context->record->bytesDone = done;
+    context->record->bytesTotal = total;
+    if (context->request->callback(*context->record) != 0)
+        return 1;
+    context->cancelled = true;
+    return 0;
+}
+
+int Runner::ShortcutStep(const Node& node, const std::u16string& targetFolder, const std::u16string& offered,
+                         FileOperationProgress& record)
+{
+    DirEntryRefCountPtr entry = node.entry;
+    if (entry.IsNull())
+        return CFileOperation::kNoTarget;
+    // A shortcut to a shortcut leads where that one leads.
+    if (entry->IsShortcut())
+    {
+        DirEntryRefCountPtr linked;
+        entry->GetShortcutTarget(linked, FALSE, FALSE);
+        if (linked.IsNull() || !linked->Exists(TRUE, FALSE))
+            return CFileOperation::kNoTarget;
+        entry = linked;
+    }
+    const std::u16string linkedPath = PathOf(entry);
+    const std::u16string name =
+        offered.empty() ? ShortcutName(linkedPath, entry->IsFolder(TRUE, FALSE, FALSE) != FALSE) : offered;
+    if (linkedPath.empty() || linkedPath.size() > MAX_PATH)
+        return CFileOperation::kLinkTargetTooLong;
+    const std::u16string linkPath = Join(targetFolder, name);
+    int result = CFileOperation::kDone;
+    if (PathTaken(linkPath))
+    {
+        // Among several, a shortcut there already is passed over; a single one
+        // replaces it only when the user says so.
+        if (request.GetItemCount() > 1)
+            return CFileOperation::kPassedOver;
+        const std::u16string text = ProgramText(kShortcutExistsText, u"A shortcut of this name exists. Replace it?");
+        const std::u16string caption = request.host.caption ? request.host.caption() : std::u16string();
+        if (MessageBoxW(request.host.owner, text.c_str(), caption.empty() ? nullptr : caption.c_str(),
+                        MB_YESNO | MB_ICONWARNING) != IDYES)
+            return CFileOperation::kTargetExists;
+        if (dm)
+            NotifyEntryRemoved(dm, dm->GetDirEntry(linkPath.c_str()), true);
+        result = CFileOperation::kPassedOver;
+    }
+    errno = 0;
+    if (FAILED(CreateShellLinkToPath(linkedPath.c_str(), linkPath.c_str(), nullptr)))
+    {
+        record.systemError = DWORD(errno ? errno : EIO);
+        return CFileOperation::kSystemError;
+    }
+    request.createdPaths.push_back(linkPath);
+    return result;
+}
+
+int Runner::ExtractChildren(const DirEntryRefCountPtr& folder, const std::u16string& target)
+{
+    const CVirtualFolderPtr inner = folder->GetFolder();
+    if (inner.IsNull())
+        return CFileOperation::kFailed;
+    CDirRefTable children;
+    if (!inner->GetEntries(folder, &children, 0, TRUE, 0, nullptr, FALSE))
+        return CFileOperation::kFailed;
+    if (children.GetCount() == 0)
+        return CFileOperation::kDone;
+    CFileOperation sub;
+    sub.kind = CFileOperation::kExtract;
+    sub.flags = request.flags;
+    sub.host.owner = request.host.owner;
+    sub.host.caption = request.host.caption;
+    sub.callback = request.callback;
+    sub.callerValue = request.callerValue;
+    sub.SetEntries(children);
+    sub.SetCompanionsFound();
+    const int r = RunFileOperation(&sub, dm, target.c_str(), FolderOperationOptions{});
+    for (const std::u16string& p : sub.createdPaths)
+        request.createdPaths.push_back(p);
+    for (const std::u16string& p : sub.replacedPaths)
+        request.replacedPaths.push_back(p);
+    return r;
+}
+
+int Runner::ExtractStep(const Node& node, const std::u16string& targetFolder, const std::u16string& offered,
+                        FileOperationProgress& record)
+{
+    const DirEntryRefCountPtr& source = node.entry;
+    const std::u16string sourcePath = PathOf(source);
+    if (sourcePath.empty())
+        return CFileOperation::kNoSourcePath;
+    std::u16string name = offered;
+    std::u16string target = Join(targetFolder, name);
+    if (target.size() > MAX_PATH)
+        return CFileOperation::kPathTooLong;
+    // An archive itself: its members go into the target folder.
+    if (!InArchive(source))
+        return source->IsArchiveFolder(FALSE) ? ExtractChildren(source, targetFolder) : CFileOperation::kNotSupported;
+    const CVirtualFolderPtr holder = HoldingFolder(source);
+    // A folder of the archive: made at the target, its members extracted into it.
+    if (source->IsFolder(FALSE, FALSE, FALSE))
+    {
+        if (!IsDirectory(target))
+        {
+            if (::mkdir(U8(target).c_str(), 0755) != 0)
+                return CFileOperation::kFolderNotMade;
+            request.createdPaths.push_back(target);
+        }
+        return ExtractChildren(source, target);
+    }
+    bool replace = false;
+    if (PathTaken(target))
+    {
+        bool proceed = false;
+        if (const int r = AskCopyOnto(record, name, target, targetFolder, replace, proceed); !proceed)
+            return r;
+    }
+    // The archive writes the member out into its own extraction folder ...
+    TransferContext transfer{&request, &record, false};
+    const AMP_ProgressRecord progress{FolderTransferProgress, &transfer};
+    CWideString local;
+    if (!holder->GetLocalPath(sourcePath.c_str(), local, 0, /*progressValue=*/0, const_cast<AMP_ProgressRecord*>(&progress)))
+    {
+        if (!transfer.cancelled)
+            return CFileOperation::kFailed;
+        if (request.host.owner)
+        {
+            const std::u16string text = ProgramText(kExtractCancelledText, u"The extraction was cancelled.");
+            const std::u16string caption = ProgramText(kExtractCancelledCaption, u"Extract");
+            MessageBoxW(request.host.owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+        }
+        return CFileOperation::kCancelled;
+    }
+    // ... from where it is made whole beside the target and renamed into place
+    // (a folder the entry did not know as one: the whole tree, then renamed).
+    const std::u16string from = Text(local);
+    if (IsDirectory(from))
+    {
+        if (replace)
+            return CFileOperation::kTargetExists;
+        const int r = CopyOntoDisk(from, target);
+        if (r == CFileOperation::kDone)
+            request.createdPaths.push_back(target);
+        return r;
+    }
+    const int r = CopyOneFile(from, targetFolder, target, replace, /*durable=*/replace, record);
+    if (r != CFileOperation::kDone)
+        return r;
+    if (!(request.flags & FOP_NO_CATALOG_COPY) && !TargetExcluded(targetFolder))
+    {
+        CatalogCopyOf(source, target);
+        if (dm)
+            if (const DirEntryRefCountPtr made = dm->GetDirEntry(target.c_str()); !made.IsNull())
+                made->RefreshAssetState(TRUE, FALSE);
+    }
     return CFileOperation::kDone;
 }
 
@@ -981,6 +1208,24 @@ int RunRename(CFileOperation& request, CDataManager* dm)
 }
 } // namespace
 
+std::u16string ShortcutName(const std::u16string& path, bool folder)
+{
+    std::u16string name = NameOf(pathutil::WithoutTrailingSlash(path));
+    // A volume's root is named by its label in parentheses.
+    if (path == u"/" || win32::IsVolumeRoot(path.c_str()))
+    {
+        WCHAR label[MAX_PATH + 1] = {};
+        if (GetVolumeInformationW(path.c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0) &&
+            label[0])
+            name = label;
+        if (name.empty())
+            name = u"Root";
+        std::replace(name.begin(), name.end(), u'/', u'_');
+        return u"(" + name + u")." + kShortcutExtension;
+    }
+    return folder ? AppendExtension(name, kShortcutExtension) : ReplaceExtension(name, kShortcutExtension);
+}
+
 bool IsPathInside(const std::u16string& path, const std::u16string& folder)
 {
     const std::u16string p = pathutil::WithoutTrailingSlash(path), f = pathutil::WithoutTrailingSlash(folder);
@@ -1100,7 +1345,8 @@ int RunFileOperation(CFileOperation* operation, CDataManager* dm, const WCHAR* t
         return RunDelete(request, dm);
     if (request.kind == CFileOperation::kRename)
         return RunRename(request, dm);
-    if (request.kind != CFileOperation::kCopy && request.kind != CFileOperation::kMove)
+    const bool linkOrExtract = request.kind == CFileOperation::kShortcut || request.kind == CFileOperation::kExtract;
+    if (request.kind != CFileOperation::kCopy && request.kind != CFileOperation::kMove && !linkOrExtract)
         return PerformFolderOperationWithoutEngine(operation, dm, targetPath, options);
     if (request.GetItemCount() == 0)
         return CFileOperation::kNotSupported;
@@ -1115,6 +1361,15 @@ int RunFileOperation(CFileOperation* operation, CDataManager* dm, const WCHAR* t
     const CVirtualFolderPtr targetFolder = targetEntry->GetFolder();
     if (targetFolder.IsNull())
         return CFileOperation::kNoTarget;
+    if (linkOrExtract)
+    {
+        // Written into folders of the disk only; they carry no side files.
+        if (targetFolder->GetKind() != kFileSystemKind)
+            return CFileOperation::kNotSupported;
+        request.SetCompanionsFound();
+        request.currentFolder = targetEntry;
+        return Runner(request, dm).Run(target);
+    }
     if (const int inside = CheckTargetOutsideSources(request, target))
         return inside;
     // Into an archive, or out of one: the archive folders carry it out.
