@@ -31,7 +31,7 @@ struct CBCGStatusBarPaneInfo
     UINT nStyle = SBPS_NORMAL;
     int cxText = 0; // the pane's width, borders excluded
     CString strText;
-    HBITMAP hImage = nullptr; // 16 x 16, not owned
+    HBITMAP hImage = nullptr; // 16 x 16, not owned; 32 bits: blended by its alpha
     RECT rect{};              // in client coordinates, set by the layout
     long nProgressCurr = 0;
     long nProgressTotal = -1; // -1: no progress bar; 0: an indeterminate one

@@ -199,7 +199,13 @@ void CBCGPStatusBar::OnDrawPane(CDC* dc, CBCGStatusBarPaneInfo* pane)
         HDC memory = CreateCompatibleDC(dc->m_hDC);
         HGDIOBJ old = ::SelectObject(memory, pane->hImage);
         const int top = r.top + (r.bottom - r.top - kImageSize) / 2;
-        ::BitBlt(dc->m_hDC, r.left, top, kImageSize, kImageSize, memory, 0, 0, SRCCOPY);
+        // An image with an alpha channel is blended over the pane's face.
+        BITMAP info{};
+        if (::GetObjectW(pane->hImage, sizeof info, &info) && info.bmBitsPixel == 32)
+            ::AlphaBlend(dc->m_hDC, r.left, top, kImageSize, kImageSize, memory, 0, 0, kImageSize, kImageSize,
+                         BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
+        else
+            ::BitBlt(dc->m_hDC, r.left, top, kImageSize, kImageSize, memory, 0, 0, SRCCOPY);
         ::SelectObject(memory, old);
         DeleteDC(memory);
         textLeft += kImageSize + kTextIndent;

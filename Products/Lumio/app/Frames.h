@@ -247,6 +247,10 @@ public:
     // list has an item there (it is not at its last, or its first, item).
     virtual void StepFocus(BOOL forward) { (void)forward; }
     virtual BOOL CanStepFocus(BOOL forward) { return (void)forward, FALSE; }
+    // The other browser of the group changed its list (FileListSyncUT
+    // flags): the view mode applied again from the options, the cells laid
+    // out again (the focused item kept in view), the columns rebuilt.
+    virtual void ApplyFileListSync(int what) { (void)what; }
 };
 using BrowserFolderViewMaker = std::unique_ptr<IBrowserFolderView> (*)(CBrowser& browser, HWND parent);
 void SetBrowserFolderViewMaker(BrowserFolderViewMaker maker);
@@ -370,6 +374,20 @@ public:
     static constexpr UINT kNoPaneToggle = 2004;
     // The one folder the browser shows (its view's entry of it).
     int GetSingleFilterFolder(DirEntryRefCountPtr* out) override;
+
+    // ---- the browser's own notices ----
+    // The browser hears its own observable (attached as its window is made,
+    // until it goes): categories refreshed (kind 44) rebuild the category
+    // shortcuts once per burst (timer 16, ScheduleIdleUpdate); a file-list
+    // sync (kind 66) raised by another browser hands its flags to the folder
+    // view, one raised by this browser is ignored. 1 for these two kinds;
+    // 0 for any other and for none.
+    int OnOwnNotice(UpdateType* what);
+    // CategoriesRefreshUT (kind 44) with the value, to every observer.
+    void NotifyCategoriesRefresh(int value);
+    // FileListSyncUT (kind 66) from this browser with the flags; it crosses
+    // to the other browser of the group.
+    void NotifyFileListSync(int what);
 
     // ---- the folder watch ----
     // The folders the view filter shows (the current folder when it has none).
@@ -546,6 +564,10 @@ private:
     bool painted = false; // the first paint is written to the journal file
     class Commands;
     std::unique_ptr<CCmdTarget> commands; // a Commands
+    class NoticeObserver;
+    std::unique_ptr<NoticeObserver> noticeObserver; // attached to this browser while its window exists
+    void AttachOwnNotices();
+    void DetachOwnNotices();
     std::unique_ptr<CFolderWatcher> folderWatcher;
     std::vector<std::u16string> watchedFolders;
     std::vector<std::u16string> changedFolders; // reported, waiting for timer 8

@@ -158,12 +158,12 @@ struct SimpleSearchUT : UpdateType
 class FileListSyncUT : public CrossModeUpdate
 {
 public:
-    // Bits of `what`: what the other browser frame synchronises.
+    // Bits of `what`: what the other browser frame takes over.
     enum : int
     {
-        kSyncSelection = 1,
-        kSyncScroll = 2,
-        kSyncLayout = 4,
+        kSyncViewMode = 1,   // the list's view mode
+        kSyncItemLayout = 2, // its cells (the thumbnail size)
+        kSyncColumns = 4,    // its columns and their order
     };
     FileListSyncUT(IBrowser* sender, int what);
     std::unique_ptr<CrossModeUpdate> Clone() const override;

@@ -59,6 +59,9 @@ public:
     // on or back, while there is one.
     void StepFocus(BOOL forward) override;
     BOOL CanStepFocus(BOOL forward) override;
+    // The other browser of the group changed its list: the view mode (1)
+    // from the shared options, the cells (2) laid out again, the columns (4).
+    void ApplyFileListSync(int what) override;
     // The list's commands of the browser's bars and menus: the view styles
     // (2009-2015), the sort directions (2401, 2402), delete (2031) and rename
     // (2032) of the selection, paste (2105, with the browser's folder watch

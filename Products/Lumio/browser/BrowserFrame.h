@@ -202,6 +202,13 @@ public:
     static constexpr UINT kStatusTextPaneId = 2145;
     static constexpr int kStatusTextPanes = 5;
     static constexpr int kStatusPadding = 10;
+    // The engine's panes after the text panes: its import (image 1028,
+    // while an import runs) and its tasks (image 1010, while any task
+    // runs), each 16 pixels, empty while the engine is idle or absent.
+    static constexpr int kImportStatusPane = kStatusTextPanes;
+    static constexpr int kTasksStatusPane = kStatusTextPanes + 1;
+    static constexpr UINT kTasksImage = 1010;
+    static constexpr UINT kImportImage = 1028;
 
     // ---- the title and the keys ----
     // What the view filter shows (a single folder by its last name unless the
@@ -263,6 +270,9 @@ private:
     void OnListSize(CListSizeWorkers::Kind kind, WCHAR* text, DWORD request);
     CDirRefTable SelectedEntries();
 
+    // Panes 5 and 6 as the background engine works.
+    void ShowEngineState(CLumioStatusBar& bar);
+    HBITMAP engineImages[2] = {nullptr, nullptr}; // tasks, import; loaded once
     CListSizeWorkers sizeWorkers;
     std::u16string listSize, basketSize, burnSize;
 

@@ -373,6 +373,7 @@ CBrowser::CategoryReader& CategoryReaderHook()
 
 void CBrowser::OnCreated()
 {
+    AttachOwnNotices();
     // The bar classes are registered on first use, as the frame kit does.
     const INITCOMMONCONTROLSEX bars{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
     InitCommonControlsEx(&bars);

@@ -406,8 +406,16 @@ LRESULT CLumioFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             SaveWindowPlacement(LUMIO_PRODUCT_KEY, LUMIO_MODE_WND_POS, hwnd);
         return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_DESTROY:
+    {
         SaveKeyboardState();
+        // The catalog's tables posted to the frame and not yet taken are its
+        // to free: the window that would have taken them goes.
+        MSG pending;
+        while (::PeekMessageW(&pending, hwnd, WM_LUMIO_ENTRIESCHANGED, WM_LUMIO_ENTRY, PM_REMOVE))
+            if (pending.hwnd == hwnd)
+                delete reinterpret_cast<CDirRefTable*>(pending.wParam);
         return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
     case WM_LUMIO_CATALOGCHANGED:
         Note(std::u16string(KindName()) + u" catalog " + Num(static_cast<long long>(wParam)));
         return 0;
@@ -491,15 +499,91 @@ static void DropPendingRequests(HWND window)
     while (::PeekMessageW(&pending, window, WM_LUMIO_FOLDERCHANGED, WM_LUMIO_FOLDERCHANGED, PM_REMOVE))
         if (pending.hwnd == window)
             delete reinterpret_cast<CFolderChange*>(pending.lParam);
+    // The catalog's tables: their entries go while the data manager that
+    // made them (the view's own, when the browser has none) still exists.
+    while (::PeekMessageW(&pending, window, WM_LUMIO_ENTRIESCHANGED, WM_LUMIO_ENTRY, PM_REMOVE))
+        if (pending.hwnd == window)
+            delete reinterpret_cast<CDirRefTable*>(pending.wParam);
 }
+
+// The browser's own notices reach it through this observer of its observable.
+class CBrowser::NoticeObserver : public Observer
+{
+public:
+    explicit NoticeObserver(CBrowser& browser) : browser(browser) {}
+    int Update(Observable* from, UpdateType* what) override
+    {
+        (void)from;
+        return browser.OnOwnNotice(what);
+    }
+
+private:
+    CBrowser& browser;
+};
 
 CBrowser::CBrowser(COptions* options)
     : CLumioFrame(FrameKind::Browser, options), crossModeFilter(this), folderWatcher(std::make_unique<CFolderWatcher>())
 {
 }
 
+void CBrowser::AttachOwnNotices()
+{
+    if (noticeObserver)
+        return;
+    noticeObserver = std::make_unique<NoticeObserver>(*this);
+    Attach(noticeObserver.get());
+}
+
+void CBrowser::DetachOwnNotices()
+{
+    if (!noticeObserver)
+        return;
+    Detach(noticeObserver.get());
+    noticeObserver.reset();
+}
+
+int CBrowser::OnOwnNotice(UpdateType* what)
+{
+    if (!what)
+        return 0;
+    switch (what->kind)
+    {
+    case kUpdateCategoriesRefresh:
+        // A burst of category changes rebuilds the shortcuts once, and once
+        // more for the changes that came while the timer ran.
+        ScheduleIdleUpdate();
+        return 1;
+    case kUpdateFileListSync:
+    {
+        const auto* sync = dynamic_cast<const FileListSyncUT*>(what);
+        if (!sync || sync->sender == static_cast<IBrowser*>(this))
+            return 1;
+        Note(u"browser file list sync " + Num(sync->what));
+        if (folderView)
+            folderView->ApplyFileListSync(sync->what);
+        return 1;
+    }
+    default: return 0;
+    }
+}
+
+void CBrowser::NotifyCategoriesRefresh(int value)
+{
+    CategoriesRefreshUT refreshed;
+    refreshed.kind = kUpdateCategoriesRefresh;
+    refreshed.value = value;
+    Notify(&refreshed);
+}
+
+void CBrowser::NotifyFileListSync(int what)
+{
+    FileListSyncUT sync(this, what);
+    Notify(&sync);
+}
+
 CBrowser::~CBrowser()
 {
+    DetachOwnNotices();
     // No watch thread outlives the browser.
     folderWatcher.reset();
     // The frame's own end destroys the window without this class's handler.
@@ -936,6 +1020,7 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         folderWatcher->StopAll();
         SaveWorkspaceState();
         viewFilter.reset(); // it keeps the folder shown for the next start
+        DetachOwnNotices();
         DropPendingRequests(GetSafeHwnd());
         folderView.reset(); // its list window goes while this window still exists
         return CLumioFrame::WindowProc(message, wParam, lParam);

@@ -225,7 +225,7 @@ TEST_F(Frames, crossingNotificationsPassBetweenBrowserAndOnlineViewOnce)
     browser->Notify(&listing);
     EXPECT_EQ(inOnline.kinds.size(), 1u) << "kind 21 stays in its frame";
 
-    FileListSyncUT sync(browser, FileListSyncUT::kSyncSelection);
+    FileListSyncUT sync(browser, FileListSyncUT::kSyncViewMode);
     browser->Notify(&sync);
     EXPECT_EQ(inOnline.kinds.back(), kUpdateFileListSync);
     EXPECT_EQ(inBrowser.kinds.size(), 3u);
@@ -233,7 +233,7 @@ TEST_F(Frames, crossingNotificationsPassBetweenBrowserAndOnlineViewOnce)
     onlineView->Detach(&inOnline);
     // Either side may go first; the other then passes nothing on.
     SendMessageW(onlineView->GetSafeHwnd(), WM_CLOSE, 0, 0);
-    FileListSyncUT again(browser, FileListSyncUT::kSyncScroll);
+    FileListSyncUT again(browser, FileListSyncUT::kSyncItemLayout);
     EXPECT_EQ(browser->Notify(&again), 1);
 }
 

@@ -1,4 +1,5 @@
 #include "Products/Lumio/browse/FolderListView.h"
+#include "Products/Lumio/app/UpdateTypes.h"
 
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataManager.h"
@@ -402,6 +403,20 @@ BOOL CFolderListView::CanStepFocus(BOOL forward)
         return FALSE;
     const int focus = list->GetFocusIndex();
     return forward ? focus + 1 < list->GetShownItemCount() : focus > 0;
+}
+
+void CFolderListView::ApplyFileListSync(int what)
+{
+    if (!controller)
+        return;
+    if (what & FileListSyncUT::kSyncViewMode)
+        controller->SetViewStyle(controller->GetStyle());
+    if (what & FileListSyncUT::kSyncItemLayout)
+        controller->ReloadItems();
+    if (what & FileListSyncUT::kSyncColumns)
+        if (CAdvancedFileListCtrl* list = controller->GetAdvancedList(); list && list->GetSafeHwnd())
+            list->RefreshColumns(TRUE);
+    UpdateBars();
 }
 
 void CFolderListView::UpdateBars()

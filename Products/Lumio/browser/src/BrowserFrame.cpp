@@ -122,7 +122,12 @@ BOOL CBrowserFrame::PaneOffered(UINT id)
 
 CBrowserFrame::CBrowserFrame(COptions* options) : CBrowser(options) {}
 
-CBrowserFrame::~CBrowserFrame() = default;
+CBrowserFrame::~CBrowserFrame()
+{
+    for (HBITMAP image : engineImages)
+        if (image)
+            DeleteObject(image);
+}
 
 CLumioDockingControlBar* CBrowserFrame::GetPane(UINT id) const
 {
@@ -229,10 +234,17 @@ void CBrowserFrame::CreateDockingPanes()
         std::vector<UINT> ids(kStatusTextPanes, kStatusTextPaneId);
         ids.insert(ids.end(), {CLumioStatusBar::kImportPane, CLumioStatusBar::kTasksPane, 0});
         bar->SetIndicators(ids.data(), int(ids.size()));
-        bar->SetPaneWidth(kStatusTextPanes, CBCGPStatusBar::kImageSize);
-        bar->SetPaneWidth(kStatusTextPanes + 1, CBCGPStatusBar::kImageSize);
+        for (const int pane : {kImportStatusPane, kTasksStatusPane})
+        {
+            bar->SetPaneWidth(pane, CBCGPStatusBar::kImageSize);
+            bar->SetPaneStyle(pane, SBPS_NOBORDERS);
+        }
         bar->SetPaneStyle(int(ids.size()) - 1, SBPS_STRETCH | SBPS_NOBORDERS);
     }
+    // The engine tells the browser each change of a task's state (0x8190).
+    if (CLumioApp* app = GetLumioApp())
+        if (CBackgroundEngine* engine = app->GetBackgroundEngine())
+            engine->AddListener(hwnd);
 }
 
 BOOL CBrowserFrame::CreateToolBars(LPCWSTR section)
@@ -489,9 +501,27 @@ int CBrowserFrame::UpdateStatusBar(const CDirRefTable& entries)
     }
     SelectObject(dc, old);
     ReleaseDC(bar->GetSafeHwnd(), dc);
+    ShowEngineState(*bar);
     bar->RecalcLayout();
     InvalidateRect(bar->GetSafeHwnd(), nullptr, TRUE);
     return 0;
+}
+
+void CBrowserFrame::ShowEngineState(CLumioStatusBar& bar)
+{
+    CLumioApp* app = GetLumioApp();
+    CBackgroundEngine* engine = app ? app->GetBackgroundEngine() : nullptr;
+    const bool working = engine && engine->GetState() != CBackgroundEngine::kIdle;
+    const auto image = [this](int slot, UINT id) {
+        if (!engineImages[slot])
+            engineImages[slot] = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
+        return engineImages[slot];
+    };
+    constexpr int kAnyTask = -1;
+    bar.SetPaneImage(kTasksStatusPane, working && engine->HasTasks(kAnyTask) ? image(0, kTasksImage) : nullptr);
+    bar.SetPaneImage(kImportStatusPane, working && engine->HasTasks(kTaskImport) ? image(1, kImportImage) : nullptr);
+    bar.SetPaneWidth(kTasksStatusPane, CBCGPStatusBar::kImageSize);
+    bar.SetPaneWidth(kImportStatusPane, CBCGPStatusBar::kImageSize);
 }
 
 std::u16string CBrowserFrame::BuildTitle() const
@@ -1045,8 +1075,22 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (!wParam)
             RememberFocus();
         break;
+    case WM_BGE_TASKSTATUS:
+    {
+        // One update for a burst: the reports queued behind this one say nothing more.
+        MSG more;
+        while (PeekMessageW(&more, hwnd, WM_BGE_TASKSTATUS, WM_BGE_TASKSTATUS, PM_REMOVE))
+        {
+        }
+        UpdateStatusBar(SelectedEntries());
+        Note(u"browser engine status");
+        return 0;
+    }
     case WM_DESTROY:
     {
+        if (CLumioApp* app = GetLumioApp())
+            if (CBackgroundEngine* engine = app->GetBackgroundEngine())
+                engine->RemoveListener(hwnd);
         // What the panes hold of the folder view's entries goes before it.
         for (const auto& pane : panes)
             pane->OnFrameClosing();
