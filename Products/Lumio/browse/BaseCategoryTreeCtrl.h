@@ -163,6 +163,8 @@ public:
 
     // The heading button sending the command; null when there is none.
     CCategoryTreeButton* FindHeadingButton(int command) const;
+    // Every special item shown with its tree item (no order).
+    std::vector<std::pair<CCategoryTreeBaseItem*, HTREEITEM>> GetSpecialItems() const;
 
     // Which headings are open, and opening exactly those of the bits.
     DWORD GetExpandedHeadings() const;
@@ -177,9 +179,13 @@ protected:
     void InsertValueNodes(HTREEITEM parent, CMetadataFieldNode* fieldNode);
     HTREEITEM ItemOf(const CCategoryTreeBaseItem* item) const;
     // A press at a client point: a heading's glyph zone toggles it, a hint
-    // posts its command, an ordinary item joins the selection (with flag
-    // 0x400). True when the tree's own handling is to be skipped.
+    // posts its command, an ordinary item (with flag 0x400) joins the
+    // selection when the button is released on it without a drag
+    // (`ClickSelect`). True when the tree's own handling is to be skipped.
     bool ClickAt(POINT at);
+    // A click released on an item: it joins the selection (or leaves it,
+    // with Ctrl) and becomes the caret item.
+    virtual void ClickSelect(HTREEITEM item);
 
 private:
     LRESULT OnCustomDraw(NMTVCUSTOMDRAW* draw);
@@ -190,6 +196,8 @@ private:
     bool metadataFeature;
     bool populated = false;
     bool holdingTree = false;
+    // The item a left press went to, until the button is released or a drag begins.
+    HTREEITEM pressedItem = nullptr;
     std::function<void(DWORD)> headingsChanged;
     // Every special item shown, owned here (field and value nodes are the
     // provider's: only their items are listed).

@@ -7,7 +7,11 @@
 // opening or closing is kept there. Command 2083 makes a category through
 // the create dialog. With state images, each category and rating shows
 // whether the browser's selected pictures carry it; a click on one gives it
-// to them (or takes a category from all of them).
+// to them (or takes a category from all of them). The marks (a click
+// released on an item, the arrow keys once they rest) become the filter of
+// the browser's list: only the pictures in the marked categories (any of
+// them, or all with "CategoryTreeMatchAll"), with the marked ratings, in no
+// category or tagged show.
 //
 // The browser makes its panes through the makers the program installs at
 // start-up: InstallCategoryTreePane installs this one.
@@ -27,6 +31,7 @@ class CCategoryTreeCtrl;
 class CCategoryTree;
 class CDirRefTable;
 class CMetadataNodeProvider;
+struct CategoryListFilter;
 class IBrowser;
 
 class CCategoryTreeBar : public CLumioDockingControlBar
@@ -47,6 +52,9 @@ public:
     // Where the pictures the marks and the state images work on come from
     // (kind 3 the focused ones, 6 the selected ones); set before the tree is made.
     void SetFileSource(std::function<CDirRefTable(int kind)> source) { files = std::move(source); }
+    // Where the marks go as the browser's filter (the browser's list); set
+    // before the tree is made.
+    void SetFilterTarget(std::function<void(const CategoryListFilter&)> target) { filterTarget = std::move(target); }
     // Command 2083: the create dialog, offering the selected category as the
     // parent (a new root without one); the category made is the caret
     // where the dialog put it (a new top-level category below the heading).
@@ -61,6 +69,7 @@ private:
     IBrowser* browser;
     std::shared_ptr<CCategoryTree> model;
     std::function<CDirRefTable(int)> files;
+    std::function<void(const CategoryListFilter&)> filterTarget;
     std::unique_ptr<browse::CCategoryTreeCtrl> tree;
 };
 

@@ -12,9 +12,18 @@
 //     tree.CreateTree(pane, rect, id);
 //     tree.Populate();
 //
-// The marks are read again (message 1010, posted) when the host tells of a
-// changed folder, a finished browse or changed files, and after every
-// assignment. The catalog is asked once per refresh for all the files.
+// The state images are read again (message 1010, posted) when the host
+// tells of a changed folder, a finished browse or changed files, and after
+// every assignment. The catalog is asked once per refresh for all the files.
+//
+// The marks are the tree's multiple selection: a click released on an item
+// (Ctrl and Shift add), or the caret moved by the arrow keys once they rest
+// for 300 ms (timer 1991, one filter for the last item). Groups that exclude
+// each other are kept apart (`CanSelectItem`: the image well and the
+// uncategorised item stand alone, after a question the user can turn off;
+// the unrated item and ratings 1 to 5 exclude each other), and every change
+// the user or the browser's unmark commands make runs `RunMarkedSearch`,
+// which hands the browser the marks as its category filter.
 // User-interface thread only.
 #pragma once
 
@@ -23,7 +32,9 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
+class CCategory;
 class CDataManager;
 class CDirRefTable;
 class IBrowser;
@@ -50,7 +61,12 @@ public:
         kNoticeCurrentEntry = 12,
         kNoticeBrowseDone = 21,
         kNoticeFilesChanged = 45,
+        kNoticeFilterReset = 38, // the browser reset its category filter
     };
+    // The match switches' commands: sent to the control (the saved-searches
+    // heading's menu) they set the saved searches' switch.
+    static constexpr UINT kCommandMatchAll = 2990;
+    static constexpr UINT kCommandMatchAny = 2991;
     // A category's status for the current files.
     enum Status
     {
@@ -61,6 +77,38 @@ public:
     // The texts of the removal question.
     static constexpr UINT kTextConfirmRemoval = 1302;
     static constexpr UINT kTextCaption = 2;
+    // The marks: the reset and select-by-name messages (1129's lParam a heap
+    // CString the receiver frees), the keyboard's delay (timer 1991, 300 ms),
+    // and the question before a mark that takes others off (the text, the
+    // check box's text).
+    static constexpr UINT kResetMarksMessage = 1025;
+    static constexpr UINT kSelectSavedSearchMessage = 1129;
+    static constexpr UINT_PTR kKeyboardTimer = 1991;
+    static constexpr UINT kKeyboardDelay = 300;
+    static constexpr UINT kTextConfirmExclusive = 1488;
+    static constexpr UINT kTextDontShowAgain = 853;
+
+    // What the marks ask of the browser: with no saved search marked, the
+    // marks as its category filter; else the marked searches, the other
+    // marks folded into them.
+    struct MarkedSearch
+    {
+        const SelectionFilter& filter;
+        // 1 for toggles, Ctrl and Shift clicks, unmarks and resets; 0 for a
+        // plain click and the keyboard.
+        int marksChanged;
+        bool matchAll;
+        bool includeSubcategories;
+        bool savedSearchesMatchAll;
+    };
+    // The marks of a step of the browser's view history.
+    struct HistoryMarks
+    {
+        std::vector<INT64> categoryIds;
+        std::vector<int> ratings;
+        DWORD flags = 0;       // 1 the image well, 0x20 the embed-pending item
+        int uncategorized = 0; // 2: the uncategorised item
+    };
 
     struct Options
     {
@@ -74,6 +122,13 @@ public:
         std::function<bool(HWND owner)> confirmRemoval;
         // Whether to ask before a category goes from the files.
         std::function<bool()> confirmFileRemoval;
+        // The browser's filter or searches from the marks (the host's
+        // SetCategoryFilter); unset: the marks stay in the tree.
+        std::function<void(const MarkedSearch&)> runMarkedSearch;
+        // Asks before a mark takes the others off (OK/Cancel with the
+        // do-not-show-again box): IDOK or IDCANCEL, `dontShowAgain` set when
+        // the box was ticked; unset: the program's box with texts 1488, 853, 2.
+        std::function<int(HWND owner, int itemKind, bool& dontShowAgain)> confirmExclusiveMark;
     };
 
     explicit CCategoryTreeCtrl(Options options);
@@ -94,14 +149,64 @@ public:
 
     int Update(Observable* from, UpdateType* what) override;
 
+    // ---- the marks and the browser's filter ----
+    // The marks to the browser (Options::runMarkedSearch); 1.
+    int RunMarkedSearch(int marksChanged);
+    // Each takes marks off and runs the search (1); 0, with nothing changed
+    // and no search, when what it names is not found. A null category
+    // takes every mark off. UnmarkSpecialItems: a rating (value -1: every
+    // rating) when `isRating`, else the item of that kind (2 image well,
+    // 3 embed pending, 4 uncategorised, 5 tagged).
+    int UnmarkCategory(const CCategory* category);
+    int UnmarkSpecialItems(int value, bool isRating);
+    int UnmarkMetadataValue(const CMetadataValueNode& value);
+    int UnmarkAllMetadataValues();
+    int ClearAllMarks();
+    // The switches, kept in the category tree options; neither runs a
+    // search (the browser runs RunMarkedSearch(1) after them).
+    void SetMatchAll(bool on);
+    void ToggleIncludeSubcategories();
+    // Commands 2990 (1) and 2991 (0) sent to the control: the saved searches' switch, then the search.
+    void SetSavedSearchesMatchAll(bool on);
+    bool GetMatchAll() const { return matchAll; }
+    bool GetIncludeSubcategories() const { return includeSubcategories; }
+    bool GetSavedSearchesMatchAll() const { return savedSearchesMatchAll; }
+    bool HasMarkedCategory() const;
+    // Message 1025: no caret, no status, no marks; then the search.
+    void ResetMarks();
+    // Message 1129: the first saved search of that name (ignoring case) is
+    // clicked; nothing when none has it.
+    void SelectSavedSearchByName(const CString& name);
+    // A step of the view history: its marks, with the categories' parents
+    // opened; no search (the browser restores its own filter).
+    void RestoreHistoryMarks(const HistoryMarks& marks);
+    // Asked before an item joins the marks: keeps the groups that exclude
+    // each other apart, after the question where one is due.
+    BOOL CanSelectItem(HTREEITEM item) override;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    void ClickSelect(HTREEITEM item) override;
 
 private:
     CDirRefTable CurrentFiles(bool focusedFiles) const;
     void SetState(HTREEITEM item, UINT image);
-    void ResetMarks();
+    // Every state image back to "none" and the statuses forgotten.
+    void ResetStatus();
     bool AskRemoval();
+    // Reflected TVN_SELCHANGEDW, and the keyboard's timer.
+    void OnSelChanged(const NMTREEVIEWW& change);
+    void OnKeyboardTimer();
+    // The common end of the unmark operations.
+    int EndUnmark();
+    // The kind of a marked or joining item (-1 for a category).
+    int KindOf(HTREEITEM item) const;
+    // Takes out of the marks every item but `keep` for which `drop` holds.
+    void TakeOutMarks(HTREEITEM keep, const std::function<bool(int kind, CCategoryTreeBaseItem*)>& drop);
+    // The exclusion question for an item kind; false when cancelled.
+    bool ConfirmExclusive(int kind);
+    void LoadSwitches();
 
     IBrowser* host;
     bool observing = false;
@@ -111,5 +216,15 @@ private:
     HIMAGELIST stateImages = nullptr;
     std::map<INT64, int> status;    // category ID -> status
     int ratingStatus[kRatingCount] = {};
+    std::function<void(const MarkedSearch&)> runMarkedSearch;
+    std::function<int(HWND, int, bool&)> confirmExclusiveMark;
+    bool matchAll = false;
+    bool includeSubcategories = false;
+    bool savedSearchesMatchAll = false;
+    // The item the arrow keys reached, waiting for timer 1991.
+    HTREEITEM pendingItem = nullptr;
+    // Set while a released click changes the marks (the tree's own caret
+    // change on a press is no mark).
+    bool clicking = false;
 };
 } // namespace browse

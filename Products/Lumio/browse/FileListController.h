@@ -45,6 +45,24 @@ namespace win
 struct DragData;
 }
 
+// The category pane's marks as a filter of a list: the pictures in the
+// categories (any of them, or all), with the ratings (0: not rated), in no
+// category, tagged, or catalogued at all (the image well). Empty: no filter.
+struct CategoryListFilter
+{
+    std::vector<INT64> categories;
+    bool matchAll = false;
+    bool includeSubcategories = false;
+    std::vector<int> ratings;
+    bool uncategorized = false;
+    bool tagged = false;
+    bool imageWell = false;
+    bool IsEmpty() const
+    {
+        return categories.empty() && ratings.empty() && !uncategorized && !tagged && !imageWell;
+    }
+};
+
 class CFileListController : public Observer, public CFileListControllerBase
 {
 public:
@@ -493,6 +511,10 @@ public:
     // FALSE when there is no catalog or it does not answer.
     virtual BOOL AreEntriesInCategories(const CDirRefTable& entries, const std::vector<INT64>& categoryIds, int mode,
                                         std::vector<int>& answers);
+    // The entries (in their order) that pass the filter, as the list's
+    // catalog answers for them (files it does not hold pass none); FALSE,
+    // `kept` empty, when there is no catalog or it does not answer.
+    BOOL FilterByCategories(const CDirRefTable& entries, const CategoryListFilter& filter, CDirRefTable& kept);
 
     // ---- selection across refills ----
     void SaveSelection(SelectionRecord* record = nullptr);

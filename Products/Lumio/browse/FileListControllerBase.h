@@ -464,6 +464,9 @@ public:
     int IsTagged(int item) override { return (void)item, 0; }
 
 protected:
+    // The catalog categories go to: the list's data manager when it is one,
+    // else its host's.
+    CCatalogDataManager* CategoryCatalog() const;
     // Called on the fetch thread after each walk with its result; a hook
     // for lists that report progress.
     virtual void OnWalkEnded(int result) { (void)result; }
@@ -498,7 +501,6 @@ private:
     void RunCategoryJob(CategoryJob& job);
     void AssignFolderTree(CategoryJob& job, const DirEntryRefCountPtr& folder, INT64 parentId);
     BOOL AssignFiles(INT64 categoryId, const CDirRefTable& files);
-    CCatalogDataManager* CategoryCatalog() const;
     INT64 MakeChildCategory(INT64 parentId, const std::u16string& name);
     // The add-folder dialog over `owner`; FALSE when cancelled.
     BOOL AskFolderMode(HWND owner, int& mode);

@@ -73,6 +73,12 @@ public:
     // the bars' menu.
     CCmdTarget* GetCommandStates() override;
 
+    // The category pane's marks as the list's filter: only the pictures
+    // that pass are listed (no folders) until an empty filter lifts it; the
+    // folder is listed again.
+    void SetCategoryFilter(const CategoryListFilter& filter);
+    const CategoryListFilter& GetCategoryFilter() const { return categoryFilter; }
+
     CAdvancedFileListCtrl& GetList() { return *controller->GetAdvancedList(); }
     CFileListController& GetController() { return *controller; }
     const std::u16string& GetFolder() const { return folder; }
@@ -101,6 +107,7 @@ private:
     std::unique_ptr<CFileListController> controller;
     std::unique_ptr<CViewFilterCtrl> pathBar;
     std::u16string folder;
+    CategoryListFilter categoryFilter;
     bool forwardingKey = false;
 };
 

@@ -27,8 +27,10 @@ namespace
 constexpr int kCategoriesPane = 2002;
 constexpr int kNameEdit = 3536;
 constexpr int kNewRootRadio = 3578;
-// A camera's JPEG of everyday size.
+// Cameras' JPEGs of everyday size.
 const char* const kHarbourJpeg = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/has-lens-info.jpg";
+const char* const kStreetJpeg =
+    "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/geodegrees_as_string.jpg";
 
 class ACategoryPaneInTheProgram : public ShellTest
 {
@@ -71,18 +73,27 @@ protected:
         HWND tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32");
         ASSERT_NE(tree, nullptr);
         const std::string png = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/category-heading-program.png";
-        ASSERT_TRUE(win::RenderRemoteWindow(tree, png));
-        const win::test::Image shot = win::test::LoadPng(png);
+        // The first heading's band, once the tree has painted it.
+        win::test::Image shot;
         int top = -1, bottom = -1;
-        for (int y = 0; y < shot.height && bottom < 0; ++y)
-        {
-            const bool band = shot.At(shot.width / 3, y) != RGB(255, 255, 255);
-            if (band && top < 0)
-                top = y;
-            else if (!band && top >= 0)
-                bottom = y;
-        }
-        ASSERT_GT(bottom, top) << "no heading band in " << png;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                if (!win::RenderRemoteWindow(tree, png))
+                    return false;
+                shot = win::test::LoadPng(png);
+                top = bottom = -1;
+                for (int y = 0; y < shot.height && bottom < 0; ++y)
+                {
+                    const bool band = shot.At(shot.width / 3, y) != RGB(255, 255, 255);
+                    if (band && top < 0)
+                        top = y;
+                    else if (!band && top >= 0)
+                        bottom = y;
+                }
+                return bottom > top;
+            },
+            kProcessHangGuardMs))
+            << "no heading band in " << png;
         namespace input = win::test::input;
         ASSERT_TRUE(input::MouseClick(tree, POINT{shot.width - 24 + 11, (top + bottom) / 2}));
         const input::RemoteWindowInfo dialog = input::WaitForRemoteWindow(
@@ -120,6 +131,23 @@ protected:
     std::string CatalogFolder() const { return root + "/data/Vor Systems/Catalogs/120/Default"; }
     std::string program;
 };
+
+// The box of the pixels in `within` that differ from `background`, as
+// rendered (none: right below left).
+RECT InkBox(const win::test::Image& shot, const RECT& within, COLORREF background)
+{
+    RECT box{within.right, within.bottom, within.left - 1, within.top - 1};
+    for (int y = within.top; y < within.bottom && y < shot.height; ++y)
+        for (int x = within.left; x < within.right && x < shot.width; ++x)
+            if (shot.At(x, y) != background)
+            {
+                box.left = std::min(box.left, LONG(x));
+                box.top = std::min(box.top, LONG(y));
+                box.right = std::max(box.right, LONG(x));
+                box.bottom = std::max(box.bottom, LONG(y));
+            }
+    return box;
+}
 
 // The middle of the pixels in `within` that differ from `background`, as
 // rendered (no such pixel: {-1, -1}).
@@ -213,13 +241,15 @@ struct ListedJpeg
     pid_t first = 0;
     HWND window = nullptr, tree = nullptr, list = nullptr;
     POINT label{-1, -1}; // in the tree
-    POINT cell{-1, -1};  // in the list
+    POINT cell{-1, -1};  // in the list: harbour.jpg's
+    RECT ink{};          // what the list drew of its pictures
 };
 
 class ACategoryPaneOverAJpeg : public ACategoryPaneInTheProgram
 {
 protected:
-    void Open(ListedJpeg& at, const std::string& name)
+    // With `street`, a second JPEG stands beside harbour.jpg (after it by name).
+    void Open(ListedJpeg& at, const std::string& name, bool street = false)
     {
         const std::string folder = program.substr(0, program.find_last_of('/'));
         const std::string bin = std::string(LUMIO_BINARY_DIR) + "/bin/";
@@ -228,6 +258,8 @@ protected:
             if (file.is_regular_file())
                 fs::create_hard_link(file.path(), folder + "/PlugIns/" + file.path().filename().string());
         fs::copy_file(kHarbourJpeg, Path("pics/harbour.jpg"));
+        if (street)
+            fs::copy_file(kStreetJpeg, Path("pics/street.jpg"));
         Start(at.first, at.window, at.tree);
         if (HasFatalFailure())
             return;
@@ -273,9 +305,14 @@ protected:
                 const win::test::Image shot = win::test::LoadPng(listPng);
                 if (shot.width < 100 || shot.height < 100)
                     return false;
-                at.cell = MiddleOfInk(shot, RECT{0, 0, shot.width - 20, shot.height - 20},
-                                      shot.At(shot.width - 3, shot.height - 3));
-                return at.cell.x >= 0;
+                at.ink = InkBox(shot, RECT{0, 0, shot.width - 20, shot.height - 20},
+                                shot.At(shot.width - 3, shot.height - 3));
+                if (at.ink.right < at.ink.left)
+                    return false;
+                // Two cells side by side: the first one's middle is a quarter in.
+                const LONG width = at.ink.right - at.ink.left;
+                at.cell = POINT{at.ink.left + (street ? width / 4 : width / 2), (at.ink.top + at.ink.bottom) / 2};
+                return !street || width > 2 * (at.ink.bottom - at.ink.top) * 3 / 4;
             },
             kProcessHangGuardMs))
             << "nothing drawn in " << listPng;
@@ -389,4 +426,44 @@ TEST_F(ACategoryPaneOverAJpeg, aCategoryTickedForTheSelectedJpegIsStoredForIt)
     Kill(at.first);
     EXPECT_EQ(FilesOfTheCategory(), std::vector<std::u16string>{u"harbour.jpg"});
 }
+// Two JPEGs listed, the category dragged onto harbour.jpg; a click on the
+// category in the pane marks it, and the list then shows harbour.jpg alone
+// (what it draws is one cell wide).
+TEST_F(ACategoryPaneOverAJpeg, markingTheCategoryLeavesItsJpegAloneInTheList)
+{
+    ListedJpeg at;
+    Open(at, "mark", /*street=*/true);
+    if (HasFatalFailure())
+        return;
+    RECT inTree{}, inList{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(at.tree, &inTree));
+    ASSERT_TRUE(win::GetRemoteWindowRect(at.list, &inList));
+    namespace input = win::test::input;
+    const POINT from{at.label.x + 4, at.label.y};
+    const POINT to{inList.left + at.cell.x - inTree.left, inList.top + at.cell.y - inTree.top};
+    ASSERT_TRUE(input::MouseDrag(at.tree, from, to, win::test::Button::Left, 8));
+    const LONG both = at.ink.right - at.ink.left;
+    EXPECT_TRUE(win::RenderRemoteWindow(at.list, listPng));
+    EXPECT_EQ(at.ink.right - at.ink.left, both) << "the drag filters nothing";
+
+    // A click on the label, away from where the drag began (no double click).
+    ASSERT_TRUE(input::MouseClick(at.tree, POINT{at.label.x + 24, at.label.y}));
+    LONG shown = both;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            if (!win::RenderRemoteWindow(at.list, listPng))
+                return false;
+            const win::test::Image shot = win::test::LoadPng(listPng);
+            const RECT ink = InkBox(shot, RECT{0, 0, shot.width - 20, shot.height - 20},
+                                    shot.At(shot.width - 3, shot.height - 3));
+            shown = ink.right - ink.left;
+            return ink.right >= ink.left && shown * 10 < both * 6;
+        },
+        kProcessHangGuardMs))
+        << "the list still " << shown << " wide (both pictures " << both << ") in " << listPng;
+    EXPECT_TRUE(win::RenderRemoteWindow(at.tree, treePng));
+    Kill(at.first);
+    EXPECT_EQ(FilesOfTheCategory(), std::vector<std::u16string>{u"harbour.jpg"});
+}
+
 } // namespace category_pane_program_test

@@ -158,6 +158,15 @@ HTREEITEM CBaseCategoryTreeCtrl::ItemOf(const CCategoryTreeBaseItem* item) const
     return found == itemMap.end() ? nullptr : found->second;
 }
 
+std::vector<std::pair<CCategoryTreeBaseItem*, HTREEITEM>> CBaseCategoryTreeCtrl::GetSpecialItems() const
+{
+    std::vector<std::pair<CCategoryTreeBaseItem*, HTREEITEM>> shown;
+    shown.reserve(itemMap.size());
+    for (const auto& [special, item] : itemMap)
+        shown.emplace_back(const_cast<CCategoryTreeBaseItem*>(special), item);
+    return shown;
+}
+
 CCategoryTreeBaseItem* CBaseCategoryTreeCtrl::GetSpecialItem(HTREEITEM item) const
 {
     if (!item)
@@ -499,9 +508,17 @@ bool CBaseCategoryTreeCtrl::ClickAt(POINT at)
         return special && special->GetKind() == kItemClickableHint;
     if (special && special->GetKind() == kItemClickableHint)
         return true;
+    // An ordinary item joins the selection when the button is released on it
+    // without a drag: a press that becomes a drag leaves the selection (and
+    // the browser's filter) as it was.
+    pressedItem = item;
+    return false;
+}
+
+void CBaseCategoryTreeCtrl::ClickSelect(HTREEITEM item)
+{
     ClickItem(item, FALSE);
     SetCaretItem(item);
-    return false;
 }
 
 CCategory* CBaseCategoryTreeCtrl::GetSelectedCategory() const
@@ -680,6 +697,8 @@ BOOL CBaseCategoryTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lP
         {
             auto* nm = reinterpret_cast<NMTREEVIEWW*>(lParam);
             RemoveFromSelection(nm->itemOld.hItem);
+            if (pressedItem == nm->itemOld.hItem)
+                pressedItem = nullptr;
             auto* special = reinterpret_cast<CCategoryTreeBaseItem*>(nm->itemOld.lParam);
             if (const auto found = itemMap.find(special); found != itemMap.end() && found->second == nm->itemOld.hItem)
                 itemMap.erase(found);
@@ -690,6 +709,7 @@ BOOL CBaseCategoryTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lP
             return TRUE;
         }
         case TVN_BEGINDRAGW:
+            pressedItem = nullptr;
             BeginDrag(reinterpret_cast<NMTREEVIEWW*>(lParam)->itemNew.hItem);
             *pResult = 0;
             return TRUE;
@@ -726,9 +746,20 @@ LRESULT CBaseCategoryTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     }
     if (message == WM_LBUTTONDOWN && populated)
     {
+        pressedItem = nullptr;
         const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         if (ClickAt(at))
             return 0;
+    }
+    if (message == WM_LBUTTONUP && pressedItem)
+    {
+        const LRESULT r = CBaseTreeCtrl::WindowProc(message, wParam, lParam);
+        const HTREEITEM pressed = pressedItem;
+        pressedItem = nullptr;
+        const CPoint at(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        if (HitTest(at) == pressed)
+            ClickSelect(pressed);
+        return r;
     }
     if (message == WM_SIZE)
     {

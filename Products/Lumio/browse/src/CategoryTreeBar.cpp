@@ -10,6 +10,7 @@
 #include "Products/Lumio/browse/CategoryTreeCtrl.h"
 #include "Products/Lumio/browse/CategoryDialogs.h"
 #include "Products/Lumio/browse/CategoryTree.h"
+#include "Products/Lumio/browse/FolderListView.h"
 #include "ProgramText.h"
 
 #include <mutex>
@@ -23,6 +24,22 @@ constexpr UINT kCommandNewCategory = 2083;
 constexpr UINT kTextNewCategory = 1364;
 // Every heading open, as a first start has them.
 constexpr DWORD kAllHeadingsExpanded = 31;
+
+// The marks as a list's filter (saved searches and metadata values are not
+// searched here: the list's filter knows categories, ratings and the
+// special items).
+CategoryListFilter ListFilterOf(const browse::CCategoryTreeCtrl::MarkedSearch& search)
+{
+    using Tree = browse::CCategoryTreeCtrl;
+    CategoryListFilter filter{.matchAll = search.matchAll, .includeSubcategories = search.includeSubcategories};
+    for (const CCategory& category : search.filter.categories)
+        filter.categories.push_back(category.GetID());
+    filter.ratings = search.filter.ratings;
+    filter.uncategorized = (search.filter.mask & Tree::kMaskUncategorized) != 0;
+    filter.tagged = (search.filter.mask & Tree::kMaskTagged) != 0;
+    filter.imageWell = (search.filter.mask & Tree::kMaskImageWell) != 0;
+    return filter;
+}
 } // namespace
 
 CCategoryTreeBar::CCategoryTreeBar(IBrowser* browser) : browser(browser) {}
@@ -64,9 +81,13 @@ BOOL CCategoryTreeBar::CreateContents()
                      }},
         .host = browser,
         .currentFiles = files,
-        .confirmFileRemoval = [options] {
-            return !options || options->GetCategoryTreeOptions().Lock()->confirmFileRemoval != 0;
-        }});
+        .confirmFileRemoval =
+            [options] { return !options || options->GetCategoryTreeOptions().Lock()->confirmFileRemoval != 0; },
+        .runMarkedSearch =
+            [this](const browse::CCategoryTreeCtrl::MarkedSearch& search) {
+                if (filterTarget)
+                    filterTarget(ListFilterOf(search));
+            }});
     if (!tree->CreateTree(this, CRect(0, 0, 10, 10), kTreeId))
     {
         tree.reset();
@@ -155,6 +176,11 @@ std::unique_ptr<CLumioDockingControlBar> MakeCategoryTreePane(CBrowser& browser,
         if (DirEntryRefCountPtr focused = view->GetFocusedEntry(); !focused.IsNull())
             files.Add(focused);
         return files;
+    });
+    // The marks filter the browser's folder list.
+    pane->SetFilterTarget([&browser](const CategoryListFilter& filter) {
+        if (auto* view = dynamic_cast<CFolderListView*>(browser.GetFolderView()))
+            view->SetCategoryFilter(filter);
     });
     return pane;
 }

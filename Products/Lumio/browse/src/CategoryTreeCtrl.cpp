@@ -5,15 +5,20 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
+#include "Common/ui/PPMessageBox.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/ImageList.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/TreeView.h"
 #include "Products/Lumio/app/Browser.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/TreeOptions.h"
 #include "Products/Lumio/browse/CategoryTree.h"
 #include "Products/Lumio/browse/CategoryTreeItems.h"
 #include "ProgramText.h"
 
+#include <algorithm>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -48,7 +53,8 @@ namespace browse
 CCategoryTreeCtrl::CCategoryTreeCtrl(Options options)
     : CBaseCategoryTreeCtrl(std::move(options.base)), host(options.host),
       currentFiles(std::move(options.currentFiles)), confirmRemoval(std::move(options.confirmRemoval)),
-      confirmFileRemoval(std::move(options.confirmFileRemoval))
+      confirmFileRemoval(std::move(options.confirmFileRemoval)), runMarkedSearch(std::move(options.runMarkedSearch)),
+      confirmExclusiveMark(std::move(options.confirmExclusiveMark))
 {
 }
 
@@ -78,6 +84,7 @@ void CCategoryTreeCtrl::Populate()
         SendMessage(TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(stateImages));
     }
     CBaseCategoryTreeCtrl::Populate();
+    LoadSwitches();
     if (host && !observing)
         observing = host->Attach(this) != 0;
     PostMessage(kRefreshMarksMessage, 1, 0);
@@ -118,7 +125,7 @@ void CCategoryTreeCtrl::SetState(HTREEITEM item, UINT image)
         SetItemState(item, INDEXTOSTATEIMAGEMASK(image), TVIS_STATEIMAGEMASK);
 }
 
-void CCategoryTreeCtrl::ResetMarks()
+void CCategoryTreeCtrl::ResetStatus()
 {
     status.clear();
     for (int& r : ratingStatus)
@@ -145,7 +152,7 @@ void CCategoryTreeCtrl::ResetMarks()
 
 void CCategoryTreeCtrl::RefreshAssignmentMarks(bool focusedFiles)
 {
-    ResetMarks();
+    ResetStatus();
     CCategoryTree* model = GetCategoryTree();
     CDataManager* catalog = model ? model->GetCatalog() : nullptr;
     const CDirRefTable files = CatalogEntriesOf(catalog, CurrentFiles(focusedFiles));
@@ -283,6 +290,7 @@ int CCategoryTreeCtrl::Update(Observable*, UpdateType* what)
     case kNoticeBrowseDone: PostMessage(kRefreshMarksMessage, 1, 0); return 1;
     case kNoticeCurrentEntry: PostMessage(kRefreshMarksMessage, 1, 1); return 1;
     case kNoticeFilesChanged: PostMessage(kRefreshMarksMessage, 0, 0); return 1;
+    case kNoticeFilterReset: PostMessage(kResetMarksMessage); return 1;
     default: return 0;
     }
 }
@@ -292,6 +300,29 @@ LRESULT CCategoryTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     switch (message)
     {
     case kRefreshMarksMessage: RefreshAssignmentMarks(lParam == 1); return 0;
+    case kResetMarksMessage: ResetMarks(); return 0;
+    case kSelectSavedSearchMessage:
+    {
+        // The name is the receiver's, whatever becomes of it.
+        std::unique_ptr<CString> name(reinterpret_cast<CString*>(lParam));
+        if (name)
+            SelectSavedSearchByName(*name);
+        return 0;
+    }
+    case WM_TIMER:
+        if (wParam == kKeyboardTimer)
+        {
+            OnKeyboardTimer();
+            return 0;
+        }
+        break;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kCommandMatchAll || LOWORD(wParam) == kCommandMatchAny)
+        {
+            SetSavedSearchesMatchAll(LOWORD(wParam) == kCommandMatchAll);
+            return 0;
+        }
+        break;
     case WM_SHOWWINDOW:
         if (wParam)
             PostMessage(kRefreshMarksMessage, 1, 0);
@@ -318,6 +349,8 @@ LRESULT CCategoryTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         }
         break;
     case WM_DESTROY:
+        KillTimer(kKeyboardTimer);
+        pendingItem = nullptr;
         if (observing && host)
         {
             host->Detach(this);
@@ -328,4 +361,370 @@ LRESULT CCategoryTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     }
     return CBaseCategoryTreeCtrl::WindowProc(message, wParam, lParam);
 }
+// ---- the marks and the browser's filter ----
+
+namespace
+{
+// The category tree options' switch that turns a kind's question off.
+int32_t CCategoryTreeOptions::*QuestionSwitch(int kind)
+{
+    switch (kind)
+    {
+    case kItemImageWell: return &CCategoryTreeOptions::showImageWellDlg;
+    case kItemUncategorized: return &CCategoryTreeOptions::showUncategorizedDlg;
+    default: return &CCategoryTreeOptions::showUnratedDlg;
+    }
+}
+
+int RatingOf(CCategoryTreeBaseItem* special)
+{
+    return special && special->GetKind() == kItemRating ? static_cast<CCategoryTreeRatingItem*>(special)->GetRating()
+                                                        : -1;
+}
+} // namespace
+
+void CCategoryTreeCtrl::LoadSwitches()
+{
+    COptions* options = host ? host->GetOptions() : nullptr;
+    if (!options)
+        return;
+    // One value at a time under the group's lock.
+    matchAll = options->GetCategoryTreeOptions().Lock()->matchAll != 0;
+    includeSubcategories = options->GetCategoryTreeOptions().Lock()->includeSubCategories != 0;
+    savedSearchesMatchAll = options->GetCategoryTreeOptions().Lock()->savedSearchesMatchAll != 0;
+}
+
+int CCategoryTreeCtrl::KindOf(HTREEITEM item) const
+{
+    if (CCategoryTreeBaseItem* special = GetSpecialItem(item))
+        return special->GetKind();
+    return -1;
+}
+
+void CCategoryTreeCtrl::TakeOutMarks(HTREEITEM keep,
+                                     const std::function<bool(int kind, CCategoryTreeBaseItem*)>& drop)
+{
+    std::vector<HTREEITEM> marked;
+    GetSelectedItems(marked);
+    for (HTREEITEM item : marked)
+        if (item != keep && drop(KindOf(item), GetSpecialItem(item)))
+            RemoveFromSelection(item);
+}
+
+bool CCategoryTreeCtrl::ConfirmExclusive(int kind)
+{
+    COptions* options = host ? host->GetOptions() : nullptr;
+    const auto field = QuestionSwitch(kind);
+    if (options && options->GetCategoryTreeOptions().Lock().operator->()->*field == 0)
+        return true;
+    bool dontShowAgain = false;
+    int answer = IDCANCEL;
+    if (confirmExclusiveMark)
+        answer = confirmExclusiveMark(GetSafeHwnd(), kind, dontShowAgain);
+    else
+    {
+        const CString text = browse_text::LoadText(kTextConfirmExclusive);
+        const CString box = browse_text::LoadText(kTextDontShowAgain);
+        const CString caption = browse_text::LoadText(kTextCaption);
+        MessageBoxParams params;
+        InitMessageBoxParams(&params);
+        params.checkBoxText = box.GetString();
+        const int result = PPMessageBox(GetSafeHwnd(), text.GetString(), caption.GetString(),
+                                        PPMB_OKCANCEL | PPMB_ICONQUESTION | PPMB_CHECKBOX, &params);
+        dontShowAgain = (result & PPMB_CHECKBOXCHECKED) != 0;
+        answer = result & ~PPMB_CHECKBOXCHECKED;
+    }
+    // A ticked box turns the question off, whichever button closed it.
+    if (dontShowAgain && options)
+        options->GetCategoryTreeOptions().Lock().operator->()->*field = 0;
+    return answer == IDOK;
+}
+
+BOOL CCategoryTreeCtrl::CanSelectItem(HTREEITEM item)
+{
+    if (!item)
+        return FALSE;
+    const int kind = KindOf(item);
+    const int rating = RatingOf(GetSpecialItem(item));
+    const auto aloneKind = [](int k) { return k == kItemImageWell || k == kItemUncategorized; };
+    bool allowed = true;
+    if (aloneKind(kind))
+    {
+        // The image well and the uncategorised item stand alone.
+        if (!IsItemSelected(item))
+        {
+            allowed = ConfirmExclusive(kind);
+            if (allowed)
+                TakeOutMarks(item, [](int, CCategoryTreeBaseItem*) { return true; });
+        }
+    }
+    else if (kind == kItemRating && rating == 0)
+    {
+        allowed = ConfirmExclusive(kItemRating);
+        if (allowed)
+            TakeOutMarks(item, [&](int k, CCategoryTreeBaseItem* special) {
+                return aloneKind(k) || (k == kItemRating && RatingOf(special) > 0);
+            });
+    }
+    else if (kind == kItemRating)
+        TakeOutMarks(item, [&](int k, CCategoryTreeBaseItem* special) {
+            return aloneKind(k) || (k == kItemRating && RatingOf(special) == 0);
+        });
+    else if (kind == -1 || kind == kItemEmbedPending || kind == kItemTagged || kind == kItemMetadataValue)
+        TakeOutMarks(item, [&](int k, CCategoryTreeBaseItem*) { return aloneKind(k); });
+    if (!allowed)
+    {
+        // The caret goes back to the item it was on.
+        if (HTREEITEM caret = GetCaretItem())
+            SendMessage(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(caret));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CCategoryTreeCtrl::ClickSelect(HTREEITEM item)
+{
+    clicking = true;
+    CBaseCategoryTreeCtrl::ClickSelect(item);
+    clicking = false;
+}
+
+BOOL CCategoryTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == TVN_SELCHANGEDW)
+    {
+        OnSelChanged(*reinterpret_cast<NMTREEVIEWW*>(lParam));
+        *pResult = 0;
+        return TRUE;
+    }
+    return CBaseCategoryTreeCtrl::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+void CCategoryTreeCtrl::OnSelChanged(const NMTREEVIEWW& change)
+{
+    KillTimer(kKeyboardTimer);
+    SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, 0);
+    if (!(GetFlags() & kClickSelects) || !IsPopulated())
+        return;
+    if (change.action == TVC_BYKEYBOARD)
+    {
+        // The arrow keys: the last item reached, once they rest.
+        pendingItem = change.itemNew.hItem;
+        SetTimer(kKeyboardTimer, kKeyboardDelay, nullptr);
+        return;
+    }
+    RedrawOwner();
+    Invalidate(FALSE);
+    if (change.action == kActionToggle || change.action == kActionCtrlOrShift)
+        RunMarkedSearch(1);
+    else if (change.action == TVC_BYMOUSE && clicking)
+        RunMarkedSearch(0);
+    // The tree's own caret moves (a press, a program's selection) change no mark.
+}
+
+void CCategoryTreeCtrl::OnKeyboardTimer()
+{
+    KillTimer(kKeyboardTimer);
+    if (!(GetFlags() & kClickSelects) || !pendingItem || !IsSelectableItem(pendingItem))
+        return;
+    const HTREEITEM item = pendingItem;
+    pendingItem = nullptr;
+    if (!CanSelectItem(item))
+        return;
+    ClearSelection();
+    AddToSelection(item);
+    SetCaretItem(item);
+    Invalidate(FALSE);
+    RedrawOwner();
+    RunMarkedSearch(0);
+}
+
+int CCategoryTreeCtrl::RunMarkedSearch(int marksChanged)
+{
+    SelectionFilter filter;
+    if (CCategoryTree* model = GetCategoryTree())
+    {
+        std::lock_guard<std::mutex> held(model->GetLock());
+        GetSelectionFilter(filter);
+    }
+    else
+        GetSelectionFilter(filter);
+    if (runMarkedSearch)
+        runMarkedSearch(MarkedSearch{.filter = filter,
+                                     .marksChanged = marksChanged,
+                                     .matchAll = matchAll,
+                                     .includeSubcategories = includeSubcategories,
+                                     .savedSearchesMatchAll = savedSearchesMatchAll});
+    return 1;
+}
+
+int CCategoryTreeCtrl::EndUnmark()
+{
+    Invalidate(FALSE);
+    RedrawOwner();
+    RunMarkedSearch(1);
+    return 1;
+}
+
+int CCategoryTreeCtrl::UnmarkCategory(const CCategory* category)
+{
+    if (!category)
+    {
+        ClearSelection();
+        return EndUnmark();
+    }
+    CCategoryTree* model = GetCategoryTree();
+    CCategoryTree::CCategoryTreeNode* node = nullptr;
+    if (model)
+    {
+        std::lock_guard<std::mutex> held(model->GetLock());
+        node = model->FindChildById(model->GetRootNode(), category->GetID(), /*recurse=*/TRUE);
+    }
+    HTREEITEM item = node ? GetCategoryItem(node) : nullptr;
+    if (!item)
+        return 0;
+    RemoveFromSelection(item);
+    return EndUnmark();
+}
+
+int CCategoryTreeCtrl::UnmarkSpecialItems(int value, bool isRating)
+{
+    if (isRating && value == -1)
+    {
+        TakeOutMarks(nullptr, [](int k, CCategoryTreeBaseItem*) { return k == kItemRating; });
+        return EndUnmark();
+    }
+    for (const auto& [special, item] : GetSpecialItems())
+    {
+        const bool match = isRating ? RatingOf(special) == value : special->GetKind() == value;
+        if (!match || !item)
+            continue;
+        RemoveFromSelection(item);
+        return EndUnmark();
+    }
+    return 0;
+}
+
+int CCategoryTreeCtrl::UnmarkMetadataValue(const CMetadataValueNode& value)
+{
+    for (const auto& [special, item] : GetSpecialItems())
+        if (item && special->GetKind() == kItemMetadataValue &&
+            static_cast<CMetadataValueNode*>(special)->SameValue(value))
+        {
+            RemoveFromSelection(item);
+            return EndUnmark();
+        }
+    return 0;
+}
+
+int CCategoryTreeCtrl::UnmarkAllMetadataValues()
+{
+    TakeOutMarks(nullptr, [](int k, CCategoryTreeBaseItem*) { return k == kItemMetadataValue; });
+    return EndUnmark();
+}
+
+int CCategoryTreeCtrl::ClearAllMarks()
+{
+    ClearSelection();
+    return EndUnmark();
+}
+
+void CCategoryTreeCtrl::SetMatchAll(bool on)
+{
+    matchAll = on;
+    if (COptions* options = host ? host->GetOptions() : nullptr)
+        options->GetCategoryTreeOptions().Lock()->matchAll = on ? 1 : 0;
+}
+
+void CCategoryTreeCtrl::ToggleIncludeSubcategories()
+{
+    includeSubcategories = !includeSubcategories;
+    if (COptions* options = host ? host->GetOptions() : nullptr)
+        options->GetCategoryTreeOptions().Lock()->includeSubCategories = includeSubcategories ? 1 : 0;
+}
+
+void CCategoryTreeCtrl::SetSavedSearchesMatchAll(bool on)
+{
+    savedSearchesMatchAll = on;
+    if (COptions* options = host ? host->GetOptions() : nullptr)
+        options->GetCategoryTreeOptions().Lock()->savedSearchesMatchAll = on ? 1 : 0;
+    RunMarkedSearch(1);
+}
+
+bool CCategoryTreeCtrl::HasMarkedCategory() const
+{
+    std::vector<HTREEITEM> marked;
+    GetSelectedItems(marked);
+    for (HTREEITEM item : marked)
+        if (GetCategoryNode(item))
+            return true;
+    return false;
+}
+
+void CCategoryTreeCtrl::ResetMarks()
+{
+    SendMessage(TVM_SELECTITEM, TVGN_CARET, 0);
+    SetCaretItem(nullptr);
+    status.clear();
+    ClearSelection();
+    RedrawOwner();
+    RunMarkedSearch(1);
+}
+
+void CCategoryTreeCtrl::SelectSavedSearchByName(const CString& name)
+{
+    for (const auto& [special, item] : GetSpecialItems())
+        if (item && special->GetKind() == kItemSavedSearch && special->GetName().CompareNoCase(name) == 0)
+        {
+            clicking = true;
+            ClickItem(item, FALSE);
+            SetCaretItem(item);
+            clicking = false;
+            return;
+        }
+}
+
+void CCategoryTreeCtrl::RestoreHistoryMarks(const HistoryMarks& marks)
+{
+    ClearSelection();
+    SendMessage(WM_SETREDRAW, FALSE, 0);
+    if (CCategoryTree* model = GetCategoryTree())
+        for (INT64 id : marks.categoryIds)
+        {
+            CCategoryTree::CCategoryTreeNode* node = nullptr;
+            {
+                std::lock_guard<std::mutex> held(model->GetLock());
+                node = model->FindChildById(model->GetRootNode(), id, /*recurse=*/TRUE);
+            }
+            HTREEITEM item = node ? GetCategoryItem(node) : nullptr;
+            if (!item)
+                continue;
+            AddToSelection(item);
+            // Its collapsed ancestors open, from the topmost down.
+            std::vector<HTREEITEM> above;
+            for (HTREEITEM up = GetParentItem(item); up; up = GetParentItem(up))
+                above.push_back(up);
+            for (auto it = above.rbegin(); it != above.rend(); ++it)
+                if (!(GetItemState(*it, TVIS_EXPANDED) & TVIS_EXPANDED))
+                    Expand(*it, TVE_EXPAND);
+        }
+    for (const auto& [special, item] : GetSpecialItems())
+    {
+        if (!item)
+            continue;
+        const int kind = special->GetKind();
+        const bool joins =
+            (kind == kItemRating &&
+             std::find(marks.ratings.begin(), marks.ratings.end(), RatingOf(special)) != marks.ratings.end()) ||
+            (kind == kItemImageWell && (marks.flags & kMaskImageWell)) ||
+            (kind == kItemEmbedPending && (marks.flags & kMaskEmbedPending)) ||
+            (kind == kItemUncategorized && marks.uncategorized == 2);
+        if (joins)
+            AddToSelection(item);
+    }
+    SendMessage(WM_SETREDRAW, TRUE, 0);
+    RedrawOwner();
+    Invalidate(FALSE);
+}
+
 } // namespace browse

@@ -7,6 +7,7 @@
 #include "Common/catalog/CatalogAssetHelper.h"
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/catalog/Collections.h"
+#include "Common/catalog/Search.h"
 #include "Common/items/Asset.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/GroupTable.h"
@@ -17,6 +18,7 @@
 #include "Products/Lumio/browse/CategoryDialogs.h"
 #include "Products/Lumio/browse/CategoryTree.h"
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -70,6 +72,66 @@ void CFileListController::SelectByCategories(const std::vector<INT64>& categoryI
     list->InvalidateChangedRows();
     list->PostMessage(CAdvancedFileListCtrl::kSelectionMessage, static_cast<WPARAM>(-1), 1);
     list->PostMessage(CAdvancedFileListCtrl::kRepaintListMessage);
+}
+
+BOOL CFileListController::FilterByCategories(const CDirRefTable& entries, const CategoryListFilter& filter,
+                                             CDirRefTable& kept)
+{
+    kept = CDirRefTable();
+    CCatalogDataManager* catalog = CategoryCatalog();
+    CCatalogAccess* access = catalog ? catalog->GetCatalogAccess() : nullptr;
+    if (!access)
+        return FALSE;
+    // Each entry as the catalog's own (the list may hold a plain data
+    // manager's); a file the catalog holds no asset for passes nothing.
+    CDirRefTable own;
+    std::vector<int> at;
+    for (int i = 0; i < entries.GetCount(); ++i)
+    {
+        const DirEntryRefCountPtr& entry = entries.GetAt(i);
+        if (entry.IsNull())
+            continue;
+        const CWideString path = entry->GetPath(/*followShortcut=*/FALSE);
+        DirEntryRefCountPtr found = path.GetText() ? catalog->GetDirEntry(path.GetText()) : DirEntryRefCountPtr();
+        if (found.IsNull() || found->GetAssetID(/*mode=*/1) <= 0)
+            continue;
+        own.Add(found);
+        at.push_back(i);
+    }
+    std::vector<int> pass(static_cast<size_t>(own.GetCount()), 1);
+    if (own.GetCount() > 0 && (!filter.categories.empty() || filter.uncategorized || filter.tagged))
+    {
+        WORD flags = 0;
+        if (filter.includeSubcategories)
+            flags |= CDBSearch::CATEGORY_SUBCATEGORIES;
+        if (filter.matchAll)
+            flags |= CDBSearch::CATEGORY_ALL;
+        if (filter.uncategorized && filter.categories.empty())
+            flags |= CDBSearch::UNCATEGORIZED;
+        if (filter.tagged)
+            flags |= CDBSearch::TAGGED_ONLY;
+        CDBIDVector keys;
+        for (INT64 id : filter.categories)
+            keys.Add(id);
+        std::vector<int> answers(static_cast<size_t>(own.GetCount()), 0);
+        if (!access->AreAssetsInCategories(own, keys, flags, &answers))
+            return FALSE;
+        for (size_t k = 0; k < pass.size(); ++k)
+            pass[k] &= answers[k] != 0 ? 1 : 0;
+    }
+    if (!filter.ratings.empty())
+        for (int k = 0; k < own.GetCount(); ++k)
+        {
+            int rating = 0;
+            if (CAsset* asset = own.GetAt(k)->GetAsset(); !asset || !asset->GetRating(rating, AccessDefault) || rating < 0)
+                rating = 0;
+            if (std::find(filter.ratings.begin(), filter.ratings.end(), rating) == filter.ratings.end())
+                pass[static_cast<size_t>(k)] = 0;
+        }
+    for (size_t k = 0; k < pass.size(); ++k)
+        if (pass[k])
+            kept.Add(entries.GetAt(at[k]));
+    return TRUE;
 }
 
 // The catalog categories go to: the list's data manager when it is one,

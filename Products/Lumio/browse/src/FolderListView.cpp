@@ -552,6 +552,14 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
     }
     folders.SortByPath();
     pictures.SortByPath();
+    // The category pane's marks: the pictures that pass them, no folders.
+    if (!categoryFilter.IsEmpty())
+    {
+        CDirRefTable passing;
+        controller->FilterByCategories(pictures, categoryFilter, passing);
+        pictures = passing;
+        folders = CDirRefTable();
+    }
     for (int i = 0; i < pictures.GetCount(); ++i)
         folders.Add(pictures.GetAt(i));
     int32_t groupField = -1;
@@ -595,6 +603,14 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
     list->ScrollToRow(topRow, TRUE, FALSE);
     list->SetFocusIndex(focusIndex);
     list->SelectionChanged();
+}
+
+void CFolderListView::SetCategoryFilter(const CategoryListFilter& filter)
+{
+    if (filter.IsEmpty() && categoryFilter.IsEmpty())
+        return;
+    categoryFilter = filter;
+    ShowFolder(folder);
 }
 
 void CFolderListView::SelectPath(const std::u16string& path)

@@ -4,6 +4,7 @@
 // pictures that lack it or, when all carry it, takes it from them after the
 // removal question; a second connection reads what the catalog keeps.
 #include "AdvancedListFixture.h"
+#include "HostBrowserFake.h"
 #include "TestCatalog.h"
 
 #include "Common/items/Asset.h"
@@ -204,4 +205,83 @@ TEST_F(CategoryMarks, aRatingIsAllOnlyWhenEveryCurrentPictureHasIt)
         EXPECT_EQ(StateOf(tree->GetCategoryItem(tulipsNode)), Tree::kStateCategoryNone);
     }
 }
+// The marks as the list's filter, over the catalog's answers: pictures a to
+// e, a, b, c and e catalogued; Tulips holds a and b, its subcategory Red
+// holds c and b, Roses (a root of its own) holds b; a is rated 3. The
+// uncatalogued d passes no filter.
+TEST_F(CategoryMarks, theMarksFilterTheListToThePicturesThatPassThem)
+{
+    MakeFolder({{"a", {}}, {"b", {}}, {"c", {}}, {"d", {}}, {"e", {}}});
+    std::string error;
+    testCatalog = MakeTestCatalog(folder.path, {"a", "b", "c", "e"}, error);
+    ASSERT_NE(testCatalog, nullptr) << error;
+    catalog = GetTestCatalogManager(*testCatalog);
+    tulips = MakeTestCategory(*testCatalog, u"Tulips");
+    const INT64 roses = MakeTestCategory(*testCatalog, u"Roses");
+    ASSERT_GT(tulips, 0);
+    ASSERT_GT(roses, 0);
+    model = std::shared_ptr<CCategoryTree>(CCategoryTree::Build(catalog));
+    ASSERT_NE(model, nullptr);
+    auto* tulipsAt = model->FindChildById(model->GetRootNode(), tulips, /*recurse=*/TRUE);
+    auto* rosesAt = model->FindChildById(model->GetRootNode(), roses, /*recurse=*/TRUE);
+    ASSERT_NE(tulipsAt, nullptr);
+    ASSERT_NE(rosesAt, nullptr);
+    auto* red = model->AddCategory(tulipsAt, u"Red", 0);
+    ASSERT_NE(red, nullptr);
+    const auto give = [&](CCategoryTree::CCategoryTreeNode* node, std::initializer_list<const char*> names) {
+        CDirRefTable files;
+        for (const char* name : names)
+            files.Add(Picture(name));
+        ASSERT_TRUE(model->AssignFiles(node, files, nullptr));
+    };
+    give(tulipsAt, {"a", "b"});
+    give(red, {"c", "b"});
+    give(rosesAt, {"b"});
+    const DirEntryRefCountPtr rated = Picture("a"); // held: the rating lives with the entry
+    ASSERT_TRUE(rated->GetAsset()->SetRating(3, AccessDefault, /*noMark=*/false));
+
+    HostBrowserFake browser(store.get());
+    browser.dataManager = catalog;
+    hostBrowser = &browser;
+    Open(/*style=*/0, /*groupField=*/-1);
+    ASSERT_EQ(entries.GetCount(), 5);
+    const INT64 redId = red->GetCategory()->GetID();
+    struct Case
+    {
+        const char* what;
+        CategoryListFilter filter;
+        std::set<std::string> kept;
+    };
+    const Case cases[] = {
+        {"a category", {.categories = {tulips}}, {"a.jpg", "b.jpg"}},
+        {"with its subcategories", {.categories = {tulips}, .includeSubcategories = true}, {"a.jpg", "b.jpg", "c.jpg"}},
+        {"any of two", {.categories = {roses, redId}}, {"b.jpg", "c.jpg"}},
+        {"all of two", {.categories = {roses, redId}, .matchAll = true}, {"b.jpg"}},
+        {"rated 3", {.ratings = {3}}, {"a.jpg"}},
+        {"not rated", {.ratings = {0}}, {"b.jpg", "c.jpg", "e.jpg"}},
+        {"a category and not rated", {.categories = {tulips}, .ratings = {0}}, {"b.jpg"}},
+        {"without categories", {.uncategorized = true}, {"e.jpg"}},
+        {"the image well: every catalogued picture", {.imageWell = true}, {"a.jpg", "b.jpg", "c.jpg", "e.jpg"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CDirRefTable kept;
+        ASSERT_TRUE(controller->FilterByCategories(entries, c.filter, kept));
+        std::set<std::string> names;
+        for (int i = 0; i < kept.GetCount(); ++i)
+        {
+            const std::string path = N(kept.GetAt(i)->GetPath(FALSE));
+            names.insert(path.substr(path.find_last_of('/') + 1));
+            bool own = false;
+            for (int j = 0; j < entries.GetCount() && !own; ++j)
+                own = entries.GetAt(j).Get() == kept.GetAt(i).Get();
+            EXPECT_TRUE(own) << "the list's own entries";
+        }
+        EXPECT_EQ(names, c.kept);
+    }
+    controller.reset();
+    hostBrowser = nullptr;
+}
+
 } // namespace category_marks_test

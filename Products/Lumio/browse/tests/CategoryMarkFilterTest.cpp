@@ -1,0 +1,483 @@
+// The category pane's marks over a real catalog: items that exclude each
+// other kept apart (with the question and its do-not-show-again box), each
+// change handed to the browser as its filter, the arrow keys filtering once
+// they rest, the browser's unmark commands, a reset, a step of the view
+// history, and a drag that leaves the marks alone.
+#include "BrowseTestSupport.h"
+#include "HostBrowserFake.h"
+
+#include "Common/catalog/CatalogDataManager.h"
+#include "Common/catalog/tests/VolumeCatalog.h"
+#include "Common/foundation/Observer.h"
+#include "Common/items/DataManagerHost.h"
+#include "Platform/windows/DragDrop.h"
+#include "Platform/windows/TestHarness.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/OptionsTemplate.h"
+#include "Products/Lumio/app/TreeOptions.h"
+#include "Products/Lumio/browse/CategoryTreeBar.h"
+#include "Products/Lumio/browse/CategoryTreeCtrl.h"
+#include "Products/Lumio/browse/CategoryTreeItems.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace category_mark_filter_test
+{
+using namespace browsetest;
+using Tree = browse::CCategoryTreeCtrl;
+
+std::string N(const CString& s) { return win32::Utf16ToUtf8(s.GetString()); }
+
+// What the browser was handed for one search.
+struct Search
+{
+    std::set<std::string> marks; // the categories' names, "rating N", "mask N"
+    int marksChanged = -1;
+    bool matchAll = false;
+    bool includeSubcategories = false;
+};
+
+class TheCategoryMarks : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InitProcess();
+        win::test::InitGui();
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(ProgramTexts::Module(), nullptr);
+        std::filesystem::create_directories(files.Path("photos"));
+        CDBConnectionCore core;
+        ASSERT_GT(cattest::MakeVolumeCatalog(W(files.Path("catalog")), {{W(files.Path("photos"))}}, core), 0);
+        host.connectNotifications = [] { return 1; };
+        SetDataManagerHostCallbacks(&host);
+        dm = std::make_unique<CCatalogDataManager>(
+            CatalogDataManagerOptions{.catalogPath = W(files.Path("catalog")).c_str()});
+        dm->Initialize();
+        ASSERT_EQ(dm->OpenCatalog(), 1);
+        model = std::shared_ptr<CCategoryTree>(CCategoryTree::Build(dm.get()));
+        ASSERT_NE(model, nullptr);
+        CCategoryTree::CCategoryTreeNode* places = model->FindChild(nullptr, u"Places");
+        ASSERT_NE(places, nullptr);
+        for (const char16_t* name : {u"Lake", u"Harbour", u"city"})
+            ASSERT_NE(model->AddCategory(places, name, 0), nullptr);
+        store = std::make_unique<COptions>(CString(kProductKeyPath));
+        browser = std::make_unique<HostBrowserFake>(store.get());
+        browser->dataManager = dm.get();
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, u"pane", WS_POPUP | WS_VISIBLE, 0, 0, 260, 620, nullptr, nullptr));
+    }
+    void TearDown() override
+    {
+        win::SetDragAnswerer(previousDrag);
+        control.reset();
+        parent.DestroyWindow();
+        win::test::PumpUntilIdle();
+        browser.reset();
+        store.reset();
+        model.reset();
+        dm.reset();
+        SetDataManagerHostCallbacks(nullptr);
+        win::test::UseRealClock();
+    }
+    void Show()
+    {
+        control = std::make_unique<Tree>(Tree::Options{
+            .base = {.tree = model, .owner = &parent, .flags = CCategoryTreeBar::kPaneFlags},
+            .host = browser.get(),
+            .runMarkedSearch = [this](const Tree::MarkedSearch& s) { searches.push_back(Describe(s)); },
+            .confirmExclusiveMark =
+                [this](HWND, int kind, bool& dontShowAgain) {
+                    questions.push_back(kind);
+                    dontShowAgain = tick;
+                    return answer;
+                }});
+        ASSERT_TRUE(control->CreateTree(&parent, CRect(0, 0, 260, 620), 5));
+        control->Populate();
+        control->ExpandAll(control->GetCategoriesHeading());
+        win::test::PumpUntilIdle();
+        searches.clear();
+    }
+    static Search Describe(const Tree::MarkedSearch& s)
+    {
+        Search d{.marksChanged = s.marksChanged, .matchAll = s.matchAll, .includeSubcategories = s.includeSubcategories};
+        for (const CCategory& c : s.filter.categories)
+            d.marks.insert(N(c.GetName()));
+        for (int r : s.filter.ratings)
+            d.marks.insert("rating " + std::to_string(r));
+        if (s.filter.mask & ~CBaseCategoryTreeCtrl::kMaskRating)
+            d.marks.insert("mask " + std::to_string(s.filter.mask & ~CBaseCategoryTreeCtrl::kMaskRating));
+        return d;
+    }
+    // An item by name: a category's, "rating N", "image well", "uncategorized", "tagged".
+    HTREEITEM Item(const std::string& name)
+    {
+        const auto kindOf = [](const std::string& n) {
+            return n == "image well" ? kItemImageWell : n == "uncategorized" ? kItemUncategorized
+                                                    : n == "tagged"          ? kItemTagged
+                                                    : n.rfind("rating ", 0) == 0 ? kItemRating
+                                                                                 : -1;
+        };
+        const int kind = kindOf(name);
+        if (kind < 0)
+        {
+            std::lock_guard<std::mutex> held(model->GetLock());
+            return control->GetCategoryItem(
+                model->FindByName(model->GetRootNode(), CString(W(name).c_str()), /*recurse=*/TRUE));
+        }
+        for (const auto& [special, item] : control->GetSpecialItems())
+            if (special->GetKind() == kind &&
+                (kind != kItemRating ||
+                 static_cast<CCategoryTreeRatingItem*>(special)->GetRating() == std::stoi(name.substr(7))))
+                return item;
+        return nullptr;
+    }
+    // The marks by the names Item takes.
+    std::set<std::string> Marks()
+    {
+        std::set<std::string> names;
+        std::vector<HTREEITEM> marked;
+        control->GetSelectedItems(marked);
+        for (HTREEITEM item : marked)
+        {
+            if (CCategoryTree::CCategoryTreeNode* node = control->GetCategoryNode(item))
+            {
+                names.insert(N(node->GetCategory()->GetName()));
+                continue;
+            }
+            CCategoryTreeBaseItem* special = control->GetSpecialItem(item);
+            switch (special ? special->GetKind() : -1)
+            {
+            case kItemImageWell: names.insert("image well"); break;
+            case kItemUncategorized: names.insert("uncategorized"); break;
+            case kItemTagged: names.insert("tagged"); break;
+            case kItemRating:
+                names.insert("rating " + std::to_string(static_cast<CCategoryTreeRatingItem*>(special)->GetRating()));
+                break;
+            default: names.insert("?"); break;
+            }
+        }
+        return names;
+    }
+    // A click on the item's label, as the user's pointer gives it.
+    void ClickLabel(HTREEITEM item)
+    {
+        control->EnsureVisible(item);
+        win::test::PumpUntilIdle();
+        RECT label{};
+        ASSERT_TRUE(control->GetItemRect(item, &label, TRUE));
+        win::test::Click(win::test::ScreenPoint(control->GetSafeHwnd(), label.left + 4, (label.top + label.bottom) / 2));
+        win::test::PumpUntilIdle();
+    }
+    int32_t Switch(int32_t CCategoryTreeOptions::*field) { return store->GetCategoryTreeOptions().Lock().operator->()->*field; }
+
+    ScratchFolder files;
+    PrivateRegistry registry;
+    ProgramTexts texts;
+    DataManagerHostCallbacks host{};
+    std::unique_ptr<CCatalogDataManager> dm;
+    std::shared_ptr<CCategoryTree> model;
+    std::unique_ptr<COptions> store;
+    std::unique_ptr<HostBrowserFake> browser;
+    CWnd parent;
+    std::unique_ptr<Tree> control;
+    std::vector<Search> searches;
+    std::vector<int> questions;
+    int answer = IDOK;
+    bool tick = false;
+    win::DragAnswerer previousDrag;
+};
+
+TEST_F(TheCategoryMarks, keepApartTheItemsThatExcludeEachOtherAndEachChangeFiltersTheBrowser)
+{
+    Show();
+    // Each step clicks an item (plain, or a toggle as Ctrl or the easy-select
+    // strip gives it) and answers a question when one is asked.
+    struct Step
+    {
+        const char* item;
+        bool toggle;
+        std::set<std::string> marks; // after the step
+        int question;                // the kind asked about, or 0 for none
+        int answer = IDOK;
+    };
+    const Step steps[] = {
+        {"Lake", false, {"Lake"}, 0},
+        {"Harbour", true, {"Lake", "Harbour"}, 0},
+        {"rating 3", true, {"Lake", "Harbour", "rating 3"}, 0},
+        {"rating 1", true, {"Lake", "Harbour", "rating 3", "rating 1"}, 0},
+        // The unrated item takes the ratings 1 to 5 off, after the question.
+        {"rating 0", true, {"Lake", "Harbour", "rating 0"}, kItemRating},
+        // A rating from 1 to 5 takes the unrated item off, without one.
+        {"rating 5", true, {"Lake", "Harbour", "rating 5"}, 0},
+        // The image well stands alone; a category takes it off again.
+        {"image well", true, {"image well"}, kItemImageWell},
+        {"image well", false, {"image well"}, 0}, // marked already: no question
+        {"city", true, {"city"}, 0},
+        {"tagged", true, {"city", "tagged"}, 0},
+        // Cancelled: the marks stay as they were.
+        {"uncategorized", true, {"city", "tagged"}, kItemUncategorized, IDCANCEL},
+        {"uncategorized", false, {"uncategorized"}, kItemUncategorized},
+        {"rating 2", true, {"rating 2"}, 0},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(std::string(step.item) + (step.toggle ? " toggled" : " clicked"));
+        HTREEITEM item = Item(step.item);
+        ASSERT_NE(item, nullptr);
+        questions.clear();
+        searches.clear();
+        answer = step.answer;
+        if (step.toggle)
+            control->ClickItem(item, /*toggle=*/TRUE);
+        else
+            ClickLabel(item);
+        EXPECT_EQ(Marks(), step.marks);
+        EXPECT_EQ(questions, step.question ? std::vector<int>{step.question} : std::vector<int>{});
+        if (step.answer == IDCANCEL)
+        {
+            EXPECT_TRUE(searches.empty()) << "a cancelled mark runs no search";
+            continue;
+        }
+        ASSERT_EQ(searches.size(), 1u) << "one search per change";
+        std::set<std::string> expected;
+        for (const std::string& m : step.marks)
+            expected.insert(m == "image well"      ? "mask 1"
+                            : m == "uncategorized" ? "mask 2"
+                            : m == "tagged"        ? "mask 8"
+                                                   : m);
+        EXPECT_EQ(searches[0].marks, expected);
+        EXPECT_EQ(searches[0].marksChanged, step.toggle ? 1 : 0);
+    }
+}
+
+TEST_F(TheCategoryMarks, aTickedBoxTurnsItsQuestionOffWhicheverButtonClosedIt)
+{
+    Show();
+    struct Case
+    {
+        const char* item;
+        int32_t CCategoryTreeOptions::*question;
+        int answer;
+        std::set<std::string> marks;
+    };
+    const Case cases[] = {
+        {"image well", &CCategoryTreeOptions::showImageWellDlg, IDCANCEL, {"Lake"}},
+        {"uncategorized", &CCategoryTreeOptions::showUncategorizedDlg, IDOK, {"uncategorized"}},
+        {"rating 0", &CCategoryTreeOptions::showUnratedDlg, IDOK, {"Lake", "rating 0"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.item);
+        control->ClearSelection();
+        ClickLabel(Item("Lake"));
+        EXPECT_EQ(Switch(c.question), 1);
+        questions.clear();
+        answer = c.answer;
+        tick = true;
+        control->ClickItem(Item(c.item), /*toggle=*/TRUE);
+        EXPECT_EQ(questions.size(), 1u);
+        EXPECT_EQ(Switch(c.question), 0) << "turned off";
+        EXPECT_EQ(Marks(), c.marks);
+        if (c.answer == IDCANCEL)
+            EXPECT_EQ(control->GetSelectedItem(), Item("Lake")) << "the caret back on the item it was on";
+        // The next time no question.
+        tick = false;
+        questions.clear();
+        control->ClearSelection();
+        control->ClickItem(Item(c.item), /*toggle=*/TRUE);
+        EXPECT_TRUE(questions.empty());
+        EXPECT_TRUE(control->IsItemSelected(Item(c.item)));
+    }
+}
+
+// Five presses of the Down arrow move the caret over five items; one filter
+// runs, for the fifth, 300 ms after the last key.
+TEST_F(TheCategoryMarks, theArrowKeysFilterOnceForTheLastItemAfterTheyRest)
+{
+    win::test::UseTestClock();
+    Show();
+    ClickLabel(Item("Events"));
+    ASSERT_EQ(searches.size(), 1u);
+    searches.clear();
+    ASSERT_EQ(::GetFocus(), control->GetSafeHwnd());
+    HTREEITEM fifth = Item("Events");
+    for (int i = 0; i < 5; ++i)
+    {
+        fifth = control->GetNextVisibleItem(fifth);
+        win::test::KeyDown(VK_DOWN);
+        win::test::KeyUp(VK_DOWN);
+        win::test::PumpUntilIdle();
+        win::test::AdvanceClock(Tree::kKeyboardDelay - 50);
+        win::test::PumpUntilIdle();
+    }
+    ASSERT_NE(fifth, nullptr);
+    EXPECT_EQ(control->GetSelectedItem(), fifth);
+    EXPECT_TRUE(searches.empty()) << "no search while the keys move on";
+    EXPECT_EQ(Marks(), std::set<std::string>{"Events"});
+    win::test::AdvanceClock(50);
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(searches.size(), 1u);
+    EXPECT_EQ(searches[0].marksChanged, 0);
+    EXPECT_TRUE(control->IsItemSelected(fifth));
+    std::vector<HTREEITEM> marked;
+    control->GetSelectedItems(marked);
+    EXPECT_EQ(marked, std::vector<HTREEITEM>{fifth});
+    win::test::AdvanceClock(1000);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(searches.size(), 1u) << "one filter only";
+}
+
+TEST_F(TheCategoryMarks, theBrowsersUnmarkCommandsTakeMarksOffAndFilterAgain)
+{
+    Show();
+    const auto mark = [&] {
+        control->ClearSelection();
+        for (const char* name : {"Lake", "Harbour", "rating 2", "rating 3", "tagged"})
+            control->AddToSelection(Item(name));
+        searches.clear();
+    };
+    CCategory lake = *control->GetCategoryNode(Item("Lake"))->GetCategory();
+    const CCategory gone(u"Gone", /*parentID=*/0, /*categoryID=*/987654, /*attributes=*/0);
+    struct Case
+    {
+        const char* what;
+        std::function<int()> unmark;
+        int answer;
+        std::set<std::string> marks;
+    };
+    const Case cases[] = {
+        {"one category (2455)", [&] { return control->UnmarkCategory(&lake); }, 1,
+         {"Harbour", "rating 2", "rating 3", "tagged"}},
+        {"a category no longer shown", [&] { return control->UnmarkCategory(&gone); }, 0,
+         {"Lake", "Harbour", "rating 2", "rating 3", "tagged"}},
+        {"every mark (2454)", [&] { return control->UnmarkCategory(nullptr); }, 1, {}},
+        {"every rating (2450)", [&] { return control->UnmarkSpecialItems(-1, true); }, 1, {"Lake", "Harbour", "tagged"}},
+        {"rating 3 (2451)", [&] { return control->UnmarkSpecialItems(3, true); }, 1,
+         {"Lake", "Harbour", "rating 2", "tagged"}},
+        {"rating 4, not marked (2451)", [&] { return control->UnmarkSpecialItems(4, true); }, 1,
+         {"Lake", "Harbour", "rating 2", "rating 3", "tagged"}},
+        {"the tagged item (2457)", [&] { return control->UnmarkSpecialItems(kItemTagged, false); }, 1,
+         {"Lake", "Harbour", "rating 2", "rating 3"}},
+        {"clear all (2442)", [&] { return control->ClearAllMarks(); }, 1, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mark();
+        EXPECT_EQ(c.unmark(), c.answer);
+        EXPECT_EQ(Marks(), c.marks);
+        if (c.answer == 0)
+        {
+            EXPECT_TRUE(searches.empty());
+            continue;
+        }
+        ASSERT_EQ(searches.size(), 1u);
+        EXPECT_EQ(searches[0].marksChanged, 1);
+    }
+}
+
+TEST_F(TheCategoryMarks, keepTheMatchSwitchesInTheOptions)
+{
+    Show();
+    EXPECT_FALSE(control->GetMatchAll());
+    control->SetMatchAll(true);
+    control->ToggleIncludeSubcategories();
+    EXPECT_TRUE(searches.empty()) << "the browser runs the search after a switch";
+    EXPECT_EQ(Switch(&CCategoryTreeOptions::matchAll), 1);
+    EXPECT_EQ(Switch(&CCategoryTreeOptions::includeSubCategories), 1);
+    ClickLabel(Item("Lake"));
+    ASSERT_EQ(searches.size(), 1u);
+    EXPECT_TRUE(searches[0].matchAll);
+    EXPECT_TRUE(searches[0].includeSubcategories);
+    EXPECT_TRUE(control->HasMarkedCategory());
+    // The saved searches' switch, sent to the control as the saved-searches
+    // heading's menu sends it, runs the search.
+    searches.clear();
+    control->SendMessage(WM_COMMAND, Tree::kCommandMatchAll, 0);
+    EXPECT_EQ(Switch(&CCategoryTreeOptions::savedSearchesMatchAll), 1);
+    EXPECT_EQ(Switch(&CCategoryTreeOptions::matchAll), 1);
+    EXPECT_EQ(searches.size(), 1u);
+    // A new control reads the switches back.
+    control.reset();
+    Show();
+    EXPECT_TRUE(control->GetMatchAll());
+    EXPECT_TRUE(control->GetIncludeSubcategories());
+    EXPECT_TRUE(control->GetSavedSearchesMatchAll());
+    EXPECT_FALSE(control->HasMarkedCategory());
+}
+
+// The browser's reset of its filter (notice 38) empties the marks and runs
+// the search; a history step restores marks, opening the categories'
+// parents, and runs none.
+TEST_F(TheCategoryMarks, aResetEmptiesThemAndAHistoryStepRestoresThemWithoutASearch)
+{
+    Show();
+    ClickLabel(Item("Lake"));
+    control->ClickItem(Item("rating 4"), TRUE);
+    searches.clear();
+    UpdateType reset;
+    reset.kind = Tree::kNoticeFilterReset;
+    EXPECT_EQ(control->Update(nullptr, &reset), 1);
+    EXPECT_EQ(Marks().size(), 2u) << "posted: the reset runs after the notice";
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(Marks().empty());
+    ASSERT_EQ(searches.size(), 1u);
+    EXPECT_TRUE(searches[0].marks.empty());
+    EXPECT_EQ(searches[0].marksChanged, 1);
+
+    HTREEITEM places = Item("Places");
+    control->Expand(places, TVE_COLLAPSE);
+    ASSERT_FALSE(control->GetItemState(places, TVIS_EXPANDED) & TVIS_EXPANDED);
+    searches.clear();
+    Tree::HistoryMarks step;
+    step.categoryIds = {control->GetCategoryNode(Item("Harbour"))->GetCategory()->GetID(), 987654};
+    step.ratings = {4};
+    step.uncategorized = 2;
+    control->RestoreHistoryMarks(step);
+    EXPECT_EQ(Marks(), (std::set<std::string>{"Harbour", "rating 4", "uncategorized"}));
+    EXPECT_TRUE(control->GetItemState(places, TVIS_EXPANDED) & TVIS_EXPANDED) << "its parent opened";
+    EXPECT_TRUE(searches.empty());
+}
+
+// A press on a category that becomes a drag drags it out and leaves the
+// marks and the browser's filter as they were; a click released on it marks it.
+TEST_F(TheCategoryMarks, aDragOfACategoryLeavesThemAsTheyWere)
+{
+    win::test::UseTestClock();
+    Show();
+    ClickLabel(Item("Lake"));
+    searches.clear();
+    int drags = 0;
+    previousDrag = win::SetDragAnswerer([&](const win::DragOffer&) {
+        ++drags;
+        return static_cast<DWORD>(DROPEFFECT_LINK);
+    });
+    RECT label{};
+    ASSERT_TRUE(control->GetItemRect(Item("Harbour"), &label, TRUE));
+    const HWND tree = control->GetSafeHwnd();
+    const int y = (label.top + label.bottom) / 2;
+    win::test::MouseDown(win::test::ScreenPoint(tree, label.left + 4, y));
+    win::test::MouseMove(win::test::ScreenPoint(tree, label.left + 30, y + 40));
+    win::test::MouseUp(win::test::ScreenPoint(tree, label.left + 30, y + 40));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(drags, 1);
+    EXPECT_EQ(Marks(), std::set<std::string>{"Lake"});
+    EXPECT_TRUE(searches.empty());
+    // Later (not a double click), a click released on it marks it.
+    win::test::AdvanceClock(2000);
+    ClickLabel(Item("Harbour"));
+    EXPECT_EQ(Marks(), std::set<std::string>{"Harbour"});
+    EXPECT_EQ(searches.size(), 1u);
+}
+
+} // namespace category_mark_filter_test
