@@ -54,6 +54,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -890,6 +891,21 @@ std::uintmax_t SizeOnDisk(const std::string& path, const std::string& ending = "
     return total;
 }
 
+// The files of a folder that hold at least a hundredth of `total` bytes,
+// largest first, each with its share: where the room goes.
+void PrintLargestFiles(const std::string& folder, double total)
+{
+    std::vector<std::pair<std::uintmax_t, std::string>> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.is_regular_file(error))
+            files.emplace_back(entry.file_size(error), entry.path().filename().string());
+    std::sort(files.rbegin(), files.rend());
+    for (const auto& [bytes, name] : files)
+        if (total > 0 && double(bytes) >= total / 100)
+            std::printf("    %-28s %8.2f MB %5.1f %%\n", name.c_str(), double(bytes) / 1e6, 100.0 * double(bytes) / total);
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -967,6 +983,7 @@ int main(int argc, char** argv)
         std::printf("  the catalog's tables (.dbf) %.1f MB, memos (.fpt) %.1f MB, indexes (.cdx) %.1f MB\n",
                     double(SizeOnDisk(c.ours, ".dbf")) / 1e6, double(SizeOnDisk(c.ours, ".fpt")) / 1e6,
                     double(SizeOnDisk(c.ours, ".cdx")) / 1e6);
+        PrintLargestFiles(c.ours, ours);
     }
     benchmark::Shutdown();
     c.core.reset();

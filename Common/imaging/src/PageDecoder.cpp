@@ -515,12 +515,15 @@ namespace
 // of the processor's cache: one sweep of whole lines fills it faster than the
 // decoder's writes line by line would, and these lines stay in the cache from
 // one decode to the next. One per thread; pages larger than this are written
-// straight into their section.
+// straight into their section, and so is a section in the very memory this
+// thread's last decode wrote (its picture let go, the block taken again): that
+// memory is still in the cache, and the copy would only cost.
 constexpr size_t kScratchMostBytes = size_t(1) << 20;
 struct DecodeScratch
 {
     std::vector<uint8_t> bytes;
     bool busy = false;
+    const uint8_t* lastSection = nullptr; // the pixels of this thread's last section decoded into
 };
 DecodeScratch& ThreadScratch()
 {
@@ -565,7 +568,9 @@ struct SectionTarget
         t.bits = bits;
         uint8_t* lines = made->GetBits();
         const size_t size = made->GetImageSize();
-        if (DecodeScratch& kept = ThreadScratch(); !kept.busy && size <= kScratchMostBytes)
+        DecodeScratch& kept = ThreadScratch();
+        const bool warm = std::exchange(kept.lastSection, lines) == lines;
+        if (!warm && !kept.busy && size <= kScratchMostBytes)
         {
             if (kept.bytes.size() < size)
                 kept.bytes.resize(size);

@@ -225,6 +225,51 @@ TEST_F(TheStandardDecoder, decodesAPageIntoHostMemoryGivingTheSectionTheCopyOfIt
         }
 }
 
+// A small page goes into its section through the decoding thread's kept
+// lines, or straight in when the section is the very memory this thread's
+// last decode wrote: both give djpeg's pixels. Two pictures of one size, so
+// that lines left from the one cannot pass for the other.
+TEST_F(TheStandardDecoder, decodesASmallPageAsDjpegWhetherItsSectionIsNewMemoryOrTheLastDecodesAgain)
+{
+    StoreExifRotate(0);
+    std::string files[2], refs[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        files[i] = folder.File("small" + std::to_string(i) + ".jpg");
+        refs[i] = folder.File("small" + std::to_string(i) + ".pnm");
+        ASSERT_EQ(std::system(("/usr/bin/convert -seed " + std::to_string(7 + i) +
+                               " -size 89x120 plasma:fractal -quality 90 '" + files[i] + "' && djpeg -pnm -outfile '" +
+                               refs[i] + "' '" + files[i] + "'")
+                                  .c_str()),
+                  0);
+    }
+    for (bool topDown : {false, true})
+    {
+        const auto load = [&](int i) {
+            ImageLoadOptions options;
+            options.topDown = topDown;
+            Image image(Wide(files[i]).c_str(), nullptr);
+            return image.Load(options) ? image.GetPageDIB(0) : CDIBPtr();
+        };
+        const std::string order = topDown ? ", top line first" : ", bottom line first";
+        // The first is kept, so the second lands in new memory.
+        CDIBPtr first = load(0);
+        ASSERT_FALSE(first.IsNull()) << order;
+        EXPECT_EQ(DifferenceFromPnm(*first, ReadPnm(refs[0])), "") << "first" << order;
+        CDIBPtr second = load(1);
+        ASSERT_FALSE(second.IsNull()) << order;
+        EXPECT_EQ(DifferenceFromPnm(*second, ReadPnm(refs[1])), "") << "second" << order;
+        // Let go, its memory is taken again by the next picture of its size.
+        const BYTE* secondBits = second->GetBits();
+        second.Release();
+        CDIBPtr third = load(0);
+        ASSERT_FALSE(third.IsNull()) << order;
+        ASSERT_EQ(third->GetBits(), secondBits) << "the third did not take the second's memory" << order;
+        EXPECT_EQ(DifferenceFromPnm(*third, ReadPnm(refs[0])), "") << "third" << order;
+        EXPECT_EQ(DifferenceFromPnm(*first, ReadPnm(refs[0])), "") << "first, after the others" << order;
+    }
+}
+
 TEST_F(TheStandardDecoder, fitsABoxedLoadAndDecodesTheSamePictureProgressively)
 {
     std::vector<std::string> files;
