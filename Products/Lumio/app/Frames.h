@@ -436,6 +436,10 @@ public:
     // The folder of the one selected item, that item selected there; for a
     // link whose target exists, the target's folder with the target selected.
     void GoToSelectedFile();
+    // Whether the file list holds the keyboard focus, or held it last (the
+    // browse mode's frame asks its focus areas): Backspace (2157) goes up
+    // only then. Always here.
+    virtual BOOL IsListActive() { return TRUE; }
     // Whether Up, Back, Forward and going to the selected file's folder can run now.
     BOOL CanGoUp() const;
     BOOL CanGoBack() const { return !back.empty(); }

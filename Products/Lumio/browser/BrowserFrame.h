@@ -161,6 +161,7 @@ public:
     // The area of the focused window (walking up its parents); in the task
     // pane, or nowhere of the browser's, the last one found.
     int GetCurrentFocusArea();
+    BOOL IsListActive() override { return GetCurrentFocusArea() == kFocusList; }
     // The area the next WM_SETFOCUS gives the focus back to: remembered as the
     // program loses the activation, the frame is disabled (a modal dialog)
     // or hidden (another mode's frame shows); -1 once given back. The list

@@ -243,6 +243,7 @@ private:
         }
         case ID_FAVORITE:
         case ID_FAVORITE_MORE: ui->Enable(TRUE); break;
+        case ID_BACKSPACE: ui->Enable(browser.CanGoUp() && browser.IsListActive()); break;
         case ID_VIEW_AUTOCHECKFORNEWFILES:
             ui->Enable(TRUE);
             ui->SetCheck(browser.IsAutoCheckingForNewFiles() ? 1 : 0);
@@ -264,6 +265,7 @@ ON_UPDATE_COMMAND_UI(ID_BROWSEFOLDER, OnUpdateNavigation)
 ON_UPDATE_COMMAND_UI(ID_NEXTIMAGE, OnUpdateNavigation)
 ON_UPDATE_COMMAND_UI(ID_PREVIMAGE, OnUpdateNavigation)
 ON_UPDATE_COMMAND_UI(ID_FAVORITE, OnUpdateNavigation)
+ON_UPDATE_COMMAND_UI(ID_BACKSPACE, OnUpdateNavigation)
 ON_UPDATE_COMMAND_UI(ID_FAVORITE_MORE, OnUpdateNavigation)
 ON_UPDATE_COMMAND_UI(ID_UP, OnUpdateNavigation)
 ON_UPDATE_COMMAND_UI(ID_FILE_GOTOFILE, OnUpdateNavigation)
@@ -670,8 +672,12 @@ bool CBrowser::OnCommand(UINT id)
             app->CreateBrowser(currentFolder, TRUE);
         return true;
     case ID_UP:
-    case ID_BACKSPACE:
         GoUp();
+        return true;
+    case ID_BACKSPACE:
+        // Up from the list only: the panes keep Backspace for themselves.
+        if (IsListActive())
+            GoUp();
         return true;
     case ID_FILE_GOTOFILE:
         GoToSelectedFile();

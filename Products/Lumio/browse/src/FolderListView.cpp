@@ -77,6 +77,14 @@ public:
         browser.ViewEntries(request);
     }
     UINT GetContextMenuId() override { return kContextMenuId; }
+    // A thumbnail size the user settled on: the other browser of the group
+    // lays its cells out again.
+    void OnThumbSizeChanged(BOOL committed) override
+    {
+        CFileListController::OnThumbSizeChanged(committed);
+        if (committed)
+            browser.NotifyFileListSync(FileListSyncUT::kSyncItemLayout);
+    }
 
     // Dropped files go to the folder shown.
     BOOL GetDropFolder(DirEntryRefCountPtr& folder) override

@@ -36,6 +36,7 @@ enum : UINT
     kForward = 2021,
     kUp = 2022,
     kOpenFolder = 2139,
+    kBackspace = 2157,
     kBack = 2172,
     kBarBack = 2222,
     kBarForward = 2223,
@@ -279,8 +280,9 @@ TEST_F(BrowserNavigation, stepsToTheNextAndPreviousItemWithinTheList)
 }
 
 // While the task pane holds the focus, the commands act on the area found
-// last: the pane or the list the focus was in before.
-TEST_F(BrowserNavigation, keepsTheLastFocusAreaWhileTheTaskPaneHoldsTheFocus)
+// last: the pane or the list the focus was in before. Backspace goes up
+// only from the list.
+TEST_F(BrowserNavigation, keepsTheLastFocusAreaWhileTheTaskPaneHoldsTheFocusAndGoesUpFromTheListOnly)
 {
     fs::create_directories(Path("pics"));
     auto frame = Make();
@@ -315,6 +317,28 @@ TEST_F(BrowserNavigation, keepsTheLastFocusAreaWhileTheTaskPaneHoldsTheFocus)
         SetFocus(step.focus);
         ASSERT_EQ(GetFocus(), step.focus);
         EXPECT_EQ(frame->GetCurrentFocusArea(), step.area);
+    }
+    // Backspace goes up from the list (or from the task pane after it), not
+    // from a pane; Up goes from anywhere.
+    fs::create_directories(Path("pics/inner"));
+    struct Press
+    {
+        HWND focus;
+        UINT command;
+        bool goesUp;
+    };
+    const Press presses[] = {
+        {inFolders, kBackspace, false}, {inTasks, kBackspace, false}, {list, kBackspace, true},
+        {inTasks, kBackspace, true},    {inFolders, kUp, true},
+    };
+    for (const Press& press : presses)
+    {
+        frame->Navigate(W(Path("pics/inner")));
+        SetFocus(press.focus);
+        ASSERT_EQ(GetFocus(), press.focus);
+        EXPECT_EQ(Enabled(*frame, {press.command}).at(press.command), press.goesUp) << press.command;
+        SendMessageW(window, WM_COMMAND, press.command, 0);
+        EXPECT_EQ(N(frame->GetCurrentFolder()), Path(press.goesUp ? "pics" : "pics/inner")) << press.command;
     }
     DestroyWindow(window);
 }

@@ -189,6 +189,15 @@ TEST_F(BrowserNotices, takesTheOtherBrowsersListSyncAndNotItsOwn)
         EXPECT_EQ(syncs(), std::vector<std::string>{"browser file list sync " +
                                                     std::to_string(what | FileListSyncUT::kSyncItemLayout)});
     }
+    // A thumbnail size settled on the browser's strip lays out the other's
+    // cells; one still moving does not.
+    CFolderListView* view = dynamic_cast<CFolderListView*>(browser->GetFolderView());
+    ASSERT_NE(view, nullptr);
+    Journal();
+    view->GetController().OnThumbSizeChanged(/*committed=*/FALSE);
+    EXPECT_TRUE(syncs().empty());
+    view->GetController().OnThumbSizeChanged(/*committed=*/TRUE);
+    EXPECT_EQ(syncs(), std::vector<std::string>{"browser file list sync 2"});
     // The list after a sync of all three still shows its folder.
     FileListSyncUT all(browser.get(), 7);
     EXPECT_EQ(onlineView->OnOwnNotice(&all), 1);
