@@ -15,6 +15,7 @@
 #pragma once
 
 #include "Platform/windows/Window.h"
+#include "Common/items/SelectionProperties.h"
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/CategoryAccelUpdater.h"
 #include "Products/Lumio/app/NotificationHandlers.h"
@@ -236,6 +237,8 @@ public:
     virtual void SelectPath(const std::u16string& path) { (void)path; }
     // Who decides the states of its commands (asked before the browser's own); null: none.
     virtual CCmdTarget* GetCommandStates() { return nullptr; }
+    // The summary of the list's selection, computed as it changes; null: none.
+    virtual CSelectionProperties* GetSelectionProperties() { return nullptr; }
     // Every entry the view shows, in its order, and the focused one (empty: none).
     virtual CDirRefTable GetShownEntries() { return {}; }
     virtual CDirRefTable GetSelectedEntries() { return {}; }
@@ -353,6 +356,13 @@ public:
     virtual void ActivateFromViewer(BOOL rescan);
     // What shows the folder; null without a maker.
     IBrowserFolderView* GetFolderView() const { return folderView.get(); }
+    // What the selection allows, as the update handlers read it: the folder
+    // view's list's summary (fileListOnly or not); the browse mode's frame
+    // takes the focused pane's. Never null: an empty summary without a view.
+    virtual CSelectionProperties* GetSelectionProperties(BOOL fileListOnly);
+    // The focused pane's summary computed again from the entries (a
+    // context menu's, just before it opens).
+    void ComputeSelectionProperties(CDirRefTable entries) override;
     // The folder view listed its folder again (`listed`) or its selection
     // changed; the browse mode's frame updates its status bar.
     virtual void OnListChanged(BOOL listed) { (void)listed; }
@@ -562,6 +572,7 @@ private:
     CBrowser* crossModePartner = nullptr;
     int onlineView = 0;
     CDirRefTable selection;
+    CSelectionProperties noSelection; // what the handlers read without a view
     std::unique_ptr<IBrowserFolderView> folderView;
     std::unique_ptr<CViewFilter> viewFilter;
     bool browsed = false; // the first browse takes the view filter's kept folder

@@ -14,6 +14,8 @@
 
 #include "Platform/dock/DockingControlBar.h"
 
+class CSelectionProperties;
+
 class CLumioDockingControlBar : public CBCGPDockingControlBar
 {
     DECLARE_DYNCREATE(CLumioDockingControlBar)
@@ -40,6 +42,10 @@ public:
     // manager it may own) goes next: a pane drops what holds the frame's
     // entries. Its window stays until the frame takes it away.
     virtual void OnFrameClosing() {}
+    // The summary of what the pane's own selection allows (a tree's, a
+    // basket's), which the frame's update handlers read while the pane has
+    // the focus; null: the pane keeps none and the file list's counts.
+    virtual CSelectionProperties* GetSelectionProperties() { return nullptr; }
 
 protected:
     // Once, at the first WM_SHOWWINDOW.

@@ -12,6 +12,7 @@
 // (RefreshItemById); the window resolves the rows on its own thread.
 #pragma once
 
+#include "Common/items/SelectionProperties.h"
 #include "Common/foundation/Observer.h"
 #include "Products/Lumio/browse/EntryKeyMap.h"
 #include "Products/Lumio/browse/FileListControllerBase.h"
@@ -530,6 +531,8 @@ public:
     void RefreshSelectionSummary() override;
     // How often the selection summary was recomputed (tests).
     int GetSelectionSummaryCount() const { return selectionSummaries; }
+    // What the selection allows, computed at each summary.
+    CSelectionProperties& GetSelectionProperties() { return selectionProperties; }
     // The item under the mouse while hot-tracking; (-1, -1) none.
     virtual void OnFocusChanged(int group, int item) { (void)group, (void)item; }
 
@@ -597,6 +600,7 @@ private:
     void ForgetAllMarks();
     std::vector<int> activatedOverlays;
     int selectionSummaries = 0;
+    CSelectionProperties selectionProperties;
     int restyles = 0;
     BOOL resultsArriving = FALSE;
     BOOL resultsComplete = FALSE;

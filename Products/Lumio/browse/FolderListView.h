@@ -72,6 +72,8 @@ public:
     // Who decides the commands' states (enabled, checked) for the bars and
     // the bars' menu.
     CCmdTarget* GetCommandStates() override;
+    // The list's selection summary (its controller's).
+    CSelectionProperties* GetSelectionProperties() override { return &controller->GetSelectionProperties(); }
 
     // The category pane's marks as the list's filter: only the pictures
     // that pass are listed (no folders) until an empty filter lifts it; the

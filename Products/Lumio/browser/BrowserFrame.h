@@ -176,6 +176,11 @@ public:
     // The ring's window holding the focus (walking up from the focused
     // window); in the task pane the one found last; null outside them all.
     HWND GetFocusedPaneWindow();
+    // What the update handlers read: the summary of the pane the focus area
+    // names (folders, categories, favourites and private folders unless
+    // fileListOnly; the image and burn baskets always), or the file list's
+    // where that pane keeps none.
+    CSelectionProperties* GetSelectionProperties(BOOL fileListOnly) override;
     static constexpr UINT kCycleFocusForward = 2235;
     static constexpr UINT kCycleFocusBackward = 2229;
     // Calendar's first showing: HKCU product key "CalendarDefaultSize".

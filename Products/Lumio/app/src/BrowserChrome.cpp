@@ -283,6 +283,21 @@ END_MESSAGE_MAP()
 
 CCmdTarget* CBrowser::GetCommandStates() const { return commands.get(); }
 
+CSelectionProperties* CBrowser::GetSelectionProperties(BOOL fileListOnly)
+{
+    (void)fileListOnly;
+    CSelectionProperties* list = folderView ? folderView->GetSelectionProperties() : nullptr;
+    if (list)
+        return list;
+    noSelection.Reset();
+    return &noSelection;
+}
+
+void CBrowser::ComputeSelectionProperties(CDirRefTable entries)
+{
+    GetSelectionProperties(/*fileListOnly=*/FALSE)->Compute(entries);
+}
+
 void CBrowser::ShowToolBarMenu(POINT screen)
 {
     // The panes of switched-off features: {feature, sub-menu, command}.

@@ -921,6 +921,9 @@ void CFileListController::RequestGroupThumbnails(const std::vector<IntTriple_tag
 void CFileListController::RefreshSelectionSummary()
 {
     ++selectionSummaries;
+    CDirRefTable chosen;
+    GetSelectedEntries(chosen);
+    selectionProperties.Compute(chosen);
     // The view pane previews the focused item.
     if (viewPane)
     {

@@ -267,10 +267,21 @@ private:
     }
     void OnInvertSelection() { Controller().InvertSelection(); }
     void OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }
+    // Delete, rename, copy and move to a folder by what the focused pane's
+    // selection allows.
     void OnUpdateSelection(CCmdUI* ui)
     {
-        const int selected = Controller().GetSelectedCount();
-        ui->Enable(ui->m_nID == ID_EDIT_RENAME ? selected == 1 : selected > 0);
+        const CSelectionProperties& p = *view.browser.GetSelectionProperties(/*fileListOnly=*/FALSE);
+        switch (ui->m_nID)
+        {
+        case ID_EDIT_DELETE: ui->Enable(p.CanDelete() || p.AnyCataloguedDisc()); break;
+        // Several entries of private folders are never renamed at once;
+        // several others would go to the batch rename tool, which this
+        // program does not have: the list renames one entry in place.
+        case ID_EDIT_RENAME: ui->Enable(p.CanRename() && !(p.anyPrivate && p.GetCount() > 1) && p.GetCount() == 1); break;
+        case ID_EDIT_COPYTOFOLDER: ui->Enable(p.GetCount() > 0 && p.CanCopy()); break;
+        default: ui->Enable(p.GetCount() > 0 && p.CanMove()); break;
+        }
     }
     void OnListBar(UINT id)
     {

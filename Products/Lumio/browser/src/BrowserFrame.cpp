@@ -696,6 +696,27 @@ int CBrowserFrame::GetCurrentFocusArea()
     return focusArea = found;
 }
 
+CSelectionProperties* CBrowserFrame::GetSelectionProperties(BOOL fileListOnly)
+{
+    const struct
+    {
+        int area;
+        UINT pane;
+        bool evenForFileList;
+    } kPaneSummaries[] = {
+        {kFocusFolders, kFolders, false},          {kFocusCategories, kCategories, false},
+        {kFocusImageBasket, kImageBasket, true},   {kFocusBurnBasket, kBurnBasket, true},
+        {kFocusFavourites, kFavourites, false},    {kFocusPrivateFolders, kPrivateFolders, false},
+    };
+    const int area = GetCurrentFocusArea();
+    for (const auto& summary : kPaneSummaries)
+        if (summary.area == area && (summary.evenForFileList || !fileListOnly))
+            if (CLumioDockingControlBar* pane = GetPane(summary.pane))
+                if (CSelectionProperties* own = pane->GetSelectionProperties())
+                    return own;
+    return CBrowser::GetSelectionProperties(fileListOnly);
+}
+
 void CBrowserFrame::RememberFocus()
 {
     if (restoreFocus == kNoFocusArea)

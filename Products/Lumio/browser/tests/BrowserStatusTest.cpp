@@ -3,6 +3,7 @@
 // folder of camera pictures with a sub-folder; and moving around the list's
 // folders: the history, Up, Refresh, the selected file's folder.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
+#include "InstalledPlugIns.h"
 
 #include "Common/foundation/MessageBoxes.h"
 #include "Common/items/DataManager.h"
@@ -65,18 +66,7 @@ protected:
         ShellTest::SetUp();
         UseLanguageLibraryStrings();
         // The pictures are listed as the program's decoders know them.
-        static const bool scanned = [] {
-            CPlugInManager& plugIns = GetPlugInManager();
-            const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
-            plugIns.SetProgramFolder(W(installed.substr(0, installed.find_last_of('/'))).c_str());
-            PlugInHostInfo info;
-            info.productName = u"Lumio";
-            info.silent = 1;
-            plugIns.Initialize(info);
-            plugIns.ScanPlugIns(PLUGIN_ALL_KINDS);
-            return true;
-        }();
-        (void)scanned;
+        browsertest::LoadInstalledPlugIns();
         InstallFolderListView();
         MakeApp();
     }
