@@ -20,6 +20,8 @@
 #include "Common/imaging/ImageLoader.h"
 #include "Common/items/DirEntryRefCountPtr.h"
 
+#include <memory>
+
 class CDataCache;
 class CDataManager;
 class Image;
@@ -75,9 +77,15 @@ bool GetDevelopedPathOfTarget(const DirEntryRefCountPtr& entry, CWideString& out
 // output exists and could not be deleted.
 bool ForgetDevelopedOutput(const DirEntryRefCountPtr& entry, CDataCache* cache, bool resetRppUsed);
 
-// The developed-output manager of a data manager (null: none).
+// The developed-output manager of a data manager: one registered for it,
+// else the one made on first request through the maker the program
+// installs (kept until the data manager goes); null without either.
 void SetDevelopedOutputManager(CDataManager* owner, DevelopedOutputManager* manager);
 DevelopedOutputManager* GetDevelopedOutputManager(CDataManager* owner);
+using DevelopedOutputManagerMaker = std::unique_ptr<DevelopedOutputManager> (*)(CDataManager* owner);
+void SetDevelopedOutputManagerMaker(DevelopedOutputManagerMaker maker);
+// Drops the manager made for a data manager (its destructor calls it).
+void ForgetDevelopedOutputManager(CDataManager* owner);
 
 class CImageProxyUtil
 {

@@ -10,6 +10,7 @@
 #include "Common/items/FileTypes.h"
 #include "Common/items/FolderFactory.h"
 #include "Common/items/FolderRecords.h"
+#include "Common/items/ImageProxyUtil.h"
 #include "Common/items/OriginalsController.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Common/metadata/StandardFieldCatalog.h"
@@ -36,8 +37,9 @@ CDataManager::~CDataManager()
 {
     // The online service's managers stop first.
     onlineServices.reset();
-    // The archive passwords of this manager's archives go with it.
+    // The archive passwords of this manager's archives go with it, and its developed-output manager.
     CArchiveFolder::CPasswordCache::Get().RemoveForDataManager(this);
+    ForgetDevelopedOutputManager(this);
     {
         // The factory goes first; the hooks its releases trigger find no
         // factory any more and fall through to the plain cache below.

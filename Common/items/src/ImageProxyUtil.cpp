@@ -21,6 +21,14 @@ std::map<CDataManager*, DevelopedOutputManager*>& Managers()
     return managers;
 }
 
+// Made through the program's maker, one per data manager, owned here.
+std::map<CDataManager*, std::unique_ptr<DevelopedOutputManager>>& MadeManagers()
+{
+    static std::map<CDataManager*, std::unique_ptr<DevelopedOutputManager>> managers;
+    return managers;
+}
+DevelopedOutputManagerMaker g_developedOutputMaker = nullptr;
+
 void SetInteger(const DirEntryRefCountPtr& e, int field, INT64 value)
 {
     if (CAsset* asset = e->GetAsset())
@@ -40,8 +48,38 @@ void SetDevelopedOutputManager(CDataManager* owner, DevelopedOutputManager* mana
 DevelopedOutputManager* GetDevelopedOutputManager(CDataManager* owner)
 {
     std::lock_guard<std::mutex> g(g_managersLock);
-    auto it = Managers().find(owner);
-    return it == Managers().end() ? nullptr : it->second;
+    if (auto it = Managers().find(owner); it != Managers().end())
+        return it->second;
+    if (!owner)
+        return nullptr;
+    if (auto made = MadeManagers().find(owner); made != MadeManagers().end())
+        return made->second.get();
+    if (!g_developedOutputMaker)
+        return nullptr;
+    std::unique_ptr<DevelopedOutputManager> manager = g_developedOutputMaker(owner);
+    DevelopedOutputManager* kept = manager.get();
+    if (manager)
+        MadeManagers()[owner] = std::move(manager);
+    return kept;
+}
+
+void SetDevelopedOutputManagerMaker(DevelopedOutputManagerMaker maker)
+{
+    std::lock_guard<std::mutex> g(g_managersLock);
+    g_developedOutputMaker = maker;
+}
+
+void ForgetDevelopedOutputManager(CDataManager* owner)
+{
+    std::unique_ptr<DevelopedOutputManager> gone;
+    {
+        std::lock_guard<std::mutex> g(g_managersLock);
+        if (auto made = MadeManagers().find(owner); made != MadeManagers().end())
+        {
+            gone = std::move(made->second);
+            MadeManagers().erase(made);
+        }
+    }
 }
 
 namespace

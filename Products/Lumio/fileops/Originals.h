@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+struct MD_MetadataList;
+
 namespace fileops
 {
 // The program's controller for a data manager (which may be null: then the
@@ -31,6 +33,12 @@ void InstallOriginalsController();
 // orientation and pixel size. False when the files do not open or no
 // encoder takes the extension.
 bool CopyMetadataForRestore(const WCHAR* current, const WCHAR* restored, const WCHAR* original);
+// The EXIF orientation of a metadata list says its pixels stand upright.
+void MarkPixelsUpright(MD_MetadataList* metadata);
+// The same from any file into another, the pixel size (and orientation)
+// `geometryFrom`'s; with upright the EXIF orientation says the pixels stand
+// upright (a developed picture).
+bool CopyMetadataInto(const WCHAR* current, const WCHAR* target, const WCHAR* geometryFrom, bool upright);
 // The restore's temporary name beside a file: "VOR1.TMP" in its folder and
 // the file's extension; always the same for one folder and extension.
 std::u16string MakeRestoreTemporaryName(const std::u16string& path);

@@ -14,6 +14,7 @@
 #include "Products/Lumio/browse/TilesPickerDialog.h"
 #include "Products/Lumio/browse/ViewerView.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
+#include "Products/Lumio/fileops/DevelopedOutput.h"
 #include "Products/Lumio/fileops/FileOperationEngine.h"
 #include "Products/Lumio/fileops/Originals.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     // Every folder hands its file operations to the engine.
     fileops::InstallFileOperationEngine();
     fileops::InstallOriginalsController();
+    fileops::InstallDevelopedOutputManager();
     CLumioApp app;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     app.m_lpCmdLine = CString(win32::BuildCommandLine(arguments, CCommandLineRouter::KnownSwitches()));

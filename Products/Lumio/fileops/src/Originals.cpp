@@ -20,7 +20,9 @@
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/fileops/FileOperationEngine.h"
+#include "Common/metadata/ExifMetadata.h"
 #include "FileCopy.h"
+#include "SideFolder.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -61,13 +63,6 @@ constexpr uint16_t kExifPixelXDimension = 40962;
 constexpr uint16_t kExifPixelYDimension = 40963;
 
 std::string U8(const std::u16string& text) { return win32::Utf16ToUtf8(text); }
-std::u16string TextOf(const CWideString& text) { return text.GetText() ? std::u16string(text.GetText()) : u""; }
-
-std::u16string FolderPart(const std::u16string& path)
-{
-    const size_t slash = path.find_last_of(u'/');
-    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash == 0 ? 1 : slash);
-}
 
 std::u16string NamePart(const std::u16string& path)
 {
@@ -82,20 +77,6 @@ bool IsFilePath(const std::u16string& path)
 }
 
 // The entry itself, or a shortcut's target (null when gone).
-DirEntryRefCountPtr TargetOf(const DirEntryRefCountPtr& entry)
-{
-    if (entry.IsNull() || !entry->IsShortcut())
-        return entry;
-    DirEntryRefCountPtr target;
-    entry->GetShortcutTarget(target, FALSE, FALSE);
-    return target;
-}
-
-bool IsWritable(const DirEntryRefCountPtr& entry)
-{
-    CAsset* asset = entry.IsNull() ? nullptr : entry->GetAsset();
-    return asset && asset->IsWritableFormat();
-}
 
 // Takes the write bits away (the read-only attribute) or gives the owner's back.
 bool SetReadOnly(const std::u16string& path, bool readOnly)
@@ -196,7 +177,20 @@ std::u16string MakeRestoreTemporaryName(const std::u16string& path)
     return std::u16string(name) + (dot == std::u16string::npos ? std::u16string() : file.substr(dot));
 }
 
+void MarkPixelsUpright(MD_MetadataList* metadata)
+{
+    constexpr uint16_t kUpright = 1;
+    for (auto* e = static_cast<MD_ExifEntry*>(FindMetadataItemByKey(metadata, MDKIND_EXIF)); e; e = e->next)
+        if (e->tag == ExifTagOrientation && e->count == 1)
+            std::memcpy(e->value.bytes, &kUpright, sizeof kUpright);
+}
+
 bool CopyMetadataForRestore(const WCHAR* current, const WCHAR* restored, const WCHAR* original)
+{
+    return CopyMetadataInto(current, restored, original, /*upright=*/false);
+}
+
+bool CopyMetadataInto(const WCHAR* current, const WCHAR* restored, const WCHAR* original, bool upright)
 {
     if (!current || !restored || !original)
         return false;
@@ -221,6 +215,8 @@ bool CopyMetadataForRestore(const WCHAR* current, const WCHAR* restored, const W
         KeepOriginalGeometry(list, was, width, height);
     if (was)
         was->vtbl->Release(was);
+    if (upright)
+        MarkPixelsUpright(list);
     // Every kind the restored file's encoder writes; the others stay the original's.
     bool ok = true;
     for (const MD_GUID* kind : kRestoredKinds)
@@ -303,50 +299,7 @@ public:
 
     BOOL CreateOriginalsFolder(const WCHAR* folder, CWideString& out, BOOL* created) override
     {
-        if (created)
-            *created = FALSE;
-        const CWideString name = GetOriginalsFolderName();
-        if (!folder || !*folder || name.GetLength() == 0)
-            return FALSE;
-        const std::u16string path = pathutil::JoinPath<char16_t>(pathutil::WithoutTrailingSlash(std::u16string(folder)), name.GetText());
-        out = CWideString(path.c_str());
-        BOOL made = FALSE;
-        if (dm)
-        {
-            const DirEntryRefCountPtr parent = dm->GetDirEntry(folder);
-            if (parent.IsNull())
-                return FALSE;
-            int alreadyExists = 0;
-            made = parent->CreateFolder(path.c_str(), &alreadyExists);
-            if (!made && !alreadyExists)
-                return FALSE;
-        }
-        else
-        {
-            made = ::mkdir(U8(path).c_str(), 0755) == 0;
-            if (!made && errno != EEXIST)
-                return FALSE;
-        }
-        if (created)
-            *created = made;
-        // Hidden from lists and kept out of the catalog.
-        if (dm)
-        {
-            const DirEntryRefCountPtr sub = dm->GetDirEntry(path.c_str());
-            if (!sub.IsNull())
-            {
-                sub->SetHidden(TRUE);
-                if (!sub->IsExcluded(/*known=*/FALSE, /*useParent=*/FALSE))
-                    sub->SetExcluded(TRUE);
-            }
-        }
-        else
-        {
-            const DWORD attributes = GetFileAttributesW(path.c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES)
-                SetFileAttributesW(path.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN);
-        }
-        return TRUE;
+        return MakeSideFolder(dm, folder, GetOriginalsFolderName(), out, created);
     }
 
     int RestoreOriginal(const DirEntryRefCountPtr& given, CDataCache* cache) override
@@ -596,4 +549,51 @@ std::unique_ptr<COriginalsController> MakeOriginalsController(CDataManager* data
 }
 
 void InstallOriginalsController() { SetOriginalsControllerMaker(&MakeOriginalsController); }
+BOOL MakeSideFolder(CDataManager* dm, const WCHAR* folder, const CWideString& name, CWideString& out, BOOL* created)
+{
+    if (created)
+        *created = FALSE;
+    if (!folder || !*folder || name.GetLength() == 0)
+        return FALSE;
+    const std::u16string path = pathutil::JoinPath<char16_t>(pathutil::WithoutTrailingSlash(std::u16string(folder)), name.GetText());
+    out = CWideString(path.c_str());
+    BOOL made = FALSE;
+    if (dm)
+    {
+        const DirEntryRefCountPtr parent = dm->GetDirEntry(folder);
+        if (parent.IsNull())
+            return FALSE;
+        int alreadyExists = 0;
+        made = parent->CreateFolder(path.c_str(), &alreadyExists);
+        if (!made && !alreadyExists)
+            return FALSE;
+    }
+    else
+    {
+        made = ::mkdir(win32::Utf16ToUtf8(path).c_str(), 0755) == 0;
+        if (!made && errno != EEXIST)
+            return FALSE;
+    }
+    if (created)
+        *created = made;
+    // Hidden from lists and kept out of the catalog.
+    if (dm)
+    {
+        const DirEntryRefCountPtr sub = dm->GetDirEntry(path.c_str());
+        if (!sub.IsNull())
+        {
+            sub->SetHidden(TRUE);
+            if (!sub->IsExcluded(/*known=*/FALSE, /*useParent=*/FALSE))
+                sub->SetExcluded(TRUE);
+        }
+    }
+    else
+    {
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            SetFileAttributesW(path.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN);
+    }
+    return TRUE;
+}
+
 } // namespace fileops
