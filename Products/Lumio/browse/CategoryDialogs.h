@@ -55,6 +55,43 @@ private:
     int icon = CCategoryTree::kDefaultRootIcon;
 };
 
+// CCategoryEditDlg (template 186): renames a category. The name field
+// starts as the category's name; on OK it is trimmed, refused with text
+// 1369 when it cannot name a file, accepted unchanged when it equals the
+// starting name exactly, and refused with text 1246 (the starting name put
+// back) when a sibling has it ignoring case: the category itself counts, so
+// a rename that changes only letter case is refused. A changed name is
+// renamed in the catalog, then in the tree (under its lock). The icon
+// chooser is enabled for a category root only.
+//
+//     CCategoryEditDlg dialog(pane, tree, node);
+//     if (dialog.DoModal() == IDOK) ...;   // renamed when the name changed
+class CCategoryEditDlg : public CDialog
+{
+public:
+    static constexpr UINT kTemplate = 186;
+    static constexpr int kNameEdit = 3592;
+    static constexpr int kIconCombo = 3593;
+
+    CCategoryEditDlg(CWnd* parent, CCategoryTree* tree, CCategoryTree::CCategoryTreeNode* node);
+    const CString& GetName() const { return name; }
+    bool IsRoot() const { return isRoot; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void UpdateOk();
+
+    CCategoryTree* tree;
+    CCategoryTree::CCategoryTreeNode* node;
+    CString startName;
+    CString name;
+    bool isRoot = false;
+};
+
 // CCategoriesAddFolderDlg (template 228): how a folder dropped on a category
 // becomes categories: its own files only (radio 3814, choice 0), one
 // category named after the folder (3816, choice 1) or a category for every

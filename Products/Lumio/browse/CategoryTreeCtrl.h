@@ -63,6 +63,23 @@ public:
         kNoticeFilesChanged = 45,
         kNoticeFilterReset = 38, // the browser reset its category filter
     };
+    // The context menu (its sub-menus 0 categories and ratings, 1 metadata
+    // fields, 2 saved searches) and the category commands on the target
+    // item (the drop-highlighted item, else the caret).
+    static constexpr UINT kContextMenu = 402;
+    enum CategoryCommand : UINT
+    {
+        kCommandDelete = 2031,
+        kCommandRename = 2032,
+        kCommandNewCategory = 2083,
+        kCommandAssign = 2084,
+        kCommandRemoveCategory = 2086,
+        kCommandRemoveFromFiles = 2547,
+    };
+    // The questions before a category with subcategories, or one that files
+    // carry, is deleted.
+    static constexpr UINT kTextConfirmDeleteChildren = 1300;
+    static constexpr UINT kTextConfirmDeleteAssigned = 1301;
     // The match switches' commands: sent to the control (the saved-searches
     // heading's menu) they set the saved searches' switch.
     static constexpr UINT kCommandMatchAll = 2990;
@@ -125,6 +142,9 @@ public:
         // The browser's filter or searches from the marks (the host's
         // SetCategoryFilter); unset: the marks stay in the tree.
         std::function<void(const MarkedSearch&)> runMarkedSearch;
+        // Asks a yes/no question of the category commands (texts 1300, 1301):
+        // IDYES or IDNO; unset: the program's message box.
+        std::function<int(HWND owner, UINT text)> askYesNo;
         // Asks before a mark takes the others off (OK/Cancel with the
         // do-not-show-again box): IDOK or IDCANCEL, `dontShowAgain` set when
         // the box was ticked; unset: the program's box with texts 1488, 853, 2.
@@ -180,6 +200,23 @@ public:
     // A step of the view history: its marks, with the categories' parents
     // opened; no search (the browser restores its own filter).
     void RestoreHistoryMarks(const HistoryMarks& marks);
+    // ---- the pane's commands ----
+    // The context menu at a screen point ((-1, -1): the caret item's, from
+    // the keyboard); the item under the point becomes the target.
+    void OnContextMenu(POINT screen);
+    // One of the category commands on the target; false when it is not one
+    // or cannot run there.
+    bool RunCategoryCommand(UINT command);
+    bool CanRunCategoryCommand(UINT command);
+    // The edit dialog for the target category; true when it was renamed.
+    bool RenameTarget();
+    // The target category and its subtree deleted in the catalog, then in
+    // the tree, after the questions its options ask ("CategoryConfirmDelWithSubDirs",
+    // "CategoryConfirmDelWithAssigned"); true when deleted.
+    bool DeleteTargetItem();
+    // 1 for a plain category or a saved search, a commonly used field's node; else 0.
+    BOOL CanDeleteTarget();
+
     // Asked before an item joins the marks: keeps the groups that exclude
     // each other apart, after the question where one is due.
     BOOL CanSelectItem(HTREEITEM item) override;
@@ -218,6 +255,7 @@ private:
     int ratingStatus[kRatingCount] = {};
     std::function<void(const MarkedSearch&)> runMarkedSearch;
     std::function<int(HWND, int, bool&)> confirmExclusiveMark;
+    std::function<int(HWND, UINT)> askYesNo;
     bool matchAll = false;
     bool includeSubcategories = false;
     bool savedSearchesMatchAll = false;

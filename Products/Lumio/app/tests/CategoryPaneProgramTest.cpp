@@ -466,4 +466,44 @@ TEST_F(ACategoryPaneOverAJpeg, markingTheCategoryLeavesItsJpegAloneInTheList)
     EXPECT_EQ(FilesOfTheCategory(), std::vector<std::u16string>{u"harbour.jpg"});
 }
 
+// A right click on the category's label opens the pane's menu; Rename (n)
+// opens the edit dialog, and the name typed there is the category's in the
+// catalog the program kept.
+TEST_F(ACategoryPaneOverAJpeg, aCategoryRenamedFromThePanesMenuIsRenamedInTheCatalog)
+{
+    ListedJpeg at;
+    Open(at, "rename");
+    if (HasFatalFailure())
+        return;
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::MouseClick(at.tree, POINT{at.label.x + 24, at.label.y}, win::test::Button::Right));
+    const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+        at.window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
+    ASSERT_NE(menu.hwnd, nullptr) << "no context menu";
+    EXPECT_TRUE(win::RenderRemoteWindow(menu.hwnd, Artifact("pane-menu.png")));
+    ASSERT_TRUE(input::TypeKeys(menu.hwnd, u"n"));
+    const input::RemoteWindowInfo dialog = input::WaitForRemoteWindow(
+        at.window, [](const input::RemoteWindowInfo& w) { return w.text == u"Edit Category"; });
+    ASSERT_NE(dialog.hwnd, nullptr) << "no edit dialog";
+    HWND name = win::GetRemoteDlgItem(dialog.hwnd, 3592);
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return TextOf(name) == u"Harbour walks"; }, kProcessHangGuardMs)) << "the name";
+    ASSERT_TRUE(input::TypeKeys(name, u"Harbour strolls"));
+    ASSERT_TRUE(WaitFor([&] { return TextOf(name) == u"Harbour strolls"; }, kProcessHangGuardMs));
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog.hwnd, Artifact("edit-dialog.png")));
+    ASSERT_TRUE(input::KeyClick(name, VK_RETURN));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog.hwnd); }, kProcessHangGuardMs)) << "the dialog stays open";
+    EXPECT_TRUE(win::RenderRemoteWindow(at.tree, treePng));
+    Kill(at.first);
+    CDBConnectionCore core;
+    ASSERT_EQ(core.Connect(W(CatalogFolder()).c_str(), CDBConnectionCore::ACCESS_READ_ONLY), DB_OK);
+    CollectionClass<CDBCategoryRootRec> roots;
+    ASSERT_EQ(core.GetCategoryInterface()->GetCategoryRootList(&roots), DB_OK);
+    std::vector<std::u16string> names;
+    for (const CDBCategoryRootRec* r : roots.Items())
+        names.emplace_back(r->NAME.GetString());
+    EXPECT_NE(std::find(names.begin(), names.end(), u"Harbour strolls"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), u"Harbour walks"), names.end());
+}
+
 } // namespace category_pane_program_test

@@ -120,6 +120,80 @@ void CCategoryCreateDlg::OnOK()
     CDialog::OnOK();
 }
 
+CCategoryEditDlg::CCategoryEditDlg(CWnd* parent, CCategoryTree* tree, CCategoryTree::CCategoryTreeNode* node)
+    : CDialog(kTemplate, parent), tree(tree), node(node)
+{
+    if (!tree || !node || !node->GetCategory())
+        return;
+    std::lock_guard<std::mutex> held(tree->GetLock());
+    isRoot = node->Parent() == tree->GetRootNode();
+    startName = node->GetCategory()->GetName();
+    name = startName;
+}
+
+BOOL CCategoryEditDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    ::EnableWindow(::GetDlgItem(m_hWnd, kIconCombo), isRoot);
+    ::SendMessageW(::GetDlgItem(m_hWnd, kNameEdit), EM_LIMITTEXT, CCategoryCreateDlg::kNameLimit, 0);
+    SetDlgItemText(kNameEdit, name.GetString());
+    ::SendMessageW(::GetDlgItem(m_hWnd, kNameEdit), EM_SETSEL, 0, -1);
+    UpdateOk();
+    return TRUE;
+}
+
+void CCategoryEditDlg::UpdateOk()
+{
+    CString typed;
+    GetDlgItemText(kNameEdit, typed);
+    ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), !Trimmed(typed).IsEmpty());
+}
+
+BOOL CCategoryEditDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == kNameEdit && HIWORD(wParam) == EN_CHANGE)
+        UpdateOk();
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CCategoryEditDlg::OnOK()
+{
+    if (!tree || !node)
+        return;
+    CString typed;
+    GetDlgItemText(kNameEdit, typed);
+    typed = Trimmed(typed);
+    if (typed.IsEmpty())
+        return;
+    const CString caption = browse_text::LoadText(kTextCaption);
+    if (!ValidateFileNameDefault(AfxGetResourceHandle(), /*owner=*/nullptr, typed.GetString()))
+    {
+        MessageBoxW(m_hWnd, browse_text::LoadText(CCategoryCreateDlg::kTextInvalidName).GetString(),
+                    caption.GetString(), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (typed == startName)
+    {
+        CDialog::OnOK();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> held(tree->GetLock());
+        CCategoryTree::CCategoryTreeNode* parent = node->Parent() == tree->GetRootNode() ? nullptr : node->Parent();
+        if (tree->FindChild(parent, typed))
+        {
+            MessageBoxW(m_hWnd, browse_text::LoadText(CCategoryCreateDlg::kTextNameTaken).GetString(),
+                        caption.GetString(), MB_OK | MB_ICONINFORMATION);
+            SetDlgItemText(kNameEdit, startName.GetString());
+            return;
+        }
+        if (!tree->RenameNode(node, typed))
+            return;
+    }
+    name = typed;
+    CDialog::OnOK();
+}
+
 CCategoriesAddFolderDlg::CCategoriesAddFolderDlg(CWnd* parent) : CDialog(kTemplate, parent) {}
 
 BOOL CCategoriesAddFolderDlg::OnInitDialog()

@@ -117,7 +117,10 @@ BOOL CCategoryTreeBar::NewCategory()
     DWORD_PTR data = 0;
     CCategoryTree::CCategoryTreeNode* parent = tree->GetCategoryNode(tree->GetTargetItem(data));
     CCategoryCreateDlg dialog(this, model.get(), parent, kTextNewCategory);
-    if (dialog.DoModal() != IDOK || !dialog.GetResultNode())
+    const INT_PTR answer = dialog.DoModal();
+    // The context menu's target is no longer highlighted.
+    tree->SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, 0);
+    if (answer != IDOK || !dialog.GetResultNode())
         return FALSE;
     // The dialog decides where the category went: below the parent offered,
     // or to the top level when the user chose a new top-level category.

@@ -5,7 +5,10 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
+#include "Common/catalog/CatalogAccess.h"
+#include "Common/catalog/CatalogDataManager.h"
 #include "Common/ui/PPMessageBox.h"
+#include "Platform/windows/Menu.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/ImageList.h"
 #include "Platform/windows/MessageBox.h"
@@ -15,6 +18,7 @@
 #include "Products/Lumio/app/TreeOptions.h"
 #include "Products/Lumio/browse/CategoryTree.h"
 #include "Products/Lumio/browse/CategoryTreeItems.h"
+#include "Products/Lumio/browse/CategoryDialogs.h"
 #include "ProgramText.h"
 
 #include <algorithm>
@@ -54,7 +58,7 @@ CCategoryTreeCtrl::CCategoryTreeCtrl(Options options)
     : CBaseCategoryTreeCtrl(std::move(options.base)), host(options.host),
       currentFiles(std::move(options.currentFiles)), confirmRemoval(std::move(options.confirmRemoval)),
       confirmFileRemoval(std::move(options.confirmFileRemoval)), runMarkedSearch(std::move(options.runMarkedSearch)),
-      confirmExclusiveMark(std::move(options.confirmExclusiveMark))
+      confirmExclusiveMark(std::move(options.confirmExclusiveMark)), askYesNo(std::move(options.askYesNo))
 {
 }
 
@@ -309,6 +313,13 @@ LRESULT CCategoryTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
             SelectSavedSearchByName(*name);
         return 0;
     }
+    case WM_CONTEXTMENU:
+        if (IsPopulated())
+        {
+            OnContextMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
+        break;
     case WM_TIMER:
         if (wParam == kKeyboardTimer)
         {
@@ -725,6 +736,247 @@ void CCategoryTreeCtrl::RestoreHistoryMarks(const HistoryMarks& marks)
     SendMessage(WM_SETREDRAW, TRUE, 0);
     RedrawOwner();
     Invalidate(FALSE);
+}
+
+// ---- the pane's commands ----
+
+void CCategoryTreeCtrl::OnContextMenu(POINT screen)
+{
+    HTREEITEM item = nullptr;
+    if (screen.x == -1 && screen.y == -1)
+    {
+        // From the keyboard: the middle of the caret item's label.
+        item = GetSelectedItem();
+        RECT label{};
+        if (!item || !GetItemRect(item, &label, TRUE))
+            return;
+        screen = POINT{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+        ClientToScreen(&screen);
+    }
+    else
+    {
+        POINT client = screen;
+        ScreenToClient(&client);
+        item = HitTest(CPoint(client.x, client.y));
+        if (item)
+            SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(item));
+    }
+    if (!item)
+        return;
+    const int kind = KindOf(item);
+    if (kind == kItemImageWell || kind == kItemEmbedPending || kind == kItemUncategorized ||
+        kind == kItemClickableHint || kind == kItemMetadataGroup || kind == kItemMetadataValue ||
+        kind == kItemMetadataField || kind == kItemSavedSearch)
+    {
+        // Their menus' commands are not offered here yet.
+        SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, 0);
+        return;
+    }
+    HMENU resource = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kContextMenu));
+    HMENU menu = resource ? GetSubMenu(resource, 0) : nullptr;
+    if (!menu)
+    {
+        if (resource)
+            DestroyMenu(resource);
+        return;
+    }
+    // A special item other than the categories heading keeps positions 0 to 2.
+    if (kind >= 0 && item != GetCategoriesHeading())
+        while (GetMenuItemCount(menu) > 3)
+            DeleteMenu(menu, 3, MF_BYPOSITION);
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        if (const UINT id = GetMenuItemID(menu, i); id != 0 && id != UINT(-1))
+            EnableMenuItem(menu, id, MF_BYCOMMAND | (CanRunCategoryCommand(id) ? MF_ENABLED : MF_GRAYED));
+    const UINT command = UINT(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hWnd, nullptr));
+    DestroyMenu(resource);
+    if (command == 0 || !RunCategoryCommand(command))
+        SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, 0);
+}
+
+bool CCategoryTreeCtrl::CanRunCategoryCommand(UINT command)
+{
+    DWORD_PTR data = 0;
+    HTREEITEM target = GetTargetItem(data);
+    CCategoryTree::CCategoryTreeNode* node = GetCategoryNode(target);
+    bool plain = false;
+    if (node)
+        if (CCategoryTree* model = GetCategoryTree())
+        {
+            std::lock_guard<std::mutex> held(model->GetLock());
+            plain = CCategoryTree::IsPlainCategory(node);
+        }
+    switch (command)
+    {
+    case kCommandRename: return plain;
+    case kCommandDelete:
+    case kCommandRemoveCategory: return plain && CanDeleteTarget();
+    case kCommandNewCategory: return node != nullptr || (target && target == GetCategoriesHeading());
+    case kCommandAssign:
+    case kCommandRemoveFromFiles:
+        return (node != nullptr || KindOf(target) == kItemRating) && CurrentFiles(false).GetCount() > 0;
+    default: return false;
+    }
+}
+
+bool CCategoryTreeCtrl::RunCategoryCommand(UINT command)
+{
+    if (!CanRunCategoryCommand(command))
+        return false;
+    DWORD_PTR data = 0;
+    HTREEITEM target = GetTargetItem(data);
+    switch (command)
+    {
+    case kCommandRename: return RenameTarget();
+    case kCommandDelete:
+    case kCommandRemoveCategory: return DeleteTargetItem();
+    case kCommandNewCategory:
+        // The pane opens the create dialog below the target (posted: the menu's loop is over by then).
+        ::PostMessageW(::GetParent(GetSafeHwnd()), WM_COMMAND, kCommandNewCategory, 0);
+        return true;
+    case kCommandAssign:
+    {
+        const bool done = ApplyItemToFiles(target, nullptr);
+        SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, 0);
+        return done;
+    }
+    case kCommandRemoveFromFiles:
+    {
+        bool done = false;
+        CCategoryTree* model = GetCategoryTree();
+        CDataManager* catalog = model ? model->GetCatalog() : nullptr;
+        const CDirRefTable files = CatalogEntriesOf(catalog, CurrentFiles(false));
+        if (CCategoryTree::CCategoryTreeNode* node = GetCategoryNode(target); node && files.GetCount() > 0 && AskRemoval())
+            done = model->RemoveFiles(node, files) != FALSE;
+        else if (KindOf(target) == kItemRating)
+        {
+            // A rating goes only from the files that have it.
+            const int rating = RatingOf(GetSpecialItem(target));
+            for (int i = 0; i < files.GetCount(); ++i)
+                if (int now = -1; files.GetAt(i)->GetAsset() &&
+                                  files.GetAt(i)->GetAsset()->GetRating(now, AccessDefault) && now == rating)
+                    done = files.GetAt(i)->GetAsset()->SetRating(0, AccessDefault, /*noMark=*/false) || done;
+        }
+        if (done && host)
+        {
+            host->EntriesModified(files);
+            host->AnnounceKind45();
+        }
+        PostMessage(kRefreshMarksMessage, 1, 0);
+        SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, 0);
+        return done;
+    }
+    default: return false;
+    }
+}
+
+BOOL CCategoryTreeCtrl::CanDeleteTarget()
+{
+    DWORD_PTR data = 0;
+    HTREEITEM target = GetTargetItem(data);
+    if (!target)
+        return 0;
+    if (CCategoryTree::CCategoryTreeNode* node = GetCategoryNode(target))
+    {
+        CCategoryTree* model = GetCategoryTree();
+        if (!model)
+            return 0;
+        std::lock_guard<std::mutex> held(model->GetLock());
+        return CCategoryTree::IsPlainCategory(node) ? 1 : 0;
+    }
+    CCategoryTreeBaseItem* special = GetSpecialItem(target);
+    if (!special)
+        return 0;
+    if (special->GetKind() == kItemSavedSearch)
+        return 1;
+    if (special->GetKind() == kItemMetadataField)
+        return static_cast<CMetadataFieldNode*>(special)->IsCommonlyUsed() ? 1 : 0;
+    return 0;
+}
+
+bool CCategoryTreeCtrl::RenameTarget()
+{
+    DWORD_PTR data = 0;
+    HTREEITEM target = GetTargetItem(data);
+    CCategoryTree::CCategoryTreeNode* node = GetCategoryNode(target);
+    CCategoryTree* model = GetCategoryTree();
+    if (!node || !model)
+        return false;
+    CCategoryEditDlg dialog(this, model, node);
+    const bool renamed = dialog.DoModal() == IDOK;
+    if (renamed)
+    {
+        // Its siblings stay in name order.
+        std::lock_guard<std::mutex> held(model->GetLock());
+        SortByName(GetParentItem(target));
+    }
+    Invalidate(FALSE);
+    RedrawOwner();
+    SetFocus();
+    SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, 0);
+    return renamed;
+}
+
+bool CCategoryTreeCtrl::DeleteTargetItem()
+{
+    DWORD_PTR data = 0;
+    HTREEITEM target = GetTargetItem(data);
+    CCategoryTree::CCategoryTreeNode* node = GetCategoryNode(target);
+    CCategoryTree* model = GetCategoryTree();
+    const auto done = [&](bool result) {
+        SetFocus();
+        SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, 0);
+        return result;
+    };
+    if (!node || !model)
+        return done(false);
+    COptions* options = host ? host->GetOptions() : nullptr;
+    const bool askChildren = !options || options->GetCategoryTreeOptions().Lock()->confirmDelWithSubDirs != 0;
+    const bool askAssigned = !options || options->GetCategoryTreeOptions().Lock()->confirmDelWithAssigned != 0;
+    const auto ask = [&](UINT text) {
+        if (askYesNo)
+            return askYesNo(GetSafeHwnd(), text);
+        return MessageBoxW(GetSafeHwnd(), browse_text::LoadText(text).GetString(),
+                           browse_text::LoadText(kTextCaption).GetString(), MB_YESNO | MB_ICONQUESTION);
+    };
+    bool hasChildren = false;
+    INT64 id = 0;
+    {
+        std::lock_guard<std::mutex> held(model->GetLock());
+        hasChildren = node->FirstChild() != nullptr;
+        id = node->GetCategory() ? node->GetCategory()->GetID() : 0;
+    }
+    if (askChildren && hasChildren)
+    {
+        if (ask(kTextConfirmDeleteChildren) != IDYES)
+            return done(false);
+    }
+    else if (askAssigned)
+    {
+        // Pictures that carry it (or one of its subcategories) lose it.
+        auto* catalog = dynamic_cast<CCatalogDataManager*>(model->GetCatalog());
+        CCatalogAccess* access = catalog ? catalog->GetCatalogAccess() : nullptr;
+        CollectionClass<CDBAssetRec> assets;
+        if (access && access->GetCategoryAssetList(id, &assets) && assets.GetCount() > 0 &&
+            ask(kTextConfirmDeleteAssigned) != IDYES)
+            return done(false);
+    }
+    const bool wasMarked = IsItemSelected(target);
+    int deleted = 0;
+    {
+        std::lock_guard<std::mutex> held(model->GetLock());
+        deleted = model->DeleteNode(node, /*store=*/TRUE);
+    }
+    if (!deleted)
+        return done(false);
+    // The node and its subtree are gone: their items go (only their
+    // pointers are looked at on the way).
+    DeleteItem(target);
+    Invalidate(FALSE);
+    RedrawOwner();
+    if (wasMarked)
+        RunMarkedSearch(1);
+    return done(true);
 }
 
 } // namespace browse

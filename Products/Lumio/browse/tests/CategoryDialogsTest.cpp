@@ -5,6 +5,8 @@
 #include "BrowseTestSupport.h"
 
 #include "Common/catalog/CatalogDataManager.h"
+#include "Common/catalog/CategoryInterface.h"
+#include "Common/catalog/ConnectionCore.h"
 #include "Common/catalog/tests/VolumeCatalog.h"
 #include "Common/items/DataManagerHost.h"
 #include "Platform/windows/Controls.h"
@@ -76,6 +78,49 @@ protected:
 
 private:
     std::function<void(ScriptedCreate&)> script;
+};
+
+// The edit dialog, scripted the same way.
+class ScriptedEdit : public CCategoryEditDlg
+{
+public:
+    static constexpr UINT kRunScript = WM_APP + 62;
+    ScriptedEdit(CCategoryTree* tree, CCategoryTree::CCategoryTreeNode* node, std::function<void(ScriptedEdit&)> script)
+        : CCategoryEditDlg(nullptr, tree, node), script(std::move(script))
+    {
+    }
+    BOOL OnInitDialog() override
+    {
+        CCategoryEditDlg::OnInitDialog();
+        PostMessage(kRunScript);
+        return TRUE;
+    }
+    void Type(const char16_t* text) { SetDlgItemText(kNameEdit, text); }
+    std::string Typed()
+    {
+        CString text;
+        GetDlgItemText(kNameEdit, text);
+        return N(text);
+    }
+    void Press(int id)
+    {
+        SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, id)));
+    }
+    bool Enabled(int id) { return ::IsWindowEnabled(::GetDlgItem(m_hWnd, id)) != FALSE; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kRunScript)
+        {
+            script(*this);
+            return 0;
+        }
+        return CCategoryEditDlg::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    std::function<void(ScriptedEdit&)> script;
 };
 
 class ACreateDialog : public ::testing::Test
@@ -187,6 +232,82 @@ TEST_F(ACreateDialog, refusesNamesByItsRulesAndProposesAFreeOne)
     EXPECT_EQ(seen.size(), 4u);
     const std::vector<std::string> roots = FreshRoots();
     EXPECT_NE(std::find(roots.begin(), roots.end(), "Categories (2)"), roots.end()) << "made in the catalog";
+}
+
+// The edit dialog's name rules, each typed and OK pressed: blank leaves OK
+// off, a name no file can have gives 1369, a sibling's name or the
+// category's own in other case gives 1246 and the starting name back; a
+// new name is the category's in the catalog, a root's as its root.
+TEST_F(ACreateDialog, theEditDialogRenamesByTheNameRules)
+{
+    const std::string invalid = Text(CCategoryCreateDlg::kTextInvalidName);
+    const std::string taken = Text(CCategoryCreateDlg::kTextNameTaken);
+    CCategoryTree::CCategoryTreeNode* places = tree->FindChild(nullptr, u"Places");
+    ASSERT_NE(places, nullptr);
+    CCategoryTree::CCategoryTreeNode* lake = tree->AddCategory(places, u"Lake", 0);
+    ASSERT_NE(lake, nullptr);
+    ASSERT_NE(tree->AddCategory(places, u"Harbour", 0), nullptr);
+    struct Step
+    {
+        const char* what;
+        const char16_t* typed;
+        bool okEnabled;
+        std::vector<std::string> messages;
+        bool stillOpen;
+        std::string fieldAfter;
+    };
+    const Step steps[] = {
+        {"blank", u"  ", false, {}, true, "  "},
+        {"a name no file can have", u"a:b", true, {invalid}, true, "a:b"},
+        {"a sibling's name", u"harbour", true, {taken}, true, "Lake"},
+        {"only the case changed", u"lake", true, {taken}, true, "Lake"},
+        {"a new name, trimmed", u"  Lakeside ", true, {}, false, ""},
+    };
+    int run = 0;
+    ScriptedEdit dialog(tree.get(), lake, [&](ScriptedEdit& d) {
+        EXPECT_EQ(d.Typed(), "Lake");
+        EXPECT_FALSE(d.Enabled(CCategoryEditDlg::kIconCombo)) << "a subcategory's icon is its root's";
+        for (const Step& s : steps)
+        {
+            d.Type(s.typed);
+            EXPECT_EQ(d.Enabled(IDOK), s.okEnabled) << s.what;
+            messages.clear();
+            d.Press(IDOK);
+            ++run;
+            EXPECT_EQ(messages, s.messages) << s.what;
+            if (!s.stillOpen)
+                return;
+            EXPECT_EQ(d.Typed(), s.fieldAfter) << s.what;
+        }
+        d.EndDialog(IDCANCEL);
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(run, 5);
+    EXPECT_EQ(N(dialog.GetName()), "Lakeside");
+    EXPECT_EQ(N(lake->GetCategory()->GetName()), "Lakeside");
+
+    // A root, renamed as its root; its icon chooser is offered.
+    ScriptedEdit root(tree.get(), places, [&](ScriptedEdit& d) {
+        EXPECT_TRUE(d.Enabled(CCategoryEditDlg::kIconCombo));
+        d.Type(u"Spots");
+        d.Press(IDOK);
+    });
+    ASSERT_EQ(root.DoModal(), IDOK);
+    EXPECT_TRUE(root.IsRoot());
+
+    // A second connection reads both names.
+    CDBConnectionCore second;
+    ASSERT_EQ(second.Connect(W(files.Path("catalog")).c_str(), CDBConnectionCore::ACCESS_READ_ONLY), DB_OK);
+    CDBCategoryRec record;
+    ASSERT_EQ(second.GetCategoryInterface()->GetCategoryInfo(lake->GetCategory()->GetID(), &record), DB_OK);
+    EXPECT_EQ(N(record.NAME), "Lakeside");
+    CollectionClass<CDBCategoryRootRec> roots;
+    ASSERT_EQ(second.GetCategoryInterface()->GetCategoryRootList(&roots), DB_OK);
+    std::vector<std::string> names;
+    for (const CDBCategoryRootRec* r : roots.Items())
+        names.push_back(N(r->NAME));
+    EXPECT_NE(std::find(names.begin(), names.end(), "Spots"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "Places"), names.end());
 }
 
 TEST_F(ACreateDialog, makesASubcategoryOfItsParentAndLooksRight)

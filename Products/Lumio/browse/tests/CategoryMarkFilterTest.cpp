@@ -7,6 +7,8 @@
 #include "HostBrowserFake.h"
 
 #include "Common/catalog/CatalogDataManager.h"
+#include "Common/catalog/CategoryInterface.h"
+#include "Common/catalog/ConnectionCore.h"
 #include "Common/catalog/tests/VolumeCatalog.h"
 #include "Common/foundation/Observer.h"
 #include "Common/items/DataManagerHost.h"
@@ -478,6 +480,83 @@ TEST_F(TheCategoryMarks, aDragOfACategoryLeavesThemAsTheyWere)
     ClickLabel(Item("Harbour"));
     EXPECT_EQ(Marks(), std::set<std::string>{"Harbour"});
     EXPECT_EQ(searches.size(), 1u);
+}
+
+// The pane's delete on its target (the right-clicked item): a category with
+// subcategories after question 1300 (No keeps it), one without at once; the
+// catalog, as a second connection reads it, and the tree lose it, and a
+// marked one leaves the browser's filter.
+using TheCategoryCommands = TheCategoryMarks;
+TEST_F(TheCategoryCommands, deleteTheTargetCategoryAfterTheQuestionItsOptionsAsk)
+{
+    std::vector<UINT> asked;
+    int reply = IDNO;
+    control = std::make_unique<Tree>(Tree::Options{
+        .base = {.tree = model, .owner = &parent, .flags = CCategoryTreeBar::kPaneFlags},
+        .host = browser.get(),
+        .runMarkedSearch = [this](const Tree::MarkedSearch& s) { searches.push_back(Describe(s)); },
+        .askYesNo =
+            [&](HWND, UINT text) {
+                asked.push_back(text);
+                return reply;
+            }});
+    ASSERT_TRUE(control->CreateTree(&parent, CRect(0, 0, 260, 620), 5));
+    control->Populate();
+    control->ExpandAll(control->GetCategoriesHeading());
+    win::test::PumpUntilIdle();
+    const auto roots = [&] {
+        std::set<std::string> names;
+        CDBConnectionCore second;
+        EXPECT_EQ(second.Connect(W(files.Path("catalog")).c_str(), CDBConnectionCore::ACCESS_READ_ONLY), DB_OK);
+        CollectionClass<CDBCategoryRootRec> list;
+        EXPECT_EQ(second.GetCategoryInterface()->GetCategoryRootList(&list), DB_OK);
+        for (const CDBCategoryRootRec* r : list.Items())
+            names.insert(N(r->NAME));
+        return names;
+    };
+    ASSERT_EQ(roots().count("Places"), 1u);
+    struct Case
+    {
+        const char* category;
+        int reply;
+        std::vector<UINT> asked;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"Places", IDNO, {Tree::kTextConfirmDeleteChildren}, false},
+        {"Places", IDYES, {Tree::kTextConfirmDeleteChildren}, true},
+        {"Other", IDNO, {}, true},
+    };
+    control->AddToSelection(Item("Other"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.category) + (c.reply == IDYES ? " yes" : " no"));
+        HTREEITEM item = Item(c.category);
+        ASSERT_NE(item, nullptr);
+        control->SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(item));
+        EXPECT_TRUE(control->CanRunCategoryCommand(Tree::kCommandRemoveCategory));
+        asked.clear();
+        searches.clear();
+        reply = c.reply;
+        EXPECT_EQ(control->RunCategoryCommand(Tree::kCommandRemoveCategory), c.deleted);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(control->GetDropHighlightItem(), nullptr);
+        EXPECT_EQ(roots().count(c.category), c.deleted ? 0u : 1u);
+        EXPECT_EQ(Item(c.category) == nullptr, c.deleted);
+        if (c.deleted && std::string(c.category) == "Places")
+            EXPECT_EQ(Item("Lake"), nullptr) << "its subcategories' items go with it";
+        if (std::string(c.category) == "Other")
+        {
+            ASSERT_EQ(searches.size(), 1u) << "it was marked";
+            EXPECT_TRUE(searches[0].marks.empty());
+        }
+    }
+    // A heading is no category: nothing to delete or rename there.
+    control->SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(control->GetRatingsHeading()));
+    EXPECT_FALSE(control->CanRunCategoryCommand(Tree::kCommandRemoveCategory));
+    EXPECT_FALSE(control->CanRunCategoryCommand(Tree::kCommandRename));
+    control->SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(control->GetCategoriesHeading()));
+    EXPECT_TRUE(control->CanRunCategoryCommand(Tree::kCommandNewCategory));
 }
 
 } // namespace category_mark_filter_test
