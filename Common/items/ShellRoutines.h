@@ -12,6 +12,7 @@
 #include "Common/foundation/CWideString.h"
 #include "Common/items/ItemIDList.h"
 #include "Platform/win32/Types.h"
+#include "Platform/win32/Unknown.h"
 
 #include <functional>
 #include <string>
@@ -74,16 +75,6 @@ bool GetMyPicturesPIDL(LPITEMIDLIST* list);
 // width (nothing decodes it).
 bool IsStillImageFile(const WCHAR* path);
 
-// A source of bytes read in order (the contents of a file dragged in from
-// another program as a stream). Read answers S_OK, S_FALSE once the stream
-// has no more bytes (with those it still had), or an error.
-struct IStream
-{
-    virtual HRESULT Read(void* buffer, ULONG size, ULONG* read) = 0;
-
-protected:
-    ~IStream() = default;
-};
 // Writes the stream into the file, making its folder (and missing parents)
 // first. The bytes go to "<file>.part", renamed over the file once the stream
 // has ended: a stream that fails half-way leaves an existing file as it was.

@@ -19,6 +19,7 @@
 #include "Platform/windows/Window.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #define CF_TEXT 1
@@ -48,6 +49,9 @@ BOOL IsClipboardFormatAvailable(UINT format);
 int CountClipboardFormats();
 // 0 for a null or empty name.
 UINT RegisterClipboardFormatW(LPCWSTR name);
+// The name a registered format was first registered under, cut to `size` - 1
+// characters and NUL-ended: its length, 0 for a format not registered.
+int GetClipboardFormatNameW(UINT format, LPWSTR name, int size);
 HWND GetClipboardOwner();
 HWND GetOpenClipboardWindow();
 
@@ -94,4 +98,6 @@ void PutDesktopClipboardImage(const Image& picture);
 // what it held). Both on the GUI thread.
 std::string DesktopClipboardData(const char* mimeType);
 void PutDesktopClipboardData(const char* mimeType, const std::string& bytes);
+// Several MIME types at once (type, bytes), as one copy of another program.
+void PutDesktopClipboardItems(const std::vector<std::pair<std::string, std::string>>& items);
 } // namespace win::test

@@ -85,6 +85,13 @@ class BytesStream final : public IStream
 {
 public:
     BytesStream(std::string bytes, int failAt = -1) : bytes(std::move(bytes)), failAt(failAt) {}
+    HRESULT QueryInterface(REFIID, void** object) override
+    {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 1; } // on the test's stack
+    ULONG Release() override { return 1; }
     HRESULT Read(void* buffer, ULONG size, ULONG* read) override
     {
         if (reads++ == failAt)

@@ -34,6 +34,7 @@ HWND opener = nullptr;
 HWND owner = nullptr;
 std::map<UINT, HGLOBAL> contents;
 std::map<std::u16string, UINT> formats;
+std::map<UINT, std::u16string> formatNames; // as first registered
 UINT nextFormat = 0xC000;
 // What this process last handed to the desktop: anything else found there
 // was copied by another program.
@@ -265,6 +266,18 @@ void ReadOffer(const QMimeData* data, QString& text, QList<QUrl>& urls, QImage& 
     image = data && data->hasImage() ? qvariant_cast<QImage>(data->imageData()) : QImage();
 }
 
+// The number of a registered format's name (the clipboard's lock held).
+UINT RegisterFormat(const std::u16string& name)
+{
+    std::u16string key(name);
+    for (auto& c : key)
+        c = static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));
+    auto [it, added] = formats.emplace(key, nextFormat);
+    if (added)
+        formatNames[nextFormat++] = name;
+    return it->second;
+}
+
 // Takes text or files another program put on the desktop's clipboard.
 void ReadDesktop()
 {
@@ -298,6 +311,24 @@ void ReadDesktop()
     if (!image.isNull())
         if (HGLOBAL block = ImageDib(image))
             contents[CF_DIB] = block;
+    // Blocks under registered format names, as drags carry them.
+    const QString prefix = QString::fromStdString(win::MimeTypeOfFormat(u""));
+    for (const QString& type : data->formats())
+        if (type.startsWith(prefix.chopped(1)) && type.endsWith(QLatin1Char('"')) && type.size() > prefix.size())
+        {
+            const QByteArray bytes = data->data(type);
+            const QString name = type.mid(prefix.size() - 1, type.size() - prefix.size());
+            HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(bytes.size()));
+            if (!block)
+                continue;
+            if (!bytes.isEmpty())
+                std::memcpy(GlobalLock(block), bytes.constData(), static_cast<size_t>(bytes.size()));
+            GlobalUnlock(block);
+            const UINT format = RegisterFormat(U16(name));
+            if (auto old = contents.find(format); old != contents.end())
+                GlobalFree(old->second);
+            contents[format] = block;
+        }
     lastText = text;
     lastUrls = urls;
     lastImage = image;
@@ -316,9 +347,22 @@ void Publish()
     auto files = contents.find(CF_HDROP);
     auto picture = contents.find(CF_DIB);
     QImage image = picture != contents.end() ? DibImage(picture->second) : QImage();
-    if (text == contents.end() && files == contents.end() && image.isNull())
+    // Blocks of registered formats go as the MIME types drags give them.
+    std::vector<std::pair<QString, QByteArray>> registered;
+    for (const auto& [format, block] : contents)
+        if (auto name = formatNames.find(format); name != formatNames.end())
+            if (const void* bytes = GlobalLock(block))
+            {
+                registered.emplace_back(QString::fromStdString(win::MimeTypeOfFormat(name->second)),
+                                        QByteArray(static_cast<const char*>(bytes),
+                                                   static_cast<qsizetype>(GlobalSize(block))));
+                GlobalUnlock(block);
+            }
+    if (text == contents.end() && files == contents.end() && image.isNull() && registered.empty())
         return;
     auto* data = new QMimeData;
+    for (const auto& [type, bytes] : registered)
+        data->setData(type, bytes);
     if (files != contents.end())
         data->setUrls(FileUrls(files->second));
     if (text != contents.end())
@@ -398,7 +442,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data)
     if (it != contents.end() && it->second != data)
         GlobalFree(it->second);
     contents[format] = data;
-    if (format == CF_UNICODETEXT || format == CF_HDROP || format == CF_DIB)
+    if (format == CF_UNICODETEXT || format == CF_HDROP || format == CF_DIB || formatNames.count(format))
         Publish();
     return data;
 }
@@ -436,14 +480,23 @@ UINT RegisterClipboardFormatW(LPCWSTR name)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::u16string key(name);
-    for (auto& c : key)
-        c = static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));
     std::lock_guard lock(clipMutex);
-    auto [it, added] = formats.emplace(key, nextFormat);
-    if (added)
-        ++nextFormat;
-    return it->second;
+    return RegisterFormat(name);
+}
+
+int GetClipboardFormatNameW(UINT format, LPWSTR name, int size)
+{
+    std::lock_guard lock(clipMutex);
+    auto it = formatNames.find(format);
+    if (it == formatNames.end() || !name || size <= 0)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const size_t n = std::min<size_t>(it->second.size(), static_cast<size_t>(size - 1));
+    std::copy_n(it->second.data(), n, name);
+    name[n] = 0;
+    return static_cast<int>(n);
 }
 
 HWND GetClipboardOwner()
@@ -585,6 +638,16 @@ void PutDesktopClipboardData(const char* mimeType, const std::string& bytes)
         return;
     auto* data = new QMimeData;
     data->setData(QString::fromUtf8(mimeType), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    clip->setMimeData(data);
+}
+void PutDesktopClipboardItems(const std::vector<std::pair<std::string, std::string>>& items)
+{
+    QClipboard* clip = DesktopClipboard();
+    if (!clip)
+        return;
+    auto* data = new QMimeData;
+    for (const auto& [type, bytes] : items)
+        data->setData(QString::fromStdString(type), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     clip->setMimeData(data);
 }
 } // namespace win::test

@@ -24,7 +24,7 @@ struct PrinterRecord
     bool isDefault = false;
 };
 
-std::mutex overrideLock;
+std::mutex printerOverrideLock;
 std::optional<std::vector<win::test::TestPrinter>> testPrinters;
 std::u16string testDefault;
 
@@ -37,7 +37,7 @@ std::vector<PrinterRecord> Printers()
 {
     std::vector<PrinterRecord> out;
     {
-        std::lock_guard<std::mutex> guard(overrideLock);
+        std::lock_guard<std::mutex> guard(printerOverrideLock);
         if (testPrinters)
         {
             for (const win::test::TestPrinter& p : *testPrinters)
@@ -54,7 +54,7 @@ std::vector<PrinterRecord> Printers()
 std::u16string DefaultPrinterName()
 {
     {
-        std::lock_guard<std::mutex> guard(overrideLock);
+        std::lock_guard<std::mutex> guard(printerOverrideLock);
         if (testPrinters)
             return testDefault;
     }
@@ -151,14 +151,14 @@ namespace win::test
 {
 void SetPrinters(std::vector<TestPrinter> printers, std::u16string defaultPrinter)
 {
-    std::lock_guard<std::mutex> guard(overrideLock);
+    std::lock_guard<std::mutex> guard(printerOverrideLock);
     testPrinters = std::move(printers);
     testDefault = std::move(defaultPrinter);
 }
 
 void UseSystemPrinters()
 {
-    std::lock_guard<std::mutex> guard(overrideLock);
+    std::lock_guard<std::mutex> guard(printerOverrideLock);
     testPrinters.reset();
     testDefault.clear();
 }

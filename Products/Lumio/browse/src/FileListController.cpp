@@ -34,6 +34,7 @@
 #include "Products/Lumio/browse/SelectiveBrowsingPane.h"
 #include "Products/Lumio/browse/TocPane.h"
 #include "Products/Lumio/browse/WrapperWnd.h"
+#include "Products/Lumio/fileops/DirEntriesDataObject.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -1040,16 +1041,18 @@ void CFileListController::BeginDrag()
     insertRow = drawnRow = -1;
     insertSide = drawnSide = kInsertBefore;
     std::vector<std::u16string> paths;
-    if (!list->m_selected.empty() && GetSelectedShellPaths(paths))
+    // The dragged entries travel in one data object; the table outlives it.
+    CDirRefTable dragged;
+    auto* object = new DirEntriesDataObject;
+    if (!list->m_selected.empty() && GetSelectedShellPaths(paths) && GetSelectedEntries(dragged) > 0 &&
+        object->SetDirEntries(&dragged, /*allowShellObject=*/TRUE))
     {
         if (IBrowser* host = GetHost())
             host->AnnounceKinds47And46();
-        win::DragData data;
-        data.files = std::move(paths);
         dragStart = list->GetPressPoint();
         draggingHere = TRUE;
         droppedHere = FALSE;
-        const DWORD effect = win::DoDragDrop(list->GetSafeHwnd(), data, DROPEFFECT_COPY | DROPEFFECT_MOVE);
+        const DWORD effect = win::DoDragDrop(list->GetSafeHwnd(), object, object->GetOkEffects());
         draggingHere = FALSE;
         EraseInsertMark();
         if (!droppedHere)
@@ -1058,6 +1061,7 @@ void CFileListController::BeginDrag()
             MoveSelectionTo(std::min(list->m_rowCount, insertRow + insertSide));
         insertRow = -1;
     }
+    object->Release();
     dragging = FALSE;
 }
 

@@ -589,8 +589,12 @@ TEST_F(AdvancedList, oneDragOfTheSelectionReordersWhenDroppedInsideAndOffersItsF
             return static_cast<DWORD>(DROPEFFECT_COPY);
         });
         EXPECT_EQ(offer.source, List().m_hWnd);
-        EXPECT_EQ(offer.allowedEffects, static_cast<DWORD>(DROPEFFECT_COPY | DROPEFFECT_MOVE));
+        EXPECT_EQ(offer.allowedEffects, static_cast<DWORD>(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK));
         EXPECT_NE(std::find(offer.formats.begin(), offer.formats.end(), "text/uri-list"), offer.formats.end());
+        // The program's own readers find the entries' own paths beside the files.
+        EXPECT_NE(std::find(offer.formats.begin(), offer.formats.end(),
+                            "application/x-qt-windows-mime;value=\"LumioDragDropFormat\""),
+                  offer.formats.end());
         EXPECT_EQ(offer.data.files, std::vector<std::u16string>{W(folder.Path("p0.jpg"))});
         EXPECT_EQ(Bare(Rows()), before);
         EXPECT_EQ(controller->draggedOut, std::vector<DWORD>{DROPEFFECT_COPY});
@@ -624,7 +628,7 @@ TEST_F(AdvancedList, aRightButtonDropOfTheListsOwnDragOnAnInsertionPlaceMovesOrC
     {
         SCOPED_TRACE("the list's own drag on an insertion place: move or cancel");
         const win::DragOffer offer = DragRow(List(), 0, MK_RBUTTON, dropAfterThird);
-        EXPECT_EQ(offer.allowedEffects, static_cast<DWORD>(DROPEFFECT_COPY | DROPEFFECT_MOVE))
+        EXPECT_EQ(offer.allowedEffects, static_cast<DWORD>(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK))
             << "the right button drags what the left one does";
         EXPECT_EQ(offer.data.files, std::vector<std::u16string>{W(folder.Path("p0.jpg"))});
         ASSERT_EQ(seen.size(), 1u);

@@ -383,7 +383,7 @@ TEST_F(FolderListCommands, aDragLeavingTheListOffersTheSelectedFilesToOtherProgr
     dragOut();
     ASSERT_EQ(offers.size(), 1u);
     EXPECT_EQ(offers[0].source, list->GetSafeHwnd());
-    EXPECT_EQ(offers[0].allowedEffects, static_cast<DWORD>(DROPEFFECT_COPY | DROPEFFECT_MOVE));
+    EXPECT_EQ(offers[0].allowedEffects, static_cast<DWORD>(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK));
     EXPECT_NE(std::find(offers[0].formats.begin(), offers[0].formats.end(), "text/uri-list"), offers[0].formats.end());
     EXPECT_EQ(offers[0].uriList, "file://" + folder.Path("p000.jpg") + "\r\n");
     EXPECT_EQ(list->GetShownItemCount(), 5) << "a copy leaves the list as it was";
