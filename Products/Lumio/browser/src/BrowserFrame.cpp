@@ -1038,6 +1038,26 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnListSize(kind, reinterpret_cast<WCHAR*>(wParam), static_cast<DWORD>(lParam));
         return 0;
     }
+    case WM_INITMENUPOPUP:
+    {
+        // The update handlers set the items; a frame journal file (tests)
+        // gets the states a user sees: "browser menu <id>[-] ...", '-' greyed.
+        const LRESULT result = CBrowser::WindowProc(message, wParam, lParam);
+        if (std::getenv("LUMIO_FRAME_JOURNAL"))
+        {
+            const HMENU popup = reinterpret_cast<HMENU>(wParam);
+            std::u16string line = u"browser menu";
+            for (int i = 0; i < GetMenuItemCount(popup); ++i)
+            {
+                const UINT id = GetMenuItemID(popup, i);
+                if (id == 0 || id == MENU_ITEM_NONE)
+                    continue;
+                line += u" " + Num(int(id)) + ((GetMenuState(popup, id, MF_BYCOMMAND) & MF_GRAYED) ? u"-" : u"");
+            }
+            NoteFrameJournalFile(line);
+        }
+        return result;
+    }
     case WM_TIMER:
         if (wParam == kTaskContextTimer)
             return 0; // the task pane's contexts come with the task pane's groups

@@ -398,4 +398,67 @@ TEST_F(BrowserProgram, opensTheSelectedFolderStepsBackAndForwardAndToTheNextItem
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
+
+
+// A right click on a picture opens the list's menu with Delete, Rename,
+// Copy to Folder and Move to Folder as the selection's summary allows: all
+// four for one picture; with the three selected, Rename greyed (one at a
+// time), the others still there. The popup is rendered for a look.
+TEST_F(BrowserProgram, theListsMenuOffersWhatTheSelectionAllows)
+{
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    namespace input = win::test::input;
+    // The states the last opened popup holding Delete showed.
+    const auto selectionStates = [&] {
+        std::string found;
+        for (const std::string& line : FileJournal())
+            if (line.rfind("browser menu", 0) == 0 && line.find(" 2031") != std::string::npos)
+            {
+                found.clear();
+                for (const char* id : {"2031", "2032", "2033", "2034"})
+                {
+                    const size_t at = line.find(std::string(" ") + id);
+                    if (at == std::string::npos)
+                        continue;
+                    const size_t end = line.find(' ', at + 1);
+                    found += (found.empty() ? "" : " ") + line.substr(at + 1, end == std::string::npos ? end : end - at - 1);
+                }
+            }
+        return found;
+    };
+    const auto openMenu = [&] {
+        std::filesystem::remove(root + "/journal.txt");
+        EXPECT_TRUE(input::MouseClick(list, kFirstCell, win::test::Button::Right));
+        const auto popup = input::WaitForRemoteWindow(
+            window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+        EXPECT_NE(popup.hwnd, nullptr);
+        EXPECT_TRUE(WaitFor([&] { return !selectionStates().empty(); }, kHangGuardMs));
+        return popup.hwnd;
+    };
+
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    HWND popup = openMenu();
+    EXPECT_EQ(selectionStates(), "2031 2032 2033 2034");
+    ASSERT_TRUE(input::KeyClick(popup ? popup : list, VK_ESCAPE));
+    EXPECT_TRUE(WaitFor([&] {
+        return input::ShownRemoteWindows(window, [](const input::RemoteWindowInfo& w) {
+                   return w.className == u"#32768";
+               }).empty();
+    }, kHangGuardMs));
+
+    // Select All: the menu's summary is computed from the three as it opens.
+    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    popup = openMenu();
+    EXPECT_EQ(selectionStates(), "2031 2032- 2033 2034");
+    if (popup)
+        EXPECT_TRUE(win::RenderRemoteWindow(popup, Artifact("browser-selection-menu.png")));
+    ASSERT_TRUE(input::KeyClick(popup ? popup : list, VK_ESCAPE));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 } // namespace browser_program_test
