@@ -553,6 +553,10 @@ TEST_F(ALargePicture, readsALargeProgressiveJpegFromItsDcScans)
         {"restart markers", 3000, 2000, "-progressive -sample 1x1 -restart 3", true},
         {"colour 4:2:0", 4000, 3000, "-progressive -sample 2x2", false},
         {"colour 4:2:2", 4000, 3000, "-progressive -sample 2x1", false},
+        // 5.8 MB of coefficients: read from its DC scans too.
+        {"colour 4:2:0, 1600 x 1200", 1600, 1200, "-progressive -sample 2x2", false},
+        // 0.7 MB: the library's own eighth, exactly djpeg's.
+        {"colour 4:2:0, 640 x 480", 640, 480, "-progressive -sample 2x2", true},
     };
     for (const Case& c : cases)
     {
