@@ -14,6 +14,10 @@
 #   PER_CASE names suites whose cases each need a process of their own (a
 #   program object or other process-wide state a case leaves behind): they
 #   keep one test per case, <Suite>.<case>.
+#   Its main is lumio_test_main (Platform/win32/tests/main/TestMain.cpp):
+#   GoogleTest's, with the tests' temporary folders on the memory file system
+#   where it has room (Platform/win32/tests/TempFolder.h: make a test's
+#   folder with lumiotest::MakeTempFolder or TempFolder, never under "/tmp").
 #
 # lumio_program(NAME <name> SOURCES <files...> [DEPS <targets...>] [DESCRIPTION <text>])
 #   A program bin/<name> stamped with its version record (an ELF note read by
@@ -227,7 +231,12 @@ function(lumio_tests)
   add_executable(${T_NAME}_tests ${_srcs})
   target_include_directories(${T_NAME}_tests PRIVATE ${CMAKE_SOURCE_DIR}
                              ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
-  target_link_libraries(${T_NAME}_tests PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(NOT TARGET lumio_test_main)
+    add_library(lumio_test_main STATIC ${CMAKE_SOURCE_DIR}/Platform/win32/tests/main/TestMain.cpp)
+    target_include_directories(lumio_test_main PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(lumio_test_main PUBLIC GTest::gtest)
+  endif()
+  target_link_libraries(${T_NAME}_tests PRIVATE ${T_DEPS} GTest::gtest GTest::gmock lumio_test_main)
   if(T_OWN_PCH)
     lumio_precompile(${T_NAME}_tests ${LUMIO_PCH_HEADERS} ${LUMIO_PCH_TEST_HEADERS})
   else()

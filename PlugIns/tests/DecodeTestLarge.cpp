@@ -6,6 +6,7 @@
 // against the reference decoder and ImageMagick's thumbnails. JPEGs that hold
 // metadata but no picture open, and only their decode fails.
 #include "DecodeTestSupport.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <array>
 #include <cmath>
@@ -153,14 +154,12 @@ class ALargePicture : public AStandardDecoder
 {
 protected:
     // Pictures several cases read and none changes are made once for the
-    // suite, in a folder of its own: in memory where the machine has a
-    // memory file system (its scenes, some 140 MB, are never flushed to a
-    // disk nor discarded from one), else in the temporary folder.
+    // suite, in a temporary folder of its own (on the memory file system
+    // where it has room: its scenes, some 140 MB, are then never flushed to a
+    // disk nor discarded from one).
     static void SetUpTestSuite()
     {
-        const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        std::string pattern = std::string(base) + "/lumio-large-XXXXXX";
-        shared = ::mkdtemp(pattern.data()) ? pattern : "";
+        shared = lumiotest::MakeTempFolder("large");
     }
     static void TearDownTestSuite()
     {

@@ -3,6 +3,7 @@
 // files, and no symbol may be defined strongly by two objects, in any program,
 // test program, shared library or plug-in module the build makes.
 #include "Definitions.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -178,9 +179,9 @@ TEST(TheDefinitionCheck, findsTheClassFunctionAndSymbolThatTwoLibrariesDefine)
 // under that number since.)
 TEST(TheDefinitionCheck, readsArchivesOnSeveralThreadsAndLeavesOtherFilesOpen)
 {
-    char folder[] = "/tmp/lumio-definitions-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    const std::string archive = std::string(folder) + "/many.a";
+    const std::string folder = lumiotest::MakeTempFolder("definitions");
+    ASSERT_FALSE(folder.empty());
+    const std::string archive = folder + "/many.a";
     const std::string object = FirstMember(LUMIO_ODR_FIXTURE_A);
     ASSERT_GT(object.size(), 4u);
     ASSERT_EQ(object.compare(0, 4, "\x7f" "ELF"), 0);
@@ -208,7 +209,7 @@ TEST(TheDefinitionCheck, readsArchivesOnSeveralThreadsAndLeavesOtherFilesOpen)
             });
     // This thread: a file of its own opened, read and closed again and again
     // while the readers run.
-    const std::string own = std::string(folder) + "/own.txt";
+    const std::string own = folder + "/own.txt";
     const std::string ownText = "a file of the test's own, not an archive";
     std::ofstream(own, std::ios::binary) << ownText;
     int opened = 0, notOpened = 0, lost = 0;

@@ -15,6 +15,7 @@
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/Window.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -266,9 +267,8 @@ protected:
     {
         for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
             ::unsetenv(name);
-        char pattern[] = "/tmp/lumio-beacon-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = lumiotest::MakeTempFolder("beacon");
+        ASSERT_FALSE(root.empty());
         std::filesystem::create_directories(root / "registry");
         std::filesystem::create_directories(root / "data" / "Vor Systems");
         ::setenv("LUMIO_REGISTRY_DIR", (root / "registry").c_str(), 1);

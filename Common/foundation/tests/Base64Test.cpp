@@ -1,4 +1,5 @@
 #include "Common/foundation/Base64.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -58,12 +59,7 @@ class TempDir
 public:
     TempDir()
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/lumio-base64-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        if (mkdtemp(buffer.data()))
-            path = buffer.data();
+        path = lumiotest::MakeTempFolder("base64");
     }
     ~TempDir()
     {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "Platform/win32/Utf.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 namespace combo_auto_complete_test {
 
@@ -28,9 +29,8 @@ protected:
     {
         win::test::InitGui();
         win::RegisterStandardControls();
-        char pattern[] = "/tmp/lumio-complete-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = lumiotest::MakeTempFolder("complete");
+        ASSERT_FALSE(folder.empty());
         fs::create_directory(folder + "/Holiday 2024");
         fs::create_directory(folder + "/Home movies");
         std::ofstream(folder + "/holiday.jpg") << "x";

@@ -3,6 +3,7 @@
 #include "Platform/win32/Utf.h"
 #include "Platform/win32/Volumes.h"
 #include "Platform/win32/WideString.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,8 @@ class PathRoots : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/lumio-paths-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = lumiotest::MakeTempFolder("paths");
+        ASSERT_FALSE(dir.empty());
         std::ofstream(dir + "/mountinfo") << "21 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
                                              "30 21 8:17 / /media/card rw - vfat /dev/sdb1 rw\n"
                                              "31 21 0:40 / /mnt/share rw - cifs //fileserver/Pictures rw\n";

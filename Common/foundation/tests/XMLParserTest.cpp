@@ -1,6 +1,7 @@
 #include "Common/foundation/XMLParser.h"
 
 #include "Platform/win32/Utf.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,8 @@ std::string Xml(CXMLParser& p, CXMLNode* node = nullptr)
 // Runs xmllint --noout on the document; its exit status and messages.
 int Lint(const std::string& document, std::string* messages = nullptr)
 {
-    char path[] = "/tmp/lumio-xml-XXXXXX";
-    const int fd = ::mkstemp(path);
+    std::string path = lumiotest::TempBase() + "/lumio-xml-XXXXXX";
+    const int fd = ::mkstemp(path.data());
     if (fd < 0)
         return -1;
     const ssize_t w = ::write(fd, document.data(), document.size());
@@ -36,13 +37,13 @@ int Lint(const std::string& document, std::string* messages = nullptr)
     if (w != static_cast<ssize_t>(document.size()))
         return -1;
     std::string out;
-    FILE* p = ::popen(("xmllint --noout '" + std::string(path) + "' 2>&1").c_str(), "r");
+    FILE* p = ::popen(("xmllint --noout '" + path + "' 2>&1").c_str(), "r");
     char buf[512];
     std::size_t n;
     while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0)
         out.append(buf, n);
     const int status = p ? ::pclose(p) : -1;
-    ::unlink(path);
+    ::unlink(path.c_str());
     if (messages)
         *messages = out;
     return status;

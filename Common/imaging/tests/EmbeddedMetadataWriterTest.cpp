@@ -13,6 +13,7 @@
 #include "Platform/win32/Utf.h"
 
 #include "WriterTestSupport.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,7 @@ protected:
     static void TearDownTestSuite() { GetPlugInManager().Close(); }
     void SetUp() override
     {
-        char pattern[] = "/tmp/lumio-embedded-XXXXXX";
-        folder = ::mkdtemp(pattern);
+        folder = lumiotest::MakeTempFolder("embedded");
     }
     void TearDown() override { fs::remove_all(folder); }
     std::string File(const std::string& name) const { return folder + "/" + name; }

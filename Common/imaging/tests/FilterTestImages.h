@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Common/imaging/DIBFactory.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -111,9 +112,7 @@ class TempFolder
 public:
     TempFolder()
     {
-        char pattern[] = "/tmp/lumio-filters-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path_ = made ? made : "";
+        path_ = lumiotest::MakeTempFolder("filters");
     }
     ~TempFolder()
     {

@@ -12,6 +12,7 @@
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Utf.h"
 #include "plugins/TestPagesControl.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -76,8 +77,7 @@ class TempFolder
 public:
     TempFolder()
     {
-        char pattern[] = "/tmp/lumio-images-XXXXXX";
-        path = ::mkdtemp(pattern);
+        path = lumiotest::MakeTempFolder("images");
     }
     ~TempFolder() { std::filesystem::remove_all(path); }
     std::string File(const std::string& name) const { return path + "/" + name; }

@@ -3,6 +3,7 @@
 #include "Platform/windows/Printers.h"
 #include "Platform/windows/Printing.h"
 #include "UiTestSupport.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -164,8 +165,8 @@ TEST_F(OffscreenDCs, copyBitmapMakesAnEqualCopy)
 TEST_F(OffscreenDCs, onAPrinterDrawStraightOntoThePage)
 {
     win::test::SetPrinters({{u"Office", u"HP LaserJet 4"}}, u"Office");
-    char pattern[] = "/tmp/lumio-memdc-print-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string pattern = lumiotest::MakeTempFolder("memdc-print");
+    ASSERT_FALSE(pattern.empty());
     const std::string dir = pattern;
     struct Cleanup
     {

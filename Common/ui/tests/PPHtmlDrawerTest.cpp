@@ -9,6 +9,7 @@
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Message.h"
 #include "UiTestSupport.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <string>
 #include <vector>
@@ -635,9 +636,7 @@ class PictureFolder
 public:
     PictureFolder()
     {
-        std::string pattern = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/lumio-html-XXXXXX";
-        if (char* made = ::mkdtemp(pattern.data()))
-            path = made;
+        path = lumiotest::MakeTempFolder("html");
     }
     ~PictureFolder()
     {

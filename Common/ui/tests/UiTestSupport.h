@@ -7,6 +7,7 @@
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/TestHarness.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -254,7 +255,7 @@ public:
     WaveFile()
     {
         static int serial = 0;
-        path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/lumio-ui-wave-" +
+        path = lumiotest::TempBase() + "/lumio-ui-wave-" +
                std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".wav";
         const unsigned char header[] = {'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
                                         16,  0,   0,   0,   1,  0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0,

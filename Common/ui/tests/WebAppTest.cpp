@@ -5,6 +5,7 @@
 #include "Platform/windows/DesktopOpen.h"
 #include "Platform/windows/MessageBox.h"
 #include "UiTestSupport.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -306,8 +307,8 @@ TEST_F(WebHost, hostFlagsBecomeTheContainersAnswers)
 TEST_F(WebHost, readsTheShellsFolderSettingsWhenAHostIsMade)
 {
     // A registry of the test's own.
-    char pattern[] = "/tmp/lumio-ui-reg-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string pattern = lumiotest::MakeTempFolder("ui-reg");
+    ASSERT_FALSE(pattern.empty());
     const std::string dir = pattern;
     const char* before = std::getenv("LUMIO_REGISTRY_DIR");
     const std::string previous = before ? before : "";
@@ -372,9 +373,8 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        char pattern[] = "/tmp/lumio-ui-web-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = lumiotest::MakeTempFolder("ui-web");
+        ASSERT_FALSE(folder.empty());
         parent = MakeParent(30, 30, 420, 320);
         oldOpener = win::SetDesktopOpener([this](const std::u16string& url) {
             opened.push_back(url);

@@ -5,6 +5,7 @@
 
 #include "Platform/windows/MessageBox.h"
 #include "UiTestSupport.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -60,9 +61,8 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        char pattern[] = "/tmp/lumio-ui-viewer-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = lumiotest::MakeTempFolder("ui-viewer");
+        ASSERT_FALSE(folder.empty());
         ASSERT_TRUE(parent.CreateEx(0, nullptr, u"parent", WS_POPUP | WS_VISIBLE, 20, 20, 360, 260, nullptr, nullptr));
         oldAnswerer = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& r) {
             boxes.push_back(r);

@@ -11,6 +11,7 @@
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/TestHarness.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -98,9 +99,8 @@ class DockLayout : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/lumio-docklayout-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = lumiotest::MakeTempFolder("docklayout");
+        ASSERT_FALSE(dir.empty());
         ::setenv("LUMIO_REGISTRY_DIR", dir.c_str(), 1);
         win32::CloseRegistryHives();
         InitGui();

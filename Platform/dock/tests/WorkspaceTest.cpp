@@ -4,6 +4,7 @@
 
 #include "Platform/win32/Registry.h"
 #include "Platform/windows/TestHarness.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,8 @@ class Workspace : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/lumio-workspace-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = lumiotest::MakeTempFolder("workspace");
+        ASSERT_FALSE(dir.empty());
         ::setenv("LUMIO_REGISTRY_DIR", dir.c_str(), 1);
         win32::CloseRegistryHives();
         win::test::InitGui();

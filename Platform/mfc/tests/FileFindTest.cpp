@@ -1,4 +1,5 @@
 #include "Platform/mfc/FileFind.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,7 @@ class Folder
 public:
     Folder()
     {
-        char pattern[] = "/tmp/lumio-mfc-find-XXXXXX";
-        m_path = mkdtemp(pattern);
+        m_path = lumiotest::MakeTempFolder("mfc-find");
         std::ofstream(m_path + "/b.jpg") << "12345";
         std::ofstream(m_path + "/a.JPG") << "1";
         std::ofstream(m_path + "/notes.txt") << "";

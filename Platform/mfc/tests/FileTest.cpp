@@ -3,6 +3,7 @@
 #include "ObjectTestClasses.h"
 
 #include "Platform/win32/Utf.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,7 @@ class TempFolder
 public:
     TempFolder()
     {
-        char pattern[] = "/tmp/lumio-mfc-file-XXXXXX";
-        m_path = mkdtemp(pattern);
+        m_path = lumiotest::MakeTempFolder("mfc-file");
     }
     ~TempFolder() { std::filesystem::remove_all(m_path); }
     CString Path(const char* name) const { return CString((m_path + "/" + name).c_str()); }

@@ -4,6 +4,7 @@
 #include "Platform/shellbridge/Shellbridge.h"
 
 #include "Platform/win32/Utf.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,8 @@ class Associations : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char folder[] = "/tmp/lumio-assoc-XXXXXX";
-        ASSERT_NE(::mkdtemp(folder), nullptr);
-        root = folder;
+        root = lumiotest::MakeTempFolder("assoc");
+        ASSERT_FALSE(root.empty());
         for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_DIRS", "HOME"})
         {
             const char* old = std::getenv(v);

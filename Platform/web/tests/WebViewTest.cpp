@@ -6,6 +6,7 @@
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/Window.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -73,9 +74,8 @@ protected:
     void SetUp() override
     {
         win::test::InitGui();
-        char pattern[] = "/tmp/lumio-web-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = lumiotest::MakeTempFolder("web");
+        ASSERT_FALSE(folder.empty());
         static ATOM atom = [] {
             WNDCLASSW wc{};
             wc.lpfnWndProc = DefWindowProcW;

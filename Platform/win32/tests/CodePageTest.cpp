@@ -1,5 +1,6 @@
 #include "Platform/win32/CodePage.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,8 @@ std::string ToBytes(UINT cp, const std::u16string& text, LPCCH defaultChar = nul
 // Runs the iconv program over bytes and returns its UTF-8 output.
 std::string IconvToUtf8(const std::string& bytes, const char* from)
 {
-    char path[] = "/tmp/lumio-codepage-XXXXXX";
-    const int fd = mkstemp(path);
+    std::string path = lumiotest::TempBase() + "/lumio-codepage-XXXXXX";
+    const int fd = mkstemp(path.data());
     EXPECT_GE(fd, 0);
     EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     close(fd);
@@ -53,7 +54,7 @@ std::string IconvToUtf8(const std::string& bytes, const char* from)
     std::size_t n;
     while (pipe && (n = std::fread(buf, 1, sizeof buf, pipe.get())) > 0)
         out.append(buf, n);
-    unlink(path);
+    unlink(path.c_str());
     return out;
 }
 } // namespace

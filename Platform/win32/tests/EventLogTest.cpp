@@ -1,6 +1,7 @@
 #include "Platform/win32/EventLog.h"
 
 #include "Platform/win32/KernelObject.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,7 @@ class FakeSyslog
 public:
     FakeSyslog()
     {
-        char pattern[] = "/tmp/lumio-syslog-XXXXXX";
-        dir = ::mkdtemp(pattern);
+        dir = lumiotest::MakeTempFolder("syslog");
         path_ = dir + "/log";
         fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_un address = {};

@@ -3,6 +3,7 @@
 
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,11 @@ class ScratchFolder : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/lumio-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        root = tmpl;
+        root = MakeRoot();
+        ASSERT_FALSE(root.empty());
     }
+    // The folder; a fixture whose files must lie elsewhere makes its own.
+    virtual std::string MakeRoot() { return lumiotest::MakeTempFolder("files"); }
     void TearDown() override
     {
         std::string cmd = "chmod -R u+w '" + root + "' && rm -rf '" + root + "'";

@@ -757,12 +757,9 @@ TEST_F(Files, moveRenamesAcrossFoldersAndRefusesToReplaceUnlessAsked)
 
 TEST_F(Files, moveAcrossFileSystemsCopiesOnlyWhenAllowed)
 {
-    struct stat here, shm;
-    if (::stat(root.c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev)
+    const std::string other = lumiotest::MakeTempFolderApartFrom(root, "files");
+    if (other.empty())
         GTEST_SKIP() << "no second file system to move to";
-    char tmpl[] = "/dev/shm/lumio-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const std::string other = tmpl;
     Put("a.jpg", "payload");
     struct timespec old[2] = {{1000000000, 0}, {1000000000, 500}};
     ASSERT_EQ(::utimensat(AT_FDCWD, Path("a.jpg").c_str(), old, 0), 0);
@@ -784,13 +781,8 @@ TEST_F(Files, moveAcrossFileSystemsCopiesOnlyWhenAllowed)
 // limited in file size) leaves the replaced target and the source whole.
 TEST_F(Files, moveAcrossFileSystemsThatFailsLeavesTheTargetAndTheSource)
 {
-    struct stat here, shm;
-    ASSERT_EQ(::stat(root.c_str(), &here), 0);
-    ASSERT_EQ(::stat("/dev/shm", &shm), 0);
-    ASSERT_NE(here.st_dev, shm.st_dev) << "/dev/shm is a file system of its own";
-    char tmpl[] = "/dev/shm/lumio-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const std::string other = tmpl;
+    const std::string other = lumiotest::MakeTempFolderApartFrom(root, "files");
+    ASSERT_FALSE(other.empty()) << "a second file system (the memory file system or the disk)";
     const std::string big(512 * 1024, 'n');
     Put("a.jpg", big);
     { std::ofstream(other + "/a.jpg") << "the old target"; }

@@ -1,5 +1,6 @@
 #include "Platform/win32/NamedObjects.h"
 #include "Platform/win32/Threads.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,7 @@ class NamedObjects : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/lumio-named-XXXXXX";
-        root = ::mkdtemp(tmpl);
+        root = lumiotest::MakeTempFolder("named");
         const char* old = std::getenv("XDG_RUNTIME_DIR");
         if (old)
             oldRuntime = old;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Platform/win32/Registry.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +18,6 @@ extern char** environ;
 
 namespace lumiotest
 {
-inline std::string MakeTempFolder(const char* tag)
-{
-    std::string pattern = std::string("/tmp/lumio-") + tag + "-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const char* made = ::mkdtemp(buf.data());
-    return made ? made : "";
-}
-
-inline void RemoveFolder(const std::string& path)
-{
-    if (path.size() > 5 && path.rfind("/tmp/", 0) == 0)
-    {
-        std::string cmd = "rm -rf '" + path + "'";
-        (void)std::system(cmd.c_str());
-    }
-}
-
 // Points the registry at a folder of its own for the test's lifetime.
 class FreshRegistry : public ::testing::Test
 {

@@ -50,6 +50,9 @@ protected:
             ::unsetenv("XDG_DATA_HOME");
         ScratchFolder::TearDown();
     }
+    // Apart from the memory file system, whose own trash a case uses as
+    // another volume's.
+    std::string MakeRoot() override { return lumiotest::MakeTempFolderApartFrom(lumiotest::kMemoryFolder, "trash"); }
     // What trash-list says of the home trash: "<date> <time> <path>" lines.
     std::string List() { return Output("XDG_DATA_HOME='" + Path("data") + "' trash-list 2>&1"); }
 

@@ -1,4 +1,5 @@
 #include "Platform/win32/UserFolders.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,7 @@ class UserFolders : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/lumio-uf-XXXXXX";
-        root = ::mkdtemp(tmpl);
+        root = lumiotest::MakeTempFolder("uf");
     }
     void TearDown() override
     {

@@ -3,6 +3,7 @@
 #include "Platform/win32/Locale.h"
 #include "Platform/win32/Version.h"
 #include "Platform/win32/VersionNote.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <array>
 #include <cstdio>
@@ -100,7 +101,7 @@ TEST(AProgramsVersionRecord, isReadFromItsOwnFile)
 TEST(AProgramsVersionNote, isTheNoteThatReadelfSees)
 {
     // binutils' readelf lists the notes of the file; ours has owner "Lumio".
-    std::string out = "/tmp/lumio-readelf-" + std::to_string(::getpid());
+    std::string out = lumiotest::TempBase() + "/lumio-readelf-" + std::to_string(::getpid());
     std::string command = "readelf -n '" + win32::Utf16ToUtf8(SelfPath()) + "' > " + out;
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::string listing = ReadAll(out);

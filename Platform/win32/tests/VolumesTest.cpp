@@ -3,6 +3,7 @@
 #include "Platform/win32/KernelObject.h"
 #include "Platform/win32/UserFolders.h"
 #include "Platform/win32/Volumes.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -385,9 +386,8 @@ TEST(SystemVolumes, aMountMadeAfterAReadingIsSeenByTheNextCall)
     // namespace (unshare answers EINVAL).
     GTEST_SKIP() << "no user namespace for a process with threads";
 #endif
-    char made[] = "/tmp/lumio-volumes-XXXXXX";
-    ASSERT_NE(::mkdtemp(made), nullptr);
-    const std::string dir = made;
+    const std::string dir = lumiotest::MakeTempFolder("volumes");
+    ASSERT_FALSE(dir.empty());
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0)
@@ -428,7 +428,7 @@ TEST(SystemVolumes, aMountMadeAfterAReadingIsSeenByTheNextCall)
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::rmdir(made);
+    ::rmdir(dir.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the new mount not seen, 2: its end not seen, 10-15: no namespace";
 }

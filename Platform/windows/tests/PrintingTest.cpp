@@ -6,6 +6,7 @@
 
 #include "Platform/windows/Printers.h"
 #include "Platform/windows/TestHarness.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -87,9 +88,8 @@ protected:
     void SetUp() override
     {
         win::test::SetPrinters({{u"Office", u"HP LaserJet 4"}}, u"Office");
-        char pattern[] = "/tmp/lumio-printing-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = lumiotest::MakeTempFolder("printing");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override
     {

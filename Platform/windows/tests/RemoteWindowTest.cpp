@@ -8,6 +8,7 @@
 #include "Platform/windows/Message.h"
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/Window.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +37,8 @@ class AnotherProcess : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char folder[] = "/tmp/lumio-remote-XXXXXX";
-        ASSERT_NE(::mkdtemp(folder), nullptr);
-        runtime = folder;
+        runtime = lumiotest::MakeTempFolder("remote");
+        ASSERT_FALSE(runtime.empty());
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     }
     void TearDown() override

@@ -8,6 +8,7 @@
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/ShellFileOperation.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <array>
 #include <cstdio>
@@ -27,9 +28,8 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        char pattern[] = "/tmp/lumio-shelldelete-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = lumiotest::MakeTempFolder("shelldelete");
+        ASSERT_FALSE(root.empty());
         const char* old = std::getenv("XDG_DATA_HOME");
         hadData = old != nullptr;
         oldData = old ? old : "";

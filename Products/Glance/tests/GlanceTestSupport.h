@@ -12,6 +12,7 @@
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Glance/Language.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,7 @@ inline std::string N(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
 
 inline std::string MakeFolder(const char* tag)
 {
-    std::string pattern = std::string("/tmp/lumio-glance-") + tag + "-XXXXXX";
-    return ::mkdtemp(pattern.data()) ? pattern : "";
+    return lumiotest::MakeTempFolder((std::string("glance-") + tag).c_str());
 }
 
 // Once per test program: the process's own registry and runtime folder, the

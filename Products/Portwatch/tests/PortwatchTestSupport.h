@@ -16,6 +16,7 @@
 #include "Products/Portwatch/Language.h"
 #include "Products/Portwatch/Reaction.h"
 #include "Products/Portwatch/WatcherSettings.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,7 @@ inline std::string N(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
 
 inline std::string MakeFolder(const char* tag)
 {
-    std::string pattern = std::string("/tmp/lumio-portwatch-") + tag + "-XXXXXX";
-    return ::mkdtemp(pattern.data()) ? pattern : "";
+    return lumiotest::MakeTempFolder((std::string("portwatch-") + tag).c_str());
 }
 
 inline std::string ReadText(const std::string& path)

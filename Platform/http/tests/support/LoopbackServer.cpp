@@ -1,4 +1,5 @@
 #include "LoopbackServer.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -24,22 +25,13 @@ namespace
 constexpr int kPollMilliseconds = 50;
 constexpr std::size_t kLargestRequest = 16 * 1024 * 1024;
 constexpr unsigned char kTlsHandshakeRecord = 0x16;
-
-std::string MakeTempFolder()
-{
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/lumio-http-XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-        return {};
-    return pattern;
-}
 } // namespace
 
 // ---- certificates -------------------------------------------------------------------------------
 
 Certificates::Certificates()
 {
-    folder = MakeTempFolder();
+    folder = lumiotest::MakeTempFolder("http");
     if (folder.empty())
         return;
     caFile = folder + "/ca.pem";

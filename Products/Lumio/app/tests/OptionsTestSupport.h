@@ -10,6 +10,7 @@
 #include "Platform/win32/Registry.h"
 #include "Platform/windows/Resource.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -75,9 +76,8 @@ protected:
 
     void SetUp() override
     {
-        char pattern[] = "/tmp/lumio-options-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = lumiotest::MakeTempFolder("options");
+        ASSERT_FALSE(dir.empty());
         ::setenv("LUMIO_REGISTRY_DIR", dir.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
@@ -93,8 +93,7 @@ protected:
     {
         win32::CloseRegistryHives();
         ResetFeatures();
-        if (dir.rfind("/tmp/lumio-options-", 0) == 0)
-            RunCommand("rm -rf '" + dir + "'");
+        lumiotest::RemoveFolder(dir);
     }
 
     // The values of one key, in the order they were first written.
