@@ -108,7 +108,22 @@ protected:
         fs::rename(changed, path);
     }
     std::string OriginalOf(const std::string& path) { return N(GetOriginalPath(W(path).c_str()).GetText()); }
-    std::string TrashList() { return Output("XDG_DATA_HOME='" + data + "' trash-list"); }
+    // What trash-list reads of this test's own files (the trash of another
+    // volume, such as /dev/shm's, is shared with tests running beside it).
+    std::string TrashList()
+    {
+        std::string mine;
+        const std::string all = Output("XDG_DATA_HOME='" + data + "' trash-list");
+        for (size_t at = 0, end; at < all.size(); at = end + 1)
+        {
+            end = all.find('\n', at);
+            if (end == std::string::npos)
+                end = all.size();
+            if (const std::string line = all.substr(at, end - at); line.find(scratch.path + "/") != std::string::npos)
+                mine += line + "\n";
+        }
+        return mine;
+    }
 
     std::unique_ptr<COriginalsController> controller;
     win::MessageBoxAnswerer previousAnswerer;
