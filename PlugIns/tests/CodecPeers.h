@@ -8,6 +8,7 @@
 #include "PlugIns/fuzz/DecoderSequence.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/win32/tests/RegistryTestSupport.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 
 #include <gtest/gtest.h>
 
@@ -39,25 +40,10 @@ inline void WriteAll(const std::string& file, const std::vector<uint8_t>& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-inline int Shell(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str());
-}
+inline int Shell(const std::string& command) { return lumiotest::PeerSystem(command, /*quiet=*/true); }
 
 // The standard output of a command (its errors dropped).
-inline std::string Output(const std::string& command)
-{
-    std::string out;
-    FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p)
-        return out;
-    char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, p)) > 0)
-        out.append(chunk, n);
-    ::pclose(p);
-    return out;
-}
+inline std::string Output(const std::string& command) { return lumiotest::PeerOutput(command); }
 
 inline std::string Quote(const std::string& s)
 {

@@ -8,6 +8,7 @@
 #include "Platform/win32/Utf.h"
 #include "Platform/win32/tests/RegistryTestSupport.h"
 #include "PlugIns/tests/ExifRotateSwitch.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 
 #include <gtest/gtest.h>
 
@@ -46,26 +47,12 @@ inline void WriteAll(const std::string& file, const std::vector<uint8_t>& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-inline int Shell(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str());
-}
+inline int Shell(const std::string& command) { return lumiotest::PeerSystem(command, /*quiet=*/true); }
 
 // The text a command writes, with its exit status.
 inline std::string Output(const std::string& command, int* status = nullptr)
 {
-    std::string text;
-    FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p)
-        return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-        text.append(buffer, n);
-    const int s = ::pclose(p);
-    if (status)
-        *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return text;
+    return lumiotest::PeerOutput(command, status);
 }
 
 // Binary PNM: P5/P6 of 8 bits, or P7 (PAM) of 8 or 16 bits.

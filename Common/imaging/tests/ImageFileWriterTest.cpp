@@ -15,6 +15,7 @@
 #include "plugins/TestEncoderControl.h"
 
 #include "WriterTestSupport.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ constexpr uint32_t kUnknownFormat = 0x00585858;
 
 int Shell(const std::string& command)
 {
-    return std::system(command.c_str());
+    return lumiotest::PeerSystem(command, /*quiet=*/false);
 }
 
 std::vector<char> Bytes(const std::string& file)

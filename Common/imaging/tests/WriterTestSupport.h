@@ -5,6 +5,7 @@
 #include "Common/imaging/DIBFactory.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -14,15 +15,7 @@ namespace writertest
 {
 inline std::string Capture(const std::string& command)
 {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r"))
-    {
-        char buffer[512];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, p))
-            out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
+    return lumiotest::PeerOutput(command, nullptr, /*dropMessages=*/false);
 }
 
 inline std::string Quote(const std::string& s)

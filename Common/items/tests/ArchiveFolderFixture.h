@@ -18,6 +18,7 @@
 #include "TestPlugIns.h"
 #include "FolderIds.h"
 #include "TestSupport.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 
 #include <gtest/gtest.h>
 
@@ -86,21 +87,9 @@ inline int BoundByModes(const std::function<int()>& change)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? r : 12345;
 }
 
-inline int Sh(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+inline int Sh(const std::string& command) { return lumiotest::PeerSystem(command, /*quiet=*/true); }
 
-inline std::string Output(const std::string& command)
-{
-    std::string text;
-    FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p)
-        return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-        text.append(buffer, n);
-    ::pclose(p);
-    return text;
-}
+inline std::string Output(const std::string& command) { return lumiotest::PeerOutput(command); }
 
 // A key no earlier test of this process registered (the cache lives as long as the process).
 inline std::string UniqueKey(const std::string& name)

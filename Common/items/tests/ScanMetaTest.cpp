@@ -19,6 +19,7 @@
 #include "TestPlugIns.h"
 #include "RecordValues.h"
 #include "TestSupport.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 
 #include <gtest/gtest.h>
 
@@ -53,18 +54,11 @@ void SetInt(const DirEntryRefCountPtr& e, int field, INT64 value)
     SetRecordNumber(e, field, static_cast<double>(value));
 }
 
-int Shell(const std::string& command) { return std::system(command.c_str()); }
+int Shell(const std::string& command) { return lumiotest::PeerSystem(command, /*quiet=*/false); }
 
 std::string Capture(const std::string& command)
 {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r"))
-    {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, p))
-            out += buffer;
-        pclose(p);
-    }
+    std::string out = lumiotest::PeerOutput(command, nullptr, /*dropMessages=*/false);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
         out.pop_back();
     return out;

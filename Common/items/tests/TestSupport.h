@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Common/metadata/tests/FileHelpers.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 
 #include <cstdio>
 #include <sys/wait.h>
@@ -20,14 +21,7 @@ struct PeerRun
 inline PeerRun RunPeer(const std::string& command)
 {
     PeerRun run;
-    if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r"))
-    {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            run.output += buffer;
-        const int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    run.output = lumiotest::PeerOutput(command, &run.status);
     return run;
 }
 // A text quoted for the shell as one word.

@@ -5,6 +5,7 @@
 
 #include "Common/foundation/CWideString.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -49,4 +50,4 @@ public:
 inline std::u16string W(const std::string& s) { return win32::Utf8ToUtf16(s); }
 inline std::string N(const CWideString& s) { return s.GetText() ? win32::Utf16ToUtf8(s.GetText()) : std::string(); }
 
-inline int Shell(const std::string& command) { return std::system(command.c_str()); }
+inline int Shell(const std::string& command) { return lumiotest::PeerSystem(command, /*quiet=*/false); }

@@ -117,9 +117,11 @@ protected:
     // exiftool's copy of a picture's embedded profile.
     std::vector<uint8_t> ExiftoolProfile(const std::string& file)
     {
-        const std::string out = folder.Path("exiftool-" + std::to_string(++made) + ".icc");
-        EXPECT_EQ(Shell("exiftool -icc_profile -b " + Quote(file) + " > " + Quote(out)), 0);
-        return ReadAll(out);
+        int status = -1;
+        const std::string bytes = lumiotest::PeerOutput("exiftool -icc_profile -b " + Quote(file), &status,
+                                                        /*dropMessages=*/false);
+        EXPECT_EQ(status, 0);
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
     }
 
     // A small picture of ImageMagick's with `profile` put in by exiftool
@@ -150,7 +152,6 @@ protected:
     std::unique_ptr<DecoderListLookup> lookup;
     bool hadDataHome = false;
     std::string oldDataHome;
-    int made = 0;
 };
 
 TEST_F(ProfileCacheTest, extractsProfilesByteForByteAsExiftoolReadsThem)

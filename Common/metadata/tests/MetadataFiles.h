@@ -8,6 +8,7 @@
 #include "Common/plugins/PlugInManager.h"
 #include "MetadataTestSupport.h"
 #include "FileHelpers.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,16 +27,7 @@ constexpr const char* kGoexifCorrupt = "/usr/share/gocode/src/github.com/rwcarls
 
 inline std::string Capture(const std::string& command)
 {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
+    return lumiotest::PeerOutput(command, nullptr, /*dropMessages=*/false);
 }
 
 inline std::string Quote(const std::string& s)

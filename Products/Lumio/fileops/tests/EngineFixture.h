@@ -13,6 +13,7 @@
 #include "Common/items/VirtualFolder.h"
 #include "Products/Lumio/fileops/FileOperationEngine.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 
 #include <gtest/gtest.h>
 
@@ -37,19 +38,7 @@ inline std::string Bytes(const std::string& file)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline std::string Output(const std::string& command)
-{
-    std::string text;
-    FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p)
-        return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-        text.append(buffer, n);
-    ::pclose(p);
-    return text;
-}
+inline std::string Output(const std::string& command) { return lumiotest::PeerOutput(command); }
 
 // A folder of the test's own below `base`, removed with the fixture.
 class Scratch
