@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <system_error>
@@ -602,7 +603,12 @@ void Offer(const DirEntryRefCountPtr& of, const std::u16string& candidate, std::
     taken.insert(candidate);
 }
 
-void FindCompanionsOf(const DirEntryRefCountPtr& e, std::set<std::u16string>& taken, CDirRefTable& companions)
+// Whether a sub-folder is on the disk, asked once per path while one set
+// of entries is looked at (they mostly share their folder).
+using SubFolderAnswers = std::map<std::u16string, bool>;
+
+void FindCompanionsOf(const DirEntryRefCountPtr& e, std::set<std::u16string>& taken, CDirRefTable& companions,
+                      SubFolderAnswers& subFolders)
 {
     const std::u16string path = PathOf(e);
     const std::u16string extension = pathutil::ExtensionOf<char16_t>(path.c_str());
@@ -626,8 +632,13 @@ void FindCompanionsOf(const DirEntryRefCountPtr& e, std::set<std::u16string>& ta
         if (subName.empty())
             return {};
         const std::u16string subFolder = pathutil::JoinPath<char16_t>(folder, subName);
-        const DirEntryRefCountPtr entry = dm->GetDirEntry(subFolder.c_str());
-        if (entry.IsNull() || !entry->Exists(TRUE, FALSE) || taken.count(subFolder))
+        auto known = subFolders.find(subFolder);
+        if (known == subFolders.end())
+        {
+            const DirEntryRefCountPtr entry = dm->GetDirEntry(subFolder.c_str());
+            known = subFolders.emplace(subFolder, !entry.IsNull() && entry->Exists(TRUE, FALSE)).first;
+        }
+        if (!known->second || taken.count(subFolder))
             return {};
         return subFolder;
     };
@@ -653,14 +664,16 @@ void FindCompanions(const std::vector<DirEntryRefCountPtr>& entries, std::vector
             taken.insert(PathOf(e));
     for (CDirRefTable* table : tables)
         table->RemoveAll();
+    SubFolderAnswers subFolders;
     for (size_t i = 0; i < entries.size() && i < tables.size(); ++i)
         if (!entries[i].IsNull() && !(skipWritable && IsWritableFormat(entries[i])))
-            FindCompanionsOf(entries[i], taken, *tables[i]);
+            FindCompanionsOf(entries[i], taken, *tables[i], subFolders);
 }
 
 bool HasCompanions(const CDirRefTable& entries)
 {
     std::set<std::u16string> taken;
+    SubFolderAnswers subFolders;
     for (int i = 0; i < entries.GetCount(); ++i)
         if (!entries.GetAt(i).IsNull())
             taken.insert(PathOf(entries.GetAt(i)));
@@ -669,7 +682,7 @@ bool HasCompanions(const CDirRefTable& entries)
         if (entries.GetAt(i).IsNull())
             continue;
         CDirRefTable scratch;
-        FindCompanionsOf(entries.GetAt(i), taken, scratch);
+        FindCompanionsOf(entries.GetAt(i), taken, scratch, subFolders);
         if (scratch.GetCount() > 0)
             return true;
     }

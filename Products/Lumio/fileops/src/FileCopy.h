@@ -21,6 +21,12 @@ struct CopyContext
 // mode and times); the temporary name, or "" on failure (`error` the errno).
 std::u16string WriteTemporaryCopy(const std::u16string& from, const std::u16string& folder,
                                   const std::u16string& name, bool durable, CopyContext& context, int& error);
+// Copies `from` into a new file at `target` that has no name until it is
+// whole (O_TMPFILE) and then takes `target` only when it is free (with
+// `durable` on the disk, its folder's entry too): 0, EEXIST when the name
+// was taken, ECANCELED when the callback said stop, ENOTSUP when the file
+// system makes no such files (then write a temporary copy), else the errno.
+int LinkNewCopy(const std::u16string& from, const std::u16string& target, bool durable, CopyContext& context);
 // The folder's entries on the disk.
 void SyncFolder(const std::u16string& folder);
 // Puts a whole temporary file in place: over the target when `replace`,

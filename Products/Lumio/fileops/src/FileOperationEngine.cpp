@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -185,32 +186,13 @@ void CatalogFollows(CDataManager* dm, const DirEntryRefCountPtr& source, INT64 a
 namespace filecopy
 {
 
-std::u16string WriteTemporaryCopy(const std::u16string& from, const std::u16string& folder,
-                                  const std::u16string& name, bool durable, CopyContext& context, int& error)
+namespace
 {
-    error = 0;
-    const int in = ::open(U8(from).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0)
-    {
-        error = errno;
-        return {};
-    }
-    struct stat st{};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode))
-    {
-        error = errno ? errno : EINVAL;
-        ::close(in);
-        return {};
-    }
-    // Hidden beside the target, so that no list shows it half-written.
-    std::string pattern = U8(Join(folder, u"." + name.substr(0, 200) + u".lumio-XXXXXX"));
-    const int out = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (out < 0)
-    {
-        error = errno;
-        ::close(in);
-        return {};
-    }
+// Copies the data of `in` (a regular file of `st`) into `out` with its mode
+// and times, the callback hearing the bytes; false on failure (errno kept)
+// or when the callback said stop (`context.cancelled`).
+bool CopyData(int in, const struct stat& st, int out, CopyContext& context)
+{
     bool ok = ::fchmod(out, st.st_mode & 07777) == 0;
     bool kernelCopy = true;
     std::vector<char> buffer;
@@ -264,10 +246,49 @@ std::u16string WriteTemporaryCopy(const std::u16string& from, const std::u16stri
             }
         }
     }
-    const int copyError = errno;
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    if (ok && ::futimens(out, times) != 0)
-        ok = false;
+    return ok && ::futimens(out, times) == 0;
+}
+
+// The source opened for reading, never through a link: a regular file.
+int OpenSource(const std::u16string& from, struct stat& st, int& error)
+{
+    const int in = ::open(U8(from).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+    {
+        error = errno;
+        return -1;
+    }
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        error = errno ? errno : EINVAL;
+        ::close(in);
+        return -1;
+    }
+    return in;
+}
+} // namespace
+
+std::u16string WriteTemporaryCopy(const std::u16string& from, const std::u16string& folder,
+                                  const std::u16string& name, bool durable, CopyContext& context, int& error)
+{
+    error = 0;
+    struct stat st{};
+    const int in = OpenSource(from, st, error);
+    if (in < 0)
+        return {};
+    // Hidden beside the target, so that no list shows it half-written.
+    std::string pattern = U8(Join(folder, u"." + name.substr(0, 200) + u".lumio-XXXXXX"));
+    const int out = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (out < 0)
+    {
+        error = errno;
+        ::close(in);
+        return {};
+    }
+    errno = 0;
+    bool ok = CopyData(in, st, out, context);
+    const int copyError = errno;
     // On the disk before it takes the place of a file or of a moved source.
     if (ok && durable && ::fsync(out) != 0)
         ok = false;
@@ -281,6 +302,42 @@ std::u16string WriteTemporaryCopy(const std::u16string& from, const std::u16stri
         return {};
     }
     return win32::Utf8ToUtf16(pattern);
+}
+
+int LinkNewCopy(const std::u16string& from, const std::u16string& target, bool durable, CopyContext& context)
+{
+    int error = 0;
+    struct stat st{};
+    const int in = OpenSource(from, st, error);
+    if (in < 0)
+        return error;
+    // A file without a name until it is whole: nothing to clean up if the run dies.
+    const int out = ::open(U8(FolderOf(target)).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (out < 0)
+    {
+        error = errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL ? ENOTSUP : errno;
+        ::close(in);
+        return error;
+    }
+    errno = 0;
+    bool ok = CopyData(in, st, out, context);
+    error = errno;
+    if (ok && durable && ::fsync(out) != 0)
+        ok = false, error = errno;
+    // The name only now, and only when free (EEXIST otherwise).
+    if (ok)
+    {
+        const std::string self = "/proc/self/fd/" + std::to_string(out);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, U8(target).c_str(), AT_SYMLINK_FOLLOW) != 0)
+            ok = false, error = errno;
+    }
+    ::close(out);
+    ::close(in);
+    if (!ok)
+        return context.cancelled ? ECANCELED : (error ? error : EIO);
+    if (durable)
+        SyncFolder(FolderOf(target));
+    return 0;
 }
 
 void SyncFolder(const std::u16string& folder)
@@ -328,7 +385,7 @@ struct Node
 class Runner
 {
 public:
-    Runner(CFileOperation& request, CDataManager* dm) : request(request), dm(dm) {}
+    Runner(CFileOperation& request, CDataManager* dm) : request(request), dm(dm), catalogued(dm && dm->HasCatalog()) {}
     int Run(const std::u16string& targetFolder);
 
 private:
@@ -361,10 +418,21 @@ private:
         record.errorCode = code;
         return request.callback(record);
     }
+    // Whether a target folder is kept out of the catalog: asked once per
+    // folder and run (each answer reads the volume's mount table).
     bool TargetExcluded(const std::u16string& folder)
     {
+        if (const auto known = excludedTargets.find(folder); known != excludedTargets.end())
+            return known->second;
         const DirEntryRefCountPtr entry = dm ? dm->GetDirEntry(folder.c_str()) : DirEntryRefCountPtr();
-        return !entry.IsNull() && entry->IsExcludedFolder(FALSE);
+        return excludedTargets[folder] = !entry.IsNull() && entry->IsExcludedFolder(FALSE);
+    }
+    // Whether copies get catalog records: a catalog, not told otherwise,
+    // the folder not excluded and the source no shortcut.
+    bool CopiesRecord(const DirEntryRefCountPtr& source, const std::u16string& targetFolder)
+    {
+        return catalogued && !(request.flags & FOP_NO_CATALOG_COPY) && !source->IsShortcut() &&
+               !TargetExcluded(targetFolder);
     }
     void RecordReplaced(const std::u16string& target)
     {
@@ -389,6 +457,8 @@ private:
 
     CFileOperation& request;
     CDataManager* dm;
+    const bool catalogued;
+    std::map<std::u16string, bool> excludedTargets;
     std::vector<Node> nodes;
     FileOperationProgress context;
     WCHAR offeredName[FileOperationProgress::kItemNameSize] = {};
@@ -543,6 +613,23 @@ int Runner::CopyOneFile(const std::u16string& from, const std::u16string& target
                         const std::u16string& target, bool replace, bool durable, FileOperationProgress& record)
 {
     CopyContext copy{&request, &record, false};
+    if (!replace)
+    {
+        // A new file: whole before it takes its name, which it takes only when free.
+        const int linked = LinkNewCopy(from, target, durable, copy);
+        if (linked == 0)
+        {
+            request.createdPaths.push_back(target);
+            return CFileOperation::kDone;
+        }
+        if (copy.cancelled)
+            return CFileOperation::kCancelled;
+        if (linked != ENOTSUP)
+        {
+            record.systemError = DWORD(linked);
+            return linked == EEXIST ? CFileOperation::kTargetExists : CFileOperation::kSystemError;
+        }
+    }
     int error = 0;
     const std::u16string temporary = WriteTemporaryCopy(from, targetFolder, NameOf(target), durable || replace, copy, error);
     if (temporary.empty())
@@ -710,7 +797,7 @@ int Runner::CopyStep(const Node& node, const std::u16string& targetFolder, const
             NotifyEntryRemoved(dm, old, false);
         }
     }
-    if (!(request.flags & FOP_NO_CATALOG_COPY) && !source->IsShortcut() && !TargetExcluded(targetFolder))
+    if (CopiesRecord(source, targetFolder))
     {
         CatalogCopyOf(source, target);
         if (dm)
@@ -976,7 +1063,7 @@ int Runner::ExtractStep(const Node& node, const std::u16string& targetFolder, co
     const int r = CopyOneFile(from, targetFolder, target, replace, /*durable=*/replace, record);
     if (r != CFileOperation::kDone)
         return r;
-    if (!(request.flags & FOP_NO_CATALOG_COPY) && !TargetExcluded(targetFolder))
+    if (CopiesRecord(source, targetFolder))
     {
         CatalogCopyOf(source, target);
         if (dm)

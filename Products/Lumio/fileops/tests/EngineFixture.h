@@ -111,6 +111,7 @@ public:
         copies.push_back({sourceAssetId, win32::Utf16ToUtf8(name)});
         return INT64(1000 + copies.size());
     }
+    BOOL HasCatalog() override { return TRUE; }
     BOOL RemoveFromCatalog(const DirEntryRefCountPtr& entry, const CatalogRemoval&) override
     {
         removed.push_back(win32::Utf16ToUtf8(entry->GetPath(FALSE).GetText()));
