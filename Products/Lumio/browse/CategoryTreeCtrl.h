@@ -142,6 +142,11 @@ public:
         // The browser's filter or searches from the marks (the host's
         // SetCategoryFilter); unset: the marks stay in the tree.
         std::function<void(const MarkedSearch&)> runMarkedSearch;
+        // Runs a long assignment (more than 50 files) behind a progress
+        // dialog, its cancel asked between files; unset: the program's
+        // progress dialog.
+        std::function<void(HWND owner, const std::function<void(const std::function<bool()>& cancelled)>& work)>
+            runWithProgress;
         // Asks a yes/no question of the category commands (texts 1300, 1301):
         // IDYES or IDNO; unset: the program's message box.
         std::function<int(HWND owner, UINT text)> askYesNo;
@@ -164,7 +169,15 @@ public:
     int GetRatingValue(int rating) const;
     // Gives the item (a category or a rating) to the files, or to the
     // current ones; a category all of them carry goes from them instead
-    // (current files only). False when nothing was done.
+    // (current files only); the uncategorised item takes every category
+    // from them. More than 50 files run behind the progress dialog, whose
+    // Cancel stops between files (what was done stays done). False when
+    // nothing was done.
+    static constexpr int kAssignWithoutProgress = 50;
+    static constexpr UINT kTextAssignProgress = 1499;
+    static constexpr UINT kTextAssignCaption = 1498;
+    static constexpr UINT kTextRateProgress = 1501;
+    static constexpr UINT kTextRateCaption = 1500;
     bool ApplyItemToFiles(HTREEITEM item, const CDirRefTable* files);
 
     int Update(Observable* from, UpdateType* what) override;
@@ -256,6 +269,7 @@ private:
     std::function<void(const MarkedSearch&)> runMarkedSearch;
     std::function<int(HWND, int, bool&)> confirmExclusiveMark;
     std::function<int(HWND, UINT)> askYesNo;
+    std::function<void(HWND, const std::function<void(const std::function<bool()>&)>&)> runWithProgress;
     bool matchAll = false;
     bool includeSubcategories = false;
     bool savedSearchesMatchAll = false;

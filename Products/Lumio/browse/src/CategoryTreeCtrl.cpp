@@ -6,6 +6,7 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
 #include "Common/catalog/CatalogAccess.h"
+#include "Common/catalog/CatalogAssetHelper.h"
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/ui/PPMessageBox.h"
 #include "Platform/windows/Menu.h"
@@ -20,8 +21,10 @@
 #include "Products/Lumio/browse/CategoryTreeItems.h"
 #include "Products/Lumio/browse/CategoryDialogs.h"
 #include "ProgramText.h"
+#include "Products/Lumio/browse/src/ProgressRunner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -36,6 +39,12 @@ constexpr int kStateImageSize = 16;
 constexpr int kAssetIdLookUp = 1;
 
 using browse::CCategoryTreeCtrl;
+
+int RatingOf(CCategoryTreeBaseItem* special)
+{
+    return special && special->GetKind() == kItemRating ? static_cast<CCategoryTreeRatingItem*>(special)->GetRating()
+                                                        : -1;
+}
 
 UINT CategoryImage(int status)
 {
@@ -58,7 +67,8 @@ CCategoryTreeCtrl::CCategoryTreeCtrl(Options options)
     : CBaseCategoryTreeCtrl(std::move(options.base)), host(options.host),
       currentFiles(std::move(options.currentFiles)), confirmRemoval(std::move(options.confirmRemoval)),
       confirmFileRemoval(std::move(options.confirmFileRemoval)), runMarkedSearch(std::move(options.runMarkedSearch)),
-      confirmExclusiveMark(std::move(options.confirmExclusiveMark)), askYesNo(std::move(options.askYesNo))
+      confirmExclusiveMark(std::move(options.confirmExclusiveMark)), askYesNo(std::move(options.askYesNo)),
+      runWithProgress(std::move(options.runWithProgress))
 {
 }
 
@@ -250,31 +260,77 @@ bool CCategoryTreeCtrl::ApplyItemToFiles(HTREEITEM item, const CDirRefTable* fil
             usable.Add(targets.GetAt(i));
     if (usable.GetCount() == 0)
         return false;
-    bool done = false;
-    if (CCategoryTree::CCategoryTreeNode* node = GetCategoryNode(item))
+    CCategoryTree::CCategoryTreeNode* node = GetCategoryNode(item);
+    CCategoryTreeBaseItem* special = GetSpecialItem(item);
+    const int kind = special ? special->GetKind() : -1;
+    if (!node && kind != kItemRating && kind != kItemUncategorized)
+        return false;
+    // What is to be done, decided here (the question asked) before the work.
+    bool removing = false;
+    INT64 categoryId = 0;
+    if (node)
     {
         // Given files always get it; the current ones lose it when all carry it.
         const int now = given ? kNone : GetItemValue(node);
-        if (now == kAll)
-        {
-            if (!AskRemoval())
-                return false;
-            done = model->RemoveFiles(node, usable) != FALSE;
-        }
-        else
-            done = model->AssignFiles(node, usable, nullptr) != FALSE;
+        removing = now == kAll;
+        if (removing && !AskRemoval())
+            return false;
+        std::lock_guard<std::mutex> held(model->GetLock());
+        categoryId = node->GetCategory() ? node->GetCategory()->GetID() : 0;
     }
-    else if (auto* special = GetSpecialItem(item); special && special->GetKind() == kItemRating)
-    {
-        const int rating = static_cast<CCategoryTreeRatingItem*>(special)->GetRating();
-        for (int i = 0; i < usable.GetCount(); ++i)
+    const int rating = RatingOf(special);
+    auto* catalogManager = dynamic_cast<CCatalogDataManager*>(catalog);
+    std::atomic<bool> doneAny{false};
+    // The files in runs between which a cancel is heard; the catalog is
+    // asked by ID only (the shared tree is not read on the worker).
+    const auto work = [&](const std::function<bool()>& cancelled) {
+        constexpr int kRun = 25;
+        for (int first = 0; first < usable.GetCount(); first += kRun)
         {
-            // A file the catalog does not hold gets its record first.
-            const DirEntryRefCountPtr& entry = usable.GetAt(i);
-            if (entry->GetAsset() && entry->GetAsset()->SetRating(rating, AccessDefault, /*noMark=*/false))
-                done = true;
+            if (cancelled())
+                return;
+            CDirRefTable run;
+            for (int i = first; i < std::min(usable.GetCount(), first + kRun); ++i)
+                run.Add(usable.GetAt(i));
+            bool ok = false;
+            if (categoryId)
+            {
+                CCatalogAssetHelper service(catalogManager);
+                ok = removing ? service.RemoveFromCategory(categoryId, run) != FALSE
+                              : service.AssignToCategory(categoryId, run) != FALSE;
+            }
+            else if (kind == kItemRating)
+            {
+                for (int i = 0; i < run.GetCount(); ++i)
+                    if (CAsset* asset = run.GetAt(i)->GetAsset())
+                        ok = asset->SetRating(rating, AccessDefault, /*noMark=*/false) || ok;
+            }
+            else if (CCatalogAccess* access = catalogManager ? catalogManager->GetCatalogAccess() : nullptr)
+            {
+                // The uncategorised item: every category off these files.
+                std::vector<INT64> assets;
+                for (int i = 0; i < run.GetCount(); ++i)
+                    if (const INT64 id = run.GetAt(i)->GetAssetID(/*mode=*/1); id > 0)
+                        assets.push_back(id);
+                ok = !assets.empty() && access->UncategorizeAssets(assets.data(), int(assets.size()));
+            }
+            if (ok)
+                doneAny = true;
         }
-    }
+    };
+    if (host)
+        host->SetHostValue(1); // the assignment runs
+    if (usable.GetCount() <= kAssignWithoutProgress)
+        work([] { return false; });
+    else if (runWithProgress)
+        runWithProgress(GetSafeHwnd(), work);
+    else if (kind == kItemRating)
+        RunWithProgressDialog(GetSafeHwnd(), kTextRateProgress, kTextRateCaption, work);
+    else
+        RunWithProgressDialog(GetSafeHwnd(), kTextAssignProgress, kTextAssignCaption, work);
+    if (host)
+        host->SetHostValue(0);
+    const bool done = doneAny.load();
     if (done && host)
     {
         host->EntriesModified(usable);
@@ -387,11 +443,6 @@ int32_t CCategoryTreeOptions::*QuestionSwitch(int kind)
     }
 }
 
-int RatingOf(CCategoryTreeBaseItem* special)
-{
-    return special && special->GetKind() == kItemRating ? static_cast<CCategoryTreeRatingItem*>(special)->GetRating()
-                                                        : -1;
-}
 } // namespace
 
 void CCategoryTreeCtrl::LoadSwitches()

@@ -50,12 +50,19 @@ protected:
     {
         win::test::UseTestClock();
         tree = std::make_unique<Tree>(Tree::Options{
-            .base = {.tree = model, .owner = CWnd::FromHandle(host), .flags = 0x04 | 0x08 | 0x40 | 0x400},
+            .base = {.tree = model, .owner = CWnd::FromHandle(host), .flags = 0x04 | 0x08 | 0x02 | 0x40 | 0x400},
             .currentFiles = [this](int) { return current; },
-            .confirmRemoval = [this](HWND) {
-                ++questions;
-                return answer;
-            }});
+            .confirmRemoval =
+                [this](HWND) {
+                    ++questions;
+                    return answer;
+                },
+            .runWithProgress =
+                [this](HWND, const std::function<void(const std::function<bool()>&)>& work) {
+                    ++progressShown;
+                    int polls = 0;
+                    work([&] { return cancelAfter >= 0 && polls++ >= cancelAfter; });
+                }});
         ASSERT_TRUE(tree->CreateTree(CWnd::FromHandle(host), CRect(0, 0, 260, 400), 9));
         tree->Populate();
         tree->ExpandHeadings(Tree::kExpandedCategories | Tree::kExpandedRatings);
@@ -119,6 +126,8 @@ protected:
     CDirRefTable current;
     int questions = 0;
     bool answer = true;
+    int progressShown = 0;
+    int cancelAfter = -1; // the polls of the cancel answered no, then yes
 };
 } // namespace
 
@@ -282,6 +291,77 @@ TEST_F(CategoryMarks, theMarksFilterTheListToThePicturesThatPassThem)
     }
     controller.reset();
     hostBrowser = nullptr;
+}
+
+// Fifty pictures are given a category at once; fifty-one behind the
+// progress dialog, whose Cancel after the first run of files leaves those
+// given and the rest without; the uncategorised item takes every category
+// from the current pictures. A second connection reads the catalog.
+TEST_F(CategoryMarks, manyPicturesGoBehindTheProgressDialogAndItsCancelStopsBetweenFiles)
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> pictures;
+    std::vector<std::string> names;
+    for (int i = 0; i < 51; ++i)
+    {
+        names.push_back("p" + std::to_string(100 + i));
+        pictures.push_back({names.back(), {}});
+    }
+    MakeFolder(pictures);
+    std::string error;
+    testCatalog = MakeTestCatalog(folder.path, names, error);
+    ASSERT_NE(testCatalog, nullptr) << error;
+    catalog = GetTestCatalogManager(*testCatalog);
+    tulips = MakeTestCategory(*testCatalog, u"Tulips");
+    model = std::shared_ptr<CCategoryTree>(CCategoryTree::Build(catalog));
+    tulipsNode = model->FindChildById(model->GetRootNode(), tulips, /*recurse=*/TRUE);
+    ASSERT_NE(tulipsNode, nullptr);
+    Show();
+    HTREEITEM item = tree->GetCategoryItem(tulipsNode);
+    ASSERT_NE(item, nullptr);
+    struct Case
+    {
+        int files;
+        int cancelAfter;
+        int progress;
+        size_t given; // in the catalog afterwards
+    };
+    const Case cases[] = {
+        {50, -1, 0, 50},
+        {51, -1, 1, 51},
+        {51, 1, 1, 25}, // cancelled after the first run of 25
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.files) + " files, cancel after " + std::to_string(c.cancelAfter));
+        // None carries it at the start.
+        CDirRefTable all;
+        for (const std::string& name : names)
+            all.Add(Picture(name.c_str()));
+        ASSERT_TRUE(model->RemoveFiles(tulipsNode, all));
+        ASSERT_EQ(InCatalog().size(), 0u);
+        current = CDirRefTable();
+        for (int i = 0; i < c.files; ++i)
+            current.Add(all.GetAt(i));
+        progressShown = 0;
+        cancelAfter = c.cancelAfter;
+        tree->ApplyItemToFiles(item, nullptr);
+        EXPECT_EQ(progressShown, c.progress);
+        EXPECT_EQ(InCatalog().size(), c.given);
+    }
+
+    // The uncategorised item, Space on it: the current pictures lose every category.
+    current = CDirRefTable();
+    for (int i = 0; i < 10; ++i)
+        current.Add(Picture(names[size_t(i)].c_str()));
+    cancelAfter = -1;
+    ASSERT_EQ(InCatalog().size(), 25u);
+    HTREEITEM uncategorized = nullptr;
+    for (const auto& [special, shown] : tree->GetSpecialItems())
+        if (special->GetKind() == kItemUncategorized)
+            uncategorized = shown;
+    ASSERT_NE(uncategorized, nullptr);
+    EXPECT_TRUE(tree->ApplyItemToFiles(uncategorized, nullptr));
+    EXPECT_EQ(InCatalog().size(), 15u) << "ten of the 25 lost it";
 }
 
 } // namespace category_marks_test
