@@ -183,6 +183,9 @@ protected:
     // selection when the button is released on it without a drag
     // (`ClickSelect`). True when the tree's own handling is to be skipped.
     bool ClickAt(POINT at);
+    // Runs `work` holding the category tree's lock, the items' texts then
+    // answered under that hold (the work inserts, deletes and sorts items).
+    void WhileHoldingTree(const std::function<void()>& work);
     // A click released on an item: it joins the selection (or leaves it,
     // with Ctrl) and becomes the caret item.
     virtual void ClickSelect(HTREEITEM item);

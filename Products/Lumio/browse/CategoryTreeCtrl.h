@@ -213,6 +213,15 @@ public:
     // A step of the view history: its marks, with the categories' parents
     // opened; no search (the browser restores its own filter).
     void RestoreHistoryMarks(const HistoryMarks& marks);
+    // Message 1093 (posted on the host's notice 44, categories refreshed):
+    // the tree brought in line with the catalog, which another connection
+    // may have changed: categories gone lose their items (and their marks),
+    // new ones get theirs, names and root icons follow; what stays keeps its
+    // expansion and marks. The marks changed run the search.
+    static constexpr UINT kReloadMessage = 1093;
+    static constexpr int kNoticeCategoriesRefreshed = 44;
+    void ReloadFromCatalog();
+
     // ---- the pane's commands ----
     // The context menu at a screen point ((-1, -1): the caret item's, from
     // the keyboard); the item under the point becomes the target.
@@ -245,6 +254,11 @@ private:
     // Every state image back to "none" and the statuses forgotten.
     void ResetStatus();
     bool AskRemoval();
+    // The reload's two walks: items whose categories the fresh tree lacks
+    // go; the fresh tree's categories are copied in or added.
+    void SyncWithTree(CCategoryTree* fresh, CCategoryTree::CCategoryTreeNode* freshNode, HTREEITEM item);
+    void MergeTree(CCategoryTree* fresh, CCategoryTree::CCategoryTreeNode* freshNode,
+                   CCategoryTree::CCategoryTreeNode* node);
     // Reflected TVN_SELCHANGEDW, and the keyboard's timer.
     void OnSelChanged(const NMTREEVIEWW& change);
     void OnKeyboardTimer();

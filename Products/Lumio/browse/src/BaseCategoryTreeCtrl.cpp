@@ -515,6 +515,19 @@ bool CBaseCategoryTreeCtrl::ClickAt(POINT at)
     return false;
 }
 
+void CBaseCategoryTreeCtrl::WhileHoldingTree(const std::function<void()>& work)
+{
+    if (!tree)
+    {
+        work();
+        return;
+    }
+    std::lock_guard<std::mutex> held(tree->GetLock());
+    holdingTree = true;
+    work();
+    holdingTree = false;
+}
+
 void CBaseCategoryTreeCtrl::ClickSelect(HTREEITEM item)
 {
     ClickItem(item, FALSE);

@@ -17,6 +17,7 @@
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/TreeOptions.h"
+#include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/CategoryTree.h"
 #include "Products/Lumio/browse/CategoryTreeItems.h"
 #include "Products/Lumio/browse/CategoryDialogs.h"
@@ -351,6 +352,13 @@ int CCategoryTreeCtrl::Update(Observable*, UpdateType* what)
     case kNoticeCurrentEntry: PostMessage(kRefreshMarksMessage, 1, 1); return 1;
     case kNoticeFilesChanged: PostMessage(kRefreshMarksMessage, 0, 0); return 1;
     case kNoticeFilterReset: PostMessage(kResetMarksMessage); return 1;
+    case kNoticeCategoriesRefreshed:
+        // With its flag a redraw is enough; else the tree is brought in line.
+        if (static_cast<CategoriesRefreshUT*>(what)->value)
+            Invalidate(FALSE);
+        else
+            PostMessage(kReloadMessage);
+        return 1;
     default: return 0;
     }
 }
@@ -361,6 +369,7 @@ LRESULT CCategoryTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     {
     case kRefreshMarksMessage: RefreshAssignmentMarks(lParam == 1); return 0;
     case kResetMarksMessage: ResetMarks(); return 0;
+    case kReloadMessage: ReloadFromCatalog(); return 0;
     case kSelectSavedSearchMessage:
     {
         // The name is the receiver's, whatever becomes of it.
@@ -1028,6 +1037,91 @@ bool CCategoryTreeCtrl::DeleteTargetItem()
     if (wasMarked)
         RunMarkedSearch(1);
     return done(true);
+}
+
+// ---- the reload from the catalog ----
+
+void CCategoryTreeCtrl::ReloadFromCatalog()
+{
+    CCategoryTree* model = GetCategoryTree();
+    HTREEITEM heading = GetCategoriesHeading();
+    if (!model || !heading)
+        return;
+    std::unique_ptr<CCategoryTree> fresh = CCategoryTree::Build(model->GetCatalog());
+    if (!fresh)
+        return;
+    std::vector<HTREEITEM> markedBefore;
+    GetSelectedItems(markedBefore);
+    SendMessage(WM_SETREDRAW, FALSE, 0);
+    WhileHoldingTree([&] {
+        SyncWithTree(fresh.get(), fresh->GetRootNode(), heading);
+        MergeTree(fresh.get(), fresh->GetRootNode(), model->GetRootNode());
+    });
+    SendMessage(WM_SETREDRAW, TRUE, 0);
+    Invalidate(FALSE);
+    RedrawOwner();
+    std::vector<HTREEITEM> markedAfter;
+    GetSelectedItems(markedAfter);
+    if (markedAfter.size() != markedBefore.size())
+        RunMarkedSearch(1);
+}
+
+void CCategoryTreeCtrl::SyncWithTree(CCategoryTree* fresh, CCategoryTree::CCategoryTreeNode* freshNode, HTREEITEM item)
+{
+    CCategoryTree* model = GetCategoryTree();
+    for (HTREEITEM child = GetChildItem(item); child;)
+    {
+        const HTREEITEM next = GetNextSiblingItem(child);
+        CCategoryTree::CCategoryTreeNode* node = GetCategoryNode(child);
+        if (node && node->GetCategory())
+        {
+            if (CCategoryTree::CCategoryTreeNode* match =
+                    fresh->FindChildById(freshNode, node->GetCategory()->GetID(), /*recurse=*/FALSE))
+                SyncWithTree(fresh, match, child);
+            else
+            {
+                // Gone from the catalog: the item (and its subtree's) first,
+                // then the node, from this tree only.
+                DeleteItem(child);
+                model->DeleteNode(node, /*store=*/FALSE);
+            }
+        }
+        child = next;
+    }
+}
+
+void CCategoryTreeCtrl::MergeTree(CCategoryTree* fresh, CCategoryTree::CCategoryTreeNode* freshNode,
+                                  CCategoryTree::CCategoryTreeNode* node)
+{
+    CCategoryTree* model = GetCategoryTree();
+    const bool firstLevel = node == model->GetRootNode();
+    for (auto* freshChild = freshNode->FirstChild(); freshChild; freshChild = freshChild->NextSibling())
+    {
+        CCategory* category = freshChild->GetCategory();
+        if (!category)
+            continue;
+        CCategoryTree::CCategoryTreeNode* mine = model->FindChildById(node, category->GetID(), /*recurse=*/TRUE);
+        if (mine)
+        {
+            if (GetCategoryItem(mine))
+            {
+                mine->GetCategory()->SetName(category->GetName());
+                mine->GetCategory()->SetAttributes(category->GetAttributes());
+            }
+            else
+                InsertCategoryItem(mine, firstLevel ? nullptr : node);
+        }
+        else
+        {
+            mine = new CCategoryTree::CCategoryTreeNode(std::make_unique<CCategory>(*category));
+            model->AddNode(firstLevel ? nullptr : node, mine);
+            InsertCategoryItem(mine, firstLevel ? nullptr : node);
+        }
+        if (firstLevel)
+            model->SetCachedRootIcon(category->GetRootID(), fresh->GetStoredRootIcon(freshChild));
+        MergeTree(fresh, freshChild, mine);
+    }
+    SortByName(firstLevel ? GetCategoriesHeading() : GetCategoryItem(node));
 }
 
 } // namespace browse

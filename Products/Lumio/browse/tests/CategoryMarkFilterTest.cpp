@@ -17,6 +17,7 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
 #include "Products/Lumio/app/TreeOptions.h"
+#include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/CategoryTreeBar.h"
 #include "Products/Lumio/browse/CategoryTreeCtrl.h"
 #include "Products/Lumio/browse/CategoryTreeItems.h"
@@ -557,6 +558,55 @@ TEST_F(TheCategoryCommands, deleteTheTargetCategoryAfterTheQuestionItsOptionsAsk
     EXPECT_FALSE(control->CanRunCategoryCommand(Tree::kCommandRename));
     control->SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(control->GetCategoriesHeading()));
     EXPECT_TRUE(control->CanRunCategoryCommand(Tree::kCommandNewCategory));
+}
+
+// Behind the pane's back (another tree over the catalog, as another
+// connection or frame changes it) Lake is renamed Loch, city deleted and
+// Forest made below Places and a root Trips: the host's notice 44 has the
+// pane reload; the items follow, the marks on what stays stay, and the mark
+// on the deleted city goes with one search.
+TEST_F(TheCategoryCommands, reloadFromTheCatalogAfterAnotherConnectionChangedIt)
+{
+    Show();
+    control->Expand(Item("Places"), TVE_EXPAND);
+    control->AddToSelection(Item("Harbour"));
+    control->AddToSelection(Item("city"));
+    std::unique_ptr<CCategoryTree> other = CCategoryTree::Build(dm.get());
+    ASSERT_NE(other, nullptr);
+    CCategoryTree::CCategoryTreeNode* places = other->FindChild(nullptr, u"Places");
+    ASSERT_NE(places, nullptr);
+    ASSERT_EQ(other->RenameNode(other->FindChild(places, u"Lake"), u"Loch"), 1);
+    ASSERT_EQ(other->DeleteNode(other->FindChild(places, u"city"), /*store=*/TRUE), 1);
+    ASSERT_NE(other->AddCategory(places, u"Forest", 0), nullptr);
+    ASSERT_NE(other->AddCategory(nullptr, u"Trips", 17220), nullptr);
+    const INT64 harbourId = control->GetCategoryNode(Item("Harbour"))->GetCategory()->GetID();
+    searches.clear();
+
+    CategoriesRefreshUT refreshed;
+    refreshed.kind = Tree::kNoticeCategoriesRefreshed;
+    EXPECT_EQ(control->Update(nullptr, &refreshed), 1);
+    win::test::PumpUntilIdle();
+
+    std::vector<std::string> below;
+    for (HTREEITEM i = control->GetChildItem(Item("Places")); i; i = control->GetNextSiblingItem(i))
+        below.push_back(N(control->GetItemLabel(i)));
+    EXPECT_EQ(below, (std::vector<std::string>{"Forest", "Harbour", "Loch"}));
+    std::vector<std::string> top;
+    for (HTREEITEM i = control->GetChildItem(control->GetCategoriesHeading()); i; i = control->GetNextSiblingItem(i))
+        top.push_back(N(control->GetItemLabel(i)));
+    EXPECT_NE(std::find(top.begin(), top.end(), "Trips"), top.end());
+    EXPECT_TRUE(std::is_sorted(top.begin(), top.end(), [](const std::string& a, const std::string& b) {
+        return CString(W(a).c_str()).CompareNoCase(W(b).c_str()) < 0;
+    }));
+    EXPECT_TRUE(control->GetItemState(Item("Places"), TVIS_EXPANDED) & TVIS_EXPANDED) << "its expansion kept";
+    EXPECT_EQ(Marks(), std::set<std::string>{"Harbour"});
+    ASSERT_EQ(searches.size(), 1u) << "the deleted mark left the filter";
+    EXPECT_EQ(searches[0].marks, std::set<std::string>{"Harbour"});
+    // The pane's own tree follows too.
+    std::lock_guard<std::mutex> held(model->GetLock());
+    EXPECT_EQ(model->FindByName(model->GetRootNode(), u"city", /*recurse=*/TRUE), nullptr);
+    ASSERT_NE(model->FindByName(model->GetRootNode(), u"Loch", /*recurse=*/TRUE), nullptr);
+    EXPECT_NE(model->FindChildById(model->GetRootNode(), harbourId, /*recurse=*/TRUE), nullptr);
 }
 
 } // namespace category_mark_filter_test
