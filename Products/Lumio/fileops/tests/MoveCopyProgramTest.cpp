@@ -46,7 +46,9 @@ protected:
             HWND focus = nullptr, active = nullptr;
             return win::test::input::RemoteFocus(window, &focus, &active) && focus == list;
         }));
-        Command(window, kSelectAllImages);
+        // Posted, so that it runs after the click's own messages: sent, it could run before them,
+        // and the click on the empty part then took the selection away again.
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(kSelectAllImages, 0), 0);
         return window;
     }
     // The command's dialog once it shows (the command runs it modally, so it is posted).
