@@ -536,6 +536,9 @@ protected:
     // The folder shown and the catalog folder in the status bar's first two
     // panes; the browse mode's frame shows the list's totals instead.
     virtual void ShowFolderInStatusBar();
+    // The tool bar's buttons into the window kit's workspace (as the window
+    // goes, and into the default workspace).
+    void SaveWorkspaceState();
 
 private:
     void PaintView();
@@ -595,8 +598,6 @@ private:
     std::unique_ptr<CCategoryTreeCtrl> categoryTree;
     std::unique_ptr<CCategoryAccelUpdater> categoryKeys;
     void OnIdleUpdate() override;
-    // The tool bar's buttons into the window kit's workspace (as the window goes).
-    void SaveWorkspaceState();
 };
 
 class Viewer;

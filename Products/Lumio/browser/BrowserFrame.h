@@ -89,6 +89,8 @@ public:
     // Timer 9: the task pane's context, while the browser is the shown frame.
     static constexpr UINT_PTR kTaskContextTimer = 9;
     static constexpr UINT kTaskContextPeriod = 200; // ms
+    // How often timer 9 fired (it runs only while the browser is shown).
+    int GetTaskContextTicks() const { return taskContextTicks; }
     // Texts of opening in the viewer.
     static constexpr UINT kTextNothingToView = 1060;
     static constexpr UINT kTextProduct = 1034;
@@ -232,6 +234,13 @@ public:
     BOOL LabelEditHasFocus() const;
     void SetNoAccelerators(BOOL on) { noAccelerators = on; }
 
+    // The layout of the frame's first showing, kept once per language as the
+    // default workspace (HKCU "...\Lumio\120\<language>\<text 2386>": the
+    // tool bar's buttons, the shortcuts and the docking panes); the window
+    // kit's base then is the working one (text 2387) again. FALSE when it
+    // was kept already (or there is no workspace).
+    BOOL SaveDefaultWorkspace();
+    static constexpr UINT kTextDefaultWorkspace = 2386;
     // The viewer handed back: the browser shows where the viewer was.
     void ActivateFromViewer(BOOL rescan) override;
     // Another frame of the group took over.
@@ -284,6 +293,7 @@ private:
 
     std::vector<std::unique_ptr<CLumioDockingControlBar>> panes; // the table's order
     int active = 0;
+    int taskContextTicks = 0;
     BOOL noAccelerators = FALSE;
     const IPlugInCommandTable* plugInCommands = nullptr;
     BOOL menuBarWasVisible = FALSE;

@@ -10,10 +10,12 @@
 #include "Platform/dock/DockManager.h"
 #include "Platform/dock/TabbedControlBar.h"
 #include "Platform/dock/ToolbarCustomize.h"
+#include "Platform/dock/Workspace.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/MessageBox.h"
+#include "Products/Lumio/app/AppInfo.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/BackgroundEngine.h"
 #include "Products/Lumio/app/LumioApp.h"
@@ -623,6 +625,7 @@ void CBrowserFrame::OnDockingLayoutLoaded(BOOL loaded)
         RestoreFocus();
     SetTimer(hwnd, kTaskContextTimer, kTaskContextPeriod, nullptr);
     UpdateToolBarStates();
+    SaveDefaultWorkspace();
     Note(u"browser panes" + [this] {
         std::u16string shown;
         for (const auto& pane : panes)
@@ -630,6 +633,36 @@ void CBrowserFrame::OnDockingLayoutLoaded(BOOL loaded)
                 shown += u" " + Num(::GetDlgCtrlID(pane->GetSafeHwnd()));
         return shown;
     }());
+}
+
+BOOL CBrowserFrame::SaveDefaultWorkspace()
+{
+    CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace();
+    CLumioApp* app = GetLumioApp();
+    if (!workspace || IsOnlineView())
+        return FALSE;
+    const ProductDescription* product = app ? app->GetProductDescription() : nullptr;
+    const std::u16string language = product && product->languageCode.GetString() ? product->languageCode.GetString() : u"";
+    const std::u16string defaults = LoadAppString(kTextDefaultWorkspace).GetString();
+    const std::u16string key = std::u16string(LUMIO_PRODUCT_KEY) + u"\\" + language + u"\\" + defaults;
+    HKEY kept = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &kept) == ERROR_SUCCESS)
+    {
+        RegCloseKey(kept);
+        return FALSE;
+    }
+    const std::u16string base = std::u16string(kWorkspaceVersion) + u"\\" + language + u"\\";
+    workspace->SetRegistryBase((base + defaults).c_str());
+    SaveWorkspaceState();
+    SaveKeyboardState();
+    SaveDockingLayout();
+    // The key marks the language's default as kept, whatever was written below it.
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &kept, nullptr) ==
+        ERROR_SUCCESS)
+        RegCloseKey(kept);
+    workspace->SetRegistryBase((base + LoadAppString(kTextWorkspace).GetString()).c_str());
+    Note(u"browser default workspace kept");
+    return TRUE;
 }
 
 BOOL CBrowserFrame::RunStartupWork()
@@ -1060,7 +1093,10 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_TIMER:
         if (wParam == kTaskContextTimer)
-            return 0; // the task pane's contexts come with the task pane's groups
+        {
+            ++taskContextTicks; // the task pane's contexts come with the task pane's groups
+            return 0;
+        }
         break;
     case WM_COMMAND:
         if (HIWORD(wParam) <= 1 && (LOWORD(wParam) == kCycleFocusForward || LOWORD(wParam) == kCycleFocusBackward))

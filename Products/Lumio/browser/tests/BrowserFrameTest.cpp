@@ -9,7 +9,9 @@
 #include "Platform/dock/DockManager.h"
 #include "Platform/dock/TabbedControlBar.h"
 #include "Platform/dock/Workspace.h"
+#include "Products/Lumio/app/AppInfo.h"
 #include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/BackgroundEngine.h"
 #include "Common/foundation/ThreadLib.h"
 #include "Platform/win32/Threads.h"
@@ -789,4 +791,81 @@ TEST_F(BrowserFrame, staysOpenWhileAnImportRunsAndHandsTheCloseToIt)
     EXPECT_FALSE(IsWindow(window));
     App().SetBackgroundEngine(nullptr);
 }
+// Every value below an HKCU key and its sub-keys: "<path>\<name>=<bytes>".
+std::set<std::string> Subtree(const std::u16string& path)
+{
+    std::set<std::string> out;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return out;
+    for (DWORD i = 0;; ++i)
+    {
+        WCHAR name[256] = {};
+        DWORD nameLength = 256, type = 0, size = 0;
+        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+            break;
+        std::vector<BYTE> data(size);
+        nameLength = 256;
+        RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data.data(), &size);
+        out.insert(N(path) + "\\" + N(name) + "=" + std::string(data.begin(), data.end()));
+    }
+    for (DWORD i = 0;; ++i)
+    {
+        WCHAR name[256] = {};
+        DWORD nameLength = 256;
+        if (RegEnumKeyExW(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        for (const std::string& inner : Subtree(path + u"\\" + name))
+            out.insert(inner);
+    }
+    RegCloseKey(key);
+    return out;
+}
+
+// The first frame shown keeps its layout as the language's default
+// workspace, once: a later frame, after the user changed the layout, leaves
+// it alone; the window kit's base is the working one again each time.
+TEST_F(BrowserFrame, keepsTheFirstLayoutOfALanguageAsTheDefaultWorkspaceOnce)
+{
+    App();
+    CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace();
+    ASSERT_NE(workspace, nullptr);
+    const ProductDescription* product = GetLumioApp()->GetProductDescription();
+    ASSERT_NE(product, nullptr);
+    const std::u16string language = product->languageCode.GetString();
+    ASSERT_FALSE(language.empty());
+    workspace->SetRegistryRoot(LUMIO_USER_KEY);
+    const std::u16string working = u"120\\" + language + u"\\Workspace";
+    ASSERT_TRUE(workspace->SetRegistryBase(working.c_str()));
+    const std::u16string defaults = std::u16string(LUMIO_PRODUCT_KEY) + u"\\" + language + u"\\Default Workspace";
+    ASSERT_EQ(N(LoadAppString(F::kTextDefaultWorkspace).GetString()), "Default Workspace");
+    ASSERT_TRUE(Subtree(defaults).empty());
+
+    auto first = Make();
+    FinishCreation(*first);
+    const std::set<std::string> kept = Subtree(defaults);
+    // The main tool bar's buttons and the docking panes' layout.
+    const auto keeps = [&](const std::string& value) {
+        return std::any_of(kept.begin(), kept.end(), [&](const std::string& v) {
+            return v.rfind(N(defaults) + "\\Browser\\" + value + "=", 0) == 0;
+        });
+    };
+    EXPECT_TRUE(keeps("BCGToolBar-59392\\Buttons"));
+    EXPECT_TRUE(keeps("DockManager-2\\Layout"));
+    EXPECT_EQ(N(workspace->GetRegistryBase().GetString()), N(working));
+    EXPECT_FALSE(first->SaveDefaultWorkspace()) << "kept already";
+    // The user closes the folders pane; the frame goes and saves its layout.
+    first->GetPane(F::kFolders)->ShowControlBar(FALSE, FALSE, FALSE);
+    DestroyWindow(first->GetSafeHwnd());
+    const std::set<std::string> workingLayout = Subtree(std::u16string(LUMIO_USER_KEY) + u"\\" + working);
+    EXPECT_FALSE(workingLayout.empty());
+
+    auto second = Make();
+    FinishCreation(*second);
+    EXPECT_EQ(Subtree(defaults), kept) << "written once";
+    EXPECT_NE(kept.size(), 0u);
+    EXPECT_EQ(N(workspace->GetRegistryBase().GetString()), N(working));
+    DestroyWindow(second->GetSafeHwnd());
+}
+
 } // namespace browser_frame_test

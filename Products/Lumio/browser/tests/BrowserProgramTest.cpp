@@ -461,4 +461,109 @@ TEST_F(BrowserProgram, theListsMenuOffersWhatTheSelectionAllows)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 
+// On two screens side by side (1600 x 900 each) the browser and the viewer
+// take each other's place: a browser maximised on the second screen hands
+// the viewer that screen and comes back maximised there; one the window
+// manager snapped to the left half of the second screen comes back on
+// exactly that half.
+TEST_F(BrowserProgram, keepsItsPlaceOnTheSecondScreenThroughTheViewer)
+{
+    constexpr int kWidth = 1600, kHeight = 900;
+    const std::string screens = root + "/screens.json";
+    std::ofstream(screens) << R"({"screens": [{"name": "left", "x": 0, "y": 0, "width": 1600, "height": 900,)"
+                           << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}, {"name": "right", "x": 1600,)"
+                           << R"( "y": 0, "width": 1600, "height": 900, "logicalDpi": 96, "logicalBaseDpi": 96,)"
+                           << R"( "dpr": 1}]})" << "\n";
+    Set("QT_QPA_PLATFORM", "offscreen:configfile=" + screens);
+    namespace input = win::test::input;
+    const auto describe = [](const RECT& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    const auto infoOf = [](HWND any, HWND of) {
+        for (const auto& w : input::ListRemoteWindows(any))
+            if (w.hwnd == of)
+                return w;
+        return input::RemoteWindowInfo{};
+    };
+    const RECT snapped{kWidth, 0, kWidth + kWidth / 2, kHeight};
+    struct Case
+    {
+        const char* what;
+        UINT showCmd;
+        bool snap;
+    };
+    const Case cases[] = {
+        {"maximised on the second screen", SW_SHOWMAXIMIZED, false},
+        {"snapped to its left half", SW_SHOWNORMAL, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WINDOWPLACEMENT stored{};
+        stored.length = sizeof stored;
+        stored.showCmd = c.showCmd;
+        stored.ptMinPosition = stored.ptMaxPosition = POINT{-1, -1};
+        stored.rcNormalPosition = RECT{kWidth + 100, 80, kWidth + 100 + 900, 80 + 640};
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExW(key, LUMIO_MODE_WND_POS, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&stored),
+                                 sizeof stored),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        win32::CloseRegistryHives();
+        std::filesystem::remove(root + "/journal.txt");
+        pid_t pid = -1;
+        const HWND window = StartOnPictures(pid);
+        ASSERT_NE(window, nullptr);
+        if (c.snap)
+            ASSERT_TRUE(win::MoveRemoteWindow(window, snapped));
+        RECT monitor{}, work{};
+        ASSERT_TRUE(input::RemoteMonitor(window, &monitor, &work));
+        ASSERT_EQ(monitor.left, kWidth) << "on the second screen";
+        RECT before{};
+        ASSERT_TRUE(WaitFor([&] {
+            // The window manager's move: the half's place and size (its frame's own offset aside).
+            return win::GetRemoteWindowRect(window, &before) &&
+                   (!c.snap || (before.left == snapped.left && before.right == snapped.right));
+        }, kHangGuardMs)) << describe(before);
+        EXPECT_EQ((infoOf(window, window).style & WS_MAXIMIZE) != 0, c.showCmd == SW_SHOWMAXIMIZED);
+
+        // The first picture opened: the viewer takes the browser's place.
+        const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(input::MouseDoubleClick(list, kFirstCell));
+        HWND viewer = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + Path("pics/") + kPictures[0]).c_str())) !=
+                   nullptr;
+        }, kProcessHangGuardMs));
+        // Shown where the browser was: maximised on the second screen, or on the very half.
+        RECT shown{};
+        EXPECT_TRUE(WaitFor([&] {
+            const input::RemoteWindowInfo v = infoOf(window, viewer);
+            RECT on{}, onWork{};
+            if (!(v.style & WS_VISIBLE) || !win::GetRemoteWindowRect(viewer, &shown) ||
+                !input::RemoteMonitor(viewer, &on, &onWork) || on.left != kWidth)
+                return false;
+            return c.showCmd == SW_SHOWMAXIMIZED ? (v.style & WS_MAXIMIZE) != 0 : EqualRect(&shown, &before) != FALSE;
+        }, kHangGuardMs)) << describe(shown) << " for " << describe(before);
+
+        // Organise: the browser back at the very same place.
+        std::filesystem::remove(root + "/journal.txt");
+        PostMessageW(viewer, kOrganiseMessage, 0, 0);
+        ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser back from viewer"); }, kProcessHangGuardMs));
+        RECT back{};
+        EXPECT_TRUE(WaitFor([&] { return win::GetRemoteWindowRect(window, &back) && EqualRect(&back, &before); },
+                            kHangGuardMs))
+            << describe(back) << " for " << describe(before);
+        EXPECT_EQ((infoOf(window, window).style & WS_MAXIMIZE) != 0, c.showCmd == SW_SHOWMAXIMIZED);
+        if (c.showCmd == SW_SHOWMAXIMIZED)
+            EXPECT_TRUE(win::RenderRemoteWindow(window, Artifact("browser-second-screen-maximised.png")));
+        Kill(pid);
+        EXPECT_EQ(CrashDetected(), 0u);
+    }
+}
+
 } // namespace browser_program_test
