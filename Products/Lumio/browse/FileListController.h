@@ -192,6 +192,11 @@ public:
     // told of the new entries. The number of files made; 0 without a target
     // or when nothing was pasted.
     int Paste();
+    // Copy (2104) and Cut (2103) of the selection: its entries' data object
+    // on the clipboard with "Preferred DropEffect" copy, or move for a cut,
+    // which the paste then does. FALSE when nothing is selected or the
+    // clipboard cannot be had.
+    BOOL CopySelectionToClipboard(BOOL cut);
 
     // ---- filling ----
     // Groups the entries by a metadata field (-1: one ungrouped list; mode

@@ -45,6 +45,7 @@
 class IBrowser;
 class CCatalogDataManager;
 class CDataManager;
+class CFileOperation;
 class CMetadataHandler;
 class COptions;
 class CFileListOptions;
@@ -373,6 +374,15 @@ public:
     // request, the frames told what it created and removed. The engine's
     // result, or 0 when nothing was chosen.
     int CopyOrMoveSelectionToFolder(int dialogKind);
+    // One engine request copying (CFileOperation::kCopy) or moving (kMove)
+    // the sources into the folder behind the progress window, which settles
+    // names already there and errors with the user; the host watches no
+    // folders meanwhile. The frames hear what it created in the folder and
+    // what it removed, and with `rescan` the host lists its folders again.
+    // The engine's result; what it created in the folder in `created` when
+    // given.
+    int RunFileOperationInto(int kind, const CDirRefTable& sources, const DirEntryRefCountPtr& folder,
+                             CDirRefTable* created = nullptr, bool rescan = true);
 
     // ---- categories ----
     // How a dropped category takes folders.
@@ -487,6 +497,9 @@ protected:
     IBrowser* GetHost() const { return host; }
 
 private:
+    // Runs the filled request into the target path with the progress window and tells the frames.
+    int RunRequest(CFileOperation& request, const std::u16string& target, CDataManager* dm, CDirRefTable* created,
+                   bool rescan);
     struct FetcherLink;
     static unsigned ThumbFetcherThreadFunc(void* data);
     void RunFetcher();

@@ -35,20 +35,59 @@ int CFileListControllerBase::CopyOrMoveSelectionToFolder(int dialogKind)
                                        .options = GetOptionsStore()});
     if (dialog.DoModal() != IDOK || dialog.GetDestination().empty())
         return 0;
+    return RunRequest(request, dialog.GetDestination(), dm, nullptr, /*rescan=*/true);
+}
+
+int CFileListControllerBase::RunFileOperationInto(int kind, const CDirRefTable& sources,
+                                                  const DirEntryRefCountPtr& folder, CDirRefTable* created,
+                                                  bool rescan)
+{
+    CDataManager* dm = GetDataManager();
+    if (folder.IsNull() || sources.GetCount() == 0 || !dm)
+        return CFileOperation::kNotSupported;
+    const CWideString target = folder->GetPath(/*followShortcut=*/TRUE);
+    if (!target.GetText() || !*target.GetText())
+        return CFileOperation::kNoTarget;
+    CFileOperation request;
+    request.kind = kind;
+    request.includeWritable = 1;
+    request.host.owner = GetListWindowHandle();
+    request.SetEntries(sources);
+    return RunRequest(request, target.GetText(), dm, created, rescan);
+}
+
+int CFileListControllerBase::RunRequest(CFileOperation& request, const std::u16string& target, CDataManager* dm,
+                                        CDirRefTable* createdOut, bool rescan)
+{
+    IBrowser* browser = GetHost();
+    HWND owner = browser && browser->GetHostWindow() ? browser->GetHostWindow() : GetListWindowHandle();
     if (browser)
         browser->StopWatchingFolders();
     int result = 0;
     {
         win32::SectionLock noReader(fileGate);
         // The progress window answers the engine's questions (names already there, errors).
-        result = fileops::RunWithProgress(request, dialog.GetDestination().c_str(),
+        result = fileops::RunWithProgress(request, target.c_str(),
                                           {.owner = owner, .dataManager = dm, .options = GetOptionsStore()});
     }
     if (browser)
         browser->StartWatchingFolders();
     // What the request did, it did, even when a later item failed.
-    CDirRefTable created, removed;
-    fileops::CollectFileOperationResults(request, false, &created, &removed, nullptr, nullptr);
+    CDirRefTable made, removed, created;
+    fileops::CollectFileOperationResults(request, false, &made, &removed, nullptr, nullptr);
+    // The frames hear of what is new in the target folder (a copied folder's
+    // contents come with it).
+    std::u16string folder = target;
+    while (folder.size() > 1 && folder.back() == u'/')
+        folder.pop_back();
+    for (int i = 0; i < made.GetCount(); ++i)
+    {
+        const CWideString path = made.GetAt(i)->GetPath(/*followShortcut=*/FALSE);
+        const std::u16string p = path.GetText() ? path.GetText() : u"";
+        const size_t slash = p.find_last_of(u'/');
+        if (slash != std::u16string::npos && p.substr(0, slash == 0 ? 1 : slash) == folder)
+            created.Add(made.GetAt(i));
+    }
     if (removed.GetCount() > 0)
     {
         RemoveEntries(removed);
@@ -56,7 +95,9 @@ int CFileListControllerBase::CopyOrMoveSelectionToFolder(int dialogKind)
     }
     if (created.GetCount() > 0)
         TellFramesAdded(request.currentFolder, created);
-    if (browser)
+    if (createdOut)
+        *createdOut = created;
+    if (browser && rescan)
         browser->Rescan();
     return result;
 }

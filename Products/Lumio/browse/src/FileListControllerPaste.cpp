@@ -8,7 +8,10 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/GroupTable.h"
+#include "Common/items/FileOperation.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
+#include "Products/Lumio/fileops/DirEntriesDataObject.h"
+#include "Products/Lumio/fileops/DropDataReader.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/GlobalMemory.h"
@@ -33,11 +36,9 @@ std::u16string NameOf(const std::u16string& path)
     return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
-// What the clipboard holds for a paste: its files and a copy of its
-// picture (ours to free).
+// A copy of the clipboard's picture for a paste (ours to free).
 struct ClipboardContents
 {
-    std::vector<std::u16string> files;
     HGLOBAL picture = nullptr;
     ~ClipboardContents()
     {
@@ -46,23 +47,11 @@ struct ClipboardContents
     }
 };
 
-bool ReadClipboard(HWND owner, ClipboardContents& out)
+bool ReadClipboardPicture(HWND owner, ClipboardContents& out)
 {
     if (!OpenClipboard(owner))
         return false;
-    if (HANDLE drop = GetClipboardData(CF_HDROP))
-    {
-        const UINT count = DragQueryFileW(static_cast<HDROP>(drop), 0xFFFFFFFF, nullptr, 0);
-        for (UINT i = 0; i < count; ++i)
-        {
-            const UINT length = DragQueryFileW(static_cast<HDROP>(drop), i, nullptr, 0);
-            std::u16string path(length + 1, u'\0');
-            DragQueryFileW(static_cast<HDROP>(drop), i, path.data(), length + 1);
-            path.resize(length);
-            out.files.push_back(path);
-        }
-    }
-    // The picture too: it is pasted when the files give nothing.
+    // It is pasted when the files give nothing.
     if (HANDLE dib = GetClipboardData(CF_DIB))
     {
         const SIZE_T bytes = GlobalSize(dib);
@@ -132,29 +121,34 @@ int CFileListController::Paste()
     browser->ClearStatusMessage(/*flag=*/kEndCutState, /*ignored=*/0);
     const std::u16string target = Text(folder->GetPath(/*followShortcut=*/TRUE));
     ClipboardContents clip;
-    if (target.empty() || !ReadClipboard(GetListWindowHandle(), clip))
+    win::DragData data;
+    if (target.empty() || !fileops::ReadClipboardData(GetListWindowHandle(), data) ||
+        !ReadClipboardPicture(GetListWindowHandle(), clip))
         return 0;
+    // The files first, as the drop reader finds them: one engine request,
+    // a move when they were cut.
+    CDropDataReader reader;
+    reader.ReadDataObject(data);
+    CDirRefTable sources;
+    if (reader.HasAcceptableData() && reader.ResolveFiles(/*writeVirtualFiles=*/TRUE, /*acceptCategoryList=*/FALSE))
+        for (const std::u16string& from : reader.GetFileNames())
+            if (GetFileAttributesW(from.c_str()) != INVALID_FILE_ATTRIBUTES)
+                if (DirEntryRefCountPtr entry = GetDataManager()->GetDirEntry(from.c_str()); !entry.IsNull())
+                    sources.Add(entry);
+    if (sources.GetCount() > 0)
+    {
+        DWORD effect = DROPEFFECT_COPY;
+        const bool cut = reader.GetPreferredDropEffect(&effect) && (effect & DROPEFFECT_MOVE) &&
+                         !(reader.GetFlags() & CDropDataReader::DropTempFiles);
+        CDirRefTable added;
+        // The view lists its folder again after a paste.
+        RunFileOperationInto(cut ? CFileOperation::kMove : CFileOperation::kCopy, sources, folder, &added,
+                             /*rescan=*/false);
+        return added.GetCount();
+    }
     WCHAR separator = u'_';
     if (COptions* store = GetOptionsStore())
         separator = store->GetFileOperationOptions().Lock()->renameSeparator;
-    // The files first: each copied under its own name, or a free one.
-    CDirRefTable added;
-    for (const std::u16string& from : clip.files)
-    {
-        const DWORD attributes = GetFileAttributesW(from.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            continue;
-        const std::u16string to = FreeName(target + u"/" + NameOf(from), separator);
-        if (to.empty() || !CopyFileW(from.c_str(), to.c_str(), /*bFailIfExists=*/TRUE))
-            continue;
-        if (DirEntryRefCountPtr entry = GetDataManager()->GetDirEntry(to.c_str(), folder); !entry.IsNull())
-            added.Add(entry);
-    }
-    if (added.GetCount() > 0)
-    {
-        TellFramesAdded(folder, added);
-        return added.GetCount();
-    }
     if (!clip.picture || folder->GetKind() == kExcludedFolderKind)
         return 0;
     WCHAR name[MAX_PATH] = {};
@@ -185,6 +179,28 @@ int CFileListController::Paste()
     return 1;
 }
 
+BOOL CFileListController::CopySelectionToClipboard(BOOL cut)
+{
+    CDirRefTable chosen;
+    if (GetSelectedEntries(chosen) == 0)
+        return FALSE;
+    auto* object = new DirEntriesDataObject;
+    const bool filled = object->SetDirEntries(&chosen, /*allowShellObject=*/TRUE) && SUCCEEDED(OleSetClipboard(object));
+    object->Release();
+    if (!filled || !OpenClipboard(GetListWindowHandle()))
+        return FALSE;
+    const DWORD effect = cut ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof effect))
+    {
+        std::memcpy(GlobalLock(block), &effect, sizeof effect);
+        GlobalUnlock(block);
+        if (!SetClipboardData(RegisterClipboardFormatW(CDropDataReader::kPreferredDropEffectFormat), block))
+            GlobalFree(block);
+    }
+    CloseClipboard();
+    return TRUE;
+}
+
 BOOL CFileListController::GetDropFolder(DirEntryRefCountPtr& folder)
 {
     IBrowser* browser = GetHost();
@@ -203,51 +219,25 @@ int CFileListController::DropFiles(const std::vector<std::u16string>& paths, POI
     const std::u16string target = Text(folder->GetPath(/*followShortcut=*/TRUE));
     if (target.empty())
         return 0;
-    WCHAR separator = u'_';
-    if (COptions* store = GetOptionsStore())
-        separator = store->GetFileOperationOptions().Lock()->renameSeparator;
-    const bool move = effect == kDropMove;
-    int done = 0;
-    CDirRefTable added, moved;
-    // The host's own watch would list the folders again under the copy.
-    IBrowser* host = GetHost();
-    if (host)
-        host->StopWatchingFolders();
+    CDirRefTable sources;
     for (const std::u16string& from : paths)
     {
-        const DWORD attributes = GetFileAttributesW(from.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        if (GetFileAttributesW(from.c_str()) == INVALID_FILE_ATTRIBUTES)
             continue;
         if (from.substr(0, from.find_last_of(u'/')) == target)
             continue; // already there
-        // The entry the frames know the file by, taken before it leaves.
-        const DirEntryRefCountPtr before = move ? GetDataManager()->GetDirEntry(from.c_str()) : DirEntryRefCountPtr();
-        const std::u16string to = FreeName(target + u"/" + NameOf(from), separator);
-        const BOOL ok = move ? MoveFileW(from.c_str(), to.c_str())
-                             : CopyFileW(from.c_str(), to.c_str(), /*bFailIfExists=*/TRUE);
-        if (to.empty() || !ok)
-            continue;
-        ++done;
-        if (!before.IsNull() && GetFileAttributesW(from.c_str()) == INVALID_FILE_ATTRIBUTES)
-            moved.Add(before);
-        if (DirEntryRefCountPtr entry = GetDataManager()->GetDirEntry(to.c_str(), folder); !entry.IsNull())
-            added.Add(entry);
+        if (DirEntryRefCountPtr entry = GetDataManager()->GetDirEntry(from.c_str()); !entry.IsNull())
+            sources.Add(entry);
     }
-    if (host)
-        host->StartWatchingFolders();
-    if (done == 0)
+    if (sources.GetCount() == 0)
+        return 0;
+    CDirRefTable added;
+    RunFileOperationInto(effect == kDropMove ? CFileOperation::kMove : CFileOperation::kCopy, sources, folder, &added);
+    if (added.GetCount() == 0)
         return 0;
     DropFeedback(kDropFeedbackFiles);
-    // Every frame hears what the drop did: the moved files gone from where
-    // they were, the new ones in the target folder (a free name never
-    // replaces a file, so no entry is replaced), the new ones posted as
-    // changed; then the host lists its folders again.
-    TellFramesRemoved(moved);
-    TellFramesAdded(folder, added);
     PostChangedToFrames(added);
-    if (host)
-        host->Rescan();
-    return done;
+    return added.GetCount();
 }
 
 DirEntryRefCountPtr CFileListController::DropItemAt(POINT client, int what, int& row)

@@ -133,6 +133,8 @@ enum : UINT
     ID_EDIT_SELECTALLIMAGES = 2039,
     ID_EDIT_SELECTNONE = 2040,
     ID_EDIT_INVERT_SELECTION = 2494,
+    ID_EDIT_CUT = 2103,
+    ID_EDIT_COPY = 2104,
     ID_EDIT_PASTE1 = 2105,
     ID_PREVIEW_AUTOSIZE = 2120,
     ID_PREVIEW_FULLSIZE = 2121,
@@ -213,6 +215,7 @@ private:
         ui->SetCheck((Controller().IsSortReverse() != 0) == (ui->m_nID == ID_VIEW_SORTBACKWARD));
     }
     void OnDelete() { Controller().DeleteSelection(); }
+    void OnCutOrCopy(UINT id) { Controller().CopySelectionToClipboard(id == ID_EDIT_CUT); }
     void OnCopyOrMoveToFolder(UINT id)
     {
         Controller().CopyOrMoveSelectionToFolder(id == ID_EDIT_MOVETOFOLDER ? CMoveCopyExtractFilesToDlg::kMoveTo
@@ -325,6 +328,8 @@ ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_SORTFORWARD, ID_VIEW_SORTBACKWARD, OnUpdateSo
 ON_COMMAND(ID_EDIT_DELETE, OnDelete)
 ON_COMMAND(ID_EDIT_RENAME, OnRename)
 ON_COMMAND(ID_EDIT_PASTE1, OnPaste)
+ON_COMMAND_RANGE(ID_EDIT_CUT, ID_EDIT_COPY, OnCutOrCopy)
+ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_CUT, ID_EDIT_COPY, OnUpdateSelection)
 ON_COMMAND_RANGE(ID_EDIT_COPYTOFOLDER, ID_EDIT_MOVETOFOLDER, OnCopyOrMoveToFolder)
 ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_DELETE, ID_EDIT_MOVETOFOLDER, OnUpdateSelection)
 ON_COMMAND(ID_FILE_RESTOREORIGINAL, OnRestoreOriginal)

@@ -343,8 +343,10 @@ protected:
     ScratchFolder elsewhere;
 };
 
-// Files on the clipboard are copied into the shown folder; a taken name is
-// made unique with the separator, names differing in case are not taken.
+// Files and folders on the clipboard are copied into the shown folder by
+// the engine; a taken name is made unique with the separator (the stored
+// answer to a name already there: numbered names), names differing in case
+// are not taken.
 TEST_F(Pasting, copiesTheClipboardsFilesIntoTheShownFolderUnderFreeNames)
 {
     MakeFolder({{"a", {}}, {"B", {}}});
@@ -352,11 +354,17 @@ TEST_F(Pasting, copiesTheClipboardsFilesIntoTheShownFolderUnderFreeNames)
     frame->shown = dm.GetDirEntry(W(folder.path).c_str());
     ASSERT_TRUE(MakePicture("-size 40x30 xc:'rgb(20,200,40)'", elsewhere.Path("a.jpg")));
     ASSERT_TRUE(MakePicture("-size 40x30 xc:'rgb(20,200,40)'", elsewhere.Path("b.jpg")));
+    std::filesystem::create_directories(elsewhere.Path("trip"));
+    ASSERT_TRUE(MakePicture("-size 20x10 xc:'rgb(200,20,40)'", elsewhere.Path("trip/c.jpg")));
     store->GetFileOperationOptions().Lock()->renameSeparator = u'-';
-    PutFiles({elsewhere.Path("a.jpg"), elsewhere.Path("b.jpg"), elsewhere.path});
+    store->GetMoveCopyOptions().Lock()->collideAction = 1;
+    PutFiles({elsewhere.Path("a.jpg"), elsewhere.Path("b.jpg"), elsewhere.Path("trip")});
     bool copiedBeforeTheStart = true;
     frame->onCutStateCleared = [&] { copiedBeforeTheStart = std::filesystem::exists(folder.Path("a-2.jpg")); };
-    EXPECT_EQ(controller->Paste(), 2) << "the folder on the clipboard is left alone";
+    EXPECT_EQ(controller->Paste(), 3) << "the folder on the clipboard goes too";
+    EXPECT_EQ(std::system(("cmp -s '" + folder.Path("trip/c.jpg") + "' '" + elsewhere.Path("trip/c.jpg") + "'").c_str()), 0)
+        << "with what it holds";
+    EXPECT_TRUE(std::filesystem::exists(elsewhere.Path("a.jpg"))) << "a paste copies";
     EXPECT_EQ(frame->calls, (std::vector<std::string>{"cut state cleared 1 0", "entries added"}))
         << "the frame hears of the paste's start first";
     EXPECT_FALSE(copiedBeforeTheStart);
@@ -364,9 +372,9 @@ TEST_F(Pasting, copiesTheClipboardsFilesIntoTheShownFolderUnderFreeNames)
     EXPECT_TRUE(std::filesystem::exists(folder.Path("b.jpg"))) << "B.jpg does not take b.jpg";
     EXPECT_EQ(Identify(folder.Path("a-2.jpg")), "JPEG 40x30");
     ASSERT_EQ(frame->told.size(), 1u);
-    EXPECT_EQ(frame->told[0].count, 2);
+    EXPECT_EQ(frame->told[0].count, 3);
     EXPECT_EQ(frame->told[0].folderId, frame->shown->GetUniqueID());
-    EXPECT_EQ(Bare(Rows()), (std::vector<std::string>{"a-2", "a", "b", "B"}));
+    EXPECT_EQ(Bare(Rows()), (std::vector<std::string>{"a-2", "a", "b", "B", "trip"}));
 }
 
 // A picture on the desktop's clipboard (no files) is saved as a JPEG file

@@ -1217,10 +1217,11 @@ TEST_F(AdvancedListDrop, theHostWatchesNoFoldersWhileADropIsCarriedOutAndASucces
     win::test::PumpUntilIdle();
     EXPECT_EQ(watcher->log, (Log{"stop, not there", "start, there", "feedback 0"}));
 
-    // Nothing copied: the watch goes off and on, no feedback.
+    // Nothing there to copy: no request is run, the watch stays on, no feedback.
     watcher->log.clear();
     EXPECT_EQ(controller->DropFiles({W(elsewhere.Path("gone.jpg"))}, empty, CFileListController::kDropCopy), 0);
-    EXPECT_EQ(watcher->log, (Log{"stop, there", "start, there"}));
+    EXPECT_EQ(watcher->log, Log{});
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("gone.jpg")));
 
     // A rating and categories dropped on an item.
     watcher->log.clear();

@@ -327,7 +327,9 @@ TEST_F(FolderListCommands, filesDroppedFromAnotherProgramAreCopiedIntoTheFolderS
     const POINT empty{client.right - 20, client.bottom - 20};
     ASSERT_EQ(list->GetShownItemCount(), 5);
 
-    // Copied beside the pictures shown, a taken name made free; listed at once.
+    // Copied beside the pictures shown, a taken name made free (the stored
+    // answer to a name already there: numbered names); listed at once.
+    store->GetMoveCopyOptions().Lock()->collideAction = 1;
     EXPECT_EQ(win::test::DropFromDesktop(listWindow, empty, dropped), static_cast<DWORD>(DROPEFFECT_COPY));
     win::test::PumpUntilIdle();
     for (const char* name : {"x000.jpg", "x001.jpg"})
