@@ -439,6 +439,10 @@ public:
     // 2021): the folder shown is remembered for the other direction.
     void GoBack();
     void GoForward();
+    // View > Files Shown (12262): the file list's filters chosen in dialog
+    // 123; on a change the folders shown are listed again (kind 35 to the
+    // observers).
+    void OnFilters();
     // The one selected item of the list when it is a folder (a link's target
     // folder for a link): browsed (2139).
     void BrowseSelectedFolder();

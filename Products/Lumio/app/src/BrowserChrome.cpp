@@ -40,6 +40,7 @@
 #include "Products/Lumio/app/FileListOptions.h"
 #include "Products/Lumio/app/FolderWatcher.h"
 #include "Products/Lumio/app/ShellMessages.h"
+#include "Products/Lumio/app/UpdateTypes.h"
 
 #include <vector>
 
@@ -71,6 +72,7 @@ enum : UINT
     ID_VIEW_CHECKFORNEWFILES = 2398,
     ID_VIEW_AUTOCHECKFORNEWFILES = 2399,
     ID_BROWSE_DEFAULT_FOLDER = 21777,
+    ID_VIEW_FILTERS = 12262,
     ID_FILE_NEW_WINDOW = 2024,
     ID_FILE_EXIT = 2030,
     ID_TOOLS_OPTIONS = 2050,
@@ -713,6 +715,9 @@ bool CBrowser::OnCommand(UINT id)
     case ID_FAVORITE:
     case ID_FAVORITE_MORE:
         return true;
+    case ID_VIEW_FILTERS:
+        OnFilters();
+        return true;
     case ID_BROWSE_DEFAULT_FOLDER:
         GoTo(GetDefaultFolder());
         return true;
@@ -768,6 +773,20 @@ bool CBrowser::OnCommand(UINT id)
         // The bars' and panes' toggles.
         return commands && commands->OnCmdMsg(id, static_cast<int>(CN_COMMAND), nullptr, nullptr);
     }
+}
+
+void CBrowser::OnFilters()
+{
+    if (RunFiltersDialog(hwnd, GetOptions()) != IDOK)
+        return;
+    // The folders shown are listed again under the new filters, and the
+    // observers hear that the filters changed.
+    Rescan();
+    UpdateType changed;
+    changed.kind = kUpdateFiltersChanged;
+    Notify(&changed);
+    const int shown = folderView ? folderView->GetShownEntries().GetCount() : 0;
+    Note(u"browser filters changed " + win32::Utf8ToUtf16(std::to_string(shown)));
 }
 
 void CBrowser::GoBack()

@@ -4,6 +4,7 @@
 #include "Products/Lumio/app/FrameInterfaces.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsDlg.h"
+#include "Products/Lumio/app/OptionsFileListPages.h"
 
 namespace
 {
@@ -39,4 +40,12 @@ INT_PTR RunBrowserOptionsDialog(HWND frame, COptions* store, DWORD* changes)
     if (changes)
         *changes = flags;
     return result;
+}
+
+INT_PTR RunFiltersDialog(HWND frame, COptions* store)
+{
+    if (!store)
+        return IDCANCEL;
+    CFiltersDlg dialog(CWnd::FromHandle(frame), store);
+    return dialog.DoModal();
 }

@@ -15,3 +15,6 @@ constexpr DWORD kOptionsPickersChanged = 1u << 25;
 // when a page saved a change); `changes` gets the change flags, with
 // kOptionsPickersChanged added when the pickers changed (also on Cancel).
 INT_PTR RunBrowserOptionsDialog(HWND frame, COptions* store, DWORD* changes);
+// The file list's filters (dialog 123) over the frame window: IDOK only when
+// a filter changed (the file-list options then hold it).
+INT_PTR RunFiltersDialog(HWND frame, COptions* store);

@@ -554,27 +554,40 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
     // Archive files are listed, and browsed as folders, while the list's
     // options show them.
     int archives = 1;
+    // The file-list filters: with "ShowAllFiles" off only the kinds ticked
+    // (folders, pictures); hidden items only with "ShowHiddenFiles".
+    bool folders = true, images = true, hidden = false;
     if (COptions* options = browser.GetOptions())
-        archives = options->GetFileListOptions().Lock()->showArchiveFiles != 0 ? 1 : 0;
+    {
+        auto held = options->GetFileListOptions().Lock();
+        archives = held->showArchiveFiles != 0 ? 1 : 0;
+        const bool chosenKinds = held->showAllFiles == 0;
+        folders = !chosenKinds || held->showFolders != 0;
+        images = !chosenKinds || held->showImageFiles != 0;
+        hidden = held->showHiddenFiles != 0;
+    }
     CDirRefTable listed;
     if (!folder.empty())
         BrowseFolderWithMessage(data, folder.c_str(), listed, nullptr, /*foldersAndExtensionsOnly=*/0,
                                 /*recurse=*/0, /*includeArchives=*/archives, /*quiet=*/1, /*imagesOnly=*/0,
                                 /*keepAll=*/0, /*keepShortcutImages=*/1, nullptr);
     // The sub-folders and archives by name, then the pictures by name;
-    // hidden ones and files that are no pictures are left out.
-    CDirRefTable folders, pictures;
+    // files that are no pictures are left out.
+    CDirRefTable subFolders, pictures;
     for (int i = 0; i < listed.GetCount(); ++i)
     {
         const DirEntryRefCountPtr& entry = listed.GetAt(i);
-        if (entry->IsHidden(kReadWhenNeeded))
+        if (!hidden && entry->IsHidden(kReadWhenNeeded))
             continue;
         if (entry->IsFolder(/*includeArchives=*/archives, /*followShortcut=*/FALSE, /*resolve=*/FALSE))
-            folders.Add(entry);
-        else if (entry->IsImage())
+        {
+            if (folders || !entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/FALSE, /*resolve=*/FALSE))
+                subFolders.Add(entry);
+        }
+        else if (images && entry->IsImage())
             pictures.Add(entry);
     }
-    folders.SortByPath();
+    subFolders.SortByPath();
     pictures.SortByPath();
     // The category pane's marks: the pictures that pass them, no folders.
     if (!categoryFilter.IsEmpty())
@@ -582,16 +595,16 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
         CDirRefTable passing;
         controller->FilterByCategories(pictures, categoryFilter, passing);
         pictures = passing;
-        folders = CDirRefTable();
+        subFolders = CDirRefTable();
     }
     for (int i = 0; i < pictures.GetCount(); ++i)
-        folders.Add(pictures.GetAt(i));
+        subFolders.Add(pictures.GetAt(i));
     int32_t groupField = -1;
     if (COptions* options = browser.GetOptions())
         options->GetFileListOptions().Lock()->GetGroupingFieldTag(groupField);
     if (!again)
         controller->ClearPendingSelection();
-    controller->SetGroupedEntries(folders, groupField, /*groupMode=*/-1);
+    controller->SetGroupedEntries(subFolders, groupField, /*groupMode=*/-1);
     // A chosen sort field or the descending direction: sorted so again.
     if (COptions* options = browser.GetOptions())
     {

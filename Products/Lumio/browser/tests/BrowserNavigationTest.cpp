@@ -12,6 +12,7 @@
 #include "Platform/mfc/CmdTarget.h"
 #include "Platform/windows/Menu.h"
 #include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/FileListOptions.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/browse/FolderListView.h"
@@ -341,5 +342,58 @@ TEST_F(BrowserNavigation, keepsTheLastFocusAreaWhileTheTaskPaneHoldsTheFocusAndG
         EXPECT_EQ(N(frame->GetCurrentFolder()), Path(press.goesUp ? "pics" : "pics/inner")) << press.command;
     }
     DestroyWindow(window);
+}
+// The file-list filters decide what the list shows: with "ShowAllFiles" on
+// the folders and pictures whatever the kind boxes say, with it off only the
+// kinds ticked; hidden items only with "ShowHiddenFiles".
+TEST_F(BrowserNavigation, listsTheKindsTheFiltersLet)
+{
+    Pictures("pics");
+    fs::create_directories(Path("pics/sub"));
+    fs::create_directories(Path("pics/.kept"));
+    fs::copy_file(std::string(kSamples) + kPictures[0], Path("pics/.secret.jpg"));
+    auto frame = Make();
+    frame->Navigate(W(Path("pics")));
+    win::test::PumpUntilIdle();
+    struct Case
+    {
+        const char* what;
+        int all, folders, images, hidden;
+        std::vector<std::string> shown; // under pics, in the list's order
+    };
+    const std::vector<std::string> pictures(std::begin(kPictures), std::end(kPictures));
+    const auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {"every file", 1, 1, 1, 0, join({"sub"}, pictures)},
+        {"every file, the kind boxes off", 1, 0, 0, 0, join({"sub"}, pictures)},
+        {"hidden ones too", 1, 1, 1, 1, join(join({".kept", "sub"}, pictures), {".secret.jpg"})},
+        {"only pictures", 0, 0, 1, 0, pictures},
+        {"only folders", 0, 1, 0, 0, {"sub"}},
+        {"only folders, hidden ones too", 0, 1, 0, 1, {".kept", "sub"}},
+        {"nothing ticked", 0, 0, 0, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        {
+            auto held = store.GetFileListOptions().Lock();
+            held->showAllFiles = c.all;
+            held->showFolders = c.folders;
+            held->showImageFiles = c.images;
+            held->showHiddenFiles = c.hidden;
+        }
+        frame->Rescan();
+        std::vector<std::string> shown;
+        {
+            const CDirRefTable entries = frame->GetFolderView()->GetShownEntries();
+            for (int i = 0; i < entries.GetCount(); ++i)
+                shown.push_back(fs::path(N(entries.GetAt(i)->GetPath(FALSE).GetText())).filename().string());
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
+    DestroyWindow(frame->GetSafeHwnd());
 }
 } // namespace browser_navigation_test

@@ -566,4 +566,33 @@ TEST_F(BrowserProgram, keepsItsPlaceOnTheSecondScreenThroughTheViewer)
     }
 }
 
+// View > Files Shown (Alt+V, H): "Show only" with Folders cleared, by
+// clicks, and OK: the folder's sub-folder leaves the list, its pictures stay.
+TEST_F(BrowserProgram, choosesTheFilesShownInItsDialog)
+{
+    fs::create_directories(Path("pics/trip"));
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::KeyClick(list, 'V', input::kAlt));
+    ASSERT_TRUE(input::KeyClick(list, 'H'));
+    const input::RemoteWindowInfo dialog =
+        input::WaitForRemoteWindow(window, [](const input::RemoteWindowInfo& w) { return w.text == u"Files shown"; });
+    ASSERT_NE(dialog.hwnd, nullptr) << JournalText();
+    constexpr int kShowOnly = 3121, kFolders = 3123;
+    for (const int id : {kShowOnly, kFolders})
+    {
+        const HWND box = win::GetRemoteDlgItem(dialog.hwnd, id);
+        ASSERT_NE(box, nullptr) << id;
+        ASSERT_TRUE(input::MouseClick(box, POINT{6, 6})) << id;
+    }
+    ASSERT_TRUE(input::KeyClick(dialog.hwnd, VK_RETURN));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser filters changed 3"); }, kProcessHangGuardMs))
+        << JournalText();
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
 } // namespace browser_program_test
