@@ -316,6 +316,11 @@ public:
     int IsOnlineView() override { return onlineView; }
     void SetOnlineView(int on) { onlineView = on; }
     void SelectEntries(CDirRefTable entries) override { selection = std::move(entries); }
+    // What the components' requests and the entry count answer: the folder
+    // view's selection and focused entry, else the selection kept
+    // (SelectEntries, its first entry focused).
+    CDirRefTable ActiveSelection() const;
+    DirEntryRefCountPtr ActiveFocus() const;
     void GetEntryCount(int source, int* out) override;
     RequestObjectBase* HandleRequest(GUID request) override;
     // The browser announces itself to the component manager: as the handler

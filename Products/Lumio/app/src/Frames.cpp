@@ -846,11 +846,23 @@ void CBrowser::ShowSelected(const std::u16string& file)
     Note(u"browser select " + file);
 }
 
+CDirRefTable CBrowser::ActiveSelection() const
+{
+    return folderView ? folderView->GetSelectedEntries() : selection;
+}
+
+DirEntryRefCountPtr CBrowser::ActiveFocus() const
+{
+    if (folderView)
+        return folderView->GetFocusedEntry();
+    return selection.GetCount() > 0 ? selection.GetAt(0) : DirEntryRefCountPtr();
+}
+
 void CBrowser::GetEntryCount(int source, int* out)
 {
     (void)source;
     if (out)
-        *out = selection.GetCount();
+        *out = ActiveSelection().GetCount();
 }
 
 RequestObjectBase* CBrowser::HandleRequest(GUID request)
@@ -877,20 +889,20 @@ RequestObjectBase* CBrowser::HandleRequest(GUID request)
     }
     if (request == kRequestFocusedEntry)
     {
+        // Answered also without a focused entry (holding none).
         auto answer = std::make_unique<RequestObjectIDirEntry>();
-        if (selection.GetCount() > 0)
-            answer->entry = CIDirEntryRefCountPtr(selection.GetAt(0).Get());
+        if (const DirEntryRefCountPtr focused = ActiveFocus(); !focused.IsNull())
+            answer->entry = CIDirEntryRefCountPtr(focused.Get());
         return answer.release();
     }
     if (request == kRequestSelectedEntries)
     {
-        int count = 0;
-        GetEntryCount(0, &count);
-        if (count < 1)
+        const CDirRefTable selected = ActiveSelection();
+        if (selected.GetCount() < 1)
             return nullptr;
         auto table = std::make_unique<CIDirRefTable>();
-        for (int i = 0; i < selection.GetCount(); ++i)
-            table->Add(CIDirEntryRefCountPtr(selection.GetAt(i).Get()));
+        for (int i = 0; i < selected.GetCount(); ++i)
+            table->Add(CIDirEntryRefCountPtr(selected.GetAt(i).Get()));
         auto answer = std::make_unique<RequestObjectIDirRefTable>();
         answer->SetTable(table.release());
         return answer.release();

@@ -16,6 +16,7 @@
 #include "Products/Lumio/app/FolderWatcher.h"
 #include "Products/Lumio/app/LumioStatusBar.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/RequestObjects.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/FolderListView.h"
@@ -314,5 +315,61 @@ TEST_F(BrowserNotices, freesTheRecordsPostedToItWhenItsWindowGoesFirst)
     MSG left{};
     EXPECT_FALSE(PeekMessageW(&left, window, 0, 0, PM_REMOVE)) << std::hex << left.message;
     win::test::PumpUntilIdle();
+}
+// The components' requests for the focused entry and the selection are
+// answered from the list as the user left it: nothing selected gives no
+// selection and a focused-entry answer holding none; two pictures selected,
+// the second focused, give those two and the second.
+TEST_F(BrowserNotices, answersTheComponentsFromTheListsSelectionAndFocus)
+{
+    const std::string samples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+    const char* names[] = {"2006-08-03-16-29-38-sep-2006-08-03-16-29-38a.jpg",
+                           "2007-01-01-12-00-00-sep-2007-01-01-12-00-00a.jpg",
+                           "2008-06-02-10-03-57-sep-2008-06-02-10-03-57a.jpg"};
+    fs::create_directories(Path("pics"));
+    for (const char* name : names)
+        fs::copy_file(samples + name, Path("pics/") + name);
+    auto frame = Make();
+    frame->Navigate(W(Path("pics")));
+    win::test::PumpUntilIdle();
+    CFolderListView* view = dynamic_cast<CFolderListView*>(frame->GetFolderView());
+    ASSERT_NE(view, nullptr);
+    const auto pathOf = [](IDirEntry* entry) { return entry ? N(entry->GetPath(FALSE).GetText()) : std::string(); };
+    const auto ask = [&](std::vector<std::string>& selected, std::string& focused) {
+        selected.clear();
+        focused.clear();
+        RequestObjectBase* answer = frame->HandleRequest(kRequestSelectedEntries);
+        if (auto* tables = dynamic_cast<RequestObjectIDirRefTable*>(answer))
+            for (int i = 0; i < tables->GetTable()->GetCount(); ++i)
+                selected.push_back(pathOf(tables->GetTable()->At(i)->GetSafe()));
+        const bool answered = answer != nullptr;
+        if (answer)
+            answer->Release();
+        RequestObjectBase* focus = frame->HandleRequest(kRequestFocusedEntry);
+        EXPECT_NE(focus, nullptr) << "the focused-entry request is always answered";
+        if (auto* one = dynamic_cast<RequestObjectIDirEntry*>(focus))
+            focused = pathOf(one->entry.GetSafe());
+        if (focus)
+            focus->Release();
+        return answered;
+    };
+    std::vector<std::string> selected;
+    std::string focused;
+    view->GetController().SelectNone();
+    EXPECT_FALSE(ask(selected, focused)) << "no selection, no answer";
+    std::vector<LONG> ids;
+    {
+        const CDirRefTable shown = view->GetShownEntries();
+        ASSERT_EQ(shown.GetCount(), 3);
+        ids = {shown.GetAt(0)->GetUniqueID(), shown.GetAt(1)->GetUniqueID()};
+    }
+    view->GetController().SelectEntriesById(ids, ids[1]);
+    ASSERT_TRUE(ask(selected, focused));
+    EXPECT_EQ(selected, (std::vector<std::string>{Path("pics/") + names[0], Path("pics/") + names[1]}));
+    EXPECT_EQ(focused, Path("pics/") + names[1]);
+    int count = 0;
+    frame->GetEntryCount(0, &count);
+    EXPECT_EQ(count, 2);
+    DestroyWindow(frame->GetSafeHwnd());
 }
 } // namespace browser_notices_test
