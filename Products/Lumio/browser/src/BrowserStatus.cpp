@@ -61,12 +61,17 @@ struct SizeJob
 unsigned SumSizesThread(void* data)
 {
     std::unique_ptr<SizeJob> job(static_cast<SizeJob*>(data));
+    // The job's entries go before the thread tells its store it is done: the
+    // window waits for that as it goes, and the data manager behind the
+    // entries may go with it.
+    const ThreadRecord quit = job->quit;
     double total = 0;
     for (int i = 0; i < job->entries.GetCount(); ++i)
     {
-        if (job->quit->IsQuitRequested())
+        if (quit->IsQuitRequested())
         {
-            job->quit->Detach();
+            job.reset();
+            quit->Detach();
             return static_cast<unsigned>(-1);
         }
         double size = 0;
@@ -84,7 +89,8 @@ unsigned SumSizesThread(void* data)
             !PostMessageW(job->window, job->message, reinterpret_cast<WPARAM>(buffer), static_cast<LPARAM>(job->request)))
             std::free(buffer);
     }
-    job->quit->Detach();
+    job.reset();
+    quit->Detach();
     return 0;
 }
 
