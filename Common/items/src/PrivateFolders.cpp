@@ -273,13 +273,15 @@ DirEntryRefCountPtr CPrivateFolderRoot::RootEntry() const
 void CPrivateFolderRoot::PrepareDataFolder()
 {
     {
+        // Made before any thread is told it is ready: a listing on a worker
+        // and a new store on the windows' thread may both ask first.
         win32::SectionLock held(&stateLock);
         if (initialised)
             return;
         dataFolder = U16(win32::UserDataDir() + "/Vor Systems/data/");
+        win32::MakeFolders(U8(dataFolder));
         initialised = true;
     }
-    win32::MakeFolders(U8(dataFolder));
     // The stores are kept out of the catalog.
     if (!dataManager)
         return;

@@ -29,7 +29,7 @@ public:
     BOOL CutFolder() { return CutOrCopy(true); }
     BOOL CopyFolder() { return CutOrCopy(false); }
     BOOL PasteIntoFolder();
-    BOOL DeleteFolder();
+    virtual BOOL DeleteFolder();
     virtual BOOL CanDeleteFolder() const;
     BOOL RenameFolder();
     BOOL CanCreateIn() const;

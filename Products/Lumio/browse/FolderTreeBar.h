@@ -96,6 +96,9 @@ protected:
     };
     CFolderTreeBar(IBrowser* browser, const Shape& shape);
     virtual std::unique_ptr<CFolderTreeCtrl> MakeTree(const CBaseFolderTreeCtrl::Options& options);
+    // The height above the tree that the pane keeps for a bar of its own.
+    virtual int TopBand() const { return 0; }
+    IBrowser* GetBrowser() const { return browser; }
     void OnFirstShow() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

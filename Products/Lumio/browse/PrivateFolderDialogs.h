@@ -6,12 +6,21 @@
 // reading buffer wiped), goes into a CSecretText for the caller and is never
 // written to a log, the journal or the registry.
 //
+// CRestorePrivateFolderFilesDlg (12228) asks where restored private files go:
+// the path edit, and a browse button (icon 306) that opens the folder browser
+// at the folder typed; the computer and network roots are refused there
+// (text 2017) and the edit keeps what it had.
+//
 // InstallPrivateFolderDialogs hands the item model the prompts it asks
 // (SetPrivateFolderPrompts). User-interface thread only.
 #pragma once
 
 #include "Common/foundation/SecretText.h"
 #include "Platform/mfc/Dialog.h"
+
+#include <string>
+
+class CDataManager;
 
 class CPrivateFolderPasswordDlg : public CDialog
 {
@@ -71,6 +80,41 @@ public:
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     int startOver = 0;
+};
+
+class CRestorePrivateFolderFilesDlg : public CDialog
+{
+public:
+    static constexpr UINT kTemplate = 12228;
+    static constexpr int kPathEdit = 4045;
+    static constexpr int kBrowseButton = 12239;
+    static constexpr UINT kBrowseIcon = 306;
+    static constexpr int kBrowseIconSize = 16;
+    static constexpr UINT kTextBrowseTitle = 12243;
+    static constexpr UINT kTextNotAFolder = 2017;
+    // The entry kinds of the computer and network roots, which hold no files.
+    static constexpr int kComputerRootKind = 2;
+    static constexpr int kNetworkRootKind = 3;
+
+    // `dataManager` may be null (the picked path is taken as it is).
+    CRestorePrivateFolderFilesDlg(const std::u16string& destination, CDataManager* dataManager, CWnd* parent);
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    // After IDOK: the folder typed or picked (not checked here).
+    const std::u16string& GetDestination() const { return destination; }
+    // The browse button's work: the folder browser at the edit's folder; a
+    // folder picked replaces the edit's text.
+    void Browse();
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    std::u16string EditText() const;
+    std::u16string destination;
+    CDataManager* dataManager;
+    HICON browseIcon = nullptr;
 };
 
 // Hands the item model the dialogs as its password prompts.

@@ -126,6 +126,12 @@ public:
     static constexpr UINT kTextMainToolBar = 1044;
     // The commands of private folders, offered only while they are allowed.
     static constexpr UINT kPrivateFolderCommands[] = {21261, 21260, 1998};
+    // Those the private-folder pane carries out: open 21256, close 21257,
+    // new 21258, restore 21260, move in 21261.
+    static constexpr bool IsPrivateFolderCommand(UINT id)
+    {
+        return (id >= 21256 && id <= 21258) || id == 21260 || id == 21261;
+    }
     // The ids of plug-in commands: command plug-ins', pane plug-ins'.
     static constexpr UINT kFirstPlugInCommand = 2548;
     static constexpr UINT kLastPlugInCommand = 2600;

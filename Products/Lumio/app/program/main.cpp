@@ -11,6 +11,7 @@
 #include "Products/Lumio/browse/FolderListView.h"
 #include "Products/Lumio/browse/FolderTreeBar.h"
 #include "Products/Lumio/browse/PrivateFolderDialogs.h"
+#include "Products/Lumio/browse/PrivateFolderTreeBar.h"
 #include "Products/Lumio/browse/TilesPickerDialog.h"
 #include "Products/Lumio/browse/ViewerView.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
@@ -35,9 +36,11 @@ int main(int argc, char** argv)
     // file list showing its folder.
     InstallBrowserFrame();
     InstallFolderListView();
-    // The folder and favourites panes, and the private folders' password dialogs.
+    // The folder, favourites and private-folder panes, and the private
+    // folders' password dialogs.
     InstallFolderTreePane();
     InstallFavouritesTreePane();
+    InstallPrivateFolderTreePane();
     InstallPrivateFolderDialogs();
     // The viewer shows its picture over the film strip.
     InstallViewerView();

@@ -167,7 +167,8 @@ void CFolderTreeBar::Layout()
         strip->ShowWindow(stripShown ? SW_SHOW : SW_HIDE);
         strip->MoveWindow(0, 0, kStripWidth, client.bottom, TRUE);
     }
-    tree->MoveWindow(left, 0, std::max<int>(0, client.right - left), client.bottom, TRUE);
+    const int top = std::min<int>(TopBand(), client.bottom);
+    tree->MoveWindow(left, top, std::max<int>(0, client.right - left), client.bottom - top, TRUE);
 }
 
 BOOL CFolderTreeBar::NewFolder() { return tree ? tree->CreateNewFolder() : FALSE; }

@@ -1,9 +1,17 @@
 #include "Products/Lumio/browse/PrivateFolderDialogs.h"
 
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
 #include "Common/items/PrivateFolders.h"
+#include "Common/ui/DrawingRoutines.h"
+#include "Platform/win32/Format.h"
+#include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/Controls.h"
+#include "Platform/windows/Gdi.h"
 #include "Platform/windows/MessageBox.h"
 #include "ProgramText.h"
+
+#include <algorithm>
 
 #include <vector>
 
@@ -112,6 +120,93 @@ BOOL CIncorrectPrivateFolderPasswordDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     return CPrivateFolderPasswordDlg::OnCommand(wParam, lParam);
+}
+
+// ---- where restored files go ---------------------------------------------------------------
+
+CRestorePrivateFolderFilesDlg::CRestorePrivateFolderFilesDlg(const std::u16string& destination,
+                                                             CDataManager* dataManager, CWnd* parent)
+    : CDialog(kTemplate, parent), destination(destination), dataManager(dataManager)
+{
+}
+
+BOOL CRestorePrivateFolderFilesDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    browseIcon = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kBrowseIcon));
+    if (HWND button = ::GetDlgItem(m_hWnd, kBrowseButton); button && browseIcon)
+        SetButtonIconThemed(button, browseIcon);
+    ::SetWindowTextW(::GetDlgItem(m_hWnd, kPathEdit), destination.c_str());
+    return TRUE;
+}
+
+std::u16string CRestorePrivateFolderFilesDlg::EditText() const
+{
+    HWND edit = ::GetDlgItem(m_hWnd, kPathEdit);
+    std::u16string text(static_cast<std::size_t>(std::max(0, ::GetWindowTextLengthW(edit))) + 1, u'\0');
+    text.resize(static_cast<std::size_t>(std::max(0, ::GetWindowTextW(edit, text.data(), static_cast<int>(text.size())))));
+    return text;
+}
+
+void CRestorePrivateFolderFilesDlg::Browse()
+{
+    WCHAR path[MAX_PATH] = {};
+    const std::u16string typed = EditText().substr(0, MAX_PATH - 1);
+    std::copy(typed.begin(), typed.end(), path);
+    if (!win::BrowseForFolderPathW(m_hWnd, browse_text::LoadText(kTextBrowseTitle).GetString(),
+                                   BIF_NEWDIALOGSTYLE | BIF_RETURNONLYFSDIRS, path))
+        return;
+    std::u16string chosen = path;
+    if (dataManager)
+        if (const DirEntryRefCountPtr entry = dataManager->GetDirEntry(path); !entry.IsNull())
+        {
+            // The computer and the network hold no files of their own.
+            if (entry->GetKind() == kComputerRootKind || entry->GetKind() == kNetworkRootKind)
+            {
+                const CWideString name = entry->GetDisplayName();
+                WCHAR text[1024] = {};
+                swprintf_s(text, 1024, browse_text::LoadText(kTextNotAFolder).GetString(),
+                           name.GetText() ? name.GetText() : u"");
+                CString caption;
+                GetWindowText(caption);
+                MessageBoxW(m_hWnd, text, caption.GetString(), MB_OK | MB_ICONWARNING);
+                return;
+            }
+            const CWideString entryPath = entry->GetPath(FALSE);
+            if (entryPath.GetText() && *entryPath.GetText())
+                chosen = entryPath.GetText();
+        }
+    if (!chosen.empty())
+        ::SetWindowTextW(::GetDlgItem(m_hWnd, kPathEdit), chosen.c_str());
+}
+
+void CRestorePrivateFolderFilesDlg::OnOK()
+{
+    destination = EditText();
+    CDialog::OnOK();
+}
+
+BOOL CRestorePrivateFolderFilesDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == kBrowseButton && HIWORD(wParam) == BN_CLICKED)
+    {
+        Browse();
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+LRESULT CRestorePrivateFolderFilesDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY)
+    {
+        if (HWND button = ::GetDlgItem(m_hWnd, kBrowseButton))
+            ReleaseButtonIconThemed(button);
+        if (browseIcon)
+            ::DestroyIcon(browseIcon);
+        browseIcon = nullptr;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
 }
 
 void InstallPrivateFolderDialogs()

@@ -6,6 +6,7 @@
 
 #include "Common/items/PrivateFolders.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/MessageBox.h"
@@ -30,6 +31,11 @@ template <class Dialog> class Scripted : public Dialog
 {
 public:
     static constexpr UINT kRunScript = WM_APP + 61;
+    template <class... Args>
+    explicit Scripted(std::function<void(Scripted&)> script, Args&&... args)
+        : Dialog(std::forward<Args>(args)..., nullptr), script(std::move(script))
+    {
+    }
     explicit Scripted(std::function<void(Scripted&)> script) : script(std::move(script)) {}
     BOOL OnInitDialog() override
     {
@@ -168,5 +174,59 @@ TEST_F(PrivateFolderDialogs, theEditsShowMasksOnlyAndThePasswordStaysOutOfTheReg
                   std::string::npos)
             << file.path();
     }
+}
+// The restore dialog: the proposed folder in its edit, the browse button
+// (its icon) opening the folder browser at the folder typed, a folder
+// picked replacing the text, a cancelled browser keeping it, and OK handing
+// back what the edit holds.
+TEST_F(PrivateFolderDialogs, theRestoreDialogProposesAFolderAndTakesTheOnePickedOrTyped)
+{
+    struct Case
+    {
+        const char* what;
+        bool pick;              // the folder browser answers OK
+        const char16_t* picked; // its answer
+        const char16_t* typed;  // typed after browsing (null: nothing)
+        const char16_t* result;
+    };
+    const Case cases[] = {
+        {"kept", false, u"", nullptr, u"/home/me/Trip"},
+        {"picked", true, u"/home/me/Pictures", nullptr, u"/home/me/Pictures"},
+        {"typed", false, u"", u"/srv/photos", u"/srv/photos"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::u16string> startedAt, titles;
+        const win::CommonDialogAnswerer before =
+            win::SetCommonDialogAnswerer([&](const win::CommonDialogRequest& request, win::CommonDialogAnswer& answer) {
+                startedAt.push_back(request.initialFolder);
+                titles.push_back(request.title);
+                if (c.pick)
+                    answer.paths = {c.picked};
+                return c.pick;
+            });
+        Scripted<CRestorePrivateFolderFilesDlg> dialog(
+            [&](auto& d) {
+                EXPECT_EQ(d.Text(CRestorePrivateFolderFilesDlg::kPathEdit), u"/home/me/Trip") << c.what;
+                HWND browse = d.Item(CRestorePrivateFolderFilesDlg::kBrowseButton);
+                BUTTON_IMAGELIST themed{};
+                ::SendMessageW(browse, BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&themed));
+                EXPECT_TRUE(::SendMessageW(browse, BM_GETIMAGE, IMAGE_ICON, 0) != 0 || themed.himl != nullptr)
+                    << "the browse button shows its icon";
+                d.Press(CRestorePrivateFolderFilesDlg::kBrowseButton);
+                if (c.typed)
+                    ::SetWindowTextW(d.Item(CRestorePrivateFolderFilesDlg::kPathEdit), c.typed);
+                d.Press(IDOK);
+            },
+            std::u16string(u"/home/me/Trip"), static_cast<CDataManager*>(nullptr));
+        ASSERT_EQ(dialog.DoModal(), IDOK) << c.what;
+        win::SetCommonDialogAnswerer(before);
+        EXPECT_EQ(dialog.GetDestination(), c.result) << c.what;
+        ASSERT_EQ(startedAt.size(), 1u) << c.what;
+        EXPECT_EQ(startedAt[0], u"/home/me/Trip") << c.what;
+        EXPECT_EQ(titles[0], Program(CRestorePrivateFolderFilesDlg::kTextBrowseTitle)) << c.what;
+        EXPECT_FALSE(titles[0].empty());
+    }
+    EXPECT_TRUE(warnings.empty());
 }
 } // namespace PrivateFolderDialogsTest_test

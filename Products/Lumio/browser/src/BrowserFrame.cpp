@@ -1111,6 +1111,13 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 folders->SendMessage(WM_COMMAND, kAddToFavouritesCommand, 0);
             return 0;
         }
+        // The private folders' commands are the private-folder pane's.
+        if (HIWORD(wParam) <= 1 && IsPrivateFolderCommand(LOWORD(wParam)))
+        {
+            if (CLumioDockingControlBar* privatePane = PrivateFoldersAllowed() ? GetPane(kPrivateFolders) : nullptr)
+                privatePane->SendMessage(WM_COMMAND, LOWORD(wParam), 0);
+            return 0;
+        }
         [[fallthrough]];
     case WM_SIZE:
     {

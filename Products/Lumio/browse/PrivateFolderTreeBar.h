@@ -1,0 +1,135 @@
+// CPrivateFolderTreeBar: the browser's private-folder pane (its toggle
+// command 1998), a favourites pane of its own kind: a small tool bar (1125:
+// open 21256 and close 21257, their texts beside their images) above a tree
+// whose one root is the private folders' root (the data manager's fixed
+// root 4, entry kind 8, text 17222); while the private folders are locked the
+// root has no children. The item model holds the state and asks for the
+// password through the dialogs of PrivateFolderDialogs.h; the pane only
+// reflects it and fills its tree again after each change.
+//
+// The pane takes the private-folder commands the browser forwards:
+//   21256 open: the password asked, then the browser shows the root
+//   21257 close: the private folders locked in every browser (each pane's
+//         tree filled again, so the root loses its children everywhere)
+//   21258 new private folders: a new password asked twice, a store made
+//   21261 move the browser's selected files into the private folders (a
+//         copy for files on a removable or optical drive), after the
+//         do-not-show-again question (12240-12242)
+//   21260 restore: the tree's current folder (when the tree has the focus)
+//         or the browser's selected files moved to the folder the restore
+//         dialog (12228) names, proposed from where they came from
+// and every frame hears what each move created and removed.
+//
+// CPrivateFolderTreeCtrl, its tree: a mouse selection of a locked root asks
+// for the password first (cancelled: the browser shows nothing); deleting the
+// root deletes the open store with everything in it after the question
+// (2018/2019) and locks the private folders everywhere.
+//
+// InstallPrivateFolderTreePane has the browser make it.
+//
+// User-interface thread only.
+#pragma once
+
+#include "Products/Lumio/browse/FavoritesTreeBar.h"
+
+#include <memory>
+#include <string>
+
+class CDirRefTable;
+class CFileOperation;
+class CLumioToolBar;
+
+class CPrivateFolderTreeCtrl : public CFavoritesTreeCtrl
+{
+public:
+    // The private folders' root at the root, the colour scheme (0x18).
+    static constexpr DWORD kPrivateStyleFlags = kRootPrivate | kSchemeColours;
+    static constexpr int kPrivateRootKind = 8;
+    static constexpr UINT kTextDeleteAll = 2018;
+    static constexpr UINT kCaptionDeleteAll = 2019;
+
+    explicit CPrivateFolderTreeCtrl(const Options& options);
+    // The data manager's private root entry (empty without one).
+    DirEntryRefCountPtr GetPrivateRoot() const;
+    BOOL IsPrivateOpen() const;
+    // Asks for the password (owner: the host's frame) when locked; whether
+    // the private folders are open afterwards.
+    BOOL EnsureOpen();
+    // The root listed again and opened once its children are in (after the
+    // private folders opened or took new items).
+    void ShowPrivateContents();
+    BOOL DeleteFolder() override;
+    BOOL CanDeleteFolder() const override;
+
+protected:
+    void BrowseChosen(int keepSelection) override;
+    HWND Owner();
+};
+
+class CPrivateFolderTreeBar : public CFolderTreeBar
+{
+public:
+    static constexpr UINT kPrivatePaneId = 1998;
+    static constexpr UINT kToolBarId = 0xE805;
+    static constexpr UINT kToolBar = 1125;
+    enum PrivateCommand : UINT
+    {
+        kCommandOpen = 21256,
+        kCommandClose = 21257,
+        kCommandCreate = 21258,
+        kCommandRestore = 21260,
+        kCommandMoveIn = 21261,
+    };
+    // The question before a move into the private folders.
+    static constexpr UINT kTextMoveIn = 12240;
+    static constexpr UINT kTextMoveInNoShow = 12241;
+    static constexpr UINT kCaptionMoveIn = 12242;
+    static constexpr UINT kWarningIcon = 32515;
+    static constexpr UINT kTextMoveFailed = 973;
+    // Drive types whose files are copied in rather than moved.
+    static constexpr UINT kRemovableDrive = 2;
+    static constexpr UINT kOpticalDrive = 5;
+    // Results of a move that end it without a message.
+    static constexpr int kSilentResults[] = {-19, -18, -16, -11, -7};
+
+    explicit CPrivateFolderTreeBar(IBrowser* browser);
+    ~CPrivateFolderTreeBar() override;
+
+    CPrivateFolderTreeCtrl* GetPrivateTree() const;
+    CLumioToolBar* GetToolBar() const { return toolBar.get(); }
+    // The commands above; false for another id.
+    bool OnPrivateCommand(UINT id);
+    BOOL OpenPrivateFolder();
+    BOOL CreatePrivateFolder();
+    // The private folders locked in every browser's pane.
+    static void ClosePrivateFolderEverywhere();
+    // This browser's part of it: the tree filled again (the root locked).
+    void ClosePrivateFolder();
+    // 0 on success, else the file operation's result (1: nothing to do).
+    // The commands take the browser's selection (or the tree's folder) and
+    // ask their questions; MoveIn and RestoreTo do the moves.
+    int MoveSelectionIn();
+    int RestoreFiles();
+    int MoveIn(const CDirRefTable& sources);
+    int RestoreTo(const CDirRefTable& sources, const std::u16string& destination);
+    // Where restored files go by default: the folder the first source came
+    // from, else the user's pictures folder.
+    std::u16string ProposeRestoreFolder(const CDirRefTable& sources) const;
+
+protected:
+    std::unique_ptr<CFolderTreeCtrl> MakeTree(const CBaseFolderTreeCtrl::Options& options) override;
+    int TopBand() const override { return toolBarHeight; }
+    void OnFirstShow() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    static Shape PrivateShape();
+    void CreateToolBar();
+    CDirRefTable BrowserSelection() const;
+    // Runs one move of `sources` to the target and tells every frame.
+    int RunMove(CFileOperation& request, const std::u16string& target, HWND owner);
+    std::unique_ptr<CLumioToolBar> toolBar;
+    int toolBarHeight = 0;
+};
+
+void InstallPrivateFolderTreePane();

@@ -1,0 +1,486 @@
+#include "Products/Lumio/browse/PrivateFolderTreeBar.h"
+
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/DirRefTable.h"
+#include "Common/items/FileOperation.h"
+#include "Common/items/FolderFactory.h"
+#include "Common/items/VirtualFolder.h"
+#include "Common/ui/NoShowMessageBox.h"
+#include "Platform/win32/Files.h"
+#include "Platform/win32/Format.h"
+#include "Platform/win32/UserFolders.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/MessageBox.h"
+#include "Products/Lumio/app/Browser.h"
+#include "Products/Lumio/app/FileOperationOptions.h"
+#include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/LumioToolBar.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/browse/FolderTree.h"
+#include "Products/Lumio/browse/PrivateFolderDialogs.h"
+#include "Products/Lumio/fileops/FileOperationEngine.h"
+#include "Products/Lumio/fileops/ProgressWindow.h"
+#include "ProgramText.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+// The panes alive, for the close that reaches every browser.
+std::vector<CPrivateFolderTreeBar*>& LivePanes()
+{
+    static std::vector<CPrivateFolderTreeBar*> panes;
+    return panes;
+}
+
+std::unique_ptr<CLumioDockingControlBar> MakePrivatePane(CBrowser& browser, UINT /*paneId*/)
+{
+    return std::make_unique<CPrivateFolderTreeBar>(&browser);
+}
+
+std::u16string PathText(const DirEntryRefCountPtr& entry)
+{
+    if (entry.IsNull())
+        return {};
+    const CWideString path = entry->GetPath(FALSE);
+    return path.GetText() ? std::u16string(path.GetText()) : std::u16string();
+}
+
+bool IsSilent(int result)
+{
+    const auto& silent = CPrivateFolderTreeBar::kSilentResults;
+    return std::find(std::begin(silent), std::end(silent), result) != std::end(silent);
+}
+} // namespace
+
+// ---- the tree ------------------------------------------------------------------------------
+
+CPrivateFolderTreeCtrl::CPrivateFolderTreeCtrl(const Options& options) : CFavoritesTreeCtrl(options) {}
+
+DirEntryRefCountPtr CPrivateFolderTreeCtrl::GetPrivateRoot() const
+{
+    CDataManager* dm = model ? model->GetDataManager() : nullptr;
+    return dm ? dm->GetFixedRoot(CFolderFactory::PrivateFolders) : DirEntryRefCountPtr();
+}
+
+BOOL CPrivateFolderTreeCtrl::IsPrivateOpen() const
+{
+    const DirEntryRefCountPtr root = GetPrivateRoot();
+    return !root.IsNull() && root->HasPassword();
+}
+
+HWND CPrivateFolderTreeCtrl::Owner()
+{
+    return host && host->GetHostWindow() ? host->GetHostWindow() : GetSafeHwnd();
+}
+
+BOOL CPrivateFolderTreeCtrl::EnsureOpen()
+{
+    const DirEntryRefCountPtr root = GetPrivateRoot();
+    if (root.IsNull())
+        return FALSE;
+    if (!root->HasPassword())
+        root->PromptPassword(Owner());
+    return root->HasPassword();
+}
+
+void CPrivateFolderTreeCtrl::ShowPrivateContents()
+{
+    HTREEITEM item = GetRootItem();
+    CFolderTree::Node* node = nullptr;
+    {
+        win32::SectionLock hold(model->GetLock());
+        node = item ? NodeOfItem(item) : nullptr;
+    }
+    if (!node || !IsPrivateOpen())
+        return;
+    BeginBusy();
+    if (!model->QueueListChildren(node, /*expand=*/1))
+        EndBusy();
+}
+
+void CPrivateFolderTreeCtrl::BrowseChosen(int keepSelection)
+{
+    // A locked root asks first; still locked, the browser shows nothing.
+    if (!EnsureOpen())
+    {
+        if (host)
+            host->BrowseFolders(CDirRefTable(), keepSelection, 0);
+        return;
+    }
+    CFavoritesTreeCtrl::BrowseChosen(keepSelection);
+    RestartFill();
+    ShowPrivateContents();
+}
+
+BOOL CPrivateFolderTreeCtrl::CanDeleteFolder() const
+{
+    return IsPrivateOpen() && CFolderTreeCtrl::CanDeleteFolder();
+}
+
+BOOL CPrivateFolderTreeCtrl::DeleteFolder()
+{
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    if (entry.IsNull() || entry->GetKind() != kPrivateRootKind)
+        return CFolderTreeCtrl::DeleteFolder();
+    // The root: the whole open store goes, at once and for good.
+    if (!IsPrivateOpen())
+        return FALSE;
+    if (MessageBoxW(Owner(), browse_text::LoadText(kTextDeleteAll).GetString(),
+                    browse_text::LoadText(kCaptionDeleteAll).GetString(), MB_YESNO | MB_ICONWARNING) != IDYES)
+        return FALSE;
+    if (CVirtualFolderPtr folder = entry->GetFolder(); !folder.IsNull())
+        folder->DeleteStore();
+    CPrivateFolderTreeBar::ClosePrivateFolderEverywhere();
+    RestartFill();
+    return TRUE;
+}
+
+// ---- the pane ------------------------------------------------------------------------------
+
+CFolderTreeBar::Shape CPrivateFolderTreeBar::PrivateShape()
+{
+    Shape shape;
+    shape.probeOption = 0;
+    shape.strip = false;
+    shape.styleFlags = CPrivateFolderTreeCtrl::kPrivateStyleFlags;
+    shape.followsFolder = false;
+    return shape;
+}
+
+CPrivateFolderTreeBar::CPrivateFolderTreeBar(IBrowser* browser) : CFolderTreeBar(browser, PrivateShape())
+{
+    LivePanes().push_back(this);
+}
+
+CPrivateFolderTreeBar::~CPrivateFolderTreeBar()
+{
+    auto& panes = LivePanes();
+    panes.erase(std::remove(panes.begin(), panes.end(), this), panes.end());
+}
+
+std::unique_ptr<CFolderTreeCtrl> CPrivateFolderTreeBar::MakeTree(const CBaseFolderTreeCtrl::Options& options)
+{
+    return std::make_unique<CPrivateFolderTreeCtrl>(options);
+}
+
+CPrivateFolderTreeCtrl* CPrivateFolderTreeBar::GetPrivateTree() const
+{
+    return static_cast<CPrivateFolderTreeCtrl*>(GetTree());
+}
+
+void CPrivateFolderTreeBar::OnFirstShow()
+{
+    CreateToolBar();
+    CFolderTreeBar::OnFirstShow();
+    Layout();
+}
+
+void CPrivateFolderTreeBar::CreateToolBar()
+{
+    if (toolBar || !GetSafeHwnd())
+        return;
+    // Without its bar the pane still works.
+    auto bar = std::make_unique<CLumioToolBar>();
+    if (!bar->Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY, kToolBarId) ||
+        !bar->LoadToolBar(kToolBar))
+    {
+        if (bar->GetSafeHwnd())
+            bar->DestroyWindow();
+        return;
+    }
+    // The open and close buttons show their texts beside their images.
+    for (const UINT command : {kCommandOpen, kCommandClose})
+        if (const int index = bar->CommandToIndex(command); index >= 0)
+            if (CBCGPToolbarButton* button = bar->GetButton(index))
+            {
+                CString text = browse_text::LoadText(command);
+                const int newline = text.Find(u'\n');
+                button->m_strText = newline >= 0 ? text.Mid(newline + 1) : text;
+                button->m_bText = TRUE;
+            }
+    bar->AdjustLayout();
+    bar->SetWindowText(u"");
+    toolBarHeight = HIWORD(bar->SendMessage(TB_GETBUTTONSIZE)) + 4;
+    toolBar = std::move(bar);
+}
+
+LRESULT CPrivateFolderTreeBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && HIWORD(wParam) <= 1 && OnPrivateCommand(LOWORD(wParam)))
+        return 0;
+    if (message == WM_SIZE && toolBar && toolBar->GetSafeHwnd())
+    {
+        const LRESULT r = CFolderTreeBar::WindowProc(message, wParam, lParam);
+        RECT client{};
+        GetClientRect(&client);
+        toolBar->MoveWindow(0, 0, client.right, toolBarHeight, TRUE);
+        return r;
+    }
+    return CFolderTreeBar::WindowProc(message, wParam, lParam);
+}
+
+bool CPrivateFolderTreeBar::OnPrivateCommand(UINT id)
+{
+    switch (id)
+    {
+    case kCommandOpen: OpenPrivateFolder(); return true;
+    case kCommandClose: ClosePrivateFolderEverywhere(); return true;
+    case kCommandCreate: CreatePrivateFolder(); return true;
+    case kCommandMoveIn: MoveSelectionIn(); return true;
+    case kCommandRestore: RestoreFiles(); return true;
+    default: return false;
+    }
+}
+
+BOOL CPrivateFolderTreeBar::OpenPrivateFolder()
+{
+    CPrivateFolderTreeCtrl* tree = GetPrivateTree();
+    if (!tree || !tree->EnsureOpen())
+        return FALSE;
+    CDirRefTable root;
+    root.Add(tree->GetPrivateRoot());
+    if (IBrowser* host = GetBrowser())
+        host->BrowseFolders(root, /*keepSelection=*/0, 0);
+    tree->RestartFill();
+    tree->ShowPrivateContents();
+    return TRUE;
+}
+
+BOOL CPrivateFolderTreeBar::CreatePrivateFolder()
+{
+    CPrivateFolderTreeCtrl* tree = GetPrivateTree();
+    const DirEntryRefCountPtr root = tree ? tree->GetPrivateRoot() : DirEntryRefCountPtr();
+    if (root.IsNull())
+        return FALSE;
+    IBrowser* host = GetBrowser();
+    root->PromptNewPassword(host && host->GetHostWindow() ? host->GetHostWindow() : GetSafeHwnd());
+    // A new store is open at once; the other browsers' trees show it too.
+    for (CPrivateFolderTreeBar* pane : LivePanes())
+        if (CPrivateFolderTreeCtrl* t = pane->GetPrivateTree())
+        {
+            t->RestartFill();
+            t->ShowPrivateContents();
+        }
+    return root->HasPassword();
+}
+
+void CPrivateFolderTreeBar::ClosePrivateFolderEverywhere()
+{
+    // One root per data manager: each pane locks its own and fills again.
+    for (CPrivateFolderTreeBar* pane : LivePanes())
+        if (CPrivateFolderTreeCtrl* tree = pane->GetPrivateTree())
+            if (const DirEntryRefCountPtr root = tree->GetPrivateRoot(); !root.IsNull() && root->HasPassword())
+                root->ClearPassword();
+    for (CPrivateFolderTreeBar* pane : LivePanes())
+        pane->ClosePrivateFolder();
+}
+
+void CPrivateFolderTreeBar::ClosePrivateFolder()
+{
+    if (CPrivateFolderTreeCtrl* tree = GetPrivateTree())
+    {
+        if (const DirEntryRefCountPtr root = tree->GetPrivateRoot(); !root.IsNull() && root->HasPassword())
+            root->ClearPassword();
+        tree->RestartFill();
+    }
+}
+
+CDirRefTable CPrivateFolderTreeBar::BrowserSelection() const
+{
+    auto* browser = dynamic_cast<CBrowser*>(GetBrowser());
+    IBrowserFolderView* view = browser ? browser->GetFolderView() : nullptr;
+    return view ? view->GetSelectedEntries() : CDirRefTable();
+}
+
+int CPrivateFolderTreeBar::RunMove(CFileOperation& request, const std::u16string& target, HWND owner)
+{
+    IBrowser* host = GetBrowser();
+    CDataManager* dm = GetModel() ? GetModel()->GetDataManager() : nullptr;
+    if (host)
+        host->StopWatchingFolders();
+    // Into the private folders their root runs the move itself (each item
+    // into an archive of its own folder's name); out of them, the engine.
+    const CVirtualFolderPtr into =
+        request.targetEntry.IsNull() || request.targetEntry->GetKind() != CPrivateFolderTreeCtrl::kPrivateRootKind
+            ? CVirtualFolderPtr()
+            : request.targetEntry->GetFolder();
+    const int result =
+        !into.IsNull()
+            ? into->PerformFileOperation(&request, target.c_str(), nullptr, request.targetEntry, nullptr)
+            : fileops::RunWithProgress(request, target.c_str(),
+                                       {.owner = owner, .dataManager = dm, .options = host ? host->GetOptions() : nullptr});
+    if (host)
+        host->StartWatchingFolders();
+    // What the request did, it did, even when a later item failed.
+    CDirRefTable created, removed;
+    fileops::CollectFileOperationResults(request, false, &created, &removed, nullptr, nullptr);
+    CLumioApp* app = GetLumioApp();
+    if (removed.GetCount() > 0)
+    {
+        if (app)
+            app->BroadcastEntriesDeleted(removed);
+        else if (host)
+            host->EntriesRemoved(removed);
+    }
+    if (created.GetCount() > 0)
+    {
+        if (app)
+            app->BroadcastEntriesAdded(request.targetEntry, created, /*flag=*/0);
+        else if (host)
+            host->EntriesAdded(request.targetEntry, created, /*option=*/0);
+    }
+    if (CPrivateFolderTreeCtrl* tree = GetPrivateTree())
+    {
+        tree->RestartFill();
+        if (!into.IsNull())
+            tree->ShowPrivateContents();
+    }
+    if (host)
+        host->Rescan();
+    return result;
+}
+
+int CPrivateFolderTreeBar::MoveSelectionIn()
+{
+    CPrivateFolderTreeCtrl* tree = GetPrivateTree();
+    const CDirRefTable selected = BrowserSelection();
+    const DirEntryRefCountPtr root = tree ? tree->GetPrivateRoot() : DirEntryRefCountPtr();
+    if (selected.GetCount() == 0 || root.IsNull())
+        return 1;
+    IBrowser* host = GetBrowser();
+    HWND owner = host && host->GetHostWindow() ? host->GetHostWindow() : GetSafeHwnd();
+    COptions* options = host ? host->GetOptions() : nullptr;
+    if (options && options->GetFileOperationOptions().Lock()->showMoveToPrivateFolderWarning)
+    {
+        COkCancelNoShowMessageBox question(kTextMoveIn, kTextMoveInNoShow, kCaptionMoveIn, kWarningIcon, {},
+                                           CWnd::FromHandle(owner));
+        const INT_PTR answer = question.DoModal();
+        if (question.GetChecked())
+            options->GetFileOperationOptions().Lock()->showMoveToPrivateFolderWarning = 0;
+        if (answer != IDOK)
+            return 1;
+    }
+    return MoveIn(selected);
+}
+
+int CPrivateFolderTreeBar::MoveIn(const CDirRefTable& selected)
+{
+    CPrivateFolderTreeCtrl* tree = GetPrivateTree();
+    const DirEntryRefCountPtr root = tree ? tree->GetPrivateRoot() : DirEntryRefCountPtr();
+    if (selected.GetCount() == 0 || root.IsNull() || !tree->EnsureOpen())
+        return 1;
+    IBrowser* host = GetBrowser();
+    HWND owner = host && host->GetHostWindow() ? host->GetHostWindow() : GetSafeHwnd();
+    CFileOperation request;
+    request.kind = CFileOperation::kMove;
+    request.host.owner = owner;
+    request.targetEntry = root;
+    request.SetEntries(selected);
+    // Files on a memory card or a disc are copied: the medium stays as it was.
+    for (int i = 0; i < selected.GetCount(); ++i)
+    {
+        DirEntryRefCountPtr parent;
+        selected.GetAt(i)->GetParent(parent, FALSE);
+        const UINT type = parent.IsNull() ? 0 : parent->GetDriveType();
+        if (type == kRemovableDrive || type == kOpticalDrive)
+        {
+            request.kind = CFileOperation::kCopy;
+            break;
+        }
+    }
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const int result = RunMove(request, PathText(root), owner);
+    if (result != 0 && !IsSilent(result))
+    {
+        WCHAR text[1024] = {};
+        const CWideString name = root->GetDisplayName();
+        swprintf_s(text, 1024, browse_text::LoadText(kTextMoveFailed).GetString(), name.GetText() ? name.GetText() : u"");
+        MessageBoxW(owner, text, browse_text::LoadText(kCaptionMoveIn).GetString(), MB_OK | MB_ICONWARNING);
+    }
+    return result;
+}
+
+std::u16string CPrivateFolderTreeBar::ProposeRestoreFolder(const CDirRefTable& sources) const
+{
+    CPrivateFolderTreeCtrl* tree = GetPrivateTree();
+    const DirEntryRefCountPtr root = tree ? tree->GetPrivateRoot() : DirEntryRefCountPtr();
+    if (!root.IsNull() && sources.GetCount() > 0)
+        if (CVirtualFolderPtr folder = root->GetFolder(); !folder.IsNull())
+        {
+            // The remembered place holds the item's own path below it: its folder part.
+            const CWideString remembered = folder->GetRestorePath(sources.GetAt(0));
+            std::u16string path = remembered.GetText() ? remembered.GetText() : u"";
+            if (const size_t slash = path.find_last_of(u'/'); slash != std::u16string::npos && slash > 0)
+                path.resize(slash);
+            if (!path.empty())
+                return path;
+        }
+    auto* browser = dynamic_cast<CBrowser*>(GetBrowser());
+    return browser ? browser->GetDefaultFolder() : std::u16string();
+}
+
+int CPrivateFolderTreeBar::RestoreFiles()
+{
+    CPrivateFolderTreeCtrl* tree = GetPrivateTree();
+    if (!tree || !tree->IsPrivateOpen())
+        return 1;
+    // The tree's current folder while it has the focus, else the list's selection.
+    CDirRefTable sources;
+    if (tree->GetSafeHwnd() && ::GetFocus() == tree->GetSafeHwnd())
+    {
+        const DirEntryRefCountPtr current = tree->GetCurrentEntry();
+        if (!current.IsNull() && current->GetKind() != CPrivateFolderTreeCtrl::kPrivateRootKind)
+            sources.Add(current);
+    }
+    else
+        sources = BrowserSelection();
+    if (sources.GetCount() == 0)
+        return 1;
+    IBrowser* host = GetBrowser();
+    HWND owner = host && host->GetHostWindow() ? host->GetHostWindow() : GetSafeHwnd();
+    CDataManager* dm = GetModel() ? GetModel()->GetDataManager() : nullptr;
+    CRestorePrivateFolderFilesDlg dialog(ProposeRestoreFolder(sources), dm, CWnd::FromHandle(owner));
+    if (dialog.DoModal() != IDOK || dialog.GetDestination().empty())
+        return 1;
+    return RestoreTo(sources, dialog.GetDestination());
+}
+
+int CPrivateFolderTreeBar::RestoreTo(const CDirRefTable& sources, const std::u16string& destination)
+{
+    CPrivateFolderTreeCtrl* tree = GetPrivateTree();
+    if (!tree || !tree->IsPrivateOpen() || sources.GetCount() == 0 || destination.empty())
+        return 1;
+    IBrowser* host = GetBrowser();
+    HWND owner = host && host->GetHostWindow() ? host->GetHostWindow() : GetSafeHwnd();
+    CDataManager* dm = GetModel() ? GetModel()->GetDataManager() : nullptr;
+    // The folder they came from went when they moved in: it is made again.
+    if (GetFileAttributesW(destination.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        !win32::MakeFolders(win32::Utf16ToUtf8(destination), 0755))
+        return CFileOperation::kFolderNotMade;
+    CFileOperation request;
+    request.kind = CFileOperation::kMove;
+    request.flags = FOP_RESET_EXCLUSION;
+    request.host.owner = owner;
+    request.SetEntries(sources);
+    if (dm)
+        request.targetEntry = dm->GetDirEntry(destination.c_str());
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const int result = RunMove(request, destination, owner);
+    // A name the archive cannot hold ends only a move in silently.
+    if (result != 0 && (!IsSilent(result) || result == CFileOperation::kNameNotStorable))
+    {
+        WCHAR text[1024] = {};
+        swprintf_s(text, 1024, browse_text::LoadText(kTextMoveFailed).GetString(), destination.c_str());
+        MessageBoxW(owner, text, browse_text::LoadText(kCaptionMoveIn).GetString(), MB_OK | MB_ICONWARNING);
+    }
+    return result;
+}
+
+void InstallPrivateFolderTreePane()
+{
+    SetBrowserPaneMaker(CPrivateFolderTreeBar::kPrivatePaneId, &MakePrivatePane);
+}

@@ -1,0 +1,241 @@
+// The private-folder pane over a data manager of the test's own, its store in
+// a data folder of the test's own and the zip plug-in beside the program:
+// the locked root without children, a mouse selection asking for the
+// password (cancelled: the browser shows nothing), a folder of pictures
+// moved in and its pictures restored to the folder they came from, the root deleted with its store,
+// and the close that reaches every pane.
+#include "BrowseTestSupport.h"
+#include "HostBrowserFake.h"
+
+#include "Common/foundation/SecretText.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/DirRefTable.h"
+#include "Common/items/FolderFactory.h"
+#include "Common/items/PrivateFolders.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/TestHarness.h"
+#include "Products/Lumio/app/FileOperationOptions.h"
+#include "Products/Lumio/app/LumioToolBar.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/OptionsTemplate.h"
+#include "Products/Lumio/browse/FolderTree.h"
+#include "Products/Lumio/browse/PrivateFolderTreeBar.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace PrivateFolderPaneTest_test
+{
+using namespace browsetest;
+namespace fs = std::filesystem;
+
+const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+const char16_t* const kPassword = u"open sesame";
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class PrivateFolderPane : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InitProcess();
+        win::test::InitGui();
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(ProgramTexts::Module(), nullptr);
+        ASSERT_TRUE(GetPlugInManager().IsArchiveFile(u"x.zip")) << "AM_Zip.lpx";
+        if (const char* data = std::getenv("XDG_DATA_HOME"))
+            previousData = data;
+        ::setenv("XDG_DATA_HOME", home.path.c_str(), 1);
+        // The user's temporary folder is this test's own too.
+        if (const char* tmp = std::getenv("TMPDIR"))
+            previousTmp = tmp;
+        ::setenv("TMPDIR", temporary.path.c_str(), 1);
+        dm.Initialize();
+        store = std::make_unique<COptions>(CString(kProductKeyPath));
+        host = std::make_unique<HostBrowserFake>(store.get());
+        host->dataManager = &dm;
+        previousPrompts = SetPrivateFolderPrompts(PrivateFolderPrompts{
+            .askPassword =
+                [this](CSecretText& password, bool& createNew, HWND) {
+                    ++asked;
+                    createNew = startOver;
+                    if (!typed.empty() && !startOver)
+                        password.Assign(typed.c_str());
+                },
+            .askNewPassword = [this](CSecretText& password, HWND) { ++askedNew; password.Assign(typed.c_str()); },
+        });
+        previousAnswerer = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& request) {
+            messages.push_back(request.text);
+            return answer;
+        });
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, u"frame", WS_POPUP | WS_VISIBLE, 0, 0, 300, 420, nullptr, nullptr));
+        pane = std::make_unique<CPrivateFolderTreeBar>(host.get());
+        ASSERT_TRUE(pane->Create(u"Private Folders", &parent, CRect(0, 0, 260, 400), CPrivateFolderTreeBar::kPrivatePaneId,
+                                 WS_CHILD | WS_VISIBLE));
+        pane->SendMessage(WM_SHOWWINDOW, TRUE, 0);
+        ASSERT_TRUE(pane->HasContents() || pane->CreateContents());
+        ASSERT_TRUE(win::test::PumpUntil([&] { return Tree()->GetRootItem() != nullptr; }));
+    }
+    void TearDown() override
+    {
+        if (pane)
+            pane->DestroyWindow();
+        pane.reset();
+        parent.DestroyWindow();
+        win::test::PumpUntilIdle();
+        SetPrivateFolderPrompts(previousPrompts);
+        win::SetMessageBoxAnswerer(previousAnswerer);
+        previousData ? ::setenv("XDG_DATA_HOME", previousData->c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+        previousTmp ? ::setenv("TMPDIR", previousTmp->c_str(), 1) : ::unsetenv("TMPDIR");
+    }
+    CPrivateFolderTreeCtrl* Tree() const { return pane->GetPrivateTree(); }
+    HTREEITEM Root() const { return Tree()->GetRootItem(); }
+    std::vector<std::string> ChildNames()
+    {
+        std::vector<std::string> names;
+        for (HTREEITEM c = Tree()->GetChildItem(Root()); c; c = Tree()->GetNextSiblingItem(c))
+            names.push_back(win32::Utf16ToUtf8(std::u16string(Tree()->GetItemText(c).GetString())));
+        return names;
+    }
+    bool WaitForChildren(size_t count)
+    {
+        return win::test::PumpUntil([&] {
+            Tree()->Expand(Root(), TVE_EXPAND);
+            return ChildNames().size() == count;
+        });
+    }
+    // A folder "Trip" with two camera JPEGs, its entry alone.
+    CDirRefTable Trip()
+    {
+        trip = folder.Path("Trip");
+        fs::create_directories(trip);
+        for (const char* name : {"f1-exif.jpg", "f2-exif.jpg"})
+            fs::copy_file(std::string(kSamples) + name, trip + "/" + name);
+        CDirRefTable one;
+        one.Add(dm.GetDirEntry(win32::Utf8ToUtf16(trip).c_str()));
+        return one;
+    }
+    void Click(HTREEITEM item)
+    {
+        RECT label{};
+        Tree()->GetItemRect(item, &label, TRUE);
+        win::test::Click(win::test::ScreenPoint(Tree()->GetSafeHwnd(), label.left + 4, (label.top + label.bottom) / 2));
+        win::test::PumpUntilIdle();
+    }
+    std::string Store() const { return home.path + "/Vor Systems/data/1"; }
+
+    PrivateRegistry registry;
+    ProgramTexts texts;
+    ScratchFolder folder, home, temporary;
+    std::optional<std::string> previousData, previousTmp;
+    CDataManager dm{u"", 0};
+    std::unique_ptr<COptions> store;
+    std::unique_ptr<HostBrowserFake> host;
+    CWnd parent;
+    std::unique_ptr<CPrivateFolderTreeBar> pane;
+    std::u16string typed;
+    bool startOver = false;
+    int asked = 0, askedNew = 0;
+    int answer = IDYES;
+    std::vector<std::u16string> messages;
+    std::string trip;
+    PrivateFolderPrompts previousPrompts;
+    win::MessageBoxAnswerer previousAnswerer;
+};
+
+TEST_F(PrivateFolderPane, aLockedRootHasNoChildrenAndACancelledPasswordShowsNothing)
+{
+    EXPECT_EQ(Tree()->GetNextSiblingItem(Root()), nullptr) << "one root";
+    EXPECT_EQ(std::u16string(Tree()->GetItemText(Root()).GetString()), u"Private Folders");
+    EXPECT_TRUE(ChildNames().empty());
+    EXPECT_NE(pane->GetToolBar(), nullptr);
+    // The tree sits below the tool bar.
+    RECT bar{}, tree{};
+    ::GetWindowRect(pane->GetToolBar()->GetSafeHwnd(), &bar);
+    ::GetWindowRect(Tree()->GetSafeHwnd(), &tree);
+    EXPECT_GE(tree.top, bar.bottom);
+    // A click on the locked root asks; cancelled, the browser shows an empty list.
+    Click(Root());
+    EXPECT_EQ(asked, 1);
+    ASSERT_FALSE(host->browsed.empty());
+    EXPECT_EQ(host->browsed.back().GetCount(), 0);
+    EXPECT_FALSE(Tree()->IsPrivateOpen());
+}
+
+TEST_F(PrivateFolderPane, picturesMovedInShowBelowTheRootAndGoBackWhereTheyCameFrom)
+{
+    const CDirRefTable tripFolder = Trip();
+    typed = kPassword;
+    startOver = true;
+    // The first move asks for the password: new private folders instead.
+    ASSERT_EQ(pane->MoveIn(tripFolder), 0) << (messages.empty() ? "" : win32::Utf16ToUtf8(messages.back()));
+    EXPECT_TRUE(Tree()->IsPrivateOpen());
+    EXPECT_TRUE(fs::exists(Store() + "/Restore.zip"));
+    EXPECT_FALSE(fs::exists(trip));
+    ASSERT_TRUE(WaitForChildren(1)) << ChildNames().size();
+    EXPECT_EQ(ChildNames(), std::vector<std::string>{"Trip"});
+
+    // The folder that came in holds the two pictures; they go back.
+    HTREEITEM tripItem = Tree()->GetChildItem(Root());
+    const DirEntryRefCountPtr privateTrip = Tree()->GetItemEntry(tripItem);
+    ASSERT_FALSE(privateTrip.IsNull());
+    CDirRefTable inside;
+    privateTrip->GetFolder()->GetEntries(privateTrip, &inside, 0, TRUE, 0, nullptr, FALSE);
+    ASSERT_EQ(inside.GetCount(), 2);
+    EXPECT_EQ(win32::Utf16ToUtf8(pane->ProposeRestoreFolder(inside)), trip);
+    ASSERT_EQ(pane->RestoreTo(inside, win32::Utf8ToUtf16(trip)), 0)
+        << (messages.empty() ? "" : win32::Utf16ToUtf8(messages.back()));
+    for (const char* name : {"f1-exif.jpg", "f2-exif.jpg"})
+        EXPECT_EQ(Bytes(trip + "/" + name), Bytes(std::string(kSamples) + name)) << name;
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PrivateFolderPane, closingLocksThePrivateFoldersInEveryPane)
+{
+    typed = kPassword;
+    ASSERT_TRUE(pane->CreatePrivateFolder()) << (messages.empty() ? "" : win32::Utf16ToUtf8(messages.back()));
+    ASSERT_EQ(pane->MoveIn(Trip()), 0);
+    ASSERT_TRUE(WaitForChildren(1));
+    pane->SendMessage(WM_COMMAND, CPrivateFolderTreeBar::kCommandClose, 0);
+    EXPECT_FALSE(Tree()->IsPrivateOpen());
+    EXPECT_TRUE(win::test::PumpUntil([&] { return Tree()->GetChildItem(Root()) == nullptr; }));
+    // Open again with the password: the folder is back.
+    startOver = false;
+    pane->SendMessage(WM_COMMAND, CPrivateFolderTreeBar::kCommandOpen, 0);
+    EXPECT_TRUE(Tree()->IsPrivateOpen());
+    EXPECT_TRUE(WaitForChildren(1));
+}
+
+TEST_F(PrivateFolderPane, deletingTheRootDeletesTheStoreOnlyAfterYes)
+{
+    typed = kPassword;
+    ASSERT_TRUE(pane->CreatePrivateFolder()) << askedNew << " new passwords asked, " << messages.size() << " messages";
+    ASSERT_EQ(pane->MoveIn(Trip()), 0);
+    Tree()->SelectItem(Root());
+    answer = IDNO;
+    EXPECT_FALSE(Tree()->DeleteFolder());
+    EXPECT_TRUE(fs::exists(Store() + "/Restore.zip"));
+    ASSERT_EQ(messages.size(), 1u);
+    answer = IDYES;
+    EXPECT_TRUE(Tree()->DeleteFolder());
+    EXPECT_FALSE(fs::exists(Store()));
+    EXPECT_FALSE(Tree()->IsPrivateOpen());
+}
+} // namespace PrivateFolderPaneTest_test
