@@ -153,16 +153,7 @@ RECT InkBox(const win::test::Image& shot, const RECT& within, COLORREF backgroun
 // rendered (no such pixel: {-1, -1}).
 POINT MiddleOfInk(const win::test::Image& shot, const RECT& within, COLORREF background)
 {
-    RECT box{within.right, within.bottom, within.left - 1, within.top - 1};
-    for (int y = within.top; y < within.bottom && y < shot.height; ++y)
-        for (int x = within.left; x < within.right && x < shot.width; ++x)
-            if (shot.At(x, y) != background)
-            {
-                box.left = std::min(box.left, LONG(x));
-                box.top = std::min(box.top, LONG(y));
-                box.right = std::max(box.right, LONG(x));
-                box.bottom = std::max(box.bottom, LONG(y));
-            }
+    const RECT box = InkBox(shot, within, background);
     if (box.right < box.left)
         return POINT{-1, -1};
     return POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2};

@@ -4,6 +4,7 @@
 // Open the Selected Folder takes, the next and previous item of the list,
 // and the focus area the commands act on while the task pane holds the focus.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
+#include "InstalledPlugIns.h"
 
 #include "Common/foundation/MessageBoxes.h"
 #include "Common/items/DataManager.h"
@@ -51,18 +52,7 @@ protected:
         ShellTest::SetUp();
         UseLanguageLibraryStrings();
         // The pictures are listed as the program's decoders know them.
-        static const bool scanned = [] {
-            CPlugInManager& plugIns = GetPlugInManager();
-            const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
-            plugIns.SetProgramFolder(W(installed.substr(0, installed.find_last_of('/'))).c_str());
-            PlugInHostInfo info;
-            info.productName = u"Lumio";
-            info.silent = 1;
-            plugIns.Initialize(info);
-            plugIns.ScanPlugIns(PLUGIN_ALL_KINDS);
-            return true;
-        }();
-        (void)scanned;
+        browsertest::LoadInstalledPlugIns();
         InstallFolderListView();
         app = std::make_unique<CLumioApp>();
     }

@@ -4,6 +4,7 @@
 // the engine's two panes while an import runs), and the heap records posted
 // to it, freed also when its window goes before it takes them.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
+#include "InstalledPlugIns.h"
 
 #include "Common/foundation/MessageBoxes.h"
 #include "Common/foundation/ThreadLib.h"
@@ -80,18 +81,7 @@ protected:
     {
         ShellTest::SetUp();
         UseLanguageLibraryStrings();
-        static const bool scanned = [] {
-            CPlugInManager& plugIns = GetPlugInManager();
-            const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
-            plugIns.SetProgramFolder(W(installed.substr(0, installed.find_last_of('/'))).c_str());
-            PlugInHostInfo info;
-            info.productName = u"Lumio";
-            info.silent = 1;
-            plugIns.Initialize(info);
-            plugIns.ScanPlugIns(PLUGIN_ALL_KINDS);
-            return true;
-        }();
-        (void)scanned;
+        browsertest::LoadInstalledPlugIns();
         InstallFolderListView();
         app = std::make_unique<CLumioApp>();
     }
