@@ -37,18 +37,14 @@ protected:
         })) << Bytes(root + "/journal.txt");
         HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
         EXPECT_NE(list, nullptr);
-        // A click on the list's empty part gives it the focus (and selects nothing); then every picture.
-        RECT area{};
-        if (!list || !win::GetRemoteWindowRect(list, &area))
-            return nullptr;
-        EXPECT_TRUE(win::test::input::MouseClick(list, POINT{area.right - area.left - 20, area.bottom - area.top - 20}));
+        // The program gives its list the focus when it starts ("browser focus list"); no click is
+        // needed, and none is made: a click's own messages could come after the command and take
+        // the selection away again.
         EXPECT_TRUE(WaitFor([&] {
             HWND focus = nullptr, active = nullptr;
             return win::test::input::RemoteFocus(window, &focus, &active) && focus == list;
         }));
-        // Posted, so that it runs after the click's own messages: sent, it could run before them,
-        // and the click on the empty part then took the selection away again.
-        PostMessageW(window, WM_COMMAND, MAKEWPARAM(kSelectAllImages, 0), 0);
+        Command(window, kSelectAllImages);
         return window;
     }
     // The command's dialog once it shows (the command runs it modally, so it is posted).
