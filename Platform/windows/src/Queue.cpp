@@ -107,6 +107,11 @@ void DropMessagesOfDeadWindows(MessageQueue& q)
     std::vector<QueuedMessage> dead;
     {
         std::lock_guard lock(q.mutex);
+        // Only a window that went since the last walk leaves messages to drop.
+        const std::uint64_t gone = WindowsGoneCount();
+        if (gone == q.windowsGoneSeen)
+            return;
+        q.windowsGoneSeen = gone;
         for (auto it = q.posted.begin(); it != q.posted.end();)
             if (it->msg.hwnd && !FindWindowPtr(it->msg.hwnd))
             {

@@ -46,6 +46,16 @@ struct Node
     mutable std::size_t position = 0;
 };
 
+// The rows on show: each item whose ancestors are all expanded, depth first;
+// `unit` is where the row starts in row units, `units` its height.
+struct Row
+{
+    Id id;
+    int depth;
+    int unit;
+    int units;
+};
+
 struct TreeState
 {
     std::unordered_map<Id, Node> nodes{{0, Node{}}};
@@ -64,6 +74,12 @@ struct TreeState
     POINT pressAt{0, 0};
     bool focused = false;
     bool barStale = true; // the vertical scroll bar is brought up to date before the next paint
+    // The rows on show, kept until items, their order, expansion or heights
+    // change: paints, hit tests and item rectangles read them many times
+    // between two changes (a large folder's child checks ask an item's
+    // rectangle once per child).
+    mutable std::vector<Row> rows;
+    mutable bool rowsStale = true;
 };
 
 // The item's place among its parent's children (the list's size when it is
@@ -162,15 +178,6 @@ bool HasButton(HWND hwnd, const TreeState& s, Id id)
     return n.childrenFlag != 0;
 }
 
-// The rows on show: each item whose ancestors are all expanded, depth first;
-// `unit` is where the row starts in row units, `units` its height.
-struct Row
-{
-    Id id;
-    int depth;
-    int unit;
-    int units;
-};
 void CollectRows(const TreeState& s, Id id, int depth, std::vector<Row>& rows)
 {
     const Node& n = s.nodes.at(id);
@@ -190,11 +197,15 @@ int TreeScrollUnit(const std::vector<Row>& rows, int scroll)
         return rows[static_cast<std::size_t>(std::max(0, scroll))].unit;
     return rows.empty() ? 0 : rows.back().unit + rows.back().units;
 }
-std::vector<Row> Rows(const TreeState& s)
+const std::vector<Row>& Rows(const TreeState& s)
 {
-    std::vector<Row> rows;
-    CollectRows(s, 0, 0, rows);
-    return rows;
+    if (s.rowsStale)
+    {
+        s.rows.clear();
+        CollectRows(s, 0, 0, s.rows);
+        s.rowsStale = false;
+    }
+    return s.rows;
 }
 
 int RowOf(const std::vector<Row>& rows, Id id)
@@ -399,6 +410,7 @@ bool Expand(HWND hwnd, Id id, UINT code, UINT action)
         again.state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
     else
         again.state &= ~TVIS_EXPANDED;
+    s->rowsStale = true;
     // A caret hidden by the collapse moves up to the collapsed item.
     bool caretHidden = !want && s->caret && s->caret != id && Contains(*s, id, s->caret);
     auto rows = Rows(*s);
@@ -439,6 +451,7 @@ void DeleteSubtree(HWND hwnd, Id id)
     if (at < siblings.size())
         siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(at));
     s->nodes.erase(id);
+    s->rowsStale = true;
     if (s->caret == id)
         s->caret = 0;
     if (s->drop == id)
@@ -754,6 +767,7 @@ LRESULT Insert(HWND hwnd, TreeState& s, const TVINSERTSTRUCTW& in)
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), id);
     n.position = at;
     s.nodes.emplace(id, std::move(n));
+    s.rowsStale = true;
     InvalidateRect(hwnd, nullptr, TRUE);
     return reinterpret_cast<LRESULT>(HandleOf(id));
 }
@@ -957,7 +971,10 @@ LRESULT OnExpand(HWND hwnd, TreeState& s, UINT action, HTREEITEM item)
     for (Id child : children)
         DeleteSubtree(hwnd, child);
     if ((again = StatesOf<TreeState>().Find(hwnd)) && again->nodes.count(id))
+    {
         again->nodes.at(id).state &= ~(TVIS_EXPANDED | TVIS_EXPANDEDONCE);
+        again->rowsStale = true;
+    }
     InvalidateRect(hwnd, nullptr, TRUE);
     return TRUE;
 }
@@ -1067,6 +1084,9 @@ LRESULT OnSetItem(HWND hwnd, TreeState& s, const TVITEMW* item)
     if (!n)
         return FALSE;
     CopyIn(*n, *item);
+    // Expansion and heights are the rows' own.
+    if (item->mask & (TVIF_STATE | TVIF_INTEGRAL))
+        s.rowsStale = true;
     InvalidateRect(hwnd, nullptr, TRUE);
     return TRUE;
 }
@@ -1280,6 +1300,7 @@ LRESULT TreeSortChildrenCB(HWND hwnd, TreeState& s, const TVSORTCB* sort)
             sorted.push_back(id);
     if (sorted.size() == children.size())
         children = sorted;
+    again->rowsStale = true;
     InvalidateRect(hwnd, nullptr, TRUE);
     return TRUE;
 }

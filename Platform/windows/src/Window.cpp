@@ -1,6 +1,7 @@
 // The window table, creation and destruction, window data, relations,
 // placement and coordinates. Window classes are in WindowClass.cpp.
 
+#include <atomic>
 #include "Remote.h"
 #include "Siblings.h"
 #include "WindowSystem.h"
@@ -24,6 +25,8 @@ namespace
 // lists have a lock of their own, taken before the table lock where both are
 // held, and never while a window procedure runs. Class window counts are atomic.
 std::mutex tableMutex;
+// Windows that left the table (the queues walk their posted messages only after one did).
+std::atomic<std::uint64_t> windowsGoneTotal{0};
 std::mutex sharedChildrenMutex;
 // Never destroyed: threads that end while the process exits (those that
 // answered other processes' calls) still look their windows up in it.
@@ -160,6 +163,7 @@ void DestroyTree(const WindowPtr& w)
     w->cls->windows--;
     std::lock_guard lock(tableMutex);
     Table().erase(reinterpret_cast<std::uintptr_t>(w->handle));
+    ++windowsGoneTotal;
 }
 
 WindowPtr WindowAt(const WindowPtr& parent, POINT clientPt, UINT flags, bool hitTest)
@@ -194,6 +198,8 @@ WindowPtr WindowAt(const WindowPtr& parent, POINT clientPt, UINT flags, bool hit
     return nullptr;
 }
 } // namespace
+
+std::uint64_t WindowsGoneCount() { return windowsGoneTotal.load(); }
 
 WindowPtr FindWindowPtr(HWND hwnd)
 {
@@ -440,6 +446,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         cls->windows--;
         std::lock_guard lock(tableMutex);
         Table().erase(reinterpret_cast<std::uintptr_t>(hwnd));
+        ++windowsGoneTotal;
         return nullptr;
     }
     if (!CallProc(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)))

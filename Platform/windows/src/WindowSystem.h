@@ -134,6 +134,8 @@ bool ClassIs(const WindowClass& c, LPCWSTR name);
 
 // ---- table ------------------------------------------------------------------------
 WindowPtr FindWindowPtr(HWND hwnd); // null for a bad or destroyed handle (sets no error)
+// How many windows have left the handle table since the process started.
+std::uint64_t WindowsGoneCount();
 WindowPtr CheckWindow(HWND hwnd);   // as FindWindowPtr, setting ERROR_INVALID_WINDOW_HANDLE
 HWND DesktopHandle();
 HWND MessageRootHandle();
@@ -216,6 +218,9 @@ public:
     int quitCode = 0;
     std::vector<Timer> timers;
     UINT_PTR nextTimerId = 1;
+    // WindowsGoneCount() when the posted messages were last checked for
+    // windows that went (the check walks them all).
+    std::uint64_t windowsGoneSeen = ~std::uint64_t{0};
     // Wakes the owner: its condition variable and, on the GUI thread, Qt's loop.
     void Wake();
 };
