@@ -228,6 +228,10 @@ public:
     // The last-reference hook: drops the cache's handle of the entry (same
     // path and unique id). Runs inside DirEntryLock.
     virtual void OnEntryUnreferenced(CDirEntry* entry);
+    // Whether the manager is alive (made and not yet destroyed); entries
+    // that outlive theirs (a folder tree's nodes, a list's copies) ask before
+    // they call it.
+    static bool IsLive(const CDataManager* manager);
     // Number of entries the cache holds.
     int GetCachedEntryCount() const;
 

@@ -18,6 +18,7 @@
 #include "Common/plugins/PlugInManager.h"
 
 #include <cstring>
+#include <unordered_set>
 
 namespace
 {
@@ -27,10 +28,29 @@ IconDestroyer g_iconDestroyer = nullptr;
 std::u16string Key(const WCHAR* text) { return text ? std::u16string(text) : std::u16string(); }
 } // namespace
 
+namespace
+{
+// The data managers alive, read and changed under DirEntryLock: an entry
+// whose handles outlive its manager must not call it as they go.
+std::unordered_set<const CDataManager*>& LiveManagers()
+{
+    static std::unordered_set<const CDataManager*> live;
+    return live;
+}
+} // namespace
+
 CDataManager::CDataManager(const WCHAR* catalogPath, int option) : catalogPath(catalogPath), catalogFlag(option)
 {
     InitializeCriticalSection(&managerLock);
     InitializeCriticalSection(&iconCacheLock);
+    DirEntryLock lock;
+    LiveManagers().insert(this);
+}
+
+bool CDataManager::IsLive(const CDataManager* manager)
+{
+    DirEntryLock lock;
+    return manager && LiveManagers().count(manager) != 0;
 }
 
 CDataManager::~CDataManager()
@@ -61,6 +81,8 @@ CDataManager::~CDataManager()
             DestroyIconHandle(icon);
     DeleteCriticalSection(&iconCacheLock);
     DeleteCriticalSection(&managerLock);
+    DirEntryLock lock;
+    LiveManagers().erase(this);
 }
 
 BOOL CDataManager::Initialize()

@@ -52,7 +52,8 @@ void DirEntryRefCountPtr::Release()
     {
         // One reference left: the folder layer's cached one. Its data
         // manager drops it, which deletes the entry in a nested release.
-        if (CDataManager* dm = record->entry->GetDataManager())
+        // A manager destroyed while the entry lived on is not called.
+        if (CDataManager* dm = record->entry->GetDataManager(); dm && CDataManager::IsLive(dm))
             dm->OnEntryUnreferenced(record->entry);
     }
     else if (count == 0)

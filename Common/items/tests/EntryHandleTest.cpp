@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -39,7 +40,40 @@ public:
     }
     std::atomic<int> calls{0};
 };
+// The hook's calls counted outside the manager, whose death cannot hide them.
+std::atomic<int> g_hookCallsAfterDeath{0};
+class OutlivedManager : public CDataManager
+{
+public:
+    OutlivedManager() : CDataManager(u"", 0) {}
+    void OnEntryUnreferenced(CDirEntry* entry) override
+    {
+        ++g_hookCallsAfterDeath;
+        CDataManager::OnEntryUnreferenced(entry);
+    }
+};
 } // namespace
+
+TEST(AnEntryOutlivingItsDataManager, neverCallsItAsItsHandlesGo)
+{
+    g_deleted = 0;
+    g_hookCallsAfterDeath = 0;
+    auto dm = std::make_unique<OutlivedManager>();
+    const CDataManager* gone = dm.get();
+    // Two holders (a folder tree's node and a list's copy) keep the entry.
+    DirEntryRefCountPtr node(new CountedEntry(u"/p/Trip", dm.get()));
+    DirEntryRefCountPtr copy = node;
+    EXPECT_TRUE(CDataManager::IsLive(gone));
+    dm.reset();
+    EXPECT_FALSE(CDataManager::IsLive(gone));
+    // One reference left: the manager that would drop its cached one is gone.
+    node.Release();
+    EXPECT_EQ(g_hookCallsAfterDeath.load(), 0);
+    EXPECT_EQ(g_deleted.load(), 0);
+    copy.Release();
+    EXPECT_EQ(g_deleted.load(), 1);
+    EXPECT_EQ(g_hookCallsAfterDeath.load(), 0);
+}
 
 TEST(AnEntry, getsUniqueIdsFromOneUpward)
 {

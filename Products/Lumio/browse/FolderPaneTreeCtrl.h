@@ -36,9 +36,10 @@ public:
     BOOL ClearFolderSelection();
     // A shortcut in the favourites folder for each selected item (the
     // current one without a selection), named after it: "<name>.desktop"
-    // for a folder, a file's extension replaced by "desktop"; every frame
-    // hears them added there. FALSE when none was made (no favourites
-    // folder, nothing chosen).
+    // for a folder, a file's extension replaced by "desktop"; one item is
+    // named by the user first (the add-to-favourites dialog, 233). Every
+    // frame hears them added there. FALSE when none was made (no favourites
+    // folder, nothing chosen, the dialog cancelled).
     BOOL AddToFavourites();
     // The shortcut's name for an entry (its file name, or `name` when given).
     static std::u16string FavouriteLinkName(const DirEntryRefCountPtr& entry, const std::u16string& name = {});

@@ -12,6 +12,7 @@
 #include "Products/Lumio/app/FileOperationOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/browse/AddToFavoritesDlg.h"
 #include "Products/Lumio/browse/CopyPaste.h"
 
 #include <vector>
@@ -196,11 +197,23 @@ BOOL CFolderTreeCtrl::AddToFavourites()
         return FALSE;
     const CWideString folderPath = favourites->GetPath(FALSE);
     const std::u16string folder = folderPath.GetText() ? folderPath.GetText() : u"";
+    const std::vector<HTREEITEM> chosen = ChosenItems();
+    // One item: the user names its favourite (cancelled: nothing is made).
+    std::u16string typed;
+    if (chosen.size() == 1)
+    {
+        CAddToFavoritesDlg dialog(host, CWnd::FromHandle(host && host->GetHostWindow() ? host->GetHostWindow()
+                                                                                       : GetSafeHwnd()),
+                                  GetItemEntry(chosen[0]));
+        if (dialog.DoModal() != IDOK)
+            return FALSE;
+        typed = dialog.GetName();
+    }
     CDirRefTable made;
-    for (HTREEITEM item : ChosenItems())
+    for (HTREEITEM item : chosen)
     {
         const DirEntryRefCountPtr entry = GetItemEntry(item);
-        const std::u16string name = FavouriteLinkName(entry);
+        const std::u16string name = FavouriteLinkName(entry, typed);
         if (name.empty() || folder.empty())
             continue;
         const CWideString target = entry->GetPath(TRUE);

@@ -220,7 +220,7 @@ TEST_F(FolderPaneProgram, showsTheFolderTreeBrowsesAClickedFolderAndMovesACutFol
 }
 
 // File > Add to Favourites makes the folder chosen in the folder pane a
-// favourite ("<name>.desktop" in the favourites folder, which the
+// favourite under the name its dialog proposes ("<name>.desktop" in the favourites folder, which the
 // favourites pane shows as its one root); a click on the favourite there
 // makes the browser show the folder it leads to.
 TEST_F(FolderPaneProgram, addsTheChosenFolderToTheFavouritesAndBrowsesItFromThere)
@@ -243,6 +243,18 @@ TEST_F(FolderPaneProgram, addsTheChosenFolderToTheFavouritesAndBrowsesItFromTher
     ASSERT_TRUE(input::MouseClick(tree, LabelPoint(children[1])));
     ASSERT_NE(Browser(pics + "/Holiday", pid), nullptr) << JournalText();
     PostMessageW(window, WM_COMMAND, kAddToFavourites, 0);
+    // The dialog proposes the folder's name; OK takes it.
+    HWND named = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (named = FindWindowW(u"#32770", u"Add to Favourites")) != nullptr; },
+                        kProcessHangGuardMs))
+        << JournalText();
+    HWND nameEdit = win::GetRemoteDlgItem(named, 3805);
+    ASSERT_NE(nameEdit, nullptr);
+    WCHAR proposed[MAX_PATH] = {};
+    GetWindowTextW(nameEdit, proposed, MAX_PATH);
+    EXPECT_EQ(std::u16string(proposed), u"Holiday");
+    EXPECT_TRUE(win::RenderRemoteWindow(named, Artifact("add-to-favourites-233.png")));
+    PostMessageW(named, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     const std::string favourites = root + "/data/Vor Systems/Lumio/Favorites";
     const std::string link = favourites + "/Holiday.desktop";
     ASSERT_TRUE(WaitFor([&] { return fs::exists(link); }, kProcessHangGuardMs)) << JournalText();
