@@ -137,6 +137,9 @@ protected:
     }
 
     static constexpr int kTypeField = 7;
+    // The options and filters the list reads come from a registry of the test's own: the user's,
+    // shared with every other program running, may say anything at any moment.
+    PrivateRegistry registry;
     ScratchFolder folder;
     std::unique_ptr<COptions> store;
     std::unique_ptr<CBrowser> browser;
