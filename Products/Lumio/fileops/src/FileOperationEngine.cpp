@@ -34,6 +34,10 @@ namespace fileops
 {
 namespace
 {
+// The system's code for a failed call's errno, as the progress window shows it; a write past
+// the file-size limit is a full disk to the user.
+DWORD SystemErrorOf(int error) { return error == EFBIG ? DWORD(ERROR_DISK_FULL) : Win32ErrorFromErrno(error); }
+
 namespace fs = std::filesystem;
 
 // Folder kinds: files on the disk, and members of an archive.
@@ -626,7 +630,7 @@ int Runner::CopyOneFile(const std::u16string& from, const std::u16string& target
             return CFileOperation::kCancelled;
         if (linked != ENOTSUP)
         {
-            record.systemError = DWORD(linked);
+            record.systemError = SystemErrorOf(linked);
             return linked == EEXIST ? CFileOperation::kTargetExists : CFileOperation::kSystemError;
         }
     }
@@ -636,7 +640,7 @@ int Runner::CopyOneFile(const std::u16string& from, const std::u16string& target
     {
         if (copy.cancelled)
             return CFileOperation::kCancelled;
-        record.systemError = DWORD(error);
+        record.systemError = SystemErrorOf(error);
         return CFileOperation::kSystemError;
     }
     const DirEntryRefCountPtr old = replace && dm ? dm->GetDirEntry(target.c_str()) : DirEntryRefCountPtr();
@@ -644,7 +648,7 @@ int Runner::CopyOneFile(const std::u16string& from, const std::u16string& target
         request.pathMap.Add(old);
     if (const int placed = PutInPlace(temporary, target, replace, durable || replace); placed != 0)
     {
-        record.systemError = DWORD(placed);
+        record.systemError = SystemErrorOf(placed);
         return placed == EEXIST ? CFileOperation::kTargetExists : CFileOperation::kSystemError;
     }
     if (replace)
@@ -864,7 +868,7 @@ int Runner::MoveStep(const Node& node, const std::u16string& targetFolder, const
             return r;
         if (::unlink(from.c_str()) != 0)
         {
-            record.systemError = DWORD(errno);
+            record.systemError = SystemErrorOf(errno);
             return CFileOperation::kSystemError;
         }
         moved = 0;
@@ -875,8 +879,9 @@ int Runner::MoveStep(const Node& node, const std::u16string& targetFolder, const
     }
     else if (moved != 0)
     {
-        record.systemError = DWORD(errno);
-        return errno == EEXIST ? CFileOperation::kTargetExists : CFileOperation::kSystemError;
+        const int failed = errno;
+        record.systemError = SystemErrorOf(failed);
+        return failed == EEXIST ? CFileOperation::kTargetExists : CFileOperation::kSystemError;
     }
     if (replace)
     {
@@ -965,7 +970,7 @@ int Runner::ShortcutStep(const Node& node, const std::u16string& targetFolder, c
     errno = 0;
     if (FAILED(CreateShellLinkToPath(linkedPath.c_str(), linkPath.c_str(), nullptr)))
     {
-        record.systemError = DWORD(errno ? errno : EIO);
+        record.systemError = SystemErrorOf(errno ? errno : EIO);
         return CFileOperation::kSystemError;
     }
     request.createdPaths.push_back(linkPath);
