@@ -1,9 +1,11 @@
 // The lossless JPEG transforms the host looks up by name ("JPEGTransW",
 // "JPEGTrans"): the coefficients turned or mirrored without decoding, every
 // marker of the source (EXIF, ICC, XMP, comments) copied as `jpegtran -copy
-// all` does; a turn that swaps the sides swaps the EXIF pixel dimensions too. Blocks at a right or bottom edge that are not a
-// whole MCU stay where they are (the caller decides whether the picture's
-// size makes the transform exact).
+// all` does. Blocks at a right or bottom edge that are not a whole MCU
+// cannot move losslessly: they are trimmed away as `jpegtran -trim` does, so
+// the picture is always turned exactly (and may lose up to 15 pixels at
+// those edges). The EXIF pixel dimensions are set to the new width and
+// height.
 #include "Encoders.h"
 
 #include <turbojpeg.h>
@@ -24,7 +26,6 @@ namespace
 constexpr int32_t kLastTransform = 7;
 static_assert(TJXOP_HFLIP == 1 && TJXOP_TRANSPOSE == 3 && TJXOP_ROT90 == 5 && TJXOP_ROT270 == 7);
 constexpr size_t kErrorBytes = 1000;
-constexpr int32_t kTranspose = 3, kTransverse = 4, kQuarterTurn = 5, kThreeQuarterTurns = 7;
 
 // ---- the EXIF pixel dimensions of a picture whose sides swapped ----------------------------------
 
@@ -77,10 +78,10 @@ size_t FindValue(const Tiff& t, size_t ifd, uint16_t tag, size_t* bytes)
     return 0;
 }
 
-// Swaps PixelXDimension and PixelYDimension of the first EXIF segment in
-// place, so that they keep telling the picture's width and height; a file
-// without both (or with damaged EXIF) is left as it is.
-void SwapExifPixelDimensions(uint8_t* jpeg, size_t size)
+// Sets PixelXDimension and PixelYDimension of the first EXIF segment in
+// place to the picture's width and height; a file without both (or with
+// damaged EXIF) is left as it is.
+void SetExifPixelDimensions(uint8_t* jpeg, size_t size, uint32_t width, uint32_t height)
 {
     size_t at = 2; // after SOI
     while (at + 4 <= size && jpeg[at] == 0xFF)
@@ -109,16 +110,22 @@ void SwapExifPixelDimensions(uint8_t* jpeg, size_t size)
             const size_t y = FindValue(t, exifIfd, kTagPixelYDimension, &yBytes);
             if (!x || !y)
                 return;
-            const uint32_t width = t.Get(x, xBytes), height = t.Get(y, yBytes);
             // A SHORT slot takes a value that fits it only.
-            if ((xBytes == 2 && height > 0xFFFF) || (yBytes == 2 && width > 0xFFFF))
+            if ((xBytes == 2 && width > 0xFFFF) || (yBytes == 2 && height > 0xFFFF))
                 return;
-            t.Put(x, xBytes, height);
-            t.Put(y, yBytes, width);
+            t.Put(x, xBytes, width);
+            t.Put(y, yBytes, height);
             return;
         }
         at += 2 + length;
     }
+}
+
+// The width and height of a JPEG's frame; false when the header cannot be read.
+bool JpegSize(tjhandle handle, const unsigned char* jpeg, unsigned long size, int* width, int* height)
+{
+    int subsampling = 0, colourspace = 0;
+    return tjDecompressHeader3(handle, jpeg, size, width, height, &subsampling, &colourspace) == 0;
 }
 
 void SayError(char* buffer, const char* text)
@@ -163,6 +170,7 @@ int32_t Transform(const std::string& source, const std::string& target, int32_t 
     }
     tjtransform how{};
     how.op = code;
+    how.options = TJXOPT_TRIM; // partial edge blocks go, as with jpegtran -trim
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
     const int failed = tjTransform(handle.h, bytes.data(), static_cast<unsigned long>(bytes.size()), 1, &out, &outSize,
@@ -173,8 +181,13 @@ int32_t Transform(const std::string& source, const std::string& target, int32_t 
         SayError(error, tjGetErrorStr2(handle.h));
         return 0;
     }
-    if (code == kTranspose || code == kTransverse || code == kQuarterTurn || code == kThreeQuarterTurns)
-        SwapExifPixelDimensions(out, outSize);
+    int newWidth = 0, newHeight = 0;
+    if (!JpegSize(handle.h, out, outSize, &newWidth, &newHeight))
+    {
+        SayError(error, tjGetErrorStr2(handle.h));
+        return 0;
+    }
+    SetExifPixelDimensions(out, outSize, uint32_t(newWidth), uint32_t(newHeight));
     if (progress && !progress(context, 1, 2))
     {
         SayError(error, "cancelled");

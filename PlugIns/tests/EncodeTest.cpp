@@ -581,4 +581,52 @@ TEST_F(AStandardEncoder, turnsAndMirrorsJpegsLosslesslyAsJpegtranDoes)
     EXPECT_FALSE(Exists(work + "/none.jpg"));
 }
 
+// Pictures whose sides are not whole blocks turn as `jpegtran -trim` turns
+// them: the partial edge blocks go, every other pixel lands exactly where
+// jpegtran puts it, and the EXIF pixel dimensions tell the trimmed size.
+TEST_F(AStandardEncoder, trimsPartialEdgeBlocksAsJpegtranTrimDoes)
+{
+    const std::string samples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+    const std::string flowers = "/usr/share/libjxl-testdata/jxl/flower/flower.png.im_q85_";
+    struct Case
+    {
+        std::string source;
+        std::string crop; // cut with jpegtran -crop first, when set
+        int32_t code;
+        const char* jpegtran;
+    };
+    const Case cases[] = {
+        {samples + "has-lens-info.jpg", "", 5, "-rotate 90"},
+        {samples + "geodegrees_as_string.jpg", "", 7, "-rotate 270"},
+        {samples + "f6-exif.jpg", "", 5, "-rotate 90"},
+        {samples + "f3-exif.jpg", "", 6, "-rotate 180"},
+        {flowers + "420.jpg", "250x163+0+0", 5, "-rotate 90"},
+        {flowers + "444.jpg", "203x101+0+0", 5, "-rotate 90"},
+        {flowers + "422.jpg", "201x99+0+0", 1, "-flip horizontal"},
+        {flowers + "gray.jpg", "131x77+0+0", 4, "-transverse"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.source + " " + c.jpegtran);
+        // A copy whose EXIF pixel dimensions say 1 x 1: the transform writes the real size.
+        const std::string source = work + "/odd.jpg";
+        ASSERT_EQ(Shell(c.crop.empty() ? "cp " + Quote(c.source) + " " + Quote(source)
+                                       : "jpegtran -crop " + c.crop + " -copy all -outfile " + Quote(source) + " " +
+                                             Quote(c.source)),
+                  0);
+        ASSERT_EQ(Shell("exiftool -q -n -overwrite_original -ExifImageWidth=1 -ExifImageHeight=1 " + Quote(source)), 0);
+        const std::string ours = work + "/ours.jpg", theirs = work + "/theirs.jpg";
+        const std::u16string from = win32::Utf8ToUtf16(source), to = win32::Utf8ToUtf16(ours);
+        char error[1000] = {};
+        ASSERT_EQ(encoder.JpegTransform(from.c_str(), to.c_str(), c.code, nullptr, nullptr, error), 1) << error;
+        ASSERT_EQ(Shell(std::string("jpegtran ") + c.jpegtran + " -trim -copy all -outfile " + Quote(theirs) + " " +
+                        Quote(source)),
+                  0);
+        const std::string size = Output("/usr/bin/identify -format '%w\n%h\n' " + Quote(theirs));
+        EXPECT_EQ(Output("/usr/bin/identify -format '%w\n%h\n' " + Quote(ours)), size);
+        EXPECT_EQ(Output("djpeg -ppm " + Quote(ours)), Output("djpeg -ppm " + Quote(theirs))) << "the pixels";
+        EXPECT_EQ(Output("exiftool -s -s -s -n -ExifImageWidth -ExifImageHeight " + Quote(ours)), size);
+    }
+}
+
 } // namespace encode_test
