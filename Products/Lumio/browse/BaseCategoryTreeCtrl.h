@@ -69,10 +69,18 @@ public:
         kStateRatingAll = 5,
         kStateRatingSome = 6,
     };
-    // The categories heading's new-category button (flag 0x200): its command
-    // and icon, 22 pixels square, its left edge 24 pixels from the row's end.
+    // The heading buttons (flag 0x200), 22 pixels square (29 with the
+    // drop-down arrow), standing from the row's end leftwards 2 pixels apart
+    // (the first one's left edge 24 pixels from the end, the second's 55):
+    // on the categories heading new category and its drop-down menu, on the
+    // saved-searches heading new saved search and its drop-down menu.
     static constexpr int kNewCategoryCommand = 2083;
     static constexpr UINT kNewCategoryIcon = 2083;
+    static constexpr int kCategoriesMenuCommand = 1424;
+    static constexpr int kSavedSearchesMenuCommand = 1425;
+    static constexpr int kNewSavedSearchCommand = 21476;
+    static constexpr UINT kDropDownIcon = 2087;
+    static constexpr UINT kNewSavedSearchIcon = 21686;
     static constexpr int kButtonSize = 22;
     static constexpr int kButtonGap = 2;
     // A heading's glyph zone, from its left edge.
@@ -208,7 +216,7 @@ private:
     std::vector<std::unique_ptr<CCategoryTreeBaseItem>> owned;
     std::vector<std::unique_ptr<CCategoryTreeButton>> buttons;
     // The buttons of a heading stand from its right end leftwards.
-    void AddHeadingButton(HTREEITEM heading, int command, UINT icon);
+    void AddHeadingButton(HTREEITEM heading, int command, UINT icon, bool arrow = false);
     // Hands a mouse message to the buttons; true when one took it.
     bool ButtonsTake(UINT message, WPARAM keys, LPARAM at);
     CCategoryTreeHeadItem* categoriesHead = nullptr;

@@ -13,6 +13,11 @@
 // them, or all with "CategoryTreeMatchAll"), with the marked ratings, in no
 // category or tagged show.
 //
+// The browser's frame hands the pane its commands on the marks (the
+// categories heading's drop-down menu sends them to the frame: the match
+// switches, include subcategories, clear the marks; the filter bar's unmark
+// commands) and asks it for their states (WM_INITMENUPOPUP).
+//
 // The browser makes its panes through the makers the program installs at
 // start-up: InstallCategoryTreePane installs this one.
 //

@@ -1,5 +1,6 @@
 // CCategoryTreeButton: a small push button drawn inside a heading row of
-// the category tree (the categories heading's new-category button). It is
+// the category tree (the categories heading's new-category button and its
+// drop-down menu's button, with an arrow). It is
 // no window: the tree places it at a distance from the row's right edge,
 // hands it the mouse and lets it paint itself while the heading is drawn.
 // While the pointer is over it the button is hot and holds the mouse
@@ -37,6 +38,7 @@ public:
     void SetRightOffset(int offset) { rightOffset = offset; }
     int GetRightOffset() const { return rightOffset; }
     int GetCommand() const { return command; }
+    int GetWidth() const { return width; }
     HTREEITEM GetItem() const { return item; }
     void SetDisabled(bool disabled) { this->disabled = disabled; }
 

@@ -201,6 +201,51 @@ public:
     void ToggleIncludeSubcategories();
     // Commands 2990 (1) and 2991 (0) sent to the control: the saved searches' switch, then the search.
     void SetSavedSearchesMatchAll(bool on);
+
+    // The browser's commands on the marks (its frame hands them on): unmark
+    // (2442 all, 2454 every mark, 2448 the image well, 2449 the pictures
+    // without categories, 2450 every rating, 2457 tagged, 2458 embed
+    // pending, 2459 every metadata value), the match switches (2452/2990
+    // all, 2453/2991 any: the categories' switch, as the categories
+    // heading's menu sends them to the frame) and 2099 include
+    // subcategories; each switch then runs the search. False for another command.
+    enum BrowserCommand : UINT
+    {
+        kBrowserClearAll = 2442,            // SBPANE_ORGANIZE_CLEARALL
+        kBrowserImageWellClear = 2448,      // SBPANE_IMAGEWELL_CLEAR
+        kBrowserUncategorizedClear = 2449,  // SBPANE_UNCATEGORIZED_CLEAR
+        kBrowserRatingsClear = 2450,        // SBPANE_GROUP_RATING_CLEAR
+        kBrowserMatchAll = 2452,            // SBPANE_CATEGORY_MATCHALL
+        kBrowserMatchAny = 2453,            // SBPANE_CATEGORY_MATCHANY
+        kBrowserCategoriesClear = 2454,     // SBPANE_GROUP_CATEGORY_CLEAR
+        kBrowserTaggedClear = 2457,
+        kBrowserEmbedPendingClear = 2458,   // SBPANE_EMBEDPENDING_CLEAR
+        kBrowserValuesClear = 2459,
+        kBrowserIncludeSubcategories = 2099, // CTM_INCLUDESUBFOLDERS
+    };
+    static bool IsBrowserCommand(UINT command);
+    bool RunBrowserCommand(UINT command);
+    // How the browser shows one of them: enabled, and its check (2099) or
+    // radio mark (2452/2990, 2453/2991): 0 none, 1 checked.
+    struct CommandState
+    {
+        bool enabled = true;
+        int check = 0;
+        bool radio = false;
+    };
+    CommandState GetBrowserCommandState(UINT command) const;
+    // Sets the items of those commands in a menu as GetBrowserCommandState
+    // (a popup the browser is about to open); the others stay.
+    void UpdateBrowserCommands(HMENU menu) const;
+
+    // The heading buttons' drop-down menus (commands 1424 and 1425): menu
+    // 400's sub-menu 6 below the button, its commands going to the browser's
+    // frame (the host's window); for the saved-searches heading only the
+    // two match commands, going to the control (the saved searches' switch).
+    static constexpr UINT kHeadingMenu = 400;
+    static constexpr int kHeadingSubmenu = 6;
+    void ShowCategoriesHeadingMenu();
+    void ShowSavedSearchesHeadingMenu();
     bool GetMatchAll() const { return matchAll; }
     bool GetIncludeSubcategories() const { return includeSubcategories; }
     bool GetSavedSearchesMatchAll() const { return savedSearchesMatchAll; }
@@ -271,6 +316,8 @@ private:
     // The exclusion question for an item kind; false when cancelled.
     bool ConfirmExclusive(int kind);
     void LoadSwitches();
+    // The bottom-left corner of a heading button, in screen co-ordinates.
+    POINT BelowHeadingButton(int command) const;
 
     IBrowser* host;
     bool observing = false;

@@ -63,17 +63,11 @@ protected:
             << "no category tree in the pane";
         ASSERT_NE(tree, nullptr);
     }
-    // The categories heading's new-category button (its left edge 24 pixels
-    // from the row's end, 22 wide, centred on the first heading's band)
-    // opens the create dialog; the name typed there and Enter make the category.
-    void MakeCategory(HWND window, const std::u16string& typed, const std::string& dialogPng)
+    // The right end of the first heading's band (the categories'), at its
+    // middle, once the tree has painted it.
+    void HeadingBandEnd(HWND tree, POINT& end)
     {
-        HWND pane = win::GetRemoteDlgItem(window, kCategoriesPane);
-        ASSERT_NE(pane, nullptr);
-        HWND tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32");
-        ASSERT_NE(tree, nullptr);
         const std::string png = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/category-heading-program.png";
-        // The first heading's band, once the tree has painted it.
         win::test::Image shot;
         int top = -1, bottom = -1;
         ASSERT_TRUE(WaitFor(
@@ -94,8 +88,23 @@ protected:
             },
             kProcessHangGuardMs))
             << "no heading band in " << png;
+        end = POINT{shot.width, (top + bottom) / 2};
+    }
+    // The categories heading's new-category button (its left edge 24 pixels
+    // from the row's end, 22 wide, centred on the first heading's band)
+    // opens the create dialog; the name typed there and Enter make the category.
+    void MakeCategory(HWND window, const std::u16string& typed, const std::string& dialogPng)
+    {
+        HWND pane = win::GetRemoteDlgItem(window, kCategoriesPane);
+        ASSERT_NE(pane, nullptr);
+        HWND tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32");
+        ASSERT_NE(tree, nullptr);
+        POINT end{};
+        HeadingBandEnd(tree, end);
+        if (HasFatalFailure())
+            return;
         namespace input = win::test::input;
-        ASSERT_TRUE(input::MouseClick(tree, POINT{shot.width - 24 + 11, (top + bottom) / 2}));
+        ASSERT_TRUE(input::MouseClick(tree, POINT{end.x - 24 + 11, end.y}));
         const input::RemoteWindowInfo dialog = input::WaitForRemoteWindow(
             window, [](const input::RemoteWindowInfo& w) { return w.text == u"New Category"; });
         ASSERT_NE(dialog.hwnd, nullptr) << "no create dialog";
@@ -308,6 +317,16 @@ protected:
             kProcessHangGuardMs))
             << "nothing drawn in " << listPng;
     }
+    // The category dragged from its label onto harbour.jpg's cell.
+    static void DragOntoHarbour(const ListedJpeg& at)
+    {
+        RECT inTree{}, inList{};
+        ASSERT_TRUE(win::GetRemoteWindowRect(at.tree, &inTree));
+        ASSERT_TRUE(win::GetRemoteWindowRect(at.list, &inList));
+        const POINT from{at.label.x + 4, at.label.y};
+        const POINT to{inList.left + at.cell.x - inTree.left, inList.top + at.cell.y - inTree.top};
+        ASSERT_TRUE(win::test::input::MouseDrag(at.tree, from, to, win::test::Button::Left, 8));
+    }
     static std::string Artifact(const std::string& name)
     {
         return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/category-" + name;
@@ -426,13 +445,10 @@ TEST_F(ACategoryPaneOverAJpeg, markingTheCategoryLeavesItsJpegAloneInTheList)
     Open(at, "mark", /*street=*/true);
     if (HasFatalFailure())
         return;
-    RECT inTree{}, inList{};
-    ASSERT_TRUE(win::GetRemoteWindowRect(at.tree, &inTree));
-    ASSERT_TRUE(win::GetRemoteWindowRect(at.list, &inList));
+    DragOntoHarbour(at);
+    if (HasFatalFailure())
+        return;
     namespace input = win::test::input;
-    const POINT from{at.label.x + 4, at.label.y};
-    const POINT to{inList.left + at.cell.x - inTree.left, inList.top + at.cell.y - inTree.top};
-    ASSERT_TRUE(input::MouseDrag(at.tree, from, to, win::test::Button::Left, 8));
     const LONG both = at.ink.right - at.ink.left;
     EXPECT_TRUE(win::RenderRemoteWindow(at.list, listPng));
     EXPECT_EQ(at.ink.right - at.ink.left, both) << "the drag filters nothing";
@@ -455,6 +471,91 @@ TEST_F(ACategoryPaneOverAJpeg, markingTheCategoryLeavesItsJpegAloneInTheList)
     EXPECT_TRUE(win::RenderRemoteWindow(at.tree, treePng));
     Kill(at.first);
     EXPECT_EQ(FilesOfTheCategory(), std::vector<std::u16string>{u"harbour.jpg"});
+}
+
+// The width of what the list draws of its pictures (-1: nothing yet).
+LONG ShownWidth(const ListedJpeg& at, const std::string& png)
+{
+    if (!win::RenderRemoteWindow(at.list, png))
+        return -1;
+    const win::test::Image shot = win::test::LoadPng(png);
+    const RECT ink =
+        InkBox(shot, RECT{0, 0, shot.width - 20, shot.height - 20}, shot.At(shot.width - 3, shot.height - 3));
+    return ink.right >= ink.left ? ink.right - ink.left : -1;
+}
+
+// The states of the last popup the browser opened that holds `command`, as
+// its journal keeps them ("2990 2991* 2099- ...": '-' greyed, '*' checked).
+std::string LastMenuWith(const std::vector<std::string>& journal, const std::string& command)
+{
+    std::string found;
+    for (const std::string& line : journal)
+        if (line.rfind("browser menu", 0) == 0 && (line + " ").find(" " + command) != std::string::npos)
+            found = line.substr(std::string("browser menu ").size());
+    return found;
+}
+
+// Two JPEGs listed, the category dragged onto harbour.jpg and marked (the
+// list shows harbour.jpg alone). The categories heading's drop-down button
+// opens the match menu: match any checked, include subcategories and clear
+// offered; Clear the Marks (c) shows both pictures again and leaves nothing
+// to clear; Match All (a) becomes the checked one and is kept in the options
+// the program leaves.
+TEST_F(ACategoryPaneOverAJpeg, theCategoriesHeadingsMenuClearsTheMarksAndMatchesAll)
+{
+    ListedJpeg at;
+    Open(at, "heading-menu", /*street=*/true);
+    if (HasFatalFailure())
+        return;
+    DragOntoHarbour(at);
+    if (HasFatalFailure())
+        return;
+    namespace input = win::test::input;
+    const LONG both = at.ink.right - at.ink.left;
+    ASSERT_TRUE(input::MouseClick(at.tree, POINT{at.label.x + 24, at.label.y}));
+    LONG shown = both;
+    ASSERT_TRUE(WaitFor([&] { return (shown = ShownWidth(at, listPng)) > 0 && shown * 10 < both * 6; },
+                        kProcessHangGuardMs))
+        << "marked, the list still " << shown << " wide (both " << both << ") in " << listPng;
+
+    // The drop-down button: 29 wide, its left edge 55 pixels from the band's end.
+    POINT end{};
+    HeadingBandEnd(at.tree, end);
+    if (HasFatalFailure())
+        return;
+    const auto openMenu = [&](const std::string& png) {
+        std::filesystem::remove(root + "/journal.txt");
+        EXPECT_TRUE(input::MouseClick(at.tree, POINT{end.x - 55 + 11, end.y}));
+        const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+            at.window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
+        EXPECT_NE(menu.hwnd, nullptr) << "no menu below the heading's button";
+        std::string states;
+        EXPECT_TRUE(WaitFor([&] { return !(states = LastMenuWith(FileJournal(), "2442")).empty(); },
+                            kProcessHangGuardMs));
+        if (menu.hwnd && !png.empty())
+            EXPECT_TRUE(win::RenderRemoteWindow(menu.hwnd, Artifact(png)));
+        return std::make_pair(menu.hwnd, states);
+    };
+    auto [menu, states] = openMenu("heading-menu.png");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(states, "2990 2991* 2099 2442");
+    ASSERT_TRUE(input::TypeKeys(menu, u"c"));
+    EXPECT_TRUE(WaitFor([&] { return (shown = ShownWidth(at, listPng)) * 10 > both * 9; }, kProcessHangGuardMs))
+        << "cleared, the list " << shown << " wide (both " << both << ") in " << listPng;
+
+    std::tie(menu, states) = openMenu("");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(states, "2990 2991* 2099- 2442-") << "no marks: nothing to include or clear";
+    ASSERT_TRUE(input::TypeKeys(menu, u"a"));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(menu); }, kProcessHangGuardMs));
+    std::tie(menu, states) = openMenu("heading-menu-all.png");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(states, "2990* 2991 2099- 2442-");
+    ASSERT_TRUE(input::KeyClick(menu, VK_ESCAPE));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(menu); }, kProcessHangGuardMs));
+    EXPECT_TRUE(win::RenderRemoteWindow(at.tree, treePng));
+    Kill(at.first);
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"CategoryTreeMatchAll"), 1u);
 }
 
 // A right click on the category's label opens the pane's menu; Rename (n)

@@ -96,7 +96,7 @@ CCategoryTreeButton* CBaseCategoryTreeCtrl::FindHeadingButton(int command) const
     return nullptr;
 }
 
-void CBaseCategoryTreeCtrl::AddHeadingButton(HTREEITEM heading, int command, UINT icon)
+void CBaseCategoryTreeCtrl::AddHeadingButton(HTREEITEM heading, int command, UINT icon, bool arrow)
 {
     if (!heading)
         return;
@@ -106,9 +106,9 @@ void CBaseCategoryTreeCtrl::AddHeadingButton(HTREEITEM heading, int command, UIN
             offset = std::max(offset, button->GetRightOffset());
     auto button = std::make_unique<CCategoryTreeButton>();
     button->Attach(heading, this, command);
-    button->SetSize(/*arrow=*/false, kButtonSize, kButtonSize);
+    button->SetSize(arrow, kButtonSize, kButtonSize);
     button->SetImage(icon, 16, 16);
-    button->SetRightOffset(kButtonSize + offset + kButtonGap);
+    button->SetRightOffset(button->GetWidth() + offset + kButtonGap);
     buttons.push_back(std::move(button));
 }
 
@@ -305,7 +305,12 @@ void CBaseCategoryTreeCtrl::Populate()
         holdingTree = false;
     }
     if (flags & kHeadingButtons)
+    {
+        AddHeadingButton(GetSavedSearchesHeading(), kNewSavedSearchCommand, kNewSavedSearchIcon);
+        AddHeadingButton(GetSavedSearchesHeading(), kSavedSearchesMenuCommand, kDropDownIcon, /*arrow=*/true);
         AddHeadingButton(GetCategoriesHeading(), kNewCategoryCommand, kNewCategoryIcon);
+        AddHeadingButton(GetCategoriesHeading(), kCategoriesMenuCommand, kDropDownIcon, /*arrow=*/true);
+    }
     populated = true;
     RedrawOwner();
 }

@@ -153,6 +153,20 @@ LRESULT CCategoryTreeBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         NewCategory();
         return 0;
     }
+    // The browser's commands on the marks, handed on by its frame, and their
+    // states in a menu the frame opens.
+    if (message == WM_COMMAND && HIWORD(wParam) <= 1 && browse::CCategoryTreeCtrl::IsBrowserCommand(LOWORD(wParam)))
+    {
+        if (tree)
+            tree->RunBrowserCommand(LOWORD(wParam));
+        return 0;
+    }
+    if (message == WM_INITMENUPOPUP)
+    {
+        if (tree && !HIWORD(lParam))
+            tree->UpdateBrowserCommands(reinterpret_cast<HMENU>(wParam));
+        return 0;
+    }
     const LRESULT r = CLumioDockingControlBar::WindowProc(message, wParam, lParam);
     // A pane shown as a tab of another may hear no WM_SHOWWINDOW: its first
     // size or paint while visible makes the contents too.

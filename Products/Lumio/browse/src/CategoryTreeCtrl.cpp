@@ -19,6 +19,7 @@
 #include "Products/Lumio/app/TreeOptions.h"
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/CategoryTree.h"
+#include "Products/Lumio/browse/CategoryTreeButton.h"
 #include "Products/Lumio/browse/CategoryTreeItems.h"
 #include "Products/Lumio/browse/CategoryDialogs.h"
 #include "ProgramText.h"
@@ -397,6 +398,34 @@ LRESULT CCategoryTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         {
             SetSavedSearchesMatchAll(LOWORD(wParam) == kCommandMatchAll);
             return 0;
+        }
+        if (LOWORD(wParam) == kCategoriesMenuCommand || LOWORD(wParam) == kSavedSearchesMenuCommand)
+        {
+            // From the heading's button (lParam the tree): the menu opens
+            // once the click is over.
+            if (lParam == reinterpret_cast<LPARAM>(GetSafeHwnd()))
+                PostMessage(WM_COMMAND, LOWORD(wParam), 0);
+            else if (LOWORD(wParam) == kCategoriesMenuCommand)
+                ShowCategoriesHeadingMenu();
+            else
+                ShowSavedSearchesHeadingMenu();
+            return 0;
+        }
+        break;
+    case WM_INITMENUPOPUP:
+        // The saved-searches heading's menu: the saved searches' switch as its radio mark.
+        if (!HIWORD(lParam))
+        {
+            const HMENU menu = reinterpret_cast<HMENU>(wParam);
+            for (int i = 0; i < GetMenuItemCount(menu); ++i)
+                if (const UINT id = GetMenuItemID(menu, i); id == kCommandMatchAll || id == kCommandMatchAny)
+                {
+                    EnableMenuItem(menu, id, MF_BYCOMMAND | MF_ENABLED);
+                    if ((id == kCommandMatchAll) == savedSearchesMatchAll)
+                        CheckMenuRadioItem(menu, UINT(i), UINT(i), UINT(i), MF_BYPOSITION);
+                    else
+                        CheckMenuItem(menu, id, MF_BYCOMMAND | MF_UNCHECKED);
+                }
         }
         break;
     case WM_SHOWWINDOW:
@@ -796,6 +825,166 @@ void CCategoryTreeCtrl::RestoreHistoryMarks(const HistoryMarks& marks)
     SendMessage(WM_SETREDRAW, TRUE, 0);
     RedrawOwner();
     Invalidate(FALSE);
+}
+
+// ---- the browser's commands on the marks ----
+
+bool CCategoryTreeCtrl::IsBrowserCommand(UINT command)
+{
+    switch (command)
+    {
+    case kBrowserClearAll:
+    case kBrowserImageWellClear:
+    case kBrowserUncategorizedClear:
+    case kBrowserRatingsClear:
+    case kBrowserMatchAll:
+    case kBrowserMatchAny:
+    case kBrowserCategoriesClear:
+    case kBrowserTaggedClear:
+    case kBrowserEmbedPendingClear:
+    case kBrowserValuesClear:
+    case kBrowserIncludeSubcategories:
+    case kCommandMatchAll:
+    case kCommandMatchAny: return true;
+    default: return false;
+    }
+}
+
+bool CCategoryTreeCtrl::RunBrowserCommand(UINT command)
+{
+    if (!IsBrowserCommand(command) || !IsPopulated())
+        return false;
+    switch (command)
+    {
+    case kBrowserClearAll: ClearAllMarks(); break;
+    case kBrowserCategoriesClear: UnmarkCategory(nullptr); break;
+    case kBrowserImageWellClear: UnmarkSpecialItems(kItemImageWell, /*isRating=*/false); break;
+    case kBrowserUncategorizedClear: UnmarkSpecialItems(kItemUncategorized, /*isRating=*/false); break;
+    case kBrowserTaggedClear: UnmarkSpecialItems(kItemTagged, /*isRating=*/false); break;
+    case kBrowserEmbedPendingClear: UnmarkSpecialItems(kItemEmbedPending, /*isRating=*/false); break;
+    case kBrowserRatingsClear: UnmarkSpecialItems(-1, /*isRating=*/true); break;
+    case kBrowserValuesClear: UnmarkAllMetadataValues(); break;
+    case kBrowserMatchAll:
+    case kBrowserMatchAny:
+        // The filter bar's switch: a search only when it changes.
+        if (matchAll == (command == kBrowserMatchAll))
+            break;
+        SetMatchAll(command == kBrowserMatchAll);
+        RunMarkedSearch(1);
+        break;
+    case kCommandMatchAll:
+    case kCommandMatchAny:
+        SetMatchAll(command == kCommandMatchAll);
+        RunMarkedSearch(1);
+        break;
+    case kBrowserIncludeSubcategories:
+        ToggleIncludeSubcategories();
+        RunMarkedSearch(1);
+        break;
+    default: return false;
+    }
+    return true;
+}
+
+CCategoryTreeCtrl::CommandState CCategoryTreeCtrl::GetBrowserCommandState(UINT command) const
+{
+    CommandState state;
+    switch (command)
+    {
+    case kBrowserMatchAll:
+    case kCommandMatchAll: state.radio = true, state.check = matchAll ? 1 : 0; break;
+    case kBrowserMatchAny:
+    case kCommandMatchAny: state.radio = true, state.check = matchAll ? 0 : 1; break;
+    case kBrowserIncludeSubcategories:
+        state.enabled = HasMarkedCategory();
+        state.check = includeSubcategories ? 1 : 0;
+        break;
+    default:
+    {
+        // An unmark command while there is a mark to take off.
+        std::vector<HTREEITEM> marked;
+        GetSelectedItems(marked);
+        state.enabled = !marked.empty();
+        break;
+    }
+    }
+    return state;
+}
+
+void CCategoryTreeCtrl::UpdateBrowserCommands(HMENU menu) const
+{
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+    {
+        const UINT id = GetMenuItemID(menu, i);
+        if (id == 0 || id == UINT(-1) || !IsBrowserCommand(id))
+            continue;
+        const CommandState state = GetBrowserCommandState(id);
+        EnableMenuItem(menu, id, MF_BYCOMMAND | (state.enabled ? MF_ENABLED : MF_GRAYED));
+        if (state.radio && state.check)
+            CheckMenuRadioItem(menu, UINT(i), UINT(i), UINT(i), MF_BYPOSITION);
+        else
+            CheckMenuItem(menu, id, MF_BYCOMMAND | (state.check ? MF_CHECKED : MF_UNCHECKED));
+    }
+}
+
+namespace
+{
+// Menu 400's sub-menu of the heading buttons, or null; `resource` takes the
+// loaded menu, which the caller destroys.
+HMENU HeadingMenu(HMENU& resource)
+{
+    resource = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(CCategoryTreeCtrl::kHeadingMenu));
+    HMENU menu = resource ? GetSubMenu(resource, CCategoryTreeCtrl::kHeadingSubmenu) : nullptr;
+    if (!menu && resource)
+    {
+        DestroyMenu(resource);
+        resource = nullptr;
+    }
+    return menu;
+}
+} // namespace
+
+POINT CCategoryTreeCtrl::BelowHeadingButton(int command) const
+{
+    const CCategoryTreeButton* button = FindHeadingButton(command);
+    if (!button)
+        return POINT{-1, -1};
+    const RECT r = button->GetRect();
+    POINT at{r.left, r.bottom};
+    ::ClientToScreen(GetSafeHwnd(), &at);
+    return at;
+}
+
+void CCategoryTreeCtrl::ShowCategoriesHeadingMenu()
+{
+    if (!FindHeadingButton(kCategoriesMenuCommand))
+        return;
+    HMENU resource = nullptr;
+    HMENU menu = HeadingMenu(resource);
+    if (!menu)
+        return;
+    // Its commands go to the browser's frame, which hands those of the marks back here.
+    const HWND frame = host ? host->GetHostWindow() : nullptr;
+    const POINT at = BelowHeadingButton(kCategoriesMenuCommand);
+    TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, at.x, at.y, 0,
+                   frame && ::IsWindow(frame) ? frame : GetSafeHwnd(), nullptr);
+    DestroyMenu(resource);
+}
+
+void CCategoryTreeCtrl::ShowSavedSearchesHeadingMenu()
+{
+    if (!FindHeadingButton(kSavedSearchesMenuCommand))
+        return;
+    HMENU resource = nullptr;
+    HMENU menu = HeadingMenu(resource);
+    if (!menu)
+        return;
+    for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i)
+        if (const UINT id = GetMenuItemID(menu, i); id != kCommandMatchAll && id != kCommandMatchAny)
+            DeleteMenu(menu, UINT(i), MF_BYPOSITION);
+    const POINT at = BelowHeadingButton(kSavedSearchesMenuCommand);
+    TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, at.x, at.y, 0, GetSafeHwnd(), nullptr);
+    DestroyMenu(resource);
 }
 
 // ---- the pane's commands ----

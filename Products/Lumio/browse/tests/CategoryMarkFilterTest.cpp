@@ -13,6 +13,8 @@
 #include "Common/foundation/Observer.h"
 #include "Common/items/DataManagerHost.h"
 #include "Platform/windows/DragDrop.h"
+#include "Platform/windows/Menu.h"
+#include "Products/Lumio/browse/CategoryTreeButton.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
@@ -92,10 +94,10 @@ protected:
         SetDataManagerHostCallbacks(nullptr);
         win::test::UseRealClock();
     }
-    void Show()
+    void Show(DWORD flags = CCategoryTreeBar::kPaneFlags)
     {
         control = std::make_unique<Tree>(Tree::Options{
-            .base = {.tree = model, .owner = &parent, .flags = CCategoryTreeBar::kPaneFlags},
+            .base = {.tree = model, .owner = &parent, .flags = flags},
             .host = browser.get(),
             .runMarkedSearch = [this](const Tree::MarkedSearch& s) { searches.push_back(Describe(s)); },
             .confirmExclusiveMark =
@@ -417,6 +419,208 @@ TEST_F(TheCategoryMarks, keepTheMatchSwitchesInTheOptions)
     EXPECT_TRUE(control->GetIncludeSubcategories());
     EXPECT_TRUE(control->GetSavedSearchesMatchAll());
     EXPECT_FALSE(control->HasMarkedCategory());
+}
+
+// The browser's commands on the marks, as its frame hands them to the pane:
+// each takes its marks off, or sets its switch, and runs one search (the
+// filter bar's match switches only when they change); a command with nothing
+// to do runs none. Their states: the unmark commands while there are marks,
+// include subcategories while a category is marked (checked as its switch),
+// the match commands as radio marks of the categories' switch.
+TEST_F(TheCategoryMarks, theBrowsersCommandsUnmarkAndSwitchAsItsFrameHandsThemOn)
+{
+    Show();
+    const auto mark = [&] {
+        control->ClearSelection();
+        for (const char* name : {"Lake", "rating 2", "rating 3", "tagged", "uncategorized"})
+            control->AddToSelection(Item(name));
+        searches.clear();
+    };
+    struct Case
+    {
+        UINT command;
+        std::set<std::string> marks;
+        int searches;
+        bool matchAll;
+        bool includeSubcategories;
+    };
+    // In this order: the switches carry on from one case to the next.
+    const Case cases[] = {
+        {Tree::kBrowserClearAll, {}, 1, false, false},
+        {Tree::kBrowserCategoriesClear, {}, 1, false, false},
+        {Tree::kBrowserRatingsClear, {"Lake", "tagged", "uncategorized"}, 1, false, false},
+        {Tree::kBrowserTaggedClear, {"Lake", "rating 2", "rating 3", "uncategorized"}, 1, false, false},
+        {Tree::kBrowserUncategorizedClear, {"Lake", "rating 2", "rating 3", "tagged"}, 1, false, false},
+        {Tree::kBrowserImageWellClear, {"Lake", "rating 2", "rating 3", "tagged", "uncategorized"}, 1, false, false},
+        {Tree::kBrowserEmbedPendingClear, {"Lake", "rating 2", "rating 3", "tagged", "uncategorized"}, 1, false,
+         false},
+        {Tree::kBrowserValuesClear, {"Lake", "rating 2", "rating 3", "tagged", "uncategorized"}, 1, false, false},
+        {Tree::kBrowserMatchAny, {"Lake", "rating 2", "rating 3", "tagged", "uncategorized"}, 0, false, false},
+        {Tree::kBrowserMatchAll, {"Lake", "rating 2", "rating 3", "tagged", "uncategorized"}, 1, true, false},
+        {Tree::kBrowserMatchAll, {"Lake", "rating 2", "rating 3", "tagged", "uncategorized"}, 0, true, false},
+        {Tree::kCommandMatchAny, {"Lake", "rating 2", "rating 3", "tagged", "uncategorized"}, 1, false, false},
+        {Tree::kCommandMatchAll, {"Lake", "rating 2", "rating 3", "tagged", "uncategorized"}, 1, true, false},
+        {Tree::kBrowserIncludeSubcategories, {"Lake", "rating 2", "rating 3", "tagged", "uncategorized"}, 1, true,
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        mark();
+        EXPECT_TRUE(control->RunBrowserCommand(c.command));
+        EXPECT_EQ(Marks(), c.marks);
+        ASSERT_EQ(int(searches.size()), c.searches);
+        EXPECT_EQ(control->GetMatchAll(), c.matchAll);
+        EXPECT_EQ(Switch(&CCategoryTreeOptions::matchAll), c.matchAll ? 1 : 0);
+        EXPECT_EQ(control->GetIncludeSubcategories(), c.includeSubcategories);
+        if (c.searches == 1)
+        {
+            EXPECT_EQ(searches[0].marksChanged, 1);
+            EXPECT_EQ(searches[0].matchAll, c.matchAll);
+            EXPECT_EQ(searches[0].includeSubcategories, c.includeSubcategories);
+        }
+    }
+    EXPECT_FALSE(control->GetSavedSearchesMatchAll()) << "the frame's match commands are the categories'";
+    EXPECT_FALSE(control->RunBrowserCommand(Tree::kCommandRename));
+
+    // The states, in a menu as the frame opens it.
+    HMENU menu = CreatePopupMenu();
+    for (UINT id : {Tree::kCommandMatchAll, Tree::kCommandMatchAny, UINT(Tree::kBrowserIncludeSubcategories),
+                    UINT(Tree::kBrowserClearAll), UINT(Tree::kBrowserRatingsClear)})
+        AppendMenuW(menu, MF_STRING, id, u"x");
+    const auto states = [&] {
+        control->UpdateBrowserCommands(menu);
+        std::string out;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        {
+            const UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION);
+            out += std::string(out.empty() ? "" : " ") + ((state & MF_GRAYED) ? "-" : "+") +
+                   ((state & MF_CHECKED) ? "*" : "");
+        }
+        return out;
+    };
+    control->ClearSelection();
+    control->AddToSelection(Item("Lake"));
+    EXPECT_EQ(states(), "+* + +* + +") << "match all, subcategories on, a category marked";
+    control->RunBrowserCommand(Tree::kCommandMatchAny);
+    control->RunBrowserCommand(Tree::kBrowserIncludeSubcategories);
+    control->ClearSelection();
+    control->AddToSelection(Item("rating 3"));
+    EXPECT_EQ(states(), "+ +* - + +") << "no category marked: no subcategories to include";
+    control->ClearSelection();
+    EXPECT_EQ(states(), "+ +* - - -") << "no marks: nothing to take off";
+    DestroyMenu(menu);
+}
+
+namespace
+{
+// The popup menus shown while it lives: each one's owner, commands (0 for a
+// separator) and states, answered with `choose`.
+struct MenuRecorder
+{
+    struct Shown
+    {
+        HWND owner;
+        std::vector<UINT> commands;
+    };
+    explicit MenuRecorder(UINT choose)
+    {
+        previous = win::SetPopupMenuAnswerer([this, choose](const win::PopupMenuRequest& request) {
+            Shown shown{request.owner, {}};
+            for (int i = 0; i < GetMenuItemCount(request.menu); ++i)
+                shown.commands.push_back(GetMenuItemID(request.menu, i) == UINT(-1) ? 0 : GetMenuItemID(request.menu, i));
+            menus.push_back(shown);
+            return int(choose);
+        });
+    }
+    ~MenuRecorder() { win::SetPopupMenuAnswerer(previous); }
+    std::vector<Shown> menus;
+    win::PopupMenuAnswerer previous;
+};
+} // namespace
+
+// The categories heading's drop-down button (29 wide with its arrow, 55 from
+// the row's end, left of the new-category button) opens menu 400's sub-menu
+// 6 for the browser's frame: what is chosen there goes to the frame, which
+// hands it back (the match switch of the categories). The saved-searches
+// heading's button opens the same menu with the match commands alone, for
+// the control itself: the saved searches' switch.
+TEST_F(TheCategoryMarks, theHeadingsDropDownButtonsOpenTheMatchMenuForTheFrameOrTheControl)
+{
+    Show(CCategoryTreeBar::kPaneFlags | CBaseCategoryTreeCtrl::kSavedSearchesHeading);
+    const HWND tree = control->GetSafeHwnd();
+    const auto press = [&](int command) {
+        CCategoryTreeButton* button = control->FindHeadingButton(command);
+        EXPECT_NE(button, nullptr);
+        if (!button)
+            return;
+        const RECT r = button->GetRect();
+        const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        win::test::MouseMove(win::test::ScreenPoint(tree, middle.x, middle.y));
+        win::test::MouseDown(win::test::ScreenPoint(tree, middle.x, middle.y));
+        win::test::MouseUp(win::test::ScreenPoint(tree, middle.x, middle.y));
+        win::test::MouseMove(win::test::ScreenPoint(tree, 2, 2));
+        win::test::PumpUntilIdle();
+    };
+    struct Place
+    {
+        HTREEITEM heading;
+        int command;
+        int offset;
+        int width;
+    };
+    const Place places[] = {
+        {control->GetCategoriesHeading(), Tree::kNewCategoryCommand, 24, 22},
+        {control->GetCategoriesHeading(), Tree::kCategoriesMenuCommand, 55, 29},
+        {control->GetSavedSearchesHeading(), Tree::kNewSavedSearchCommand, 24, 22},
+        {control->GetSavedSearchesHeading(), Tree::kSavedSearchesMenuCommand, 55, 29},
+    };
+    for (const Place& p : places)
+    {
+        SCOPED_TRACE(p.command);
+        const CCategoryTreeButton* button = control->FindHeadingButton(p.command);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetItem(), p.heading);
+        RECT row{};
+        ASSERT_TRUE(control->GetItemRect(p.heading, &row, FALSE));
+        const RECT r = button->GetRect();
+        EXPECT_EQ(row.right - r.left, p.offset);
+        EXPECT_EQ(r.right - r.left, p.width);
+    }
+    ClickLabel(Item("Lake"));
+    searches.clear();
+    {
+        MenuRecorder recorder(Tree::kCommandMatchAll);
+        press(Tree::kCategoriesMenuCommand);
+        ASSERT_EQ(recorder.menus.size(), 1u);
+        EXPECT_EQ(recorder.menus[0].owner, browser->GetHostWindow());
+        EXPECT_EQ(recorder.menus[0].commands,
+                  (std::vector<UINT>{Tree::kCommandMatchAll, Tree::kCommandMatchAny, 0,
+                                     UINT(Tree::kBrowserIncludeSubcategories), 0, UINT(Tree::kBrowserClearAll)}));
+    }
+    EXPECT_EQ(browser->commands, std::vector<UINT>{Tree::kCommandMatchAll}) << "the frame has the command";
+    EXPECT_TRUE(searches.empty());
+    // The frame hands it to the pane.
+    control->RunBrowserCommand(browser->commands.back());
+    EXPECT_TRUE(control->GetMatchAll());
+    EXPECT_FALSE(control->GetSavedSearchesMatchAll());
+    ASSERT_EQ(searches.size(), 1u);
+    EXPECT_TRUE(searches[0].matchAll);
+
+    searches.clear();
+    browser->commands.clear();
+    {
+        MenuRecorder recorder(Tree::kCommandMatchAll);
+        press(Tree::kSavedSearchesMenuCommand);
+        ASSERT_EQ(recorder.menus.size(), 1u);
+        EXPECT_EQ(recorder.menus[0].owner, tree);
+        EXPECT_EQ(recorder.menus[0].commands, (std::vector<UINT>{Tree::kCommandMatchAll, Tree::kCommandMatchAny}));
+    }
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(browser->commands.empty());
+    EXPECT_TRUE(control->GetSavedSearchesMatchAll());
+    EXPECT_EQ(Switch(&CCategoryTreeOptions::savedSearchesMatchAll), 1);
+    EXPECT_EQ(searches.size(), 1u);
 }
 
 // The browser's reset of its filter (notice 38) empties the marks and runs

@@ -1,6 +1,7 @@
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/BrowserStartup.h"
 #include "Products/Lumio/browse/FolderListView.h"
+#include "Products/Lumio/browse/CategoryTreeCtrl.h"
 
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/WindowPlacementState.h"
@@ -1074,8 +1075,12 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_INITMENUPOPUP:
     {
         // The update handlers set the items; a frame journal file (tests)
-        // gets the states a user sees: "browser menu <id>[-] ...", '-' greyed.
+        // gets the states a user sees: "browser menu <id>[-][*] ...", '-'
+        // greyed, '*' checked.
         const LRESULT result = CBrowser::WindowProc(message, wParam, lParam);
+        // The category pane sets the states of its commands.
+        if (CLumioDockingControlBar* categories = GetPane(kCategories); categories && categories->GetSafeHwnd())
+            categories->SendMessage(WM_INITMENUPOPUP, wParam, lParam);
         if (std::getenv("LUMIO_FRAME_JOURNAL"))
         {
             const HMENU popup = reinterpret_cast<HMENU>(wParam);
@@ -1085,7 +1090,8 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 const UINT id = GetMenuItemID(popup, i);
                 if (id == 0 || id == MENU_ITEM_NONE)
                     continue;
-                line += u" " + Num(int(id)) + ((GetMenuState(popup, id, MF_BYCOMMAND) & MF_GRAYED) ? u"-" : u"");
+                const UINT state = GetMenuState(popup, id, MF_BYCOMMAND);
+                line += u" " + Num(int(id)) + ((state & MF_GRAYED) ? u"-" : u"") + ((state & MF_CHECKED) ? u"*" : u"");
             }
             NoteFrameJournalFile(line);
         }
@@ -1109,6 +1115,13 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         {
             if (CLumioDockingControlBar* folders = GetPane(kFolders))
                 folders->SendMessage(WM_COMMAND, kAddToFavouritesCommand, 0);
+            return 0;
+        }
+        // The commands on the category marks are the category pane's.
+        if (HIWORD(wParam) <= 1 && browse::CCategoryTreeCtrl::IsBrowserCommand(LOWORD(wParam)))
+        {
+            if (CLumioDockingControlBar* categories = GetPane(kCategories))
+                categories->SendMessage(WM_COMMAND, LOWORD(wParam), 0);
             return 0;
         }
         // The private folders' commands are the private-folder pane's.
