@@ -4,14 +4,29 @@
 // carries the folder commands: new folder, rename (F2), delete (Delete: to
 // the desktop's trash, for good with Shift or when the options say so), cut,
 // copy and paste of folders through the clipboard (Ctrl+X, Ctrl+C, Ctrl+V).
+// It is a drag target (src/FolderPaneTreeDrop.cpp): files and folders,
+// this program's or another's, dropped on a folder are moved or copied into
+// it through the file-operation engine (under the favourites folder: linked),
+// a folder of its own dragged onto another moves after question 1128 while
+// "FolderTreeConfirmMove" is set; a folder held over a closed one for a
+// second opens it.
 //
 // User-interface thread, as its base.
 #pragma once
 
 #include "Products/Lumio/browse/FolderTreeCtrl.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class CFileOperation;
+
+namespace win
+{
+struct DragData;
+class DragTarget;
+} // namespace win
 
 class CFolderTreeCtrl : public CBaseFolderTreeCtrl
 {
@@ -22,8 +37,15 @@ public:
     // colour scheme.
     static constexpr DWORD kPaneStyleFlags = kRootDesktop | kRootOffline | kSchemeColours;
     static constexpr UINT kMsgBrowseNode = 0x409;
+    // A drag held over a closed folder opens it after a second.
+    static constexpr UINT kTimerDragHover = 103;
+    static constexpr UINT kDragHoverDelay = 1000; // ms
+    // The question before a folder of this tree is moved by a drag.
+    static constexpr UINT kTextConfirmMoveCaption = 1127;
+    static constexpr UINT kTextConfirmMove = 1128;
 
     explicit CFolderTreeCtrl(const Options& options);
+    ~CFolderTreeCtrl() override;
 
     DirEntryRefCountPtr GetCurrentEntry() const;
     BOOL CutFolder() { return CutOrCopy(true); }
@@ -46,6 +68,30 @@ public:
 
     BOOL OnTimerId(UINT id) override;
 
+    // ---- drags (src/FolderPaneTreeDrop.cpp) ----
+    // The effect (one DROPEFFECT_* bit of `allowed`) a drop at the client
+    // point would take: files and folders into the folder there (Ctrl copies,
+    // Shift moves, else a move on the same volume and a copy across), a link
+    // under the favourites folder unless Ctrl or Shift is held; none on a
+    // file, a folder that takes no files, the dragged folder itself or one
+    // below it, or a folder that already holds them.
+    DWORD OnDragOver(const win::DragData& data, DWORD keyState, POINT client, DWORD allowed);
+    void OnDragLeave();
+    // Runs the drop through the file-operation engine (the host watching no
+    // folders meanwhile); every frame hears what was made and what went.
+    // DROPEFFECT_NONE when refused, cancelled at the question or nothing done.
+    DWORD OnDrop(const win::DragData& data, DWORD keyState, POINT client, DWORD effect, DWORD allowed);
+    // The entry of the item under the client point; with highlight -1 only
+    // that, else the item becomes (highlight set) or stops being the drop
+    // highlight.
+    DirEntryRefCountPtr GetDropTargetEntry(POINT client, int highlight);
+    // The item's node lies under the favourites folder (or, without a node,
+    // the item is the favourites root or lies below it).
+    BOOL IsUnderShortcutRoot(HTREEITEM item);
+    // Drags the item's folder out (its own tree, the list, other programs).
+    DWORD BeginDrag(HTREEITEM item);
+    BOOL IsDragSourceActive() const { return dragSourceActive; }
+
 protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -58,6 +104,14 @@ protected:
 private:
     BOOL CutOrCopy(bool cut);
     void OnSelectionChanged(NMTREEVIEWW* nm);
+    DWORD FolderTargetEffects(HTREEITEM item, const DirEntryRefCountPtr& target,
+                              const std::vector<std::u16string>& files, DWORD keyState, DWORD allowed);
+    void RegisterAsDropTarget();
+    void AnnounceDrop(int kind, const DirEntryRefCountPtr& target, CFileOperation& request);
 
     HTREEITEM keyboardItem = nullptr;
+    std::unique_ptr<win::DragTarget> dropTarget;
+    HTREEITEM hoverItem = nullptr;
+    DWORD lastDragKeys = 0;
+    BOOL dragSourceActive = FALSE;
 };

@@ -283,6 +283,15 @@ void CFolderTreeCtrl::OnSelectionChanged(NMTREEVIEWW* nm)
 
 BOOL CFolderTreeCtrl::OnTimerId(UINT id)
 {
+    if (id == kTimerDragHover)
+    {
+        // The folder a drag rested on opens.
+        KillTimer(kTimerDragHover);
+        if (hoverItem)
+            Expand(hoverItem, TVE_EXPAND);
+        hoverItem = nullptr;
+        return TRUE;
+    }
     if (id != kTimerKeyboardSelection)
         return CBaseFolderTreeCtrl::OnTimerId(id);
     KillTimer(kTimerKeyboardSelection);
@@ -299,12 +308,23 @@ BOOL CFolderTreeCtrl::OnTimerId(UINT id)
 
 BOOL CFolderTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == TVN_SELCHANGEDW)
-    {
-        OnSelectionChanged(reinterpret_cast<NMTREEVIEWW*>(lParam));
-        *pResult = 0;
-        return TRUE;
-    }
+    if (message == WM_NOTIFY)
+        switch (reinterpret_cast<NMHDR*>(lParam)->code)
+        {
+        case TVN_SELCHANGEDW:
+            OnSelectionChanged(reinterpret_cast<NMTREEVIEWW*>(lParam));
+            *pResult = 0;
+            return TRUE;
+        case TVN_BEGINDRAGW:
+            BeginDrag(reinterpret_cast<NMTREEVIEWW*>(lParam)->itemNew.hItem);
+            *pResult = 0;
+            return TRUE;
+        case TVN_DELETEITEMW:
+            if (reinterpret_cast<NMTREEVIEWW*>(lParam)->itemOld.hItem == hoverItem)
+                hoverItem = nullptr;
+            break;
+        default: break;
+        }
     return CBaseFolderTreeCtrl::OnChildNotify(message, wParam, lParam, pResult);
 }
 
@@ -322,6 +342,13 @@ LRESULT CFolderTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (host && one.GetCount())
             host->BrowseFolders(one, 0, 0);
         return 0;
+    }
+    if (message == WM_CREATE)
+    {
+        const LRESULT r = CBaseFolderTreeCtrl::WindowProc(message, wParam, lParam);
+        if (r != -1)
+            RegisterAsDropTarget();
+        return r;
     }
     if (message == WM_KEYDOWN && wParam == VK_DELETE)
     {

@@ -1,7 +1,8 @@
 // The folder pane's tree on folder trees made by the test: selections told
 // to the browser (the mouse at once, the keyboard once the keys rest), cut,
 // copy and paste of real folders through the clipboard, and deleting to the
-// desktop's trash or for good.
+// desktop's trash or for good; drags over its folders and drops on them,
+// through the file-operation engine.
 #include "BrowseTestSupport.h"
 #include "HostBrowserFake.h"
 
@@ -10,11 +11,13 @@
 #include "Common/items/DirRefTable.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Clipboard.h"
+#include "Platform/windows/DragDrop.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
+#include "Products/Lumio/app/TreeOptions.h"
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/CopyPaste.h"
 #include "Products/Lumio/browse/FolderPaneTreeCtrl.h"
@@ -95,7 +98,8 @@ protected:
         host->dataManager = &dm;
         previousAnswerer = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& request) {
             messages.push_back(request.text);
-            return IDYES;
+            captions.push_back(request.caption);
+            return answer;
         });
         ASSERT_TRUE(parent.CreateEx(0, nullptr, u"pane", WS_POPUP | WS_VISIBLE, 0, 0, 320, 400, nullptr, nullptr));
     }
@@ -164,8 +168,22 @@ protected:
     std::unique_ptr<CFolderTree> model;
     std::unique_ptr<CFolderTreeCtrl> tree;
     CWnd parent;
-    std::vector<std::u16string> messages;
+    std::vector<std::u16string> messages, captions;
+    int answer = IDYES;
     win::MessageBoxAnswerer previousAnswerer;
+    // The middle of an item's label, in the tree's client points.
+    POINT Middle(HTREEITEM item)
+    {
+        RECT label{};
+        tree->GetItemRect(item, &label, TRUE);
+        return POINT{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+    }
+    std::u16string Text(UINT id)
+    {
+        WCHAR text[256] = {};
+        LoadStringW(ProgramTexts::Module(), id, text, 256);
+        return text;
+    }
 };
 
 TEST_F(FolderPane, aMouseSelectionBrowsesAtOnceTheKeyboardOnlyOnceTheKeysRest)
@@ -305,5 +323,171 @@ TEST_F(FolderPane, deletingGoesToTheDesktopsTrashAndWithShiftForGood)
     }
     EXPECT_EQ(listed.find(folder.Path("gone")), std::string::npos) << "for good, not in the trash";
     EXPECT_TRUE(fs::exists(folder.Path("keep")));
+}
+// What a drag of files over a folder of the tree would do: a move on the
+// same volume, Ctrl a copy, Shift a move, Ctrl+Shift a link; nothing into
+// the dragged folder itself, below it, back where it is, or off the items.
+TEST_F(FolderPane, aDragOverAFolderOffersTheEffectItsKeysAndPlaceAllow)
+{
+    MakeFolder("Photos/2006");
+    MakeFolder("Photos 2007");
+    std::ofstream(folder.Path("a.jpg")) << "jpeg";
+    Show();
+    ASSERT_TRUE(WaitForItem("Photos") && WaitForItem("Photos 2007"));
+    tree->Expand(Item("Photos"), TVE_EXPAND);
+    ASSERT_TRUE(WaitForItem("Photos/2006"));
+    constexpr DWORD kAll = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+    struct Case
+    {
+        const char* dragged;
+        const char* over; // null: below the last item
+        DWORD keys;
+        DWORD allowed;
+        DWORD expected;
+    };
+    const Case cases[] = {
+        {"Photos", "Photos 2007", MK_LBUTTON, kAll, DROPEFFECT_MOVE},
+        {"Photos", "Photos 2007", MK_LBUTTON | MK_CONTROL, kAll, DROPEFFECT_COPY},
+        {"Photos", "Photos 2007", MK_LBUTTON | MK_SHIFT, kAll, DROPEFFECT_MOVE},
+        {"Photos", "Photos 2007", MK_LBUTTON | MK_CONTROL | MK_SHIFT, kAll, DROPEFFECT_LINK},
+        {"Photos", "Photos 2007", MK_LBUTTON, DROPEFFECT_COPY, DROPEFFECT_COPY},
+        {"a.jpg", "Photos/2006", MK_LBUTTON, kAll, DROPEFFECT_MOVE},
+        {"Photos", "Photos", MK_LBUTTON, kAll, DROPEFFECT_NONE},
+        {"Photos", "Photos/2006", MK_LBUTTON, kAll, DROPEFFECT_NONE},
+        {"Photos/2006", "Photos", MK_LBUTTON, kAll, DROPEFFECT_NONE},
+        {"Photos", nullptr, MK_LBUTTON, kAll, DROPEFFECT_NONE},
+    };
+    for (const Case& c : cases)
+    {
+        RECT whole{};
+        tree->GetClientRect(&whole);
+        const POINT at = c.over ? Middle(Item(c.over)) : POINT{10, whole.bottom - 4};
+        const win::DragData data{.files = {W(folder.Path(c.dragged))}};
+        const DWORD effect = win::test::DragDataOverFromDesktop(tree->GetSafeHwnd(), at, data, c.keys, c.allowed);
+        EXPECT_EQ(effect, c.expected) << c.dragged << " over " << (c.over ? c.over : "nothing") << ", keys "
+                                      << c.keys;
+        // The folder that takes them is the drop highlight.
+        EXPECT_EQ(tree->GetDropHighlightItem(), c.expected ? Item(c.over) : nullptr) << c.dragged;
+        win::test::DragLeaveFromDesktop(tree->GetSafeHwnd());
+        EXPECT_EQ(tree->GetDropHighlightItem(), nullptr);
+    }
+}
+
+// A drag resting on a closed folder opens it after a second, not before.
+TEST_F(FolderPane, aDragRestingOnAClosedFolderOpensItAfterASecond)
+{
+    MakeFolder("Photos/2006");
+    MakeFolder("Other");
+    Show();
+    ASSERT_TRUE(WaitForItem("Photos") && WaitForItem("Other"));
+    win::test::UseTestClock();
+    const win::DragData data{.files = {W(folder.Path("Other"))}};
+    EXPECT_EQ(win::test::DragDataOverFromDesktop(tree->GetSafeHwnd(), Middle(Item("Photos")), data),
+              DROPEFFECT_MOVE);
+    win::test::AdvanceClock(CFolderTreeCtrl::kDragHoverDelay - 1);
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(tree->GetItemState(Item("Photos"), TVIS_EXPANDED) & TVIS_EXPANDED);
+    win::test::AdvanceClock(1);
+    EXPECT_TRUE(win::test::PumpUntil([&] { return Item("Photos/2006") != nullptr; }));
+    EXPECT_TRUE(tree->GetItemState(Item("Photos"), TVIS_EXPANDED) & TVIS_EXPANDED);
+    win::test::DragLeaveFromDesktop(tree->GetSafeHwnd());
+}
+
+// Another program's folder dropped on a folder of the tree moves into it
+// through the engine (Ctrl: a copy); the tree follows.
+TEST_F(FolderPane, aFolderDroppedOnAnotherMovesIntoItAndTheTreeFollows)
+{
+    MakeFolder("Photos/2006");
+    MakeFolder("Copies");
+    MakeFolder("Album");
+    std::ofstream(folder.Path("Photos/2006/a.jpg")) << "jpeg";
+    Show();
+    ASSERT_TRUE(WaitForItem("Photos") && WaitForItem("Album") && WaitForItem("Copies"));
+    const win::DragData data{.files = {W(folder.Path("Photos"))}};
+    EXPECT_EQ(win::test::DropDataFromDesktop(tree->GetSafeHwnd(), Middle(Item("Copies")), data,
+                                             MK_LBUTTON | MK_CONTROL),
+              DROPEFFECT_COPY);
+    EXPECT_TRUE(fs::exists(folder.Path("Copies/Photos/2006/a.jpg")));
+    EXPECT_TRUE(fs::exists(folder.Path("Photos/2006/a.jpg"))) << "a copy leaves the folder";
+    EXPECT_EQ(win::test::DropDataFromDesktop(tree->GetSafeHwnd(), Middle(Item("Album")), data), DROPEFFECT_MOVE);
+    EXPECT_TRUE(fs::exists(folder.Path("Album/Photos/2006/a.jpg")));
+    EXPECT_FALSE(fs::exists(folder.Path("Photos")));
+    EXPECT_TRUE(win::test::PumpUntil([&] { return Item("Photos") == nullptr; }));
+    EXPECT_TRUE(tree->ItemHasChildren(Item("Album")));
+    tree->Expand(Item("Album"), TVE_EXPAND);
+    EXPECT_TRUE(WaitForItem("Album/Photos"));
+    EXPECT_EQ(tree->GetDropHighlightItem(), nullptr);
+    EXPECT_TRUE(messages.empty()) << "no question for another program's folder";
+}
+
+// A folder of the tree dragged onto another: with "FolderTreeConfirmMove"
+// set the move asks first (1128, caption 1127) and Cancel leaves it; without
+// it no question.
+TEST_F(FolderPane, aFolderDraggedInTheTreeAsksBeforeItMovesWhileTheOptionSaysSo)
+{
+    struct Case
+    {
+        int confirmMove;
+        int answer;
+        bool asked;
+        bool moved;
+    };
+    const Case cases[] = {
+        {0, IDCANCEL, false, true},
+        {1, IDCANCEL, true, false},
+        {1, IDOK, true, true},
+    };
+    int round = 0;
+    for (const Case& c : cases)
+    {
+        const std::string dragged = "Trip" + std::to_string(round), into = "Into" + std::to_string(round);
+        ++round;
+        MakeFolder(dragged);
+        MakeFolder(into);
+        std::ofstream(folder.Path(dragged + "/a.jpg")) << "jpeg";
+        if (!tree)
+            Show();
+        else
+            model->OnEntriesAdded(Entry(""), [&] {
+                CDirRefTable added;
+                added.Add(Entry(dragged));
+                added.Add(Entry(into));
+                return added;
+            }());
+        ASSERT_TRUE(WaitForItem(dragged) && WaitForItem(into));
+        store->GetFolderTreeOptions().Lock()->confirmMove = c.confirmMove;
+        answer = c.answer;
+        messages.clear();
+        captions.clear();
+        // The desktop's drag loop, standing in: the offer dropped on the
+        // other folder of this very tree while its drag runs.
+        const POINT target = Middle(Item(into));
+        DWORD offered = 0;
+        const win::DragAnswerer previous = win::SetDragAnswerer([&](const win::DragOffer& offer) {
+            offered = offer.allowedEffects;
+            EXPECT_TRUE(tree->IsDragSourceActive());
+            return win::test::DropDataFromDesktop(tree->GetSafeHwnd(), target, offer.data, MK_LBUTTON,
+                                                  offer.allowedEffects);
+        });
+        const DWORD effect = tree->BeginDrag(Item(dragged));
+        win::SetDragAnswerer(previous);
+        EXPECT_FALSE(tree->IsDragSourceActive());
+        EXPECT_EQ(offered & (DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK),
+                  DWORD(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK));
+        EXPECT_EQ(effect, c.moved ? DWORD(DROPEFFECT_MOVE) : DWORD(DROPEFFECT_NONE)) << "option " << c.confirmMove;
+        EXPECT_EQ(fs::exists(folder.Path(into + "/" + dragged + "/a.jpg")), c.moved) << "option " << c.confirmMove;
+        EXPECT_EQ(fs::exists(folder.Path(dragged)), !c.moved);
+        if (c.asked)
+        {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], Text(CFolderTreeCtrl::kTextConfirmMove));
+            EXPECT_EQ(captions[0], Text(CFolderTreeCtrl::kTextConfirmMoveCaption));
+            EXPECT_FALSE(messages[0].empty());
+        }
+        else
+            EXPECT_TRUE(messages.empty());
+        if (c.moved)
+            EXPECT_TRUE(win::test::PumpUntil([&] { return Item(dragged) == nullptr; }));
+    }
 }
 } // namespace FolderPaneTest_test

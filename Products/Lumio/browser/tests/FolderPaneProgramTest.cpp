@@ -3,12 +3,14 @@
 // the folder tree down to the folder shown, a click on a sub-folder makes the
 // list show that folder, and a folder cut (Ctrl+X) and pasted (Ctrl+V) in
 // the pane moves on disc; the tree follows that move and a folder deleted in
-// the browser's list.
+// the browser's list; a folder dragged onto another in the pane moves there
+// after the question the folder-tree options ask for.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 #include "Platform/windows/TreeView.h"
+#include "Products/Lumio/app/AppServices.h"
 
 namespace folder_pane_program_test
 {
@@ -297,6 +299,50 @@ TEST_F(FolderPaneProgram, addsTheChosenFolderToTheFavouritesAndBrowsesItFromTher
     ASSERT_TRUE(input::MouseClick(tree, LabelPoint(favouriteItems[0])));
     EXPECT_NE(Browser(pics + "/Holiday", pid), nullptr) << JournalText();
     EXPECT_TRUE(FileJournalHas("browser folder " + pics + "/Holiday"));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+// With "FolderTreeConfirmMove" set, a folder dragged onto another in the
+// pane asks first (the program under test answers its questions with their
+// default button, OK, and writes them in its journal), then moves there
+// through the file-operation engine, pictures and all; the tree follows.
+TEST_F(FolderPaneProgram, movesAFolderDraggedOntoAnotherAfterTheQuestion)
+{
+    SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"FolderTreeConfirmMove", 1);
+    win32::CloseRegistryHives();
+    const pid_t pid = Launch(program, {pics});
+    const HWND window = Browser(pics, pid);
+    ASSERT_NE(window, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
+    const HWND pane = win::GetRemoteDlgItem(window, kFolderPane);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return (tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32")) != nullptr; },
+                        kProcessHangGuardMs));
+    LRESULT shown = 0;
+    ASSERT_TRUE(WaitFor([&] { return (shown = Next(0, TVGN_CARET)) != 0 && Row(shown) >= 0; }, kProcessHangGuardMs));
+    ASSERT_TRUE(input::MouseClick(tree, ButtonPoint(shown)));
+    std::vector<LRESULT> children;
+    ASSERT_TRUE(WaitFor([&] { return (children = Children(shown)).size() == 2 && Row(children[1]) >= 0; },
+                        kProcessHangGuardMs));
+    // "Holiday" dragged onto "Archive".
+    ASSERT_TRUE(input::MouseDrag(tree, LabelPoint(children[1]), LabelPoint(children[0]), win::test::Button::Left, 8));
+    EXPECT_TRUE(WaitFor(
+        [&] { return fs::exists(pics + "/Archive/Holiday/" + kPictures[2]) && !fs::exists(pics + "/Holiday"); },
+        kProcessHangGuardMs))
+        << JournalText();
+    const std::string question = N(LoadAppString(1128).GetString());
+    EXPECT_FALSE(question.empty());
+    EXPECT_TRUE(FileJournalHas("message " + question)) << JournalText();
+    EXPECT_EQ(std::system(("cmp -s '" + std::string(kSamples) + kPictures[2] + "' '" + pics + "/Archive/Holiday/" +
+                           kPictures[2] + "'")
+                              .c_str()),
+              0);
+    // The tree follows: "pics" holds only "Archive", which holds "Holiday".
+    EXPECT_TRUE(WaitFor(
+        [&] { return Children(shown) == std::vector<LRESULT>{children[0]} && Children(children[0]).size() == 1; },
+        kProcessHangGuardMs))
+        << Children(shown).size() << " under pics, " << Children(children[0]).size() << " under Archive";
+    EXPECT_TRUE(win::RenderRemoteWindow(pane, Artifact("folder-pane-program-dragged.png")));
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
