@@ -548,6 +548,21 @@ TEST_F(ARegistryHive, livesWhereTheEnvironmentSays)
     ::setenv("LUMIO_REGISTRY_DIR", dir.c_str(), 1);
 }
 
+// Every test program gets a settings folder of its own in main, so that the
+// user hive a test writes without naming one is never the user's.
+TEST_F(ARegistryHive, ofATestProgramIsItsOwnNotTheUsers)
+{
+    ::unsetenv("LUMIO_REGISTRY_DIR");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr);
+    const std::string own = lumiotest::TempBase() + "/lumio-config-";
+    EXPECT_EQ(std::string(config).compare(0, own.size(), own), 0) << config;
+    const std::string hive = win32::RegistryHivePath(HKEY_CURRENT_USER);
+    EXPECT_EQ(hive, std::string(config) + "/Vor Systems/registry.db");
+    EXPECT_NE(hive, win32::UserHomeDir() + "/.config/Vor Systems/registry.db");
+    ::setenv("LUMIO_REGISTRY_DIR", dir.c_str(), 1);
+}
+
 TEST_F(ARegistryHive, keepsTheMachineAndUserHivesApart)
 {
     Key user, machine;

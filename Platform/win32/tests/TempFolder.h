@@ -165,4 +165,31 @@ private:
     std::string path;
     const pid_t maker = ::getpid();
 };
+// The settings folder of a test process ($XDG_CONFIG_HOME: the user's
+// registry, task-pane states, file associations): one of its own, made in
+// main whatever the environment names, so that no test reads or writes the
+// user's settings (a frame closing saved every option into the user's
+// registry, and the next list test read "show no files" from it), and
+// removed as main ends. A test that needs a particular one sets its own; the
+// programs a test starts inherit it.
+class ProcessConfigFolder
+{
+public:
+    ProcessConfigFolder() : path(MakeTempFolder("config"))
+    {
+        if (!path.empty())
+            ::setenv("XDG_CONFIG_HOME", path.c_str(), 1);
+    }
+    ~ProcessConfigFolder()
+    {
+        if (!path.empty() && ::getpid() == maker)
+            RemoveFolder(path);
+    }
+    ProcessConfigFolder(const ProcessConfigFolder&) = delete;
+    ProcessConfigFolder& operator=(const ProcessConfigFolder&) = delete;
+
+private:
+    const std::string path;
+    const pid_t maker = ::getpid();
+};
 } // namespace lumiotest
