@@ -626,6 +626,9 @@ public:
     // A command of the viewer's window (1992 next picture, 1993 previous);
     // true when the view took it.
     virtual bool OnCommand(UINT id) { return (void)id, false; }
+    // A key message on its way to a window of the viewer: true when the view
+    // took it (its shortcuts, the arrows).
+    virtual bool TranslateKeys(MSG* msg) { return (void)msg, false; }
 };
 using ViewerViewMaker = std::unique_ptr<IViewerView> (*)(Viewer& viewer, HWND parent);
 void SetViewerViewMaker(ViewerViewMaker maker);
@@ -654,6 +657,8 @@ public:
     BOOL ShowFiles(const std::vector<std::u16string>& paths, int current, BOOL add, int flags);
     // What shows the files; null before the first open or without a maker.
     IViewerView* GetView() const { return view.get(); }
+    // The view's keys first (CLumioApp::PreTranslateMessage).
+    BOOL TranslateKeys(MSG* msg) { return view && view->TranslateKeys(msg) ? TRUE : FALSE; }
     // A viewer is no member of a browser's shared updates and has no list of its own.
     CDBNotificationHandlers* GetNotificationHandlers() override { return nullptr; }
 

@@ -13,7 +13,7 @@
 #include "Products/Lumio/browse/PrivateFolderDialogs.h"
 #include "Products/Lumio/browse/PrivateFolderTreeBar.h"
 #include "Products/Lumio/browse/TilesPickerDialog.h"
-#include "Products/Lumio/browse/ViewerView.h"
+#include "Products/Lumio/viewer/ViewerFrame.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/fileops/DevelopedOutput.h"
 #include "Products/Lumio/fileops/FileOperationEngine.h"
@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     InstallPrivateFolderTreePane();
     InstallPrivateFolderDialogs();
     // The viewer shows its picture over the film strip.
-    InstallViewerView();
+    InstallViewerFrame();
     // The Options pages' field-line buttons open the picker.
     InstallTilesPicker();
     // The application's shared category tree, and the categories files carry.

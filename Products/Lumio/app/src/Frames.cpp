@@ -1184,8 +1184,8 @@ BOOL Viewer::ShowFiles(const std::vector<std::u16string>& paths, int current, BO
         files.push_back(path);
         line += u" " + path;
     }
-    if (current < 0 || current >= int(paths.size()))
-        current = 0;
+    // A start past the list is its last file.
+    current = std::clamp(current, 0, int(paths.size()) - 1);
     SetWindowTextW(hwnd, (std::u16string(LUMIO_PRODUCT_NAME) + u" - " + files[first + current]).c_str());
     if (current != 0)
         line += u" at " + Num(current);

@@ -875,9 +875,15 @@ BOOL CLumioApp::PreTranslateMessage(MSG* pMsg)
     if (pMsg && pMsg->hwnd &&
         (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN || pMsg->message == WM_KEYUP ||
          pMsg->message == WM_SYSKEYUP))
-        if (auto* browser = dynamic_cast<CBrowser*>(CLumioFrame::FromHandle(GetAncestor(pMsg->hwnd, GA_ROOT))))
+    {
+        CLumioFrame* frame = CLumioFrame::FromHandle(GetAncestor(pMsg->hwnd, GA_ROOT));
+        if (auto* browser = dynamic_cast<CBrowser*>(frame))
             if (browser->TranslateKeys(pMsg))
                 return TRUE;
+        if (auto* viewer = dynamic_cast<Viewer*>(frame))
+            if (viewer->TranslateKeys(pMsg))
+                return TRUE;
+    }
     return CWinApp::PreTranslateMessage(pMsg);
 }
 

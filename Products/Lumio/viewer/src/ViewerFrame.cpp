@@ -1,6 +1,7 @@
-// The viewer's picture over its film strip, and the strip's viewer and
-// develop settings over the catalog's develop-settings store.
-#include "Products/Lumio/browse/ViewerView.h"
+// The viewer frame's work: its picture over its film strip, moving through
+// its list, its keys, and the strip's viewer and develop settings over the
+// catalog's develop-settings store.
+#include "Products/Lumio/viewer/ViewerFrame.h"
 
 #include "Common/foundation/SettingsKey.h"
 #include "Common/imaging/DevelopGeometry.h"
@@ -20,21 +21,21 @@
 #include "Platform/windows/SystemMetrics.h"
 #include "Products/Lumio/app/DisplayOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/ModeBar.h"
 #include "Products/Lumio/app/Options.h"
-#include "ProgramText.h"
+#include "Products/Lumio/app/AppServices.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 
-using browse_text::LoadText;
 
 namespace
 {
 std::unique_ptr<IViewerView> MakeViewerView(Viewer& viewer, HWND parent)
 {
-    return std::make_unique<CViewerView>(viewer, parent);
+    return std::make_unique<CViewerFrame>(viewer, parent);
 }
 
 std::u16string PathOf(const DirEntryRefCountPtr& entry)
@@ -45,7 +46,7 @@ std::u16string PathOf(const DirEntryRefCountPtr& entry)
     return path.GetText() ? path.GetText() : u"";
 }
 
-UINT ClipboardFormat() { return RegisterClipboardFormatW(CViewerView::kClipboardFormat); }
+UINT ClipboardFormat() { return RegisterClipboardFormatW(CViewerFrame::kClipboardFormat); }
 
 constexpr COLORREF kPictureBackground = RGB(0, 0, 0);
 constexpr COLORREF kFailureTextColour = RGB(230, 230, 230);
@@ -113,9 +114,9 @@ private:
 };
 } // namespace
 
-void InstallViewerView() { SetViewerViewMaker(&MakeViewerView); }
+void InstallViewerFrame() { SetViewerViewMaker(&MakeViewerView); }
 
-CViewerView::CViewerView(Viewer& owner, HWND parentWindow)
+CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
     : viewer(owner), parent(parentWindow), pictureHost(std::make_unique<CPictureArea>())
 {
     data = viewer.GetDatabase();
@@ -137,12 +138,12 @@ CViewerView::CViewerView(Viewer& owner, HWND parentWindow)
         };
     }
     pane = std::make_unique<CViewerThumbnailListWrapper>(this, this, viewer.GetOptions());
-    if (!pane->Create(LoadText(CViewerThumbnailListWrapper::kPaneTitle).GetString(), frame, RECT{0, 0, 0, 0},
+    if (!pane->Create(LoadAppString(CViewerThumbnailListWrapper::kPaneTitle).GetString(), frame, RECT{0, 0, 0, 0},
                       kPaneId))
         pane.reset();
 }
 
-CViewerView::~CViewerView()
+CViewerFrame::~CViewerFrame()
 {
     if (picture)
     {
@@ -157,18 +158,18 @@ CViewerView::~CViewerView()
         pictureHost->DestroyWindow();
 }
 
-HWND CViewerView::GetPictureWindow() const { return picture ? picture->GetWindow() : nullptr; }
+HWND CViewerFrame::GetPictureWindow() const { return picture ? picture->GetWindow() : nullptr; }
 
-double CViewerView::GetZoom() const { return picture ? picture->GetZoom() : 0.0; }
+double CViewerFrame::GetZoom() const { return picture ? picture->GetZoom() : 0.0; }
 
-std::u16string CViewerView::GetFailureText() const
+std::u16string CViewerFrame::GetFailureText() const
 {
     return static_cast<const CPictureArea*>(pictureHost.get())->GetFailure();
 }
 
 // ---- the files -------------------------------------------------------------------------------
 
-void CViewerView::ShowFiles(const std::vector<std::u16string>& files, int shown)
+void CViewerFrame::ShowFiles(const std::vector<std::u16string>& files, int shown)
 {
     entries = CDirRefTable();
     for (const std::u16string& path : files)
@@ -180,11 +181,11 @@ void CViewerView::ShowFiles(const std::vector<std::u16string>& files, int shown)
         pane->ClearEntries();
         pane->SetEntries(entries, CRawProcessFileList::kModeAll);
     }
-    ShowIndex(std::clamp(shown, 0, std::max(0, entries.GetCount() - 1)));
+    ShowItem(std::clamp(shown, 0, std::max(0, entries.GetCount() - 1)));
     LayOut();
 }
 
-bool CViewerView::ShowIndex(int index)
+bool CViewerFrame::ShowItem(int index)
 {
     if (index < 0 || index >= entries.GetCount() || index == current)
         return false;
@@ -196,7 +197,7 @@ bool CViewerView::ShowIndex(int index)
     return true;
 }
 
-void CViewerView::OpenPicture(bool fromPreview)
+void CViewerFrame::OpenPicture(bool fromPreview)
 {
     if (!picture || current < 0)
         return;
@@ -232,7 +233,7 @@ void CViewerView::OpenPicture(bool fromPreview)
     picture->StartRenderThread(THREAD_PRIORITY_NORMAL, ImageView::kRowsTimed);
 }
 
-void CViewerView::OnDecodeEnded(bool complete)
+void CViewerFrame::OnDecodeEnded(bool complete)
 {
     Image* image = picture ? picture->GetImage() : nullptr;
     if (complete && image && image->IsPageDecoded(0))
@@ -250,7 +251,7 @@ void CViewerView::OnDecodeEnded(bool complete)
         return;
     }
     // Nothing to show: the area names it, with the decoder's reason.
-    std::u16string text = LoadText(kTextCannotBeShown).GetString();
+    std::u16string text = LoadAppString(kTextCannotBeShown).GetString();
     if (image)
     {
         WCHAR reason[kMostReasonChars] = {};
@@ -267,7 +268,7 @@ void CViewerView::OnDecodeEnded(bool complete)
 }
 
 // The whole picture in the area above the strip, never enlarged.
-void CViewerView::FitPicture()
+void CViewerFrame::FitPicture()
 {
     Image* image = picture ? picture->GetImage() : nullptr;
     if (!image || !pictureHost->GetSafeHwnd())
@@ -286,7 +287,7 @@ void CViewerView::FitPicture()
                      shownHeight, TRUE);
 }
 
-void CViewerView::FollowInStrip()
+void CViewerFrame::FollowInStrip()
 {
     if (!pane || !pane->GetStrip() || current < 0)
         return;
@@ -298,13 +299,13 @@ void CViewerView::FollowInStrip()
     strip->SetFollow(follow);
 }
 
-void CViewerView::MoveTo(const RECT& newArea)
+void CViewerFrame::MoveTo(const RECT& newArea)
 {
     area = newArea;
     LayOut();
 }
 
-void CViewerView::LayOut()
+void CViewerFrame::LayOut()
 {
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (width <= 0 || height <= 0)
@@ -329,26 +330,70 @@ void CViewerView::LayOut()
     }
 }
 
-bool CViewerView::OnCommand(UINT id)
+int CViewerFrame::NavigateIndex(viewer::Direction direction, bool wrap)
+{
+    viewer::NavigationState state;
+    state.count = entries.GetCount();
+    state.current = std::max(0, current);
+    state.seed = [] { return unsigned(GetTickCount()); };
+    return viewer::ComputeNavigationIndex(state, randomOrder, int(direction), wrap);
+}
+
+bool CViewerFrame::OnCommand(UINT id)
 {
     switch (id)
     {
-    case CViewerThumbnailListWrapper::kNextCommand: ShowIndex(current + 1); return true;
-    case CViewerThumbnailListWrapper::kPreviousCommand: ShowIndex(current - 1); return true;
+    case kNextImage: ShowItem(NavigateIndex(viewer::Direction::Next)); return true;
+    case kPreviousImage: ShowItem(NavigateIndex(viewer::Direction::Previous)); return true;
+    case kViewFirst: ShowItem(NavigateIndex(viewer::Direction::First)); return true;
+    case kViewLast: ShowItem(NavigateIndex(viewer::Direction::Last)); return true;
+    case kFileBrowser:
+    case kQuitViewing: LeaveToBrowser(); return true;
     default: return false;
     }
 }
 
+void CViewerFrame::LeaveToBrowser()
+{
+    if (picture)
+        picture->StopRenderThread();
+    SendMessageW(viewer.GetSafeHwnd(), WM_MODE_ORGANISE, 0, 0);
+}
+
+bool CViewerFrame::TranslateKeys(MSG* msg)
+{
+    if (!msg || !IsWindowVisible(viewer.GetSafeHwnd()))
+        return false;
+    if (msg->message == WM_KEYDOWN)
+        switch (msg->wParam)
+        {
+        // The arrows page while the picture fits its area (it always does
+        // while it is never enlarged beyond it).
+        case VK_LEFT:
+        case VK_UP:
+        case VK_NUMPAD4:
+        case VK_NUMPAD8: return OnCommand(kPreviousImage);
+        case VK_RIGHT:
+        case VK_DOWN:
+        case VK_NUMPAD6:
+        case VK_NUMPAD2: return OnCommand(kNextImage);
+        default: break;
+        }
+    if (!accelerators)
+        accelerators = LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kAccelerators));
+    return accelerators && TranslateAcceleratorW(viewer.GetSafeHwnd(), accelerators, msg) != 0;
+}
+
 // ---- what the strip asks of the viewer ---------------------------------------------------------
 
-HWND CViewerView::GetViewerWindow() { return viewer.GetSafeHwnd(); }
+HWND CViewerFrame::GetViewerWindow() { return viewer.GetSafeHwnd(); }
 
-DirEntryRefCountPtr CViewerView::GetCurrentEntry()
+DirEntryRefCountPtr CViewerFrame::GetCurrentEntry()
 {
     return current >= 0 && current < entries.GetCount() ? entries.GetAt(current) : DirEntryRefCountPtr();
 }
 
-int CViewerView::IndexOfEntry(const DirEntryRefCountPtr& entry)
+int CViewerFrame::IndexOfEntry(const DirEntryRefCountPtr& entry)
 {
     const std::u16string path = PathOf(entry);
     for (int i = 0; i < entries.GetCount() && !path.empty(); ++i)
@@ -357,13 +402,13 @@ int CViewerView::IndexOfEntry(const DirEntryRefCountPtr& entry)
     return -1;
 }
 
-BOOL CViewerView::ShowListIndex(int index, BOOL flag)
+BOOL CViewerFrame::ShowListIndex(int index, BOOL flag)
 {
     (void)flag;
-    return ShowIndex(index) ? TRUE : FALSE;
+    return ShowItem(index) ? TRUE : FALSE;
 }
 
-BOOL CViewerView::ShowFilteredIndex(int index, BOOL notAtEnd)
+BOOL CViewerFrame::ShowFilteredIndex(int index, BOOL notAtEnd)
 {
     (void)notAtEnd;
     CRawProcessFileList* strip = pane ? pane->GetStrip() : nullptr;
@@ -376,12 +421,12 @@ BOOL CViewerView::ShowFilteredIndex(int index, BOOL notAtEnd)
         if (!strip->PassesFilter(entries.GetAt(i), strip->GetFilterMode(), shown))
             continue;
         if (passed++ == index)
-            return ShowIndex(i) ? TRUE : FALSE;
+            return ShowItem(i) ? TRUE : FALSE;
     }
     return FALSE;
 }
 
-void CViewerView::SetStripExpanded(BOOL on)
+void CViewerFrame::SetStripExpanded(BOOL on)
 {
     expanded = on;
     if (pane)
@@ -389,7 +434,7 @@ void CViewerView::SetStripExpanded(BOOL on)
     LayOut();
 }
 
-void CViewerView::CopyDevelopSettings(const DirEntryRefCountPtr& entry)
+void CViewerFrame::CopyDevelopSettings(const DirEntryRefCountPtr& entry)
 {
     const CWideString settings = StoredSettings(entry);
     if (settings.GetLength() == 0 || !OpenClipboard(viewer.GetSafeHwnd()))
@@ -406,7 +451,7 @@ void CViewerView::CopyDevelopSettings(const DirEntryRefCountPtr& entry)
     CloseClipboard();
 }
 
-BOOL CViewerView::ApplyDevelopParams(const CDevelopParams& params, const CDevelopSettingsFlags& flags,
+BOOL CViewerFrame::ApplyDevelopParams(const CDevelopParams& params, const CDevelopSettingsFlags& flags,
                                      const CWideString& name)
 {
     (void)name;
@@ -417,7 +462,7 @@ BOOL CViewerView::ApplyDevelopParams(const CDevelopParams& params, const CDevelo
     return TRUE;
 }
 
-void CViewerView::NoteEntryChanged(const DirEntryRefCountPtr& entry)
+void CViewerFrame::NoteEntryChanged(const DirEntryRefCountPtr& entry)
 {
     if (entry.IsNull())
         return;
@@ -427,16 +472,16 @@ void CViewerView::NoteEntryChanged(const DirEntryRefCountPtr& entry)
         OpenPicture();
 }
 
-void CViewerView::ResetDevelopPage() { OpenPicture(); }
+void CViewerFrame::ResetDevelopPage() { OpenPicture(); }
 
 // ---- the develop settings ------------------------------------------------------------------------
 
-CWideString CViewerView::StoredSettings(const DirEntryRefCountPtr& entry)
+CWideString CViewerFrame::StoredSettings(const DirEntryRefCountPtr& entry)
 {
     return entry.IsNull() ? CWideString() : entry->GetDevelopSettings();
 }
 
-void CViewerView::GetGlobalPresets(std::vector<CPreset>& out)
+void CViewerFrame::GetGlobalPresets(std::vector<CPreset>& out)
 {
     out.clear();
     CSettingsKey family(HKEY_CURRENT_USER, kGlobalPresetsKey);
@@ -458,9 +503,9 @@ void CViewerView::GetGlobalPresets(std::vector<CPreset>& out)
     }
 }
 
-BOOL CViewerView::CanPasteDevelopSettings() { return IsClipboardFormatAvailable(ClipboardFormat()); }
+BOOL CViewerFrame::CanPasteDevelopSettings() { return IsClipboardFormatAvailable(ClipboardFormat()); }
 
-BOOL CViewerView::PasteDevelopSettings(CDevelopParams& params, CDevelopSettingsFlags& flags)
+BOOL CViewerFrame::PasteDevelopSettings(CDevelopParams& params, CDevelopSettingsFlags& flags)
 {
     if (!OpenClipboard(viewer.GetSafeHwnd()))
         return FALSE;
@@ -477,7 +522,7 @@ BOOL CViewerView::PasteDevelopSettings(CDevelopParams& params, CDevelopSettingsF
     return DevelopParamsFromXMLSelective(text, params, flags);
 }
 
-BOOL CViewerView::DevelopParamsFromXMLSelective(const CWideString& text, CDevelopParams& params,
+BOOL CViewerFrame::DevelopParamsFromXMLSelective(const CWideString& text, CDevelopParams& params,
                                                 CDevelopSettingsFlags& flags)
 {
     if (!text.GetText() || !ReadDevelopGeometry(text.GetText(), params))
@@ -487,36 +532,36 @@ BOOL CViewerView::DevelopParamsFromXMLSelective(const CWideString& text, CDevelo
     return TRUE;
 }
 
-BOOL CViewerView::IsMovieOrAudio(const DirEntryRefCountPtr& entry)
+BOOL CViewerFrame::IsMovieOrAudio(const DirEntryRefCountPtr& entry)
 {
     const CWideString mime = GetMimeTypeForName(PathOf(entry).c_str());
     const std::u16string type = mime.GetText() ? mime.GetText() : u"";
     return type.rfind(u"video/", 0) == 0 || type.rfind(u"audio/", 0) == 0;
 }
 
-int CViewerView::GetCatalogKind(const DirEntryRefCountPtr& entry)
+int CViewerFrame::GetCatalogKind(const DirEntryRefCountPtr& entry)
 {
     return !entry.IsNull() && entry->GetAsset() && !entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/FALSE, /*resolve=*/FALSE) ? 1 : 0;
 }
 
-int CViewerView::GetDevelopSupport(const DirEntryRefCountPtr& entry)
+int CViewerFrame::GetDevelopSupport(const DirEntryRefCountPtr& entry)
 {
     return !entry.IsNull() && entry->IsImage() ? 1 : 0;
 }
 
-BOOL CViewerView::HasDevelopState(const DirEntryRefCountPtr& entry)
+BOOL CViewerFrame::HasDevelopState(const DirEntryRefCountPtr& entry)
 {
     return StoredSettings(entry).GetLength() > 0 || (!entry.IsNull() && entry->HasDevelopedImage());
 }
 
-BOOL CViewerView::ClearDevelopSettings(const DirEntryRefCountPtr& entry, int storeValue)
+BOOL CViewerFrame::ClearDevelopSettings(const DirEntryRefCountPtr& entry, int storeValue)
 {
     (void)storeValue;
     CAsset* asset = entry.IsNull() ? nullptr : entry->GetAsset();
     return asset && asset->SetDevelopSettings({.text = u"", .entry = entry}) ? TRUE : FALSE;
 }
 
-BOOL CViewerView::MergeDevelopSettings(const DirEntryRefCountPtr& entry, const CDevelopParams& params,
+BOOL CViewerFrame::MergeDevelopSettings(const DirEntryRefCountPtr& entry, const CDevelopParams& params,
                                        const CDevelopSettingsFlags& flags, int storeValue)
 {
     (void)params, (void)flags, (void)storeValue;

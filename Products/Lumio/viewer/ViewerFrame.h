@@ -1,15 +1,19 @@
-// CViewerView: what the viewer frame shows of its files: the picture (an
-// ImageView fitted to the area above the strip, never enlarged, the file
-// developed with its catalog entry's settings where its own decoder does not
-// open it) over the film strip pane (CViewerThumbnailListWrapper, every
-// picture of the viewer's list, filter mode 0). A camera file shows its
-// embedded preview while the display options say so; a picture that cannot
-// be decoded is named so in the area, with the decoder's reason. Picking a
-// thumbnail, the
-// pane's previous and next parts (commands 1993 and 1992 to the viewer's
-// window) and the viewer's own stepping all go through ShowListIndex; the
-// strip follows the picture shown. The pane's toggle collapses the strip to
-// its caption.
+// CViewerFrame: the viewer frame's own work, which the program grows on the
+// shell's Viewer through its view maker (InstallViewerFrame): the picture
+// (an ImageView fitted to the area above the strip, never enlarged, the
+// file developed with its catalog entry's settings where its own decoder
+// does not open it) over the film strip pane (CViewerThumbnailListWrapper,
+// every picture of the viewer's list, filter mode 0). A camera file shows
+// its embedded preview while the display options say so; a picture that
+// cannot be decoded is named so in the area, with the decoder's reason.
+//
+// Moving through the list goes through ShowItem: the keys of accelerator
+// table 552 (Page Down and Space the next picture, Page Up and Backspace the
+// previous one, Home the first, End the last, Escape back to the browser),
+// the arrows while the picture fits, the pane's previous and next parts
+// (commands 1993 and 1992 to the viewer's window) and picks in the strip;
+// the strip follows the picture shown. The pane's toggle collapses the
+// strip to its caption.
 //
 // It is the strip's viewer (IStripViewer) and its develop settings
 // (IStripDevelop) over the catalog's develop-settings store: the entries'
@@ -20,12 +24,12 @@
 // originals, the groups a copy takes and the full parameter record come
 // with the develop subsystem.
 //
-// The program installs it with InstallViewerView at start-up. It lives on
-// the user-interface thread, as long as its viewer window.
+// It lives on the user-interface thread, as long as its viewer window.
 #pragma once
 
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/browse/ViewerThumbnailListWrapper.h"
+#include "Products/Lumio/viewer/ViewerNavigation.h"
 
 #include <memory>
 #include <string>
@@ -34,7 +38,7 @@
 class CDataManager;
 class ImageView;
 
-class CViewerView : public IViewerView, public IStripViewer, public IStripDevelop
+class CViewerFrame : public IViewerView, public IStripViewer, public IStripDevelop
 {
 public:
     static constexpr UINT kPictureId = 1100;
@@ -43,16 +47,26 @@ public:
     static constexpr int kCollapsedPaneHeight = CViewerThumbnailListWrapper::kCaptionHeight;
     // The clipboard format of a copied develop-settings text (UTF-16, ending in 0).
     static constexpr const WCHAR* kClipboardFormat = u"Lumio Develop Settings";
+    // The viewer's keyboard shortcuts.
+    static constexpr UINT kAccelerators = 552;
+    // Its commands.
+    static constexpr UINT kNextImage = 1992;       // NEXTIMAGE
+    static constexpr UINT kPreviousImage = 1993;   // PREVIMAGE
+    static constexpr UINT kViewFirst = 2234;       // VIEWER_VIEW_FIRST
+    static constexpr UINT kViewLast = 2236;        // VIEWER_VIEW_LAST
+    static constexpr UINT kFileBrowser = 2240;     // VIEWER_FILE_BROWSER
+    static constexpr UINT kQuitViewing = 2326;     // VIEWER_QUITVIEWING
 
-    CViewerView(Viewer& viewer, HWND parent);
-    ~CViewerView() override;
-    CViewerView(const CViewerView&) = delete;
-    CViewerView& operator=(const CViewerView&) = delete;
+    CViewerFrame(Viewer& viewer, HWND parent);
+    ~CViewerFrame() override;
+    CViewerFrame(const CViewerFrame&) = delete;
+    CViewerFrame& operator=(const CViewerFrame&) = delete;
 
     // ---- IViewerView ----
     void ShowFiles(const std::vector<std::u16string>& files, int current) override;
     void MoveTo(const RECT& area) override;
     bool OnCommand(UINT id) override;
+    bool TranslateKeys(MSG* msg) override;
 
     int GetCurrentIndex() const { return current; }
     const CDirRefTable& GetEntries() const { return entries; }
@@ -119,8 +133,15 @@ public:
                               const CDevelopSettingsFlags& flags, int storeValue) override;
     void RenderPreview(const DirEntryRefCountPtr& entry) override { (void)entry; }
 
+    // Shows the entry at the index (within the list); false when it is
+    // already shown or outside the list.
+    bool ShowItem(int index);
+    // The index a navigation direction leads to (viewer::Direction), without wrapping.
+    int NavigateIndex(viewer::Direction direction, bool wrap = false);
+
 private:
-    bool ShowIndex(int index);
+    // Back to the group's browser, as the mode bar's Organise does.
+    void LeaveToBrowser();
     // `fromPreview`: a camera file's embedded preview, as the display
     // options ask; a preview that does not decode is followed by the file.
     void OpenPicture(bool fromPreview = true);
@@ -145,7 +166,9 @@ private:
     BOOL expanded = TRUE;
     CWideString pendingSettings; // the text the next merges take
     bool decodingPreview = false;  // the shown decode is of an embedded preview
+    viewer::RandomOrder randomOrder;
+    HACCEL accelerators = nullptr; // the language library's, not freed
 };
 
-// Has every viewer show its files through a CViewerView.
-void InstallViewerView();
+// Has every viewer do its work through a CViewerFrame.
+void InstallViewerFrame();

@@ -16,7 +16,7 @@
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ShellMessages.h"
-#include "Products/Lumio/browse/ViewerView.h"
+#include "Products/Lumio/viewer/ViewerFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace viewer_view_test {
+namespace viewer_frame_test {
 
 using namespace browsetest;
 
@@ -61,7 +61,7 @@ protected:
             ASSERT_TRUE(MakePicture("-size 320x240 xc:'rgb(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," +
                                         std::to_string(c.b) + ")' -quality 95",
                                     folder.Path(c.name)));
-        InstallViewerView();
+        InstallViewerFrame();
         viewer = std::make_unique<Viewer>(store.get());
         ASSERT_TRUE(viewer->Create());
         ShowWindow(viewer->GetSafeHwnd(), SW_SHOW);
@@ -85,7 +85,7 @@ protected:
         request.paths = &paths;
         return SendMessageW(viewer->GetSafeHwnd(), WM_LUMIO_OPENFILES, 0, reinterpret_cast<LPARAM>(&request)) != 0;
     }
-    CViewerView* View() { return dynamic_cast<CViewerView*>(viewer->GetView()); }
+    CViewerFrame* View() { return dynamic_cast<CViewerFrame*>(viewer->GetView()); }
     // The picture's colour at the centre of the area above the strip, once its
     // decode has reached it.
     bool ShowsColour(const Colour& c, win::test::Image* shown = nullptr)
@@ -122,7 +122,7 @@ protected:
 TEST_F(TheViewer, showsItsPictureFittedAboveTheFilmStripOfItsFiles)
 {
     ASSERT_TRUE(Open({"a.jpg", "b.jpg", "c.jpg"}));
-    CViewerView* view = View();
+    CViewerFrame* view = View();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->GetPane(), nullptr);
     ASSERT_NE(view->GetPane()->GetStrip(), nullptr);
@@ -172,7 +172,7 @@ TEST_F(TheViewer, showsACameraFilesPreviewOrSaysItCannotBeShown)
     for (const char* name : {"FujiFilm.raf", "CanonRaw.crw"})
         std::filesystem::copy_file(samples + name, folder.Path(name));
     ASSERT_TRUE(Open({"FujiFilm.raf", "CanonRaw.crw"}));
-    CViewerView* view = View();
+    CViewerFrame* view = View();
     ASSERT_NE(view, nullptr);
     Image* shown = nullptr;
     constexpr DWORD kHangGuardMs = 60000;
@@ -217,7 +217,7 @@ TEST_F(TheViewer, stripsTheCameraRawsWithTheJpegAndLeavesOutWhatIsNoPicture)
     std::ofstream(folder.Path("x.jpg")) << "not a picture";
     std::ofstream(folder.Path("IMG_5952.xmp")) << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
     ASSERT_TRUE(Open({"a.jpg", "IMG_5952.CR2", "CanonRaw.crw", "FujiFilm.raf", "Minolta.mrw", "x.jpg", "IMG_5952.xmp"}));
-    CViewerView* view = View();
+    CViewerFrame* view = View();
     ASSERT_NE(view, nullptr);
     CRawProcessFileList* strip = view->GetPane()->GetStrip();
     EXPECT_TRUE(win::test::PumpUntil(
@@ -240,7 +240,7 @@ TEST_F(TheViewer, stepsByThePanesCommandsAndByPickingInTheStrip)
 {
     win::test::UseTestClock();
     ASSERT_TRUE(Open({"a.jpg", "b.jpg", "c.jpg"}));
-    CViewerView* view = View();
+    CViewerFrame* view = View();
     ASSERT_NE(view, nullptr);
     CRawProcessFileList* strip = view->GetPane()->GetStrip();
     struct Step
@@ -278,15 +278,15 @@ TEST_F(TheViewer, stepsByThePanesCommandsAndByPickingInTheStrip)
 TEST_F(TheViewer, collapsesTheStripToItsCaptionAndGivesThePictureTheRest)
 {
     ASSERT_TRUE(Open({"a.jpg", "b.jpg"}));
-    CViewerView* view = View();
+    CViewerFrame* view = View();
     ASSERT_NE(view, nullptr);
     RECT client{}, pane{}, picture{};
     GetClientRect(viewer->GetSafeHwnd(), &client);
     view->SetStripExpanded(FALSE);
     GetWindowRect(view->GetPane()->GetSafeHwnd(), &pane);
     GetWindowRect(view->GetPictureArea(), &picture);
-    EXPECT_EQ(pane.bottom - pane.top, CViewerView::kCollapsedPaneHeight);
-    EXPECT_EQ(picture.bottom - picture.top, client.bottom - CViewerView::kCollapsedPaneHeight);
+    EXPECT_EQ(pane.bottom - pane.top, CViewerFrame::kCollapsedPaneHeight);
+    EXPECT_EQ(picture.bottom - picture.top, client.bottom - CViewerFrame::kCollapsedPaneHeight);
     EXPECT_FALSE(view->GetPane()->IsExpanded());
     EXPECT_FALSE(IsWindowVisible(view->GetPane()->GetStrip()->GetListCtrl()->GetSafeHwnd()));
     win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ::testing::TempDir() + "viewer-collapsed.png");
@@ -306,7 +306,7 @@ TEST_F(TheViewer, collapsesTheStripToItsCaptionAndGivesThePictureTheRest)
 TEST_F(TheViewer, mergesCopiesAndClearsDevelopSettingsInTheCameraFilesCompanion)
 {
     ASSERT_TRUE(Open({"a.jpg"}));
-    CViewerView* view = View();
+    CViewerFrame* view = View();
     ASSERT_NE(view, nullptr);
     std::filesystem::copy_file(kCameraRaw, folder.Path("first.CR2"));
     std::filesystem::copy_file(kCameraRaw, folder.Path("second.CR2"));
@@ -384,7 +384,7 @@ TEST_F(TheViewer, readsTheGlobalPresetsAndAppliesSettingsToTheShownCameraFile)
     const Preset presets[] = {{u"Warm & Soft", warm.c_str()}, {u"Empty", nullptr}};
     for (const Preset& p : presets)
     {
-        CSettingsKey key(HKEY_CURRENT_USER, (std::u16string(CViewerView::kGlobalPresetsKey) + u"\\" + p.name).c_str());
+        CSettingsKey key(HKEY_CURRENT_USER, (std::u16string(CViewerFrame::kGlobalPresetsKey) + u"\\" + p.name).c_str());
         if (p.text)
         {
             ASSERT_EQ(key.SetString(nullptr, p.text), ERROR_SUCCESS);
@@ -392,7 +392,7 @@ TEST_F(TheViewer, readsTheGlobalPresetsAndAppliesSettingsToTheShownCameraFile)
     }
     std::filesystem::copy_file(kCameraRaw, folder.Path("shown.CR2"));
     ASSERT_TRUE(Open({"shown.CR2", "a.jpg"}));
-    CViewerView* view = View();
+    CViewerFrame* view = View();
     ASSERT_NE(view, nullptr);
     std::vector<CPreset> read;
     view->GetGlobalPresets(read);
@@ -413,4 +413,4 @@ TEST_F(TheViewer, readsTheGlobalPresetsAndAppliesSettingsToTheShownCameraFile)
     EXPECT_TRUE(view->HasDevelopState(view->GetCurrentEntry()));
 }
 
-} // namespace viewer_view_test
+} // namespace viewer_frame_test

@@ -1,0 +1,249 @@
+// The real Lumio12, started offscreen on a 1920 x 1080 screen with a
+// registry and XDG folders of its own, on a folder of everyday pictures:
+// the camera JPEGs tagged with each EXIF orientation 1 to 8, a camera's
+// JPEG turned by 90 degrees, a 640 x 480 JPEG crop of the flower and a PNG
+// with an alpha channel. Enter on the third picture of the browser's list
+// opens the viewer there; the keys move through the list as a person
+// presses them (through the input harness), and after each one the picture
+// area holds the picture upright at its own size, as ImageMagick's
+// -auto-orient (or djpeg, for the plain JPEG) gives it; Escape brings the
+// browser back. The frame is rendered to test-artifacts/viewer-*.png.
+#include "Products/Lumio/app/tests/ShellTestSupport.h"
+
+#include "Platform/windows/InputHarness.h"
+#include "Platform/windows/RemoteWindows.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace viewer_program_test
+{
+using namespace shelltest;
+
+namespace
+{
+const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+const char* const kFlower = "/usr/share/libjxl-testdata/jxl/flower/flower.png";
+// The list's pictures in the browser's order (by name).
+const char* const kNames[] = {"alpha.png",   "f1-exif.jpg", "f2-exif.jpg", "f3-exif.jpg",
+                              "f4-exif.jpg", "f5-exif.jpg", "f6-exif.jpg", "f7-exif.jpg",
+                              "f8-exif.jpg", "flower.jpg",  "has-lens-info.jpg"};
+constexpr int kCount = int(std::size(kNames));
+// The middle of the list's first cell (client coordinates of the list).
+constexpr POINT kFirstCell{56, 48};
+
+// An RGB picture, top line first.
+struct Rgb
+{
+    int width = 0, height = 0;
+    std::vector<uint8_t> bytes;
+    const uint8_t* At(int x, int y) const { return bytes.data() + (size_t(y) * size_t(width) + size_t(x)) * 3; }
+};
+
+// What a command writes as a binary PPM of 8 bits.
+Rgb ReadPpm(const std::string& command)
+{
+    Rgb p;
+    FILE* f = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!f)
+        return p;
+    int maxval = 0;
+    if (std::fscanf(f, "P6 %d %d %d", &p.width, &p.height, &maxval) == 3 && maxval == 255)
+    {
+        std::fgetc(f);
+        p.bytes.resize(size_t(p.width) * size_t(p.height) * 3);
+        if (std::fread(p.bytes.data(), 1, p.bytes.size(), f) != p.bytes.size())
+            p = Rgb{};
+    }
+    else
+        p = Rgb{};
+    ::pclose(f);
+    return p;
+}
+
+// The part of a rendered window inside a rectangle of it.
+Rgb Crop(const win::test::Image& from, const RECT& r)
+{
+    Rgb p;
+    if (r.left < 0 || r.top < 0 || r.right > from.width || r.bottom > from.height || r.right <= r.left ||
+        r.bottom <= r.top)
+        return p;
+    p.width = r.right - r.left;
+    p.height = r.bottom - r.top;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+        {
+            const COLORREF c = from.At(x, y);
+            p.bytes.insert(p.bytes.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
+        }
+    return p;
+}
+
+// Two pictures of one size: their peak signal-to-noise ratio in dB (0 for
+// pictures of different sizes).
+double Psnr(const Rgb& a, const Rgb& b)
+{
+    if (a.width != b.width || a.height != b.height || a.bytes.empty())
+        return 0;
+    double sum = 0;
+    for (size_t i = 0; i < a.bytes.size(); ++i)
+        sum += (double(a.bytes[i]) - b.bytes[i]) * (double(a.bytes[i]) - b.bytes[i]);
+    const double mse = sum / double(a.bytes.size());
+    return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+class TheViewerProgram : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        program = ProgramFolder("program");
+        const std::string folder = program.substr(0, program.find_last_of('/'));
+        const std::string bin = std::string(LUMIO_BINARY_DIR) + "/bin/";
+        fs::create_directories(folder + "/PlugIns");
+        for (const auto& file : fs::directory_iterator(bin + "PlugIns"))
+            if (file.is_regular_file())
+                fs::create_hard_link(file.path(), folder + "/PlugIns/" + file.path().filename().string());
+        fs::create_directories(Path("pics"));
+        for (const char* name : kNames)
+            if (fs::exists(std::string(kSamples) + name))
+                fs::copy_file(std::string(kSamples) + name, Path("pics/") + name);
+        ASSERT_EQ(std::system(("/usr/bin/convert '" + std::string(kFlower) + "' -crop 640x480+800+500 +repage ppm:- | "
+                               "cjpeg -quality 90 > '" + Path("pics/flower.jpg") + "'")
+                                  .c_str()),
+                  0);
+        // Orange under an alpha ramp.
+        ASSERT_EQ(std::system(("/usr/bin/convert -size 200x150 xc:'rgb(250,140,0)' -alpha set -channel A -fx "
+                               "'0.2+0.8*i/w' +channel 'PNG32:" + Path("pics/alpha.png") + "'")
+                                  .c_str()),
+                  0);
+        for (const char* name : kNames)
+            ASSERT_TRUE(fs::exists(Path("pics/") + name)) << name;
+        const std::string screens = root + "/screens.json";
+        std::ofstream(screens) << R"({"screens": [{"name": "one", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                               << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})" << "\n";
+        Set("QT_QPA_PLATFORM", "offscreen:configfile=" + screens);
+        Set("LUMIO_TEST_HOOKS", "1");
+        fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
+    }
+    std::string Artifact(const std::string& name) const
+    {
+        return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + name;
+    }
+    // The picture as it is to be shown: upright; a PNG's colours (the
+    // 24-bit decode the viewer asks for leaves the alpha channel out).
+    static Rgb Reference(const std::string& path)
+    {
+        if (path.size() > 4 && path.substr(path.size() - 4) == ".png")
+            return ReadPpm("/usr/bin/convert '" + path + "' -alpha off -strip ppm:-");
+        return ReadPpm("/usr/bin/convert '" + path + "' -auto-orient -strip ppm:-");
+    }
+    std::u16string ViewerTitle(int index) const { return W("Lumio - " + Path("pics/") + kNames[index]); }
+    // Waits until the viewer shows the list's picture at the index: its
+    // title names it and its picture window holds it at its own size.
+    ::testing::AssertionResult Shows(HWND viewer, int index, const std::string& png, const Rgb* reference = nullptr)
+    {
+        const Rgb expected = reference ? *reference : Reference(Path("pics/") + kNames[index]);
+        if (expected.width == 0)
+            return ::testing::AssertionFailure() << "no reference for " << kNames[index];
+        double psnr = 0;
+        std::string title;
+        const bool seen = WaitFor(
+            [&] {
+                WCHAR text[1024] = {};
+                GetWindowTextW(viewer, text, 1024);
+                title = N(text);
+                if (text != ViewerTitle(index))
+                    return false;
+                const HWND picture = win::GetRemoteChildOfClass(viewer, u"ImageViewWndClass");
+                RECT frame{}, shown{};
+                if (!picture || !win::GetRemoteWindowRect(viewer, &frame) ||
+                    !win::GetRemoteWindowRect(picture, &shown) || !win::RenderRemoteWindow(viewer, png))
+                    return false;
+                const RECT within{shown.left - frame.left, shown.top - frame.top, shown.right - frame.left,
+                                  shown.bottom - frame.top};
+                psnr = Psnr(Crop(win::test::LoadPng(png), within), expected);
+                return psnr >= 30;
+            },
+            kProcessHangGuardMs);
+        if (seen)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << kNames[index] << ": title \"" << title << "\", " << psnr << " dB";
+    }
+    void Kill(pid_t first)
+    {
+        const pid_t killer = Launch(program, {"/kill"});
+        EXPECT_EQ(Wait(killer), 0);
+        EXPECT_NE(Wait(first), -1);
+    }
+    std::string program;
+};
+} // namespace
+
+TEST_F(TheViewerProgram, opensAtTheChosenPictureAndPagesThroughTheListWithTheKeys)
+{
+    namespace input = win::test::input;
+    const pid_t pid = Launch(program, {Path("pics")});
+    HWND browser = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (browser = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr || !Running(pid); },
+        kProcessHangGuardMs));
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const std::string& line : FileJournal())
+                if (line.rfind("browser panes", 0) == 0)
+                    return true;
+            return !Running(pid);
+        },
+        kProcessHangGuardMs));
+    const HWND list = win::GetRemoteChildOfClass(browser, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    // The third picture, Enter.
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, VK_RIGHT));
+    ASSERT_TRUE(input::KeyClick(list, VK_RIGHT));
+    ASSERT_TRUE(input::KeyClick(list, VK_RETURN));
+    HWND viewer = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, ViewerTitle(2).c_str())) != nullptr; },
+                        kProcessHangGuardMs));
+    EXPECT_TRUE(Shows(viewer, 2, Artifact("viewer-opened.png")));
+
+    // The plain JPEG at 100 % is what djpeg decodes.
+    const Rgb flower = ReadPpm("djpeg '" + Path("pics/flower.jpg") + "'");
+    struct Step
+    {
+        const char* what;
+        int key;
+        int index;
+    };
+    const Step steps[] = {
+        {"Right", VK_RIGHT, 3},      {"Left", VK_LEFT, 2},          {"Page Down", VK_NEXT, 3},
+        {"Space", VK_SPACE, 4},      {"Backspace", VK_BACK, 3},     {"Page Up", VK_PRIOR, 2},
+        {"Down", VK_DOWN, 3},        {"Up", VK_UP, 2},              {"End", VK_END, kCount - 1},
+        {"Page Down at the end", VK_NEXT, kCount - 1},              {"Page Up", VK_PRIOR, kCount - 2},
+        {"Home", VK_HOME, 0},        {"Page Up at the start", VK_PRIOR, 0},
+        {"Right from the first", VK_RIGHT, 1},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(input::KeyClick(viewer, step.key));
+        const std::string png = Artifact(std::string("viewer-") + kNames[step.index] + ".png");
+        EXPECT_TRUE(Shows(viewer, step.index, png, step.index == kCount - 2 ? &flower : nullptr));
+    }
+    // Escape: the browser again, the viewer hidden.
+    ASSERT_TRUE(input::KeyClick(viewer, VK_ESCAPE));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (const std::string& line : FileJournal())
+                if (line == "browser back from viewer")
+                    return true;
+            return false;
+        },
+        kProcessHangGuardMs));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
