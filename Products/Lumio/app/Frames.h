@@ -390,6 +390,29 @@ public:
     // The one folder the browser shows (its view's entry of it).
     int GetSingleFilterFolder(DirEntryRefCountPtr* out) override;
 
+    // ---- the Options dialog and changed options (src/BrowserOptionsChanges.cpp) ----
+    // Runs the Options dialog at a page (-1: the page shown last) and brings
+    // the browser in line with what changed: the group's viewer closes (it
+    // is made again with the new options; not while it edits), the title is
+    // built again, the general options (0x40) apply program-wide, the list's
+    // style (0x2000) is refreshed, the list is listed again at most once for
+    // the pages that need it (display 0x400, file list 0x1000, thumbnails
+    // 0x2000, colours 0x800000; a filter or a picker changed, also on
+    // Cancel), and the observers hear the change mask (OptionsUpdatedUT,
+    // kind 37). Tools > Options (2050) opens the page shown last, Thumbnail
+    // Options (11140) page 124, the quick search's options item page 10543.
+    void ShowOptionsDialog(int page);
+    static constexpr UINT kThumbnailOptionsCommand = 11140;
+    static constexpr int kThumbnailDisplayPage = 124;
+    static constexpr int kQuickSearchPage = 10543;
+    // The group's viewer changed options in its own dialog (the flags as its
+    // dialog reports them): the general options (0x40) apply program-wide,
+    // the display or file-list pages (0x400, 0x1000) refresh the list through
+    // the refresh gate, the thumbnail pages (0x2000) refresh its style.
+    void OnOptionsChanged(DWORD flags);
+    // The file list in the film strip lays itself out again and repaints.
+    void RefreshListStyle();
+
     // ---- the browser's own notices ----
     // The browser hears its own observable (attached as its window is made,
     // until it goes): categories refreshed (kind 44) rebuild the category

@@ -171,6 +171,10 @@ public:
     void OnCustomizationDone(HWND frame, int frameKind);
     // Adds or removes the tray icon as the global option "ShowTrayIcon" says.
     void UpdateTrayIcon();
+    // The general options changed in the Options dialog: the tray icon and
+    // the crash handler follow them, and every frame takes the colours again
+    // (WM_SYSCOLORCHANGE).
+    void ApplyGeneralOptions();
     CTrayWnd* GetTray() const { return trayWnd.get(); }
     // Makes the tray window (once); false when it cannot.
     bool CreateTrayWindow();

@@ -6,7 +6,7 @@
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/ViewFilter.h"
 
-#include "BrowserOptionsCommand.h"
+#include "BrowserOptionsCommand.h" // RunFiltersDialog
 
 #include "Common/foundation/HelpBridge.h"
 #include "Common/items/DirEntry.h"
@@ -732,14 +732,11 @@ bool CBrowser::OnCommand(UINT id)
         Refresh();
         return true;
     case ID_TOOLS_OPTIONS:
-    {
-        DWORD changes = 0;
-        const INT_PTR result = RunBrowserOptionsDialog(hwnd, GetOptions(), &changes);
-        // What the browser's views will react to once they exist.
-        Note(u"browser options " + std::u16string(result == IDOK ? u"ok " : u"cancel ") +
-             win32::Utf8ToUtf16(std::to_string(changes)));
+        ShowOptionsDialog(/*page=*/-1);
         return true;
-    }
+    case kThumbnailOptionsCommand:
+        ShowOptionsDialog(kThumbnailDisplayPage);
+        return true;
     case ID_VIEW_CUSTOMIZE:
     {
         // The sheet deletes itself; its end hands the shortcuts to the other browsers.

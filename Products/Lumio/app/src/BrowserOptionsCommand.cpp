@@ -22,24 +22,23 @@ private:
 };
 } // namespace
 
-INT_PTR RunBrowserOptionsDialog(HWND frame, COptions* store, DWORD* changes)
+OptionsDialogOutcome RunBrowserOptionsDialog(HWND frame, COptions* store, int page)
 {
-    if (changes)
-        *changes = 0;
+    OptionsDialogOutcome outcome;
     if (!store)
-        return IDCANCEL;
+        return outcome;
     store->SaveAll();
     FrameForOptions host(frame);
     COptionsDlg dialog(&host, store, /*openedFromBrowser=*/1);
-    const INT_PTR result = dialog.DoModal();
-    DWORD flags = result == IDOK ? dialog.GetChangeFlags() : 0;
-    if (dialog.GetPickerChangeFlag())
-        flags |= kOptionsPickersChanged;
-    if (result == IDOK)
+    if (page >= 0)
+        dialog.SetStartPage(page);
+    outcome.result = dialog.DoModal();
+    outcome.changes = outcome.result == IDOK ? dialog.GetChangeFlags() : 0;
+    outcome.reloadListLook = dialog.GetPickerChangeFlag() ? TRUE : FALSE;
+    outcome.rescan = dialog.GetFilterChangeFlag() ? TRUE : FALSE;
+    if (outcome.result == IDOK)
         store->SaveAll();
-    if (changes)
-        *changes = flags;
-    return result;
+    return outcome;
 }
 
 INT_PTR RunFiltersDialog(HWND frame, COptions* store)

@@ -955,6 +955,13 @@ void CLumioApp::UpdateTrayIcon()
         trayWnd->RemoveTrayIcon();
 }
 
+void CLumioApp::ApplyGeneralOptions()
+{
+    UpdateTrayIcon();
+    SetExceptionHandling();
+    BroadcastSysColorChange();
+}
+
 HWND CLumioApp::GetTrayWindow() const { return trayWnd ? trayWnd->GetSafeHwnd() : nullptr; }
 
 CDataManager* CLumioApp::OpenDataManager(const std::u16string& folder, int flag)

@@ -35,42 +35,6 @@ using namespace shelltest;
 
 namespace
 {
-// Runs a step from the thread's message loop: posted before a modal
-// dialog opens, it runs inside the dialog's loop, once the dialog is there.
-class LaterStep
-{
-public:
-    LaterStep()
-    {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &Proc;
-        wc.lpszClassName = u"BrowserWindowTestStep";
-        RegisterClassW(&wc);
-        window = CreateWindowExW(0, u"BrowserWindowTestStep", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    }
-    ~LaterStep() { DestroyWindow(window); }
-    void Post(std::function<void()> next)
-    {
-        Step() = std::move(next);
-        PostMessageW(window, WM_APP, 0, 0);
-    }
-
-private:
-    static std::function<void()>& Step()
-    {
-        static std::function<void()> step;
-        return step;
-    }
-    static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (message != WM_APP)
-            return DefWindowProcW(hwnd, message, wParam, lParam);
-        if (auto next = std::move(Step()))
-            next();
-        return 0;
-    }
-    HWND window = nullptr;
-};
 
 // The window of a control id among the descendants of a window.
 HWND FindDescendant(HWND parent, int id)
@@ -370,7 +334,7 @@ TEST_F(BrowserWindow, toolsOptionsRunsTheOptionsDialogOverTheBrowser)
     Command(browser, kToolsOptions);
     EXPECT_EQ(caption, "Options");
     EXPECT_EQ(owner, browser->GetSafeHwnd()) << "the dialog is the browser's";
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"browser options cancel 0"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"browser options cancel 0 page last"}));
     EXPECT_EQ(browser->GetOptions()->GetBrowserOptions().Lock()->showFullPathInTitle, 0);
 
     // OK after a change: the store keeps it and the change flags come back.
@@ -386,9 +350,10 @@ TEST_F(BrowserWindow, toolsOptionsRunsTheOptionsDialogOverTheBrowser)
     });
     Command(browser, kToolsOptions);
     ASSERT_TRUE(clicked);
-    const auto journal = Journal();
-    ASSERT_EQ(journal.size(), 1u);
-    EXPECT_EQ(journal[0].rfind("browser options ok ", 0), 0u) << journal[0];
+    // The browser page's change (0x40) reaches the observers, and the
+    // folder is listed again once.
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"browser options ok 64 page last", "browser options changed 64",
+                                                   "browser rescan " + Path("one")}));
     EXPECT_EQ(browser->GetOptions()->GetBrowserOptions().Lock()->showFullPathInTitle, 1);
 }
 

@@ -92,6 +92,43 @@ inline std::vector<std::string> Narrow(const std::vector<std::u16string>& lines)
     return out;
 }
 
+// Runs a step from the thread's message loop: posted before a modal
+// dialog opens, it runs inside the dialog's loop, once the dialog is there.
+class LaterStep
+{
+public:
+    LaterStep()
+    {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &Proc;
+        wc.lpszClassName = u"ShellTestLaterStep";
+        RegisterClassW(&wc);
+        window = CreateWindowExW(0, u"ShellTestLaterStep", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~LaterStep() { DestroyWindow(window); }
+    void Post(std::function<void()> next)
+    {
+        Step() = std::move(next);
+        PostMessageW(window, WM_APP, 0, 0);
+    }
+
+private:
+    static std::function<void()>& Step()
+    {
+        static std::function<void()> step;
+        return step;
+    }
+    static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message != WM_APP)
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        if (auto next = std::move(Step()))
+            next();
+        return 0;
+    }
+    HWND window = nullptr;
+};
+
 class ShellTest : public ::testing::Test
 {
 protected:

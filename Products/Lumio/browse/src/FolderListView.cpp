@@ -392,7 +392,11 @@ CFolderListView::CFolderListView(CBrowser& host, HWND parent) : browser(host)
                                                         " of " + std::to_string(screen.rows) + " focus " +
                                                         std::to_string(screen.focus)));
             };
-    pathBar = std::make_unique<CViewFilterCtrl>(ViewFilterCtrlOptions{.viewFilter = this, .browser = &browser, .dataManager = data});
+    pathBar = std::make_unique<CViewFilterCtrl>(ViewFilterCtrlOptions{
+        .viewFilter = this,
+        .browser = &browser,
+        .dataManager = data,
+        .showQuickSearchOptions = [this] { this->browser.ShowOptionsDialog(CBrowser::kQuickSearchPage); }});
     if (pathBar->Create(wrapper))
         controller->SetViewFilterBar(pathBar.get());
     else

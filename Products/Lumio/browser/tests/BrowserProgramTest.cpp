@@ -11,6 +11,7 @@
 
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
+#include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/browse/FolderListView.h"
 
 namespace browser_program_test
@@ -592,6 +593,86 @@ TEST_F(BrowserProgram, choosesTheFilesShownInItsDialog)
     ASSERT_TRUE(input::KeyClick(dialog.hwnd, VK_RETURN));
     EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser filters changed 3"); }, kProcessHangGuardMs))
         << JournalText();
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+// Tools > Options: "Show the full path in the title" ticked on the browser
+// page and OK: the open browser's title names the whole path at once. Tools
+// > Thumbnail Options opens the dialog at the thumbnail display page; its
+// labels box cleared and OK: the list's cells show no names any more (the
+// list rendered before and after, looked at).
+TEST_F(BrowserProgram, takesTheOptionsChangedInTheDialogAtOnce)
+{
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    namespace input = win::test::input;
+    constexpr int kFullPathBox = 3266, kLabelsBox = 3229, kPageTitle = 3275;
+    const auto ask = [](HWND control, UINT message) {
+        DWORD_PTR result = 0;
+        EXPECT_TRUE(SendMessageTimeoutW(control, message, 0, 0, SMTO_NORMAL, kHangGuardMs, &result));
+        return static_cast<LRESULT>(result);
+    };
+    const auto click = [](HWND control) {
+        RECT r{};
+        ASSERT_TRUE(win::GetRemoteWindowRect(control, &r));
+        ASSERT_TRUE(input::MouseClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+    };
+    const auto options = [&](char16_t item) {
+        EXPECT_TRUE(input::KeyClick(list, 'T', input::kAlt));
+        EXPECT_TRUE(input::KeyClick(list, item));
+        return input::WaitForRemoteWindow(window, [](const input::RemoteWindowInfo& w) { return w.text == u"Options"; });
+    };
+    // The browser page, where the dialog opens first.
+    const input::RemoteWindowInfo first = options(u'O');
+    ASSERT_NE(first.hwnd, nullptr) << JournalText();
+    const HWND fullPath = win::GetRemoteDlgItem(first.hwnd, kFullPathBox);
+    ASSERT_NE(fullPath, nullptr);
+    ASSERT_EQ(ask(fullPath, BM_GETCHECK), BST_UNCHECKED);
+    click(fullPath);
+    ASSERT_TRUE(WaitFor([&] { return ask(fullPath, BM_GETCHECK) == BST_CHECKED; }));
+    click(win::GetRemoteDlgItem(first.hwnd, IDOK));
+    const std::u16string wholePath = W(Path("pics")) + u" - Lumio";
+    EXPECT_TRUE(WaitFor([&] { return FindWindowW(LUMIO_BROWSER_CLASS, wholePath.c_str()) == window; }, kProcessHangGuardMs))
+        << JournalText();
+
+    const std::string before = Artifact("browser-options-labels-before.png");
+    ASSERT_TRUE(win::RenderRemoteWindow(list, before));
+    const input::RemoteWindowInfo second = options(u'T');
+    ASSERT_NE(second.hwnd, nullptr) << JournalText();
+    const HWND title = win::GetRemoteDlgItem(second.hwnd, kPageTitle);
+    ASSERT_NE(title, nullptr);
+    WCHAR text[64] = {};
+    GetWindowTextW(title, text, 64);
+    EXPECT_EQ(N(text), "Thumbnail display");
+    const HWND labels = win::GetRemoteDlgItem(second.hwnd, kLabelsBox);
+    ASSERT_NE(labels, nullptr);
+    ASSERT_EQ(ask(labels, BM_GETCHECK), BST_CHECKED);
+    click(labels);
+    ASSERT_TRUE(WaitFor([&] { return ask(labels, BM_GETCHECK) == BST_UNCHECKED; }));
+    click(win::GetRemoteDlgItem(second.hwnd, IDOK));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser options changed 8192"); }, kProcessHangGuardMs))
+        << JournalText();
+    const std::string after = Artifact("browser-options-labels-after.png");
+    ASSERT_TRUE(win::RenderRemoteWindow(list, after));
+    // The names under the cells are most of the list's near-black ink (the
+    // marks' dotted frames have a little).
+    const auto ink = [](const std::string& png) {
+        const win::test::Image image = win::test::LoadPng(png);
+        int count = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+            {
+                const COLORREF c = image.At(x, y);
+                count += GetRValue(c) < 0x50 && GetGValue(c) < 0x50 && GetBValue(c) < 0x50 ? 1 : 0;
+            }
+        return count;
+    };
+    const int inkBefore = ink(before), inkAfter = ink(after);
+    EXPECT_GT(inkBefore - inkAfter, 100) << "three names gone: " << inkBefore << " -> " << inkAfter;
+    EXPECT_LT(inkAfter, 30) << "no names left";
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }

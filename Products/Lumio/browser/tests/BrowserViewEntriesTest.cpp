@@ -5,6 +5,7 @@
 // its own and the browser stays; nothing to show (text 1060) and a file gone
 // (text 1433) leave the browser the shown frame with its timer 9 running.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
+#include "Products/Lumio/app/AppServices.h"
 #include "InstalledPlugIns.h"
 
 #include "Common/foundation/MessageBoxes.h"
