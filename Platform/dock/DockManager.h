@@ -41,8 +41,9 @@ public:
     CBCGPDockingControlBar* FindBarByID(UINT id) const;
     const std::vector<CBCGPDockingControlBar*>& GetControlBars() const { return m_panes; }
 
-    // Hides every entered pane that is visible (remembering them), or shows
-    // the remembered ones again; the site is laid out once at the end.
+    // Hides every entered pane that is visible (remembering them and the tab
+    // in front of each tabbed bar), or shows the remembered ones again with
+    // those tabs in front; the site is laid out once at the end.
     void ShowControlBars(BOOL show);
 
     // FALSE when the layout cannot be written.
@@ -68,4 +69,5 @@ public:
 private:
     std::vector<CBCGPDockingControlBar*> m_panes;
     std::vector<CBCGPDockingControlBar*> m_hiddenByShowAll;
+    std::vector<CBCGPDockingControlBar*> m_frontTabsByShowAll;
 };

@@ -112,18 +112,32 @@ void CBCGPDockManager::RemoveControlBar(CBCGPDockingControlBar* pane)
     m_panes.erase(std::remove(m_panes.begin(), m_panes.end(), pane), m_panes.end());
     m_hiddenByShowAll.erase(std::remove(m_hiddenByShowAll.begin(), m_hiddenByShowAll.end(), pane),
                             m_hiddenByShowAll.end());
+    m_frontTabsByShowAll.erase(std::remove(m_frontTabsByShowAll.begin(), m_frontTabsByShowAll.end(), pane),
+                               m_frontTabsByShowAll.end());
 }
 
 void CBCGPDockManager::ShowControlBars(BOOL show)
 {
     std::vector<CBCGPDockingControlBar*> panes;
+    std::vector<CBCGPDockingControlBar*> fronts;
     if (show)
+    {
         panes = std::move(m_hiddenByShowAll);
+        fronts = std::move(m_frontTabsByShowAll);
+    }
     else
         for (CBCGPDockingControlBar* pane : m_panes)
             if (pane->m_hWnd && pane->IsVisible())
+            {
                 panes.push_back(pane);
+                // The tab in front of its bar, taken before any tab hides
+                // (hiding the front one brings the next forward).
+                if (CBCGPTabWnd* tabs = pane->GetParentTabWnd();
+                    tabs && tabs->GetActiveTab() == tabs->GetTabByWnd(pane->m_hWnd))
+                    fronts.push_back(pane);
+            }
     m_hiddenByShowAll.clear();
+    m_frontTabsByShowAll.clear();
     for (std::size_t i = 0; i < panes.size(); ++i)
     {
         if (!panes[i]->m_hWnd)
@@ -132,6 +146,16 @@ void CBCGPDockManager::ShowControlBars(BOOL show)
         if (!show)
             m_hiddenByShowAll.push_back(panes[i]);
     }
+    if (!show)
+    {
+        m_frontTabsByShowAll = std::move(fronts);
+        return;
+    }
+    // Each tabbed bar shows the tab it showed before (the first tab shown
+    // again came to the front).
+    for (CBCGPDockingControlBar* pane : fronts)
+        if (CBCGPTabWnd* tabs = pane->m_hWnd ? pane->GetParentTabWnd() : nullptr)
+            tabs->SetActiveTab(tabs->GetTabByWnd(pane->m_hWnd));
 }
 
 CBCGPDockingControlBar* CBCGPDockManager::FindBarByID(UINT id) const

@@ -176,5 +176,20 @@ TEST_F(PaneShow, showsAndHidesPanesDockedTabbedAndFloating)
     EXPECT_TRUE(favourites.IsVisible());
     EXPECT_TRUE(right.IsVisible());
     EXPECT_FALSE(folders.IsVisible());
+
+    // Both tabs shown, either in front: after hiding all and showing
+    // all again the same tab is in front, whichever came back first.
+    for (CBCGPDockingControlBar* front : {&favourites, &folders})
+    {
+        folders.ShowControlBar(TRUE, FALSE, FALSE);
+        favourites.ShowControlBar(TRUE, FALSE, FALSE);
+        ASSERT_TRUE(strip->SetActiveTab(strip->GetTabByWnd(front->m_hWnd)));
+        dock.ShowControlBars(FALSE);
+        EXPECT_FALSE(::IsWindowVisible(tabs->m_hWnd));
+        dock.ShowControlBars(TRUE);
+        EXPECT_TRUE(folders.IsVisible() && favourites.IsVisible());
+        EXPECT_EQ(strip->GetActiveTab(), strip->GetTabByWnd(front->m_hWnd)) << ::GetDlgCtrlID(front->m_hWnd);
+        EXPECT_TRUE(::IsWindowVisible(front->m_hWnd));
+    }
 }
 } // namespace pane_show_test

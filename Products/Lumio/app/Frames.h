@@ -515,7 +515,7 @@ public:
     // bar (2154) shown and hidden, and the panes' toggles (1997-2008: the
     // docking pane of that id shown or hidden; checked while it is visible
     // or auto-hidden). Its menus ask the folder view first, then these.
-    CCmdTarget* GetCommandStates() const;
+    virtual CCmdTarget* GetCommandStates() const;
     // The bars' menu (menu 551) at a screen point, as a right click on the
     // main tool bar shows it: the panes of switched-off features left out,
     // and the customisation too while the tool bar is hidden or the point

@@ -21,6 +21,7 @@
 #include "Products/Lumio/app/LumioMenuBar.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CLumioDockingControlBar;
@@ -247,6 +248,19 @@ public:
     // was kept already (or there is no workspace).
     BOOL SaveDefaultWorkspace();
     static constexpr UINT kTextDefaultWorkspace = 2386;
+    // ---- full screen and the maximised list ----
+    // VIEW_FULLSCREEN (F11) switches full screen: no caption or border, every
+    // bar and pane hidden, the window over its whole monitor; ESCAPE leaves
+    // it (enabled only then), with the bars, panes and place as they were.
+    // VIEW_MAXIMIZEFILELIST (not in full screen) hides every pane and brings
+    // back exactly those that showed; the tool bar keeps its state.
+    static constexpr UINT kFullScreenCommand = 2075;
+    static constexpr UINT kEscapeCommand = 2162;
+    static constexpr UINT kMaximizeListCommand = 2181;
+    BOOL IsFullScreen() const { return fullScreen; }
+    BOOL IsListMaximized() const { return listMaximized; }
+    // The layout commands' states, then the shell browser's.
+    CCmdTarget* GetCommandStates() const override;
     // The viewer handed back: the browser shows where the viewer was.
     void ActivateFromViewer(BOOL rescan) override;
     // Another frame of the group took over.
@@ -300,6 +314,18 @@ private:
     std::vector<std::unique_ptr<CLumioDockingControlBar>> panes; // the table's order
     int active = 0;
     int taskContextTicks = 0;
+    // The layout commands (src/BrowserLayoutCommands.cpp).
+    class LayoutCommands;
+    BOOL OnLayoutCommand(UINT id);
+    void SetFullScreen(BOOL on);
+    void SetListMaximized(BOOL on);
+    mutable std::unique_ptr<CCmdTarget> layoutCommands;
+    BOOL fullScreen = FALSE, wasZoomed = FALSE, listMaximized = FALSE;
+    RECT rectBeforeFullScreen{};
+    bool barsShownBeforeFullScreen[3] = {}; // menu-and-mode bar, tool bar, status bar
+    bool toolBarWasVisible = false;
+    std::vector<std::pair<UINT, bool>> paneWasVisible; // pane id, shown
+    std::vector<UINT> frontTabs; // the panes in front of their tabbed bars then
     BOOL noAccelerators = FALSE;
     const IPlugInCommandTable* plugInCommands = nullptr;
     BOOL menuBarWasVisible = FALSE;

@@ -107,7 +107,7 @@ TEST_F(CustomizeSheet, itsEndHandsTheCategoryShortcutsToTheOtherBrowsersOnly)
     ASSERT_NE(second, nullptr);
     // The first browser's table: its own keys and two category shortcuts.
     std::vector<ACCEL> mine = Entries(first->GetAccelerators());
-    ASSERT_EQ(mine.size(), 9u) << "accelerators 2";
+    ASSERT_EQ(mine.size(), 10u) << "accelerators 2";
     mine.push_back(ACCEL{FVIRTKEY | FCONTROL, '1', 8003});
     mine.push_back(ACCEL{FVIRTKEY | FCONTROL, '2', 9500});
     first->SetAccelerators(mine.data(), static_cast<int>(mine.size()));
@@ -123,7 +123,7 @@ TEST_F(CustomizeSheet, itsEndHandsTheCategoryShortcutsToTheOtherBrowsersOnly)
     SendMessageW(sheet->m_hWnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(Keys(second->GetAccelerators()), (std::vector<std::string>{"116:2224", "113:9501", "49:8003", "50:9500"}))
         << "its keys outside 8000-9500 in order, then the first browser's category keys";
-    EXPECT_EQ(Entries(first->GetAccelerators()).size(), 11u) << "the first keeps its own";
+    EXPECT_EQ(Entries(first->GetAccelerators()).size(), mine.size()) << "the first keeps its own";
 }
 } // namespace
 

@@ -600,6 +600,12 @@ BOOL CBrowserFrame::TranslateKeys(MSG* msg)
     GetCurrentFocusArea();
     if (LabelEditHasFocus())
         return FALSE;
+    // Escape leaves full screen.
+    if (fullScreen && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE)
+    {
+        SendMessageW(hwnd, WM_COMMAND, kEscapeCommand, 0);
+        return TRUE;
+    }
     // Tab and Shift+Tab go from pane to pane, also out of the path bar's box.
     if (!noAccelerators && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
         GetKeyState(VK_MENU) >= 0)
@@ -1105,6 +1111,8 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_COMMAND:
+        if (HIWORD(wParam) <= 1 && OnLayoutCommand(LOWORD(wParam)))
+            return 0;
         if (HIWORD(wParam) <= 1 && (LOWORD(wParam) == kCycleFocusForward || LOWORD(wParam) == kCycleFocusBackward))
         {
             CycleFocus(LOWORD(wParam) == kCycleFocusForward);

@@ -9,6 +9,7 @@
 #include "Platform/dock/DockManager.h"
 #include "Platform/dock/TabbedControlBar.h"
 #include "Platform/dock/Workspace.h"
+#include "Platform/windows/Monitor.h"
 #include "Products/Lumio/app/AppInfo.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/LumioApp.h"
@@ -866,6 +867,121 @@ TEST_F(BrowserFrame, keepsTheFirstLayoutOfALanguageAsTheDefaultWorkspaceOnce)
     EXPECT_NE(kept.size(), 0u);
     EXPECT_EQ(N(workspace->GetRegistryBase().GetString()), N(working));
     DestroyWindow(second->GetSafeHwnd());
+}
+
+// Maximising the list hides every pane and brings back exactly those that
+// showed (a hidden tool bar stays hidden); full screen hides them all and
+// covers the monitor, ESCAPE leaves it with the panes and the frame's place
+// as they were; the update handlers: ESCAPE only in full screen, the
+// maximised list not in full screen.
+TEST_F(BrowserFrame, maximisesTheListAndGoesFullScreenAndBackToExactlyTheLayoutBefore)
+{
+    auto frame = Make();
+    FinishCreation(*frame);
+    const HWND window = frame->GetSafeHwnd();
+    const auto send = [&](UINT id) {
+        SendMessageW(window, WM_COMMAND, id, 0);
+        win::test::PumpUntilIdle();
+    };
+    const auto shownPanes = [&] {
+        std::vector<UINT> shown;
+        for (const CBrowserFrame::PaneSpec& spec : CBrowserFrame::PaneTable())
+            if (frame->IsPaneVisible(spec.id))
+                shown.push_back(spec.id);
+        return shown;
+    };
+    // The panes whose own windows show: of a tabbed bar, the tab in front.
+    const auto frontPanes = [&] {
+        std::vector<UINT> front;
+        for (const CBrowserFrame::PaneSpec& spec : CBrowserFrame::PaneTable())
+            if (CLumioDockingControlBar* pane = frame->GetPane(spec.id); pane && IsWindowVisible(pane->GetSafeHwnd()))
+                front.push_back(spec.id);
+        return front;
+    };
+    // Enabled and checked, as a menu of the three shows them.
+    const auto states = [&] {
+        HMENU menu = CreatePopupMenu();
+        for (UINT id : {F::kFullScreenCommand, F::kEscapeCommand, F::kMaximizeListCommand})
+            AppendMenuW(menu, MF_STRING, id, u"x");
+        SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+        std::string text;
+        for (UINT id : {F::kFullScreenCommand, F::kEscapeCommand, F::kMaximizeListCommand})
+        {
+            const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
+            text += std::to_string(id) + ((state & MF_GRAYED) ? "-" : "") + ((state & MF_CHECKED) ? "v" : "") + " ";
+        }
+        DestroyMenu(menu);
+        return text;
+    };
+    // The user's layout: the calendar shown beside the defaults, the folders
+    // closed, the main tool bar hidden.
+    send(F::kCalendar);
+    send(2154);
+    const std::vector<UINT> before = shownPanes();
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(std::count(before.begin(), before.end(), F::kCalendar), 1);
+    EXPECT_EQ(std::count(before.begin(), before.end(), F::kFolders), 1);
+    // The favourites are a tab behind the folders.
+    EXPECT_EQ(std::count(before.begin(), before.end(), F::kFavourites), 1);
+    const std::vector<UINT> frontBefore = frontPanes();
+    EXPECT_EQ(std::count(frontBefore.begin(), frontBefore.end(), F::kFolders), 1);
+    EXPECT_EQ(std::count(frontBefore.begin(), frontBefore.end(), F::kFavourites), 0);
+    const HWND toolBar = frame->GetToolBar();
+    ASSERT_FALSE(IsWindowVisible(toolBar));
+    EXPECT_EQ(states(), "2075 2162- 2181 ");
+
+    send(F::kMaximizeListCommand);
+    EXPECT_TRUE(frame->IsListMaximized());
+    EXPECT_TRUE(shownPanes().empty());
+    EXPECT_FALSE(IsWindowVisible(toolBar));
+    EXPECT_TRUE(IsWindowVisible(frame->GetMenuBar()->m_hWnd));
+    EXPECT_EQ(states(), "2075 2162- 2181v ");
+    send(F::kMaximizeListCommand);
+    EXPECT_FALSE(frame->IsListMaximized());
+    EXPECT_EQ(shownPanes(), before);
+    EXPECT_EQ(frontPanes(), frontBefore) << "the same tabs in front";
+    EXPECT_FALSE(IsWindowVisible(toolBar)) << "a hidden tool bar stays hidden";
+
+    // Full screen over the monitor, no caption; ESCAPE back.
+    RECT normal{};
+    GetWindowRect(window, &normal);
+    ASSERT_FALSE(IsZoomed(window));
+    send(F::kFullScreenCommand);
+    EXPECT_TRUE(frame->IsFullScreen());
+    EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & WS_CAPTION, 0);
+    EXPECT_TRUE(shownPanes().empty());
+    EXPECT_FALSE(IsWindowVisible(frame->GetStatusBar()));
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    RECT full{};
+    GetWindowRect(window, &full);
+    // Over the monitor, edges just past it (the offscreen window system
+    // keeps a decorated window's frame offset of two pixels).
+    EXPECT_LE(full.left, monitor.rcMonitor.left + 1);
+    EXPECT_LE(full.top, monitor.rcMonitor.top + 1);
+    EXPECT_GE(full.right, monitor.rcMonitor.right);
+    EXPECT_GE(full.bottom, monitor.rcMonitor.bottom);
+    EXPECT_EQ(full.right - full.left, monitor.rcMonitor.right - monitor.rcMonitor.left + 4);
+    EXPECT_EQ(states(), "2075v 2162 2181- ");
+    send(F::kMaximizeListCommand);
+    EXPECT_FALSE(frame->IsListMaximized()) << "not in full screen";
+    send(F::kEscapeCommand);
+    EXPECT_FALSE(frame->IsFullScreen());
+    EXPECT_NE(GetWindowLongW(window, GWL_STYLE) & WS_CAPTION, 0);
+    EXPECT_EQ(shownPanes(), before);
+    EXPECT_EQ(frontPanes(), frontBefore) << "the same tabs in front";
+    EXPECT_TRUE(IsWindowVisible(frame->GetStatusBar()));
+    EXPECT_FALSE(IsWindowVisible(toolBar));
+    EXPECT_FALSE(IsZoomed(window)) << "normal, as before";
+    RECT back{};
+    GetWindowRect(window, &back);
+    EXPECT_TRUE(EqualRect(&back, &normal));
+    // ESCAPE outside full screen does nothing.
+    send(F::kEscapeCommand);
+    EXPECT_FALSE(frame->IsFullScreen());
+    EXPECT_EQ(shownPanes(), before);
+    DestroyWindow(window);
 }
 
 } // namespace browser_frame_test

@@ -596,6 +596,7 @@ TEST_F(BrowserProgram, choosesTheFilesShownInItsDialog)
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
+
 // Tools > Options: "Show the full path in the title" ticked on the browser
 // page and OK: the open browser's title names the whole path at once. Tools
 // > Thumbnail Options opens the dialog at the thumbnail display page; its
@@ -673,6 +674,99 @@ TEST_F(BrowserProgram, takesTheOptionsChangedInTheDialogAtOnce)
     const int inkBefore = ink(before), inkAfter = ink(after);
     EXPECT_GT(inkBefore - inkAfter, 100) << "three names gone: " << inkBefore << " -> " << inkAfter;
     EXPECT_LT(inkAfter, 30) << "no names left";
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
+// Full screen from the keyboard on the second of two screens: F11 (View >
+// Full Screen) covers that screen with the list alone; Escape gives back the
+// frame maximised there with its panes. The full screen is rendered.
+TEST_F(BrowserProgram, goesFullScreenOnTheSecondScreenAndBackWithF11AndEscape)
+{
+    constexpr int kWidth = 1600, kHeight = 900;
+    const std::string screens = root + "/screens.json";
+    std::ofstream(screens) << R"({"screens": [{"name": "left", "x": 0, "y": 0, "width": 1600, "height": 900,)"
+                           << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}, {"name": "right", "x": 1600,)"
+                           << R"( "y": 0, "width": 1600, "height": 900, "logicalDpi": 96, "logicalBaseDpi": 96,)"
+                           << R"( "dpr": 1}]})" << "\n";
+    Set("QT_QPA_PLATFORM", "offscreen:configfile=" + screens);
+    WINDOWPLACEMENT stored{};
+    stored.length = sizeof stored;
+    stored.showCmd = SW_SHOWMAXIMIZED;
+    stored.ptMinPosition = stored.ptMaxPosition = POINT{-1, -1};
+    stored.rcNormalPosition = RECT{kWidth + 100, 80, kWidth + 100 + 900, 80 + 640};
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, LUMIO_MODE_WND_POS, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&stored), sizeof stored);
+    RegCloseKey(key);
+    win32::CloseRegistryHives();
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    namespace input = win::test::input;
+    const auto infoOf = [&](HWND of) {
+        for (const auto& w : input::ListRemoteWindows(window))
+            if (w.hwnd == of)
+                return w;
+        return input::RemoteWindowInfo{};
+    };
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    const HWND folders = win::GetRemoteDlgItem(window, 2001);
+    ASSERT_TRUE(list && folders);
+    RECT before{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(window, &before));
+    ASSERT_GE(before.left, kWidth) << "maximised on the second screen";
+    ASSERT_TRUE(infoOf(window).style & WS_MAXIMIZE);
+    ASSERT_NE(infoOf(folders).style & WS_VISIBLE, 0u) << infoOf(folders).className.size();
+
+    // The keys go to the list, which has the focus once the panes stand (a
+    // click on its first picture, already selected, would begin a rename).
+    HWND focus = nullptr, active = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return input::RemoteFocus(window, &focus, &active) && focus == list; }));
+    ASSERT_TRUE(input::KeyClick(list, VK_F11));
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser full screen on"); }, kHangGuardMs)) << JournalText();
+    // Over the whole second screen, edges just past it (the offscreen window
+    // system keeps a window it frames at least its two-pixel frame inside the
+    // desktop's top, so the top may land at 1 instead of -1).
+    RECT full{};
+    EXPECT_TRUE(WaitFor([&] {
+        return win::GetRemoteWindowRect(window, &full) && full.left <= kWidth && full.top <= 1 &&
+               full.right >= 2 * kWidth && full.bottom >= kHeight;
+    }, kHangGuardMs)) << full.left << "," << full.top << " " << full.right << "," << full.bottom;
+    EXPECT_LT(full.left, kWidth + 2) << "the second screen, not the first";
+    EXPECT_GT(full.left, kWidth - 4);
+    EXPECT_EQ(infoOf(window).style & WS_CAPTION, 0u);
+    EXPECT_EQ(infoOf(folders).style & WS_VISIBLE, 0u) << "the panes hidden";
+    RECT listRect{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(list, &listRect));
+    EXPECT_GT(listRect.right - listRect.left, kWidth * 9 / 10) << "the list takes the screen";
+    EXPECT_TRUE(win::RenderRemoteWindow(window, Artifact("browser-full-screen.png")));
+
+    ASSERT_TRUE(input::KeyClick(list, VK_ESCAPE));
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser full screen off"); }, kHangGuardMs));
+    RECT back{};
+    EXPECT_TRUE(WaitFor([&] { return win::GetRemoteWindowRect(window, &back) && EqualRect(&back, &before); },
+                        kHangGuardMs))
+        << back.left << "," << back.top << " " << back.right << "," << back.bottom;
+    EXPECT_TRUE(infoOf(window).style & WS_MAXIMIZE);
+    EXPECT_NE(infoOf(window).style & WS_CAPTION, 0u);
+    EXPECT_TRUE(WaitFor([&] { return (infoOf(folders).style & WS_VISIBLE) != 0; }, kHangGuardMs)) << "the panes back" << [&] {
+        std::string all;
+        for (const std::string& line : FileJournal())
+            if (line.rfind("browser", 0) == 0 && line.rfind("browser list shown", 0) != 0)
+                all += line + "\n";
+        return all;
+    }();
+    // The folders pane stands at the frame's left again, in front of the
+    // favourites that share its place.
+    RECT pane{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(folders, &pane));
+    EXPECT_GE(pane.left, back.left);
+    EXPECT_LT(pane.right, back.left + kWidth / 2);
+    EXPECT_GT(pane.right - pane.left, 100);
+    EXPECT_EQ(infoOf(win::GetRemoteDlgItem(window, 1997)).style & WS_VISIBLE, 0u) << "the favourites behind";
+    EXPECT_TRUE(win::RenderRemoteWindow(window, Artifact("browser-after-full-screen.png")));
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
