@@ -29,6 +29,8 @@
 
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/browse/ViewerThumbnailListWrapper.h"
+#include "Products/Lumio/viewer/ImageCache.h"
+#include "Products/Lumio/viewer/PictureLoader.h"
 #include "Products/Lumio/viewer/ViewerNavigation.h"
 
 #include <memory>
@@ -55,6 +57,7 @@ public:
     static constexpr UINT kViewFirst = 2234;       // VIEWER_VIEW_FIRST
     static constexpr UINT kViewLast = 2236;        // VIEWER_VIEW_LAST
     static constexpr UINT kFileBrowser = 2240;     // VIEWER_FILE_BROWSER
+    static constexpr UINT kFileClose = 2255;       // VIEWER_FILE_CLOSE
     static constexpr UINT kQuitViewing = 2326;     // VIEWER_QUITVIEWING
 
     CViewerFrame(Viewer& viewer, HWND parent);
@@ -133,18 +136,43 @@ public:
                               const CDevelopSettingsFlags& flags, int storeValue) override;
     void RenderPreview(const DirEntryRefCountPtr& entry) override { (void)entry; }
 
-    // Shows the entry at the index (within the list); false when it is
-    // already shown or outside the list.
-    bool ShowItem(int index);
+    // Shows the entry at the index (within the list): the picture just left
+    // or the one read ahead as it is, else the entry opened; with `reload`
+    // opened anew even when it is on show. False when it is already shown
+    // (without reload) or outside the list.
+    bool ShowItem(int index, bool reload = false);
+    // Takes the entry on show out of the list (its file stays) and shows
+    // its neighbour; the last one gone, the viewer is empty.
+    void RemoveCurrentItem();
+    // Nothing shown, the list empty.
+    void ClearViewer();
+    const viewer::ImageCache& GetCache() const { return cache; }
+    const viewer::PictureLoader& GetLoader() const { return loader; }
+    // Whether the picture expected next is read ahead ("ViewerSSReadAhead").
+    void SetReadAhead(bool on) { readAhead = on; }
     // The index a navigation direction leads to (viewer::Direction), without wrapping.
     int NavigateIndex(viewer::Direction direction, bool wrap = false);
 
 private:
     // Back to the group's browser, as the mode bar's Organise does.
     void LeaveToBrowser();
-    // `fromPreview`: a camera file's embedded preview, as the display
-    // options ask; a preview that does not decode is followed by the file.
+    // The entry on show opened anew. `fromPreview`: a camera file's
+    // embedded preview, as the display options ask; a preview that does not
+    // decode is followed by the file.
     void OpenPicture(bool fromPreview = true);
+    bool EntryPresent(int index);
+    // The entry leaves the list and the cache (the file stays).
+    void RemoveEntryAt(int index);
+    // A new Image of the entry, its information read; null when it does not open.
+    Image* OpenEntry(int index, bool fromPreview, bool* preview);
+    // The cache's current picture into the view: shown as it is when
+    // decoded, else decoded there.
+    void PresentCurrent();
+    // The loader stopped; a picture it took over leaves the cache.
+    void StopLoader();
+    // The picture on show is complete: the next one is read ahead.
+    void OnImageComplete();
+    void StartReadAhead();
     // The view's decode ended (ImageView notification); one that left no
     // picture tells so in the picture's area.
     void OnDecodeEnded(bool complete);
@@ -167,6 +195,12 @@ private:
     CWideString pendingSettings; // the text the next merges take
     bool decodingPreview = false;  // the shown decode is of an embedded preview
     viewer::RandomOrder randomOrder;
+    // The direction the next picture is expected in.
+    static constexpr int kForward = 0, kBackward = 1;
+    int sequenceKind = kForward;
+    bool readAhead = true;
+    viewer::ImageCache cache;
+    viewer::PictureLoader loader;
     HACCEL accelerators = nullptr; // the language library's, not freed
 };
 

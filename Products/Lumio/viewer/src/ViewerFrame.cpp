@@ -22,6 +22,7 @@
 #include "Products/Lumio/app/DisplayOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/ModeBar.h"
+#include "Products/Lumio/viewer/ViewerZoom.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/AppServices.h"
 
@@ -117,7 +118,14 @@ private:
 void InstallViewerFrame() { SetViewerViewMaker(&MakeViewerView); }
 
 CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
-    : viewer(owner), parent(parentWindow), pictureHost(std::make_unique<CPictureArea>())
+    : viewer(owner), parent(parentWindow), pictureHost(std::make_unique<CPictureArea>()),
+      cache(viewer::ImageCacheOptions{
+          .cacheBehind = true,
+          .readAhead = true,
+          .beforeDelete = {},
+          .isComplete = [](Image* image) { return image->IsPageDecoded(-1); },
+          .hasLoadError = {}}),
+      loader(viewer::PictureLoaderOptions{})
 {
     data = viewer.GetDatabase();
     if (!data)
@@ -133,6 +141,7 @@ CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
         picture = new ImageView(AfxGetResourceHandle(), pictureHost->GetSafeHwnd());
         picture->SetBackgroundColor(kPictureBackground);
         picture->SetNotifyTarget(pictureHost->GetSafeHwnd(), kDecodeEndedMessage);
+        loader.SetWindow(pictureHost->GetSafeHwnd());
         static_cast<CPictureArea*>(pictureHost.get())->onDecodeEnded = [this](bool complete) {
             OnDecodeEnded(complete);
         };
@@ -148,9 +157,12 @@ CViewerFrame::~CViewerFrame()
     if (picture)
     {
         picture->StopRenderThread();
+        picture->SetImage(static_cast<Image*>(nullptr), ImageView::kKeepOldLoaded | ImageView::kNoRedraw, 0);
         picture->DeleteThis();
         picture = nullptr;
     }
+    StopLoader();
+    cache.ReleaseAll();
     if (pane && pane->GetSafeHwnd())
         pane->DestroyWindow();
     pane.reset();
@@ -185,59 +197,242 @@ void CViewerFrame::ShowFiles(const std::vector<std::u16string>& files, int shown
     LayOut();
 }
 
-bool CViewerFrame::ShowItem(int index)
+bool CViewerFrame::ShowItem(int index, bool reload)
 {
-    if (index < 0 || index >= entries.GetCount() || index == current)
+    if (index < 0 || index >= entries.GetCount() || (index == current && !reload))
         return false;
+    // An entry whose file went (an unplugged drive, a file deleted
+    // elsewhere) leaves the list and its neighbour is taken, one after
+    // another for a run of them.
+    while (!EntryPresent(index))
+    {
+        RemoveEntryAt(index);
+        if (entries.GetCount() == 0)
+        {
+            ClearViewer();
+            return false;
+        }
+        index = std::min(index, entries.GetCount() - 1);
+        if (index == current && !reload)
+            return false;
+    }
+    // The view lets go of the picture on show (the cache keeps it) and the
+    // loader stops before the slots turn.
+    if (picture)
+    {
+        picture->StopRenderThread();
+        picture->SetImage(static_cast<Image*>(nullptr), ImageView::kKeepOldLoaded | ImageView::kNoRedraw, 0);
+    }
+    StopLoader();
+    const viewer::ImageCache::Found found = cache.Rotate(index, reload);
     current = index;
-    OpenPicture();
+    if (found == viewer::ImageCache::Found::Open)
+        OpenPicture();
+    else
+        PresentCurrent();
     FollowInStrip();
     const std::u16string title = std::u16string(LUMIO_PRODUCT_NAME) + u" - " + PathOf(entries.GetAt(current));
     SetWindowTextW(viewer.GetSafeHwnd(), title.c_str());
     return true;
 }
 
-void CViewerFrame::OpenPicture(bool fromPreview)
+bool CViewerFrame::EntryPresent(int index)
 {
-    if (!picture || current < 0)
+    const DWORD attributes = GetFileAttributesW(PathOf(entries.GetAt(index)).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void CViewerFrame::RemoveEntryAt(int index)
+{
+    if (index == current && picture)
+    {
+        picture->StopRenderThread();
+        picture->SetImage(static_cast<Image*>(nullptr), ImageView::kKeepOldLoaded | ImageView::kNoRedraw, 0);
+    }
+    StopLoader();
+    // The one removal routine: a slot on the entry goes, those above move down.
+    cache.RemoveEntry(index);
+    entries.RemoveAtChecked(index);
+    randomOrder.Free();
+    if (current == index)
+        current = -1;
+    else if (current > index)
+        --current;
+    if (pane)
+    {
+        pane->ClearEntries();
+        pane->SetEntries(entries, CRawProcessFileList::kModeAll);
+    }
+}
+
+void CViewerFrame::RemoveCurrentItem()
+{
+    if (current < 0 || current >= entries.GetCount())
         return;
-    const DirEntryRefCountPtr entry = entries.GetAt(current);
+    const int position = current;
+    RemoveEntryAt(position);
+    if (entries.GetCount() == 0)
+    {
+        ClearViewer();
+        return;
+    }
+    ShowItem(std::min(position, entries.GetCount() - 1));
+}
+
+void CViewerFrame::ClearViewer()
+{
+    if (picture)
+    {
+        picture->StopRenderThread();
+        picture->SetImage(static_cast<Image*>(nullptr), ImageView::kKeepOldLoaded, 0);
+        if (HWND window = picture->GetWindow())
+            ::ShowWindow(window, SW_HIDE);
+    }
+    StopLoader();
+    cache.ReleaseAll();
+    entries = CDirRefTable();
+    randomOrder.Free();
+    sequenceKind = kForward;
+    current = -1;
+    if (pane)
+        pane->ClearEntries();
+    SetWindowTextW(viewer.GetSafeHwnd(), LUMIO_PRODUCT_NAME);
+}
+
+Image* CViewerFrame::OpenEntry(int index, bool fromPreview, bool* preview)
+{
+    const DirEntryRefCountPtr entry = entries.GetAt(index);
     auto* image = new Image(PathOf(entry).c_str(), u"Viewer");
     // A file its own decoder does not open shows developed with its
     // settings; without any, its embedded preview while the display options
     // say so.
-    decodingPreview = false;
+    bool fromEmbedded = false;
     if (!entry->HasOwnRendition())
     {
         if (const CWideString settings = entry->GetDevelopSettings(); settings.GetLength() > 0)
             image->SetDevelopSettings(settings.GetText());
         else if (COptions* options = viewer.GetOptions(); fromPreview && options)
-            decodingPreview = options->GetDisplayOptions().Lock()->useRAWEmbeddedPreview != 0;
+            fromEmbedded = options->GetDisplayOptions().Lock()->useRAWEmbeddedPreview != 0;
     }
+    if (preview)
+        *preview = fromEmbedded;
+    if (!image->ReadInfo())
+    {
+        delete image;
+        return nullptr;
+    }
+    return image;
+}
+
+void CViewerFrame::OpenPicture(bool fromPreview)
+{
+    if (!picture || current < 0)
+        return;
+    // Opened anew: whatever the cache held for the entry goes.
+    if (cache.GetCurrent())
+    {
+        picture->StopRenderThread();
+        picture->SetImage(static_cast<Image*>(nullptr), ImageView::kKeepOldLoaded | ImageView::kNoRedraw, 0);
+        StopLoader();
+        cache.Rotate(current, /*reload=*/true);
+    }
+    bool preview = false;
+    Image* image = OpenEntry(current, fromPreview, &preview);
+    decodingPreview = preview;
+    cache.SetCurrent(current, image);
+    PresentCurrent();
+}
+
+void CViewerFrame::PresentCurrent()
+{
+    if (!picture)
+        return;
+    Image* image = cache.GetCurrent();
     auto* area = static_cast<CPictureArea*>(pictureHost.get());
     area->SetFailure(u"");
     picture->StopRenderThread();
     picture->SetDecodeEmbeddedPreview(decodingPreview);
-    if (!image->ReadInfo())
+    if (!image)
     {
-        picture->SetImage(static_cast<Image*>(nullptr), 0, 0);
-        delete image;
+        picture->SetImage(static_cast<Image*>(nullptr), ImageView::kKeepOldLoaded, 0);
         OnDecodeEnded(false);
         return;
     }
     if (HWND window = picture->GetWindow())
         ::ShowWindow(window, SW_SHOW);
-    picture->SetImage(image, ImageView::kOwnsImage, 0);
+    picture->SetImage(image, ImageView::kKeepOldLoaded, 0);
     FitPicture();
+    if (image->IsPageDecoded(-1))
+    {
+        // Decoded already (read ahead, or the picture just left): shown as it is.
+        if (HWND window = picture->GetWindow())
+            InvalidateRect(window, nullptr, FALSE);
+        OnImageComplete();
+        return;
+    }
     picture->DecodeRows(/*rows=*/8, /*invalidate=*/true);
     picture->StartRenderThread(THREAD_PRIORITY_NORMAL, ImageView::kRowsTimed);
+}
+
+void CViewerFrame::StopLoader()
+{
+    Image* loading = loader.GetLoadingImage();
+    if (loader.StopLoader() == viewer::PictureLoader::Stopped::HandedOver && loading)
+        cache.Forget(loading); // the thread deletes it when it ends
+}
+
+void CViewerFrame::OnImageComplete() { StartReadAhead(); }
+
+void CViewerFrame::StartReadAhead()
+{
+    const int count = entries.GetCount();
+    Image* shown = cache.GetCurrent();
+    if (!readAhead || count < 2 || !shown || !shown->IsPageDecoded(-1) || !pictureHost->GetSafeHwnd())
+        return;
+    int target = NavigateIndex(sequenceKind == kBackward ? viewer::Direction::Previous : viewer::Direction::Next);
+    if (target == current)
+        target = sequenceKind == kBackward ? 1 : count - 2; // the end of the list: the read-ahead turns round
+    Image* ahead = cache.GetAheadIndex() == target ? cache.GetAhead() : nullptr;
+    if (!ahead)
+    {
+        // Camera files are opened with their preview rules when they are shown.
+        if (!entries.GetAt(target)->HasOwnRendition())
+            return;
+        Image* behind = cache.GetBehind();
+        if (behind && cache.GetBehindIndex() == target)
+            ahead = behind;
+        else if (!(ahead = OpenEntry(target, /*fromPreview=*/false, nullptr)))
+            return;
+        cache.SetReadAhead(target, ahead);
+        if (cache.GetAhead() != ahead)
+        {
+            if (ahead != behind)
+                delete ahead;
+            return;
+        }
+    }
+    if (ahead->IsPageDecoded(-1) || ahead->IsDecoding())
+        return;
+    RECT room{};
+    pictureHost->GetClientRect(&room);
+    viewer::DecodeSizeRequest size;
+    size.mode = viewer::ZoomMode::FitWhole;
+    size.area = SIZE{room.right, room.bottom};
+    const SIZE box = viewer::DecodeBoundingSize(size);
+    ImageLoadOptions options;
+    options.maxWidth = box.cx;
+    options.maxHeight = box.cy;
+    loader.StartLoader(ahead, options);
 }
 
 void CViewerFrame::OnDecodeEnded(bool complete)
 {
     Image* image = picture ? picture->GetImage() : nullptr;
     if (complete && image && image->IsPageDecoded(0))
+    {
+        OnImageComplete();
         return;
+    }
     if (image && image->IsPageDecoded(0))
         return; // a damaged picture shows what could be read
     // A decode stopped or started again (a new picture, a new size) ends
@@ -343,10 +538,22 @@ bool CViewerFrame::OnCommand(UINT id)
 {
     switch (id)
     {
-    case kNextImage: ShowItem(NavigateIndex(viewer::Direction::Next)); return true;
-    case kPreviousImage: ShowItem(NavigateIndex(viewer::Direction::Previous)); return true;
-    case kViewFirst: ShowItem(NavigateIndex(viewer::Direction::First)); return true;
-    case kViewLast: ShowItem(NavigateIndex(viewer::Direction::Last)); return true;
+    case kNextImage: {
+        // At the last entry the picture expected next is the one before it.
+        const int target = NavigateIndex(viewer::Direction::Next);
+        sequenceKind = target == entries.GetCount() - 1 ? kBackward : kForward;
+        ShowItem(target);
+        return true;
+    }
+    case kPreviousImage: {
+        const int target = NavigateIndex(viewer::Direction::Previous);
+        sequenceKind = target == 0 ? kForward : kBackward;
+        ShowItem(target);
+        return true;
+    }
+    case kViewFirst: sequenceKind = kForward; ShowItem(NavigateIndex(viewer::Direction::First)); return true;
+    case kViewLast: sequenceKind = kBackward; ShowItem(NavigateIndex(viewer::Direction::Last)); return true;
+    case kFileClose: RemoveCurrentItem(); return true;
     case kFileBrowser:
     case kQuitViewing: LeaveToBrowser(); return true;
     default: return false;

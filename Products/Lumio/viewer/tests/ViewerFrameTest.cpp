@@ -414,3 +414,137 @@ TEST_F(TheViewer, readsTheGlobalPresetsAndAppliesSettingsToTheShownCameraFile)
 }
 
 } // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+// The three-picture cache in the frame: the shown picture complete, the next
+// one is read ahead on the loader thread; paging to it shows that very
+// picture; paging back shows the one just left without a decode; at the
+// end of the list the read-ahead turns round to the entry before.
+TEST_F(TheViewer, pagesToThePictureReadAheadAndBackToTheOneLeftWithoutDecodingAgain)
+{
+    ASSERT_TRUE(Open({"a.jpg", "b.jpg", "c.jpg"}));
+    CViewerFrame* view = View();
+    ASSERT_NE(view, nullptr);
+    const viewer::ImageCache& cache = view->GetCache();
+    ASSERT_TRUE(ShowsColour(kPictures[0]));
+    Image* first = cache.GetCurrent();
+    ASSERT_NE(first, nullptr);
+    // Read ahead: the next entry, decoded by the loader.
+    ASSERT_TRUE(win::test::PumpUntil([&] {
+        return cache.GetAheadIndex() == 1 && cache.GetAhead() && cache.GetAhead()->IsPageDecoded(-1) &&
+               !view->GetLoader().GetLoadingImage();
+    }));
+    Image* next = cache.GetAhead();
+    EXPECT_EQ(view->GetLoader().GetDecodesStarted(), 1);
+
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kNextImage));
+    EXPECT_EQ(cache.GetCurrent(), next);
+    EXPECT_EQ(cache.GetCurrentIndex(), 1);
+    EXPECT_EQ(cache.GetBehind(), first);
+    EXPECT_EQ(cache.GetBehindIndex(), 0);
+    EXPECT_TRUE(ShowsColour(kPictures[1]));
+    // The one after it is read ahead in turn.
+    ASSERT_TRUE(win::test::PumpUntil([&] {
+        return cache.GetAheadIndex() == 2 && cache.GetAhead() && cache.GetAhead()->IsPageDecoded(-1) &&
+               !view->GetLoader().GetLoadingImage();
+    }));
+    const int decodes = view->GetLoader().GetDecodesStarted();
+    EXPECT_EQ(decodes, 2);
+
+    // Back: the picture just left, as it is; the one now left stays behind
+    // and is the one expected next, so nothing is decoded.
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kPreviousImage));
+    EXPECT_EQ(cache.GetCurrent(), first);
+    EXPECT_TRUE(ShowsColour(kPictures[0]));
+    EXPECT_EQ(cache.GetBehind(), next);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(cache.GetAhead(), next);
+    EXPECT_EQ(view->GetLoader().GetDecodesStarted(), decodes);
+
+    // The last: the read-ahead turns round to the entry before it.
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kViewLast));
+    EXPECT_TRUE(ShowsColour(kPictures[2]));
+    EXPECT_TRUE(win::test::PumpUntil([&] { return cache.GetAheadIndex() == 1; }));
+    EXPECT_EQ(cache.GetCurrentIndex(), 2);
+}
+
+// Read-ahead off: nothing is decoded besides the picture on show.
+TEST_F(TheViewer, readsNothingAheadWhenTheOptionIsOff)
+{
+    ASSERT_TRUE(Open({"a.jpg", "b.jpg"}));
+    CViewerFrame* view = View();
+    ASSERT_NE(view, nullptr);
+    view->SetReadAhead(false);
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kNextImage));
+    ASSERT_TRUE(ShowsColour(kPictures[1]));
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kPreviousImage));
+    ASSERT_TRUE(ShowsColour(kPictures[0]));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(view->GetCache().GetAhead(), nullptr);
+    EXPECT_EQ(view->GetLoader().GetDecodesStarted(), 0);
+}
+} // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+// Files gone from the disk since the list was handed over: paging onto them
+// takes each out of the list and goes on to the next that is there, a run
+// of hundreds as well as one; closing the entry on show shows its
+// neighbour, and closing the last empties the viewer.
+TEST_F(TheViewer, leavesOutEntriesWhoseFilesWentAndClosesTheEntryOnShow)
+{
+    constexpr int kGone = 300;
+    std::vector<std::string> names{"a.jpg"};
+    for (int i = 0; i < kGone; ++i)
+    {
+        const std::string name = "gone-" + std::to_string(1000 + i) + ".jpg";
+        std::filesystem::copy_file(folder.Path("b.jpg"), folder.Path(name));
+        names.push_back(name);
+    }
+    names.push_back("c.jpg");
+    ASSERT_TRUE(Open(names));
+    CViewerFrame* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetEntries().GetCount(), kGone + 2);
+    ASSERT_TRUE(ShowsColour(kPictures[0]));
+    for (int i = 0; i < kGone; ++i)
+        std::filesystem::remove(folder.Path(names[size_t(i) + 1]));
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kNextImage));
+    EXPECT_EQ(view->GetEntries().GetCount(), 2);
+    EXPECT_EQ(view->GetCurrentIndex(), 1);
+    EXPECT_TRUE(ShowsColour(kPictures[2]));
+    EXPECT_EQ(view->GetCache().GetCurrentIndex(), 1);
+    // The picture left keeps its entry.
+    EXPECT_EQ(view->GetCache().GetBehindIndex(), 0);
+    EXPECT_NE(Title().find(u"c.jpg"), std::u16string::npos);
+
+    // Closing the last entry shows the new last; closing the only one empties.
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kFileClose));
+    EXPECT_EQ(view->GetEntries().GetCount(), 1);
+    EXPECT_EQ(view->GetCurrentIndex(), 0);
+    EXPECT_TRUE(ShowsColour(kPictures[0]));
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("c.jpg")));
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kFileClose));
+    EXPECT_EQ(view->GetEntries().GetCount(), 0);
+    EXPECT_EQ(view->GetCache().GetCurrent(), nullptr);
+    EXPECT_FALSE(IsWindowVisible(view->GetPictureWindow()));
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("a.jpg")));
+}
+
+// A start past the end of the list opens its last picture.
+TEST_F(TheViewer, opensItsLastPictureForAStartPastTheList)
+{
+    std::vector<std::u16string> paths;
+    for (const Colour& c : kPictures)
+        paths.push_back(W(folder.Path(c.name)));
+    for (int start : {3, 7, 1000})
+    {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(viewer->ShowFiles(paths, start, /*add=*/FALSE, /*flags=*/1));
+        ASSERT_NE(View(), nullptr);
+        EXPECT_EQ(View()->GetCurrentIndex(), 2);
+        EXPECT_TRUE(ShowsColour(kPictures[2]));
+    }
+    ASSERT_TRUE(viewer->ShowFiles(paths, -4, /*add=*/FALSE, /*flags=*/1));
+    EXPECT_EQ(View()->GetCurrentIndex(), 0);
+}
+} // namespace viewer_frame_test
