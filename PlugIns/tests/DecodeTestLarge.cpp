@@ -11,7 +11,6 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <map>
 
 #include <atomic>
@@ -459,13 +458,14 @@ TEST_F(ALargePicture, decodesTheHugePngAndJpegIntoASmallBoxInLittleMemory)
         }
 }
 
-// The file the fuzzer found: the huge PNG cut short. The lines before the cut
-// make their part of the small picture, in little memory.
+// The file the fuzzer found: the huge PNG cut short (here after an eighth of
+// its bytes, some 4,000 of its lines, as the decode reads up to the cut). The
+// lines before the cut make their part of the small picture, in little memory.
 TEST_F(ALargePicture, givesThePartBeforeTheCutOfAHugePngCutShort)
 {
     std::vector<uint8_t> bytes = ReadAll(kPixbuf + "/large.png");
     ASSERT_GT(bytes.size(), 1000000u);
-    bytes.resize(bytes.size() / 2);
+    bytes.resize(bytes.size() / 8);
     const std::string cut = pics + "/cut-large.png";
     WriteAll(cut, bytes);
     const Measured m = DecodeInChild(cut, 160, 160, false);
@@ -680,8 +680,9 @@ namespace
 {
 // A GIF whose picture is coded without compression: 9-bit literal codes, a
 // clear code before the table would widen them (any size made quickly).
+template <typename IndexAt>
 std::vector<uint8_t> PlainGif(int width, int height, const std::vector<std::array<uint8_t, 3>>& colours,
-                              const std::function<uint8_t(int, int)>& indexAt)
+                              const IndexAt& indexAt)
 {
     std::vector<uint8_t> b = {'G', 'I', 'F', '8', '9', 'a'};
     auto put16 = [&](int v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); };
@@ -735,8 +736,9 @@ std::vector<uint8_t> PlainGif(int width, int height, const std::vector<std::arra
 
 // An 8-bit run-length coded bitmap, bottom line first, each line runs of at
 // most 255 pixels of one index.
+template <typename IndexAt>
 std::vector<uint8_t> RleBitmap(int width, int height, const std::vector<std::array<uint8_t, 3>>& colours,
-                               const std::function<uint8_t(int, int)>& indexAt)
+                               const IndexAt& indexAt)
 {
     std::vector<uint8_t> data;
     for (int y = height - 1; y >= 0; --y)

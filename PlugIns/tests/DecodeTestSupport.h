@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -35,10 +37,20 @@ struct Pixels
     std::vector<uint8_t> bytes;
 };
 
+// The whole file in one read (an empty vector when it cannot be read).
 inline std::vector<uint8_t> ReadAll(const std::string& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in)
+        return {};
+    const std::streamoff size = in.tellg();
+    if (size <= 0)
+        return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
 }
 
 inline void WriteAll(const std::string& file, const std::vector<uint8_t>& bytes)
@@ -69,9 +81,10 @@ inline Pixels ReadPnm(const std::string& file)
         // "WIDTH n", "HEIGHT n", "DEPTH n", "MAXVAL n", "TUPLTYPE t", "ENDHDR".
         std::string header;
         const std::string end = "ENDHDR\n";
-        const size_t stop = std::string(b.begin(), b.end()).find(end);
-        if (stop == std::string::npos)
+        const auto found = std::search(b.begin(), b.end(), end.begin(), end.end());
+        if (found == b.end())
             return p;
+        const size_t stop = size_t(found - b.begin());
         header.assign(b.begin() + 3, b.begin() + long(stop));
         auto value = [&header](const char* key) {
             const size_t k = header.find(key);
@@ -132,31 +145,44 @@ Pixels FromLines(int width, int height, int bits, const uint8_t* table, int tabl
     case 64: p.channels = 3; p.depth = 2; break;
     default: return Pixels{};
     }
+    // Sized once and written in place: pictures of some hundred megabytes
+    // pass through here.
+    const size_t perPixel = size_t(p.channels) * size_t(p.depth);
+    p.bytes.resize(size_t(width) * size_t(height) * perPixel);
+    uint8_t* to = p.bytes.data();
     for (int y = 0; y < height; ++y)
     {
         const uint8_t* line = lineOf(y);
-        for (int x = 0; x < width; ++x)
-            switch (bits)
-            {
-            case 8:
+        switch (bits)
+        {
+        case 8:
+            for (int x = 0; x < width; ++x)
             {
                 const uint8_t* e = table + 4 * (line[x] < tableCount ? line[x] : 0);
                 if (greyTable)
-                    p.bytes.push_back(e[0]);
+                    *to++ = e[0];
                 else
-                    p.bytes.insert(p.bytes.end(), {e[2], e[1], e[0]});
-                break;
+                    to[0] = e[2], to[1] = e[1], to[2] = e[0], to += 3;
             }
-            case 16: p.bytes.insert(p.bytes.end(), {line[2 * x + 1], line[2 * x]}); break;
-            case 24: p.bytes.insert(p.bytes.end(), {line[3 * x + 2], line[3 * x + 1], line[3 * x]}); break;
-            case 32:
-                p.bytes.insert(p.bytes.end(), {line[4 * x + 2], line[4 * x + 1], line[4 * x], line[4 * x + 3]});
-                break;
-            case 64:
-                for (int c = 0; c < 3; ++c)
-                    p.bytes.insert(p.bytes.end(), {line[8 * x + 2 * c + 1], line[8 * x + 2 * c]});
-                break;
-            }
+            break;
+        case 16:
+            for (int x = 0; x < width; ++x, to += 2)
+                to[0] = line[2 * x + 1], to[1] = line[2 * x];
+            break;
+        case 24:
+            for (int x = 0; x < width; ++x, to += 3)
+                to[0] = line[3 * x + 2], to[1] = line[3 * x + 1], to[2] = line[3 * x];
+            break;
+        case 32:
+            for (int x = 0; x < width; ++x, to += 4)
+                to[0] = line[4 * x + 2], to[1] = line[4 * x + 1], to[2] = line[4 * x], to[3] = line[4 * x + 3];
+            break;
+        case 64:
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c, to += 2)
+                    to[0] = line[8 * x + 2 * c + 1], to[1] = line[8 * x + 2 * c];
+            break;
+        }
     }
     return p;
 }
@@ -185,23 +211,30 @@ inline Pixels FromDib(const uint8_t* dib, int* bits = nullptr)
 // The same picture as RGBA samples (grey spread to colour, no alpha as opaque).
 inline Pixels ToRgba(const Pixels& p)
 {
-    Pixels out = p;
+    Pixels out;
+    out.width = p.width;
+    out.height = p.height;
     out.channels = 4;
-    out.bytes.clear();
+    out.depth = p.depth;
     const size_t sample = size_t(p.depth);
     const size_t count = size_t(p.width) * size_t(p.height);
+    const size_t from = size_t(p.channels) * sample;
+    if (p.channels < 1 || p.channels > 4 || p.bytes.size() < count * from)
+        return out;
+    out.bytes.resize(count * 4 * sample);
+    uint8_t* to = out.bytes.data();
+    // Source sample of each of the four: grey spread to colour; 255 (every
+    // byte of the sample) where there is no alpha.
+    const int colour[3] = {0, p.channels <= 2 ? 0 : 1, p.channels <= 2 ? 0 : 2};
+    const int alpha = p.channels == 2 || p.channels == 4 ? p.channels - 1 : -1;
     for (size_t i = 0; i < count; ++i)
     {
-        const uint8_t* s = p.bytes.data() + i * size_t(p.channels) * sample;
-        auto put = [&](int c) { out.bytes.insert(out.bytes.end(), s + size_t(c) * sample, s + size_t(c + 1) * sample); };
-        if (p.channels <= 2)
-            put(0), put(0), put(0);
-        else
-            put(0), put(1), put(2);
-        if (p.channels == 2 || p.channels == 4)
-            put(p.channels - 1);
-        else
-            out.bytes.insert(out.bytes.end(), sample, 0xFF);
+        const uint8_t* s = p.bytes.data() + i * from;
+        for (int c : colour)
+            for (size_t b = 0; b < sample; ++b)
+                *to++ = s[size_t(c) * sample + b];
+        for (size_t b = 0; b < sample; ++b)
+            *to++ = alpha < 0 ? 0xFF : s[size_t(alpha) * sample + b];
     }
     return out;
 }
@@ -252,6 +285,7 @@ inline Pixels Narrow(const Pixels& p)
     Pixels out = p;
     out.depth = 1;
     out.bytes.clear();
+    out.bytes.reserve(p.bytes.size() / 2);
     for (size_t i = 0; i + 1 < p.bytes.size(); i += 2)
         out.bytes.push_back(uint8_t(((uint32_t(p.bytes[i]) << 8 | p.bytes[i + 1]) * 255u + 32895u) >> 16));
     return out;
@@ -295,7 +329,9 @@ protected:
     {
         FreshRegistry::SetUp();
         pics = dir + "/pictures";
-        ASSERT_EQ(Shell("mkdir -p '" + pics + "'"), 0);
+        std::error_code made;
+        std::filesystem::create_directories(pics, made);
+        ASSERT_FALSE(made) << pics << ": " << made.message();
         std::u16string w = win32::Utf8ToUtf16(LUMIO_VORSTD_FILE);
         std::copy(w.begin(), w.end(), decoder.path);
         ASSERT_EQ(decoder.Load(), PLUGIN_LOADED);
