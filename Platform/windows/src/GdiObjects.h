@@ -37,6 +37,9 @@ public:
     Surface(int width, int height, Fill fill = Fill::Zero);
     // DIB memory (owned) in the layout of `header`; `palette` for <= 8 bits.
     Surface(const BITMAPINFOHEADER& header, const std::vector<RGBQUAD>& palette, Fill fill = Fill::Zero);
+    // An image of our own made of `pixels` (32-bit values, as Read gives
+    // them), taken over without a copy where it has 32 bits a pixel.
+    explicit Surface(QImage pixels);
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 
@@ -61,6 +64,13 @@ public:
     QImage Read(const QRect& area) const;
     // Writes raw 32-bit values (as Read gives them) to an area.
     void Write(const QPoint& at, const QImage& pixels, const QRegion& clip);
+    // Line y (top-down) as stored, where the surface holds 32 bits a pixel
+    // (alpha as stored); null for the other depths, which Read converts.
+    const DWORD* Line32(int y) const
+    {
+        return bits == 32 ? reinterpret_cast<const DWORD*>(memory + static_cast<std::ptrdiff_t>(topDown ? y : height - 1 - y) * stride)
+                          : nullptr;
+    }
     // Whether painting leaves the alpha byte alone (32-bit DIBs) or forces it opaque.
     bool KeepsAlpha() const { return dib && bits == 32; }
 

@@ -164,22 +164,30 @@ void ComposeOpaque(QImage& target, const WindowPtr& w, QPoint at, const QRect& c
 {
     if (!w->backing)
         return;
-    QImage own = w->backing->Read(w->backing->Bounds());
-    QRect r = QRect(at, own.size()).intersected(clip);
+    const Surface& backing = *w->backing;
+    const QRect r = QRect(at, QSize(backing.Width(), backing.Height())).intersected(clip);
+    // A backing of 32 bits a pixel is read in place; another depth is read
+    // as 32-bit values first, the part shown only.
+    QImage converted;
+    if (backing.Bits() != 32 && !r.isEmpty())
+        converted = backing.Read(r.translated(-at));
     // A shaped window (SetWindowRgn) shows only inside its region, children included.
     const QRegion shape = w->shape.translated(at);
     // Row pointers once a row: scanLine detaches, which costs a call a pixel otherwise.
     for (int y = r.top(); y <= r.bottom(); ++y)
     {
-        auto* to = reinterpret_cast<DWORD*>(target.scanLine(y));
-        const auto* from = reinterpret_cast<const DWORD*>(own.constScanLine(y - at.y()));
+        auto* to = reinterpret_cast<DWORD*>(target.scanLine(y)) + r.left();
+        const DWORD* from = converted.isNull()
+                                ? backing.Line32(y - at.y()) + (r.left() - at.x())
+                                : reinterpret_cast<const DWORD*>(converted.constScanLine(y - r.top()));
+        const int count = r.width();
         if (!w->shaped)
-            for (int x = r.left(); x <= r.right(); ++x)
-                to[x] = 0xFF000000u | from[x - at.x()];
+            for (int i = 0; i < count; ++i)
+                to[i] = 0xFF000000u | from[i];
         else
-            for (int x = r.left(); x <= r.right(); ++x)
-                if (shape.contains(QPoint(x, y)))
-                    to[x] = 0xFF000000u | from[x - at.x()];
+            for (int i = 0; i < count; ++i)
+                if (shape.contains(QPoint(r.left() + i, y)))
+                    to[i] = 0xFF000000u | from[i];
     }
     QRect client = QRect(at + QPoint(w->client.left, w->client.top),
                          QSize(w->client.right - w->client.left, w->client.bottom - w->client.top))
@@ -219,8 +227,9 @@ HDC ScreenDc()
                 PaintNow(w);
             ComposeWindow(image, w, QPoint(w->rect.left, w->rect.top) - screen.topLeft(), image.rect());
         }
-    auto snapshot = std::make_shared<Surface>(screen.width(), screen.height());
-    snapshot->Write(QPoint(0, 0), image, QRegion(snapshot->Bounds()));
+    // The composed image becomes the snapshot's own, without another copy:
+    // programs ask for the screen's DC often, mostly to measure text.
+    auto snapshot = std::make_shared<Surface>(std::move(image));
     HDC hdc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
     if (auto dc = FindDc(hdc))
     {

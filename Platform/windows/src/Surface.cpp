@@ -48,6 +48,29 @@ Surface::Surface(int w, int h, Fill fill) : width(std::max(w, 0)), height(std::m
     }
 }
 
+Surface::Surface(QImage pixels) : width(pixels.width()), height(pixels.height())
+{
+    if (!width || !height)
+        return;
+    const QImage::Format format = pixels.format();
+    if (format == QImage::Format_ARGB32 || format == QImage::Format_RGB32)
+    {
+        // The same bytes, opaque as an image of our own is.
+        image = std::move(pixels);
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+        {
+            auto* line = reinterpret_cast<DWORD*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                line[x] |= 0xFF000000u;
+        }
+    }
+    else
+        image = pixels.convertToFormat(QImage::Format_RGB32);
+    memory = image.bits();
+    stride = static_cast<int>(image.bytesPerLine());
+}
+
 Surface::Surface(const BITMAPINFOHEADER& h, const std::vector<RGBQUAD>& pal, Fill fill)
     : width(std::max<LONG>(h.biWidth, 0)), height(h.biHeight < 0 ? -h.biHeight : h.biHeight), bits(h.biBitCount),
       dib(true), topDown(h.biHeight < 0), palette(pal)
