@@ -516,6 +516,10 @@ public:
     // docking pane of that id shown or hidden; checked while it is visible
     // or auto-hidden). Its menus ask the folder view first, then these.
     virtual CCmdTarget* GetCommandStates() const;
+    // The browse mode's frame's own commands and their states (the files'
+    // rewrites: rotation, automatic exposure ...): asked after the browser's
+    // own and before the folder view's; none here.
+    virtual CCmdTarget* GetFrameCommands() { return nullptr; }
     // The bars' menu (menu 551) at a screen point, as a right click on the
     // main tool bar shows it: the panes of switched-off features left out,
     // and the customisation too while the tool bar is hidden or the point

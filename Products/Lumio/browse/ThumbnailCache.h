@@ -55,8 +55,10 @@ public:
     CFileThumbnailCache(const CFileThumbnailCache&) = delete;
     CFileThumbnailCache& operator=(const CFileThumbnailCache&) = delete;
 
-    // Folders and entries already stored for the same box are current;
-    // a file the decoders cannot read has no image.
+    // Folders and entries already stored for the same box are current
+    // while their file was not written since (a picture rewritten in place,
+    // turned or corrected, is made again); a file the decoders cannot read
+    // has no image.
     int IsEntryImageCurrent(const DirEntryRefCountPtr& entry, int width, int height, int cellWidth, int cellHeight,
                             int useEmbeddedThumbnails, int plainWalk, int flags) override;
     CDIBPtr GetEntryImage(const DirEntryRefCountPtr& entry) override;
@@ -75,6 +77,7 @@ private:
         int height = 0;
         int fullWidth = 0; // the picture's own size
         int fullHeight = 0;
+        ULONGLONG written = 0; // the file's last write time when it was made (0: not on disk)
     };
     CRITICAL_SECTION lock;
     std::map<LONG, Stored> pictures;

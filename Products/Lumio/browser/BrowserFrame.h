@@ -25,6 +25,7 @@
 #include <vector>
 
 class CLumioDockingControlBar;
+class CBrowserFileCommands;
 
 class CBrowserFrame : public CBrowser
 {
@@ -266,6 +267,10 @@ public:
     // Another frame of the group took over.
     void HideForModeSwitch();
 
+    // The commands that rewrite the selected files (BrowserFileCommands.h).
+    CCmdTarget* GetFrameCommands() override;
+    CBrowserFileCommands* GetFileCommands() const { return fileCommands.get(); }
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void CreateDockingPanes() override;
@@ -312,6 +317,7 @@ private:
     std::u16string listSize, basketSize, burnSize;
 
     std::vector<std::unique_ptr<CLumioDockingControlBar>> panes; // the table's order
+    std::unique_ptr<CBrowserFileCommands> fileCommands;
     int active = 0;
     int taskContextTicks = 0;
     // The layout commands (src/BrowserLayoutCommands.cpp).

@@ -156,6 +156,14 @@ class CBrowser::Commands : public CCmdTarget
 {
 public:
     explicit Commands(CBrowser& browser) : browser(browser) {}
+    // The browse mode's frame's own commands follow the browser's.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override
+    {
+        if (CCmdTarget::OnCmdMsg(id, code, extra, handlerInfo))
+            return TRUE;
+        CCmdTarget* own = browser.GetFrameCommands();
+        return own && own->OnCmdMsg(id, code, extra, handlerInfo);
+    }
 
 private:
     HWND BarOf(UINT id) const

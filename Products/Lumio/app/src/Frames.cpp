@@ -1076,6 +1076,9 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         if (HIWORD(wParam) <= 1 && OnCommand(LOWORD(wParam)))
             return 0;
+        if (CCmdTarget* own = HIWORD(wParam) <= 1 ? GetFrameCommands() : nullptr;
+            own && own->OnCmdMsg(LOWORD(wParam), static_cast<int>(CN_COMMAND), nullptr, nullptr))
+            return 0;
         // The list's view, sort, bar and preview commands.
         if (HIWORD(wParam) <= 1 && folderView && folderView->OnCommand(LOWORD(wParam)))
             return 0;

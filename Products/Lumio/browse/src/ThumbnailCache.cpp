@@ -29,6 +29,20 @@ CFileThumbnailCache::~CFileThumbnailCache()
     DeleteCriticalSection(&lock);
 }
 
+namespace
+{
+// The last write time of an entry's file on disk; 0 for anything else (an
+// archive's member, a file that went).
+ULONGLONG ThumbnailFileWriteTime(const DirEntryRefCountPtr& entry)
+{
+    const CWideString path = entry->GetPath(/*followShortcut=*/TRUE);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!path.GetText() || !GetFileAttributesExW(path.GetText(), GetFileExInfoStandard, &data))
+        return 0;
+    return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+} // namespace
+
 int CFileThumbnailCache::IsEntryImageCurrent(const DirEntryRefCountPtr& entry, int requestedWidth,
                                              int requestedHeight, int cellWidth, int cellHeight,
                                              int /*useEmbeddedThumbnails*/, int /*plainWalk*/, int /*flags*/)
@@ -42,10 +56,12 @@ int CFileThumbnailCache::IsEntryImageCurrent(const DirEntryRefCountPtr& entry, i
     if (entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/FALSE, /*resolve=*/FALSE))
         return kCurrent;
     const LONG id = entry->GetUniqueID();
+    const ULONGLONG written = ThumbnailFileWriteTime(entry);
     {
         win32::SectionLock hold(lock);
         auto found = pictures.find(id);
-        if (found != pictures.end() && found->second.width == width && found->second.height == height)
+        if (found != pictures.end() && found->second.width == width && found->second.height == height &&
+            found->second.written == written)
             return kCurrent;
     }
     // Through the entry, so that an archive's member opens from its archive.
@@ -89,7 +105,7 @@ int CFileThumbnailCache::IsEntryImageCurrent(const DirEntryRefCountPtr& entry, i
     if (picture.IsNull() || !ScaleImageToFit(picture, width, height, /*squareSize=*/0, /*square=*/false, fitted))
         return kNoImage;
     win32::SectionLock hold(lock);
-    pictures[id] = Stored{fitted, width, height, image.GetOriginalWidth(0), image.GetOriginalHeight(0)};
+    pictures[id] = Stored{fitted, width, height, image.GetOriginalWidth(0), image.GetOriginalHeight(0), written};
     return kNewImage;
 }
 

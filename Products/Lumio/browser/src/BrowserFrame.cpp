@@ -1,3 +1,4 @@
+#include "Products/Lumio/browser/BrowserFileCommands.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/BrowserStartup.h"
 #include "Products/Lumio/browse/FolderListView.h"
@@ -123,7 +124,12 @@ BOOL CBrowserFrame::PaneOffered(UINT id)
     return FALSE;
 }
 
-CBrowserFrame::CBrowserFrame(COptions* options) : CBrowser(options) {}
+CBrowserFrame::CBrowserFrame(COptions* options)
+    : CBrowser(options), fileCommands(std::make_unique<CBrowserFileCommands>(*this))
+{
+}
+
+CCmdTarget* CBrowserFrame::GetFrameCommands() { return fileCommands.get(); }
 
 CBrowserFrame::~CBrowserFrame()
 {

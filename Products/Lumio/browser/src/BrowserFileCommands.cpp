@@ -1,0 +1,350 @@
+#include "Products/Lumio/browser/BrowserFileCommands.h"
+
+#include "Common/foundation/FeatureFlags.h"
+#include "Common/foundation/ProgressWindow.h"
+#include "Common/imaging/DevelopGeometry.h"
+#include "Common/imaging/Image.h"
+#include "Common/items/Asset.h"
+#include "Common/items/BrowseParams.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/OriginalsController.h"
+#include "Common/items/SelectionProperties.h"
+#include "Common/metadata/ExifMetadata.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Common/ui/NoShowMessageBox.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/win32/Format.h"
+#include "Platform/windows/MessageBox.h"
+#include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/GenericOptions.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/browser/Rotate.h"
+
+#include <memory>
+
+namespace
+{
+constexpr uint32_t kJpegFormatId = 0x47504A;
+constexpr DWORD kOpenFileOnDisk = 1;
+constexpr uint16_t kOrientationTag = 274;
+constexpr UINT kQuestionIcon = 32514;
+constexpr int kAccessKnown = 0;
+
+// Texts of the rotation.
+enum : UINT
+{
+    kTextProduct = 1034,
+    kTextOperation = 3137,
+    kTextMissing = 1363,
+    kTextMissingDetail = 22021,
+    kTextReadOnly = 22094,
+    kTextNotChanged = 22093,
+    kTextCannotOpen = 22108,
+    kTextCannotWriteBack = 22147,
+    kTextLogTitle = 22023,
+    kTextRotating = 22090,
+    kTextRotatingTitle = 22091,
+    kTextProgressLine = 22092,
+    kTextOf = 11057,
+    kTextAutoRotateReadOnly = 597,
+    kTextAutoRotateQuestion = 11005,
+    kTextDoNotAskAgain = 165,
+    kTextAutoRotateFailed = 1528,
+};
+
+std::u16string Text(UINT id)
+{
+    const CString text = LoadAppString(id);
+    return text.GetString();
+}
+
+std::u16string EntryPath(const DirEntryRefCountPtr& entry)
+{
+    const CWideString path = entry->GetPath(/*followShortcut=*/FALSE);
+    return path.GetText() ? std::u16string(path.GetText()) : std::u16string();
+}
+
+// A file the encoders can write back: no camera RAW file, and an encoder
+// takes its extension.
+bool CanWriteBack(const DirEntryRefCountPtr& entry)
+{
+    if (entry->IsRaw())
+        return false;
+    const std::u16string path = EntryPath(entry);
+    const size_t dot = path.rfind(u'.');
+    if (dot == std::u16string::npos || path.find(u'/', dot) != std::u16string::npos)
+        return false;
+    int index = -1;
+    return GetPlugInManager().FindEncodersForExtension(path.c_str() + dot + 1, &index) != nullptr;
+}
+
+bool IsMediaOrNoPicture(const DirEntryRefCountPtr& entry)
+{
+    CDirRefTable one;
+    one.Add(entry);
+    CSelectionProperties properties;
+    properties.Compute(one);
+    return properties.AnyMedia() || !properties.AllPictures();
+}
+
+// Adds a quarter turn (+1 clockwise, -1 counter-clockwise) to a develop
+// settings text, the turns kept between -1 and 2.
+CWideString AddQuarterTurn(const CWideString& stored, int turn)
+{
+    CDevelopParams params;
+    params.rotationActive = 0;
+    params.rotationRotate90 = 0;
+    if (stored.GetText() && *stored.GetText())
+        ReadDevelopGeometry(stored.GetText(), params);
+    const int before = params.rotationActive ? params.rotationRotate90 : 0;
+    int turns = ((before + turn) % 4 + 4) % 4;
+    if (turns == 3)
+        turns = -1;
+    const std::u16string change =
+        win32::Format(u"<?xml version=\"1.0\"?><command><name>Develop</name><parameters>"
+                      u"<int id=\"Rotation.Active\">1</int><int id=\"Rotation.Rotate90\">%d</int>"
+                      u"</parameters></command>",
+                      turns);
+    CWideString merged = stored;
+    MergeDevelopItems(merged, change.c_str());
+    return merged;
+}
+
+// The develop path: the turn joins the picture's develop settings (those
+// kept with its original for a format written back, else its own).
+bool TurnInDevelopSettings(const DirEntryRefCountPtr& entry, int turn)
+{
+    CAsset* asset = entry->GetAsset();
+    if (!asset)
+        return false;
+    CWideString stored;
+    if (CanWriteBack(entry))
+    {
+        // Its settings live beside its kept original: the original is kept first.
+        CDataManager* data = entry->GetDataManager();
+        COriginalsController* originals = data ? data->GetOriginalsController() : nullptr;
+        if (!originals || !originals->SaveOriginal(EntryPath(entry).c_str(), nullptr, /*force=*/TRUE))
+            return false;
+        asset->GetOriginalDevelopSettings(stored);
+    }
+    else
+        stored = asset->GetDevelopSettings(kAccessKnown);
+    const CWideString merged = AddQuarterTurn(stored, turn);
+    CAsset::DevelopSettingsRequest request;
+    request.text = merged.GetText();
+    request.entry = entry;
+    request.regenerate = true;
+    return asset->SetDevelopSettings(request);
+}
+} // namespace
+
+// ---- the error log ----------------------------------------------------------------------------------------
+
+void CImageProcessingErrorLog::Add(UINT operation, UINT message, UINT detail, const std::u16string& path)
+{
+    entries.push_back(Entry{Text(operation), Text(message), Text(detail), path});
+}
+
+void CImageProcessingErrorLog::Show(HWND owner, UINT title) const
+{
+    if (entries.empty())
+        return;
+    std::u16string text;
+    for (const Entry& e : entries)
+        text += e.path + u"\n" + e.operation + u": " + e.message + u" " + e.detail + u"\n";
+    MessageBoxW(owner, text.c_str(), Text(title).c_str(), MB_OK | MB_ICONWARNING);
+}
+
+// ---- the commands -----------------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CBrowserFileCommands, CCmdTarget)
+ON_COMMAND_RANGE(ID_ROTATECW, ID_ROTATECCW, OnRotateCommand)
+ON_UPDATE_COMMAND_UI(ID_ROTATECW, OnUpdateRotate)
+ON_UPDATE_COMMAND_UI(ID_ROTATECCW, OnUpdateRotate)
+ON_COMMAND(ID_AUTOROTATE, OnAutoRotate)
+ON_UPDATE_COMMAND_UI(ID_AUTOROTATE, OnUpdateAutoRotate)
+END_MESSAGE_MAP()
+
+void CBrowserFileCommands::OnUpdateRotate(CCmdUI* ui)
+{
+    CSelectionProperties* p = browser.GetSelectionProperties(/*fileListOnly=*/FALSE);
+    ui->Enable(p && (IsFeatureAvailable(kFeatureDevelop) || p->AnyEncodable()) && p->GetCount() > 0 &&
+               p->AnyRotatable());
+}
+
+void CBrowserFileCommands::OnUpdateAutoRotate(CCmdUI* ui)
+{
+    CSelectionProperties* p = browser.GetSelectionProperties(/*fileListOnly=*/FALSE);
+    BOOL enable = p && p->GetCount() == 1 && p->AllPictures();
+    if (enable)
+    {
+        const CDirRefTable selected = browser.ActiveSelection();
+        const DirEntryRefCountPtr entry = selected.GetCount() == 1 ? selected.GetAt(0) : DirEntryRefCountPtr();
+        int orientation = 0;
+        if (!entry.IsNull() && !entry->IsOnOfflineMedia() && !entry->IsShelfDiscFolder(FALSE) && !entry->IsRaw())
+            if (std::unique_ptr<Image> image{entry->OpenImage(kOpenFileOnDisk)})
+                if (ExifMetadata* exif = image->ReadInfo() ? image->GetExifMetadata(0) : nullptr)
+                    if (ExifMetadataItem* item = exif->Find(kOrientationTag))
+                        item->GetInteger(&orientation);
+        enable = orientation != 0 && orientation != 1 && orientation != 5 && orientation != 9;
+    }
+    ui->Enable(enable);
+}
+
+int CBrowserFileCommands::OnRotate(UINT id)
+{
+    lastLog = CImageProcessingErrorLog();
+    const CDirRefTable selected = browser.ActiveSelection();
+    const bool featureDevelop = IsFeatureAvailable(kFeatureDevelop) != 0;
+    std::vector<DirEntryRefCountPtr> kept;
+    for (int i = 0; i < selected.GetCount(); ++i)
+    {
+        const DirEntryRefCountPtr entry = selected.GetAt(i);
+        if (entry.IsNull() || IsMediaOrNoPicture(entry))
+            continue;
+        const std::u16string path = EntryPath(entry);
+        if (!entry->Exists(/*recheck=*/TRUE, /*followShortcut=*/FALSE))
+            lastLog.Add(kTextOperation, kTextMissing, kTextMissingDetail, path);
+        else if (entry->IsReadOnly(/*loadPolicy=*/1))
+            lastLog.Add(kTextOperation, kTextReadOnly, kTextNotChanged, path);
+        else if (CanWriteBack(entry) || featureDevelop)
+        {
+            std::unique_ptr<Image> image(entry->OpenImage(kOpenFileOnDisk));
+            if (image && image->ReadInfo())
+                kept.push_back(entry);
+            else
+                lastLog.Add(kTextOperation, kTextCannotOpen, kTextNotChanged, path);
+        }
+        else
+            lastLog.Add(kTextOperation, kTextCannotWriteBack, kTextNotChanged, path);
+    }
+    const HWND frame = browser.GetSafeHwnd();
+    if (kept.empty())
+    {
+        lastLog.Show(frame, kTextLogTitle);
+        return 0;
+    }
+    // The rewrites are the browser's own: its watch must not report them.
+    browser.StopWatchingFolders();
+    std::unique_ptr<CProgressWindow> progress =
+        CProgressWindow::Create(AfxGetResourceHandle(), frame, /*showDelay=*/0, /*reserved=*/0, /*detail=*/FALSE,
+                                /*large=*/FALSE, /*minimizeBox=*/FALSE);
+    progress->SetTitleId(kTextRotatingTitle);
+    progress->Show();
+    progress->EnableCancel(TRUE);
+    const int count = int(kept.size());
+    const std::u16string rotating = Text(kTextRotating), of = Text(kTextOf);
+    for (int k = 0; k < count; ++k)
+    {
+        if (!progress->PumpMessages())
+            break;
+        const DirEntryRefCountPtr& entry = kept[size_t(k)];
+        int pages = 1;
+        entry->GetPageCount(&pages, /*loadPolicy=*/1);
+        bool developed = false, edited = false;
+        if (CAsset* asset = entry->GetAsset())
+        {
+            asset->IsDeveloped(developed, kAccessKnown);
+            asset->IsImageEdited(edited, kAccessKnown);
+        }
+        bool jpeg = false;
+        if (std::unique_ptr<Image> image{entry->OpenImage(kOpenFileOnDisk)}; image && image->ReadInfo())
+            jpeg = uint32_t(image->GetImageType()) == kJpegFormatId;
+        progress->SetText(win32::Format(Text(kTextProgressLine).c_str(), rotating.c_str(), k + 1, of.c_str(), count)
+                              .c_str());
+        progress->SetSubRange(k * 100, k * 100 + 100, count * 100);
+        const bool rewrite = (jpeg && !developed) || edited || pages > 1 || !featureDevelop;
+        if (rewrite)
+            CRotate::RotateFile(entry, id == ID_ROTATECW ? 90 : 270, /*freeAngleOption=*/0, /*allowLossless=*/TRUE,
+                                CProgressWindow::ProgressCallback, progress.get(), /*keepHighBitDepth=*/TRUE,
+                                /*saveOriginal=*/!jpeg && !featureDevelop);
+        else
+        {
+            TurnInDevelopSettings(entry, id == ID_ROTATECW ? 1 : -1);
+            progress->SetPos(100, 100);
+        }
+    }
+    lastLog.Show(frame, kTextLogTitle);
+    RescanSelection();
+    browser.StartWatchingFolders();
+    progress->Close();
+    return 1;
+}
+
+void CBrowserFileCommands::OnAutoRotate()
+{
+    CSelectionProperties* p = browser.GetSelectionProperties(/*fileListOnly=*/FALSE);
+    if (!p || p->GetCount() != 1 || !p->AllPictures())
+        return;
+    const CDirRefTable selected = browser.ActiveSelection();
+    if (selected.GetCount() != 1)
+        return;
+    BOOL ask = TRUE;
+    if (COptions* options = browser.GetOptions())
+        ask = options->GetGenericOptions().Lock()->autoRotateBrowserWarning != 0;
+    AutoRotateEntry(browser.GetSafeHwnd(), selected.GetAt(0), ask, /*uprightKnown=*/FALSE);
+}
+
+void CBrowserFileCommands::AutoRotateEntry(HWND owner, DirEntryRefCountPtr entry, BOOL askFirst, BOOL uprightKnown)
+{
+    if (entry.IsNull())
+        return;
+    if (entry->IsShortcut())
+    {
+        DirEntryRefCountPtr target;
+        entry->GetShortcutTarget(target, /*reResolve=*/TRUE, /*cachedOnly=*/FALSE);
+        if (target.IsNull())
+            return;
+        entry = target;
+    }
+    int orientation = 0;
+    bool jpeg = false;
+    {
+        std::unique_ptr<Image> image(entry->OpenImage(kOpenFileOnDisk));
+        if (!image || !image->ReadInfo())
+            return;
+        jpeg = uint32_t(image->GetImageType()) == kJpegFormatId;
+        if (ExifMetadata* exif = image->GetExifMetadata(0))
+            if (ExifMetadataItem* item = exif->Find(kOrientationTag))
+                item->GetInteger(&orientation);
+    }
+    if (entry->IsReadOnly(/*loadPolicy=*/1))
+    {
+        MessageBoxW(owner, Text(kTextAutoRotateReadOnly).c_str(), Text(kTextProduct).c_str(),
+                    MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const JpegTransform transform = JpegTransformOfOrientation(orientation);
+    if (transform == JpegTransform::None)
+        return;
+    if (askFirst)
+    {
+        COkCancelNoShowMessageBox box(kTextAutoRotateQuestion, kTextDoNotAskAgain, kTextProduct, kQuestionIcon,
+                                      COkCancelNoShowMessageBox::Options{}, CWnd::FromHandle(owner));
+        if (box.DoModal() != IDOK)
+            return;
+        if (box.GetChecked())
+            if (COptions* options = browser.GetOptions())
+            {
+                auto generic = options->GetGenericOptions();
+                auto guard = generic.Lock();
+                guard->autoRotateBrowserWarning = 0;
+                guard->Save();
+            }
+    }
+    // A JPEG takes the lossless transform its orientation names; another
+    // picture is decoded (upright already when the decoder turns it) and
+    // encoded again.
+    const BOOL decodedUpright = uprightKnown || CScanParam().exifRotate != 0;
+    if (CRotate::TransformFile(entry, transform, jpeg ? FALSE : decodedUpright, /*saveOriginal=*/TRUE))
+        RescanSelection();
+    else
+        MessageBoxW(owner, Text(kTextAutoRotateFailed).c_str(), Text(kTextProduct).c_str(), MB_OK | MB_ICONSTOP);
+}
+
+void CBrowserFileCommands::RescanSelection()
+{
+    browser.Rescan();
+}

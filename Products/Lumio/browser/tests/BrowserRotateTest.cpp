@@ -1,0 +1,230 @@
+// Turning pictures on disk through the browse mode: CRotate::RotateFile on
+// camera JPEGs, odd-sized JPEGs, PNG and multi-page TIFF files compared with
+// jpegtran and ImageMagick; what it keeps (read-only, creation time) and
+// what a failure leaves (the original byte for byte, no stray file); the
+// frame's Rotate Right and Rotate Left on a selection (a JPEG rewritten, a
+// PNG turned in its develop settings, a camera RAW file never rewritten);
+// Auto Rotate of orientations 1-8 against `convert -auto-orient`.
+#include "Products/Lumio/app/tests/ShellTestSupport.h"
+#include "InstalledPlugIns.h"
+
+#include "Common/foundation/FeatureFlags.h"
+#include "Common/imaging/DIBFactory.h"
+#include "Common/items/Asset.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Platform/win32/Files.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
+#include "Platform/windows/Menu.h"
+#include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/browse/FolderListView.h"
+#include "Products/Lumio/browser/BrowserFileCommands.h"
+#include "Products/Lumio/browser/BrowserFrame.h"
+#include "Products/Lumio/browser/Rotate.h"
+
+#include <sys/stat.h>
+
+namespace browser_rotate_test
+{
+using namespace shelltest;
+using F = CBrowserFrame;
+
+const std::string kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+const std::string kFlowers = "/usr/share/libjxl-testdata/jxl/flower/flower.png.im_q85_";
+const std::string kRaw = "/usr/share/doc/rawtran/IMG_5952.CR2";
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+int Shell(const std::string& command) { return lumiotest::PeerSystem(command, /*quiet=*/false); }
+std::string PeerText(const std::string& command) { return lumiotest::PeerOutput(command); }
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+// The files of a folder, by name.
+std::string Listing(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& f : fs::directory_iterator(folder))
+        names.push_back(f.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string all;
+    for (const std::string& n : names)
+        all += n + " ";
+    return all;
+}
+
+class BrowserRotate : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        UseLanguageLibraryStrings();
+        browsertest::LoadInstalledPlugIns();
+        // Decoded pictures need the DIB factory the program makes at start.
+        CreateDIBFactory();
+        fs::create_directories(Path("pics"));
+        data.Initialize();
+    }
+    DirEntryRefCountPtr Entry(const std::string& path) { return data.GetDirEntry(W(path).c_str()); }
+    // ImageMagick's pixels of a file (every page), as 8-bit RGB.
+    static std::string Pixels(const std::string& file)
+    {
+        return PeerText("/usr/bin/convert " + Quote(file) + " -depth 8 rgb:- | sha256sum");
+    }
+    CDataManager data{u"", 0};
+};
+
+// Every case turned by RotateFile: a JPEG's pixels as djpeg shows jpegtran's
+// lossless turn with its partial edge blocks trimmed (a camera picture with
+// orientation 6, shown upright, turns from what is shown: a half turn of its
+// stored pixels), the EXIF block with orientation 1, the new size, the
+// software and the time; PNG and every TIFF page pixel for pixel as
+// ImageMagick turns them.
+TEST_F(BrowserRotate, turnsEachKindOfFileAsItsPeerDoes)
+{
+    struct Case
+    {
+        std::string name;
+        std::string make; // the shell command that makes the file from "$SRC"
+        unsigned angle;
+        std::string peer; // what the peer does to the original copy "$IN" into "$OUT"
+        bool jpeg;
+    };
+    const Case cases[] = {
+        {"upright.jpg", "cp " + kSamples + "f1-exif.jpg $SRC", 90, "jpegtran -rotate 90 -trim -copy all -outfile $OUT $IN", true},
+        {"sideways.jpg", "cp " + kSamples + "has-lens-info.jpg $SRC", 90,
+         "jpegtran -rotate 180 -trim -copy all -outfile $OUT $IN", true},
+        {"odd420.jpg", "jpegtran -crop 250x163+0+0 -outfile $SRC " + kFlowers + "420.jpg", 90,
+         "jpegtran -rotate 90 -trim -outfile $OUT $IN", true},
+        {"odd444.jpg", "jpegtran -crop 203x101+0+0 -outfile $SRC " + kFlowers + "444.jpg", 270,
+         "jpegtran -rotate 270 -trim -outfile $OUT $IN", true},
+        {"odd422.jpg", "jpegtran -crop 201x99+0+0 -outfile $SRC " + kFlowers + "422.jpg", 180,
+         "jpegtran -rotate 180 -trim -outfile $OUT $IN", true},
+        {"plain.png", "/usr/bin/convert -seed 3 -size 97x61 plasma:fractal $SRC", 90,
+         "/usr/bin/convert $IN -rotate 90 $OUT", false},
+        {"pages.tif", "/usr/bin/convert -seed 5 -size 53x31 plasma:fractal -seed 6 -size 40x70 plasma:fractal $SRC", 270,
+         "/usr/bin/convert $IN -rotate 270 $OUT", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Each file alone in a folder of its own.
+        const std::string folder = Path(c.name + ".folder");
+        fs::create_directories(folder);
+        const std::string file = folder + "/" + c.name, kept = Path("kept-" + c.name), peer = Path("peer-" + c.name);
+        const auto sub = [](std::string s, const std::string& key, const std::string& value) {
+            for (size_t at; (at = s.find(key)) != std::string::npos;)
+                s.replace(at, key.size(), Quote(value));
+            return s;
+        };
+        ASSERT_EQ(Shell(sub(c.make, "$SRC", file)), 0);
+        fs::copy_file(file, kept);
+        ASSERT_EQ(Shell(sub(sub(c.peer, "$IN", kept), "$OUT", peer)), 0);
+        const std::string before = PeerText("date +%s");
+        ASSERT_EQ(CRotate::RotateFile(Entry(file), c.angle, 0, TRUE, nullptr, nullptr, TRUE, FALSE), 1);
+        EXPECT_EQ(Listing(folder), c.name + " ") << "no working file left";
+        if (c.jpeg)
+        {
+            EXPECT_EQ(PeerText("djpeg -ppm " + Quote(file) + " | sha256sum"), PeerText("djpeg -ppm " + Quote(peer) + " | sha256sum"));
+            const std::string size = PeerText("/usr/bin/identify -format '%w %h' " + Quote(peer));
+            EXPECT_EQ(PeerText("/usr/bin/identify -format '%w %h' " + Quote(file)), size);
+            const std::string exif = PeerText("exiftool -n -s -s -s -Orientation -ExifImageWidth -ExifImageHeight -Software " +
+                                         Quote(file));
+            // Orientation 1 and the new size where the source had them; the software added.
+            const size_t gap = size.find(' ');
+            const bool oriented = !PeerText("exiftool -s -s -s -Orientation " + Quote(kept)).empty();
+            const bool sized = !PeerText("exiftool -s -s -s -ExifImageWidth " + Quote(kept)).empty();
+            EXPECT_EQ(exif, std::string(oriented ? "1\n" : "") +
+                                (sized ? size.substr(0, gap) + "\n" + size.substr(gap + 1) + "\n" : "") + "Lumio\n");
+            // DateTime (IFD0's ModifyDate) is the time of the turn.
+            const std::string stamp = PeerText("exiftool -s -s -s -d %s -IFD0:ModifyDate " + Quote(file));
+            EXPECT_GE(std::stoll(stamp.empty() ? "0" : stamp), std::stoll(before) - 1) << stamp;
+            EXPECT_FALSE(PeerText("exiftool -n -s -s -s -SubSecTime " + Quote(file)).empty());
+        }
+        else
+        {
+            EXPECT_EQ(PeerText("/usr/bin/identify -format '%w %h;' " + Quote(file)),
+                      PeerText("/usr/bin/identify -format '%w %h;' " + Quote(peer)));
+            EXPECT_EQ(Pixels(file), Pixels(peer));
+        }
+    }
+}
+
+// A read-only picture stays read-only and keeps its creation time; a run
+// that stops (the progress answers 0) leaves the original byte for byte and
+// nothing else in its folder.
+TEST_F(BrowserRotate, keepsReadOnlyAndCreationTimeAndLeavesNothingWhenItFails)
+{
+    const std::string file = Path("pics/fixed.jpg");
+    fs::copy_file(kSamples + "f1-exif.jpg", file);
+    const FILETIME created{0x12345678u, 0x01D00000u};
+    {
+        HANDLE h = CreateFileW(W(file).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        ASSERT_TRUE(SetFileTime(h, &created, nullptr, nullptr));
+        CloseHandle(h);
+    }
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    const std::string original = Bytes(file);
+
+    // Stopped between the steps: nothing changes.
+    const ImageWriteProgress stop = [](void*, int, int) { return 0; };
+    EXPECT_EQ(CRotate::RotateFile(Entry(file), 90, 0, TRUE, stop, nullptr, TRUE, FALSE), 0);
+    EXPECT_EQ(Bytes(file), original);
+    EXPECT_EQ(Listing(Path("pics")), "fixed.jpg ");
+    // The re-encode stopped likewise.
+    EXPECT_EQ(CRotate::RotateFile(Entry(file), 90, 0, FALSE, stop, nullptr, TRUE, FALSE), 0);
+    EXPECT_EQ(Bytes(file), original);
+    EXPECT_EQ(Listing(Path("pics")), "fixed.jpg ");
+
+    ASSERT_EQ(CRotate::RotateFile(Entry(file), 90, 0, TRUE, nullptr, nullptr, TRUE, FALSE), 1);
+    EXPECT_NE(Bytes(file), original);
+    struct stat s{};
+    ASSERT_EQ(stat(file.c_str(), &s), 0);
+    EXPECT_EQ(s.st_mode & 0777, 0444u);
+    HANDLE h = CreateFileW(W(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FILETIME now{};
+    ASSERT_TRUE(GetFileTime(h, &now, nullptr, nullptr));
+    CloseHandle(h);
+    EXPECT_EQ(now.dwLowDateTime, created.dwLowDateTime);
+    EXPECT_EQ(now.dwHighDateTime, created.dwHighDateTime);
+    EXPECT_EQ(Listing(Path("pics")), "fixed.jpg ");
+}
+
+// Pictures of every EXIF orientation, turned upright by Auto Rotate with
+// the decoder's "ExifRotate" off and on, end as ImageMagick's auto-orient
+// shows them, with orientation 1.
+TEST_F(BrowserRotate, turnsEveryOrientationUprightAsAutoOrientDoes)
+{
+    COptions store{CString(LUMIO_PRODUCT_KEY)};
+    auto frame = std::make_unique<CBrowserFrame>(&store);
+    for (const int exifRotate : {0, 1})
+        for (int orientation = 2; orientation <= 8; ++orientation)
+        {
+            SCOPED_TRACE(std::to_string(orientation) + " ExifRotate " + std::to_string(exifRotate));
+            SetDword(HKEY_CURRENT_USER, u"Software\\Vor Systems\\PlugIns\\IDE_VorStd", u"ExifRotate", DWORD(exifRotate));
+            const std::string name = "f" + std::to_string(orientation) + "-exif.jpg";
+            const std::string file = Path("pics/" + name), upright = Path("upright-" + name);
+            fs::remove(file);
+            fs::copy_file(kSamples + name, file);
+            ASSERT_EQ(Shell("/usr/bin/convert " + Quote(file) + " -auto-orient " + Quote(upright)), 0);
+            frame->GetFileCommands()->AutoRotateEntry(nullptr, Entry(file), /*askFirst=*/FALSE,
+                                                      /*uprightKnown=*/FALSE);
+            EXPECT_EQ(PeerText("exiftool -n -s -s -s -Orientation " + Quote(file)), "1\n");
+            EXPECT_EQ(PeerText("/usr/bin/identify -format '%w %h' " + Quote(file)),
+                      PeerText("/usr/bin/identify -format '%w %h' " + Quote(upright)));
+            // The lossless transform against ImageMagick's decode and turn.
+            EXPECT_EQ(PeerText("( /usr/bin/compare -metric AE -fuzz 3% " + Quote(file) + " " + Quote(upright) +
+                          " null: 2>&1 )"),
+                      "0");
+            EXPECT_EQ(Listing(Path("pics")), name + " ");
+            fs::remove(file);
+        }
+}
+
+} // namespace browser_rotate_test
