@@ -1,9 +1,9 @@
 #include "Products/Lumio/browse/CopyPaste.h"
 
-#include "Common/foundation/FileOps.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
+#include "Common/items/FileOperation.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/GlobalMemory.h"
@@ -13,17 +13,17 @@
 #include "Platform/windows/Resource.h"
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/FileOperationOptions.h"
+#include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/fileops/DropDataReader.h"
+#include "Products/Lumio/fileops/FileOperationEngine.h"
+#include "Products/Lumio/fileops/ProgressWindow.h"
 #include "ProgramText.h"
 
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace
 {
-constexpr WCHAR kPasteSeparator = u'_';
-
 std::u16string PastedText(const CWideString& s) { return s.GetText() ? std::u16string(s.GetText()) : std::u16string(); }
 
 HGLOBAL DwordBlock(DWORD value)
@@ -46,36 +46,6 @@ HGLOBAL TextBlock(const std::u16string& text)
     return block;
 }
 
-// A free place for `name` in `folder`: itself, or made unique.
-std::u16string FreePastePath(const std::u16string& folder, const std::u16string& name)
-{
-    const std::u16string path = folder + (folder.empty() || folder.back() != u'/' ? u"/" : u"") + name;
-    WCHAR unique[MAX_PATH] = {};
-    return MakeUniqueFileName(path.c_str(), unique, MAX_PATH, kPasteSeparator, /*prefixMode=*/0) ? std::u16string(unique)
-                                                                                               : std::u16string();
-}
-
-bool CopyOrMove(const std::u16string& from, const std::u16string& to, bool move)
-{
-    namespace fs = std::filesystem;
-    const fs::path a(win32::Utf16ToUtf8(from)), b(win32::Utf16ToUtf8(to));
-    std::error_code error;
-    if (move)
-    {
-        fs::rename(a, b, error);
-        if (!error)
-            return true;
-        // Another volume: copy, then remove the original.
-        error.clear();
-        fs::copy(a, b, fs::copy_options::recursive, error);
-        if (error)
-            return false;
-        fs::remove_all(a, error);
-        return true;
-    }
-    fs::copy(a, b, fs::copy_options::recursive, error);
-    return !error;
-}
 } // namespace
 
 bool CCopyPaste::IsSameOrBelow(const std::u16string& source, const std::u16string& target)
@@ -115,41 +85,23 @@ bool CCopyPaste::PasteFiles(CDataManager* dataManager, IBrowser* hostBrowser, HW
         *outFlags = 0;
     if (!dataManager || targetFolder.IsNull())
         return false;
-    std::vector<std::u16string> paths;
-    DWORD effect = kEffectCopy;
-    if (!OpenClipboard(messageParent))
+    // The clipboard read as a drop is: the files, virtual files written out.
+    win::DragData clip;
+    if (!fileops::ReadClipboardData(messageParent, clip))
         return false;
-    if (HANDLE drop = GetClipboardData(CF_HDROP))
-    {
-        const UINT count = DragQueryFileW(static_cast<HDROP>(drop), 0xFFFFFFFF, nullptr, 0);
-        for (UINT i = 0; i < count; ++i)
-        {
-            const UINT length = DragQueryFileW(static_cast<HDROP>(drop), i, nullptr, 0);
-            std::u16string path(length + 1, u'\0');
-            DragQueryFileW(static_cast<HDROP>(drop), i, path.data(), length + 1);
-            path.resize(length);
-            paths.push_back(path);
-        }
-    }
-    if (HANDLE preferred = GetClipboardData(RegisterClipboardFormatW(kPreferredDropEffect)))
-    {
-        if (GlobalSize(preferred) >= sizeof(DWORD))
-        {
-            DWORD value = 0;
-            std::memcpy(&value, GlobalLock(preferred), sizeof value);
-            GlobalUnlock(preferred);
-            if (value == kEffectMove)
-                effect = kEffectMove;
-        }
-    }
-    CloseClipboard();
+    CDropDataReader reader;
+    reader.ReadDataObject(clip);
+    reader.ResolveFiles(/*writeVirtualFiles=*/TRUE, /*acceptCategoryList=*/FALSE);
+    const std::vector<std::u16string> paths = reader.GetFileNames();
     if (paths.empty())
         return false;
+    DWORD effect = kEffectCopy;
+    if (DWORD preferred = 0; reader.GetPreferredDropEffect(&preferred) && preferred == kEffectMove)
+        effect = kEffectMove;
     const bool move = effect == kEffectMove;
     const std::u16string target = PastedText(targetFolder->GetPath(TRUE));
     // Entries of the pasted paths; a path without one is skipped.
     CDirRefTable entries;
-    std::vector<std::u16string> sources;
     for (const std::u16string& path : paths)
     {
         DirEntryRefCountPtr entry = dataManager->GetDirEntry(path.c_str());
@@ -164,38 +116,32 @@ bool CCopyPaste::PasteFiles(CDataManager* dataManager, IBrowser* hostBrowser, HW
             return false;
         }
         entries.Add(entry);
-        sources.push_back(path);
     }
-    if (sources.empty())
+    if (entries.GetCount() == 0)
         return false;
     int flags = 0;
     for (int i = 0; i < entries.GetCount() && flags != (kPastedFile | kPastedFolder); ++i)
         flags |= entries.GetAt(i)->IsFile() ? kPastedFile : kPastedFolder;
     if (outFlags)
         *outFlags = flags;
+    // One request through the file-operation engine behind its progress
+    // window: side files follow, the catalog's records too unless the
+    // options keep them for copies.
+    COptions* options = hostBrowser ? hostBrowser->GetOptions() : nullptr;
+    CFileOperation request;
+    request.kind = move ? CFileOperation::kMove : CFileOperation::kCopy;
+    request.includeWritable = 1;
+    request.host.owner = messageParent;
+    if (!move && options && !options->GetFileOperationOptions().Lock()->copyPreserveDBInfo)
+        request.flags |= FOP_NO_CATALOG_COPY;
+    request.SetEntries(entries);
     if (hostBrowser)
         hostBrowser->StopWatchingFolders();
-    CDirRefTable added, removed;
-    bool allDone = true;
-    for (size_t i = 0; i < sources.size(); ++i)
-    {
-        const std::u16string& from = sources[i];
-        const std::u16string name = from.substr(from.find_last_of(u'/') + 1);
-        if (move && from.substr(0, from.find_last_of(u'/')) == target)
-            continue; // already there
-        const std::u16string to = FreePastePath(target, name);
-        if (to.empty() || !CopyOrMove(from, to, move))
-        {
-            allDone = false;
-            continue;
-        }
-        if (move)
-            removed.Add(entries.GetAt(static_cast<int>(i)));
-        if (DirEntryRefCountPtr entry = dataManager->GetDirEntry(to.c_str(), targetFolder); !entry.IsNull())
-            added.Add(entry);
-    }
+    const int result = fileops::RunWithProgress(request, target.c_str(),
+                                                {.owner = messageParent, .dataManager = dataManager, .options = options});
     if (hostBrowser)
         hostBrowser->StartWatchingFolders();
+    const bool allDone = result == CFileOperation::kDone;
     if (move && OpenClipboard(messageParent))
     {
         // The cutting side learns the outcome; a cut is pasted once.
@@ -205,17 +151,36 @@ bool CCopyPaste::PasteFiles(CDataManager* dataManager, IBrowser* hostBrowser, HW
         EmptyClipboard();
         CloseClipboard();
     }
-    if (hostBrowser)
+    // What the request did, it did, even when a later item failed: every
+    // frame hears of it (without the application object, the host alone).
+    CDirRefTable made, removed, added;
+    fileops::CollectFileOperationResults(request, false, &made, &removed, nullptr, nullptr);
+    for (int i = 0; i < made.GetCount(); ++i)
     {
-        if (removed.GetCount() > 0)
-            hostBrowser->EntriesRemoved(removed);
-        if (added.GetCount() > 0)
-            hostBrowser->EntriesAdded(targetFolder, added, /*option=*/1);
-        DirEntryRefCountPtr shown;
-        if (refreshView && (added.GetCount() > 0 || removed.GetCount() > 0) &&
-            hostBrowser->GetSingleFilterFolder(&shown) && !shown.IsNull() &&
-            shown->GetUniqueID() == targetFolder->GetUniqueID())
-            hostBrowser->Rescan();
+        const std::u16string path = PastedText(made.GetAt(i)->GetPath(FALSE));
+        const size_t slash = path.find_last_of(u'/');
+        if (slash != std::u16string::npos && path.substr(0, slash == 0 ? 1 : slash) == target)
+            added.Add(made.GetAt(i));
     }
+    CLumioApp* app = GetLumioApp();
+    if (removed.GetCount() > 0)
+    {
+        if (app)
+            app->BroadcastEntriesDeleted(removed);
+        else if (hostBrowser)
+            hostBrowser->EntriesRemoved(removed);
+    }
+    if (added.GetCount() > 0)
+    {
+        if (app)
+            app->BroadcastEntriesAdded(targetFolder, added, /*flag=*/1);
+        else if (hostBrowser)
+            hostBrowser->EntriesAdded(targetFolder, added, /*option=*/1);
+    }
+    DirEntryRefCountPtr shown;
+    if (hostBrowser && refreshView && (added.GetCount() > 0 || removed.GetCount() > 0) &&
+        hostBrowser->GetSingleFilterFolder(&shown) && !shown.IsNull() &&
+        shown->GetUniqueID() == targetFolder->GetUniqueID())
+        hostBrowser->Rescan();
     return allDone && added.GetCount() > 0;
 }

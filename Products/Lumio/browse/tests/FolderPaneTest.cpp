@@ -282,6 +282,33 @@ TEST_F(FolderPane, cutAndPasteMovesARealFolderButNeverIntoItself)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path("Photos 2007")), fs::directory_iterator()), 2);
 }
 
+// A paste runs through the file-operation engine: a cut picture takes its
+// XMP sidecar along; a copy into the folder it comes from is "Copy of" it.
+TEST_F(FolderPane, aPastedPictureTakesItsSidecarAlong)
+{
+    MakeFolder("Album");
+    std::ofstream(folder.Path("a.jpg")) << "jpeg";
+    std::ofstream(folder.Path("a.jpg.xmp")) << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
+    Show();
+    ASSERT_TRUE(WaitForItem("Album"));
+    ASSERT_TRUE(CCopyPaste::CutOrCopy(tree->GetSafeHwnd(), Entry("a.jpg"), CCopyPaste::kEffectMove));
+    tree->SelectItem(Item("Album"));
+    int flags = 0;
+    EXPECT_TRUE(CCopyPaste::PasteFiles(&dm, host.get(), tree->GetSafeHwnd(), Entry("Album"), &flags, false));
+    EXPECT_EQ(flags, CCopyPaste::kPastedFile);
+    EXPECT_TRUE(fs::exists(folder.Path("Album/a.jpg")));
+    EXPECT_TRUE(fs::exists(folder.Path("Album/a.jpg.xmp")));
+    EXPECT_FALSE(fs::exists(folder.Path("a.jpg")));
+    EXPECT_FALSE(fs::exists(folder.Path("a.jpg.xmp")));
+    ASSERT_TRUE(CCopyPaste::CutOrCopy(tree->GetSafeHwnd(), Entry("Album/a.jpg"), CCopyPaste::kEffectCopy));
+    EXPECT_TRUE(CCopyPaste::PasteFiles(&dm, host.get(), tree->GetSafeHwnd(), Entry("Album"), &flags, false));
+    size_t pictures = 0;
+    for (const auto& file : fs::directory_iterator(folder.Path("Album")))
+        pictures += file.path().extension() == ".jpg";
+    EXPECT_EQ(pictures, 2u);
+    EXPECT_TRUE(fs::exists(folder.Path("Album/a.jpg")));
+}
+
 TEST_F(FolderPane, deletingGoesToTheDesktopsTrashAndWithShiftForGood)
 {
     MakeFolder("keep");
