@@ -348,6 +348,9 @@ public:
     // drops the removed entries it shows and shows those added to its folder.
     void EntriesRemoved(CDirRefTable entries) override;
     void EntriesAdded(DirEntryRefCountPtr folder, CDirRefTable entries, int option) override;
+    // Entries renamed (or otherwise changed in name or place): the panes'
+    // folder trees show them under their names, in their new order.
+    void AnnounceEntriesChanged(CDirRefTable entries) override;
     // Lists the folder shown again (the selection kept).
     void Rescan() override;
     // Opens entries in the viewer (the file list's Enter and double click on

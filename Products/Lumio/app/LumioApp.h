@@ -135,6 +135,9 @@ public:
     void SyncFirstFrameShortcuts();
     void BroadcastEntriesAdded(const DirEntryRefCountPtr& folder, const CDirRefTable& entries, int flag);
     void BroadcastEntriesDeleted(const CDirRefTable& entries);
+    // Entries whose name or place changed (a rename): every browser's
+    // folder trees follow (AnnounceEntriesChanged).
+    void BroadcastEntriesChanged(const CDirRefTable& entries);
     void BroadcastEntrySwapped(const DirEntryRefCountPtr& oldEntry, const DirEntryRefCountPtr& newEntry);
     void BroadcastEntriesReplaced(const CDirRefTable& entries);
     // Message 0x4EB4 to every browser and viewer, each with its own copy of

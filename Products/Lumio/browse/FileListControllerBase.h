@@ -367,6 +367,8 @@ public:
     void TellFramesRemoved(const CDirRefTable& entries);
     void TellFramesAdded(const DirEntryRefCountPtr& folder, const CDirRefTable& entries);
     void PostChangedToFrames(const CDirRefTable& entries);
+    // Entries renamed: every frame hears them (AnnounceEntriesChanged).
+    void TellFramesRenamed(const CDirRefTable& entries);
 
     // ---- copy and move to a folder ----
     // Copy to Folder (dialogKind 1) or Move to Folder (0) of the selection:

@@ -190,5 +190,8 @@ private:
     HTREEITEM SiblingPosition(HTREEITEM parentItem, CFolderTree::Node* parentNode, CFolderTree::Node* node,
                               bool& becameAnchor);
     void ResortChildren(HTREEITEM parentItem);
+    // Re-sorts the parents of the nodes whose names are not those they were
+    // placed by.
+    void ResortRenamed(const std::vector<CFolderTree::Node*>& nodes);
     void ForgetChildOrder(HTREEITEM item);
 };

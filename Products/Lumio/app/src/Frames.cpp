@@ -645,6 +645,15 @@ void CBrowser::EntriesRemoved(CDirRefTable entries)
     Notify(&gone);
 }
 
+void CBrowser::AnnounceEntriesChanged(CDirRefTable entries)
+{
+    Note(std::u16string(KindName()) + u" changed " + Num(entries.GetCount()));
+    DirEntriesChangedUT changed;
+    changed.kind = kUpdateEntriesChanged;
+    changed.entries = entries;
+    Notify(&changed);
+}
+
 void CBrowser::EntriesAdded(DirEntryRefCountPtr folder, CDirRefTable entries, int option)
 {
     CLumioFrame::EntriesAdded(folder, entries, option);

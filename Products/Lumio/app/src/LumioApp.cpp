@@ -786,6 +786,12 @@ void CLumioApp::BroadcastEntriesDeleted(const CDirRefTable& entries)
             backgroundEngine->CancelTaskFor(kTaskRIPGeneration, entries.GetAt(i));
 }
 
+void CLumioApp::BroadcastEntriesChanged(const CDirRefTable& entries)
+{
+    for (CBrowser* browser : frames.CollectBrowsers(true))
+        browser->AnnounceEntriesChanged(entries);
+}
+
 void CLumioApp::BroadcastEntrySwapped(const DirEntryRefCountPtr& oldEntry, const DirEntryRefCountPtr& newEntry)
 {
     for (CBrowser* browser : frames.CollectBrowsers(true))

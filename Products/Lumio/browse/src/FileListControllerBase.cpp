@@ -356,6 +356,12 @@ int CFileListControllerBase::RenameItem(int item, const WCHAR* newName)
     }
     if (host)
         host->StartWatchingFolders();
+    if (result == 0)
+    {
+        CDirRefTable renamed;
+        renamed.Add(entry);
+        TellFramesRenamed(renamed);
+    }
     return result;
 }
 

@@ -902,6 +902,17 @@ void CFileListControllerBase::TellFramesAdded(const DirEntryRefCountPtr& folder,
         host->EntriesAdded(folder, entries, /*option=*/0);
 }
 
+void CFileListControllerBase::TellFramesRenamed(const CDirRefTable& entries)
+{
+    if (entries.GetCount() == 0)
+        return;
+    CLumioApp* app = GetLumioApp();
+    if (app)
+        app->BroadcastEntriesChanged(entries);
+    if (host && (!app || !IsProgramFrame(*app, host)))
+        host->AnnounceEntriesChanged(entries);
+}
+
 void CFileListControllerBase::PostChangedToFrames(const CDirRefTable& entries)
 {
     if (entries.GetCount() == 0)

@@ -18,6 +18,7 @@
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/FileListOptions.h"
+#include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/TreeOptions.h"
 #include "Products/Lumio/app/UpdateTypes.h"
@@ -514,6 +515,32 @@ void CBaseFolderTreeCtrl::ForgetChildOrder(HTREEITEM item)
         }
 }
 
+void CBaseFolderTreeCtrl::ResortRenamed(const std::vector<CFolderTree::Node*>& nodes)
+{
+    std::vector<HTREEITEM> parents;
+    for (CFolderTree::Node* n : nodes)
+    {
+        HTREEITEM item = ItemOfNode(n);
+        HTREEITEM parentItem = item ? GetParentItem(item) : nullptr;
+        if (!parentItem || std::find(parents.begin(), parents.end(), parentItem) != parents.end())
+            continue;
+        // A parent without recorded names (the desktop's) is sorted anew.
+        const auto order = childOrder.find(parentItem);
+        if (order == childOrder.end())
+        {
+            parents.push_back(parentItem);
+            continue;
+        }
+        const CWideString name = NameOf(GetItemEntry(item));
+        const std::u16string now = name.GetText() ? name.GetText() : u"";
+        for (const auto& [recorded, child] : order->second)
+            if (child == item && recorded != now)
+                parents.push_back(parentItem);
+    }
+    for (HTREEITEM parentItem : parents)
+        ResortChildren(parentItem);
+}
+
 void CBaseFolderTreeCtrl::ResortChildren(HTREEITEM parentItem)
 {
     DirEntryRefCountPtr parentEntry = GetItemEntry(parentItem);
@@ -610,6 +637,10 @@ LRESULT CBaseFolderTreeCtrl::OnPrivateMessage(UINT message, WPARAM wParam, LPARA
         break;
     }
     case kMsgNodesChanged:
+        // A node renamed elsewhere (the list, another frame) takes its place
+        // among its siblings by its new name.
+        ResortRenamed(nodes);
+        [[fallthrough]];
     case kMsgChildStateKnown:
         for (CFolderTree::Node* n : nodes)
             if (HTREEITEM item = ItemOfNode(n))
@@ -824,9 +855,13 @@ BOOL CBaseFolderTreeCtrl::RenameItemTo(HTREEITEM item, const CString& typed)
     SetFocus();
     if (host)
     {
+        // Every frame's trees follow (this one has already).
         CDirRefTable changed;
         changed.Add(entry);
-        host->AnnounceEntriesChanged(changed);
+        if (CLumioApp* app = GetLumioApp())
+            app->BroadcastEntriesChanged(changed);
+        else
+            host->AnnounceEntriesChanged(changed);
         host->RefreshFolders(1);
     }
     Invalidate(FALSE);

@@ -282,6 +282,53 @@ TEST_F(FolderPane, cutAndPasteMovesARealFolderButNeverIntoItself)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path("Photos 2007")), fs::directory_iterator()), 2);
 }
 
+// A folder renamed elsewhere (the browser's list, another frame's tree):
+// once the model hears its entry changed, its item takes its place among
+// its siblings by the new name.
+TEST_F(FolderPane, aFolderRenamedElsewhereMovesToItsPlaceByItsNewName)
+{
+    for (const char* name : {"pics/Archive", "pics/Holiday", "pics/Trip"})
+        MakeFolder(name);
+    Show();
+    ASSERT_TRUE(WaitForItem("pics"));
+    tree->Expand(Item("pics"), TVE_EXPAND);
+    ASSERT_TRUE(WaitForItem("pics/Archive") && WaitForItem("pics/Holiday") && WaitForItem("pics/Trip"));
+    const HTREEITEM archive = Item("pics/Archive"), holiday = Item("pics/Holiday"), trip = Item("pics/Trip");
+    auto order = [&] {
+        std::vector<HTREEITEM> items;
+        for (HTREEITEM at = tree->GetChildItem(Item("pics")); at; at = tree->GetNextSiblingItem(at))
+            items.push_back(at);
+        return items;
+    };
+    ASSERT_EQ(order(), (std::vector<HTREEITEM>{archive, holiday, trip}));
+    struct Case
+    {
+        const char* from;
+        const char* to;
+        std::vector<HTREEITEM> expected;
+    };
+    const Case cases[] = {
+        {"Archive", "Zoo", {holiday, trip, archive}},
+        {"Zoo", "Museum", {holiday, archive, trip}},
+        {"Museum", "Attic", {archive, holiday, trip}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string from = std::string("pics/") + c.from, to = std::string("pics/") + c.to;
+        // The entry the tree shows, renamed as the list renames its own.
+        DirEntryRefCountPtr entry = tree->GetItemEntry(archive);
+        ASSERT_FALSE(entry.IsNull()) << from;
+        ASSERT_EQ(N(entry->GetPath(FALSE)), folder.Path(from));
+        fs::rename(folder.Path(from), folder.Path(to));
+        entry->Rename(W(c.to).c_str(), W(folder.Path(to)).c_str(), nullptr);
+        CDirRefTable changed;
+        changed.Add(entry);
+        model->OnEntriesChanged(changed);
+        EXPECT_TRUE(win::test::PumpUntil([&] { return order() == c.expected; })) << c.from << " -> " << c.to;
+        EXPECT_EQ(tree->GetItemText(archive), CString(W(c.to).c_str()));
+    }
+}
+
 // A paste runs through the file-operation engine: a cut picture takes its
 // XMP sidecar along; a copy into the folder it comes from is "Copy of" it.
 TEST_F(FolderPane, aPastedPictureTakesItsSidecarAlong)

@@ -4,7 +4,8 @@
 // list show that folder, and a folder cut (Ctrl+X) and pasted (Ctrl+V) in
 // the pane moves on disc; the tree follows that move and a folder deleted in
 // the browser's list; a folder dragged onto another in the pane moves there
-// after the question the folder-tree options ask for.
+// after the question the folder-tree options ask for, and one renamed in
+// the list is renamed in the pane.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Platform/windows/InputHarness.h"
@@ -302,6 +303,50 @@ TEST_F(FolderPaneProgram, addsTheChosenFolderToTheFavouritesAndBrowsesItFromTher
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
+// A folder renamed in the browser's list is renamed in the pane: its item
+// takes its place among its siblings by the new name, and a click on it makes
+// the browser show the folder under that name.
+TEST_F(FolderPaneProgram, followsAFolderRenamedInTheList)
+{
+    const pid_t pid = Launch(program, {pics});
+    const HWND window = Browser(pics, pid);
+    ASSERT_NE(window, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
+    const HWND pane = win::GetRemoteDlgItem(window, kFolderPane);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return (tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32")) != nullptr; },
+                        kProcessHangGuardMs));
+    LRESULT shown = 0;
+    ASSERT_TRUE(WaitFor([&] { return (shown = Next(0, TVGN_CARET)) != 0 && Row(shown) >= 0; }, kProcessHangGuardMs));
+    ASSERT_TRUE(input::MouseClick(tree, ButtonPoint(shown)));
+    std::vector<LRESULT> children;
+    ASSERT_TRUE(WaitFor([&] { return (children = Children(shown)).size() == 2 && Row(children[1]) >= 0; },
+                        kProcessHangGuardMs));
+    // "Archive", the list's first row, renamed "Zoo" there (F2, the name typed, Enter).
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser list size"); }, kProcessHangGuardMs)) << JournalText();
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(window, VK_F2));
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteChildOfClass(list, u"Edit") != nullptr; }, kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(input::TypeKeys(window, u"Zoo"));
+    ASSERT_TRUE(input::KeyClick(window, VK_RETURN));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(pics + "/Zoo") && !fs::exists(pics + "/Archive"); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    // The same item, now after "Holiday".
+    EXPECT_TRUE(WaitFor([&] { return Children(shown) == std::vector<LRESULT>{children[1], children[0]}; },
+                        kProcessHangGuardMs))
+        << Children(shown).size() << " children";
+    EXPECT_TRUE(win::RenderRemoteWindow(pane, Artifact("folder-pane-program-renamed.png")));
+    ASSERT_TRUE(input::MouseClick(tree, LabelPoint(children[0])));
+    EXPECT_NE(Browser(pics + "/Zoo", pid), nullptr) << JournalText();
+    EXPECT_TRUE(FileJournalHas("browser folder " + pics + "/Zoo"));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 // With "FolderTreeConfirmMove" set, a folder dragged onto another in the
 // pane asks first (the program under test answers its questions with their
 // default button, OK, and writes them in its journal), then moves there
