@@ -170,7 +170,8 @@ public:
     int GetHandledState(const WCHAR* path) const;
 
     // The two steps run before anything else: the sources' and the target's
-    // states are read again from the disk (a source that is gone is dropped).
+    // states are read again from the disk (a source that is gone is dropped,
+    // one listed again goes once).
     void PrepareTargets();
     void PrepareSources();
 

@@ -698,12 +698,18 @@ void CFileOperation::PrepareTargets()
 void CFileOperation::PrepareSources()
 {
     std::vector<std::unique_ptr<Item>> present;
+    // A source listed again is the same item: it goes once (the second
+    // would meet the first at the target, or be gone already).
+    std::set<std::u16string> listed;
     for (auto& item : items)
     {
         // A file on the disk, or a member of the archive that holds it.
         const DirEntryRefCountPtr& e = item->entry;
+        const std::u16string path = PathOf(e);
+        if (!path.empty() && !listed.insert(path).second)
+            continue;
         const CVirtualFolderPtr folder = HoldingFolder(e);
-        if (e->Exists(TRUE, FALSE) || (!folder.IsNull() && folder->FileExists(PathOf(e).c_str())))
+        if (e->Exists(TRUE, FALSE) || (!folder.IsNull() && folder->FileExists(path.c_str())))
             present.push_back(std::move(item));
     }
     items.swap(present);

@@ -221,4 +221,36 @@ TEST_F(AProgressWindow, showsTheItemBeingCopiedAndIsRendered)
             differing += shot.At(x, y) != shot.At(1, 1) ? 1 : 0;
     EXPECT_GT(differing, 100);
 }
+
+TEST_F(AProgressWindow, aRequestListingASourceTwiceCopiesOrMovesItOnceAsksNothingAndCloses)
+{
+    for (const int kind : {CFileOperation::kCopy, CFileOperation::kMove})
+    {
+        Scratch place;
+        const std::string from = place.File("from/x.jpg", "picture"), to = place.Folder("to");
+        place.File("from/x.jpg.xmp", "sidecar");
+        store->GetMoveCopyOptions().Lock()->collideAction = CFileOperationProgressWindow::kCollideAsk;
+        asked.clear();
+        boxes.clear();
+        auto op = Request(kind, {from, from});
+        HWND shown = nullptr;
+        const int result = fileops::RunWithProgress(
+            *op, W(to).c_str(),
+            fileops::RunWithProgressOptions{.dataManager = &dm, .options = store.get(), .prepare = [&](CFileOperationProgressWindow& w) {
+                                                shown = w.GetWindow();
+                                                w.SetReplaceQuestion([&](const ReplaceFileQuestion& question) {
+                                                    asked.push_back(N(question.targetName));
+                                                    return ReplaceFileDlg::kSkip;
+                                                });
+                                            }});
+        EXPECT_EQ(result, CFileOperation::kDone) << kind;
+        EXPECT_EQ(asked, std::vector<std::string>{}) << kind;
+        EXPECT_EQ(boxes, std::vector<std::string>{}) << kind;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_FALSE(IsWindow(shown)) << "the progress window is gone";
+        EXPECT_EQ(place.Tree("to"), (std::vector<std::string>{"x.jpg", "x.jpg.xmp"})) << kind;
+        EXPECT_EQ(Bytes(to + "/x.jpg"), "picture");
+        EXPECT_EQ(fs::exists(from), kind == CFileOperation::kCopy) << kind;
+    }
+}
 } // namespace progress_window_test
