@@ -172,12 +172,11 @@ public:
     void ShowBusyIndicator(BOOL on);
 
     // ---- list commands ----
-    // The name a new folder is given (made unique with " (2)", " (3)" ...).
-    static constexpr UINT kNewFolderText = 17105;
-    // Creates a folder under a unique new name in the host's single current
-    // folder, tells the frames it was added and, once the list shows it,
-    // selects it and starts renaming it. FALSE when the host names no single
-    // folder or the folder could not be made.
+    // Creates a folder under the first free new-folder name in the host's
+    // single current folder (fileops::CreateNewFolder), tells the frames it
+    // was added and, once the list shows it, selects it and starts renaming
+    // it. FALSE when the host names no single folder or the folder takes or
+    // makes none.
     BOOL NewFolder();
     // The name a pasted picture is saved under (made unique with the
     // file-operation option "RenameSeparator").
@@ -391,6 +390,7 @@ public:
         kDropNone = 0,
         kDropCopy = 1,
         kDropMove = 2,
+        kDropLink = 4, // shortcuts to the files
     };
     enum InsertSide
     {

@@ -371,7 +371,7 @@ public:
     void TellFramesRenamed(const CDirRefTable& entries);
 
     // ---- copy and move to a folder ----
-    // Copy to Folder (dialogKind 1) or Move to Folder (0) of the selection:
+    // Copy to Folder (dialogKind 1), Move to Folder (0) or Extract to Folder (2) of the selection:
     // the destination asked with CMoveCopyExtractFilesToDlg, then one engine
     // request, the frames told what it created and removed. The engine's
     // result, or 0 when nothing was chosen.

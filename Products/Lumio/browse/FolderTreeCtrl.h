@@ -71,7 +71,6 @@ public:
         kTimerEditLabel = 100,
         kTimerReeditLabel = 101,
     };
-    static constexpr UINT kTextNewFolder = 17105;
     static constexpr UINT kTextShortcutRoot = 17159;
     static constexpr UINT kTextWindow = 1126;
     static constexpr int kNameAndPathLimit = 247;

@@ -1,6 +1,6 @@
 #include "Products/Lumio/browse/FileListController.h"
 
-#include "UniqueFolder.h"
+#include "Products/Lumio/fileops/NewItems.h"
 
 #include "Common/foundation/PathUtil.h"
 #include "Common/imaging/Image.h"
@@ -339,12 +339,8 @@ BOOL CFileListController::NewFolder()
     DirEntryRefCountPtr folder;
     if (!browser || !browser->GetSingleFilterFolder(&folder) || folder.IsNull() || !GetDataManager())
         return FALSE;
-    WCHAR name[MAX_PATH] = {};
-    if (LoadStringW(AfxGetResourceHandle(), kNewFolderText, name, MAX_PATH) <= 0)
-        return FALSE;
-    const CWideString parentPath = folder->GetPath(/*followShortcut=*/TRUE);
-    const std::u16string made = browse_folders::CreateUniqueNewFolder(parentPath.GetText() ? parentPath.GetText() : u"", name);
-    if (made.empty())
+    std::u16string made;
+    if (!fileops::CreateNewFolder(folder, &made, GetListWindowHandle()))
         return FALSE;
     const DirEntryRefCountPtr entry = GetDataManager()->GetDirEntry(made.c_str(), folder);
     if (entry.IsNull())

@@ -19,11 +19,13 @@
 
 namespace
 {
-// The key-chosen effect among the target's: Ctrl copies, Shift moves (both
-// would link, which no target here takes); else `preferred` when it may.
+// The key-chosen effect among the target's: Ctrl copies, Shift moves, both
+// link; else `preferred` when it may.
 DWORD EffectForKeys(DWORD effects, DWORD keyState, DWORD preferred)
 {
     const bool ctrl = (keyState & MK_CONTROL) != 0, shift = (keyState & MK_SHIFT) != 0;
+    if (ctrl && shift && (effects & DROPEFFECT_LINK))
+        return DROPEFFECT_LINK;
     if (ctrl && !shift && (effects & DROPEFFECT_COPY))
         return DROPEFFECT_COPY;
     if (shift && !ctrl && (effects & DROPEFFECT_MOVE))
@@ -79,7 +81,7 @@ DWORD CFileListController::FolderDropEffects(const std::vector<std::u16string>& 
         if (folder.size() > file.size() && folder.compare(0, file.size(), file) == 0 && folder[file.size()] == u'/')
             return 0; // a folder into its own tree would only be linked
     }
-    return allowed & (DROPEFFECT_COPY | DROPEFFECT_MOVE);
+    return allowed & (DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
 }
 
 int CFileListController::DragOver(const win::DragData& data, DWORD keyState, POINT client, DWORD allowed)
@@ -198,6 +200,7 @@ int CFileListController::ChooseDropEffect(POINT client, DWORD effect, DWORD allo
     {
     case kDropMenuCopy: return (allowed & DROPEFFECT_COPY) ? kDropCopy : kDropNone;
     case kDropMenuMove: return (allowed & DROPEFFECT_MOVE) ? kDropMove : kDropNone;
-    default: return kDropNone; // cancel, or a link no drop here makes
+    case kDropMenuLink: return (allowed & DROPEFFECT_LINK) ? kDropLink : kDropNone;
+    default: return kDropNone; // cancel
     }
 }

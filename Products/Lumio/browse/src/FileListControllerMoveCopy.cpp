@@ -1,5 +1,6 @@
-// Copy to Folder and Move to Folder of a list's selection: the destination
-// dialog, then one request of the file-operation engine.
+// Copy to Folder, Move to Folder and Extract to Folder of a list's
+// selection: the destination dialog, then one request of the file-operation
+// engine.
 
 #include "Products/Lumio/browse/FileListControllerBase.h"
 
@@ -21,7 +22,9 @@ int CFileListControllerBase::CopyOrMoveSelectionToFolder(int dialogKind)
     if (!dm)
         return 0;
     CFileOperation request;
-    request.kind = dialogKind == CMoveCopyExtractFilesToDlg::kMoveTo ? CFileOperation::kMove : CFileOperation::kCopy;
+    request.kind = dialogKind == CMoveCopyExtractFilesToDlg::kMoveTo      ? CFileOperation::kMove
+                   : dialogKind == CMoveCopyExtractFilesToDlg::kExtractTo ? CFileOperation::kExtract
+                                                                          : CFileOperation::kCopy;
     request.includeWritable = 1;
     request.host.owner = GetListWindowHandle();
     request.SetEntries(chosen);

@@ -232,7 +232,10 @@ int CFileListController::DropFiles(const std::vector<std::u16string>& paths, POI
     if (sources.GetCount() == 0)
         return 0;
     CDirRefTable added;
-    RunFileOperationInto(effect == kDropMove ? CFileOperation::kMove : CFileOperation::kCopy, sources, folder, &added);
+    const int kind = effect == kDropMove   ? CFileOperation::kMove
+                     : effect == kDropLink ? CFileOperation::kShortcut
+                                           : CFileOperation::kCopy;
+    RunFileOperationInto(kind, sources, folder, &added);
     if (added.GetCount() == 0)
         return 0;
     DropFeedback(kDropFeedbackFiles);

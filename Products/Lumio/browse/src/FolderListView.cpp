@@ -17,6 +17,7 @@
 #include "Products/Lumio/browse/MoveCopyExtractDlg.h"
 #include "Products/Lumio/browse/PreviewCtrl.h"
 #include "Products/Lumio/browse/WrapperWnd.h"
+#include "Products/Lumio/fileops/NewItems.h"
 
 #include <algorithm>
 #include <array>
@@ -124,6 +125,8 @@ enum : UINT
     ID_MODE_TILES = 2013,
     ID_MODE_FILMSTRIP = 2014,
     ID_MODE_THUMBSPLUS = 2015,
+    ID_FILE_NEW_FOLDER = 2025,
+    ID_FILE_NEW_SHORTCUT = 2026,
     ID_EDIT_DELETE = 2031,
     ID_EDIT_RENAME = 2032,
     ID_EDIT_COPYTOFOLDER = 2033,
@@ -132,6 +135,7 @@ enum : UINT
     ID_EDIT_SELECTALLFILES = 2038,
     ID_EDIT_SELECTALLIMAGES = 2039,
     ID_EDIT_SELECTNONE = 2040,
+    ID_EDIT_EXTRACTTOFOLDER = 2061,
     ID_EDIT_INVERT_SELECTION = 2494,
     ID_EDIT_CUT = 2103,
     ID_EDIT_COPY = 2104,
@@ -220,6 +224,51 @@ private:
     {
         Controller().CopyOrMoveSelectionToFolder(id == ID_EDIT_MOVETOFOLDER ? CMoveCopyExtractFilesToDlg::kMoveTo
                                                                             : CMoveCopyExtractFilesToDlg::kCopyTo);
+    }
+    void OnExtractToFolder() { Controller().CopyOrMoveSelectionToFolder(CMoveCopyExtractFilesToDlg::kExtractTo); }
+    void OnUpdateExtractToFolder(CCmdUI* ui)
+    {
+        const CSelectionProperties& p = *view.browser.GetSelectionProperties(/*fileListOnly=*/TRUE);
+        ui->Enable(p.GetCount() > 0 && p.AllArchives());
+    }
+    // The single folder the list browses, when it browses one.
+    DirEntryRefCountPtr BrowsedFolder()
+    {
+        DirEntryRefCountPtr folder;
+        if (!view.browser.GetSingleFilterFolder(&folder))
+            return {};
+        return folder;
+    }
+    // The new folder is the browser's own change: not reported by its watch.
+    void OnNewFolder()
+    {
+        view.browser.StopWatchingFolders();
+        Controller().NewFolder();
+        view.browser.StartWatchingFolders();
+    }
+    void OnNewShortcut()
+    {
+        const DirEntryRefCountPtr folder = BrowsedFolder();
+        if (folder.IsNull())
+            return;
+        view.browser.StopWatchingFolders();
+        const BOOL ran = fileops::CreateNewShortcutHere(view.browser.GetSafeHwnd(), folder);
+        view.browser.StartWatchingFolders();
+        if (ran)
+            view.browser.Rescan();
+    }
+    // A new folder goes into a browsed folder that takes one; a new shortcut
+    // into one that takes files and is no archive nor lies in one.
+    void OnUpdateNewItem(CCmdUI* ui)
+    {
+        const DirEntryRefCountPtr folder = BrowsedFolder();
+        bool takes = !folder.IsNull();
+        if (takes && ui->m_nID == ID_FILE_NEW_FOLDER)
+            takes = folder->CanCreateFolders() != FALSE;
+        else if (takes)
+            takes = !folder->IsArchiveItem() && !folder->IsArchiveFolder(/*followShortcut=*/TRUE) &&
+                    folder->CanCreateFiles() != FALSE;
+        ui->Enable(takes);
     }
     void OnRename()
     {
@@ -332,6 +381,11 @@ ON_COMMAND_RANGE(ID_EDIT_CUT, ID_EDIT_COPY, OnCutOrCopy)
 ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_CUT, ID_EDIT_COPY, OnUpdateSelection)
 ON_COMMAND_RANGE(ID_EDIT_COPYTOFOLDER, ID_EDIT_MOVETOFOLDER, OnCopyOrMoveToFolder)
 ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_DELETE, ID_EDIT_MOVETOFOLDER, OnUpdateSelection)
+ON_COMMAND(ID_EDIT_EXTRACTTOFOLDER, OnExtractToFolder)
+ON_UPDATE_COMMAND_UI(ID_EDIT_EXTRACTTOFOLDER, OnUpdateExtractToFolder)
+ON_COMMAND(ID_FILE_NEW_FOLDER, OnNewFolder)
+ON_COMMAND(ID_FILE_NEW_SHORTCUT, OnNewShortcut)
+ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_NEW_FOLDER, ID_FILE_NEW_SHORTCUT, OnUpdateNewItem)
 ON_COMMAND(ID_FILE_RESTOREORIGINAL, OnRestoreOriginal)
 ON_UPDATE_COMMAND_UI(ID_FILE_RESTOREORIGINAL, OnUpdateRestoreOriginal)
 ON_COMMAND_RANGE(ID_EDIT_SELECTALL, ID_EDIT_SELECTNONE, OnSelect)

@@ -24,7 +24,7 @@
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/LabelEditor.h"
 #include "ProgramText.h"
-#include "UniqueFolder.h"
+#include "Products/Lumio/fileops/NewItems.h"
 
 #include <algorithm>
 
@@ -878,11 +878,8 @@ BOOL CBaseFolderTreeCtrl::CreateNewFolder()
     if (!item || parent.IsNull())
         return FALSE;
     Expand(item, TVE_EXPAND);
-    const CString name = browse_text::LoadText(kTextNewFolder);
-    const CWideString parentPath = parent->GetPath(TRUE);
-    const std::u16string made =
-        browse_folders::CreateUniqueNewFolder(parentPath.GetText() ? parentPath.GetText() : u"", name.GetString());
-    if (made.empty())
+    std::u16string made;
+    if (!fileops::CreateNewFolder(parent, &made, GetSafeHwnd()))
         return FALSE;
     CDataManager* dm = parent->GetDataManager();
     DirEntryRefCountPtr entry = !dm                             ? DirEntryRefCountPtr()

@@ -1,10 +1,15 @@
 // The built Lumio12 started offscreen: the list's own drag of a picture onto
 // a folder of the list moves the picture (and its sidecar) into it, and Copy
 // from the list's menu in one folder with Paste from its menu in another
-// copies the picture byte for byte, both through the file-operation engine.
+// copies the picture byte for byte, both through the file-operation engine;
+// a drop with the right button gives the drop's menu, whose Create Link Here
+// makes a link to the picture in the folder.
 #include "ProgramFixture.h"
 
+#include "Common/foundation/ShortcutFile.h"
 #include "Platform/windows/Dialog.h"
+
+#include <future>
 
 namespace drop_paste_program_test
 {
@@ -14,67 +19,6 @@ namespace
 {
 class TheProgramsListTransfers : public ProgramFixture
 {
-protected:
-    // The program on `folder` once its list shows every picture it holds.
-    HWND StartShowing(const std::string& folder, HWND& list)
-    {
-        HWND window = Start(folder);
-        EXPECT_NE(window, nullptr) << Bytes(root + "/output.txt");
-        if (!window)
-            return nullptr;
-        EXPECT_TRUE(WaitFor([&] {
-            const std::string text = Bytes(root + "/journal.txt");
-            return text.find("browser list size") != std::string::npos &&
-                   text.find("browser list shown") != std::string::npos;
-        })) << Bytes(root + "/journal.txt");
-        list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
-        EXPECT_NE(list, nullptr);
-        return window;
-    }
-    // The rows of the list in its plain list style, top to bottom: the
-    // middle of each band of rows the list drew ink in (its labels and icons).
-    std::vector<POINT> Rows(HWND list, const std::string& png)
-    {
-        std::vector<POINT> rows;
-        if (!win::RenderRemoteWindow(list, png))
-            return rows;
-        const win::test::Image shot = win::test::LoadPng(png);
-        if (shot.width <= 0)
-            return rows;
-        const uint32_t background = shot.argb[size_t(shot.height - 1) * shot.width + shot.width - 1];
-        int start = -1;
-        for (int y = 0; y <= shot.height; ++y)
-        {
-            bool ink = false;
-            for (int x = 0; y < shot.height && x < shot.width / 2 && !ink; ++x)
-                ink = shot.argb[size_t(y) * shot.width + x] != background;
-            if (ink && start < 0)
-                start = y;
-            else if (!ink && start >= 0)
-            {
-                if (y - start >= 8)
-                    rows.push_back(POINT{24, (start + y) / 2});
-                start = -1;
-            }
-        }
-        return rows;
-    }
-    std::vector<HWND> Menus(HWND window)
-    {
-        std::vector<HWND> menus;
-        for (const auto& w : win::test::input::ShownRemoteWindows(
-                 window, [](const win::test::input::RemoteWindowInfo& w) { return w.className == u"#32768"; }))
-            menus.push_back(w.hwnd);
-        return menus;
-    }
-    // A right click at the point opens the list's menu; the key of one of its commands runs it.
-    void RunFromMenu(HWND window, HWND list, POINT at, const std::u16string& key)
-    {
-        ASSERT_TRUE(win::test::input::MouseClick(list, at, win::test::Button::Right));
-        ASSERT_TRUE(WaitFor([&] { return !Menus(window).empty(); })) << Bytes(root + "/journal.txt");
-        ASSERT_TRUE(win::test::input::TypeKeys(Menus(window).back(), key));
-        ASSERT_TRUE(WaitFor([&] { return Menus(window).empty(); }));
-    }
 };
 
 TEST_F(TheProgramsListTransfers, aPictureDraggedOntoAFolderOfTheListMovesIntoItWithItsSidecar)
@@ -98,6 +42,45 @@ TEST_F(TheProgramsListTransfers, aPictureDraggedOntoAFolderOfTheListMovesIntoItW
     EXPECT_FALSE(fs::exists(picture + ".xmp"));
     // The list no longer shows it.
     EXPECT_TRUE(WaitFor([&] { return Rows(list, png).size() == 1; }));
+}
+
+TEST_F(TheProgramsListTransfers, aPictureDroppedWithTheRightButtonOnAFolderGetsALinkThereFromTheDropMenu)
+{
+    const std::string photos = root + "/photos", sub = photos + "/album";
+    fs::create_directories(sub);
+    const std::string picture = Picture(photos + "/a.jpg"), bytes = Bytes(picture);
+    HWND list = nullptr;
+    HWND window = StartShowing(photos, list);
+    ASSERT_NE(list, nullptr);
+    Command(window, 2011);
+    const std::string png = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-list-before-link-drop.png";
+    std::vector<POINT> rows;
+    ASSERT_TRUE(WaitFor([&] { return (rows = Rows(list, png)).size() == 2; })) << rows.size() << " rows in " << png;
+    // The drag ends once its drop's menu is answered: it runs beside the user's answer.
+    std::future<bool> dragged = std::async(std::launch::async, [&] {
+        return win::test::input::MouseDrag(list, rows[1], rows[0], win::test::Button::Right, 8);
+    });
+    // The drop's menu: Create Link Here (its key "l").
+    const bool menuShown = WaitFor([&] { return !Menus(window).empty(); });
+    EXPECT_TRUE(menuShown) << Bytes(root + "/journal.txt");
+    if (menuShown)
+    {
+        EXPECT_TRUE(win::RenderRemoteWindow(Menus(window).back(),
+                                            std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-drop-menu-408.png"));
+        EXPECT_TRUE(win::test::input::TypeKeys(Menus(window).back(), u"l"));
+    }
+    ASSERT_TRUE(dragged.get());
+    const std::string link = sub + "/a.desktop";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(link); })) << Bytes(root + "/journal.txt");
+    ShortcutTarget target;
+    ASSERT_TRUE(ResolveShortcut(W(link).c_str(), target));
+    EXPECT_EQ(N(target.path.GetText()), picture);
+    EXPECT_EQ(std::system(("desktop-file-validate '" + link + "'").c_str()), 0);
+    EXPECT_EQ(Bytes(picture), bytes) << "a link leaves the picture";
+    std::vector<std::string> inAlbum;
+    for (const auto& e : fs::directory_iterator(sub))
+        inAlbum.push_back(e.path().filename().string());
+    EXPECT_EQ(inAlbum, std::vector<std::string>{"a.desktop"});
 }
 
 TEST_F(TheProgramsListTransfers, copyInOneFolderAndPasteInAnotherCopiesThePictureByteForByte)

@@ -2,7 +2,9 @@
 // destination dialog (111) and copies the selected pictures into the folder
 // typed there, byte for byte, through the progress window, and a name there
 // already brings the overwrite question (221), whose Rename keeps both;
-// Move to Folder takes a picture's XMP sidecar along and leaves nothing behind.
+// Move to Folder takes a picture's XMP sidecar along and leaves nothing behind;
+// both reached from the menu of a clicked picture as well; the menu of a zip
+// archive's Extract to Folder writes its pictures into the folder typed.
 #include "ProgramFixture.h"
 
 #include "Platform/windows/Dialog.h"
@@ -55,6 +57,26 @@ protected:
         WaitFor([&] { return (dialog = FindWindowW(WC_DIALOG, title.c_str())) != nullptr; });
         return dialog;
     }
+    // The dialog a command of the list's menu opened, once it shows.
+    HWND DialogShown(const std::u16string& title)
+    {
+        HWND dialog = nullptr;
+        WaitFor([&] { return (dialog = FindWindowW(WC_DIALOG, title.c_str())) != nullptr; });
+        return dialog;
+    }
+    // The program on `folder` in the plain list style with `count` rows shown.
+    HWND StartWithRows(const std::string& folder, size_t count, HWND& list, std::vector<POINT>& rows,
+                       const std::string& png)
+    {
+        HWND window = StartShowing(folder, list);
+        if (!window || !list)
+            return nullptr;
+        Command(window, 2011);
+        EXPECT_TRUE(WaitFor([&] { return (rows = Rows(list, png)).size() == count; }))
+            << rows.size() << " rows in " << png;
+        return window;
+    }
+    void TransferFromTheMenu(const std::u16string& key, const std::u16string& title, bool move);
     // Types the destination into the dialog's combo box (it has the focus) and presses OK.
     void ChooseDestination(HWND dialog, const std::string& folder, const std::string& png = {})
     {
@@ -154,6 +176,77 @@ TEST_F(TheProgramsFolderCommands, moveToFolderTakesTheSidecarAlong)
     EXPECT_EQ(Bytes(destination + "/c.jpg"), bytes);
     EXPECT_EQ(Bytes(destination + "/c.jpg.xmp"), "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
     EXPECT_FALSE(fs::exists(picture));
+}
+// Copy to Folder ("f") or Move to Folder ("m") from the menu of a clicked
+// picture, into a folder typed into the dialog: the picture and its sidecar
+// arrive there, and stay behind only for a copy.
+void TheProgramsFolderCommands::TransferFromTheMenu(const std::u16string& key, const std::u16string& title, bool move)
+{
+    const std::string photos = root + "/shots", destination = root + "/album";
+    fs::create_directories(photos);
+    fs::create_directories(destination);
+    const std::string picture = Picture(photos + "/p.jpg"), bytes = Bytes(picture);
+    std::ofstream(picture + ".xmp") << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
+    HWND list = nullptr;
+    std::vector<POINT> rows;
+    const std::string png = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-list-before-menu-" + N(key) + ".png";
+    HWND window = StartWithRows(photos, 1, list, rows, png);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(rows.size(), 1u);
+    // The picture clicked, then its menu's command.
+    ASSERT_TRUE(win::test::input::MouseClick(list, rows[0]));
+    RunFromMenu(window, list, rows[0], key,
+                std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-list-menu-pictures-" + N(key) + ".png");
+    if (HasFatalFailure())
+        return;
+    HWND dialog = DialogShown(title);
+    ASSERT_NE(dialog, nullptr) << N(title) << Bytes(root + "/journal.txt");
+    ChooseDestination(dialog, destination);
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(destination + "/p.jpg") && fs::exists(destination + "/p.jpg.xmp"); }));
+    EXPECT_EQ(Bytes(destination + "/p.jpg"), bytes);
+    EXPECT_EQ(Bytes(destination + "/p.jpg.xmp"), "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
+    EXPECT_EQ(fs::exists(picture), !move);
+    EXPECT_EQ(fs::exists(picture + ".xmp"), !move);
+}
+
+TEST_F(TheProgramsFolderCommands, copyToFolderFromThePicturesMenuCopiesItWithItsSidecar)
+{
+    TransferFromTheMenu(u"f", u"Copy to Folder", /*move=*/false);
+}
+
+TEST_F(TheProgramsFolderCommands, moveToFolderFromThePicturesMenuMovesItWithItsSidecar)
+{
+    TransferFromTheMenu(u"m", u"Move to Folder", /*move=*/true);
+}
+
+TEST_F(TheProgramsFolderCommands, extractToFolderFromTheMenuOfAZipWritesItsPicturesIntoTheTypedFolder)
+{
+    const std::string photos = root + "/photos", packed = root + "/packed", destination = root + "/unpacked";
+    fs::create_directories(photos);
+    fs::create_directories(packed);
+    fs::create_directories(destination);
+    Picture(packed + "/a.jpg");
+    EXPECT_EQ(std::system(("/usr/bin/convert -size 80x60 plasma:fractal '" + packed + "/b.jpg'").c_str()), 0);
+    ASSERT_EQ(std::system(("cd '" + packed + "' && zip -q '" + photos + "/pictures.zip' a.jpg b.jpg").c_str()), 0);
+    HWND list = nullptr;
+    std::vector<POINT> rows;
+    const std::string png = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-list-before-extract.png";
+    HWND window = StartWithRows(photos, 1, list, rows, png);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_TRUE(win::test::input::MouseClick(list, rows[0]));
+    RunFromMenu(window, list, rows[0], u"x", std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-list-menu-folders.png");
+    if (HasFatalFailure())
+        return;
+    HWND dialog = DialogShown(u"Extract to Folder");
+    ASSERT_NE(dialog, nullptr) << Bytes(root + "/journal.txt");
+    ChooseDestination(dialog, destination);
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(destination + "/a.jpg") && fs::exists(destination + "/b.jpg"); }))
+        << Bytes(root + "/journal.txt");
+    for (const char* name : {"a.jpg", "b.jpg"})
+        EXPECT_EQ(Bytes(destination + "/" + name), Bytes(packed + "/" + name)) << name;
+    EXPECT_EQ(Output("unzip -Z1 '" + photos + "/pictures.zip'"), "a.jpg\nb.jpg\n") << "the archive stays";
+    EXPECT_TRUE(WaitFor([&] { return FindWindowW(WC_DIALOG, u"Extract to Folder") == nullptr; }));
 }
 } // namespace
 

@@ -135,6 +135,79 @@ protected:
         return path;
     }
 
+    // The program on `folder` once its list shows every picture it holds.
+    HWND StartShowing(const std::string& folder, HWND& list)
+    {
+        HWND window = Start(folder);
+        EXPECT_NE(window, nullptr) << Bytes(root + "/output.txt");
+        if (!window)
+            return nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            const std::string text = Bytes(root + "/journal.txt");
+            return text.find("browser list size") != std::string::npos &&
+                   text.find("browser list shown") != std::string::npos;
+        })) << Bytes(root + "/journal.txt");
+        list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+        EXPECT_NE(list, nullptr);
+        return window;
+    }
+    // The rows of the list in its plain list style, top to bottom: the
+    // middle of each band of rows the list drew ink in (its labels and icons).
+    std::vector<POINT> Rows(HWND list, const std::string& png)
+    {
+        std::vector<POINT> rows;
+        if (!win::RenderRemoteWindow(list, png))
+            return rows;
+        const win::test::Image shot = win::test::LoadPng(png);
+        if (shot.width <= 0)
+            return rows;
+        const uint32_t background = shot.argb[size_t(shot.height - 1) * shot.width + shot.width - 1];
+        int start = -1;
+        for (int y = 0; y <= shot.height; ++y)
+        {
+            bool ink = false;
+            for (int x = 0; y < shot.height && x < shot.width / 2 && !ink; ++x)
+                ink = shot.argb[size_t(y) * shot.width + x] != background;
+            if (ink && start < 0)
+                start = y;
+            else if (!ink && start >= 0)
+            {
+                if (y - start >= 8)
+                    rows.push_back(POINT{24, (start + y) / 2});
+                start = -1;
+            }
+        }
+        return rows;
+    }
+    std::vector<HWND> Menus(HWND window)
+    {
+        std::vector<HWND> menus;
+        for (const auto& w : win::test::input::ShownRemoteWindows(
+                 window, [](const win::test::input::RemoteWindowInfo& w) { return w.className == u"#32768"; }))
+            menus.push_back(w.hwnd);
+        return menus;
+    }
+    // A right click at the point opens the list's menu (saved as `png` when
+    // given); the key of one of its commands runs it.
+    void RunFromMenu(HWND window, HWND list, POINT at, const std::u16string& key, const std::string& png = {})
+    {
+        ASSERT_TRUE(win::test::input::MouseClick(list, at, win::test::Button::Right));
+        ASSERT_TRUE(WaitFor([&] { return !Menus(window).empty(); })) << Bytes(root + "/journal.txt");
+        if (!png.empty())
+            EXPECT_TRUE(win::RenderRemoteWindow(Menus(window).back(), png));
+        ASSERT_TRUE(win::test::input::TypeKeys(Menus(window).back(), key));
+        ASSERT_TRUE(WaitFor([&] { return Menus(window).empty(); }));
+    }
+
+    // A point of the list below its rows (with `rows` of the list shown).
+    POINT BelowRows(HWND list, const std::vector<POINT>& rows)
+    {
+        RECT area{};
+        EXPECT_TRUE(win::GetRemoteWindowRect(list, &area));
+        const int bottom = rows.empty() ? 0 : rows.back().y;
+        return POINT{(area.right - area.left) / 2, (bottom + (area.bottom - area.top)) / 2};
+    }
+
     // The browser's commands (menu ids).
     static constexpr UINT kDelete = 2031;
     static constexpr UINT kRename = 2032;
