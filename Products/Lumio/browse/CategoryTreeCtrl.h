@@ -15,6 +15,9 @@
 // The state images are read again (message 1010, posted) when the host
 // tells of a changed folder, a finished browse or changed files, and after
 // every assignment. The catalog is asked once per refresh for all the files.
+// The frame's notice of a changed catalog (36) reloads the categories
+// another browser or connection changed (message 1093), unless the browser
+// is assigning.
 //
 // The marks are the tree's multiple selection: a click released on an item
 // (Ctrl and Shift add), or the caret moved by the arrow keys once they rest
@@ -62,6 +65,14 @@ public:
         kNoticeBrowseDone = 21,
         kNoticeFilesChanged = 45,
         kNoticeFilterReset = 38, // the browser reset its category filter
+        kNoticeCatalogChanged = 36, // DatabaseAssetUpdatedUT: the catalog's change bits
+    };
+    // The catalog's change bits of notice 36: the categories, their
+    // assignments to files.
+    enum : int
+    {
+        kCatalogCategoriesChanged = 0x10,
+        kCatalogAssignmentsChanged = 0x20,
     };
     // The context menu (its sub-menus 0 categories and ratings, 1 metadata
     // fields, 2 saved searches) and the category commands on the target

@@ -417,8 +417,15 @@ LRESULT CLumioFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     case WM_LUMIO_CATALOGCHANGED:
+    {
         Note(std::u16string(KindName()) + u" catalog " + Num(static_cast<long long>(wParam)));
+        // The frame's observers hear what changed (the catalog's change bits).
+        DatabaseAssetUpdatedUT changed;
+        changed.kind = kUpdateAssetUpdated;
+        changed.value = static_cast<int>(wParam);
+        Notify(&changed);
         return 0;
+    }
     case WM_TIMER:
         if (wParam != kIdleUpdateTimer)
             return DefWindowProcW(hwnd, message, wParam, lParam);

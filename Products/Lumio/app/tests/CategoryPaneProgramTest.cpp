@@ -167,6 +167,25 @@ POINT MiddleOfInk(const win::test::Image& shot, const RECT& within, COLORREF bac
         return POINT{-1, -1};
     return POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
 }
+// The tops of the rows whose stretch from the middle to `rightMargin` pixels
+// before the right edge is one colour other than the tree's white: the
+// headings' bands.
+std::vector<int> BandTops(const win::test::Image& shot, int rightMargin)
+{
+    std::vector<int> tops;
+    bool inBand = false;
+    for (int y = 0; y < shot.height; ++y)
+    {
+        const COLORREF c = shot.At(shot.width / 2, y);
+        bool uniform = c != RGB(255, 255, 255);
+        for (int x = shot.width / 2; uniform && x < shot.width - rightMargin; x += 4)
+            uniform = shot.At(x, y) == c;
+        if (uniform && !inBand)
+            tops.push_back(y);
+        inBand = uniform;
+    }
+    return tops;
+}
 } // namespace
 
 TEST_F(ACategoryPaneInTheProgram, isDockedInTheBrowserWithItsHeadings)
@@ -190,18 +209,7 @@ TEST_F(ACategoryPaneInTheProgram, isDockedInTheBrowserWithItsHeadings)
             const win::test::Image shot = win::test::LoadPng(png);
             if (shot.width < 120 || shot.height < 60)
                 return false;
-            bands = 0;
-            bool inBand = false;
-            for (int y = 0; y < shot.height; ++y)
-            {
-                const COLORREF c = shot.At(shot.width / 2, y);
-                bool uniform = c != RGB(255, 255, 255);
-                for (int x = shot.width / 2; uniform && x < shot.width - 8; x += 4)
-                    uniform = shot.At(x, y) == c;
-                if (uniform && !inBand)
-                    ++bands;
-                inBand = uniform;
-            }
+            bands = int(BandTops(shot, /*rightMargin=*/8).size());
             return bands >= 3;
         },
         kProcessHangGuardMs))
@@ -226,6 +234,67 @@ TEST_F(ACategoryPaneInTheProgram, isDockedInTheBrowserWithItsHeadings)
     for (const CDBCategoryRootRec* r : roots.Items())
         names.emplace_back(r->NAME.GetString());
     EXPECT_NE(std::find(names.begin(), names.end(), u"Harbour walks"), names.end());
+}
+
+// The top of the second heading's band (the ratings') in a render of the
+// tree; -1 when there is none. Left of the headings' buttons: an item's
+// highlight is narrower.
+int SecondBandTop(const win::test::Image& shot)
+{
+    const std::vector<int> tops = BandTops(shot, /*rightMargin=*/60);
+    return tops.size() >= 2 ? tops[1] : -1;
+}
+
+// A second browser of the program (File > New Window), in front of the
+// first, shows the same categories; a category made in its pane reaches the
+// first browser's pane through the catalog's change notice: there too the
+// ratings heading stands one item row lower.
+TEST_F(ACategoryPaneInTheProgram, aCategoryMadeInOneBrowserShowsInTheOthersPane)
+{
+    pid_t first = 0;
+    HWND window = nullptr, tree = nullptr;
+    Start(first, window, tree);
+    if (HasFatalFailure())
+        return;
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::KeyClick(tree, 'F', input::kAlt));
+    ASSERT_TRUE(input::KeyClick(tree, 'N'));
+    const input::RemoteWindowInfo second = input::WaitForRemoteWindow(window, [&](const input::RemoteWindowInfo& w) {
+        return w.className == LUMIO_BROWSER_CLASS && w.hwnd != window && !w.parent;
+    });
+    ASSERT_NE(second.hwnd, nullptr) << "no second browser";
+    HWND secondTree = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            HWND pane = win::GetRemoteDlgItem(second.hwnd, kCategoriesPane);
+            secondTree = pane ? win::GetRemoteChildOfClass(pane, u"SysTreeView32") : nullptr;
+            return secondTree != nullptr;
+        },
+        kProcessHangGuardMs))
+        << "no category tree in the second browser";
+    const std::string firstPng = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/category-first-browser.png";
+    const std::string secondPng = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/category-second-browser.png";
+    const auto ratingsTop = [](HWND of, const std::string& png) {
+        return win::RenderRemoteWindow(of, png) ? SecondBandTop(win::test::LoadPng(png)) : -1;
+    };
+    int before = -1;
+    ASSERT_TRUE(WaitFor([&] { return (before = ratingsTop(secondTree, secondPng)) > 0; }, kProcessHangGuardMs))
+        << "no ratings heading in " << secondPng;
+    ASSERT_EQ(ratingsTop(tree, firstPng), before) << "the two panes alike";
+
+    MakeCategory(second.hwnd, u"Harbour walks", "");
+    if (HasFatalFailure())
+        return;
+    // One item row lower in the pane that made it...
+    int row = -1;
+    ASSERT_TRUE(WaitFor([&] { return (row = ratingsTop(secondTree, secondPng) - before) > 0; }, kProcessHangGuardMs))
+        << secondPng;
+    EXPECT_GT(row, 8);
+    // ...and in the other.
+    int moved = 0;
+    EXPECT_TRUE(WaitFor([&] { return (moved = ratingsTop(tree, firstPng) - before) == row; }, kProcessHangGuardMs))
+        << "the first browser's ratings heading moved by " << moved << " (one row: " << row << ") in " << firstPng;
+    Kill(first);
 }
 
 // A category made in the pane and dragged from it onto a JPEG of the list

@@ -353,6 +353,24 @@ int CCategoryTreeCtrl::Update(Observable*, UpdateType* what)
     case kNoticeCurrentEntry: PostMessage(kRefreshMarksMessage, 1, 1); return 1;
     case kNoticeFilesChanged: PostMessage(kRefreshMarksMessage, 0, 0); return 1;
     case kNoticeFilterReset: PostMessage(kResetMarksMessage); return 1;
+    case kNoticeCatalogChanged:
+    {
+        // Not while this host assigns: the assignment refreshes when it ends.
+        const int changed = static_cast<DatabaseAssetUpdatedUT*>(what)->value;
+        const bool assigning = host && host->GetHostValue() != 0;
+        if (assigning)
+            return 1;
+        if (changed & kCatalogAssignmentsChanged)
+            Invalidate(FALSE);
+        else if (changed & kCatalogCategoriesChanged)
+        {
+            // Another connection (or frame) changed the categories.
+            PostMessage(kReloadMessage);
+            if (host)
+                host->ScheduleIdleUpdate();
+        }
+        return 1;
+    }
     case kNoticeCategoriesRefreshed:
         // With its flag a redraw is enough; else the tree is brought in line.
         if (static_cast<CategoriesRefreshUT*>(what)->value)

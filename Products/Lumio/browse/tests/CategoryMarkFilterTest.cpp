@@ -813,4 +813,73 @@ TEST_F(TheCategoryCommands, reloadFromTheCatalogAfterAnotherConnectionChangedIt)
     EXPECT_NE(model->FindChildById(model->GetRootNode(), harbourId, /*recurse=*/TRUE), nullptr);
 }
 
+// The frame's notice of a changed catalog (36, the catalog's change bits):
+// changed categories bring the tree in line and ask the browser for its
+// deferred refresh; changed assignments only repaint; neither while the
+// browser assigns (its assignment refreshes when it ends).
+TEST_F(TheCategoryCommands, followTheCatalogsChangeNoticeUnlessTheBrowserAssigns)
+{
+    struct Case
+    {
+        const char* what;
+        int bits;
+        int busy;
+        bool reloaded;
+    };
+    const Case cases[] = {
+        {"categories", Tree::kCatalogCategoriesChanged, 0, true},
+        {"categories while assigning", Tree::kCatalogCategoriesChanged, 1, false},
+        {"assignments", Tree::kCatalogAssignmentsChanged, 0, false},
+        {"both", Tree::kCatalogCategoriesChanged | Tree::kCatalogAssignmentsChanged, 0, false},
+    };
+    int made = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        control.reset();
+        Show();
+        std::unique_ptr<CCategoryTree> other = CCategoryTree::Build(dm.get());
+        ASSERT_NE(other, nullptr);
+        const std::string name = "Made elsewhere " + std::to_string(++made);
+        ASSERT_NE(other->AddCategory(nullptr, CString(W(name).c_str()), 17220), nullptr);
+        browser->hostValue = c.busy;
+        browser->idleUpdates = 0;
+        DatabaseAssetUpdatedUT changed;
+        changed.kind = Tree::kNoticeCatalogChanged;
+        changed.value = c.bits;
+        EXPECT_EQ(control->Update(nullptr, &changed), 1);
+        win::test::PumpUntilIdle();
+        bool shown = false;
+        for (HTREEITEM i = control->GetChildItem(control->GetCategoriesHeading()); i; i = control->GetNextSiblingItem(i))
+            shown = shown || N(control->GetItemLabel(i)) == name;
+        EXPECT_EQ(shown, c.reloaded);
+        EXPECT_EQ(browser->idleUpdates, c.reloaded ? 1 : 0);
+    }
+    browser->hostValue = 0;
+
+    // A category this pane made itself stays, at the top level or below another.
+    for (const bool below : {false, true})
+    {
+        SCOPED_TRACE(below ? "a subcategory made here" : "a root made here");
+        control.reset();
+        Show();
+        CCategoryTree::CCategoryTreeNode* parent = nullptr;
+        if (below)
+        {
+            std::lock_guard<std::mutex> held(model->GetLock());
+            parent = model->FindChild(nullptr, u"Places");
+        }
+        const CString name = below ? u"Quay" : u"Harbour walks";
+        CCategoryTree::CCategoryTreeNode* made = model->AddCategory(parent, name, 0);
+        ASSERT_NE(made, nullptr);
+        ASSERT_TRUE(control->InsertCategoryItem(made, parent));
+        DatabaseAssetUpdatedUT changed;
+        changed.kind = Tree::kNoticeCatalogChanged;
+        changed.value = Tree::kCatalogCategoriesChanged;
+        control->Update(nullptr, &changed);
+        win::test::PumpUntilIdle();
+        EXPECT_NE(Item(N(name)), nullptr);
+    }
+}
+
 } // namespace category_mark_filter_test

@@ -44,6 +44,12 @@ public:
     std::vector<UINT> commands; // WM_COMMAND ids sent to its window
     CViewFilter* viewFilter = nullptr;
     CDataManager* dataManager = nullptr;
+    int hostValue = 0;   // the busy flag of an assignment
+    int idleUpdates = 0; // deferred refreshes asked for
+
+    int GetHostValue() override { return hostValue; }
+    void SetHostValue(int value) override { hostValue = value; }
+    void ScheduleIdleUpdate() override { ++idleUpdates; }
 
     void RestoreFilterState(CFilterState*) override {}
     void BrowseFolders(CDirRefTable folders, int, int) override { browsed.push_back(folders); }
