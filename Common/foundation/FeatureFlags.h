@@ -23,6 +23,14 @@ BYTE IsFeatureAvailable(int index);
 int SetFeatureAvailable(int index, int on);
 // The auxiliary byte; an index outside 0-3 reads as 0.
 BYTE GetAuxiliarySwitch(int index);
+// The features the program itself leaves off (the developing, colour
+// management, geotag and special online modes among them); its start-up
+// configuration clears them once, before any window exists, and nothing sets
+// them again. Test programs keep every feature on unless they clear some.
+constexpr int kProgramOffFeatures[] = {1,  3,  9,  17, 18, 25, 26, 27, 29, 37, 38, 39, 42,
+                                       54, 67, 68, 69, 70, 71, 72, 73, 74, 79};
+// Clears kProgramOffFeatures (the program's start-up configuration).
+void ApplyProgramFeatureConfiguration();
 // Restores the start state (features on, auxiliary switches off) and returns
 // the table: kFeatureSwitchCount feature bytes, then kAuxiliarySwitchCount
 // auxiliary bytes.

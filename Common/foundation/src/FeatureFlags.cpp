@@ -40,6 +40,12 @@ BYTE GetAuxiliarySwitch(int index)
     return g_switches[static_cast<std::size_t>(kFeatureSwitchCount + index)];
 }
 
+void ApplyProgramFeatureConfiguration()
+{
+    for (const int index : kProgramOffFeatures)
+        SetFeatureAvailable(index, 0);
+}
+
 BYTE* ResetFeatures()
 {
     g_switches = StartState();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace feature_flags_test {
 
 namespace
@@ -53,6 +55,23 @@ TEST_F(FeatureSwitches, resetRestoresTheStartStateAndGivesTheTable)
     ResetFeatures();
     EXPECT_EQ(GetAuxiliarySwitch(3), 0);
     EXPECT_EQ(IsFeatureAvailable(20), 1);
+}
+
+// The program's start-up configuration: exactly these features off, the
+// auxiliary switches untouched.
+TEST_F(FeatureSwitches, theProgramsConfigurationLeavesItsFeaturesOff)
+{
+    const std::set<int> off = {1, 3, 9, 17, 18, 25, 26, 27, 29, 37, 38, 39, 42, 54, 67, 68, 69, 70, 71, 72, 73, 74, 79};
+    ApplyProgramFeatureConfiguration();
+    for (int i = 0; i < kFeatureSwitchCount; ++i)
+        EXPECT_EQ(IsFeatureAvailable(i), off.count(i) ? 0 : 1) << i;
+    for (int i = 0; i < kAuxiliarySwitchCount; ++i)
+        EXPECT_EQ(GetAuxiliarySwitch(i), 0) << i;
+    // Once more changes nothing.
+    ApplyProgramFeatureConfiguration();
+    EXPECT_EQ(IsFeatureAvailable(0), 1);
+    EXPECT_EQ(IsFeatureAvailable(2), 1);
+    EXPECT_EQ(IsFeatureAvailable(3), 0);
 }
 
 TEST_F(FeatureSwitches, outsideTheTableReadAsOffAndIgnoreWrites)

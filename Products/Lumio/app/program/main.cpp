@@ -1,6 +1,7 @@
 // Lumio12: the main program. Its arguments are joined into the one command
 // line the start-up routes: the known switches as they are, anything else a
 // path, made absolute and quoted.
+#include "Common/foundation/FeatureFlags.h"
 #include "Platform/win32/CommandLine.h"
 #include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/app/CommandLineRouter.h"
@@ -25,6 +26,8 @@
 
 int main(int argc, char** argv)
 {
+    // The features this program leaves off, before anything reads them.
+    ApplyProgramFeatureConfiguration();
     // With a frame journal (tests), message boxes are written there and
     // answered with their default button instead of waiting for a user.
     if (std::getenv("LUMIO_FRAME_JOURNAL"))

@@ -7,12 +7,19 @@
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/LumioApp.h"
 
+#include <string>
+
 namespace
 {
 constexpr int kFirstColourEntry = 188; // the nineteen colours of the mode bar
-constexpr int kMarginX = 12;           // a button's text from its sides
-constexpr int kMarginY = 3;
-constexpr int kGap = 2;                // between two buttons
+// The two layout values every button gets: its text's room from its sides
+// (a quarter of it the glow) and from its top and bottom.
+constexpr int kMarginX = 20;
+constexpr int kMarginY = 5;
+// The buttons' font: "MS Shell Dlg", 12 points, normal weight.
+constexpr const WCHAR* kFontFace = u"MS Shell Dlg";
+constexpr int kFontPoints = 12;
+constexpr LONG kFontWeight = 400;
 constexpr DWORD kOpaqueAlpha = 0xFF000000u;
 
 // A scheme colour (0x00BBGGRR) as the button's ARGB.
@@ -32,6 +39,16 @@ int ModeOfButton(UINT id)
             return mode;
     return -1;
 }
+LOGFONTW ButtonFont(HWND window)
+{
+    LOGFONTW font{};
+    HDC dc = ::GetDC(window);
+    font.lfHeight = -::MulDiv(kFontPoints, ::GetDeviceCaps(dc, LOGPIXELSY), 72);
+    ::ReleaseDC(window, dc);
+    font.lfWeight = kFontWeight;
+    std::char_traits<WCHAR>::copy(font.lfFaceName, kFontFace, std::char_traits<WCHAR>::length(kFontFace) + 1);
+    return font;
+}
 } // namespace
 
 CModeBar::CModeBar() = default;
@@ -42,6 +59,7 @@ BOOL CModeBar::Create(CWnd* parent)
     const RECT none{0, 0, 0, 0};
     if (!CWnd::Create(nullptr, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, none, parent, kControlId))
         return FALSE;
+    const LOGFONTW font = ButtonFont(m_hWnd);
     for (int mode = 0; mode < kModeCount; ++mode)
     {
         if (!Offered(mode))
@@ -53,6 +71,7 @@ BOOL CModeBar::Create(CWnd* parent)
             continue;
         button->SetMarginX(kMarginX);
         button->SetMarginY(kMarginY);
+        button->SetButtonFont(font);
         m_buttons[static_cast<size_t>(mode)] = std::move(button);
     }
     RefreshColors();
@@ -84,7 +103,7 @@ CSize CModeBar::GetPreferredSize()
         if (!button)
             continue;
         const CRect ideal = button->GetIdealSize();
-        size.cx += ideal.Width() + (size.cx ? kGap : 0);
+        size.cx += ideal.Width();
         size.cy = std::max<LONG>(size.cy, ideal.Height());
     }
     return size;
@@ -109,14 +128,15 @@ void CModeBar::Layout()
 {
     CRect client;
     GetClientRect(&client);
+    // Side by side from the left, without gaps.
     int x = 0;
     for (const auto& button : m_buttons)
     {
         if (!button)
             continue;
         const int width = button->GetIdealSize().Width();
-        button->MoveWindow(x, 0, width, client.Height());
-        x += width + kGap;
+        ::SetWindowPos(button->m_hWnd, nullptr, x, 0, width, client.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        x += width;
     }
 }
 
@@ -127,13 +147,14 @@ LRESULT CModeBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         Layout();
         break;
-    case WM_ERASEBKGND:
+    // The buttons cover the bar: nothing to erase or paint.
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
     {
-        CRect client;
-        GetClientRect(&client);
-        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
-        dc->FillSolidRect(&client, scheme_detail::Entry(kFirstColourEntry + CModeSwitchingButton::kBackground));
-        return 1;
+        PAINTSTRUCT paint{};
+        ::BeginPaint(m_hWnd, &paint);
+        ::EndPaint(m_hWnd, &paint);
+        return 0;
     }
     case WM_SYSCOLORCHANGE:
         RefreshColors();

@@ -151,9 +151,14 @@ TEST_F(ByHand, aPictureIsRenamedAndAnOptionsDropDownPicksItsLastEntry)
         << "the last entry picked";
     EXPECT_TRUE(WaitFor([&] { return Windows([](const Info& w) { return w.className == u"ComboLBox"; }).empty(); }));
 
-    // The pages do not fit: the tree has its own bar, whose down arrow and
-    // the wheel scroll it (the first entry shown changes each time).
-    const Info shownTree = WaitForWindow([&](const Info& w) { return w.hwnd == tree.hwnd; });
+    // With rows twice their height the pages do not fit (at the program's
+    // own height they may just fit): the tree has its own bar, whose down
+    // arrow and the wheel scroll it (the first entry shown changes each time).
+    const LRESULT treeRow = SendMessageW(tree.hwnd, TVM_GETITEMHEIGHT, 0, 0);
+    ASSERT_GT(treeRow, 0);
+    SendMessageW(tree.hwnd, TVM_SETITEMHEIGHT, static_cast<WPARAM>(treeRow * 2), 0);
+    const Info shownTree =
+        WaitForWindow([&](const Info& w) { return w.hwnd == tree.hwnd && (w.style & WS_VSCROLL); });
     ASSERT_TRUE(shownTree.style & WS_VSCROLL) << "the page tree shows its scroll bar";
     const auto firstShown = [&] { return SendMessageW(tree.hwnd, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0); };
     const LRESULT atTop = firstShown();

@@ -133,6 +133,24 @@ TEST_F(BrowserProgram, showsThePanesAroundTheListAndOpensPicturesInTheViewer)
     EXPECT_LE(f.bottom, p.top);
     EXPECT_GE(c.left, l.right);
     EXPECT_GT(l.right - l.left, 200);
+    // The mode bar offers four modes (organise, view, edit, online): the
+    // online frame's special view is among the features the program leaves
+    // off, and the four buttons stand side by side in the bar.
+    const HWND modeBar = win::GetRemoteDlgItem(window, 21755);
+    ASSERT_NE(modeBar, nullptr);
+    RECT bar{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(modeBar, &bar));
+    LONG right = bar.left;
+    for (const int id : {21747, 21748, 21749, 21750})
+    {
+        const HWND button = win::GetRemoteDlgItem(modeBar, id);
+        RECT r{};
+        ASSERT_TRUE(button && win::GetRemoteWindowRect(button, &r)) << id;
+        EXPECT_EQ(r.left, right) << id;
+        EXPECT_GT(r.right - r.left, 10) << id;
+        right = r.right;
+    }
+    EXPECT_EQ(win::GetRemoteDlgItem(modeBar, 22098), nullptr) << "no fifth mode";
     EXPECT_TRUE(win::RenderRemoteWindow(window, Artifact("browser-frame-program.png")));
 
     // A click on the first picture, Right and Enter: the viewer shows the
