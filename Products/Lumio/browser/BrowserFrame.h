@@ -93,6 +93,11 @@ public:
     static constexpr UINT kTaskContextPeriod = 200; // ms
     // How often timer 9 fired (it runs only while the browser is shown).
     int GetTaskContextTicks() const { return taskContextTicks; }
+    // Timer 15, once after the start-up work of a stand-alone browser: the
+    // group's viewer is made then, hidden until it is first used, so the
+    // first picture opened does not wait for it.
+    static constexpr UINT_PTR kViewerAheadTimer = 15;
+    static constexpr UINT kViewerAheadDelay = 300; // ms
     // Texts of opening in the viewer.
     static constexpr UINT kTextNothingToView = 1060;
     static constexpr UINT kTextProduct = 1034;

@@ -637,6 +637,8 @@ void CBrowserFrame::OnDockingLayoutLoaded(BOOL loaded)
     if (::GetActiveWindow() == hwnd)
         RestoreFocus();
     SetTimer(hwnd, kTaskContextTimer, kTaskContextPeriod, nullptr);
+    if (!IsOnlineView())
+        SetTimer(hwnd, kViewerAheadTimer, kViewerAheadDelay, nullptr);
     UpdateToolBarStates();
     SaveDefaultWorkspace();
     Note(u"browser panes" + [this] {
@@ -1115,6 +1117,15 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             ++taskContextTicks; // the task pane's contexts come with the task pane's groups
             return 0;
         }
+        if (wParam == kViewerAheadTimer)
+        {
+            KillTimer(hwnd, kViewerAheadTimer);
+            if (CLumioApp* app = GetLumioApp())
+                if (Viewer* viewer = app->GetViewer(this, /*create=*/TRUE))
+                    Note(std::u16string(u"browser viewer ready") +
+                         (IsWindowVisible(viewer->GetSafeHwnd()) ? u" shown" : u" hidden"));
+            return 0;
+        }
         break;
     case WM_COMMAND:
         if (HIWORD(wParam) <= 1 && OnLayoutCommand(LOWORD(wParam)))
@@ -1218,6 +1229,7 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         while (PeekMessageW(&pending, hwnd, WM_LIST_SIZE_FILELIST, WM_LIST_SIZE_BURNBASKET, PM_REMOVE))
             std::free(reinterpret_cast<void*>(pending.wParam));
         KillTimer(hwnd, kTaskContextTimer);
+        KillTimer(hwnd, kViewerAheadTimer);
         // The panes go while the frame's window still exists.
         for (const auto& pane : panes)
             GetDockManager()->RemoveControlBar(pane.get());

@@ -696,6 +696,51 @@ TEST_F(BrowserProgram, takesTheOptionsChangedInTheDialogAtOnce)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 
+// Shortly after the start the group's viewer is made, hidden; Enter on the
+// first picture then shows that viewer on it: no second viewer is made.
+TEST_F(BrowserProgram, makesItsViewerAheadHiddenAndShowsTheFirstPictureInIt)
+{
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    const auto count = [&](const std::string& text) {
+        int n = 0;
+        for (const std::string& line : FileJournal())
+            n += line == text ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser viewer ready"); }, kHangGuardMs)) << JournalText();
+    EXPECT_EQ(count("browser viewer ready hidden"), 1) << JournalText();
+    EXPECT_EQ(count("viewer new"), 1);
+    EXPECT_TRUE(OpenedLine().empty()) << "nothing opened yet";
+    namespace input = win::test::input;
+    const auto viewerWindows = [&] {
+        std::vector<input::RemoteWindowInfo> found;
+        for (const auto& w : input::ListRemoteWindows(window))
+            if (w.className == LUMIO_VIEWER_CLASS)
+                found.push_back(w);
+        return found;
+    };
+    const std::vector<input::RemoteWindowInfo> made = viewerWindows();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].style & WS_VISIBLE, 0u) << "hidden until it is used";
+
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    HWND focus = nullptr, active = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return input::RemoteFocus(window, &focus, &active) && focus == list; }));
+    ASSERT_TRUE(input::KeyClick(list, VK_RETURN));
+    EXPECT_TRUE(WaitFor([&] { return !OpenedLine().empty(); }, kHangGuardMs)) << JournalText();
+    EXPECT_EQ(OpenedLine(), Expected(0));
+    EXPECT_TRUE(WaitFor([&] {
+        const std::vector<input::RemoteWindowInfo> now = viewerWindows();
+        return now.size() == 1 && now[0].hwnd == made[0].hwnd && (now[0].style & WS_VISIBLE);
+    }, kHangGuardMs)) << "the viewer made ahead shows the picture";
+    EXPECT_EQ(count("viewer new"), 1) << JournalText();
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 // Full screen from the keyboard on the second of two screens: F11 (View >
 // Full Screen) covers that screen with the list alone; Escape gives back the
 // frame maximised there with its panes. The full screen is rendered.

@@ -166,4 +166,29 @@ TEST_F(BrowserViewEntries, opensWhatTheRequestAsksForAndStaysShownWhenNothingOpe
     }
 }
 
+// Timer 15 on the test clock: the group's viewer is made once, hidden, when
+// 300 ms have passed after the start-up work; not before, and not again.
+TEST_F(BrowserViewEntries, makesTheGroupsViewerAheadOnceHidden)
+{
+    win::test::UseTestClock();
+    auto* frame = dynamic_cast<CBrowserFrame*>(App().CreateBrowser(W(Path("pics")), TRUE));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return frame->IsPaneVisible(F::kFolders) != FALSE; }));
+    win::test::PumpUntilIdle();
+    Journal();
+    EXPECT_EQ(App().GetViewer(frame, /*create=*/FALSE), nullptr);
+    win::test::AdvanceClock(F::kViewerAheadDelay - 1);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(App().GetViewer(frame, /*create=*/FALSE), nullptr) << "not before its time";
+    win::test::AdvanceClock(1);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return App().GetViewer(frame, /*create=*/FALSE) != nullptr; }));
+    Viewer* viewer = App().GetViewer(frame, /*create=*/FALSE);
+    EXPECT_FALSE(IsWindowVisible(viewer->GetSafeHwnd()));
+    EXPECT_TRUE(IsWindowVisible(frame->GetSafeHwnd())) << "the browser stays the shown frame";
+    win::test::AdvanceClock(F::kViewerAheadDelay * 3);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(App().GetViewer(frame, /*create=*/FALSE), viewer);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"viewer new", "browser viewer ready hidden"}));
+}
+
 } // namespace browser_view_entries_test
