@@ -68,6 +68,32 @@ public:
 
     BOOL OnTimerId(UINT id) override;
 
+    // ---- the context menu ----
+    // The folder commands of the tree's menu (401, its first sub-menu).
+    static constexpr UINT kFolderMenu = 401;
+    enum FolderCommand : UINT
+    {
+        kCommandNewFolder = 2025,
+        kCommandAddToFavourites = 2027,
+        kCommandDelete = 2031,
+        kCommandRename = 2032,
+        kCommandCut = 2103,
+        kCommandCopy = 2104,
+        kCommandPaste = 2105,
+    };
+    // The menu of the item at the screen point, which becomes the drop
+    // highlight ((-1, -1), the keyboard's: the caret item's, at the middle
+    // of its label): with Shift (Ctrl after Shift+F10) unless the option
+    // "ShowShellContextAsDefault" says the other way round, the desktop's
+    // menu of the folder; else the program's, its commands greyed where they
+    // cannot run on that folder. FALSE when no item with an entry is there.
+    BOOL ShowContextMenu(POINT screen);
+    // Runs a folder command on the current item; FALSE for another command.
+    BOOL RunFolderCommand(UINT id);
+    // Whether the command can run on the current item.
+    BOOL CanRunFolderCommand(UINT id) const;
+    BOOL CanRenameFolder() const;
+
     // ---- drags (src/FolderPaneTreeDrop.cpp) ----
     // The effect (one DROPEFFECT_* bit of `allowed`) a drop at the client
     // point would take: files and folders into the folder there (Ctrl copies,

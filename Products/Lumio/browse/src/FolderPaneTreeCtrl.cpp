@@ -4,16 +4,22 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirRefTable.h"
 #include "Common/items/ShellFolder.h"
+#include "Common/items/ShellRoutines.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Input.h"
+#include "Platform/windows/Menu.h"
+#include "Platform/windows/Resource.h"
 #include "Platform/windows/ShellFileOperation.h"
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/FileOperationOptions.h"
+#include "Products/Lumio/app/GenericOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/browse/AddToFavoritesDlg.h"
 #include "Products/Lumio/browse/CopyPaste.h"
+#include "Products/Lumio/fileops/DropDataReader.h"
 
 #include <vector>
 
@@ -281,6 +287,110 @@ void CFolderTreeCtrl::OnSelectionChanged(NMTREEVIEWW* nm)
     BrowseChosen(keep);
 }
 
+BOOL CFolderTreeCtrl::CanRenameFolder() const
+{
+    DWORD_PTR data = 0;
+    const DirEntryRefCountPtr entry = GetItemEntry(GetTargetItem(data));
+    return !entry.IsNull() && !IsUndeletableKind(entry) && entry->CanRename();
+}
+
+BOOL CFolderTreeCtrl::CanRunFolderCommand(UINT id) const
+{
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    if (entry.IsNull())
+        return FALSE;
+    switch (id)
+    {
+    case kCommandNewFolder: return CanCreateIn();
+    case kCommandDelete: return CanDeleteFolder();
+    case kCommandRename: return CanRenameFolder();
+    case kCommandCut:
+    case kCommandCopy: return entry->CanCopy() && !entry->IsRootPath();
+    case kCommandPaste: return CanCreateIn() && !entry->IsArchiveFile() && CanPasteFromClipboard(/*filesOnly=*/TRUE);
+    case kCommandAddToFavourites: return TRUE;
+    default: return FALSE;
+    }
+}
+
+BOOL CFolderTreeCtrl::RunFolderCommand(UINT id)
+{
+    switch (id)
+    {
+    case kCommandNewFolder: CreateNewFolder(); return TRUE;
+    case kCommandAddToFavourites: AddToFavourites(); return TRUE;
+    case kCommandDelete: DeleteFolder(); return TRUE;
+    case kCommandRename: RenameFolder(); return TRUE;
+    case kCommandCut: CutFolder(); return TRUE;
+    case kCommandCopy: CopyFolder(); return TRUE;
+    case kCommandPaste: PasteIntoFolder(); return TRUE;
+    default: return FALSE;
+    }
+}
+
+BOOL CFolderTreeCtrl::ShowContextMenu(POINT screen)
+{
+    HTREEITEM item = nullptr;
+    const bool byKeyboard = screen.x == -1 && screen.y == -1;
+    if (byKeyboard)
+    {
+        item = GetCaretItem() ? GetCaretItem() : GetSelectedItem();
+        RECT label{};
+        if (!item || !GetItemRect(item, &label, TRUE))
+            return FALSE;
+        screen = POINT{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+        ::ClientToScreen(GetSafeHwnd(), &screen);
+    }
+    else
+    {
+        POINT client = screen;
+        ::ScreenToClient(GetSafeHwnd(), &client);
+        UINT flags = 0;
+        item = HitTest(CPoint(client), &flags);
+        if (!(flags & (TVHT_ONITEM | TVHT_ONITEMRIGHT)))
+            item = nullptr;
+    }
+    const DirEntryRefCountPtr entry = GetItemEntry(item);
+    if (entry.IsNull())
+        return FALSE;
+    // The commands act on the item the menu is for.
+    SelectDropTarget(item);
+    // The desktop's menu with the modifier (Shift, or Ctrl when Shift+F10
+    // asked), unless the option makes it the default.
+    auto held = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+    const bool modifier = held(VK_SHIFT) && !held(VK_F10) ? true : held(VK_CONTROL);
+    bool shellDefault = false;
+    if (COptions* options = host ? host->GetOptions() : nullptr)
+        shellDefault = options->GetGenericOptions().Lock()->showShellContextAsDefault != 0;
+    const CWideString path = entry->GetPath(/*followShortcut=*/TRUE);
+    if (modifier != shellDefault && path.GetText() && *path.GetText())
+    {
+        ShowShellContextMenu(GetSafeHwnd(), {path.GetText()}, screen.x, screen.y);
+        SelectDropTarget(nullptr);
+        return TRUE;
+    }
+    HMENU menu = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kFolderMenu));
+    HMENU commands = menu ? GetSubMenu(menu, 0) : nullptr;
+    if (!commands)
+    {
+        if (menu)
+            DestroyMenu(menu);
+        SelectDropTarget(nullptr);
+        return FALSE;
+    }
+    for (int i = 0; i < GetMenuItemCount(commands); ++i)
+        if (const UINT id = GetMenuItemID(commands, i); id != 0 && id != MENU_ITEM_NONE)
+            EnableMenuItem(commands, id, MF_BYCOMMAND | (CanRunFolderCommand(id) ? MF_ENABLED : MF_GRAYED));
+    const UINT chosen = static_cast<UINT>(TrackPopupMenu(commands, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                                                          screen.x, screen.y, 0, GetSafeHwnd(), nullptr));
+    DestroyMenu(menu);
+    if (chosen && CanRunFolderCommand(chosen))
+        RunFolderCommand(chosen);
+    // Rename and New Folder keep the highlight until their label is edited.
+    if (chosen != kCommandRename && chosen != kCommandNewFolder)
+        SelectDropTarget(nullptr);
+    return TRUE;
+}
+
 BOOL CFolderTreeCtrl::OnTimerId(UINT id)
 {
     if (id == kTimerDragHover)
@@ -349,6 +459,11 @@ LRESULT CFolderTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (r != -1)
             RegisterAsDropTarget();
         return r;
+    }
+    if (message == WM_CONTEXTMENU)
+    {
+        ShowContextMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
     }
     if (message == WM_KEYDOWN && wParam == VK_DELETE)
     {

@@ -13,6 +13,7 @@
 #include "Platform/windows/Clipboard.h"
 #include "Platform/windows/DragDrop.h"
 #include "Platform/windows/Input.h"
+#include "Platform/windows/Menu.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/app/Options.h"
@@ -327,6 +328,83 @@ TEST_F(FolderPane, aFolderRenamedElsewhereMovesToItsPlaceByItsNewName)
         EXPECT_TRUE(win::test::PumpUntil([&] { return order() == c.expected; })) << c.from << " -> " << c.to;
         EXPECT_EQ(tree->GetItemText(archive), CString(W(c.to).c_str()));
     }
+}
+
+// A right click on a folder opens the tree's menu for it, its commands
+// greyed where they cannot run there (Paste with nothing cut or copied);
+// the command chosen acts on that folder; off the items no menu opens.
+TEST_F(FolderPane, theMenuOfARightClickedFolderRunsItsCommandsOnIt)
+{
+    MakeFolder("Album");
+    MakeFolder("Trip");
+    std::ofstream(folder.Path("Trip/a.jpg")) << "jpeg";
+    Show();
+    ASSERT_TRUE(WaitForItem("Album") && WaitForItem("Trip"));
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    CloseClipboard();
+    struct Case
+    {
+        const char* on;
+        UINT chosen;
+        std::vector<UINT> greyed;
+        const char* made; // what the command leaves on disc
+        const char* gone;
+    };
+    const Case cases[] = {
+        {"Album", CFolderTreeCtrl::kCommandNewFolder, {CFolderTreeCtrl::kCommandPaste}, "Album/New Folder", nullptr},
+        {"Trip", CFolderTreeCtrl::kCommandCut, {CFolderTreeCtrl::kCommandPaste}, "Trip/a.jpg", nullptr},
+        {"Album", CFolderTreeCtrl::kCommandPaste, {}, "Album/Trip/a.jpg", "Trip"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<UINT> ids, greyed;
+        const win::PopupMenuAnswerer previous = win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& request) {
+            for (int i = 0; i < GetMenuItemCount(request.menu); ++i)
+                if (const UINT id = GetMenuItemID(request.menu, i); id != 0 && id != MENU_ITEM_NONE)
+                {
+                    ids.push_back(id);
+                    if (GetMenuState(request.menu, id, MF_BYCOMMAND) & MF_GRAYED)
+                        greyed.push_back(id);
+                }
+            // The folder the menu is for is the drop highlight meanwhile.
+            EXPECT_EQ(tree->GetDropHighlightItem(), Item(c.on));
+            return static_cast<int>(c.chosen);
+        });
+        const POINT at = Middle(Item(c.on));
+        win::test::Click(win::test::ScreenPoint(tree->GetSafeHwnd(), at.x, at.y), win::test::Button::Right);
+        win::test::PumpUntilIdle();
+        win::SetPopupMenuAnswerer(previous);
+        EXPECT_EQ(ids, (std::vector<UINT>{CFolderTreeCtrl::kCommandNewFolder, CFolderTreeCtrl::kCommandCut,
+                                          CFolderTreeCtrl::kCommandCopy, CFolderTreeCtrl::kCommandPaste,
+                                          CFolderTreeCtrl::kCommandDelete, CFolderTreeCtrl::kCommandRename,
+                                          CFolderTreeCtrl::kCommandAddToFavourites}))
+            << c.on;
+        EXPECT_EQ(greyed, c.greyed) << c.on << " " << c.chosen;
+        if (c.chosen == CFolderTreeCtrl::kCommandNewFolder)
+        {
+            // The new folder's label opens; Enter keeps its name.
+            ASSERT_TRUE(win::test::PumpUntil([&] { return tree->GetEditControl() != nullptr; }));
+            win::test::KeyDown(VK_RETURN);
+            win::test::KeyUp(VK_RETURN);
+            win::test::PumpUntilIdle();
+        }
+        EXPECT_TRUE(fs::exists(folder.Path(c.made))) << c.made;
+        if (c.gone)
+            EXPECT_FALSE(fs::exists(folder.Path(c.gone))) << c.gone;
+    }
+    // Off the items: no menu.
+    bool asked = false;
+    const win::PopupMenuAnswerer previous = win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest&) {
+        asked = true;
+        return 0;
+    });
+    RECT whole{};
+    tree->GetClientRect(&whole);
+    win::test::Click(win::test::ScreenPoint(tree->GetSafeHwnd(), 10, whole.bottom - 4), win::test::Button::Right);
+    win::test::PumpUntilIdle();
+    win::SetPopupMenuAnswerer(previous);
+    EXPECT_FALSE(asked);
 }
 
 // A paste runs through the file-operation engine: a cut picture takes its

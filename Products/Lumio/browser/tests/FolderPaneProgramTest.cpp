@@ -347,6 +347,45 @@ TEST_F(FolderPaneProgram, followsAFolderRenamedInTheList)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 
+// A right click on a folder in the pane opens its menu; New Folder ("w")
+// makes "New Folder" in it, its label open; Enter keeps the name.
+TEST_F(FolderPaneProgram, makesANewFolderFromTheMenuOfARightClickedFolder)
+{
+    const pid_t pid = Launch(program, {pics});
+    const HWND window = Browser(pics, pid);
+    ASSERT_NE(window, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
+    const HWND pane = win::GetRemoteDlgItem(window, kFolderPane);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return (tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32")) != nullptr; },
+                        kProcessHangGuardMs));
+    LRESULT shown = 0;
+    ASSERT_TRUE(WaitFor([&] { return (shown = Next(0, TVGN_CARET)) != 0 && Row(shown) >= 0; }, kProcessHangGuardMs));
+    ASSERT_TRUE(input::MouseClick(tree, ButtonPoint(shown)));
+    std::vector<LRESULT> children;
+    ASSERT_TRUE(WaitFor([&] { return (children = Children(shown)).size() == 2 && Row(children[1]) >= 0; },
+                        kProcessHangGuardMs));
+    auto menus = [&] {
+        return input::ShownRemoteWindows(window,
+                                         [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
+    };
+    ASSERT_TRUE(input::MouseClick(tree, LabelPoint(children[0]), win::test::Button::Right));
+    ASSERT_TRUE(WaitFor([&] { return !menus().empty(); }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(menus().back().hwnd, Artifact("folder-pane-menu-401.png")));
+    ASSERT_TRUE(input::TypeKeys(menus().back().hwnd, u"w"));
+    ASSERT_TRUE(WaitFor([&] { return menus().empty(); }, kProcessHangGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(pics + "/Archive/New Folder"); }, kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteChildOfClass(tree, u"Edit") != nullptr; }, kProcessHangGuardMs));
+    ASSERT_TRUE(input::KeyClick(window, VK_RETURN));
+    EXPECT_TRUE(WaitFor([&] { return win::GetRemoteChildOfClass(tree, u"Edit") == nullptr; }, kProcessHangGuardMs));
+    EXPECT_TRUE(fs::is_directory(pics + "/Archive/New Folder"));
+    // The tree shows it below "Archive".
+    EXPECT_TRUE(WaitFor([&] { return Children(children[0]).size() == 1; }, kProcessHangGuardMs));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 // With "FolderTreeConfirmMove" set, a folder dragged onto another in the
 // pane asks first (the program under test answers its questions with their
 // default button, OK, and writes them in its journal), then moves there
