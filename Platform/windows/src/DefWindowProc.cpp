@@ -1,6 +1,7 @@
 // The default window procedure.
 
 #include "GdiObjects.h"
+#include "WindowSystem.h"
 
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Menu.h"
@@ -84,9 +85,10 @@ LRESULT OnPrint(HWND hwnd, const WindowPtr& w, HDC hdc, LPARAM what)
     return 0;
 }
 
-// Alt pressed and released with no key between, F10, or Alt with a
-// character: the top-level window is asked for its menu (SC_KEYMENU, with
-// the character when there is one).
+// Alt pressed and released with no key between (not even one a shortcut
+// took before its message came here), F10, or Alt with a character: the
+// top-level window is asked for its menu (SC_KEYMENU, with the character
+// when there is one).
 thread_local bool altAlone = false;
 constexpr LPARAM kRepeatBit = 1 << 30;
 
@@ -105,7 +107,7 @@ LRESULT OnSysKey(HWND hwnd, UINT msg, WPARAM key, LPARAM lParam)
             altAlone = false;
         return 0;
     case WM_SYSKEYUP:
-        if ((key == VK_MENU && altAlone) || key == VK_F10)
+        if ((key == VK_MENU && altAlone && !KeyPressedDuringAlt()) || key == VK_F10)
         {
             altAlone = false;
             SendMessageW(top ? top : hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);

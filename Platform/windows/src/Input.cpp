@@ -467,9 +467,18 @@ void RouteMouseLeftAll()
     EndLeaveTracking();
 }
 
+// A key went down while Alt was held (Alt's own press clears it).
+thread_local bool keyDuringAlt = false;
+
+bool KeyPressedDuringAlt() { return keyDuringAlt; }
+
 void RouteKey(int vk, bool down, const std::u16string& text, bool autoRepeat, KeyText from)
 {
     bool wasDown = AsyncDown(vk);
+    if (down && vk == VK_MENU && !wasDown)
+        keyDuringAlt = false;
+    else if (down && vk != VK_MENU && AsyncDown(VK_MENU))
+        keyDuringAlt = true;
     SetKeyStateAsync(vk, down);
     HWND target = focus;
     bool alt = AsyncDown(VK_MENU) && !AsyncDown(VK_CONTROL);

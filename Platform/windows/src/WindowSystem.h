@@ -287,6 +287,10 @@ void StartWindowMove(HWND hwnd);
 bool StartSystemMove(Window& w); // the window system's move; false when there is none
 void SetKeyStateSync(int vk, bool down);
 void SetKeyStateAsync(int vk, bool down);
+// Whether a key other than Alt went down since Alt last went down (on the
+// keyboard, whether or not a message of it reached DefWindowProc: a shortcut
+// takes its key's message before): Alt's release then asks for no menu.
+bool KeyPressedDuringAlt();
 WPARAM MouseKeyFlags();
 
 // ---- where windows open (src/Placement.cpp) ---------------------------------------------

@@ -772,6 +772,18 @@ TEST_F(PopupMenus, altF10AndAltWithALetterAskTheTopLevelWindowForItsMenu)
     // Alt with a letter asks with the letter, and its release asks nothing more.
     press({VK_MENU, 'V'});
     EXPECT_EQ(asked, (std::vector<LPARAM>{0, 0, u'v'}));
+    // Alt with a key a shortcut takes (its messages never reach the window's
+    // default handling): the release asks for no menu either.
+    Reactions().push_back([&](HWND h, UINT msg, WPARAM w, LPARAM, LRESULT& result) {
+        const bool shortcut = h == child && (msg == WM_SYSKEYDOWN || msg == WM_SYSCHAR) && (w == 'D' || w == 'd');
+        if (shortcut)
+            result = 0;
+        return shortcut;
+    });
+    press({VK_MENU, 'D'});
+    EXPECT_EQ(asked, (std::vector<LPARAM>{0, 0, u'v'}));
+    press({VK_MENU});
+    EXPECT_EQ(asked, (std::vector<LPARAM>{0, 0, u'v', 0})) << "Alt alone again";
 }
 
 TEST(AMenu, findsSeparatorsAndSubMenuItemsByTheirIdsWhenNothingElseHasThem)

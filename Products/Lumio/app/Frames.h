@@ -254,6 +254,10 @@ public:
     // flags): the view mode applied again from the options, the cells laid
     // out again (the focused item kept in view), the columns rebuilt.
     virtual void ApplyFileListSync(int what) { (void)what; }
+    // The path box above the list drops its list down, in edit mode (the
+    // keyboard focus in its field, the path selected for typing over)
+    // unless it was down already; nothing without a path box.
+    virtual void DropDownPathBox() {}
 };
 using BrowserFolderViewMaker = std::unique_ptr<IBrowserFolderView> (*)(CBrowser& browser, HWND parent);
 void SetBrowserFolderViewMaker(BrowserFolderViewMaker maker);

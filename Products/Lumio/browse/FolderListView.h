@@ -62,6 +62,9 @@ public:
     // The other browser of the group changed its list: the view mode (1)
     // from the shared options, the cells (2) laid out again, the columns (4).
     void ApplyFileListSync(int what) override;
+    // Open the Path List (2194): the path bar's path box drops down, in
+    // edit mode unless it was down already.
+    void DropDownPathBox() override;
     // The list's commands of the browser's bars and menus: the view styles
     // (2009-2015), the sort directions (2401, 2402), delete (2031) and rename
     // (2032) of the selection, paste (2105, with the browser's folder watch

@@ -73,6 +73,7 @@ enum : UINT
     ID_VIEW_AUTOCHECKFORNEWFILES = 2399,
     ID_BROWSE_DEFAULT_FOLDER = 21777,
     ID_VIEW_FILTERS = 12262,
+    ID_DROPDOWN_PATHBOX = 2194,
     ID_FILE_NEW_WINDOW = 2024,
     ID_FILE_EXIT = 2030,
     ID_TOOLS_OPTIONS = 2050,
@@ -725,6 +726,10 @@ bool CBrowser::OnCommand(UINT id)
         return true;
     case ID_VIEW_FILTERS:
         OnFilters();
+        return true;
+    case ID_DROPDOWN_PATHBOX:
+        if (folderView)
+            folderView->DropDownPathBox();
         return true;
     case ID_BROWSE_DEFAULT_FOLDER:
         GoTo(GetDefaultFolder());

@@ -501,6 +501,20 @@ void CFolderListView::ApplyFileListSync(int what)
     UpdateBars();
 }
 
+void CFolderListView::DropDownPathBox()
+{
+    CPathBox* box = pathBar ? pathBar->GetPathBox() : nullptr;
+    CComboBox* combo = box && box->GetSafeHwnd() ? box->GetComboBox() : nullptr;
+    if (!combo || !combo->GetSafeHwnd() || !box->IsWindowVisible())
+        return;
+    const BOOL edit = !box->IsDroppedDown();
+    box->ShowDropDown(TRUE);
+    // The path selected: what is typed replaces it.
+    if (edit)
+        combo->SetEditSel(0, -1);
+    NoteFrameJournal(u"browser path box dropped down" + std::u16string(edit ? u" to edit" : u""));
+}
+
 void CFolderListView::UpdateBars()
 {
     if (CWrapperWnd* wrapper = controller ? controller->GetWrapper() : nullptr)

@@ -614,6 +614,39 @@ TEST_F(BrowserProgram, choosesTheFilesShownInItsDialog)
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
+// View > Open the Path List (Alt+D) from the list: the path box drops its
+// list with the keyboard focus in its field and the path selected, so that a
+// path typed over it and Enter go there.
+TEST_F(BrowserProgram, opensThePathListToTypeAFolderOverThePathShown)
+{
+    fs::create_directories(Path("pics/trip"));
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    namespace input = win::test::input;
+    const HWND bar = win::GetRemoteDlgItem(window, CViewFilterCtrl::kBarId);
+    ASSERT_NE(bar, nullptr);
+    const HWND pathBox = win::GetRemoteDlgItem(bar, CViewFilterCtrl::kPathBoxId);
+    ASSERT_NE(pathBox, nullptr);
+    ASSERT_TRUE(input::KeyClick(list, 'D', input::kAlt));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser path box dropped down to edit"); }, kProcessHangGuardMs))
+        << JournalText();
+    HWND focus = nullptr, active = nullptr;
+    ASSERT_TRUE(input::RemoteFocus(window, &focus, &active));
+    const HWND combo = win::GetRemoteDlgItem(pathBox, CPathBox::kComboId);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(focus == pathBox || focus == combo || win::GetRemoteChildOfClass(combo, u"Edit") == focus)
+        << "the focus is in the path box: " << focus << " " << pathBox << " " << combo << " "
+        << win::GetRemoteChildOfClass(combo, u"Edit") << " " << active << " list " << list;
+    ASSERT_TRUE(input::TypeKeys(focus, W(Path("pics/trip"))));
+    ASSERT_TRUE(input::KeyClick(focus, VK_RETURN));
+    EXPECT_TRUE(WaitFor([&] { return FindWindowW(LUMIO_BROWSER_CLASS, u"trip - Lumio") == window; }, kProcessHangGuardMs))
+        << JournalText();
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
 
 // Tools > Options: "Show the full path in the title" ticked on the browser
 // page and OK: the open browser's title names the whole path at once. Tools
