@@ -2,6 +2,7 @@
 // answers when it cannot happen, and that a written kind replaces its item
 // and keeps the file's other kinds (read back by exiftool).
 #include "Common/imaging/EmbeddedMetadataWriter.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/Image.h"
 #include "Common/metadata/ExifMetadata.h"
@@ -43,10 +44,9 @@ protected:
     std::string Photo(const std::string& name) const
     {
         const std::string file = File(name);
-        EXPECT_EQ(std::system(("convert -size 32x24 xc:teal " + Quote(file) +
+        EXPECT_EQ(lumiotest::PeerSystem("convert -size 32x24 xc:teal " + Quote(file) +
                                " && exiftool -q -overwrite_original -Make=Nikon -Model=D70 -IPTC:City=Kiel " +
-                               Quote(file))
-                                  .c_str()),
+                               Quote(file), /*quiet=*/false),
                   0);
         return file;
     }

@@ -4,6 +4,7 @@
 // name refused), the metadata the check boxes keep, what a format drops, and
 // the finaliser's values. Offscreen, driven from the dialog's own loop.
 #include "Common/imaging/SaveImageDialog.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/Image.h"
@@ -214,11 +215,10 @@ protected:
     std::string JpegWithMetadata() const
     {
         const std::string jpeg = File("camera.jpg");
-        EXPECT_EQ(std::system(("/usr/bin/convert -size 32x24 xc:orange " + Quote(jpeg) +
+        EXPECT_EQ(lumiotest::PeerSystem("/usr/bin/convert -size 32x24 xc:orange " + Quote(jpeg) +
                                " && exiftool -q -overwrite_original -Make=Nikon -Model=D70"
                                " '-icc_profile<=/usr/share/color/icc/colord/sRGB.icc' " +
-                               Quote(jpeg))
-                                  .c_str()),
+                               Quote(jpeg), /*quiet=*/false),
                   0);
         return jpeg;
     }

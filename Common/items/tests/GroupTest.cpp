@@ -1,6 +1,7 @@
 // Entry groups: distribution by one field, group order, counts and removal,
 // and the grouper's rules.
 #include "Platform/win32/WideString.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 #include "Common/foundation/src/RegionalSettings.h"
 #include "Common/foundation/TextConvert.h"
 #include "Common/imaging/Image.h"
@@ -251,9 +252,8 @@ TEST(AGroupTableOfCameraFiles, groupsByTheDateTakenAndTheIsoRanges)
     {
         const std::string path = f.scratch.Path(s.name);
         ASSERT_EQ(std::system(("/usr/bin/convert -size 8x8 xc:gray '" + path + "'").c_str()), 0);
-        ASSERT_EQ(std::system(("exiftool -q -overwrite_original -DateTimeOriginal='" + std::string(s.taken) +
-                               "' -ISO=" + std::to_string(s.iso) + " '" + path + "'")
-                                  .c_str()),
+        ASSERT_EQ(lumiotest::PeerSystem("exiftool -q -overwrite_original -DateTimeOriginal='" + std::string(s.taken) +
+                               "' -ISO=" + std::to_string(s.iso) + " '" + path + "'", /*quiet=*/false),
                   0);
         DirEntryRefCountPtr e = f.dm.GetDirEntry(W(path).c_str());
         Image image(W(path).c_str(), u"test");

@@ -311,19 +311,105 @@ inline bool RunExiftoolCommand(const std::string& command, PeerResult& result)
     return ExiftoolSession::OfThisProcess().Run(words, result);
 }
 
+// The streams a command's last words send to /dev/null (">/dev/null 2>&1",
+// "2>/dev/null", ">/dev/null" in any order), taken off the command.
+struct NullStreams
+{
+    bool out = false;
+    bool err = false;
+};
+inline std::string WithoutNullRedirections(std::string command, NullStreams& dropped)
+{
+    dropped = NullStreams{};
+    for (bool more = true; more;)
+    {
+        more = false;
+        const struct
+        {
+            const char* words;
+            bool out, err;
+        } endings[] = {{" >/dev/null 2>&1", true, true}, {" 1>/dev/null 2>&1", true, true},
+                       {" 2>/dev/null", false, true},     {" >/dev/null", true, false},
+                       {" 1>/dev/null", true, false}};
+        for (const auto& e : endings)
+        {
+            const std::size_t n = std::strlen(e.words);
+            if (command.size() > n && command.compare(command.size() - n, n, e.words) == 0)
+            {
+                command.resize(command.size() - n);
+                dropped.out = dropped.out || e.out;
+                dropped.err = dropped.err || e.err;
+                more = true;
+                break;
+            }
+        }
+    }
+    return command;
+}
+
+// The commands " && " joins, where each is a plain command (see
+// SplitPlainCommand; a redirection of its streams to /dev/null allowed) that
+// leaves the shell as it found it (no cd, export, umask ...), at least one of
+// them exiftool; none otherwise.
+inline std::vector<std::string> JoinedPeerCommands(const std::string& command)
+{
+    std::vector<std::string> parts;
+    bool quoted = false, exiftool = false;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= command.size(); ++i)
+    {
+        const bool end = i == command.size();
+        if (!end && command[i] == '\'')
+            quoted = !quoted;
+        if (!end && (quoted || command.compare(i, 4, " && ") != 0))
+            continue;
+        parts.push_back(command.substr(from, i - from));
+        from = i + 4;
+        i += 3;
+    }
+    if (quoted || parts.size() < 2)
+        return {};
+    for (const std::string& part : parts)
+    {
+        NullStreams dropped;
+        std::vector<std::string> words;
+        if (!SplitPlainCommand(WithoutNullRedirections(part, dropped), words))
+            return {};
+        for (const char* keeps : {"cd", "pushd", "popd", "export", "unset", "umask", "ulimit", "set", "source", ".",
+                                  "eval", "exec", "alias", "trap", "shopt", "readonly", "declare", "local"})
+            if (words[0] == keeps)
+                return {};
+        exiftool = exiftool || words[0] == "exiftool" || words[0] == "/usr/bin/exiftool";
+    }
+    return exiftool ? parts : std::vector<std::string>{};
+}
+
 // A peer command's exit status as std::system gives it, exiftool's in the
 // session; quiet drops what it prints (as " >/dev/null 2>&1" would).
+// Streams the command sends to /dev/null at its end are dropped likewise;
+// of plain commands joined by " && " each runs as long as those before it
+// succeeded, as the shell would, the exiftool ones in the session.
 inline int PeerSystem(const std::string& command, bool quiet)
 {
+    if (const std::vector<std::string> parts = JoinedPeerCommands(command); !parts.empty())
+    {
+        int status = 0;
+        for (const std::string& part : parts)
+            if (status = PeerSystem(part, quiet); !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                break;
+        return status;
+    }
+    NullStreams dropped;
     PeerResult peer;
-    if (!RunExiftoolCommand(command, peer))
+    if (!RunExiftoolCommand(WithoutNullRedirections(command, dropped), peer))
         return std::system((quiet ? command + " >/dev/null 2>&1" : command).c_str());
-    if (!quiet)
+    if (!quiet && !dropped.out)
     {
         std::fwrite(peer.out.data(), 1, peer.out.size(), stdout);
         std::fflush(stdout);
-        std::fwrite(peer.err.data(), 1, peer.err.size(), stderr);
     }
+    if (!quiet && !dropped.err)
+        std::fwrite(peer.err.data(), 1, peer.err.size(), stderr);
     return W_EXITCODE(peer.status, 0);
 }
 
@@ -333,13 +419,14 @@ inline int PeerSystem(const std::string& command, bool quiet)
 inline std::string PeerOutput(const std::string& command, int* exitStatus = nullptr, bool dropMessages = true)
 {
     PeerResult peer;
-    if (RunExiftoolCommand(command, peer))
+    NullStreams dropped;
+    if (RunExiftoolCommand(WithoutNullRedirections(command, dropped), peer))
     {
-        if (!dropMessages)
+        if (!dropMessages && !dropped.err)
             std::fwrite(peer.err.data(), 1, peer.err.size(), stderr);
         if (exitStatus)
             *exitStatus = peer.status;
-        return peer.out;
+        return dropped.out ? std::string() : peer.out;
     }
     std::string out;
     FILE* p = ::popen((dropMessages ? command + " 2>/dev/null" : command).c_str(), "r");

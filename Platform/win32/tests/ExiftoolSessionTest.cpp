@@ -111,4 +111,82 @@ TEST(TheKeptOpenExiftool, givesTheStatusAndOutputThroughTheFoldersHelpers)
     // A command for the shell still runs there.
     EXPECT_EQ(lumiotest::PeerOutput("exiftool -s3 -Model '" + jpeg + "' | tr S s", &status), "seven\n");
 }
+TEST(AShellCommand, losesItsRedirectionsToDevNullAndSplitsAtAndAndOnlyWhereEachPartIsPlain)
+{
+    struct Redirected
+    {
+        const char* command;
+        const char* left;
+        bool out, err;
+    };
+    const Redirected redirected[] = {
+        {"exiftool -s3 x.jpg 2>/dev/null", "exiftool -s3 x.jpg", false, true},
+        {"exiftool -s3 x.jpg >/dev/null 2>&1", "exiftool -s3 x.jpg", true, true},
+        {"exiftool -s3 x.jpg 2>/dev/null >/dev/null", "exiftool -s3 x.jpg", true, true},
+        {"exiftool -s3 x.jpg >/dev/null", "exiftool -s3 x.jpg", true, false},
+        {"exiftool -s3 x.jpg 2>&1", "exiftool -s3 x.jpg 2>&1", false, false},
+        {"exiftool -s3 x.jpg > out.txt", "exiftool -s3 x.jpg > out.txt", false, false},
+    };
+    for (const Redirected& r : redirected)
+    {
+        lumiotest::NullStreams dropped;
+        EXPECT_EQ(lumiotest::WithoutNullRedirections(r.command, dropped), r.left) << r.command;
+        EXPECT_EQ(dropped.out, r.out) << r.command;
+        EXPECT_EQ(dropped.err, r.err) << r.command;
+    }
+    struct Joined
+    {
+        const char* command;
+        std::vector<std::string> parts;
+    };
+    const Joined joined[] = {
+        {"convert -size 8x8 xc:red 'a b.jpg' && exiftool -q -Make=Vor 'a b.jpg'",
+         {"convert -size 8x8 xc:red 'a b.jpg'", "exiftool -q -Make=Vor 'a b.jpg'"}},
+        {"exiftool -q -Make=Vor a.jpg && exiftool -s3 -Make a.jpg 2>/dev/null",
+         {"exiftool -q -Make=Vor a.jpg", "exiftool -s3 -Make a.jpg 2>/dev/null"}},
+        // The folder, the environment or the streams would change for what follows.
+        {"cd /tmp && exiftool -s3 -Make a.jpg", {}},
+        {"export TZ=UTC && exiftool -s3 -Make a.jpg", {}},
+        {"convert a.png b.jpg && exiftool -b -Make b.jpg > make.txt", {}},
+        // No exiftool, or no join outside the quotes.
+        {"convert a.png b.jpg && cp b.jpg c.jpg", {}},
+        {"exiftool '-Comment=this && that' a.jpg", {}},
+    };
+    for (const Joined& j : joined)
+        EXPECT_EQ(lumiotest::JoinedPeerCommands(j.command), j.parts) << j.command;
+}
+
+TEST(TheKeptOpenExiftool, runsJoinedAndRedirectedCommandsAsTheShellDoes)
+{
+    const lumiotest::TempFolder folder("exiftool-joined");
+    ASSERT_FALSE(folder.path.empty());
+    const std::string jpeg = folder.Path("p q.jpg");
+    const std::string q = "'" + jpeg + "'";
+    // The picture is made and tagged in one joined command.
+    ASSERT_EQ(lumiotest::PeerSystem("/usr/bin/convert -size 8x8 xc:white " + q +
+                                        " && exiftool -q -overwrite_original -Model=Seven " + q,
+                                    /*quiet=*/false),
+              0);
+    EXPECT_EQ(lumiotest::PeerOutput("exiftool -s3 -Model " + q), "Seven\n");
+    // A failing first command: the exiftool after it never runs, and its
+    // status is the command's.
+    const int failed = lumiotest::PeerSystem("false && exiftool -q -overwrite_original -Model=Eight " + q, true);
+    ASSERT_TRUE(WIFEXITED(failed));
+    EXPECT_EQ(WEXITSTATUS(failed), 1);
+    EXPECT_EQ(lumiotest::PeerOutput("exiftool -s3 -Model " + q), "Seven\n");
+    // An exiftool that fails stops the ones after it.
+    const int missing = lumiotest::PeerSystem("exiftool -s3 -Model '" + folder.Path("none.jpg") +
+                                                  "' && exiftool -q -overwrite_original -Model=Nine " + q,
+                                              true);
+    ASSERT_TRUE(WIFEXITED(missing));
+    EXPECT_EQ(WEXITSTATUS(missing), 1);
+    EXPECT_EQ(lumiotest::PeerOutput("exiftool -s3 -Model " + q + " 2>/dev/null"), "Seven\n");
+    // Output sent to /dev/null is none, with the run's status.
+    int status = -1;
+    EXPECT_EQ(lumiotest::PeerOutput("exiftool -s3 -Model " + q + " >/dev/null", &status), "");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(lumiotest::PeerOutput("exiftool -s3 -Model '" + folder.Path("none.jpg") + "' 2>/dev/null", &status),
+              "");
+    EXPECT_EQ(status, 1);
+}
 } // namespace exiftool_session_test

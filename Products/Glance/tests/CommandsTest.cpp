@@ -5,6 +5,7 @@
 // with the side files, and commands that come while the folder is still listed.
 
 #include "GlanceTestSupport.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 
 #include "Common/imaging/Image.h"
 #include "Platform/win32/Registry.h"
@@ -277,7 +278,7 @@ TEST_F(ACommand, turnsRightFourTimesAndSavesAPngEqualToTheOriginal)
 TEST_F(ACommand, savesATurnInPlaceAsAnUprightJpegWhenAskedBeforeLeaving)
 {
     MakePictures({"s1.jpg", "s2.jpg"});
-    ASSERT_EQ(std::system(("exiftool -q -overwrite_original -n -Orientation=6 -Make=Canon " + Quote(scratch.Path("s1.jpg"))).c_str()), 0);
+    ASSERT_EQ(lumiotest::PeerSystem("exiftool -q -overwrite_original -n -Orientation=6 -Make=Canon " + Quote(scratch.Path("s1.jpg")), /*quiet=*/false), 0);
     Start("s1.jpg");
     WaitForList(2);
     ASSERT_TRUE(Shows("s1.jpg"));

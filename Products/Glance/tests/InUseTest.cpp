@@ -6,6 +6,7 @@
 // harness, through the program's test hooks): the menu bar's popups opened
 // by Alt and their letters, items picked by theirs.
 #include "GlanceTestSupport.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Input.h"
@@ -199,10 +200,9 @@ TEST_F(InUse, aTurnedJpegIsSavedInPlaceLosslesslyWithItsExifAndItsNewSize)
                            photo + "'")
                               .c_str()),
               0);
-    ASSERT_EQ(std::system(("exiftool -q -n -overwrite_original -TagsFromFile /usr/share/doc/rawtran/IMG_5952.CR2 "
+    ASSERT_EQ(lumiotest::PeerSystem("exiftool -q -n -overwrite_original -TagsFromFile /usr/share/doc/rawtran/IMG_5952.CR2 "
                            "-exif:all -Orientation=1 -ExifImageWidth=2256 -ExifImageHeight=1504 '" +
-                           photo + "'")
-                              .c_str()),
+                           photo + "'", /*quiet=*/false),
               0);
     ASSERT_EQ(std::system(("jpegtran -rotate 90 -copy all '" + photo + "' > '" + reference + "'").c_str()), 0);
     const std::string exifBefore = Exif(photo);

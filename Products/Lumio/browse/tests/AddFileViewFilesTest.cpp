@@ -5,6 +5,7 @@
 // adding through the open dialog from the last folder, the directory
 // entries it keeps, the information tips and the captions.
 #include "BrowseTestSupport.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/CommonDialogs.h"
@@ -130,7 +131,7 @@ TEST_F(TheAddFileViewsFiles, savesTheWorkingCopyOverItsFileInThatFilesFormatWith
         const std::u16string original = Make(c.original, "-size 64x48 xc:'rgb(200,40,30)'");
         const std::string copy = folder.Path("working.jpg");
         ASSERT_TRUE(MakePicture("-size 64x48 xc:'rgb(20,40,200)' -quality 95", copy));
-        ASSERT_EQ(std::system(("/usr/bin/exiftool -q -overwrite_original -Artist='Ann Tester' '" + copy + "'").c_str()),
+        ASSERT_EQ(lumiotest::PeerSystem("/usr/bin/exiftool -q -overwrite_original -Artist='Ann Tester' '" + copy + "'", /*quiet=*/false),
                   0);
         view->AddFiles({original}, FALSE, -1);
         view->SetWorkingPath(0, W(copy));

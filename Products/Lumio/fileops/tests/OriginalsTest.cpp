@@ -8,6 +8,7 @@
 // removes the original, its companion and the emptied folder. The folder
 // names and path tests beside.
 #include "EngineFixture.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/items/DataManagerHost.h"
@@ -100,10 +101,9 @@ protected:
     {
         const std::string changed = scratch.Path("changed.jpg");
         ASSERT_EQ(std::system(("/usr/bin/convert -size 64x48 gradient:green-yellow '" + changed + "'").c_str()), 0);
-        ASSERT_EQ(std::system(("exiftool -q -overwrite_original -XMP-dc:Description='Harbour at dawn' "
+        ASSERT_EQ(lumiotest::PeerSystem("exiftool -q -overwrite_original -XMP-dc:Description='Harbour at dawn' "
                                "-XMP-dc:Subject=boats -XMP-dc:Subject=sea -IPTC:Keywords=boats -IPTC:Keywords=sea "
-                               "-Orientation#=6 '" + changed + "'")
-                                  .c_str()),
+                               "-Orientation#=6 '" + changed + "'", /*quiet=*/false),
                   0);
         fs::rename(changed, path);
     }

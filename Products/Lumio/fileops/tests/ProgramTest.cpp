@@ -5,6 +5,7 @@
 // camera thumbnail along, and the list's menu puts a changed picture's kept
 // original back.
 #include "ProgramFixture.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 
 #include "Products/Lumio/fileops/Originals.h"
 
@@ -160,9 +161,8 @@ TEST_F(TheProgram, restoresAChangedPicturesOriginalFromTheListsMenu)
     const std::string originalPixels = Output("djpeg -pnm '" + original + "'");
     ASSERT_FALSE(originalPixels.empty());
     const std::string changed = root + "/changed.jpg";
-    ASSERT_EQ(std::system(("/usr/bin/convert -size 64x48 gradient:green-yellow '" + changed + "' && exiftool -q "
-                           "-overwrite_original -XMP-dc:Description='Harbour at dawn' '" + changed + "'")
-                              .c_str()),
+    ASSERT_EQ(lumiotest::PeerSystem("/usr/bin/convert -size 64x48 gradient:green-yellow '" + changed + "' && exiftool -q "
+                           "-overwrite_original -XMP-dc:Description='Harbour at dawn' '" + changed + "'", /*quiet=*/false),
               0);
     fs::rename(changed, picture);
     const std::string changedBytes = Bytes(picture);
