@@ -8,6 +8,7 @@
 #include "Common/items/FileOperation.h"
 #include "Common/items/FolderFactory.h"
 #include "Common/items/PrivateFolders.h"
+#include "Common/items/SelectionProperties.h"
 #include "LoadedItemsTexts.h"
 
 #include <map>
@@ -187,6 +188,57 @@ TEST_F(PrivateFolders, keepMovedPicturesEncipheredAndShowThemOnlyWithThePassword
 
     // The restore record gives the folder the pictures came from.
     EXPECT_EQ(N(CWideString(root->ReadRestoreRecord(u"0.zip").c_str())), scratch.path);
+}
+
+// What a selection allows: the folder moved into the private folders, and
+// two of its pictures, are private; the same pictures before the move are not.
+TEST_F(PrivateFolders, aSelectionInThemIsPrivate)
+{
+    CPrivateFolderRoot* root = Root();
+    ASSERT_NE(root, nullptr);
+    typedNew = {kPassword};
+    root->CreateStore(nullptr);
+    ASSERT_TRUE(root->IsUnlocked());
+    const std::string trip = Trip();
+    CSelectionProperties before;
+    CDirRefTable outside;
+    for (const char* name : {"f1-exif.jpg", "f2-exif.jpg"})
+        outside.Add(Entry(trip + "/" + name));
+    before.Compute(outside);
+    EXPECT_EQ(before.GetCount(), 2);
+    EXPECT_FALSE(before.anyPrivate);
+    EXPECT_TRUE(before.AllPictures());
+
+    ASSERT_EQ(Move(root, {trip}), 0);
+    CDirRefTable top;
+    ASSERT_TRUE(root->GetEntries(rootEntry, &top, 0, TRUE, 0, nullptr, FALSE));
+    ASSERT_EQ(top.GetCount(), 1);
+    const DirEntryRefCountPtr folder = top.GetAt(0);
+    ASSERT_EQ(N(folder->GetFileName()), "Trip");
+    CDirRefTable inside;
+    CVirtualFolderPtr archive = folder->GetFolder();
+    ASSERT_FALSE(archive.IsNull());
+    ASSERT_TRUE(archive->GetEntries(folder, &inside, 0, TRUE, 0, nullptr, FALSE));
+    CDirRefTable two;
+    for (int i = 0; i < inside.GetCount(); ++i)
+        if (N(inside.GetAt(i)->GetFileName()) != "f3-exif.jpg")
+            two.Add(inside.GetAt(i));
+    ASSERT_EQ(two.GetCount(), 2);
+    struct Case
+    {
+        const char* what;
+        const CDirRefTable* entries;
+        int count;
+    };
+    CDirRefTable justTheFolder;
+    justTheFolder.Add(folder);
+    for (const Case& c : {Case{"the private folder", &justTheFolder, 1}, Case{"two of its pictures", &two, 2}})
+    {
+        CSelectionProperties properties;
+        properties.Compute(*c.entries);
+        EXPECT_EQ(properties.GetCount(), c.count) << c.what;
+        EXPECT_TRUE(properties.anyPrivate) << c.what;
+    }
 }
 
 TEST_F(PrivateFolders, aSecondPasswordMakesASecondStoreAndAPasswordInUseIsRefused)
