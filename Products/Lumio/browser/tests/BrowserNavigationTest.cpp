@@ -3,8 +3,7 @@
 // a folder, Up, Open the Selected Folder, Back, Forward), which selections
 // Open the Selected Folder takes, the next and previous item of the list,
 // and the focus area the commands act on while the task pane holds the focus.
-#include "Products/Lumio/app/tests/ShellTestSupport.h"
-#include "InstalledPlugIns.h"
+#include "FrameTestSupport.h"
 
 #include "Common/foundation/MessageBoxes.h"
 #include "Common/items/DataManager.h"
@@ -44,31 +43,9 @@ enum : UINT
     kBarForward = 2223,
 };
 
-class BrowserNavigation : public ShellTest
+class BrowserNavigation : public browsertest::FrameTest
 {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        UseLanguageLibraryStrings();
-        // The pictures are listed as the program's decoders know them.
-        browsertest::LoadInstalledPlugIns();
-        InstallFolderListView();
-        app = std::make_unique<CLumioApp>();
-    }
-    void TearDown() override
-    {
-        SetBrowserFolderViewMaker(nullptr);
-        ShellTest::TearDown();
-    }
-    std::unique_ptr<CBrowserFrame> Make()
-    {
-        auto frame = std::make_unique<CBrowserFrame>(&store);
-        EXPECT_TRUE(frame->Create());
-        ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
-        MoveWindow(frame->GetSafeHwnd(), 0, 0, 1000, 700, TRUE);
-        return frame;
-    }
     void Pictures(const std::string& folder)
     {
         fs::create_directories(Path(folder));
@@ -103,7 +80,6 @@ protected:
         const DirEntryRefCountPtr focused = frame.GetFolderView()->GetFocusedEntry();
         return focused.IsNull() ? std::string() : N(focused->GetPath(FALSE).GetText());
     }
-    COptions store{CString(LUMIO_PRODUCT_KEY)};
 };
 
 // Three folder changes (Enter on a folder of the list, Up, Open the Selected

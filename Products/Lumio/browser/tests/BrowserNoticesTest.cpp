@@ -3,8 +3,7 @@
 // group), the background engine's reports (a flood gives one status update;
 // the engine's two panes while an import runs), and the heap records posted
 // to it, freed also when its window goes before it takes them.
-#include "Products/Lumio/app/tests/ShellTestSupport.h"
-#include "InstalledPlugIns.h"
+#include "FrameTestSupport.h"
 
 #include "Common/foundation/MessageBoxes.h"
 #include "Common/foundation/ThreadLib.h"
@@ -74,30 +73,9 @@ private:
     std::atomic<bool>* release;
 };
 
-class BrowserNotices : public ShellTest
+class BrowserNotices : public browsertest::FrameTest
 {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        UseLanguageLibraryStrings();
-        browsertest::LoadInstalledPlugIns();
-        InstallFolderListView();
-        app = std::make_unique<CLumioApp>();
-    }
-    void TearDown() override
-    {
-        SetBrowserFolderViewMaker(nullptr);
-        ShellTest::TearDown();
-    }
-    std::unique_ptr<CBrowserFrame> Make()
-    {
-        auto frame = std::make_unique<CBrowserFrame>(&store);
-        EXPECT_TRUE(frame->Create());
-        ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
-        MoveWindow(frame->GetSafeHwnd(), 0, 0, 1000, 700, TRUE);
-        return frame;
-    }
     int Lines(const std::string& line)
     {
         int count = 0;
@@ -105,7 +83,6 @@ protected:
             count += l == line ? 1 : 0;
         return count;
     }
-    COptions store{CString(LUMIO_PRODUCT_KEY)};
 };
 
 // Ten category changes in a row rebuild the category shortcuts once when

@@ -5,12 +5,7 @@
 // refresh for the file-list page, a rescan for the thumbnail pages or a
 // filter changed even when the dialog is cancelled), the observers told the
 // change mask.
-#include "Products/Lumio/app/tests/ShellTestSupport.h"
-#include "InstalledPlugIns.h"
-
-#include "Products/Lumio/app/Options.h"
-#include "Products/Lumio/browse/FolderListView.h"
-#include "Products/Lumio/browser/BrowserFrame.h"
+#include "FrameTestSupport.h"
 
 namespace browser_options_test
 {
@@ -33,23 +28,14 @@ enum : int
 };
 constexpr UINT kToolsOptions = 2050;
 
-class BrowserOptions : public ShellTest
+class BrowserOptions : public browsertest::FrameTest
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        UseLanguageLibraryStrings();
-        browsertest::LoadInstalledPlugIns();
-        InstallFolderListView();
-        app = std::make_unique<CLumioApp>();
+        FrameTest::SetUp();
         fs::create_directories(Path("pics"));
         fs::copy_file(std::string(kSamples) + kPicture, Path("pics/") + kPicture);
-    }
-    void TearDown() override
-    {
-        SetBrowserFolderViewMaker(nullptr);
-        ShellTest::TearDown();
     }
     // The control of an id among the descendants of a window (the pages are
     // children of the dialog).
@@ -78,7 +64,6 @@ protected:
                 }
         return done;
     }
-    COptions store{CString(LUMIO_PRODUCT_KEY)};
 };
 
 // Each case opens the dialog at a page, clicks its controls (a button that
@@ -86,10 +71,8 @@ protected:
 // Cancel; the journal then holds exactly what the frame did.
 TEST_F(BrowserOptions, doesWhatThePagesChangedAskAtOnce)
 {
-    CBrowserFrame frame(&store);
-    ASSERT_TRUE(frame.Create());
-    ShowWindow(frame.GetSafeHwnd(), SW_SHOW);
-    MoveWindow(frame.GetSafeHwnd(), 0, 0, 1000, 700, TRUE);
+    const auto made = Make();
+    CBrowserFrame& frame = *made;
     frame.Navigate(W(Path("pics")));
     win::test::PumpUntilIdle();
     const std::string pics = Path("pics");
@@ -167,8 +150,8 @@ TEST_F(BrowserOptions, doesWhatThePagesChangedAskAtOnce)
 // the thumbnail pages refresh the list's style, other pages nothing here.
 TEST_F(BrowserOptions, followsTheViewersChangedOptions)
 {
-    CBrowserFrame frame(&store);
-    ASSERT_TRUE(frame.Create());
+    const auto made = Make();
+    CBrowserFrame& frame = *made;
     frame.Navigate(W(Path("pics")));
     win::test::PumpUntilIdle();
     const std::string pics = Path("pics");

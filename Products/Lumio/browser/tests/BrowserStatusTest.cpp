@@ -2,8 +2,7 @@
 // worker (the newest request's total wins), and what it shows for a real
 // folder of camera pictures with a sub-folder; and moving around the list's
 // folders: the history, Up, Refresh, the selected file's folder.
-#include "Products/Lumio/app/tests/ShellTestSupport.h"
-#include "InstalledPlugIns.h"
+#include "FrameTestSupport.h"
 
 #include "Common/foundation/MessageBoxes.h"
 #include "Common/items/DataManager.h"
@@ -60,35 +59,13 @@ TEST(BrowserStatusTexts, followTheirRules)
     EXPECT_EQ(N(SelectionText(2, 2048)), "2 files selected (2.0 KB)");
 }
 
-class BrowserStatus : public ShellTest
+class BrowserStatus : public browsertest::FrameTest
 {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        UseLanguageLibraryStrings();
-        // The pictures are listed as the program's decoders know them.
-        browsertest::LoadInstalledPlugIns();
-        InstallFolderListView();
-        MakeApp();
-    }
-    void TearDown() override
-    {
-        SetBrowserFolderViewMaker(nullptr);
-        ShellTest::TearDown();
-    }
     void MakeApp()
     {
         if (!app)
             app = std::make_unique<CLumioApp>();
-    }
-    std::unique_ptr<CBrowserFrame> Make()
-    {
-        auto frame = std::make_unique<CBrowserFrame>(&store);
-        EXPECT_TRUE(frame->Create());
-        ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
-        MoveWindow(frame->GetSafeHwnd(), 0, 0, 1000, 700, TRUE);
-        return frame;
     }
     // The list's selected items and focused item by path.
     static std::vector<std::string> SelectedPaths(CBrowserFrame& frame)
@@ -108,7 +85,6 @@ protected:
     {
         return N(frame.GetLumioStatusBar()->GetPaneText(index).GetString());
     }
-    COptions store{CString(LUMIO_PRODUCT_KEY)};
 };
 
 // A total that an older request's worker posts late (it had finished
