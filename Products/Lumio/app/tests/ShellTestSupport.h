@@ -301,6 +301,16 @@ protected:
                     fs::copy_file(file.path(), folder + "/1033/" + file.path().filename().string());
         return folder + "/Lumio12";
     }
+    // The built plug-ins in the "PlugIns" folder beside a program made by
+    // ProgramFolder, as an installation holds them.
+    void LinkInstalledPlugIns(const std::string& program)
+    {
+        const std::string folder = program.substr(0, program.find_last_of('/')) + "/PlugIns";
+        fs::create_directories(folder);
+        for (const auto& file : fs::directory_iterator(std::string(LUMIO_BINARY_DIR) + "/bin/PlugIns"))
+            if (file.is_regular_file())
+                fs::create_hard_link(file.path(), folder + "/" + file.path().filename().string());
+    }
 
     // Starts a program with arguments; what it writes (both streams) goes to
     // a file of the test's folder (Output).

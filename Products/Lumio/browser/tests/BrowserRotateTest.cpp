@@ -10,7 +10,12 @@
 
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/DevelopGeometry.h"
 #include "Common/items/Asset.h"
+#include "Common/items/OriginalsController.h"
+#include "Common/items/SelectionProperties.h"
+#include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/fileops/Originals.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Platform/win32/Files.h"
@@ -53,6 +58,12 @@ std::string Listing(const std::string& folder)
     for (const std::string& n : names)
         all += n + " ";
     return all;
+}
+
+std::u16string PathOfEntry(const DirEntryRefCountPtr& entry)
+{
+    const CWideString path = entry->GetPath(/*followShortcut=*/FALSE);
+    return path.GetText() ? path.GetText() : u"";
 }
 
 class BrowserRotate : public ShellTest
@@ -225,6 +236,102 @@ TEST_F(BrowserRotate, turnsEveryOrientationUprightAsAutoOrientDoes)
             EXPECT_EQ(Listing(Path("pics")), name + " ");
             fs::remove(file);
         }
+}
+
+// Rotate Right on a selection through the frame, as a table of what each
+// file becomes: a JPEG rewritten as jpegtran turns it; a PNG (single page,
+// developed non-destructively) keeps its pixels, its original is kept and
+// its develop settings gain a quarter turn; a camera RAW file is never
+// rewritten (sha256) and its own settings gain the turn; a read-only JPEG
+// and a missing one are logged. Rotate Left takes the PNG's turn back.
+TEST_F(BrowserRotate, turnsTheSelectionByRewritingOrDevelopingEachFile)
+{
+    fileops::InstallOriginalsController();
+    InstallFolderListView();
+    auto app = std::make_unique<CLumioApp>();
+    COptions store{CString(LUMIO_PRODUCT_KEY)};
+    const std::string pics = Path("pics");
+    fs::copy_file(kSamples + "f1-exif.jpg", pics + "/a.jpg");
+    fs::copy_file(kSamples + "f2-exif.jpg", pics + "/fixed.jpg");
+    ASSERT_EQ(chmod((pics + "/fixed.jpg").c_str(), 0444), 0);
+    ASSERT_EQ(Shell("/usr/bin/convert -seed 3 -size 61x37 plasma:fractal -depth 8 " + Quote(pics + "/b.png")), 0);
+    fs::copy_file(kRaw, pics + "/c.CR2");
+    const std::string jpegPeer = Path("peer.jpg"), pngBefore = Pixels(pics + "/b.png");
+    ASSERT_EQ(Shell("jpegtran -rotate 90 -trim -outfile " + Quote(jpegPeer) + " " + Quote(pics + "/a.jpg")), 0);
+    const std::string rawSum = PeerText("sha256sum < " + Quote(pics + "/c.CR2"));
+    const std::string fixedBytes = Bytes(pics + "/fixed.jpg");
+
+    auto frame = std::make_unique<CBrowserFrame>(&store);
+    ASSERT_TRUE(frame->Create());
+    const HWND window = frame->GetSafeHwnd();
+    frame->Navigate(W(pics));
+    ASSERT_TRUE(win::test::PumpUntil([&] {
+        return frame->GetFolderView() && frame->GetFolderView()->GetShownEntries().GetCount() == 4;
+    }));
+    SendMessageW(window, WM_COMMAND, 2037, 0); // Select All
+    CSelectionProperties* summary = frame->GetFolderView()->GetSelectionProperties();
+    ASSERT_TRUE(win::test::PumpUntil([&] { return summary->GetCount() == 4; }));
+    // Rotate Right and Left are offered for the selection.
+    HMENU menu = CreatePopupMenu();
+    for (UINT id : {2155u, 2156u})
+        AppendMenuW(menu, MF_STRING, id, u"x");
+    SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    EXPECT_FALSE(GetMenuState(menu, 2155, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(menu, 2156, MF_BYCOMMAND) & MF_GRAYED);
+    DestroyMenu(menu);
+
+    SendMessageW(window, WM_COMMAND, 2155, 0);
+    win::test::PumpUntilIdle();
+    // The JPEG rewritten; the read-only one logged and left.
+    EXPECT_EQ(PeerText("djpeg -ppm " + Quote(pics + "/a.jpg") + " | sha256sum"),
+              PeerText("djpeg -ppm " + Quote(jpegPeer) + " | sha256sum"));
+    EXPECT_EQ(Bytes(pics + "/fixed.jpg"), fixedBytes);
+    const auto& log = frame->GetFileCommands()->GetLastLog().GetEntries();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(N(log[0].path), pics + "/fixed.jpg");
+    EXPECT_EQ(log[0].message, LoadAppString(22094).GetString());
+    // The camera file untouched, the turn in its own settings.
+    EXPECT_EQ(PeerText("sha256sum < " + Quote(pics + "/c.CR2")), rawSum);
+    // The list's own entries of the files.
+    const auto shown = [&](const std::string& path) {
+        const CDirRefTable entries = frame->GetFolderView()->GetShownEntries();
+        for (int i = 0; i < entries.GetCount(); ++i)
+            if (N(PathOfEntry(entries.GetAt(i))) == path)
+                return entries.GetAt(i);
+        return DirEntryRefCountPtr();
+    };
+    const DirEntryRefCountPtr raw = shown(pics + "/c.CR2");
+    ASSERT_FALSE(raw.IsNull());
+    CDevelopParams turned;
+    turned.rotationActive = turned.rotationRotate90 = 0;
+    ASSERT_TRUE(ReadDevelopGeometry(raw->GetAsset()->GetDevelopSettings(0).GetText(), turned));
+    EXPECT_EQ(turned.rotationActive, 1);
+    EXPECT_EQ(turned.rotationRotate90, 1);
+    // The PNG: its original kept, the turn with it, its pixels as they were.
+    const DirEntryRefCountPtr png = shown(pics + "/b.png");
+    ASSERT_FALSE(png.IsNull());
+    CWideString kept;
+    ASSERT_TRUE(png->GetAsset()->GetOriginalDevelopSettings(kept));
+    CDevelopParams pngTurn;
+    pngTurn.rotationActive = pngTurn.rotationRotate90 = 0;
+    ASSERT_TRUE(ReadDevelopGeometry(kept.GetText(), pngTurn));
+    EXPECT_EQ(pngTurn.rotationRotate90, 1);
+    const CWideString original = GetOriginalPath(W(pics + "/b.png").c_str());
+    ASSERT_NE(original.GetText(), nullptr);
+    EXPECT_EQ(Pixels(N(original.GetText())), pngBefore);
+    EXPECT_EQ(Pixels(pics + "/b.png"), pngBefore);
+
+    // Rotate Left on the PNG alone: the turn taken back.
+    frame->GetFolderView()->SelectPath(W(pics + "/b.png"));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return summary->GetCount() == 1; }));
+    SendMessageW(window, WM_COMMAND, 2156, 0);
+    win::test::PumpUntilIdle();
+    ASSERT_TRUE(png->GetAsset()->GetOriginalDevelopSettings(kept));
+    pngTurn.rotationRotate90 = 5;
+    ASSERT_TRUE(ReadDevelopGeometry(kept.GetText(), pngTurn));
+    EXPECT_EQ(pngTurn.rotationRotate90, 0);
+    DestroyWindow(window);
+    SetBrowserFolderViewMaker(nullptr);
 }
 
 } // namespace browser_rotate_test
