@@ -3,7 +3,9 @@
 // by rewriting it (CRotate::RotateFile) or, for a single-page picture that
 // is developed non-destructively (any but a plain JPEG while feature 3 is
 // on), by adding the turn to its develop settings; Auto Rotate (11014)
-// turns the one selected picture upright by its EXIF orientation.
+// turns the one selected picture upright by its EXIF orientation;
+// Automatic Exposure (2163) corrects the one selected picture's tones in
+// place after the user agreed (AutoExposeFile).
 //
 // The frame owns one CBrowserFileCommands and hands it out as its frame
 // commands (CBrowser::GetFrameCommands), so that the menus' and tool bars'
@@ -50,6 +52,7 @@ public:
         ID_ROTATECW = 2155,
         ID_ROTATECCW = 2156,
         ID_AUTOROTATE = 11014,
+        ID_AUTOEXPOSURE = 2163,
     };
     // The feature that develops pictures non-destructively.
     static constexpr int kFeatureDevelop = 3;
@@ -57,6 +60,9 @@ public:
     // 2155 and 2156 on the selection: 1 when at least one file was handed on.
     int OnRotate(UINT id);
     void OnAutoRotate();
+    // 2163: automatic exposure of the one selected picture (always enabled;
+    // a selection of more, or of no picture, does nothing).
+    void OnAutoExposure();
     // Turns one picture upright by its EXIF orientation: after the question
     // (askFirst, with its do-not-show-again box) the file is rewritten;
     // failures are told in a box. uprightKnown: the decoder shows pictures

@@ -64,3 +64,13 @@ public:
     static int TransformFile(DirEntryRefCountPtr entry, JpegTransform transform, BOOL decodedUpright,
                              BOOL saveOriginal);
 };
+
+// Automatic exposure of one picture in place, after the user agreed that
+// the original is replaced (Yes to "This is going to replace your
+// original.  Are you sure?"): every page decoded, given automatic levels
+// (no shadows, half a percent of the highlights clipped) and written back
+// through the same working file and one rename as RotateFile (read-only and
+// the creation time kept; a failure leaves the original). The EXIF
+// orientation becomes 1 where the decoder showed the picture upright. 1
+// when the file was replaced; 0 when the user declined or anything failed.
+int AutoExposeFile(DirEntryRefCountPtr entry, ImageWriteProgress progress, void* progressContext, HWND owner);

@@ -164,6 +164,7 @@ ON_COMMAND_RANGE(ID_ROTATECW, ID_ROTATECCW, OnRotateCommand)
 ON_UPDATE_COMMAND_UI(ID_ROTATECW, OnUpdateRotate)
 ON_UPDATE_COMMAND_UI(ID_ROTATECCW, OnUpdateRotate)
 ON_COMMAND(ID_AUTOROTATE, OnAutoRotate)
+ON_COMMAND(ID_AUTOEXPOSURE, OnAutoExposure)
 ON_UPDATE_COMMAND_UI(ID_AUTOROTATE, OnUpdateAutoRotate)
 END_MESSAGE_MAP()
 
@@ -342,6 +343,21 @@ void CBrowserFileCommands::AutoRotateEntry(HWND owner, DirEntryRefCountPtr entry
         RescanSelection();
     else
         MessageBoxW(owner, Text(kTextAutoRotateFailed).c_str(), Text(kTextProduct).c_str(), MB_OK | MB_ICONSTOP);
+}
+
+void CBrowserFileCommands::OnAutoExposure()
+{
+    CSelectionProperties* p = browser.GetSelectionProperties(/*fileListOnly=*/FALSE);
+    if (!p || !p->AllPictures() || p->GetCount() != 1)
+        return;
+    const DirEntryRefCountPtr entry = browser.ActiveFocus();
+    if (entry.IsNull())
+        return;
+    browser.StopWatchingFolders();
+    AutoExposeFile(entry, nullptr, nullptr, browser.GetSafeHwnd());
+    // Listed again whatever the answer.
+    RescanSelection();
+    browser.StartWatchingFolders();
 }
 
 void CBrowserFileCommands::RescanSelection()

@@ -3,6 +3,7 @@
 #include "Common/foundation/FileOps.h"
 #include "Common/imaging/EmbeddedMetadataWriter.h"
 #include "Common/imaging/Image.h"
+#include "Common/imaging/Levels.h"
 #include "Common/imaging/Rotate.h"
 #include "Common/items/BrowseParams.h"
 #include "Common/items/DataManager.h"
@@ -15,8 +16,11 @@
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Time.h"
+#include "Platform/windows/MessageBox.h"
+#include "Common/plugins/DecoderPlugIn.h"
 #include "Products/Lumio/app/AppServices.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +38,13 @@ constexpr uint16_t kTagPixelXDimension = 40962;
 constexpr uint16_t kTagPixelYDimension = 40963;
 constexpr uint16_t kTypeAscii = 2;
 constexpr UINT kTextSoftware = 1535;
+constexpr UINT kTextProductName = 1034;
+
+// Automatic exposure: automatic levels clipping no shadows and half a
+// percent of the highlights, after the question.
+constexpr double kAutoLevelsDarkClip = 0.0, kAutoLevelsBrightClip = 0.5;
+constexpr const WCHAR* kReplaceOriginalQuestion = u"This is going to replace your original.  Are you sure?";
+constexpr const WCHAR* kRawDecoderFile = u"ID_Sensor.lpx";
 
 // Load mode of the re-encode and the depths it asks for.
 constexpr int kLoadMode = 2;
@@ -207,6 +218,11 @@ struct Rewrite
     double angle = 0;
     int freeAngleOption = 0;
     JpegTransform reencode = JpegTransform::None;
+    // Another change of each decoded page instead of a turn (automatic
+    // exposure); an empty result fails the rewrite.
+    std::function<CDIBPtr(const CDIBPtr&)> change;
+    // The written EXIF orientation becomes 1 (the pixels are written as shown).
+    bool resetOrientation = true;
     // The decoder shows pictures upright ("ExifRotate"): a lossless turn
     // starts from the picture as shown, its EXIF orientation applied first.
     bool turnAsShown = false;
@@ -243,7 +259,9 @@ bool Reencode(Image& image, const Rewrite& how, const std::u16string& target)
         if (picture.IsNull())
             return false;
         CDIBPtr turned;
-        if (how.freeAngle)
+        if (how.change)
+            turned = how.change(picture);
+        else if (how.freeAngle)
         {
             CFreeAngleRotate filter;
             CFreeAngleRotateParams params;
@@ -261,7 +279,7 @@ bool Reencode(Image& image, const Rewrite& how, const std::u16string& target)
 
         MD_MetadataList* metadata = image.GetMetadata(page, nullptr);
         if (metadata)
-            if (std::unique_ptr<ExifMetadata> exif = image.CopyExifMetadata(page))
+            if (std::unique_ptr<ExifMetadata> exif = how.resetOrientation ? image.CopyExifMetadata(page) : nullptr)
             {
                 RepairOrientationAndSize(*exif, turned->GetWidth(), turned->GetHeight());
                 auto* item = new CExifMetadataItem(exif->ToItemList());
@@ -357,7 +375,7 @@ int RewriteFile(const DirEntryRefCountPtr& entry, const Rewrite& how)
         return 0;
 
     bool done = false;
-    if (how.allowLossless && image->GetImageType() == int(kFormatJpeg) && !how.freeAngle)
+    if (how.allowLossless && image->GetImageType() == int(kFormatJpeg) && !how.freeAngle && !how.change)
     {
         JpegTransform code = how.lossless;
         if (how.turnAsShown)
@@ -459,5 +477,27 @@ int CRotate::TransformFile(DirEntryRefCountPtr entry, JpegTransform transform, B
     how.lossless = transform;
     how.reencode = decodedUpright ? JpegTransform::None : transform;
     how.saveOriginal = saveOriginal != 0;
+    return RewriteFile(entry, how);
+}
+
+int AutoExposeFile(DirEntryRefCountPtr entry, ImageWriteProgress progress, void* progressContext, HWND owner)
+{
+    if (MessageBoxW(owner, kReplaceOriginalQuestion, LoadAppString(kTextProductName).GetString(),
+                    MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return 0;
+    Rewrite how;
+    how.allowLossless = false;
+    how.keepHighBitDepth = false;
+    how.progress = progress;
+    how.progressContext = progressContext;
+    how.change = [&](const CDIBPtr& picture) {
+        return IP_AutoLevels(picture, kAutoLevelsDarkClip, kAutoLevelsBrightClip, progress, progressContext);
+    };
+    // The pixels are written as shown: upright when the decoder turned them.
+    bool raw = false;
+    if (!entry.IsNull())
+        if (std::unique_ptr<Image> image{entry->OpenImage(kOpenThroughFolder)}; image && image->ReadInfo())
+            raw = image->GetDecoderPlugIn() && image->GetDecoderPlugIn()->FileName() == kRawDecoderFile;
+    how.resetOrientation = CScanParam().exifRotate != 0 || raw;
     return RewriteFile(entry, how);
 }

@@ -334,4 +334,70 @@ TEST_F(BrowserRotate, turnsTheSelectionByRewritingOrDevelopingEachFile)
     SetBrowserFolderViewMaker(nullptr);
 }
 
+// Automatic Exposure (2163) through the frame: with two pictures selected
+// nothing is asked; with one, No leaves the file byte for byte and Yes
+// writes the picture with its tones stretched as ImageMagick's contrast
+// stretch of the same clip points does, read-only and in place.
+TEST_F(BrowserRotate, correctsTheExposureOfOnePictureInPlaceAfterYes)
+{
+    InstallFolderListView();
+    auto app = std::make_unique<CLumioApp>();
+    COptions store{CString(LUMIO_PRODUCT_KEY)};
+    const std::string pics = Path("pics"), file = pics + "/dull.png";
+    ASSERT_EQ(Shell("/usr/bin/convert -seed 7 -size 80x60 plasma:fractal -depth 8 +level 25%,70% " + Quote(file)), 0);
+    ASSERT_EQ(Shell("/usr/bin/convert -seed 8 -size 20x20 plasma:fractal -depth 8 " + Quote(pics + "/other.png")), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    const std::string original = Bytes(file);
+    fs::copy_file(file, Path("kept.png"));
+    std::vector<std::u16string> asked;
+    int answer = IDNO;
+    const auto previous = win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& box) {
+        asked.push_back(box.text);
+        return answer;
+    });
+
+    auto frame = std::make_unique<CBrowserFrame>(&store);
+    ASSERT_TRUE(frame->Create());
+    const HWND window = frame->GetSafeHwnd();
+    frame->Navigate(W(pics));
+    ASSERT_TRUE(win::test::PumpUntil([&] {
+        return frame->GetFolderView() && frame->GetFolderView()->GetShownEntries().GetCount() == 2;
+    }));
+    CSelectionProperties* summary = frame->GetFolderView()->GetSelectionProperties();
+    SendMessageW(window, WM_COMMAND, 2037, 0);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return summary->GetCount() == 2; }));
+    SendMessageW(window, WM_COMMAND, 2163, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(asked.empty()) << "two pictures";
+
+    frame->GetFolderView()->SelectPath(W(file));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return summary->GetCount() == 1; }));
+    SendMessageW(window, WM_COMMAND, 2163, 0);
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], u"This is going to replace your original.  Are you sure?");
+    EXPECT_EQ(Bytes(file), original) << "No";
+
+    answer = IDYES;
+    SendMessageW(window, WM_COMMAND, 2163, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_NE(Bytes(file), original);
+    struct stat s{};
+    ASSERT_EQ(stat(file.c_str(), &s), 0);
+    EXPECT_EQ(s.st_mode & 0777, 0444u);
+    EXPECT_EQ(Listing(pics), "dull.png other.png ");
+    // ImageMagick's stretch of each channel with the same clip points.
+    const std::string peer = Path("peer.png");
+    ASSERT_EQ(Shell("/usr/bin/convert " + Quote(Path("kept.png")) + " -channel RGB -contrast-stretch 0x0.5% " +
+                    Quote(peer)),
+              0);
+    const std::string psnr = PeerText("( /usr/bin/compare -metric PSNR " + Quote(file) + " " + Quote(peer) +
+                                      " null: 2>&1 )");
+    EXPECT_GT(std::stod(psnr.empty() ? "0" : psnr), 40.0) << psnr;
+    win::SetMessageBoxAnswerer(previous);
+    DestroyWindow(window);
+    SetBrowserFolderViewMaker(nullptr);
+}
+
 } // namespace browser_rotate_test
