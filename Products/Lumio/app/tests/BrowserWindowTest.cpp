@@ -357,6 +357,44 @@ TEST_F(BrowserWindow, toolsOptionsRunsTheOptionsDialogOverTheBrowser)
     EXPECT_EQ(browser->GetOptions()->GetBrowserOptions().Lock()->showFullPathInTitle, 1);
 }
 
+// A change made in the Options dialog closes the group's viewer, which is
+// made again with the new options when it is next needed; a viewer in the
+// middle of an edit stays (its changes would go).
+TEST_F(BrowserWindow, optionsChangedCloseTheGroupsViewerUnlessItEdits)
+{
+    CBrowser* browser = App().CreateBrowser(W(Path("one")), TRUE);
+    ASSERT_NE(browser, nullptr);
+    Viewer* viewer = App().GetViewer(browser, /*create=*/TRUE);
+    ASSERT_NE(viewer, nullptr);
+    const HWND viewerWindow = viewer->GetSafeHwnd();
+    LaterStep later;
+    constexpr UINT kToolsOptions = 2050;
+    constexpr int kFullPathInTitle = 3266; // a check box of the browser page
+    const auto change = [&] {
+        bool clicked = false;
+        later.Post([&] {
+            HWND dialog = GetActiveWindow();
+            if (HWND box = FindDescendant(dialog, kFullPathInTitle))
+            {
+                SendMessageW(box, BM_CLICK, 0, 0);
+                clicked = true;
+            }
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+        Command(browser, kToolsOptions);
+        return clicked;
+    };
+    viewer->SetEditState(Viewer::Editing);
+    ASSERT_TRUE(change());
+    EXPECT_TRUE(IsWindow(viewerWindow)) << "an editing viewer stays";
+    EXPECT_EQ(App().GetViewer(browser, /*create=*/FALSE), viewer);
+    viewer->SetEditState(Viewer::NotEditing);
+    ASSERT_TRUE(change());
+    EXPECT_FALSE(IsWindow(viewerWindow)) << "the viewer closed";
+    EXPECT_EQ(App().GetViewer(browser, /*create=*/FALSE), nullptr);
+    EXPECT_TRUE(IsWindow(browser->GetSafeHwnd()));
+}
+
 TEST_F(BrowserWindow, aNewBrowserStartsTheAutomaticUpdateCheckOncePerCount)
 {
     // The update service: a listening socket of this test on the loopback.
