@@ -5,7 +5,8 @@
 // on), by adding the turn to its develop settings; Auto Rotate (11014)
 // turns the one selected picture upright by its EXIF orientation;
 // Automatic Exposure (2163) corrects the one selected picture's tones in
-// place after the user agreed (AutoExposeFile).
+// place after the user agreed (AutoExposeFile); Discard Originals (22121)
+// deletes the selection's kept originals.
 //
 // The frame owns one CBrowserFileCommands and hands it out as its frame
 // commands (CBrowser::GetFrameCommands), so that the menus' and tool bars'
@@ -53,6 +54,7 @@ public:
         ID_ROTATECCW = 2156,
         ID_AUTOROTATE = 11014,
         ID_AUTOEXPOSURE = 2163,
+        ID_DISCARDORIGINALS = 22121,
     };
     // The feature that develops pictures non-destructively.
     static constexpr int kFeatureDevelop = 3;
@@ -63,6 +65,10 @@ public:
     // 2163: automatic exposure of the one selected picture (always enabled;
     // a selection of more, or of no picture, does nothing).
     void OnAutoExposure();
+    // 22121: the kept originals of the selected edited or developed
+    // pictures deleted after the question, the current versions final; a
+    // folder that refuses writing and a failed deletion are logged.
+    void OnDiscardOriginals();
     // Turns one picture upright by its EXIF orientation: after the question
     // (askFirst, with its do-not-show-again box) the file is rewritten;
     // failures are told in a box. uprightKnown: the decoder shows pictures
@@ -74,6 +80,7 @@ public:
 private:
     void OnUpdateRotate(CCmdUI* ui);
     void OnUpdateAutoRotate(CCmdUI* ui);
+    void OnUpdateDiscardOriginals(CCmdUI* ui);
     void OnRotateCommand(UINT id) { OnRotate(id); }
     // The selection's entries have their folder listed again.
     void RescanSelection();

@@ -52,7 +52,27 @@ enum : UINT
     kTextAutoRotateQuestion = 11005,
     kTextDoNotAskAgain = 165,
     kTextAutoRotateFailed = 1528,
+    kTextDiscardTitle = 22117,
+    kTextDiscardQuestion = 22118,
+    kTextPicture = 22119,
+    kTextDiscardLine = 22120,
+    kTextDiscardOperation = 22121,
+    kTextFolderRefusesWriting = 22122,
+    kTextDiscardFailed = 22123,
 };
+
+// The entry's marks: edited in place or developed.
+bool IsEditedOrDeveloped(const DirEntryRefCountPtr& entry)
+{
+    CAsset* asset = entry->GetAsset();
+    bool developed = false, edited = false;
+    if (asset)
+    {
+        asset->IsDeveloped(developed, kAccessKnown);
+        asset->IsImageEdited(edited, kAccessKnown);
+    }
+    return developed || edited;
+}
 
 std::u16string Text(UINT id)
 {
@@ -165,6 +185,8 @@ ON_UPDATE_COMMAND_UI(ID_ROTATECW, OnUpdateRotate)
 ON_UPDATE_COMMAND_UI(ID_ROTATECCW, OnUpdateRotate)
 ON_COMMAND(ID_AUTOROTATE, OnAutoRotate)
 ON_COMMAND(ID_AUTOEXPOSURE, OnAutoExposure)
+ON_COMMAND(ID_DISCARDORIGINALS, OnDiscardOriginals)
+ON_UPDATE_COMMAND_UI(ID_DISCARDORIGINALS, OnUpdateDiscardOriginals)
 ON_UPDATE_COMMAND_UI(ID_AUTOROTATE, OnUpdateAutoRotate)
 END_MESSAGE_MAP()
 
@@ -358,6 +380,62 @@ void CBrowserFileCommands::OnAutoExposure()
     // Listed again whatever the answer.
     RescanSelection();
     browser.StartWatchingFolders();
+}
+
+void CBrowserFileCommands::OnUpdateDiscardOriginals(CCmdUI* ui)
+{
+    const CDirRefTable selected = browser.ActiveSelection();
+    bool all = selected.GetCount() > 0, any = false;
+    for (int i = 0; i < selected.GetCount() && all; ++i)
+    {
+        const DirEntryRefCountPtr entry = selected.GetAt(i);
+        all = !entry.IsNull() && CanWriteBack(entry);
+        any = any || (all && IsEditedOrDeveloped(entry));
+    }
+    ui->Enable(all && any);
+}
+
+void CBrowserFileCommands::OnDiscardOriginals()
+{
+    lastLog = CImageProcessingErrorLog();
+    const CDirRefTable selected = browser.ActiveSelection();
+    const int count = selected.GetCount();
+    if (count == 0)
+        return;
+    const HWND frame = browser.GetSafeHwnd();
+    if (MessageBoxW(frame, win32::Format(Text(kTextDiscardQuestion).c_str(), count).c_str(),
+                    Text(kTextProduct).c_str(), MB_YESNO | MB_ICONWARNING) != IDYES)
+        return;
+    std::unique_ptr<CProgressWindow> progress =
+        CProgressWindow::Create(AfxGetResourceHandle(), frame, /*showDelay=*/0, /*reserved=*/0, /*detail=*/FALSE,
+                                /*large=*/FALSE, /*minimizeBox=*/FALSE);
+    progress->SetTitleId(kTextDiscardTitle);
+    progress->Show();
+    progress->EnableCancel(FALSE);
+    const std::u16string picture = Text(kTextPicture), of = Text(kTextOf);
+    for (int n = 0; n < count; ++n)
+    {
+        const DirEntryRefCountPtr entry = selected.GetAt(n);
+        progress->SetText(win32::Format(Text(kTextDiscardLine).c_str(), picture.c_str(), n + 1, of.c_str(), count)
+                              .c_str());
+        if (!entry.IsNull() && IsEditedOrDeveloped(entry))
+        {
+            const std::u16string path = EntryPath(entry);
+            DirEntryRefCountPtr folder;
+            entry->GetParent(folder, /*followShortcut=*/FALSE);
+            CDataManager* data = entry->GetDataManager();
+            COriginalsController* originals = data ? data->GetOriginalsController() : nullptr;
+            if (!folder.IsNull() && folder->Exists(/*recheck=*/TRUE, FALSE) && folder->IsReadOnly(/*loadPolicy=*/1))
+                lastLog.Add(kTextOperation, kTextFolderRefusesWriting, kTextDiscardOperation, path);
+            else if (!originals || !originals->DiscardOriginal(entry))
+                lastLog.Add(kTextOperation, kTextDiscardFailed, kTextDiscardOperation, path);
+        }
+        progress->SetPos(n + 1, count);
+        progress->PumpMessages();
+    }
+    lastLog.Show(frame, kTextLogTitle);
+    progress->Close();
+    RescanSelection();
 }
 
 void CBrowserFileCommands::RescanSelection()

@@ -400,4 +400,82 @@ TEST_F(BrowserRotate, correctsTheExposureOfOnePictureInPlaceAfterYes)
     SetBrowserFolderViewMaker(nullptr);
 }
 
+// Discard Originals (22121) as a table of folders: an edited JPEG (turned
+// with its original kept) loses its kept original and stays as it is; in a
+// folder that refuses writing it is logged (22122) and keeps its original;
+// a picture never edited leaves the command disabled.
+TEST_F(BrowserRotate, discardsTheKeptOriginalsOfEditedPictures)
+{
+    fileops::InstallOriginalsController();
+    InstallFolderListView();
+    auto app = std::make_unique<CLumioApp>();
+    COptions store{CString(LUMIO_PRODUCT_KEY)};
+    const auto previous = win::SetMessageBoxAnswerer([](const win::MessageBoxRequest&) { return IDYES; });
+    struct Case
+    {
+        const char* folder;
+        bool lockFolder;
+        bool originalStays;
+        size_t logged;
+    };
+    const Case cases[] = {{"open", false, false, 0}, {"locked", true, true, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = Path(c.folder), file = folder + "/a.jpg", plain = folder + "/b.jpg";
+        fs::create_directories(folder);
+        fs::copy_file(kSamples + "f1-exif.jpg", file);
+        fs::copy_file(kSamples + "f2-exif.jpg", plain);
+        auto frame = std::make_unique<CBrowserFrame>(&store);
+        ASSERT_TRUE(frame->Create());
+        const HWND window = frame->GetSafeHwnd();
+        frame->Navigate(W(folder));
+        ASSERT_TRUE(win::test::PumpUntil([&] {
+            return frame->GetFolderView() && frame->GetFolderView()->GetShownEntries().GetCount() == 2;
+        }));
+        const CDirRefTable entries = frame->GetFolderView()->GetShownEntries();
+        DirEntryRefCountPtr edited;
+        for (int i = 0; i < entries.GetCount(); ++i)
+            if (N(PathOfEntry(entries.GetAt(i))) == file)
+                edited = entries.GetAt(i);
+        ASSERT_FALSE(edited.IsNull());
+        ASSERT_EQ(CRotate::RotateFile(edited, 90, 0, TRUE, nullptr, nullptr, TRUE, /*saveOriginal=*/TRUE), 1);
+        const std::string original = N(GetOriginalPath(W(file).c_str()).GetText());
+        ASSERT_TRUE(fs::exists(original));
+        const std::string turned = Bytes(file);
+        const auto enabled = [&] {
+            HMENU menu = CreatePopupMenu();
+            AppendMenuW(menu, MF_STRING, 22121, u"x");
+            SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+            const bool on = !(GetMenuState(menu, 22121, MF_BYCOMMAND) & MF_GRAYED);
+            DestroyMenu(menu);
+            return on;
+        };
+        CSelectionProperties* summary = frame->GetFolderView()->GetSelectionProperties();
+        frame->GetFolderView()->SelectPath(W(plain));
+        ASSERT_TRUE(win::test::PumpUntil([&] { return summary->GetCount() == 1; }));
+        EXPECT_FALSE(enabled()) << "never edited";
+        frame->GetFolderView()->SelectPath(W(file));
+        ASSERT_TRUE(win::test::PumpUntil([&] {
+            const CDirRefTable chosen = frame->ActiveSelection();
+            return chosen.GetCount() == 1 && N(PathOfEntry(chosen.GetAt(0))) == file;
+        }));
+        EXPECT_TRUE(enabled());
+        if (c.lockFolder)
+            ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        SendMessageW(window, WM_COMMAND, 22121, 0);
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(fs::exists(original), c.originalStays);
+        EXPECT_EQ(Bytes(file), turned);
+        const auto& log = frame->GetFileCommands()->GetLastLog().GetEntries();
+        ASSERT_EQ(log.size(), c.logged);
+        if (c.logged)
+            EXPECT_EQ(log[0].message, LoadAppString(22122).GetString());
+        chmod(folder.c_str(), 0755);
+        DestroyWindow(window);
+    }
+    win::SetMessageBoxAnswerer(previous);
+    SetBrowserFolderViewMaker(nullptr);
+}
+
 } // namespace browser_rotate_test
