@@ -663,6 +663,8 @@ public:
     // A key message on its way to a window of the viewer: true when the view
     // took it (its shortcuts, the arrows).
     virtual bool TranslateKeys(MSG* msg) { return (void)msg, false; }
+    // The wheel over the viewer (WM_MOUSEWHEEL's wParam); true when taken.
+    virtual bool OnMouseWheel(WPARAM wParam) { return (void)wParam, false; }
 };
 using ViewerViewMaker = std::unique_ptr<IViewerView> (*)(Viewer& viewer, HWND parent);
 void SetViewerViewMaker(ViewerViewMaker maker);

@@ -10,7 +10,8 @@
 // Moving through the list goes through ShowItem: the keys of accelerator
 // table 552 (Page Down and Space the next picture, Page Up and Backspace the
 // previous one, Home the first, End the last, Escape back to the browser),
-// the arrows while the picture fits, the pane's previous and next parts
+// the arrows while the picture fits (they scroll a larger one), the wheel
+// (with Ctrl it zooms), the pane's previous and next parts
 // (commands 1993 and 1992 to the viewer's window) and picks in the strip;
 // the strip follows the picture shown. The pane's toggle collapses the
 // strip to its caption.
@@ -32,6 +33,7 @@
 #include "Products/Lumio/viewer/ImageCache.h"
 #include "Products/Lumio/viewer/PictureLoader.h"
 #include "Products/Lumio/viewer/ViewerNavigation.h"
+#include "Products/Lumio/viewer/ViewerZoom.h"
 
 #include <memory>
 #include <string>
@@ -58,6 +60,16 @@ public:
     static constexpr UINT kViewLast = 2236;        // VIEWER_VIEW_LAST
     static constexpr UINT kFileBrowser = 2240;     // VIEWER_FILE_BROWSER
     static constexpr UINT kFileClose = 2255;       // VIEWER_FILE_CLOSE
+    static constexpr UINT kZoomIn = 2238;          // VIEWER_ZOOM_IN
+    static constexpr UINT kZoomOut = 2239;         // VIEWER_ZOOM_OUT
+    static constexpr UINT kZoomFit = 2253;         // VIEWER_ZOOM_AUTO
+    static constexpr UINT kZoomActualSize = 2254;  // VIEWER_ZOOM_100
+    static constexpr UINT kZoomLock = 2277;        // VIEWER_ZOOM_LOCK
+    static constexpr UINT kZoomWidth = 2300;       // VIEWER_ZOOM_WIDTH
+    static constexpr UINT kZoomHeight = 2301;      // VIEWER_ZOOM_HEIGHT
+    static constexpr UINT kFullScreen = 2242;      // VIEWER_VIEW_FULLSCREEN
+    // A key's scroll step, in pixels.
+    static constexpr int kLeastScrollStep = 1, kMostScrollStep = 1000;
     static constexpr UINT kQuitViewing = 2326;     // VIEWER_QUITVIEWING
 
     CViewerFrame(Viewer& viewer, HWND parent);
@@ -70,6 +82,7 @@ public:
     void MoveTo(const RECT& area) override;
     bool OnCommand(UINT id) override;
     bool TranslateKeys(MSG* msg) override;
+    bool OnMouseWheel(WPARAM wParam) override;
 
     int GetCurrentIndex() const { return current; }
     const CDirRefTable& GetEntries() const { return entries; }
@@ -80,6 +93,16 @@ public:
     CViewerThumbnailListWrapper* GetPane() const { return pane.get(); }
     // The picture's zoom (1.0: its own size).
     double GetZoom() const;
+    viewer::ZoomMode GetZoomMode() const { return zoomMode; }
+    bool IsUserZoomed() const { return userZoomed; }
+    // The zoom everywhere it shows; the picture centred.
+    void SetZoom(double factor);
+    // The fit of the zoom mode in force.
+    void ApplyZoomMode();
+    // Full screen: no caption or frame, the strip hidden, the whole monitor;
+    // back: the placement from before and the strip.
+    void SetFullScreen(bool on);
+    bool IsFullScreen() const;
     // What the area says of a picture that cannot be shown; empty while one is.
     std::u16string GetFailureText() const;
 
@@ -177,6 +200,11 @@ private:
     // picture tells so in the picture's area.
     void OnDecodeEnded(bool complete);
     void FitPicture();
+    void StepZoom(bool in);
+    void SetZoomMode(viewer::ZoomMode mode);
+    void ScrollByKey(int dx, int dy);
+    // The wheel turned by `delta` with the keys of its message (MK_CONTROL, MK_SHIFT).
+    bool OnWheel(int delta, UINT keys);
     void LayOut();
     void FollowInStrip();
     CWideString StoredSettings(const DirEntryRefCountPtr& entry);
@@ -199,6 +227,13 @@ private:
     static constexpr int kForward = 0, kBackward = 1;
     int sequenceKind = kForward;
     bool readAhead = true;
+    viewer::ZoomMode zoomMode = viewer::ZoomMode::FitWhole; // "ViewerZoomMode"
+    bool userZoomed = false; // the user chose the zoom: resizes and new pictures do not refit
+    double lastZoom = 1.0;
+    bool autoShrink = true, autoZoom = false; // "ViewerAutoShrink", "ViewerAutoZoom"
+    bool fullScreenSwitching = false;
+    WINDOWPLACEMENT placement{};
+    bool havePlacement = false;
     viewer::ImageCache cache;
     viewer::PictureLoader loader;
     HACCEL accelerators = nullptr; // the language library's, not freed

@@ -1164,6 +1164,10 @@ LRESULT Viewer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (view && HIWORD(wParam) <= 1 && view->OnCommand(LOWORD(wParam)))
             return 0;
         return CLumioFrame::WindowProc(message, wParam, lParam);
+    case WM_MOUSEWHEEL:
+        if (view && view->OnMouseWheel(wParam))
+            return 0;
+        return CLumioFrame::WindowProc(message, wParam, lParam);
     case WM_DESTROY:
         view.reset(); // its windows go while this window still exists
         return CLumioFrame::WindowProc(message, wParam, lParam);

@@ -18,12 +18,16 @@
 #include "Platform/win32/WideString.h"
 #include "Platform/windows/Clipboard.h"
 #include "Platform/windows/Gdi.h"
+#include "Platform/windows/CommonControls.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/Monitor.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Products/Lumio/app/DisplayOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/ModeBar.h"
 #include "Products/Lumio/viewer/ViewerZoom.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/ViewerOptions.h"
 #include "Products/Lumio/app/AppServices.h"
 
 #include <algorithm>
@@ -65,6 +69,9 @@ class CPictureArea : public CWnd
 {
 public:
     std::function<void(bool)> onDecodeEnded;
+    // The wheel (delta, key flags) and the middle button over the area or the picture.
+    std::function<void(int, UINT)> onWheel;
+    std::function<void()> onMiddleButton;
     void SetFailure(const std::u16string& text)
     {
         failure = text;
@@ -76,6 +83,19 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        if (message == WM_MOUSEWHEEL && onWheel)
+        {
+            onWheel(GET_WHEEL_DELTA_WPARAM(wParam), UINT(LOWORD(wParam)));
+            return 0;
+        }
+        // The picture's middle button arrives as its NM_CLICK.
+        if (((message == WM_MBUTTONDOWN || message == WM_MBUTTONDBLCLK) ||
+             (message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == UINT(NM_CLICK))) &&
+            onMiddleButton)
+        {
+            onMiddleButton();
+            return 0;
+        }
         if (message == kDecodeEndedMessage)
         {
             if (onDecodeEnded)
@@ -134,6 +154,15 @@ CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
         ownData->Initialize();
         data = ownData.get();
     }
+    if (COptions* options = viewer.GetOptions())
+    {
+        auto v = options->GetViewerOptions().Lock();
+        zoomMode = viewer::ZoomMode(std::clamp(int(v->zoomMode), 0, 4));
+        autoShrink = v->autoShrink != 0;
+        autoZoom = v->autoZoom != 0;
+        readAhead = v->ssReadAhead != 0;
+        cache.SetOptions(v->ssCacheBehind != 0, readAhead);
+    }
     CWnd* frame = CWnd::FromHandle(parent);
     if (pictureHost->CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, parent,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPictureId))))
@@ -142,9 +171,10 @@ CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
         picture->SetBackgroundColor(kPictureBackground);
         picture->SetNotifyTarget(pictureHost->GetSafeHwnd(), kDecodeEndedMessage);
         loader.SetWindow(pictureHost->GetSafeHwnd());
-        static_cast<CPictureArea*>(pictureHost.get())->onDecodeEnded = [this](bool complete) {
-            OnDecodeEnded(complete);
-        };
+        auto* area = static_cast<CPictureArea*>(pictureHost.get());
+        area->onDecodeEnded = [this](bool complete) { OnDecodeEnded(complete); };
+        area->onWheel = [this](int delta, UINT keys) { OnWheel(delta, keys); };
+        area->onMiddleButton = [this] { OnCommand(kFullScreen); };
     }
     pane = std::make_unique<CViewerThumbnailListWrapper>(this, this, viewer.GetOptions());
     if (!pane->Create(LoadAppString(CViewerThumbnailListWrapper::kPaneTitle).GetString(), frame, RECT{0, 0, 0, 0},
@@ -195,6 +225,8 @@ void CViewerFrame::ShowFiles(const std::vector<std::u16string>& files, int shown
     }
     ShowItem(std::clamp(shown, 0, std::max(0, entries.GetCount() - 1)));
     LayOut();
+    // The keys and the wheel go to the frame, not to the strip's list.
+    SetFocus(viewer.GetSafeHwnd());
 }
 
 bool CViewerFrame::ShowItem(int index, bool reload)
@@ -226,6 +258,8 @@ bool CViewerFrame::ShowItem(int index, bool reload)
     StopLoader();
     const viewer::ImageCache::Found found = cache.Rotate(index, reload);
     current = index;
+    if (zoomMode != viewer::ZoomMode::Lock)
+        userZoomed = false;
     if (found == viewer::ImageCache::Found::Open)
         OpenPicture();
     else
@@ -462,24 +496,131 @@ void CViewerFrame::OnDecodeEnded(bool complete)
     static_cast<CPictureArea*>(pictureHost.get())->SetFailure(text);
 }
 
-// The whole picture in the area above the strip, never enlarged.
+// The picture's zoom for a new picture or a new size of its area: a fit
+// mode fits it (unless the user chose a zoom), actual size shows it at 100 %,
+// zoom lock keeps the zoom; then it is centred in the area.
 void CViewerFrame::FitPicture()
 {
     Image* image = picture ? picture->GetImage() : nullptr;
     if (!image || !pictureHost->GetSafeHwnd())
         return;
-    RECT client{};
-    pictureHost->GetClientRect(&client);
-    const int width = image->GetWidth(0), height = image->GetHeight(0);
-    if (width <= 0 || height <= 0 || client.right <= 0 || client.bottom <= 0)
+    if (viewer::IsFitMode(zoomMode))
+    {
+        if (!userZoomed)
+            ApplyZoomMode();
+    }
+    else if (zoomMode == viewer::ZoomMode::ActualSize && !userZoomed)
+        SetZoom(1.0);
+    else
+        SetZoom(picture->GetZoom());
+    picture->UpdateChildPosition();
+}
+
+void CViewerFrame::ApplyZoomMode()
+{
+    Image* image = picture ? picture->GetImage() : nullptr;
+    if (!image || !pictureHost->GetSafeHwnd())
         return;
-    const double zoom = std::min(1.0, std::min(double(client.right) / width, double(client.bottom) / height));
-    picture->SetZoom(zoom, /*force=*/true);
-    // Centred in the area.
-    const int shownWidth = std::max(1, int(width * zoom + 0.5)), shownHeight = std::max(1, int(height * zoom + 0.5));
-    if (HWND window = picture->GetWindow())
-        ::MoveWindow(window, (client.right - shownWidth) / 2, (client.bottom - shownHeight) / 2, shownWidth,
-                     shownHeight, TRUE);
+    RECT room{};
+    pictureHost->GetClientRect(&room);
+    viewer::FitRequest fit;
+    fit.mode = zoomMode;
+    fit.picture = SIZE{image->GetWidth(-1), image->GetHeight(-1)};
+    fit.area = SIZE{room.right, room.bottom};
+    fit.present = picture->GetZoom();
+    fit.autoShrink = autoShrink;
+    fit.autoZoom = autoZoom;
+    if (const double f = viewer::FitFactor(fit); f > 0)
+        SetZoom(f);
+}
+
+void CViewerFrame::SetZoom(double factor)
+{
+    if (!picture || !(factor > 0))
+        return;
+    lastZoom = factor;
+    picture->SetZoom(factor, /*force=*/true);
+    picture->UpdateChildPosition();
+}
+
+void CViewerFrame::StepZoom(bool in)
+{
+    if (!picture || !picture->GetImage())
+        return;
+    userZoomed = true;
+    SetZoom(viewer::ZoomStepPercent(picture->GetZoom(), in) / 100.0);
+}
+
+void CViewerFrame::SetZoomMode(viewer::ZoomMode mode)
+{
+    zoomMode = mode;
+    userZoomed = mode == viewer::ZoomMode::Lock;
+    if (mode == viewer::ZoomMode::ActualSize)
+        SetZoom(1.0);
+    else if (viewer::IsFitMode(mode))
+        ApplyZoomMode();
+}
+
+void CViewerFrame::ScrollByKey(int dx, int dy)
+{
+    // A tenth of the window per press, a sixteenth of that with Shift, four
+    // times as much with Ctrl; at least 1 and at most 1000 pixels.
+    RECT client{};
+    GetClientRect(viewer.GetSafeHwnd(), &client);
+    int stepX = client.right / 10 + 1, stepY = client.bottom / 10 + 1;
+    if (GetKeyState(VK_SHIFT) < 0)
+        stepX /= 16, stepY /= 16;
+    if (GetKeyState(VK_CONTROL) < 0)
+        stepX *= 4, stepY *= 4;
+    stepX = std::clamp(stepX, kLeastScrollStep, kMostScrollStep);
+    stepY = std::clamp(stepY, kLeastScrollStep, kMostScrollStep);
+    picture->ScrollBy(dx * stepX, dy * stepY);
+}
+
+bool CViewerFrame::IsFullScreen() const
+{
+    return (GetWindowLongW(viewer.GetSafeHwnd(), GWL_STYLE) & WS_CAPTION) != WS_CAPTION;
+}
+
+void CViewerFrame::SetFullScreen(bool on)
+{
+    const HWND frame = viewer.GetSafeHwnd();
+    if (fullScreenSwitching || on == IsFullScreen())
+        return;
+    fullScreenSwitching = true;
+    LONG style = GetWindowLongW(frame, GWL_STYLE);
+    if (on)
+    {
+        placement.length = sizeof(placement);
+        havePlacement = GetWindowPlacement(frame, &placement) != FALSE;
+        SetWindowLongW(frame, GWL_STYLE, style & ~LONG(WS_CAPTION | WS_THICKFRAME));
+        // The strip goes; the picture covers the whole monitor the frame is on.
+        if (pane)
+            pane->ShowWindow(SW_HIDE);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        GetMonitorInfoW(MonitorFromWindow(frame, MONITOR_DEFAULTTONEAREST), &monitor);
+        const RECT& r = monitor.rcMonitor;
+        SetWindowPos(frame, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    }
+    else
+    {
+        SetWindowLongW(frame, GWL_STYLE, style | LONG(WS_CAPTION | WS_THICKFRAME));
+        SetWindowPos(frame, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+        if (havePlacement)
+            SetWindowPlacement(frame, &placement);
+        if (pane)
+            pane->ShowWindow(SW_SHOW);
+    }
+    if (COptions* options = viewer.GetOptions())
+        options->GetViewerOptions().Lock()->fullScreenMode = on ? 1 : 0;
+    RECT client{};
+    GetClientRect(frame, &client);
+    MoveTo(client);
+    if (viewer::IsFitMode(zoomMode))
+        ApplyZoomMode();
+    fullScreenSwitching = false;
 }
 
 void CViewerFrame::FollowInStrip()
@@ -506,7 +647,7 @@ void CViewerFrame::LayOut()
     if (width <= 0 || height <= 0)
         return;
     int paneHeight = 0;
-    if (pane)
+    if (pane && !IsFullScreen())
     {
         // The width first: the pane's height depends on it.
         pane->SetWindowPos(nullptr, area.left, area.bottom - CViewerThumbnailListWrapper::kCollapsedHeight, width,
@@ -554,6 +695,14 @@ bool CViewerFrame::OnCommand(UINT id)
     case kViewFirst: sequenceKind = kForward; ShowItem(NavigateIndex(viewer::Direction::First)); return true;
     case kViewLast: sequenceKind = kBackward; ShowItem(NavigateIndex(viewer::Direction::Last)); return true;
     case kFileClose: RemoveCurrentItem(); return true;
+    case kZoomIn: StepZoom(true); return true;
+    case kZoomOut: StepZoom(false); return true;
+    case kZoomActualSize: SetZoomMode(viewer::ZoomMode::ActualSize); return true;
+    case kZoomFit: SetZoomMode(viewer::ZoomMode::FitWhole); return true;
+    case kZoomWidth: SetZoomMode(viewer::ZoomMode::FitWidth); return true;
+    case kZoomHeight: SetZoomMode(viewer::ZoomMode::FitHeight); return true;
+    case kZoomLock: SetZoomMode(viewer::ZoomMode::Lock); return true;
+    case kFullScreen: SetFullScreen(!IsFullScreen()); return true;
     case kFileBrowser:
     case kQuitViewing: LeaveToBrowser(); return true;
     default: return false;
@@ -571,24 +720,52 @@ bool CViewerFrame::TranslateKeys(MSG* msg)
 {
     if (!msg || !IsWindowVisible(viewer.GetSafeHwnd()))
         return false;
-    if (msg->message == WM_KEYDOWN)
+    switch (msg->message)
+    {
+    case WM_KEYDOWN: {
+        // The arrows page while the picture fits its area and scroll it
+        // while it is larger.
+        const SIZE range = picture ? picture->GetScrollRange() : SIZE{0, 0};
+        const bool scrollable = range.cx != 0 || range.cy != 0;
         switch (msg->wParam)
         {
-        // The arrows page while the picture fits its area (it always does
-        // while it is never enlarged beyond it).
         case VK_LEFT:
+        case VK_NUMPAD4: return scrollable ? (ScrollByKey(-1, 0), true) : OnCommand(kPreviousImage);
         case VK_UP:
-        case VK_NUMPAD4:
-        case VK_NUMPAD8: return OnCommand(kPreviousImage);
+        case VK_NUMPAD8: return scrollable ? (ScrollByKey(0, -1), true) : OnCommand(kPreviousImage);
         case VK_RIGHT:
+        case VK_NUMPAD6: return scrollable ? (ScrollByKey(1, 0), true) : OnCommand(kNextImage);
         case VK_DOWN:
-        case VK_NUMPAD6:
-        case VK_NUMPAD2: return OnCommand(kNextImage);
+        case VK_NUMPAD2: return scrollable ? (ScrollByKey(0, 1), true) : OnCommand(kNextImage);
         default: break;
         }
+        break;
+    }
+    default: break;
+    }
+    if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN && msg->message != WM_KEYUP &&
+        msg->message != WM_SYSKEYUP)
+        return false;
     if (!accelerators)
         accelerators = LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kAccelerators));
     return accelerators && TranslateAcceleratorW(viewer.GetSafeHwnd(), accelerators, msg) != 0;
+}
+
+bool CViewerFrame::OnMouseWheel(WPARAM wParam)
+{
+    return OnWheel(GET_WHEEL_DELTA_WPARAM(wParam), UINT(LOWORD(wParam)));
+}
+
+bool CViewerFrame::OnWheel(int delta, UINT keys)
+{
+    if (delta == 0)
+        return true;
+    // With Ctrl the wheel zooms; without, it pages (towards the user: the next picture).
+    if (keys & MK_CONTROL)
+        return OnCommand(delta < 0 ? kZoomOut : kZoomIn);
+    if (keys & MK_SHIFT)
+        return true; // the pages of a picture of several: none shown here yet
+    return OnCommand(delta < 0 ? kNextImage : kPreviousImage);
 }
 
 // ---- what the strip asks of the viewer ---------------------------------------------------------

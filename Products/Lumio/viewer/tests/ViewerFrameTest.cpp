@@ -11,6 +11,7 @@
 #include "Common/items/DirEntry.h"
 #include "Common/ui/ColorScheme.h"
 #include "Platform/windows/Clipboard.h"
+#include "Platform/windows/InputHarness.h"
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/Frames.h"
@@ -546,5 +547,68 @@ TEST_F(TheViewer, opensItsLastPictureForAStartPastTheList)
     }
     ASSERT_TRUE(viewer->ShowFiles(paths, -4, /*add=*/FALSE, /*flags=*/1));
     EXPECT_EQ(View()->GetCurrentIndex(), 0);
+}
+} // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+// The zoom commands on a 320 x 240 picture: in and out through the table,
+// actual size, fit, the picture window following the shown size.
+TEST_F(TheViewer, zoomsThroughTheTableAndFitsAgain)
+{
+    ASSERT_TRUE(Open({"a.jpg", "b.jpg"}));
+    CViewerFrame* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ShowsColour(kPictures[0]));
+    struct Case
+    {
+        UINT command;
+        double zoom;
+        bool userZoomed;
+    };
+    const Case cases[] = {
+        {CViewerFrame::kZoomIn, 1.5, true},           {CViewerFrame::kZoomIn, 2.0, true},
+        {CViewerFrame::kZoomOut, 1.5, true},          {CViewerFrame::kZoomActualSize, 1.0, false},
+        {CViewerFrame::kZoomOut, 0.7, true},          {CViewerFrame::kZoomOut, 0.5, true},
+        {CViewerFrame::kZoomFit, 1.0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.command) + " to " + std::to_string(c.zoom));
+        ASSERT_TRUE(view->OnCommand(c.command));
+        EXPECT_DOUBLE_EQ(view->GetZoom(), c.zoom);
+        EXPECT_EQ(view->IsUserZoomed(), c.userZoomed);
+        RECT shown{};
+        GetWindowRect(view->GetPictureWindow(), &shown);
+        RECT room{};
+        GetClientRect(view->GetPictureArea(), &room);
+        EXPECT_EQ(shown.right - shown.left, std::min<LONG>(room.right, LONG(320 * c.zoom + 0.5)));
+        EXPECT_EQ(shown.bottom - shown.top, std::min<LONG>(room.bottom, LONG(240 * c.zoom + 0.5)));
+    }
+    // The zoom the user chose holds until the next picture, which fits
+    // again; without auto-zoom a small picture is not enlarged beyond the
+    // zoom in force.
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kZoomIn));
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kNextImage));
+    EXPECT_DOUBLE_EQ(view->GetZoom(), 1.5);
+    EXPECT_FALSE(view->IsUserZoomed());
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kZoomActualSize));
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kZoomFit));
+    EXPECT_DOUBLE_EQ(view->GetZoom(), 1.0);
+
+    // The wheel with Ctrl over the picture zooms; without, it pages.
+    namespace input = win::test::input;
+    // Ctrl is held down first, as a person holds it.
+    const POINT at{20, 20};
+    ASSERT_TRUE(input::KeyPress(viewer->GetSafeHwnd(), VK_CONTROL));
+    win::test::PumpUntilIdle();
+    ASSERT_TRUE(input::WheelAt(view->GetPictureArea(), at, 120, input::kControl));
+    EXPECT_TRUE(win::test::PumpUntil([&] { return view->GetZoom() == 1.5; })) << view->GetZoom();
+    ASSERT_TRUE(input::WheelAt(view->GetPictureArea(), at, -120, input::kControl));
+    EXPECT_TRUE(win::test::PumpUntil([&] { return view->GetZoom() == 1.0; })) << view->GetZoom();
+    ASSERT_TRUE(input::KeyRelease(viewer->GetSafeHwnd(), VK_CONTROL));
+    win::test::PumpUntilIdle();
+    ASSERT_TRUE(input::WheelAt(view->GetPictureArea(), at, 120));
+    EXPECT_TRUE(win::test::PumpUntil([&] { return view->GetCurrentIndex() == 0; }));
+    EXPECT_TRUE(ShowsColour(kPictures[0]));
 }
 } // namespace viewer_frame_test

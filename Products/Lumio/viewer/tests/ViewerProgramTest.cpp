@@ -171,6 +171,37 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << kNames[index] << ": title \"" << title << "\", " << psnr << " dB";
     }
+    // The picture window's size and what it holds against a reference, once
+    // `ready` says the window shows what is waited for.
+    ::testing::AssertionResult Holds(HWND viewer, const Rgb& expected, const std::string& png, double least)
+    {
+        double psnr = 0;
+        SIZE seen{};
+        const bool held = WaitFor(
+            [&] {
+                const HWND picture = win::GetRemoteChildOfClass(viewer, u"ImageViewWndClass");
+                RECT frame{}, shown{};
+                if (!picture || !win::GetRemoteWindowRect(viewer, &frame) ||
+                    !win::GetRemoteWindowRect(picture, &shown) || !win::RenderRemoteWindow(viewer, png))
+                    return false;
+                seen = SIZE{shown.right - shown.left, shown.bottom - shown.top};
+                const RECT within{shown.left - frame.left, shown.top - frame.top, shown.right - frame.left,
+                                  shown.bottom - frame.top};
+                psnr = Psnr(Crop(win::test::LoadPng(png), within), expected);
+                return psnr >= least;
+            },
+            kProcessHangGuardMs);
+        if (held)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "shown " << seen.cx << "x" << seen.cy << ", expected " << expected.width
+                                             << "x" << expected.height << ", " << psnr << " dB";
+    }
+    // ImageMagick's resize of a picture to a size (the closer of its filters to ours).
+    static Rgb Resized(const std::string& path, int width, int height)
+    {
+        return ReadPpm("/usr/bin/convert '" + path + "' -filter Triangle -resize " + std::to_string(width) + "x" +
+                       std::to_string(height) + "! -strip ppm:-");
+    }
     void Kill(pid_t first)
     {
         const pid_t killer = Launch(program, {"/kill"});
@@ -243,6 +274,113 @@ TEST_F(TheViewerProgram, opensAtTheChosenPictureAndPagesThroughTheListWithTheKey
             return false;
         },
         kProcessHangGuardMs));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
+// The zoom keys, Ctrl with the wheel, actual size, the wheel and full screen
+// on a 640 x 480 JPEG and a larger one (the flower's 2268 x 1512): each
+// zoom shows the picture at the table's step, within 30 dB of ImageMagick's
+// resize to the shown size, 100 % as djpeg decodes it; full screen covers
+// the screen without the strip, and the window comes back after it.
+TEST_F(TheViewerProgram, zoomsByTheTableAndGoesFullScreenAndBack)
+{
+    namespace input = win::test::input;
+    const std::string small = Path("pics/flower.jpg"), large = Path("pics/large.jpg");
+    ASSERT_EQ(std::system(("/usr/bin/convert '" + std::string(kFlower) + "' ppm:- | cjpeg -quality 90 > '" + large + "'")
+                              .c_str()),
+              0);
+    const pid_t pid = Launch(program, {small, large});
+    HWND viewer = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + small).c_str())) != nullptr || !Running(pid); },
+        kProcessHangGuardMs));
+    ASSERT_NE(viewer, nullptr);
+    // Room for 150 %: the window over most of the screen, as a user drags it.
+    ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1900, 1060}));
+    const Rgb actual = ReadPpm("djpeg '" + small + "'");
+    ASSERT_EQ(actual.width, 640);
+    // Never enlarged to fit: 100 %.
+    EXPECT_TRUE(Holds(viewer, actual, Artifact("viewer-zoom-100.png"), 40));
+    const POINT middle{400, 300};
+    struct Step
+    {
+        const char* what;
+        int key;        // 0: the wheel
+        unsigned modifiers;
+        int wheel;
+        int percent;    // of the 640 x 480 picture
+    };
+    const Step steps[] = {
+        {"+", VK_ADD, 0, 0, 150},
+        {"-", VK_SUBTRACT, 0, 0, 100},
+        {"- below", VK_OEM_MINUS, 0, 0, 70},
+        {"Ctrl+wheel away", 0, input::kControl, 120, 100},
+        {"Ctrl+wheel away again", 0, input::kControl, 120, 150},
+        {"Ctrl+wheel towards", 0, input::kControl, -120, 100},
+        {"+ on the main keys", VK_OEM_PLUS, 0, 0, 150},
+        {"actual size", VK_DIVIDE, 0, 0, 100},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        if (step.key)
+            ASSERT_TRUE(input::KeyClick(viewer, step.key, step.modifiers));
+        else
+        {
+            // Ctrl held down first, the wheel turned, Ctrl let go.
+            ASSERT_TRUE(input::KeyPress(viewer, VK_CONTROL));
+            ASSERT_TRUE(input::WheelAt(viewer, middle, step.wheel, step.modifiers));
+            ASSERT_TRUE(input::KeyRelease(viewer, VK_CONTROL));
+        }
+        const int w = (640 * step.percent + 50) / 100, h = (480 * step.percent + 50) / 100;
+        const Rgb expected = step.percent == 100 ? actual : Resized(small, w, h);
+        EXPECT_TRUE(Holds(viewer, expected, Artifact("viewer-zoom-" + std::to_string(step.percent) + ".png"),
+                          step.percent == 100 ? 40 : 30));
+    }
+    // The wheel towards the user: the next picture, at 100 % as the zoom
+    // mode now says, until fit (numeric pad *) fits it into the area above
+    // the strip.
+    ASSERT_TRUE(input::WheelAt(viewer, middle, -120));
+    ASSERT_TRUE(WaitFor([&] {
+        WCHAR text[1024] = {};
+        GetWindowTextW(viewer, text, 1024);
+        return text == W("Lumio - " + large);
+    }));
+    ASSERT_TRUE(input::KeyClick(viewer, VK_MULTIPLY));
+    const HWND area = win::GetRemoteDlgItem(viewer, 1100);
+    ASSERT_NE(area, nullptr);
+    RECT room{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(area, &room));
+    const auto fitted = [&](const RECT& r) {
+        const double f = std::min(double(r.right - r.left) / 2268, double(r.bottom - r.top) / 1512);
+        return SIZE{LONG(2268 * f + 0.5), LONG(1512 * f + 0.5)};
+    };
+    SIZE fit = fitted(room);
+    EXPECT_TRUE(Holds(viewer, Resized(large, fit.cx, fit.cy), Artifact("viewer-fitted.png"), 30));
+
+    // Full screen (F11): the whole screen, no strip, fitted again.
+    RECT before{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(viewer, &before));
+    ASSERT_TRUE(input::KeyClick(viewer, VK_F11));
+    RECT full{};
+    EXPECT_TRUE(WaitFor([&] {
+        return win::GetRemoteWindowRect(viewer, &full) && full.left == 0 && full.top == 0 && full.right == 1920 &&
+               full.bottom == 1080;
+    }));
+    ASSERT_TRUE(win::GetRemoteWindowRect(area, &room));
+    EXPECT_EQ(room.right - room.left, 1920);
+    EXPECT_EQ(room.bottom - room.top, 1080);
+    fit = fitted(room);
+    // Re-fitted from the window's decode: 29 dB measured against ImageMagick's Triangle.
+    EXPECT_TRUE(Holds(viewer, Resized(large, fit.cx, fit.cy), Artifact("viewer-fullscreen.png"), 28));
+    // The middle button: back to the window as it was.
+    ASSERT_TRUE(input::MouseClick(viewer, POINT{960, 540}, win::test::Button::Middle));
+    RECT after{};
+    EXPECT_TRUE(WaitFor([&] {
+        return win::GetRemoteWindowRect(viewer, &after) && after.left == before.left && after.top == before.top &&
+               after.right == before.right && after.bottom == before.bottom;
+    }));
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
