@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <pthread.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -53,7 +54,14 @@ constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
 std::mutex& WaitMutex()
 {
-    static std::mutex* mutex = new std::mutex; // outlives static destructors
+    static std::mutex* mutex = [] {
+        auto* made = new std::mutex; // outlives static destructors
+        // Waits wake every few milliseconds and take the lock: a fork while
+        // another thread held it would leave the child's copy locked for
+        // good. The forking thread takes it first; both sides let it go.
+        ::pthread_atfork([] { WaitMutex().lock(); }, [] { WaitMutex().unlock(); }, [] { WaitMutex().unlock(); });
+        return made;
+    }();
     return *mutex;
 }
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -784,6 +787,41 @@ TEST(AWaitProbe, tellsAThreadAsleepInAWaitAndCountsEachTimeItSleepsAgain)
     const win32::WaitProbe after = win32::ProbeWaits(id);
     EXPECT_FALSE(after.asleep);
     EXPECT_EQ(after.sleeps, 0u);
+}
+
+TEST(AForkedChild, waitsWhileOtherThreadsOfItsParentKeepWaiting)
+{
+    // Four threads wait with short timeouts, taking the wait lock all the time.
+    Handle never(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    Handle set(CreateEventW(nullptr, TRUE, TRUE, nullptr));
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 4; ++i)
+        waiters.emplace_back([&] {
+            while (!stop)
+                WaitForSingleObject(never, 1);
+        });
+    constexpr int kForks = 100;
+    int finished = 0;
+    for (int n = 0; n < kForks; ++n)
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(WaitForSingleObject(set, 0) == WAIT_OBJECT_0 && WaitForSingleObject(never, 1) == WAIT_TIMEOUT ? 0 : 1);
+        int status = -1;
+        // A child that hangs on a lock its parent's thread held is ended after the guard.
+        if (!Eventually([&] { return ::waitpid(child, &status, WNOHANG) == child; }))
+        {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            break;
+        }
+        finished += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 1 : 0;
+    }
+    stop = true;
+    for (std::thread& t : waiters)
+        t.join();
+    EXPECT_EQ(finished, kForks);
 }
 
 } // namespace sync_test
