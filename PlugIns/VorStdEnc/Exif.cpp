@@ -45,6 +45,32 @@ bool LeftOut(uint16_t tag)
     }
 }
 
+// The tags that describe a file's own pixels and pages (their size, samples,
+// compression, layout, colour table), never another file's metadata: a TIFF
+// keeps its own when metadata are written into it, and no EXIF block takes
+// them from the file the metadata came from (a 16-bit source's BitsPerSample
+// over an 8-bit file's pixels breaks it).
+bool DescribesPixels(uint16_t tag)
+{
+    switch (tag)
+    {
+    case 254: case 255:                     // sub-file types
+    case 256: case 257: case 258: case 259: // size, bits per sample, compression
+    case 262: case 263: case 264: case 265: // photometric, thresholding, cell size
+    case 266: case 277: case 278: case 280: // fill order, samples per pixel, rows per strip, min sample
+    case 281: case 284: case 290: case 291: // max sample, planar configuration, grey response
+    case 292: case 293: case 297: case 317: // fax options, page number, predictor
+    case 320: case 322: case 323: case 338: // colour map, tile size, extra samples
+    case 339: case 340: case 341: case 347: // sample format, sample ranges, JPEG tables
+    case 529: case 530: case 532:           // YCbCr coefficients, subsampling, reference levels
+    case 273: case 279: case 288: case 289: // strips, free space
+    case 324: case 325: case 330:           // tiles, sub-directories
+    case 513: case 514:                     // JPEG interchange
+        return true;
+    default: return false;
+    }
+}
+
 struct Reader
 {
     const uint8_t* p;
@@ -271,7 +297,7 @@ std::vector<uint8_t> BuildExif(const std::vector<ExifValue>& entries)
     {
         const uint32_t size = ExifTypeSize(e.type);
         if (size == 0 || uint64_t(e.count) * size != e.bytes.size() || e.tag == kExifPointer || e.tag == kGpsPointer ||
-            e.tag == kInteropPointer)
+            e.tag == kInteropPointer || (DirectoryOf(e.tag) == Ifd0 && DescribesPixels(e.tag)))
             continue;
         dirs[DirectoryOf(e.tag)].push_back(&e);
     }
@@ -329,6 +355,9 @@ bool RewriteFirstDirectory(std::vector<uint8_t>& file, const std::vector<ExifVal
                                                                        e.tag != 33723 && e.tag != 34675))
             continue;
         const Directory d = DirectoryOf(e.tag);
+        // The file's pixels are described by its own tags alone.
+        if (d == Ifd0 && DescribesPixels(e.tag))
+            continue;
         if (d != Ifd0 || !has(e.tag))
             dirs[d].push_back(&e);
     }
@@ -414,7 +443,9 @@ int32_t SetTiffMetadata(std::vector<uint8_t>& file, const MetadataToWrite& m)
         drop.push_back(kExifPointer);
         drop.push_back(kGpsPointer);
         for (const ExifValue& e : m.exif)
-            if (DirectoryOf(e.tag) == Ifd0 && !LeftOut(e.tag) && e.tag != 274)
+            if (DirectoryOf(e.tag) == Ifd0 && DescribesPixels(e.tag))
+                continue; // the file's own stay
+            else if (DirectoryOf(e.tag) == Ifd0 && !LeftOut(e.tag) && e.tag != 274)
             {
                 drop.push_back(e.tag);
                 add.push_back(e);

@@ -149,3 +149,56 @@ TEST_F(TheEmbeddedMetadataWriter, replacesTheItemOfItsKindAndKeepsTheOthers)
     ASSERT_NE(read->Find(VorKeywords), nullptr);
     EXPECT_EQ(read->Find(VorKeywords)->Values(), (std::vector<std::string>{"harbour", "boats"}));
 }
+
+TEST_F(TheEmbeddedMetadataWriter, takesAnotherFilesMetadataWithoutItsPixelLayout)
+{
+    // A 16-bit TIFF with alpha, compressed with a predictor: its EXIF block
+    // holds its own pixel layout beside the camera's tags.
+    const std::string source = File("scan.tif");
+    ASSERT_EQ(std::system(("convert -size 40x30 gradient:red-blue -alpha on -channel A -evaluate set 80% +channel "
+                           "-depth 16 -compress lzw " + Quote(source) +
+                           " && exiftool -q -overwrite_original -Artist=Ansel -Make=Canon " + Quote(source))
+                              .c_str()),
+              0);
+    struct Case
+    {
+        std::string name;
+        std::string make; // ImageMagick's arguments for the 8-bit target
+    };
+    for (const Case& c : {Case{"print.tif", "-seed 3 -size 40x30 plasma:fractal -depth 8"},
+                          Case{"print.jpg", "-seed 3 -size 40x30 plasma:fractal"},
+                          Case{"print.png", "-seed 3 -size 40x30 plasma:fractal -depth 8"}})
+    {
+        const std::string target = File(c.name);
+        ASSERT_EQ(std::system(("convert " + c.make + " " + Quote(target)).c_str()), 0);
+        const std::string pixels = Capture("convert " + Quote(target) + " rgb:- | sha256sum");
+        const std::string layout = Capture("exiftool -s3 -BitsPerSample -SamplesPerPixel -Compression " + Quote(target));
+        MD_MetadataList* list = nullptr;
+        {
+            Image image(W(source).c_str(), u"test");
+            list = image.GetMetadata(-1, nullptr);
+        }
+        ASSERT_NE(list, nullptr);
+        MD_MetadataItem* exif = FindMetadataItem(list, MDKIND_EXIF);
+        ASSERT_NE(exif, nullptr);
+        EXPECT_EQ(WriteMetadataItemToFile(W(target).c_str(), 0, exif, nullptr, nullptr), kMetadataWritten) << c.name;
+        exif->vtbl->Release(exif);
+        list->vtbl->Release(list);
+        // The camera's tags came; the file's own layout and pixels stayed.
+        EXPECT_EQ(Capture("exiftool -s3 -EXIF:Artist -EXIF:Make " + Quote(target)), "Ansel\nCanon\n") << c.name;
+        EXPECT_EQ(Capture("exiftool -s3 -BitsPerSample -SamplesPerPixel -Compression " + Quote(target)), layout)
+            << c.name;
+        EXPECT_EQ(Capture("exiftool -s3 -EXIF:ExtraSamples -EXIF:Predictor -EXIF:SampleFormat " + Quote(target)), "")
+            << c.name << ": no tag of the source's layout";
+        if (c.name != "print.tif")
+            EXPECT_EQ(Capture("exiftool -s3 -EXIF:ImageWidth -EXIF:BitsPerSample " + Quote(target)), "")
+                << c.name << ": an EXIF block describes no pixels of another file";
+        EXPECT_EQ(Capture("convert " + Quote(target) + " rgb:- | sha256sum"), pixels) << c.name;
+        if (c.name == "print.tif")
+        {
+            EXPECT_EQ(std::system(("tiffinfo -D " + Quote(target) + " > /dev/null 2> " + Quote(File("warnings"))).c_str()), 0);
+            EXPECT_EQ(Capture("cat " + Quote(File("warnings"))), "") << "tiffinfo reads every strip";
+            EXPECT_NE(Capture("tiffinfo " + Quote(target)).find("Bits/Sample: 8"), std::string::npos);
+        }
+    }
+}
