@@ -18,6 +18,7 @@
 
 class CCmdTarget;
 class CDataManager;
+class CRatingPopup;
 
 // The list stands in its wrapper (CWrapperWnd) with the list's tool bars,
 // its table of contents and the size strip; above the list the path bar
@@ -97,6 +98,8 @@ private:
 
     class Commands;
     friend class Commands;
+    // The rating picker at the clicked rating mark of `entry` (rated 1 to 5).
+    bool ShowRatingPicker(const DirEntryRefCountPtr& entry, POINT screen);
     // The view styles' step: the filmstrip, the grouping put off and back,
     // the style applied and the folder listed again.
     void SetViewStyle(int style, bool filmstrip);
@@ -111,6 +114,7 @@ private:
     CDataManager* data = nullptr;
     std::unique_ptr<CFileListController> controller;
     std::unique_ptr<CViewFilterCtrl> pathBar;
+    std::unique_ptr<CRatingPopup> ratingPicker;
     std::u16string folder;
     CategoryListFilter categoryFilter;
     bool forwardingKey = false;

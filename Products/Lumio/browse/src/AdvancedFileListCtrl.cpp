@@ -939,7 +939,8 @@ bool CAdvancedFileListCtrl::HandleButtonDown(WPARAM wParam, LPARAM lParam)
     if (kind == kRowItem &&
         (style == CFileListControllerBase::kStyleThumbnails || style == CFileListControllerBase::kStyleTiles) &&
         GetRowItem(row, group, item) &&
-        controller->OnOverlayClick(group, item, CellOrigin(row), point, /*flag=*/0))
+        controller->OnOverlayClick(group, item, CellOrigin(row), point,
+                                   /*flag=*/(m_rows[row].state & GLIS_SELECTED) ? 1 : 0))
         return true;
     // The label of a selected item: the rename candidate.
     const BOOL onLabel = kind == kRowItem && (m_rows[row].state & GLIS_SELECTED) &&

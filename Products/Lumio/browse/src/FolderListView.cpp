@@ -18,6 +18,7 @@
 #include "Products/Lumio/browse/PreviewCtrl.h"
 #include "Products/Lumio/browse/WrapperWnd.h"
 #include "Products/Lumio/fileops/NewItems.h"
+#include "Products/Lumio/fileops/RatingPopup.h"
 
 #include <algorithm>
 #include <array>
@@ -110,6 +111,19 @@ public:
             onSelectionChanged();
     }
     std::function<void()> onSelectionChanged;
+    // A click on the rating mark of a selected picture (its rating not 0)
+    // opens the rating picker there (1: handled). The tag and auto-rotate
+    // marks go on as before; a click on another mark is an ordinary click.
+    int ActivateEntry(int overlay, const DirEntryRefCountPtr& entry, POINT screen, int flag) override
+    {
+        constexpr int kTagMark = 8, kAutoRotateMark = 10;
+        if (overlay == kOverlayRatings)
+            return onRatingMarkClicked && onRatingMarkClicked(entry, screen) ? 1 : 0;
+        if (overlay == kTagMark || overlay == kAutoRotateMark)
+            return CFileListController::ActivateEntry(overlay, entry, screen, flag);
+        return 0;
+    }
+    std::function<bool(const DirEntryRefCountPtr&, POINT)> onRatingMarkClicked;
 
 private:
     CBrowser& browser;
@@ -138,8 +152,10 @@ enum : UINT
     ID_EDIT_EXTRACTTOFOLDER = 2061,
     ID_EDIT_INVERT_SELECTION = 2494,
     ID_EDIT_CUT = 2103,
+    ID_RATING_ZERO = 2114, // 2114 + rating, to 2119 five stars
     ID_EDIT_COPY = 2104,
     ID_EDIT_PASTE1 = 2105,
+    ID_RATING_FIVE = 2119,
     ID_PREVIEW_AUTOSIZE = 2120,
     ID_PREVIEW_FULLSIZE = 2121,
     ID_PREVIEW_EIGHTHSIZE = 2124,
@@ -318,6 +334,21 @@ private:
         }
     }
     void OnInvertSelection() { Controller().InvertSelection(); }
+    // The selection's rating (0 to 5), written while the folders are not watched.
+    void OnRating(UINT id)
+    {
+        CDirRefTable chosen;
+        if (Controller().GetSelectedEntries(chosen) == 0)
+            return;
+        view.browser.StopWatchingFolders();
+        Controller().SetRating(int(id - ID_RATING_ZERO), chosen);
+        view.browser.StartWatchingFolders();
+    }
+    void OnUpdateRating(CCmdUI* ui)
+    {
+        const CSelectionProperties& p = *view.browser.GetSelectionProperties(/*fileListOnly=*/TRUE);
+        ui->Enable(p.GetCount() > 0);
+    }
     void OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }
     // Delete, rename, copy and move to a folder by what the focused pane's
     // selection allows.
@@ -391,6 +422,8 @@ ON_UPDATE_COMMAND_UI(ID_FILE_RESTOREORIGINAL, OnUpdateRestoreOriginal)
 ON_COMMAND_RANGE(ID_EDIT_SELECTALL, ID_EDIT_SELECTNONE, OnSelect)
 ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_SELECTALL, ID_EDIT_SELECTNONE, OnUpdateAlways)
 ON_COMMAND(ID_EDIT_INVERT_SELECTION, OnInvertSelection)
+ON_COMMAND_RANGE(ID_RATING_ZERO, ID_RATING_FIVE, OnRating)
+ON_UPDATE_COMMAND_UI_RANGE(ID_RATING_ZERO, ID_RATING_FIVE, OnUpdateRating)
 ON_UPDATE_COMMAND_UI(ID_EDIT_INVERT_SELECTION, OnUpdateAlways)
 ON_COMMAND_RANGE(ID_VIEW_SECONDTOOLBAR, ID_VIEW_LISTTOOLBAR, OnListBar)
 ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_SECONDTOOLBAR, ID_VIEW_LISTTOOLBAR, OnUpdateListBar)
@@ -422,6 +455,9 @@ CFolderListView::CFolderListView(CBrowser& host, HWND parent) : browser(host)
         browser.OnListChanged(/*listed=*/FALSE);
     };
     folderController->SetLeavesOutNoPictures(true);
+    folderController->onRatingMarkClicked = [this](const DirEntryRefCountPtr& entry, POINT screen) {
+        return ShowRatingPicker(entry, screen);
+    };
     controller = std::move(folderController);
     // The table of contents shows while the list is grouped.
     WrapperWndOptions family{
@@ -430,6 +466,14 @@ CFolderListView::CFolderListView(CBrowser& host, HWND parent) : browser(host)
         return;
     CWrapperWnd* wrapper = controller->GetWrapper();
     wrapper->SetDlgCtrlID(kWrapperId);
+    // The rating picker over the list; a pick rates the selection (2114 + rating).
+    ratingPicker = std::make_unique<CRatingPopup>();
+    if (!ratingPicker->Create({.parent = wrapper, .capture = TRUE, .onChanged = [this] {
+            ratingPicker->Hide();
+            if (ratingPicker->WasPicked())
+                OnCommand(ID_RATING_ZERO + UINT(ratingPicker->GetRating()));
+        }}))
+        ratingPicker.reset();
     // With a frame journal (tests, benchmarks), each screen of the list whose
     // pictures all show is written to its file once: "browser list shown
     // <first row> <last row> of <rows> focus <row>".
@@ -458,6 +502,21 @@ CFolderListView::CFolderListView(CBrowser& host, HWND parent) : browser(host)
 }
 
 CCmdTarget* CFolderListView::GetCommandStates() { return commands.get(); }
+
+bool CFolderListView::ShowRatingPicker(const DirEntryRefCountPtr& entry, POINT screen)
+{
+    constexpr int kRightOfPoint = 5;
+    int rating = 0;
+    CWrapperWnd* wrapper = controller ? controller->GetWrapper() : nullptr;
+    if (!ratingPicker || !wrapper || entry.IsNull() || !entry->GetRating(&rating, /*loadPolicy=*/1) || rating == 0)
+        return false;
+    POINT at = screen;
+    ::ScreenToClient(wrapper->GetSafeHwnd(), &at);
+    ratingPicker->SetRating(rating);
+    ratingPicker->MoveTo(POINT{at.x + kRightOfPoint, at.y});
+    ratingPicker->Show(/*focus=*/TRUE);
+    return true;
+}
 
 bool CFolderListView::OnCommand(UINT id)
 {
@@ -563,6 +622,7 @@ HWND CFolderListView::FindPathBar(HWND browser)
 
 CFolderListView::~CFolderListView()
 {
+    ratingPicker.reset(); // a child of the wrapper: it goes first
     if (controller)
         controller->SetViewFilterBar(nullptr); // the wrapper lets go of the bar first
     pathBar.reset();
