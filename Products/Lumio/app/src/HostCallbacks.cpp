@@ -5,15 +5,47 @@
 #include "Common/items/DataManagerHolder.h"
 #include "Common/items/DataManagerHost.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/DataManager.h"
+#include "Platform/windows/Controls.h"
+#include "Platform/windows/Gdi.h"
 #include "Platform/windows/Message.h"
+#include "Platform/windows/Resource.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/BackgroundTask.h"
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace
 {
 constexpr int kAssetIDLookUp = 1; // FindCatalogAssetID: looked up in the catalog, never added
+
+// An icon of an icon theme's picture file (its size the file's: the theme's
+// folder of that size), its alpha kept; null when the file cannot be read.
+HICON MakeThemeFileIcon(const WCHAR* iconFile, int size)
+{
+    (void)size;
+    auto* picture = static_cast<HBITMAP>(LoadImageW(nullptr, iconFile, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    if (!picture)
+        return nullptr;
+    // The colour bitmap's alpha draws it; the mask (all clear) is for the form.
+    BITMAP shape{};
+    GetObjectW(picture, sizeof shape, &shape);
+    const int rowBytes = (shape.bmWidth + 15) / 16 * 2;
+    const std::vector<BYTE> clear(static_cast<size_t>(rowBytes) * static_cast<size_t>(std::max<LONG>(shape.bmHeight, 0)));
+    HBITMAP mask = shape.bmWidth > 0 && shape.bmHeight > 0
+                       ? CreateBitmap(shape.bmWidth, shape.bmHeight, 1, 1, clear.data())
+                       : nullptr;
+    ICONINFO info{/*fIcon=*/TRUE, /*xHotspot=*/0, /*yHotspot=*/0, /*hbmMask=*/mask, /*hbmColor=*/picture};
+    HICON icon = mask ? CreateIconIndirect(&info) : nullptr; // copies both bitmaps
+    if (mask)
+        DeleteObject(mask);
+    DeleteObject(picture);
+    return icon;
+}
+
+void DestroyThemeFileIcon(HICON icon) { DestroyIcon(icon); }
 
 template <UINT message> BOOL PostToWindow(HWND window, WPARAM wParam, LPARAM lParam)
 {
@@ -68,4 +100,6 @@ void InstallHostCallbacks()
     CCatalogDataManager::SetCatalogFailureReporter(&ShowCatalogFailure);
     CCatalogDataManager::SetFileOperationNotice(&ShowFileOperationNotice);
     SetRIPAssetLookup(MakeRIPAssetLookup());
+    // Entries' icons (the large ones of dialogs) from the icon theme's files.
+    CDataManager::SetIconMaker(&MakeThemeFileIcon, &DestroyThemeFileIcon);
 }

@@ -23,6 +23,7 @@
 #include "Platform/win32/Volumes.h"
 #include "Products/Lumio/app/BackgroundTask.h"
 #include "Products/Lumio/app/HostCallbacks.h"
+#include "Platform/windows/Gdi.h"
 
 #include <algorithm>
 
@@ -323,6 +324,47 @@ TEST_F(HostCallbacks, aWholeExcludedRootHasItsEntryForgetItsCatalogRow)
     SetDataManagerFactory(nullptr);
     CCatalogDataManager::SetCatalogFailureReporter(nullptr);
     CCatalogDataManager::SetFileOperationNotice(nullptr);
+}
+
+// The installed icon maker makes an icon theme's picture file an icon of
+// its size that draws its picture; a file that is no picture gives none.
+TEST_F(HostCallbacks, theIconMakerMakesIconsOfTheThemesPictureFiles)
+{
+    InstallHostCallbacks();
+    struct Case
+    {
+        const char16_t* file;
+        int size;
+    };
+    const Case cases[] = {
+        {u"/usr/share/icons/Adwaita/32x32/places/folder.png", 32},
+        {u"/usr/share/icons/Adwaita/16x16/places/folder.png", 16},
+        {u"/usr/share/icons/Adwaita/48x48/places/folder.png", 48},
+    };
+    for (const Case& c : cases)
+    {
+        HICON icon = CDataManager::MakeIcon(c.file, c.size);
+        ASSERT_NE(icon, nullptr) << N(c.file);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP shape{};
+        GetObjectW(info.hbmColor, sizeof shape, &shape);
+        EXPECT_EQ(shape.bmWidth, c.size);
+        EXPECT_EQ(shape.bmHeight, c.size);
+        // Its picture: the folder is opaque at its middle, not all over.
+        std::vector<DWORD> pixels(static_cast<size_t>(c.size) * c.size);
+        BITMAPINFO layout{};
+        layout.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), c.size, -c.size, 1, 32, BI_RGB};
+        HDC screen = GetDC(nullptr);
+        EXPECT_EQ(GetDIBits(screen, info.hbmColor, 0, c.size, pixels.data(), &layout, DIB_RGB_COLORS), c.size);
+        ReleaseDC(nullptr, screen);
+        EXPECT_EQ(pixels[static_cast<size_t>(c.size / 2) * c.size + c.size / 2] >> 24, 0xFFu) << N(c.file);
+        EXPECT_LT(*std::min_element(pixels.begin(), pixels.end()) >> 24, 0xFFu) << N(c.file);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        CDataManager::DestroyIconHandle(icon);
+    }
+    EXPECT_EQ(CDataManager::MakeIcon(W(root + "/none.png").c_str(), 32), nullptr);
 }
 
 } // namespace host_callbacks_test

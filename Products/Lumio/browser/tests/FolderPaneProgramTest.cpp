@@ -10,6 +10,7 @@
 
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
+#include "Platform/windows/TestHarness.h"
 #include "Platform/windows/TreeView.h"
 #include "Products/Lumio/app/AppServices.h"
 
@@ -257,6 +258,16 @@ TEST_F(FolderPaneProgram, addsTheChosenFolderToTheFavouritesAndBrowsesItFromTher
     GetWindowTextW(nameEdit, proposed, MAX_PATH);
     EXPECT_EQ(std::u16string(proposed), u"Holiday");
     EXPECT_TRUE(win::RenderRemoteWindow(named, Artifact("add-to-favourites-233.png")));
+    // Its icon (3804) is the folder's large icon: drawn, not blank.
+    const HWND icon = win::GetRemoteDlgItem(named, 3804);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_TRUE(win::RenderRemoteWindow(icon, Artifact("add-to-favourites-233-icon.png")));
+    const win::test::Image drawn = win::test::LoadPng(Artifact("add-to-favourites-233-icon.png"));
+    ASSERT_GT(drawn.width, 0);
+    int inked = 0;
+    for (DWORD pixel : drawn.argb)
+        inked += pixel != drawn.argb[0];
+    EXPECT_GT(inked, drawn.width * drawn.height / 4) << "the icon is blank";
     PostMessageW(named, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     const std::string favourites = root + "/data/Vor Systems/Lumio/Favorites";
     const std::string link = favourites + "/Holiday.desktop";
