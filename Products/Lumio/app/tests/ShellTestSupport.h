@@ -11,6 +11,7 @@
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/win32/tests/StartProgram.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/TestHarness.h"
@@ -313,27 +314,15 @@ protected:
     }
 
     // Starts a program with arguments; what it writes (both streams) goes to
-    // a file of the test's folder (Output).
+    // a file of the test's folder (Output). It ends with the test process
+    // (StartProgram.h).
     pid_t Launch(const std::string& program, std::vector<std::string> args)
     {
         const std::string output =
             root + "/output-" + std::to_string(::getpid()) + "-" + std::to_string(started.size()) + ".txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        // Nothing else of the test runner's (its pipes, a lock it holds) goes
-        // to a program that might outlive a killed test.
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-        posix_spawn_file_actions_addchdir_np(&actions, (root + "/files").c_str());
-        args.insert(args.begin(), program);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        EXPECT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t pid = lumiotest::StartProgram(
+            {.program = program, .args = std::move(args), .output = output, .folder = root + "/files"});
+        EXPECT_GT(pid, 0) << "fork: " << std::strerror(errno);
         started.push_back(pid);
         outputs[pid] = output;
         return pid;

@@ -6,6 +6,7 @@
 #include "EngineFixture.h"
 
 #include "Platform/win32/Registry.h"
+#include "Platform/win32/tests/StartProgram.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/RemoteWindows.h"
@@ -103,21 +104,10 @@ protected:
     // The program on a folder; its browser window once it shows the folder.
     HWND Start(const std::string& folder)
     {
-        std::vector<std::string> args{LUMIO_PROGRAM, folder};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string output = root + "/output.txt";
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        // Only the standard streams: a program outliving a killed test holds nothing of the runner's.
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-        pid_t pid = -1;
-        EXPECT_EQ(::posix_spawn(&pid, LUMIO_PROGRAM, &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        // Both streams added to one file; the program ends with the test process.
+        const pid_t pid = lumiotest::StartProgram(
+            {.program = LUMIO_PROGRAM, .args = {folder}, .output = root + "/output.txt", .keepOutput = true});
+        EXPECT_GT(pid, 0);
         started.push_back(pid);
         HWND window = nullptr;
         WaitFor([&] {
