@@ -172,6 +172,12 @@ TEST_F(FolderTreeControl, newFoldersTakeTheNextFreeNameAndOpenTheirLabel)
     MakeFolder("work");
     Show();
     ASSERT_TRUE(WaitFor([&] { return Item("work") != nullptr; }));
+    // The model done with the folder first: the first new folder probes it
+    // with a folder of its own that goes at once ("vor0"), which a listing
+    // running meanwhile would take in, with no watcher here to take it out.
+    model->WaitForRefreshIdle();
+    model->WaitForChildChecks();
+    win::test::PumpUntilIdle();
     control->SelectItem(Item("work"));
     win::test::UseTestClock();
     ASSERT_TRUE(control->CreateNewFolder());
