@@ -449,9 +449,14 @@ void CViewerFrame::StartReadAhead()
         return;
     RECT room{};
     pictureHost->GetClientRect(&room);
+    // Decoded no larger than the area while fitting; at the zoom in force
+    // with zoom lock; at full size for actual size.
     viewer::DecodeSizeRequest size;
-    size.mode = viewer::ZoomMode::FitWhole;
+    size.mode = zoomMode;
+    size.userZoomed = userZoomed;
     size.area = SIZE{room.right, room.bottom};
+    size.picture = SIZE{ahead->GetWidth(-1), ahead->GetHeight(-1)};
+    size.zoom = picture ? picture->GetZoom() : 1.0;
     const SIZE box = viewer::DecodeBoundingSize(size);
     ImageLoadOptions options;
     options.maxWidth = box.cx;

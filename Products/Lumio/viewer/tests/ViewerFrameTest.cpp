@@ -612,3 +612,36 @@ TEST_F(TheViewer, zoomsThroughTheTableAndFitsAgain)
     EXPECT_TRUE(ShowsColour(kPictures[0]));
 }
 } // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+// The picture read ahead is decoded at the size it will be shown at: no
+// larger than the area while fitting, at the zoom in force with zoom lock.
+TEST_F(TheViewer, readsAheadAtTheSizeTheZoomModeShowsThePicture)
+{
+    ASSERT_TRUE(Open({"a.jpg", "b.jpg", "c.jpg"}));
+    CViewerFrame* view = View();
+    ASSERT_NE(view, nullptr);
+    const viewer::ImageCache& cache = view->GetCache();
+    ASSERT_TRUE(ShowsColour(kPictures[0]));
+    const auto readAhead = [&](int index) {
+        return win::test::PumpUntil([&] {
+            return cache.GetAheadIndex() == index && cache.GetAhead() && cache.GetAhead()->IsPageDecoded(-1) &&
+                   !view->GetLoader().GetLoadingImage();
+        });
+    };
+    ASSERT_TRUE(readAhead(1));
+    EXPECT_EQ(cache.GetAhead()->GetDecodedBitCount(-1), 24);
+    // Fitting a picture smaller than the area: its own size.
+    EXPECT_DOUBLE_EQ(cache.GetAhead()->GetDecodedScale(-1), 1.0);
+    // Zoom lock at 50 %: the next one is decoded at half its size.
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kZoomOut));
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kZoomOut));
+    ASSERT_DOUBLE_EQ(view->GetZoom(), 0.5);
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kZoomLock));
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kNextImage));
+    ASSERT_TRUE(ShowsColour(kPictures[1]));
+    EXPECT_DOUBLE_EQ(view->GetZoom(), 0.5);
+    ASSERT_TRUE(readAhead(2));
+    EXPECT_NEAR(cache.GetAhead()->GetDecodedScale(-1), 0.5, 0.01);
+}
+} // namespace viewer_frame_test
