@@ -191,8 +191,10 @@ TEST_F(TheEmbeddedMetadataWriter, takesAnotherFilesMetadataWithoutItsPixelLayout
         EXPECT_EQ(Capture("exiftool -s3 -EXIF:ExtraSamples -EXIF:Predictor -EXIF:SampleFormat " + Quote(target)), "")
             << c.name << ": no tag of the source's layout";
         if (c.name != "print.tif")
+        {
             EXPECT_EQ(Capture("exiftool -s3 -EXIF:ImageWidth -EXIF:BitsPerSample " + Quote(target)), "")
                 << c.name << ": an EXIF block describes no pixels of another file";
+        }
         EXPECT_EQ(Capture("convert " + Quote(target) + " rgb:- | sha256sum"), pixels) << c.name;
         if (c.name == "print.tif")
         {
