@@ -80,7 +80,37 @@ struct TreeState
     // rectangle once per child).
     mutable std::vector<Row> rows;
     mutable bool rowsStale = true;
+    // The bold form of `font` that labels of items with TVIS_BOLD take,
+    // made when first asked for that font.
+    mutable HFONT boldFont = nullptr;
+    mutable HFONT boldOf = nullptr;
+    TreeState() = default;
+    TreeState(const TreeState&) = delete;
+    TreeState& operator=(const TreeState&) = delete;
+    ~TreeState()
+    {
+        if (boldFont)
+            DeleteObject(boldFont);
+    }
 };
+
+// The font an item's label is drawn and measured with.
+HFONT LabelFont(const TreeState& s, const Node& n)
+{
+    if (!(n.state & TVIS_BOLD))
+        return s.font;
+    if (!s.boldFont || s.boldOf != s.font)
+    {
+        if (s.boldFont)
+            DeleteObject(s.boldFont);
+        LOGFONTW face{};
+        GetObjectW(FontOr(s.font), sizeof face, &face);
+        face.lfWeight = FW_BOLD;
+        s.boldFont = CreateFontIndirectW(&face);
+        s.boldOf = s.font;
+    }
+    return s.boldFont ? s.boldFont : s.font;
+}
 
 // The item's place among its parent's children (the list's size when it is
 // not there): its hint when that still holds, else a search that renews it.
@@ -270,7 +300,7 @@ RowParts PartsOf(HWND hwnd, const TreeState& s, const std::vector<Row>& rows, in
     if (s.images)
         ImageList_GetIconSize(s.images, &cx, &cy);
     p.icon = RECT{p.stateIcon.right, top, p.stateIcon.right + (s.images ? cx + 3 : 0), top + h};
-    int w = TextWidth(hwnd, s, text) + 6;
+    int w = FontTextWidth(hwnd, LabelFont(s, n), text) + 6;
     p.label = RECT{p.icon.right, top, p.icon.right + w, bottom};
     return p;
 }
@@ -533,7 +563,11 @@ LRESULT TreeCustomDraw(HWND hwnd, HDC hdc, NMTVCUSTOMDRAW& cd, DWORD stage, RECT
     cd.iLevel = level;
     int saved = SaveDC(hdc);
     LRESULT answer = SendNotify(hwnd, cd.nmcd.hdr);
+    // The parent's changes to the DC go, but for the font it chose for the item.
+    const HGDIOBJ chosen = (answer & CDRF_NEWFONT) ? GetCurrentObject(hdc, OBJ_FONT) : nullptr;
     RestoreDC(hdc, saved);
+    if (chosen)
+        SelectObject(hdc, chosen);
     return answer;
 }
 
@@ -592,7 +626,9 @@ void PaintTree(HWND hwnd, HDC hdc, TreeState* s)
             itemAnswer = TreeCustomDraw(hwnd, hdc, cd, CDDS_ITEMPREPAINT, p.row, row.id, drawState, param, row.depth);
             if (!(s = StatesOf<TreeState>().Find(hwnd)) || !s->nodes.count(row.id))
                 break;
-            SelectObject(hdc, FontOr(s->font));
+            // CDRF_NEWFONT: the item is drawn with the font its handler selected.
+            if (!(itemAnswer & CDRF_NEWFONT))
+                SelectObject(hdc, FontOr(s->font));
             SetBkMode(hdc, TRANSPARENT);
         }
         if (!(itemAnswer & CDRF_SKIPDEFAULT))
@@ -650,8 +686,15 @@ void PaintTree(HWND hwnd, HDC hdc, TreeState* s)
             }
             SetTextColor(hdc, cd.clrText);
             RECT t{label.left + 3, label.top, label.right, label.bottom};
+            // A font the item's prepaint chose stays; else a bold item's
+            // label takes the bold form of the tree's font.
+            const bool ownFont = itemDraw && (itemAnswer & CDRF_NEWFONT);
+            if (!ownFont && (n.state & TVIS_BOLD))
+                SelectObject(hdc, LabelFont(*s, n));
             DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &t,
                       DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            if (!ownFont && (n.state & TVIS_BOLD))
+                SelectObject(hdc, FontOr(s->font));
             if (caretHere && s->focused)
                 DrawFocusRect(hdc, &label);
         }

@@ -253,6 +253,74 @@ TEST_F(ATreeViewParent, letsTheParentColourItemsAndDrawAfterThem)
     EXPECT_EQ(std::count(stages.begin(), stages.end(), static_cast<DWORD>(CDDS_ITEMPOSTPAINT)), 2);
 }
 
+// A bold item (TVIS_BOLD) is measured and drawn in the bold form of the
+// tree's font: its label is wider and darker than the same text's plain
+// one. A font the parent selects in an item's prepaint (CDRF_NEWFONT) is
+// the one its label is drawn in.
+TEST_F(ATreeViewParent, drawsABoldItemInTheBoldFontAndAnItemInTheFontItsPrepaintChose)
+{
+    HWND tree = Tree();
+    HTREEITEM plain = InsertText(tree, TVI_ROOT, u"Harbour walks", 1);
+    HTREEITEM bold = InsertText(tree, TVI_ROOT, u"Harbour walks", 2, TVIS_BOLD);
+    HTREEITEM chosen = InsertText(tree, TVI_ROOT, u"Harbour walks", 3);
+    LOGFONTW big{};
+    big.lfHeight = -22;
+    std::u16string face = u"DejaVu Sans";
+    std::copy(face.begin(), face.end(), big.lfFaceName);
+    HFONT bigFont = CreateFontIndirectW(&big);
+    answer = [&](NMHDR* hdr, LRESULT& result) {
+        if (hdr->code != NM_CUSTOMDRAW)
+            return false;
+        auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(hdr);
+        if (cd->nmcd.dwDrawStage == CDDS_PREPAINT)
+            result = CDRF_NOTIFYITEMDRAW;
+        else if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && cd->nmcd.lItemlParam == 3)
+        {
+            SelectObject(cd->nmcd.hdc, bigFont);
+            result = CDRF_NEWFONT;
+        }
+        else
+            result = CDRF_DODEFAULT;
+        return true;
+    };
+    const Image image = RenderWindow(tree);
+    Keep(image, "lumio-treeview-bold.png");
+    // The ink of a label: how many dark pixels, and how many rows hold any.
+    struct Ink
+    {
+        int pixels = 0;
+        int rows = 0;
+    };
+    const auto inkOf = [&](HTREEITEM item) {
+        const RECT r = ItemRect(tree, item, FALSE);
+        Ink ink;
+        for (int y = r.top; y < r.bottom; ++y)
+        {
+            bool any = false;
+            for (int x = r.left; x < r.right; ++x)
+                if (const COLORREF c = image.At(x, y); GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 100)
+                    ++ink.pixels, any = true;
+            ink.rows += any ? 1 : 0;
+        }
+        return ink;
+    };
+    const RECT plainLabel = ItemRect(tree, plain, TRUE), boldLabel = ItemRect(tree, bold, TRUE);
+    EXPECT_GT(boldLabel.right - boldLabel.left, plainLabel.right - plainLabel.left) << "measured in bold";
+    EXPECT_GT(inkOf(bold).pixels, inkOf(plain).pixels * 11 / 10) << "drawn in bold";
+    EXPECT_GT(inkOf(chosen).rows, inkOf(plain).rows) << "drawn in the prepaint's larger font";
+    // Bold taken off again: as plain as the first.
+    TVITEMW off{};
+    off.mask = TVIF_STATE;
+    off.hItem = bold;
+    off.state = 0;
+    off.stateMask = TVIS_BOLD;
+    SendMessageW(tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&off));
+    const RECT unbolded = ItemRect(tree, bold, TRUE);
+    EXPECT_EQ(unbolded.right - unbolded.left, plainLabel.right - plainLabel.left);
+    DestroyWindow(tree);
+    DeleteObject(bigFont);
+}
+
 TEST_F(ATreeViewParent, editsALabelAndKeepsTheTextOnlyWhenTheParentTakesIt)
 {
     struct Case

@@ -327,6 +327,11 @@ private:
     // The exclusion question for an item kind; false when cancelled.
     bool ConfirmExclusive(int kind);
     void LoadSwitches();
+    // Collapsed categories below `from` are bold while the status of their
+    // first descendant that has one (depth first) is some or all.
+    void UpdateBoldParents(HTREEITEM from);
+    // -1 when no descendant has a status.
+    int FirstDescendantStatus(HTREEITEM item) const;
     // The bottom-left corner of a heading button, in screen co-ordinates.
     POINT BelowHeadingButton(int command) const;
 

@@ -15,6 +15,7 @@
 #include "Products/Lumio/app/Frames.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -338,33 +339,9 @@ protected:
         treePng = Artifact(name + "-tree.png");
         listPng = Artifact(name + "-list.png");
         // The new category shows selected: its label in the selection colour.
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                if (!win::RenderRemoteWindow(at.tree, treePng))
-                    return false;
-                const win::test::Image shot = win::test::LoadPng(treePng);
-                // A block of 8 x 4 pixels in that colour (a text's edge may take it too).
-                auto selected = [&](int x, int y) {
-                    const COLORREF c = shot.At(x, y);
-                    if (c != GetSysColor(COLOR_HIGHLIGHT) && c != GetSysColor(COLOR_3DFACE))
-                        return false;
-                    for (int dy = 0; dy < 4; ++dy)
-                        for (int dx = 0; dx < 8; ++dx)
-                            if (shot.At(x + dx, y + dy) != c)
-                                return false;
-                    return true;
-                };
-                for (int y = 0; y + 4 < shot.height && at.label.x < 0; ++y)
-                    for (int x = 0; x + 8 < shot.width / 2; ++x)
-                        if (selected(x, y))
-                        {
-                            at.label = POINT{x, y + 6};
-                            break;
-                        }
-                return at.label.x >= 0;
-            },
-            kProcessHangGuardMs))
-            << "no selected category in " << treePng;
+        at.label = SelectedLabel(at.tree);
+        if (HasFatalFailure())
+            return;
         // The JPEG's cell: the middle of what the list draws on its background.
         ASSERT_TRUE(WaitFor(
             [&] {
@@ -385,6 +362,40 @@ protected:
             },
             kProcessHangGuardMs))
             << "nothing drawn in " << listPng;
+    }
+    // Where the label of the tree's selected item starts (its left end, a
+    // little below its top), once the tree draws one.
+    POINT SelectedLabel(HWND tree)
+    {
+        POINT label{-1, -1};
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                if (!win::RenderRemoteWindow(tree, treePng))
+                    return false;
+                const win::test::Image shot = win::test::LoadPng(treePng);
+                // A block of 8 x 4 pixels in that colour (a text's edge may take it too).
+                auto selected = [&](int x, int y) {
+                    const COLORREF c = shot.At(x, y);
+                    if (c != GetSysColor(COLOR_HIGHLIGHT) && c != GetSysColor(COLOR_3DFACE))
+                        return false;
+                    for (int dy = 0; dy < 4; ++dy)
+                        for (int dx = 0; dx < 8; ++dx)
+                            if (shot.At(x + dx, y + dy) != c)
+                                return false;
+                    return true;
+                };
+                for (int y = 0; y + 4 < shot.height && label.x < 0; ++y)
+                    for (int x = 0; x + 8 < shot.width / 2; ++x)
+                        if (selected(x, y))
+                        {
+                            label = POINT{x, y + 6};
+                            break;
+                        }
+                return label.x >= 0;
+            },
+            kProcessHangGuardMs))
+            << "no selected category in " << treePng;
+        return label;
     }
     // The category dragged from its label onto harbour.jpg's cell.
     static void DragOntoHarbour(const ListedJpeg& at)
@@ -625,6 +636,57 @@ TEST_F(ACategoryPaneOverAJpeg, theCategoriesHeadingsMenuClearsTheMarksAndMatches
     EXPECT_TRUE(win::RenderRemoteWindow(at.tree, treePng));
     Kill(at.first);
     EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"CategoryTreeMatchAll"), 1u);
+}
+
+// "Quay" made below "Harbour walks" from the pane's menu (New Category,
+// c) and dragged onto harbour.jpg; a click on harbour.jpg in the list
+// selects it, and the pane shows Quay ticked for it (the list's selection
+// reaches the pane).
+TEST_F(ACategoryPaneOverAJpeg, aSubcategoryOfTheSelectedJpegIsTickedInThePane)
+{
+    ListedJpeg at;
+    Open(at, "bold");
+    if (HasFatalFailure())
+        return;
+    namespace input = win::test::input;
+    const POINT harbour = at.label;
+    ASSERT_TRUE(input::MouseClick(at.tree, POINT{harbour.x + 24, harbour.y}, win::test::Button::Right));
+    const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+        at.window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
+    ASSERT_NE(menu.hwnd, nullptr) << "no context menu";
+    ASSERT_TRUE(input::TypeKeys(menu.hwnd, u"c"));
+    const input::RemoteWindowInfo dialog = input::WaitForRemoteWindow(
+        at.window, [](const input::RemoteWindowInfo& w) { return w.text == u"New Category"; });
+    ASSERT_NE(dialog.hwnd, nullptr) << "no create dialog";
+    HWND name = win::GetRemoteDlgItem(dialog.hwnd, kNameEdit);
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return TextOf(name) == u"New Category"; }, kProcessHangGuardMs));
+    ASSERT_TRUE(input::TypeKeys(name, u"Quay"));
+    ASSERT_TRUE(WaitFor([&] { return TextOf(name) == u"Quay"; }, kProcessHangGuardMs));
+    ASSERT_TRUE(input::KeyClick(name, VK_RETURN));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog.hwnd); }, kProcessHangGuardMs)) << "the dialog stays open";
+    at.label = SelectedLabel(at.tree);
+    if (HasFatalFailure())
+        return;
+    EXPECT_GT(at.label.x, harbour.x) << "Quay stands below Harbour walks";
+    DragOntoHarbour(at);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(input::MouseClick(at.list, at.cell));
+    // Quay's box, left of its label, ticked for the selected picture.
+    const auto ticked = [&](const win::test::Image& shot) {
+        int green = 0;
+        for (int y = at.label.y - 10; y <= at.label.y + 8; ++y)
+            for (int x = at.label.x - 24; x < at.label.x; ++x)
+                if (const COLORREF c = shot.At(x, y); GetGValue(c) > GetRValue(c) + 40 && GetGValue(c) > GetBValue(c) + 40)
+                    ++green;
+        return green > 6;
+    };
+    ASSERT_TRUE(WaitFor(
+        [&] { return win::RenderRemoteWindow(at.tree, treePng) && ticked(win::test::LoadPng(treePng)); },
+        kProcessHangGuardMs))
+        << "Quay not ticked for the selected picture in " << treePng;
+    Kill(at.first);
 }
 
 // A right click on the category's label opens the pane's menu; Rename (n)

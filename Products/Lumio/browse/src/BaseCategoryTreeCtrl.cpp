@@ -490,8 +490,12 @@ BOOL CBaseCategoryTreeCtrl::CanClickItem(HTREEITEM item)
 
 bool CBaseCategoryTreeCtrl::ClickAt(POINT at)
 {
-    HTREEITEM item = HitTest(CPoint(at.x, at.y));
+    UINT hit = 0;
+    HTREEITEM item = HitTest(CPoint(at.x, at.y), &hit);
     if (!item)
+        return false;
+    // A press on an item's button opens or closes it and marks nothing.
+    if (hit & TVHT_ONITEMBUTTON)
         return false;
     CCategoryTreeBaseItem* special = GetSpecialItem(item);
     if (special && special->GetKind() == kItemHeading)

@@ -213,8 +213,49 @@ void CCategoryTreeCtrl::RefreshAssignmentMarks(bool focusedFiles)
         for (HTREEITEM item = GetChildItem(heading); item; item = GetNextSiblingItem(item))
             if (auto* special = GetSpecialItem(item); special && special->GetKind() == kItemRating)
                 SetState(item, RatingImage(GetRatingValue(static_cast<CCategoryTreeRatingItem*>(special)->GetRating())));
+    UpdateBoldParents(GetCategoriesHeading());
     Invalidate(FALSE);
     RedrawOwner();
+}
+
+int CCategoryTreeCtrl::FirstDescendantStatus(HTREEITEM item) const
+{
+    for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child))
+    {
+        if (CCategoryTree::CCategoryTreeNode* node = GetCategoryNode(child); node && node->GetCategory())
+            if (const auto found = status.find(node->GetCategory()->GetID()); found != status.end())
+                return found->second;
+        if (const int below = FirstDescendantStatus(child); below >= 0)
+            return below;
+    }
+    return -1;
+}
+
+void CCategoryTreeCtrl::UpdateBoldParents(HTREEITEM from)
+{
+    if (!from || !GetCategoryTree())
+        return;
+    WhileHoldingTree([&] {
+        std::vector<HTREEITEM> pending{from};
+        while (!pending.empty())
+        {
+            HTREEITEM item = pending.back();
+            pending.pop_back();
+            for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child))
+            {
+                if (!GetCategoryNode(child))
+                    continue;
+                // A collapsed category some of whose subcategories the files carry.
+                const bool hasChildren = GetChildItem(child) != nullptr;
+                const bool collapsed = !(GetItemState(child, TVIS_EXPANDED) & TVIS_EXPANDED);
+                const bool bold = hasChildren && collapsed && FirstDescendantStatus(child) > kNone;
+                if (bool(GetItemState(child, TVIS_BOLD) & TVIS_BOLD) != bold)
+                    SetItemState(child, bold ? TVIS_BOLD : 0, TVIS_BOLD);
+                if (hasChildren)
+                    pending.push_back(child);
+            }
+        }
+    });
 }
 
 int CCategoryTreeCtrl::GetItemValue(const CCategoryTree::CCategoryTreeNode* node) const
@@ -386,7 +427,15 @@ LRESULT CCategoryTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
 {
     switch (message)
     {
-    case kRefreshMarksMessage: RefreshAssignmentMarks(lParam == 1); return 0;
+    case kRefreshMarksMessage:
+    {
+        // One refresh for a burst (a selection dragged across the list).
+        MSG more;
+        while (::PeekMessageW(&more, GetSafeHwnd(), kRefreshMarksMessage, kRefreshMarksMessage, PM_REMOVE))
+            lParam = more.lParam;
+        RefreshAssignmentMarks(lParam == 1);
+        return 0;
+    }
     case kResetMarksMessage: ResetMarks(); return 0;
     case kReloadMessage: ReloadFromCatalog(); return 0;
     case kSelectSavedSearchMessage:
@@ -614,6 +663,14 @@ BOOL CCategoryTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam
         OnSelChanged(*reinterpret_cast<NMTREEVIEWW*>(lParam));
         *pResult = 0;
         return TRUE;
+    }
+    if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == TVN_ITEMEXPANDEDW)
+    {
+        // A category opened shows its subcategories' marks itself; closed, it is bold for them.
+        const BOOL handled = CBaseCategoryTreeCtrl::OnChildNotify(message, wParam, lParam, pResult);
+        if (HTREEITEM item = reinterpret_cast<NMTREEVIEWW*>(lParam)->itemNew.hItem; item && GetCategoryNode(item))
+            UpdateBoldParents(GetParentItem(item));
+        return handled;
     }
     return CBaseCategoryTreeCtrl::OnChildNotify(message, wParam, lParam, pResult);
 }

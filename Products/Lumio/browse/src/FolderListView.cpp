@@ -453,6 +453,12 @@ CFolderListView::CFolderListView(CBrowser& host, HWND parent) : browser(host)
     folderController->onSelectionChanged = [this] {
         UpdateBars();
         browser.OnListChanged(/*listed=*/FALSE);
+        // The browser's observers (the category pane's marks) hear of the
+        // new selection, with the list's current entry.
+        FolderChangedUT changed;
+        changed.kind = kUpdateFolderChanged;
+        changed.folder = GetFocusedEntry();
+        browser.Notify(&changed);
     };
     folderController->SetLeavesOutNoPictures(true);
     folderController->onRatingMarkClicked = [this](const DirEntryRefCountPtr& entry, POINT screen) {

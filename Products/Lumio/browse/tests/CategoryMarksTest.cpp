@@ -26,6 +26,8 @@ protected:
     void TearDown() override
     {
         tree.reset();
+        if (pane.GetSafeHwnd())
+            pane.DestroyWindow();
         current = CDirRefTable();
         model.reset();
         testCatalog.reset();
@@ -46,11 +48,20 @@ protected:
         tulipsNode = model->FindChildById(model->GetRootNode(), tulips, /*recurse=*/TRUE);
         ASSERT_NE(tulipsNode, nullptr);
     }
-    void Show()
+    // With `reflecting`, the tree's parent is a window of the program's own
+    // kind, which hands the tree its notifications back (as the pane does).
+    void Show(bool reflecting = false)
     {
         win::test::UseTestClock();
+        CWnd* parent = CWnd::FromHandle(host);
+        if (reflecting)
+        {
+            if (!pane.GetSafeHwnd())
+                ASSERT_TRUE(pane.CreateEx(0, nullptr, u"pane", WS_CHILD | WS_VISIBLE, 0, 0, 260, 400, host, nullptr));
+            parent = &pane;
+        }
         tree = std::make_unique<Tree>(Tree::Options{
-            .base = {.tree = model, .owner = CWnd::FromHandle(host), .flags = 0x04 | 0x08 | 0x02 | 0x40 | 0x400},
+            .base = {.tree = model, .owner = parent, .flags = 0x04 | 0x08 | 0x02 | 0x40 | 0x400},
             .currentFiles = [this](int) { return current; },
             .confirmRemoval =
                 [this](HWND) {
@@ -63,7 +74,7 @@ protected:
                     int polls = 0;
                     work([&] { return cancelAfter >= 0 && polls++ >= cancelAfter; });
                 }});
-        ASSERT_TRUE(tree->CreateTree(CWnd::FromHandle(host), CRect(0, 0, 260, 400), 9));
+        ASSERT_TRUE(tree->CreateTree(parent, CRect(0, 0, 260, 400), 9));
         tree->Populate();
         tree->ExpandHeadings(Tree::kExpandedCategories | Tree::kExpandedRatings);
         tree->Expand(tree->GetCategoryItem(tulipsNode->Parent()), TVE_EXPAND);
@@ -117,6 +128,7 @@ protected:
         return names;
     }
 
+    CWnd pane;
     TestCatalogPtr testCatalog;
     CDataManager* catalog = nullptr;
     INT64 tulips = 0;
@@ -130,6 +142,72 @@ protected:
     int cancelAfter = -1; // the polls of the cancel answered no, then yes
 };
 } // namespace
+
+// A collapsed category whose first descendant with a status is carried by
+// some or all current pictures is drawn bold; open, or with pictures that
+// carry none of its subcategories, it is not.
+TEST_F(CategoryMarks, aCollapsedCategoryIsBoldWhileItsSubcategoriesAreCarried)
+{
+    MakeCatalog();
+    Show(/*reflecting=*/true);
+    HTREEITEM parent = tree->GetCategoryItem(tulipsNode->Parent());
+    ASSERT_NE(parent, nullptr);
+    const auto bold = [&] { return (tree->GetItemState(parent, TVIS_BOLD) & TVIS_BOLD) != 0; };
+    Current({"a", "b"});
+    ClickStateImage(tree->GetCategoryItem(tulipsNode));
+    ASSERT_EQ(InCatalog(), (std::set<std::string>{"a.jpg", "b.jpg"}));
+    struct Step
+    {
+        const char* what;
+        std::initializer_list<const char*> pictures;
+        UINT expand; // 0: as it is
+        bool bold;
+    };
+    const Step steps[] = {
+        {"open", {"a", "b"}, 0, false},
+        {"collapsed, both carry it", {"a", "b"}, TVE_COLLAPSE, true},
+        {"one of two carries it", {"a", "c"}, 0, true},
+        {"none carries it", {"c"}, 0, false},
+        {"no pictures", {}, 0, false},
+        {"carried again", {"b"}, 0, true},
+        {"opened", {"b"}, TVE_EXPAND, false},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        Current(step.pictures);
+        if (step.expand)
+            tree->Expand(parent, step.expand);
+        tree->SendMessage(Tree::kRefreshMarksMessage, 1, 0);
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(bold(), step.bold);
+    }
+    // The user's click on its button closes it: bold at once, and open again not.
+    const auto clickButton = [&] {
+        RECT label{};
+        ASSERT_TRUE(tree->GetItemRect(parent, &label, TRUE));
+        const int y = (label.top + label.bottom) / 2;
+        for (int x = label.left - 1; x > 0; --x)
+        {
+            TVHITTESTINFO hit{};
+            hit.pt = POINT{x, y};
+            if (tree->HitTest(&hit) == parent && (hit.flags & TVHT_ONITEMBUTTON))
+            {
+                win::test::Click(win::test::ScreenPoint(tree->GetSafeHwnd(), x, y));
+                win::test::PumpUntilIdle();
+                win::test::AdvanceClock(GetDoubleClickTime() + 1);
+                return;
+            }
+        }
+        FAIL() << "no button left of the label";
+    };
+    clickButton();
+    EXPECT_FALSE(tree->GetItemState(parent, TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_TRUE(bold());
+    clickButton();
+    EXPECT_TRUE(tree->GetItemState(parent, TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_FALSE(bold());
+}
 
 // Three pictures, two in the category: some (3); a click gives it to the
 // third: all (2); a click again asks, Cancel keeps it, OK takes it from all
