@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+class CAnimateControl;
 class CLumioDockingControlBar;
 class CBrowserFileCommands;
 
@@ -98,6 +99,19 @@ public:
     // first picture opened does not wait for it.
     static constexpr UINT_PTR kViewerAheadTimer = 15;
     static constexpr UINT kViewerAheadDelay = 300; // ms
+    // ---- the scan indicator ----
+    // The busy indicator over the status bar's last pane (hidden, id 101):
+    // the folder layer's progress (0x8006: position, total) starts it at 0 %
+    // (position 0), shows the percentage, and stops it (position = total);
+    // a scan's thumbnail pass (0x8011: lParam the count, 0 at its end) shows
+    // it with text 1582; a finished scan or listing (0x8005, 0x8010) stops
+    // it. A click on it stops the scans.
+    CAnimateControl* GetBusyAnimation() const { return busy.get(); }
+    static constexpr UINT kTextThumbnailPass = 1582;
+    // Marks the scan interrupted, cancels the group's listing and scanning
+    // jobs and stops the indicator.
+    void StopScans();
+    BOOL IsScanInterrupted() const { return scanInterrupted; }
     // Texts of opening in the viewer.
     static constexpr UINT kTextNothingToView = 1060;
     static constexpr UINT kTextProduct = 1034;
@@ -325,6 +339,9 @@ private:
     std::unique_ptr<CBrowserFileCommands> fileCommands;
     int active = 0;
     int taskContextTicks = 0;
+    void PositionBusyAnimation();
+    std::unique_ptr<CAnimateControl> busy;
+    BOOL scanInterrupted = FALSE;
     // The layout commands (src/BrowserLayoutCommands.cpp).
     class LayoutCommands;
     BOOL OnLayoutCommand(UINT id);

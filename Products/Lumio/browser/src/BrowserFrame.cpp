@@ -1,11 +1,14 @@
 #include "Products/Lumio/browser/BrowserFileCommands.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/BrowserStartup.h"
+
+#include "Common/ui/AnimateControl.h"
 #include "Products/Lumio/browse/FolderListView.h"
 #include "Products/Lumio/browse/CategoryTreeCtrl.h"
 
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/WindowPlacementState.h"
+#include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Common/ui/DpiHelper.h"
@@ -249,11 +252,49 @@ void CBrowserFrame::CreateDockingPanes()
             bar->SetPaneStyle(pane, SBPS_NOBORDERS);
         }
         bar->SetPaneStyle(int(ids.size()) - 1, SBPS_STRETCH | SBPS_NOBORDERS);
+        // The busy indicator, hidden until a scan reports.
+        CAnimateControl::Options options;
+        options.stopScans = [this] { StopScans(); };
+        busy = std::make_unique<CAnimateControl>(options);
+        if (!busy->Create(bar))
+            busy.reset();
+        PositionBusyAnimation();
     }
     // The engine tells the browser each change of a task's state (0x8190).
     if (CLumioApp* app = GetLumioApp())
         if (CBackgroundEngine* engine = app->GetBackgroundEngine())
             engine->AddListener(hwnd);
+}
+
+void CBrowserFrame::PositionBusyAnimation()
+{
+    CLumioStatusBar* bar = GetLumioStatusBar();
+    if (!busy || !busy->GetSafeHwnd() || !bar || !bar->GetSafeHwnd())
+        return;
+    // As wide as the last pane, at least its own width, over the bar's right
+    // end, 10 pixels left free at the end (the size grip's).
+    constexpr int kHeight = CAnimateControl::kIconSize, kMargin = 10;
+    RECT client{}, last{};
+    ::GetClientRect(bar->GetSafeHwnd(), &client);
+    int width = busy->GetPreferredWidth() + kMargin;
+    if (const CBCGStatusBarPaneInfo* pane = bar->GetCount() > 0 ? bar->GetPane(bar->GetCount() - 1) : nullptr;
+        pane && !(pane->nStyle & SBPS_STRETCH))
+    {
+        bar->GetItemRect(bar->GetCount() - 1, &last);
+        width = std::max(width, int(last.right - last.left));
+    }
+    ::SetWindowPos(busy->GetSafeHwnd(), nullptr, int(client.right) - width, (int(client.bottom) - kHeight) / 2,
+                   width - kMargin, kHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CBrowserFrame::StopScans()
+{
+    scanInterrupted = TRUE;
+    if (CBrowseAndScanManager* scans = GetBrowseAndScanManager())
+        scans->CancelAll();
+    if (busy)
+        busy->Stop();
+    Note(u"browser scans stopped");
 }
 
 BOOL CBrowserFrame::CreateToolBars(LPCWSTR section)
@@ -1120,6 +1161,7 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == kViewerAheadTimer)
         {
             KillTimer(hwnd, kViewerAheadTimer);
+        busy.reset();
             if (CLumioApp* app = GetLumioApp())
                 if (Viewer* viewer = app->GetViewer(this, /*create=*/TRUE))
                     Note(std::u16string(u"browser viewer ready") +
@@ -1162,8 +1204,47 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // A pane or bar shown or hidden: the tool bar's buttons follow.
         const LRESULT result = CBrowser::WindowProc(message, wParam, lParam);
         UpdateToolBarStates();
+        PositionBusyAnimation();
         return result;
     }
+    case WM_LUMIO_PROGRESS:
+        // The folder layer's progress: position 0 starts the indicator, the
+        // end stops it, anything between shows its percentage.
+        if (busy)
+        {
+            const int position = int(wParam), total = int(lParam);
+            if (position == total)
+            {
+                busy->SetText(CString(), /*repaint=*/FALSE);
+                busy->Stop();
+            }
+            else if (position == 0)
+                busy->Start(/*show=*/TRUE);
+            else
+                busy->SetProgress(position, total);
+        }
+        return 0;
+    case WM_LUMIO_THUMBNAIL_PASS:
+        if (busy)
+        {
+            if (lParam)
+            {
+                busy->SetText(LoadAppString(kTextThumbnailPass), /*repaint=*/FALSE);
+                busy->Start(/*show=*/TRUE);
+            }
+            else
+            {
+                busy->SetText(CString(), /*repaint=*/FALSE);
+                busy->Stop();
+            }
+        }
+        return 0;
+    case WM_LUMIO_SCAN_DONE:
+    case WM_LUMIO_BROWSE_END_ONLY:
+        // What the scan found is the list's; the indicator stops.
+        if (busy)
+            busy->Stop();
+        break;
     case WM_CLOSE:
     {
         // While an import runs the browser stays: its window takes the request.

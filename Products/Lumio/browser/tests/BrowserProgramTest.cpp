@@ -774,6 +774,66 @@ TEST_F(BrowserProgram, makesItsViewerAheadHiddenAndShowsTheFirstPictureInIt)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 
+// The folder layer's progress reports, posted to the browser as a scan
+// posts them: the indicator at the status bar's right end shows and turns
+// with the percentage; a click on it stops the scans and hides it; a
+// thumbnail pass shows it again until the pass ends.
+TEST_F(BrowserProgram, showsTheScanIndicatorWhileAScanReportsAndStopsItOnAClick)
+{
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    namespace input = win::test::input;
+    const auto shown = [&](HWND of) {
+        for (const auto& w : input::ListRemoteWindows(window))
+            if (w.hwnd == of)
+                return (w.style & WS_VISIBLE) != 0;
+        return false;
+    };
+    const HWND statusBar = win::GetRemoteDlgItem(window, 0xE902);
+    ASSERT_NE(statusBar, nullptr);
+    const HWND busy = win::GetRemoteDlgItem(statusBar, 101); // a child of the status bar
+    ASSERT_NE(busy, nullptr);
+    EXPECT_FALSE(shown(busy)) << "hidden until a scan reports";
+    constexpr UINT kProgress = 0x8006, kThumbnailPass = 0x8011;
+    PostMessageW(window, kProgress, 0, 3);
+    ASSERT_TRUE(WaitFor([&] { return shown(busy); }, kHangGuardMs));
+    PostMessageW(window, kProgress, 1, 3);
+    RECT place{}, bar{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(busy, &place) && win::GetRemoteWindowRect(statusBar, &bar));
+    EXPECT_LE(place.right, bar.right);
+    EXPECT_GT(place.right, bar.right - 30) << "at the bar's right end";
+    EXPECT_EQ(place.bottom - place.top, 16);
+    // Its turning picture in the strip at its right, the percentage beside it.
+    const std::string png = Artifact("browser-scan-indicator.png");
+    int coloured = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        if (!win::RenderRemoteWindow(busy, png))
+            return false;
+        const win::test::Image image = win::test::LoadPng(png);
+        coloured = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = std::max(0, image.width - 16); x < image.width; ++x)
+            {
+                const COLORREF c = image.At(x, y);
+                coloured += GetBValue(c) > GetRValue(c) + 60 ? 1 : 0; // the blue dot
+            }
+        return coloured > 4;
+    }, kHangGuardMs)) << coloured;
+
+    const RECT face{0, 0, place.right - place.left, place.bottom - place.top};
+    ASSERT_TRUE(input::MouseClick(busy, POINT{face.right / 2, face.bottom / 2}));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser scans stopped"); }, kHangGuardMs)) << JournalText();
+    EXPECT_TRUE(WaitFor([&] { return !shown(busy); }, kHangGuardMs));
+
+    PostMessageW(window, kThumbnailPass, 0, 5);
+    EXPECT_TRUE(WaitFor([&] { return shown(busy); }, kHangGuardMs)) << "the thumbnail pass";
+    PostMessageW(window, kThumbnailPass, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return !shown(busy); }, kHangGuardMs)) << "the pass ended";
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 // Full screen from the keyboard on the second of two screens: F11 (View >
 // Full Screen) covers that screen with the list alone; Escape gives back the
 // frame maximised there with its panes. The full screen is rendered.
