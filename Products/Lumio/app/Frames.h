@@ -258,6 +258,8 @@ public:
     // keyboard focus in its field, the path selected for typing over)
     // unless it was down already; nothing without a path box.
     virtual void DropDownPathBox() {}
+    // A notice of the browser for the list (search results, kinds 32 and 34).
+    virtual void TakeNotice(UpdateType* what) { (void)what; }
 };
 using BrowserFolderViewMaker = std::unique_ptr<IBrowserFolderView> (*)(CBrowser& browser, HWND parent);
 void SetBrowserFolderViewMaker(BrowserFolderViewMaker maker);

@@ -29,6 +29,10 @@ constexpr UINT WM_LUMIO_TRAYICON = 0x5F9;
 // Posted to a browser: lParam = DeviceRequest* (the receiver frees it).
 constexpr UINT WM_LUMIO_DEVICEREQUEST = 0x8007;
 constexpr UINT WM_LUMIO_SHELFDISCREQUEST = 0x800D;
+// Posted to a browser by a search: lParam = a heap CDirRefTable of results
+// (the receiver frees it); a piece of them (0x8008) or the last (0x8009).
+constexpr UINT WM_LUMIO_SEARCHRESULTS = 0x8008;
+constexpr UINT WM_LUMIO_SEARCHRESULTSFINAL = 0x8009;
 // A browser posts this to itself once it is made; it starts the automatic
 // update check.
 constexpr UINT WM_LUMIO_BROWSERCREATED = 0x800C;

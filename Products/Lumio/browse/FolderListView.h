@@ -66,6 +66,7 @@ public:
     // Open the Path List (2194): the path bar's path box drops down, in
     // edit mode unless it was down already.
     void DropDownPathBox() override;
+    void TakeNotice(UpdateType* what) override;
     // The list's commands of the browser's bars and menus: the view styles
     // (2009-2015), the sort directions (2401, 2402), delete (2031) and rename
     // (2032) of the selection, paste (2105, with the browser's folder watch

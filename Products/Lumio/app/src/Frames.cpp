@@ -506,6 +506,9 @@ static void DropPendingRequests(HWND window)
     while (::PeekMessageW(&pending, window, WM_LUMIO_FOLDERCHANGED, WM_LUMIO_FOLDERCHANGED, PM_REMOVE))
         if (pending.hwnd == window)
             delete reinterpret_cast<CFolderChange*>(pending.lParam);
+    while (::PeekMessageW(&pending, window, WM_LUMIO_SEARCHRESULTS, WM_LUMIO_SEARCHRESULTSFINAL, PM_REMOVE))
+        if (pending.hwnd == window)
+            delete reinterpret_cast<CDirRefTable*>(pending.lParam);
     // The catalog's tables: their entries go while the data manager that
     // made them (the view's own, when the browser has none) still exists.
     while (::PeekMessageW(&pending, window, WM_LUMIO_ENTRIESCHANGED, WM_LUMIO_ENTRY, PM_REMOVE))
@@ -1002,6 +1005,21 @@ LRESULT CBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         deviceRequestBusy = true;
         Note(u"browser device " + Num(static_cast<int>(request->kind)) + u" " + request->device);
         deviceRequestBusy = false;
+        return 0;
+    }
+    case WM_LUMIO_SEARCHRESULTS:
+    case WM_LUMIO_SEARCHRESULTSFINAL:
+    {
+        // The observers and the list hear the results; the table is the receiver's.
+        std::unique_ptr<CDirRefTable> results(reinterpret_cast<CDirRefTable*>(lParam));
+        SearchResultsUT update;
+        update.kind = message == WM_LUMIO_SEARCHRESULTS ? kUpdatePartialResults : kUpdateFinalResults;
+        update.results = results.get();
+        Note(std::u16string(u"browser search results ") + (message == WM_LUMIO_SEARCHRESULTS ? u"" : u"final ") +
+             Num(results ? results->GetCount() : 0));
+        Notify(&update);
+        if (folderView)
+            folderView->TakeNotice(&update);
         return 0;
     }
     case WM_SIZE:

@@ -566,6 +566,12 @@ void CFolderListView::ApplyFileListSync(int what)
     UpdateBars();
 }
 
+void CFolderListView::TakeNotice(UpdateType* what)
+{
+    if (controller && what)
+        controller->Update(/*source=*/nullptr, what);
+}
+
 void CFolderListView::DropDownPathBox()
 {
     CPathBox* box = pathBar ? pathBar->GetPathBox() : nullptr;

@@ -2,7 +2,8 @@
 // (categories refreshed, a file-list sync from the other browser of its
 // group), the background engine's reports (a flood gives one status update;
 // the engine's two panes while an import runs), and the heap records posted
-// to it, freed also when its window goes before it takes them.
+// to it, freed also when its window goes before it takes them; the search
+// results it is posted go to its list.
 #include "FrameTestSupport.h"
 
 #include "Common/foundation/MessageBoxes.h"
@@ -275,6 +276,8 @@ TEST_F(BrowserNotices, freesTheRecordsPostedToItWhenItsWindowGoesFirst)
                  reinterpret_cast<LPARAM>(new CFolderChange{W(Path("pics")), 1}));
     auto* size = static_cast<WCHAR*>(std::calloc(CListSizeWorkers::kTextBytes, 1));
     PostMessageW(window, WM_LIST_SIZE_FILELIST, reinterpret_cast<WPARAM>(size), 0);
+    PostMessageW(window, WM_LUMIO_SEARCHRESULTS, 0, static_cast<LPARAM>(table()));
+    PostMessageW(window, WM_LUMIO_SEARCHRESULTSFINAL, 0, static_cast<LPARAM>(table()));
     folder = DirEntryRefCountPtr();
     DestroyWindow(window);
     EXPECT_FALSE(IsWindow(window));
@@ -338,5 +341,75 @@ TEST_F(BrowserNotices, answersTheComponentsFromTheListsSelectionAndFocus)
     frame->GetEntryCount(0, &count);
     EXPECT_EQ(count, 2);
     DestroyWindow(frame->GetSafeHwnd());
+}
+
+// A search's results posted to the browser reach its list: the first piece
+// replaces what the folder showed, the pieces after it add to it, the final
+// ones end the search, and the next piece starts over; the browser tells
+// the journal of each and frees the tables (a null table adds nothing).
+TEST_F(BrowserNotices, showsTheSearchResultsPostedToItInTheList)
+{
+    fs::create_directories(Path("pics"));
+    // Everyday pictures under short names.
+    const std::string sample =
+        "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/2006-08-03-16-29-38-sep-2006-08-03-16-29-38a.jpg";
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        fs::copy_file(sample, Path("pics/") + name);
+    auto frame = Make();
+    const HWND window = frame->GetSafeHwnd();
+    frame->Navigate(W(Path("pics")));
+    win::test::PumpUntilIdle();
+    const auto shown = [&] {
+        std::vector<std::string> names;
+        const CDirRefTable entries = frame->GetFolderView()->GetShownEntries();
+        for (int i = 0; i < entries.GetCount(); ++i)
+            names.push_back(fs::path(N(entries.GetAt(i)->GetPath(FALSE).GetText())).filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ASSERT_EQ(shown(), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+    const auto byName = [&](const char* name) {
+        const CDirRefTable entries = frame->GetFolderView()->GetShownEntries();
+        for (int i = 0; i < entries.GetCount(); ++i)
+            if (fs::path(N(entries.GetAt(i)->GetPath(FALSE).GetText())).filename() == name)
+                return entries.GetAt(i);
+        ADD_FAILURE() << name;
+        return DirEntryRefCountPtr();
+    };
+    const DirEntryRefCountPtr a = byName("a.jpg"), b = byName("b.jpg"), c = byName("c.jpg"), d = byName("d.jpg");
+    struct Case
+    {
+        UINT message;
+        std::vector<DirEntryRefCountPtr> results; // empty: a null table
+        std::vector<std::string> listed;
+        std::string noted;
+    };
+    const Case cases[] = {
+        {WM_LUMIO_SEARCHRESULTS, {b}, {"b.jpg"}, "browser search results 1"},
+        {WM_LUMIO_SEARCHRESULTS, {c, d}, {"b.jpg", "c.jpg", "d.jpg"}, "browser search results 2"},
+        {WM_LUMIO_SEARCHRESULTS, {}, {"b.jpg", "c.jpg", "d.jpg"}, "browser search results 0"},
+        {WM_LUMIO_SEARCHRESULTSFINAL, {a}, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}, "browser search results final 1"},
+        // A new search: its first piece replaces the last one's results.
+        {WM_LUMIO_SEARCHRESULTS, {d}, {"d.jpg"}, "browser search results 1"},
+        {WM_LUMIO_SEARCHRESULTSFINAL, {}, {"d.jpg"}, "browser search results final 0"},
+        // Final results with no piece before them replace the list too.
+        {WM_LUMIO_SEARCHRESULTSFINAL, {c}, {"c.jpg"}, "browser search results final 1"},
+    };
+    for (const Case& step : cases)
+    {
+        Journal();
+        CDirRefTable* table = nullptr;
+        if (!step.results.empty())
+        {
+            table = new CDirRefTable;
+            for (const DirEntryRefCountPtr& entry : step.results)
+                table->Add(entry);
+        }
+        ASSERT_TRUE(PostMessageW(window, step.message, 0, reinterpret_cast<LPARAM>(table)));
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(shown(), step.listed) << step.noted;
+        EXPECT_EQ(Lines(step.noted), 1) << step.noted;
+    }
+    DestroyWindow(window);
 }
 } // namespace browser_notices_test
