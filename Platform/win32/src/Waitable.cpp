@@ -65,6 +65,14 @@ std::mutex& WaitMutex()
     return *mutex;
 }
 
+namespace
+{
+// Made as the program loads, before its threads: a fork while another thread
+// was still making it left the child's copy of that first call under way for
+// good, so the child's first wait hung.
+[[maybe_unused]] const bool gWaitMutexMade = (WaitMutex(), true);
+} // namespace
+
 WaitContext::WaitContext() : threadId(static_cast<DWORD>(::gettid())) {}
 
 void WaitContext::RequestEnd()
