@@ -448,7 +448,12 @@ TEST_F(Restart, theListKeepsTheSelectedFileWhenItsOrderReversesAndSaysWhyARename
     EXPECT_TRUE(WaitFor([&] { return JournalHasPrefix("message \"picked.jpg\" cannot be renamed: this folder already holds an item named \"a.jpg\"."); }))
         << JournalText();
     EXPECT_TRUE(fs::exists(Path("holiday/picked.jpg")));
+    // The list opens the editor again just after a rename it did not make:
+    // Escape closes it once it is back (sent before, Escape closed nothing
+    // and the editor then took Alt+F).
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteChildOfClass(list, u"Edit") != nullptr; })) << JournalText();
     ASSERT_TRUE(input::KeyClick(browser, VK_ESCAPE));
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteChildOfClass(list, u"Edit") == nullptr; }));
     ExitThroughTheMenu(browser);
     EXPECT_EQ(Wait(pid), 0);
 }
