@@ -321,12 +321,7 @@ protected:
     // With `street`, a second JPEG stands beside harbour.jpg (after it by name).
     void Open(ListedJpeg& at, const std::string& name, bool street = false)
     {
-        const std::string folder = program.substr(0, program.find_last_of('/'));
-        const std::string bin = std::string(LUMIO_BINARY_DIR) + "/bin/";
-        fs::create_directories(folder + "/PlugIns");
-        for (const auto& file : fs::directory_iterator(bin + "PlugIns"))
-            if (file.is_regular_file())
-                fs::create_hard_link(file.path(), folder + "/PlugIns/" + file.path().filename().string());
+        LinkInstalledPlugIns(program);
         fs::copy_file(kHarbourJpeg, Path("pics/harbour.jpg"));
         if (street)
             fs::copy_file(kStreetJpeg, Path("pics/street.jpg"));

@@ -41,12 +41,7 @@ protected:
         ShellTest::SetUp();
         Set("LUMIO_TEST_HOOKS", "1");
         program = ProgramFolder("program");
-        const std::string folder = program.substr(0, program.find_last_of('/'));
-        const std::string bin = std::string(LUMIO_BINARY_DIR) + "/bin/";
-        fs::create_directories(folder + "/PlugIns");
-        for (const auto& file : fs::directory_iterator(bin + "PlugIns"))
-            if (file.is_regular_file())
-                fs::create_hard_link(file.path(), folder + "/PlugIns/" + file.path().filename().string());
+        LinkInstalledPlugIns(program);
         for (const char* name : {"pics/harbour.jpg", "pics/light house.jpg", "pics/day 2/boat.jpg"})
         {
             fs::create_directories(fs::path(Path(name)).parent_path());

@@ -238,10 +238,7 @@ protected:
         const std::string folder = program.substr(0, program.find_last_of('/'));
         const std::string bin = std::string(LUMIO_BINARY_DIR) + "/bin/";
         fs::create_hard_link(bin + "LumioGL12", folder + "/LumioGL12");
-        fs::create_directories(folder + "/PlugIns");
-        for (const auto& file : fs::directory_iterator(bin + "PlugIns"))
-            if (file.is_regular_file())
-                fs::create_hard_link(file.path(), folder + "/PlugIns/" + file.path().filename().string());
+        LinkInstalledPlugIns(program);
         fs::create_directories(Path("pics"));
         fs::copy_file(kCameraJpeg, Path("pics/has-lens-info.jpg"));
         fs::copy_file(kCameraRaw, Path("pics/IMG_5952.CR2"));

@@ -35,12 +35,8 @@ protected:
         ShellTest::SetUp();
         // The program and its plug-ins, as an installation holds them.
         program = ProgramFolder("program");
-        const std::string folder = program.substr(0, program.find_last_of('/'));
         const std::string bin = std::string(LUMIO_BINARY_DIR) + "/bin/";
-        fs::create_directories(folder + "/PlugIns");
-        for (const auto& file : fs::directory_iterator(bin + "PlugIns"))
-            if (file.is_regular_file())
-                fs::create_hard_link(file.path(), folder + "/PlugIns/" + file.path().filename().string());
+        LinkInstalledPlugIns(program);
         fs::create_directories(Path("pics"));
         for (const char* name : kPictures)
             fs::copy_file(std::string(kSamples) + name, Path("pics/") + name);

@@ -40,11 +40,7 @@ protected:
         ShellTest::SetUp();
         program = ProgramFolder("program");
         const std::string folder = program.substr(0, program.find_last_of('/'));
-        const std::string bin = std::string(LUMIO_BINARY_DIR) + "/bin/";
-        fs::create_directories(folder + "/PlugIns");
-        for (const auto& file : fs::directory_iterator(bin + "PlugIns"))
-            if (file.is_regular_file())
-                fs::create_hard_link(file.path(), folder + "/PlugIns/" + file.path().filename().string());
+        LinkInstalledPlugIns(program);
         // The user's desktop folder (the tree's first root) holds "pics":
         // two pictures, the sub-folders "Archive" (empty) and "Holiday" (one
         // picture).

@@ -43,11 +43,7 @@ protected:
         ShellTest::SetUp();
         program = ProgramFolder("program");
         const std::string folder = program.substr(0, program.find_last_of('/'));
-        const std::string bin = std::string(LUMIO_BINARY_DIR) + "/bin/";
-        fs::create_directories(folder + "/PlugIns");
-        for (const auto& file : fs::directory_iterator(bin + "PlugIns"))
-            if (file.is_regular_file())
-                fs::create_hard_link(file.path(), folder + "/PlugIns/" + file.path().filename().string());
+        LinkInstalledPlugIns(program);
         // "pics" on the desktop holds the folder "Trip" of two pictures.
         pics = root + "/home/Desktop/pics";
         trip = pics + "/Trip";
