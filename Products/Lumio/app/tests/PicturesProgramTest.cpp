@@ -3,6 +3,7 @@
 // (orientation 6), a PNG with an alpha channel, camera raws (a CR2 and
 // exiftool's CRW, RAF and MRW), a text file named like a JPEG and an XMP
 // companion. The windows are rendered to test-artifacts/*-program.png.
+#include "PictureCompare.h"
 #include "ShellTestSupport.h"
 
 #include "Platform/windows/RemoteWindows.h"
@@ -16,6 +17,7 @@
 namespace pictures_program_test {
 
 using namespace shelltest;
+using namespace picturecompare;
 
 namespace
 {
@@ -23,72 +25,6 @@ const char* const kCameraJpeg = "/usr/share/gocode/src/github.com/rwcarlsen/goex
 const char* const kCameraRaw = "/usr/share/doc/rawtran/IMG_5952.CR2";
 const char* const kSampleRaws = "/usr/local/share/lumio-testdata/exiftool/Image-ExifTool-12.57/t/images/";
 #define GLANCE_FRAME_CLASS u"GLMainFrame-Lumio120"
-
-// An RGB picture, top line first.
-struct Rgb
-{
-    int width = 0, height = 0;
-    std::vector<uint8_t> bytes;
-    const uint8_t* At(int x, int y) const { return bytes.data() + (size_t(y) * size_t(width) + size_t(x)) * 3; }
-};
-
-// What a command writes as a binary PPM of 8 bits.
-Rgb ReadPpm(const std::string& command)
-{
-    Rgb p;
-    FILE* f = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!f)
-        return p;
-    int maxval = 0;
-    if (std::fscanf(f, "P6 %d %d %d", &p.width, &p.height, &maxval) == 3 && maxval == 255)
-    {
-        std::fgetc(f);
-        p.bytes.resize(size_t(p.width) * size_t(p.height) * 3);
-        if (std::fread(p.bytes.data(), 1, p.bytes.size(), f) != p.bytes.size())
-            p = Rgb{};
-    }
-    else
-        p = Rgb{};
-    ::pclose(f);
-    return p;
-}
-
-Rgb FromRender(const win::test::Image& image)
-{
-    Rgb p;
-    p.width = image.width;
-    p.height = image.height;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-        {
-            const COLORREF c = image.At(x, y);
-            p.bytes.insert(p.bytes.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
-        }
-    return p;
-}
-
-// The part of a picture inside a rectangle.
-Rgb Crop(const Rgb& from, const RECT& r)
-{
-    Rgb p;
-    p.width = r.right - r.left;
-    p.height = r.bottom - r.top;
-    for (int y = r.top; y < r.bottom; ++y)
-        p.bytes.insert(p.bytes.end(), from.At(r.left, y), from.At(r.right - 1, y) + 3);
-    return p;
-}
-
-// Two pictures of one size: their peak signal-to-noise ratio in dB.
-double Psnr(const Rgb& a, const Rgb& b)
-{
-    if (a.width != b.width || a.height != b.height || a.bytes.empty())
-        return 0;
-    double sum = 0;
-    for (size_t i = 0; i < a.bytes.size(); ++i)
-        sum += (double(a.bytes[i]) - b.bytes[i]) * (double(a.bytes[i]) - b.bytes[i]);
-    const double mse = sum / double(a.bytes.size());
-    return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
 
 // The rectangles of what differs from the background colour (the most
 // common one) in a part of a picture: connected runs of such pixels, each

@@ -8,6 +8,7 @@
 // area holds the picture upright at its own size, as ImageMagick's
 // -auto-orient (or djpeg, for the plain JPEG) gives it; Escape brings the
 // browser back. The frame is rendered to test-artifacts/viewer-*.png.
+#include "Products/Lumio/app/tests/PictureCompare.h"
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Platform/windows/InputHarness.h"
@@ -19,6 +20,7 @@
 namespace viewer_program_test
 {
 using namespace shelltest;
+using namespace picturecompare;
 
 namespace
 {
@@ -31,66 +33,6 @@ const char* const kNames[] = {"alpha.png",   "f1-exif.jpg", "f2-exif.jpg", "f3-e
 constexpr int kCount = int(std::size(kNames));
 // The middle of the list's first cell (client coordinates of the list).
 constexpr POINT kFirstCell{56, 48};
-
-// An RGB picture, top line first.
-struct Rgb
-{
-    int width = 0, height = 0;
-    std::vector<uint8_t> bytes;
-    const uint8_t* At(int x, int y) const { return bytes.data() + (size_t(y) * size_t(width) + size_t(x)) * 3; }
-};
-
-// What a command writes as a binary PPM of 8 bits.
-Rgb ReadPpm(const std::string& command)
-{
-    Rgb p;
-    FILE* f = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!f)
-        return p;
-    int maxval = 0;
-    if (std::fscanf(f, "P6 %d %d %d", &p.width, &p.height, &maxval) == 3 && maxval == 255)
-    {
-        std::fgetc(f);
-        p.bytes.resize(size_t(p.width) * size_t(p.height) * 3);
-        if (std::fread(p.bytes.data(), 1, p.bytes.size(), f) != p.bytes.size())
-            p = Rgb{};
-    }
-    else
-        p = Rgb{};
-    ::pclose(f);
-    return p;
-}
-
-// The part of a rendered window inside a rectangle of it.
-Rgb Crop(const win::test::Image& from, const RECT& r)
-{
-    Rgb p;
-    if (r.left < 0 || r.top < 0 || r.right > from.width || r.bottom > from.height || r.right <= r.left ||
-        r.bottom <= r.top)
-        return p;
-    p.width = r.right - r.left;
-    p.height = r.bottom - r.top;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-        {
-            const COLORREF c = from.At(x, y);
-            p.bytes.insert(p.bytes.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
-        }
-    return p;
-}
-
-// Two pictures of one size: their peak signal-to-noise ratio in dB (0 for
-// pictures of different sizes).
-double Psnr(const Rgb& a, const Rgb& b)
-{
-    if (a.width != b.width || a.height != b.height || a.bytes.empty())
-        return 0;
-    double sum = 0;
-    for (size_t i = 0; i < a.bytes.size(); ++i)
-        sum += (double(a.bytes[i]) - b.bytes[i]) * (double(a.bytes[i]) - b.bytes[i]);
-    const double mse = sum / double(a.bytes.size());
-    return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
 
 class TheViewerProgram : public ShellTest
 {
@@ -159,7 +101,7 @@ protected:
                     return false;
                 const RECT within{shown.left - frame.left, shown.top - frame.top, shown.right - frame.left,
                                   shown.bottom - frame.top};
-                psnr = Psnr(Crop(win::test::LoadPng(png), within), expected);
+                psnr = Psnr(Crop(FromRender(win::test::LoadPng(png)), within), expected);
                 return psnr >= 30;
             },
             kProcessHangGuardMs);
@@ -183,7 +125,7 @@ protected:
                 seen = SIZE{shown.right - shown.left, shown.bottom - shown.top};
                 const RECT within{shown.left - frame.left, shown.top - frame.top, shown.right - frame.left,
                                   shown.bottom - frame.top};
-                psnr = Psnr(Crop(win::test::LoadPng(png), within), expected);
+                psnr = Psnr(Crop(FromRender(win::test::LoadPng(png)), within), expected);
                 return psnr >= least;
             },
             kProcessHangGuardMs);
