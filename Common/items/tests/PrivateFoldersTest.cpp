@@ -66,6 +66,18 @@ protected:
         EXPECT_FALSE(rootEntry.IsNull());
         return rootEntry.IsNull() ? nullptr : dynamic_cast<CPrivateFolderRoot*>(rootEntry->GetFolder().Get());
     }
+    // The root with a new store made under kPassword and open; null (the
+    // test's failure said) when either went wrong.
+    CPrivateFolderRoot* UnlockedNewStore()
+    {
+        CPrivateFolderRoot* root = Root();
+        if (!root)
+            return nullptr;
+        typedNew = {kPassword};
+        root->CreateStore(nullptr);
+        EXPECT_TRUE(root->IsUnlocked());
+        return root->IsUnlocked() ? root : nullptr;
+    }
     std::string Data() const { return home.path + "/Vor Systems/data/"; }
     // A folder "Trip" of three of goexif's camera JPEGs.
     std::string Trip()
@@ -194,11 +206,8 @@ TEST_F(PrivateFolders, keepMovedPicturesEncipheredAndShowThemOnlyWithThePassword
 // two of its pictures, are private; the same pictures before the move are not.
 TEST_F(PrivateFolders, aSelectionInThemIsPrivate)
 {
-    CPrivateFolderRoot* root = Root();
+    CPrivateFolderRoot* root = UnlockedNewStore();
     ASSERT_NE(root, nullptr);
-    typedNew = {kPassword};
-    root->CreateStore(nullptr);
-    ASSERT_TRUE(root->IsUnlocked());
     const std::string trip = Trip();
     CSelectionProperties before;
     CDirRefTable outside;
@@ -263,11 +272,8 @@ TEST_F(PrivateFolders, aSecondPasswordMakesASecondStoreAndAPasswordInUseIsRefuse
 
 TEST_F(PrivateFolders, archivesAreNumberedFillingGapsAndTheLastDeleteTakesTheArchive)
 {
-    CPrivateFolderRoot* root = Root();
+    CPrivateFolderRoot* root = UnlockedNewStore();
     ASSERT_NE(root, nullptr);
-    typedNew = {kPassword};
-    root->CreateStore(nullptr);
-    ASSERT_TRUE(root->IsUnlocked());
     for (const char* name : {"A", "B", "C"})
     {
         const std::string folder = scratch.Folder(name);
@@ -302,11 +308,8 @@ TEST_F(PrivateFolders, archivesAreNumberedFillingGapsAndTheLastDeleteTakesTheArc
 
 TEST_F(PrivateFolders, aMoveThatCannotWriteTheStoreLosesNothing)
 {
-    CPrivateFolderRoot* root = Root();
+    CPrivateFolderRoot* root = UnlockedNewStore();
     ASSERT_NE(root, nullptr);
-    typedNew = {kPassword};
-    root->CreateStore(nullptr);
-    ASSERT_TRUE(root->IsUnlocked());
     // "Trip" with one picture is in the store already; the second "Trip"
     // goes into the same archive, which has become read-only.
     const std::string first = scratch.Folder("first");
@@ -361,11 +364,8 @@ DirEntryRefCountPtr Kept(const CDirRefTable& kept, const std::string& name)
 
 TEST_F(PrivateFolders, moveThePicturesBackWhereTheRestoreRecordsSayTheyCameFrom)
 {
-    CPrivateFolderRoot* root = Root();
+    CPrivateFolderRoot* root = UnlockedNewStore();
     ASSERT_NE(root, nullptr);
-    typedNew = {kPassword};
-    root->CreateStore(nullptr);
-    ASSERT_TRUE(root->IsUnlocked());
     const std::string trip = Trip();
     fs::create_directory(trip + "/Day2");
     fs::rename(trip + "/f3-exif.jpg", trip + "/Day2/f3-exif.jpg");
