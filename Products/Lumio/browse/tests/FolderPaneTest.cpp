@@ -572,6 +572,31 @@ TEST_F(FolderPane, aFolderDroppedOnAnotherMovesIntoItAndTheTreeFollows)
     EXPECT_TRUE(messages.empty()) << "no question for another program's folder";
 }
 
+// Ctrl+Shift links what is dropped: a desktop link in the folder for each,
+// valid as the desktop's own checker reads it, the dropped files left where
+// they are.
+TEST_F(FolderPane, aDropWithCtrlAndShiftLinksThePicturesThere)
+{
+    MakeFolder("Links");
+    MakeFolder("Trip");
+    std::ofstream(folder.Path("Photo.jpg")) << "jpeg";
+    Show();
+    ASSERT_TRUE(WaitForItem("Links") && WaitForItem("Trip"));
+    const win::DragData data{.files = {W(folder.Path("Photo.jpg")), W(folder.Path("Trip"))}};
+    EXPECT_EQ(win::test::DropDataFromDesktop(tree->GetSafeHwnd(), Middle(Item("Links")), data,
+                                             MK_LBUTTON | MK_CONTROL | MK_SHIFT,
+                                             DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK),
+              DROPEFFECT_LINK);
+    for (const char* link : {"Links/Photo.desktop", "Links/Trip.desktop"})
+    {
+        ASSERT_TRUE(fs::exists(folder.Path(link))) << link;
+        EXPECT_EQ(std::system(("desktop-file-validate '" + folder.Path(link) + "' >/dev/null 2>&1").c_str()), 0)
+            << link;
+    }
+    EXPECT_TRUE(fs::exists(folder.Path("Photo.jpg")));
+    EXPECT_TRUE(fs::is_directory(folder.Path("Trip")));
+}
+
 // A folder of the tree dragged onto another: with "FolderTreeConfirmMove"
 // set the move asks first (1128, caption 1127) and Cancel leaves it; without
 // it no question.
