@@ -286,4 +286,11 @@ void RegisterToolbar();
 // TB_CUSTOMIZE: the Customize dialog of a toolbar, modal over its parent.
 void RunToolbarCustomize(HWND toolbar);
 void RegisterStatusBar();
+
+// The in-place label editor of the list and tree views: an Edit window
+// subclassed so that Enter ends the edit keeping the text, Escape ends it
+// dropping the text and losing the focus ends it keeping the text. `end` is the
+// owning control's end of the edit, called with the edit's parent.
+using EndLabelEditFn = void (*)(HWND owner, bool keep);
+void SubclassLabelEdit(HWND edit, EndLabelEditFn end);
 } // namespace win::controls

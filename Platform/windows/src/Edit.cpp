@@ -655,7 +655,53 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     return ControlProc(StatesOf<EditState>(), hwnd, msg, wParam, lParam, PaintEdit, EditMessage);
 }
+const char16_t* kLabelEditProc = u"LumioLabelEditProc";
+const char16_t* kLabelEditEnd = u"LumioLabelEditEnd";
+
+LRESULT LabelEditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto old = reinterpret_cast<WNDPROC>(GetPropW(edit, kLabelEditProc));
+    auto end = reinterpret_cast<EndLabelEditFn>(GetPropW(edit, kLabelEditEnd));
+    if (!old || !end)
+        return old ? CallWindowProcW(old, edit, msg, wParam, lParam) : DefWindowProcW(edit, msg, wParam, lParam);
+    const HWND owner = GetParent(edit);
+    switch (msg)
+    {
+    case WM_GETDLGCODE: return CallWindowProcW(old, edit, msg, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        if (wParam == VK_RETURN || wParam == VK_ESCAPE)
+        {
+            end(owner, wParam == VK_RETURN);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == u'\r' || wParam == 0x1B)
+            return 0;
+        break;
+    case WM_KILLFOCUS:
+    {
+        LRESULT r = CallWindowProcW(old, edit, msg, wParam, lParam);
+        end(owner, true);
+        return r;
+    }
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        RemovePropW(edit, kLabelEditProc);
+        RemovePropW(edit, kLabelEditEnd);
+        break;
+    default: break;
+    }
+    return CallWindowProcW(old, edit, msg, wParam, lParam);
+}
 } // namespace
+
+void SubclassLabelEdit(HWND edit, EndLabelEditFn end)
+{
+    SetPropW(edit, kLabelEditEnd, reinterpret_cast<HANDLE>(end));
+    if (LONG_PTR old = SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelEditProc)))
+        SetPropW(edit, kLabelEditProc, reinterpret_cast<HANDLE>(old));
+}
 
 void RegisterEdit() { RegisterControlClass(u"Edit", EditProc, CS_DBLCLKS | CS_PARENTDC, IDC_IBEAM); }
 } // namespace win::controls

@@ -774,47 +774,9 @@ void ToggleCheck(HWND hwnd, int index)
 
 // --- Label editing ---------------------------------------------------------------
 
-const char16_t* kLabelEditProc = u"LumioListLabelEditProc";
-
 LRESULT OnGetItemRect(HWND hwnd, ListState& s, int at, RECT* r);
 
 void EndLabelEdit(HWND list, bool keep);
-
-// Enter and Escape end the edit; losing the focus ends it, keeping the text.
-LRESULT LabelEditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    auto old = reinterpret_cast<WNDPROC>(GetPropW(edit, kLabelEditProc));
-    if (!old)
-        return DefWindowProcW(edit, msg, wParam, lParam);
-    const HWND list = GetParent(edit);
-    switch (msg)
-    {
-    case WM_GETDLGCODE: return CallWindowProcW(old, edit, msg, wParam, lParam) | DLGC_WANTALLKEYS;
-    case WM_KEYDOWN:
-        if (wParam == VK_RETURN || wParam == VK_ESCAPE)
-        {
-            EndLabelEdit(list, wParam == VK_RETURN);
-            return 0;
-        }
-        break;
-    case WM_CHAR:
-        if (wParam == u'\r' || wParam == 0x1B)
-            return 0;
-        break;
-    case WM_KILLFOCUS:
-    {
-        LRESULT r = CallWindowProcW(old, edit, msg, wParam, lParam);
-        EndLabelEdit(list, true);
-        return r;
-    }
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
-        RemovePropW(edit, kLabelEditProc);
-        break;
-    default: break;
-    }
-    return CallWindowProcW(old, edit, msg, wParam, lParam);
-}
 
 LRESULT BeginLabelEdit(HWND hwnd, int index)
 {
@@ -847,8 +809,7 @@ LRESULT BeginLabelEdit(HWND hwnd, int index)
     if (!edit || !(s = StatesOf<ListState>().Find(hwnd)))
         return 0;
     SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(s->font), FALSE);
-    if (LONG_PTR old = SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelEditProc)))
-        SetPropW(edit, kLabelEditProc, reinterpret_cast<HANDLE>(old));
+    SubclassLabelEdit(edit, &EndLabelEdit);
     s->edit = edit;
     s->editing = index;
     SendMessageW(edit, EM_SETSEL, 0, -1);

@@ -1179,43 +1179,6 @@ LRESULT TreeMouseMove(HWND hwnd, TreeState& s, WPARAM keys, LPARAM lParam)
 
 // --- Label editing -----------------------------------------------------------
 
-const char16_t* kTreeLabelEditProc = u"LumioTreeLabelEditProc";
-
-LRESULT TreeLabelEditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    auto old = reinterpret_cast<WNDPROC>(GetPropW(edit, kTreeLabelEditProc));
-    if (!old)
-        return DefWindowProcW(edit, msg, wParam, lParam);
-    const HWND tree = GetParent(edit);
-    switch (msg)
-    {
-    case WM_GETDLGCODE: return CallWindowProcW(old, edit, msg, wParam, lParam) | DLGC_WANTALLKEYS;
-    case WM_KEYDOWN:
-        if (wParam == VK_RETURN || wParam == VK_ESCAPE)
-        {
-            TreeEndLabelEdit(tree, wParam == VK_RETURN);
-            return 0;
-        }
-        break;
-    case WM_CHAR:
-        if (wParam == u'\r' || wParam == 0x1B)
-            return 0;
-        break;
-    case WM_KILLFOCUS:
-    {
-        LRESULT r = CallWindowProcW(old, edit, msg, wParam, lParam);
-        TreeEndLabelEdit(tree, true);
-        return r;
-    }
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
-        RemovePropW(edit, kTreeLabelEditProc);
-        break;
-    default: break;
-    }
-    return CallWindowProcW(old, edit, msg, wParam, lParam);
-}
-
 LRESULT TreeBeginLabelEdit(HWND hwnd, Id id)
 {
     TreeState* s = StatesOf<TreeState>().Find(hwnd);
@@ -1273,8 +1236,7 @@ LRESULT TreeBeginLabelEdit(HWND hwnd, Id id)
         DestroyWindow(edit);
         return 0;
     }
-    if (LONG_PTR old = SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeLabelEditProc)))
-        SetPropW(edit, kTreeLabelEditProc, reinterpret_cast<HANDLE>(old));
+    SubclassLabelEdit(edit, &TreeEndLabelEdit);
     ShowWindow(edit, SW_SHOW);
     SendMessageW(edit, EM_SETSEL, 0, -1);
     SetFocus(edit);
