@@ -69,6 +69,3 @@ private:
     std::u16string fileProbeError;
     CRITICAL_SECTION enumLock;
 };
-
-// The system's message for an error code ("Access is denied." ...).
-std::u16string SystemErrorText(DWORD error);

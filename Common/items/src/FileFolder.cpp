@@ -311,32 +311,6 @@ template <class Visit> bool WalkFolder(const std::string& folder, Visit visit)
 
 } // namespace
 
-std::u16string SystemErrorText(DWORD error)
-{
-    switch (error)
-    {
-    case ERROR_ACCESS_DENIED:
-        return u"Access is denied.";
-    case ERROR_WRITE_PROTECT:
-        return u"The media is write protected.";
-    case ERROR_FILE_NOT_FOUND:
-        return u"The system cannot find the file specified.";
-    case ERROR_PATH_NOT_FOUND:
-        return u"The system cannot find the path specified.";
-    case ERROR_DISK_FULL:
-        return u"There is not enough space on the disk.";
-    case ERROR_ALREADY_EXISTS:
-    case ERROR_FILE_EXISTS:
-        return u"The file exists.";
-    default:
-    {
-        WCHAR text[64];
-        swprintf_s(text, 64, u"System error %u.", static_cast<unsigned>(error));
-        return text;
-    }
-    }
-}
-
 CFileFolder::CFileFolder(int rootLevel, CDataManager* dataManager) : CVirtualFolder(dataManager, 2)
 {
     this->rootLevel = rootLevel;
@@ -451,7 +425,7 @@ BOOL CFileFolder::CanCreateFiles(const WCHAR* folderPath, WCHAR* message, int me
         else
         {
             canCreateFiles = FALSE;
-            fileProbeError = SystemErrorText(GetLastError());
+            fileProbeError = win32::SystemErrorText(GetLastError());
         }
         fileProbePending = FALSE;
     }
@@ -489,7 +463,7 @@ BOOL CFileFolder::CanCreateFolders(const WCHAR* folderPath, WCHAR* message, int 
         else
         {
             canCreateFolders = FALSE;
-            folderProbeError = SystemErrorText(GetLastError());
+            folderProbeError = win32::SystemErrorText(GetLastError());
         }
         folderProbePending = FALSE;
     }

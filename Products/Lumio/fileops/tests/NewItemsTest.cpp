@@ -8,6 +8,7 @@
 
 #include "Common/foundation/ShortcutFile.h"
 #include "Common/items/FileFolder.h"
+#include "Platform/win32/Format.h"
 #include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/Dialog.h"
 #include "Platform/windows/Message.h"
@@ -111,7 +112,7 @@ TEST_F(NewItems, aFolderThatTakesNoNewFolderSaysWhy)
     EXPECT_EQ(made, u"");
     EXPECT_EQ(scratch.Tree("locked"), std::vector<std::string>{});
     // Each told the folder's own reason for refusing.
-    const std::string reason = N(::SystemErrorText(ERROR_ACCESS_DENIED));
+    const std::string reason = N(win32::SystemErrorText(ERROR_ACCESS_DENIED));
     EXPECT_EQ(boxes, (std::vector<std::string>{reason, reason}));
 }
 
