@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+// No matte: a 32-bit page asked for at 24 bits loses its alpha byte.
+inline constexpr COLORREF kNoAlphaMatte = 0xFFFFFFFFu;
+
 // The progress callback a load carries to the decoder plug-in.
 using ImageProgressProc = int32_t (*)(void* context, int32_t done, int32_t total);
 
@@ -33,6 +36,10 @@ struct ImageLoadOptions
     bool undevelopedDecode = false;
     bool decoderFlag8 = false;
     bool acceptDecoderSize = false;
+    // A colour (RGB) a 32-bit page asked for at 24 bits is laid over by its
+    // alpha, as a window shows a transparent picture over its background;
+    // kNoAlphaMatte keeps the stored colour samples.
+    COLORREF alphaMatte = kNoAlphaMatte;
 };
 
 // The RAW decode record.
@@ -91,6 +98,7 @@ struct PageDecodeParams
     bool isRaw = false;
     bool decoderFlag8 = false;
     bool acceptDecoderSize = false;
+    COLORREF alphaMatte = kNoAlphaMatte;
 };
 
 // Fits a picture's width and height into a box without enlarging it: a box

@@ -40,6 +40,7 @@
 
 #include "Common/imaging/DIB.h"
 #include "Common/imaging/Gamma.h"
+#include "Common/imaging/ImageLoader.h"
 #include "Common/imaging/ImagePage.h"
 #include "Common/imaging/RefCountBase.h"
 #include "Platform/windows/Gdi.h"
@@ -179,6 +180,9 @@ public:
     // ---- display settings ----
     void SetGamma(double gamma);
     void SetBackgroundColor(COLORREF colour);
+    // The colour a transparent picture is laid over when it is decoded at
+    // 24 bits (kNoAlphaMatte, the default: its colour samples as stored).
+    void SetAlphaMatte(COLORREF colour) { alphaMatte = colour; }
     void SetBackgroundImage(Image* background);
     void SetNotifyTarget(HWND window, UINT message);
     // Decodes the file's embedded picture (decode mode 4: a camera file's
@@ -333,6 +337,7 @@ protected:
     std::unique_ptr<CDisplayFilter> displayFilter;
     int filterFramePending = 0, displayFilterActive = 1;
     int frameHidden = 0; // paints leave the selection frame out while one is taken off the screen
+    COLORREF alphaMatte = kNoAlphaMatte;
 
     // ---- helpers ----
     void ReportViewChange();

@@ -59,3 +59,17 @@ int IP_ReduceSampleDepth(CDIBPtr& picture, IP_ProgressCallback progress, void* p
 
 // Copies blue, green and red of `count` 32-bit pixels, dropping the fourth byte.
 void IP_Row32To24(const BYTE* in, BYTE* out, int count);
+
+// Lays `count` 32-bit pixels (blue, green, red, straight alpha) over an
+// opaque colour (RGB), as they show over a background: each sample becomes
+// (sample × alpha + matte × (255 − alpha) + 127) / 255.
+void IP_Row32OverColour(const BYTE* in, BYTE* out, int count, COLORREF matte);
+// One such pixel's sample.
+inline BYTE IP_SampleOverColour(BYTE sample, BYTE alpha, BYTE matte)
+{
+    return BYTE((unsigned(sample) * alpha + unsigned(matte) * (255u - alpha) + 127u) / 255u);
+}
+
+// A 24-bit copy of a 32-bit picture laid over the colour; other formats
+// are converted to 24 bits as IP_ConvertDIB does. Empty on failure.
+CDIBPtr IP_FlattenOverColour(const CDIBPtr& source, COLORREF matte);

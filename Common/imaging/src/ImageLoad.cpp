@@ -134,6 +134,7 @@ void Image::BuildParams(const ImageLoadOptions& o, int page, bool progressive, P
     params.isRaw = lookup && decoder && lookup->IsRawDecoder(decoder);
     params.decoderFlag8 = o.decoderFlag8;
     params.acceptDecoderSize = o.acceptDecoderSize;
+    params.alphaMatte = o.alphaMatte;
     if (progressive)
     {
         params.fullWidth = int(imageInfo.values[1]);

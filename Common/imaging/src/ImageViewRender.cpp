@@ -572,6 +572,7 @@ void ImageView::BuildLoadOptions()
     o.undevelopedDecode = false;
     o.decoderFlag8 = false;
     o.acceptDecoderSize = image && image->IsRawImage();
+    o.alphaMatte = alphaMatte;
 }
 
 bool ImageView::StartProgressiveDecode(bool invalidate, bool start)

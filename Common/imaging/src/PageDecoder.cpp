@@ -36,6 +36,10 @@ public:
     int srcLength = 0, srcLines = 0, dstLength = 0, dstLines = 0;
     std::vector<uint32_t> sums;
     std::vector<BYTE> narrowed; // a line kept at its size without its alpha
+    // A matte: 32-bit lines going to 24 bits are laid over it by their alpha.
+    bool hasMatte = false;
+    COLORREF matte = 0;
+    BYTE matteSample[3] = {};
     int summed = 0;         // source lines in `sums`
     int nextDst = 0;        // destination line being collected
     std::vector<BYTE> out;
@@ -43,7 +47,7 @@ public:
     // `dropAlpha`: 32-bit lines lose their fourth byte (kept colour samples
     // as stored) on the way to a 24-bit picture.
     void SetupScale(int sl, int sn, int dl, int dn, int bits, bool grey, const RGBQUAD* palette, bool fast,
-                    bool dropAlpha)
+                    bool dropAlpha, COLORREF alphaMatte)
     {
         srcLength = sl;
         srcLines = sn;
@@ -55,6 +59,11 @@ public:
         expandPalette = scaling && !picking && bits == 8 && !grey;
         outBytes = expandPalette || (dropAlpha && inBytes == 4) ? 3 : inBytes;
         narrowed.assign(inBytes != outBytes ? size_t(srcLength) * 3 : 0, 0);
+        hasMatte = dropAlpha && inBytes == 4 && alphaMatte != kNoAlphaMatte;
+        matte = alphaMatte;
+        matteSample[0] = GetBValue(alphaMatte);
+        matteSample[1] = GetGValue(alphaMatte);
+        matteSample[2] = GetRValue(alphaMatte);
         if (palette)
             std::memcpy(linePalette, palette, sizeof linePalette);
         sums.assign(size_t(dstLength) * size_t(outBytes), 0);
@@ -69,7 +78,10 @@ public:
     {
         if (inBytes == 4 && outBytes == 3 && !expandPalette)
         {
-            IP_Row32To24(line, narrowed.data(), srcLength);
+            if (hasMatte)
+                IP_Row32OverColour(line, narrowed.data(), srcLength, matte);
+            else
+                IP_Row32To24(line, narrowed.data(), srcLength);
             return narrowed.data();
         }
         return line;
@@ -104,6 +116,8 @@ public:
             const RGBQUAD& q = linePalette[line[x]];
             return c == 0 ? q.rgbBlue : c == 1 ? q.rgbGreen : q.rgbRed;
         }
+        if (hasMatte)
+            return IP_SampleOverColour(line[x * 4 + c], line[x * 4 + 3], matteSample[c]);
         return line[x * inBytes + c];
     }
 
@@ -413,6 +427,7 @@ PageDecodeParams& PageDecodeParams::operator=(const PageDecodeParams& other)
     isRaw = other.isRaw;
     decoderFlag8 = other.decoderFlag8;
     acceptDecoderSize = other.acceptDecoderSize;
+    alphaMatte = other.alphaMatte;
     return *this;
 }
 
@@ -694,10 +709,12 @@ int PageDecoder::Decode(const PageDecodeParams& p, int boxWidth, int boxHeight)
     if (!params.keepDeep && !params.undevelopedDecode && !acceptSize)
     {
         // A 32-bit picture for a 24-bit target keeps its colour samples as
-        // stored and loses the alpha byte, before it is fitted.
+        // stored and loses the alpha byte (or is laid over the matte), before
+        // it is fitted.
         if (params.bitsPerPixel == 24 && dib->GetBitCount() == 32 && !(params.flags & PDP_FORCE_PALETTE))
         {
-            dib = IP_ConvertDIB(dib, PF_RGB24, nullptr, nullptr, nullptr, 0);
+            dib = params.alphaMatte == kNoAlphaMatte ? IP_ConvertDIB(dib, PF_RGB24, nullptr, nullptr, nullptr, 0)
+                                                     : IP_FlattenOverColour(dib, params.alphaMatte);
             if (dib.IsNull())
                 return PDR_NO_PICTURE;
         }
@@ -886,7 +903,8 @@ int PageDecoder::StartPage(const PageDecodeParams& p, int boxWidth, int boxHeigh
     const bool fast = (params.flags & PDP_FAST_SCALING) && bits > 8;
     const bool forcePalette = (params.flags & PDP_FORCE_PALETTE) != 0;
     const bool dropAlpha = bits == 32 && params.bitsPerPixel == 24 && !forcePalette;
-    st.SetupScale(lineLength, linesTotal, targetLength, targetLines, bits, grey, palette, fast, dropAlpha);
+    st.SetupScale(lineLength, linesTotal, targetLength, targetLines, bits, grey, palette, fast, dropAlpha,
+                  params.alphaMatte);
     int lineBits = st.outBytes * 8;
     int dither = params.ditherMode;
     if (forcePalette && dither == 3)

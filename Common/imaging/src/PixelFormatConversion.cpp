@@ -760,3 +760,25 @@ void IP_Row32To24(const BYTE* in, BYTE* out, int count)
 {
     pixelrows::Row32To24(in, out, count);
 }
+
+void IP_Row32OverColour(const BYTE* in, BYTE* out, int count, COLORREF matte)
+{
+    const BYTE mb = GetBValue(matte), mg = GetGValue(matte), mr = GetRValue(matte);
+    for (int x = 0; x < count; ++x, in += 4, out += 3)
+    {
+        const BYTE a = in[3];
+        out[0] = IP_SampleOverColour(in[0], a, mb);
+        out[1] = IP_SampleOverColour(in[1], a, mg);
+        out[2] = IP_SampleOverColour(in[2], a, mr);
+    }
+}
+
+CDIBPtr IP_FlattenOverColour(const CDIBPtr& source, COLORREF matte)
+{
+    CDIBPtr flat = IP_ConvertDIB(source, PF_RGB24, nullptr, nullptr, nullptr, 0);
+    if (flat.IsNull() || source->GetBitCount() != 32)
+        return flat;
+    for (int y = 0; y < source->GetHeight(); ++y)
+        IP_Row32OverColour(source->GetScanLine(y), flat->GetScanLine(y), source->GetWidth(), matte);
+    return flat;
+}

@@ -499,47 +499,58 @@ TEST_F(TheStandardDecoder, loadsACameraJpegUprightWholeBoxedAndProgressively)
     EXPECT_LT(w, h);
 }
 
-// Pictures with an alpha channel, as ImageMagick and cwebp write them,
-// loaded at 24 bits (the default of every list and viewer) keep their
-// colour samples as stored and lose the alpha, whole, fitted into a box and
-// progressively; loaded at 32 bits they keep the alpha byte.
+namespace
+{
+// Pictures with an alpha channel, as ImageMagick and cwebp write them.
+struct AlphaCase
+{
+    const char* name;
+    const char* command; // %in the base picture, %out the file
+};
+const AlphaCase kAlphaCases[] = {
+    {"rgba8.png", "/usr/bin/convert %in -depth 8 PNG32:%out"},
+    {"rgba16.png", "/usr/bin/convert %in -depth 16 PNG64:%out"},
+    {"greya8.png", "/usr/bin/convert %in -colorspace Gray -depth 8 -define png:color-type=4 %out"},
+    {"greya16.png", "/usr/bin/convert %in -colorspace Gray -depth 16 -define png:color-type=4 %out"},
+    {"palette.png", "/usr/bin/convert %in -depth 8 PNG8:%out"},
+    {"alpha.webp", "/usr/bin/convert %in -depth 8 PNG32:%out.png && cwebp -quiet -lossless -exact %out.png -o %out"},
+    {"alpha.tif", "/usr/bin/convert %in -depth 8 -compress None %out"},
+};
+
+// Smooth colours (two levels a row at most: the host's area average and
+// ImageMagick's box place their blocks half a row apart) under an alpha
+// ramp that reaches both ends, written as the case's file; its path.
+std::string MakeAlphaPicture(TempFolder& folder, const AlphaCase& c)
+{
+    const std::string base = folder.File("base.png");
+    if (std::system(("/usr/bin/convert -size 96x64 gradient:'#c03020'-'#4050a0' \\( -size 64x96 "
+                     "gradient:white-black -rotate 90 \\) -alpha off -compose CopyOpacity -composite "
+                     "-depth 16 'PNG64:" + base + "'")
+                        .c_str()) != 0)
+        return {};
+    const std::string file = folder.File(c.name);
+    std::string command = c.command;
+    for (size_t at; (at = command.find("%in")) != std::string::npos;)
+        command.replace(at, 3, "'" + base + "'");
+    for (size_t at; (at = command.find("%out")) != std::string::npos;)
+        command.replace(at, 4, "'" + file + "'");
+    return std::system((command + " 2>/dev/null").c_str()) == 0 ? file : std::string();
+}
+} // namespace
+
+// Loaded at 24 bits (the default of every list) pictures with an alpha
+// channel keep their colour samples as stored and lose the alpha, whole,
+// fitted into a box and progressively; loaded at 32 bits they keep the
+// alpha byte.
 TEST_F(TheStandardDecoder, dropsTheAlphaOfPicturesLoadedAt24BitsAndKeepsItAt32)
 {
-    // Smooth colours (two levels a row at most: the host's area average and
-    // ImageMagick's box place their blocks half a row apart) under an alpha
-    // ramp that reaches both ends.
-    const std::string base = folder.File("base.png");
-    ASSERT_EQ(std::system(("/usr/bin/convert -size 96x64 gradient:'#c03020'-'#4050a0' \\( -size 64x96 "
-                           "gradient:white-black -rotate 90 \\) -alpha off -compose CopyOpacity -composite "
-                           "-depth 16 'PNG64:" + base + "'")
-                              .c_str()),
-              0);
-    struct Case
-    {
-        const char* name;
-        const char* command; // %in the base picture, %out the file
-    };
-    const Case cases[] = {
-        {"rgba8.png", "/usr/bin/convert %in -depth 8 PNG32:%out"},
-        {"rgba16.png", "/usr/bin/convert %in -depth 16 PNG64:%out"},
-        {"greya8.png", "/usr/bin/convert %in -colorspace Gray -depth 8 -define png:color-type=4 %out"},
-        {"greya16.png", "/usr/bin/convert %in -colorspace Gray -depth 16 -define png:color-type=4 %out"},
-        {"palette.png", "/usr/bin/convert %in -depth 8 PNG8:%out"},
-        {"alpha.webp", "/usr/bin/convert %in -depth 8 PNG32:%out.png && cwebp -quiet -lossless -exact %out.png -o %out"},
-        {"alpha.tif", "/usr/bin/convert %in -depth 8 -compress None %out"},
-    };
     // A box average (the palette picture is dithered: other filters spread
     // its noise differently).
     const char* const kThumbnail = "-alpha off -filter Box -thumbnail 48x48";
-    for (const Case& c : cases)
+    for (const AlphaCase& c : kAlphaCases)
     {
-        const std::string file = folder.File(c.name);
-        std::string command = c.command;
-        for (size_t at; (at = command.find("%in")) != std::string::npos;)
-            command.replace(at, 3, "'" + base + "'");
-        for (size_t at; (at = command.find("%out")) != std::string::npos;)
-            command.replace(at, 4, "'" + file + "'");
-        ASSERT_EQ(std::system((command + " 2>/dev/null").c_str()), 0) << command;
+        const std::string file = MakeAlphaPicture(folder, c);
+        ASSERT_FALSE(file.empty()) << c.name;
         const std::string samples = folder.File("samples.ppm"), thumb = folder.File("thumb.ppm"),
                           alpha = folder.File("alpha.pgm");
         // The samples as stored (16-bit ones at 16 bits, rounded here: the
@@ -591,6 +602,77 @@ TEST_F(TheStandardDecoder, dropsTheAlphaOfPicturesLoadedAt24BitsAndKeepsItAt32)
             for (int x = 0; x < a.width; ++x)
                 wrongAlpha += AlphaAt(*kept, x, y) != a.bytes[size_t(y) * size_t(a.width) + size_t(x)];
         EXPECT_EQ(wrongAlpha, 0) << c.name;
+    }
+}
+
+// Loaded at 24 bits over a matte (as the viewer shows them over its
+// background), the same pictures are ImageMagick's flattening over that
+// colour, whole, fitted into a box and progressively; at 32 bits the matte
+// changes nothing.
+TEST_F(TheStandardDecoder, laysPicturesWithAlphaOverTheMatteAskedFor)
+{
+    const COLORREF kMatte = RGB(40, 90, 200);
+    // In colour (ImageMagick keeps a grey picture grey, the matte too).
+    const std::string background = "-colorspace sRGB -type TrueColorAlpha -background 'rgb(40,90,200)' -flatten";
+    for (const AlphaCase& c : kAlphaCases)
+    {
+        const std::string file = MakeAlphaPicture(folder, c);
+        ASSERT_FALSE(file.empty()) << c.name;
+        const std::string flat = folder.File("flat.ppm"), thumb = folder.File("thumb.ppm"),
+                          samples = folder.File("samples.ppm");
+        ASSERT_EQ(std::system(("/usr/bin/convert '" + file + "' " + background + " -depth 8 'ppm:" + flat + "'").c_str()),
+                  0);
+        ASSERT_EQ(std::system(("/usr/bin/convert '" + file + "' " + background +
+                               " -filter Box -thumbnail 48x48 -depth 8 'ppm:" + thumb + "'")
+                                  .c_str()),
+                  0);
+        const std::string depth = std::string(c.name).find("16") != std::string::npos ? "16" : "8";
+        ASSERT_EQ(std::system(("/usr/bin/convert '" + file + "' -alpha off -depth " + depth + " 'ppm:" + samples + "'")
+                                  .c_str()),
+                  0);
+        const Pnm flattened = ReadPnm(flat);
+        // The flattening is far from the samples where the picture is
+        // transparent: a load that dropped the alpha could not pass.
+        Image plain(Wide(file).c_str(), nullptr);
+        ASSERT_TRUE(plain.Load(ImageLoadOptions{})) << c.name;
+        ASSERT_FALSE(plain.GetPageDIB(0).IsNull()) << c.name;
+        ASSERT_GT(MostDifferentFromPnm(*plain.GetPageDIB(0), flattened), 100) << c.name;
+
+        ImageLoadOptions over;
+        over.alphaMatte = kMatte;
+        Image image(Wide(file).c_str(), nullptr);
+        ASSERT_TRUE(image.Load(over)) << c.name << " result " << image.GetLastResult();
+        CDIBPtr whole = image.GetPageDIB(0);
+        ASSERT_FALSE(whole.IsNull()) << c.name;
+        EXPECT_EQ(whole->GetBitCount(), 24) << c.name;
+        // Two levels for rounding: 16-bit samples and alpha are rounded to
+        // 8 bits before the blend, ImageMagick blends them as they are.
+        EXPECT_LE(MostDifferentFromPnm(*whole, flattened), 2) << c.name;
+        CDIBPtr stepped = Progressive(file, over);
+        ASSERT_FALSE(stepped.IsNull()) << c.name;
+        EXPECT_EQ(FirstDifference(*stepped, *whole), "") << c.name;
+
+        // ImageMagick averages after it flattens; a decoder that shrinks
+        // the picture itself averages the colours and the alpha apart
+        // (libwebp: 5 levels at most here).
+        constexpr int kBoxedLevels = 5;
+        ImageLoadOptions boxed = over;
+        boxed.maxWidth = boxed.maxHeight = 48;
+        Image small(Wide(file).c_str(), nullptr);
+        ASSERT_TRUE(small.Load(boxed)) << c.name;
+        ASSERT_FALSE(small.GetPageDIB(0).IsNull()) << c.name;
+        EXPECT_LE(MostDifferentFromPnm(*small.GetPageDIB(0), ReadPnm(thumb)), kBoxedLevels) << c.name << ", boxed";
+        CDIBPtr smallSteps = Progressive(file, boxed);
+        ASSERT_FALSE(smallSteps.IsNull()) << c.name;
+        EXPECT_LE(MostDifferentFromPnm(*smallSteps, ReadPnm(thumb)), kBoxedLevels) << c.name << ", boxed in steps";
+
+        ImageLoadOptions deep = over;
+        deep.bitsPerPixel = 32;
+        Image withAlpha(Wide(file).c_str(), nullptr);
+        ASSERT_TRUE(withAlpha.Load(deep)) << c.name;
+        ASSERT_FALSE(withAlpha.GetPageDIB(0).IsNull()) << c.name;
+        ASSERT_EQ(withAlpha.GetPageDIB(0)->GetBitCount(), 32) << c.name;
+        EXPECT_EQ(DifferenceFromPnm(*withAlpha.GetPageDIB(0), ReadPnm(samples)), "") << c.name << ", at 32 bits";
     }
 }
 

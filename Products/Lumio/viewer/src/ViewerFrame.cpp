@@ -169,6 +169,8 @@ CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
     {
         picture = new ImageView(AfxGetResourceHandle(), pictureHost->GetSafeHwnd());
         picture->SetBackgroundColor(kPictureBackground);
+        // A transparent picture shows over the area's colour.
+        picture->SetAlphaMatte(kPictureBackground);
         picture->SetNotifyTarget(pictureHost->GetSafeHwnd(), kDecodeEndedMessage);
         loader.SetWindow(pictureHost->GetSafeHwnd());
         auto* area = static_cast<CPictureArea*>(pictureHost.get());
@@ -461,6 +463,7 @@ void CViewerFrame::StartReadAhead()
     ImageLoadOptions options;
     options.maxWidth = box.cx;
     options.maxHeight = box.cy;
+    options.alphaMatte = kPictureBackground;
     loader.StartLoader(ahead, options);
 }
 

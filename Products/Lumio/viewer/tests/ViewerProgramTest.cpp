@@ -2,9 +2,10 @@
 // registry and XDG folders of its own, on a folder of everyday pictures:
 // the camera JPEGs tagged with each EXIF orientation 1 to 8, a camera's
 // JPEG turned by 90 degrees, a 640 x 480 JPEG crop of the flower and a PNG
-// with an alpha channel. Enter on the third picture of the browser's list
-// opens the viewer there; the keys move through the list as a person
-// presses them (through the input harness), and after each one the picture
+// with an alpha channel (shown over the black background). Enter on the
+// third picture of the browser's list opens the viewer there; the keys
+// move through the list as a person presses them (through the input
+// harness), and after each one the picture
 // area holds the picture upright at its own size, as ImageMagick's
 // -auto-orient (or djpeg, for the plain JPEG) gives it; Escape brings the
 // browser back. The frame is rendered to test-artifacts/viewer-*.png.
@@ -69,12 +70,12 @@ protected:
     {
         return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + name;
     }
-    // The picture as it is to be shown: upright; a PNG's colours (the
-    // 24-bit decode the viewer asks for leaves the alpha channel out).
+    // The picture as it is to be shown: upright; a PNG laid over the
+    // viewer's black background by its alpha.
     static Rgb Reference(const std::string& path)
     {
         if (path.size() > 4 && path.substr(path.size() - 4) == ".png")
-            return ReadPpm("/usr/bin/convert '" + path + "' -alpha off -strip ppm:-");
+            return ReadPpm("/usr/bin/convert '" + path + "' -background black -flatten -strip ppm:-");
         return ReadPpm("/usr/bin/convert '" + path + "' -auto-orient -strip ppm:-");
     }
     std::u16string ViewerTitle(int index) const { return W("Lumio - " + Path("pics/") + kNames[index]); }
