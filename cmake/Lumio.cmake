@@ -75,8 +75,13 @@ option(LUMIO_PCH "Precompile the shared system headers of each library and test 
 #   set_source_files_properties(f.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # (CMake keeps files with source-level compile options alone by itself).
 # -DLUMIO_UNITY=OFF compiles every file alone.
+# A test program's batches are larger (LUMIO_TEST_UNITY_BATCH): its files
+# share GoogleTest and most of the folder's headers, so two batches of 8
+# compiled as one cost about a fifth less processor time; an edit of one test
+# file recompiles its batch, which is why it stops at 16.
 option(LUMIO_UNITY "Compile each target's sources in batches (unity builds)" ON)
 set(LUMIO_UNITY_BATCH 8 CACHE STRING "Source files per unity translation unit")
+set(LUMIO_TEST_UNITY_BATCH 16 CACHE STRING "Source files per unity translation unit of a test program")
 set(CMAKE_UNITY_BUILD ${LUMIO_UNITY})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${LUMIO_UNITY_BATCH})
 # g++ takes every source of a unity unit for an included file and warns when
@@ -229,6 +234,7 @@ function(lumio_tests)
     return()
   endif()
   add_executable(${T_NAME}_tests ${_srcs})
+  set_target_properties(${T_NAME}_tests PROPERTIES UNITY_BUILD_BATCH_SIZE ${LUMIO_TEST_UNITY_BATCH})
   target_include_directories(${T_NAME}_tests PRIVATE ${CMAKE_SOURCE_DIR}
                              ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
   if(NOT TARGET lumio_test_main)

@@ -7,7 +7,7 @@
 
 #include "Common/foundation/SettingsKey.h"
 
-namespace beacontest
+namespace beacontest::app_info_base_test
 {
 namespace
 {
@@ -110,4 +110,4 @@ TEST_F(AppInfoBaseTest, anOperationWithAnAlteredIdSendsNothing)
     EXPECT_NE(ReadLog().find("GUID identifier has been adjusted unexpectedly"), std::string::npos);
 }
 } // namespace
-} // namespace beacontest
+} // namespace beacontest::app_info_base_test

@@ -13,7 +13,7 @@
 
 #include <functional>
 
-namespace beacontest
+namespace beacontest::dialogs_test
 {
 namespace
 {
@@ -245,4 +245,4 @@ TEST_F(DialogsTest, anUpdateCheckRestartsTheIntervalOnlyWhenItWorked)
     RegCloseKey(key);
 }
 } // namespace
-} // namespace beacontest
+} // namespace beacontest::dialogs_test

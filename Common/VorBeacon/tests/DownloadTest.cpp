@@ -10,7 +10,7 @@
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/DesktopOpen.h"
 
-namespace beacontest
+namespace beacontest::download_test
 {
 namespace
 {
@@ -113,9 +113,9 @@ TEST_F(DownloadTest, recordsAFailedDownloadWithItsText)
     EXPECT_FALSE(std::filesystem::exists(root / "gone"));
 }
 } // namespace
-} // namespace beacontest
+} // namespace beacontest::download_test
 
-namespace beacontest
+namespace beacontest::download_test
 {
 namespace
 {
@@ -235,4 +235,4 @@ TEST_F(UpdateTest, anEmptyAddressDownloadsNothingAndAFailedDownloadIsReturned)
     EXPECT_TRUE(opened.empty());
 }
 } // namespace
-} // namespace beacontest
+} // namespace beacontest::download_test

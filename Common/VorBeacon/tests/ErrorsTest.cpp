@@ -3,7 +3,7 @@
 
 #include "Platform/win32/Format.h"
 
-namespace beacontest
+namespace beacontest::errors_test
 {
 namespace
 {
@@ -116,4 +116,4 @@ TEST_F(BeaconTest, aFailedOperationIsReportedOnce)
     EXPECT_EQ(beacon.HandleBeaconErrorSimple(u"GetServerVersion"), 1);
 }
 } // namespace
-} // namespace beacontest
+} // namespace beacontest::errors_test

@@ -3,7 +3,7 @@
 
 #include "Common/foundation/ProgressWindow.h"
 
-namespace beacontest
+namespace beacontest::flows_test
 {
 namespace
 {
@@ -286,4 +286,4 @@ TEST_F(FlowsTest, signsUpForTheNewsletterWithItsStatus)
     EXPECT_EQ(beacon->asked, 0);
 }
 } // namespace
-} // namespace beacontest
+} // namespace beacontest::flows_test

@@ -1,7 +1,7 @@
 // The service operations: what each sends and what it hands back.
 #include "BeaconTestSupport.h"
 
-namespace beacontest
+namespace beacontest::operations_test
 {
 namespace
 {
@@ -182,4 +182,4 @@ TEST_F(OperationsTest, readsFlagsAsDecimalNumbers)
     }
 }
 } // namespace
-} // namespace beacontest
+} // namespace beacontest::operations_test

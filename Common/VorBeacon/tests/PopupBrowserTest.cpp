@@ -14,7 +14,7 @@
 
 #include <functional>
 
-namespace beacontest
+namespace beacontest::popup_browser_test
 {
 namespace
 {
@@ -514,4 +514,4 @@ TEST_F(PopupBrowserTest, theFullWindowLooksRight)
     SendMessageW(popup->m_hWnd, WM_CLOSE, 0, 0);
 }
 } // namespace
-} // namespace beacontest
+} // namespace beacontest::popup_browser_test

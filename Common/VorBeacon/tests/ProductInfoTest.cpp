@@ -7,7 +7,7 @@
 
 #include "Platform/windows/TestChildProcess.h"
 
-namespace beacontest
+namespace beacontest::product_info_test
 {
 namespace
 {
@@ -187,4 +187,4 @@ TEST_F(BeaconTest, theSharedLibraryReportsItselfWithItsVersionAndLanguage)
     EXPECT_EQ(win32::Utf16ToUtf8(xml), "<ProductInfo></ProductInfo>\n");
 }
 } // namespace
-} // namespace beacontest
+} // namespace beacontest::product_info_test

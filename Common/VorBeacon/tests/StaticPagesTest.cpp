@@ -4,7 +4,7 @@
 #include "Base64Decode.h"
 #include "Strings.h"
 
-namespace beacontest
+namespace beacontest::static_pages_test
 {
 namespace
 {
@@ -97,9 +97,9 @@ TEST(BeaconBase64, decodesCompleteGroupsOnly)
     EXPECT_EQ(beacon::DecodeBase64(out, &count, nullptr, 4), E_POINTER);
 }
 } // namespace
-} // namespace beacontest
+} // namespace beacontest::static_pages_test
 
-namespace beacontest
+namespace beacontest::static_pages_test
 {
 namespace
 {
@@ -231,4 +231,4 @@ TEST_F(StaticPackageTest, removesOldSubFoldersReadOnlyOnesAndLinksButNotTheirTar
     EXPECT_EQ(ReadFile(Page("p.htm")), "p");
 }
 } // namespace
-} // namespace beacontest
+} // namespace beacontest::static_pages_test

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-namespace beacontest
+namespace beacontest::tool_bar_test
 {
 namespace
 {
@@ -542,4 +542,4 @@ TEST_F(ToolBarTest, theCustomDrawPlacesThePictureByModeAndState)
     EXPECT_EQ(surface.At(18, 13), RGB(10, 20, 30));
 }
 } // namespace
-} // namespace beacontest
+} // namespace beacontest::tool_bar_test

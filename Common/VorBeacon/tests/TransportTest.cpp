@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace beacontest
+namespace beacontest::transport_test
 {
 namespace
 {
@@ -212,4 +212,4 @@ TEST(BeaconStrings, decodeOnlyQuotesAndEncodeAllFive)
     EXPECT_EQ(CBeacon::EncodeString(raw), u"&lt;a href=&quot;x&quot;&gt;Tom &amp; &apos;J&apos;&lt;/a&gt;");
 }
 } // namespace
-} // namespace beacontest
+} // namespace beacontest::transport_test
