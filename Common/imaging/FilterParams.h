@@ -287,6 +287,23 @@ public:
     LUMIO_FILTER_PARAMS_CLONE(CSkeletonizeParams)
 };
 
+// The median's window (CMedian).
+enum MedianMode
+{
+    MEDIAN_SQUARE = 0,         // the nine samples of columns and rows -1..1
+    MEDIAN_CROSS = 1,          // the centre and its four edge neighbours
+    MEDIAN_DIAGONAL_CROSS = 2, // the centre and its four corner neighbours
+};
+
+class CMedianParams : public CFilterParams
+{
+public:
+    int mode = MEDIAN_SQUARE; // no default: the caller always sets it
+    LUMIO_FILTER_PARAMS_CLONE(CMedianParams)
+};
+
+LUMIO_BASE_ONLY_PARAMS(CDespeckleParams);
+
 class CHybridMedianNoiseRemovalParams : public CFilterParams
 {
 public:

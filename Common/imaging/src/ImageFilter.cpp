@@ -13,6 +13,7 @@
 #include "Common/imaging/HSL.h"
 #include "Common/imaging/HSLConversion.h"
 #include "Common/imaging/HybridNoiseRemoval.h"
+#include "Common/imaging/Median.h"
 #include "Common/imaging/OilPaint.h"
 #include "Common/imaging/PerspectiveCorrection.h"
 #include "Common/imaging/PixelFormatConversion.h"
@@ -191,6 +192,8 @@ CImageFilter* CImageFilter::CreateFromTypeCode(int code)
         return new CShear;
     case 30:
         return new CAddNoise;
+    case 31:
+        return new CMedian;
     case 32:
         return new CAntialiasAroundCircle;
     case 33:

@@ -1,0 +1,316 @@
+#include "Common/imaging/Median.h"
+
+#include "Common/imaging/DIBFactory.h"
+#include "FilterSupport.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+// How the samples of one pixel lie: how many channels are filtered and how
+// many samples a pixel holds (a 64-bit pixel's fourth word is not filtered).
+struct SampleLayout
+{
+    int channels = 0;
+    int perPixel = 0;
+    bool wide = false; // 16-bit samples
+};
+
+bool LayoutOf(int format, SampleLayout& layout)
+{
+    switch (format)
+    {
+    case PF_GREY8: layout = {1, 1, false}; return true;
+    case PF_GREY16: layout = {1, 1, true}; return true;
+    case PF_RGB24: layout = {3, 3, false}; return true;
+    case PF_RGB48: layout = {3, 4, true}; return true;
+    default: return false;
+    }
+}
+
+template <class T> const T* RowOf(const CDIB& picture, int y)
+{
+    return reinterpret_cast<const T*>(picture.GetScanLine(y));
+}
+
+template <class T> T* RowOf(CDIB& picture, int y)
+{
+    return reinterpret_cast<T*>(picture.GetScanLine(y));
+}
+
+template <class T> inline void SortPair(T& a, T& b)
+{
+    if (a > b)
+        std::swap(a, b);
+}
+
+// The exact median of nine samples by a fixed network of compare-and-swap steps.
+template <class T> T MedianOfNine(T* p)
+{
+    SortPair(p[1], p[2]);
+    SortPair(p[4], p[5]);
+    SortPair(p[7], p[8]);
+    SortPair(p[0], p[1]);
+    SortPair(p[3], p[4]);
+    SortPair(p[6], p[7]);
+    SortPair(p[1], p[2]);
+    SortPair(p[4], p[5]);
+    SortPair(p[7], p[8]);
+    SortPair(p[0], p[3]);
+    SortPair(p[5], p[8]);
+    SortPair(p[4], p[7]);
+    SortPair(p[3], p[6]);
+    SortPair(p[1], p[4]);
+    SortPair(p[2], p[5]);
+    SortPair(p[4], p[7]);
+    SortPair(p[4], p[2]);
+    SortPair(p[6], p[4]);
+    SortPair(p[4], p[2]);
+    return p[4];
+}
+
+// The sample of rank (n - 1) / 2 in ascending order: for an even count the
+// lower of the two middle ones.
+template <class T> T LowerMedian(T* p, int n)
+{
+    const int rank = (n - 1) / 2;
+    std::nth_element(p, p + rank, p + n);
+    return p[rank];
+}
+
+struct Offset
+{
+    int dx;
+    int dy;
+};
+
+constexpr Offset kSquare[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {0, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+constexpr Offset kCross[] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+constexpr Offset kDiagonalCross[] = {{0, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+
+// Rows [first, last) of the output: each row starts as the input's (which the
+// pixels a mode does not compute keep), then each filtered channel of each
+// computed pixel becomes the median of its window's samples inside the picture.
+template <class T>
+bool MedianRows(const CDIB& in, CDIB& out, int first, int last, int mode, const SampleLayout& layout,
+                const CFilterParams& params)
+{
+    const int width = in.GetWidth(), height = in.GetHeight();
+    const Offset* window = nullptr;
+    int windowSize = 0;
+    switch (mode)
+    {
+    case MEDIAN_SQUARE: window = kSquare, windowSize = 9; break;
+    case MEDIAN_CROSS: window = kCross, windowSize = 5; break;
+    case MEDIAN_DIAGONAL_CROSS: window = kDiagonalCross, windowSize = 5; break;
+    default: break;
+    }
+    const int step = layout.perPixel;
+    T gathered[9];
+    for (int y = first; y < last; ++y)
+    {
+        const T* rows[3] = {y > 0 ? RowOf<T>(in, y - 1) : nullptr, RowOf<T>(in, y),
+                            y < height - 1 ? RowOf<T>(in, y + 1) : nullptr};
+        T* o = RowOf<T>(out, y);
+        std::memcpy(o, rows[1], sizeof(T) * static_cast<size_t>(width) * step);
+        const bool edgeRow = !rows[0] || !rows[2];
+        for (int x = 0; window && x < width; ++x)
+        {
+            const bool edgeColumn = x == 0 || x == width - 1;
+            // The diagonal cross computes nothing in a corner.
+            if (mode == MEDIAN_DIAGONAL_CROSS && edgeRow && edgeColumn)
+                continue;
+            for (int c = 0; c < layout.channels; ++c)
+            {
+                if (mode == MEDIAN_SQUARE && !edgeRow && !edgeColumn)
+                {
+                    const int l = (x - 1) * step + c, m = x * step + c, r = (x + 1) * step + c;
+                    T p[9] = {rows[0][l], rows[0][m], rows[0][r], rows[1][l], rows[1][m],
+                              rows[1][r], rows[2][l], rows[2][m], rows[2][r]};
+                    o[m] = MedianOfNine(p);
+                    continue;
+                }
+                int n = 0;
+                for (int k = 0; k < windowSize; ++k)
+                {
+                    const int nx = x + window[k].dx;
+                    const T* row = rows[1 + window[k].dy];
+                    if (row && nx >= 0 && nx < width)
+                        gathered[n++] = row[nx * step + c];
+                }
+                o[x * step + c] = LowerMedian(gathered, n);
+            }
+        }
+        if (!filtersupport::Report(params, y, height))
+            return false;
+    }
+    return true;
+}
+
+// ---- despeckle ----------------------------------------------------------------------
+
+// One channel's samples inside a border of zeros, rows in storage order.
+template <class T> struct HullPlane
+{
+    int width = 0; // with the border
+    int height = 0;
+    std::vector<T> samples;
+
+    void Reset(int pictureWidth, int pictureHeight)
+    {
+        width = pictureWidth + 2;
+        height = pictureHeight + 2;
+        samples.assign(static_cast<size_t>(width) * height, T(0));
+    }
+    T* Interior(int y) { return samples.data() + static_cast<size_t>(y + 1) * width + 1; }
+};
+
+enum class Hull
+{
+    Raise,
+    Lower
+};
+
+// One hull pass with the neighbour `offset` samples away in the plane: a sweep
+// from the plane into the scratch plane and one back, each changing a sample by
+// one step at the most. Sums and comparisons are made on int, wider than a sample.
+template <class T> void HullPass(HullPlane<T>& plane, HullPlane<T>& scratch, int offset, Hull hull, int step)
+{
+    constexpr int kMax = sizeof(T) == 1 ? 0xFF : 0xFFFF;
+    const int w = plane.width - 2, h = plane.height - 2;
+    for (int y = 0; y < h; ++y)
+    {
+        const T* p = plane.Interior(y);
+        T* s = scratch.Interior(y);
+        for (int x = 0; x < w; ++x)
+        {
+            const int v = p[x], n = p[x + offset];
+            int r = v;
+            if (hull == Hull::Raise ? n > v : v > n + 1)
+                r = hull == Hull::Raise ? v + step : v - step;
+            s[x] = static_cast<T>(std::clamp(r, 0, kMax));
+        }
+    }
+    for (int y = 0; y < h; ++y)
+    {
+        const T* s = scratch.Interior(y);
+        T* p = plane.Interior(y);
+        for (int x = 0; x < w; ++x)
+        {
+            const int v = s[x], a = s[x + offset], b = s[x - offset];
+            int r = v;
+            if (hull == Hull::Raise ? (b + 1 > v && a > v) : (b + 1 < v && a < v))
+                r = hull == Hull::Raise ? v + step : v - step;
+            p[x] = static_cast<T>(std::clamp(r, 0, kMax));
+        }
+    }
+}
+
+template <class T> CDIBPtr Despeckle(const CDIBPtr& input, const SampleLayout& layout, const CFilterParams& params)
+{
+    const int width = input->GetWidth(), height = input->GetHeight();
+    // A 64-bit picture counts four channels in the total, though three are filtered.
+    const int counted = layout.perPixel;
+    const int total = 16 * counted + 8;
+    constexpr int kPlanesFilled = 4;
+    const int step = sizeof(T) == 1 ? 1 : 256;
+
+    std::vector<HullPlane<T>> planes(static_cast<size_t>(layout.channels));
+    for (int c = 0; c < layout.channels; ++c)
+    {
+        HullPlane<T>& plane = planes[static_cast<size_t>(c)];
+        plane.Reset(width, height);
+        for (int y = 0; y < height; ++y)
+        {
+            const T* row = RowOf<T>(*input, y);
+            T* d = plane.Interior(y);
+            for (int x = 0; x < width; ++x)
+                d[x] = row[x * layout.perPixel + c];
+        }
+    }
+    if (!filtersupport::Report(params, kPlanesFilled, total))
+        return CDIBPtr();
+
+    // Directions (dx, dy) as offsets in a plane: up the storage rows, along a
+    // row, and the two diagonals.
+    const int stride = width + 2;
+    const int directions[4] = {stride, 1, stride + 1, stride - 1};
+    HullPlane<T> scratch;
+    int done = kPlanesFilled;
+    for (int c = 0; c < layout.channels; ++c)
+    {
+        scratch.Reset(width, height);
+        for (int o : directions)
+        {
+            const struct
+            {
+                int offset;
+                Hull hull;
+            } passes[4] = {{o, Hull::Raise}, {-o, Hull::Raise}, {-o, Hull::Lower}, {o, Hull::Lower}};
+            for (const auto& pass : passes)
+            {
+                HullPass(planes[static_cast<size_t>(c)], scratch, pass.offset, pass.hull, step);
+                if (!filtersupport::Report(params, ++done, total))
+                    return CDIBPtr();
+            }
+        }
+    }
+
+    CDIBPtr output = filtersupport::AllocateLike(input);
+    if (output.IsNull() || !output->GetBits())
+        return CDIBPtr();
+    for (int y = 0; y < height; ++y)
+    {
+        T* o = RowOf<T>(*output, y);
+        std::memcpy(o, RowOf<T>(*input, y), sizeof(T) * static_cast<size_t>(width) * layout.perPixel);
+        for (int c = 0; c < layout.channels; ++c)
+        {
+            const T* s = planes[static_cast<size_t>(c)].Interior(y);
+            for (int x = 0; x < width; ++x)
+                o[x * layout.perPixel + c] = s[x];
+        }
+    }
+    if (!filtersupport::Report(params, total, total))
+        return CDIBPtr();
+    return output;
+}
+} // namespace
+
+CMedian::CMedian()
+{
+    supportedFormats = {PF_GREY8, PF_GREY16, PF_RGB24, PF_RGB48};
+}
+
+CDIBPtr CMedian::RunBasic(const CDIBPtr& input, CFilterParams& params)
+{
+    auto* record = dynamic_cast<CMedianParams*>(&params);
+    SampleLayout layout;
+    if (!record || input.IsNull() || !input->GetBits() || !LayoutOf(input->GetPixelFormat(), layout))
+        return CDIBPtr();
+    filtersupport::SharedOutput out = filtersupport::ChooseOutput(input, params);
+    if (out.picture.IsNull() || !out.picture->GetBits())
+        return CDIBPtr();
+    const bool done = layout.wide ? MedianRows<std::uint16_t>(*input, *out.picture, out.first, out.last,
+                                                              record->mode, layout, params)
+                                  : MedianRows<BYTE>(*input, *out.picture, out.first, out.last, record->mode,
+                                                     layout, params);
+    return done ? out.picture : CDIBPtr();
+}
+
+CDespeckle::CDespeckle()
+{
+    supportedFormats = {PF_GREY8, PF_GREY16, PF_RGB24, PF_RGB48};
+}
+
+CDIBPtr CDespeckle::RunBasic(const CDIBPtr& input, CFilterParams& params)
+{
+    SampleLayout layout;
+    if (!dynamic_cast<CDespeckleParams*>(&params) || input.IsNull() || !input->GetBits() ||
+        !LayoutOf(input->GetPixelFormat(), layout))
+        return CDIBPtr();
+    // A failed allocation throws; the framework's run turns that into an empty result.
+    return layout.wide ? Despeckle<std::uint16_t>(input, layout, params) : Despeckle<BYTE>(input, layout, params);
+}
