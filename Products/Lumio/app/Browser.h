@@ -139,6 +139,10 @@ public:
     virtual CComponentManager* GetComponentManager() { return nullptr; }
     virtual void SetNotificationHandlers(CDBNotificationHandlers* handlers) { (void)handlers; }
     virtual void AnnounceKind45() {}
+    // The categories changed here (made, renamed, moved, deleted): every
+    // frame's category trees hear it (notice 44; `redrawOnly` 1 when a
+    // redraw is enough).
+    virtual void NotifyCategoriesChanged(int redrawOnly) { (void)redrawOnly; }
     virtual void GetFilterEntries(CDirRefTable* out, int force) { (void)out, (void)force; }
     virtual void GetFilterState(CDirRefTable* entries, CSearchCriteria* criteria, void* dateRanges)
     {

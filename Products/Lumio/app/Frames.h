@@ -107,6 +107,9 @@ public:
     void EntriesRemoved(CDirRefTable entries) override;
     void EntriesReplaced(CDirRefTable entries, int* pending) override;
     void EntriesModified(CDirRefTable entries) override;
+    // Notice 44 (CategoriesRefreshUT with the value) to the observers of
+    // every frame of the program (of this one alone without the application).
+    void NotifyCategoriesChanged(int redrawOnly) override;
     int StopWatchingFolder(const CString& path) override;
     void StartWatchingFolder(const CString& path) override;
     void RefreshAccelerators() override;

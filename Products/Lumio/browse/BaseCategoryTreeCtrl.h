@@ -167,7 +167,7 @@ public:
     // Drags a category (as "LumioCategoryDrop", its ID) or a rating (as
     // "LumioRatingDrop") out of the tree, as a left-button drag of its item
     // does; the effect the drop took.
-    DWORD BeginDrag(HTREEITEM item);
+    virtual DWORD BeginDrag(HTREEITEM item);
 
     // The heading button sending the command; null when there is none.
     CCategoryTreeButton* FindHeadingButton(int command) const;

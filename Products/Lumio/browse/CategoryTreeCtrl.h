@@ -35,12 +35,18 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class CCategory;
 class CDataManager;
 class CDirRefTable;
 class IBrowser;
+namespace win
+{
+struct DragData;
+class DragTarget;
+} // namespace win
 
 // In a namespace of its own: the application's least control of that name
 // (the assign menu's source of the shortcut keeper) lives on beside it.
@@ -86,6 +92,9 @@ public:
         kCommandAssign = 2084,
         kCommandRemoveCategory = 2086,
         kCommandRemoveFromFiles = 2547,
+        kCommandCut = 2103,   // EDIT_CUT1
+        kCommandCopy = 2104,  // EDIT_COPY1
+        kCommandPaste = 2105, // EDIT_PASTE1
     };
     // The questions before a category with subcategories, or one that files
     // carry, is deleted.
@@ -165,6 +174,9 @@ public:
         // do-not-show-again box): IDOK or IDCANCEL, `dontShowAgain` set when
         // the box was ticked; unset: the program's box with texts 1488, 853, 2.
         std::function<int(HWND owner, int itemKind, bool& dontShowAgain)> confirmExclusiveMark;
+        // Tells the user something (text 1487: a category dropped where it
+        // is); unset: the program's information box.
+        std::function<void(HWND owner, UINT text)> inform;
     };
 
     explicit CCategoryTreeCtrl(Options options);
@@ -295,6 +307,46 @@ public:
     // 1 for a plain category or a saved search, a commonly used field's node; else 0.
     BOOL CanDeleteTarget();
 
+    // ---- drags, the clipboard and moving categories (src/CategoryTreeEditing.cpp) ----
+    // A drag or a cut or copy puts one item on the clipboard: "Preferred
+    // DropEffect" (2 for a cut, else 1) and "LumioCategoryDrop" (the ID) or
+    // "LumioRatingDrop" (the rating). A category dropped or pasted on a
+    // category goes below it (Ctrl copies, else it moves; a sibling of the
+    // same name, any case, merges after question 1198), on the categories
+    // heading to the top level; files dropped on a category or a rating
+    // are given it. A drag held over an item for a second opens it (timer
+    // 2000), the second mouse button toggles it at once.
+    static constexpr UINT_PTR kDragHoverTimer = 2000;
+    static constexpr UINT kDragHoverDelay = 1000;
+    static constexpr UINT kTextMergeQuestion = 1198; // takes the name through one "%s"
+    static constexpr UINT kTextAlreadyThere = 1487;
+    // `item` null: the target item. A cut takes unlocked categories only; a
+    // rating item may be dragged and copied. False when nothing went on the
+    // clipboard.
+    bool PutItemOnClipboard(bool drag, bool cut, HTREEITEM item);
+    bool CutItem();
+    bool CopyItem() { return PutItemOnClipboard(/*drag=*/false, /*cut=*/false, nullptr); }
+    // Whether the clipboard holds something the target takes (true when
+    // the clipboard cannot be read).
+    bool CanPaste();
+    bool PasteOnItem();
+    // A category dropped on the item would change something: not on itself,
+    // its parent (the heading for a first-level one) or its own subtree.
+    bool IsValidCategoryDrop(const CCategoryTree::CCategoryTreeNode* source, HTREEITEM target) const;
+    // The drop target's calls, at client points: the effect a drop would
+    // take (DROPEFFECT_MOVE, DROPEFFECT_COPY with Ctrl, DROPEFFECT_LINK for
+    // files, 0 refused), and the drop itself (the effect it took).
+    DWORD OnDragOver(const win::DragData& data, DWORD keyState, POINT client);
+    void OnDragLeave();
+    DWORD OnDrop(const win::DragData& data, DWORD effect, POINT client);
+    bool DropDataOnItem(const win::DragData& data, HTREEITEM item, DWORD effect);
+    // The category below `newParent` (the top level for the root or null):
+    // moved, copied (DROPEFFECT_COPY) or merged into a same-named child; 1 when done.
+    int MoveOrCopyCategory(CCategoryTree::CCategoryTreeNode* source, CCategoryTree::CCategoryTreeNode* newParent,
+                           DWORD effect);
+    // A left-button drag of a category or a rating: on the clipboard too.
+    DWORD BeginDrag(HTREEITEM item) override;
+
     // Asked before an item joins the marks: keeps the groups that exclude
     // each other apart, after the question where one is due.
     BOOL CanSelectItem(HTREEITEM item) override;
@@ -334,6 +386,15 @@ private:
     int FirstDescendantStatus(HTREEITEM item) const;
     // The bottom-left corner of a heading button, in screen co-ordinates.
     POINT BelowHeadingButton(int command) const;
+    // Items for the nodes below `parent` (the top level for null) that have none.
+    void InsertMissingItems(CCategoryTree::CCategoryTreeNode* parent);
+    void SortChildrenOf(CCategoryTree::CCategoryTreeNode* parent);
+    CCategoryTree::CCategoryTreeNode* FindCategory(INT64 id) const;
+    int Ask(UINT text, const CString& name = CString());
+    void Inform(UINT text);
+    // Runs the search when the marks changed since `before` was taken.
+    void SearchWhenMarksChanged(size_t before);
+    void RegisterDropTarget();
 
     IBrowser* host;
     bool observing = false;
@@ -347,6 +408,11 @@ private:
     std::function<int(HWND, int, bool&)> confirmExclusiveMark;
     std::function<int(HWND, UINT)> askYesNo;
     std::function<void(HWND, const std::function<void(const std::function<bool()>&)>&)> runWithProgress;
+    std::function<void(HWND, UINT)> inform;
+    std::unique_ptr<win::DragTarget> dropTarget;
+    // The drag's hover item (opened by timer 2000) and its last key state.
+    HTREEITEM hoverItem = nullptr;
+    DWORD lastDragKeys = 0;
     bool matchAll = false;
     bool includeSubcategories = false;
     bool savedSearchesMatchAll = false;

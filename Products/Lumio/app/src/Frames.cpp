@@ -577,6 +577,21 @@ int CBrowser::OnOwnNotice(UpdateType* what)
     }
 }
 
+void CLumioFrame::NotifyCategoriesChanged(int redrawOnly)
+{
+    CategoriesRefreshUT refreshed;
+    refreshed.kind = kUpdateCategoriesRefresh;
+    refreshed.value = redrawOnly;
+    CLumioApp* app = GetLumioApp();
+    if (!app)
+    {
+        Notify(&refreshed);
+        return;
+    }
+    for (CLumioFrame* frame : app->GetFrameRegistry().CollectAll())
+        frame->Notify(&refreshed);
+}
+
 void CBrowser::NotifyCategoriesRefresh(int value)
 {
     CategoriesRefreshUT refreshed;

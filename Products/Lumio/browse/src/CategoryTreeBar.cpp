@@ -143,6 +143,9 @@ BOOL CCategoryTreeBar::NewCategory()
     tree->SelectItem(item);
     tree->SetCaretItem(item);
     tree->Invalidate();
+    // The other frames' category trees take it in.
+    if (browser)
+        browser->NotifyCategoriesChanged(0);
     return TRUE;
 }
 
@@ -153,6 +156,20 @@ LRESULT CCategoryTreeBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         NewCategory();
         return 0;
     }
+    // The category commands on the tree's target: cut, copy, paste, rename, delete.
+    if (message == WM_COMMAND && HIWORD(wParam) <= 1 && tree)
+        switch (LOWORD(wParam))
+        {
+        case browse::CCategoryTreeCtrl::kCommandCut:
+        case browse::CCategoryTreeCtrl::kCommandCopy:
+        case browse::CCategoryTreeCtrl::kCommandPaste:
+        case browse::CCategoryTreeCtrl::kCommandRename:
+        case browse::CCategoryTreeCtrl::kCommandDelete:
+        case browse::CCategoryTreeCtrl::kCommandRemoveCategory:
+            tree->RunCategoryCommand(LOWORD(wParam));
+            return 0;
+        default: break;
+        }
     // The browser's commands on the marks, handed on by its frame, and their
     // states in a menu the frame opens.
     if (message == WM_COMMAND && HIWORD(wParam) <= 1 && browse::CCategoryTreeCtrl::IsBrowserCommand(LOWORD(wParam)))

@@ -9,6 +9,7 @@
 #include "Common/catalog/CatalogAssetHelper.h"
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/ui/PPMessageBox.h"
+#include "Platform/windows/DragDrop.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/ImageList.h"
@@ -70,7 +71,7 @@ CCategoryTreeCtrl::CCategoryTreeCtrl(Options options)
       currentFiles(std::move(options.currentFiles)), confirmRemoval(std::move(options.confirmRemoval)),
       confirmFileRemoval(std::move(options.confirmFileRemoval)), runMarkedSearch(std::move(options.runMarkedSearch)),
       confirmExclusiveMark(std::move(options.confirmExclusiveMark)), askYesNo(std::move(options.askYesNo)),
-      runWithProgress(std::move(options.runWithProgress))
+      runWithProgress(std::move(options.runWithProgress)), inform(std::move(options.inform))
 {
 }
 
@@ -100,6 +101,7 @@ void CCategoryTreeCtrl::Populate()
         SendMessage(TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(stateImages));
     }
     CBaseCategoryTreeCtrl::Populate();
+    RegisterDropTarget();
     LoadSwitches();
     if (host && !observing)
         observing = host->Attach(this) != 0;
@@ -459,6 +461,15 @@ LRESULT CCategoryTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
             OnKeyboardTimer();
             return 0;
         }
+        if (wParam == kDragHoverTimer)
+        {
+            // A drag rested on the item for a second: it opens.
+            KillTimer(kDragHoverTimer);
+            if (hoverItem)
+                Expand(hoverItem, TVE_EXPAND);
+            hoverItem = nullptr;
+            return 0;
+        }
         break;
     case WM_COMMAND:
         if (LOWORD(wParam) == kCommandMatchAll || LOWORD(wParam) == kCommandMatchAny)
@@ -519,10 +530,41 @@ LRESULT CCategoryTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
                 ApplyItemToFiles(caret, nullptr);
             return 0;
         }
+        if (IsPopulated())
+        {
+            // The pane's keys: Ctrl+X, Ctrl+C and Ctrl+V, Insert for a new
+            // category, F2 to rename, Delete.
+            const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+            UINT command = 0;
+            if (ctrl && wParam == 'X')
+                command = kCommandCut;
+            else if (ctrl && wParam == 'C')
+                command = kCommandCopy;
+            else if (ctrl && wParam == 'V')
+                command = kCommandPaste;
+            else if (!ctrl && wParam == VK_INSERT)
+                command = kCommandNewCategory;
+            else if (!ctrl && wParam == VK_F2)
+                command = kCommandRename;
+            else if (!ctrl && wParam == VK_DELETE)
+                command = kCommandDelete;
+            if (command)
+            {
+                RunCategoryCommand(command);
+                return 0;
+            }
+        }
         break;
     case WM_DESTROY:
         KillTimer(kKeyboardTimer);
+        KillTimer(kDragHoverTimer);
         pendingItem = nullptr;
+        hoverItem = nullptr;
+        if (dropTarget)
+        {
+            win::RevokeDragTarget(GetSafeHwnd());
+            dropTarget.reset();
+        }
         if (observing && host)
         {
             host->Detach(this);
@@ -1139,6 +1181,9 @@ bool CCategoryTreeCtrl::CanRunCategoryCommand(UINT command)
     case kCommandAssign:
     case kCommandRemoveFromFiles:
         return (node != nullptr || KindOf(target) == kItemRating) && CurrentFiles(false).GetCount() > 0;
+    case kCommandCut: return (GetFlags() & kClickSelects) && plain;
+    case kCommandCopy: return (GetFlags() & kClickSelects) && node != nullptr;
+    case kCommandPaste: return CanPaste();
     default: return false;
     }
 }
@@ -1158,6 +1203,9 @@ bool CCategoryTreeCtrl::RunCategoryCommand(UINT command)
         // The pane opens the create dialog below the target (posted: the menu's loop is over by then).
         ::PostMessageW(::GetParent(GetSafeHwnd()), WM_COMMAND, kCommandNewCategory, 0);
         return true;
+    case kCommandCut: return CutItem();
+    case kCommandCopy: return CopyItem();
+    case kCommandPaste: return PasteOnItem();
     case kCommandAssign:
     {
         const bool done = ApplyItemToFiles(target, nullptr);
@@ -1231,8 +1279,13 @@ bool CCategoryTreeCtrl::RenameTarget()
     if (renamed)
     {
         // Its siblings stay in name order.
-        std::lock_guard<std::mutex> held(model->GetLock());
-        SortByName(GetParentItem(target));
+        {
+            std::lock_guard<std::mutex> held(model->GetLock());
+            SortByName(GetParentItem(target));
+        }
+        // The other frames' panes redraw it.
+        if (host)
+            host->NotifyCategoriesChanged(1);
     }
     Invalidate(FALSE);
     RedrawOwner();
@@ -1298,6 +1351,8 @@ bool CCategoryTreeCtrl::DeleteTargetItem()
     DeleteItem(target);
     Invalidate(FALSE);
     RedrawOwner();
+    if (host)
+        host->NotifyCategoriesChanged(0);
     if (wasMarked)
         RunMarkedSearch(1);
     return done(true);

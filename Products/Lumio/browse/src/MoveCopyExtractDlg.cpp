@@ -128,7 +128,7 @@ bool OnNetworkMount(const std::u16string& path)
     return GetDriveTypeW(root.c_str()) == DRIVE_REMOTE;
 }
 
-std::u16string PathOf(const DirEntryRefCountPtr& entry)
+std::u16string EntryPathOf(const DirEntryRefCountPtr& entry)
 {
     return entry.IsNull() ? std::u16string() : Text(entry->GetPath(/*followShortcut=*/FALSE));
 }
@@ -165,7 +165,7 @@ bool DestinationInSources(const std::u16string& destination, const CFileOperatio
 {
     for (int i = 0; i < request.GetItemCount(); ++i)
     {
-        const std::u16string source = PathOf(request.GetItem(i));
+        const std::u16string source = EntryPathOf(request.GetItem(i));
         if (!source.empty() && fileops::IsPathInside(destination, source))
             return true;
     }
@@ -186,11 +186,11 @@ CMoveCopyExtractFilesToDlg::CMoveCopyExtractFilesToDlg(const MoveCopyExtractDlgO
         first->GetParent(parent, /*followShortcut=*/FALSE);
         const bool plain = !parent.IsNull() && parent->GetFolderKind() == FOLDER_FILE;
         if (plain)
-            baseFolder = PathOf(parent);
+            baseFolder = EntryPathOf(parent);
         else if (dataManager)
-            baseFolder = PathOf(dataManager->GetFixedRoot(4));
+            baseFolder = EntryPathOf(dataManager->GetFixedRoot(4));
         if (baseFolder.empty())
-            baseFolder = FolderOfPath(PathOf(first));
+            baseFolder = FolderOfPath(EntryPathOf(first));
     }
 }
 
@@ -370,7 +370,7 @@ void CMoveCopyExtractFilesToDlg::OnTreeSelection()
     const bool plain = !shown.IsNull() && shown->IsFolder(FALSE, FALSE, FALSE) &&
                        shown->GetFolderKind() == FOLDER_FILE;
     ::EnableWindow(::GetDlgItem(GetSafeHwnd(), kNewFolderButton), plain);
-    ShowInCombo(plain ? PathOf(shown) : std::u16string());
+    ShowInCombo(plain ? EntryPathOf(shown) : std::u16string());
     ::EnableWindow(::GetDlgItem(GetSafeHwnd(), IDOK), plain);
 }
 

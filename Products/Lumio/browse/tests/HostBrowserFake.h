@@ -46,6 +46,9 @@ public:
     CDataManager* dataManager = nullptr;
     int hostValue = 0;   // the busy flag of an assignment
     int idleUpdates = 0; // deferred refreshes asked for
+    std::vector<int> categoriesChanged; // NotifyCategoriesChanged's values
+
+    void NotifyCategoriesChanged(int redrawOnly) override { categoriesChanged.push_back(redrawOnly); }
 
     int GetHostValue() override { return hostValue; }
     void SetHostValue(int value) override { hostValue = value; }
