@@ -147,6 +147,8 @@ public:
 
     // The kit's test whether a window is one of its tool bars.
     static BOOL IsToolBar(HWND hwnd);
+    // Whether the bars are being customised (the customisation sheet is open).
+    static BOOL IsCustomizeMode();
     // Every live kit tool bar whose top-level window is `frame`, in order of creation.
     static std::vector<CBCGPToolBar*> GetFrameToolBars(HWND frame);
     // Whether the bar is offered on the Toolbars page of the customisation sheet.

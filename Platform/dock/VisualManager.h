@@ -48,6 +48,8 @@ private:
 
 // Each channel times `percent` / 100, fractions dropped.
 COLORREF DarkenColor(COLORREF color, int percent);
+// `a` mixed with `percentOfB` per cent of `b`, channel by channel.
+COLORREF BlendColor(COLORREF a, COLORREF b, int percentOfB);
 
 // What a tasks pane hands the visual manager of a group's caption and of a
 // task; a colour of -1 leaves the manager's own.

@@ -220,7 +220,9 @@ CString CBCGPDockManager::GetLayoutText() const
                 continue;
             if (!group)
                 group = static_cast<UINT>(::GetDlgCtrlID(member->m_hWnd));
-            write(member, group, tab == tabs->GetActiveTab(), place, visible);
+            // A tab the user closed is hidden in a bar that shows.
+            write(member, group, tab == tabs->GetActiveTab(), place,
+                  visible && (bar->IsAutoHideMode() || tabs->IsTabVisible(tab)));
         }
     }
     return CString(win32::Utf8ToUtf16(text).c_str());
@@ -235,6 +237,8 @@ BOOL CBCGPDockManager::ApplyLayoutText(const CString& text)
     std::map<UINT, CBCGPDockingControlBar*> leaders;
     std::map<UINT, CBCGPDockingControlBar*> activeTabs;
     std::set<UINT> autoHidden; // groups whose tabbed bar auto-hides
+    std::map<UINT, BOOL> groupShown; // a group's bar shows while one of its tabs does
+    std::vector<CBCGPDockingControlBar*> hiddenTabs;
     for (const PaneLine& line : lines)
     {
         CBCGPDockingControlBar* pane = FindBarByID(line.id);
@@ -292,7 +296,23 @@ BOOL CBCGPDockManager::ApplyLayoutText(const CString& text)
         }
         if (line.group && line.active)
             activeTabs[line.group] = pane;
+        if (line.group)
+        {
+            groupShown[line.group] = groupShown[line.group] || line.visible;
+            if (!line.visible)
+                hiddenTabs.push_back(pane);
+        }
     }
+    // Each tabbed bar shows while a tab of it does; its hidden tabs leave its strip.
+    for (const auto& [group, leader] : leaders)
+        if (CBCGPTabbedControlBar* bar = leader->GetParentTabbedBar(); bar && !autoHidden.count(group))
+        {
+            ShowPane(bar, groupShown[group]);
+            for (CBCGPDockingControlBar* pane : hiddenTabs)
+                if (pane->GetParentTabbedBar() == bar)
+                    if (CBCGPTabWnd* tabs = pane->GetParentTabWnd())
+                        tabs->ShowTab(tabs->GetTabByWnd(pane->m_hWnd), FALSE);
+        }
     for (const auto& [group, pane] : activeTabs)
         if (CBCGPTabWnd* tabs = pane->GetParentTabWnd())
             tabs->SetActiveTab(tabs->GetTabByWnd(pane->m_hWnd));

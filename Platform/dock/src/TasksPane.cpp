@@ -19,11 +19,6 @@ constexpr int kCaptionIndent = 10; // from the caption's left edge to its text
 constexpr int kLineScroll = CBCGPTasksPane::kTaskHeight;
 constexpr int kWheelDelta = 120;
 
-COLORREF Blend(COLORREF a, COLORREF b, int percentOfB)
-{
-    auto mix = [&](int x, int y) { return static_cast<BYTE>((x * (100 - percentOfB) + y * percentOfB) / 100); };
-    return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
-}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CBCGPTasksPane, CWnd)
@@ -267,7 +262,7 @@ CBCGPTasksPane::Hit CBCGPTasksPane::HitTest(CPoint point) const
 
 void CBCGPTasksPane::Draw(CDC& dc, const CRect& client)
 {
-    const COLORREF background = Blend(GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_ACTIVECAPTION), 15);
+    const COLORREF background = BlendColor(GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_ACTIVECAPTION), 15);
     dc.FillSolidRect(&client, background);
 
     LOGFONTW logFont{};

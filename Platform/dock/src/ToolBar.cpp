@@ -1,4 +1,5 @@
 #include "Platform/dock/ToolBar.h"
+#include "Platform/dock/VisualManager.h"
 
 #include "Platform/mfc/CmdTarget.h"
 #include "Platform/mfc/File.h"
@@ -568,3 +569,5 @@ void CBCGPToolbarButton::OnDraw(CDC* dc, const RECT& rect, HIMAGELIST images, BC
     dc->SetTextColor(manager->GetToolbarButtonTextColor(this, state));
     dc->DrawText(m_strText, &text, (centred ? DT_CENTER : DT_LEFT) | DT_VCENTER | DT_SINGLELINE);
 }
+
+BOOL CBCGPToolBar::IsCustomizeMode() { return CBCGPVisualManager::IsCustomizeMode(); }

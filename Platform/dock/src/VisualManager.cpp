@@ -33,14 +33,16 @@ std::set<HWND>& KitWindows()
 
 COLOR16 Channel(BYTE value) { return static_cast<COLOR16>(value << 8); }
 
-COLORREF Blend(COLORREF a, COLORREF b, int percentOfB)
+} // namespace
+
+BOOL CBCGPVisualManager::s_customizeMode = FALSE;
+
+COLORREF BlendColor(COLORREF a, COLORREF b, int percentOfB)
 {
     auto mix = [&](int x, int y) { return static_cast<BYTE>((x * (100 - percentOfB) + y * percentOfB) / 100); };
     return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
 }
-} // namespace
 
-BOOL CBCGPVisualManager::s_customizeMode = FALSE;
 
 COLORREF DarkenColor(COLORREF color, int percent)
 {
@@ -110,14 +112,14 @@ void CBCGPVisualManager::OnUpdateSystemColors()
     const COLORREF window = GetSysColor(COLOR_WINDOW);
     Colors c;
     c.barFace = face;
-    c.barGradientFirst = Blend(face, light, 50);
+    c.barGradientFirst = BlendColor(face, light, 50);
     c.barGradientSecond = face;
     c.statusBarFill = face;
     c.editFrame = shadow;
     c.taskText = GetSysColor(COLOR_WINDOWTEXT);
-    c.highlightFirst = Blend(window, highlight, 25);
-    c.highlightSecond = Blend(window, highlight, 40);
-    c.taskCaptionFirst = Blend(window, GetSysColor(COLOR_ACTIVECAPTION), 40);
+    c.highlightFirst = BlendColor(window, highlight, 25);
+    c.highlightSecond = BlendColor(window, highlight, 40);
+    c.taskCaptionFirst = BlendColor(window, GetSysColor(COLOR_ACTIVECAPTION), 40);
     c.taskCaptionSecond = c.taskCaptionFirst;
     c.taskGroupBorder = shadow;
     c.taskSpecialCaptionFirst = GetSysColor(COLOR_ACTIVECAPTION);
@@ -215,7 +217,7 @@ constexpr int kChevronHalf = 4; // half the width of the kit's fold chevron
 
 void CBCGPVisualManager::OnDrawTasksGroupCaption(CDC* dc, const CBCGPTasksGroupInfo& group, CRect rect)
 {
-    const COLORREF back = Blend(GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_ACTIVECAPTION), 40);
+    const COLORREF back = BlendColor(GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_ACTIVECAPTION), 40);
     dc->FillSolidRect(&rect, back);
     const COLORREF text = group.hot ? Or(group.hotColor, Or(group.textColor, GetSysColor(COLOR_HOTLIGHT)))
                                     : Or(group.textColor, GetSysColor(COLOR_WINDOWTEXT));

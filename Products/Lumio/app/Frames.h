@@ -521,6 +521,8 @@ public:
     HWND GetStatusBar() const;
     CLumioMenuAndModeBar* GetMenuBar() const { return menuBar.get(); }
     CLumioToolBar* GetLumioToolBar() const { return toolBar.get(); }
+    // The categories of the browser's catalog (the assign menu's source); null before the window.
+    const CCategoryTreeCtrl* GetCategoryTree() const { return categoryTree.get(); }
     CLumioStatusBar* GetLumioStatusBar() const { return statusBar.get(); }
     // The browser's own commands and their states (src/BrowserChrome.cpp):
     // the menu-and-mode bar (2149), the status bar (2151) and the main tool

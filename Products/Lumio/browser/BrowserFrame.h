@@ -27,6 +27,7 @@
 class CAnimateControl;
 class CLumioDockingControlBar;
 class CBrowserFileCommands;
+class CBrowserPopupMenus;
 
 class CBrowserFrame : public CBrowser
 {
@@ -268,6 +269,30 @@ public:
     // was kept already (or there is no workspace).
     BOOL SaveDefaultWorkspace();
     static constexpr UINT kTextDefaultWorkspace = 2386;
+    // ---- workspaces (src/BrowserWorkspaces.cpp) ----
+    // A workspace is the layout kept under the language's workspace key by
+    // name: the main tool bar's buttons, the shortcuts and the docking panes.
+    // Loading one that is not there leaves every bar as it is (FALSE). The
+    // window kit's base is the automatic workspace's again after each.
+    // SaveWorkspace tells the user with text 11144 when `tell`.
+    BOOL LoadWorkspace(const std::u16string& name);
+    BOOL SaveWorkspace(const std::u16string& name, BOOL tell);
+    // VIEW_RESET (2107, and 21781): the default workspace again, the
+    // calendar's first size forgotten, "LastWorkspaceName" the default's
+    // name; nothing while feature 26 is off.
+    void ResetWorkspace();
+    // 21782: the predefined workspace (text 21778), made the first time from
+    // the folders, the favourites behind them and the main tool bar.
+    void LoadPredefinedWorkspace();
+    // The workspace commands (2107, 21781, 21782, 34000-34999 the menu's
+    // workspaces by registry index); FALSE for other ids.
+    BOOL OnWorkspaceCommand(UINT id);
+    static std::u16string GetWorkspaceLanguage();
+    static constexpr UINT kResetCommand = 2107;
+    static constexpr UINT kResetAgainCommand = 21781;
+    static constexpr UINT kPredefinedWorkspaceCommand = 21782;
+    static constexpr UINT kTextPredefinedWorkspace = 21778;
+    static constexpr UINT kTextWorkspaceSaved = 11144;
     // ---- full screen and the maximised list ----
     // VIEW_FULLSCREEN (F11) switches full screen: no caption or border, every
     // bar and pane hidden, the window over its whole monitor; ESCAPE leaves
@@ -289,6 +314,11 @@ public:
     // The commands that rewrite the selected files (BrowserFileCommands.h).
     CCmdTarget* GetFrameCommands() override;
     CBrowserFileCommands* GetFileCommands() const { return fileCommands.get(); }
+    // The menus filled, trimmed or decorated as they open (BrowserPopupMenus.h):
+    // every popup the frame owns passes through it before its update handlers.
+    CBrowserPopupMenus* GetPopupMenus();
+    // HKCU "...\Lumio\120\<language>": its sub-keys are the language's workspaces.
+    static std::u16string GetWorkspaceKey();
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -337,6 +367,7 @@ private:
 
     std::vector<std::unique_ptr<CLumioDockingControlBar>> panes; // the table's order
     std::unique_ptr<CBrowserFileCommands> fileCommands;
+    std::unique_ptr<CBrowserPopupMenus> popupMenus;
     int active = 0;
     int taskContextTicks = 0;
     void PositionBusyAnimation();
@@ -347,6 +378,8 @@ private:
     BOOL OnLayoutCommand(UINT id);
     void SetFullScreen(BOOL on);
     void SetListMaximized(BOOL on);
+    // The window kit's base at the workspace of that name (120\<language>\<name>).
+    void PointWorkspaceAt(const std::u16string& name);
     mutable std::unique_ptr<CCmdTarget> layoutCommands;
     BOOL fullScreen = FALSE, wasZoomed = FALSE, listMaximized = FALSE;
     RECT rectBeforeFullScreen{};

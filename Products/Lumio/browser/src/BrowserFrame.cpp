@@ -1,4 +1,5 @@
 #include "Products/Lumio/browser/BrowserFileCommands.h"
+#include "Products/Lumio/browser/BrowserPopupMenus.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/BrowserStartup.h"
 
@@ -13,6 +14,7 @@
 #include "Common/plugins/PlugInManager.h"
 #include "Common/ui/DpiHelper.h"
 #include "Platform/dock/DockManager.h"
+#include "Platform/dock/PopupMenu.h"
 #include "Platform/dock/TabbedControlBar.h"
 #include "Platform/dock/ToolbarCustomize.h"
 #include "Platform/dock/Workspace.h"
@@ -1132,6 +1134,11 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // The update handlers set the items; a frame journal file (tests)
         // gets the states a user sees: "browser menu <id>[-][*] ...", '-'
         // greyed, '*' checked.
+        if (!HIWORD(lParam))
+        {
+            CBCGPPopupMenu popup(reinterpret_cast<HMENU>(wParam));
+            GetPopupMenus()->OnShowPopupMenu(&popup);
+        }
         const LRESULT result = CBrowser::WindowProc(message, wParam, lParam);
         // The category pane sets the states of its commands.
         if (CLumioDockingControlBar* categories = GetPane(kCategories); categories && categories->GetSafeHwnd())
@@ -1170,7 +1177,7 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_COMMAND:
-        if (HIWORD(wParam) <= 1 && OnLayoutCommand(LOWORD(wParam)))
+        if (HIWORD(wParam) <= 1 && (OnLayoutCommand(LOWORD(wParam)) || OnWorkspaceCommand(LOWORD(wParam))))
             return 0;
         if (HIWORD(wParam) <= 1 && (LOWORD(wParam) == kCycleFocusForward || LOWORD(wParam) == kCycleFocusBackward))
         {

@@ -1,0 +1,51 @@
+// The browse frame's menus as they open (CBrowserPopupMenus over what the
+// frame knows: its plug-ins, catalog, workspaces and switches).
+#include "Products/Lumio/browser/BrowserFrame.h"
+#include "Products/Lumio/browser/BrowserPopupMenus.h"
+
+#include "Common/plugins/PlugInManager.h"
+#include "Platform/win32/Files.h"
+#include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/LumioApp.h"
+
+#include <string>
+
+namespace
+{
+constexpr UINT kTextWorkspaceName = 2387;
+
+// The folder of the running program.
+std::u16string ProgramFolder()
+{
+    WCHAR path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::u16string folder(path, length);
+    const size_t slash = folder.find_last_of(u'/');
+    return slash == std::u16string::npos ? std::u16string() : folder.substr(0, slash);
+}
+} // namespace
+
+std::u16string CBrowserFrame::GetWorkspaceKey()
+{
+    return std::u16string(LUMIO_PRODUCT_KEY) + u"\\" + GetWorkspaceLanguage();
+}
+
+CBrowserPopupMenus* CBrowserFrame::GetPopupMenus()
+{
+    if (!popupMenus)
+        popupMenus = std::make_unique<CBrowserPopupMenus>(CBrowserPopupMenus::Options{
+            .plugIns = &GetPlugInManager(),
+            .programFolder = ProgramFolder(),
+            .workspaceKey = GetWorkspaceKey(),
+            .reservedWorkspaces = {LoadAppString(kTextDefaultWorkspace).GetString(),
+                                   LoadAppString(kTextWorkspaceName).GetString()},
+            .privateFoldersAllowed = [] { return PrivateFoldersAllowed(); },
+            .categories = GetCategoryTree(),
+            .isPlugInLoaded = [](const std::u16string& file, int kind) {
+                CPlugInManager& manager = GetPlugInManager();
+                return kind == PLUGIN_PANES ? manager.FindPanePlugIn(file.c_str()) != nullptr
+                                            : manager.FindCommandPlugIn(file.c_str()) != nullptr;
+            },
+        });
+    return popupMenus.get();
+}

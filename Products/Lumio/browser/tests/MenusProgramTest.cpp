@@ -1,0 +1,124 @@
+// The real Lumio12, started offscreen on a folder of pictures with a
+// registry and XDG folders of its own, its menus opened by the keyboard as a
+// user opens them: the Help menu lists the plug-ins installed beside the
+// program, one sub-menu per kind, each filled as it opens (rendered for a look).
+#include "Products/Lumio/app/tests/ShellTestSupport.h"
+
+#include "Platform/windows/InputHarness.h"
+#include "Platform/windows/RemoteWindows.h"
+
+namespace menus_program_test
+{
+using namespace shelltest;
+namespace input = win::test::input;
+
+const std::string kPicture = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/geodegrees_as_string.jpg";
+
+class MenusProgram : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        program = ProgramFolder("program");
+        LinkInstalledPlugIns(program);
+        fs::create_directories(Path("pics"));
+        fs::copy_file(kPicture, Path("pics/camera.jpg"));
+        Set("LUMIO_TEST_HOOKS", "1");
+    }
+    void TearDown() override
+    {
+        if (pid > 0)
+        {
+            const pid_t killer = Launch(program, {"/kill"});
+            EXPECT_EQ(Wait(killer), 0);
+            EXPECT_EQ(Wait(pid), 0);
+            EXPECT_EQ(CrashDetected(), 0u);
+        }
+        ShellTest::TearDown();
+    }
+    std::string Artifact(const std::string& name) const
+    {
+        fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
+        return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + name;
+    }
+    std::string JournalText() const
+    {
+        std::string all;
+        for (const std::string& line : FileJournal())
+            all += line + "\n";
+        return all;
+    }
+    // The last "browser menu" line whose first item is `first`.
+    std::string MenuLine(const std::string& first) const
+    {
+        std::string found;
+        for (const std::string& line : FileJournal())
+            if (line.rfind("browser menu " + first, 0) == 0)
+                found = line;
+        return found;
+    }
+    // Starts the program on the pictures; the list, once the panes show.
+    HWND Start()
+    {
+        pid = Launch(program, {Path("pics")});
+        EXPECT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr ||
+                                         !Running(pid); },
+                            kProcessHangGuardMs));
+        EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser panes 1997 2001 2002 2006") || !Running(pid); },
+                            kProcessHangGuardMs));
+        return window ? win::GetRemoteChildOfClass(window, u"VorGroupingList") : nullptr;
+    }
+    // The menus shown now.
+    std::vector<input::RemoteWindowInfo> ShownMenus() const
+    {
+        return input::ShownRemoteWindows(window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
+    }
+    // The menu shown other than `parent` (its open sub-menu), or null.
+    HWND SubMenuOf(HWND parent) const
+    {
+        for (const auto& menu : ShownMenus())
+            if (menu.hwnd != parent)
+                return menu.hwnd;
+        return nullptr;
+    }
+    std::string program;
+    pid_t pid = 0;
+    HWND window = nullptr;
+};
+
+TEST_F(MenusProgram, theHelpMenuListsThePlugInsInstalledBesideTheProgram)
+{
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(input::MouseClick(list, POINT{56, 48}));
+    ASSERT_TRUE(input::KeyClick(list, 'H', input::kAlt));
+    ASSERT_TRUE(WaitFor([&] { return ShownMenus().size() == 1; }, kHangGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return !MenuLine("2211").empty(); }, kHangGuardMs)) << JournalText();
+    const HWND help = ShownMenus().front().hwnd;
+    EXPECT_TRUE(win::RenderRemoteWindow(help, Artifact("menus-help.png")));
+
+    // The decoders: the standard plug-in and the raw one, by their descriptions.
+    ASSERT_TRUE(input::KeyClick(help, 'D'));
+    ASSERT_TRUE(WaitFor([&] { return !MenuLine("2679").empty(); }, kHangGuardMs)) << JournalText();
+    EXPECT_EQ(MenuLine("2679"), "browser menu 2679 2680");
+    ASSERT_TRUE(WaitFor([&] { return ShownMenus().size() == 2; }, kHangGuardMs));
+    EXPECT_TRUE(win::RenderRemoteWindow(SubMenuOf(help), Artifact("menus-help-decoders.png")));
+    // Escape goes back to the Help menu; the encoders offered for saving
+    // (the standard one: not the DNG encoder) and the archives (zip) follow.
+    ASSERT_TRUE(input::KeyClick(SubMenuOf(help), VK_ESCAPE));
+    ASSERT_TRUE(WaitFor([&] { return ShownMenus().size() == 1; }, kHangGuardMs));
+    ASSERT_TRUE(input::KeyClick(help, 'E'));
+    ASSERT_TRUE(WaitFor([&] { return !MenuLine("2711").empty(); }, kHangGuardMs)) << JournalText();
+    EXPECT_EQ(MenuLine("2711"), "browser menu 2711");
+    ASSERT_TRUE(WaitFor([&] { return ShownMenus().size() == 2; }, kHangGuardMs));
+    ASSERT_TRUE(input::KeyClick(SubMenuOf(help), VK_ESCAPE));
+    ASSERT_TRUE(WaitFor([&] { return ShownMenus().size() == 1; }, kHangGuardMs));
+    ASSERT_TRUE(input::KeyClick(help, 'R'));
+    ASSERT_TRUE(WaitFor([&] { return !MenuLine("2821").empty(); }, kHangGuardMs)) << JournalText();
+    EXPECT_EQ(MenuLine("2821"), "browser menu 2821");
+    ASSERT_TRUE(input::KeyClick(SubMenuOf(help), VK_ESCAPE));
+    ASSERT_TRUE(input::KeyClick(help, VK_ESCAPE));
+    ASSERT_TRUE(WaitFor([&] { return ShownMenus().empty(); }, kHangGuardMs));
+}
+} // namespace menus_program_test
