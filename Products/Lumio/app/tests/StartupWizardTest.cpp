@@ -814,7 +814,8 @@ TEST_F(StartupWizard, helpGettingStartedOpensTheWizardWhileTheFeatureIsOn)
         EXPECT_EQ(wizardsSeen, feature ? 1 : 0);
     }
     win::SetPopupMenuAnswerer(nullptr);
-    EXPECT_EQ(shownItems, (std::vector<int>{2, 2})) << "Contents and Getting Started";
+    EXPECT_EQ(shownItems, (std::vector<int>{4, 4}))
+        << "the place of the plug-in lists (the browse frame fills it), a separator, Contents and Getting Started";
     DestroyWindow(closer);
 }
 
