@@ -253,6 +253,11 @@ function(lumio_tests)
     LUMIO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" LUMIO_BINARY_DIR="${CMAKE_BINARY_DIR}"
     LUMIO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   lumio_readme_examples(${T_NAME}_tests)
+  # Every test's environment. OpenMP's threads (every program links libgomp;
+  # LibRaw develops on them) wait passively: tests run beside each other,
+  # and a spinning wait takes processor time from the rest (a third of the
+  # raw plug-in's tests' user time).
+  set(_environment "QT_QPA_PLATFORM=offscreen" "OMP_WAIT_POLICY=PASSIVE")
   # Test discovery flattens list values, so the extra variable (ENV, at
   # most one NAME=value) goes in as an environment modification.
   set(_extra "")
@@ -263,9 +268,15 @@ function(lumio_tests)
     math(EXPR _at "${_at} + 1")
     string(SUBSTRING "${T_ENV}" ${_at} -1 _value)
     set(_modification "${_name}=set:${_value}")
-    set(_extra ENVIRONMENT_MODIFICATION "${_modification}")
   endif()
   if(LUMIO_TESTS_PER_CASE)
+    # One ENVIRONMENT value survives discovery: the rest are modifications,
+    # of which it also keeps one (ENV's, else OpenMP's wait).
+    if(_modification)
+      set(_extra ENVIRONMENT_MODIFICATION "${_modification}")
+    else()
+      set(_extra ENVIRONMENT_MODIFICATION "OMP_WAIT_POLICY=set:PASSIVE")
+    endif()
     gtest_discover_tests(${T_NAME}_tests
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
@@ -275,6 +286,11 @@ function(lumio_tests)
                  TIMEOUT 600)
     return()
   endif()
+  # (One bracket argument each: list commands would not split after a "[".)
+  set(_environment_arguments "")
+  foreach(_variable IN LISTS _environment)
+    string(APPEND _environment_arguments " [==[${_variable}]==]")
+  endforeach()
   # One CTest test per suite (cmake/LumioTestSuites.cmake), listed when CTest
   # starts, anew whenever the program or this file is newer than the list.
   set(_suites "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_tests_suites.cmake")
@@ -289,7 +305,7 @@ elseif(NOT EXISTS \"\${_suites}\" OR \"\${_program}\" IS_NEWER_THAN \"\${_suites
        \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN \"\${_suites}\")
   include([==[${CMAKE_SOURCE_DIR}/cmake/LumioTestSuites.cmake]==])
   lumio_write_suite_tests(PROGRAM \"\${_program}\" OUTPUT \"\${_suites}\" LABEL [==[${T_NAME}]==]
-    DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen]==]
+    DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] ENVIRONMENT${_environment_arguments}
     MODIFICATION [==[${_modification}]==] TIMEOUT ${LUMIO_SUITE_TIMEOUT}
     PER_CASE ${T_PER_CASE})
 endif()

@@ -16,7 +16,7 @@
 # CTest's skip pattern would hide a failing case beside a skipped one.
 
 function(lumio_write_suite_tests)
-  cmake_parse_arguments(S "" "PROGRAM;OUTPUT;LABEL;DIRECTORY;ENVIRONMENT;MODIFICATION;TIMEOUT" "PER_CASE" ${ARGN})
+  cmake_parse_arguments(S "" "PROGRAM;OUTPUT;LABEL;DIRECTORY;MODIFICATION;TIMEOUT" "ENVIRONMENT;PER_CASE" ${ARGN})
   set(ENV{QT_QPA_PLATFORM} offscreen)
   execute_process(COMMAND "${S_PROGRAM}" --gtest_list_tests
                   WORKING_DIRECTORY "${S_DIRECTORY}"

@@ -28,6 +28,7 @@
 # build-times-<run>.steps ("user sys wall kind output" of every step).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root" # the presets are read from the working folder
 jobs=2 runs=1 tests=1 keep=0 steps=0
 while getopts "j:r:nku" opt; do
   case $opt in
