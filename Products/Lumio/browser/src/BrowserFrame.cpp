@@ -1168,7 +1168,6 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == kViewerAheadTimer)
         {
             KillTimer(hwnd, kViewerAheadTimer);
-        busy.reset();
             if (CLumioApp* app = GetLumioApp())
                 if (Viewer* viewer = app->GetViewer(this, /*create=*/TRUE))
                     Note(std::u16string(u"browser viewer ready") +

@@ -788,6 +788,9 @@ TEST_F(BrowserProgram, showsTheScanIndicatorWhileAScanReportsAndStopsItOnAClick)
     };
     const HWND statusBar = win::GetRemoteDlgItem(window, 0xE902);
     ASSERT_NE(statusBar, nullptr);
+    // The start-up's timers have run (the group's viewer made ahead): the
+    // indicator outlives them.
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser viewer ready"); }, kProcessHangGuardMs)) << JournalText();
     const HWND busy = win::GetRemoteDlgItem(statusBar, 101); // a child of the status bar
     ASSERT_NE(busy, nullptr);
     EXPECT_FALSE(shown(busy)) << "hidden until a scan reports";
