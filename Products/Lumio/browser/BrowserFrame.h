@@ -100,6 +100,18 @@ public:
     // first picture opened does not wait for it.
     static constexpr UINT_PTR kViewerAheadTimer = 15;
     static constexpr UINT kViewerAheadDelay = 300; // ms
+    // ---- the cut watch ----
+    // A cut hands the frame the text it put on the clipboard
+    // (SetStatusMessage, the cut text): the cut holds while the clipboard
+    // still offers that text, checked every second by timer 6; another text
+    // or none there, a paste, or a new cut (ClearStatusMessage with its flag
+    // set) ends it: the trees lose their cut looks, the timer stops and the
+    // text is forgotten.
+    static constexpr UINT_PTR kCutWatchTimer = 6;
+    static constexpr UINT kCutWatchPeriod = 1000; // ms
+    void SetStatusMessage(const CString& cutText) override;
+    void ClearStatusMessage(int endCut, DWORD ignored) override;
+    const std::u16string& GetCutClipboardText() const { return cutClipboardText; }
     // ---- the scan indicator ----
     // The busy indicator over the status bar's last pane (hidden, id 101):
     // the folder layer's progress (0x8006: position, total) starts it at 0 %
@@ -372,6 +384,9 @@ private:
     int taskContextTicks = 0;
     void PositionBusyAnimation();
     std::unique_ptr<CAnimateControl> busy;
+    std::u16string cutClipboardText;
+    // Timer 6: the cut ends when the clipboard's text is no longer the cut's.
+    void OnCutWatchTimer();
     BOOL scanInterrupted = FALSE;
     // The layout commands (src/BrowserLayoutCommands.cpp).
     class LayoutCommands;

@@ -69,9 +69,19 @@ BOOL CFolderTreeCtrl::CutOrCopy(bool cut)
     HWND owner = host && host->GetHostWindow() ? host->GetHostWindow() : GetSafeHwnd();
     if (!CCopyPaste::CutOrCopy(owner, entry, cut ? CCopyPaste::kEffectMove : CCopyPaste::kEffectCopy))
         return FALSE;
+    // A cut before this one ends (its looks in every tree).
     ClearCutMarks(nullptr);
+    if (host)
+        host->ClearStatusMessage(/*endCut=*/1, /*ignored=*/0);
     if (cut)
+    {
+        // The host watches the clipboard's text, the folder's path, to end
+        // this one.
         SetItemState(item, TVIS_CUT, TVIS_CUT);
+        const CWideString path = entry->GetPath(/*followShortcut=*/TRUE);
+        if (host && path.GetText())
+            host->SetStatusMessage(CString(path.GetText()));
+    }
     SelectDropTarget(nullptr);
     return TRUE;
 }

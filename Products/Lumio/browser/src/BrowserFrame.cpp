@@ -1165,6 +1165,11 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             ++taskContextTicks; // the task pane's contexts come with the task pane's groups
             return 0;
         }
+        if (wParam == kCutWatchTimer)
+        {
+            OnCutWatchTimer();
+            return 0;
+        }
         if (wParam == kViewerAheadTimer)
         {
             KillTimer(hwnd, kViewerAheadTimer);
@@ -1317,6 +1322,7 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             std::free(reinterpret_cast<void*>(pending.wParam));
         KillTimer(hwnd, kTaskContextTimer);
         KillTimer(hwnd, kViewerAheadTimer);
+        KillTimer(hwnd, kCutWatchTimer);
         // The panes go while the frame's window still exists.
         for (const auto& pane : panes)
             GetDockManager()->RemoveControlBar(pane.get());

@@ -219,6 +219,75 @@ TEST_F(FolderPaneProgram, showsTheFolderTreeBrowsesAClickedFolderAndMovesACutFol
     EXPECT_EQ(CrashDetected(), 0u);
 }
 
+// A folder cut in the pane (Ctrl+X) keeps its cut look while the clipboard
+// holds its path, a second's check after another; a picture copied in the
+// list instead (its menu's Copy) ends the cut at the next check: the look
+// goes.
+TEST_F(FolderPaneProgram, endsAFoldersCutLookOnceAPictureIsCopiedInstead)
+{
+    const pid_t pid = Launch(program, {pics});
+    const HWND window = Browser(pics, pid);
+    ASSERT_NE(window, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
+    const HWND pane = win::GetRemoteDlgItem(window, kFolderPane);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return (tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32")) != nullptr; },
+                        kProcessHangGuardMs));
+    LRESULT shown = 0;
+    ASSERT_TRUE(WaitFor([&] { return (shown = Next(0, TVGN_CARET)) != 0 && Row(shown) >= 0; }, kProcessHangGuardMs));
+    ASSERT_TRUE(input::MouseClick(tree, ButtonPoint(shown)));
+    std::vector<LRESULT> children;
+    ASSERT_TRUE(WaitFor([&] { return (children = Children(shown)).size() == 2 && Row(children[1]) >= 0; },
+                        kProcessHangGuardMs));
+    const LRESULT holiday = children[1];
+    const auto looksCut = [&] { return (SendMessageW(tree, TVM_GETITEMSTATE, holiday, TVIS_CUT) & TVIS_CUT) != 0; };
+    ASSERT_TRUE(input::MouseClick(tree, LabelPoint(holiday)));
+    ASSERT_NE(Browser(pics + "/Holiday", pid), nullptr) << JournalText();
+    EXPECT_FALSE(looksCut());
+
+    // The folder's icon as the pane draws it: the 16 pixels left of its label.
+    const auto icon = [&](const std::string& name) {
+        const std::string png = Artifact(name);
+        std::vector<COLORREF> pixels;
+        if (!win::RenderRemoteWindow(tree, png))
+            return pixels;
+        const win::test::Image image = win::test::LoadPng(png);
+        const int height = static_cast<int>(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
+        const POINT label = LabelPoint(holiday);
+        for (int y = label.y - height / 2 + 1; y < label.y + height / 2 - 1; ++y)
+            for (int x = label.x - 8 - 3 - 16; x < label.x - 8 - 3; ++x)
+                if (x >= 0 && y >= 0 && x < image.width && y < image.height)
+                    pixels.push_back(image.At(x, y));
+        return pixels;
+    };
+    const std::vector<COLORREF> plain = icon("folder-pane-before-cut.png");
+    ASSERT_FALSE(plain.empty());
+    ASSERT_TRUE(input::KeyClick(window, 'X', input::kControl));
+    ASSERT_TRUE(WaitFor(looksCut, kProcessHangGuardMs)) << JournalText();
+    // The cut look: the icon mixed with the highlight.
+    EXPECT_TRUE(WaitFor([&] { return icon("folder-pane-cut.png") != plain; }, kHangGuardMs));
+    // Checked and still held: the clipboard has the folder's path.
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser cut holds"); }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_TRUE(looksCut());
+
+    // The list's one picture copied instead.
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell, win::test::Button::Right));
+    const auto popup = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(popup.hwnd, nullptr);
+    ASSERT_TRUE(input::KeyClick(popup.hwnd, 'C')); // &Copy
+    EXPECT_TRUE(WaitFor([&] { return !looksCut(); }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_TRUE(FileJournalHas("browser cut ends")) << JournalText();
+    EXPECT_TRUE(WaitFor([&] { return icon("folder-pane-cut-ended.png") == plain; }, kHangGuardMs));
+    // Nothing moved.
+    EXPECT_TRUE(fs::exists(pics + "/Holiday/" + kPictures[2]));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 // File > Add to Favourites makes the folder chosen in the folder pane a
 // favourite under the name its dialog proposes ("<name>.desktop" in the favourites folder, which the
 // favourites pane shows as its one root); a click on the favourite there
