@@ -14,8 +14,9 @@
 // NM_CUSTOMDRAW (NMTVCUSTOMDRAW: pre-paint, item pre- and post-paint), edits
 // labels (TVM_EDITLABELW, TVN_BEGINLABELEDITW may refuse, TVN_ENDLABELEDITW
 // takes the text or, with pszText null, hears of the cancel), hears
-// TVN_BEGINDRAGW when the left button drags an item (unless
-// TVS_DISABLEDRAGDROP), and sorts children with its own comparison
+// TVN_BEGINDRAGW when the left button drags an item, TVN_BEGINRDRAGW when
+// the right one does (unless TVS_DISABLEDRAGDROP; a right drag's release
+// asks for no context menu), and sorts children with its own comparison
 // (TVM_SORTCHILDRENCB). TVE_COLLAPSERESET collapses and drops the children.
 //
 //     TVINSERTSTRUCTW ins{TVI_ROOT, TVI_LAST};
@@ -169,6 +170,7 @@ using LPTVHITTESTINFO = TVHITTESTINFO*;
 #define TVN_ITEMEXPANDINGW (TVN_FIRST - 54)
 #define TVN_ITEMEXPANDEDW (TVN_FIRST - 55)
 #define TVN_BEGINDRAGW (TVN_FIRST - 56)
+#define TVN_BEGINRDRAGW (TVN_FIRST - 57)
 #define TVN_DELETEITEMW (TVN_FIRST - 58)
 #define TVN_BEGINLABELEDITW (TVN_FIRST - 59)
 #define TVN_ENDLABELEDITW (TVN_FIRST - 60)

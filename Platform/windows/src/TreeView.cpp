@@ -19,6 +19,7 @@
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace win::controls
@@ -70,8 +71,10 @@ struct TreeState
     HWND edit = nullptr;   // the label editor while a label is edited
     Id editing = 0;
     bool ending = false;
-    Id pressed = 0; // a left press on an item that may become a drag
+    Id pressed = 0; // a press on an item that may become a drag
     POINT pressAt{0, 0};
+    bool pressedRight = false; // the press is the right button's
+    bool rightDragged = false; // its drag began: its release asks for no menu
     bool focused = false;
     bool barStale = true; // the vertical scroll bar is brought up to date before the next paint
     // The rows on show, kept until items, their order, expansion or heights
@@ -868,18 +871,20 @@ LRESULT OnClick(HWND hwnd, UINT msg, LPARAM lParam)
     if (auto* s = StatesOf<TreeState>().Find(hwnd))
         HitTest(hwnd, *s, hit);
     Id id = IdOf(hit.hItem);
-    if (msg == WM_RBUTTONDOWN)
-    {
-        NotifyCode(hwnd, NM_RCLICK);
-        return 0;
-    }
-    if (msg == WM_LBUTTONDOWN && id && (hit.flags & (TVHT_ONITEM | TVHT_ONITEMRIGHT)) &&
+    if ((msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN) && id && (hit.flags & (TVHT_ONITEM | TVHT_ONITEMRIGHT)) &&
         !(StyleOf(hwnd) & TVS_DISABLEDRAGDROP))
         if (auto* s = StatesOf<TreeState>().Find(hwnd))
         {
             s->pressed = id;
             s->pressAt = hit.pt;
+            s->pressedRight = msg == WM_RBUTTONDOWN;
+            s->rightDragged = false;
         }
+    if (msg == WM_RBUTTONDOWN)
+    {
+        NotifyCode(hwnd, NM_RCLICK);
+        return 0;
+    }
     if (id && (hit.flags & TVHT_ONITEMBUTTON))
         Expand(hwnd, id, TVE_TOGGLE, TVC_BYMOUSE);
     else if (id && (hit.flags & (TVHT_ONITEM | TVHT_ONITEMRIGHT)))
@@ -1152,10 +1157,11 @@ LRESULT OnSetImageList(HWND hwnd, TreeState& s, WPARAM which, HIMAGELIST images)
     return Exchange(which == TVSIL_STATE ? s.stateImages : s.images, images);
 }
 
-// A left drag of a pressed item beyond the drag distance: TVN_BEGINDRAGW.
+// A drag of a pressed item beyond the drag distance: TVN_BEGINDRAGW with
+// the left button, TVN_BEGINRDRAGW with the right.
 LRESULT TreeMouseMove(HWND hwnd, TreeState& s, WPARAM keys, LPARAM lParam)
 {
-    if (!s.pressed || !(keys & MK_LBUTTON))
+    if (!s.pressed || !(keys & (s.pressedRight ? MK_RBUTTON : MK_LBUTTON)))
     {
         s.pressed = 0;
         return 0;
@@ -1169,7 +1175,8 @@ LRESULT TreeMouseMove(HWND hwnd, TreeState& s, WPARAM keys, LPARAM lParam)
     if (!s.nodes.count(id))
         return 0;
     NMTREEVIEWW nm{};
-    nm.hdr = NotifyHeader(hwnd, TVN_BEGINDRAGW);
+    nm.hdr = NotifyHeader(hwnd, s.pressedRight ? TVN_BEGINRDRAGW : TVN_BEGINDRAGW);
+    s.rightDragged = s.pressedRight;
     nm.action = 0;
     FillItem(s, id, nm.itemNew);
     nm.ptDrag = s.pressAt;
@@ -1326,6 +1333,12 @@ LRESULT TreeMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TreeState
     case WM_KEYDOWN: return OnKeyDown(hwnd, *s, wParam);
     case WM_MOUSEMOVE: return TreeMouseMove(hwnd, *s, wParam, lParam);
     case WM_LBUTTONUP: s->pressed = 0; return 0;
+    case WM_RBUTTONUP:
+        // The end of a right drag is no click: no context menu.
+        s->pressed = 0;
+        if (std::exchange(s->rightDragged, false))
+            return 0;
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_MOUSEWHEEL: return OnMouseWheel(hwnd, *s, wParam);
     case WM_VSCROLL: return OnVScroll(hwnd, *s, wParam);
     case TVM_INSERTITEMW:

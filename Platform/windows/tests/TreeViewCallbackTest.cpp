@@ -392,33 +392,53 @@ TEST_F(ATreeViewParent, editsALabelAndKeepsTheTextOnlyWhenTheParentTakesIt)
 
 TEST_F(ATreeViewParent, announcesADragOfAnItemOnceThePointerHasMovedFarEnough)
 {
-    for (DWORD extra : {DWORD{0}, DWORD{TVS_DISABLEDRAGDROP}})
+    struct Case
     {
-        HWND tree = Tree(TVS_HASBUTTONS | extra);
+        win::test::Button button;
+        DWORD extra;
+        UINT code; // 0: no drag
+    };
+    const Case cases[] = {
+        {win::test::Button::Left, 0, TVN_BEGINDRAGW},
+        {win::test::Button::Left, TVS_DISABLEDRAGDROP, 0},
+        {win::test::Button::Right, 0, TVN_BEGINRDRAGW},
+        {win::test::Button::Right, TVS_DISABLEDRAGDROP, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.button)) + " " + std::to_string(c.extra));
+        HWND tree = Tree(TVS_HASBUTTONS | c.extra);
         InsertText(tree, TVI_ROOT, u"Still");
         HTREEITEM moved = InsertText(tree, TVI_ROOT, u"Dragged");
         std::vector<HTREEITEM> dragged;
+        std::vector<UINT> codes;
         POINT dragPoint{};
         answer = [&](NMHDR* hdr, LRESULT&) {
-            if (hdr->code != TVN_BEGINDRAGW)
+            if (hdr->code != TVN_BEGINDRAGW && hdr->code != TVN_BEGINRDRAGW)
                 return false;
             auto* nm = reinterpret_cast<NMTREEVIEWW*>(hdr);
             dragged.push_back(nm->itemNew.hItem);
+            codes.push_back(hdr->code);
             dragPoint = nm->ptDrag;
             return true;
         };
+        int menus = 0;
+        Reactions().push_back([&](HWND h, UINT msg, WPARAM, LPARAM, LRESULT&) {
+            menus += h == parent && msg == WM_CONTEXTMENU;
+            return false;
+        });
         const RECT label = ItemRect(tree, moved, TRUE);
         const POINT press{label.left + 4, (label.top + label.bottom) / 2};
-        MouseDown(ScreenPoint(tree, press.x, press.y));
+        MouseDown(ScreenPoint(tree, press.x, press.y), c.button);
         PumpUntilIdle();
         MouseMove(ScreenPoint(tree, press.x + 1, press.y));
         PumpUntilIdle();
         EXPECT_TRUE(dragged.empty()) << "within the drag distance";
         MouseMove(ScreenPoint(tree, press.x + GetSystemMetrics(SM_CXDRAG) + 6, press.y + 8));
         PumpUntilIdle();
-        MouseUp(ScreenPoint(tree, press.x + GetSystemMetrics(SM_CXDRAG) + 6, press.y + 8));
+        MouseUp(ScreenPoint(tree, press.x + GetSystemMetrics(SM_CXDRAG) + 6, press.y + 8), c.button);
         PumpUntilIdle();
-        if (extra)
+        if (!c.code)
         {
             EXPECT_TRUE(dragged.empty());
         }
@@ -426,10 +446,22 @@ TEST_F(ATreeViewParent, announcesADragOfAnItemOnceThePointerHasMovedFarEnough)
         {
             ASSERT_EQ(dragged.size(), 1u);
             EXPECT_EQ(dragged[0], moved);
+            EXPECT_EQ(codes[0], c.code);
             EXPECT_EQ(dragPoint.x, press.x);
             EXPECT_EQ(dragPoint.y, press.y);
         }
+        // A right button's release asks for the menu unless it ended a drag.
+        EXPECT_EQ(menus, c.button == win::test::Button::Right && !c.code ? 1 : 0);
+        if (c.button == win::test::Button::Right && c.code)
+        {
+            // The next right click, without a drag, asks again.
+            MouseDown(ScreenPoint(tree, press.x, press.y), c.button);
+            MouseUp(ScreenPoint(tree, press.x, press.y), c.button);
+            PumpUntilIdle();
+            EXPECT_EQ(menus, 1);
+        }
         answer = nullptr;
+        Reactions().pop_back();
         DestroyWindow(tree);
     }
 }

@@ -14,6 +14,7 @@
 
 #include "Common/items/SelectionProperties.h"
 #include "Common/foundation/Observer.h"
+#include "Products/Lumio/browse/DropMenu.h"
 #include "Products/Lumio/browse/EntryKeyMap.h"
 #include "Products/Lumio/browse/FileListControllerBase.h"
 
@@ -438,17 +439,9 @@ public:
     // cancel). The effect taken (NONE: nothing done). On an insertion place
     // the reordering follows when the drag ends (BeginDrag).
     int Drop(const win::DragData& data, DWORD keyState, POINT client, DWORD effect, DWORD allowed);
-    // The commands of the right-button drop's menu (408, its first submenu).
-    enum DropMenuCommand : UINT
-    {
-        kDropMenuSendTo = 2125,
-        kDropMenuView = 2126,
-        kDropMenuMove = 2127,
-        kDropMenuCopy = 2128,
-        kDropMenuLink = 2129,
-        kDropMenuCancel = 2130,
-    };
-    static constexpr UINT kDropMenu = 408;
+    // The commands of the right-button drop's menu (408, DropMenu.h).
+    using enum browse::DropMenuCommand;
+    static constexpr UINT kDropMenu = browse::kDropMenu;
     // The right-button drop's choice at the client point from `allowed`
     // (default: `effect`); NONE when cancelled or the menu is missing.
     int ChooseDropEffect(POINT client, DWORD effect, DWORD allowed);

@@ -105,7 +105,10 @@ public:
     void OnDragLeave();
     // Runs the drop through the file-operation engine (the host watching no
     // folders meanwhile); every frame hears what was made and what went.
-    // DROPEFFECT_NONE when refused, cancelled at the question or nothing done.
+    // A drag made with the right button first asks through menu 408
+    // (DropMenu.h), offering what the folder takes with any keys, the keys'
+    // own effect its default. DROPEFFECT_NONE when refused, cancelled at
+    // the menu or the question, or nothing done.
     DWORD OnDrop(const win::DragData& data, DWORD keyState, POINT client, DWORD effect, DWORD allowed);
     // The entry of the item under the client point; with highlight -1 only
     // that, else the item becomes (highlight set) or stops being the drop
@@ -127,17 +130,30 @@ protected:
     void BrowseSelection(int keepSelection);
     std::vector<HTREEITEM> ChosenItems();
 
+    // ---- what drops do here ----
+    // The effect a drop of the files on the folder item takes with these
+    // keys (one bit of `allowed`, NONE when refused).
+    virtual DWORD FolderTargetEffects(HTREEITEM item, const DirEntryRefCountPtr& target,
+                                      const std::vector<std::u16string>& files, DWORD keyState, DWORD allowed);
+    // The effects the right button's menu offers there: what the folder
+    // takes with any of the keys.
+    virtual DWORD OfferedEffects(HTREEITEM item, const DirEntryRefCountPtr& target,
+                                 const std::vector<std::u16string>& files, DWORD allowed);
+    // Carries the chosen effect out: the engine's request, the frames told.
+    virtual DWORD DropInto(const DirEntryRefCountPtr& target, const std::vector<std::u16string>& files, DWORD effect,
+                           HWND owner);
+    void AnnounceDrop(int kind, const DirEntryRefCountPtr& target, CFileOperation& request);
+
 private:
     BOOL CutOrCopy(bool cut);
     void OnSelectionChanged(NMTREEVIEWW* nm);
-    DWORD FolderTargetEffects(HTREEITEM item, const DirEntryRefCountPtr& target,
-                              const std::vector<std::u16string>& files, DWORD keyState, DWORD allowed);
     void RegisterAsDropTarget();
-    void AnnounceDrop(int kind, const DirEntryRefCountPtr& target, CFileOperation& request);
 
     HTREEITEM keyboardItem = nullptr;
     std::unique_ptr<win::DragTarget> dropTarget;
     HTREEITEM hoverItem = nullptr;
     DWORD lastDragKeys = 0;
     BOOL dragSourceActive = FALSE;
+    // The drag over the tree is made with the right button.
+    BOOL rightButtonDrag = FALSE;
 };

@@ -8,11 +8,9 @@
 #include "WideText.h"
 
 #include "Common/items/DirEntry.h"
-#include "Platform/mfc/WinApp.h"
 #include "Platform/windows/DragDrop.h"
-#include "Platform/windows/Menu.h"
-#include "Platform/windows/Resource.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
+#include "Products/Lumio/browse/DropMenu.h"
 #include "Products/Lumio/fileops/DropDataReader.h"
 
 #include <cstring>
@@ -168,39 +166,7 @@ int CFileListController::ChooseDropEffect(POINT client, DWORD effect, DWORD allo
 {
     if (!list || !list->GetSafeHwnd())
         return kDropNone;
-    HMENU menu = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kDropMenu));
-    if (!menu)
-        return kDropNone;
-    HMENU choices = GetSubMenu(menu, 0);
-    if (!choices)
-    {
-        DestroyMenu(menu);
-        return kDropNone;
-    }
-    // A drop here goes to a folder or an item, never to a program: no "send to".
-    DeleteMenu(choices, kDropMenuView, MF_BYCOMMAND);
-    DeleteMenu(choices, kDropMenuSendTo, MF_BYCOMMAND);
-    if (!(allowed & DROPEFFECT_MOVE))
-        DeleteMenu(choices, kDropMenuMove, MF_BYCOMMAND);
-    if (!(allowed & DROPEFFECT_COPY))
-        DeleteMenu(choices, kDropMenuCopy, MF_BYCOMMAND);
-    if (!(allowed & DROPEFFECT_LINK))
-        DeleteMenu(choices, kDropMenuLink, MF_BYCOMMAND);
-    const UINT defaultItem = effect == DROPEFFECT_COPY   ? kDropMenuCopy
-                             : effect == DROPEFFECT_MOVE ? kDropMenuMove
-                             : effect == DROPEFFECT_LINK ? kDropMenuLink
-                                                         : kDropMenuCancel;
-    SetMenuDefaultItem(choices, defaultItem, /*byPosition=*/FALSE);
     POINT screen = client;
     ::ClientToScreen(list->GetSafeHwnd(), &screen);
-    const UINT command = static_cast<UINT>(TrackPopupMenu(choices, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
-                                                          screen.x, screen.y, 0, list->GetSafeHwnd(), nullptr));
-    DestroyMenu(menu);
-    switch (command)
-    {
-    case kDropMenuCopy: return (allowed & DROPEFFECT_COPY) ? kDropCopy : kDropNone;
-    case kDropMenuMove: return (allowed & DROPEFFECT_MOVE) ? kDropMove : kDropNone;
-    case kDropMenuLink: return (allowed & DROPEFFECT_LINK) ? kDropLink : kDropNone;
-    default: return kDropNone; // cancel
-    }
+    return static_cast<int>(browse::ChooseDropMenuEffect(list->GetSafeHwnd(), screen, effect, allowed));
 }

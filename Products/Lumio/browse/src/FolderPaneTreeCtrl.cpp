@@ -436,6 +436,7 @@ BOOL CFolderTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, 
             *pResult = 0;
             return TRUE;
         case TVN_BEGINDRAGW:
+        case TVN_BEGINRDRAGW:
             BeginDrag(reinterpret_cast<NMTREEVIEWW*>(lParam)->itemNew.hItem);
             *pResult = 0;
             return TRUE;

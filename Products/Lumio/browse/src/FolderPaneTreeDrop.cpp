@@ -18,6 +18,7 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/TreeOptions.h"
 #include "Products/Lumio/browse/CopyPaste.h"
+#include "Products/Lumio/browse/DropMenu.h"
 #include "Products/Lumio/fileops/DirEntriesDataObject.h"
 #include "Products/Lumio/fileops/DropDataReader.h"
 #include "Products/Lumio/fileops/FileOperationEngine.h"
@@ -25,7 +26,8 @@
 
 #include <sys/stat.h>
 
-namespace
+// Named: the unity build puts other files' helpers beside these.
+namespace tree_drop
 {
 // The tree's answers to the drags over it.
 class TreeDropTarget : public win::DragTarget
@@ -86,7 +88,7 @@ constexpr UINT kRemovableDrive = 2;
 // The offline media root (entry kind 5) and the libraries root (14).
 constexpr int kOfflineRootKind = 5;
 constexpr int kLibrariesKind = 14;
-} // namespace
+} // namespace tree_drop
 
 CFolderTreeCtrl::~CFolderTreeCtrl() = default;
 
@@ -116,15 +118,16 @@ BOOL CFolderTreeCtrl::IsUnderShortcutRoot(HTREEITEM item)
 DWORD CFolderTreeCtrl::FolderTargetEffects(HTREEITEM item, const DirEntryRefCountPtr& target,
                                            const std::vector<std::u16string>& files, DWORD keyState, DWORD allowed)
 {
-    const std::u16string folder = PathOf(target);
+    const std::u16string folder = tree_drop::PathOf(target);
     if (folder.empty() || files.empty())
         return DROPEFFECT_NONE;
     const int kind = target->GetKind();
-    if (kind == kOfflineRootKind || target->IsOnOfflineMedia() || kind == kLibrariesKind || target->IsLibrary())
+    if (kind == tree_drop::kOfflineRootKind || target->IsOnOfflineMedia() || kind == tree_drop::kLibrariesKind ||
+        target->IsLibrary())
         return DROPEFFECT_NONE;
     const bool underComputer = kind == 2 || kind == 3 || target->IsUnderComputer() || target->IsUnderNetwork();
-    if (!target->IsArchiveFile() && target->GetDriveType() != kRemovableDrive && underComputer &&
-        IsClosedKind(kind))
+    if (!target->IsArchiveFile() && target->GetDriveType() != tree_drop::kRemovableDrive && underComputer &&
+        tree_drop::IsClosedKind(kind))
         return DROPEFFECT_NONE;
     if (!target->CanCreateFolders())
         return DROPEFFECT_NONE; // a folder that takes no files
@@ -146,19 +149,32 @@ DWORD CFolderTreeCtrl::FolderTargetEffects(HTREEITEM item, const DirEntryRefCoun
     if (shift)
         return allowed & DROPEFFECT_MOVE;
     // A move on the same volume, a copy across volumes, as the desktop does.
-    const dev_t device = DeviceOf(folder);
+    const dev_t device = tree_drop::DeviceOf(folder);
     bool sameVolume = device != 0;
     for (const std::u16string& file : files)
-        sameVolume = sameVolume && DeviceOf(file) == device;
+        sameVolume = sameVolume && tree_drop::DeviceOf(file) == device;
     const DWORD preferred = sameVolume ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
     if (allowed & preferred)
         return preferred;
     return allowed & ((allowed & DROPEFFECT_COPY) ? DROPEFFECT_COPY : DROPEFFECT_MOVE);
 }
 
+DWORD CFolderTreeCtrl::OfferedEffects(HTREEITEM item, const DirEntryRefCountPtr& target,
+                                      const std::vector<std::u16string>& files, DWORD allowed)
+{
+    DWORD offered = DROPEFFECT_NONE;
+    for (const DWORD keys : {DWORD{0}, DWORD{MK_CONTROL}, DWORD{MK_SHIFT}, DWORD{MK_CONTROL | MK_SHIFT}})
+        offered |= CFolderTreeCtrl::FolderTargetEffects(item, target, files, keys, allowed);
+    return offered;
+}
+
 DWORD CFolderTreeCtrl::OnDragOver(const win::DragData& data, DWORD keyState, POINT client, DWORD allowed)
 {
-    const std::vector<std::u16string> files = DraggedFiles(data);
+    // Which button drags: the one held alone (both: as it was).
+    const DWORD buttons = keyState & (MK_LBUTTON | MK_RBUTTON);
+    if (buttons == MK_RBUTTON || buttons == MK_LBUTTON)
+        rightButtonDrag = buttons == MK_RBUTTON;
+    const std::vector<std::u16string> files = tree_drop::DraggedFiles(data);
     UINT flags = 0;
     HTREEITEM item = HitTest(CPoint(client), &flags);
     if (!(flags & (TVHT_ONITEM | TVHT_ONITEMRIGHT | TVHT_ONITEMBUTTON | TVHT_ONITEMINDENT)))
@@ -196,6 +212,7 @@ void CFolderTreeCtrl::OnDragLeave()
     KillTimer(kTimerDragHover);
     hoverItem = nullptr;
     lastDragKeys = 0;
+    rightButtonDrag = FALSE;
     SelectDropTarget(nullptr);
 }
 
@@ -204,13 +221,17 @@ DWORD CFolderTreeCtrl::OnDrop(const win::DragData& data, DWORD keyState, POINT c
     KillTimer(kTimerDragHover);
     hoverItem = nullptr;
     lastDragKeys = 0;
+    const BOOL right = rightButtonDrag || (keyState & MK_RBUTTON) != 0;
+    rightButtonDrag = FALSE;
     UINT flags = 0;
     HTREEITEM item = HitTest(CPoint(client), &flags);
     const DirEntryRefCountPtr target = GetDropTargetEntry(client, /*highlight=*/-1);
-    SelectDropTarget(nullptr);
     CDataManager* dm = model ? model->GetDataManager() : nullptr;
     if (target.IsNull() || !dm)
+    {
+        SelectDropTarget(nullptr);
         return DROPEFFECT_NONE;
+    }
     // Virtual files are written now; the reader keeps them until the drop is done.
     CDropDataReader reader;
     reader.ReadDataObject(data);
@@ -219,8 +240,20 @@ DWORD CFolderTreeCtrl::OnDrop(const win::DragData& data, DWORD keyState, POINT c
     // The point must still take the files, with the effect its keys choose.
     if (!(flags & (TVHT_ONITEM | TVHT_ONITEMRIGHT | TVHT_ONITEMBUTTON | TVHT_ONITEMINDENT)) ||
         !target->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/TRUE, FALSE))
+    {
+        SelectDropTarget(nullptr);
         return DROPEFFECT_NONE;
-    effect = FolderTargetEffects(item, target, files, keyState, allowed);
+    }
+    effect = FolderTargetEffects(item, target, files, keyState & (MK_CONTROL | MK_SHIFT), allowed);
+    // The right button asks which, the folder highlighted meanwhile.
+    if (right)
+    {
+        const DWORD offered = OfferedEffects(item, target, files, allowed);
+        POINT screen = client;
+        ::ClientToScreen(GetSafeHwnd(), &screen);
+        effect = offered ? browse::ChooseDropMenuEffect(GetSafeHwnd(), screen, effect, offered) : DROPEFFECT_NONE;
+    }
+    SelectDropTarget(nullptr);
     if (effect == DROPEFFECT_NONE)
         return DROPEFFECT_NONE;
     HWND owner = host && host->GetHostWindow() ? host->GetHostWindow() : GetSafeHwnd();
@@ -236,6 +269,15 @@ DWORD CFolderTreeCtrl::OnDrop(const win::DragData& data, DWORD keyState, POINT c
                 IDOK)
             return DROPEFFECT_NONE;
     }
+    return DropInto(target, files, effect, owner);
+}
+
+DWORD CFolderTreeCtrl::DropInto(const DirEntryRefCountPtr& target, const std::vector<std::u16string>& files,
+                                DWORD effect, HWND owner)
+{
+    CDataManager* dm = model ? model->GetDataManager() : nullptr;
+    if (!dm)
+        return DROPEFFECT_NONE;
     CDirRefTable sources;
     for (const std::u16string& file : files)
         if (DirEntryRefCountPtr entry = dm->GetDirEntry(file.c_str()); !entry.IsNull())
@@ -250,7 +292,7 @@ DWORD CFolderTreeCtrl::OnDrop(const win::DragData& data, DWORD keyState, POINT c
     request.includeWritable = 1;
     request.host.owner = owner;
     request.SetEntries(sources);
-    const std::u16string folder = PathOf(target);
+    const std::u16string folder = tree_drop::PathOf(target);
     if (host)
         host->StopWatchingFolders();
     const int result = fileops::RunWithProgress(
@@ -282,7 +324,7 @@ void CFolderTreeCtrl::AnnounceDrop(int kind, const DirEntryRefCountPtr& target, 
         }
     // The new entries directly in the target folder (a copied folder's
     // contents come with it).
-    const std::u16string folder = PathOf(target);
+    const std::u16string folder = tree_drop::PathOf(target);
     CDirRefTable created;
     for (int i = 0; i < made.GetCount(); ++i)
     {
@@ -336,7 +378,7 @@ DWORD CFolderTreeCtrl::BeginDrag(HTREEITEM item)
 
 void CFolderTreeCtrl::RegisterAsDropTarget()
 {
-    dropTarget = std::make_unique<TreeDropTarget>(*this);
+    dropTarget = std::make_unique<tree_drop::TreeDropTarget>(*this);
     win::RegisterDragTarget(GetSafeHwnd(), dropTarget.get());
     // Folders may be dragged out of it.
     EnableDragDrop(TRUE);

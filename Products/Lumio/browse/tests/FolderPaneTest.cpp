@@ -21,6 +21,7 @@
 #include "Products/Lumio/app/TreeOptions.h"
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/CopyPaste.h"
+#include "Products/Lumio/browse/DropMenu.h"
 #include "Products/Lumio/browse/FolderPaneTreeCtrl.h"
 #include "Products/Lumio/browse/FolderTree.h"
 
@@ -666,5 +667,125 @@ TEST_F(FolderPane, aFolderDraggedInTheTreeAsksBeforeItMovesWhileTheOptionSaysSo)
         if (c.moved)
             EXPECT_TRUE(win::test::PumpUntil([&] { return Item(dragged) == nullptr; }));
     }
+}
+} // namespace FolderPaneTest_test
+namespace FolderPaneTest_test
+{
+// A drop made with the right button asks through menu 408 first: what the
+// folder takes (as the drag allows it), the keys' own effect its default,
+// the folder highlighted meanwhile; the choice is carried out on disc,
+// cancel leaves everything where it was.
+TEST_F(FolderPane, aRightButtonDropAsksWhichEffectAndDoesTheOneChosen)
+{
+    using browse::DropMenuCommand;
+    constexpr DWORD kAll = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+    struct Case
+    {
+        const char* into;
+        DWORD allowed;
+        UINT chosen;
+        std::vector<UINT> offered;
+        DWORD effect;
+        const char* made; // relative to `into`, empty: nothing
+        bool sourceStays;
+    };
+    const Case cases[] = {
+        {"Copies",
+         kAll,
+         browse::kDropMenuCopy,
+         {browse::kDropMenuMove, browse::kDropMenuCopy, browse::kDropMenuLink, browse::kDropMenuCancel},
+         DROPEFFECT_COPY,
+         "Photo.jpg",
+         true},
+        {"Links",
+         kAll,
+         browse::kDropMenuLink,
+         {browse::kDropMenuMove, browse::kDropMenuCopy, browse::kDropMenuLink, browse::kDropMenuCancel},
+         DROPEFFECT_LINK,
+         "Photo.desktop",
+         true},
+        {"Album",
+         DROPEFFECT_COPY | DROPEFFECT_MOVE,
+         browse::kDropMenuCancel,
+         {browse::kDropMenuMove, browse::kDropMenuCopy, browse::kDropMenuCancel},
+         DROPEFFECT_NONE,
+         "",
+         true},
+        {"Album",
+         DROPEFFECT_COPY | DROPEFFECT_MOVE,
+         0,
+         {browse::kDropMenuMove, browse::kDropMenuCopy, browse::kDropMenuCancel},
+         DROPEFFECT_NONE,
+         "",
+         true},
+        {"Album",
+         DROPEFFECT_COPY | DROPEFFECT_MOVE,
+         browse::kDropMenuMove,
+         {browse::kDropMenuMove, browse::kDropMenuCopy, browse::kDropMenuCancel},
+         DROPEFFECT_MOVE,
+         "Photo.jpg",
+         false},
+    };
+    for (const char* name : {"Copies", "Links", "Album"})
+        MakeFolder(name);
+    std::ofstream(folder.Path("Photo.jpg")) << "jpeg";
+    Show();
+    ASSERT_TRUE(WaitForItem("Copies") && WaitForItem("Links") && WaitForItem("Album"));
+    const win::DragData data{.files = {W(folder.Path("Photo.jpg"))}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.into) + " choosing " + std::to_string(c.chosen));
+        std::vector<UINT> offered;
+        UINT defaultCommand = 0;
+        HTREEITEM highlighted = nullptr;
+        const win::PopupMenuAnswerer previous = win::SetPopupMenuAnswerer(
+            [&](const win::PopupMenuRequest& request)
+            {
+                for (int i = 0; i < GetMenuItemCount(request.menu); ++i)
+                    if (const UINT id = GetMenuItemID(request.menu, i); id != 0 && id != MENU_ITEM_NONE)
+                    {
+                        offered.push_back(id);
+                        MENUITEMINFOW info{};
+                        info.cbSize = sizeof(info);
+                        info.fMask = MIIM_STATE;
+                        if (GetMenuItemInfoW(request.menu, static_cast<UINT>(i), /*byPosition=*/TRUE,
+                                             &info) &&
+                            (info.fState & MFS_DEFAULT))
+                            defaultCommand = id;
+                    }
+                highlighted = tree->GetDropHighlightItem();
+                return static_cast<int>(c.chosen);
+            });
+        const DWORD effect = win::test::DropDataFromDesktop(tree->GetSafeHwnd(), Middle(Item(c.into)), data,
+                                                            MK_RBUTTON, c.allowed);
+        win::SetPopupMenuAnswerer(previous);
+        EXPECT_EQ(offered, c.offered);
+        // Without keys a drop on the same volume moves.
+        EXPECT_EQ(defaultCommand, static_cast<UINT>(browse::kDropMenuMove));
+        EXPECT_EQ(highlighted, Item(c.into));
+        EXPECT_EQ(effect, c.effect);
+        EXPECT_EQ(tree->GetDropHighlightItem(), nullptr);
+        if (*c.made)
+            EXPECT_TRUE(fs::exists(folder.Path(std::string(c.into) + "/" + c.made)));
+        else
+            EXPECT_TRUE(fs::is_empty(folder.Path(c.into)));
+        EXPECT_EQ(fs::exists(folder.Path("Photo.jpg")), c.sourceStays);
+    }
+    // A drop with the left button asks nothing.
+    std::ofstream(folder.Path("Second.jpg")) << "jpeg";
+    bool asked = false;
+    const win::PopupMenuAnswerer previous = win::SetPopupMenuAnswerer(
+        [&](const win::PopupMenuRequest&)
+        {
+            asked = true;
+            return 0;
+        });
+    EXPECT_EQ(win::test::DropDataFromDesktop(tree->GetSafeHwnd(), Middle(Item("Copies")),
+                                             win::DragData{.files = {W(folder.Path("Second.jpg"))}},
+                                             MK_LBUTTON | MK_CONTROL, kAll),
+              DROPEFFECT_COPY);
+    win::SetPopupMenuAnswerer(previous);
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(fs::exists(folder.Path("Copies/Second.jpg")));
 }
 } // namespace FolderPaneTest_test

@@ -4,8 +4,9 @@
 // list show that folder, and a folder cut (Ctrl+X) and pasted (Ctrl+V) in
 // the pane moves on disc; the tree follows that move and a folder deleted in
 // the browser's list; a folder dragged onto another in the pane moves there
-// after the question the folder-tree options ask for, and one renamed in
-// the list is renamed in the pane.
+// after the question the folder-tree options ask for (with the right
+// button, after the drop's menu), and one renamed in the list is renamed in
+// the pane.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Platform/windows/InputHarness.h"
@@ -13,6 +14,8 @@
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/TreeView.h"
 #include "Products/Lumio/app/AppServices.h"
+
+#include <future>
 
 namespace folder_pane_program_test
 {
@@ -503,6 +506,51 @@ TEST_F(FolderPaneProgram, movesAFolderDraggedOntoAnotherAfterTheQuestion)
         kProcessHangGuardMs))
         << Children(shown).size() << " under pics, " << Children(children[0]).size() << " under Archive";
     EXPECT_TRUE(win::RenderRemoteWindow(pane, Artifact("folder-pane-program-dragged.png")));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+// A folder dragged with the right button onto another in the pane asks
+// through the drop's menu (408); Copy Here ("c") copies it there, pictures
+// and all, and leaves it where it was.
+TEST_F(FolderPaneProgram, copiesAFolderDroppedWithTheRightButtonFromTheDropMenu)
+{
+    const pid_t pid = Launch(program, {pics});
+    const HWND window = Browser(pics, pid);
+    ASSERT_NE(window, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
+    const HWND pane = win::GetRemoteDlgItem(window, kFolderPane);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return (tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32")) != nullptr; },
+                        kProcessHangGuardMs));
+    LRESULT shown = 0;
+    ASSERT_TRUE(WaitFor([&] { return (shown = Next(0, TVGN_CARET)) != 0 && Row(shown) >= 0; }, kProcessHangGuardMs));
+    ASSERT_TRUE(input::MouseClick(tree, ButtonPoint(shown)));
+    std::vector<LRESULT> children;
+    ASSERT_TRUE(WaitFor([&] { return (children = Children(shown)).size() == 2 && Row(children[1]) >= 0; },
+                        kProcessHangGuardMs));
+    auto menus = [&] {
+        return input::ShownRemoteWindows(window,
+                                         [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
+    };
+    // "Holiday" dragged onto "Archive"; the drag ends once the menu is answered.
+    const POINT from = LabelPoint(children[1]), to = LabelPoint(children[0]);
+    std::future<bool> dragged = std::async(std::launch::async, [&] {
+        return input::MouseDrag(tree, from, to, win::test::Button::Right, 8);
+    });
+    const bool menuShown = WaitFor([&] { return !menus().empty(); }, kProcessHangGuardMs);
+    EXPECT_TRUE(menuShown) << JournalText();
+    if (menuShown)
+    {
+        EXPECT_TRUE(win::RenderRemoteWindow(menus().back().hwnd, Artifact("folder-pane-drop-menu-408.png")));
+        EXPECT_TRUE(input::TypeKeys(menus().back().hwnd, u"c"));
+    }
+    ASSERT_TRUE(dragged.get());
+    const std::string copied = pics + "/Archive/Holiday/" + kPictures[2];
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(copied); }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_EQ(std::system(("cmp -s '" + std::string(kSamples) + kPictures[2] + "' '" + copied + "'").c_str()), 0);
+    EXPECT_TRUE(fs::exists(pics + "/Holiday/" + kPictures[2])) << "a copy leaves the folder";
+    // The tree shows the copy below "Archive".
+    EXPECT_TRUE(WaitFor([&] { return Children(children[0]).size() == 1; }, kProcessHangGuardMs));
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
