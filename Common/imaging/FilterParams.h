@@ -597,8 +597,16 @@ public:
 class CSaturationParams : public CFilterParams
 {
 public:
-    int value1 = 0;
+    int saturation = 0; // -100 grey, 0 unchanged, above 0 more saturated
     LUMIO_FILTER_PARAMS_CLONE(CSaturationParams)
+};
+
+class CColorCastParams : public CFilterParams
+{
+public:
+    int strength = 0;       // percent of the cast removed; no default
+    RGBQUAD castColor = {}; // the colour that should have been neutral; no default
+    LUMIO_FILTER_PARAMS_CLONE(CColorCastParams)
 };
 
 class CSpreadParams : public CFilterParams
@@ -632,7 +640,8 @@ public:
 class CChannelMixerParams : public CFilterParams
 {
 public:
-    int value1 = 30, value2 = 59, value3 = 11, value4 = 0;
+    int red = 30, blue = 11, green = 59; // weights, percent (may be negative or above 100)
+    int brightness = 0;                  // grey levels of an 8-bit picture
     LUMIO_FILTER_PARAMS_CLONE(CChannelMixerParams)
 };
 
@@ -672,10 +681,16 @@ public:
     LUMIO_FILTER_PARAMS_CLONE(CRGBParams)
 };
 
+// Tone curves as tables of the caller's, which outlive the run: 256 entries
+// for a 24-bit picture, 65,536 for a 64-bit one; entry i is the output for i.
 class CCurvesParams : public CFilterParams
 {
 public:
-    int value1 = 0, value2 = 0, value3 = 0, value4 = 0, value5 = 0;
+    const int* masterCurve = nullptr; // applied to all three channels
+    const int* redCurve = nullptr;
+    const int* greenCurve = nullptr;
+    const int* blueCurve = nullptr;
+    int showClipping = 0; // non-zero: clipped pixels show pure red (at the top) or green (at 0)
     LUMIO_FILTER_PARAMS_CLONE(CCurvesParams)
 };
 

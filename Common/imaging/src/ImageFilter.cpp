@@ -3,6 +3,7 @@
 #include "Common/imaging/AddNoise.h"
 #include "Common/imaging/AntialiasAroundCircle.h"
 #include "Common/imaging/Colorize.h"
+#include "Common/imaging/ColourFilters.h"
 #include "Common/imaging/Convolve.h"
 #include "Common/imaging/DistortionCorrection.h"
 #include "Common/imaging/DistortionEffects.h"
@@ -190,6 +191,10 @@ CImageFilter* CImageFilter::CreateFromTypeCode(int code)
         return new CRadialWaves;
     case 24:
         return new CShear;
+    case 26:
+        return new CChannelMixer;
+    case 29:
+        return new CSaturation;
     case 30:
         return new CAddNoise;
     case 31:

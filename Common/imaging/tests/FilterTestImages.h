@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -212,6 +213,120 @@ inline CDIBPtr LoadPhotograph(const TempFolder& folder, int width, int height)
     if (!ReadPpm(ppm, w, h, rgb) || w != width || h != height)
         return CDIBPtr();
     return FromTopDownRGB(w, h, rgb);
+}
+
+// ---- 8- and 16-bit photographs for the peer tests -------------------------------------------
+
+// A binary PPM of 8- or 16-bit samples (big-endian words), top row first,
+// three samples a pixel (red, green, blue).
+struct Ppm
+{
+    int width = 0, height = 0, maxValue = 0;
+    std::vector<int> samples;
+
+    int At(int x, int y, int c) const { return samples[(static_cast<size_t>(y) * width + x) * 3 + c]; }
+};
+
+inline bool ReadAnyPpm(const std::string& path, Ppm& ppm)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    bool ok = std::fgetc(f) == 'P' && std::fgetc(f) == '6' && PpmNumber(f, ppm.width) && PpmNumber(f, ppm.height) &&
+              PpmNumber(f, ppm.maxValue) && ppm.width > 0 && ppm.height > 0 && ppm.maxValue > 0;
+    const size_t n = ok ? static_cast<size_t>(ppm.width) * ppm.height * 3 : 0;
+    const int bytes = ppm.maxValue > 255 ? 2 : 1;
+    std::vector<unsigned char> raw(n * bytes);
+    ok = ok && std::fread(raw.data(), 1, raw.size(), f) == raw.size();
+    std::fclose(f);
+    if (!ok)
+        return false;
+    ppm.samples.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        ppm.samples[i] = bytes == 2 ? (raw[2 * i] << 8 | raw[2 * i + 1]) : raw[i];
+    return true;
+}
+
+inline bool WriteAnyPpm(const std::string& path, const Ppm& ppm)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    std::fprintf(f, "P6\n%d %d\n%d\n", ppm.width, ppm.height, ppm.maxValue);
+    for (int v : ppm.samples)
+    {
+        if (ppm.maxValue > 255)
+            std::fputc(v >> 8, f);
+        std::fputc(v & 0xFF, f);
+    }
+    return std::fclose(f) == 0;
+}
+
+// A 321 × 213 cut of a real photograph written to `path` and read back:
+// libjxl-testdata's flower in 8 bits, or with `wide` rawtran-doc's CR2
+// developed by dcraw_emu (half size, camera white balance) in 16 bits.
+inline bool PeerPhotograph(const TempFolder& folder, bool wide, const std::string& path, Ppm& ppm)
+{
+    std::string command;
+    if (wide)
+    {
+        const std::string raw = folder.File("developed.ppm");
+        command = "dcraw_emu -h -6 -w -Z " + raw + " /usr/share/doc/rawtran/IMG_5952.CR2 && vips crop " + raw + " " +
+                  path + " 600 400 321 213";
+    }
+    else
+    {
+        command = "/usr/bin/convert /usr/share/libjxl-testdata/jxl/flower/flower.png -crop 321x213+900+500 +repage "
+                  "-depth 8 " + path;
+    }
+    return RunPeer(command) == 0 && ReadAnyPpm(path, ppm);
+}
+
+// The PPM as a picture: 24-bit from 8-bit samples, 64-bit from 16-bit ones
+// (the spare word 0); with `grey` the green channel alone, as 8- or 16-bit grey.
+inline CDIBPtr FromPpm(const Ppm& ppm, bool grey = false)
+{
+    const bool wide = ppm.maxValue > 255;
+    const int bits = grey ? (wide ? 16 : 8) : (wide ? 64 : 24);
+    const int perPixel = grey ? 1 : (wide ? 4 : 3);
+    CDIBFactoryLock factory;
+    CDIBPtr picture = factory->GetDIB(ppm.width, ppm.height, bits, 0, nullptr, nullptr, grey && wide);
+    if (picture.IsNull())
+        return picture;
+    for (int y = 0; y < ppm.height; ++y)
+    {
+        BYTE* row = picture->GetScanLine(ppm.height - 1 - y);
+        for (int x = 0; x < ppm.width; ++x)
+        {
+            // Storage order: bytes blue, green, red; words red, green, blue, spare.
+            const int pixel[4] = {wide ? ppm.At(x, y, 0) : ppm.At(x, y, 2), ppm.At(x, y, 1),
+                                  wide ? ppm.At(x, y, 2) : ppm.At(x, y, 0), 0};
+            for (int c = 0; c < perPixel; ++c)
+            {
+                const int v = grey ? ppm.At(x, y, 1) : pixel[c];
+                const size_t i = static_cast<size_t>(x) * perPixel + c;
+                if (wide)
+                    reinterpret_cast<std::uint16_t*>(row)[i] = static_cast<std::uint16_t>(v);
+                else
+                    row[i] = static_cast<BYTE>(v);
+            }
+        }
+    }
+    return picture;
+}
+
+// Channel c (0 red, 1 green, 2 blue) at (x, top row y) of an 8- or 16-bit grey,
+// 24-bit or 64-bit picture; a grey picture answers its one sample for each.
+inline int SampleAt(const CDIBPtr& picture, int x, int y, int c)
+{
+    const BYTE* row = picture->GetScanLine(picture->GetHeight() - 1 - y);
+    switch (picture->GetBitCount())
+    {
+    case 8: return row[x];
+    case 16: return reinterpret_cast<const std::uint16_t*>(row)[x];
+    case 24: return row[3 * x + 2 - c];
+    default: return reinterpret_cast<const std::uint16_t*>(row)[4 * x + c];
+    }
 }
 
 } // namespace testimages

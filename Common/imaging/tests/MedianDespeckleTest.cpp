@@ -20,9 +20,6 @@ namespace mediandespeckletest
 {
 using namespace testimages;
 
-constexpr const char* kFlower = "/usr/share/libjxl-testdata/jxl/flower/flower.png";
-constexpr const char* kCameraRaw = "/usr/share/doc/rawtran/IMG_5952.CR2";
-
 // The four layouts the filters take, as (bits, grey16) for the factory.
 struct Layout
 {
@@ -336,121 +333,15 @@ TEST(Despeckle, reportsItsPassesAndStopsWhenTold)
 
 // ---- real photographs against the peers -------------------------------------------------------
 
-// A binary PPM of 8- or 16-bit samples (big-endian words), top row first.
-struct Ppm
-{
-    int width = 0, height = 0, maxValue = 0;
-    std::vector<int> samples;
-};
-
-bool ReadAnyPpm(const std::string& path, Ppm& ppm)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    char magic[3] = {};
-    bool ok = std::fread(magic, 1, 2, f) == 2 && magic[0] == 'P' && magic[1] == '6' && PpmNumber(f, ppm.width) &&
-              PpmNumber(f, ppm.height) && PpmNumber(f, ppm.maxValue);
-    const size_t n = static_cast<size_t>(ppm.width) * ppm.height * 3;
-    const int bytes = ppm.maxValue > 255 ? 2 : 1;
-    std::vector<unsigned char> raw(n * bytes);
-    ok = ok && std::fread(raw.data(), 1, raw.size(), f) == raw.size();
-    std::fclose(f);
-    if (!ok)
-        return false;
-    ppm.samples.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        ppm.samples[i] = bytes == 2 ? (raw[2 * i] << 8 | raw[2 * i + 1]) : raw[i];
-    return true;
-}
-
-bool WriteAnyPpm(const std::string& path, const Ppm& ppm)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    std::fprintf(f, "P6\n%d %d\n%d\n", ppm.width, ppm.height, ppm.maxValue);
-    for (int v : ppm.samples)
-    {
-        if (ppm.maxValue > 255)
-            std::fputc(v >> 8, f);
-        std::fputc(v & 0xFF, f);
-    }
-    return std::fclose(f) == 0;
-}
-
-// A colour picture (24-bit from an 8-bit PPM, 64-bit from a 16-bit one) or,
-// with `grey`, the green channel alone (8- or 16-bit grey).
-CDIBPtr FromPpm(const Ppm& ppm, bool grey)
-{
-    const bool wide = ppm.maxValue > 255;
-    const Layout& l = grey ? kLayouts[wide ? 1 : 0] : kLayouts[wide ? 3 : 2];
-    CDIBFactoryLock factory;
-    CDIBPtr picture = factory->GetDIB(ppm.width, ppm.height, l.bits, 0, nullptr, nullptr, l.grey16);
-    for (int y = 0; y < ppm.height; ++y)
-    {
-        BYTE* row = picture->GetScanLine(ppm.height - 1 - y);
-        for (int x = 0; x < ppm.width; ++x)
-        {
-            const int* rgb = &ppm.samples[(static_cast<size_t>(y) * ppm.width + x) * 3];
-            // Storage order: bytes blue, green, red; words red, green, blue, spare.
-            const int pixel[4] = {wide ? rgb[0] : rgb[2], rgb[1], wide ? rgb[2] : rgb[0], 0};
-            for (int c = 0; c < l.perPixel; ++c)
-            {
-                const int v = grey ? rgb[1] : pixel[c];
-                const size_t i = static_cast<size_t>(x) * l.perPixel + c;
-                if (wide)
-                    reinterpret_cast<std::uint16_t*>(row)[i] = static_cast<std::uint16_t>(v);
-                else
-                    row[i] = static_cast<BYTE>(v);
-            }
-        }
-    }
-    return picture;
-}
-
-// The sample of channel `c` (red, green, blue) of the picture at (x, top row y).
-int ColourAt(const CDIBPtr& picture, bool grey, int x, int y, int c)
-{
-    const int format = picture->GetPixelFormat();
-    const bool wide = format == PF_GREY16 || format == PF_RGB48;
-    const Layout& l = grey ? kLayouts[wide ? 1 : 0] : kLayouts[wide ? 3 : 2];
-    const int storageChannel = grey ? 0 : (wide ? c : 2 - c);
-    return Sample(l, picture, x, picture->GetHeight() - 1 - y, storageChannel);
-}
-
 // The picture's samples that differ from the PPM's, one-pixel border left out.
 int InteriorDifferences(const CDIBPtr& picture, bool grey, const Ppm& peer)
 {
     int differ = 0;
     for (int y = 1; y < peer.height - 1; ++y)
         for (int x = 1; x < peer.width - 1; ++x)
-            for (int c = 0; c < 3; ++c)
-            {
-                if (grey && c != 1)
-                    continue;
-                const int theirs = peer.samples[(static_cast<size_t>(y) * peer.width + x) * 3 + c];
-                differ += ColourAt(picture, grey, x, y, c) != theirs;
-            }
+            for (int c = grey ? 1 : 0; c < (grey ? 2 : 3); ++c)
+                differ += SampleAt(picture, x, y, c) != peer.At(x, y, c);
     return differ;
-}
-
-// A crop of the flower (8 bits) or of the developed raw (16 bits), as a PPM in the folder.
-bool MakePeerInput(const TempFolder& folder, bool wide, Ppm& ppm)
-{
-    const std::string crop = folder.File(wide ? "crop16.ppm" : "crop8.ppm");
-    std::string command;
-    if (wide)
-    {
-        const std::string raw = folder.File("raw.ppm");
-        command = "dcraw_emu -h -6 -w -Z " + raw + " " + kCameraRaw + " && vips crop " + raw + " " + crop +
-                  " 600 400 321 213";
-    }
-    else
-    {
-        command = std::string("/usr/bin/convert ") + kFlower + " -crop 321x213+900+500 +repage -depth 8 " + crop;
-    }
-    return RunPeer(command) == 0 && ReadAnyPpm(crop, ppm);
 }
 
 TEST(TheMedian, equalsLibvipsAndImageMagickOnRealPhotographs)
@@ -459,9 +350,9 @@ TEST(TheMedian, equalsLibvipsAndImageMagickOnRealPhotographs)
     for (bool wide : {false, true})
     {
         Ppm input;
-        ASSERT_TRUE(MakePeerInput(folder, wide, input)) << (wide ? "dcraw_emu, vips crop" : "convert");
-        ASSERT_EQ(input.maxValue, wide ? 65535 : 255);
         const std::string in = folder.File(wide ? "crop16.ppm" : "crop8.ppm");
+        ASSERT_TRUE(PeerPhotograph(folder, wide, in, input)) << (wide ? "dcraw_emu, vips crop" : "convert");
+        ASSERT_EQ(input.maxValue, wide ? 65535 : 255);
         const std::string vips = folder.File("vips.ppm"), magick = folder.File("magick.ppm");
         ASSERT_EQ(RunPeer("vips rank " + in + " " + vips + " 3 3 4"), 0);
         ASSERT_EQ(RunPeer("/usr/bin/convert " + in + " -statistic Median 3x3 " + magick), 0);
@@ -486,7 +377,7 @@ TEST(Despeckle, comesCloseToImageMagickOnAnImpulseNoisedPhotograph)
 {
     TempFolder folder;
     Ppm clean;
-    ASSERT_TRUE(MakePeerInput(folder, /*wide=*/false, clean));
+    ASSERT_TRUE(PeerPhotograph(folder, /*wide=*/false, folder.File("clean.ppm"), clean));
     // Salt and pepper on one sample in fifty, the same every run.
     Ppm noisy = clean;
     std::mt19937 random(5952);
@@ -507,16 +398,14 @@ TEST(Despeckle, comesCloseToImageMagickOnAnImpulseNoisedPhotograph)
             for (int x = 0; x < peer.width; ++x)
                 for (int c = 0; c < 3; ++c)
                 {
-                    const double d = sampleAt(x, y, c) - peer.samples[(static_cast<size_t>(y) * peer.width + x) * 3 + c];
+                    const double d = sampleAt(x, y, c) - peer.At(x, y, c);
                     sum += d * d;
                 }
         const double mse = sum / (3.0 * peer.width * peer.height);
         return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
     };
-    const double toOurs = psnr([&](int x, int y, int c) { return ColourAt(ours, false, x, y, c); });
-    const double toNoisy = psnr([&](int x, int y, int c) {
-        return noisy.samples[(static_cast<size_t>(y) * noisy.width + x) * 3 + c];
-    });
+    const double toOurs = psnr([&](int x, int y, int c) { return SampleAt(ours, x, y, c); });
+    const double toNoisy = psnr([&](int x, int y, int c) { return noisy.At(x, y, c); });
     EXPECT_GE(toOurs, 40.0);
     // Ours moved the noised picture the peer's way (its hulls answer a neighbour one
     // level higher where the peer's wait for two, so the two do not meet exactly).
