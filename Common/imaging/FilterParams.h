@@ -73,9 +73,21 @@ struct ConvolutionKernel
     int preset = 0;
 };
 
-// Fills `kernel` with built-in preset 0 ("Blur 3X3"), 3 ("Edge Detect 3x3")
-// or 8 ("Sobel North 3x3"), the presets the records load; false for others.
-bool LoadBuiltInKernelPreset(int preset, ConvolutionKernel* kernel);
+// The built-in kernels: blur, edge detection, Sobel directions, Laplacian,
+// smoothing, high pass, Gauss, outline, crosshatch, emboss, tint and relief.
+constexpr int kKernelPresetCount = 33;
+
+// Fills `kernel` with preset `index` (0 "Blur 3X3" ... 32 "Relief 3x3"), its
+// name the language library's text (8101-8133) where there is one; 1, or 0
+// with the record unchanged for another index.
+int IP_SetKernelPreset(ConvolutionKernel* kernel, int index);
+// "name,size,the size × size weights,divisor,bias" into `text` of `capacity`
+// characters; 1, or 0 when it does not fit.
+int IP_KernelToText(const ConvolutionKernel& kernel, WCHAR* text, int capacity);
+// A text of IP_KernelToText's form back into the record, its preset index
+// kept and its name cut to 259 characters; 0 with the record unchanged when
+// the size is outside 1-7 or a part is missing or not a number.
+int IP_TextToKernel(const WCHAR* text, ConvolutionKernel* kernel);
 
 // ---- records without values of their own ---------------------------------------------
 

@@ -9,20 +9,6 @@ bool SameBits(double a, double b)
 {
     return std::memcmp(&a, &b, sizeof(double)) == 0;
 }
-
-struct BuiltInKernel
-{
-    int preset;
-    const char* name;
-    int weights[9];
-};
-
-// The built-in 3 × 3 presets the parameter records load (size 3, divisor 1, offset 0).
-const BuiltInKernel kBuiltInKernels[] = {
-    {0, "Blur 3X3", {1, 1, 1, 1, 1, 1, 1, 1, 1}},
-    {3, "Edge Detect 3x3", {-1, -1, -1, -1, 8, -1, -1, -1, -1}},
-    {8, "Sobel North 3x3", {-1, -2, -1, 0, 0, 0, 1, 2, 1}},
-};
 } // namespace
 
 bool CFilterParams::IsEqual(const CFilterParams* other) const
@@ -36,39 +22,20 @@ bool CFilterParams::IsEqual(const CFilterParams* other) const
            extra1 == other->extra1 && extra2 == other->extra2;
 }
 
-bool LoadBuiltInKernelPreset(int preset, ConvolutionKernel* kernel)
-{
-    for (const BuiltInKernel& k : kBuiltInKernels)
-    {
-        if (k.preset != preset)
-            continue;
-        *kernel = ConvolutionKernel{};
-        for (size_t i = 0; k.name[i] && i + 1 < std::size(kernel->name); ++i)
-            kernel->name[i] = static_cast<WCHAR>(k.name[i]);
-        std::memcpy(kernel->kernel, k.weights, sizeof(k.weights));
-        kernel->size = 3;
-        kernel->divisor = 1;
-        kernel->offset = 0;
-        kernel->preset = preset;
-        return true;
-    }
-    return false;
-}
-
 CFurryEdgesParams::CFurryEdgesParams()
 {
-    LoadBuiltInKernelPreset(8, &kernel);
+    IP_SetKernelPreset(&kernel, 8);
 }
 
 CColoredEdgesParams::CColoredEdgesParams()
 {
-    LoadBuiltInKernelPreset(8, &edgeKernel);
-    LoadBuiltInKernelPreset(0, &blurKernel);
+    IP_SetKernelPreset(&edgeKernel, 8);
+    IP_SetKernelPreset(&blurKernel, 0);
 }
 
 CWindParams::CWindParams()
 {
-    LoadBuiltInKernelPreset(3, &kernel);
+    IP_SetKernelPreset(&kernel, 3);
 }
 
 CConvolveParams::CConvolveParams(const CConvolveParams& other) : CFilterParams(other)

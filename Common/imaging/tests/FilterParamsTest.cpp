@@ -235,7 +235,10 @@ TEST(AFilterRecord, carriesTheDefaultsOfItsClass)
         EXPECT_EQ(c.kernel->kernel[0], c.first);
     }
     ConvolutionKernel unknown;
-    EXPECT_FALSE(LoadBuiltInKernelPreset(5, &unknown));
+    unknown.size = 5;
+    EXPECT_EQ(IP_SetKernelPreset(&unknown, kKernelPresetCount), 0);
+    EXPECT_EQ(IP_SetKernelPreset(&unknown, -1), 0);
+    EXPECT_EQ(unknown.size, 5) << "an unknown preset leaves the record as it was";
 }
 
 TEST(AConvolveRecord, clonesItsOwnKernelAsItsOwn)
