@@ -660,7 +660,7 @@ public:
 class CDiffuseGlowParams : public CFilterParams
 {
 public:
-    int value1 = 15;
+    int glowAmount = 15; // percent of a fifth of the picture's smaller side: the blur's radius
     LUMIO_FILTER_PARAMS_CLONE(CDiffuseGlowParams)
 };
 
