@@ -28,6 +28,8 @@ class CAnimateControl;
 class CLumioDockingControlBar;
 class CBrowserFileCommands;
 class CBrowserPopupMenus;
+class CBrowserOpenCommands;
+class CPhotoEditorList;
 
 class CBrowserFrame : public CBrowser
 {
@@ -331,6 +333,10 @@ public:
     CBrowserPopupMenus* GetPopupMenus();
     // HKCU "...\Lumio\120\<language>": its sub-keys are the language's workspaces.
     static std::u16string GetWorkspaceKey();
+    // The commands that open the selection (BrowserOpenCommands.h).
+    CBrowserOpenCommands* GetOpenCommands() const { return openCommands.get(); }
+    // The external editors, loaded from the user's registry as the frame is made.
+    CPhotoEditorList* GetEditors() override { return editors.get(); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -380,6 +386,8 @@ private:
     std::vector<std::unique_ptr<CLumioDockingControlBar>> panes; // the table's order
     std::unique_ptr<CBrowserFileCommands> fileCommands;
     std::unique_ptr<CBrowserPopupMenus> popupMenus;
+    std::unique_ptr<CPhotoEditorList> editors;
+    std::unique_ptr<CBrowserOpenCommands> openCommands; // then fileCommands
     int active = 0;
     int taskContextTicks = 0;
     void PositionBusyAnimation();

@@ -1,5 +1,7 @@
 #include "Products/Lumio/browser/BrowserFileCommands.h"
 #include "Products/Lumio/browser/BrowserPopupMenus.h"
+#include "Products/Lumio/browser/BrowserOpenCommands.h"
+#include "Products/Lumio/app/PhotoEditorList.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/BrowserStartup.h"
 
@@ -130,11 +132,15 @@ BOOL CBrowserFrame::PaneOffered(UINT id)
 }
 
 CBrowserFrame::CBrowserFrame(COptions* options)
-    : CBrowser(options), fileCommands(std::make_unique<CBrowserFileCommands>(*this))
+    : CBrowser(options), fileCommands(std::make_unique<CBrowserFileCommands>(*this)),
+      editors(std::make_unique<CPhotoEditorList>())
 {
+    editors->Load(kPhotoEditorsKey);
+    openCommands = std::make_unique<CBrowserOpenCommands>(
+        BrowserOpenCommandsOptions{.browser = this, .next = fileCommands.get(), .editors = editors.get()});
 }
 
-CCmdTarget* CBrowserFrame::GetFrameCommands() { return fileCommands.get(); }
+CCmdTarget* CBrowserFrame::GetFrameCommands() { return openCommands.get(); }
 
 CBrowserFrame::~CBrowserFrame()
 {

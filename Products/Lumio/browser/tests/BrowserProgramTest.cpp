@@ -925,4 +925,46 @@ TEST_F(BrowserProgram, goesFullScreenOnTheSecondScreenAndBackWithF11AndEscape)
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
+
+// The maker's file-list editor set as the user's default editor: Select All
+// and File > Open in Editor hand it "/FileList" and a list of the three
+// pictures (a stand-in editor writes down how it was started).
+TEST_F(BrowserProgram, handsTheSelectionToTheDefaultEditorFromTheFileMenu)
+{
+    const std::string folder = root + "/Lumio Studio 4", editor = folder + "/LumioStudio";
+    fs::create_directories(folder);
+    fs::copy_file(LUMIO_RECORDING_EDITOR_400, editor);
+    fs::permissions(editor, fs::perms::owner_all);
+    SetText(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio\\120\\Editors", u"Studio", W(editor));
+    SetText(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio\\120\\Editors", u"", u"Studio");
+    const std::string record = root + "/editor-starts.txt";
+    Set("LUMIO_EDITOR_RECORD", record);
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    ASSERT_TRUE(input::KeyClick(list, 'F', input::kAlt));
+    ASSERT_TRUE(input::KeyClick(list, u'E'));
+    std::string line;
+    EXPECT_TRUE(WaitFor([&] {
+        std::ifstream in(record, std::ios::binary);
+        return static_cast<bool>(std::getline(in, line));
+    }, kProcessHangGuardMs)) << JournalText();
+    const size_t first = line.find('\x1f'), second = line.find('\x1f', first + 1);
+    ASSERT_NE(second, std::string::npos) << line;
+    EXPECT_EQ(line.substr(0, first), Path("pics"));
+    EXPECT_EQ(line.substr(first + 1, second - first - 1), "/FileList");
+    std::ifstream listed(line.substr(second + 1), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(listed)), {});
+    std::string expected;
+    for (const char* picture : kPictures)
+        expected += Path("pics/") + picture + "\r\n";
+    EXPECT_EQ(bytes, expected);
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
 } // namespace browser_program_test

@@ -1,0 +1,509 @@
+// Opening what the user picked in the browse mode's frame, in this process,
+// offscreen, on folders of camera JPEGs: View (2137) hands the viewer the
+// selection at the focused picture; File > Open starts its dialog in the
+// default folder only while that folder is on a fixed drive (else the
+// Pictures folder, stored as the new default) and shows the chosen pictures;
+// the external editors get their files as arguments (stand-in editors built
+// with the tests write down their working folder and arguments): a file
+// list for the maker's file-list editors, whole names with quotes and
+// spaces, the 2047-character cut, a single-file editor refusing two
+// pictures, a sound passed over.
+#include "FrameTestSupport.h"
+
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/ItemIDList.h"
+#include "Platform/win32/Volumes.h"
+#include "Platform/windows/CommonDialogs.h"
+#include "Platform/windows/Menu.h"
+#include "Products/Lumio/app/BrowserOptions.h"
+#include "Products/Lumio/app/PhotoEditorList.h"
+#include "Products/Lumio/browser/BrowserOpenCommands.h"
+#include "Products/Lumio/browser/EditorLaunch.h"
+
+#include <algorithm>
+
+namespace browser_opening_test
+{
+using namespace shelltest;
+using O = CBrowserOpenCommands;
+
+const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+const char* const kSample = "f1-exif.jpg";
+
+class BrowserOpening : public browsertest::FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        // The user's pictures folder, as the desktop names it.
+        fs::create_directories(root + "/home/Photos");
+        std::ofstream(root + "/config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Photos\"\n";
+        InitSpecialFolders();
+        Set("LUMIO_EDITOR_RECORD", root + "/editor-starts.txt");
+        // A catalog of the test's own (the user's catalog folder).
+        ASSERT_NE(App().OpenDataManager(W(root + "/catalog"), 0), nullptr);
+        InstallBrowserFrame();
+    }
+    void TearDown() override
+    {
+        SetBrowserMaker(nullptr);
+        win::SetCommonDialogAnswerer(nullptr);
+        win32::SetMountTableFileForTests("");
+        win32::SetSysfsRootForTests("");
+        FrameTest::TearDown();
+    }
+    // Copies of the camera sample under the names, in `folder` of the test's files.
+    std::vector<std::string> Pictures(const std::string& folder, const std::vector<std::string>& names)
+    {
+        std::vector<std::string> paths;
+        fs::create_directories(Path(folder));
+        for (const std::string& name : names)
+        {
+            paths.push_back(Path(folder + "/" + name));
+            fs::copy_file(std::string(kSamples) + kSample, paths.back());
+        }
+        return paths;
+    }
+    // The program's browser (with its group's viewer) showing the folder
+    // once its list holds `count` entries.
+    CBrowserFrame* Showing(const std::string& folder, int count)
+    {
+        auto* frame = dynamic_cast<CBrowserFrame*>(App().CreateBrowser(W(Path(folder)), TRUE));
+        EXPECT_NE(frame, nullptr);
+        if (!frame)
+            return nullptr;
+        EXPECT_TRUE(win::test::PumpUntil([&] { return frame->GetFolderView()->GetShownEntries().GetCount() == count; }));
+        EXPECT_NE(App().GetViewer(frame, /*create=*/TRUE), nullptr);
+        return frame;
+    }
+    // The list's item rows from `first` to `last` selected, the focus on `focused`.
+    static void Select(CBrowserFrame& frame, int first, int last, int focused)
+    {
+        auto* view = dynamic_cast<CFolderListView*>(frame.GetFolderView());
+        ASSERT_NE(view, nullptr);
+        CAdvancedFileListCtrl& list = view->GetList();
+        std::vector<int> rows;
+        for (int row = 0, group = 0, item = 0; row < 1000; ++row)
+            if (list.GetRowItem(row, group, item))
+                rows.push_back(row);
+        ASSERT_GT(int(rows.size()), std::max(last, focused));
+        // Nothing selected first, so that the summary's count tells the new selection's.
+        const auto counted = [&](int count) {
+            return win::test::PumpUntil([&] {
+                CSelectionProperties* summary = frame.GetFolderView()->GetSelectionProperties();
+                return summary && summary->GetCount() == count && frame.ActiveSelection().GetCount() == count;
+            });
+        };
+        list.ClearSelection();
+        list.SelectItemAndNotify(rows[0], /*notify=*/TRUE);
+        ASSERT_TRUE(counted(1));
+        list.ClearSelection();
+        ::PostMessageW(list.GetSafeHwnd(), GLCM_SELCHANGED, static_cast<WPARAM>(-1), 1);
+        ASSERT_TRUE(counted(0));
+        if (first >= 0)
+            list.SelectRange(rows[size_t(first)], rows[size_t(last)], /*makeAnchor=*/TRUE, /*makeCaret=*/FALSE);
+        list.SetFocusItem(rows[size_t(focused)]);
+        // The list tells its controller, as after a click.
+        if (first >= 0)
+            list.SelectItemAndNotify(rows[size_t(last)], /*notify=*/TRUE);
+        const int expected = first < 0 ? 0 : last - first + 1;
+        EXPECT_TRUE(counted(expected));
+    }
+    // Whether the command shows enabled in a menu opened over the frame.
+    static bool Enabled(CBrowserFrame& frame, UINT id)
+    {
+        HMENU menu = CreatePopupMenu();
+        AppendMenuW(menu, MF_STRING, id, u"x");
+        SendMessageW(frame.GetSafeHwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+        const bool on = !(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED);
+        DestroyMenu(menu);
+        return on;
+    }
+    std::string Opened(const std::vector<std::string>& paths, int at) const
+    {
+        std::string line = "viewer open flags 1 add 0";
+        for (const std::string& path : paths)
+            line += " " + path;
+        return at ? line + " at " + std::to_string(at) : line;
+    }
+    static std::string Bytes(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static bool Has(const std::vector<std::string>& lines, const std::string& line)
+    {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    // The lines of the stand-in editors' starts: the working folder, then
+    // the arguments.
+    std::vector<std::vector<std::string>> Starts() const
+    {
+        std::vector<std::vector<std::string>> starts;
+        std::ifstream in(root + "/editor-starts.txt", std::ios::binary);
+        std::string line;
+        while (std::getline(in, line))
+        {
+            std::vector<std::string> fields;
+            size_t from = 0;
+            for (size_t at; (at = line.find('\x1f', from)) != std::string::npos; from = at + 1)
+                fields.push_back(line.substr(from, at - from));
+            fields.push_back(line.substr(from));
+            starts.push_back(fields);
+        }
+        return starts;
+    }
+    // A stand-in editor at root/<folder>/<name>.
+    std::string Editor(const char* built, const std::string& folder, const std::string& name)
+    {
+        fs::create_directories(root + "/" + folder);
+        const std::string to = root + "/" + folder + "/" + name;
+        fs::copy_file(built, to);
+        fs::permissions(to, fs::perms::owner_all);
+        return to;
+    }
+    static void SetDefaultFolder(CBrowserFrame& frame, const std::string& path)
+    {
+        LPITEMIDLIST list = path.empty() ? nullptr : PathToPidl(W(path).c_str(), nullptr);
+        ASSERT_TRUE(path.empty() || list) << path;
+        frame.GetOptions()->GetBrowserOptions().Lock()->SetDefaultFolder(list);
+        ShellFree(list);
+    }
+    static std::string DefaultFolder(CBrowserFrame& frame)
+    {
+        ITEMIDLIST* list = nullptr;
+        WCHAR path[MAX_PATH + 1] = {};
+        if (frame.GetOptions()->GetBrowserOptions().Lock()->GetDefaultFolder(&list) && list)
+        {
+            SHGetPathFromIDListW(list, path);
+            ShellFree(list);
+        }
+        return N(path);
+    }
+};
+
+TEST_F(BrowserOpening, viewsTheSelectionAtTheFocusedPictureAndOnlyPictures)
+{
+    const std::vector<std::string> pictures = Pictures("six", {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"});
+    CBrowserFrame* frame = Showing("six", 6);
+    ASSERT_TRUE(frame && frame->GetFolderView());
+
+    // Five selected, the third focused: the viewer at 2 with the five only.
+    Select(*frame, 0, 4, 2);
+    EXPECT_TRUE(Enabled(*frame, O::ID_VIEWIMAGE));
+    Journal();
+    SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, O::ID_VIEWIMAGE, 0);
+    const std::vector<std::string> five(pictures.begin(), pictures.begin() + 5);
+    std::vector<std::string> lines = Journal();
+    EXPECT_TRUE(Has(lines, Opened(five, 2))) << (lines.empty() ? "(nothing)" : lines.front());
+    frame->ActivateFromViewer(FALSE);
+    win::test::PumpUntilIdle();
+
+    // One selected with the focus elsewhere: the viewer at it (0).
+    Select(*frame, 3, 3, 5);
+    Journal();
+    SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, O::ID_VIEWIMAGES, 0);
+    lines = Journal();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("viewer open", 0) == 0; }));
+    frame->ActivateFromViewer(FALSE);
+    win::test::PumpUntilIdle();
+
+    // When View is offered: pictures that exist, and no folder among them.
+    fs::create_directories(Path("six/sub"));
+    frame->Rescan();
+    ASSERT_TRUE(win::test::PumpUntil([&] { return frame->GetFolderView()->GetShownEntries().GetCount() == 7; }));
+    struct Case
+    {
+        const char* what;
+        int first, last, focused;
+        bool view, viewAll;
+    };
+    // The folder lists first.
+    const Case cases[] = {
+        {"nothing selected", -1, -1, 0, false, true},
+        {"two pictures", 1, 2, 1, true, true},
+        {"the folder and a picture", 0, 1, 0, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Select(*frame, c.first, c.last, c.focused);
+        std::string names;
+        for (int i = 0; i < frame->ActiveSelection().GetCount(); ++i)
+            names += " " + N(frame->ActiveSelection().GetAt(i)->GetFileName().GetText());
+        SCOPED_TRACE(names);
+        EXPECT_EQ(Enabled(*frame, O::ID_VIEWIMAGE), c.view);
+        EXPECT_EQ(Enabled(*frame, O::ID_VIEWIMAGES), c.viewAll);
+    }
+}
+
+TEST_F(BrowserOpening, startsTheOpenDialogInTheDefaultFolderOnlyOnAFixedDrive)
+{
+    const std::string pictures = root + "/home/Photos";
+    const std::vector<std::string> chosen = Pictures("chosen", {"one.jpg", "two.jpg"});
+    fs::create_directories(Path("albums"));
+    // The card is a removable drive's mount, everything else the fixed system disk.
+    const std::string card = root + "/card", sys = root + "/sys";
+    fs::create_directories(card);
+    for (auto [disk, removable] : {std::pair{"vda", "0"}, {"sdzz", "1"}})
+    {
+        fs::create_directories(sys + "/block/" + disk + "/device");
+        std::ofstream(sys + "/block/" + disk + "/removable") << removable << "\n";
+    }
+    std::ofstream(root + "/mountinfo") << "21 1 253:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n"
+                                       << "30 21 8:209 / " << card << " rw,nosuid shared:5 - vfat /dev/sdzz1 rw\n";
+    win32::SetSysfsRootForTests(sys);
+    win32::SetMountTableFileForTests(root + "/mountinfo");
+    ASSERT_EQ(GetDriveTypeW(W(card).c_str()), DRIVE_REMOVABLE);
+
+    CBrowserFrame* frame = Showing("chosen", 2);
+    ASSERT_NE(frame, nullptr);
+    struct Case
+    {
+        const char* what;
+        std::string defaultFolder; // empty: none stored
+        std::string startsIn;
+        std::string storedAfter;
+    };
+    const Case cases[] = {
+        {"a folder of the fixed disk", Path("albums"), Path("albums"), Path("albums")},
+        {"a folder on the card", card, pictures, pictures},
+        {"a folder gone", Path("gone"), pictures, pictures},
+        {"none stored", "", pictures, pictures},
+    };
+    std::u16string startedIn;
+    std::u16string title;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.what == std::string("a folder gone"))
+        {
+            fs::create_directories(Path("gone"));
+            SetDefaultFolder(*frame, Path("gone"));
+            fs::remove(Path("gone"));
+        }
+        else
+            SetDefaultFolder(*frame, c.defaultFolder);
+        win::SetCommonDialogAnswerer([&](const win::CommonDialogRequest& request, win::CommonDialogAnswer& answer) {
+            startedIn = request.initialFolder;
+            title = request.title;
+            answer.paths = {W(chosen[0]), W(chosen[1])};
+            return true;
+        });
+        Journal();
+        boxes.clear();
+        SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, O::ID_FILE_OPEN1, 0);
+        EXPECT_EQ(N(startedIn), c.startsIn);
+        EXPECT_EQ(DefaultFolder(*frame), c.storedAfter);
+        EXPECT_EQ(N(title), N(LoadAppString(O::kTextOpenTitle).GetString()));
+        const std::vector<std::string> lines = Journal();
+        EXPECT_TRUE(Has(lines, Opened(chosen, 0))) << (lines.empty() ? "(nothing)" : lines.front());
+        EXPECT_TRUE(boxes.empty());
+        frame->ActivateFromViewer(FALSE);
+        win::test::PumpUntilIdle();
+    }
+
+    // Cancel: nothing opens, nothing is said; a file that is no picture: 1036.
+    Put("notes.txt", "not a picture");
+    for (const bool cancel : {true, false})
+    {
+        SCOPED_TRACE(cancel ? "cancel" : "no picture chosen");
+        win::SetCommonDialogAnswerer([&](const win::CommonDialogRequest&, win::CommonDialogAnswer& answer) {
+            answer.paths = {W(Path("notes.txt"))};
+            return !cancel;
+        });
+        Journal();
+        boxes.clear();
+        SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, O::ID_FILE_OPEN1, 0);
+        const std::vector<std::string> lines = Journal();
+        EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("viewer open", 0) == 0; }));
+        if (cancel)
+            EXPECT_TRUE(boxes.empty());
+        else
+        {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, LoadAppString(O::kTextNothingOpens).GetString());
+        }
+    }
+}
+
+// The editors' starts as the stand-in editors saw them: their working folder
+// and their arguments.
+TEST_F(BrowserOpening, handsTheEditorsTheirFilesAsArguments)
+{
+    const std::vector<std::string> three = Pictures("three", {"a.jpg", "b b.jpg", "c.jpg"});
+    const std::vector<std::string> odd =
+        Pictures("odd", {"it's \"quoted\".jpg", "two  spaces & $HOME;.jpg", "back\\slash `x`.jpg"});
+    // Long names: 2047 characters of quoted paths hold only some of them.
+    std::vector<std::string> longNames;
+    for (char c = 'a'; c <= 'l'; ++c)
+        longNames.push_back(std::string(150, c) + ".jpg");
+    const std::vector<std::string> longOnes = Pictures("long", longNames);
+    size_t fitting = 0;
+    for (size_t length = 0; fitting < longOnes.size() && length + longOnes[fitting].size() + 4 < 2048; ++fitting)
+        length += longOnes[fitting].size() + 3;
+    ASSERT_GT(fitting, 2u);
+    ASSERT_LT(fitting, longOnes.size());
+
+    const std::string newer = Editor(LUMIO_RECORDING_EDITOR_400, "Lumio Studio 4", "LumioStudio");
+    const std::string older = Editor(LUMIO_RECORDING_EDITOR_302, "LumioEdit 3", "LumioEdit");
+    const std::string plain = Editor(LUMIO_RECORDING_EDITOR_400, "Other Editor", "editor");
+    const std::string captureOne = Editor(LUMIO_RECORDING_EDITOR_400, "Capture One 20", "CaptureOne");
+    CDataManager* data = App().GetDataManager();
+    ASSERT_NE(data, nullptr);
+    const auto entries = [&](const std::vector<std::string>& paths) {
+        CDirRefTable table;
+        for (const std::string& path : paths)
+            table.Add(data->GetDirEntry(W(path).c_str()));
+        return table;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string editor;
+        bool severalFiles;
+        std::vector<std::string> files;
+        std::string folder;             // the working folder
+        std::vector<std::string> arguments; // "" at [1]: the list file
+        std::vector<std::string> listed;    // the list file's lines
+    };
+    std::vector<std::string> cut(longOnes.begin(), longOnes.begin() + long(fitting));
+    const Case cases[] = {
+        {"three to the newer file-list editor", newer, true, three, Path("three"), {"/FileList", ""}, three},
+        {"three to the older editor of 3.0.2", older, true, three, Path("three"), three, {}},
+        {"one to the newer file-list editor", newer, true, {three[1]}, Path("three"), {three[1]}, {}},
+        {"names with quotes, spaces and signs", plain, true, odd, Path("odd"), odd, {}},
+        {"more than 2047 characters", plain, true, longOnes, Path("long"), cut, {}},
+        {"a single-file editor", plain, false, three, Path("three"), {three[0]}, {}},
+        {"Capture One, alone", captureOne, true, three, root + "/Capture One 20", {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove(root + "/editor-starts.txt");
+        PhotoEditor editor;
+        editor.SetPath(W(c.editor));
+        editor.SetName(u"stand-in");
+        editor.SetTakesSeveralFiles(c.severalFiles);
+        ASSERT_GT(LaunchEditor(nullptr, entries(c.files), editor), 32);
+        ASSERT_TRUE(WaitFor([&] { return Starts().size() == 1; })) << "one start";
+        const std::vector<std::string> start = Starts().front();
+        ASSERT_EQ(start.size(), c.arguments.size() + 1);
+        EXPECT_EQ(start[0], c.folder);
+        for (size_t i = 0; i < c.arguments.size(); ++i)
+            if (i == 1 && c.arguments[i].empty())
+            {
+                // The list: the user's temporary folder, "FCL", one path a line in UTF-8 with CR LF.
+                const fs::path list = start[2];
+                WCHAR temporary[MAX_PATH + 1] = {};
+                ASSERT_GT(GetTempPathW(MAX_PATH, temporary), 0u);
+                EXPECT_EQ(list.parent_path().string() + "/", N(temporary));
+                EXPECT_EQ(list.filename().string().substr(0, 3), "FCL");
+                std::string expected;
+                for (const std::string& line : c.listed)
+                    expected += line + "\r\n";
+                EXPECT_EQ(Bytes(list.string()), expected);
+            }
+            else
+                EXPECT_EQ(start[i + 1], c.arguments[i]) << i;
+    }
+}
+
+// Which selections the editors take: a sound among pictures is passed over
+// by the maker's editors, several files only go to an editor of several.
+TEST_F(BrowserOpening, offersTheEditorsWhatTheyTakeAndPassesOverSounds)
+{
+    const std::vector<std::string> two = Pictures("mixed", {"a.jpg", "b.jpg"});
+    // A sound: ten silent MPEG-1 layer III frames (128 kbit/s, 44.1 kHz).
+    std::string mp3;
+    for (int i = 0; i < 10; ++i)
+        mp3 += std::string("\xFF\xFB\x90\x00", 4) + std::string(413, '\0');
+    Put("mixed/song.mp3", mp3);
+    fs::create_directories(Path("mixed/sub"));
+    const std::string sibling = Editor(LUMIO_RECORDING_EDITOR_400, "Lumio Studio 4", "LumioStudio");
+    const std::string single = Editor(LUMIO_RECORDING_EDITOR_400, "One File", "editor");
+    // The user's editors in the registry: the maker's one the default, a
+    // single-file one beside it. The program's browser first (it loads the
+    // decoders that tell pictures).
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kPhotoEditorsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    for (const auto& [name, path] : {std::pair{u"Studio", sibling}, {u"Single", single}})
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(W(path).c_str()),
+                       DWORD((W(path).size() + 1) * 2));
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(u"Studio"), 14);
+    RegCloseKey(key);
+    CBrowserFrame* frame = Showing("mixed", 3);
+    ASSERT_NE(frame, nullptr);
+    CDataManager* data = App().GetDataManager();
+    const auto entry = [&](const std::string& name) { return data->GetDirEntry(W(Path("mixed/" + name)).c_str()); };
+    PhotoEditor studio, plain, plainSeveral;
+    studio.SetPath(W(sibling));
+    studio.SetTakesSeveralFiles(TRUE);
+    plain.SetPath(W(single));
+    plainSeveral.SetPath(W(single));
+    plainSeveral.SetTakesSeveralFiles(TRUE);
+    struct Case
+    {
+        const char* what;
+        const PhotoEditor& editor;
+        std::vector<std::string> selected;
+        bool takes;
+        std::vector<std::string> handed;
+    };
+    const Case cases[] = {
+        {"two pictures, a single-file editor", plain, {"a.jpg", "b.jpg"}, false, {"a.jpg", "b.jpg"}},
+        {"one picture, a single-file editor", plain, {"b.jpg"}, true, {"b.jpg"}},
+        {"the sound and a picture, the maker's editor", studio, {"song.mp3", "b.jpg"}, true, {"b.jpg"}},
+        {"the sound alone, the maker's editor", studio, {"song.mp3"}, false, {}},
+        {"the sound and a picture, another editor", plainSeveral, {"song.mp3", "a.jpg"}, true, {"a.jpg"}},
+        {"a folder", plainSeveral, {"sub"}, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CDirRefTable selection;
+        for (const std::string& name : c.selected)
+            selection.Add(entry(name));
+        EXPECT_EQ(EditorTakesSelection(c.editor, selection), c.takes);
+        const CDirRefTable handed = EntriesForEditor(c.editor, selection);
+        std::vector<std::string> names;
+        for (int i = 0; i < handed.GetCount(); ++i)
+            names.push_back(N(handed.GetAt(i)->GetFileName().GetText()));
+        EXPECT_EQ(names, c.handed);
+    }
+
+    CPhotoEditorList* editors = frame->GetEditors();
+    ASSERT_NE(editors, nullptr);
+    ASSERT_EQ(editors->GetCount(), 2);
+    const int index = editors->GetAt(0)->GetName() == u"Studio" ? 0 : 1;
+    EXPECT_EQ(editors->GetDefaultIndex(), index);
+    EXPECT_TRUE(editors->GetAt(index)->TakesSeveralFiles()) << "the maker's file-list editor takes several files";
+    EXPECT_FALSE(editors->GetAt(1 - index)->TakesSeveralFiles());
+    EXPECT_EQ(editors->GetByCommandId(O::ID_FIRST_EDITOR + 2), nullptr);
+    const UINT studioId = O::ID_FIRST_EDITOR + UINT(index), singleId = O::ID_FIRST_EDITOR + UINT(1 - index);
+    // The frame's commands follow the list's selection: the sub-folder, a.jpg, b.jpg.
+    Select(*frame, 1, 2, 1);
+    EXPECT_TRUE(Enabled(*frame, O::ID_OPEN_IN_DEFAULT_EDITOR));
+    EXPECT_TRUE(Enabled(*frame, studioId));
+    EXPECT_FALSE(Enabled(*frame, singleId)) << "two pictures, a single-file editor";
+    Select(*frame, 0, 0, 0);
+    EXPECT_FALSE(Enabled(*frame, O::ID_OPEN_IN_DEFAULT_EDITOR)) << "a folder";
+    Select(*frame, 2, 2, 2);
+    EXPECT_TRUE(Enabled(*frame, singleId));
+
+    // The two pictures to the default editor: "/FileList" and their list.
+    Select(*frame, 1, 2, 1);
+    fs::remove(root + "/editor-starts.txt");
+    SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, O::ID_OPEN_IN_DEFAULT_EDITOR, 0);
+    ASSERT_TRUE(WaitFor([&] { return Starts().size() == 1; }));
+    const std::vector<std::string> start = Starts().front();
+    ASSERT_EQ(start.size(), 3u);
+    EXPECT_EQ(start[0], Path("mixed"));
+    EXPECT_EQ(start[1], "/FileList");
+    EXPECT_EQ(Bytes(start[2]), two[0] + "\r\n" + two[1] + "\r\n");
+}
+
+} // namespace browser_opening_test
