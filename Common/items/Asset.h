@@ -650,6 +650,9 @@ private:
     bool SetKeptOriginalSettings(const CWideString& text, bool vetoed);
     bool SetCataloguingValue(DWORD low, DWORD high, int access, bool changed, bool noMark,
                              void (*apply)(CEntryAssetRec&, const void*), const void* value);
+    // GetMetadataValue of the author, dates, caption, notes, rating and tag
+    // from the row's columns by access; false when the row does not answer.
+    bool AnswerCataloguingField(int field, MetadataValue& value, int access);
 
     // The relative path under the root's text (whole when pathIsWhole).
     CWideString PathLocked() const;

@@ -474,6 +474,8 @@ bool CAsset::GetMetadataValue(int field, MetadataValue& value, int loadPolicy)
     }
     default: break;
     }
+    if (AnswerCataloguingField(field, value, loadPolicy))
+        return true;
     Lock();
     auto stored = recordValues.find(field);
     if (stored != recordValues.end())

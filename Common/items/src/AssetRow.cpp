@@ -40,6 +40,18 @@ const WCHAR* TextOf(const CWideString& s) { return s.GetText() ? s.GetText() : u
 
 bool SameText(const CWideString& a, const WCHAR* b) { return wcscmp(TextOf(a), b ? b : u"") == 0; }
 
+// The cataloguing fields the row keeps in columns of its own.
+struct CataloguingField
+{
+    int field;
+    DWORD low, high;
+};
+constexpr CataloguingField kCataloguingFields[] = {
+    {kFieldAuthor, AssetColumn::Author, 0},   {kFieldVorDate, AssetColumn::VorDate, 0},
+    {kFieldCaption, AssetColumn::Caption, 0}, {kFieldNotes, AssetColumn::Notes, 0},
+    {kFieldRating, AssetColumn::Rating, 0},   {kFieldTagged, 0, AssetColumn2::Tagged},
+};
+
 } // namespace
 
 // ---- the row --------------------------------------------------------------------------------
@@ -938,9 +950,49 @@ bool CAsset::SetCataloguingValue(DWORD low, DWORD high, int access, bool changed
     }
     apply(*record, value);
     record->MarkChanged(low, high);
+    // The column is now the value: a file's value read before is stale.
+    for (const CataloguingField& f : kCataloguingFields)
+        if ((f.low && (low & f.low)) || (f.high && (high & f.high)))
+            recordValues.erase(f.field);
     if (access != AccessReload)
         EnsureCataloguedLocked(folderId, shortcut);
     return true;
+}
+
+bool CAsset::AnswerCataloguingField(int field, MetadataValue& value, int access)
+{
+    const CataloguingField* own = nullptr;
+    for (const CataloguingField& f : kCataloguingFields)
+        if (f.field == field)
+            own = &f;
+    const MetadataField* descriptor = own ? FieldOf(field) : nullptr;
+    if (!descriptor || access == AccessFileAndStore || access == AccessFile)
+        return false;
+    if (access == AccessCached)
+    {
+        // The row as it is: a value read from the file since comes first,
+        // then a known column.
+        AssetLock held(*this);
+        if (recordValues.count(field) || !record->IsKnown(own->low, own->high))
+            return false;
+    }
+    CWideString text;
+    FILETIME date{};
+    int rating = 0;
+    switch (field)
+    {
+    case kFieldAuthor: return GetAuthor(text, access) && value.SetString(descriptor, text.GetText() ? text.GetText() : u"");
+    case kFieldCaption: return GetCaption(text, access) && value.SetString(descriptor, text.GetText() ? text.GetText() : u"");
+    case kFieldNotes: return GetNotes(text, access) && value.SetString(descriptor, text.GetText() ? text.GetText() : u"");
+    case kFieldVorDate: return GetVorDate(date, access) && value.SetDateTime(descriptor, date);
+    case kFieldRating: return GetRating(rating, access) && value.SetInteger(descriptor, rating);
+    case kFieldTagged: {
+        const bool tagged = IsTagged(access);
+        AssetLock held(*this);
+        return record->IsKnown(own->low, own->high) && value.SetInteger(descriptor, tagged ? 1 : 0);
+    }
+    default: return false;
+    }
 }
 
 bool CAsset::SetRating(int rating, int access, bool noMark)

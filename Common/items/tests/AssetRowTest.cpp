@@ -22,6 +22,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -212,6 +213,62 @@ TEST_F(AnAssetRow, ratingAnUncataloguedFileAddsItsRow)
     DirEntryRefCountPtr unknown = Entry(scratch.File("odd.xyz"));
     EXPECT_TRUE(unknown->GetAsset()->SetRating(2, AccessDefault, false));
     EXPECT_EQ(unknown->GetAsset()->GetAssetID(), 0);
+}
+
+// The entry's metadata values of the row's own columns (author, caption,
+// notes, rating, tag), as the list's marks and overlays read them: by
+// access 3 once known, by access 1 from the catalog; a value set since
+// is the answer, also over a value a file scan left in memory before.
+TEST_F(AnAssetRow, answersItsColumnsAsMetadataValuesByAccess)
+{
+    DirEntryRefCountPtr e = Catalogued("a.jpg", "Harbour");
+    CAsset* asset = e->GetAsset();
+    const auto number = [&](int field, int access) {
+        MetadataValue v;
+        double n = -1;
+        return e->GetMetadataValue(field, v, access, /*followMode=*/1) && v.GetNumber(&n) ? int(n) : -1;
+    };
+    const auto text = [&](int field, int access) {
+        MetadataValue v;
+        CWideString t;
+        return e->GetMetadataValue(field, v, access, /*followMode=*/1) && v.GetString(t) ? N(t) : std::string("-");
+    };
+    // Nothing read yet: access 3 has no answer, access 1 reads the catalog.
+    EXPECT_EQ(number(21, AccessCached), -1);
+    EXPECT_EQ(text(19, AccessCached), "-");
+    EXPECT_EQ(number(21, AccessCatalog), 4);
+    EXPECT_EQ(text(19, AccessCatalog), "Harbour");
+    EXPECT_EQ(number(21, AccessCached), 4);
+    int rating = 0;
+    EXPECT_TRUE(e->GetRating(&rating, AccessCached));
+    EXPECT_EQ(rating, 4);
+    // A scan's value in memory, then a set: the set is the answer.
+    MetadataValue scanned;
+    ASSERT_TRUE(scanned.SetInteger(catalog.GetMetadataHandler()->GetTagField(21), 1));
+    asset->SetRecordValue(21, scanned);
+    EXPECT_EQ(number(21, AccessCached), 1);
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> set;
+        int field;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"rating", [&] { return asset->SetRating(2, AccessDefault, false); }, 21, "2"},
+        {"caption", [&] { return asset->SetCaption(u"Quay", AccessDefault, false); }, 19, "Quay"},
+        {"author", [&] { return asset->SetAuthor(u"Ann", AccessDefault, false); }, 17, "Ann"},
+        {"notes", [&] { return asset->SetNotes(u"Low tide", AccessDefault, false); }, 20, "Low tide"},
+        {"tag", [&] { return asset->SetTagged(true, AccessDefault, false); }, 24, "1"},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(c.set()) << c.what;
+        const std::string cached = c.field == 21 || c.field == 24 ? std::to_string(number(c.field, AccessCached))
+                                                                  : text(c.field, AccessCached);
+        EXPECT_EQ(cached, c.expected) << c.what;
+    }
+    EXPECT_EQ(catalog.Row(asset->GetAssetID()).rating, 2);
 }
 
 TEST_F(AnAssetRow, answersTheWriteResultOfSyncAndClearLastScanDateAndKeepsTheDirtyBits)
