@@ -261,8 +261,18 @@ public:
     // keyboard focus in its field, the path selected for typing over)
     // unless it was down already; nothing without a path box.
     virtual void DropDownPathBox() {}
-    // A notice of the browser for the list (search results, kinds 32 and 34).
+    // A notice of the browser for the list (search results, kinds 32 and 34;
+    // entries changed and modified, kinds 15 and 17).
     virtual void TakeNotice(UpdateType* what) { (void)what; }
+    // Exactly these entries of the list selected, `focus` focused (else the
+    // first of them); nothing for entries it does not show.
+    virtual void SelectEntries(const CDirRefTable& entries, const DirEntryRefCountPtr& focus)
+    {
+        (void)entries, (void)focus;
+    }
+    // The list's columns sized to their contents; false when it shows no
+    // columns (a view style without them).
+    virtual bool SizeColumnsToContents() { return false; }
 };
 using BrowserFolderViewMaker = std::unique_ptr<IBrowserFolderView> (*)(CBrowser& browser, HWND parent);
 void SetBrowserFolderViewMaker(BrowserFolderViewMaker maker);

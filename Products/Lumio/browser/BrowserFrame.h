@@ -114,6 +114,41 @@ public:
     void SetStatusMessage(const CString& cutText) override;
     void ClearStatusMessage(int endCut, DWORD ignored) override;
     const std::u16string& GetCutClipboardText() const { return cutClipboardText; }
+    // ---- the folder layer's reports ----
+    // A listing finished: the folder layer's 0x8002 (wParam 0: listed
+    // only; set: to be scanned) and the end of every listing of the frame's
+    // own view, which reads its entries as it lists them. The observers hear
+    // it (kind 21); the list takes the selection and the focus kept for
+    // after the listing (SelectAfterListing); unless listed only, the title
+    // follows, the status bar and the list's total too, and a listing to
+    // scan has the shown entries read again (RescanView) and the shown
+    // folder's watch renewed while "AutoRefresh" is on.
+    enum ListingEnd
+    {
+        kListingOnly,
+        kListingToScan,
+        kListingReadByView,
+    };
+    void FinishListing(ListingEnd how);
+    // A scan finished (0x8005; also after the view's own listing): the
+    // indicator stops; the entries it changed go to NotifyEntriesChanged; a
+    // refresh asked for meanwhile (SetRefreshPending) runs now; the details
+    // views' columns take their contents' widths while "ColumnAutoWidth" is on.
+    void FinishScan(const CDirRefTable* changed);
+    // What the next listing selects and focuses; forgotten once used.
+    void SelectAfterListing(const CDirRefTable& entries, const DirEntryRefCountPtr& focus);
+    void SetRefreshPending() { refreshPending = TRUE; }
+    BOOL IsRefreshPending() const { return refreshPending; }
+    // Entries changed on disc or in the catalog (0x4EB4, a scan's table):
+    // the observers hear it (kind 15), the list shows them again, the total
+    // is counted again.
+    void NotifyEntriesChanged(const CDirRefTable& entries);
+    // Entries whose data changed (0x4EB5): the observers hear it (kind 17),
+    // the list shows them again, and the status bar follows when one of
+    // them is selected.
+    void EntriesModified(CDirRefTable entries) override;
+    // The shown entries read again (their pictures and data).
+    void RescanView();
     // ---- the scan indicator ----
     // The busy indicator over the status bar's last pane (hidden, id 101):
     // the folder layer's progress (0x8006: position, total) starts it at 0 %
@@ -393,6 +428,15 @@ private:
     void PositionBusyAnimation();
     std::unique_ptr<CAnimateControl> busy;
     std::u16string cutClipboardText;
+    // The folder layer's messages and the catalog's entry broadcasts (their
+    // heap records freed here); false for any other message.
+    bool OnFolderLayerMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // Those still queued as the window goes: their records freed.
+    void DropQueuedReports();
+    CDirRefTable selectAfterListing;
+    DirEntryRefCountPtr focusAfterListing;
+    BOOL selectPending = FALSE;
+    BOOL refreshPending = FALSE;
     // Timer 6: the cut ends when the clipboard's text is no longer the cut's.
     void OnCutWatchTimer();
     BOOL scanInterrupted = FALSE;

@@ -572,6 +572,26 @@ void CFolderListView::TakeNotice(UpdateType* what)
         controller->Update(/*source=*/nullptr, what);
 }
 
+void CFolderListView::SelectEntries(const CDirRefTable& entries, const DirEntryRefCountPtr& focus)
+{
+    std::vector<LONG> ids;
+    for (int i = 0; i < entries.GetCount(); ++i)
+        if (!entries.GetAt(i).IsNull())
+            ids.push_back(entries.GetAt(i)->GetUniqueID());
+    controller->SelectEntriesById(ids, focus.IsNull() ? 0 : focus->GetUniqueID());
+}
+
+bool CFolderListView::SizeColumnsToContents()
+{
+    CAdvancedFileListCtrl* list = controller->GetAdvancedList();
+    const int style = controller->GetStyle();
+    if (!list || !list->GetSafeHwnd() ||
+        (style != CFileListControllerBase::kStyleDetails && style != CFileListControllerBase::kStyleDetailsWithThumbnails))
+        return false;
+    list->AutoSizeAllColumns();
+    return true;
+}
+
 void CFolderListView::DropDownPathBox()
 {
     CPathBox* box = pathBar ? pathBar->GetPathBox() : nullptr;
@@ -763,12 +783,16 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
             controller->Resort();
     }
     UpdateBars();
-    browser.OnListChanged(/*listed=*/TRUE);
+    // The listing ends for the browser once the list shows what it kept.
     if (!list || !list->GetSafeHwnd())
+    {
+        browser.OnListChanged(/*listed=*/TRUE);
         return;
+    }
     if (!again)
     {
         list->ScrollToRow(0, TRUE, FALSE);
+        browser.OnListChanged(/*listed=*/TRUE);
         return;
     }
     list->ClearSelection();
@@ -784,6 +808,7 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
     list->ScrollToRow(topRow, TRUE, FALSE);
     list->SetFocusIndex(focusIndex);
     list->SelectionChanged();
+    browser.OnListChanged(/*listed=*/TRUE);
 }
 
 void CFolderListView::SetCategoryFilter(const CategoryListFilter& filter)

@@ -468,8 +468,14 @@ CDirRefTable CBrowserFrame::SelectedEntries()
 
 void CBrowserFrame::OnListChanged(BOOL listed)
 {
+    // The view lists and reads its entries at once: its listing is both
+    // reports of the folder layer.
     if (listed)
-        UpdateTotalSize(CListSizeWorkers::kFileList);
+    {
+        FinishListing(kListingReadByView);
+        FinishScan(/*changed=*/nullptr);
+        return;
+    }
     UpdateStatusBar(SelectedEntries());
 }
 
@@ -1108,6 +1114,8 @@ void CBrowserFrame::ActivateFromViewer(BOOL /*rescan*/)
 
 LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (OnFolderLayerMessage(message, wParam, lParam))
+        return 0;
     switch (message)
     {
     case WM_GETMINMAXINFO:
@@ -1256,12 +1264,6 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             }
         }
         return 0;
-    case WM_LUMIO_SCAN_DONE:
-    case WM_LUMIO_BROWSE_END_ONLY:
-        // What the scan found is the list's; the indicator stops.
-        if (busy)
-            busy->Stop();
-        break;
     case WM_CLOSE:
     {
         // While an import runs the browser stays: its window takes the request.
@@ -1329,6 +1331,7 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         KillTimer(hwnd, kTaskContextTimer);
         KillTimer(hwnd, kViewerAheadTimer);
         KillTimer(hwnd, kCutWatchTimer);
+        DropQueuedReports();
         // The panes go while the frame's window still exists.
         for (const auto& pane : panes)
             GetDockManager()->RemoveControlBar(pane.get());

@@ -1,13 +1,25 @@
-// The frame's cut state: the text a cut put on the clipboard, watched by
-// timer 6 until something else is there.
+// The frame's cut state (the text a cut put on the clipboard, watched by
+// timer 6 until something else is there), the folder layer's reports of
+// its listings and scans, and the catalog's entry broadcasts.
 #include "Products/Lumio/browser/BrowserFrame.h"
 
+#include "Common/items/BrowseAndScanManager.h"
+#include "Common/items/DirEntry.h"
 #include "Platform/win32/GlobalMemory.h"
+#include "Platform/win32/Utf.h"
 #include "Platform/windows/Clipboard.h"
+#include "Products/Lumio/app/FileListOptions.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/ShellMessages.h"
+#include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/FolderTreeBar.h"
+
+#include <memory>
 
 namespace browser_messages
 {
+std::u16string Count(long long value) { return win32::Utf8ToUtf16(std::to_string(value)); }
+
 // Whether the clipboard still offers the cut's text. A clipboard another
 // window holds open is asked again at the next tick.
 bool ClipboardStillHolds(HWND owner, const std::u16string& text)
@@ -71,4 +83,175 @@ void CBrowserFrame::OnCutWatchTimer()
         ClearStatusMessage(/*endCut=*/1, /*ignored=*/0);
     else
         Note(u"browser cut holds");
+}
+
+// ---- the folder layer's reports and the catalog's entry broadcasts ----
+
+bool CBrowserFrame::OnFolderLayerMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_LUMIO_BROWSE_DONE:
+        // lParam is the scan manager's job, reached only through it.
+        FinishListing(wParam ? kListingToScan : kListingOnly);
+        return true;
+    case WM_LUMIO_SCAN_DONE:
+    {
+        std::unique_ptr<CDirRefTable> changed(reinterpret_cast<CDirRefTable*>(lParam));
+        FinishScan(changed.get());
+        return true;
+    }
+    case WM_LUMIO_ENTRY_HANDLE_DONE:
+        if (wParam)
+        {
+            // The cut was pasted elsewhere (lParam says whether as a copy).
+            ClearStatusMessage(/*endCut=*/1, /*ignored=*/0);
+            return true;
+        }
+        // An entry the folder layer finished: shown again, its handle freed.
+        if (std::unique_ptr<DirEntryRefCountPtr> entry(reinterpret_cast<DirEntryRefCountPtr*>(lParam));
+            entry && !entry->IsNull())
+            if (IBrowserFolderView* view = GetFolderView())
+            {
+                DirEntriesChangedUT modified;
+                modified.kind = kUpdateEntriesModified;
+                modified.entries.Add(*entry);
+                view->TakeNotice(&modified);
+            }
+        return true;
+    case WM_LUMIO_BROWSE_END_ONLY:
+        UpdateStatusBar(CDirRefTable());
+        UpdateTotalSize(CListSizeWorkers::kFileList);
+        if (busy)
+            busy->Stop();
+        RescanView();
+        return true;
+    case WM_LUMIO_ENTRIESCHANGED:
+    case WM_LUMIO_ENTRY:
+    {
+        // The catalog's broadcast: the table is the receiver's.
+        std::unique_ptr<CDirRefTable> table(reinterpret_cast<CDirRefTable*>(wParam));
+        Note(std::u16string(message == WM_LUMIO_ENTRY ? u"browser entry " : u"browser entries ") +
+             browser_messages::Count(table ? table->GetCount() : 0));
+        if (table && table->GetCount() > 0)
+        {
+            if (message == WM_LUMIO_ENTRY)
+                EntriesModified(*table);
+            else
+                NotifyEntriesChanged(*table);
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void CBrowserFrame::DropQueuedReports()
+{
+    // What the window system would drop with the window, freed first.
+    MSG pending;
+    while (PeekMessageW(&pending, hwnd, WM_LUMIO_SCAN_DONE, WM_LUMIO_SCAN_DONE, PM_REMOVE))
+        delete reinterpret_cast<CDirRefTable*>(pending.lParam);
+    while (PeekMessageW(&pending, hwnd, WM_LUMIO_ENTRY_HANDLE_DONE, WM_LUMIO_ENTRY_HANDLE_DONE, PM_REMOVE))
+        if (!pending.wParam)
+            delete reinterpret_cast<DirEntryRefCountPtr*>(pending.lParam);
+}
+
+void CBrowserFrame::FinishListing(ListingEnd how)
+{
+    UpdateType listed;
+    listed.kind = kUpdateListingArrived;
+    Notify(&listed);
+    IBrowserFolderView* view = GetFolderView();
+    if (selectPending)
+    {
+        if (view)
+            view->SelectEntries(selectAfterListing, focusAfterListing);
+        selectPending = FALSE;
+        selectAfterListing = CDirRefTable();
+        focusAfterListing = DirEntryRefCountPtr();
+    }
+    Note(how == kListingOnly ? u"browser listing finished" : u"browser listing finished to scan");
+    if (how == kListingOnly)
+        return;
+    UpdateTitle();
+    if (how == kListingToScan)
+    {
+        RescanView();
+        RenewWatchedFolders();
+    }
+    UpdateStatusBar(SelectedEntries());
+    UpdateTotalSize(CListSizeWorkers::kFileList);
+}
+
+void CBrowserFrame::FinishScan(const CDirRefTable* changed)
+{
+    if (busy)
+        busy->Stop();
+    if (changed && changed->GetCount() > 0)
+        NotifyEntriesChanged(*changed);
+    if (refreshPending)
+    {
+        refreshPending = FALSE;
+        RescanView();
+    }
+    BOOL autoWidth = FALSE;
+    if (COptions* options = GetOptions())
+        autoWidth = options->GetFileListOptions().Lock()->GetColumnAutoWidth() != 0;
+    if (IBrowserFolderView* view = GetFolderView(); view && autoWidth && view->SizeColumnsToContents())
+        Note(u"browser columns to contents");
+}
+
+void CBrowserFrame::SelectAfterListing(const CDirRefTable& entries, const DirEntryRefCountPtr& focus)
+{
+    selectAfterListing = entries;
+    focusAfterListing = focus;
+    selectPending = TRUE;
+}
+
+void CBrowserFrame::NotifyEntriesChanged(const CDirRefTable& entries)
+{
+    AnnounceEntriesChanged(entries);
+    if (IBrowserFolderView* view = GetFolderView())
+    {
+        DirEntriesChangedUT changed;
+        changed.kind = kUpdateEntriesChanged;
+        changed.entries = entries;
+        view->TakeNotice(&changed);
+    }
+    UpdateTotalSize(CListSizeWorkers::kFileList);
+}
+
+void CBrowserFrame::EntriesModified(CDirRefTable entries)
+{
+    CBrowser::EntriesModified(entries);
+    DirEntriesChangedUT modified;
+    modified.kind = kUpdateEntriesModified;
+    modified.entries = entries;
+    Notify(&modified);
+    IBrowserFolderView* view = GetFolderView();
+    if (view)
+        view->TakeNotice(&modified);
+    // The status bar follows when one of them is selected.
+    const CDirRefTable selected = SelectedEntries();
+    for (int i = 0; i < entries.GetCount(); ++i)
+        for (int j = 0; j < selected.GetCount(); ++j)
+            if (!entries.GetAt(i).IsNull() && !selected.GetAt(j).IsNull() &&
+                entries.GetAt(i)->IsSameEntry(selected.GetAt(j)))
+            {
+                UpdateStatusBar(selected);
+                return;
+            }
+}
+
+void CBrowserFrame::RescanView()
+{
+    IBrowserFolderView* view = GetFolderView();
+    if (!view)
+        return;
+    DirEntriesChangedUT shown;
+    shown.kind = kUpdateEntriesModified;
+    shown.entries = view->GetShownEntries();
+    view->TakeNotice(&shown);
+    Note(u"browser rescan view");
 }
