@@ -234,6 +234,12 @@ public:
     static bool IsLive(const CDataManager* manager);
     // Number of entries the cache holds.
     int GetCachedEntryCount() const;
+    // An entry whose file was renamed on disc takes the new name and path,
+    // and the caches hand it out by the new path from now on (and their
+    // entries below a renamed folder theirs): GetDirEntry(newPath) gives
+    // this entry, no second one. CDirEntry::Rename alone renames the entry
+    // but leaves it cached under the old path.
+    void RenameEntry(const DirEntryRefCountPtr& entry, const WCHAR* newName, const WCHAR* newPath);
 
     // The folder object of a container entry (the folder factory's); an
     // empty handle when there is none, as without a folder factory.

@@ -216,6 +216,28 @@ void CDataManager::OnEntryUnreferenced(CDirEntry* entry)
     cached.Release();
 }
 
+void CDataManager::RenameEntry(const DirEntryRefCountPtr& entry, const WCHAR* newName, const WCHAR* newPath)
+{
+    if (entry.IsNull() || !newPath || !*newPath)
+        return;
+    const CWideString oldPath = entry->GetPath(FALSE);
+    if (folderFactory && oldPath.GetText())
+        folderFactory->OnItemRenamed(entry, oldPath.GetText(), newPath, 0);
+    else if (oldPath.GetText())
+    {
+        DirEntryLock lock;
+        auto it = entryCache.find(Key(oldPath.GetText()));
+        if (it != entryCache.end() && it->second.GetSafe() == entry.GetSafe())
+        {
+            DirEntryRefCountPtr cached = std::move(it->second);
+            entryCache.erase(it);
+            entryCache.insert_or_assign(Key(newPath), std::move(cached));
+        }
+    }
+    // The name and the shell item follow, whether a cache held the entry or not.
+    entry->Rename(newName, newPath, nullptr);
+}
+
 int CDataManager::GetCachedEntryCount() const
 {
     DirEntryLock lock;

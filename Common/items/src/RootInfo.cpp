@@ -196,7 +196,6 @@ void CRootEntryListStore::RenamePath(const RenameRequest& request)
     if (!list)
         return;
     const DirEntryRefCountPtr renamed = request.renamed;
-    const bool folder = !renamed.IsNull() && renamed->IsFolder(TRUE, FALSE, TRUE);
     const std::u16string full = FullPath(request.rootPath, request.newPath);
     if (!renamed.IsNull())
     {
@@ -218,8 +217,9 @@ void CRootEntryListStore::RenamePath(const RenameRequest& request)
         target.entries.push_back(std::move(e));
     if (request.folders)
         request.folders->RenameKey(request.oldPath, request.newPath);
-    if (!folder)
-        return;
+    // The entries below a folder follow it. Whether the renamed entry is a
+    // folder is not asked: its old path is gone from the disc by now, and
+    // only a folder has paths below it.
     std::vector<std::u16string> below;
     for (const auto& [key, l] : lists)
         if (key != request.newPath && IsAtOrBelow(key, request.oldPath))

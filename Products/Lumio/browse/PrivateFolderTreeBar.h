@@ -23,7 +23,11 @@
 // CPrivateFolderTreeCtrl, its tree: a mouse selection of a locked root asks
 // for the password first (cancelled: the browser shows nothing); deleting the
 // root deletes the open store with everything in it after the question
-// (2018/2019) and locks the private folders everywhere.
+// (2018/2019) and locks the private folders everywhere. Files and folders
+// dropped on it are moved in (no copy stays outside; a copy from a memory
+// card or a disc), after the password when locked; on the root each goes
+// into an archive of its own with a record of where it came from. Nothing is
+// linked into the private folders.
 //
 // InstallPrivateFolderTreePane has the browser make it.
 //
@@ -60,10 +64,28 @@ public:
     void ShowPrivateContents();
     BOOL DeleteFolder() override;
     BOOL CanDeleteFolder() const override;
+    // Runs a copy or move into or out of the private folders: into the root
+    // through the root's own operation, elsewhere through the engine; every
+    // frame hears what it made and removed, the tree fills again. 0 on
+    // success, else the operation's result.
+    int RunPrivateOperation(CFileOperation& request, const std::u16string& target, HWND owner);
+    // Whether the folder of one of the entries lies on a removable (2) or
+    // optical (5) drive: such files are copied in, the medium left as it was.
+    static bool AnyOnRemovableMedia(const CDirRefTable& entries);
 
 protected:
     void BrowseChosen(int keepSelection) override;
+    DWORD FolderTargetEffects(HTREEITEM item, const DirEntryRefCountPtr& target,
+                              const std::vector<std::u16string>& files, DWORD keyState, DWORD allowed) override;
+    DWORD OfferedEffects(HTREEITEM item, const DirEntryRefCountPtr& target, const std::vector<std::u16string>& files,
+                         DWORD allowed) override;
+    DWORD DropInto(const DirEntryRefCountPtr& target, const std::vector<std::u16string>& files, DWORD effect,
+                   HWND owner) override;
     HWND Owner();
+
+private:
+    // None of the files lies in the open store already.
+    bool NoneInStore(const std::vector<std::u16string>& files);
 };
 
 class CPrivateFolderTreeBar : public CFolderTreeBar
@@ -86,9 +108,6 @@ public:
     static constexpr UINT kCaptionMoveIn = 12242;
     static constexpr UINT kWarningIcon = 32515;
     static constexpr UINT kTextMoveFailed = 973;
-    // Drive types whose files are copied in rather than moved.
-    static constexpr UINT kRemovableDrive = 2;
-    static constexpr UINT kOpticalDrive = 5;
     // Results of a move that end it without a message.
     static constexpr int kSilentResults[] = {-19, -18, -16, -11, -7};
 
@@ -126,8 +145,6 @@ private:
     static Shape PrivateShape();
     void CreateToolBar();
     CDirRefTable BrowserSelection() const;
-    // Runs one move of `sources` to the target and tells every frame.
-    int RunMove(CFileOperation& request, const std::u16string& target, HWND owner);
     std::unique_ptr<CLumioToolBar> toolBar;
     int toolBarHeight = 0;
 };

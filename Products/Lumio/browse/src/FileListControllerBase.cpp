@@ -346,7 +346,13 @@ int CFileListControllerBase::RenameItem(int item, const WCHAR* newName)
         win32::SectionLock noReader(fileGate);
         switch (fileops::RunFileOperation(&request, entry->GetDataManager(), nullptr, {}))
         {
-        case CFileOperation::kDone: entry->Rename(newName, newPath.c_str(), nullptr); break;
+        case CFileOperation::kDone:
+            // The caches hand the entry out by its new path (no second one for it).
+            if (CDataManager* dm = entry->GetDataManager())
+                dm->RenameEntry(entry, newName, newPath.c_str());
+            else
+                entry->Rename(newName, newPath.c_str(), nullptr);
+            break;
         case CFileOperation::kTargetExists: result = ERROR_ALREADY_EXISTS; break;
         case CFileOperation::kPathTooLong: result = ERROR_FILENAME_EXCED_RANGE; break;
         case CFileOperation::kCancelled: result = ERROR_CANCELLED; break; // the user kept the extension

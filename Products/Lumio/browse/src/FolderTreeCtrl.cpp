@@ -848,7 +848,11 @@ BOOL CBaseFolderTreeCtrl::RenameItemTo(HTREEITEM item, const CString& typed)
         SetFocus();
         return FALSE;
     }
-    entry->Rename(newName.c_str(), newPath.c_str(), nullptr);
+    // The caches hand the entry out by its new path (no second one for it).
+    if (CDataManager* dm = entry->GetDataManager())
+        dm->RenameEntry(entry, newName.c_str(), newPath.c_str());
+    else
+        entry->Rename(newName.c_str(), newPath.c_str(), nullptr);
     SelectDropTarget(nullptr);
     if (HTREEITEM parentItem = GetParentItem(item))
         ResortChildren(parentItem);

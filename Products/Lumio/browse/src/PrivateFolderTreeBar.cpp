@@ -11,6 +11,7 @@
 #include "Platform/win32/Format.h"
 #include "Platform/win32/UserFolders.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/windows/DragDrop.h"
 #include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/FileOperationOptions.h"
@@ -137,6 +138,131 @@ BOOL CPrivateFolderTreeCtrl::DeleteFolder()
     CPrivateFolderTreeBar::ClosePrivateFolderEverywhere();
     RestartFill();
     return TRUE;
+}
+
+bool CPrivateFolderTreeCtrl::AnyOnRemovableMedia(const CDirRefTable& entries)
+{
+    constexpr UINT kRemovableDrive = 2, kOpticalDrive = 5;
+    for (int i = 0; i < entries.GetCount(); ++i)
+    {
+        DirEntryRefCountPtr parent;
+        entries.GetAt(i)->GetParent(parent, FALSE);
+        const UINT type = parent.IsNull() ? 0 : parent->GetDriveType();
+        if (type == kRemovableDrive || type == kOpticalDrive)
+            return true;
+    }
+    return false;
+}
+
+bool CPrivateFolderTreeCtrl::NoneInStore(const std::vector<std::u16string>& files)
+{
+    const DirEntryRefCountPtr root = GetPrivateRoot();
+    const std::u16string store = root.IsNull() ? std::u16string() : PathText(root->GetStorageEntry());
+    if (store.empty())
+        return true;
+    for (const std::u16string& file : files)
+        if (fileops::IsPathInside(file, store))
+            return false;
+    return true;
+}
+
+DWORD CPrivateFolderTreeCtrl::FolderTargetEffects(HTREEITEM item, const DirEntryRefCountPtr& target,
+                                                  const std::vector<std::u16string>& files, DWORD keyState,
+                                                  DWORD allowed)
+{
+    DWORD effect = DROPEFFECT_NONE;
+    if (!target.IsNull() && target->GetKind() == kPrivateRootKind)
+    {
+        // The root takes files while locked too: the drop asks for the password.
+        if (!files.empty() && NoneInStore(files))
+            effect = (allowed & DROPEFFECT_MOVE) ? DROPEFFECT_MOVE : (allowed & DROPEFFECT_COPY);
+    }
+    else
+        effect = CFolderTreeCtrl::FolderTargetEffects(item, target, files, keyState, allowed);
+    // Dropping into the private folders moves: no copy stays outside. No links.
+    if (effect == DROPEFFECT_COPY && (allowed & DROPEFFECT_MOVE))
+        effect = DROPEFFECT_MOVE;
+    return effect == DROPEFFECT_LINK ? DROPEFFECT_NONE : effect;
+}
+
+DWORD CPrivateFolderTreeCtrl::OfferedEffects(HTREEITEM item, const DirEntryRefCountPtr& target,
+                                             const std::vector<std::u16string>& files, DWORD allowed)
+{
+    if (!target.IsNull() && target->GetKind() == kPrivateRootKind)
+        return !files.empty() && NoneInStore(files) ? allowed & (DROPEFFECT_MOVE | DROPEFFECT_COPY)
+                                                    : DROPEFFECT_NONE;
+    return CFolderTreeCtrl::OfferedEffects(item, target, files, allowed) & ~DWORD{DROPEFFECT_LINK};
+}
+
+DWORD CPrivateFolderTreeCtrl::DropInto(const DirEntryRefCountPtr& target, const std::vector<std::u16string>& files,
+                                       DWORD effect, HWND owner)
+{
+    // A locked store asks for the password first; still locked, nothing is dropped.
+    const DirEntryRefCountPtr root = GetPrivateRoot();
+    CDataManager* dm = model ? model->GetDataManager() : nullptr;
+    if (root.IsNull() || !dm || !EnsureOpen())
+        return DROPEFFECT_NONE;
+    CDirRefTable sources;
+    for (const std::u16string& file : files)
+        if (DirEntryRefCountPtr entry = dm->GetDirEntry(file.c_str()); !entry.IsNull())
+            sources.Add(entry);
+    if (sources.GetCount() == 0 || (effect != DROPEFFECT_MOVE && effect != DROPEFFECT_COPY))
+        return DROPEFFECT_NONE;
+    CFileOperation request;
+    request.kind = effect == DROPEFFECT_MOVE ? CFileOperation::kMove : CFileOperation::kCopy;
+    if (request.kind == CFileOperation::kMove && AnyOnRemovableMedia(sources))
+        request.kind = CFileOperation::kCopy;
+    request.host.owner = owner;
+    request.targetEntry = target->GetKind() == kPrivateRootKind ? root : target;
+    request.SetEntries(sources);
+    const int result = RunPrivateOperation(request, PathText(request.targetEntry), owner);
+    if (result != 0)
+        return DROPEFFECT_NONE;
+    return request.kind == CFileOperation::kMove ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+}
+
+int CPrivateFolderTreeCtrl::RunPrivateOperation(CFileOperation& request, const std::u16string& target, HWND owner)
+{
+    CDataManager* dm = model ? model->GetDataManager() : nullptr;
+    if (host)
+        host->StopWatchingFolders();
+    // Into the private folders their root runs the move itself (each item
+    // into an archive of its own folder's name); out of them, the engine.
+    const CVirtualFolderPtr into =
+        request.targetEntry.IsNull() || request.targetEntry->GetKind() != kPrivateRootKind
+            ? CVirtualFolderPtr()
+            : request.targetEntry->GetFolder();
+    const int result =
+        !into.IsNull()
+            ? into->PerformFileOperation(&request, target.c_str(), nullptr, request.targetEntry, nullptr)
+            : fileops::RunWithProgress(request, target.c_str(),
+                                       {.owner = owner, .dataManager = dm, .options = host ? host->GetOptions() : nullptr});
+    if (host)
+        host->StartWatchingFolders();
+    // What the request did, it did, even when a later item failed.
+    CDirRefTable created, removed;
+    fileops::CollectFileOperationResults(request, false, &created, &removed, nullptr, nullptr);
+    CLumioApp* app = GetLumioApp();
+    if (removed.GetCount() > 0)
+    {
+        if (app)
+            app->BroadcastEntriesDeleted(removed);
+        else if (host)
+            host->EntriesRemoved(removed);
+    }
+    if (created.GetCount() > 0)
+    {
+        if (app)
+            app->BroadcastEntriesAdded(request.targetEntry, created, /*flag=*/0);
+        else if (host)
+            host->EntriesAdded(request.targetEntry, created, /*option=*/0);
+    }
+    RestartFill();
+    if (!into.IsNull())
+        ShowPrivateContents();
+    if (host)
+        host->Rescan();
+    return result;
 }
 
 // ---- the pane ------------------------------------------------------------------------------
@@ -296,54 +422,6 @@ CDirRefTable CPrivateFolderTreeBar::BrowserSelection() const
     return view ? view->GetSelectedEntries() : CDirRefTable();
 }
 
-int CPrivateFolderTreeBar::RunMove(CFileOperation& request, const std::u16string& target, HWND owner)
-{
-    IBrowser* host = GetBrowser();
-    CDataManager* dm = GetModel() ? GetModel()->GetDataManager() : nullptr;
-    if (host)
-        host->StopWatchingFolders();
-    // Into the private folders their root runs the move itself (each item
-    // into an archive of its own folder's name); out of them, the engine.
-    const CVirtualFolderPtr into =
-        request.targetEntry.IsNull() || request.targetEntry->GetKind() != CPrivateFolderTreeCtrl::kPrivateRootKind
-            ? CVirtualFolderPtr()
-            : request.targetEntry->GetFolder();
-    const int result =
-        !into.IsNull()
-            ? into->PerformFileOperation(&request, target.c_str(), nullptr, request.targetEntry, nullptr)
-            : fileops::RunWithProgress(request, target.c_str(),
-                                       {.owner = owner, .dataManager = dm, .options = host ? host->GetOptions() : nullptr});
-    if (host)
-        host->StartWatchingFolders();
-    // What the request did, it did, even when a later item failed.
-    CDirRefTable created, removed;
-    fileops::CollectFileOperationResults(request, false, &created, &removed, nullptr, nullptr);
-    CLumioApp* app = GetLumioApp();
-    if (removed.GetCount() > 0)
-    {
-        if (app)
-            app->BroadcastEntriesDeleted(removed);
-        else if (host)
-            host->EntriesRemoved(removed);
-    }
-    if (created.GetCount() > 0)
-    {
-        if (app)
-            app->BroadcastEntriesAdded(request.targetEntry, created, /*flag=*/0);
-        else if (host)
-            host->EntriesAdded(request.targetEntry, created, /*option=*/0);
-    }
-    if (CPrivateFolderTreeCtrl* tree = GetPrivateTree())
-    {
-        tree->RestartFill();
-        if (!into.IsNull())
-            tree->ShowPrivateContents();
-    }
-    if (host)
-        host->Rescan();
-    return result;
-}
-
 int CPrivateFolderTreeBar::MoveSelectionIn()
 {
     CPrivateFolderTreeCtrl* tree = GetPrivateTree();
@@ -380,20 +458,10 @@ int CPrivateFolderTreeBar::MoveIn(const CDirRefTable& selected)
     request.host.owner = owner;
     request.targetEntry = root;
     request.SetEntries(selected);
-    // Files on a memory card or a disc are copied: the medium stays as it was.
-    for (int i = 0; i < selected.GetCount(); ++i)
-    {
-        DirEntryRefCountPtr parent;
-        selected.GetAt(i)->GetParent(parent, FALSE);
-        const UINT type = parent.IsNull() ? 0 : parent->GetDriveType();
-        if (type == kRemovableDrive || type == kOpticalDrive)
-        {
-            request.kind = CFileOperation::kCopy;
-            break;
-        }
-    }
+    if (CPrivateFolderTreeCtrl::AnyOnRemovableMedia(selected))
+        request.kind = CFileOperation::kCopy;
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    const int result = RunMove(request, PathText(root), owner);
+    const int result = tree->RunPrivateOperation(request, PathText(root), owner);
     if (result != 0 && !IsSilent(result))
     {
         WCHAR text[1024] = {};
@@ -469,7 +537,7 @@ int CPrivateFolderTreeBar::RestoreTo(const CDirRefTable& sources, const std::u16
     if (dm)
         request.targetEntry = dm->GetDirEntry(destination.c_str());
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    const int result = RunMove(request, destination, owner);
+    const int result = tree->RunPrivateOperation(request, destination, owner);
     // A name the archive cannot hold ends only a move in silently.
     if (result != 0 && (!IsSilent(result) || result == CFileOperation::kNameNotStorable))
     {

@@ -3,7 +3,7 @@
 // the locked root without children, a mouse selection asking for the
 // password (cancelled: the browser shows nothing), a folder of pictures
 // moved in and its pictures restored to the folder they came from, the root deleted with its store,
-// and the close that reaches every pane.
+// the close that reaches every pane, and folders dropped on the root.
 #include "BrowseTestSupport.h"
 #include "HostBrowserFake.h"
 
@@ -15,12 +15,16 @@
 #include "Common/items/PrivateFolders.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/win32/Volumes.h"
+#include "Platform/windows/DragDrop.h"
+#include "Platform/windows/Menu.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/app/FileOperationOptions.h"
 #include "Products/Lumio/app/LumioToolBar.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
+#include "Products/Lumio/browse/DropMenu.h"
 #include "Products/Lumio/browse/FolderTree.h"
 #include "Products/Lumio/browse/PrivateFolderTreeBar.h"
 
@@ -237,5 +241,120 @@ TEST_F(PrivateFolderPane, deletingTheRootDeletesTheStoreOnlyAfterYes)
     EXPECT_TRUE(Tree()->DeleteFolder());
     EXPECT_FALSE(fs::exists(Store()));
     EXPECT_FALSE(Tree()->IsPrivateOpen());
+}
+} // namespace PrivateFolderPaneTest_test
+
+namespace PrivateFolderPaneTest_test
+{
+// The drive table of the test: the disc at the root fixed, a memory card
+// mounted on `card`; the real table again when it goes.
+class CardMounted
+{
+public:
+    CardMounted(const std::string& scratch, const std::string& card)
+    {
+        fs::create_directories(scratch + "/sys/block");
+        win32::SetSysfsRootForTests(scratch + "/sys");
+        std::ofstream(scratch + "/mountinfo") << "21 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                                              << "41 21 179:1 / " << card << " rw - vfat /dev/mmcblk0p1 rw\n";
+        win32::SetMountTableFileForTests(scratch + "/mountinfo");
+    }
+    ~CardMounted()
+    {
+        win32::SetMountTableFileForTests("");
+        win32::SetSysfsRootForTests("");
+    }
+};
+
+// Folders dropped on the private root go in: while locked only after the
+// password (cancelled: nothing moves), from the fixed disc moved with a
+// record of where they came from, from a memory card copied; a link is
+// refused; the right button offers move and copy, move the default.
+TEST_F(PrivateFolderPane, foldersDroppedOnTheRootMoveInAfterThePasswordAndAreCopiedFromAMemoryCard)
+{
+    const std::string card = fs::canonical(folder.path).string() + "/card";
+    fs::create_directories(card + "/DCIM");
+    fs::copy_file(std::string(kSamples) + "f1-exif.jpg", card + "/DCIM/f1-exif.jpg");
+    const CardMounted mounted(temporary.path, card);
+    dm.GetFolderFactory()->RefreshDrives();
+    Trip();
+    const win::DragData trip{.files = {win32::Utf8ToUtf16(this->trip)}};
+    const win::DragData dcim{.files = {win32::Utf8ToUtf16(card + "/DCIM")}};
+    constexpr DWORD kCopyMove = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    auto dropOnRoot = [&](const win::DragData& data, DWORD keys, DWORD allowed) {
+        RECT label{};
+        Tree()->GetItemRect(Root(), &label, TRUE);
+        const POINT at{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+        return win::test::DropDataFromDesktop(Tree()->GetSafeHwnd(), at, data, keys, allowed);
+    };
+    {
+        SCOPED_TRACE("locked, the password cancelled");
+        RECT client{};
+        Tree()->GetClientRect(&client);
+        EXPECT_EQ(win::test::DragDataOverFromDesktop(Tree()->GetSafeHwnd(), POINT{4, client.bottom - 4}, trip,
+                                                     MK_LBUTTON, kCopyMove),
+                  DWORD(DROPEFFECT_NONE))
+            << "off the items";
+        win::test::DragLeaveFromDesktop(Tree()->GetSafeHwnd());
+        EXPECT_EQ(dropOnRoot(trip, MK_LBUTTON, kCopyMove), DWORD(DROPEFFECT_NONE));
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(Tree()->IsPrivateOpen());
+        EXPECT_TRUE(fs::exists(this->trip + "/f1-exif.jpg"));
+    }
+    {
+        SCOPED_TRACE("locked, new private folders made at the question: moved in");
+        typed = kPassword;
+        startOver = true;
+        EXPECT_EQ(dropOnRoot(trip, MK_LBUTTON | MK_CONTROL, kCopyMove), DWORD(DROPEFFECT_MOVE))
+            << (messages.empty() ? "" : win32::Utf16ToUtf8(messages.back()));
+        EXPECT_EQ(asked, 2);
+        EXPECT_TRUE(Tree()->IsPrivateOpen());
+        EXPECT_FALSE(fs::exists(this->trip)) << "no copy stays outside";
+        ASSERT_TRUE(WaitForChildren(1));
+        EXPECT_EQ(ChildNames(), std::vector<std::string>{"Trip"});
+        // Where it came from is on record: a restore proposes it.
+        const DirEntryRefCountPtr privateTrip = Tree()->GetItemEntry(Tree()->GetChildItem(Root()));
+        ASSERT_FALSE(privateTrip.IsNull());
+        CDirRefTable inside;
+        privateTrip->GetFolder()->GetEntries(privateTrip, &inside, 0, TRUE, 0, nullptr, FALSE);
+        ASSERT_EQ(inside.GetCount(), 2);
+        EXPECT_EQ(win32::Utf16ToUtf8(pane->ProposeRestoreFolder(inside)), this->trip);
+    }
+    {
+        SCOPED_TRACE("from the memory card: copied");
+        EXPECT_EQ(dropOnRoot(dcim, MK_LBUTTON, kCopyMove | DROPEFFECT_LINK), DWORD(DROPEFFECT_COPY));
+        EXPECT_EQ(Bytes(card + "/DCIM/f1-exif.jpg"), Bytes(std::string(kSamples) + "f1-exif.jpg"))
+            << "the card stays as it was";
+        ASSERT_TRUE(WaitForChildren(2));
+        EXPECT_EQ(ChildNames(), (std::vector<std::string>{"DCIM", "Trip"}));
+        EXPECT_EQ(asked, 2) << "open: no question";
+    }
+    {
+        SCOPED_TRACE("a link, and the right button's menu");
+        fs::create_directories(card + "/More");
+        const win::DragData more{.files = {win32::Utf8ToUtf16(card + "/More")}};
+        EXPECT_EQ(dropOnRoot(more, MK_LBUTTON | MK_CONTROL | MK_SHIFT, DROPEFFECT_LINK), DWORD(DROPEFFECT_NONE));
+        std::vector<UINT> offered;
+        UINT defaultCommand = 0;
+        const win::PopupMenuAnswerer previous = win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& request) {
+            for (int i = 0; i < GetMenuItemCount(request.menu); ++i)
+                if (const UINT id = GetMenuItemID(request.menu, i); id != 0 && id != MENU_ITEM_NONE)
+                {
+                    offered.push_back(id);
+                    MENUITEMINFOW info{};
+                    info.cbSize = sizeof(info);
+                    info.fMask = MIIM_STATE;
+                    if (GetMenuItemInfoW(request.menu, static_cast<UINT>(i), /*byPosition=*/TRUE, &info) &&
+                        (info.fState & MFS_DEFAULT))
+                        defaultCommand = id;
+                }
+            return static_cast<int>(browse::kDropMenuCancel);
+        });
+        EXPECT_EQ(dropOnRoot(more, MK_RBUTTON, kCopyMove | DROPEFFECT_LINK), DWORD(DROPEFFECT_NONE));
+        win::SetPopupMenuAnswerer(previous);
+        EXPECT_EQ(offered, (std::vector<UINT>{browse::kDropMenuMove, browse::kDropMenuCopy, browse::kDropMenuCancel}));
+        EXPECT_EQ(defaultCommand, static_cast<UINT>(browse::kDropMenuMove));
+        EXPECT_TRUE(fs::is_directory(card + "/More"));
+    }
 }
 } // namespace PrivateFolderPaneTest_test
