@@ -1,8 +1,10 @@
 // Per-pixel colour filters of 24-bit and 64-bit pictures: the channel mixer
 // (a grey picture from weighted channels), the colour-cast removal (judged from
 // a colour that should have been neutral), the saturation around a luminance,
-// and the tone curves (a master curve with one per channel, clipped pixels
-// marked on request). A 64-bit pixel's fourth word is carried over.
+// the tone curves (a master curve with one per channel, clipped pixels marked
+// on request) and the automatic colour (each channel stretched between clip
+// points of its histogram); with the white-point and channel-gain estimates of
+// the white balance. A 64-bit pixel's fourth word is carried over.
 #pragma once
 
 #include "Common/imaging/ImageFilter.h"
@@ -51,3 +53,24 @@ public:
     CDIBPtr RunBasic(const CDIBPtr& input, CFilterParams& params) override;
     int GetNameID() override { return 8145; }
 };
+
+// Each channel stretched between the black and white points of the caller's
+// histogram, the brightness moved back towards the input's. Writes into the
+// record's `dest` when set. Its rows run in parallel inside one call.
+class CAutoColor : public CImageFilter
+{
+public:
+    CAutoColor();
+    CDIBPtr RunBasic(const CDIBPtr& input, CFilterParams& params) override;
+    int GetTypeCode() override { return 38; }
+    int GetNameID() override { return 8137; }
+};
+
+// The colour of the picture's bright, nearly grey pixels over its luminance
+// (24- or 64-bit pictures): 1, or 0 when the histograms cannot be counted.
+// (1, 1, 1) when no pixel lies between the luminance levels it looks at.
+int IP_EstimateWhitePoint(const BITMAPINFOHEADER* header, const BYTE* bits, float* red, float* green, float* blue);
+// Gains that bring each channel's mean to the largest (the fourth channel's
+// too with `withFourth` in a 64-bit picture, else its gain is 1); a channel
+// whose mean is 0 keeps the gain 1. Always 1.
+int IP_ChannelGains(const BITMAPINFOHEADER* header, const BYTE* bits, double gains[4], int withFourth);

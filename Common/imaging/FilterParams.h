@@ -678,11 +678,15 @@ public:
     LUMIO_FILTER_PARAMS_CLONE(CVibranceParams)
 };
 
+class IP_Histogram;
+
 class CAutoColorParams : public CFilterParams
 {
 public:
-    double value1 = 0.1, value2 = 0.1;
-    int value3 = 0, value4 = 0;
+    double shadowClipPercent = 0.1;        // share of pixels allowed below each channel's black point
+    double highlightClipPercent = 0.1;     // and above its white point
+    const IP_Histogram* histogram = nullptr; // the input's; required, the caller's
+    int showClipping = 0;                  // non-zero: newly clipped pixels show pure red (top) or green (0)
     LUMIO_FILTER_PARAMS_CLONE(CAutoColorParams)
 };
 

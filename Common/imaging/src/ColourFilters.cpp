@@ -1,6 +1,8 @@
 #include "Common/imaging/ColourFilters.h"
 
 #include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/Histogram.h"
+#include "Common/imaging/Levels.h"
 #include "FilterSupport.h"
 #include "ParallelRows.h"
 
@@ -190,6 +192,70 @@ bool MapCurves(const CDIB& in, CDIB& out, const std::vector<int> (&tables)[3], c
         return false;
     return going.load();
 }
+
+// ---- automatic colour ------------------------------------------------------------------
+
+template <class P>
+bool StretchColours(const CDIB& in, CDIB& out, int first, int last, const std::vector<int> (&tables)[3],
+                    const CAutoColorParams& record, int threads)
+{
+    const std::vector<int>&red = tables[0], &green = tables[1], &blue = tables[2];
+    const int width = in.GetWidth(), height = in.GetHeight();
+    const bool marking = record.showClipping != 0;
+    std::atomic<bool> going{true};
+    std::atomic<int> rowsDone{0};
+    bool reported = false; // written by the calling thread only
+    constexpr int kRowsARun = 8;
+    kernels::ParallelForDynamic(first, last, threads, kRowsARun, [&](int y, int slot) {
+        if (!going.load(std::memory_order_relaxed))
+            return;
+        const auto* s = Row<P>(in, y);
+        auto* d = Row<P>(out, y);
+        for (int x = 0; x < width; ++x, s += P::kStep, d += P::kStep)
+        {
+            const int r = s[P::kRed], g = s[P::kGreen], b = s[P::kBlue];
+            const int r1 = red[r], g1 = green[g], b1 = blue[b];
+            // The stretch's change of luminance, given back in the luminance's own weights.
+            const double dY = (0.30 * r1 + 0.59 * g1 + 0.11 * b1) - (0.30 * r + 0.59 * g + 0.11 * b);
+            int R = std::clamp(r1 + static_cast<int>(-0.30 * dY), 0, P::kMax);
+            int G = std::clamp(g1 + static_cast<int>(-0.59 * dY), 0, P::kMax);
+            int B = std::clamp(b1 + static_cast<int>(-0.11 * dY), 0, P::kMax);
+            if (marking)
+            {
+                if ((R == P::kMax && r != P::kMax) || (G == P::kMax && g != P::kMax) || (B == P::kMax && b != P::kMax))
+                    R = P::kMax, G = 0, B = 0;
+                else if ((R == 0 && r != 0) || (G == 0 && g != 0) || (B == 0 && b != 0))
+                    R = 0, G = P::kMax, B = 0;
+            }
+            d[P::kRed] = static_cast<typename P::Sample>(R);
+            d[P::kGreen] = static_cast<typename P::Sample>(G);
+            d[P::kBlue] = static_cast<typename P::Sample>(B);
+            if constexpr (P::kStep == 4)
+                d[3] = s[3];
+        }
+        const int done = rowsDone.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (slot == 0)
+        {
+            reported = true;
+            if (!filtersupport::Report(record, done, height))
+                going.store(false, std::memory_order_relaxed);
+        }
+    });
+    if (!reported && !filtersupport::Report(record, rowsDone.load(), height))
+        return false;
+    return going.load();
+}
+
+// The linear stretch of one channel from [lo, hi] to the whole range.
+std::vector<int> StretchTable(int lo, int hi, int maximum)
+{
+    std::vector<int> table(static_cast<size_t>(maximum) + 1);
+    for (int i = 0; i <= maximum; ++i)
+        table[static_cast<size_t>(i)] =
+            std::clamp(static_cast<int>(double(i - lo) * maximum / (hi - lo) + 0.5), 0, maximum);
+    return table;
+}
+
 } // namespace
 
 // ---- the filters ------------------------------------------------------------------------
@@ -289,4 +355,156 @@ CDIBPtr CCurves::RunBasic(const CDIBPtr& input, CFilterParams& params)
     const bool done = IsWide(input) ? MapCurves<Pixel64>(*input, *output, tables, *record, threads)
                                     : MapCurves<Pixel24>(*input, *output, tables, *record, threads);
     return done ? output : CDIBPtr();
+}
+
+CAutoColor::CAutoColor()
+{
+    supportedFormats = {PF_RGB24, PF_RGB48};
+}
+
+CDIBPtr CAutoColor::RunBasic(const CDIBPtr& input, CFilterParams& params)
+{
+    auto* record = dynamic_cast<CAutoColorParams*>(&params);
+    if (!record || !HasPixels(input))
+        return CDIBPtr();
+    filtersupport::SourceScope scope(source, input);
+    int lo[3] = {}, hi[3] = {};
+    if (!IP_FindChannelClipPoints(input->GetInfoHeader(), input->GetBits(), &lo[0], &hi[0], &lo[1], &hi[1], &lo[2],
+                                  &hi[2], record->histogram, record->shadowClipPercent,
+                                  record->highlightClipPercent, params.progress, params.progressData))
+        return CDIBPtr();
+    for (int c = 0; c < 3; ++c)
+        if (lo[c] >= hi[c])
+            return CDIBPtr(); // a flat channel has nothing to stretch
+    const int maximum = IsWide(input) ? kMax16 : kMax8;
+    const std::vector<int> tables[3] = {StretchTable(lo[0], hi[0], maximum), StretchTable(lo[1], hi[1], maximum),
+                                        StretchTable(lo[2], hi[2], maximum)};
+    filtersupport::SharedOutput out = filtersupport::ChooseOutput(input, params);
+    if (out.picture.IsNull() || !out.picture->GetBits())
+        return CDIBPtr();
+    const int threads = GetThreadCount();
+    const bool done =
+        IsWide(input) ? StretchColours<Pixel64>(*input, *out.picture, out.first, out.last, tables, *record, threads)
+                      : StretchColours<Pixel24>(*input, *out.picture, out.first, out.last, tables, *record, threads);
+    return done ? out.picture : CDIBPtr();
+}
+
+namespace
+{
+// A picture over the caller's header and pixels, neither copied nor owned.
+struct PixelsView
+{
+    const BITMAPINFOHEADER* header;
+    const BYTE* bits;
+    int width() const { return header->biWidth; }
+    int height() const { return header->biHeight < 0 ? -header->biHeight : header->biHeight; }
+    bool wide() const { return header->biBitCount == 64; }
+    size_t stride() const { return (static_cast<size_t>(header->biWidth) * header->biBitCount + 31) / 32 * 4; }
+    void Read(int x, int y, double (&rgb)[4]) const
+    {
+        const BYTE* row = bits + stride() * static_cast<size_t>(y);
+        if (wide())
+        {
+            const auto* w = reinterpret_cast<const Word*>(row) + 4 * static_cast<size_t>(x);
+            rgb[0] = w[0], rgb[1] = w[1], rgb[2] = w[2], rgb[3] = w[3];
+        }
+        else
+        {
+            const BYTE* b = row + 3 * static_cast<size_t>(x);
+            rgb[0] = b[2], rgb[1] = b[1], rgb[2] = b[0], rgb[3] = 0;
+        }
+    }
+};
+
+bool Usable(const BITMAPINFOHEADER* header, const BYTE* bits)
+{
+    return header && bits && header->biWidth > 0 && header->biHeight != 0 &&
+           (header->biBitCount == 24 || header->biBitCount == 64);
+}
+} // namespace
+
+int IP_EstimateWhitePoint(const BITMAPINFOHEADER* header, const BYTE* bits, float* red, float* green, float* blue)
+{
+    if (!Usable(header, bits) || !red || !green || !blue)
+        return 0;
+    const PixelsView view{header, bits};
+    const bool wide = view.wide();
+    const int levels = wide ? kMax16 + 1 : kMax8 + 1;
+    const double maximum = levels - 1;
+    std::vector<DWORD> r(levels), g(levels), b(levels), luminance(levels);
+    if (!IP_HistogramKernel(header, bits, r.data(), g.data(), b.data(), luminance.data(), nullptr, nullptr))
+        return 0;
+    // The luminance levels reached by 80 % and by all of the pixels short of white.
+    const long long all = static_cast<long long>(view.width()) * view.height();
+    const long long notWhite = all - luminance[static_cast<size_t>(levels - 1)];
+    const long long lowerCount = static_cast<long long>(0.8 * notWhite);
+    int lower = levels - 1, upper = levels - 1;
+    long long sum = 0;
+    bool lowerFound = false;
+    for (int i = 0; i < levels; ++i)
+    {
+        sum += luminance[static_cast<size_t>(i)];
+        if (!lowerFound && sum >= lowerCount)
+            lower = i, lowerFound = true;
+        if (sum >= notWhite)
+        {
+            upper = i;
+            break;
+        }
+    }
+    double total = 0, sr = 0, sg = 0, sb = 0;
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x)
+        {
+            double p[4];
+            view.Read(x, y, p);
+            const double Y = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+            if (!(lower < Y && Y < upper) || p[0] <= 0 || p[1] <= 0 || p[2] <= 0 || p[0] >= maximum ||
+                p[1] >= maximum || p[2] >= maximum)
+                continue;
+            const double dr = (p[0] - Y) / maximum, dg = (p[1] - Y) / maximum, db = (p[2] - Y) / maximum;
+            const double q = Y * Y / (dr * dr + dg * dg + db * db + 0.02);
+            total += q, sr += q * p[0], sg += q * p[1], sb += q * p[2];
+        }
+    double ar = 128, ag = 128, ab = 128;
+    if (total > 0)
+        ar = sr / total, ag = sg / total, ab = sb / total;
+    double Y = 0.299 * ar + 0.587 * ag + 0.114 * ab;
+    if (Y == 0)
+        Y = 1;
+    *red = static_cast<float>(ar / Y);
+    *green = static_cast<float>(ag / Y);
+    *blue = static_cast<float>(ab / Y);
+    return 1;
+}
+
+int IP_ChannelGains(const BITMAPINFOHEADER* header, const BYTE* bits, double gains[4], int withFourth)
+{
+    if (!gains)
+        return 1;
+    for (int c = 0; c < 4; ++c)
+        gains[c] = 1.0;
+    if (!Usable(header, bits))
+        return 1;
+    const PixelsView view{header, bits};
+    const bool fourth = withFourth && view.wide();
+    double means[4] = {};
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x)
+        {
+            double p[4];
+            view.Read(x, y, p);
+            for (int c = 0; c < 4; ++c)
+                means[c] += view.wide() ? static_cast<int>(p[c]) >> 8 : p[c]; // a 16-bit sample's high byte
+        }
+    const double pixels = static_cast<double>(view.width()) * view.height();
+    for (double& m : means)
+        m = m / pixels / 128.0;
+    if (!fourth)
+        means[3] = 0;
+    const double largest = std::max({means[0], means[1], means[2], means[3]});
+    // A channel with nothing in it keeps its gain of 1 rather than an infinite one.
+    for (int c = 0; c < (fourth ? 4 : 3); ++c)
+        gains[c] = means[c] > 0 ? largest / means[c] : 1.0;
+    return 1;
 }

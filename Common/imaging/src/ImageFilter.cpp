@@ -205,6 +205,8 @@ CImageFilter* CImageFilter::CreateFromTypeCode(int code)
         return new CPosterize;
     case 36: // the perspective correction answers 0 itself; workers know it by 36
         return new CPerspectiveCorrection;
+    case 38:
+        return new CAutoColor;
     case 39:
         return new CRGB;
     default:

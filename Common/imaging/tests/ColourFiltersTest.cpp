@@ -5,6 +5,7 @@
 #include "Common/imaging/ColourFilters.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/FilterParams.h"
+#include "Common/imaging/Levels.h"
 #include "FilterTestImages.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -449,6 +451,136 @@ TEST(TheColourFilters, agreeWithLibvipsOnRealPhotographs)
             EXPECT_GT(Differences(picture, theirs), photo.width * photo.height) << "the photograph changed";
         }
     }
+}
+
+// ---- automatic colour and the white-balance estimates ----------------------------------------
+
+// A picture of the rows of pixels (top row first), 24-bit or 64-bit.
+CDIBPtr Picture(const std::vector<std::vector<Rgb>>& rows, bool wide)
+{
+    CDIBFactoryLock factory;
+    const int width = static_cast<int>(rows[0].size()), height = static_cast<int>(rows.size());
+    CDIBPtr picture = factory->GetDIB(width, height, wide ? 64 : 24, 0, nullptr, nullptr, FALSE);
+    for (int y = 0; y < height; ++y)
+    {
+        CDIBPtr row = Pixels(rows[static_cast<size_t>(y)], wide);
+        std::memcpy(picture->GetScanLine(height - 1 - y), row->GetScanLine(0), picture->GetStride());
+    }
+    return picture;
+}
+
+CDIBPtr AutoColour(const CDIBPtr& input, int showClipping = 0, double clip = 0.0, IP_Histogram* given = nullptr)
+{
+    IP_Histogram histogram;
+    EXPECT_EQ(histogram.Calculate(input, nullptr, nullptr), 1);
+    CAutoColorParams params;
+    params.shadowClipPercent = params.highlightClipPercent = clip;
+    params.histogram = given ? given : &histogram;
+    params.showClipping = showClipping;
+    CAutoColor filter;
+    return filter.Run(input, params);
+}
+
+TEST(TheAutomaticColour, stretchesEachChannelAndGivesTheBrightnessBack)
+{
+    for (bool wide : {false, true})
+    {
+        const int top = wide ? 65535 : 255;
+        // Every channel already spans the whole range: nothing to stretch.
+        std::vector<Rgb> full;
+        for (int i = 0; i <= 255; i += 15)
+            full.push_back({i * top / 255, (255 - i) * top / 255, (i * 7 % 256) * top / 255});
+        full.push_back({top, 0, top});
+        full.push_back({0, top, 0});
+        CDIBPtr input = Picture({full, full}, wide);
+        CDIBPtr out = AutoColour(input);
+        ASSERT_FALSE(out.IsNull()) << wide;
+        int largest = 0;
+        for (int x = 0; x < input->GetWidth(); ++x)
+            for (int c = 0; c < 3; ++c)
+                largest = std::max(largest, std::abs(SampleAt(out, x, 0, c) - SampleAt(input, x, 0, c)));
+        EXPECT_LE(largest, 1) << wide << ": rounding only";
+        // A flat channel cannot be stretched.
+        EXPECT_TRUE(AutoColour(Picture({{{10, 50, 90}, {10, 60, 200}}}, wide)).IsNull()) << wide;
+    }
+    // Red spans 50..200 only: stretched from its clip points, one level inside
+    // (51..199), to 0..255; then every channel gives back the luminance the stretch
+    // added, in the luminance's own weights.
+    std::vector<Rgb> narrow = {{50, 0, 0}, {200, 255, 255}, {125, 128, 128}};
+    CDIBPtr out = AutoColour(Picture({narrow}, false));
+    ASSERT_FALSE(out.IsNull());
+    // (125, 128, 128): red to trunc(74 × 255 / 148 + 0.5) = 128, so dY = 0.30 × 3 = 0.9,
+    // red 128 + trunc(-0.27) = 128, green and blue (1..254 to 0..255) stay 128.
+    EXPECT_EQ(PixelsOf(out)[2], (Rgb{128, 128, 128}));
+    // (50, 0, 0): red below its black point, to 0; dY = -15, so red + 4, green + 8, blue + 1.
+    EXPECT_EQ(PixelsOf(out)[0], (Rgb{4, 8, 1}));
+    // The caller's histogram is required.
+    CAutoColorParams none;
+    CAutoColor filter;
+    EXPECT_TRUE(filter.Run(Picture({narrow}, false), none).IsNull());
+}
+
+TEST(TheAutomaticColour, marksOnlyWhatItClipped)
+{
+    // Red and blue span the whole range, green 100..200. The brightness given back
+    // after green's stretch pushes the others past the ends.
+    const std::vector<Rgb> row = {
+        {0, 100, 0},     {255, 200, 255},
+        {250, 100, 128}, // green to 0, dY -59: red past the top from 250: red
+        {5, 200, 128},   // green to the top, dY +32: red to 0 from 5: green
+        {255, 150, 255}, // red and blue reach the top, but were there: no mark
+        {128, 150, 128},
+    };
+    CDIBPtr input = Picture({row}, false);
+    const std::vector<Rgb> plain = PixelsOf(AutoColour(input, 0));
+    ASSERT_EQ(plain.size(), row.size());
+    // The clip points lie one level inside each channel's extremes (red and blue
+    // 1..254, green 101..199). (250, 100, 128): red 251, green 0, blue 128, dY about
+    // -59; (5, 200, 128): red 4, green 255, blue 128, dY 32.15.
+    EXPECT_EQ(plain[2], (Rgb{255, 34, 134}));
+    EXPECT_EQ(plain[3], (Rgb{0, 237, 125}));
+    const std::vector<Rgb> marked = PixelsOf(AutoColour(input, 1));
+    EXPECT_EQ(marked[2], (Rgb{255, 0, 0}));
+    EXPECT_EQ(marked[3], (Rgb{0, 255, 0}));
+    EXPECT_EQ(marked[4], plain[4]);
+    EXPECT_EQ(marked[5], plain[5]);
+}
+
+TEST(TheWhiteBalanceEstimates, findTheBrightGreysAndTheChannelMeans)
+{
+    // One colour everywhere: both luminance levels are its own, no pixel lies
+    // strictly between them, and the estimate falls back to grey.
+    CDIBPtr flat = Picture(std::vector<std::vector<Rgb>>(4, std::vector<Rgb>(5, Rgb{200, 180, 150})), false);
+    float r = 0, g = 0, b = 0;
+    ASSERT_EQ(IP_EstimateWhitePoint(flat->GetInfoHeader(), flat->GetBits(), &r, &g, &b), 1);
+    EXPECT_FLOAT_EQ(r, 1.0f);
+    EXPECT_FLOAT_EQ(g, 1.0f);
+    EXPECT_FLOAT_EQ(b, 1.0f);
+    // 60 dark pixels, 30 of a warm grey and 10 nearly white: the 80 % level is the
+    // warm grey's, the top one the near white's, and only the warm grey lies between.
+    std::vector<std::vector<Rgb>> rows(10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            rows[static_cast<size_t>(y)].push_back(y < 6 ? Rgb{40, 50, 60} : y < 9 ? Rgb{210, 195, 165} : Rgb{250, 250, 250});
+    CDIBPtr lit = Picture(rows, false);
+    ASSERT_EQ(IP_EstimateWhitePoint(lit->GetInfoHeader(), lit->GetBits(), &r, &g, &b), 1);
+    const double Y = 0.299 * 210 + 0.587 * 195 + 0.114 * 165;
+    EXPECT_NEAR(r, 210 / Y, 1e-4);
+    EXPECT_NEAR(g, 195 / Y, 1e-4);
+    EXPECT_NEAR(b, 165 / Y, 1e-4);
+
+    // Channel means 100, 50 and 25: gains 1, 2 and 4. A channel without light keeps 1.
+    double gains[4] = {};
+    CDIBPtr means = Picture({{{100, 50, 25}, {100, 50, 25}}}, false);
+    ASSERT_EQ(IP_ChannelGains(means->GetInfoHeader(), means->GetBits(), gains, 0), 1);
+    EXPECT_DOUBLE_EQ(gains[0], 1.0);
+    EXPECT_DOUBLE_EQ(gains[1], 2.0);
+    EXPECT_DOUBLE_EQ(gains[2], 4.0);
+    CDIBPtr noBlue = Picture({{{100 * 257, 50 * 257, 0}}}, true);
+    ASSERT_EQ(IP_ChannelGains(noBlue->GetInfoHeader(), noBlue->GetBits(), gains, 0), 1);
+    EXPECT_DOUBLE_EQ(gains[1], 2.0) << "16-bit samples by their high byte";
+    EXPECT_DOUBLE_EQ(gains[2], 1.0) << "no light in blue: no infinite gain";
+    EXPECT_DOUBLE_EQ(gains[3], 1.0);
 }
 
 } // namespace colourfilterstest
