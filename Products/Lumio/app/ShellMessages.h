@@ -36,6 +36,11 @@ constexpr UINT WM_LUMIO_SEARCHRESULTSFINAL = 0x8009;
 // A browser posts this to itself once it is made; it starts the automatic
 // update check.
 constexpr UINT WM_LUMIO_BROWSERCREATED = 0x800C;
+// A drive or its medium came or went: wParam the event (0x20 medium in,
+// 0x40 medium out, 0x80 drive removed, 0x100 drive added), lParam the
+// drive's root, a heap std::u16string posted with win::PostMessageWithPayload
+// (the receiver's once handed out, freed by the window layer otherwise).
+constexpr UINT WM_LUMIO_SHELLCHANGE = 0x800B;
 
 // Flags of OpenFilesRequest::flags.
 constexpr int32_t kOpenViewAll = 0x1;        // the viewer browses the whole folder of the pictures

@@ -21,6 +21,7 @@
 #include "Products/Lumio/app/LumioMenuBar.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,11 @@ class CBrowserFileCommands;
 class CBrowserPopupMenus;
 class CBrowserOpenCommands;
 class CPhotoEditorList;
+
+namespace win32
+{
+class MountWatch;
+}
 
 class CBrowserFrame : public CBrowser
 {
@@ -149,6 +155,24 @@ public:
     void EntriesModified(CDirRefTable entries) override;
     // The shown entries read again (their pictures and data).
     void RescanView();
+    // ---- drives and media ----
+    // The drives of the mount table are watched from the start-up work on;
+    // each change comes as 0x800B with the drive's root. An event repeated
+    // for the same drive (by any browser of the process) is dropped. A
+    // medium in or out, or a drive removed, while the folder shown is on it
+    // has the view set up afresh (ReinitialiseView); the folder layer learns
+    // of every change (the drive's record made or forgotten) and the burn
+    // basket's pane hears of drives added and removed (0x401, 0x402).
+    static constexpr WPARAM kMediaInserted = 0x20;
+    static constexpr WPARAM kMediaRemoved = 0x40;
+    static constexpr WPARAM kDriveRemoved = 0x80;
+    static constexpr WPARAM kDriveAdded = 0x100;
+    static constexpr UINT kBurnBasketDrivesAdded = 0x401;
+    static constexpr UINT kBurnBasketDrivesRemoved = 0x402;
+    void OnDriveEvent(WPARAM event, const std::u16string& root);
+    // The observers hear the view is set up afresh (kind 40); the folder is
+    // listed again.
+    void ReinitialiseView();
     // ---- the scan indicator ----
     // The busy indicator over the status bar's last pane (hidden, id 101):
     // the folder layer's progress (0x8006: position, total) starts it at 0 %
@@ -428,6 +452,8 @@ private:
     void PositionBusyAnimation();
     std::unique_ptr<CAnimateControl> busy;
     std::u16string cutClipboardText;
+    std::unique_ptr<win32::MountWatch> drives;
+    void WatchDrives();
     // The folder layer's messages and the catalog's entry broadcasts (their
     // heap records freed here); false for any other message.
     bool OnFolderLayerMessage(UINT message, WPARAM wParam, LPARAM lParam);

@@ -739,6 +739,8 @@ BOOL CBrowserFrame::RunStartupWork()
 {
     if (IsOnlineView())
         return FALSE;
+    // The drives' comings and goings reach the frame from now on.
+    WatchDrives();
     if (browserstartup::IsFirstRun())
     {
         browserstartup::RunFirstRunWork(GetPlugInManager());
@@ -1332,6 +1334,7 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         KillTimer(hwnd, kViewerAheadTimer);
         KillTimer(hwnd, kCutWatchTimer);
         DropQueuedReports();
+        drives.reset(); // no drive report comes after this
         // The panes go while the frame's window still exists.
         for (const auto& pane : panes)
             GetDockManager()->RemoveControlBar(pane.get());

@@ -5,7 +5,11 @@
 
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/FolderFactory.h"
 #include "Platform/win32/GlobalMemory.h"
+#include "Platform/win32/MountWatch.h"
+#include "Platform/windows/Message.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Clipboard.h"
 #include "Products/Lumio/app/FileListOptions.h"
@@ -142,6 +146,12 @@ bool CBrowserFrame::OnFolderLayerMessage(UINT message, WPARAM wParam, LPARAM lPa
         }
         return true;
     }
+    case WM_LUMIO_SHELLCHANGE:
+    {
+        const std::unique_ptr<std::u16string> root = win::TakePayload<std::u16string>(lParam);
+        OnDriveEvent(wParam, root ? *root : std::u16string());
+        return true;
+    }
     default: return false;
     }
 }
@@ -254,4 +264,115 @@ void CBrowserFrame::RescanView()
     shown.entries = view->GetShownEntries();
     view->TakeNotice(&shown);
     Note(u"browser rescan view");
+}
+
+// ---- drives and media ----
+
+namespace browser_messages
+{
+// The last drive event and its drive, shared by every browser of the
+// process: the shell may tell one change more than once.
+struct LastDriveEvent
+{
+    WPARAM event = 0;
+    std::u16string root;
+};
+LastDriveEvent& LastDrive()
+{
+    static LastDriveEvent last;
+    return last;
+}
+
+std::u16string WithoutEndSlash(std::u16string path)
+{
+    while (path.size() > 1 && path.back() == u'/')
+        path.pop_back();
+    return path;
+}
+
+// The folder is the drive's root or lies below it.
+bool OnDrive(const std::u16string& folder, const std::u16string& root)
+{
+    if (folder.empty() || root.empty())
+        return false;
+    if (root == u"/")
+        return true;
+    return folder.compare(0, root.size(), root) == 0 && (folder.size() == root.size() || folder[root.size()] == u'/');
+}
+} // namespace browser_messages
+
+void CBrowserFrame::WatchDrives()
+{
+    if (!hwnd || IsOnlineView())
+        return;
+    drives = std::make_unique<win32::MountWatch>();
+    const HWND window = hwnd;
+    drives->Start(
+        [window](win32::MountEvent event, const std::u16string& root) {
+            win::PostMessageWithPayload(window, WM_LUMIO_SHELLCHANGE,
+                                        event == win32::MountEvent::Removed ? kDriveRemoved : kDriveAdded,
+                                        std::make_unique<std::u16string>(root));
+        },
+        /*interval=*/0);
+}
+
+void CBrowserFrame::OnDriveEvent(WPARAM event, const std::u16string& drive)
+{
+    using namespace browser_messages;
+    const std::u16string root = WithoutEndSlash(drive);
+    if (root.empty())
+        return;
+    LastDriveEvent& last = LastDrive();
+    if (last.event == event && last.root == root)
+        return;
+    last.event = event;
+    last.root = root;
+    const bool shownThere = OnDrive(WithoutEndSlash(GetCurrentFolder()), root);
+    CDataManager* data = GetDatabase();
+    CFolderFactory* factory = data ? data->GetFolderFactory() : nullptr;
+    CLumioDockingControlBar* burnBasket = GetPane(kBurnBasket);
+    const HWND burnWindow = burnBasket ? burnBasket->GetSafeHwnd() : nullptr;
+    switch (event)
+    {
+    case kMediaInserted:
+    case kMediaRemoved:
+    {
+        CDirRefTable gone;
+        if (factory)
+            factory->OnMediaChange(LONG(event), root.c_str(), &gone);
+        Note(std::u16string(event == kMediaInserted ? u"browser media in " : u"browser media out ") + root);
+        if (shownThere)
+            ReinitialiseView();
+        return;
+    }
+    case kDriveAdded:
+    {
+        const DirEntryRefCountPtr entry = factory ? factory->OnDriveChange(LONG(event), root.c_str()) : DirEntryRefCountPtr();
+        Note(u"browser drive added " + root);
+        if (!entry.IsNull() && burnWindow)
+            ::PostMessageW(burnWindow, kBurnBasketDrivesAdded, 0, 0);
+        return;
+    }
+    case kDriveRemoved:
+    {
+        const DirEntryRefCountPtr entry = factory ? factory->OnDriveChange(LONG(event), root.c_str()) : DirEntryRefCountPtr();
+        Note(u"browser drive removed " + root);
+        if (!entry.IsNull() && burnWindow)
+            ::PostMessageW(burnWindow, kBurnBasketDrivesRemoved, 0, 0);
+        if (shownThere)
+            ReinitialiseView();
+        return;
+    }
+    default: return;
+    }
+}
+
+void CBrowserFrame::ReinitialiseView()
+{
+    UpdateType reinitialised;
+    reinitialised.kind = kUpdateCatalogContentChanged;
+    Notify(&reinitialised);
+    Note(u"browser reinitialise view");
+    Rescan();
+    UpdateTitle();
 }

@@ -967,4 +967,50 @@ TEST_F(BrowserProgram, handsTheSelectionToTheDefaultEditorFromTheFileMenu)
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
+// The drives of the mount table, watched from the start: a memory card
+// mounted beside the system's drive whose folder the browser shows goes
+// from the table; the browser sets its view up afresh (the folder listed
+// again), and a drive added later is only noted.
+TEST_F(BrowserProgram, setsItsViewUpAfreshWhenTheDriveOfTheFolderShownGoes)
+{
+    const std::string card = Path("card"), table = root + "/mountinfo";
+    fs::create_directories(card + "/DCIM");
+    fs::copy_file(std::string(kSamples) + kPictures[0], card + "/DCIM/" + kPictures[0]);
+    fs::create_directories(Path("stick"));
+    const auto writeTable = [&](const std::vector<std::string>& mounts) {
+        std::string text = "21 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
+        int id = 40;
+        for (const std::string& m : mounts)
+            text += std::to_string(id++) + " 21 8:17 / " + m + " rw - vfat /dev/sdb1 rw\n";
+        std::ofstream(table, std::ios::trunc) << text;
+    };
+    writeTable({card});
+    Set("LUMIO_MOUNTINFO", table);
+    const pid_t pid = Launch(program, {card + "/DCIM"});
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"DCIM - Lumio")) != nullptr || !Running(pid); },
+                        kProcessHangGuardMs));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
+    const auto count = [&](const std::string& line) {
+        const std::vector<std::string> lines = FileJournal();
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    ASSERT_EQ(count("browser reinitialise view"), 0);
+
+    // The card taken out: its drive leaves the table.
+    writeTable({});
+    EXPECT_TRUE(WaitFor([&] { return count("browser drive removed " + card) == 1; }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_TRUE(WaitFor([&] { return count("browser reinitialise view") == 1; }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_TRUE(WaitFor([&] { return count("browser rescan " + card + "/DCIM") >= 1; }, kProcessHangGuardMs)) << JournalText();
+    // A stick put in: noted, the view left as it is.
+    writeTable({Path("stick")});
+    EXPECT_TRUE(WaitFor([&] { return count("browser drive added " + Path("stick")) == 1; }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_EQ(count("browser reinitialise view"), 1);
+    EXPECT_NE(FindWindowW(LUMIO_BROWSER_CLASS, u"DCIM - Lumio"), nullptr);
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 } // namespace browser_program_test
