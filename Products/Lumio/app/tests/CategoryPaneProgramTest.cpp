@@ -402,6 +402,32 @@ protected:
         const POINT to{inList.left + at.cell.x - inTree.left, inList.top + at.cell.y - inTree.top};
         ASSERT_TRUE(win::test::input::MouseDrag(at.tree, from, to, win::test::Button::Left, 8));
     }
+    // "Quay" made below "Harbour walks" from the pane's menu (New Category,
+    // c); then where its label stands (selected, as made).
+    void MakeQuay(ListedJpeg& at)
+    {
+        namespace input = win::test::input;
+        const POINT harbour = at.label;
+        ASSERT_TRUE(input::MouseClick(at.tree, POINT{harbour.x + 24, harbour.y}, win::test::Button::Right));
+        const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+            at.window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
+        ASSERT_NE(menu.hwnd, nullptr) << "no context menu";
+        ASSERT_TRUE(input::TypeKeys(menu.hwnd, u"c"));
+        const input::RemoteWindowInfo dialog = input::WaitForRemoteWindow(
+            at.window, [](const input::RemoteWindowInfo& w) { return w.text == u"New Category"; });
+        ASSERT_NE(dialog.hwnd, nullptr) << "no create dialog";
+        HWND name = win::GetRemoteDlgItem(dialog.hwnd, kNameEdit);
+        ASSERT_NE(name, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return TextOf(name) == u"New Category"; }, kProcessHangGuardMs));
+        ASSERT_TRUE(input::TypeKeys(name, u"Quay"));
+        ASSERT_TRUE(WaitFor([&] { return TextOf(name) == u"Quay"; }, kProcessHangGuardMs));
+        ASSERT_TRUE(input::KeyClick(name, VK_RETURN));
+        ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog.hwnd); }, kProcessHangGuardMs)) << "the dialog stays open";
+        at.label = SelectedLabel(at.tree);
+        if (HasFatalFailure())
+            return;
+        EXPECT_GT(at.label.x, harbour.x) << "Quay stands below Harbour walks";
+    }
     static std::string Artifact(const std::string& name)
     {
         return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/category-" + name;
@@ -644,26 +670,9 @@ TEST_F(ACategoryPaneOverAJpeg, aSubcategoryOfTheSelectedJpegIsTickedInThePane)
     if (HasFatalFailure())
         return;
     namespace input = win::test::input;
-    const POINT harbour = at.label;
-    ASSERT_TRUE(input::MouseClick(at.tree, POINT{harbour.x + 24, harbour.y}, win::test::Button::Right));
-    const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
-        at.window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
-    ASSERT_NE(menu.hwnd, nullptr) << "no context menu";
-    ASSERT_TRUE(input::TypeKeys(menu.hwnd, u"c"));
-    const input::RemoteWindowInfo dialog = input::WaitForRemoteWindow(
-        at.window, [](const input::RemoteWindowInfo& w) { return w.text == u"New Category"; });
-    ASSERT_NE(dialog.hwnd, nullptr) << "no create dialog";
-    HWND name = win::GetRemoteDlgItem(dialog.hwnd, kNameEdit);
-    ASSERT_NE(name, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return TextOf(name) == u"New Category"; }, kProcessHangGuardMs));
-    ASSERT_TRUE(input::TypeKeys(name, u"Quay"));
-    ASSERT_TRUE(WaitFor([&] { return TextOf(name) == u"Quay"; }, kProcessHangGuardMs));
-    ASSERT_TRUE(input::KeyClick(name, VK_RETURN));
-    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog.hwnd); }, kProcessHangGuardMs)) << "the dialog stays open";
-    at.label = SelectedLabel(at.tree);
+    MakeQuay(at);
     if (HasFatalFailure())
         return;
-    EXPECT_GT(at.label.x, harbour.x) << "Quay stands below Harbour walks";
     DragOntoHarbour(at);
     if (HasFatalFailure())
         return;
@@ -722,6 +731,77 @@ TEST_F(ACategoryPaneOverAJpeg, aCategoryRenamedFromThePanesMenuIsRenamedInTheCat
         names.emplace_back(r->NAME.GetString());
     EXPECT_NE(std::find(names.begin(), names.end(), u"Harbour strolls"), names.end());
     EXPECT_EQ(std::find(names.begin(), names.end(), u"Harbour walks"), names.end());
+}
+
+// The names of the catalog's category roots and of Harbour walks'
+// subcategories, read by a connection of the test's own (empty when the
+// catalog cannot be read yet).
+struct CategoryNames
+{
+    std::vector<std::u16string> roots, belowHarbour;
+};
+CategoryNames ReadCategoryNames(const std::string& catalog)
+{
+    CategoryNames names;
+    CDBConnectionCore core;
+    if (core.Connect(W(catalog).c_str(), CDBConnectionCore::ACCESS_READ_ONLY) != DB_OK)
+        return names;
+    CollectionClass<CDBCategoryRootRec> roots;
+    if (core.GetCategoryInterface()->GetCategoryRootList(&roots) != DB_OK)
+        return names;
+    for (const CDBCategoryRootRec* r : roots.Items())
+    {
+        names.roots.emplace_back(r->NAME.GetString());
+        INT64 top = 0;
+        CDBCategoryTree tree;
+        if (std::u16string(r->NAME.GetString()) != u"Harbour walks" ||
+            core.GetCategoryInterface()->GetCategoryIDByRootID(r->CAT_ROOTID, top) != DB_OK ||
+            core.GetCategoryInterface()->GetCategoryTree(0, top, 0, &tree) != DB_OK)
+            continue;
+        for (const CDBCategoryRec* c : tree.Items())
+            if (c->CAT_ID != top)
+                names.belowHarbour.emplace_back(c->NAME.GetString());
+    }
+    return names;
+}
+
+// "Quay", made below "Harbour walks" from the pane's menu, dragged by its
+// label onto the categories heading's band, becomes a category of its own
+// at the top level: the catalog the program keeps holds it as a root and
+// no longer below Harbour walks (read while the program runs, and again
+// after it ended).
+TEST_F(ACategoryPaneOverAJpeg, aSubcategoryDraggedOntoTheHeadingBecomesATopLevelCategory)
+{
+    ListedJpeg at;
+    Open(at, "move");
+    if (HasFatalFailure())
+        return;
+    MakeQuay(at);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const CategoryNames names = ReadCategoryNames(CatalogFolder());
+            return std::find(names.belowHarbour.begin(), names.belowHarbour.end(), u"Quay") != names.belowHarbour.end();
+        },
+        kProcessHangGuardMs))
+        << "Quay not made below Harbour walks";
+    POINT band{};
+    HeadingBandEnd(at.tree, band);
+    if (HasFatalFailure())
+        return;
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::MouseDrag(at.tree, POINT{at.label.x + 4, at.label.y}, POINT{band.x / 2, band.y},
+                                 win::test::Button::Left, 8));
+    const auto moved = [](const CategoryNames& names) {
+        return std::find(names.roots.begin(), names.roots.end(), u"Quay") != names.roots.end() &&
+               std::find(names.belowHarbour.begin(), names.belowHarbour.end(), u"Quay") == names.belowHarbour.end();
+    };
+    EXPECT_TRUE(WaitFor([&] { return moved(ReadCategoryNames(CatalogFolder())); }, kProcessHangGuardMs))
+        << "Quay is not a top-level category";
+    EXPECT_TRUE(win::RenderRemoteWindow(at.tree, treePng));
+    Kill(at.first);
+    EXPECT_TRUE(moved(ReadCategoryNames(CatalogFolder())));
 }
 
 } // namespace category_pane_program_test

@@ -39,7 +39,13 @@ public:
     DWORD DragOver(const win::DragData& data, DWORD keyState, POINT client, DWORD allowed) override
     {
         const DWORD effect = tree.OnDragOver(data, keyState, client);
-        return (effect & allowed) ? effect : DROPEFFECT_NONE;
+        if (effect & allowed)
+            return effect;
+        // Files are given the category whatever the drag offers; most
+        // drags of files offer no link.
+        if (effect == DROPEFFECT_LINK)
+            return (allowed & DROPEFFECT_COPY) ? DROPEFFECT_COPY : (allowed & DROPEFFECT_MOVE) ? DROPEFFECT_MOVE : 0;
+        return DROPEFFECT_NONE;
     }
     void DragLeave() override { tree.OnDragLeave(); }
     DWORD Drop(const win::DragData& data, DWORD, POINT client, DWORD effect, DWORD) override

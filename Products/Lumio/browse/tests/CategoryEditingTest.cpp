@@ -16,6 +16,7 @@
 #include "Products/Lumio/fileops/DropDataReader.h"
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 namespace category_editing_test
@@ -377,5 +378,72 @@ TEST_F(CategoryEditing, cutAndPasteMovesOnceAndEmptiesTheClipboardCopyAndPasteLe
     EXPECT_TRUE(control->CanRunCategoryCommand(Tree::kCommandCopy));
     EXPECT_TRUE(control->RunCategoryCommand(Tree::kCommandCopy));
     EXPECT_EQ(ClipboardCategory(), IdOf("city"));
+}
+
+// Pictures dragged from another program over a category show the link
+// cursor (a copy where the drag offers no link) and, dropped, carry it in
+// the catalog (a second connection reads it); over a heading that is no
+// category they are refused.
+TEST_F(CategoryEditing, picturesDroppedOnACategoryCarryItInTheCatalog)
+{
+    const char* const kJpeg = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/has-lens-info.jpg";
+    for (const char* name : {"photos/quay.jpg", "photos/pier.jpg"})
+        ASSERT_TRUE(std::filesystem::copy_file(kJpeg, files.Path(name)));
+    Show();
+    const std::vector<std::u16string> pictures{W(files.Path("photos/quay.jpg")), W(files.Path("photos/pier.jpg"))};
+    // The link cursor where the drag offers it, else a copy (the pictures stay where they are).
+    EXPECT_EQ(win::test::DragOverFromDesktop(control->GetSafeHwnd(), On(Item("Lake")), pictures, DROPEFFECT_COPY,
+                                             DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK),
+              DWORD(DROPEFFECT_LINK));
+    EXPECT_EQ(control->GetDropHighlightItem(), Item("Lake"));
+    win::test::DragLeaveFromDesktop(control->GetSafeHwnd());
+    EXPECT_EQ(win::test::DragOverFromDesktop(control->GetSafeHwnd(), On(Item("Lake")), pictures),
+              DWORD(DROPEFFECT_COPY));
+    win::test::DragLeaveFromDesktop(control->GetSafeHwnd());
+    // Over a heading that is no category they are refused.
+    EXPECT_EQ(win::test::DragOverFromDesktop(control->GetSafeHwnd(), On(control->GetSpecialItemsHeading()), pictures),
+              DWORD(DROPEFFECT_NONE));
+    win::test::DragLeaveFromDesktop(control->GetSafeHwnd());
+    EXPECT_NE(win::test::DropFromDesktop(control->GetSafeHwnd(), On(Item("Lake")), pictures), DWORD(DROPEFFECT_NONE));
+    win::test::PumpUntilIdle();
+    const auto carried = [&](INT64 category) {
+        CDBConnectionCore second;
+        EXPECT_EQ(second.Connect(W(files.Path("catalog")).c_str(), CDBConnectionCore::ACCESS_READ_ONLY), DB_OK);
+        CollectionClass<CDBJoinCategoryAssetRec> joins;
+        EXPECT_EQ(second.GetCategoryInterface()->GetCategoryAssetJoinList(category, 0, 0, &joins), DB_OK);
+        return joins.GetCount();
+    };
+    EXPECT_EQ(carried(IdOf("Lake")), 2);
+    EXPECT_EQ(carried(IdOf("Harbour")), 0);
+    EXPECT_EQ(control->GetDropHighlightItem(), nullptr);
+}
+
+// A drag resting on a closed category opens it once a second has passed
+// (not before); pressing the second button as well toggles it at once.
+TEST_F(CategoryEditing, aDragRestingOnAClosedCategoryOpensItAfterASecond)
+{
+    win::test::UseTestClock();
+    Show();
+    HTREEITEM places = Item("Places");
+    control->Expand(places, TVE_COLLAPSE);
+    win::test::PumpUntilIdle();
+    const auto open = [&] { return (control->GetItemState(places, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; };
+    ASSERT_FALSE(open());
+    const win::DragData lake = CategoryData(IdOf("Lake"));
+    win::test::DragDataOverFromDesktop(control->GetSafeHwnd(), On(places), lake);
+    win::test::AdvanceClock(Tree::kDragHoverDelay - 10);
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(open()) << "before the second";
+    win::test::AdvanceClock(20);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(open()) << "after the second";
+    // Both buttons: closed at once, and the one second does not open it again.
+    win::test::DragDataOverFromDesktop(control->GetSafeHwnd(), On(places), lake, MK_LBUTTON | MK_RBUTTON);
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(open());
+    win::test::AdvanceClock(Tree::kDragHoverDelay + 10);
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(open());
+    win::test::DragLeaveFromDesktop(control->GetSafeHwnd());
 }
 } // namespace category_editing_test
