@@ -81,6 +81,10 @@ public:
     static constexpr int kNewSavedSearchCommand = 21476;
     static constexpr UINT kDropDownIcon = 2087;
     static constexpr UINT kNewSavedSearchIcon = 21686;
+    // The buttons' tips: the drop-down menus', new category's, new saved search's.
+    static constexpr UINT kTextMenuButtonTip = 21536;
+    static constexpr UINT kTextNewCategoryTip = 1250;
+    static constexpr UINT kTextNewSavedSearchTip = 21535;
     static constexpr int kButtonSize = 22;
     static constexpr int kButtonGap = 2;
     // A heading's glyph zone, from its left edge.
@@ -178,6 +182,12 @@ public:
     DWORD GetExpandedHeadings() const;
     void ExpandHeadings(DWORD expanded);
 
+    // The heading button under the client point as a tool (its command,
+    // its rectangle, its text asked when the tip shows); -1 elsewhere.
+    INT_PTR OnToolHitTest(CPoint point, TTTOOLINFOW* tool) const override;
+    // The tip's text of a button's command (without the menus' '&').
+    static CString ButtonTipText(int command);
+
 protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -215,6 +225,8 @@ private:
     std::unordered_map<const CCategoryTreeBaseItem*, HTREEITEM> itemMap;
     std::vector<std::unique_ptr<CCategoryTreeBaseItem>> owned;
     std::vector<std::unique_ptr<CCategoryTreeButton>> buttons;
+    // The text the tip shows, kept while it shows.
+    CString tipText;
     // The buttons of a heading stand from its right end leftwards.
     void AddHeadingButton(HTREEITEM heading, int command, UINT icon, bool arrow = false);
     // Hands a mouse message to the buttons; true when one took it.

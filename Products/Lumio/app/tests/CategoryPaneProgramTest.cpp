@@ -246,6 +246,40 @@ int SecondBandTop(const win::test::Image& shot)
     return tops.size() >= 2 ? tops[1] : -1;
 }
 
+// The pointer resting on the categories heading's new-category button
+// shows its tip, and on the drop-down button beside it that one's.
+TEST_F(ACategoryPaneInTheProgram, theHeadingButtonsShowTheirTips)
+{
+    pid_t first = 0;
+    HWND window = nullptr, tree = nullptr;
+    Start(first, window, tree);
+    if (HasFatalFailure())
+        return;
+    POINT end{};
+    HeadingBandEnd(tree, end);
+    if (HasFatalFailure())
+        return;
+    namespace input = win::test::input;
+    struct Case
+    {
+        int fromEnd; // the button's left edge from the row's end, and its width
+        int width;
+        std::u16string tip;
+    };
+    const Case cases[] = {{24, 22, u"New Category..."}, {55, 29, u"Options"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(win32::Utf16ToUtf8(c.tip));
+        ASSERT_TRUE(input::MouseMoveTo(tree, POINT{20, end.y + 60}));
+        ASSERT_TRUE(input::MouseMoveTo(tree, POINT{end.x - c.fromEnd + c.width / 2, end.y}));
+        const input::RemoteWindowInfo tip = input::WaitForRemoteWindow(window, [&](const input::RemoteWindowInfo& w) {
+            return w.className == u"tooltips_class32" && w.text == c.tip;
+        });
+        EXPECT_NE(tip.hwnd, nullptr) << "no tip";
+    }
+    Kill(first);
+}
+
 // A second browser of the program (File > New Window), in front of the
 // first, shows the same categories; a category made in its pane reaches the
 // first browser's pane through the catalog's change notice: there too the

@@ -4,6 +4,7 @@
 #include "Common/ui/ColorScheme.h"
 #include "Common/ui/DrawingRoutines.h"
 #include "Platform/mfc/WinApp.h"
+#include "Platform/windows/CommonControls.h"
 #include "Platform/windows/DragDrop.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/SystemMetrics.h"
@@ -310,6 +311,7 @@ void CBaseCategoryTreeCtrl::Populate()
         AddHeadingButton(GetSavedSearchesHeading(), kSavedSearchesMenuCommand, kDropDownIcon, /*arrow=*/true);
         AddHeadingButton(GetCategoriesHeading(), kNewCategoryCommand, kNewCategoryIcon);
         AddHeadingButton(GetCategoriesHeading(), kCategoriesMenuCommand, kDropDownIcon, /*arrow=*/true);
+        EnableToolTips(TRUE);
     }
     populated = true;
     RedrawOwner();
@@ -751,8 +753,51 @@ BOOL CBaseCategoryTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lP
     return CBaseTreeCtrl::OnChildNotify(message, wParam, lParam, pResult);
 }
 
+INT_PTR CBaseCategoryTreeCtrl::OnToolHitTest(CPoint point, TTTOOLINFOW* tool) const
+{
+    for (const auto& button : buttons)
+    {
+        const RECT r = button->GetRect();
+        if (!tool || !::PtInRect(&r, POINT{point.x, point.y}))
+            continue;
+        tool->hwnd = m_hWnd;
+        tool->uId = static_cast<UINT_PTR>(button->GetCommand());
+        tool->rect = r;
+        tool->lpszText = LPSTR_TEXTCALLBACKW;
+        return static_cast<INT_PTR>(tool->uId);
+    }
+    return -1;
+}
+
+CString CBaseCategoryTreeCtrl::ButtonTipText(int command)
+{
+    const UINT text = command == kNewCategoryCommand    ? kTextNewCategoryTip
+                      : command == kNewSavedSearchCommand ? kTextNewSavedSearchTip
+                                                          : kTextMenuButtonTip;
+    // A menu's text serves: its mnemonic marks go ("&&" stays one '&').
+    const CString loaded = browse_text::LoadText(text);
+    std::u16string shown;
+    for (const char16_t* c = loaded.GetString(); *c; ++c)
+    {
+        if (*c == u'&' && c[1] != u'&')
+            continue;
+        if (*c == u'&')
+            ++c;
+        shown += *c;
+    }
+    return CString(shown.c_str());
+}
+
 LRESULT CBaseCategoryTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // A heading button's tip asks for its text.
+    if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == TTN_NEEDTEXTW)
+    {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+        tipText = ButtonTipText(static_cast<int>(info->hdr.idFrom));
+        info->lpszText = const_cast<LPWSTR>(tipText.GetString());
+        return 0;
+    }
     // A heading button's command goes on to the tree's parent (the pane),
     // posted: what it opens (a modal dialog) runs once the click is over.
     if (message == WM_COMMAND && lParam == reinterpret_cast<LPARAM>(GetSafeHwnd()))

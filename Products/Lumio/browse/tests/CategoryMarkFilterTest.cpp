@@ -11,6 +11,7 @@
 #include "Common/catalog/tests/VolumeCatalog.h"
 #include "Common/foundation/Observer.h"
 #include "Common/items/DataManagerHost.h"
+#include "Platform/windows/CommonControls.h"
 #include "Platform/windows/DragDrop.h"
 #include "Platform/windows/Menu.h"
 #include "Products/Lumio/browse/CategoryTreeButton.h"
@@ -523,6 +524,50 @@ TEST_F(TheCategoryMarks, aDragOfACategoryLeavesThemAsTheyWere)
     ClickLabel(Item("Harbour"));
     EXPECT_EQ(Marks(), std::set<std::string>{"Harbour"});
     EXPECT_EQ(searches.size(), 1u);
+}
+
+// The pointer resting on a heading button shows its tip: the new category
+// button's "New Category...", the drop-down buttons' "Options", the new
+// saved search button's "New Saved Search".
+TEST_F(TheCategoryMarks, theHeadingButtonsShowTheirTipsUnderThePointer)
+{
+    win::test::UseTestClock();
+    Show(CCategoryTreeBar::kPaneFlags | CBaseCategoryTreeCtrl::kSavedSearchesHeading);
+    struct Case
+    {
+        int command;
+        std::u16string tip;
+    };
+    const Case cases[] = {
+        {CBaseCategoryTreeCtrl::kNewCategoryCommand, u"New Category..."},
+        {CBaseCategoryTreeCtrl::kCategoriesMenuCommand, u"Options"},
+        {CBaseCategoryTreeCtrl::kNewSavedSearchCommand, u"New Saved Search"},
+        {CBaseCategoryTreeCtrl::kSavedSearchesMenuCommand, u"Options"},
+    };
+    const HWND tree = control->GetSafeHwnd();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        const CCategoryTreeButton* button = control->FindHeadingButton(c.command);
+        ASSERT_NE(button, nullptr);
+        const RECT r = button->GetRect();
+        // From a label far from the buttons onto the button's middle.
+        win::test::MouseMove(win::test::ScreenPoint(tree, 30, r.bottom + 40));
+        win::test::PumpUntilIdle();
+        win::test::MouseMove(win::test::ScreenPoint(tree, (r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        win::test::PumpUntilIdle();
+        win::test::AdvanceClock(1000);
+        win::test::PumpUntilIdle();
+        HWND tips = control->GetToolTipWindow();
+        ASSERT_NE(tips, nullptr);
+        EXPECT_TRUE(::IsWindowVisible(tips));
+        WCHAR shown[64] = {};
+        ::GetWindowTextW(tips, shown, 64);
+        EXPECT_EQ(std::u16string(shown), c.tip);
+    }
+    // Away from the buttons no tip is asked for.
+    TTTOOLINFOW tool{};
+    EXPECT_EQ(control->OnToolHitTest(CPoint(30, 200), &tool), -1);
 }
 
 // The pane's delete on its target (the right-clicked item): a category with
