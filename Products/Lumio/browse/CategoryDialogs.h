@@ -16,6 +16,10 @@
 #include "Platform/mfc/Dialog.h"
 #include "Products/Lumio/browse/CategoryTree.h"
 
+#include <memory>
+
+class CCategoryTreeCombo;
+
 class CCategoryCreateDlg : public CDialog
 {
 public:
@@ -32,6 +36,14 @@ public:
 
     CCategoryCreateDlg(CWnd* parent, CCategoryTree* tree, CCategoryTree::CCategoryTreeNode* parentNode,
                        UINT defaultNameId);
+    ~CCategoryCreateDlg() override;
+
+    // The parent chooser (control 1000, over the parent's name): the whole
+    // tree, each level in name order, for the subcategory's parent; set
+    // before the dialog runs.
+    static constexpr int kParentChooser = 1000;
+    void ShowParentChooser(bool show) { showChooser = show; }
+    CCategoryTreeCombo* GetParentChooser() const { return chooser.get(); }
 
     CCategoryTree::CCategoryTreeNode* GetResultNode() const { return result; }
     const CString& GetName() const { return name; }
@@ -46,6 +58,10 @@ private:
     CCategoryTree::CCategoryTreeNode* UniqueBelow() const;
     bool NewRootChosen() const;
     void UpdateOk();
+    void MakeParentChooser();
+    // The chooser's category as the parent (the dialog's parent without one).
+    CCategoryTree::CCategoryTreeNode* ChosenParent() const;
+    void EnableParentChoice(bool subcategory);
 
     CCategoryTree* tree;
     CCategoryTree::CCategoryTreeNode* parentNode;
@@ -53,6 +69,8 @@ private:
     CString defaultName;
     CString name;
     int icon = CCategoryTree::kDefaultRootIcon;
+    bool showChooser = false;
+    std::unique_ptr<CCategoryTreeCombo> chooser;
 };
 
 // CCategoryEditDlg (template 186): renames a category. The name field

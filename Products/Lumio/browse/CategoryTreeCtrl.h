@@ -346,6 +346,11 @@ public:
                            DWORD effect);
     // A left-button drag of a category or a rating: on the clipboard too.
     DWORD BeginDrag(HTREEITEM item) override;
+    // Command 9502 of the browser's category menus: the create dialog with
+    // its parent chooser (no parent given, no default name); the category
+    // made gets its item and the frames hear of it. False when cancelled.
+    static constexpr UINT kCommandCreateCategory = 9502;
+    bool CreateCategory();
 
     // Asked before an item joins the marks: keeps the groups that exclude
     // each other apart, after the question where one is due.

@@ -5,6 +5,7 @@
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/MessageBox.h"
+#include "Products/Lumio/browse/CategoryTreeCombo.h"
 #include "ProgramText.h"
 
 #include <mutex>
@@ -37,14 +38,74 @@ CCategoryCreateDlg::CCategoryCreateDlg(CWnd* parent, CCategoryTree* tree, CCateg
         icon = rootIcon;
 }
 
+CCategoryCreateDlg::~CCategoryCreateDlg() = default;
+
+void CCategoryCreateDlg::MakeParentChooser()
+{
+    HWND text = ::GetDlgItem(m_hWnd, kParentText);
+    if (!tree || !text)
+        return;
+    // Over the parent's name, 100 pixels taller for its list.
+    RECT r{};
+    ::GetWindowRect(text, &r);
+    POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    ::ScreenToClient(m_hWnd, &corners[0]);
+    ::ScreenToClient(m_hWnd, &corners[1]);
+    ::ShowWindow(text, SW_HIDE);
+    chooser = std::make_unique<CCategoryTreeCombo>();
+    const RECT place{corners[0].x, corners[0].y, corners[1].x, corners[1].y + 100};
+    if (!chooser->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | CBS_DROPDOWNLIST | CBS_AUTOHSCROLL,
+                         place, this, kParentChooser))
+    {
+        chooser.reset();
+        ::ShowWindow(text, SW_SHOW);
+        return;
+    }
+    ::SendMessageW(chooser->GetSafeHwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), 0);
+    int selected = 0;
+    {
+        std::lock_guard<std::mutex> held(tree->GetLock());
+        chooser->Fill(*tree);
+        // The parent given, else the first category.
+        const INT64 given = parentNode && parentNode->GetCategory() ? parentNode->GetCategory()->GetID() : 0;
+        for (int i = 0; given && i < chooser->GetCount(); ++i)
+            if (const CCategoryTreeCombo::Item* item = chooser->GetItem(i); item && item->id == given)
+                selected = i;
+    }
+    chooser->UpdateHorizontalExtent();
+    chooser->SetCurSel(selected);
+    // In the tab order right after the subcategory button.
+    ::SetWindowPos(chooser->GetSafeHwnd(), ::GetDlgItem(m_hWnd, kSubcategoryRadio), 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+CCategoryTree::CCategoryTreeNode* CCategoryCreateDlg::ChosenParent() const
+{
+    if (!chooser || !tree)
+        return parentNode;
+    const INT64 id = chooser->GetSelectedId();
+    CCategoryTree::CCategoryTreeNode* found = id ? tree->FindChildById(tree->GetRootNode(), id, TRUE) : nullptr;
+    return found ? found : parentNode;
+}
+
+void CCategoryCreateDlg::EnableParentChoice(bool subcategory)
+{
+    ::EnableWindow(::GetDlgItem(m_hWnd, kParentText), subcategory);
+    ::EnableWindow(::GetDlgItem(m_hWnd, kIconCombo), !subcategory);
+    if (chooser)
+        chooser->EnableWindow(subcategory);
+}
+
 BOOL CCategoryCreateDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    if (showChooser)
+        MakeParentChooser();
     if (parentNode && parentNode->GetCategory())
         SetDlgItemText(kParentText, parentNode->GetCategory()->GetName().GetString());
-    ::EnableWindow(::GetDlgItem(m_hWnd, kSubcategoryRadio), parentNode != nullptr);
-    ::EnableWindow(::GetDlgItem(m_hWnd, kParentText), parentNode != nullptr);
-    ::EnableWindow(::GetDlgItem(m_hWnd, kIconCombo), parentNode == nullptr);
+    // With the chooser a subcategory may go below any category.
+    ::EnableWindow(::GetDlgItem(m_hWnd, kSubcategoryRadio), parentNode != nullptr || (chooser && chooser->GetCount() > 0));
+    EnableParentChoice(parentNode != nullptr);
     CheckRadioButton(kNewRootRadio, kSubcategoryRadio, parentNode ? kSubcategoryRadio : kNewRootRadio);
     ::SendMessageW(::GetDlgItem(m_hWnd, kNameEdit), EM_LIMITTEXT, kNameLimit, 0);
     SetDlgItemText(kNameEdit, name.GetString());
@@ -57,7 +118,7 @@ bool CCategoryCreateDlg::NewRootChosen() const { return IsDlgButtonChecked(kNewR
 
 CCategoryTree::CCategoryTreeNode* CCategoryCreateDlg::UniqueBelow() const
 {
-    return NewRootChosen() ? nullptr : parentNode;
+    return NewRootChosen() ? nullptr : ChosenParent();
 }
 
 void CCategoryCreateDlg::UpdateOk()
@@ -75,9 +136,7 @@ BOOL CCategoryCreateDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         UpdateOk();
     else if ((id == kNewRootRadio || id == kSubcategoryRadio) && code == BN_CLICKED)
     {
-        const bool root = id == kNewRootRadio;
-        ::EnableWindow(::GetDlgItem(m_hWnd, kParentText), !root);
-        ::EnableWindow(::GetDlgItem(m_hWnd, kIconCombo), root);
+        EnableParentChoice(id == kSubcategoryRadio);
     }
     return CDialog::OnCommand(wParam, lParam);
 }

@@ -156,6 +156,9 @@ LRESULT CCategoryTreeBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         NewCategory();
         return 0;
     }
+    // New Category of the browser's menus works before the pane was first shown.
+    if (message == WM_COMMAND && LOWORD(wParam) == browse::CCategoryTreeCtrl::kCommandCreateCategory && !tree)
+        CreateContents();
     // The category commands on the tree's target: cut, copy, paste, rename, delete.
     if (message == WM_COMMAND && HIWORD(wParam) <= 1 && tree)
         switch (LOWORD(wParam))
@@ -168,6 +171,7 @@ LRESULT CCategoryTreeBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case browse::CCategoryTreeCtrl::kCommandRemoveCategory:
             tree->RunCategoryCommand(LOWORD(wParam));
             return 0;
+        case browse::CCategoryTreeCtrl::kCommandCreateCategory: tree->CreateCategory(); return 0;
         default: break;
         }
     // The browser's commands on the marks, handed on by its frame, and their

@@ -17,6 +17,7 @@
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/TreeView.h"
 #include "Products/Lumio/app/Browser.h"
+#include "Products/Lumio/browse/CategoryDialogs.h"
 #include "Products/Lumio/browse/CategoryTreeItems.h"
 #include "Products/Lumio/fileops/DropDataReader.h"
 #include "ProgramText.h"
@@ -531,5 +532,28 @@ int CCategoryTreeCtrl::MoveOrCopyCategory(Node* source, Node* newParent, DWORD e
         host->NotifyCategoriesChanged(0);
     RedrawOwner();
     return 1;
+}
+
+bool CCategoryTreeCtrl::CreateCategory()
+{
+    CCategoryTree* model = GetCategoryTree();
+    if (!model || !GetSafeHwnd())
+        return false;
+    CCategoryCreateDlg dialog(this, model, nullptr, /*defaultNameId=*/UINT(-1));
+    dialog.ShowParentChooser(true);
+    if (dialog.DoModal() != IDOK || !dialog.GetResultNode())
+        return false;
+    Node* made = dialog.GetResultNode();
+    WhileHoldingTree([&] {
+        Node* parent = made->Parent();
+        if (InsertCategoryItem(made, parent))
+            SortChildrenOf(parent);
+    });
+    if (HTREEITEM item = GetCategoryItem(made))
+        EnsureVisible(item);
+    if (host)
+        host->NotifyCategoriesChanged(0);
+    RedrawOwner();
+    return true;
 }
 } // namespace browse

@@ -13,6 +13,7 @@
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/browse/CategoryDialogs.h"
+#include "Products/Lumio/browse/CategoryTreeCombo.h"
 
 #include <gtest/gtest.h>
 
@@ -342,6 +343,84 @@ TEST_F(ACreateDialog, makesASubcategoryOfItsParentAndLooksRight)
         for (int x = 0; x < image.width; ++x)
             dark += GetRValue(image.At(x, y)) < 80 && GetGValue(image.At(x, y)) < 80;
     EXPECT_GT(dark, 50);
+}
+
+// With the parent chooser shown (no parent given: a new root at first),
+// the chooser lists the whole tree, each level below its parent in name
+// order ignoring case and indented by depth; the name rules look at the
+// category chosen there, and the new category goes below it in the catalog.
+TEST_F(ACreateDialog, theParentChooserListsTheTreeInNameOrderAndTheCategoryGoesBelowTheChoice)
+{
+    CCategoryTree::CCategoryTreeNode* places = tree->FindChild(nullptr, u"Places");
+    ASSERT_NE(places, nullptr);
+    for (const char16_t* name : {u"lake", u"Harbour", u"city"})
+        ASSERT_NE(tree->AddCategory(places, name, 0), nullptr);
+    CCategoryTree::CCategoryTreeNode* harbour = tree->FindChild(places, u"Harbour");
+    ASSERT_NE(tree->AddCategory(harbour, u"Pier", 0), nullptr);
+    ASSERT_NE(tree->AddCategory(nullptr, u"apples", 17220), nullptr);
+    // The roots as the chooser must order them.
+    std::vector<std::string> roots;
+    for (auto* node = tree->GetRootNode()->FirstChild(); node; node = node->NextSibling())
+        roots.push_back(N(node->GetCategory()->GetName()));
+    std::sort(roots.begin(), roots.end(), [](const std::string& a, const std::string& b) {
+        return CString(W(a).c_str()).CompareNoCase(W(b).c_str()) < 0;
+    });
+    std::vector<std::string> expected;
+    for (const std::string& root : roots)
+    {
+        expected.push_back(root);
+        if (root == "Places")
+            for (const char* below : {"  city", "  Harbour", "    Pier", "  lake"})
+                expected.push_back(below);
+    }
+    std::vector<std::string> listed;
+    win::test::Image image;
+    ScriptedCreate dialog(tree.get(), nullptr, [&](ScriptedCreate& d) {
+        CCategoryTreeCombo* chooser = d.GetParentChooser();
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(d.GetSafeHwnd(), CCategoryCreateDlg::kParentText)));
+        int pier = -1, harbourAt = -1;
+        for (int i = 0; i < chooser->GetCount(); ++i)
+        {
+            const CCategoryTreeCombo::Item* item = chooser->GetItem(i);
+            ASSERT_NE(item, nullptr);
+            listed.push_back(std::string(2 * item->depth, ' ') + N(item->name));
+            pier = N(item->name) == "Pier" ? i : pier;
+            harbourAt = N(item->name) == "Harbour" ? i : harbourAt;
+        }
+        EXPECT_FALSE(chooser->IsWindowEnabled()) << "a new root is chosen at first";
+        EXPECT_TRUE(d.Enabled(CCategoryCreateDlg::kSubcategoryRadio));
+        d.CheckRadioButton(CCategoryCreateDlg::kNewRootRadio, CCategoryCreateDlg::kSubcategoryRadio,
+                           CCategoryCreateDlg::kSubcategoryRadio);
+        d.Press(CCategoryCreateDlg::kSubcategoryRadio);
+        EXPECT_TRUE(chooser->IsWindowEnabled());
+        EXPECT_FALSE(d.Enabled(CCategoryCreateDlg::kIconCombo));
+        // Below Harbour, "pier" is a sibling's name.
+        chooser->SetCurSel(harbourAt);
+        d.Type(u"pier");
+        messages.clear();
+        d.Press(IDOK);
+        EXPECT_EQ(messages.size(), 1u) << "Pier is taken below the chosen Harbour";
+        EXPECT_TRUE(d.Open());
+        chooser->SetCurSel(pier);
+        d.Type(u"Boats");
+        chooser->ShowDropDown(TRUE);
+        win::test::PumpUntilIdle();
+        image = win::test::RenderWindow(d.GetSafeHwnd());
+        chooser->ShowDropDown(FALSE);
+        d.Press(IDOK);
+    });
+    dialog.ShowParentChooser(true);
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(listed, expected);
+    ASSERT_NE(dialog.GetResultNode(), nullptr);
+    EXPECT_EQ(N(dialog.GetResultNode()->Parent()->GetCategory()->GetName()), "Pier");
+    std::unique_ptr<CCategoryTree> fresh = CCategoryTree::Build(dm.get());
+    CCategoryTree::CCategoryTreeNode* freshPier = fresh->FindByName(fresh->GetRootNode(), u"Pier", TRUE);
+    ASSERT_NE(freshPier, nullptr);
+    EXPECT_NE(fresh->FindChild(freshPier, u"Boats"), nullptr) << "in the catalog below Pier";
+    std::filesystem::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
+    win::test::SavePng(image, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/category-create-chooser.png");
 }
 
 // The add-folder dialog, scripted once it is open.

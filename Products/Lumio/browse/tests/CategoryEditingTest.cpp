@@ -13,10 +13,12 @@
 #include "Platform/windows/Clipboard.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/TreeView.h"
+#include "Products/Lumio/browse/CategoryDialogs.h"
 #include "Products/Lumio/fileops/DropDataReader.h"
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 namespace category_editing_test
@@ -445,5 +447,60 @@ TEST_F(CategoryEditing, aDragRestingOnAClosedCategoryOpensItAfterASecond)
     win::test::PumpUntilIdle();
     EXPECT_FALSE(open());
     win::test::DragLeaveFromDesktop(control->GetSafeHwnd());
+}
+// The browser's New Category (9502) opens the create dialog with its parent
+// chooser: "Quay" typed, Harbour chosen as its parent, OK: the category is
+// in the catalog and in the tree below Harbour, and the frames hear of it.
+class DialogAnswerer : public CWnd
+{
+public:
+    static constexpr UINT kAnswer = WM_APP + 71;
+    std::function<void(HWND dialog)> answer;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kAnswer)
+        {
+            answer(FindWindowW(nullptr, u"New Category"));
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(CategoryEditing, theBrowsersNewCategoryOpensTheDialogWithItsParentChooser)
+{
+    Show();
+    DialogAnswerer answerer;
+    ASSERT_TRUE(answerer.CreateEx(0, nullptr, u"answerer", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    std::string startName = "?";
+    bool chooserShown = false;
+    answerer.answer = [&](HWND dialog) {
+        ASSERT_NE(dialog, nullptr) << "no create dialog";
+        WCHAR typed[64] = {};
+        GetWindowTextW(GetDlgItem(dialog, CCategoryCreateDlg::kNameEdit), typed, 64);
+        startName = win32::Utf16ToUtf8(typed);
+        HWND chooser = GetDlgItem(dialog, CCategoryCreateDlg::kParentChooser);
+        chooserShown = chooser && IsWindowVisible(chooser);
+        SetWindowTextW(GetDlgItem(dialog, CCategoryCreateDlg::kNameEdit), u"Quay");
+        HWND sub = GetDlgItem(dialog, CCategoryCreateDlg::kSubcategoryRadio);
+        SendMessageW(GetDlgItem(dialog, CCategoryCreateDlg::kNewRootRadio), BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageW(sub, BM_SETCHECK, BST_CHECKED, 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(CCategoryCreateDlg::kSubcategoryRadio, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(sub));
+        const LRESULT harbour = SendMessageW(chooser, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(u"Harbour"));
+        SendMessageW(chooser, CB_SETCURSEL, WPARAM(harbour), 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    };
+    browser->categoriesChanged.clear();
+    answerer.PostMessage(DialogAnswerer::kAnswer);
+    EXPECT_TRUE(control->CreateCategory());
+    answerer.DestroyWindow();
+    EXPECT_EQ(startName, "") << "no default name";
+    EXPECT_TRUE(chooserShown);
+    EXPECT_EQ(CatalogPaths().count("Places/Harbour/Quay"), 1u);
+    EXPECT_EQ(ItemPaths().count("Places/Harbour/Quay"), 1u);
+    EXPECT_EQ(browser->categoriesChanged, std::vector<int>{0});
 }
 } // namespace category_editing_test

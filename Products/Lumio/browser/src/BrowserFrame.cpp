@@ -1211,6 +1211,13 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 folders->SendMessage(WM_COMMAND, kAddToFavouritesCommand, 0);
             return 0;
         }
+        // New Category of the category menus: the category pane's create dialog.
+        if (HIWORD(wParam) <= 1 && LOWORD(wParam) == browse::CCategoryTreeCtrl::kCommandCreateCategory)
+        {
+            if (CLumioDockingControlBar* categories = GetPane(kCategories))
+                categories->SendMessage(WM_COMMAND, LOWORD(wParam), 0);
+            return 0;
+        }
         // The commands on the category marks are the category pane's.
         if (HIWORD(wParam) <= 1 && browse::CCategoryTreeCtrl::IsBrowserCommand(LOWORD(wParam)))
         {
