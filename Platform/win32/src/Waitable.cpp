@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <pthread.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -54,8 +55,13 @@ constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
 std::mutex& WaitMutex()
 {
+    // Made in static storage and never destroyed: it outlives static
+    // destructors, and a plug-in module that links this library gives it
+    // back with its own memory when it is unloaded (one made on the heap
+    // was left behind by every unloaded module).
+    alignas(std::mutex) static unsigned char storage[sizeof(std::mutex)];
     static std::mutex* mutex = [] {
-        auto* made = new std::mutex; // outlives static destructors
+        auto* made = new (storage) std::mutex;
         // Waits wake every few milliseconds and take the lock: a fork while
         // another thread held it would leave the child's copy locked for
         // good. The forking thread takes it first; both sides let it go.
