@@ -465,14 +465,20 @@ TEST_F(Program, framesComeBackWithTheirFoldersAndIntervalsAndANewFrameOpensApart
     HWND slider = win::GetRemoteDlgItem(dialog, vitrine::IDC_OPTIONS_DURATION);
     ASSERT_NE(slider, nullptr);
     const int was = position(slider);
+    DWORD_PTR last = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(slider, TBM_GETRANGEMAX, 0, 0, SMTO_NORMAL, 30000, &last));
     RECT r{};
     ASSERT_TRUE(win::GetRemoteWindowRect(slider, &r));
-    // The thumb (at the start of the one-to-sixty-seconds range) takes the focus.
+    // A click in the middle gives the slider the focus (and pages its thumb towards
+    // the point); End and three steps back then make the interval known, whenever
+    // each input arrives.
     ASSERT_TRUE(input::MouseClick(slider, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+    ASSERT_TRUE(input::KeyClick(slider, VK_END));
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(input::KeyClick(slider, VK_RIGHT));
-    int chosen = 0;
-    ASSERT_TRUE(win::test::PumpUntil([&] { return (chosen = position(slider)) != was; }, 30000));
+        ASSERT_TRUE(input::KeyClick(slider, VK_LEFT));
+    const int chosen = static_cast<int>(last) - 3;
+    ASSERT_NE(chosen, was);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return position(slider) == chosen; }, 30000));
     ASSERT_TRUE(ClickMiddle(win::GetRemoteDlgItem(dialog, IDOK)));
     ASSERT_TRUE(win::test::PumpUntil([&] { return !IsWindow(dialog); }, 30000));
 
