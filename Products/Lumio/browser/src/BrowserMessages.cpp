@@ -314,6 +314,8 @@ void CBrowserFrame::WatchDrives()
                                         std::make_unique<std::u16string>(root));
         },
         /*interval=*/0);
+    // From here on a drive that comes or goes is told: the roots are learnt.
+    Note(u"browser drives watched");
 }
 
 void CBrowserFrame::OnDriveEvent(WPARAM event, const std::u16string& drive)

@@ -982,7 +982,11 @@ TEST_F(BrowserProgram, setsItsViewUpAfreshWhenTheDriveOfTheFolderShownGoes)
         int id = 40;
         for (const std::string& m : mounts)
             text += std::to_string(id++) + " 21 8:17 / " + m + " rw - vfat /dev/sdb1 rw\n";
-        std::ofstream(table, std::ios::trunc) << text;
+        // Replaced whole, as the kernel's table changes: the watch wakes for any
+        // file of this folder and must never read a table half written (without
+        // its system drive every folder would seem gone).
+        std::ofstream(table + ".new", std::ios::trunc) << text;
+        fs::rename(table + ".new", table);
     };
     writeTable({card});
     Set("LUMIO_MOUNTINFO", table);
@@ -991,7 +995,10 @@ TEST_F(BrowserProgram, setsItsViewUpAfreshWhenTheDriveOfTheFolderShownGoes)
     ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"DCIM - Lumio")) != nullptr || !Running(pid); },
                         kProcessHangGuardMs));
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
+    // The watch learns the drives in the start-up work, after the panes: the
+    // table changes only once it has.
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser drives watched") || !Running(pid); },
+                        kProcessHangGuardMs));
     const auto count = [&](const std::string& line) {
         const std::vector<std::string> lines = FileJournal();
         return std::count(lines.begin(), lines.end(), line);
