@@ -5,6 +5,8 @@
 #include "Common/imaging/DIB.h"
 #include "Platform/windows/Window.h"
 
+#include <string>
+
 // The clipboard's device-independent bitmap as GetClipboardImage reads it
 // (GdiInterchange.h); an empty handle when there is none or it is not a picture.
 void GetClipboardDIB(CDIBPtr& out);
@@ -19,6 +21,14 @@ void GetClipboardDIB(CDIBPtr& out);
 // picture, when cancelled, or when the file could not be written.
 int SaveClipboardPicture(HWND owner, LPCWSTR keyPath, LPCWSTR initialFolder, LPCWSTR initialFileName,
                          LPWSTR outPath);
+
+// The clipboard's picture (CF_DIB) saved as a JPEG file named `name` in
+// `folder`, or under that name made unique with `separator` ("Pasted
+// picture.jpg", then "Pasted picture_2.jpg"); a 32-bit picture loses its
+// alpha (JPEG keeps none). The path written; empty without a picture on the
+// clipboard or when it could not be written.
+std::u16string SaveClipboardPictureAsJpeg(HWND owner, const std::u16string& folder, const WCHAR* name,
+                                          WCHAR separator);
 
 class Image;
 struct ImageLoadOptions;

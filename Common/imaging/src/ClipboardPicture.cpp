@@ -3,6 +3,8 @@
 #include "Common/foundation/PathUtil.h"
 #include "Common/imaging/ClipboardPicture.h"
 #include "Common/imaging/GdiInterchange.h"
+#include "Common/imaging/ImageFileWriter.h"
+#include "Common/foundation/FileOps.h"
 #include "EncoderLookup.h"
 
 #include "Common/foundation/AppWindowRoutines.h"
@@ -365,4 +367,98 @@ bool CopyDIBToClipboard(CDIBPtr picture, const RECT* crop, const SIZE* maximum)
     const bool placed = Place(CF_DIB, block);
     CloseClipboard();
     return placed;
+}
+
+namespace
+{
+constexpr uint32_t kPastedJpegFormat = 0x47504Au; // "JPG"
+
+// A copy of the clipboard's picture for a paste (ours to free).
+struct PastedPicture
+{
+    HGLOBAL picture = nullptr;
+    ~PastedPicture()
+    {
+        if (picture)
+            GlobalFree(picture);
+    }
+};
+
+bool ReadPastedPicture(HWND owner, PastedPicture& out)
+{
+    if (!OpenClipboard(owner))
+        return false;
+        if (HANDLE dib = GetClipboardData(CF_DIB))
+    {
+        const SIZE_T bytes = GlobalSize(dib);
+        const void* from = GlobalLock(dib);
+        if (bytes > 0 && from)
+            if ((out.picture = GlobalAlloc(GMEM_MOVEABLE, bytes)))
+            {
+                std::memcpy(GlobalLock(out.picture), from, bytes);
+                GlobalUnlock(out.picture);
+            }
+        if (from)
+            GlobalUnlock(dib);
+    }
+    CloseClipboard();
+    return true;
+}
+
+// A 32-bit picture as a 24-bit one (JPEG keeps no alpha); others as they are.
+void PastedWithoutAlpha(HGLOBAL& picture)
+{
+    const auto* from = static_cast<const BITMAPINFOHEADER*>(GlobalLock(picture));
+    if (!from || from->biBitCount != 32 || from->biCompression != BI_RGB || from->biSize != sizeof(BITMAPINFOHEADER))
+    {
+        if (from)
+            GlobalUnlock(picture);
+        return;
+    }
+    const int width = from->biWidth, rows = from->biHeight < 0 ? -from->biHeight : from->biHeight;
+    const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+    HGLOBAL made = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + stride * size_t(rows));
+    if (auto* to = made ? static_cast<BITMAPINFOHEADER*>(GlobalLock(made)) : nullptr)
+    {
+        *to = *from;
+        to->biBitCount = 24;
+        to->biSizeImage = DWORD(stride * size_t(rows));
+        const BYTE* in = reinterpret_cast<const BYTE*>(from + 1);
+        BYTE* out = reinterpret_cast<BYTE*>(to + 1);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < width; ++x)
+                std::memcpy(out + size_t(y) * stride + size_t(x) * 3, in + (size_t(y) * width + x) * 4, 3);
+        GlobalUnlock(made);
+        GlobalUnlock(picture);
+        GlobalFree(picture);
+        picture = made;
+        return;
+    }
+    GlobalUnlock(picture);
+}
+
+
+// A free name for `path`: itself, or made unique with the separator.
+std::u16string FreeName(const std::u16string& path, WCHAR separator)
+{
+    WCHAR unique[MAX_PATH] = {};
+    return MakeUniqueFileName(path.c_str(), unique, MAX_PATH, separator, /*prefixMode=*/0) ? std::u16string(unique)
+                                                                                          : std::u16string();
+}
+} // namespace
+
+std::u16string SaveClipboardPictureAsJpeg(HWND owner, const std::u16string& folder, const WCHAR* name,
+                                          WCHAR separator)
+{
+    PastedPicture clip;
+    if (!name || !*name || !ReadPastedPicture(owner, clip) || !clip.picture)
+        return {};
+    WCHAR unique[MAX_PATH] = {};
+    if (!MakeUniqueFileName((folder + u"/" + name).c_str(), unique, MAX_PATH, separator, /*prefixMode=*/0))
+        return {};
+    PastedWithoutAlpha(clip.picture);
+    std::unique_ptr<BYTE[]> params(GetDefaultEncoderParams(kPastedJpegFormat));
+    if (WritePackedDIBImage(clip.picture, kPastedJpegFormat, params.get(), unique, nullptr, nullptr) != kImageWriteOk)
+        return {};
+    return unique;
 }

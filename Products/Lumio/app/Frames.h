@@ -682,6 +682,27 @@ public:
     virtual bool TranslateKeys(MSG* msg) { return (void)msg, false; }
     // The wheel over the viewer (WM_MOUSEWHEEL's wParam); true when taken.
     virtual bool OnMouseWheel(WPARAM wParam) { return (void)wParam, false; }
+    // An open request (OpenFilesRequest's wanted, mode and flags): `shown`
+    // receives the viewer's list afterwards and `at` the index on show.
+    // False when nothing could be shown; a view without its own rules
+    // replaces or appends (ShowFiles).
+    virtual bool OpenFiles(const std::vector<std::u16string>& paths, int wanted, int mode, int flags,
+                           std::vector<std::u16string>& shown, int& at)
+    {
+        (void)flags;
+        if (mode != 1)
+            shown.clear();
+        at = int(shown.size()) + wanted;
+        shown.insert(shown.end(), paths.begin(), paths.end());
+        ShowFiles(shown, at);
+        return true;
+    }
+    // A message of the viewer's window before the viewer's own handling;
+    // true when the view took it, its answer in `result`.
+    virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+    {
+        return (void)message, (void)wParam, (void)lParam, (void)result, false;
+    }
 };
 using ViewerViewMaker = std::unique_ptr<IViewerView> (*)(Viewer& viewer, HWND parent);
 void SetViewerViewMaker(ViewerViewMaker maker);
@@ -706,8 +727,14 @@ public:
     void SetEditState(int state) { editState = state; }
     const std::vector<std::u16string>& GetShownFiles() const { return files; }
     // Shows the files (those that exist; FALSE when none does), the one at
-    // `current` first; with `add` they join the files shown.
+    // `current` first; with `add` they join the files shown. The list is
+    // taken as it is (a browser's list is its folder already).
     BOOL ShowFiles(const std::vector<std::u16string>& paths, int current, BOOL add, int flags);
+    // An open request (WM_LUMIO_OPENFILES): the files go where `mode`
+    // (kOpenReplace ... kOpenAfterShown) says, with kOpenViewAll each file's
+    // whole folder (unless `folders` is false: the list is one already);
+    // the one at `wanted` is shown.
+    BOOL OpenFiles(const std::vector<std::u16string>& paths, int wanted, int mode, int flags, bool folders = true);
     // What shows the files; null before the first open or without a maker.
     IViewerView* GetView() const { return view.get(); }
     // The view's keys first (CLumioApp::PreTranslateMessage).

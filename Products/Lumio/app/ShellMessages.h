@@ -47,12 +47,18 @@ constexpr int32_t kOpenViewAll = 0x1;        // the viewer browses the whole fol
 constexpr int32_t kOpenFromRequest = 0x2;    // set by every open request of a second start
 constexpr int32_t kOpenEditMode = 0x4;       // open in edit mode
 
+// Modes of OpenFilesRequest::mode: where the files go in the viewer's list.
+constexpr int32_t kOpenReplace = 0;     // they replace it
+constexpr int32_t kOpenAppend = 1;      // they join its end
+constexpr int32_t kOpenBeforeShown = 2; // before the entry on show
+constexpr int32_t kOpenAfterShown = 3;  // after it
+
 // Handed by address with WM_LUMIO_OPENFILES.
 struct OpenFilesRequest
 {
     StringTable* paths = nullptr; // full paths, in request order
-    int32_t reserved = 0;
-    BOOL add = FALSE;             // add to the viewer's list rather than replace it
+    int32_t wanted = 0;           // the index in paths of the file to show
+    int32_t mode = kOpenReplace;
     int32_t flags = 0;
 };
 

@@ -76,6 +76,9 @@ public:
     // indexes above it move down by one (the current slot included; the
     // caller releases the current picture first when it is the one removed).
     void RemoveEntry(int removed);
+    // `count` entries joined the list at `at`: the indexes from there on
+    // move up by that many.
+    void InsertEntries(int at, int count);
 
 private:
     // Empties a slot; deletes its picture unless another slot holds it.

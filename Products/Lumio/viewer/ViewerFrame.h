@@ -71,6 +71,12 @@ public:
     // A key's scroll step, in pixels.
     static constexpr int kLeastScrollStep = 1, kMostScrollStep = 1000;
     static constexpr UINT kQuitViewing = 2326;     // VIEWER_QUITVIEWING
+    static constexpr UINT kFileOpen = 2258;        // VIEWER_FILE_OPEN
+    static constexpr UINT kEditPaste = 2273;       // VIEWER_EDIT_PASTE
+    // "No file could be shown." after a drop.
+    static constexpr UINT kTextDropShowsNothing = 656;
+    // "ViewerDropTargetMode": 1 a drop replaces the list, else it goes after the entry on show.
+    static constexpr int kDropReplaces = 1;
 
     CViewerFrame(Viewer& viewer, HWND parent);
     ~CViewerFrame() override;
@@ -83,6 +89,14 @@ public:
     bool OnCommand(UINT id) override;
     bool TranslateKeys(MSG* msg) override;
     bool OnMouseWheel(WPARAM wParam) override;
+    // The request's entries (each file's picture folder with kOpenViewAll,
+    // sorted by name, the file appended when the folder's pictures leave
+    // it out) replace the list, join its end, or go before or after the
+    // entry on show; the wanted one is shown.
+    bool OpenFiles(const std::vector<std::u16string>& paths, int wanted, int mode, int flags,
+                   std::vector<std::u16string>& shown, int& at) override;
+    // Files dropped on the viewer (WM_DROPFILES).
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
     int GetCurrentIndex() const { return current; }
     const CDirRefTable& GetEntries() const { return entries; }
@@ -177,6 +191,14 @@ public:
     int NavigateIndex(viewer::Direction direction, bool wrap = false);
 
 private:
+    // The files of a drop or a paste, as the open request's mode says.
+    bool OpenDropped(const std::vector<std::u16string>& paths, int mode);
+    void OnDropFiles(HDROP drop);
+    // The open dialog's pictures after the entry on show.
+    void OpenFromDialog();
+    // The clipboard's files before the entry on show, or its picture saved
+    // as a new file there first.
+    void Paste();
     // Back to the group's browser, as the mode bar's Organise does.
     void LeaveToBrowser();
     // The entry on show opened anew. `fromPreview`: a camera file's
@@ -199,6 +221,8 @@ private:
     // The view's decode ended (ImageView notification); one that left no
     // picture tells so in the picture's area.
     void OnDecodeEnded(bool complete);
+    // The loader thread ended (kLoadFinished).
+    void OnLoadFinished(bool complete);
     void FitPicture();
     void StepZoom(bool in);
     void SetZoomMode(viewer::ZoomMode mode);

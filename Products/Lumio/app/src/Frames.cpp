@@ -1174,6 +1174,8 @@ void Viewer::LayOutView()
 
 LRESULT Viewer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (LRESULT taken = 0; view && view->OnMessage(message, wParam, lParam, taken))
+        return taken;
     switch (message)
     {
     case WM_SIZE: {
@@ -1217,10 +1219,15 @@ LRESULT Viewer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         const WCHAR* path = request->paths->GetAt(i);
         paths.emplace_back(path ? path : u"");
     }
-    return ShowFiles(paths, 0, request->add, request->flags);
+    return OpenFiles(paths, request->wanted, request->mode, request->flags);
 }
 
 BOOL Viewer::ShowFiles(const std::vector<std::u16string>& paths, int current, BOOL add, int flags)
+{
+    return OpenFiles(paths, current, add ? kOpenAppend : kOpenReplace, flags, /*folders=*/false) ? TRUE : FALSE;
+}
+
+BOOL Viewer::OpenFiles(const std::vector<std::u16string>& paths, int wanted, int mode, int flags, bool folders)
 {
     // A viewer shows pictures that exist; with none of them it refuses.
     bool any = false;
@@ -1231,29 +1238,31 @@ BOOL Viewer::ShowFiles(const std::vector<std::u16string>& paths, int current, BO
     }
     if (!any)
         return FALSE;
-    if (!add)
-        files.clear();
-    const int first = int(files.size());
-    std::u16string line = u"viewer open flags " + Num(flags) + u" add " + Num(add ? 1 : 0);
+    std::u16string line = u"viewer open flags " + Num(flags) + u" add " + Num(mode);
     for (const std::u16string& path : paths)
-    {
-        files.push_back(path);
         line += u" " + path;
-    }
     // A start past the list is its last file.
-    current = std::clamp(current, 0, int(paths.size()) - 1);
-    SetWindowTextW(hwnd, (std::u16string(LUMIO_PRODUCT_NAME) + u" - " + files[first + current]).c_str());
-    if (current != 0)
-        line += u" at " + Num(current);
+    wanted = std::clamp(wanted, 0, int(paths.size()) - 1);
+    if (wanted != 0)
+        line += u" at " + Num(wanted);
     Note(line);
     if (!view)
         if (ViewerViewMaker maker = GetViewerViewMaker())
             view = maker(*this, hwnd);
-    if (view)
+    if (!view)
     {
-        // An added file is shown; a new list starts at the one asked for.
-        view->ShowFiles(files, first + current);
-        LayOutView();
+        if (mode != kOpenAppend)
+            files.clear();
+        const int first = int(files.size());
+        files.insert(files.end(), paths.begin(), paths.end());
+        SetWindowTextW(hwnd, (std::u16string(LUMIO_PRODUCT_NAME) + u" - " + files[size_t(first + wanted)]).c_str());
+        return TRUE;
     }
+    std::vector<std::u16string> shown = files;
+    int at = 0;
+    if (!view->OpenFiles(paths, wanted, mode, folders ? flags : flags & ~kOpenViewAll, shown, at))
+        return FALSE;
+    files = std::move(shown);
+    LayOutView();
     return TRUE;
 }

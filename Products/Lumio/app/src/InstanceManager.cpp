@@ -280,7 +280,7 @@ int CInstanceManager::RunOpenRequest(const std::u16string& name, const std::u16s
         viewAll = false;
     OpenFilesRequest record;
     record.paths = &paths;
-    record.add = add ? TRUE : FALSE;
+    record.mode = add ? kOpenAppend : kOpenReplace;
     record.flags = kOpenFromRequest | (viewAll ? kOpenViewAll : 0);
     SendMessageW(viewer->GetSafeHwnd(), WM_LUMIO_OPENFILES, 0, reinterpret_cast<LPARAM>(&record));
     SetForegroundWindow(viewer->GetSafeHwnd());

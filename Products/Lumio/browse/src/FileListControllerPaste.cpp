@@ -4,7 +4,7 @@
 #include "Products/Lumio/browse/FileListController.h"
 
 #include "Common/foundation/FileOps.h"
-#include "Common/imaging/ImageFileWriter.h"
+#include "Common/imaging/ClipboardPicture.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/GroupTable.h"
@@ -28,86 +28,12 @@
 
 namespace
 {
-constexpr uint32_t kJpegFormat = 0x47504Au; // "JPG"
-
 std::u16string NameOf(const std::u16string& path)
 {
     const size_t slash = path.find_last_of(u'/');
     return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
-// A copy of the clipboard's picture for a paste (ours to free).
-struct ClipboardContents
-{
-    HGLOBAL picture = nullptr;
-    ~ClipboardContents()
-    {
-        if (picture)
-            GlobalFree(picture);
-    }
-};
-
-bool ReadClipboardPicture(HWND owner, ClipboardContents& out)
-{
-    if (!OpenClipboard(owner))
-        return false;
-    // It is pasted when the files give nothing.
-    if (HANDLE dib = GetClipboardData(CF_DIB))
-    {
-        const SIZE_T bytes = GlobalSize(dib);
-        const void* from = GlobalLock(dib);
-        if (bytes > 0 && from)
-            if ((out.picture = GlobalAlloc(GMEM_MOVEABLE, bytes)))
-            {
-                std::memcpy(GlobalLock(out.picture), from, bytes);
-                GlobalUnlock(out.picture);
-            }
-        if (from)
-            GlobalUnlock(dib);
-    }
-    CloseClipboard();
-    return true;
-}
-
-// A 32-bit picture as a 24-bit one (JPEG keeps no alpha); others as they are.
-void DropAlpha(HGLOBAL& picture)
-{
-    const auto* from = static_cast<const BITMAPINFOHEADER*>(GlobalLock(picture));
-    if (!from || from->biBitCount != 32 || from->biCompression != BI_RGB || from->biSize != sizeof(BITMAPINFOHEADER))
-    {
-        if (from)
-            GlobalUnlock(picture);
-        return;
-    }
-    const int width = from->biWidth, rows = from->biHeight < 0 ? -from->biHeight : from->biHeight;
-    const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
-    HGLOBAL made = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + stride * size_t(rows));
-    if (auto* to = made ? static_cast<BITMAPINFOHEADER*>(GlobalLock(made)) : nullptr)
-    {
-        *to = *from;
-        to->biBitCount = 24;
-        to->biSizeImage = DWORD(stride * size_t(rows));
-        const BYTE* in = reinterpret_cast<const BYTE*>(from + 1);
-        BYTE* out = reinterpret_cast<BYTE*>(to + 1);
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < width; ++x)
-                std::memcpy(out + size_t(y) * stride + size_t(x) * 3, in + (size_t(y) * width + x) * 4, 3);
-        GlobalUnlock(made);
-        GlobalUnlock(picture);
-        GlobalFree(picture);
-        picture = made;
-        return;
-    }
-    GlobalUnlock(picture);
-}
-
-// A free name for `path`: itself, or made unique with the separator.
-std::u16string FreeName(const std::u16string& path, WCHAR separator)
-{
-    WCHAR unique[MAX_PATH] = {};
-    return MakeUniqueFileName(path.c_str(), unique, MAX_PATH, separator, /*prefixMode=*/0) ? std::u16string(unique)
-                                                                                          : std::u16string();
-}
 } // namespace
 
 int CFileListController::Paste()
@@ -120,10 +46,8 @@ int CFileListController::Paste()
     // clipboard watch) before anything lands in the folder.
     browser->ClearStatusMessage(/*flag=*/kEndCutState, /*ignored=*/0);
     const std::u16string target = Text(folder->GetPath(/*followShortcut=*/TRUE));
-    ClipboardContents clip;
     win::DragData data;
-    if (target.empty() || !fileops::ReadClipboardData(GetListWindowHandle(), data) ||
-        !ReadClipboardPicture(GetListWindowHandle(), clip))
+    if (target.empty() || !fileops::ReadClipboardData(GetListWindowHandle(), data))
         return 0;
     // The files first, as the drop reader finds them: one engine request,
     // a move when they were cut.
@@ -149,16 +73,13 @@ int CFileListController::Paste()
     WCHAR separator = u'_';
     if (COptions* store = GetOptionsStore())
         separator = store->GetFileOperationOptions().Lock()->renameSeparator;
-    if (!clip.picture || folder->GetKind() == kExcludedFolderKind)
+    if (folder->GetKind() == kExcludedFolderKind)
         return 0;
     WCHAR name[MAX_PATH] = {};
     if (LoadStringW(AfxGetResourceHandle(), kPastedPictureText, name, MAX_PATH) <= 0)
         return 0;
-    const std::u16string to = FreeName(target + u"/" + name, separator);
-    DropAlpha(clip.picture);
-    std::unique_ptr<BYTE[]> params(GetDefaultEncoderParams(kJpegFormat));
-    if (to.empty() || WritePackedDIBImage(clip.picture, kJpegFormat, params.get(), to.c_str(), nullptr, nullptr) !=
-                          kImageWriteOk)
+    const std::u16string to = SaveClipboardPictureAsJpeg(GetListWindowHandle(), target, name, separator);
+    if (to.empty())
         return 0;
     const DirEntryRefCountPtr entry = GetDataManager()->GetDirEntry(to.c_str(), folder);
     if (entry.IsNull())

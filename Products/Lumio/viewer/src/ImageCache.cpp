@@ -184,4 +184,11 @@ void ImageCache::RemoveEntry(int removed)
     shift(behind, behindIndex);
     shift(current, currentIndex);
 }
+
+void ImageCache::InsertEntries(int at, int count)
+{
+    for (int* index : {&aheadIndex, &behindIndex, &currentIndex})
+        if (*index >= at)
+            *index += count;
+}
 } // namespace viewer

@@ -3,7 +3,16 @@
 // catalog's develop-settings store.
 #include "Products/Lumio/viewer/ViewerFrame.h"
 
+#include "Common/foundation/LibraryTexts.h"
 #include "Common/foundation/SettingsKey.h"
+#include "Common/imaging/ClipboardPicture.h"
+#include "Common/imaging/ImageOpenDialog.h"
+#include "Common/items/SpecialFolders.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/DragDrop.h"
+#include "Platform/windows/MessageBox.h"
+#include "Products/Lumio/app/FileOperationOptions.h"
+#include "Products/Lumio/app/ShellMessages.h"
 #include "Common/imaging/DevelopGeometry.h"
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageView.h"
@@ -54,6 +63,12 @@ std::u16string PathOf(const DirEntryRefCountPtr& entry)
 UINT ClipboardFormat() { return RegisterClipboardFormatW(CViewerFrame::kClipboardFormat); }
 
 constexpr COLORREF kPictureBackground = RGB(0, 0, 0);
+// The open dialog's title, the product's name, a pasted picture's file name.
+constexpr UINT kTextOpenTitle = 1035;
+constexpr UINT kTextProductName = 647;
+constexpr UINT kTextPastedPicture = 963;
+// "The picture cannot be opened."
+constexpr UINT kTextCannotBeOpened = 1511;
 constexpr COLORREF kFailureTextColour = RGB(230, 230, 230);
 // "The picture cannot be shown."
 constexpr UINT kTextCannotBeShown = 11097;
@@ -69,6 +84,7 @@ class CPictureArea : public CWnd
 {
 public:
     std::function<void(bool)> onDecodeEnded;
+    std::function<void(bool)> onLoadFinished;
     // The wheel (delta, key flags) and the middle button over the area or the picture.
     std::function<void(int, UINT)> onWheel;
     std::function<void()> onMiddleButton;
@@ -94,6 +110,12 @@ protected:
             onMiddleButton)
         {
             onMiddleButton();
+            return 0;
+        }
+        if (message == viewer::kLoadFinished)
+        {
+            if (onLoadFinished)
+                onLoadFinished(wParam != 0);
             return 0;
         }
         if (message == kDecodeEndedMessage)
@@ -175,9 +197,12 @@ CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
         loader.SetWindow(pictureHost->GetSafeHwnd());
         auto* area = static_cast<CPictureArea*>(pictureHost.get());
         area->onDecodeEnded = [this](bool complete) { OnDecodeEnded(complete); };
+        area->onLoadFinished = [this](bool complete) { OnLoadFinished(complete); };
         area->onWheel = [this](int delta, UINT keys) { OnWheel(delta, keys); };
         area->onMiddleButton = [this] { OnCommand(kFullScreen); };
     }
+    // Files dropped anywhere on the viewer arrive at its window.
+    DragAcceptFiles(parent, TRUE);
     pane = std::make_unique<CViewerThumbnailListWrapper>(this, this, viewer.GetOptions());
     if (!pane->Create(LoadAppString(CViewerThumbnailListWrapper::kPaneTitle).GetString(), frame, RECT{0, 0, 0, 0},
                       kPaneId))
@@ -272,6 +297,227 @@ bool CViewerFrame::ShowItem(int index, bool reload)
     return true;
 }
 
+namespace
+{
+// The pictures of the entry's folder by name, the entry among them (at the
+// end before the sort when the folder's pictures leave it out); the entry
+// alone when it has no folder.
+void FolderPictures(const DirEntryRefCountPtr& entry, CDirRefTable& out)
+{
+    DirEntryRefCountPtr folder;
+    entry->GetParent(folder, /*followShortcut=*/FALSE);
+    CDirRefTable all;
+    if (folder.IsNull() || !folder->GetEntries(&all, 0, nullptr, /*firstFourPictures=*/FALSE))
+    {
+        out.Add(entry);
+        return;
+    }
+    const std::u16string own = PathOf(entry);
+    bool listed = false;
+    for (int i = 0; i < all.GetCount(); ++i)
+    {
+        const DirEntryRefCountPtr e = all.GetAt(i);
+        if (e.IsNull() || !e->IsImage())
+            continue;
+        listed = listed || PathOf(e) == own;
+        out.Add(e);
+    }
+    if (!listed)
+        out.Add(entry);
+    out.SortByPath();
+}
+} // namespace
+
+bool CViewerFrame::OpenFiles(const std::vector<std::u16string>& paths, int wanted, int mode, int flags,
+                             std::vector<std::u16string>& shown, int& at)
+{
+    if (mode == kOpenReplace)
+        ClearViewer();
+    const std::u16string wantedPath =
+        wanted >= 0 && wanted < int(paths.size()) ? paths[size_t(wanted)] : std::u16string();
+    CDirRefTable collected;
+    int target = -1;
+    for (const std::u16string& path : paths)
+    {
+        const DirEntryRefCountPtr entry = data->GetDirEntry(path.c_str());
+        if (entry.IsNull())
+            continue; // a path the data manager cannot resolve is left out
+        CDirRefTable taken;
+        if (flags & kOpenViewAll)
+            FolderPictures(entry, taken);
+        else
+            taken.Add(entry);
+        for (int i = 0; i < taken.GetCount(); ++i)
+        {
+            if (target < 0 && PathOf(taken.GetAt(i)) == wantedPath)
+                target = collected.GetCount();
+            collected.Add(taken.GetAt(i));
+        }
+    }
+    // Where they go: the end, or before or after the entry on show.
+    int insertAt = entries.GetCount();
+    if (current >= 0 && mode == kOpenBeforeShown)
+        insertAt = current;
+    else if (current >= 0 && mode == kOpenAfterShown)
+        insertAt = current + 1;
+    const int added = collected.GetCount();
+    if (added > 0)
+    {
+        // The slots keep their entries: those from the insertion on move up.
+        StopLoader();
+        cache.InsertEntries(insertAt, added);
+        if (current >= insertAt)
+            current += added;
+        CDirRefTable spliced;
+        for (int i = 0; i < insertAt; ++i)
+            spliced.Add(entries.GetAt(i));
+        for (int i = 0; i < added; ++i)
+            spliced.Add(collected.GetAt(i));
+        for (int i = insertAt; i < entries.GetCount(); ++i)
+            spliced.Add(entries.GetAt(i));
+        entries = spliced;
+    }
+    randomOrder.Free();
+    sequenceKind = kForward;
+    if (pane)
+    {
+        pane->ClearEntries();
+        pane->SetEntries(entries, CRawProcessFileList::kModeAll);
+    }
+    if (entries.GetCount() == 0)
+        return false;
+    if (COptions* options = viewer.GetOptions(); options && options->GetViewerOptions().Lock()->fullScreenMode &&
+                                                 !(flags & kOpenEditMode))
+        SetFullScreen(true);
+    const int show = insertAt + std::max(target, 0);
+    ShowItem(std::clamp(show, 0, entries.GetCount() - 1), /*reload=*/true);
+    LayOut();
+    SetFocus(viewer.GetSafeHwnd());
+    shown.clear();
+    for (int i = 0; i < entries.GetCount(); ++i)
+        shown.push_back(PathOf(entries.GetAt(i)));
+    at = current;
+    return current >= 0;
+}
+
+bool CViewerFrame::OpenDropped(const std::vector<std::u16string>& paths, int mode)
+{
+    return !paths.empty() && viewer.OpenFiles(paths, /*wanted=*/0, mode, /*flags=*/0);
+}
+
+void CViewerFrame::OnDropFiles(HDROP drop)
+{
+    std::vector<std::u16string> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0);
+    for (UINT i = 0; i < count; ++i)
+    {
+        WCHAR path[MAX_PATH] = {};
+        if (DragQueryFileW(drop, i, path, MAX_PATH) > 0)
+            paths.emplace_back(path);
+    }
+    DragFinish(drop);
+    SetForegroundWindow(viewer.GetSafeHwnd());
+    int dropMode = 0;
+    if (COptions* options = viewer.GetOptions())
+        dropMode = options->GetViewerOptions().Lock()->dropTargetMode;
+    if (!OpenDropped(paths, dropMode == kDropReplaces ? kOpenReplace : kOpenAfterShown))
+        MessageBoxW(viewer.GetSafeHwnd(), LoadAppString(kTextDropShowsNothing).GetString(),
+                    LoadAppString(kTextProductName).GetString(), MB_OK);
+}
+
+bool CViewerFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    (void)lParam;
+    if (message != WM_DROPFILES)
+        return false;
+    OnDropFiles(reinterpret_cast<HDROP>(wParam));
+    result = 0;
+    return true;
+}
+
+void CViewerFrame::OpenFromDialog()
+{
+    COptions* options = viewer.GetOptions();
+    std::u16string start;
+    CImageOpenDialog dialog;
+    if (options)
+    {
+        auto o = options->GetFileOperationOptions().Lock();
+        start = o->openFolder.GetString();
+        dialog.previewOn = o->showOpenPreview != 0;
+        dialog.filterIndex = o->openDefFilter;
+    }
+    if (start.empty())
+        start = win32::Utf8ToUtf16(ReadXdgUserDir("PICTURES"));
+    dialog.module = LibraryTexts("Foundation");
+    dialog.owner = viewer.GetSafeHwnd();
+    dialog.multiple = true;
+    const CString title = LoadAppString(kTextOpenTitle);
+    std::copy_n(title.GetString(), std::min<int>(title.GetLength(), CImageOpenDialog::kTitleLength), dialog.title);
+    dialog.initialFolder = start.c_str();
+    if (options)
+        if (auto d = options->GetDisplayOptions().Lock(); d->useGamma)
+            dialog.previewGamma = d->gammaVal;
+    if (!dialog.DoModal() || dialog.chosen.empty())
+        return;
+    // The dialog hands its files back last first.
+    const std::vector<std::u16string> chosen(dialog.chosen.rbegin(), dialog.chosen.rend());
+    if (options)
+    {
+        auto o = options->GetFileOperationOptions().Lock();
+        o->showOpenPreview = dialog.previewOn ? 1 : 0;
+        o->openDefFilter = dialog.filterIndex;
+        const size_t slash = chosen.front().find_last_of(u'/');
+        o->openFolder = CString(chosen.front().substr(0, slash == std::u16string::npos ? 0 : slash).c_str());
+    }
+    viewer.OpenFiles(chosen, /*wanted=*/0, kOpenAfterShown, /*flags=*/0);
+}
+
+void CViewerFrame::Paste()
+{
+    std::vector<std::u16string> paths;
+    if (OpenClipboard(viewer.GetSafeHwnd()))
+    {
+        if (HANDLE files = GetClipboardData(CF_HDROP))
+        {
+            const auto drop = static_cast<HDROP>(files);
+            const UINT count = DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0);
+            for (UINT i = 0; i < count; ++i)
+            {
+                WCHAR path[MAX_PATH] = {};
+                if (DragQueryFileW(drop, i, path, MAX_PATH) > 0)
+                    paths.emplace_back(path);
+            }
+        }
+        CloseClipboard();
+    }
+    if (paths.empty())
+    {
+        // A picture: saved in the folder of the entry on show (the desktop
+        // without one), then in the folder of the last one saved.
+        static std::u16string pasteFolder; // for the process
+        if (pasteFolder.empty())
+        {
+            const std::u16string shown = current >= 0 ? PathOf(entries.GetAt(current)) : std::u16string();
+            const size_t slash = shown.find_last_of(u'/');
+            pasteFolder = slash != std::u16string::npos && slash > 0 ? shown.substr(0, slash)
+                                                                    : win32::Utf8ToUtf16(ReadXdgUserDir("DESKTOP"));
+        }
+        WCHAR separator = u'_';
+        if (COptions* options = viewer.GetOptions())
+            if (const WCHAR chosen = options->GetFileOperationOptions().Lock()->renameSeparator; chosen)
+                separator = chosen;
+        const CString name = LoadAppString(kTextPastedPicture);
+        const std::u16string saved =
+            SaveClipboardPictureAsJpeg(viewer.GetSafeHwnd(), pasteFolder, name.GetString(), separator);
+        if (saved.empty())
+            return;
+        paths.push_back(saved);
+        pasteFolder = saved.substr(0, saved.find_last_of(u'/'));
+    }
+    viewer.OpenFiles(paths, /*wanted=*/0, kOpenBeforeShown, /*flags=*/0);
+}
+
 bool CViewerFrame::EntryPresent(int index)
 {
     const DWORD attributes = GetFileAttributesW(PathOf(entries.GetAt(index)).c_str());
@@ -352,7 +598,8 @@ Image* CViewerFrame::OpenEntry(int index, bool fromPreview, bool* preview)
     }
     if (preview)
         *preview = fromEmbedded;
-    if (!image->ReadInfo())
+    // A file whose decoder gives no picture size has nothing to show.
+    if (!image->ReadInfo() || image->GetWidth(-1) <= 0 || image->GetHeight(-1) <= 0)
     {
         delete image;
         return nullptr;
@@ -502,6 +749,20 @@ void CViewerFrame::OnDecodeEnded(bool complete)
             ::ShowWindow(window, SW_HIDE);
     }
     static_cast<CPictureArea*>(pictureHost.get())->SetFailure(text);
+    // The user is told; the list and the position stay.
+    MessageBoxW(viewer.GetSafeHwnd(), LoadAppString(kTextCannotBeOpened).GetString(),
+                LoadAppString(kTextProductName).GetString(), MB_OK);
+}
+
+void CViewerFrame::OnLoadFinished(bool complete)
+{
+    // A read-ahead picture that does not decode is not kept.
+    Image* ahead = cache.GetAhead();
+    if (complete || !ahead || ahead == cache.GetCurrent() || loader.GetLoadingImage() || ahead->IsDecoding() ||
+        ahead->IsPageDecoded(-1))
+        return;
+    if (const int result = ahead->GetLastResult(); result < 0 && result != kNoSession)
+        cache.ReleaseAhead();
 }
 
 // The picture's zoom for a new picture or a new size of its area: a fit
@@ -713,6 +974,8 @@ bool CViewerFrame::OnCommand(UINT id)
     case kFullScreen: SetFullScreen(!IsFullScreen()); return true;
     case kFileBrowser:
     case kQuitViewing: LeaveToBrowser(); return true;
+    case kFileOpen: OpenFromDialog(); return true;
+    case kEditPaste: Paste(); return true;
     default: return false;
     }
 }

@@ -6,6 +6,7 @@
 // returns within one step (the worker held at the step hook wakes on the
 // cancel event), posts nothing and deletes the picture.
 #include "BrowseTestSupport.h"
+#include "PostedMessagesWindow.h"
 
 #include "Common/imaging/Image.h"
 #include "Platform/win32/Sync.h"
@@ -76,12 +77,7 @@ protected:
     }
     void SetUp() override
     {
-        WNDCLASSW cls{};
-        cls.lpfnWndProc = RecordingProc;
-        cls.lpszClassName = u"BackgroundDecoderTestFrame";
-        RegisterClassW(&cls);
-        window = CreateWindowExW(0, u"BackgroundDecoderTestFrame", u"frame", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                                 nullptr, nullptr, nullptr, nullptr);
+        window = viewertest::MakePostedMessagesWindow(u"BackgroundDecoderTestFrame", RecordingProc);
         ASSERT_NE(window, nullptr);
         g_posted.clear();
         flower = folder.Path("flower.jpg");

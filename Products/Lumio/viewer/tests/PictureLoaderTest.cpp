@@ -5,6 +5,7 @@
 // and a thread held past a shortened stop limit takes its picture over and
 // deletes it itself when it ends, after the information beep.
 #include "BrowseTestSupport.h"
+#include "PostedMessagesWindow.h"
 
 #include "Common/imaging/Image.h"
 #include "Platform/win32/Sync.h"
@@ -61,12 +62,7 @@ protected:
     }
     void SetUp() override
     {
-        WNDCLASSW cls{};
-        cls.lpfnWndProc = RecordingProc;
-        cls.lpszClassName = u"PictureLoaderTestFrame";
-        RegisterClassW(&cls);
-        window = CreateWindowExW(0, u"PictureLoaderTestFrame", u"frame", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                                 nullptr, nullptr, nullptr);
+        window = viewertest::MakePostedMessagesWindow(u"PictureLoaderTestFrame", RecordingProc);
         ASSERT_NE(window, nullptr);
         g_finished.clear();
         flower = folder.Path("flower.jpg");

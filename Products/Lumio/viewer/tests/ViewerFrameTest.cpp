@@ -11,11 +11,14 @@
 #include "Common/items/DirEntry.h"
 #include "Common/ui/ColorScheme.h"
 #include "Platform/windows/Clipboard.h"
+#include "Platform/windows/DragDrop.h"
+#include "Platform/windows/MessageBox.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/ViewerOptions.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
 
@@ -67,9 +70,15 @@ protected:
         ASSERT_TRUE(viewer->Create());
         ShowWindow(viewer->GetSafeHwnd(), SW_SHOW);
         MoveWindow(viewer->GetSafeHwnd(), 0, 0, 800, 600, TRUE);
+        // Message boxes are answered OK and kept.
+        previousAnswerer = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return IDOK;
+        });
     }
     void TearDown() override
     {
+        win::SetMessageBoxAnswerer(previousAnswerer);
         if (viewer && viewer->GetSafeHwnd())
             DestroyWindow(viewer->GetSafeHwnd());
         viewer.reset();
@@ -112,6 +121,8 @@ protected:
         return text;
     }
 
+    std::vector<win::MessageBoxRequest> boxes;
+    win::MessageBoxAnswerer previousAnswerer;
     ProgramTexts programTexts;
     PrivateRegistry registry;
     ScratchFolder folder;
@@ -193,6 +204,9 @@ TEST_F(TheViewer, showsACameraFilesPreviewOrSaysItCannotBeShown)
     EXPECT_TRUE(win::test::PumpUntil([&] { return !view->GetFailureText().empty(); }, kHangGuardMs));
     EXPECT_EQ(view->GetFailureText().rfind(u"The picture cannot be shown.", 0), 0u) << N(CWideString(view->GetFailureText().c_str()));
     EXPECT_FALSE(IsWindowVisible(view->GetPictureWindow()));
+    // And a box says so, once.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"The picture cannot be opened.");
     // The words are drawn in the middle of the area.
     HWND area = view->GetPictureArea();
     RECT r{};
@@ -643,5 +657,251 @@ TEST_F(TheViewer, readsAheadAtTheSizeTheZoomModeShowsThePicture)
     EXPECT_DOUBLE_EQ(view->GetZoom(), 0.5);
     ASSERT_TRUE(readAhead(2));
     EXPECT_NEAR(cache.GetAhead()->GetDecodedScale(-1), 0.5, 0.01);
+}
+} // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+namespace
+{
+// More pictures in a folder of their own, with a text file beside them.
+const Colour kMore[] = {{"d.jpg", 230, 200, 20}, {"e.jpg", 120, 20, 160}, {"f.jpg", 20, 200, 200}};
+
+class TheViewerOpening : public TheViewer
+{
+protected:
+    void SetUp() override
+    {
+        TheViewer::SetUp();
+        std::filesystem::create_directories(folder.Path("more"));
+        for (const Colour& c : kMore)
+            ASSERT_TRUE(MakePicture("-size 320x240 xc:'rgb(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," +
+                                        std::to_string(c.b) + ")' -quality 95",
+                                    folder.Path(std::string("more/") + c.name)));
+        std::ofstream(folder.Path("more/notes.txt")) << "no picture\n";
+    }
+    // The viewer's list as names, and its frame's own list agreeing with it.
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < View()->GetEntries().GetCount(); ++i)
+        {
+            const CWideString path = View()->GetEntries().GetAt(i)->GetPath(FALSE);
+            const std::string full = N(path.GetText());
+            names.push_back(full.substr(full.find_last_of('/') + 1));
+        }
+        std::vector<std::string> shown;
+        for (const std::u16string& path : viewer->GetShownFiles())
+            shown.push_back(N(path.c_str()).substr(N(path.c_str()).find_last_of('/') + 1));
+        EXPECT_EQ(shown, names);
+        return names;
+    }
+    bool Request(const std::vector<std::string>& names, int wanted, int mode, int flags)
+    {
+        StringTable paths;
+        paths.SetOwnsItems(1);
+        for (const std::string& name : names)
+            paths.Add(DupStringW(W(folder.Path(name)).c_str()));
+        OpenFilesRequest request;
+        request.paths = &paths;
+        request.wanted = wanted;
+        request.mode = mode;
+        request.flags = flags;
+        return SendMessageW(viewer->GetSafeHwnd(), WM_LUMIO_OPENFILES, 0, reinterpret_cast<LPARAM>(&request)) != 0;
+    }
+    const Colour& Of(const std::string& name)
+    {
+        for (const Colour& c : kPictures)
+            if (name == c.name)
+                return c;
+        for (const Colour& c : kMore)
+            if (name == c.name)
+                return c;
+        return kPictures[0];
+    }
+};
+} // namespace
+
+// An open request's four modes and its folder bit, the viewer showing b.jpg
+// of a, b, c: the wanted file is shown, and each slot of the cache stays on
+// its entry (the picture just left is the one behind wherever it moved).
+TEST_F(TheViewerOpening, putsTheFilesWhereTheModeSaysAndShowsTheWantedOne)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> paths;
+        int wanted, mode, flags;
+        std::vector<std::string> list;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"replace", {"more/d.jpg", "more/e.jpg"}, 1, kOpenReplace, 0, {"d.jpg", "e.jpg"}, "e.jpg"},
+        {"append", {"more/d.jpg", "more/e.jpg"}, 1, kOpenAppend, 0, {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"},
+         "e.jpg"},
+        {"before the shown", {"more/d.jpg", "more/e.jpg"}, 0, kOpenBeforeShown, 0,
+         {"a.jpg", "d.jpg", "e.jpg", "b.jpg", "c.jpg"}, "d.jpg"},
+        {"after the shown", {"more/d.jpg", "more/e.jpg"}, 1, kOpenAfterShown, 0,
+         {"a.jpg", "b.jpg", "d.jpg", "e.jpg", "c.jpg"}, "e.jpg"},
+        {"the whole folder", {"more/e.jpg"}, 0, kOpenReplace, kOpenViewAll, {"d.jpg", "e.jpg", "f.jpg"}, "e.jpg"},
+        {"the folder after the shown", {"more/f.jpg"}, 0, kOpenAfterShown, kOpenViewAll,
+         {"a.jpg", "b.jpg", "d.jpg", "e.jpg", "f.jpg", "c.jpg"}, "f.jpg"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Open({"a.jpg", "b.jpg", "c.jpg"}));
+        ASSERT_TRUE(View()->ShowItem(1));
+        ASSERT_TRUE(ShowsColour(kPictures[1]));
+        // Complete: the cache keeps it behind when it is left.
+        ASSERT_TRUE(win::test::PumpUntil([&] {
+            ImageView* shown = View()->GetPictureView();
+            return shown->GetImage() && !shown->IsDecoding() && shown->GetImage()->IsPageDecoded(-1);
+        }));
+        ASSERT_TRUE(Request(c.paths, c.wanted, c.mode, c.flags));
+        const std::vector<std::string> names = Names();
+        EXPECT_EQ(names, c.list);
+        const int at = View()->GetCurrentIndex();
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(names[size_t(at)], c.shown);
+        const std::string title = N(Title().c_str());
+        EXPECT_EQ(title.substr(title.find_last_of('/') + 1), c.shown);
+        EXPECT_TRUE(ShowsColour(Of(c.shown)));
+        EXPECT_EQ(View()->GetPane()->GetItemCount(), int(c.list.size()));
+        const int behind = View()->GetCache().GetBehindIndex();
+        if (c.mode != kOpenReplace)
+        {
+            ASSERT_GE(behind, 0);
+            EXPECT_EQ(names[size_t(behind)], "b.jpg");
+        }
+        else
+            EXPECT_EQ(behind, -1);
+    }
+}
+
+// Files dropped on the viewer as another program drops them: with
+// "ViewerDropTargetMode" 2 after the entry on show, with 1 instead of the
+// list; the first dropped file is shown. A drop of files that are gone says
+// so.
+TEST_F(TheViewerOpening, takesDroppedFilesAfterTheShownEntryOrInsteadOfTheList)
+{
+    struct Case
+    {
+        int dropMode;
+        std::vector<std::string> list;
+    };
+    const Case cases[] = {{2, {"a.jpg", "d.jpg", "e.jpg", "b.jpg", "c.jpg"}}, {1, {"d.jpg", "e.jpg"}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dropMode);
+        store->GetViewerOptions().Lock()->dropTargetMode = c.dropMode;
+        ASSERT_TRUE(Open({"a.jpg", "b.jpg", "c.jpg"}));
+        ASSERT_TRUE(ShowsColour(kPictures[0]));
+        RECT area{};
+        GetClientRect(View()->GetPictureArea(), &area);
+        EXPECT_EQ(win::test::DropFromDesktop(View()->GetPictureArea(), POINT{area.right / 2, area.bottom / 2},
+                                             {W(folder.Path("more/d.jpg")), W(folder.Path("more/e.jpg"))}),
+                  DWORD(DROPEFFECT_COPY));
+        ASSERT_TRUE(win::test::PumpUntil([&] { return Names() == c.list; })) << testing::PrintToString(Names());
+        EXPECT_EQ(Names()[size_t(View()->GetCurrentIndex())], "d.jpg");
+        EXPECT_TRUE(ShowsColour(kMore[0]));
+    }
+    // Nothing that can be shown: message 656, the list as it was.
+    ASSERT_TRUE(boxes.empty());
+    win::test::DropFromDesktop(View()->GetPictureArea(), POINT{10, 10}, {W(folder.Path("more/gone.jpg"))});
+    EXPECT_TRUE(win::test::PumpUntil([&] { return boxes.size() == 1; }));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"None of the dropped files can be shown.");
+    EXPECT_EQ(boxes[0].caption, u"Lumio");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"d.jpg", "e.jpg"}));
+}
+
+// A picture pasted twice from the desktop's clipboard: two files beside the
+// entry on show ("Pasted picture.jpg", then "Pasted picture_2.jpg"), each
+// put before it and shown; files on the clipboard are opened as they are.
+TEST_F(TheViewerOpening, savesAPastedPictureAsANewFileEachTimeAndShowsIt)
+{
+    ASSERT_TRUE(Open({"a.jpg", "b.jpg", "c.jpg"}));
+    ASSERT_TRUE(View()->ShowItem(1));
+    ASSERT_TRUE(ShowsColour(kPictures[1]));
+    win::test::Image pasted;
+    pasted.width = 64;
+    pasted.height = 48;
+    pasted.argb.assign(size_t(pasted.width) * size_t(pasted.height), 0xFF3080E0u);
+    win::test::PutDesktopClipboardImage(pasted);
+    const Colour blue{"pasted", 0x30, 0x80, 0xE0};
+    ASSERT_TRUE(View()->OnCommand(CViewerFrame::kEditPaste));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.jpg", "Pasted picture.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_EQ(View()->GetCurrentIndex(), 1);
+    EXPECT_TRUE(ShowsColour(blue));
+    ASSERT_TRUE(View()->OnCommand(CViewerFrame::kEditPaste));
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"a.jpg", "Pasted picture_2.jpg", "Pasted picture.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_EQ(View()->GetCurrentIndex(), 1);
+    // Both are JPEGs of the clipboard's picture.
+    for (const char* name : {"Pasted picture.jpg", "Pasted picture_2.jpg"})
+    {
+        Image saved(W(folder.Path(name)).c_str(), nullptr);
+        ASSERT_TRUE(saved.Load(ImageLoadOptions{})) << name;
+        BYTE bgr[3] = {};
+        saved.GetPageDIB(0)->GetPixelColor(32, 24, bgr);
+        EXPECT_NEAR(bgr[2], 0x30, 8) << name;
+        EXPECT_NEAR(bgr[1], 0x80, 8) << name;
+        EXPECT_NEAR(bgr[0], 0xE0, 8) << name;
+    }
+    // Files on the clipboard go before the entry on show as they are.
+    ASSERT_TRUE(OpenClipboard(viewer->GetSafeHwnd()));
+    EmptyClipboard();
+    SetClipboardData(CF_HDROP, win::MakeFileListBlock({W(folder.Path("more/f.jpg"))}));
+    CloseClipboard();
+    ASSERT_TRUE(View()->OnCommand(CViewerFrame::kEditPaste));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.jpg", "f.jpg", "Pasted picture_2.jpg", "Pasted picture.jpg",
+                                                 "b.jpg", "c.jpg"}));
+    EXPECT_TRUE(ShowsColour(kMore[2]));
+}
+} // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+// A file that does not open as a picture (a text named .jpg, a JPEG cut
+// after its first bytes): message 1511 each time it is shown, the list and
+// the position kept, nothing of it cached, the neighbours shown as before.
+TEST_F(TheViewer, saysAPictureThatDoesNotOpenCannotBeOpenedAndCachesNothingOfIt)
+{
+    std::ofstream(folder.Path("text.jpg")) << "no picture at all\n";
+    {
+        std::ifstream whole(folder.Path("a.jpg"), std::ios::binary);
+        std::vector<char> bytes(64);
+        whole.read(bytes.data(), std::streamsize(bytes.size()));
+        std::ofstream(folder.Path("cut.jpg"), std::ios::binary).write(bytes.data(), whole.gcount());
+    }
+    for (const char* name : {"text.jpg", "cut.jpg"})
+    {
+        SCOPED_TRACE(name);
+        boxes.clear();
+        ASSERT_TRUE(Open({"a.jpg", name, "b.jpg"}));
+        ASSERT_TRUE(ShowsColour(kPictures[0]));
+        EXPECT_TRUE(boxes.empty());
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            View()->ShowItem(1);
+            ASSERT_TRUE(win::test::PumpUntil([&] { return boxes.size() == size_t(pass + 1); }));
+            EXPECT_EQ(boxes.back().text, u"The picture cannot be opened.");
+            EXPECT_EQ(boxes.back().caption, u"Lumio");
+            EXPECT_EQ(boxes.back().owner, viewer->GetSafeHwnd());
+            EXPECT_EQ(View()->GetCurrentIndex(), 1);
+            EXPECT_EQ(View()->GetEntries().GetCount(), 3);
+            const Image* failed = View()->GetCache().GetCurrent();
+            EXPECT_TRUE(!failed || !const_cast<Image*>(failed)->IsPageDecoded(-1));
+            EXPECT_NE(View()->GetFailureText(), u"");
+            // On to the next and back: it is opened (and refused) again.
+            ASSERT_TRUE(View()->ShowItem(2));
+            ASSERT_TRUE(ShowsColour(kPictures[1]));
+            // b.jpg complete, the read-ahead turns round to the failed one
+            // and lets it go.
+            EXPECT_TRUE(win::test::PumpUntil([&] {
+                return View()->GetCache().GetAheadIndex() != 1 && !View()->GetLoader().GetLoadingImage();
+            }));
+            EXPECT_NE(View()->GetCache().GetBehindIndex(), 1);
+        }
+    }
 }
 } // namespace viewer_frame_test
