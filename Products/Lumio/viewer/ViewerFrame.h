@@ -72,6 +72,15 @@ public:
     static constexpr int kLeastScrollStep = 1, kMostScrollStep = 1000;
     static constexpr UINT kQuitViewing = 2326;     // VIEWER_QUITVIEWING
     static constexpr UINT kFileOpen = 2258;        // VIEWER_FILE_OPEN
+    static constexpr UINT kZoomToSelection = 2338; // VIEWER_ZOOM_TO_SELECTION
+    static constexpr UINT kReload = 2237;          // VIEWER_VIEW_RELOAD
+    static constexpr UINT kScrollTool = 2371;      // VIEWER_SCROLL_MODE
+    static constexpr UINT kSelectTool = 2372;      // VIEWER_SELECT_MODE
+    static constexpr UINT kZoomTool = 2373;        // VIEWER_ZOOM_MODE
+    // "ViewTool": the mouse tool.
+    static constexpr int kToolScroll = 0, kToolSelect = 1, kToolZoom = 2;
+    // The largest zoom a selection is shown at.
+    static constexpr double kMostSelectionZoom = 100.0;
     static constexpr UINT kEditPaste = 2273;       // VIEWER_EDIT_PASTE
     // "No file could be shown." after a drop.
     static constexpr UINT kTextDropShowsNothing = 656;
@@ -101,6 +110,8 @@ public:
     int GetCurrentIndex() const { return current; }
     const CDirRefTable& GetEntries() const { return entries; }
     ImageView* GetPictureView() const { return picture; }
+    // Scrolls the picture to a position of its zoomed view (clamped to its range).
+    void ScrollPictureTo(int x, int y);
     // The picture's window (centred in the area) and the area above the strip.
     HWND GetPictureWindow() const;
     HWND GetPictureArea() const { return pictureHost ? pictureHost->GetSafeHwnd() : nullptr; }
@@ -117,6 +128,15 @@ public:
     // back: the placement from before and the strip.
     void SetFullScreen(bool on);
     bool IsFullScreen() const;
+    // The mouse tool of the picture ("ViewTool": kToolScroll, kToolSelect, kToolZoom).
+    void SetMouseTool(int tool);
+    int GetMouseTool() const { return mouseTool; }
+    // The picture's selection fills the area (at most kMostSelectionZoom,
+    // two decimals), its centre in the middle.
+    void ZoomToSelection();
+    // The zoom tool's click at a client point of the picture's window: one
+    // step in, the picture point under it in the middle.
+    void ZoomInAtPoint(int x, int y);
     // What the area says of a picture that cannot be shown; empty while one is.
     std::u16string GetFailureText() const;
 
@@ -178,6 +198,9 @@ public:
     // opened anew even when it is on show. False when it is already shown
     // (without reload) or outside the list.
     bool ShowItem(int index, bool reload = false);
+    // The picture on show read from its file again; `keepZoom` keeps its
+    // zoom and scroll position, `refit` fits it again in a fit mode.
+    void ReloadImage(bool refit, bool keepZoom);
     // Takes the entry on show out of the list (its file stays) and shows
     // its neighbour; the last one gone, the viewer is empty.
     void RemoveCurrentItem();
@@ -261,6 +284,8 @@ private:
     viewer::ImageCache cache;
     viewer::PictureLoader loader;
     HACCEL accelerators = nullptr; // the language library's, not freed
+    int mouseTool = kToolScroll;
+    bool fullScreenPending = false; // "ViewerFullScreenMode": full screen at the first picture shown
 };
 
 // Has every viewer do its work through a CViewerFrame.

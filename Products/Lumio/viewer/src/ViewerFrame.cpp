@@ -35,11 +35,13 @@
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/ModeBar.h"
 #include "Products/Lumio/viewer/ViewerZoom.h"
+#include "ViewerPictureView.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ViewerOptions.h"
 #include "Products/Lumio/app/AppServices.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -183,13 +185,23 @@ CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
         autoShrink = v->autoShrink != 0;
         autoZoom = v->autoZoom != 0;
         readAhead = v->ssReadAhead != 0;
+        mouseTool = std::clamp(int(v->viewTool), kToolScroll, kToolZoom);
         cache.SetOptions(v->ssCacheBehind != 0, readAhead);
     }
     CWnd* frame = CWnd::FromHandle(parent);
     if (pictureHost->CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, parent,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPictureId))))
     {
-        picture = new ImageView(AfxGetResourceHandle(), pictureHost->GetSafeHwnd());
+        viewer::PictureViewHandlers handlers;
+        handlers.zoomInAt = [this](int x, int y) { ZoomInAtPoint(x, y); };
+        handlers.zoomOut = [this] { StepZoom(false); };
+        handlers.selectionEnded = [this] {
+            if (mouseTool == kToolZoom)
+                ZoomToSelection();
+        };
+        handlers.doubleClick = [this] { OnCommand(kFileBrowser); };
+        handlers.pressed = [this] { SetFocus(viewer.GetSafeHwnd()); };
+        picture = new viewer::CViewerPictureView(AfxGetResourceHandle(), pictureHost->GetSafeHwnd(), handlers);
         picture->SetBackgroundColor(kPictureBackground);
         // A transparent picture shows over the area's colour.
         picture->SetAlphaMatte(kPictureBackground);
@@ -200,6 +212,7 @@ CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
         area->onLoadFinished = [this](bool complete) { OnLoadFinished(complete); };
         area->onWheel = [this](int delta, UINT keys) { OnWheel(delta, keys); };
         area->onMiddleButton = [this] { OnCommand(kFullScreen); };
+        SetMouseTool(mouseTool);
     }
     // Files dropped anywhere on the viewer arrive at its window.
     DragAcceptFiles(parent, TRUE);
@@ -386,9 +399,15 @@ bool CViewerFrame::OpenFiles(const std::vector<std::u16string>& paths, int wante
     }
     if (entries.GetCount() == 0)
         return false;
+    // Left in full screen last time: full screen again, once the frame shows.
     if (COptions* options = viewer.GetOptions(); options && options->GetViewerOptions().Lock()->fullScreenMode &&
                                                  !(flags & kOpenEditMode))
-        SetFullScreen(true);
+    {
+        if (IsWindowVisible(viewer.GetSafeHwnd()))
+            SetFullScreen(true);
+        else
+            fullScreenPending = true;
+    }
     const int show = insertAt + std::max(target, 0);
     ShowItem(std::clamp(show, 0, entries.GetCount() - 1), /*reload=*/true);
     LayOut();
@@ -547,6 +566,24 @@ void CViewerFrame::RemoveEntryAt(int index)
     }
 }
 
+void CViewerFrame::ReloadImage(bool refit, bool keepZoom)
+{
+    if (current < 0 || !picture)
+        return;
+    const double zoom = picture->GetZoom();
+    const POINT scroll = picture->GetScrollPosition();
+    const bool chosen = userZoomed;
+    ShowItem(current, /*reload=*/true);
+    if (keepZoom)
+    {
+        userZoomed = chosen;
+        SetZoom(zoom);
+        ScrollPictureTo(scroll.x, scroll.y);
+        if (refit && viewer::IsFitMode(zoomMode) && !userZoomed)
+            ApplyZoomMode();
+    }
+}
+
 void CViewerFrame::RemoveCurrentItem()
 {
     if (current < 0 || current >= entries.GetCount())
@@ -664,7 +701,16 @@ void CViewerFrame::StopLoader()
         cache.Forget(loading); // the thread deletes it when it ends
 }
 
-void CViewerFrame::OnImageComplete() { StartReadAhead(); }
+void CViewerFrame::OnImageComplete()
+{
+    // The first picture shown in a frame that has been placed and shown.
+    if (fullScreenPending && IsWindowVisible(viewer.GetSafeHwnd()))
+    {
+        fullScreenPending = false;
+        SetFullScreen(true);
+    }
+    StartReadAhead();
+}
 
 void CViewerFrame::StartReadAhead()
 {
@@ -810,6 +856,73 @@ void CViewerFrame::SetZoom(double factor)
     lastZoom = factor;
     picture->SetZoom(factor, /*force=*/true);
     picture->UpdateChildPosition();
+}
+
+void CViewerFrame::SetMouseTool(int tool)
+{
+    mouseTool = std::clamp(tool, kToolScroll, kToolZoom);
+    if (picture)
+    {
+        if (mouseTool == kToolZoom)
+            picture->SetZoomMode();
+        else if (mouseTool == kToolSelect)
+            picture->SetSelectMode();
+        else
+            picture->SetScrollMode();
+        picture->SetSelectionEnabled(mouseTool != kToolScroll);
+        if (mouseTool != kToolSelect)
+            picture->CancelSelection();
+    }
+    if (COptions* options = viewer.GetOptions())
+        options->GetViewerOptions().Lock()->viewTool = mouseTool;
+}
+
+void CViewerFrame::ScrollPictureTo(int x, int y)
+{
+    if (HWND window = GetPictureWindow())
+    {
+        int position[2] = {x, y};
+        SendMessageW(window, ImageView::kMsgSetScrollPos, 0, reinterpret_cast<LPARAM>(position));
+    }
+}
+
+void CViewerFrame::ZoomToSelection()
+{
+    if (!picture || !picture->GetImage() || !pictureHost->GetSafeHwnd())
+        return;
+    const RECT s = picture->GetSelectionRect(/*mode=*/1); // picture pixels
+    const int w = s.right - s.left + 1, h = s.bottom - s.top + 1;
+    if (IsRectEmpty(&s) || w <= 0 || h <= 0)
+        return;
+    RECT room{};
+    pictureHost->GetClientRect(&room);
+    const double fit = std::min({double(room.right) / w, double(room.bottom) / h, kMostSelectionZoom});
+    const double zoom = std::floor(fit * 100.0) / 100.0;
+    if (!(zoom > 0))
+        return;
+    userZoomed = true;
+    SetZoom(zoom);
+    RECT client{};
+    ::GetClientRect(GetPictureWindow(), &client);
+    const int cx = int(double((s.left + s.right) / 2) * zoom), cy = int(double((s.top + s.bottom) / 2) * zoom);
+    ScrollPictureTo(std::max(0, cx - client.right / 2), std::max(0, cy - client.bottom / 2));
+    picture->CancelSelection();
+    InvalidateRect(GetPictureWindow(), nullptr, TRUE);
+}
+
+void CViewerFrame::ZoomInAtPoint(int x, int y)
+{
+    if (!picture || !picture->GetImage())
+        return;
+    const POINT scroll = picture->GetScrollPosition();
+    const double before = picture->GetZoom();
+    const double px = (scroll.x + x) / before, py = (scroll.y + y) / before;
+    StepZoom(/*in=*/true);
+    const double after = picture->GetZoom();
+    RECT client{};
+    ::GetClientRect(GetPictureWindow(), &client);
+    ScrollPictureTo(int(px * after) - client.right / 2, int(py * after) - client.bottom / 2);
+    InvalidateRect(GetPictureWindow(), nullptr, TRUE);
 }
 
 void CViewerFrame::StepZoom(bool in)
@@ -975,6 +1088,11 @@ bool CViewerFrame::OnCommand(UINT id)
     case kFileBrowser:
     case kQuitViewing: LeaveToBrowser(); return true;
     case kFileOpen: OpenFromDialog(); return true;
+    case kZoomToSelection: ZoomToSelection(); return true;
+    case kReload: ReloadImage(/*refit=*/false, /*keepZoom=*/true); return true;
+    case kScrollTool: SetMouseTool(kToolScroll); return true;
+    case kSelectTool: SetMouseTool(kToolSelect); return true;
+    case kZoomTool: SetMouseTool(kToolZoom); return true;
     case kEditPaste: Paste(); return true;
     default: return false;
     }

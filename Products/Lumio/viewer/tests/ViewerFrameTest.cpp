@@ -905,3 +905,94 @@ TEST_F(TheViewer, saysAPictureThatDoesNotOpenCannotBeOpenedAndCachesNothingOfIt)
     }
 }
 } // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+// The zoom tool ("ViewTool" 2) as a person uses it on a 320 x 240 picture:
+// each click zooms one step in with the picture point under the pointer
+// brought to the middle (as far as the picture lets it scroll), a right
+// click steps out, and Shift with a drag zooms the rectangle to fill the
+// area (two decimals). The tool is kept in "ViewTool".
+TEST_F(TheViewer, zoomsInAtTheClickOutAtTheRightClickAndToTheDraggedRectangle)
+{
+    namespace input = win::test::input;
+    store->GetViewerOptions().Lock()->viewTool = CViewerFrame::kToolZoom;
+    ASSERT_TRUE(Open({"a.jpg", "b.jpg"}));
+    ASSERT_TRUE(ShowsColour(kPictures[0]));
+    CViewerFrame* view = View();
+    ASSERT_EQ(view->GetMouseTool(), CViewerFrame::kToolZoom);
+    ASSERT_TRUE(view->GetPictureView()->IsZoomMode());
+    ASSERT_DOUBLE_EQ(view->GetZoom(), 1.0);
+    RECT room{};
+    GetClientRect(view->GetPictureArea(), &room);
+    struct Click
+    {
+        POINT at; // client point of the picture's window
+        double zoom;
+    };
+    const Click clicks[] = {{{80, 60}, 1.5}, {{100, 200}, 2.0}, {{300, 100}, 3.0}, {{50, 400}, 5.0}};
+    for (const Click& c : clicks)
+    {
+        SCOPED_TRACE(c.zoom);
+        HWND window = view->GetPictureWindow();
+        const POINT scroll = view->GetPictureView()->GetScrollPosition();
+        const double before = view->GetZoom();
+        const double px = (scroll.x + c.at.x) / before, py = (scroll.y + c.at.y) / before;
+        ASSERT_TRUE(input::MouseClick(window, c.at));
+        ASSERT_TRUE(win::test::PumpUntil([&] { return view->GetZoom() == c.zoom; }));
+        RECT client{};
+        GetClientRect(view->GetPictureWindow(), &client);
+        const SIZE range = view->GetPictureView()->GetScrollRange();
+        const POINT now = view->GetPictureView()->GetScrollPosition();
+        EXPECT_EQ(now.x, std::clamp(int(px * c.zoom) - client.right / 2, 0, int(range.cx)));
+        EXPECT_EQ(now.y, std::clamp(int(py * c.zoom) - client.bottom / 2, 0, int(range.cy)));
+        EXPECT_TRUE(view->IsUserZoomed());
+    }
+    ASSERT_TRUE(input::MouseClick(view->GetPictureWindow(), POINT{40, 40}, win::test::Button::Right));
+    EXPECT_TRUE(win::test::PumpUntil([&] { return view->GetZoom() == 3.0; }));
+    // Back to 100 %, then Shift and a drag over 101 x 51 picture pixels.
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kZoomActualSize));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return view->GetZoom() == 1.0; }));
+    HWND window = view->GetPictureWindow();
+    ASSERT_TRUE(input::KeyPress(window, VK_SHIFT));
+    ASSERT_TRUE(input::MouseDrag(window, POINT{40, 30}, POINT{140, 80}));
+    ASSERT_TRUE(input::KeyRelease(window, VK_SHIFT));
+    const double expected = std::floor(std::min(double(room.right) / 101, double(room.bottom) / 51) * 100) / 100;
+    EXPECT_TRUE(win::test::PumpUntil([&] { return view->GetZoom() == expected; })) << view->GetZoom() << " "
+                                                                                     << expected;
+    // The selection's centre (90, 55) in the middle.
+    RECT client{};
+    GetClientRect(view->GetPictureWindow(), &client);
+    const SIZE range = view->GetPictureView()->GetScrollRange();
+    const POINT now = view->GetPictureView()->GetScrollPosition();
+    EXPECT_EQ(now.x, std::clamp(int(90 * expected) - client.right / 2, 0, int(range.cx)));
+    EXPECT_EQ(now.y, std::clamp(int(55 * expected) - client.bottom / 2, 0, int(range.cy)));
+    const RECT left = view->GetPictureView()->GetSelectionRect(1);
+    EXPECT_TRUE(IsRectEmpty(&left));
+    // The scroll tool again: a click zooms nothing.
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kScrollTool));
+    EXPECT_EQ(store->GetViewerOptions().Lock()->viewTool, CViewerFrame::kToolScroll);
+    const double kept = view->GetZoom();
+    ASSERT_TRUE(input::MouseClick(view->GetPictureWindow(), POINT{20, 20}));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(view->GetZoom(), kept);
+}
+} // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+// Reload (2237, F5) reads the picture on show from its file again (changed
+// meanwhile by another program), at the zoom it had.
+TEST_F(TheViewer, readsThePictureAgainFromItsFileWithF5AndKeepsItsZoom)
+{
+    ASSERT_TRUE(Open({"a.jpg", "b.jpg"}));
+    ASSERT_TRUE(ShowsColour(kPictures[0]));
+    ASSERT_TRUE(View()->OnCommand(CViewerFrame::kZoomIn));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return View()->GetZoom() == 1.5; }));
+    const Colour changed{"a.jpg", 240, 240, 40};
+    ASSERT_TRUE(MakePicture("-size 320x240 xc:'rgb(240,240,40)' -quality 95", folder.Path("a.jpg")));
+    ASSERT_TRUE(ShowsColour(kPictures[0])); // still the picture read before
+    ASSERT_TRUE(View()->OnCommand(CViewerFrame::kReload));
+    EXPECT_TRUE(ShowsColour(changed));
+    EXPECT_EQ(View()->GetZoom(), 1.5);
+    EXPECT_EQ(View()->GetCurrentIndex(), 0);
+}
+} // namespace viewer_frame_test

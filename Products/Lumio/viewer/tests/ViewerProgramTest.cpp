@@ -324,3 +324,52 @@ TEST_F(TheViewerProgram, zoomsByTheTableAndGoesFullScreenAndBack)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 } // namespace viewer_program_test
+
+namespace viewer_program_test
+{
+// Options left by an earlier session: the viewer in full screen
+// ("ViewerFullScreenMode" 1) and the zoom tool ("ViewTool" 2). One picture
+// on the command line opens its whole folder ("ViewerViewAll", on by
+// default) full screen at that picture; End and Home reach the folder's
+// last and first pictures by name; on the 640 x 480 crop a click of the
+// zoom tool shows it at 150 % and a right click at 100 % again.
+TEST_F(TheViewerProgram, opensTheFolderOfOneFileFullScreenAndZoomsWithTheZoomTool)
+{
+    namespace input = win::test::input;
+    SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ViewerFullScreenMode", 1);
+    SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ViewTool", 2);
+    const pid_t pid = Launch(program, {Path("pics/f3-exif.jpg")});
+    HWND viewer = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, ViewerTitle(3).c_str())) != nullptr || !Running(pid); },
+                        kProcessHangGuardMs));
+    ASSERT_NE(viewer, nullptr);
+    // The frame the monitor's size, the picture's area all of it (no caption,
+    // no strip). The frame opened maximised lands 2 pixels off the corner.
+    RECT full{}, room{};
+    const HWND area = win::GetRemoteDlgItem(viewer, 1100);
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(WaitFor([&] {
+        return win::GetRemoteWindowRect(viewer, &full) && full.right - full.left == 1920 &&
+               full.bottom - full.top == 1080 && win::GetRemoteWindowRect(area, &room) &&
+               room.right - room.left == 1920 && room.bottom - room.top == 1080;
+    })) << full.left << "," << full.top << "," << full.right << "," << full.bottom;
+    EXPECT_TRUE(Shows(viewer, 3, Artifact("viewer-folder-opened.png")));
+    ASSERT_TRUE(input::KeyClick(viewer, VK_END));
+    EXPECT_TRUE(Shows(viewer, kCount - 1, Artifact("viewer-folder-last.png")));
+    ASSERT_TRUE(input::KeyClick(viewer, VK_HOME));
+    EXPECT_TRUE(Shows(viewer, 0, Artifact("viewer-folder-first.png")));
+    // The flower crop, one before the last.
+    ASSERT_TRUE(input::KeyClick(viewer, VK_END));
+    ASSERT_TRUE(input::KeyClick(viewer, VK_PRIOR));
+    const Rgb actual = ReadPpm("djpeg '" + Path("pics/flower.jpg") + "'");
+    ASSERT_TRUE(Shows(viewer, kCount - 2, Artifact("viewer-zoom-tool-100.png"), &actual));
+    const HWND picture = win::GetRemoteChildOfClass(viewer, u"ImageViewWndClass");
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(input::MouseClick(picture, POINT{320, 240}));
+    EXPECT_TRUE(Holds(viewer, Resized(Path("pics/flower.jpg"), 960, 720), Artifact("viewer-zoom-tool-150.png"), 30));
+    ASSERT_TRUE(input::MouseClick(picture, POINT{480, 360}, win::test::Button::Right));
+    EXPECT_TRUE(Holds(viewer, actual, Artifact("viewer-zoom-tool-back.png"), 40));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
