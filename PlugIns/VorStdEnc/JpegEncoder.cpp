@@ -55,7 +55,17 @@ int32_t MetadataSegments(const MetadataToWrite& m, std::vector<std::pair<uint8_t
         return true;
     };
     if (m.hasExif && !m.exif.empty() && !add(0xE1, kExifHeader, 6, BuildExif(m.exif)))
-        return kMetadataTooBig;
+    {
+        // A camera's maker note may be larger than one segment carries: the
+        // rest of the block goes without it rather than nothing at all.
+        constexpr uint16_t kMakerNoteTag = 0x927C;
+        std::vector<ExifValue> withoutNote;
+        for (const ExifValue& e : m.exif)
+            if (e.tag != kMakerNoteTag)
+                withoutNote.push_back(e);
+        if (withoutNote.size() == m.exif.size() || !add(0xE1, kExifHeader, 6, BuildExif(withoutNote)))
+            return kMetadataTooBig;
+    }
     if (m.hasXmp && !m.xmp.empty() && !add(0xE1, kXmpHeader, 29, m.xmp))
         return kMetadataTooBig;
     if (m.hasIcc)

@@ -1,6 +1,7 @@
 // The developed output of real pictures: a camera raw (the Canon CR2 of
 // rawtran-doc) gets a JPEG in the hidden "[Developed]" folder beside it
-// under its full name (djpeg reads its pixels back), found while marked and
+// under its full name (djpeg reads its pixels back, exiftool the camera's
+// make, model, exposure and date, as in the raw), found while marked and
 // deleted again; a TIFF is replaced in place by the developed pixels in one
 // rename, its original kept first, no temporary file left; nothing while the
 // developed feature is off; the program's maker gives each data manager its
@@ -120,6 +121,12 @@ TEST_F(DevelopedOutput, ofACameraRawIsAJpegInTheHiddenFolderUnderItsFullName)
     const std::string seen = Seen(developed);
     EXPECT_EQ(seen.substr(0, 6), "96 64 ") << seen;
     EXPECT_EQ(Output("/usr/bin/convert '" + developed + "' -crop 1x1+95+32 -format '%[fx:round(255*r)]' info:").substr(0, 2), "25");
+    // The camera's metadata, as exiftool reads it in the raw, and upright.
+    const std::string tags = "-s3 -Make -Model -ExposureTime -FNumber -ISO -DateTimeOriginal ";
+    EXPECT_EQ(Output("exiftool " + tags + "'" + developed + "'"), Output("exiftool " + tags + "'" + std::string(kCameraRaw) + "'"));
+    EXPECT_EQ(Output("exiftool " + tags + "'" + developed + "'").substr(0, 6), "Canon\n");
+    const std::string orientation = Output("exiftool -s3 -n -Orientation '" + developed + "'");
+    EXPECT_TRUE(orientation.empty() || orientation == "1\n") << orientation;
     // The folder is hidden and the raw untouched; the marked entry finds its output.
     EXPECT_TRUE(GetFileAttributesW(W(scratch.Path("shoot/[Developed]")).c_str()) & FILE_ATTRIBUTE_HIDDEN);
     EXPECT_EQ(Bytes(scratch.Path("shoot/IMG_1.CR2")), raw);
