@@ -6,7 +6,9 @@
 // turns the one selected picture upright by its EXIF orientation;
 // Automatic Exposure (2163) corrects the one selected picture's tones in
 // place after the user agreed (AutoExposeFile); Discard Originals (22121)
-// deletes the selection's kept originals.
+// deletes the selection's kept originals; the develop settings' companion
+// files are exported and imported (11026, 11024), the shown folder's
+// captions exported into a description file (2414).
 //
 // The frame owns one CBrowserFileCommands and hands it out as its frame
 // commands (CBrowser::GetFrameCommands), so that the menus' and tool bars'
@@ -43,6 +45,32 @@ private:
     std::vector<Entry> entries;
 };
 
+// The log of an export or import of develop-settings companion files: one
+// line per file (the text's id kept for tests), shown at the end.
+class CRppSummary
+{
+public:
+    // A line of the text formatted with the file's name and its companion's.
+    void Add(UINT text, const std::u16string& name = {}, const std::u16string& companion = {});
+    // The closing line: done of total.
+    void AddCounts(UINT text, int done, int total);
+    const std::vector<UINT>& GetLines() const { return lines; }
+    const std::u16string& GetText() const { return log; }
+    // The log in one box titled with the text.
+    void Show(HWND owner, UINT title) const;
+
+private:
+    std::vector<UINT> lines;
+    std::u16string log;
+};
+
+// The captions of the files of the folder of `path` written into the
+// description file `path`, replacing its content (written only when a
+// caption was there). The number of files described, -1 when the folder
+// cannot be listed.
+class CDataManager;
+int ExportDescriptionFile(CDataManager* data, const std::u16string& path);
+
 class CBrowserFileCommands : public CCmdTarget
 {
 public:
@@ -55,7 +83,14 @@ public:
         ID_AUTOROTATE = 11014,
         ID_AUTOEXPOSURE = 2163,
         ID_DISCARDORIGINALS = 22121,
+        ID_IMPORTRPPFILES = 11024,       // DATABASE_IMPORTRPPFILES
+        ID_EXPORTRPPFILES = 11026,       // DATABASE_EXPORTRPPFILES
+        ID_EXPORTDESCRIPTION = 2414,     // DATABASE_EXPORTDESCRIPTION
     };
+    // The feature of the develop settings' companion files.
+    static constexpr int kFeatureRppFiles = 25;
+    // The companion files' progress shows after this long (ms).
+    static constexpr DWORD kRppProgressDelay = 500;
     // The feature that develops pictures non-destructively.
     static constexpr int kFeatureDevelop = 3;
 
@@ -77,15 +112,39 @@ public:
     // The last command's log (tests read it).
     const CImageProcessingErrorLog& GetLastLog() const { return lastLog; }
 
+    // Export Develop Settings (11026): each selected picture's develop
+    // settings (those kept with its original for a format written back)
+    // into "<path>.rpp" as UTF-8; Import Develop Settings (11024): the
+    // companion file's text stored as the settings of each selected picture
+    // whose format is not written back. One log line per file, the summary
+    // shown at the end; a cancel stops the walk. Nothing while feature 25 is off.
+    void OnExportRpp();
+    void OnImportRpp();
+    // One file's export and import: the id of its log line (11068 no
+    // settings, 11069 not created, 11071 written; 11076 applied, 11077 not
+    // stored, 11078 empty, 11079 not opened).
+    UINT ExportRppFile(const DirEntryRefCountPtr& entry);
+    UINT ImportRppFile(const DirEntryRefCountPtr& entry);
+    const CRppSummary& GetLastRppSummary() const { return lastRppSummary; }
+    // Export Descriptions (2414): the captions of the shown folder's files
+    // into the description file the user names (ExportDescriptionFile);
+    // text 1492 when none had a caption. Enabled while one folder shows.
+    void OnExportDescriptions();
+
 private:
     void OnUpdateRotate(CCmdUI* ui);
     void OnUpdateAutoRotate(CCmdUI* ui);
     void OnUpdateDiscardOriginals(CCmdUI* ui);
+    void OnUpdateRppCommand(CCmdUI* ui);
+    void OnUpdateExportDescriptions(CCmdUI* ui);
+    // A format the encoders write back (its settings live with its kept original).
+    static bool IsWrittenBack(const DirEntryRefCountPtr& entry);
     void OnRotateCommand(UINT id) { OnRotate(id); }
     // The selection's entries have their folder listed again.
     void RescanSelection();
 
     CBrowser& browser;
     CImageProcessingErrorLog lastLog;
+    CRppSummary lastRppSummary;
     DECLARE_MESSAGE_MAP()
 };

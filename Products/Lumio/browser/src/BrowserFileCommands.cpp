@@ -188,7 +188,15 @@ ON_COMMAND(ID_AUTOEXPOSURE, OnAutoExposure)
 ON_COMMAND(ID_DISCARDORIGINALS, OnDiscardOriginals)
 ON_UPDATE_COMMAND_UI(ID_DISCARDORIGINALS, OnUpdateDiscardOriginals)
 ON_UPDATE_COMMAND_UI(ID_AUTOROTATE, OnUpdateAutoRotate)
+ON_COMMAND(ID_EXPORTRPPFILES, OnExportRpp)
+ON_COMMAND(ID_IMPORTRPPFILES, OnImportRpp)
+ON_UPDATE_COMMAND_UI(ID_EXPORTRPPFILES, OnUpdateRppCommand)
+ON_UPDATE_COMMAND_UI(ID_IMPORTRPPFILES, OnUpdateRppCommand)
+ON_COMMAND(ID_EXPORTDESCRIPTION, OnExportDescriptions)
+ON_UPDATE_COMMAND_UI(ID_EXPORTDESCRIPTION, OnUpdateExportDescriptions)
 END_MESSAGE_MAP()
+
+bool CBrowserFileCommands::IsWrittenBack(const DirEntryRefCountPtr& entry) { return CanWriteBack(entry); }
 
 void CBrowserFileCommands::OnUpdateRotate(CCmdUI* ui)
 {

@@ -3,6 +3,7 @@
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Common/foundation/FeatureFlags.h"
+#include "Common/foundation/MessageBoxes.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/dock/PopupMenu.h"
 #include "Platform/dock/VisualManager.h"

@@ -6,6 +6,7 @@
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Common/foundation/FeatureFlags.h"
+#include "Common/foundation/MessageBoxes.h"
 #include "Platform/dock/DockingControlBar.h"
 #include "Platform/dock/TabbedControlBar.h"
 #include "Platform/dock/Workspace.h"

@@ -1,7 +1,8 @@
 // The real Lumio12, started offscreen on a folder of pictures with a
 // registry and XDG folders of its own, its menus opened by the keyboard as a
 // user opens them: the Help menu lists the plug-ins installed beside the
-// program, one sub-menu per kind, each filled as it opens (rendered for a look).
+// program, one sub-menu per kind, each filled as it opens (rendered for a
+// look); the list's Edit sub-menu runs Automatic Exposure.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Platform/windows/InputHarness.h"
@@ -13,6 +14,14 @@ using namespace shelltest;
 namespace input = win::test::input;
 
 const std::string kPicture = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/geodegrees_as_string.jpg";
+// The middle of the list's first cell (client coordinates of the list).
+constexpr POINT kFirstCell{56, 48};
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class MenusProgram : public ShellTest
 {
@@ -91,7 +100,7 @@ TEST_F(MenusProgram, theHelpMenuListsThePlugInsInstalledBesideTheProgram)
 {
     const HWND list = Start();
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(input::MouseClick(list, POINT{56, 48}));
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
     ASSERT_TRUE(input::KeyClick(list, 'H', input::kAlt));
     ASSERT_TRUE(WaitFor([&] { return ShownMenus().size() == 1; }, kHangGuardMs));
     ASSERT_TRUE(WaitFor([&] { return !MenuLine("2211").empty(); }, kHangGuardMs)) << JournalText();
@@ -120,5 +129,40 @@ TEST_F(MenusProgram, theHelpMenuListsThePlugInsInstalledBesideTheProgram)
     ASSERT_TRUE(input::KeyClick(SubMenuOf(help), VK_ESCAPE));
     ASSERT_TRUE(input::KeyClick(help, VK_ESCAPE));
     ASSERT_TRUE(WaitFor([&] { return ShownMenus().empty(); }, kHangGuardMs));
+}
+// The list's Edit sub-menu by the keyboard: a right click on the picture, E
+// opens the sub-menu, X chooses Automatic Exposure; the question is asked
+// (the program's journal answers message boxes with their default button,
+// Yes) and the picture is written in place with its tones stretched.
+TEST_F(MenusProgram, theListsEditSubMenuRunsAutomaticExposureAfterTheQuestion)
+{
+    const std::string file = Path("pics/camera.jpg");
+    const std::string original = Bytes(file);
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell, win::test::Button::Right));
+    ASSERT_TRUE(WaitFor([&] { return ShownMenus().size() == 1; }, kHangGuardMs));
+    const HWND items = ShownMenus().front().hwnd;
+    ASSERT_TRUE(input::KeyClick(items, 'E'));
+    ASSERT_TRUE(WaitFor([&] { return ShownMenus().size() == 2; }, kHangGuardMs)) << JournalText();
+    const HWND edit = SubMenuOf(items);
+    ASSERT_TRUE(WaitFor([&] { return !MenuLine("21902").empty(); }, kHangGuardMs)) << JournalText();
+    EXPECT_NE((MenuLine("21902") + " ").find(" 2163 "), std::string::npos) << "enabled: " << MenuLine("21902");
+    EXPECT_TRUE(win::RenderRemoteWindow(edit, Artifact("menus-list-edit.png")));
+    ASSERT_TRUE(input::KeyClick(edit, 'X'));
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("message This is going to replace your original.  Are you sure?"); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return Bytes(file) != original; }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_EQ(lumiotest::PeerOutput("/usr/bin/identify -format '%w %h' '" + file + "'"),
+              lumiotest::PeerOutput("/usr/bin/identify -format '%w %h' '" + kPicture + "'"));
+    // ImageMagick's stretch of each channel with the same clip points, as the in-process case compares.
+    const std::string peer = Path("peer.png");
+    ASSERT_EQ(lumiotest::PeerSystem("/usr/bin/convert '" + kPicture + "' -auto-orient -channel RGB -contrast-stretch 0x0.5% '" + peer + "'",
+                                    /*quiet=*/false),
+              0);
+    const std::string psnr = lumiotest::PeerOutput("( /usr/bin/compare -metric PSNR '" + file + "' '" + peer + "' null: 2>&1 )");
+    EXPECT_GT(std::stod(psnr.empty() ? "0" : psnr), 30.0) << psnr;
 }
 } // namespace menus_program_test
