@@ -5,6 +5,7 @@
 #include "BrowseTestSupport.h"
 #include "HostBrowserFake.h"
 
+#include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -436,5 +438,62 @@ TEST_F(FolderTreeControl, checkBoxesSwitchASubtreeAndLaterFoldersTakeTheirAncest
     if (const char* keep = std::getenv("LUMIO_KEEP_RENDERS"))
         win::test::SavePng(image, std::string(keep) + "/checkbox-tree.png");
     win::test::UseRealClock();
+}
+} // namespace FolderTreeCtrlTest_test
+
+namespace FolderTreeCtrlTest_test
+{
+// Below the desktop (kind 1) its special folders go first in their own
+// order (documents 7, computer 2, profile 9, network 3), then the other
+// entries by name, numbers by value; below the computer (2) and the network
+// (3) the comparison leaves the order to where the items are put.
+TEST(ASiblingOrder, putsTheDesktopsSpecialsFirstAndLeavesTheComputersAlone)
+{
+    CDataManager dm{u"", 0};
+    auto make = [&](const char16_t* path, int kind, const DirEntryRefCountPtr& parent = {})
+    {
+        return DirEntryRefCountPtr(new CDirEntry(CAssetPtr(new CAsset(path, &dm)), nullptr, parent, &dm,
+                                                 /*rootTag=*/7, kind, nullptr));
+    };
+    struct Child
+    {
+        const char16_t* path;
+        int kind;
+    };
+    const Child children[] = {{u"/d/b10", 0}, {u"/net", 3},      {u"/d/Network", 0}, {u"/computer", 2},
+                              {u"/d/a", 0},   {u"/home/ann", 9}, {u"/d/B2", 0},      {u"/docs", 7}};
+    const struct
+    {
+        int parentKind;
+        std::vector<std::u16string> expected;
+    } cases[] = {
+        {1, {u"/docs", u"/computer", u"/home/ann", u"/net", u"/d/a", u"/d/B2", u"/d/b10", u"/d/Network"}},
+        // An ordinary folder: every child by its name.
+        {0, {u"/d/a", u"/home/ann", u"/d/B2", u"/d/b10", u"/computer", u"/docs", u"/net", u"/d/Network"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.parentKind);
+        const DirEntryRefCountPtr parent = make(u"/d", c.parentKind);
+        std::vector<DirEntryRefCountPtr> entries;
+        for (const Child& child : children)
+            entries.push_back(make(child.path, child.kind, parent));
+        std::stable_sort(entries.begin(), entries.end(),
+                         [&](const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b)
+                         { return CBaseFolderTreeCtrl::CompareSiblings(parent, a, b) < 0; });
+        std::vector<std::u16string> order;
+        for (const DirEntryRefCountPtr& e : entries)
+            order.push_back(e->GetPath(FALSE).GetText());
+        EXPECT_EQ(order, c.expected);
+    }
+    // Below the computer and the network no two compare apart.
+    for (const int kind : {2, 3})
+    {
+        const DirEntryRefCountPtr parent = make(u"/", kind);
+        EXPECT_EQ(CBaseFolderTreeCtrl::CompareSiblings(parent, make(u"/mnt/b", 0, parent),
+                                                       make(u"/mnt/a", 0, parent)),
+                  0)
+            << kind;
+    }
 }
 } // namespace FolderTreeCtrlTest_test
