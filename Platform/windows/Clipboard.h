@@ -7,10 +7,13 @@
 //     }
 //
 // The contents live in the process; Unicode text, file lists (CF_HDROP,
-// as "text/uri-list") and bitmaps (CF_DIB, as an image) are also handed to
+// as "text/uri-list", and as "x-special/gnome-copied-files" with "cut" when
+// the "Preferred DropEffect" block says 2, else "copy", so that file managers
+// paste them) and bitmaps (CF_DIB, as an image) are also handed to
 // the desktop's clipboard (through Qt), and text, files or a picture copied
-// by another program are read back when the clipboard opens (a picture as a
-// 24-bit CF_DIB, or 32-bit when it has alpha). Formats from
+// by another program are read back when the clipboard opens (a picture as
+// a 24-bit CF_DIB, or 32-bit when it has alpha; a file manager's cut adds a
+// "Preferred DropEffect" of 2). Formats from
 // RegisterClipboardFormatW are numbered from 0xC000; the same name (ignoring
 // case) gives the same number.
 #pragma once

@@ -41,6 +41,7 @@ UINT nextFormat = 0xC000;
 QString lastText;
 QList<QUrl> lastUrls;
 QImage lastImage;
+QByteArray lastCopiedFiles; // a file manager's "copy" or "cut" list
 bool published = false;
 
 QClipboard* DesktopClipboard()
@@ -254,6 +255,30 @@ HGLOBAL ImageDib(const QImage& source)
     return block;
 }
 
+// The desktop's list of copied or cut files, and our "Preferred DropEffect"
+// (2 a cut) that says which.
+constexpr const char* kCopiedFilesType = "x-special/gnome-copied-files";
+constexpr const char16_t* kPreferredDropEffect = u"Preferred DropEffect";
+constexpr DWORD kEffectMove = 2;
+
+UINT RegisterFormat(const std::u16string& name);
+
+// The 32-bit "Preferred DropEffect" the clipboard holds; 0 without one (the clipboard's lock held).
+DWORD PreferredEffect()
+{
+    std::u16string key(kPreferredDropEffect);
+    for (auto& c : key)
+        c = static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));
+    const auto format = formats.find(key);
+    const auto block = format == formats.end() ? contents.end() : contents.find(format->second);
+    if (block == contents.end() || GlobalSize(block->second) < sizeof(DWORD))
+        return 0;
+    DWORD effect = 0;
+    std::memcpy(&effect, GlobalLock(block->second), sizeof effect);
+    GlobalUnlock(block->second);
+    return effect;
+}
+
 // The text, the local files and the picture desktop data offers, as this layer reads them.
 void ReadOffer(const QMimeData* data, QString& text, QList<QUrl>& urls, QImage& image)
 {
@@ -293,7 +318,8 @@ void ReadDesktop()
     ReadOffer(data, text, urls, image);
     if (text.isEmpty() && urls.isEmpty() && image.isNull())
         return;
-    if (published && text == lastText && urls == lastUrls && image == lastImage)
+    const QByteArray copiedFiles = data->data(QString::fromLatin1(kCopiedFilesType));
+    if (published && text == lastText && urls == lastUrls && image == lastImage && copiedFiles == lastCopiedFiles)
         return;
     FreeContents();
     owner = nullptr;
@@ -307,6 +333,15 @@ void ReadDesktop()
             paths.push_back(U16(url.toLocalFile()));
         if (HGLOBAL block = win::MakeFileListBlock(paths))
             contents[CF_HDROP] = block;
+        // A file manager's cut: pasted here, its files move.
+        if (copiedFiles.startsWith("cut\n"))
+            if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(DWORD)))
+            {
+                const DWORD effect = kEffectMove;
+                std::memcpy(GlobalLock(block), &effect, sizeof effect);
+                GlobalUnlock(block);
+                contents[RegisterFormat(kPreferredDropEffect)] = block;
+            }
     }
     if (!image.isNull())
         if (HGLOBAL block = ImageDib(image))
@@ -330,6 +365,7 @@ void ReadDesktop()
             contents[format] = block;
         }
     lastText = text;
+    lastCopiedFiles = copiedFiles;
     lastUrls = urls;
     lastImage = image;
     published = true;
@@ -364,13 +400,23 @@ void Publish()
     for (const auto& [type, bytes] : registered)
         data->setData(type, bytes);
     if (files != contents.end())
-        data->setUrls(FileUrls(files->second));
+    {
+        const QList<QUrl> urls = FileUrls(files->second);
+        data->setUrls(urls);
+        // File managers paste our files from their own list: "copy" or
+        // "cut" (a "Preferred DropEffect" of 2), then one URI a line.
+        QByteArray copied = PreferredEffect() == kEffectMove ? "cut" : "copy";
+        for (const QUrl& url : urls)
+            copied += "\n" + url.toEncoded();
+        data->setData(QString::fromLatin1(kCopiedFilesType), copied);
+    }
     if (text != contents.end())
         data->setText(Q(BlockText(text->second)));
     if (!image.isNull())
         data->setImageData(image);
     clip->setMimeData(data); // the clipboard owns it
     ReadOffer(clip->mimeData(), lastText, lastUrls, lastImage);
+    lastCopiedFiles = clip->mimeData()->data(QString::fromLatin1(kCopiedFilesType));
     published = true;
 }
 } // namespace
@@ -420,6 +466,7 @@ BOOL EmptyClipboard()
         lastText.clear();
         lastUrls.clear();
         lastImage = QImage();
+        lastCopiedFiles.clear();
         published = true;
     }
     return TRUE;

@@ -30,6 +30,7 @@ class CLumioDockingControlBar;
 class CBrowserFileCommands;
 class CBrowserPopupMenus;
 class CBrowserOpenCommands;
+class CBrowserEditCommands;
 class CPhotoEditorList;
 
 namespace win32
@@ -394,6 +395,8 @@ public:
     static std::u16string GetWorkspaceKey();
     // The commands that open the selection (BrowserOpenCommands.h).
     CBrowserOpenCommands* GetOpenCommands() const { return openCommands.get(); }
+    // The Edit menu's commands by the focused pane (BrowserEditCommands.h).
+    CBrowserEditCommands* GetEditCommands() const { return editCommands.get(); }
     // The external editors, loaded from the user's registry as the frame is made.
     CPhotoEditorList* GetEditors() override { return editors.get(); }
 
@@ -446,7 +449,8 @@ private:
     std::unique_ptr<CBrowserFileCommands> fileCommands;
     std::unique_ptr<CBrowserPopupMenus> popupMenus;
     std::unique_ptr<CPhotoEditorList> editors;
-    std::unique_ptr<CBrowserOpenCommands> openCommands; // then fileCommands
+    std::unique_ptr<CBrowserEditCommands> editCommands; // then fileCommands
+    std::unique_ptr<CBrowserOpenCommands> openCommands; // then editCommands
     int active = 0;
     int taskContextTicks = 0;
     void PositionBusyAnimation();

@@ -16,6 +16,20 @@ constexpr int kToolsMenu = 3;
 constexpr int kViewMenu = 2;
 constexpr int kFileMenu = 0;
 constexpr int kHelpMenu = 4;
+// The browser's menus found by a command each holds (its bar also has Edit
+// and Catalog): Tools by Options, View by Refresh, Help by Contents.
+constexpr UINT kBrowserToolsAnchor = 2050, kBrowserViewAnchor = 2224, kBrowserHelpAnchor = 2211;
+
+// The top-level popup holding the command; the one at `fallback` when none does.
+HMENU PopupHolding(HMENU menu, UINT command, int fallback)
+{
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        if (HMENU popup = GetSubMenu(menu, i))
+            for (int k = 0; k < GetMenuItemCount(popup); ++k)
+                if (GetMenuItemID(popup, k) == command)
+                    return popup;
+    return GetSubMenu(menu, fallback);
+}
 constexpr int kPlugInCommandFeature = 3;
 constexpr int kEditionFeature = 26;
 constexpr UINT kPlugInCascadeCommand = 21078;
@@ -153,7 +167,7 @@ void CLumioMenuBar::PrepareMenu(HMENU menu) const
         return;
     if (options.kind == kBrowserMenu)
     {
-        HMENU tools = GetSubMenu(menu, kToolsMenu);
+        HMENU tools = PopupHolding(menu, kBrowserToolsAnchor, kToolsMenu);
         if (IsWindowsVersionAtLeast(kVistaOrLater))
             DeleteMenu(tools, kVistaOnlyCommand, MF_BYCOMMAND);
         else if (tools)
@@ -183,12 +197,12 @@ void CLumioMenuBar::PruneFeatures(HMENU menu) const
         RemoveUnavailableMenuItems(menu, kBrowserCommands, static_cast<int>(std::size(kBrowserCommands)));
         if (!IsFeatureAvailable(kPlugInCommandFeature))
         {
-            if (HMENU tools = GetSubMenu(menu, kToolsMenu))
+            if (HMENU tools = PopupHolding(menu, kBrowserToolsAnchor, kToolsMenu))
                 RemoveMenuItemById(tools, kPlugInCascadeCommand);
             TidySeparatorsAround(menu, kBrowserSeparatorAnchor);
         }
         if (GetAuxiliarySwitch(kEditionFlagAboutText))
-            SetItemText(GetSubMenu(menu, kHelpMenu), kAboutCommand, kEditionAboutText);
+            SetItemText(PopupHolding(menu, kBrowserHelpAnchor, kHelpMenu), kAboutCommand, kEditionAboutText);
         if (GetAuxiliarySwitch(kEditionFlagInsert))
         {
             int ignored = 0;
@@ -200,7 +214,7 @@ void CLumioMenuBar::PruneFeatures(HMENU menu) const
             }
         }
         if (!IsFeatureAvailable(kEditionFeature))
-            if (HMENU view = GetSubMenu(menu, kViewMenu))
+            if (HMENU view = PopupHolding(menu, kBrowserViewAnchor, kViewMenu))
                 RemoveMenuItemById(view, kEditionAnchorCommand);
         return;
     }

@@ -113,8 +113,8 @@ TEST_F(BrowserWindow, carriesItsBarsAndNamesTheFolderAndTheCatalog)
     HWND menuBar = GetDlgItem(window, kMenuBarId);
     ASSERT_NE(menuBar, nullptr);
     EXPECT_EQ(ButtonTexts(menuBar),
-              (std::vector<std::string>{"&File", "&View", "&Catalog", "&Tools", "&Help"}));
-    EXPECT_EQ(GetMenuItemCount(browser->GetMenuBar()->GetMenu()), 5);
+              (std::vector<std::string>{"&File", "&Edit", "&View", "&Catalog", "&Tools", "&Help"}));
+    EXPECT_EQ(GetMenuItemCount(browser->GetMenuBar()->GetMenu()), 6);
     // The mode switch sits at the menu bar's right end, browse current.
     CModeBar& modes = browser->GetMenuBar()->GetModeBar();
     RECT modeRect{}, barRect{};
@@ -290,7 +290,7 @@ TEST_F(BrowserWindow, theMenuBarOpensItsPopupsAndTheirCommandsRun)
         shown.push_back(GetMenuItemCount(request.menu));
         return 2022;
     });
-    second->GetMenuBar()->OpenPopup(1);
+    second->GetMenuBar()->OpenPopup(2);
     EXPECT_EQ(shown.back(), 28) << "View: Back, Forward, Up, Open the Selected Folder, Go to the File's Folder, Default Folder, Open the Path List, Next Item, Previous Item, Files Shown, Refresh, Check for New Files, Watch for New Files, Panes, Toolbar, Status Bar, Workspaces, Reset the Layout, Full Screen, Maximise File List, Customize and seven separators";
     EXPECT_EQ(N(second->GetCurrentFolder().c_str()), root + "/files");
     EXPECT_EQ(N(browser->GetCurrentFolder().c_str()), Path("one"));

@@ -107,7 +107,7 @@ TEST_F(CustomizeSheet, itsEndHandsTheCategoryShortcutsToTheOtherBrowsersOnly)
     ASSERT_NE(second, nullptr);
     // The first browser's table: its own keys and two category shortcuts.
     std::vector<ACCEL> mine = Entries(first->GetAccelerators());
-    ASSERT_EQ(mine.size(), 11u) << "accelerators 2";
+    ASSERT_EQ(mine.size(), 14u) << "accelerators 2";
     mine.push_back(ACCEL{FVIRTKEY | FCONTROL, '1', 8003});
     mine.push_back(ACCEL{FVIRTKEY | FCONTROL, '2', 9500});
     first->SetAccelerators(mine.data(), static_cast<int>(mine.size()));

@@ -788,7 +788,7 @@ TEST_F(StartupWizard, helpGettingStartedOpensTheWizardWhileTheFeatureIsOn)
     ASSERT_TRUE(EnsureWindowClass(u"WizardCloser", CloserProc));
     HWND closer = CreateWindowExW(0, u"WizardCloser", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(closer, nullptr);
-    constexpr int kHelpMenu = 4; // File, View, Catalog, Tools, Help
+    constexpr int kHelpMenu = 5; // File, Edit, View, Catalog, Tools, Help
     constexpr UINT kGettingStarted = 21513;
     CBrowser* browser = App().CreateBrowser(u"", TRUE);
     ASSERT_NE(browser, nullptr);

@@ -1,6 +1,7 @@
 #include "Products/Lumio/browser/BrowserFileCommands.h"
 #include "Products/Lumio/browser/BrowserPopupMenus.h"
 #include "Products/Lumio/browser/BrowserOpenCommands.h"
+#include "Products/Lumio/browser/BrowserEditCommands.h"
 #include "Products/Lumio/app/PhotoEditorList.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/BrowserStartup.h"
@@ -136,8 +137,10 @@ CBrowserFrame::CBrowserFrame(COptions* options)
       editors(std::make_unique<CPhotoEditorList>())
 {
     editors->Load(kPhotoEditorsKey);
+    editCommands = std::make_unique<CBrowserEditCommands>(
+        BrowserEditCommandsOptions{.frame = this, .next = fileCommands.get()});
     openCommands = std::make_unique<CBrowserOpenCommands>(
-        BrowserOpenCommandsOptions{.browser = this, .next = fileCommands.get(), .editors = editors.get()});
+        BrowserOpenCommandsOptions{.browser = this, .next = editCommands.get(), .editors = editors.get()});
 }
 
 CCmdTarget* CBrowserFrame::GetFrameCommands() { return openCommands.get(); }

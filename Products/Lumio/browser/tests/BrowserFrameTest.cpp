@@ -579,7 +579,7 @@ TEST_F(BrowserFrame, theViewMenusPanesOfferThePanesOfTheFeaturesOn)
         FinishCreation(*frame);
         HMENU menu = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(2));
         ASSERT_NE(menu, nullptr);
-        HMENU view = GetSubMenu(menu, 1);
+        HMENU view = GetSubMenu(menu, 2); // File, Edit, View
         HMENU panes = nullptr;
         for (int i = 0; view && i < GetMenuItemCount(view) && !panes; ++i)
             panes = GetSubMenu(view, i);

@@ -1020,4 +1020,42 @@ TEST_F(BrowserProgram, setsItsViewUpAfreshWhenTheDriveOfTheFolderShownGoes)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 
+// Edit > Copy in one folder and Edit > Paste in another, by the keyboard:
+// the picture is copied there byte for byte; the list shows it.
+TEST_F(BrowserProgram, copiesAPictureFromOneFolderToAnotherThroughTheEditMenu)
+{
+    fs::create_directories(Path("pics/album"));
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    namespace input = win::test::input;
+    // The sub-folder lists first: the first picture is the second cell.
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, VK_RIGHT));
+    ASSERT_TRUE(input::KeyClick(list, 'E', input::kAlt));
+    ASSERT_TRUE(input::KeyClick(list, u'C'));
+    EXPECT_TRUE(WaitFor([&] { return HasLineStarting("browser menu 2103 2104"); }, kProcessHangGuardMs)) << JournalText();
+    // Into the album by the path list, then Edit > Paste.
+    ASSERT_TRUE(input::KeyClick(list, 'D', input::kAlt));
+    HWND path = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        HWND focus = nullptr, active = nullptr;
+        return input::RemoteFocus(window, &focus, &active) && (path = focus) != list && path != nullptr;
+    }));
+    ASSERT_TRUE(input::TypeKeys(path, W(Path("pics/album"))));
+    ASSERT_TRUE(input::KeyClick(path, VK_RETURN));
+    ASSERT_TRUE(WaitFor([&] { return FindWindowW(LUMIO_BROWSER_CLASS, u"album - Lumio") != nullptr; }, kProcessHangGuardMs));
+    ASSERT_TRUE(input::KeyClick(list, 'E', input::kAlt));
+    ASSERT_TRUE(input::KeyClick(list, u'P'));
+    const std::string copied = Path("pics/album/") + kPictures[0];
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(copied) && fs::file_size(copied) == fs::file_size(Path("pics/") + kPictures[0]); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_EQ(std::system(("cmp -s '" + copied + "' '" + Path("pics/") + kPictures[0] + "'").c_str()), 0);
+    EXPECT_TRUE(fs::exists(Path("pics/") + kPictures[0])) << "a copy leaves the picture where it was";
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
 } // namespace browser_program_test
