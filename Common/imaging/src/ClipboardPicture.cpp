@@ -388,7 +388,7 @@ bool ReadPastedPicture(HWND owner, PastedPicture& out)
 {
     if (!OpenClipboard(owner))
         return false;
-        if (HANDLE dib = GetClipboardData(CF_DIB))
+    if (HANDLE dib = GetClipboardData(CF_DIB))
     {
         const SIZE_T bytes = GlobalSize(dib);
         const void* from = GlobalLock(dib);
@@ -438,13 +438,6 @@ void PastedWithoutAlpha(HGLOBAL& picture)
 }
 
 
-// A free name for `path`: itself, or made unique with the separator.
-std::u16string FreeName(const std::u16string& path, WCHAR separator)
-{
-    WCHAR unique[MAX_PATH] = {};
-    return MakeUniqueFileName(path.c_str(), unique, MAX_PATH, separator, /*prefixMode=*/0) ? std::u16string(unique)
-                                                                                          : std::u16string();
-}
 } // namespace
 
 std::u16string SaveClipboardPictureAsJpeg(HWND owner, const std::u16string& folder, const WCHAR* name,

@@ -26,16 +26,6 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-std::u16string NameOf(const std::u16string& path)
-{
-    const size_t slash = path.find_last_of(u'/');
-    return slash == std::u16string::npos ? path : path.substr(slash + 1);
-}
-
-} // namespace
-
 int CFileListController::Paste()
 {
     IBrowser* browser = GetHost();

@@ -5,6 +5,7 @@
 // look); the list's Edit sub-menu runs Automatic Exposure.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
+#include "Platform/win32/tests/ExiftoolSession.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 
