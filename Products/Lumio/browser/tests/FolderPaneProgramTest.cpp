@@ -143,6 +143,34 @@ protected:
         EXPECT_EQ(Wait(killer), 0);
         EXPECT_EQ(Wait(first), 0);
     }
+    // What a start on the pictures shows: the browser, its folder pane, and
+    // the folder the pane shows opened on its two sub-folders.
+    struct OpenedPane
+    {
+        pid_t pid = -1;
+        HWND window = nullptr;
+        HWND pane = nullptr;
+        LRESULT shown = 0;
+        std::vector<LRESULT> children;
+    };
+    // Starts the program on the pictures and opens the folder its pane shows.
+    void OpenShownFolder(OpenedPane& opened)
+    {
+        const pid_t pid = opened.pid = Launch(program, {pics});
+        opened.window = Browser(pics, pid);
+        ASSERT_NE(opened.window, nullptr) << JournalText();
+        ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
+        opened.pane = win::GetRemoteDlgItem(opened.window, kFolderPane);
+        ASSERT_NE(opened.pane, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return (tree = win::GetRemoteChildOfClass(opened.pane, u"SysTreeView32")) != nullptr; },
+                            kProcessHangGuardMs));
+        ASSERT_TRUE(WaitFor([&] { return (opened.shown = Next(0, TVGN_CARET)) != 0 && Row(opened.shown) >= 0; },
+                            kProcessHangGuardMs));
+        ASSERT_TRUE(win::test::input::MouseClick(tree, ButtonPoint(opened.shown)));
+        ASSERT_TRUE(WaitFor(
+            [&] { return (opened.children = Children(opened.shown)).size() == 2 && Row(opened.children[1]) >= 0; },
+            kProcessHangGuardMs));
+    }
     std::string program, pics;
     HWND tree = nullptr;
 };
@@ -228,20 +256,11 @@ TEST_F(FolderPaneProgram, showsTheFolderTreeBrowsesAClickedFolderAndMovesACutFol
 // goes.
 TEST_F(FolderPaneProgram, endsAFoldersCutLookOnceAPictureIsCopiedInstead)
 {
-    const pid_t pid = Launch(program, {pics});
-    const HWND window = Browser(pics, pid);
-    ASSERT_NE(window, nullptr) << JournalText();
-    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
-    const HWND pane = win::GetRemoteDlgItem(window, kFolderPane);
-    ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return (tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32")) != nullptr; },
-                        kProcessHangGuardMs));
-    LRESULT shown = 0;
-    ASSERT_TRUE(WaitFor([&] { return (shown = Next(0, TVGN_CARET)) != 0 && Row(shown) >= 0; }, kProcessHangGuardMs));
-    ASSERT_TRUE(input::MouseClick(tree, ButtonPoint(shown)));
-    std::vector<LRESULT> children;
-    ASSERT_TRUE(WaitFor([&] { return (children = Children(shown)).size() == 2 && Row(children[1]) >= 0; },
-                        kProcessHangGuardMs));
+    OpenedPane opened;
+    ASSERT_NO_FATAL_FAILURE(OpenShownFolder(opened));
+    const pid_t pid = opened.pid;
+    const HWND window = opened.window;
+    std::vector<LRESULT> children = opened.children;
     const LRESULT holiday = children[1];
     const auto looksCut = [&] { return (SendMessageW(tree, TVM_GETITEMSTATE, holiday, TVIS_CUT) & TVIS_CUT) != 0; };
     ASSERT_TRUE(input::MouseClick(tree, LabelPoint(holiday)));
@@ -297,20 +316,11 @@ TEST_F(FolderPaneProgram, endsAFoldersCutLookOnceAPictureIsCopiedInstead)
 // makes the browser show the folder it leads to.
 TEST_F(FolderPaneProgram, addsTheChosenFolderToTheFavouritesAndBrowsesItFromThere)
 {
-    const pid_t pid = Launch(program, {pics});
-    const HWND window = Browser(pics, pid);
-    ASSERT_NE(window, nullptr) << JournalText();
-    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
-    const HWND pane = win::GetRemoteDlgItem(window, kFolderPane);
-    ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return (tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32")) != nullptr; },
-                        kProcessHangGuardMs));
-    LRESULT shown = 0;
-    ASSERT_TRUE(WaitFor([&] { return (shown = Next(0, TVGN_CARET)) != 0 && Row(shown) >= 0; }, kProcessHangGuardMs));
-    ASSERT_TRUE(input::MouseClick(tree, ButtonPoint(shown)));
-    std::vector<LRESULT> children;
-    ASSERT_TRUE(WaitFor([&] { return (children = Children(shown)).size() == 2 && Row(children[1]) >= 0; },
-                        kProcessHangGuardMs));
+    OpenedPane opened;
+    ASSERT_NO_FATAL_FAILURE(OpenShownFolder(opened));
+    const pid_t pid = opened.pid;
+    const HWND window = opened.window, pane = opened.pane;
+    std::vector<LRESULT> children = opened.children;
     // "Holiday" chosen, then File > Add to Favourites.
     ASSERT_TRUE(input::MouseClick(tree, LabelPoint(children[1])));
     ASSERT_NE(Browser(pics + "/Holiday", pid), nullptr) << JournalText();
@@ -387,20 +397,12 @@ TEST_F(FolderPaneProgram, addsTheChosenFolderToTheFavouritesAndBrowsesItFromTher
 // the browser show the folder under that name.
 TEST_F(FolderPaneProgram, followsAFolderRenamedInTheList)
 {
-    const pid_t pid = Launch(program, {pics});
-    const HWND window = Browser(pics, pid);
-    ASSERT_NE(window, nullptr) << JournalText();
-    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
-    const HWND pane = win::GetRemoteDlgItem(window, kFolderPane);
-    ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return (tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32")) != nullptr; },
-                        kProcessHangGuardMs));
-    LRESULT shown = 0;
-    ASSERT_TRUE(WaitFor([&] { return (shown = Next(0, TVGN_CARET)) != 0 && Row(shown) >= 0; }, kProcessHangGuardMs));
-    ASSERT_TRUE(input::MouseClick(tree, ButtonPoint(shown)));
-    std::vector<LRESULT> children;
-    ASSERT_TRUE(WaitFor([&] { return (children = Children(shown)).size() == 2 && Row(children[1]) >= 0; },
-                        kProcessHangGuardMs));
+    OpenedPane opened;
+    ASSERT_NO_FATAL_FAILURE(OpenShownFolder(opened));
+    const pid_t pid = opened.pid;
+    const HWND window = opened.window, pane = opened.pane;
+    LRESULT shown = opened.shown;
+    std::vector<LRESULT> children = opened.children;
     // "Archive", the list's first row, renamed "Zoo" there (F2, the name typed, Enter).
     const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
     ASSERT_NE(list, nullptr);
@@ -430,20 +432,11 @@ TEST_F(FolderPaneProgram, followsAFolderRenamedInTheList)
 // makes "New Folder" in it, its label open; Enter keeps the name.
 TEST_F(FolderPaneProgram, makesANewFolderFromTheMenuOfARightClickedFolder)
 {
-    const pid_t pid = Launch(program, {pics});
-    const HWND window = Browser(pics, pid);
-    ASSERT_NE(window, nullptr) << JournalText();
-    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
-    const HWND pane = win::GetRemoteDlgItem(window, kFolderPane);
-    ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return (tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32")) != nullptr; },
-                        kProcessHangGuardMs));
-    LRESULT shown = 0;
-    ASSERT_TRUE(WaitFor([&] { return (shown = Next(0, TVGN_CARET)) != 0 && Row(shown) >= 0; }, kProcessHangGuardMs));
-    ASSERT_TRUE(input::MouseClick(tree, ButtonPoint(shown)));
-    std::vector<LRESULT> children;
-    ASSERT_TRUE(WaitFor([&] { return (children = Children(shown)).size() == 2 && Row(children[1]) >= 0; },
-                        kProcessHangGuardMs));
+    OpenedPane opened;
+    ASSERT_NO_FATAL_FAILURE(OpenShownFolder(opened));
+    const pid_t pid = opened.pid;
+    const HWND window = opened.window;
+    std::vector<LRESULT> children = opened.children;
     auto menus = [&] {
         return input::ShownRemoteWindows(window,
                                          [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
@@ -473,20 +466,12 @@ TEST_F(FolderPaneProgram, movesAFolderDraggedOntoAnotherAfterTheQuestion)
 {
     SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"FolderTreeConfirmMove", 1);
     win32::CloseRegistryHives();
-    const pid_t pid = Launch(program, {pics});
-    const HWND window = Browser(pics, pid);
-    ASSERT_NE(window, nullptr) << JournalText();
-    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
-    const HWND pane = win::GetRemoteDlgItem(window, kFolderPane);
-    ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return (tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32")) != nullptr; },
-                        kProcessHangGuardMs));
-    LRESULT shown = 0;
-    ASSERT_TRUE(WaitFor([&] { return (shown = Next(0, TVGN_CARET)) != 0 && Row(shown) >= 0; }, kProcessHangGuardMs));
-    ASSERT_TRUE(input::MouseClick(tree, ButtonPoint(shown)));
-    std::vector<LRESULT> children;
-    ASSERT_TRUE(WaitFor([&] { return (children = Children(shown)).size() == 2 && Row(children[1]) >= 0; },
-                        kProcessHangGuardMs));
+    OpenedPane opened;
+    ASSERT_NO_FATAL_FAILURE(OpenShownFolder(opened));
+    const pid_t pid = opened.pid;
+    const HWND pane = opened.pane;
+    LRESULT shown = opened.shown;
+    std::vector<LRESULT> children = opened.children;
     // "Holiday" dragged onto "Archive".
     ASSERT_TRUE(input::MouseDrag(tree, LabelPoint(children[1]), LabelPoint(children[0]), win::test::Button::Left, 8));
     EXPECT_TRUE(WaitFor(
@@ -514,20 +499,11 @@ TEST_F(FolderPaneProgram, movesAFolderDraggedOntoAnotherAfterTheQuestion)
 // and all, and leaves it where it was.
 TEST_F(FolderPaneProgram, copiesAFolderDroppedWithTheRightButtonFromTheDropMenu)
 {
-    const pid_t pid = Launch(program, {pics});
-    const HWND window = Browser(pics, pid);
-    ASSERT_NE(window, nullptr) << JournalText();
-    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
-    const HWND pane = win::GetRemoteDlgItem(window, kFolderPane);
-    ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return (tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32")) != nullptr; },
-                        kProcessHangGuardMs));
-    LRESULT shown = 0;
-    ASSERT_TRUE(WaitFor([&] { return (shown = Next(0, TVGN_CARET)) != 0 && Row(shown) >= 0; }, kProcessHangGuardMs));
-    ASSERT_TRUE(input::MouseClick(tree, ButtonPoint(shown)));
-    std::vector<LRESULT> children;
-    ASSERT_TRUE(WaitFor([&] { return (children = Children(shown)).size() == 2 && Row(children[1]) >= 0; },
-                        kProcessHangGuardMs));
+    OpenedPane opened;
+    ASSERT_NO_FATAL_FAILURE(OpenShownFolder(opened));
+    const pid_t pid = opened.pid;
+    const HWND window = opened.window;
+    std::vector<LRESULT> children = opened.children;
     auto menus = [&] {
         return input::ShownRemoteWindows(window,
                                          [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
