@@ -54,8 +54,7 @@ template <class P> typename P::Sample* Row(CDIB& picture, int y)
 
 // ---- channel mixer --------------------------------------------------------------------
 
-template <class P>
-bool Mix(const CDIB& in, CDIB& out, int first, int last, const CChannelMixerParams& record)
+template <class P> bool Mix(const CDIB& in, CDIB& out, int first, int last, const CChannelMixerParams& record)
 {
     const double wR = record.red / 100.0, wG = record.green / 100.0, wB = record.blue / 100.0;
     const int offset = P::kMax == kMax16 ? record.brightness * 256 : record.brightness;
@@ -67,7 +66,8 @@ bool Mix(const CDIB& in, CDIB& out, int first, int last, const CChannelMixerPara
         for (int x = 0; x < width; ++x, s += P::kStep, d += P::kStep)
         {
             const int grey = std::clamp(
-                offset + static_cast<int>(s[P::kRed] * wR + s[P::kGreen] * wG + s[P::kBlue] * wB + 0.5), 0, P::kMax);
+                offset + static_cast<int>(s[P::kRed] * wR + s[P::kGreen] * wG + s[P::kBlue] * wB + 0.5), 0,
+                P::kMax);
             d[0] = d[1] = d[2] = static_cast<typename P::Sample>(grey);
             if constexpr (P::kStep == 4)
                 d[3] = s[3];
@@ -134,7 +134,8 @@ template <class P> bool Saturate(const CDIB& in, CDIB& out, const CSaturationPar
             // An arithmetic shift: rounding toward minus infinity for a negative sum.
             const int u = (wR * s[P::kRed] + wG * s[P::kGreen] + wB * s[P::kBlue]) >> 8;
             for (int c : {P::kRed, P::kGreen, P::kBlue})
-                d[c] = static_cast<typename P::Sample>(std::clamp(static_cast<int>(u + g * s[c]), 0, P::kMax));
+                d[c] =
+                    static_cast<typename P::Sample>(std::clamp(static_cast<int>(u + g * s[c]), 0, P::kMax));
             if constexpr (P::kStep == 4)
                 d[3] = s[3];
         }
@@ -146,51 +147,74 @@ template <class P> bool Saturate(const CDIB& in, CDIB& out, const CSaturationPar
 
 // ---- curves ---------------------------------------------------------------------------
 
+// Pure red where a channel reached the top from below it, else pure green
+// where one reached 0 from above it: the clipping display.
+template <class P> void MarkClipped(int r, int g, int b, int& R, int& G, int& B)
+{
+    if ((R == P::kMax && r != P::kMax) || (G == P::kMax && g != P::kMax) || (B == P::kMax && b != P::kMax))
+        R = P::kMax, G = 0, B = 0;
+    else if ((R == 0 && r != 0) || (G == 0 && g != 0) || (B == 0 && b != 0))
+        R = 0, G = P::kMax, B = 0;
+}
+
+// Rows [first, last) in parallel inside one call, each pixel's red, green and
+// blue from `pixel(r, g, b, R, G, B)` (a 64-bit pixel's fourth word carried).
+// Only the calling thread reports, so the callback never runs on two threads:
+// the row it finished, or with `countRows` the rows finished so far; a zero
+// answer stops the rows not yet begun. The workers may take every row of a
+// small picture: the caller then still hears of the run once, after it.
+template <class P, class PixelFn>
+bool MapPixelsInParallel(const CDIB& in, CDIB& out, int first, int last, int threads,
+                         const CFilterParams& record, bool countRows, PixelFn&& pixel)
+{
+    const int width = in.GetWidth(), height = in.GetHeight();
+    std::atomic<bool> going{true};
+    std::atomic<int> rowsDone{0};
+    bool reported = false; // written by the calling thread only
+    constexpr int kRowsARun = 8;
+    kernels::ParallelForDynamic(first, last, threads, kRowsARun,
+                                [&](int y, int slot)
+                                {
+                                    if (!going.load(std::memory_order_relaxed))
+                                        return;
+                                    const auto* s = Row<P>(in, y);
+                                    auto* d = Row<P>(out, y);
+                                    for (int x = 0; x < width; ++x, s += P::kStep, d += P::kStep)
+                                    {
+                                        int R = 0, G = 0, B = 0;
+                                        pixel(int(s[P::kRed]), int(s[P::kGreen]), int(s[P::kBlue]), R, G, B);
+                                        d[P::kRed] = static_cast<typename P::Sample>(R);
+                                        d[P::kGreen] = static_cast<typename P::Sample>(G);
+                                        d[P::kBlue] = static_cast<typename P::Sample>(B);
+                                        if constexpr (P::kStep == 4)
+                                            d[3] = s[3];
+                                    }
+                                    const int done = rowsDone.fetch_add(1, std::memory_order_relaxed) + 1;
+                                    if (slot == 0)
+                                    {
+                                        reported = true;
+                                        if (!filtersupport::Report(record, countRows ? done : y, height))
+                                            going.store(false, std::memory_order_relaxed);
+                                    }
+                                });
+    if (!reported && !filtersupport::Report(record, countRows ? rowsDone.load() : height - 1, height))
+        return false;
+    return going.load();
+}
+
 template <class P>
 bool MapCurves(const CDIB& in, CDIB& out, const std::vector<int> (&tables)[3], const CCurvesParams& record,
                int threads)
 {
     const std::vector<int>&red = tables[0], &green = tables[1], &blue = tables[2];
-    const int width = in.GetWidth(), height = in.GetHeight();
     const bool marking = record.showClipping != 0;
-    std::atomic<bool> going{true};
-    bool reported = false; // written by the calling thread only
-    constexpr int kRowsARun = 8;
-    kernels::ParallelForDynamic(0, height, threads, kRowsARun, [&](int y, int slot) {
-        if (!going.load(std::memory_order_relaxed))
-            return;
-        const auto* s = Row<P>(in, y);
-        auto* d = Row<P>(out, y);
-        for (int x = 0; x < width; ++x, s += P::kStep, d += P::kStep)
-        {
-            const int r = s[P::kRed], gr = s[P::kGreen], b = s[P::kBlue];
-            int R = red[r], G = green[gr], B = blue[b];
-            if (marking)
-            {
-                if ((R == P::kMax && r != P::kMax) || (G == P::kMax && gr != P::kMax) || (B == P::kMax && b != P::kMax))
-                    R = P::kMax, G = 0, B = 0;
-                else if ((R == 0 && r != 0) || (G == 0 && gr != 0) || (B == 0 && b != 0))
-                    R = 0, G = P::kMax, B = 0;
-            }
-            d[P::kRed] = static_cast<typename P::Sample>(R);
-            d[P::kGreen] = static_cast<typename P::Sample>(G);
-            d[P::kBlue] = static_cast<typename P::Sample>(B);
-            if constexpr (P::kStep == 4)
-                d[3] = s[3];
-        }
-        // Only the calling thread reports, so the callback never runs on two threads.
-        if (slot == 0)
-        {
-            reported = true;
-            if (!filtersupport::Report(record, y, height))
-                going.store(false, std::memory_order_relaxed);
-        }
-    });
-    // The workers may have taken every row of a small picture: the caller still
-    // hears of the run once and may refuse its result.
-    if (!reported && !filtersupport::Report(record, height - 1, height))
-        return false;
-    return going.load();
+    return MapPixelsInParallel<P>(in, out, 0, in.GetHeight(), threads, record, /*countRows=*/false,
+                                  [&](int r, int g, int b, int& R, int& G, int& B)
+                                  {
+                                      R = red[r], G = green[g], B = blue[b];
+                                      if (marking)
+                                          MarkClipped<P>(r, g, b, R, G, B);
+                                  });
 }
 
 // ---- automatic colour ------------------------------------------------------------------
@@ -200,50 +224,21 @@ bool StretchColours(const CDIB& in, CDIB& out, int first, int last, const std::v
                     const CAutoColorParams& record, int threads)
 {
     const std::vector<int>&red = tables[0], &green = tables[1], &blue = tables[2];
-    const int width = in.GetWidth(), height = in.GetHeight();
     const bool marking = record.showClipping != 0;
-    std::atomic<bool> going{true};
-    std::atomic<int> rowsDone{0};
-    bool reported = false; // written by the calling thread only
-    constexpr int kRowsARun = 8;
-    kernels::ParallelForDynamic(first, last, threads, kRowsARun, [&](int y, int slot) {
-        if (!going.load(std::memory_order_relaxed))
-            return;
-        const auto* s = Row<P>(in, y);
-        auto* d = Row<P>(out, y);
-        for (int x = 0; x < width; ++x, s += P::kStep, d += P::kStep)
-        {
-            const int r = s[P::kRed], g = s[P::kGreen], b = s[P::kBlue];
-            const int r1 = red[r], g1 = green[g], b1 = blue[b];
-            // The stretch's change of luminance, given back in the luminance's own weights.
-            const double dY = (0.30 * r1 + 0.59 * g1 + 0.11 * b1) - (0.30 * r + 0.59 * g + 0.11 * b);
-            int R = std::clamp(r1 + static_cast<int>(-0.30 * dY), 0, P::kMax);
-            int G = std::clamp(g1 + static_cast<int>(-0.59 * dY), 0, P::kMax);
-            int B = std::clamp(b1 + static_cast<int>(-0.11 * dY), 0, P::kMax);
-            if (marking)
-            {
-                if ((R == P::kMax && r != P::kMax) || (G == P::kMax && g != P::kMax) || (B == P::kMax && b != P::kMax))
-                    R = P::kMax, G = 0, B = 0;
-                else if ((R == 0 && r != 0) || (G == 0 && g != 0) || (B == 0 && b != 0))
-                    R = 0, G = P::kMax, B = 0;
-            }
-            d[P::kRed] = static_cast<typename P::Sample>(R);
-            d[P::kGreen] = static_cast<typename P::Sample>(G);
-            d[P::kBlue] = static_cast<typename P::Sample>(B);
-            if constexpr (P::kStep == 4)
-                d[3] = s[3];
-        }
-        const int done = rowsDone.fetch_add(1, std::memory_order_relaxed) + 1;
-        if (slot == 0)
-        {
-            reported = true;
-            if (!filtersupport::Report(record, done, height))
-                going.store(false, std::memory_order_relaxed);
-        }
-    });
-    if (!reported && !filtersupport::Report(record, rowsDone.load(), height))
-        return false;
-    return going.load();
+    return MapPixelsInParallel<P>(in, out, first, last, threads, record, /*countRows=*/true,
+                                  [&](int r, int g, int b, int& R, int& G, int& B)
+                                  {
+                                      const int r1 = red[r], g1 = green[g], b1 = blue[b];
+                                      // The stretch's change of luminance, given back in the luminance's own
+                                      // weights.
+                                      const double dY = (0.30 * r1 + 0.59 * g1 + 0.11 * b1) -
+                                                        (0.30 * r + 0.59 * g + 0.11 * b);
+                                      R = std::clamp(r1 + static_cast<int>(-0.30 * dY), 0, P::kMax);
+                                      G = std::clamp(g1 + static_cast<int>(-0.59 * dY), 0, P::kMax);
+                                      B = std::clamp(b1 + static_cast<int>(-0.11 * dY), 0, P::kMax);
+                                      if (marking)
+                                          MarkClipped<P>(r, g, b, R, G, B);
+                                  });
 }
 
 // The linear stretch of one channel from [lo, hi] to the whole range.
@@ -256,6 +251,31 @@ std::vector<int> StretchTable(int lo, int hi, int maximum)
     return table;
 }
 
+// `kernel.operator()<P>(input, output)` at the input's depth into a new picture
+// of its shape; empty when the picture cannot be had or the kernel fails.
+template <class Kernel> CDIBPtr IntoNewPicture(const CDIBPtr& input, Kernel&& kernel)
+{
+    CDIBPtr output = filtersupport::AllocateLike(input);
+    if (output.IsNull() || !output->GetBits())
+        return CDIBPtr();
+    const bool done = IsWide(input) ? kernel.template operator()<Pixel64>(*input, *output)
+                                    : kernel.template operator()<Pixel24>(*input, *output);
+    return done ? output : CDIBPtr();
+}
+
+// The same into the record's shared output (a row-range band's rows) when it
+// has one: `kernel.operator()<P>(input, output, first, last)`.
+template <class Kernel>
+CDIBPtr IntoChosenOutput(const CDIBPtr& input, const CFilterParams& params, Kernel&& kernel)
+{
+    filtersupport::SharedOutput out = filtersupport::ChooseOutput(input, params);
+    if (out.picture.IsNull() || !out.picture->GetBits())
+        return CDIBPtr();
+    const bool done = IsWide(input)
+                          ? kernel.template operator()<Pixel64>(*input, *out.picture, out.first, out.last)
+                          : kernel.template operator()<Pixel24>(*input, *out.picture, out.first, out.last);
+    return done ? out.picture : CDIBPtr();
+}
 } // namespace
 
 // ---- the filters ------------------------------------------------------------------------
@@ -271,12 +291,9 @@ CDIBPtr CChannelMixer::RunBasic(const CDIBPtr& input, CFilterParams& params)
     if (!record || !HasPixels(input))
         return CDIBPtr();
     filtersupport::SourceScope scope(source, input);
-    filtersupport::SharedOutput out = filtersupport::ChooseOutput(input, params);
-    if (out.picture.IsNull() || !out.picture->GetBits())
-        return CDIBPtr();
-    const bool done = IsWide(input) ? Mix<Pixel64>(*input, *out.picture, out.first, out.last, *record)
-                                    : Mix<Pixel24>(*input, *out.picture, out.first, out.last, *record);
-    return done ? out.picture : CDIBPtr();
+    return IntoChosenOutput(input, params,
+                            [&]<class P>(const CDIB& in, CDIB& out, int first, int last)
+                            { return Mix<P>(in, out, first, last, *record); });
 }
 
 CColorCast::CColorCast()
@@ -299,12 +316,8 @@ CDIBPtr CColorCast::RunBasic(const CDIBPtr& input, CFilterParams& params)
     const std::vector<int> tables[3] = {CastTable(s * (double(cast.rgbRed) / lum - 1) + 1, size),
                                         CastTable(s * (double(cast.rgbGreen) / lum - 1) + 1, size),
                                         CastTable(s * (double(cast.rgbBlue) / lum - 1) + 1, size)};
-    CDIBPtr output = filtersupport::AllocateLike(input);
-    if (output.IsNull() || !output->GetBits())
-        return CDIBPtr();
-    const bool done = IsWide(input) ? RemoveCast<Pixel64>(*input, *output, tables, params)
-                                    : RemoveCast<Pixel24>(*input, *output, tables, params);
-    return done ? output : CDIBPtr();
+    return IntoNewPicture(input, [&]<class P>(const CDIB& in, CDIB& out)
+                          { return RemoveCast<P>(in, out, tables, params); });
 }
 
 CSaturation::CSaturation()
@@ -318,12 +331,8 @@ CDIBPtr CSaturation::RunBasic(const CDIBPtr& input, CFilterParams& params)
     if (!record || !HasPixels(input))
         return CDIBPtr();
     filtersupport::SourceScope scope(source, input);
-    CDIBPtr output = filtersupport::AllocateLike(input);
-    if (output.IsNull() || !output->GetBits())
-        return CDIBPtr();
-    const bool done = IsWide(input) ? Saturate<Pixel64>(*input, *output, *record)
-                                    : Saturate<Pixel24>(*input, *output, *record);
-    return done ? output : CDIBPtr();
+    return IntoNewPicture(input,
+                          [&]<class P>(const CDIB& in, CDIB& out) { return Saturate<P>(in, out, *record); });
 }
 
 CCurves::CCurves()
@@ -346,15 +355,12 @@ CDIBPtr CCurves::RunBasic(const CDIBPtr& input, CFilterParams& params)
     {
         tables[c].resize(static_cast<size_t>(size));
         for (int i = 0; i < size; ++i)
-            tables[c][static_cast<size_t>(i)] = std::clamp(curves[c][i] + record->masterCurve[i] - i, 0, size - 1);
+            tables[c][static_cast<size_t>(i)] =
+                std::clamp(curves[c][i] + record->masterCurve[i] - i, 0, size - 1);
     }
-    CDIBPtr output = filtersupport::AllocateLike(input);
-    if (output.IsNull() || !output->GetBits())
-        return CDIBPtr();
     const int threads = GetThreadCount();
-    const bool done = IsWide(input) ? MapCurves<Pixel64>(*input, *output, tables, *record, threads)
-                                    : MapCurves<Pixel24>(*input, *output, tables, *record, threads);
-    return done ? output : CDIBPtr();
+    return IntoNewPicture(input, [&]<class P>(const CDIB& in, CDIB& out)
+                          { return MapCurves<P>(in, out, tables, *record, threads); });
 }
 
 CAutoColor::CAutoColor()
@@ -369,24 +375,21 @@ CDIBPtr CAutoColor::RunBasic(const CDIBPtr& input, CFilterParams& params)
         return CDIBPtr();
     filtersupport::SourceScope scope(source, input);
     int lo[3] = {}, hi[3] = {};
-    if (!IP_FindChannelClipPoints(input->GetInfoHeader(), input->GetBits(), &lo[0], &hi[0], &lo[1], &hi[1], &lo[2],
-                                  &hi[2], record->histogram, record->shadowClipPercent,
+    if (!IP_FindChannelClipPoints(input->GetInfoHeader(), input->GetBits(), &lo[0], &hi[0], &lo[1], &hi[1],
+                                  &lo[2], &hi[2], record->histogram, record->shadowClipPercent,
                                   record->highlightClipPercent, params.progress, params.progressData))
         return CDIBPtr();
     for (int c = 0; c < 3; ++c)
         if (lo[c] >= hi[c])
             return CDIBPtr(); // a flat channel has nothing to stretch
     const int maximum = IsWide(input) ? kMax16 : kMax8;
-    const std::vector<int> tables[3] = {StretchTable(lo[0], hi[0], maximum), StretchTable(lo[1], hi[1], maximum),
+    const std::vector<int> tables[3] = {StretchTable(lo[0], hi[0], maximum),
+                                        StretchTable(lo[1], hi[1], maximum),
                                         StretchTable(lo[2], hi[2], maximum)};
-    filtersupport::SharedOutput out = filtersupport::ChooseOutput(input, params);
-    if (out.picture.IsNull() || !out.picture->GetBits())
-        return CDIBPtr();
     const int threads = GetThreadCount();
-    const bool done =
-        IsWide(input) ? StretchColours<Pixel64>(*input, *out.picture, out.first, out.last, tables, *record, threads)
-                      : StretchColours<Pixel24>(*input, *out.picture, out.first, out.last, tables, *record, threads);
-    return done ? out.picture : CDIBPtr();
+    return IntoChosenOutput(input, params,
+                            [&]<class P>(const CDIB& in, CDIB& out, int first, int last)
+                            { return StretchColours<P>(in, out, first, last, tables, *record, threads); });
 }
 
 namespace
@@ -399,7 +402,10 @@ struct PixelsView
     int width() const { return header->biWidth; }
     int height() const { return header->biHeight < 0 ? -header->biHeight : header->biHeight; }
     bool wide() const { return header->biBitCount == 64; }
-    size_t stride() const { return (static_cast<size_t>(header->biWidth) * header->biBitCount + 31) / 32 * 4; }
+    size_t stride() const
+    {
+        return (static_cast<size_t>(header->biWidth) * header->biBitCount + 31) / 32 * 4;
+    }
     void Read(int x, int y, double (&rgb)[4]) const
     {
         const BYTE* row = bits + stride() * static_cast<size_t>(y);
@@ -423,7 +429,8 @@ bool Usable(const BITMAPINFOHEADER* header, const BYTE* bits)
 }
 } // namespace
 
-int IP_EstimateWhitePoint(const BITMAPINFOHEADER* header, const BYTE* bits, float* red, float* green, float* blue)
+int IP_EstimateWhitePoint(const BITMAPINFOHEADER* header, const BYTE* bits, float* red, float* green,
+                          float* blue)
 {
     if (!Usable(header, bits) || !red || !green || !blue)
         return 0;
