@@ -24,3 +24,12 @@ public:
     // The method a run takes for radius, bit count and size: true for the box averages.
     static bool ChoosesBoxMethod(int radius, int fastMode, int bitCount, int width, int height);
 };
+
+// The squared-triangle blur of radius 1-248 (the blur filter's kernel method)
+// from one picture into another of the same size and depth (8, 16, 24 or 64
+// bits; the fourth sample of a 64-bit pixel becomes 0). Each stage takes half
+// of the progress range; 0 for a refused radius or depth, or when the callback
+// answers 0, else 1.
+int IP_QuadraticBlur(const BITMAPINFOHEADER* srcHeader, const BYTE* srcBits, const BITMAPINFOHEADER* dstHeader,
+                     BYTE* dstBits, int radius, IP_ProgressCallback progress, void* data, double progressStart,
+                     double progressEnd);

@@ -17,29 +17,43 @@ constexpr int kLargestDirectRadius = 7;
 constexpr int kDeepRadius = 45;
 
 // The run's shared count of finished row and column passes and its stop flag;
-// thread 0 alone reports.
+// thread 0 alone reports. The blur filter counts every pass alike; the
+// quadratic blur gives each of its two stages half the scale.
 class PassCounter
 {
 public:
-    PassCounter(const CFilterParams& params, int total) : params_(params), total_(total) {}
+    PassCounter(IP_ProgressCallback progress, void* data, double start, double end, int rows, int columns,
+                bool halves)
+        : progress_(progress), data_(data), start_(start), end_(end), rows_(rows), columns_(columns), halves_(halves)
+    {
+    }
+    PassCounter(const CFilterParams& params, int rows, int columns)
+        : PassCounter(params.progress, params.progressData, params.progressStart, params.progressEnd, rows, columns,
+                      false)
+    {
+    }
 
     bool Going() const { return going_.load(std::memory_order_relaxed); }
 
     void Finished(int thread)
     {
         const int done = done_.fetch_add(1, std::memory_order_relaxed) + 1;
-        if (thread != 0 || !params_.progress)
+        if (thread != 0 || !progress_)
             return;
-        const double share = double(done) / total_;
-        const int percent =
-            static_cast<int>((params_.progressStart + share * (params_.progressEnd - params_.progressStart)) * 100);
-        if (!params_.progress(params_.progressData, percent, 100))
+        double share = double(done) / (rows_ + columns_);
+        if (halves_)
+            share = done <= rows_ ? 0.5 * done / rows_ : 0.5 + 0.5 * (done - rows_) / columns_;
+        const int percent = static_cast<int>((start_ + share * (end_ - start_)) * 100);
+        if (!progress_(data_, percent, 100))
             going_.store(false, std::memory_order_relaxed);
     }
 
 private:
-    const CFilterParams& params_;
-    int total_;
+    IP_ProgressCallback progress_;
+    void* data_;
+    double start_, end_;
+    int rows_, columns_;
+    bool halves_;
     std::atomic<int> done_{0};
     std::atomic<bool> going_{true};
 };
@@ -52,6 +66,7 @@ struct Samples
     BYTE* bits;
     int stride; // bytes per stored row
     int width, height, samples, used;
+    bool zeroSpare = false; // samples past `used` become 0 instead of being carried
 
     T* Row(int y) const { return reinterpret_cast<T*>(bits + static_cast<std::size_t>(y) * stride); }
 };
@@ -71,7 +86,7 @@ void KernelLine(const In* in, int inStep, Out* out, int outStep, int n, const st
             sum += std::int64_t(w) * in[(i + k) * inStep];
             total += w;
         }
-        out[i * outStep] = static_cast<Out>(sum / total);
+        out[i * outStep] = static_cast<Out>((sum + total / 2) / total); // to nearest: no drift a pass
     }
 }
 
@@ -86,7 +101,8 @@ void BoxLine(std::vector<std::int64_t>& line, std::vector<std::int64_t>& prefix,
     {
         const int lo = std::max(0, i - j);
         const int hi = std::min(n - 1, i + j);
-        line[i] = (prefix[hi + 1] - prefix[lo]) / (hi - lo + 1);
+        const std::int64_t count = hi - lo + 1;
+        line[i] = (prefix[hi + 1] - prefix[lo] + count / 2) / count; // to nearest: four passes do not darken
     }
 }
 
@@ -109,7 +125,7 @@ bool KernelMethod(const Samples<T>& in, const Samples<T>& out, int r, PassCounte
             KernelLine(src + c, s, dst + c, s, w, weights, r);
         for (int c = in.used; c < s; ++c)
             for (int x = 0; x < w; ++x)
-                dst[x * s + c] = src[x * s + c];
+                dst[x * s + c] = in.zeroSpare ? T(0) : src[x * s + c];
         counter.Finished(thread);
     });
     if (!counter.Going())
@@ -193,7 +209,7 @@ bool Blur(const CDIBPtr& input, const CDIBPtr& output, int samples, int used, bo
     const int stride = ((w * input->GetBitCount() + 31) / 32) * 4;
     Samples<T> in{input->GetBits(), stride, w, h, samples, used};
     Samples<T> out{output->GetBits(), stride, w, h, samples, used};
-    PassCounter counter(params, w + h);
+    PassCounter counter(params, h, w);
     return box ? BoxMethod(in, out, r, counter) : KernelMethod(in, out, r, counter);
 }
 } // namespace
@@ -235,4 +251,32 @@ CDIBPtr CGaussianBlur::RunBasic(const CDIBPtr& input, CFilterParams& params)
     default: break;
     }
     return done ? output : CDIBPtr();
+}
+
+int IP_QuadraticBlur(const BITMAPINFOHEADER* srcHeader, const BYTE* srcBits, const BITMAPINFOHEADER* dstHeader,
+                     BYTE* dstBits, int radius, IP_ProgressCallback progress, void* data, double progressStart,
+                     double progressEnd)
+{
+    if (!srcHeader || !srcBits || !dstHeader || !dstBits || radius < 1 || radius > kLargestKernelRadius)
+        return 0;
+    const int w = srcHeader->biWidth, h = std::abs(srcHeader->biHeight), bits = srcHeader->biBitCount;
+    if (w <= 0 || h <= 0 || dstHeader->biWidth != w || std::abs(dstHeader->biHeight) != h ||
+        dstHeader->biBitCount != bits)
+        return 0;
+    const int stride = ((w * bits + 31) / 32) * 4;
+    PassCounter counter(progress, data, progressStart, progressEnd, h, w, /*halves=*/true);
+    auto run = [&](auto sample, int samples, int used) {
+        using T = decltype(sample);
+        Samples<T> in{const_cast<BYTE*>(srcBits), stride, w, h, samples, used, true};
+        Samples<T> out{dstBits, stride, w, h, samples, used, true};
+        return KernelMethod(in, out, radius, counter);
+    };
+    switch (bits)
+    {
+    case 8: return run(BYTE(), 1, 1) ? 1 : 0;
+    case 24: return run(BYTE(), 3, 3) ? 1 : 0;
+    case 16: return run(WORD(), 1, 1) ? 1 : 0;
+    case 64: return run(WORD(), 4, 3) ? 1 : 0;
+    default: return 0;
+    }
 }

@@ -5,7 +5,10 @@
 
 #include "FilterTestImages.h"
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 namespace blur_emboss_border_test {
 
@@ -62,16 +65,22 @@ TEST(AGaussianBlur, choosesItsMethodByRadiusDepthAndSize)
             << c.radius << " " << c.fast << " " << c.bits << " " << c.w << "x" << c.h;
 }
 
+// a·b / c rounded to the nearest whole number, as each pass of the blur rounds.
+int Nearest(int a, int b, int c)
+{
+    return (a * b + c / 2) / c;
+}
+
 TEST(AGaussianBlur, spreadsADotByTheSquaredTriangle)
 {
-    // Weights 1, 4, 9, 4, 1 (total 19): 255·9/19 = 120 across, 120·9/19 = 56 down.
+    // Weights 1, 4, 9, 4, 1 (total 19): 255·9/19 = 120.8 → 121 across, 121·9/19 = 57.3 → 57 down.
     CDIBPtr dot = Grey(9, 9, 0);
     dot->GetScanLine(4)[4] = 255;
     CDIBPtr out = Blur(dot, 2);
     ASSERT_FALSE(out.IsNull());
-    EXPECT_EQ(At(out, 4, 4), 56);
-    EXPECT_EQ(At(out, 5, 4), 255 * 4 / 19 * 9 / 19);
-    EXPECT_EQ(At(out, 4, 5), 255 * 9 / 19 * 4 / 19);
+    EXPECT_EQ(At(out, 4, 4), 57);
+    EXPECT_EQ(At(out, 5, 4), Nearest(Nearest(255, 4, 19), 9, 19));
+    EXPECT_EQ(At(out, 4, 5), Nearest(Nearest(255, 9, 19), 4, 19));
     EXPECT_EQ(At(out, 3, 4), At(out, 5, 4));
     EXPECT_EQ(At(out, 7, 4), 0) << "beyond the radius";
 }
@@ -87,8 +96,8 @@ TEST(AGaussianBlur, clipsItsKernelAtTheEdgesOfASmallPicture)
     ASSERT_FALSE(out.IsNull());
     for (int y = 0; y < 4; ++y)
     {
-        EXPECT_EQ(At(out, 0, y), 255 * 121 / 366);
-        EXPECT_EQ(At(out, 3, y), 255 * 64 / 366);
+        EXPECT_EQ(At(out, 0, y), Nearest(255, 121, 366));
+        EXPECT_EQ(At(out, 3, y), Nearest(255, 64, 366));
     }
 }
 
@@ -157,6 +166,239 @@ TEST(AGaussianBlur, givesTheSameBytesWhateverTheThreadCountAndStopsWhenAsked)
     blur.radius = 4;
     blur.progress = [](void*, int, int) { return 0; };
     EXPECT_TRUE(CGaussianBlur().Run(p, blur).IsNull());
+}
+
+// ---- the quadratic blur ---------------------------------------------------------------------
+
+int QuadraticBlur(const CDIBPtr& in, const CDIBPtr& out, int radius, IP_ProgressCallback progress = nullptr,
+                  void* data = nullptr)
+{
+    return IP_QuadraticBlur(in->GetInfoHeader(), in->GetBits(), out->GetInfoHeader(), out->GetBits(), radius,
+                            progress, data, 0.2, 0.6);
+}
+
+CDIBPtr Like(const CDIBPtr& p)
+{
+    CDIBFactoryLock factory;
+    return factory->GetDIB(p->GetWidth(), p->GetHeight(), p->GetBitCount(), p->GetBitCount() == 8 ? 256 : 0, nullptr,
+                           nullptr, p->GetBitCount() == 16);
+}
+
+TEST(AQuadraticBlur, weighsOneFourOneAtRadiusOneAndBlursAColumnOnlyDownwards)
+{
+    CDIBPtr dot = Grey(5, 5, 0);
+    dot->GetScanLine(2)[2] = 240;
+    CDIBPtr out = Like(dot);
+    ASSERT_EQ(QuadraticBlur(dot, out, 1), 1);
+    EXPECT_EQ(At(out, 2, 2), Nearest(Nearest(240, 4, 6), 4, 6));
+    EXPECT_EQ(At(out, 1, 2), Nearest(Nearest(240, 1, 6), 4, 6));
+    EXPECT_EQ(At(out, 1, 1), Nearest(Nearest(240, 1, 6), 1, 6));
+    EXPECT_EQ(At(out, 0, 2), 0) << "beyond the radius";
+
+    // One column: the horizontal window holds the pixel alone.
+    CDIBPtr column = Grey(1, 7, 0);
+    column->GetScanLine(3)[0] = 200;
+    CDIBPtr down = Like(column);
+    ASSERT_EQ(QuadraticBlur(column, down, 1), 1);
+    EXPECT_EQ(At(down, 0, 3), Nearest(200, 4, 6));
+    EXPECT_EQ(At(down, 0, 2), Nearest(200, 1, 6));
+    EXPECT_EQ(At(down, 0, 4), Nearest(200, 1, 6));
+    EXPECT_EQ(At(down, 0, 1), 0);
+}
+
+TEST(AQuadraticBlur, isTheBlurFiltersKernelAndZeroesTheFourthSample)
+{
+    for (int bits : {8, 24, 64})
+    {
+        CDIBPtr p = MakePicture(37, 29, bits);
+        CDIBPtr out = Like(p);
+        ASSERT_EQ(QuadraticBlur(p, out, 5), 1) << bits;
+        CDIBPtr filter = Blur(p, 5, /*fastMode=*/0);
+        ASSERT_FALSE(filter.IsNull()) << bits;
+        for (int y = 0; y < p->GetHeight(); ++y)
+            for (int x = 0; x < p->GetWidth(); ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(SampleAt(out, x, y, c), SampleAt(filter, x, y, c)) << bits << " at " << x << "," << y;
+        if (bits == 64)
+            for (int y = 0; y < p->GetHeight(); ++y)
+                for (int x = 0; x < p->GetWidth(); ++x)
+                {
+                    ASSERT_NE(reinterpret_cast<WORD*>(p->GetScanLine(y))[4 * x + 3], 0) << "the pattern fills it";
+                    ASSERT_EQ(reinterpret_cast<WORD*>(out->GetScanLine(y))[4 * x + 3], 0) << x << "," << y;
+                }
+    }
+}
+
+TEST(AQuadraticBlur, refusesRadiiAndDepthsItCannotTakeAndReportsEachStageInHalfItsRange)
+{
+    CDIBPtr p = MakePicture(20, 10, 24);
+    CDIBPtr out = Like(p);
+    EXPECT_EQ(QuadraticBlur(p, out, 0), 0);
+    EXPECT_EQ(QuadraticBlur(p, out, 249), 0);
+    EXPECT_EQ(QuadraticBlur(p, out, 248), 1) << "the largest radius";
+    CDIBPtr colours = MakePicture(20, 10, 32);
+    CDIBPtr colourOut = Like(colours);
+    EXPECT_EQ(QuadraticBlur(colours, colourOut, 2), 0) << "32 bits";
+
+    struct Calls
+    {
+        std::vector<int> percents;
+        size_t stopAt = 0;
+    } calls;
+    auto record = [](void* data, int done, int total) {
+        auto* c = static_cast<Calls*>(data);
+        EXPECT_EQ(total, 100);
+        c->percents.push_back(done);
+        return c->stopAt && c->percents.size() >= c->stopAt ? 0 : 1;
+    };
+    IP_SetKernelThreads(1);
+    ASSERT_EQ(QuadraticBlur(p, out, 3, record, &calls), 1);
+    ASSERT_EQ(calls.percents.size(), 30u) << "ten rows, then twenty columns";
+    EXPECT_EQ(calls.percents[0], static_cast<int>((0.2 + 0.4 / 20) * 100));
+    EXPECT_EQ(calls.percents[9], 40) << "the rows end half way";
+    EXPECT_EQ(calls.percents.back(), 60);
+    EXPECT_TRUE(std::is_sorted(calls.percents.begin(), calls.percents.end()));
+    calls = Calls{{}, 4};
+    EXPECT_EQ(QuadraticBlur(p, out, 3, record, &calls), 0) << "stopped by the callback";
+    IP_SetKernelThreads(0);
+}
+
+// ---- the blur beside libvips on real photographs ---------------------------------------------
+
+// The standard deviation of a one-dimensional kernel.
+double Sigma(const std::vector<double>& weights)
+{
+    const int r = static_cast<int>(weights.size()) / 2;
+    double total = 0, moment = 0;
+    for (int k = -r; k <= r; ++k)
+        total += weights[k + r], moment += weights[k + r] * k * k;
+    return std::sqrt(moment / total);
+}
+
+// Largest difference, PSNR and the two means over the samples at least
+// `margin` from every edge.
+struct Comparison
+{
+    int largest = 0;
+    double psnr = 0, oursMean = 0, theirsMean = 0;
+};
+
+Comparison Compare(const CDIBPtr& ours, const Ppm& theirs, int margin)
+{
+    Comparison result;
+    double squares = 0, sumOurs = 0, sumTheirs = 0;
+    long n = 0;
+    for (int y = margin; y < theirs.height - margin; ++y)
+        for (int x = margin; x < theirs.width - margin; ++x)
+            for (int c = 0; c < 3; ++c)
+            {
+                const int a = SampleAt(ours, x, y, c), b = theirs.At(x, y, c);
+                result.largest = std::max(result.largest, std::abs(a - b));
+                squares += double(a - b) * (a - b);
+                sumOurs += a, sumTheirs += b, ++n;
+            }
+    const double top = theirs.maxValue;
+    result.psnr = squares == 0 ? 99.0 : 10 * std::log10(top * top / (squares / n));
+    result.oursMean = sumOurs / n, result.theirsMean = sumTheirs / n;
+    return result;
+}
+
+TEST(AGaussianBlur, agreesWithLibvipsOnRealPhotographsInBothMethods)
+{
+    TempFolder folder;
+    for (bool wide : {false, true})
+    {
+        const char* depth = wide ? "16 bits" : "8 bits";
+        const std::string in = folder.File("photo.ppm"), step = folder.File("step.v"),
+                          rounded = folder.File("rounded.v"), result = folder.File("theirs.ppm");
+        const std::string type = wide ? "ushort" : "uchar";
+        Ppm photo;
+        ASSERT_TRUE(PeerPhotograph(folder, wide, in, photo)) << depth;
+        CDIBPtr picture = FromPpm(photo);
+        const double level = wide ? 257.0 : 1.0; // one 8-bit level in the picture's samples
+
+        struct Case
+        {
+            int radius, fastMode;
+        } cases[] = {{3, 0}, {7, 0}, {20, 1}, {36, 1}};
+        for (const Case& c : cases)
+        {
+            const bool box = CGaussianBlur::ChoosesBoxMethod(c.radius, c.fastMode, picture->GetBitCount(),
+                                                             photo.width, photo.height);
+            CDIBPtr ours = Blur(picture, c.radius, c.fastMode);
+            ASSERT_FALSE(ours.IsNull()) << depth << " radius " << c.radius;
+            // The spread of the method's own weights: the squared triangle, or four boxes.
+            std::vector<double> weights;
+            if (!box)
+                for (int k = -c.radius; k <= c.radius; ++k)
+                    weights.push_back(double(c.radius + 1 - std::abs(k)) * (c.radius + 1 - std::abs(k)));
+            double sigma = box ? 0.0 : Sigma(weights);
+            if (box)
+            {
+                double variance = 0;
+                for (int i = 0; i < 4; ++i)
+                {
+                    const int j = c.radius / 4 + (i < c.radius % 4 ? 1 : 0);
+                    variance += j * (j + 1) / 3.0;
+                }
+                sigma = std::sqrt(variance);
+            }
+            if (!box)
+            {
+                // The same weights through convsep: equal within one level away from the edges.
+                const std::string mask = folder.File("mask.mat");
+                {
+                    std::ofstream out(mask);
+                    double total = 0;
+                    for (double w : weights)
+                        total += w;
+                    out << weights.size() << " 1 " << total << " 0\n";
+                    for (double w : weights)
+                        out << w << ' ';
+                    out << '\n';
+                }
+                // In floating point, rounded once: the exact convolution.
+                ASSERT_EQ(RunPeer("vips convsep " + in + " " + step + " " + mask + " --precision float && vips round " +
+                                  step + " " + rounded + " rint && vips cast " + rounded + " " + result + " " + type),
+                          0)
+                    << depth;
+                Ppm theirs;
+                ASSERT_TRUE(ReadAnyPpm(result, theirs));
+                EXPECT_LE(Compare(ours, theirs, c.radius).largest, 1)
+                    << depth << " radius " << c.radius << " against convsep";
+            }
+            // A true Gaussian of that spread.
+            std::ostringstream command;
+            command << "vips gaussblur " << in << " " << step << " " << sigma
+                    << " --precision float --min-ampl 0.001 && vips round " << step << " " << rounded
+                    << " rint && vips cast " << rounded << " " << result << " " << type;
+            ASSERT_EQ(RunPeer(command.str()), 0) << depth;
+            Ppm theirs;
+            ASSERT_TRUE(ReadAnyPpm(result, theirs));
+            // Away from the border, where the two treat the picture's end apart (weights renormalised
+            // here, edge pixels repeated there).
+            const Comparison near = Compare(ours, theirs, static_cast<int>(std::ceil(3 * sigma)) + 1);
+            EXPECT_GE(near.psnr, 40.0) << depth << " radius " << c.radius << (box ? " boxes" : " kernel");
+            EXPECT_NEAR(near.oursMean, near.theirsMean, 0.5 * level)
+                << depth << " radius " << c.radius << (box ? " boxes" : " kernel") << ": no drift";
+        }
+
+        // White stays white.
+        const int top = wide ? 65535 : 255;
+        CDIBPtr white = FromPpm(Ppm{photo.width, photo.height, top,
+                                    std::vector<int>(static_cast<size_t>(photo.width) * photo.height * 3, top)});
+        for (const Case& c : cases)
+        {
+            CDIBPtr out = Blur(white, c.radius, c.fastMode);
+            ASSERT_FALSE(out.IsNull());
+            int darkest = top;
+            for (int y = 0; y < photo.height; ++y)
+                for (int x = 0; x < photo.width; ++x)
+                    for (int ch = 0; ch < 3; ++ch)
+                        darkest = std::min(darkest, SampleAt(out, x, y, ch));
+            EXPECT_EQ(darkest, top) << depth << " radius " << c.radius;
+        }
+    }
 }
 
 TEST(AnEmboss, lightsFlatPicturesAndBordersAtTheLightsHeight)

@@ -106,11 +106,11 @@ TEST(TheBlur, choosesBoxesByRadiusDepthAndShape)
 
 TEST(TheBlur, weighsNeighboursWithSquaredTrianglesAndAveragesBoxes)
 {
-    // One row: the vertical pass of a single row keeps it.
-    EXPECT_EQ(FirstRow(Blurred(Rows({0, 0, 255, 0, 0}, 1), 1, 0)), (std::vector<int>{0, 42, 170, 42, 0}));
-    // Four boxes of radius 2 (r = 8) across rows that are all alike.
+    // One row: the vertical pass of a single row keeps it (255 / 6 = 42.5 rounds up).
+    EXPECT_EQ(FirstRow(Blurred(Rows({0, 0, 255, 0, 0}, 1), 1, 0)), (std::vector<int>{0, 43, 170, 43, 0}));
+    // Four boxes of radius 2 (r = 8) across rows that are all alike, each rounded to nearest.
     EXPECT_EQ(FirstRow(Blurred(Rows({0, 0, 0, 0, 240, 0, 0, 0, 0}, 9), 8, 1)),
-              (std::vector<int>{26, 28, 29, 32, 33, 32, 29, 28, 26}));
+              (std::vector<int>{27, 29, 30, 33, 34, 33, 30, 29, 27}));
     // A radius above the picture's sides is lowered to the smaller side (5: boxes 2, 1, 1, 1).
     CDIBPtr lowered = Blurred(Rows({0, 0, 0, 0, 240, 0, 0, 0, 0}, 5), 100, 1);
     ASSERT_FALSE(lowered.IsNull());
