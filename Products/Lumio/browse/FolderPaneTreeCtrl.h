@@ -14,6 +14,7 @@
 // User-interface thread, as its base.
 #pragma once
 
+#include "Common/items/SelectionProperties.h"
 #include "Products/Lumio/browse/FolderTreeCtrl.h"
 
 #include <memory>
@@ -94,6 +95,13 @@ public:
     BOOL CanRunFolderCommand(UINT id) const;
     BOOL CanRenameFolder() const;
 
+    // What the chosen folders allow, read by the browser's update handlers
+    // while the pane has the focus: recomputed on every change of the
+    // selection (one item's entry in full; for several, the answers Set
+    // keeps, with a count of 0).
+    CSelectionProperties& GetSelectionProperties() { return selectionProperties; }
+    void UpdateSelectionProperties();
+
     // ---- drags (src/FolderPaneTreeDrop.cpp) ----
     // The effect (one DROPEFFECT_* bit of `allowed`) a drop at the client
     // point would take: files and folders into the folder there (Ctrl copies,
@@ -150,6 +158,7 @@ private:
     void RegisterAsDropTarget();
 
     HTREEITEM keyboardItem = nullptr;
+    CSelectionProperties selectionProperties;
     std::unique_ptr<win::DragTarget> dropTarget;
     HTREEITEM hoverItem = nullptr;
     DWORD lastDragKeys = 0;

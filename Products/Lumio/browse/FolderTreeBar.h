@@ -67,6 +67,8 @@ public:
     BOOL Rename();
     BOOL AddToFavourites();
     DirEntryRefCountPtr GetCurrentEntry() const;
+    // What the tree's chosen folders allow (null before the contents exist).
+    CSelectionProperties* GetSelectionProperties() override;
 
     // A snapshot of the tree (null without contents), and one given back.
     std::unique_ptr<FolderTreeStateBase> SaveTreeState();

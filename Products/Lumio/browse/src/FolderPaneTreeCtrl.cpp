@@ -249,10 +249,26 @@ BOOL CFolderTreeCtrl::AddToFavourites()
     return TRUE;
 }
 
+void CFolderTreeCtrl::UpdateSelectionProperties()
+{
+    CDirRefTable chosen;
+    for (HTREEITEM item : ChosenItems())
+        if (const DirEntryRefCountPtr entry = GetItemEntry(item); !entry.IsNull())
+            chosen.Add(entry);
+    selectionProperties.Compute(chosen);
+    if (chosen.GetCount() > 1)
+    {
+        const CSelectionProperties all = selectionProperties;
+        selectionProperties.Set(all.canDelete, all.canMove, all.canCopy, all.canRename, all.anyFile, all.anyFolder,
+                                all.allPictures);
+    }
+}
+
 BOOL CFolderTreeCtrl::ClearFolderSelection()
 {
     ClearSelection();
     Invalidate(FALSE);
+    selectionProperties.Compute(CDirRefTable());
     if (host)
         host->BrowseFolders(CDirRefTable(), /*keepSelection=*/1, 0);
     return TRUE;
@@ -284,7 +300,11 @@ void CFolderTreeCtrl::OnSelectionChanged(NMTREEVIEWW* nm)
         return;
     }
     if (nm->action == TVC_UNKNOWN)
-        return; // the program's own change
+    {
+        // The program's own change: nothing to browse, but what it allows follows.
+        UpdateSelectionProperties();
+        return;
+    }
     if (nm->action == TVC_BYMOUSE && nm->itemNew.hItem && !IsItemSelected(nm->itemNew.hItem))
     {
         ClearSelection();
@@ -293,6 +313,7 @@ void CFolderTreeCtrl::OnSelectionChanged(NMTREEVIEWW* nm)
     }
     std::vector<HTREEITEM> items;
     GetSelectedItems(items);
+    UpdateSelectionProperties();
     const int keep = items.size() > 1 || nm->action == kActionToggle || nm->action == kActionCtrlOrShift ? 1 : 0;
     BrowseChosen(keep);
 }
@@ -422,6 +443,7 @@ BOOL CFolderTreeCtrl::OnTimerId(UINT id)
         SetCaretItem(keyboardItem);
     }
     Invalidate(FALSE);
+    UpdateSelectionProperties();
     BrowseSelection(/*keepSelection=*/1);
     return TRUE;
 }

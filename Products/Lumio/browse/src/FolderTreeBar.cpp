@@ -184,6 +184,11 @@ DirEntryRefCountPtr CFolderTreeBar::GetCurrentEntry() const
     return tree ? tree->GetCurrentEntry() : DirEntryRefCountPtr();
 }
 
+CSelectionProperties* CFolderTreeBar::GetSelectionProperties()
+{
+    return tree ? &tree->GetSelectionProperties() : nullptr;
+}
+
 std::unique_ptr<FolderTreeStateBase> CFolderTreeBar::SaveTreeState()
 {
     if (!tree)
