@@ -103,6 +103,15 @@ public:
     CDIBPtr GetCachedCrayonDrawing();
     // `source` through CRadialWaves; recomputed when a value of the record differs.
     CDIBPtr GetCachedRadialWaves(const CRadialWavesParams& waves);
+    // `blurSource` (the current input when empty) through CGaussianBlur of
+    // `radius`, reporting from `start` to `end`; the kept picture when the last
+    // blur had this radius and a source of the same size and depth.
+    CDIBPtr GetGaussianBlur(int radius, IP_ProgressCallback progress, void* data, double start, double end,
+                            const CDIBPtr& blurSource = CDIBPtr());
+    // Whether GetGaussianBlur would answer from the kept picture: for a source
+    // of width × height at bitCount bits, or, without them, for the current input.
+    bool HasGaussianBlur(int radius) const;
+    bool HasGaussianBlur(int radius, int width, int height, int bitCount) const;
     // √(i² + j²) for i, j up to the diagonal of `source`, row by row; null when cancelled.
     const float* GetDistanceTable(IP_ProgressCallback progress, void* data, int* side = nullptr);
 
@@ -144,4 +153,7 @@ private:
     std::vector<int> radialWavesKey;
     std::vector<float> distanceTable;
     int distanceSide = 0;
+    static constexpr int kNoBlur = -99999;
+    CDIBPtr gaussianCache;
+    int gaussianKey[4] = {kNoBlur, 0, 0, 0}; // radius, then the blurred source's width, height, bit count
 };

@@ -19,6 +19,7 @@
 #include "Common/imaging/PerspectiveCorrection.h"
 #include "Common/imaging/PixelFormatConversion.h"
 #include "Common/imaging/PointToneFilters.h"
+#include "Common/imaging/UnsharpMask.h"
 #include "ParallelRows.h"
 
 #include <atomic>
@@ -209,6 +210,8 @@ CImageFilter* CImageFilter::CreateFromTypeCode(int code)
         return new CAutoColor;
     case 39:
         return new CRGB;
+    case 40:
+        return new CUnsharpMask;
     default:
         break;
     }
@@ -442,6 +445,51 @@ void CImageFilter::EmptyCaches()
     radialWavesKey.clear();
     sobelCache.Release();
     crayonCache.Release();
+    gaussianCache.Release();
+    gaussianKey[0] = kNoBlur;
+}
+
+bool CImageFilter::HasGaussianBlur(int radius, int width, int height, int bitCount) const
+{
+    // Keyed by the source's shape as well as the radius: a kept blur of
+    // another size would be read past its end.
+    return !gaussianCache.IsNull() && gaussianKey[0] == radius && gaussianKey[1] == width &&
+           gaussianKey[2] == height && gaussianKey[3] == bitCount;
+}
+
+bool CImageFilter::HasGaussianBlur(int radius) const
+{
+    return !source.IsNull() &&
+           HasGaussianBlur(radius, source->GetWidth(), source->GetHeight(), source->GetBitCount());
+}
+
+CDIBPtr CImageFilter::GetGaussianBlur(int radius, IP_ProgressCallback progress, void* data, double start,
+                                      double end, const CDIBPtr& blurSource)
+{
+    const CDIBPtr& from = blurSource.IsNull() ? source : blurSource;
+    if (from.IsNull())
+        return CDIBPtr();
+    if (HasGaussianBlur(radius, from->GetWidth(), from->GetHeight(), from->GetBitCount()))
+        return gaussianCache;
+    gaussianCache.Release();
+    gaussianKey[0] = kNoBlur;
+    CGaussianBlur filter;
+    CGaussianBlurParams p;
+    p.radius = radius;
+    p.progress = progress;
+    p.progressData = data;
+    p.progressStart = start;
+    p.progressEnd = end;
+    CDIBPtr result = filter.Run(from, p);
+    if (!result.IsNull())
+    {
+        gaussianCache = result;
+        gaussianKey[0] = radius;
+        gaussianKey[1] = from->GetWidth();
+        gaussianKey[2] = from->GetHeight();
+        gaussianKey[3] = from->GetBitCount();
+    }
+    return result;
 }
 
 CDIBPtr CImageFilter::GetCachedSobel()

@@ -206,7 +206,7 @@ TEST(AnUnsharpMask, raisesTheContrastOfAnEdgeAndLeavesFlatAreas)
         EXPECT_NEAR(sharp[22], 180, 1) << bits;
     }
     CUnsharpMaskParams p;
-    EXPECT_TRUE(CUnsharpMask().Run(MakePicture(20, 20, 64), p).IsNull()) << "16 bits per channel are not read";
+    EXPECT_FALSE(CUnsharpMask().Run(MakePicture(20, 20, 64), p).IsNull()) << "16 bits per channel too";
 }
 
 TEST(AnUnsharpMask, blursOnlyOnceForTheSameRadiusWhileCaching)
