@@ -95,9 +95,12 @@ public:
     CImageProxyUtil(const CImageProxyUtil&) = delete;
     CImageProxyUtil& operator=(const CImageProxyUtil&) = delete;
 
-    // False for an empty entry, without an owner or its developed-output
-    // manager, for a file with a decoder but no develop text, and when the
-    // decode fails. The entry's records stay untouched on failure.
+    // A picture whose format the encoders write back and that has a kept
+    // original is made from that original with the settings kept beside it
+    // (its later edits dropped). False for an empty entry, without an owner
+    // or its developed-output manager, for a file with a decoder but no
+    // develop text, and when the decode fails. The entry's records stay
+    // untouched on failure.
     bool Develop(const DirEntryRefCountPtr& entry, CDataCache* cache, DevelopCallback callback1,
                  DevelopCallback callback2, DevelopCallback callback3, ImageProgressProc progress,
                  void* progressContext, int option);
@@ -110,4 +113,7 @@ private:
     CDataManager* owner;
     CDataCache* cache = nullptr;
     DevelopCallback callbacks[3] = {};
+    // Set while a kept original is developed: its quarter turns are made
+    // after the decode.
+    bool turnByHand = false;
 };

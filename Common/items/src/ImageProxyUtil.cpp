@@ -1,9 +1,12 @@
 #include "Common/items/ImageProxyUtil.h"
 
+#include "Common/imaging/DevelopGeometry.h"
 #include "Common/imaging/Image.h"
+#include "Common/imaging/Rotate.h"
 #include "Common/items/Asset.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/ItemsTexts.h"
+#include "Common/items/OriginalsController.h"
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/PathUtil.h"
 #include "Common/plugins/PlugInManager.h"
@@ -184,7 +187,22 @@ bool CImageProxyUtil::Develop(const DirEntryRefCountPtr& e, CDataCache* c, Devel
     if (!path.GetText())
         return false;
     bool result = false;
-    if (entry->HasDecoderForExtension())
+    CAsset* asset = entry->GetAsset();
+    const bool writtenBack = asset && asset->IsWritableFormat();
+    const CWideString original = writtenBack ? GetOriginalPath(path.GetText()) : CWideString();
+    if (original.GetLength() > 0 && OriginalExists(path.GetText(), nullptr))
+    {
+        // A picture written back develops from its kept original, with the
+        // settings kept beside that original; the result replaces the file.
+        CWideString settings;
+        if (!asset->GetOriginalDevelopSettings(settings) || settings.GetLength() == 0)
+            return false;
+        Image image(original.GetText(), u"CImageProxyUtil");
+        turnByHand = true;
+        result = Render(settings, &image, true, progress, progressContext, 0);
+        turnByHand = false;
+    }
+    else if (entry->HasDecoderForExtension())
     {
         CWideString text = entry->GetDevelopText(3);
         if (text.GetLength() == 0)
@@ -232,6 +250,18 @@ bool CImageProxyUtil::Render(const CWideString& developText, Image* image, bool 
     CDIBPtr picture = image->GetBestPageDIB(0);
     if (picture.IsNull())
         return false;
+    // The decoders hand a picture written back as it is stored: its quarter
+    // turns are made here.
+    CDevelopParams geometry;
+    geometry.rotationActive = 0;
+    geometry.rotationRotate90 = 0;
+    if (turnByHand && developText.GetText() && ReadDevelopGeometry(developText.GetText(), geometry) &&
+        IsQuarterTurnEffective(geometry))
+    {
+        picture = IP_RotateDIB(picture, 90 * geometry.rotationRotate90, nullptr, nullptr);
+        if (picture.IsNull())
+            return false;
+    }
     try
     {
         const CWideString name = cache ? outputs->CacheDeveloped(picture, developText, entry, cache, callbacks)
