@@ -6,7 +6,8 @@
 // turns the one selected picture upright by its EXIF orientation;
 // Automatic Exposure (2163) corrects the one selected picture's tones in
 // place after the user agreed (AutoExposeFile); Discard Originals (22121)
-// deletes the selection's kept originals; the develop settings' companion
+// deletes the selection's kept originals; Restore Developed (21901) makes
+// developed pictures edited since from their originals again; the develop settings' companion
 // files are exported and imported (11026, 11024), the shown folder's
 // captions exported into a description file (2414).
 //
@@ -83,6 +84,7 @@ public:
         ID_AUTOROTATE = 11014,
         ID_AUTOEXPOSURE = 2163,
         ID_DISCARDORIGINALS = 22121,
+        ID_RESTOREDEVELOPED = 21901,     // RESTOREDEVELOPED
         ID_IMPORTRPPFILES = 11024,       // DATABASE_IMPORTRPPFILES
         ID_EXPORTRPPFILES = 11026,       // DATABASE_EXPORTRPPFILES
         ID_EXPORTDESCRIPTION = 2414,     // DATABASE_EXPORTDESCRIPTION
@@ -104,6 +106,13 @@ public:
     // pictures deleted after the question, the current versions final; a
     // folder that refuses writing and a failed deletion are logged.
     void OnDiscardOriginals();
+    // 21901: each selected picture of a format written back that was
+    // developed and then edited goes back to its developed state: the
+    // settings kept with its original stored again and the picture made from
+    // the original at once (CImageProxyUtil), its later edits dropped; the
+    // number made. Enabled while feature 3 is on and one selected picture is
+    // such a one.
+    int OnRestoreDeveloped();
     // Turns one picture upright by its EXIF orientation: after the question
     // (askFirst, with its do-not-show-again box) the file is rewritten;
     // failures are told in a box. uprightKnown: the decoder shows pictures
@@ -135,6 +144,10 @@ private:
     void OnUpdateRotate(CCmdUI* ui);
     void OnUpdateAutoRotate(CCmdUI* ui);
     void OnUpdateDiscardOriginals(CCmdUI* ui);
+    void OnUpdateRestoreDeveloped(CCmdUI* ui);
+    void OnRestoreDevelopedCommand() { OnRestoreDeveloped(); }
+    // A picture, not a movie or sound, of a format written back, developed and edited.
+    static bool IsDevelopedThenEdited(const DirEntryRefCountPtr& entry);
     void OnUpdateRppCommand(CCmdUI* ui);
     void OnUpdateExportDescriptions(CCmdUI* ui);
     // A format the encoders write back (its settings live with its kept original).

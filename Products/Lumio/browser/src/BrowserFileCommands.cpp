@@ -8,6 +8,7 @@
 #include "Common/items/BrowseParams.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/ImageProxyUtil.h"
 #include "Common/items/OriginalsController.h"
 #include "Common/items/SelectionProperties.h"
 #include "Common/metadata/ExifMetadata.h"
@@ -59,6 +60,9 @@ enum : UINT
     kTextDiscardOperation = 22121,
     kTextFolderRefusesWriting = 22122,
     kTextDiscardFailed = 22123,
+    kTextApplyingDevelop = 22002,
+    kTextApplyingLine = 22020,
+    kTextApplyingPicture = 11152,
 };
 
 // The entry's marks: edited in place or developed.
@@ -109,6 +113,18 @@ bool IsMediaOrNoPicture(const DirEntryRefCountPtr& entry)
     return properties.AnyMedia() || !properties.AllPictures();
 }
 
+// The developed picture of a file written back made from its kept original
+// with the settings kept beside it, in place of the file.
+bool DevelopFromOriginal(const DirEntryRefCountPtr& entry, ImageProgressProc progress, void* context)
+{
+    CDataManager* data = entry->GetDataManager();
+    if (!data)
+        return false;
+    CImageProxyUtil developer(data);
+    return developer.Develop(entry, /*cache=*/nullptr, nullptr, nullptr, nullptr, progress, context,
+                             /*option=*/0);
+}
+
 // Adds a quarter turn (+1 clockwise, -1 counter-clockwise) to a develop
 // settings text, the turns kept between -1 and 2.
 CWideString AddQuarterTurn(const CWideString& stored, int turn)
@@ -156,7 +172,11 @@ bool TurnInDevelopSettings(const DirEntryRefCountPtr& entry, int turn)
     request.text = merged.GetText();
     request.entry = entry;
     request.regenerate = true;
-    return asset->SetDevelopSettings(request);
+    if (!asset->SetDevelopSettings(request))
+        return false;
+    // A picture written back is its own developed output: made again from
+    // its original at once, so that the turn shows.
+    return !CanWriteBack(entry) || DevelopFromOriginal(entry, nullptr, nullptr);
 }
 } // namespace
 
@@ -187,6 +207,8 @@ ON_COMMAND(ID_AUTOROTATE, OnAutoRotate)
 ON_COMMAND(ID_AUTOEXPOSURE, OnAutoExposure)
 ON_COMMAND(ID_DISCARDORIGINALS, OnDiscardOriginals)
 ON_UPDATE_COMMAND_UI(ID_DISCARDORIGINALS, OnUpdateDiscardOriginals)
+ON_COMMAND(ID_RESTOREDEVELOPED, OnRestoreDevelopedCommand)
+ON_UPDATE_COMMAND_UI(ID_RESTOREDEVELOPED, OnUpdateRestoreDeveloped)
 ON_UPDATE_COMMAND_UI(ID_AUTOROTATE, OnUpdateAutoRotate)
 ON_COMMAND(ID_EXPORTRPPFILES, OnExportRpp)
 ON_COMMAND(ID_IMPORTRPPFILES, OnImportRpp)
@@ -444,6 +466,84 @@ void CBrowserFileCommands::OnDiscardOriginals()
     lastLog.Show(frame, kTextLogTitle);
     progress->Close();
     RescanSelection();
+}
+
+bool CBrowserFileCommands::IsDevelopedThenEdited(const DirEntryRefCountPtr& entry)
+{
+    if (entry.IsNull() || !CanWriteBack(entry) || IsMediaOrNoPicture(entry))
+        return false;
+    CAsset* asset = entry->GetAsset();
+    bool developed = false, edited = false;
+    if (asset)
+    {
+        asset->IsDeveloped(developed, kAccessKnown);
+        asset->IsImageEdited(edited, kAccessKnown);
+    }
+    return developed && edited;
+}
+
+void CBrowserFileCommands::OnUpdateRestoreDeveloped(CCmdUI* ui)
+{
+    bool any = false;
+    if (IsFeatureAvailable(kFeatureDevelop))
+    {
+        const CDirRefTable selected = browser.ActiveSelection();
+        for (int i = 0; i < selected.GetCount() && !any; ++i)
+            any = IsDevelopedThenEdited(selected.GetAt(i));
+    }
+    ui->Enable(any);
+}
+
+int CBrowserFileCommands::OnRestoreDeveloped()
+{
+    if (!IsFeatureAvailable(kFeatureDevelop))
+        return 0;
+    const CDirRefTable selected = browser.ActiveSelection();
+    std::vector<DirEntryRefCountPtr> kept;
+    for (int i = 0; i < selected.GetCount(); ++i)
+        if (IsDevelopedThenEdited(selected.GetAt(i)))
+            kept.push_back(selected.GetAt(i));
+    if (kept.empty())
+        return 0;
+    const HWND frame = browser.GetSafeHwnd();
+    std::unique_ptr<CProgressWindow> progress =
+        CProgressWindow::Create(AfxGetResourceHandle(), frame, /*showDelay=*/0, /*reserved=*/0, /*detail=*/FALSE,
+                                /*large=*/FALSE, /*minimizeBox=*/FALSE);
+    progress->SetTitleId(kTextApplyingDevelop);
+    progress->Show();
+    progress->EnableCancel(FALSE);
+    // The pictures are rewritten by the browser itself: its watch must not report them.
+    browser.StopWatchingFolders();
+    const int count = int(kept.size());
+    const std::u16string picture = Text(kTextApplyingPicture), of = Text(kTextOf);
+    int made = 0;
+    for (int n = 0; n < count; ++n)
+    {
+        const DirEntryRefCountPtr& entry = kept[size_t(n)];
+        progress->SetText(
+            win32::Format(Text(kTextApplyingLine).c_str(), picture.c_str(), n + 1, of.c_str(), count).c_str());
+        progress->SetSubRange(n * 100, n * 100 + 100, count * 100);
+        progress->PumpMessages();
+        CAsset* asset = entry->GetAsset();
+        CDataManager* data = entry->GetDataManager();
+        CWideString settings;
+        if (!asset || !data || !asset->GetOriginalDevelopSettings(settings) || settings.GetLength() == 0)
+            continue;
+        // Stored again: the picture counts as not edited, its developed
+        // output is made afresh from the original.
+        CAsset::DevelopSettingsRequest request;
+        request.text = settings.GetText();
+        request.entry = entry;
+        request.cache = browser.GetDataCache();
+        request.regenerate = true;
+        if (asset->SetDevelopSettings(request) &&
+            DevelopFromOriginal(entry, CProgressWindow::ProgressCallback, progress.get()))
+            ++made;
+    }
+    RescanSelection();
+    browser.StartWatchingFolders();
+    progress->Close();
+    return made;
 }
 
 void CBrowserFileCommands::RescanSelection()

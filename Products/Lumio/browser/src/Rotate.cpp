@@ -5,6 +5,7 @@
 #include "Common/imaging/Image.h"
 #include "Common/imaging/Levels.h"
 #include "Common/imaging/Rotate.h"
+#include "Common/items/Asset.h"
 #include "Common/items/BrowseParams.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
@@ -51,6 +52,8 @@ constexpr int kLoadMode = 2;
 constexpr int kDeepBits = 64, kTrueColourBits = 24;
 // Free rotation: the mode the rotation runs in (bicubic).
 constexpr int kFreeAngleMode = 2;
+// The edited mark written into the file (or its original's companion), then the row.
+constexpr int kEditedWriteFile = 0;
 
 // The working file beside the original: a reserved name "VorXXXXXX" and the
 // file written, that name with the original's extension (encoders and the
@@ -413,6 +416,12 @@ int RewriteFile(const DirEntryRefCountPtr& entry, const Rewrite& how)
     if (!ReplaceFileWithBackup(path.c_str(), work.Path().c_str()))
         return 0;
     work.Moved();
+    // A picture that keeps an original differs from it now: edited (written
+    // into the original's companion, where a developed picture keeps its
+    // settings, so that its developed state can be made again).
+    if (OriginalExists(path.c_str(), entry->GetDataManager()))
+        if (CAsset* asset = entry->GetAsset())
+            asset->SetImageEdited(true, kEditedWriteFile);
     if (originals)
         originals->AfterReplace(path.c_str(), 1);
     return 1;

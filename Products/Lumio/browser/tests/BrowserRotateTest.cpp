@@ -3,8 +3,9 @@
 // jpegtran and ImageMagick; what it keeps (read-only, creation time) and
 // what a failure leaves (the original byte for byte, no stray file); the
 // frame's Rotate Right and Rotate Left on a selection (a JPEG rewritten, a
-// PNG turned in its develop settings, a camera RAW file never rewritten);
-// Auto Rotate of orientations 1-8 against `convert -auto-orient`.
+// PNG turned in its develop settings and made again from its original, a
+// camera RAW file never rewritten); Auto Rotate of orientations 1-8 against
+// `convert -auto-orient`; Restore Developed of a picture edited since.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 #include "InstalledPlugIns.h"
 
@@ -15,6 +16,7 @@
 #include "Common/items/OriginalsController.h"
 #include "Common/items/SelectionProperties.h"
 #include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/fileops/DevelopedOutput.h"
 #include "Products/Lumio/fileops/Originals.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
@@ -247,6 +249,7 @@ TEST_F(BrowserRotate, turnsEveryOrientationUprightAsAutoOrientDoes)
 TEST_F(BrowserRotate, turnsTheSelectionByRewritingOrDevelopingEachFile)
 {
     fileops::InstallOriginalsController();
+    fileops::InstallDevelopedOutputManager();
     InstallFolderListView();
     auto app = std::make_unique<CLumioApp>();
     COptions store{CString(LUMIO_PRODUCT_KEY)};
@@ -319,7 +322,10 @@ TEST_F(BrowserRotate, turnsTheSelectionByRewritingOrDevelopingEachFile)
     const CWideString original = GetOriginalPath(W(pics + "/b.png").c_str());
     ASSERT_NE(original.GetText(), nullptr);
     EXPECT_EQ(Pixels(N(original.GetText())), pngBefore);
-    EXPECT_EQ(Pixels(pics + "/b.png"), pngBefore);
+    // The picture itself made again from its original with the turn.
+    const std::string pngPeer = Path("peer.png");
+    ASSERT_EQ(Shell("/usr/bin/convert " + Quote(N(original.GetText())) + " -rotate 90 " + Quote(pngPeer)), 0);
+    EXPECT_EQ(Pixels(pics + "/b.png"), Pixels(pngPeer));
 
     // Rotate Left on the PNG alone: the turn taken back.
     frame->GetFolderView()->SelectPath(W(pics + "/b.png"));
@@ -330,6 +336,7 @@ TEST_F(BrowserRotate, turnsTheSelectionByRewritingOrDevelopingEachFile)
     pngTurn.rotationRotate90 = 5;
     ASSERT_TRUE(ReadDevelopGeometry(kept.GetText(), pngTurn));
     EXPECT_EQ(pngTurn.rotationRotate90, 0);
+    EXPECT_EQ(Pixels(pics + "/b.png"), pngBefore);
     DestroyWindow(window);
     SetBrowserFolderViewMaker(nullptr);
 }
@@ -475,6 +482,105 @@ TEST_F(BrowserRotate, discardsTheKeptOriginalsOfEditedPictures)
         DestroyWindow(window);
     }
     win::SetMessageBoxAnswerer(previous);
+    SetBrowserFolderViewMaker(nullptr);
+}
+
+// Restore Developed (21901): a PNG turned in its develop settings (made
+// again from its original, turned) and then edited in place by Automatic
+// Exposure goes back to its developed state: its pixels those of the
+// original turned, no longer edited, still developed, its original kept as
+// it was. Offered only for such a picture: not for a JPEG turned without an
+// original, nor for a camera file, whose development never touches it.
+TEST_F(BrowserRotate, restoresTheDevelopedStateOfAPictureEditedSince)
+{
+    fileops::InstallOriginalsController();
+    fileops::InstallDevelopedOutputManager();
+    InstallFolderListView();
+    auto app = std::make_unique<CLumioApp>();
+    COptions store{CString(LUMIO_PRODUCT_KEY)};
+    const auto previous = win::SetMessageBoxAnswerer([](const win::MessageBoxRequest&) { return IDYES; });
+    const std::string pics = Path("pics"), png = pics + "/b.png", jpeg = pics + "/a.jpg", raw = pics + "/c.CR2";
+    // A camera picture made a PNG a quarter of its size.
+    ASSERT_EQ(Shell("/usr/bin/convert " + Quote(kSamples + "f1-exif.jpg") + " -resize 25% -depth 8 " + Quote(png)), 0);
+    fs::copy_file(kSamples + "f2-exif.jpg", jpeg);
+    fs::copy_file(kRaw, raw);
+    const std::string pngBefore = Pixels(png), rawSum = PeerText("sha256sum < " + Quote(raw));
+
+    auto frame = std::make_unique<CBrowserFrame>(&store);
+    ASSERT_TRUE(frame->Create());
+    const HWND window = frame->GetSafeHwnd();
+    frame->Navigate(W(pics));
+    ASSERT_TRUE(win::test::PumpUntil([&] {
+        return frame->GetFolderView() && frame->GetFolderView()->GetShownEntries().GetCount() == 3;
+    }));
+    CSelectionProperties* summary = frame->GetFolderView()->GetSelectionProperties();
+    const auto select = [&](const std::string& path) {
+        frame->GetFolderView()->SelectPath(W(path));
+        return win::test::PumpUntil([&] {
+            const CDirRefTable chosen = frame->ActiveSelection();
+            return summary->GetCount() == 1 && chosen.GetCount() == 1 && N(PathOfEntry(chosen.GetAt(0))) == path;
+        });
+    };
+    const auto offered = [&] {
+        HMENU menu = CreatePopupMenu();
+        AppendMenuW(menu, MF_STRING, 21901, u"x");
+        SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+        const bool on = !(GetMenuState(menu, 21901, MF_BYCOMMAND) & MF_GRAYED);
+        DestroyMenu(menu);
+        return on;
+    };
+    const auto marks = [&](const std::string& path) {
+        bool developed = false, edited = false;
+        const DirEntryRefCountPtr entry = frame->ActiveSelection().GetAt(0);
+        EXPECT_EQ(N(PathOfEntry(entry)), path);
+        entry->GetAsset()->IsDeveloped(developed, 0);
+        entry->GetAsset()->IsImageEdited(edited, 0);
+        return std::string(developed ? "developed" : "-") + " " + (edited ? "edited" : "-");
+    };
+
+    // Each file turned once: the JPEG rewritten, the others in their settings.
+    for (const std::string& file : {jpeg, png, raw})
+    {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(select(file));
+        SendMessageW(window, WM_COMMAND, 2155, 0);
+        win::test::PumpUntilIdle();
+        EXPECT_FALSE(offered()) << "nothing edited since";
+    }
+    const std::string original = N(GetOriginalPath(W(png).c_str()).GetText());
+    const std::string turned = Path("turned.png");
+    ASSERT_EQ(Shell("/usr/bin/convert " + Quote(original) + " -rotate 90 " + Quote(turned)), 0);
+    ASSERT_EQ(Pixels(original), pngBefore);
+    EXPECT_EQ(Pixels(png), Pixels(turned));
+    ASSERT_TRUE(select(png));
+    EXPECT_EQ(marks(png), "developed -");
+
+    // The PNG edited in place since.
+    SendMessageW(window, WM_COMMAND, 2163, 0);
+    win::test::PumpUntilIdle();
+    ASSERT_NE(Pixels(png), Pixels(turned));
+    EXPECT_EQ(marks(png), "developed edited");
+    EXPECT_TRUE(offered());
+    for (const std::string& file : {jpeg, raw})
+    {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(select(file));
+        EXPECT_FALSE(offered());
+        EXPECT_EQ(frame->GetFileCommands()->OnRestoreDeveloped(), 0);
+    }
+    EXPECT_EQ(PeerText("sha256sum < " + Quote(raw)), rawSum);
+
+    ASSERT_TRUE(select(png));
+    SendMessageW(window, WM_COMMAND, 21901, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Pixels(png), Pixels(turned));
+    EXPECT_EQ(Pixels(original), pngBefore);
+    EXPECT_EQ(marks(png), "developed -");
+    EXPECT_FALSE(offered());
+    // No working file left; the camera file's settings in its companion.
+    EXPECT_EQ(Listing(pics), ".hidden [Originals] a.jpg b.png c.CR2 c.xmp ");
+    win::SetMessageBoxAnswerer(previous);
+    DestroyWindow(window);
     SetBrowserFolderViewMaker(nullptr);
 }
 

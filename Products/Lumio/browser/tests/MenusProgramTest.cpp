@@ -2,7 +2,8 @@
 // registry and XDG folders of its own, its menus opened by the keyboard as a
 // user opens them: the Help menu lists the plug-ins installed beside the
 // program, one sub-menu per kind, each filled as it opens (rendered for a
-// look); the list's Edit sub-menu runs Automatic Exposure.
+// look); the list's Edit sub-menu runs Automatic Exposure, and discards the
+// original a turn kept.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Platform/win32/tests/ExiftoolSession.h"
@@ -165,5 +166,54 @@ TEST_F(MenusProgram, theListsEditSubMenuRunsAutomaticExposureAfterTheQuestion)
               0);
     const std::string psnr = lumiotest::PeerOutput("( /usr/bin/compare -metric PSNR '" + file + "' '" + peer + "' null: 2>&1 )");
     EXPECT_GT(std::stod(psnr.empty() ? "0" : psnr), 30.0) << psnr;
+}
+// A PNG (a camera picture a quarter of its size) turned by the list's Rotate
+// Right (G): the program develops nothing (feature 3 is off), so the picture
+// is written turned and its original kept. The list's Edit sub-menu then
+// offers Discard Originals but not Restore Developed (nothing developed);
+// Discard Originals (E, C, the question answered by the program's journal)
+// deletes the kept original and leaves the turned picture.
+TEST_F(MenusProgram, theListsEditSubMenuDiscardsTheOriginalATurnKept)
+{
+    fs::remove(Path("pics/camera.jpg"));
+    const std::string file = Path("pics/b.png"), kept = Path("pics/[Originals]/b.png");
+    ASSERT_EQ(lumiotest::PeerSystem("/usr/bin/convert '" + kPicture + "' -auto-orient -resize 25% -depth 8 '" + file + "'",
+                                    /*quiet=*/false),
+              0);
+    const auto pixels = [](const std::string& path) {
+        return lumiotest::PeerOutput("/usr/bin/convert '" + path + "' -depth 8 rgb:- | sha256sum");
+    };
+    const std::string before = pixels(file);
+    const std::string turned = Path("turned.png");
+    ASSERT_EQ(lumiotest::PeerSystem("/usr/bin/convert '" + file + "' -rotate 90 '" + turned + "'", /*quiet=*/false), 0);
+    const std::string turnedPixels = pixels(turned);
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr);
+    const auto openMenu = [&] {
+        EXPECT_TRUE(input::MouseClick(list, kFirstCell));
+        EXPECT_TRUE(input::MouseClick(list, kFirstCell, win::test::Button::Right));
+        EXPECT_TRUE(WaitFor([&] { return ShownMenus().size() == 1; }, kHangGuardMs));
+        return ShownMenus().empty() ? HWND(nullptr) : ShownMenus().front().hwnd;
+    };
+    HWND items = openMenu();
+    ASSERT_NE(items, nullptr);
+    ASSERT_TRUE(input::KeyClick(items, 'G'));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(kept) && pixels(file) == turnedPixels; }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_EQ(pixels(kept), before);
+
+    items = openMenu();
+    ASSERT_NE(items, nullptr);
+    ASSERT_TRUE(input::KeyClick(items, 'E'));
+    ASSERT_TRUE(WaitFor([&] { return ShownMenus().size() == 2; }, kHangGuardMs)) << JournalText();
+    const HWND edit = SubMenuOf(items);
+    ASSERT_TRUE(WaitFor([&] { return !MenuLine("21902").empty(); }, kHangGuardMs)) << JournalText();
+    const std::string line = MenuLine("21902") + " ";
+    EXPECT_NE(line.find(" 22121 "), std::string::npos) << "enabled: " << line;
+    EXPECT_NE(line.find(" 21901- "), std::string::npos) << "disabled: " << line;
+    EXPECT_TRUE(win::RenderRemoteWindow(edit, Artifact("menus-list-edit-discard.png")));
+    ASSERT_TRUE(input::KeyClick(edit, 'C'));
+    ASSERT_TRUE(WaitFor([&] { return !fs::exists(kept); }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_EQ(pixels(file), turnedPixels);
 }
 } // namespace menus_program_test
