@@ -188,6 +188,25 @@ public:
     // The tip's text of a button's command (without the menus' '&').
     static CString ButtonTipText(int command);
 
+    // Values fetched on demand (a metadata field of mode 2): the provider's
+    // worker reports them as message 1324 (an expansion waiting for them:
+    // the field opens when any were found, 1325) or, asked for one value by
+    // its text, as 1326 (it becomes the caret item), 1327 (it joins the
+    // multiple selection) or 1328 (it gets TVIS_SELECTED).
+    static constexpr UINT kValuesLoadedMessage = 1324;
+    static constexpr UINT kEndExpansionMessage = 1325;
+    static constexpr UINT kValueSelectMessage = 1326;
+    static constexpr UINT kValueAddToSelectionMessage = 1327;
+    static constexpr UINT kValueCheckMessage = 1328;
+    // For a field item of mode 2 the provider is asked for its values and
+    // the value of that text is then made the caret item, put into the
+    // multiple selection or given the selected state; false for any other item.
+    bool RequestValueSelect(HTREEITEM fieldItem, const CString& text);
+    bool RequestValueAddToSelection(HTREEITEM fieldItem, const CString& text);
+    bool RequestValueCheck(HTREEITEM fieldItem, const CString& text);
+    // The metadata field node of an item; null for any other item.
+    CMetadataFieldNode* GetFieldNode(HTREEITEM item) const;
+
 protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -229,6 +248,21 @@ private:
     CString tipText;
     // The buttons of a heading stand from its right end leftwards.
     void AddHeadingButton(HTREEITEM heading, int command, UINT icon, bool arrow = false);
+    bool RequestValue(HTREEITEM fieldItem, const CString& text, UINT message);
+    // The values of a field item of mode 2 arrived (messages 1324, 1326 to 1328).
+    void OnValuesLoaded(CMetadataFieldNode* node);
+    void OnValueArrived(UINT message, CMetadataFieldNode* node);
+    // An expansion about to happen; true to refuse it for now.
+    bool OnExpanding(HTREEITEM item, UINT action);
+    // The value asked for by text, one per request in the order asked: a
+    // report of the field's values serves the first of its message.
+    struct ValueRequest
+    {
+        const CMetadataFieldNode* node;
+        UINT message;
+        CString text;
+    };
+    std::vector<ValueRequest> valueRequests;
     // Hands a mouse message to the buttons; true when one took it.
     bool ButtonsTake(UINT message, WPARAM keys, LPARAM at);
     CCategoryTreeHeadItem* categoriesHead = nullptr;

@@ -34,6 +34,7 @@ namespace browse
 class CCategoryTreeCtrl;
 }
 class CCategoryTree;
+class CategoryTreeState;
 class CDirRefTable;
 class CMetadataNodeProvider;
 struct CategoryListFilter;
@@ -65,6 +66,11 @@ public:
     // where the dialog put it (a new top-level category below the heading).
     BOOL NewCategory();
     void Layout();
+    // The tree's snapshot, taken when the browser gives way to another mode
+    // (expansion, caret and marks; false without contents), and one given
+    // back when the browser returns (kept until the contents exist).
+    bool SaveTreeState(CategoryTreeState& state);
+    void RestoreTreeState(const CategoryTreeState& state);
 
 protected:
     void OnFirstShow() override;
@@ -76,6 +82,7 @@ private:
     std::function<CDirRefTable(int)> files;
     std::function<void(const CategoryListFilter&)> filterTarget;
     std::unique_ptr<browse::CCategoryTreeCtrl> tree;
+    std::unique_ptr<CategoryTreeState> pendingState;
 };
 
 // Installs the category pane's maker (the program calls this at start-up).

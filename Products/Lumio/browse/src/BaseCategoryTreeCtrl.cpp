@@ -737,6 +737,12 @@ BOOL CBaseCategoryTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lP
             BeginDrag(reinterpret_cast<NMTREEVIEWW*>(lParam)->itemNew.hItem);
             *pResult = 0;
             return TRUE;
+        case TVN_ITEMEXPANDINGW:
+        {
+            auto* nm = reinterpret_cast<NMTREEVIEWW*>(lParam);
+            *pResult = OnExpanding(nm->itemNew.hItem, nm->action) ? TRUE : FALSE;
+            return TRUE;
+        }
         case TVN_ITEMEXPANDEDW:
         {
             auto* nm = reinterpret_cast<NMTREEVIEWW*>(lParam);
@@ -788,8 +794,138 @@ CString CBaseCategoryTreeCtrl::ButtonTipText(int command)
     return CString(shown.c_str());
 }
 
+// ---- values fetched on demand ----
+
+CMetadataFieldNode* CBaseCategoryTreeCtrl::GetFieldNode(HTREEITEM item) const
+{
+    CCategoryTreeBaseItem* special = GetSpecialItem(item);
+    return special && special->GetKind() == kItemMetadataField ? static_cast<CMetadataFieldNode*>(special) : nullptr;
+}
+
+bool CBaseCategoryTreeCtrl::RequestValueSelect(HTREEITEM fieldItem, const CString& text)
+{
+    return RequestValue(fieldItem, text, kValueSelectMessage);
+}
+
+bool CBaseCategoryTreeCtrl::RequestValueAddToSelection(HTREEITEM fieldItem, const CString& text)
+{
+    return RequestValue(fieldItem, text, kValueAddToSelectionMessage);
+}
+
+bool CBaseCategoryTreeCtrl::RequestValueCheck(HTREEITEM fieldItem, const CString& text)
+{
+    return RequestValue(fieldItem, text, kValueCheckMessage);
+}
+
+bool CBaseCategoryTreeCtrl::RequestValue(HTREEITEM fieldItem, const CString& text, UINT message)
+{
+    CMetadataFieldNode* node = GetFieldNode(fieldItem);
+    if (!node || node->GetMode() != kValuesFetched || !provider || !GetSafeHwnd())
+        return false;
+    valueRequests.push_back(ValueRequest{node, message, text});
+    // The worker reports on its own thread; the window takes it on its own.
+    const HWND self = GetSafeHwnd();
+    provider->RequestValues(node, [self, message](CMetadataFieldNode* fetched) {
+        ::PostMessageW(self, message, 0, reinterpret_cast<LPARAM>(fetched));
+    });
+    return true;
+}
+
+bool CBaseCategoryTreeCtrl::OnExpanding(HTREEITEM item, UINT action)
+{
+    if ((action & TVE_TOGGLE) != TVE_EXPAND || GetChildItem(item) || (GetItemState(item, TVIS_EXPANDEDONCE) & TVIS_EXPANDEDONCE))
+        return false;
+    CMetadataFieldNode* node = GetFieldNode(item);
+    if (!node || !provider)
+        return false;
+    if (node->GetMode() == kValuesFetched)
+    {
+        // Refused for now: the field opens when its values arrive.
+        BeginBusy();
+        const HWND self = GetSafeHwnd();
+        provider->RequestValues(node, [self](CMetadataFieldNode* fetched) {
+            ::PostMessageW(self, kValuesLoadedMessage, 0, reinterpret_cast<LPARAM>(fetched));
+        });
+        return true;
+    }
+    if (node->GetMode() == kValuesEnumerated)
+    {
+        InsertValueNodes(item, node);
+        node->SetHasValues(GetChildItem(item) ? 1 : 0);
+        ::PostMessageW(GetSafeHwnd(), kEndExpansionMessage, reinterpret_cast<WPARAM>(item), /*busy=*/0);
+        return true;
+    }
+    return false;
+}
+
+void CBaseCategoryTreeCtrl::OnValuesLoaded(CMetadataFieldNode* node)
+{
+    // The node is the provider's; it is read only while its item is shown.
+    const auto found = itemMap.find(node);
+    HTREEITEM item = found != itemMap.end() ? found->second : nullptr;
+    if (item && !GetChildItem(item))
+        InsertValueNodes(item, node);
+    ::PostMessageW(GetSafeHwnd(), kEndExpansionMessage, reinterpret_cast<WPARAM>(item), /*busy=*/1);
+}
+
+void CBaseCategoryTreeCtrl::OnValueArrived(UINT message, CMetadataFieldNode* node)
+{
+    const auto request = std::find_if(valueRequests.begin(), valueRequests.end(), [&](const ValueRequest& r) {
+        return r.node == node && r.message == message;
+    });
+    if (request == valueRequests.end())
+        return;
+    const CString text = request->text;
+    valueRequests.erase(request);
+    const auto found = itemMap.find(node);
+    HTREEITEM item = found != itemMap.end() ? found->second : nullptr;
+    if (!item)
+        return;
+    if (!GetChildItem(item))
+        InsertValueNodes(item, node);
+    HTREEITEM value = GetChildItem(item);
+    while (value && GetItemLabel(value) != text)
+        value = GetNextSiblingItem(value);
+    if (!value)
+        return;
+    switch (message)
+    {
+    case kValueSelectMessage:
+        SelectItem(value);
+        SetCaretItem(value);
+        break;
+    case kValueAddToSelectionMessage: AddToSelection(value); break;
+    case kValueCheckMessage: SetItemState(value, TVIS_SELECTED, TVIS_SELECTED); break;
+    default: break;
+    }
+    Invalidate(FALSE);
+    RedrawOwner();
+}
+
 LRESULT CBaseCategoryTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    switch (message)
+    {
+    case kValuesLoadedMessage: OnValuesLoaded(reinterpret_cast<CMetadataFieldNode*>(lParam)); return 0;
+    case kValueSelectMessage:
+    case kValueAddToSelectionMessage:
+    case kValueCheckMessage: OnValueArrived(message, reinterpret_cast<CMetadataFieldNode*>(lParam)); return 0;
+    case kEndExpansionMessage:
+    {
+        if (lParam)
+            EndBusy();
+        // The item may have gone meanwhile: only one the tree still holds opens.
+        const auto item = reinterpret_cast<HTREEITEM>(wParam);
+        for (const auto& [shown, shownItem] : itemMap)
+            if (shownItem == item && item && GetChildItem(item))
+            {
+                Expand(item, TVE_EXPAND);
+                break;
+            }
+        return 0;
+    }
+    default: break;
+    }
     // A heading button's tip asks for its text.
     if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == TTN_NEEDTEXTW)
     {

@@ -10,6 +10,7 @@
 #include "Products/Lumio/browse/CategoryTreeCtrl.h"
 #include "Products/Lumio/browse/CategoryDialogs.h"
 #include "Products/Lumio/browse/CategoryTree.h"
+#include "Products/Lumio/browse/CategoryTreeState.h"
 #include "Products/Lumio/browse/FolderListView.h"
 #include "ProgramText.h"
 
@@ -46,6 +47,7 @@ CCategoryTreeBar::CCategoryTreeBar(IBrowser* browser) : browser(browser) {}
 
 CCategoryTreeBar::~CCategoryTreeBar()
 {
+    pendingState.reset();
     tree.reset();
     model.reset();
 }
@@ -96,8 +98,27 @@ BOOL CCategoryTreeBar::CreateContents()
     tree->SetWindowText(browse_text::LoadText(kTextTreeWindow));
     tree->Populate();
     tree->ExpandHeadings(expanded);
+    // A snapshot handed back before the tree existed.
+    if (std::unique_ptr<CategoryTreeState> waiting = std::move(pendingState))
+        waiting->Restore(*tree);
     Layout();
     return TRUE;
+}
+
+bool CCategoryTreeBar::SaveTreeState(CategoryTreeState& state)
+{
+    if (!tree || !tree->GetSafeHwnd())
+        return false;
+    state.Capture(*tree, CategoryTreeState::kBoth);
+    return true;
+}
+
+void CCategoryTreeBar::RestoreTreeState(const CategoryTreeState& state)
+{
+    if (tree && tree->GetSafeHwnd())
+        state.Restore(*tree);
+    else
+        pendingState = state.Clone();
 }
 
 void CCategoryTreeBar::Layout()

@@ -6,6 +6,8 @@
 // button), and query phrases.
 #include "Products/Lumio/browse/CategoryTreeItems.h"
 
+#include "BrowseTestSupport.h"
+
 #include "Common/catalog/AssetTable.h"
 #include "Common/catalog/CatalogAccess.h"
 #include "Common/catalog/CatalogDataManager.h"
@@ -16,7 +18,10 @@
 #include "Common/items/DataManagerHost.h"
 #include "Common/metadata/MetadataField.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/app/TreeOptions.h"
+#include "Products/Lumio/browse/BaseCategoryTreeCtrl.h"
+#include "Products/Lumio/browse/CategoryTreeState.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -379,6 +384,115 @@ protected:
 
     ScratchFolder files;
 };
+
+// A tree with the metadata heading over a provider of the catalog's values:
+// the caption field (17) among the commonly used fields, and its item.
+struct MetadataTree
+{
+    MetadataTree(CMetadataNodeProvider& provider, CWnd& parent)
+        : tree(CBaseCategoryTreeCtrl::Options{.provider = &provider,
+                                              .owner = &parent,
+                                              .flags = CBaseCategoryTreeCtrl::kMetadataHeading,
+                                              .metadataFeature = true})
+    {
+        EXPECT_TRUE(tree.CreateTree(&parent, CRect(0, 0, 240, 400), 3));
+        tree.Populate();
+        for (const auto& [special, item] : tree.GetSpecialItems())
+            if (special->GetKind() == kItemMetadataField &&
+                static_cast<CMetadataFieldNode*>(special)->GetFieldId() == 17 &&
+                static_cast<CMetadataFieldNode*>(special)->IsCommonlyUsed())
+                captions = item;
+    }
+    std::vector<std::string> Values()
+    {
+        std::vector<std::string> texts;
+        for (HTREEITEM i = tree.GetChildItem(captions); i; i = tree.GetNextSiblingItem(i))
+            texts.push_back(N(tree.GetItemLabel(i)));
+        return texts;
+    }
+    HTREEITEM Value(const std::string& text)
+    {
+        for (HTREEITEM i = tree.GetChildItem(captions); i; i = tree.GetNextSiblingItem(i))
+            if (N(tree.GetItemLabel(i)) == text)
+                return i;
+        return nullptr;
+    }
+    CBaseCategoryTreeCtrl tree;
+    HTREEITEM captions = nullptr;
+};
+
+// A field of fetched values opens once they arrived (refused until then,
+// the busy cursor meanwhile), and a snapshot of a value selected in it comes
+// back on a tree that never opened the field: the values are asked for again
+// and the one of that text becomes the caret, the marked one is marked again.
+TEST_F(AFetch, aFieldOpensOnItsFetchedValuesAndASnapshotSelectsOneAgainAfterTheyArrive)
+{
+    browsetest::InitProcess();
+    win::test::InitGui();
+    // The fields' and groups' names: a snapshot finds items by their texts.
+    browsetest::ProgramTexts texts;
+    ASSERT_NE(browsetest::ProgramTexts::Module(), nullptr);
+    const INT64 key = MakeCatalog("tree", {"Harbour", "Lake"});
+    ASSERT_NE(key, 0);
+    DataManagerHostCallbacks host{};
+    host.connectNotifications = [] { return 1; };
+    SetDataManagerHostCallbacks(&host);
+    CCatalogDataManager dm(CatalogDataManagerOptions{.catalogPath = W(files.Path("tree")).c_str()});
+    dm.Initialize();
+    ASSERT_EQ(dm.OpenCatalog(), 1);
+    const_cast<MetadataField*>(fields.Of(17))->SetQueryId(static_cast<DWORD>(key), static_cast<DWORD>(key >> 32));
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, u"pane", WS_POPUP | WS_VISIBLE, 0, 0, 240, 400, nullptr, nullptr));
+    // Two commonly used fields of fetched values, under their own names.
+    {
+        CCategoryTreeOptions options(kOptionsKey);
+        const std::vector<BYTE> bytes = EncodeCommonlyUsed(
+            {{17, kValuesFetched, 0, CString(u"Caption")}, {54, kValuesFetched, 0, CString(u"Camera")}});
+        options.SetCommonlyUsed(bytes.data(), static_cast<int32_t>(bytes.size()));
+        options.Save();
+    }
+
+    CategoryTreeState state;
+    {
+        CCategoryTreeOptions options(kOptionsKey);
+        CMetadataNodeProvider provider(Sources(&options, dm.GetCatalogAccess()));
+        provider.Init();
+        MetadataTree shown(provider, parent);
+        ASSERT_NE(shown.captions, nullptr);
+        EXPECT_EQ(N(shown.tree.GetItemLabel(shown.captions)), "Caption");
+        EXPECT_EQ(shown.tree.GetChildItem(shown.captions), nullptr) << "no values before the fetch";
+        EXPECT_FALSE(shown.tree.Expand(shown.captions, TVE_EXPAND)) << "refused until the values arrive";
+        EXPECT_EQ(shown.tree.GetBusyCount(), 1);
+        ASSERT_TRUE(win::test::PumpUntil([&] {
+            return shown.tree.GetItemState(shown.captions, TVIS_EXPANDED) & TVIS_EXPANDED;
+        }));
+        EXPECT_EQ(shown.Values(), (std::vector<std::string>{"Harbour", "Lake"}));
+        EXPECT_EQ(shown.tree.GetBusyCount(), 0);
+
+        shown.tree.SelectItem(shown.Value("Lake"));
+        shown.tree.AddToSelection(shown.Value("Harbour"));
+        state.Capture(shown.tree, CategoryTreeState::kSelection);
+        shown.tree.DestroyWindow();
+    }
+    CCategoryTreeOptions options(kOptionsKey);
+    CMetadataNodeProvider provider(Sources(&options, dm.GetCatalogAccess()));
+    provider.Init();
+    MetadataTree again(provider, parent);
+    ASSERT_NE(again.captions, nullptr);
+    ASSERT_EQ(again.tree.GetChildItem(again.captions), nullptr);
+    state.Restore(again.tree);
+    ASSERT_TRUE(win::test::PumpUntil([&] {
+        HTREEITEM harbour = again.Value("Harbour");
+        return again.tree.GetSelectedItem() == again.Value("Lake") && harbour && again.tree.IsItemSelected(harbour);
+    }));
+    EXPECT_EQ(again.Values(), (std::vector<std::string>{"Harbour", "Lake"}));
+    std::vector<HTREEITEM> marked;
+    again.tree.GetSelectedItems(marked);
+    EXPECT_EQ(marked, std::vector<HTREEITEM>{again.Value("Harbour")});
+    again.tree.DestroyWindow();
+    parent.DestroyWindow();
+    win::test::PumpUntilIdle();
+}
 
 TEST_F(AFetch, findsTheCatalogsDistinctValuesOrNoneAndThenOffersNoExpandButton)
 {
