@@ -54,13 +54,14 @@ class CBaseTreeCtrl;
 class CDataManager;
 class CDirRefTable;
 
-// A counter whose waiters wake when it becomes non-zero or zero (the pair
-// of manual-reset events the workers sleep on). 64-bit: a long queue never
-// wraps it.
-class CWhenZero
+// The folder model's work counts: waiters wake when a count becomes
+// non-zero (and may take one away in the same step) or zero. 64-bit: a long
+// queue never wraps it. (The busy counters of worker owners elsewhere are
+// Common/foundation/WhenZero.h's; this one also hands work out.)
+class CTreeWorkCount
 {
 public:
-    explicit CWhenZero(std::int64_t initial = 0) : count(initial) {}
+    explicit CTreeWorkCount(std::int64_t initial = 0) : count(initial) {}
     void Add(std::int64_t n);
     void Set(std::int64_t value);
     std::int64_t Get() const;
@@ -255,9 +256,9 @@ private:
     // Pending child checks, under their own lock (taken inside the tree lock).
     std::mutex pendingLock;
     std::deque<PendingCheck> pendingChecks;
-    CWhenZero childCheckSignal;
+    CTreeWorkCount childCheckSignal;
     // Child checks queued and not yet answered.
-    CWhenZero childChecksOutstanding;
+    CTreeWorkCount childChecksOutstanding;
     DWORD childCheckThread = 0;
     ThreadRecord childCheckQuit;
     CThreadStore selectTasks;
@@ -276,10 +277,10 @@ private:
     bool refreshRunning = false;
     BOOL nextShowArchives = FALSE;
     BOOL nextShowHidden = FALSE;
-    CWhenZero refreshSignal;
+    CTreeWorkCount refreshSignal;
     DWORD refreshThread = 0;
     ThreadRecord refreshQuit;
-    CWhenZero runningWorkers;
+    CTreeWorkCount runningWorkers;
     int probeOption;
     BOOL showArchives;
     BOOL showHidden;

@@ -94,29 +94,29 @@ template <class F> void FolderTreeForEachBelow(CTree::Node* node, F f)
 }
 } // namespace
 
-// ---- CWhenZero ------------------------------------------------------------------
+// ---- CTreeWorkCount ------------------------------------------------------------------
 
-void CWhenZero::Add(std::int64_t n)
+void CTreeWorkCount::Add(std::int64_t n)
 {
     std::lock_guard<std::mutex> hold(lock);
     count += n;
     changed.notify_all();
 }
 
-void CWhenZero::Set(std::int64_t value)
+void CTreeWorkCount::Set(std::int64_t value)
 {
     std::lock_guard<std::mutex> hold(lock);
     count = value;
     changed.notify_all();
 }
 
-std::int64_t CWhenZero::Get() const
+std::int64_t CTreeWorkCount::Get() const
 {
     std::lock_guard<std::mutex> hold(lock);
     return count;
 }
 
-void CWhenZero::WaitNonZeroAndTake()
+void CTreeWorkCount::WaitNonZeroAndTake()
 {
     std::unique_lock<std::mutex> hold(lock);
     changed.wait(hold, [&] { return count != 0; });
@@ -124,13 +124,13 @@ void CWhenZero::WaitNonZeroAndTake()
     changed.notify_all();
 }
 
-void CWhenZero::WaitNonZero()
+void CTreeWorkCount::WaitNonZero()
 {
     std::unique_lock<std::mutex> hold(lock);
     changed.wait(hold, [&] { return count != 0; });
 }
 
-void CWhenZero::WaitZero()
+void CTreeWorkCount::WaitZero()
 {
     std::unique_lock<std::mutex> hold(lock);
     changed.wait(hold, [&] { return count == 0; });
