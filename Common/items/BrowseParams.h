@@ -29,18 +29,14 @@ class CVisibleRangeArray;
 using METADATA_TAG = int;
 
 // ---- the records the requests carry (as far as they carry them) ----------------------
-// A category of the catalog as a request names it. The catalog's own
-// category object (Common/catalog/Category.h, a wrapper of its record) holds
-// the name CCategory in the global namespace; the requests carry only the
-// category's id and name, in this namespace of their own.
-namespace browseparams
-{
-struct CCategory
+// A category of the catalog as a request names it: its id and name. The
+// catalog's own category object (CCategory, Common/catalog/Category.h, a
+// wrapper of its record) is another type; the view filter holds both.
+struct CBrowseCategory
 {
     INT64 id = 0;
     CWideString name;
 };
-} // namespace browseparams
 // One condition of a catalog query.
 struct CBrowsePhraseRec
 {
@@ -159,7 +155,7 @@ public:
     WORD flags = 0;
     INT64 value = 0;
     CDirRefTable scope;
-    RecordTable<browseparams::CCategory> categories{true};
+    RecordTable<CBrowseCategory> categories{true};
     RecordTable<CBrowsePhraseRec> phrases{true};
     int required = 0;
 };
@@ -186,7 +182,7 @@ public:
     int source = BROWSE_FOLDERS;
     int searchMode = 0;
     CDirRefTable scope;
-    RecordTable<browseparams::CCategory> categories;
+    RecordTable<CBrowseCategory> categories;
     RecordTable<CCalendarDateRange> dateRanges;
     INT64 queryValue = 0;
     RecordTable<CBrowsePhraseRec> phrases;

@@ -197,3 +197,12 @@ private:
     HashTable<Extension> extensions{kExtensionBuckets};
     CRITICAL_SECTION lock;
 };
+
+namespace selectionproperties
+{
+// Time-based media (video or audio), and audio alone: the decoder's format
+// flags for the extension (0x4 media, 0x8 audio), else the file's shared
+// MIME type ("video/...", "audio/..."). Never a folder.
+BOOL IsMedia(CDirEntry& entry);
+BOOL IsAudio(CDirEntry& entry);
+} // namespace selectionproperties

@@ -329,9 +329,9 @@ void FillCatalogSearchCriteria(CatalogSearch& search)
             if (const DirEntryRefCountPtr folder = scope.GetAt(i); !folder.IsNull())
                 to.folders.push_back(folder);
     };
-    const auto addCategories = [&to](const RecordTable<browseparams::CCategory>& categories) {
+    const auto addCategories = [&to](const RecordTable<CBrowseCategory>& categories) {
         for (int i = 0; i < categories.GetCount(); ++i)
-            if (const browseparams::CCategory* category = categories.GetAt(i))
+            if (const CBrowseCategory* category = categories.GetAt(i))
                 to.categoryIds.push_back(category->id);
     };
     const auto addConditions = [&to](const RecordTable<CBrowsePhraseRec>& phrases) {
@@ -514,7 +514,7 @@ bool CBrowseAndScanManager::BrowseCategory(CBrowserThreadParam* param)
     ClearMasterList();
     if (job->IsCancelled())
         return false;
-    const browseparams::CCategory* category = param->categories.GetCount() ? param->categories.GetAt(0) : nullptr;
+    const CBrowseCategory* category = param->categories.GetCount() ? param->categories.GetAt(0) : nullptr;
     if (owner && category)
     {
         DWORD mask[2] = {0, 0};

@@ -83,7 +83,7 @@ TEST(ABrowseRequest, startsWithItsDefaults)
 
 TEST(ABrowseRequest, leavesTheCallersElementsAliveAndTheThreadCopyOwnsItsOwn)
 {
-    browseparams::CCategory category{42, u"Holiday"};
+    CBrowseCategory category{42, u"Holiday"};
     CBrowsePhraseRec phrase{3, 1, u"sea"};
     CWideString keyword(u"boat");
     CBrowserThreadParam* copy = nullptr;
@@ -155,7 +155,7 @@ TEST(ACatalogSearchOfARequest, passesTheTextKeywordsAssetIdsAndArgumentsOnlyWhen
     request.queryArg2 = 9;
     request.queryValue = 76;
     request.queryFlags = 0x10;
-    browseparams::CCategory category{.id = 5, .name = CWideString(u"Trips")};
+    CBrowseCategory category{.id = 5, .name = CWideString(u"Trips")};
     request.categories.Add(&category);
     CBrowsePhraseRec phrase{.field = 21, .comparison = 6, .value = CWideString(u"3")};
     request.phrases.Add(&phrase);

@@ -852,7 +852,7 @@ TEST_F(ABrowseAndScanManager, listsTheTaggedFilesAndACategorysFilesWithTheirPosi
         CDirRefTable listed;
         {
             CBrowseAndScanManager browser(&catalog);
-            browseparams::CCategory harbours{.id = 42, .name = CWideString(u"Harbours")}; // the request does not own it
+            CBrowseCategory harbours{.id = 42, .name = CWideString(u"Harbours")}; // the request does not own it
             CBrowseParam request;
             request.source = BROWSE_CATALOG_QUERY;
             request.queryKind = c.queryKind;
