@@ -20,6 +20,7 @@
 #include "Products/Lumio/app/CategoryAccelUpdater.h"
 #include "Products/Lumio/app/NotificationHandlers.h"
 #include "Products/Lumio/app/RequestObjects.h"
+#include "Products/Lumio/app/ViewFilter.h"
 
 #include <atomic>
 #include <functional>
@@ -326,7 +327,9 @@ public:
     std::u16string GetStartFolder() const;
     // What the browser shows and keeps for the next start (made with the
     // window, gone with it).
-    CViewFilter* GetViewFilter() override { return viewFilter.get(); }
+    CViewFilter* GetViewFilter() override { return viewFilter ? viewFilter->GetFilter() : nullptr; }
+    // The application's view of the view filter (null without one).
+    IViewFilterScope* GetViewFilterScope() const { return viewFilter.get(); }
     // Shows the file selected in its folder.
     void ShowSelected(const std::u16string& file);
     const std::u16string& GetCurrentFolder() const { return currentFolder; }
@@ -637,7 +640,7 @@ private:
     CDirRefTable selection;
     CSelectionProperties noSelection; // what the handlers read without a view
     std::unique_ptr<IBrowserFolderView> folderView;
-    std::unique_ptr<CViewFilter> viewFilter;
+    std::unique_ptr<IViewFilterScope> viewFilter;
     bool browsed = false; // the first browse takes the view filter's kept folder
     bool painted = false; // the first paint is written to the journal file
     class Commands;

@@ -14,6 +14,7 @@
 #include "Products/Lumio/browse/PrivateFolderDialogs.h"
 #include "Products/Lumio/browse/PrivateFolderTreeBar.h"
 #include "Products/Lumio/browse/TilesPickerDialog.h"
+#include "Products/Lumio/browse/search/ViewFilter.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/fileops/DevelopedOutput.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
     // file list showing its folder.
     InstallBrowserFrame();
     InstallFolderListView();
+    // Each browser's view filter keeps its scope between runs.
+    InstallViewFilter();
     // The folder, favourites and private-folder panes, and the private
     // folders' password dialogs.
     InstallFolderTreePane();

@@ -338,7 +338,7 @@ void CBrowser::ShowToolBarMenu(POINT screen)
 std::u16string CBrowser::GetStartFolder() const
 {
     if (!browsed && viewFilter && viewFilter->HasRestoredScope())
-        return viewFilter->GetFolders().front();
+        return viewFilter->GetFolderPaths().front();
     return GetDefaultFolder();
 }
 
@@ -453,8 +453,7 @@ void CBrowser::OnCreated()
     categoryKeys = std::make_unique<CCategoryAccelUpdater>(this, categoryTree.get(), loader);
     LayoutChrome();
     ShowFolderInChrome();
-    viewFilter = std::make_unique<CViewFilter>(GetOptions());
-    viewFilter->Init(hwnd, /*quiet=*/false);
+    viewFilter = MakeViewFilter(ViewFilterStart{.browser = this, .listWindow = hwnd, .quiet = FALSE});
     PostMessageW(hwnd, WM_LUMIO_BROWSERCREATED, 0, 0);
 }
 
@@ -909,8 +908,9 @@ BOOL CBrowser::CanGoToSelectedFile()
     if (!SelectedTarget(folderView.get(), target, link))
         return FALSE;
     // In a single folder's list its own files are there already: only a
-    // link to a file elsewhere goes somewhere.
-    if (viewFilter && viewFilter->IsSingleFolderMode())
+    // link to a file elsewhere goes somewhere. Without a view filter the
+    // browser shows its one folder.
+    if (!viewFilter || viewFilter->IsSingleFolderMode())
     {
         const DWORD attributes = GetFileAttributesW(target.c_str());
         return link && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

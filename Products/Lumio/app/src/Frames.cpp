@@ -636,7 +636,7 @@ void CBrowser::Navigate(const std::u16string& folder)
     currentFolder = folder.empty() ? GetStartFolder() : folder;
     browsed = true;
     if (viewFilter)
-        viewFilter->SetFolders({currentFolder});
+        viewFilter->SetFolderPaths({currentFolder});
     watching = true;
     UpdateTitle();
     ShowFolderInChrome();
@@ -760,8 +760,8 @@ int CBrowser::GetSingleFilterFolder(DirEntryRefCountPtr* out)
 
 std::vector<std::u16string> CBrowser::GetShownFolders() const
 {
-    if (viewFilter && !viewFilter->GetFolders().empty())
-        return viewFilter->GetFolders();
+    if (viewFilter && !viewFilter->GetFolderPaths().empty())
+        return viewFilter->GetFolderPaths();
     if (currentFolder.empty())
         return {};
     return {currentFolder};
@@ -873,7 +873,7 @@ void CBrowser::ShowSelected(const std::u16string& file)
     currentFolder = slash == std::u16string::npos ? std::u16string() : file.substr(0, slash == 0 ? 1 : slash);
     browsed = true;
     if (viewFilter && !currentFolder.empty())
-        viewFilter->SetFolders({currentFolder});
+        viewFilter->SetFolderPaths({currentFolder});
     SetWindowTextW(hwnd, (std::u16string(LUMIO_PRODUCT_NAME) + u" - " + file).c_str());
     ShowFolderInChrome();
     RenewWatchedFolders();

@@ -595,9 +595,9 @@ std::u16string CBrowserFrame::BuildTitle() const
 {
     std::vector<std::u16string> folders;
     BOOL single = FALSE;
-    if (CViewFilter* filter = const_cast<CBrowserFrame*>(this)->GetViewFilter())
+    if (IViewFilterScope* filter = GetViewFilterScope())
     {
-        folders = filter->GetFolders();
+        folders = filter->GetFolderPaths();
         single = filter->IsSingleFolderMode();
     }
     else if (!GetCurrentFolder().empty())

@@ -1,0 +1,260 @@
+// CViewFilter: what a browser frame's file list shows.
+//
+// Each browser frame owns one. It holds the scope of the list: a mode word
+// saying which kind of source is browsed (kMode* below) and one table per
+// criterion (folders, categories, ratings, metadata values, calendar date
+// ranges) with a bit set of special catalog selections (kCat*). From that
+// scope it builds the browse requests, filters what comes back by file type
+// into its grouped result list (ViewFilterApply.h), keeps a back and forward
+// history and describes the scope in words.
+//
+// Persisted state: every value lies directly in the product key (HKCU
+// "Software\Vor Systems\Lumio\120"). "ViewFilterMode" and "TOCInUse" are
+// read by `Init` and written by the destructor always; the rest only while
+// the browser option "StartInLastDir" is on:
+//   "ViewFilterSavedShelfDiscFolderCount" / "ViewFilterSavedShelfDiscFolder"
+//       8 bytes a disc folder: its catalog folder id, low word first ((0, 0)
+//       stands for the offline media root, fixed root 3);
+//   "ViewFilterSavedArchiveFolderCount" / "ViewFilterSavedArchiveFolder"
+//       archives browsed as folders, their paths joined by "|" (REG_SZ; a
+//       path holding "|" itself is left out, it could not be read back);
+//   "ViewFilterSavedFolderCount", "ViewFilterSavedFolderPIDLArraySize",
+//   "ViewFilterSavedFolder"
+//       for each ordinary folder a 32-bit byte count n and its absolute
+//       item-ID list of n bytes (the terminator included);
+//   "CatBrowsingType", "ViewFilterSavedCatCount" / "ViewFilterSavedCat"
+//       (64-bit category ids, low word first), "ViewFilterSavedRatingsCount"
+//       / "ViewFilterSavedRatings" (32-bit each), "ViewFilterSavedMetadataSize"
+//       / "ViewFilterSavedMetadata" (the category tree's value selection blob,
+//       written only when not empty), "ViewFilterSavedCalDateRangesCount" /
+//       "ViewFilterSavedCalDateRanges" (32 bytes a range: start and end as
+//       SYSTEMTIME, a zero file time as all zeros).
+// Arrays are read by whole records only: a value shorter than its count
+// gives the records it holds; a folder length past the array's end ends the
+// walk. A category whose id is gone comes back as an empty category. When
+// folders were stored but none survives, text 29 says so (unless the browser
+// is quiet) and the pictures folder is the scope; with nothing stored at all
+// the pictures folder is the scope too. With `SetPersistFolders(false)` the
+// folder values stored before are left as they are.
+//
+// Threads: the frame's user-interface thread, except the chunk workers of
+// ViewFilterApply.h. The destructor raises the cancel flag and waits for the
+// worker counter's zero event, so no worker outlives the filter.
+#pragma once
+
+#include "Common/foundation/Observer.h"
+#include "Common/foundation/WhenZero.h"
+#include "Common/items/BrowseParams.h"
+#include "Common/items/DirRefTable.h"
+#include "Products/Lumio/app/ViewFilter.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCategory;
+class CCatalogAccess;
+class CDataManager;
+class CGroupTable;
+class CMetadataValueNode;
+class CSettingsKey;
+class CViewFilterCtrl;
+class IBrowser;
+
+// Rebuilds metadata value nodes from the category tree's value selection
+// blob (the category tree's provider); without one the stored blob is kept
+// unread.
+using MetadataBlobDecoder = void (*)(void* context, const BYTE* bytes, size_t size,
+                                     std::vector<std::unique_ptr<CMetadataValueNode>>& out);
+
+struct ViewFilterInit
+{
+    IBrowser* browser = nullptr;
+    HWND listWindow = nullptr; // receives 0x8002; parent of the filter bar
+    BOOL createControl = FALSE;
+    BOOL quiet = FALSE; // no message box (the browser's quiet flag)
+    MetadataBlobDecoder decodeMetadata = nullptr;
+    void* decodeContext = nullptr;
+};
+
+class CViewFilter : public Observer, public IViewFilterScope
+{
+public:
+    // ---- mode bits (mode, previousMode) ----
+    static constexpr DWORD kModeFolders = 0x01;   // list the folders in scope
+    static constexpr DWORD kModeOrganize = 0x02;  // query by categories, ratings, values, selections
+    static constexpr DWORD kModeCalendar = 0x04;  // query by the date ranges
+    static constexpr DWORD kModeSearch = 0x08;    // the results of a search
+    static constexpr DWORD kModeCombined = 0x10;  // the criteria of bits 1, 2, 4 in one query
+    static constexpr DWORD kModeDefault = kModeFolders;
+    static constexpr DWORD kPreviousModeDefault = 0x17;
+    // ---- catBrowsingType bits ----
+    static constexpr DWORD kCatImageWell = 0x01;
+    static constexpr DWORD kCatUncategorized = 0x02;
+    static constexpr DWORD kCatRatings = 0x04;
+    static constexpr DWORD kCatTagged = 0x08;
+    static constexpr DWORD kCatMetadata = 0x10;
+    static constexpr DWORD kCatEmbedPending = 0x20;
+    // ---- texts and ids ----
+    static constexpr UINT kTextNothingRestored = 29;
+    static constexpr UINT kCaptionProduct = 1034;
+    static constexpr int kFilterBarId = 123;
+    static constexpr UINT kListReady = 0x8002;
+    // GetTitleId's answers.
+    static constexpr UINT kTitleRequestPending = 1373;
+    static constexpr UINT kTitleCombined = 1332;
+    static constexpr UINT kTitleSearch = 1336;
+    static constexpr UINT kTitleMetadata = 204;
+    static constexpr UINT kTitleOrganize = 1330;
+    static constexpr UINT kTitleCalendar = 1331;
+    static constexpr UINT kTitleFolders = 1329;
+    static constexpr UINT kTitleNone = 1319;
+
+    CViewFilter();
+    ~CViewFilter() override;
+    CViewFilter(const CViewFilter&) = delete;
+    CViewFilter& operator=(const CViewFilter&) = delete;
+
+    // At the browser's creation: reads "ViewFilterMode" and "TOCInUse",
+    // makes the filter bar when asked, and with "StartInLastDir" on restores
+    // the rest of the scope.
+    void Init(const ViewFilterInit& init);
+
+    int Update(Observable* from, UpdateType* what) override;
+
+    // ---- accessors ----
+    DWORD GetMode() const { return mode; }
+    DWORD GetPreviousMode() const { return previousMode; }
+    bool HasModeBits(DWORD bits) const { return (mode & bits) == bits; }
+    bool IsCombinedBrowsing() const { return (mode & kModeCombined) != 0; }
+    bool IsSingleFolderMode() const override;
+    int GetFolderCount() const { return folders.GetCount(); }
+    int GetCategoryCount() const { return static_cast<int>(categories.size()); }
+    int GetDateRangeCount() const { return static_cast<int>(dateRanges.size()); }
+    bool HasFolders() const { return folders.GetCount() > 0; }
+    bool HasDateRanges() const { return !dateRanges.empty(); }
+    bool HasOrganizeCriteria() const;
+    int CountOrganizeCriteria() const;
+    // Copies the folders when the mode has 0x01 or 0x10, or with force.
+    void CopyEntryTable(CDirRefTable& out, BOOL force) const;
+    void CopyCategories(std::vector<std::unique_ptr<CCategory>>& out) const;
+    void CopyMetadataValues(std::vector<std::unique_ptr<CMetadataValueNode>>& out) const;
+    void CopyDateRanges(std::vector<CCalendarDateRange>& out) const;
+    bool IsCustomSortActive() const { return customSortActive; }
+    void SetCustomSortActive(bool on) { customSortActive = on; }
+    bool IsSingleCategoryListing() const { return singleCategoryListing; }
+    bool IsTOCInUse() const { return tocInUse; }
+    void ToggleTOCInUse() { tocInUse = !tocInUse; }
+    void SetPersistFolders(bool on) { persistFolders = on; }
+    bool IsFolderInScope(const DirEntryRefCountPtr& entry) const;
+    // Whether the focus is in the filter bar's path or quick-search box.
+    BOOL IsFilterBarActive() const;
+    UINT GetTitleId() const;
+    bool IsReady() const { return ready; }
+    bool IsRequestPending() const { return requestPending.load(); }
+    DWORD GetCatBrowsingType() const { return catBrowsingType; }
+
+    // The scope's tables as they stand.
+    const CDirRefTable& GetFolders() const { return folders; }
+    const std::vector<std::unique_ptr<CCategory>>& GetCategories() const { return categories; }
+    const std::vector<int>& GetRatings() const { return ratings; }
+    const std::vector<std::unique_ptr<CMetadataValueNode>>& GetMetadataValues() const { return metadataValues; }
+    const std::vector<CCalendarDateRange>& GetDateRanges() const { return dateRanges; }
+    CGroupTable* GetGroups() const { return groups.get(); }
+    CViewFilterCtrl* GetFilterControl() const { return filterControl.get(); }
+    CDataManager* GetDataManager() const { return dataManager; }
+    IBrowser* GetBrowser() const { return browser; }
+    HWND GetListWindow() const { return listWindow; }
+    CWhenZero<unsigned char>& GetWorkers() { return workers; }
+    // The running request's cancel flag (shared with its jobs).
+    std::shared_ptr<std::atomic<int>> GetCancelFlag() const { return cancelFlag; }
+
+    // Replaces the tables (copies; the filter owns what it keeps). Used by
+    // the selection operations and by the tests of the stored state.
+    void ReplaceFolders(const CDirRefTable& scope);
+    void ReplaceCategories(const std::vector<const CCategory*>& chosen);
+    void ReplaceRatings(const std::vector<int>& chosen) { ratings = chosen; }
+    void ReplaceMetadataValues(const std::vector<const CMetadataValueNode*>& chosen);
+    void ReplaceDateRanges(const std::vector<CCalendarDateRange>& chosen) { dateRanges = chosen; }
+    void SetMode(DWORD value) { mode = value; }
+    void SetCatBrowsingType(DWORD value) { catBrowsingType = value; }
+
+    // ---- what the application's browser asks (IViewFilterScope) ----
+    CViewFilter* GetFilter() override { return this; }
+    std::vector<std::u16string> GetFolderPaths() const override;
+    void SetFolderPaths(const std::vector<std::u16string>& paths) override;
+    bool HasRestoredScope() const override { return restored; }
+
+    // ---- the grouped result list (each under the result lock) ----
+    // Keeps newGroups instead of the table shown (null: an empty table).
+    void ReplaceGroupTable(std::unique_ptr<CGroupTable> newGroups);
+    void FillGroupsFromTable(const CDirRefTable& entries);
+    // The entries of every group, in group order.
+    void CollectGroupEntries(CDirRefTable& out);
+    void CopyGroupsTo(CGroupTable& other);
+    void RemoveEntriesFromGroups(const CDirRefTable& entries);
+    // The sequential file-type filter, then the kept entries into the groups.
+    void FilterAndAddToGroups(const CDirRefTable& entries);
+    // The groups built again with the grouping settings (in parallel), then
+    // sorted; each entry once.
+    void Regroup(BOOL postList, WPARAM messageParam);
+    // Every group sorted by the sort settings; with postList, 0x8002 to the
+    // browser frame.
+    void SortGroups(BOOL keepCustomOrder, BOOL postList, WPARAM messageParam);
+    void SetGroupReverse(BOOL postList, WPARAM messageParam);
+    // The folder layer's end of a request.
+    void OnRequestFinished() { requestPending = false; }
+
+    // Writes the persisted values now (the destructor's storing).
+    void Store();
+
+private:
+    bool KeepsScope() const;
+    void Restore();
+    void RestoreFolders(const CSettingsKey& key);
+    void RestoreCatalogScope(const CSettingsKey& key);
+    void StoreFolders(CSettingsKey& key);
+    void StoreCatalogScope(CSettingsKey& key);
+    void AddPicturesFolder();
+    CCatalogAccess* GetCatalogAccess() const;
+
+    bool suspendHistory = true;
+    bool customSortActive = false;
+    bool singleFolderListing = false;
+    bool singleCategoryListing = false;
+    std::atomic<bool> requestPending{false};
+    bool hasCatalogCriteria = false;
+    DWORD mode = kModeDefault;
+    DWORD previousMode = kPreviousModeDefault;
+    IBrowser* browser = nullptr;
+    HWND listWindow = nullptr;
+    std::unique_ptr<CViewFilterCtrl> filterControl;
+    std::unique_ptr<CGroupTable> groups;
+    bool tocInUse = false;
+    // Without the browser's data manager, a plain one of the filter's own;
+    // made before the tables whose entries it hands out.
+    std::unique_ptr<CDataManager> ownData;
+    CDirRefTable folders;
+    std::vector<std::unique_ptr<CCategory>> categories;
+    std::vector<int> ratings;
+    std::vector<std::unique_ptr<CMetadataValueNode>> metadataValues;
+    DWORD catBrowsingType = 0;
+    std::vector<CCalendarDateRange> dateRanges;
+    CDataManager* dataManager = nullptr;
+    CWhenZero<unsigned char> workers{0, TRUE};
+    std::shared_ptr<std::atomic<int>> cancelFlag = std::make_shared<std::atomic<int>>(0);
+    CWhenZero<int> searchSetup{0, TRUE};
+    bool ready = false;
+    bool persistFolders = true;
+    bool quiet = false;
+    bool restored = false;
+    MetadataBlobDecoder decodeMetadata = nullptr;
+    void* decodeContext = nullptr;
+    // The stored metadata blob when no decoder read it (written back as it was).
+    std::vector<BYTE> unreadMetadata;
+};
+
+// Installs the maker of the browsers' view filters (SetViewFilterMaker) and
+// the folder layer's view callbacks (InstallViewFilterCallbacks).
+void InstallViewFilter();
