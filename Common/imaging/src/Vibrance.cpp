@@ -1,4 +1,4 @@
-// The vibrance filter's 24-bit kernel.
+// The vibrance filter's kernel on 24-bit and 64-bit pictures.
 
 #include "Common/imaging/Vibrance.h"
 
@@ -26,9 +26,84 @@ int Entry(const int* table, int i)
     return table ? table[std::clamp(i, 0, kLevels - 1)] : 0;
 }
 
-BYTE Clamp(double v)
+// The two depths: 24-bit pixels are bytes blue, green, red; 64-bit pixels
+// words red, green, blue and a fourth carried along.
+template <typename Sample>
+struct Pixels;
+template <>
+struct Pixels<BYTE>
 {
-    return static_cast<BYTE>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    static constexpr int kSamples = 3, kRed = 2, kGreen = 1, kBlue = 0, kTop = 255, kLightnessScale = 1;
+    static void FromHSL(double h, double s, double l, BYTE* px) { IP_HSLToRGB(h, s, l, &px[2], &px[1], &px[0]); }
+};
+template <>
+struct Pixels<WORD>
+{
+    static constexpr int kSamples = 4, kRed = 0, kGreen = 1, kBlue = 2, kTop = 65535, kLightnessScale = 256;
+    static void FromHSL(double h, double s, double l, WORD* px) { IP_HSLToRGB16(h, s, l, &px[0], &px[1], &px[2]); }
+};
+
+template <typename Sample>
+Sample Clamp(double v)
+{
+    return static_cast<Sample>(v < 0 ? 0 : (v > Pixels<Sample>::kTop ? Pixels<Sample>::kTop : v));
+}
+
+// One row of the kernel: `hsl` holds three floats a pixel (hue −1 for grey).
+template <typename Sample>
+void VibranceRow(const Sample* src, Sample* dst, const float* px, int width, const CVibranceParams& p, int strength,
+                 double t, const float* weight)
+{
+    using P = Pixels<Sample>;
+    for (int x = 0; x < width; ++x, px += 3)
+    {
+        const Sample* s = src + P::kSamples * x;
+        Sample* d = dst + P::kSamples * x;
+        std::memcpy(d, s, sizeof(Sample) * P::kSamples);
+        const double h = px[0], sat = px[1], l = px[2];
+        if (h <= -1)
+            continue; // grey
+        const int i = static_cast<int>(h * 255);
+        const int S = Entry(p.saturationTable, i), Hs = Entry(p.hueTable, i), L = Entry(p.lightnessTable, i);
+        if (S != 0 || Hs != 0 || strength != 0)
+        {
+            double s1 = sat * (1.0 + (S < 0 ? S * kLowerScale : S * kRaiseScale));
+            if (strength != 0)
+            {
+                const double v = weight[std::clamp(static_cast<int>(255 * h), 0, kLevels - 1)];
+                s1 = t > 0 ? s1 * (1.0 + v * t * (1.0 - sat)) : s1 + 0.4 * v * t * sat;
+            }
+            const bool decreased = s1 < sat;
+            const double s2 = decreased ? std::min(std::max(s1, 0.0), 2.0) : std::clamp(s1, 0.0, 1.0);
+            if (!(decreased && Hs == 0))
+            {
+                double h2 = h - Hs * kHueShiftScale;
+                if (h2 < 0)
+                    h2 += 1;
+                else if (h2 > 1)
+                    h2 -= 1;
+                h2 = std::clamp(h2, 0.0, 1.0);
+                P::FromHSL(h2, decreased ? sat : s2, l, d);
+            }
+            if (decreased && sat > 0)
+            {
+                const double r = s2 / sat;
+                const long long wR = static_cast<int>((1 - r) * kGreyRed), wG = static_cast<int>((1 - r) * kGreyGreen),
+                                wB = static_cast<int>((1 - r) * kGreyBlue);
+                const long long grey = (wR * d[P::kRed] + wG * d[P::kGreen] + wB * d[P::kBlue]) >> 8;
+                for (int c : {P::kRed, P::kGreen, P::kBlue})
+                    d[c] = Clamp<Sample>(std::trunc(grey + r * d[c]));
+            }
+        }
+        if (L != 0)
+        {
+            const double lp = l <= 0.5 ? l : 1 - l;
+            const int shift = static_cast<int>((1 - 0.2 * std::pow(4.8, -2.6 * (lp - 0.4))) * 2.0 *
+                                               (double(L) * P::kLightnessScale) * sat);
+            for (int c : {P::kRed, P::kGreen, P::kBlue})
+                d[c] = Clamp<Sample>(double(d[c]) + shift);
+        }
+    }
 }
 } // namespace
 
@@ -41,7 +116,7 @@ CDIBPtr CVibrance::RunBasic(const CDIBPtr& input, CFilterParams& params)
 {
     SourceScope scope(source, input);
     auto* p = dynamic_cast<CVibranceParams*>(&params);
-    if (!p || !IsPlain24(input))
+    if (!p || !(IsPlain24(input) || (!input.IsNull() && input->GetBitCount() == 64 && input->GetBits())))
         return CDIBPtr();
     CDIBPtr output = AllocateLike(input);
     if (output.IsNull())
@@ -56,64 +131,19 @@ CDIBPtr CVibrance::RunBasic(const CDIBPtr& input, CFilterParams& params)
         return CDIBPtr();
     const float* weight = t >= 0 ? toneMask.Midtone() : toneMask.Midtone3();
     const int width = input->GetWidth(), height = input->GetHeight();
+    const bool wide = input->GetBitCount() == 64;
     std::atomic<int> rows{0}, goOn{1};
     const CDIB& in = *input;
     CDIB& out = *output;
     kernels::ParallelFor(0, height, static_cast<long long>(width) * height < 65536 ? 1 : 0, [&](int y, int thread) {
         if (!goOn.load(std::memory_order_relaxed))
             return;
-        const BYTE* src = in.GetScanLine(y);
-        BYTE* dst = out.GetScanLine(y);
         const float* px = hsl + static_cast<size_t>(y) * width * 3;
-        for (int x = 0; x < width; ++x, px += 3)
-        {
-            const BYTE* s = src + 3 * x;
-            BYTE* d = dst + 3 * x;
-            std::memcpy(d, s, 3);
-            const double h = px[0], sat = px[1], l = px[2];
-            if (h <= -1)
-                continue; // grey
-            const int i = static_cast<int>(h * 255);
-            const int S = Entry(p->saturationTable, i), Hs = Entry(p->hueTable, i), L = Entry(p->lightnessTable, i);
-            if (S != 0 || Hs != 0 || strength != 0)
-            {
-                double s1 = sat * (1.0 + (S < 0 ? S * kLowerScale : S * kRaiseScale));
-                if (strength != 0)
-                {
-                    const double v = weight[std::clamp(static_cast<int>(255 * h), 0, kLevels - 1)];
-                    s1 = t > 0 ? s1 * (1.0 + v * t * (1.0 - sat)) : s1 + 0.4 * v * t * sat;
-                }
-                const bool decreased = s1 < sat;
-                const double s2 = decreased ? std::min(std::max(s1, 0.0), 2.0) : std::clamp(s1, 0.0, 1.0);
-                if (!(decreased && Hs == 0))
-                {
-                    double h2 = h - Hs * kHueShiftScale;
-                    if (h2 < 0)
-                        h2 += 1;
-                    else if (h2 > 1)
-                        h2 -= 1;
-                    h2 = std::clamp(h2, 0.0, 1.0);
-                    IP_HSLToRGB(h2, decreased ? sat : s2, l, &d[2], &d[1], &d[0]);
-                }
-                if (decreased && sat > 0)
-                {
-                    const double r = s2 / sat;
-                    const int wR = static_cast<int>((1 - r) * kGreyRed), wG = static_cast<int>((1 - r) * kGreyGreen),
-                              wB = static_cast<int>((1 - r) * kGreyBlue);
-                    const int grey = (wR * d[2] + wG * d[1] + wB * d[0]) >> 8;
-                    for (int c = 0; c < 3; ++c)
-                        d[c] = Clamp(std::trunc(grey + r * d[c]));
-                }
-            }
-            if (L != 0)
-            {
-                const double lp = l <= 0.5 ? l : 1 - l;
-                const int shift =
-                    static_cast<int>((1 - 0.2 * std::pow(4.8, -2.6 * (lp - 0.4))) * 2 * L * sat);
-                for (int c = 0; c < 3; ++c)
-                    d[c] = Clamp(d[c] + shift);
-            }
-        }
+        if (wide)
+            VibranceRow(reinterpret_cast<const WORD*>(in.GetScanLine(y)), reinterpret_cast<WORD*>(out.GetScanLine(y)),
+                        px, width, *p, strength, t, weight);
+        else
+            VibranceRow(in.GetScanLine(y), out.GetScanLine(y), px, width, *p, strength, t, weight);
         const int done = rows.fetch_add(1) + 1;
         if (thread == 0 && p->progress && !p->progress(p->progressData, done, height))
             goOn = 0;

@@ -329,4 +329,21 @@ inline int SampleAt(const CDIBPtr& picture, int x, int y, int c)
     }
 }
 
+// A 24-bit picture's samples widened to 16 bits (v · 257) as a 64-bit
+// picture, its fourth words `fourth`.
+inline CDIBPtr Widened(const CDIBPtr& narrow, WORD fourth = 1234)
+{
+    CDIBFactoryLock factory;
+    CDIBPtr wide = factory->GetDIB(narrow->GetWidth(), narrow->GetHeight(), 64, 0, nullptr, nullptr, FALSE);
+    for (int y = 0; y < narrow->GetHeight(); ++y)
+        for (int x = 0; x < narrow->GetWidth(); ++x)
+        {
+            const BYTE* bgr = narrow->GetScanLine(y) + 3 * x;
+            WORD* rgbx = reinterpret_cast<WORD*>(wide->GetScanLine(y)) + 4 * x;
+            rgbx[0] = WORD(bgr[2] * 257), rgbx[1] = WORD(bgr[1] * 257), rgbx[2] = WORD(bgr[0] * 257);
+            rgbx[3] = fourth;
+        }
+    return wide;
+}
+
 } // namespace testimages

@@ -324,4 +324,44 @@ TEST(TheVibranceFilter, clampsSaturationAndWrapsTheHue)
     EXPECT_NEAR(h, 0.956 + 0.156 - 1.0, 0.01);
 }
 
+TEST(TheVibranceFilter, givesDeepPicturesTheirEightBitTwinsColoursWithinTwoLevels)
+{
+    const CDIBPtr narrow = MakePicture(64, 40, 24);
+    const CDIBPtr wide = Widened(narrow);
+    std::vector<int> raise(256, 40), lower(256, -70), turn(256, 90), lighten(256, -30);
+    struct Case
+    {
+        int strength;
+        const int *saturation, *hue, *lightness;
+    } cases[] = {
+        {80, nullptr, nullptr, nullptr},   {-100, nullptr, nullptr, nullptr}, {-35, nullptr, nullptr, nullptr},
+        {0, raise.data(), nullptr, nullptr}, {0, lower.data(), turn.data(), nullptr},
+        {25, nullptr, turn.data(), lighten.data()},
+    };
+    for (const Case& c : cases)
+    {
+        CVibranceParams p;
+        p.vibranceStrength = c.strength;
+        p.saturationTable = c.saturation, p.hueTable = c.hue, p.lightnessTable = c.lightness;
+        CDIBPtr eight = CVibrance().Run(narrow, p), sixteen = CVibrance().Run(wide, p);
+        ASSERT_FALSE(eight.IsNull());
+        ASSERT_FALSE(sixteen.IsNull()) << c.strength;
+        int largest = 0, changed = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                for (int ch = 0; ch < 3; ++ch)
+                {
+                    largest = std::max(largest, std::abs((SampleAt(sixteen, x, y, ch) >> 8) - SampleAt(eight, x, y, ch)));
+                    changed += SampleAt(eight, x, y, ch) != SampleAt(narrow, x, y, ch);
+                }
+                ASSERT_EQ(reinterpret_cast<WORD*>(sixteen->GetScanLine(y))[4 * x + 3], 1234) << "carried";
+            }
+        // The 8-bit kernel cuts the blend's grey and each blended channel to whole
+        // levels, which the 16-bit one does 257 times finer: two levels apart at most.
+        EXPECT_LE(largest, 2) << "strength " << c.strength;
+        EXPECT_GT(changed, 0) << "strength " << c.strength;
+    }
+}
+
 } // namespace sharpen_colour_test

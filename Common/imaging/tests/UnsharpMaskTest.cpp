@@ -46,21 +46,6 @@ CDIBPtr Copy(const CDIBPtr& p)
     return factory->DuplicateDIB(p);
 }
 
-// The pattern picture's samples widened to 16 bits (v · 257), as a 64-bit picture.
-CDIBPtr Widened(const CDIBPtr& narrow)
-{
-    CDIBFactoryLock factory;
-    CDIBPtr wide = factory->GetDIB(narrow->GetWidth(), narrow->GetHeight(), 64, 0, nullptr, nullptr, FALSE);
-    for (int y = 0; y < narrow->GetHeight(); ++y)
-        for (int x = 0; x < narrow->GetWidth(); ++x)
-        {
-            const BYTE* bgr = narrow->GetScanLine(y) + 3 * x;
-            WORD* rgbx = reinterpret_cast<WORD*>(wide->GetScanLine(y)) + 4 * x;
-            rgbx[0] = WORD(bgr[2] * 257), rgbx[1] = WORD(bgr[1] * 257), rgbx[2] = WORD(bgr[0] * 257);
-            rgbx[3] = 1234;
-        }
-    return wide;
-}
 } // namespace
 
 TEST(AnUnsharpMask, sharpensSixteenBitSamplesWithTheThresholdInEightBitLevels)
