@@ -251,12 +251,69 @@ void StartDialog(HWND dialog, HookedDialog& s)
     Notify(dialog, s, CDN_INITDONE);
 }
 
+// Several names typed as "a.jpg" "b.jpg" in a choice of several files.
+std::vector<std::u16string> QuotedNames(const std::u16string& typed)
+{
+    std::vector<std::u16string> names;
+    for (size_t at = typed.find(u'"'); at != std::u16string::npos; at = typed.find(u'"', at + 1))
+    {
+        const size_t end = typed.find(u'"', at + 1);
+        if (end == std::u16string::npos)
+            break;
+        if (end > at + 1)
+            names.push_back(typed.substr(at + 1, end - at - 1));
+        at = end;
+    }
+    return names;
+}
+
+// The folder, each name after a NUL, one more NUL, as a choice of several
+// files gives them back; a name not there keeps the dialog open.
+void ChooseSeveralFiles(HWND dialog, HookedDialog& s, const std::vector<std::u16string>& names)
+{
+    const std::u16string folder = ItemText(dialog, cmb2);
+    for (const std::u16string& name : names)
+        if (GetFileAttributesW(JoinPath(folder, name).c_str()) == INVALID_FILE_ATTRIBUTES)
+        {
+            std::u16string text = name + u"\nFile not found.\nCheck the file name and try again.";
+            MessageBoxW(dialog, text.c_str(), WindowText(dialog).c_str(), MB_OK | MB_ICONWARNING);
+            return;
+        }
+    std::u16string out = folder + u'\0';
+    const WORD offset = static_cast<WORD>(out.size());
+    for (const std::u16string& name : names)
+        out += name + u'\0';
+    out += u'\0';
+    if (out.size() > s.ofn->nMaxFile)
+    {
+        lastError = FNERR_BUFFERTOOSMALL;
+        EndDialog(dialog, 0);
+        return;
+    }
+    std::copy(out.begin(), out.end(), s.ofn->lpstrFile);
+    s.ofn->nFileOffset = offset;
+    s.ofn->nFileExtension = 0;
+    if (Notify(dialog, s, CDN_FILEOK) == 0)
+        EndDialog(dialog, 1);
+}
+
 // OK: the path goes into the caller's record, the hook may still refuse it.
 void ChooseFile(HWND dialog, HookedDialog& s)
 {
     std::u16string name = ItemText(dialog, edt1);
     if (name.empty())
         return;
+    if (s.kind == win::CommonDialogKind::Open && (s.ofn->Flags & OFN_ALLOWMULTISELECT))
+    {
+        const std::vector<std::u16string> names = QuotedNames(name);
+        if (names.size() > 1)
+        {
+            ChooseSeveralFiles(dialog, s, names);
+            return;
+        }
+        if (names.size() == 1)
+            name = names[0]; // one quoted name is that name
+    }
     std::u16string path = JoinPath(ItemText(dialog, cmb2), name);
     if (IsFolder(path))
     {
@@ -289,13 +346,16 @@ void ChooseFile(HWND dialog, HookedDialog& s)
         MessageBoxW(dialog, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
-    if (path.size() + 1 > s.ofn->nMaxFile)
+    if (path.size() + ((s.ofn->Flags & OFN_ALLOWMULTISELECT) ? 2 : 1) > s.ofn->nMaxFile)
     {
         lastError = FNERR_BUFFERTOOSMALL;
         EndDialog(dialog, 0);
         return;
     }
     std::copy_n(path.c_str(), path.size() + 1, s.ofn->lpstrFile);
+    // A choice of several files ends its list with a second NUL.
+    if (s.ofn->Flags & OFN_ALLOWMULTISELECT)
+        s.ofn->lpstrFile[path.size() + 1] = 0;
     s.ofn->nFileOffset = static_cast<WORD>(nameAt);
     s.ofn->nFileExtension = static_cast<WORD>(hasExtension ? dot + 1 : path.size());
     if (s.ofn->lpstrFileTitle && s.ofn->nMaxFileTitle > 0)
@@ -425,9 +485,11 @@ BOOL RunFileDialog(LPOPENFILENAMEW ofn, win::CommonDialogKind kind)
         lastError = FNERR_BUFFERTOOSMALL;
         return FALSE;
     }
-    if (kind != win::CommonDialogKind::Open || !(ofn->Flags & OFN_ALLOWMULTISELECT))
-        if ((ofn->Flags & OFN_EXPLORER) && (ofn->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE)))
-            return RunHookedDialog(ofn, kind);
+    // A caller's template or hook: the layer's own dialog carries it (a
+    // test's answerer answers a choice of several files instead).
+    const bool several = kind == win::CommonDialogKind::Open && (ofn->Flags & OFN_ALLOWMULTISELECT);
+    if ((ofn->Flags & OFN_EXPLORER) && (ofn->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE)) && (!several || !Answerer()))
+        return RunHookedDialog(ofn, kind);
     win::CommonDialogRequest request{kind, ofn->hwndOwner, Str(ofn->lpstrTitle), Str(ofn->lpstrInitialDir), {},
                                      Filters(ofn->lpstrFilter), 0, ofn->Flags, 0};
     request.initialName = Str(ofn->lpstrFile);

@@ -480,4 +480,78 @@ TEST_F(HookedFileDialog, showsTheReadOnlyCheckBoxUnlessHiddenAndGivesItsStateBac
     }
 }
 
+// A choice of several files with the caller's hook: the names typed in
+// quotes come back as the folder and each name after a NUL; one name, quoted
+// or not, comes back as its path; a name not in the folder keeps the dialog
+// open with a message; a record too small ends the dialog with its reason.
+TEST_F(HookedFileDialog, givesSeveralTypedNamesBackAsTheFolderAndTheNames)
+{
+    std::ofstream((folder / "a.jpg").string()) << "a";
+    std::ofstream((folder / "b c.jpg").string()) << "b";
+    const std::u16string dir = folder.u16string();
+    struct Case
+    {
+        std::u16string typed;
+        DWORD capacity;
+        BOOL result;
+        std::vector<std::u16string> parts; // the record's strings up to the double NUL
+        size_t fileOffset;
+        size_t boxes;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {u"\"a.jpg\" \"b c.jpg\"", MAX_PATH, TRUE, {dir, u"a.jpg", u"b c.jpg"}, dir.size() + 1, 0, 0},
+        {u"\"b c.jpg\"", MAX_PATH, TRUE, {dir + u"/b c.jpg"}, dir.size() + 1, 0, 0},
+        {u"a.jpg", MAX_PATH, TRUE, {dir + u"/a.jpg"}, dir.size() + 1, 0, 0},
+        {u"\"a.jpg\" \"gone.jpg\"", MAX_PATH, FALSE, {}, 0, 1, 0},
+        {u"\"a.jpg\" \"b c.jpg\"", static_cast<DWORD>(dir.size() + 10), FALSE, {}, 0, 0, FNERR_BUFFERTOOSMALL},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()) + " in " + std::to_string(c.capacity));
+        std::vector<WCHAR> file(c.capacity, u'#');
+        file[0] = 0;
+        OPENFILENAMEW ofn{sizeof ofn};
+        ofn.hInstance = module;
+        ofn.lpstrFilter = u"JPEG\0*.jpg\0";
+        ofn.lpstrFile = file.data();
+        ofn.nMaxFile = c.capacity;
+        ofn.lpstrInitialDir = dir.c_str();
+        ofn.lpTemplateName = MAKEINTRESOURCEW(3403);
+        ofn.lpfnHook = reinterpret_cast<void*>(&TestHook);
+        ofn.Flags = OFN_EXPLORER | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST |
+                    OFN_HIDEREADONLY;
+        hookLog = HookLog{};
+        boxes.clear();
+        bool stillShown = false;
+        hookSteps = {
+            [&](HWND d) {
+                ASSERT_NE(d, nullptr);
+                SetDlgItemTextW(d, edt1, c.typed.c_str());
+                Press(d, IDOK);
+            },
+            [&](HWND d) {
+                // Reached only while the dialog is still open.
+                stillShown = d && IsWindowVisible(d);
+                Press(d, IDCANCEL);
+            },
+        };
+        PostMessageW(driver, kHookStep, 0, 0);
+        EXPECT_EQ(GetOpenFileNameW(&ofn), c.result);
+        EXPECT_EQ(CommDlgExtendedError(), c.error);
+        hookSteps.clear();
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(boxes.size(), c.boxes);
+        EXPECT_EQ(stillShown, c.boxes > 0) << "only a missing name keeps the dialog open";
+        if (!c.result)
+            continue;
+        std::vector<std::u16string> parts;
+        for (const WCHAR* p = file.data(); *p; p += parts.back().size() + 1)
+            parts.emplace_back(p);
+        EXPECT_EQ(parts, c.parts);
+        EXPECT_EQ(ofn.nFileOffset, c.fileOffset);
+        EXPECT_EQ(hookLog.events, (std::vector<std::string>{"init", "initdone", "fileok"}));
+    }
+}
+
 } // namespace common_dialog_test
