@@ -967,6 +967,57 @@ TEST_F(BrowserProgram, handsTheSelectionToTheDefaultEditorFromTheFileMenu)
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
+// File > Open by the keyboard: the open dialog (its caption 1035), the
+// pictures' folder typed and entered, then two of its pictures typed in
+// quotes and entered: the viewer shows those two, in the order typed.
+TEST_F(BrowserProgram, opensTwoPicturesChosenInTheOpenDialogInTheViewer)
+{
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'F', input::kAlt));
+    ASSERT_TRUE(input::KeyClick(list, u'O'));
+    const input::RemoteWindowInfo dialog = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.text == u"Open" && !w.parent && w.visible; },
+        DWORD(kProcessHangGuardMs));
+    ASSERT_NE(dialog.hwnd, nullptr) << JournalText();
+    const HWND name = win::GetRemoteDlgItem(dialog.hwnd, edt1);
+    const HWND folder = win::GetRemoteDlgItem(dialog.hwnd, cmb2);
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(folder, nullptr);
+    const auto text = [](HWND control) {
+        WCHAR buffer[4 * MAX_PATH] = {};
+        GetWindowTextW(control, buffer, static_cast<int>(std::size(buffer)));
+        return N(buffer);
+    };
+    // The folder typed and entered: the dialog goes there and empties the name.
+    ASSERT_TRUE(input::TypeKeys(name, W(Path("pics"))));
+    ASSERT_TRUE(WaitFor([&] { return text(name) == Path("pics"); }));
+    ASSERT_TRUE(input::KeyClick(name, VK_RETURN));
+    ASSERT_TRUE(WaitFor([&] { return text(folder) == Path("pics") && text(name).empty(); }, kProcessHangGuardMs))
+        << text(folder) << " / " << text(name);
+    const std::string typed = std::string("\"") + kPictures[2] + "\" \"" + kPictures[0] + "\"";
+    ASSERT_TRUE(input::TypeKeys(name, W(typed)));
+    ASSERT_TRUE(WaitFor([&] { return text(name) == typed; }));
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog.hwnd, Artifact("browser-file-open-two.png")));
+    ASSERT_TRUE(input::KeyClick(name, VK_RETURN));
+    EXPECT_TRUE(WaitFor([&] { return !OpenedLine().empty(); }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_EQ(OpenedLine(),
+              "viewer open flags 1 add 0 " + Path("pics/") + kPictures[2] + " " + Path("pics/") + kPictures[0]);
+    EXPECT_TRUE(WaitFor([&] {
+        return FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + Path("pics/") + kPictures[2]).c_str()) != nullptr;
+    }, kProcessHangGuardMs)) << JournalText();
+    for (const input::RemoteWindowInfo& w : input::ListRemoteWindows(window))
+        EXPECT_FALSE(w.hwnd == dialog.hwnd && w.visible) << "the dialog closed";
+    EXPECT_FALSE(OpenerUsed());
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 // The drives of the mount table, watched from the start: a memory card
 // mounted beside the system's drive whose folder the browser shows goes
 // from the table; the browser sets its view up afresh (the folder listed
