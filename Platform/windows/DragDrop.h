@@ -148,8 +148,10 @@ namespace win::test
 // Another program's drag over the window's widget, as the desktop delivers
 // it: a drag enter, a move and (when the widget accepts) the drop, at the
 // client point, of the files as "text/uri-list" (no files: plain text),
-// with the proposed and the possible effects. The effect the drop took,
-// DROPEFFECT_NONE when it was refused.
+// with the proposed and the possible effects. The proposal comes as the
+// keys that make it (copy Ctrl, move Shift, link both; DROPEFFECT_NONE no
+// key, the target's choice). The effect the drop took, DROPEFFECT_NONE when
+// it was refused.
 DWORD DropFromDesktop(HWND hwnd, POINT client, const std::vector<std::u16string>& paths,
                       DWORD proposedEffect = DROPEFFECT_COPY,
                       DWORD possibleEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE);

@@ -551,10 +551,17 @@ QMimeData* FilesMime(const std::vector<std::u16string>& paths)
     return mime;
 }
 
+// The keys that propose an effect: Ctrl a copy, Shift a move, both a link;
+// none when the proposal leaves the choice to the target.
 DWORD KeysOfProposal(DWORD proposedEffect)
 {
-    // The desktop proposes a move while Shift is held.
-    return MK_LBUTTON | ((proposedEffect & DROPEFFECT_MOVE) && !(proposedEffect & DROPEFFECT_COPY) ? MK_SHIFT : 0);
+    switch (proposedEffect)
+    {
+    case DROPEFFECT_COPY: return MK_LBUTTON | MK_CONTROL;
+    case DROPEFFECT_MOVE: return MK_LBUTTON | MK_SHIFT;
+    case DROPEFFECT_LINK: return MK_LBUTTON | MK_CONTROL | MK_SHIFT;
+    default: return MK_LBUTTON;
+    }
 }
 
 DWORD Drop(HWND hwnd, POINT client, QMimeData* mime, DWORD keyState, DWORD possibleEffects)
