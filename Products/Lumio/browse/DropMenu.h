@@ -22,10 +22,18 @@ enum DropMenuCommand : UINT
     kDropMenuCancel = 2130, // "DRAGDROP_CANCEL"
 };
 
+// What the drop goes onto.
+enum DropMenuTarget
+{
+    kDropOnFolder = 0,  // a folder or an item
+    kDropOnProgram = 1, // a program handed the files: send-to in place of copy
+};
 // Shows the menu at a screen point, owned by `owner`: move, copy and link
-// as `allowed` (DROPEFFECT_*) holds them, then cancel; no send-to or view,
-// since a drop here goes to a folder or an item, never to a program.
-// `effect`'s item is the default (cancel for none). The effect chosen;
-// DROPEFFECT_NONE when cancelled, dismissed or the menu is missing.
-DWORD ChooseDropMenuEffect(HWND owner, POINT screen, DWORD effect, DWORD allowed);
+// as `allowed` (DROPEFFECT_*) holds them, then cancel; never view. Onto a
+// program, send-to stands for the copy; onto anything else there is no
+// send-to. `effect`'s item is the default (cancel for none). The effect
+// chosen (send-to a copy); DROPEFFECT_NONE when cancelled, dismissed or the
+// menu is missing.
+DWORD ChooseDropMenuEffect(HWND owner, POINT screen, DWORD effect, DWORD allowed,
+                           DropMenuTarget target = kDropOnFolder);
 } // namespace browse

@@ -15,6 +15,7 @@
 #include "Common/items/SelectionProperties.h"
 #include "Common/foundation/Observer.h"
 #include "Products/Lumio/browse/DropMenu.h"
+#include "Products/Lumio/browse/DropTargetHandler.h"
 #include "Products/Lumio/browse/EntryKeyMap.h"
 #include "Products/Lumio/browse/FileListControllerBase.h"
 
@@ -427,17 +428,20 @@ public:
     static DropContents ReadDropData(const win::DragData& data);
     // The effect (DROPEFFECT_*) a drop at the client point would take: a
     // rating or categories onto the item there; files into the folder there
-    // or the folder shown (Ctrl copies, Shift moves, else a copy), never
-    // into a folder that holds one of them or into one of them. A drag from
-    // this list that no folder takes marks an insertion place instead.
-    // The first call of a drag notes whether the right button drags.
+    // or the folder shown, or onto a program there (CMyDropTargetHandler:
+    // a move on the same volume, else a copy; Ctrl copies, Shift moves,
+    // both link; never into the folder that holds one of them; a folder into
+    // its own tree only as a link). A drag from this list that no folder
+    // takes marks an insertion place instead. Near the edges the list
+    // scrolls. The first call of a drag notes whether the right button drags.
     int DragOver(const win::DragData& data, DWORD keyState, POINT client, DWORD allowed);
     // The drag left the list: no insertion place, no highlight.
     void DragLeave();
     // The drop at the client point with the effect DragOver chose; a drag
-    // with the right button first asks through menu 408 (move, copy or
-    // cancel). The effect taken (NONE: nothing done). On an insertion place
-    // the reordering follows when the drag ends (BeginDrag).
+    // with the right button first asks through menu 408 (move, copy, link
+    // or cancel; send-to onto a program). Files dropped on a program start
+    // it once per file. The effect taken (NONE: nothing done). On an
+    // insertion place the reordering follows when the drag ends (BeginDrag).
     int Drop(const win::DragData& data, DWORD keyState, POINT client, DWORD effect, DWORD allowed);
     // The commands of the right-button drop's menu (408, DropMenu.h).
     using enum browse::DropMenuCommand;
@@ -634,9 +638,10 @@ private:
     // The insertion place under the point of a drag from this list
     // (outside the dead zone around the press); the effect.
     int DragOverOwnList(POINT client);
-    // The effects files may go into the target folder with: none when it
-    // holds one of them or lies in one.
-    DWORD FolderDropEffects(const std::vector<std::u16string>& files, const DirEntryRefCountPtr& target, DWORD allowed);
+    // The rules a drop of files follows (effects, keys, volumes, programs)
+    // and the scrolling while a drag rests near the list's edges.
+    std::unique_ptr<CMyDropTargetHandler> dropHandler;
+    CMyDropTargetHandler& DropHandler();
     POINT dragStart{};
     int insertRow = -1;
     int insertSide = kInsertBefore;

@@ -7,7 +7,7 @@
 
 namespace browse
 {
-DWORD ChooseDropMenuEffect(HWND owner, POINT screen, DWORD effect, DWORD allowed)
+DWORD ChooseDropMenuEffect(HWND owner, POINT screen, DWORD effect, DWORD allowed, DropMenuTarget target)
 {
     HMENU menu = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kDropMenu));
     if (!menu)
@@ -19,14 +19,17 @@ DWORD ChooseDropMenuEffect(HWND owner, POINT screen, DWORD effect, DWORD allowed
         return DROPEFFECT_NONE;
     }
     DeleteMenu(choices, kDropMenuView, MF_BYCOMMAND);
-    DeleteMenu(choices, kDropMenuSendTo, MF_BYCOMMAND);
+    const bool program = target == kDropOnProgram;
     if (!(allowed & DROPEFFECT_MOVE))
         DeleteMenu(choices, kDropMenuMove, MF_BYCOMMAND);
-    if (!(allowed & DROPEFFECT_COPY))
+    if (!(allowed & DROPEFFECT_COPY) || program)
         DeleteMenu(choices, kDropMenuCopy, MF_BYCOMMAND);
+    if (!(allowed & DROPEFFECT_COPY) || !program)
+        DeleteMenu(choices, kDropMenuSendTo, MF_BYCOMMAND);
     if (!(allowed & DROPEFFECT_LINK))
         DeleteMenu(choices, kDropMenuLink, MF_BYCOMMAND);
-    const UINT defaultItem = effect == DROPEFFECT_COPY   ? kDropMenuCopy
+    const UINT copyItem = program ? kDropMenuSendTo : kDropMenuCopy;
+    const UINT defaultItem = effect == DROPEFFECT_COPY   ? copyItem
                              : effect == DROPEFFECT_MOVE ? kDropMenuMove
                              : effect == DROPEFFECT_LINK ? kDropMenuLink
                                                          : kDropMenuCancel;
@@ -37,6 +40,7 @@ DWORD ChooseDropMenuEffect(HWND owner, POINT screen, DWORD effect, DWORD allowed
     switch (command)
     {
     case kDropMenuCopy:
+    case kDropMenuSendTo:
         return allowed & DROPEFFECT_COPY;
     case kDropMenuMove:
         return allowed & DROPEFFECT_MOVE;

@@ -1104,6 +1104,8 @@ void CFileListController::DragLeave()
     dragOverList = FALSE;
     rightButtonDrag = FALSE;
     pointEffects = 0;
+    if (dropHandler)
+        dropHandler->OnDragLeave();
 }
 
 void CFileListController::EraseInsertMark()

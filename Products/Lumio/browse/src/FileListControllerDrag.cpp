@@ -17,25 +17,6 @@
 
 namespace
 {
-// The key-chosen effect among the target's: Ctrl copies, Shift moves, both
-// link; else `preferred` when it may.
-DWORD EffectForKeys(DWORD effects, DWORD keyState, DWORD preferred)
-{
-    const bool ctrl = (keyState & MK_CONTROL) != 0, shift = (keyState & MK_SHIFT) != 0;
-    if (ctrl && shift && (effects & DROPEFFECT_LINK))
-        return DROPEFFECT_LINK;
-    if (ctrl && !shift && (effects & DROPEFFECT_COPY))
-        return DROPEFFECT_COPY;
-    if (shift && !ctrl && (effects & DROPEFFECT_MOVE))
-        return DROPEFFECT_MOVE;
-    if (effects & preferred)
-        return preferred;
-    return (effects & DROPEFFECT_COPY) ? DROPEFFECT_COPY : (effects & DROPEFFECT_MOVE) ? DROPEFFECT_MOVE : 0;
-}
-} // namespace
-
-namespace
-{
 // What the reader found, as the list acts on it: files, else a category, else a rating.
 CFileListController::DropContents ContentsOf(CDropDataReader& reader, BOOL writeVirtualFiles)
 {
@@ -65,21 +46,11 @@ CFileListController::DropContents CFileListController::ReadDropData(const win::D
     return ContentsOf(reader, /*writeVirtualFiles=*/FALSE);
 }
 
-DWORD CFileListController::FolderDropEffects(const std::vector<std::u16string>& files,
-                                             const DirEntryRefCountPtr& target, DWORD allowed)
+CMyDropTargetHandler& CFileListController::DropHandler()
 {
-    const std::u16string folder = Text(target->GetPath(/*followShortcut=*/TRUE));
-    if (folder.empty() || files.empty())
-        return 0;
-    for (const std::u16string& file : files)
-    {
-        const size_t slash = file.find_last_of(u'/');
-        if (file == folder || (slash != std::u16string::npos && file.substr(0, slash) == folder))
-            return 0; // the folder itself, or already in it
-        if (folder.size() > file.size() && folder.compare(0, file.size(), file) == 0 && folder[file.size()] == u'/')
-            return 0; // a folder into its own tree would only be linked
-    }
-    return allowed & (DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+    if (!dropHandler)
+        dropHandler = std::make_unique<CMyDropTargetHandler>(CMyDropTargetHandler::Options{.data = GetDataManager()});
+    return *dropHandler;
 }
 
 int CFileListController::DragOver(const win::DragData& data, DWORD keyState, POINT client, DWORD allowed)
@@ -93,6 +64,7 @@ int CFileListController::DragOver(const win::DragData& data, DWORD keyState, POI
     }
     const DropContents contents = ReadDropData(data);
     DWORD effects = 0;
+    DirEntryRefCountPtr target;
     if (contents.what != kDropWhatFiles)
     {
         if (!GetDropTarget(client, /*highlight=*/TRUE, contents.what).IsNull())
@@ -100,19 +72,21 @@ int CFileListController::DragOver(const win::DragData& data, DWORD keyState, POI
     }
     else if (!contents.files.empty())
     {
-        DirEntryRefCountPtr target = GetDropTarget(client, /*highlight=*/TRUE, kDropWhatFiles);
-        if (!target.IsNull())
-            effects = FolderDropEffects(contents.files, target, allowed);
+        DropHandler().SetDraggedFiles(contents.files);
+        target = GetDropTarget(client, /*highlight=*/TRUE, kDropWhatFiles);
+        effects = DropHandler().GetAllowedEffects(target, allowed);
         if (!effects)
             FilesDragLeft();
     }
+    DropHandler().OnDragScroll(list->GetSafeHwnd(), keyState, client);
     if (effects)
     {
         EraseInsertMark();
         insertRow = -1;
         pointEffects = effects;
-        // The list's own files go to a folder of it as a move.
-        return static_cast<int>(EffectForKeys(effects, keyState, draggingHere ? DROPEFFECT_MOVE : DROPEFFECT_COPY));
+        if (contents.what != kDropWhatFiles)
+            return static_cast<int>(effects);
+        return static_cast<int>(DropHandler().ChooseEffect(target, effects, keyState));
     }
     // Nothing takes them: the list's own drag may put them in another place.
     pointEffects = DragOverOwnList(client) == kDropMove ? (allowed & DROPEFFECT_MOVE) : 0;
@@ -126,6 +100,8 @@ int CFileListController::Drop(const win::DragData& data, DWORD keyState, POINT c
     const DWORD offered = pointEffects & allowed;
     dragOverList = FALSE;
     rightButtonDrag = FALSE;
+    if (dropHandler)
+        dropHandler->OnDragLeave();
     if (right)
     {
         effect = static_cast<DWORD>(ChooseDropEffect(client, effect, offered));
@@ -168,5 +144,7 @@ int CFileListController::ChooseDropEffect(POINT client, DWORD effect, DWORD allo
         return kDropNone;
     POINT screen = client;
     ::ClientToScreen(list->GetSafeHwnd(), &screen);
-    return static_cast<int>(browse::ChooseDropMenuEffect(list->GetSafeHwnd(), screen, effect, allowed));
+    int row = -1;
+    const DirEntryRefCountPtr target = DropItemAt(client, kDropWhatFiles, row);
+    return static_cast<int>(CMyDropTargetHandler::ChooseFromMenu(list->GetSafeHwnd(), screen, target, effect, allowed));
 }

@@ -125,6 +125,9 @@ int CFileListController::DropFiles(const std::vector<std::u16string>& paths, POI
     // A folder under the point takes the files, else the folder shown.
     int row = -1;
     DirEntryRefCountPtr folder = DropItemAt(client, kDropWhatFiles, row);
+    // Onto a program: started once per file, with that file.
+    if (CMyDropTargetHandler::IsProgramTarget(folder))
+        return CMyDropTargetHandler::StartProgramWithFiles(Text(folder->GetPath(/*followShortcut=*/TRUE)), paths);
     if (folder.IsNull() && !GetDropFolder(folder))
         return 0;
     const std::u16string target = Text(folder->GetPath(/*followShortcut=*/TRUE));
@@ -167,7 +170,8 @@ DirEntryRefCountPtr CFileListController::DropItemAt(POINT client, int what, int&
     DirEntryRefCountPtr entry = GetEntryAt(group, item);
     if (entry.IsNull() ||
         (what == kDropWhatFiles &&
-         !entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/TRUE, /*resolve=*/FALSE)))
+         !entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/TRUE, /*resolve=*/FALSE) &&
+         !CMyDropTargetHandler::IsProgramTarget(entry)))
         return {};
     row = hit;
     return entry;

@@ -5,6 +5,11 @@
 #include "Products/Lumio/app/ThumbnailInfoTips.h"
 
 #include "Platform/windows/DragDrop.h"
+#include "Products/Lumio/browse/DropTargetHandler.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 
 namespace advanced_list_test {
 
@@ -1155,14 +1160,15 @@ TEST_F(AdvancedListDrop, aRightButtonDropOfFilesOrARatingAsksThroughTheDropMenuW
     List().GetClientRect(&client);
     const POINT empty{client.right - 4, client.bottom - 4};
     {
-        SCOPED_TRACE("another program's file into the folder shown: copy by default, moved, or cancelled");
+        SCOPED_TRACE("another program's file from the same volume into the folder shown: move by default, "
+                     "moved, or cancelled");
         seen.clear();
         choice = C::kDropMenuCancel;
         EXPECT_EQ(win::test::DropDataFromDesktop(List().m_hWnd, empty, files, MK_RBUTTON),
                   static_cast<DWORD>(DROPEFFECT_NONE));
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].commands, (std::vector<UINT>{C::kDropMenuMove, C::kDropMenuCopy, C::kDropMenuCancel}));
-        EXPECT_EQ(seen[0].defaultCommand, static_cast<UINT>(C::kDropMenuCopy));
+        EXPECT_EQ(seen[0].defaultCommand, static_cast<UINT>(C::kDropMenuMove));
         EXPECT_FALSE(std::filesystem::exists(folder.Path("x.jpg")));
         // Only a copy offered: no move.
         EXPECT_EQ(win::test::DropDataFromDesktop(List().m_hWnd, empty, files, MK_RBUTTON, DROPEFFECT_COPY),
@@ -1261,6 +1267,115 @@ TEST_F(AdvancedListDrop, theDropTargetOfFilesIsAFolderItemOrTheFolderShownAndOfA
     // No folder shown: files have no target either.
     watcher->shown = DirEntryRefCountPtr();
     EXPECT_TRUE(controller->GetDropTarget(empty, TRUE, Base::kDropWhatFiles).IsNull());
+}
+
+// Files dropped on a program in the list: it is started once per file with
+// that file as its one argument (names with quotes, spaces and shell signs
+// arrive whole) in its own folder, and the files stay where they were. The
+// program takes only a copy, whatever the keys; with the right button the
+// menu offers Send To in place of Copy Here, as its default item.
+TEST_F(AdvancedListDrop, filesDroppedOnAProgramStartItOncePerFileWithThatFile)
+{
+    MakeFolder({{"p0", {}}, {"p1", {}}});
+    ScratchFolder tools, elsewhere;
+    const std::string record = tools.Path("starts.txt"), program = tools.Path("record starts");
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s|%s|%s\\n' \"$PWD\" \"$#\" \"$1\" >> '" << record << "'\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::vector<std::string> names{"it's \"one\".jpg", "two & $HOME `x`.jpg"};
+    win::DragData files;
+    for (const std::string& name : names)
+    {
+        std::filesystem::copy_file(folder.Path("p0.jpg"), elsewhere.Path(name));
+        files.files.push_back(W(elsewhere.Path(name)));
+    }
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    watcher->shown = dm.GetDirEntry(W(folder.path).c_str());
+    // The program as the list shows it beside the pictures.
+    const DirEntryRefCountPtr tool = dm.GetDirEntry(W(program).c_str());
+    ASSERT_FALSE(tool.IsNull());
+    ASSERT_TRUE(CMyDropTargetHandler::IsProgramTarget(tool));
+    EXPECT_FALSE(CMyDropTargetHandler::IsProgramTarget(entries.GetAt(0))) << "a picture is no program";
+    CDirRefTable shown = entries;
+    shown.Add(tool);
+    controller->SetGroupedEntries(shown, kNoGrouping, -1);
+    win::test::PumpUntilIdle();
+    int at = -1;
+    for (int i = 0; i < List().GetShownItemCount(); ++i)
+        if (N(controller->GetItemPath(i)) == program)
+            at = i;
+    ASSERT_GE(at, 0);
+    const CPoint centre = List().GetPictureCentre(at);
+    const POINT onProgram{centre.x, centre.y};
+    // The starts run side by side: their lines in any order.
+    const auto starts = [&] {
+        std::vector<std::string> lines;
+        std::ifstream in(record);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    std::vector<std::string> expected;
+    for (const std::string& name : names)
+        expected.push_back(tools.path + "|1|" + elsewhere.Path(name));
+    std::sort(expected.begin(), expected.end());
+
+    for (const DWORD keys : {DWORD(0), DWORD(MK_SHIFT), DWORD(MK_CONTROL | MK_SHIFT)})
+        EXPECT_EQ(win::test::DragDataOverFromDesktop(List().m_hWnd, onProgram, files, MK_LBUTTON | keys,
+                                                     DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK),
+                  static_cast<DWORD>(DROPEFFECT_COPY))
+            << keys;
+    win::test::DragLeaveFromDesktop(List().m_hWnd);
+    EXPECT_EQ(win::test::DropDataFromDesktop(List().m_hWnd, onProgram, files, MK_LBUTTON | MK_SHIFT),
+              static_cast<DWORD>(DROPEFFECT_COPY));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return starts().size() >= names.size(); }, 30000));
+    EXPECT_EQ(starts(), expected);
+    for (const std::string& name : names)
+        EXPECT_TRUE(std::filesystem::exists(elsewhere.Path(name))) << name;
+    EXPECT_FALSE(std::filesystem::exists(folder.Path(names[0]))) << "nothing went into the folder shown";
+
+    // The right button: Send To, the default, starts it again per file.
+    std::vector<MenuSeen> seen;
+    UINT choice = CFileListController::kDropMenuSendTo;
+    const win::PopupMenuAnswerer previous = AnswerMenus(seen, choice);
+    EXPECT_EQ(win::test::DropDataFromDesktop(List().m_hWnd, onProgram, files, MK_RBUTTON),
+              static_cast<DWORD>(DROPEFFECT_COPY));
+    win::SetPopupMenuAnswerer(previous);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].commands,
+              (std::vector<UINT>{CFileListController::kDropMenuSendTo, CFileListController::kDropMenuCancel}));
+    EXPECT_EQ(seen[0].defaultCommand, static_cast<UINT>(CFileListController::kDropMenuSendTo));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return starts().size() >= 2 * names.size(); }, 30000));
+    EXPECT_EQ(starts().size(), 2 * names.size());
+}
+
+// A drag resting near the list's bottom edge scrolls the list down, one
+// row at a time (each step waited for as the list's first row changing).
+TEST_F(AdvancedListDrop, aDragRestingNearTheBottomEdgeScrollsTheListDownRowByRow)
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> pictures;
+    for (int i = 0; i < 40; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "p%02d", i);
+        pictures.push_back({name, {}});
+    }
+    MakeFolder(pictures);
+    Open(CFileListControllerBase::kStyleThumbnails, kNoGrouping);
+    watcher->shown = dm.GetDirEntry(W(folder.path).c_str());
+    ScratchFolder elsewhere;
+    std::filesystem::copy_file(folder.Path("p00.jpg"), elsewhere.Path("x.jpg"));
+    win::DragData files;
+    files.files = {W(elsewhere.Path("x.jpg"))};
+    CRect client;
+    List().GetClientRect(&client);
+    ASSERT_EQ(List().GetFirstVisibleRow(), 0);
+    // 8 pixels from the bottom: within the border that starts scrolling.
+    win::test::DragDataOverFromDesktop(List().m_hWnd, POINT{client.Width() / 2, client.bottom - 8}, files);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return List().GetFirstVisibleRow() >= 2; }, 30000))
+        << List().GetFirstVisibleRow();
+    win::test::DragLeaveFromDesktop(List().m_hWnd);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("x.jpg"))) << "scrolling drops nothing";
 }
 
 // After each paint the list tells a watcher the rows on screen and whether

@@ -13,6 +13,7 @@
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/Window.h"
+#include "Platform/win32/Volumes.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/FileListOptions.h"
 #include "Products/Lumio/app/FileOperationOptions.h"
@@ -485,6 +486,112 @@ TEST_F(FolderListCommands, theFolderUnderFilesDraggedInIsHighlightedUntilThePoin
     win::test::PumpUntilIdle();
     EXPECT_TRUE(std::filesystem::exists(folder.Path("sub/x000.jpg")));
     EXPECT_TRUE(lit().empty());
+}
+
+// The effect files dragged over the list take, by where they come from,
+// the keys and what is under the point: a move on the same volume, a copy
+// from another one (a mount of its own in the mount table), Ctrl a copy,
+// Shift a move, Ctrl+Shift and Alt a link; a folder into its own sub-folder
+// only a link, files onto the folder holding them and a folder onto itself
+// nothing. A drop with the right button asks with the chosen effect as the
+// menu's default item.
+TEST_F(FolderListCommands, filesDraggedInTakeTheEffectOfTheirVolumeTheKeysAndTheTarget)
+{
+    ScratchFolder elsewhere, card;
+    ASSERT_TRUE(MakePictures(elsewhere, "x", 1, "-size 64x48 xc:'rgb(20,60,220)' -quality 95"));
+    ASSERT_TRUE(MakePictures(card, "c", 1, "-size 64x48 xc:'rgb(20,160,20)' -quality 95"));
+    // The card is a volume of its own; everything else lies on the root's.
+    std::ofstream(elsewhere.Path("mountinfo")) << "21 1 253:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n"
+                                               << "40 21 8:17 / " << card.path
+                                               << " rw,nosuid shared:9 - vfat /dev/sdb1 rw\n";
+    win32::SetMountTableFileForTests(elsewhere.Path("mountinfo"));
+    struct Restore
+    {
+        ~Restore() { win32::SetMountTableFileForTests(""); }
+    } restore;
+    const HWND listWindow = list->GetSafeHwnd();
+    ASSERT_EQ(NameAt(0), u"sub");
+    const CPoint sub = list->GetPictureCentre(0);
+    RECT client{};
+    GetClientRect(listWindow, &client);
+    const POINT onSub{sub.x, sub.y}, empty{client.right - 40, client.bottom - 40};
+    const std::u16string here = W(elsewhere.Path("x000.jpg")), there = W(card.Path("c000.jpg"));
+    constexpr DWORD kCopyMove = DROPEFFECT_COPY | DROPEFFECT_MOVE, kAll = kCopyMove | DROPEFFECT_LINK;
+    struct Case
+    {
+        const char* what;
+        std::vector<std::u16string> files;
+        POINT at;
+        DWORD keys;
+        DWORD offered;
+        DWORD effect;
+    };
+    const Case cases[] = {
+        {"the same volume: a move", {here}, onSub, 0, kCopyMove, DROPEFFECT_MOVE},
+        {"another volume: a copy", {there}, onSub, 0, kCopyMove, DROPEFFECT_COPY},
+        {"one of them on another volume: a copy", {here, there}, onSub, 0, kCopyMove, DROPEFFECT_COPY},
+        {"the folder shown takes them alike", {here}, empty, 0, kCopyMove, DROPEFFECT_MOVE},
+        {"Ctrl: a copy", {here}, onSub, MK_CONTROL, kCopyMove, DROPEFFECT_COPY},
+        {"Shift from another volume: a move", {there}, onSub, MK_SHIFT, kCopyMove, DROPEFFECT_MOVE},
+        {"Ctrl+Shift: a link", {here}, onSub, MK_CONTROL | MK_SHIFT, kAll, DROPEFFECT_LINK},
+        {"Ctrl+Shift without a link offered: the volume's move", {here}, onSub, MK_CONTROL | MK_SHIFT, kCopyMove,
+         DROPEFFECT_MOVE},
+        {"Alt: a link", {there}, onSub, MK_ALT, kAll, DROPEFFECT_LINK},
+        {"only a copy offered", {here}, onSub, 0, DROPEFFECT_COPY, DROPEFFECT_COPY},
+        {"the folder shown into its own sub-folder: a link", {W(folder.path)}, onSub, 0, kAll, DROPEFFECT_LINK},
+        {"... and nothing without a link offered", {W(folder.path)}, onSub, 0, kCopyMove, DROPEFFECT_NONE},
+        {"a picture onto the folder holding it: nothing", {W(folder.Path("p000.jpg"))}, empty, 0, kAll,
+         DROPEFFECT_NONE},
+        {"the sub-folder onto itself: nothing", {W(folder.Path("sub"))}, onSub, 0, kAll, DROPEFFECT_NONE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        win::DragData data;
+        data.files = c.files;
+        EXPECT_EQ(win::test::DragDataOverFromDesktop(listWindow, c.at, data, MK_LBUTTON | c.keys, c.offered),
+                  c.effect);
+        win::test::DragLeaveFromDesktop(listWindow);
+    }
+
+    // The right button: the menu offers what the folder takes, the volume's
+    // effect as its default; cancelled, nothing moves.
+    struct Seen
+    {
+        std::vector<UINT> commands;
+        UINT defaultCommand = 0;
+    };
+    std::vector<Seen> seen;
+    const win::PopupMenuAnswerer previous = win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
+        Seen m;
+        for (int i = 0; i < GetMenuItemCount(r.menu); ++i)
+            if (const UINT id = GetMenuItemID(r.menu, i); id != 0 && id != static_cast<UINT>(-1))
+            {
+                m.commands.push_back(id);
+                MENUITEMINFOW info{};
+                info.cbSize = sizeof(info);
+                info.fMask = MIIM_STATE;
+                if (GetMenuItemInfoW(r.menu, static_cast<UINT>(i), /*byPosition=*/TRUE, &info) &&
+                    (info.fState & MFS_DEFAULT))
+                    m.defaultCommand = id;
+            }
+        seen.push_back(m);
+        return 2130; // Cancel
+    });
+    for (const std::u16string& file : {here, there})
+    {
+        win::DragData data;
+        data.files = {file};
+        EXPECT_EQ(win::test::DropDataFromDesktop(listWindow, onSub, data, MK_RBUTTON, kAll),
+                  static_cast<DWORD>(DROPEFFECT_NONE));
+    }
+    win::SetPopupMenuAnswerer(previous);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].commands, (std::vector<UINT>{2127, 2128, 2129, 2130}));
+    EXPECT_EQ(seen[0].defaultCommand, 2127u) << "the same volume: Move Here";
+    EXPECT_EQ(seen[1].defaultCommand, 2128u) << "another volume: Copy Here";
+    EXPECT_TRUE(std::filesystem::exists(elsewhere.Path("x000.jpg")));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("sub/x000.jpg")));
 }
 
 TEST_F(FolderListCommands, theListsOwnDropPasteDeleteAndRenameAreNotReportedByTheBrowsersFolderWatch)
