@@ -1083,6 +1083,9 @@ BOOL ShowWindow(HWND hwnd, int cmdShow)
         w->normalRect = w->rect;
         w->hasNormalRect = true;
     }
+    // A change of state tells the window by WM_SIZE as a change of size does
+    // (SIZE_MINIMIZED, SIZE_MAXIMIZED, SIZE_RESTORED), once.
+    bool sized = false;
     if (toMinimized)
     {
         if (!wasMinimized)
@@ -1108,6 +1111,8 @@ BOOL ShowWindow(HWND hwnd, int cmdShow)
             GetClientRect(w->parent, &fill);
         if (!IsRectEmpty(&fill) && !EqualRect(&fill, &w->rect))
         {
+            sized = (fill.right - fill.left != w->rect.right - w->rect.left) ||
+                    (fill.bottom - fill.top != w->rect.bottom - w->rect.top);
             SetWindowPos(hwnd, nullptr, fill.left, fill.top, fill.right - fill.left, fill.bottom - fill.top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
             if (!IsWindow(hwnd))
@@ -1121,11 +1126,20 @@ BOOL ShowWindow(HWND hwnd, int cmdShow)
         if (!wasNormal && w->hasNormalRect && !EqualRect(&w->rect, &w->normalRect))
         {
             RECT r = w->normalRect;
+            sized = (r.right - r.left != w->rect.right - w->rect.left) || (r.bottom - r.top != w->rect.bottom - w->rect.top);
             SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
             if (!IsWindow(hwnd))
                 return wasVisible;
         }
+    }
+    const bool stateChanged = (toMinimized && !wasMinimized) || (toMaximized && !wasMaximized) ||
+                              (toNormal && !wasNormal);
+    if (stateChanged && !sized)
+    {
+        SendSizeAndMove(w);
+        if (!IsWindow(hwnd))
+            return wasVisible;
     }
     if (show != wasVisible)
     {

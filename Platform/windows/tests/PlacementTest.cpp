@@ -98,6 +98,38 @@ TEST_F(APlacement, remembersThatAMinimisedWindowWasMaximised)
     EXPECT_FALSE(IsIconic(top));
 }
 
+// Each change of state reaches the window as WM_SIZE with the new state,
+// once, whether its size changes or not (a minimised window keeps its size
+// here).
+TEST_F(APlacement, tellsTheWindowEachNewStateBySize)
+{
+    HWND top = Make(WS_POPUP | WS_VISIBLE, 10, 20, 300, 200);
+    const auto sizes = [&](int cmd) {
+        Log().clear();
+        ShowWindow(top, cmd);
+        std::vector<WPARAM> kinds;
+        for (const Logged& m : Log())
+            if (m.hwnd == top && m.msg == WM_SIZE)
+                kinds.push_back(m.wParam);
+        return kinds;
+    };
+    using K = std::vector<WPARAM>;
+    const struct
+    {
+        int cmd;
+        K kinds;
+    } steps[] = {
+        {SW_MINIMIZE, K{SIZE_MINIMIZED}},     {SW_MINIMIZE, K{}},
+        {SW_RESTORE, K{SIZE_RESTORED}},       {SW_SHOWMAXIMIZED, K{SIZE_MAXIMIZED}},
+        {SW_MINIMIZE, K{SIZE_MINIMIZED}},     {SW_RESTORE, K{SIZE_MAXIMIZED}},
+        {SW_RESTORE, K{SIZE_RESTORED}},       {SW_SHOWNORMAL, K{}},
+    };
+    int step = 0;
+    for (const auto& s : steps)
+        EXPECT_EQ(sizes(s.cmd), s.kinds) << "step " << step++ << " (" << s.cmd << ")";
+    DestroyWindow(top);
+}
+
 TEST_F(APlacement, setsTheStateAndTheNormalRectangle)
 {
     HWND top = Make(WS_POPUP, 10, 20, 300, 200);
