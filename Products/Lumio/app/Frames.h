@@ -190,6 +190,7 @@ protected:
     CLumioColorManager* colorManager = nullptr;
     bool watching = true;           // the frame watches its current folder
     bool refuseClose = false;
+    bool keepSavedLayout = false; // WM_CLOSE leaves the saved docking layout as it is
     HACCEL ownAccelerators = nullptr; // set by SetAccelerators, destroyed with the frame
     bool ownTableSet = false;
     bool idleUpdatePending = false; // timer 16 runs

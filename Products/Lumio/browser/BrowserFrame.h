@@ -380,6 +380,29 @@ public:
     BOOL IsListMaximized() const { return listMaximized; }
     // The layout commands' states, then the shell browser's.
     CCmdTarget* GetCommandStates() const override;
+    // ---- closing (src/BrowserClosing.cpp) ----
+    // The closing routine, run as a close that may go ahead begins: the
+    // scans stop; the program's last frame (no other group's frame open)
+    // offers to embed the catalog's information into the files while
+    // "DontShowEmbedVorInfo" is 0 (EmbedCatalogInfo, quiet, every waiting
+    // file); the private folder is closed and its pane hidden (no password
+    // kept, no pane open at the next start); timer 9 and the folder watch
+    // end; the layout is saved (not while minimised: it was saved as the
+    // frame was minimised) and every option; the drives are no longer
+    // watched. Returns 1.
+    BOOL PrepareBrowserClose();
+    // Embedding the catalog's information into the files (the catalog
+    // commands' routine, installed by them; null: none): `entries` null
+    // means every file waiting for it; quiet shows no message when nothing
+    // waits. FALSE when nothing was embedded or no routine is installed.
+    using CatalogEmbedder = BOOL (*)(CBrowserFrame& frame, BOOL quiet, const CDirRefTable* entries);
+    static void SetCatalogEmbedder(CatalogEmbedder embedder);
+    BOOL EmbedCatalogInfo(BOOL quiet, const CDirRefTable* entries);
+    // No frame of another group is open (this group's go with this frame).
+    BOOL IsLastFrameOfProgram() const;
+    // The frame is minimised (its layout was saved as it was).
+    BOOL IsMinimized() const { return IsIconic(hwnd); }
+
     // The viewer handed back: the browser shows where the viewer was.
     void ActivateFromViewer(BOOL rescan) override;
     // Another frame of the group took over.

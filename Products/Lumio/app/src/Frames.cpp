@@ -397,7 +397,8 @@ LRESULT CLumioFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             Note(std::u16string(KindName()) + u" stays");
             return 0;
         }
-        SaveDockingLayout();
+        if (!keepSavedLayout)
+            SaveDockingLayout();
         // The next frame of the mode switch, and the next start, open where
         // this one was; a hidden frame (a viewer made ahead or left for the
         // browser, a browser left for the viewer) is not where the user is

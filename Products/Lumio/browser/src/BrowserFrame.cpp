@@ -28,6 +28,7 @@
 #include "Products/Lumio/app/AppInfo.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/BackgroundEngine.h"
+#include "Products/Lumio/app/FrameRegistry.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 #include "Products/Lumio/app/LumioStatusBar.h"
@@ -296,6 +297,26 @@ void CBrowserFrame::PositionBusyAnimation()
     }
     ::SetWindowPos(busy->GetSafeHwnd(), nullptr, int(client.right) - width, (int(client.bottom) - kHeight) / 2,
                    width - kMargin, kHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL CBrowserFrame::IsLastFrameOfProgram() const
+{
+    CLumioApp* app = GetLumioApp();
+    if (!app)
+        return TRUE;
+    const CFrameRegistry& frames = app->GetFrameRegistry();
+    for (int i = 0; i < frames.GetGroupCount(); ++i)
+    {
+        const CBrowserViewerTreo* group = frames.GetGroup(i);
+        if (group->browser == this || group->onlineView == this)
+            continue;
+        for (const CLumioFrame* frame : {static_cast<const CLumioFrame*>(group->browser),
+                                         static_cast<const CLumioFrame*>(group->viewer),
+                                         static_cast<const CLumioFrame*>(group->onlineFrame)})
+            if (frame && IsWindow(frame->GetSafeHwnd()))
+                return FALSE;
+    }
+    return TRUE;
 }
 
 void CBrowserFrame::StopScans()
@@ -1238,6 +1259,10 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         [[fallthrough]];
     case WM_SIZE:
     {
+        // Minimised: the layout is kept now, as it stood (the close of a
+        // minimised frame leaves it).
+        if (wParam == SIZE_MINIMIZED && IsIconic(hwnd))
+            SaveDockingLayout();
         // A pane or bar shown or hidden: the tool bar's buttons follow.
         const LRESULT result = CBrowser::WindowProc(message, wParam, lParam);
         UpdateToolBarStates();
@@ -1289,6 +1314,8 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             Note(u"browser stays for the import");
             return 0;
         }
+        if (!refuseClose)
+            PrepareBrowserClose();
         break;
     }
     case WM_SETFOCUS:
