@@ -68,6 +68,8 @@ public:
     // Ends the worker (go on 0, waits for it), removes queued ready
     // messages and deletes a picture not taken.
     void Stop();
+    // Waits, without a limit, for a running worker to end its decode.
+    void Wait();
 
     Image* GetImage() const;
     // Replaces the job's picture pointer (null after taking the picture).

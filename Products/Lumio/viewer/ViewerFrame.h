@@ -30,6 +30,7 @@
 
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/browse/ViewerThumbnailListWrapper.h"
+#include "Products/Lumio/viewer/BackgroundDecoder.h"
 #include "Products/Lumio/viewer/ImageCache.h"
 #include "Products/Lumio/viewer/PictureLoader.h"
 #include "Products/Lumio/viewer/ViewerNavigation.h"
@@ -86,6 +87,16 @@ public:
     static constexpr UINT kTextDropShowsNothing = 656;
     // "ViewerDropTargetMode": 1 a drop replaces the list, else it goes after the entry on show.
     static constexpr int kDropReplaces = 1;
+    // A full-resolution decode's progress, sent to the frame's window
+    // (wParam, lParam of the step); the answer is the navigation flag: non-zero stops the decode.
+    static constexpr UINT kDecodeProgress = 0x4BD;
+    // A left button pressed during that decode, sent with its wParam and
+    // point; non-zero stops the decode.
+    static constexpr UINT kButtonDuringDecode = 0x80C1;
+    // The background decoder's start for a camera raw shown from its
+    // preview: its develop settings, 24 bits, developed quickly (0x142).
+    static constexpr UINT kRawDevelopStart =
+        viewer::kBackgroundDevelopSettings | viewer::kBackground24Bits | viewer::kBackgroundMode2;
 
     CViewerFrame(Viewer& viewer, HWND parent);
     ~CViewerFrame() override;
@@ -124,6 +135,8 @@ public:
     void SetZoom(double factor);
     // The fit of the zoom mode in force.
     void ApplyZoomMode();
+    // The zoom; the picture point in the middle of its window stays there.
+    void SetZoomKeepingCentre(double zoom);
     // Full screen: no caption or frame, the strip hidden, the whole monitor;
     // back: the placement from before and the strip.
     void SetFullScreen(bool on);
@@ -139,6 +152,28 @@ public:
     void ZoomInAtPoint(int x, int y);
     // What the area says of a picture that cannot be shown; empty while one is.
     std::u16string GetFailureText() const;
+
+    // The picture on show decoded again at its full size, synchronously,
+    // into a new picture of its file that takes its place (the reduced one
+    // stays on show when the decode fails or is broken off by a page key).
+    struct FullResolutionRequest
+    {
+        bool highBitDepth = false;       // 16 bits a sample kept
+        bool applyDevelopSettings = false; // the entry's stored settings go along
+        int decoderOption = 0;           // 0 stops a background decode started with kBackgroundDecoderFlag8
+    };
+    // True when the picture is (now) decoded at full size, or a background
+    // decode of it at full size has ended and its picture is on show.
+    bool LoadFullResolution(const FullResolutionRequest& request);
+    // The progress callback of that decode: 1 goes on, 0 stops (the frame
+    // answered kDecodeProgress non-zero; a key-down of Page Up, Page Down,
+    // Left, Right or numeric pad 4 or 6 waits in the window's queue; a
+    // left button pressed meanwhile was answered non-zero).
+    static int AbortTest(HWND window, WPARAM wParam, LPARAM lParam);
+    // Whether the picture on show stands in for the full one: a camera
+    // raw's preview or a quick develop.
+    bool ShowsReducedRaw();
+    const viewer::BackgroundDecoder& GetBackgroundDecoder() const { return background; }
 
     // ---- IStripViewer ----
     HWND GetViewerWindow() override;
@@ -246,6 +281,17 @@ private:
     void OnDecodeEnded(bool complete);
     // The loader thread ended (kLoadFinished).
     void OnLoadFinished(bool complete);
+    // A camera raw shown from its preview is developed by the background decoder.
+    void StartBackgroundDevelop();
+    // The background decoder's picture (viewer::kBackgroundReady) takes the
+    // place of the one on show when it is of the entry on show.
+    void OnBackgroundReady();
+    // A new picture of the entry on show takes the place of the one on
+    // show, at the same zoom and scroll position.
+    void ReplaceShownPicture(Image* replacement);
+    // Before a zoom of 100 % or more: a camera raw shown reduced gets its
+    // full picture.
+    void NeedFullResolution(double zoom);
     void FitPicture();
     void StepZoom(bool in);
     void SetZoomMode(viewer::ZoomMode mode);
@@ -283,6 +329,9 @@ private:
     bool havePlacement = false;
     viewer::ImageCache cache;
     viewer::PictureLoader loader;
+    // Develops a camera raw shown from its preview; stopped whenever the
+    // picture on show goes.
+    viewer::BackgroundDecoder background;
     HACCEL accelerators = nullptr; // the language library's, not freed
     int mouseTool = kToolScroll;
     bool fullScreenPending = false; // "ViewerFullScreenMode": full screen at the first picture shown

@@ -186,6 +186,12 @@ void BackgroundDecoder::Stop()
     job->startFlags = 0;
 }
 
+void BackgroundDecoder::Wait()
+{
+    if (thread)
+        WaitForSingleObject(thread, INFINITE);
+}
+
 DWORD BackgroundDecoder::Worker(LPVOID parameter)
 {
     std::unique_ptr<std::shared_ptr<Job>> held(static_cast<std::shared_ptr<Job>*>(parameter));

@@ -87,6 +87,7 @@ class CPictureArea : public CWnd
 public:
     std::function<void(bool)> onDecodeEnded;
     std::function<void(bool)> onLoadFinished;
+    std::function<void()> onBackgroundReady;
     // The wheel (delta, key flags) and the middle button over the area or the picture.
     std::function<void(int, UINT)> onWheel;
     std::function<void()> onMiddleButton;
@@ -118,6 +119,12 @@ protected:
         {
             if (onLoadFinished)
                 onLoadFinished(wParam != 0);
+            return 0;
+        }
+        if (message == viewer::kBackgroundReady)
+        {
+            if (onBackgroundReady)
+                onBackgroundReady();
             return 0;
         }
         if (message == kDecodeEndedMessage)
@@ -210,6 +217,7 @@ CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
         auto* area = static_cast<CPictureArea*>(pictureHost.get());
         area->onDecodeEnded = [this](bool complete) { OnDecodeEnded(complete); };
         area->onLoadFinished = [this](bool complete) { OnLoadFinished(complete); };
+        area->onBackgroundReady = [this] { OnBackgroundReady(); };
         area->onWheel = [this](int delta, UINT keys) { OnWheel(delta, keys); };
         area->onMiddleButton = [this] { OnCommand(kFullScreen); };
         SetMouseTool(mouseTool);
@@ -232,6 +240,7 @@ CViewerFrame::~CViewerFrame()
         picture = nullptr;
     }
     StopLoader();
+    background.Stop();
     cache.ReleaseAll();
     if (pane && pane->GetSafeHwnd())
         pane->DestroyWindow();
@@ -296,6 +305,8 @@ bool CViewerFrame::ShowItem(int index, bool reload)
         picture->SetImage(static_cast<Image*>(nullptr), ImageView::kKeepOldLoaded | ImageView::kNoRedraw, 0);
     }
     StopLoader();
+    // A develop of the picture left is of no use now.
+    background.Stop();
     const viewer::ImageCache::Found found = cache.Rotate(index, reload);
     current = index;
     if (zoomMode != viewer::ZoomMode::Lock)
@@ -447,6 +458,13 @@ void CViewerFrame::OnDropFiles(HDROP drop)
 bool CViewerFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     (void)lParam;
+    if (message == kDecodeProgress || message == kButtonDuringDecode)
+    {
+        // No navigation is pending and no strip button stops a decode
+        // outside the develop workspace.
+        result = 0;
+        return true;
+    }
     if (message != WM_DROPFILES)
         return false;
     OnDropFiles(reinterpret_cast<HDROP>(wParam));
@@ -550,6 +568,8 @@ void CViewerFrame::RemoveEntryAt(int index)
         picture->StopRenderThread();
         picture->SetImage(static_cast<Image*>(nullptr), ImageView::kKeepOldLoaded | ImageView::kNoRedraw, 0);
     }
+    if (index == current)
+        background.Stop();
     StopLoader();
     // The one removal routine: a slot on the entry goes, those above move down.
     cache.RemoveEntry(index);
@@ -608,6 +628,7 @@ void CViewerFrame::ClearViewer()
             ::ShowWindow(window, SW_HIDE);
     }
     StopLoader();
+    background.Stop();
     cache.ReleaseAll();
     entries = CDirRefTable();
     randomOrder.Free();
@@ -631,7 +652,9 @@ Image* CViewerFrame::OpenEntry(int index, bool fromPreview, bool* preview)
         if (const CWideString settings = entry->GetDevelopSettings(); settings.GetLength() > 0)
             image->SetDevelopSettings(settings.GetText());
         else if (COptions* options = viewer.GetOptions(); fromPreview && options)
-            fromEmbedded = options->GetDisplayOptions().Lock()->useRAWEmbeddedPreview != 0;
+            // A camera raw shows its preview at once; without the preview
+            // option the background decoder then develops it.
+            fromEmbedded = options->GetDisplayOptions().Lock()->useRAWEmbeddedPreview != 0 || entry->IsRaw();
     }
     if (preview)
         *preview = fromEmbedded;
@@ -654,6 +677,7 @@ void CViewerFrame::OpenPicture(bool fromPreview)
         picture->StopRenderThread();
         picture->SetImage(static_cast<Image*>(nullptr), ImageView::kKeepOldLoaded | ImageView::kNoRedraw, 0);
         StopLoader();
+        background.Stop();
         cache.Rotate(current, /*reload=*/true);
     }
     bool preview = false;
@@ -709,7 +733,168 @@ void CViewerFrame::OnImageComplete()
         fullScreenPending = false;
         SetFullScreen(true);
     }
+    StartBackgroundDevelop();
     StartReadAhead();
+}
+
+bool CViewerFrame::ShowsReducedRaw()
+{
+    Image* shown = cache.GetCurrent();
+    return shown && current >= 0 && entries.GetAt(current)->IsRaw() && shown->IsPageDecoded(-1) &&
+           !shown->IsFullSizeDecoded(-1);
+}
+
+void CViewerFrame::StartBackgroundDevelop()
+{
+    Image* shown = cache.GetCurrent();
+    COptions* options = viewer.GetOptions();
+    if (!shown || current < 0 || !options || options->GetDisplayOptions().Lock()->useRAWEmbeddedPreview ||
+        !entries.GetAt(current)->IsRaw() || !shown->IsPageDecoded(-1) ||
+        // Only a preview stands in for the developed picture.
+        !shown->GetPageDecodeFlag(-1) || background.IsReady() || background.IsDecodingSameFile(shown))
+        return;
+    background.Start(kRawDevelopStart, shown, pictureHost->GetSafeHwnd(), 0, 0);
+}
+
+void CViewerFrame::OnBackgroundReady()
+{
+    Image* developed = background.GetImage();
+    if (!background.IsReady() || !developed)
+        return;
+    background.SetImage(nullptr);
+    background.ClearReady();
+    // Stop purges the message whenever the picture on show goes, so it is
+    // the shown entry's; its file is checked all the same.
+    Image* shown = cache.GetCurrent();
+    if (!shown || !picture || !developed->IsSameSource(*shown))
+    {
+        delete developed;
+        return;
+    }
+    ReplaceShownPicture(developed);
+}
+
+void CViewerFrame::ReplaceShownPicture(Image* replacement)
+{
+    const double zoom = picture->GetZoom();
+    const POINT scroll = picture->GetScrollPosition();
+    const bool chosen = userZoomed;
+    picture->StopRenderThread();
+    picture->SetImage(static_cast<Image*>(nullptr), ImageView::kKeepOldLoaded | ImageView::kNoRedraw, 0);
+    // The read-ahead never holds the picture on show; the cache deletes the
+    // old one unless the slot behind holds it too.
+    cache.ReleaseCurrent();
+    cache.SetCurrent(current, replacement);
+    decodingPreview = false;
+    PresentCurrent();
+    // The same file at the same full size: the view stays where it was.
+    userZoomed = chosen;
+    SetZoom(zoom);
+    ScrollPictureTo(scroll.x, scroll.y);
+}
+
+void CViewerFrame::NeedFullResolution(double zoom)
+{
+    if (zoom >= 1.0 && ShowsReducedRaw())
+        LoadFullResolution(FullResolutionRequest{});
+}
+
+namespace
+{
+// The decode steps of a full-resolution load: a page key is noticed within one.
+constexpr int kFullResolutionChunksPerStep = 8;
+// Keys that break off a full-resolution decode: Page Up, Page Down, Left,
+// Right and numeric pad 4 and 6.
+constexpr WPARAM kAbortKeys[] = {VK_PRIOR, VK_NEXT, VK_LEFT, VK_RIGHT, VK_NUMPAD4, VK_NUMPAD6};
+
+struct FullResolutionProgress
+{
+    HWND window;
+    bool aborted = false;
+};
+} // namespace
+
+int CViewerFrame::AbortTest(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    if (SendMessageW(window, kDecodeProgress, wParam, lParam) != 0)
+        return 0;
+    MSG m{};
+    if (PeekMessageW(&m, window, WM_KEYDOWN, WM_UNICHAR, PM_NOREMOVE) && m.message == WM_KEYDOWN &&
+        std::find(std::begin(kAbortKeys), std::end(kAbortKeys), m.wParam) != std::end(kAbortKeys))
+        return 0;
+    while (PeekMessageW(&m, window, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE))
+        if (SendMessageW(window, kButtonDuringDecode, m.wParam, m.lParam) != 0)
+            return 0;
+    return 1;
+}
+
+bool CViewerFrame::LoadFullResolution(const FullResolutionRequest& request)
+{
+    Image* shown = cache.GetCurrent();
+    if (!shown || !picture || current < 0)
+        return false;
+    // A background decode of the picture: waited for when it gives what is
+    // asked, else stopped. A quick develop of a camera raw is half its size.
+    if (background.IsBusy() || background.IsReady())
+    {
+        const UINT f = background.GetFlags();
+        const bool halfSize = (f & viewer::kBackgroundMode2) && shown->IsRawImage();
+        if (halfSize || (f & viewer::kBackgroundGivenSize) ||
+            (request.highBitDepth && !(f & viewer::kBackgroundDeepRequest)) ||
+            (request.decoderOption == 0 && (f & viewer::kBackgroundDecoderFlag8)))
+            background.Stop();
+        else
+        {
+            background.Wait();
+            OnBackgroundReady();
+            return cache.GetCurrent() && cache.GetCurrent()->IsPageDecoded(-1);
+        }
+    }
+    if (shown->IsFullSizeDecoded(-1) && !shown->IsDecoding())
+        return true;
+    // The full size of the file's own picture, not of a developed crop.
+    const DirEntryRefCountPtr entry = entries.GetAt(current);
+    auto full = std::make_unique<Image>(PathOf(entry).c_str(), u"Viewer");
+    full->SetUseDevelopSize(false);
+    if (!full->ReadInfo())
+        return false;
+    if (request.applyDevelopSettings)
+        if (const CWideString settings = entry->GetDevelopSettings(); settings.GetLength() > 0)
+            full->SetDevelopSettings(settings.GetText());
+    ImageLoadOptions o;
+    o.maxWidth = full->GetWidth(-1);
+    o.maxHeight = full->GetHeight(-1);
+    o.bitsPerPixel = 24;
+    o.ditherMode = 0;
+    o.mode = 1; // the whole picture (a camera raw developed in full)
+    o.alphaMatte = kPictureBackground;
+    FullResolutionProgress progress{viewer.GetSafeHwnd()};
+    o.progress = [](void* context, int32_t done, int32_t total) -> int32_t {
+        auto* p = static_cast<FullResolutionProgress*>(context);
+        p->aborted = p->aborted || AbortTest(p->window, WPARAM(done), LPARAM(total)) == 0;
+        return p->aborted ? 0 : 1;
+    };
+    o.progressContext = &progress;
+    picture->StopRenderThread();
+    bool decoded = false;
+    if (full->StartDecode(o))
+    {
+        // The decoders take no progress callback of their own: the test runs between steps.
+        while (!full->IsComplete() && o.progress(&progress, full->GetProgress(), 10000))
+            if (!full->DecodeStep(kFullResolutionChunksPerStep, nullptr, nullptr))
+                break;
+        full->EndDecode(/*markIncomplete=*/true);
+        decoded = !progress.aborted && full->IsPageDecoded(-1);
+    }
+    if (!decoded)
+    {
+        // The reduced picture stays on show.
+        if (!shown->IsPageDecoded(-1))
+            PresentCurrent();
+        return false;
+    }
+    ReplaceShownPicture(full.release());
+    return true;
 }
 
 void CViewerFrame::StartReadAhead()
@@ -840,7 +1025,9 @@ void CViewerFrame::ApplyZoomMode()
     pictureHost->GetClientRect(&room);
     viewer::FitRequest fit;
     fit.mode = zoomMode;
-    fit.picture = SIZE{image->GetWidth(-1), image->GetHeight(-1)};
+    // The view's zoom is of the file's full picture, also for a picture
+    // decoded smaller (a camera raw developed quickly).
+    fit.picture = SIZE{image->GetOriginalWidth(-1), image->GetOriginalHeight(-1)};
     fit.area = SIZE{room.right, room.bottom};
     fit.present = picture->GetZoom();
     fit.autoShrink = autoShrink;
@@ -856,6 +1043,20 @@ void CViewerFrame::SetZoom(double factor)
     lastZoom = factor;
     picture->SetZoom(factor, /*force=*/true);
     picture->UpdateChildPosition();
+}
+
+void CViewerFrame::SetZoomKeepingCentre(double zoom)
+{
+    if (!picture || !(zoom > 0))
+        return;
+    const double before = picture->GetZoom();
+    RECT client{};
+    ::GetClientRect(GetPictureWindow(), &client);
+    const POINT scroll = picture->GetScrollPosition();
+    const double px = (scroll.x + client.right / 2.0) / before, py = (scroll.y + client.bottom / 2.0) / before;
+    SetZoom(zoom);
+    ::GetClientRect(GetPictureWindow(), &client);
+    ScrollPictureTo(int(px * zoom - client.right / 2.0), int(py * zoom - client.bottom / 2.0));
 }
 
 void CViewerFrame::SetMouseTool(int tool)
@@ -900,6 +1101,7 @@ void CViewerFrame::ZoomToSelection()
     const double zoom = std::floor(fit * 100.0) / 100.0;
     if (!(zoom > 0))
         return;
+    NeedFullResolution(zoom);
     userZoomed = true;
     SetZoom(zoom);
     RECT client{};
@@ -929,8 +1131,10 @@ void CViewerFrame::StepZoom(bool in)
 {
     if (!picture || !picture->GetImage())
         return;
+    const double zoom = viewer::ZoomStepPercent(picture->GetZoom(), in) / 100.0;
+    NeedFullResolution(zoom);
     userZoomed = true;
-    SetZoom(viewer::ZoomStepPercent(picture->GetZoom(), in) / 100.0);
+    SetZoomKeepingCentre(zoom);
 }
 
 void CViewerFrame::SetZoomMode(viewer::ZoomMode mode)
@@ -938,7 +1142,10 @@ void CViewerFrame::SetZoomMode(viewer::ZoomMode mode)
     zoomMode = mode;
     userZoomed = mode == viewer::ZoomMode::Lock;
     if (mode == viewer::ZoomMode::ActualSize)
-        SetZoom(1.0);
+    {
+        NeedFullResolution(1.0);
+        SetZoomKeepingCentre(1.0);
+    }
     else if (viewer::IsFitMode(mode))
         ApplyZoomMode();
 }

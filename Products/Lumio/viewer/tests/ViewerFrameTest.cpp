@@ -3,6 +3,7 @@
 // strip collapsed to its caption; and the strip's develop settings over the
 // catalog's store, checked in a camera file's companion with exiftool.
 #include "BrowseTestSupport.h"
+#include "Products/Lumio/app/tests/PictureCompare.h"
 
 #include "Common/foundation/PathUtil.h"
 #include "Common/foundation/SettingsKey.h"
@@ -16,6 +17,7 @@
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/Window.h"
+#include "Products/Lumio/app/DisplayOptions.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ViewerOptions.h"
@@ -66,10 +68,7 @@ protected:
                                         std::to_string(c.b) + ")' -quality 95",
                                     folder.Path(c.name)));
         InstallViewerFrame();
-        viewer = std::make_unique<Viewer>(store.get());
-        ASSERT_TRUE(viewer->Create());
-        ShowWindow(viewer->GetSafeHwnd(), SW_SHOW);
-        MoveWindow(viewer->GetSafeHwnd(), 0, 0, 800, 600, TRUE);
+        MakeViewer();
         // Message boxes are answered OK and kept.
         previousAnswerer = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& r) {
             boxes.push_back(r);
@@ -96,6 +95,16 @@ protected:
         return SendMessageW(viewer->GetSafeHwnd(), WM_LUMIO_OPENFILES, 0, reinterpret_cast<LPARAM>(&request)) != 0;
     }
     CViewerFrame* View() { return dynamic_cast<CViewerFrame*>(viewer->GetView()); }
+    // A new viewer over the options as they are now, shown at 800 x 600.
+    void MakeViewer()
+    {
+        if (viewer && viewer->GetSafeHwnd())
+            DestroyWindow(viewer->GetSafeHwnd());
+        viewer = std::make_unique<Viewer>(store.get());
+        ASSERT_TRUE(viewer->Create());
+        ShowWindow(viewer->GetSafeHwnd(), SW_SHOW);
+        MoveWindow(viewer->GetSafeHwnd(), 0, 0, 800, 600, TRUE);
+    }
     // The picture's colour at the centre of the area above the strip, once its
     // decode has reached it.
     bool ShowsColour(const Colour& c, win::test::Image* shown = nullptr)
@@ -994,5 +1003,200 @@ TEST_F(TheViewer, readsThePictureAgainFromItsFileWithF5AndKeepsItsZoom)
     EXPECT_TRUE(ShowsColour(changed));
     EXPECT_EQ(View()->GetZoom(), 1.5);
     EXPECT_EQ(View()->GetCurrentIndex(), 0);
+}
+} // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+// The raw as LibRaw's dcraw_emu develops it (8 bits, camera white balance),
+// with its other options.
+picturecompare::Rgb Developed(const std::string& raw, const std::string& options)
+{
+    return picturecompare::ReadPpm("dcraw_emu -w " + options + " -Z - '" + raw + "'");
+}
+
+// The picture's page as an RGB picture.
+picturecompare::Rgb PagePixels(Image* image)
+{
+    picturecompare::Rgb out;
+    CDIBPtr dib = image ? image->GetPageDIB(-1) : CDIBPtr();
+    if (dib.IsNull() || dib->GetBitCount() != 24)
+        return out;
+    out.width = dib->GetWidth();
+    out.height = dib->GetHeight();
+    out.bytes.resize(size_t(out.width) * size_t(out.height) * 3);
+    const bool bottomUp = dib->GetInfoHeader()->biHeight > 0;
+    for (int y = 0; y < out.height; ++y)
+    {
+        const BYTE* row = dib->GetBits() + size_t(bottomUp ? out.height - 1 - y : y) * dib->GetStride();
+        for (int x = 0; x < out.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                out.bytes[(size_t(y) * size_t(out.width) + size_t(x)) * 3 + size_t(c)] = row[x * 3 + 2 - c];
+    }
+    return out;
+}
+
+// A camera raw without develop settings and "UseRAWEmbeddedPreview" off:
+// its preview shows at once, the background decoder develops it behind
+// (quickly, at half its size, as dcraw_emu -h does) and the developed
+// picture takes the preview's place; actual size then develops it in full
+// on the spot (dcraw_emu's whole picture, the part in the window). Paging
+// away during the develop leaves nothing of it behind.
+TEST_F(TheViewer, developsACameraRawShownFromItsPreviewBehindItAndInFullAtActualSize)
+{
+    store->GetDisplayOptions().Lock()->useRAWEmbeddedPreview = 0;
+    store->GetViewerOptions().Lock()->autoShrink = 1; // fitted into the window
+    MakeViewer();
+    const std::string raw = folder.Path("shown.CR2");
+    std::filesystem::copy_file(kCameraRaw, raw);
+    ASSERT_TRUE(Open({"shown.CR2", "a.jpg"}));
+    CViewerFrame* view = View();
+    ASSERT_NE(view, nullptr);
+    const viewer::ImageCache& cache = view->GetCache();
+    constexpr DWORD kHangGuardMs = 60000;
+    // First the preview (the decoder said it gave one), then the develop.
+    Image* preview = nullptr;
+    ASSERT_TRUE(win::test::PumpUntil(
+        [&] {
+            Image* shown = cache.GetCurrent();
+            if (shown && shown->IsPageDecoded(-1) && shown->GetPageDecodeFlag(-1))
+                preview = shown;
+            return shown && preview && shown != preview && shown->IsPageDecoded(-1);
+        },
+        kHangGuardMs));
+    Image* developed = cache.GetCurrent();
+    EXPECT_FALSE(developed->GetPageDecodeFlag(-1));
+    const picturecompare::Rgb half = Developed(raw, "-h");
+    ASSERT_EQ(half.width, 1761);
+    const picturecompare::Rgb page = PagePixels(developed);
+    ASSERT_EQ(page.width, half.width);
+    ASSERT_EQ(page.height, half.height);
+    EXPECT_GE(picturecompare::Psnr(page, half), 40.0);
+    // Nothing more is started for it; the area shows it fitted.
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(view->GetBackgroundDecoder().IsBusy());
+    EXPECT_EQ(view->GetBackgroundDecoder().GetImage(), nullptr);
+    EXPECT_EQ(cache.GetCurrent(), developed);
+    RECT shownAt{};
+    GetClientRect(view->GetPictureWindow(), &shownAt);
+    const picturecompare::Rgb fitted = picturecompare::ReadPpm(
+        "dcraw_emu -w -h -Z - '" + raw + "' | /usr/bin/convert ppm:- -filter Triangle -resize " +
+        std::to_string(shownAt.right) + "x" + std::to_string(shownAt.bottom) + "! ppm:-");
+    double seen = 0;
+    EXPECT_TRUE(win::test::PumpUntil([&] {
+        seen = picturecompare::Psnr(picturecompare::FromRender(win::test::RenderWindow(view->GetPictureWindow())),
+                                    fitted);
+        return seen >= 30.0;
+    })) << seen << " dB";
+    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ::testing::TempDir() + "viewer-raw-developed.png");
+
+    // Actual size: developed in full, the window's part of dcraw_emu's picture.
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kZoomActualSize));
+    Image* whole = cache.GetCurrent();
+    ASSERT_NE(whole, developed);
+    EXPECT_TRUE(whole->IsFullSizeDecoded(-1));
+    EXPECT_DOUBLE_EQ(view->GetZoom(), 1.0);
+    const picturecompare::Rgb full = Developed(raw, "");
+    ASSERT_EQ(PagePixels(whole).width, full.width);
+    EXPECT_GE(picturecompare::Psnr(PagePixels(whole), full), 40.0);
+    RECT client{};
+    GetClientRect(view->GetPictureWindow(), &client);
+    const POINT scroll = view->GetPictureView()->GetScrollPosition();
+    win::test::Image render;
+    const RECT part{scroll.x, scroll.y, scroll.x + client.right, scroll.y + client.bottom};
+    EXPECT_TRUE(win::test::PumpUntil([&] {
+        render = win::test::RenderWindow(view->GetPictureWindow());
+        return picturecompare::Psnr(picturecompare::FromRender(render), picturecompare::Crop(full, part)) >= 35.0;
+    })) << picturecompare::Psnr(picturecompare::FromRender(render), picturecompare::Crop(full, part));
+    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ::testing::TempDir() + "viewer-raw-100.png");
+
+    // Shown again and paged away while it develops: the develop stops and
+    // nothing of it arrives for the next picture.
+    ASSERT_TRUE(view->ShowItem(0, /*reload=*/true));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return view->GetBackgroundDecoder().IsBusy(); }, kHangGuardMs));
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kNextImage));
+    EXPECT_FALSE(view->GetBackgroundDecoder().IsBusy());
+    EXPECT_EQ(view->GetBackgroundDecoder().GetImage(), nullptr);
+    ASSERT_TRUE(ShowsColour(kPictures[0]));
+    Image* jpeg = cache.GetCurrent();
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(cache.GetCurrent(), jpeg);
+    EXPECT_EQ(view->GetCurrentIndex(), 1);
+}
+
+// The full-resolution decode of an 8-megapixel JPEG shown fitted, with a
+// message waiting in the viewer's queue: Page Up, Page Down, Left, Right
+// and numeric pad 4 and 6 break it off (the fitted picture stays, the key
+// waits to be handled); another key, a key's release or a click do not (the
+// click is taken from the queue).
+TEST_F(TheViewer, breaksOffAFullResolutionDecodeForAPageKeyOnly)
+{
+    const std::string big = folder.Path("big.jpg");
+    ASSERT_EQ(std::system(("dcraw_emu -w -Z - '" + std::string(kCameraRaw) + "' | cjpeg -quality 90 > '" + big + "'")
+                              .c_str()),
+              0);
+    ASSERT_TRUE(Open({"big.jpg", "a.jpg"}));
+    CViewerFrame* view = View();
+    ASSERT_NE(view, nullptr);
+    const viewer::ImageCache& cache = view->GetCache();
+    const HWND frame = viewer->GetSafeHwnd();
+    // Shown at a third, zoom locked: each opening decodes at that size.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(view->OnCommand(CViewerFrame::kZoomOut));
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kZoomLock));
+    ASSERT_LT(view->GetZoom(), 0.5);
+    struct Case
+    {
+        const char* what;
+        UINT message;
+        WPARAM key;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {"nothing waiting", 0, 0, true},
+        {"Right", WM_KEYDOWN, VK_RIGHT, false},
+        {"Left", WM_KEYDOWN, VK_LEFT, false},
+        {"Page Down", WM_KEYDOWN, VK_NEXT, false},
+        {"Page Up", WM_KEYDOWN, VK_PRIOR, false},
+        {"numeric pad 6", WM_KEYDOWN, VK_NUMPAD6, false},
+        {"numeric pad 4", WM_KEYDOWN, VK_NUMPAD4, false},
+        {"a letter", WM_KEYDOWN, 'A', true},
+        {"Down", WM_KEYDOWN, VK_DOWN, true},
+        {"Right let go", WM_KEYUP, VK_RIGHT, true},
+        {"a click", WM_LBUTTONDOWN, MK_LBUTTON, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(view->ShowItem(0, /*reload=*/true));
+        ASSERT_TRUE(win::test::PumpUntil([&] {
+            Image* shown = cache.GetCurrent();
+            return shown && shown->IsPageDecoded(-1) && !view->GetPictureView()->IsDecoding();
+        }));
+        Image* fitted = cache.GetCurrent();
+        ASSERT_FALSE(fitted->IsFullSizeDecoded(-1)) << fitted->GetPage(-1)->decodedWidth << " zoom " << view->GetZoom() << " mode " << fitted->GetDecodeMode();
+        if (c.message)
+            ASSERT_TRUE(PostMessageW(frame, c.message, c.key, c.message == WM_LBUTTONDOWN ? MAKELPARAM(10, 10) : 1));
+        EXPECT_EQ(view->LoadFullResolution(CViewerFrame::FullResolutionRequest{}), c.decoded);
+        MSG m{};
+        const bool waiting = c.message && PeekMessageW(&m, frame, c.message, c.message, PM_REMOVE);
+        if (c.decoded)
+        {
+            EXPECT_NE(cache.GetCurrent(), fitted);
+            EXPECT_TRUE(cache.GetCurrent()->IsFullSizeDecoded(-1));
+            EXPECT_EQ(cache.GetCurrent()->GetWidth(-1), 3522);
+            EXPECT_EQ(waiting, c.message != 0 && c.message != WM_LBUTTONDOWN);
+        }
+        else
+        {
+            EXPECT_EQ(cache.GetCurrent(), fitted);
+            EXPECT_FALSE(fitted->IsFullSizeDecoded(-1));
+            EXPECT_TRUE(waiting);
+        }
+        EXPECT_EQ(view->GetCurrentIndex(), 0);
+    }
+    // A picture decoded in full already needs nothing more.
+    Image* whole = cache.GetCurrent();
+    EXPECT_TRUE(view->LoadFullResolution(CViewerFrame::FullResolutionRequest{}));
+    EXPECT_EQ(cache.GetCurrent(), whole);
 }
 } // namespace viewer_frame_test

@@ -1,13 +1,16 @@
 // The real Lumio12, started offscreen on a 1920 x 1080 screen with a
 // registry and XDG folders of its own, on a folder of everyday pictures:
 // the camera JPEGs tagged with each EXIF orientation 1 to 8, a camera's
-// JPEG turned by 90 degrees, a 640 x 480 JPEG crop of the flower and a PNG
-// with an alpha channel (shown over the black background). Enter on the
+// JPEG turned by 90 degrees, 640 x 480 JPEG crops of the flower and of
+// the Canon raw developed by dcraw_emu, an 8-megapixel JPEG of that raw
+// (shown fitted) and a PNG with an alpha channel (shown over the black
+// background). Enter on the
 // third picture of the browser's list opens the viewer there; the keys
 // move through the list as a person presses them (through the input
 // harness), and after each one the picture
 // area holds the picture upright at its own size, as ImageMagick's
-// -auto-orient (or djpeg, for the plain JPEG) gives it; Escape brings the
+// -auto-orient (or djpeg, for the plain JPEGs) gives it, or fitted within
+// 30 dB of ImageMagick's resize to the size shown; Escape brings the
 // browser back. The frame is rendered to test-artifacts/viewer-*.png.
 #include "Products/Lumio/app/tests/PictureCompare.h"
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
@@ -27,11 +30,13 @@ namespace
 {
 const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
 const char* const kFlower = "/usr/share/libjxl-testdata/jxl/flower/flower.png";
+const char* const kCameraRaw = "/usr/share/doc/rawtran/IMG_5952.CR2";
 // The list's pictures in the browser's order (by name).
-const char* const kNames[] = {"alpha.png",   "f1-exif.jpg", "f2-exif.jpg", "f3-exif.jpg",
-                              "f4-exif.jpg", "f5-exif.jpg", "f6-exif.jpg", "f7-exif.jpg",
-                              "f8-exif.jpg", "flower.jpg",  "has-lens-info.jpg"};
+const char* const kNames[] = {"alpha.png",   "f1-exif.jpg",   "f2-exif.jpg",       "f3-exif.jpg",   "f4-exif.jpg",
+                              "f5-exif.jpg", "f6-exif.jpg",   "f7-exif.jpg",       "f8-exif.jpg",   "flower.jpg",
+                              "has-lens-info.jpg", "photo-8mp.jpg", "raw-crop.jpg"};
 constexpr int kCount = int(std::size(kNames));
+constexpr int kFlowerIndex = 9, kPhotoIndex = 11, kRawCropIndex = 12;
 // The middle of the list's first cell (client coordinates of the list).
 constexpr POINT kFirstCell{56, 48};
 
@@ -50,6 +55,15 @@ protected:
                 fs::copy_file(std::string(kSamples) + name, Path("pics/") + name);
         ASSERT_EQ(std::system(("/usr/bin/convert '" + std::string(kFlower) + "' -crop 640x480+800+500 +repage ppm:- | "
                                "cjpeg -quality 90 > '" + Path("pics/flower.jpg") + "'")
+                                  .c_str()),
+                  0);
+        // The raw developed by LibRaw: whole as an 8-megapixel JPEG, and a crop.
+        const std::string developed = Path("developed.ppm");
+        ASSERT_EQ(std::system(("dcraw_emu -w -Z - '" + std::string(kCameraRaw) + "' > '" + developed + "'").c_str()), 0);
+        ASSERT_EQ(std::system(("cjpeg -quality 90 '" + developed + "' > '" + Path("pics/photo-8mp.jpg") + "'").c_str()),
+                  0);
+        ASSERT_EQ(std::system(("/usr/bin/convert '" + developed + "' -crop 640x480+1400+1200 +repage ppm:- | "
+                               "cjpeg -quality 90 > '" + Path("pics/raw-crop.jpg") + "'")
                                   .c_str()),
                   0);
         // Orange under an alpha ramp.
@@ -88,6 +102,7 @@ protected:
             return ::testing::AssertionFailure() << "no reference for " << kNames[index];
         double psnr = 0;
         std::string title;
+        Rgb fitted;
         const bool seen = WaitFor(
             [&] {
                 WCHAR text[1024] = {};
@@ -102,7 +117,12 @@ protected:
                     return false;
                 const RECT within{shown.left - frame.left, shown.top - frame.top, shown.right - frame.left,
                                   shown.bottom - frame.top};
-                psnr = Psnr(Crop(FromRender(win::test::LoadPng(png)), within), expected);
+                const int w = shown.right - shown.left, h = shown.bottom - shown.top;
+                // A picture larger than the area is shown fitted.
+                const bool reduced = w < expected.width && h < expected.height;
+                if (reduced && (fitted.width != w || fitted.height != h))
+                    fitted = Resized(Path("pics/") + kNames[index], w, h);
+                psnr = Psnr(Crop(FromRender(win::test::LoadPng(png)), within), reduced ? fitted : expected);
                 return psnr >= 30;
             },
             kProcessHangGuardMs);
@@ -138,7 +158,7 @@ protected:
     // ImageMagick's resize of a picture to a size (the closer of its filters to ours).
     static Rgb Resized(const std::string& path, int width, int height)
     {
-        return ReadPpm("/usr/bin/convert '" + path + "' -filter Triangle -resize " + std::to_string(width) + "x" +
+        return ReadPpm("/usr/bin/convert '" + path + "' -auto-orient -filter Triangle -resize " + std::to_string(width) + "x" +
                        std::to_string(height) + "! -strip ppm:-");
     }
     void Kill(pid_t first)
@@ -180,8 +200,9 @@ TEST_F(TheViewerProgram, opensAtTheChosenPictureAndPagesThroughTheListWithTheKey
                         kProcessHangGuardMs));
     EXPECT_TRUE(Shows(viewer, 2, Artifact("viewer-opened.png")));
 
-    // The plain JPEG at 100 % is what djpeg decodes.
+    // The plain JPEGs at 100 % are what djpeg decodes.
     const Rgb flower = ReadPpm("djpeg '" + Path("pics/flower.jpg") + "'");
+    const Rgb rawCrop = ReadPpm("djpeg '" + Path("pics/raw-crop.jpg") + "'");
     struct Step
     {
         const char* what;
@@ -192,7 +213,8 @@ TEST_F(TheViewerProgram, opensAtTheChosenPictureAndPagesThroughTheListWithTheKey
         {"Right", VK_RIGHT, 3},      {"Left", VK_LEFT, 2},          {"Page Down", VK_NEXT, 3},
         {"Space", VK_SPACE, 4},      {"Backspace", VK_BACK, 3},     {"Page Up", VK_PRIOR, 2},
         {"Down", VK_DOWN, 3},        {"Up", VK_UP, 2},              {"End", VK_END, kCount - 1},
-        {"Page Down at the end", VK_NEXT, kCount - 1},              {"Page Up", VK_PRIOR, kCount - 2},
+        {"Page Down at the end", VK_NEXT, kCount - 1},              {"Page Up", VK_PRIOR, kPhotoIndex},
+        {"Page Up again", VK_PRIOR, kPhotoIndex - 1},               {"Left", VK_LEFT, kFlowerIndex},
         {"Home", VK_HOME, 0},        {"Page Up at the start", VK_PRIOR, 0},
         {"Right from the first", VK_RIGHT, 1},
     };
@@ -201,7 +223,10 @@ TEST_F(TheViewerProgram, opensAtTheChosenPictureAndPagesThroughTheListWithTheKey
         SCOPED_TRACE(step.what);
         ASSERT_TRUE(input::KeyClick(viewer, step.key));
         const std::string png = Artifact(std::string("viewer-") + kNames[step.index] + ".png");
-        EXPECT_TRUE(Shows(viewer, step.index, png, step.index == kCount - 2 ? &flower : nullptr));
+        EXPECT_TRUE(Shows(viewer, step.index, png,
+                          step.index == kFlowerIndex    ? &flower
+                          : step.index == kRawCropIndex ? &rawCrop
+                                                        : nullptr));
     }
     // Escape: the browser again, the viewer hidden.
     ASSERT_TRUE(input::KeyClick(viewer, VK_ESCAPE));
@@ -358,17 +383,66 @@ TEST_F(TheViewerProgram, opensTheFolderOfOneFileFullScreenAndZoomsWithTheZoomToo
     EXPECT_TRUE(Shows(viewer, kCount - 1, Artifact("viewer-folder-last.png")));
     ASSERT_TRUE(input::KeyClick(viewer, VK_HOME));
     EXPECT_TRUE(Shows(viewer, 0, Artifact("viewer-folder-first.png")));
-    // The flower crop, one before the last.
+    // The flower crop, four before the last.
     ASSERT_TRUE(input::KeyClick(viewer, VK_END));
-    ASSERT_TRUE(input::KeyClick(viewer, VK_PRIOR));
+    for (int i = kFlowerIndex; i < kCount - 1; ++i)
+        ASSERT_TRUE(input::KeyClick(viewer, VK_PRIOR));
     const Rgb actual = ReadPpm("djpeg '" + Path("pics/flower.jpg") + "'");
-    ASSERT_TRUE(Shows(viewer, kCount - 2, Artifact("viewer-zoom-tool-100.png"), &actual));
+    ASSERT_TRUE(Shows(viewer, kFlowerIndex, Artifact("viewer-zoom-tool-100.png"), &actual));
     const HWND picture = win::GetRemoteChildOfClass(viewer, u"ImageViewWndClass");
     ASSERT_NE(picture, nullptr);
     ASSERT_TRUE(input::MouseClick(picture, POINT{320, 240}));
     EXPECT_TRUE(Holds(viewer, Resized(Path("pics/flower.jpg"), 960, 720), Artifact("viewer-zoom-tool-150.png"), 30));
     ASSERT_TRUE(input::MouseClick(picture, POINT{480, 360}, win::test::Button::Right));
     EXPECT_TRUE(Holds(viewer, actual, Artifact("viewer-zoom-tool-back.png"), 40));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
+
+namespace viewer_program_test
+{
+// The Canon raw on the command line: the viewer shows the camera's
+// preview fitted (within 30 dB of exiftool's preview resized by
+// ImageMagick); actual size (numeric pad /) develops the raw in full and
+// the window holds dcraw_emu's whole picture at its own size, the part
+// around the middle.
+TEST_F(TheViewerProgram, showsACameraRawsPreviewAndDevelopsItInFullAtActualSize)
+{
+    namespace input = win::test::input;
+    fs::create_directories(Path("raw"));
+    const std::string raw = Path("raw/IMG_5952.CR2");
+    fs::copy_file(kCameraRaw, raw);
+    const pid_t pid = Launch(program, {raw});
+    HWND viewer = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + raw).c_str())) != nullptr || !Running(pid); },
+        kProcessHangGuardMs));
+    ASSERT_NE(viewer, nullptr);
+    const HWND area = win::GetRemoteDlgItem(viewer, 1100);
+    ASSERT_NE(area, nullptr);
+    RECT room{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(area, &room));
+    const double f = std::min(double(room.right - room.left) / 3522, double(room.bottom - room.top) / 2348);
+    const int w = int(3522 * f + 0.5), h = int(2348 * f + 0.5);
+    const Rgb preview = ReadPpm("exiftool -b -PreviewImage '" + raw + "' | djpeg | /usr/bin/convert ppm:- -filter Triangle -resize " +
+                                std::to_string(w) + "x" + std::to_string(h) + "! ppm:-");
+    ASSERT_EQ(preview.width, w);
+    EXPECT_TRUE(Holds(viewer, preview, Artifact("viewer-raw-preview.png"), 30));
+
+    ASSERT_TRUE(input::KeyClick(viewer, VK_DIVIDE));
+    const Rgb full = ReadPpm("dcraw_emu -w -Z - '" + raw + "'");
+    ASSERT_EQ(full.width, 3522);
+    // The picture window fills the area.
+    RECT shown{};
+    EXPECT_TRUE(WaitFor([&] {
+        const HWND picture = win::GetRemoteChildOfClass(viewer, u"ImageViewWndClass");
+        return picture && win::GetRemoteWindowRect(picture, &shown) && shown.right - shown.left == room.right - room.left;
+    }));
+    const int cw = shown.right - shown.left, ch = shown.bottom - shown.top;
+    // The point in the middle of the fitted picture's window stays in the middle.
+    const int x = int((w / 2.0) / f - cw / 2.0), y = int((h / 2.0) / f - ch / 2.0);
+    EXPECT_TRUE(Holds(viewer, Crop(full, RECT{x, y, x + cw, y + ch}), Artifact("viewer-raw-100.png"), 35));
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
