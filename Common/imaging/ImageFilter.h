@@ -112,6 +112,9 @@ public:
     // of width × height at bitCount bits, or, without them, for the current input.
     bool HasGaussianBlur(int radius) const;
     bool HasGaussianBlur(int radius, int width, int height, int bitCount) const;
+    // `source` with every tone squeezed into 40-60 % of its range (CCurves);
+    // the kept copy while the current input has its width, height and format.
+    CDIBPtr LowContrastCached(IP_ProgressCallback progress, void* data);
     // √(i² + j²) for i, j up to the diagonal of `source`, row by row; null when cancelled.
     const float* GetDistanceTable(IP_ProgressCallback progress, void* data, int* side = nullptr);
 
@@ -155,5 +158,6 @@ private:
     int distanceSide = 0;
     static constexpr int kNoBlur = -99999;
     CDIBPtr gaussianCache;
+    CDIBPtr lowContrastCache;
     int gaussianKey[4] = {kNoBlur, 0, 0, 0}; // radius, then the blurred source's width, height, bit count
 };

@@ -17,7 +17,7 @@ public:
     bool Equals(const CImageHistogram& other) const;
 
     void SetCurrentSlot(int slot);
-    CHistogramData* GetSlotData(int slot); // −1: the current slot
+    CHistogramSlot* GetSlotData(int slot); // −1: the current slot
     bool IsValid() const;
     void SetSlotValid(int slot, bool valid);
     int GetBinCount() const { return bins; }
@@ -45,12 +45,12 @@ public:
     int GetLevelAtFraction(int selector, double fraction, bool fromDark) const;
 
 private:
-    const CHistogramData& Current() const { return slots[currentSlot]; }
+    const CHistogramSlot& Current() const { return slots[currentSlot]; }
     const std::vector<DWORD>* Selected(int selector) const;
 
     int bins = 256;
     int pixelCount = 0;
     int grey = 0;
-    CHistogramData slots[3];
+    CHistogramSlot slots[3];
     int currentSlot = 0;
 };

@@ -439,7 +439,7 @@ int IP_EstimateWhitePoint(const BITMAPINFOHEADER* header, const BYTE* bits, floa
     const int levels = wide ? kMax16 + 1 : kMax8 + 1;
     const double maximum = levels - 1;
     std::vector<DWORD> r(levels), g(levels), b(levels), luminance(levels);
-    if (!IP_HistogramKernel(header, bits, r.data(), g.data(), b.data(), luminance.data(), nullptr, nullptr))
+    if (!IP_CalcHistogram(header, bits, r.data(), g.data(), b.data(), luminance.data(), nullptr, nullptr))
         return 0;
     // The luminance levels reached by 80 % and by all of the pixels short of white.
     const long long all = static_cast<long long>(view.width()) * view.height();

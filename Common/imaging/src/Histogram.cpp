@@ -22,8 +22,10 @@ inline void Add(DWORD* array, int index)
         ++array[index];
 }
 
-int CountColour(const BITMAPINFOHEADER* header, const BYTE* bits, DWORD* red, DWORD* green, DWORD* blue,
-                DWORD* luminance, IP_ProgressCallback progress, void* data, bool deepLumaPerMille)
+} // namespace
+
+int IP_CalcHistogram(const BITMAPINFOHEADER* header, const BYTE* bits, DWORD* red, DWORD* green, DWORD* blue,
+                     DWORD* luminance, IP_ProgressCallback progress, void* data)
 {
     if (!header || !bits)
         return 0;
@@ -36,6 +38,10 @@ int CountColour(const BITMAPINFOHEADER* header, const BYTE* bits, DWORD* red, DW
     int stride = kernels::RowBytes(width, depth);
     const RGBQUAD* table = DIBColorTable(header);
     int entries = DIBNumColors(header);
+    const size_t bins = depth == 64 ? 65536 : 256;
+    for (DWORD* array : {red, green, blue, luminance})
+        if (array)
+            std::fill(array, array + bins, 0u);
     for (int y = 0; y < height; ++y)
     {
         const BYTE* row = kernels::Row(bits, stride, y);
@@ -58,9 +64,7 @@ int CountColour(const BITMAPINFOHEADER* header, const BYTE* bits, DWORD* red, DW
                 Add(red, r);
                 Add(green, g);
                 Add(blue, b);
-                int l = deepLumaPerMille ? (587 * g + 299 * r + 114 * b) / 1000
-                                         : static_cast<int>((306LL * r + 601LL * g + 117LL * b) >> 10);
-                Add(luminance, std::min(l, 65535));
+                Add(luminance, std::min((587 * g + 299 * r + 114 * b) / 1000, 65535));
                 continue;
             }
             else
@@ -81,29 +85,14 @@ int CountColour(const BITMAPINFOHEADER* header, const BYTE* bits, DWORD* red, DW
     }
     return 1;
 }
-} // namespace
 
-int IP_HistogramKernel(const BITMAPINFOHEADER* header, const BYTE* bits, DWORD* red, DWORD* green, DWORD* blue,
-                       DWORD* luminance, IP_ProgressCallback progress, void* data)
-{
-    return CountColour(header, bits, red, green, blue, luminance, progress, data, false);
-}
-
-int CountColourHistogram(const BITMAPINFOHEADER* header, const BYTE* bits, DWORD* red, DWORD* green, DWORD* blue,
-                         DWORD* luminance, IP_ProgressCallback progress, void* data)
-{
-    if (!red || !green || !blue || !luminance)
-        return 0;
-    return CountColour(header, bits, red, green, blue, luminance, progress, data, true);
-}
-
-int IP_HistogramGrey8Kernel(const BITMAPINFOHEADER* header, const BYTE* bits, DWORD* luminance,
-                            IP_ProgressCallback progress, void* data)
+int IP_CalcLuminanceHistogram(const BITMAPINFOHEADER* header, const BYTE* bits, DWORD* luminance,
+                              IP_ProgressCallback progress, void* data)
 {
     if (!header || !bits || !luminance)
         return 0;
     if (header->biBitCount == 24)
-        return IP_HistogramKernel(header, bits, nullptr, nullptr, nullptr, luminance, progress, data);
+        return IP_CalcHistogram(header, bits, nullptr, nullptr, nullptr, luminance, progress, data);
     if (header->biBitCount != 8 || header->biCompression != BI_RGB)
         return 0;
     int width = header->biWidth, height = kernels::Height(header), stride = kernels::RowBytes(width, 8);
@@ -116,12 +105,6 @@ int IP_HistogramGrey8Kernel(const BITMAPINFOHEADER* header, const BYTE* bits, DW
             return 0;
     }
     return 1;
-}
-
-int CountGrey8Histogram(const BITMAPINFOHEADER* header, const BYTE* bits, DWORD* luminance,
-                        IP_ProgressCallback progress, void* data)
-{
-    return IP_HistogramGrey8Kernel(header, bits, luminance, progress, data);
 }
 
 namespace
@@ -150,74 +133,113 @@ int IP_HistogramGrey16Kernel(const BITMAPINFOHEADER* header, const BYTE* bits, D
     return CountGrey16(header, bits, counts, 0, progress, data);
 }
 
-int CountGrey16Histogram(const BITMAPINFOHEADER* header, const BYTE* bits, DWORD* luminance,
-                         IP_ProgressCallback progress, void* data)
+int IP_CalcHistogramGrey16(const BITMAPINFOHEADER* header, const BYTE* bits, DWORD* luminance,
+                           IP_ProgressCallback progress, void* data)
 {
     return CountGrey16(header, bits, luminance, 8, progress, data);
 }
 
-// ---- CHistogramData ------------------------------------------------------------------------
+// ---- CHistogramSlot ------------------------------------------------------------------------
 
-CHistogramData::CHistogramData(int n)
+CHistogramSlot::CHistogramSlot(int n)
 {
-    Resize(n);
-    valid = false;
+    bins = 0;
+    Reset(n);
+    valid = false; // nothing counted yet: a new histogram's slots are not usable
 }
 
-void CHistogramData::Resize(int n)
+void CHistogramSlot::Reset(int n)
 {
-    levels = n;
-    for (auto& c : counts)
-        c.assign(n, 0);
-    std::fill(std::begin(peaks), std::end(peaks), 0u);
+    if (n != bins || counts[0].size() != static_cast<size_t>(n))
+    {
+        bins = n;
+        for (auto& c : counts)
+            c.assign(n, 0);
+    }
+    else
+        for (auto& c : counts)
+            std::fill(c.begin(), c.end(), 0u);
+    std::fill(std::begin(maxima), std::end(maxima), 0u);
     valid = true;
 }
 
-void CHistogramData::Fold()
+void CHistogramSlot::ReduceTo256()
 {
-    if (levels != 65536)
+    if (bins != 65536)
         return;
     for (auto& c : counts)
     {
-        std::vector<DWORD> folded(256, 0);
+        std::vector<DWORD> reduced(256, 0);
         for (int i = 0; i < 65536; ++i)
-            folded[i >> 8] += c[i];
-        c.swap(folded);
+            reduced[i >> 8] += c[i];
+        c.swap(reduced);
     }
-    levels = 256;
+    bins = 256;
 }
 
-void CHistogramData::ComputePeaks()
+void CHistogramSlot::ComputeMaxima()
 {
     for (int k = 0; k < 4; ++k)
-        peaks[k] = counts[k].empty() ? 0 : *std::max_element(counts[k].begin(), counts[k].end());
+        maxima[k] = counts[k].empty() ? 0 : *std::max_element(counts[k].begin(), counts[k].end());
 }
 
-void CHistogramData::SetValid(bool v)
+void CHistogramSlot::SetValid(bool v)
 {
     if (!v)
-        Resize(256);
+        Reset(256);
     valid = v;
 }
 
-void CHistogramData::CopyFrom(const CHistogramData& other)
+void CHistogramSlot::CopyFrom(const CHistogramSlot& other)
 {
-    levels = other.levels;
+    // The whole of a source of another bin count, not its first 256 bins.
+    bins = other.bins;
     valid = other.valid;
     for (int k = 0; k < 4; ++k)
     {
         counts[k] = other.counts[k];
-        peaks[k] = other.peaks[k];
+        maxima[k] = other.maxima[k];
     }
-    picture = other.picture;
 }
 
-bool CHistogramData::Equals(const CHistogramData& other) const
+bool CHistogramSlot::Equals(const CHistogramSlot& other) const
 {
-    if (levels != other.levels || valid != other.valid)
+    if (bins != other.bins || valid != other.valid)
         return false;
     for (int k = 0; k < 4; ++k)
         if (counts[k] != other.counts[k])
             return false;
     return true;
+}
+
+// ---- small helpers of the filter base and the thumbnails ---------------------------------------
+
+void IP_TintDIB(const CDIBPtr& picture, COLORREF colour)
+{
+    if (picture.IsNull() || !picture->GetBits())
+        return;
+    const int bits = picture->GetBitCount(), width = picture->GetWidth(), height = picture->GetHeight();
+    const int red = GetRValue(colour), green = GetGValue(colour), blue = GetBValue(colour);
+    if (bits != 24 && bits != 8)
+        return;
+    for (int y = 0; y < height; ++y)
+    {
+        BYTE* row = picture->GetScanLine(y);
+        if (bits == 8)
+            for (int x = 0; x < width; ++x)
+                row[x] = static_cast<BYTE>(row[x] / 2 + blue / 2);
+        else
+            for (int x = 0; x < width; ++x)
+            {
+                BYTE* px = row + 3 * x;
+                px[0] = static_cast<BYTE>(px[0] / 2 + blue / 2);
+                px[1] = static_cast<BYTE>(px[1] / 2 + green / 2);
+                px[2] = static_cast<BYTE>(px[2] / 2 + red / 2);
+            }
+    }
+}
+
+long double IP_Lerp(long double a, long double b, long double t)
+{
+    return (1 - t) * a + t * b;
 }

@@ -447,6 +447,35 @@ void CImageFilter::EmptyCaches()
     crayonCache.Release();
     gaussianCache.Release();
     gaussianKey[0] = kNoBlur;
+    lowContrastCache.Release();
+}
+
+CDIBPtr CImageFilter::LowContrastCached(IP_ProgressCallback progress, void* data)
+{
+    if (source.IsNull())
+        return CDIBPtr();
+    if (!lowContrastCache.IsNull() && lowContrastCache->GetWidth() == source->GetWidth() &&
+        lowContrastCache->GetHeight() == source->GetHeight() &&
+        lowContrastCache->GetPixelFormat() == source->GetPixelFormat())
+        return lowContrastCache;
+    const int n = source->GetBitCount() == 64 ? 65536 : 256;
+    const int low = static_cast<int>(0.4 * n), high = static_cast<int>(0.6 * n);
+    std::vector<int> master(n), identity(n);
+    for (int i = 0; i < n; ++i)
+    {
+        master[i] = static_cast<int>(0.4 * n + double(i) * (high - low) / n);
+        identity[i] = i;
+    }
+    CCurves filter;
+    CCurvesParams p;
+    p.masterCurve = master.data();
+    p.redCurve = p.greenCurve = p.blueCurve = identity.data();
+    p.progress = progress;
+    p.progressData = data;
+    CDIBPtr result = filter.Run(source, p);
+    if (!result.IsNull())
+        lowContrastCache = result;
+    return result;
 }
 
 bool CImageFilter::HasGaussianBlur(int radius, int width, int height, int bitCount) const

@@ -30,7 +30,7 @@ void CImageHistogram::SetCurrentSlot(int slot)
         currentSlot = slot;
 }
 
-CHistogramData* CImageHistogram::GetSlotData(int slot)
+CHistogramSlot* CImageHistogram::GetSlotData(int slot)
 {
     if (slot == -1)
         slot = currentSlot;
@@ -44,7 +44,7 @@ bool CImageHistogram::IsValid() const
 
 void CImageHistogram::SetSlotValid(int slot, bool valid)
 {
-    if (CHistogramData* data = GetSlotData(slot))
+    if (CHistogramSlot* data = GetSlotData(slot))
         data->SetValid(valid);
 }
 
@@ -54,13 +54,13 @@ DWORD CImageHistogram::GetPeak(bool red, bool green, bool blue, bool luminance) 
     bool flags[4] = {red, green, blue, luminance};
     for (int k = 0; k < 4; ++k)
         if (flags[k])
-            peak = std::max(peak, Current().peaks[k]);
+            peak = std::max(peak, Current().maxima[k]);
     return peak;
 }
 
 int CImageHistogram::CalculateSlot(const CDIBPtr& picture, int slot)
 {
-    CHistogramData* data = GetSlotData(slot);
+    CHistogramSlot* data = GetSlotData(slot);
     if (!data)
         return 0;
     if (picture.IsNull() || !picture->GetBits() || !picture->GetInfoHeader())
@@ -74,21 +74,21 @@ int CImageHistogram::CalculateSlot(const CDIBPtr& picture, int slot)
     int result = 0;
     if (format == PF_GREY8)
     {
-        data->Resize(256);
-        result = CountGrey8Histogram(header, picture->GetBits(), data->counts[3].data(), nullptr, nullptr);
+        data->Reset(256);
+        result = IP_CalcLuminanceHistogram(header, picture->GetBits(), data->counts[3].data(), nullptr, nullptr);
     }
     else if (format == PF_GREY16)
     {
-        data->Resize(256);
-        result = CountGrey16Histogram(header, picture->GetBits(), data->counts[3].data(), nullptr, nullptr);
+        data->Reset(256);
+        result = IP_CalcHistogramGrey16(header, picture->GetBits(), data->counts[3].data(), nullptr, nullptr);
     }
     else if ((depth == 1 || depth == 4 || depth == 8 || depth == 24 || depth == 64) &&
              (header->biCompression == BI_RGB || header->biCompression == BI_RGB16))
     {
-        data->Resize(depth == 64 ? 65536 : 256);
-        result = CountColourHistogram(header, picture->GetBits(), data->counts[0].data(), data->counts[1].data(),
+        data->Reset(depth == 64 ? 65536 : 256);
+        result = IP_CalcHistogram(header, picture->GetBits(), data->counts[0].data(), data->counts[1].data(),
                                       data->counts[2].data(), data->counts[3].data(), nullptr, nullptr);
-        data->Fold();
+        data->ReduceTo256();
     }
     if (!result)
     {
@@ -98,8 +98,8 @@ int CImageHistogram::CalculateSlot(const CDIBPtr& picture, int slot)
     pixelCount = picture->GetWidth() * picture->GetHeight();
     bins = 256;
     data->valid = true;
-    data->ComputePeaks();
-    grey = (data->peaks[0] == 0 && data->peaks[1] == 0) ? 1 : 0;
+    data->ComputeMaxima();
+    grey = (data->maxima[0] == 0 && data->maxima[1] == 0) ? 1 : 0;
     return 1;
 }
 
@@ -118,7 +118,7 @@ int CImageHistogram::Calculate(const CDIBPtr& picture)
 int CImageHistogram::SetData(const DWORD* red, const DWORD* green, const DWORD* blue, const DWORD* luminance,
                              int levels, int pixels, int slot)
 {
-    CHistogramData* data = GetSlotData(slot);
+    CHistogramSlot* data = GetSlotData(slot);
     if (!data)
         return 0;
     pixelCount = pixels;
@@ -127,21 +127,21 @@ int CImageHistogram::SetData(const DWORD* red, const DWORD* green, const DWORD* 
         data->SetValid(false);
         return 0;
     }
-    data->Resize(levels);
+    data->Reset(levels);
     const DWORD* arrays[4] = {red, green, blue, luminance};
     for (int k = 0; k < 4; ++k)
         if (arrays[k])
             std::copy(arrays[k], arrays[k] + levels, data->counts[k].begin());
-    data->Fold();
+    data->ReduceTo256();
     bins = 256;
     data->valid = true;
-    data->ComputePeaks();
+    data->ComputeMaxima();
     return 1;
 }
 
 const std::vector<DWORD>* CImageHistogram::Selected(int selector) const
 {
-    const CHistogramData& data = Current();
+    const CHistogramSlot& data = Current();
     int index = selector == 0 ? 0 : selector == 1 ? 2 : selector == 2 ? 1 : 3;
     const std::vector<DWORD>& array = data.counts[index];
     return array.size() >= static_cast<size_t>(bins) ? &array : nullptr;

@@ -297,11 +297,11 @@ int IP_Histogram::Calculate(const CDIBPtr& picture, IP_ProgressCallback progress
     int result;
     int format = picture->GetPixelFormat();
     if (format == PF_GREY8)
-        result = IP_HistogramGrey8Kernel(header, picture->GetBits(), luminance.data(), progress, data);
+        result = IP_CalcLuminanceHistogram(header, picture->GetBits(), luminance.data(), progress, data);
     else if (format == PF_GREY16)
         result = IP_HistogramGrey16Kernel(header, picture->GetBits(), luminance.data(), progress, data);
     else
-        result = IP_HistogramKernel(header, picture->GetBits(), red.data(), green.data(), blue.data(),
+        result = IP_CalcHistogram(header, picture->GetBits(), red.data(), green.data(), blue.data(),
                                     luminance.data(), progress, data);
     if (!result)
     {
