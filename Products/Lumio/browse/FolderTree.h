@@ -139,6 +139,9 @@ public:
         int listed = 0;
         int shortcutMode = 0;
         int hasChildren = 1;
+        // Its entry lay in its parent node's folder when it was made (not
+        // so for a desktop's special folders or a shortcut branch).
+        bool inParentFolder = false;
         // The node's number in the tree's table of live nodes.
         const std::uint64_t serial;
     };
@@ -241,6 +244,10 @@ private:
     void RefreshSubtree(Node* node, const ThreadRecord& quit);
     BOOL Qualifies(const DirEntryRefCountPtr& entry, int shortcutMode) const;
     void CollectSameItem(Node* node, const DirEntryRefCountPtr& entry, std::vector<Node*>& out);
+    // The nodes of the entry left under a folder it no longer lies in go;
+    // true when one went.
+    bool DropMovedNodes(const DirEntryRefCountPtr& entry);
+    void DeleteNodes(const std::vector<Node*>& nodes);
     void CancelPendingWork();
     void SendNodes(int kind, Node* parent, const std::vector<Node*>& nodes, int keepSelection = 0,
                    int makeCaret = 0);

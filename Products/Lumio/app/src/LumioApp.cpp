@@ -260,17 +260,19 @@ BOOL CLumioApp::InitInstance()
     // names them now: a browser's start folder is one of them.
     InitSpecialFolders();
 
-    CCommandLineRouter router;
-    routerResult = router.Run(commandLine);
-
     // The catalog (made on a first start), and the tasks the previous run
-    // left unfinished.
+    // left unfinished. It opens before the command line makes the first
+    // frame: a frame's list works over the process's data manager, so that
+    // what is given there (ratings, captions, moves) reaches the catalog.
     if (CDataManager* catalog = OpenDataManager(GetCatalogFolder(), 0))
     {
         if (auto* tables = dynamic_cast<CCatalogDataManager*>(catalog))
             tables->OpenCatalog(); // a failure was shown to the user (17095)
         backgroundEngine->RestoreSavedTasks(catalog);
     }
+
+    CCommandLineRouter router;
+    routerResult = router.Run(commandLine);
     // The components, and what they reach of the program.
     componentManager.Load();
     componentHost = std::make_unique<ComponentManagerHostAdapter>(/*moduleState=*/nullptr);

@@ -70,9 +70,35 @@ DirEntryRefCountPtr FolderTreeParentEntry(const DirEntryRefCountPtr& entry, BOOL
     return dm ? dm->GetDirEntry(folder.c_str()) : DirEntryRefCountPtr();
 }
 
+// The entry's path and the folder that holds it, without a trailing
+// separator; empty when it has none.
+std::u16string FolderTreePathOf(const DirEntryRefCountPtr& entry)
+{
+    const CWideString path = entry.IsNull() ? CWideString() : entry->GetPath(FALSE);
+    return path.GetLength() > 0 ? pathutil::WithoutTrailingSlash(std::u16string(path.GetText())) : std::u16string();
+}
+std::u16string FolderTreeFolderOf(const DirEntryRefCountPtr& entry)
+{
+    const std::u16string path = FolderTreePathOf(entry);
+    const std::size_t slash = path.find_last_of(u'/');
+    if (path.size() < 2 || slash == std::u16string::npos)
+        return {};
+    return slash == 0 ? std::u16string(u"/") : path.substr(0, slash);
+}
+
 BOOL FolderTreeIsHiddenEntry(const DirEntryRefCountPtr& entry) { return entry->IsHidden(kFolderTreeLoadWhenNeeded); }
 BOOL FolderTreeIsDriveRootEntry(const DirEntryRefCountPtr& entry) { return entry->IsRootPath(); }
 BOOL FolderTreeIsArchiveEntry(const DirEntryRefCountPtr& entry) { return entry->IsArchiveFile(); }
+
+// The node shows a child of the entry's path already (a listing may have
+// made another entry for it).
+bool FolderTreeHasChildAt(CTree::Node* node, const DirEntryRefCountPtr& entry)
+{
+    for (CTree::Node* c = node->GetFirstChild(); c; c = c->GetNextSibling())
+        if (FolderTreeIsSameItem(static_cast<CDirEntryTree::CDirEntryTreeNode*>(c)->entry, entry))
+            return true;
+    return false;
+}
 
 template <class F> void FolderTreeForEachChild(CTree::Node* node, F f)
 {
@@ -374,6 +400,11 @@ CFolderTree::Node* CFolderTree::AddChildNode(Node* parent, const DirEntryRefCoun
     else
     {
         node->shortcutMode = parent->shortcutMode;
+    }
+    if (!node->shortcutMode && !parent->entry.IsNull())
+    {
+        const std::u16string folder = FolderTreeFolderOf(entry);
+        node->inParentFolder = !folder.empty() && folder == FolderTreePathOf(parent->entry);
     }
     AppendChild(parent, node);
     if (notify)
@@ -848,6 +879,11 @@ void CFolderTree::OnEntriesAdded(const DirEntryRefCountPtr& folderEntry, const C
     if (folderEntry.IsNull())
         return;
     win32::SectionLock hold(treeLock);
+    // A folder moved here keeps its entry, which the data manager hands out
+    // by its new path: its node under the old folder goes first.
+    for (int i = 0; i < entries.GetCount(); ++i)
+        if (!entries.GetAt(i).IsNull())
+            DropMovedNodes(entries.GetAt(i));
     std::vector<Node*> nodes;
     CollectSameItem(GetRoot(), folderEntry, nodes);
     for (Node* node : nodes)
@@ -870,7 +906,7 @@ void CFolderTree::OnEntriesAdded(const DirEntryRefCountPtr& folderEntry, const C
             DirEntryRefCountPtr parent = FolderTreeParentEntry(entry, FALSE);
             if (FolderTreeIsSameItem(parent, node->entry) && !FolderTreeIsSame(parent, node->entry) && dataManager)
                 entry = dataManager->GetDirEntry(entry->GetPath(FALSE).GetText(), node->entry);
-            if (entry.IsNull() || FindChild(node, entry, FALSE))
+            if (entry.IsNull() || FindChild(node, entry, FALSE) || FolderTreeHasChildAt(node, entry))
                 continue;
             if (AddChildNode(node, entry, TRUE, node->shortcutMode, TRUE))
                 node->hasChildren = 1;
@@ -888,6 +924,25 @@ void CFolderTree::DeleteNode(Node* node)
     CTree::DeleteNode(node);
 }
 
+void CFolderTree::DeleteNodes(const std::vector<Node*>& nodes)
+{
+    // Deepest first (the order of a depth-first collection), so that no node
+    // has gone with an ancestor.
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+    {
+        Node* node = *it;
+        if (node == GetRoot())
+            continue;
+        auto* parent = static_cast<Node*>(node->GetParent());
+        if (parent && parent->GetFirstChild() == node && parent->GetLastChild() == node)
+        {
+            parent->hasChildren = 0;
+            parent->listed = 0;
+        }
+        DeleteNode(node);
+    }
+}
+
 void CFolderTree::OnEntriesDeleted(const CDirRefTable& entries)
 {
     win32::SectionLock hold(treeLock);
@@ -900,21 +955,33 @@ void CFolderTree::OnEntriesDeleted(const CDirRefTable& entries)
         // was one, so every node of the item goes.
         std::vector<Node*> nodes;
         CollectSameItem(GetRoot(), entry, nodes);
-        // Deepest first, so that no collected node has gone with an ancestor.
-        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
-        {
-            Node* node = *it;
-            if (node == GetRoot())
-                continue;
-            auto* parent = static_cast<Node*>(node->GetParent());
-            if (parent && parent->GetFirstChild() == node && parent->GetLastChild() == node)
-            {
-                parent->hasChildren = 0;
-                parent->listed = 0;
-            }
-            DeleteNode(node);
-        }
+        DeleteNodes(nodes);
     }
+}
+
+bool CFolderTree::DropMovedNodes(const DirEntryRefCountPtr& entry)
+{
+    const std::u16string folder = FolderTreeFolderOf(entry);
+    if (folder.empty())
+        return false;
+    std::vector<Node*> moved;
+    std::vector<Node*> stack{GetRoot()};
+    while (!stack.empty())
+    {
+        Node* n = stack.back();
+        stack.pop_back();
+        auto* parent = static_cast<Node*>(n->GetParent());
+        if (n->inParentFolder && parent && FolderTreeIsSame(n->entry, entry) &&
+            FolderTreePathOf(parent->entry) != folder)
+        {
+            moved.push_back(n); // its subtree goes with it
+            continue;
+        }
+        for (CTree::Node* c = n->GetLastChild(); c; c = c->GetPrevSibling())
+            stack.push_back(static_cast<Node*>(c));
+    }
+    DeleteNodes(moved);
+    return !moved.empty();
 }
 
 void CFolderTree::OnEntriesChanged(const CDirRefTable& entries)
@@ -922,8 +989,21 @@ void CFolderTree::OnEntriesChanged(const CDirRefTable& entries)
     win32::SectionLock hold(treeLock);
     std::vector<Node*> found;
     for (int i = 0; i < entries.GetCount(); ++i)
-        if (Node* n = FindNode(entries.GetAt(i)))
+    {
+        const DirEntryRefCountPtr entry = entries.GetAt(i);
+        // A folder moved elsewhere (the catalog's notice of the move may come
+        // before the folder watch's): it leaves its old place and shows under
+        // its new folder's nodes.
+        if (!entry.IsNull() && DropMovedNodes(entry))
+            if (const DirEntryRefCountPtr to = FolderTreeParentEntry(entry, FALSE); !to.IsNull())
+            {
+                CDirRefTable one;
+                one.Add(entry);
+                OnEntriesAdded(to, one);
+            }
+        if (Node* n = FindNode(entry))
             found.push_back(n);
+    }
     SendNodes(kTreeNodesChanged, nullptr, found);
 }
 

@@ -1,9 +1,16 @@
 // The built Lumio12 started offscreen: a picture rated by the list's own
 // rating command shows its rating mark; a click on the mark of the
 // selected picture opens the rating picker beside it; a click on its fifth
-// icon rates the picture 5: the picker hides and the mark is drawn again
-// for the new rating.
+// icon rates the picture 5, redraws the mark and hides the picker; the
+// catalog the program leaves holds the 5 (read by a connection of the
+// test's own), and the next start shows the picture's mark for 5 at once.
 #include "ProgramFixture.h"
+
+#include "Common/catalog/AssetRec.h"
+#include "Common/catalog/AssetTable.h"
+#include "Common/catalog/ConnectionCore.h"
+#include "Common/catalog/FolderTable.h"
+#include "Common/catalog/TableManager.h"
 
 namespace rating_program_test
 {
@@ -49,6 +56,33 @@ protected:
                 mark.pixels.push_back(shot.argb[size_t(y) * shot.width + x]);
         return mark;
     }
+    // The catalog's rating of the picture of that name, by a connection of
+    // the test's own; -1 when it has no record of it.
+    int CatalogRating(const std::string& folder, const std::string& name)
+    {
+        CDBConnectionCore core;
+        EXPECT_EQ(core.Connect(W(root + "/data/Vor Systems/Catalogs/120/Default").c_str(),
+                               CDBConnectionCore::ACCESS_READ_ONLY),
+                  DB_OK);
+        CDBTableManager* tables = core.GetTableManager();
+        if (!tables)
+            return -1;
+        CDBIDVector ids;
+        EXPECT_EQ(tables->GetAssetTable()->GetAssetIDsByName(CString(W(name).c_str()), ids), DB_OK);
+        for (INT64 id : ids.Ids())
+        {
+            if (id <= 0)
+                break;
+            CDBAssetRec asset;
+            const DWORD mask[2] = {ASSET_NAME | ASSET_FOLDER_ID | ASSET_RATING, 0};
+            CString path;
+            if (tables->GetAssetTable()->GetRecordByID(id, mask, CDBIDVector(), asset, /*seek=*/1) == DB_OK &&
+                tables->GetFolderTable()->GetFolderPath(asset.FOLDER_ID, path) == DB_OK &&
+                (folder + "/").ends_with("/" + N(path.GetString())))
+                return asset.RATING;
+        }
+        return -1;
+    }
     bool PickerShown(HWND window, win::test::input::RemoteWindowInfo* out = nullptr)
     {
         const auto shown = win::test::input::ShownRemoteWindows(
@@ -61,9 +95,11 @@ protected:
 
 TEST_F(TheProgramsRatingPicker, showsTheMarkWhoseClickOpensThePickerWhoseFifthIconRatesThePictureFive)
 {
+    // A camera's JPEG (an iPhone's, with its EXIF).
     const std::string photos = root + "/photos", picture = photos + "/a.jpg";
     fs::create_directories(photos);
-    ASSERT_EQ(std::system(("/usr/bin/convert -size 200x150 xc:'#3050a0' '" + picture + "'").c_str()), 0);
+    fs::copy_file("/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/has-lens-info.jpg", picture);
+    ASSERT_EQ(Output("exiftool -s3 -Model '" + picture + "'"), "iPhone 4S\n");
     HWND list = nullptr;
     HWND window = StartShowing(photos, list);
     ASSERT_NE(list, nullptr);
@@ -95,6 +131,26 @@ TEST_F(TheProgramsRatingPicker, showsTheMarkWhoseClickOpensThePickerWhoseFifthIc
         const std::optional<Mark> now = RatingMark(list, after);
         return now && now->pixels != mark->pixels;
     })) << after;
+    std::optional<Mark> five = RatingMark(list, after);
+    ASSERT_TRUE(five.has_value());
+    // The program ends; its catalog holds the pick.
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return ::waitpid(started.back(), nullptr, WNOHANG) == started.back(); }))
+        << Bytes(root + "/output.txt");
+    started.pop_back();
+    EXPECT_EQ(CatalogRating(photos, "a.jpg"), 5) << Bytes(root + "/output.txt");
+    // Started again on the folder: the list shows the mark for 5 before any
+    // rating command (the picture selected as before), read from the catalog.
+    fs::remove(root + "/journal.txt");
+    window = StartShowing(photos, list);
+    ASSERT_NE(window, nullptr);
+    Command(window, 2009);
+    Command(window, kSelectAllImages);
+    const std::string again = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-list-rated-five-again.png";
+    std::optional<Mark> shown;
+    EXPECT_TRUE(WaitFor([&] { return (shown = RatingMark(list, again)).has_value() && shown->pixels == five->pixels; }))
+        << again;
+    EXPECT_NE(five->pixels, mark->pixels);
 }
 
 } // namespace
