@@ -30,6 +30,11 @@ BOOL CBrowserEditCommands::CutOrCopy(BOOL cut)
     if (!CopyEntriesToClipboard(frame.GetSafeHwnd(), frame.ActiveSelection(), cut, &text))
         return FALSE;
     cutText = text;
+    // A new cut or copy ends the one before; a cut is watched by the frame
+    // until the clipboard no longer holds its text.
+    frame.ClearStatusMessage(/*endCut=*/1, 0);
+    if (cut)
+        frame.SetStatusMessage(CString(text.c_str()));
     return TRUE;
 }
 

@@ -197,4 +197,40 @@ TEST_F(BrowserCutWatch, endsAFoldersCutLookWhenTheClipboardNoLongerHoldsItsPath)
     DestroyWindow(frame->GetSafeHwnd());
     win::test::PumpUntilIdle();
 }
+
+// Pictures cut in the list (Edit > Cut) are watched as a folder's cut is: the
+// folder's cut before ends (its look goes), a copy afterwards ends the
+// list's.
+TEST_F(BrowserCutWatch, watchesACutOfTheListsPicturesAsAFoldersCut)
+{
+    win::test::UseTestClock();
+    frame = dynamic_cast<CBrowserFrame*>(App().CreateBrowser(W(pics + "/Holiday"), TRUE));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return frame->IsPaneVisible(F::kFolders) != FALSE; }));
+    const HTREEITEM holiday = Show(pics + "/Holiday");
+    ASSERT_NE(holiday, nullptr);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return frame->GetFolderView()->GetShownEntries().GetCount() == 1; }));
+    Command(kCut);
+    ASSERT_TRUE(LooksCut(holiday));
+    CutLines();
+
+    const std::string picture = pics + "/Holiday/f2-exif.jpg";
+    SetFocus(frame->GetFolderView()->GetListWindow());
+    frame->GetFolderView()->SelectPath(W(picture));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return frame->GetFolderView()->GetSelectionProperties()->GetCount() == 1; }));
+    SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, kCut, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(CutLines(), (std::vector<std::string>{"browser cut ends", "browser cut watched"}));
+    EXPECT_FALSE(LooksCut(holiday)) << "the folder's cut ended";
+    EXPECT_EQ(N(frame->GetCutClipboardText()), picture);
+    EXPECT_EQ(Tick(), (std::vector<std::string>{"browser cut holds"}));
+    // A copy of it instead: the cut ends at once, the watch stops.
+    SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, kCopy, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(CutLines(), (std::vector<std::string>{"browser cut ends"}));
+    EXPECT_TRUE(frame->GetCutClipboardText().empty());
+    EXPECT_TRUE(Tick().empty());
+    DestroyWindow(frame->GetSafeHwnd());
+    win::test::PumpUntilIdle();
+}
 } // namespace browser_cut_watch_test
