@@ -24,6 +24,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Common/items/SelectionProperties.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 
 #include <functional>
@@ -66,6 +67,12 @@ public:
     // where the dialog put it (a new top-level category below the heading).
     BOOL NewCategory();
     void Layout();
+    // What the tree's target item (the drop highlight, else the caret)
+    // allows, read by the browser's update handlers while the pane has the
+    // focus: deleting, cutting and renaming a category that is not locked,
+    // copying one; nothing for a heading or a special item, nor before the
+    // tree exists. Only those four answers, with a count of 0.
+    CSelectionProperties* GetSelectionProperties() override;
     // The tree's snapshot, taken when the browser gives way to another mode
     // (expansion, caret and marks; false without contents), and one given
     // back when the browser returns (kept until the contents exist).
@@ -83,6 +90,7 @@ private:
     std::function<void(const CategoryListFilter&)> filterTarget;
     std::unique_ptr<browse::CCategoryTreeCtrl> tree;
     std::unique_ptr<CategoryTreeState> pendingState;
+    CSelectionProperties commandFlags;
 };
 
 // Installs the category pane's maker (the program calls this at start-up).

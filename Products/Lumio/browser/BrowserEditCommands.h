@@ -1,8 +1,8 @@
 // The Edit menu's commands by the pane that holds the focus: Cut and Copy
 // (2103, 2104) of the file list's selection put the files on the clipboard
-// (ClipboardWriter.h); in the folders, favourites and private-folder panes
-// these and Paste, Delete and Rename (2105, 2031, 2032) go to that pane,
-// which acts on its own selection. What the list does itself (paste into the
+// (ClipboardWriter.h); in the folders, favourites, private-folder and
+// category panes these and Paste, Delete and Rename (2105, 2031, 2032) go to
+// that pane, which acts on its own selection (never the list's behind it). What the list does itself (paste into the
 // folder shown with the folder watch suspended, delete, rename, the
 // selection commands) stays the folder view's.
 //

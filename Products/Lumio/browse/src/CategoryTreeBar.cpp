@@ -245,4 +245,15 @@ std::unique_ptr<CLumioDockingControlBar> MakeCategoryTreePane(CBrowser& browser,
 }
 } // namespace
 
+CSelectionProperties* CCategoryTreeBar::GetSelectionProperties()
+{
+    if (!tree || !tree->GetSafeHwnd())
+        return nullptr;
+    using Tree = browse::CCategoryTreeCtrl;
+    commandFlags.Set(tree->CanRunCategoryCommand(Tree::kCommandDelete), tree->CanRunCategoryCommand(Tree::kCommandCut),
+                     tree->CanRunCategoryCommand(Tree::kCommandCopy), tree->CanRunCategoryCommand(Tree::kCommandRename),
+                     /*anyFile=*/FALSE, /*anyFolder=*/FALSE, /*allPictures=*/FALSE);
+    return &commandFlags;
+}
+
 void InstallCategoryTreePane() { SetBrowserPaneMaker(CCategoryTreeBar::kPaneId, &MakeCategoryTreePane); }

@@ -16,6 +16,7 @@ HWND CBrowserEditCommands::FocusedTreePane() const
     switch (frame.GetCurrentFocusArea())
     {
     case CBrowserFrame::kFocusFolders: pane = CBrowserFrame::kFolders; break;
+    case CBrowserFrame::kFocusCategories: pane = CBrowserFrame::kCategories; break;
     case CBrowserFrame::kFocusFavourites: pane = CBrowserFrame::kFavourites; break;
     case CBrowserFrame::kFocusPrivateFolders: pane = CBrowserFrame::kPrivateFolders; break;
     default: return nullptr;

@@ -476,6 +476,70 @@ TEST_F(BrowserProgram, theListsMenuOffersWhatTheSelectionAllows)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 
+// With the category pane in front, the Edit menu's commands are the pane's:
+// no category chosen there, Delete, Rename, Cut and Copy are greyed although
+// a picture is selected in the list behind it, and Delete sent to the frame
+// (what the menu item sends) leaves the picture alone.
+TEST_F(BrowserProgram, theEditMenuActsOnTheCategoryPaneInFrontNotOnTheList)
+{
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    HWND tree = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        const HWND pane = win::GetRemoteDlgItem(window, 2002);
+        tree = pane ? win::GetRemoteChildOfClass(pane, u"SysTreeView32") : nullptr;
+        return tree != nullptr;
+    }, kProcessHangGuardMs));
+    namespace input = win::test::input;
+    // The states of the Edit menu's Delete, Rename, Cut and Copy as it last opened.
+    const auto editStates = [&] {
+        std::string found;
+        for (const std::string& line : FileJournal())
+            if (line.rfind("browser menu", 0) == 0 && line.find(" 2031") != std::string::npos &&
+                line.find(" 2103") != std::string::npos)
+            {
+                found.clear();
+                for (const char* id : {"2031", "2032", "2103", "2104"})
+                {
+                    const size_t at = line.find(std::string(" ") + id);
+                    if (at == std::string::npos)
+                        continue;
+                    const size_t end = line.find(' ', at + 1);
+                    found += (found.empty() ? "" : " ") + line.substr(at + 1, end == std::string::npos ? end : end - at - 1);
+                }
+            }
+        return found;
+    };
+    const auto openEditMenu = [&](HWND from) {
+        std::filesystem::remove(root + "/journal.txt");
+        EXPECT_TRUE(input::KeyClick(from, 'E', input::kAlt));
+        EXPECT_TRUE(WaitFor([&] { return !editStates().empty(); }, kHangGuardMs)) << JournalText();
+        const std::string states = editStates();
+        EXPECT_TRUE(input::KeyClick(from, VK_ESCAPE));
+        EXPECT_TRUE(input::KeyClick(from, VK_ESCAPE));
+        return states;
+    };
+    // The list's picture selected: the list's summary allows all four.
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    EXPECT_EQ(openEditMenu(list), "2031 2032 2103 2104");
+    // Shift+Tab from the list: the category pane takes the focus, no
+    // category chosen in it: nothing of the four.
+    ASSERT_TRUE(input::KeyClick(list, VK_TAB, input::kShift));
+    EXPECT_EQ(openEditMenu(tree), "2031- 2032- 2103- 2104-") << JournalText();
+    // Delete as the menu sends it, then the menu again (the delete was
+    // taken before it): the picture is still there and nothing asked.
+    PostMessageW(window, WM_COMMAND, 2031, 0);
+    EXPECT_EQ(openEditMenu(tree), "2031- 2032- 2103- 2104-");
+    EXPECT_TRUE(fs::exists(Path("pics/") + kPictures[0]));
+    EXPECT_EQ(JournalText().find("message "), std::string::npos) << JournalText();
+    Kill(pid);
+    EXPECT_TRUE(fs::exists(Path("pics/") + kPictures[0]));
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 // On two screens side by side (1600 x 900 each) the browser and the viewer
 // take each other's place: a browser maximised on the second screen hands
 // the viewer that screen and comes back maximised there; one the window
