@@ -107,6 +107,8 @@ private:
     // The view styles' step: the filmstrip, the grouping put off and back,
     // the style applied and the folder listed again.
     void SetViewStyle(int style, bool filmstrip);
+    // The folder shown listed again in the grouping the options now hold.
+    void Regroup();
     void UpdateBars();
 
     CBrowser& browser;

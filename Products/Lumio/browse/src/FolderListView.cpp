@@ -1,4 +1,5 @@
 #include "Products/Lumio/browse/FolderListView.h"
+#include "Products/Lumio/browse/ViewOrderCommands.h"
 #include "Products/Lumio/app/UpdateTypes.h"
 
 #include "Common/items/BrowseAndScanManager.h"
@@ -234,6 +235,94 @@ private:
         ui->Enable(TRUE);
         ui->SetCheck((Controller().IsSortReverse() != 0) == (ui->m_nID == ID_VIEW_SORTBACKWARD));
     }
+    // Arrange by column i (2621 + i): another column than the sort column
+    // starts ascending; the column's field becomes the sort field.
+    void OnArrangeBy(UINT id)
+    {
+        COptions* options = Options();
+        if (!options)
+            return;
+        const int chosen = static_cast<int>(id - browse::kArrangeByFirst);
+        {
+            auto held = options->GetFileListOptions().Lock();
+            if (chosen >= held->GetColumnCount())
+                return;
+            int32_t current = -1;
+            if (!held->GetSortColumnIndex(current))
+                current = -1;
+            held->sortReverse = browse::ArrangeDirection(current, chosen, held->sortReverse);
+            int32_t field = -1;
+            held->GetColumnTag(chosen, field);
+            held->SetSortFieldTag(field);
+        }
+        Controller().Resort();
+    }
+    void OnUpdateArrangeBy(CCmdUI* ui)
+    {
+        int32_t current = -1;
+        int count = 0;
+        if (COptions* options = Options())
+        {
+            auto held = options->GetFileListOptions().Lock();
+            count = held->GetColumnCount();
+            if (!held->GetSortColumnIndex(current))
+                current = -1;
+        }
+        const int index = static_cast<int>(ui->m_nID - browse::kArrangeByFirst);
+        ui->Enable(index < count);
+        ui->SetRadio(index == current);
+    }
+    // Group by a field (12150 to 12170): nothing when the field and its
+    // date mode are the current ones; else the grouping is the one the
+    // styles take back, and the list is grouped again.
+    void OnGroupBy(UINT id)
+    {
+        int field = -1, byId = 0;
+        COptions* options = Options();
+        if (!options || !browse::GroupingOfCommand(id, field, byId))
+            return;
+        {
+            auto held = options->GetFileListOptions().Lock();
+            int32_t current = -1;
+            held->GetGroupingFieldTag(current);
+            if (current == field && held->groupById == byId)
+                return;
+            held->SetGroupingFieldTag(field);
+            held->groupById = byId;
+        }
+        view.rememberedGrouping = field;
+        view.Regroup();
+    }
+    // Radio on the current grouping; only "none" while the list style or
+    // the filmstrip shows no groups.
+    void OnUpdateGroupBy(CCmdUI* ui)
+    {
+        int32_t field = -1;
+        int byId = 0;
+        if (COptions* options = Options())
+        {
+            auto held = options->GetFileListOptions().Lock();
+            held->GetGroupingFieldTag(field);
+            byId = held->groupById;
+        }
+        const bool groups = Controller().GetStyle() != CFileListControllerBase::kStyleList && !Controller().IsFilmstrip();
+        ui->Enable(groups || ui->m_nID == browse::kGroupByNone);
+        ui->SetRadio(ui->m_nID == browse::CommandOfGrouping(field, byId));
+    }
+    void OnGroupOrder(UINT id)
+    {
+        if (COptions* options = Options())
+            options->GetFileListOptions().Lock()->groupReverse = id == browse::kGroupDescending ? 1 : 0;
+        view.Regroup();
+    }
+    void OnUpdateGroupOrder(CCmdUI* ui)
+    {
+        int reverse = 0;
+        if (COptions* options = Options())
+            reverse = options->GetFileListOptions().Lock()->groupReverse;
+        ui->Enable(TRUE);
+        ui->SetCheck((reverse != 0) == (ui->m_nID == browse::kGroupDescending));
+    }
     void OnDelete() { Controller().DeleteSelection(); }
     void OnCutOrCopy(UINT id) { Controller().CopySelectionToClipboard(id == ID_EDIT_CUT); }
     void OnCopyOrMoveToFolder(UINT id)
@@ -405,6 +494,12 @@ ON_COMMAND_RANGE(ID_MODE_THUMBNAIL, ID_MODE_THUMBSPLUS, OnMode)
 ON_UPDATE_COMMAND_UI_RANGE(ID_MODE_THUMBNAIL, ID_MODE_THUMBSPLUS, OnUpdateMode)
 ON_COMMAND_RANGE(ID_VIEW_SORTFORWARD, ID_VIEW_SORTBACKWARD, OnSort)
 ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_SORTFORWARD, ID_VIEW_SORTBACKWARD, OnUpdateSort)
+ON_COMMAND_RANGE(browse::kArrangeByFirst, browse::kArrangeByLast, OnArrangeBy)
+ON_UPDATE_COMMAND_UI_RANGE(browse::kArrangeByFirst, browse::kArrangeByLast, OnUpdateArrangeBy)
+ON_COMMAND_RANGE(browse::kGroupByFirst, browse::kGroupByLast, OnGroupBy)
+ON_UPDATE_COMMAND_UI_RANGE(browse::kGroupByFirst, browse::kGroupByLast, OnUpdateGroupBy)
+ON_COMMAND_RANGE(browse::kGroupAscending, browse::kGroupDescending, OnGroupOrder)
+ON_UPDATE_COMMAND_UI_RANGE(browse::kGroupAscending, browse::kGroupDescending, OnUpdateGroupOrder)
 ON_COMMAND(ID_EDIT_DELETE, OnDelete)
 ON_COMMAND(ID_EDIT_RENAME, OnRename)
 ON_COMMAND(ID_EDIT_PASTE1, OnPaste)
@@ -640,6 +735,23 @@ void CFolderListView::SetViewStyle(int style, bool filmstrip)
         ShowFolder(folder);
 }
 
+void CFolderListView::Regroup()
+{
+    int32_t field = -1;
+    int byId = 0, reverse = 0;
+    if (COptions* options = browser.GetOptions())
+    {
+        auto held = options->GetFileListOptions().Lock();
+        held->GetGroupingFieldTag(field);
+        byId = held->groupById;
+        reverse = held->groupReverse;
+    }
+    NoteFrameJournal(u"browser list grouped " + win32::Utf8ToUtf16(std::to_string(field) + " " + std::to_string(byId) +
+                                                                   (reverse ? " descending" : "")));
+    if (!folder.empty())
+        ShowFolder(folder);
+}
+
 HWND CFolderListView::FindListWindow(HWND browser)
 {
     HWND wrapper = ::GetDlgItem(browser, kWrapperId);
@@ -763,12 +875,22 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
     }
     for (int i = 0; i < pictures.GetCount(); ++i)
         subFolders.Add(pictures.GetAt(i));
+    // Grouped by the field, the date taken by day, month or year
+    // ("GroupByID"), the groups in "GroupReverse"'s order.
     int32_t groupField = -1;
+    int groupMode = -1, groupReverse = 0;
     if (COptions* options = browser.GetOptions())
-        options->GetFileListOptions().Lock()->GetGroupingFieldTag(groupField);
+    {
+        auto held = options->GetFileListOptions().Lock();
+        held->GetGroupingFieldTag(groupField);
+        if (held->groupById != browse::kGroupByNoDate)
+            groupMode = held->groupById;
+        groupReverse = held->groupReverse != 0 ? 1 : 0;
+    }
     if (!again)
         controller->ClearPendingSelection();
-    controller->SetGroupedEntries(subFolders, groupField, /*groupMode=*/-1);
+    controller->GetGroups().SetDescending(groupReverse);
+    controller->SetGroupedEntries(subFolders, groupField, groupMode);
     // A chosen sort field or the descending direction: sorted so again.
     if (COptions* options = browser.GetOptions())
     {
