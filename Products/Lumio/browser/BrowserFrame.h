@@ -30,6 +30,7 @@ class CLumioDockingControlBar;
 class CBrowserFileCommands;
 class CBrowserPopupMenus;
 class CBrowserOpenCommands;
+class CBrowserViewCommands;
 class CBrowserEditCommands;
 class CPhotoEditorList;
 
@@ -414,6 +415,8 @@ public:
     // The menus filled, trimmed or decorated as they open (BrowserPopupMenus.h):
     // every popup the frame owns passes through it before its update handlers.
     CBrowserPopupMenus* GetPopupMenus();
+    // The file list's column titles in column order (the Arrange By menu).
+    std::vector<std::u16string> ColumnTitles();
     // HKCU "...\Lumio\120\<language>": its sub-keys are the language's workspaces.
     static std::u16string GetWorkspaceKey();
     // The commands that open the selection (BrowserOpenCommands.h).
@@ -474,6 +477,7 @@ private:
     std::unique_ptr<CPhotoEditorList> editors;
     std::unique_ptr<CBrowserEditCommands> editCommands; // then fileCommands
     std::unique_ptr<CBrowserOpenCommands> openCommands; // then editCommands
+    std::unique_ptr<CBrowserViewCommands> viewCommands; // first, then openCommands
     int active = 0;
     int taskContextTicks = 0;
     void PositionBusyAnimation();

@@ -55,6 +55,8 @@ public:
         kRemoveAllCategories = 9501,
         kCreateCategory = 9502,
         kWorkspacesDummy = 21783,
+        kArrangeByFirst = 2621,       // ARRANGE_BY_MENU_START: the first column
+        kArrangeByLast = 2671,        // ARRANGE_BY_MENU_END
         kFirstWorkspace = 34000,
         kLastWorkspace = 34999,
         kPlugInHelp = 2470,           // PI_HELP
@@ -118,6 +120,9 @@ public:
         // Whether a plug-in of that file and kind is loaded (a row of the
         // maker's plug-in commands is present); null: none is.
         std::function<bool(const std::u16string& file, int plugInKind)> isPlugInLoaded;
+        // The titles of the file list's columns in column order, for the
+        // Arrange By menu (2621 + the column); null: the menu stays empty.
+        std::function<std::vector<std::u16string>()> columnTitles;
     };
 
     explicit CBrowserPopupMenus(Options options);
@@ -143,6 +148,8 @@ private:
     void DecorateCategoryItems(CBCGPPopupMenu* popup) const;
     BOOL FillSpecialPopups(CBCGPPopupMenu* popup);
     void FillWorkspaces(CBCGPPopupMenu* popup) const;
+    // The Arrange By menu: one item a column, 2621 for the first.
+    void FillArrangeBy(CBCGPPopupMenu* popup) const;
     void FillPlugInList(CBCGPPopupMenu* popup, UINT marker) const;
     void TrimSendMenu(CBCGPPopupMenu* popup) const;
     void FillSyncSets(CBCGPPopupMenu* popup) const;

@@ -1,6 +1,7 @@
 #include "Products/Lumio/browser/BrowserFileCommands.h"
 #include "Products/Lumio/browser/BrowserPopupMenus.h"
 #include "Products/Lumio/browser/BrowserOpenCommands.h"
+#include "Products/Lumio/browser/BrowserViewCommands.h"
 #include "Products/Lumio/browser/BrowserEditCommands.h"
 #include "Products/Lumio/app/PhotoEditorList.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
@@ -142,9 +143,11 @@ CBrowserFrame::CBrowserFrame(COptions* options)
         BrowserEditCommandsOptions{.frame = this, .next = fileCommands.get()});
     openCommands = std::make_unique<CBrowserOpenCommands>(
         BrowserOpenCommandsOptions{.browser = this, .next = editCommands.get(), .editors = editors.get()});
+    viewCommands = std::make_unique<CBrowserViewCommands>(
+        BrowserViewCommandsOptions{.frame = this, .next = openCommands.get()});
 }
 
-CCmdTarget* CBrowserFrame::GetFrameCommands() { return openCommands.get(); }
+CCmdTarget* CBrowserFrame::GetFrameCommands() { return viewCommands.get(); }
 
 CBrowserFrame::~CBrowserFrame()
 {

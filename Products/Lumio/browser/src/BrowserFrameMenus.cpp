@@ -3,7 +3,11 @@
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/BrowserPopupMenus.h"
 
+#include "Common/items/DataManager.h"
+#include "Common/metadata/MetadataHandler.h"
 #include "Common/plugins/PlugInManager.h"
+#include "Products/Lumio/app/FileListOptions.h"
+#include "Products/Lumio/app/Options.h"
 #include "Platform/win32/Files.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/LumioApp.h"
@@ -30,6 +34,26 @@ std::u16string CBrowserFrame::GetWorkspaceKey()
     return std::u16string(LUMIO_PRODUCT_KEY) + u"\\" + GetWorkspaceLanguage();
 }
 
+std::vector<std::u16string> CBrowserFrame::ColumnTitles()
+{
+    std::vector<std::u16string> titles;
+    COptions* store = GetOptions();
+    CDataManager* data = GetDatabase();
+    CMetadataHandler* handler = data ? data->GetMetadataHandler() : nullptr;
+    if (!store || !handler)
+        return titles;
+    auto held = store->GetFileListOptions().Lock();
+    for (int i = 0; i < held->GetColumnCount(); ++i)
+    {
+        int32_t tag = -1;
+        held->GetColumnTag(i, tag);
+        MetadataField* field = tag >= 0 ? handler->GetTagField(static_cast<METADATA_TAG>(tag)) : nullptr;
+        const CWideString name = field ? field->GetDisplayName() : CWideString();
+        titles.push_back(name.GetText() ? name.GetText() : u"");
+    }
+    return titles;
+}
+
 CBrowserPopupMenus* CBrowserFrame::GetPopupMenus()
 {
     if (!popupMenus)
@@ -46,6 +70,7 @@ CBrowserPopupMenus* CBrowserFrame::GetPopupMenus()
                 return kind == PLUGIN_PANES ? manager.FindPanePlugIn(file.c_str()) != nullptr
                                             : manager.FindCommandPlugIn(file.c_str()) != nullptr;
             },
+            .columnTitles = [this] { return ColumnTitles(); },
         });
     return popupMenus.get();
 }

@@ -224,6 +224,11 @@ BOOL CBrowserPopupMenus::FillSpecialPopups(CBCGPPopupMenu* popup)
         RemoveCommand(popup, kPrintTessellon);
         Reimport(popup);
     }
+    if (Holds(popup, kArrangeByFirst))
+    {
+        FillArrangeBy(popup);
+        return TRUE;
+    }
     if (Holds(popup, kWorkspacesDummy))
     {
         FillWorkspaces(popup);
@@ -281,6 +286,29 @@ void CBrowserPopupMenus::FillWorkspaces(CBCGPPopupMenu* popup) const
         for (const auto& [id, name] : ListWorkspaces())
             InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, id, name.c_str());
     }
+    Reimport(popup);
+}
+
+void CBrowserPopupMenus::FillArrangeBy(CBCGPPopupMenu* popup) const
+{
+    // The columns' items are made anew in front of the menu's own items.
+    HMENU menu = popup->GetHMenu();
+    for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i)
+        if (const UINT id = GetMenuItemID(menu, i); id >= kArrangeByFirst && id <= kArrangeByLast)
+            DeleteMenu(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    const std::vector<std::u16string> titles = m_options.columnTitles ? m_options.columnTitles()
+                                                                      : std::vector<std::u16string>{};
+    UINT id = kArrangeByFirst;
+    for (const std::u16string& title : titles)
+    {
+        if (id > kArrangeByLast)
+            break;
+        InsertMenuW(menu, id - kArrangeByFirst, MF_BYPOSITION | MF_STRING, id, title.c_str());
+        ++id;
+    }
+    // No columns: the marker stays, disabled, for the next opening.
+    if (id == kArrangeByFirst)
+        InsertMenuW(menu, 0, MF_BYPOSITION | MF_STRING, kArrangeByFirst, u" ");
     Reimport(popup);
 }
 

@@ -581,8 +581,10 @@ TEST_F(BrowserFrame, theViewMenusPanesOfferThePanesOfTheFeaturesOn)
         ASSERT_NE(menu, nullptr);
         HMENU view = GetSubMenu(menu, 2); // File, Edit, View
         HMENU panes = nullptr;
+        // The cascade that holds the folders' toggle (2001).
         for (int i = 0; view && i < GetMenuItemCount(view) && !panes; ++i)
-            panes = GetSubMenu(view, i);
+            if (HMENU sub = GetSubMenu(view, i); sub && GetMenuState(sub, 2001, MF_BYCOMMAND) != static_cast<UINT>(-1))
+                panes = sub;
         ASSERT_NE(panes, nullptr) << "View has its Panes cascade";
         EXPECT_EQ(GetMenuItemCount(panes), 11) << "as loaded";
         SendMessageW(frame->GetSafeHwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(panes), 0);

@@ -1082,6 +1082,44 @@ TEST_F(BrowserProgram, opensTwoPicturesChosenInTheOpenDialogInTheViewer)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 
+// View > Group By > Name by the keyboard (Alt+V, O, N): the list groups its
+// pictures by their names' first letters, rendered; the same item again
+// does nothing.
+TEST_F(BrowserProgram, groupsTheListByNameFromTheViewMenu)
+{
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    namespace input = win::test::input;
+    const auto grouped = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : FileJournal())
+            if (line.rfind("browser list grouped", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    };
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'V', input::kAlt));
+    ASSERT_TRUE(input::KeyClick(list, u'O'));
+    ASSERT_TRUE(input::KeyClick(list, u'N'));
+    EXPECT_TRUE(WaitFor([&] { return !grouped().empty(); }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_EQ(grouped(), std::vector<std::string>{"browser list grouped 4 0"});
+    EXPECT_TRUE(win::RenderRemoteWindow(window, Artifact("browser-grouped-by-name.png")));
+    ASSERT_TRUE(input::KeyClick(list, 'V', input::kAlt));
+    ASSERT_TRUE(input::KeyClick(list, u'O'));
+    ASSERT_TRUE(input::KeyClick(list, u'N'));
+    // Then by none: the one line after it is the ungrouping's.
+    ASSERT_TRUE(input::KeyClick(list, 'V', input::kAlt));
+    ASSERT_TRUE(input::KeyClick(list, u'O'));
+    ASSERT_TRUE(input::KeyClick(list, u'O'));
+    EXPECT_TRUE(WaitFor([&] { return grouped().size() >= 2; }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_EQ(grouped(), (std::vector<std::string>{"browser list grouped 4 0", "browser list grouped -1 0"}));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 // The drives of the mount table, watched from the start: a memory card
 // mounted beside the system's drive whose folder the browser shows goes
 // from the table; the browser sets its view up afresh (the folder listed
