@@ -17,10 +17,14 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class COptions;
 class IBrowser;
 class CDirEntryPathMap;
+class CCategory;
+class CMetadataValueNode;
+struct CHistoryItem;
 
 // The kinds of the program (the classes they travel in beside them).
 enum UpdateKind : int
@@ -191,6 +195,40 @@ public:
 
     DirEntryRefCountPtr folder;
     int expanded = 0;
+};
+
+// Kind 19: the view filter's folder selection changed (SelectFolders'
+// two values passed through; 0 from the command plug-in host).
+struct FoldersUpdatedUT : UpdateType
+{
+    FoldersUpdatedUT() { kind = kUpdateFoldersUpdated; }
+    int valueA = 0;
+    int valueB = 0;
+    CDirRefTable folders; // its own references
+};
+
+// Kind 43: the view filter's catalog selection (SelectOrganize, its
+// argument); kind 42: categories deleted from the catalog (argument 1). The
+// lists point at the sender's objects, which outlive the delivery.
+struct CategoriesUpdatedUT : UpdateType
+{
+    static constexpr int kSelected = 43;
+    static constexpr int kDeleted = 42;
+    explicit CategoriesUpdatedUT(int which) { kind = which; }
+    int argument = 0;
+    DWORD catBrowsingType = 0;
+    std::vector<const CCategory*> categories;
+    std::vector<const int*> ratings;
+    std::vector<const CMetadataValueNode*> metadataValues;
+};
+
+// Kind 22: a scope from the history (or the restored one at the frame's
+// first browse, `initial` 1) has been applied; the item is the sender's.
+struct HistoryInvokedUT : UpdateType
+{
+    HistoryInvokedUT() { kind = kUpdateHistoryInvoked; }
+    const CHistoryItem* item = nullptr;
+    int initial = 0;
 };
 
 struct CalendarSelDateRangesUpdatedUT : UpdateType
