@@ -46,9 +46,11 @@
 #include "Common/foundation/WhenZero.h"
 #include "Common/items/BrowseParams.h"
 #include "Common/items/DirRefTable.h"
+#include "Platform/mfc/String.h"
 #include "Products/Lumio/app/ViewFilter.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,7 +78,30 @@ struct ViewFilterInit
     BOOL quiet = FALSE; // no message box (the browser's quiet flag)
     MetadataBlobDecoder decodeMetadata = nullptr;
     void* decodeContext = nullptr;
+    // Where a request goes; by default the browser's browse-and-scan
+    // manager (with this filter as its view callbacks' context), reporting
+    // to the list window.
+    std::function<void(const CBrowseParam& request)> sendRequest;
 };
+
+// One earlier scope of the filter (back and forward): copies of the tables,
+// the categories by their catalog ids.
+struct CHistoryItem
+{
+    CHistoryItem() = default;
+    CHistoryItem(const CHistoryItem&) = delete;
+    CHistoryItem& operator=(const CHistoryItem&) = delete;
+    ~CHistoryItem();
+
+    CDirRefTable folders;
+    DWORD catBrowsingType = 0;
+    std::vector<INT64> categoryIds;
+    std::vector<int> ratings;
+    std::vector<std::unique_ptr<CMetadataValueNode>> metadataValues;
+    std::vector<CCalendarDateRange> dateRanges;
+    DWORD mode = 0;
+};
+using HistoryStack = std::vector<std::unique_ptr<CHistoryItem>>;
 
 class CViewFilter : public Observer, public IViewFilterScope
 {
@@ -186,6 +211,77 @@ public:
     void SetFolderPaths(const std::vector<std::u16string>& paths) override;
     bool HasRestoredScope() const override { return restored; }
 
+    // ---- the scope in words (the title and the filter bar) ----
+    // By mode: one folder's display name (iconIndex, when given, gets the
+    // folder entry's own icon), the folders, the catalog criteria, the date
+    // ranges, the search results' text, or the combined pieces.
+    CString GetDescription(int* iconIndex) const;
+    // "[n unit: a, b or c]" (names only up to three).
+    CString FormatFolderText() const;
+    // The special selection, the ratings, the categories, the metadata values.
+    CString FormatOrganizeText() const;
+    // Whole years, months and days, else hours (24-hour with the calendar
+    // option or a locale without a morning marker, else 12-hour).
+    CString FormatDateRangeText() const;
+
+    // ---- changing the scope (nothing before the frame's first browse) ----
+    // Each records a history step first unless the history is suspended.
+    // A refused folder selection (an excluded drive the user declined)
+    // leaves the folder scope empty and tells nobody.
+    void SelectFolders(const CDirRefTable& chosen, int valueA, int valueB);
+    void SelectOrganize(const std::vector<const CCategory*>& chosen, DWORD bits,
+                        const std::vector<const CMetadataValueNode*>& values, const std::vector<int>& chosenRatings,
+                        int argument);
+    void SelectDateRanges(const std::vector<CCalendarDateRange>& ranges);
+    // A history step and the bit set or cleared, then Apply.
+    void SetModeBit(DWORD bit, bool on);
+    // The frame's first browse: the entry, or the restored scope with
+    // "StartInLastDir" (kind 22 with its initial flag), or the start folder.
+    bool StartInitialBrowse(const DirEntryRefCountPtr& entry, bool applyNow);
+    // The setters the selections and the history share; SetFolders answers
+    // false when the selection was refused.
+    bool SetFolders(const CDirRefTable& chosen);
+    void SetOrganizeCriteria(const std::vector<const CCategory*>* chosen,
+                             const std::vector<const CMetadataValueNode*>* values, DWORD bits,
+                             const std::vector<int>* chosenRatings);
+    void SetDateRanges(const std::vector<CCalendarDateRange>& ranges);
+
+    // ---- requests ----
+    // A catalog browse when any catalog criterion (or the quick filters)
+    // applies, else a listing of the folders, else an empty list (0x8002).
+    void Apply(int ignoreCustomOrder, int requestArg);
+    void Refresh(int ignoreCustomOrder);
+    void StartFolderBrowse(int ignoreCustomOrder, int requestArg);
+    void StartCatalogBrowse();
+    // The quick search: mode 8, the text and its option.
+    void StartQuickSearch(const CString& text, int option);
+    // The search ended (kind 33): no request pending, jobs cancelled.
+    void OnSearchEnded();
+    bool HasCatalogCriteria() const { return hasCatalogCriteria; }
+    bool IsSingleFolderListing() const { return singleFolderListing; }
+    bool IsSearchBeingSetUp() const { return searchSetup != 0; }
+
+    // ---- history ----
+    void PushHistory();
+    void GoBack();
+    void GoForward();
+    // Puts the item's scope back (categories looked up again by id; gone
+    // ones left out) and tells the panes (kind 22).
+    void ApplyHistoryItem(const CHistoryItem& item);
+    std::unique_ptr<CHistoryItem> MakeHistoryItem() const;
+    const HistoryStack& GetBackStack() const { return backStack; }
+    const HistoryStack& GetForwardStack() const { return forwardStack; }
+    // Deleted entries leave the scope, the snapshots (an emptied snapshot
+    // goes) and the groups; kind 14 tells the observers.
+    void OnEntriesDeleted(const CDirRefTable& entries);
+    // New entries of a watched folder in scope join the groups; kind 13.
+    void OnEntriesAdded(const DirEntryRefCountPtr& folder, const CDirRefTable& added, int arg);
+    // Categories gone from the catalog leave the scope; kind 42.
+    void RemoveCategories(const std::vector<const CCategory*>& gone,
+                          const std::vector<const CMetadataValueNode*>& goneValues);
+    bool CanGoUp() const;
+    void GoUp();
+
     // ---- the grouped result list (each under the result lock) ----
     // Keeps newGroups instead of the table shown (null: an empty table).
     void ReplaceGroupTable(std::unique_ptr<CGroupTable> newGroups);
@@ -218,9 +314,15 @@ private:
     void StoreCatalogScope(CSettingsKey& key);
     void AddPicturesFolder();
     CCatalogAccess* GetCatalogAccess() const;
+    void Send(CBrowseParam& request);
+    void PostListReady(WPARAM value);
+    void AddListSettings(CBrowseParam& request) const;
+    void Notify(UpdateType& update);
 
     bool suspendHistory = true;
     bool customSortActive = false;
+    // The file list shows a user-defined order now (the list's run-time flag).
+    bool customOrderInUse = false;
     bool singleFolderListing = false;
     bool singleCategoryListing = false;
     std::atomic<bool> requestPending{false};
@@ -249,6 +351,9 @@ private:
     bool persistFolders = true;
     bool quiet = false;
     bool restored = false;
+    std::function<void(const CBrowseParam& request)> sendRequest;
+    HistoryStack backStack;
+    HistoryStack forwardStack;
     MetadataBlobDecoder decodeMetadata = nullptr;
     void* decodeContext = nullptr;
     // The stored metadata blob when no decoder read it (written back as it was).

@@ -153,6 +153,7 @@ void CViewFilter::Init(const ViewFilterInit& init)
     quiet = init.quiet != FALSE;
     decodeMetadata = init.decodeMetadata;
     decodeContext = init.decodeContext;
+    sendRequest = init.sendRequest;
     dataManager = browser ? browser->GetDatabase() : nullptr;
     if (!dataManager)
     {
@@ -313,12 +314,6 @@ void CViewFilter::SetFolderPaths(const std::vector<std::u16string>& paths)
     folders = scope;
 }
 
-int CViewFilter::Update(Observable* from, UpdateType* what)
-{
-    (void)from;
-    (void)what;
-    return 0;
-}
 
 // ---- storing ----------------------------------------------------------------------
 

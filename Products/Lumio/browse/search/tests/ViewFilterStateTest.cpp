@@ -378,7 +378,9 @@ TEST_F(ViewFilterState, restoresWhatStillExistsAndSaysSoWhenNoFolderDoes)
         }
         ASSERT_EQ(boxes.size(), c.messages);
         if (c.messages)
+        {
             EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
+        }
         SetDword(u"ViewFilterSavedCatCount", 0);
         filter.reset();
     }
