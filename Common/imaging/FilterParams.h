@@ -332,30 +332,48 @@ public:
     LUMIO_FILTER_PARAMS_CLONE(CHybridMedianNoiseRemovalForRawProcessorParams)
 };
 
-// One level of the pyramid noise removal: five reals and two integers.
+// One scale of the pyramid noise removal.
 struct CPyramidNoiseLevel
 {
-    double d1, d2, d3, d4, d5;
-    int i1, i2;
+    double strength;        // blend strength of the coring and of the range-weighted pass (0 off, 1 full)
+    double coringThreshold; // in 8-bit levels
+    double medianStrength;  // blend strength of the multistage median, at most 1
+    double reserved;        // not read
+    double sigma;           // range sigma of the range-weighted pass
+    int passRadius;         // disk radius of the range-weighted pass, pixels
+    int passes;             // range-weighted passes at this scale
 };
 
-// The tail of the pyramid record that the develop record copies: the fourth
-// leading real and the eight levels, with their defaults.
+// The tail of the pyramid record that the develop record copies: the blend
+// and the eight levels (luminance or grey 0-3, finest first; then Cb and Cr
+// 0-3), with their defaults.
 struct CPyramidNoiseLevels
 {
-    double value4 = 0.5;
-    CPyramidNoiseLevel levels[8] = {
-        {0.8, 200.0, 1.0, 0.0, 1.0, 3, 3}, {0.8, 50.0, 1.0, 0.0, 1.0, 3, 3}, {0.8, 12.0, 1.0, 0.0, 1.0, 3, 3},
-        {0.8, 6.0, 1.0, 0.0, 1.0, 3, 3},   {1.0, 0.8, 0.8, 0.0, 0.8, 0, 0},  {0.0, 0.8, 0.8, 0.0, 0.8, 2, 5},
-        {0.0, 0.8, 0.8, 0.0, 0.4, 2, 5},   {0.0, 0.8, 0.8, 0.0, 0.2, 2, 5},
+    static constexpr int kLevels = 4; // detail levels per table
+    double blend = 0.5;               // scales the luminance strengths and median strengths
+    // Luminance: coring falling from 200 to 6 levels, the median at the finest
+    // level only; chrominance: range-weighted passes at levels 1-3. (With the
+    // median at every level and coring at every chroma level, amounts of 1
+    // took more detail than noise: a noised photograph lost 1.5 dB.)
+    CPyramidNoiseLevel levels[2 * kLevels] = {
+        {0.8, 200.0, 1.0, 0.0, 0.0, 3, 3}, {0.8, 50.0, 0.0, 0.0, 0.0, 3, 3}, {0.8, 12.0, 0.0, 0.0, 0.0, 3, 3},
+        {0.8, 6.0, 0.0, 0.0, 0.0, 3, 3},   {0.0, 0.0, 0.0, 0.0, 0.0, 0, 0},  {1.0, 0.0, 0.0, 0.0, 0.8, 2, 5},
+        {1.0, 0.0, 0.0, 0.0, 0.4, 2, 5},   {1.0, 0.0, 0.0, 0.0, 0.2, 2, 5},
     };
+    CPyramidNoiseLevel* LumaLevels() { return levels; }
+    CPyramidNoiseLevel* ChromaLevels() { return levels + kLevels; }
+    const CPyramidNoiseLevel* LumaLevels() const { return levels; }
+    const CPyramidNoiseLevel* ChromaLevels() const { return levels + kLevels; }
 };
 
 class CPyramidNoiseRemovalParams : public CFilterParams
 {
 public:
-    double value1 = 1.0, value2 = 1.0, value3 = 1.0;
+    double scale = 1.0;           // the picture's size relative to the full-size picture it stands for
+    double luminanceAmount = 0.0; // scales the luminance coring thresholds and range sigmas
+    double colorAmount = 0.0;     // scales the chrominance thresholds, sigmas and pass counts
     CPyramidNoiseLevels pyramid;
+    int inPlace = 0;              // non-zero: the input (or its planes) may be overwritten
     LUMIO_FILTER_PARAMS_CLONE(CPyramidNoiseRemovalParams)
 };
 

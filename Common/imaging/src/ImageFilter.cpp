@@ -19,6 +19,7 @@
 #include "Common/imaging/PerspectiveCorrection.h"
 #include "Common/imaging/PixelFormatConversion.h"
 #include "Common/imaging/PointToneFilters.h"
+#include "Common/imaging/PyramidNoiseRemoval.h"
 #include "Common/imaging/UnsharpMask.h"
 #include "ParallelRows.h"
 
@@ -206,6 +207,8 @@ CImageFilter* CImageFilter::CreateFromTypeCode(int code)
         return new CPosterize;
     case 36: // the perspective correction answers 0 itself; workers know it by 36
         return new CPerspectiveCorrection;
+    case 37:
+        return new CPyramidNoiseRemoval;
     case 38:
         return new CAutoColor;
     case 39:

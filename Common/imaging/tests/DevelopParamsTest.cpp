@@ -45,8 +45,8 @@ TEST(ADevelopRecord, startsWithItsDefaults)
     EXPECT_EQ(p->lightingDarkeningCurve[255], 1.0);
     EXPECT_EQ(p->lightingAdvancedDarkeningAmp, 1.0);
     EXPECT_EQ(p->sharpeningThreshold, 5);
-    EXPECT_EQ(p->noisePyramid.value4, 0.5);
-    EXPECT_EQ(p->noisePyramid.levels[0].d2, 200.0);
+    EXPECT_EQ(p->noisePyramid.blend, 0.5);
+    EXPECT_EQ(p->noisePyramid.levels[0].coringThreshold, 200.0);
     EXPECT_EQ(p->cropRight, 1.0);
     EXPECT_EQ(p->cropProportionOrientation, 2);
 
@@ -97,7 +97,7 @@ TEST(ADevelopRecord, comparesFieldsByTheirRules)
         {"brightening curve", [](CDevelopParams& p) { p.lightingBrighteningCurve[200] = 1.5; }, false},
         {"light tune", [](CDevelopParams& p) { p.lightTuneBrightening = 2.0; }, true},
         {"lighting state", [](CDevelopParams& p) { p.lightingState = 1; }, false},
-        {"pyramid", [](CDevelopParams& p) { p.noisePyramid.levels[3].i1 = 9; }, true},
+        {"pyramid", [](CDevelopParams& p) { p.noisePyramid.levels[3].passRadius = 9; }, true},
         {"noise luma", [](CDevelopParams& p) { p.noiseReductionLuma = 0.2; }, false},
         {"proportion while original", [](CDevelopParams& p) { p.cropProportionNum = 3; }, true},
         {"proportion when not original",

@@ -208,10 +208,10 @@ TEST(AFilterRecord, carriesTheDefaultsOfItsClass)
     EXPECT_EQ(CDistortionCorrectionParams().zoom, 100);
 
     CPyramidNoiseRemovalParams pyramid;
-    EXPECT_EQ(pyramid.pyramid.value4, 0.5);
-    EXPECT_EQ(pyramid.pyramid.levels[1].d2, 50.0);
-    EXPECT_EQ(pyramid.pyramid.levels[7].d5, 0.2);
-    EXPECT_EQ(pyramid.pyramid.levels[5].i2, 5);
+    EXPECT_EQ(pyramid.pyramid.blend, 0.5);
+    EXPECT_EQ(pyramid.pyramid.levels[1].coringThreshold, 50.0);
+    EXPECT_EQ(pyramid.pyramid.levels[7].sigma, 0.2);
+    EXPECT_EQ(pyramid.pyramid.levels[5].passes, 5);
 
     struct Case
     {

@@ -1,0 +1,288 @@
+#include "Common/imaging/ImagePyramid.h"
+
+#include "Common/imaging/DIBFactory.h"
+#include "ParallelRows.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace
+{
+constexpr int kTaps[5] = {1, 5, 8, 5, 1};
+constexpr int kKernelSum = 400;
+
+bool GreyDepth(const CDIBPtr& p)
+{
+    return !p.IsNull() && p->GetBits() && (p->GetBitCount() == 8 || p->GetBitCount() == 16);
+}
+
+CDIBPtr GreyLike(int width, int height, int bits)
+{
+    CDIBFactoryLock factory;
+    if (bits == 8)
+        return factory->GetGreyDIB(width, height, nullptr);
+    return factory->GetDIB(width, height, 16, 0, nullptr, nullptr, TRUE);
+}
+
+// A row count shared by a step's threads; thread 0 alone reports, a 0 answer stops them all.
+class RowProgress
+{
+public:
+    RowProgress(IP_ProgressCallback progress, void* data, double start, double end, int rows)
+        : progress_(progress), data_(data), start_(start), end_(end), rows_(rows)
+    {
+    }
+    bool Going() const { return going_.load(std::memory_order_relaxed); }
+    void Done(int thread)
+    {
+        const int done = done_.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (thread != 0 || !progress_)
+            return;
+        const int percent = static_cast<int>(100 * (start_ + double(done) / rows_ * (end_ - start_)));
+        if (!progress_(data_, percent, 100))
+            going_.store(false, std::memory_order_relaxed);
+    }
+
+private:
+    IP_ProgressCallback progress_;
+    void* data_;
+    double start_, end_;
+    int rows_;
+    std::atomic<int> done_{0};
+    std::atomic<bool> going_{true};
+};
+
+template <typename Sample>
+const Sample* RowOf(const CDIBPtr& p, int y)
+{
+    return reinterpret_cast<const Sample*>(p->GetScanLine(y));
+}
+
+template <typename Sample>
+bool ReduceInto(const CDIBPtr& from, const CDIBPtr& to, RowProgress& progress)
+{
+    const int w = from->GetWidth(), h = from->GetHeight(), dw = to->GetWidth(), dh = to->GetHeight();
+    kernels::ParallelFor(0, dh, 0, [&](int y, int thread) {
+        if (!progress.Going())
+            return;
+        const Sample* rows[5];
+        for (int k = 0; k < 5; ++k)
+            rows[k] = RowOf<Sample>(from, std::clamp(2 * y - 2 + k, 0, h - 1));
+        Sample* out = reinterpret_cast<Sample*>(to->GetScanLine(y));
+        for (int x = 0; x < dw; ++x)
+        {
+            long long sum = 0;
+            for (int j = 0; j < 5; ++j)
+            {
+                const int column = std::clamp(2 * x - 2 + j, 0, w - 1);
+                for (int k = 0; k < 5; ++k)
+                    sum += static_cast<long long>(kTaps[k] * kTaps[j]) * rows[k][column];
+            }
+            out[x] = static_cast<Sample>((sum + kKernelSum / 2) / kKernelSum);
+        }
+        progress.Done(thread);
+    });
+    return progress.Going();
+}
+
+// The taps of the smaller level that reach coordinate v of the larger one:
+// positions and their weights (1, 8, 1 for an even coordinate, 5, 5 for an odd one).
+struct Reach
+{
+    int count;
+    int position[3];
+    int weight[3];
+};
+
+Reach ReachOf(int v, int size)
+{
+    Reach r{};
+    const int i = v / 2;
+    if (v % 2 == 0)
+        r = {3, {i - 1, i, i + 1}, {kTaps[0], kTaps[2], kTaps[4]}};
+    else
+        r = {2, {i, i + 1, 0}, {kTaps[1], kTaps[3], 0}};
+    for (int k = 0; k < r.count; ++k)
+        r.position[k] = std::clamp(r.position[k], 0, size - 1);
+    return r;
+}
+
+template <typename Sample>
+bool Expand(const CDIBPtr& smaller, const CDIBPtr& larger, bool add, RowProgress& progress)
+{
+    const int offset = sizeof(Sample) == 1 ? ImagePyramid::kOffset8 : ImagePyramid::kOffset16;
+    const int top = sizeof(Sample) == 1 ? 255 : 65535;
+    const int sw = smaller->GetWidth(), sh = smaller->GetHeight();
+    const int w = larger->GetWidth(), h = larger->GetHeight();
+    std::vector<Reach> columns(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x)
+        columns[x] = ReachOf(x, sw);
+    kernels::ParallelFor(0, h, 0, [&](int y, int thread) {
+        if (!progress.Going())
+            return;
+        const Reach rows = ReachOf(y, sh);
+        Sample* out = reinterpret_cast<Sample*>(larger->GetScanLine(y));
+        for (int x = 0; x < w; ++x)
+        {
+            const Reach& cols = columns[x];
+            long long sum = 0, total = 0;
+            for (int a = 0; a < rows.count; ++a)
+            {
+                const Sample* row = RowOf<Sample>(smaller, rows.position[a]);
+                for (int b = 0; b < cols.count; ++b)
+                {
+                    const int weight = rows.weight[a] * cols.weight[b];
+                    sum += static_cast<long long>(weight) * (row[cols.position[b]] - offset);
+                    total += weight;
+                }
+            }
+            // Half the weight added, then truncated toward zero: building and
+            // collapsing take the very same e, so a collapse restores the level.
+            const long long e = (sum + total / 2) / total;
+            long long v = add ? out[x] + e : out[x] - e;
+            if (v < 0)
+                v = 0;
+            else if (v >= top)
+                v = top - 1; // the largest value stays free
+            out[x] = static_cast<Sample>(v);
+        }
+        progress.Done(thread);
+    });
+    return progress.Going();
+}
+} // namespace
+
+void ImagePyramid::Clear()
+{
+    levels.clear();
+}
+
+CDIBPtr ImagePyramid::GetLevel(int index) const
+{
+    return index >= 0 && index < GetCount() ? levels[static_cast<size_t>(index)] : CDIBPtr();
+}
+
+int ImagePyramid::SetLevel(int index, const CDIBPtr& picture)
+{
+    if (index < 0 || index >= GetCount())
+        return 0;
+    levels[static_cast<size_t>(index)] = picture;
+    return 1;
+}
+
+CDIBPtr ImagePyramid::GetLevelCopy(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return CDIBPtr();
+    CDIBFactoryLock factory;
+    return factory->DuplicateDIB(levels[static_cast<size_t>(index)]);
+}
+
+void ImagePyramid::ClampInt(int& value, int low, int high)
+{
+    value = std::clamp(value, low, high);
+}
+
+CDIBPtr ImagePyramid::Reduce(const CDIBPtr& picture, IP_ProgressCallback progress, void* data, double start,
+                             double end)
+{
+    if (!GreyDepth(picture) || picture->GetWidth() < 2 || picture->GetHeight() < 2)
+        return CDIBPtr();
+    const int bits = picture->GetBitCount();
+    CDIBPtr out = GreyLike((picture->GetWidth() + 1) / 2, (picture->GetHeight() + 1) / 2, bits);
+    if (out.IsNull())
+        return out;
+    RowProgress rows(progress, data, start, end, out->GetHeight());
+    const bool done = bits == 8 ? ReduceInto<BYTE>(picture, out, rows) : ReduceInto<WORD>(picture, out, rows);
+    return done ? out : CDIBPtr();
+}
+
+int ImagePyramid::ExpandInto(const CDIBPtr& smaller, const CDIBPtr& larger, bool add, IP_ProgressCallback progress,
+                             void* data, double start, double end)
+{
+    if (!GreyDepth(smaller) || !GreyDepth(larger) || smaller->GetBitCount() != larger->GetBitCount())
+        return 0;
+    RowProgress rows(progress, data, start, end, larger->GetHeight());
+    const bool done = larger->GetBitCount() == 8 ? Expand<BYTE>(smaller, larger, add, rows)
+                                                  : Expand<WORD>(smaller, larger, add, rows);
+    return done ? 1 : 0;
+}
+
+int ImagePyramid::BuildGaussian(const BITMAPINFOHEADER* header, const BYTE* bits, int count,
+                                IP_ProgressCallback progress, void* data, double start, double end)
+{
+    Clear();
+    if (!header || !bits || count < 1 || (header->biBitCount != 8 && header->biBitCount != 16))
+        return 0;
+    const int w = header->biWidth, h = std::abs(header->biHeight);
+    CDIBPtr first = GreyLike(w, h, header->biBitCount);
+    if (first.IsNull())
+        return 0;
+    const size_t stride = static_cast<size_t>((w * header->biBitCount + 31) / 32 * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(first->GetScanLine(y), bits + stride * y, stride);
+    levels.push_back(first);
+    const double share = count > 1 ? (end - start) / (count - 1) : 0;
+    for (int i = 1; i < count; ++i)
+    {
+        CDIBPtr next = Reduce(levels.back(), progress, data, start + (i - 1) * share, start + i * share);
+        if (next.IsNull())
+        {
+            Clear();
+            return 0;
+        }
+        levels.push_back(next);
+    }
+    return 1;
+}
+
+int ImagePyramid::BuildLaplacian(IP_ProgressCallback progress, void* data, double start, double end)
+{
+    if (GetCount() < 2)
+        return 1;
+    const double share = (end - start) / (GetCount() - 1);
+    for (int i = 0; i + 1 < GetCount(); ++i)
+        if (!ExpandInto(levels[i + 1], levels[i], /*add=*/false, progress, data, start + i * share,
+                        start + (i + 1) * share))
+        {
+            Clear();
+            return 0;
+        }
+    return 1;
+}
+
+int ImagePyramid::Build(const BITMAPINFOHEADER* header, const BYTE* bits, int count, IP_ProgressCallback progress,
+                        void* data, double start, double end)
+{
+    const double middle = start + (end - start) / 2;
+    return BuildGaussian(header, bits, count, progress, data, start, middle) &&
+                   BuildLaplacian(progress, data, middle, end)
+               ? 1
+               : 0;
+}
+
+CDIBPtr ImagePyramid::CollapseLastLevel(IP_ProgressCallback progress, void* data, double start, double end)
+{
+    if (GetCount() < 2)
+        return CDIBPtr();
+    if (!ExpandInto(levels.back(), levels[levels.size() - 2], /*add=*/true, progress, data, start, end))
+        return CDIBPtr();
+    levels.pop_back();
+    return levels.back();
+}
+
+CDIBPtr ImagePyramid::CollapseAll(IP_ProgressCallback progress, void* data, double start, double end)
+{
+    const int steps = GetCount() - 1;
+    for (int i = 0; i < steps; ++i)
+    {
+        const double share = (end - start) / steps;
+        if (CollapseLastLevel(progress, data, start + i * share, start + (i + 1) * share).IsNull())
+        {
+            Clear();
+            return CDIBPtr();
+        }
+    }
+    return GetLevel(0);
+}

@@ -1,0 +1,154 @@
+#include "Common/imaging/RangeWeights.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+template <typename T>
+T MedianOf3(T a, T b, T c)
+{
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+template <typename T>
+T MedianOf5(T v[5])
+{
+    std::nth_element(v, v + 2, v + 5);
+    return v[2];
+}
+
+template <typename Sample>
+int NeighbourhoodMedian(const Sample* const* rows, int x, int y, int width, int height)
+{
+    auto at = [&](int dx, int dy) {
+        const int row = std::clamp(y + dy, 0, height - 1) - y;
+        return static_cast<int>(rows[row][std::clamp(x + dx, 0, width - 1)]);
+    };
+    int horizontal[5], vertical[5], first[5], second[5];
+    for (int k = -2; k <= 2; ++k)
+    {
+        horizontal[k + 2] = at(k, 0);
+        vertical[k + 2] = at(0, k);
+        first[k + 2] = at(k, k);
+        second[k + 2] = at(-k, k);
+    }
+    const int c = at(0, 0);
+    const int m1 = MedianOf3(c, MedianOf5(vertical), MedianOf5(first));
+    const int m2 = MedianOf3(c, MedianOf5(horizontal), MedianOf5(second));
+    return MedianOf3(c, m1, m2);
+}
+} // namespace
+
+int IP_NeighbourhoodMedian8(const BYTE* const* rows, int x, int y, int width, int height)
+{
+    return NeighbourhoodMedian(rows, x, y, width, height);
+}
+
+int IP_NeighbourhoodMedian16(const WORD* const* rows, int x, int y, int width, int height)
+{
+    return NeighbourhoodMedian(rows, x, y, width, height);
+}
+
+void RangeWeightTable::Init(int count)
+{
+    kind = kOneDimensional;
+    n = count;
+    size2D = 0;
+    storage.assign(static_cast<size_t>(2 * n + 1), 0);
+    weights = storage.data() + n;
+    rows2D.clear();
+}
+
+void RangeWeightTable::Free()
+{
+    std::vector<int>().swap(storage);
+    weights = nullptr;
+    std::vector<std::vector<int>>().swap(rows2D);
+    n = 0;
+    size2D = 0;
+}
+
+void RangeWeightTable::SetStep(int radius)
+{
+    kind = kOneDimensional;
+    for (int d = -n; d <= n; ++d)
+        storage[d + n] = std::abs(d) <= radius ? 1 : 0;
+}
+
+void RangeWeightTable::SetPower(int shift, double b, double c)
+{
+    kind = kOneDimensional;
+    const double one = std::ldexp(1.0, shift);
+    for (int d = -n; d <= n; ++d)
+        storage[d + n] = d == 0 ? static_cast<int>(one) : static_cast<int>(std::pow(std::abs(d) / b + 1, -c) * one);
+}
+
+void RangeWeightTable::SetGaussian(int shift, double base, double sigma)
+{
+    kind = kOneDimensional;
+    const double one = std::ldexp(1.0, shift);
+    for (int d = -n; d <= n; ++d)
+    {
+        const double t = double(d) / n;
+        storage[d + n] = static_cast<int>(std::pow(base, -(t * t) / (sigma * sigma)) * one);
+    }
+}
+
+void RangeWeightTable::SetGaussian2D(int shift, double base, double b, double c, int size)
+{
+    kind = kTwoDimensional;
+    size2D = size;
+    const double one = std::ldexp(1.0, shift);
+    rows2D.assign(static_cast<size_t>(size + 1) * (size + 1), std::vector<int>(static_cast<size_t>(2 * n + 1)));
+    for (int i = 0; i <= size; ++i)
+        for (int j = 0; j <= size; ++j)
+            for (int d = -n; d <= n; ++d)
+            {
+                const double t = double(d) / n;
+                const double exponent =
+                    -double(i * i + j * j) / (double(size) * size) / (2 * c * c) - (t * t) / (b * b);
+                rows2D[static_cast<size_t>(i) * (size + 1) + j][d + n] =
+                    static_cast<int>(std::pow(base, exponent) * one);
+            }
+}
+
+template <typename Sample>
+int RangeWeightTable::WeightedMean(const Sample* const* rows, int x, int y, int width, int height, int r,
+                                   const int* mask) const
+{
+    const int c = rows[0][x];
+    unsigned long long sumW = 0, sumWV = 0;
+    const int top = std::max(-r, -y), bottom = std::min(r, height - 1 - y);
+    const int left = std::max(0, x - r), right = std::min(x + r, width - 1);
+    for (int k = top; k <= bottom; ++k)
+    {
+        const Sample* row = rows[k];
+        const int* maskRow = mask + static_cast<size_t>(k + r) * (2 * r + 1);
+        for (int column = left; column <= right; ++column)
+        {
+            if (!maskRow[column - x + r])
+                continue;
+            const int v = row[column];
+            const unsigned w = static_cast<unsigned>(weights[c - v]);
+            sumW += w;
+            sumWV += static_cast<unsigned long long>(v) * w;
+        }
+    }
+    if (sumW == 0)
+        return NeighbourhoodMedian(rows, x, y, width, height);
+    return static_cast<int>((sumWV + sumW / 2) / sumW);
+}
+
+int RangeWeightTable::WeightedMean8(const BYTE* const* rows, int x, int y, int width, int height, int r,
+                                    const int* mask) const
+{
+    return WeightedMean(rows, x, y, width, height, r, mask);
+}
+
+int RangeWeightTable::WeightedMean16(const WORD* const* rows, int x, int y, int width, int height, int r,
+                                     const int* mask) const
+{
+    return WeightedMean(rows, x, y, width, height, r, mask);
+}
