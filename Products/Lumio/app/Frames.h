@@ -404,6 +404,9 @@ public:
     // (the browse mode's frame also asks whether private folders are
     // allowed); the menus drop the toggles of the others.
     virtual BOOL OffersPane(UINT toggleId) const;
+    // The docking pane of a toggle id (1997-2008) once its window exists;
+    // null for none. The browse mode's frame has them.
+    virtual CLumioDockingControlBar* FindPane(UINT toggleId) const { return (void)toggleId, nullptr; }
     // The observers hear that the options of the mask's groups changed
     // (OptionsUpdatedUT, kind 37: a pane that just showed applies them);
     // with `rescan` the folder shown is listed again.
@@ -686,6 +689,8 @@ public:
     virtual bool TranslateKeys(MSG* msg) { return (void)msg, false; }
     // The wheel over the viewer (WM_MOUSEWHEEL's wParam); true when taken.
     virtual bool OnMouseWheel(WPARAM wParam) { return (void)wParam, false; }
+    // The entry of the picture shown; empty when none.
+    virtual DirEntryRefCountPtr GetCurrentEntry() { return DirEntryRefCountPtr(); }
     // An open request (OpenFilesRequest's wanted, mode and flags): `shown`
     // receives the viewer's list afterwards and `at` the index on show.
     // False when nothing could be shown; a view without its own rules
@@ -745,6 +750,8 @@ public:
     BOOL TranslateKeys(MSG* msg) { return view && view->TranslateKeys(msg) ? TRUE : FALSE; }
     // A viewer is no member of a browser's shared updates and has no list of its own.
     CDBNotificationHandlers* GetNotificationHandlers() override { return nullptr; }
+    // The picture its view shows (the group's browser comes back to it).
+    DirEntryRefCountPtr GetCurrentEntry() override { return view ? view->GetCurrentEntry() : DirEntryRefCountPtr(); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -199,6 +199,7 @@ public:
 
     // The pane of a toggle id; null when the frame has none.
     CLumioDockingControlBar* GetPane(UINT id) const;
+    CLumioDockingControlBar* FindPane(UINT toggleId) const override { return GetPane(toggleId); }
     // The pane exists, its window too, and it is shown (1998 only while
     // private folders are allowed; never the task pane).
     BOOL IsPaneVisible(UINT toggleId) const;

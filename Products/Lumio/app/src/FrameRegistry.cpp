@@ -2,6 +2,26 @@
 
 #include <algorithm>
 
+namespace
+{
+CrossModeViewStateMaker viewStateMaker = nullptr;
+} // namespace
+
+void SetCrossModeViewStateMaker(CrossModeViewStateMaker maker) { viewStateMaker = maker; }
+
+CBrowserViewerTreo::CBrowserViewerTreo() : viewState(viewStateMaker ? viewStateMaker() : nullptr) {}
+
+// The record goes before the frames it may still name.
+CBrowserViewerTreo::~CBrowserViewerTreo() { viewState.reset(); }
+
+ICrossModeViewState* CFrameRegistry::GetViewState(const CLumioFrame* frame) const
+{
+    for (const auto& g : groups)
+        if (frame && (g->browser == frame || g->onlineView == frame || g->viewer == frame))
+            return g->viewState.get();
+    return nullptr;
+}
+
 CBrowserViewerTreo* CFrameRegistry::NewGroup()
 {
     groups.push_back(std::make_unique<CBrowserViewerTreo>());

@@ -1192,6 +1192,12 @@ LRESULT Viewer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             if (!browser || !IsWindow(browser->GetSafeHwnd()))
                 return 0;
             Note(u"viewer organise");
+            // The browser comes back to the picture shown last.
+            if (ICrossModeViewState* record = app->GetFrameRegistry().GetViewState(this))
+            {
+                record->SetTarget(/*selectTarget=*/FALSE, DirEntryRefCountPtr());
+                record->RecordViewerEntry(this, /*mode=*/0, /*rebase=*/FALSE);
+            }
             browser->ActivateFromViewer(/*rescan=*/TRUE);
             ShowWindow(hwnd, SW_HIDE);
             return 1;

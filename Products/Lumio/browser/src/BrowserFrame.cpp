@@ -1109,6 +1109,12 @@ BOOL CBrowserFrame::ViewEntries(const ViewEntriesRequest& request)
         return done(FALSE);
     }
     Note(u"browser view " + Num(int(paths.size())) + u" at " + Num(shownFocus));
+    // What the browser shows stays with its group until it comes back.
+    if (ICrossModeViewState* record = app->GetFrameRegistry().GetViewState(this))
+    {
+        record->SetTarget(/*selectTarget=*/TRUE, DirEntryRefCountPtr());
+        record->CaptureBrowser(this, /*captureMode=*/0);
+    }
     // The viewer takes the browser's place, then the browser goes.
     viewer->ShowWithSavedPlacement();
     SetForegroundWindow(viewer->GetSafeHwnd());
@@ -1135,6 +1141,10 @@ void CBrowserFrame::ActivateFromViewer(BOOL /*rescan*/)
         if (pane->IsFloating() && IsWindowVisible(pane->GetSafeHwnd()))
             ShowWindow(pane->GetRootWindow(), SW_SHOWNA);
     LayoutChrome();
+    // What the browser showed, and the viewer's last picture.
+    if (CLumioApp* app = GetLumioApp())
+        if (ICrossModeViewState* record = app->GetFrameRegistry().GetViewState(this))
+            record->ApplyToBrowser(this, /*mode=*/0);
     SetForegroundWindow(hwnd);
     SetFocus(hwnd);
     SetTimer(hwnd, kTaskContextTimer, kTaskContextPeriod, nullptr);
