@@ -8,6 +8,7 @@
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/browse/CategoryTree.h"
 #include "Products/Lumio/browse/CategoryTreeBar.h"
+#include "Products/Lumio/browse/CrossModeViewState.h"
 #include "Products/Lumio/browse/FavoritesTreeBar.h"
 #include "Products/Lumio/browse/FolderListView.h"
 #include "Products/Lumio/browse/FolderTreeBar.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv)
     // The application's shared category tree, and the categories files carry.
     InstallCategoryTree();
     InstallCategoryTreePane();
+    InstallCrossModeViewState();
     // Every folder hands its file operations to the engine.
     fileops::InstallFileOperationEngine();
     fileops::InstallOriginalsController();

@@ -493,6 +493,49 @@ protected:
         }
         return files;
     }
+    // The middle of the second state-image box in the tree: the categories'
+    // boxes stand one below the other in name order (Events, Harbour walks,
+    // Other, People, Places).
+    POINT SecondBox(const ListedJpeg& at)
+    {
+        EXPECT_TRUE(win::RenderRemoteWindow(at.tree, treePng));
+        const win::test::Image shot = win::test::LoadPng(treePng);
+        const COLORREF frame = RGB(0x70, 0x70, 0x70);
+        int column = -1, firstTop = -1;
+        for (int y = 0; y < shot.height && column < 0; ++y)
+            for (int x = 0; x < shot.width / 3; ++x)
+                if (shot.At(x, y) == frame && shot.At(x + 6, y) == frame)
+                {
+                    column = x + 6; // along the first box's top edge
+                    firstTop = y;
+                    break;
+                }
+        EXPECT_GE(column, 0) << "no box in " << treePng;
+        std::vector<int> tops;
+        for (int y = firstTop; column >= 0 && y < shot.height && tops.size() < 3; ++y)
+            if (shot.At(column, y) == frame && shot.At(column, y - 1) != frame && shot.At(column, y + 3) != frame)
+                tops.push_back(y);
+        if (tops.size() < 2)
+        {
+            ADD_FAILURE() << "no second box in " << treePng;
+            return POINT{-1, -1};
+        }
+        return POINT{column, tops[1] + 6};
+    }
+    // Whether the box shows the green tick (white inside a grey frame without).
+    static bool Ticked(const win::test::Image& shot, POINT box)
+    {
+        int green = 0;
+        for (int y = box.y - 8; y <= box.y + 8; ++y)
+            for (int x = box.x - 8; x <= box.x + 8; ++x)
+                if (const COLORREF c = shot.At(x, y); GetGValue(c) > GetRValue(c) + 40 && GetGValue(c) > GetBValue(c) + 40)
+                    ++green;
+        return green > 6;
+    }
+    bool TreeTicked(const ListedJpeg& at, POINT box)
+    {
+        return win::RenderRemoteWindow(at.tree, treePng) && Ticked(win::test::LoadPng(treePng), box);
+    }
     std::string treePng, listPng;
 };
 
@@ -529,39 +572,10 @@ TEST_F(ACategoryPaneOverAJpeg, aCategoryTickedForTheSelectedJpegIsStoredForIt)
         return;
     namespace input = win::test::input;
     ASSERT_TRUE(input::MouseClick(at.list, at.cell));
-    // The categories' boxes stand one below the other in name order: Events,
-    // Harbour walks, Other, People, Places. The second box's middle.
-    ASSERT_TRUE(win::RenderRemoteWindow(at.tree, treePng));
-    POINT box{-1, -1};
-    {
-        const win::test::Image shot = win::test::LoadPng(treePng);
-        const COLORREF frame = RGB(0x70, 0x70, 0x70);
-        int column = -1, firstTop = -1;
-        for (int y = 0; y < shot.height && column < 0; ++y)
-            for (int x = 0; x < shot.width / 3; ++x)
-                if (shot.At(x, y) == frame && shot.At(x + 6, y) == frame)
-                {
-                    column = x + 6; // along the first box's top edge
-                    firstTop = y;
-                    break;
-                }
-        ASSERT_GE(column, 0) << "no box in " << treePng;
-        std::vector<int> tops;
-        for (int y = firstTop; y < shot.height && tops.size() < 3; ++y)
-            if (shot.At(column, y) == frame && shot.At(column, y - 1) != frame && shot.At(column, y + 3) != frame)
-                tops.push_back(y);
-        ASSERT_GE(tops.size(), 2u) << treePng;
-        box = POINT{column, tops[1] + 6};
-    }
-    // The box: white inside a grey frame, no tick yet.
-    const auto ticked = [&](const win::test::Image& shot) {
-        int green = 0;
-        for (int y = box.y - 8; y <= box.y + 8; ++y)
-            for (int x = box.x - 8; x <= box.x + 8; ++x)
-                if (const COLORREF c = shot.At(x, y); GetGValue(c) > GetRValue(c) + 40 && GetGValue(c) > GetBValue(c) + 40)
-                    ++green;
-        return green > 6;
-    };
+    const POINT box = SecondBox(at);
+    if (HasFatalFailure())
+        return;
+    const auto ticked = [&](const win::test::Image& shot) { return Ticked(shot, box); };
     ASSERT_FALSE(ticked(win::test::LoadPng(treePng))) << treePng;
     ASSERT_TRUE(input::MouseClick(at.tree, box));
     EXPECT_TRUE(WaitFor(
@@ -571,6 +585,46 @@ TEST_F(ACategoryPaneOverAJpeg, aCategoryTickedForTheSelectedJpegIsStoredForIt)
     Kill(at.first);
     EXPECT_EQ(FilesOfTheCategory(), std::vector<std::u16string>{u"harbour.jpg"});
 }
+// The browser gives way to the viewer on street.jpg; the viewer steps back
+// to harbour.jpg and hands back: harbour.jpg is then the list's selection,
+// as the viewer showed it last, and the pane ticks harbour.jpg's category.
+TEST_F(ACategoryPaneOverAJpeg, theViewersLastPictureIsTheListsSelectionWhenTheBrowserComesBack)
+{
+    ListedJpeg at;
+    Open(at, "mode", /*street=*/true);
+    if (HasFatalFailure())
+        return;
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::MouseClick(at.list, at.cell));
+    const POINT box = SecondBox(at);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(input::MouseClick(at.tree, box));
+    ASSERT_TRUE(WaitFor([&] { return TreeTicked(at, box); }, kProcessHangGuardMs)) << "harbour.jpg not given it";
+    const POINT street{at.ink.left + (at.ink.right - at.ink.left) * 3 / 4, at.cell.y};
+    ASSERT_TRUE(input::MouseClick(at.list, street));
+    ASSERT_TRUE(WaitFor([&] { return !TreeTicked(at, box); }, kProcessHangGuardMs)) << "street.jpg has no category";
+
+    ASSERT_TRUE(input::KeyClick(at.list, VK_RETURN));
+    const auto viewerOn = [&](const char* name) {
+        return FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + Path("pics/") + name).c_str());
+    };
+    HWND viewer = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (viewer = viewerOn("street.jpg")) != nullptr; }, kProcessHangGuardMs))
+        << "no viewer on street.jpg";
+    constexpr UINT kPreviousImage = 1993;
+    PostMessageW(viewer, WM_COMMAND, kPreviousImage, 0);
+    ASSERT_TRUE(WaitFor([&] { return viewerOn("harbour.jpg") != nullptr; }, kProcessHangGuardMs))
+        << "the viewer did not step to harbour.jpg";
+    constexpr UINT kOrganiseMessage = 0x6BC; // what the mode bar's Organise sends its frame
+    PostMessageW(viewer, kOrganiseMessage, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser back from viewer"); }, kProcessHangGuardMs));
+    EXPECT_TRUE(WaitFor([&] { return TreeTicked(at, box); }, kProcessHangGuardMs))
+        << "the list's selection is not harbour.jpg: no tick in " << treePng;
+    EXPECT_TRUE(win::RenderRemoteWindow(at.list, listPng));
+    Kill(at.first);
+}
+
 // Two JPEGs listed, the category dragged onto harbour.jpg; a click on the
 // category in the pane marks it, and the list then shows harbour.jpg alone
 // (what it draws is one cell wide).
