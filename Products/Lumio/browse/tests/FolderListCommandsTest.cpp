@@ -563,6 +563,9 @@ TEST_F(FolderListCommands, filesDraggedInTakeTheEffectOfTheirVolumeTheKeysAndThe
     };
     std::vector<Seen> seen;
     const win::PopupMenuAnswerer previous = win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
+        // The first menu as it shows over the list, kept to look at.
+        if (seen.empty() && r.popup)
+            EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(r.popup), ::testing::TempDir() + "browse-drop-menu.png"));
         Seen m;
         for (int i = 0; i < GetMenuItemCount(r.menu); ++i)
             if (const UINT id = GetMenuItemID(r.menu, i); id != 0 && id != static_cast<UINT>(-1))

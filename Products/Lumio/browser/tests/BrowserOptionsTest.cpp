@@ -145,6 +145,49 @@ TEST_F(BrowserOptions, doesWhatThePagesChangedAskAtOnce)
     DestroyWindow(frame.GetSafeHwnd());
 }
 
+// Tools > Options over the browser, rendered as the user sees it: the dialog
+// (its caption, its pages' list and buttons) lies inside the frame, whose
+// list shows the folder behind it; the picture is kept to look at.
+TEST_F(BrowserOptions, showsItsDialogOverTheBrowser)
+{
+    const auto made = Make();
+    CBrowserFrame& frame = *made;
+    frame.Navigate(W(Path("pics")));
+    win::test::PumpUntilIdle();
+    LaterStep later;
+    std::u16string caption;
+    RECT dialogRect{}, frameRect{};
+    // The browser as it stood when the dialog opened, then the dialog over it.
+    win::test::Image shot = win::test::RenderWindow(frame.GetSafeHwnd());
+    later.Post([&] {
+        HWND dialog = GetActiveWindow();
+        WCHAR text[128] = {};
+        GetWindowTextW(dialog, text, 128);
+        caption = text;
+        GetWindowRect(dialog, &dialogRect);
+        GetWindowRect(frame.GetSafeHwnd(), &frameRect);
+        const win::test::Image over = win::test::RenderWindow(dialog);
+        const int left = dialogRect.left - frameRect.left, top = dialogRect.top - frameRect.top;
+        for (int y = 0; y < over.height; ++y)
+            for (int x = 0; x < over.width; ++x)
+                if (left + x >= 0 && left + x < shot.width && top + y >= 0 && top + y < shot.height)
+                    shot.argb[static_cast<size_t>((top + y) * shot.width + left + x)] =
+                        over.argb[static_cast<size_t>(y * over.width + x)];
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    SendMessageW(frame.GetSafeHwnd(), WM_COMMAND, kToolsOptions, 0);
+    EXPECT_EQ(N(caption), "Options");
+    EXPECT_GT(dialogRect.right - dialogRect.left, 300);
+    EXPECT_GE(dialogRect.left, frameRect.left) << "over the browser";
+    EXPECT_LE(dialogRect.right, frameRect.right);
+    EXPECT_GE(dialogRect.top, frameRect.top);
+    EXPECT_LE(dialogRect.bottom, frameRect.bottom);
+    ASSERT_GT(shot.width, 0);
+    fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
+    EXPECT_TRUE(win::test::SavePng(shot, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/browser-options-over-the-browser.png"));
+    DestroyWindow(frame.GetSafeHwnd());
+}
+
 // The group's viewer changed options in its own dialog: the display and
 // file-list pages refresh through the refresh gate (twice at once: once),
 // the thumbnail pages refresh the list's style, other pages nothing here.
