@@ -40,7 +40,10 @@ public:
     // Makes the sheet, owned by the frame, and shows it.
     virtual BOOL Create();
 
-    CWnd* GetFrame() const { return m_frame; }
+    // The frame's window object, looked up afresh (the object handed to the
+    // constructor may be a temporary one, gone at the next idle time).
+    CWnd* GetFrame() const { return m_frameWindow ? CWnd::FromHandle(m_frameWindow) : nullptr; }
+    HWND GetFrameWindow() const { return m_frameWindow; }
     // The bars the Toolbars page lists, in its order.
     const std::vector<CBCGPToolBar*>& GetListedBars() const { return m_bars; }
     // Selects a row of the page's list (-1: none).
@@ -59,7 +62,7 @@ protected:
 
 private:
     void FillList();
-    CWnd* m_frame;
+    HWND m_frameWindow; // the frame's window, kept by its handle
     HWND m_toldFrame = nullptr; // the frame that heard the beginning
     CWnd m_tabs;
     CListCtrl m_list;

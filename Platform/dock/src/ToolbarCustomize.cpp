@@ -16,7 +16,7 @@ constexpr SIZE kButton{80, 24};
 constexpr int kTicked = 2; // the state image of a ticked row
 } // namespace
 
-CBCGPToolbarCustomize::CBCGPToolbarCustomize(CWnd* frame) : m_frame(frame) {}
+CBCGPToolbarCustomize::CBCGPToolbarCustomize(CWnd* frame) : m_frameWindow(frame ? frame->m_hWnd : nullptr) {}
 
 CBCGPToolbarCustomize::~CBCGPToolbarCustomize()
 {
@@ -28,13 +28,13 @@ const UINT BCGM_CUSTOMIZETOOLBAR = RegisterWindowMessageW(u"BCGTOOLBAR_CUSTOMIZE
 
 BOOL CBCGPToolbarCustomize::Create()
 {
-    if (!m_frame || !m_frame->m_hWnd)
+    if (!m_frameWindow || !::IsWindow(m_frameWindow))
         return FALSE;
     RECT frame{};
-    ::GetWindowRect(m_frame->m_hWnd, &frame);
+    ::GetWindowRect(m_frameWindow, &frame);
     const int x = frame.left + ((frame.right - frame.left) - kSheetSize.cx) / 2;
     const int y = frame.top + ((frame.bottom - frame.top) - kSheetSize.cy) / 2;
-    if (!CreateEx(0, nullptr, u"Customize", kSheetStyle, x, y, kSheetSize.cx, kSheetSize.cy, m_frame->m_hWnd,
+    if (!CreateEx(0, nullptr, u"Customize", kSheetStyle, x, y, kSheetSize.cx, kSheetSize.cy, m_frameWindow,
                   nullptr))
         return FALSE;
     RECT client{};
@@ -72,7 +72,7 @@ BOOL CBCGPToolbarCustomize::Create()
     FillList();
     CBCGPVisualManager::SetCustomizeMode(TRUE);
     // Its window, kept: the frame's object may be a passing one.
-    m_toldFrame = m_frame ? m_frame->m_hWnd : nullptr;
+    m_toldFrame = m_frameWindow;
     if (m_toldFrame)
         ::SendMessageW(m_toldFrame, BCGM_CUSTOMIZETOOLBAR, TRUE, 0);
     ShowWindow(SW_SHOW);
@@ -84,7 +84,7 @@ void CBCGPToolbarCustomize::FillList()
     m_filling = true;
     m_bars.clear();
     m_list.DeleteAllItems();
-    for (CBCGPToolBar* bar : CBCGPToolBar::GetFrameToolBars(m_frame->m_hWnd))
+    for (CBCGPToolBar* bar : CBCGPToolBar::GetFrameToolBars(m_frameWindow))
     {
         if (!bar->AllowShowOnList())
             continue;
@@ -119,8 +119,8 @@ void CBCGPToolbarCustomize::ShowBar(int index, BOOL show)
     bar->ShowWindow(show ? SW_SHOW : SW_HIDE);
     // The frame lays its bars out again.
     RECT client{};
-    ::GetClientRect(m_frame->m_hWnd, &client);
-    ::SendMessageW(m_frame->m_hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    ::GetClientRect(m_frameWindow, &client);
+    ::SendMessageW(m_frameWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
     OnAfterChangeTool(bar);
 }
 

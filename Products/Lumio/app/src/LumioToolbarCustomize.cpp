@@ -5,7 +5,7 @@
 LRESULT CLumioToolbarCustomize::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_DESTROY)
-        if (auto* app = dynamic_cast<CLumioApp*>(AfxGetApp()); app && GetFrame())
-            app->OnCustomizationDone(GetFrame()->m_hWnd, frameKind);
+        if (auto* app = dynamic_cast<CLumioApp*>(AfxGetApp()); app && GetFrameWindow())
+            app->OnCustomizationDone(GetFrameWindow(), frameKind);
     return CBCGPToolbarCustomize::WindowProc(message, wParam, lParam);
 }

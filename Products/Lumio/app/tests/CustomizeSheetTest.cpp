@@ -50,6 +50,11 @@ TEST_F(CustomizeSheet, theToolbarsPageShowsHidesAndResetsTheBrowsersToolBar)
     ASSERT_NE(browser, nullptr);
     CBCGPToolbarCustomize* sheet = OpenSheet(browser);
     ASSERT_NE(sheet, nullptr);
+    // The program's idle time frees the temporary window objects (the
+    // browser's was handed to the sheet): the sheet keeps its frame by the
+    // window's handle.
+    CWnd::DeleteTempMap();
+    EXPECT_EQ(sheet->GetFrameWindow(), browser->GetSafeHwnd());
     EXPECT_EQ(GetWindow(sheet->m_hWnd, GW_OWNER), browser->GetSafeHwnd());
     EXPECT_TRUE(CBCGPVisualManager::IsCustomizeMode());
     ASSERT_EQ(sheet->GetListedBars().size(), 1u) << "the tool bar, not the menu bar";
@@ -118,6 +123,7 @@ TEST_F(CustomizeSheet, itsEndHandsTheCategoryShortcutsToTheOtherBrowsersOnly)
 
     CBCGPToolbarCustomize* sheet = OpenSheet(first);
     ASSERT_NE(sheet, nullptr);
+    CWnd::DeleteTempMap(); // as the program's idle time does before the sheet ends
     EXPECT_EQ(Keys(second->GetAccelerators()), (std::vector<std::string>{"116:2224", "55:8001", "113:9501"}))
         << "nothing moves while the sheet is open";
     SendMessageW(sheet->m_hWnd, WM_CLOSE, 0, 0);
