@@ -144,10 +144,10 @@ MetadataValue& MetadataValue::operator=(const MetadataValue& other)
     return *this;
 }
 
-MetadataValue::~MetadataValue()
-{
-    FreeStorage();
-}
+// The storage goes with the value. The field is not read: it belongs to the
+// catalog's metadata handler, which may be gone when an entry outlives its
+// data manager.
+MetadataValue::~MetadataValue() = default;
 
 void MetadataValue::CopyStorage(const MetadataValue& other)
 {

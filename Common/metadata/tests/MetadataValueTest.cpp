@@ -340,4 +340,29 @@ TEST(AMetadataValueCopy, copiesDeeplyAndKeepsCategoryWordsButNotTheirText)
     EXPECT_TRUE(d.IsEqual(c));
 }
 
+// A value may outlive its field: an entry kept by a window after the
+// catalog's metadata handler (which owns the fields) went. Its end reads
+// nothing of the field (the sanitizer builds see a read of it).
+TEST(AMetadataValueLifetime, endsWithoutItsFieldOfEveryKindOfStorage)
+{
+    std::vector<MetadataValue> values;
+    {
+        auto text = Field(1, MetadataString);
+        auto number = Field(2, MetadataInteger);
+        auto keywords = Field(3, MetadataMultiStringList, 9);
+        auto categories = Field(4, MetadataString);
+        values.emplace_back(u"harbour", text.get());
+        values.emplace_back(7, number.get());
+        MetadataItemList list;
+        list.items = {Item(1, 9, "sea", u"Sea")};
+        values.emplace_back(list, keywords.get());
+        values.emplace_back(std::vector<MetadataCategoryEntry>{{5, 9, 3}}, 2, categories.get());
+        CWideString shown;
+        ASSERT_TRUE(values[0].Format(shown));
+        EXPECT_EQ(N(shown), "harbour");
+    }
+    EXPECT_EQ(values.size(), 4u);
+    values.clear();
+}
+
 } // namespace metadata_value_test
