@@ -96,7 +96,9 @@ public:
 
 private:
     // What the path bar shows: the one folder.
-    int GetModeFlags() override { return kFolderMode; }
+    // The browser's view filter answers once it browses anything but its
+    // folder; in folder mode the list's own folder is the bar's.
+    int GetModeFlags() override;
     CString GetDescription(int* iconIndex) override;
     CDirRefTable GetFolders() override;
 

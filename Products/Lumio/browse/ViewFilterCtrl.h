@@ -45,6 +45,13 @@ public:
     virtual CDirRefTable GetFolders() = 0;
 };
 
+// The browser's own view filter as a bar's source, once the program has
+// installed the lookup (InstallViewFilter of Products/Lumio/browse/search);
+// null before, and for a browser without one.
+using ViewFilterSourceLookup = IViewFilterSource* (*)(IBrowser* browser);
+void SetViewFilterSourceLookup(ViewFilterSourceLookup lookup);
+IViewFilterSource* FindViewFilterSource(IBrowser* browser);
+
 struct ViewFilterCtrlOptions
 {
     IViewFilterSource* viewFilter = nullptr;

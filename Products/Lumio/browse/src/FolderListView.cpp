@@ -773,8 +773,17 @@ CFolderListView::~CFolderListView()
     controller.reset();
 }
 
+int CFolderListView::GetModeFlags()
+{
+    IViewFilterSource* filter = FindViewFilterSource(&browser);
+    return filter ? filter->GetModeFlags() : kFolderMode;
+}
+
 CString CFolderListView::GetDescription(int* iconIndex)
 {
+    if (IViewFilterSource* filter = FindViewFilterSource(&browser);
+        filter && (filter->GetModeFlags() & kModeMask) != kFolderMode)
+        return filter->GetDescription(iconIndex);
     if (iconIndex)
         *iconIndex = -1;
     return CString(folder.c_str());
@@ -782,6 +791,9 @@ CString CFolderListView::GetDescription(int* iconIndex)
 
 CDirRefTable CFolderListView::GetFolders()
 {
+    if (IViewFilterSource* filter = FindViewFilterSource(&browser);
+        filter && (filter->GetModeFlags() & kModeMask) != kFolderMode)
+        return filter->GetFolders();
     CDirRefTable folders;
     if (!folder.empty())
         if (DirEntryRefCountPtr entry = data->GetDirEntry(folder.c_str()); !entry.IsNull())

@@ -400,3 +400,20 @@ void FilterBarSnapshot::Restore(CViewFilterCtrl& bar)
     if (CPathBox* path = bar.GetPathBox(); path && path->GetSafeHwnd())
         path->ApplyState(pathState);
 }
+
+namespace
+{
+ViewFilterSourceLookup& InstalledSourceLookup()
+{
+    static ViewFilterSourceLookup lookup = nullptr;
+    return lookup;
+}
+} // namespace
+
+void SetViewFilterSourceLookup(ViewFilterSourceLookup lookup) { InstalledSourceLookup() = lookup; }
+
+IViewFilterSource* FindViewFilterSource(IBrowser* browser)
+{
+    const ViewFilterSourceLookup lookup = InstalledSourceLookup();
+    return lookup && browser ? lookup(browser) : nullptr;
+}
