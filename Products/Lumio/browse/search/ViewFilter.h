@@ -48,9 +48,11 @@
 #include "Common/items/DirRefTable.h"
 #include "Platform/mfc/String.h"
 #include "Products/Lumio/app/ViewFilter.h"
+#include "Products/Lumio/browse/ViewFilterCtrl.h"
 
 #include <atomic>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,7 +105,7 @@ struct CHistoryItem
 };
 using HistoryStack = std::vector<std::unique_ptr<CHistoryItem>>;
 
-class CViewFilter : public Observer, public IViewFilterScope
+class CViewFilter : public Observer, public IViewFilterScope, public IViewFilterSource
 {
 public:
     // ---- mode bits (mode, previousMode) ----
@@ -181,7 +183,7 @@ public:
     DWORD GetCatBrowsingType() const { return catBrowsingType; }
 
     // The scope's tables as they stand.
-    const CDirRefTable& GetFolders() const { return folders; }
+    const CDirRefTable& GetScopeFolders() const { return folders; }
     const std::vector<std::unique_ptr<CCategory>>& GetCategories() const { return categories; }
     const std::vector<int>& GetRatings() const { return ratings; }
     const std::vector<std::unique_ptr<CMetadataValueNode>>& GetMetadataValues() const { return metadataValues; }
@@ -216,6 +218,12 @@ public:
     // folder entry's own icon), the folders, the catalog criteria, the date
     // ranges, the search results' text, or the combined pieces.
     CString GetDescription(int* iconIndex) const;
+
+    // ---- what the filter bar asks (IViewFilterSource) ----
+    // The mode word: its bit 0x10 is the bar's "filter active" flag.
+    int GetModeFlags() override { return static_cast<int>(mode); }
+    CString GetDescription(int* iconIndex) override { return std::as_const(*this).GetDescription(iconIndex); }
+    CDirRefTable GetFolders() override { return folders; }
     // "[n unit: a, b or c]" (names only up to three).
     CString FormatFolderText() const;
     // The special selection, the ratings, the categories, the metadata values.

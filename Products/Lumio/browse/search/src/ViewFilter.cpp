@@ -626,10 +626,13 @@ std::unique_ptr<IViewFilterScope> MakeBrowserViewFilter(const ViewFilterStart& s
     filter->Init(ViewFilterInit{.browser = start.browser, .listWindow = start.listWindow, .quiet = start.quiet});
     return filter;
 }
+
+IViewFilterSource* BrowserViewFilterSource(IBrowser* browser) { return browser->GetViewFilter(); }
 } // namespace
 
 void InstallViewFilter()
 {
     SetViewFilterMaker(&MakeBrowserViewFilter);
+    SetViewFilterSourceLookup(&BrowserViewFilterSource);
     InstallViewFilterCallbacks();
 }
