@@ -206,6 +206,9 @@ public:
     bool RequestValueCheck(HTREEITEM fieldItem, const CString& text);
     // The metadata field node of an item; null for any other item.
     CMetadataFieldNode* GetFieldNode(HTREEITEM item) const;
+    CMetadataNodeProvider* GetProvider() const { return provider; }
+    // The metadata heading's group of the commonly used fields; null without it.
+    HTREEITEM GetCommonlyUsedGroup() const { return ItemOf(commonGroup); }
 
 protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
@@ -270,4 +273,5 @@ private:
     CCategoryTreeHeadItem* metadataHead = nullptr;
     CCategoryTreeHeadItem* savedHead = nullptr;
     CCategoryTreeHeadItem* specialHead = nullptr;
+    CCategoryTreeBaseItem* commonGroup = nullptr;
 };

@@ -13,6 +13,11 @@
 // them, or all with "CategoryTreeMatchAll"), with the marked ratings, in no
 // category or tagged show.
 //
+// With the metadata feature (21) a metadata heading stands below the
+// ratings: the commonly used fields (kept in the category tree options)
+// and all fields, each with its values from the catalog; a field's context
+// menu moves it into or out of the commonly used group.
+//
 // The browser's frame hands the pane its commands on the marks (the
 // categories heading's drop-down menu sends them to the frame: the match
 // switches, include subcategories, clear the marks; the filter bar's unmark
@@ -88,6 +93,8 @@ private:
     std::shared_ptr<CCategoryTree> model;
     std::function<CDirRefTable(int)> files;
     std::function<void(const CategoryListFilter&)> filterTarget;
+    // The metadata section's fields and values (with the metadata feature).
+    std::unique_ptr<CMetadataNodeProvider> provider;
     std::unique_ptr<browse::CCategoryTreeCtrl> tree;
     std::unique_ptr<CategoryTreeState> pendingState;
     CSelectionProperties commandFlags;

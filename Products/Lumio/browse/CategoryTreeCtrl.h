@@ -95,10 +95,17 @@ public:
         kCommandCut = 2103,   // EDIT_CUT1
         kCommandCopy = 2104,  // EDIT_COPY1
         kCommandPaste = 2105, // EDIT_PASTE1
+        // A metadata field into, or out of, the commonly used group.
+        kCommandAddCommonlyUsed = 12241,
+        kCommandRemoveCommonlyUsed = 12243,
     };
     // The questions before a category with subcategories, or one that files
     // carry, is deleted.
     static constexpr UINT kTextConfirmDeleteChildren = 1300;
+    // The field is among the commonly used ones already.
+    static constexpr UINT kTextAlreadyCommonlyUsed = 196;
+    // Menu 402's sub-menu of a metadata field (position 0 adds, 1 removes).
+    static constexpr int kFieldSubmenu = 1;
     static constexpr UINT kTextConfirmDeleteAssigned = 1301;
     // The match switches' commands: sent to the control (the saved-searches
     // heading's menu) they set the saved searches' switch.
@@ -306,6 +313,11 @@ public:
     bool DeleteTargetItem();
     // 1 for a plain category or a saved search, a commonly used field's node; else 0.
     BOOL CanDeleteTarget();
+    // 12241: the target field joins the commonly used group (text 196 when
+    // it is there already); 12243: a field of that group leaves it, and its
+    // values leave the marks. True when the group changed.
+    bool AddTargetToCommonlyUsed();
+    bool RemoveTargetFromCommonlyUsed();
 
     // ---- drags, the clipboard and moving categories (src/CategoryTreeEditing.cpp) ----
     // A drag or a cut or copy puts one item on the clipboard: "Preferred

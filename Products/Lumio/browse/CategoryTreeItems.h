@@ -256,9 +256,9 @@ public:
         std::function<uint32_t(const WCHAR* extension)> decoderFormatOf;
         CCatalogAccess* catalog = nullptr;        // lookup lists and distinct values; not owned
         CCategoryTreeOptions* options = nullptr;  // the commonly used list; not owned
-        // Guards the options while the provider reads or writes them (the
-        // option group's own lock, where the caller has one).
-        std::mutex* optionsLock = nullptr;
+        // Runs the work holding the options group's own lock, while the
+        // provider reads or writes them (where the caller has one).
+        std::function<void(const std::function<void()>& work)> underOptionsLock;
     };
     // Called on the worker once a field's fetch has ended.
     using ValuesFetched = std::function<void(CMetadataFieldNode* fieldNode)>;
@@ -305,6 +305,7 @@ private:
     // Fills a table for modes 1 and 3 (lock held).
     void FillTable(const CMetadataFieldNode& fieldNode, MetadataValueTable& table);
     void WaitIdle(std::unique_lock<std::mutex>& held);
+    void UnderOptionsLock(const std::function<void()>& work) const;
     void WorkerLoop();
 
     Sources sources;

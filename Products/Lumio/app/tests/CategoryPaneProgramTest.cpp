@@ -199,8 +199,8 @@ TEST_F(ACategoryPaneInTheProgram, isDockedInTheBrowserWithItsHeadings)
     WCHAR text[64] = {};
     GetWindowTextW(tree, text, 64);
     EXPECT_EQ(std::u16string(text), u"Categories");
-    // Three headings (categories, ratings, special items): rows whose middle
-    // stretch is one colour that is not the tree's white.
+    // Four headings (categories, ratings, metadata, special items): rows
+    // whose middle stretch is one colour that is not the tree's white.
     const std::string png = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/category-pane-program.png";
     int bands = 0;
     EXPECT_TRUE(WaitFor(
@@ -211,7 +211,7 @@ TEST_F(ACategoryPaneInTheProgram, isDockedInTheBrowserWithItsHeadings)
             if (shot.width < 120 || shot.height < 60)
                 return false;
             bands = int(BandTops(shot, /*rightMargin=*/8).size());
-            return bands >= 3;
+            return bands >= 4;
         },
         kProcessHangGuardMs))
         << bands << " bands in " << png;

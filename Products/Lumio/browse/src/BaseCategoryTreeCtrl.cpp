@@ -282,9 +282,10 @@ void CBaseCategoryTreeCtrl::Populate()
     }
     if (HTREEITEM metadata = GetMetadataHeading(); metadata && provider)
     {
-        HTREEITEM common = InsertSpecial(
-            std::make_unique<CCategoryTreeBaseItem>(kItemMetadataGroup, browse_text::LoadText(IDS_GROUP_COMMON)),
-            metadata, TVI_LAST);
+        auto commonItem =
+            std::make_unique<CCategoryTreeBaseItem>(kItemMetadataGroup, browse_text::LoadText(IDS_GROUP_COMMON));
+        commonGroup = commonItem.get();
+        HTREEITEM common = InsertSpecial(std::move(commonItem), metadata, TVI_LAST);
         HTREEITEM all = InsertSpecial(
             std::make_unique<CCategoryTreeBaseItem>(kItemMetadataGroup, browse_text::LoadText(IDS_GROUP_ALL)),
             metadata, TVI_LAST);

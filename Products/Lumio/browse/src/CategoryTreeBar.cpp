@@ -1,6 +1,9 @@
 #include "Products/Lumio/browse/CategoryTreeBar.h"
 
 #include "Common/catalog/CatalogDataManager.h"
+#include "Common/foundation/FeatureFlags.h"
+#include "Common/metadata/MetadataHandler.h"
+#include "Common/plugins/PlugInManager.h"
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/CategoryTreeCache.h"
 #include "Products/Lumio/app/Frames.h"
@@ -25,6 +28,8 @@ constexpr UINT kCommandNewCategory = 2083;
 constexpr UINT kTextNewCategory = 1364;
 // Every heading open, as a first start has them.
 constexpr DWORD kAllHeadingsExpanded = 31;
+// The metadata section's feature switch.
+constexpr int kMetadataFeature = 21;
 
 // The marks as a list's filter (saved searches and metadata values are not
 // searched here: the list's filter knows categories, ratings and the
@@ -49,6 +54,7 @@ CCategoryTreeBar::~CCategoryTreeBar()
 {
     pendingState.reset();
     tree.reset();
+    provider.reset();
     model.reset();
 }
 
@@ -72,10 +78,37 @@ BOOL CCategoryTreeBar::CreateContents()
     COptions* options = browser->GetOptions();
     const DWORD expanded = options ? DWORD(options->GetCategoryTreeOptions().Lock()->expandedStates)
                                    : DWORD(kAllHeadingsExpanded);
+    // The metadata section: the fields of the catalog's metadata handler,
+    // their values from the catalog, the commonly used list in the options.
+    const bool metadata = IsFeatureAvailable(kMetadataFeature) != 0;
+    if (metadata && !provider)
+    {
+        CMetadataHandler* handler = catalog->GetMetadataHandler();
+        LockedRefCountPtr<CCategoryTreeOptions> group;
+        if (options)
+            group = options->GetCategoryTreeOptions();
+        CCategoryTreeOptions* held = options ? group.Lock().operator->() : nullptr;
+        provider = std::make_unique<CMetadataNodeProvider>(CMetadataNodeProvider::Sources{
+            .fieldOf = [handler](int id) -> const MetadataField* {
+                return handler && id >= 0 && id < MetadataTagCount ? handler->GetTagField(id) : nullptr;
+            },
+            .decoderFormatOf = [](const WCHAR* extension) { return GetPlugInManager().IsDecodableExtension(extension); },
+            .catalog = static_cast<CCatalogDataManager*>(catalog)->GetCatalogAccess(),
+            .options = held,
+            .underOptionsLock =
+                [group](const std::function<void()>& work) {
+                    auto locked = group.Lock();
+                    (void)locked.operator->();
+                    work();
+                }});
+        provider->Init();
+    }
     tree = std::make_unique<browse::CCategoryTreeCtrl>(browse::CCategoryTreeCtrl::Options{
         .base = {.tree = model,
+                 .provider = provider.get(),
                  .owner = this,
-                 .flags = kPaneFlags,
+                 .flags = kPaneFlags | (metadata ? DWORD(CBaseCategoryTreeCtrl::kMetadataHeading) : 0),
+                 .metadataFeature = metadata,
                  .headingsChanged =
                      [options](DWORD now) {
                          if (options)

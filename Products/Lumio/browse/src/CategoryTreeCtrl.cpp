@@ -1132,22 +1132,25 @@ void CCategoryTreeCtrl::OnContextMenu(POINT screen)
     const int kind = KindOf(item);
     if (kind == kItemImageWell || kind == kItemEmbedPending || kind == kItemUncategorized ||
         kind == kItemClickableHint || kind == kItemMetadataGroup || kind == kItemMetadataValue ||
-        kind == kItemMetadataField || kind == kItemSavedSearch)
+        kind == kItemSavedSearch)
     {
         // Their menus' commands are not offered here yet.
         SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, 0);
         return;
     }
     HMENU resource = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kContextMenu));
-    HMENU menu = resource ? GetSubMenu(resource, 0) : nullptr;
+    HMENU menu = resource ? GetSubMenu(resource, kind == kItemMetadataField ? kFieldSubmenu : 0) : nullptr;
     if (!menu)
     {
         if (resource)
             DestroyMenu(resource);
         return;
     }
+    // A field offers the move it can make: out of the commonly used group, or into it.
+    if (kind == kItemMetadataField)
+        DeleteMenu(menu, GetFieldNode(item)->IsCommonlyUsed() ? 0 : 1, MF_BYPOSITION);
     // A special item other than the categories heading keeps positions 0 to 2.
-    if (kind >= 0 && item != GetCategoriesHeading())
+    else if (kind >= 0 && item != GetCategoriesHeading())
         while (GetMenuItemCount(menu) > 3)
             DeleteMenu(menu, 3, MF_BYPOSITION);
     for (int i = 0; i < GetMenuItemCount(menu); ++i)
@@ -1184,6 +1187,9 @@ bool CCategoryTreeCtrl::CanRunCategoryCommand(UINT command)
     case kCommandCut: return (GetFlags() & kClickSelects) && plain;
     case kCommandCopy: return (GetFlags() & kClickSelects) && node != nullptr;
     case kCommandPaste: return CanPaste();
+    case kCommandAddCommonlyUsed: return GetFieldNode(target) != nullptr;
+    case kCommandRemoveCommonlyUsed:
+        return GetFieldNode(target) != nullptr && GetFieldNode(target)->IsCommonlyUsed();
     default: return false;
     }
 }
@@ -1206,6 +1212,8 @@ bool CCategoryTreeCtrl::RunCategoryCommand(UINT command)
     case kCommandCut: return CutItem();
     case kCommandCopy: return CopyItem();
     case kCommandPaste: return PasteOnItem();
+    case kCommandAddCommonlyUsed: return AddTargetToCommonlyUsed();
+    case kCommandRemoveCommonlyUsed: return RemoveTargetFromCommonlyUsed();
     case kCommandAssign:
     {
         const bool done = ApplyItemToFiles(target, nullptr);
@@ -1240,6 +1248,57 @@ bool CCategoryTreeCtrl::RunCategoryCommand(UINT command)
     }
     default: return false;
     }
+}
+
+bool CCategoryTreeCtrl::AddTargetToCommonlyUsed()
+{
+    DWORD_PTR data = 0;
+    CMetadataFieldNode* field = GetFieldNode(GetTargetItem(data));
+    CMetadataNodeProvider* provider = GetProvider();
+    SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, 0);
+    HTREEITEM group = GetCommonlyUsedGroup();
+    if (!field || !provider || !group)
+        return false;
+    if (provider->IsCommonlyUsed(field))
+    {
+        if (inform)
+            inform(GetSafeHwnd(), kTextAlreadyCommonlyUsed);
+        else
+            MessageBoxW(GetSafeHwnd(), browse_text::LoadText(kTextAlreadyCommonlyUsed).GetString(),
+                        browse_text::LoadText(kTextCaption).GetString(), MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    CMetadataFieldNode* added = provider->AddCommonlyUsed(field);
+    if (!added)
+        return false;
+    provider->SaveCommonlyUsed();
+    InsertFieldNodes({added}, group);
+    Invalidate(FALSE);
+    return true;
+}
+
+bool CCategoryTreeCtrl::RemoveTargetFromCommonlyUsed()
+{
+    DWORD_PTR data = 0;
+    HTREEITEM target = GetTargetItem(data);
+    CMetadataFieldNode* field = GetFieldNode(target);
+    CMetadataNodeProvider* provider = GetProvider();
+    SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, 0);
+    if (!field || !provider || !field->IsCommonlyUsed())
+        return false;
+    // Its item and its values' items go first (and with them their marks):
+    // the provider then deletes the node and its values.
+    bool marked = false;
+    for (HTREEITEM value = GetChildItem(target); value; value = GetNextSiblingItem(value))
+        marked = IsItemSelected(value) || marked;
+    DeleteItem(target);
+    provider->RemoveCommonlyUsed(field);
+    provider->SaveCommonlyUsed();
+    RedrawOwner();
+    Invalidate(FALSE);
+    if (marked)
+        RunMarkedSearch(1);
+    return true;
 }
 
 BOOL CCategoryTreeCtrl::CanDeleteTarget()

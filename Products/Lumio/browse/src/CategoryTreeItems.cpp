@@ -339,13 +339,11 @@ CMetadataFieldNode* CMetadataNodeProvider::MakeNode(int fieldId, CString name, U
                                                     int commonlyUsed)
 {
     const MetadataField* field = sources.fieldOf ? sources.fieldOf(fieldId) : nullptr;
-    if (name.IsEmpty())
-    {
-        if (nameId != 0)
-            name = browse_text::LoadText(nameId);
-        else if (field)
-            name = CString(field->GetDisplayName().GetText());
-    }
+    if (name.IsEmpty() && nameId != 0)
+        name = browse_text::LoadText(nameId);
+    // A name the texts lack: the field's own.
+    if (name.IsEmpty() && field)
+        name = CString(field->GetDisplayName().GetText());
     auto node = std::make_unique<CMetadataFieldNode>(CMetadataFieldNode::Options{
         .displayName = name, .field = field, .mode = mode, .sortValues = sortValues, .commonlyUsed = commonlyUsed,
         .image = image});
@@ -368,12 +366,7 @@ void CMetadataNodeProvider::Init()
         MakeNode(spec.fieldId, CString(), spec.nameId, spec.mode, spec.sortValues, /*commonlyUsed=*/0);
     std::vector<BYTE> stored;
     if (sources.options)
-    {
-        std::unique_lock<std::mutex> guard;
-        if (sources.optionsLock)
-            guard = std::unique_lock<std::mutex>(*sources.optionsLock);
-        stored = sources.options->GetCommonlyUsed();
-    }
+        UnderOptionsLock([&] { stored = sources.options->GetCommonlyUsed(); });
     if (stored.empty())
     {
         for (const FieldSpec& spec : kDefaultCommonlyUsed)
@@ -382,6 +375,14 @@ void CMetadataNodeProvider::Init()
     }
     for (const CommonlyUsedRecord& record : DecodeCommonlyUsed(stored.data(), stored.size()))
         MakeNode(record.fieldId, record.name, 0, record.mode, record.sortValues, /*commonlyUsed=*/1);
+}
+
+void CMetadataNodeProvider::UnderOptionsLock(const std::function<void()>& work) const
+{
+    if (sources.underOptionsLock)
+        sources.underOptionsLock(work);
+    else
+        work();
 }
 
 void CMetadataNodeProvider::SaveCommonlyUsed()
@@ -396,11 +397,10 @@ void CMetadataNodeProvider::SaveCommonlyUsed()
     if (!sources.options)
         return;
     const std::vector<BYTE> bytes = EncodeCommonlyUsed(records);
-    std::unique_lock<std::mutex> guard;
-    if (sources.optionsLock)
-        guard = std::unique_lock<std::mutex>(*sources.optionsLock);
-    sources.options->SetCommonlyUsed(bytes.data(), static_cast<int32_t>(bytes.size()));
-    sources.options->Save();
+    UnderOptionsLock([&] {
+        sources.options->SetCommonlyUsed(bytes.data(), static_cast<int32_t>(bytes.size()));
+        sources.options->Save();
+    });
 }
 
 void CMetadataNodeProvider::SetImage(int value)

@@ -283,18 +283,21 @@ TEST_F(ACategoryTreeCtrl, thePaneKeepsItsHeadingsOpenOrClosedAcrossARestart)
         bar.DestroyWindow();
     };
     pane([&](CCategoryTreeBar& bar) {
+        ASSERT_NE(bar.GetTree()->GetMetadataHeading(), nullptr) << "the metadata feature is on";
         EXPECT_EQ(bar.GetTree()->GetExpandedHeadings(), Tree::kExpandedCategories | Tree::kExpandedRatings |
-                                                            Tree::kExpandedSpecialItems)
+                                                            Tree::kExpandedMetadata | Tree::kExpandedSpecialItems)
             << "a first start opens them all";
         // The ratings heading closed by a press in its glyph zone.
         RECT row{};
         ASSERT_TRUE(bar.GetTree()->GetItemRect(bar.GetTree()->GetRatingsHeading(), &row, FALSE));
         win::test::Click(win::test::ScreenPoint(bar.GetTree()->GetSafeHwnd(), row.left + 10, (row.top + row.bottom) / 2));
         win::test::PumpUntilIdle();
-        EXPECT_EQ(bar.GetTree()->GetExpandedHeadings(), Tree::kExpandedCategories | Tree::kExpandedSpecialItems);
+        EXPECT_EQ(bar.GetTree()->GetExpandedHeadings(),
+                  Tree::kExpandedCategories | Tree::kExpandedMetadata | Tree::kExpandedSpecialItems);
     });
     pane([&](CCategoryTreeBar& bar) {
-        EXPECT_EQ(bar.GetTree()->GetExpandedHeadings(), Tree::kExpandedCategories | Tree::kExpandedSpecialItems);
+        EXPECT_EQ(bar.GetTree()->GetExpandedHeadings(),
+                  Tree::kExpandedCategories | Tree::kExpandedMetadata | Tree::kExpandedSpecialItems);
         EXPECT_FALSE(bar.GetTree()->GetItemState(bar.GetTree()->GetRatingsHeading(), TVIS_EXPANDED) & TVIS_EXPANDED);
     });
 }
@@ -518,6 +521,93 @@ TEST_F(ACategoryTreeCtrl, thePanesNewCategoryGoesWhereTheDialogChose)
         bar.DestroyWindow();
         win::test::PumpUntilIdle();
     }
+}
+
+// With the metadata feature the pane shows the metadata heading; a field
+// of all fields moves into the commonly used group by 12241 and one of
+// that group out of it by 12243 (its marked value unmarked, the browser's
+// filter told); the options keep the group, and the pane of the next start
+// shows it so.
+TEST_F(ACategoryTreeCtrl, thePanesFieldCommandsMoveAFieldIntoAndOutOfTheCommonlyUsedGroup)
+{
+    COptions store{CString(kProductKeyPath)};
+    const auto commonIds = [&](browse::CCategoryTreeCtrl& tree) {
+        std::vector<int> ids;
+        for (HTREEITEM i = tree.GetChildItem(tree.GetCommonlyUsedGroup()); i; i = tree.GetNextSiblingItem(i))
+            if (CMetadataFieldNode* field = tree.GetFieldNode(i))
+                ids.push_back(field->GetFieldId());
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const auto storedIds = [&] {
+        std::vector<int> ids;
+        const std::vector<BYTE> bytes = store.GetCategoryTreeOptions().Lock()->GetCommonlyUsed();
+        for (const CommonlyUsedRecord& r : DecodeCommonlyUsed(bytes.data(), bytes.size()))
+            ids.push_back(r.fieldId);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const auto pane = [&](const std::function<void(CCategoryTreeBar&, browse::CCategoryTreeCtrl&, int& searches)>& use) {
+        HostBrowserFake browser(&store);
+        browser.dataManager = dm.get();
+        CCategoryTreeBar bar(&browser);
+        int searches = 0;
+        bar.SetFilterTarget([&](const CategoryListFilter&) { ++searches; });
+        ASSERT_TRUE(bar.Create(u"Categories", &parent, CRect(0, 0, 240, 500), CCategoryTreeBar::kPaneId,
+                               WS_CHILD | WS_VISIBLE));
+        ASSERT_TRUE(bar.CreateContents() || bar.GetTree());
+        browse::CCategoryTreeCtrl* tree = bar.GetTree();
+        ASSERT_NE(tree, nullptr);
+        ASSERT_NE(tree->GetMetadataHeading(), nullptr);
+        ASSERT_NE(tree->GetCommonlyUsedGroup(), nullptr);
+        win::test::PumpUntilIdle();
+        use(bar, *tree, searches);
+        bar.DestroyWindow();
+        win::test::PumpUntilIdle();
+    };
+    const std::vector<int> defaults{8, 17, 22, 43, 69, 70, 73, 89, 364};
+    constexpr int kAdded = 54;    // of all fields, not commonly used
+    constexpr int kFileType = 43; // commonly used, its values the decoders' file types
+    std::vector<int> added = defaults;
+    added.push_back(kAdded);
+    std::sort(added.begin(), added.end());
+    std::vector<int> left = added;
+    left.erase(std::find(left.begin(), left.end(), kFileType));
+    pane([&](CCategoryTreeBar&, browse::CCategoryTreeCtrl& tree, int& searches) {
+        EXPECT_EQ(commonIds(tree), defaults);
+        // The field of all fields, as the user right-clicks it.
+        HTREEITEM all = tree.GetNextSiblingItem(tree.GetCommonlyUsedGroup());
+        HTREEITEM field = tree.GetChildItem(all);
+        while (field && (!tree.GetFieldNode(field) || tree.GetFieldNode(field)->GetFieldId() != kAdded))
+            field = tree.GetNextSiblingItem(field);
+        ASSERT_NE(field, nullptr);
+        tree.SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(field));
+        EXPECT_FALSE(tree.CanRunCategoryCommand(browse::CCategoryTreeCtrl::kCommandRemoveCommonlyUsed))
+            << "a field of all fields cannot leave the group";
+        ASSERT_TRUE(tree.RunCategoryCommand(browse::CCategoryTreeCtrl::kCommandAddCommonlyUsed));
+        EXPECT_EQ(commonIds(tree), added);
+        EXPECT_EQ(storedIds(), added);
+
+        // A file type of field 43 marked, then the field taken out of the group.
+        HTREEITEM fileType = tree.GetChildItem(tree.GetCommonlyUsedGroup());
+        while (fileType && (!tree.GetFieldNode(fileType) || tree.GetFieldNode(fileType)->GetFieldId() != kFileType))
+            fileType = tree.GetNextSiblingItem(fileType);
+        ASSERT_NE(fileType, nullptr);
+        HTREEITEM value = tree.GetChildItem(fileType);
+        ASSERT_NE(value, nullptr) << "the decoders' file types";
+        tree.AddToSelection(value);
+        searches = 0;
+        tree.SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(fileType));
+        ASSERT_TRUE(tree.RunCategoryCommand(browse::CCategoryTreeCtrl::kCommandRemoveCommonlyUsed));
+        EXPECT_EQ(commonIds(tree), left);
+        std::vector<HTREEITEM> marked;
+        tree.GetSelectedItems(marked);
+        EXPECT_TRUE(marked.empty()) << "its value left the marks";
+        EXPECT_EQ(searches, 1) << "the browser's filter follows";
+        EXPECT_EQ(storedIds(), left);
+    });
+    // The next start's pane.
+    pane([&](CCategoryTreeBar&, browse::CCategoryTreeCtrl& tree, int&) { EXPECT_EQ(commonIds(tree), left); });
 }
 
 } // namespace category_pane_test
