@@ -45,7 +45,11 @@ bool IsBrowsable(const DirEntryRefCountPtr& e)
 }
 } // namespace
 
-CFolderTreeCtrl::CFolderTreeCtrl(const Options& options) : CBaseFolderTreeCtrl(options) {}
+CFolderTreeCtrl::CFolderTreeCtrl(const Options& options) : CBaseFolderTreeCtrl(options)
+{
+    // Nothing chosen yet allows nothing (the start values would allow all).
+    selectionProperties.Compute(CDirRefTable());
+}
 
 DirEntryRefCountPtr CFolderTreeCtrl::GetCurrentEntry() const
 {

@@ -540,6 +540,63 @@ TEST_F(BrowserProgram, theEditMenuActsOnTheCategoryPaneInFrontNotOnTheList)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 
+// The folder pane in front (View's show-folders command): the Edit menu's
+// Delete, Rename, Cut and Copy follow the folder chosen there, the folder
+// shown, though nothing is selected in the list behind it.
+TEST_F(BrowserProgram, theEditMenuFollowsTheFolderChosenInTheFolderPaneInFront)
+{
+    // A folder of the desktop, which the folder pane shows.
+    const std::string trip = root + "/home/Desktop/trip";
+    fs::create_directories(trip);
+    fs::copy_file(std::string(kSamples) + kPictures[0], trip + "/first.jpg");
+    const pid_t pid = Launch(program, {trip});
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"trip - Lumio")) != nullptr || !Running(pid); },
+                        kProcessHangGuardMs));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
+    HWND tree = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        const HWND pane = win::GetRemoteDlgItem(window, 2001);
+        tree = pane ? win::GetRemoteChildOfClass(pane, u"SysTreeView32") : nullptr;
+        return tree != nullptr;
+    }, kProcessHangGuardMs));
+    namespace input = win::test::input;
+    const auto editStates = [&] {
+        std::string found;
+        for (const std::string& line : FileJournal())
+            if (line.rfind("browser menu", 0) == 0 && line.find(" 2031") != std::string::npos &&
+                line.find(" 2103") != std::string::npos)
+            {
+                found.clear();
+                for (const char* id : {"2031", "2032", "2103", "2104"})
+                {
+                    const size_t at = line.find(std::string(" ") + id);
+                    if (at == std::string::npos)
+                        continue;
+                    const size_t end = line.find(' ', at + 1);
+                    found += (found.empty() ? "" : " ") + line.substr(at + 1, end == std::string::npos ? end : end - at - 1);
+                }
+            }
+        return found;
+    };
+    const auto openEditMenu = [&](HWND from) {
+        std::filesystem::remove(root + "/journal.txt");
+        EXPECT_TRUE(input::KeyClick(from, 'E', input::kAlt));
+        EXPECT_TRUE(WaitFor([&] { return !editStates().empty(); }, kHangGuardMs)) << JournalText();
+        const std::string states = editStates();
+        EXPECT_TRUE(input::KeyClick(from, VK_ESCAPE));
+        EXPECT_TRUE(input::KeyClick(from, VK_ESCAPE));
+        return states;
+    };
+    // Nothing selected in the list; the folder pane shown and focused, on
+    // the folder shown: all four.
+    PostMessageW(window, WM_COMMAND, 1568, 0);
+    EXPECT_EQ(openEditMenu(tree), "2031 2032 2103 2104") << JournalText();
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 // On two screens side by side (1600 x 900 each) the browser and the viewer
 // take each other's place: a browser maximised on the second screen hands
 // the viewer that screen and comes back maximised there; one the window
