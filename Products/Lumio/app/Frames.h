@@ -447,8 +447,10 @@ public:
     // until it goes): categories refreshed (kind 44) rebuild the category
     // shortcuts once per burst (timer 16, ScheduleIdleUpdate); a file-list
     // sync (kind 66) raised by another browser hands its flags to the folder
-    // view, one raised by this browser is ignored. 1 for these two kinds;
-    // 0 for any other and for none.
+    // view, one raised by this browser is ignored; a folder tree's
+    // expansion sync (kind 68) raised here reaches every other browser of
+    // the same catalog once. 1 for these three kinds; 0 for any other and
+    // for none.
     int OnOwnNotice(UpdateType* what);
     // CategoriesRefreshUT (kind 44) with the value, to every observer.
     void NotifyCategoriesRefresh(int value);

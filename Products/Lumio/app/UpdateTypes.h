@@ -187,14 +187,17 @@ public:
     CString description;
 };
 
+// A folder of one browser's folder tree was opened or closed by the user:
+// the folder trees of the other browsers of its catalog do the same.
 class FolderTreeExpansionSyncUT : public CrossModeUpdate
 {
 public:
-    FolderTreeExpansionSyncUT();
+    FolderTreeExpansionSyncUT(IBrowser* sender, const DirEntryRefCountPtr& folder, int expanded);
     std::unique_ptr<CrossModeUpdate> Clone() const override;
 
+    IBrowser* sender;
     DirEntryRefCountPtr folder;
-    int expanded = 0;
+    int expanded; // 1 opened, 0 closed
 };
 
 // Kind 19: the view filter's folder selection changed (SelectFolders'

@@ -574,6 +574,25 @@ int CBrowser::OnOwnNotice(UpdateType* what)
             folderView->ApplyFileListSync(sync->what);
         return 1;
     }
+    case kUpdateFolderTreeExpansionSync:
+    {
+        // A folder opened or closed in one of this browser's trees: the
+        // other browsers of its catalog hear it once (their own online
+        // view through the cross-mode filter).
+        const auto* sync = dynamic_cast<const FolderTreeExpansionSyncUT*>(what);
+        CLumioApp* app = GetLumioApp();
+        if (!sync || sync->forwarded || sync->sender != static_cast<IBrowser*>(this) || !app)
+            return 1;
+        for (CBrowser* other : app->GetFrameRegistry().CollectBrowsers(false))
+        {
+            if (other == this || other->GetDatabase() != GetDatabase())
+                continue;
+            std::unique_ptr<CrossModeUpdate> copy = sync->Clone();
+            copy->forwarded = 1;
+            other->Notify(copy.get());
+        }
+        return 1;
+    }
     default: return 0;
     }
 }

@@ -36,12 +36,13 @@ std::unique_ptr<CrossModeUpdate> CalendarDescriptionSyncUT::Clone() const
     return std::make_unique<CalendarDescriptionSyncUT>(sender, date.data(), description);
 }
 
-FolderTreeExpansionSyncUT::FolderTreeExpansionSyncUT() { kind = kUpdateFolderTreeExpansionSync; }
+FolderTreeExpansionSyncUT::FolderTreeExpansionSyncUT(IBrowser* from, const DirEntryRefCountPtr& entry, int open)
+    : sender(from), folder(entry), expanded(open)
+{
+    kind = kUpdateFolderTreeExpansionSync;
+}
 
 std::unique_ptr<CrossModeUpdate> FolderTreeExpansionSyncUT::Clone() const
 {
-    auto copy = std::make_unique<FolderTreeExpansionSyncUT>();
-    copy->folder = folder;
-    copy->expanded = expanded;
-    return copy;
+    return std::make_unique<FolderTreeExpansionSyncUT>(sender, folder, expanded);
 }
