@@ -9,7 +9,9 @@
 // it through the file-operation engine (under the favourites folder: linked),
 // a folder of its own dragged onto another moves after question 1128 while
 // "FolderTreeConfirmMove" is set; a folder held over a closed one for a
-// second opens it.
+// second opens it. A folder the user opens or closes here opens or closes
+// in the folder trees of the other browsers of the catalog (the host's
+// notice kind 68 out, message 0x5F4 in).
 //
 // User-interface thread, as its base.
 #pragma once
@@ -19,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class CFileOperation;
@@ -68,6 +71,20 @@ public:
     static std::u16string FavouriteLinkName(const DirEntryRefCountPtr& entry, const std::u16string& name = {});
 
     BOOL OnTimerId(UINT id) override;
+
+    // ---- expansion in step with the other browsers ----
+    // Posted to itself with a heap ExpansionSync when another browser's tree
+    // opened or closed a folder.
+    static constexpr UINT kMsgExpansionSync = 0x5F4;
+    struct ExpansionSync
+    {
+        DirEntryRefCountPtr folder;
+        int expanded = 0;
+    };
+    // The model's notices as the base takes them; the host's: another
+    // browser's expansion sync (kind 68) is posted as 0x5F4, this host's
+    // own is ignored.
+    int Update(Observable* from, UpdateType* what) override;
 
     // ---- the context menu ----
     // The folder commands of the tree's menu (401, its first sub-menu).
@@ -153,6 +170,11 @@ protected:
     void AnnounceDrop(int kind, const DirEntryRefCountPtr& target, CFileOperation& request);
 
 private:
+    // The item's folder opened or closed by the user: the host's notice.
+    void AnnounceExpansion(HTREEITEM item, BOOL expanded);
+    // 0x5F4: the folder's item opened or closed when it differs.
+    void FollowExpansion(const ExpansionSync& sync);
+    void DetachFromHost();
     BOOL CutOrCopy(bool cut);
     void OnSelectionChanged(NMTREEVIEWW* nm);
     void RegisterAsDropTarget();
@@ -165,4 +187,11 @@ private:
     BOOL dragSourceActive = FALSE;
     // The drag over the tree is made with the right button.
     BOOL rightButtonDrag = FALSE;
+    bool hostAttached = false;
+    // Depth of the user's clicks and keys being handled: expansions made
+    // meanwhile are the user's (the window kit also reports the program's).
+    int userInput = 0;
+    // Folders the user opened whose children were still to be listed: they
+    // open (and are told) once the listing is in.
+    std::unordered_set<HTREEITEM> userOpening;
 };

@@ -176,6 +176,9 @@ public:
 
     Node* FindNode(const DirEntryRefCountPtr& entry);
     Node* FindNodeInSubtree(Node* start, const DirEntryRefCountPtr& entry);
+    // The node of the entry or of another entry of its path (another
+    // frame's tree holds entries of its own for the same folders).
+    Node* FindNodeOfItem(const DirEntryRefCountPtr& entry);
     Node* FindChild(Node* parent, const DirEntryRefCountPtr& entry, BOOL recursive);
     int GetHasChildren(Node* node);
     int GetShortcutMode(Node* node);
@@ -224,6 +227,8 @@ protected:
 
 private:
     friend struct FolderTreeWorkers;
+    Node* FindNodeWhere(Node* start, const DirEntryRefCountPtr& entry,
+                        BOOL (*same)(const DirEntryRefCountPtr&, const DirEntryRefCountPtr&));
     struct ListRequest
     {
         Node* node;

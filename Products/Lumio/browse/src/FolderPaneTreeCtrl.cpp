@@ -17,10 +17,12 @@
 #include "Products/Lumio/app/GenericOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/AddToFavoritesDlg.h"
 #include "Products/Lumio/browse/CopyPaste.h"
 #include "Products/Lumio/fileops/DropDataReader.h"
 
+#include <utility>
 #include <vector>
 
 namespace
@@ -452,6 +454,56 @@ BOOL CFolderTreeCtrl::OnTimerId(UINT id)
     return TRUE;
 }
 
+// ---- expansion in step with the other browsers ----------------------------------------------
+
+int CFolderTreeCtrl::Update(Observable* from, UpdateType* what)
+{
+    if (!host || from != static_cast<Observable*>(host))
+        return CBaseFolderTreeCtrl::Update(from, what);
+    if (!what || what->kind != kUpdateFolderTreeExpansionSync || !GetSafeHwnd())
+        return 0;
+    const auto* sync = dynamic_cast<const FolderTreeExpansionSyncUT*>(what);
+    if (!sync || sync->sender == host || sync->folder.IsNull())
+        return 0;
+    // Posted: the item changes outside the other tree's notification call.
+    auto copy = std::make_unique<ExpansionSync>(ExpansionSync{sync->folder, sync->expanded});
+    if (PostMessage(kMsgExpansionSync, 0, reinterpret_cast<LPARAM>(copy.get())))
+        copy.release();
+    return 1;
+}
+
+void CFolderTreeCtrl::AnnounceExpansion(HTREEITEM item, BOOL expanded)
+{
+    const DirEntryRefCountPtr entry = GetItemEntry(item);
+    if (!host || entry.IsNull())
+        return;
+    FolderTreeExpansionSyncUT sync(host, entry, expanded ? 1 : 0);
+    host->Notify(&sync);
+}
+
+void CFolderTreeCtrl::FollowExpansion(const ExpansionSync& sync)
+{
+    // The other frame's entry of the folder, or this tree's own of its path.
+    HTREEITEM item = nullptr;
+    if (model)
+    {
+        win32::SectionLock hold(model->GetLock());
+        item = ItemOfNode(model->FindNodeOfItem(sync.folder));
+    }
+    if (!item)
+        return;
+    const bool open = (GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    if (open != (sync.expanded != 0))
+        Expand(item, sync.expanded ? TVE_EXPAND : TVE_COLLAPSE);
+}
+
+void CFolderTreeCtrl::DetachFromHost()
+{
+    if (hostAttached && host)
+        host->Detach(this);
+    hostAttached = false;
+}
+
 BOOL CFolderTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     if (message == WM_NOTIFY)
@@ -463,13 +515,40 @@ BOOL CFolderTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, 
             return TRUE;
         case TVN_BEGINDRAGW:
         case TVN_BEGINRDRAGW:
+        {
+            // What opens while the drag runs (a folder it rests on) is the
+            // program's doing.
+            const int held = std::exchange(userInput, 0);
             BeginDrag(reinterpret_cast<NMTREEVIEWW*>(lParam)->itemNew.hItem);
+            userInput = held;
             *pResult = 0;
             return TRUE;
-        case TVN_DELETEITEMW:
-            if (reinterpret_cast<NMTREEVIEWW*>(lParam)->itemOld.hItem == hoverItem)
-                hoverItem = nullptr;
+        }
+        case TVN_ITEMEXPANDINGW:
+        {
+            auto* nm = reinterpret_cast<NMTREEVIEWW*>(lParam);
+            // A folder still to be listed opens once its children are in.
+            if (userInput > 0 && nm->action == TVE_EXPAND)
+                userOpening.insert(nm->itemNew.hItem);
             break;
+        }
+        case TVN_ITEMEXPANDEDW:
+        {
+            auto* nm = reinterpret_cast<NMTREEVIEWW*>(lParam);
+            const BOOL handled = CBaseFolderTreeCtrl::OnChildNotify(message, wParam, lParam, pResult);
+            const bool byUser = userOpening.erase(nm->itemNew.hItem) > 0 || userInput > 0;
+            if (byUser)
+                AnnounceExpansion(nm->itemNew.hItem, nm->action == TVE_EXPAND);
+            return handled;
+        }
+        case TVN_DELETEITEMW:
+        {
+            HTREEITEM gone = reinterpret_cast<NMTREEVIEWW*>(lParam)->itemOld.hItem;
+            if (gone == hoverItem)
+                hoverItem = nullptr;
+            userOpening.erase(gone);
+            break;
+        }
         default: break;
         }
     return CBaseFolderTreeCtrl::OnChildNotify(message, wParam, lParam, pResult);
@@ -477,6 +556,35 @@ BOOL CFolderTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, 
 
 LRESULT CFolderTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The user's clicks and keys: what they open or close is told.
+    const bool input = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_KEYDOWN ||
+                       message == WM_CHAR;
+    if (input)
+        ++userInput;
+    struct Leave
+    {
+        int& depth;
+        bool on;
+        ~Leave()
+        {
+            if (on)
+                --depth;
+        }
+    } leave{userInput, input};
+    if (message == kMsgExpansionSync)
+    {
+        std::unique_ptr<ExpansionSync> sync(reinterpret_cast<ExpansionSync*>(lParam));
+        if (sync)
+            FollowExpansion(*sync);
+        return 0;
+    }
+    if (message == WM_DESTROY)
+    {
+        DetachFromHost();
+        MSG pending;
+        while (::PeekMessageW(&pending, GetSafeHwnd(), kMsgExpansionSync, kMsgExpansionSync, PM_REMOVE))
+            std::unique_ptr<ExpansionSync>(reinterpret_cast<ExpansionSync*>(pending.lParam)).reset();
+    }
     if (message == kMsgBrowseNode)
     {
         CDirRefTable one;
@@ -494,7 +602,12 @@ LRESULT CFolderTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     {
         const LRESULT r = CBaseFolderTreeCtrl::WindowProc(message, wParam, lParam);
         if (r != -1)
+        {
             RegisterAsDropTarget();
+            // The host's notices: the other browsers' expansions.
+            if (host && !hostAttached)
+                hostAttached = host->Attach(this) != 0;
+        }
         return r;
     }
     if (message == WM_CONTEXTMENU)

@@ -90,7 +90,7 @@ constexpr int kOfflineRootKind = 5;
 constexpr int kLibrariesKind = 14;
 } // namespace tree_drop
 
-CFolderTreeCtrl::~CFolderTreeCtrl() = default;
+CFolderTreeCtrl::~CFolderTreeCtrl() { DetachFromHost(); }
 
 DirEntryRefCountPtr CFolderTreeCtrl::GetDropTargetEntry(POINT client, int highlight)
 {

@@ -306,10 +306,21 @@ CFolderTree::Node* CFolderTree::FindNode(const DirEntryRefCountPtr& entry)
 
 CFolderTree::Node* CFolderTree::FindNodeInSubtree(Node* start, const DirEntryRefCountPtr& entry)
 {
+    return FindNodeWhere(start, entry, &FolderTreeIsSame);
+}
+
+CFolderTree::Node* CFolderTree::FindNodeOfItem(const DirEntryRefCountPtr& entry)
+{
+    return FindNodeWhere(GetRoot(), entry, &FolderTreeIsSameItem);
+}
+
+CFolderTree::Node* CFolderTree::FindNodeWhere(Node* start, const DirEntryRefCountPtr& entry,
+                                              BOOL (*same)(const DirEntryRefCountPtr&, const DirEntryRefCountPtr&))
+{
     if (!start || entry.IsNull())
         return nullptr;
     win32::SectionLock hold(treeLock);
-    if (FolderTreeIsSame(start->entry, entry))
+    if (same(start->entry, entry))
         return start;
     Node* found = nullptr;
     std::vector<Node*> stack{start};
@@ -317,7 +328,7 @@ CFolderTree::Node* CFolderTree::FindNodeInSubtree(Node* start, const DirEntryRef
     {
         Node* n = stack.back();
         stack.pop_back();
-        if (n != start && FolderTreeIsSame(n->entry, entry))
+        if (n != start && same(n->entry, entry))
             found = n;
         // Children pushed last to first, so that the first is visited first.
         for (CTree::Node* c = n->GetLastChild(); c; c = c->GetPrevSibling())

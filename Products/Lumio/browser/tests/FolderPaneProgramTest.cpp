@@ -5,8 +5,9 @@
 // the pane moves on disc; the tree follows that move and a folder deleted in
 // the browser's list; a folder dragged onto another in the pane moves there
 // after the question the folder-tree options ask for (with the right
-// button, after the drop's menu), and one renamed in the list is renamed in
-// the pane.
+// button, after the drop's menu), one renamed in the list is renamed in
+// the pane, and one opened or closed in one browser's pane opens or closes
+// in a second browser's.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Platform/windows/InputHarness.h"
@@ -527,6 +528,79 @@ TEST_F(FolderPaneProgram, copiesAFolderDroppedWithTheRightButtonFromTheDropMenu)
     EXPECT_TRUE(fs::exists(pics + "/Holiday/" + kPictures[2])) << "a copy leaves the folder";
     // The tree shows the copy below "Archive".
     EXPECT_TRUE(WaitFor([&] { return Children(children[0]).size() == 1; }, kProcessHangGuardMs));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+// File > New Window opens a second browser on the pictures: a folder the
+// user opens or closes by its button in one browser's folder pane opens or
+// closes in the other's.
+TEST_F(FolderPaneProgram, opensAndClosesAFolderInTheOtherBrowsersPaneAsTheUserDoesInOne)
+{
+    fs::create_directories(pics + "/Holiday/Beach");
+    OpenedPane opened;
+    ASSERT_NO_FATAL_FAILURE(OpenShownFolder(opened));
+    const pid_t pid = opened.pid;
+    const HWND window = opened.window;
+    const HWND firstTree = tree;
+    const LRESULT firstPics = opened.shown, firstHoliday = opened.children[1];
+    ASSERT_TRUE(input::KeyClick(firstTree, 'F', input::kAlt));
+    ASSERT_TRUE(input::KeyClick(firstTree, 'N'));
+    const input::RemoteWindowInfo second = input::WaitForRemoteWindow(window, [&](const input::RemoteWindowInfo& w) {
+        return w.className == LUMIO_BROWSER_CLASS && w.hwnd != window && !w.parent;
+    });
+    ASSERT_NE(second.hwnd, nullptr) << "no second browser";
+    HWND secondTree = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            HWND pane = win::GetRemoteDlgItem(second.hwnd, kFolderPane);
+            secondTree = pane ? win::GetRemoteChildOfClass(pane, u"SysTreeView32") : nullptr;
+            return secondTree != nullptr;
+        },
+        kProcessHangGuardMs))
+        << "no folder tree in the second browser";
+    // The second pane selects the folder it shows: "pics", closed.
+    tree = secondTree;
+    LRESULT secondPics = 0;
+    ASSERT_TRUE(WaitFor([&] { return (secondPics = Next(0, TVGN_CARET)) != 0 && Row(secondPics) >= 0; },
+                        kProcessHangGuardMs));
+    const auto isOpen = [](HWND in, LRESULT item) {
+        return (SendMessageW(in, TVM_GETITEMSTATE, item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    };
+    ASSERT_FALSE(isOpen(secondTree, secondPics));
+
+    // Closed and opened again in the first (the second, standing over it,
+    // minimised meanwhile): open in the second, its two sub-folders shown
+    // there.
+    tree = firstTree;
+    ShowWindow(second.hwnd, SW_HIDE);
+    ASSERT_TRUE(input::MouseClick(firstTree, ButtonPoint(firstPics)));
+    ASSERT_TRUE(WaitFor([&] { return !isOpen(firstTree, firstPics); }, kProcessHangGuardMs));
+    ASSERT_TRUE(input::MouseClick(firstTree, ButtonPoint(firstPics)));
+    ShowWindow(second.hwnd, SW_SHOW);
+    tree = secondTree;
+    std::vector<LRESULT> secondChildren;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return isOpen(secondTree, secondPics) && (secondChildren = Children(secondPics)).size() == 2 &&
+                   Row(secondChildren[1]) >= 0;
+        },
+        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_EQ(secondChildren.size(), 2u);
+    EXPECT_TRUE(win::RenderRemoteWindow(secondTree, Artifact("folder-pane-second-browser-followed.png")));
+
+    // "Holiday" opened in the second: the first shows "Beach" below it.
+    ASSERT_TRUE(input::MouseClick(secondTree, ButtonPoint(secondChildren[1])));
+    tree = firstTree;
+    EXPECT_TRUE(WaitFor(
+        [&] { return isOpen(firstTree, firstHoliday) && Children(firstHoliday).size() == 1; }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(firstTree, Artifact("folder-pane-first-browser-followed.png")));
+    // Closed in the second: closed in the first.
+    tree = secondTree;
+    ASSERT_TRUE(input::MouseClick(secondTree, ButtonPoint(secondChildren[1])));
+    EXPECT_TRUE(WaitFor([&] { return !isOpen(firstTree, firstHoliday); }, kProcessHangGuardMs));
+    tree = firstTree;
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
