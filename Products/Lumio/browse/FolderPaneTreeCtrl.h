@@ -106,6 +106,9 @@ public:
     // menu of the folder; else the program's, its commands greyed where they
     // cannot run on that folder. FALSE when no item with an entry is there.
     BOOL ShowContextMenu(POINT screen);
+    // The program's menu for the item (the shell's is not asked for): 401
+    // here, its commands greyed where they cannot run on the item.
+    virtual BOOL ShowProgramMenu(HTREEITEM item, POINT screen);
     // Runs a folder command on the current item; FALSE for another command.
     BOOL RunFolderCommand(UINT id);
     // Whether the command can run on the current item.

@@ -18,7 +18,9 @@
 //   21260 restore: the tree's current folder (when the tree has the focus)
 //         or the browser's selected files moved to the folder the restore
 //         dialog (12228) names, proposed from where they came from
-// and every frame hears what each move created and removed.
+// and every frame hears what each move created and removed. Its tool bar
+// offers open while the private folders are locked and close while they are
+// open; the tree's menu (21255) the same, with restore and delete.
 //
 // CPrivateFolderTreeCtrl, its tree: a mouse selection of a locked root asks
 // for the password first (cancelled: the browser shows nothing); deleting the
@@ -39,6 +41,7 @@
 #include <memory>
 #include <string>
 
+class CCmdTarget;
 class CDirRefTable;
 class CFileOperation;
 class CLumioToolBar;
@@ -64,6 +67,18 @@ public:
     void ShowPrivateContents();
     BOOL DeleteFolder() override;
     BOOL CanDeleteFolder() const override;
+
+    // ---- the private-folder commands' states ----
+    static constexpr UINT kContextMenu = 21255;
+    // Whether the command can run now: open 21256 and new 21258 while the
+    // private folders are locked, close 21257 while they are open, restore
+    // 21260 while they are open unless the tree, holding the focus, has the
+    // root as its current folder, delete 2031 as CanDeleteFolder says.
+    BOOL IsCommandEnabled(UINT id, BOOL treeFocused) const;
+    // The tree's menu (21255): open and new while locked, close while open
+    // (none without a private root), then restore and delete; the private
+    // commands go to the pane (the tree's parent), delete to the tree.
+    BOOL ShowProgramMenu(HTREEITEM item, POINT screen) override;
     // Runs a copy or move into or out of the private folders: into the root
     // through the root's own operation, elsewhere through the engine; every
     // frame hears what it made and removed, the tree fills again. 0 on
@@ -120,6 +135,13 @@ public:
     bool OnPrivateCommand(UINT id);
     BOOL OpenPrivateFolder();
     BOOL CreatePrivateFolder();
+    // The commands' states as the tree tells them (FALSE without a tree or
+    // for another command), and a command target answering them.
+    BOOL IsCommandEnabled(UINT id) const;
+    CCmdTarget* GetCommandStates();
+    // The tool bar's buttons follow the lock, in every pane.
+    static void UpdateEveryPane();
+    void UpdateCommandStates();
     // The private folders locked in every browser's pane.
     static void ClosePrivateFolderEverywhere();
     // This browser's part of it: the tree filled again (the root locked).
@@ -147,6 +169,8 @@ private:
     CDirRefTable BrowserSelection() const;
     std::unique_ptr<CLumioToolBar> toolBar;
     int toolBarHeight = 0;
+    class CommandStates;
+    std::unique_ptr<CommandStates> commandStates;
 };
 
 void InstallPrivateFolderTreePane();

@@ -405,6 +405,11 @@ BOOL CFolderTreeCtrl::ShowContextMenu(POINT screen)
         SelectDropTarget(nullptr);
         return TRUE;
     }
+    return ShowProgramMenu(item, screen);
+}
+
+BOOL CFolderTreeCtrl::ShowProgramMenu(HTREEITEM, POINT screen)
+{
     HMENU menu = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kFolderMenu));
     HMENU commands = menu ? GetSubMenu(menu, 0) : nullptr;
     if (!commands)

@@ -11,7 +11,11 @@
 #include "Platform/win32/Format.h"
 #include "Platform/win32/UserFolders.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/mfc/CmdTarget.h"
+#include "Platform/mfc/Menu.h"
 #include "Platform/windows/DragDrop.h"
+#include "Platform/windows/Menu.h"
+#include "Platform/windows/Resource.h"
 #include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/FileOperationOptions.h"
@@ -84,8 +88,71 @@ BOOL CPrivateFolderTreeCtrl::EnsureOpen()
     if (root.IsNull())
         return FALSE;
     if (!root->HasPassword())
+    {
         root->PromptPassword(Owner());
+        // Opened (or made anew): the panes' open and close follow.
+        CPrivateFolderTreeBar::UpdateEveryPane();
+    }
     return root->HasPassword();
+}
+
+BOOL CPrivateFolderTreeCtrl::IsCommandEnabled(UINT id, BOOL treeFocused) const
+{
+    const bool rootThere = !GetPrivateRoot().IsNull();
+    const bool open = IsPrivateOpen() != FALSE;
+    switch (id)
+    {
+    case CPrivateFolderTreeBar::kCommandOpen:
+    case CPrivateFolderTreeBar::kCommandCreate: return rootThere && !open;
+    case CPrivateFolderTreeBar::kCommandClose: return open;
+    case CPrivateFolderTreeBar::kCommandRestore:
+    {
+        if (!open)
+            return FALSE;
+        if (!treeFocused)
+            return TRUE;
+        const DirEntryRefCountPtr current = GetCurrentEntry();
+        return !current.IsNull() && current->GetKind() != kPrivateRootKind;
+    }
+    case kCommandDelete: return CanDeleteFolder();
+    default: return FALSE;
+    }
+}
+
+BOOL CPrivateFolderTreeCtrl::ShowProgramMenu(HTREEITEM, POINT screen)
+{
+    HMENU menu = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kContextMenu));
+    HMENU commands = menu ? GetSubMenu(menu, 0) : nullptr;
+    if (!commands)
+    {
+        if (menu)
+            DestroyMenu(menu);
+        SelectDropTarget(nullptr);
+        return FALSE;
+    }
+    // Open and new while locked, close while open; none of the three
+    // stays without a root but open and new, greyed.
+    if (GetPrivateRoot().IsNull() || !IsPrivateOpen())
+        DeleteMenu(commands, CPrivateFolderTreeBar::kCommandClose, MF_BYCOMMAND);
+    else
+        for (const UINT id : {CPrivateFolderTreeBar::kCommandOpen, CPrivateFolderTreeBar::kCommandCreate})
+            DeleteMenu(commands, id, MF_BYCOMMAND);
+    for (int i = 0; i < GetMenuItemCount(commands); ++i)
+        if (const UINT id = GetMenuItemID(commands, i); id != 0 && id != MENU_ITEM_NONE)
+            EnableMenuItem(commands, id,
+                           MF_BYCOMMAND | (IsCommandEnabled(id, /*treeFocused=*/TRUE) ? MF_ENABLED : MF_GRAYED));
+    const UINT chosen = static_cast<UINT>(TrackPopupMenu(commands, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                                                          screen.x, screen.y, 0, GetSafeHwnd(), nullptr));
+    DestroyMenu(menu);
+    if (chosen && IsCommandEnabled(chosen, /*treeFocused=*/TRUE))
+    {
+        if (chosen == kCommandDelete)
+            DeleteFolder();
+        else if (CWnd* pane = GetParent())
+            pane->SendMessage(WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+    }
+    SelectDropTarget(nullptr);
+    return TRUE;
 }
 
 void CPrivateFolderTreeCtrl::ShowPrivateContents()
@@ -119,7 +186,13 @@ void CPrivateFolderTreeCtrl::BrowseChosen(int keepSelection)
 
 BOOL CPrivateFolderTreeCtrl::CanDeleteFolder() const
 {
-    return IsPrivateOpen() && CFolderTreeCtrl::CanDeleteFolder();
+    if (!IsPrivateOpen())
+        return FALSE;
+    // The open root deletes the whole store (after its question).
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    if (!entry.IsNull() && entry->GetKind() == kPrivateRootKind)
+        return TRUE;
+    return CFolderTreeCtrl::CanDeleteFolder();
 }
 
 BOOL CPrivateFolderTreeCtrl::DeleteFolder()
@@ -298,11 +371,62 @@ CPrivateFolderTreeCtrl* CPrivateFolderTreeBar::GetPrivateTree() const
     return static_cast<CPrivateFolderTreeCtrl*>(GetTree());
 }
 
+// The states the pane's bar and the browser's menus ask for.
+class CPrivateFolderTreeBar::CommandStates : public CCmdTarget
+{
+public:
+    explicit CommandStates(const CPrivateFolderTreeBar& pane) : pane(pane) {}
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override
+    {
+        if (code != static_cast<int>(CN_UPDATE_COMMAND_UI) || !extra)
+            return CCmdTarget::OnCmdMsg(id, code, extra, handlerInfo);
+        switch (id)
+        {
+        case kCommandOpen:
+        case kCommandClose:
+        case kCommandCreate:
+        case kCommandRestore:
+            static_cast<CCmdUI*>(extra)->Enable(pane.IsCommandEnabled(id));
+            return TRUE;
+        default: return FALSE;
+        }
+    }
+
+private:
+    const CPrivateFolderTreeBar& pane;
+};
+
+BOOL CPrivateFolderTreeBar::IsCommandEnabled(UINT id) const
+{
+    const CPrivateFolderTreeCtrl* tree = GetPrivateTree();
+    return tree && tree->GetSafeHwnd() ? tree->IsCommandEnabled(id, ::GetFocus() == tree->GetSafeHwnd()) : FALSE;
+}
+
+CCmdTarget* CPrivateFolderTreeBar::GetCommandStates()
+{
+    if (!commandStates)
+        commandStates = std::make_unique<CommandStates>(*this);
+    return commandStates.get();
+}
+
+void CPrivateFolderTreeBar::UpdateCommandStates()
+{
+    if (toolBar && toolBar->GetSafeHwnd())
+        toolBar->UpdateButtons(GetCommandStates(), /*disableIfNoHandler=*/FALSE);
+}
+
+void CPrivateFolderTreeBar::UpdateEveryPane()
+{
+    for (CPrivateFolderTreeBar* pane : LivePanes())
+        pane->UpdateCommandStates();
+}
+
 void CPrivateFolderTreeBar::OnFirstShow()
 {
     CreateToolBar();
     CFolderTreeBar::OnFirstShow();
     Layout();
+    UpdateCommandStates();
 }
 
 void CPrivateFolderTreeBar::CreateToolBar()
@@ -332,12 +456,16 @@ void CPrivateFolderTreeBar::CreateToolBar()
     bar->SetWindowText(u"");
     toolBarHeight = HIWORD(bar->SendMessage(TB_GETBUTTONSIZE)) + 4;
     toolBar = std::move(bar);
+    UpdateCommandStates();
 }
 
 LRESULT CPrivateFolderTreeBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COMMAND && HIWORD(wParam) <= 1 && OnPrivateCommand(LOWORD(wParam)))
+    {
+        UpdateEveryPane();
         return 0;
+    }
     if (message == WM_SIZE && toolBar && toolBar->GetSafeHwnd())
     {
         const LRESULT r = CFolderTreeBar::WindowProc(message, wParam, lParam);
@@ -391,6 +519,7 @@ BOOL CPrivateFolderTreeBar::CreatePrivateFolder()
             t->RestartFill();
             t->ShowPrivateContents();
         }
+    UpdateEveryPane();
     return root->HasPassword();
 }
 
@@ -413,6 +542,7 @@ void CPrivateFolderTreeBar::ClosePrivateFolder()
             root->ClearPassword();
         tree->RestartFill();
     }
+    UpdateCommandStates();
 }
 
 CDirRefTable CPrivateFolderTreeBar::BrowserSelection() const

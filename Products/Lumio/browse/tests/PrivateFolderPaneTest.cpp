@@ -12,6 +12,7 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
 #include "Common/items/FolderFactory.h"
+#include "Common/items/ItemsTexts.h"
 #include "Common/items/PrivateFolders.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Utf.h"
@@ -79,6 +80,12 @@ protected:
             .askPassword =
                 [this](CSecretText& password, bool& createNew, HWND) {
                     ++asked;
+                    if (!typedInTurn.empty())
+                    {
+                        password.Assign(typedInTurn.front().c_str());
+                        typedInTurn.erase(typedInTurn.begin());
+                        return;
+                    }
                     createNew = startOver;
                     if (!typed.empty() && !startOver)
                         password.Assign(typed.c_str());
@@ -87,6 +94,12 @@ protected:
         });
         previousAnswerer = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& request) {
             messages.push_back(request.text);
+            if (!answersInTurn.empty())
+            {
+                const int next = answersInTurn.front();
+                answersInTurn.erase(answersInTurn.begin());
+                return next;
+            }
             return answer;
         });
         ASSERT_TRUE(parent.CreateEx(0, nullptr, u"frame", WS_POPUP | WS_VISIBLE, 0, 0, 300, 420, nullptr, nullptr));
@@ -155,6 +168,10 @@ protected:
     CWnd parent;
     std::unique_ptr<CPrivateFolderTreeBar> pane;
     std::u16string typed;
+    // Asked in turn before `typed` (the password prompt) and `answer` (the
+    // message boxes).
+    std::vector<std::u16string> typedInTurn;
+    std::vector<int> answersInTurn;
     bool startOver = false;
     int asked = 0, askedNew = 0;
     int answer = IDYES;
@@ -225,6 +242,143 @@ TEST_F(PrivateFolderPane, closingLocksThePrivateFoldersInEveryPane)
     pane->SendMessage(WM_COMMAND, CPrivateFolderTreeBar::kCommandOpen, 0);
     EXPECT_TRUE(Tree()->IsPrivateOpen());
     EXPECT_TRUE(WaitForChildren(1));
+}
+
+// A click on the locked root with a wrong password: the question whether to
+// try again (17295), Yes asks again, as often as the user answers Yes; No
+// leaves the private folders locked and the browser showing nothing.
+TEST_F(PrivateFolderPane, aWrongPasswordAsksAgainUntilTheRightOneOrNo)
+{
+    typed = kPassword;
+    ASSERT_TRUE(pane->CreatePrivateFolder());
+    ASSERT_EQ(pane->MoveIn(Trip()), 0);
+    const std::u16string question = LoadItemsString(17295).GetText();
+    struct Case
+    {
+        const char* what;
+        std::vector<std::u16string> typed;
+        std::vector<int> answers;
+        int asked;
+        bool open;
+    };
+    const Case cases[] = {
+        {"wrong, Yes, right", {u"open Sesame", kPassword}, {IDYES}, 2, true},
+        {"wrong, No", {u"sesame"}, {IDNO}, 1, false},
+        {"wrong twice, Yes twice, right", {u"x", u"open sesame ", kPassword}, {IDYES, IDYES}, 3, true},
+        {"wrong, Yes, wrong, No", {u"a", u"b"}, {IDYES, IDNO}, 2, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        pane->SendMessage(WM_COMMAND, CPrivateFolderTreeBar::kCommandClose, 0);
+        ASSERT_FALSE(Tree()->IsPrivateOpen());
+        ASSERT_TRUE(win::test::PumpUntil([&] { return Tree()->GetChildItem(Root()) == nullptr; }));
+        Tree()->SelectItem(nullptr);
+        win::test::PumpUntilIdle();
+        asked = 0;
+        messages.clear();
+        host->browsed.clear();
+        typedInTurn = c.typed;
+        answersInTurn = c.answers;
+        Click(Root());
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(messages, std::vector<std::u16string>(c.answers.size(), question));
+        EXPECT_EQ(Tree()->IsPrivateOpen(), c.open);
+        ASSERT_FALSE(host->browsed.empty());
+        if (c.open)
+        {
+            // The browser shows the root, the tree its folder.
+            ASSERT_EQ(host->browsed.back().GetCount(), 1);
+            EXPECT_EQ(host->browsed.back().GetAt(0)->GetKind(), CPrivateFolderTreeCtrl::kPrivateRootKind);
+            EXPECT_TRUE(WaitForChildren(1));
+        }
+        else
+        {
+            EXPECT_EQ(host->browsed.back().GetCount(), 0) << "the browser shows nothing";
+            EXPECT_TRUE(ChildNames().empty());
+        }
+    }
+}
+
+// The pane's bar offers open while the private folders are locked and close
+// while they are open; the root's menu (21255) open and new while locked,
+// close while open, restore only for a folder below the root; its commands
+// run from there.
+TEST_F(PrivateFolderPane, itsBarAndMenuOfferOpenWhileLockedAndCloseWhileOpen)
+{
+    using Bar = CPrivateFolderTreeBar;
+    const UINT kDelete = CFolderTreeCtrl::kCommandDelete;
+    const auto barEnabled = [&](UINT id) {
+        return pane->GetToolBar()->SendMessage(TB_ISBUTTONENABLED, id, 0) != 0;
+    };
+    // The menu of an item: its commands, the greyed ones, and the one chosen.
+    struct Shown
+    {
+        std::vector<UINT> ids, greyed;
+    };
+    const auto menuOf = [&](HTREEITEM item, UINT choose) {
+        Shown shown;
+        const win::PopupMenuAnswerer previous = win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& request) {
+            for (int i = 0; i < GetMenuItemCount(request.menu); ++i)
+                if (const UINT id = GetMenuItemID(request.menu, i); id != 0 && id != MENU_ITEM_NONE)
+                {
+                    shown.ids.push_back(id);
+                    if (GetMenuState(request.menu, id, MF_BYCOMMAND) & MF_GRAYED)
+                        shown.greyed.push_back(id);
+                }
+            return static_cast<int>(choose);
+        });
+        RECT label{};
+        Tree()->GetItemRect(item, &label, TRUE);
+        win::test::Click(win::test::ScreenPoint(Tree()->GetSafeHwnd(), label.left + 4, (label.top + label.bottom) / 2),
+                         win::test::Button::Right);
+        win::test::PumpUntilIdle();
+        win::SetPopupMenuAnswerer(previous);
+        return shown;
+    };
+
+    // No store yet: locked.
+    ASSERT_NE(pane->GetToolBar(), nullptr);
+    EXPECT_TRUE(barEnabled(Bar::kCommandOpen));
+    EXPECT_FALSE(barEnabled(Bar::kCommandClose));
+    Shown shown = menuOf(Root(), 0);
+    EXPECT_EQ(shown.ids, (std::vector<UINT>{Bar::kCommandOpen, Bar::kCommandCreate, Bar::kCommandRestore, kDelete}));
+    EXPECT_EQ(shown.greyed, (std::vector<UINT>{Bar::kCommandRestore, kDelete}));
+
+    // New private folders from the menu: open at once.
+    typed = kPassword;
+    menuOf(Root(), Bar::kCommandCreate);
+    ASSERT_TRUE(Tree()->IsPrivateOpen()) << askedNew << " new passwords asked";
+    EXPECT_FALSE(barEnabled(Bar::kCommandOpen));
+    EXPECT_TRUE(barEnabled(Bar::kCommandClose));
+    ASSERT_EQ(pane->MoveIn(Trip()), 0);
+    ASSERT_TRUE(WaitForChildren(1));
+    shown = menuOf(Root(), 0);
+    EXPECT_EQ(shown.ids, (std::vector<UINT>{Bar::kCommandClose, Bar::kCommandRestore, kDelete}));
+    EXPECT_EQ(shown.greyed, (std::vector<UINT>{Bar::kCommandRestore})) << "the root itself is not restored";
+    shown = menuOf(Tree()->GetChildItem(Root()), 0);
+    EXPECT_TRUE(shown.greyed.empty()) << "a folder below the root is restored and deleted";
+
+    // Closed from the menu: locked in the tree and on the bar.
+    menuOf(Root(), Bar::kCommandClose);
+    EXPECT_FALSE(Tree()->IsPrivateOpen());
+    EXPECT_TRUE(barEnabled(Bar::kCommandOpen));
+    EXPECT_FALSE(barEnabled(Bar::kCommandClose));
+    EXPECT_TRUE(win::test::PumpUntil([&] { return Tree()->GetChildItem(Root()) == nullptr; }));
+
+    const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts";
+    fs::create_directories(artifacts);
+    EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(pane->GetSafeHwnd()), artifacts + "/private-pane-locked.png"));
+
+    // Opened by a click on the root: the bar follows.
+    Tree()->SelectItem(nullptr);
+    win::test::PumpUntilIdle();
+    Click(Root());
+    ASSERT_TRUE(Tree()->IsPrivateOpen());
+    EXPECT_FALSE(barEnabled(Bar::kCommandOpen));
+    EXPECT_TRUE(barEnabled(Bar::kCommandClose));
+    ASSERT_TRUE(WaitForChildren(1));
+    EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(pane->GetSafeHwnd()), artifacts + "/private-pane-open.png"));
 }
 
 TEST_F(PrivateFolderPane, deletingTheRootDeletesTheStoreOnlyAfterYes)
