@@ -44,6 +44,7 @@ public:
 
 protected:
     std::unique_ptr<CFolderTreeCtrl> MakeTree(const CBaseFolderTreeCtrl::Options& options) override;
+    std::unique_ptr<FolderTreeStateBase> MakeTreeState() const override;
 
 private:
     static Shape FavouritesShape();

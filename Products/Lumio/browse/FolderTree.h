@@ -184,6 +184,10 @@ public:
     int GetShortcutMode(Node* node);
     // NodeReported for every node below `node` (the root when null).
     void ReportSubtree(Node* node);
+    // The data manager's private-folder root, when it is open and shown
+    // here, listed again now (its items are found by no path walk up from
+    // them: they lie in the store's folder).
+    void RelistPrivateRoot(CDataManager* dataManager);
 
     virtual Node* AddChildNode(Node* parent, const DirEntryRefCountPtr& entry, BOOL notify, int shortcutMode,
                                BOOL listParentFirst);

@@ -70,7 +70,9 @@ public:
     // What the tree's chosen folders allow (null before the contents exist).
     CSelectionProperties* GetSelectionProperties() override;
 
-    // A snapshot of the tree (null without contents), and one given back.
+    // A snapshot of the tree (null without contents; of the pane's own kind:
+    // the favourites and private panes' restore their roots' way), and one
+    // given back.
     std::unique_ptr<FolderTreeStateBase> SaveTreeState();
     void RestoreTreeState(const FolderTreeStateBase& state);
     void Layout();
@@ -98,6 +100,8 @@ protected:
     };
     CFolderTreeBar(IBrowser* browser, const Shape& shape);
     virtual std::unique_ptr<CFolderTreeCtrl> MakeTree(const CBaseFolderTreeCtrl::Options& options);
+    // An empty snapshot of this pane's kind (FolderTreeState here).
+    virtual std::unique_ptr<FolderTreeStateBase> MakeTreeState() const;
     // The height above the tree that the pane keeps for a bar of its own.
     virtual int TopBand() const { return 0; }
     IBrowser* GetBrowser() const { return browser; }

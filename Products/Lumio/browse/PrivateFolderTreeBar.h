@@ -159,6 +159,7 @@ public:
 
 protected:
     std::unique_ptr<CFolderTreeCtrl> MakeTree(const CBaseFolderTreeCtrl::Options& options) override;
+    std::unique_ptr<FolderTreeStateBase> MakeTreeState() const override;
     int TopBand() const override { return toolBarHeight; }
     void OnFirstShow() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

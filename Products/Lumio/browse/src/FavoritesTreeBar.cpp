@@ -1,4 +1,5 @@
 #include "Products/Lumio/browse/FavoritesTreeBar.h"
+#include "Products/Lumio/browse/FolderTreeState.h"
 
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
@@ -75,6 +76,11 @@ CFavoritesTreeBar::CFavoritesTreeBar(IBrowser* browser) : CFolderTreeBar(browser
 std::unique_ptr<CFolderTreeCtrl> CFavoritesTreeBar::MakeTree(const CBaseFolderTreeCtrl::Options& options)
 {
     return std::make_unique<CFavoritesTreeCtrl>(options);
+}
+
+std::unique_ptr<FolderTreeStateBase> CFavoritesTreeBar::MakeTreeState() const
+{
+    return std::make_unique<FavoritesTreeState>();
 }
 
 std::u16string FavouritesFolderPath()

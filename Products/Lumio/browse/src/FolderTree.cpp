@@ -7,6 +7,7 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
+#include "Common/items/FolderFactory.h"
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "ProgramText.h"
 
@@ -307,6 +308,20 @@ CFolderTree::Node* CFolderTree::FindNode(const DirEntryRefCountPtr& entry)
 CFolderTree::Node* CFolderTree::FindNodeInSubtree(Node* start, const DirEntryRefCountPtr& entry)
 {
     return FindNodeWhere(start, entry, &FolderTreeIsSame);
+}
+
+void CFolderTree::RelistPrivateRoot(CDataManager* manager)
+{
+    const DirEntryRefCountPtr root =
+        manager ? manager->GetFixedRoot(CFolderFactory::PrivateFolders) : DirEntryRefCountPtr();
+    if (root.IsNull() || !root->HasPassword())
+        return;
+    win32::SectionLock hold(treeLock);
+    if (Node* node = FindNode(root); node && !stopped)
+    {
+        node->listed = 0;
+        ListChildren(node, 0, ThreadRecord());
+    }
 }
 
 CFolderTree::Node* CFolderTree::FindNodeOfItem(const DirEntryRefCountPtr& entry)

@@ -193,10 +193,12 @@ std::unique_ptr<FolderTreeStateBase> CFolderTreeBar::SaveTreeState()
 {
     if (!tree)
         return nullptr;
-    auto state = std::make_unique<FolderTreeState>();
+    std::unique_ptr<FolderTreeStateBase> state = MakeTreeState();
     state->Capture(*tree, *model, FolderTreeStateBase::kBoth);
     return state;
 }
+
+std::unique_ptr<FolderTreeStateBase> CFolderTreeBar::MakeTreeState() const { return std::make_unique<FolderTreeState>(); }
 
 void CFolderTreeBar::RestoreTreeState(const FolderTreeStateBase& state)
 {

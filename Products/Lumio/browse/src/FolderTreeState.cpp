@@ -228,7 +228,7 @@ void PrivateFolderTreeState::Restore(CBaseFolderTreeCtrl& control, CFolderTree& 
     if (!(parts & kBoth))
         return;
     control.BrowseCurrentFolderOnce(FALSE);
-    (void)dataManager; // the private-folder root is listed again by the pane when it opens
+    tree.RelistPrivateRoot(dataManager);
     if (parts & kExpansion)
         RestoreExpansion(control, tree);
     if (parts & kSelection)

@@ -24,6 +24,7 @@
 #include "Products/Lumio/app/LumioToolBar.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/browse/FolderTree.h"
+#include "Products/Lumio/browse/FolderTreeState.h"
 #include "Products/Lumio/browse/PrivateFolderDialogs.h"
 #include "Products/Lumio/fileops/FileOperationEngine.h"
 #include "Products/Lumio/fileops/ProgressWindow.h"
@@ -364,6 +365,11 @@ CPrivateFolderTreeBar::~CPrivateFolderTreeBar()
 std::unique_ptr<CFolderTreeCtrl> CPrivateFolderTreeBar::MakeTree(const CBaseFolderTreeCtrl::Options& options)
 {
     return std::make_unique<CPrivateFolderTreeCtrl>(options);
+}
+
+std::unique_ptr<FolderTreeStateBase> CPrivateFolderTreeBar::MakeTreeState() const
+{
+    return std::make_unique<PrivateFolderTreeState>();
 }
 
 CPrivateFolderTreeCtrl* CPrivateFolderTreeBar::GetPrivateTree() const

@@ -27,6 +27,7 @@
 #include "Products/Lumio/app/OptionsTemplate.h"
 #include "Products/Lumio/browse/DropMenu.h"
 #include "Products/Lumio/browse/FolderTree.h"
+#include "Products/Lumio/browse/FolderTreeState.h"
 #include "Products/Lumio/browse/PrivateFolderTreeBar.h"
 
 #include <gtest/gtest.h>
@@ -379,6 +380,47 @@ TEST_F(PrivateFolderPane, itsBarAndMenuOfferOpenWhileLockedAndCloseWhileOpen)
     EXPECT_TRUE(barEnabled(Bar::kCommandClose));
     ASSERT_TRUE(WaitForChildren(1));
     EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(pane->GetSafeHwnd()), artifacts + "/private-pane-open.png"));
+}
+
+// A snapshot of the pane's tree (a private-folder snapshot) given to a pane
+// made while the private folders were locked, after they opened elsewhere:
+// its root is listed afresh, opened, and the caret comes back on the folder.
+TEST_F(PrivateFolderPane, aSnapshotComesBackInAPaneMadeWhileTheFoldersWereLocked)
+{
+    typed = kPassword;
+    ASSERT_TRUE(pane->CreatePrivateFolder());
+    ASSERT_EQ(pane->MoveIn(Trip()), 0);
+    ASSERT_TRUE(WaitForChildren(1));
+    HTREEITEM tripItem = Tree()->GetChildItem(Root());
+    Tree()->SelectItem(tripItem);
+    Tree()->SetCaretItem(tripItem);
+    win::test::PumpUntilIdle();
+    const std::unique_ptr<FolderTreeStateBase> state = pane->SaveTreeState();
+    ASSERT_NE(dynamic_cast<PrivateFolderTreeState*>(state.get()), nullptr);
+    pane->SendMessage(WM_COMMAND, CPrivateFolderTreeBar::kCommandClose, 0);
+    ASSERT_FALSE(Tree()->IsPrivateOpen());
+
+    // The second pane lists the locked root: no children.
+    CPrivateFolderTreeBar second(host.get());
+    ASSERT_TRUE(second.Create(u"Private Folders", &parent, CRect(0, 0, 260, 400), CPrivateFolderTreeBar::kPrivatePaneId,
+                              WS_CHILD | WS_VISIBLE));
+    second.SendMessage(WM_SHOWWINDOW, TRUE, 0);
+    ASSERT_TRUE(second.HasContents() || second.CreateContents());
+    CPrivateFolderTreeCtrl* other = second.GetPrivateTree();
+    ASSERT_TRUE(win::test::PumpUntil([&] { return other->GetRootItem() != nullptr; }));
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(other->GetChildItem(other->GetRootItem()), nullptr);
+    // Opened through the first pane, which alone fills again.
+    ASSERT_TRUE(pane->OpenPrivateFolder());
+    second.RestoreTreeState(*state);
+    const auto caretName = [&] {
+        HTREEITEM caret = other->GetCaretItem();
+        return caret ? win32::Utf16ToUtf8(std::u16string(other->GetItemText(caret).GetString())) : std::string();
+    };
+    EXPECT_TRUE(win::test::PumpUntil([&] { return caretName() == "Trip"; })) << "caret on '" << caretName() << "'";
+    EXPECT_TRUE(other->GetItemState(other->GetRootItem(), TVIS_EXPANDED) & TVIS_EXPANDED);
+    second.DestroyWindow();
+    win::test::PumpUntilIdle();
 }
 
 TEST_F(PrivateFolderPane, deletingTheRootDeletesTheStoreOnlyAfterYes)
