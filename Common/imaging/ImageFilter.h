@@ -24,6 +24,7 @@
 #include "Common/imaging/FilterParams.h"
 #include "Common/imaging/Progress.h"
 
+#include <string>
 #include <vector>
 
 class CImageFilter;
@@ -76,6 +77,8 @@ public:
     virtual int UsesRowRanges() { return 0; }
     virtual SIZE GetOutputSize(const CDIBPtr& input, CFilterParams& params);
     virtual int GetNameID() { return 8134; }
+    // The display name: the language library's text GetNameID (empty when it has none).
+    std::u16string GetName();
     virtual void ReleaseSource() { source.Release(); }
     virtual int GetOverlapRows(int height, CFilterParams& params);
     // The processor count, or maxThreads when set (not −1) and not above it.

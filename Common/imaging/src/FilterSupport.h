@@ -2,6 +2,8 @@
 // shaped like the input, the shared output of row-range bands, and progress.
 #pragma once
 
+#include <atomic>
+
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/FilterParams.h"
 #include "Common/imaging/Samplers.h"
@@ -62,6 +64,35 @@ inline SharedOutput ChooseOutput(const CDIBPtr& input, const CFilterParams& para
     out.last = input->GetHeight();
     return out;
 }
+
+// A parallel step's finished rows: an atomic count, thread 0 alone reports
+// (start + done / rows · (end − start)) · 100 of 100, and a 0 answer stops
+// the rows not yet begun.
+class RowProgress
+{
+public:
+    RowProgress(IP_ProgressCallback progress, void* data, double start, double end, int rows)
+        : progress_(progress), data_(data), start_(start), end_(end), rows_(rows)
+    {
+    }
+    bool Going() const { return going_.load(std::memory_order_relaxed); }
+    void Done(int thread)
+    {
+        const int done = done_.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (thread != 0 || !progress_)
+            return;
+        if (!progress_(data_, static_cast<int>((start_ + double(done) / rows_ * (end_ - start_)) * 100), 100))
+            going_.store(false, std::memory_order_relaxed);
+    }
+
+private:
+    IP_ProgressCallback progress_;
+    void* data_;
+    double start_, end_;
+    int rows_;
+    std::atomic<int> done_{0};
+    std::atomic<bool> going_{true};
+};
 
 // The record's progress callback; true when the run goes on.
 inline bool Report(const CFilterParams& params, int done, int total)

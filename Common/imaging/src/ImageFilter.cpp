@@ -22,6 +22,8 @@
 #include "Common/imaging/PyramidNoiseRemoval.h"
 #include "Common/imaging/UnsharpMask.h"
 #include "ParallelRows.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/windows/Resource.h"
 
 #include <atomic>
 #include <cmath>
@@ -82,6 +84,14 @@ SIZE CImageFilter::GetOutputSize(const CDIBPtr& input, CFilterParams&)
 int CImageFilter::GetOverlapRows(int, CFilterParams&)
 {
     return 0;
+}
+
+std::u16string CImageFilter::GetName()
+{
+    constexpr int kNameCapacity = 260;
+    WCHAR text[kNameCapacity] = {};
+    const int length = LoadStringW(AfxGetResourceHandle(), static_cast<UINT>(GetNameID()), text, kNameCapacity);
+    return std::u16string(text, length > 0 ? static_cast<size_t>(length) : 0);
 }
 
 int CImageFilter::GetThreadCount()

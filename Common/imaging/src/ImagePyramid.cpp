@@ -1,11 +1,14 @@
 #include "Common/imaging/ImagePyramid.h"
 
 #include "Common/imaging/DIBFactory.h"
+#include "FilterSupport.h"
 #include "ParallelRows.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+
+using filtersupport::RowProgress;
 
 namespace
 {
@@ -24,34 +27,6 @@ CDIBPtr GreyLike(int width, int height, int bits)
         return factory->GetGreyDIB(width, height, nullptr);
     return factory->GetDIB(width, height, 16, 0, nullptr, nullptr, TRUE);
 }
-
-// A row count shared by a step's threads; thread 0 alone reports, a 0 answer stops them all.
-class RowProgress
-{
-public:
-    RowProgress(IP_ProgressCallback progress, void* data, double start, double end, int rows)
-        : progress_(progress), data_(data), start_(start), end_(end), rows_(rows)
-    {
-    }
-    bool Going() const { return going_.load(std::memory_order_relaxed); }
-    void Done(int thread)
-    {
-        const int done = done_.fetch_add(1, std::memory_order_relaxed) + 1;
-        if (thread != 0 || !progress_)
-            return;
-        const int percent = static_cast<int>(100 * (start_ + double(done) / rows_ * (end_ - start_)));
-        if (!progress_(data_, percent, 100))
-            going_.store(false, std::memory_order_relaxed);
-    }
-
-private:
-    IP_ProgressCallback progress_;
-    void* data_;
-    double start_, end_;
-    int rows_;
-    std::atomic<int> done_{0};
-    std::atomic<bool> going_{true};
-};
 
 template <typename Sample>
 const Sample* RowOf(const CDIBPtr& p, int y)

@@ -21,33 +21,6 @@ constexpr int kBlendOne = 65536;       // a blend weight of 1
 constexpr int kRangeShift = 12;        // range weights in 4096ths
 constexpr double kSigmaScale = 0.1;
 
-// A step's rows: an atomic count, thread 0 alone reports, a 0 answer stops the others.
-class RowProgress
-{
-public:
-    RowProgress(IP_ProgressCallback progress, void* data, double start, double end, int rows)
-        : progress_(progress), data_(data), start_(start), end_(end), rows_(rows)
-    {
-    }
-    bool Going() const { return going_.load(std::memory_order_relaxed); }
-    void Done(int thread)
-    {
-        const int done = done_.fetch_add(1, std::memory_order_relaxed) + 1;
-        if (thread != 0 || !progress_)
-            return;
-        if (!progress_(data_, static_cast<int>((start_ + double(done) / rows_ * (end_ - start_)) * 100), 100))
-            going_.store(false, std::memory_order_relaxed);
-    }
-
-private:
-    IP_ProgressCallback progress_;
-    void* data_;
-    double start_, end_;
-    int rows_;
-    std::atomic<int> done_{0};
-    std::atomic<bool> going_{true};
-};
-
 bool IsGrey(const CDIBPtr& p)
 {
     return !p.IsNull() && p->GetBits() && (p->GetPixelFormat() == PF_GREY8 || p->GetPixelFormat() == PF_GREY16);

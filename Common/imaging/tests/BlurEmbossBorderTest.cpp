@@ -265,16 +265,6 @@ TEST(AQuadraticBlur, refusesRadiiAndDepthsItCannotTakeAndReportsEachStageInHalfI
 
 // ---- the blur beside libvips on real photographs ---------------------------------------------
 
-// The standard deviation of a one-dimensional kernel.
-double Sigma(const std::vector<double>& weights)
-{
-    const int r = static_cast<int>(weights.size()) / 2;
-    double total = 0, moment = 0;
-    for (int k = -r; k <= r; ++k)
-        total += weights[k + r], moment += weights[k + r] * k * k;
-    return std::sqrt(moment / total);
-}
-
 // Largest difference, PSNR and the two means over the samples at least
 // `margin` from every edge.
 struct Comparison
@@ -328,11 +318,8 @@ TEST(AGaussianBlur, agreesWithLibvipsOnRealPhotographsInBothMethods)
             CDIBPtr ours = Blur(picture, c.radius, c.fastMode);
             ASSERT_FALSE(ours.IsNull()) << depth << " radius " << c.radius;
             // The spread of the method's own weights: the squared triangle, or four boxes.
-            std::vector<double> weights;
-            if (!box)
-                for (int k = -c.radius; k <= c.radius; ++k)
-                    weights.push_back(double(c.radius + 1 - std::abs(k)) * (c.radius + 1 - std::abs(k)));
-            double sigma = box ? 0.0 : Sigma(weights);
+            const std::vector<double> weights = box ? std::vector<double>() : SquaredTriangle(c.radius);
+            double sigma = box ? 0.0 : Spread(weights);
             if (box)
             {
                 double variance = 0;
@@ -347,16 +334,7 @@ TEST(AGaussianBlur, agreesWithLibvipsOnRealPhotographsInBothMethods)
             {
                 // The same weights through convsep: equal within one level away from the edges.
                 const std::string mask = folder.File("mask.mat");
-                {
-                    std::ofstream out(mask);
-                    double total = 0;
-                    for (double w : weights)
-                        total += w;
-                    out << weights.size() << " 1 " << total << " 0\n";
-                    for (double w : weights)
-                        out << w << ' ';
-                    out << '\n';
-                }
+                ASSERT_TRUE(WriteVipsMask(mask, weights));
                 // In floating point, rounded once: the exact convolution.
                 ASSERT_EQ(RunPeer("vips convsep " + in + " " + step + " " + mask + " --precision float && vips round " +
                                   step + " " + rounded + " rint && vips cast " + rounded + " " + result + " " + type),

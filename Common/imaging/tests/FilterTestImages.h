@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <cmath>
+#include <fstream>
 #include <unistd.h>
 #include <vector>
 
@@ -327,6 +329,39 @@ inline int SampleAt(const CDIBPtr& picture, int x, int y, int c)
     case 24: return row[3 * x + 2 - c];
     default: return reinterpret_cast<const std::uint16_t*>(row)[4 * x + c];
     }
+}
+
+// The blur's squared-triangle weights (r + 1 − |k|)² for k = −r … r.
+inline std::vector<double> SquaredTriangle(int r)
+{
+    std::vector<double> w;
+    for (int k = -r; k <= r; ++k)
+        w.push_back(double(r + 1 - std::abs(k)) * (r + 1 - std::abs(k)));
+    return w;
+}
+
+// The standard deviation of a one-dimensional kernel.
+inline double Spread(const std::vector<double>& weights)
+{
+    const int r = static_cast<int>(weights.size()) / 2;
+    double total = 0, moment = 0;
+    for (int k = -r; k <= r; ++k)
+        total += weights[k + r], moment += weights[k + r] * k * k;
+    return std::sqrt(moment / total);
+}
+
+// A libvips matrix file of one row of weights, scaled by their sum.
+inline bool WriteVipsMask(const std::string& path, const std::vector<double>& weights)
+{
+    std::ofstream out(path);
+    double total = 0;
+    for (double w : weights)
+        total += w;
+    out << weights.size() << " 1 " << total << " 0\n";
+    for (double w : weights)
+        out << w << ' ';
+    out << '\n';
+    return static_cast<bool>(out);
 }
 
 // A 24-bit picture's samples widened to 16 bits (v · 257) as a 64-bit

@@ -1,11 +1,18 @@
 // The built-in convolution kernels and a kernel record as text and back.
+#include "Common/imaging/ColourFilters.h"
 #include "Common/imaging/FilterParams.h"
+#include "Common/imaging/GaussianBlur.h"
+#include "Common/imaging/ImageFilter.h"
+#include "Common/imaging/Median.h"
+#include "Common/imaging/PyramidNoiseRemoval.h"
+#include "Common/imaging/UnsharpMask.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Resource.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -99,6 +106,36 @@ TEST(TheKernelPresets, takeTheirNamesFromTheLanguageLibrary)
         EXPECT_EQ(std::u16string(text), Name(builtIn[i])) << i;
         EXPECT_EQ(Name(Preset(i)), std::u16string(text)) << i;
     }
+    AfxSetResourceHandle(previous);
+}
+
+TEST(TheFilterNames, comeFromTheLanguageLibraryForEveryFilterAWorkerCanMake)
+{
+    HINSTANCE texts = win::LoadResourceModule(LUMIO_MAIN_RESOURCES);
+    ASSERT_NE(texts, nullptr);
+    const HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(texts);
+    struct Case
+    {
+        std::unique_ptr<CImageFilter> filter;
+        const char16_t* name;
+    };
+    Case cases[5] = {{std::make_unique<CGaussianBlur>(), u"Gaussian Blur"},
+                     {std::make_unique<CMedian>(), u"Median"},
+                     {std::make_unique<CPyramidNoiseRemoval>(), u"Pyramid Noise Removal"},
+                     {std::make_unique<CChannelMixer>(), u"Channel Mixer"},
+                     {std::make_unique<CUnsharpMask>(), u"Filter"}}; // the base's number
+    for (const Case& c : cases)
+        EXPECT_EQ(c.filter->GetName(), std::u16string(c.name));
+    // Every filter the workers know by type code has a name of its own or the base's.
+    int named = 0;
+    for (int code = 1; code < 200; ++code)
+        if (std::unique_ptr<CImageFilter> filter{CImageFilter::CreateFromTypeCode(code)})
+        {
+            EXPECT_FALSE(filter->GetName().empty()) << "type code " << code << ", text " << filter->GetNameID();
+            ++named;
+        }
+    EXPECT_GT(named, 20);
     AfxSetResourceHandle(previous);
 }
 

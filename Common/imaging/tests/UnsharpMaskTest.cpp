@@ -185,26 +185,6 @@ TEST(AnUnsharpMask, keepsItsBlurForAnotherAmountButBlursAgainForAPictureOfAnothe
 
 namespace
 {
-// The squared-triangle weights of the blur's kernel method and their spread.
-std::vector<double> Weights(int r)
-{
-    std::vector<double> w;
-    for (int k = -r; k <= r; ++k)
-        w.push_back(double(r + 1 - std::abs(k)) * (r + 1 - std::abs(k)));
-    return w;
-}
-
-double Sigma(int r)
-{
-    double total = 0, moment = 0;
-    for (int k = -r; k <= r; ++k)
-    {
-        const double w = double(r + 1 - std::abs(k)) * (r + 1 - std::abs(k));
-        total += w, moment += w * k * k;
-    }
-    return std::sqrt(moment / total);
-}
-
 // A one-band grey PGM read back as samples.
 struct Grey
 {
@@ -276,17 +256,7 @@ TEST(AnUnsharpMask, addsTheAmountOfTheDifferenceToItsBlurAsLibvipsDoes)
         for (int radius : {2, 5})
         {
             const int amount = 150;
-            {
-                std::ofstream m(mask);
-                const std::vector<double> w = Weights(radius);
-                double total = 0;
-                for (double v : w)
-                    total += v;
-                m << w.size() << " 1 " << total << " 0\n";
-                for (double v : w)
-                    m << v << ' ';
-                m << '\n';
-            }
+            ASSERT_TRUE(WriteVipsMask(mask, SquaredTriangle(radius)));
             // Y + amount · (Y − blurred Y), in floating point, rounded and clipped once.
             std::ostringstream command;
             command << "vips convsep " << luma << " " << folder.File("b.v") << " " << mask
@@ -327,7 +297,7 @@ TEST(AnUnsharpMask, sharpensTheLuminanceOfAColourPhotographAsImageMagickDoes)
         ASSERT_TRUE(PeerPhotograph(folder, wide, in, photo)) << depth;
         const int radius = 3, amount = 120;
         std::ostringstream command;
-        command << "/usr/bin/convert " << in << " -colorspace YCbCr -channel R -unsharp 0x" << Sigma(radius) << "+"
+        command << "/usr/bin/convert " << in << " -colorspace YCbCr -channel R -unsharp 0x" << Spread(SquaredTriangle(radius)) << "+"
                 << amount / 100.0 << "+0 +channel -colorspace sRGB -depth " << (wide ? 16 : 8) << " " << result;
         ASSERT_EQ(RunPeer(command.str()), 0);
         Ppm theirs;
