@@ -1,15 +1,33 @@
-// Resampling, rotation and pasting of an 8-megapixel photograph, ours beside
+// Resampling, rotation, pasting and the everyday filters of an 8-megapixel photograph, ours beside
 // libvips called in-process on the same pixels in the same run, on all cores
 // and on one thread:
 //   Lanczos-3 resize to 50% and to 13%   CResample (kind 5)        vs vips_resize(kernel lanczos3)
 //   rotation by 90°                       IP_RotateDIB               vs vips_rot(d90)
 //   rotation by 12.5°                     CFreeAngleRotate, bilinear vs vips_rotate (bilinear)
 //   paste with 50% opacity                IP_PasteDIBCopy            vs vips_composite2(over), overlay alpha 50%
+//   Gaussian blur, radius 4 and 30        CGaussianBlur              vs vips_gaussblur at each method's spread
+//   unsharp mask (amount 200, radius 4)   CUnsharpMask               vs vips_sharpen
+//   3 × 3 median                          CMedian (square)           vs vips_median(3)
+//   curves                                CCurves                    vs vips_maplut
+//   saturation, channel mixer             CSaturation, CChannelMixer vs vips_recomb
+//   colour cast                           CColorCast                 vs vips_linear
+//   5 × 5 convolution                     CConvolve                  vs vips_conv (integer mask)
+//   diffuse glow                          CDiffuseGlow               vs vips_gaussblur + vips_composite2(screen)
+//   vibrance                              CVibrance                  vs vips_colourspace to LCh and back
+//   automatic colour                      IP_Histogram + CAutoColor  vs vips_hist_find + vips_maplut
 // Each result is a new picture in memory. The photograph is the Canon raw of
 // Debian's rawtran-doc developed by dcraw_emu (libraw-bin); without them, the
 // small photograph enlarged by libvips. The ratios at the end are our time over
 // libvips' (below 1.0: faster than libvips).
+#include "Common/imaging/ColourFilters.h"
+#include "Common/imaging/Convolve.h"
 #include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/DiffuseGlow.h"
+#include "Common/imaging/GaussianBlur.h"
+#include "Common/imaging/Levels.h"
+#include "Common/imaging/Median.h"
+#include "Common/imaging/UnsharpMask.h"
+#include "Common/imaging/Vibrance.h"
 #include "Common/imaging/KernelThreads.h"
 #include "Common/imaging/Paste.h"
 #include "Common/imaging/Resample.h"
@@ -21,6 +39,7 @@
 #include <vips/vips.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -203,6 +222,207 @@ VipsImage* VipsPaste()
     return out;
 }
 
+// ---- the everyday filters, ours and libvips' ----
+
+// The spread of the blur at a radius: the squared triangle's, or four boxes'.
+double BlurSigma(int radius, bool boxes)
+{
+    double variance = 0;
+    if (boxes)
+        for (int i = 0; i < 4; ++i)
+        {
+            const int j = radius / 4 + (i < radius % 4 ? 1 : 0);
+            variance += j * (j + 1) / 3.0;
+        }
+    else
+    {
+        double total = 0;
+        for (int k = -radius; k <= radius; ++k)
+        {
+            const double w = double(radius + 1 - std::abs(k)) * (radius + 1 - std::abs(k));
+            total += w, variance += w * k * k;
+        }
+        variance /= total;
+    }
+    return std::sqrt(variance);
+}
+
+template <typename Filter, typename Params>
+CDIBPtr RunOurs(Params params)
+{
+    Filter filter;
+    return filter.Run(g_dib, params);
+}
+
+CDIBPtr OurBlur(int radius)
+{
+    CGaussianBlurParams p;
+    p.radius = radius;
+    return RunOurs<CGaussianBlur>(p);
+}
+
+std::vector<int> g_curve(256), g_identity(256);
+int g_convolution[25];
+
+void PrepareFilters()
+{
+    for (int i = 0; i < 256; ++i)
+    {
+        const double t = i / 255.0;
+        g_curve[i] = static_cast<int>(255 * t * t * (3 - 2 * t));
+        g_identity[i] = i;
+    }
+    const int gauss[5] = {1, 4, 6, 4, 1};
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            g_convolution[y * 5 + x] = gauss[y] * gauss[x];
+}
+
+CDIBPtr OurCurves()
+{
+    CCurvesParams p;
+    p.masterCurve = g_curve.data();
+    p.redCurve = p.greenCurve = p.blueCurve = g_identity.data();
+    return RunOurs<CCurves>(p);
+}
+
+CDIBPtr OurConvolve()
+{
+    CConvolveParams p;
+    p.kernel = g_convolution;
+    p.kernelSize = 5;
+    p.divisor = 256;
+    return RunOurs<CConvolve>(p);
+}
+
+CDIBPtr OurAutoColour()
+{
+    IP_Histogram histogram;
+    if (!histogram.Calculate(g_dib, nullptr, nullptr))
+        return CDIBPtr();
+    CAutoColorParams p;
+    p.histogram = &histogram;
+    return RunOurs<CAutoColor>(p);
+}
+
+VipsImage* VipsMatrix(int width, int height, const double* values, double scale = 1.0)
+{
+    VipsImage* m = vips_image_new_matrix_from_array(width, height, values, width * height);
+    if (!m)
+        Fail("matrix");
+    vips_image_set_double(m, "scale", scale);
+    return m;
+}
+
+// A libvips pipeline of one operation on the photograph, cast back to bytes.
+template <typename Op>
+VipsImage* Uchar(Op op, const char* what)
+{
+    VipsImage* step = nullptr;
+    VipsImage* out = nullptr;
+    if (op(&step) || vips_cast(step, &out, VIPS_FORMAT_UCHAR, nullptr))
+        Fail(what);
+    g_object_unref(step);
+    return out;
+}
+
+VipsImage* VipsBlur(double sigma)
+{
+    return Uchar([&](VipsImage** out) { return vips_gaussblur(g_rgb, out, sigma, nullptr); }, "gaussblur");
+}
+
+VipsImage* VipsRecomb(const double (&m)[9])
+{
+    VipsImage* matrix = VipsMatrix(3, 3, m);
+    VipsImage* out = Uchar([&](VipsImage** o) { return vips_recomb(g_rgb, o, matrix, nullptr); }, "recomb");
+    g_object_unref(matrix);
+    return out;
+}
+
+VipsImage* VipsCurves()
+{
+    std::vector<double> table(g_curve.begin(), g_curve.end());
+    VipsImage* lut = vips_image_new_matrix_from_array(256, 1, table.data(), 256);
+    VipsImage* out = Uchar([&](VipsImage** o) { return vips_maplut(g_rgb, o, lut, nullptr); }, "maplut");
+    g_object_unref(lut);
+    return out;
+}
+
+VipsImage* VipsConvolve()
+{
+    double values[25];
+    for (int i = 0; i < 25; ++i)
+        values[i] = g_convolution[i];
+    VipsImage* mask = VipsMatrix(5, 5, values, 256);
+    VipsImage* out = Uchar(
+        [&](VipsImage** o) { return vips_conv(g_rgb, o, mask, "precision", VIPS_PRECISION_INTEGER, nullptr); },
+        "conv");
+    g_object_unref(mask);
+    return out;
+}
+
+VipsImage* VipsGlow()
+{
+    const int radius = CDiffuseGlow::GlowRadius(g_width, g_height, CDiffuseGlowParams());
+    VipsImage* blurred = nullptr;
+    VipsImage* out = nullptr;
+    if (vips_gaussblur(g_rgb, &blurred, BlurSigma(radius, radius > 7), nullptr))
+        Fail("gaussblur");
+    VipsImage* composite = nullptr;
+    if (vips_composite2(g_rgb, blurred, &composite, VIPS_BLEND_MODE_SCREEN, nullptr) ||
+        vips_cast(composite, &out, VIPS_FORMAT_UCHAR, nullptr))
+        Fail("screen");
+    g_object_unref(blurred);
+    g_object_unref(composite);
+    return out;
+}
+
+VipsImage* VipsVibrance()
+{
+    VipsImage* lch = nullptr;
+    VipsImage* scaled = nullptr;
+    VipsImage* back = nullptr;
+    VipsImage* out = nullptr;
+    const double a[3] = {1.0, 1.3, 1.0}, b[3] = {0, 0, 0};
+    if (vips_colourspace(g_rgb, &lch, VIPS_INTERPRETATION_LCH, nullptr) ||
+        vips_linear(lch, &scaled, a, b, 3, nullptr) ||
+        vips_colourspace(scaled, &back, VIPS_INTERPRETATION_sRGB, nullptr) ||
+        vips_cast(back, &out, VIPS_FORMAT_UCHAR, nullptr))
+        Fail("LCh");
+    g_object_unref(lch);
+    g_object_unref(scaled);
+    g_object_unref(back);
+    return out;
+}
+
+VipsImage* VipsAutoColour()
+{
+    // Each band stretched between its ends by a table from its histogram.
+    VipsImage* histogram = nullptr;
+    if (vips_hist_find(g_rgb, &histogram, nullptr))
+        Fail("hist_find");
+    VipsImage* memory = vips_image_copy_memory(histogram);
+    g_object_unref(histogram);
+    const unsigned* counts = reinterpret_cast<const unsigned*>(VIPS_IMAGE_ADDR(memory, 0, 0));
+    std::vector<double> table(256 * 3);
+    for (int band = 0; band < 3; ++band)
+    {
+        int low = 0, high = 255;
+        while (low < 255 && counts[low * 3 + band] == 0)
+            ++low;
+        while (high > low && counts[high * 3 + band] == 0)
+            --high;
+        for (int i = 0; i < 256; ++i)
+            table[i * 3 + band] = std::clamp((i - low) * 255.0 / std::max(1, high - low), 0.0, 255.0);
+    }
+    g_object_unref(memory);
+    VipsImage* lut = vips_image_new_from_memory_copy(table.data(), table.size() * sizeof(double), 256, 1, 3,
+                                                    VIPS_FORMAT_DOUBLE);
+    VipsImage* out = Uchar([&](VipsImage** o) { return vips_maplut(g_rgb, o, lut, nullptr); }, "maplut");
+    g_object_unref(lut);
+    return out;
+}
+
 struct Operation
 {
     const char* name;
@@ -216,7 +436,54 @@ std::vector<Operation> Operations()
             {"Resize13", [] { return OurResize(0.13); }, [] { return VipsResize(0.13); }},
             {"Rotate90", [] { return IP_RotateDIB(g_dib, 90, nullptr, nullptr); }, VipsRot90},
             {"Rotate12.5", OurFreeRotate, VipsRotate},
-            {"Paste50", OurPaste, VipsPaste}};
+            {"Paste50", OurPaste, VipsPaste},
+            {"Gaussian4", [] { return OurBlur(4); }, [] { return VipsBlur(BlurSigma(4, false)); }},
+            {"Gaussian30", [] { return OurBlur(30); }, [] { return VipsBlur(BlurSigma(30, true)); }},
+            {"Unsharp", [] { return RunOurs<CUnsharpMask>(CUnsharpMaskParams()); },
+             [] {
+                 return Uchar([](VipsImage** o) { return vips_sharpen(g_rgb, o, "sigma", BlurSigma(4, false), nullptr); },
+                              "sharpen");
+             }},
+            {"Median3", [] { return RunOurs<CMedian>(CMedianParams()); },
+             [] { return Uchar([](VipsImage** o) { return vips_median(g_rgb, o, 3, nullptr); }, "median"); }},
+            {"Curves", OurCurves, VipsCurves},
+            {"Saturation",
+             [] {
+                 CSaturationParams p;
+                 p.saturation = 45;
+                 return RunOurs<CSaturation>(p);
+             },
+             [] {
+                 const double g = 1.45, w[3] = {-0.14, -0.27, -0.04};
+                 const double m[9] = {w[0] + g, w[1], w[2], w[0], w[1] + g, w[2], w[0], w[1], w[2] + g};
+                 return VipsRecomb(m);
+             }},
+            {"ChannelMixer", [] { return RunOurs<CChannelMixer>(CChannelMixerParams()); },
+             [] {
+                 const double m[9] = {0.3, 0.59, 0.11, 0.3, 0.59, 0.11, 0.3, 0.59, 0.11};
+                 return VipsRecomb(m);
+             }},
+            {"ColourCast",
+             [] {
+                 CColorCastParams p;
+                 p.strength = 80;
+                 p.castColor = RGBQUAD{70, 140, 190, 0};
+                 return RunOurs<CColorCast>(p);
+             },
+             [] {
+                 const double a[3] = {0.82, 1.0, 1.45}, b[3] = {0, 0, 0};
+                 return Uchar([&](VipsImage** o) { return vips_linear(g_rgb, o, a, b, 3, nullptr); }, "linear");
+             }},
+            {"Convolve5", OurConvolve, VipsConvolve},
+            {"DiffuseGlow", [] { return RunOurs<CDiffuseGlow>(CDiffuseGlowParams()); }, VipsGlow},
+            {"Vibrance",
+             [] {
+                 CVibranceParams p;
+                 p.vibranceStrength = 50;
+                 return RunOurs<CVibrance>(p);
+             },
+             VipsVibrance},
+            {"AutoColour", OurAutoColour, VipsAutoColour}};
 }
 
 // Thread settings: 0 all cores, 1 one thread.
@@ -270,6 +537,7 @@ int main(int argc, char** argv)
     vips_cache_set_max(0); // every iteration computes its pixels
     CreateDIBFactory();
     Prepare();
+    PrepareFilters();
     RegisterAll();
 
     // Five runs of each, ours and the peer's in random order, and the median

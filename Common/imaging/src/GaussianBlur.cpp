@@ -71,23 +71,47 @@ struct Samples
     T* Row(int y) const { return reinterpret_cast<T*>(bits + static_cast<std::size_t>(y) * stride); }
 };
 
-// One line of n samples (step apart) averaged by the squared-triangle kernel.
-template <typename In, typename Out>
+// Sample i of a line of n samples (step apart) averaged by the squared-
+// triangle kernel: the weights inside the line over their sum, rounded to
+// nearest (no drift a pass). Acc holds a sum.
+template <typename Acc, typename In>
+Acc KernelAt(const In* in, int inStep, int n, const std::vector<int>& weights, int r, int i)
+{
+    const int lo = std::max(-r, -i), hi = std::min(r, n - 1 - i);
+    Acc sum = 0, total = 0;
+    for (int k = lo; k <= hi; ++k)
+    {
+        const int w = weights[k + r];
+        sum += Acc(w) * in[(i + k) * inStep];
+        total += w;
+    }
+    return (sum + total / 2) / total;
+}
+
+// a / b for whole a ≥ 0 and b below 2^31, from 1 / b: half a step added to a
+// stays below the quotient's next fraction (1 / b), so the floor is exact.
+template <typename T, typename Acc>
+T Quotient(Acc a, double inverse)
+{
+    return static_cast<T>(static_cast<std::int64_t>((double(a) + 0.5) * inverse));
+}
+
+// A whole line, the window clipped at both ends.
+template <typename Acc, typename In, typename Out>
 void KernelLine(const In* in, int inStep, Out* out, int outStep, int n, const std::vector<int>& weights, int r)
 {
     for (int i = 0; i < n; ++i)
-    {
-        const int lo = std::max(-r, -i);
-        const int hi = std::min(r, n - 1 - i);
-        std::int64_t sum = 0, total = 0;
-        for (int k = lo; k <= hi; ++k)
-        {
-            const int w = weights[k + r];
-            sum += std::int64_t(w) * in[(i + k) * inStep];
-            total += w;
-        }
-        out[i * outStep] = static_cast<Out>((sum + total / 2) / total); // to nearest: no drift a pass
-    }
+        out[i * outStep] = static_cast<Out>(KernelAt<Acc>(in, inStep, n, weights, r, i));
+}
+
+// Only the ends of a line longer than the window, where the window is clipped.
+template <typename Acc, typename In, typename Out>
+void KernelEnds(const In* in, int inStep, Out* out, int outStep, int n, const std::vector<int>& weights, int r)
+{
+    for (int i = 0; i < r; ++i)
+        out[i * outStep] = static_cast<Out>(KernelAt<Acc>(in, inStep, n, weights, r, i));
+    for (int i = n - r; i < n; ++i)
+        out[i * outStep] = static_cast<Out>(KernelAt<Acc>(in, inStep, n, weights, r, i));
 }
 
 // One box average of radius j over n values, in place through `scratch`.
@@ -106,23 +130,43 @@ void BoxLine(std::vector<std::int64_t>& line, std::vector<std::int64_t>& prefix,
     }
 }
 
-template <typename T>
-bool KernelMethod(const Samples<T>& in, const Samples<T>& out, int r, PassCounter& counter)
+template <typename T, typename Acc>
+bool KernelPasses(const Samples<T>& in, const Samples<T>& out, int r, const std::vector<int>& weights,
+                  PassCounter& counter)
 {
-    if (r < 1 || r > kLargestKernelRadius)
-        return false;
-    std::vector<int> weights(2 * r + 1);
-    for (int k = -r; k <= r; ++k)
-        weights[k + r] = (r + 1 - std::abs(k)) * (r + 1 - std::abs(k));
     const int w = in.width, h = in.height, s = in.samples;
-    std::vector<T> work(static_cast<std::size_t>(w) * h * s);
+    const std::size_t rowSamples = static_cast<std::size_t>(w) * s;
+    std::vector<T> work(rowSamples * h);
     kernels::ParallelFor(0, h, 0, [&](int y, int thread) {
         if (!counter.Going())
             return;
         const T* src = in.Row(y);
-        T* dst = work.data() + static_cast<std::size_t>(y) * w * s;
-        for (int c = 0; c < in.used; ++c)
-            KernelLine(src + c, s, dst + c, s, w, weights, r);
+        T* dst = work.data() + static_cast<std::size_t>(y) * rowSamples;
+        if (w > 2 * r)
+        {
+            // Where the whole window lies inside the row, every sample of the
+            // interleaved row at once (taps s samples apart); the ends by channel.
+            Acc total = 0;
+            for (int wt : weights)
+                total += wt;
+            const std::size_t begin = static_cast<std::size_t>(r) * s, end = static_cast<std::size_t>(w - r) * s;
+            std::vector<Acc> sums(end - begin, 0);
+            for (int k = 0; k <= 2 * r; ++k)
+            {
+                const Acc wk = weights[k];
+                const T* tap = src + static_cast<std::size_t>(k) * s;
+                for (std::size_t j = 0; j < end - begin; ++j)
+                    sums[j] += wk * tap[j];
+            }
+            const double inverse = 1.0 / double(total);
+            for (std::size_t j = 0; j < end - begin; ++j)
+                dst[begin + j] = Quotient<T>(sums[j] + total / 2, inverse);
+            for (int c = 0; c < in.used; ++c)
+                KernelEnds<Acc>(src + c, s, dst + c, s, w, weights, r);
+        }
+        else
+            for (int c = 0; c < in.used; ++c)
+                KernelLine<Acc>(src + c, s, dst + c, s, w, weights, r);
         for (int c = in.used; c < s; ++c)
             for (int x = 0; x < w; ++x)
                 dst[x * s + c] = in.zeroSpare ? T(0) : src[x * s + c];
@@ -130,24 +174,53 @@ bool KernelMethod(const Samples<T>& in, const Samples<T>& out, int r, PassCounte
     });
     if (!counter.Going())
         return false;
-    kernels::ParallelFor(0, w, 0, [&](int x, int thread) {
+    // Down the columns a whole row at a time: the weighted rows summed, over
+    // the weights of the rows inside the picture.
+    kernels::ParallelFor(0, h, 0, [&](int y, int thread) {
         if (!counter.Going())
             return;
-        std::vector<T> column(h);
-        for (int c = 0; c < s; ++c)
+        const int lo = std::max(-r, -y), hi = std::min(r, h - 1 - y);
+        Acc total = 0;
+        for (int k = lo; k <= hi; ++k)
+            total += weights[k + r];
+        std::vector<Acc> sums(rowSamples, 0);
+        for (int k = lo; k <= hi; ++k)
         {
-            const T* src = work.data() + static_cast<std::size_t>(x) * s + c;
-            if (c < in.used)
-                KernelLine(src, w * s, column.data(), 1, h, weights, r);
-            else
-                for (int y = 0; y < h; ++y)
-                    column[y] = src[static_cast<std::size_t>(y) * w * s];
-            for (int y = 0; y < h; ++y)
-                out.Row(y)[x * s + c] = column[y];
+            const Acc wk = weights[k + r];
+            const T* row = work.data() + static_cast<std::size_t>(y + k) * rowSamples;
+            for (std::size_t j = 0; j < rowSamples; ++j)
+                sums[j] += wk * row[j];
         }
+        T* dst = out.Row(y);
+        const T* centre = work.data() + static_cast<std::size_t>(y) * rowSamples;
+        const double inverse = 1.0 / double(total);
+        for (std::size_t j = 0; j < rowSamples; ++j)
+            dst[j] = Quotient<T>(sums[j] + total / 2, inverse);
+        for (int c = in.used; c < s; ++c)
+            for (int x = 0; x < w; ++x)
+                dst[x * s + c] = centre[x * s + c];
         counter.Finished(thread);
     });
     return counter.Going();
+}
+
+template <typename T>
+bool KernelMethod(const Samples<T>& in, const Samples<T>& out, int r, PassCounter& counter)
+{
+    if (r < 1 || r > kLargestKernelRadius)
+        return false;
+    std::vector<int> weights(2 * r + 1);
+    long long total = 0;
+    for (int k = -r; k <= r; ++k)
+    {
+        weights[k + r] = (r + 1 - std::abs(k)) * (r + 1 - std::abs(k));
+        total += weights[k + r];
+    }
+    // 32-bit sums while the largest one fits.
+    const long long largest = total * (sizeof(T) == 1 ? 255 : 65535) + total;
+    if (largest < (1LL << 31))
+        return KernelPasses<T, std::int32_t>(in, out, r, weights, counter);
+    return KernelPasses<T, std::int64_t>(in, out, r, weights, counter);
 }
 
 template <typename T>
@@ -209,7 +282,7 @@ bool Blur(const CDIBPtr& input, const CDIBPtr& output, int samples, int used, bo
     const int stride = ((w * input->GetBitCount() + 31) / 32) * 4;
     Samples<T> in{input->GetBits(), stride, w, h, samples, used};
     Samples<T> out{output->GetBits(), stride, w, h, samples, used};
-    PassCounter counter(params, h, w);
+    PassCounter counter(params, h, box ? w : h); // the boxes go down columns, the kernel down rows
     return box ? BoxMethod(in, out, r, counter) : KernelMethod(in, out, r, counter);
 }
 } // namespace
@@ -264,7 +337,7 @@ int IP_QuadraticBlur(const BITMAPINFOHEADER* srcHeader, const BYTE* srcBits, con
         dstHeader->biBitCount != bits)
         return 0;
     const int stride = ((w * bits + 31) / 32) * 4;
-    PassCounter counter(progress, data, progressStart, progressEnd, h, w, /*halves=*/true);
+    PassCounter counter(progress, data, progressStart, progressEnd, h, h, /*halves=*/true);
     auto run = [&](auto sample, int samples, int used) {
         using T = decltype(sample);
         Samples<T> in{const_cast<BYTE*>(srcBits), stride, w, h, samples, used, true};

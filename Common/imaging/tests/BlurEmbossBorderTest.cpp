@@ -253,7 +253,7 @@ TEST(AQuadraticBlur, refusesRadiiAndDepthsItCannotTakeAndReportsEachStageInHalfI
     };
     IP_SetKernelThreads(1);
     ASSERT_EQ(QuadraticBlur(p, out, 3, record, &calls), 1);
-    ASSERT_EQ(calls.percents.size(), 30u) << "ten rows, then twenty columns";
+    ASSERT_EQ(calls.percents.size(), 20u) << "ten rows across, then the same ten down";
     EXPECT_EQ(calls.percents[0], static_cast<int>((0.2 + 0.4 / 20) * 100));
     EXPECT_EQ(calls.percents[9], 40) << "the rows end half way";
     EXPECT_EQ(calls.percents.back(), 60);
