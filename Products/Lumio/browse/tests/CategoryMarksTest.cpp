@@ -292,6 +292,29 @@ TEST_F(CategoryMarks, aRatingIsAllOnlyWhenEveryCurrentPictureHasIt)
         EXPECT_EQ(StateOf(tree->GetCategoryItem(tulipsNode)), Tree::kStateCategoryNone);
     }
 }
+// Remove from the selected pictures (2547) on a rating item takes that
+// rating only from the pictures that have it: a and b rated 3 lose it, c
+// rated 4 keeps its 4.
+TEST_F(CategoryMarks, removingRatingThreeTakesItOnlyFromThePicturesRatedThree)
+{
+    MakeCatalog();
+    Current({"a", "b", "c"});
+    const int given[] = {3, 3, 4};
+    for (int i = 0; i < current.GetCount(); ++i)
+        ASSERT_TRUE(current.GetAt(i)->GetAsset()->SetRating(given[i], AccessDefault, /*noMark=*/false));
+    const CDirRefTable rated = current; // held: the ratings live with the entries
+    Show();
+    tree->SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(RatingItem(3)));
+    ASSERT_TRUE(tree->RunCategoryCommand(browse::CCategoryTreeCtrl::kCommandRemoveFromFiles));
+    const int left[] = {0, 0, 4};
+    for (int i = 0; i < rated.GetCount(); ++i)
+    {
+        int now = -1;
+        ASSERT_TRUE(rated.GetAt(i)->GetAsset()->GetRating(now, AccessDefault));
+        EXPECT_EQ(now, left[i]) << i;
+    }
+}
+
 // The marks as the list's filter, over the catalog's answers: pictures a to
 // e, a, b, c and e catalogued; Tulips holds a and b, its subcategory Red
 // holds c and b, Roses (a root of its own) holds b; a is rated 3. The
