@@ -74,6 +74,7 @@ public:
     static constexpr UINT kQuitViewing = 2326;     // VIEWER_QUITVIEWING
     static constexpr UINT kFileOpen = 2258;        // VIEWER_FILE_OPEN
     static constexpr UINT kZoomToSelection = 2338; // VIEWER_ZOOM_TO_SELECTION
+    static constexpr UINT kZoomTo = 2302;          // VIEWER_ZOOM_TO
     static constexpr UINT kReload = 2237;          // VIEWER_VIEW_RELOAD
     static constexpr UINT kScrollTool = 2371;      // VIEWER_SCROLL_MODE
     static constexpr UINT kSelectTool = 2372;      // VIEWER_SELECT_MODE
@@ -147,6 +148,11 @@ public:
     // The picture's selection fills the area (at most kMostSelectionZoom,
     // two decimals), its centre in the middle.
     void ZoomToSelection();
+    // The zoom-to dialog: a fit, or the zoom typed (1 to 10000 %), with or
+    // without the zoom lock.
+    void ZoomTo();
+    // Whether a dialog of the frame runs modally.
+    bool IsModalDialogUp() const { return modalDialogUp; }
     // The zoom tool's click at a client point of the picture's window: one
     // step in, the picture point under it in the middle.
     void ZoomInAtPoint(int x, int y);
@@ -335,6 +341,7 @@ private:
     HACCEL accelerators = nullptr; // the language library's, not freed
     int mouseTool = kToolScroll;
     bool fullScreenPending = false; // "ViewerFullScreenMode": full screen at the first picture shown
+    bool modalDialogUp = false;
 };
 
 // Has every viewer do its work through a CViewerFrame.

@@ -35,6 +35,7 @@
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/ModeBar.h"
 #include "Products/Lumio/viewer/ViewerZoom.h"
+#include "Products/Lumio/viewer/ZoomToDialog.h"
 #include "ViewerPictureView.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ViewerOptions.h"
@@ -42,6 +43,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -1112,6 +1115,43 @@ void CViewerFrame::ZoomToSelection()
     InvalidateRect(GetPictureWindow(), nullptr, TRUE);
 }
 
+void CViewerFrame::ZoomTo()
+{
+    if (!picture || !picture->GetImage() || modalDialogUp)
+        return;
+    CZoomToDlg dialog(CWnd::FromHandle(viewer.GetSafeHwnd()));
+    char percent[32] = {};
+    std::snprintf(percent, sizeof percent, "%.0f", picture->GetZoom() * 100.0);
+    dialog.text = std::u16string(percent, percent + std::strlen(percent));
+    dialog.choice = CZoomToDlg::kChoiceCustom;
+    dialog.lock = zoomMode == viewer::ZoomMode::Lock ? 1 : 0;
+    modalDialogUp = true;
+    const INT_PTR answer = dialog.DoModal();
+    modalDialogUp = false;
+    if (answer != IDOK)
+        return;
+    if (dialog.choice == CZoomToDlg::kChoiceCustom)
+    {
+        std::string narrow(dialog.text.begin(), dialog.text.end());
+        const double zoom = std::strtod(narrow.c_str(), nullptr) / 100.0;
+        // Locked, the next pictures keep it; otherwise they fit again.
+        zoomMode = dialog.lock ? viewer::ZoomMode::Lock : viewer::ZoomMode::FitWhole;
+        if (zoom > 0)
+        {
+            NeedFullResolution(zoom);
+            userZoomed = true;
+            SetZoomKeepingCentre(zoom);
+        }
+        return;
+    }
+    SetZoomMode(viewer::ZoomMode(dialog.choice));
+    if (dialog.lock)
+    {
+        zoomMode = viewer::ZoomMode::Lock;
+        userZoomed = true;
+    }
+}
+
 void CViewerFrame::ZoomInAtPoint(int x, int y)
 {
     if (!picture || !picture->GetImage())
@@ -1296,6 +1336,7 @@ bool CViewerFrame::OnCommand(UINT id)
     case kQuitViewing: LeaveToBrowser(); return true;
     case kFileOpen: OpenFromDialog(); return true;
     case kZoomToSelection: ZoomToSelection(); return true;
+    case kZoomTo: ZoomTo(); return true;
     case kReload: ReloadImage(/*refit=*/false, /*keepZoom=*/true); return true;
     case kScrollTool: SetMouseTool(kToolScroll); return true;
     case kSelectTool: SetMouseTool(kToolSelect); return true;

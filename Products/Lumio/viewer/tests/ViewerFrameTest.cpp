@@ -23,6 +23,9 @@
 #include "Products/Lumio/app/ViewerOptions.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
+#include "Products/Lumio/viewer/ZoomToDialog.h"
+#include "PostedMessagesWindow.h"
+#include "Platform/win32/Threads.h"
 
 #include <gtest/gtest.h>
 
@@ -1198,5 +1201,156 @@ TEST_F(TheViewer, breaksOffAFullResolutionDecodeForAPageKeyOnly)
     Image* whole = cache.GetCurrent();
     EXPECT_TRUE(view->LoadFullResolution(CViewerFrame::FullResolutionRequest{}));
     EXPECT_EQ(cache.GetCurrent(), whole);
+}
+} // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+namespace
+{
+// The zoom-to dialog driven from inside its modal loop: when it first
+// activates, the script's text goes into its box, its buttons are clicked
+// and OK pressed; a probe window then notes the box's selection and closes
+// what is still open with Cancel.
+struct ZoomToScript
+{
+    std::u16string text;
+    UINT button = 0;    // a radio button clicked first (0: none)
+    bool lock = false;  // the lock box ticked
+    HWND dialog = nullptr;
+    LRESULT selection = -2; // the box's list selection once OK was handled
+};
+ZoomToScript* g_zoomScript = nullptr;
+HHOOK g_zoomHook = nullptr;
+HWND g_zoomProbe = nullptr;
+constexpr UINT kProbeMessage = WM_APP + 7;
+
+LRESULT ZoomProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kProbeMessage && g_zoomScript && IsWindow(g_zoomScript->dialog))
+    {
+        g_zoomScript->selection = SendDlgItemMessageW(g_zoomScript->dialog, CZoomToDlg::kZoomBox, CB_GETCURSEL, 0, 0);
+        PostMessageW(g_zoomScript->dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT ZoomHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE && g_zoomScript && !g_zoomScript->dialog)
+    {
+        HWND dialog = reinterpret_cast<HWND>(wParam);
+        WCHAR title[64] = {};
+        GetWindowTextW(dialog, title, 64);
+        if (std::u16string(title) == u"Zoom To")
+        {
+            g_zoomScript->dialog = dialog;
+            HWND box = GetDlgItem(dialog, CZoomToDlg::kZoomBox);
+            PostMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(g_zoomScript->text.c_str()));
+            if (g_zoomScript->button)
+                PostMessageW(GetDlgItem(dialog, int(g_zoomScript->button)), BM_CLICK, 0, 0);
+            if (g_zoomScript->lock)
+                PostMessageW(GetDlgItem(dialog, CZoomToDlg::kLock), BM_CLICK, 0, 0);
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            PostMessageW(g_zoomProbe, kProbeMessage, 0, 0);
+        }
+    }
+    return CallNextHookEx(g_zoomHook, code, wParam, lParam);
+}
+} // namespace
+
+// The dialog's range, as a table: 1 and 10000 are taken; 0, 10001 and text
+// that is no number are refused with message 958, the dialog stays open
+// and its list shows the step nearest the range (the first or the last).
+TEST_F(TheViewer, takesAZoomFromOneToTenThousandPercentInTheZoomToDialog)
+{
+    g_zoomProbe = viewertest::MakePostedMessagesWindow(u"ZoomToProbe", ZoomProbeProc);
+    ASSERT_NE(g_zoomProbe, nullptr);
+    g_zoomHook = SetWindowsHookExW(WH_CBT, ZoomHook, nullptr, GetCurrentThreadId());
+    struct Case
+    {
+        const char16_t* text;
+        bool taken;
+        LRESULT selection; // when refused
+    };
+    const Case cases[] = {{u"1", true, 0},       {u"10000", true, 0}, {u"250", true, 0},
+                          {u"0", false, 0},      {u"10001", false, 22}, {u"", false, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(N(CWideString(c.text)));
+        ZoomToScript script;
+        script.text = c.text;
+        g_zoomScript = &script;
+        boxes.clear();
+        CZoomToDlg dialog(CWnd::FromHandle(viewer->GetSafeHwnd()));
+        dialog.text = u"100";
+        dialog.choice = CZoomToDlg::kChoiceCustom;
+        const INT_PTR answer = dialog.DoModal();
+        g_zoomScript = nullptr;
+        ASSERT_NE(script.dialog, nullptr);
+        if (c.taken)
+        {
+            EXPECT_EQ(answer, IDOK);
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(dialog.text, c.text);
+            EXPECT_EQ(dialog.choice, CZoomToDlg::kChoiceCustom);
+        }
+        else
+        {
+            EXPECT_EQ(answer, IDCANCEL);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, u"The zoom must be a number from 1 to 10000 percent.");
+            EXPECT_EQ(boxes[0].caption, u"Zoom To");
+            EXPECT_EQ(script.selection, c.selection);
+        }
+    }
+    UnhookWindowsHookEx(g_zoomHook);
+    DestroyWindow(g_zoomProbe);
+}
+
+// The command (Ctrl+Shift+Z's 2302) in the frame: a zoom typed, locked or
+// not; a fit chosen.
+TEST_F(TheViewer, zoomsAsTheZoomToDialogSays)
+{
+    g_zoomProbe = viewertest::MakePostedMessagesWindow(u"ZoomToProbe", ZoomProbeProc);
+    g_zoomHook = SetWindowsHookExW(WH_CBT, ZoomHook, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(Open({"a.jpg", "b.jpg"}));
+    CViewerFrame* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ShowsColour(kPictures[0]));
+    struct Case
+    {
+        const char* what;
+        const char16_t* text;
+        UINT button;
+        bool lock;
+        double zoom;
+        viewer::ZoomMode mode;
+    };
+    const Case cases[] = {
+        {"150 %", u"150", 0, false, 1.5, viewer::ZoomMode::FitWhole},
+        {"70 % locked", u"70", 0, true, 0.7, viewer::ZoomMode::Lock},
+        // A picture smaller than its area is not enlarged to fit.
+        {"fit the width", u"70", CZoomToDlg::kFitWidth, false, 1.0, viewer::ZoomMode::FitWidth},
+        {"fit the whole, locked", u"70", CZoomToDlg::kFitWhole, true, 1.0, viewer::ZoomMode::Lock},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ZoomToScript script;
+        script.text = c.text;
+        script.button = c.button;
+        // The box starts ticked while the zoom is locked.
+        script.lock = c.lock != (view->GetZoomMode() == viewer::ZoomMode::Lock);
+        g_zoomScript = &script;
+        ASSERT_TRUE(view->OnCommand(CViewerFrame::kZoomTo));
+        g_zoomScript = nullptr;
+        ASSERT_NE(script.dialog, nullptr);
+        EXPECT_FALSE(view->IsModalDialogUp());
+        EXPECT_EQ(view->GetZoomMode(), c.mode);
+        EXPECT_DOUBLE_EQ(view->GetZoom(), c.zoom);
+    }
+    UnhookWindowsHookEx(g_zoomHook);
+    DestroyWindow(g_zoomProbe);
 }
 } // namespace viewer_frame_test

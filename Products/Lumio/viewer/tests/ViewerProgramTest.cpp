@@ -447,3 +447,79 @@ TEST_F(TheViewerProgram, showsACameraRawsPreviewAndDevelopsItInFullAtActualSize)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 } // namespace viewer_program_test
+
+namespace viewer_program_test
+{
+// Ctrl+Shift+Z in the real Lumio12: the zoom-to dialog, the present zoom in
+// its box; 130 typed and Enter shows the 640 x 480 JPEG at 130 % (within
+// 30 dB of ImageMagick's resize); 0 typed is refused: the dialog stays,
+// its box showing the least step, until Escape, the zoom unchanged.
+TEST_F(TheViewerProgram, zoomsToThePercentTypedInTheZoomToDialog)
+{
+    namespace input = win::test::input;
+    const std::string small = Path("pics/flower.jpg");
+    const pid_t pid = Launch(program, {small});
+    HWND viewer = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + small).c_str())) != nullptr || !Running(pid); },
+        kProcessHangGuardMs));
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1900, 1060}));
+    const Rgb actual = ReadPpm("djpeg '" + small + "'");
+    EXPECT_TRUE(Holds(viewer, actual, Artifact("viewer-zoom-to-before.png"), 40));
+    // Opens the dialog and types into its box, the present text cleared
+    // first; Enter or a click on OK.
+    const auto typeInDialog = [&](const std::u16string& text, bool click) -> HWND {
+        if (!input::KeyClick(viewer, 'Z', input::kControl | input::kShift))
+            return nullptr;
+        HWND dialog = nullptr, field = nullptr;
+        if (!WaitFor([&] {
+                dialog = FindWindowW(u"#32770", u"Zoom To");
+                field = dialog ? win::GetRemoteChildOfClass(dialog, u"Edit") : nullptr;
+                return field != nullptr;
+            }))
+            return nullptr;
+        input::KeyClick(field, VK_END);
+        for (int i = 0; i < 6; ++i)
+            input::KeyClick(field, VK_BACK);
+        input::TypeKeys(field, text);
+        if (click)
+        {
+            const HWND ok = win::GetRemoteDlgItem(dialog, IDOK);
+            RECT r{};
+            if (!ok || !win::GetRemoteWindowRect(ok, &r))
+                return nullptr;
+            input::MouseClick(ok, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2});
+        }
+        else
+            input::KeyClick(field, VK_RETURN);
+        return dialog;
+    };
+    ASSERT_NE(typeInDialog(u"130", /*click=*/false), nullptr);
+    EXPECT_TRUE(WaitFor([&] { return FindWindowW(u"#32770", u"Zoom To") == nullptr; }));
+    EXPECT_TRUE(Holds(viewer, Resized(small, 832, 624), Artifact("viewer-zoom-to-130.png"), 30));
+
+    // Out of range: refused, the dialog stays with the least step in its
+    // box; Escape ends it and the zoom stays.
+    const HWND dialog = typeInDialog(u"0", /*click=*/false);
+    ASSERT_NE(dialog, nullptr);
+    const HWND box = win::GetRemoteChildOfClass(dialog, u"Edit");
+    ASSERT_NE(box, nullptr);
+    std::u16string text;
+    EXPECT_TRUE(WaitFor([&] {
+        WCHAR typed[16] = {};
+        GetWindowTextW(box, typed, 16);
+        text = typed;
+        return text == u"1";
+    })) << N(text.c_str());
+    ASSERT_TRUE(win::RenderRemoteWindow(dialog, Artifact("viewer-zoom-to-refused.png")));
+    EXPECT_EQ(FindWindowW(u"#32770", u"Zoom To"), dialog);
+    const HWND field = win::GetRemoteChildOfClass(dialog, u"Edit");
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(input::KeyClick(field, VK_ESCAPE));
+    EXPECT_TRUE(WaitFor([&] { return FindWindowW(u"#32770", u"Zoom To") == nullptr; }));
+    EXPECT_TRUE(Holds(viewer, Resized(small, 832, 624), Artifact("viewer-zoom-to-kept.png"), 30));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
