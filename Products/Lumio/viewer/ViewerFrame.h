@@ -75,6 +75,14 @@ public:
     static constexpr UINT kFileOpen = 2258;        // VIEWER_FILE_OPEN
     static constexpr UINT kZoomToSelection = 2338; // VIEWER_ZOOM_TO_SELECTION
     static constexpr UINT kZoomTo = 2302;          // VIEWER_ZOOM_TO
+    static constexpr UINT kPageFirst = 2248;       // VIEWER_VIEW_PAGEFIRST
+    static constexpr UINT kPageNext = 2249;        // VIEWER_VIEW_PAGENEXT
+    static constexpr UINT kPagePrevious = 2250;    // VIEWER_VIEW_PAGEPREV
+    static constexpr UINT kPageLast = 2251;        // VIEWER_VIEW_PAGELAST
+    // "You are viewing in full screen. Press F11 or the middle mouse button to leave it.",
+    // shown over the picture the first time a viewer of the process goes full screen.
+    static constexpr UINT kTextFullScreenHint = 22069;
+    static constexpr UINT kFullScreenHintMs = 2000;
     static constexpr UINT kReload = 2237;          // VIEWER_VIEW_RELOAD
     static constexpr UINT kScrollTool = 2371;      // VIEWER_SCROLL_MODE
     static constexpr UINT kSelectTool = 2372;      // VIEWER_SELECT_MODE
@@ -151,6 +159,15 @@ public:
     // The zoom-to dialog: a fit, or the zoom typed (1 to 10000 %), with or
     // without the zoom lock.
     void ZoomTo();
+    // A page of the picture on show (a file of several pages): its pixels
+    // of the page left go, the page is decoded and shown at the top left.
+    // False without such a picture, for a page outside it or the page on show.
+    bool ShowPage(int page);
+    int GetShownPage() const;
+    // A picture of several pages that are pages (a TIFF), not the frames of an animation.
+    static bool HasDocumentPages(Image* image);
+    // The hint over the picture in full screen (kTextFullScreenHint); null when none shows.
+    HWND GetFullScreenHint() const { return fullScreenHint; }
     // Whether a dialog of the frame runs modally.
     bool IsModalDialogUp() const { return modalDialogUp; }
     // The zoom tool's click at a client point of the picture's window: one
@@ -287,6 +304,8 @@ private:
     void OnDecodeEnded(bool complete);
     // The loader thread ended (kLoadFinished).
     void OnLoadFinished(bool complete);
+    void ShowFullScreenHint();
+    void HideFullScreenHint();
     // A camera raw shown from its preview is developed by the background decoder.
     void StartBackgroundDevelop();
     // The background decoder's picture (viewer::kBackgroundReady) takes the
@@ -342,6 +361,7 @@ private:
     int mouseTool = kToolScroll;
     bool fullScreenPending = false; // "ViewerFullScreenMode": full screen at the first picture shown
     bool modalDialogUp = false;
+    HWND fullScreenHint = nullptr; // a child of the picture area while it shows
 };
 
 // Has every viewer do its work through a CViewerFrame.

@@ -80,6 +80,8 @@ constexpr UINT kTextCannotBeShown = 11097;
 // The picture view's decode ended (wParam 1 complete, 0 failed).
 constexpr UINT kDecodeEndedMessage = WM_APP + 0x41;
 constexpr int kMostReasonChars = 256;
+// The picture area's timer that ends the full-screen hint.
+constexpr UINT_PTR kFullScreenHintTimer = 1;
 // Image's result for a step without a decode session (a decode stopped).
 constexpr int kNoSession = -2;
 
@@ -91,6 +93,7 @@ public:
     std::function<void(bool)> onDecodeEnded;
     std::function<void(bool)> onLoadFinished;
     std::function<void()> onBackgroundReady;
+    std::function<void(UINT_PTR)> onTimer;
     // The wheel (delta, key flags) and the middle button over the area or the picture.
     std::function<void(int, UINT)> onWheel;
     std::function<void()> onMiddleButton;
@@ -122,6 +125,11 @@ protected:
         {
             if (onLoadFinished)
                 onLoadFinished(wParam != 0);
+            return 0;
+        }
+        if (message == WM_TIMER && onTimer)
+        {
+            onTimer(wParam);
             return 0;
         }
         if (message == viewer::kBackgroundReady)
@@ -221,6 +229,10 @@ CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
         area->onDecodeEnded = [this](bool complete) { OnDecodeEnded(complete); };
         area->onLoadFinished = [this](bool complete) { OnLoadFinished(complete); };
         area->onBackgroundReady = [this] { OnBackgroundReady(); };
+        area->onTimer = [this](UINT_PTR id) {
+            if (id == kFullScreenHintTimer)
+                HideFullScreenHint();
+        };
         area->onWheel = [this](int delta, UINT keys) { OnWheel(delta, keys); };
         area->onMiddleButton = [this] { OnCommand(kFullScreen); };
         SetMouseTool(mouseTool);
@@ -707,7 +719,10 @@ void CViewerFrame::PresentCurrent()
     }
     if (HWND window = picture->GetWindow())
         ::ShowWindow(window, SW_SHOW);
-    picture->SetImage(image, ImageView::kKeepOldLoaded, 0);
+    // The frames of an animation play; the pages of a document (a TIFF)
+    // wait for the page commands.
+    picture->SetAnimate(!HasDocumentPages(image));
+    picture->SetImage(image, ImageView::kKeepOldLoaded, image->GetCurrentPage());
     FitPicture();
     if (image->IsPageDecoded(-1))
     {
@@ -1115,6 +1130,40 @@ void CViewerFrame::ZoomToSelection()
     InvalidateRect(GetPictureWindow(), nullptr, TRUE);
 }
 
+bool CViewerFrame::HasDocumentPages(Image* image)
+{
+    if (!image || image->GetPageCount() < 2)
+        return false;
+    WCHAR format[64] = {};
+    image->GetFormatName(format, 64);
+    const std::u16string name(format);
+    return name.rfind(u"TIF", 0) == 0 || name.rfind(u"tif", 0) == 0;
+}
+
+int CViewerFrame::GetShownPage() const
+{
+    Image* image = cache.GetCurrent();
+    return image ? image->GetCurrentPage() : -1;
+}
+
+bool CViewerFrame::ShowPage(int page)
+{
+    Image* image = cache.GetCurrent();
+    if (!picture || !image || current < 0 || !HasDocumentPages(image) || page < 0 ||
+        page >= image->GetPageCount() || page == image->GetCurrentPage())
+        return false;
+    picture->StopRenderThread();
+    picture->SetImage(static_cast<Image*>(nullptr), ImageView::kKeepOldLoaded | ImageView::kNoRedraw, 0);
+    background.Stop();
+    image->FreePagePixels(image->GetCurrentPage());
+    if (image->SetCurrentPage(page) < 0)
+        return false;
+    ScrollPictureTo(0, 0);
+    PresentCurrent();
+    ScrollPictureTo(0, 0);
+    return true;
+}
+
 void CViewerFrame::ZoomTo()
 {
     if (!picture || !picture->GetImage() || modalDialogUp)
@@ -1250,6 +1299,45 @@ void CViewerFrame::SetFullScreen(bool on)
     if (viewer::IsFitMode(zoomMode))
         ApplyZoomMode();
     fullScreenSwitching = false;
+    // The first full screen of the process says how to leave it, for a while.
+    static bool firstFullScreen = true;
+    if (!on)
+        HideFullScreenHint();
+    else if (firstFullScreen)
+    {
+        firstFullScreen = false;
+        ShowFullScreenHint();
+    }
+}
+
+void CViewerFrame::ShowFullScreenHint()
+{
+    HideFullScreenHint();
+    HWND host = pictureHost->GetSafeHwnd();
+    if (!host)
+        return;
+    RECT room{};
+    ::GetClientRect(host, &room);
+    const CString text = LoadAppString(kTextFullScreenHint);
+    constexpr int kWidth = 480, kHeight = 40;
+    fullScreenHint = CreateWindowExW(0, u"Static", text.GetString(), WS_CHILD | WS_VISIBLE | WS_BORDER | SS_CENTER,
+                                     (room.right - kWidth) / 2, (room.bottom - kHeight) / 2, kWidth, kHeight, host,
+                                     nullptr, nullptr, nullptr);
+    if (fullScreenHint)
+    {
+        SendMessageW(fullScreenHint, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+        ::SetWindowPos(fullScreenHint, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetTimer(host, kFullScreenHintTimer, kFullScreenHintMs, nullptr);
+    }
+}
+
+void CViewerFrame::HideFullScreenHint()
+{
+    if (!fullScreenHint)
+        return;
+    KillTimer(pictureHost->GetSafeHwnd(), kFullScreenHintTimer);
+    DestroyWindow(fullScreenHint);
+    fullScreenHint = nullptr;
 }
 
 void CViewerFrame::FollowInStrip()
@@ -1337,6 +1425,14 @@ bool CViewerFrame::OnCommand(UINT id)
     case kFileOpen: OpenFromDialog(); return true;
     case kZoomToSelection: ZoomToSelection(); return true;
     case kZoomTo: ZoomTo(); return true;
+    case kPageFirst: ShowPage(0); return true;
+    case kPageNext: ShowPage(GetShownPage() + 1); return true;
+    case kPagePrevious: ShowPage(GetShownPage() - 1); return true;
+    case kPageLast: {
+        Image* image = cache.GetCurrent();
+        ShowPage(image ? image->GetPageCount() - 1 : -1);
+        return true;
+    }
     case kReload: ReloadImage(/*refit=*/false, /*keepZoom=*/true); return true;
     case kScrollTool: SetMouseTool(kToolScroll); return true;
     case kSelectTool: SetMouseTool(kToolSelect); return true;
@@ -1400,8 +1496,9 @@ bool CViewerFrame::OnWheel(int delta, UINT keys)
     // With Ctrl the wheel zooms; without, it pages (towards the user: the next picture).
     if (keys & MK_CONTROL)
         return OnCommand(delta < 0 ? kZoomOut : kZoomIn);
+    // With Shift it pages through the pages of a picture of several.
     if (keys & MK_SHIFT)
-        return true; // the pages of a picture of several: none shown here yet
+        return OnCommand(delta < 0 ? kPageNext : kPagePrevious);
     return OnCommand(delta < 0 ? kNextImage : kPreviousImage);
 }
 

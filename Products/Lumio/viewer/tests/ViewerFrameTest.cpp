@@ -1354,3 +1354,77 @@ TEST_F(TheViewer, zoomsAsTheZoomToDialogSays)
     DestroyWindow(g_zoomProbe);
 }
 } // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+// A TIFF of three pages (red, green, blue; joined by tiffcp): the page
+// commands and Shift with the wheel show each page; past the last or
+// before the first nothing changes; a JPEG of one page has none.
+TEST_F(TheViewer, showsThePagesOfATiffByThePageCommandsAndShiftWithTheWheel)
+{
+    const Colour pages[] = {{"red", 210, 30, 30}, {"green", 30, 170, 50}, {"blue", 30, 50, 200}};
+    std::string parts;
+    for (const Colour& c : pages)
+    {
+        const std::string part = folder.Path(std::string(c.name) + ".tif");
+        ASSERT_EQ(std::system(("/usr/bin/convert -size 320x240 xc:'rgb(" + std::to_string(c.r) + "," +
+                               std::to_string(c.g) + "," + std::to_string(c.b) + ")' -compress none '" + part + "'")
+                                  .c_str()),
+                  0);
+        parts += "'" + part + "' ";
+    }
+    ASSERT_EQ(std::system(("tiffcp " + parts + "'" + folder.Path("pages.tif") + "'").c_str()), 0);
+    ASSERT_EQ(CommandOutput("tiffinfo '" + folder.Path("pages.tif") + "' 2>/dev/null | grep -c 'TIFF Directory'"),
+              "3");
+    ASSERT_TRUE(Open({"pages.tif", "a.jpg"}));
+    CViewerFrame* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ShowsColour(pages[0]));
+    Image* tiff = view->GetCache().GetCurrent();
+    struct Step
+    {
+        const char* what;
+        UINT command;
+        int page;
+    };
+    const Step steps[] = {
+        {"next", CViewerFrame::kPageNext, 1},         {"last", CViewerFrame::kPageLast, 2},
+        {"next past the last", CViewerFrame::kPageNext, 2}, {"previous", CViewerFrame::kPagePrevious, 1},
+        {"first", CViewerFrame::kPageFirst, 0},       {"previous before the first", CViewerFrame::kPagePrevious, 0},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(view->OnCommand(step.command));
+        EXPECT_EQ(view->GetShownPage(), step.page);
+        EXPECT_TRUE(ShowsColour(pages[step.page]));
+        EXPECT_EQ(view->GetCache().GetCurrent(), tiff);
+        EXPECT_EQ(view->GetCurrentIndex(), 0);
+    }
+    // Shift held, the wheel towards the user: the next page; away: the one before.
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::KeyPress(viewer->GetSafeHwnd(), VK_SHIFT));
+    win::test::PumpUntilIdle();
+    ASSERT_TRUE(input::WheelAt(view->GetPictureArea(), POINT{20, 20}, -120, input::kShift));
+    EXPECT_TRUE(win::test::PumpUntil([&] { return view->GetShownPage() == 1; }));
+    EXPECT_TRUE(ShowsColour(pages[1]));
+    ASSERT_TRUE(input::WheelAt(view->GetPictureArea(), POINT{20, 20}, 120, input::kShift));
+    EXPECT_TRUE(win::test::PumpUntil([&] { return view->GetShownPage() == 0; }));
+    EXPECT_TRUE(ShowsColour(pages[0]));
+    ASSERT_TRUE(input::KeyRelease(viewer->GetSafeHwnd(), VK_SHIFT));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(view->GetCurrentIndex(), 0);
+    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ::testing::TempDir() + "viewer-tiff-pages.png");
+
+    // The JPEG has one page: the commands leave it as it is.
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kNextImage));
+    ASSERT_TRUE(ShowsColour(kPictures[0]));
+    Image* jpeg = view->GetCache().GetCurrent();
+    for (UINT command : {CViewerFrame::kPageNext, CViewerFrame::kPageLast})
+    {
+        ASSERT_TRUE(view->OnCommand(command));
+        EXPECT_EQ(view->GetShownPage(), 0);
+        EXPECT_EQ(view->GetCache().GetCurrent(), jpeg);
+    }
+    EXPECT_TRUE(ShowsColour(kPictures[0]));
+}
+} // namespace viewer_frame_test

@@ -335,6 +335,15 @@ TEST_F(TheViewerProgram, zoomsByTheTableAndGoesFullScreenAndBack)
     ASSERT_TRUE(win::GetRemoteWindowRect(area, &room));
     EXPECT_EQ(room.right - room.left, 1920);
     EXPECT_EQ(room.bottom - room.top, 1080);
+    // The first full screen of the program says how to leave it, over the
+    // picture, for a while.
+    const HWND hint = win::GetRemoteChildOfClass(area, u"Static");
+    ASSERT_NE(hint, nullptr);
+    WCHAR said[256] = {};
+    GetWindowTextW(hint, said, 256);
+    EXPECT_EQ(std::u16string(said), u"You are viewing in full screen. Press F11 or the middle mouse button to leave it.");
+    ASSERT_TRUE(win::RenderRemoteWindow(viewer, Artifact("viewer-fullscreen-hint.png")));
+    EXPECT_TRUE(WaitFor([&] { return win::GetRemoteChildOfClass(area, u"Static") == nullptr; }));
     fit = fitted(room);
     // Re-fitted from the window's decode: 29 dB measured against ImageMagick's Triangle.
     EXPECT_TRUE(Holds(viewer, Resized(large, fit.cx, fit.cy), Artifact("viewer-fullscreen.png"), 28));
@@ -345,6 +354,21 @@ TEST_F(TheViewerProgram, zoomsByTheTableAndGoesFullScreenAndBack)
         return win::GetRemoteWindowRect(viewer, &after) && after.left == before.left && after.top == before.top &&
                after.right == before.right && after.bottom == before.bottom;
     }));
+    // The strip is back below the picture.
+    const HWND strip = win::GetRemoteDlgItem(viewer, 1101);
+    ASSERT_NE(strip, nullptr);
+    RECT stripAt{}, areaAt{};
+    EXPECT_TRUE(WaitFor([&] {
+        return win::GetRemoteWindowRect(strip, &stripAt) && win::GetRemoteWindowRect(area, &areaAt) &&
+               stripAt.bottom - stripAt.top > 0 && areaAt.bottom == stripAt.top;
+    }));
+    // Full screen again: no hint this time.
+    ASSERT_TRUE(input::KeyClick(viewer, VK_F11));
+    EXPECT_TRUE(WaitFor([&] {
+        return win::GetRemoteWindowRect(viewer, &full) && full.right - full.left == 1920 &&
+               full.bottom - full.top == 1080;
+    }));
+    EXPECT_EQ(win::GetRemoteChildOfClass(area, u"Static"), nullptr);
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
