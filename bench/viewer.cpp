@@ -1,0 +1,228 @@
+// Paging in the viewer: the viewer frame in this process (offscreen), full
+// screen on a 1920 x 1080 screen, fit mode, over the forty 8-megapixel camera
+// JPEGs of the benchmarks. One step is the Right key until the next picture
+// is decoded and painted; between steps the viewer is left to its read-ahead
+// as a user looking at the picture would leave it. Measured with read-ahead
+// and without, beside libvips' vips_thumbnail of the same files to
+// 1920 x 1080 (in process, written to memory) in the same run. The closing
+// lines print the median and 95th percentile of each and the ratios of the
+// medians (target: at most 0.5 with read-ahead).
+#include "CameraJpegs.h"
+#include "VipsBench.h"
+
+#include "Common/foundation/ThreadLib.h"
+#include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/Image.h"
+#include "Common/imaging/ImageView.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Common/ui/ColorScheme.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/win32/Registry.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/InputHarness.h"
+#include "Platform/windows/Resource.h"
+#include "Platform/windows/TestHarness.h"
+#include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/OptionsTemplate.h"
+#include "Products/Lumio/app/ViewerOptions.h"
+#include "Products/Lumio/viewer/ViewerFrame.h"
+
+#include <benchmark/benchmark.h>
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+constexpr DWORD kStepLimitMs = 60000;
+
+using Clock = std::chrono::steady_clock;
+std::vector<std::string> g_files;
+std::map<std::string, std::vector<double>> g_samples; // milliseconds per step, by benchmark
+std::unique_ptr<COptions> g_store;
+
+double Milliseconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The viewer over every file, full screen, on the first picture.
+struct ViewerRun
+{
+    explicit ViewerRun(bool readAhead)
+    {
+        {
+            auto v = g_store->GetViewerOptions().Lock();
+            v->zoomMode = int(viewer::ZoomMode::FitWhole);
+            v->ssReadAhead = readAhead ? 1 : 0;
+            v->fullScreenMode = 0;
+        }
+        frame = std::make_unique<Viewer>(g_store.get());
+        frame->Create();
+        ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
+        std::vector<std::u16string> paths;
+        for (const std::string& f : g_files)
+            paths.push_back(win32::Utf8ToUtf16(f));
+        frame->ShowFiles(paths, 0, /*add=*/FALSE, /*flags=*/0);
+        View()->SetFullScreen(true);
+        Settle();
+    }
+    ~ViewerRun()
+    {
+        if (frame && frame->GetSafeHwnd())
+            DestroyWindow(frame->GetSafeHwnd());
+        frame.reset();
+        win::test::PumpUntilIdle();
+    }
+    CViewerFrame* View() { return dynamic_cast<CViewerFrame*>(frame->GetView()); }
+    // The shown picture decoded and painted.
+    bool Painted()
+    {
+        CViewerFrame* v = View();
+        ImageView* view = v ? v->GetPictureView() : nullptr;
+        Image* shown = v ? v->GetCache().GetCurrent() : nullptr;
+        if (!view || !shown || view->GetImage() != shown || !shown->IsPageDecoded(-1) || view->IsDecoding())
+            return false;
+        RECT pending{};
+        return !GetUpdateRect(view->GetWindow(), &pending, FALSE);
+    }
+    // Painted, and the read-ahead done with the picture after it.
+    void Settle()
+    {
+        win::test::PumpUntil([&] { return Painted(); }, kStepLimitMs);
+        for (int round = 0; round < 2; ++round)
+        {
+            win::test::PumpUntilIdle();
+            win::test::PumpUntil([&] { return !View()->GetLoader().GetLoadingImage(); }, kStepLimitMs);
+        }
+        win::test::PumpUntilIdle();
+    }
+    std::unique_ptr<Viewer> frame;
+};
+
+void Paging(benchmark::State& state, bool readAhead, const char* name)
+{
+    ViewerRun run(readAhead);
+    std::vector<double>& samples = g_samples[name];
+    namespace input = win::test::input;
+    for (auto _ : state)
+    {
+        const int before = run.View()->GetCurrentIndex();
+        const auto start = Clock::now();
+        input::KeyClick(run.frame->GetSafeHwnd(), VK_RIGHT);
+        if (!win::test::PumpUntil(
+                [&] { return run.View()->GetCurrentIndex() == before + 1 && run.Painted(); }, kStepLimitMs))
+        {
+            state.SkipWithError("the next picture never showed");
+            break;
+        }
+        const double ms = Milliseconds(start, Clock::now());
+        state.SetIterationTime(ms / 1000.0);
+        samples.push_back(ms);
+        state.PauseTiming();
+        run.Settle();
+        state.ResumeTiming();
+    }
+    state.counters["zoom"] = run.View()->GetZoom();
+}
+
+void BM_PageWithReadAhead(benchmark::State& state) { Paging(state, true, "ours, read-ahead"); }
+void BM_PageWithoutReadAhead(benchmark::State& state) { Paging(state, false, "ours, no read-ahead"); }
+
+void BM_VipsThumbnail(benchmark::State& state)
+{
+    std::vector<double>& samples = g_samples["vips_thumbnail"];
+    std::size_t i = 1;
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        VipsImage* out = nullptr;
+        if (vips_thumbnail(g_files[i++ % g_files.size()].c_str(), &out, kScreenWidth, "height", kScreenHeight,
+                           nullptr) != 0)
+            vipsbench::Fail("vips_thumbnail");
+        vipsbench::Materialise(out);
+        const double ms = Milliseconds(start, Clock::now());
+        state.SetIterationTime(ms / 1000.0);
+        samples.push_back(ms);
+    }
+}
+
+const int kSteps = benchdata::kCameraJpegs - 1;
+BENCHMARK(BM_PageWithReadAhead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kSteps);
+BENCHMARK(BM_PageWithoutReadAhead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kSteps);
+BENCHMARK(BM_VipsThumbnail)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kSteps);
+
+double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (VIPS_INIT(argv[0]))
+        vipsbench::Fail("VIPS_INIT");
+    vips_cache_set_max(0);
+    // A registry and runtime folder of the benchmark's own, removed at the end.
+    char registry[] = "/tmp/lumio-bench-viewer-XXXXXX";
+    if (!::mkdtemp(registry))
+        return 1;
+    const std::string screens = std::string(registry) + "/screens.json";
+    if (FILE* f = std::fopen(screens.c_str(), "w"))
+    {
+        std::fprintf(f, "{\"screens\": [{\"name\": \"bench\", \"x\": 0, \"y\": 0, \"width\": %d, \"height\": %d, "
+                        "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n",
+                     kScreenWidth, kScreenHeight);
+        std::fclose(f);
+    }
+    ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens).c_str(), 1);
+    ::setenv("LUMIO_REGISTRY_DIR", registry, 1);
+    ::setenv("XDG_RUNTIME_DIR", registry, 1);
+    win32::CloseRegistryHives();
+    win::test::InitGui();
+    ThreadLib::Init(0x0409);
+    CreateDIBFactory();
+    EnsureColorSchemeTable();
+    const std::string bin = benchdata::ExecutableFolder();
+    AfxSetResourceHandle(win::LoadResourceModule(bin + "/1033/Lumio12.lrs"));
+    CPlugInManager& plugIns = GetPlugInManager();
+    plugIns.SetProgramFolder(win32::Utf8ToUtf16(bin).c_str());
+    PlugInHostInfo info;
+    info.productName = u"Lumio";
+    info.silent = 1;
+    plugIns.Initialize(info);
+    plugIns.ScanPlugIns(PLUGIN_ALL_KINDS);
+    g_files = benchdata::CameraJpegs();
+    g_store = std::make_unique<COptions>(CString(kProductKeyPath));
+    InstallViewerFrame();
+
+    int count = argc;
+    benchmark::Initialize(&count, argv);
+    vipsbench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const auto& [name, samples] : g_samples)
+        std::printf("%-22s median %7.1f ms  p95 %7.1f ms  (%zu steps)\n", name.c_str(), Percentile(samples, 0.5),
+                    Percentile(samples, 0.95), samples.size());
+    const double vips = Percentile(g_samples["vips_thumbnail"], 0.5);
+    for (const char* ours : {"ours, read-ahead", "ours, no read-ahead"})
+        if (const double mine = Percentile(g_samples[ours], 0.5); mine > 0 && vips > 0)
+            std::printf("%-22s / vips_thumbnail  %.3f\n", ours, mine / vips);
+    g_store.reset();
+    std::error_code e;
+    std::filesystem::remove_all(registry, e);
+    return 0;
+}
