@@ -11,6 +11,7 @@
 // a pass over every picture adds on each side (PeakMemory.h).
 #include "CameraJpegs.h"
 #include "PeakMemory.h"
+#include "PagingBench.h"
 #include "VipsBench.h"
 
 #include "Common/foundation/ThreadLib.h"
@@ -44,14 +45,10 @@ constexpr int kViewWidth = 1920;
 constexpr int kViewHeight = 1080;
 constexpr DWORD kStepLimitMs = 60000;
 
-using Clock = std::chrono::steady_clock;
+using pagingbench::Clock;
+using pagingbench::Milliseconds;
 std::vector<std::string> g_files;
-std::map<std::string, std::vector<double>> g_samples; // milliseconds per step, by benchmark
-
-double Milliseconds(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
+pagingbench::Samples g_samples;
 
 // The viewer on the first picture, its view 1920 x 1080, the folder listed.
 struct Viewer
@@ -170,24 +167,12 @@ bool VipsAll()
     return true;
 }
 
-void BM_PageWithReadAhead(benchmark::State& state) { Paging(state, true, "ours, read-ahead"); }
-void BM_PageWithoutReadAhead(benchmark::State& state) { Paging(state, false, "ours, no read-ahead"); }
+void BM_PageWithReadAhead(benchmark::State& state) { Paging(state, true, pagingbench::kOursReadAhead); }
+void BM_PageWithoutReadAhead(benchmark::State& state) { Paging(state, false, pagingbench::kOursNoReadAhead); }
 
 void BM_VipsThumbnail(benchmark::State& state)
 {
-    std::vector<double>& samples = g_samples["vips_thumbnail"];
-    std::size_t i = 1;
-    for (auto _ : state)
-    {
-        const auto start = Clock::now();
-        VipsImage* out = nullptr;
-        if (vips_thumbnail(g_files[i++ % g_files.size()].c_str(), &out, kViewWidth, "height", kViewHeight, nullptr) != 0)
-            vipsbench::Fail("vips_thumbnail");
-        vipsbench::Materialise(out);
-        const double ms = Milliseconds(start, Clock::now());
-        state.SetIterationTime(ms / 1000.0);
-        samples.push_back(ms);
-    }
+    pagingbench::VipsThumbnailSteps(state, g_files, kViewWidth, kViewHeight, g_samples[pagingbench::kPeer]);
 }
 
 const int kSteps = benchdata::kCameraJpegs - 1;
@@ -195,13 +180,6 @@ BENCHMARK(BM_PageWithReadAhead)->UseManualTime()->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_PageWithoutReadAhead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kSteps);
 BENCHMARK(BM_VipsThumbnail)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kSteps);
 
-double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -214,15 +192,7 @@ int main(int argc, char** argv)
     if (!::mkdtemp(registry))
         return 1;
     // An offscreen screen of the view's size, as the read-ahead decodes for the screen.
-    const std::string screens = std::string(registry) + "/screens.json";
-    if (FILE* f = std::fopen(screens.c_str(), "w"))
-    {
-        std::fprintf(f, "{\"screens\": [{\"name\": \"bench\", \"x\": 0, \"y\": 0, \"width\": %d, \"height\": %d, "
-                        "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n",
-                     kViewWidth, kViewHeight);
-        std::fclose(f);
-    }
-    ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens).c_str(), 1);
+    pagingbench::UseOffscreenScreen(registry, kViewWidth, kViewHeight);
     ::setenv("LUMIO_REGISTRY_DIR", registry, 1);
     ::setenv("XDG_RUNTIME_DIR", registry, 1);
     win32::CloseRegistryHives();
@@ -253,13 +223,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, argv);
     vipsbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto& [name, samples] : g_samples)
-        std::printf("%-22s median %7.1f ms  p95 %7.1f ms  (%zu steps)\n", name.c_str(), Percentile(samples, 0.5),
-                    Percentile(samples, 0.95), samples.size());
-    const double vips = Percentile(g_samples["vips_thumbnail"], 0.5);
-    for (const char* ours : {"ours, read-ahead", "ours, no read-ahead"})
-        if (const double mine = Percentile(g_samples[ours], 0.5); mine > 0 && vips > 0)
-            std::printf("%-22s / vips_thumbnail  %.3f\n", ours, mine / vips);
+    pagingbench::PrintSummary(g_samples);
     benchpeak::PrintPair("of paging through the pictures with read-ahead, ours / vips_thumbnail", 3,
                          [] { return benchpeak::SidePeakKiB({}, "ours"); },
                          [] { return benchpeak::SidePeakKiB({}, "libvips"); }, 1.0);

@@ -8,6 +8,7 @@
 // lines print the median and 95th percentile of each and the ratios of the
 // medians (target: at most 0.5 with read-ahead).
 #include "CameraJpegs.h"
+#include "PagingBench.h"
 #include "VipsBench.h"
 
 #include "Common/foundation/ThreadLib.h"
@@ -47,15 +48,11 @@ constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 constexpr DWORD kStepLimitMs = 60000;
 
-using Clock = std::chrono::steady_clock;
+using pagingbench::Clock;
+using pagingbench::Milliseconds;
 std::vector<std::string> g_files;
-std::map<std::string, std::vector<double>> g_samples; // milliseconds per step, by benchmark
+pagingbench::Samples g_samples;
 std::unique_ptr<COptions> g_store;
-
-double Milliseconds(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
 
 // The viewer over every file, full screen, on the first picture.
 struct ViewerRun
@@ -137,25 +134,12 @@ void Paging(benchmark::State& state, bool readAhead, const char* name)
     state.counters["zoom"] = run.View()->GetZoom();
 }
 
-void BM_PageWithReadAhead(benchmark::State& state) { Paging(state, true, "ours, read-ahead"); }
-void BM_PageWithoutReadAhead(benchmark::State& state) { Paging(state, false, "ours, no read-ahead"); }
+void BM_PageWithReadAhead(benchmark::State& state) { Paging(state, true, pagingbench::kOursReadAhead); }
+void BM_PageWithoutReadAhead(benchmark::State& state) { Paging(state, false, pagingbench::kOursNoReadAhead); }
 
 void BM_VipsThumbnail(benchmark::State& state)
 {
-    std::vector<double>& samples = g_samples["vips_thumbnail"];
-    std::size_t i = 1;
-    for (auto _ : state)
-    {
-        const auto start = Clock::now();
-        VipsImage* out = nullptr;
-        if (vips_thumbnail(g_files[i++ % g_files.size()].c_str(), &out, kScreenWidth, "height", kScreenHeight,
-                           nullptr) != 0)
-            vipsbench::Fail("vips_thumbnail");
-        vipsbench::Materialise(out);
-        const double ms = Milliseconds(start, Clock::now());
-        state.SetIterationTime(ms / 1000.0);
-        samples.push_back(ms);
-    }
+    pagingbench::VipsThumbnailSteps(state, g_files, kScreenWidth, kScreenHeight, g_samples[pagingbench::kPeer]);
 }
 
 const int kSteps = benchdata::kCameraJpegs - 1;
@@ -163,13 +147,6 @@ BENCHMARK(BM_PageWithReadAhead)->UseManualTime()->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_PageWithoutReadAhead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kSteps);
 BENCHMARK(BM_VipsThumbnail)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kSteps);
 
-double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -181,15 +158,7 @@ int main(int argc, char** argv)
     char registry[] = "/tmp/lumio-bench-viewer-XXXXXX";
     if (!::mkdtemp(registry))
         return 1;
-    const std::string screens = std::string(registry) + "/screens.json";
-    if (FILE* f = std::fopen(screens.c_str(), "w"))
-    {
-        std::fprintf(f, "{\"screens\": [{\"name\": \"bench\", \"x\": 0, \"y\": 0, \"width\": %d, \"height\": %d, "
-                        "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n",
-                     kScreenWidth, kScreenHeight);
-        std::fclose(f);
-    }
-    ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens).c_str(), 1);
+    pagingbench::UseOffscreenScreen(registry, kScreenWidth, kScreenHeight);
     ::setenv("LUMIO_REGISTRY_DIR", registry, 1);
     ::setenv("XDG_RUNTIME_DIR", registry, 1);
     win32::CloseRegistryHives();
@@ -214,13 +183,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, argv);
     vipsbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto& [name, samples] : g_samples)
-        std::printf("%-22s median %7.1f ms  p95 %7.1f ms  (%zu steps)\n", name.c_str(), Percentile(samples, 0.5),
-                    Percentile(samples, 0.95), samples.size());
-    const double vips = Percentile(g_samples["vips_thumbnail"], 0.5);
-    for (const char* ours : {"ours, read-ahead", "ours, no read-ahead"})
-        if (const double mine = Percentile(g_samples[ours], 0.5); mine > 0 && vips > 0)
-            std::printf("%-22s / vips_thumbnail  %.3f\n", ours, mine / vips);
+    pagingbench::PrintSummary(g_samples);
     g_store.reset();
     std::error_code e;
     std::filesystem::remove_all(registry, e);
