@@ -161,6 +161,15 @@ protected:
         return ReadPpm("/usr/bin/convert '" + path + "' -auto-orient -filter Triangle -resize " + std::to_string(width) + "x" +
                        std::to_string(height) + "! -strip ppm:-");
     }
+    // The program's viewer showing a file, once its title names it; null
+    // when the program ended first.
+    HWND ViewerOf(pid_t pid, const std::string& file)
+    {
+        HWND viewer = nullptr;
+        WaitFor([&] { return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + file).c_str())) != nullptr || !Running(pid); },
+                kProcessHangGuardMs);
+        return viewer;
+    }
     void Kill(pid_t first)
     {
         const pid_t killer = Launch(program, {"/kill"});
@@ -255,10 +264,7 @@ TEST_F(TheViewerProgram, zoomsByTheTableAndGoesFullScreenAndBack)
                               .c_str()),
               0);
     const pid_t pid = Launch(program, {small, large});
-    HWND viewer = nullptr;
-    ASSERT_TRUE(WaitFor(
-        [&] { return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + small).c_str())) != nullptr || !Running(pid); },
-        kProcessHangGuardMs));
+    const HWND viewer = ViewerOf(pid, small);
     ASSERT_NE(viewer, nullptr);
     // Room for 150 %: the window over most of the screen, as a user drags it.
     ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1900, 1060}));
@@ -438,10 +444,7 @@ TEST_F(TheViewerProgram, showsACameraRawsPreviewAndDevelopsItInFullAtActualSize)
     const std::string raw = Path("raw/IMG_5952.CR2");
     fs::copy_file(kCameraRaw, raw);
     const pid_t pid = Launch(program, {raw});
-    HWND viewer = nullptr;
-    ASSERT_TRUE(WaitFor(
-        [&] { return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + raw).c_str())) != nullptr || !Running(pid); },
-        kProcessHangGuardMs));
+    const HWND viewer = ViewerOf(pid, raw);
     ASSERT_NE(viewer, nullptr);
     const HWND area = win::GetRemoteDlgItem(viewer, 1100);
     ASSERT_NE(area, nullptr);
@@ -483,10 +486,7 @@ TEST_F(TheViewerProgram, zoomsToThePercentTypedInTheZoomToDialog)
     namespace input = win::test::input;
     const std::string small = Path("pics/flower.jpg");
     const pid_t pid = Launch(program, {small});
-    HWND viewer = nullptr;
-    ASSERT_TRUE(WaitFor(
-        [&] { return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + small).c_str())) != nullptr || !Running(pid); },
-        kProcessHangGuardMs));
+    const HWND viewer = ViewerOf(pid, small);
     ASSERT_NE(viewer, nullptr);
     ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1900, 1060}));
     const Rgb actual = ReadPpm("djpeg '" + small + "'");
