@@ -1,7 +1,7 @@
 // Paging in the viewer: the viewer frame in this process (offscreen), full
 // screen on a 1920 x 1080 screen, fit mode, over the forty 8-megapixel camera
-// JPEGs of the benchmarks. One step is the Right key until the next picture
-// is decoded and painted; between steps the viewer is left to its read-ahead
+// JPEGs of the benchmarks. One step is the next picture (the Right key's
+// command for a picture that fits) until it is decoded and painted; between steps the viewer is left to its read-ahead
 // as a user looking at the picture would leave it. Measured with read-ahead
 // and without, beside libvips' vips_thumbnail of the same files to
 // 1920 x 1080 (in process, written to memory) in the same run. The closing
@@ -20,7 +20,6 @@
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/Utf.h"
-#include "Platform/windows/InputHarness.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/app/Frames.h"
@@ -112,12 +111,12 @@ void Paging(benchmark::State& state, bool readAhead, const char* name)
 {
     ViewerRun run(readAhead);
     std::vector<double>& samples = g_samples[name];
-    namespace input = win::test::input;
     for (auto _ : state)
     {
         const int before = run.View()->GetCurrentIndex();
         const auto start = Clock::now();
-        input::KeyClick(run.frame->GetSafeHwnd(), VK_RIGHT);
+        // What the Right key runs for a picture that fits.
+        run.View()->OnCommand(CViewerFrame::kNextImage);
         if (!win::test::PumpUntil(
                 [&] { return run.View()->GetCurrentIndex() == before + 1 && run.Painted(); }, kStepLimitMs))
         {
