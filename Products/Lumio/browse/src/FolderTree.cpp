@@ -1020,8 +1020,9 @@ void CFolderTree::OnEntriesChanged(const CDirRefTable& entries)
         // A folder moved elsewhere (the catalog's notice of the move may come
         // before the folder watch's): it leaves its old place and shows under
         // its new folder's nodes.
-        if (!entry.IsNull() && DropMovedNodes(entry))
-            if (const DirEntryRefCountPtr to = FolderTreeParentEntry(entry, FALSE); !to.IsNull())
+        if (!entry.IsNull() && DropMovedNodes(entry) && dataManager)
+            if (const DirEntryRefCountPtr to = dataManager->GetDirEntry(FolderTreeFolderOf(entry).c_str());
+                !to.IsNull())
             {
                 CDirRefTable one;
                 one.Add(entry);

@@ -331,6 +331,91 @@ TEST_F(FolderPane, aFolderRenamedElsewhereMovesToItsPlaceByItsNewName)
     }
 }
 
+// A folder moved keeps its entry, which the data manager hands out by its
+// new path at once (as the catalog's move does, before the folder watch
+// tells of it): whatever the order of the watch's and the catalog's notices,
+// and whether the new folder was open or not, the tree shows the folder
+// once, under its new folder only.
+TEST_F(FolderPane, aFolderMovedWithItsEntryShowsOnceUnderItsNewFolderWhateverTheOrderOfTheNotices)
+{
+    enum Notice
+    {
+        kWatchDeleted, // the watch: the old path is gone (a fresh entry of it)
+        kWatchAdded,   // the watch: the new path is there (the moved entry)
+        kMoveChanged,  // the catalog: the moved entry changed
+    };
+    struct Case
+    {
+        std::vector<Notice> notices;
+        bool targetOpen;
+    };
+    const Case cases[] = {
+        {{kWatchDeleted, kWatchAdded, kMoveChanged}, true},
+        {{kWatchDeleted, kWatchAdded, kMoveChanged}, false},
+        {{kMoveChanged, kWatchDeleted, kWatchAdded}, true},
+        {{kMoveChanged, kWatchDeleted, kWatchAdded}, false},
+        {{kMoveChanged}, true},
+        {{kWatchAdded}, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const std::string base = "case" + std::to_string(i);
+        MakeFolder(base + "/Archive/2019");
+        MakeFolder(base + "/Holiday/Day 1");
+    }
+    Show();
+    auto names = [&](HTREEITEM parent) {
+        std::vector<std::string> out;
+        for (HTREEITEM at = tree->GetChildItem(parent); at; at = tree->GetNextSiblingItem(at))
+            out.push_back(N(tree->GetItemText(at)));
+        return out;
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        const std::string base = "case" + std::to_string(i);
+        ASSERT_TRUE(WaitForItem(base)) << base;
+        tree->Expand(Item(base), TVE_EXPAND);
+        ASSERT_TRUE(WaitForItem(base + "/Archive") && WaitForItem(base + "/Holiday")) << base;
+        if (c.targetOpen)
+        {
+            tree->Expand(Item(base + "/Archive"), TVE_EXPAND);
+            ASSERT_TRUE(WaitForItem(base + "/Archive/2019")) << base;
+        }
+        // Moved on the disk, its entry handed out by the new path.
+        const DirEntryRefCountPtr moved = Entry(base + "/Holiday");
+        fs::rename(folder.Path(base + "/Holiday"), folder.Path(base + "/Archive/Holiday"));
+        dm.RenameEntry(moved, u"Holiday", W(folder.Path(base + "/Archive/Holiday")).c_str());
+        ASSERT_EQ(Entry(base + "/Archive/Holiday").GetSafe(), moved.GetSafe()) << base;
+        const DirEntryRefCountPtr oldPlace = Entry(base + "/Holiday");
+        for (Notice notice : c.notices)
+        {
+            CDirRefTable table;
+            table.Add(notice == kWatchDeleted ? oldPlace : moved);
+            switch (notice)
+            {
+            case kWatchDeleted: model->OnEntriesDeleted(table); break;
+            case kWatchAdded: model->OnEntriesAdded(Entry(base + "/Archive"), table); break;
+            case kMoveChanged: model->OnEntriesChanged(table); break;
+            }
+        }
+        EXPECT_TRUE(win::test::PumpUntil([&] { return names(Item(base)) == std::vector<std::string>{"Archive"}; }))
+            << base << ": " << names(Item(base)).size() << " under the old folder";
+        tree->Expand(Item(base + "/Archive"), TVE_EXPAND);
+        EXPECT_TRUE(win::test::PumpUntil([&] {
+            return names(Item(base + "/Archive")) == std::vector<std::string>{"2019", "Holiday"};
+        })) << base << ": " << names(Item(base + "/Archive")).size() << " under the new folder";
+        // Opened in its new place, it lists its own sub-folder.
+        HTREEITEM holiday = tree->GetChildItem(Item(base + "/Archive"));
+        while (holiday && N(tree->GetItemText(holiday)) != "Holiday")
+            holiday = tree->GetNextSiblingItem(holiday);
+        ASSERT_NE(holiday, nullptr) << base;
+        tree->Expand(holiday, TVE_EXPAND);
+        EXPECT_TRUE(win::test::PumpUntil([&] { return names(holiday) == std::vector<std::string>{"Day 1"}; }))
+            << base;
+    }
+}
+
 // A right click on a folder opens the tree's menu for it, its commands
 // greyed where they cannot run there (Paste with nothing cut or copied);
 // the command chosen acts on that folder; off the items no menu opens.
