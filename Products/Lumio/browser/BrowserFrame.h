@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -310,6 +311,9 @@ public:
     CListSizeWorkers& GetSizeWorkers() { return sizeWorkers; }
     const std::u16string& GetListSizeText() const { return listSize; }
     void OnListChanged(BOOL listed) override;
+    // The frame's folder layer (made with the first scan): the metadata
+    // scan of each listing's files runs on its worker.
+    CBrowseAndScanManager* GetBrowseAndScanManager() override { return scans.get(); }
     // The status bar's text panes (id 2145 each), then the engine's.
     static constexpr UINT kStatusTextPaneId = 2145;
     static constexpr int kStatusTextPanes = 5;
@@ -498,6 +502,19 @@ private:
     // Timer 6: the cut ends when the clipboard's text is no longer the cut's.
     void OnCutWatchTimer();
     BOOL scanInterrupted = FALSE;
+    // After the view listed its folder: the folder layer's scan pass reads
+    // its files' embedded and sidecar metadata on its worker (while
+    // "ImportExifMetadata" is on; no thumbnails, nothing written to the
+    // catalog); a file done (0x8003) whose rating the reading changed is
+    // shown again (its mark). Nothing without a catalog.
+    void StartCatalogScan();
+    struct CatalogScanned
+    {
+        DirEntryRefCountPtr entry;
+        int rating = 0; // as the list read it before the scan
+    };
+    std::unique_ptr<CBrowseAndScanManager> scans;
+    std::unordered_map<LONG, CatalogScanned> catalogScanned; // the scan's files by id
     // The layout commands (src/BrowserLayoutCommands.cpp).
     class LayoutCommands;
     BOOL OnLayoutCommand(UINT id);

@@ -14,6 +14,7 @@
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/WindowPlacementState.h"
 #include "Common/items/BrowseAndScanManager.h"
+#include "Products/Lumio/app/FileListOptions.h"
 #include "Common/items/DirEntry.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Common/ui/DpiHelper.h"
@@ -501,9 +502,52 @@ void CBrowserFrame::OnListChanged(BOOL listed)
     {
         FinishListing(kListingReadByView);
         FinishScan(/*changed=*/nullptr);
+        StartCatalogScan();
         return;
     }
     UpdateStatusBar(SelectedEntries());
+}
+
+void CBrowserFrame::StartCatalogScan()
+{
+    CDataManager* data = GetDatabase();
+    IBrowserFolderView* view = GetFolderView();
+    COptions* options = GetOptions();
+    if (!data || !data->HasCatalog() || !view || !hwnd || !options)
+        return;
+    // Folders of the disk only: archives and the private folders are read
+    // when their members are taken out.
+    constexpr int kFileSystemFolderKind = 2;
+    const DirEntryRefCountPtr folder = view->GetShownFolder();
+    if (folder.IsNull() || folder->GetFolderKind() != kFileSystemFolderKind)
+    {
+        if (scans)
+            scans->CancelAll();
+        return;
+    }
+    CScanParam scan;
+    scan.importExifMetadata = options->GetFileListOptions().Lock()->importExifMetadata != 0 ? 1 : 0;
+    scan.requester = hwnd;
+    CDirRefTable files;
+    catalogScanned.clear();
+    const CDirRefTable shown = view->GetShownEntries();
+    for (int i = 0; i < shown.GetCount(); ++i)
+        if (const DirEntryRefCountPtr& e = shown.GetAt(i);
+            !e.IsNull() && !e->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/FALSE, /*resolve=*/FALSE))
+        {
+            files.Add(e);
+            int rating = 0;
+            e->GetRating(&rating, AccessCached);
+            catalogScanned.emplace(e->GetUniqueID(), CatalogScanned{e, rating});
+        }
+    if (!scans)
+        scans = std::make_unique<CBrowseAndScanManager>(data);
+    if (files.GetCount() == 0)
+    {
+        scans->CancelAll();
+        return;
+    }
+    scans->StartScan(&scan, &hwnd, files);
 }
 
 DWORD CBrowserFrame::UpdateTotalSize(CListSizeWorkers::Kind kind)
@@ -1377,6 +1421,8 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         const LRESULT result = CBrowser::WindowProc(message, wParam, lParam);
         // The workers end first; their totals that were not taken are freed with the window.
         sizeWorkers.StopAll();
+        scans.reset(); // cancels its scan and waits for its worker
+        catalogScanned.clear();
         MSG pending;
         while (PeekMessageW(&pending, hwnd, WM_LIST_SIZE_FILELIST, WM_LIST_SIZE_BURNBASKET, PM_REMOVE))
             std::free(reinterpret_cast<void*>(pending.wParam));

@@ -99,6 +99,22 @@ bool CBrowserFrame::OnFolderLayerMessage(UINT message, WPARAM wParam, LPARAM lPa
         // lParam is the scan manager's job, reached only through it.
         FinishListing(wParam ? kListingToScan : kListingOnly);
         return true;
+    case WM_LUMIO_ENTRY_ID_DONE:
+        // One file of the catalog scan done: shown again when what was read
+        // gave it another rating.
+        if (const auto it = catalogScanned.find(LONG(lParam)); it != catalogScanned.end())
+        {
+            int rating = 0;
+            it->second.entry->GetRating(&rating, AccessCached);
+            if (rating != it->second.rating)
+            {
+                it->second.rating = rating;
+                CDirRefTable done;
+                done.Add(it->second.entry);
+                EntriesModified(done);
+            }
+        }
+        return true;
     case WM_LUMIO_SCAN_DONE:
     {
         std::unique_ptr<CDirRefTable> changed(reinterpret_cast<CDirRefTable*>(lParam));

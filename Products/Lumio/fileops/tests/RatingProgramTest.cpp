@@ -6,6 +6,8 @@
 // test's own), and the next start shows the picture's mark for 5 at once.
 #include "ProgramFixture.h"
 
+#include "Common/plugins/OwnXmpProperties.h"
+
 #include "Common/catalog/AssetRec.h"
 #include "Common/catalog/AssetTable.h"
 #include "Common/catalog/ConnectionCore.h"
@@ -151,6 +153,50 @@ TEST_F(TheProgramsRatingPicker, showsTheMarkWhoseClickOpensThePickerWhoseFifthIc
     EXPECT_TRUE(WaitFor([&] { return (shown = RatingMark(list, again)).has_value() && shown->pixels == five->pixels; }))
         << again;
     EXPECT_NE(five->pixels, mark->pixels);
+}
+
+// A camera JPEG that exiftool rated 4 in its XMP (the program's own rating
+// property): once the program lists its folder, the list shows the mark for
+// 4 without any command of its own (the mark the list's own rating command
+// draws for 4, and not the one for 3).
+TEST_F(TheProgramsRatingPicker, showsTheRatingExiftoolWroteIntoAPicturesXmp)
+{
+    const std::string photos = root + "/photos", picture = photos + "/a.jpg";
+    fs::create_directories(photos);
+    fs::copy_file("/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/has-lens-info.jpg", picture);
+    // exiftool told of the program's own XMP namespace.
+    const std::string config = root + "/lumio.cfg";
+    std::ofstream(config) << "%Image::ExifTool::UserDefined = ('Image::ExifTool::XMP::Main' => { lumio => {\n"
+                             "  SubDirectory => { TagTable => 'Image::ExifTool::UserDefined::lumio' } } });\n"
+                             "%Image::ExifTool::UserDefined::lumio = (\n"
+                             "  GROUPS => { 0 => 'XMP', 1 => 'XMP-lumio', 2 => 'Image' },\n"
+                             "  NAMESPACE => { 'lumio' => '" LUMIO_XMP_NAMESPACE "' },\n"
+                             "  WRITABLE => 'string', rating => { });\n"
+                             "1;\n";
+    const std::string exiftool = "exiftool -config '" + config + "' ";
+    ASSERT_EQ(Output(exiftool + "-q -overwrite_original -XMP-lumio:rating=4 '" + picture + "'"), "");
+    ASSERT_EQ(Output(exiftool + "-s3 -XMP-lumio:rating '" + picture + "'"), "4\n");
+    HWND list = nullptr;
+    HWND window = StartShowing(photos, list);
+    ASSERT_NE(window, nullptr);
+    Command(window, 2009);
+    Command(window, kSelectAllImages);
+    const std::string png = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-list-rated-by-exiftool.png";
+    std::optional<Mark> read;
+    ASSERT_TRUE(WaitFor([&] { return (read = RatingMark(list, png)).has_value(); })) << png;
+    // The list's own commands: 3 draws another mark, 4 the one read.
+    const std::string three = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-list-rated-three.png";
+    Command(window, kRatingZero + 3);
+    EXPECT_TRUE(WaitFor([&] {
+        const std::optional<Mark> now = RatingMark(list, three);
+        return now && now->pixels != read->pixels;
+    })) << three;
+    const std::string four = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-list-rated-four.png";
+    Command(window, kRatingZero + 4);
+    EXPECT_TRUE(WaitFor([&] {
+        const std::optional<Mark> now = RatingMark(list, four);
+        return now && now->pixels == read->pixels;
+    })) << four;
 }
 
 } // namespace
