@@ -71,6 +71,10 @@ protected:
         const std::string png = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/category-heading-program.png";
         win::test::Image shot;
         int top = -1, bottom = -1;
+        // The same band in two renders one after the other: a tree still
+        // filling in (a restored expansion, fetched fields, a scroll bar
+        // coming) moves its buttons after the first.
+        int seen[3] = {-1, -1, -1};
         ASSERT_TRUE(WaitFor(
             [&] {
                 if (!win::RenderRemoteWindow(tree, png))
@@ -85,7 +89,9 @@ protected:
                     else if (!band && top >= 0)
                         bottom = y;
                 }
-                return bottom > top;
+                const bool same = seen[0] == shot.width && seen[1] == top && seen[2] == bottom;
+                seen[0] = shot.width, seen[1] = top, seen[2] = bottom;
+                return bottom > top && same;
             },
             kProcessHangGuardMs))
             << "no heading band in " << png;
@@ -100,14 +106,20 @@ protected:
         ASSERT_NE(pane, nullptr);
         HWND tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32");
         ASSERT_NE(tree, nullptr);
-        POINT end{};
-        HeadingBandEnd(tree, end);
-        if (HasFatalFailure())
-            return;
         namespace input = win::test::input;
-        ASSERT_TRUE(input::MouseClick(tree, POINT{end.x - 24 + 11, end.y}));
-        const input::RemoteWindowInfo dialog = input::WaitForRemoteWindow(
-            window, [](const input::RemoteWindowInfo& w) { return w.text == u"New Category"; });
+        input::RemoteWindowInfo dialog{};
+        // A click the tree's late layout moved off the button opens nothing:
+        // the band is found again and the button clicked once more.
+        for (int attempt = 0; attempt < 3 && !dialog.hwnd; ++attempt)
+        {
+            POINT end{};
+            HeadingBandEnd(tree, end);
+            if (HasFatalFailure())
+                return;
+            ASSERT_TRUE(input::MouseClick(tree, POINT{end.x - 24 + 11, end.y}));
+            dialog = input::WaitForRemoteWindow(
+                window, [](const input::RemoteWindowInfo& w) { return w.text == u"New Category"; }, 20000);
+        }
         ASSERT_NE(dialog.hwnd, nullptr) << "no create dialog";
         HWND name = win::GetRemoteDlgItem(dialog.hwnd, kNameEdit);
         ASSERT_NE(name, nullptr);
@@ -255,10 +267,6 @@ TEST_F(ACategoryPaneInTheProgram, theHeadingButtonsShowTheirTips)
     Start(first, window, tree);
     if (HasFatalFailure())
         return;
-    POINT end{};
-    HeadingBandEnd(tree, end);
-    if (HasFatalFailure())
-        return;
     namespace input = win::test::input;
     struct Case
     {
@@ -270,11 +278,21 @@ TEST_F(ACategoryPaneInTheProgram, theHeadingButtonsShowTheirTips)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(win32::Utf16ToUtf8(c.tip));
-        ASSERT_TRUE(input::MouseMoveTo(tree, POINT{20, end.y + 60}));
-        ASSERT_TRUE(input::MouseMoveTo(tree, POINT{end.x - c.fromEnd + c.width / 2, end.y}));
-        const input::RemoteWindowInfo tip = input::WaitForRemoteWindow(window, [&](const input::RemoteWindowInfo& w) {
-            return w.className == u"tooltips_class32" && w.text == c.tip;
-        });
+        input::RemoteWindowInfo tip{};
+        // As for a click: a pointer the late layout left beside the button is moved again.
+        for (int attempt = 0; attempt < 3 && !tip.hwnd; ++attempt)
+        {
+            POINT end{};
+            HeadingBandEnd(tree, end);
+            if (HasFatalFailure())
+                return;
+            ASSERT_TRUE(input::MouseMoveTo(tree, POINT{20, end.y + 60}));
+            ASSERT_TRUE(input::MouseMoveTo(tree, POINT{end.x - c.fromEnd + c.width / 2, end.y}));
+            tip = input::WaitForRemoteWindow(
+                window,
+                [&](const input::RemoteWindowInfo& w) { return w.className == u"tooltips_class32" && w.text == c.tip; },
+                20000);
+        }
         EXPECT_NE(tip.hwnd, nullptr) << "no tip";
     }
     Kill(first);
