@@ -85,6 +85,8 @@ public:
         ID_AUTOEXPOSURE = 2163,
         ID_DISCARDORIGINALS = 22121,
         ID_RESTOREDEVELOPED = 21901,     // RESTOREDEVELOPED
+        ID_MOVETOPRIVATE = 21261,        // FILE_ADDTOPRIVATE (carried out by the private-folder pane)
+        ID_RESTOREFROMPRIVATE = 21260,   // FILE_RESTOREFROMPRIVATE (likewise)
         ID_IMPORTRPPFILES = 11024,       // DATABASE_IMPORTRPPFILES
         ID_EXPORTRPPFILES = 11026,       // DATABASE_EXPORTRPPFILES
         ID_EXPORTDESCRIPTION = 2414,     // DATABASE_EXPORTDESCRIPTION
@@ -95,6 +97,8 @@ public:
     static constexpr DWORD kRppProgressDelay = 500;
     // The feature that develops pictures non-destructively.
     static constexpr int kFeatureDevelop = 3;
+    // The private folders' feature.
+    static constexpr int kFeaturePrivateFolders = 33;
 
     // 2155 and 2156 on the selection: 1 when at least one file was handed on.
     int OnRotate(UINT id);
@@ -145,6 +149,13 @@ private:
     void OnUpdateAutoRotate(CCmdUI* ui);
     void OnUpdateDiscardOriginals(CCmdUI* ui);
     void OnUpdateRestoreDeveloped(CCmdUI* ui);
+    // 21261, 21260 by the focused area: the list's selection (what exists,
+    // nothing private, on no offline disc or library for a move in; some
+    // private entry to restore), the folder tree's ordinary folder, the
+    // private-folder tree's folder below its root; the restore only while
+    // the private folders are open. Feature 33 both.
+    void OnUpdateMoveToPrivate(CCmdUI* ui);
+    void OnUpdateRestoreFromPrivate(CCmdUI* ui);
     void OnRestoreDevelopedCommand() { OnRestoreDeveloped(); }
     // A picture, not a movie or sound, of a format written back, developed and edited.
     static bool IsDevelopedThenEdited(const DirEntryRefCountPtr& entry);

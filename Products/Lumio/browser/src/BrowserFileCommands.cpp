@@ -21,6 +21,8 @@
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/GenericOptions.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/browse/PrivateFolderTreeBar.h"
+#include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/Rotate.h"
 
 #include <memory>
@@ -209,6 +211,8 @@ ON_COMMAND(ID_DISCARDORIGINALS, OnDiscardOriginals)
 ON_UPDATE_COMMAND_UI(ID_DISCARDORIGINALS, OnUpdateDiscardOriginals)
 ON_COMMAND(ID_RESTOREDEVELOPED, OnRestoreDevelopedCommand)
 ON_UPDATE_COMMAND_UI(ID_RESTOREDEVELOPED, OnUpdateRestoreDeveloped)
+ON_UPDATE_COMMAND_UI(ID_MOVETOPRIVATE, OnUpdateMoveToPrivate)
+ON_UPDATE_COMMAND_UI(ID_RESTOREFROMPRIVATE, OnUpdateRestoreFromPrivate)
 ON_UPDATE_COMMAND_UI(ID_AUTOROTATE, OnUpdateAutoRotate)
 ON_COMMAND(ID_EXPORTRPPFILES, OnExportRpp)
 ON_COMMAND(ID_IMPORTRPPFILES, OnImportRpp)
@@ -544,6 +548,89 @@ int CBrowserFileCommands::OnRestoreDeveloped()
     browser.StartWatchingFolders();
     progress->Close();
     return made;
+}
+
+namespace
+{
+constexpr int kOrdinaryKind = 0;       // an entry of no special root
+constexpr int kShelfDiscFolderKind = 4; // a folder of an offline disc's catalogue
+
+// A folder of the file system outside the special roots, offline discs and libraries.
+bool IsOrdinaryFolder(const DirEntryRefCountPtr& folder)
+{
+    if (folder.IsNull() || folder->GetKind() != kOrdinaryKind || folder->GetFolderKind() == kShelfDiscFolderKind ||
+        folder->IsLibrary())
+        return false;
+    DirEntryRefCountPtr parent;
+    folder->GetParent(parent, /*followShortcut=*/FALSE);
+    return parent.IsNull() || (!parent->IsLibrary() && !parent->IsLibrariesEntry());
+}
+} // namespace
+
+void CBrowserFileCommands::OnUpdateMoveToPrivate(CCmdUI* ui)
+{
+    if (!CBrowserFrame::PrivateFoldersAllowed())
+    {
+        ui->ContinueRouting();
+        return;
+    }
+    auto* frame = dynamic_cast<CBrowserFrame*>(&browser);
+    if (!IsFeatureAvailable(kFeaturePrivateFolders) || !frame)
+    {
+        ui->Enable(FALSE);
+        return;
+    }
+    switch (frame->GetCurrentFocusArea())
+    {
+    case CBrowserFrame::kFocusList:
+    {
+        const CSelectionProperties* p = browser.GetSelectionProperties(/*fileListOnly=*/TRUE);
+        ui->Enable(!p || (p->AllExist() && !p->anyPrivate && !p->AnyOnShelfDisc() &&
+                          !p->AnyLibrary() && !p->AnyLibrariesRoot() && p->CanMove()));
+        return;
+    }
+    case CBrowserFrame::kFocusFolders:
+    {
+        auto* pane = dynamic_cast<CFolderTreeBar*>(frame->GetPane(CBrowserFrame::kFolders));
+        ui->Enable(pane && IsOrdinaryFolder(pane->GetCurrentEntry()));
+        return;
+    }
+    default: ui->Enable(TRUE);
+    }
+}
+
+void CBrowserFileCommands::OnUpdateRestoreFromPrivate(CCmdUI* ui)
+{
+    // Not offered at all while private folders are not allowed: left to the others.
+    if (!CBrowserFrame::PrivateFoldersAllowed())
+    {
+        ui->ContinueRouting();
+        return;
+    }
+    auto* frame = dynamic_cast<CBrowserFrame*>(&browser);
+    auto* pane = frame ? dynamic_cast<CPrivateFolderTreeBar*>(frame->GetPane(CBrowserFrame::kPrivateFolders)) : nullptr;
+    CPrivateFolderTreeCtrl* tree = pane ? pane->GetPrivateTree() : nullptr;
+    if (!IsFeatureAvailable(kFeaturePrivateFolders) || !tree || !tree->IsPrivateOpen())
+    {
+        ui->Enable(FALSE);
+        return;
+    }
+    switch (frame->GetCurrentFocusArea())
+    {
+    case CBrowserFrame::kFocusList:
+    {
+        const CSelectionProperties* p = browser.GetSelectionProperties(/*fileListOnly=*/TRUE);
+        ui->Enable(!p || (p->AllExist() && p->anyPrivate));
+        return;
+    }
+    case CBrowserFrame::kFocusPrivateFolders:
+    {
+        const DirEntryRefCountPtr current = pane->GetCurrentEntry();
+        ui->Enable(!current.IsNull() && !current->IsPrivateFoldersEntry());
+        return;
+    }
+    default: ui->Enable(TRUE);
+    }
 }
 
 void CBrowserFileCommands::RescanSelection()
