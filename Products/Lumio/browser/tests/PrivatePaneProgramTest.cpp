@@ -6,7 +6,10 @@
 // character refused); the folder leaves for the store and the root opens
 // on it; chosen there, the list shows its pictures; Restore (21260) on them
 // proposes the folder they came from and moves them back there; Close
-// (21257) leaves the root without children again.
+// (21257) leaves the root without children again. The same through the
+// File menu by the keyboard: Move to the Private Folder (Alt+F, P) offered
+// while Restore is not (the store locked), Restore from the Private Folder
+// (Alt+F, D) once its pictures are chosen, which cannot move in again.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Platform/windows/Dialog.h"
@@ -246,6 +249,114 @@ TEST_F(PrivatePaneProgram, movesPicturesInWithANewPasswordRestoresThemAndClosesT
     PostMessageW(window, WM_COMMAND, kClose, 0);
     EXPECT_TRUE(WaitFor([&] { return Next(privateRoot, TVGN_CHILD) == 0; }, kProcessHangGuardMs));
     EXPECT_TRUE(win::RenderRemoteWindow(pane, Artifact("private-pane-closed.png")));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+TEST_F(PrivatePaneProgram, theFileMenuMovesAFolderInAndRestoresItsPicturesByTheKeyboard)
+{
+    const pid_t pid = Launch(program, {pics});
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr || !Running(pid); },
+        kProcessHangGuardMs));
+    ASSERT_NE(window, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return (HasLineStarting("browser panes") && HasLineStarting("browser list shown")) ||
+                                     !Running(pid); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    const HWND pane = win::GetRemoteDlgItem(window, kPrivatePane);
+    ASSERT_NE(pane, nullptr);
+    SendMessageW(window, WM_COMMAND, kShowPrivateFolders, 0);
+    ASSERT_TRUE(WaitFor([&] { return (tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32")) != nullptr; },
+                        kProcessHangGuardMs));
+    LRESULT privateRoot = 0;
+    ASSERT_TRUE(WaitFor([&] { return (privateRoot = Next(0, TVGN_ROOT)) != 0 && Row(privateRoot) == 0; },
+                        kProcessHangGuardMs));
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    const auto listFocused = [&] {
+        return WaitFor([&] {
+            HWND focus = nullptr, active = nullptr;
+            return input::RemoteFocus(window, &focus, &active) && focus == list;
+        });
+    };
+    const auto shownMenus = [&] {
+        return input::ShownRemoteWindows(window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
+    };
+    // The File menu by Alt+F: its items as the journal lists them (a "-" after a disabled one).
+    const auto openFileMenu = [&](size_t linesBefore) {
+        EXPECT_TRUE(input::KeyClick(list, 'F', input::kAlt));
+        EXPECT_TRUE(WaitFor([&] { return shownMenus().size() == 1; }, kHangGuardMs));
+        EXPECT_TRUE(WaitFor([&] {
+            const std::vector<std::string> journal = FileJournal();
+            for (size_t i = linesBefore; i < journal.size(); ++i)
+                if (journal[i].rfind("browser menu 2102", 0) == 0)
+                    return true;
+            return false;
+        }, kHangGuardMs));
+        return shownMenus().empty() ? HWND(nullptr) : shownMenus().front().hwnd;
+    };
+
+    // "Trip" chosen in the list: it may move in, nothing may be restored.
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(listFocused());
+    HWND menu = openFileMenu(0);
+    ASSERT_NE(menu, nullptr);
+    std::string items = LastLineStarting("browser menu 2102") + " ";
+    EXPECT_NE(items.find(" 21261 "), std::string::npos) << items;
+    EXPECT_NE(items.find(" 21260- "), std::string::npos) << items;
+    EXPECT_TRUE(win::RenderRemoteWindow(menu, Artifact("private-file-menu-locked.png")));
+    ASSERT_TRUE(input::KeyClick(menu, 'P'));
+    // The question answered by Enter (OK), then a new store with its password.
+    HWND question = Dialog(u"Move to the Private Folders");
+    ASSERT_NE(question, nullptr) << JournalText();
+    ASSERT_TRUE(input::KeyClick(question, VK_RETURN));
+    HWND open = Dialog(u"Open Private Folders");
+    ASSERT_NE(open, nullptr) << JournalText();
+    PostMessageW(open, WM_COMMAND, MAKEWPARAM(kStartOver, BN_CLICKED), 0);
+    HWND create = Dialog(u"New Private Folders");
+    ASSERT_NE(create, nullptr) << JournalText();
+    TypeInto(create, kPasswordEdit, u"holiday");
+    TypeInto(create, kConfirmEdit, u"holiday");
+    ASSERT_TRUE(input::KeyClick(create, VK_RETURN));
+    const std::string store = root + "/data/Vor Systems/data/1";
+    ASSERT_TRUE(WaitFor([&] { return !fs::exists(trip) && fs::exists(store + "/Restore.zip"); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_FALSE(HasLineStarting("message ")) << JournalText();
+
+    // The folder chosen in the tree, its pictures selected in the list (Ctrl+A).
+    std::vector<LRESULT> moved;
+    ASSERT_TRUE(WaitFor([&] { return !(moved = Children(privateRoot)).empty() && Row(moved[0]) == 1; },
+                        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(input::MouseClick(tree, LabelPoint(moved[0], 1)));
+    ASSERT_TRUE(WaitFor([&] { return Next(0, TVGN_CARET) == moved[0]; }, kProcessHangGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return LastLineStarting("browser list shown").find(" of 2 ") != std::string::npos; },
+                        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(listFocused());
+    // The keys arrive in order: the menu opens on the whole selection.
+    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    const size_t lines = FileJournal().size();
+    menu = openFileMenu(lines);
+    ASSERT_NE(menu, nullptr);
+    items = LastLineStarting("browser menu 2102") + " ";
+    EXPECT_NE(items.find(" 21261- "), std::string::npos) << items;
+    EXPECT_NE(items.find(" 21260 "), std::string::npos) << items;
+    EXPECT_TRUE(win::RenderRemoteWindow(menu, Artifact("private-file-menu-open.png")));
+    ASSERT_TRUE(input::KeyClick(menu, 'D'));
+    HWND restore = Dialog(u"Restore from the Private Folders");
+    ASSERT_NE(restore, nullptr) << JournalText();
+    HWND path = win::GetRemoteDlgItem(restore, kRestorePathEdit);
+    ASSERT_NE(path, nullptr);
+    WCHAR proposed[MAX_PATH] = {};
+    GetWindowTextW(path, proposed, MAX_PATH);
+    EXPECT_EQ(N(proposed), trip);
+    ASSERT_TRUE(input::KeyClick(restore, VK_RETURN));
+    EXPECT_TRUE(WaitFor([&] { return PicturesIn(trip); }, kProcessHangGuardMs)) << JournalText();
+    for (const char* picture : kPictures)
+        EXPECT_EQ(Contents(trip + "/" + picture), Contents(std::string(kSamples) + picture)) << picture;
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
