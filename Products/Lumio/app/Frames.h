@@ -524,7 +524,7 @@ public:
     // Check for New Files (2398): the folders shown listed again; Watch for
     // New Files (2399): the file-list option "AutoRefresh" flipped, the
     // shown folders watched again or no more.
-    void CheckForNewFiles();
+    virtual void CheckForNewFiles();
     void ToggleAutoCheckForNewFiles();
     BOOL IsAutoCheckingForNewFiles() const;
 

@@ -146,6 +146,17 @@ public:
     void FinishScan(const CDirRefTable* changed);
     // What the next listing selects and focuses; forgotten once used.
     void SelectAfterListing(const CDirRefTable& entries, const DirEntryRefCountPtr& focus);
+    // The folder, while the list shows it, listed again and compared with
+    // what the list showed (CompareFolderListing, BrowserCatalogCommands.h):
+    // what it shows anew goes to every frame and takes the selection when
+    // autoSelect is set, "AutoSelectNewFiles" is on and no new entry is an
+    // XMP sidecar or a kept-originals or developed folder; otherwise the
+    // selection stays. What went is told to every frame as deleted. 1 when
+    // the folder was checked, else 0 (the list shows another folder).
+    int CheckFolderForNewFiles(const DirEntryRefCountPtr& folder, BOOL autoSelect);
+    // View > Check for New Files (2398): every folder shown checked, its new
+    // entries allowed to take the selection.
+    void CheckForNewFiles() override;
     void SetRefreshPending() { refreshPending = TRUE; }
     BOOL IsRefreshPending() const { return refreshPending; }
     // Entries changed on disc or in the catalog (0x4EB4, a scan's table):

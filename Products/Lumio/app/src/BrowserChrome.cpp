@@ -381,6 +381,7 @@ void CBrowser::ToggleAutoCheckForNewFiles()
     const BOOL on = !IsAutoCheckingForNewFiles();
     if (COptions* store = GetOptions())
         store->GetFileListOptions().Lock()->autoRefresh = on ? 1 : 0;
+    Note(on ? u"browser watch on" : u"browser watch off");
     if (on)
         RenewWatchedFolders();
     else

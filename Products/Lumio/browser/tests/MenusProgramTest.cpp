@@ -3,7 +3,7 @@
 // user opens them: the Help menu lists the plug-ins installed beside the
 // program, one sub-menu per kind, each filled as it opens (rendered for a
 // look); the list's Edit sub-menu runs Automatic Exposure, and discards the
-// original a turn kept.
+// original a turn kept; View > Check for New Files.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Platform/win32/tests/ExiftoolSession.h"
@@ -215,5 +215,38 @@ TEST_F(MenusProgram, theListsEditSubMenuDiscardsTheOriginalATurnKept)
     ASSERT_TRUE(input::KeyClick(edit, 'C'));
     ASSERT_TRUE(WaitFor([&] { return !fs::exists(kept); }, kProcessHangGuardMs)) << JournalText();
     EXPECT_EQ(pixels(file), turnedPixels);
+}
+// View > Check for New Files by the keyboard (Alt+V, N) with the folder's
+// watch switched off first (Alt+V, W): a copy of the picture whose name
+// differs from it only in letter case is a file of its own and takes the
+// selection; a further picture beside a kept-originals folder shows too, but
+// the selection stays.
+TEST_F(MenusProgram, theViewMenuChecksTheFolderForNewFilesByTheKeyboard)
+{
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr);
+    const std::string pics = Path("pics");
+    const auto viewMenu = [&](int key) {
+        ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+        ASSERT_TRUE(input::KeyClick(list, 'V', input::kAlt));
+        ASSERT_TRUE(WaitFor([&] { return ShownMenus().size() == 1; }, kHangGuardMs));
+        ASSERT_TRUE(input::KeyClick(ShownMenus().front().hwnd, key));
+        ASSERT_TRUE(WaitFor([&] { return ShownMenus().empty(); }, kHangGuardMs));
+    };
+    viewMenu('W');
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser watch off"); }, kProcessHangGuardMs)) << JournalText();
+    fs::copy_file(kPicture, pics + "/Camera.jpg");
+    viewMenu('N');
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser checked " + pics + ": 1 new, 0 gone, selected"); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    fs::create_directories(pics + "/[Originals]");
+    fs::copy_file(kPicture, pics + "/[Originals]/camera.jpg");
+    fs::copy_file(kPicture, pics + "/more.jpg");
+    viewMenu('N');
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser checked " + pics + ": 2 new, 0 gone"); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(window, Artifact("menus-check-for-new-files.png")));
 }
 } // namespace menus_program_test
