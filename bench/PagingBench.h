@@ -7,6 +7,13 @@
 
 #include "VipsBench.h"
 
+#include "Common/foundation/ThreadLib.h"
+#include "Common/imaging/DIBFactory.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Platform/win32/Registry.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/TestHarness.h"
+
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 
@@ -70,6 +77,36 @@ inline void UseOffscreenScreen(const std::string& folder, int width, int height)
         std::fclose(f);
     }
     ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens).c_str(), 1);
+}
+
+// The program's surroundings in a folder of the benchmark's own (`folder`,
+// made from its XXXXXX template; the caller removes it at the end): the
+// registry and runtime folder there, an offscreen screen of width × height,
+// the window layer, threads and picture factory. False when the folder cannot be made.
+inline bool StartProgramSurroundings(char* folder, int width, int height)
+{
+    if (!::mkdtemp(folder))
+        return false;
+    UseOffscreenScreen(folder, width, height);
+    ::setenv("LUMIO_REGISTRY_DIR", folder, 1);
+    ::setenv("XDG_RUNTIME_DIR", folder, 1);
+    win32::CloseRegistryHives();
+    win::test::InitGui();
+    ThreadLib::Init(0x0409);
+    CreateDIBFactory();
+    return true;
+}
+
+// The plug-ins beside the benchmark found and started, quietly, as the programs start theirs.
+inline void StartPlugIns(const std::string& programFolder)
+{
+    CPlugInManager& plugIns = GetPlugInManager();
+    plugIns.SetProgramFolder(win32::Utf8ToUtf16(programFolder).c_str());
+    PlugInHostInfo info;
+    info.productName = u"Lumio";
+    info.silent = 1;
+    plugIns.Initialize(info);
+    plugIns.ScanPlugIns(PLUGIN_ALL_KINDS);
 }
 
 // Each benchmark's median and 95th percentile, and ours over the peer's medians.

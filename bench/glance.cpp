@@ -189,25 +189,12 @@ int main(int argc, char** argv)
     vips_cache_set_max(0);
     // A registry and runtime folder of the benchmark's own, removed at the end.
     char registry[] = "/tmp/lumio-bench-glance-XXXXXX";
-    if (!::mkdtemp(registry))
+    // The screen of the view's size, as the read-ahead decodes for the screen.
+    if (!pagingbench::StartProgramSurroundings(registry, kViewWidth, kViewHeight))
         return 1;
-    // An offscreen screen of the view's size, as the read-ahead decodes for the screen.
-    pagingbench::UseOffscreenScreen(registry, kViewWidth, kViewHeight);
-    ::setenv("LUMIO_REGISTRY_DIR", registry, 1);
-    ::setenv("XDG_RUNTIME_DIR", registry, 1);
-    win32::CloseRegistryHives();
-    win::test::InitGui();
-    ThreadLib::Init(0x0409);
-    CreateDIBFactory();
     const std::string bin = benchdata::ExecutableFolder();
     SetLanguageLibrary(win::LoadResourceModule(bin + "/1033/LumioGL12.lrs"));
-    CPlugInManager& plugIns = GetPlugInManager();
-    plugIns.SetProgramFolder(win32::Utf8ToUtf16(bin).c_str());
-    PlugInHostInfo info;
-    info.productName = u"Lumio";
-    info.silent = 1;
-    plugIns.Initialize(info);
-    plugIns.ScanPlugIns(PLUGIN_ALL_KINDS);
+    pagingbench::StartPlugIns(bin);
     g_files = benchdata::CameraJpegs();
     // A copy started for the peak memory of one side runs it and ends.
     const std::vector<benchpeak::Side> sides{{"ours", PageThroughAll}, {"libvips", VipsAll}};

@@ -155,25 +155,12 @@ int main(int argc, char** argv)
     vips_cache_set_max(0);
     // A registry and runtime folder of the benchmark's own, removed at the end.
     char registry[] = "/tmp/lumio-bench-viewer-XXXXXX";
-    if (!::mkdtemp(registry))
+    if (!pagingbench::StartProgramSurroundings(registry, kScreenWidth, kScreenHeight))
         return 1;
-    pagingbench::UseOffscreenScreen(registry, kScreenWidth, kScreenHeight);
-    ::setenv("LUMIO_REGISTRY_DIR", registry, 1);
-    ::setenv("XDG_RUNTIME_DIR", registry, 1);
-    win32::CloseRegistryHives();
-    win::test::InitGui();
-    ThreadLib::Init(0x0409);
-    CreateDIBFactory();
     EnsureColorSchemeTable();
     const std::string bin = benchdata::ExecutableFolder();
     AfxSetResourceHandle(win::LoadResourceModule(bin + "/1033/Lumio12.lrs"));
-    CPlugInManager& plugIns = GetPlugInManager();
-    plugIns.SetProgramFolder(win32::Utf8ToUtf16(bin).c_str());
-    PlugInHostInfo info;
-    info.productName = u"Lumio";
-    info.silent = 1;
-    plugIns.Initialize(info);
-    plugIns.ScanPlugIns(PLUGIN_ALL_KINDS);
+    pagingbench::StartPlugIns(bin);
     g_files = benchdata::CameraJpegs();
     g_store = std::make_unique<COptions>(CString(kProductKeyPath));
     InstallViewerFrame();

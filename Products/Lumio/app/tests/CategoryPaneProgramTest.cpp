@@ -97,6 +97,35 @@ protected:
             << "no heading band in " << png;
         end = POINT{shot.width, (top + bottom) / 2};
     }
+    // The window `pick` chooses once the pointer clicks, or rests on, the
+    // first heading's button whose left edge is `fromEnd` pixels from the
+    // row's end, `width` wide. A pointer the tree's late layout left beside
+    // the button gets nothing: the band is found again and the button tried
+    // once more, three times at most.
+    win::test::input::RemoteWindowInfo AtHeadingButton(
+        HWND window, HWND tree, int fromEnd, int width, bool click,
+        const std::function<bool(const win::test::input::RemoteWindowInfo&)>& pick)
+    {
+        namespace input = win::test::input;
+        input::RemoteWindowInfo found{};
+        for (int attempt = 0; attempt < 3 && !found.hwnd; ++attempt)
+        {
+            POINT end{};
+            HeadingBandEnd(tree, end);
+            if (HasFatalFailure())
+                return found;
+            const POINT button{end.x - fromEnd + width / 2, end.y};
+            if (click)
+                EXPECT_TRUE(input::MouseClick(tree, button));
+            else
+            {
+                EXPECT_TRUE(input::MouseMoveTo(tree, POINT{20, end.y + 60}));
+                EXPECT_TRUE(input::MouseMoveTo(tree, button));
+            }
+            found = input::WaitForRemoteWindow(window, pick, 20000);
+        }
+        return found;
+    }
     // The categories heading's new-category button (its left edge 24 pixels
     // from the row's end, 22 wide, centred on the first heading's band)
     // opens the create dialog; the name typed there and Enter make the category.
@@ -107,19 +136,10 @@ protected:
         HWND tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32");
         ASSERT_NE(tree, nullptr);
         namespace input = win::test::input;
-        input::RemoteWindowInfo dialog{};
-        // A click the tree's late layout moved off the button opens nothing:
-        // the band is found again and the button clicked once more.
-        for (int attempt = 0; attempt < 3 && !dialog.hwnd; ++attempt)
-        {
-            POINT end{};
-            HeadingBandEnd(tree, end);
-            if (HasFatalFailure())
-                return;
-            ASSERT_TRUE(input::MouseClick(tree, POINT{end.x - 24 + 11, end.y}));
-            dialog = input::WaitForRemoteWindow(
-                window, [](const input::RemoteWindowInfo& w) { return w.text == u"New Category"; }, 20000);
-        }
+        const input::RemoteWindowInfo dialog = AtHeadingButton(
+            window, tree, 24, 22, /*click=*/true, [](const input::RemoteWindowInfo& w) { return w.text == u"New Category"; });
+        if (HasFatalFailure())
+            return;
         ASSERT_NE(dialog.hwnd, nullptr) << "no create dialog";
         HWND name = win::GetRemoteDlgItem(dialog.hwnd, kNameEdit);
         ASSERT_NE(name, nullptr);
@@ -278,21 +298,12 @@ TEST_F(ACategoryPaneInTheProgram, theHeadingButtonsShowTheirTips)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(win32::Utf16ToUtf8(c.tip));
-        input::RemoteWindowInfo tip{};
-        // As for a click: a pointer the late layout left beside the button is moved again.
-        for (int attempt = 0; attempt < 3 && !tip.hwnd; ++attempt)
-        {
-            POINT end{};
-            HeadingBandEnd(tree, end);
-            if (HasFatalFailure())
-                return;
-            ASSERT_TRUE(input::MouseMoveTo(tree, POINT{20, end.y + 60}));
-            ASSERT_TRUE(input::MouseMoveTo(tree, POINT{end.x - c.fromEnd + c.width / 2, end.y}));
-            tip = input::WaitForRemoteWindow(
-                window,
-                [&](const input::RemoteWindowInfo& w) { return w.className == u"tooltips_class32" && w.text == c.tip; },
-                20000);
-        }
+        const input::RemoteWindowInfo tip =
+            AtHeadingButton(window, tree, c.fromEnd, c.width, /*click=*/false, [&](const input::RemoteWindowInfo& w) {
+                return w.className == u"tooltips_class32" && w.text == c.tip;
+            });
+        if (HasFatalFailure())
+            return;
         EXPECT_NE(tip.hwnd, nullptr) << "no tip";
     }
     Kill(first);

@@ -104,6 +104,39 @@ protected:
             all += line + "\n";
         return all;
     }
+    // The states of the Edit menu's Delete, Rename, Cut and Copy as it last
+    // opened ("2031" enabled, "2031-" greyed), from the program's journal.
+    std::string EditStates() const
+    {
+        std::string found;
+        for (const std::string& line : FileJournal())
+            if (line.rfind("browser menu", 0) == 0 && line.find(" 2031") != std::string::npos &&
+                line.find(" 2103") != std::string::npos)
+            {
+                found.clear();
+                for (const char* id : {"2031", "2032", "2103", "2104"})
+                {
+                    const size_t at = line.find(std::string(" ") + id);
+                    if (at == std::string::npos)
+                        continue;
+                    const size_t end = line.find(' ', at + 1);
+                    found += (found.empty() ? "" : " ") + line.substr(at + 1, end == std::string::npos ? end : end - at - 1);
+                }
+            }
+        return found;
+    }
+    // The Edit menu opened from `from` by the keyboard, its states read, closed again.
+    std::string OpenEditMenu(HWND from)
+    {
+        namespace input = win::test::input;
+        std::filesystem::remove(root + "/journal.txt");
+        EXPECT_TRUE(input::KeyClick(from, 'E', input::kAlt));
+        EXPECT_TRUE(WaitFor([&] { return !EditStates().empty(); }, kHangGuardMs)) << JournalText();
+        const std::string states = EditStates();
+        EXPECT_TRUE(input::KeyClick(from, VK_ESCAPE));
+        EXPECT_TRUE(input::KeyClick(from, VK_ESCAPE));
+        return states;
+    }
     bool OpenerUsed() const { return fs::exists(root + "/xdg-open.txt"); }
     std::string program;
 };
@@ -494,45 +527,17 @@ TEST_F(BrowserProgram, theEditMenuActsOnTheCategoryPaneInFrontNotOnTheList)
         return tree != nullptr;
     }, kProcessHangGuardMs));
     namespace input = win::test::input;
-    // The states of the Edit menu's Delete, Rename, Cut and Copy as it last opened.
-    const auto editStates = [&] {
-        std::string found;
-        for (const std::string& line : FileJournal())
-            if (line.rfind("browser menu", 0) == 0 && line.find(" 2031") != std::string::npos &&
-                line.find(" 2103") != std::string::npos)
-            {
-                found.clear();
-                for (const char* id : {"2031", "2032", "2103", "2104"})
-                {
-                    const size_t at = line.find(std::string(" ") + id);
-                    if (at == std::string::npos)
-                        continue;
-                    const size_t end = line.find(' ', at + 1);
-                    found += (found.empty() ? "" : " ") + line.substr(at + 1, end == std::string::npos ? end : end - at - 1);
-                }
-            }
-        return found;
-    };
-    const auto openEditMenu = [&](HWND from) {
-        std::filesystem::remove(root + "/journal.txt");
-        EXPECT_TRUE(input::KeyClick(from, 'E', input::kAlt));
-        EXPECT_TRUE(WaitFor([&] { return !editStates().empty(); }, kHangGuardMs)) << JournalText();
-        const std::string states = editStates();
-        EXPECT_TRUE(input::KeyClick(from, VK_ESCAPE));
-        EXPECT_TRUE(input::KeyClick(from, VK_ESCAPE));
-        return states;
-    };
     // The list's picture selected: the list's summary allows all four.
     ASSERT_TRUE(input::MouseClick(list, kFirstCell));
-    EXPECT_EQ(openEditMenu(list), "2031 2032 2103 2104");
+    EXPECT_EQ(OpenEditMenu(list), "2031 2032 2103 2104");
     // Shift+Tab from the list: the category pane takes the focus, no
     // category chosen in it: nothing of the four.
     ASSERT_TRUE(input::KeyClick(list, VK_TAB, input::kShift));
-    EXPECT_EQ(openEditMenu(tree), "2031- 2032- 2103- 2104-") << JournalText();
+    EXPECT_EQ(OpenEditMenu(tree), "2031- 2032- 2103- 2104-") << JournalText();
     // Delete as the menu sends it, then the menu again (the delete was
     // taken before it): the picture is still there and nothing asked.
     PostMessageW(window, WM_COMMAND, 2031, 0);
-    EXPECT_EQ(openEditMenu(tree), "2031- 2032- 2103- 2104-");
+    EXPECT_EQ(OpenEditMenu(tree), "2031- 2032- 2103- 2104-");
     EXPECT_TRUE(fs::exists(Path("pics/") + kPictures[0]));
     EXPECT_EQ(JournalText().find("message "), std::string::npos) << JournalText();
     Kill(pid);
@@ -562,37 +567,10 @@ TEST_F(BrowserProgram, theEditMenuFollowsTheFolderChosenInTheFolderPaneInFront)
         return tree != nullptr;
     }, kProcessHangGuardMs));
     namespace input = win::test::input;
-    const auto editStates = [&] {
-        std::string found;
-        for (const std::string& line : FileJournal())
-            if (line.rfind("browser menu", 0) == 0 && line.find(" 2031") != std::string::npos &&
-                line.find(" 2103") != std::string::npos)
-            {
-                found.clear();
-                for (const char* id : {"2031", "2032", "2103", "2104"})
-                {
-                    const size_t at = line.find(std::string(" ") + id);
-                    if (at == std::string::npos)
-                        continue;
-                    const size_t end = line.find(' ', at + 1);
-                    found += (found.empty() ? "" : " ") + line.substr(at + 1, end == std::string::npos ? end : end - at - 1);
-                }
-            }
-        return found;
-    };
-    const auto openEditMenu = [&](HWND from) {
-        std::filesystem::remove(root + "/journal.txt");
-        EXPECT_TRUE(input::KeyClick(from, 'E', input::kAlt));
-        EXPECT_TRUE(WaitFor([&] { return !editStates().empty(); }, kHangGuardMs)) << JournalText();
-        const std::string states = editStates();
-        EXPECT_TRUE(input::KeyClick(from, VK_ESCAPE));
-        EXPECT_TRUE(input::KeyClick(from, VK_ESCAPE));
-        return states;
-    };
     // Nothing selected in the list; the folder pane shown and focused, on
     // the folder shown: all four.
     PostMessageW(window, WM_COMMAND, 1568, 0);
-    EXPECT_EQ(openEditMenu(tree), "2031 2032 2103 2104") << JournalText();
+    EXPECT_EQ(OpenEditMenu(tree), "2031 2032 2103 2104") << JournalText();
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }

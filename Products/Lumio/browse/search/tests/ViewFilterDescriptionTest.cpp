@@ -14,6 +14,7 @@
 #include "Products/Lumio/app/tests/OptionsTestSupport.h"
 #include "Products/Lumio/browse/CategoryTreeItems.h"
 #include "Products/Lumio/browse/search/ViewFilter.h"
+#include "ViewFilterTestSupport.h"
 #include "Products/Lumio/browse/tests/HostBrowserFake.h"
 
 #include <cstdlib>
@@ -24,27 +25,8 @@ namespace viewfilterdescriptiontest
 std::u16string W(const std::string& s) { return win32::Utf8ToUtf16(s); }
 std::string N(const CString& s) { return win32::Utf16ToUtf8(s.GetString() ? s.GetString() : u""); }
 
-FILETIME At(int year, int month, int day, int hour, int minute = 0, int second = 0)
-{
-    SYSTEMTIME t{};
-    t.wYear = WORD(year);
-    t.wMonth = WORD(month);
-    t.wDay = WORD(day);
-    t.wHour = WORD(hour);
-    t.wMinute = WORD(minute);
-    t.wSecond = WORD(second);
-    FILETIME out{};
-    SystemTimeToFileTime(&t, &out);
-    return out;
-}
-
-CCalendarDateRange Range(const FILETIME& start, const FILETIME& end)
-{
-    CCalendarDateRange range;
-    range.SetStart(start);
-    range.SetEnd(end);
-    return range;
-}
+using viewfiltertest::FileTimeAt;
+using viewfiltertest::Range;
 
 class ViewFilterDescription : public optionstest::OptionsTest
 {
@@ -129,17 +111,17 @@ TEST_F(ViewFilterDescription, writesDateRangesAsWholeYearsMonthsDaysOrHoursByThe
         std::string clock24, clock12;
     };
     const Case cases[] = {
-        {At(2009, 1, 1, 0), At(2009, 12, 31, 23, 59, 59), "2009", "2009"},
-        {At(2008, 1, 1, 0), At(2009, 12, 31, 23), "2008 - 2009", "2008 - 2009"},
-        {At(2009, 3, 1, 0), At(2009, 4, 30, 23), "2009/03 - 2009/04", "2009/03 - 2009/04"},
-        {At(2008, 2, 1, 0), At(2008, 2, 29, 23), "2008/02", "2008/02"},
+        {FileTimeAt(2009, 1, 1, 0), FileTimeAt(2009, 12, 31, 23, 59, 59), "2009", "2009"},
+        {FileTimeAt(2008, 1, 1, 0), FileTimeAt(2009, 12, 31, 23), "2008 - 2009", "2008 - 2009"},
+        {FileTimeAt(2009, 3, 1, 0), FileTimeAt(2009, 4, 30, 23), "2009/03 - 2009/04", "2009/03 - 2009/04"},
+        {FileTimeAt(2008, 2, 1, 0), FileTimeAt(2008, 2, 29, 23), "2008/02", "2008/02"},
         // 28 February is not the end of February 2008.
-        {At(2008, 2, 1, 0), At(2008, 2, 28, 23), "2008/02/01 - 2008/02/28", "2008/02/01 - 2008/02/28"},
-        {At(2009, 3, 5, 0), At(2009, 3, 5, 23), "2009/03/05", "2009/03/05"},
-        {At(2009, 11, 25, 0), At(2009, 12, 2, 23), "2009/11/25 - 2009/12/02", "2009/11/25 - 2009/12/02"},
-        {At(2009, 3, 5, 14), At(2009, 3, 5, 14, 59), "2009/03/05 14:00", "2009/03/05 2:00 PM"},
-        {At(2009, 3, 5, 0), At(2009, 3, 5, 0, 30), "2009/03/05 00:00", "2009/03/05 12:00 AM"},
-        {At(2009, 3, 5, 9), At(2009, 3, 5, 16), "2009/03/05 09:00 - 2009/03/05 16:59",
+        {FileTimeAt(2008, 2, 1, 0), FileTimeAt(2008, 2, 28, 23), "2008/02/01 - 2008/02/28", "2008/02/01 - 2008/02/28"},
+        {FileTimeAt(2009, 3, 5, 0), FileTimeAt(2009, 3, 5, 23), "2009/03/05", "2009/03/05"},
+        {FileTimeAt(2009, 11, 25, 0), FileTimeAt(2009, 12, 2, 23), "2009/11/25 - 2009/12/02", "2009/11/25 - 2009/12/02"},
+        {FileTimeAt(2009, 3, 5, 14), FileTimeAt(2009, 3, 5, 14, 59), "2009/03/05 14:00", "2009/03/05 2:00 PM"},
+        {FileTimeAt(2009, 3, 5, 0), FileTimeAt(2009, 3, 5, 0, 30), "2009/03/05 00:00", "2009/03/05 12:00 AM"},
+        {FileTimeAt(2009, 3, 5, 9), FileTimeAt(2009, 3, 5, 16), "2009/03/05 09:00 - 2009/03/05 16:59",
          "2009/03/05 9:00 AM - 2009/03/05 4 PM"},
     };
     filter->SetMode(CViewFilter::kModeCalendar);
@@ -163,8 +145,8 @@ TEST_F(ViewFilterDescription, writesDateRangesAsWholeYearsMonthsDaysOrHoursByThe
         }
     }
     Locale("de_DE.UTF-8");
-    filter->ReplaceDateRanges({Range(At(2009, 1, 1, 0), At(2009, 12, 31, 23)),
-                               Range(At(2009, 3, 5, 0), At(2009, 3, 5, 23))});
+    filter->ReplaceDateRanges({Range(FileTimeAt(2009, 1, 1, 0), FileTimeAt(2009, 12, 31, 23)),
+                               Range(FileTimeAt(2009, 3, 5, 0), FileTimeAt(2009, 3, 5, 23))});
     EXPECT_EQ(N(filter->FormatDateRangeText()), "[2 date ranges: 2009 or 2009/03/05]");
     filter->ReplaceDateRanges({});
     EXPECT_EQ(N(filter->FormatDateRangeText()), "");
@@ -244,7 +226,7 @@ TEST_F(ViewFilterDescription, combinedAndSearchModesJoinTheirPieces)
         filter->SetMode(c.mode);
         filter->SetFolderPaths(c.folders ? std::vector<std::u16string>{W(dir + "/Alps")} : std::vector<std::u16string>{});
         filter->ReplaceCategories(c.categories ? std::vector<const CCategory*>{&beach} : std::vector<const CCategory*>{});
-        filter->ReplaceDateRanges(c.dates ? std::vector<CCalendarDateRange>{Range(At(2009, 1, 1, 0), At(2009, 12, 31, 23))}
+        filter->ReplaceDateRanges(c.dates ? std::vector<CCalendarDateRange>{Range(FileTimeAt(2009, 1, 1, 0), FileTimeAt(2009, 12, 31, 23))}
                                           : std::vector<CCalendarDateRange>{});
         EXPECT_EQ(N(filter->GetDescription(nullptr)), c.text);
     }

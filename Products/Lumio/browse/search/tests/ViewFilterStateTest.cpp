@@ -17,6 +17,7 @@
 #include "Products/Lumio/app/tests/OptionsTestSupport.h"
 #include "Products/Lumio/browse/CategoryTreeItems.h"
 #include "Products/Lumio/browse/search/ViewFilter.h"
+#include "ViewFilterTestSupport.h"
 #include "Products/Lumio/browse/tests/HostBrowserFake.h"
 #include "Products/Lumio/browse/tests/TestCatalog.h"
 
@@ -70,27 +71,8 @@ std::vector<BYTE> SystemTimeBytes(int year, int month, int weekday, int day, int
            LE(0, 2);
 }
 
-FILETIME FileTime(int year, int month, int day, int hour, int minute, int second)
-{
-    SYSTEMTIME t{};
-    t.wYear = WORD(year);
-    t.wMonth = WORD(month);
-    t.wDay = WORD(day);
-    t.wHour = WORD(hour);
-    t.wMinute = WORD(minute);
-    t.wSecond = WORD(second);
-    FILETIME out{};
-    SystemTimeToFileTime(&t, &out);
-    return out;
-}
-
-CCalendarDateRange Range(const FILETIME& start, const FILETIME& end)
-{
-    CCalendarDateRange range;
-    range.SetStart(start);
-    range.SetEnd(end);
-    return range;
-}
+using viewfiltertest::FileTimeAt;
+using viewfiltertest::Range;
 
 // Builds value nodes back from the blob under one field node (what the
 // category tree's provider does with the fields it knows).
@@ -214,7 +196,7 @@ TEST_F(ViewFilterState, storesTheWholeScopeAsTheHiveHoldsItAndTheNextFilterResto
     ASSERT_GT(snow, 0);
     CMetadataFieldNode field(CMetadataFieldNode::Options{.displayName = CString(u"Camera")});
     CMetadataValueNode canon(field, CString(u"Canon")), nikon(field, CString(u"Nikon"));
-    const FILETIME march5 = FileTime(2009, 3, 5, 14, 0, 0), march5End = FileTime(2009, 3, 5, 14, 59, 59);
+    const FILETIME march5 = FileTimeAt(2009, 3, 5, 14, 0, 0), march5End = FileTimeAt(2009, 3, 5, 14, 59, 59);
     StartInLastDir(1);
     {
         auto filter = MakeFilter();
@@ -414,7 +396,7 @@ TEST_F(ViewFilterState, readsOnlyWholeRecordsAndStopsWhereALengthRunsPastTheEnd)
     ASSERT_EQ(filter->GetDateRanges().size(), 1u);
     FILETIME end{};
     filter->GetDateRanges()[0].GetEnd(end);
-    const FILETIME december31 = FileTime(2009, 12, 31, 23, 0, 0);
+    const FILETIME december31 = FileTimeAt(2009, 12, 31, 23, 0, 0);
     EXPECT_EQ(CompareFileTime(&end, &december31), 0);
 }
 
