@@ -370,6 +370,7 @@ protected:
     LRESULT OnRightButtonUp(WPARAM wParam, LPARAM lParam);
     LRESULT OnPaintMessage();
     void OnAnimationTimer();
+    void ShowAnimationPage(int page);
     void OnAutoScrollTimer();
     void DragHandle(int x, int y);
     void NotifyParent(int code);

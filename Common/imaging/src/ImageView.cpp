@@ -987,7 +987,7 @@ void ImageView::OnAnimationTimer()
     SetTimer(viewWindow, kAnimationTimer, kDefaultFrameDelay, nullptr);
     animationStopped = 0;
     decode->animationWaiting = 0;
-    image->SetCurrentPage(next);
+    ShowAnimationPage(next);
     currentPage = next;
     decode->viewPage = next;
     InvalidateRect(viewWindow, nullptr, FALSE);
@@ -998,13 +998,24 @@ bool ImageView::StartAnimation()
 {
     if (!image || !image->IsMultiPage() || image->GetPageCount() < 2 || !image->GetPage(0))
         return false;
-    image->SetCurrentPage(0);
+    ShowAnimationPage(0);
     currentPage = 0;
     decode->viewPage = 0;
     animationStopped = 0;
     decode->animationWaiting = 0;
     SetTimer(viewWindow, kAnimationTimer, kDefaultFrameDelay, nullptr);
     return true;
+}
+
+void ImageView::ShowAnimationPage(int page)
+{
+    // While the decode thread reads the later pages, the image's page is the
+    // one it decodes: moving it would close the decoder under the thread and
+    // file the next page's pixels under the shown one. Only the view moves then.
+    std::lock_guard<std::recursive_mutex> g(decode->lock);
+    if (decode->decoding || image->IsDecoding())
+        return;
+    image->SetCurrentPage(page);
 }
 
 void ImageView::StopAnimation()

@@ -12,6 +12,7 @@
 #include "Platform/windows/SystemParameters.h"
 #include "Platform/windows/TestHarness.h"
 
+#include <atomic>
 #include <filesystem>
 
 namespace image_window_test {
@@ -310,6 +311,61 @@ TEST_F(AnImageWindow, showsNoPageCounterAndNoPageCommandsForAnAnimation)
     const int page = View().GetCurrentPage();
     SendMessageW(View().GetSafeHwnd(), WM_COMMAND, ID_IMAGEWND_VIEW_NEXT_PAGE, 0);
     EXPECT_EQ(View().GetCurrentPage(), page);
+}
+
+// The animation moves on to decoded pages while the decode thread is still
+// reading the later ones: the thread keeps its own page, so every page ends
+// with its own pixels and the decode comes to its end.
+TEST_F(AnImageWindow, playsAnAnimationWhileItsLastPageDecodesAndEveryPageKeepsItsPixels)
+{
+    constexpr int kPages = 3;
+    Open({PagesFile(60, 40, kPages)});
+    ImageView* view = View().GetImageView();
+    Image* image = View().GetImage();
+    // The first frame shown, the frame timer off: frames move only when told below.
+    view->StartAnimation();
+    view->StopAnimation();
+    view->StopRenderThread();
+    image->Unload(false);
+    image->SetCurrentPage(0);
+    controls.Reset();
+    controls.Set(PAGES_BAND_LINES, 4);
+    // Held once the last page's decode has begun (a stepwise start per page).
+    struct Gate
+    {
+        HANDLE paused = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<bool> held{false};
+        ~Gate()
+        {
+            SetEvent(release);
+            ImageView::SetDecodeSliceHookForTests(nullptr);
+            CloseHandle(paused);
+            CloseHandle(release);
+        }
+    } gate;
+    ImageView::SetDecodeSliceHookForTests([&](HANDLE cancel) {
+        if (gate.held || controls.Counter(PAGES_COUNT_START) < kPages)
+            return;
+        gate.held = true;
+        SetEvent(gate.paused);
+        const HANDLE wake[2] = {gate.release, cancel};
+        WaitForMultipleObjects(2, wake, FALSE, INFINITE);
+    });
+    view->StartRenderThread(0, /*rows=*/1);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return WaitForSingleObject(gate.paused, 0) == WAIT_OBJECT_0; }, 60000));
+    ASSERT_EQ(image->GetCurrentPage(), kPages - 1);
+    ASSERT_FALSE(image->IsPageDecoded(kPages - 1));
+    // The next frame, the second page, shown meanwhile.
+    SendMessageW(view->GetWindow(), WM_TIMER, ImageView::kAnimationTimer, 0);
+    EXPECT_EQ(view->GetCurrentPage(), 1);
+    SetEvent(gate.release);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return image->IsComplete() && !view->IsDecoding(); }, 20000));
+    for (int page = 0; page < kPages; ++page)
+    {
+        ASSERT_TRUE(image->IsPageDecoded(page)) << page;
+        EXPECT_EQ(FirstWrongTestPixel(*image->GetPageDIB(page), page, 24), "");
+    }
 }
 
 TEST_F(AnImageWindow, goesToFullScreenWithoutFrameOrBarAndComesBack)
