@@ -11,6 +11,7 @@
 // copied.
 #pragma once
 
+#include "Platform/win32/Locale.h"
 #include "Platform/win32/Types.h"
 
 #include <string>
@@ -32,7 +33,6 @@ void FormatDateTimeLocal(const SYSTEMTIME& time, LPWSTR out, int outSize, BOOL w
 // user's own locale is known, whatever locale is asked for. The characters
 // written with the terminator; 0 when out is too small (with size 0: the
 // characters needed).
-#define LOCALE_USER_DEFAULT 0x0400u
 #define DATE_SHORTDATE 0x00000001u
 #define DATE_LONGDATE 0x00000002u
 int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR out, int size);

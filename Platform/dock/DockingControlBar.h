@@ -21,24 +21,8 @@
 // User-interface thread only.
 #pragma once
 
+#include "Platform/mfc/ControlBarStyles.h"
 #include "Platform/mfc/Wnd.h"
-
-// The edges a pane may dock along (its EnableDocking).
-#ifndef CBRS_ALIGN_LEFT
-#define CBRS_ALIGN_LEFT 0x2000L
-#endif
-#ifndef CBRS_ALIGN_TOP
-#define CBRS_ALIGN_TOP 0x1000L
-#endif
-#ifndef CBRS_ALIGN_RIGHT
-#define CBRS_ALIGN_RIGHT 0x4000L
-#endif
-#ifndef CBRS_ALIGN_BOTTOM
-#define CBRS_ALIGN_BOTTOM 0x8000L
-#endif
-#ifndef CBRS_ALIGN_ANY
-#define CBRS_ALIGN_ANY 0xF000L
-#endif
 
 #include <memory>
 

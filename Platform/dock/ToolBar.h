@@ -14,6 +14,7 @@
 // thread only.
 #pragma once
 
+#include "Platform/mfc/ControlBarStyles.h"
 #include "Platform/mfc/Object.h"
 #include "Platform/mfc/String.h"
 #include "Platform/dock/VisualManager.h"
@@ -25,13 +26,6 @@
 
 class CCmdTarget;
 
-// The control bar styles the program passes.
-#define CBRS_ALIGN_TOP 0x1000L
-#define CBRS_TOP (CBRS_ALIGN_TOP | 0x0400L)
-#define CBRS_GRIPPER 0x00400000L
-#define CBRS_TOOLTIPS 0x0010L
-#define CBRS_FLYBY 0x0800L
-#define CBRS_HIDE_INPLACE 0x0008L
 
 // The registered message a right click on a kit tool bar sends to the bar's
 // parent: wParam the bar's window, lParam the screen point (x low, y high).

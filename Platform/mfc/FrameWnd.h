@@ -10,6 +10,7 @@
 // (ON_UPDATE_COMMAND_UI), run by UpdateButtons.
 #pragma once
 
+#include "Platform/mfc/ControlBarStyles.h"
 #include "Platform/mfc/Geometry.h"
 #include "Platform/mfc/ToolBarCtrl.h"
 #include "Platform/mfc/Wnd.h"
@@ -18,12 +19,6 @@
 
 // The standard control id of a frame's tool bar.
 #define AFX_IDW_TOOLBAR 0xE800
-// Where a control bar docks (its window style bits).
-#define CBRS_ALIGN_TOP 0x1000L
-#define CBRS_BORDER_BOTTOM 0x0800L
-#define CBRS_TOOLTIPS 0x0010L
-#define CBRS_FLYBY 0x0020L
-#define CBRS_TOP (CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM)
 
 class CFrameWnd : public CWnd
 {
