@@ -439,7 +439,8 @@ public:
     // the display or file-list pages (0x400, 0x1000) refresh the list through
     // the refresh gate, the thumbnail pages (0x2000) refresh its style.
     void OnOptionsChanged(DWORD flags);
-    // The file list in the film strip lays itself out again and repaints.
+    // The file list in the film strip lays itself out again and repaints;
+    // in every style its cells take the thumbnail options' size and shape.
     void RefreshListStyle();
 
     // ---- the browser's own notices ----

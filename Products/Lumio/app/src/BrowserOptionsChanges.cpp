@@ -133,5 +133,8 @@ void CBrowser::RefreshListStyle()
         SendMessageW(list, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
         InvalidateRect(list, nullptr, TRUE);
     }
+    // The cells take the thumbnail options' size and shape again: the list
+    // lays its items out anew.
+    folderView->ApplyFileListSync(FileListSyncUT::kSyncViewMode);
     Note(u"browser list style");
 }

@@ -824,6 +824,110 @@ TEST_F(BrowserProgram, takesTheOptionsChangedInTheDialogAtOnce)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 
+// Where the names under the cells stand in a render of the list: the top
+// of the first line of names, and where each name of that line begins.
+struct NameLine
+{
+    int top = -1;
+    std::vector<int> starts;
+};
+NameLine FirstNameLine(const std::string& png)
+{
+    const win::test::Image image = win::test::LoadPng(png);
+    const auto ink = [&](int x, int y) {
+        const COLORREF c = image.At(x, y);
+        return GetRValue(c) < 0x50 && GetGValue(c) < 0x50 && GetBValue(c) < 0x50;
+    };
+    // The first row with the ink of letters (the marks' dotted frames above
+    // the names have a few dark dots).
+    constexpr int kLetterInk = 20;
+    NameLine line;
+    for (int y = 0; y < image.height && line.top < 0; ++y)
+    {
+        int count = 0;
+        for (int x = 0; x < image.width; ++x)
+            count += ink(x, y) ? 1 : 0;
+        if (count >= kLetterInk)
+            line.top = y;
+    }
+    if (line.top < 0)
+        return line;
+    // The names' columns over the line's height; a name ends at a run of
+    // eight columns without ink.
+    constexpr int kLineHeight = 10, kGap = 8;
+    int blank = kGap;
+    for (int x = 0; x < image.width; ++x)
+    {
+        bool any = false;
+        for (int y = line.top; y < std::min(image.height, line.top + kLineHeight) && !any; ++y)
+            any = ink(x, y);
+        if (any && blank >= kGap)
+            line.starts.push_back(x);
+        blank = any ? 0 : blank + 1;
+    }
+    return line;
+}
+
+// Tools > Thumbnail Options, then the thumbnail appearance page below it:
+// the portrait shape turns the list's 100 x 75 cells into 75 x 100 ones at
+// once, the names a quarter of a cell lower and the cells closer together.
+TEST_F(BrowserProgram, reshapesTheListsCellsFromTheThumbnailAppearancePage)
+{
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    namespace input = win::test::input;
+    constexpr int kPageTree = 3274, kPageTitle = 3275, kPortraitPreset = 3476;
+    const auto click = [](HWND control) {
+        RECT r{};
+        ASSERT_TRUE(win::GetRemoteWindowRect(control, &r));
+        ASSERT_TRUE(input::MouseClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+    };
+    const auto title = [](HWND dialog) {
+        WCHAR text[64] = {};
+        GetWindowTextW(win::GetRemoteDlgItem(dialog, kPageTitle), text, 64);
+        return N(text);
+    };
+    const std::string before = Artifact("browser-options-cells-landscape.png");
+    ASSERT_TRUE(win::RenderRemoteWindow(list, before));
+    ASSERT_TRUE(input::KeyClick(list, 'T', input::kAlt));
+    ASSERT_TRUE(input::KeyClick(list, u'T'));
+    const input::RemoteWindowInfo dialog =
+        input::WaitForRemoteWindow(window, [](const input::RemoteWindowInfo& w) { return w.text == u"Options"; });
+    ASSERT_NE(dialog.hwnd, nullptr) << JournalText();
+    EXPECT_EQ(title(dialog.hwnd), "Thumbnail display");
+    // The next page of the tree.
+    const HWND tree = win::GetRemoteDlgItem(dialog.hwnd, kPageTree);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(input::KeyClick(tree, VK_DOWN));
+    ASSERT_TRUE(WaitFor([&] { return title(dialog.hwnd) == "Thumbnail appearance"; })) << title(dialog.hwnd);
+    HWND portrait = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const input::RemoteWindowInfo& w : input::ListRemoteWindows(dialog.hwnd))
+            if (w.id == kPortraitPreset && w.visible)
+                portrait = w.hwnd;
+        return portrait != nullptr;
+    }));
+    click(portrait);
+    click(win::GetRemoteDlgItem(dialog.hwnd, IDOK));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser options changed 8192"); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_TRUE(WaitFor([&] { return HasLineStarting("browser list style"); }, kProcessHangGuardMs)) << JournalText();
+    const std::string after = Artifact("browser-options-cells-portrait.png");
+    ASSERT_TRUE(win::RenderRemoteWindow(list, after));
+    const NameLine landscape = FirstNameLine(before), upright = FirstNameLine(after);
+    ASSERT_GE(landscape.starts.size(), 2u);
+    ASSERT_GE(upright.starts.size(), 2u);
+    // The cells grow from 75 to 100 pixels high and shrink from 100 to 75 wide.
+    EXPECT_NEAR(upright.top - landscape.top, 25, 2) << landscape.top << " -> " << upright.top;
+    const int pitchBefore = landscape.starts[1] - landscape.starts[0], pitchAfter = upright.starts[1] - upright.starts[0];
+    EXPECT_NEAR(pitchBefore - pitchAfter, 25, 2) << pitchBefore << " -> " << pitchAfter;
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 // Shortly after the start the group's viewer is made, hidden; Enter on the
 // first picture then shows that viewer on it: no second viewer is made.
 TEST_F(BrowserProgram, makesItsViewerAheadHiddenAndShowsTheFirstPictureInIt)
