@@ -28,9 +28,11 @@ struct VolumeFolder
 };
 
 // The id of the last folder (0 when the catalog could not be made); the
-// volume's root path (without its final "/", except "/") when asked.
+// volume's root path (without its final "/", except "/") and every folder's
+// id, in order, when asked.
 inline INT64 MakeVolumeCatalog(const std::u16string& catalogPath, const std::vector<VolumeFolder>& folders,
-                               CDBConnectionCore& core, std::u16string* volumeRootOut = nullptr)
+                               CDBConnectionCore& core, std::u16string* volumeRootOut = nullptr,
+                               std::vector<INT64>* folderIdsOut = nullptr)
 {
     if (folders.empty())
         return 0;
@@ -69,6 +71,8 @@ inline INT64 MakeVolumeCatalog(const std::u16string& catalogPath, const std::vec
                                                             wanted.excluded ? 1 : 0, made, folder,
                                                             tables->GetAssetTable()),
                   DB_OK);
+        if (folderIdsOut)
+            folderIdsOut->push_back(folder);
     }
     return folder;
 }

@@ -218,6 +218,9 @@ class IBrowserFolderView
 public:
     virtual ~IBrowserFolderView() = default;
     virtual void ShowFolder(const std::u16string& folder) = 0;
+    // The entries a catalog browse found (no folder of their own): listed
+    // in the list's grouping and sort until a folder is shown again.
+    virtual void ShowEntries(const CDirRefTable& entries) { (void)entries; }
     // The view area, in the browser's client co-ordinates.
     virtual void MoveTo(const RECT& area) = 0;
     // The keyboard focus goes to the view (after the path bar navigated).
@@ -499,6 +502,10 @@ public:
     // 2021): the folder shown is remembered for the other direction.
     void GoBack();
     void GoForward();
+    // The panes' catalog browses (categories, ratings, the special
+    // selections, date ranges) through the view filter: what was shown is
+    // remembered for Back. An empty scope shows the folder again.
+    void BrowseCatalog(const CatalogScope& scope);
     // View > Files Shown (12262): the file list's filters chosen in dialog
     // 123; on a change the folders shown are listed again (kind 35 to the
     // observers).
@@ -639,7 +646,16 @@ private:
 
     std::unique_ptr<CLumioMenuAndModeBar> menuBar;
     std::unique_ptr<CLumioStatusBar> statusBar;
-    std::vector<std::u16string> back, forward; // the folders Back and Forward go to
+    // What Back and Forward go to: a folder, or a catalog scope of the view
+    // filter (shown over the folder that was current then).
+    struct BrowseStep
+    {
+        std::u16string folder;
+        std::shared_ptr<const ViewFilterStep> catalog;
+    };
+    BrowseStep CurrentStep() const;
+    void ShowStep(const BrowseStep& step);
+    std::vector<BrowseStep> back, forward;
     bool refreshAllowed = true;                // the refresh gate (timer 7 opens it)
     CrossModeNotificationFilter crossModeFilter;
     CBrowser* crossModePartner = nullptr;

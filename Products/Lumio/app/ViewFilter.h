@@ -14,11 +14,36 @@
 #include "Platform/win32/Types.h"
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 class CViewFilter;
 class IBrowser;
+
+// A scope of the catalog that the panes browse: categories by their catalog
+// ids, the special selections (bits 0x01 image well, 0x02 uncategorised,
+// 0x04 ratings, 0x08 tagged, as the filter's category browsing bits), the
+// ratings (0: not rated) and date ranges (start and end file times).
+struct CatalogScope
+{
+    std::vector<INT64> categoryIds;
+    DWORD selections = 0;
+    std::vector<int> ratings;
+    std::vector<std::pair<FILETIME, FILETIME>> dateRanges;
+    bool IsEmpty() const
+    {
+        return categoryIds.empty() && ratings.empty() && dateRanges.empty() && (selections & ~DWORD(0x04)) == 0;
+    }
+};
+
+// One catalog scope the browser can go back or forward to; only the filter
+// that made it reads it.
+class ViewFilterStep
+{
+public:
+    virtual ~ViewFilterStep() = default;
+};
 
 class IViewFilterScope
 {
@@ -35,6 +60,20 @@ public:
     // Whether the filter restored a scope of the last run (or fell back to
     // the pictures folder because none survived).
     virtual bool HasRestoredScope() const = 0;
+    // ---- browsing the catalog ----
+    // Starts the catalog browse of the scope; its result reaches the
+    // browser's list when the listing arrives (OnListingArrived). False
+    // when there is nothing to browse.
+    virtual bool BrowseCatalog(const CatalogScope& scope) { return (void)scope, false; }
+    // Whether the list shows (or waits for) a catalog browse, not folders.
+    virtual bool ShowsCatalog() const { return false; }
+    // The catalog scope shown now, to come back to; null while folders show.
+    virtual std::shared_ptr<const ViewFilterStep> TakeStep() const { return nullptr; }
+    // Browses a scope TakeStep gave again.
+    virtual void ShowStep(const ViewFilterStep& step) { (void)step; }
+    // The browser's listing arrived (kind 21): a catalog browse's result
+    // goes to the browser's list.
+    virtual void OnListingArrived() {}
 };
 
 struct ViewFilterStart

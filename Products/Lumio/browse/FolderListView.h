@@ -40,6 +40,10 @@ public:
     CFolderListView& operator=(const CFolderListView&) = delete;
 
     void ShowFolder(const std::u16string& folder) override;
+    // A catalog browse's entries, until a folder is shown again; the view
+    // styles and the grouping list them again.
+    void ShowEntries(const CDirRefTable& entries) override;
+    bool ShowsCatalogEntries() const { return catalogShown; }
     void MoveTo(const RECT& area) override;
     void TakeFocus() override;
     bool TakeKey(UINT message, WPARAM key, LPARAM flags) override;
@@ -111,6 +115,11 @@ private:
     void SetViewStyle(int style, bool filmstrip);
     // The folder shown listed again in the grouping the options now hold.
     void Regroup();
+    // The folder, or the catalog entries, listed again.
+    void Relist();
+    // The list filled with what is shown, grouped and sorted as the
+    // options say; `again` keeps the selection waiting for the listing.
+    void ListEntries(const CDirRefTable& shown, bool again);
     void UpdateBars();
 
     CBrowser& browser;
@@ -125,6 +134,8 @@ private:
     std::unique_ptr<CRatingPopup> ratingPicker;
     std::u16string folder;
     CategoryListFilter categoryFilter;
+    bool catalogShown = false;
+    CDirRefTable catalogEntries;
     bool forwardingKey = false;
 };
 

@@ -799,24 +799,64 @@ void CBrowser::OnFilters()
     Note(u"browser filters changed " + win32::Utf8ToUtf16(std::to_string(shown)));
 }
 
+CBrowser::BrowseStep CBrowser::CurrentStep() const
+{
+    return BrowseStep{currentFolder, viewFilter ? viewFilter->TakeStep() : nullptr};
+}
+
+void CBrowser::ShowStep(const BrowseStep& step)
+{
+    if (step.catalog && viewFilter)
+    {
+        viewFilter->ShowStep(*step.catalog);
+        Note(u"browser catalog step");
+        return;
+    }
+    Navigate(step.folder);
+}
+
 void CBrowser::GoBack()
 {
     if (back.empty())
         return;
-    forward.push_back(currentFolder);
-    const std::u16string to = back.back();
+    forward.push_back(CurrentStep());
+    const BrowseStep to = back.back();
     back.pop_back();
-    Navigate(to);
+    ShowStep(to);
 }
 
 void CBrowser::GoForward()
 {
     if (forward.empty())
         return;
-    back.push_back(currentFolder);
-    const std::u16string to = forward.back();
+    back.push_back(CurrentStep());
+    const BrowseStep to = forward.back();
     forward.pop_back();
-    Navigate(to);
+    ShowStep(to);
+}
+
+void CBrowser::BrowseCatalog(const CatalogScope& scope)
+{
+    if (!viewFilter)
+        return;
+    if (scope.IsEmpty())
+    {
+        // Nothing marked: the folder again, when the list left it.
+        if (viewFilter->ShowsCatalog())
+        {
+            back.push_back(CurrentStep());
+            forward.clear();
+            Navigate(currentFolder);
+        }
+        return;
+    }
+    BrowseStep left = CurrentStep();
+    if (viewFilter->BrowseCatalog(scope))
+    {
+        back.push_back(std::move(left));
+        forward.clear();
+        Note(u"browser catalog browse");
+    }
 }
 
 namespace
@@ -859,7 +899,11 @@ BOOL CBrowser::Refresh()
     if (!refreshAllowed)
         return FALSE;
     refreshAllowed = false;
-    Navigate(currentFolder);
+    // A catalog browse is asked again; a folder is listed again.
+    if (const auto step = viewFilter && viewFilter->ShowsCatalog() ? viewFilter->TakeStep() : nullptr)
+        viewFilter->ShowStep(*step);
+    else
+        Navigate(currentFolder);
     SetTimer(hwnd, kRefreshTimer, kRefreshSpacing, nullptr);
     return TRUE;
 }
@@ -941,17 +985,18 @@ void CBrowser::LeaveGoneFolder()
         folder = ParentOf(folder);
     while (folder != u"/" && GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES);
     // Back and Forward do not lead into it again.
-    std::erase(back, currentFolder);
-    std::erase(forward, currentFolder);
+    const auto gone = [&](const BrowseStep& step) { return !step.catalog && step.folder == currentFolder; };
+    std::erase_if(back, gone);
+    std::erase_if(forward, gone);
     Note(u"browser left gone folder " + currentFolder);
     Navigate(folder);
 }
 
 void CBrowser::GoTo(const std::u16string& folder)
 {
-    if (folder == currentFolder)
+    if (folder == currentFolder && !(viewFilter && viewFilter->ShowsCatalog()))
         return;
-    back.push_back(currentFolder);
+    back.push_back(CurrentStep());
     forward.clear();
     Navigate(folder);
 }

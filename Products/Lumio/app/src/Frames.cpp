@@ -559,6 +559,11 @@ int CBrowser::OnOwnNotice(UpdateType* what)
         return 0;
     switch (what->kind)
     {
+    case kUpdateListingArrived:
+        // A catalog browse of the view filter ended: its result is listed.
+        if (viewFilter)
+            viewFilter->OnListingArrived();
+        return 0;
     case kUpdateCategoriesRefresh:
         // A burst of category changes rebuilds the shortcuts once, and once
         // more for the changes that came while the timer ran.

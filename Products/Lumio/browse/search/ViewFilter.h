@@ -88,12 +88,12 @@ struct ViewFilterInit
 
 // One earlier scope of the filter (back and forward): copies of the tables,
 // the categories by their catalog ids.
-struct CHistoryItem
+struct CHistoryItem : ViewFilterStep
 {
     CHistoryItem() = default;
     CHistoryItem(const CHistoryItem&) = delete;
     CHistoryItem& operator=(const CHistoryItem&) = delete;
-    ~CHistoryItem();
+    ~CHistoryItem() override;
 
     CDirRefTable folders;
     DWORD catBrowsingType = 0;
@@ -212,6 +212,14 @@ public:
     std::vector<std::u16string> GetFolderPaths() const override;
     void SetFolderPaths(const std::vector<std::u16string>& paths) override;
     bool HasRestoredScope() const override { return restored; }
+    // The program's catalog browses (the category pane's marks, Back and
+    // Forward): the categories looked up by id; the result goes to the
+    // browser's list once its listing arrives.
+    bool BrowseCatalog(const CatalogScope& scope) override;
+    bool ShowsCatalog() const override { return catalogBrowse; }
+    std::shared_ptr<const ViewFilterStep> TakeStep() const override;
+    void ShowStep(const ViewFilterStep& step) override;
+    void OnListingArrived() override;
 
     // ---- the scope in words (the title and the filter bar) ----
     // By mode: one folder's display name (iconIndex, when given, gets the
@@ -328,6 +336,10 @@ private:
     void Notify(UpdateType& update);
 
     bool suspendHistory = true;
+    // A catalog browse is shown (or asked for) in the browser's list, and
+    // its result still has to reach the list.
+    bool catalogBrowse = false;
+    bool resultWaiting = false;
     bool customSortActive = false;
     // The file list shows a user-defined order now (the list's run-time flag).
     bool customOrderInUse = false;

@@ -269,10 +269,22 @@ std::unique_ptr<CLumioDockingControlBar> MakeCategoryTreePane(CBrowser& browser,
             files.Add(focused);
         return files;
     });
-    // The marks filter the browser's folder list.
+    // The marks are browsed in the catalog through the browser's view
+    // filter (no marks: the folder again); a browser without one filters
+    // its folder's pictures by them.
     pane->SetFilterTarget([&browser](const CategoryListFilter& filter) {
-        if (auto* view = dynamic_cast<CFolderListView*>(browser.GetFolderView()))
-            view->SetCategoryFilter(filter);
+        if (!browser.GetViewFilter())
+        {
+            if (auto* view = dynamic_cast<CFolderListView*>(browser.GetFolderView()))
+                view->SetCategoryFilter(filter);
+            return;
+        }
+        CatalogScope scope;
+        scope.categoryIds = filter.categories;
+        scope.ratings = filter.ratings;
+        scope.selections = (filter.imageWell ? 0x01u : 0u) | (filter.uncategorized ? 0x02u : 0u) |
+                           (filter.ratings.empty() ? 0u : 0x04u) | (filter.tagged ? 0x08u : 0u);
+        browser.BrowseCatalog(scope);
     });
     return pane;
 }

@@ -731,8 +731,7 @@ void CFolderListView::SetViewStyle(int style, bool filmstrip)
     }
     controller->SetViewStyle(style);
     // Listed again: grouped (or not) as the options now say.
-    if (!folder.empty())
-        ShowFolder(folder);
+    Relist();
 }
 
 void CFolderListView::Regroup()
@@ -748,8 +747,7 @@ void CFolderListView::Regroup()
     }
     NoteFrameJournal(u"browser list grouped " + win32::Utf8ToUtf16(std::to_string(field) + " " + std::to_string(byId) +
                                                                    (reverse ? " descending" : "")));
-    if (!folder.empty())
-        ShowFolder(folder);
+    Relist();
 }
 
 HWND CFolderListView::FindListWindow(HWND browser)
@@ -825,7 +823,7 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
     CAdvancedFileListCtrl* list = controller->GetAdvancedList();
     // The same folder again (Refresh): listed afresh, the selection, the
     // focus and the scroll position kept by path.
-    const bool again = shown == folder && list && list->GetSafeHwnd();
+    const bool again = !catalogShown && shown == folder && list && list->GetSafeHwnd();
     std::vector<std::u16string> selectedPaths;
     std::u16string focusPath;
     const int topRow = again ? std::max(list->GetFirstVisibleRow(), 0) : 0;
@@ -887,36 +885,9 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
     }
     for (int i = 0; i < pictures.GetCount(); ++i)
         subFolders.Add(pictures.GetAt(i));
-    // Grouped by the field, the date taken by day, month or year
-    // ("GroupByID"), the groups in "GroupReverse"'s order.
-    int32_t groupField = -1;
-    int groupMode = -1, groupReverse = 0;
-    if (COptions* options = browser.GetOptions())
-    {
-        auto held = options->GetFileListOptions().Lock();
-        held->GetGroupingFieldTag(groupField);
-        if (held->groupById != browse::kGroupByNoDate)
-            groupMode = held->groupById;
-        groupReverse = held->groupReverse != 0 ? 1 : 0;
-    }
-    if (!again)
-        controller->ClearPendingSelection();
-    controller->GetGroups().SetDescending(groupReverse);
-    controller->SetGroupedEntries(subFolders, groupField, groupMode);
-    // A chosen sort field or the descending direction: sorted so again.
-    if (COptions* options = browser.GetOptions())
-    {
-        int32_t sortField = -1;
-        BOOL reverse = FALSE;
-        {
-            auto held = options->GetFileListOptions().Lock();
-            held->GetSortFieldTag(sortField);
-            reverse = held->sortReverse != 0;
-        }
-        if (sortField >= 0 || reverse)
-            controller->Resort();
-    }
-    UpdateBars();
+    catalogShown = false;
+    catalogEntries = CDirRefTable();
+    ListEntries(subFolders, again);
     // The listing ends for the browser once the list shows what it kept.
     if (!list || !list->GetSafeHwnd())
     {
@@ -943,6 +914,72 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
     list->SetFocusIndex(focusIndex);
     list->SelectionChanged();
     browser.OnListChanged(/*listed=*/TRUE);
+}
+
+void CFolderListView::ShowEntries(const CDirRefTable& entries)
+{
+    catalogShown = true;
+    catalogEntries = entries;
+    if (pathBar)
+        pathBar->UpdateFromViewFilter();
+    CDirRefTable sorted = entries;
+    sorted.SortByPath();
+    ListEntries(sorted, /*again=*/false);
+    // The journal names what the catalog browse listed, in the list's order.
+    std::u16string names;
+    for (int i = 0; i < sorted.GetCount(); ++i)
+        if (!sorted.GetAt(i).IsNull())
+        {
+            const std::u16string path = PathOf(sorted.GetAt(i)->GetPath(/*followShortcut=*/FALSE));
+            names += u" " + path.substr(path.find_last_of(u'/') + 1);
+        }
+    NoteFrameJournal(u"browser catalog list" + names);
+    // The browser finishes the listing that brought them (title, status,
+    // the entries read again).
+    if (CAdvancedFileListCtrl* list = controller->GetAdvancedList(); list && list->GetSafeHwnd())
+        list->ScrollToRow(0, TRUE, FALSE);
+}
+
+void CFolderListView::Relist()
+{
+    if (catalogShown)
+        ShowEntries(CDirRefTable(catalogEntries));
+    else if (!folder.empty())
+        ShowFolder(folder);
+}
+
+void CFolderListView::ListEntries(const CDirRefTable& shown, bool again)
+{
+    // Grouped by the field, the date taken by day, month or year
+    // ("GroupByID"), the groups in "GroupReverse"'s order.
+    int32_t groupField = -1;
+    int groupMode = -1, groupReverse = 0;
+    if (COptions* options = browser.GetOptions())
+    {
+        auto held = options->GetFileListOptions().Lock();
+        held->GetGroupingFieldTag(groupField);
+        if (held->groupById != browse::kGroupByNoDate)
+            groupMode = held->groupById;
+        groupReverse = held->groupReverse != 0 ? 1 : 0;
+    }
+    if (!again)
+        controller->ClearPendingSelection();
+    controller->GetGroups().SetDescending(groupReverse);
+    controller->SetGroupedEntries(shown, groupField, groupMode);
+    // A chosen sort field or the descending direction: sorted so again.
+    if (COptions* options = browser.GetOptions())
+    {
+        int32_t sortField = -1;
+        BOOL reverse = FALSE;
+        {
+            auto held = options->GetFileListOptions().Lock();
+            held->GetSortFieldTag(sortField);
+            reverse = held->sortReverse != 0;
+        }
+        if (sortField >= 0 || reverse)
+            controller->Resort();
+    }
+    UpdateBars();
 }
 
 void CFolderListView::SetCategoryFilter(const CategoryListFilter& filter)
@@ -987,7 +1024,7 @@ void CFolderListView::EntriesRemoved(const CDirRefTable& entries)
 
 void CFolderListView::EntriesAdded(const DirEntryRefCountPtr& into, const CDirRefTable& entries)
 {
-    if (folder.empty() || into.IsNull() || PathOf(into->GetPath(/*followShortcut=*/TRUE)) != folder)
+    if (catalogShown || folder.empty() || into.IsNull() || PathOf(into->GetPath(/*followShortcut=*/TRUE)) != folder)
         return;
     // Listed again when one of them is not shown yet.
     for (int i = 0; i < entries.GetCount(); ++i)

@@ -5,6 +5,7 @@
 #include "Common/catalog/CatalogAccess.h"
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/catalog/Category.h"
+#include "Common/items/BrowseAndScanManager.h"
 #include "Common/foundation/MessageBoxes.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Common/items/DataManager.h"
@@ -306,6 +307,20 @@ std::vector<std::u16string> CViewFilter::GetFolderPaths() const
 
 void CViewFilter::SetFolderPaths(const std::vector<std::u16string>& paths)
 {
+    // The browser lists its folder itself: a catalog browse still running
+    // is given up and its result never shown.
+    ready = true;
+    if (catalogBrowse)
+    {
+        catalogBrowse = false;
+        resultWaiting = false;
+        cancelFlag->store(1);
+        if (CBrowseAndScanManager* manager = requestPending.load() && browser ? browser->GetBrowseAndScanManager() : nullptr)
+            manager->CancelAll();
+        requestPending = false;
+        if (!(mode & kModeCombined))
+            mode = kModeFolders;
+    }
     CDirRefTable scope;
     for (const std::u16string& path : paths)
         if (DirEntryRefCountPtr entry = dataManager ? dataManager->GetDirEntry(path.c_str()) : DirEntryRefCountPtr();

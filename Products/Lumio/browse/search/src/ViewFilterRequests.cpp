@@ -12,7 +12,9 @@
 #include "Platform/win32/Format.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/Browser.h"
+#include "Common/catalog/CatalogAccess.h"
 #include "Products/Lumio/app/FileListOptions.h"
+#include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/TreeOptions.h"
 #include "Products/Lumio/app/UpdateTypes.h"
@@ -91,6 +93,7 @@ void CViewFilter::Notify(UpdateType& update)
 
 void CViewFilter::PostListReady(WPARAM value)
 {
+    resultWaiting = catalogBrowse;
     if (listWindow && IsWindow(listWindow))
         PostMessageW(listWindow, kListReady, value, 0);
 }
@@ -119,6 +122,7 @@ void CViewFilter::Send(CBrowseParam& request)
     {
         manager->SetViewCallbackContexts(this, this, this, this, this);
         const HWND window = listWindow;
+        resultWaiting = catalogBrowse;
         manager->StartBrowseThread(request, &window);
     }
     searchSetup = 0;
@@ -596,4 +600,74 @@ int CViewFilter::Update(Observable* from, UpdateType* what)
         break;
     }
     return 0;
+}
+
+// ---- the program's catalog browses --------------------------------------------------
+
+bool CViewFilter::BrowseCatalog(const CatalogScope& scope)
+{
+    ready = true;
+    std::vector<std::unique_ptr<CCategory>> found;
+    if (CCatalogAccess* access = GetCatalogAccess())
+        for (const INT64 id : scope.categoryIds)
+        {
+            CDBCategoryRec record;
+            if (access->GetCategoryInfo(id, &record))
+                found.push_back(std::make_unique<CCategory>(record));
+        }
+    const DWORD bits = scope.selections & (kCatImageWell | kCatUncategorized | kCatTagged) |
+                       (scope.ratings.empty() ? 0 : kCatRatings);
+    const bool organize = !found.empty() || bits != 0;
+    if (!organize && scope.dateRanges.empty())
+        return false;
+    catalogBrowse = true;
+    if (!organize)
+    {
+        std::vector<CCalendarDateRange> ranges;
+        for (const auto& [start, end] : scope.dateRanges)
+        {
+            CCalendarDateRange range;
+            range.SetStart(start);
+            range.SetEnd(end);
+            ranges.push_back(range);
+        }
+        SelectDateRanges(ranges);
+        return true;
+    }
+    std::vector<const CCategory*> chosen;
+    for (const auto& category : found)
+        chosen.push_back(category.get());
+    SelectOrganize(chosen, bits, /*values=*/{}, scope.ratings, /*argument=*/0);
+    return true;
+}
+
+std::shared_ptr<const ViewFilterStep> CViewFilter::TakeStep() const
+{
+    if (!catalogBrowse)
+        return nullptr;
+    return std::shared_ptr<const ViewFilterStep>(MakeHistoryItem());
+}
+
+void CViewFilter::ShowStep(const ViewFilterStep& step)
+{
+    const auto* item = dynamic_cast<const CHistoryItem*>(&step);
+    if (!item)
+        return;
+    ready = true;
+    catalogBrowse = true;
+    ApplyHistoryItem(*item);
+}
+
+void CViewFilter::OnListingArrived()
+{
+    if (!catalogBrowse || !resultWaiting || requestPending.load())
+        return;
+    resultWaiting = false;
+    auto* frame = dynamic_cast<CBrowser*>(browser);
+    IBrowserFolderView* view = frame ? frame->GetFolderView() : nullptr;
+    if (!view)
+        return;
+    CDirRefTable entries;
+    CollectGroupEntries(entries);
+    view->ShowEntries(entries);
 }

@@ -3,9 +3,16 @@
 // (read back with the sqlite3 tool from registry.db, as another program sees
 // the hive) and the next start without a folder shows it again; the
 // rendered frame is saved and looked at. A start whose stored folder is gone
-// says so (text 29) and shows the Pictures folder.
+// says so (text 29) and shows the Pictures folder. A category marked in the
+// category pane lists the catalog's pictures of it (from every folder);
+// Back shows the folder again and Forward the category.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
+#include "Common/catalog/AssetRec.h"
+#include "Common/catalog/AssetTable.h"
+#include "Common/catalog/CategoryInterface.h"
+#include "Common/catalog/Records.h"
+#include "Common/catalog/tests/VolumeCatalog.h"
 #include "Common/items/ItemIDList.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
@@ -104,6 +111,15 @@ protected:
             result.pop_back();
         return result;
     }
+    // Whether a journal line after the first `from` ones begins with `prefix`.
+    bool JournalHasPrefix(const std::string& prefix, std::size_t from = 0) const
+    {
+        const auto lines = FileJournal();
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (lines[i].rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    }
     std::string Text() const
     {
         std::string text;
@@ -166,6 +182,142 @@ TEST_F(ViewFilterProgram, theFolderShownComesBackAtTheNextStartFromTheStoredScop
     WCHAR nothingRestored[512] = {};
     ASSERT_GT(LoadStringW(AfxGetResourceHandle(), 29, nothingRestored, 512), 0);
     EXPECT_TRUE(FileJournalHas("message " + N(nothingRestored))) << Text();
+    Exit(browser, pid);
+}
+
+// A picture of one colour, made by ImageMagick.
+void MakePicture(const std::string& path, const char* colour)
+{
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 64x48 xc:'" + std::string(colour) + "' '" + path + "'").c_str()), 0);
+}
+
+// The middles of the labels of the tree's category items, top to bottom:
+// right of each state-image box (a 0x707070 frame) as the tree draws it.
+std::vector<POINT> CategoryLabels(const std::string& png)
+{
+    const win::test::Image shot = win::test::LoadPng(png);
+    const COLORREF frame = RGB(0x70, 0x70, 0x70);
+    std::vector<POINT> labels;
+    int column = -1;
+    for (int y = 0; y < shot.height && column < 0; ++y)
+        for (int x = 0; x + 6 < shot.width / 3; ++x)
+            if (shot.At(x, y) == frame && shot.At(x + 6, y) == frame)
+            {
+                column = x + 6;
+                break;
+            }
+    for (int y = 1; column >= 0 && y + 3 < shot.height; ++y)
+        if (shot.At(column, y) == frame && shot.At(column, y - 1) != frame && shot.At(column, y + 3) != frame)
+            labels.push_back(POINT{column + 30, y + 6});
+    return labels;
+}
+
+TEST_F(ViewFilterProgram, aCategoryMarkedInThePaneListsItsCataloguedPicturesAndBackAndForwardStepThrough)
+{
+    // day1 holds three pictures, day2 one; the catalog the program opens
+    // knows both folders and puts sea.jpg (day1) and wave.jpg (day2) in
+    // the top-level category "Sea".
+    fs::create_directories(Path("trip/day1"));
+    fs::create_directories(Path("trip/day2"));
+    MakePicture(Path("trip/day1/boat.jpg"), "rgb(200,40,40)");
+    MakePicture(Path("trip/day1/sea.jpg"), "rgb(30,90,200)");
+    MakePicture(Path("trip/day1/shell.jpg"), "rgb(230,220,180)");
+    MakePicture(Path("trip/day2/wave.jpg"), "rgb(20,60,160)");
+    {
+        const std::string catalog = root + "/data/Vor Systems/Catalogs/120/Default";
+        fs::create_directories(catalog);
+        CDBConnectionCore core;
+        std::vector<INT64> folderIds;
+        ASSERT_GT(cattest::MakeVolumeCatalog(W(catalog), {{W(Path("trip/day1"))}, {W(Path("trip/day2"))}}, core,
+                                             nullptr, &folderIds),
+                  0);
+        ASSERT_EQ(folderIds.size(), 2u);
+        const struct
+        {
+            int folder;
+            const char16_t* name;
+        } assets[] = {{0, u"boat.jpg"}, {0, u"sea.jpg"}, {0, u"shell.jpg"}, {1, u"wave.jpg"}};
+        std::vector<INT64> ids;
+        for (const auto& asset : assets)
+        {
+            CDBAssetRec record;
+            record.FOLDER_ID = folderIds[asset.folder];
+            record.FILE_TP_ID = 2;
+            record.NAME = CString(asset.name);
+            record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME;
+            ASSERT_EQ(core.GetTableManager()->GetAssetTable()->AddRecord(record), DB_OK);
+            ids.push_back(record.ASSET_ID);
+        }
+        CDBCategoryRootRec sea;
+        sea.NAME = u"Sea";
+        INT64 top = 0;
+        ASSERT_EQ(core.GetCategoryInterface()->AddCategoryRoot(&sea, &top, /*createTop=*/1), DB_OK);
+        ASSERT_EQ(core.GetCategoryInterface()->GetCategoryIDByRootID(sea.CAT_ROOTID, top), DB_OK);
+        const INT64 inSea[] = {ids[1], ids[3]};
+        ASSERT_EQ(core.GetCategoryInterface()->AddAssetsToCategory(top, inSea, 2), DB_OK);
+    }
+    const pid_t pid = Start({Path("trip/day1")}, Path("trip/day1"));
+    HWND browser = Browser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser list shown 0 2 of 3 ") || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    HWND tree = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            HWND pane = win::GetRemoteDlgItem(browser, 2002);
+            tree = pane ? win::GetRemoteChildOfClass(pane, u"SysTreeView32") : nullptr;
+            return tree != nullptr || !Running(pid);
+        },
+        kProcessHangGuardMs))
+        << "no category tree in the pane";
+    ASSERT_NE(tree, nullptr);
+    const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
+    fs::create_directories(artifacts);
+    const std::string treePng = artifacts + "view-filter-category-tree.png";
+    std::vector<POINT> labels;
+    ASSERT_TRUE(WaitFor([&] { return win::RenderRemoteWindow(tree, treePng) && !(labels = CategoryLabels(treePng)).empty(); },
+                        kProcessHangGuardMs))
+        << "no category item in " << treePng;
+    HWND list = win::GetRemoteChildOfClass(browser, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+
+    // A click on Sea's label marks it: the catalog's two pictures of it.
+    std::size_t from = FileJournal().size();
+    ASSERT_TRUE(input::MouseClick(tree, labels.front()));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser catalog list", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    EXPECT_TRUE(JournalHasPrefix("browser catalog list sea.jpg wave.jpg", from)) << Text();
+    EXPECT_TRUE(WaitFor([&] { return JournalHasPrefix("browser list shown 0 1 of 2 ", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "view-filter-category-listed.png"));
+
+    // Back (Alt+Left): the folder with its three pictures.
+    from = FileJournal().size();
+    ASSERT_TRUE(input::KeyClick(list, VK_LEFT, input::kAlt));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return (JournalHasPrefix("browser folder " + Path("trip/day1"), from) &&
+                    JournalHasPrefix("browser list shown 0 2 of 3 ", from)) ||
+                   !Running(pid);
+        },
+        kProcessHangGuardMs))
+        << Text();
+    EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "view-filter-category-back.png"));
+
+    // Forward (Alt+Right): the category's pictures again.
+    from = FileJournal().size();
+    ASSERT_TRUE(input::KeyClick(list, VK_RIGHT, input::kAlt));
+    EXPECT_TRUE(WaitFor([&] { return JournalHasPrefix("browser catalog list", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    EXPECT_TRUE(JournalHasPrefix("browser catalog step", from)) << Text();
+    EXPECT_TRUE(JournalHasPrefix("browser catalog list sea.jpg wave.jpg", from)) << Text();
+    EXPECT_TRUE(WaitFor([&] { return JournalHasPrefix("browser list shown 0 1 of 2 ", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
     Exit(browser, pid);
 }
 } // namespace viewfilterprogramtest
