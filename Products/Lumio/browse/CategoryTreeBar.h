@@ -23,12 +23,19 @@
 // switches, include subcategories, clear the marks; the filter bar's unmark
 // commands) and asks it for their states (WM_INITMENUPOPUP).
 //
+// Left of the tree stands the easy-select strip (CTreeCtrlSelector): a
+// click on a row's mark adds the row's item to the marks or takes it out,
+// keeping the others. The category tree options' "ShowCategoryTreeEasySelect"
+// shows it (20 pixels wide) and "EnableCategoryTreeEasySelectTooltip" its
+// tip; the pane follows an options change at once (notice 37, group bit 4).
+//
 // The browser makes its panes through the makers the program installs at
 // start-up: InstallCategoryTreePane installs this one.
 //
 // User-interface thread only.
 #pragma once
 
+#include "Common/foundation/Observer.h"
 #include "Common/items/SelectionProperties.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 
@@ -44,13 +51,19 @@ class CategoryTreeState;
 class CDirRefTable;
 class CMetadataNodeProvider;
 struct CategoryListFilter;
+class CTreeCtrlSelector;
 class IBrowser;
 
-class CCategoryTreeBar : public CLumioDockingControlBar
+class CCategoryTreeBar : public CLumioDockingControlBar, public Observer
 {
 public:
     static constexpr UINT kPaneId = 2002;
-    static constexpr UINT kTreeId = 1;
+    static constexpr UINT kTreeId = 3;
+    static constexpr UINT kStripId = 1;
+    static constexpr int kStripWidth = 20;
+    // The strip's tip, and the options group bit of an options notice.
+    static constexpr UINT kTextStripTip = 1382;
+    static constexpr DWORD kCategoryOptionsChanged = 0x4;
     // The pane's layout: categories, ratings and special items, tall themed
     // headings, state images, the heading's new-category button, clicks selecting.
     static constexpr DWORD kPaneFlags = 0x04 | 0x08 | 0x02 | 0x10 | 0x40 | 0x80 | 0x200 | 0x400;
@@ -61,6 +74,11 @@ public:
     // Makes the tree (once); false without a catalog or a window.
     BOOL CreateContents();
     browse::CCategoryTreeCtrl* GetTree() const { return tree.get(); }
+    // The easy-select strip (null until the contents exist).
+    CTreeCtrlSelector* GetStrip() const { return strip.get(); }
+    // The browser's notices: an options change (37) with the category
+    // group's bit shows or hides the strip and sets its tip switch.
+    int Update(Observable* from, UpdateType* what) override;
     // Where the pictures the marks and the state images work on come from
     // (kind 3 the focused ones, 6 the selected ones); set before the tree is made.
     void SetFileSource(std::function<CDirRefTable(int kind)> source) { files = std::move(source); }
@@ -95,7 +113,10 @@ private:
     std::function<void(const CategoryListFilter&)> filterTarget;
     // The metadata section's fields and values (with the metadata feature).
     std::unique_ptr<CMetadataNodeProvider> provider;
+    std::unique_ptr<CTreeCtrlSelector> strip;
     std::unique_ptr<browse::CCategoryTreeCtrl> tree;
+    bool stripShown = true;
+    bool observing = false;
     std::unique_ptr<CategoryTreeState> pendingState;
     CSelectionProperties commandFlags;
 };

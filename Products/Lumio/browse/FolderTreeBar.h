@@ -27,6 +27,7 @@
 #include <memory>
 
 class CFolderTree;
+class CTreeCtrlSelector;
 class FolderTreeStateBase;
 class IBrowser;
 
@@ -37,6 +38,9 @@ public:
     static constexpr UINT kTreeId = 1;
     static constexpr UINT kStripId = 1;
     static constexpr int kStripWidth = 20;
+    // The strip's tip, and the options group bit of an options notice.
+    static constexpr UINT kTextStripTip = 1381;
+    static constexpr DWORD kFolderOptionsChanged = 0x20;
     // The folder commands the pane takes.
     enum Command : UINT
     {
@@ -57,6 +61,8 @@ public:
     BOOL HasContents() const { return tree != nullptr; }
     CFolderTreeCtrl* GetTree() const { return tree.get(); }
     CFolderTree* GetModel() const { return model.get(); }
+    // The easy-select strip (null without contents or in a pane without one).
+    CTreeCtrlSelector* GetStrip() const { return strip.get(); }
 
     // The folder commands, forwarded to the tree.
     BOOL NewFolder();
@@ -80,7 +86,9 @@ public:
     bool OnFolderCommand(UINT id);
     // The browser's notices: the folder it shows (kind 12) is selected in
     // the tree (the contents are made then when the pane showed before the
-    // browser had a folder).
+    // browser had a folder); an options change (37) with the folder group's
+    // bit shows or hides the strip ("ShowFolderTreeEasySelect") and sets its
+    // tip switch ("EnableFolderTreeEasySelectTooltip").
     int Update(Observable* from, UpdateType* what) override;
     void FollowFolder(const DirEntryRefCountPtr& folder);
 
@@ -113,7 +121,7 @@ private:
 
     Shape shape;
     IBrowser* browser;
-    std::unique_ptr<CWnd> strip;
+    std::unique_ptr<CTreeCtrlSelector> strip;
     std::unique_ptr<CFolderTree> model;
     std::unique_ptr<CFolderTreeCtrl> tree;
     std::unique_ptr<FolderTreeStateBase> pendingState;

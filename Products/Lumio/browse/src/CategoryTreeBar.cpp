@@ -14,9 +14,12 @@
 #include "Products/Lumio/browse/CategoryDialogs.h"
 #include "Products/Lumio/browse/CategoryTree.h"
 #include "Products/Lumio/browse/CategoryTreeState.h"
+#include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/FolderListView.h"
+#include "Products/Lumio/browse/TreeCtrlSelector.h"
 #include "ProgramText.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace
@@ -52,8 +55,11 @@ CCategoryTreeBar::CCategoryTreeBar(IBrowser* browser) : browser(browser) {}
 
 CCategoryTreeBar::~CCategoryTreeBar()
 {
+    if (observing && browser)
+        browser->Detach(this);
     pendingState.reset();
     tree.reset();
+    strip.reset();
     provider.reset();
     model.reset();
 }
@@ -103,10 +109,21 @@ BOOL CCategoryTreeBar::CreateContents()
                 }});
         provider->Init();
     }
+    // The easy-select strip, left of the tree: the tree repaints it (its
+    // owner) when it scrolls or opens an item.
+    if (options)
+    {
+        auto group = options->GetCategoryTreeOptions();
+        auto held = group.Lock();
+        stripShown = held->showEasySelect != 0;
+    }
+    strip = std::make_unique<CTreeCtrlSelector>();
+    if (!strip->Create(this, kStripId, stripShown))
+        strip.reset();
     tree = std::make_unique<browse::CCategoryTreeCtrl>(browse::CCategoryTreeCtrl::Options{
         .base = {.tree = model,
                  .provider = provider.get(),
-                 .owner = this,
+                 .owner = strip ? static_cast<CWnd*>(strip.get()) : static_cast<CWnd*>(this),
                  .flags = kPaneFlags | (metadata ? DWORD(CBaseCategoryTreeCtrl::kMetadataHeading) : 0),
                  .metadataFeature = metadata,
                  .headingsChanged =
@@ -131,6 +148,17 @@ BOOL CCategoryTreeBar::CreateContents()
     tree->SetWindowText(browse_text::LoadText(kTextTreeWindow));
     tree->Populate();
     tree->ExpandHeadings(expanded);
+    if (strip)
+    {
+        strip->Attach(tree.get());
+        strip->SetTooltipText(browse_text::LoadText(kTextStripTip));
+        strip->SetShowTooltip(!options || options->GetCategoryTreeOptions().Lock()->enableEasySelectTooltip != 0);
+    }
+    // The caret the tree starts with is no mark.
+    if (HTREEITEM caret = tree->GetSelectedItem())
+        tree->SetItemState(caret, 0, TVIS_SELECTED);
+    if (!observing)
+        observing = browser->Attach(this) != 0;
     // A snapshot handed back before the tree existed.
     if (std::unique_ptr<CategoryTreeState> waiting = std::move(pendingState))
         waiting->Restore(*tree);
@@ -160,7 +188,31 @@ void CCategoryTreeBar::Layout()
         return;
     RECT client{};
     GetClientRect(&client);
-    tree->MoveWindow(0, 0, client.right, client.bottom, TRUE);
+    const bool withStrip = stripShown && strip && strip->GetSafeHwnd();
+    if (withStrip)
+        strip->MoveWindow(0, 0, kStripWidth, client.bottom, TRUE);
+    const int left = withStrip ? kStripWidth : 0;
+    tree->SetWindowPos(nullptr, left, 0, std::max<int>(0, client.right - left), client.bottom,
+                       SWP_NOACTIVATE | SWP_NOZORDER);
+}
+
+int CCategoryTreeBar::Update(Observable*, UpdateType* what)
+{
+    if (!what || what->kind != kUpdateOptions)
+        return 0;
+    const auto* changed = static_cast<OptionsUpdatedUT*>(what);
+    if ((changed->changeFlags & kCategoryOptionsChanged) && tree && strip && browser && browser->GetOptions())
+    {
+        auto group = browser->GetOptions()->GetCategoryTreeOptions();
+        {
+            auto held = group.Lock();
+            stripShown = held->showEasySelect != 0;
+            strip->SetShowTooltip(held->enableEasySelectTooltip != 0);
+        }
+        strip->ShowWindow(stripShown ? SW_SHOW : SW_HIDE);
+        Layout();
+    }
+    return 1;
 }
 
 BOOL CCategoryTreeBar::NewCategory()

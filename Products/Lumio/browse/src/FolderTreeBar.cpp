@@ -13,6 +13,8 @@
 #include "Products/Lumio/browse/FolderPaneTreeCtrl.h"
 #include "Products/Lumio/browse/FolderTree.h"
 #include "Products/Lumio/browse/FolderTreeState.h"
+#include "Products/Lumio/browse/TreeCtrlSelector.h"
+#include "ProgramText.h"
 
 namespace
 {
@@ -72,6 +74,20 @@ int CFolderTreeBar::Update(Observable*, UpdateType* what)
 {
     if (what && what->kind == kUpdateCurrentEntrySet)
         FollowFolder(static_cast<FolderChangedUT*>(what)->folder);
+    if (what && what->kind == kUpdateOptions)
+    {
+        const auto* changed = static_cast<OptionsUpdatedUT*>(what);
+        if ((changed->changeFlags & kFolderOptionsChanged) && tree && strip && browser && browser->GetOptions())
+        {
+            auto group = browser->GetOptions()->GetFolderTreeOptions();
+            {
+                auto held = group.Lock();
+                stripShown = held->showEasySelect != 0;
+                strip->SetShowTooltip(held->enableEasySelectTooltip != 0);
+            }
+            Layout();
+        }
+    }
     return 0;
 }
 
@@ -125,21 +141,30 @@ BOOL CFolderTreeBar::CreateContents()
     stripShown = stripShown && shape.strip;
     if (o.root.IsNull())
         return FALSE;
-    strip = std::make_unique<CWnd>();
-    strip->CreateEx(0, nullptr, u"", WS_CHILD | (stripShown ? WS_VISIBLE : 0), CRect(0, 0, kStripWidth, 10), this,
-                    kStripId);
+    if (shape.strip)
+    {
+        strip = std::make_unique<CTreeCtrlSelector>();
+        if (!strip->Create(this, kStripId, stripShown))
+            strip.reset();
+    }
     model = std::make_unique<CFolderTree>(o);
     browser->Attach(model.get());
     CBaseFolderTreeCtrl::Options c;
     c.host = browser;
     c.model = model.get();
-    c.owner = strip.get();
+    c.owner = strip ? static_cast<CWnd*>(strip.get()) : static_cast<CWnd*>(this);
     c.styleFlags = shape.styleFlags;
     tree = MakeTree(c);
     if (!tree->CreateTree(this, CRect(0, 0, 10, 10), kTreeId, kPaneTreeStyles))
     {
         tree.reset();
         return FALSE;
+    }
+    if (strip)
+    {
+        strip->Attach(tree.get());
+        strip->SetTooltipText(browse_text::LoadText(kTextStripTip));
+        strip->SetShowTooltip(!options || options->GetFolderTreeOptions().Lock()->enableEasySelectTooltip != 0);
     }
     Layout();
     if (pendingState)
@@ -161,7 +186,7 @@ void CFolderTreeBar::Layout()
         return;
     RECT client{};
     GetClientRect(&client);
-    const int left = stripShown ? kStripWidth : 0;
+    const int left = stripShown && strip ? kStripWidth : 0;
     if (strip && strip->GetSafeHwnd())
     {
         strip->ShowWindow(stripShown ? SW_SHOW : SW_HIDE);

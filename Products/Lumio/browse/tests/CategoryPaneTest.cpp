@@ -32,6 +32,8 @@
 #include "Products/Lumio/browse/CategoryTreeCtrl.h"
 #include "Products/Lumio/browse/CategoryTreeItems.h"
 #include "Products/Lumio/browse/FileListController.h"
+#include "Products/Lumio/browse/TreeCtrlSelector.h"
+#include "Products/Lumio/app/UpdateTypes.h"
 #include "Platform/windows/DragDrop.h"
 
 #include <gtest/gtest.h>
@@ -300,6 +302,199 @@ TEST_F(ACategoryTreeCtrl, thePaneKeepsItsHeadingsOpenOrClosedAcrossARestart)
                   Tree::kExpandedCategories | Tree::kExpandedMetadata | Tree::kExpandedSpecialItems);
         EXPECT_FALSE(bar.GetTree()->GetItemState(bar.GetTree()->GetRatingsHeading(), TVIS_EXPANDED) & TVIS_EXPANDED);
     });
+}
+
+// The pixels of a strip row's mark box that differ from the strip's own
+// background at the same column (read on a row below the last item), and
+// among them the selected mark's blue.
+struct MarkInk
+{
+    int ink = 0;
+    int blue = 0;
+};
+MarkInk InkOfMark(const win::test::Image& shot, const POINT& origin)
+{
+    MarkInk seen;
+    const int backgroundRow = shot.height - 2;
+    for (int y = origin.y; y < origin.y + CTreeCtrlSelector::kMarkSize && y < shot.height; ++y)
+        for (int x = std::max(0, int(origin.x)); x < origin.x + CTreeCtrlSelector::kMarkSize && x < shot.width; ++x)
+        {
+            const COLORREF c = shot.At(x, y);
+            if (c == shot.At(x, backgroundRow))
+                continue;
+            ++seen.ink;
+            seen.blue += GetBValue(c) > 150 && GetRValue(c) < 110;
+        }
+    return seen;
+}
+
+// The pane's easy-select strip, 20 pixels left of the tree: a click on a
+// row's mark adds that row's category to the marks or takes it out and
+// keeps the other marks (the browser's filter told each time); the strip
+// paints the selected mark beside a marked item, the empty one beside an
+// unmarked item and none beside a heading (rendered to
+// test-artifacts/category-easy-select.png).
+TEST_F(ACategoryTreeCtrl, theEasySelectStripTogglesTheMarkOfItsRowAndKeepsTheOthers)
+{
+    COptions paneStore{CString(kProductKeyPath)};
+    HostBrowserFake paneBrowser(&paneStore);
+    paneBrowser.dataManager = dm.get();
+    CCategoryTreeBar bar(&paneBrowser);
+    std::vector<std::set<INT64>> filters;
+    bar.SetFilterTarget([&](const CategoryListFilter& filter) {
+        filters.emplace_back(filter.categories.begin(), filter.categories.end());
+    });
+    ASSERT_TRUE(bar.Create(u"Categories", &parent, CRect(0, 0, 240, 500), CCategoryTreeBar::kPaneId,
+                           WS_CHILD | WS_VISIBLE));
+    ASSERT_TRUE(bar.CreateContents() || bar.GetTree());
+    browse::CCategoryTreeCtrl* pane = bar.GetTree();
+    CTreeCtrlSelector* strip = bar.GetStrip();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(strip, nullptr);
+    pane->ExpandAll(pane->GetCategoriesHeading());
+    win::test::PumpUntilIdle();
+    CRect stripRect, treeRect;
+    strip->GetWindowRect(&stripRect);
+    pane->GetWindowRect(&treeRect);
+    EXPECT_EQ(stripRect.Width(), CCategoryTreeBar::kStripWidth);
+    EXPECT_EQ(treeRect.left, stripRect.right) << "the tree right of the strip";
+    EXPECT_EQ(strip->GetRowHeight(), int(pane->GetItemHeight()));
+
+    CCategoryTree* shown = pane->GetCategoryTree();
+    const auto item = [&](const char16_t* name) {
+        std::lock_guard<std::mutex> held(shown->GetLock());
+        return pane->GetCategoryItem(shown->FindByName(shown->GetRootNode(), name, /*recurse=*/TRUE));
+    };
+    const auto idOf = [&](const char16_t* name) {
+        std::lock_guard<std::mutex> held(shown->GetLock());
+        return shown->FindByName(shown->GetRootNode(), name, /*recurse=*/TRUE)->GetCategory()->GetID();
+    };
+    // The strip's row of an item: the tree's visible rows from the top.
+    const auto rowOf = [&](HTREEITEM wanted) {
+        int row = 0;
+        for (HTREEITEM i = pane->GetFirstVisibleItem(); i && i != wanted; i = pane->GetNextVisibleItem(i))
+            row += pane->IsMultiRowItem(i) ? pane->GetMultiRowCount() : 1;
+        return row;
+    };
+    const auto clickRow = [&](HTREEITEM wanted) {
+        const int y = rowOf(wanted) * strip->GetRowHeight() + strip->GetRowHeight() / 2;
+        win::test::Click(win::test::ScreenPoint(strip->GetSafeHwnd(), CCategoryTreeBar::kStripWidth / 2, y));
+        win::test::PumpUntilIdle();
+    };
+    const auto marked = [&] {
+        std::set<std::string> names;
+        std::vector<HTREEITEM> items;
+        pane->GetSelectedItems(items);
+        for (HTREEITEM i : items)
+            names.insert(N(pane->GetItemLabel(i)));
+        return names;
+    };
+    const HTREEITEM lake = item(u"Lake"), harbour = item(u"Harbour");
+    ASSERT_NE(lake, nullptr);
+    ASSERT_NE(harbour, nullptr);
+    struct Step
+    {
+        HTREEITEM row;
+        std::set<std::string> marks;
+        std::set<INT64> filter;
+    };
+    const Step steps[] = {
+        {lake, {"Lake"}, {idOf(u"Lake")}},
+        {harbour, {"Harbour", "Lake"}, {idOf(u"Lake"), idOf(u"Harbour")}},
+        {lake, {"Harbour"}, {idOf(u"Harbour")}},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(N(pane->GetItemLabel(step.row)));
+        const size_t told = filters.size();
+        clickRow(step.row);
+        EXPECT_EQ(marked(), step.marks);
+        ASSERT_EQ(filters.size(), told + 1) << "the browser's filter told once";
+        EXPECT_EQ(filters.back(), step.filter);
+    }
+    // A click beside a heading marks nothing.
+    clickRow(pane->GetCategoriesHeading());
+    EXPECT_EQ(marked(), (std::set<std::string>{"Harbour"}));
+
+    strip->Invalidate(FALSE);
+    win::test::PumpUntilIdle();
+    const win::test::Image shot = win::test::RenderWindow(strip->GetSafeHwnd());
+    std::filesystem::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
+    win::test::SavePng(shot, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/category-easy-select.png");
+    ASSERT_EQ(shot.width, CCategoryTreeBar::kStripWidth);
+    const MarkInk atHarbour = InkOfMark(shot, strip->MarkOrigin(rowOf(harbour)));
+    const MarkInk atLake = InkOfMark(shot, strip->MarkOrigin(rowOf(lake)));
+    const MarkInk atHeading = InkOfMark(shot, strip->MarkOrigin(rowOf(pane->GetCategoriesHeading())));
+    EXPECT_GT(atHarbour.blue, 40) << "the selected mark";
+    EXPECT_GT(atLake.ink, 10) << "the empty mark";
+    EXPECT_EQ(atLake.blue, 0);
+    EXPECT_EQ(atHeading.ink, 0) << "no mark beside a heading";
+    bar.DestroyWindow();
+    win::test::PumpUntilIdle();
+}
+
+// The strip follows the category options when the browser announces a
+// change of their group (bit 4): hidden, the tree takes its 20 pixels;
+// the tip answers only while its switch is on. A change of another group
+// leaves the strip as it is.
+TEST_F(ACategoryTreeCtrl, theEasySelectStripFollowsTheCategoryOptionsWhenTheyChange)
+{
+    COptions paneStore{CString(kProductKeyPath)};
+    HostBrowserFake paneBrowser(&paneStore);
+    paneBrowser.dataManager = dm.get();
+    CCategoryTreeBar bar(&paneBrowser);
+    ASSERT_TRUE(bar.Create(u"Categories", &parent, CRect(0, 0, 240, 500), CCategoryTreeBar::kPaneId,
+                           WS_CHILD | WS_VISIBLE));
+    ASSERT_TRUE(bar.CreateContents() || bar.GetTree());
+    ASSERT_NE(bar.GetStrip(), nullptr);
+    win::test::PumpUntilIdle();
+    // The tip's text as the strip answers the tip window.
+    const auto tipText = [&]() -> std::string {
+        NMTTDISPINFOW info{};
+        info.hdr = NMHDR{bar.GetStrip()->GetTooltipWindow(), 0, TTN_NEEDTEXTW};
+        if (!bar.GetStrip()->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info)))
+            return "(none)";
+        return win32::Utf16ToUtf8(info.lpszText);
+    };
+    struct Step
+    {
+        int show, tip;
+        DWORD groups;
+        bool stripShown;
+        std::string tipAnswer;
+    };
+    const std::string text = "Click to add the item to the marks, or to take it out";
+    const Step steps[] = {
+        {0, 1, CCategoryTreeBar::kCategoryOptionsChanged, false, text},
+        {1, 0, 0x20, false, text},
+        {1, 0, CCategoryTreeBar::kCategoryOptionsChanged, true, "(none)"},
+        {1, 1, CCategoryTreeBar::kCategoryOptionsChanged | 0x20, true, text},
+    };
+    EXPECT_TRUE(bar.GetStrip()->IsWindowVisible());
+    EXPECT_EQ(tipText(), text);
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(std::to_string(step.show) + std::to_string(step.tip) + " groups " + std::to_string(step.groups));
+        {
+            auto group = paneStore.GetCategoryTreeOptions();
+            auto held = group.Lock();
+            held->showEasySelect = step.show;
+            held->enableEasySelectTooltip = step.tip;
+        }
+        OptionsUpdatedUT changed(step.groups, &paneStore, &paneBrowser);
+        paneBrowser.Notify(&changed);
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(bar.GetStrip()->IsWindowVisible() != FALSE, step.stripShown);
+        CRect treeRect, paneRect;
+        bar.GetTree()->GetWindowRect(&treeRect);
+        bar.GetClientRect(&paneRect);
+        bar.ClientToScreen(&paneRect);
+        EXPECT_EQ(treeRect.left - paneRect.left, step.stripShown ? CCategoryTreeBar::kStripWidth : 0);
+        EXPECT_EQ(treeRect.right, paneRect.right);
+        EXPECT_EQ(tipText(), step.tipAnswer);
+    }
+    bar.DestroyWindow();
+    win::test::PumpUntilIdle();
 }
 
 TEST_F(ACategoryTreeCtrl, dragsACategoryOrARatingAsTheListReadsThem)

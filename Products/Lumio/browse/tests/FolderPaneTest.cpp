@@ -24,6 +24,7 @@
 #include "Products/Lumio/browse/DropMenu.h"
 #include "Products/Lumio/browse/FolderPaneTreeCtrl.h"
 #include "Products/Lumio/browse/FolderTree.h"
+#include "Products/Lumio/browse/TreeCtrlSelector.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,75 @@ TEST_F(FolderPane, aMouseSelectionBrowsesAtOnceTheKeyboardOnlyOnceTheKeysRest)
     ASSERT_TRUE(win::test::PumpUntil([&] { return host->browsed.size() == 2; }));
     EXPECT_EQ(LastBrowsed(), "gamma"); // once, for the last key
     EXPECT_TRUE(tree->IsItemSelected(Item("gamma")));
+}
+
+// The easy-select strip beside the tree: a click on a folder's row adds the
+// folder to the folders the browser shows (the others kept), a second click
+// takes it out again.
+TEST_F(FolderPane, theEasySelectStripAddsTheFolderOfItsRowToTheFoldersShown)
+{
+    for (const char* name : {"alpha", "beta", "gamma"})
+        MakeFolder(name);
+    CTreeCtrlSelector strip;
+    ASSERT_TRUE(strip.Create(&parent, /*id=*/2, /*visible=*/true));
+    strip.MoveWindow(0, 0, 20, 400);
+    CFolderTree::Options o;
+    o.root = Entry("");
+    o.dataManager = &dm;
+    model = std::make_unique<CFolderTree>(o);
+    host->Attach(model.get());
+    CBaseFolderTreeCtrl::Options c;
+    c.host = host.get();
+    c.model = model.get();
+    c.owner = &strip;
+    c.styleFlags = CFolderTreeCtrl::kPaneStyleFlags;
+    tree = std::make_unique<CFolderTreeCtrl>(c);
+    ASSERT_TRUE(tree->CreateTree(&parent, CRect(20, 0, 320, 400), 1));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return tree->GetRootItem() != nullptr; }));
+    strip.Attach(tree.get());
+    ASSERT_TRUE(WaitForItem("gamma"));
+    win::test::PumpUntilIdle();
+    const auto rowOf = [&](HTREEITEM wanted) {
+        int row = 0;
+        for (HTREEITEM i = tree->GetFirstVisibleItem(); i && i != wanted; i = tree->GetNextVisibleItem(i))
+            ++row;
+        return row;
+    };
+    const auto clickStrip = [&](const char* name) {
+        const int y = rowOf(Item(name)) * strip.GetRowHeight() + strip.GetRowHeight() / 2;
+        win::test::Click(win::test::ScreenPoint(strip.GetSafeHwnd(), 10, y));
+        win::test::PumpUntilIdle();
+    };
+    const auto lastShown = [&] {
+        std::set<std::string> names;
+        if (!host->browsed.empty())
+            for (int i = 0; i < host->browsed.back().GetCount(); ++i)
+                names.insert(fs::path(N(host->browsed.back().GetAt(i)->GetPath(FALSE))).filename().string());
+        return names;
+    };
+    Click(Item("alpha"));
+    ASSERT_EQ(lastShown(), (std::set<std::string>{"alpha"}));
+    struct Step
+    {
+        const char* row;
+        std::set<std::string> shown;
+    };
+    const Step steps[] = {
+        {"gamma", {"alpha", "gamma"}},
+        {"beta", {"alpha", "beta", "gamma"}},
+        {"alpha", {"beta", "gamma"}},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.row);
+        const size_t told = host->browsed.size();
+        clickStrip(step.row);
+        ASSERT_EQ(host->browsed.size(), told + 1);
+        EXPECT_EQ(lastShown(), step.shown);
+        EXPECT_EQ(tree->IsItemSelected(Item(step.row)) != FALSE, step.shown.count(step.row) == 1);
+    }
+    tree->DestroyWindow();
+    tree.reset();
 }
 
 // A favourite's name: a folder's name with ".desktop" after it, a file's
