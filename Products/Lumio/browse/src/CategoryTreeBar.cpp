@@ -26,9 +26,11 @@ namespace
 {
 // The tree's window text: the categories heading's.
 constexpr UINT kTextTreeWindow = 1389;
-// The new-category command, and the default name of a new category.
+// The new-category command, and the default names of a new category: one
+// below the default root (the people), one anywhere else.
 constexpr UINT kCommandNewCategory = 2083;
 constexpr UINT kTextNewCategory = 1364;
+constexpr UINT kTextNewInDefaultRoot = 1247;
 // Every heading open, as a first start has them.
 constexpr DWORD kAllHeadingsExpanded = 31;
 // The metadata section's feature switch.
@@ -221,8 +223,18 @@ BOOL CCategoryTreeBar::NewCategory()
         return FALSE;
     // Below the selected category, else a new root.
     DWORD_PTR data = 0;
-    CCategoryTree::CCategoryTreeNode* parent = tree->GetCategoryNode(tree->GetTargetItem(data));
-    CCategoryCreateDlg dialog(this, model.get(), parent, kTextNewCategory);
+    const HTREEITEM target = tree->GetTargetItem(data);
+    CCategoryTree::CCategoryTreeNode* parent = tree->GetCategoryNode(target);
+    UINT defaultName = kTextNewCategory;
+    if (parent)
+    {
+        std::lock_guard<std::mutex> held(model->GetLock());
+        CCategoryTree::CCategoryTreeNode* people = model->GetDefaultRoot(/*create=*/FALSE);
+        if (people && people->GetCategory() && parent->GetCategory() &&
+            people->GetCategory()->GetRootID() == parent->GetCategory()->GetRootID())
+            defaultName = kTextNewInDefaultRoot;
+    }
+    CCategoryCreateDlg dialog(this, model.get(), parent, defaultName);
     const INT_PTR answer = dialog.DoModal();
     // The context menu's target is no longer highlighted.
     tree->SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, 0);
@@ -243,8 +255,10 @@ BOOL CCategoryTreeBar::NewCategory()
         std::lock_guard<std::mutex> held(model->GetLock());
         tree->SortByName(tree->GetParentItem(item));
     }
-    // The new category becomes the caret; the marks (the browser's filter)
-    // stay as they were.
+    // The category below which it was made opens; the new category becomes
+    // the caret; the marks (the browser's filter) stay as they were.
+    if (parent && target && madeBelow == parent)
+        tree->Expand(target, TVE_EXPAND);
     tree->EnsureVisible(item);
     tree->SelectItem(item);
     tree->SetCaretItem(item);

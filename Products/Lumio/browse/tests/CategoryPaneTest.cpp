@@ -636,22 +636,27 @@ LRESULT AnswerCreateDialog(int code, WPARAM wParam, LPARAM lParam)
 // The pane's new category, with a category selected in its tree: a new
 // top-level category goes to the top level, in the catalog and in the tree
 // (below the categories heading, not below the selected category); a
-// subcategory goes below the selected one. A second connection reads where
-// the catalog put it.
+// subcategory goes below the selected one, which opens to show it. Its
+// default name is "New Person" below the people root, "New Category"
+// elsewhere. A second connection reads where the catalog put it.
 TEST_F(ACategoryTreeCtrl, thePanesNewCategoryGoesWhereTheDialogChose)
 {
     struct Case
     {
         int radio;
         bool topLevel;
+        const char16_t* selected;
+        const char16_t* name;
     };
     const Case cases[] = {
-        {CCategoryCreateDlg::kNewRootRadio, true},
-        {CCategoryCreateDlg::kSubcategoryRadio, false},
+        {CCategoryCreateDlg::kNewRootRadio, true, u"Lake", u"New Category"},
+        {CCategoryCreateDlg::kSubcategoryRadio, false, u"Lake", u"New Category"},
+        {CCategoryCreateDlg::kSubcategoryRadio, false, u"People", u"New Person"},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.topLevel ? "a new top-level category" : "a subcategory");
+        SCOPED_TRACE(std::string(c.topLevel ? "a new top-level category from " : "a subcategory of ") +
+                     win32::Utf16ToUtf8(c.selected));
         COptions store{CString(kProductKeyPath)};
         HostBrowserFake browser(&store);
         browser.dataManager = dm.get();
@@ -666,7 +671,7 @@ TEST_F(ACategoryTreeCtrl, thePanesNewCategoryGoesWhereTheDialogChose)
         CCategoryTree::CCategoryTreeNode* lakeNode = nullptr;
         {
             std::lock_guard<std::mutex> held(shown->GetLock());
-            lakeNode = shown->FindByName(shown->GetRootNode(), u"Lake", /*recurse=*/TRUE);
+            lakeNode = shown->FindByName(shown->GetRootNode(), c.selected, /*recurse=*/TRUE);
         }
         ASSERT_NE(lakeNode, nullptr);
         HTREEITEM lake = pane->GetCategoryItem(lakeNode);
@@ -686,7 +691,7 @@ TEST_F(ACategoryTreeCtrl, thePanesNewCategoryGoesWhereTheDialogChose)
         CCategoryTree::CCategoryTreeNode* node = nullptr;
         {
             std::lock_guard<std::mutex> held(shown->GetLock());
-            node = shown->FindChild(c.topLevel ? nullptr : lakeNode, u"New Category");
+            node = shown->FindChild(c.topLevel ? nullptr : lakeNode, c.name);
         }
         ASSERT_NE(node, nullptr) << "the category below the parent chosen";
         HTREEITEM item = pane->GetCategoryItem(node);
@@ -707,7 +712,9 @@ TEST_F(ACategoryTreeCtrl, thePanesNewCategoryGoesWhereTheDialogChose)
         ASSERT_EQ(second.Connect(W(files.Path("catalog")).c_str(), CDBConnectionCore::ACCESS_READ_ONLY), DB_OK);
         CDBCategoryRec record;
         ASSERT_EQ(second.GetCategoryInterface()->GetCategoryInfo(node->GetCategory()->GetID(), &record), DB_OK);
-        EXPECT_EQ(N(record.NAME), "New Category");
+        EXPECT_EQ(N(record.NAME), win32::Utf16ToUtf8(c.name));
+        if (!c.topLevel)
+            EXPECT_TRUE(pane->GetItemState(lake, TVIS_EXPANDED) & TVIS_EXPANDED) << "the parent opened";
         EXPECT_EQ(record.PRNT_ID, c.topLevel ? 0 : lakeNode->GetCategory()->GetID());
         if (c.topLevel)
             EXPECT_NE(record.CAT_ROOTID, lakeNode->GetCategory()->GetRootID()) << "a root of its own";
