@@ -345,6 +345,8 @@ public:
     // the map (read, and to be written), any other field held in memory.
     void SetRecordValue(int field, const MetadataValue& value);
     void ClearRecordValue(int field);
+    // Whether a value read for the item (SetRecordValue) is held for field.
+    bool HasRecordValue(int field);
     // Stores a number or a time as a value of the field's own type; false
     // when the field's type takes no such value.
     bool SetRecordNumber(int field, double number);
@@ -523,6 +525,12 @@ public:
     bool SetVorDate(const FILETIME& date, int access, bool noMark);
     // Rating or tagging an uncatalogued file adds its row.
     bool SetRating(int rating, int access, bool noMark);
+    // After a scan read the file: the rating the file gave (its own, or
+    // another program's) becomes the RATING column, written now and not
+    // marked newer than the file; a row marked catalog-newer keeps its own
+    // rating and the file's value is dropped. True when the column changed;
+    // nothing for a vetoed location or a file that gave no rating.
+    bool TakeFileRating();
     bool SetTagged(bool tagged, int access, bool noMark);
     // The row's thumbnail-rotated flag by access (0 and 1 store the row
     // unless vetoed, 2 marks it only).

@@ -52,6 +52,7 @@ enum ExifTag : uint16_t
     ExifTagSoftware = 305,
     ExifTagArtist = 315,
     ExifTagYCbCrPositioning = 531,
+    ExifTagRating = 18246, // 0x4746: stars other programs keep in IFD0
     ExifTagCopyright = 33432,
     ExifTagExposureTime = 33434,
     ExifTagFNumber = 33437,

@@ -39,4 +39,31 @@ static const char* const kLumioOwnProperties[LUMIO_OWN_LAST + 1] = {
 /* A rating of this text is not taken when read. */
 #define LUMIO_XMP_UNTAKEN_RATING "0"
 
+/* Other programs keep a picture's rating in xmp:Rating of the basic
+   namespace; it is entry 5 when lumio:rating gives none. */
+#define LUMIO_XMP_BASIC_NAMESPACE "http://ns.adobe.com/xap/1.0/"
+#define LUMIO_XMP_BASIC_RATING "xmp:Rating"
+
+/* The stars of another program's rating text (xmp:Rating is a real number:
+   "4", "4.0"; 0 unrated and -1 rejected): 1 to 5, else 0 (not taken). */
+static inline int LumioStandardRating(const char* text)
+{
+    int stars = 0;
+    const char* p = text;
+    if (!p)
+        return 0;
+    while (*p == ' ')
+        ++p;
+    if (*p < '1' || *p > '5')
+        return 0;
+    stars = *p++ - '0';
+    if (*p == '.')
+        for (++p; *p == '0'; ++p)
+        {
+        }
+    while (*p == ' ')
+        ++p;
+    return *p == 0 ? stars : 0;
+}
+
 #endif

@@ -7,8 +7,10 @@
 
 #include <exempi/xmp.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace vorstd
 {
@@ -132,6 +134,14 @@ std::vector<IptcValue> ReadOwnFromXmp(const std::vector<uint8_t>& packet)
             continue;
         take(entry, {Cut(text.Get())});
     }
+    // Another program's rating when the own one gave none.
+    const bool rated = std::any_of(own.begin(), own.end(), [](const IptcValue& v) { return v.key == LUMIO_OWN_RATING; });
+    Text other;
+    bits = 0;
+    if (!rated && xmp_get_property(doc.xmp, LUMIO_XMP_BASIC_NAMESPACE, LUMIO_XMP_BASIC_RATING, other.s, &bits) &&
+        !(bits & (XMP_PROP_VALUE_IS_ARRAY | XMP_PROP_VALUE_IS_STRUCT)))
+        if (const int stars = LumioStandardRating(other.Get().c_str()); stars > 0)
+            take(LUMIO_OWN_RATING, {std::to_string(stars)});
     return own;
 }
 

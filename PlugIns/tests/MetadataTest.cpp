@@ -451,6 +451,42 @@ TEST_F(AStandardDecodersMetadata, handsOverXmpIptcAndCommentsAsThePeersExtractTh
     }
 }
 
+// Another program's rating in a JPEG's XMP (xmp:Rating, as exiftool writes
+// it) is the own kind's rating entry when the own property is missing: whole
+// stars 1 to 5 only (0 unrated, -1 rejected, a fraction: no entry).
+TEST_F(AStandardDecodersMetadata, takesTheStarsAnotherProgramKeptInXmpAsTheOwnRating)
+{
+    struct Case
+    {
+        const char* name;
+        const char* rating; // exiftool's value of XMP-xmp:Rating
+        const char* own;    // the own kind's entry 5; nullptr: none
+    };
+    const Case cases[] = {
+        {"four.jpg", "4", "4"}, {"one.jpg", "1", "1"},       {"five.jpg", "5", "5"},
+        {"zero.jpg", "0", nullptr}, {"rejected.jpg", "-1", nullptr}, {"half.jpg", "2.5", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string file = Tagged(c.name, std::string("-XMP-xmp:Rating=") + c.rating);
+        ASSERT_EQ(Output("exiftool -s3 -XMP-xmp:Rating " + Quote(file)), std::string(c.rating) + "\n") << c.name;
+        CMetadataList* list = ListOf(file);
+        ASSERT_NE(list, nullptr) << c.name;
+        const char* got = nullptr;
+        for (auto* e = static_cast<const MD_TextEntry*>(FindMetadataItemByKey(list, MDKIND_VOR)); e; e = e->next)
+            if (e->key == 5 && e->count == 1)
+                got = static_cast<const char*>(e->value);
+        if (c.own)
+        {
+            ASSERT_NE(got, nullptr) << c.name;
+            EXPECT_STREQ(got, c.own) << c.name;
+        }
+        else
+            EXPECT_EQ(got, nullptr) << c.name;
+        list->Release();
+    }
+}
+
 TEST_F(AStandardDecodersMetadata, givesTheMakerNotePositionFromTheTiffHeader)
 {
     const std::string file = std::string(kGoexif) + "/has-lens-info.jpg";

@@ -670,6 +670,12 @@ bool CAsset::GetImageTypeCode(DWORD* out, int loadPolicy)
     return true;
 }
 
+bool CAsset::HasRecordValue(int field)
+{
+    AssetLock held(*this);
+    return recordValues.count(field) > 0;
+}
+
 void CAsset::ClearRecordValue(int field)
 {
     const MetadataField* typed = TypedFieldOf(field);

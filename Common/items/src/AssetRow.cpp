@@ -1005,6 +1005,26 @@ bool CAsset::SetRating(int rating, int access, bool noMark)
         [](CEntryAssetRec& r, const void* v) { r.rating = *static_cast<const int*>(v); }, &rating);
 }
 
+bool CAsset::TakeFileRating()
+{
+    MetadataValue read;
+    double stars = 0;
+    if (IsCatalogVetoed() || !HasRecordValue(kFieldRating) ||
+        !GetMetadataValue(kFieldRating, read, AccessCached) || !read.GetNumber(&stars))
+        return false;
+    // The row's own rating and flag, from the catalog when not known yet.
+    bool newer = false;
+    GetCatalogNewer(newer, AccessDefault);
+    int column = 0;
+    GetRating(column, AccessDefault);
+    if (newer)
+    {
+        ClearRecordValue(kFieldRating);
+        return false;
+    }
+    return int(stars) != column && SetRating(int(stars), AccessDefault, /*noMark=*/true);
+}
+
 bool CAsset::SetTagged(bool tagged, int access, bool noMark)
 {
     const BYTE value = tagged ? RowYes : RowNo;

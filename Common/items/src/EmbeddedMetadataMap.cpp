@@ -924,6 +924,27 @@ bool CEmbeddedMetadataMap::ReadCommentField(Image* image, const DirEntryRefCount
     return true;
 }
 
+namespace
+{
+constexpr int kMostStars = 5;
+
+// Stars another program kept in EXIF (0x4746), taken as the file's rating
+// when its own metadata gave none (that one comes first: the program's own).
+void ReadExifRating(Image* image, const DirEntryRefCountPtr& entry, CMetadataHandler* handler, int writeFlags)
+{
+    CAsset* asset = entry->GetAsset();
+    if (!handler || !asset || asset->HasRecordValue(kFieldRating) || !KnownType(image))
+        return;
+    ExifMetadata* table = image->GetExifMetadata(-1);
+    const ExifMetadataItem* e = table ? table->Find(ExifTagRating) : nullptr;
+    int stars = 0;
+    MetadataValue value;
+    if (e && e->GetInteger(&stars) && stars >= 1 && stars <= kMostStars &&
+        value.SetInteger(handler->GetTagField(kFieldRating), stars))
+        Store(entry, kFieldRating, value, writeFlags, 1);
+}
+} // namespace
+
 bool CEmbeddedMetadataMap::CollectFileMetadata(Image* image, const DirEntryRefCountPtr& entry, int fieldId,
                                                CMetadataHandler* handler, int clearMode, int writeFlags,
                                                int includeReserved, int* ownFound)
@@ -947,6 +968,8 @@ bool CEmbeddedMetadataMap::CollectFileMetadata(Image* image, const DirEntryRefCo
     bool any = ReadOwnMetadata(image, entry, fieldId, handler, clearMode, writeFlags, includeReserved, 0,
                                ownFound ? 0 : 1, ownFound);
     any = ReadExifMetadata(image, entry, fieldId, handler, clearMode, writeFlags) || any;
+    if (fieldId == -1 || fieldId == kFieldRating)
+        ReadExifRating(image, entry, handler, writeFlags);
     any = ReadIptcMetadata(image, entry, fieldId, handler, clearMode, writeFlags) || any;
     any = ReadMediaMetadata(image, entry, fieldId, handler, clearMode, writeFlags) || any;
     any = ReadCommentField(image, entry, fieldId, handler, clearMode, writeFlags) || any;

@@ -678,6 +678,11 @@ int ScanPass(CScanThreadParam* param)
         ScanEntry(entry, param, state, /*nearVisible=*/1, /*noRefine=*/0, /*quickOpen=*/1, /*decodeOnly=*/0,
                   /*developedState=*/state, &flags[size_t(i)]);
         ScanXmpSidecar(entry, param);
+        // The rating the file gave reaches the catalog now, not with a
+        // catalog scan of the whole folder (also when the scan was just
+        // cancelled: what was read is not lost).
+        if (CAsset* asset = entry->GetAsset())
+            asset->TakeFileRating();
         job->ReportEntryDone(listed);
         if (flags[size_t(i)])
             ++marked;

@@ -272,6 +272,61 @@ TEST_F(FileMetadata, takesOwnMetadataFromTheCompanionOfAFormatWithoutIt)
     EXPECT_EQ(stars, 4);
 }
 
+// The stars other programs keep (xmp:Rating in the XMP packet or in a
+// companion, EXIF's Rating 0x4746) are the file's rating when the file
+// holds no own rating; the own one comes first, then the XMP, then EXIF;
+// 0 (unrated) gives none.
+TEST_F(FileMetadata, takesTheStarsOtherProgramsKeptWhenTheFileHoldsNoOwnRating)
+{
+    const int rating = Field(SourceOwn, VorRating);
+    struct Case
+    {
+        const char* name;
+        const char* exiftool; // arguments for a JPEG; "companion:" a GIF's companion made by exiftool
+        int own;              // our own rating written first; 0 none
+        int expected;         // 0: no rating
+    } cases[] = {
+        {"exif.jpg", "-IFD0:Rating=3", 0, 3},
+        {"xmp.jpg", "-XMP-xmp:Rating=4", 0, 4},
+        {"both.jpg", "-IFD0:Rating=2 -XMP-xmp:Rating=5", 0, 5},
+        {"own.jpg", "-IFD0:Rating=4 -XMP-xmp:Rating=2", 1, 1},
+        {"unrated.jpg", "-IFD0:Rating=0", 0, 0},
+        {"frame.gif", "companion:-XMP-xmp:Rating=2", 0, 2},
+    };
+    for (const Case& c : cases)
+    {
+        std::string file;
+        const std::string arguments = c.exiftool;
+        if (arguments.starts_with("companion:"))
+        {
+            file = folder.Path(c.name);
+            ASSERT_EQ(Shell("convert -size 8x8 xc:navy " + Quote(file)), 0);
+            ASSERT_EQ(Shell("exiftool -q -o " + Quote(file + ".xmp") + " " + arguments.substr(10)), 0) << c.name;
+        }
+        else
+            file = Photo(c.name, arguments);
+        if (c.own)
+        {
+            MetadataValue stars;
+            ASSERT_TRUE(stars.SetInteger(handler->GetTagField(rating), c.own));
+            int error = -1;
+            ASSERT_TRUE(CEmbeddedMetadataMap::WriteOwnFields(W(file).c_str(), &rating, &stars, 1, handler, false,
+                                                             false, &error, false))
+                << c.name;
+        }
+        const DirEntryRefCountPtr e = Collect(file);
+        MetadataValue v;
+        double got = 0;
+        if (c.expected == 0)
+            EXPECT_FALSE(Value(e, rating, v) && v.GetNumber(&got) && got != 0) << c.name << " " << got;
+        else
+        {
+            ASSERT_TRUE(Value(e, rating, v) && v.GetNumber(&got)) << c.name;
+            EXPECT_EQ(got, c.expected) << c.name;
+        }
+    }
+}
+
 TEST_F(FileMetadata, isWrittenSoThatExiftoolReadsIt)
 {
     MachineZone berlin("Europe/Berlin");

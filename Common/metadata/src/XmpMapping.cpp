@@ -649,11 +649,18 @@ void ReadVorFromXmp(const XmpDocument& xmp, CMetadataItem** item)
             take(VorKeywords, kept);
             continue;
         }
-        if (!xmp.GetText(kLumioNamespace, path, text) || text.empty())
-            continue;
-        if (entry == VorRating && text == LUMIO_XMP_UNTAKEN_RATING)
-            continue;
-        take(entry, {OwnText(text)});
+        const bool own = xmp.GetText(kLumioNamespace, path, text) && !text.empty() &&
+                         !(entry == VorRating && text == LUMIO_XMP_UNTAKEN_RATING);
+        if (own)
+            take(entry, {OwnText(text)});
+        else if (entry == VorRating && xmp.GetText(LUMIO_XMP_BASIC_NAMESPACE, LUMIO_XMP_BASIC_RATING, text))
+        {
+            // Another program's rating, unless the item holds its own already.
+            const MD_TextEntry* held = *item ? FindEntry(static_cast<MD_TextEntry*>((*item)->Payload()), VorRating)
+                                             : nullptr;
+            if (const int stars = LumioStandardRating(text.c_str()); stars > 0 && (!held || held->count == 0))
+                take(entry, {std::to_string(stars)});
+        }
     }
 }
 

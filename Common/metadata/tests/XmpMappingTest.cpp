@@ -338,7 +338,8 @@ TEST(TheOwnKind, isReadBackFromItsProperties)
     const auto document = [](const std::string& properties)
     {
         return R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
-               R"(<rdf:Description rdf:about="" xmlns:lumio="http://ns.vorsystems.com/lumio/1.0/">)" +
+               R"(<rdf:Description rdf:about="" xmlns:lumio="http://ns.vorsystems.com/lumio/1.0/")"
+               R"( xmlns:xmp="http://ns.adobe.com/xap/1.0/">)" +
                properties + "</rdf:Description></rdf:RDF></x:xmpmeta>";
     };
     const auto alt = [](const char* name, const char* text)
@@ -356,6 +357,17 @@ TEST(TheOwnKind, isReadBackFromItsProperties)
         {"rpp when dpp is missing", alt("rpp", "old"), {{VorDevelopSettings, "old"}}},
         {"rating 0 is not taken", "<lumio:rating>0</lumio:rating>", {}},
         {"rating 00 is", "<lumio:rating>00</lumio:rating>", {{VorRating, "00"}}},
+        {"another program's rating without an own one", "<xmp:Rating>4</xmp:Rating>", {{VorRating, "4"}}},
+        {"another program's real-number rating", "<xmp:Rating>3.0</xmp:Rating>", {{VorRating, "3"}}},
+        {"the own rating before another program's",
+         "<lumio:rating>5</lumio:rating><xmp:Rating>1</xmp:Rating>",
+         {{VorRating, "5"}}},
+        {"another program's rating under an own 0", "<lumio:rating>0</lumio:rating><xmp:Rating>2</xmp:Rating>",
+         {{VorRating, "2"}}},
+        {"unrated", "<xmp:Rating>0</xmp:Rating>", {}},
+        {"rejected", "<xmp:Rating>-1</xmp:Rating>", {}},
+        {"half a star", "<xmp:Rating>2.5</xmp:Rating>", {}},
+        {"out of range", "<xmp:Rating>6</xmp:Rating>", {}},
         {"keywords without empty items",
          "<lumio:keywords><rdf:Bag><rdf:li>a</rdf:li><rdf:li></rdf:li><rdf:li>b</rdf:li></rdf:Bag></"
          "lumio:keywords>",
@@ -393,6 +405,16 @@ TEST(TheOwnKind, isReadBackFromItsProperties)
     ASSERT_NE(merged.Find(VorNotes), nullptr);
     EXPECT_EQ(Join(merged.Find(VorNotes)->Values()), "kept");
     item->vtbl->Release(item);
+    // Another program's rating does not replace an own rating the item holds.
+    ListBuilder rated;
+    rated.Own({{VorRating, {"5"}}});
+    const VorMetadata own(static_cast<const MD_TextEntry*>(FindMetadataItemByKey(rated.Get(), MDKIND_VOR)));
+    CMetadataItem* ratedItem = new CVorMetadataItem(own.ToItemList());
+    ASSERT_TRUE(ParseXmpPacket(document("<xmp:Rating>2</xmp:Rating>").c_str(), &ratedItem));
+    VorMetadata kept(static_cast<const MD_TextEntry*>(ratedItem->Payload()));
+    ASSERT_NE(kept.Find(VorRating), nullptr);
+    EXPECT_EQ(Join(kept.Find(VorRating)->Values()), "5");
+    ratedItem->vtbl->Release(ratedItem);
 
     CMetadataItem* none = nullptr;
     ASSERT_TRUE(ParseXmpPacket(document("<lumio:other>x</lumio:other>").c_str(), &none));

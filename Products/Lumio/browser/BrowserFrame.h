@@ -515,9 +515,10 @@ private:
     BOOL scanInterrupted = FALSE;
     // After the view listed its folder: the folder layer's scan pass reads
     // its files' embedded and sidecar metadata on its worker (while
-    // "ImportExifMetadata" is on; no thumbnails, nothing written to the
-    // catalog); a file done (0x8003) whose rating the reading changed is
-    // shown again (its mark). Nothing without a catalog.
+    // "ImportExifMetadata" is on; no thumbnails; of the catalog only a
+    // file's rating is written, CAsset::TakeFileRating); a file done
+    // (0x8003) whose rating the reading changed is shown again (its mark).
+    // Nothing without a catalog.
     void StartCatalogScan();
     struct CatalogScanned
     {

@@ -85,6 +85,69 @@ protected:
         }
         return -1;
     }
+    // How many rating marks a render of the list shows (yellow blobs of
+    // 20 pixels or more, 8-connected).
+    int MarkCount(HWND list, const std::string& png)
+    {
+        if (!win::RenderRemoteWindow(list, png))
+            return -1;
+        const win::test::Image shot = win::test::LoadPng(png);
+        const auto yellow = [&](int x, int y) {
+            const uint32_t p = shot.argb[size_t(y) * shot.width + x];
+            return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 150 && (p & 0xFF) < 90;
+        };
+        std::vector<char> seen(size_t(shot.width) * shot.height, 0);
+        int marks = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+            {
+                if (seen[size_t(y) * shot.width + x] || !yellow(x, y))
+                    continue;
+                int pixels = 0;
+                std::vector<POINT> todo{{x, y}};
+                seen[size_t(y) * shot.width + x] = 1;
+                while (!todo.empty())
+                {
+                    const POINT at = todo.back();
+                    todo.pop_back();
+                    ++pixels;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                        {
+                            const int nx = at.x + dx, ny = at.y + dy;
+                            if (nx < 0 || ny < 0 || nx >= shot.width || ny >= shot.height ||
+                                seen[size_t(ny) * shot.width + nx] || !yellow(nx, ny))
+                                continue;
+                            seen[size_t(ny) * shot.width + nx] = 1;
+                            todo.push_back(POINT{nx, ny});
+                        }
+                }
+                if (pixels >= 20)
+                    ++marks;
+            }
+        return marks;
+    }
+    // exiftool told of the program's own XMP namespace (lumio:rating).
+    std::string Exiftool()
+    {
+        const std::string config = root + "/lumio.cfg";
+        if (!fs::exists(config))
+            std::ofstream(config) << "%Image::ExifTool::UserDefined = ('Image::ExifTool::XMP::Main' => { lumio => {\n"
+                                     "  SubDirectory => { TagTable => 'Image::ExifTool::UserDefined::lumio' } } });\n"
+                                     "%Image::ExifTool::UserDefined::lumio = (\n"
+                                     "  GROUPS => { 0 => 'XMP', 1 => 'XMP-lumio', 2 => 'Image' },\n"
+                                     "  NAMESPACE => { 'lumio' => '" LUMIO_XMP_NAMESPACE "' },\n"
+                                     "  WRITABLE => 'string', rating => { });\n"
+                                     "1;\n";
+        return "exiftool -config '" + config + "' ";
+    }
+    void Close(HWND window)
+    {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(WaitFor([&] { return ::waitpid(started.back(), nullptr, WNOHANG) == started.back(); }))
+            << Bytes(root + "/output.txt");
+        started.pop_back();
+    }
     bool PickerShown(HWND window, win::test::input::RemoteWindowInfo* out = nullptr)
     {
         const auto shown = win::test::input::ShownRemoteWindows(
@@ -164,16 +227,7 @@ TEST_F(TheProgramsRatingPicker, showsTheRatingExiftoolWroteIntoAPicturesXmp)
     const std::string photos = root + "/photos", picture = photos + "/a.jpg";
     fs::create_directories(photos);
     fs::copy_file("/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/has-lens-info.jpg", picture);
-    // exiftool told of the program's own XMP namespace.
-    const std::string config = root + "/lumio.cfg";
-    std::ofstream(config) << "%Image::ExifTool::UserDefined = ('Image::ExifTool::XMP::Main' => { lumio => {\n"
-                             "  SubDirectory => { TagTable => 'Image::ExifTool::UserDefined::lumio' } } });\n"
-                             "%Image::ExifTool::UserDefined::lumio = (\n"
-                             "  GROUPS => { 0 => 'XMP', 1 => 'XMP-lumio', 2 => 'Image' },\n"
-                             "  NAMESPACE => { 'lumio' => '" LUMIO_XMP_NAMESPACE "' },\n"
-                             "  WRITABLE => 'string', rating => { });\n"
-                             "1;\n";
-    const std::string exiftool = "exiftool -config '" + config + "' ";
+    const std::string exiftool = Exiftool();
     ASSERT_EQ(Output(exiftool + "-q -overwrite_original -XMP-lumio:rating=4 '" + picture + "'"), "");
     ASSERT_EQ(Output(exiftool + "-s3 -XMP-lumio:rating '" + picture + "'"), "4\n");
     HWND list = nullptr;
@@ -197,6 +251,76 @@ TEST_F(TheProgramsRatingPicker, showsTheRatingExiftoolWroteIntoAPicturesXmp)
         const std::optional<Mark> now = RatingMark(list, four);
         return now && now->pixels == read->pixels;
     })) << four;
+}
+
+// Camera JPEGs other programs rated (exiftool: xmp:Rating in the XMP packet,
+// EXIF's Rating, the program's own property beside another program's, and
+// 0 for unrated), listed by Lumio12: the three rated ones show marks and the
+// catalog the program leaves holds each one's rating, read by a connection
+// of the test's own. Rated 3 by the list's command, the pictures keep the
+// catalog's 3 through the next start, though their files still hold the
+// other programs' ratings; a picture rated 1 by another program meanwhile,
+// listed after them, gets its 1.
+TEST_F(TheProgramsRatingPicker, takesTheRatingsOtherProgramsWroteIntoTheCatalog)
+{
+    const std::string photos = root + "/photos";
+    fs::create_directories(photos);
+    struct Case
+    {
+        const char* name;
+        const char* exiftool;
+        int catalog; // the catalog's rating after the listing; 0: none (no row, or 0)
+    } cases[] = {
+        {"a.jpg", "-XMP-xmp:Rating=4", 4},
+        {"b.jpg", "-IFD0:Rating=2", 2},
+        {"c.jpg", "-XMP-lumio:rating=5 -XMP-xmp:Rating=1", 5},
+        {"d.jpg", "-IFD0:Rating=0", 0},
+    };
+    const std::string exiftool = Exiftool();
+    for (const Case& c : cases)
+    {
+        const std::string picture = photos + "/" + c.name;
+        fs::copy_file("/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/has-lens-info.jpg", picture);
+        ASSERT_EQ(Output(exiftool + "-q -overwrite_original " + c.exiftool + " '" + picture + "'"), "") << c.name;
+    }
+    ASSERT_EQ(Output("exiftool -s3 -XMP-xmp:Rating '" + photos + "/a.jpg'"), "4\n");
+    ASSERT_EQ(Output("exiftool -s3 -IFD0:Rating '" + photos + "/b.jpg'"), "2\n");
+    HWND list = nullptr;
+    HWND window = StartShowing(photos, list);
+    ASSERT_NE(window, nullptr);
+    Command(window, 2009);
+    const std::string png = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-list-rated-by-others.png";
+    EXPECT_TRUE(WaitFor([&] { return MarkCount(list, png) == 3; })) << png << " " << MarkCount(list, png);
+    Close(window);
+    for (const Case& c : cases)
+        if (c.catalog)
+            EXPECT_EQ(CatalogRating(photos, c.name), c.catalog) << c.name << "\n" << Bytes(root + "/output.txt");
+        else
+            EXPECT_LE(CatalogRating(photos, c.name), 0) << c.name;
+    // Rated 3 by the list's command: the catalog's rating stands at the next
+    // start (no file rating replaces it), and every picture shows a mark.
+    window = StartShowing(photos, list);
+    ASSERT_NE(window, nullptr);
+    Command(window, 2009);
+    Command(window, kSelectAllImages);
+    Command(window, kRatingZero + 3);
+    const std::string rated = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-list-rated-three-each.png";
+    EXPECT_TRUE(WaitFor([&] { return MarkCount(list, rated) == 4; })) << rated;
+    Close(window);
+    // The last picture's mark shows once the listing's files were read in
+    // their order.
+    const std::string last = photos + "/e.jpg";
+    fs::copy_file("/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/has-lens-info.jpg", last);
+    ASSERT_EQ(Output("exiftool -q -overwrite_original -XMP-xmp:Rating=1 '" + last + "'"), "");
+    window = StartShowing(photos, list);
+    ASSERT_NE(window, nullptr);
+    Command(window, 2009);
+    const std::string again = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-list-rated-three-again.png";
+    EXPECT_TRUE(WaitFor([&] { return MarkCount(list, again) == 5; })) << again;
+    Close(window);
+    for (const Case& c : cases)
+        EXPECT_EQ(CatalogRating(photos, c.name), 3) << c.name;
+    EXPECT_EQ(CatalogRating(photos, "e.jpg"), 1);
 }
 
 } // namespace
