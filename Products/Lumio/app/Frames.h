@@ -731,6 +731,8 @@ public:
     {
         return (void)message, (void)wParam, (void)lParam, (void)result, false;
     }
+    // The viewer's own slide show through its list.
+    virtual void StartSlideShow() {}
 };
 using ViewerViewMaker = std::unique_ptr<IViewerView> (*)(Viewer& viewer, HWND parent);
 void SetViewerViewMaker(ViewerViewMaker maker);

@@ -66,6 +66,8 @@ public:
     Stopped StopLoader();
     // Where the next thread posts kLoadFinished.
     void SetWindow(HWND window) { options.window = window; }
+    // The hook the next threads call after each step.
+    void SetAfterStep(std::function<void(HANDLE cancel)> hook) { options.afterStep = std::move(hook); }
     // The picture the running thread decodes; null when none runs.
     Image* GetLoadingImage() const;
     // Decodes started on a thread so far (progressive decodes opened).

@@ -36,6 +36,7 @@
 #include "Products/Lumio/viewer/ViewerNavigation.h"
 #include "Products/Lumio/viewer/ViewerZoom.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,6 +199,39 @@ public:
     bool ShowsReducedRaw();
     const viewer::BackgroundDecoder& GetBackgroundDecoder() const { return background; }
 
+    // ---- the slide show (src/ViewerSlideShow.cpp) ----
+    // The frame pages through its list by itself: after "ViewerSSFlipDelay"
+    // ms (timer kFlipTimer on the viewer's window) the next entry of the
+    // sequence ("ViewerSSSequenceMode": forward, reverse, random) shows, the
+    // pages of a document first; "ViewerSSWrap" off, it ends at the end of
+    // the sequence. With "ViewerAutoFlipReady" a flip that comes due while
+    // the picture read ahead still decodes waits for the loader's report,
+    // and the delay counts from the moment a picture is complete. Any other
+    // way of moving through the list ends it, as an emptied list does.
+    static constexpr UINT_PTR kFlipTimer = 100;
+    static constexpr UINT kStopResume = 2243;        // VIEWER_TOOLS_STOPRESUME
+    static constexpr UINT kSlideShowNext = 2269;     // VIEWER_VIEW_SSNEXT
+    static constexpr UINT kSlideShowPrevious = 2271; // VIEWER_VIEW_SSPREV
+    static constexpr UINT kSlideShowPause = 2353;    // VIEWER_SS_PAUSE
+    static constexpr UINT kSlideShowPlay = 2354;     // VIEWER_SS_PLAY
+    // "ViewerSSSequenceMode" and the frame's sequence kinds (the navigation directions 0-3).
+    static constexpr int kSequenceForward = 0, kSequenceReverse = 1, kSequenceRandom = 2,
+                         kSequenceRandomBackward = 3;
+    // "ViewerSSAuto": an open request of more than one entry starts the slide show.
+    static constexpr int kSlideShowOnOpen = 2;
+    // Nothing happens on an empty list.
+    void StartSlideShow() override;
+    void StopSlideShow();
+    bool IsSlideShowRunning() const { return slideShowRunning; }
+    bool IsFlipWaiting() const { return flipWaiting; }
+    bool IsSlideShowPaused() const { return slideShowPaused; }
+    int GetSequenceKind() const { return sequenceKind; }
+    // The picture on show is complete and the frame has done what follows
+    // (the read ahead started, the flip timer armed).
+    bool IsShownPictureComplete() const { return shownComplete; }
+    // The loader's hook after each decode step of the pictures read ahead next (tests hold them there).
+    void SetLoaderStepHook(std::function<void(HANDLE cancel)> hook) { loader.SetAfterStep(std::move(hook)); }
+
     // ---- IStripViewer ----
     HWND GetViewerWindow() override;
     DirEntryRefCountPtr GetCurrentEntry() override;
@@ -317,6 +351,22 @@ private:
     // Before a zoom of 100 % or more: a camera raw shown reduced gets its
     // full picture.
     void NeedFullResolution(double zoom);
+    // Timer kFlipTimer: the next page or entry of the sequence.
+    void Flip();
+    // SSNEXT and SSPREV: one step of the sequence by hand.
+    void StepSlideShow(bool forward);
+    void ToggleSlideShow();
+    void ArmFlipTimer();
+    // The "ViewerSS*" values the slide show reads at each use.
+    struct SlideShowSettings
+    {
+        UINT delay = 2000;
+        bool wrap = true;
+        int mode = kSequenceForward;
+        bool autoFlipReady = true;
+        int autoStart = 1;
+    };
+    SlideShowSettings ReadSlideShowSettings() const;
     void FitPicture();
     void StepZoom(bool in);
     void SetZoomMode(viewer::ZoomMode mode);
@@ -341,9 +391,14 @@ private:
     CWideString pendingSettings; // the text the next merges take
     bool decodingPreview = false;  // the shown decode is of an embedded preview
     viewer::RandomOrder randomOrder;
-    // The direction the next picture is expected in.
-    static constexpr int kForward = 0, kBackward = 1;
+    // The direction the next picture is expected in (a sequence kind).
+    static constexpr int kForward = kSequenceForward, kBackward = kSequenceReverse;
     int sequenceKind = kForward;
+    bool shownComplete = false; // the picture on show was complete and its completion handled
+    bool slideShowRunning = false;
+    bool flipWaiting = false; // a flip waits for the picture read ahead
+    bool slideShowPaused = false;
+    POINT lastCursorPos{};
     bool readAhead = true;
     viewer::ZoomMode zoomMode = viewer::ZoomMode::FitWhole; // "ViewerZoomMode"
     bool userZoomed = false; // the user chose the zoom: resizes and new pictures do not refit

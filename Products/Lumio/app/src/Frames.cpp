@@ -1178,7 +1178,12 @@ bool Viewer::WatchFolder(const std::u16string& folder)
     return true;
 }
 
-void Viewer::StartSlideShow() { Note(u"viewer slideshow"); }
+void Viewer::StartSlideShow()
+{
+    Note(u"viewer slideshow");
+    if (view)
+        view->StartSlideShow();
+}
 
 namespace
 {

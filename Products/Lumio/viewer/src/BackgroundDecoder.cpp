@@ -231,8 +231,13 @@ DWORD BackgroundDecoder::Worker(LPVOID parameter)
                              : (startFlags & kBackgroundPostPicture) ? kBackgroundPictureReady
                                                                      : kBackgroundReady;
         const LPARAM lParam = message == kBackgroundReady ? 0 : reinterpret_cast<LPARAM>(picture);
-        if (j.window)
-            PostMessageW(j.window, message, 0, lParam);
+        // Idle before the message goes: its receiver finds the picture
+        // decoded (IsPictureDecoded) and may start the next decode at once.
+        const HWND window = j.window;
+        j.busy = 0;
+        if (window)
+            PostMessageW(window, message, 0, lParam);
+        return 1;
     }
     else
     {

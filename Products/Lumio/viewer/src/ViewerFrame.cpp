@@ -324,6 +324,7 @@ bool CViewerFrame::ShowItem(int index, bool reload)
     background.Stop();
     const viewer::ImageCache::Found found = cache.Rotate(index, reload);
     current = index;
+    shownComplete = false;
     if (zoomMode != viewer::ZoomMode::Lock)
         userZoomed = false;
     if (found == viewer::ImageCache::Found::Open)
@@ -442,6 +443,8 @@ bool CViewerFrame::OpenFiles(const std::vector<std::u16string>& paths, int wante
     for (int i = 0; i < entries.GetCount(); ++i)
         shown.push_back(PathOf(entries.GetAt(i)));
     at = current;
+    if (current >= 0 && entries.GetCount() > 1 && ReadSlideShowSettings().autoStart == kSlideShowOnOpen)
+        StartSlideShow();
     return current >= 0;
 }
 
@@ -477,6 +480,12 @@ bool CViewerFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     {
         // No navigation is pending and no strip button stops a decode
         // outside the develop workspace.
+        result = 0;
+        return true;
+    }
+    if (message == WM_TIMER && wParam == kFlipTimer)
+    {
+        Flip();
         result = 0;
         return true;
     }
@@ -642,6 +651,7 @@ void CViewerFrame::ClearViewer()
         if (HWND window = picture->GetWindow())
             ::ShowWindow(window, SW_HIDE);
     }
+    StopSlideShow();
     StopLoader();
     background.Stop();
     cache.ReleaseAll();
@@ -745,6 +755,7 @@ void CViewerFrame::StopLoader()
 
 void CViewerFrame::OnImageComplete()
 {
+    shownComplete = true;
     // The first picture shown in a frame that has been placed and shown.
     if (fullScreenPending && IsWindowVisible(viewer.GetSafeHwnd()))
     {
@@ -752,6 +763,9 @@ void CViewerFrame::OnImageComplete()
         SetFullScreen(true);
     }
     StartBackgroundDevelop();
+    // The flip delay counts from the moment the picture is complete.
+    if (slideShowRunning && !flipWaiting && ReadSlideShowSettings().autoFlipReady)
+        ArmFlipTimer();
     StartReadAhead();
 }
 
@@ -921,7 +935,11 @@ void CViewerFrame::StartReadAhead()
     Image* shown = cache.GetCurrent();
     if (!readAhead || count < 2 || !shown || !shown->IsPageDecoded(-1) || !pictureHost->GetSafeHwnd())
         return;
-    int target = NavigateIndex(sequenceKind == kBackward ? viewer::Direction::Previous : viewer::Direction::Next);
+    const bool random = sequenceKind == kSequenceRandom || sequenceKind == kSequenceRandomBackward;
+    const viewer::Direction direction = random                      ? viewer::Direction(sequenceKind)
+                                        : sequenceKind == kBackward ? viewer::Direction::Previous
+                                                                    : viewer::Direction::Next;
+    int target = NavigateIndex(direction, slideShowRunning && ReadSlideShowSettings().wrap);
     if (target == current)
         target = sequenceKind == kBackward ? 1 : count - 2; // the end of the list: the read-ahead turns round
     Image* ahead = cache.GetAheadIndex() == target ? cache.GetAhead() : nullptr;
@@ -966,7 +984,8 @@ void CViewerFrame::StartReadAhead()
 void CViewerFrame::OnDecodeEnded(bool complete)
 {
     Image* image = picture ? picture->GetImage() : nullptr;
-    if (complete && image && image->IsPageDecoded(0))
+    // A page of a document counts once it is decoded: the others wait for the page commands.
+    if (image && (complete ? image->IsPageDecoded(0) : HasDocumentPages(image) && image->IsPageDecoded(-1)))
     {
         OnImageComplete();
         return;
@@ -1007,11 +1026,13 @@ void CViewerFrame::OnLoadFinished(bool complete)
 {
     // A read-ahead picture that does not decode is not kept.
     Image* ahead = cache.GetAhead();
-    if (complete || !ahead || ahead == cache.GetCurrent() || loader.GetLoadingImage() || ahead->IsDecoding() ||
-        ahead->IsPageDecoded(-1))
-        return;
-    if (const int result = ahead->GetLastResult(); result < 0 && result != kNoSession)
-        cache.ReleaseAhead();
+    if (!complete && ahead && ahead != cache.GetCurrent() && !loader.GetLoadingImage() && !ahead->IsDecoding() &&
+        !ahead->IsPageDecoded(-1))
+        if (const int result = ahead->GetLastResult(); result < 0 && result != kNoSession)
+            cache.ReleaseAhead();
+    // A flip that came due meanwhile runs now.
+    if (flipWaiting && slideShowRunning && !loader.GetLoadingImage())
+        Flip();
 }
 
 // The picture's zoom for a new picture or a new size of its area: a fit
@@ -1158,6 +1179,7 @@ bool CViewerFrame::ShowPage(int page)
     image->FreePagePixels(image->GetCurrentPage());
     if (image->SetCurrentPage(page) < 0)
         return false;
+    shownComplete = false;
     ScrollPictureTo(0, 0);
     PresentCurrent();
     ScrollPictureTo(0, 0);
@@ -1397,6 +1419,7 @@ bool CViewerFrame::OnCommand(UINT id)
     switch (id)
     {
     case kNextImage: {
+        StopSlideShow();
         // At the last entry the picture expected next is the one before it.
         const int target = NavigateIndex(viewer::Direction::Next);
         sequenceKind = target == entries.GetCount() - 1 ? kBackward : kForward;
@@ -1404,13 +1427,19 @@ bool CViewerFrame::OnCommand(UINT id)
         return true;
     }
     case kPreviousImage: {
+        StopSlideShow();
         const int target = NavigateIndex(viewer::Direction::Previous);
         sequenceKind = target == 0 ? kForward : kBackward;
         ShowItem(target);
         return true;
     }
-    case kViewFirst: sequenceKind = kForward; ShowItem(NavigateIndex(viewer::Direction::First)); return true;
-    case kViewLast: sequenceKind = kBackward; ShowItem(NavigateIndex(viewer::Direction::Last)); return true;
+    case kStopResume: ToggleSlideShow(); return true;
+    case kSlideShowNext: StepSlideShow(/*forward=*/true); return true;
+    case kSlideShowPrevious: StepSlideShow(/*forward=*/false); return true;
+    case kSlideShowPause: slideShowPaused = true; return true;
+    case kSlideShowPlay: slideShowPaused = false; return true;
+    case kViewFirst: StopSlideShow(); sequenceKind = kForward; ShowItem(NavigateIndex(viewer::Direction::First)); return true;
+    case kViewLast: StopSlideShow(); sequenceKind = kBackward; ShowItem(NavigateIndex(viewer::Direction::Last)); return true;
     case kFileClose: RemoveCurrentItem(); return true;
     case kZoomIn: StepZoom(true); return true;
     case kZoomOut: StepZoom(false); return true;

@@ -25,11 +25,14 @@
 #include "Products/Lumio/viewer/ViewerFrame.h"
 #include "Products/Lumio/viewer/ZoomToDialog.h"
 #include "PostedMessagesWindow.h"
+#include "Platform/win32/Sync.h"
 #include "Platform/win32/Threads.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1426,5 +1429,316 @@ TEST_F(TheViewer, showsThePagesOfATiffByThePageCommandsAndShiftWithTheWheel)
         EXPECT_EQ(view->GetCache().GetCurrent(), jpeg);
     }
     EXPECT_TRUE(ShowsColour(kPictures[0]));
+}
+} // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+// The arrows scroll a picture larger than its area: a tenth of the window
+// a press, a sixteenth of that with Shift, four times as much with Ctrl,
+// never more than 1000 pixels; they page again once the picture fits.
+TEST_F(TheViewer, scrollsALargerPictureByTheArrowsInStepsOfTheWindow)
+{
+    ASSERT_TRUE(MakePicture("-size 8000x6000 gradient:'rgb(250,20,20)-rgb(20,20,250)' -quality 80",
+                            folder.Path("large.jpg")));
+    ASSERT_TRUE(Open({"large.jpg", "a.jpg"}));
+    CViewerFrame* view = View();
+    ASSERT_NE(view, nullptr);
+    ImageView* picture = view->GetPictureView();
+    ASSERT_TRUE(win::test::PumpUntil([&] { return view->GetCache().GetCurrent() && !picture->IsDecoding(); }));
+    namespace input = win::test::input;
+    const HWND frame = viewer->GetSafeHwnd();
+    struct Case
+    {
+        const char* what;
+        int width, height; // the viewer's window
+        WPARAM key;
+        int modifier; // VK_SHIFT, VK_CONTROL or 0
+        int dx, dy;   // the direction
+    };
+    const Case cases[] = {
+        {"Right", 800, 600, VK_RIGHT, 0, 1, 0},
+        {"Down", 800, 600, VK_DOWN, 0, 0, 1},
+        {"Left with Shift", 800, 600, VK_LEFT, VK_SHIFT, -1, 0},
+        {"Up with Shift", 800, 600, VK_UP, VK_SHIFT, 0, -1},
+        {"numeric pad 6 with Ctrl", 800, 600, VK_NUMPAD6, VK_CONTROL, 1, 0},
+        {"numeric pad 2 with Ctrl", 800, 600, VK_NUMPAD2, VK_CONTROL, 0, 1},
+        {"Right with Ctrl in a wide window: at most 1000", 3000, 2700, VK_RIGHT, VK_CONTROL, 1, 0},
+        {"Down with Ctrl in a tall window: at most 1000", 3000, 2700, VK_DOWN, VK_CONTROL, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MoveWindow(frame, 0, 0, c.width, c.height, TRUE);
+        win::test::PumpUntilIdle();
+        ASSERT_TRUE(view->OnCommand(CViewerFrame::kZoomActualSize));
+        ASSERT_TRUE(picture->HasScrollRange());
+        // From the middle, so that no step meets an end.
+        view->ScrollPictureTo(picture->GetScrollRange().cx / 2, picture->GetScrollRange().cy / 2);
+        RECT client{};
+        GetClientRect(frame, &client);
+        int stepX = client.right / 10 + 1, stepY = client.bottom / 10 + 1;
+        if (c.modifier == VK_SHIFT)
+            stepX /= 16, stepY /= 16;
+        if (c.modifier == VK_CONTROL)
+            stepX *= 4, stepY *= 4;
+        stepX = std::clamp(stepX, 1, 1000);
+        stepY = std::clamp(stepY, 1, 1000);
+        if (c.modifier)
+            ASSERT_TRUE(input::KeyPress(frame, c.modifier));
+        win::test::PumpUntilIdle();
+        const POINT before = picture->GetScrollPosition();
+        MSG key{frame, WM_KEYDOWN, c.key, 1, 0, {}};
+        EXPECT_TRUE(view->TranslateKeys(&key));
+        const POINT after = picture->GetScrollPosition();
+        EXPECT_EQ(after.x - before.x, c.dx * stepX);
+        EXPECT_EQ(after.y - before.y, c.dy * stepY);
+        if (c.modifier)
+            ASSERT_TRUE(input::KeyRelease(frame, c.modifier));
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(view->GetCurrentIndex(), 0);
+    }
+    // Fitted again, the arrows page.
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kZoomFit));
+    ASSERT_FALSE(picture->HasScrollRange());
+    MSG right{frame, WM_KEYDOWN, VK_RIGHT, 1, 0, {}};
+    EXPECT_TRUE(view->TranslateKeys(&right));
+    EXPECT_EQ(view->GetCurrentIndex(), 1);
+}
+} // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+namespace
+{
+// The slide show's flips on the test clock: each flip's delay counts from
+// the moment the picture on show is complete.
+class TheViewerSlideShow : public TheViewer
+{
+protected:
+    void SetUp() override
+    {
+        win::test::UseTestClock();
+        TheViewer::SetUp();
+        extra = {"d.jpg", "e.jpg"};
+        for (const char* name : extra)
+            ASSERT_TRUE(MakePicture("-size 320x240 xc:'rgb(120,120,120)' -quality 95", folder.Path(name)));
+    }
+    void Set(int mode, bool wrap)
+    {
+        auto v = store->GetViewerOptions().Lock();
+        v->ssSequenceMode = mode;
+        v->ssWrap = wrap ? 1 : 0;
+        v->ssFlipDelay = kDelay;
+        v->autoFlipReady = 1;
+    }
+    // The picture on show decoded, the one read ahead too (the loader idle).
+    bool Settled()
+    {
+        CViewerFrame* view = View();
+        return win::test::PumpUntil([&] {
+            Image* shown = view->GetCache().GetCurrent();
+            return shown && shown->IsPageDecoded(-1) && view->IsShownPictureComplete() &&
+                   !view->GetPictureView()->IsDecoding() && !view->GetLoader().GetLoadingImage();
+        });
+    }
+    // One flip delay on the clock, then until the flip shows (another
+    // entry or page, or the show over) and the frame settles.
+    bool Flip()
+    {
+        CViewerFrame* view = View();
+        const int index = view->GetCurrentIndex(), page = view->GetShownPage();
+        win::test::AdvanceClock(kDelay);
+        return win::test::PumpUntil([&] {
+                   return view->GetCurrentIndex() != index || view->GetShownPage() != page ||
+                          !view->IsSlideShowRunning();
+               }) &&
+               Settled();
+    }
+    static constexpr int kDelay = 3000;
+    std::vector<const char*> extra;
+};
+} // namespace
+
+// Forward, reverse and random, with and without wrapping: the entries shown
+// flip after flip, and whether the show still runs at the end.
+TEST_F(TheViewerSlideShow, flipsForwardReverseAndRandomWithAndWithoutWrapping)
+{
+    struct Case
+    {
+        const char* what;
+        int mode;
+        bool wrap;
+        int start;
+        std::vector<int> shown; // after each flip; -1: any entry not shown yet in this round
+        bool running;           // after the flips
+    };
+    const Case cases[] = {
+        {"forward, wrapping", CViewerFrame::kSequenceForward, true, 1, {2, 3, 4, 0, 1}, true},
+        {"forward, to the end", CViewerFrame::kSequenceForward, false, 2, {3, 4, 4}, false},
+        {"reverse, wrapping", CViewerFrame::kSequenceReverse, true, 1, {0, 4, 3}, true},
+        {"reverse, to the start", CViewerFrame::kSequenceReverse, false, 1, {0, 0}, false},
+        {"random, wrapping", CViewerFrame::kSequenceRandom, true, 2, {-1, -1, -1, -1, -1, -1}, true},
+        {"random, once through", CViewerFrame::kSequenceRandom, false, 2, {-1, -1, -1, -1, -1}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Set(c.mode, c.wrap);
+        std::vector<std::string> names;
+        for (const Colour& p : kPictures)
+            names.push_back(p.name);
+        for (const char* name : extra)
+            names.push_back(name);
+        ASSERT_TRUE(Open(names));
+        CViewerFrame* view = View();
+        ASSERT_TRUE(view->ShowItem(c.start));
+        ASSERT_TRUE(Settled());
+        ASSERT_TRUE(view->OnCommand(CViewerFrame::kStopResume));
+        ASSERT_TRUE(view->IsSlideShowRunning());
+        EXPECT_EQ(view->GetSequenceKind(), c.mode);
+        std::set<int> round{c.start};
+        int previous = c.start;
+        for (size_t i = 0; i < c.shown.size(); ++i)
+        {
+            SCOPED_TRACE("flip " + std::to_string(i + 1));
+            ASSERT_TRUE(Flip());
+            const int now = view->GetCurrentIndex();
+            if (c.shown[i] >= 0)
+                EXPECT_EQ(now, c.shown[i]);
+            else if (c.shown[i] == -1 && round.size() < 5)
+            {
+                // Every entry once before any repeats.
+                EXPECT_EQ(round.count(now), 0u) << now;
+                round.insert(now);
+            }
+            else if (!c.wrap)
+                EXPECT_EQ(now, previous); // the order's end: the show stops there
+            else
+            {
+                // A new round: a new order with the entry on show first goes on at its step 1.
+                EXPECT_NE(now, previous);
+                round = {previous, now};
+            }
+            previous = now;
+        }
+        EXPECT_EQ(view->IsSlideShowRunning(), c.running);
+        // Any other way through the list ends it.
+        ASSERT_TRUE(view->OnCommand(CViewerFrame::kViewFirst));
+        EXPECT_FALSE(view->IsSlideShowRunning());
+        ASSERT_TRUE(Settled());
+    }
+}
+
+// A flip that comes due while the picture read ahead is held in its decode
+// waits; it shows the moment the decode ends, with no further delay.
+TEST_F(TheViewerSlideShow, waitsForTheDecodeOfTheNextPictureAndShowsItTheMomentItEnds)
+{
+    Set(CViewerFrame::kSequenceForward, true);
+    HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> held{0};
+    ASSERT_TRUE(Open({"c.jpg"}));
+    CViewerFrame* view = View();
+    view->SetLoaderStepHook([&](HANDLE cancel) {
+        held.fetch_add(1);
+        HANDLE both[2] = {gate, cancel};
+        WaitForMultipleObjects(2, both, FALSE, INFINITE);
+    });
+    // The next picture is read ahead and held at its first step.
+    ASSERT_TRUE(Open({"a.jpg", "b.jpg"}));
+    ASSERT_TRUE(ShowsColour(kPictures[0]));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return held.load() > 0; }));
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kStopResume));
+    ASSERT_TRUE(view->IsSlideShowRunning());
+    win::test::AdvanceClock(kDelay);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(view->IsFlipWaiting());
+    EXPECT_EQ(view->GetCurrentIndex(), 0);
+    // Let go: the flip runs on the loader's report, the clock standing still.
+    SetEvent(gate);
+    EXPECT_TRUE(win::test::PumpUntil([&] { return view->GetCurrentIndex() == 1; }));
+    EXPECT_FALSE(view->IsFlipWaiting());
+    EXPECT_TRUE(view->IsSlideShowRunning());
+    EXPECT_TRUE(ShowsColour(kPictures[1]));
+    view->OnCommand(CViewerFrame::kStopResume);
+    view->SetLoaderStepHook(nullptr);
+    CloseHandle(gate);
+}
+
+// A single picture of three pages: the show pages through it and starts
+// again at its first page; a single picture of one page does not start it.
+TEST_F(TheViewerSlideShow, cyclesThroughThePagesOfASingleDocument)
+{
+    Set(CViewerFrame::kSequenceForward, true);
+    std::string parts;
+    for (const char* colour : {"red", "lime", "blue"})
+    {
+        const std::string part = folder.Path(std::string(colour) + ".tif");
+        ASSERT_EQ(std::system(("/usr/bin/convert -size 160x120 xc:" + std::string(colour) + " -compress none '" +
+                               part + "'")
+                                  .c_str()),
+                  0);
+        parts += "'" + part + "' ";
+    }
+    ASSERT_EQ(std::system(("tiffcp " + parts + "'" + folder.Path("pages.tif") + "'").c_str()), 0);
+    ASSERT_TRUE(Open({"a.jpg"}));
+    CViewerFrame* view = View();
+    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kStopResume));
+    EXPECT_FALSE(view->IsSlideShowRunning());
+    ASSERT_TRUE(Open({"pages.tif"}));
+    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kStopResume));
+    ASSERT_TRUE(view->IsSlideShowRunning());
+    for (int page : {1, 2, 0, 1})
+    {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(Flip());
+        EXPECT_EQ(view->GetShownPage(), page);
+        EXPECT_EQ(view->GetCurrentIndex(), 0);
+    }
+    EXPECT_TRUE(view->IsSlideShowRunning());
+}
+
+// "ViewerSSAuto" 2 starts the show with an open request of several
+// entries; the shell's start reaches the frame; an emptied list ends it and
+// a start on an empty list does nothing.
+TEST_F(TheViewerSlideShow, startsOnOpeningWhenAskedAndStopsWhenTheListEmpties)
+{
+    Set(CViewerFrame::kSequenceForward, true);
+    store->GetViewerOptions().Lock()->ssAuto = CViewerFrame::kSlideShowOnOpen;
+    ASSERT_TRUE(Open({"a.jpg"}));
+    CViewerFrame* view = View();
+    EXPECT_FALSE(view->IsSlideShowRunning()); // one entry
+    ASSERT_TRUE(Open({"a.jpg", "b.jpg"}));
+    EXPECT_TRUE(view->IsSlideShowRunning());
+    ASSERT_TRUE(Settled());
+    // SSNEXT by hand restarts the whole delay.
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kSlideShowNext));
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(view->GetCurrentIndex(), 1);
+    win::test::AdvanceClock(kDelay - 1);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(view->GetCurrentIndex(), 1);
+    ASSERT_TRUE(Flip());
+    EXPECT_EQ(view->GetCurrentIndex(), 0);
+    // Both entries taken out: the list is empty and the show is over.
+    store->GetViewerOptions().Lock()->ssAuto = 1;
+    view->RemoveCurrentItem();
+    ASSERT_TRUE(Settled());
+    EXPECT_TRUE(view->IsSlideShowRunning());
+    view->RemoveCurrentItem();
+    EXPECT_EQ(view->GetEntries().GetCount(), 0);
+    EXPECT_FALSE(view->IsSlideShowRunning());
+    viewer->StartSlideShow();
+    EXPECT_FALSE(view->IsSlideShowRunning());
+    win::test::AdvanceClock(kDelay);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(view->GetCurrentIndex(), -1);
+    // The shell's start (the watched folder's) runs the frame's.
+    ASSERT_TRUE(Open({"a.jpg", "b.jpg", "c.jpg"}));
+    ASSERT_TRUE(Settled());
+    viewer->StartSlideShow();
+    EXPECT_TRUE(view->IsSlideShowRunning());
+    ASSERT_TRUE(Flip());
+    EXPECT_EQ(view->GetCurrentIndex(), 1);
 }
 } // namespace viewer_frame_test
