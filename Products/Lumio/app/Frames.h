@@ -308,10 +308,10 @@ struct ViewEntriesRequest
     CDirRefTable entries;
     int focus = 0;
     int showOnly = 0;
-    int force = 0;
+    int force = 0;      // the group's viewer in edit mode (even with Shift held)
     int keep = 0;
     int reserved = 0;
-    int forceAgain = 0;
+    int forceAgain = 0; // the group's viewer in develop mode (likewise)
 };
 
 class CBrowser : public CLumioFrame, public IRequestHandler
@@ -435,6 +435,9 @@ public:
     // Options (11140) page 124, the quick search's options item page 10543.
     void ShowOptionsDialog(int page);
     static constexpr UINT kThumbnailOptionsCommand = 11140;
+    // Editing or developing the selection as its pictures ask (the mode
+    // bar's Edit sends it to the frame's commands).
+    static constexpr UINT kEditAsNeededCommand = 22017;
     static constexpr int kThumbnailDisplayPage = 124;
     static constexpr int kQuickSearchPage = 10543;
     // The group's viewer changed options in its own dialog (the flags as its

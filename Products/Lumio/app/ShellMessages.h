@@ -46,6 +46,7 @@ constexpr UINT WM_LUMIO_SHELLCHANGE = 0x800B;
 constexpr int32_t kOpenViewAll = 0x1;        // the viewer browses the whole folder of the pictures
 constexpr int32_t kOpenFromRequest = 0x2;    // set by every open request of a second start
 constexpr int32_t kOpenEditMode = 0x4;       // open in edit mode
+constexpr int32_t kOpenDevelopMode = 0x8;    // open in develop mode
 
 // Modes of OpenFilesRequest::mode: where the files go in the viewer's list.
 constexpr int32_t kOpenReplace = 0;     // they replace it

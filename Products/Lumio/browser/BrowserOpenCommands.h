@@ -4,7 +4,8 @@
 // and Edit with Default Program (2185, 2186: the desktop's program for the
 // one selected file; the desktop has no edit verb, so both open), and the
 // external editors (2138 the default one, 33000 + n editor n; EditorLaunch.h
-// starts them).
+// starts them), and Edit Picture (21902 editing, 22017 and the mode bar's
+// Edit: editing or developing as the picture asks) in the group's viewer.
 //
 // The frame owns one and asks it for its commands after the file commands
 // (CBrowserFrame::GetFrameCommands); commands it does not handle go to the
@@ -40,6 +41,8 @@ public:
         ID_VIEWIMAGES = 2142,
         ID_FILE_SHELLOPEN = 2185,
         ID_FILE_SHELLEDIT = 2186,
+        ID_TOOLS_EDIT_IMAGE = 21902,
+        ID_EDIT_AS_NEEDED = 22017,
         ID_FIRST_EDITOR = 33000,
         ID_LAST_EDITOR = 33999,
     };
@@ -51,7 +54,21 @@ public:
         kTextNothingOpens = 1036,
         kTextNothingToEdit = 1060,
         kTextProduct = 1034,
+        kTextNothingEditable = 293,        // the list holds nothing to edit
+        kTextCannotEdit = 285,             // the one selected file (22145 without developing)
+        kTextCannotEditOnly = 22145,
+        kTextNoneEditable = 284,           // none of several (22144 without developing)
+        kTextNoneEditableOnly = 22144,
     };
+    // How the viewer takes the pictures handed to it for editing.
+    enum EditRouting : int
+    {
+        kRouteAsNeeded = 0, // editing for multi-page pictures, else developing
+        kRouteDevelop = 1,
+        kRouteEdit = 2,
+    };
+    // The feature that develops pictures (without it every route edits).
+    static constexpr int kFeatureDevelop = 3;
     // The feature that lets editors be used (2138 does nothing without it).
     static constexpr int kFeatureEditing = 2;
     // The open dialog's filter setting: 0 all pictures, 1 the second filter.
@@ -74,12 +91,22 @@ public:
     BOOL OpenWithDefaultProgram();
     // 2138 and 33000 + n: the selection's pictures in the editor.
     BOOL OpenInEditor(UINT id);
+    // 21902, 22017: the viewer in edit (or develop) mode on what it can
+    // edit: several selected pictures among themselves; one picture, or a
+    // folder, among the list's items, at the focused picture (a folder: the
+    // first the viewer can edit). Writable still pictures outside archives
+    // only; what cannot be edited is said (293, 285, 284) and nothing else
+    // happens, as while another viewer edits (298).
+    BOOL RouteToEditor(int routing);
 
 private:
     void OnView() { ViewSelection(); }
     void OnOpen() { OpenFromDialog(); }
     void OnShellVerb(UINT) { OpenWithDefaultProgram(); }
     void OnEditor(UINT id) { OpenInEditor(id); }
+    void OnEditImage() { RouteToEditor(kRouteEdit); }
+    void OnEditAsNeeded() { RouteToEditor(kRouteAsNeeded); }
+    void OnUpdateEditImage(CCmdUI* ui);
     // 2138 only while editing is a feature.
     void OnOpenInDefaultEditor();
     void OnUpdateView(CCmdUI* ui);

@@ -543,6 +543,8 @@ LRESULT CBrowser::OnModeChosen(UINT message, WPARAM wParam)
     }
     case WM_MODE_EDIT:
         Note(u"browser mode " + win32::Utf8ToUtf16(std::to_string(CModeBar::kEdit)));
+        // Editing or developing, as the selection's pictures ask.
+        SendMessageW(hwnd, WM_COMMAND, kEditAsNeededCommand, 0);
         return 1;
     default:
         // The online frame (wParam 1) or its special view (2).

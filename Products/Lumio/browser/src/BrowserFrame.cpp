@@ -1145,7 +1145,8 @@ BOOL CBrowserFrame::ViewEntries(const ViewEntriesRequest& request)
     if (viewer)
         EnableWindow(viewer->GetSafeHwnd(), TRUE);
     SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    if (!viewer || !viewer->ShowFiles(paths, shownFocus, /*add=*/FALSE, kOpenViewAll))
+    const int32_t mode = request.force ? kOpenEditMode : request.forceAgain ? kOpenDevelopMode : 0;
+    if (!viewer || !viewer->ShowFiles(paths, shownFocus, /*add=*/FALSE, kOpenViewAll | mode))
     {
         // The viewer refused: the browser stays in charge.
         SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -16,6 +16,7 @@
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/PhotoEditorList.h"
 #include "Products/Lumio/browser/EditorLaunch.h"
@@ -63,6 +64,10 @@ ON_COMMAND_RANGE(ID_FILE_SHELLOPEN, ID_FILE_SHELLEDIT, OnShellVerb)
 ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_SHELLOPEN, ID_FILE_SHELLEDIT, OnUpdateShellVerb)
 ON_COMMAND(ID_OPEN_IN_DEFAULT_EDITOR, OnOpenInDefaultEditor)
 ON_UPDATE_COMMAND_UI(ID_OPEN_IN_DEFAULT_EDITOR, OnUpdateEditor)
+ON_COMMAND(ID_TOOLS_EDIT_IMAGE, OnEditImage)
+ON_UPDATE_COMMAND_UI(ID_TOOLS_EDIT_IMAGE, OnUpdateEditImage)
+ON_COMMAND(ID_EDIT_AS_NEEDED, OnEditAsNeeded)
+ON_UPDATE_COMMAND_UI(ID_EDIT_AS_NEEDED, OnUpdateAlways)
 ON_COMMAND_RANGE(ID_FIRST_EDITOR, ID_LAST_EDITOR, OnEditor)
 ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_EDITOR, ID_LAST_EDITOR, OnUpdateEditor)
 END_MESSAGE_MAP()
@@ -241,4 +246,116 @@ BOOL CBrowserOpenCommands::OpenInEditor(UINT id)
         return FALSE;
     }
     return LaunchEditor(browser.GetSafeHwnd(), kept, *editor) > 32 ? TRUE : FALSE;
+}
+
+// ---- editing in the viewer ------------------------------------------------------------
+
+namespace
+{
+// A shortcut's target; the shortcut itself when the target does not resolve.
+DirEntryRefCountPtr Followed(const DirEntryRefCountPtr& entry)
+{
+    if (entry.IsNull() || !entry->IsShortcut())
+        return entry;
+    DirEntryRefCountPtr target;
+    entry->GetShortcutTarget(target, /*reResolve=*/FALSE, /*cachedOnly=*/FALSE);
+    return target.IsNull() ? entry : target;
+}
+
+bool InsideArchive(const DirEntryRefCountPtr& entry)
+{
+    DirEntryRefCountPtr parent;
+    entry->GetParent(parent, /*followShortcut=*/TRUE);
+    return !parent.IsNull() && parent->IsArchiveFolder(/*followShortcut=*/TRUE);
+}
+
+bool IsFolderItem(const DirEntryRefCountPtr& entry)
+{
+    return entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/TRUE, /*resolve=*/FALSE) != FALSE;
+}
+
+// What the viewer edits: a writable still picture of a known kind that
+// lies in no archive (the edit is written back beside it).
+bool Editable(const DirEntryRefCountPtr& item)
+{
+    const DirEntryRefCountPtr entry = Followed(item);
+    return !entry.IsNull() && !IsFolderItem(entry) && entry->HasImageInfo() && !selectionproperties::IsMedia(*entry.Get()) &&
+           entry->IsImage() && !entry->IsReadOnly(/*loadPolicy=*/1) && !InsideArchive(entry);
+}
+} // namespace
+
+void CBrowserOpenCommands::OnUpdateEditImage(CCmdUI* ui)
+{
+    const CSelectionProperties* p = browser.GetSelectionProperties(/*fileListOnly=*/FALSE);
+    ui->Enable(p && p->AnyRotatable());
+}
+
+BOOL CBrowserOpenCommands::RouteToEditor(int routing)
+{
+    const HWND owner = browser.GetSafeHwnd();
+    if (CLumioApp* app = GetLumioApp(); app && !app->CheckViewersForEdit(owner))
+        return FALSE;
+    if (!IsFeatureAvailable(kFeatureEditing))
+        return FALSE;
+    const bool develops = IsFeatureAvailable(kFeatureDevelop) != 0;
+    const CString caption = LoadAppString(kTextProduct);
+    const auto refuse = [&](UINT text, UINT textWithoutDeveloping) {
+        Warn(owner, develops ? text : textWithoutDeveloping, caption);
+        return FALSE;
+    };
+    const CDirRefTable selection = browser.ActiveSelection();
+    // One item: a folder (its pictures are edited), or a picture to edit.
+    const DirEntryRefCountPtr only = selection.GetCount() == 1 ? Followed(selection.GetAt(0)) : DirEntryRefCountPtr();
+    const bool onlyFolder = !only.IsNull() && IsFolderItem(only);
+    if (selection.GetCount() == 1 && (only.IsNull() || (onlyFolder ? InsideArchive(only) : !Editable(only))))
+        return refuse(kTextCannotEdit, kTextCannotEditOnly);
+    ViewEntriesRequest request;
+    if (selection.GetCount() > 1)
+    {
+        request.entries = selection;
+        request.showOnly = 1;
+    }
+    else if (IBrowserFolderView* view = browser.GetFolderView())
+        request.entries = view->GetShownEntries();
+    int start = -1;
+    if (!only.IsNull() && !onlyFolder)
+    {
+        // The one picture: the viewer starts at the focused one.
+        start = 0;
+        const DirEntryRefCountPtr focus = browser.ActiveFocus();
+        for (int i = 0; !focus.IsNull() && i < request.entries.GetCount(); ++i)
+            if (!request.entries.GetAt(i).IsNull() && request.entries.GetAt(i)->GetUniqueID() == focus->GetUniqueID())
+            {
+                start = i;
+                break;
+            }
+    }
+    else
+        for (int i = 0; i < request.entries.GetCount() && start < 0; ++i)
+            if (Editable(request.entries.GetAt(i)))
+                start = i;
+    if (start < 0 || start >= request.entries.GetCount())
+    {
+        if (request.entries.GetCount() == 0)
+            Warn(owner, kTextNothingEditable, caption);
+        else if (request.entries.GetCount() == 1)
+            refuse(kTextCannotEdit, kTextCannotEditOnly);
+        else
+            refuse(kTextNoneEditable, kTextNoneEditableOnly);
+        return FALSE;
+    }
+    request.focus = start;
+    int mode = routing;
+    if (mode == kRouteAsNeeded)
+    {
+        // Several pages are edited; one is developed.
+        int pages = 0;
+        const DirEntryRefCountPtr at = Followed(request.entries.GetAt(start));
+        mode = at->GetPageCount(&pages, /*loadPolicy=*/1) && pages > 1 ? kRouteEdit : kRouteDevelop;
+    }
+    if (mode == kRouteDevelop && develops)
+        request.forceAgain = 1;
+    else
+        request.force = 1;
+    return browser.ViewEntries(request);
 }

@@ -239,6 +239,93 @@ TEST_F(BrowserOpening, viewsTheSelectionAtTheFocusedPictureAndOnlyPictures)
     }
 }
 
+// Edit Picture (21902) and the mode bar's Edit (22017): which pictures the
+// group's viewer gets to edit, where it starts and in which mode, and what
+// is said when nothing can be edited. The folder lists first, then forty
+// pictures of which the first two are read-only.
+TEST_F(BrowserOpening, handsTheViewerWhatItCanEditAtTheRightPicture)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back("p" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".jpg");
+    const std::vector<std::string> pictures = Pictures("forty", names);
+    fs::create_directories(Path("forty/sub"));
+    for (int i : {0, 1})
+        fs::permissions(pictures[size_t(i)], fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    CBrowserFrame* frame = Showing("forty", 41);
+    ASSERT_TRUE(frame && frame->GetFolderView());
+    constexpr int kFolder = 0;
+    const auto row = [](int picture) { return picture + 1; }; // list rows: the folder, then the pictures
+    const auto opened = [&](const std::vector<std::string>& paths, int flags, int at) {
+        std::string line = "viewer open flags " + std::to_string(flags) + " add 0";
+        for (const std::string& path : paths)
+            line += " " + path;
+        return at ? line + " at " + std::to_string(at) : line;
+    };
+    const auto message = [](UINT text) { return "message " + N(LoadAppString(text).GetString()); };
+    constexpr int kEditing = 0x1 | 0x4, kDeveloping = 0x1 | 0x8; // every picture of the list, and the mode
+    const std::vector<std::string> four(pictures.begin(), pictures.begin() + 4);
+    struct Case
+    {
+        const char* what;
+        UINT command;
+        bool developing; // the develop feature on
+        int first, last, focused; // list rows selected, the focused row
+        std::string expected;     // the viewer's open line or the message
+    };
+    const Case cases[] = {
+        {"the folder alone: the first writable picture", O::ID_TOOLS_EDIT_IMAGE, true, kFolder, kFolder, kFolder,
+         opened(pictures, kEditing, 2)},
+        {"one picture: the list, at it", O::ID_TOOLS_EDIT_IMAGE, true, row(5), row(5), row(5),
+         opened(pictures, kEditing, 5)},
+        {"four with two read-only: the four, at the first writable", O::ID_TOOLS_EDIT_IMAGE, true, row(0), row(3),
+         row(0), opened(four, kEditing, 2)},
+        {"one read-only picture", O::ID_TOOLS_EDIT_IMAGE, true, row(0), row(0), row(0), message(O::kTextCannotEdit)},
+        {"one read-only picture, no developing", O::ID_TOOLS_EDIT_IMAGE, false, row(1), row(1), row(1),
+         message(O::kTextCannotEditOnly)},
+        {"two read-only pictures", O::ID_TOOLS_EDIT_IMAGE, true, row(0), row(1), row(1),
+         message(O::kTextNoneEditable)},
+        {"two read-only pictures, no developing", O::ID_TOOLS_EDIT_IMAGE, false, row(0), row(1), row(0),
+         message(O::kTextNoneEditableOnly)},
+        {"as needed: a one-page picture is developed", O::ID_EDIT_AS_NEEDED, true, row(7), row(7), row(7),
+         opened(pictures, kDeveloping, 7)},
+        {"as needed without developing: edited", O::ID_EDIT_AS_NEEDED, false, row(7), row(7), row(7),
+         opened(pictures, kEditing, 7)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetFeatureAvailable(O::kFeatureDevelop, c.developing ? 1 : 0);
+        Select(*frame, c.first, c.last, c.focused);
+        Journal();
+        SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, c.command, 0);
+        std::vector<std::string> lines = Journal();
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const std::string& l) {
+                                       return l.rfind("viewer open", 0) != 0 && l.rfind("message", 0) != 0;
+                                   }),
+                    lines.end());
+        ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "(nothing)" : lines.back());
+        EXPECT_EQ(lines[0], c.expected);
+        frame->ActivateFromViewer(FALSE);
+        win::test::PumpUntilIdle();
+    }
+    SetFeatureAvailable(O::kFeatureDevelop, 1);
+    // Edit Picture is offered for a writable picture only.
+    Select(*frame, row(0), row(1), row(0));
+    EXPECT_FALSE(Enabled(*frame, O::ID_TOOLS_EDIT_IMAGE));
+    EXPECT_TRUE(Enabled(*frame, O::ID_EDIT_AS_NEEDED));
+    Select(*frame, row(1), row(2), row(1));
+    EXPECT_TRUE(Enabled(*frame, O::ID_TOOLS_EDIT_IMAGE));
+    // A list with nothing in it.
+    fs::create_directories(Path("empty"));
+    CBrowserFrame* empty = Showing("empty", 0);
+    ASSERT_NE(empty, nullptr);
+    Journal();
+    SendMessageW(empty->GetSafeHwnd(), WM_COMMAND, O::ID_EDIT_AS_NEEDED, 0);
+    EXPECT_TRUE(Has(Journal(), message(O::kTextNothingEditable)));
+}
+
 TEST_F(BrowserOpening, startsTheOpenDialogInTheDefaultFolderOnlyOnAFixedDrive)
 {
     const std::string pictures = root + "/home/Photos";

@@ -824,6 +824,42 @@ TEST_F(BrowserProgram, takesTheOptionsChangedInTheDialogAtOnce)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 
+// The list's menu, Edit > Edit Picture on the second picture: the group's
+// viewer takes the folder's pictures in edit mode at that one.
+TEST_F(BrowserProgram, editsThePictureChosenInTheListsMenuInTheViewer)
+{
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    namespace input = win::test::input;
+    // The second cell, one cell pitch right of the first.
+    constexpr POINT kSecondCell{kFirstCell.x + 118, kFirstCell.y};
+    ASSERT_TRUE(input::MouseClick(list, kSecondCell));
+    ASSERT_TRUE(input::MouseClick(list, kSecondCell, win::test::Button::Right));
+    const auto popup = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(popup.hwnd, nullptr) << JournalText();
+    ASSERT_TRUE(input::KeyClick(popup.hwnd, u'E'));
+    const auto submenu = input::WaitForRemoteWindow(
+        window, [&](const input::RemoteWindowInfo& w) { return w.className == u"#32768" && w.hwnd != popup.hwnd; },
+        kHangGuardMs);
+    ASSERT_NE(submenu.hwnd, nullptr) << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(submenu.hwnd, Artifact("browser-edit-submenu.png")));
+    ASSERT_TRUE(input::KeyClick(submenu.hwnd, u'E'));
+    EXPECT_TRUE(WaitFor([&] { return !OpenedLine().empty(); }, kProcessHangGuardMs)) << JournalText();
+    // Every picture of the folder (0x1), in edit mode (0x4).
+    std::string expected = "viewer open flags 5 add 0";
+    for (const char* name : kPictures)
+        expected += " " + Path("pics/") + name;
+    EXPECT_EQ(OpenedLine(), expected + " at 1");
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(window); }, kProcessHangGuardMs)) << "the viewer took its place";
+    EXPECT_FALSE(OpenerUsed());
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 // Where the names under the cells stand in a render of the list: the top
 // of the first line of names, and where each name of that line begins.
 struct NameLine
