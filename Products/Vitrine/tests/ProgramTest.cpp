@@ -391,6 +391,14 @@ bool TrayMenuItem(char16_t letter)
                              letter);
 }
 
+// The tray's Exit, and the program's exit status: the program may end before
+// it answers the key that ends it, so its status is what tells.
+int ExitFromTray(pid_t pid)
+{
+    (void)TrayMenuItem(u'x');
+    return WaitFor(pid);
+}
+
 bool Overlap(const RECT& a, const RECT& b)
 {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -483,8 +491,7 @@ TEST_F(Program, framesComeBackWithTheirFoldersAndIntervalsAndANewFrameOpensApart
     ASSERT_TRUE(win::test::PumpUntil([&] { return !IsWindow(dialog); }, 30000));
 
     // The tray's Exit ends the program; the frames keep what they show.
-    ASSERT_TRUE(TrayMenuItem(u'x'));
-    EXPECT_EQ(WaitFor(first), 0);
+    EXPECT_EQ(ExitFromTray(first), 0);
 
     StartFirst();
     ASSERT_TRUE(win::test::PumpUntil(
@@ -525,8 +532,7 @@ TEST_F(Program, framesComeBackWithTheirFoldersAndIntervalsAndANewFrameOpensApart
     ASSERT_TRUE(win::GetRemoteWindowRect(frame3, &place3));
     EXPECT_FALSE(Overlap(place3, back1));
     EXPECT_FALSE(Overlap(place3, back2));
-    ASSERT_TRUE(TrayMenuItem(u'x'));
-    EXPECT_EQ(WaitFor(first), 0);
+    EXPECT_EQ(ExitFromTray(first), 0);
 }
 
 } // namespace program_test
