@@ -347,6 +347,12 @@ public:
     // (SelectEntries, its first entry focused).
     CDirRefTable ActiveSelection() const;
     DirEntryRefCountPtr ActiveFocus() const;
+    // The entries of a kind: 3 the folder shown, 5 every entry the view
+    // shows, 7 the active selection (ActiveSelection); none for another kind.
+    static constexpr int kEntriesCurrentFolder = 3;
+    static constexpr int kEntriesShown = 5;
+    static constexpr int kEntriesSelected = 7;
+    void GetEntries(int source, CDirRefTable* out, int flag) override;
     void GetEntryCount(int source, int* out) override;
     RequestObjectBase* HandleRequest(GUID request) override;
     // The browser announces itself to the component manager: as the handler

@@ -21,6 +21,7 @@
 #include "Products/Lumio/fileops/DevelopedOutput.h"
 #include "Products/Lumio/fileops/FileOperationEngine.h"
 #include "Products/Lumio/fileops/Originals.h"
+#include "Products/Lumio/properties/PropertiesPane.h"
 
 #include <cstdlib>
 #include <string>
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
     InstallCategoryTree();
     InstallCategoryTreePane();
     InstallCrossModeViewState();
+    // The properties pane shows and edits the selection's catalog values.
+    InstallPropertiesPane();
     // Every folder hands its file operations to the engine.
     fileops::InstallFileOperationEngine();
     fileops::InstallOriginalsController();

@@ -917,6 +917,28 @@ DirEntryRefCountPtr CBrowser::ActiveFocus() const
     return selection.GetCount() > 0 ? selection.GetAt(0) : DirEntryRefCountPtr();
 }
 
+void CBrowser::GetEntries(int source, CDirRefTable* out, int flag)
+{
+    (void)flag;
+    if (!out)
+        return;
+    *out = CDirRefTable();
+    switch (source)
+    {
+    case kEntriesCurrentFolder:
+        if (folderView)
+            if (DirEntryRefCountPtr folder = folderView->GetShownFolder(); !folder.IsNull())
+                out->Add(folder);
+        break;
+    case kEntriesShown:
+        if (folderView)
+            *out = folderView->GetShownEntries();
+        break;
+    case kEntriesSelected: *out = ActiveSelection(); break;
+    default: break;
+    }
+}
+
 void CBrowser::GetEntryCount(int source, int* out)
 {
     (void)source;

@@ -1,0 +1,368 @@
+#include "Products/Lumio/properties/PropsDatabaseRequestManager.h"
+
+#include "Common/items/DirEntry.h"
+#include "Common/metadata/MetadataValue.h"
+#include "Platform/win32/WideString.h"
+#include "Platform/win32/Time.h"
+#include "Platform/windows/Message.h"
+#include "Platform/windows/Resource.h"
+#include "Platform/mfc/WinApp.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+
+struct CPropsDatabaseRequestManager::State
+{
+    std::mutex lock;
+    std::condition_variable wake;    // a request, or the stop
+    std::condition_variable stopped; // the worker's last act
+    std::unique_ptr<CDirRefTable> pending;
+    std::atomic<int> cancel{0};
+    std::atomic<int> shutdown{0};
+    bool ended = false;
+    bool running = false;
+    HWND notifyWindow = nullptr;
+    EntryHook hook;
+    std::atomic<int> taken{0};
+    CString mixedText;
+};
+
+namespace
+{
+using State = CPropsDatabaseRequestManager::State;
+
+bool Equal(const CWideString& a, const CWideString& b)
+{
+    const WCHAR* x = a.GetText() ? a.GetText() : u"";
+    const WCHAR* y = b.GetText() ? b.GetText() : u"";
+    return _wcsicmp(x, y) == 0;
+}
+
+CString MixedText()
+{
+    WCHAR text[256] = {};
+    LoadStringW(AfxGetResourceHandle(), CPropsDatabaseRequestManager::kTextMixedValues, text, 256);
+    return CString(text);
+}
+
+// Posts the record, or frees it when it could not go (the window is gone,
+// or the request was cancelled meanwhile).
+template <class Record> void PostOrFree(State& state, UINT message, Record* record, LPARAM lParam = 0)
+{
+    if (state.cancel.load() || state.shutdown.load() ||
+        !PostMessageW(state.notifyWindow, message, WPARAM(record), lParam))
+        delete record;
+}
+
+bool ReadField(CDirEntry& e, int field, CWideString& out)
+{
+    switch (field)
+    {
+    case CPropsDatabaseRequestManager::kFieldCaption: return e.GetCaption(out, AccessDefault);
+    case CPropsDatabaseRequestManager::kFieldAuthor: return e.GetAuthor(out, AccessDefault);
+    default: return e.GetNotes(out, AccessDefault);
+    }
+}
+
+void Worker(std::shared_ptr<State> state)
+{
+    pthread_setname_np(pthread_self(), "CPropsDatabaseR"); // the system keeps 15 characters
+    using M = CPropsDatabaseRequestManager;
+    const M::CancelTest cancelled = [s = state.get()] {
+        if (s->hook)
+            s->hook();
+        return s->cancel.load() != 0 || s->shutdown.load() != 0;
+    };
+    while (!state->shutdown.load())
+    {
+        std::unique_ptr<CDirRefTable> entries;
+        {
+            std::unique_lock<std::mutex> held(state->lock);
+            state->wake.wait(held, [&] { return state->pending || state->shutdown.load(); });
+            if (state->shutdown.load())
+                break;
+            entries = std::move(state->pending);
+            state->cancel = 0;
+            ++state->taken;
+        }
+        if (!entries)
+            continue;
+        // Each field posted as soon as it is done; a cancel drops the
+        // field in hand and everything after it.
+        auto caption = std::make_unique<CPropsTextResult>();
+        if (!M::GatherText(*entries, M::kFieldCaption, *caption, cancelled))
+            continue;
+        PostOrFree(*state, M::kCaptionResult, caption.release());
+        auto date = std::make_unique<CPropsDateResult>();
+        if (!M::GatherDate(*entries, *date, cancelled))
+            continue;
+        PostOrFree(*state, M::kDateResult, date.release());
+        auto author = std::make_unique<CPropsTextResult>();
+        if (!M::GatherText(*entries, M::kFieldAuthor, *author, cancelled))
+            continue;
+        PostOrFree(*state, M::kAuthorResult, author.release());
+        auto rating = std::make_unique<CPropsRatingResult>();
+        if (!M::GatherRating(*entries, *rating, cancelled))
+            continue;
+        PostOrFree(*state, M::kRatingResult, rating.release());
+        auto tagged = std::make_unique<CPropsTaggedResult>();
+        int anyFile = 0;
+        if (!M::GatherTagged(*entries, *tagged, anyFile, cancelled))
+            continue;
+        PostOrFree(*state, M::kTaggedResult, tagged.release(), anyFile);
+        auto notes = std::make_unique<CPropsTextResult>();
+        if (!M::GatherText(*entries, M::kFieldNotes, *notes, cancelled))
+            continue;
+        PostOrFree(*state, M::kNotesResult, notes.release());
+        auto keywords = std::make_unique<CPropsKeywordResult>();
+        if (!M::GatherKeywords(*entries, *keywords, cancelled))
+            continue;
+        PostOrFree(*state, M::kKeywordsResult, keywords.release());
+        auto categories = std::make_unique<CString>(u"{\\rtf1 }");
+        PostOrFree(*state, M::kCategoriesResult, categories.release());
+    }
+    std::lock_guard<std::mutex> held(state->lock);
+    state->ended = true;
+    state->stopped.notify_all();
+}
+} // namespace
+
+CPropsDatabaseRequestManager::CPropsDatabaseRequestManager(CDataManager* dataManager)
+    : state(std::make_shared<State>()), dataManager(dataManager)
+{
+}
+
+CPropsDatabaseRequestManager::~CPropsDatabaseRequestManager() { Stop(); }
+
+void CPropsDatabaseRequestManager::Start(HWND notifyWindow)
+{
+    std::lock_guard<std::mutex> held(state->lock);
+    if (state->running)
+        return;
+    state->notifyWindow = notifyWindow;
+    state->running = true;
+    std::thread(Worker, state).detach();
+}
+
+void CPropsDatabaseRequestManager::SetEntryHook(EntryHook hook)
+{
+    std::lock_guard<std::mutex> held(state->lock);
+    state->hook = std::move(hook);
+}
+
+int CPropsDatabaseRequestManager::GetTakenCount() const { return state->taken.load(); }
+
+bool CPropsDatabaseRequestManager::Request(std::unique_ptr<CDirRefTable> entries)
+{
+    if (state->shutdown.load())
+        return false;
+    std::lock_guard<std::mutex> held(state->lock);
+    state->cancel = 1;
+    state->pending = std::move(entries);
+    if (state->pending)
+        state->wake.notify_all();
+    return true;
+}
+
+bool CPropsDatabaseRequestManager::Clear()
+{
+    if (state->shutdown.load())
+        return false;
+    std::lock_guard<std::mutex> held(state->lock);
+    state->cancel = 1;
+    state->pending.reset();
+    return true;
+}
+
+bool CPropsDatabaseRequestManager::Stop()
+{
+    std::unique_lock<std::mutex> held(state->lock);
+    if (state->shutdown.load())
+        return state->ended || !state->running;
+    state->shutdown = 1;
+    state->cancel = 1;
+    state->wake.notify_all();
+    bool ended = true;
+    if (state->running)
+        ended = state->stopped.wait_for(held, kStopWait, [&] { return state->ended; });
+    // A worker still inside a gathering keeps the block alive and ends at
+    // its next poll; it posts nothing.
+    state->pending.reset();
+    return ended;
+}
+
+// ---- the gatherers ----------------------------------------------------------------------
+
+bool CPropsDatabaseRequestManager::GatherText(const CDirRefTable& entries, int field, CPropsTextResult& out,
+                                              const CancelTest& cancelled)
+{
+    out = {};
+    bool first = true;
+    CWideString text;
+    for (int i = 0; i < entries.GetCount(); ++i)
+    {
+        if (cancelled && cancelled())
+            return false;
+        DirEntryRefCountPtr e = entries.GetAt(i);
+        if (e.IsNull())
+            continue;
+        CWideString value;
+        ReadField(*e.Get(), field, value);
+        if (first)
+        {
+            text = value;
+            first = false;
+            continue;
+        }
+        if (!Equal(text, value))
+        {
+            out.text = MixedText();
+            out.differ = 1;
+            return true;
+        }
+    }
+    out.text = CString(text.GetText() ? text.GetText() : u"");
+    return true;
+}
+
+bool CPropsDatabaseRequestManager::GatherDate(const CDirRefTable& entries, CPropsDateResult& out,
+                                              const CancelTest& cancelled)
+{
+    out = {};
+    bool first = true;
+    FILETIME firstDate{};
+    for (int i = 0; i < entries.GetCount(); ++i)
+    {
+        if (cancelled && cancelled())
+            return false;
+        DirEntryRefCountPtr e = entries.GetAt(i);
+        if (e.IsNull())
+            continue;
+        FILETIME date{};
+        if (!e->GetDatabaseDate(&date, AccessDefault))
+            date = FILETIME{};
+        if (first)
+        {
+            firstDate = date;
+            first = false;
+            if (date.dwLowDateTime || date.dwHighDateTime)
+                FileTimeToSystemTime(&date, &out.date);
+            continue;
+        }
+        if (CompareFileTime(&firstDate, &date) != 0)
+        {
+            out.differ = 1;
+            return true;
+        }
+    }
+    return true;
+}
+
+bool CPropsDatabaseRequestManager::GatherRating(const CDirRefTable& entries, CPropsRatingResult& out,
+                                                const CancelTest& cancelled)
+{
+    out = {};
+    bool first = true;
+    for (int i = 0; i < entries.GetCount(); ++i)
+    {
+        if (cancelled && cancelled())
+            return false;
+        DirEntryRefCountPtr e = entries.GetAt(i);
+        if (e.IsNull())
+            continue;
+        int rating = 0;
+        if (!e->GetRating(&rating, AccessDefault))
+            rating = 0;
+        if (first)
+        {
+            out.rating = rating;
+            first = false;
+        }
+        else if (rating != out.rating)
+        {
+            out.differ = 1;
+            out.rating = 0;
+            return true;
+        }
+    }
+    return true;
+}
+
+bool CPropsDatabaseRequestManager::GatherTagged(const CDirRefTable& entries, CPropsTaggedResult& out, int& anyFile,
+                                                const CancelTest& cancelled)
+{
+    out = {};
+    anyFile = 0;
+    for (int i = 0; i < entries.GetCount(); ++i)
+    {
+        if (cancelled && cancelled())
+            return false;
+        DirEntryRefCountPtr e = entries.GetAt(i);
+        if (e.IsNull() || !e->IsFile() || !e->GetAsset())
+            continue;
+        const int tagged = e->GetAsset()->IsTagged(AccessDefault) ? 1 : 0;
+        if (!anyFile)
+        {
+            anyFile = 1;
+            out.tagged = tagged;
+        }
+        else if (tagged != out.tagged)
+        {
+            out.differ = 1;
+            return true;
+        }
+    }
+    return true;
+}
+
+bool CPropsDatabaseRequestManager::GatherKeywords(const CDirRefTable& entries, CPropsKeywordResult& out,
+                                                  const CancelTest& cancelled)
+{
+    out = {};
+    int selected = 0;
+    for (int i = 0; i < entries.GetCount(); ++i)
+    {
+        if (cancelled && cancelled())
+            return false;
+        DirEntryRefCountPtr e = entries.GetAt(i);
+        ++selected;
+        if (e.IsNull())
+            continue;
+        MetadataValue value;
+        MetadataItemList list;
+        if (!e->GetMetadataValue(kKeywordsTag, value, AccessDefault, /*followMode=*/1) || !value.GetList(list))
+            continue;
+        // Each keyword counts once per file, however often the file lists it.
+        std::vector<std::u16string> own;
+        for (const CMetaLookupItemRec& item : list.items)
+        {
+            const CWideString text = MetadataItemList::TextOf(item);
+            std::u16string word = text.GetText() ? text.GetText() : u"";
+            if (!word.empty() && std::find(own.begin(), own.end(), word) == own.end())
+                own.push_back(std::move(word));
+        }
+        for (const std::u16string& word : own)
+            ++out.counts[word];
+    }
+    // Sorted by ordinal, case-sensitive comparison (the map's order); a
+    // keyword only some files carry in italics.
+    std::u16string rtf = u"{\\rtf1 ";
+    bool firstWord = true;
+    for (const auto& [word, count] : out.counts)
+    {
+        if (!firstWord)
+            rtf += u", ";
+        firstWord = false;
+        if (count != selected && selected > 1)
+            rtf += u"\\i " + word + u"\\i0 ";
+        else
+            rtf += word;
+    }
+    rtf += u"}";
+    out.rtf = CString(rtf.c_str());
+    return true;
+}
