@@ -1,5 +1,6 @@
 // Finding files by pattern, and file attributes (with the ".hidden" list).
 #include "FileObject.h"
+#include "HiddenLists.h"
 
 #include "Platform/win32/Utf.h"
 
@@ -74,21 +75,6 @@ bool WildcardMatch(std::u16string_view pattern, std::u16string_view name)
     return p == pattern.size();
 }
 
-std::vector<std::string> ReadHiddenList(const std::string& folder)
-{
-    std::vector<std::string> names;
-    std::ifstream in(folder + "/" + kHiddenList);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            names.push_back(line);
-    }
-    return names;
-}
-
 // Rewrites the folder's ".hidden" list with the name added or removed.
 bool EditHiddenList(const std::string& folder, const std::string& name, bool add)
 {
@@ -112,12 +98,11 @@ bool EditHiddenList(const std::string& folder, const std::string& name, bool add
             return false;
         }
     }
-    if (::rename(tmp.c_str(), list.c_str()) != 0)
-    {
+    const bool renamed = ::rename(tmp.c_str(), list.c_str()) == 0;
+    if (!renamed)
         ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    ForgetHiddenList(folder);
+    return renamed;
 }
 
 void SplitPath(const std::string& path, std::string& folder, std::string& name)
@@ -146,12 +131,15 @@ bool FillFindData(const std::string& folder, const std::string& name, const std:
                   WIN32_FIND_DATAW& d)
 {
     const std::string full = folder == "/" ? "/" + name : folder + "/" + name;
+    // One statx; a link whose target is gone reports the link itself.
     struct stat st;
-    if (::stat(full.c_str(), &st) != 0 && ::lstat(full.c_str(), &st) != 0)
-        return false;
     FileTimes t;
-    if (!TimesOfPath(full, t))
+    if (!FactsOfPath(full, st, t))
+    {
+        if (::lstat(full.c_str(), &st) != 0)
+            return false;
         t.creation = t.access = t.write = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    }
     d = {};
     DWORD attrs = AttributesOf(st, folder, "");
     if (name != "." && name != ".." &&
@@ -184,8 +172,7 @@ public:
 
 bool NameIsListedInHiddenFile(const std::string& folder, const std::string& name)
 {
-    auto names = ReadHiddenList(folder);
-    return std::find(names.begin(), names.end(), name) != names.end();
+    return HiddenListHas(folder, name);
 }
 
 DWORD AttributesOf(const struct stat& st, const std::string& folder, const std::string& name)
@@ -234,7 +221,7 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData)
             SetLastErrorFromErrno(errno, path);
             return INVALID_HANDLE_VALUE;
         }
-        auto hidden = ReadHiddenList(folder);
+        auto hidden = HiddenListOf(folder);
         if (!FillFindData(folder, pattern, hidden, d))
         {
             SetLastError(ERROR_FILE_NOT_FOUND);
@@ -259,7 +246,7 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData)
         std::u16string pat = Folded(Utf8ToUtf16(pattern));
         if (pat == u"*.*")
             pat.resize(1); // "*.*" lists everything, as "*" does
-        auto hidden = ReadHiddenList(folder);
+        auto hidden = HiddenListOf(folder);
         std::vector<Entry> found;
         while (dirent* e = ::readdir(dir))
         {
@@ -332,10 +319,24 @@ BOOL FindClose(HANDLE hFindFile)
 
 DWORD GetFileAttributesW(LPCWSTR lpFileName)
 {
-    WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!GetFileAttributesExW(lpFileName, GetFileExInfoStandard, &d))
+    // One stat: the attributes need no times.
+    if (!lpFileName)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_FILE_ATTRIBUTES;
-    return d.dwFileAttributes;
+    }
+    std::string path = NativePath(lpFileName);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+    {
+        SetLastErrorFromErrno(path.empty() ? ENOENT : errno, path);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    std::string folder, name;
+    SplitPath(path, folder, name);
+    return AttributesOf(st, folder, name);
 }
 
 BOOL GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_LEVELS level, LPVOID lpFileInformation)
@@ -348,17 +349,16 @@ BOOL GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_LEVELS level, LPVO
     std::string path = NativePath(lpFileName);
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
+    // One statx for the kind, size and times.
     struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+    FileTimes t;
+    if (path.empty() || !FactsOfPath(path, st, t))
     {
         SetLastErrorFromErrno(path.empty() ? ENOENT : errno, path);
         return FALSE;
     }
     std::string folder, name;
     SplitPath(path, folder, name);
-    FileTimes t;
-    if (!TimesOfPath(path, t))
-        t.creation = t.access = t.write = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     auto* d = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(lpFileInformation);
     d->dwFileAttributes = AttributesOf(st, folder, name);
     d->ftCreationTime = t.creation;

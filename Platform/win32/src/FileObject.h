@@ -84,6 +84,9 @@ struct FileTimes
 };
 bool TimesOfFd(int fd, FileTimes& times);
 bool TimesOfPath(const std::string& path, FileTimes& times);
+// The path's kind, mode, size and times with its times, in one statx (and
+// the recorded creation time); false as stat would fail (errno set).
+bool FactsOfPath(const std::string& path, struct stat& st, FileTimes& times);
 // Records a creation time on the file (false when the file system keeps none).
 bool RecordCreationTime(int fd, const FILETIME& ft);
 

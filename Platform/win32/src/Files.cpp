@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -43,11 +44,21 @@ bool CreatedFromAttr(int fd, const char* path, FILETIME& out)
     return true;
 }
 
-bool TimesFromStatx(int dirfd, const char* path, int flags, int fd, FileTimes& t)
+bool TimesFromStatx(int dirfd, const char* path, int flags, int fd, FileTimes& t, struct stat* facts = nullptr)
 {
     struct statx sx;
     if (::statx(dirfd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return false;
+    if (facts)
+    {
+        *facts = {};
+        facts->st_mode = sx.stx_mode;
+        facts->st_size = off_t(sx.stx_size);
+        facts->st_ino = sx.stx_ino;
+        facts->st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+        facts->st_mtim = {sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec};
+        facts->st_atim = {sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec};
+    }
     t.access = FileTimeFromUnix(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
     t.write = FileTimeFromUnix(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
     if (!CreatedFromAttr(fd, fd >= 0 ? nullptr : path, t.creation))
@@ -114,6 +125,11 @@ bool TimesOfFd(int fd, FileTimes& times)
 bool TimesOfPath(const std::string& path, FileTimes& times)
 {
     return TimesFromStatx(AT_FDCWD, path.c_str(), 0, -1, times);
+}
+
+bool FactsOfPath(const std::string& path, struct stat& st, FileTimes& times)
+{
+    return TimesFromStatx(AT_FDCWD, path.c_str(), 0, -1, times, &st);
 }
 
 bool RecordCreationTime(int fd, const FILETIME& ft)

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sys/resource.h>
 #include <climits>
@@ -509,6 +510,70 @@ TEST_F(Files, settingHiddenEditsTheFoldersList)
     EXPECT_EQ(GetFileAttributesW(WPath("a.jpg").c_str()), DWORD(FILE_ATTRIBUTE_NORMAL));
     EXPECT_FALSE(SetFileAttributesW(WPath("absent").c_str(), FILE_ATTRIBUTE_NORMAL));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+}
+
+// The folder's list is read once and kept, yet every change another
+// program makes to it before the next call shows: the file made, appended
+// to in place, replaced by a rename, emptied, removed, and the folder
+// removed and made again under its name; the finds see the same.
+TEST_F(Files, hiddenFollowsEveryChangeOfTheFoldersListMadeBeforeTheCall)
+{
+    Put("a.jpg", "x");
+    Put("b.jpg", "x");
+    ASSERT_EQ(::mkdir(Path("sub").c_str(), 0755), 0);
+    const auto hidden = [&](const std::string& name) {
+        return (GetFileAttributesW(WPath(name).c_str()) & FILE_ATTRIBUTE_HIDDEN) != 0;
+    };
+    const auto listed = [&](const std::string& name) {
+        WIN32_FIND_DATAW d{};
+        HANDLE h = FindFirstFileW(WPath(name).c_str(), &d);
+        const bool found = h != INVALID_HANDLE_VALUE;
+        if (found)
+            FindClose(h);
+        return found && (d.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+    };
+    const auto write = [&](const std::string& text, std::ios::openmode mode) {
+        std::ofstream(Path(".hidden"), mode) << text;
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        bool a, b;
+    } steps[] = {
+        {"no list", [] {}, false, false},
+        {"made", [&] { write("a.jpg\n", std::ios::trunc); }, true, false},
+        {"appended in place", [&] { write("b.jpg\n", std::ios::app); }, true, true},
+        {"replaced by a rename",
+         [&] {
+             std::ofstream(Path("list.new")) << "b.jpg\n";
+             ASSERT_EQ(::rename(Path("list.new").c_str(), Path(".hidden").c_str()), 0);
+         },
+         false, true},
+        {"emptied", [&] { write("", std::ios::trunc); }, false, false},
+        {"made again", [&] { write("a.jpg\nb.jpg\n", std::ios::trunc); }, true, true},
+        {"removed", [&] { ASSERT_EQ(::unlink(Path(".hidden").c_str()), 0); }, false, false},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(hidden("a.jpg"), step.a);
+        EXPECT_EQ(hidden("b.jpg"), step.b);
+        EXPECT_EQ(listed("a.jpg"), step.a);
+        EXPECT_EQ(listed("b.jpg"), step.b);
+        WIN32_FILE_ATTRIBUTE_DATA d{};
+        ASSERT_TRUE(GetFileAttributesExW(WPath("a.jpg").c_str(), GetFileExInfoStandard, &d));
+        EXPECT_EQ((d.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0, step.a);
+    }
+    // A folder removed and made again under its name: its new list counts.
+    Put("sub/c.jpg", "x");
+    Put("sub/.hidden", "c.jpg\n");
+    EXPECT_TRUE(hidden("sub/c.jpg"));
+    ASSERT_EQ(std::system(("rm -rf '" + Path("sub") + "'").c_str()), 0);
+    ASSERT_EQ(::mkdir(Path("sub").c_str(), 0755), 0);
+    Put("sub/c.jpg", "x");
+    EXPECT_FALSE(hidden("sub/c.jpg"));
 }
 
 TEST_F(Files, readOnlyRefusesWritingAndDeletingUntilCleared)

@@ -331,8 +331,16 @@ int LinkNewCopy(const std::u16string& from, const std::u16string& target, bool d
     // The name only now, and only when free (EEXIST otherwise).
     if (ok)
     {
-        const std::string self = "/proc/self/fd/" + std::to_string(out);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, U8(target).c_str(), AT_SYMLINK_FOLLOW) != 0)
+        // By the descriptor itself where the process may (it needs the
+        // capability to search any folder), else through its /proc name.
+        const std::string name = U8(target);
+        int linked = ::linkat(out, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+        if (linked != 0 && (errno == ENOENT || errno == EPERM))
+        {
+            const std::string self = "/proc/self/fd/" + std::to_string(out);
+            linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+        }
+        if (linked != 0)
             ok = false, error = errno;
     }
     ::close(out);
