@@ -10,6 +10,7 @@
 #include <blkid/blkid.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -18,10 +19,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -33,10 +36,30 @@ namespace win32
 {
 namespace
 {
+struct VolumeFacts
+{
+    std::string label;
+    DWORD serial = 0;
+    std::string fsName;
+    DWORD flags = 0;
+};
+
+// What was read about a mount: its volume's superblock (or udev names) and
+// its disk's sysfs entries. Each mount of one reading of the table reads them
+// once; a changed table is read again with fresh memos, so a new medium (a
+// new mount) is probed anew. A listing asks for its volume for every entry.
+struct MountMemo
+{
+    std::mutex lock;
+    std::optional<VolumeFacts> facts;
+    std::optional<UINT> driveType;
+};
+
 struct Mount
 {
     unsigned major = 0, minor = 0;
     std::string root, point, options, fstype, source;
+    std::shared_ptr<MountMemo> memo = std::make_shared<MountMemo>();
 };
 
 struct Settings
@@ -173,6 +196,22 @@ std::string ReadWhole(int fd)
     return text;
 }
 
+// This process's id, asked of the kernel once per process: the table is
+// asked for once or twice per listed entry. A forked child forgets it.
+pid_t OwnPid()
+{
+    static std::atomic<pid_t> pid{0};
+    static const int forgetInChild = ::pthread_atfork(nullptr, nullptr, [] { pid.store(0); });
+    (void)forgetInChild;
+    pid_t known = pid.load();
+    if (known == 0)
+    {
+        known = ::getpid();
+        pid.store(known);
+    }
+    return known;
+}
+
 MountList ReadMounts()
 {
     const std::string path = MountTablePath();
@@ -182,7 +221,7 @@ MountList ReadMounts()
         return std::make_shared<const std::vector<Mount>>(ParseMounts(in));
     }
     MountCache& c = Cache();
-    const pid_t self = ::getpid();
+    const pid_t self = OwnPid();
     std::lock_guard g(c.lock);
     if (c.fd >= 0 && c.path == path && c.opener == self && c.mounts && !ChangedSinceRead(c.fd))
         return c.mounts;
@@ -200,6 +239,14 @@ MountList ReadMounts()
     std::istringstream in(ReadWhole(c.fd));
     c.mounts = std::make_shared<const std::vector<Mount>>(ParseMounts(in));
     return c.mounts;
+}
+
+// The next call reads the table again, with fresh memos.
+void ForgetMounts()
+{
+    MountCache& c = Cache();
+    std::lock_guard g(c.lock);
+    c.mounts.reset();
 }
 
 bool StartsWith(const std::string& s, const char* prefix)
@@ -414,14 +461,6 @@ std::string UdevName(const char* folder, const std::string& device)
     return found;
 }
 
-struct VolumeFacts
-{
-    std::string label;
-    DWORD serial = 0;
-    std::string fsName;
-    DWORD flags = 0;
-};
-
 VolumeFacts FactsOf(const Mount& m)
 {
     VolumeFacts v;
@@ -474,6 +513,22 @@ VolumeFacts FactsOf(const Mount& m)
     return v;
 }
 
+VolumeFacts MemoFactsOf(const Mount& m)
+{
+    std::lock_guard g(m.memo->lock);
+    if (!m.memo->facts)
+        m.memo->facts = FactsOf(m);
+    return *m.memo->facts;
+}
+
+UINT MemoDriveTypeOf(const Mount& m)
+{
+    std::lock_guard g(m.memo->lock);
+    if (!m.memo->driveType)
+        m.memo->driveType = DriveTypeOf(m);
+    return *m.memo->driveType;
+}
+
 // The network name of a remote mount's source.
 std::string RemoteBase(const Mount& m)
 {
@@ -522,17 +577,23 @@ std::string CurrentMountTableFile()
 
 void SetMountTableFileForTests(const std::string& path)
 {
-    auto& c = Config();
-    std::lock_guard g(c.lock);
-    c.mountTable = path;
-    c.serials.clear();
+    {
+        auto& c = Config();
+        std::lock_guard g(c.lock);
+        c.mountTable = path;
+        c.serials.clear();
+    }
+    ForgetMounts();
 }
 
 void SetSysfsRootForTests(const std::string& path)
 {
-    auto& c = Config();
-    std::lock_guard g(c.lock);
-    c.sysfsRoot = path;
+    {
+        auto& c = Config();
+        std::lock_guard g(c.lock);
+        c.sysfsRoot = path;
+    }
+    ForgetMounts();
 }
 
 bool ProbeVolume(const std::string& devicePath, VolumeProbe& probe)
@@ -657,7 +718,7 @@ DWORD VolumeSerialOfDevice(dev_t device)
         if (m.major == key.first && m.minor == key.second && (!best || (m.root == "/" && best->root != "/")))
             best = &m;
     if (best)
-        serial = FactsOf(*best).serial;
+        serial = MemoFactsOf(*best).serial;
     else
         serial = Fnv1a(std::to_string(key.first) + ":" + std::to_string(key.second));
     auto& c = Config();
@@ -707,7 +768,7 @@ UINT GetDriveTypeW(LPCWSTR lpRootPathName)
     const std::vector<Mount>& mounts = *held;
     DWORD error = 0;
     const Mount* m = RootMount(mounts, lpRootPathName, error);
-    return m ? DriveTypeOf(*m) : DRIVE_NO_ROOT_DIR;
+    return m ? MemoDriveTypeOf(*m) : DRIVE_NO_ROOT_DIR;
 }
 
 BOOL GetVolumeInformationW(LPCWSTR lpRootPathName, LPWSTR lpVolumeNameBuffer, DWORD nVolumeNameSize,
@@ -724,7 +785,7 @@ BOOL GetVolumeInformationW(LPCWSTR lpRootPathName, LPWSTR lpVolumeNameBuffer, DW
         SetLastError(error);
         return FALSE;
     }
-    VolumeFacts v = FactsOf(*m);
+    const VolumeFacts v = MemoFactsOf(*m);
     const std::u16string label = Utf8ToUtf16(v.label), fsName = Utf8ToUtf16(v.fsName);
     if ((lpVolumeNameBuffer && nVolumeNameSize < label.size() + 1) ||
         (lpFileSystemNameBuffer && nFileSystemNameSize < fsName.size() + 1))
