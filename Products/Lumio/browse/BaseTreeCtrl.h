@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 class CBaseTreeCtrl : public CTreeCtrl
@@ -81,8 +82,10 @@ protected:
 private:
     // The record-to-item map has a lock of its own: a folder model's worker
     // drops a removed node's pair while the window thread may be reading.
+    // A hash map that grows: a folder of 10,000 sub-folders looks up its
+    // parent item once per inserted child.
     mutable std::mutex mapLock;
-    CMapPtrToPtr recordToItem{10};
+    std::unordered_map<void*, HTREEITEM> recordToItem;
     CMapPtrToPtr selection{10};
     CWnd* owner;
     HTREEITEM hotItem = nullptr;

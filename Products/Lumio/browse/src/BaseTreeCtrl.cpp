@@ -35,31 +35,29 @@ void CBaseTreeCtrl::EnableDragDrop(BOOL flag)
 
 HTREEITEM CBaseTreeCtrl::GetItemForHandle(void* record) const
 {
-    void* item = nullptr;
     std::lock_guard<std::mutex> hold(mapLock);
-    if (!record || !recordToItem.Lookup(record, item))
-        return nullptr;
-    return static_cast<HTREEITEM>(item);
+    const auto found = record ? recordToItem.find(record) : recordToItem.end();
+    return found == recordToItem.end() ? nullptr : found->second;
 }
 
 void CBaseTreeCtrl::MapRecord(void* record, HTREEITEM item)
 {
     std::lock_guard<std::mutex> hold(mapLock);
     if (record)
-        recordToItem.SetAt(record, item);
+        recordToItem[record] = item;
 }
 
 void CBaseTreeCtrl::UnmapRecord(void* record)
 {
     std::lock_guard<std::mutex> hold(mapLock);
     if (record)
-        recordToItem.RemoveKey(record);
+        recordToItem.erase(record);
 }
 
 void CBaseTreeCtrl::ClearRecordMap()
 {
     std::lock_guard<std::mutex> hold(mapLock);
-    recordToItem.RemoveAll();
+    recordToItem.clear();
 }
 
 BOOL CBaseTreeCtrl::IsItemSelected(HTREEITEM item) const
