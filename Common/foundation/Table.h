@@ -60,6 +60,15 @@ template <class P> P* AllocateSlots(std::int64_t slots)
     // Value-initialised: null pointers, or empty handles.
     return new P[static_cast<std::size_t>(slots == 0 ? 1 : slots)]();
 }
+
+// Moves count elements into empty slots. A handle class whose moves each take
+// a lock may declare its own MoveIntoEmptySlots beside it (found by
+// argument-dependent lookup) that moves them all under one.
+template <class P> void MoveIntoEmptySlots(P* from, P* to, int count)
+{
+    for (int i = 0; i < count; ++i)
+        to[i] = std::move(from[i]);
+}
 } // namespace tableslots
 
 template <class T, class P = T*> class Table
@@ -249,8 +258,8 @@ protected:
     {
         std::int64_t slots = std::int64_t{lastIndex} + 1 + growBy;
         P* fresh = tableslots::AllocateSlots<P>(slots);
-        for (int i = 0; i <= lastIndex; ++i)
-            fresh[i] = std::move(items[i]);
+        using tableslots::MoveIntoEmptySlots;
+        MoveIntoEmptySlots(items, fresh, lastIndex + 1);
         delete[] items;
         items = fresh;
         lastIndex += growBy;

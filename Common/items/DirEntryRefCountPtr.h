@@ -88,8 +88,13 @@ public:
     LONG GetRefCount() const;
 
 private:
+    friend void MoveIntoEmptySlots(DirEntryRefCountPtr* from, DirEntryRefCountPtr* to, int count);
     DirEntryRefCountRep* rep;
 };
+
+// Moves count handles into empty handles under one taking of the lock (an
+// entry table growing moves all it holds).
+void MoveIntoEmptySlots(DirEntryRefCountPtr* from, DirEntryRefCountPtr* to, int count);
 
 // The free function of entry tables: empties its copy of the handle.
 void ReleaseDirEntryRef(DirEntryRefCountPtr handle);

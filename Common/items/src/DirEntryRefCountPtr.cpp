@@ -93,3 +93,13 @@ LONG DirEntryRefCountPtr::GetRefCount() const
 }
 
 void ReleaseDirEntryRef(DirEntryRefCountPtr handle) { handle.Release(); }
+
+void MoveIntoEmptySlots(DirEntryRefCountPtr* from, DirEntryRefCountPtr* to, int count)
+{
+    DirEntryLock lock;
+    for (int i = 0; i < count; ++i)
+    {
+        to[i].rep = from[i].rep;
+        from[i].rep = nullptr;
+    }
+}
