@@ -144,9 +144,13 @@ public:
     // ---- the table -------------------------------------------------------------------------
     bool GetTags(const TagDescriptor** tags, int* count) const;
     bool GetGroups(const TagGroup** groups, int* count) const;
-    const TagDescriptor& GetTagDescriptor(METADATA_TAG tag) const { return descriptors[tag]; }
-    MetadataField* GetTagField(METADATA_TAG tag) const { return descriptors[tag].field; }
-    int GetTagGroup(METADATA_TAG tag) const { return descriptors[tag].group; }
+    // A tag outside the table (a list's "no sort field" -1, say) has no
+    // field, no group and no ids: every accessor answers as for an empty row.
+    static bool IsTableTag(METADATA_TAG tag) { return tag >= 0 && tag < MetadataTagCount; }
+    static bool IsTableGroup(METADATA_GROUP group) { return group >= 0 && group < MetadataGroupCount; }
+    const TagDescriptor& GetTagDescriptor(METADATA_TAG tag) const;
+    MetadataField* GetTagField(METADATA_TAG tag) const { return IsTableTag(tag) ? descriptors[tag].field : nullptr; }
+    int GetTagGroup(METADATA_TAG tag) const { return IsTableTag(tag) ? descriptors[tag].group : -1; }
     bool GetTagCustomFieldId(METADATA_TAG tag, INT64* id) const;
     bool GetGroupId(METADATA_GROUP group, INT64* id) const;
     bool GetTagLookupListId(METADATA_TAG tag, INT64* id) const;

@@ -585,47 +585,53 @@ bool CMetadataHandler::GetGroups(const TagGroup** out, int* count) const
     return true;
 }
 
+const CMetadataHandler::TagDescriptor& CMetadataHandler::GetTagDescriptor(METADATA_TAG tag) const
+{
+    static const TagDescriptor none{};
+    return IsTableTag(tag) ? descriptors[tag] : none;
+}
+
 bool CMetadataHandler::GetTagCustomFieldId(METADATA_TAG tag, INT64* id) const
 {
-    *id = descriptors[tag].customFieldId;
-    return true;
+    *id = IsTableTag(tag) ? descriptors[tag].customFieldId : 0;
+    return IsTableTag(tag);
 }
 
 bool CMetadataHandler::GetGroupId(METADATA_GROUP group, INT64* id) const
 {
-    *id = groups[group].groupId;
-    return true;
+    *id = IsTableGroup(group) ? groups[group].groupId : 0;
+    return IsTableGroup(group);
 }
 
 bool CMetadataHandler::GetTagLookupListId(METADATA_TAG tag, INT64* id) const
 {
-    const MetadataField* field = descriptors[tag].field;
+    const MetadataField* field = GetTagField(tag);
     *id = field ? field->GetLookupId() : 0;
     return true;
 }
 
 int CMetadataHandler::GetTagDataType(METADATA_TAG tag) const
 {
-    const MetadataField* field = descriptors[tag].field;
+    const MetadataField* field = GetTagField(tag);
     return field ? field->GetDataType() : MetadataString;
 }
 
 int CMetadataHandler::GetTagAlignment(METADATA_TAG tag) const
 {
-    const MetadataField* field = descriptors[tag].field;
+    const MetadataField* field = GetTagField(tag);
     return field && field->IsRightAligned() ? 1 : 0;
 }
 
 const WCHAR* CMetadataHandler::GetTagDisplayName(METADATA_TAG tag, CWideString& out) const
 {
-    const MetadataField* field = descriptors[tag].field;
+    const MetadataField* field = GetTagField(tag);
     out = field ? field->GetDisplayName() : CWideString();
     return out.GetText();
 }
 
 const WCHAR* CMetadataHandler::GetGroupName(METADATA_GROUP group, CWideString& out) const
 {
-    out = groups[group].name;
+    out = IsTableGroup(group) ? groups[group].name : CWideString();
     return out.GetText();
 }
 
@@ -783,7 +789,7 @@ int CMetadataHandler::FindTagByNames(const WCHAR* groupName, const WCHAR* fieldN
 
 bool CMetadataHandler::AddTagLookupValue(METADATA_TAG tag, const WCHAR* text, CMetaLookupItemRec* record)
 {
-    MetadataField* field = descriptors[tag].field;
+    MetadataField* field = GetTagField(tag);
     if (record)
         record->itemId = 0;
     // A field that keeps no list puts nothing into the catalog's lists.
@@ -802,7 +808,7 @@ bool CMetadataHandler::AddTagLookupValue(METADATA_TAG tag, const WCHAR* text, CM
 
 bool CMetadataHandler::FindTagLookupItem(METADATA_TAG tag, const WCHAR* text, CMetaLookupItemRec* record)
 {
-    const MetadataField* field = descriptors[tag].field;
+    const MetadataField* field = GetTagField(tag);
     if (!record || !catalog)
         return false;
     record->listId = field ? field->GetLookupId() : 0;

@@ -55,6 +55,43 @@ TEST_F(AMetadataHandler, givesEveryTagAFieldAndLeavesTagsZeroToThreeOutOfEveryGr
     EXPECT_EQ(h.GetDisplayNameList().GetAt(0)->tag, 4);
 }
 
+// Tags and groups outside the table (a list sorted by no field asks for
+// tag -1) answer as empty rows instead of reading past the table.
+TEST_F(AMetadataHandler, answersTagsAndGroupsOutsideItsTableAsEmptyRows)
+{
+    CMetadataHandler h;
+    h.Load(nullptr);
+    for (const int tag : {-1, -2, MetadataTagCount, MetadataTagCount + 100})
+    {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(h.GetTagField(tag), nullptr);
+        EXPECT_EQ(h.GetTagGroup(tag), -1);
+        EXPECT_EQ(h.GetTagDescriptor(tag).field, nullptr);
+        EXPECT_EQ(h.GetTagDataType(tag), MetadataString);
+        EXPECT_EQ(h.GetTagAlignment(tag), 0);
+        INT64 id = 99;
+        EXPECT_FALSE(h.GetTagCustomFieldId(tag, &id));
+        EXPECT_EQ(id, 0);
+        id = 99;
+        EXPECT_TRUE(h.GetTagLookupListId(tag, &id));
+        EXPECT_EQ(id, 0);
+        CWideString name(u"old");
+        h.GetTagDisplayName(tag, name);
+        EXPECT_EQ(name.GetLength(), 0);
+        CMetaLookupItemRec record;
+        EXPECT_FALSE(h.AddTagLookupValue(tag, u"a", &record));
+    }
+    for (const int group : {-1, MetadataGroupCount})
+    {
+        INT64 id = 99;
+        EXPECT_FALSE(h.GetGroupId(group, &id));
+        EXPECT_EQ(id, 0);
+        CWideString name(u"old");
+        h.GetGroupName(group, name);
+        EXPECT_EQ(name.GetLength(), 0);
+    }
+}
+
 TEST_F(AMetadataHandler, numbersFieldsAndGroupsFromOneSequence)
 {
     CMetadataHandler h;
