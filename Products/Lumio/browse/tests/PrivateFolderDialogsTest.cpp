@@ -3,6 +3,7 @@
 // the typed text gone from the edits once read and from the registry's
 // files, and the prompts the item model is handed.
 #include "BrowseTestSupport.h"
+#include "ScriptedDialog.h"
 
 #include "Common/items/PrivateFolders.h"
 #include "Platform/win32/Utf.h"
@@ -26,46 +27,7 @@ namespace PrivateFolderDialogsTest_test
 {
 using namespace browsetest;
 
-// Runs a script once the dialog is open.
-template <class Dialog> class Scripted : public Dialog
-{
-public:
-    static constexpr UINT kRunScript = WM_APP + 61;
-    template <class... Args>
-    explicit Scripted(std::function<void(Scripted&)> script, Args&&... args)
-        : Dialog(std::forward<Args>(args)..., nullptr), script(std::move(script))
-    {
-    }
-    explicit Scripted(std::function<void(Scripted&)> script) : script(std::move(script)) {}
-    BOOL OnInitDialog() override
-    {
-        const BOOL r = Dialog::OnInitDialog();
-        this->PostMessage(kRunScript);
-        return r;
-    }
-    HWND Item(int id) { return ::GetDlgItem(this->m_hWnd, id); }
-    void Press(int id) { this->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id))); }
-    std::u16string Text(int id)
-    {
-        std::u16string t(static_cast<size_t>(::GetWindowTextLengthW(Item(id))) + 1, u'\0');
-        t.resize(static_cast<size_t>(::GetWindowTextW(Item(id), t.data(), static_cast<int>(t.size()))));
-        return t;
-    }
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == kRunScript)
-        {
-            script(*this);
-            return 0;
-        }
-        return Dialog::WindowProc(message, wParam, lParam);
-    }
-
-private:
-    std::function<void(Scripted&)> script;
-};
+using browsetest::Scripted;
 
 class PrivateFolderDialogs : public ::testing::Test
 {

@@ -615,7 +615,7 @@ bool CViewFilter::BrowseCatalog(const CatalogScope& scope)
             if (access->GetCategoryInfo(id, &record))
                 found.push_back(std::make_unique<CCategory>(record));
         }
-    const DWORD bits = scope.selections & (kCatImageWell | kCatUncategorized | kCatTagged) |
+    const DWORD bits = (scope.selections & (kCatImageWell | kCatUncategorized | kCatTagged)) |
                        (scope.ratings.empty() ? 0 : kCatRatings);
     const bool organize = !found.empty() || bits != 0;
     if (!organize && scope.dateRanges.empty())
