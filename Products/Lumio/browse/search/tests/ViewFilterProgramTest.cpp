@@ -5,7 +5,8 @@
 // rendered frame is saved and looked at. A start whose stored folder is gone
 // says so (text 29) and shows the Pictures folder. A category marked in the
 // category pane lists the catalog's pictures of it (from every folder);
-// Back shows the folder again and Forward the category.
+// Back shows the folder again and Forward the category; a rating marked
+// there lists the catalog's pictures of that rating, and Back the category.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Common/catalog/AssetRec.h"
@@ -191,6 +192,29 @@ void MakePicture(const std::string& path, const char* colour)
     ASSERT_EQ(std::system(("/usr/bin/convert -size 64x48 xc:'" + std::string(colour) + "' '" + path + "'").c_str()), 0);
 }
 
+// The middles of the labels of the tree's rating items (1 to 5 stars), top
+// to bottom: right of each circle (its top and bottom rows 12 apart in
+// 0x8A7A30) as the tree draws it.
+std::vector<POINT> RatingLabels(const std::string& png)
+{
+    const win::test::Image shot = win::test::LoadPng(png);
+    const COLORREF outline = RGB(138, 122, 48);
+    int column = -1;
+    for (int y = 0; y < shot.height && column < 0; ++y)
+        for (int x = 0; x < shot.width / 2; ++x)
+            if (shot.At(x, y) == outline && y + 12 < shot.height && shot.At(x, y + 12) == outline)
+            {
+                column = x;
+                break;
+            }
+    std::vector<POINT> labels;
+    for (int y = 0; column >= 0 && y + 12 < shot.height; ++y)
+        if (shot.At(column, y) == outline && shot.At(column, y + 12) == outline &&
+            (labels.empty() || y > labels.back().y + 6))
+            labels.push_back(POINT{column + 30, y + 6});
+    return labels;
+}
+
 // The middles of the labels of the tree's category items, top to bottom:
 // right of each state-image box (a 0x707070 frame) as the tree draws it.
 std::vector<POINT> CategoryLabels(const std::string& png)
@@ -212,7 +236,7 @@ std::vector<POINT> CategoryLabels(const std::string& png)
     return labels;
 }
 
-TEST_F(ViewFilterProgram, aCategoryMarkedInThePaneListsItsCataloguedPicturesAndBackAndForwardStepThrough)
+TEST_F(ViewFilterProgram, aCategoryAndARatingMarkedInThePaneListTheirCataloguedPicturesAndBackAndForwardStepThrough)
 {
     // day1 holds three pictures, day2 one; the catalog the program opens
     // knows both folders and puts sea.jpg (day1) and wave.jpg (day2) in
@@ -244,7 +268,8 @@ TEST_F(ViewFilterProgram, aCategoryMarkedInThePaneListsItsCataloguedPicturesAndB
             record.FOLDER_ID = folderIds[asset.folder];
             record.FILE_TP_ID = 2;
             record.NAME = CString(asset.name);
-            record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME;
+            record.RATING = std::u16string(asset.name) == u"boat.jpg" ? 3 : 0;
+            record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME | ASSET_RATING;
             ASSERT_EQ(core.GetTableManager()->GetAssetTable()->AddRecord(record), DB_OK);
             ids.push_back(record.ASSET_ID);
         }
@@ -318,6 +343,26 @@ TEST_F(ViewFilterProgram, aCategoryMarkedInThePaneListsItsCataloguedPicturesAndB
     EXPECT_TRUE(WaitFor([&] { return JournalHasPrefix("browser list shown 0 1 of 2 ", from) || !Running(pid); },
                         kProcessHangGuardMs))
         << Text();
+
+    // A click on "3 stars": the catalog's picture rated 3, whatever folder.
+    std::vector<POINT> ratings;
+    ASSERT_TRUE(win::RenderRemoteWindow(tree, treePng));
+    ratings = RatingLabels(treePng);
+    ASSERT_GE(ratings.size(), 3u) << "no rating items in " << treePng;
+    from = FileJournal().size();
+    ASSERT_TRUE(input::MouseClick(tree, ratings[2]));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser catalog list", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    EXPECT_TRUE(JournalHasPrefix("browser catalog list boat.jpg", from)) << Text();
+    EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "view-filter-rating-listed.png"));
+    // Back: the category again.
+    from = FileJournal().size();
+    ASSERT_TRUE(input::KeyClick(list, VK_LEFT, input::kAlt));
+    EXPECT_TRUE(WaitFor([&] { return JournalHasPrefix("browser catalog list", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    EXPECT_TRUE(JournalHasPrefix("browser catalog list sea.jpg wave.jpg", from)) << Text();
     Exit(browser, pid);
 }
 } // namespace viewfilterprogramtest
