@@ -18,6 +18,7 @@
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace viewfilterprogramtest
@@ -79,7 +80,8 @@ protected:
         const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
             browser, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
         ASSERT_NE(menu.hwnd, nullptr) << "the File menu opens";
-        ASSERT_TRUE(input::TypeKeys(menu.hwnd, u"x"));
+        // The program may end before it answers the key: its exit status tells.
+        (void)input::TypeKeys(menu.hwnd, u"x");
         EXPECT_EQ(Wait(pid), 0) << Text();
     }
     std::string Title(HWND window)
@@ -300,10 +302,26 @@ TEST_F(ViewFilterProgram, aCategoryAndARatingMarkedInThePaneListTheirCataloguedP
     const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
     fs::create_directories(artifacts);
     const std::string treePng = artifacts + "view-filter-category-tree.png";
-    std::vector<POINT> labels;
-    ASSERT_TRUE(WaitFor([&] { return win::RenderRemoteWindow(tree, treePng) && !(labels = CategoryLabels(treePng)).empty(); },
-                        kProcessHangGuardMs))
+    // The same labels in two renders one after the other: a tree still
+    // laying itself out (headings opened as the options keep them, a
+    // scroll bar coming) moves its items after the first.
+    std::vector<POINT> labels, before;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            before = labels;
+            if (!win::RenderRemoteWindow(tree, treePng))
+                return false;
+            labels = CategoryLabels(treePng);
+            return !labels.empty() && labels.size() == before.size() &&
+                   std::equal(labels.begin(), labels.end(), before.begin(),
+                              [](POINT a, POINT b) { return a.x == b.x && a.y == b.y; });
+        },
+        kProcessHangGuardMs))
         << "no category item in " << treePng;
+    // The viewer made ahead of use is there (its window comes hidden a
+    // moment after the frame): nothing is made between the click and its answer.
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser viewer ready") || !Running(pid); }, kProcessHangGuardMs))
+        << Text();
     HWND list = win::GetRemoteChildOfClass(browser, u"VorGroupingList");
     ASSERT_NE(list, nullptr);
 

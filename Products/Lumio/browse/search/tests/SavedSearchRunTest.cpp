@@ -1,0 +1,156 @@
+// Saved searches made into search requests again over a real catalog's
+// category tree: category paths found again (letter case and runs of
+// separators), a search whose categories and folders are all gone left
+// out, one valid folder keeping it, and the criteria sending what the
+// advanced search sends (the rating's "below 4" as 1 to 3, a real range).
+#include "Products/Lumio/browse/search/SavedSearchRun.h"
+
+#include "Common/catalog/Category.h"
+#include "Common/items/DataManager.h"
+#include "Common/metadata/MetadataField.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/TestHarness.h"
+#include "Products/Lumio/app/tests/OptionsTestSupport.h"
+#include "Products/Lumio/browse/CategoryTree.h"
+#include "Products/Lumio/browse/tests/TestCatalog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace saved_search_run_test
+{
+std::unique_ptr<MetadataField> Field(int tag, int dataType, DWORD queryLow)
+{
+    auto field = std::make_unique<MetadataField>(tag, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    field->SetDataType(dataType);
+    field->SetQueryId(queryLow, 0);
+    return field;
+}
+
+class SavedSearchRun : public optionstest::OptionsTest
+{
+protected:
+    void SetUp() override
+    {
+        OptionsTest::SetUp();
+        win::test::InitGui();
+        std::filesystem::create_directories(dir + "/photos");
+        std::string error;
+        catalog = browsetest::MakeTestCatalog(dir + "/photos", {"sea"}, error);
+        ASSERT_TRUE(catalog) << error;
+        coast = browsetest::MakeTestCategory(*catalog, u"Coast");
+        ASSERT_GT(coast, 0);
+        tree = CCategoryTree::Build(browsetest::GetTestCatalogManager(*catalog));
+        ASSERT_NE(tree, nullptr);
+    }
+    void TearDown() override
+    {
+        tree.reset();
+        catalog.reset();
+        OptionsTest::TearDown();
+    }
+    browsetest::TestCatalogPtr catalog;
+    INT64 coast = 0;
+    std::unique_ptr<CCategoryTree> tree;
+};
+
+TEST_F(SavedSearchRun, findsCategoriesByTheirPathsAndLeavesOutSearchesWhoseScopeIsGone)
+{
+    const struct
+    {
+        const char16_t* path;
+        INT64 found; // 0: none
+    } paths[] = {{u"Places\\Coast", coast},
+                 {u"places\\\\COAST", coast},
+                 {u"\\Places\\Coast\\", coast},
+                 {u"Places\\Old name", 0},
+                 {u"", 0},
+                 {u"\\\\", 0}};
+    for (const auto& p : paths)
+    {
+        SCOPED_TRACE(win32::Utf16ToUtf8(p.path));
+        const CCategory* category = FindCategoryByPath(*tree, p.path);
+        EXPECT_EQ(category ? category->GetID() : 0, p.found);
+    }
+
+    CDataManager data(u"", 0);
+    data.Initialize();
+    const SavedSearchRunContext context{.categories = tree.get(), .data = &data};
+    struct Case
+    {
+        const char* name;
+        std::vector<std::u16string> categories, folders;
+        bool kept;
+        size_t categoriesSent, foldersSent;
+    };
+    const std::u16string photos = win32::Utf8ToUtf16(dir + "/photos");
+    const Case cases[] = {
+        {"a two-level path whose lower category has another name now", {u"Places\\Old name"}, {}, false, 0, 0},
+        {"the same with one valid folder", {u"Places\\Old name"}, {photos}, true, 0, 1},
+        {"a folder gone", {}, {photos + u"/gone"}, false, 0, 0},
+        {"the category found", {u"Places\\Coast"}, {}, true, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SavedSearch saved;
+        saved.scope = 1;
+        saved.basicOptions = kBasicCategoryEntry | kBasicFolderEntry;
+        saved.categories = c.categories;
+        saved.folders = c.folders;
+        SearchUpdatedUT request;
+        EXPECT_EQ(ToSearchRequest(saved, context, request), c.kept);
+        if (!c.kept)
+            continue;
+        EXPECT_EQ(request.categories.size(), c.categoriesSent);
+        EXPECT_EQ(size_t(request.folders.GetCount()), c.foldersSent);
+        EXPECT_EQ(request.optionBits, SearchUpdatedUT::kSubCategories | SearchUpdatedUT::kSubFolders);
+    }
+    // Scope 0: anywhere, whatever it lists.
+    SavedSearch anywhere;
+    anywhere.categories = {u"Places\\Old name"};
+    anywhere.words = {u"sea"};
+    anywhere.quickFlags = kQuickNames;
+    SearchUpdatedUT request;
+    EXPECT_TRUE(ToSearchRequest(anywhere, context, request));
+    EXPECT_EQ(request.optionBits, SearchUpdatedUT::kNotRestricted | SearchUpdatedUT::kWordsInNames);
+    EXPECT_EQ(request.words, std::vector<std::u16string>{u"sea"});
+}
+
+TEST_F(SavedSearchRun, sendsTheCriteriaAsTheAdvancedSearchDoesAndPassesOverFieldsGone)
+{
+    const auto rating = Field(21, 0, 0x15);
+    const auto exposure = Field(41, 2, 0x29);
+    const SavedSearchRunContext context{.fieldOf = [&](int tag) -> const MetadataField* {
+        return tag == 21 ? rating.get() : tag == 41 ? exposure.get() : nullptr;
+    }};
+    SavedSearch saved;
+    auto below = std::make_unique<SavedUnsignedCriterion>(21, QPO_LESS, kSavedUnsigned);
+    below->values = {4};
+    saved.criteria.push_back(std::move(below));
+    auto range = std::make_unique<SavedRealCriterion>(41, QPO_BETWEEN, kSavedReal);
+    range->values = {1.5, 2.25};
+    saved.criteria.push_back(std::move(range));
+    auto gone = std::make_unique<SavedUnsignedCriterion>(99, QPO_EQUALS, kSavedUnsigned);
+    gone->values = {1};
+    saved.criteria.push_back(std::move(gone));
+    SearchUpdatedUT request;
+    ASSERT_TRUE(ToSearchRequest(saved, context, request));
+    ASSERT_EQ(request.phrases.size(), 2u);
+    const auto values = [](const CDBQueryPhraseRec& p) {
+        std::u16string v = p.values.GetString();
+        for (char16_t& c : v)
+            if (c == kPhraseValueSeparator)
+                c = u'|';
+        return v;
+    };
+    EXPECT_EQ(request.phrases[0].column, "21");
+    EXPECT_EQ(request.phrases[0].oper, QPO_BETWEEN);
+    EXPECT_EQ(values(request.phrases[0]), u"1|3");
+    EXPECT_EQ(request.phrases[1].column, "41");
+    EXPECT_EQ(values(request.phrases[1]), u"1.500000|2.250000");
+}
+} // namespace saved_search_run_test
