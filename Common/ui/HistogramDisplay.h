@@ -97,6 +97,8 @@ public:
     void SetHistogramData(const CImageHistogram* histogram);
     void SetBackColors(COLORREF top, COLORREF bottom);
     void SetTextColor(COLORREF colour);
+    // The plot's room inside the client area (1 pixel each side at first).
+    void SetMargins(const RECT& room) { margins = room; }
     // Antialiased curves (the default) or plain ones.
     void SetSmoothCurves(bool smooth) { smoothCurves = smooth; }
     // The second histogram compared with the primary.

@@ -36,12 +36,19 @@
 #include "Products/Lumio/viewer/ViewerNavigation.h"
 #include "Products/Lumio/viewer/ViewerZoom.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CDataManager;
+class CHistogramBar;
+class CLumioDockingControlBar;
+class CMagnifyBar;
+class CSurveyBar;
+class CLumioMenuAndModeBar;
+class CLumioStatusBar;
 class ImageView;
 
 class CViewerFrame : public IViewerView, public IStripViewer, public IStripDevelop
@@ -232,6 +239,82 @@ public:
     // The loader's hook after each decode step of the pictures read ahead next (tests hold them there).
     void SetLoaderStepHook(std::function<void(HANDLE cancel)> hook) { loader.SetAfterStep(std::move(hook)); }
 
+    // ---- the status bar and the menu bar (src/ViewerStatusText.cpp) ----
+    // Twelve panes: the position and page, the title (the full path with
+    // "ViewerShowFullPath" or while P is held), the file's size, the
+    // picture's size and kind, the date ("StatusbarDateType"), the camera
+    // summary, the zoom ("*" locked), the load time, the name, two task
+    // panes and a stretching one. The date, the camera summary and the name
+    // are read 300 ms after a picture completed (timer 104), not on every
+    // update. A pane's width is its text's and the name pane gives way first
+    // when the bar is too narrow, then the panes left of it in turn.
+    static constexpr UINT kStatusBarId = 0xE801;   // AFX_IDW_STATUS_BAR
+    static constexpr UINT kMenuBarId = 405;
+    // The least size of the viewer's window.
+    static constexpr int kLeastWidth = 700, kLeastHeight = 500;
+    static constexpr UINT kViewerMenu = 552;       // the menu bar's menu
+    static constexpr UINT kViewStatusBar = 2247;   // VIEWER_VIEW_STATUSBAR
+    static constexpr UINT kTagShown = 12210;       // the tagged mark of the entry on show
+    enum StatusPane : int
+    {
+        kPanePosition = 0, // 2341
+        kPaneTitle,        // 2342
+        kPaneSize,         // 2343
+        kPaneInfo,         // 2344
+        kPaneDate,         // 2345
+        kPaneCamera,       // 2346
+        kPaneZoom,         // 2347
+        kPaneLoadTime,     // 2348
+        kPaneName,         // a separator, 1010 while it shows the engine's icon
+        kPaneImport,       // 1028 when used
+        kPaneTasks,        // 1010 when used
+        kPaneStretch,      // 1000
+        kStatusPaneCount
+    };
+    static constexpr UINT_PTR kInfoTimer = 104;
+    static constexpr UINT kInfoDelay = 300;
+    // Every pane again (after each show, page, zoom, option change).
+    void UpdateStatusText();
+    // Timer 104: the date, camera and name texts of the entry on show.
+    void RebuildInformation();
+    CLumioStatusBar* GetStatusBar() const { return statusBar.get(); }
+    HWND GetMenuBar() const;
+    // What the pane shows and its width (0: shrunk away).
+    std::u16string GetStatusText(int pane) const;
+    int GetStatusPaneWidth(int pane) const;
+    // The status-bar and pane toggles' states for the menu (checked, enabled).
+    bool IsCommandChecked(UINT command) const;
+    // The camera summary of pane 5 from its four field texts.
+    static std::u16string CameraSummary(const std::u16string& iso, const std::u16string& focalLength,
+                                        const std::u16string& fNumber, const std::u16string& exposureTime);
+    // The widths of the panes 0-10 taken down until they fit `room`: the name
+    // pane first (the load time's when there is no name), then each to its left.
+    static void ShrinkStatusPanes(std::array<int, kStatusPaneCount>& widths, int room, bool nameEmpty);
+    static constexpr int kStatusPaneGap = 6; // the bar's own room per pane
+
+    // The viewer's own temporary sound file ("LumioAudioXXXXXX.wav" in the
+    // user's temporary folder, mode 0600), made with the viewer and deleted
+    // with it; empty when none could be made.
+    const std::u16string& GetAudioTempFile() const { return audioTempPath; }
+
+    // ---- the side panes (src/ViewerPanes.cpp) ----
+    // The histogram (2088), the magnifier (2313) and the survey (2314): docking
+    // panes in a column at the frame's right, each shown and hidden by its
+    // command, its visibility kept in "ViewerShowHistogram", "ViewerShowMagnify"
+    // and "ViewerShowSurvey" and restored in the next viewer; each follows the
+    // picture on show once it is complete. Full screen hides them, and leaving it
+    // shows them again.
+    static constexpr UINT kViewHistogram = 2088; // VIEWER_VIEW_HISTOGRAM
+    static constexpr UINT kViewMagnifier = 2313; // VIEWER_VIEW_MAGNIFYINGGLASS
+    static constexpr UINT kViewSurvey = 2314;    // VIEWER_VIEW_SURVEYWINDOW
+    static constexpr int kPaneColumnWidth = 260;
+    bool IsPaneShown(UINT command) const;
+    CHistogramBar* GetHistogramBar() const { return histogramBar.get(); }
+    CMagnifyBar* GetMagnifyBar() const { return magnifyBar.get(); }
+    CSurveyBar* GetSurveyBar() const { return surveyBar.get(); }
+    // The survey slider's zoom (1.0: actual size).
+    void SetZoomFromSurvey(double zoom);
+
     // ---- IStripViewer ----
     HWND GetViewerWindow() override;
     DirEntryRefCountPtr GetCurrentEntry() override;
@@ -367,6 +450,24 @@ private:
         int autoStart = 1;
     };
     SlideShowSettings ReadSlideShowSettings() const;
+    void CreateBars();
+    void CreatePanes();
+    void PrepareAudioTempFile();
+    void DeleteAudioTempFile();
+    // The column of the panes shown, at the right of `room`; what is left.
+    RECT LayOutPanes(RECT room);
+    CLumioDockingControlBar* PaneOf(UINT command) const;
+    void TogglePane(UINT command);
+    bool PaneToggleChecked(UINT command) const { return IsPaneShown(command); }
+    // The panes shown follow the picture on show.
+    void UpdatePanes();
+    // The room the bars leave in the viewer's client area.
+    RECT LayOutBars();
+    bool StatusBarShown() const;
+    void ToggleStatusBar();
+    // Before the menu shows: the check marks of the commands.
+    void UpdateMenu(HMENU menu);
+    bool DoCommand(UINT id);
     void FitPicture();
     void StepZoom(bool in);
     void SetZoomMode(viewer::ZoomMode mode);
@@ -417,6 +518,15 @@ private:
     bool fullScreenPending = false; // "ViewerFullScreenMode": full screen at the first picture shown
     bool modalDialogUp = false;
     HWND fullScreenHint = nullptr; // a child of the picture area while it shows
+    std::unique_ptr<CLumioStatusBar> statusBar;
+    std::unique_ptr<CHistogramBar> histogramBar;
+    std::unique_ptr<CMagnifyBar> magnifyBar;
+    std::unique_ptr<CSurveyBar> surveyBar;
+    std::vector<UINT> panesHiddenForFullScreen;
+    std::u16string audioTempPath;
+    std::unique_ptr<CLumioMenuAndModeBar> menuBar;
+    std::u16string infoDateText, infoNameText, infoCameraText;
+    bool infoTimerArmed = false;
 };
 
 // Has every viewer do its work through a CViewerFrame.

@@ -34,7 +34,12 @@
 #include "Products/Lumio/app/DisplayOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/ModeBar.h"
+#include "Products/Lumio/viewer/HistogramBar.h"
+#include "Products/Lumio/viewer/MagnifyBar.h"
+#include "Products/Lumio/viewer/SurveyBar.h"
 #include "Products/Lumio/viewer/ViewerZoom.h"
+#include "Products/Lumio/app/LumioMenuBar.h"
+#include "Products/Lumio/app/LumioStatusBar.h"
 #include "Products/Lumio/viewer/ZoomToDialog.h"
 #include "ViewerPictureView.h"
 #include "Products/Lumio/app/Options.h"
@@ -243,10 +248,17 @@ CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
     if (!pane->Create(LoadAppString(CViewerThumbnailListWrapper::kPaneTitle).GetString(), frame, RECT{0, 0, 0, 0},
                       kPaneId))
         pane.reset();
+    CreateBars();
+    CreatePanes();
+    PrepareAudioTempFile();
 }
 
 CViewerFrame::~CViewerFrame()
 {
+    // The panes let go of the picture's view (its magnifier and survey windows) first.
+    magnifyBar.reset();
+    surveyBar.reset();
+    histogramBar.reset();
     if (picture)
     {
         picture->StopRenderThread();
@@ -262,6 +274,7 @@ CViewerFrame::~CViewerFrame()
     pane.reset();
     if (pictureHost->GetSafeHwnd())
         pictureHost->DestroyWindow();
+    DeleteAudioTempFile();
 }
 
 HWND CViewerFrame::GetPictureWindow() const { return picture ? picture->GetWindow() : nullptr; }
@@ -334,6 +347,7 @@ bool CViewerFrame::ShowItem(int index, bool reload)
     FollowInStrip();
     const std::u16string title = std::u16string(LUMIO_PRODUCT_NAME) + u" - " + PathOf(entries.GetAt(current));
     SetWindowTextW(viewer.GetSafeHwnd(), title.c_str());
+    UpdateStatusText();
     return true;
 }
 
@@ -475,7 +489,6 @@ void CViewerFrame::OnDropFiles(HDROP drop)
 
 bool CViewerFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
-    (void)lParam;
     if (message == kDecodeProgress || message == kButtonDuringDecode)
     {
         // No navigation is pending and no strip button stops a decode
@@ -486,6 +499,32 @@ bool CViewerFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     if (message == WM_TIMER && wParam == kFlipTimer)
     {
         Flip();
+        result = 0;
+        return true;
+    }
+    if (message == WM_TIMER && wParam == kInfoTimer)
+    {
+        RebuildInformation();
+        result = 0;
+        return true;
+    }
+    if (message == WM_INITMENUPOPUP)
+    {
+        UpdateMenu(reinterpret_cast<HMENU>(wParam));
+        return false;
+    }
+    // The window system's menu key (Alt, F10, Alt with a letter) opens the menu bar.
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU && menuBar &&
+        menuBar->OnKeyMenu(static_cast<WCHAR>(lParam)))
+    {
+        result = 0;
+        return true;
+    }
+    if (message == WM_GETMINMAXINFO && lParam)
+    {
+        // The least size the window is dragged to.
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize = POINT{kLeastWidth, kLeastHeight};
         result = 0;
         return true;
     }
@@ -662,6 +701,10 @@ void CViewerFrame::ClearViewer()
     if (pane)
         pane->ClearEntries();
     SetWindowTextW(viewer.GetSafeHwnd(), LUMIO_PRODUCT_NAME);
+    infoDateText.clear();
+    infoNameText.clear();
+    infoCameraText.clear();
+    UpdateStatusText();
 }
 
 Image* CViewerFrame::OpenEntry(int index, bool fromPreview, bool* preview)
@@ -756,6 +799,11 @@ void CViewerFrame::StopLoader()
 void CViewerFrame::OnImageComplete()
 {
     shownComplete = true;
+    // The information texts 300 ms after, the panes at once.
+    if (!infoTimerArmed && SetTimer(viewer.GetSafeHwnd(), kInfoTimer, kInfoDelay, nullptr))
+        infoTimerArmed = true;
+    UpdatePanes();
+    UpdateStatusText();
     // The first picture shown in a frame that has been placed and shown.
     if (fullScreenPending && IsWindowVisible(viewer.GetSafeHwnd()))
     {
@@ -1183,6 +1231,7 @@ bool CViewerFrame::ShowPage(int page)
     ScrollPictureTo(0, 0);
     PresentCurrent();
     ScrollPictureTo(0, 0);
+    UpdateStatusText();
     return true;
 }
 
@@ -1382,24 +1431,28 @@ void CViewerFrame::MoveTo(const RECT& newArea)
 
 void CViewerFrame::LayOut()
 {
-    const int width = area.right - area.left, height = area.bottom - area.top;
+    if (area.right - area.left <= 0 || area.bottom - area.top <= 0)
+        return;
+    // The menu bar above, the status bar below, the panes at the right.
+    const RECT room = LayOutPanes(LayOutBars());
+    const int width = room.right - room.left, height = room.bottom - room.top;
     if (width <= 0 || height <= 0)
         return;
     int paneHeight = 0;
     if (pane && !IsFullScreen())
     {
         // The width first: the pane's height depends on it.
-        pane->SetWindowPos(nullptr, area.left, area.bottom - CViewerThumbnailListWrapper::kCollapsedHeight, width,
+        pane->SetWindowPos(nullptr, room.left, room.bottom - CViewerThumbnailListWrapper::kCollapsedHeight, width,
                            CViewerThumbnailListWrapper::kCollapsedHeight, SWP_NOZORDER | SWP_NOACTIVATE);
         paneHeight = std::min(height, expanded ? int(pane->GetPreferredSize().cy) : kCollapsedPaneHeight);
-        pane->SetWindowPos(nullptr, area.left, area.bottom - paneHeight, width, paneHeight,
+        pane->SetWindowPos(nullptr, room.left, room.bottom - paneHeight, width, paneHeight,
                            SWP_NOZORDER | SWP_NOACTIVATE);
         if (CRawProcessFileList* strip = pane->GetStrip(); strip && strip->GetListCtrl())
             strip->GetListCtrl()->ShowWindow(expanded ? SW_SHOW : SW_HIDE);
     }
     if (pictureHost->GetSafeHwnd())
     {
-        pictureHost->SetWindowPos(nullptr, area.left, area.top, width, height - paneHeight,
+        pictureHost->SetWindowPos(nullptr, room.left, room.top, width, height - paneHeight,
                                  SWP_NOZORDER | SWP_NOACTIVATE);
         FitPicture();
     }
@@ -1416,8 +1469,28 @@ int CViewerFrame::NavigateIndex(viewer::Direction direction, bool wrap)
 
 bool CViewerFrame::OnCommand(UINT id)
 {
+    const bool taken = DoCommand(id);
+    if (taken)
+        UpdateStatusText();
+    return taken;
+}
+
+bool CViewerFrame::DoCommand(UINT id)
+{
     switch (id)
     {
+    case kViewStatusBar: ToggleStatusBar(); return true;
+    case kViewHistogram:
+    case kViewMagnifier:
+    case kViewSurvey: TogglePane(id); return true;
+    case CMagnifyBar::kZoomIn:
+        if (magnifyBar)
+            magnifyBar->ZoomIn();
+        return true;
+    case CMagnifyBar::kZoomOut:
+        if (magnifyBar)
+            magnifyBar->ZoomOut();
+        return true;
     case kNextImage: {
         StopSlideShow();
         // At the last entry the picture expected next is the one before it.

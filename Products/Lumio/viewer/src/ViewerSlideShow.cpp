@@ -4,7 +4,9 @@
 
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageView.h"
+#include "Platform/win32/Time.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/ViewerOptions.h"
 #include "Platform/windows/Window.h"
 
 #include <algorithm>

@@ -23,6 +23,16 @@
 #include "Products/Lumio/app/ViewerOptions.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
+#include "Products/Lumio/viewer/HistogramBar.h"
+#include "Products/Lumio/viewer/MagnifyBar.h"
+#include "Products/Lumio/viewer/SurveyBar.h"
+#include "Products/Lumio/app/LumioStatusBar.h"
+#include "Common/imaging/ImageHistogram.h"
+#include "Common/ui/HistogramDisplay.h"
+#include "Platform/mfc/CommonControls.h"
+#include "Platform/win32/Utf.h"
+#include <sys/stat.h>
+#include <unistd.h>
 #include "Products/Lumio/viewer/ZoomToDialog.h"
 #include "PostedMessagesWindow.h"
 #include "Platform/win32/Sync.h"
@@ -31,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <set>
 #include <cstdlib>
@@ -129,6 +140,17 @@ protected:
             *shown = image;
         return seen;
     }
+    // The client area's height between the menu bar and the status bar.
+    int RoomHeight()
+    {
+        RECT client{}, bar{};
+        GetClientRect(viewer->GetSafeHwnd(), &client);
+        int room = client.bottom;
+        for (HWND b : {View()->GetMenuBar(), View()->GetStatusBar() ? View()->GetStatusBar()->m_hWnd : nullptr})
+            if (b && IsWindowVisible(b) && GetWindowRect(b, &bar))
+                room -= bar.bottom - bar.top;
+        return room;
+    }
     std::u16string Title()
     {
         WCHAR text[512] = {};
@@ -165,7 +187,7 @@ TEST_F(TheViewer, showsItsPictureFittedAboveTheFilmStripOfItsFiles)
     EXPECT_EQ(pane.bottom - pane.top, view->GetPane()->GetPreferredSize().cy);
     EXPECT_EQ(pane.right - pane.left, client.right);
     EXPECT_EQ(picture.bottom, pane.top);
-    EXPECT_EQ((picture.bottom - picture.top) + (pane.bottom - pane.top), client.bottom);
+    EXPECT_EQ((picture.bottom - picture.top) + (pane.bottom - pane.top), RoomHeight());
     // 320 x 240 fits: shown at its own size, never enlarged, in the middle.
     EXPECT_DOUBLE_EQ(view->GetZoom(), 1.0);
     RECT shownAt{};
@@ -316,7 +338,7 @@ TEST_F(TheViewer, collapsesTheStripToItsCaptionAndGivesThePictureTheRest)
     GetWindowRect(view->GetPane()->GetSafeHwnd(), &pane);
     GetWindowRect(view->GetPictureArea(), &picture);
     EXPECT_EQ(pane.bottom - pane.top, CViewerFrame::kCollapsedPaneHeight);
-    EXPECT_EQ(picture.bottom - picture.top, client.bottom - CViewerFrame::kCollapsedPaneHeight);
+    EXPECT_EQ(picture.bottom - picture.top, RoomHeight() - CViewerFrame::kCollapsedPaneHeight);
     EXPECT_FALSE(view->GetPane()->IsExpanded());
     EXPECT_FALSE(IsWindowVisible(view->GetPane()->GetStrip()->GetListCtrl()->GetSafeHwnd()));
     win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ::testing::TempDir() + "viewer-collapsed.png");
@@ -324,13 +346,15 @@ TEST_F(TheViewer, collapsesTheStripToItsCaptionAndGivesThePictureTheRest)
     GetWindowRect(view->GetPane()->GetSafeHwnd(), &pane);
     EXPECT_EQ(pane.bottom - pane.top, view->GetPane()->GetPreferredSize().cy);
     EXPECT_TRUE(IsWindowVisible(view->GetPane()->GetStrip()->GetListCtrl()->GetSafeHwnd()));
-    // A window of another size lays both out again.
+    // A window of another size (the least one) lays both out again.
     MoveWindow(viewer->GetSafeHwnd(), 0, 0, 300, 400, TRUE);
     GetClientRect(viewer->GetSafeHwnd(), &client);
     GetWindowRect(view->GetPane()->GetSafeHwnd(), &pane);
+    GetWindowRect(view->GetPictureArea(), &picture);
     EXPECT_EQ(pane.right - pane.left, client.right);
-    // 320 x 240 in the narrower area above the strip: made smaller.
-    EXPECT_LT(view->GetZoom(), 1.0);
+    EXPECT_EQ((picture.bottom - picture.top) + (pane.bottom - pane.top), RoomHeight());
+    // 320 x 240 made smaller when the area above the strip is lower than it.
+    EXPECT_EQ(view->GetZoom() < 1.0, picture.bottom - picture.top < 240);
 }
 
 TEST_F(TheViewer, mergesCopiesAndClearsDevelopSettingsInTheCameraFilesCompanion)
@@ -1484,7 +1508,9 @@ TEST_F(TheViewer, scrollsALargerPictureByTheArrowsInStepsOfTheWindow)
         stepX = std::clamp(stepX, 1, 1000);
         stepY = std::clamp(stepY, 1, 1000);
         if (c.modifier)
+        {
             ASSERT_TRUE(input::KeyPress(frame, c.modifier));
+        }
         win::test::PumpUntilIdle();
         const POINT before = picture->GetScrollPosition();
         MSG key{frame, WM_KEYDOWN, c.key, 1, 0, {}};
@@ -1493,7 +1519,9 @@ TEST_F(TheViewer, scrollsALargerPictureByTheArrowsInStepsOfTheWindow)
         EXPECT_EQ(after.x - before.x, c.dx * stepX);
         EXPECT_EQ(after.y - before.y, c.dy * stepY);
         if (c.modifier)
+        {
             ASSERT_TRUE(input::KeyRelease(frame, c.modifier));
+        }
         win::test::PumpUntilIdle();
         EXPECT_EQ(view->GetCurrentIndex(), 0);
     }
@@ -1740,5 +1768,454 @@ TEST_F(TheViewerSlideShow, startsOnOpeningWhenAskedAndStopsWhenTheListEmpties)
     EXPECT_TRUE(view->IsSlideShowRunning());
     ASSERT_TRUE(Flip());
     EXPECT_EQ(view->GetCurrentIndex(), 1);
+}
+} // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+// The camera summary: "ISO " before a bare speed, never twice, nothing for
+// an unknown speed; the other parts follow, three blanks before each.
+TEST(AViewerCameraSummary, prefixesTheSpeedOnceAndLeavesOutAnUnknownOne)
+{
+    struct Case
+    {
+        std::u16string iso, focal, fNumber, exposure, summary;
+    };
+    const Case cases[] = {
+        {u"100", u"", u"", u"", u"   ISO 100"},
+        {u"ISO 200", u"", u"", u"", u"   ISO 200"},
+        {u"iso 400", u"", u"", u"", u"   iso 400"},
+        {u"Unknown", u"", u"", u"", u""},
+        {u"unknown", u"50 mm", u"", u"", u"   50 mm"},
+        {u"", u"35 mm", u"f/5.6", u"1/125 s", u"   35 mm   f/5.6   1/125 s"},
+        {u"ISO 800", u"", u"f/2.8", u"", u"   ISO 800   f/2.8"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CViewerFrame::CameraSummary(c.iso, c.focal, c.fNumber, c.exposure), c.summary)
+            << std::string(c.iso.begin(), c.iso.end());
+}
+
+// A bar too narrow for its panes takes the room from the name pane first
+// (the load time's pane when there is no name), then from each pane to its
+// left in turn, each down to nothing.
+TEST(AViewerStatusBarTooNarrow, givesUpTheNamePaneFirstThenThoseToItsLeft)
+{
+    using Widths = std::array<int, CViewerFrame::kStatusPaneCount>;
+    const Widths natural = {40, 80, 50, 90, 120, 100, 40, 50, 70, 0, 0, 0};
+    int total = 0;
+    for (int i = 0; i < CViewerFrame::kPaneStretch; ++i)
+        total += natural[size_t(i)] + CViewerFrame::kStatusPaneGap;
+    struct Case
+    {
+        const char* what;
+        int room;
+        bool nameEmpty;
+        Widths widths;
+    };
+    const Case cases[] = {
+        {"room enough", total, false, natural},
+        {"the name gives 30", total - 30, false, {40, 80, 50, 90, 120, 100, 40, 50, 40, 0, 0, 0}},
+        {"the name gone, the load time gives 20", total - 90, false, {40, 80, 50, 90, 120, 100, 40, 30, 0, 0, 0, 0}},
+        {"down to the zoom", total - 150, false, {40, 80, 50, 90, 120, 100, 10, 0, 0, 0, 0, 0}},
+        {"no name: the load time first", total - 30, true, {40, 80, 50, 90, 120, 100, 40, 20, 70, 0, 0, 0}},
+        {"nothing left", 0, false, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Widths widths = natural;
+        CViewerFrame::ShrinkStatusPanes(widths, c.room, c.nameEmpty);
+        EXPECT_EQ(widths, c.widths);
+    }
+}
+
+namespace
+{
+// The viewer with its status bar and panes, over real JPEGs, a TIFF of three
+// pages and a JPEG whose camera settings exiftool wrote.
+class TheViewerChrome : public TheViewer
+{
+protected:
+    void SetUp() override
+    {
+        TheViewer::SetUp();
+        std::string parts;
+        for (const char* colour : {"red", "lime", "blue"})
+        {
+            const std::string part = folder.Path(std::string(colour) + ".tif");
+            ASSERT_EQ(std::system(("/usr/bin/convert -size 320x240 xc:" + std::string(colour) + " -compress none '" +
+                                   part + "'")
+                                      .c_str()),
+                      0);
+            parts += "'" + part + "' ";
+        }
+        ASSERT_EQ(std::system(("tiffcp " + parts + "'" + folder.Path("pages.tif") + "'").c_str()), 0);
+        ASSERT_TRUE(MakePicture("-size 320x240 gradient:'rgb(250,40,20)-rgb(20,40,250)' -quality 92",
+                                folder.Path("camera.jpg")));
+        ASSERT_TRUE(MakePicture("-size 320x240 xc:gray -quality 92", folder.Path(kLongName)));
+        ASSERT_EQ(std::system(("exiftool -q -overwrite_original -ISO=100 -FNumber=5.6 -ExposureTime=0.008 "
+                               "-FocalLength=50 '" +
+                               folder.Path("camera.jpg") + "'")
+                                  .c_str()),
+                  0);
+    }
+    bool Complete()
+    {
+        CViewerFrame* view = View();
+        return win::test::PumpUntil([&] {
+            Image* shown = view->GetCache().GetCurrent();
+            return shown && shown->IsPageDecoded(-1) && view->IsShownPictureComplete();
+        });
+    }
+    std::u16string Pane(int pane) { return View()->GetStatusText(pane); }
+    static constexpr const char* kLongName =
+        "a picture whose name is long enough to fill the status bar of the viewer all by itself.jpg";
+};
+} // namespace
+
+// The position with the page of a document, the zoom with its lock mark,
+// the title (the full path while P is held), the picture's size, the date
+// and the camera summary read after the picture completed; "No pictures"
+// once the list is empty.
+TEST_F(TheViewerChrome, showsWhereTheUserIsAndWhatThePictureIsInTheStatusBar)
+{
+    ASSERT_TRUE(Open({"pages.tif", "camera.jpg"}));
+    CViewerFrame* view = View();
+    ASSERT_NE(view->GetStatusBar(), nullptr);
+    ASSERT_TRUE(IsWindowVisible(view->GetStatusBar()->m_hWnd));
+    ASSERT_TRUE(Complete());
+    EXPECT_EQ(Pane(CViewerFrame::kPanePosition), u"1/2 page 1 of 3");
+    ASSERT_TRUE(view->ShowPage(1));
+    EXPECT_EQ(Pane(CViewerFrame::kPanePosition), u"1/2 page 2 of 3");
+    EXPECT_EQ(Pane(CViewerFrame::kPaneTitle), u"pages.tif");
+    EXPECT_EQ(Pane(CViewerFrame::kPaneZoom), u"100%");
+    EXPECT_NE(Pane(CViewerFrame::kPaneInfo).find(u"320x240"), std::u16string::npos) << win32::Utf16ToUtf8(Pane(CViewerFrame::kPaneInfo));
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kZoomLock));
+    EXPECT_EQ(Pane(CViewerFrame::kPaneZoom), u"*100%");
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kZoomFit));
+    EXPECT_EQ(Pane(CViewerFrame::kPaneZoom), u"100%");
+    // P held: the whole path.
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::KeyPress(viewer->GetSafeHwnd(), 'P'));
+    win::test::PumpUntilIdle();
+    view->UpdateStatusText();
+    EXPECT_EQ(Pane(CViewerFrame::kPaneTitle), W(folder.Path("pages.tif")));
+    ASSERT_TRUE(input::KeyRelease(viewer->GetSafeHwnd(), 'P'));
+    win::test::PumpUntilIdle();
+    view->UpdateStatusText();
+    EXPECT_EQ(Pane(CViewerFrame::kPaneTitle), u"pages.tif");
+
+    // The camera JPEG: its settings 300 ms after it completed.
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kNextImage));
+    ASSERT_TRUE(Complete());
+    EXPECT_EQ(Pane(CViewerFrame::kPanePosition), u"2/2");
+    EXPECT_TRUE(win::test::PumpUntil([&] { return !Pane(CViewerFrame::kPaneCamera).empty(); }));
+    const std::u16string camera = Pane(CViewerFrame::kPaneCamera);
+    EXPECT_EQ(camera.find(u"   ISO 100"), 0u) << win32::Utf16ToUtf8(camera);
+    EXPECT_EQ(camera.find(u"ISO ISO"), std::u16string::npos);
+    EXPECT_EQ(Pane(CViewerFrame::kPaneDate).rfind(u"Modified: ", 0), 0u) << win32::Utf16ToUtf8(Pane(CViewerFrame::kPaneDate));
+    EXPECT_EQ(Pane(CViewerFrame::kPaneName), u"camera.jpg");
+    EXPECT_FALSE(Pane(CViewerFrame::kPaneSize).empty());
+    win::test::SavePng(win::test::RenderWindow(view->GetStatusBar()->m_hWnd),
+                       ::testing::TempDir() + "viewer-status-bar.png");
+
+    // A name too long for the bar: the panes fit it, the name pane gone first.
+    ASSERT_TRUE(Open({"pages.tif", "camera.jpg", kLongName}));
+    ASSERT_TRUE(view->ShowItem(2));
+    ASSERT_TRUE(Complete());
+    EXPECT_TRUE(win::test::PumpUntil([&] { return view->GetStatusPaneWidth(CViewerFrame::kPaneTitle) > 300; }));
+    EXPECT_TRUE(win::test::PumpUntil([&] { return Pane(CViewerFrame::kPaneName) == W(kLongName); }));
+    RECT bar{};
+    GetClientRect(view->GetStatusBar()->m_hWnd, &bar);
+    int total = 0;
+    for (int i = 0; i < CViewerFrame::kPaneStretch; ++i)
+        total += view->GetStatusPaneWidth(i) + CViewerFrame::kStatusPaneGap;
+    EXPECT_LE(total, bar.right - CBCGPStatusBar::kGripWidth);
+    EXPECT_EQ(view->GetStatusPaneWidth(CViewerFrame::kPaneName), 0);
+    EXPECT_GT(view->GetStatusPaneWidth(CViewerFrame::kPanePosition), 0);
+
+    // All taken out: the list is empty.
+    while (view->GetEntries().GetCount() > 0)
+        view->RemoveCurrentItem();
+    EXPECT_EQ(Pane(CViewerFrame::kPanePosition), u"No pictures");
+}
+
+// The status bar's command hides and shows it and is kept for the next
+// viewer; in full screen it is away.
+TEST_F(TheViewerChrome, keepsTheStatusBarShownOrHiddenForTheNextViewer)
+{
+    ASSERT_TRUE(Open({"a.jpg", "b.jpg"}));
+    CViewerFrame* view = View();
+    ASSERT_TRUE(IsWindowVisible(view->GetStatusBar()->m_hWnd));
+    RECT before{};
+    GetClientRect(view->GetPictureArea(), &before);
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kViewStatusBar));
+    EXPECT_FALSE(IsWindowVisible(view->GetStatusBar()->m_hWnd));
+    EXPECT_EQ(store->GetViewerOptions().Lock()->showStatusbar, 0);
+    RECT after{};
+    GetClientRect(view->GetPictureArea(), &after);
+    EXPECT_EQ(after.bottom - before.bottom, CBCGPStatusBar::kHeight);
+    MakeViewer();
+    ASSERT_TRUE(Open({"a.jpg"}));
+    EXPECT_FALSE(IsWindowVisible(View()->GetStatusBar()->m_hWnd));
+    ASSERT_TRUE(View()->OnCommand(CViewerFrame::kViewStatusBar));
+    EXPECT_TRUE(IsWindowVisible(View()->GetStatusBar()->m_hWnd));
+    EXPECT_EQ(store->GetViewerOptions().Lock()->showStatusbar, 1);
+    View()->SetFullScreen(true);
+    EXPECT_FALSE(IsWindowVisible(View()->GetStatusBar()->m_hWnd));
+    View()->SetFullScreen(false);
+    EXPECT_TRUE(IsWindowVisible(View()->GetStatusBar()->m_hWnd));
+}
+
+// The histogram, the magnifier and the survey pane: each command shows its
+// pane at the frame's right (the picture gives it room), keeps it for the
+// next viewer, and hides it again; full screen hides them and leaving it
+// shows them again.
+TEST_F(TheViewerChrome, showsEachPaneByItsCommandAndKeepsItForTheNextViewer)
+{
+    struct Case
+    {
+        const char* what;
+        UINT command;
+        int32_t CViewerOptions::*option;
+    };
+    const Case cases[] = {
+        {"histogram", CViewerFrame::kViewHistogram, &CViewerOptions::showHistogram},
+        {"magnifier", CViewerFrame::kViewMagnifier, &CViewerOptions::showMagnify},
+        {"survey", CViewerFrame::kViewSurvey, &CViewerOptions::showSurvey},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Open({"a.jpg", "b.jpg"}));
+        ASSERT_TRUE(Complete());
+        CViewerFrame* view = View();
+        RECT whole{};
+        GetClientRect(view->GetPictureArea(), &whole);
+        ASSERT_FALSE(view->IsPaneShown(c.command));
+        ASSERT_TRUE(view->OnCommand(c.command));
+        EXPECT_TRUE(view->IsPaneShown(c.command));
+        EXPECT_TRUE(view->IsCommandChecked(c.command));
+        EXPECT_EQ(store->GetViewerOptions().Lock().operator->()->*c.option, 1);
+        RECT narrower{};
+        GetClientRect(view->GetPictureArea(), &narrower);
+        EXPECT_EQ(whole.right - narrower.right, CViewerFrame::kPaneColumnWidth);
+        win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()),
+                           ::testing::TempDir() + "viewer-pane-" + c.what + ".png");
+        // Full screen and back.
+        view->SetFullScreen(true);
+        EXPECT_FALSE(view->IsPaneShown(c.command));
+        view->SetFullScreen(false);
+        EXPECT_TRUE(view->IsPaneShown(c.command));
+        // A new viewer shows it again.
+        MakeViewer();
+        ASSERT_TRUE(Open({"a.jpg"}));
+        view = View();
+        EXPECT_TRUE(view->IsPaneShown(c.command));
+        ASSERT_TRUE(view->OnCommand(c.command));
+        EXPECT_FALSE(view->IsPaneShown(c.command));
+        EXPECT_EQ(store->GetViewerOptions().Lock().operator->()->*c.option, 0);
+        MakeViewer();
+    }
+}
+
+// The histogram of the picture on show: its counts are the picture's, and
+// the boxes choose the curves and the scale's colour (one colour alone: its
+// own; several or none, or the pane shown again: white).
+TEST_F(TheViewerChrome, countsThePictureOnShowAndColoursItsScaleByTheBoxes)
+{
+    ASSERT_TRUE(Open({"a.jpg"}));
+    ASSERT_TRUE(Complete());
+    CViewerFrame* view = View();
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kViewHistogram));
+    CHistogramBar* pane = view->GetHistogramBar();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->GetView(), nullptr);
+    CImageHistogram* histogram = pane->GetHistogram();
+    ASSERT_NE(histogram, nullptr);
+    ASSERT_TRUE(histogram->IsValid());
+    // A plain (200, 40, 30) picture: every pixel near those levels.
+    const DWORD* red = histogram->GetRedCounts();
+    DWORD nearRed = 0;
+    for (int level = 195; level <= 205; ++level)
+        nearRed += red[level];
+    EXPECT_EQ(int(nearRed), histogram->GetPixelCount());
+    EXPECT_EQ(histogram->GetPixelCount(), 320 * 240);
+
+    CHistogramSettingsWnd* strip = pane->GetStrip();
+    ASSERT_NE(strip, nullptr);
+    const HWND plot = pane->GetView()->m_hWnd;
+    // The scale's colour at its right end.
+    const auto scale = [&] {
+        win::test::PumpUntilIdle();
+        const win::test::Image shown = win::test::RenderWindow(plot);
+        return shown.At(shown.width - 8, shown.height - 4);
+    };
+    const auto tick = [&](int box, bool on) {
+        CButton* b = strip->GetBox(box);
+        if ((b->GetCheck() == BST_CHECKED) != on)
+            SendMessageW(strip->m_hWnd, WM_COMMAND, MAKEWPARAM(CHistogramSettingsWnd::kRedBox + UINT(box), BN_CLICKED),
+                         reinterpret_cast<LPARAM>((b->SetCheck(on ? BST_CHECKED : BST_UNCHECKED), b->m_hWnd)));
+    };
+    struct Case
+    {
+        const char* what;
+        bool red, green, blue, luminance;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        {"blue alone", false, false, true, false, RGB(0, 0, 255)},
+        {"red alone", true, false, false, false, RGB(255, 0, 0)},
+        {"green alone", false, true, false, false, RGB(0, 255, 0)},
+        {"red and green", true, true, false, false, RGB(255, 255, 255)},
+        {"none", false, false, false, false, RGB(255, 255, 255)},
+        {"luminance with blue", false, false, true, true, RGB(255, 255, 255)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        tick(0, c.red);
+        tick(1, c.green);
+        tick(2, c.blue);
+        tick(3, c.luminance);
+        const COLORREF at = scale();
+        EXPECT_NEAR(GetRValue(at), GetRValue(c.colour), 40);
+        EXPECT_NEAR(GetGValue(at), GetGValue(c.colour), 40);
+        EXPECT_NEAR(GetBValue(at), GetBValue(c.colour), 40);
+        auto v = store->GetViewerOptions().Lock();
+        EXPECT_EQ(v->histRed, c.red ? 1 : 0);
+        EXPECT_EQ(v->histGreen, c.green ? 1 : 0);
+        EXPECT_EQ(v->histBlue, c.blue ? 1 : 0);
+        EXPECT_EQ(v->histGrey, c.luminance ? 1 : 0);
+    }
+    // Blue alone, hidden and shown again: white until a box changes.
+    tick(3, false);
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kViewHistogram));
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kViewHistogram));
+    const COLORREF again = scale();
+    EXPECT_GT(GetRValue(again), 200);
+    EXPECT_GT(GetGValue(again), 200);
+    win::test::SavePng(win::test::RenderWindow(pane->m_hWnd), ::testing::TempDir() + "viewer-histogram.png");
+
+    // Where the boxes start for a strip of each width.
+    struct Margin
+    {
+        int cx, left;
+    };
+    for (const Margin& m : {Margin{150, 0}, Margin{160, 0}, Margin{170, 10}, Margin{300, 16}})
+        EXPECT_EQ(CHistogramSettingsWnd::LeftMargin(m.cx), m.left) << m.cx;
+    struct Channel
+    {
+        bool r, g, b, l;
+        int channel;
+    };
+    for (const Channel& c : {Channel{false, false, true, false, kHistogramBlue}, Channel{true, true, false, false, 3},
+                             Channel{false, false, false, false, 3}, Channel{true, false, false, false, kHistogramRed},
+                             Channel{false, true, false, false, kHistogramGreen}, Channel{true, false, false, true, 3}})
+        EXPECT_EQ(CHistogramSettingsWnd::ChannelOf(c.r, c.g, c.b, c.l), c.channel);
+}
+
+// The magnifier's strip: the stored power within 1.0 to 20.0 (no stored
+// value shows 1.0), the two commands one tenth each way but not past the
+// ends nor into the store; the survey's slider in tenths of the zoom.
+TEST_F(TheViewerChrome, holdsTheMagnifierPowerAndTheSurveyZoomWithinTheirRanges)
+{
+    ASSERT_TRUE(Open({"a.jpg"}));
+    ASSERT_TRUE(Complete());
+    CViewerFrame* view = View();
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kViewMagnifier));
+    CMagnifySettingsWnd* strip = view->GetMagnifyBar()->GetStrip();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->GetPosition(), 10); // the stored 4 comes back as the least
+    EXPECT_EQ(strip->GetValueText(), u"1.0x");
+    EXPECT_NE(view->GetPictureView()->GetMagnifierWindow(), nullptr);
+    EXPECT_EQ(GetParent(view->GetPictureView()->GetMagnifierWindow()), view->GetMagnifyBar()->m_hWnd);
+    ASSERT_TRUE(view->OnCommand(CMagnifyBar::kZoomOut));
+    EXPECT_EQ(strip->GetPosition(), 10);
+    ASSERT_TRUE(view->OnCommand(CMagnifyBar::kZoomIn));
+    EXPECT_EQ(strip->GetPosition(), 11);
+    EXPECT_EQ(strip->GetValueText(), u"1.1x");
+    EXPECT_EQ(store->GetViewerOptions().Lock()->magnifyingGlassPower, 4);
+    strip->GetSlider()->SetPos(200);
+    SendMessageW(strip->m_hWnd, WM_HSCROLL, TB_ENDTRACK, reinterpret_cast<LPARAM>(strip->GetSlider()->m_hWnd));
+    EXPECT_EQ(store->GetViewerOptions().Lock()->magnifyingGlassPower, 200);
+    ASSERT_TRUE(view->OnCommand(CMagnifyBar::kZoomIn));
+    EXPECT_EQ(strip->GetPosition(), 200);
+    win::test::SavePng(win::test::RenderWindow(view->GetMagnifyBar()->m_hWnd),
+                       ::testing::TempDir() + "viewer-magnifier.png");
+
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kViewSurvey));
+    CSurveyWindowControls* survey = view->GetSurveyBar()->GetStrip();
+    ASSERT_NE(survey, nullptr);
+    EXPECT_NE(view->GetPictureView()->GetSurveyWindow(), nullptr);
+    struct Case
+    {
+        int percent, position;
+        const char16_t* text;
+    };
+    for (const Case& c : {Case{25, 2, u"20%"}, Case{100, 10, u"100%"}, Case{5, 1, u"10%"}, Case{5000, 200, u"2000%"}})
+    {
+        view->GetSurveyBar()->SetZoom(c.percent);
+        EXPECT_EQ(survey->GetPosition(), c.position) << c.percent;
+        EXPECT_EQ(survey->GetPercentText(), c.text) << c.percent;
+    }
+    // The slider zooms the picture.
+    survey->GetSlider()->SetPos(20);
+    SendMessageW(survey->m_hWnd, WM_HSCROLL, TB_ENDTRACK, reinterpret_cast<LPARAM>(survey->GetSlider()->m_hWnd));
+    EXPECT_DOUBLE_EQ(view->GetZoom(), 2.0);
+    EXPECT_EQ(Pane(CViewerFrame::kPaneZoom), u"200%");
+    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ::testing::TempDir() + "viewer-panes.png");
+}
+} // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+// The window is never made smaller than 700 x 500.
+TEST_F(TheViewerChrome, keepsItsWindowAtLeastSevenHundredByFiveHundred)
+{
+    ASSERT_TRUE(Open({"a.jpg"}));
+    struct Case
+    {
+        int width, height, shownWidth, shownHeight;
+    };
+    for (const Case& c : {Case{300, 200, 700, 500}, Case{699, 800, 700, 800}, Case{900, 499, 900, 500},
+                          Case{1000, 700, 1000, 700}})
+    {
+        MoveWindow(viewer->GetSafeHwnd(), 0, 0, c.width, c.height, TRUE);
+        RECT r{};
+        GetWindowRect(viewer->GetSafeHwnd(), &r);
+        EXPECT_EQ(r.right - r.left, c.shownWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(r.bottom - r.top, c.shownHeight) << c.width << "x" << c.height;
+    }
+}
+} // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+// Each viewer makes its own sound file, for its user alone, and it goes
+// with the viewer.
+TEST_F(TheViewerChrome, makesItsOwnSoundFileForTheUserAloneAndDeletesItWithTheWindow)
+{
+    ASSERT_TRUE(Open({"a.jpg"}));
+    const std::string first = win32::Utf16ToUtf8(View()->GetAudioTempFile());
+    ASSERT_FALSE(first.empty());
+    const std::string name = first.substr(first.rfind('/') + 1);
+    EXPECT_EQ(name.rfind("LumioAudio", 0), 0u) << name;
+    EXPECT_EQ(name.substr(name.size() - 4), ".wav");
+    struct stat facts{};
+    ASSERT_EQ(stat(first.c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_mode & 0777, 0600u);
+    EXPECT_EQ(facts.st_uid, getuid());
+    // A second viewer beside it has another.
+    Viewer second(store.get());
+    ASSERT_TRUE(second.Create());
+    ASSERT_TRUE(second.ShowFiles({W(folder.Path("b.jpg"))}, 0, FALSE, 0));
+    auto* other = dynamic_cast<CViewerFrame*>(second.GetView());
+    ASSERT_NE(other, nullptr);
+    const std::string secondFile = win32::Utf16ToUtf8(other->GetAudioTempFile());
+    EXPECT_NE(secondFile, first);
+    EXPECT_TRUE(std::filesystem::exists(secondFile));
+    DestroyWindow(second.GetSafeHwnd());
+    EXPECT_FALSE(std::filesystem::exists(secondFile));
+    EXPECT_TRUE(std::filesystem::exists(first));
+    DestroyWindow(viewer->GetSafeHwnd());
+    EXPECT_FALSE(std::filesystem::exists(first));
 }
 } // namespace viewer_frame_test

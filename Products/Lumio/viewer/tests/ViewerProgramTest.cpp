@@ -19,6 +19,7 @@
 #include "Platform/windows/RemoteWindows.h"
 
 #include <cmath>
+#include <set>
 #include <cstdio>
 
 namespace viewer_program_test
@@ -543,6 +544,86 @@ TEST_F(TheViewerProgram, zoomsToThePercentTypedInTheZoomToDialog)
     ASSERT_TRUE(input::KeyClick(field, VK_ESCAPE));
     EXPECT_TRUE(WaitFor([&] { return FindWindowW(u"#32770", u"Zoom To") == nullptr; }));
     EXPECT_TRUE(Holds(viewer, Resized(small, 832, 624), Artifact("viewer-zoom-to-kept.png"), 30));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
+
+namespace viewer_program_test
+{
+// The viewer's own bars in the real program, opened on one picture of a
+// folder: the status bar tells the position in the folder, and the View
+// menu (Alt+V, then the item's letter, as a person types them) shows the
+// histogram, the magnifier and the navigator at the frame's right, each
+// making the picture's area narrower; the bar and each pane are rendered
+// to test-artifacts/viewer-program-*.png.
+TEST_F(TheViewerProgram, showsItsStatusBarAndTheViewMenusPanes)
+{
+    namespace input = win::test::input;
+    const std::string file = Path("pics/flower.jpg");
+    const pid_t pid = Launch(program, {file});
+    const HWND viewer = ViewerOf(pid, file);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1600, 1000}));
+    const HWND status = win::GetRemoteDlgItem(viewer, 0xE801);
+    ASSERT_NE(status, nullptr);
+    // The bar's text is its first pane's: the flower is the 10th of 13.
+    std::u16string position;
+    EXPECT_TRUE(WaitFor([&] {
+        WCHAR text[64] = {};
+        GetWindowTextW(status, text, 64);
+        position = text;
+        return position == u"10/" + W(std::to_string(kCount));
+    })) << N(position.c_str());
+    ASSERT_TRUE(win::RenderRemoteWindow(status, Artifact("viewer-program-status-bar.png")));
+    const HWND area = win::GetRemoteDlgItem(viewer, 1100);
+    ASSERT_NE(area, nullptr);
+    const auto areaWidth = [&] {
+        RECT r{};
+        return win::GetRemoteWindowRect(area, &r) ? int(r.right - r.left) : -1;
+    };
+    struct Case
+    {
+        const char* what;
+        int key; // the item's letter in the View menu
+        int pane;
+    };
+    const Case cases[] = {{"histogram", 'H', 2088}, {"magnifier", 'M', 2313}, {"navigator", 'N', 2314}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int before = areaWidth();
+        ASSERT_TRUE(input::KeyClick(viewer, 'V', input::kAlt));
+        const auto popup = input::WaitForRemoteWindow(
+            viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+        ASSERT_NE(popup.hwnd, nullptr);
+        ASSERT_TRUE(input::KeyClick(popup.hwnd, c.key));
+        // The pane in the column right of the picture's area (the first one
+        // making the area narrower), sharing it with those shown before.
+        const HWND pane = win::GetRemoteDlgItem(viewer, c.pane);
+        ASSERT_NE(pane, nullptr);
+        RECT placed{}, picture{};
+        EXPECT_TRUE(WaitFor([&] {
+            return win::GetRemoteWindowRect(pane, &placed) && win::GetRemoteWindowRect(area, &picture) &&
+                   placed.left == picture.right && placed.bottom - placed.top > 100 &&
+                   placed.right - placed.left == 260;
+        }, kHangGuardMs))
+            << placed.left << " " << picture.right << " " << placed.bottom - placed.top;
+        if (c.pane == cases[0].pane)
+            EXPECT_EQ(areaWidth(), before - 260);
+        else
+            EXPECT_EQ(areaWidth(), before);
+        const std::string png = Artifact(std::string("viewer-program-") + c.what + ".png");
+        ASSERT_TRUE(win::RenderRemoteWindow(pane, png));
+        // Something is drawn in it: more than a plain background.
+        const win::test::Image shown = win::test::LoadPng(png);
+        std::set<COLORREF> colours;
+        for (int y = 0; y < shown.height; y += 2)
+            for (int x = 0; x < shown.width; x += 2)
+                colours.insert(shown.At(x, y));
+        EXPECT_GT(colours.size(), 8u);
+    }
+    ASSERT_TRUE(win::RenderRemoteWindow(viewer, Artifact("viewer-program-panes.png")));
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
