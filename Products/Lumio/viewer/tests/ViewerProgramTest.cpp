@@ -628,3 +628,26 @@ TEST_F(TheViewerProgram, showsItsStatusBarAndTheViewMenusPanes)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 } // namespace viewer_program_test
+
+namespace viewer_program_test
+{
+// "/ss" with a picture: the viewer opens on the picture's folder and its
+// slide show runs by itself (ViewerSSAuto), flipping to the next pictures
+// in the folder's order, the title naming each in turn.
+TEST_F(TheViewerProgram, runsItsSlideShowThroughTheFolderWhenStartedWithSs)
+{
+    const std::string file = Path("pics/") + kNames[kFlowerIndex];
+    const pid_t pid = Launch(program, {"/ss", file});
+    const HWND viewer = ViewerOf(pid, file);
+    ASSERT_NE(viewer, nullptr);
+    for (int next : {kFlowerIndex + 1, kFlowerIndex + 2})
+    {
+        SCOPED_TRACE(kNames[next]);
+        EXPECT_TRUE(WaitFor([&] { return FindWindowW(LUMIO_VIEWER_CLASS, ViewerTitle(next).c_str()) != nullptr; },
+                            kHangGuardMs));
+    }
+    ASSERT_TRUE(win::RenderRemoteWindow(viewer, Artifact("viewer-program-slide-show.png")));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
