@@ -31,6 +31,7 @@
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/browse/ViewerThumbnailListWrapper.h"
 #include "Products/Lumio/viewer/BackgroundDecoder.h"
+#include "Products/Lumio/viewer/CaptionSettings.h"
 #include "Products/Lumio/viewer/ImageCache.h"
 #include "Products/Lumio/viewer/PictureLoader.h"
 #include "Products/Lumio/viewer/ViewerNavigation.h"
@@ -297,6 +298,19 @@ public:
     // with it; empty when none could be made.
     const std::u16string& GetAudioTempFile() const { return audioTempPath; }
 
+    // ---- the captions ----
+    // The header and footer over the picture ("ViewerCaption..." of the
+    // product key), their placeholders expanded for the entry on show once
+    // its information is read; 2375 shows or hides both and keeps that.
+    static constexpr UINT kShowCaptions = 2375; // VIEWER_SHOWCAPTIONS
+    const CaptionSettings& GetCaptions() const { return captions; }
+    const CaptionSettings& GetShownCaptions() const { return shownCaptions; }
+    // The captions read again from the product key and shown.
+    void ReloadCaptions();
+    // Where the last paint put the two lines (empty when not drawn).
+    RECT GetHeaderBox() const { return headerBox; }
+    RECT GetFooterBox() const { return footerBox; }
+
     // ---- the side panes (src/ViewerPanes.cpp) ----
     // The histogram (2088), the magnifier (2313) and the survey (2314): docking
     // panes in a column at the frame's right, each shown and hidden by its
@@ -452,6 +466,8 @@ private:
     SlideShowSettings ReadSlideShowSettings() const;
     void CreateBars();
     void CreatePanes();
+    void ToggleCaptions();
+    void ExpandCaptions();
     void PrepareAudioTempFile();
     void DeleteAudioTempFile();
     // The column of the panes shown, at the right of `room`; what is left.
@@ -524,6 +540,9 @@ private:
     std::unique_ptr<CSurveyBar> surveyBar;
     std::vector<UINT> panesHiddenForFullScreen;
     std::u16string audioTempPath;
+    CaptionSettings captions;      // the templates
+    CaptionSettings shownCaptions; // expanded for the entry on show
+    RECT headerBox{}, footerBox{};
     std::unique_ptr<CLumioMenuAndModeBar> menuBar;
     std::u16string infoDateText, infoNameText, infoCameraText;
     bool infoTimerArmed = false;

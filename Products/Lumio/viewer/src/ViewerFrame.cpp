@@ -43,6 +43,7 @@
 #include "Products/Lumio/viewer/ZoomToDialog.h"
 #include "ViewerPictureView.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/OptionsTemplate.h"
 #include "Products/Lumio/app/ViewerOptions.h"
 #include "Products/Lumio/app/AppServices.h"
 
@@ -224,6 +225,11 @@ CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
         };
         handlers.doubleClick = [this] { OnCommand(kFileBrowser); };
         handlers.pressed = [this] { SetFocus(viewer.GetSafeHwnd()); };
+        handlers.paintOver = [this](HDC dc, const RECT& client) {
+            SetRectEmpty(&headerBox);
+            SetRectEmpty(&footerBox);
+            shownCaptions.Draw(dc, client, &headerBox, &footerBox);
+        };
         picture = new viewer::CViewerPictureView(AfxGetResourceHandle(), pictureHost->GetSafeHwnd(), handlers);
         picture->SetBackgroundColor(kPictureBackground);
         // A transparent picture shows over the area's colour.
@@ -250,6 +256,7 @@ CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
         pane.reset();
     CreateBars();
     CreatePanes();
+    captions.Load(kProductKeyPath, CaptionSettings::kViewer);
     PrepareAudioTempFile();
 }
 
@@ -1480,6 +1487,7 @@ bool CViewerFrame::DoCommand(UINT id)
     switch (id)
     {
     case kViewStatusBar: ToggleStatusBar(); return true;
+    case kShowCaptions: ToggleCaptions(); return true;
     case kViewHistogram:
     case kViewMagnifier:
     case kViewSurvey: TogglePane(id); return true;

@@ -57,4 +57,14 @@ void CViewerPictureView::OnSelectionFinished()
     if (handlers.selectionEnded)
         handlers.selectionEnded();
 }
+void CViewerPictureView::Paint(const PAINTSTRUCT& ps, HDC hdc)
+{
+    ImageView::Paint(ps, hdc);
+    if (handlers.paintOver)
+    {
+        RECT client{};
+        GetClientRect(GetWindow(), &client);
+        handlers.paintOver(hdc, client);
+    }
+}
 } // namespace viewer

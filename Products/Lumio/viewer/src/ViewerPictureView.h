@@ -21,6 +21,8 @@ struct PictureViewHandlers
     std::function<void()> selectionEnded;
     std::function<void()> doubleClick;
     std::function<void()> pressed;
+    // After each paint: what the frame draws over the picture (its captions), client coordinates.
+    std::function<void(HDC dc, const RECT& client)> paintOver;
 };
 
 class CViewerPictureView : public ImageView
@@ -32,6 +34,7 @@ public:
     void OnLButtonDown(int x, int y, UINT keys) override;
     void OnLButtonUp(int x, int y, UINT keys) override;
     void OnSelectionFinished() override;
+    void Paint(const PAINTSTRUCT& ps, HDC hdc) override;
 
 private:
     PictureViewHandlers handlers;

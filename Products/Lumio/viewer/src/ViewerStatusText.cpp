@@ -21,6 +21,7 @@
 #include "Products/Lumio/app/LumioStatusBar.h"
 #include "Products/Lumio/app/ModeBar.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/OptionsTemplate.h"
 #include "Products/Lumio/app/ViewerOptions.h"
 
 #include <algorithm>
@@ -209,6 +210,7 @@ bool CViewerFrame::IsCommandChecked(UINT command) const
     case kFullScreen: return IsFullScreen();
     case kStopResume: return slideShowRunning;
     case kZoomLock: return zoomMode == viewer::ZoomMode::Lock;
+    case kShowCaptions: return captions.header.enabled || captions.footer.enabled;
     default: return PaneToggleChecked(command);
     }
 }
@@ -354,6 +356,41 @@ void CViewerFrame::UpdateStatusText()
     InvalidateRect(bar, nullptr, TRUE);
 }
 
+void CViewerFrame::ExpandCaptions()
+{
+    shownCaptions = captions;
+    const DirEntryRefCountPtr entry = current >= 0 ? entries.GetAt(current) : DirEntryRefCountPtr();
+    if (COptions* options = viewer.GetOptions())
+    {
+        auto group = options->GetBrowserOptions();
+        auto locked = group.Lock();
+        shownCaptions.Expand(entry, locked.operator->());
+    }
+    else
+        shownCaptions.Expand(entry, nullptr);
+    if (HWND window = GetPictureWindow())
+        InvalidateRect(window, nullptr, FALSE);
+}
+
+void CViewerFrame::ReloadCaptions()
+{
+    captions.Load(kProductKeyPath, CaptionSettings::kViewer);
+    ExpandCaptions();
+}
+
+void CViewerFrame::ToggleCaptions()
+{
+    if (viewer.GetEditState() != Viewer::NotEditing)
+        return;
+    // Without a text there is nothing to show (the captions dialog sets them).
+    if (captions.header.text.empty() && captions.footer.text.empty())
+        return;
+    const int show = captions.header.enabled || captions.footer.enabled ? 0 : 1;
+    captions.header.enabled = captions.footer.enabled = show;
+    captions.Save(kProductKeyPath, CaptionSettings::kViewer);
+    ExpandCaptions();
+}
+
 void CViewerFrame::RebuildInformation()
 {
     KillTimer(viewer.GetSafeHwnd(), kInfoTimer);
@@ -394,6 +431,8 @@ void CViewerFrame::RebuildInformation()
         FirstField(entry, {kIsoFields[0], kIsoFields[1], kIsoFields[2], kIsoFields[3], kIsoFields[4]}),
         FirstField(entry, {kFocalLengthFields[0], kFocalLengthFields[1]}), FieldText(entry, kFNumberField),
         FieldText(entry, kExposureTimeField));
+    // The captions for the entry.
+    ExpandCaptions();
     UpdateStatusText();
 }
 

@@ -23,6 +23,10 @@
 #include "Products/Lumio/app/ViewerOptions.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
+#include "Products/Lumio/viewer/CaptionSettings.h"
+#include "Products/Lumio/app/OptionsTemplate.h"
+#include "Platform/windows/SystemMetrics.h"
+#include <cstring>
 #include "Products/Lumio/viewer/HistogramBar.h"
 #include "Products/Lumio/viewer/MagnifyBar.h"
 #include "Products/Lumio/viewer/SurveyBar.h"
@@ -2217,5 +2221,208 @@ TEST_F(TheViewerChrome, makesItsOwnSoundFileForTheUserAloneAndDeletesItWithTheWi
     EXPECT_TRUE(std::filesystem::exists(first));
     DestroyWindow(viewer->GetSafeHwnd());
     EXPECT_FALSE(std::filesystem::exists(first));
+}
+} // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+namespace
+{
+std::string RegistryRows(const std::string& where)
+{
+    const char* dir = std::getenv("LUMIO_REGISTRY_DIR");
+    return CommandOutput("sqlite3 '" + std::string(dir ? dir : "") +
+                         "/registry.db' \"select v.name || ' ' || v.type || ' ' || length(v.data) from vals v join "
+                         "key_paths k on v.key = k.id where k.path like '%Lumio%120' and " +
+                         where + " order by v.name\"");
+}
+} // namespace
+
+// With nothing stored both captions are off, centred, on a box, in the
+// tooltip colours and the menu font; what is saved is fourteen values of
+// the product key (sqlite3 reads them) and comes back as it was; a font
+// value of any size but 92 bytes counts as missing; another kind is refused.
+TEST_F(TheViewer, keepsItsCaptionSettingsInFourteenValuesOfTheProductKey)
+{
+    CaptionSettings fresh;
+    ASSERT_EQ(fresh.Load(kProductKeyPath, CaptionSettings::kViewer), 1);
+    const LOGFONTW menuFont = CaptionSettings::DefaultFont();
+    for (const CaptionLine* l : {&fresh.header, &fresh.footer})
+    {
+        EXPECT_EQ(l->enabled, 0);
+        EXPECT_EQ(l->horizontalPosition, CaptionLine::kCentred);
+        EXPECT_EQ(l->showBackground, 1);
+        EXPECT_EQ(l->colour, GetSysColor(COLOR_INFOTEXT));
+        EXPECT_EQ(l->backColour, GetSysColor(COLOR_INFOBK));
+        EXPECT_EQ(std::memcmp(&l->font, &menuFont, sizeof menuFont), 0);
+        EXPECT_TRUE(l->text.empty());
+    }
+    CaptionSettings saved = fresh;
+    saved.header = {u"The header", menuFont, RGB(10, 20, 30), 0, RGB(40, 50, 60), CaptionLine::kLeft, 1};
+    saved.footer = {u"The footer", menuFont, RGB(70, 80, 90), 1, RGB(100, 110, 120), CaptionLine::kRight, 1};
+    saved.footer.font.lfHeight = -30;
+    ASSERT_EQ(saved.Save(kProductKeyPath, CaptionSettings::kViewer), 1);
+    EXPECT_EQ(RegistryRows("v.name like 'ViewerCaption%'"),
+              "ViewerCaptionFooterBackColor 4 4\nViewerCaptionFooterColor 4 4\nViewerCaptionFooterEnabled 4 4\n"
+              "ViewerCaptionFooterFont 3 92\nViewerCaptionFooterHorzPos 4 4\nViewerCaptionFooterShowBackground 4 4\n"
+              "ViewerCaptionFooterText 1 22\nViewerCaptionHeaderBackColor 4 4\nViewerCaptionHeaderColor 4 4\n"
+              "ViewerCaptionHeaderEnabled 4 4\nViewerCaptionHeaderFont 3 92\nViewerCaptionHeaderHorzPos 4 4\n"
+              "ViewerCaptionHeaderShowBackground 4 4\nViewerCaptionHeaderText 1 22");
+    CaptionSettings back;
+    ASSERT_EQ(back.Load(kProductKeyPath, CaptionSettings::kViewer), 1);
+    for (auto [a, b] : {std::pair{&back.header, &saved.header}, std::pair{&back.footer, &saved.footer}})
+    {
+        EXPECT_EQ(win32::Utf16ToUtf8(a->text), win32::Utf16ToUtf8(b->text));
+        EXPECT_EQ(a->colour, b->colour);
+        EXPECT_EQ(a->showBackground, b->showBackground);
+        EXPECT_EQ(a->backColour, b->backColour);
+        EXPECT_EQ(a->horizontalPosition, b->horizontalPosition);
+        EXPECT_EQ(a->enabled, b->enabled);
+        EXPECT_EQ(std::memcmp(&a->font, &b->font, sizeof(LOGFONTW)), 0);
+    }
+    // A font of 91 or 93 bytes is the menu font again; one of 92 without a
+    // terminator ends within its face name.
+    CSettingsKey key(HKEY_CURRENT_USER, kProductKeyPath);
+    struct Case
+    {
+        DWORD bytes;
+        bool kept;
+    };
+    for (const Case& c : {Case{91, false}, Case{93, false}, Case{92, true}})
+    {
+        std::vector<BYTE> value(c.bytes, BYTE('A'));
+        ASSERT_EQ(key.SetBinary(u"ViewerCaptionHeaderFont", value.data(), c.bytes), ERROR_SUCCESS);
+        CaptionSettings read;
+        ASSERT_EQ(read.Load(kProductKeyPath, CaptionSettings::kViewer), 1);
+        if (c.kept)
+        {
+            EXPECT_EQ(read.header.font.lfFaceName[LF_FACESIZE - 1], 0);
+            EXPECT_EQ(read.header.font.lfFaceName[0], u'\x4141');
+        }
+        else
+            EXPECT_EQ(std::memcmp(&read.header.font, &menuFont, sizeof menuFont), 0) << c.bytes;
+    }
+    // Only kinds 0 and 1.
+    CaptionSettings other = saved;
+    EXPECT_EQ(other.Load(kProductKeyPath, 2), 0);
+    EXPECT_EQ(other.Save(kProductKeyPath, 2), 0);
+    EXPECT_EQ(win32::Utf16ToUtf8(other.header.text), "The header");
+    EXPECT_EQ(RegistryRows("v.name like 'SlideShowCaption%'"), "");
+    ASSERT_EQ(saved.Save(kProductKeyPath, CaptionSettings::kSlideShow), 1);
+    EXPECT_NE(RegistryRows("v.name = 'SlideShowCaptionHeaderText'"), "");
+}
+
+// The captions over the picture in the viewer: the header at the top, the
+// footer at the bottom, left, centred or right as set, each on its box; one
+// covering more than a tenth of the picture is not drawn; 2375 hides and
+// shows both and keeps that.
+TEST_F(TheViewer, drawsItsCaptionsOverThePictureWhereTheyAreSetAndTogglesThem)
+{
+    ASSERT_TRUE(MakePicture("-size 640x480 xc:'rgb(128,128,128)' -quality 95", folder.Path("grey.jpg")));
+    CaptionSettings set;
+    ASSERT_EQ(set.Load(kProductKeyPath, CaptionSettings::kViewer), 1);
+    set.header = {u"Lumio header", CaptionSettings::DefaultFont(), RGB(0, 0, 0), 1, RGB(250, 250, 0),
+                  CaptionLine::kLeft, 1};
+    set.footer = {u"Lumio footer", CaptionSettings::DefaultFont(), RGB(0, 0, 0), 1, RGB(0, 250, 250),
+                  CaptionLine::kRight, 1};
+    ASSERT_EQ(set.Save(kProductKeyPath, CaptionSettings::kViewer), 1);
+    ASSERT_TRUE(Open({"grey.jpg"}));
+    CViewerFrame* view = View();
+    ASSERT_TRUE(win::test::PumpUntil([&] {
+        Image* shown = view->GetCache().GetCurrent();
+        return shown && shown->IsPageDecoded(-1) && view->IsShownPictureComplete();
+    }));
+    const HWND window = view->GetPictureWindow();
+    RECT client{};
+    GetClientRect(window, &client);
+    const auto render = [&] {
+        InvalidateRect(window, nullptr, FALSE);
+        win::test::PumpUntilIdle();
+        return win::test::RenderWindow(window);
+    };
+    struct Case
+    {
+        const char* what;
+        int headerPosition, footerPosition;
+        LONG headerHeight; // the header font's height (0: the menu font's)
+    };
+    const Case cases[] = {
+        {"left and right", CaptionLine::kLeft, CaptionLine::kRight, 0},
+        {"both centred", CaptionLine::kCentred, CaptionLine::kCentred, 0},
+        {"right and left", CaptionLine::kRight, CaptionLine::kLeft, 0},
+        {"a header too large", CaptionLine::kLeft, CaptionLine::kLeft, -150},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        set.header.horizontalPosition = c.headerPosition;
+        set.footer.horizontalPosition = c.footerPosition;
+        set.header.font = CaptionSettings::DefaultFont();
+        if (c.headerHeight)
+            set.header.font.lfHeight = c.headerHeight;
+        ASSERT_EQ(set.Save(kProductKeyPath, CaptionSettings::kViewer), 1);
+        view->ReloadCaptions();
+        const win::test::Image shown = render();
+        const RECT header = view->GetHeaderBox(), footer = view->GetFooterBox();
+        const struct
+        {
+            RECT box;
+            int position;
+            bool top;
+            COLORREF back;
+        } lines[] = {{header, c.headerPosition, true, RGB(250, 250, 0)},
+                     {footer, c.footerPosition, false, RGB(0, 250, 250)}};
+        for (const auto& l : lines)
+        {
+            if (l.top && c.headerHeight)
+            {
+                // More than a tenth of the picture: not drawn, no box.
+                EXPECT_TRUE(IsRectEmpty(&l.box));
+                EXPECT_NEAR(GetRValue(shown.At(6, 6)), 128, 6);
+                EXPECT_NEAR(GetBValue(shown.At(6, 6)), 128, 6);
+                continue;
+            }
+            ASSERT_FALSE(IsRectEmpty(&l.box));
+            if (l.top)
+                EXPECT_EQ(l.box.top, 0);
+            else
+                EXPECT_EQ(l.box.bottom, client.bottom);
+            const int width = l.box.right - l.box.left;
+            const int left = l.position == CaptionLine::kLeft    ? 0
+                             : l.position == CaptionLine::kRight ? client.right - width
+                                                                 : (client.right - width) / 2;
+            EXPECT_EQ(l.box.left, left);
+            // The box's fill inside its outline, the picture outside it.
+            const COLORREF fill = shown.At(l.box.left + 2, l.box.top + 2);
+            EXPECT_NEAR(GetRValue(fill), GetRValue(l.back), 8);
+            EXPECT_NEAR(GetGValue(fill), GetGValue(l.back), 8);
+            EXPECT_NEAR(GetBValue(fill), GetBValue(l.back), 8);
+            const double share = double(width) * (l.box.bottom - l.box.top) / (double(client.right) * client.bottom);
+            EXPECT_LE(share, CaptionLine::kMostShare);
+        }
+        win::test::SavePng(shown, ::testing::TempDir() + "viewer-captions-" + std::to_string(&c - cases) + ".png");
+    }
+    // 2375: both off, kept; again: both on.
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kShowCaptions));
+    render();
+    RECT box = view->GetFooterBox();
+    EXPECT_TRUE(IsRectEmpty(&box));
+    CaptionSettings stored;
+    ASSERT_EQ(stored.Load(kProductKeyPath, CaptionSettings::kViewer), 1);
+    EXPECT_EQ(stored.header.enabled + stored.footer.enabled, 0);
+    EXPECT_FALSE(view->IsCommandChecked(CViewerFrame::kShowCaptions));
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kShowCaptions));
+    render();
+    box = view->GetFooterBox();
+    EXPECT_FALSE(IsRectEmpty(&box));
+    EXPECT_TRUE(view->IsCommandChecked(CViewerFrame::kShowCaptions));
+    // Without any text the command changes nothing.
+    set.header.text.clear();
+    set.footer.text.clear();
+    set.header.enabled = set.footer.enabled = 0;
+    ASSERT_EQ(set.Save(kProductKeyPath, CaptionSettings::kViewer), 1);
+    view->ReloadCaptions();
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kShowCaptions));
+    ASSERT_EQ(stored.Load(kProductKeyPath, CaptionSettings::kViewer), 1);
+    EXPECT_EQ(stored.header.enabled + stored.footer.enabled, 0);
 }
 } // namespace viewer_frame_test
