@@ -298,6 +298,15 @@ public:
     // with it; empty when none could be made.
     const std::u16string& GetAudioTempFile() const { return audioTempPath; }
 
+    // ---- pan lock (src/ViewerPanLock.cpp) ----
+    // 2160 and L: the zoom and the place scrolled to (fractions of the zoomed
+    // picture, "ViewerPanLockPositionX/Y") kept for the next pictures.
+    static constexpr UINT kPanLock = 2160; // VIEWER_PANLOCK
+    static constexpr LPARAM kRepeatedKey = 1 << 30; // a key message's "was down before" bit
+    bool IsPanLocked() const;
+    // The place scrolled to, noted (always with `force`, else only while locked).
+    void RecordPanPosition(bool force);
+
     // ---- the captions ----
     // The header and footer over the picture ("ViewerCaption..." of the
     // product key), their placeholders expanded for the entry on show once
@@ -467,6 +476,9 @@ private:
     void CreateBars();
     void CreatePanes();
     void ToggleCaptions();
+    void TogglePanLock();
+    // A picture shown while locked goes to the place noted.
+    void ApplyPanPosition();
     void ExpandCaptions();
     void PrepareAudioTempFile();
     void DeleteAudioTempFile();
@@ -540,6 +552,7 @@ private:
     std::unique_ptr<CSurveyBar> surveyBar;
     std::vector<UINT> panesHiddenForFullScreen;
     std::u16string audioTempPath;
+    bool panAtRight = false, panAtBottom = false; // the place noted was at that edge
     CaptionSettings captions;      // the templates
     CaptionSettings shownCaptions; // expanded for the entry on show
     RECT headerBox{}, footerBox{};

@@ -345,7 +345,8 @@ bool CViewerFrame::ShowItem(int index, bool reload)
     const viewer::ImageCache::Found found = cache.Rotate(index, reload);
     current = index;
     shownComplete = false;
-    if (zoomMode != viewer::ZoomMode::Lock)
+    // Locked, the zoom the user chose stays.
+    if (zoomMode != viewer::ZoomMode::Lock && !IsPanLocked())
         userZoomed = false;
     if (found == viewer::ImageCache::Found::Open)
         OpenPicture();
@@ -1108,6 +1109,7 @@ void CViewerFrame::FitPicture()
     else
         SetZoom(picture->GetZoom());
     picture->UpdateChildPosition();
+    ApplyPanPosition();
 }
 
 void CViewerFrame::ApplyZoomMode()
@@ -1331,6 +1333,7 @@ void CViewerFrame::ScrollByKey(int dx, int dy)
     stepX = std::clamp(stepX, kLeastScrollStep, kMostScrollStep);
     stepY = std::clamp(stepY, kLeastScrollStep, kMostScrollStep);
     picture->ScrollBy(dx * stepX, dy * stepY);
+    RecordPanPosition(/*force=*/false);
 }
 
 bool CViewerFrame::IsFullScreen() const
@@ -1488,6 +1491,7 @@ bool CViewerFrame::DoCommand(UINT id)
     {
     case kViewStatusBar: ToggleStatusBar(); return true;
     case kShowCaptions: ToggleCaptions(); return true;
+    case kPanLock: TogglePanLock(); return true;
     case kViewHistogram:
     case kViewMagnifier:
     case kViewSurvey: TogglePane(id); return true;
@@ -1580,6 +1584,11 @@ bool CViewerFrame::TranslateKeys(MSG* msg)
         case VK_NUMPAD6: return scrollable ? (ScrollByKey(1, 0), true) : OnCommand(kNextImage);
         case VK_DOWN:
         case VK_NUMPAD2: return scrollable ? (ScrollByKey(0, 1), true) : OnCommand(kNextImage);
+        case 'L':
+            // Pan lock, once per press (not again while the key repeats).
+            if (!(msg->lParam & kRepeatedKey) && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0)
+                return OnCommand(kPanLock);
+            break;
         default: break;
         }
         break;

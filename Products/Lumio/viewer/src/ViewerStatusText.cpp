@@ -211,6 +211,7 @@ bool CViewerFrame::IsCommandChecked(UINT command) const
     case kStopResume: return slideShowRunning;
     case kZoomLock: return zoomMode == viewer::ZoomMode::Lock;
     case kShowCaptions: return captions.header.enabled || captions.footer.enabled;
+    case kPanLock: return IsPanLocked();
     default: return PaneToggleChecked(command);
     }
 }

@@ -2426,3 +2426,58 @@ TEST_F(TheViewer, drawsItsCaptionsOverThePictureWhereTheyAreSetAndTogglesThem)
     EXPECT_EQ(stored.header.enabled + stored.footer.enabled, 0);
 }
 } // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+// Pan lock (L): the zoom and the place scrolled to go with the user to the
+// next picture (its right edge for one left at the right edge), the zoom
+// pane marked "*"; unlocked, the next picture is laid out anew.
+TEST_F(TheViewer, keepsTheZoomAndThePlaceScrolledToForTheNextPictureWithPanLock)
+{
+    for (const char* name : {"wide1.jpg", "wide2.jpg"})
+        ASSERT_TRUE(MakePicture("-size 6000x4000 gradient:'rgb(250,20,20)-rgb(20,20,250)' -quality 70",
+                                folder.Path(name)));
+    ASSERT_TRUE(Open({"wide1.jpg", "wide2.jpg"}));
+    CViewerFrame* view = View();
+    ImageView* picture = view->GetPictureView();
+    const auto settled = [&] {
+        return win::test::PumpUntil([&] {
+            Image* shown = view->GetCache().GetCurrent();
+            return shown && shown->IsPageDecoded(-1) && view->IsShownPictureComplete();
+        });
+    };
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kZoomActualSize));
+    const HWND frame = viewer->GetSafeHwnd();
+    MSG l{frame, WM_KEYDOWN, 'L', 1, 0, {}};
+    ASSERT_TRUE(view->TranslateKeys(&l));
+    EXPECT_TRUE(view->IsPanLocked());
+    EXPECT_EQ(store->GetViewerOptions().Lock()->panLock, 1);
+    EXPECT_EQ(view->GetStatusText(CViewerFrame::kPaneZoom), u"*100%");
+    // The key held down does not switch it back.
+    MSG repeated{frame, WM_KEYDOWN, 'L', 1 | CViewerFrame::kRepeatedKey, 0, {}};
+    view->TranslateKeys(&repeated);
+    EXPECT_TRUE(view->IsPanLocked());
+    // At the right edge, a third of the way down.
+    const SIZE range = picture->GetScrollRange();
+    ASSERT_GT(range.cx, 0);
+    view->ScrollPictureTo(range.cx, range.cy / 3);
+    view->RecordPanPosition(/*force=*/false);
+    const auto [x, y] = store->GetViewerOptions().Lock()->GetPanLockPosition();
+    EXPECT_NEAR(y, double(range.cy / 3) / 4000.0, 1e-3);
+    EXPECT_GT(x, 0.5);
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kNextImage));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(view->GetCurrentIndex(), 1);
+    EXPECT_DOUBLE_EQ(view->GetZoom(), 1.0);
+    EXPECT_EQ(picture->GetScrollPosition().x, picture->GetScrollRange().cx);
+    EXPECT_NEAR(picture->GetScrollPosition().y, range.cy / 3, 2);
+    // Unlocked: the next picture is laid out anew.
+    ASSERT_TRUE(view->TranslateKeys(&l));
+    EXPECT_FALSE(view->IsPanLocked());
+    EXPECT_EQ(store->GetViewerOptions().Lock()->panLock, 0);
+    EXPECT_EQ(view->GetStatusText(CViewerFrame::kPaneZoom), u"100%");
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kPreviousImage));
+    ASSERT_TRUE(settled());
+    EXPECT_NE(picture->GetScrollPosition().x, picture->GetScrollRange().cx);
+}
+} // namespace viewer_frame_test
