@@ -268,6 +268,7 @@ void RegisterTrackbar();
 void RegisterUpDown();
 void RegisterProgress();
 void RegisterDateTimePick();
+void RegisterRichEdit();
 // Paints a control anew and answers `result` (the tail of a message that
 // changed what it shows).
 inline LRESULT Redraw(HWND hwnd, LRESULT result)

@@ -27,6 +27,7 @@ void RegisterStandardControls()
         controls::RegisterToolbar();
         controls::RegisterStatusBar();
         controls::RegisterDateTimePick();
+        controls::RegisterRichEdit();
     });
 }
 } // namespace win

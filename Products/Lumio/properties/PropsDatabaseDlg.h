@@ -22,6 +22,8 @@
 #pragma once
 
 #include "Common/items/DirRefTable.h"
+#include "Products/Lumio/properties/MultiValueEdit.h"
+#include "Products/Lumio/properties/MultiValueOwner.h"
 #include "Products/Lumio/properties/PropertyDialog.h"
 #include "Products/Lumio/properties/PropsDatabaseRequestManager.h"
 
@@ -31,7 +33,7 @@ class CRatingPopup;
 class CTaggingWnd;
 class CVorEdit;
 
-class CPropsDatabaseDlg : public CPropertyDialog
+class CPropsDatabaseDlg : public CPropertyDialog, public CMultiValueOwner
 {
 public:
     static constexpr UINT kTemplate = 141;
@@ -77,7 +79,7 @@ public:
     int GetPageHeight() override;
     // Writes what is pending: caption, date, author, notes, keywords.
     void CommitPendingEdits();
-    void ReloadKeywordList() {}
+    void ReloadKeywordList() { Reload(dataManager); }
 
     // What tests read.
     CPropsDatabaseRequestManager* GetRequestManager() const { return requestManager.get(); }
@@ -86,6 +88,10 @@ public:
     CTaggingWnd* GetTaggingWnd() const { return taggingWnd.get(); }
     // The number of text writes that ran behind the progress dialog.
     int GetProgressWrites() const { return progressWrites; }
+    // The gatherings whose last field (the categories) arrived.
+    int GetShownCount() const { return shownCount; }
+    CMultiValueRichEditCtrl& GetKeywordsBox() { return keywordsEdit; }
+    const std::vector<std::u16string>& GetPartialKeywords() const { return partialKeywords; }
 
     BOOL OnInitDialog() override;
 
@@ -115,6 +121,10 @@ private:
     void OnRatingChanged();
     void OnTaggedResult(CPropsTaggedResult* record, int anyFile);
     void OnTaggingChanged();
+    void OnKeywordsResult(CPropsKeywordResult* record);
+    void OnKeywordsChanged();
+    void WriteKeywords();
+    void OnCategoriesResult(CString* record);
     bool Ask(UINT text);
     void SetItalic(int control, bool italic);
     void FocusPane();
@@ -138,5 +148,11 @@ private:
     std::unique_ptr<CTaggingWnd> taggingWnd;
     TextField fields[3];
     int progressWrites = 0;
+    int shownCount = 0;
     int settingText = 0; // the page itself sets a control's text: no dirty flag
+    CMultiValueRichEditCtrl keywordsEdit;
+    CRichEditCtrl categoriesView;
+    CString lastKeywordText;
+    int hasPartialKeywords = 0;
+    std::vector<std::u16string> partialKeywords;
 };

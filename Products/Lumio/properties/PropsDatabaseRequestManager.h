@@ -105,6 +105,9 @@ public:
     void SetEntryHook(EntryHook hook);
     // The requests the worker took so far (tests wait on it).
     int GetTakenCount() const;
+    // The worker's shared state, which lives as long as the manager or the
+    // worker (tests watch it go).
+    std::shared_ptr<const void> GetStateHandle() const { return state; }
 
     // The gathering of one field over a table, on any thread (the worker's
     // steps, and what tests and the benchmark call). `cancelled` is polled

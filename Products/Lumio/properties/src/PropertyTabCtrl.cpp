@@ -2,6 +2,7 @@
 
 #include "Common/ui/ColorScheme.h"
 #include "Platform/windows/CommonControls.h"
+#include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Message.h"

@@ -2,6 +2,7 @@
 
 #include "Common/foundation/LocaleFormat.h"
 #include "Common/items/DirEntry.h"
+#include "Platform/win32/WideString.h"
 #include "Common/ui/ColorScheme.h"
 #include "Common/ui/ProgressDialogs.h"
 #include "Platform/win32/Time.h"
@@ -68,7 +69,7 @@ bool IsZero(const SYSTEMTIME& t)
 } // namespace
 
 CPropsDatabaseDlg::CPropsDatabaseDlg(CPropertyBar2* pane, CDataManager* dataManager)
-    : CPropertyDialog(kTemplate, pane), dataManager(dataManager)
+    : CPropertyDialog(kTemplate, pane), CMultiValueOwner(CPropsDatabaseRequestManager::kKeywordsTag), dataManager(dataManager)
 {
     fields[0] = {kCaption, kAskCaption, CPropsDatabaseRequestManager::kCaptionResult, &captionDiffer, &captionDirty,
                  &captionText};
@@ -164,6 +165,14 @@ BOOL CPropsDatabaseDlg::OnInitDialog()
                                 kTaggingPlace))
             taggingWnd.reset();
     }
+    // The keyword box completes from the catalog's keywords; the categories show as rich text.
+    if (keywordsEdit.SubclassDlgItem(kKeywords, this))
+    {
+        keywordsEdit.SetOwner(this);
+        keywordsEdit.SetEventMask(ENM_CHANGE);
+    }
+    categoriesView.SubclassDlgItem(kCategories, this);
+    Reload(dataManager);
     requestManager = std::make_unique<CPropsDatabaseRequestManager>(dataManager);
     requestManager->Start(GetSafeHwnd());
     dateFormat = LocalDateFormat();
@@ -512,6 +521,61 @@ void CPropsDatabaseDlg::OnTaggingChanged()
     FocusPane();
 }
 
+// ---- keywords and categories -------------------------------------------------------------------
+
+void CPropsDatabaseDlg::OnKeywordsResult(CPropsKeywordResult* record)
+{
+    std::unique_ptr<CPropsKeywordResult> owned(record);
+    partialKeywords.clear();
+    hasPartialKeywords = 0;
+    for (const auto& [word, count] : record->counts)
+        if (count != pane->GetSelectionCount())
+        {
+            partialKeywords.push_back(word);
+            hasPartialKeywords = 1;
+        }
+    keywordsDirty = 0;
+    if (!keywordsEdit.GetSafeHwnd())
+        return;
+    keywordsEdit.SetEventMask(ENM_NONE);
+    SetItalic(kKeywords, false);
+    keywordsEdit.SetText(record->rtf);
+    keywordsEdit.SetEventMask(ENM_CHANGE);
+    keywordsEdit.GetText(lastKeywordText);
+}
+
+void CPropsDatabaseDlg::OnKeywordsChanged()
+{
+    keywordsEdit.OnTextChanged();
+    CString text;
+    keywordsEdit.GetText(text);
+    if (!keywordsDirty && _wcsicmp(text.GetString(), lastKeywordText.GetString()) != 0)
+        keywordsDirty = 1;
+    lastKeywordText = text;
+}
+
+void CPropsDatabaseDlg::WriteKeywords()
+{
+    if (!keywordsDirty || !keywordsEdit.GetSafeHwnd())
+        return;
+    keywordsDirty = 0;
+    const CDirRefTable& selection = pane->Selection();
+    if (selection.GetCount() == 0)
+        return;
+    keywordsEdit.GetText(lastKeywordText);
+    std::vector<AssignedMultiValue> assignment;
+    ParseText(lastKeywordText.GetString(), &partialKeywords, assignment, dataManager, u",;");
+    ApplyToEntries(hasPartialKeywords, selection, assignment, pane->GetFrameHost(), dataManager);
+    pane->NotifyEntriesModified();
+}
+
+void CPropsDatabaseDlg::OnCategoriesResult(CString* record)
+{
+    std::unique_ptr<CString> owned(record);
+    if (categoriesView.GetSafeHwnd())
+        categoriesView.SetTextEx(CMultiValueRichEditCtrl::EncodeDocument(record->GetString()).c_str());
+}
+
 // ---- commits and messages ----------------------------------------------------------------------
 
 void CPropsDatabaseDlg::CommitPendingEdits()
@@ -520,14 +584,18 @@ void CPropsDatabaseDlg::CommitPendingEdits()
     WriteDate();
     WriteText(fields[1]);
     WriteText(fields[2]);
+    WriteKeywords();
 }
 
 BOOL CPropsDatabaseDlg::PreTranslateMessage(MSG* msg)
 {
+    // Completion while typing; never while erasing.
+    if (msg->message == WM_KEYDOWN && keywordsEdit.GetSafeHwnd() && msg->hwnd == keywordsEdit.GetSafeHwnd())
+        keywordsEdit.SetCompletionEnabled(msg->wParam != VK_DELETE && msg->wParam != VK_BACK);
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
     {
         const int id = ::GetDlgCtrlID(msg->hwnd);
-        if (FieldOf(id) && ::GetParent(msg->hwnd) == GetSafeHwnd())
+        if ((FieldOf(id) || id == kKeywords) && ::GetParent(msg->hwnd) == GetSafeHwnd())
         {
             FocusPane();
             return TRUE;
@@ -558,9 +626,10 @@ LRESULT CPropsDatabaseDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case M::kDateResult: OnDateResult(reinterpret_cast<CPropsDateResult*>(wParam)); return 0;
     case M::kRatingResult: OnRatingResult(reinterpret_cast<CPropsRatingResult*>(wParam)); return 0;
     case M::kTaggedResult: OnTaggedResult(reinterpret_cast<CPropsTaggedResult*>(wParam), int(lParam)); return 0;
-    case M::kKeywordsResult: delete reinterpret_cast<CPropsKeywordResult*>(wParam); return 0;
+    case M::kKeywordsResult: OnKeywordsResult(reinterpret_cast<CPropsKeywordResult*>(wParam)); return 0;
     case M::kCategoriesResult:
-        delete reinterpret_cast<CString*>(wParam);
+        OnCategoriesResult(reinterpret_cast<CString*>(wParam));
+        ++shownCount;
         // The last field of a gathering: with a frame journal (tests), the
         // page tells that it shows the selection's values.
         NoteFrameJournalFile(u"properties catalog shown " + win32::Utf8ToUtf16(std::to_string(pane->GetSelectionCount())));
@@ -601,6 +670,14 @@ LRESULT CPropsDatabaseDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     }
     case WM_COMMAND:
+        if (LOWORD(wParam) == kKeywords)
+        {
+            if (HIWORD(wParam) == EN_CHANGE)
+                OnKeywordsChanged();
+            else if (HIWORD(wParam) == EN_KILLFOCUS)
+                WriteKeywords();
+            return 0;
+        }
         if (const TextField* field = FieldOf(LOWORD(wParam)))
         {
             switch (HIWORD(wParam))

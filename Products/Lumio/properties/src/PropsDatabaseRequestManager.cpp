@@ -357,10 +357,18 @@ bool CPropsDatabaseRequestManager::GatherKeywords(const CDirRefTable& entries, C
         if (!firstWord)
             rtf += u", ";
         firstWord = false;
+        // Backslashes and braces in a name are escaped, so it shows as typed.
+        std::u16string escaped;
+        for (char16_t c : word)
+        {
+            if (c == u'\\' || c == u'{' || c == u'}')
+                escaped += u'\\';
+            escaped += c;
+        }
         if (count != selected && selected > 1)
-            rtf += u"\\i " + word + u"\\i0 ";
+            rtf += u"\\i " + escaped + u"\\i0 ";
         else
-            rtf += word;
+            rtf += escaped;
     }
     rtf += u"}";
     out.rtf = CString(rtf.c_str());

@@ -1,5 +1,6 @@
 #include "Products/Lumio/properties/TaggingWnd.h"
 
+#include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Message.h"

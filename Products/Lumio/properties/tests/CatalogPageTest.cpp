@@ -1,0 +1,486 @@
+// The properties pane and its catalog page in this process, over a catalog
+// the test makes and a frame of the test's own that hands the pane its
+// selection: mixed captions in italics with the mixed-values text (letter
+// case alone is no difference), question 750 on entering, a note typed for
+// 500 files written behind the progress dialog and for 300 directly (15,000
+// and 9,000 characters), every row read back through a second connection,
+// and a rating picked over mixed ratings asking first (No keeps them).
+#include "ScratchFolder.h"
+#include "TestCatalog.h"
+
+#include "Common/catalog/AssetRec.h"
+#include "Common/catalog/AssetTable.h"
+#include "Common/catalog/ConnectionCore.h"
+#include "Common/catalog/TableManager.h"
+#include "Common/foundation/ThreadLib.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/ui/ColorScheme.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/InputHarness.h"
+#include "Platform/windows/Message.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Resource.h"
+#include "Platform/windows/TestHarness.h"
+#include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/UpdateTypes.h"
+#include "Products/Lumio/fileops/RatingPopup.h"
+#include "Products/Lumio/properties/PropertyBar2.h"
+#include "Products/Lumio/properties/PropertyTabCtrl.h"
+#include "Products/Lumio/properties/MultiValueEdit.h"
+#include "Products/Lumio/properties/MultiValueOwner.h"
+#include "Products/Lumio/properties/PropsDatabaseDlg.h"
+#include "Common/metadata/MetadataValue.h"
+#include "Platform/windows/RichEdit.h"
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace catalog_page_test
+{
+std::u16string W(const std::string& s) { return win32::Utf8ToUtf16(s); }
+std::string N(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
+
+HINSTANCE ProgramTexts()
+{
+    static const HINSTANCE module = win::LoadResourceModule(LUMIO_PROPERTIES_RESOURCES);
+    return module;
+}
+
+// The frame the pane belongs to: its selection is the test's.
+class HostFrame : public CLumioFrame
+{
+public:
+    HostFrame() : CLumioFrame(FrameKind::Browser, nullptr) {}
+    CDirRefTable selection;
+    int modified = 0; // EntriesModified calls
+    void GetEntries(int source, CDirRefTable* out, int) override
+    {
+        *out = source == CPropertyBar2::kItemsSelection ? selection : CDirRefTable();
+    }
+    void EntriesModified(CDirRefTable) override { ++modified; }
+};
+
+class TheCatalogPage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        win::test::InitGui();
+        // The progress dialog's worker is made through the thread library, as in the program.
+        static const bool threads = ThreadLib::Init(0) != 0;
+        ASSERT_TRUE(threads);
+        SelectColorScheme(kColorSchemeLight);
+        ASSERT_NE(ProgramTexts(), nullptr);
+        previous = AfxGetResourceHandle();
+        AfxSetResourceHandle(ProgramTexts());
+        previousBox = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& box) {
+            boxes.push_back(N(box.text));
+            return boxAnswer;
+        });
+    }
+    void TearDown() override
+    {
+        pane.reset();
+        host.reset();
+        entries.clear();
+        catalog.reset();
+        win::SetMessageBoxAnswerer(previousBox);
+        AfxSetResourceHandle(previous);
+    }
+    void MakeFiles(int count, std::vector<std::u16string> keywords = {})
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i)
+        {
+            names.push_back("p" + std::to_string(i));
+            std::ofstream(folder.Path(names.back() + ".jpg")) << "x";
+        }
+        std::string error;
+        catalog = browsetest::MakeTestCatalog(folder.path, names, error);
+        ASSERT_TRUE(catalog) << error;
+        manager = browsetest::GetTestCatalogManager(*catalog);
+        for (const std::string& name : names)
+            entries.push_back(manager->GetDirEntry(W(folder.Path(name + ".jpg")).c_str()));
+        CMultiValueOwner values(22);
+        for (const std::u16string& word : keywords)
+            ASSERT_NE(values.AddValue(word, manager), 0) << N(word);
+        host = std::make_unique<HostFrame>();
+        ASSERT_TRUE(host->Create());
+        pane = std::make_unique<CPropertyBar2>(manager, host.get());
+        ASSERT_TRUE(pane->Create(u"Properties", CWnd::FromHandle(host->GetSafeHwnd()), RECT{0, 0, 300, 560}, 2003,
+                                 WS_CHILD | WS_CLIPCHILDREN));
+        ::ShowWindow(host->GetSafeHwnd(), SW_SHOW);
+        pane->ShowWindow(SW_SHOW);
+        pane->CreateContents();
+        win::test::PumpUntilIdle();
+        ASSERT_NE(pane->GetCatalogPage(), nullptr);
+    }
+    // The frame selects the first `count` files: the pane hears kind 11.
+    void Select(int count)
+    {
+        host->selection = CDirRefTable();
+        for (int i = 0; i < count; ++i)
+            host->selection.Add(entries[size_t(i)]);
+        const int before = pane->GetCatalogPage()->GetShownCount();
+        UpdateType changed;
+        changed.kind = 11;
+        host->Notify(&changed);
+        // Until every field of the new selection arrived.
+        ASSERT_TRUE(win::test::PumpUntil([&] {
+            return pane->GetCatalogPage()->GetShownCount() > before && pane->GetCurrentTab() == 2;
+        }, 60000));
+    }
+    HWND Control(int id) { return ::GetDlgItem(pane->GetCatalogPage()->GetSafeHwnd(), id); }
+    CDirRefTable Table(std::initializer_list<int> which)
+    {
+        CDirRefTable table;
+        for (int i : which)
+            table.Add(entries[size_t(i)]);
+        return table;
+    }
+    // A file's keywords as the catalog gives them again, sorted.
+    std::vector<std::u16string> KeywordsOf(int which)
+    {
+        MetadataValue value;
+        MetadataItemList list;
+        std::vector<std::u16string> words;
+        entries[size_t(which)]->GetMetadataValue(22, value, AccessReload, 1);
+        value.GetList(list);
+        for (const CMetaLookupItemRec& item : list.items)
+        {
+            const CWideString text = MetadataItemList::TextOf(item);
+            words.push_back(text.GetText() ? text.GetText() : u"");
+        }
+        std::sort(words.begin(), words.end());
+        return words;
+    }
+    std::u16string TextOf(int id)
+    {
+        WCHAR text[512] = {};
+        GetWindowTextW(Control(id), text, 512);
+        return text;
+    }
+    bool Italic(int id)
+    {
+        LOGFONTW font{};
+        GetObjectW(HFONT(::SendMessageW(Control(id), WM_GETFONT, 0, 0)), sizeof font, &font);
+        return font.lfItalic != 0;
+    }
+    // The notes of every catalog row, by a connection of the test's own.
+    std::map<std::string, std::string> RowNotes()
+    {
+        std::map<std::string, std::string> notes;
+        CDBConnectionCore core;
+        EXPECT_EQ(core.Connect(W(folder.path + "/catalog").c_str(), CDBConnectionCore::ACCESS_READ_ONLY), DB_OK);
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            CDBIDVector ids;
+            const std::string name = "p" + std::to_string(i) + ".jpg";
+            if (core.GetTableManager()->GetAssetTable()->GetAssetIDsByName(CString(W(name).c_str()), ids) != DB_OK)
+                continue;
+            for (INT64 id : ids.Ids())
+            {
+                CDBAssetRec asset;
+                const DWORD mask[2] = {ASSET_NAME | ASSET_NOTES, 0};
+                if (id > 0 &&
+                    core.GetTableManager()->GetAssetTable()->GetRecordByID(id, mask, CDBIDVector(), asset, 1) == DB_OK)
+                    notes[name] = N(asset.NOTES.GetString());
+            }
+        }
+        return notes;
+    }
+
+    browsetest::ScratchFolder folder;
+    browsetest::TestCatalogPtr catalog;
+    CDataManager* manager = nullptr;
+    std::vector<DirEntryRefCountPtr> entries;
+    std::unique_ptr<HostFrame> host;
+    std::unique_ptr<CPropertyBar2> pane;
+    HINSTANCE previous = nullptr;
+    win::MessageBoxAnswerer previousBox;
+    std::vector<std::string> boxes;
+    int boxAnswer = IDYES;
+};
+
+TEST_F(TheCatalogPage, showsMixedCaptionsInItalicsAndAsksBeforeReplacingThem)
+{
+    MakeFiles(3);
+    struct Case
+    {
+        const char* what;
+        std::vector<std::u16string> captions;
+        std::u16string shown;
+        bool italic;
+    } cases[] = {
+        {"letter case alone", {u"Sea", u"sea"}, u"Sea", false},
+        {"two captions", {u"Sea", u"Sand"}, u"(different values)", true},
+        {"one file", {u"Sand"}, u"Sand", false},
+    };
+    for (const Case& c : cases)
+    {
+        for (size_t i = 0; i < c.captions.size(); ++i)
+            ASSERT_TRUE(entries[i]->SetCaption(c.captions[i].c_str(), 0, 0));
+        Select(int(c.captions.size()));
+        ASSERT_TRUE(win::test::PumpUntil([&] { return TextOf(CPropsDatabaseDlg::kCaption) == c.shown; }))
+            << c.what << ": " << N(TextOf(CPropsDatabaseDlg::kCaption));
+        EXPECT_EQ(Italic(CPropsDatabaseDlg::kCaption), c.italic) << c.what;
+        EXPECT_EQ(pane->GetCatalogPage()->IsMixed(CPropsDatabaseDlg::kCaption), c.italic) << c.what;
+    }
+    ASSERT_TRUE(entries[1]->SetCaption(u"Sea", 0, 0));
+    Select(2);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return TextOf(CPropsDatabaseDlg::kCaption) == u"(different values)"; }));
+    const win::test::Image shot = win::test::RenderWindow(pane->GetSafeHwnd());
+    win::test::SavePng(shot, std::string(LUMIO_PROPERTIES_BUILD_TREE) + "/catalog-page-mixed.png");
+    // Entering the field asks 750; No leaves the field and the files alone.
+    boxAnswer = IDNO;
+    ::SetFocus(Control(CPropsDatabaseDlg::kCaption));
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "The selected files have different captions. Do you want to replace them all?");
+    EXPECT_EQ(TextOf(CPropsDatabaseDlg::kCaption), u"(different values)");
+    // Yes empties it; leaving it writes the empty caption to both.
+    boxAnswer = IDYES;
+    ::SetFocus(Control(CPropsDatabaseDlg::kAuthor));
+    ::SetFocus(Control(CPropsDatabaseDlg::kCaption));
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(TextOf(CPropsDatabaseDlg::kCaption), u"");
+    EXPECT_FALSE(Italic(CPropsDatabaseDlg::kCaption));
+    ::SetFocus(pane->GetSafeHwnd());
+    win::test::PumpUntilIdle();
+    for (int i = 0; i < 2; ++i)
+    {
+        CWideString caption;
+        ASSERT_TRUE(entries[size_t(i)]->GetCaption(caption, AccessReload));
+        EXPECT_EQ(caption.GetText() ? std::u16string(caption.GetText()) : u"", u"") << i;
+    }
+}
+
+TEST_F(TheCatalogPage, writesLongTextsToManyFilesBehindTheProgressDialogAndShortOnesDirectly)
+{
+    MakeFiles(500);
+    const std::u16string note = u"A note of exactly thirty chars";
+    ASSERT_EQ(note.size(), 30u);
+    struct Case
+    {
+        int files;
+        int progressWrites;
+    } cases[] = {{300, 0}, {500, 1}};
+    for (const Case& c : cases)
+    {
+        Select(c.files);
+        ASSERT_TRUE(win::test::PumpUntil([&] { return TextOf(CPropsDatabaseDlg::kNotes).empty(); }));
+        const int before = pane->GetCatalogPage()->GetProgressWrites();
+        ::SetFocus(Control(CPropsDatabaseDlg::kNotes));
+        ASSERT_TRUE(win::test::input::TypeKeys(Control(CPropsDatabaseDlg::kNotes), note));
+        win::test::PumpUntilIdle();
+        ASSERT_EQ(TextOf(CPropsDatabaseDlg::kNotes), note);
+        ::SetFocus(pane->GetSafeHwnd()); // leaving the field writes it
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(pane->GetCatalogPage()->GetProgressWrites() - before, c.progressWrites) << c.files;
+        const std::map<std::string, std::string> rows = RowNotes();
+        int carrying = 0;
+        for (const auto& [name, text] : rows)
+            carrying += text == N(note);
+        EXPECT_EQ(carrying, c.files) << c.files;
+        // The next round starts from files without notes.
+        for (int i = 0; i < c.files; ++i)
+            ASSERT_TRUE(entries[size_t(i)]->SetNotes(u"", 0, 0));
+    }
+}
+
+TEST_F(TheCatalogPage, asksBeforeRatingFilesWhoseRatingsDiffer)
+{
+    MakeFiles(2);
+    ASSERT_TRUE(entries[0]->SetRating(2, 0, 0));
+    ASSERT_TRUE(entries[1]->SetRating(5, 0, 0));
+    Select(2);
+    CRatingPopup* picker = pane->GetCatalogPage()->GetRatingPopup();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return pane->GetCatalogPage()->IsMixed(CPropsDatabaseDlg::kRatingPlace); }));
+    EXPECT_EQ(picker->GetShownRating(), 0);
+    struct Case
+    {
+        int answer;
+        std::vector<int> ratings;
+    } cases[] = {{IDNO, {2, 5}}, {IDYES, {4, 4}}};
+    for (const Case& c : cases)
+    {
+        boxAnswer = c.answer;
+        const size_t asked = boxes.size();
+        // The fourth icon, by real pointer input.
+        win::test::Click(win::test::ScreenPoint(picker->GetSafeHwnd(), 56, 9));
+        win::test::PumpUntilIdle();
+        ASSERT_EQ(boxes.size(), asked + 1);
+        EXPECT_EQ(boxes.back(), "The selected files have different ratings. Do you want to replace them all?");
+        for (size_t i = 0; i < c.ratings.size(); ++i)
+        {
+            int rating = -1;
+            ASSERT_TRUE(entries[i]->GetAsset()->GetRating(rating, AccessReload));
+            EXPECT_EQ(rating, c.ratings[i]) << c.answer << " " << i;
+        }
+    }
+}
+
+TEST_F(TheCatalogPage, showsTheTabsOfTheSelectionAndTakesOnlyItsNotices)
+{
+    MakeFiles(2);
+    auto title = [&] {
+        WCHAR text[128] = {};
+        GetWindowTextW(pane->GetSafeHwnd(), text, 128);
+        return std::u16string(text);
+    };
+    auto notify = [&](int kind, DWORD flags = 0) {
+        if (kind == 37)
+        {
+            OptionsUpdatedUT options;
+            options.kind = 37;
+            options.changeFlags = flags;
+            host->Notify(&options);
+        }
+        else
+        {
+            UpdateType update;
+            update.kind = kind;
+            host->Notify(&update);
+        }
+        win::test::PumpUntilIdle();
+    };
+    // Nothing selected: the no-selection tab alone, the caption alone.
+    host->selection = CDirRefTable();
+    notify(11);
+    EXPECT_EQ(pane->GetCurrentTab(), CPropertyBar2::kTabNoSelection);
+    ASSERT_EQ(pane->GetTabStrip()->GetTabCount(), 1);
+    EXPECT_EQ(std::u16string(pane->GetTabStrip()->GetTabLabel(0).GetString()), u"No selection");
+    EXPECT_EQ(title(), u"Properties");
+    // One picture: the catalog tab, named in the caption.
+    host->selection = Table({0});
+    notify(11);
+    EXPECT_EQ(pane->GetCurrentTab(), CPropertyBar2::kTabCatalog);
+    EXPECT_EQ(title(), u"Properties - Catalog");
+    const int taken = pane->GetCatalogPage()->GetRequestManager()->GetTakenCount();
+    // Options changed without the pane's flag: nothing at all.
+    host->selection = Table({0, 1});
+    notify(37, 0x4000);
+    EXPECT_EQ(pane->GetSelectionCount(), 1);
+    // With it: the selection read again.
+    notify(37, CPropertyBar2::kPropertiesOptionsChanged);
+    EXPECT_EQ(pane->GetSelectionCount(), 2);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return pane->GetCatalogPage()->GetRequestManager()->GetTakenCount() > taken; }));
+    // The list listed again with nothing selected: the copy emptied.
+    host->selection = CDirRefTable();
+    notify(21);
+    EXPECT_EQ(pane->GetSelectionCount(), 0);
+    EXPECT_EQ(pane->GetCurrentTab(), CPropertyBar2::kTabNoSelection);
+    // Hidden: entries changed do no page work, a selection change reads nothing.
+    host->selection = Table({1});
+    pane->ShowWindow(SW_HIDE);
+    win::test::PumpUntilIdle();
+    notify(15);
+    notify(11);
+    EXPECT_EQ(pane->GetSelectionCount(), 0);
+    // Shown again: it catches up.
+    pane->ShowWindow(SW_SHOW);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(pane->GetSelectionCount(), 1);
+    EXPECT_EQ(pane->GetCurrentTab(), CPropertyBar2::kTabCatalog);
+}
+
+TEST_F(TheCatalogPage, completesTheWordTypedFromTheCatalogsKeywordsButNotWhileErasing)
+{
+    MakeFiles(1, {u"Sea", u"Seal", u"green"});
+    Select(1);
+    CMultiValueRichEditCtrl& box = pane->GetCatalogPage()->GetKeywordsBox();
+    ASSERT_TRUE(win::test::PumpUntil([&] { return box.GetTextEx() == CString(u""); }));
+    ::SetFocus(box.GetSafeHwnd());
+    struct Step
+    {
+        const char* what;
+        std::u16string typed; // empty: one Backspace
+        std::u16string text;
+        long selStart, selEnd;
+    } steps[] = {
+        {"S: the first value with S", u"S", u"Sea", 1, 3},
+        {"e replaces the completed part", u"e", u"Sea", 2, 3},
+        {"Backspace erases and completes nothing", u"", u"Se", 2, 2},
+        {"lower case completes nothing", u"", u"S", 1, 1},
+    };
+    for (const Step& s : steps)
+    {
+        if (s.typed.empty())
+            ASSERT_TRUE(win::test::input::KeyClick(box.GetSafeHwnd(), VK_BACK));
+        else
+            ASSERT_TRUE(win::test::input::TypeKeys(box.GetSafeHwnd(), s.typed));
+        win::test::PumpUntilIdle();
+        long a = 0, b = 0;
+        box.CRichEditCtrl::GetSel(a, b);
+        EXPECT_EQ(std::u16string(box.GetTextEx().GetString()), s.text) << s.what;
+        EXPECT_EQ(a, s.selStart) << s.what;
+        EXPECT_EQ(b, s.selEnd) << s.what;
+    }
+    // A word in the middle: "red, gr|een" completes to green, the rest selected.
+    std::u16string completed;
+    int from = 0, to = 0;
+    EXPECT_TRUE(CMultiValueEditCtrl::Complete(u"red, gr", 7, *pane->GetCatalogPage(), completed, from, to));
+    EXPECT_EQ(completed, u"red, green");
+    EXPECT_EQ(from, 7);
+    EXPECT_EQ(to, 10);
+    EXPECT_TRUE(CMultiValueEditCtrl::Complete(u"red, green", 7, *pane->GetCatalogPage(), completed, from, to));
+    EXPECT_EQ(completed, u"red, green");
+    EXPECT_FALSE(CMultiValueEditCtrl::Complete(u"se", 2, *pane->GetCatalogPage(), completed, from, to));
+    EXPECT_FALSE(CMultiValueEditCtrl::Complete(u"red, ", 5, *pane->GetCatalogPage(), completed, from, to));
+    // A separator typed in front of a word leaves the word alone.
+    EXPECT_FALSE(CMultiValueEditCtrl::Complete(u"sky,Sea", 4, *pane->GetCatalogPage(), completed, from, to));
+}
+
+TEST_F(TheCatalogPage, writesTypedKeywordsKeepingAPartialOneWhereItWas)
+{
+    MakeFiles(2, {u"sea"});
+    {
+        CMultiValueOwner owner(22);
+        owner.Reload(manager);
+        std::vector<AssignedMultiValue> sea;
+        owner.ParseText(u"sea", nullptr, sea, manager, u",;");
+        ASSERT_EQ(owner.ApplyToEntries(FALSE, Table({0}), sea, nullptr, manager), 1);
+    }
+    Select(2);
+    CMultiValueRichEditCtrl& box = pane->GetCatalogPage()->GetKeywordsBox();
+    ASSERT_TRUE(win::test::PumpUntil([&] { return box.GetTextEx() == CString(u"sea"); }));
+    EXPECT_TRUE(win::RichEditIsItalic(box.GetSafeHwnd(), 0));
+    EXPECT_EQ(pane->GetCatalogPage()->GetPartialKeywords(), std::vector<std::u16string>{u"sea"});
+    // "sky, " typed before it; leaving the box writes it.
+    ::SetFocus(box.GetSafeHwnd());
+    ASSERT_TRUE(win::test::input::KeyClick(box.GetSafeHwnd(), VK_HOME));
+    ASSERT_TRUE(win::test::input::TypeKeys(box.GetSafeHwnd(), u"sky, "));
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(std::u16string(box.GetTextEx().GetString()), u"sky, sea");
+    ::SetFocus(pane->GetSafeHwnd());
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(KeywordsOf(0), (std::vector<std::u16string>{u"sea", u"sky"}));
+    EXPECT_EQ(KeywordsOf(1), (std::vector<std::u16string>{u"sky"}));
+}
+
+TEST(AKeywordText, isPutIntoTheRichTextEscaped)
+{
+    struct Case
+    {
+        std::u16string plain;
+        std::string rtf;
+    } cases[] = {
+        {u"caf\u00e9", "caf\\u233?"},
+        {u"{a\\b}", "\\{a\\\\b\\}"},
+        {u"sky, sea", "sky, sea"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(CMultiValueRichEditCtrl::ToRtfText(c.plain), c.rtf);
+        // Read back by the control as the text typed.
+        EXPECT_EQ(win::ParseRtf(win32::Utf8ToUtf16("{\\rtf1 " + c.rtf + "}")).text, c.plain);
+    }
+}
+} // namespace catalog_page_test
