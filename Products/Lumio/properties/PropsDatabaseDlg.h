@@ -22,6 +22,7 @@
 #pragma once
 
 #include "Common/items/DirRefTable.h"
+#include "Products/Lumio/properties/DBDateTimeCtrl.h"
 #include "Products/Lumio/properties/MultiValueEdit.h"
 #include "Products/Lumio/properties/MultiValueOwner.h"
 #include "Products/Lumio/properties/PropertyDialog.h"
@@ -152,6 +153,7 @@ private:
     int settingText = 0; // the page itself sets a control's text: no dirty flag
     CMultiValueRichEditCtrl keywordsEdit;
     CRichEditCtrl categoriesView;
+    CDBDateTimeCtrl dateCtrl;
     CString lastKeywordText;
     int hasPartialKeywords = 0;
     std::vector<std::u16string> partialKeywords;

@@ -82,7 +82,7 @@ int CMultiValueOwner::DeleteValue(INT64 valueId, CDataManager* dataManager)
     IMetadataCatalog* catalog = CatalogOf(dataManager);
     if (!catalog)
         return 0;
-    const int result = catalog->DeleteLookupListItem(valueId);
+    const int result = catalog->DeleteLookupListItem(valueId) ? 1 : 0;
     Reload(dataManager);
     return result;
 }

@@ -172,6 +172,7 @@ BOOL CPropsDatabaseDlg::OnInitDialog()
         keywordsEdit.SetEventMask(ENM_CHANGE);
     }
     categoriesView.SubclassDlgItem(kCategories, this);
+    dateCtrl.SubclassDlgItem(kDate, this);
     Reload(dataManager);
     requestManager = std::make_unique<CPropsDatabaseRequestManager>(dataManager);
     requestManager->Start(GetSafeHwnd());
@@ -191,7 +192,10 @@ CString CPropsDatabaseDlg::MixedDateFormat() const { return CString(u"'") + Text
 
 void CPropsDatabaseDlg::SetDateFormat(const CString& format)
 {
-    SendDlgItemMessage(kDate, DTM_SETFORMATW, 0, LPARAM(format.GetString()));
+    if (dateCtrl.GetSafeHwnd())
+        dateCtrl.SetFormat(format.GetString());
+    else
+        SendDlgItemMessage(kDate, DTM_SETFORMATW, 0, LPARAM(format.GetString()));
 }
 
 int CPropsDatabaseDlg::GetPageHeight()
