@@ -385,6 +385,29 @@ public:
     void AnnounceEntriesChanged(CDirRefTable entries) override;
     // Lists the folder shown again (the selection kept).
     void Rescan() override;
+    // The shown entries read again (their pictures and data); this browser
+    // lists its folder again.
+    virtual void RescanView() { Rescan(); }
+    // The view set up afresh; this browser lists its folder again.
+    virtual void ReinitialiseView() { Rescan(); }
+    // Stops the group's listing and scanning jobs when one runs: TRUE then
+    // (a catalog command reads the shown entries again as it ends).
+    virtual BOOL InterruptBrowsing();
+    // What a long catalog command does as it starts: the maintenance flag
+    // set, the scans stopped (InterruptBrowsing's answer kept), the tray icon
+    // hidden (HideTrayIconForMaintenance's answer kept).
+    struct CatalogCommandStart
+    {
+        BOOL interrupted = FALSE;
+        BOOL trayHidden = FALSE;
+    };
+    CatalogCommandStart BeginCatalogCommand();
+    // The application's maintenance flag alone.
+    static void SetMaintenanceInProgress(BOOL on);
+    // The common finish: the tray icon back when it was hidden, the shown
+    // entries read again when scans were stopped, the folders shown watched
+    // afresh while "AutoRefresh" is on, the maintenance flag cleared.
+    void FinishCatalogCommand(const CatalogCommandStart& start);
     // Opens entries in the viewer (the file list's Enter and double click on
     // a file). This browser opens the focused one with the desktop's program;
     // the browse mode's frame hands them to its group's viewer. TRUE when

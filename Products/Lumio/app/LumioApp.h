@@ -212,6 +212,10 @@ public:
     // Asks ExitInstance to start the program again (or no longer).
     void RequestRestart(BOOL on) { restart = on ? 1 : 0; }
     BOOL IsRestartRequested() const { return restart != 0; }
+    // Set while a catalog command works on the catalog (a command that asks
+    // for a restart leaves it set).
+    void SetMaintenanceInProgress(BOOL on) { maintenance = on ? 1 : 0; }
+    BOOL IsMaintenanceInProgress() const { return maintenance != 0; }
     // The first options store of the application; null before the first frame.
     COptions* GetOptions() const { return optionsStores.empty() ? nullptr : optionsStores.front().get(); }
     const std::u16string& GetProductKey() const { return productKey; }
@@ -268,6 +272,7 @@ private:
     int initialised = 0;
     DWORD usageCount = 0;
     int restart = 0;
+    int maintenance = 0;
     bool crashMarkSet = false; // this run holds the crash mark
     bool threadsStarted = false;
     bool dibFactoryMade = false; // the pictures' factory, made at start and destroyed at exit

@@ -168,7 +168,10 @@ public:
     // them is selected.
     void EntriesModified(CDirRefTable entries) override;
     // The shown entries read again (their pictures and data).
-    void RescanView();
+    void RescanView() override;
+    // A running listing or scan of the group stopped for a catalog command:
+    // a refresh is pending, the indicator stops; TRUE when one ran.
+    BOOL InterruptBrowsing() override;
     // ---- drives and media ----
     // The drives of the mount table are watched from the start-up work on;
     // each change comes as 0x800B with the drive's root. An event repeated
@@ -186,7 +189,7 @@ public:
     void OnDriveEvent(WPARAM event, const std::u16string& root);
     // The observers hear the view is set up afresh (kind 40); the folder is
     // listed again.
-    void ReinitialiseView();
+    void ReinitialiseView() override;
     // ---- the scan indicator ----
     // The busy indicator over the status bar's last pane (hidden, id 101):
     // the folder layer's progress (0x8006: position, total) starts it at 0 %

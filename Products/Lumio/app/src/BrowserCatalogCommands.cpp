@@ -8,6 +8,7 @@
 #include "Products/Lumio/app/GlobalOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
 
+#include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DescriptionImport.h"
 #include "Platform/windows/CommonDialogs.h"
@@ -62,12 +63,50 @@ void CBrowser::RequestRestart()
         PostMessageW(main, WM_CLOSE, 0, 0);
 }
 
+BOOL CBrowser::InterruptBrowsing()
+{
+    CBrowseAndScanManager* scans = GetBrowseAndScanManager();
+    if (!scans || !scans->IsBusy())
+        return FALSE;
+    scans->CancelAll();
+    Note(u"browser scans interrupted");
+    return TRUE;
+}
+
+void CBrowser::SetMaintenanceInProgress(BOOL on)
+{
+    if (CLumioApp* app = GetLumioApp())
+        app->SetMaintenanceInProgress(on);
+}
+
+CBrowser::CatalogCommandStart CBrowser::BeginCatalogCommand()
+{
+    CatalogCommandStart start;
+    if (CLumioApp* app = GetLumioApp())
+        app->SetMaintenanceInProgress(TRUE);
+    start.trayHidden = HideTrayIconForMaintenance();
+    start.interrupted = InterruptBrowsing();
+    return start;
+}
+
+void CBrowser::FinishCatalogCommand(const CatalogCommandStart& start)
+{
+    CLumioApp* app = GetLumioApp();
+    if (start.trayHidden && app)
+        app->UpdateTrayIcon();
+    if (start.interrupted)
+        RescanView();
+    RenewWatchedFolders();
+    if (app)
+        app->SetMaintenanceInProgress(FALSE);
+}
+
 void CBrowser::OnCatalogOptimize()
 {
     CLumioApp* app = GetLumioApp();
     if (!app || RefuseWhenOtherWindowsOpen())
         return;
-    const BOOL trayHidden = HideTrayIconForMaintenance();
+    const CatalogCommandStart start = BeginCatalogCommand();
     CDBMaintenance maintenance(app->GetCatalogFolder(), /*dataFolder=*/u"");
     const BOOL optimised = maintenance.Optimize(hwnd, GetDatabase());
     Note(std::u16string(u"browser optimise ") + (optimised ? u"ok" : u"failed"));
@@ -75,14 +114,13 @@ void CBrowser::OnCatalogOptimize()
         Navigate(currentFolder); // the view shows the catalog afresh
     if (optimised && maintenance.IsRestartNeeded())
     {
+        // The flag stays set: the program ends and starts again.
         MessageBoxW(hwnd, LoadAppString(kTextRestartAfterOptimize).GetString(), LUMIO_PRODUCT_NAME,
                     MB_OK | MB_ICONWARNING);
         RequestRestart();
         return;
     }
-    // The common finish.
-    if (trayHidden)
-        app->UpdateTrayIcon();
+    FinishCatalogCommand(start);
 }
 
 void CBrowser::OnImportDescriptions()
@@ -90,7 +128,7 @@ void CBrowser::OnImportDescriptions()
     CLumioApp* app = GetLumioApp();
     if (!app || RefuseWhenOtherWindowsOpen())
         return;
-    const BOOL trayHidden = HideTrayIconForMaintenance();
+    const CatalogCommandStart start = BeginCatalogCommand();
     CString filter = LoadAppString(kTextDescriptionFilter);
     filter += u"||";
     const CString title = LoadAppString(kTextImportTitle);
@@ -121,10 +159,7 @@ void CBrowser::OnImportDescriptions()
         Note(std::u16string(u"browser import descriptions ") + (tree ? u"tree " : u"folder ") +
              path.GetString());
     }
-    // The common finish: the tray icon back, the folder shown afresh with
-    // its new captions, the folder watched again.
-    if (trayHidden)
-        app->UpdateTrayIcon();
+    // The folder shown afresh with its new captions, then the common finish.
     Navigate(currentFolder);
-    RenewWatchedFolders();
+    FinishCatalogCommand(start);
 }

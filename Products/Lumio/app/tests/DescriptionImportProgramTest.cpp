@@ -5,7 +5,9 @@
 // clear, answers the question and closes the import dialog once it counted
 // two descriptions; then imports again with the box ticked, which also
 // takes the sub-folder's own file. After the program ended, the catalog
-// holds the three captions (one in UTF-8).
+// holds the three captions (one in UTF-8). With a second window open
+// (File > New Window) the Catalog menu's Import Descriptions and Optimise
+// the Catalog refuse to start.
 #include "ShellTestSupport.h"
 
 #include "Products/Lumio/app/AppServices.h"
@@ -186,6 +188,54 @@ TEST_F(DescriptionImportProgram, aUserImportsAFolderThenItsTreeFromTheCatalogMen
                                                          {"pics/day 2/boat.jpg", "Käpt'n Jörg's boat"}};
     EXPECT_EQ(CatalogCaptions({"pics/harbour.jpg", "pics/light house.jpg", "pics/day 2/boat.jpg"}), expected)
         << JournalText();
+}
+
+// With a second browser open (File > New Window), the Catalog menu's long
+// commands, chosen in the second, stop before anything: Import Descriptions opens no file dialog
+// and Optimise the Catalog does not optimise; each tells the user to close
+// the other windows.
+TEST_F(DescriptionImportProgram, theCatalogCommandsRefuseWhileASecondWindowIsOpen)
+{
+    const pid_t pid = Launch(program, {Path("pics")});
+    HWND browser = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (browser = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr || !Running(pid); },
+        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(input::KeyClick(browser, 'N', input::kControl));
+    const input::RemoteWindowInfo second = input::WaitForRemoteWindow(
+        browser, [&](const input::RemoteWindowInfo& w) {
+            return w.className == LUMIO_BROWSER_CLASS && w.hwnd != browser && !w.parent && w.visible;
+        },
+        kProcessHangGuardMs);
+    ASSERT_NE(second.hwnd, nullptr) << "no second browser\n" << JournalText();
+    const std::string refusal = "message " + N(LoadAppString(1508).GetString());
+    // The menu of the window in front, the second.
+    const auto catalogMenu = [&](const char16_t* key) {
+        ASSERT_TRUE(input::KeyClick(second.hwnd, 'C', input::kAlt));
+        const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+            browser, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+        ASSERT_NE(menu.hwnd, nullptr) << "the Catalog menu opens";
+        ASSERT_TRUE(input::TypeKeys(menu.hwnd, key));
+    };
+    const auto refusals = [&] {
+        int count = 0;
+        for (const std::string& line : FileJournal())
+            count += line == refusal ? 1 : 0;
+        return count;
+    };
+    catalogMenu(u"d");
+    ASSERT_TRUE(WaitFor([&] { return refusals() == 1; }, kProcessHangGuardMs)) << JournalText();
+    catalogMenu(u"o");
+    ASSERT_TRUE(WaitFor([&] { return refusals() == 2; }, kProcessHangGuardMs)) << JournalText();
+    const std::string journal = JournalText();
+    EXPECT_EQ(journal.find("browser optimise"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("browser import descriptions"), std::string::npos) << journal;
+
+    const pid_t killer = Launch(program, {"/kill"});
+    EXPECT_EQ(Wait(killer), 0);
+    EXPECT_EQ(Wait(pid), 0);
 }
 
 } // namespace description_import_program_test

@@ -99,13 +99,22 @@ void CBrowserFileCommands::OnExportDescriptions()
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_NOREADONLYRETURN | OFN_EXPLORER | OFN_ENABLESIZING | OFN_DONTADDTORECENT;
     if (!GetSaveFileNameW(&ofn))
         return;
+    // The catalog's work: the scans stand aside, the watch stops, and the
+    // shown entries are read again after.
+    CBrowser::SetMaintenanceInProgress(TRUE);
+    const BOOL interrupted = browser.InterruptBrowsing();
     browser.StopWatchingFolders();
     const HCURSOR cursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     const int added = ExportDescriptionFile(browser.GetDatabase(), file);
-    SetCursor(cursor ? cursor : LoadCursorW(nullptr, IDC_ARROW));
-    browser.StartWatchingFolders();
     if (added == 0)
         MessageBoxW(frame, DescText(kDescriptionNothingToExport).c_str(), DescText(kDescriptionProduct).c_str(),
                     MB_OK | MB_ICONINFORMATION);
-    browser.Rescan();
+    if (interrupted)
+        browser.RescanView();
+    browser.RenewWatchedFolders();
+    CBrowser::SetMaintenanceInProgress(FALSE);
+    browser.ReinitialiseView();
+    SetCursor(cursor ? cursor : LoadCursorW(nullptr, IDC_ARROW));
+    NoteFrameJournal(u"browser export descriptions " + std::u16string(file) + u" " +
+         win32::Utf8ToUtf16(std::to_string(added < 0 ? 0 : added)));
 }

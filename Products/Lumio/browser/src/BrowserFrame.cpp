@@ -333,6 +333,16 @@ void CBrowserFrame::StopScans()
     Note(u"browser scans stopped");
 }
 
+BOOL CBrowserFrame::InterruptBrowsing()
+{
+    if (!CBrowser::InterruptBrowsing())
+        return FALSE;
+    refreshPending = TRUE;
+    if (busy)
+        busy->Stop();
+    return TRUE;
+}
+
 BOOL CBrowserFrame::CreateToolBars(LPCWSTR section)
 {
     auto bar = std::make_unique<CLumioToolBar>();

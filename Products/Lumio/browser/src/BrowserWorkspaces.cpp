@@ -16,6 +16,9 @@
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 #include "Products/Lumio/app/LumioToolBar.h"
+#include "Products/Lumio/app/FileListOptions.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/browse/ViewOrderCommands.h"
 
 #include <string>
 
@@ -120,6 +123,13 @@ void CBrowserFrame::ResetWorkspace()
         return;
     const std::u16string defaults = WorkspaceText(kTextDefaultWorkspace);
     LoadWorkspace(defaults);
+    // The list leaves its groups (the view lays itself out again).
+    int32_t groupedBy = -1;
+    if (COptions* store = GetOptions())
+        store->GetFileListOptions().Lock()->GetGroupingFieldTag(groupedBy);
+    if (groupedBy != -1)
+        if (IBrowserFolderView* view = GetFolderView())
+            view->OnCommand(browse::kGroupByNone);
     SetProductText(kCalendarDefaultSizeValue, u"0");
     SetProductText(kLastWorkspaceValue, defaults);
 }

@@ -5,7 +5,10 @@
 // folder that cannot be listed); CheckFolderForNewFiles through a frame,
 // which new entries take the selection (a picture does; with an XMP
 // sidecar or a kept-originals folder among them the selection stays; with
-// "AutoSelectNewFiles" off it stays) and what went leaves the list.
+// "AutoSelectNewFiles" off it stays) and what went leaves the list; the
+// long catalog commands (Optimise, Import Descriptions) refused while a
+// second frame shows, and otherwise ending with the maintenance flag
+// cleared and the folders shown watched afresh.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 #include "InstalledPlugIns.h"
 
@@ -13,6 +16,9 @@
 #include "Common/imaging/DIBFactory.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Platform/windows/CommonDialogs.h"
+#include "Platform/windows/MessageBox.h"
+#include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/FileListOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/Options.h"
@@ -184,6 +190,108 @@ TEST_F(BrowserCatalog, letsNewPicturesTakeTheSelectionButNotBesideSidecarsOrOrig
         EXPECT_NE(journal.find("browser checked " + folder + c.journal + "\n"), std::string::npos) << journal;
         DestroyWindow(frame->GetSafeHwnd());
     }
+    SetBrowserFolderViewMaker(nullptr);
+}
+// Optimise (2057) and Import Descriptions (2400) as a table: with a second
+// frame shown each stops at text 1508 before anything (no optimising, no
+// file dialog); with one frame Optimise runs and ends with the maintenance
+// flag cleared and the folders shown watched afresh: the watch was off
+// (emptied while "AutoRefresh" was 0) and the option switched on
+// meanwhile, so only the command's finish makes a new file reach the list.
+// (Import Descriptions with one frame: the real program's test.)
+TEST_F(BrowserCatalog, theLongCommandsRefuseWhileAnotherFrameShowsAndWatchTheFoldersAfresh)
+{
+    fs::create_directories(Path("other"));
+    InstallFolderListView();
+    InstallBrowserFrame();
+    CLumioApp& app = App();
+    // A browser of a group of its own, as File > New Window makes it.
+    const auto open = [&](const std::string& folder) {
+        auto* frame = dynamic_cast<CBrowserFrame*>(app.CreateBrowser(W(folder), TRUE));
+        EXPECT_NE(frame, nullptr);
+        return frame;
+    };
+    const auto close = [&](CBrowserFrame* frame) {
+        const HWND window = frame->GetSafeHwnd();
+        SendMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(win::test::PumpUntil([&] { return !IsWindow(window); }));
+    };
+    struct Case
+    {
+        const char* name;
+        UINT command;
+        bool secondFrame;
+        bool refused;
+        const char* ran; // the journal's line of the command, when it runs
+    };
+    const Case cases[] = {
+        {"optimise, two frames", 2057, true, true, "browser optimise"},
+        {"import, two frames", 2400, true, true, nullptr},
+        {"optimise, one frame", 2057, false, false, "browser optimise"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string folder = Path(std::string("long-") + std::to_string(&c - cases));
+        Picture(folder + "/a.jpg");
+        CBrowserFrame* frame = open(folder);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(win::test::PumpUntil([&] {
+            return frame->GetFolderView() && frame->GetFolderView()->GetShownEntries().GetCount() == 1;
+        }));
+        // The watch off, as with "AutoRefresh" 0; the option back on.
+        frame->GetOptions()->GetFileListOptions().Lock()->autoRefresh = 0;
+        frame->RenewWatchedFolders();
+        CBrowserFrame* second = c.secondFrame ? open(Path("other")) : nullptr;
+        ASSERT_EQ(app.GetVisibleFrameCount(), c.secondFrame ? 2 : 1);
+        frame->GetOptions()->GetFileListOptions().Lock()->autoRefresh = 1;
+        std::vector<win::MessageBoxRequest> boxes;
+        const auto boxesBefore = win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& box) {
+            boxes.push_back(box);
+            return IDOK;
+        });
+        int dialogs = 0;
+        const auto dialogsBefore = win::SetCommonDialogAnswerer([&](const win::CommonDialogRequest&, win::CommonDialogAnswer&) {
+            ++dialogs;
+            return false; // Cancel
+        });
+        TakeFrameJournal();
+        SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, c.command, 0);
+        win::test::PumpUntilIdle();
+        win::SetCommonDialogAnswerer(dialogsBefore);
+        win::SetMessageBoxAnswerer(boxesBefore);
+        std::string journal;
+        for (const std::u16string& line : TakeFrameJournal())
+            journal += N(line) + "\n";
+        if (c.refused)
+        {
+            ASSERT_EQ(boxes.size(), 1u) << journal;
+            EXPECT_EQ(N(boxes[0].text), N(LoadAppString(1508).GetString()));
+            EXPECT_EQ(N(boxes[0].caption), N(LoadAppString(1034).GetString()));
+            EXPECT_EQ(boxes[0].type & MB_ICONMASK, UINT(MB_ICONINFORMATION));
+            EXPECT_EQ(dialogs, 0);
+            if (c.ran)
+                EXPECT_EQ(journal.find(c.ran), std::string::npos) << journal;
+        }
+        else
+        {
+            for (const auto& box : boxes)
+                EXPECT_NE(N(box.text), N(LoadAppString(1508).GetString()));
+            EXPECT_NE(journal.find(c.ran), std::string::npos) << journal;
+        }
+        EXPECT_FALSE(app.IsMaintenanceInProgress());
+        // A picture copied in now reaches the list only through a watch.
+        if (!c.refused)
+        {
+            Picture(folder + "/b.jpg", "f2-exif.jpg");
+            EXPECT_TRUE(win::test::PumpUntil([&] { return frame->GetFolderView()->GetShownEntries().GetCount() == 2; }))
+                << Names(frame->GetFolderView()->GetShownEntries());
+        }
+        if (second)
+            close(second);
+        close(frame);
+    }
+    SetBrowserMaker(nullptr);
     SetBrowserFolderViewMaker(nullptr);
 }
 } // namespace browser_catalog_test

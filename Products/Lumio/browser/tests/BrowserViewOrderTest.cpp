@@ -4,7 +4,8 @@
 // only "none" while the list style shows no groups; Arrange By fills itself
 // with the list's columns, a new column sorting ascending and the current
 // one keeping its direction; the filmstrip hides a shown preview pane and
-// leaving it shows the pane again only when it showed before.
+// leaving it shows the pane again only when it showed before; a reset of
+// the layout ends with the list out of its groups.
 #include "FrameTestSupport.h"
 
 #include "Common/items/GroupTable.h"
@@ -174,6 +175,35 @@ TEST_F(BrowserViewOrder, groupsByTheChosenFieldOnceInTheChosenOrder)
     // Back to details: the grouping the list style put off comes back.
     Send(frame, kDetails);
     EXPECT_EQ(States(frame, {12155, 12158, 12170}), "12155* 12158 12170");
+    DestroyWindow(frame.GetSafeHwnd());
+}
+
+// Reset the Layout (2107) and its second item (21781) with the list in
+// groups end with grouping off: the option, the list's groups and the Group
+// By radio all say none; a reset of an ungrouped list groups nothing anew.
+TEST_F(BrowserViewOrder, resetTheLayoutEndsWithTheListOutOfItsGroups)
+{
+    const auto made = Make();
+    CBrowserFrame& frame = *made;
+    frame.Navigate(W(Path("pics")));
+    win::test::PumpUntilIdle();
+    Send(frame, kDetails);
+    for (const UINT reset : {2107u, 21781u})
+    {
+        SCOPED_TRACE(reset);
+        Send(frame, 12155); // by the day taken
+        ASSERT_TRUE(Controller(frame).GetGroups().IsGrouped());
+        Journal();
+        Send(frame, reset);
+        EXPECT_EQ(Grouped(), (std::vector<std::string>{"browser list grouped -1 0"}));
+        int32_t field = -2;
+        store.GetFileListOptions().Lock()->GetGroupingFieldTag(field);
+        EXPECT_EQ(field, -1);
+        EXPECT_FALSE(Controller(frame).GetGroups().IsGrouped());
+        EXPECT_EQ(States(frame, {12155, 12170}), "12155 12170*");
+        Send(frame, reset);
+        EXPECT_EQ(Grouped(), std::vector<std::string>{});
+    }
     DestroyWindow(frame.GetSafeHwnd());
 }
 
