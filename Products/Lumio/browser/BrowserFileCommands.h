@@ -164,6 +164,9 @@ private:
     // A format the encoders write back (its settings live with its kept original).
     static bool IsWrittenBack(const DirEntryRefCountPtr& entry);
     void OnRotateCommand(UINT id) { OnRotate(id); }
+    // The Tools menu's batch tools (BrowserBatchTools.h).
+    void OnBatchToolCommand(UINT id);
+    void OnUpdateBatchTool(CCmdUI* ui);
     // The selection's entries have their folder listed again.
     void RescanSelection();
 

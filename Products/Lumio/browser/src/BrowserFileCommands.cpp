@@ -22,6 +22,7 @@
 #include "Products/Lumio/app/GenericOptions.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/browse/PrivateFolderTreeBar.h"
+#include "Products/Lumio/browser/BrowserBatchTools.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/Rotate.h"
 
@@ -220,7 +221,31 @@ ON_UPDATE_COMMAND_UI(ID_EXPORTRPPFILES, OnUpdateRppCommand)
 ON_UPDATE_COMMAND_UI(ID_IMPORTRPPFILES, OnUpdateRppCommand)
 ON_COMMAND(ID_EXPORTDESCRIPTION, OnExportDescriptions)
 ON_UPDATE_COMMAND_UI(ID_EXPORTDESCRIPTION, OnUpdateExportDescriptions)
+ON_COMMAND_RANGE(browser::kBatchConvert, browser::kBatchTimeStamp, OnBatchToolCommand)
+ON_UPDATE_COMMAND_UI_RANGE(browser::kBatchConvert, browser::kBatchTimeStamp, OnUpdateBatchTool)
+ON_COMMAND_RANGE(browser::kBatchRename, browser::kBatchRename, OnBatchToolCommand)
+ON_UPDATE_COMMAND_UI(browser::kBatchRename, OnUpdateBatchTool)
+ON_COMMAND_RANGE(browser::kBatchSetMetadata, browser::kBatchSetMetadata, OnBatchToolCommand)
+ON_UPDATE_COMMAND_UI(browser::kBatchSetMetadata, OnUpdateBatchTool)
+ON_COMMAND_RANGE(browser::kBatchProcess, browser::kBatchProcess, OnBatchToolCommand)
+ON_UPDATE_COMMAND_UI(browser::kBatchProcess, OnUpdateBatchTool)
+ON_COMMAND_RANGE(browser::kBatchRawExport, browser::kBatchRawExport, OnBatchToolCommand)
+ON_UPDATE_COMMAND_UI(browser::kBatchRawExport, OnUpdateBatchTool)
+ON_COMMAND_RANGE(browser::kBatchIccProfile, browser::kBatchIccProfile, OnBatchToolCommand)
+ON_UPDATE_COMMAND_UI(browser::kBatchIccProfile, OnUpdateBatchTool)
 END_MESSAGE_MAP()
+
+void CBrowserFileCommands::OnBatchToolCommand(UINT id)
+{
+    if (auto* frame = dynamic_cast<CBrowserFrame*>(&browser))
+        browser::RunBatchTool(*frame, id);
+}
+
+void CBrowserFileCommands::OnUpdateBatchTool(CCmdUI* ui)
+{
+    const CSelectionProperties* p = browser.GetSelectionProperties(/*fileListOnly=*/FALSE);
+    ui->Enable(p && browser::IsBatchToolEnabled(ui->m_nID, *p));
+}
 
 bool CBrowserFileCommands::IsWrittenBack(const DirEntryRefCountPtr& entry) { return CanWriteBack(entry); }
 

@@ -3,7 +3,8 @@
 // user opens them: the Help menu lists the plug-ins installed beside the
 // program, one sub-menu per kind, each filled as it opens (rendered for a
 // look); the list's Edit sub-menu runs Automatic Exposure, and discards the
-// original a turn kept; View > Check for New Files.
+// original a turn kept; View > Check for New Files; Tools > Rotate and Flip
+// handing the batch tool the selection's JPEG.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Platform/win32/tests/ExiftoolSession.h"
@@ -248,5 +249,31 @@ TEST_F(MenusProgram, theViewMenuChecksTheFolderForNewFilesByTheKeyboard)
                         kProcessHangGuardMs))
         << JournalText();
     EXPECT_TRUE(win::RenderRemoteWindow(window, Artifact("menus-check-for-new-files.png")));
+}
+// Tools > Rotate and Flip by the keyboard (Alt+T, R) on the list's whole
+// selection (Ctrl+A) of a camera JPEG and a camera RAW file: the tool is
+// handed the JPEG alone (the program's journal writes the hand-over: the
+// batch tools are not part of it). The Tools menu offers the tools the
+// selection allows (rendered).
+TEST_F(MenusProgram, theToolsMenuHandsTheBatchRotationTheSelectedJpegAlone)
+{
+    fs::copy_file("/usr/share/doc/rawtran/IMG_5952.CR2", Path("pics/raw.CR2"));
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    ASSERT_TRUE(input::KeyClick(list, 'T', input::kAlt));
+    ASSERT_TRUE(WaitFor([&] { return ShownMenus().size() == 1; }, kHangGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return !MenuLine("2050").empty(); }, kHangGuardMs)) << JournalText();
+    // Enabled for the two: converting, turning, resizing, the time stamp, renaming.
+    const std::string line = MenuLine("2050") + " ";
+    for (const char* enabled : {" 2043 ", " 2044 ", " 2045 ", " 2047 ", " 2220 "})
+        EXPECT_NE(line.find(enabled), std::string::npos) << enabled << " in " << line;
+    const HWND tools = ShownMenus().front().hwnd;
+    EXPECT_TRUE(win::RenderRemoteWindow(tools, Artifact("menus-tools.png")));
+    ASSERT_TRUE(input::KeyClick(tools, 'R'));
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser batch 2044 1: " + Path("pics/camera.jpg")); },
+                        kProcessHangGuardMs))
+        << JournalText();
 }
 } // namespace menus_program_test
