@@ -5,7 +5,9 @@
 // clear, answers the question and closes the import dialog once it counted
 // two descriptions; then imports again with the box ticked, which also
 // takes the sub-folder's own file. After the program ended, the catalog
-// holds the three captions (one in UTF-8). With a second window open
+// holds the three captions (one in UTF-8). The captions imported go back
+// out through Export Descriptions (Alt+C, X) into a new file and over the
+// folder's own, in the file's format. With a second window open
 // (File > New Window) the Catalog menu's Import Descriptions and Optimise
 // the Catalog refuse to start.
 #include "ShellTestSupport.h"
@@ -125,6 +127,39 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return FileJournalHas(line); }, kProcessHangGuardMs)) << JournalText();
         return count;
     }
+    // Catalog, Export Descriptions; the path typed into the save dialog
+    // (its name box proposing "descript.ion"), Save; a file that is there
+    // is replaced after the question, which the program's journal answers
+    // with its default button (Yes).
+    void Export(HWND browser, const std::string& path)
+    {
+        EXPECT_TRUE(input::KeyClick(browser, 'C', input::kAlt));
+        const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+            browser, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+        EXPECT_NE(menu.hwnd, nullptr) << "the Catalog menu opens";
+        if (!menu.hwnd)
+            return;
+        EXPECT_TRUE(input::TypeKeys(menu.hwnd, u"x"));
+        const input::RemoteWindowInfo fileDialog = input::WaitForRemoteWindow(
+            browser, [](const input::RemoteWindowInfo& w) { return w.text == u"Save As" && !w.parent && w.visible; },
+            kProcessHangGuardMs);
+        EXPECT_NE(fileDialog.hwnd, nullptr) << JournalText();
+        if (!fileDialog.hwnd)
+            return;
+        const HWND name = win::GetRemoteDlgItem(fileDialog.hwnd, edt1);
+        EXPECT_EQ(N(TextOf(name)), "descript.ion");
+        const std::string png = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/export-descriptions-save-dialog.png";
+        fs::create_directories(fs::path(png).parent_path());
+        EXPECT_TRUE(win::RenderRemoteWindow(fileDialog.hwnd, png));
+        EXPECT_TRUE(input::TypeKeys(name, win32::Utf8ToUtf16(path)));
+        EXPECT_TRUE(WaitFor([&] { return N(TextOf(name)) == path; }, kHangGuardMs));
+        Click(win::GetRemoteDlgItem(fileDialog.hwnd, IDOK));
+    }
+    static std::string Bytes(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     // The captions the catalog holds for the files, read after the program ended.
     std::map<std::string, std::string> CatalogCaptions(const std::vector<std::string>& names)
     {
@@ -188,6 +223,38 @@ TEST_F(DescriptionImportProgram, aUserImportsAFolderThenItsTreeFromTheCatalogMen
                                                          {"pics/day 2/boat.jpg", "Käpt'n Jörg's boat"}};
     EXPECT_EQ(CatalogCaptions({"pics/harbour.jpg", "pics/light house.jpg", "pics/day 2/boat.jpg"}), expected)
         << JournalText();
+}
+
+// The captions imported go out again through Export Descriptions: into a
+// new file, the later name (without regard to case) first, a name with a
+// space in quotes, each line ended by CR LF, the files' own names and no
+// line for a file without a caption or one that is not there; then over the
+// folder's own file after the question, its content replaced.
+TEST_F(DescriptionImportProgram, aUserExportsTheImportedCaptionsBackIntoADescriptionFile)
+{
+    const pid_t pid = Launch(program, {Path("pics")});
+    HWND browser = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (browser = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr || !Running(pid); },
+        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_EQ(Import(browser, Path("pics/descript.ion"), /*subfolders=*/false), "2 descriptions were imported.");
+    const std::string written = "\"light house.jpg\" The lighthouse at dusk\r\nharbour.jpg At the harbour\r\n";
+    for (const std::string& target : {Path("pics/out.ion"), Path("pics/descript.ion")})
+    {
+        SCOPED_TRACE(target);
+        Export(browser, target);
+        ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser export descriptions " + target + " 2"); },
+                            kProcessHangGuardMs))
+            << JournalText();
+        EXPECT_EQ(Bytes(target), written);
+    }
+    EXPECT_NE(JournalText().find("message descript.ion already exists."), std::string::npos) << JournalText();
+
+    const pid_t killer = Launch(program, {"/kill"});
+    EXPECT_EQ(Wait(killer), 0);
+    EXPECT_EQ(Wait(pid), 0);
 }
 
 // With a second browser open (File > New Window), the Catalog menu's long

@@ -55,6 +55,8 @@ CFileListController::CFileListController(const FileListControllerOptions& option
     : CFileListControllerBase(BrowserList(options))
 {
     SetPlainWalk(0); // the grouped walk over the window's visible runs
+    // Nothing selected yet allows nothing (the start values would allow all).
+    selectionProperties.Compute(CDirRefTable());
 }
 
 CFileListController::~CFileListController()

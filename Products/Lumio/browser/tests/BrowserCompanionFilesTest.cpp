@@ -218,19 +218,38 @@ TEST_F(BrowserCompanionFiles, exportDescriptionsAsksForTheFileInTheShownFolder)
     fs::copy_file(kJpeg, pics + "/plain.jpg");
     Show(1);
     EXPECT_TRUE(Enabled(CBrowserFileCommands::ID_EXPORTDESCRIPTION));
-    std::vector<win::CommonDialogRequest> asked;
-    const auto before = win::SetCommonDialogAnswerer([&](const win::CommonDialogRequest& request, win::CommonDialogAnswer& answer) {
-        asked.push_back(request);
-        return false; // Cancel
+    // The dialog read from the thread's loop, then cancelled.
+    struct Asked
+    {
+        int shown = 0;
+        std::string save, name, folder, types;
+    } asked;
+    shelltest::LaterStep later;
+    later.Post([&] {
+        const HWND dialog = FindWindowW(nullptr, u"Save As");
+        ASSERT_NE(dialog, nullptr);
+        ++asked.shown;
+        WCHAR text[MAX_PATH] = {};
+        GetDlgItemTextW(dialog, IDOK, text, MAX_PATH);
+        asked.save = N(text);
+        GetDlgItemTextW(dialog, edt1, text, MAX_PATH);
+        asked.name = N(text);
+        SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(text));
+        asked.folder = N(text);
+        const HWND types = GetDlgItem(dialog, cmb1);
+        for (LRESULT i = 0, n = SendMessageW(types, CB_GETCOUNT, 0, 0); i < n; ++i)
+        {
+            SendMessageW(types, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+            asked.types += N(text) + ";";
+        }
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
     Command(CBrowserFileCommands::ID_EXPORTDESCRIPTION);
-    win::SetCommonDialogAnswerer(before);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].kind, win::CommonDialogKind::Save);
-    EXPECT_EQ(N(asked[0].initialName), "descript.ion");
-    EXPECT_EQ(N(asked[0].initialFolder), pics);
-    ASSERT_EQ(asked[0].filters.size(), 1u);
-    EXPECT_EQ(N(asked[0].filters[0].second), "*.ion");
+    ASSERT_EQ(asked.shown, 1);
+    EXPECT_EQ(asked.save, "&Save");
+    EXPECT_EQ(asked.name, "descript.ion");
+    EXPECT_EQ(asked.folder, pics);
+    EXPECT_EQ(asked.types, N(LoadAppString(696).GetString()).substr(0, N(LoadAppString(696).GetString()).find('|')) + ";");
     EXPECT_FALSE(fs::exists(pics + "/descript.ion"));
     EXPECT_TRUE(boxes.empty());
 }

@@ -545,6 +545,24 @@ TEST_F(BrowserProgram, theEditMenuActsOnTheCategoryPaneInFrontNotOnTheList)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 
+// Started on pictures, before anything is chosen in the list: the Edit
+// menu's Delete, Rename, Cut and Copy are off; a picture clicked turns them
+// on.
+TEST_F(BrowserProgram, theEditMenuAllowsNothingBeforeAPictureIsChosen)
+{
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(OpenEditMenu(list), "2031- 2032- 2103- 2104-") << JournalText();
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    EXPECT_EQ(OpenEditMenu(list), "2031 2032 2103 2104") << JournalText();
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 // The folder pane in front (View's show-folders command): the Edit menu's
 // Delete, Rename, Cut and Copy follow the folder chosen there, the folder
 // shown, though nothing is selected in the list behind it.
