@@ -83,7 +83,11 @@ public:
     static constexpr size_t kNamesPerTask = 256;
     static constexpr int kStatHelpers = 3;
 
-    FolderBlocks(int dirfd, DIR* dir) : dirfd(dirfd), dir(dir) {}
+    // With foldersOnly, names the folder reads as neither folders nor links
+    // (nor of unknown type) are passed over without a stat.
+    FolderBlocks(int dirfd, DIR* dir, bool foldersOnly = false) : dirfd(dirfd), dir(dir), foldersOnly(foldersOnly)
+    {
+    }
     ~FolderBlocks()
     {
         if (!reader.joinable())
@@ -151,6 +155,8 @@ private:
             const char* name = e->d_name;
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
                 continue;
+            if (foldersOnly && e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
+                continue;
             b.starts.push_back(b.names.size());
             b.names.insert(b.names.end(), name, name + std::strlen(name) + 1);
         }
@@ -213,6 +219,7 @@ private:
 
     const int dirfd;
     DIR* const dir;     // read by the caller until the reader starts, then by the reader alone
+    const bool foldersOnly;
     size_t blockSize = kFirstBlock;
     bool ended = false;
     bool readerRefused = false;
@@ -230,8 +237,11 @@ private:
 // attributes (directory, read-only, hidden for dot names and the names of
 // the folder's ".hidden" list), size and times. "." and ".." are not
 // reported. Calls visit for each item, in the folder's order, until it
-// answers false; false when the folder cannot be read.
-template <class Visit> bool WalkFolder(const std::string& folder, Visit visit)
+// answers false; false when the folder cannot be read. With foldersOnly,
+// only the sub-folders (and links, which may lead to one) are visited. The
+// ".hidden" list is read when the first name not starting with a dot is met,
+// so an empty folder's walk opens nothing more.
+template <class Visit> bool WalkFolder(const std::string& folder, Visit visit, bool foldersOnly = false)
 {
     int dirfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirfd < 0)
@@ -243,21 +253,27 @@ template <class Visit> bool WalkFolder(const std::string& folder, Visit visit)
         return false;
     }
     std::vector<std::string> hiddenList;
-    {
-        std::ifstream in(folder + "/.hidden");
-        std::string line;
-        while (std::getline(in, line))
+    bool hiddenListRead = false;
+    const auto listedAsHidden = [&](const char* name) {
+        if (!hiddenListRead)
         {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (!line.empty())
-                hiddenList.push_back(line);
+            hiddenListRead = true;
+            std::ifstream in(folder + "/.hidden");
+            std::string line;
+            while (std::getline(in, line))
+            {
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                if (!line.empty())
+                    hiddenList.push_back(line);
+            }
         }
-    }
+        return !hiddenList.empty() && std::find(hiddenList.begin(), hiddenList.end(), name) != hiddenList.end();
+    };
     WIN32_FIND_DATAW data;
     bool more = true;
     {
-    FolderBlocks blocks(dirfd, dir);
+    FolderBlocks blocks(dirfd, dir, foldersOnly);
     while (const FolderBlocks::Block* block = more ? blocks.Next() : nullptr)
         for (size_t i = 0; i < block->Count() && more; ++i)
         {
@@ -266,6 +282,8 @@ template <class Visit> bool WalkFolder(const std::string& folder, Visit visit)
             if (!found)
                 continue; // vanished meanwhile
             const struct stat& st = *found;
+            if (foldersOnly && !S_ISDIR(st.st_mode))
+                continue; // a link to a file, or a name of unknown type
             std::memset(&data, 0, offsetof(WIN32_FIND_DATAW, cFileName));
             size_t written = 0;
             for (const char* p = name; *p && written < MAX_PATH - 1;)
@@ -292,8 +310,7 @@ template <class Visit> bool WalkFolder(const std::string& folder, Visit visit)
                 attributes |= FILE_ATTRIBUTE_DIRECTORY;
             if (!(st.st_mode & S_IWUSR))
                 attributes |= FILE_ATTRIBUTE_READONLY;
-            if (name[0] == '.' || (!hiddenList.empty() && std::find(hiddenList.begin(), hiddenList.end(), name) !=
-                                                               hiddenList.end()))
+            if (name[0] == '.' || listedAsHidden(name))
                 attributes |= FILE_ATTRIBUTE_HIDDEN;
             data.dwFileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
             const UINT64 size = S_ISDIR(st.st_mode) ? 0 : static_cast<UINT64>(st.st_size);
@@ -581,12 +598,15 @@ BOOL CFileFolder::HasSubfolders(DirEntryRefCountPtr entry, BOOL countArchives, B
     // The walk stops at the first sub-folder it meets.
     EnterCriticalSection(&enumLock);
     BOOL answer = FALSE;
-    WalkFolder(win32::Utf16ToUtf8(path.GetText()), [&](const WIN32_FIND_DATAW& data) {
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            (includeHidden || !(data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)))
-            answer = TRUE;
-        return !answer;
-    });
+    WalkFolder(
+        win32::Utf16ToUtf8(path.GetText()),
+        [&](const WIN32_FIND_DATAW& data) {
+            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                (includeHidden || !(data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)))
+                answer = TRUE;
+            return !answer;
+        },
+        /*foldersOnly=*/true);
     LeaveCriticalSection(&enumLock);
     return answer;
 }

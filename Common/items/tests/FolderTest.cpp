@@ -287,11 +287,21 @@ TEST(AFileFolder, countsOnlyFoldersAsSubFoldersAndHiddenOnesOnlyWhenAsked)
     {
         std::vector<std::string> folders, files;
         bool plain, withHidden;
+        std::string hiddenList;                 // the folder's ".hidden" file, when not empty
+        std::vector<std::string> linksToFolder; // links to a folder elsewhere
+        std::vector<std::string> linksToFile;   // links to a file elsewhere
     } cases[] = {
         {{}, {"a.jpg", "b.zip"}, false, false},
         {{".thumbs"}, {"a.jpg"}, false, true},
         {{"2024"}, {}, true, true},
+        {{"Private"}, {"a.jpg"}, false, true, "a.jpg\nPrivate\n"},
+        {{"Private", "2024"}, {}, true, true, "Private\r\n"},
+        {{}, {"a.jpg"}, true, true, "", {"Elsewhere"}},
+        {{}, {"a.jpg"}, false, false, "", {}, {"b.jpg"}},
+        {{}, {}, false, false},
     };
+    const std::string elsewhere = scratch.Folder("elsewhere");
+    MakeEmptyFile(elsewhere + "/target.jpg");
     int n = 0;
     for (const auto& c : cases)
     {
@@ -300,6 +310,12 @@ TEST(AFileFolder, countsOnlyFoldersAsSubFoldersAndHiddenOnesOnlyWhenAsked)
             std::filesystem::create_directory(dir + "/" + f);
         for (auto& f : c.files)
             MakeEmptyFile(dir + "/" + f);
+        if (!c.hiddenList.empty())
+            std::ofstream(dir + "/.hidden") << c.hiddenList;
+        for (auto& l : c.linksToFolder)
+            std::filesystem::create_directory_symlink(elsewhere, dir + "/" + l);
+        for (auto& l : c.linksToFile)
+            std::filesystem::create_symlink(elsewhere + "/target.jpg", dir + "/" + l);
         FactoryManager m;
         DirEntryRefCountPtr e = m.Entry(dir);
         CVirtualFolderPtr folder = e->GetFolder();
