@@ -541,13 +541,18 @@ bool CAsset::GetMetadataValue(int field, MetadataValue& value, int loadPolicy)
                                                                : data.ftLastAccessTime);
     case 13:
     case 14:
-    case 40:
-        if (!ReadFileFacts(&data))
+    case 40: {
+        // The attributes alone: one stat, no times (a folder tree asks
+        // whether each listed folder is hidden).
+        const CWideString p = GetPath();
+        const DWORD attributes = p.GetLength() > 0 ? GetFileAttributesW(p.GetText()) : INVALID_FILE_ATTRIBUTES;
+        if (attributes == INVALID_FILE_ATTRIBUTES)
             return false;
         if (field == 40)
-            return value.SetNumber(FieldOf(40), static_cast<double>(data.dwFileAttributes));
+            return value.SetNumber(FieldOf(40), static_cast<double>(attributes));
         return value.SetNumber(FieldOf(field),
-                               (data.dwFileAttributes & (field == 13 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_HIDDEN)) ? 1 : 0);
+                               (attributes & (field == 13 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_HIDDEN)) ? 1 : 0);
+    }
     default:
         return false;
     }
