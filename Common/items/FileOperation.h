@@ -210,6 +210,9 @@ void FindCompanions(const std::vector<DirEntryRefCountPtr>& entries, std::vector
                     bool skipWritable);
 // Whether any of the entries has a companion.
 bool HasCompanions(const CDirRefTable& entries);
+// The paths of those entries that are a companion of another one (in a
+// folder's listing, the sidecar beside its picture): they travel with it.
+std::vector<std::u16string> CompanionsAmong(const std::vector<DirEntryRefCountPtr>& entries);
 
 // Deletes the request's sources, each through the folder that holds it (an
 // archive member through its archive, a file or folder from the disk, never

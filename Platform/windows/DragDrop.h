@@ -151,7 +151,8 @@ namespace win::test
 // with the proposed and the possible effects. The proposal comes as the
 // keys that make it (copy Ctrl, move Shift, link both; DROPEFFECT_NONE no
 // key, the target's choice). The effect the drop took, DROPEFFECT_NONE when
-// it was refused.
+// it was refused. A window of another process (with test hooks) takes the
+// drop there.
 DWORD DropFromDesktop(HWND hwnd, POINT client, const std::vector<std::u16string>& paths,
                       DWORD proposedEffect = DROPEFFECT_COPY,
                       DWORD possibleEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE);

@@ -670,6 +670,27 @@ void FindCompanions(const std::vector<DirEntryRefCountPtr>& entries, std::vector
             FindCompanionsOf(entries[i], taken, *tables[i], subFolders);
 }
 
+std::vector<std::u16string> CompanionsAmong(const std::vector<DirEntryRefCountPtr>& entries)
+{
+    std::set<std::u16string> listed, taken;
+    for (const DirEntryRefCountPtr& e : entries)
+        if (!e.IsNull())
+            listed.insert(PathOf(e));
+    std::vector<std::u16string> companions;
+    SubFolderAnswers subFolders;
+    for (const DirEntryRefCountPtr& e : entries)
+    {
+        if (e.IsNull() || taken.count(PathOf(e)))
+            continue;
+        CDirRefTable found;
+        FindCompanionsOf(e, taken, found, subFolders);
+        for (int i = 0; i < found.GetCount(); ++i)
+            if (const std::u16string path = PathOf(found.GetAt(i)); listed.count(path))
+                companions.push_back(path);
+    }
+    return companions;
+}
+
 bool HasCompanions(const CDirRefTable& entries)
 {
     std::set<std::u16string> taken;

@@ -735,6 +735,18 @@ std::string AnswerTestHook(HWND hwnd, const std::string& request)
             return "ERR\n";
         return done(MouseDrag(hwnd, from, to, static_cast<win::test::Button>(button), steps));
     }
+    if (verb == "DROPFILES")
+    {
+        POINT p{};
+        DWORD proposed = 0, possible = 0;
+        size_t count = 0;
+        if (!(in >> p.x >> p.y >> proposed >> possible >> count))
+            return "ERR\n";
+        std::vector<std::u16string> paths;
+        for (std::string hex; paths.size() < count && in >> hex;)
+            paths.push_back(Unhex(hex));
+        return "E " + std::to_string(win::test::DropFromDesktop(hwnd, p, paths, proposed, possible)) + "\n";
+    }
     if (verb == "NOTIFYCLICK")
     {
         UINT id = 0;

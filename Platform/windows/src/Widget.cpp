@@ -31,6 +31,8 @@
 #include <QPaintEvent>
 #include <QBitmap>
 #include <QWindow>
+
+#include <sstream>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -592,6 +594,20 @@ DWORD Over(HWND hwnd, POINT client, QMimeData* mime, DWORD keyState, DWORD possi
 DWORD DropFromDesktop(HWND hwnd, POINT client, const std::vector<std::u16string>& paths, DWORD proposedEffect,
                       DWORD possibleEffects)
 {
+    if (IsRemoteWindow(hwnd))
+    {
+        // The other process drops them on its window as its desktop would.
+        std::string request = "DROPFILES " + std::to_string(client.x) + " " + std::to_string(client.y) + " " +
+                              std::to_string(proposedEffect) + " " + std::to_string(possibleEffects) + " " +
+                              std::to_string(paths.size());
+        for (const std::u16string& path : paths)
+            request += " " + remote::Hex(path);
+        std::string reply, tag;
+        DWORD effect = DROPEFFECT_NONE;
+        if (!remote::AskTestHook(hwnd, request, reply) || !(std::istringstream(reply) >> tag >> effect) || tag != "E")
+            return DROPEFFECT_NONE;
+        return effect;
+    }
     return Drop(hwnd, client, FilesMime(paths), KeysOfProposal(proposedEffect), possibleEffects);
 }
 

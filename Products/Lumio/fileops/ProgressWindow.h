@@ -26,7 +26,9 @@
 // RunWithProgress is the service: for a copy, move or extraction it creates
 // the window, installs its OnEvent as the request's callback, runs the
 // request through the engine into the target folder, and destroys the
-// window (the owner enabled again); other kinds run without a window.
+// window (the owner enabled again); other kinds run without a window. A copy
+// or extraction carries FOP_NO_CATALOG_COPY while the file-operation option
+// "CopyPreserveDBInfo" is off.
 // Results -15, -16 and -19 are reported with text 17094 (the others were
 // reported by the window or need no word).
 //

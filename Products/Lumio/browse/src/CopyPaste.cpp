@@ -126,14 +126,12 @@ bool CCopyPaste::PasteFiles(CDataManager* dataManager, IBrowser* hostBrowser, HW
         *outFlags = flags;
     // One request through the file-operation engine behind its progress
     // window: side files follow, the catalog's records too unless the
-    // options keep them for copies.
+    // options keep them for copies (RunWithProgress reads them).
     COptions* options = hostBrowser ? hostBrowser->GetOptions() : nullptr;
     CFileOperation request;
     request.kind = move ? CFileOperation::kMove : CFileOperation::kCopy;
     request.includeWritable = 1;
     request.host.owner = messageParent;
-    if (!move && options && !options->GetFileOperationOptions().Lock()->copyPreserveDBInfo)
-        request.flags |= FOP_NO_CATALOG_COPY;
     request.SetEntries(entries);
     if (hostBrowser)
         hostBrowser->StopWatchingFolders();

@@ -693,8 +693,17 @@ int Runner::FolderStep(const DirEntryRefCountPtr& source, const std::u16string& 
     for (fs::directory_iterator it(fs::path(U8(sourcePath)), error), end; !error && it != end; it.increment(error))
         children.push_back(win32::Utf8ToUtf16(it->path().string()));
     std::sort(children.begin(), children.end());
+    // A sidecar beside its picture travels as the picture's side file (a
+    // picture put under another name takes its sidecar along), not as an
+    // item of its own.
+    std::vector<DirEntryRefCountPtr> entries;
     for (const std::u16string& child : children)
-        sub.AddEntry(dm->GetDirEntry(child.c_str()));
+        entries.push_back(dm->GetDirEntry(child.c_str()));
+    const std::vector<std::u16string> companions = CompanionsAmong(entries);
+    const std::set<std::u16string> sideFiles(companions.begin(), companions.end());
+    for (const DirEntryRefCountPtr& entry : entries)
+        if (!entry.IsNull() && !sideFiles.count(PathOf(entry)))
+            sub.AddEntry(entry);
     // An empty folder is done once it is made.
     FolderOperationOptions options;
     int r = children.empty() ? CFileOperation::kDone : RunFileOperation(&sub, dm, target.c_str(), options);

@@ -315,6 +315,11 @@ namespace fileops
 {
 int RunWithProgress(CFileOperation& request, const WCHAR* targetPath, const RunWithProgressOptions& o)
 {
+    // Copies and extractions take no catalog records along while the
+    // options say so ("CopyPreserveDBInfo" off), whoever asked for them.
+    if ((request.kind == CFileOperation::kCopy || request.kind == CFileOperation::kExtract) && o.options &&
+        !o.options->GetFileOperationOptions().Lock()->copyPreserveDBInfo)
+        request.flags |= FOP_NO_CATALOG_COPY;
     std::unique_ptr<CFileOperationProgressWindow> window;
     if (request.kind == CFileOperation::kCopy || request.kind == CFileOperation::kMove ||
         request.kind == CFileOperation::kExtract)

@@ -3,7 +3,10 @@
 // from the list's menu in one folder with Paste from its menu in another
 // copies the picture byte for byte, both through the file-operation engine;
 // a drop with the right button gives the drop's menu, whose Create Link Here
-// makes a link to the picture in the folder.
+// makes a link to the picture in the folder; a folder of pictures with
+// their sidecars dropped from the desktop is copied with them, and dropped
+// again asks about each name there through the overwrite question, whose
+// Rename keeps both.
 #include "ProgramFixture.h"
 
 #include "Common/foundation/ShortcutFile.h"
@@ -114,5 +117,76 @@ TEST_F(TheProgramsListTransfers, copyInOneFolderAndPasteInAnotherCopiesThePictur
     EXPECT_TRUE(fs::exists(picture)) << "a copy leaves the picture";
     EXPECT_TRUE(WaitFor([&] { return Rows(list, png).size() == 1; })) << "the other folder lists the copy";
 }
+TEST_F(TheProgramsListTransfers, aFolderDroppedFromTheDesktopComesWithItsSidecarsAndAgainAsksForEachName)
+{
+    const std::string desktop = root + "/home/Desktop", trip = desktop + "/trip", photos = root + "/photos";
+    fs::create_directories(trip);
+    fs::create_directories(photos);
+    const char* const pictures[] = {"a.jpg", "b.jpg"};
+    for (const char* name : pictures)
+    {
+        Picture(trip + "/" + name);
+        std::ofstream(trip + "/" + name + ".xmp") << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><n>" << name
+                                                  << "</n></x:xmpmeta>";
+    }
+    Picture(photos + "/p.jpg");
+    HWND list = nullptr;
+    HWND window = StartShowing(photos, list);
+    ASSERT_NE(list, nullptr);
+    Command(window, 2011);
+    RECT area{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(list, &area));
+    // Away from the list's first row, where the folder will show.
+    const POINT empty{(area.right - area.left) / 2, (area.bottom - area.top) - 20};
+    EXPECT_EQ(win::test::DropFromDesktop(list, empty, {W(trip)}, DROPEFFECT_COPY), DWORD(DROPEFFECT_COPY))
+        << Bytes(root + "/journal.txt");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(photos + "/trip/b.jpg.xmp"); })) << Bytes(root + "/journal.txt");
+    for (const char* name : pictures)
+        for (const std::string file : {std::string(name), std::string(name) + ".xmp"})
+        {
+            EXPECT_EQ(Bytes(photos + "/trip/" + file), Bytes(trip + "/" + file)) << file;
+            EXPECT_TRUE(fs::exists(trip + "/" + file)) << "a copy leaves " << file;
+        }
+    const std::string png = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-list-folder-dropped.png";
+    EXPECT_TRUE(WaitFor([&] { return Rows(list, png).size() == 2; })) << png << ": the folder and p.jpg";
+    // Again: each picture's name is there; the question (221) comes from the
+    // progress window, and Rename puts the copy beside it with its sidecar.
+    std::future<DWORD> dropped = std::async(std::launch::async, [&] {
+        return win::test::DropFromDesktop(list, empty, {W(trip)}, DROPEFFECT_COPY);
+    });
+    int asked = 0;
+    while (asked < 2)
+    {
+        HWND question = nullptr;
+        if (!WaitFor([&] { return (question = FindWindowW(WC_DIALOG, u"Confirm File Replace")) != nullptr; }))
+            break;
+        if (asked == 0)
+        {
+            EXPECT_NE(FindWindowW(WC_DIALOG, u"Copying"), nullptr);
+            EXPECT_TRUE(win::RenderRemoteWindow(
+                question, std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-folder-drop-again-221.png"));
+        }
+        PostMessageW(question, WM_COMMAND, MAKEWPARAM(3749, BN_CLICKED), 0); // Rename
+        ++asked;
+        WaitFor([&] { return !IsWindow(question); });
+    }
+    EXPECT_EQ(asked, 2) << [&] {
+        std::string t;
+        for (auto& e : fs::recursive_directory_iterator(photos))
+            t += e.path().string() + "\n";
+        return t + Bytes(root + "/journal.txt");
+    }();
+    // The drop ends once its questions are answered (the effect it reports
+    // for files merged into a folder there already is the list's business).
+    dropped.wait();
+    for (const char* stem : {"a", "b"})
+    {
+        const std::string copy = photos + "/trip/" + stem + "_2.jpg", source = trip + "/" + stem + ".jpg";
+        EXPECT_EQ(Bytes(copy), Bytes(source)) << copy;
+        EXPECT_EQ(Bytes(copy + ".xmp"), Bytes(source + ".xmp")) << copy;
+        EXPECT_EQ(Bytes(photos + "/trip/" + stem + ".jpg"), Bytes(source)) << "the first copy stays";
+    }
+}
+
 } // namespace
 } // namespace drop_paste_program_test

@@ -91,6 +91,9 @@ protected:
             return win::test::input::RemoteFocus(dialog, &focus, &active) && focus != nullptr &&
                    (focus == combo || focus == win::GetRemoteChildOfClass(combo, u"Edit"));
         }));
+        // What the combo shows already (the last destination) is typed over.
+        ASSERT_TRUE(win::test::input::KeyClick(dialog, VK_END));
+        ASSERT_TRUE(win::test::input::KeyClick(dialog, VK_HOME, win::test::input::kShift));
         ASSERT_TRUE(win::test::input::TypeKeys(dialog, W(folder)));
         // OK only once every key has arrived: the combo shows the whole path.
         std::u16string shown;
@@ -128,6 +131,46 @@ TEST_F(TheProgramsFolderCommands, copyToFolderCopiesTheSelectedPicturesIntoTheTy
     EXPECT_TRUE(WaitFor([&] { return FindWindowW(WC_DIALOG, u"Copy to Folder") == nullptr; }));
     const win::test::Image shot = win::test::LoadPng(png);
     EXPECT_GT(shot.width, 300);
+}
+
+// A picture rated 4 in the catalog, copied by Copy to Folder: the copy's
+// catalog record carries the rating while the file-operation option
+// "CopyPreserveDBInfo" is on (the default), and the copy has none while it
+// is off (the catalog read back by a connection of the test's own).
+TEST_F(TheProgramsFolderCommands, copyToFolderCarriesTheCatalogRecordOnlyWhileTheOptionsSaySo)
+{
+    constexpr UINT kRateFour = 2118;
+    struct Case
+    {
+        DWORD preserve;
+        const char* folder;
+        int rating; // the copy's; 0: none
+    } cases[] = {{1, "kept", 4}, {0, "bare", 0}};
+    const std::string photos = root + "/photos";
+    fs::create_directories(photos);
+    Picture(photos + "/a.jpg");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        SetValue(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"CopyPreserveDBInfo", c.preserve);
+        const std::string destination = root + "/" + c.folder;
+        fs::create_directories(destination);
+        HWND window = StartWithPicturesSelected(photos);
+        ASSERT_NE(window, nullptr);
+        Command(window, kRateFour);
+        HWND dialog = OpenDialog(window, kCopyToFolder, u"Copy to Folder");
+        ASSERT_NE(dialog, nullptr) << Bytes(root + "/journal.txt");
+        ChooseDestination(dialog, destination);
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(destination + "/a.jpg"); })) << Bytes(root + "/journal.txt");
+        EXPECT_TRUE(WaitFor([&] { return FindWindowW(WC_DIALOG, u"Copy to Folder") == nullptr; }));
+        Close(window);
+        EXPECT_EQ(CatalogRating(photos, "a.jpg"), 4);
+        if (c.rating)
+            EXPECT_EQ(CatalogRating(destination, "a.jpg"), c.rating);
+        else
+            EXPECT_LE(CatalogRating(destination, "a.jpg"), 0);
+        fs::remove(root + "/journal.txt");
+    }
 }
 
 TEST_F(TheProgramsFolderCommands, copyToFolderOntoANameThereAsksAndRenameKeepsBoth)

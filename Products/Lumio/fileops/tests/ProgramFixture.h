@@ -5,6 +5,12 @@
 
 #include "EngineFixture.h"
 
+#include "Common/catalog/AssetRec.h"
+#include "Common/catalog/AssetTable.h"
+#include "Common/catalog/ConnectionCore.h"
+#include "Common/catalog/FolderTable.h"
+#include "Common/catalog/TableManager.h"
+
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/tests/StartProgram.h"
 #include "Platform/windows/InputHarness.h"
@@ -201,6 +207,41 @@ protected:
     // The browser's commands (menu ids).
     static constexpr UINT kDelete = 2031;
     static constexpr UINT kRename = 2032;
+    // The catalog's rating of the picture of that name, by a connection of
+    // the test's own; -1 when it has no record of it.
+    int CatalogRating(const std::string& folder, const std::string& name)
+    {
+        CDBConnectionCore core;
+        EXPECT_EQ(core.Connect(W(root + "/data/Vor Systems/Catalogs/120/Default").c_str(),
+                               CDBConnectionCore::ACCESS_READ_ONLY),
+                  DB_OK);
+        CDBTableManager* tables = core.GetTableManager();
+        if (!tables)
+            return -1;
+        CDBIDVector ids;
+        EXPECT_EQ(tables->GetAssetTable()->GetAssetIDsByName(CString(W(name).c_str()), ids), DB_OK);
+        for (INT64 id : ids.Ids())
+        {
+            if (id <= 0)
+                break;
+            CDBAssetRec asset;
+            const DWORD mask[2] = {ASSET_NAME | ASSET_FOLDER_ID | ASSET_RATING, 0};
+            CString path;
+            if (tables->GetAssetTable()->GetRecordByID(id, mask, CDBIDVector(), asset, /*seek=*/1) == DB_OK &&
+                tables->GetFolderTable()->GetFolderPath(asset.FOLDER_ID, path) == DB_OK &&
+                (folder + "/").ends_with("/" + N(path.GetString())))
+                return asset.RATING;
+        }
+        return -1;
+    }
+    // The program closed as its user closes it; the test waits for its end.
+    void Close(HWND window)
+    {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(WaitFor([&] { return ::waitpid(started.back(), nullptr, WNOHANG) == started.back(); }))
+            << Bytes(root + "/output.txt");
+        started.pop_back();
+    }
     static constexpr UINT kSelectAllImages = 2039;
 
     std::string root;

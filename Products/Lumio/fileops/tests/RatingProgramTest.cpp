@@ -8,11 +8,6 @@
 
 #include "Common/plugins/OwnXmpProperties.h"
 
-#include "Common/catalog/AssetRec.h"
-#include "Common/catalog/AssetTable.h"
-#include "Common/catalog/ConnectionCore.h"
-#include "Common/catalog/FolderTable.h"
-#include "Common/catalog/TableManager.h"
 
 namespace rating_program_test
 {
@@ -57,33 +52,6 @@ protected:
             for (int x = left; x <= right; ++x)
                 mark.pixels.push_back(shot.argb[size_t(y) * shot.width + x]);
         return mark;
-    }
-    // The catalog's rating of the picture of that name, by a connection of
-    // the test's own; -1 when it has no record of it.
-    int CatalogRating(const std::string& folder, const std::string& name)
-    {
-        CDBConnectionCore core;
-        EXPECT_EQ(core.Connect(W(root + "/data/Vor Systems/Catalogs/120/Default").c_str(),
-                               CDBConnectionCore::ACCESS_READ_ONLY),
-                  DB_OK);
-        CDBTableManager* tables = core.GetTableManager();
-        if (!tables)
-            return -1;
-        CDBIDVector ids;
-        EXPECT_EQ(tables->GetAssetTable()->GetAssetIDsByName(CString(W(name).c_str()), ids), DB_OK);
-        for (INT64 id : ids.Ids())
-        {
-            if (id <= 0)
-                break;
-            CDBAssetRec asset;
-            const DWORD mask[2] = {ASSET_NAME | ASSET_FOLDER_ID | ASSET_RATING, 0};
-            CString path;
-            if (tables->GetAssetTable()->GetRecordByID(id, mask, CDBIDVector(), asset, /*seek=*/1) == DB_OK &&
-                tables->GetFolderTable()->GetFolderPath(asset.FOLDER_ID, path) == DB_OK &&
-                (folder + "/").ends_with("/" + N(path.GetString())))
-                return asset.RATING;
-        }
-        return -1;
     }
     // How many rating marks a render of the list shows (yellow blobs of
     // 20 pixels or more, 8-connected).
@@ -140,13 +108,6 @@ protected:
                                      "  WRITABLE => 'string', rating => { });\n"
                                      "1;\n";
         return "exiftool -config '" + config + "' ";
-    }
-    void Close(HWND window)
-    {
-        PostMessageW(window, WM_CLOSE, 0, 0);
-        ASSERT_TRUE(WaitFor([&] { return ::waitpid(started.back(), nullptr, WNOHANG) == started.back(); }))
-            << Bytes(root + "/output.txt");
-        started.pop_back();
     }
     bool PickerShown(HWND window, win::test::input::RemoteWindowInfo* out = nullptr)
     {
