@@ -38,7 +38,8 @@ void Click(POINT screen, Button button = Button::Left);
 void Wheel(POINT screen, int delta);
 void KeyDown(int vk);
 void KeyUp(int vk);
-// Presses and releases the keys that type `text` (letters, digits, space, Enter).
+// Presses and releases the keys that type `text` (letters, digits, space,
+// Enter); other characters come as an input method's text (WM_CHAR alone).
 void Type(const std::u16string& text);
 // The screen position of a client point of a window.
 POINT ScreenPoint(HWND hwnd, int x, int y);

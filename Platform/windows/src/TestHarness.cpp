@@ -86,8 +86,9 @@ void KeyUp(int vk) { RouteKey(vk, false, std::u16string(), false); }
 
 void Type(const std::u16string& text)
 {
-    for (char16_t c : text)
+    for (size_t i = 0; i < text.size(); ++i)
     {
+        const char16_t c = text[i];
         int vk = 0;
         bool shift = false;
         if (c >= u'a' && c <= u'z')
@@ -104,7 +105,14 @@ void Type(const std::u16string& text)
         else if (c == u'\r' || c == u'\n')
             vk = VK_RETURN;
         else
+        {
+            // Punctuation and every other character arrive as an input
+            // method types them (a surrogate pair together).
+            const size_t units = (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) ? 2 : 1;
+            RouteComposedText(text.substr(i, units));
+            i += units - 1;
             continue;
+        }
         if (shift)
             KeyDown(VK_SHIFT);
         KeyDown(vk);

@@ -413,6 +413,19 @@ TEST_F(ControlInput, everyPrintableCharacterArrivesInTheEditBoxesOfOtherControls
     EXPECT_EQ(ended, all);
 }
 
+// The harness's plain typing at the focus: keys for letters, digits, space
+// and Enter, everything else as an input method's text; nothing dropped.
+TEST_F(ControlInput, theHarnessTypesEveryCharacterIntoTheFocusWindow)
+{
+    HWND edit = Child(u"Edit", ES_AUTOHSCROLL, 46, RECT{20, 20, 400, 44});
+    SetFocus(edit);
+    win::test::PumpUntilIdle();
+    const std::u16string typed = u"Sea, sky; a:b (c) \"d\" 50% é 😀";
+    win::test::Type(typed);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Text(edit), typed);
+}
+
 TEST_F(ControlInput, aListViewLabelIsEditedByF2OrASlowSecondClickAndKeepsTheTypedName)
 {
     HWND list = Child(WC_LISTVIEWW, LVS_REPORT | LVS_EDITLABELS, 70, RECT{20, 20, 400, 200});
