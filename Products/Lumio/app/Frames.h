@@ -582,6 +582,9 @@ public:
     CLumioToolBar* GetLumioToolBar() const { return toolBar.get(); }
     // The categories of the browser's catalog (the assign menu's source); null before the window.
     const CCategoryTreeCtrl* GetCategoryTree() const { return categoryTree.get(); }
+    // The categories of the assign menus and shortcuts read again from the
+    // catalog (a categories menu about to open lists them as they are now).
+    void RefreshCategoryCommands();
     CLumioStatusBar* GetLumioStatusBar() const { return statusBar.get(); }
     // The browser's own commands and their states (src/BrowserChrome.cpp):
     // the menu-and-mode bar (2149), the status bar (2151) and the main tool

@@ -89,6 +89,9 @@ public:
     // parent (a new root without one); the category made is the caret
     // where the dialog put it (a new top-level category below the heading).
     BOOL NewCategory();
+    // A category of the browser's assign menu (its catalog id) given to the
+    // browser's selected pictures, or taken from them when all have it.
+    BOOL AssignMenuCategory(INT64 categoryId);
     void Layout();
     // What the tree's target item (the drop highlight, else the caret)
     // allows, read by the browser's update handlers while the pane has the

@@ -209,6 +209,10 @@ public:
     static constexpr UINT kTextRateProgress = 1501;
     static constexpr UINT kTextRateCaption = 1500;
     bool ApplyItemToFiles(HTREEITEM item, const CDirRefTable* files);
+    // A category of the browser's assign menu (its catalog id): applied to
+    // the current pictures as a click on its state image is; false when the
+    // tree does not show it.
+    bool ApplyAssignMenuCommand(INT64 categoryId);
 
     int Update(Observable* from, UpdateType* what) override;
 

@@ -562,6 +562,11 @@ void CBrowser::SetCategoryReader(CategoryReader reader)
 void CBrowser::OnIdleUpdate()
 {
     Note(u"browser idle update");
+    RefreshCategoryCommands();
+}
+
+void CBrowser::RefreshCategoryCommands()
+{
     if (categoryKeys)
         categoryKeys->RefreshBindings();
 }

@@ -26,6 +26,9 @@ using namespace shelltest;
 namespace
 {
 constexpr int kCategoriesPane = 2002;
+// The pane's easy-select strip: its id and width.
+constexpr int kStripId = 1;
+constexpr int kStripWidth = 20;
 constexpr int kNameEdit = 3536;
 constexpr int kNewRootRadio = 3578;
 // Cameras' JPEGs of everyday size.
@@ -565,6 +568,15 @@ protected:
     {
         return win::RenderRemoteWindow(at.tree, treePng) && Ticked(win::test::LoadPng(treePng), box);
     }
+    // Open, then harbour.jpg selected in the list, and the box of its category.
+    void OpenWithTheJpegSelected(ListedJpeg& at, const std::string& name, POINT& box)
+    {
+        Open(at, name);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(win::test::input::MouseClick(at.list, at.cell));
+        box = SecondBox(at);
+    }
     std::string treePng, listPng;
 };
 
@@ -596,14 +608,11 @@ TEST_F(ACategoryPaneOverAJpeg, aCategoryDraggedOntoTheJpegIsStoredForIt)
 TEST_F(ACategoryPaneOverAJpeg, aCategoryTickedForTheSelectedJpegIsStoredForIt)
 {
     ListedJpeg at;
-    Open(at, "tick");
+    POINT box{};
+    OpenWithTheJpegSelected(at, "tick", box);
     if (HasFatalFailure())
         return;
     namespace input = win::test::input;
-    ASSERT_TRUE(input::MouseClick(at.list, at.cell));
-    const POINT box = SecondBox(at);
-    if (HasFatalFailure())
-        return;
     const auto ticked = [&](const win::test::Image& shot) { return Ticked(shot, box); };
     ASSERT_FALSE(ticked(win::test::LoadPng(treePng))) << treePng;
     ASSERT_TRUE(input::MouseClick(at.tree, box));
@@ -614,6 +623,56 @@ TEST_F(ACategoryPaneOverAJpeg, aCategoryTickedForTheSelectedJpegIsStoredForIt)
     Kill(at.first);
     EXPECT_EQ(FilesOfTheCategory(), std::vector<std::u16string>{u"harbour.jpg"});
 }
+// The JPEG selected in the list, the Edit menu's categories (g) list the
+// catalog's categories, then New Category and Remove All Categories: New
+// Category (the next to last) opens the create dialog; "Harbour walks" (the
+// second category in name order: Events, Harbour walks, Other, People,
+// Places) gives the JPEG that category: its box ticks in the pane, and the
+// catalog the program kept holds the assignment.
+TEST_F(ACategoryPaneOverAJpeg, theEditMenusCategoriesMakeACategoryOrGiveOneToTheSelectedJpeg)
+{
+    ListedJpeg at;
+    POINT box{};
+    OpenWithTheJpegSelected(at, "menu", box);
+    if (HasFatalFailure())
+        return;
+    namespace input = win::test::input;
+    // Edit (Alt+E), its categories (g: opened from the keyboard, its first
+    // item lit), then `steps` presses of Up (Down when negative) and Enter.
+    const auto choose = [&](int steps) {
+        ASSERT_TRUE(input::KeyClick(at.list, 'E', input::kAlt));
+        const input::RemoteWindowInfo edit = input::WaitForRemoteWindow(
+            at.window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768" && w.visible; });
+        ASSERT_NE(edit.hwnd, nullptr) << "no Edit menu";
+        ASSERT_TRUE(input::TypeKeys(edit.hwnd, u"g"));
+        const input::RemoteWindowInfo categories =
+            input::WaitForRemoteWindow(at.window, [&](const input::RemoteWindowInfo& w) {
+                return w.className == u"#32768" && w.visible && w.hwnd != edit.hwnd;
+            });
+        ASSERT_NE(categories.hwnd, nullptr) << "no categories menu";
+        for (int i = 0; i < std::abs(steps); ++i)
+            ASSERT_TRUE(input::KeyClick(categories.hwnd, steps > 0 ? VK_UP : VK_DOWN));
+        ASSERT_TRUE(input::KeyClick(categories.hwnd, VK_RETURN));
+    };
+    choose(2);
+    if (HasFatalFailure())
+        return;
+    const input::RemoteWindowInfo dialog = input::WaitForRemoteWindow(
+        at.window, [](const input::RemoteWindowInfo& w) { return w.text == u"New Category" && w.visible; });
+    ASSERT_NE(dialog.hwnd, nullptr) << "no create dialog from the menu";
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog.hwnd, Artifact("menu-create.png")));
+    ASSERT_TRUE(input::KeyClick(dialog.hwnd, VK_ESCAPE));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog.hwnd); }, kProcessHangGuardMs)) << "the dialog stays open";
+    ASSERT_FALSE(TreeTicked(at, box)) << treePng;
+
+    choose(-1);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(WaitFor([&] { return TreeTicked(at, box); }, kProcessHangGuardMs)) << "no tick in " << treePng;
+    Kill(at.first);
+    EXPECT_EQ(FilesOfTheCategory(), std::vector<std::u16string>{u"harbour.jpg"});
+}
+
 // The browser gives way to the viewer on street.jpg; the viewer steps back
 // to harbour.jpg and hands back: harbour.jpg is then the list's selection,
 // as the viewer showed it last, and the pane ticks harbour.jpg's category.
@@ -700,6 +759,54 @@ LONG ShownWidth(const ListedJpeg& at, const std::string& png)
     const RECT ink =
         InkBox(shot, RECT{0, 0, shot.width - 20, shot.height - 20}, shot.At(shot.width - 3, shot.height - 3));
     return ink.right >= ink.left ? ink.right - ink.left : -1;
+}
+
+// Two JPEGs listed, the category dragged onto harbour.jpg: the pane's
+// easy-select strip stands left of its tree, 20 pixels wide, with a mark
+// beside each category; a click on the mark in the category's row marks it,
+// and the list shows harbour.jpg alone (rendered to
+// test-artifacts/category-strip-pane.png).
+TEST_F(ACategoryPaneOverAJpeg, aClickInTheEasySelectStripMarksTheCategoryOfItsRow)
+{
+    ListedJpeg at;
+    Open(at, "strip", /*street=*/true);
+    if (HasFatalFailure())
+        return;
+    DragOntoHarbour(at);
+    if (HasFatalFailure())
+        return;
+    HWND pane = win::GetRemoteDlgItem(at.window, kCategoriesPane);
+    ASSERT_NE(pane, nullptr);
+    HWND strip = win::GetRemoteDlgItem(pane, kStripId);
+    ASSERT_NE(strip, nullptr) << "no easy-select strip in the pane";
+    RECT stripRect{}, treeRect{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(strip, &stripRect));
+    ASSERT_TRUE(win::GetRemoteWindowRect(at.tree, &treeRect));
+    EXPECT_EQ(stripRect.right - stripRect.left, kStripWidth);
+    EXPECT_EQ(treeRect.left, stripRect.right);
+    EXPECT_EQ(stripRect.top, treeRect.top);
+    EXPECT_TRUE(win::RenderRemoteWindow(pane, Artifact("strip-pane.png")));
+    // The strip's marks: ink beside the category's row, unlike the
+    // background below the last item.
+    const std::string stripPng = Artifact("strip.png");
+    ASSERT_TRUE(win::RenderRemoteWindow(strip, stripPng));
+    const win::test::Image marks = win::test::LoadPng(stripPng);
+    const RECT row{0, at.label.y - 8, kStripWidth, at.label.y + 6};
+    EXPECT_GT(InkBox(marks, row, marks.At(kStripWidth / 2, marks.height - 2)).right, row.left) << stripPng;
+
+    const LONG both = ShownWidth(at, listPng);
+    ASSERT_GT(both, 0);
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::MouseClick(strip, POINT{kStripWidth / 2, at.label.y}));
+    LONG shown = both;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            shown = ShownWidth(at, listPng);
+            return shown > 0 && shown * 10 < both * 6;
+        },
+        kProcessHangGuardMs))
+        << "the list still " << shown << " wide (both pictures " << both << ") in " << listPng;
+    Kill(at.first);
 }
 
 // The states of the last popup the browser opened that holds `command`, as

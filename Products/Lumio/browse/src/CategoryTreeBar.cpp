@@ -269,6 +269,13 @@ BOOL CCategoryTreeBar::NewCategory()
     return TRUE;
 }
 
+BOOL CCategoryTreeBar::AssignMenuCategory(INT64 categoryId)
+{
+    if (!tree && !CreateContents())
+        return FALSE;
+    return tree->ApplyAssignMenuCommand(categoryId) ? TRUE : FALSE;
+}
+
 LRESULT CCategoryTreeBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COMMAND && LOWORD(wParam) == kCommandNewCategory)

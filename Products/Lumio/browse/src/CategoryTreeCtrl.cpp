@@ -284,6 +284,19 @@ bool CCategoryTreeCtrl::AskRemoval()
     return MessageBoxW(GetSafeHwnd(), text.GetString(), caption.GetString(), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
+bool CCategoryTreeCtrl::ApplyAssignMenuCommand(INT64 categoryId)
+{
+    CCategoryTree* model = GetCategoryTree();
+    if (!model)
+        return false;
+    HTREEITEM item = nullptr;
+    {
+        std::lock_guard<std::mutex> held(model->GetLock());
+        item = GetCategoryItem(model->FindChildById(model->GetRootNode(), categoryId, /*recurse=*/TRUE));
+    }
+    return item && ApplyItemToFiles(item, nullptr);
+}
+
 bool CCategoryTreeCtrl::ApplyItemToFiles(HTREEITEM item, const CDirRefTable* files)
 {
     if (!item || !IsSelectableItem(item))

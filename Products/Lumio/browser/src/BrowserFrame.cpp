@@ -9,6 +9,7 @@
 
 #include "Common/ui/AnimateControl.h"
 #include "Products/Lumio/browse/FolderListView.h"
+#include "Products/Lumio/browse/CategoryTreeBar.h"
 #include "Products/Lumio/browse/CategoryTreeCtrl.h"
 
 #include "Common/foundation/FeatureFlags.h"
@@ -1244,7 +1245,15 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // greyed, '*' checked.
         if (!HIWORD(lParam))
         {
-            CBCGPPopupMenu popup(reinterpret_cast<HMENU>(wParam));
+            // A categories menu lists the catalog's categories as they are now.
+            const HMENU opening = reinterpret_cast<HMENU>(wParam);
+            for (int i = 0; i < GetMenuItemCount(opening); ++i)
+                if (GetMenuItemID(opening, i) == CBrowserPopupMenus::kCategoryDummy)
+                {
+                    RefreshCategoryCommands();
+                    break;
+                }
+            CBCGPPopupMenu popup(opening);
             GetPopupMenus()->OnShowPopupMenu(&popup);
         }
         const LRESULT result = CBrowser::WindowProc(message, wParam, lParam);
@@ -1308,6 +1317,21 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         {
             if (CLumioDockingControlBar* categories = GetPane(kCategories))
                 categories->SendMessage(WM_COMMAND, LOWORD(wParam), 0);
+            return 0;
+        }
+        // A category of an assign menu (the Edit menu's categories, or its
+        // shortcut): the category pane gives it to the selected pictures.
+        // The ids are the assign menu's numbering; a shortcut pressed before
+        // any menu opened finds them by building it.
+        if (HIWORD(wParam) <= 1 && CCategoryAccelUpdater::IsCategoryCommand(LOWORD(wParam)) &&
+            !GetPopupMenus()->IsCategoryFilterMenu())
+        {
+            CategoryCommandMap commands = GetPopupMenus()->GetCategoryCommands();
+            if (!commands.count(LOWORD(wParam)) && GetCategoryTree())
+                DestroyMenu(GetCategoryTree()->BuildAssignMenu(CCategoryAccelUpdater::kFirstCategoryCommand, commands));
+            const auto found = commands.find(LOWORD(wParam));
+            if (auto* categories = dynamic_cast<CCategoryTreeBar*>(GetPane(kCategories)); categories && found != commands.end())
+                categories->AssignMenuCategory(found->second);
             return 0;
         }
         // The commands on the category marks are the category pane's.
