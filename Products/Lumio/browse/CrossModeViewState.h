@@ -175,6 +175,12 @@ public:
     // Whether the captured browser's list shows an item of the entry's unique id (or path).
     bool IsEntryShown(const DirEntryRefCountPtr& entry) const;
     void SelectFolderInTrees(int mask, const CDirRefTable& folders);
+    // A folder of the private folders (kind 8) standing right below the open
+    // private folders' store, or in one of its archives (each private folder
+    // is an archive of its own), becomes the private-folder root, which the
+    // private-folder pane's snapshot selects; any other folder, and every
+    // folder while the private folders are locked, stays as it is.
+    static void MapPrivateFolderToRoot(CDataManager* dataManager, DirEntryRefCountPtr& folder);
 
     DWORD GetFlags() const { return flags; }
     BrowserViewState& GetParts() { return parts; }

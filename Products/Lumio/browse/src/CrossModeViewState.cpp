@@ -1,5 +1,8 @@
 #include "Products/Lumio/browse/CrossModeViewState.h"
 
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/FolderFactory.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/browse/CategoryTreeBar.h"
 #include "Products/Lumio/browse/FolderTreeBar.h"
@@ -390,6 +393,27 @@ bool CrossModeViewState::IsEntryShown(const DirEntryRefCountPtr& entry) const
     return false;
 }
 
+void CrossModeViewState::MapPrivateFolderToRoot(CDataManager* dataManager, DirEntryRefCountPtr& folder)
+{
+    if (folder.IsNull() || !dataManager || !folder->IsFolder(FALSE, FALSE, TRUE) ||
+        folder->GetFolderKind() != kPrivateFolderKind)
+        return;
+    const DirEntryRefCountPtr parent = ParentOf(folder);
+    const DirEntryRefCountPtr root = dataManager->GetFixedRoot(CFolderFactory::PrivateFolders);
+    if (parent.IsNull() || root.IsNull())
+        return;
+    // The store of the open private folders (none while they are locked):
+    // each private folder is an archive of its own in it, so the folder
+    // stands in the store or in one of the store's archives.
+    DirEntryRefCountPtr open = root->GetStorageEntry();
+    if (open.IsNull())
+        return;
+    const DirEntryRefCountPtr above = ParentOf(parent);
+    if (open->IsSameEntry(parent) ||
+        (parent->GetFolderKind() == kPrivateFolderKind && !above.IsNull() && open->IsSameEntry(above)))
+        folder = root;
+}
+
 void CrossModeViewState::SelectFolderInTrees(int mask, const CDirRefTable& folders)
 {
     const DirEntryRefCountPtr caret = folders.GetCount() > 0 ? folders.GetAt(0) : DirEntryRefCountPtr();
@@ -425,6 +449,9 @@ void CrossModeViewState::ApplyToBrowser(CBrowser* browser, int mode)
         else
         {
             const bool privateFolder = !viewerFolder.IsNull() && viewerFolder->GetFolderKind() == kPrivateFolderKind;
+            if (privateFolder)
+                MapPrivateFolderToRoot(browser->GetDatabase() ? browser->GetDatabase() : viewerFolder->GetDataManager(),
+                                       viewerFolder);
             CDirRefTable folders;
             if (!viewerFolder.IsNull())
                 folders.Add(viewerFolder);

@@ -28,6 +28,7 @@
 #include "Products/Lumio/browse/DropMenu.h"
 #include "Products/Lumio/browse/FolderTree.h"
 #include "Products/Lumio/browse/FolderTreeState.h"
+#include "Products/Lumio/browse/CrossModeViewState.h"
 #include "Products/Lumio/browse/PrivateFolderTreeBar.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +228,61 @@ TEST_F(PrivateFolderPane, picturesMovedInShowBelowTheRootAndGoBackWhereTheyCameF
     for (const char* name : {"f1-exif.jpg", "f2-exif.jpg"})
         EXPECT_EQ(Bytes(trip + "/" + name), Bytes(std::string(kSamples) + name)) << name;
     EXPECT_TRUE(messages.empty());
+}
+
+// The record of a mode switch maps the folder of a picture the viewer
+// showed in the private folders to the private-folder root while they are
+// open; a folder elsewhere, an empty one, and the private folder once they
+// are locked stay as they are.
+TEST_F(PrivateFolderPane, aPictureInAnOpenPrivateFolderIsShownFromThePrivateFolderRoot)
+{
+    const CDirRefTable tripFolder = Trip();
+    typed = kPassword;
+    startOver = true;
+    ASSERT_EQ(pane->MoveIn(tripFolder), 0) << (messages.empty() ? "" : win32::Utf16ToUtf8(messages.back()));
+    ASSERT_TRUE(WaitForChildren(1));
+    const DirEntryRefCountPtr privateTrip = Tree()->GetItemEntry(Tree()->GetChildItem(Root()));
+    ASSERT_FALSE(privateTrip.IsNull());
+    CDirRefTable inside;
+    privateTrip->GetFolder()->GetEntries(privateTrip, &inside, 0, TRUE, 0, nullptr, FALSE);
+    ASSERT_EQ(inside.GetCount(), 2);
+    // The viewer's folder: its picture's parent.
+    DirEntryRefCountPtr pictureFolder;
+    inside.GetAt(0)->GetParent(pictureFolder, /*followShortcut=*/FALSE);
+    ASSERT_FALSE(pictureFolder.IsNull());
+    ASSERT_EQ(pictureFolder->GetFolderKind(), CrossModeViewState::kPrivateFolderKind);
+    const DirEntryRefCountPtr root = dm.GetFixedRoot(CFolderFactory::PrivateFolders);
+    fs::create_directories(folder.Path("Elsewhere"));
+    const DirEntryRefCountPtr elsewhere = dm.GetDirEntry(win32::Utf8ToUtf16(folder.Path("Elsewhere")).c_str());
+    struct Case
+    {
+        const char* what;
+        DirEntryRefCountPtr folder;
+        bool toRoot;
+    };
+    const Case cases[] = {
+        {"the private folder", pictureFolder, true},
+        {"a folder elsewhere", elsewhere, false},
+        {"no folder", DirEntryRefCountPtr(), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DirEntryRefCountPtr mapped = c.folder;
+        CrossModeViewState::MapPrivateFolderToRoot(&dm, mapped);
+        if (c.toRoot)
+            EXPECT_TRUE(!mapped.IsNull() && mapped->IsSameEntry(root));
+        else
+            EXPECT_EQ(mapped.IsNull() ? std::u16string() : std::u16string(mapped->GetPath(FALSE).GetText()),
+                      c.folder.IsNull() ? std::u16string() : std::u16string(c.folder->GetPath(FALSE).GetText()));
+    }
+    // Locked: the folder stays.
+    pane->SendMessage(WM_COMMAND, CPrivateFolderTreeBar::kCommandClose, 0);
+    win::test::PumpUntilIdle();
+    ASSERT_FALSE(Tree()->IsPrivateOpen());
+    DirEntryRefCountPtr locked = pictureFolder;
+    CrossModeViewState::MapPrivateFolderToRoot(&dm, locked);
+    EXPECT_FALSE(locked->IsSameEntry(root)) << "mapped while locked";
 }
 
 TEST_F(PrivateFolderPane, closingLocksThePrivateFoldersInEveryPane)
