@@ -750,6 +750,38 @@ TEST_F(ACategoryPaneOverAJpeg, markingTheCategoryLeavesItsJpegAloneInTheList)
     EXPECT_EQ(FilesOfTheCategory(), std::vector<std::u16string>{u"harbour.jpg"});
 }
 
+// The pixels of a label's text in a render of the tree, within the
+// rectangle: those nearer the text's colour than the background's. The
+// background is the rectangle's most common colour (white, or the
+// selection's); the text the most common colour far from it (a focus
+// frame's dots are fewer). Bold text inks more.
+constexpr int kFarColours = 250; // summed channel differences
+int TextInk(const win::test::Image& shot, const RECT& within)
+{
+    const auto distance = [](COLORREF a, COLORREF b) {
+        return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+               std::abs(GetBValue(a) - GetBValue(b));
+    };
+    std::map<COLORREF, int> counts;
+    for (int y = std::max<int>(0, within.top); y < within.bottom && y < shot.height; ++y)
+        for (int x = std::max<int>(0, within.left); x < within.right && x < shot.width; ++x)
+            ++counts[shot.At(x, y)];
+    COLORREF background = 0, text = 0;
+    int most = 0;
+    for (const auto& [colour, count] : counts)
+        if (count > most)
+            most = count, background = colour;
+    int textCount = 0;
+    for (const auto& [colour, count] : counts)
+        if (distance(colour, background) > kFarColours && count > textCount)
+            textCount = count, text = colour;
+    int ink = 0;
+    for (const auto& [colour, count] : counts)
+        if (distance(colour, text) < distance(colour, background))
+            ink += count;
+    return ink;
+}
+
 // The width of what the list draws of its pictures (-1: nothing yet).
 LONG ShownWidth(const ListedJpeg& at, const std::string& png)
 {
@@ -886,7 +918,7 @@ TEST_F(ACategoryPaneOverAJpeg, theCategoriesHeadingsMenuClearsTheMarksAndMatches
 // "Quay" made below "Harbour walks" from the pane's menu (New Category,
 // c) and dragged onto harbour.jpg; a click on harbour.jpg in the list
 // selects it, and the pane shows Quay ticked for it (the list's selection
-// reaches the pane).
+// reaches the pane); Harbour walks closed over it is drawn bold.
 TEST_F(ACategoryPaneOverAJpeg, aSubcategoryOfTheSelectedJpegIsTickedInThePane)
 {
     ListedJpeg at;
@@ -894,6 +926,7 @@ TEST_F(ACategoryPaneOverAJpeg, aSubcategoryOfTheSelectedJpegIsTickedInThePane)
     if (HasFatalFailure())
         return;
     namespace input = win::test::input;
+    const POINT harbour = at.label;
     MakeQuay(at);
     if (HasFatalFailure())
         return;
@@ -914,6 +947,37 @@ TEST_F(ACategoryPaneOverAJpeg, aSubcategoryOfTheSelectedJpegIsTickedInThePane)
         [&] { return win::RenderRemoteWindow(at.tree, treePng) && ticked(win::test::LoadPng(treePng)); },
         kProcessHangGuardMs))
         << "Quay not ticked for the selected picture in " << treePng;
+    // Harbour walks closed by a click on its button (left of its state
+    // box's grey frame): collapsed over a subcategory the picture has, it is
+    // drawn bold, its text inking a fifth more than before.
+    int box = -1;
+    {
+        const win::test::Image shot = win::test::LoadPng(treePng);
+        for (int x = 0; x < harbour.x && box < 0; ++x)
+            for (int y = harbour.y - 7; y < harbour.y + 7; ++y)
+                if (shot.At(x, y) == RGB(0x70, 0x70, 0x70))
+                {
+                    box = x;
+                    break;
+                }
+    }
+    ASSERT_GT(box, 12) << "no state box left of Harbour walks in " << treePng;
+    const RECT text{box + 19, harbour.y - 3, box + 19 + 62, harbour.y + 7};
+    const int regular = TextInk(win::test::LoadPng(treePng), text);
+    ASSERT_GT(regular, 40) << treePng;
+    const std::string closedPng = Artifact("bold-closed.png");
+    ASSERT_TRUE(input::MouseClick(at.tree, POINT{box - 9, harbour.y - 2}));
+    int bold = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            if (!win::RenderRemoteWindow(at.tree, closedPng))
+                return false;
+            const win::test::Image shot = win::test::LoadPng(closedPng);
+            bold = TextInk(shot, text);
+            return !ticked(shot) && bold * 5 >= regular * 6;
+        },
+        kProcessHangGuardMs))
+        << "Harbour walks inks " << regular << " open, " << bold << " closed, in " << closedPng;
     Kill(at.first);
 }
 
