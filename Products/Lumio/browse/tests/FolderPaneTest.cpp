@@ -128,7 +128,9 @@ protected:
     {
         return dm.GetDirEntry(W(relative.empty() ? folder.path : folder.Path(relative)).c_str());
     }
-    void Show()
+    // The tree over the scratch folder, in `at` of the pane; `owner` is the
+    // window it repaints (the pane when none).
+    void Show(CWnd* owner = nullptr, const CRect& at = CRect(0, 0, 320, 400))
     {
         CFolderTree::Options o;
         o.root = Entry("");
@@ -138,10 +140,10 @@ protected:
         CBaseFolderTreeCtrl::Options c;
         c.host = host.get();
         c.model = model.get();
-        c.owner = &parent;
+        c.owner = owner ? owner : &parent;
         c.styleFlags = CFolderTreeCtrl::kPaneStyleFlags;
         tree = std::make_unique<CFolderTreeCtrl>(c);
-        ASSERT_TRUE(tree->CreateTree(&parent, CRect(0, 0, 320, 400), 1));
+        ASSERT_TRUE(tree->CreateTree(&parent, at, 1));
         ASSERT_TRUE(win::test::PumpUntil([&] { return tree->GetRootItem() != nullptr; }));
     }
     HTREEITEM Item(const std::string& relative) { return tree->FindItemOfEntry(Entry(relative)); }
@@ -226,19 +228,9 @@ TEST_F(FolderPane, theEasySelectStripAddsTheFolderOfItsRowToTheFoldersShown)
     CTreeCtrlSelector strip;
     ASSERT_TRUE(strip.Create(&parent, /*id=*/2, /*visible=*/true));
     strip.MoveWindow(0, 0, 20, 400);
-    CFolderTree::Options o;
-    o.root = Entry("");
-    o.dataManager = &dm;
-    model = std::make_unique<CFolderTree>(o);
-    host->Attach(model.get());
-    CBaseFolderTreeCtrl::Options c;
-    c.host = host.get();
-    c.model = model.get();
-    c.owner = &strip;
-    c.styleFlags = CFolderTreeCtrl::kPaneStyleFlags;
-    tree = std::make_unique<CFolderTreeCtrl>(c);
-    ASSERT_TRUE(tree->CreateTree(&parent, CRect(20, 0, 320, 400), 1));
-    ASSERT_TRUE(win::test::PumpUntil([&] { return tree->GetRootItem() != nullptr; }));
+    Show(&strip, CRect(20, 0, 320, 400));
+    if (HasFatalFailure())
+        return;
     strip.Attach(tree.get());
     ASSERT_TRUE(WaitForItem("gamma"));
     win::test::PumpUntilIdle();
