@@ -289,6 +289,11 @@ bool CPropsDatabaseDlg::Ask(UINT text)
 void CPropsDatabaseDlg::OnTextResult(const TextField& field, CPropsTextResult* record)
 {
     std::unique_ptr<CPropsTextResult> owned(record);
+    // A gathering that ends while the user is typing in the field (the
+    // catalog changed meanwhile) leaves the typed text alone: it is written
+    // as the focus leaves the field.
+    if (*field.dirty)
+        return;
     *field.text = record->text;
     *field.differ = record->differ;
     *field.dirty = 0;

@@ -239,7 +239,8 @@ TEST_F(ThePropertiesPane, showsTwoPicturesMixedCaptionAndWritesTheTypedCaptionAn
     })) << Bytes(root + "/journal.txt") << Bytes(root + "/output.txt");
     ASSERT_TRUE(input::MouseClick(caption->hwnd, POINT{10, 8}));
     ASSERT_TRUE(input::TypeKeys(caption->hwnd, u"Sea"));
-    ASSERT_TRUE(WaitFor([&] { return TextOf(caption->hwnd) == u"Sea"; }));
+    ASSERT_TRUE(WaitFor([&] { return TextOf(caption->hwnd) == u"Sea"; }))
+        << N(TextOf(caption->hwnd)) << Bytes(root + "/journal.txt");
     // Page Down in the caption writes it and moves the list to the next
     // picture, the second alone, whose caption the page shows.
     std::string before = Bytes(root + "/journal.txt");
