@@ -2,7 +2,9 @@
 // (2103, 2104) of the file list's selection put the files on the clipboard
 // (ClipboardWriter.h); in the folders, favourites, private-folder and
 // category panes these and Paste, Delete and Rename (2105, 2031, 2032) go to
-// that pane, which acts on its own selection (never the list's behind it). What the list does itself (paste into the
+// that pane, which acts on its own selection (never the list's behind it).
+// Copy Picture (2036) puts the focused picture's decode on the clipboard as
+// a bitmap. What the list does itself (paste into the
 // folder shown with the folder watch suspended, delete, rename, the
 // selection commands) stays the folder view's.
 //
@@ -34,7 +36,11 @@ public:
         ID_EDIT_PASTE1 = 2105,
         ID_EDIT_DELETE = 2031,
         ID_EDIT_RENAME = 2032,
+        ID_EDIT_COPYIMAGES = 2036,
     };
+    // The product's name (the caption), and what Copy Picture says when the
+    // picture cannot be read or the clipboard refuses it.
+    static constexpr UINT kTextProduct = 1034, kTextNotCopied = 605;
 
     explicit CBrowserEditCommands(const BrowserEditCommandsOptions& options);
 
@@ -42,6 +48,9 @@ public:
 
     // 2103, 2104 with the file list in front: its selection on the clipboard.
     BOOL CutOrCopy(BOOL cut);
+    // 2036: the focused picture, decoded, on the clipboard as a bitmap
+    // (605 when it does not decode or the clipboard refuses it).
+    BOOL CopyPicture();
     // The clipboard text of the last cut (empty after a copy).
     const std::u16string& GetCutText() const { return cutText; }
 

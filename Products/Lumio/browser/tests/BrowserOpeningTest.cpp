@@ -7,9 +7,12 @@
 // with the tests write down their working folder and arguments): a file
 // list for the maker's file-list editors, whole names with quotes and
 // spaces, the 2047-character cut, a single-file editor refusing two
-// pictures, a sound passed over.
+// pictures, a sound passed over. Edit Picture hands the viewer what it can
+// edit; Copy Picture puts the focused picture's decode on the clipboard.
 #include "FrameTestSupport.h"
 
+#include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/GdiInterchange.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/ItemIDList.h"
@@ -20,6 +23,8 @@
 #include "Products/Lumio/app/PhotoEditorList.h"
 #include "Products/Lumio/browser/BrowserOpenCommands.h"
 #include "Products/Lumio/browser/EditorLaunch.h"
+#include "Products/Lumio/app/tests/PictureCompare.h"
+#include "Platform/windows/Clipboard.h"
 
 #include <algorithm>
 
@@ -324,6 +329,65 @@ TEST_F(BrowserOpening, handsTheViewerWhatItCanEditAtTheRightPicture)
     Journal();
     SendMessageW(empty->GetSafeHwnd(), WM_COMMAND, O::ID_EDIT_AS_NEEDED, 0);
     EXPECT_TRUE(Has(Journal(), message(O::kTextNothingEditable)));
+}
+
+// Copy Picture (2036): the focused picture's decode goes on the clipboard as
+// a bitmap, pixel for pixel what djpeg decodes; a picture gone from the disk
+// is said (605) and leaves the clipboard as it was. Offered for one picture.
+TEST_F(BrowserOpening, copiesTheFocusedPictureAsItsDecode)
+{
+    const std::vector<std::string> pictures = Pictures("copy", {"a.jpg"});
+    const std::string flower = Path("copy/b.jpg");
+    fs::copy_file("/usr/share/libjxl-testdata/jxl/flower/flower.png.im_q85_420.jpg", flower);
+    // Decoded pictures need the DIB factory the program makes at start.
+    CreateDIBFactory();
+    fs::create_directories(Path("copy/sub"));
+    CBrowserFrame* frame = Showing("copy", 3);
+    ASSERT_TRUE(frame && frame->GetFolderView());
+    constexpr UINT kCopyPicture = 2036, kTextNotCopied = 605;
+    const auto clipboard = [&] {
+        picturecompare::Rgb rgb;
+        CDIBPtr picture = GetClipboardImage();
+        if (picture.IsNull())
+            return rgb;
+        rgb.width = picture->GetWidth();
+        rgb.height = picture->GetHeight();
+        for (int y = 0; y < rgb.height; ++y)
+            for (int x = 0; x < rgb.width; ++x)
+            {
+                BYTE bgr[3] = {};
+                picture->GetPixelColor(x, y, bgr);
+                rgb.bytes.insert(rgb.bytes.end(), {bgr[2], bgr[1], bgr[0]});
+            }
+        return rgb;
+    };
+    // Rows: the folder, then a and b.
+    Select(*frame, 2, 2, 2);
+    EXPECT_TRUE(Enabled(*frame, kCopyPicture));
+    Journal();
+    SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, kCopyPicture, 0);
+    const std::vector<std::string> said = Journal();
+    EXPECT_TRUE(said.empty()) << "nothing said: " << (said.empty() ? "" : said.front());
+    const picturecompare::Rgb copied = clipboard();
+    const picturecompare::Rgb decoded = picturecompare::ReadPpm("djpeg -ppm '" + flower + "'");
+    ASSERT_GT(decoded.width, 0) << "djpeg decodes the sample";
+    ASSERT_EQ(copied.width, decoded.width);
+    ASSERT_EQ(copied.height, decoded.height);
+    EXPECT_GT(picturecompare::Psnr(copied, decoded), 40.0);
+
+    // A picture gone from the disk: said, the clipboard keeps b.
+    fs::remove(pictures[0]);
+    Select(*frame, 1, 1, 1);
+    Journal();
+    SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, kCopyPicture, 0);
+    EXPECT_TRUE(Has(Journal(), "message " + N(LoadAppString(kTextNotCopied).GetString())));
+    EXPECT_EQ(clipboard().bytes, copied.bytes);
+
+    // Offered for one picture only.
+    Select(*frame, 1, 2, 1);
+    EXPECT_FALSE(Enabled(*frame, kCopyPicture)) << "two pictures";
+    Select(*frame, 0, 0, 0);
+    EXPECT_FALSE(Enabled(*frame, kCopyPicture)) << "a folder";
 }
 
 TEST_F(BrowserOpening, startsTheOpenDialogInTheDefaultFolderOnlyOnAFixedDrive)

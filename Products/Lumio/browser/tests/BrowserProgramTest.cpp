@@ -8,6 +8,7 @@
 // the viewer's Organise comes as the message its mode bar sends (0x6BC; the
 // viewer's frame carries no mode bar yet).
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
+#include "Products/Lumio/app/tests/PictureCompare.h"
 
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
@@ -874,6 +875,42 @@ TEST_F(BrowserProgram, editsThePictureChosenInTheListsMenuInTheViewer)
     EXPECT_EQ(OpenedLine(), expected + " at 1");
     EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(window); }, kProcessHangGuardMs)) << "the viewer took its place";
     EXPECT_FALSE(OpenerUsed());
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
+// Edit > Copy Picture on a photograph, then Edit > Paste in the same
+// folder: the list's paste saves the clipboard's picture as "Pasted
+// picture.jpg", which decodes (djpeg) to the photograph again within what
+// one more JPEG pass loses.
+TEST_F(BrowserProgram, copiesAPictureAsAPictureThroughTheEditMenu)
+{
+    // A photograph first in the folder (the camera samples' picture data does not decode).
+    const std::string flower = Path("pics/0 flower.jpg");
+    fs::copy_file("/usr/share/libjxl-testdata/jxl/flower/flower.png.im_q85_420.jpg", flower);
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'E', input::kAlt));
+    ASSERT_TRUE(input::KeyClick(list, u'R'));
+    ASSERT_TRUE(input::KeyClick(list, 'E', input::kAlt));
+    ASSERT_TRUE(input::KeyClick(list, u'P'));
+    const std::string pasted = Path("pics/Pasted picture.jpg");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(pasted) && fs::file_size(pasted) > 0; }, kProcessHangGuardMs))
+        << JournalText();
+    const picturecompare::Rgb original = picturecompare::ReadPpm("djpeg -ppm '" + flower + "'");
+    // Whole once djpeg reads it without a warning.
+    ASSERT_TRUE(WaitFor([&] { return std::system(("djpeg '" + pasted + "' > /dev/null 2>&1").c_str()) == 0; },
+                        kProcessHangGuardMs));
+    const picturecompare::Rgb copy = picturecompare::ReadPpm("djpeg -ppm '" + pasted + "'");
+    ASSERT_GT(original.width, 0);
+    ASSERT_EQ(copy.width, original.width);
+    ASSERT_EQ(copy.height, original.height);
+    EXPECT_GT(picturecompare::Psnr(copy, original), 30.0);
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
