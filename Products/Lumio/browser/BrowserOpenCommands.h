@@ -5,7 +5,8 @@
 // one selected file; the desktop has no edit verb, so both open), and the
 // external editors (2138 the default one, 33000 + n editor n; EditorLaunch.h
 // starts them), and Edit Picture (21902 editing, 22017 and the mode bar's
-// Edit: editing or developing as the picture asks) in the group's viewer.
+// Edit: editing or developing as the picture asks) in the group's viewer;
+// External Editors (2184) edits the editor list in its dialog.
 //
 // The frame owns one and asks it for its commands after the file commands
 // (CBrowserFrame::GetFrameCommands); commands it does not handle go to the
@@ -41,6 +42,7 @@ public:
         ID_VIEWIMAGES = 2142,
         ID_FILE_SHELLOPEN = 2185,
         ID_FILE_SHELLEDIT = 2186,
+        ID_CONFIGURE_EDITORS = 2184,
         ID_TOOLS_EDIT_IMAGE = 21902,
         ID_EDIT_AS_NEEDED = 22017,
         ID_FIRST_EDITOR = 33000,
@@ -98,6 +100,8 @@ public:
     // only; what cannot be edited is said (293, 285, 284) and nothing else
     // happens, as while another viewer edits (298).
     BOOL RouteToEditor(int routing);
+    // 2184: the external editors dialog over the browser's editor list.
+    void ConfigureEditors();
 
 private:
     void OnView() { ViewSelection(); }

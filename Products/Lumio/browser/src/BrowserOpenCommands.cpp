@@ -15,6 +15,7 @@
 #include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/BrowserOptions.h"
+#include "Products/Lumio/app/ConfigPhotoEditors.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/Options.h"
@@ -64,6 +65,8 @@ ON_COMMAND_RANGE(ID_FILE_SHELLOPEN, ID_FILE_SHELLEDIT, OnShellVerb)
 ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_SHELLOPEN, ID_FILE_SHELLEDIT, OnUpdateShellVerb)
 ON_COMMAND(ID_OPEN_IN_DEFAULT_EDITOR, OnOpenInDefaultEditor)
 ON_UPDATE_COMMAND_UI(ID_OPEN_IN_DEFAULT_EDITOR, OnUpdateEditor)
+ON_COMMAND(ID_CONFIGURE_EDITORS, ConfigureEditors)
+ON_UPDATE_COMMAND_UI(ID_CONFIGURE_EDITORS, OnUpdateAlways)
 ON_COMMAND(ID_TOOLS_EDIT_IMAGE, OnEditImage)
 ON_UPDATE_COMMAND_UI(ID_TOOLS_EDIT_IMAGE, OnUpdateEditImage)
 ON_COMMAND(ID_EDIT_AS_NEEDED, OnEditAsNeeded)
@@ -358,4 +361,13 @@ BOOL CBrowserOpenCommands::RouteToEditor(int routing)
     else
         request.force = 1;
     return browser.ViewEntries(request);
+}
+
+void CBrowserOpenCommands::ConfigureEditors()
+{
+    if (!editors)
+        return;
+    CConfigPhotoEditors dialog(CWnd::FromHandle(browser.GetSafeHwnd()));
+    dialog.SetEditorList(editors);
+    dialog.DoModal();
 }

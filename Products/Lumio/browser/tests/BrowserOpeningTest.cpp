@@ -20,6 +20,7 @@
 #include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/Menu.h"
 #include "Products/Lumio/app/BrowserOptions.h"
+#include "Products/Lumio/app/ConfigPhotoEditors.h"
 #include "Products/Lumio/app/PhotoEditorList.h"
 #include "Products/Lumio/browser/BrowserOpenCommands.h"
 #include "Products/Lumio/browser/EditorLaunch.h"
@@ -388,6 +389,122 @@ TEST_F(BrowserOpening, copiesTheFocusedPictureAsItsDecode)
     EXPECT_FALSE(Enabled(*frame, kCopyPicture)) << "two pictures";
     Select(*frame, 0, 0, 0);
     EXPECT_FALSE(Enabled(*frame, kCopyPicture)) << "a folder";
+}
+
+// Tools > External Editors (2184) over the browser's editor list: an editor
+// added by choosing its program (the name following the program), ticked
+// for several files and made the default reaches the registry on OK, as a
+// list loaded afresh reads it; the same program a second time is refused
+// (1264); Remove empties the list, and Cancel leaves the registry as it was.
+TEST_F(BrowserOpening, keepsTheExternalEditorsEditedInItsDialog)
+{
+    const std::string program = Editor(LUMIO_RECORDING_EDITOR_400, "Other Editor", "editor");
+    auto* frame = dynamic_cast<CBrowserFrame*>(App().CreateBrowser(W(root), TRUE));
+    ASSERT_NE(frame, nullptr);
+    CPhotoEditorList* editors = frame->GetEditors();
+    ASSERT_NE(editors, nullptr);
+    ASSERT_EQ(editors->GetCount(), 0) << "no editor of the maker installed here";
+    std::vector<std::u16string> asked;
+    win::SetCommonDialogAnswerer([&](const win::CommonDialogRequest& request, win::CommonDialogAnswer& answer) {
+        asked.push_back(request.title);
+        answer.paths = {W(program)};
+        return true;
+    });
+    // Steps run once the next modal dialog is up.
+    LaterStep later;
+    const auto next = [&](std::function<void()> step) { later.Post(std::move(step)); };
+    const auto press = [](HWND dialog, int id) {
+        ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(dialog, id)));
+    };
+    const auto text = [](HWND dialog, int id) {
+        WCHAR t[MAX_PATH + 1] = {};
+        ::GetDlgItemTextW(dialog, id, t, MAX_PATH + 1);
+        return N(t);
+    };
+    using E = CConfigPhotoEditors;
+    using D = CEditorDetailsDlg;
+    std::string detailsName, detailsPath;
+    int rows = -1, rowsAfterSecond = -1, inkBefore = -1, inkAfter = -1;
+    next([&] {
+        const HWND dialog = ::GetActiveWindow();
+        const HWND list = ::GetDlgItem(dialog, E::kList);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, E::kRemove)));
+        // Add: the open dialog chooses the program, the details show its name.
+        next([&] {
+            const HWND details = ::GetActiveWindow();
+            detailsName = text(details, D::kName);
+            detailsPath = text(details, D::kPath);
+            press(details, IDOK);
+        });
+        press(dialog, E::kAdd);
+        rows = int(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        // The same program again: refused.
+        next([&] { press(::GetActiveWindow(), IDOK); });
+        press(dialog, E::kAdd);
+        rowsAfterSecond = int(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        // The tick of the row's column 1, then the default.
+        RECT cell{};
+        cell.top = 1;
+        cell.left = LVIR_BOUNDS;
+        ASSERT_TRUE(::SendMessageW(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell)));
+        // The tick's dark ink in the box: more after the click.
+        POINT box{cell.left, cell.top};
+        ::MapWindowPoints(list, dialog, &box, 1);
+        const auto ink = [&] {
+            const win::test::Image shot = win::test::RenderWindow(dialog);
+            int count = 0;
+            for (int y = std::max(0, int(box.y)); y < std::min(shot.height, int(box.y) + 20); ++y)
+                for (int x = std::max(0, int(box.x)); x < std::min(shot.width, int(box.x) + 16); ++x)
+                {
+                    const COLORREF c = shot.At(x, y);
+                    count += GetGValue(c) < 0x50 && GetRValue(c) < 0x50 && GetBValue(c) < 0x50 ? 1 : 0;
+                }
+            return count;
+        };
+        inkBefore = ink();
+        win::test::Click(win::test::ScreenPoint(list, cell.left + 6, (cell.top + cell.bottom) / 2));
+        win::test::PumpUntilIdle();
+        inkAfter = ink();
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, E::kRemove)));
+        press(dialog, E::kSetDefault);
+        win::test::SavePng(win::test::RenderWindow(dialog),
+                           std::string(LUMIO_BINARY_DIR) + "/test-artifacts/browser-external-editors.png");
+        press(dialog, IDOK);
+    });
+    boxes.clear();
+    SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, O::ID_CONFIGURE_EDITORS, 0);
+    ASSERT_EQ(asked.size(), 2u) << "one open dialog per Add";
+    EXPECT_EQ(N(asked[0].c_str()), N(LoadAppString(D::kTextBrowseTitle).GetString()));
+    EXPECT_EQ(detailsPath, program);
+    EXPECT_EQ(detailsName, "editor 4.0") << "the program's title and version";
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(rowsAfterSecond, 1);
+    EXPECT_GT(inkAfter - inkBefore, 5) << "the tick drawn: " << inkBefore << " -> " << inkAfter;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, LoadAppString(E::kTextListedAlready).GetString());
+    {
+        CPhotoEditorList stored;
+        stored.Load(kPhotoEditorsKey);
+        ASSERT_EQ(stored.GetCount(), 1);
+        EXPECT_EQ(N(stored.GetAt(0)->GetPath().c_str()), program);
+        EXPECT_EQ(N(stored.GetAt(0)->GetName().c_str()), "editor 4.0");
+        EXPECT_TRUE(stored.GetAt(0)->TakesSeveralFiles());
+        EXPECT_EQ(stored.GetDefaultIndex(), 0);
+    }
+    // Removed, then cancelled: the registry keeps the editor.
+    next([&] {
+        const HWND dialog = ::GetActiveWindow();
+        press(dialog, E::kRemove);
+        rows = int(::SendMessageW(::GetDlgItem(dialog, E::kList), LVM_GETITEMCOUNT, 0, 0));
+        press(dialog, IDCANCEL);
+    });
+    SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, O::ID_CONFIGURE_EDITORS, 0);
+    EXPECT_EQ(rows, 0);
+    CPhotoEditorList stored;
+    stored.Load(kPhotoEditorsKey);
+    EXPECT_EQ(stored.GetCount(), 1);
 }
 
 TEST_F(BrowserOpening, startsTheOpenDialogInTheDefaultFolderOnlyOnAFixedDrive)

@@ -915,6 +915,35 @@ TEST_F(BrowserProgram, copiesAPictureAsAPictureThroughTheEditMenu)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 
+// Tools > External Editors opens the editor list's dialog over the browser.
+TEST_F(BrowserProgram, opensTheExternalEditorsDialogFromTheToolsMenu)
+{
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::KeyClick(list, 'T', input::kAlt));
+    ASSERT_TRUE(input::KeyClick(list, u'D'));
+    const input::RemoteWindowInfo dialog = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.text == u"External Editors"; });
+    ASSERT_NE(dialog.hwnd, nullptr) << JournalText();
+    constexpr int kEditorList = 3863, kAdd = 3888, kRemove = 3831;
+    EXPECT_NE(win::GetRemoteDlgItem(dialog.hwnd, kEditorList), nullptr);
+    EXPECT_NE(win::GetRemoteDlgItem(dialog.hwnd, kAdd), nullptr);
+    EXPECT_FALSE(IsWindowEnabled(win::GetRemoteDlgItem(dialog.hwnd, kRemove))) << "no editor of the user's yet";
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog.hwnd, Artifact("browser-external-editors-program.png")));
+    ASSERT_TRUE(input::KeyClick(dialog.hwnd, VK_ESCAPE));
+    EXPECT_TRUE(WaitFor([&] {
+        return input::ShownRemoteWindows(window, [](const input::RemoteWindowInfo& w) {
+                   return w.text == u"External Editors";
+               }).empty();
+    }, kProcessHangGuardMs));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 // Where the names under the cells stand in a render of the list: the top
 // of the first line of names, and where each name of that line begins.
 struct NameLine
