@@ -252,6 +252,8 @@ void CViewerFrame::UpdateStatusText()
     std::array<std::u16string, kStatusPaneCount> texts;
     const DirEntryRefCountPtr entry = current >= 0 ? entries.GetAt(current) : DirEntryRefCountPtr();
     Image* image = cache.GetCurrent();
+    // The decode thread steps the picture's pages under the view's lock.
+    const ImageView::ImageLock held(picture);
     const bool loadError = image && !image->IsPageDecoded(-1) && !image->IsDecoding() && image->GetLastResult() < 0 &&
                            image->GetLastResult() != -2;
     bool pathKept = false;
