@@ -170,26 +170,35 @@ private:
 // main whatever the environment names, so that no test reads or writes the
 // user's settings (a frame closing saved every option into the user's
 // registry, and the next list test read "show no files" from it), and
-// removed as main ends. A test that needs a particular one sets its own; the
-// programs a test starts inherit it.
+// removed as main ends. Its data folder ($XDG_DATA_HOME: colour-profile
+// caches, desktop entries, the trash, catalogs) is one of its own too, so
+// that no test leaves files in the user's. A test that needs a particular one
+// sets its own; the programs a test starts inherit them.
 class ProcessConfigFolder
 {
 public:
-    ProcessConfigFolder() : path(MakeTempFolder("config"))
+    ProcessConfigFolder() : path(MakeTempFolder("config")), data(MakeTempFolder("data"))
     {
         if (!path.empty())
             ::setenv("XDG_CONFIG_HOME", path.c_str(), 1);
+        if (!data.empty())
+            ::setenv("XDG_DATA_HOME", data.c_str(), 1);
     }
     ~ProcessConfigFolder()
     {
-        if (!path.empty() && ::getpid() == maker)
+        if (::getpid() != maker)
+            return;
+        if (!path.empty())
             RemoveFolder(path);
+        if (!data.empty())
+            RemoveFolder(data);
     }
     ProcessConfigFolder(const ProcessConfigFolder&) = delete;
     ProcessConfigFolder& operator=(const ProcessConfigFolder&) = delete;
 
 private:
     const std::string path;
+    const std::string data;
     const pid_t maker = ::getpid();
 };
 } // namespace lumiotest
