@@ -317,6 +317,29 @@ BOOL FindClose(HANDLE hFindFile)
 
 // ---- attributes ------------------------------------------------------------------
 
+namespace
+{
+// The native path of a name asked about, without trailing separators.
+std::string AttributePath(LPCWSTR name)
+{
+    std::string path = NativePath(name);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// One stat of that path; false with the last error set when it fails.
+bool StatAttributePath(const std::string& path, struct stat& st)
+{
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+    {
+        SetLastErrorFromErrno(path.empty() ? ENOENT : errno, path);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 DWORD GetFileAttributesW(LPCWSTR lpFileName)
 {
     // One stat: the attributes need no times.
@@ -325,15 +348,10 @@ DWORD GetFileAttributesW(LPCWSTR lpFileName)
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_FILE_ATTRIBUTES;
     }
-    std::string path = NativePath(lpFileName);
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
+    const std::string path = AttributePath(lpFileName);
     struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
-    {
-        SetLastErrorFromErrno(path.empty() ? ENOENT : errno, path);
+    if (!StatAttributePath(path, st))
         return INVALID_FILE_ATTRIBUTES;
-    }
     std::string folder, name;
     SplitPath(path, folder, name);
     return AttributesOf(st, folder, name);
@@ -346,9 +364,7 @@ BOOL GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_LEVELS level, LPVO
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::string path = NativePath(lpFileName);
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
+    const std::string path = AttributePath(lpFileName);
     // One statx for the kind, size and times.
     struct stat st;
     FileTimes t;
@@ -377,15 +393,10 @@ BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::string path = NativePath(lpFileName);
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
+    const std::string path = AttributePath(lpFileName);
     struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
-    {
-        SetLastErrorFromErrno(path.empty() ? ENOENT : errno, path);
+    if (!StatAttributePath(path, st))
         return FALSE;
-    }
     mode_t mode = st.st_mode & 07777;
     mode_t wanted = (dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~0222) : (mode | S_IWUSR);
     if (wanted != mode && ::chmod(path.c_str(), wanted) != 0)
