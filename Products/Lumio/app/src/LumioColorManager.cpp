@@ -279,7 +279,7 @@ BOOL CLumioColorManager::DeleteCachedProfile(LPCWSTR profilePath)
 
 std::unique_ptr<CLumioColorManager::ProfileRecord> CLumioColorManager::ReadProfileFile(LPCWSTR profilePath)
 {
-    HANDLE file = CreateFileW(profilePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(profilePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return nullptr;
     auto record = std::make_unique<ProfileRecord>();

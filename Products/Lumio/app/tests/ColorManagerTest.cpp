@@ -397,6 +397,27 @@ TEST_F(ColorManagerTest, describesProfilesOfBothVersionsAsExiftoolDoes)
     }
 }
 
+// A profile another program has open for reading (the system's own, a test beside this one)
+// still reads; one held open for writing by someone who shares nothing does not.
+TEST_F(ColorManagerTest, readsAProfileOthersHaveOpenForReading)
+{
+    WCHAR text[CLumioColorManager::kMaxDescription + 1];
+    HANDLE reader = CreateFileW(kSRGB.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CLumioColorManager::GetProfileDescription(kSRGB.c_str(), text));
+    CloseHandle(reader);
+
+    const std::string copy = dir + "/held.icc";
+    std::filesystem::copy_file(Narrow(kSRGB), copy, std::filesystem::copy_options::overwrite_existing);
+    const std::u16string wide = win32::Utf8ToUtf16(copy);
+    HANDLE writer = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(CLumioColorManager::GetProfileDescription(wide.c_str(), text));
+    CloseHandle(writer);
+    EXPECT_TRUE(CLumioColorManager::GetProfileDescription(wide.c_str(), text));
+}
+
 // A version-2 profile with nothing but a text description of `length` letters.
 std::vector<BYTE> ProfileWithDescription(size_t length)
 {
