@@ -130,6 +130,9 @@ public:
         (void)parent, (void)a, (void)folders, (void)b, (void)c;
         return 0;
     }
+    // After a folder selection was cancelled: non-zero when the folder tree
+    // went back to its previous selection.
+    virtual int RestoreFolderTree(int a, int b) { return (void)a, (void)b, 0; }
     virtual int ExcludeFolder(DirEntryRefCountPtr folder, HWND parent, int a, int b, int c)
     {
         (void)folder, (void)parent, (void)a, (void)b, (void)c;

@@ -273,6 +273,13 @@ public:
     void StartQuickSearch(const CString& text, int option);
     // The search ended (kind 33): no request pending, jobs cancelled.
     void OnSearchEnded();
+    // Entries changed (kind 15): with hidden files not shown, the first
+    // entry found hidden has the browse-and-scan manager filter and group
+    // its listings again, so that it leaves the list.
+    void OnEntriesChanged(const CDirRefTable& entries);
+    // The result groups to the list: the browser's list while a catalog
+    // browse shows, else 0x8002 (0) to the list window.
+    void ShowResultInList();
     bool HasCatalogCriteria() const { return hasCatalogCriteria; }
     bool IsSingleFolderListing() const { return singleFolderListing; }
     bool IsSearchBeingSetUp() const { return searchSetup != 0; }
@@ -340,6 +347,9 @@ private:
     // its result still has to reach the list.
     bool catalogBrowse = false;
     bool resultWaiting = false;
+    // The last request went to the browse-and-scan manager with this filter
+    // as its view callbacks' context (until the browser lists a folder itself).
+    bool listingOwned = false;
     bool customSortActive = false;
     // The file list shows a user-defined order now (the list's run-time flag).
     bool customOrderInUse = false;

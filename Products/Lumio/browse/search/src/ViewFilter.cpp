@@ -1,5 +1,6 @@
 #include "Products/Lumio/browse/search/ViewFilter.h"
 
+#include "Products/Lumio/browse/search/ExcludedDrives.h"
 #include "Products/Lumio/browse/search/ViewFilterApply.h"
 
 #include "Common/catalog/CatalogAccess.h"
@@ -136,6 +137,8 @@ CViewFilter::CViewFilter() : groups(std::make_unique<CGroupTable>()) {}
 
 CViewFilter::~CViewFilter()
 {
+    if (browser)
+        browser->Detach(this);
     cancelFlag->store(1);
     // No worker outlives the filter: each was counted before it started.
     if (workers != 0)
@@ -155,6 +158,9 @@ void CViewFilter::Init(const ViewFilterInit& init)
     decodeMetadata = init.decodeMetadata;
     decodeContext = init.decodeContext;
     sendRequest = init.sendRequest;
+    // The browser's notifications (entries changed, searches) reach Update.
+    if (browser)
+        browser->Attach(this);
     dataManager = browser ? browser->GetDatabase() : nullptr;
     if (!dataManager)
     {
@@ -326,6 +332,13 @@ void CViewFilter::SetFolderPaths(const std::vector<std::u16string>& paths)
         if (DirEntryRefCountPtr entry = dataManager ? dataManager->GetDirEntry(path.c_str()) : DirEntryRefCountPtr();
             !entry.IsNull())
             scope.Add(entry);
+    // A drive the catalog leaves out is warned about; a cancelled selection
+    // holds only when the browser's folder tree went back.
+    if (CheckExcludedDrives({.browser = browser}, scope, folders) == 1 && browser && browser->RestoreFolderTree(0, 0))
+    {
+        folders.RemoveAll();
+        return;
+    }
     folders = scope;
 }
 

@@ -2,6 +2,7 @@
 // listing or a catalog query on the browser's browse-and-scan manager, and
 // the notifications the filter sends and handles.
 #include "Common/catalog/Category.h"
+#include "Products/Lumio/browse/search/ExcludedDrives.h"
 #include "Common/catalog/QueryPhrase.h"
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataManager.h"
@@ -123,6 +124,7 @@ void CViewFilter::Send(CBrowseParam& request)
         manager->SetViewCallbackContexts(this, this, this, this, this);
         const HWND window = listWindow;
         resultWaiting = catalogBrowse;
+        listingOwned = true;
         manager->StartBrowseThread(request, &window);
     }
     searchSetup = 0;
@@ -203,6 +205,11 @@ void CViewFilter::SetModeBit(DWORD bit, bool on)
 bool CViewFilter::SetFolders(const CDirRefTable& chosen)
 {
     cancelFlag->store(1);
+    if (CheckExcludedDrives({.browser = browser}, chosen, folders) == 1 && browser && browser->RestoreFolderTree(0, 0))
+    {
+        folders.RemoveAll();
+        return false;
+    }
     if (&chosen != &folders)
         folders = chosen;
     if (!(mode & kModeCombined))
@@ -549,6 +556,7 @@ void CViewFilter::StartQuickSearch(const CString& text, int option)
     {
         manager->SetViewCallbackContexts(this, this, this, this, this);
         const HWND window = listWindow;
+        listingOwned = true;
         manager->StartBrowseThread(request, &window);
     }
 }
@@ -559,6 +567,36 @@ void CViewFilter::OnSearchEnded()
     if (CBrowseAndScanManager* manager = browser ? browser->GetBrowseAndScanManager() : nullptr)
         manager->CancelAll();
     cancelFlag->store(1);
+}
+
+void CViewFilter::OnEntriesChanged(const CDirRefTable& entries)
+{
+    COptions* options = browser ? browser->GetOptions() : nullptr;
+    CBrowseAndScanManager* manager = browser ? browser->GetBrowseAndScanManager() : nullptr;
+    if (!options || !manager || !listingOwned)
+        return;
+    int32_t sortTag = -1, groupTag = -1, groupById = 0, sortReverse = 0;
+    {
+        auto held = options->GetFileListOptions().Lock();
+        if (held->showHiddenFiles)
+            return;
+        held->GetSortFieldTag(sortTag);
+        held->GetGroupingFieldTag(groupTag);
+        groupById = held->groupById;
+        sortReverse = held->sortReverse;
+    }
+    bool hidden = false;
+    for (int i = 0; i < entries.GetCount() && !hidden; ++i)
+        hidden = !entries.GetAt(i).IsNull() && entries.GetAt(i)->IsHidden(/*loadPolicy=*/1);
+    if (!hidden)
+        return;
+    if (folders.GetCount() == 1)
+        customSortActive = customOrderInUse;
+    else if (singleCategoryListing)
+        customSortActive = customOrderInUse;
+    manager->Regroup(sortTag, /*compare1=*/nullptr, /*compare2=*/nullptr, sortReverse,
+                     /*catalogOrder=*/customOrderInUse ? 1 : 0, groupTag, /*groupCallback=*/nullptr, groupById);
+    ShowResultInList();
 }
 
 int CViewFilter::Update(Observable* from, UpdateType* what)
@@ -592,6 +630,9 @@ int CViewFilter::Update(Observable* from, UpdateType* what)
             StartQuickSearch(search->text, search->mode);
             hasCatalogCriteria = true;
         }
+        break;
+    case kUpdateEntriesChanged:
+        OnEntriesChanged(static_cast<DirEntriesChangedUT*>(what)->entries);
         break;
     case kUpdateRestoreChanged: // 33: the search ended
         OnSearchEnded();
@@ -663,6 +704,17 @@ void CViewFilter::OnListingArrived()
     if (!catalogBrowse || !resultWaiting || requestPending.load())
         return;
     resultWaiting = false;
+    ShowResultInList();
+}
+
+void CViewFilter::ShowResultInList()
+{
+    if (!catalogBrowse)
+    {
+        if (listWindow)
+            PostMessageW(listWindow, kListReady, 0, 0);
+        return;
+    }
     auto* frame = dynamic_cast<CBrowser*>(browser);
     IBrowserFolderView* view = frame ? frame->GetFolderView() : nullptr;
     if (!view)
