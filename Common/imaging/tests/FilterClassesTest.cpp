@@ -3,6 +3,7 @@
 #include "Common/imaging/Convolve.h"
 #include "Common/imaging/DistortionEffects.h"
 #include "Common/imaging/HybridNoiseRemoval.h"
+#include "Common/imaging/KernelThreads.h"
 #include "Common/imaging/OilPaint.h"
 #include "Common/imaging/PointToneFilters.h"
 
@@ -330,6 +331,71 @@ TEST(TheConvolution, weighsTheLowerStoredRowsFirstAndCanCopyItsEdges)
             {
                 ASSERT_EQ(At(out, x, y), At(rows, x, y)) << x << "," << y;
             }
+}
+
+// Pictures large enough to be shared among threads: every pixel as the plain
+// sum, truncated towards zero, at one thread and at eight, for kernels whose
+// sums need more than 32 bits, negative weights and divisors, and offsets.
+TEST(TheConvolution, givesThePlainSumsBytesOnLargePicturesAtAnyThreadCount)
+{
+    struct Case
+    {
+        const char* what;
+        int size;
+        std::vector<int> weights;
+        int divisor, offset;
+    };
+    std::vector<int> wide(25, 1 << 22); // 255 · 25 · 2^22 overflows 32 bits
+    wide[12] = -(1 << 23);
+    std::vector<int> seven(49);
+    for (int i = 0; i < 49; ++i)
+        seven[i] = (i * 37) % 11 - 5;
+    const Case cases[] = {
+        {"sharpen", 3, {-1, -1, -1, -1, 9, -1, -1, -1, -1}, 0, 0},
+        {"negative divisor", 3, {1, 2, 1, 2, 4, 2, 1, 2, 1}, -3, 200},
+        {"edge sum 0", 3, {-1, 0, 1, -2, 0, 2, -1, 0, 1}, 0, 128},
+        {"wide sums", 5, wide, 1 << 24, 7},
+        {"seven", 7, seven, 0, -40},
+    };
+    const CDIBPtr picture = MakePicture(333, 241, 24); // above the one-thread size
+    const int width = picture->GetWidth(), height = picture->GetHeight();
+    CConvolve filter;
+    for (const Case& c : cases)
+    {
+        long long sum = 0;
+        for (int w : c.weights)
+            sum += w;
+        const long long d = c.divisor != 0 && c.divisor != 1 ? c.divisor : (sum != 0 && sum != 1 ? sum : 1);
+        const int half = c.size / 2;
+        for (int threads : {1, 8})
+        {
+            IP_SetKernelThreads(threads);
+            CConvolveParams params;
+            params.kernelSize = c.size;
+            params.kernel = const_cast<int*>(c.weights.data());
+            params.divisor = c.divisor;
+            params.offset = c.offset;
+            CDIBPtr out = filter.RunBasic(picture, params);
+            IP_SetKernelThreads(0);
+            ASSERT_FALSE(out.IsNull()) << c.what;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    for (int ch = 0; ch < 3; ++ch)
+                    {
+                        long long v = 0;
+                        if (y >= half && y < height - half && x >= half && x < width - half)
+                            for (int r = 0; r < c.size; ++r)
+                                for (int k = 0; k < c.size; ++k)
+                                    v += static_cast<long long>(c.weights[r * c.size + k]) *
+                                         picture->GetScanLine(y - half + r)[3 * (x - half + k) + ch];
+                        else
+                            v = sum * picture->GetScanLine(y)[3 * x + ch];
+                        const long long want = std::clamp<long long>(v / d + c.offset, 0, 255);
+                        ASSERT_EQ(out->GetScanLine(y)[3 * x + ch], want)
+                            << c.what << " at " << threads << " threads, " << x << "," << y;
+                    }
+        }
+    }
 }
 
 TEST(TheConvolution, refusesEvenSizesAndPicturesNarrowerThanTheKernel)
