@@ -1,7 +1,10 @@
 # Helpers shared by every folder.
 #
-# lumio_library(NAME <name> [DEPS <targets...>] [PKG <pkg-config modules...>])
+# lumio_library(NAME <name> [DEPS <targets...>] [PKG <pkg-config modules...>] [OPTIMIZE <flag>])
 #   A static library lumio_<name> from the folder's src/*.cpp and *.cpp.
+#   OPTIMIZE (e.g. -O3) replaces the build's optimisation outside Debug; such a
+#   library precompiles its own headers, since a precompiled header brings the
+#   optimisation level it was made with (the shared one would quietly undo it).
 #   Public headers sit at the folder's top level and are included with their
 #   path from the source root: #include "Platform/win32/Types.h".
 #
@@ -157,7 +160,7 @@ function(lumio_test_optimize target)
 endfunction()
 
 function(lumio_library)
-  cmake_parse_arguments(L "" "NAME" "DEPS;PKG" ${ARGN})
+  cmake_parse_arguments(L "" "NAME;OPTIMIZE" "DEPS;PKG" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -171,7 +174,12 @@ function(lumio_library)
   target_include_directories(lumio_${L_NAME} PUBLIC ${CMAKE_SOURCE_DIR}
                              PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(lumio_${L_NAME} PUBLIC ${L_DEPS})
-  lumio_precompile_shared(lumio_${L_NAME} LIBRARY)
+  if(L_OPTIMIZE)
+    target_compile_options(lumio_${L_NAME} PRIVATE $<$<NOT:$<CONFIG:Debug>>:${L_OPTIMIZE}>)
+    lumio_precompile(lumio_${L_NAME} ${LUMIO_PCH_HEADERS})
+  else()
+    lumio_precompile_shared(lumio_${L_NAME} LIBRARY)
+  endif()
   if(L_PKG)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(LUMIO_PKG_${L_NAME} REQUIRED IMPORTED_TARGET ${L_PKG})
