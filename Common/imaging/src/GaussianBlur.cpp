@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -130,43 +132,129 @@ void BoxLine(std::vector<std::int64_t>& line, std::vector<std::int64_t>& prefix,
     }
 }
 
+// The sums over `total` rounded to nearest, as Quotient: in floating point
+// for 16- and 32-bit sums (a float holds a 16-bit sum plus half the total
+// exactly and its rounding stays far below the 0.5 / total the added half
+// keeps the quotient from a whole number; a double does the same for 32-bit
+// sums), so the loop vectorises; 64-bit sums through Quotient.
+template <typename T, typename Acc>
+__attribute__((always_inline)) inline void DivideSums(const Acc* sums, std::size_t count, Acc total, T* dst)
+{
+    if constexpr (sizeof(Acc) == 8)
+    {
+        const double inverse = 1.0 / double(total);
+        for (std::size_t j = 0; j < count; ++j)
+            dst[j] = Quotient<T>(sums[j] + total / 2, inverse);
+    }
+    else
+    {
+        using Real = std::conditional_t<sizeof(Acc) == 2, float, double>;
+        const Real inverse = Real(1) / Real(total), half = Real(total / 2) + Real(0.5);
+        for (std::size_t j = 0; j < count; ++j)
+            dst[j] = static_cast<T>(static_cast<std::int32_t>((Real(sums[j]) + half) * inverse));
+    }
+}
+
+// One row's samples [begin, begin + count) where the whole window lies inside
+// the row: every sample of the interleaved row at once, taps s samples apart.
+template <typename T, typename Acc>
+__attribute__((always_inline)) inline void WeighRowBody(const T* src, T* dst, std::size_t begin, std::size_t count,
+                                                        int s, const int* weights, int taps, Acc total, Acc* sums)
+{
+    std::fill(sums, sums + count, Acc(0));
+    for (int k = 0; k < taps; ++k)
+    {
+        const Acc wk = static_cast<Acc>(weights[k]);
+        const T* tap = src + static_cast<std::size_t>(k) * s;
+        for (std::size_t j = 0; j < count; ++j)
+            sums[j] = static_cast<Acc>(sums[j] + wk * tap[j]);
+    }
+    DivideSums<T>(sums, count, total, dst + begin);
+}
+
+// One output row down the columns: the weighted rows [y + lo, y + hi] summed,
+// over the weights of the rows inside the picture.
+template <typename T, typename Acc>
+__attribute__((always_inline)) inline void WeighColumnsBody(const T* const* rows, const int* weights, int taps,
+                                                            Acc total, std::size_t count, Acc* sums, T* dst)
+{
+    std::fill(sums, sums + count, Acc(0));
+    for (int k = 0; k < taps; ++k)
+    {
+        const Acc wk = static_cast<Acc>(weights[k]);
+        const T* row = rows[k];
+        for (std::size_t j = 0; j < count; ++j)
+            sums[j] = static_cast<Acc>(sums[j] + wk * row[j]);
+    }
+    DivideSums<T>(sums, count, total, dst);
+}
+
+// The same loops built for processors with 256-bit vectors, chosen at run time.
+template <typename T, typename Acc>
+void WeighRowPlain(const T* src, T* dst, std::size_t begin, std::size_t count, int s, const int* weights, int taps,
+                   Acc total, Acc* sums)
+{
+    WeighRowBody(src, dst, begin, count, s, weights, taps, total, sums);
+}
+template <typename T, typename Acc>
+__attribute__((target("avx2"))) void WeighRowAvx2(const T* src, T* dst, std::size_t begin, std::size_t count, int s,
+                                                  const int* weights, int taps, Acc total, Acc* sums)
+{
+    WeighRowBody(src, dst, begin, count, s, weights, taps, total, sums);
+}
+template <typename T, typename Acc>
+void WeighColumnsPlain(const T* const* rows, const int* weights, int taps, Acc total, std::size_t count, Acc* sums,
+                       T* dst)
+{
+    WeighColumnsBody(rows, weights, taps, total, count, sums, dst);
+}
+template <typename T, typename Acc>
+__attribute__((target("avx2"))) void WeighColumnsAvx2(const T* const* rows, const int* weights, int taps, Acc total,
+                                                      std::size_t count, Acc* sums, T* dst)
+{
+    WeighColumnsBody(rows, weights, taps, total, count, sums, dst);
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
 template <typename T, typename Acc>
 bool KernelPasses(const Samples<T>& in, const Samples<T>& out, int r, const std::vector<int>& weights,
                   PassCounter& counter)
 {
     const int w = in.width, h = in.height, s = in.samples;
     const std::size_t rowSamples = static_cast<std::size_t>(w) * s;
-    std::vector<T> work(rowSamples * h);
-    kernels::ParallelFor(0, h, 0, [&](int y, int thread) {
+    const bool avx2 = HasAvx2();
+    // Every sample of `work` is written by the row pass before the column pass reads it.
+    std::unique_ptr<T[]> work(new T[rowSamples * h]);
+    const int threads = kernels::ThreadCountFor(0, h);
+    std::vector<std::vector<Acc>> scratch(threads, std::vector<Acc>(rowSamples));
+    Acc total = 0;
+    for (int wt : weights)
+        total = static_cast<Acc>(total + wt);
+    kernels::ParallelFor(0, h, threads, [&](int y, int thread) {
         if (!counter.Going())
             return;
         const T* src = in.Row(y);
-        T* dst = work.data() + static_cast<std::size_t>(y) * rowSamples;
+        T* dst = work.get() + static_cast<std::size_t>(y) * rowSamples;
         if (w > 2 * r)
         {
-            // Where the whole window lies inside the row, every sample of the
-            // interleaved row at once (taps s samples apart); the ends by channel.
-            Acc total = 0;
-            for (int wt : weights)
-                total += wt;
             const std::size_t begin = static_cast<std::size_t>(r) * s, end = static_cast<std::size_t>(w - r) * s;
-            std::vector<Acc> sums(end - begin, 0);
-            for (int k = 0; k <= 2 * r; ++k)
-            {
-                const Acc wk = weights[k];
-                const T* tap = src + static_cast<std::size_t>(k) * s;
-                for (std::size_t j = 0; j < end - begin; ++j)
-                    sums[j] += wk * tap[j];
-            }
-            const double inverse = 1.0 / double(total);
-            for (std::size_t j = 0; j < end - begin; ++j)
-                dst[begin + j] = Quotient<T>(sums[j] + total / 2, inverse);
+            if (avx2)
+                WeighRowAvx2<T, Acc>(src, dst, begin, end - begin, s, weights.data(), 2 * r + 1, total,
+                                     scratch[thread].data());
+            else
+                WeighRowPlain<T, Acc>(src, dst, begin, end - begin, s, weights.data(), 2 * r + 1, total,
+                                      scratch[thread].data());
             for (int c = 0; c < in.used; ++c)
-                KernelEnds<Acc>(src + c, s, dst + c, s, w, weights, r);
+                KernelEnds<std::int64_t>(src + c, s, dst + c, s, w, weights, r);
         }
         else
             for (int c = 0; c < in.used; ++c)
-                KernelLine<Acc>(src + c, s, dst + c, s, w, weights, r);
+                KernelLine<std::int64_t>(src + c, s, dst + c, s, w, weights, r);
         for (int c = in.used; c < s; ++c)
             for (int x = 0; x < w; ++x)
                 dst[x * s + c] = in.zeroSpare ? T(0) : src[x * s + c];
@@ -174,28 +262,25 @@ bool KernelPasses(const Samples<T>& in, const Samples<T>& out, int r, const std:
     });
     if (!counter.Going())
         return false;
-    // Down the columns a whole row at a time: the weighted rows summed, over
-    // the weights of the rows inside the picture.
-    kernels::ParallelFor(0, h, 0, [&](int y, int thread) {
+    // Down the columns a whole row at a time.
+    kernels::ParallelFor(0, h, threads, [&](int y, int thread) {
         if (!counter.Going())
             return;
         const int lo = std::max(-r, -y), hi = std::min(r, h - 1 - y);
-        Acc total = 0;
+        Acc rowsTotal = 0;
         for (int k = lo; k <= hi; ++k)
-            total += weights[k + r];
-        std::vector<Acc> sums(rowSamples, 0);
+            rowsTotal = static_cast<Acc>(rowsTotal + weights[k + r]);
+        const T* rows[2 * kLargestKernelRadius + 1];
         for (int k = lo; k <= hi; ++k)
-        {
-            const Acc wk = weights[k + r];
-            const T* row = work.data() + static_cast<std::size_t>(y + k) * rowSamples;
-            for (std::size_t j = 0; j < rowSamples; ++j)
-                sums[j] += wk * row[j];
-        }
+            rows[k - lo] = work.get() + static_cast<std::size_t>(y + k) * rowSamples;
         T* dst = out.Row(y);
-        const T* centre = work.data() + static_cast<std::size_t>(y) * rowSamples;
-        const double inverse = 1.0 / double(total);
-        for (std::size_t j = 0; j < rowSamples; ++j)
-            dst[j] = Quotient<T>(sums[j] + total / 2, inverse);
+        if (avx2)
+            WeighColumnsAvx2<T, Acc>(rows, weights.data() + lo + r, hi - lo + 1, rowsTotal, rowSamples,
+                                     scratch[thread].data(), dst);
+        else
+            WeighColumnsPlain<T, Acc>(rows, weights.data() + lo + r, hi - lo + 1, rowsTotal, rowSamples,
+                                      scratch[thread].data(), dst);
+        const T* centre = work.get() + static_cast<std::size_t>(y) * rowSamples;
         for (int c = in.used; c < s; ++c)
             for (int x = 0; x < w; ++x)
                 dst[x * s + c] = centre[x * s + c];
@@ -216,9 +301,11 @@ bool KernelMethod(const Samples<T>& in, const Samples<T>& out, int r, PassCounte
         weights[k + r] = (r + 1 - std::abs(k)) * (r + 1 - std::abs(k));
         total += weights[k + r];
     }
-    // 32-bit sums while the largest one fits.
-    const long long largest = total * (sizeof(T) == 1 ? 255 : 65535) + total;
-    if (largest < (1LL << 31))
+    // The narrowest sums the largest one fits: 16 bits, 32, else 64.
+    const long long largest = total * (sizeof(T) == 1 ? 255 : 65535);
+    if (largest <= 0xFFFF)
+        return KernelPasses<T, std::uint16_t>(in, out, r, weights, counter);
+    if (largest + total < (1LL << 31))
         return KernelPasses<T, std::int32_t>(in, out, r, weights, counter);
     return KernelPasses<T, std::int64_t>(in, out, r, weights, counter);
 }

@@ -168,6 +168,65 @@ TEST(AGaussianBlur, givesTheSameBytesWhateverTheThreadCountAndStopsWhenAsked)
     EXPECT_TRUE(CGaussianBlur().Run(p, blur).IsNull());
 }
 
+// Every sample of the kernel method as the two passes of its definition
+// compute it, one tap at a time: across each row, then down each column, each
+// pass over the weights inside the picture and rounded to nearest. A table of
+// depths and radii whose sums take 16, 32 bits, at one thread and at eight.
+TEST(AGaussianBlur, givesEverySampleOfItsKernelsTwoPassesAtAnyThreadCount)
+{
+    struct Case
+    {
+        int bits;
+        BOOL grey16;
+        int radius;
+    } cases[] = {{24, FALSE, 1}, {24, FALSE, 4}, {24, FALSE, 7}, {8, FALSE, 6}, {64, FALSE, 3}, {16, TRUE, 5}};
+    for (const Case& c : cases)
+    {
+        const CDIBPtr picture = MakePicture(301, 233, c.bits, c.grey16);
+        ASSERT_FALSE(picture.IsNull());
+        const int w = picture->GetWidth(), h = picture->GetHeight();
+        const bool deep = c.bits == 16 || c.bits == 64;
+        const int samples = c.bits == 64 ? 4 : (c.bits == 16 ? 1 : c.bits / 8);
+        const int used = c.bits == 64 ? 3 : samples;
+        auto sample = [&](const CDIBPtr& p, int x, int y, int k) -> long long {
+            const BYTE* row = p->GetScanLine(y);
+            return deep ? reinterpret_cast<const WORD*>(row)[x * samples + k] : row[x * samples + k];
+        };
+        auto weight = [&](int k) { return static_cast<long long>(c.radius + 1 - std::abs(k)) * (c.radius + 1 - std::abs(k)); };
+        std::vector<long long> across(static_cast<size_t>(w) * h * samples);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < used; ++k)
+                {
+                    long long sum = 0, total = 0;
+                    for (int t = -c.radius; t <= c.radius; ++t)
+                        if (x + t >= 0 && x + t < w)
+                            sum += weight(t) * sample(picture, x + t, y, k), total += weight(t);
+                    across[(static_cast<size_t>(y) * w + x) * samples + k] = (sum + total / 2) / total;
+                }
+        for (int threads : {1, 8})
+        {
+            IP_SetKernelThreads(threads);
+            CDIBPtr out = Blur(picture, c.radius);
+            IP_SetKernelThreads(0);
+            ASSERT_FALSE(out.IsNull()) << c.bits << " bits, radius " << c.radius;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    for (int k = 0; k < used; ++k)
+                    {
+                        long long sum = 0, total = 0;
+                        for (int t = -c.radius; t <= c.radius; ++t)
+                            if (y + t >= 0 && y + t < h)
+                                sum += weight(t) * across[(static_cast<size_t>(y + t) * w + x) * samples + k],
+                                    total += weight(t);
+                        ASSERT_EQ(sample(out, x, y, k), (sum + total / 2) / total)
+                            << c.bits << " bits, radius " << c.radius << ", " << threads << " threads at " << x
+                            << "," << y << " sample " << k;
+                    }
+        }
+    }
+}
+
 // ---- the quadratic blur ---------------------------------------------------------------------
 
 int QuadraticBlur(const CDIBPtr& in, const CDIBPtr& out, int radius, IP_ProgressCallback progress = nullptr,
