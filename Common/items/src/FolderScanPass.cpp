@@ -6,6 +6,7 @@
 #include "Common/imaging/ImageDecoders.h"
 #include "Common/imaging/ImageLoader.h"
 #include "Common/imaging/Scale.h"
+#include "Common/items/ArchiveFolder.h"
 #include "Common/items/Asset.h"
 #include "Common/items/BrowseParams.h"
 #include "Common/items/DataCache.h"
@@ -201,6 +202,10 @@ bool RefreshFileProperties(const DirEntryRefCountPtr& entry)
 {
     if (entry.IsNull())
         return false;
+    // A member of an archive has the facts its archive's listing gave: it is
+    // not extracted (nor its password asked) to read them again.
+    if (entry->IsArchiveItem())
+        return true;
     CWideString path;
     if (!entry->GetLocalPath(path, 1) || !path.GetText())
         path = entry->GetPath(FALSE);
@@ -301,7 +306,23 @@ bool ScanPicture(const DirEntryRefCountPtr& entry, CScanThreadParam* param, int 
     CWideString path = entry->GetPath(FALSE);
     if (!path.GetText())
         return true;
-    Image image(path.GetText(), u"FolderScanPass");
+    std::unique_ptr<Image> opened;
+    if (entry->IsArchiveItem())
+    {
+        // A member of an archive (a private folder's too) is read through
+        // its archive, without a password prompt on this worker; one it
+        // cannot give now (locked, no password kept) is left as it was.
+        DirEntryRefCountPtr holder;
+        entry->GetParent(holder, FALSE);
+        const CVirtualFolderPtr folder = holder.IsNull() ? CVirtualFolderPtr() : holder->GetFolder();
+        if (!folder.IsNull())
+            opened.reset(folder->OpenPathImage(path.GetText(), CArchiveFolder::kNoPrompts));
+        if (!opened)
+            return !param->cancel.Cancelled();
+    }
+    else
+        opened = std::make_unique<Image>(path.GetText(), u"FolderScanPass");
+    Image& image = *opened;
     if (!image.ReadInfo())
     {
         // No decoder reads it as a picture: the lists leave it out. Only the

@@ -5,7 +5,9 @@
 #include "ArchiveFolderFixture.h"
 
 #include "Common/foundation/tests/ShellLinkBytes.h"
+#include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/FileTypes.h"
+#include "Common/items/FolderScanPass.h"
 #include "Platform/win32/Threads.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Dialog.h"
@@ -620,6 +622,60 @@ TEST_F(AnArchiveFolder, asksThroughAPasswordDialogThatHidesWhatIsTypedAndNeverTa
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "The password is not correct. Do you want to try another one?");
     win::SetDefaultResourceModule(previousModule);
+}
+
+// The folder scan pass reads members through their archive: a picture keeps
+// being one and gets its size, a note is none; a locked archive whose
+// password nobody gave is not asked for one on the scan's worker, and its
+// members stay pictures of unknown size.
+TEST_F(AnArchiveFolder, hasItsMembersScannedThroughTheArchiveWithoutAPrompt)
+{
+    struct Case
+    {
+        const char* zipOptions;
+        const char* member;
+        bool picture;
+        int width, height; // 0: no known size
+    };
+    const Case cases[] = {
+        {"-q", "a/b/c.jpg", true, 64, 48},
+        {"-q", "top.png", true, 30, 20},
+        {"-q", "a/notes.txt", false, 0, 0},
+        {"-q -P secret", "top.png", true, 0, 0},
+        {"-q -P secret", "a/b/c.jpg", true, 0, 0},
+    };
+    int made = 0;
+    for (const Case& c : cases)
+    {
+        const std::string zip = Zip("scanned" + std::to_string(++made) + ".zip", c.zipOptions);
+        DirEntryRefCountPtr archive = Entry(zip);
+        ASSERT_NE(Folder(archive), nullptr) << c.member;
+        Listing(archive);
+        const std::string member = zip + "/" + c.member;
+        const std::string parent = member.substr(0, member.find_last_of('/'));
+        if (parent != zip)
+        {
+            Listing(Entry(zip + "/a"));
+            if (parent != zip + "/a")
+                Listing(Entry(parent));
+        }
+        DirEntryRefCountPtr entry = Entry(member);
+        ASSERT_FALSE(entry.IsNull()) << c.member;
+        ASSERT_TRUE(entry->IsArchiveItem()) << c.member;
+        CDirRefTable entries;
+        entries.Add(entry);
+        CScanParam scan;
+        CBrowseScanJob job(BrowseScanJobOptions{.owner = &dm, .scanKind = SCAN_FOLDER_PASS});
+        job.SetEntries(entries);
+        EXPECT_EQ(ScannerThreadFunc(new CScanThreadParam(scan, &job)), 1u) << c.member;
+        EXPECT_EQ(job.GetState(), JOB_SCANNED) << c.member;
+        EXPECT_EQ(entry->IsImage() != FALSE, c.picture) << c.zipOptions << " " << c.member;
+        int w = 0, h = 0;
+        EXPECT_EQ(entry->GetImageWidth(&w, 3) != FALSE, c.width != 0) << c.zipOptions << " " << c.member;
+        EXPECT_EQ(entry->GetImageHeight(&h, 3) != FALSE, c.height != 0) << c.zipOptions << " " << c.member;
+        EXPECT_EQ(std::pair(w, h), std::pair(c.width, c.height)) << c.zipOptions << " " << c.member;
+    }
+    EXPECT_TRUE(prompts.empty()) << prompts.size();
 }
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "Common/items/BrowseAndScanManager.h"
 #include "Products/Lumio/app/FileListOptions.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/VirtualFolder.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Common/ui/DpiHelper.h"
 #include "Platform/dock/DockManager.h"
@@ -526,11 +527,12 @@ void CBrowserFrame::StartCatalogScan()
     COptions* options = GetOptions();
     if (!data || !data->HasCatalog() || !view || !hwnd || !options)
         return;
-    // Folders of the disk only: archives and the private folders are read
-    // when their members are taken out.
-    constexpr int kFileSystemFolderKind = 2;
+    // Folders of the disk and the private folders (whose members the scan
+    // reads through their archive); other archives are read when their
+    // members are taken out.
     const DirEntryRefCountPtr folder = view->GetShownFolder();
-    if (folder.IsNull() || folder->GetFolderKind() != kFileSystemFolderKind)
+    const int kind = folder.IsNull() ? 0 : folder->GetFolderKind();
+    if (kind != FOLDER_FILE && kind != FOLDER_PRIVATE_ARCHIVE)
     {
         if (scans)
             scans->CancelAll();
