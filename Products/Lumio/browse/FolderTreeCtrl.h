@@ -133,6 +133,10 @@ protected:
     // Frees the lists of the notices still waiting in the queue (on WM_DESTROY).
     void DropPendingNotices();
     void ReadOptionSnapshots();
+    // The item a left press on its icon or label is about to click: the
+    // selection the tree view makes of it by itself is left to the click
+    // (NM_CLICK), which makes it the one folder chosen.
+    bool IsClickPending(HTREEITEM item) const { return item && item == clickPending; }
 
     struct NodeRef
     {
@@ -193,4 +197,8 @@ private:
     // placed by.
     void ResortRenamed(const std::vector<CFolderTree::Node*>& nodes);
     void ForgetChildOrder(HTREEITEM item);
+    // Reflected NM_CLICK: the pressed item clicked through ClickItem.
+    BOOL OnClick(LRESULT* pResult);
+
+    HTREEITEM clickPending = nullptr;
 };

@@ -174,6 +174,8 @@ int CBaseTreeCtrl::ClickItem(HTREEITEM item, BOOL toggle)
             AddToSelection(item);
     }
     Invalidate(FALSE);
+    // The easy-select strip beside the tree shows the selection too.
+    RedrawOwner();
     NotifySelectionChanged(item, toggle ? kActionToggle : (ctrl || shift) ? kActionCtrlOrShift : TVC_BYMOUSE);
     return 1;
 }

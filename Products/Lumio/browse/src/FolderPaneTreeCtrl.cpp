@@ -299,6 +299,9 @@ void CFolderTreeCtrl::OnSelectionChanged(NMTREEVIEWW* nm)
 {
     KillTimer(kTimerKeyboardSelection);
     itemAfterMultiSelect = nm->itemNew.hItem;
+    // The tree view's own selection of a pressed item: its click follows.
+    if (nm->action == TVC_BYMOUSE && IsClickPending(nm->itemNew.hItem))
+        return;
     if (nm->action == TVC_BYKEYBOARD)
     {
         keyboardItem = nm->itemNew.hItem;

@@ -27,6 +27,7 @@
 #include "Products/Lumio/fileops/NewItems.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -1044,6 +1045,20 @@ LRESULT CBaseFolderTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
             return 0;
         }
         break;
+    case WM_LBUTTONDOWN:
+    {
+        // A press on an item's icon or label (anywhere on a multi-row item)
+        // is clicked as the tree view's NM_CLICK arrives; the selection it
+        // made by itself before waits for that.
+        UINT hit = 0;
+        const HTREEITEM item =
+            HitTest(CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))), &hit);
+        const bool onItem = (hit & (TVHT_ONITEMICON | TVHT_ONITEMLABEL)) != 0 || (item && IsMultiRowItem(item));
+        clickPending = item && onItem && IsSelectableItem(item) ? item : nullptr;
+        const LRESULT result = CBaseTreeCtrl::WindowProc(message, wParam, lParam);
+        clickPending = nullptr;
+        return result;
+    }
     case WM_KILLFOCUS: SelectDropTarget(nullptr); break;
     case WM_DESTROY:
         if (model)
@@ -1105,8 +1120,25 @@ BOOL CBaseFolderTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lPar
         case NM_CUSTOMDRAW:
             *pResult = OnCustomDraw(reinterpret_cast<NMTVCUSTOMDRAW*>(lParam));
             return TRUE;
+        case NM_CLICK: return OnClick(pResult);
         default: break;
         }
     }
     return CBaseTreeCtrl::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+BOOL CBaseFolderTreeCtrl::OnClick(LRESULT* pResult)
+{
+    // A plain click makes its item the one chosen (Ctrl adds or takes it
+    // out, Shift a range from the caret), whatever the easy-select strip or
+    // Ctrl had chosen before; the tree view's own selection is not
+    // reported. The parent hears the click only when nothing was chosen.
+    const HTREEITEM item = std::exchange(clickPending, nullptr);
+    if (!item || !CanClickItem(item))
+        return FALSE;
+    const int clicked = ClickItem(item, /*toggle=*/FALSE);
+    if (clicked)
+        SetCaretItem(item);
+    *pResult = 1;
+    return clicked ? TRUE : FALSE;
 }

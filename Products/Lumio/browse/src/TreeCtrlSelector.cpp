@@ -12,6 +12,22 @@
 
 namespace
 {
+// The strip's own window class: tests of the program find it by that.
+constexpr const WCHAR* kSelectorClass = u"LumioTreeSelector";
+
+void RegisterSelectorClass()
+{
+    WNDCLASSW wc{};
+    if (::GetClassInfoW(AfxGetInstanceHandle(), kSelectorClass, &wc))
+        return;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.hInstance = AfxGetInstanceHandle();
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kSelectorClass;
+    ::RegisterClassW(&wc);
+}
+
 // The image list's colour depth follows the screen's.
 constexpr int kDepth32 = 25;
 constexpr int kDepth24 = 24;
@@ -36,7 +52,8 @@ CTreeCtrlSelector::~CTreeCtrlSelector()
 
 BOOL CTreeCtrlSelector::Create(CWnd* parent, UINT id, bool visible)
 {
-    if (!CreateEx(0, nullptr, u"", WS_CHILD | (visible ? WS_VISIBLE : 0), CRect(0, 0, 0, 0), parent, id))
+    RegisterSelectorClass();
+    if (!CreateEx(0, kSelectorClass, u"", WS_CHILD | (visible ? WS_VISIBLE : 0), CRect(0, 0, 0, 0), parent, id))
         return FALSE;
     OnCreated();
     return TRUE;

@@ -220,7 +220,10 @@ TEST_F(FolderPane, aMouseSelectionBrowsesAtOnceTheKeyboardOnlyOnceTheKeysRest)
 
 // The easy-select strip beside the tree: a click on a folder's row adds the
 // folder to the folders the browser shows (the others kept), a second click
-// takes it out again.
+// takes it out again. A plain click on a folder's label afterwards shows
+// that folder alone, the caret's too (the tree view's own selection changes
+// nothing there), each click telling the browser once; Ctrl adds a folder
+// to those shown or takes it out.
 TEST_F(FolderPane, theEasySelectStripAddsTheFolderOfItsRowToTheFoldersShown)
 {
     for (const char* name : {"alpha", "beta", "gamma"})
@@ -240,10 +243,25 @@ TEST_F(FolderPane, theEasySelectStripAddsTheFolderOfItsRowToTheFoldersShown)
             ++row;
         return row;
     };
-    const auto clickStrip = [&](const char* name) {
-        const int y = rowOf(Item(name)) * strip.GetRowHeight() + strip.GetRowHeight() / 2;
-        win::test::Click(win::test::ScreenPoint(strip.GetSafeHwnd(), 10, y));
-        win::test::PumpUntilIdle();
+    enum class By
+    {
+        strip,
+        label,
+        ctrlLabel
+    };
+    const auto click = [&](By by, const char* name) {
+        if (by == By::strip)
+        {
+            const int y = rowOf(Item(name)) * strip.GetRowHeight() + strip.GetRowHeight() / 2;
+            win::test::Click(win::test::ScreenPoint(strip.GetSafeHwnd(), 10, y));
+            win::test::PumpUntilIdle();
+            return;
+        }
+        if (by == By::ctrlLabel)
+            win::test::KeyDown(VK_CONTROL);
+        Click(Item(name));
+        if (by == By::ctrlLabel)
+            win::test::KeyUp(VK_CONTROL);
     };
     const auto lastShown = [&] {
         std::set<std::string> names;
@@ -256,23 +274,35 @@ TEST_F(FolderPane, theEasySelectStripAddsTheFolderOfItsRowToTheFoldersShown)
     ASSERT_EQ(lastShown(), (std::set<std::string>{"alpha"}));
     struct Step
     {
+        By by;
         const char* row;
         std::set<std::string> shown;
     };
     const Step steps[] = {
-        {"gamma", {"alpha", "gamma"}},
-        {"beta", {"alpha", "beta", "gamma"}},
-        {"alpha", {"beta", "gamma"}},
+        {By::strip, "gamma", {"alpha", "gamma"}},
+        {By::strip, "beta", {"alpha", "beta", "gamma"}},
+        {By::strip, "alpha", {"beta", "gamma"}},
+        // One of those shown, not the tree view's caret (alpha is).
+        {By::label, "gamma", {"gamma"}},
+        {By::strip, "beta", {"beta", "gamma"}},
+        // The caret, shown with another.
+        {By::label, "gamma", {"gamma"}},
+        {By::ctrlLabel, "alpha", {"alpha", "gamma"}},
+        {By::ctrlLabel, "gamma", {"alpha"}},
+        {By::label, "beta", {"beta"}},
     };
     for (const Step& step : steps)
     {
-        SCOPED_TRACE(step.row);
+        SCOPED_TRACE(std::string(step.by == By::strip ? "strip " : step.by == By::label ? "label " : "ctrl label ") +
+                     step.row);
         const size_t told = host->browsed.size();
-        clickStrip(step.row);
+        click(step.by, step.row);
         ASSERT_EQ(host->browsed.size(), told + 1);
         EXPECT_EQ(lastShown(), step.shown);
-        EXPECT_EQ(tree->IsItemSelected(Item(step.row)) != FALSE, step.shown.count(step.row) == 1);
+        for (const char* name : {"alpha", "beta", "gamma"})
+            EXPECT_EQ(tree->IsItemSelected(Item(name)) != FALSE, step.shown.count(name) == 1) << name;
     }
+    EXPECT_EQ(tree->GetCaretItem(), Item("beta"));
     tree->DestroyWindow();
     tree.reset();
 }

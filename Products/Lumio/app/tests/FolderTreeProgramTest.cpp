@@ -1,0 +1,217 @@
+// The real Lumio12, started offscreen on a folder of pictures on the user's
+// desktop: in its folder pane the easy-select strip picks several folders,
+// and a plain click on one of them (or on the tree's caret) then makes it
+// the one folder chosen, as the strip's marks show.
+#include "ShellTestSupport.h"
+
+#include "Platform/windows/InputHarness.h"
+#include "Platform/windows/RemoteWindows.h"
+#include "Platform/windows/TestHarness.h"
+#include "Platform/windows/TreeView.h"
+
+#include <vector>
+
+namespace folder_tree_program_test
+{
+using namespace shelltest;
+namespace input = win::test::input;
+
+const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+const char* const kHarbour = "has-lens-info.jpg";
+const char* const kStreet = "geodegrees_as_string.jpg";
+constexpr int kFolderPane = 2001;
+// The pane's easy-select strip (beside the tree, whose id it shares) and its width.
+const char16_t* const kStripClass = u"LumioTreeSelector";
+constexpr int kStripWidth = 20;
+
+class AFolderPaneInTheProgram : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        program = ProgramFolder("program");
+        LinkInstalledPlugIns(program);
+        // "pics" on the desktop (the tree's first root) holds "Archive" and
+        // "Holiday", a camera's JPEG in each.
+        pics = root + "/home/Desktop/pics";
+        fs::create_directories(pics + "/Archive");
+        fs::create_directories(pics + "/Holiday");
+        fs::copy_file(std::string(kSamples) + kHarbour, pics + "/Archive/harbour.jpg");
+        fs::copy_file(std::string(kSamples) + kStreet, pics + "/Holiday/street.jpg");
+        Set("LUMIO_TEST_HOOKS", "1");
+        fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
+    }
+    static std::string Artifact(const std::string& name)
+    {
+        return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + name;
+    }
+    std::string JournalText() const
+    {
+        std::string all;
+        for (const std::string& line : FileJournal())
+            all += line + "\n";
+        return all;
+    }
+    bool HasLineStarting(const std::string& start) const
+    {
+        for (const std::string& line : FileJournal())
+            if (line.rfind(start, 0) == 0)
+                return true;
+        return false;
+    }
+    // The browser whose title names the folder by its last name.
+    HWND Browser(const std::string& folder, pid_t pid)
+    {
+        HWND window = nullptr;
+        WaitFor(
+            [&] {
+                return (window = FindWindowW(LUMIO_BROWSER_CLASS,
+                                             W(fs::path(folder).filename().string() + " - Lumio").c_str())) != nullptr ||
+                       !Running(pid);
+            },
+            kProcessHangGuardMs);
+        return window;
+    }
+    // The other process's items are numbers here, walked with
+    // TVM_GETNEXTITEM (no pointer crosses).
+    LRESULT Next(LRESULT item, WPARAM how) const { return SendMessageW(tree, TVM_GETNEXTITEM, how, item); }
+    int Depth(LRESULT item) const
+    {
+        int depth = 0;
+        while ((item = Next(item, TVGN_PARENT)) != 0)
+            ++depth;
+        return depth;
+    }
+    int Row(LRESULT item) const
+    {
+        int row = 0;
+        for (LRESULT at = Next(0, TVGN_FIRSTVISIBLE); at; at = Next(at, TVGN_NEXTVISIBLE), ++row)
+            if (at == item)
+                return row;
+        return -1;
+    }
+    std::vector<LRESULT> Children(LRESULT item) const
+    {
+        std::vector<LRESULT> out;
+        for (LRESULT at = Next(item, TVGN_CHILD); at; at = Next(at, TVGN_NEXT))
+            out.push_back(at);
+        return out;
+    }
+    int RowHeight() const { return static_cast<int>(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0)); }
+    // A person's click on the label (one indent a level, one more for the
+    // lines at the root, the label after the 16-pixel icon) and on the button.
+    POINT LabelPoint(LRESULT item) const
+    {
+        const int indent = static_cast<int>(SendMessageW(tree, TVM_GETINDENT, 0, 0));
+        return POINT{(Depth(item) + 1) * indent + 16 + 3 + 8, Row(item) * RowHeight() + RowHeight() / 2};
+    }
+    POINT ButtonPoint(LRESULT item) const
+    {
+        const int indent = static_cast<int>(SendMessageW(tree, TVM_GETINDENT, 0, 0));
+        return POINT{Depth(item) * indent + indent / 2, Row(item) * RowHeight() + RowHeight() / 2};
+    }
+    // The strip's pixels beside the item's row, as rendered now.
+    std::vector<COLORREF> Mark(LRESULT item, const std::string& png) const
+    {
+        std::vector<COLORREF> pixels;
+        if (!win::RenderRemoteWindow(strip, png))
+            return pixels;
+        const win::test::Image shot = win::test::LoadPng(png);
+        const int top = Row(item) * RowHeight();
+        for (int y = top; y < top + RowHeight() && y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                pixels.push_back(shot.At(x, y));
+        return pixels;
+    }
+    void Kill(pid_t first)
+    {
+        const pid_t killer = Launch(program, {"/kill"});
+        EXPECT_EQ(Wait(killer), 0);
+        EXPECT_EQ(Wait(first), 0);
+        EXPECT_EQ(CrashDetected(), 0u);
+    }
+    std::string program, pics;
+    HWND tree = nullptr, strip = nullptr;
+};
+
+// The strip marks "Archive" and "Holiday" beside the folder shown; a plain
+// click on Holiday's label shows Holiday and leaves its mark alone; the strip
+// marks Archive again, and a plain click on Holiday, now the tree's caret,
+// takes Archive's mark off once more.
+TEST_F(AFolderPaneInTheProgram, aPlainClickAfterTheEasySelectStripChoosesThatFolderAlone)
+{
+    const pid_t pid = Launch(program, {pics});
+    const HWND window = Browser(pics, pid);
+    ASSERT_NE(window, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
+    const HWND pane = win::GetRemoteDlgItem(window, kFolderPane);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(
+        WaitFor([&] { return (tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32")) != nullptr; }, kProcessHangGuardMs));
+    LRESULT shown = 0;
+    ASSERT_TRUE(WaitFor([&] { return (shown = Next(0, TVGN_CARET)) != 0 && Row(shown) >= 0; }, kProcessHangGuardMs));
+    ASSERT_TRUE(input::MouseClick(tree, ButtonPoint(shown)));
+    std::vector<LRESULT> children;
+    ASSERT_TRUE(WaitFor([&] { return (children = Children(shown)).size() == 2 && Row(children[1]) >= 0; },
+                        kProcessHangGuardMs));
+    const LRESULT archive = children[0], holiday = children[1];
+    strip = win::GetRemoteChildOfClass(pane, kStripClass);
+    ASSERT_NE(strip, nullptr) << "no easy-select strip in the folder pane";
+    RECT stripRect{}, treeRect{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(strip, &stripRect));
+    ASSERT_TRUE(win::GetRemoteWindowRect(tree, &treeRect));
+    ASSERT_EQ(stripRect.right - stripRect.left, kStripWidth);
+    EXPECT_EQ(treeRect.left, stripRect.right);
+    ASSERT_EQ(stripRect.top, treeRect.top) << "the strip's rows are the tree's";
+
+    const std::string png = Artifact("folder-strip.png");
+    // Unmarked, then marked by the strip: what each row's mark looks like.
+    const std::vector<COLORREF> archiveOff = Mark(archive, png), holidayOff = Mark(holiday, png);
+    ASSERT_FALSE(archiveOff.empty());
+    // The folder shown is the one chosen: marked.
+    const std::vector<COLORREF> shownOn = Mark(shown, png);
+    const auto stripClick = [&](LRESULT item) {
+        return input::MouseClick(strip, POINT{kStripWidth / 2, Row(item) * RowHeight() + RowHeight() / 2});
+    };
+    ASSERT_TRUE(stripClick(archive));
+    std::vector<COLORREF> archiveOn;
+    ASSERT_TRUE(WaitFor([&] { return !(archiveOn = Mark(archive, png)).empty() && archiveOn != archiveOff; },
+                        kProcessHangGuardMs))
+        << "Archive unmarked in " << png;
+    ASSERT_TRUE(stripClick(holiday));
+    std::vector<COLORREF> holidayOn;
+    ASSERT_TRUE(WaitFor([&] { return !(holidayOn = Mark(holiday, png)).empty() && holidayOn != holidayOff; },
+                        kProcessHangGuardMs))
+        << "Holiday unmarked in " << png;
+    EXPECT_EQ(Mark(archive, png), archiveOn) << "the strip keeps the others";
+    EXPECT_TRUE(win::RenderRemoteWindow(pane, Artifact("folder-strip-three.png")));
+
+    struct Step
+    {
+        const char* what;
+        bool markArchiveFirst; // the strip marks Archive again before the click
+    };
+    const Step steps[] = {{"Holiday among three chosen", false}, {"Holiday, the caret, with Archive", true}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        if (step.markArchiveFirst)
+        {
+            ASSERT_TRUE(stripClick(archive));
+            ASSERT_TRUE(WaitFor([&] { return Mark(archive, png) == archiveOn; }, kProcessHangGuardMs))
+                << "Archive unmarked in " << png;
+            ASSERT_EQ(Next(0, TVGN_CARET), holiday);
+        }
+        ASSERT_TRUE(input::MouseClick(tree, LabelPoint(holiday)));
+        EXPECT_NE(Browser(pics + "/Holiday", pid), nullptr) << JournalText();
+        EXPECT_TRUE(WaitFor([&] { return Mark(archive, png) == archiveOff; }, kProcessHangGuardMs))
+            << "Archive still marked in " << png;
+        EXPECT_EQ(Mark(holiday, png), holidayOn) << png;
+        EXPECT_NE(Mark(shown, png), shownOn) << "pics still marked in " << png;
+        EXPECT_EQ(Next(0, TVGN_CARET), holiday);
+    }
+    EXPECT_TRUE(win::RenderRemoteWindow(pane, Artifact("folder-strip-one.png")));
+    Kill(pid);
+}
+} // namespace folder_tree_program_test
