@@ -258,7 +258,8 @@ BOOL SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime, const FILETIME* l
 // ---- finding ---------------------------------------------------------------
 // The pattern's last component may hold '*' and '?', matched without regard to
 // case. Entries come sorted as an NTFS folder lists them ("." and ".." first
-// when the pattern matches them, then by name without regard to case).
+// when the pattern matches them, then by name without regard to case). A
+// symbolic link carries its target's facts and FILE_ATTRIBUTE_REPARSE_POINT.
 HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData);
 BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData);
 BOOL FindClose(HANDLE hFindFile);

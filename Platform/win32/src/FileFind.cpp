@@ -161,6 +161,13 @@ bool FillFindData(const std::string& folder, const std::string& name, const std:
     return true;
 }
 
+// A symbolic link is listed with its target's facts and, as a reparse point
+// is on Windows, marked, so that a walk can decline to follow it.
+void MarkLink(WIN32_FIND_DATAW& d)
+{
+    d.dwFileAttributes = (d.dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_REPARSE_POINT;
+}
+
 class FindObject : public KernelObject
 {
 public:
@@ -227,6 +234,8 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData)
             SetLastError(ERROR_FILE_NOT_FOUND);
             return INVALID_HANDLE_VALUE;
         }
+        if (S_ISLNK(st.st_mode))
+            MarkLink(d);
         find->entries.push_back(d);
     }
     else
@@ -259,6 +268,10 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData)
             Entry entry;
             if (!FillFindData(folder, name, hidden, entry.data))
                 continue; // vanished meanwhile
+            struct stat own;
+            if (e->d_type == DT_LNK ||
+                (e->d_type == DT_UNKNOWN && ::lstat((folder + "/" + name).c_str(), &own) == 0 && S_ISLNK(own.st_mode)))
+                MarkLink(entry.data);
             entry.name = Utf8ToUtf16(name);
             entry.folded = std::move(folded);
             found.push_back(std::move(entry));

@@ -1094,4 +1094,45 @@ TEST_F(Files, longAndShortNamesAreTheNameIfItExists)
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
 }
 
+
+TEST_F(Files, findMarksSymbolicLinksAsReparsePointsWithTheirTargetsFacts)
+{
+    Put("file.txt", "12345");
+    ASSERT_EQ(::mkdir(Path("dir").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("file.txt", Path("to-file").c_str()), 0);
+    ASSERT_EQ(::symlink(Path("dir").c_str(), Path("to-dir").c_str()), 0);
+    struct Case
+    {
+        const char* name;
+        bool link;
+        bool folder;
+        DWORD size;
+    } cases[] = {
+        {"file.txt", false, false, 5},
+        {"dir", false, true, 0},
+        {"to-file", true, false, 5},
+        {"to-dir", true, true, 0},
+    };
+    for (const Case& c : cases)
+        for (const std::string pattern : {std::string(c.name), std::string("*")})
+        {
+            WIN32_FIND_DATAW d{};
+            HANDLE h = FindFirstFileW(WPath(pattern).c_str(), &d);
+            ASSERT_NE(h, INVALID_HANDLE_VALUE) << pattern;
+            bool seen = false;
+            do
+            {
+                if (Narrow(d.cFileName) != c.name)
+                    continue;
+                seen = true;
+                EXPECT_EQ((d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0, c.link) << c.name << " " << pattern;
+                EXPECT_EQ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, c.folder) << c.name;
+                EXPECT_EQ((d.dwFileAttributes & FILE_ATTRIBUTE_NORMAL) != 0, !c.link && !c.folder) << c.name;
+                EXPECT_EQ(d.nFileSizeLow, c.size) << c.name;
+            } while (FindNextFileW(h, &d));
+            FindClose(h);
+            EXPECT_TRUE(seen) << c.name << " " << pattern;
+        }
+}
+
 } // namespace files_test

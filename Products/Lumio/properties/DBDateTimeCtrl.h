@@ -7,6 +7,10 @@
 // the mixed-values text. A picker without a date copies nothing; text that
 // reads as no date changes nothing.
 //
+// CDBDateEdit: the file page's read-only date field (an "Edit" it
+// subclasses) showing a date and time in the user's regional settings, or
+// "---" without one; Ctrl+C copies the shown date as the picker does.
+//
 // User-interface thread only.
 #pragma once
 
@@ -34,4 +38,23 @@ private:
     int showsMixedText = 0;
     CString mixedText;
     CString noDateText;
+};
+
+class CDBDateEdit : public CWnd
+{
+public:
+    static constexpr const WCHAR* kNoDate = u"---";
+
+    // With a date: keeps it and shows `text`, or when that is empty the date
+    // and time as the user's settings write them; null: zeros and "---".
+    void SetDate(const SYSTEMTIME* date, const CString& text);
+    const SYSTEMTIME& GetDate() const { return date; }
+    bool HasDate() const { return date.wYear != 0; }
+    bool CopyDate();
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    SYSTEMTIME date{};
 };

@@ -7,8 +7,8 @@
 //   value  tab            text   pages
 //   1      no selection   1095   no-selection page (the only tab then)
 //   2      catalog        731    catalog page
-//   4      file           732    file, image, audio annotation, audio file, video file
-//   8      EXIF, 16 IPTC, 32 custom: pages not made yet, skipped
+//   4      file           732    file, image, audio file, video file
+//   8      EXIF, 16 IPTC, 32 custom; the audio annotation page: not made, skipped
 //
 // The pane never works inside a notification: Update posts PBM_UPDATE
 // (0x465) with the kind, PBM_REFRESHPAGES (0x466), PBM_REFRESHLISTS
@@ -107,6 +107,8 @@ public:
     void GetHostItems(CDirRefTable& out);
     void NotifyEntriesChanged(bool recompute);
     void NotifyEntriesModified();
+    // The host shows the first of the entries, a folder, in its file list.
+    void ShowEntriesInFileList(const CDirRefTable& entries);
     bool HandlePaneKeys(const MSG* msg);
     void SelectCatalogTab();
     virtual void ReapplyCurrentTab();
@@ -125,6 +127,10 @@ public:
     CPropsScrollingWnd* GetHost() const { return host.get(); }
     CPropsDatabaseDlg* GetCatalogPage() const { return catalogPage.get(); }
     CPropsNoSel* GetNoSelectionPage() const { return noSelectionPage.get(); }
+    CPropsFileDlg* GetFilePage() const { return filePage.get(); }
+    CPropsImageDlg* GetImagePage() const { return imagePage.get(); }
+    CPropsMediaAudioDlg* GetMediaAudioPage() const { return mediaAudioPage.get(); }
+    CPropsMediaVideoDlg* GetMediaVideoPage() const { return mediaVideoPage.get(); }
     bool HasContents() const { return contentsCreated; }
     // Makes the contents now (the first show does it otherwise).
     void CreateContents();
@@ -152,6 +158,10 @@ private:
     int destroyed = 0;
     std::unique_ptr<CPropertyTabCtrl> tabStrip;
     std::unique_ptr<CPropsDatabaseDlg> catalogPage;
+    std::unique_ptr<CPropsFileDlg> filePage;
+    std::unique_ptr<CPropsImageDlg> imagePage;
+    std::unique_ptr<CPropsMediaAudioDlg> mediaAudioPage;
+    std::unique_ptr<CPropsMediaVideoDlg> mediaVideoPage;
     std::unique_ptr<CPropsNoSel> noSelectionPage;
     std::unique_ptr<CPropsScrollingWnd> host;
     CDirRefTable selection;

@@ -34,6 +34,11 @@
 
 extern char** environ;
 
+// The folder the programs' homes are made in: the test program's build folder.
+#ifndef LUMIO_PROGRAM_TEST_TREE
+#define LUMIO_PROGRAM_TEST_TREE LUMIO_FILEOPS_BUILD_TREE
+#endif
+
 namespace fileopstest
 {
 // How long a step of the program may take on a loaded machine before the
@@ -60,7 +65,7 @@ class ProgramFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/program-XXXXXX";
+        root = std::string(LUMIO_PROGRAM_TEST_TREE) + "/program-XXXXXX";
         ASSERT_NE(::mkdtemp(root.data()), nullptr);
         for (const char* folder : {"reg", "data", "config", "runtime", "tmp", "home"})
             fs::create_directories(root + "/" + folder);

@@ -70,3 +70,37 @@ LRESULT CDBDateTimeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }
+
+void CDBDateEdit::SetDate(const SYSTEMTIME* shown, const CString& text)
+{
+    if (!shown)
+    {
+        date = SYSTEMTIME{};
+        SetWindowText(kNoDate);
+        return;
+    }
+    date = *shown;
+    if (!text.IsEmpty())
+    {
+        SetWindowText(text.GetString());
+        return;
+    }
+    WCHAR formatted[128] = {};
+    FormatDateTimeLocal(date, formatted, 128, /*withDate=*/TRUE, /*withTime=*/TRUE);
+    SetWindowText(formatted);
+}
+
+bool CDBDateEdit::CopyDate()
+{
+    return HasDate() && CopyDateToClipboard(GetSafeHwnd(), date);
+}
+
+LRESULT CDBDateEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_KEYDOWN && wParam == 'C' && GetKeyState(VK_CONTROL) < 0)
+    {
+        CopyDate();
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}

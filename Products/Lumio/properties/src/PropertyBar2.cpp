@@ -13,6 +13,7 @@
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/properties/PropertyTabCtrl.h"
 #include "Products/Lumio/properties/PropsDatabaseDlg.h"
+#include "Products/Lumio/properties/PropsFileDlg.h"
 #include "Products/Lumio/properties/PropsInfoPages.h"
 
 namespace
@@ -157,6 +158,10 @@ CPropertyBar2::~CPropertyBar2()
         frameHost->Detach(this);
     // The pages before the host they live in, the host before the strip.
     catalogPage.reset();
+    filePage.reset();
+    imagePage.reset();
+    mediaAudioPage.reset();
+    mediaVideoPage.reset();
     noSelectionPage.reset();
     host.reset();
     tabStrip.reset();
@@ -181,6 +186,13 @@ void CPropertyBar2::NotifyEntriesChanged(bool recompute)
     frameHost->AnnounceEntriesChanged(selection);
     if (recompute)
         frameHost->ComputeSelectionProperties(selection);
+}
+
+void CPropertyBar2::ShowEntriesInFileList(const CDirRefTable& entries)
+{
+    // The browser goes to the folder, where the list shows it among its kin.
+    if (frameHost && entries.GetCount() > 0)
+        frameHost->BrowseFolders(entries, /*keepSelection=*/0, 0);
 }
 
 void CPropertyBar2::NotifyEntriesModified()
@@ -214,7 +226,9 @@ std::vector<CPropertyDialog*> CPropertyBar2::AllPages() const
 {
     // The order the pages refresh in.
     std::vector<CPropertyDialog*> all;
-    for (CPropertyDialog* p : std::initializer_list<CPropertyDialog*>{catalogPage.get(), noSelectionPage.get()})
+    for (CPropertyDialog* p : std::initializer_list<CPropertyDialog*>{catalogPage.get(), filePage.get(), imagePage.get(),
+                                                                      mediaAudioPage.get(), mediaVideoPage.get(),
+                                                                      noSelectionPage.get()})
         if (p)
             all.push_back(p);
     return all;
@@ -227,6 +241,7 @@ std::vector<CPropertyDialog*> CPropertyBar2::PagesOfTab(int tab) const
     {
     case kTabNoSelection: pages = {noSelectionPage.get()}; break;
     case kTabCatalog: pages = {catalogPage.get()}; break;
+    case kTabFile: pages = {filePage.get(), imagePage.get(), mediaAudioPage.get(), mediaVideoPage.get()}; break;
     default: break;
     }
     std::erase(pages, nullptr);
@@ -257,16 +272,29 @@ void CPropertyBar2::CreatePages()
     host = std::make_unique<CPropsScrollingWnd>(this);
     host->Create(this, u"ScrolWnd", WS_CHILD | WS_VISIBLE | WS_VSCROLL, kHostId);
     catalogPage = std::make_unique<CPropsDatabaseDlg>(this, dataManager);
+    filePage = std::make_unique<CPropsFileDlg>(this);
+    imagePage = std::make_unique<CPropsImageDlg>(this);
+    mediaAudioPage = std::make_unique<CPropsMediaAudioDlg>(this);
+    mediaVideoPage = std::make_unique<CPropsMediaVideoDlg>(this);
     noSelectionPage = std::make_unique<CPropsNoSel>(this);
-    for (CPropertyDialog* page : std::initializer_list<CPropertyDialog*>{catalogPage.get(), noSelectionPage.get()})
+    for (CPropertyDialog* page : std::initializer_list<CPropertyDialog*>{catalogPage.get(), filePage.get(), imagePage.get(),
+                                                                         mediaAudioPage.get(), mediaVideoPage.get(),
+                                                                         noSelectionPage.get()})
     {
         if (page->CreatePage(host.get()))
             page->GetPageHeight();
     }
-    if (!catalogPage->GetSafeHwnd())
-        catalogPage.reset();
-    if (!noSelectionPage->GetSafeHwnd())
-        noSelectionPage.reset();
+    // A page whose window could not be made is skipped everywhere.
+    auto keep = [](auto& page) {
+        if (!page->GetSafeHwnd())
+            page.reset();
+    };
+    keep(catalogPage);
+    keep(filePage);
+    keep(imagePage);
+    keep(mediaAudioPage);
+    keep(mediaVideoPage);
+    keep(noSelectionPage);
 }
 
 void CPropertyBar2::LayoutChildren()
@@ -306,7 +334,7 @@ void CPropertyBar2::RebuildTabs()
         int tab;
         CPropertyDialog* page;
         UINT text;
-    } order[] = {{kTabCatalog, catalogPage.get(), kTextCatalog}};
+    } order[] = {{kTabCatalog, catalogPage.get(), kTextCatalog}, {kTabFile, filePage.get(), kTextFile}};
     for (const auto& t : order)
         if (t.page && t.page->IsApplicable(selection))
         {

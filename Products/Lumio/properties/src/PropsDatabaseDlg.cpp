@@ -261,7 +261,12 @@ void CPropsDatabaseDlg::UpdateFromSelection()
     if (selected.GetCount() == 0)
         requestManager->Clear();
     else
+    {
+        // With a frame journal (tests): a gathering is asked for; its
+        // "shown" line follows unless a newer one replaces it.
+        NoteFrameJournalFile(u"properties catalog asked " + win32::Utf8ToUtf16(std::to_string(selected.GetCount())));
         requestManager->Request(std::move(entries));
+    }
 }
 
 void CPropsDatabaseDlg::SetItalic(int control, bool italic)

@@ -5,159 +5,62 @@
 // text; the question is answered (the program's journal answers Yes), a
 // caption typed and a rating picked reach both pictures' catalog rows, read
 // back through a connection of the test's own after the program ended; Page
-// Down in the page moves the list to the next picture.
-#include "Common/catalog/AssetRec.h"
-#include "Common/catalog/AssetTable.h"
-#include "Common/catalog/ConnectionCore.h"
-#include "Common/catalog/FolderTable.h"
-#include "Common/catalog/TableManager.h"
-#include "Platform/win32/Registry.h"
-#include "Platform/win32/Utf.h"
-#include "Platform/win32/tests/StartProgram.h"
-#include "Platform/windows/InputHarness.h"
-#include "Platform/windows/Message.h"
-#include "Platform/windows/RemoteWindows.h"
-#include "Platform/windows/TestHarness.h"
-#include "Platform/windows/Window.h"
-#include "Products/Lumio/app/Frames.h"
-#include "Products/Lumio/app/LumioApp.h"
-#include "Products/Lumio/app/UpdateCheck.h"
+// Down in the page moves the list to the next picture. On a camera JPEG
+// and a folder of files, the file tab names the picture, its folder and
+// size, and a click on its hidden box hides the file; the walked size of the
+// folder equals `find`'s sum.
+#include "ProgramFixture.h"
 
-#include <gtest/gtest.h>
+#include "Common/foundation/LocaleFormat.h"
+#include "Common/foundation/TextConvert.h"
+#include "Platform/windows/Resource.h"
 
-#include <chrono>
-#include <csignal>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <map>
-#include <optional>
 #include <sstream>
-#include <sys/wait.h>
-#include <thread>
 
 namespace pane_program_test
 {
 namespace fs = std::filesystem;
 namespace input = win::test::input;
-
-std::u16string W(const std::string& s) { return win32::Utf8ToUtf16(s); }
-std::string N(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
-
-std::string Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A step of the program may take this long on a loaded machine before the
-// test gives up on it (it waits for the step's effect, not for a time).
-constexpr auto kHangGuard = std::chrono::seconds(180);
-
-bool WaitFor(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + kHangGuard;
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        win::test::PumpUntilIdle();
-        std::this_thread::yield();
-    }
-    return true;
-}
+using fileopstest::Bytes;
+using fileopstest::N;
+using fileopstest::W;
+using fileopstest::WaitFor;
 
 const char* const kCameraJpeg = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/has-lens-info.jpg";
 
-class ThePropertiesPane : public ::testing::Test
+class ThePropertiesPane : public fileopstest::ProgramFixture
 {
 protected:
     static constexpr UINT kPropertiesToggle = 2003;
-    static constexpr UINT kSelectAllImages = 2039;
     static constexpr int kCaption = 3315;
     static constexpr int kAuthor = 3318;
     static constexpr int kRatingPicker = 3350;
 
-    void SetUp() override
-    {
-        root = std::string(LUMIO_PROPERTIES_BUILD_TREE) + "/program-XXXXXX";
-        ASSERT_NE(::mkdtemp(root.data()), nullptr);
-        for (const char* folder : {"reg", "data", "config", "runtime", "tmp", "home"})
-            fs::create_directories(root + "/" + folder);
-        fs::permissions(root + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
-        for (const auto& [name, value] :
-             std::map<std::string, std::string>{{"LUMIO_REGISTRY_DIR", root + "/reg"},
-                                                {"XDG_DATA_HOME", root + "/data"},
-                                                {"XDG_CONFIG_HOME", root + "/config"},
-                                                {"XDG_RUNTIME_DIR", root + "/runtime"},
-                                                {"TMPDIR", root + "/tmp"},
-                                                {"HOME", root + "/home"},
-                                                {"LUMIO_FRAME_JOURNAL", root + "/journal.txt"},
-                                                {"LUMIO_TEST_HOOKS", "1"},
-                                                {"QT_QPA_PLATFORM", "offscreen"}})
-        {
-            const char* before = std::getenv(name.c_str());
-            saved[name] = before ? std::optional<std::string>(before) : std::nullopt;
-            ::setenv(name.c_str(), value.c_str(), 1);
-        }
-        win32::CloseRegistryHives();
-        SetValue(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ShowStartupWizard", 0);
-        SetValue(HKEY_CURRENT_USER, LUMIO_UPDATE_SETTINGS_KEY, LUMIO_UPDATE_AUTO_VALUE, 0);
-        win::test::InitGui();
-    }
-    void TearDown() override
-    {
-        if (pid > 0)
-        {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        for (const auto& [name, value] : saved)
-            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
-        win32::CloseRegistryHives();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-    void SetValue(HKEY rootKey, const WCHAR* path, const WCHAR* name, DWORD value)
-    {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(rootKey, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
-        RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-        RegCloseKey(key);
-        win32::CloseRegistryHives();
-    }
-    // The program on the folder, once its list shows every picture.
+    // The program on the folder, once its list shows every picture and the
+    // panes their saved or default layout.
     HWND Start(const std::string& folder)
     {
-        pid = lumiotest::StartProgram({.program = LUMIO_PROGRAM, .args = {folder}, .output = root + "/output.txt"});
-        EXPECT_GT(pid, 0);
-        HWND window = nullptr;
-        WaitFor([&] {
-            window = FindWindowW(LUMIO_BROWSER_CLASS,
-                                 W(folder.substr(folder.find_last_of('/') + 1) + " - Lumio").c_str());
-            return window != nullptr || ::waitpid(pid, nullptr, WNOHANG) == pid;
-        });
+        HWND list = nullptr;
+        HWND window = StartShowing(folder, list);
         if (!window)
             return nullptr;
-        EXPECT_TRUE(WaitFor([&] {
-            const std::string text = Bytes(root + "/journal.txt");
-            // The list shows its pictures and the panes their saved or default layout.
-            return text.find("browser list shown") != std::string::npos &&
-                   text.find("browser panes") != std::string::npos;
-        })) << Bytes(root + "/journal.txt");
+        EXPECT_TRUE(WaitFor([&] { return Bytes(root + "/journal.txt").find("browser panes") != std::string::npos; }))
+            << Bytes(root + "/journal.txt");
         return window;
     }
-    void Command(HWND window, UINT id) { SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
     // Runs `step`, then waits until the catalog page has shown the values of
-    // a selection of `count` gathered after it.
+    // a selection of `count` gathered after it, with no newer gathering asked
+    // for (a write the step made gathers again).
     bool AndShown(const std::function<void()>& step, int count)
     {
         const size_t before = Bytes(root + "/journal.txt").size();
         step();
-        const std::string line = "properties catalog shown " + std::to_string(count) + "\n";
-        return WaitFor([&] { return Bytes(root + "/journal.txt").substr(before).find(line) != std::string::npos; });
+        const std::string shown = "properties catalog shown " + std::to_string(count);
+        return WaitFor([&] {
+            const std::string text = Bytes(root + "/journal.txt").substr(before);
+            const size_t last = text.rfind("properties catalog ");
+            return last != std::string::npos && text.compare(last, shown.size() + 1, shown + "\n") == 0;
+        });
     }
     std::optional<input::RemoteWindowInfo> Shown(HWND window, const std::function<bool(const input::RemoteWindowInfo&)>& pick)
     {
@@ -200,10 +103,6 @@ protected:
         }
         return std::nullopt;
     }
-
-    std::string root;
-    std::map<std::string, std::optional<std::string>> saved;
-    pid_t pid = -1;
 };
 
 TEST_F(ThePropertiesPane, showsTwoPicturesMixedCaptionAndWritesTheTypedCaptionAndThePickedRatingToBoth)
@@ -296,9 +195,7 @@ TEST_F(ThePropertiesPane, showsTwoPicturesMixedCaptionAndWritesTheTypedCaptionAn
     EXPECT_TRUE(win::RenderRemoteWindow(window, ratedPng));
 
     // The program ends; both rows hold the caption and the rating.
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; })) << Bytes(root + "/output.txt");
-    pid = -1;
+    Close(window);
     for (const char* name : {"a.jpg", "b.jpg"})
     {
         const std::optional<RowValues> row = Row(name);
@@ -307,4 +204,74 @@ TEST_F(ThePropertiesPane, showsTwoPicturesMixedCaptionAndWritesTheTypedCaptionAn
         EXPECT_EQ(row->rating, 4) << name;
     }
 }
+
+// The point in the middle of the last tab the strip draws: its right-most
+// ink, less half a tab.
+std::optional<POINT> LastTab(HWND strip, const std::string& png)
+{
+    if (!win::RenderRemoteWindow(strip, png))
+        return std::nullopt;
+    const win::test::Image shot = win::test::LoadPng(png);
+    if (shot.width <= 0)
+        return std::nullopt;
+    const int y = shot.height / 2;
+    const DWORD background = shot.argb[size_t(y) * shot.width + shot.width - 1];
+    for (int x = shot.width - 1; x > 0; --x)
+        if (shot.argb[size_t(y) * shot.width + x] != background)
+            return POINT{std::max(1, x - 14), y};
+    return std::nullopt;
+}
+
+TEST_F(ThePropertiesPane, showsThePicturesFileFactsOnTheFileTabAndHidesItByItsBox)
+{
+    const std::string photos = root + "/photos";
+    fs::create_directories(photos + "/trip");
+    fs::copy_file(kCameraJpeg, photos + "/a.jpg");
+    std::ofstream(photos + "/trip/notes.txt") << std::string(5000, 'n');
+    std::ofstream(photos + "/trip/more.txt") << std::string(123, 'm');
+    HWND window = Start(photos);
+    ASSERT_NE(window, nullptr) << Bytes(root + "/output.txt");
+    Command(window, kPropertiesToggle);
+    std::optional<input::RemoteWindowInfo> strip;
+    ASSERT_TRUE(WaitFor([&] {
+        return (strip = Shown(window, [](const auto& w) { return w.className == u"LumioTabCtrl" && w.id == 3913; }))
+            .has_value();
+    })) << Bytes(root + "/journal.txt");
+    ASSERT_TRUE(AndShown([&] { Command(window, kSelectAllImages); }, 1)) << Bytes(root + "/journal.txt");
+
+    // The file tab, the strip's last, clicked as the user clicks it.
+    const std::string stripPng = std::string(LUMIO_PROPERTIES_BUILD_TREE) + "/lumio12-properties-strip.png";
+    std::optional<POINT> fileTab;
+    ASSERT_TRUE(WaitFor([&] { return (fileTab = LastTab(strip->hwnd, stripPng)).has_value(); }));
+    ASSERT_TRUE(input::MouseClick(strip->hwnd, *fileTab));
+    std::optional<input::RemoteWindowInfo> name;
+    ASSERT_TRUE(WaitFor([&] {
+        return (name = Shown(window, [](const auto& w) { return w.id == 3337 && w.className == u"Static"; }))
+                   .has_value() &&
+               name->text == u"a.jpg";
+    })) << Bytes(root + "/journal.txt");
+    // The size: the walk's report is the file's size as the layer formats it.
+    ASSERT_TRUE(WaitFor([&] { return Bytes(root + "/journal.txt").find("properties file size ") != std::string::npos; }));
+    // The file page's size (the picture page's size in memory has the same id).
+    WCHAR expected[64] = {};
+    SetStringResourceLoader(&LoadStringW);
+    FormatByteSize(win::LoadResourceModule(LUMIO_PROPERTIES_RESOURCES), LONGLONG(fs::file_size(photos + "/a.jpg")),
+                   expected, 64);
+    const std::u16string sizeText = expected;
+    EXPECT_TRUE(Shown(window, [&](const auto& w) { return w.id == 3334 && w.text == sizeText; }).has_value())
+        << N(sizeText);
+    std::optional<input::RemoteWindowInfo> folderLink = Shown(window, [](const auto& w) { return w.id == 3376; });
+    ASSERT_TRUE(folderLink.has_value());
+    EXPECT_NE(N(folderLink->text).find("photos"), std::string::npos) << N(folderLink->text);
+    EXPECT_TRUE(win::RenderRemoteWindow(window, std::string(LUMIO_PROPERTIES_BUILD_TREE) + "/lumio12-properties-file.png"));
+
+    // The hidden box clicked: the folder's list of hidden names holds the picture.
+    std::optional<input::RemoteWindowInfo> hidden = Shown(window, [](const auto& w) { return w.id == 3330; });
+    ASSERT_TRUE(hidden.has_value());
+    ASSERT_TRUE(input::MouseClick(hidden->hwnd, POINT{6, 6}));
+    ASSERT_TRUE(WaitFor([&] { return Bytes(photos + "/.hidden").find("a.jpg") != std::string::npos; }))
+        << Bytes(root + "/journal.txt");
+    Close(window);
+}
+
 } // namespace pane_program_test
