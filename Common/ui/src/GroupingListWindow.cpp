@@ -295,6 +295,14 @@ void CGroupingListCtrl::PlaceHeaderCtrl(int hpos)
 
 // ---- the visible range ----------------------------------------------------------------------------
 
+namespace
+{
+// Set while the visible range is told: a listener asking for the first
+// visible row of a view that shows none (a list 0 pixels high) gets -1
+// instead of the range computed and told again without end.
+thread_local bool visibleRangeTold = false;
+} // namespace
+
 void CGroupingListCtrl::UpdateVisibleRange(int start, BOOL forward)
 {
     if (start < 0 || m_rowCount == 0)
@@ -342,7 +350,10 @@ void CGroupingListCtrl::UpdateVisibleRange(int start, BOOL forward)
     UpdateGroupNavigation();
     if (m_hWnd)
     {
+        const bool outer = !visibleRangeTold;
+        visibleRangeTold = true;
         SendMessage(GLCM_VISIBLERANGE);
+        visibleRangeTold = !outer;
         PostMessage(GLCM_VISIBLERANGEPOSTED);
     }
 }
@@ -367,7 +378,7 @@ int CGroupingListCtrl::ScanStartAbove(int row) const
 
 int CGroupingListCtrl::GetFirstVisibleRow()
 {
-    if (m_firstVisible < 0 && m_rowCount > 0)
+    if (m_firstVisible < 0 && m_rowCount > 0 && !visibleRangeTold)
         UpdateVisibleRange(0, TRUE);
     return m_firstVisible;
 }

@@ -36,6 +36,9 @@ public:
     std::vector<int> hovers;
     int drags = 0;
     int rangeNotices = 0;
+    // Asked at each range notice, as the file list asks (-1: none shows).
+    bool askFirstOnNotice = false;
+    std::vector<int> firstAtNotice;
     // The drag image asked for during the drag, as the shell would.
     SHDRAGIMAGE dragImage{};
     LRESULT dragImageAnswer = 0;
@@ -128,7 +131,11 @@ protected:
             dragImageAnswer = SendMessage(RegisterWindowMessageW(kShellGetDragImageMessage), 0,
                                           reinterpret_cast<LPARAM>(&dragImage));
             break;
-        case GLCM_VISIBLERANGE: ++rangeNotices; break;
+        case GLCM_VISIBLERANGE:
+            ++rangeNotices;
+            if (askFirstOnNotice)
+                firstAtNotice.push_back(GetFirstVisibleRow());
+            break;
         default: break;
         }
         return CGroupingListCtrl::WindowProc(message, wParam, lParam);
@@ -652,6 +659,25 @@ TEST_F(GroupingList, theVisibleRangeFollowsScrollsAndResizes)
     EXPECT_TRUE(list->EnsureVisible(0, FALSE));
     EXPECT_EQ(list->GetVertPos(), 0);
     EXPECT_FALSE(list->EnsureVisible(0, FALSE)) << "already in view";
+}
+
+// A listener asking for the first visible row as the range is told: in a
+// list 0 pixels high (a pane docked over all of it) no row shows, and the
+// question is answered -1 instead of the range told again without end.
+TEST_F(GroupingList, aListNoPixelsHighTellsItsEmptyRangeOnce)
+{
+    list->Fill({40}, false);
+    list->askFirstOnNotice = true;
+    Resize(400, 160);
+    ASSERT_FALSE(list->firstAtNotice.empty());
+    EXPECT_EQ(list->firstAtNotice.back(), 0);
+    list->firstAtNotice.clear();
+    Resize(400, 0);
+    ASSERT_FALSE(list->firstAtNotice.empty());
+    EXPECT_EQ(list->firstAtNotice.back(), -1);
+    EXPECT_LE(list->firstAtNotice.size(), 4u) << "told a few times, not without end";
+    Resize(400, 160);
+    EXPECT_EQ(list->GetFirstVisibleRow(), 0) << "rows show again once it has a height";
 }
 
 TEST_F(GroupingList, contentAsTallAsTheViewShowsTheBar)

@@ -1,12 +1,20 @@
-// The Edit menu's commands by the pane that holds the focus: Cut and Copy
-// (2103, 2104) of the file list's selection put the files on the clipboard
-// (ClipboardWriter.h); in the folders, favourites, private-folder and
-// category panes these and Paste, Delete and Rename (2105, 2031, 2032) go to
-// that pane, which acts on its own selection (never the list's behind it).
-// Copy Picture (2036) puts the focused picture's decode on the clipboard as
-// a bitmap. What the list does itself (paste into the
-// folder shown with the folder watch suspended, delete, rename, the
-// selection commands) stays the folder view's.
+// The Edit and File commands that act on the selection of the pane holding
+// the focus (CarrierOf): Cut and Copy (2103, 2104) of the file list's
+// selection, and Copy of the image basket's, put the files on the clipboard
+// (ClipboardWriter.h); the folders, favourites, private-folder and category
+// panes take Cut, Copy, Paste, Delete and Rename (2105, 2031, 2032) and the
+// three tree panes New Folder (2025) on their own selection (never the
+// list's behind them), the burn basket its own; Rename of several of the
+// list's entries, or of the image basket's, is the batch rename tool (2220),
+// of one the list's in-place editing; the calendar renames in its events
+// list while it shows. What the list does itself (paste into the folder
+// shown, delete, in-place rename, new folder, the selection commands) stays
+// the folder view's. Copy Picture (2036) puts the focused picture's decode
+// on the clipboard as a bitmap.
+//
+// The commands that make, remove or rename items (paste, delete, new
+// folder) run with the frame's folder watch suspended and resumed on every
+// way out; the frame's observers hear update 47 before a delete or rename.
 //
 // The frame asks these after its opening commands (BrowserOpenCommands.h);
 // what they do not handle goes to `next`.
@@ -31,22 +39,44 @@ class CBrowserEditCommands : public CCmdTarget
 public:
     enum : UINT
     {
+        ID_FILE_NEW_FOLDER = 2025,
         ID_EDIT_CUT1 = 2103,
         ID_EDIT_COPY1 = 2104,
         ID_EDIT_PASTE1 = 2105,
         ID_EDIT_DELETE = 2031,
         ID_EDIT_RENAME = 2032,
         ID_EDIT_COPYIMAGES = 2036,
+        ID_TOOLS_BATCHRENAME = 2220,
     };
     // The product's name (the caption), and what Copy Picture says when the
     // picture cannot be read or the clipboard refuses it.
     static constexpr UINT kTextProduct = 1034, kTextNotCopied = 605;
+    // Told to the frame's observers before a delete or a rename runs.
+    static constexpr int kUpdateBeforeFileCommand = 47;
+
+    // Who carries out a command in a focus area.
+    enum class Carrier : int
+    {
+        kNothing,     // the command does nothing there
+        kPane,        // the pane holding the focus, on its own selection
+        kList,        // the file list (the folder view's handlers)
+        kClipboard,   // the clipboard writer, a copy
+        kClipboardCut,// the clipboard writer, a cut
+        kBatchRename, // the batch rename tool
+    };
+    // The carrier of `id` with the focus in `area` (CBrowserFrame's focus
+    // areas), `selected` entries chosen there and the calendar pane
+    // `calendarShown`; kList too for an id this table does not route.
+    static Carrier CarrierOf(UINT id, int area, int selected, bool calendarShown);
+    // Whether the command runs with the folder watch suspended.
+    static bool SuspendsWatching(UINT id);
 
     explicit CBrowserEditCommands(const BrowserEditCommandsOptions& options);
 
     BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
 
-    // 2103, 2104 with the file list in front: its selection on the clipboard.
+    // 2103, 2104 with the file list or the image basket in front: its
+    // selection on the clipboard.
     BOOL CutOrCopy(BOOL cut);
     // 2036: the focused picture, decoded, on the clipboard as a bitmap
     // (605 when it does not decode or the clipboard refuses it).
@@ -55,9 +85,10 @@ public:
     const std::u16string& GetCutText() const { return cutText; }
 
 private:
-    // The tree pane holding the focus that takes the command itself; null
-    // when the list or another pane has it.
-    HWND FocusedTreePane() const;
+    // The pane of a focus area (null for the list and the areas without one).
+    HWND PaneOfArea(int area) const;
+    BOOL Carry(UINT id, int code, void* extra, void* handlerInfo);
+    void UpdateRename(CCmdUI* ui);
 
     CBrowserFrame& frame;
     CCmdTarget* next;

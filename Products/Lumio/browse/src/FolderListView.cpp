@@ -191,9 +191,15 @@ class CFolderListView::Commands : public CCmdTarget
 {
 public:
     explicit Commands(CFolderListView& view) : view(view) {}
-    // What the list has no state for, the browser decides (its bars and panes).
+    // The frame's own states come first (they know the pane in front: the
+    // list's delete or paste does nothing with the category pane there);
+    // what the list has no state for either, the browser decides (its bars
+    // and panes).
     BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override
     {
+        if (code == static_cast<int>(CN_UPDATE_COMMAND_UI))
+            if (CCmdTarget* own = view.browser.GetFrameCommands(); own && own->OnCmdMsg(id, code, extra, handlerInfo))
+                return TRUE;
         if (CCmdTarget::OnCmdMsg(id, code, extra, handlerInfo))
             return TRUE;
         CCmdTarget* frame = view.browser.GetCommandStates();

@@ -10,20 +10,92 @@
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/ClipboardWriter.h"
 
+#include <optional>
+
 CBrowserEditCommands::CBrowserEditCommands(const BrowserEditCommandsOptions& options)
     : frame(*options.frame), next(options.next)
 {
 }
 
-HWND CBrowserEditCommands::FocusedTreePane() const
+namespace
+{
+using Carrier = CBrowserEditCommands::Carrier;
+using F = CBrowserFrame;
+
+// The carriers of one command: in the folders, favourites and private-folder
+// trees, the category tree, the image basket, the burn basket, the list and
+// the calendar. Every other area does nothing.
+struct Route
+{
+    UINT id;
+    Carrier trees, categories, imageBasket, burnBasket, list, calendar;
+};
+constexpr Carrier kNothing = Carrier::kNothing, kPane = Carrier::kPane, kList = Carrier::kList;
+constexpr Route kRoutes[] = {
+    {CBrowserEditCommands::ID_EDIT_CUT1, kPane, kPane, kNothing, kPane, Carrier::kClipboardCut, kNothing},
+    {CBrowserEditCommands::ID_EDIT_COPY1, kPane, kPane, Carrier::kClipboard, kPane, Carrier::kClipboard, kNothing},
+    {CBrowserEditCommands::ID_EDIT_PASTE1, kPane, kPane, kNothing, kPane, kList, kNothing},
+    {CBrowserEditCommands::ID_EDIT_DELETE, kPane, kPane, kPane, kPane, kList, kNothing},
+    // The list's and the calendar's rename are settled by the count and the
+    // calendar's showing (CarrierOf).
+    {CBrowserEditCommands::ID_EDIT_RENAME, kPane, kPane, Carrier::kBatchRename, kPane, kList, kPane},
+    {CBrowserEditCommands::ID_FILE_NEW_FOLDER, kPane, kNothing, kNothing, kNothing, kList, kNothing},
+};
+
+// The watch is suspended around what the command does, on every way out.
+class WatchSuspended
+{
+public:
+    explicit WatchSuspended(CBrowserFrame& frame) : frame(frame) { frame.StopWatchingFolders(); }
+    ~WatchSuspended() { frame.StartWatchingFolders(); }
+    WatchSuspended(const WatchSuspended&) = delete;
+    WatchSuspended& operator=(const WatchSuspended&) = delete;
+
+private:
+    CBrowserFrame& frame;
+};
+} // namespace
+
+CBrowserEditCommands::Carrier CBrowserEditCommands::CarrierOf(UINT id, int area, int selected, bool calendarShown)
+{
+    const Route* route = nullptr;
+    for (const Route& r : kRoutes)
+        if (r.id == id)
+            route = &r;
+    if (!route)
+        return kList;
+    switch (area)
+    {
+    case F::kFocusFolders:
+    case F::kFocusFavourites:
+    case F::kFocusPrivateFolders: return route->trees;
+    case F::kFocusCategories: return route->categories;
+    case F::kFocusImageBasket: return route->imageBasket;
+    case F::kFocusBurnBasket: return route->burnBasket;
+    case F::kFocusList:
+        return id == ID_EDIT_RENAME && selected > 1 ? Carrier::kBatchRename : route->list;
+    case F::kFocusCalendar: return calendarShown ? route->calendar : kNothing;
+    default: return kNothing;
+    }
+}
+
+bool CBrowserEditCommands::SuspendsWatching(UINT id)
+{
+    return id == ID_EDIT_PASTE1 || id == ID_EDIT_DELETE || id == ID_FILE_NEW_FOLDER;
+}
+
+HWND CBrowserEditCommands::PaneOfArea(int area) const
 {
     UINT pane = 0;
-    switch (frame.GetCurrentFocusArea())
+    switch (area)
     {
-    case CBrowserFrame::kFocusFolders: pane = CBrowserFrame::kFolders; break;
-    case CBrowserFrame::kFocusCategories: pane = CBrowserFrame::kCategories; break;
-    case CBrowserFrame::kFocusFavourites: pane = CBrowserFrame::kFavourites; break;
-    case CBrowserFrame::kFocusPrivateFolders: pane = CBrowserFrame::kPrivateFolders; break;
+    case F::kFocusFolders: pane = F::kFolders; break;
+    case F::kFocusCategories: pane = F::kCategories; break;
+    case F::kFocusFavourites: pane = F::kFavourites; break;
+    case F::kFocusPrivateFolders: pane = F::kPrivateFolders; break;
+    case F::kFocusImageBasket: pane = F::kImageBasket; break;
+    case F::kFocusBurnBasket: pane = F::kBurnBasket; break;
+    case F::kFocusCalendar: pane = F::kCalendar; break;
     default: return nullptr;
     }
     CLumioDockingControlBar* bar = frame.GetPane(pane);
@@ -69,6 +141,69 @@ BOOL CBrowserEditCommands::CopyPicture()
     return TRUE;
 }
 
+void CBrowserEditCommands::UpdateRename(CCmdUI* ui)
+{
+    // Several entries of private folders are never renamed at once; several
+    // others go to the batch rename tool.
+    const CSelectionProperties* p = frame.GetSelectionProperties(/*fileListOnly=*/FALSE);
+    ui->Enable(p && p->GetCount() > 0 && p->CanRename() && !(p->anyPrivate && p->GetCount() > 1));
+}
+
+BOOL CBrowserEditCommands::Carry(UINT id, int code, void* extra, void* handlerInfo)
+{
+    const int area = frame.GetCurrentFocusArea();
+    const CSelectionProperties* p = frame.GetSelectionProperties(/*fileListOnly=*/FALSE);
+    const Carrier carrier =
+        CarrierOf(id, area, p ? p->GetCount() : 0, frame.IsPaneVisible(F::kCalendar) != FALSE);
+    if (code == static_cast<int>(CN_UPDATE_COMMAND_UI))
+    {
+        if (!extra)
+            return FALSE;
+        auto* ui = static_cast<CCmdUI*>(extra);
+        if (carrier == Carrier::kNothing)
+            ui->Enable(FALSE);
+        else if (id == ID_EDIT_RENAME)
+            UpdateRename(ui);
+        else if (id == ID_EDIT_CUT1 || id == ID_EDIT_COPY1)
+            // A cut moves, a copy copies: what the focused pane's selection allows.
+            ui->Enable(p && p->GetCount() > 0 && (id == ID_EDIT_CUT1 ? p->CanMove() : p->CanCopy()));
+        else
+            return next && next->OnCmdMsg(id, code, extra, handlerInfo);
+        return TRUE;
+    }
+    if (code != static_cast<int>(CN_COMMAND) || handlerInfo)
+        return next && next->OnCmdMsg(id, code, extra, handlerInfo);
+    if (id == ID_EDIT_DELETE || id == ID_EDIT_RENAME)
+        if (carrier != Carrier::kNothing)
+        {
+            UpdateType before;
+            before.kind = kUpdateBeforeFileCommand;
+            frame.Notify(&before);
+        }
+    std::optional<WatchSuspended> suspended;
+    if (SuspendsWatching(id) && carrier != Carrier::kNothing && carrier != Carrier::kBatchRename)
+        suspended.emplace(frame);
+    switch (carrier)
+    {
+    case Carrier::kNothing: return TRUE;
+    case Carrier::kPane:
+        if (HWND pane = PaneOfArea(area))
+            SendMessageW(pane, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        return TRUE;
+    case Carrier::kClipboard: CutOrCopy(FALSE); return TRUE;
+    case Carrier::kClipboardCut: CutOrCopy(TRUE); return TRUE;
+    case Carrier::kBatchRename:
+        SendMessageW(frame.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(ID_TOOLS_BATCHRENAME, 0), 0);
+        return TRUE;
+    case Carrier::kList: break;
+    }
+    // The list's own handlers, inside the bracket.
+    if (next && next->OnCmdMsg(id, code, extra, handlerInfo))
+        return TRUE;
+    IBrowserFolderView* view = frame.GetFolderView();
+    return view && view->OnCommand(id);
+}
+
 BOOL CBrowserEditCommands::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo)
 {
     if (id == ID_EDIT_COPYIMAGES)
@@ -82,29 +217,8 @@ BOOL CBrowserEditCommands::OnCmdMsg(UINT id, int code, void* extra, void* handle
         }
         return TRUE;
     }
-    const bool edit = id == ID_EDIT_CUT1 || id == ID_EDIT_COPY1 || id == ID_EDIT_PASTE1 || id == ID_EDIT_DELETE ||
-                      id == ID_EDIT_RENAME;
-    if (edit && code == static_cast<int>(CN_COMMAND))
-    {
-        // A tree pane in front acts on its own selection.
-        if (HWND pane = FocusedTreePane())
-        {
-            SendMessageW(pane, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-            return TRUE;
-        }
-        if (id == ID_EDIT_CUT1 || id == ID_EDIT_COPY1)
-        {
-            CutOrCopy(id == ID_EDIT_CUT1);
-            return TRUE;
-        }
-    }
-    if ((id == ID_EDIT_CUT1 || id == ID_EDIT_COPY1) && code == static_cast<int>(CN_UPDATE_COMMAND_UI) && extra)
-    {
-        // A cut moves, a copy copies: what the focused pane's selection allows.
-        const CSelectionProperties* p = frame.GetSelectionProperties(/*fileListOnly=*/FALSE);
-        static_cast<CCmdUI*>(extra)->Enable(p && p->GetCount() > 0 &&
-                                             (id == ID_EDIT_CUT1 ? p->CanMove() : p->CanCopy()));
-        return TRUE;
-    }
+    for (const Route& route : kRoutes)
+        if (route.id == id)
+            return Carry(id, code, extra, handlerInfo);
     return next && next->OnCmdMsg(id, code, extra, handlerInfo);
 }

@@ -499,10 +499,11 @@ TEST_F(BrowserProgram, theListsMenuOffersWhatTheSelectionAllows)
                }).empty();
     }, kHangGuardMs));
 
-    // Select All: the menu's summary is computed from the three as it opens.
+    // Select All: the menu's summary is computed from the three as it opens
+    // (the three renamed together by the batch rename tool).
     ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
     popup = openMenu();
-    EXPECT_EQ(selectionStates(), "2031 2032- 2033 2034");
+    EXPECT_EQ(selectionStates(), "2031 2032 2033 2034");
     if (popup)
         EXPECT_TRUE(win::RenderRemoteWindow(popup, Artifact("browser-selection-menu.png")));
     ASSERT_TRUE(input::KeyClick(popup ? popup : list, VK_ESCAPE));
@@ -911,6 +912,50 @@ TEST_F(BrowserProgram, copiesAPictureAsAPictureThroughTheEditMenu)
     ASSERT_EQ(copy.width, original.width);
     ASSERT_EQ(copy.height, original.height);
     EXPECT_GT(picturecompare::Psnr(copy, original), 30.0);
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
+// Edit > Rename on one picture opens its name's editor in the list, and the
+// name typed there renames the file; on the three, it hands them to the
+// batch rename tool (the program has none installed: the hand-over is
+// written to its journal).
+TEST_F(BrowserProgram, renamesOnePictureInPlaceAndHandsThreeToTheBatchRenameTool)
+{
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'E', input::kAlt));
+    ASSERT_TRUE(input::KeyClick(list, u'N'));
+    const auto editor = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.className == u"Edit"; }, kHangGuardMs);
+    ASSERT_NE(editor.hwnd, nullptr) << JournalText();
+    ASSERT_TRUE(input::KeyClick(editor.hwnd, 'A', input::kControl));
+    ASSERT_TRUE(input::TypeKeys(editor.hwnd, u"harbour.jpg"));
+    ASSERT_TRUE(input::KeyClick(editor.hwnd, VK_RETURN));
+    const std::string renamed = Path("pics/harbour.jpg");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(renamed); }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_FALSE(fs::exists(Path("pics/") + kPictures[0]));
+    EXPECT_EQ(std::system(("cmp -s '" + renamed + "' '" + kSamples + kPictures[0] + "'").c_str()), 0);
+
+    // The three: the batch rename tool is handed them, the files stay.
+    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    ASSERT_TRUE(input::KeyClick(list, 'E', input::kAlt));
+    ASSERT_TRUE(input::KeyClick(list, u'N'));
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser batch 2220 3:"); }, kProcessHangGuardMs))
+        << JournalText();
+    for (const std::string& line : FileJournal())
+        if (line.rfind("browser batch 2220", 0) == 0)
+        {
+            EXPECT_NE(line.find(" " + renamed), std::string::npos) << line;
+            EXPECT_NE(line.find(" " + Path("pics/") + kPictures[1]), std::string::npos) << line;
+            EXPECT_NE(line.find(" " + Path("pics/") + kPictures[2]), std::string::npos) << line;
+        }
+    EXPECT_TRUE(fs::exists(renamed));
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }

@@ -11,6 +11,7 @@
 #include "Common/items/SelectionProperties.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/windows/Menu.h"
+#include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 #include "Products/Lumio/app/Options.h"
@@ -116,13 +117,14 @@ TEST_F(BrowserSelection, enablesTheSelectionsCommandsByTheFocusedPanesSummary)
     EXPECT_FALSE(listSummary->AnyFolder());
     EXPECT_EQ(Enabled(*frame), "delete rename copy move");
 
-    // Everything: the two pictures and the sub-folder, renamed one at a time.
+    // Everything: the two pictures and the sub-folder, renamed together by
+    // the batch rename tool.
     SendMessageW(window, WM_COMMAND, kSelectAll, 0);
     ASSERT_TRUE(win::test::PumpUntil([&] { return listSummary->GetCount() == 3; }));
     EXPECT_TRUE(listSummary->AnyFolder());
     EXPECT_TRUE(listSummary->AnyFile());
     EXPECT_FALSE(listSummary->AllPictures());
-    EXPECT_EQ(Enabled(*frame), "delete copy move");
+    EXPECT_EQ(Enabled(*frame), "delete rename copy move");
 
     // The focus in the folders pane: its own summary decides (here one that
     // allows copying only, of nothing counted), the list's when asked for alone.
@@ -145,7 +147,7 @@ TEST_F(BrowserSelection, enablesTheSelectionsCommandsByTheFocusedPanesSummary)
     SetFocus(list);
     win::test::PumpUntilIdle();
     EXPECT_EQ(frame->GetSelectionProperties(FALSE), listSummary);
-    EXPECT_EQ(Enabled(*frame), "delete copy move");
+    EXPECT_EQ(Enabled(*frame), "delete rename copy move");
     DestroyWindow(window);
 }
 
@@ -254,7 +256,7 @@ TEST_F(BrowserPaneSelection, enablesTheEditCommandsByWhatIsChosenInTheFocusedPan
     ASSERT_TRUE(win::test::PumpUntil([&] { return frame->IsPaneVisible(F::kFolders) != FALSE; }));
     ASSERT_TRUE(win::test::PumpUntil([&] { return frame->GetFolderView() && frame->GetFolderView()->GetShownEntries().GetCount() == 4; }));
     // The list's selection: its two folders and two pictures, which its
-    // summary allows all but a rename of (one entry at a time).
+    // summary allows all of (renamed together by the batch rename tool).
     const HWND list = frame->GetFolderView()->GetListWindow();
     ::SetFocus(list);
     SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, kSelectAll, 0);
@@ -278,7 +280,7 @@ TEST_F(BrowserPaneSelection, enablesTheEditCommandsByWhatIsChosenInTheFocusedPan
         N(TreeOf(F::kFolders)->GetItemText(TreeOf(F::kFolders)->GetParentItem(TreeOf(F::kFolders)->GetSelectedItem())).GetString());
     const std::string favouritesLabel = N(LoadAppString(CBaseFolderTreeCtrl::kTextShortcutRoot).GetString());
     const Case cases[] = {
-        {"the list's four entries", 0, 0, {}, F::kFocusList, "cut copy delete copy-to move-to"},
+        {"the list's four entries", 0, 0, {}, F::kFocusList, "cut copy delete rename copy-to move-to"},
         {"the folder pane on a folder of the desktop", kShowFolders, F::kFolders, {desktopLabel, "pics", "Holiday"},
          F::kFocusFolders, "cut copy delete rename copy-to move-to"},
         {"the folder pane on the desktop itself", kShowFolders, F::kFolders, {desktopLabel}, F::kFocusFolders, ""},
