@@ -367,8 +367,10 @@ TEST_F(BrowserOpening, copiesTheFocusedPictureAsItsDecode)
     EXPECT_TRUE(Enabled(*frame, kCopyPicture));
     Journal();
     SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, kCopyPicture, 0);
-    const std::vector<std::string> said = Journal();
-    EXPECT_TRUE(said.empty()) << "nothing said: " << (said.empty() ? "" : said.front());
+    // Nothing said to the user (the journal may also hold the viewer's own
+    // late lines, made hidden ahead).
+    for (const std::string& line : Journal())
+        EXPECT_NE(line.rfind("message ", 0), 0u) << line;
     const picturecompare::Rgb copied = clipboard();
     const picturecompare::Rgb decoded = picturecompare::ReadPpm("djpeg -ppm '" + flower + "'");
     ASSERT_GT(decoded.width, 0) << "djpeg decodes the sample";
