@@ -547,9 +547,12 @@ int CompareLogical(LPCWSTR a, LPCWSTR b)
             j = ej;
             continue;
         }
-        WCHAR cx = Fold(x[i]), cy = Fold(y[j]);
-        if (cx != cy)
-            return cx < cy ? -1 : 1;
+        if (x[i] != y[j])
+        {
+            const WCHAR cx = Fold(x[i]), cy = Fold(y[j]);
+            if (cx != cy)
+                return cx < cy ? -1 : 1;
+        }
         ++i;
         ++j;
     }

@@ -125,6 +125,8 @@ char32_t SimpleLower(char32_t cp)
 
 WCHAR ToUpper16(WCHAR ch)
 {
+    if (ch < 0x80)
+        return ch >= u'a' && ch <= u'z' ? static_cast<WCHAR>(ch - (u'a' - u'A')) : ch;
     if (IsHigh(ch) || IsLow(ch))
         return ch;
     const char32_t m = SimpleUpper(ch);
@@ -133,6 +135,9 @@ WCHAR ToUpper16(WCHAR ch)
 
 WCHAR ToLower16(WCHAR ch)
 {
+    // ASCII maps by itself: names are mostly ASCII, and sorting folds each unit.
+    if (ch < 0x80)
+        return ch >= u'A' && ch <= u'Z' ? static_cast<WCHAR>(ch + (u'a' - u'A')) : ch;
     if (IsHigh(ch) || IsLow(ch))
         return ch;
     const char32_t m = SimpleLower(ch);

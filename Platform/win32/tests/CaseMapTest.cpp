@@ -47,6 +47,21 @@ TEST(SimpleCaseMapping, leavesLoneSurrogatesAlone)
     EXPECT_EQ(win32::Utf16Lower(u"\U00010400X"), u"\U00010428x");
 }
 
+// The one-unit forms agree with the code point mapping for every unit (ASCII
+// takes a short way of its own); surrogates stay themselves.
+TEST(SimpleCaseMapping, mapsEveryUtf16UnitLikeItsCodePoint)
+{
+    for (char32_t unit = 0; unit <= 0xFFFF; ++unit)
+    {
+        const auto c = static_cast<char16_t>(unit);
+        const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+        const char32_t lower = surrogate ? unit : SimpleLower(unit);
+        const char32_t upper = surrogate ? unit : SimpleUpper(unit);
+        ASSERT_EQ(win32::ToLower16(c), lower < 0x10000 ? lower : unit) << std::hex << static_cast<unsigned>(unit);
+        ASSERT_EQ(win32::ToUpper16(c), upper < 0x10000 ? upper : unit) << std::hex << static_cast<unsigned>(unit);
+    }
+}
+
 // Python's str.upper/lower use the full mapping; where a character's full
 // mapping is one character it equals the simple one, so every such assigned
 // character is compared.

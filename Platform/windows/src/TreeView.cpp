@@ -45,6 +45,9 @@ struct Node
     // Where the item stood among its siblings when last looked up: right
     // unless items were inserted or removed before it since.
     mutable std::size_t position = 0;
+    // Its row when the rows were last collected: right when that row still
+    // holds it (the rows are collected afresh after any change).
+    mutable std::size_t row = 0;
 };
 
 // The rows on show: each item whose ancestors are all expanded, depth first;
@@ -217,8 +220,10 @@ void CollectRows(const TreeState& s, Id id, int depth, std::vector<Row>& rows)
     for (Id child : n.children)
     {
         const int unit = rows.empty() ? 0 : rows.back().unit + rows.back().units;
-        rows.push_back(Row{child, depth, unit, std::max(1, s.nodes.at(child).integral)});
-        if (s.nodes.at(child).state & TVIS_EXPANDED)
+        const Node& c = s.nodes.at(child);
+        c.row = rows.size();
+        rows.push_back(Row{child, depth, unit, std::max(1, c.integral)});
+        if (c.state & TVIS_EXPANDED)
             CollectRows(s, child, depth + 1, rows);
     }
 }
@@ -239,6 +244,17 @@ const std::vector<Row>& Rows(const TreeState& s)
         s.rowsStale = false;
     }
     return s.rows;
+}
+
+// The row of an item on show from its note of it, -1 when it is not on show.
+int KnownRowOf(const TreeState& s, Id id)
+{
+    const std::vector<Row>& rows = Rows(s);
+    auto found = s.nodes.find(id);
+    if (found == s.nodes.end())
+        return -1;
+    const std::size_t row = found->second.row;
+    return row < rows.size() && rows[row].id == id ? static_cast<int>(row) : -1;
 }
 
 int RowOf(const std::vector<Row>& rows, Id id)
@@ -1095,11 +1111,17 @@ LRESULT OnGetItemRect(HWND hwnd, TreeState& s, bool labelOnly, RECT* r)
     std::memcpy(&item, r, sizeof item);
     if (!Find(s, item))
         return FALSE;
-    auto rows = Rows(s);
-    int row = RowOf(rows, IdOf(item));
+    // The whole row needs neither the label's text nor a copy of the rows
+    // (a large folder's child checks ask once per child).
+    const Id id = IdOf(item);
+    if (KnownRowOf(s, id) < 0)
+        return FALSE;
+    const std::u16string text = labelOnly ? TreeTextOf(hwnd, s, id) : std::u16string();
+    // Asking the parent for the text may have changed the rows.
+    const int row = KnownRowOf(s, id);
     if (row < 0)
         return FALSE;
-    RowParts p = PartsOf(hwnd, s, rows, row);
+    RowParts p = PartsOf(hwnd, s, Rows(s), row, text);
     *r = labelOnly ? p.label : p.row;
     return TRUE;
 }

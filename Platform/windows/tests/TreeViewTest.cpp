@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 namespace tree_view_test {
@@ -207,6 +208,74 @@ TEST_F(ATreeView, expandsOnTheButtonAndSelectsOnTheLabel)
     refuse.insert(TVN_ITEMEXPANDINGW);
     EXPECT_FALSE(SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root)));
     EXPECT_FALSE(Expanded(tree, root));
+}
+
+// The whole row's rectangle: one row height per row above it, the client's
+// width, none for a hidden item, and each follows insertions, deletions and
+// closings above it.
+TEST_F(ATreeView, givesEachRowOnShowItsRectangleAsTheRowsChange)
+{
+    HWND tree = Tree();
+    HTREEITEM pictures = Insert(tree, TVI_ROOT, TVI_LAST, u"Pictures");
+    HTREEITEM y2025 = Insert(tree, pictures, TVI_LAST, u"2025");
+    HTREEITEM summer = Insert(tree, y2025, TVI_LAST, u"Summer");
+    HTREEITEM docs = Insert(tree, TVI_ROOT, TVI_LAST, u"Documents");
+    SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(pictures));
+    SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(y2025));
+    RECT client{};
+    GetClientRect(tree, &client);
+    auto rowOf = [&](HTREEITEM item, RECT& r) {
+        std::memcpy(&r, &item, sizeof item);
+        return SendMessageW(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&r)) != 0;
+    };
+    RECT first{};
+    ASSERT_TRUE(rowOf(pictures, first));
+    const int h = first.bottom - first.top;
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(first.top, 0);
+    EXPECT_EQ(first.left, client.left);
+    EXPECT_EQ(first.right, client.right);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::pair<HTREEITEM*, int>> rows; // -1: hidden
+    };
+    HTREEITEM before = nullptr, winter = nullptr;
+    const std::vector<Case> cases = {
+        {"as inserted", [] {}, {{&pictures, 0}, {&y2025, 1}, {&summer, 2}, {&docs, 3}}},
+        {"an item inserted first",
+         [&] { before = Insert(tree, TVI_ROOT, TVI_FIRST, u"Albums"); },
+         {{&before, 0}, {&pictures, 1}, {&y2025, 2}, {&summer, 3}, {&docs, 4}}},
+        {"a child inserted above the last",
+         [&] { winter = Insert(tree, y2025, TVI_LAST, u"Winter"); },
+         {{&summer, 3}, {&winter, 4}, {&docs, 5}}},
+        {"a closed parent",
+         [&] { SendMessageW(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(y2025)); },
+         {{&y2025, 2}, {&summer, -1}, {&winter, -1}, {&docs, 3}}},
+        {"a deleted item above",
+         [&] { SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(before)); },
+         {{&pictures, 0}, {&y2025, 1}, {&summer, -1}, {&docs, 2}}},
+        {"the parent opened again",
+         [&] { SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(y2025)); },
+         {{&summer, 2}, {&winter, 3}, {&docs, 4}}},
+    };
+    for (const Case& c : cases)
+    {
+        c.change();
+        for (const auto& [item, row] : c.rows)
+        {
+            RECT r{};
+            const bool shown = rowOf(*item, r);
+            EXPECT_EQ(shown, row >= 0) << c.what << ", row " << row;
+            if (shown && row >= 0)
+            {
+                EXPECT_EQ(r.top, row * h) << c.what;
+                EXPECT_EQ(r.bottom, (row + 1) * h) << c.what;
+                EXPECT_EQ(r.right, client.right) << c.what;
+            }
+        }
+    }
 }
 
 TEST_F(ATreeView, drawsItsLinesButtonsAndTheSelectedLabel)

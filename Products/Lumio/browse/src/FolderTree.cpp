@@ -123,18 +123,24 @@ template <class F> void FolderTreeForEachBelow(CTree::Node* node, F f)
 
 // ---- CTreeWorkCount ------------------------------------------------------------------
 
+// The waits are for zero or for non-zero: only a change between the two
+// wakes them (a wake per child check cost a system call each).
 void CTreeWorkCount::Add(std::int64_t n)
 {
     std::lock_guard<std::mutex> hold(lock);
+    const bool wasZero = count == 0;
     count += n;
-    changed.notify_all();
+    if (wasZero != (count == 0))
+        changed.notify_all();
 }
 
 void CTreeWorkCount::Set(std::int64_t value)
 {
     std::lock_guard<std::mutex> hold(lock);
+    const bool wasZero = count == 0;
     count = value;
-    changed.notify_all();
+    if (wasZero != (count == 0))
+        changed.notify_all();
 }
 
 std::int64_t CTreeWorkCount::Get() const
@@ -147,8 +153,8 @@ void CTreeWorkCount::WaitNonZeroAndTake()
 {
     std::unique_lock<std::mutex> hold(lock);
     changed.wait(hold, [&] { return count != 0; });
-    --count;
-    changed.notify_all();
+    if (--count == 0)
+        changed.notify_all();
 }
 
 void CTreeWorkCount::WaitNonZero()
