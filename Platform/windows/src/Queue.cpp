@@ -3,6 +3,7 @@
 #include "Remote.h"
 #include "Siblings.h"
 #include "WindowSystem.h"
+#include "Platform/windows/MessageClock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -749,6 +750,8 @@ DWORD GetMessagePos()
 }
 
 LONG GetMessageTime() { return static_cast<LONG>(lastMessage.time); }
+
+DWORD win::GetMessageClock() { return static_cast<DWORD>(win::Now()); }
 
 UINT RegisterWindowMessageW(LPCWSTR name)
 {

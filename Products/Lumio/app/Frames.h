@@ -768,6 +768,9 @@ public:
     }
     // The viewer's own slide show through its list.
     virtual void StartSlideShow() {}
+    // Work done while the program's queue is empty (a held arrow key
+    // scrolling the picture); true while the view wants more of it.
+    virtual bool OnIdle() { return false; }
 };
 using ViewerViewMaker = std::unique_ptr<IViewerView> (*)(Viewer& viewer, HWND parent);
 void SetViewerViewMaker(ViewerViewMaker maker);
@@ -804,6 +807,8 @@ public:
     IViewerView* GetView() const { return view.get(); }
     // The view's keys first (CLumioApp::PreTranslateMessage).
     BOOL TranslateKeys(MSG* msg) { return view && view->TranslateKeys(msg) ? TRUE : FALSE; }
+    // The view's idle work (CLumioApp::OnIdle); TRUE while it wants more.
+    BOOL OnIdle() { return view && view->OnIdle() ? TRUE : FALSE; }
     // A viewer is no member of a browser's shared updates and has no list of its own.
     CDBNotificationHandlers* GetNotificationHandlers() override { return nullptr; }
     // The picture its view shows (the group's browser comes back to it).

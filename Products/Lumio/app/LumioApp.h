@@ -74,6 +74,8 @@ public:
     int ExitInstance() override;
     // A timer message never counts as an idle message.
     BOOL IsIdleMessage(MSG* pMsg) override;
+    // The viewers' idle work (a held arrow key scrolls) besides the framework's.
+    BOOL OnIdle(LONG lCount) override;
     // Keys of a browser's windows become its shortcuts' commands first.
     BOOL PreTranslateMessage(MSG* pMsg) override;
 

@@ -44,6 +44,10 @@
 #include <vector>
 
 class CDataManager;
+namespace media
+{
+class AudioPlayer;
+}
 class CHistogramBar;
 class CLumioDockingControlBar;
 class CMagnifyBar;
@@ -78,8 +82,13 @@ public:
     static constexpr UINT kZoomWidth = 2300;       // VIEWER_ZOOM_WIDTH
     static constexpr UINT kZoomHeight = 2301;      // VIEWER_ZOOM_HEIGHT
     static constexpr UINT kFullScreen = 2242;      // VIEWER_VIEW_FULLSCREEN
-    // A key's scroll step, in pixels.
+    // A scroll step, in pixels.
     static constexpr int kLeastScrollStep = 1, kMostScrollStep = 1000;
+    // A held arrow scrolls a tenth of the window per this many ms, whatever
+    // the rate of the idle time that moves it.
+    static constexpr int kScrollStepPeriod = 50;
+    // The interval the first step after a pause counts with, in ms.
+    static constexpr int kFirstScrollInterval = 2;
     static constexpr UINT kQuitViewing = 2326;     // VIEWER_QUITVIEWING
     static constexpr UINT kFileOpen = 2258;        // VIEWER_FILE_OPEN
     static constexpr UINT kZoomToSelection = 2338; // VIEWER_ZOOM_TO_SELECTION
@@ -127,6 +136,17 @@ public:
     bool OnCommand(UINT id) override;
     bool TranslateKeys(MSG* msg) override;
     bool OnMouseWheel(WPARAM wParam) override;
+    // A held arrow scrolls the picture while the queue is empty: one step
+    // (ScrollStep with the tick count) each time; true while an arrow is held.
+    bool OnIdle() override;
+    // One step of that scrolling at tick `now` (ms): each axis moves by its
+    // window step (a tenth of the client, Shift /16, Ctrl x4) times the
+    // running average of the intervals between steps over kScrollStepPeriod,
+    // 1 to 1000 pixels; nothing held, the average starts again.
+    void ScrollStep(DWORD now);
+    // The arrows held while the picture scrolls (VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN).
+    bool IsScrollKeyHeld(int vk) const;
+    int GetScrollTickAverage() const { return scrollTickAverage; }
     // The request's entries (each file's picture folder with kOpenViewAll,
     // sorted by name, the file appended when the folder's pictures leave
     // it out) replace the list, join its end, or go before or after the
@@ -297,6 +317,29 @@ public:
     // user's temporary folder, mode 0600), made with the viewer and deleted
     // with it; empty when none could be made.
     const std::u16string& GetAudioTempFile() const { return audioTempPath; }
+
+    // ---- the sound of a picture (src/ViewerAudio.cpp) ----
+    // A picture's audio annotation (its embedded sound, else the ".wav" file
+    // beside it) copied into the viewer's sound file and played there; the
+    // status bar is repainted when it ends.
+    static constexpr UINT kAudioPlay = 2291;   // VIEWER_AUDIO_PLAY
+    static constexpr UINT kAudioStop = 2292;   // VIEWER_AUDIO_STOP
+    static constexpr UINT kAudioToggle = 2293; // VIEWER_AUDIO_TOGGLE
+    static constexpr UINT kAudio = 2333;       // VIEWER_AUDIO
+    static constexpr UINT kAudioDelete = 2309; // VIEWER_AUDIO_DELETE
+    // "Delete the sound of this picture?", caption "Sound".
+    static constexpr UINT kTextDeleteAudio = 1299, kCaptionAudio = 596;
+    // PlayAudio's modes.
+    static constexpr int kAudioModePlay = 1, kAudioModeStop = 0, kAudioModeToggle = -1;
+    // 1 plays the annotation of the entry on show, 0 stops, -1 stops when it
+    // is the one playing, else plays it. 1 when served (0: a play that could
+    // not start, nothing to play).
+    int PlayAudio(int mode);
+    static bool HasAudioAnnotation(const DirEntryRefCountPtr& entry);
+    bool IsAudioPlaying() const;
+    // The unique id of the entry whose annotation plays; 0 when none.
+    LONG GetPlayingAudioEntryId() const;
+    const media::AudioPlayer* GetAudioPlayer() const { return audio.get(); }
 
     // ---- pan lock (src/ViewerPanLock.cpp) ----
     // 2160 and L: the zoom and the place scrolled to (fractions of the zoomed
@@ -482,6 +525,12 @@ private:
     void ExpandCaptions();
     void PrepareAudioTempFile();
     void DeleteAudioTempFile();
+    // 2309: after the question the annotation goes (from the file, or its sound file).
+    void DeleteAudio();
+    // The annotation ended or stopped.
+    void OnAudioFinished();
+    // A slide show with "ViewerSSPlayAudio": the sound of the picture on show, the last one's stopped.
+    void PlaySlideShowAudio();
     // The column of the panes shown, at the right of `room`; what is left.
     RECT LayOutPanes(RECT room);
     CLumioDockingControlBar* PaneOf(UINT command) const;
@@ -499,7 +548,10 @@ private:
     void FitPicture();
     void StepZoom(bool in);
     void SetZoomMode(viewer::ZoomMode mode);
-    void ScrollByKey(int dx, int dy);
+    // An arrow's press or release while the picture scrolls; a press while
+    // it fits pages instead (true: the key was taken).
+    bool OnArrowKey(WPARAM key, bool down);
+    void ClearScrollKeys();
     // The wheel turned by `delta` with the keys of its message (MK_CONTROL, MK_SHIFT).
     bool OnWheel(int delta, UINT keys);
     void LayOut();
@@ -552,6 +604,9 @@ private:
     std::unique_ptr<CSurveyBar> surveyBar;
     std::vector<UINT> panesHiddenForFullScreen;
     std::u16string audioTempPath;
+    std::unique_ptr<media::AudioPlayer> audio;
+    LONG audioEntryId = 0; // the entry whose annotation plays
+    std::u16string playingAudioPath; // and its path
     bool panAtRight = false, panAtBottom = false; // the place noted was at that edge
     CaptionSettings captions;      // the templates
     CaptionSettings shownCaptions; // expanded for the entry on show
@@ -559,6 +614,11 @@ private:
     std::unique_ptr<CLumioMenuAndModeBar> menuBar;
     std::u16string infoDateText, infoNameText, infoCameraText;
     bool infoTimerArmed = false;
+    // The arrows held while the picture scrolls, cleared when the window
+    // loses the focus (no release reaches it then).
+    bool keyScrollLeft = false, keyScrollUp = false, keyScrollRight = false, keyScrollDown = false;
+    DWORD scrollLastTick = 0;  // the previous step's tick; 0 while nothing is held
+    int scrollTickAverage = 0; // ms between steps, a running average
 };
 
 // Has every viewer do its work through a CViewerFrame.

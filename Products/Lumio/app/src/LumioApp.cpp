@@ -878,6 +878,15 @@ void CLumioApp::ShowAboutBox(HWND owner)
     MessageBoxW(owner, LoadAppString(kTextAbout).GetString(), LUMIO_PRODUCT_NAME, MB_OK | MB_ICONINFORMATION);
 }
 
+BOOL CLumioApp::OnIdle(LONG lCount)
+{
+    BOOL more = CWinApp::OnIdle(lCount);
+    for (Viewer* viewer : frames.CollectViewers())
+        if (viewer->OnIdle())
+            more = TRUE;
+    return more;
+}
+
 BOOL CLumioApp::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg && pMsg->hwnd &&

@@ -24,6 +24,7 @@
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/GlobalMemory.h"
 #include "Platform/win32/Threads.h"
+#include "Platform/win32/Time.h"
 #include "Platform/win32/WideString.h"
 #include "Platform/windows/Clipboard.h"
 #include "Platform/windows/Gdi.h"
@@ -41,6 +42,7 @@
 #include "Products/Lumio/app/LumioMenuBar.h"
 #include "Products/Lumio/app/LumioStatusBar.h"
 #include "Products/Lumio/viewer/ZoomToDialog.h"
+#include "Platform/media/AudioPlayer.h"
 #include "ViewerPictureView.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
@@ -281,6 +283,8 @@ CViewerFrame::~CViewerFrame()
     pane.reset();
     if (pictureHost->GetSafeHwnd())
         pictureHost->DestroyWindow();
+    // The sound stops before its file goes.
+    audio.reset();
     DeleteAudioTempFile();
 }
 
@@ -527,6 +531,12 @@ bool CViewerFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     {
         result = 0;
         return true;
+    }
+    if (message == WM_KILLFOCUS || (message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE))
+    {
+        // The releases of keys held now go to another window.
+        ClearScrollKeys();
+        return false;
     }
     if (message == WM_GETMINMAXINFO && lParam)
     {
@@ -1319,10 +1329,76 @@ void CViewerFrame::SetZoomMode(viewer::ZoomMode mode)
         ApplyZoomMode();
 }
 
-void CViewerFrame::ScrollByKey(int dx, int dy)
+bool CViewerFrame::OnArrowKey(WPARAM key, bool down)
 {
-    // A tenth of the window per press, a sixteenth of that with Shift, four
-    // times as much with Ctrl; at least 1 and at most 1000 pixels.
+    bool* held = nullptr;
+    bool forward = false;
+    switch (key)
+    {
+    case VK_LEFT:
+    case VK_NUMPAD4: held = &keyScrollLeft; break;
+    case VK_UP:
+    case VK_NUMPAD8: held = &keyScrollUp; break;
+    case VK_RIGHT:
+    case VK_NUMPAD6: held = &keyScrollRight, forward = true; break;
+    case VK_DOWN:
+    case VK_NUMPAD2: held = &keyScrollDown, forward = true; break;
+    default: return false;
+    }
+    if (!down)
+    {
+        // A release goes on to the window as well.
+        *held = false;
+        return false;
+    }
+    // The arrows page while the picture fits its area; while it is larger
+    // they are held, and the idle time scrolls it.
+    const SIZE range = picture ? picture->GetScrollRange() : SIZE{0, 0};
+    if (range.cx == 0 && range.cy == 0)
+        return OnCommand(forward ? kNextImage : kPreviousImage);
+    *held = true;
+    return true;
+}
+
+void CViewerFrame::ClearScrollKeys()
+{
+    keyScrollLeft = keyScrollUp = keyScrollRight = keyScrollDown = false;
+}
+
+bool CViewerFrame::IsScrollKeyHeld(int vk) const
+{
+    switch (vk)
+    {
+    case VK_LEFT: return keyScrollLeft;
+    case VK_UP: return keyScrollUp;
+    case VK_RIGHT: return keyScrollRight;
+    case VK_DOWN: return keyScrollDown;
+    default: return false;
+    }
+}
+
+bool CViewerFrame::OnIdle()
+{
+    if (!IsWindowVisible(viewer.GetSafeHwnd()))
+        return false;
+    if (picture && picture->GetImage())
+        ScrollStep(GetTickCount());
+    return keyScrollLeft || keyScrollUp || keyScrollRight || keyScrollDown;
+}
+
+void CViewerFrame::ScrollStep(DWORD now)
+{
+    const int dx = int(keyScrollRight) - int(keyScrollLeft), dy = int(keyScrollDown) - int(keyScrollUp);
+    if (dx == 0 && dy == 0)
+    {
+        scrollLastTick = 0;
+        scrollTickAverage = 0;
+        return;
+    }
+    scrollTickAverage = scrollLastTick ? (scrollTickAverage * 7 + int(now - scrollLastTick)) / 8 : kFirstScrollInterval;
+    scrollLastTick = now ? now : 1; // 0 means "nothing held"
+    // A tenth of the window per kScrollStepPeriod, a sixteenth of that with
+    // Shift, four times as much with Ctrl; at least 1 and at most 1000 pixels.
     RECT client{};
     GetClientRect(viewer.GetSafeHwnd(), &client);
     int stepX = client.right / 10 + 1, stepY = client.bottom / 10 + 1;
@@ -1330,9 +1406,13 @@ void CViewerFrame::ScrollByKey(int dx, int dy)
         stepX /= 16, stepY /= 16;
     if (GetKeyState(VK_CONTROL) < 0)
         stepX *= 4, stepY *= 4;
-    stepX = std::clamp(stepX, kLeastScrollStep, kMostScrollStep);
-    stepY = std::clamp(stepY, kLeastScrollStep, kMostScrollStep);
-    picture->ScrollBy(dx * stepX, dy * stepY);
+    const int pixelsX = std::clamp(int(std::int64_t(stepX) * scrollTickAverage / kScrollStepPeriod), kLeastScrollStep,
+                                   kMostScrollStep);
+    const int pixelsY = std::clamp(int(std::int64_t(stepY) * scrollTickAverage / kScrollStepPeriod), kLeastScrollStep,
+                                   kMostScrollStep);
+    if (!picture)
+        return;
+    picture->ScrollBy(pixelsX * dx, pixelsY * dy);
     RecordPanPosition(/*force=*/false);
 }
 
@@ -1492,6 +1572,14 @@ bool CViewerFrame::DoCommand(UINT id)
     case kViewStatusBar: ToggleStatusBar(); return true;
     case kShowCaptions: ToggleCaptions(); return true;
     case kPanLock: TogglePanLock(); return true;
+    case kAudioPlay: PlayAudio(kAudioModePlay); return true;
+    case kAudioStop: PlayAudio(kAudioModeStop); return true;
+    case kAudioToggle: PlayAudio(kAudioModeToggle); return true;
+    case kAudio:
+        if (HasAudioAnnotation(GetCurrentEntry()) || IsAudioPlaying())
+            PlayAudio(kAudioModePlay);
+        return true;
+    case kAudioDelete: DeleteAudio(); return true;
     case kViewHistogram:
     case kViewMagnifier:
     case kViewSurvey: TogglePane(id); return true;
@@ -1569,21 +1657,12 @@ bool CViewerFrame::TranslateKeys(MSG* msg)
         return false;
     switch (msg->message)
     {
+    case WM_KEYUP: OnArrowKey(msg->wParam, /*down=*/false); break;
     case WM_KEYDOWN: {
-        // The arrows page while the picture fits its area and scroll it
-        // while it is larger.
-        const SIZE range = picture ? picture->GetScrollRange() : SIZE{0, 0};
-        const bool scrollable = range.cx != 0 || range.cy != 0;
+        if (OnArrowKey(msg->wParam, /*down=*/true))
+            return true;
         switch (msg->wParam)
         {
-        case VK_LEFT:
-        case VK_NUMPAD4: return scrollable ? (ScrollByKey(-1, 0), true) : OnCommand(kPreviousImage);
-        case VK_UP:
-        case VK_NUMPAD8: return scrollable ? (ScrollByKey(0, -1), true) : OnCommand(kPreviousImage);
-        case VK_RIGHT:
-        case VK_NUMPAD6: return scrollable ? (ScrollByKey(1, 0), true) : OnCommand(kNextImage);
-        case VK_DOWN:
-        case VK_NUMPAD2: return scrollable ? (ScrollByKey(0, 1), true) : OnCommand(kNextImage);
         case 'L':
             // Pan lock, once per press (not again while the key repeats).
             if (!(msg->lParam & kRepeatedKey) && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0)

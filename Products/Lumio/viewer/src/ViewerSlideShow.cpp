@@ -50,6 +50,7 @@ void CViewerFrame::StartSlideShow()
     flipWaiting = false;
     StartReadAhead();
     GetCursorPos(&lastCursorPos);
+    PlaySlideShowAudio();
 }
 
 void CViewerFrame::StopSlideShow()
@@ -106,6 +107,7 @@ void CViewerFrame::Flip()
             StopSlideShow();
             return;
         }
+        PlaySlideShowAudio();
     }
     if (slideShowRunning && !IsWindow(frame))
         return;
@@ -136,6 +138,7 @@ void CViewerFrame::StepSlideShow(bool forward)
         sequenceKind = s.mode == kSequenceForward   ? kSequenceReverse
                        : s.mode == kSequenceReverse ? kSequenceForward
                                                     : kSequenceRandomBackward;
-    ShowItem(NavigateIndex(viewer::Direction(sequenceKind), s.wrap));
+    if (ShowItem(NavigateIndex(viewer::Direction(sequenceKind), s.wrap)))
+        PlaySlideShowAudio();
     ArmFlipTimer();
 }

@@ -212,6 +212,7 @@ bool CViewerFrame::IsCommandChecked(UINT command) const
     case kZoomLock: return zoomMode == viewer::ZoomMode::Lock;
     case kShowCaptions: return captions.header.enabled || captions.footer.enabled;
     case kPanLock: return IsPanLocked();
+    case kAudioPlay: return IsAudioPlaying();
     default: return PaneToggleChecked(command);
     }
 }

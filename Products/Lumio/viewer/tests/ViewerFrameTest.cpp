@@ -38,6 +38,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "Products/Lumio/viewer/ZoomToDialog.h"
+#include "Platform/media/AudioPlayer.h"
 #include "PostedMessagesWindow.h"
 #include "Platform/win32/Sync.h"
 #include "Platform/win32/Threads.h"
@@ -116,6 +117,23 @@ protected:
         return SendMessageW(viewer->GetSafeHwnd(), WM_LUMIO_OPENFILES, 0, reinterpret_cast<LPARAM>(&request)) != 0;
     }
     CViewerFrame* View() { return dynamic_cast<CViewerFrame*>(viewer->GetView()); }
+    // A page's decode state, read under the lock the view's decode thread
+    // steps its picture under (a picture read ahead is read once its loader ended).
+    bool Decoded(const Image* image, int page = -1)
+    {
+        ImageView::ImageLock lock(View() ? View()->GetPictureView() : nullptr);
+        return image && const_cast<Image*>(image)->IsPageDecoded(page);
+    }
+    bool FullSize(const Image* image)
+    {
+        ImageView::ImageLock lock(View() ? View()->GetPictureView() : nullptr);
+        return image && const_cast<Image*>(image)->IsFullSizeDecoded(-1);
+    }
+    bool FromPreview(const Image* image)
+    {
+        ImageView::ImageLock lock(View() ? View()->GetPictureView() : nullptr);
+        return image && const_cast<Image*>(image)->GetPageDecodeFlag(-1);
+    }
     // A new viewer over the options as they are now, shown at 800 x 600.
     void MakeViewer()
     {
@@ -235,7 +253,7 @@ TEST_F(TheViewer, showsACameraFilesPreviewOrSaysItCannotBeShown)
         [&] {
             ImageView* picture = view->GetPictureView();
             shown = picture ? picture->GetImage() : nullptr;
-            return shown && !picture->IsDecoding() && shown->IsPageDecoded(0);
+            return shown && !picture->IsDecoding() && Decoded(shown, 0);
         },
         kHangGuardMs));
     EXPECT_EQ(view->GetFailureText(), u"");
@@ -489,8 +507,8 @@ TEST_F(TheViewer, pagesToThePictureReadAheadAndBackToTheOneLeftWithoutDecodingAg
     ASSERT_NE(first, nullptr);
     // Read ahead: the next entry, decoded by the loader.
     ASSERT_TRUE(win::test::PumpUntil([&] {
-        return cache.GetAheadIndex() == 1 && cache.GetAhead() && cache.GetAhead()->IsPageDecoded(-1) &&
-               !view->GetLoader().GetLoadingImage();
+        return cache.GetAheadIndex() == 1 && !view->GetLoader().GetLoadingImage() &&
+               cache.GetAhead() && Decoded(cache.GetAhead());
     }));
     Image* next = cache.GetAhead();
     EXPECT_EQ(view->GetLoader().GetDecodesStarted(), 1);
@@ -503,8 +521,8 @@ TEST_F(TheViewer, pagesToThePictureReadAheadAndBackToTheOneLeftWithoutDecodingAg
     EXPECT_TRUE(ShowsColour(kPictures[1]));
     // The one after it is read ahead in turn.
     ASSERT_TRUE(win::test::PumpUntil([&] {
-        return cache.GetAheadIndex() == 2 && cache.GetAhead() && cache.GetAhead()->IsPageDecoded(-1) &&
-               !view->GetLoader().GetLoadingImage();
+        return cache.GetAheadIndex() == 2 && !view->GetLoader().GetLoadingImage() &&
+               cache.GetAhead() && Decoded(cache.GetAhead());
     }));
     const int decodes = view->GetLoader().GetDecodesStarted();
     EXPECT_EQ(decodes, 2);
@@ -682,8 +700,8 @@ TEST_F(TheViewer, readsAheadAtTheSizeTheZoomModeShowsThePicture)
     ASSERT_TRUE(ShowsColour(kPictures[0]));
     const auto readAhead = [&](int index) {
         return win::test::PumpUntil([&] {
-            return cache.GetAheadIndex() == index && cache.GetAhead() && cache.GetAhead()->IsPageDecoded(-1) &&
-                   !view->GetLoader().GetLoadingImage();
+            return cache.GetAheadIndex() == index && !view->GetLoader().GetLoadingImage() &&
+                   cache.GetAhead() && Decoded(cache.GetAhead());
         });
     };
     ASSERT_TRUE(readAhead(1));
@@ -798,7 +816,7 @@ TEST_F(TheViewerOpening, putsTheFilesWhereTheModeSaysAndShowsTheWantedOne)
         // Complete: the cache keeps it behind when it is left.
         ASSERT_TRUE(win::test::PumpUntil([&] {
             ImageView* shown = View()->GetPictureView();
-            return shown->GetImage() && !shown->IsDecoding() && shown->GetImage()->IsPageDecoded(-1);
+            return shown->GetImage() && !shown->IsDecoding() && Decoded(shown->GetImage());
         }));
         ASSERT_TRUE(Request(c.paths, c.wanted, c.mode, c.flags));
         const std::vector<std::string> names = Names();
@@ -933,7 +951,7 @@ TEST_F(TheViewer, saysAPictureThatDoesNotOpenCannotBeOpenedAndCachesNothingOfIt)
             EXPECT_EQ(View()->GetCurrentIndex(), 1);
             EXPECT_EQ(View()->GetEntries().GetCount(), 3);
             const Image* failed = View()->GetCache().GetCurrent();
-            EXPECT_TRUE(!failed || !const_cast<Image*>(failed)->IsPageDecoded(-1));
+            EXPECT_TRUE(!failed || !Decoded(failed));
             EXPECT_NE(View()->GetFailureText(), u"");
             // On to the next and back: it is opened (and refused) again.
             ASSERT_TRUE(View()->ShowItem(2));
@@ -1092,13 +1110,13 @@ TEST_F(TheViewer, developsACameraRawShownFromItsPreviewBehindItAndInFullAtActual
     ASSERT_TRUE(win::test::PumpUntil(
         [&] {
             Image* shown = cache.GetCurrent();
-            if (shown && shown->IsPageDecoded(-1) && shown->GetPageDecodeFlag(-1))
+            if (shown && Decoded(shown) && FromPreview(shown))
                 preview = shown;
-            return shown && preview && shown != preview && shown->IsPageDecoded(-1);
+            return shown && preview && shown != preview && Decoded(shown);
         },
         kHangGuardMs));
     Image* developed = cache.GetCurrent();
-    EXPECT_FALSE(developed->GetPageDecodeFlag(-1));
+    EXPECT_FALSE(FromPreview(developed));
     const picturecompare::Rgb half = Developed(raw, "-h");
     ASSERT_EQ(half.width, 1761);
     const picturecompare::Rgb page = PagePixels(developed);
@@ -1127,7 +1145,7 @@ TEST_F(TheViewer, developsACameraRawShownFromItsPreviewBehindItAndInFullAtActual
     ASSERT_TRUE(view->OnCommand(CViewerFrame::kZoomActualSize));
     Image* whole = cache.GetCurrent();
     ASSERT_NE(whole, developed);
-    EXPECT_TRUE(whole->IsFullSizeDecoded(-1));
+    EXPECT_TRUE(FullSize(whole));
     EXPECT_DOUBLE_EQ(view->GetZoom(), 1.0);
     const picturecompare::Rgb full = Developed(raw, "");
     ASSERT_EQ(PagePixels(whole).width, full.width);
@@ -1204,10 +1222,10 @@ TEST_F(TheViewer, breaksOffAFullResolutionDecodeForAPageKeyOnly)
         ASSERT_TRUE(view->ShowItem(0, /*reload=*/true));
         ASSERT_TRUE(win::test::PumpUntil([&] {
             Image* shown = cache.GetCurrent();
-            return shown && shown->IsPageDecoded(-1) && !view->GetPictureView()->IsDecoding();
+            return shown && Decoded(shown) && !view->GetPictureView()->IsDecoding();
         }));
         Image* fitted = cache.GetCurrent();
-        ASSERT_FALSE(fitted->IsFullSizeDecoded(-1)) << fitted->GetPage(-1)->decodedWidth << " zoom " << view->GetZoom() << " mode " << fitted->GetDecodeMode();
+        ASSERT_FALSE(FullSize(fitted)) << fitted->GetPage(-1)->decodedWidth << " zoom " << view->GetZoom() << " mode " << fitted->GetDecodeMode();
         if (c.message)
             ASSERT_TRUE(PostMessageW(frame, c.message, c.key, c.message == WM_LBUTTONDOWN ? MAKELPARAM(10, 10) : 1));
         EXPECT_EQ(view->LoadFullResolution(CViewerFrame::FullResolutionRequest{}), c.decoded);
@@ -1216,14 +1234,14 @@ TEST_F(TheViewer, breaksOffAFullResolutionDecodeForAPageKeyOnly)
         if (c.decoded)
         {
             EXPECT_NE(cache.GetCurrent(), fitted);
-            EXPECT_TRUE(cache.GetCurrent()->IsFullSizeDecoded(-1));
+            EXPECT_TRUE(FullSize(cache.GetCurrent()));
             EXPECT_EQ(cache.GetCurrent()->GetWidth(-1), 3522);
             EXPECT_EQ(waiting, c.message != 0 && c.message != WM_LBUTTONDOWN);
         }
         else
         {
             EXPECT_EQ(cache.GetCurrent(), fitted);
-            EXPECT_FALSE(fitted->IsFullSizeDecoded(-1));
+            EXPECT_FALSE(FullSize(fitted));
             EXPECT_TRUE(waiting);
         }
         EXPECT_EQ(view->GetCurrentIndex(), 0);
@@ -1461,9 +1479,12 @@ TEST_F(TheViewer, showsThePagesOfATiffByThePageCommandsAndShiftWithTheWheel)
 } // namespace viewer_frame_test
 
 namespace viewer_frame_test {
-// The arrows scroll a picture larger than its area: a tenth of the window
-// a press, a sixteenth of that with Shift, four times as much with Ctrl,
-// never more than 1000 pixels; they page again once the picture fits.
+// The arrows scroll a picture larger than its area while they are held:
+// each idle step moves a tenth of the window (a sixteenth with Shift, four
+// times as much with Ctrl) for every 50 ms of the running average of the
+// intervals between steps, at least 1 and at most 1000 pixels; the first
+// step after a pause counts 2 ms. Released, nothing moves and the average
+// starts again; they page once the picture fits.
 TEST_F(TheViewer, scrollsALargerPictureByTheArrowsInStepsOfTheWindow)
 {
     ASSERT_TRUE(MakePicture("-size 8000x6000 gradient:'rgb(250,20,20)-rgb(20,20,250)' -quality 80",
@@ -1480,19 +1501,25 @@ TEST_F(TheViewer, scrollsALargerPictureByTheArrowsInStepsOfTheWindow)
         const char* what;
         int width, height; // the viewer's window
         WPARAM key;
+        int held;     // VK_LEFT ... VK_DOWN as the frame notes it
         int modifier; // VK_SHIFT, VK_CONTROL or 0
         int dx, dy;   // the direction
+        std::vector<DWORD> gaps;     // ms since the step before (the first: none)
+        std::vector<int> averages;   // the running average each step counts with
     };
     const Case cases[] = {
-        {"Right", 800, 600, VK_RIGHT, 0, 1, 0},
-        {"Down", 800, 600, VK_DOWN, 0, 0, 1},
-        {"Left with Shift", 800, 600, VK_LEFT, VK_SHIFT, -1, 0},
-        {"Up with Shift", 800, 600, VK_UP, VK_SHIFT, 0, -1},
-        {"numeric pad 6 with Ctrl", 800, 600, VK_NUMPAD6, VK_CONTROL, 1, 0},
-        {"numeric pad 2 with Ctrl", 800, 600, VK_NUMPAD2, VK_CONTROL, 0, 1},
-        {"Right with Ctrl in a wide window: at most 1000", 3000, 2700, VK_RIGHT, VK_CONTROL, 1, 0},
-        {"Down with Ctrl in a tall window: at most 1000", 3000, 2700, VK_DOWN, VK_CONTROL, 0, 1},
+        {"Right", 800, 600, VK_RIGHT, VK_RIGHT, 0, 1, 0, {0, 50, 50, 50}, {2, 8, 13, 17}},
+        {"Down", 800, 600, VK_DOWN, VK_DOWN, 0, 0, 1, {0, 50}, {2, 8}},
+        {"Left with Shift", 800, 600, VK_LEFT, VK_LEFT, VK_SHIFT, -1, 0, {0, 400, 400}, {2, 51, 94}},
+        {"Up with Shift", 800, 600, VK_UP, VK_UP, VK_SHIFT, 0, -1, {0, 50}, {2, 8}},
+        {"numeric pad 6 with Ctrl", 800, 600, VK_NUMPAD6, VK_RIGHT, VK_CONTROL, 1, 0, {0, 50, 10}, {2, 8, 8}},
+        {"numeric pad 2 with Ctrl", 800, 600, VK_NUMPAD2, VK_DOWN, VK_CONTROL, 0, 1, {0, 50}, {2, 8}},
+        {"Right with Ctrl after a long pause: at most 1000", 3000, 2700, VK_RIGHT, VK_RIGHT, VK_CONTROL, 1, 0,
+         {0, 800}, {2, 101}},
+        {"Down with Ctrl after a long pause: at most 1000", 3000, 2700, VK_DOWN, VK_DOWN, VK_CONTROL, 0, 1,
+         {0, 800}, {2, 101}},
     };
+    DWORD now = 500000;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -1509,19 +1536,41 @@ TEST_F(TheViewer, scrollsALargerPictureByTheArrowsInStepsOfTheWindow)
             stepX /= 16, stepY /= 16;
         if (c.modifier == VK_CONTROL)
             stepX *= 4, stepY *= 4;
-        stepX = std::clamp(stepX, 1, 1000);
-        stepY = std::clamp(stepY, 1, 1000);
         if (c.modifier)
         {
             ASSERT_TRUE(input::KeyPress(frame, c.modifier));
         }
         win::test::PumpUntilIdle();
-        const POINT before = picture->GetScrollPosition();
+        // The press alone moves nothing: it is held.
+        POINT before = picture->GetScrollPosition();
         MSG key{frame, WM_KEYDOWN, c.key, 1, 0, {}};
         EXPECT_TRUE(view->TranslateKeys(&key));
-        const POINT after = picture->GetScrollPosition();
-        EXPECT_EQ(after.x - before.x, c.dx * stepX);
-        EXPECT_EQ(after.y - before.y, c.dy * stepY);
+        EXPECT_TRUE(view->IsScrollKeyHeld(c.held));
+        EXPECT_EQ(picture->GetScrollPosition().x, before.x);
+        EXPECT_EQ(picture->GetScrollPosition().y, before.y);
+        for (size_t i = 0; i < c.gaps.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            now += c.gaps[i];
+            before = picture->GetScrollPosition();
+            view->ScrollStep(now);
+            EXPECT_EQ(view->GetScrollTickAverage(), c.averages[i]);
+            const POINT after = picture->GetScrollPosition();
+            const int pixelsX = std::clamp(stepX * c.averages[i] / 50, 1, 1000);
+            const int pixelsY = std::clamp(stepY * c.averages[i] / 50, 1, 1000);
+            EXPECT_EQ(after.x - before.x, c.dx * pixelsX);
+            EXPECT_EQ(after.y - before.y, c.dy * pixelsY);
+        }
+        // Released: nothing moves, and the next press starts from 2 ms again.
+        MSG release{frame, WM_KEYUP, c.key, LPARAM(0xC0000001), 0, {}};
+        view->TranslateKeys(&release);
+        EXPECT_FALSE(view->IsScrollKeyHeld(c.held));
+        before = picture->GetScrollPosition();
+        now += 50;
+        view->ScrollStep(now);
+        EXPECT_EQ(view->GetScrollTickAverage(), 0);
+        EXPECT_EQ(picture->GetScrollPosition().x, before.x);
+        EXPECT_EQ(picture->GetScrollPosition().y, before.y);
         if (c.modifier)
         {
             ASSERT_TRUE(input::KeyRelease(frame, c.modifier));
@@ -1529,12 +1578,99 @@ TEST_F(TheViewer, scrollsALargerPictureByTheArrowsInStepsOfTheWindow)
         win::test::PumpUntilIdle();
         EXPECT_EQ(view->GetCurrentIndex(), 0);
     }
-    // Fitted again, the arrows page.
+    // Right and Left held at once cancel out.
+    MoveWindow(frame, 0, 0, 800, 600, TRUE);
+    win::test::PumpUntilIdle();
+    view->ScrollPictureTo(picture->GetScrollRange().cx / 2, picture->GetScrollRange().cy / 2);
+    MSG right{frame, WM_KEYDOWN, VK_RIGHT, 1, 0, {}}, left{frame, WM_KEYDOWN, VK_LEFT, 1, 0, {}};
+    EXPECT_TRUE(view->TranslateKeys(&right));
+    EXPECT_TRUE(view->TranslateKeys(&left));
+    const POINT both = picture->GetScrollPosition();
+    view->ScrollStep(now += 50);
+    EXPECT_EQ(picture->GetScrollPosition().x, both.x);
+    MSG rightUp{frame, WM_KEYUP, VK_RIGHT, LPARAM(0xC0000001), 0, {}}, leftUp{frame, WM_KEYUP, VK_LEFT, LPARAM(0xC0000001), 0, {}};
+    view->TranslateKeys(&rightUp);
+    view->TranslateKeys(&leftUp);
+    // Fitted again, the arrows page and hold nothing.
     ASSERT_TRUE(view->OnCommand(CViewerFrame::kZoomFit));
     ASSERT_FALSE(picture->HasScrollRange());
-    MSG right{frame, WM_KEYDOWN, VK_RIGHT, 1, 0, {}};
     EXPECT_TRUE(view->TranslateKeys(&right));
+    EXPECT_FALSE(view->IsScrollKeyHeld(VK_RIGHT));
     EXPECT_EQ(view->GetCurrentIndex(), 1);
+}
+
+// The idle time scrolls while an arrow is held and wants more of it; the
+// window losing the focus (the release goes elsewhere) or the key released
+// ends it.
+TEST_F(TheViewer, scrollsWhileAnArrowIsHeldAndStopsWhenTheFocusGoes)
+{
+    ASSERT_TRUE(MakePicture("-size 8000x6000 gradient:'rgb(250,20,20)-rgb(20,20,250)' -quality 80",
+                            folder.Path("large.jpg")));
+    ASSERT_TRUE(Open({"large.jpg", "a.jpg"}));
+    CViewerFrame* view = View();
+    ASSERT_NE(view, nullptr);
+    ImageView* picture = view->GetPictureView();
+    ASSERT_TRUE(win::test::PumpUntil([&] { return view->GetCache().GetCurrent() && !picture->IsDecoding(); }));
+    const HWND frame = viewer->GetSafeHwnd();
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kZoomActualSize));
+    ASSERT_TRUE(picture->HasScrollRange());
+    // Another top-level window of the program takes the focus away.
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, u"STATIC", u"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 900, 0, 200, 200, nullptr,
+                               nullptr));
+    struct Case
+    {
+        const char* what;
+        int key;
+        bool byFocus; // ended by the focus going, else by the release
+    };
+    const Case cases[] = {
+        {"Right, released", VK_RIGHT, false},
+        {"Down, the focus gone", VK_DOWN, true},
+        {"Left, the focus gone", VK_LEFT, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetForegroundWindow(frame);
+        SetFocus(frame);
+        win::test::PumpUntilIdle();
+        ASSERT_EQ(GetFocus(), frame);
+        view->ScrollPictureTo(picture->GetScrollRange().cx / 2, picture->GetScrollRange().cy / 2);
+        EXPECT_FALSE(view->OnIdle());
+        // Pressed: held, and each idle pass moves on.
+        MSG press{frame, WM_KEYDOWN, WPARAM(c.key), 1, 0, {}};
+        ASSERT_TRUE(view->TranslateKeys(&press));
+        ASSERT_TRUE(view->IsScrollKeyHeld(c.key));
+        const POINT start = picture->GetScrollPosition();
+        EXPECT_TRUE(view->OnIdle());
+        EXPECT_TRUE(win::test::PumpUntil([&] {
+            view->OnIdle();
+            const POINT at = picture->GetScrollPosition();
+            return at.x != start.x || at.y != start.y;
+        }));
+        const POINT moved = picture->GetScrollPosition();
+        EXPECT_EQ(moved.x - start.x > 0, c.key == VK_RIGHT);
+        EXPECT_EQ(moved.x - start.x < 0, c.key == VK_LEFT);
+        EXPECT_EQ(moved.y - start.y > 0, c.key == VK_DOWN);
+        if (c.byFocus)
+        {
+            SetFocus(other.GetSafeHwnd());
+            win::test::PumpUntilIdle();
+            EXPECT_NE(GetFocus(), frame);
+        }
+        else
+        {
+            MSG release{frame, WM_KEYUP, WPARAM(c.key), LPARAM(0xC0000001), 0, {}};
+            view->TranslateKeys(&release);
+        }
+        EXPECT_FALSE(view->IsScrollKeyHeld(c.key));
+        const POINT stopped = picture->GetScrollPosition();
+        EXPECT_FALSE(view->OnIdle());
+        EXPECT_EQ(picture->GetScrollPosition().x, stopped.x);
+        EXPECT_EQ(picture->GetScrollPosition().y, stopped.y);
+    }
+    other.DestroyWindow();
 }
 } // namespace viewer_frame_test
 
@@ -1568,7 +1704,7 @@ protected:
         CViewerFrame* view = View();
         return win::test::PumpUntil([&] {
             Image* shown = view->GetCache().GetCurrent();
-            return shown && shown->IsPageDecoded(-1) && view->IsShownPictureComplete() &&
+            return shown && Decoded(shown) && view->IsShownPictureComplete() &&
                    !view->GetPictureView()->IsDecoding() && !view->GetLoader().GetLoadingImage();
         });
     }
@@ -1867,7 +2003,7 @@ protected:
         CViewerFrame* view = View();
         return win::test::PumpUntil([&] {
             Image* shown = view->GetCache().GetCurrent();
-            return shown && shown->IsPageDecoded(-1) && view->IsShownPictureComplete();
+            return shown && Decoded(shown) && view->IsShownPictureComplete();
         });
     }
     std::u16string Pane(int pane) { return View()->GetStatusText(pane); }
@@ -2329,7 +2465,7 @@ TEST_F(TheViewer, drawsItsCaptionsOverThePictureWhereTheyAreSetAndTogglesThem)
     CViewerFrame* view = View();
     ASSERT_TRUE(win::test::PumpUntil([&] {
         Image* shown = view->GetCache().GetCurrent();
-        return shown && shown->IsPageDecoded(-1) && view->IsShownPictureComplete();
+        return shown && Decoded(shown) && view->IsShownPictureComplete();
     }));
     const HWND window = view->GetPictureWindow();
     RECT client{};
@@ -2442,7 +2578,7 @@ TEST_F(TheViewer, keepsTheZoomAndThePlaceScrolledToForTheNextPictureWithPanLock)
     const auto settled = [&] {
         return win::test::PumpUntil([&] {
             Image* shown = view->GetCache().GetCurrent();
-            return shown && shown->IsPageDecoded(-1) && view->IsShownPictureComplete();
+            return shown && Decoded(shown) && view->IsShownPictureComplete();
         });
     };
     ASSERT_TRUE(settled());
@@ -2479,5 +2615,145 @@ TEST_F(TheViewer, keepsTheZoomAndThePlaceScrolledToForTheNextPictureWithPanLock)
     ASSERT_TRUE(view->OnCommand(CViewerFrame::kPreviousImage));
     ASSERT_TRUE(settled());
     EXPECT_NE(picture->GetScrollPosition().x, picture->GetScrollRange().cx);
+}
+} // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+namespace
+{
+// The pictures' sounds on the test clock, caught as the audio device would
+// take them.
+class TheViewerAudio : public TheViewer
+{
+protected:
+    void SetUp() override
+    {
+        win::test::UseTestClock();
+        TheViewer::SetUp();
+        previousSink = media::SetSampleSink(
+            [this](const media::AudioFormat&, const std::int16_t* samples, std::size_t count) {
+                heard.insert(heard.end(), samples, samples + count);
+            });
+    }
+    void TearDown() override
+    {
+        media::SetSampleSink(previousSink);
+        TheViewer::TearDown();
+    }
+    // A sound from ffmpeg's generator beside a picture, as its annotation.
+    bool MakeSound(const std::string& name, int frequency, int rate, double seconds)
+    {
+        return std::system(("ffmpeg -v error -y -f lavfi -i sine=frequency=" + std::to_string(frequency) +
+                            ":sample_rate=" + std::to_string(rate) + ":duration=" + std::to_string(seconds) +
+                            " -acodec pcm_s16le '" + folder.Path(name) + "'")
+                               .c_str()) == 0;
+    }
+    // ffmpeg's own decode of it.
+    std::vector<std::int16_t> Samples(const std::string& name)
+    {
+        std::vector<std::int16_t> samples;
+        FILE* f = ::popen(("ffmpeg -v error -i '" + folder.Path(name) + "' -f s16le -acodec pcm_s16le - 2>/dev/null").c_str(), "r");
+        std::int16_t chunk[4096];
+        for (size_t n = 0; f && (n = std::fread(chunk, 2, std::size(chunk), f)) > 0;)
+            samples.insert(samples.end(), chunk, chunk + n);
+        if (f)
+            ::pclose(f);
+        return samples;
+    }
+    void Advance(DWORD ms)
+    {
+        win::test::AdvanceClock(ms);
+        win::test::PumpUntilIdle();
+    }
+    media::SampleSink previousSink;
+    std::vector<std::int16_t> heard;
+};
+} // namespace
+
+// a.jpg and b.jpg have sounds beside them (a.wav, b.wav), c.jpg none. Play
+// hands the device a.wav's samples as ffmpeg decodes them, from the viewer's
+// own sound file, to the end; toggle stops the sound of the picture on show
+// and plays another picture's from its start; stop stops; play on a picture
+// without a sound stops what plays and fails; the viewer closed while it
+// plays stops it before its sound file goes.
+TEST_F(TheViewerAudio, playsThePicturesSoundToggledStoppedAndEndsItWithTheWindow)
+{
+    ASSERT_TRUE(MakeSound("a.wav", 440, 8000, 0.5));
+    ASSERT_TRUE(MakeSound("b.wav", 660, 16000, 0.3));
+    const std::vector<std::int16_t> a = Samples("a.wav"), b = Samples("b.wav");
+    ASSERT_EQ(a.size(), 4000u);
+    ASSERT_EQ(b.size(), 4800u);
+    ASSERT_TRUE(Open({"a.jpg", "b.jpg", "c.jpg"}));
+    CViewerFrame* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ShowsColour(kPictures[0]));
+    EXPECT_TRUE(CViewerFrame::HasAudioAnnotation(view->GetEntries().GetAt(0)));
+    EXPECT_FALSE(CViewerFrame::HasAudioAnnotation(view->GetEntries().GetAt(2)));
+    const std::string soundFile = win32::Utf16ToUtf8(view->GetAudioTempFile());
+    ASSERT_FALSE(soundFile.empty());
+    TakeFrameJournal();
+
+    // Play: the whole of a.wav reaches the device, and the end is told.
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kAudioPlay));
+    EXPECT_TRUE(view->IsAudioPlaying());
+    EXPECT_TRUE(view->IsCommandChecked(CViewerFrame::kAudioPlay));
+    EXPECT_EQ(view->GetPlayingAudioEntryId(), view->GetEntries().GetAt(0)->GetUniqueID());
+    EXPECT_EQ(std::filesystem::file_size(soundFile), std::filesystem::file_size(folder.Path("a.wav")));
+    for (int i = 0; i < 30 && view->IsAudioPlaying(); ++i)
+        Advance(media::AudioPlayer::kSilentPeriodMs);
+    EXPECT_FALSE(view->IsAudioPlaying());
+    EXPECT_EQ(view->GetPlayingAudioEntryId(), 0);
+    EXPECT_TRUE(heard == a);
+    const std::vector<std::u16string> journal = TakeFrameJournal();
+    EXPECT_NE(std::find(journal.begin(), journal.end(), u"viewer audio plays " + W(folder.Path("a.jpg"))), journal.end());
+    EXPECT_NE(std::find(journal.begin(), journal.end(), u"viewer audio ends " + W(folder.Path("a.jpg"))), journal.end());
+
+    struct Step
+    {
+        const char* what;
+        UINT command;
+        int picture;          // shown first (an index of the list)
+        bool playing;         // afterwards
+        const std::vector<std::int16_t>* sound; // what then plays from its start
+    };
+    const Step steps[] = {
+        {"toggle on a: plays", CViewerFrame::kAudioToggle, 0, true, &a},
+        {"toggle on a again: stops", CViewerFrame::kAudioToggle, 0, false, nullptr},
+        {"VIEWER_AUDIO on a: plays", CViewerFrame::kAudio, 0, true, &a},
+        {"toggle on b: a stops, b plays", CViewerFrame::kAudioToggle, 1, true, &b},
+        {"stop", CViewerFrame::kAudioStop, 1, false, nullptr},
+        {"play on b", CViewerFrame::kAudioPlay, 1, true, &b},
+        {"play on c, which has none: stops", CViewerFrame::kAudioPlay, 2, false, nullptr},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.what);
+        if (view->GetCurrentIndex() != s.picture)
+            ASSERT_TRUE(view->ShowItem(s.picture));
+        heard.clear();
+        ASSERT_TRUE(view->OnCommand(s.command));
+        EXPECT_EQ(view->IsAudioPlaying(), s.playing);
+        Advance(100);
+        if (s.sound)
+        {
+            ASSERT_FALSE(heard.empty());
+            EXPECT_TRUE(std::equal(heard.begin(), heard.end(), s.sound->begin()));
+            EXPECT_EQ(view->GetPlayingAudioEntryId(), view->GetEntries().GetAt(s.picture)->GetUniqueID());
+        }
+        else
+            EXPECT_TRUE(heard.empty());
+    }
+    EXPECT_EQ(view->PlayAudio(CViewerFrame::kAudioModePlay), 0);
+
+    // Closed while it plays: nothing more reaches the device, the sound file is gone.
+    ASSERT_TRUE(view->ShowItem(0));
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kAudioPlay));
+    Advance(40);
+    ASSERT_FALSE(heard.empty());
+    DestroyWindow(viewer->GetSafeHwnd());
+    heard.clear();
+    Advance(200);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_FALSE(std::filesystem::exists(soundFile));
 }
 } // namespace viewer_frame_test

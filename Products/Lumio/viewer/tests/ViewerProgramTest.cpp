@@ -651,3 +651,182 @@ TEST_F(TheViewerProgram, runsItsSlideShowThroughTheFolderWhenStartedWithSs)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 } // namespace viewer_program_test
+
+namespace viewer_program_test
+{
+namespace
+{
+// Where a part shown at its own size lies in the whole picture: of the
+// offsets (x0..x1, y0..y1) the one whose part matches best, compared on every
+// eighth pixel, with its PSNR.
+struct Placement
+{
+    int x = -1, y = -1;
+    double psnr = 0;
+};
+Placement Locate(const Rgb& shown, const Rgb& whole, int x0, int x1, int y0, int y1)
+{
+    Placement best;
+    constexpr int kStride = 8;
+    for (int oy = std::max(0, y0); oy <= std::min(y1, whole.height - shown.height); ++oy)
+        for (int ox = std::max(0, x0); ox <= std::min(x1, whole.width - shown.width); ++ox)
+        {
+            double sum = 0;
+            long count = 0;
+            for (int y = 0; y < shown.height; y += kStride)
+                for (int x = 0; x < shown.width; x += kStride)
+                {
+                    const uint8_t *a = shown.At(x, y), *b = whole.At(ox + x, oy + y);
+                    for (int k = 0; k < 3; ++k)
+                        sum += (double(a[k]) - b[k]) * (double(a[k]) - b[k]);
+                    count += 3;
+                }
+            const double psnr = sum <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(count) / sum);
+            if (psnr > best.psnr)
+                best = Placement{ox, oy, psnr};
+        }
+    return best;
+}
+} // namespace
+
+// The 8-megapixel JPEG at actual size: Right held (with Shift, a sixteenth of
+// the speed) scrolls it to the right by itself, row for row what djpeg
+// decodes at the place reached, and it stays where it is once the key is
+// let go, short of the picture's right edge.
+TEST_F(TheViewerProgram, scrollsALargePictureWhileAnArrowIsHeldAndStopsAtItsRelease)
+{
+    namespace input = win::test::input;
+    const std::string file = Path("pics/") + kNames[kPhotoIndex];
+    const pid_t pid = Launch(program, {file});
+    const HWND viewer = ViewerOf(pid, file);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1600, 1000}));
+    const Rgb whole = ReadPpm("djpeg '" + file + "'");
+    ASSERT_GT(whole.width, 3000);
+    ASSERT_TRUE(input::KeyClick(viewer, VK_DIVIDE));
+    const std::string png = Artifact("viewer-program-held-arrow.png");
+    // The part of the picture the picture window shows now.
+    const auto shown = [&](Rgb& part) {
+        const HWND picture = win::GetRemoteChildOfClass(viewer, u"ImageViewWndClass");
+        RECT frame{}, window{};
+        if (!picture || !win::GetRemoteWindowRect(viewer, &frame) || !win::GetRemoteWindowRect(picture, &window) ||
+            !win::RenderRemoteWindow(viewer, png))
+            return false;
+        part = Crop(FromRender(win::test::LoadPng(png)), RECT{window.left - frame.left, window.top - frame.top,
+                                                               window.right - frame.left, window.bottom - frame.top});
+        return part.width > 0 && part.width < whole.width && part.height < whole.height;
+    };
+    Rgb part;
+    Placement start;
+    // At actual size the middle of the picture shows.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (!shown(part))
+                return false;
+            const int cx = (whole.width - part.width) / 2, cy = (whole.height - part.height) / 2;
+            start = Locate(part, whole, cx - 3, cx + 3, cy - 3, cy + 3);
+            return start.psnr >= 35;
+        },
+        kProcessHangGuardMs))
+        << start.psnr << " dB";
+    ASSERT_TRUE(input::KeyPress(viewer, VK_SHIFT));
+    ASSERT_TRUE(input::KeyPress(viewer, VK_RIGHT));
+    Placement moved;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            if (!shown(part))
+                return false;
+            moved = Locate(part, whole, start.x + 1, whole.width, start.y, start.y);
+            return moved.psnr >= 35;
+        },
+        kProcessHangGuardMs))
+        << moved.psnr << " dB";
+    ASSERT_TRUE(input::KeyRelease(viewer, VK_RIGHT));
+    ASSERT_TRUE(input::KeyRelease(viewer, VK_SHIFT));
+    // Let go: two looks at it, the program idle between them, find it at one place.
+    Placement first, second;
+    ASSERT_TRUE(shown(part));
+    first = Locate(part, whole, moved.x, whole.width, start.y, start.y);
+    ASSERT_TRUE(shown(part));
+    second = Locate(part, whole, moved.x, whole.width, start.y, start.y);
+    EXPECT_GE(first.psnr, 35);
+    EXPECT_GE(second.psnr, 35);
+    EXPECT_EQ(first.x, second.x);
+    EXPECT_GT(first.x, start.x);
+    EXPECT_LT(first.x, whole.width - part.width);
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
+
+namespace viewer_program_test
+{
+// A camera JPEG with a sound beside it (made by ffmpeg, as a recorder's WAV
+// of the same name): View > Play the Sound in the real Lumio12 hands the
+// audio output (the silent one, captured) ffmpeg's very samples of it, to
+// its end; on a second, longer sound View > Stop the Sound ends it short of
+// its end.
+TEST_F(TheViewerProgram, playsAPicturesSoundFromTheViewMenuAndStopsIt)
+{
+    namespace input = win::test::input;
+    const std::string picture = Path("pics/has-lens-info.jpg"), sound = Path("pics/has-lens-info.wav");
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i sine=frequency=523:sample_rate=22050:duration=0.8 "
+                           "-acodec pcm_s16le '" + sound + "'")
+                              .c_str()),
+              0);
+    const std::string capture = Path("heard.pcm");
+    Set("LUMIO_AUDIO_CAPTURE", capture);
+    const auto bytesOf = [](const std::string& command) {
+        std::string bytes;
+        FILE* f = ::popen((command + " 2>/dev/null").c_str(), "r");
+        char chunk[4096];
+        for (size_t n = 0; f && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+            bytes.append(chunk, n);
+        if (f)
+            ::pclose(f);
+        return bytes;
+    };
+    const std::string expected = bytesOf("ffmpeg -v error -i '" + sound + "' -f s16le -acodec pcm_s16le -");
+    ASSERT_EQ(expected.size(), 22050u * 8 / 10 * 2);
+    const pid_t pid = Launch(program, {picture});
+    const HWND viewer = ViewerOf(pid, picture);
+    ASSERT_NE(viewer, nullptr);
+    // View > Play the Sound (its letter y).
+    const auto viewMenu = [&](int letter) {
+        if (!input::KeyClick(viewer, 'V', input::kAlt))
+            return false;
+        const auto popup = input::WaitForRemoteWindow(
+            viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+        return popup.hwnd && input::KeyClick(popup.hwnd, letter);
+    };
+    ASSERT_TRUE(viewMenu('Y'));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("viewer audio ends " + picture); }, kProcessHangGuardMs));
+    EXPECT_TRUE(FileJournalHas("viewer audio plays " + picture));
+    const std::string heard = bytesOf("cat '" + capture + "'");
+    EXPECT_EQ(heard.size(), expected.size());
+    EXPECT_TRUE(heard == expected);
+
+    // A sound of a minute: stopped from the menu long before its end.
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i sine=frequency=300:sample_rate=8000:duration=60 "
+                           "-acodec pcm_s16le '" + sound + "'")
+                              .c_str()),
+              0);
+    std::filesystem::remove(capture);
+    const std::vector<std::string> before = FileJournal();
+    const size_t ends = size_t(std::count(before.begin(), before.end(), "viewer audio ends " + picture));
+    ASSERT_TRUE(viewMenu('Y'));
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(capture) && std::filesystem::file_size(capture) > 0; },
+                        kProcessHangGuardMs));
+    ASSERT_TRUE(win::RenderRemoteWindow(viewer, Artifact("viewer-program-sound.png")));
+    ASSERT_TRUE(viewMenu('U'));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::vector<std::string> lines = FileJournal();
+            return size_t(std::count(lines.begin(), lines.end(), "viewer audio ends " + picture)) == ends + 1;
+        },
+        kProcessHangGuardMs));
+    EXPECT_LT(std::filesystem::file_size(capture), 8000u * 2 * 60);
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
