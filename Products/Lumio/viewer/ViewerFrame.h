@@ -482,6 +482,11 @@ private:
     // The picture on show is complete: the next one is read ahead.
     void OnImageComplete();
     void StartReadAhead();
+    // A page's decode state of a picture the view may be decoding, read
+    // under the lock its decode thread steps the picture under.
+    bool PageDecoded(Image* image, int page = -1) const;
+    bool FullSizeDecoded(Image* image) const;
+    bool DecodedFromPreview(Image* image) const;
     // The view's decode ended (ImageView notification); one that left no
     // picture tells so in the picture's area.
     void OnDecodeEnded(bool complete);

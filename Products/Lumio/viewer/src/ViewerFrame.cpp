@@ -193,7 +193,7 @@ CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
           .cacheBehind = true,
           .readAhead = true,
           .beforeDelete = {},
-          .isComplete = [](Image* image) { return image->IsPageDecoded(-1); },
+          .isComplete = [this](Image* image) { return PageDecoded(image); },
           .hasLoadError = {}}),
       loader(viewer::PictureLoaderOptions{})
 {
@@ -795,7 +795,7 @@ void CViewerFrame::PresentCurrent()
     picture->SetAnimate(!HasDocumentPages(image));
     picture->SetImage(image, ImageView::kKeepOldLoaded, image->GetCurrentPage());
     FitPicture();
-    if (image->IsPageDecoded(-1))
+    if (PageDecoded(image))
     {
         // Decoded already (read ahead, or the picture just left): shown as it is.
         if (HWND window = picture->GetWindow())
@@ -838,8 +838,7 @@ void CViewerFrame::OnImageComplete()
 bool CViewerFrame::ShowsReducedRaw()
 {
     Image* shown = cache.GetCurrent();
-    return shown && current >= 0 && entries.GetAt(current)->IsRaw() && shown->IsPageDecoded(-1) &&
-           !shown->IsFullSizeDecoded(-1);
+    return shown && current >= 0 && entries.GetAt(current)->IsRaw() && PageDecoded(shown) && !FullSizeDecoded(shown);
 }
 
 void CViewerFrame::StartBackgroundDevelop()
@@ -847,9 +846,9 @@ void CViewerFrame::StartBackgroundDevelop()
     Image* shown = cache.GetCurrent();
     COptions* options = viewer.GetOptions();
     if (!shown || current < 0 || !options || options->GetDisplayOptions().Lock()->useRAWEmbeddedPreview ||
-        !entries.GetAt(current)->IsRaw() || !shown->IsPageDecoded(-1) ||
+        !entries.GetAt(current)->IsRaw() || !PageDecoded(shown) ||
         // Only a preview stands in for the developed picture.
-        !shown->GetPageDecodeFlag(-1) || background.IsReady() || background.IsDecodingSameFile(shown))
+        !DecodedFromPreview(shown) || background.IsReady() || background.IsDecodingSameFile(shown))
         return;
     background.Start(kRawDevelopStart, shown, pictureHost->GetSafeHwnd(), 0, 0);
 }
@@ -945,10 +944,10 @@ bool CViewerFrame::LoadFullResolution(const FullResolutionRequest& request)
         {
             background.Wait();
             OnBackgroundReady();
-            return cache.GetCurrent() && cache.GetCurrent()->IsPageDecoded(-1);
+            return PageDecoded(cache.GetCurrent());
         }
     }
-    if (shown->IsFullSizeDecoded(-1) && !shown->IsDecoding())
+    if (FullSizeDecoded(shown) && !shown->IsDecoding())
         return true;
     // The full size of the file's own picture, not of a developed crop.
     const DirEntryRefCountPtr entry = entries.GetAt(current);
@@ -987,7 +986,7 @@ bool CViewerFrame::LoadFullResolution(const FullResolutionRequest& request)
     if (!decoded)
     {
         // The reduced picture stays on show.
-        if (!shown->IsPageDecoded(-1))
+        if (!PageDecoded(shown))
             PresentCurrent();
         return false;
     }
@@ -995,11 +994,29 @@ bool CViewerFrame::LoadFullResolution(const FullResolutionRequest& request)
     return true;
 }
 
+bool CViewerFrame::PageDecoded(Image* image, int page) const
+{
+    const ImageView::ImageLock held(picture);
+    return image && image->IsPageDecoded(page);
+}
+
+bool CViewerFrame::FullSizeDecoded(Image* image) const
+{
+    const ImageView::ImageLock held(picture);
+    return image && image->IsFullSizeDecoded(-1);
+}
+
+bool CViewerFrame::DecodedFromPreview(Image* image) const
+{
+    const ImageView::ImageLock held(picture);
+    return image && image->GetPageDecodeFlag(-1);
+}
+
 void CViewerFrame::StartReadAhead()
 {
     const int count = entries.GetCount();
     Image* shown = cache.GetCurrent();
-    if (!readAhead || count < 2 || !shown || !shown->IsPageDecoded(-1) || !pictureHost->GetSafeHwnd())
+    if (!readAhead || count < 2 || !shown || !PageDecoded(shown) || !pictureHost->GetSafeHwnd())
         return;
     const bool random = sequenceKind == kSequenceRandom || sequenceKind == kSequenceRandomBackward;
     const viewer::Direction direction = random                      ? viewer::Direction(sequenceKind)
@@ -1027,7 +1044,8 @@ void CViewerFrame::StartReadAhead()
             return;
         }
     }
-    if (ahead->IsPageDecoded(-1) || ahead->IsDecoding())
+    // A picture the loader decodes is its thread's until it ends.
+    if (loader.GetLoadingImage() == ahead || PageDecoded(ahead) || ahead->IsDecoding())
         return;
     RECT room{};
     pictureHost->GetClientRect(&room);
@@ -1051,12 +1069,12 @@ void CViewerFrame::OnDecodeEnded(bool complete)
 {
     Image* image = picture ? picture->GetImage() : nullptr;
     // A page of a document counts once it is decoded: the others wait for the page commands.
-    if (image && (complete ? image->IsPageDecoded(0) : HasDocumentPages(image) && image->IsPageDecoded(-1)))
+    if (image && (complete ? PageDecoded(image, 0) : HasDocumentPages(image) && PageDecoded(image)))
     {
         OnImageComplete();
         return;
     }
-    if (image && image->IsPageDecoded(0))
+    if (image && PageDecoded(image, 0))
         return; // a damaged picture shows what could be read
     // A decode stopped or started again (a new picture, a new size) ends
     // without the decoder's failure (at most "no decode session"): only a

@@ -151,7 +151,7 @@ RECT CViewerFrame::LayOutPanes(RECT room)
 void CViewerFrame::UpdatePanes()
 {
     Image* image = cache.GetCurrent();
-    if (histogramBar && IsPaneShown(kViewHistogram) && image && image->IsPageDecoded(-1))
+    if (histogramBar && IsPaneShown(kViewHistogram) && image && PageDecoded(image))
         histogramBar->SetImage(image->GetPageDIB(-1));
     if (surveyBar && IsPaneShown(kViewSurvey) && picture && picture->GetImage())
     {

@@ -78,7 +78,7 @@ void CViewerFrame::Flip()
 {
     Image* shown = cache.GetCurrent();
     // Paused, or the picture on show still decoding: the timer stays armed.
-    if (slideShowPaused || !shown || !shown->IsPageDecoded(-1) || (picture && picture->IsDecoding()))
+    if (slideShowPaused || !shown || !PageDecoded(shown) || (picture && picture->IsDecoding()))
         return;
     const SlideShowSettings s = ReadSlideShowSettings();
     const HWND frame = viewer.GetSafeHwnd();
