@@ -116,21 +116,15 @@ void KernelEnds(const In* in, int inStep, Out* out, int outStep, int n, const st
         out[i * outStep] = static_cast<Out>(KernelAt<Acc>(in, inStep, n, weights, r, i));
 }
 
-// One box average of radius j over n values, in place through `scratch`.
-void BoxLine(std::vector<std::int64_t>& line, std::vector<std::int64_t>& prefix, int j)
+// (a + count / 2) / count for whole a ≥ 0, as a double product: a is exact in
+// a double, and the added half keeps the quotient 0.5 / count from a whole
+// number, far more than the product's rounding, so the truncation is exact.
+inline std::int32_t BoxQuotient(double a, double inverse)
 {
-    const int n = static_cast<int>(line.size());
-    prefix.assign(n + 1, 0);
-    for (int i = 0; i < n; ++i)
-        prefix[i + 1] = prefix[i] + line[i];
-    for (int i = 0; i < n; ++i)
-    {
-        const int lo = std::max(0, i - j);
-        const int hi = std::min(n - 1, i + j);
-        const std::int64_t count = hi - lo + 1;
-        line[i] = (prefix[hi + 1] - prefix[lo] + count / 2) / count; // to nearest: four passes do not darken
-    }
+    return static_cast<std::int32_t>((a + 0.5) * inverse);
 }
+
+
 
 // The sums over `total` rounded to nearest, as Quotient: in floating point
 // for 16- and 32-bit sums (a float holds a 16-bit sum plus half the total
@@ -310,10 +304,148 @@ bool KernelMethod(const Samples<T>& in, const Samples<T>& out, int r, PassCounte
     return KernelPasses<T, std::int64_t>(in, out, r, weights, counter);
 }
 
+constexpr int kBoxBlock = 64; // samples of a row taken down the columns together
+constexpr int kBoxRows = 16;  // rows taken across together
+
+// The four box averages along n steps of `lanes` lines side by side (values
+// cur[step * lanes + lane]), in place: each value the mean of those within j
+// steps of it inside the line, rounded to nearest (four passes do not
+// darken). Running sums along the steps (P: 32 bits while a line's whole sum
+// fits, else 64), then every step's window from them, each step along the
+// lanes so that it vectorises; inverses[c] is 1 / c.
+template <int Lanes, typename P>
+__attribute__((always_inline)) inline void BoxLanesBody(std::int32_t* __restrict cur, P* __restrict pre, int n,
+                                                        const int* radii, const double* inverses)
+{
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        const int j = radii[pass];
+        for (int k = 0; k < Lanes; ++k)
+            pre[k] = 0;
+        for (int y = 0; y < n; ++y)
+            for (int k = 0; k < Lanes; ++k)
+                pre[(y + 1) * Lanes + k] = pre[y * Lanes + k] + cur[y * Lanes + k];
+        for (int y = 0; y < n; ++y)
+        {
+            const int lo = std::max(0, y - j), hi = std::min(n - 1, y + j);
+            const int count = hi - lo + 1;
+            const double inverse = inverses[count];
+            const P half = count / 2;
+            const P* top = pre + static_cast<std::size_t>(lo) * Lanes;
+            const P* bottom = pre + static_cast<std::size_t>(hi + 1) * Lanes;
+            std::int32_t* value = cur + static_cast<std::size_t>(y) * Lanes;
+            for (int k = 0; k < Lanes; ++k)
+                value[k] = BoxQuotient(double(bottom[k] - top[k] + half), inverse);
+        }
+    }
+}
+
+template <int Lanes, typename P>
+void BoxLanesPlain(std::int32_t* cur, P* pre, int n, const int* radii, const double* inverses)
+{
+    BoxLanesBody<Lanes>(cur, pre, n, radii, inverses);
+}
+template <int Lanes, typename P>
+__attribute__((target("avx2"))) void BoxLanesAvx2(std::int32_t* cur, P* pre, int n, const int* radii,
+                                                  const double* inverses)
+{
+    BoxLanesBody<Lanes>(cur, pre, n, radii, inverses);
+}
+template <int Lanes, typename P>
+void BoxLanes(std::int32_t* cur, P* pre, int n, const int* radii, const double* inverses)
+{
+    if (HasAvx2())
+        BoxLanesAvx2<Lanes>(cur, pre, n, radii, inverses);
+    else
+        BoxLanesPlain<Lanes>(cur, pre, n, radii, inverses);
+}
+
+template <typename T, typename P>
+bool BoxPasses(const Samples<T>& in, const Samples<T>& out, const int (&radii)[4], PassCounter& counter)
+{
+    const int w = in.width, h = in.height, s = in.samples;
+    const std::size_t rowSamples = static_cast<std::size_t>(w) * s;
+    const int blocks = static_cast<int>((rowSamples + kBoxBlock - 1) / kBoxBlock);
+    const int rowBlocks = (h + kBoxRows - 1) / kBoxRows;
+    const int widest = *std::max_element(std::begin(radii), std::end(radii));
+    std::vector<double> inverses(2 * widest + 2, 0.0);
+    for (std::size_t c = 1; c < inverses.size(); ++c)
+        inverses[c] = 1.0 / double(c);
+    // Every sample of `work` is written by the row pass before the column pass reads it.
+    std::unique_ptr<T[]> work(new T[rowSamples * h]);
+    // Across the rows kBoxRows rows at a time, each sample of a pixel of each
+    // row a lane (spare samples go through and are put back).
+    auto across = [&](auto samplesConstant) {
+        constexpr int S = decltype(samplesConstant)::value, Lanes = kBoxRows * S;
+        kernels::ParallelFor(0, rowBlocks, 0, [&](int b, int thread) {
+            if (!counter.Going())
+                return;
+            const int y0 = b * kBoxRows, rows = std::min(kBoxRows, h - y0);
+            std::vector<std::int32_t> values(static_cast<std::size_t>(w) * Lanes, 0);
+            std::vector<P> sums(static_cast<std::size_t>(w + 1) * Lanes);
+            for (int r = 0; r < rows; ++r)
+            {
+                const T* src = in.Row(y0 + r);
+                std::int32_t* lane = values.data() + r * S;
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < S; ++c)
+                        lane[static_cast<std::size_t>(x) * Lanes + c] = src[x * S + c];
+            }
+            BoxLanes<Lanes>(values.data(), sums.data(), w, radii, inverses.data());
+            for (int r = 0; r < rows; ++r)
+            {
+                const T* src = in.Row(y0 + r);
+                T* dst = work.get() + static_cast<std::size_t>(y0 + r) * rowSamples;
+                const std::int32_t* lane = values.data() + r * S;
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < S; ++c)
+                        dst[x * S + c] = c < in.used ? static_cast<T>(lane[static_cast<std::size_t>(x) * Lanes + c])
+                                                     : src[x * S + c];
+            }
+            counter.Finished(thread);
+        });
+    };
+    if (s == 1)
+        across(std::integral_constant<int, 1>());
+    else if (s == 3)
+        across(std::integral_constant<int, 3>());
+    else
+        across(std::integral_constant<int, 4>());
+    if (!counter.Going())
+        return false;
+    // Down the columns kBoxBlock samples of a row at a time, each sample a lane.
+    kernels::ParallelFor(0, blocks, 0, [&](int b, int thread) {
+        if (!counter.Going())
+            return;
+        const std::size_t x0 = static_cast<std::size_t>(b) * kBoxBlock;
+        const int bw = static_cast<int>(std::min<std::size_t>(kBoxBlock, rowSamples - x0));
+        std::vector<std::int32_t> values(static_cast<std::size_t>(h) * kBoxBlock, 0);
+        std::vector<P> sums(static_cast<std::size_t>(h + 1) * kBoxBlock);
+        for (int y = 0; y < h; ++y)
+        {
+            const T* row = work.get() + static_cast<std::size_t>(y) * rowSamples + x0;
+            for (int k = 0; k < bw; ++k)
+                values[static_cast<std::size_t>(y) * kBoxBlock + k] = row[k];
+        }
+        BoxLanes<kBoxBlock>(values.data(), sums.data(), h, radii, inverses.data());
+        for (int y = 0; y < h; ++y)
+        {
+            const T* row = work.get() + static_cast<std::size_t>(y) * rowSamples + x0;
+            T* dst = out.Row(y) + x0;
+            for (int k = 0; k < bw; ++k)
+                dst[k] = static_cast<int>((x0 + k) % s) < in.used
+                             ? static_cast<T>(values[static_cast<std::size_t>(y) * kBoxBlock + k])
+                             : row[k];
+        }
+        counter.Finished(thread);
+    });
+    return counter.Going();
+}
+
 template <typename T>
 bool BoxMethod(const Samples<T>& in, const Samples<T>& out, int r, PassCounter& counter)
 {
-    const int w = in.width, h = in.height, s = in.samples;
+    const int w = in.width, h = in.height;
     r = std::min(r, std::min(w, h));
     const int d = r / 4;
     if (d == 0)
@@ -321,44 +453,11 @@ bool BoxMethod(const Samples<T>& in, const Samples<T>& out, int r, PassCounter& 
     int radii[4] = {d, d, d, d};
     for (int i = 0; i < r % 4; ++i)
         radii[i] = d + 1;
-    std::vector<T> work(static_cast<std::size_t>(w) * h * s);
-    kernels::ParallelFor(0, h, 0, [&](int y, int thread) {
-        if (!counter.Going())
-            return;
-        std::vector<std::int64_t> line(w), prefix;
-        const T* src = in.Row(y);
-        T* dst = work.data() + static_cast<std::size_t>(y) * w * s;
-        for (int c = 0; c < s; ++c)
-        {
-            for (int x = 0; x < w; ++x)
-                line[x] = src[x * s + c];
-            if (c < in.used)
-                for (int j : radii)
-                    BoxLine(line, prefix, j);
-            for (int x = 0; x < w; ++x)
-                dst[x * s + c] = static_cast<T>(line[x]);
-        }
-        counter.Finished(thread);
-    });
-    if (!counter.Going())
-        return false;
-    kernels::ParallelFor(0, w, 0, [&](int x, int thread) {
-        if (!counter.Going())
-            return;
-        std::vector<std::int64_t> line(h), prefix;
-        for (int c = 0; c < s; ++c)
-        {
-            for (int y = 0; y < h; ++y)
-                line[y] = work[(static_cast<std::size_t>(y) * w + x) * s + c];
-            if (c < in.used)
-                for (int j : radii)
-                    BoxLine(line, prefix, j);
-            for (int y = 0; y < h; ++y)
-                out.Row(y)[x * s + c] = static_cast<T>(line[y]);
-        }
-        counter.Finished(thread);
-    });
-    return counter.Going();
+    // 32-bit running sums while a whole line's fits.
+    const long long largest = static_cast<long long>(std::max(w, h)) * (sizeof(T) == 1 ? 255 : 65535);
+    if (largest < (1LL << 31))
+        return BoxPasses<T, std::int32_t>(in, out, radii, counter);
+    return BoxPasses<T, std::int64_t>(in, out, radii, counter);
 }
 
 template <typename T>
@@ -369,7 +468,11 @@ bool Blur(const CDIBPtr& input, const CDIBPtr& output, int samples, int used, bo
     const int stride = ((w * input->GetBitCount() + 31) / 32) * 4;
     Samples<T> in{input->GetBits(), stride, w, h, samples, used};
     Samples<T> out{output->GetBits(), stride, w, h, samples, used};
-    PassCounter counter(params, h, box ? w : h); // the boxes go down columns, the kernel down rows
+    // The boxes go across blocks of rows and down blocks of a row's samples,
+    // the kernel across and down rows.
+    const int rows = box ? (h + kBoxRows - 1) / kBoxRows : h;
+    const int columns = box ? static_cast<int>((static_cast<std::size_t>(w) * samples + kBoxBlock - 1) / kBoxBlock) : h;
+    PassCounter counter(params, rows, columns);
     return box ? BoxMethod(in, out, r, counter) : KernelMethod(in, out, r, counter);
 }
 } // namespace

@@ -227,6 +227,89 @@ TEST(AGaussianBlur, givesEverySampleOfItsKernelsTwoPassesAtAnyThreadCount)
     }
 }
 
+// The box method as its definition computes it: four box averages across
+// each row, then four down each column, radii r / 4 (the first r % 4 one
+// more), each average over the values inside the line and rounded to nearest.
+TEST(AGaussianBlur, givesEverySampleOfItsFourBoxAveragesEachWayAtAnyThreadCount)
+{
+    struct Case
+    {
+        int bits;
+        BOOL grey16;
+        int radius;
+    } cases[] = {{24, FALSE, 13}, {8, FALSE, 9}, {64, FALSE, 22}, {16, TRUE, 50}, {24, FALSE, 200}};
+    for (const Case& c : cases)
+    {
+        const CDIBPtr picture = MakePicture(203, 157, c.bits, c.grey16);
+        ASSERT_FALSE(picture.IsNull());
+        ASSERT_TRUE(CGaussianBlur::ChoosesBoxMethod(c.radius, 1, c.bits, 203, 157));
+        const int w = picture->GetWidth(), h = picture->GetHeight();
+        const bool deep = c.bits == 16 || c.bits == 64;
+        const int samples = c.bits == 64 ? 4 : (c.bits == 16 ? 1 : c.bits / 8);
+        const int used = c.bits == 64 ? 3 : samples;
+        auto sample = [&](const CDIBPtr& p, int x, int y, int k) -> long long {
+            const BYTE* row = p->GetScanLine(y);
+            return deep ? reinterpret_cast<const WORD*>(row)[x * samples + k] : row[x * samples + k];
+        };
+        const int r = std::min(c.radius, std::min(w, h));
+        std::vector<int> radii(4, r / 4);
+        for (int i = 0; i < r % 4; ++i)
+            ++radii[i];
+        auto boxes = [&](std::vector<long long> line) {
+            const int n = static_cast<int>(line.size());
+            for (int j : radii)
+            {
+                std::vector<long long> next(n);
+                for (int i = 0; i < n; ++i)
+                {
+                    long long sum = 0, count = 0;
+                    for (int t = std::max(0, i - j); t <= std::min(n - 1, i + j); ++t)
+                        sum += line[t], ++count;
+                    next[i] = (sum + count / 2) / count;
+                }
+                line = next;
+            }
+            return line;
+        };
+        std::vector<long long> want(static_cast<size_t>(w) * h * samples);
+        for (int k = 0; k < used; ++k)
+        {
+            for (int y = 0; y < h; ++y)
+            {
+                std::vector<long long> line(w);
+                for (int x = 0; x < w; ++x)
+                    line[x] = sample(picture, x, y, k);
+                line = boxes(line);
+                for (int x = 0; x < w; ++x)
+                    want[(static_cast<size_t>(y) * w + x) * samples + k] = line[x];
+            }
+            for (int x = 0; x < w; ++x)
+            {
+                std::vector<long long> line(h);
+                for (int y = 0; y < h; ++y)
+                    line[y] = want[(static_cast<size_t>(y) * w + x) * samples + k];
+                line = boxes(line);
+                for (int y = 0; y < h; ++y)
+                    want[(static_cast<size_t>(y) * w + x) * samples + k] = line[y];
+            }
+        }
+        for (int threads : {1, 8})
+        {
+            IP_SetKernelThreads(threads);
+            CDIBPtr out = Blur(picture, c.radius);
+            IP_SetKernelThreads(0);
+            ASSERT_FALSE(out.IsNull()) << c.bits << " bits, radius " << c.radius;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    for (int k = 0; k < samples; ++k)
+                        ASSERT_EQ(sample(out, x, y, k),
+                                  k < used ? want[(static_cast<size_t>(y) * w + x) * samples + k] : sample(picture, x, y, k))
+                            << c.bits << " bits, radius " << c.radius << ", " << threads << " threads at " << x
+                            << "," << y << " sample " << k;
+        }
+    }
+}
+
 // ---- the quadratic blur ---------------------------------------------------------------------
 
 int QuadraticBlur(const CDIBPtr& in, const CDIBPtr& out, int radius, IP_ProgressCallback progress = nullptr,
