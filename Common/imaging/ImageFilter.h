@@ -24,6 +24,7 @@
 #include "Common/imaging/FilterParams.h"
 #include "Common/imaging/Progress.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -148,7 +149,7 @@ private:
     CDIBPtr RunRowRanges(const CDIBPtr& work, CFilterParams& params, int threads);
     CDIBPtr RunBands(const CDIBPtr& work, CFilterParams& params, int threads, int overlap);
 
-    std::vector<float> hslBuffer;
+    std::unique_ptr<float[]> hslBuffer; // three floats a pixel of the source, not cleared first
     CDIBPtr hslCache;
     int hslKey[3] = {0, 0, 0};
     CDIBPtr convolutionCache;

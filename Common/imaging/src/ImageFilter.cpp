@@ -25,6 +25,7 @@
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Resource.h"
 
+#include <new>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -448,7 +449,7 @@ CDIBPtr CImageFilter::RunBands(const CDIBPtr& work, CFilterParams& params, int t
 
 void CImageFilter::EmptyCaches()
 {
-    std::vector<float>().swap(hslBuffer);
+    hslBuffer.reset();
     hslCache.Release();
     std::vector<float>().swap(distanceTable);
     distanceSide = 0;
@@ -556,30 +557,25 @@ CDIBPtr CImageFilter::GetCachedCrayonDrawing()
 
 const float* CImageFilter::GetHSLBuffer(IP_ProgressCallback progress, void* data)
 {
-    if (!hslBuffer.empty())
-        return hslBuffer.data();
+    if (hslBuffer)
+        return hslBuffer.get();
     if (source.IsNull() || !source->GetBits())
         return nullptr;
     int bits = source->GetBitCount();
     if (bits != 24 && bits != 64)
         return nullptr;
     int width = source->GetWidth(), height = source->GetHeight();
-    std::vector<float> buffer;
-    try
-    {
-        buffer.resize(static_cast<size_t>(width) * height * 3);
-    }
-    catch (const std::bad_alloc&)
-    {
+    // Every float is written below: a cleared buffer would cost a serial pass over it.
+    std::unique_ptr<float[]> buffer(new (std::nothrow) float[static_cast<size_t>(width) * height * 3]);
+    if (!buffer)
         return nullptr;
-    }
     std::atomic<int> rowsDone{0}, stop{0};
     const CDIB& pic = *source;
     kernels::ParallelFor(0, height, height * width < 65536 ? 1 : 0, [&](int y, int thread) {
         if (stop.load(std::memory_order_relaxed))
             return;
         const BYTE* row = pic.GetScanLine(y);
-        float* out = buffer.data() + static_cast<size_t>(y) * width * 3;
+        float* out = buffer.get() + static_cast<size_t>(y) * width * 3;
         for (int x = 0; x < width; ++x, out += 3)
         {
             if (bits == 24)
@@ -597,8 +593,8 @@ const float* CImageFilter::GetHSLBuffer(IP_ProgressCallback progress, void* data
     });
     if (stop)
         return nullptr;
-    hslBuffer.swap(buffer);
-    return hslBuffer.data();
+    hslBuffer = std::move(buffer);
+    return hslBuffer.get();
 }
 
 CDIBPtr CImageFilter::GetCachedHSL(int hueShift, int saturationShift, int lightnessShift,
