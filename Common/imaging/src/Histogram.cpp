@@ -1,9 +1,12 @@
 #include "Common/imaging/Histogram.h"
 
 #include "KernelSupport.h"
+#include "ParallelRows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -14,12 +17,6 @@ bool ReportPercent(IP_ProgressCallback progress, void* data, int row, int height
     int before = static_cast<int>(static_cast<long long>(row) * 100 / height);
     int after = static_cast<int>(static_cast<long long>(row + 1) * 100 / height);
     return after == before || progress(data, after, 100) != 0;
-}
-
-inline void Add(DWORD* array, int index)
-{
-    if (array)
-        ++array[index];
 }
 
 } // namespace
@@ -39,50 +36,73 @@ int IP_CalcHistogram(const BITMAPINFOHEADER* header, const BYTE* bits, DWORD* re
     const RGBQUAD* table = DIBColorTable(header);
     int entries = DIBNumColors(header);
     const size_t bins = depth == 64 ? 65536 : 256;
-    for (DWORD* array : {red, green, blue, luminance})
+    DWORD* const wanted[4] = {red, green, blue, luminance};
+    for (DWORD* array : wanted)
         if (array)
             std::fill(array, array + bins, 0u);
-    for (int y = 0; y < height; ++y)
-    {
+    // Rows shared among threads, each counting into its own four arrays, summed
+    // at the end; only the calling thread reports, by the rows finished so far.
+    const int threads =
+        kernels::ThreadCountFor(static_cast<long long>(width) * height < 65536 ? 1 : 0, std::max(height, 1));
+    // Two sets a thread for the 24-bit loop, neighbours counted into either: a
+    // run of one colour then does not wait on its own last increment.
+    const int sets = depth == 24 ? 2 : 1;
+    std::vector<DWORD> counts(static_cast<size_t>(threads) * sets * 4 * bins, 0u);
+    std::atomic<int> rowsDone{0};
+    std::atomic<bool> going{true};
+    kernels::ParallelFor(0, height, threads, [&](int y, int thread) {
+        if (!going.load(std::memory_order_relaxed))
+            return;
+        DWORD* r = counts.data() + static_cast<size_t>(thread) * sets * 4 * bins;
+        DWORD *g = r + bins, *b = g + bins, *l = b + bins;
         const BYTE* row = kernels::Row(bits, stride, y);
-        for (int x = 0; x < width; ++x)
+        if (depth == 24)
         {
-            int r, g, b;
-            if (depth == 24)
+            DWORD *r2 = l + bins, *g2 = r2 + bins, *b2 = g2 + bins, *l2 = b2 + bins;
+            int x = 0;
+            for (; x + 1 < width; x += 2)
             {
-                b = row[3 * x];
-                g = row[3 * x + 1];
-                r = row[3 * x + 2];
+                const BYTE* p = row + 3 * x;
+                const int cb = p[0], cg = p[1], cr = p[2], db = p[3], dg = p[4], dr = p[5];
+                ++r[cr], ++g[cg], ++b[cb], ++l[(306 * cr + 601 * cg + 117 * cb) >> 10];
+                ++r2[dr], ++g2[dg], ++b2[db], ++l2[(306 * dr + 601 * dg + 117 * db) >> 10];
             }
-            else if (depth == 64)
+            if (x < width)
+            {
+                const int cb = row[3 * x], cg = row[3 * x + 1], cr = row[3 * x + 2];
+                ++r[cr], ++g[cg], ++b[cb], ++l[(306 * cr + 601 * cg + 117 * cb) >> 10];
+            }
+        }
+        else if (depth == 64)
+            for (int x = 0; x < width; ++x)
             {
                 WORD s[3];
                 std::memcpy(s, row + 8 * x, 6);
-                r = s[0];
-                g = s[1];
-                b = s[2];
-                Add(red, r);
-                Add(green, g);
-                Add(blue, b);
-                Add(luminance, std::min((587 * g + 299 * r + 114 * b) / 1000, 65535));
-                continue;
+                const int cr = s[0], cg = s[1], cb = s[2];
+                ++r[cr], ++g[cg], ++b[cb], ++l[std::min((587 * cg + 299 * cr + 114 * cb) / 1000, 65535)];
             }
-            else
+        else
+            for (int x = 0; x < width; ++x)
             {
                 int index = depth == 8 ? row[x] : kernels::GetPackedPixel(row, depth, x);
                 RGBQUAD q = index < entries ? table[index] : RGBQUAD{0, 0, 0, 0};
-                b = q.rgbBlue;
-                g = q.rgbGreen;
-                r = q.rgbRed;
+                ++r[q.rgbRed], ++g[q.rgbGreen], ++b[q.rgbBlue];
+                ++l[(306 * q.rgbRed + 601 * q.rgbGreen + 117 * q.rgbBlue) >> 10];
             }
-            Add(red, r);
-            Add(green, g);
-            Add(blue, b);
-            Add(luminance, (306 * r + 601 * g + 117 * b) >> 10);
-        }
-        if (!ReportPercent(progress, data, y, height))
-            return 0;
-    }
+        const int done = rowsDone.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (thread == 0 && !ReportPercent(progress, data, done - 1, height))
+            going.store(false, std::memory_order_relaxed);
+    });
+    if (!going.load())
+        return 0;
+    for (int c = 0; c < 4; ++c)
+        if (DWORD* array = wanted[c])
+            for (int t = 0; t < threads * sets; ++t)
+            {
+                const DWORD* part = counts.data() + (static_cast<size_t>(t) * 4 + c) * bins;
+                for (size_t i = 0; i < bins; ++i)
+                    array[i] += part[i];
+            }
     return 1;
 }
 
