@@ -126,6 +126,10 @@ public:
     std::vector<std::u16string> thirdPaths;
     // Full path to 1 (removed by the run) or 2 (overwritten).
     std::map<std::u16string, int> removedPaths;
+    // What the user is told of an extraction's items that could not be
+    // written out (kind 5): one line per item, its name and why, in the
+    // order they failed; also those the user chose to pass over.
+    std::vector<std::u16string> messages;
     // Entries the run removed (state 1) or overwrote (state 2), by path.
     CDirEntryPathMap pathMap;
     // Sources (and side files) that were carried out.

@@ -381,10 +381,11 @@ public:
     // names already there and errors with the user; the host watches no
     // folders meanwhile. The frames hear what it created in the folder and
     // what it removed, and with `rescan` the host lists its folders again.
-    // The engine's result; what it created in the folder in `created` when
-    // given.
+    // The engine's result; what it created in the folder in `created` and
+    // how many sources it carried out (a folder merged into one there
+    // already among them) in `carried`, when given.
     int RunFileOperationInto(int kind, const CDirRefTable& sources, const DirEntryRefCountPtr& folder,
-                             CDirRefTable* created = nullptr, bool rescan = true);
+                             CDirRefTable* created = nullptr, bool rescan = true, int* carried = nullptr);
 
     // ---- categories ----
     // How a dropped category takes folders.
@@ -501,7 +502,7 @@ protected:
 private:
     // Runs the filled request into the target path with the progress window and tells the frames.
     int RunRequest(CFileOperation& request, const std::u16string& target, CDataManager* dm, CDirRefTable* created,
-                   bool rescan);
+                   bool rescan, int* carried = nullptr);
     struct FetcherLink;
     static unsigned ThumbFetcherThreadFunc(void* data);
     void RunFetcher();

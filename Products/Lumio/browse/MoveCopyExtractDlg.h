@@ -35,6 +35,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CBaseFolderTreeCtrl;
 class CDataManager;
@@ -156,4 +157,22 @@ private:
     bool closed = false;
     std::u16string baseFolder;
     std::u16string destination;
+};
+
+// CExtractToFolderErrorDialog (template 21703): what an Extract to Folder
+// could not write out, the request's messages one per line in the
+// read-only edit 21702; OK closes it.
+class CExtractToFolderErrorDialog : public CDialog
+{
+public:
+    static constexpr UINT kTemplate = 21703;
+    static constexpr int kMessagesEdit = 21702;
+
+    CExtractToFolderErrorDialog(CWnd* parent, std::vector<std::u16string> messages);
+
+protected:
+    BOOL OnInitDialog() override;
+
+private:
+    std::vector<std::u16string> messages;
 };

@@ -38,12 +38,19 @@ int CFileListControllerBase::CopyOrMoveSelectionToFolder(int dialogKind)
                                        .options = GetOptionsStore()});
     if (dialog.DoModal() != IDOK || dialog.GetDestination().empty())
         return 0;
-    return RunRequest(request, dialog.GetDestination(), dm, nullptr, /*rescan=*/true);
+    const int result = RunRequest(request, dialog.GetDestination(), dm, nullptr, /*rescan=*/true);
+    // An extraction tells what it could not write out, once it is over.
+    if (request.kind == CFileOperation::kExtract && result != CFileOperation::kCancelled && !request.messages.empty())
+    {
+        CExtractToFolderErrorDialog errors(CWnd::FromHandle(owner), request.messages);
+        errors.DoModal();
+    }
+    return result;
 }
 
 int CFileListControllerBase::RunFileOperationInto(int kind, const CDirRefTable& sources,
                                                   const DirEntryRefCountPtr& folder, CDirRefTable* created,
-                                                  bool rescan)
+                                                  bool rescan, int* carried)
 {
     CDataManager* dm = GetDataManager();
     if (folder.IsNull() || sources.GetCount() == 0 || !dm)
@@ -56,11 +63,11 @@ int CFileListControllerBase::RunFileOperationInto(int kind, const CDirRefTable& 
     request.includeWritable = 1;
     request.host.owner = GetListWindowHandle();
     request.SetEntries(sources);
-    return RunRequest(request, target.GetText(), dm, created, rescan);
+    return RunRequest(request, target.GetText(), dm, created, rescan, carried);
 }
 
 int CFileListControllerBase::RunRequest(CFileOperation& request, const std::u16string& target, CDataManager* dm,
-                                        CDirRefTable* createdOut, bool rescan)
+                                        CDirRefTable* createdOut, bool rescan, int* carried)
 {
     IBrowser* browser = GetHost();
     HWND owner = browser && browser->GetHostWindow() ? browser->GetHostWindow() : GetListWindowHandle();
@@ -100,6 +107,18 @@ int CFileListControllerBase::RunRequest(CFileOperation& request, const std::u16s
         TellFramesAdded(request.currentFolder, created);
     if (createdOut)
         *createdOut = created;
+    // The sources it carried out, whether or not they show in the folder itself.
+    if (carried)
+    {
+        *carried = 0;
+        for (int i = 0; i < request.GetItemCount(); ++i)
+            for (int h = 0; h < request.handled.GetCount(); ++h)
+                if (request.handled.GetAt(h).Get() == request.GetItem(i).Get())
+                {
+                    ++*carried;
+                    break;
+                }
+    }
     if (browser && rescan)
         browser->Rescan();
     return result;

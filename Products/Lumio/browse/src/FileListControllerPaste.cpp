@@ -149,12 +149,16 @@ int CFileListController::DropFiles(const std::vector<std::u16string>& paths, POI
     const int kind = effect == kDropMove   ? CFileOperation::kMove
                      : effect == kDropLink ? CFileOperation::kShortcut
                                            : CFileOperation::kCopy;
-    RunFileOperationInto(kind, sources, folder, &added);
-    if (added.GetCount() == 0)
+    // The drop took effect when a source was carried out, also a folder
+    // merged into one there already (nothing new shows in the list then).
+    int carried = 0;
+    RunFileOperationInto(kind, sources, folder, &added, /*rescan=*/true, &carried);
+    if (carried == 0)
         return 0;
     DropFeedback(kDropFeedbackFiles);
-    PostChangedToFrames(added);
-    return added.GetCount();
+    if (added.GetCount() > 0)
+        PostChangedToFrames(added);
+    return carried;
 }
 
 DirEntryRefCountPtr CFileListController::DropItemAt(POINT client, int what, int& row)

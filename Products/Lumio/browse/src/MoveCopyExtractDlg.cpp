@@ -574,3 +574,19 @@ LRESULT CMoveCopyExtractFilesToDlg::WindowProc(UINT message, WPARAM wParam, LPAR
         SaveOnClose();
     return CDialog::WindowProc(message, wParam, lParam);
 }
+
+CExtractToFolderErrorDialog::CExtractToFolderErrorDialog(CWnd* parent, std::vector<std::u16string> lines)
+    : CDialog(kTemplate, parent), messages(std::move(lines))
+{
+}
+
+BOOL CExtractToFolderErrorDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    std::u16string text;
+    for (const std::u16string& line : messages)
+        text += line + u"\r\n";
+    if (HWND edit = ::GetDlgItem(GetSafeHwnd(), kMessagesEdit))
+        ::SetWindowTextW(edit, text.c_str());
+    return TRUE;
+}

@@ -15,6 +15,7 @@
 #include "Common/items/ShellFolder.h"
 #include "Common/items/VirtualFolder.h"
 #include "Platform/mfc/WinApp.h"
+#include "Platform/win32/Format.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/win32/Volumes.h"
 #include "Platform/windows/MessageBox.h"
@@ -55,6 +56,7 @@ constexpr UINT kRenameCaption = 17100;
 constexpr UINT kShortcutExistsText = 17096;
 constexpr UINT kExtractCancelledText = 17090;
 constexpr UINT kExtractCancelledCaption = 17124;
+constexpr UINT kNotExtractedText = 17125;
 // Shortcuts are the desktop's link files.
 constexpr char16_t kShortcutExtension[] = u"desktop";
 // The chunk a copy reports its progress after.
@@ -424,6 +426,19 @@ private:
     // written: `proceed` false).
     int AskCopyOnto(FileOperationProgress& record, std::u16string& name, std::u16string& target,
                     const std::u16string& targetFolder, bool& replace, bool& proceed);
+    // The line an extraction keeps for an item it could not write out: the
+    // member's name and the system's text, or the program's own.
+    // A folder's members tell their own (`noted`: the lines before its step).
+    void NoteNotExtracted(const Node& node, int result, const FileOperationProgress& record, size_t noted)
+    {
+        if (request.kind != CFileOperation::kExtract || result == CFileOperation::kDone ||
+            request.messages.size() > noted)
+            return;
+        const std::u16string why = result == CFileOperation::kSystemError && record.systemError != 0
+                                       ? win32::SystemErrorText(record.systemError)
+                                       : ProgramText(kNotExtractedText, u"It could not be taken out of its archive.");
+        request.messages.push_back(NameOf(PathOf(node.entry)) + u": " + why);
+    }
     int Ask(FileOperationProgress& record, int reason, int code = 0)
     {
         record.reason = reason;
@@ -591,6 +606,7 @@ int Runner::Step(const Node& node, size_t index, const std::u16string& targetFol
     record.itemIndex = record.itemIndex2 = int(index);
     if (request.callback && Ask(record, FileOperationProgress::kProgress) == 0)
         return CFileOperation::kCancelled;
+    const size_t noted = request.messages.size();
     int r = CFileOperation::kDone;
     for (;;)
     {
@@ -613,9 +629,15 @@ int Runner::Step(const Node& node, size_t index, const std::u16string& targetFol
         if (answer == CFileOperation::kAnswerRetry)
             continue;
         if (answer == CFileOperation::kAnswerRefuse || answer == CFileOperation::kAnswerReplace)
+        {
+            NoteNotExtracted(node, r, record, noted);
             r = CFileOperation::kSkipped;
+        }
         break;
     }
+    if (r != CFileOperation::kDone && r != CFileOperation::kCancelled && r != CFileOperation::kPassedOver &&
+        r != CFileOperation::kSkipped)
+        NoteNotExtracted(node, r, record, noted);
     if (r == CFileOperation::kDone)
         request.handled.Add(node.entry);
     return r;
@@ -1016,6 +1038,7 @@ int Runner::ExtractChildren(const DirEntryRefCountPtr& folder, const std::u16str
     const int r = RunFileOperation(&sub, dm, target.c_str(), FolderOperationOptions{});
     for (const std::u16string& p : sub.createdPaths)
         request.createdPaths.push_back(p);
+    request.messages.insert(request.messages.end(), sub.messages.begin(), sub.messages.end());
     for (const std::u16string& p : sub.replacedPaths)
         request.replacedPaths.push_back(p);
     return r;

@@ -6,7 +6,8 @@
 // makes a link to the picture in the folder; a folder of pictures with
 // their sidecars dropped from the desktop is copied with them, and dropped
 // again asks about each name there through the overwrite question, whose
-// Rename keeps both.
+// Rename keeps both; the same for such a folder copied and pasted from the
+// list's menus.
 #include "ProgramFixture.h"
 
 #include "Common/foundation/ShortcutFile.h"
@@ -176,15 +177,89 @@ TEST_F(TheProgramsListTransfers, aFolderDroppedFromTheDesktopComesWithItsSidecar
             t += e.path().string() + "\n";
         return t + Bytes(root + "/journal.txt");
     }();
-    // The drop ends once its questions are answered (the effect it reports
-    // for files merged into a folder there already is the list's business).
-    dropped.wait();
+    // The drop ends once its questions are answered, with its effect: the
+    // folder merged into the one there already was copied.
+    EXPECT_EQ(dropped.get(), DWORD(DROPEFFECT_COPY));
     for (const char* stem : {"a", "b"})
     {
         const std::string copy = photos + "/trip/" + stem + "_2.jpg", source = trip + "/" + stem + ".jpg";
         EXPECT_EQ(Bytes(copy), Bytes(source)) << copy;
         EXPECT_EQ(Bytes(copy + ".xmp"), Bytes(source + ".xmp")) << copy;
         EXPECT_EQ(Bytes(photos + "/trip/" + stem + ".jpg"), Bytes(source)) << "the first copy stays";
+    }
+}
+
+TEST_F(TheProgramsListTransfers, aFolderCopiedAndPastedComesWithItsSidecarsAndPastedAgainAsksForEachName)
+{
+    const std::string photos = root + "/photos", other = photos + "/other", trip = photos + "/trip";
+    fs::create_directories(other);
+    fs::create_directories(trip);
+    const char* const pictures[] = {"a.jpg", "b.jpg"};
+    for (const char* name : pictures)
+    {
+        Picture(trip + "/" + name);
+        std::ofstream(trip + "/" + name + ".xmp") << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><n>" << name
+                                                  << "</n></x:xmpmeta>";
+    }
+    HWND list = nullptr;
+    HWND window = StartShowing(photos, list);
+    ASSERT_NE(list, nullptr);
+    Command(window, 2011); // the plain list: "other", then "trip"
+    const std::string png = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-list-before-folder-copy.png";
+    std::vector<POINT> rows;
+    ASSERT_TRUE(WaitFor([&] { return (rows = Rows(list, png)).size() == 2; })) << rows.size() << " rows in " << png;
+    // Copy ("c") from the menu of the selected folder "trip".
+    ASSERT_TRUE(win::test::input::MouseClick(list, rows[1]));
+    RunFromMenu(window, list, rows[1], u"c");
+    if (HasFatalFailure())
+        return;
+    // Into "other" (Enter on it), then Paste ("p") from the menu of the empty list.
+    ASSERT_TRUE(win::test::input::MouseClick(list, rows[0]));
+    ASSERT_TRUE(win::test::input::KeyClick(list, VK_RETURN));
+    ASSERT_TRUE(WaitFor([&] { return FindWindowW(LUMIO_BROWSER_CLASS, u"other - Lumio") != nullptr; }))
+        << Bytes(root + "/journal.txt");
+    RECT area{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(list, &area));
+    const POINT empty{(area.right - area.left) / 2, (area.bottom - area.top) - 20};
+    RunFromMenu(window, list, empty, u"p");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(other + "/trip/b.jpg.xmp"); })) << Bytes(root + "/journal.txt");
+    for (const char* name : pictures)
+        for (const std::string file : {std::string(name), std::string(name) + ".xmp"})
+        {
+            EXPECT_EQ(Bytes(other + "/trip/" + file), Bytes(trip + "/" + file)) << file;
+            EXPECT_TRUE(fs::exists(trip + "/" + file)) << "a copy leaves " << file;
+        }
+    const std::string pastedPng = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-list-folder-pasted.png";
+    EXPECT_TRUE(WaitFor([&] { return Rows(list, pastedPng).size() == 1; })) << pastedPng << ": the folder pasted";
+    // Pasted again: each picture's name is there; the progress window asks
+    // (221), and Rename puts the copy beside it with its sidecar.
+    std::future<void> pasted =
+        std::async(std::launch::async, [&] { RunFromMenu(window, list, empty, u"p"); });
+    int asked = 0;
+    while (asked < 2)
+    {
+        HWND question = nullptr;
+        if (!WaitFor([&] { return (question = FindWindowW(WC_DIALOG, u"Confirm File Replace")) != nullptr; }))
+            break;
+        if (asked == 0)
+        {
+            EXPECT_NE(FindWindowW(WC_DIALOG, u"Copying"), nullptr);
+            EXPECT_TRUE(win::RenderRemoteWindow(
+                question, std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-folder-paste-again-221.png"));
+        }
+        PostMessageW(question, WM_COMMAND, MAKEWPARAM(3749, BN_CLICKED), 0); // Rename
+        ++asked;
+        WaitFor([&] { return !IsWindow(question); });
+    }
+    pasted.wait();
+    EXPECT_EQ(asked, 2) << Bytes(root + "/journal.txt");
+    for (const char* stem : {"a", "b"})
+    {
+        const std::string copy = other + "/trip/" + stem + "_2.jpg", source = trip + "/" + stem + ".jpg";
+        EXPECT_TRUE(WaitFor([&] { return fs::exists(copy + ".xmp"); })) << copy;
+        EXPECT_EQ(Bytes(copy), Bytes(source)) << copy;
+        EXPECT_EQ(Bytes(copy + ".xmp"), Bytes(source + ".xmp")) << copy;
+        EXPECT_EQ(Bytes(other + "/trip/" + stem + ".jpg"), Bytes(source)) << "the first copy stays";
     }
 }
 

@@ -300,6 +300,75 @@ TEST_F(AnExtraction, cancelledWhileTheArchiveWritesLeavesNothingAndSaysSo)
     EXPECT_EQ(boxes, std::vector<std::string>{cancelledText});
     EXPECT_EQ(Output("unzip -l '" + zip + "'"), listing);
 }
+
+// A member whose bytes do not match its checksum is not written out: the
+// extraction keeps a line for it (its name and why) whether it ends there
+// or the user passes over it, and writes the other members whole.
+TEST_F(AnExtraction, keepsALineForEachMemberItCouldNotWriteOut)
+{
+    scratch.File("pack/a.jpg", "bytes of a");
+    scratch.File("pack/sub/b.jpg", "bytes of b");
+    scratch.File("pack/sub/c.jpg", "bytes of c");
+    ASSERT_EQ(std::system(("cd '" + scratch.Path("pack") + "' && zip -q -0 -r ../d.zip a.jpg sub").c_str()), 0);
+    fs::remove_all(scratch.Path("pack"));
+    const std::string damaged = scratch.Path("d.zip");
+    {
+        std::string bytes = Bytes(damaged);
+        const size_t at = bytes.find("bytes of b");
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 9] = 'X';
+        std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    ASSERT_NE(Output("unzip -t '" + damaged + "' 2>&1").find("bad CRC"), std::string::npos);
+    for (const std::string& folder : {damaged, damaged + "/sub"})
+    {
+        CDirRefTable listed;
+        const DirEntryRefCountPtr entry = Entry(folder);
+        ASSERT_TRUE(entry->GetFolder()->GetEntries(entry, &listed, 0, TRUE, 0, nullptr, FALSE)) << folder;
+        for (int i = 0; i < listed.GetCount(); ++i)
+            kept.Add(listed.GetAt(i));
+    }
+    const std::string why = ProgramText(17125);
+    ASSERT_FALSE(why.empty());
+    struct Case
+    {
+        std::string archive;
+        int errorAnswer; // 0: no callback
+        int result;
+        std::map<std::string, std::string> out;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        // The run stops at the damaged member.
+        {damaged, 0, CFileOperation::kFailed, {{"a.jpg", "bytes of a"}}, {"b.jpg: " + why}},
+        // Passed over (Ignore): the rest follows, the line stays.
+        {damaged, CFileOperation::kAnswerRefuse, CFileOperation::kDone,
+         {{"a.jpg", "bytes of a"}, {"sub/c.jpg", "bytes of c"}}, {"b.jpg: " + why}},
+        // A sound archive: no line.
+        {zip, CFileOperation::kAnswerRefuse, CFileOperation::kDone, members, {}},
+    };
+    for (const Case& c : cases)
+    {
+        fs::remove_all(scratch.Path("out"));
+        scratch.Folder("out");
+        auto op = Request(CFileOperation::kExtract, {c.archive + "/a.jpg", c.archive + "/sub"});
+        int asked = 0;
+        if (c.errorAnswer != 0)
+            op->callback = [&](FileOperationProgress& record) {
+                if (record.reason != FileOperationProgress::kError)
+                    return 1;
+                ++asked;
+                return c.errorAnswer;
+            };
+        EXPECT_EQ(Run(*op, "out"), c.result) << c.archive << " " << c.errorAnswer;
+        EXPECT_EQ(Out(), c.out) << c.archive << " " << c.errorAnswer;
+        std::vector<std::string> messages;
+        for (const std::u16string& m : op->messages)
+            messages.push_back(N(m));
+        EXPECT_EQ(messages, c.messages) << c.archive << " " << c.errorAnswer;
+        EXPECT_EQ(asked, c.errorAnswer != 0 ? int(c.messages.size()) : 0) << c.archive;
+    }
+}
 } // namespace
 
 } // namespace link_and_extract_test

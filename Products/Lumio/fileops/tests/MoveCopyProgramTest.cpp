@@ -4,8 +4,10 @@
 // already brings the overwrite question (221), whose Rename keeps both;
 // Move to Folder takes a picture's XMP sidecar along and leaves nothing behind;
 // both reached from the menu of a clicked picture as well; the menu of a zip
-// archive's Extract to Folder writes its pictures into the folder typed.
+// archive's Extract to Folder writes its pictures into the folder typed, and
+// of a damaged one tells which it could not write out (21703).
 #include "ProgramFixture.h"
+#include "DialogFixture.h"
 
 #include "Platform/windows/Dialog.h"
 
@@ -290,6 +292,57 @@ TEST_F(TheProgramsFolderCommands, extractToFolderFromTheMenuOfAZipWritesItsPictu
         EXPECT_EQ(Bytes(destination + "/" + name), Bytes(packed + "/" + name)) << name;
     EXPECT_EQ(Output("unzip -Z1 '" + photos + "/pictures.zip'"), "a.jpg\nb.jpg\n") << "the archive stays";
     EXPECT_TRUE(WaitFor([&] { return FindWindowW(WC_DIALOG, u"Extract to Folder") == nullptr; }));
+}
+
+TEST_F(TheProgramsFolderCommands, extractToFolderTellsWhichPicturesOfADamagedZipItCouldNotWriteOut)
+{
+    const std::string photos = root + "/photos", packed = root + "/packed", destination = root + "/unpacked";
+    fs::create_directories(photos);
+    fs::create_directories(packed);
+    fs::create_directories(destination);
+    Picture(packed + "/a.jpg");
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 80x60 plasma:fractal '" + packed + "/b.jpg'").c_str()), 0);
+    Picture(packed + "/c.jpg");
+    const std::string zip = photos + "/damaged.zip";
+    ASSERT_EQ(std::system(("cd '" + packed + "' && zip -q -0 '" + zip + "' a.jpg b.jpg c.jpg").c_str()), 0);
+    {
+        // b.jpg's stored bytes no longer match its checksum.
+        std::string bytes = Bytes(zip);
+        const std::string b = Bytes(packed + "/b.jpg");
+        const size_t at = bytes.find(b);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + b.size() / 2] = char(bytes[at + b.size() / 2] ^ 0x5a);
+        std::ofstream(zip, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    ASSERT_NE(Output("unzip -t '" + zip + "' 2>&1").find("b.jpg"), std::string::npos);
+    HWND list = nullptr;
+    std::vector<POINT> rows;
+    const std::string png = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-list-before-damaged-extract.png";
+    HWND window = StartWithRows(photos, 1, list, rows, png);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_TRUE(win::test::input::MouseClick(list, rows[0]));
+    RunFromMenu(window, list, rows[0], u"x");
+    if (HasFatalFailure())
+        return;
+    HWND dialog = DialogShown(u"Extract to Folder");
+    ASSERT_NE(dialog, nullptr) << Bytes(root + "/journal.txt");
+    ChooseDestination(dialog, destination);
+    // Once the extraction is over, the window of what it could not write out.
+    HWND errors = nullptr, edit = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        errors = FindWindowW(WC_DIALOG, u"Extract to Folder");
+        return errors && (edit = win::GetRemoteDlgItem(errors, 21702)) != nullptr;
+    })) << Bytes(root + "/journal.txt");
+    WCHAR text[1024] = {};
+    GetWindowTextW(edit, text, 1024);
+    EXPECT_EQ(N(text), "b.jpg: " + ProgramText(17125) + "\r\n");
+    EXPECT_TRUE(win::RenderRemoteWindow(errors, std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-extract-errors-21703.png"));
+    for (const char* name : {"a.jpg", "c.jpg"})
+        EXPECT_EQ(Bytes(destination + "/" + name), Bytes(packed + "/" + name)) << name;
+    EXPECT_FALSE(fs::exists(destination + "/b.jpg")) << "nothing half-written under its name";
+    PostMessageW(errors, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(errors); }));
 }
 } // namespace
 
