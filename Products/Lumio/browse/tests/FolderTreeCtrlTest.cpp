@@ -10,6 +10,7 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
 #include "Common/items/FolderFactory.h"
+#include "Common/items/ShellFolder.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/MessageBox.h"
@@ -229,6 +230,69 @@ TEST_F(FolderTreeControl, renamesInPlaceRefusesBadNamesAndLimitsTheLength)
     EXPECT_EQ(N(CWideString(control->GetItemText(photos).GetString())), "Holiday");
 }
 
+// A label that hides its file's extension keeps the extension through a
+// rename: in a favourites folder (every node in shortcut mode, files merged
+// as they are added) a shortcut "Trips" (Trips.desktop) renamed Journeys
+// becomes Journeys.desktop, a picture "Photo" (Photo.jpg, known extensions
+// hidden) renamed Holiday becomes Holiday.jpg; a folder takes the name typed.
+TEST_F(FolderTreeControl, aRenameKeepsTheExtensionItsLabelHides)
+{
+    WCHAR text[MAX_PATH] = {};
+    ASSERT_GT(LoadStringW(AfxGetResourceHandle(), CBaseFolderTreeCtrl::kTextShortcutRoot, text, MAX_PATH), 0);
+    const std::string favourites = N(std::u16string(text));
+    MakeFolder("trips");
+    MakeFolder(favourites + "/Photos.2019");
+    ASSERT_EQ(CreateShellLinkToPath(W(folder.Path("trips")).c_str(), W(folder.Path(favourites + "/Trips.desktop")).c_str(),
+                                    u""),
+              S_OK);
+    fs::copy_file("/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/has-lens-info.jpg",
+                  folder.Path(favourites + "/Photo.jpg"));
+    dm.SetHideKnownExtensions(true);
+    CFolderTree::Options o;
+    o.root = Entry(favourites);
+    o.dataManager = &dm;
+    model = std::make_unique<CFolderTree>(o);
+    host->Attach(model.get());
+    CBaseFolderTreeCtrl::Options c;
+    c.host = host.get();
+    c.model = model.get();
+    c.owner = &parent;
+    control = std::make_unique<CBaseFolderTreeCtrl>(c);
+    ASSERT_TRUE(control->CreateTree(&parent, CRect(0, 0, 320, 400), 7));
+    ASSERT_TRUE(WaitFor([&] { return Item(favourites + "/Trips.desktop") && Item(favourites + "/Photos.2019"); }));
+    // The picture comes as the program announces it.
+    CDirRefTable added;
+    added.Add(Entry(favourites + "/Photo.jpg"));
+    host->EntriesAdded(Entry(favourites), added, 0);
+    ASSERT_TRUE(WaitFor([&] { return Item(favourites + "/Photo.jpg") != nullptr; }));
+    const struct
+    {
+        const char* file;
+        const char* label;
+        const char16_t* typed;
+        const char* renamed;
+    } cases[] = {
+        {"Trips.desktop", "Trips", u"Journeys", "Journeys.desktop"},
+        {"Photo.jpg", "Photo", u"Holiday", "Holiday.jpg"},
+        {"Photos.2019", "Photos.2019", u"Holiday 2019", "Holiday 2019"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const HTREEITEM item = Item(favourites + "/" + c.file);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(N(CWideString(control->GetItemText(item).GetString())), c.label);
+        EXPECT_TRUE(control->RenameItemTo(item, CString(c.typed)));
+        EXPECT_TRUE(fs::exists(folder.Path(favourites + "/" + c.renamed)));
+        EXPECT_FALSE(fs::exists(folder.Path(favourites + "/" + c.file)));
+        EXPECT_EQ(N(CWideString(control->GetItemText(item).GetString())), N(std::u16string(c.typed)));
+    }
+    // The renamed shortcut still leads to its folder.
+    const DirEntryRefCountPtr journeys = Entry(favourites + "/Journeys.desktop");
+    ASSERT_FALSE(journeys.IsNull());
+    EXPECT_EQ(N(CWideString(journeys->GetPath(/*followShortcut=*/TRUE))), folder.Path("trips"));
+}
+
 namespace
 {
 std::u16string dataFolder;
@@ -299,6 +363,70 @@ TEST_F(FolderTreeControl, showsAtItsRootTheRootsItsStyleFlagsName)
         host->Detach(tree.get());
         tree->StopWorkers();
     }
+    host->dataManager = &dm;
+}
+
+// Over the root of all roots, below the desktop (kind 1): its folders by
+// name (numbers by value), the first of them the anchor the next ones are
+// placed from; folders made afterwards, some before the anchor, go where
+// their names say.
+TEST_F(FolderTreeControl, placesTheDesktopsFoldersFromTheirAnchor)
+{
+    MakeFolder("Desktop/img10");
+    MakeFolder("Desktop/img2");
+    const std::string config = std::getenv("XDG_CONFIG_HOME");
+    fs::create_directories(config);
+    std::ofstream(config + "/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"" << folder.Path("Desktop") << "\"\n";
+    CDataManager all{u"", 0};
+    all.Initialize();
+    host->dataManager = &all;
+    CFolderTree::Options o;
+    o.root = all.GetFixedRoot(CFolderFactory::RootOfAll);
+    o.dataManager = &all;
+    model = std::make_unique<CFolderTree>(o);
+    host->Attach(model.get());
+    CBaseFolderTreeCtrl::Options c;
+    c.host = host.get();
+    c.model = model.get();
+    c.owner = &parent;
+    c.styleFlags = CBaseFolderTreeCtrl::kRootDesktop;
+    control = std::make_unique<CBaseFolderTreeCtrl>(c);
+    ASSERT_TRUE(control->CreateTree(&parent, CRect(0, 0, 320, 400), 9));
+    HTREEITEM desktop = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        return (desktop = control->GetRootItem()) != nullptr && !control->GetItemEntry(desktop).IsNull() &&
+               control->GetItemEntry(desktop)->GetKind() == 1;
+    }));
+    control->Expand(desktop, TVE_EXPAND);
+    const std::vector<std::string> listed{"img2", "img10"};
+    ASSERT_TRUE(WaitFor([&] { return Labels(desktop) == listed; })) << ::testing::PrintToString(Labels(desktop));
+    // Folders made on the desktop, each announced as the program does.
+    const struct
+    {
+        const char* made;
+        std::vector<std::string> after;
+    } steps[] = {
+        {"img3", {"img2", "img3", "img10"}},
+        {"img1", {"img1", "img2", "img3", "img10"}},
+        {"img11", {"img1", "img2", "img3", "img10", "img11"}},
+        {"Alpha", {"Alpha", "img1", "img2", "img3", "img10", "img11"}},
+        {"img0", {"Alpha", "img0", "img1", "img2", "img3", "img10", "img11"}},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.made);
+        MakeFolder(std::string("Desktop/") + step.made);
+        CDirRefTable added;
+        added.Add(all.GetDirEntry(W(folder.Path(std::string("Desktop/") + step.made)).c_str()));
+        host->EntriesAdded(control->GetItemEntry(desktop), added, 0);
+        EXPECT_TRUE(WaitFor([&] { return Labels(desktop).size() == step.after.size(); }));
+        EXPECT_EQ(Labels(desktop), step.after);
+    }
+    control->DestroyWindow();
+    control.reset();
+    host->Detach(model.get());
+    model->StopWorkers();
+    model.reset();
     host->dataManager = &dm;
 }
 
