@@ -213,6 +213,11 @@ public:
     // the current pictures as a click on its state image is; false when the
     // tree does not show it.
     bool ApplyAssignMenuCommand(INT64 categoryId);
+    // Remove All Categories (9501) of the browser's assign menus: every
+    // category taken from the current pictures, as the uncategorised item
+    // does, whether or not the tree shows that item.
+    static constexpr UINT kCommandRemoveAllCategories = 9501;
+    bool RemoveAllCategories();
 
     int Update(Observable* from, UpdateType* what) override;
 
@@ -378,6 +383,9 @@ protected:
     void ClickSelect(HTREEITEM item) override;
 
 private:
+    // What ApplyItemToFiles does for a category node, or for a special
+    // item of that kind (a rating with its value).
+    bool ApplyToFiles(CCategoryTree::CCategoryTreeNode* node, int kind, int rating, const CDirRefTable* files);
     CDirRefTable CurrentFiles(bool focusedFiles) const;
     void SetState(HTREEITEM item, UINT image);
     // Every state image back to "none" and the statuses forgotten.

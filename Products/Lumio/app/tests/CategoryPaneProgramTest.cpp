@@ -577,6 +577,25 @@ protected:
         ASSERT_TRUE(win::test::input::MouseClick(at.list, at.cell));
         box = SecondBox(at);
     }
+    // Edit (Alt+E), its categories (g: opened from the keyboard, its first
+    // item lit), then `steps` presses of Up (Down when negative) and Enter.
+    void ChooseFromTheEditMenusCategories(const ListedJpeg& at, int steps)
+    {
+        namespace input = win::test::input;
+        ASSERT_TRUE(input::KeyClick(at.list, 'E', input::kAlt));
+        const input::RemoteWindowInfo edit = input::WaitForRemoteWindow(
+            at.window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768" && w.visible; });
+        ASSERT_NE(edit.hwnd, nullptr) << "no Edit menu";
+        ASSERT_TRUE(input::TypeKeys(edit.hwnd, u"g"));
+        const input::RemoteWindowInfo categories =
+            input::WaitForRemoteWindow(at.window, [&](const input::RemoteWindowInfo& w) {
+                return w.className == u"#32768" && w.visible && w.hwnd != edit.hwnd;
+            });
+        ASSERT_NE(categories.hwnd, nullptr) << "no categories menu";
+        for (int i = 0; i < std::abs(steps); ++i)
+            ASSERT_TRUE(input::KeyClick(categories.hwnd, steps > 0 ? VK_UP : VK_DOWN));
+        ASSERT_TRUE(input::KeyClick(categories.hwnd, VK_RETURN));
+    }
     std::string treePng, listPng;
 };
 
@@ -637,24 +656,7 @@ TEST_F(ACategoryPaneOverAJpeg, theEditMenusCategoriesMakeACategoryOrGiveOneToThe
     if (HasFatalFailure())
         return;
     namespace input = win::test::input;
-    // Edit (Alt+E), its categories (g: opened from the keyboard, its first
-    // item lit), then `steps` presses of Up (Down when negative) and Enter.
-    const auto choose = [&](int steps) {
-        ASSERT_TRUE(input::KeyClick(at.list, 'E', input::kAlt));
-        const input::RemoteWindowInfo edit = input::WaitForRemoteWindow(
-            at.window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768" && w.visible; });
-        ASSERT_NE(edit.hwnd, nullptr) << "no Edit menu";
-        ASSERT_TRUE(input::TypeKeys(edit.hwnd, u"g"));
-        const input::RemoteWindowInfo categories =
-            input::WaitForRemoteWindow(at.window, [&](const input::RemoteWindowInfo& w) {
-                return w.className == u"#32768" && w.visible && w.hwnd != edit.hwnd;
-            });
-        ASSERT_NE(categories.hwnd, nullptr) << "no categories menu";
-        for (int i = 0; i < std::abs(steps); ++i)
-            ASSERT_TRUE(input::KeyClick(categories.hwnd, steps > 0 ? VK_UP : VK_DOWN));
-        ASSERT_TRUE(input::KeyClick(categories.hwnd, VK_RETURN));
-    };
-    choose(2);
+    ChooseFromTheEditMenusCategories(at, 2);
     if (HasFatalFailure())
         return;
     const input::RemoteWindowInfo dialog = input::WaitForRemoteWindow(
@@ -665,12 +667,35 @@ TEST_F(ACategoryPaneOverAJpeg, theEditMenusCategoriesMakeACategoryOrGiveOneToThe
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog.hwnd); }, kProcessHangGuardMs)) << "the dialog stays open";
     ASSERT_FALSE(TreeTicked(at, box)) << treePng;
 
-    choose(-1);
+    ChooseFromTheEditMenusCategories(at, -1);
     if (HasFatalFailure())
         return;
     EXPECT_TRUE(WaitFor([&] { return TreeTicked(at, box); }, kProcessHangGuardMs)) << "no tick in " << treePng;
     Kill(at.first);
     EXPECT_EQ(FilesOfTheCategory(), std::vector<std::u16string>{u"harbour.jpg"});
+}
+
+// Edit > Categories > Remove All Categories takes the category the menu gave
+// harbour.jpg from it again: the pane's tick goes, and the catalog the
+// program kept joins no file to the category.
+TEST_F(ACategoryPaneOverAJpeg, theEditMenusRemoveAllCategoriesTakesTheJpegsCategoriesFromIt)
+{
+    ListedJpeg at;
+    POINT box{};
+    OpenWithTheJpegSelected(at, "menu-remove", box);
+    if (HasFatalFailure())
+        return;
+    ChooseFromTheEditMenusCategories(at, -1);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor([&] { return TreeTicked(at, box); }, kProcessHangGuardMs)) << "no tick in " << treePng;
+    // The last item: Up from the first.
+    ChooseFromTheEditMenusCategories(at, 1);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(WaitFor([&] { return !TreeTicked(at, box); }, kProcessHangGuardMs)) << "still ticked in " << treePng;
+    Kill(at.first);
+    EXPECT_EQ(FilesOfTheCategory(), std::vector<std::u16string>{});
 }
 
 // The browser gives way to the viewer on street.jpg; the viewer steps back

@@ -283,6 +283,13 @@ LRESULT CCategoryTreeBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         NewCategory();
         return 0;
     }
+    // Remove All Categories of the browser's menus, also before the pane was first shown.
+    if (message == WM_COMMAND && LOWORD(wParam) == browse::CCategoryTreeCtrl::kCommandRemoveAllCategories)
+    {
+        if (tree || CreateContents())
+            tree->RemoveAllCategories();
+        return 0;
+    }
     // New Category of the browser's menus works before the pane was first shown.
     if (message == WM_COMMAND && LOWORD(wParam) == browse::CCategoryTreeCtrl::kCommandCreateCategory && !tree)
         CreateContents();

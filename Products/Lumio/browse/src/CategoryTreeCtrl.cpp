@@ -301,6 +301,18 @@ bool CCategoryTreeCtrl::ApplyItemToFiles(HTREEITEM item, const CDirRefTable* fil
 {
     if (!item || !IsSelectableItem(item))
         return false;
+    CCategoryTreeBaseItem* special = GetSpecialItem(item);
+    return ApplyToFiles(GetCategoryNode(item), special ? special->GetKind() : -1, RatingOf(special), files);
+}
+
+bool CCategoryTreeCtrl::RemoveAllCategories()
+{
+    return ApplyToFiles(nullptr, kItemUncategorized, /*rating=*/-1, nullptr);
+}
+
+bool CCategoryTreeCtrl::ApplyToFiles(CCategoryTree::CCategoryTreeNode* node, int kind, int rating,
+                                     const CDirRefTable* files)
+{
     CCategoryTree* model = GetCategoryTree();
     CDataManager* catalog = model ? model->GetCatalog() : nullptr;
     if (!catalog)
@@ -318,9 +330,6 @@ bool CCategoryTreeCtrl::ApplyItemToFiles(HTREEITEM item, const CDirRefTable* fil
             usable.Add(targets.GetAt(i));
     if (usable.GetCount() == 0)
         return false;
-    CCategoryTree::CCategoryTreeNode* node = GetCategoryNode(item);
-    CCategoryTreeBaseItem* special = GetSpecialItem(item);
-    const int kind = special ? special->GetKind() : -1;
     if (!node && kind != kItemRating && kind != kItemUncategorized)
         return false;
     // What is to be done, decided here (the question asked) before the work.
@@ -336,7 +345,6 @@ bool CCategoryTreeCtrl::ApplyItemToFiles(HTREEITEM item, const CDirRefTable* fil
         std::lock_guard<std::mutex> held(model->GetLock());
         categoryId = node->GetCategory() ? node->GetCategory()->GetID() : 0;
     }
-    const int rating = RatingOf(special);
     auto* catalogManager = dynamic_cast<CCatalogDataManager*>(catalog);
     std::atomic<bool> doneAny{false};
     // The files in runs between which a cancel is heard; the catalog is

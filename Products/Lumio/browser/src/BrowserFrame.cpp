@@ -1314,8 +1314,12 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 folders->SendMessage(WM_COMMAND, kAddToFavouritesCommand, 0);
             return 0;
         }
-        // New Category of the category menus: the category pane's create dialog.
-        if (HIWORD(wParam) <= 1 && LOWORD(wParam) == browse::CCategoryTreeCtrl::kCommandCreateCategory)
+        // New Category of the category menus: the category pane's create
+        // dialog; Remove All Categories of the assign menus: the pane takes
+        // every category from the selected pictures.
+        if (HIWORD(wParam) <= 1 && (LOWORD(wParam) == browse::CCategoryTreeCtrl::kCommandCreateCategory ||
+                                    (LOWORD(wParam) == browse::CCategoryTreeCtrl::kCommandRemoveAllCategories &&
+                                     !GetPopupMenus()->IsCategoryFilterMenu())))
         {
             if (CLumioDockingControlBar* categories = GetPane(kCategories))
                 categories->SendMessage(WM_COMMAND, LOWORD(wParam), 0);
