@@ -96,21 +96,35 @@ protected:
         return dm.GetDirEntry(W(relative.empty() ? folder.path : folder.Path(relative)).c_str());
     }
     using ControlMaker = std::function<std::unique_ptr<CBaseFolderTreeCtrl>(const CBaseFolderTreeCtrl::Options&)>;
-    void Show(BOOL showHidden = FALSE, ControlMaker make = nullptr)
+    // The model over a root (the test's folder unless given) and the control over it.
+    struct Shown
+    {
+        DirEntryRefCountPtr root;
+        CDataManager* dataManager = nullptr; // the fixture's unless given
+        DWORD styleFlags = 0;
+        BOOL showHidden = FALSE;
+        ControlMaker make;
+    };
+    void ShowTree(const Shown& shown)
     {
         CFolderTree::Options o;
-        o.root = Entry("");
-        o.showHidden = showHidden;
-        o.dataManager = &dm;
+        o.root = shown.root.IsNull() ? Entry("") : shown.root;
+        o.showHidden = shown.showHidden;
+        o.dataManager = shown.dataManager ? shown.dataManager : &dm;
         model = std::make_unique<CFolderTree>(o);
         host->Attach(model.get());
         CBaseFolderTreeCtrl::Options c;
         c.host = host.get();
         c.model = model.get();
         c.owner = &parent;
-        control = make ? make(c) : std::make_unique<CBaseFolderTreeCtrl>(c);
+        c.styleFlags = shown.styleFlags;
+        control = shown.make ? shown.make(c) : std::make_unique<CBaseFolderTreeCtrl>(c);
         ASSERT_TRUE(control->CreateTree(&parent, CRect(0, 0, 320, 400), 7));
         ASSERT_TRUE(WaitFor([&] { return control->GetRootItem() != nullptr; }));
+    }
+    void Show(BOOL showHidden = FALSE, ControlMaker make = nullptr)
+    {
+        ShowTree({.showHidden = showHidden, .make = std::move(make)});
     }
     // Pumps the window thread until the condition holds (the model's
     // notices arrive as posted messages).
@@ -248,17 +262,9 @@ TEST_F(FolderTreeControl, aRenameKeepsTheExtensionItsLabelHides)
     fs::copy_file("/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/has-lens-info.jpg",
                   folder.Path(favourites + "/Photo.jpg"));
     dm.SetHideKnownExtensions(true);
-    CFolderTree::Options o;
-    o.root = Entry(favourites);
-    o.dataManager = &dm;
-    model = std::make_unique<CFolderTree>(o);
-    host->Attach(model.get());
-    CBaseFolderTreeCtrl::Options c;
-    c.host = host.get();
-    c.model = model.get();
-    c.owner = &parent;
-    control = std::make_unique<CBaseFolderTreeCtrl>(c);
-    ASSERT_TRUE(control->CreateTree(&parent, CRect(0, 0, 320, 400), 7));
+    ShowTree({.root = Entry(favourites)});
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(WaitFor([&] { return Item(favourites + "/Trips.desktop") && Item(favourites + "/Photos.2019"); }));
     // The picture comes as the program announces it.
     CDirRefTable added;
@@ -380,18 +386,11 @@ TEST_F(FolderTreeControl, placesTheDesktopsFoldersFromTheirAnchor)
     CDataManager all{u"", 0};
     all.Initialize();
     host->dataManager = &all;
-    CFolderTree::Options o;
-    o.root = all.GetFixedRoot(CFolderFactory::RootOfAll);
-    o.dataManager = &all;
-    model = std::make_unique<CFolderTree>(o);
-    host->Attach(model.get());
-    CBaseFolderTreeCtrl::Options c;
-    c.host = host.get();
-    c.model = model.get();
-    c.owner = &parent;
-    c.styleFlags = CBaseFolderTreeCtrl::kRootDesktop;
-    control = std::make_unique<CBaseFolderTreeCtrl>(c);
-    ASSERT_TRUE(control->CreateTree(&parent, CRect(0, 0, 320, 400), 9));
+    ShowTree({.root = all.GetFixedRoot(CFolderFactory::RootOfAll),
+              .dataManager = &all,
+              .styleFlags = CBaseFolderTreeCtrl::kRootDesktop});
+    if (HasFatalFailure())
+        return;
     HTREEITEM desktop = nullptr;
     ASSERT_TRUE(WaitFor([&] {
         return (desktop = control->GetRootItem()) != nullptr && !control->GetItemEntry(desktop).IsNull() &&
