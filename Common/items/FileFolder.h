@@ -41,10 +41,11 @@ public:
     BOOL HasSubfolders(DirEntryRefCountPtr entry, BOOL countArchives, BOOL includeHidden,
                        BOOL useCatalogCache) override;
     UINT GetDriveType(const WCHAR* path) override;
-    // The drive type once read (0 before), and one taken from the folder
-    // that holds this one on the same volume (nothing to look up then).
+    // The drive type once read (0 before), and the type of the folder that
+    // holds this one: the first read takes it, with no lookup, unless this
+    // folder is a mount point or a link (which may lead to another volume).
     UINT GetKnownDriveType() const { return driveType.load(std::memory_order_acquire); }
-    void TakeDriveType(UINT type);
+    void TakeHoldersDriveType(UINT type);
     // Copy and move into the target path (or a folder shortcut's target),
     // the disk's files copied or renamed, archive members extracted; delete;
     // other kinds answer -5.
@@ -61,6 +62,7 @@ private:
     // and the window thread ask at once; two first reads find the same type.
     static constexpr UINT kDriveTypeNotRead = 0;
     std::atomic<UINT> driveType{kDriveTypeNotRead};
+    std::atomic<UINT> holdersDriveType{kDriveTypeNotRead};
     BOOL canCreateFiles = TRUE;
     BOOL fileProbePending = TRUE;
     BOOL canCreateFolders = TRUE;

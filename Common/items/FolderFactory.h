@@ -214,9 +214,9 @@ private:
     DirEntryRefCountPtr MakeRoot(const std::u16string& key, const std::u16string& rootPath,
                                  const DirEntryRefCountPtr& parent, int kind, const ItemIDListHolder* list);
     // A file folder just made takes the drive type of the folder holding it
-    // (when known) unless a mount point or a link may lead to another volume.
-    void InheritDriveType(CRootInfo& record, const std::u16string& rootPath, const std::u16string& relative,
-                          const FolderRef& folder);
+    // (when known), for its first read to keep unless a mount point or a link
+    // may lead to another volume.
+    void InheritDriveType(CRootInfo& record, const std::u16string& relative, const FolderRef& folder);
     DirEntryRefCountPtr FixedRootEntry(const WCHAR* name, int kind, const DirEntryRefCountPtr& parent,
                                        const std::u16string& key, const ItemIDListHolder* list);
     // A row, when given, goes to the asset of an entry made now (and stays

@@ -182,7 +182,8 @@ private:
         FolderRef normal;
         FolderRef privateFolder;
     };
-    std::map<std::u16string, Pair> pairs;
+    // By path; every walk visits them all (a dump sorts them).
+    std::unordered_map<std::u16string, Pair> pairs;
     CRITICAL_SECTION lock;
 };
 

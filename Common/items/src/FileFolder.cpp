@@ -611,19 +611,35 @@ BOOL CFileFolder::HasSubfolders(DirEntryRefCountPtr entry, BOOL countArchives, B
     return answer;
 }
 
-void CFileFolder::TakeDriveType(UINT type)
+void CFileFolder::TakeHoldersDriveType(UINT type)
 {
-    UINT unread = kDriveTypeNotRead;
-    driveType.compare_exchange_strong(unread, type, std::memory_order_acq_rel);
+    holdersDriveType.store(type, std::memory_order_release);
 }
+
+namespace
+{
+// Neither a mount point nor a link: the folder is on its holder's volume.
+// Asked at the first read of the type, not when the folder is made (a
+// folder tree's expansion makes one per child on the window thread).
+bool OnHoldersVolume(const WCHAR* path)
+{
+    if (win32::IsMountPointText(path))
+        return false;
+    struct stat st{};
+    return ::lstat(win32::Utf16ToUtf8(path).c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
+}
+} // namespace
 
 UINT CFileFolder::GetDriveType(const WCHAR* path)
 {
     UINT type = driveType.load(std::memory_order_acquire);
     if (type == kDriveTypeNotRead && path && *path)
     {
+        const UINT held = holdersDriveType.load(std::memory_order_acquire);
         WCHAR root[MAX_PATH + 1] = {};
-        if (GetVolumePathNameW(path, root, MAX_PATH))
+        if (held != kDriveTypeNotRead && OnHoldersVolume(path))
+            type = held;
+        else if (GetVolumePathNameW(path, root, MAX_PATH))
             type = GetDriveTypeW(root);
         else if (path[0] == u'/' && path[1] == u'/')
             type = DRIVE_REMOTE;

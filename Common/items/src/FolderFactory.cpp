@@ -764,8 +764,7 @@ DirEntryRefCountPtr CFolderFactory::GetEntryForCatalogRoot(INT64 rootId, const W
 
 // ---- folder objects ----------------------------------------------------------------------------
 
-void CFolderFactory::InheritDriveType(CRootInfo& record, const std::u16string& rootPath,
-                                      const std::u16string& relative, const FolderRef& folder)
+void CFolderFactory::InheritDriveType(CRootInfo& record, const std::u16string& relative, const FolderRef& folder)
 {
     auto* made = dynamic_cast<CFileFolder*>(folder.Get());
     if (!made || made->GetKnownDriveType() != 0)
@@ -778,14 +777,8 @@ void CFolderFactory::InheritDriveType(CRootInfo& record, const std::u16string& r
     const UINT type = parent ? parent->GetKnownDriveType() : 0;
     if (type == 0)
         return;
-    // Another volume starts at a mount point, or behind a link.
-    const std::u16string full = pathutil::JoinPath<char16_t>(rootPath, relative);
-    if (win32::IsMountPointText(full.c_str()))
-        return;
-    struct stat st{};
-    if (::lstat(win32::Utf16ToUtf8(full).c_str(), &st) != 0 || S_ISLNK(st.st_mode))
-        return;
-    made->TakeDriveType(type);
+    // The folder checks at its first read that no other volume starts there.
+    made->TakeHoldersDriveType(type);
 }
 
 CVirtualFolderPtr CFolderFactory::GetFolder(const WCHAR* rootPath, const WCHAR* relativePath,
@@ -811,7 +804,7 @@ CVirtualFolderPtr CFolderFactory::GetFolder(const WCHAR* rootPath, const WCHAR* 
         if (!answer.IsNull())
         {
             record->TakeExclusionMark(relative, *answer.Get());
-            InheritDriveType(*record, pathutil::WithoutTrailingSlash(Text(rootPath)), relative, answer);
+            InheritDriveType(*record, relative, answer);
         }
         return answer;
     }

@@ -502,7 +502,7 @@ void CRootFolderCache::CloseAll()
 
 void CRootFolderCache::Clear()
 {
-    std::map<std::u16string, Pair> dropped;
+    std::unordered_map<std::u16string, Pair> dropped;
     {
         win32::SectionLock held(&lock);
         dropped.swap(pairs);
@@ -512,11 +512,17 @@ void CRootFolderCache::Clear()
 std::u16string CRootFolderCache::Dump()
 {
     win32::SectionLock held(&lock);
+    std::vector<const std::pair<const std::u16string, Pair>*> sorted;
+    sorted.reserve(pairs.size());
+    for (const auto& entry : pairs)
+        sorted.push_back(&entry);
+    std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     std::u16string text;
-    for (auto& [key, pair] : pairs)
-        for (FolderRef* f : {&pair.normal, &pair.privateFolder})
-            text += key + u" : " + (f->IsNull() ? std::u16string(u"NULL\n")
-                                                : std::u16string(u"type = ") + FolderKindName(f->Get()->GetKind()) + u"\n");
+    for (const auto* entry : sorted)
+        for (const FolderRef* f : {&entry->second.normal, &entry->second.privateFolder})
+            text += entry->first + u" : " +
+                    (f->IsNull() ? std::u16string(u"NULL\n")
+                                 : std::u16string(u"type = ") + FolderKindName(f->Get()->GetKind()) + u"\n");
     return text;
 }
 

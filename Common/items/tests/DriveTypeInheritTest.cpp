@@ -1,6 +1,7 @@
 // A folder's drive type: a folder below another of the same volume takes
 // the holder's known type without a lookup, but a mount point and a link
-// (which may lead to another volume) look theirs up.
+// (which may lead to another volume) look theirs up, as found when the type
+// is first read.
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/FolderFactory.h"
@@ -53,6 +54,15 @@ TEST(AFolderBelowAnother, takesItsDriveTypeUnlessAMountPointOrALinkMayLeadElsewh
         };
         for (const auto& c : cases)
             EXPECT_EQ(typeOf(c.relative), c.type) << c.relative;
+        // A folder made before a share is mounted on it, its type first read
+        // after: the share's type, not its holder's.
+        std::filesystem::create_directories(photos + "/later");
+        const DirEntryRefCountPtr later = dm.GetDirEntry(W(photos + "/later").c_str());
+        ASSERT_FALSE(later.IsNull());
+        ASSERT_FALSE(later->GetFolder().IsNull());
+        std::ofstream(scratch.Path("mountinfo"), std::ios::app)
+            << "41 21 0:41 / " << photos << "/later rw - nfs4 nas.local:/export/later rw,vers=4.2\n";
+        EXPECT_EQ(later->GetFolder()->GetDriveType(W(photos + "/later").c_str()), static_cast<UINT>(DRIVE_REMOTE));
     }
     win32::SetMountTableFileForTests("");
     win32::SetSysfsRootForTests("");
