@@ -64,6 +64,7 @@ class CGroupTable;
 class CMetadataValueNode;
 class CSettingsKey;
 class CViewFilterCtrl;
+struct SearchUpdatedUT;
 class IBrowser;
 
 // Rebuilds metadata value nodes from the category tree's value selection
@@ -271,6 +272,12 @@ public:
     void StartCatalogBrowse();
     // The quick search: mode 8, the text and its option.
     void StartQuickSearch(const CString& text, int option);
+    // The search pane's search (kind 30): a streamed catalog query of its
+    // folders, categories, date ranges, numbered phrases, file name, words
+    // (in the first field named and the single field) and option bits; its
+    // results reach the browser's list when it ends. False (nothing asked)
+    // when the calendar's field is unknown to the catalog.
+    bool StartBasicSearch(const SearchUpdatedUT& criteria);
     // The search ended (kind 33): no request pending, jobs cancelled.
     void OnSearchEnded();
     // Entries changed (kind 15): with hidden files not shown, the first
@@ -323,7 +330,9 @@ public:
     void SortGroups(BOOL keepCustomOrder, BOOL postList, WPARAM messageParam);
     void SetGroupReverse(BOOL postList, WPARAM messageParam);
     // The folder layer's end of a request.
-    void OnRequestFinished() { requestPending = false; }
+    // The folder layer's request-finished callback (on its thread): a
+    // search's end tells the list window, as a browse's end does (0x8002).
+    void OnRequestFinished();
 
     // Writes the persisted values now (the destructor's storing).
     void Store();
@@ -338,6 +347,7 @@ private:
     void AddPicturesFolder();
     CCatalogAccess* GetCatalogAccess() const;
     void Send(CBrowseParam& request);
+    void BeginSearch();
     void PostListReady(WPARAM value);
     void AddListSettings(CBrowseParam& request) const;
     void Notify(UpdateType& update);
@@ -350,6 +360,8 @@ private:
     // The last request went to the browse-and-scan manager with this filter
     // as its view callbacks' context (until the browser lists a folder itself).
     bool listingOwned = false;
+    // The running request is a search whose end the filter announces.
+    std::atomic<bool> searchListing{false};
     bool customSortActive = false;
     // The file list shows a user-defined order now (the list's run-time flag).
     bool customOrderInUse = false;
@@ -391,5 +403,6 @@ private:
 };
 
 // Installs the maker of the browsers' view filters (SetViewFilterMaker) and
-// the folder layer's view callbacks (InstallViewFilterCallbacks).
+// the folder layer's view callbacks (InstallViewFilterCallbacks), and the
+// browsers' search pane (InstallSearchPane).
 void InstallViewFilter();

@@ -1,6 +1,7 @@
 #include "Products/Lumio/browse/search/ViewFilter.h"
 
 #include "Products/Lumio/browse/search/ExcludedDrives.h"
+#include "Products/Lumio/browse/search/SearchPane.h"
 #include "Products/Lumio/browse/search/ViewFilterApply.h"
 
 #include "Common/catalog/CatalogAccess.h"
@@ -663,4 +664,6 @@ void InstallViewFilter()
     SetViewFilterMaker(&MakeBrowserViewFilter);
     SetViewFilterSourceLookup(&BrowserViewFilterSource);
     InstallViewFilterCallbacks();
+    // The search pane composes the searches the filter runs.
+    InstallSearchPane();
 }

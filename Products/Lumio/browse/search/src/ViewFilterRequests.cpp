@@ -3,6 +3,7 @@
 // the notifications the filter sends and handles.
 #include "Common/catalog/Category.h"
 #include "Products/Lumio/browse/search/ExcludedDrives.h"
+#include "Products/Lumio/browse/search/SearchRequest.h"
 #include "Common/catalog/QueryPhrase.h"
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataManager.h"
@@ -530,6 +531,75 @@ void CViewFilter::StartCatalogBrowse()
     Send(request);
 }
 
+// The search starts' shared first step: mode 8, nothing listed yet.
+void CViewFilter::BeginSearch()
+{
+    cancelFlag->store(0);
+    searchSetup = 1;
+    previousMode = mode;
+    singleCategoryListing = false;
+    mode = kModeSearch;
+    singleFolderListing = false;
+    customOrderInUse = false;
+    {
+        win32::SectionLock hold(ViewFilterResultLock());
+        groups->RemoveAll();
+    }
+    if (CBrowseAndScanManager* manager = browser ? browser->GetBrowseAndScanManager() : nullptr;
+        manager && listingOwned)
+        manager->CancelAll();
+}
+
+bool CViewFilter::StartBasicSearch(const SearchUpdatedUT& criteria)
+{
+    BeginSearch();
+    int calendarTag = 76;
+    if (COptions* options = browser ? browser->GetOptions() : nullptr)
+        calendarTag = options->GetCalendarViewOptions().Lock()->tagName;
+    const INT64 dateField = FieldQueryId(dataManager, calendarTag);
+    if (dateField == 0)
+    {
+        searchSetup = 0; // the calendar's field is unknown to the catalog: nothing is asked
+        return false;
+    }
+    CBrowseParam request;
+    request.source = BROWSE_STREAMED_QUERY;
+    request.searchMode = 0; // criteria
+    request.scope = criteria.folders;
+    for (const CCategory& category : criteria.categories)
+        AddOwned(request.categories, CBrowseCategory{category.GetID(), CWideString(category.GetName())});
+    for (const CCalendarDateRange& range : criteria.dateRanges)
+        AddOwned(request.dateRanges, range);
+    request.queryValue = dateField;
+    for (const CDBQueryPhraseRec& built : criteria.phrases)
+    {
+        // The folder layer's phrases name their field by its number; a
+        // phrase over a named column ("AssetTypeID") does not travel.
+        if (built.column.empty() || built.column.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        CBrowsePhraseRec phrase;
+        phrase.field = std::atoi(built.column.c_str());
+        phrase.comparison = built.oper;
+        phrase.value = CWideString(built.values.GetString());
+        AddOwned(request.phrases, phrase);
+    }
+    request.text = CWideString(criteria.fileName.c_str());
+    for (const std::u16string& word : criteria.words)
+        AddOwned(request.keywords, CWideString(word.c_str()));
+    // The words are looked for in the first field named (the catalog's text
+    // field) and in the single field (its list field); the low 32 bits each.
+    const auto low = [](INT64 id) { return static_cast<int>(static_cast<UINT>(static_cast<UINT64>(id) & 0xFFFFFFFFu)); };
+    request.queryArg1 = criteria.fieldIds.empty() ? 0 : low(criteria.fieldIds.front());
+    request.queryArg2 = low(criteria.singleFieldId);
+    request.queryFlags = criteria.optionBits;
+    AddListSettings(request);
+    // The results show in the browser's list once the search has ended.
+    catalogBrowse = true;
+    searchListing = true;
+    Send(request);
+    return true;
+}
+
 void CViewFilter::StartQuickSearch(const CString& text, int option)
 {
     cancelFlag->store(0);
@@ -559,6 +629,13 @@ void CViewFilter::StartQuickSearch(const CString& text, int option)
         listingOwned = true;
         manager->StartBrowseThread(request, &window);
     }
+}
+
+void CViewFilter::OnRequestFinished()
+{
+    requestPending = false;
+    if (searchListing.exchange(false) && listWindow)
+        PostMessageW(listWindow, kListReady, 0, 0);
 }
 
 void CViewFilter::OnSearchEnded()
@@ -621,6 +698,14 @@ int CViewFilter::Update(Observable* from, UpdateType* what)
                 win32::SectionLock hold(ViewFilterResultLock());
                 groups->ReplaceEntry(swapped->oldEntry, swapped->newEntry);
             }
+        }
+        break;
+    case kUpdateSearchUpdated: // 30: a search of the search pane
+        if (auto* search = static_cast<SearchUpdatedUT*>(what))
+        {
+            PushHistory();
+            if (StartBasicSearch(*search))
+                hasCatalogCriteria = true;
         }
         break;
     case kUpdateSimpleSearch:

@@ -17,6 +17,7 @@
 #include "Common/items/ItemIDList.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
+#include "Products/Lumio/browse/search/SearchPane.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -381,6 +382,112 @@ TEST_F(ViewFilterProgram, aCategoryAndARatingMarkedInThePaneListTheirCataloguedP
                         kProcessHangGuardMs))
         << Text();
     EXPECT_TRUE(JournalHasPrefix("browser catalog list sea.jpg wave.jpg", from)) << Text();
+    Exit(browser, pid);
+}
+
+// View > Panes > Search shows the search pane; words typed in its quick
+// search and Search list exactly the catalogued pictures whose caption holds
+// them, wherever they are; Stop and a new word list the others.
+TEST_F(ViewFilterProgram, theSearchPaneFindsThePicturesWhoseCaptionHoldsTheWords)
+{
+    fs::create_directories(Path("trip/day1"));
+    fs::create_directories(Path("trip/day2"));
+    MakePicture(Path("trip/day1/boat.jpg"), "rgb(200,40,40)");
+    MakePicture(Path("trip/day1/sea.jpg"), "rgb(30,90,200)");
+    MakePicture(Path("trip/day1/shell.jpg"), "rgb(230,220,180)");
+    MakePicture(Path("trip/day2/wave.jpg"), "rgb(20,60,160)");
+    {
+        const std::string catalog = root + "/data/Vor Systems/Catalogs/120/Default";
+        fs::create_directories(catalog);
+        CDBConnectionCore core;
+        std::vector<INT64> folderIds;
+        ASSERT_GT(cattest::MakeVolumeCatalog(W(catalog), {{W(Path("trip/day1"))}, {W(Path("trip/day2"))}}, core,
+                                             nullptr, &folderIds),
+                  0);
+        ASSERT_EQ(folderIds.size(), 2u);
+        const struct
+        {
+            int folder;
+            const char16_t* name;
+            const char16_t* caption;
+        } assets[] = {{0, u"boat.jpg", u"Fishing boats in the harbour at dawn"},
+                      {0, u"sea.jpg", u"Open sea"},
+                      {0, u"shell.jpg", u"A shell on the beach"},
+                      {1, u"wave.jpg", u"Waves breaking on the harbour wall"}};
+        for (const auto& asset : assets)
+        {
+            CDBAssetRec record;
+            record.FOLDER_ID = folderIds[asset.folder];
+            record.FILE_TP_ID = 2;
+            record.NAME = CString(asset.name);
+            record.CAPTION = CString(asset.caption);
+            record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME | ASSET_CAPTION;
+            ASSERT_EQ(core.GetTableManager()->GetAssetTable()->AddRecord(record), DB_OK);
+        }
+    }
+    const pid_t pid = Start({Path("trip/day1")}, Path("trip/day1"));
+    HWND browser = Browser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser list shown 0 2 of 3 ") || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+
+    // View > Panes > Search, by the keys.
+    ASSERT_TRUE(input::KeyClick(browser, 'V', input::kAlt));
+    const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+        browser, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(menu.hwnd, nullptr) << "the View menu opens";
+    ASSERT_TRUE(input::TypeKeys(menu.hwnd, u"p"));
+    const input::RemoteWindowInfo panes = input::WaitForRemoteWindow(
+        browser,
+        [&](const input::RemoteWindowInfo& w) { return w.className == u"#32768" && w.hwnd != menu.hwnd; },
+        kHangGuardMs);
+    ASSERT_NE(panes.hwnd, nullptr) << "the Panes menu opens";
+    ASSERT_TRUE(input::TypeKeys(panes.hwnd, u"s"));
+    HWND words = nullptr, search = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            words = win::GetRemoteDlgItem(browser, CSearchQuickDlg::kText);
+            search = win::GetRemoteDlgItem(browser, CSearchControlButtonsDlg::kSearch);
+            return (words && search) || !Running(pid);
+        },
+        kProcessHangGuardMs))
+        << "the search pane shows its words box and its Search button";
+    ASSERT_NE(words, nullptr);
+    ASSERT_NE(search, nullptr);
+    const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
+    fs::create_directories(artifacts);
+    EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "search-pane-shown.png"));
+
+    struct Case
+    {
+        const char16_t* typed;
+        const char* listed; // the journal's list of the result, in name order
+    };
+    const Case cases[] = {
+        {u"harbour", "browser catalog list boat.jpg wave.jpg"},
+        {u"shell", "browser catalog list shell.jpg"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(N(std::u16string(c.typed)));
+        ASSERT_TRUE(input::MouseClick(words, POINT{8, 6}));
+        ASSERT_TRUE(input::KeyClick(words, 'A', input::kControl));
+        ASSERT_TRUE(input::TypeKeys(words, c.typed));
+        const std::size_t from = FileJournal().size();
+        ASSERT_TRUE(input::MouseClick(search, POINT{10, 8}));
+        ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser catalog list", from) || !Running(pid); },
+                            kProcessHangGuardMs))
+            << Text();
+        EXPECT_TRUE(JournalHasPrefix("search pane search " + N(std::u16string(c.typed)), from)) << Text();
+        EXPECT_TRUE(JournalHasPrefix(c.listed, from)) << Text();
+        // The viewer the browser makes ahead of use once a list is shown
+        // (hidden) is there: nothing is made between the next click and its answer.
+        ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser viewer ready") || !Running(pid); },
+                            kProcessHangGuardMs))
+            << Text();
+    }
+    EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "search-pane-listed.png"));
     Exit(browser, pid);
 }
 } // namespace viewfilterprogramtest

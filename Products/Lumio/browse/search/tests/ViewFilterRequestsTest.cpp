@@ -22,6 +22,9 @@
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/search/ViewFilter.h"
 #include "Products/Lumio/browse/search/ViewFilterApply.h"
+#include "Products/Lumio/browse/search/SearchParts.h"
+#include "Products/Lumio/browse/search/SearchRequest.h"
+#include "ViewFilterTestSupport.h"
 #include "Products/Lumio/browse/tests/HostBrowserFake.h"
 
 #include <filesystem>
@@ -44,6 +47,9 @@ struct Sent
     std::vector<std::tuple<int, int, std::u16string>> phrases;
     int sortTag = -1, descending = 0;
     std::u16string text;
+    int searchMode = -1;
+    std::vector<std::u16string> keywords;
+    int queryArg1 = 0, queryArg2 = 0;
 };
 
 std::vector<std::string> Paths(const CDirRefTable& table)
@@ -126,6 +132,11 @@ protected:
         s.sortTag = r.view.sortTag;
         s.descending = r.view.descending;
         s.text = r.text.GetText() ? r.text.GetText() : u"";
+        s.searchMode = r.searchMode;
+        for (int i = 0; i < r.keywords.GetCount(); ++i)
+            s.keywords.push_back(r.keywords.GetAt(i)->GetText() ? r.keywords.GetAt(i)->GetText() : u"");
+        s.queryArg1 = r.queryArg1;
+        s.queryArg2 = r.queryArg2;
         sent.push_back(s);
     }
     // The 0x8002 messages posted to the list window, their wParams.
@@ -444,5 +455,53 @@ TEST_F(ViewFilterRequests, entriesAddedToAndDeletedFromAFolderInScopeReachTheGro
     shown = CDirRefTable();
     filter->CollectGroupEntries(shown);
     EXPECT_EQ(shown.GetCount(), 0);
+}
+
+// The search pane's search (kind 30) as the request the filter sends: a
+// streamed criteria query of the request's scope, categories, ranges, file
+// name, words with their two fields (low 32 bits), option bits and numbered
+// phrases; a step of history first; mode 8. The pane's quick search share
+// made by BuildQuickSearch, as the pane makes it.
+TEST_F(ViewFilterRequests, theSearchPanesSearchBecomesAStreamedCriteriaQuery)
+{
+    filter->StartInitialBrowse(DirEntryRefCountPtr(), false);
+    filter->SelectFolders(Folders({"Beach"}), 0, 0);
+    const size_t steps = filter->GetBackStack().size();
+    const int caption = QueryId(19), keywords = QueryId(22), rating = QueryId(21);
+    ASSERT_NE(caption, 0);
+    ASSERT_NE(keywords, 0);
+    SearchUpdatedUT request;
+    const QuickSearchIds ids{.group19 = INT64(caption) | (INT64(1) << 32), .group20 = QueryId(20),
+                             .group22 = INT64(keywords) | (INT64(1) << 32), .imageAssetType = 7};
+    BuildQuickSearch(QuickSearchInput{.text = u"  harbour   dawn ", .fileName = u"IMG_*.JPG", .flags = kQuickDefault},
+                     ids, request);
+    request.folders = Folders({"Alps"});
+    request.categories.push_back(CCategory(CString(u"Beach"), 0, beach, 0));
+    const std::u16string ratingColumn = W(std::to_string(rating));
+    request.phrases.emplace_back(ratingColumn.c_str(), 6, u"3", nullptr, nullptr);
+    request.dateRanges.push_back(viewfiltertest::Range(viewfiltertest::FileTimeAt(2008, 2, 25, 0),
+                                                       viewfiltertest::FileTimeAt(2008, 3, 3, 23)));
+    sent.clear();
+    filter->Update(host.get(), &request);
+    ASSERT_EQ(sent.size(), 1u);
+    const Sent& s = sent[0];
+    EXPECT_EQ(s.source, BROWSE_STREAMED_QUERY);
+    EXPECT_EQ(s.searchMode, 0);
+    EXPECT_EQ(s.scope, std::vector<std::string>{folder.Path("Alps")});
+    EXPECT_EQ(s.categories, std::vector<INT64>{beach});
+    EXPECT_EQ(s.dateRanges, 1);
+    EXPECT_EQ(s.queryValue, QueryId(76)) << "the calendar's date field";
+    EXPECT_EQ(s.text, u"IMG_*.JPG");
+    EXPECT_EQ(s.keywords, (std::vector<std::u16string>{u"harbour", u"dawn"}));
+    EXPECT_EQ(s.queryArg1, caption) << "the first word field, its low 32 bits";
+    EXPECT_EQ(s.queryArg2, keywords) << "the single field";
+    EXPECT_EQ(s.queryFlags, int(request.optionBits));
+    EXPECT_TRUE(s.queryFlags & SearchUpdatedUT::kNotRestricted);
+    // The rating phrase travels; the picture phrase over "AssetTypeID" cannot.
+    EXPECT_EQ(s.phrases, (std::vector<std::tuple<int, int, std::u16string>>{{rating, 6, u"3"}}));
+    EXPECT_EQ(filter->GetMode(), CViewFilter::kModeSearch);
+    EXPECT_TRUE(filter->ShowsCatalog()) << "the results go to the browser's list";
+    EXPECT_EQ(filter->GetBackStack().size(), steps + 1) << "the scope before the search is a step back";
+    EXPECT_TRUE(filter->HasCatalogCriteria());
 }
 } // namespace viewfilterrequeststest
