@@ -15,14 +15,23 @@
 //   diffuse glow                          CDiffuseGlow               vs vips_gaussblur + vips_composite2(screen)
 //   vibrance                              CVibrance                  vs vips_colourspace to LCh and back
 //   automatic colour                      IP_Histogram + CAutoColor  vs vips_hist_find + vips_maplut
+// the same at 16 bits a sample where both take them (64-bit pictures beside ushort images):
+//   Gaussian blur, unsharp mask, median, saturation
+// and beside MagickCore (Q16, its own threads) on the same pixels:
+//   emboss                                CEmboss                    vs ShadeImage (grey)
+//   despeckle                             CDespeckle                 vs DespeckleImage
+//   add noise                             CAddNoise                  vs AddNoiseImage (Gaussian)
+//   pyramid noise removal                 CPyramidNoiseRemoval       vs WaveletDenoiseImage
 // Each result is a new picture in memory. The photograph is the Canon raw of
 // Debian's rawtran-doc developed by dcraw_emu (libraw-bin); without them, the
 // small photograph enlarged by libvips. The ratios at the end are our time over
-// libvips' (below 1.0: faster than libvips).
+// the peer's (below 1.0: faster than the peer).
+#include "Common/imaging/AddNoise.h"
 #include "Common/imaging/ColourFilters.h"
 #include "Common/imaging/Convolve.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/DiffuseGlow.h"
+#include "Common/imaging/Emboss.h"
 #include "Common/imaging/GaussianBlur.h"
 #include "Common/imaging/Levels.h"
 #include "Common/imaging/Median.h"
@@ -30,12 +39,14 @@
 #include "Common/imaging/Vibrance.h"
 #include "Common/imaging/KernelThreads.h"
 #include "Common/imaging/Paste.h"
+#include "Common/imaging/PyramidNoiseRemoval.h"
 #include "Common/imaging/Resample.h"
 #include "Common/imaging/Rotate.h"
 
 #include "VipsBench.h"
 
 #include <benchmark/benchmark.h>
+#include <magick/MagickCore.h>
 #include <vips/vips.h>
 
 #include <algorithm>
@@ -46,6 +57,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -57,8 +69,11 @@ const char* kSmallPhotograph = "/usr/share/doc/rawtran/IMG_5952_orig.png";
 
 VipsImage* g_rgb = nullptr;     // top-down RGB, 3 bands of uchar
 VipsImage* g_overlay = nullptr; // the mirrored photograph with an alpha band of 50%
+VipsImage* g_rgb16 = nullptr;   // the same, 3 bands of ushort (each byte times 257)
 CDIBPtr g_dib;
+CDIBPtr g_dib64;                 // the same in a 64-bit picture
 CDIBPtr g_mirrored;
+Image* g_magick = nullptr;       // the same in MagickCore
 int g_width = 0, g_height = 0;
 
 using vipsbench::Fail;
@@ -141,8 +156,32 @@ void Prepare()
             row[3 * x + 2] = in[3 * x];
         }
     }
+    g_dib64 = factory->GetDIB(g_width, g_height, 64, 0, nullptr, nullptr, FALSE);
+    if (g_dib64.IsNull())
+        Fail("64-bit picture");
+    for (int y = 0; y < g_height; ++y)
+    {
+        auto* row = reinterpret_cast<WORD*>(g_dib64->GetScanLine(g_height - 1 - y));
+        const unsigned char* in = rgb + static_cast<size_t>(y) * g_width * 3;
+        for (int x = 0; x < g_width; ++x)
+            for (int c = 0; c < 3; ++c)
+                row[4 * x + c] = static_cast<WORD>(in[3 * x + c] * 257), row[4 * x + 3] = 0;
+    }
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    g_magick = ConstituteImage(g_width, g_height, "RGB", CharPixel, rgb, exception);
+    if (!g_magick)
+        Fail("MagickCore picture");
+    DestroyExceptionInfo(exception);
     g_free(pixels);
     g_mirrored = IP_TransformDIB(g_dib, 1, 0, nullptr, nullptr);
+    VipsImage* wide = nullptr;
+    VipsImage* wide16 = nullptr;
+    if (vips_linear1(g_rgb, &wide, 257.0, 0.0, nullptr) || vips_cast(wide, &wide16, VIPS_FORMAT_USHORT, nullptr))
+        Fail("ushort");
+    g_rgb16 = vips_image_copy_memory(wide16);
+    g_rgb16->Type = VIPS_INTERPRETATION_RGB16;
+    g_object_unref(wide16);
+    g_object_unref(wide);
 
     // The overlay of the paste: the mirrored photograph at half opacity.
     VipsImage* flipped = nullptr;
@@ -254,11 +293,18 @@ CDIBPtr RunOurs(Params params)
     return filter.Run(g_dib, params);
 }
 
-CDIBPtr OurBlur(int radius)
+template <typename Filter, typename Params>
+CDIBPtr RunOurs16(Params params)
+{
+    Filter filter;
+    return filter.Run(g_dib64, params);
+}
+
+CDIBPtr OurBlur(int radius, bool wide = false)
 {
     CGaussianBlurParams p;
     p.radius = radius;
-    return RunOurs<CGaussianBlur>(p);
+    return wide ? RunOurs16<CGaussianBlur>(p) : RunOurs<CGaussianBlur>(p);
 }
 
 std::vector<int> g_curve(256), g_identity(256);
@@ -326,15 +372,31 @@ VipsImage* Uchar(Op op, const char* what)
     return out;
 }
 
-VipsImage* VipsBlur(double sigma)
+// The same on the 16-bit photograph, cast back to ushort.
+template <typename Op>
+VipsImage* Ushort(Op op, const char* what)
 {
+    VipsImage* step = nullptr;
+    VipsImage* out = nullptr;
+    if (op(&step) || vips_cast(step, &out, VIPS_FORMAT_USHORT, nullptr))
+        Fail(what);
+    g_object_unref(step);
+    return out;
+}
+
+VipsImage* VipsBlur(double sigma, bool wide = false)
+{
+    if (wide)
+        return Ushort([&](VipsImage** out) { return vips_gaussblur(g_rgb16, out, sigma, nullptr); }, "gaussblur");
     return Uchar([&](VipsImage** out) { return vips_gaussblur(g_rgb, out, sigma, nullptr); }, "gaussblur");
 }
 
-VipsImage* VipsRecomb(const double (&m)[9])
+VipsImage* VipsRecomb(const double (&m)[9], bool wide = false)
 {
     VipsImage* matrix = VipsMatrix(3, 3, m);
-    VipsImage* out = Uchar([&](VipsImage** o) { return vips_recomb(g_rgb, o, matrix, nullptr); }, "recomb");
+    VipsImage* out =
+        wide ? Ushort([&](VipsImage** o) { return vips_recomb(g_rgb16, o, matrix, nullptr); }, "recomb")
+             : Uchar([&](VipsImage** o) { return vips_recomb(g_rgb, o, matrix, nullptr); }, "recomb");
     g_object_unref(matrix);
     return out;
 }
@@ -483,10 +545,79 @@ std::vector<Operation> Operations()
                  return RunOurs<CVibrance>(p);
              },
              VipsVibrance},
-            {"AutoColour", OurAutoColour, VipsAutoColour}};
+            {"AutoColour", OurAutoColour, VipsAutoColour},
+            // 16 bits a sample
+            {"Gaussian4_16", [] { return OurBlur(4, true); }, [] { return VipsBlur(BlurSigma(4, false), true); }},
+            {"Gaussian30_16", [] { return OurBlur(30, true); }, [] { return VipsBlur(BlurSigma(30, true), true); }},
+            {"Unsharp_16", [] { return RunOurs16<CUnsharpMask>(CUnsharpMaskParams()); },
+             [] {
+                 return Ushort(
+                     [](VipsImage** o) { return vips_sharpen(g_rgb16, o, "sigma", BlurSigma(4, false), nullptr); },
+                     "sharpen");
+             }},
+            {"Median3_16", [] { return RunOurs16<CMedian>(CMedianParams()); },
+             [] { return Ushort([](VipsImage** o) { return vips_median(g_rgb16, o, 3, nullptr); }, "median"); }},
+            {"Saturation_16",
+             [] {
+                 CSaturationParams p;
+                 p.saturation = 45;
+                 return RunOurs16<CSaturation>(p);
+             },
+             [] {
+                 const double g = 1.45, w[3] = {-0.14, -0.27, -0.04};
+                 const double m[9] = {w[0] + g, w[1], w[2], w[0], w[1] + g, w[2], w[0], w[1], w[2] + g};
+                 return VipsRecomb(m, true);
+             }}};
+}
+
+// ---- beside MagickCore ----
+
+struct MagickOperation
+{
+    const char* name;
+    std::function<CDIBPtr()> ours;
+    std::function<Image*(const Image*, ExceptionInfo*)> theirs;
+};
+
+std::vector<MagickOperation> MagickOperations()
+{
+    return {{"Emboss", [] { return RunOurs<CEmboss>(CEmbossParams()); },
+             [](const Image* in, ExceptionInfo* e) { return ShadeImage(in, MagickTrue, 0.0, 15.0, e); }},
+            {"Despeckle", [] { return RunOurs<CDespeckle>(CDespeckleParams()); },
+             [](const Image* in, ExceptionInfo* e) { return DespeckleImage(in, e); }},
+            {"AddNoise", [] { return RunOurs<CAddNoise>(CAddNoiseParams()); },
+             [](const Image* in, ExceptionInfo* e) { return AddNoiseImage(in, GaussianNoise, e); }},
+            {"PyramidNoise",
+             [] {
+                 CPyramidNoiseRemovalParams p;
+                 p.luminanceAmount = 1.0;
+                 p.colorAmount = 1.0;
+                 return RunOurs<CPyramidNoiseRemoval>(p);
+             },
+             [](const Image* in, ExceptionInfo* e) { return WaveletDenoiseImage(in, 0.05 * QuantumRange, 0.0, e); }}};
 }
 
 // Thread settings: 0 all cores, 1 one thread.
+// Ours at a thread setting: 0 all cores, 1 one thread.
+void RegisterOurs(const std::string& name, const std::function<CDIBPtr()>& ours, int threads)
+{
+    benchmark::RegisterBenchmark(("Lumio_" + name).c_str(),
+                                 [ours, threads](benchmark::State& state) {
+                                     IP_SetKernelThreads(threads);
+                                     for (auto _ : state)
+                                     {
+                                         CDIBPtr out = ours();
+                                         if (out.IsNull())
+                                             state.SkipWithError("failed");
+                                         benchmark::DoNotOptimize(out.GetSafeDIB());
+                                     }
+                                     IP_SetKernelThreads(0);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
+}
+
 void RegisterAll()
 {
     for (int threads : {0, 1})
@@ -496,21 +627,7 @@ void RegisterAll()
         {
             auto ours = op.ours;
             auto theirs = op.theirs;
-            benchmark::RegisterBenchmark(("Lumio_" + std::string(op.name) + suffix).c_str(),
-                                         [ours, threads](benchmark::State& state) {
-                                             IP_SetKernelThreads(threads);
-                                             for (auto _ : state)
-                                             {
-                                                 CDIBPtr out = ours();
-                                                 if (out.IsNull())
-                                                     state.SkipWithError("failed");
-                                                 benchmark::DoNotOptimize(out.GetSafeDIB());
-                                             }
-                                             IP_SetKernelThreads(0);
-                                         })
-                ->Unit(benchmark::kMillisecond)
-                ->MeasureProcessCPUTime()
-                ->UseRealTime();
+            RegisterOurs(std::string(op.name) + suffix, ours, threads);
             benchmark::RegisterBenchmark(("Vips_" + std::string(op.name) + suffix).c_str(),
                                          [theirs, threads](benchmark::State& state) {
                                              int before = vips_concurrency_get();
@@ -518,6 +635,31 @@ void RegisterAll()
                                              for (auto _ : state)
                                                  Materialise(theirs());
                                              vips_concurrency_set(before);
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->MeasureProcessCPUTime()
+                ->UseRealTime();
+        }
+        for (const MagickOperation& op : MagickOperations())
+        {
+            auto ours = op.ours;
+            auto theirs = op.theirs;
+            RegisterOurs(std::string(op.name) + suffix, ours, threads);
+            benchmark::RegisterBenchmark(("Magick_" + std::string(op.name) + suffix).c_str(),
+                                         [theirs, threads](benchmark::State& state) {
+                                             const unsigned all = std::max(1u, std::thread::hardware_concurrency());
+                                             SetMagickResourceLimit(ThreadResource, threads ? 1 : all);
+                                             ExceptionInfo* exception = AcquireExceptionInfo();
+                                             for (auto _ : state)
+                                             {
+                                                 Image* out = theirs(g_magick, exception);
+                                                 if (!out)
+                                                     state.SkipWithError("MagickCore failed");
+                                                 else
+                                                     DestroyImage(out);
+                                             }
+                                             DestroyExceptionInfo(exception);
+                                             SetMagickResourceLimit(ThreadResource, all);
                                          })
                 ->Unit(benchmark::kMillisecond)
                 ->MeasureProcessCPUTime()
@@ -534,6 +676,7 @@ int main(int argc, char** argv)
 {
     if (VIPS_INIT(argv[0]))
         Fail("vips init");
+    MagickCoreGenesis(argv[0], MagickFalse);
     vips_cache_set_max(0); // every iteration computes its pixels
     CreateDIBFactory();
     Prepare();
@@ -552,21 +695,30 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\n%d x %d pixels\n", g_width, g_height);
+    auto ratio = [&](const char* name, const char* peer, const char* suffix) {
+        const std::string ours = "Lumio_" + std::string(name) + suffix;
+        const std::string theirs = std::string(peer) + "_" + name + suffix;
+        const double a = reporter.Time(ours), b = reporter.Time(theirs);
+        const double ca = reporter.CpuTime(ours), cb = reporter.CpuTime(theirs);
+        if (a > 0 && b > 0)
+            std::printf("ratio %-24s / %-23s = %.3f   (processor time %.3f)\n", ours.c_str(), theirs.c_str(), a / b,
+                        cb > 0 ? ca / cb : 0.0);
+    };
     for (const char* suffix : {"_allcores", "_1thread"})
+    {
         for (const Operation& op : Operations())
-        {
-            std::string ours = "Lumio_" + std::string(op.name) + suffix;
-            std::string theirs = "Vips_" + std::string(op.name) + suffix;
-            const double a = reporter.Time(ours), b = reporter.Time(theirs);
-            const double ca = reporter.CpuTime(ours), cb = reporter.CpuTime(theirs);
-            if (a > 0 && b > 0)
-                std::printf("ratio %-24s / %-23s = %.3f   (processor time %.3f)\n", ours.c_str(), theirs.c_str(),
-                            a / b, cb > 0 ? ca / cb : 0.0);
-        }
+            ratio(op.name, "Vips", suffix);
+        for (const MagickOperation& op : MagickOperations())
+            ratio(op.name, "Magick", suffix);
+    }
 
     g_dib.Release();
+    g_dib64.Release();
     g_mirrored.Release();
+    DestroyImage(g_magick);
+    MagickCoreTerminus();
     g_object_unref(g_overlay);
+    g_object_unref(g_rgb16);
     g_object_unref(g_rgb);
     DestroyDIBFactory();
     vips_shutdown();
