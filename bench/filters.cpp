@@ -196,11 +196,27 @@ void Prepare()
 
 using vipsbench::Materialise;
 
+// The thread setting of the benchmark running: 0 all cores, 1 one thread. It
+// holds both for the kernels (IP_SetKernelThreads) and for the filters' own
+// band threads.
+int g_threads = 0;
+
+template <typename Filter>
+struct Limited : Filter
+{
+    Limited()
+    {
+        if (g_threads > 0)
+            this->maxThreads = g_threads;
+    }
+};
+
+
 // ---- ours ----
 
 CDIBPtr OurResize(double scale)
 {
-    CResample filter;
+    Limited<CResample> filter;
     CResampleParams params;
     params.newWidth = static_cast<int>(g_width * scale + 0.5);
     params.newHeight = static_cast<int>(g_height * scale + 0.5);
@@ -210,7 +226,7 @@ CDIBPtr OurResize(double scale)
 
 CDIBPtr OurFreeRotate()
 {
-    CFreeAngleRotate filter;
+    Limited<CFreeAngleRotate> filter;
     CFreeAngleRotateParams params;
     params.angle = 12.5;
     params.method = 1;
@@ -289,14 +305,14 @@ double BlurSigma(int radius, bool boxes)
 template <typename Filter, typename Params>
 CDIBPtr RunOurs(Params params)
 {
-    Filter filter;
+    Limited<Filter> filter;
     return filter.Run(g_dib, params);
 }
 
 template <typename Filter, typename Params>
 CDIBPtr RunOurs16(Params params)
 {
-    Filter filter;
+    Limited<Filter> filter;
     return filter.Run(g_dib64, params);
 }
 
@@ -604,6 +620,7 @@ void RegisterOurs(const std::string& name, const std::function<CDIBPtr()>& ours,
     benchmark::RegisterBenchmark(("Lumio_" + name).c_str(),
                                  [ours, threads](benchmark::State& state) {
                                      IP_SetKernelThreads(threads);
+                                     g_threads = threads;
                                      for (auto _ : state)
                                      {
                                          CDIBPtr out = ours();
@@ -612,6 +629,7 @@ void RegisterOurs(const std::string& name, const std::function<CDIBPtr()>& ours,
                                          benchmark::DoNotOptimize(out.GetSafeDIB());
                                      }
                                      IP_SetKernelThreads(0);
+                                     g_threads = 0;
                                  })
         ->Unit(benchmark::kMillisecond)
         ->MeasureProcessCPUTime()
