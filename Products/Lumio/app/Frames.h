@@ -278,6 +278,9 @@ public:
     // The list's columns sized to their contents; false when it shows no
     // columns (a view style without them).
     virtual bool SizeColumnsToContents() { return false; }
+    // The list shows text `textId` while it is empty (the view filter's
+    // title for what the list waits for or found nothing of).
+    virtual void ShowEmptyText(UINT textId) { (void)textId; }
 };
 using BrowserFolderViewMaker = std::unique_ptr<IBrowserFolderView> (*)(CBrowser& browser, HWND parent);
 void SetBrowserFolderViewMaker(BrowserFolderViewMaker maker);
@@ -390,6 +393,15 @@ public:
     virtual void RescanView() { Rescan(); }
     // The view set up afresh; this browser lists its folder again.
     virtual void ReinitialiseView() { Rescan(); }
+    // A drive change another browser of the process heard (the program
+    // tells it once, CLumioApp::OnMediaChanged): the browse mode's frame
+    // sets its view up afresh when its folder is on that drive. This browser
+    // does nothing.
+    virtual void FollowDriveChange(LONG event, const std::u16string& root) { (void)event, (void)root; }
+    // The path bar's quick search of `text` (nothing for an empty text):
+    // the browse mode's frame has its view filter search and the list
+    // tell what it waits for. This browser does nothing.
+    virtual void StartQuickSearch(const CString& text) { (void)text; }
     // Stops the group's listing and scanning jobs when one runs: TRUE then
     // (a catalog command reads the shown entries again as it ends).
     virtual BOOL InterruptBrowsing();
@@ -651,6 +663,12 @@ protected:
     // The tool bar's buttons into the window kit's workspace (as the window
     // goes, and into the default workspace).
     void SaveWorkspaceState();
+    // With two or more visible browsers and viewers: text 1508, and TRUE
+    // (the command stops).
+    BOOL RefuseWhenOtherWindowsOpen();
+    // The tray icon goes while the catalog is worked on: TRUE when it was
+    // shown (the common finish shows it again).
+    BOOL HideTrayIconForMaintenance();
 
 private:
     void PaintView();
@@ -670,12 +688,6 @@ private:
     // The captions of a folder (or a folder tree) from a description file
     // the user picks.
     void OnImportDescriptions();
-    // With two or more visible browsers and viewers: text 1508, and TRUE
-    // (the command stops).
-    BOOL RefuseWhenOtherWindowsOpen();
-    // The tray icon goes while the catalog is worked on: TRUE when it was
-    // shown (the common finish shows it again).
-    BOOL HideTrayIconForMaintenance();
     // The program closes and starts again.
     void RequestRestart();
 

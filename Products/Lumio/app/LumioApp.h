@@ -135,6 +135,11 @@ public:
     CDBNotificationHandlers* GetNotificationHandlers() const { return notificationHandlers.get(); }
     // The first browser and the first viewer store their shortcuts.
     void SyncFirstFrameShortcuts();
+    // A medium went in or out of a drive, or a drive came or went (`event`:
+    // 0x20, 0x40, 0x100, 0x80 as the browser's 0x800B carries them), as the
+    // browser `from` that heard it first tells: every other browser follows
+    // (FollowDriveChange), since a change is handled once per process.
+    void OnMediaChanged(CBrowser* from, LONG event, const std::u16string& root);
     void BroadcastEntriesAdded(const DirEntryRefCountPtr& folder, const CDirRefTable& entries, int flag);
     void BroadcastEntriesDeleted(const CDirRefTable& entries);
     // Entries whose name or place changed (a rename): every browser's

@@ -186,7 +186,22 @@ public:
     static constexpr WPARAM kDriveAdded = 0x100;
     static constexpr UINT kBurnBasketDrivesAdded = 0x401;
     static constexpr UINT kBurnBasketDrivesRemoved = 0x402;
+    // A change the folder layer knew the drive of is told to the program
+    // (CLumioApp::OnMediaChanged), which has every other browser follow it
+    // (FollowDriveChange: the view set up afresh when its folder is on that
+    // drive); a change that leaves the view as it is has the folder tree
+    // list its drives again.
     void OnDriveEvent(WPARAM event, const std::u16string& root);
+    void FollowDriveChange(LONG event, const std::u16string& root) override;
+    // ---- the empty list and the quick search ----
+    // A listing that found nothing to list (0x8010) and a quick search have
+    // the list show the view filter's text for its mode (what it waits for,
+    // the search's, the folder's ...; CViewFilter::GetTitleId). The quick
+    // search (the path bar's box): kind 31 with the text and the browser
+    // option "SimpleSearch" to the observers (the view filter searches), the
+    // shown folders no longer watched.
+    void StartQuickSearch(const CString& text) override;
+    UINT EmptyTextOfViewFilter();
     // The observers hear the view is set up afresh (kind 40); the folder is
     // listed again.
     void ReinitialiseView() override;
@@ -411,13 +426,33 @@ public:
     // frame was minimised) and every option; the drives are no longer
     // watched. Returns 1.
     BOOL PrepareBrowserClose();
-    // Embedding the catalog's information into the files (the catalog
-    // commands' routine, installed by them; null: none): `entries` null
-    // means every file waiting for it; quiet shows no message when nothing
-    // waits. FALSE when nothing was embedded or no routine is installed.
+    // Embedding the catalog's information into the files
+    // (src/BrowserCatalogEmbed.cpp, CatalogEmbedding.h): `entries` null
+    // means every file waiting for it (the catalog's marked files, sorted
+    // by their folder roots), else those of them that wait, when one does;
+    // with nothing to embed text 21601 unless quiet. Then the question
+    // (its three check boxes from and back into the browser options
+    // "IncludeNetworkFiles", "WriteSidecarFiles", "DontShowEmbedVorInfo",
+    // also after Cancel), the files written (network files only when
+    // included; none left: text 21601) and the summary. TRUE when files
+    // were written. SetCatalogEmbedder replaces the routine (null: this
+    // one), for the closing's tests.
     using CatalogEmbedder = BOOL (*)(CBrowserFrame& frame, BOOL quiet, const CDirRefTable* entries);
     static void SetCatalogEmbedder(CatalogEmbedder embedder);
     BOOL EmbedCatalogInfo(BOOL quiet, const CDirRefTable* entries);
+    // Catalog > Embed Catalog Information (21570): refused beside another
+    // window; the tray icon hidden, the scans stopped, the watch off;
+    // every waiting file (EmbedCatalogInfo); once written, with the XMP
+    // companions shown ("ShowXmpFiles"), every folder shown checked for new
+    // files; the watch renewed, the tray icon back, the shown entries read
+    // again when scans were stopped and no check did it. Catalog > Embed
+    // into the Selected Files (21813): the same for the chosen files of the
+    // focused list (the image basket's when it shows and has some, else
+    // the file list's), enabled while some are chosen and not all excluded.
+    static constexpr UINT kEmbedAllCommand = 21570;
+    static constexpr UINT kEmbedChosenCommand = 21813;
+    void OnEmbedCatalogInfo(BOOL chosen);
+    BOOL CanEmbedChosen();
     // No frame of another group is open (this group's go with this frame).
     BOOL IsLastFrameOfProgram() const;
     // The frame is minimised (its layout was saved as it was).
@@ -504,6 +539,9 @@ private:
     std::u16string cutClipboardText;
     std::unique_ptr<win32::MountWatch> drives;
     void WatchDrives();
+    void TellProgramOfDriveChange(WPARAM event, const std::u16string& root);
+    void RefreshFolderTreeDrives();
+    void ShowViewFilterEmptyText();
     // The folder layer's messages and the catalog's entry broadcasts (their
     // heap records freed here); false for any other message.
     bool OnFolderLayerMessage(UINT message, WPARAM wParam, LPARAM lParam);

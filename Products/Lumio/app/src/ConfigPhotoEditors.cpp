@@ -1,5 +1,6 @@
 #include "Products/Lumio/app/ConfigPhotoEditors.h"
 
+#include "Platform/win32/WideString.h"
 #include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/ListView.h"
 #include "Platform/windows/MessageBox.h"

@@ -654,6 +654,13 @@ std::vector<HWND> CLumioApp::CollectVisibleFrames()
     return out;
 }
 
+void CLumioApp::OnMediaChanged(CBrowser* from, LONG event, const std::u16string& root)
+{
+    for (CBrowser* browser : frames.CollectBrowsers(true))
+        if (browser != from)
+            browser->FollowDriveChange(event, root);
+}
+
 int CLumioApp::GetBrowserCount() { return static_cast<int>(frames.CollectBrowsers(false).size()); }
 
 int CLumioApp::GetVisibleFrameCount()

@@ -601,6 +601,7 @@ CFolderListView::CFolderListView(CBrowser& host, HWND parent) : browser(host)
         .viewFilter = this,
         .browser = &browser,
         .dataManager = data,
+        .runQuickSearch = [this](const CString& text) { this->browser.StartQuickSearch(text); },
         .showQuickSearchOptions = [this] { this->browser.ShowOptionsDialog(CBrowser::kQuickSearchPage); }});
     if (pathBar->Create(wrapper))
         controller->SetViewFilterBar(pathBar.get());
@@ -691,6 +692,15 @@ bool CFolderListView::SizeColumnsToContents()
         return false;
     list->AutoSizeAllColumns();
     return true;
+}
+
+void CFolderListView::ShowEmptyText(UINT textId)
+{
+    CAdvancedFileListCtrl* list = controller->GetAdvancedList();
+    if (!list || !list->GetSafeHwnd())
+        return;
+    list->SetEmptyText(static_cast<int>(textId), /*argumentId=*/-1, /*icon=*/0);
+    list->Invalidate();
 }
 
 void CFolderListView::DropDownPathBox()

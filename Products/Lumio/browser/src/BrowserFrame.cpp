@@ -1302,6 +1302,11 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         if (HIWORD(wParam) <= 1 && (OnLayoutCommand(LOWORD(wParam)) || OnWorkspaceCommand(LOWORD(wParam))))
             return 0;
+        if (HIWORD(wParam) <= 1 && (LOWORD(wParam) == kEmbedAllCommand || LOWORD(wParam) == kEmbedChosenCommand))
+        {
+            OnEmbedCatalogInfo(LOWORD(wParam) == kEmbedChosenCommand);
+            return 0;
+        }
         if (HIWORD(wParam) <= 1 && (LOWORD(wParam) == kCycleFocusForward || LOWORD(wParam) == kCycleFocusBackward))
         {
             CycleFocus(LOWORD(wParam) == kCycleFocusForward);

@@ -38,6 +38,7 @@ private:
         ui->SetCheck(frame.fullScreen ? 1 : 0);
     }
     void OnUpdateEscape(CCmdUI* ui) { ui->Enable(frame.fullScreen); }
+    void OnUpdateEmbedChosen(CCmdUI* ui) { ui->Enable(frame.CanEmbedChosen()); }
     void OnUpdateMaximizeList(CCmdUI* ui)
     {
         ui->Enable(!frame.fullScreen);
@@ -52,6 +53,7 @@ BEGIN_MESSAGE_MAP(CBrowserFrame::LayoutCommands, CCmdTarget)
 ON_UPDATE_COMMAND_UI(CBrowserFrame::kFullScreenCommand, OnUpdateFullScreen)
 ON_UPDATE_COMMAND_UI(CBrowserFrame::kEscapeCommand, OnUpdateEscape)
 ON_UPDATE_COMMAND_UI(CBrowserFrame::kMaximizeListCommand, OnUpdateMaximizeList)
+ON_UPDATE_COMMAND_UI(CBrowserFrame::kEmbedChosenCommand, OnUpdateEmbedChosen)
 END_MESSAGE_MAP()
 
 CCmdTarget* CBrowserFrame::GetCommandStates() const

@@ -4,6 +4,7 @@
 #include "Products/Lumio/browser/BrowserFrame.h"
 
 #include "Common/items/BrowseAndScanManager.h"
+#include "Common/ui/AnimateControl.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/FolderFactory.h"
@@ -12,7 +13,12 @@
 #include "Platform/windows/Message.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Clipboard.h"
+#include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/FileListOptions.h"
+#include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/ViewFilter.h"
+#include "Products/Lumio/browse/FolderTree.h"
+#include "Products/Lumio/browse/search/ViewFilter.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/app/UpdateTypes.h"
@@ -145,6 +151,7 @@ bool CBrowserFrame::OnFolderLayerMessage(UINT message, WPARAM wParam, LPARAM lPa
         if (busy)
             busy->Stop();
         RescanView();
+        ShowViewFilterEmptyText();
         return true;
     case WM_LUMIO_ENTRIESCHANGED:
     case WM_LUMIO_ENTRY:
@@ -359,30 +366,114 @@ void CBrowserFrame::OnDriveEvent(WPARAM event, const std::u16string& drive)
         if (factory)
             factory->OnMediaChange(LONG(event), root.c_str(), &gone);
         Note(std::u16string(event == kMediaInserted ? u"browser media in " : u"browser media out ") + root);
+        // The drive's entry as the folder layer knows it now.
+        if (const DirEntryRefCountPtr entry = data ? data->GetDirEntry(root.c_str()) : DirEntryRefCountPtr();
+            !entry.IsNull())
+            TellProgramOfDriveChange(event, root);
         if (shownThere)
             ReinitialiseView();
+        else
+            RefreshFolderTreeDrives();
         return;
     }
     case kDriveAdded:
     {
         const DirEntryRefCountPtr entry = factory ? factory->OnDriveChange(LONG(event), root.c_str()) : DirEntryRefCountPtr();
         Note(u"browser drive added " + root);
-        if (!entry.IsNull() && burnWindow)
+        DirEntryRefCountPtr parent;
+        if (!entry.IsNull())
+            entry->GetParent(parent, /*followShortcut=*/FALSE);
+        if (parent.IsNull())
+            return;
+        TellProgramOfDriveChange(event, root);
+        if (burnWindow)
             ::PostMessageW(burnWindow, kBurnBasketDrivesAdded, 0, 0);
+        RefreshFolderTreeDrives();
         return;
     }
     case kDriveRemoved:
     {
         const DirEntryRefCountPtr entry = factory ? factory->OnDriveChange(LONG(event), root.c_str()) : DirEntryRefCountPtr();
         Note(u"browser drive removed " + root);
-        if (!entry.IsNull() && burnWindow)
-            ::PostMessageW(burnWindow, kBurnBasketDrivesRemoved, 0, 0);
+        if (!entry.IsNull())
+        {
+            TellProgramOfDriveChange(event, root);
+            if (burnWindow)
+                ::PostMessageW(burnWindow, kBurnBasketDrivesRemoved, 0, 0);
+        }
         if (shownThere)
             ReinitialiseView();
+        else
+            RefreshFolderTreeDrives();
         return;
     }
     default: return;
     }
+}
+
+void CBrowserFrame::TellProgramOfDriveChange(WPARAM event, const std::u16string& root)
+{
+    if (CLumioApp* app = GetLumioApp())
+        app->OnMediaChanged(this, LONG(event), root);
+}
+
+void CBrowserFrame::FollowDriveChange(LONG event, const std::u16string& root)
+{
+    using namespace browser_messages;
+    Note(u"browser follows drive change " + Count(event) + u" " + root);
+    if (event != LONG(kDriveAdded) && OnDrive(WithoutEndSlash(GetCurrentFolder()), WithoutEndSlash(root)))
+        ReinitialiseView();
+    else
+        RefreshFolderTreeDrives();
+}
+
+void CBrowserFrame::RefreshFolderTreeDrives()
+{
+    // The folder tree lists its roots again, the drives among them.
+    auto* folders = dynamic_cast<CFolderTreeBar*>(GetPane(kFolders));
+    CFolderTree* model = folders ? folders->GetModel() : nullptr;
+    if (!model)
+        return;
+    model->StartRefresh(model->GetShowArchives(), model->GetShowHidden());
+    Note(u"browser folder tree drives refreshed");
+}
+
+UINT CBrowserFrame::EmptyTextOfViewFilter()
+{
+    IViewFilterScope* scope = GetViewFilterScope();
+    CViewFilter* filter = scope ? scope->GetFilter() : nullptr;
+    return filter ? filter->GetTitleId() : CViewFilter::kTitleNone;
+}
+
+void CBrowserFrame::ShowViewFilterEmptyText()
+{
+    IBrowserFolderView* view = GetFolderView();
+    if (!view)
+        return;
+    const UINT text = EmptyTextOfViewFilter();
+    view->ShowEmptyText(text);
+    Note(u"browser list empty text " + browser_messages::Count(text));
+}
+
+void CBrowserFrame::StartQuickSearch(const CString& text)
+{
+    if (text.IsEmpty())
+        return;
+    SimpleSearchUT search;
+    search.kind = kUpdateSimpleSearch;
+    search.text = text;
+    if (COptions* store = GetOptions())
+        search.mode = store->GetBrowserOptions().Lock()->simpleSearch;
+    // The results are no folder's: nothing shown is watched meanwhile.
+    StopWatchingFolders();
+    Note(u"browser quick search " + std::u16string(text.GetString()));
+    Notify(&search);
+    // The view filter runs it (it hears the frame's notices through the
+    // frame, not as an observer).
+    IViewFilterScope* scope = GetViewFilterScope();
+    if (CViewFilter* filter = scope ? scope->GetFilter() : nullptr)
+        filter->Update(this, &search);
+    ShowViewFilterEmptyText();
 }
 
 void CBrowserFrame::ReinitialiseView()

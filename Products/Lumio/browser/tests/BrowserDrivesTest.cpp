@@ -2,8 +2,15 @@
 // (0x800B with the drive's root), in this process, offscreen: a change on
 // the drive of the folder shown sets the view up afresh (kind 40, the
 // folder listed again), one on another drive is only noted, and a change
-// told twice, by any browser of the process, counts once.
+// told twice, by any browser of the process, counts once; the program
+// hears of it and every other browser follows; the folder tree lists its
+// drives again when the view stays.
 #include "FrameTestSupport.h"
+
+#include "Products/Lumio/browse/FolderTree.h"
+#include "Products/Lumio/browse/FolderTreeBar.h"
+
+#include <fstream>
 
 #include "Platform/windows/Message.h"
 #include "Products/Lumio/app/ShellMessages.h"
@@ -110,5 +117,75 @@ TEST_F(BrowserDrives, setsTheViewUpAfreshWhenTheDriveOfTheFolderShownChanges)
     win::test::PumpUntilIdle();
     frame->Detach(&notices);
     DestroyWindow(frame->GetSafeHwnd());
+}
+// Two browsers of two groups, one on the card and one on a folder of the
+// disk: the first hears the card go. The program is told once and the
+// other browser follows: the one on the card sets its view up afresh,
+// whichever heard it; the other lists its folder tree's drives again.
+TEST_F(BrowserDrives, tellsTheProgramWhichHasTheOtherBrowsersFollow)
+{
+    InstallBrowserFrame();
+    InstallFolderTreePane();
+    // The folder layer the frames ask of the drives' entries.
+    ASSERT_NE(App().OpenDataManager(W(Path("catalog")), 0), nullptr);
+    const std::string card = Path("card2"), cardFolder = Path("card2/DCIM"), disk = Path("disk");
+    fs::create_directories(cardFolder);
+    fs::create_directories(disk);
+    fs::copy_file(std::string(kSamples) + "f1-exif.jpg", cardFolder + "/f1-exif.jpg");
+    // The card is a drive of the mount table the folder layer reads.
+    const std::string table = Path("mountinfo");
+    std::ofstream(table) << "21 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                         << "40 21 8:17 / " << card << " rw - vfat /dev/sdb1 rw\n";
+    Set("LUMIO_MOUNTINFO", table);
+    const auto open = [&](const std::string& folder) {
+        auto* frame = dynamic_cast<CBrowserFrame*>(App().CreateBrowser(W(folder), TRUE));
+        EXPECT_NE(frame, nullptr);
+        if (frame)
+            EXPECT_TRUE(win::test::PumpUntil([&] { return frame->IsPaneVisible(F::kFolders) != FALSE; }));
+        return frame;
+    };
+    CBrowserFrame* onDisk = open(disk);
+    CBrowserFrame* onCard = open(cardFolder);
+    ASSERT_TRUE(onDisk && onCard);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return onCard->GetFolderView()->GetShownEntries().GetCount() == 1; }));
+    const auto lines = [&] {
+        std::vector<std::string> kept;
+        for (const std::string& line : Journal())
+            if (line.rfind("browser follows ", 0) == 0 || line.rfind("browser folder tree drives", 0) == 0 ||
+                line.rfind("browser reinitialise ", 0) == 0 || line.rfind("browser drive ", 0) == 0 ||
+                line.rfind("browser media ", 0) == 0)
+                kept.push_back(line);
+        return kept;
+    };
+    Journal();
+    struct Case
+    {
+        const char* what;
+        CBrowserFrame* told;
+        WPARAM event;
+        std::vector<std::string> lines; // in the order the program ran them
+    };
+    const Case cases[] = {
+        {"the card's medium out, heard by the browser on the disk", onDisk, F::kMediaRemoved,
+         {"browser media out " + card, "browser follows drive change 64 " + card, "browser reinitialise view",
+          "browser folder tree drives refreshed"}},
+        {"its medium in, heard by the browser on the card", onCard, F::kMediaInserted,
+         {"browser media in " + card, "browser follows drive change 32 " + card,
+          "browser folder tree drives refreshed", "browser reinitialise view"}},
+        {"the card removed, heard by the browser on the disk", onDisk, F::kDriveRemoved,
+         {"browser drive removed " + card, "browser follows drive change 128 " + card, "browser reinitialise view",
+          "browser folder tree drives refreshed"}},
+    };
+    for (const Case& c : cases)
+    {
+        Tell(c.told->GetSafeHwnd(), c.event, card);
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(lines(), c.lines) << c.what;
+    }
+    for (CBrowserFrame* frame : {onDisk, onCard})
+        SendMessageW(frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(win::test::PumpUntil([&] { return App().GetFrameRegistry().GetGroupCount() == 0; }));
+    SetBrowserMaker(nullptr);
+    SetBrowserPaneMaker(F::kFolders, nullptr);
 }
 } // namespace browser_drives_test

@@ -15,6 +15,7 @@
 #include "Products/Lumio/app/FileListOptions.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/app/UpdateTypes.h"
+#include "Products/Lumio/browse/search/ViewFilter.h"
 
 #include <fstream>
 #include <functional>
@@ -239,5 +240,53 @@ TEST_F(BrowserListing, sizesTheDetailsColumnsToTheirContentsWhileColumnAutoWidth
     EXPECT_EQ(widths[0][0], widths[0][1]) << "off: the column keeps its width";
     EXPECT_GT(widths[1][1], widths[1][0] + 100) << "on: the long name widens it";
     EXPECT_GT(widths[1][1], widths[0][1]) << "on: wider than its own width for the long name";
+}
+// The list's text for an empty view follows the view filter's mode: a
+// listing that found nothing to list (0x8010) on a folder shows the
+// folder's; the quick search (nothing for an empty text) tells the
+// observers what to search for with the browser option "SimpleSearch",
+// stops watching the folder and shows the text of a search that runs.
+TEST_F(BrowserListing, showsTheViewFiltersEmptyTextAfterAnEmptyListingAndAQuickSearch)
+{
+    InstallViewFilter();
+    store.GetBrowserOptions().Lock()->simpleSearch = 5;
+    auto frame = Make();
+    frame->Navigate(W(Path("pics")));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return frame->GetFolderView()->GetShownEntries().GetCount() == 3; }));
+    ASSERT_TRUE(frame->IsWatchingFolder(W(Path("pics"))));
+    // Whatever the view filter is told of quick searches.
+    struct Searches : Observer
+    {
+        int Update(Observable*, UpdateType* what) override
+        {
+            if (what && what->kind == kUpdateSimpleSearch)
+            {
+                const auto* search = static_cast<SimpleSearchUT*>(what);
+                told.push_back(N(search->text.GetString()) + " " + std::to_string(search->mode));
+            }
+            return 0;
+        }
+        std::vector<std::string> told;
+    } searches;
+    frame->Attach(&searches);
+    const std::vector<std::string> watched = {"browser list empty text", "browser quick search"};
+    Journal();
+    PostMessageW(frame->GetSafeHwnd(), WM_LUMIO_BROWSE_END_ONLY, 0, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Lines(watched),
+              std::vector<std::string>{"browser list empty text " + std::to_string(CViewFilter::kTitleFolders)});
+    frame->StartQuickSearch(CString());
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(Lines(watched).empty());
+    EXPECT_TRUE(searches.told.empty());
+    EXPECT_TRUE(frame->IsWatchingFolder(W(Path("pics"))));
+    frame->StartQuickSearch(CString(u"harbour"));
+    EXPECT_EQ(searches.told, std::vector<std::string>{"harbour 5"});
+    EXPECT_FALSE(frame->IsWatchingFolder(W(Path("pics"))));
+    EXPECT_EQ(Lines(watched), (std::vector<std::string>{
+                                  "browser quick search harbour",
+                                  "browser list empty text " + std::to_string(CViewFilter::kTitleRequestPending)}));
+    frame->Detach(&searches);
+    DestroyWindow(frame->GetSafeHwnd());
 }
 } // namespace browser_listing_test

@@ -55,20 +55,41 @@ protected:
         fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
         return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + name;
     }
-    // The browser's window once it shows the pictures' folder.
-    HWND StartOnPictures(pid_t& pid)
+    // The browser's window once it shows `folder` under `title` with its
+    // panes standing (the creation ended); null when it never did.
+    HWND StartOn(pid_t& pid, const std::string& folder, const char16_t* title)
     {
-        pid = Launch(program, {Path("pics")});
+        pid = Launch(program, {folder});
         HWND window = nullptr;
         EXPECT_TRUE(WaitFor(
-            [&] {
-                return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr ||
-                       !Running(pid);
-            },
+            [&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, title)) != nullptr || !Running(pid); },
             kProcessHangGuardMs));
-        // The panes stand once the creation ended.
+        if (!window)
+            return nullptr;
         EXPECT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
         return window;
+    }
+    HWND StartOnPictures(pid_t& pid) { return StartOn(pid, Path("pics"), u"pics - Lumio"); }
+    // The tree of the pane `paneId` once the pane made it.
+    HWND WaitForPaneTree(HWND window, int paneId)
+    {
+        HWND tree = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            const HWND pane = win::GetRemoteDlgItem(window, paneId);
+            tree = pane ? win::GetRemoteChildOfClass(pane, u"SysTreeView32") : nullptr;
+            return tree != nullptr;
+        }, kProcessHangGuardMs));
+        return tree;
+    }
+    // Two offscreen screens of 1600 x 900 side by side for the program.
+    void UseTwoScreens()
+    {
+        const std::string screens = root + "/screens.json";
+        std::ofstream(screens) << R"({"screens": [{"name": "left", "x": 0, "y": 0, "width": 1600, "height": 900,)"
+                               << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}, {"name": "right", "x": 1600,)"
+                               << R"( "y": 0, "width": 1600, "height": 900, "logicalDpi": 96, "logicalBaseDpi": 96,)"
+                               << R"( "dpr": 1}]})" << "\n";
+        Set("QT_QPA_PLATFORM", "offscreen:configfile=" + screens);
     }
     bool HasLineStarting(const std::string& start) const
     {
@@ -270,12 +291,9 @@ TEST_F(BrowserProgram, showsOutsideChangesAndGoesUpAndBackIntoTheFolderLeft)
 {
     fs::create_directories(Path("pics/trip"));
     fs::copy_file(std::string(kSamples) + kPictures[0], Path("pics/trip/first.jpg"));
-    const pid_t pid = Launch(program, {Path("pics/trip")});
-    HWND window = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"trip - Lumio")) != nullptr || !Running(pid); },
-                        kProcessHangGuardMs));
+    pid_t pid = -1;
+    const HWND window = StartOn(pid, Path("pics/trip"), u"trip - Lumio");
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
     fs::copy_file(std::string(kSamples) + kPictures[1], Path("pics/trip/second.jpg"));
     EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser folder changed " + Path("pics/trip")); }, kProcessHangGuardMs));
     const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
@@ -417,12 +435,9 @@ TEST_F(BrowserProgram, opensTheSelectedFolderStepsBackAndForwardAndToTheNextItem
     fs::create_directories(Path("pics/trip"));
     fs::copy_file(std::string(kSamples) + kPictures[0], Path("pics/trip/first.jpg"));
     fs::copy_file(std::string(kSamples) + kPictures[1], Path("pics/trip/second.jpg"));
-    const pid_t pid = Launch(program, {Path("pics/trip")});
-    HWND window = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"trip - Lumio")) != nullptr || !Running(pid); },
-                        kProcessHangGuardMs));
+    pid_t pid = -1;
+    const HWND window = StartOn(pid, Path("pics/trip"), u"trip - Lumio");
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
     const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
     ASSERT_NE(list, nullptr);
     namespace input = win::test::input;
@@ -522,12 +537,8 @@ TEST_F(BrowserProgram, theEditMenuActsOnTheCategoryPaneInFrontNotOnTheList)
     ASSERT_NE(window, nullptr);
     const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
     ASSERT_NE(list, nullptr);
-    HWND tree = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        const HWND pane = win::GetRemoteDlgItem(window, 2002);
-        tree = pane ? win::GetRemoteChildOfClass(pane, u"SysTreeView32") : nullptr;
-        return tree != nullptr;
-    }, kProcessHangGuardMs));
+    const HWND tree = WaitForPaneTree(window, 2002);
+    ASSERT_NE(tree, nullptr);
     namespace input = win::test::input;
     // The list's picture selected: the list's summary allows all four.
     ASSERT_TRUE(input::MouseClick(list, kFirstCell));
@@ -574,18 +585,11 @@ TEST_F(BrowserProgram, theEditMenuFollowsTheFolderChosenInTheFolderPaneInFront)
     const std::string trip = root + "/home/Desktop/trip";
     fs::create_directories(trip);
     fs::copy_file(std::string(kSamples) + kPictures[0], trip + "/first.jpg");
-    const pid_t pid = Launch(program, {trip});
-    HWND window = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"trip - Lumio")) != nullptr || !Running(pid); },
-                        kProcessHangGuardMs));
+    pid_t pid = -1;
+    const HWND window = StartOn(pid, trip, u"trip - Lumio");
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
-    HWND tree = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        const HWND pane = win::GetRemoteDlgItem(window, 2001);
-        tree = pane ? win::GetRemoteChildOfClass(pane, u"SysTreeView32") : nullptr;
-        return tree != nullptr;
-    }, kProcessHangGuardMs));
+    const HWND tree = WaitForPaneTree(window, 2001);
+    ASSERT_NE(tree, nullptr);
     namespace input = win::test::input;
     // Nothing selected in the list; the folder pane shown and focused, on
     // the folder shown: all four.
@@ -603,12 +607,7 @@ TEST_F(BrowserProgram, theEditMenuFollowsTheFolderChosenInTheFolderPaneInFront)
 TEST_F(BrowserProgram, keepsItsPlaceOnTheSecondScreenThroughTheViewer)
 {
     constexpr int kWidth = 1600, kHeight = 900;
-    const std::string screens = root + "/screens.json";
-    std::ofstream(screens) << R"({"screens": [{"name": "left", "x": 0, "y": 0, "width": 1600, "height": 900,)"
-                           << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}, {"name": "right", "x": 1600,)"
-                           << R"( "y": 0, "width": 1600, "height": 900, "logicalDpi": 96, "logicalBaseDpi": 96,)"
-                           << R"( "dpr": 1}]})" << "\n";
-    Set("QT_QPA_PLATFORM", "offscreen:configfile=" + screens);
+    UseTwoScreens();
     namespace input = win::test::input;
     const auto describe = [](const RECT& r) {
         return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) + "," +
@@ -759,6 +758,49 @@ TEST_F(BrowserProgram, opensThePathListToTypeAFolderOverThePathShown)
     ASSERT_TRUE(input::KeyClick(focus, VK_RETURN));
     EXPECT_TRUE(WaitFor([&] { return FindWindowW(LUMIO_BROWSER_CLASS, u"trip - Lumio") == window; }, kProcessHangGuardMs))
         << JournalText();
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
+// The path bar's quick search (beside the path once full screen gives the
+// bar its room): a word no picture carries, typed into its box and Enter,
+// searches and the list, emptied, says what it shows (the search's text),
+// rendered.
+TEST_F(BrowserProgram, searchesFromTheQuickSearchBoxAndTheEmptyListSaysSo)
+{
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    namespace input = win::test::input;
+    const HWND bar = win::GetRemoteDlgItem(window, CViewFilterCtrl::kBarId);
+    ASSERT_NE(bar, nullptr);
+    const HWND search = win::GetRemoteDlgItem(bar, CViewFilterCtrl::kQuickSearchId);
+    ASSERT_NE(search, nullptr);
+    // Full screen (F11) gives the path bar the room the box needs beside the path.
+    ASSERT_TRUE(input::KeyClick(list, VK_F11));
+    RECT box{};
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteWindowRect(search, &box) && box.right - box.left > 50; },
+                        kProcessHangGuardMs));
+    HWND edit = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (edit = win::GetRemoteChildOfClass(search, u"Edit")) != nullptr ||
+                                     (edit = win::GetRemoteChildOfClass(win::GetRemoteChildOfClass(search, u"ComboBox"),
+                                                                        u"Edit")) != nullptr; }))
+        << JournalText();
+    RECT r{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(edit, &r));
+    ASSERT_TRUE(input::MouseClick(edit, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+    ASSERT_TRUE(input::TypeKeys(edit, u"zebracrossing"));
+    ASSERT_TRUE(input::KeyClick(edit, VK_RETURN));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser quick search zebracrossing"); }, kProcessHangGuardMs))
+        << JournalText();
+    // Nothing found: the list is empty and shows the search's text.
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser list empty text 1336"); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser list size 0 bytes"); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(list, Artifact("browser-quick-search-nothing.png")));
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
@@ -1207,12 +1249,7 @@ TEST_F(BrowserProgram, showsTheScanIndicatorWhileAScanReportsAndStopsItOnAClick)
 TEST_F(BrowserProgram, goesFullScreenOnTheSecondScreenAndBackWithF11AndEscape)
 {
     constexpr int kWidth = 1600, kHeight = 900;
-    const std::string screens = root + "/screens.json";
-    std::ofstream(screens) << R"({"screens": [{"name": "left", "x": 0, "y": 0, "width": 1600, "height": 900,)"
-                           << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}, {"name": "right", "x": 1600,)"
-                           << R"( "y": 0, "width": 1600, "height": 900, "logicalDpi": 96, "logicalBaseDpi": 96,)"
-                           << R"( "dpr": 1}]})" << "\n";
-    Set("QT_QPA_PLATFORM", "offscreen:configfile=" + screens);
+    UseTwoScreens();
     WINDOWPLACEMENT stored{};
     stored.length = sizeof stored;
     stored.showCmd = SW_SHOWMAXIMIZED;
