@@ -499,7 +499,13 @@ void ImageView::UpdateChildPosition()
 {
     if (!viewWindow)
         return;
-    if (!image || image->GetWidth(currentPage) <= 0)
+    bool sized = false;
+    {
+        // The decode thread may be opening the picture's decoder meanwhile.
+        const ImageLock held(this);
+        sized = image && image->GetWidth(currentPage) > 0;
+    }
+    if (!sized)
     {
         ShowWindow(viewWindow, SW_HIDE);
         return;

@@ -48,6 +48,10 @@ namespace media
 {
 class AudioPlayer;
 }
+namespace win32
+{
+class MountWatch;
+}
 class CHistogramBar;
 class CLumioDockingControlBar;
 class CMagnifyBar;
@@ -447,6 +451,12 @@ public:
     void RemoveCurrentItem();
     // Nothing shown, the list empty.
     void ClearViewer();
+    // A drive unmounted (a card, a stick taken out): every entry on it
+    // leaves the list, the one on show for its neighbour, each cached
+    // picture staying with its entry. The frame's drive watch posts
+    // kDriveRemoved with the drive's root (a heap std::u16string) for each.
+    static constexpr UINT kDriveRemoved = 0x80C2;
+    void DropEntriesOnDrive(const std::u16string& root);
     const viewer::ImageCache& GetCache() const { return cache; }
     const viewer::PictureLoader& GetLoader() const { return loader; }
     // Whether the picture expected next is read ahead ("ViewerSSReadAhead").
@@ -610,6 +620,7 @@ private:
     std::vector<UINT> panesHiddenForFullScreen;
     std::u16string audioTempPath;
     std::unique_ptr<media::AudioPlayer> audio;
+    std::unique_ptr<win32::MountWatch> drives; // tells of drives that go
     LONG audioEntryId = 0; // the entry whose annotation plays
     std::u16string playingAudioPath; // and its path
     bool panAtRight = false, panAtBottom = false; // the place noted was at that edge

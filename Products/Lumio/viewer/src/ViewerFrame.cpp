@@ -23,6 +23,7 @@
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/GlobalMemory.h"
+#include "Platform/win32/MountWatch.h"
 #include "Platform/win32/Threads.h"
 #include "Platform/win32/Time.h"
 #include "Platform/win32/WideString.h"
@@ -260,10 +261,19 @@ CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
     CreatePanes();
     captions.Load(kProductKeyPath, CaptionSettings::kViewer);
     PrepareAudioTempFile();
+    // The watch's thread tells the window; the entries go on this thread.
+    drives = std::make_unique<win32::MountWatch>();
+    drives->Start(
+        [window = parent](win32::MountEvent event, const std::u16string& root) {
+            if (event == win32::MountEvent::Removed)
+                win::PostMessageWithPayload(window, kDriveRemoved, 0, std::make_unique<std::u16string>(root));
+        },
+        /*interval=*/0);
 }
 
 CViewerFrame::~CViewerFrame()
 {
+    drives.reset();
     // The panes let go of the picture's view (its magnifier and survey windows) first.
     magnifyBar.reset();
     surveyBar.reset();
@@ -508,6 +518,13 @@ bool CViewerFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         result = 0;
         return true;
     }
+    if (message == kDriveRemoved)
+    {
+        if (const std::unique_ptr<std::u16string> root = win::TakePayload<std::u16string>(lParam))
+            DropEntriesOnDrive(*root);
+        result = 0;
+        return true;
+    }
     if (message == WM_TIMER && wParam == kFlipTimer)
     {
         Flip();
@@ -697,6 +714,32 @@ void CViewerFrame::RemoveCurrentItem()
         return;
     }
     ShowItem(std::min(position, entries.GetCount() - 1));
+}
+
+void CViewerFrame::DropEntriesOnDrive(const std::u16string& root)
+{
+    if (root.empty() || root == u"/")
+        return;
+    const std::u16string prefix = root.back() == u'/' ? root : root + u'/';
+    // From the last down, so the indexes below stay; the entry on show last,
+    // when its neighbour is one that stays.
+    bool shownGone = false;
+    for (int i = entries.GetCount() - 1; i >= 0; --i)
+    {
+        if (PathOf(entries.GetAt(i)).rfind(prefix, 0) != 0)
+            continue;
+        if (i == current)
+            shownGone = true;
+        else
+            RemoveEntryAt(i);
+    }
+    if (shownGone)
+        RemoveCurrentItem();
+    else if (current >= 0)
+    {
+        UpdateStatusText();
+        StartReadAhead();
+    }
 }
 
 void CViewerFrame::ClearViewer()

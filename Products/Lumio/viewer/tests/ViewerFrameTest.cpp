@@ -39,6 +39,16 @@
 #include <unistd.h>
 #include "Products/Lumio/viewer/ZoomToDialog.h"
 #include "Platform/media/AudioPlayer.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/MetadataUtility.h"
+#include "Common/foundation/TextConvert.h"
+#include "Platform/windows/Resource.h"
+#include "Common/metadata/MetadataHandler.h"
+#include "Platform/win32/Volumes.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Common/imaging/tests/plugins/TestPagesControl.h"
+#include <dlfcn.h>
+#include <map>
 #include "PostedMessagesWindow.h"
 #include "Platform/win32/Sync.h"
 #include "Platform/win32/Threads.h"
@@ -2755,5 +2765,323 @@ TEST_F(TheViewerAudio, playsThePicturesSoundToggledStoppedAndEndsItWithTheWindow
     Advance(200);
     EXPECT_TRUE(heard.empty());
     EXPECT_FALSE(std::filesystem::exists(soundFile));
+}
+} // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+// A card's pictures among the list's: the card taken out (its line gone
+// from the mount table the program reads), its entries leave the list, the
+// one on show for its neighbour, and every cached picture stays with its
+// own entry, for the picture on show before, on and after the card's.
+TEST_F(TheViewer, dropsTheEntriesOfADriveThatGoesAndKeepsEachSlotOnItsEntry)
+{
+    const std::string card = folder.Path("card");
+    std::filesystem::create_directories(card);
+    // The card's pictures are yellow: a slot left holding one shows it.
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg"})
+        ASSERT_TRUE(MakePicture("-size 320x240 xc:'rgb(230,220,20)' -quality 95", card + "/" + name));
+    const std::string table = folder.Path("mountinfo");
+    const auto writeTable = [&](bool withCard) {
+        std::ofstream out(table, std::ios::trunc);
+        out << "1 0 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n";
+        if (withCard)
+            out << "40 1 8:33 / " << card << " rw,relatime - vfat /dev/sdc1 rw\n";
+    };
+    struct Restore
+    {
+        ~Restore() { win32::SetMountTableFileForTests(""); }
+    } restore;
+    const std::vector<std::string> names{"a.jpg", "card/1.jpg", "card/2.jpg", "b.jpg", "card/3.jpg", "c.jpg"};
+    struct Case
+    {
+        const char* what;
+        int shown;          // the entry on show when the card goes (the one before it shown first)
+        std::string after;  // the entry on show afterwards
+    };
+    const Case cases[] = {
+        {"before the card's", 0, "a.jpg"},
+        {"on the card", 2, "b.jpg"},
+        {"between them", 3, "b.jpg"},
+        {"after them all", 5, "c.jpg"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        writeTable(true);
+        win32::SetMountTableFileForTests(table);
+        MakeViewer(); // its drive watch reads this table
+        ASSERT_TRUE(Open(names));
+        CViewerFrame* view = View();
+        ASSERT_NE(view, nullptr);
+        const viewer::ImageCache& cache = view->GetCache();
+        if (c.shown > 0)
+            ASSERT_TRUE(view->ShowItem(c.shown - 1));
+        ASSERT_TRUE(c.shown == 0 || view->ShowItem(c.shown));
+        // The picture on show complete and the next one read ahead.
+        ASSERT_TRUE(win::test::PumpUntil([&] {
+            return Decoded(cache.GetCurrent()) && !view->GetLoader().GetLoadingImage() && cache.GetAhead() &&
+                   Decoded(cache.GetAhead());
+        }));
+        writeTable(false);
+        ASSERT_TRUE(win::test::PumpUntil([&] { return view->GetEntries().GetCount() == 3; }));
+        ASSERT_TRUE(win::test::PumpUntil([&] {
+            return Decoded(cache.GetCurrent()) && !view->GetLoader().GetLoadingImage() &&
+                   (!cache.GetAhead() || Decoded(cache.GetAhead()));
+        }));
+        const auto pathOf = [](const DirEntryRefCountPtr& entry) {
+            const CWideString path = entry->GetPath(FALSE);
+            return std::u16string(path.GetText() ? path.GetText() : u"");
+        };
+        std::vector<std::u16string> left;
+        for (int i = 0; i < view->GetEntries().GetCount(); ++i)
+            left.push_back(pathOf(view->GetEntries().GetAt(i)));
+        EXPECT_EQ(left, (std::vector<std::u16string>{W(folder.Path("a.jpg")), W(folder.Path("b.jpg")),
+                                                     W(folder.Path("c.jpg"))}));
+        EXPECT_EQ(pathOf(view->GetEntries().GetAt(view->GetCurrentIndex())), W(folder.Path(c.after)));
+        EXPECT_EQ(cache.GetCurrentIndex(), view->GetCurrentIndex());
+        // Every slot holds a picture of its own entry (its colour); none of the card's is held.
+        const auto check = [&](const char* slot, Image* image, int index) {
+            SCOPED_TRACE(slot);
+            if (!image || !Decoded(image))
+                return;
+            ASSERT_GE(index, 0);
+            ASSERT_LT(index, 3);
+            const Colour& wanted = kPictures[index];
+            CDIBPtr pixels = image->GetPageDIB(-1);
+            ASSERT_NE(pixels.GetSafeDIB(), nullptr);
+            const BYTE* bgr = pixels.GetSafeDIB()->GetBits();
+            EXPECT_NEAR(bgr[2], wanted.r, 20);
+            EXPECT_NEAR(bgr[1], wanted.g, 20);
+            EXPECT_NEAR(bgr[0], wanted.b, 20);
+        };
+        check("behind", cache.GetBehind(), cache.GetBehindIndex());
+        check("on show", cache.GetCurrent(), cache.GetCurrentIndex());
+        check("ahead", cache.GetAhead(), cache.GetAheadIndex());
+        EXPECT_TRUE(ShowsColour(c.after == "a.jpg" ? kPictures[0] : c.after == "b.jpg" ? kPictures[1] : kPictures[2]));
+        win32::SetMountTableFileForTests("");
+    }
+}
+} // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+namespace
+{
+// The page-test decoder plug-in the image tests build: computed pictures
+// ("LTPG" files, ".tpg"), and a count of every decode it starts, whoever
+// starts it (the picture's view or the loader reading ahead).
+class PagesDecoder
+{
+public:
+    PagesDecoder() : handle(::dlopen(LUMIO_PAGES_PLUGIN, RTLD_NOW | RTLD_LOCAL))
+    {
+        static const bool added =
+            GetPlugInManager().ProcessPlugInFile(PLUGIN_DECODERS, W(LUMIO_PAGES_PLUGIN).c_str());
+        (void)added;
+        if (handle)
+            Get<void (*)()>("TestPagesReset")();
+    }
+    ~PagesDecoder()
+    {
+        if (handle)
+            ::dlclose(handle);
+    }
+    bool Loaded() const { return handle != nullptr; }
+    void Set(int key, int value) const { Get<void (*)(int, int)>("TestPagesSet")(key, value); }
+    // Decodes started, page by page in steps.
+    int Decodes() const { return Get<int (*)(int)>("TestPagesCounter")(PAGES_COUNT_START); }
+    // A picture file of it.
+    static bool Write(const std::string& path, int width, int height)
+    {
+        std::vector<uint8_t> b = {'L', 'T', 'P', 'G'};
+        for (uint32_t v : {uint32_t(width), uint32_t(height), 1u, 24u})
+            for (int i = 0; i < 4; ++i)
+                b.push_back(uint8_t(v >> (8 * i)));
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        return bool(out);
+    }
+
+private:
+    template <class F> F Get(const char* name) const { return reinterpret_cast<F>(::dlsym(handle, name)); }
+    void* handle;
+};
+} // namespace
+
+// Pictures of the counting decoder: paging forward to the picture read
+// ahead decodes only the next one ahead; back to the picture just left
+// decodes nothing at all (the one left is the one expected next); the last
+// one reads ahead the one before it.
+TEST_F(TheViewer, decodesEachPictureOnceAsTheCounterOfItsDecoderShows)
+{
+    PagesDecoder decoder;
+    ASSERT_TRUE(decoder.Loaded());
+    decoder.Set(PAGES_BAND_LINES, 16);
+    for (const char* name : {"p1.tpg", "p2.tpg", "p3.tpg", "p4.tpg"})
+        ASSERT_TRUE(PagesDecoder::Write(folder.Path(name), 320, 240));
+    ASSERT_TRUE(Open({"p1.tpg", "p2.tpg", "p3.tpg", "p4.tpg"}));
+    CViewerFrame* view = View();
+    ASSERT_NE(view, nullptr);
+    const viewer::ImageCache& cache = view->GetCache();
+    // The picture on show complete, and the one at `ahead` read ahead.
+    const auto settled = [&](int ahead) {
+        return win::test::PumpUntil([&] {
+            return Decoded(cache.GetCurrent()) && !view->GetPictureView()->IsDecoding() &&
+                   !view->GetLoader().GetLoadingImage() && cache.GetAheadIndex() == ahead && Decoded(cache.GetAhead());
+        });
+    };
+    ASSERT_TRUE(settled(1));
+    EXPECT_EQ(decoder.Decodes(), 2); // p1 on show, p2 ahead
+    struct Step
+    {
+        const char* what;
+        UINT command;
+        int shown, ahead; // afterwards
+        int decodes;      // started by the step
+    };
+    const Step steps[] = {
+        {"forward onto the picture read ahead", CViewerFrame::kNextImage, 1, 2, 1},
+        {"back to the picture just left", CViewerFrame::kPreviousImage, 0, 1, 0},
+        {"forward again, it is still ahead", CViewerFrame::kNextImage, 1, 2, 1},
+        {"the last: the one before it ahead", CViewerFrame::kViewLast, 3, 2, 2},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.what);
+        const int before = decoder.Decodes();
+        ASSERT_TRUE(view->OnCommand(s.command));
+        ASSERT_TRUE(settled(s.ahead));
+        EXPECT_EQ(view->GetCurrentIndex(), s.shown);
+        EXPECT_EQ(decoder.Decodes() - before, s.decodes);
+    }
+}
+} // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+// The captions' placeholders on camera JPEGs (goexif's iPhone picture, and
+// one whose settings exiftool wrote): each field
+// of the header, named as the caption dialog names it ("<Group:Field>"),
+// reads what exiftool reads from the file.
+TEST_F(TheViewer, expandsItsCaptionPlaceholdersToTheValuesExiftoolReads)
+{
+    const std::string samples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+    struct Field
+    {
+        const char* name;     // the field's display name
+        const char* exiftool; // the same field for exiftool
+        const char* prefix;   // the unit the caption shows with exiftool's number
+        const char* suffix;
+    };
+    const Field fields[] = {{"Make", "EXIF:Make", "", ""},
+                            {"ISO Speed Ratings", "EXIF:ISO", "ISO ", ""},
+                            {"F Number", "EXIF:FNumber", "f/", ""},
+                            {"Exposure Time", "EXIF:ExposureTime", "", " s"}};
+    // The fields' names are the metadata library's texts, as in the program.
+    struct Texts
+    {
+        Texts()
+            : module(win::LoadResourceModule(std::string(LUMIO_BINARY_DIR) + "/bin/1033/Metadata.lrs")),
+              previous(win::GetDefaultResourceModule())
+        {
+            win::SetDefaultResourceModule(module);
+            SetStringResourceLoader(&LoadStringW);
+        }
+        ~Texts()
+        {
+            SetStringResourceLoader(nullptr);
+            win::SetDefaultResourceModule(previous);
+            if (module)
+                win::FreeResourceModule(module);
+        }
+        HINSTANCE module, previous;
+    } texts;
+    ASSERT_NE(texts.module, nullptr);
+    // goexif's iPhone JPEG, and one whose camera settings exiftool wrote.
+    ASSERT_TRUE(MakePicture("-size 320x240 xc:'rgb(90,90,90)' -quality 90", folder.Path("written.jpg")));
+    ASSERT_EQ(std::system(("exiftool -q -overwrite_original -Make='Vor Optics' -ISO=400 -FNumber=8 "
+                           "-ExposureTime=0.004 '" + folder.Path("written.jpg") + "'")
+                              .c_str()),
+              0);
+    const char* const files[] = {"has-lens-info.jpg", "written.jpg"};
+    constexpr const char* kSeparator = " ; ";
+    for (const char* file : files)
+    {
+        SCOPED_TRACE(file);
+        if (std::filesystem::exists(samples + file))
+            std::filesystem::copy_file(samples + file, folder.Path(file), std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(std::filesystem::exists(folder.Path(file)));
+        ASSERT_TRUE(Open({file}));
+        CViewerFrame* view = View();
+        ASSERT_NE(view, nullptr);
+        const DirEntryRefCountPtr entry = view->GetEntries().GetAt(0);
+        CDataManager* manager = entry->GetDataManager();
+        ASSERT_NE(manager, nullptr);
+        CMetadataHandler* handler = manager->GetMetadataHandler();
+        ASSERT_NE(handler, nullptr);
+        // The header: the fields' placeholders, one a line.
+        std::u16string text;
+        std::vector<std::string> expected;
+        for (const Field& f : fields)
+        {
+            int tag = -1;
+            for (int t = 0; t < 1000 && tag < 0; ++t)
+            {
+                CWideString name;
+                handler->GetTagDisplayName(t, name);
+                if (name.GetText() && N(name) == f.name)
+                    tag = t;
+            }
+            ASSERT_GE(tag, 0) << f.name;
+            CWideString placeholder;
+            CMetadataUtility::FormatFieldPlaceholder(placeholder, handler, handler->GetTagGroup(tag), tag);
+            text += std::u16string(placeholder.GetText()) + W(kSeparator);
+            expected.push_back(CommandOutput("/usr/bin/exiftool -s3 -" + std::string(f.exiftool) + " '" +
+                                             folder.Path(file) + "'"));
+        }
+        CaptionSettings set;
+        ASSERT_EQ(set.Load(kProductKeyPath, CaptionSettings::kViewer), 1);
+        set.header.text = text;
+        set.header.enabled = 1;
+        ASSERT_EQ(set.Save(kProductKeyPath, CaptionSettings::kViewer), 1);
+        view->ReloadCaptions();
+        ASSERT_TRUE(win::test::PumpUntil([&] {
+            return view->IsShownPictureComplete() && view->GetShownCaptions().header.text.find(u'<') == std::u16string::npos;
+        }));
+        const std::string shown = N(view->GetShownCaptions().header.text.c_str());
+        size_t at = 0;
+        int known = 0;
+        for (size_t i = 0; i < std::size(fields); ++i)
+        {
+            SCOPED_TRACE(fields[i].name);
+            const size_t end = shown.find(kSeparator, at);
+            ASSERT_NE(end, std::string::npos) << shown;
+            std::string want = expected[i];
+            while (!want.empty() && (want.back() == '\n' || want.back() == '\r' || want.back() == ' '))
+                want.pop_back();
+            // A field the file lacks shows nothing, without its unit; a number
+            // is the same number ("8.0" for exiftool is "f/8" in the caption).
+            std::string got = shown.substr(at, end - at);
+            const std::string prefix = fields[i].prefix, suffix = fields[i].suffix;
+            if (!want.empty() && got.rfind(prefix, 0) == 0 && got.size() >= prefix.size() + suffix.size() &&
+                got.compare(got.size() - suffix.size(), suffix.size(), suffix) == 0)
+                got = got.substr(prefix.size(), got.size() - prefix.size() - suffix.size());
+            else if (!want.empty())
+                ADD_FAILURE() << "\"" << got << "\" without \"" << prefix << "\" ... \"" << suffix << "\"";
+            const auto number = [](const std::string& t, double& v) {
+                char* rest = nullptr;
+                v = std::strtod(t.c_str(), &rest);
+                if (rest && *rest == '/')
+                    v /= std::strtod(rest + 1, &rest);
+                return !t.empty() && rest && *rest == 0;
+            };
+            double a = 0, b = 0;
+            if (number(got, a) && number(want, b))
+                EXPECT_NEAR(a, b, 1e-9 + 1e-6 * std::abs(b)) << got << " against " << want;
+            else
+                EXPECT_EQ(got, want);
+            known += !want.empty();
+            at = end + std::strlen(kSeparator);
+        }
+        EXPECT_GE(known, 3);
+    }
 }
 } // namespace viewer_frame_test
