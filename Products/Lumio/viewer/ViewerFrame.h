@@ -359,6 +359,8 @@ public:
     // product key), their placeholders expanded for the entry on show once
     // its information is read; 2375 shows or hides both and keeps that.
     static constexpr UINT kShowCaptions = 2375; // VIEWER_SHOWCAPTIONS
+    // The captions dialog (CTextOverlaysDlg); after OK they are read again and drawn.
+    static constexpr UINT kCaptionSettings = 2303; // VIEWER_VIEW_CAPTIONS
     const CaptionSettings& GetCaptions() const { return captions; }
     const CaptionSettings& GetShownCaptions() const { return shownCaptions; }
     // The captions read again from the product key and shown.

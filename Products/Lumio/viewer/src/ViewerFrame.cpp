@@ -43,6 +43,7 @@
 #include "Products/Lumio/app/LumioMenuBar.h"
 #include "Products/Lumio/app/LumioStatusBar.h"
 #include "Products/Lumio/viewer/ZoomToDialog.h"
+#include "Products/Lumio/viewer/TextOverlaysDialog.h"
 #include "Platform/media/AudioPlayer.h"
 #include "ViewerPictureView.h"
 #include "Products/Lumio/app/Options.h"
@@ -1632,6 +1633,16 @@ bool CViewerFrame::DoCommand(UINT id)
     {
     case kViewStatusBar: ToggleStatusBar(); return true;
     case kShowCaptions: ToggleCaptions(); return true;
+    case kCaptionSettings: {
+        modalDialogUp = true;
+        CWnd* owner = CWnd::FromHandle(viewer.GetSafeHwnd());
+        CTextOverlaysDlg dialog(CaptionSettings::kViewer, owner);
+        const INT_PTR answer = dialog.DoModal();
+        modalDialogUp = false;
+        if (answer == IDOK)
+            ReloadCaptions();
+        return true;
+    }
     case kPanLock: TogglePanLock(); return true;
     case kAudioPlay: PlayAudio(kAudioModePlay); return true;
     case kAudioStop: PlayAudio(kAudioModeStop); return true;

@@ -38,6 +38,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "Products/Lumio/viewer/ZoomToDialog.h"
+#include "Products/Lumio/viewer/TextOverlaysDialog.h"
+#include <functional>
 #include "Platform/media/AudioPlayer.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/MetadataUtility.h"
@@ -3083,5 +3085,125 @@ TEST_F(TheViewer, expandsItsCaptionPlaceholdersToTheValuesExiftoolReads)
         }
         EXPECT_GE(known, 3);
     }
+}
+} // namespace viewer_frame_test
+
+namespace viewer_frame_test {
+namespace
+{
+// The captions dialog driven as a person would: once it is active, the
+// script's step runs over its controls, then OK or Cancel is posted.
+std::function<void(HWND dialog)> g_captionsStep;
+HHOOK g_captionsHook = nullptr;
+LRESULT CaptionsHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE && g_captionsStep)
+    {
+        const HWND dialog = reinterpret_cast<HWND>(wParam);
+        WCHAR title[64] = {};
+        GetWindowTextW(dialog, title, 64);
+        if (std::u16string(title) == u"Captions")
+        {
+            auto step = std::move(g_captionsStep);
+            g_captionsStep = nullptr;
+            step(dialog);
+        }
+    }
+    return CallNextHookEx(g_captionsHook, code, wParam, lParam);
+}
+bool Enabled(HWND dialog, UINT id) { return IsWindowEnabled(GetDlgItem(dialog, int(id))) != FALSE; }
+} // namespace
+
+// The captions dialog (View > Caption Settings, 2303): a line's controls
+// follow its box, the colour button only while the line also shows a box;
+// Cancel writes nothing; OK writes the lines and the viewer draws them.
+TEST_F(TheViewer, editsItsCaptionsInTheCaptionsDialogAndDrawsThemAfterOk)
+{
+    CaptionSettings start;
+    ASSERT_EQ(start.Load(kProductKeyPath, CaptionSettings::kViewer), 1);
+    start.header.text = u"before";
+    start.header.enabled = 0;
+    start.header.showBackground = 1;
+    start.footer.text = u"foot";
+    start.footer.enabled = 1;
+    start.footer.showBackground = 0;
+    ASSERT_EQ(start.Save(kProductKeyPath, CaptionSettings::kViewer), 1);
+    ASSERT_TRUE(Open({"a.jpg"}));
+    CViewerFrame* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ShowsColour(kPictures[0]));
+    g_captionsHook = SetWindowsHookExW(WH_CBT, CaptionsHook, nullptr, GetCurrentThreadId());
+
+    // Opened: the header's controls off but its box; the footer's on but its colour.
+    struct Seen
+    {
+        UINT id;
+        bool enabled;
+    };
+    std::vector<std::pair<Seen, bool>> seen; // (control, enabled), as found
+    const auto look = [&](HWND dialog, std::initializer_list<Seen> wanted) {
+        for (const Seen& s : wanted)
+            seen.push_back({s, Enabled(dialog, s.id)});
+    };
+    g_captionsStep = [&](HWND dialog) {
+        look(dialog, {{CTextOverlaysDlg::kHeaderText, false},
+                      {CTextOverlaysDlg::kHeaderPlace, false},
+                      {CTextOverlaysDlg::kHeaderBackground, false},
+                      {CTextOverlaysDlg::kHeaderBackColour, false},
+                      {CTextOverlaysDlg::kFooterText, true},
+                      {CTextOverlaysDlg::kFooterBackground, true},
+                      {CTextOverlaysDlg::kFooterBackColour, false}});
+        // The header on: its colour button too, its box being ticked.
+        SendMessageW(GetDlgItem(dialog, CTextOverlaysDlg::kHeaderOn), BM_CLICK, 0, 0);
+        look(dialog, {{CTextOverlaysDlg::kHeaderText, true}, {CTextOverlaysDlg::kHeaderBackColour, true}});
+        // Its box off: the colour button off again.
+        SendMessageW(GetDlgItem(dialog, CTextOverlaysDlg::kHeaderBackground), BM_CLICK, 0, 0);
+        look(dialog, {{CTextOverlaysDlg::kHeaderBackColour, false}, {CTextOverlaysDlg::kHeaderText, true}});
+        SetDlgItemTextW(dialog, CTextOverlaysDlg::kHeaderText, u"never kept");
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    };
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kCaptionSettings));
+    ASSERT_EQ(seen.size(), 11u);
+    for (const auto& [wanted, found] : seen)
+        EXPECT_EQ(found, wanted.enabled) << wanted.id;
+    // Cancel: the stored lines as they were.
+    CaptionSettings stored;
+    ASSERT_EQ(stored.Load(kProductKeyPath, CaptionSettings::kViewer), 1);
+    EXPECT_EQ(stored.header.text, u"before");
+    EXPECT_EQ(stored.header.enabled, 0);
+    EXPECT_EQ(stored.header.showBackground, 1);
+    EXPECT_EQ(stored.footer.text, u"foot");
+
+    // OK: the header on, at the right, with its box; the footer off.
+    g_captionsStep = [&](HWND dialog) {
+        SendMessageW(GetDlgItem(dialog, CTextOverlaysDlg::kHeaderOn), BM_CLICK, 0, 0);
+        SetDlgItemTextW(dialog, CTextOverlaysDlg::kHeaderText, u"Lumio at the right");
+        SendDlgItemMessageW(dialog, CTextOverlaysDlg::kHeaderPlace, CB_SETCURSEL, CaptionLine::kRight, 0);
+        SendMessageW(GetDlgItem(dialog, CTextOverlaysDlg::kFooterOn), BM_CLICK, 0, 0);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kCaptionSettings));
+    ASSERT_EQ(stored.Load(kProductKeyPath, CaptionSettings::kViewer), 1);
+    EXPECT_EQ(stored.header.text, u"Lumio at the right");
+    EXPECT_EQ(stored.header.enabled, 1);
+    EXPECT_EQ(stored.header.showBackground, 1);
+    EXPECT_EQ(stored.header.horizontalPosition, CaptionLine::kRight);
+    EXPECT_EQ(stored.footer.enabled, 0);
+    EXPECT_EQ(stored.footer.text, u"foot");
+    // Drawn at once: the header's box at the right of the picture, no footer.
+    const HWND window = view->GetPictureWindow();
+    InvalidateRect(window, nullptr, FALSE);
+    win::test::PumpUntilIdle();
+    const win::test::Image shown = win::test::RenderWindow(window);
+    ASSERT_TRUE(win::test::SavePng(shown, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/viewer-captions-dialog.png"));
+    const RECT header = view->GetHeaderBox(), footer = view->GetFooterBox();
+    EXPECT_FALSE(IsRectEmpty(&header));
+    EXPECT_TRUE(IsRectEmpty(&footer));
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_GT(header.left, client.right / 2);
+    EXPECT_EQ(view->GetShownCaptions().header.text, u"Lumio at the right");
+    UnhookWindowsHookEx(g_captionsHook);
+    g_captionsHook = nullptr;
 }
 } // namespace viewer_frame_test

@@ -830,3 +830,75 @@ TEST_F(TheViewerProgram, playsAPicturesSoundFromTheViewMenuAndStopsIt)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 } // namespace viewer_program_test
+
+namespace viewer_program_test
+{
+// View > Caption Settings in the real Lumio12: in its dialog the header
+// ticked and typed (as a person types), OK, and the flower shows it at the
+// top of the picture, its bottom rows untouched; View > Captions takes
+// it away again and the picture is as it was.
+TEST_F(TheViewerProgram, drawsTheCaptionTypedInItsCaptionsDialog)
+{
+    namespace input = win::test::input;
+    const std::string file = Path("pics/") + kNames[kFlowerIndex];
+    const pid_t pid = Launch(program, {file});
+    const HWND viewer = ViewerOf(pid, file);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1600, 1000}));
+    ASSERT_TRUE(Shows(viewer, kFlowerIndex, Artifact("viewer-program-caption-before.png")));
+    // The picture window's pixels now.
+    const auto picturePixels = [&](const std::string& png) {
+        const HWND picture = win::GetRemoteChildOfClass(viewer, u"ImageViewWndClass");
+        RECT frame{}, shown{};
+        if (!picture || !win::GetRemoteWindowRect(viewer, &frame) || !win::GetRemoteWindowRect(picture, &shown) ||
+            !win::RenderRemoteWindow(viewer, png))
+            return Rgb{};
+        return Crop(FromRender(win::test::LoadPng(png)), RECT{shown.left - frame.left, shown.top - frame.top,
+                                                               shown.right - frame.left, shown.bottom - frame.top});
+    };
+    const Rgb before = picturePixels(Artifact("viewer-program-caption-before.png"));
+    ASSERT_EQ(before.width, 640);
+    const auto viewMenu = [&](int letter) {
+        if (!input::KeyClick(viewer, 'V', input::kAlt))
+            return false;
+        const auto popup = input::WaitForRemoteWindow(
+            viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+        return popup.hwnd && input::KeyClick(popup.hwnd, letter);
+    };
+    ASSERT_TRUE(viewMenu('G'));
+    const auto dialog = input::WaitForRemoteWindow(
+        viewer, [](const input::RemoteWindowInfo& w) { return w.text == u"Captions" && !w.parent; }, kHangGuardMs);
+    ASSERT_NE(dialog.hwnd, nullptr);
+    const HWND on = win::GetRemoteDlgItem(dialog.hwnd, 3044), text = win::GetRemoteDlgItem(dialog.hwnd, 3048);
+    ASSERT_NE(on, nullptr);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(input::MouseClick(on, POINT{4, 4}));
+    ASSERT_TRUE(input::MouseClick(text, POINT{20, 6}));
+    ASSERT_TRUE(input::TypeKeys(text, u"Lumio flower"));
+    ASSERT_TRUE(win::RenderRemoteWindow(dialog.hwnd, Artifact("viewer-program-captions-dialog.png")));
+    ASSERT_TRUE(input::KeyClick(dialog.hwnd, VK_RETURN));
+    // Drawn: the top rows of the picture changed, the bottom ones did not.
+    Rgb after;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            after = picturePixels(Artifact("viewer-program-caption.png"));
+            if (after.width != before.width || after.height != before.height)
+                return false;
+            const Rgb top = Crop(after, RECT{0, 0, 640, 16}), topBefore = Crop(before, RECT{0, 0, 640, 16});
+            return Psnr(top, topBefore) < 20;
+        },
+        kProcessHangGuardMs));
+    const RECT bottom{0, 400, 640, 480};
+    EXPECT_GT(Psnr(Crop(after, bottom), Crop(before, bottom)), 40);
+    // View > Captions: off again, the picture as before.
+    ASSERT_TRUE(viewMenu('C'));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const Rgb off = picturePixels(Artifact("viewer-program-caption-off.png"));
+            return off.width == before.width && Psnr(off, before) > 40;
+        },
+        kProcessHangGuardMs));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
