@@ -2912,7 +2912,8 @@ private:
 // Pictures of the counting decoder: paging forward to the picture read
 // ahead decodes only the next one ahead; back to the picture just left
 // decodes nothing at all (the one left is the one expected next); the last
-// one reads ahead the one before it.
+// one reads ahead the one before it; one left unfinished at the loader's
+// gate is decoded again when it is shown.
 TEST_F(TheViewer, decodesEachPictureOnceAsTheCounterOfItsDecoderShows)
 {
     PagesDecoder decoder;
@@ -2955,6 +2956,27 @@ TEST_F(TheViewer, decodesEachPictureOnceAsTheCounterOfItsDecoderShows)
         EXPECT_EQ(view->GetCurrentIndex(), s.shown);
         EXPECT_EQ(decoder.Decodes() - before, s.decodes);
     }
+    // The loader held at its gate after its first step: the picture read
+    // ahead stays unfinished, and shown now it is decoded again from its
+    // start (one decode for it, one for the next read ahead), never shown
+    // half-decoded as if it were complete.
+    HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> held{0};
+    view->SetLoaderStepHook([&](HANDLE cancel) {
+        held.fetch_add(1);
+        HANDLE both[2] = {gate, cancel};
+        WaitForMultipleObjects(2, both, FALSE, INFINITE);
+    });
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kViewFirst));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return held.load() > 0 && cache.GetAheadIndex() == 1; }));
+    const int before = decoder.Decodes();
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kNextImage));
+    SetEvent(gate);
+    ASSERT_TRUE(settled(2));
+    EXPECT_EQ(view->GetCurrentIndex(), 1);
+    EXPECT_EQ(decoder.Decodes() - before, 2);
+    view->SetLoaderStepHook(nullptr);
+    CloseHandle(gate);
 }
 } // namespace viewer_frame_test
 
