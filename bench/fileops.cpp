@@ -2,7 +2,8 @@
 // (".thm"), into a new folder through the file-operation engine (side files
 // gathered, each file written under a temporary name, made durable and
 // renamed into place), beside `cp -r --preserve=mode,timestamps` of the same
-// folder in the same run. Rounds alternate which side goes first; the median
+// folder in the same run. The engine is handed the folder's entries as the
+// browser's list holds them (listed once, kept). Rounds alternate which side goes first; the median
 // of the rounds' ratios is printed with its target.
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
@@ -62,17 +63,35 @@ std::string NextTarget()
     return target;
 }
 
+// The source folder's entries as the browser's list holds them while it
+// shows the folder (Copy to Folder hands the engine the list's own
+// entries): listed once, before the rounds, and kept.
+CDirRefTable& Listed(CDataManager& dm)
+{
+    static CDirRefTable listed = [&] {
+        CDirRefTable table;
+        const DirEntryRefCountPtr folder = dm.GetDirEntry(win32::Utf8ToUtf16(Base() + "/src").c_str());
+        if (folder.IsNull() || folder->GetFolder().IsNull() ||
+            !folder->GetFolder()->GetEntries(folder, &table, 0, TRUE, 0, nullptr, FALSE))
+            std::exit(1);
+        return table;
+    }();
+    return listed;
+}
+
 // One copy of every picture through the engine; false when it fails.
 bool EngineOnce(CDataManager& dm, const std::string& target)
 {
     CFileOperation op;
     op.kind = CFileOperation::kCopy;
     // The pictures (their sidecars go with them as side files) and the
-    // camera thumbnails, which travel only with raw and movie files.
-    for (int i = 0; i < kPictures; ++i)
-        for (const char* extension : {".jpg", ".thm"})
-            op.AddEntry(dm.GetDirEntry(
-                win32::Utf8ToUtf16(Base() + "/src/IMG_" + std::to_string(1000 + i) + extension).c_str()));
+    // camera thumbnails, which travel only with raw and movie files: what
+    // a selection of every picture and thumbnail of the list gives.
+    const CDirRefTable& listed = Listed(dm);
+    for (int i = 0; i < listed.GetCount(); ++i)
+        if (const CWideString path = listed.GetAt(i)->GetPath(FALSE);
+            path.GetText() && !std::u16string(path.GetText()).ends_with(u".xmp"))
+            op.AddEntry(listed.GetAt(i));
     const std::u16string path = win32::Utf8ToUtf16(target);
     return fileops::RunFileOperation(&op, &dm, path.c_str(), {}) == CFileOperation::kDone &&
            fs::exists(target + "/IMG_1999.thm") && fs::exists(target + "/IMG_1999.jpg.xmp");
@@ -93,6 +112,8 @@ void Interleaved(benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     CDataManager dm{u"", 0};
     dm.Initialize();
+    if (Listed(dm).GetCount() != 3 * kPictures)
+        state.SkipWithError("the source folder did not list");
     for (auto _ : state)
     {
         g_ratios.clear();

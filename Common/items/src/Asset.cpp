@@ -385,6 +385,7 @@ bool CAsset::Exists(bool recheck)
     // Asked without the asset's lock: the folder objects take DirEntryLock
     // and their own locks.
     bool exists = false;
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
     const DirEntryRefCountPtr folderEntry = GetParent();
     const std::u16string own = full.GetText() ? full.GetText() : u"";
     if (!folderEntry.IsNull() && folderEntry->IsLibrariesEntry())
@@ -408,14 +409,23 @@ bool CAsset::Exists(bool recheck)
         // On disk the file-system folder's answer is the file system's; an
         // item the disk does not hold (a member of an archive) is asked of
         // its folder's object.
-        exists = !own.empty() && GetFileAttributesW(own.c_str()) != INVALID_FILE_ATTRIBUTES;
+        attributes = own.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(own.c_str());
+        exists = attributes != INVALID_FILE_ATTRIBUTES;
         if (!exists && !own.empty() && !folderEntry.IsNull())
             exists = folderEntry->FileExists(own.c_str()) != FALSE;
     }
     Lock();
     // A path changed meanwhile keeps the state its change gave it.
     if (GetPath() == full)
+    {
         existsState = exists ? 1 : -1;
+        // The attributes read tell whether it is a folder as well (as
+        // IsFolder would read them again).
+        if (folderState == 0 && attributes != INVALID_FILE_ATTRIBUTES)
+            folderState = (attributes & FILE_ATTRIBUTE_DIRECTORY) || full == u"vor root" || IsLibraryFile(full.GetText())
+                              ? 1
+                              : -1;
+    }
     Unlock();
     return exists;
 }

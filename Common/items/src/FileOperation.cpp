@@ -10,6 +10,8 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/ImageProxyUtil.h"
 #include "Common/items/OriginalsController.h"
+#include "Common/items/VirtualFolder.h"
+#include "Platform/win32/Files.h"
 #include "Platform/win32/WideString.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Utf.h"
@@ -589,12 +591,16 @@ bool IsExtension(const std::u16string& extension, const char16_t* other)
 }
 
 // Offers one candidate: taken when the data manager has an existing entry
-// for it that no entry has taken yet.
+// for it that no entry has taken yet. Beside a file of the disk
+// (`besideOnDisk`) a candidate the disk does not hold is passed over at
+// once, without an entry made for it.
 void Offer(const DirEntryRefCountPtr& of, const std::u16string& candidate, std::set<std::u16string>& taken,
-           CDirRefTable& companions)
+           CDirRefTable& companions, bool besideOnDisk)
 {
     CDataManager* dm = of->GetDataManager();
     if (candidate.empty() || !dm || taken.count(candidate))
+        return;
+    if (besideOnDisk && !win32::PathExists(candidate.c_str()))
         return;
     const DirEntryRefCountPtr companion = dm->GetDirEntry(candidate.c_str());
     if (companion.IsNull() || !companion->Exists(TRUE, FALSE))
@@ -615,12 +621,15 @@ void FindCompanionsOf(const DirEntryRefCountPtr& e, std::set<std::u16string>& ta
     if (IsExtension(extension, u"xmp"))
         return;
     const std::u16string stem = extension.empty() ? path : path.substr(0, path.size() - extension.size() - 1);
+    DirEntryRefCountPtr parent;
+    e->GetParent(parent, FALSE);
+    const bool onDisk = !parent.IsNull() && parent->GetFolderKind() == FOLDER_FILE;
     if (IsExtension(extension, u"crw") || IsExtension(extension, u"avi") || IsExtension(extension, u"mov"))
-        Offer(e, WithExtension(stem, u"thm"), taken, companions);
+        Offer(e, WithExtension(stem, u"thm"), taken, companions, onDisk);
     if (e->IsRaw())
-        Offer(e, WithExtension(stem, u"xmp"), taken, companions);
+        Offer(e, WithExtension(stem, u"xmp"), taken, companions, onDisk);
     else if (const std::u16string sidecar = WithExtension(path, u"xmp"); sidecar.size() <= MAX_PATH)
-        Offer(e, sidecar, taken, companions);
+        Offer(e, sidecar, taken, companions, onDisk);
     CDataManager* dm = e->GetDataManager();
     const size_t slash = path.find_last_of(u'/');
     if (!dm || slash == std::u16string::npos)
@@ -647,11 +656,11 @@ void FindCompanionsOf(const DirEntryRefCountPtr& e, std::set<std::u16string>& ta
         !originals.empty())
     {
         const std::u16string original = pathutil::JoinPath<char16_t>(originals, name);
-        Offer(e, original, taken, companions);
-        Offer(e, WithExtension(original, u"xmp"), taken, companions);
+        Offer(e, original, taken, companions, onDisk);
+        Offer(e, WithExtension(original, u"xmp"), taken, companions, onDisk);
     }
     if (const std::u16string developed = sub(std::u16string(GetDevelopedFolderName().GetText())); !developed.empty())
-        Offer(e, WithExtension(pathutil::JoinPath<char16_t>(developed, name), u"jpg"), taken, companions);
+        Offer(e, WithExtension(pathutil::JoinPath<char16_t>(developed, name), u"jpg"), taken, companions, onDisk);
 }
 } // namespace
 

@@ -240,6 +240,8 @@ bool CopyData(int in, const struct stat& st, int out, CopyContext& context)
             break;
         }
         copied += UINT64(n);
+        // The size it had when opened, whole: no further call to learn the end.
+        const bool whole = copied == UINT64(st.st_size);
         if (context.request && context.request->callback && context.record)
         {
             context.record->reason = FileOperationProgress::kProgress;
@@ -251,6 +253,8 @@ bool CopyData(int in, const struct stat& st, int out, CopyContext& context)
                 ok = false;
             }
         }
+        if (whole)
+            break;
     }
     const timespec times[2] = {st.st_atim, st.st_mtim};
     return ok && ::futimens(out, times) == 0;

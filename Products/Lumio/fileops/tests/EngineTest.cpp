@@ -187,6 +187,38 @@ TEST_F(TheEngine, carriesEachSideFileWithItsEntryThroughCopyMoveRenameAndDelete)
     }
 }
 
+// A folder copied or moved with its originals folder inside: the kept
+// originals go once, with the originals folder they are in, never also as
+// their pictures' side files (which would meet them there as names already
+// taken and ask, or overwrite the run's own copy).
+TEST_F(TheEngine, takesAnOriginalsFolderInsideACopiedFolderOnce)
+{
+    const std::vector<std::string> inside = {"a.jpg", "a.jpg.xmp", "[Originals]/a.jpg", "[Originals]/a.jpg.xmp",
+                                             "b.jpg"};
+    for (const int kind : {CFileOperation::kCopy, CFileOperation::kMove})
+    {
+        Scratch fresh;
+        std::swap(scratch.path, fresh.path);
+        for (const std::string& f : inside)
+            scratch.File("trip/" + f, "bytes of " + f);
+        scratch.Folder("out");
+        auto op = Request(kind, {"trip"});
+        int questions = 0;
+        op->callback = [&](FileOperationProgress& record) {
+            if (record.reason == FileOperationProgress::kTargetExists)
+                ++questions;
+            return 1;
+        };
+        EXPECT_EQ(Run(*op, "out"), CFileOperation::kDone) << kind;
+        EXPECT_EQ(questions, 0) << kind;
+        for (const std::string& f : inside)
+            EXPECT_EQ(Bytes(scratch.Path("out/trip/" + f)), "bytes of " + f) << kind << " " << f;
+        EXPECT_TRUE(op->replacedPaths.empty()) << kind << " " << (op->replacedPaths.empty() ? "" : N(op->replacedPaths[0]));
+        EXPECT_EQ(fs::exists(scratch.Path("trip")), kind == CFileOperation::kCopy) << kind;
+        std::swap(scratch.path, fresh.path);
+    }
+}
+
 TEST_F(TheEngine, renamesAMoviesThumbnailOnlyWhileItsExtensionStays)
 {
     struct Case
