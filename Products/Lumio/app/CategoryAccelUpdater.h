@@ -35,11 +35,31 @@ std::vector<CDBCategoryRec> ReadCatalogCategories(CDataManager* manager);
 // Command id -> category id of one build of the assign-category menu.
 using CategoryCommandMap = std::map<UINT, INT64>;
 
+// The assign-category menu of the categories: commands numbered from `first`
+// (up to 9500), each recorded in `commands`; a category with sub-categories
+// is a pop-up whose first item assigns the category itself; names sorted
+// without case within each level, an "&" of a name doubled (shown, not a
+// mnemonic); a category whose parent is not listed stands at the top. The
+// caller destroys the menu.
+HMENU BuildCategoryAssignMenu(const std::vector<CDBCategoryRec>& categories, UINT first,
+                              CategoryCommandMap& commands);
+
+// What the shortcut keeper asks of a category tree: its categories read
+// again, and the assign-category menu of them. The least control below and
+// the category pane's control both answer it.
+class ICategoryAssignMenu
+{
+public:
+    virtual ~ICategoryAssignMenu() = default;
+    virtual void ReloadCategories() = 0;
+    virtual HMENU BuildAssignMenu(UINT first, CategoryCommandMap& commands) const = 0;
+};
+
 // The least of the category tree control that the keeper needs: the
 // categories of the frame's catalog and the assign-category menu built from
 // them (a category with sub-categories is a pop-up whose first item assigns
 // the category itself; names sorted without case within each level).
-class CCategoryTreeCtrl
+class CCategoryTreeCtrl : public ICategoryAssignMenu
 {
 public:
     using Loader = std::function<std::vector<CDBCategoryRec>()>;
@@ -47,10 +67,9 @@ public:
     explicit CCategoryTreeCtrl(Loader loader) : loader(std::move(loader)) {}
 
     // Reads the categories again.
-    void ReloadCategories();
-    // The menu with commands numbered from `first` (up to 9500), each
-    // recorded in `commands`; the caller destroys it.
-    HMENU BuildAssignMenu(UINT first, CategoryCommandMap& commands) const;
+    void ReloadCategories() override;
+    // BuildCategoryAssignMenu of the categories read.
+    HMENU BuildAssignMenu(UINT first, CategoryCommandMap& commands) const override;
     const std::vector<CDBCategoryRec>& GetCategories() const { return categories; }
 
 private:
@@ -67,7 +86,7 @@ public:
     // `tree` may be null (a frame without a category pane): every operation
     // then does nothing. `detachedLoader` reads the catalog's categories for
     // RefreshBindingsDetached.
-    CCategoryAccelUpdater(IBrowser* frame, CCategoryTreeCtrl* tree, CCategoryTreeCtrl::Loader detachedLoader = {});
+    CCategoryAccelUpdater(IBrowser* frame, ICategoryAssignMenu* tree, CCategoryTreeCtrl::Loader detachedLoader = {});
 
     // Reloads the tree and points the remembered shortcuts at the new commands.
     virtual void RefreshBindings();
@@ -91,7 +110,7 @@ public:
 private:
     std::vector<ACCEL> ReadFrameTable() const;
 
-    CCategoryTreeCtrl* tree;
+    ICategoryAssignMenu* tree;
     IBrowser* frame;
     CCategoryTreeCtrl::Loader detachedLoader;
     // Category id -> its shortcut (the command field unused), by the whole

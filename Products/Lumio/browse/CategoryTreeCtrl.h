@@ -31,6 +31,7 @@
 #pragma once
 
 #include "Common/foundation/Observer.h"
+#include "Products/Lumio/app/CategoryAccelUpdater.h"
 #include "Products/Lumio/browse/BaseCategoryTreeCtrl.h"
 
 #include <functional>
@@ -52,7 +53,7 @@ class DragTarget;
 // (the assign menu's source of the shortcut keeper) lives on beside it.
 namespace browse
 {
-class CCategoryTreeCtrl : public CBaseCategoryTreeCtrl, public Observer
+class CCategoryTreeCtrl : public CBaseCategoryTreeCtrl, public Observer, public ICategoryAssignMenu
 {
 public:
     // The host's files a refresh or an assignment works on.
@@ -305,6 +306,12 @@ public:
     static constexpr UINT kReloadMessage = 1093;
     static constexpr int kNoticeCategoriesRefreshed = 44;
     void ReloadFromCatalog();
+    // The shortcut keeper's questions (CCategoryAccelUpdater): the catalog
+    // read again (as ReloadFromCatalog), and the assign menu of the tree's
+    // categories (BuildCategoryAssignMenu; the shared tree's lock held while
+    // they are read).
+    void ReloadCategories() override { ReloadFromCatalog(); }
+    HMENU BuildAssignMenu(UINT first, CategoryCommandMap& commands) const override;
 
     // ---- the pane's commands ----
     // The context menu at a screen point ((-1, -1): the caret item's, from

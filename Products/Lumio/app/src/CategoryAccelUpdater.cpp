@@ -43,6 +43,19 @@ void CCategoryTreeCtrl::ReloadCategories()
 
 namespace
 {
+// A name as a menu shows it: "&" doubled.
+CString MenuText(const CString& name)
+{
+    std::u16string text;
+    for (const WCHAR* c = name.GetString(); c && *c; ++c)
+    {
+        text.push_back(*c);
+        if (*c == u'&')
+            text.push_back(u'&');
+    }
+    return CString(text.c_str());
+}
+
 struct MenuBuilder
 {
     const std::vector<CDBCategoryRec>& all;
@@ -73,19 +86,24 @@ struct MenuBuilder
         const auto below = ChildrenOf(category.CAT_ID);
         if (below.empty())
         {
-            AppendMenuW(menu, MF_STRING, command, category.NAME.GetString());
+            AppendMenuW(menu, MF_STRING, command, MenuText(category.NAME).GetString());
             return;
         }
         HMENU sub = CreatePopupMenu();
-        AppendMenuW(sub, MF_STRING, command, category.NAME.GetString());
+        AppendMenuW(sub, MF_STRING, command, MenuText(category.NAME).GetString());
         for (const CDBCategoryRec* child : below)
             Add(sub, *child);
-        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), category.NAME.GetString());
+        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), MenuText(category.NAME).GetString());
     }
 };
 } // namespace
 
 HMENU CCategoryTreeCtrl::BuildAssignMenu(UINT first, CategoryCommandMap& commands) const
+{
+    return BuildCategoryAssignMenu(categories, first, commands);
+}
+
+HMENU BuildCategoryAssignMenu(const std::vector<CDBCategoryRec>& categories, UINT first, CategoryCommandMap& commands)
 {
     commands.clear();
     MenuBuilder builder{categories, {}, commands, first, {}};
@@ -104,7 +122,7 @@ HMENU CCategoryTreeCtrl::BuildAssignMenu(UINT first, CategoryCommandMap& command
 
 // ---- the keeper ---------------------------------------------------------------------------------
 
-CCategoryAccelUpdater::CCategoryAccelUpdater(IBrowser* frame, CCategoryTreeCtrl* tree,
+CCategoryAccelUpdater::CCategoryAccelUpdater(IBrowser* frame, ICategoryAssignMenu* tree,
                                              CCategoryTreeCtrl::Loader detachedLoader)
     : tree(tree), frame(frame), detachedLoader(std::move(detachedLoader))
 {

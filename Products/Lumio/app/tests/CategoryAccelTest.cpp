@@ -2,8 +2,7 @@
 // renames, additions and removals, other shortcuts stay as they are, and
 // category ids beyond 32 bits keep theirs.
 #include "Products/Lumio/app/CategoryAccelUpdater.h"
-#include "Platform/windows/Input.h"
-#include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/tests/AccelFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -13,41 +12,7 @@ namespace category_accel_test {
 
 namespace
 {
-// A frame whose accelerator table the test holds.
-class AccelFrame : public CLumioFrame
-{
-public:
-    AccelFrame() : CLumioFrame(FrameKind::Browser, nullptr) {}
-    ~AccelFrame() override
-    {
-        if (table)
-            DestroyAcceleratorTable(table);
-    }
-    HACCEL GetAccelerators() override { return table; }
-    void SetAccelerators(const ACCEL* entries, int count) override
-    {
-        ++replaced;
-        Set(std::vector<ACCEL>(entries, entries + count));
-    }
-    void Set(std::vector<ACCEL> entries)
-    {
-        if (table)
-            DestroyAcceleratorTable(table);
-        table = CreateAcceleratorTableW(entries.data(), static_cast<int>(entries.size()));
-    }
-    // {modifiers, key, command} of every entry, in order.
-    std::vector<std::tuple<int, int, int>> Entries() const
-    {
-        std::vector<ACCEL> entries(static_cast<size_t>(CopyAcceleratorTableW(table, nullptr, 0)));
-        CopyAcceleratorTableW(table, entries.data(), static_cast<int>(entries.size()));
-        std::vector<std::tuple<int, int, int>> out;
-        for (const ACCEL& e : entries)
-            out.emplace_back(e.fVirt, e.key, e.cmd);
-        return out;
-    }
-    HACCEL table = nullptr;
-    int replaced = 0;
-};
+using apptest::AccelFrame;
 
 CDBCategoryRec Category(INT64 id, INT64 parent, const char16_t* name)
 {
@@ -96,6 +61,27 @@ TEST_F(CategoryAccel, theMenuNumbersCategoriesFrom8000InNameOrderWithSubCategori
     ASSERT_NE(places, nullptr);
     EXPECT_EQ(GetMenuItemID(places, 0), 8002u) << "the parent assigns itself first";
     EXPECT_EQ(GetMenuItemID(places, 1), 8003u);
+    DestroyMenu(menu);
+}
+
+// The menu shows an "&" of a name as such, at every level.
+TEST_F(CategoryAccel, anAmpersandOfANameIsShownNotTakenForAMnemonic)
+{
+    catalog = {Category(1, 0, u"Fish & Chips"), Category(2, 1, u"Salt & Vinegar"), Category(3, 0, u"Plain")};
+    tree.ReloadCategories();
+    CategoryCommandMap commands;
+    HMENU menu = tree.BuildAssignMenu(8000, commands);
+    const auto text = [](HMENU m, int at) {
+        WCHAR t[64] = {};
+        GetMenuStringW(m, at, t, 64, MF_BYPOSITION);
+        return std::u16string(t);
+    };
+    EXPECT_EQ(text(menu, 0), u"Fish && Chips");
+    EXPECT_EQ(text(menu, 1), u"Plain");
+    HMENU fish = GetSubMenu(menu, 0);
+    ASSERT_NE(fish, nullptr);
+    EXPECT_EQ(text(fish, 0), u"Fish && Chips");
+    EXPECT_EQ(text(fish, 1), u"Salt && Vinegar");
     DestroyMenu(menu);
 }
 

@@ -284,6 +284,36 @@ bool CCategoryTreeCtrl::AskRemoval()
     return MessageBoxW(GetSafeHwnd(), text.GetString(), caption.GetString(), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
+HMENU CCategoryTreeCtrl::BuildAssignMenu(UINT first, CategoryCommandMap& commands) const
+{
+    std::vector<CDBCategoryRec> categories;
+    if (CCategoryTree* model = GetCategoryTree())
+    {
+        std::lock_guard<std::mutex> held(model->GetLock());
+        std::vector<CCategoryTree::CCategoryTreeNode*> open{model->GetRootNode()};
+        while (!open.empty())
+        {
+            CCategoryTree::CCategoryTreeNode* node = open.back();
+            open.pop_back();
+            for (auto* child = node ? node->FirstChild() : nullptr; child; child = child->NextSibling())
+            {
+                if (const CCategory* category = child->GetCategory())
+                {
+                    CDBCategoryRec record;
+                    record.CAT_ID = category->GetID();
+                    // The tree's own parent, not the record's: a category
+                    // whose parent is not loaded stands at the top there.
+                    record.PRNT_ID = node->GetCategory() ? node->GetCategory()->GetID() : 0;
+                    record.NAME = category->GetName();
+                    categories.push_back(record);
+                }
+                open.push_back(child);
+            }
+        }
+    }
+    return BuildCategoryAssignMenu(categories, first, commands);
+}
+
 bool CCategoryTreeCtrl::ApplyAssignMenuCommand(INT64 categoryId)
 {
     CCategoryTree* model = GetCategoryTree();
