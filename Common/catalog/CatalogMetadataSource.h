@@ -30,6 +30,8 @@ public:
     int DeleteLookupListItem(INT64 itemId) override;
     int UpdateFileAndImageTypes(const CMetadataHandler& handler) override;
     int GetCategoryInfo(INT64 categoryId, CatalogCategoryRecord& out) override;
+    // An asset search with one phrase: the field holds one of the items.
+    bool CountAssetsWithLookupItem(INT64 fieldId, INT64 itemId, int& count) override;
 
 private:
     CCatalogAccess* access;

@@ -102,6 +102,10 @@ public:
     virtual int UpdateFileAndImageTypes(const CMetadataHandler& handler) = 0;
     // One category record.
     virtual int GetCategoryInfo(INT64 categoryId, CatalogCategoryRecord& out) = 0;
+    // How many catalogued files carry a lookup item (by its whole id) in a
+    // multi-value field (by the field's catalog id); false when the source
+    // cannot tell, which callers take as "in use".
+    virtual bool CountAssetsWithLookupItem(INT64 fieldId, INT64 itemId, int& count);
 };
 
 // The catalogs by the handle values carry (a categories value names its

@@ -5,9 +5,11 @@
 #include "Common/catalog/FieldSetTables.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Common/metadata/MetadataTypes.h"
+#include "Platform/win32/Utf.h"
 #include "RequestSupport.h"
 
 #include <memory>
+#include <string>
 
 int CCatalogMetadataSource::GetFieldSetDefnIDsOrderByClientID(std::map<int, INT64>& out)
 {
@@ -116,6 +118,18 @@ int CCatalogMetadataSource::EditLookupListItem(const CMetaLookupItemRec& item)
 int CCatalogMetadataSource::DeleteLookupListItem(INT64 itemId)
 {
     return Requests().DeleteLookupListItem(access->GetHandle(), itemId);
+}
+
+bool CCatalogMetadataSource::CountAssetsWithLookupItem(INT64 fieldId, INT64 itemId, int& count)
+{
+    count = 0;
+    if (!access || fieldId <= 0 || itemId <= 0)
+        return false;
+    CatalogAssetQuery query;
+    const std::u16string column = win32::Utf8ToUtf16(std::to_string(fieldId));
+    const std::u16string item = win32::Utf8ToUtf16(std::to_string(itemId));
+    query.phrases.emplace_back(column.c_str(), QPO_ONE_OF, item.c_str(), nullptr, nullptr);
+    return access->CountAssets(query, count) != FALSE;
 }
 
 int CCatalogMetadataSource::UpdateFileAndImageTypes(const CMetadataHandler& handler)

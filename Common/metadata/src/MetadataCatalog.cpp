@@ -37,6 +37,7 @@ IMetadataCatalog* FindMetadataCatalog(int handle)
 int IMetadataCatalog::GetLookupListItemInfo(INT64, CMetaLookupItemRec&) { return 0; }
 int IMetadataCatalog::EditLookupListItem(const CMetaLookupItemRec&) { return 0; }
 int IMetadataCatalog::DeleteLookupListItem(INT64) { return 0; }
+bool IMetadataCatalog::CountAssetsWithLookupItem(INT64, INT64, int&) { return false; }
 
 ClientID2DBFSFMap::~ClientID2DBFSFMap()
 {

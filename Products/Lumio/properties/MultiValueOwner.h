@@ -55,6 +55,11 @@ public:
     INT64 AddValue(const std::u16string& text, CDataManager* dataManager);
     // 1 when deleted.
     int DeleteValue(INT64 valueId, CDataManager* dataManager);
+    // Whether no catalogued file carries the value: true for id 0 (a value
+    // not yet in the catalog); false without a data manager or when the
+    // catalog cannot tell, so that a value is never taken as free by
+    // accident. The whole 64-bit id is asked for.
+    virtual bool IsValueUnused(CDataManager* dataManager, INT64 valueId);
     // 1 when renamed; kRefusedSeparator (nothing changed) for a text holding
     // "," or ";", which typed text splits at; 0 when it failed.
     int RenameValue(INT64 valueId, const std::u16string& text, CDataManager* dataManager);

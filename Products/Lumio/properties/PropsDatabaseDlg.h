@@ -30,6 +30,11 @@
 
 #include <memory>
 
+namespace browse
+{
+class CCategoryTreeCtrl;
+}
+
 class CRatingPopup;
 class CTaggingWnd;
 class CVorEdit;
@@ -47,6 +52,9 @@ public:
         kKeywords = 3426,
         kKeywordButton = 3344,
         kCategories = 3355,
+        kCategoryTree = 3594,
+        // The tree's style flags: check boxes, lines and buttons as the page shows them.
+        kCategoryTreeFlags = 196,
         kRatingPlace = 3350,
         kTaggingPlace = 3351,
         kTaggingLabel = 10750,
@@ -92,6 +100,8 @@ public:
     // The gatherings whose last field (the categories) arrived.
     int GetShownCount() const { return shownCount; }
     CMultiValueRichEditCtrl& GetKeywordsBox() { return keywordsEdit; }
+    CRichEditCtrl& GetCategoriesView() { return categoriesView; }
+    browse::CCategoryTreeCtrl* GetCategoryTree() const { return categoryTree.get(); }
     const std::vector<std::u16string>& GetPartialKeywords() const { return partialKeywords; }
 
     BOOL OnInitDialog() override;
@@ -131,6 +141,7 @@ private:
     void FocusPane();
     CString Text(UINT id) const;
     void SetDateFormat(const CString& format);
+    void CreateCategoryTree();
     CString MixedDateFormat() const;
     CString LocalDateFormat() const;
 
@@ -147,6 +158,9 @@ private:
     HFONT normalFont = nullptr, italicFont = nullptr;
     std::unique_ptr<CRatingPopup> ratingPopup;
     std::unique_ptr<CTaggingWnd> taggingWnd;
+    // The catalog's categories with the selection's marks; a click on an
+    // item's mark gives the category to the selected files or takes it.
+    std::unique_ptr<browse::CCategoryTreeCtrl> categoryTree;
     TextField fields[3];
     int progressWrites = 0;
     int shownCount = 0;

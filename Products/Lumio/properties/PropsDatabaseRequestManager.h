@@ -119,6 +119,14 @@ public:
     static bool GatherTagged(const CDirRefTable& entries, CPropsTaggedResult& out, int& anyFile,
                              const CancelTest& cancelled);
     static bool GatherKeywords(const CDirRefTable& entries, CPropsKeywordResult& out, const CancelTest& cancelled);
+    // The categories of the entries as rich text: "{\\rtf1 " and the names
+    // in ascending category id, ", " between, one that only some of the
+    // files carry in italics, "}". One catalog query for the whole table;
+    // read-only entries and entries without a catalog row take no part.
+    // Names come from the catalog's category records (an unknown one is
+    // empty); "\\", "{" and "}" in a name are escaped.
+    static bool GatherCategories(CDataManager* dataManager, const CDirRefTable& entries, CString& out,
+                                 const CancelTest& cancelled);
     // The fields 19 caption, 17 author, 20 notes.
     static constexpr int kFieldCaption = 19;
     static constexpr int kFieldAuthor = 17;

@@ -45,6 +45,16 @@ int CMultiValueOwner::FindValue(const std::u16string& text) const
     return -1;
 }
 
+bool CMultiValueOwner::IsValueUnused(CDataManager* dataManager, INT64 valueId)
+{
+    if (valueId == 0)
+        return true;
+    IMetadataCatalog* catalog = CatalogOf(dataManager);
+    const MetadataField* field = FieldOf(dataManager, tag);
+    int count = 0;
+    return catalog && field && catalog->CountAssetsWithLookupItem(field->GetQueryId(), valueId, count) && count == 0;
+}
+
 void CMultiValueOwner::Reload(CDataManager* dataManager)
 {
     IMetadataCatalog* catalog = CatalogOf(dataManager);

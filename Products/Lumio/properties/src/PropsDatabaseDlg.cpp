@@ -1,5 +1,10 @@
 #include "Products/Lumio/properties/PropsDatabaseDlg.h"
 
+#include "Products/Lumio/app/CategoryTreeCache.h"
+#include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/browse/CategoryTree.h"
+#include "Products/Lumio/browse/CategoryTreeCtrl.h"
+
 #include "Common/foundation/LocaleFormat.h"
 #include "Common/items/DirEntry.h"
 #include "Platform/win32/WideString.h"
@@ -172,6 +177,7 @@ BOOL CPropsDatabaseDlg::OnInitDialog()
         keywordsEdit.SetEventMask(ENM_CHANGE);
     }
     categoriesView.SubclassDlgItem(kCategories, this);
+    CreateCategoryTree();
     dateCtrl.SubclassDlgItem(kDate, this);
     Reload(dataManager);
     requestManager = std::make_unique<CPropsDatabaseRequestManager>(dataManager);
@@ -179,6 +185,36 @@ BOOL CPropsDatabaseDlg::OnInitDialog()
     dateFormat = LocalDateFormat();
     SetDateFormat(dateFormat);
     return FALSE;
+}
+
+void CPropsDatabaseDlg::CreateCategoryTree()
+{
+    HWND place = ::GetDlgItem(GetSafeHwnd(), kCategoryTree);
+    if (!place)
+        return;
+    RECT r{};
+    ::GetWindowRect(place, &r);
+    ScreenToClient(&r);
+    ::DestroyWindow(place);
+    // The application's shared tree of the catalog (built when it has none).
+    std::shared_ptr<CCategoryTree> model;
+    if (CLumioApp* app = GetLumioApp())
+        model = app->GetCategoryTreeCache().GetTree(dataManager, /*rebuild=*/TRUE);
+    if (!model && dataManager)
+        model = std::shared_ptr<CCategoryTree>(CCategoryTree::Build(dataManager));
+    if (!model)
+        return;
+    CPropertyBar2* owner = pane;
+    categoryTree = std::make_unique<browse::CCategoryTreeCtrl>(browse::CCategoryTreeCtrl::Options{
+        .base = {.tree = model, .provider = nullptr, .owner = this, .flags = kCategoryTreeFlags},
+        .host = pane ? pane->GetFrameHost() : nullptr,
+        .currentFiles = [owner](int) { return owner ? owner->Selection() : CDirRefTable(); }});
+    if (!categoryTree->CreateTree(this, r, kCategoryTree))
+    {
+        categoryTree.reset();
+        return;
+    }
+    categoryTree->Populate();
 }
 
 CString CPropsDatabaseDlg::LocalDateFormat() const

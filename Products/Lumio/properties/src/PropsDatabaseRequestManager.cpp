@@ -1,6 +1,9 @@
 #include "Products/Lumio/properties/PropsDatabaseRequestManager.h"
 
+#include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/metadata/MetadataCatalog.h"
+#include "Common/metadata/MetadataHandler.h"
 #include "Common/metadata/MetadataValue.h"
 #include "Platform/win32/WideString.h"
 #include "Platform/win32/Time.h"
@@ -27,6 +30,7 @@ struct CPropsDatabaseRequestManager::State
     bool running = false;
     HWND notifyWindow = nullptr;
     EntryHook hook;
+    CDataManager* dataManager = nullptr; // outlives the pane's pages
     std::atomic<int> taken{0};
     CString mixedText;
 };
@@ -34,6 +38,19 @@ struct CPropsDatabaseRequestManager::State
 namespace
 {
 using State = CPropsDatabaseRequestManager::State;
+
+// A name as rich text shows it as typed.
+std::u16string EscapedName(const WCHAR* name)
+{
+    std::u16string escaped;
+    for (const WCHAR* c = name ? name : u""; *c; ++c)
+    {
+        if (*c == u'\\' || *c == u'{' || *c == u'}')
+            escaped += u'\\';
+        escaped += *c;
+    }
+    return escaped;
+}
 
 bool Equal(const CWideString& a, const CWideString& b)
 {
@@ -122,7 +139,9 @@ void Worker(std::shared_ptr<State> state)
         if (!M::GatherKeywords(*entries, *keywords, cancelled))
             continue;
         PostOrFree(*state, M::kKeywordsResult, keywords.release());
-        auto categories = std::make_unique<CString>(u"{\\rtf1 }");
+        auto categories = std::make_unique<CString>();
+        if (!M::GatherCategories(state->dataManager, *entries, *categories, cancelled))
+            continue;
         PostOrFree(*state, M::kCategoriesResult, categories.release());
     }
     std::lock_guard<std::mutex> held(state->lock);
@@ -134,6 +153,7 @@ void Worker(std::shared_ptr<State> state)
 CPropsDatabaseRequestManager::CPropsDatabaseRequestManager(CDataManager* dataManager)
     : state(std::make_shared<State>()), dataManager(dataManager)
 {
+    state->dataManager = dataManager;
 }
 
 CPropsDatabaseRequestManager::~CPropsDatabaseRequestManager() { Stop(); }
@@ -357,14 +377,7 @@ bool CPropsDatabaseRequestManager::GatherKeywords(const CDirRefTable& entries, C
         if (!firstWord)
             rtf += u", ";
         firstWord = false;
-        // Backslashes and braces in a name are escaped, so it shows as typed.
-        std::u16string escaped;
-        for (char16_t c : word)
-        {
-            if (c == u'\\' || c == u'{' || c == u'}')
-                escaped += u'\\';
-            escaped += c;
-        }
+        const std::u16string escaped = EscapedName(word.c_str());
         if (count != selected && selected > 1)
             rtf += u"\\i " + escaped + u"\\i0 ";
         else
@@ -372,5 +385,47 @@ bool CPropsDatabaseRequestManager::GatherKeywords(const CDirRefTable& entries, C
     }
     rtf += u"}";
     out.rtf = CString(rtf.c_str());
+    return true;
+}
+
+bool CPropsDatabaseRequestManager::GatherCategories(CDataManager* dataManager, const CDirRefTable& entries,
+                                                    CString& out, const CancelTest& cancelled)
+{
+    std::u16string rtf = u"{\\rtf1 ";
+    std::vector<INT64> assets;
+    for (int i = 0; i < entries.GetCount(); ++i)
+    {
+        if (cancelled && cancelled())
+            return false;
+        DirEntryRefCountPtr e = entries.GetAt(i);
+        if (e.IsNull() || e->IsReadOnly(AccessDefault))
+            continue;
+        constexpr int kLookedUp = 1;
+        if (const INT64 id = e->GetAssetID(kLookedUp); id > 0)
+            assets.push_back(id);
+    }
+    std::vector<CDataManager::CategoryStatus> categories;
+    if (dataManager && !assets.empty() && dataManager->GetCategoryStatusList(assets.data(), int(assets.size()), categories))
+    {
+        std::sort(categories.begin(), categories.end(),
+                  [](const auto& a, const auto& b) { return a.categoryId < b.categoryId; });
+        CMetadataHandler* handler = dataManager->GetMetadataHandler();
+        IMetadataCatalog* catalog = handler ? handler->GetCatalog() : nullptr;
+        constexpr int kHeldByAll = 2;
+        bool first = true;
+        for (const auto& category : categories)
+        {
+            CatalogCategoryRecord record;
+            if (catalog)
+                catalog->GetCategoryInfo(category.categoryId, record);
+            if (!first)
+                rtf += u", ";
+            first = false;
+            const std::u16string name = EscapedName(record.name.GetText());
+            rtf += category.status == kHeldByAll ? name : u"\\i " + name + u"\\i0 ";
+        }
+    }
+    rtf += u"}";
+    out = CString(rtf.c_str());
     return true;
 }

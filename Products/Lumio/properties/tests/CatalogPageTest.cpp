@@ -32,6 +32,7 @@
 #include "Products/Lumio/properties/MultiValueEdit.h"
 #include "Products/Lumio/properties/MultiValueOwner.h"
 #include "Products/Lumio/properties/PropsDatabaseDlg.h"
+#include "Products/Lumio/browse/CategoryTreeCtrl.h"
 #include "Common/metadata/MetadataValue.h"
 #include "Platform/windows/RichEdit.h"
 #include <algorithm>
@@ -39,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace catalog_page_test
 {
@@ -92,7 +94,7 @@ protected:
         win::SetMessageBoxAnswerer(previousBox);
         AfxSetResourceHandle(previous);
     }
-    void MakeFiles(int count, std::vector<std::u16string> keywords = {})
+    void MakeFiles(int count, std::vector<std::u16string> keywords = {}, std::vector<std::u16string> categoryNames = {})
     {
         std::vector<std::string> names;
         for (int i = 0; i < count; ++i)
@@ -109,6 +111,12 @@ protected:
         CMultiValueOwner values(22);
         for (const std::u16string& word : keywords)
             ASSERT_NE(values.AddValue(word, manager), 0) << N(word);
+        // Categories the page's tree shows from the start.
+        for (const std::u16string& name : categoryNames)
+        {
+            categories.push_back(browsetest::MakeTestCategory(*catalog, name.c_str()));
+            ASSERT_GT(categories.back(), 0) << N(name);
+        }
         host = std::make_unique<HostFrame>();
         ASSERT_TRUE(host->Create());
         pane = std::make_unique<CPropertyBar2>(manager, host.get());
@@ -196,6 +204,7 @@ protected:
     }
 
     browsetest::ScratchFolder folder;
+    std::vector<INT64> categories;
     browsetest::TestCatalogPtr catalog;
     CDataManager* manager = nullptr;
     std::vector<DirEntryRefCountPtr> entries;
@@ -463,6 +472,62 @@ TEST_F(TheCatalogPage, writesTypedKeywordsKeepingAPartialOneWhereItWas)
     win::test::PumpUntilIdle();
     EXPECT_EQ(KeywordsOf(0), (std::vector<std::u16string>{u"sea", u"sky"}));
     EXPECT_EQ(KeywordsOf(1), (std::vector<std::u16string>{u"sky"}));
+}
+
+TEST_F(TheCatalogPage, showsTheCategoriesOfTheSelectionThoseOfSomeFilesInItalics)
+{
+    MakeFiles(2);
+    const INT64 harbour = browsetest::MakeTestCategory(*catalog, u"Harbour");
+    ASSERT_GT(harbour, 0);
+    ASSERT_TRUE(manager->SetEntryCategory(entries[0], harbour, TRUE));
+    CRichEditCtrl& view = pane->GetCatalogPage()->GetCategoriesView();
+    Select(1);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return view.GetTextEx() == CString(u"Harbour"); }));
+    EXPECT_FALSE(win::RichEditIsItalic(view.GetSafeHwnd(), 0));
+    Select(2);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return win::RichEditIsItalic(view.GetSafeHwnd(), 0); }));
+    EXPECT_EQ(view.GetTextEx(), CString(u"Harbour"));
+    // Given to the second file as well: plain again.
+    ASSERT_TRUE(manager->SetEntryCategory(entries[1], harbour, TRUE));
+    Select(2);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return !win::RichEditIsItalic(view.GetSafeHwnd(), 0); }));
+    EXPECT_EQ(view.GetTextEx(), CString(u"Harbour"));
+}
+
+TEST_F(TheCatalogPage, givesTheSelectionACategoryByItsTreeAndShowsIt)
+{
+    MakeFiles(2, {}, {u"Harbour"});
+    const INT64 harbour = categories[0];
+    browse::CCategoryTreeCtrl* tree = pane->GetCatalogPage()->GetCategoryTree();
+    ASSERT_NE(tree, nullptr);
+    Select(2);
+    // The item by its text, anywhere in the tree.
+    std::function<HTREEITEM(HTREEITEM)> find = [&](HTREEITEM from) -> HTREEITEM {
+        for (HTREEITEM item = from; item; item = tree->GetNextSiblingItem(item))
+        {
+            if (tree->GetItemText(item) == CString(u"Harbour"))
+                return item;
+            tree->Expand(item, TVE_EXPAND);
+            if (HTREEITEM inside = find(tree->GetChildItem(item)))
+                return inside;
+        }
+        return nullptr;
+    };
+    HTREEITEM item = find(tree->GetRootItem());
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(tree->IsWindowVisible());
+    // Space on the caret item, as the user presses it: both files get it.
+    ::SetFocus(tree->GetSafeHwnd());
+    tree->SelectItem(item);
+    win::test::PumpUntilIdle();
+    ASSERT_TRUE(win::test::input::KeyClick(tree->GetSafeHwnd(), VK_SPACE));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return browsetest::AssetsInTestCategory(*catalog, harbour).size() == 2; }));
+    CRichEditCtrl& view = pane->GetCatalogPage()->GetCategoriesView();
+    Select(2);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return view.GetTextEx() == CString(u"Harbour"); }));
+    EXPECT_FALSE(win::RichEditIsItalic(view.GetSafeHwnd(), 0));
+    const win::test::Image shot = win::test::RenderWindow(pane->GetSafeHwnd());
+    win::test::SavePng(shot, std::string(LUMIO_PROPERTIES_BUILD_TREE) + "/catalog-page-categories.png");
 }
 
 TEST(AKeywordText, isPutIntoTheRichTextEscaped)

@@ -81,7 +81,12 @@ protected:
             got.push_back({message, N(r->rtf), r->counts});
             return 0;
         }
-        case M::kCategoriesResult: delete reinterpret_cast<CString*>(wParam); break;
+        case M::kCategoriesResult:
+        {
+            std::unique_ptr<CString> r(reinterpret_cast<CString*>(wParam));
+            got.push_back({message, N(*r), {}});
+            return 0;
+        }
         default: return CWnd::WindowProc(message, wParam, lParam);
         }
         got.push_back({message, {}, {}});
@@ -361,5 +366,52 @@ TEST_F(TheCatalogWorker, givesUpOnAWorkerThatDoesNotEndAndItsStateOutlivesTheMan
     ASSERT_TRUE(win::test::PumpUntil([&] { return state.expired(); }, 60000));
     win::test::PumpUntilIdle();
     EXPECT_TRUE(window.got.empty());
+}
+TEST_F(TheCatalogWorker, writesTheSelectionsCategoriesInIdOrderThoseOfSomeFilesInItalicsFromOneQuery)
+{
+    const INT64 harbour = browsetest::MakeTestCategory(*catalog, u"Harbour");
+    const INT64 braced = browsetest::MakeTestCategory(*catalog, u"{a\\b}");
+    ASSERT_GT(harbour, 0);
+    ASSERT_GT(braced, harbour);
+    for (int i : {1, 2})
+        ASSERT_TRUE(manager->SetEntryCategory(entries[size_t(i)], harbour, TRUE));
+    ASSERT_TRUE(manager->SetEntryCategory(entries[2], braced, TRUE));
+    // The catalog's joins, through the test's own reading.
+    ASSERT_EQ(browsetest::AssetsInTestCategory(*catalog, harbour).size(), 2u);
+    struct Case
+    {
+        const char* what;
+        CDirRefTable table;
+        std::string rtf;
+    } cases[] = {
+        {"two files sharing one of two", Table({1, 2}), "{\\rtf1 Harbour, \\i \\{a\\\\b\\}\\i0 }"},
+        {"one file with both", Table({2}), "{\\rtf1 Harbour, \\{a\\\\b\\}}"},
+        {"one of two files with it", Table({0, 1}), "{\\rtf1 \\i Harbour\\i0 }"},
+        {"a file without", Table({0}), "{\\rtf1 }"},
+        {"none", Table({}), "{\\rtf1 }"},
+    };
+    for (const Case& c : cases)
+    {
+        CString rtf;
+        ASSERT_TRUE(M::GatherCategories(manager, c.table, rtf, {})) << c.what;
+        EXPECT_EQ(N(rtf), c.rtf) << c.what;
+    }
+    // A cancelled gathering answers nothing.
+    CString rtf;
+    EXPECT_FALSE(M::GatherCategories(manager, Table({1, 2}), rtf, [] { return true; }));
+    // The worker posts the same text as the last field of a gathering.
+    Receiver receiver;
+    ASSERT_TRUE(receiver.CreateEx(0, AfxRegisterWndClass(0), u"receiver", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    M worker(manager);
+    worker.Start(receiver.GetSafeHwnd());
+    ASSERT_TRUE(worker.Request(std::make_unique<CDirRefTable>(Table({1, 2}))));
+    ASSERT_TRUE(win::test::PumpUntil([&] {
+        return std::any_of(receiver.got.begin(), receiver.got.end(),
+                           [](const Receiver::Got& g) { return g.message == M::kCategoriesResult; });
+    }, 60000));
+    const auto posted = std::find_if(receiver.got.begin(), receiver.got.end(),
+                                     [](const Receiver::Got& g) { return g.message == M::kCategoriesResult; });
+    EXPECT_EQ(posted->text, cases[0].rtf);
+    EXPECT_TRUE(worker.Stop());
 }
 } // namespace catalog_worker_test

@@ -137,4 +137,32 @@ TEST_F(TheKeywordOwner, comparesValueIdsWhole)
     EXPECT_TRUE(owner.BuildRecords(two, FALSE, {}).empty());
     EXPECT_EQ(owner.BuildRecords(two, FALSE, {{id, 0, 0}}).size(), 1u);
 }
+TEST_F(TheKeywordOwner, findsAValueUnusedOnlyWhenNoCataloguedFileCarriesItAskingForTheWholeId)
+{
+    const INT64 beach = owner.AddValue(u"beach", manager);
+    const INT64 sea = owner.AddValue(u"sea", manager);
+    ASSERT_NE(beach, 0);
+    ASSERT_NE(sea, 0);
+    CDirRefTable file;
+    file.Add(manager->GetDirEntry(win32::Utf8ToUtf16(folder.Path("a.jpg")).c_str()));
+    ASSERT_EQ(owner.ApplyToEntries(FALSE, file, {{beach, 0, 0}}, nullptr, manager), 1);
+    struct Case
+    {
+        const char* what;
+        CDataManager* dataManager;
+        INT64 id;
+        bool unused;
+    } cases[] = {
+        {"a value a file carries", manager, beach, false},
+        {"a value no file carries", manager, sea, true},
+        {"a value not yet in the catalog", manager, 0, true},
+        {"an id sharing the carried value's low word", manager, beach + (INT64(1) << 32), true},
+        {"no data manager", nullptr, sea, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(owner.IsValueUnused(c.dataManager, c.id), c.unused) << c.what;
+    // The file's keywords cleared: beach is free again.
+    ASSERT_EQ(owner.ApplyToEntries(FALSE, file, {}, nullptr, manager), 1);
+    EXPECT_TRUE(owner.IsValueUnused(manager, beach));
+}
 } // namespace multi_value_owner_test
