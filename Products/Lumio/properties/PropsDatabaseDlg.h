@@ -53,6 +53,9 @@ public:
         kKeywordButton = 3344,
         kCategories = 3355,
         kCategoryTree = 3594,
+        kKeywordPicker = 3344,
+        kKeywordsGroup = 2,
+        kTextKeywordsTitle = 17080,
         // The tree's style flags: check boxes, lines and buttons as the page shows them.
         kCategoryTreeFlags = 196,
         kRatingPlace = 3350,
@@ -142,6 +145,7 @@ private:
     CString Text(UINT id) const;
     void SetDateFormat(const CString& format);
     void CreateCategoryTree();
+    void OpenKeywordPicker();
     CString MixedDateFormat() const;
     CString LocalDateFormat() const;
 

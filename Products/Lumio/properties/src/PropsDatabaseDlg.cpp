@@ -4,6 +4,7 @@
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/browse/CategoryTree.h"
 #include "Products/Lumio/browse/CategoryTreeCtrl.h"
+#include "Products/Lumio/properties/MultiValuePicker.h"
 
 #include "Common/foundation/LocaleFormat.h"
 #include "Common/items/DirEntry.h"
@@ -185,6 +186,26 @@ BOOL CPropsDatabaseDlg::OnInitDialog()
     dateFormat = LocalDateFormat();
     SetDateFormat(dateFormat);
     return FALSE;
+}
+
+void CPropsDatabaseDlg::OpenKeywordPicker()
+{
+    // A keyword being typed is written first, so the picker starts from it.
+    WriteKeywords();
+    CMultiValuePickerDialog picker({.host = pane ? pane->GetFrameHost() : nullptr,
+                                    .entries = pane ? pane->Selection() : CDirRefTable(),
+                                    .group = kKeywordsGroup,
+                                    .tag = CPropsDatabaseRequestManager::kKeywordsTag,
+                                    .parent = this,
+                                    .owner = this,
+                                    .allowMasterEdit = true,
+                                    .title = Text(kTextKeywordsTitle),
+                                    .dataManager = dataManager});
+    if (picker.DoModal() != IDOK || !pane)
+        return;
+    // The page shows the files' keywords as the next gathering finds them.
+    pane->NotifyEntriesModified();
+    pane->PostMessage(CPropertyBar2::PBM_REFRESHPAGES, 0, 0);
 }
 
 void CPropsDatabaseDlg::CreateCategoryTree()
@@ -720,6 +741,11 @@ LRESULT CPropsDatabaseDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     }
     case WM_COMMAND:
+        if (LOWORD(wParam) == kKeywordPicker && HIWORD(wParam) == BN_CLICKED)
+        {
+            OpenKeywordPicker();
+            return 0;
+        }
         if (LOWORD(wParam) == kKeywords)
         {
             if (HIWORD(wParam) == EN_CHANGE)

@@ -5,7 +5,8 @@
 // text; the question is answered (the program's journal answers Yes), a
 // caption typed and a rating picked reach both pictures' catalog rows, read
 // back through a connection of the test's own after the program ended; Page
-// Down in the page moves the list to the next picture. On a camera JPEG
+// Down in the page moves the list to the next picture; the keyword picker,
+// opened by the page's button, takes a typed keyword from one picture. On a camera JPEG
 // and a folder of files, the file tab names the picture, its folder and
 // size, and a click on its hidden box hides the file; the walked size of the
 // folder equals `find`'s sum.
@@ -35,6 +36,8 @@ protected:
     static constexpr int kCaption = 3315;
     static constexpr int kAuthor = 3318;
     static constexpr int kRatingPicker = 3350;
+    static constexpr int kKeywordsBox = 3426;
+    static constexpr int kPickerButton = 3344;
 
     // The program on the folder, once its list shows every picture and the
     // panes their saved or default layout.
@@ -271,6 +274,57 @@ TEST_F(ThePropertiesPane, showsThePicturesFileFactsOnTheFileTabAndHidesItByItsBo
     ASSERT_TRUE(input::MouseClick(hidden->hwnd, POINT{6, 6}));
     ASSERT_TRUE(WaitFor([&] { return Bytes(photos + "/.hidden").find("a.jpg") != std::string::npos; }))
         << Bytes(root + "/journal.txt");
+    Close(window);
+}
+
+
+// Keywords through the picker: "sea" typed for both pictures, then, with
+// the second alone, the picker opened by the page's button takes it away
+// (clicked as the user clicks); both selected again, sea shows for one of
+// them, in italics.
+TEST_F(ThePropertiesPane, takesAKeywordFromAPictureThroughTheKeywordPicker)
+{
+    const std::string photos = root + "/photos";
+    fs::create_directories(photos);
+    fs::copy_file(kCameraJpeg, photos + "/a.jpg");
+    fs::copy_file(kCameraJpeg, photos + "/b.jpg");
+    HWND window = Start(photos);
+    ASSERT_NE(window, nullptr) << Bytes(root + "/output.txt");
+    Command(window, kPropertiesToggle);
+    ASSERT_TRUE(WaitFor([&] {
+        return Shown(window, [](const auto& w) { return w.className == u"LumioTabCtrl" && w.id == 3913; }).has_value();
+    })) << Bytes(root + "/journal.txt");
+    ASSERT_TRUE(AndShown([&] { Command(window, kSelectAllImages); }, 2)) << Bytes(root + "/journal.txt");
+    const auto control = [&](int id) { return Shown(window, [id](const auto& w) { return w.id == id; }); };
+    std::optional<input::RemoteWindowInfo> keywords = control(kKeywordsBox);
+    std::optional<input::RemoteWindowInfo> caption = control(kCaption);
+    ASSERT_TRUE(keywords && caption);
+    ASSERT_TRUE(input::MouseClick(keywords->hwnd, POINT{10, 8}));
+    ASSERT_TRUE(input::TypeKeys(keywords->hwnd, u"sea"));
+    // Leaving the box writes the keyword to both; Page Down shows the second alone.
+    ASSERT_TRUE(AndShown([&] { ASSERT_TRUE(input::MouseClick(caption->hwnd, POINT{10, 8})); }, 2))
+        << Bytes(root + "/journal.txt");
+    ASSERT_TRUE(AndShown([&] { ASSERT_TRUE(input::KeyClick(caption->hwnd, VK_NEXT)); }, 1));
+    ASSERT_TRUE(WaitFor([&] { return control(kKeywordsBox)->text == u"sea"; })) << N(control(kKeywordsBox)->text);
+
+    // The picker, opened by the page's button: sea assigned; the list clicked.
+    std::optional<input::RemoteWindowInfo> button = control(kPickerButton);
+    ASSERT_TRUE(button.has_value());
+    ASSERT_TRUE(input::MouseClick(button->hwnd, POINT{6, 6}));
+    std::optional<input::RemoteWindowInfo> assigned;
+    ASSERT_TRUE(WaitFor([&] { return (assigned = control(3021)).has_value(); })) << Bytes(root + "/journal.txt");
+    // Home selects the first assigned value, Delete moves it to the available ones.
+    ASSERT_TRUE(input::MouseClick(assigned->hwnd, POINT{20, 8}));
+    ASSERT_TRUE(input::KeyClick(assigned->hwnd, VK_HOME));
+    ASSERT_TRUE(input::KeyClick(assigned->hwnd, VK_DELETE));
+    std::optional<input::RemoteWindowInfo> ok =
+        Shown(window, [&](const auto& w) { return w.id == IDOK && w.className == u"Button" && w.text == u"OK"; });
+    ASSERT_TRUE(ok.has_value());
+    ASSERT_TRUE(AndShown([&] { ASSERT_TRUE(input::MouseClick(ok->hwnd, POINT{6, 6})); }, 1)) << Bytes(root + "/journal.txt");
+    ASSERT_TRUE(WaitFor([&] { return control(kKeywordsBox)->text.empty(); })) << N(control(kKeywordsBox)->text);
+    // Both again: sea on one of them.
+    ASSERT_TRUE(AndShown([&] { Command(window, kSelectAllImages); }, 2));
+    ASSERT_TRUE(WaitFor([&] { return control(kKeywordsBox)->text == u"sea"; })) << N(control(kKeywordsBox)->text);
     Close(window);
 }
 
