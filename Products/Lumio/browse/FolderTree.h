@@ -42,6 +42,7 @@
 #include "Platform/win32/Sync.h"
 #include "Platform/win32/Types.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -298,8 +299,10 @@ private:
     ThreadRecord refreshQuit;
     CTreeWorkCount runningWorkers;
     int probeOption;
-    BOOL showArchives;
-    BOOL showHidden;
+    // Set by the refresh under the tree's lock, read by the child checks
+    // outside it.
+    std::atomic<BOOL> showArchives;
+    std::atomic<BOOL> showHidden;
     CWideString shortcutBranchName;
     BOOL acceptAnyEntry;
     CDataManager* dataManager;
