@@ -104,7 +104,8 @@ bool CpOnce(const std::string& target)
 
 void Clean(const std::string& target) { fs::remove_all(target); }
 
-constexpr int kRounds = 5;
+// Nine rounds: their median stands against the machine's other load.
+constexpr int kRounds = 9;
 std::vector<double> g_ratios;
 
 void Interleaved(benchmark::State& state)

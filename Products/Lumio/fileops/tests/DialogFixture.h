@@ -16,7 +16,10 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace fileopstest
 {
@@ -50,6 +53,8 @@ protected:
         ASSERT_NE(ProgramTexts(), nullptr);
         previousModule = AfxGetResourceHandle();
         AfxSetResourceHandle(ProgramTexts());
+        if (const char* before = std::getenv("LUMIO_REGISTRY_DIR"))
+            previousRegistry = before;
         ::setenv("LUMIO_REGISTRY_DIR", scratch.Folder("registry").c_str(), 1);
         win32::CloseRegistryHives();
         store = std::make_unique<COptions>(CString(kProductKeyPath));
@@ -64,6 +69,10 @@ protected:
         AfxSetResourceHandle(previousModule);
         store.reset();
         win32::CloseRegistryHives();
+        // The registry no longer lives in the scratch folder, which goes with
+        // the test: a later opening would make it again and leave it behind.
+        previousRegistry ? ::setenv("LUMIO_REGISTRY_DIR", previousRegistry->c_str(), 1)
+                         : ::unsetenv("LUMIO_REGISTRY_DIR");
         TheEngine::TearDown();
     }
 
@@ -71,6 +80,7 @@ protected:
     std::vector<std::string> boxes;
     int boxAnswer = IDOK;
     HINSTANCE previousModule = nullptr;
+    std::optional<std::string> previousRegistry;
     win::MessageBoxAnswerer previousBox;
 };
 } // namespace fileopstest

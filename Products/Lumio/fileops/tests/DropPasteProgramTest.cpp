@@ -23,6 +23,42 @@ namespace
 {
 class TheProgramsListTransfers : public ProgramFixture
 {
+protected:
+    // Answers each overwrite question (221) of the copy running beside it
+    // with Rename, the first one rendered into `png` while the progress
+    // window shows; how many were asked, up to `expected`.
+    int RenameAtEachQuestion(int expected, const std::string& png)
+    {
+        int asked = 0;
+        while (asked < expected)
+        {
+            HWND question = nullptr;
+            if (!WaitFor([&] { return (question = FindWindowW(WC_DIALOG, u"Confirm File Replace")) != nullptr; }))
+                break;
+            if (asked == 0)
+            {
+                EXPECT_NE(FindWindowW(WC_DIALOG, u"Copying"), nullptr);
+                EXPECT_TRUE(win::RenderRemoteWindow(question, std::string(LUMIO_FILEOPS_BUILD_TREE) + "/" + png));
+            }
+            PostMessageW(question, WM_COMMAND, MAKEWPARAM(3749, BN_CLICKED), 0); // Rename
+            ++asked;
+            WaitFor([&] { return !IsWindow(question); });
+        }
+        return asked;
+    }
+    // "a_2.jpg" and "b_2.jpg" with their sidecars beside the first copies
+    // in `copied`, all byte for byte those of `source`.
+    void ExpectRenamedCopies(const std::string& copied, const std::string& source)
+    {
+        for (const char* stem : {"a", "b"})
+        {
+            const std::string copy = copied + "/" + stem + "_2.jpg", from = source + "/" + stem + ".jpg";
+            EXPECT_TRUE(WaitFor([&] { return fs::exists(copy + ".xmp"); })) << copy;
+            EXPECT_EQ(Bytes(copy), Bytes(from)) << copy;
+            EXPECT_EQ(Bytes(copy + ".xmp"), Bytes(from + ".xmp")) << copy;
+            EXPECT_EQ(Bytes(copied + "/" + stem + ".jpg"), Bytes(from)) << "the first copy stays";
+        }
+    }
 };
 
 TEST_F(TheProgramsListTransfers, aPictureDraggedOntoAFolderOfTheListMovesIntoItWithItsSidecar)
@@ -155,22 +191,7 @@ TEST_F(TheProgramsListTransfers, aFolderDroppedFromTheDesktopComesWithItsSidecar
     std::future<DWORD> dropped = std::async(std::launch::async, [&] {
         return win::test::DropFromDesktop(list, empty, {W(trip)}, DROPEFFECT_COPY);
     });
-    int asked = 0;
-    while (asked < 2)
-    {
-        HWND question = nullptr;
-        if (!WaitFor([&] { return (question = FindWindowW(WC_DIALOG, u"Confirm File Replace")) != nullptr; }))
-            break;
-        if (asked == 0)
-        {
-            EXPECT_NE(FindWindowW(WC_DIALOG, u"Copying"), nullptr);
-            EXPECT_TRUE(win::RenderRemoteWindow(
-                question, std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-folder-drop-again-221.png"));
-        }
-        PostMessageW(question, WM_COMMAND, MAKEWPARAM(3749, BN_CLICKED), 0); // Rename
-        ++asked;
-        WaitFor([&] { return !IsWindow(question); });
-    }
+    const int asked = RenameAtEachQuestion(2, "lumio12-folder-drop-again-221.png");
     EXPECT_EQ(asked, 2) << [&] {
         std::string t;
         for (auto& e : fs::recursive_directory_iterator(photos))
@@ -180,13 +201,7 @@ TEST_F(TheProgramsListTransfers, aFolderDroppedFromTheDesktopComesWithItsSidecar
     // The drop ends once its questions are answered, with its effect: the
     // folder merged into the one there already was copied.
     EXPECT_EQ(dropped.get(), DWORD(DROPEFFECT_COPY));
-    for (const char* stem : {"a", "b"})
-    {
-        const std::string copy = photos + "/trip/" + stem + "_2.jpg", source = trip + "/" + stem + ".jpg";
-        EXPECT_EQ(Bytes(copy), Bytes(source)) << copy;
-        EXPECT_EQ(Bytes(copy + ".xmp"), Bytes(source + ".xmp")) << copy;
-        EXPECT_EQ(Bytes(photos + "/trip/" + stem + ".jpg"), Bytes(source)) << "the first copy stays";
-    }
+    ExpectRenamedCopies(photos + "/trip", trip);
 }
 
 TEST_F(TheProgramsListTransfers, aFolderCopiedAndPastedComesWithItsSidecarsAndPastedAgainAsksForEachName)
@@ -235,32 +250,10 @@ TEST_F(TheProgramsListTransfers, aFolderCopiedAndPastedComesWithItsSidecarsAndPa
     // (221), and Rename puts the copy beside it with its sidecar.
     std::future<void> pasted =
         std::async(std::launch::async, [&] { RunFromMenu(window, list, empty, u"p"); });
-    int asked = 0;
-    while (asked < 2)
-    {
-        HWND question = nullptr;
-        if (!WaitFor([&] { return (question = FindWindowW(WC_DIALOG, u"Confirm File Replace")) != nullptr; }))
-            break;
-        if (asked == 0)
-        {
-            EXPECT_NE(FindWindowW(WC_DIALOG, u"Copying"), nullptr);
-            EXPECT_TRUE(win::RenderRemoteWindow(
-                question, std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-folder-paste-again-221.png"));
-        }
-        PostMessageW(question, WM_COMMAND, MAKEWPARAM(3749, BN_CLICKED), 0); // Rename
-        ++asked;
-        WaitFor([&] { return !IsWindow(question); });
-    }
+    const int asked = RenameAtEachQuestion(2, "lumio12-folder-paste-again-221.png");
     pasted.wait();
     EXPECT_EQ(asked, 2) << Bytes(root + "/journal.txt");
-    for (const char* stem : {"a", "b"})
-    {
-        const std::string copy = other + "/trip/" + stem + "_2.jpg", source = trip + "/" + stem + ".jpg";
-        EXPECT_TRUE(WaitFor([&] { return fs::exists(copy + ".xmp"); })) << copy;
-        EXPECT_EQ(Bytes(copy), Bytes(source)) << copy;
-        EXPECT_EQ(Bytes(copy + ".xmp"), Bytes(source + ".xmp")) << copy;
-        EXPECT_EQ(Bytes(other + "/trip/" + stem + ".jpg"), Bytes(source)) << "the first copy stays";
-    }
+    ExpectRenamedCopies(other + "/trip", trip);
 }
 
 } // namespace

@@ -79,6 +79,25 @@ protected:
         return window;
     }
     void TransferFromTheMenu(const std::u16string& key, const std::u16string& title, bool move);
+    // The program on `photos`, which holds one zip archive: its menu's
+    // Extract to Folder ("x") into `destination`, typed into dialog 111.
+    void ExtractWithTheZipsMenu(const std::string& photos, const std::string& destination, const std::string& png,
+                                const std::string& menuPng = {})
+    {
+        HWND list = nullptr;
+        std::vector<POINT> rows;
+        HWND window = StartWithRows(photos, 1, list, rows, std::string(LUMIO_FILEOPS_BUILD_TREE) + "/" + png);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(rows.size(), 1u);
+        ASSERT_TRUE(win::test::input::MouseClick(list, rows[0]));
+        RunFromMenu(window, list, rows[0], u"x",
+                    menuPng.empty() ? std::string() : std::string(LUMIO_FILEOPS_BUILD_TREE) + "/" + menuPng);
+        if (HasFatalFailure())
+            return;
+        HWND dialog = DialogShown(u"Extract to Folder");
+        ASSERT_NE(dialog, nullptr) << Bytes(root + "/journal.txt");
+        ChooseDestination(dialog, destination);
+    }
     // Types the destination into the dialog's combo box (it has the focus) and presses OK.
     void ChooseDestination(HWND dialog, const std::string& folder, const std::string& png = {})
     {
@@ -273,19 +292,9 @@ TEST_F(TheProgramsFolderCommands, extractToFolderFromTheMenuOfAZipWritesItsPictu
     Picture(packed + "/a.jpg");
     EXPECT_EQ(std::system(("/usr/bin/convert -size 80x60 plasma:fractal '" + packed + "/b.jpg'").c_str()), 0);
     ASSERT_EQ(std::system(("cd '" + packed + "' && zip -q '" + photos + "/pictures.zip' a.jpg b.jpg").c_str()), 0);
-    HWND list = nullptr;
-    std::vector<POINT> rows;
-    const std::string png = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-list-before-extract.png";
-    HWND window = StartWithRows(photos, 1, list, rows, png);
-    ASSERT_NE(window, nullptr);
-    ASSERT_EQ(rows.size(), 1u);
-    ASSERT_TRUE(win::test::input::MouseClick(list, rows[0]));
-    RunFromMenu(window, list, rows[0], u"x", std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-list-menu-folders.png");
+    ExtractWithTheZipsMenu(photos, destination, "lumio12-list-before-extract.png", "lumio12-list-menu-folders.png");
     if (HasFatalFailure())
         return;
-    HWND dialog = DialogShown(u"Extract to Folder");
-    ASSERT_NE(dialog, nullptr) << Bytes(root + "/journal.txt");
-    ChooseDestination(dialog, destination);
     EXPECT_TRUE(WaitFor([&] { return fs::exists(destination + "/a.jpg") && fs::exists(destination + "/b.jpg"); }))
         << Bytes(root + "/journal.txt");
     for (const char* name : {"a.jpg", "b.jpg"})
@@ -315,19 +324,9 @@ TEST_F(TheProgramsFolderCommands, extractToFolderTellsWhichPicturesOfADamagedZip
         std::ofstream(zip, std::ios::binary | std::ios::trunc) << bytes;
     }
     ASSERT_NE(Output("unzip -t '" + zip + "' 2>&1").find("b.jpg"), std::string::npos);
-    HWND list = nullptr;
-    std::vector<POINT> rows;
-    const std::string png = std::string(LUMIO_FILEOPS_BUILD_TREE) + "/lumio12-list-before-damaged-extract.png";
-    HWND window = StartWithRows(photos, 1, list, rows, png);
-    ASSERT_NE(window, nullptr);
-    ASSERT_EQ(rows.size(), 1u);
-    ASSERT_TRUE(win::test::input::MouseClick(list, rows[0]));
-    RunFromMenu(window, list, rows[0], u"x");
+    ExtractWithTheZipsMenu(photos, destination, "lumio12-list-before-damaged-extract.png");
     if (HasFatalFailure())
         return;
-    HWND dialog = DialogShown(u"Extract to Folder");
-    ASSERT_NE(dialog, nullptr) << Bytes(root + "/journal.txt");
-    ChooseDestination(dialog, destination);
     // Once the extraction is over, the window of what it could not write out.
     HWND errors = nullptr, edit = nullptr;
     ASSERT_TRUE(WaitFor([&] {
