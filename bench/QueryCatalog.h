@@ -7,7 +7,8 @@
 // questions beside SQLite (bench/catalog.cpp, bench/viewfilter.cpp).
 //
 // The files go under a temporary folder of the program's own, removed by
-// `RemoveBenchFolders`.
+// `RemoveBenchFolders` (and by `Die`, and at the next run's start when the
+// program was killed).
 #pragma once
 
 #include "Common/catalog/AssetInterface.h"
@@ -30,27 +31,58 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <csignal>
 #include <unistd.h>
 #include <vector>
 
 namespace benchcatalog
 {
-inline std::string Folder(const std::string& leaf)
+// The program's temporary folder, "lumio-<program>-<pid>". Made at the first
+// use, when the folders that runs of this program left behind (their
+// process gone: killed, or ended by a check) are removed first.
+inline const std::string& BenchFolderBase()
 {
     static const std::string base = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("lumio-" + std::string(program_invocation_short_name) + "-" + std::to_string(::getpid()));
+        const std::filesystem::path temp = std::filesystem::temp_directory_path();
+        const std::string prefix = "lumio-" + std::string(program_invocation_short_name) + "-";
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(temp, error))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size())
+                continue;
+            const std::string digits = name.substr(prefix.size());
+            if (digits.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            const pid_t pid = pid_t(std::stol(digits));
+            if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
+                std::filesystem::remove_all(entry.path(), error);
+        }
+        const std::filesystem::path dir = temp / (prefix + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         return dir.string();
     }();
-    return base + "/" + leaf + "/";
+    return base;
 }
 
+inline std::string Folder(const std::string& leaf) { return BenchFolderBase() + "/" + leaf + "/"; }
+
+// The program's temporary folder and everything in it.
+inline void RemoveBenchFolders()
+{
+    std::error_code error;
+    std::filesystem::remove_all(BenchFolderBase(), error);
+}
+
+// Ends the program on a failed check: its folder goes first; nothing else
+// runs (no destructors of objects still working).
 [[noreturn]] inline void Die(const std::string& what)
 {
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, what.c_str());
-    std::exit(1);
+    std::fflush(nullptr);
+    RemoveBenchFolders();
+    std::_Exit(1);
 }
-
 
 inline void SqlExec(sqlite3* db, const char* sql)
 {
@@ -364,7 +396,4 @@ inline void BuildSqlite(benchmark::State* state)
     sqlite3_close(db);
     c.sqliteBuilt = true;
 }
-
-// The program's temporary folder and everything in it.
-inline void RemoveBenchFolders() { std::filesystem::remove_all(Folder("")); }
 } // namespace benchcatalog

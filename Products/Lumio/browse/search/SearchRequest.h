@@ -17,6 +17,12 @@
 #include <string>
 #include <vector>
 
+class CDataManager;
+
+// The catalog's query id of a metadata tag's field (the searches name their
+// fields by it); 0 when the catalog does not know the field.
+INT64 CatalogFieldQueryId(CDataManager* data, int tag);
+
 struct SearchUpdatedUT : UpdateType
 {
     // ---- option bits (the search parameter's flags) ----

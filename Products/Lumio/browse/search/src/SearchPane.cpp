@@ -3,8 +3,6 @@
 
 #include "Common/foundation/MessageBoxes.h"
 #include "Common/items/DataManager.h"
-#include "Common/metadata/MetadataField.h"
-#include "Common/metadata/MetadataHandler.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Dialog.h"
@@ -27,13 +25,6 @@ constexpr UINT kMessageCaption = 1034; // the program's message caption
 constexpr int kTagGroupCaption = 19;
 constexpr int kTagGroupNotes = 20;
 constexpr int kTagGroupKeywords = 22;
-
-INT64 TagGroupId(CDataManager* data, int tag)
-{
-    CMetadataHandler* handler = data ? data->GetMetadataHandler() : nullptr;
-    const MetadataField* field = handler ? handler->GetTagField(tag) : nullptr;
-    return field ? field->GetQueryId() : 0;
-}
 
 std::u16string ItemText(HWND dialog, int id)
 {
@@ -162,9 +153,9 @@ bool CSearchMainWnd::RunSearch()
         input.flags = static_cast<uint32_t>(held->quickFlags);
     }
     CDataManager* data = browser->GetDatabase();
-    const QuickSearchIds ids{.group19 = TagGroupId(data, kTagGroupCaption),
-                             .group20 = TagGroupId(data, kTagGroupNotes),
-                             .group22 = TagGroupId(data, kTagGroupKeywords)};
+    const QuickSearchIds ids{.group19 = CatalogFieldQueryId(data, kTagGroupCaption),
+                             .group20 = CatalogFieldQueryId(data, kTagGroupNotes),
+                             .group22 = CatalogFieldQueryId(data, kTagGroupKeywords)};
     SearchUpdatedUT request;
     BuildQuickSearch(input, ids, request);
     if (buttons)

@@ -54,13 +54,6 @@ constexpr int kCategoryCustomOrder = 8;
 // "ViewByRating" 6: any rating from 1 up.
 constexpr int kAnyRating = 6;
 
-// The query id of a catalog field, 0 when the catalog does not know it.
-INT64 FieldQueryId(CDataManager* data, int tag)
-{
-    CMetadataHandler* handler = data ? data->GetMetadataHandler() : nullptr;
-    const MetadataField* field = handler ? handler->GetTagField(tag) : nullptr;
-    return field ? field->GetQueryId() : 0;
-}
 
 CBrowsePhraseRec Phrase(INT64 queryId, int comparison, const std::u16string& value)
 {
@@ -86,6 +79,13 @@ std::u16string JoinValues(const std::vector<int>& values)
 
 template <class T> void AddOwned(RecordTable<T>& table, const T& value) { table.Add(new T(value)); }
 } // namespace
+
+INT64 CatalogFieldQueryId(CDataManager* data, int tag)
+{
+    CMetadataHandler* handler = data ? data->GetMetadataHandler() : nullptr;
+    const MetadataField* field = handler ? handler->GetTagField(tag) : nullptr;
+    return field ? field->GetQueryId() : 0;
+}
 
 void CViewFilter::Notify(UpdateType& update)
 {
@@ -439,7 +439,7 @@ void CViewFilter::StartCatalogBrowse()
     if ((mode & kModeCalendar) && !dateRanges.empty())
     {
         setMark(kMarkUndecided);
-        const INT64 dateField = FieldQueryId(dataManager, calendarTag);
+        const INT64 dateField = CatalogFieldQueryId(dataManager, calendarTag);
         if (dateField == 0)
             return; // the calendar's field is unknown to the catalog: nothing is asked
         request.queryValue = dateField;
@@ -450,13 +450,13 @@ void CViewFilter::StartCatalogBrowse()
     if ((catBrowsingType & kCatRatings) && (mode & kModeOrganize))
     {
         setMark(kMarkUndecided);
-        if (const INT64 ratingField = FieldQueryId(dataManager, kFieldRating); ratingField != 0 && !ratings.empty())
+        if (const INT64 ratingField = CatalogFieldQueryId(dataManager, kFieldRating); ratingField != 0 && !ratings.empty())
             AddOwned(request.phrases, Phrase(ratingField, kOperatorInList, JoinValues(ratings)));
     }
     if (catBrowsingType & kCatEmbedPending)
     {
         setMark(kMarkUndecided);
-        if (const INT64 embedField = FieldQueryId(dataManager, kFieldEmbedPending); embedField != 0)
+        if (const INT64 embedField = CatalogFieldQueryId(dataManager, kFieldEmbedPending); embedField != 0)
             AddOwned(request.phrases, Phrase(embedField, kOperatorEquals, u""));
     }
     if (folders.GetCount() > 0 &&
@@ -479,7 +479,7 @@ void CViewFilter::StartCatalogBrowse()
     if (viewByRating >= 0 && viewByRating <= kAnyRating)
     {
         setMark(kMarkUndecided);
-        if (const INT64 ratingField = FieldQueryId(dataManager, kFieldRating); ratingField != 0)
+        if (const INT64 ratingField = CatalogFieldQueryId(dataManager, kFieldRating); ratingField != 0)
         {
             std::vector<int> values = {viewByRating};
             if (viewByRating == kAnyRating)
@@ -556,7 +556,7 @@ bool CViewFilter::StartBasicSearch(const SearchUpdatedUT& criteria)
     int calendarTag = 76;
     if (COptions* options = browser ? browser->GetOptions() : nullptr)
         calendarTag = options->GetCalendarViewOptions().Lock()->tagName;
-    const INT64 dateField = FieldQueryId(dataManager, calendarTag);
+    const INT64 dateField = CatalogFieldQueryId(dataManager, calendarTag);
     if (dateField == 0)
     {
         searchSetup = 0; // the calendar's field is unknown to the catalog: nothing is asked
@@ -602,17 +602,7 @@ bool CViewFilter::StartBasicSearch(const SearchUpdatedUT& criteria)
 
 void CViewFilter::StartQuickSearch(const CString& text, int option)
 {
-    cancelFlag->store(0);
-    searchSetup = 1;
-    previousMode = mode;
-    singleCategoryListing = false;
-    mode = kModeSearch;
-    singleFolderListing = false;
-    customOrderInUse = false;
-    {
-        win32::SectionLock hold(ViewFilterResultLock());
-        groups->RemoveAll();
-    }
+    BeginSearch();
     CBrowseParam request;
     request.source = BROWSE_STREAMED_QUERY;
     request.searchMode = 1;

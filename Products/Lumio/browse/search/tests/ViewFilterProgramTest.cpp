@@ -17,6 +17,7 @@
 #include "Common/items/ItemIDList.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
+#include "Products/Lumio/browse/search/ExcludedDrives.h"
 #include "Products/Lumio/browse/search/SearchPane.h"
 
 #include <algorithm>
@@ -38,6 +39,9 @@ std::string Hex(const BYTE* bytes, size_t size)
     }
     return hex;
 }
+
+// A picture of one colour made by ImageMagick (below).
+void MakePicture(const std::string& path, const char* colour);
 
 class ViewFilterProgram : public ShellTest
 {
@@ -130,6 +134,48 @@ protected:
         for (const auto& line : FileJournal())
             text += line + "\n";
         return text;
+    }
+    // trip/day1 (boat.jpg, sea.jpg, shell.jpg) and trip/day2 (wave.jpg), and
+    // the catalog the program opens knowing both folders, with an asset for
+    // each picture in that order, rated and captioned as given (no caption
+    // when none is given); their catalog ids.
+    void MakeTrip(CDBConnectionCore& core, const std::vector<int>& ratings, const std::vector<std::u16string>& captions,
+                  std::vector<INT64>& ids)
+    {
+        fs::create_directories(Path("trip/day1"));
+        fs::create_directories(Path("trip/day2"));
+        MakePicture(Path("trip/day1/boat.jpg"), "rgb(200,40,40)");
+        MakePicture(Path("trip/day1/sea.jpg"), "rgb(30,90,200)");
+        MakePicture(Path("trip/day1/shell.jpg"), "rgb(230,220,180)");
+        MakePicture(Path("trip/day2/wave.jpg"), "rgb(20,60,160)");
+        const std::string catalog = root + "/data/Vor Systems/Catalogs/120/Default";
+        fs::create_directories(catalog);
+        std::vector<INT64> folderIds;
+        ASSERT_GT(cattest::MakeVolumeCatalog(W(catalog), {{W(Path("trip/day1"))}, {W(Path("trip/day2"))}}, core,
+                                             nullptr, &folderIds),
+                  0);
+        ASSERT_EQ(folderIds.size(), 2u);
+        const struct
+        {
+            int folder;
+            const char16_t* name;
+        } assets[] = {{0, u"boat.jpg"}, {0, u"sea.jpg"}, {0, u"shell.jpg"}, {1, u"wave.jpg"}};
+        for (size_t i = 0; i < std::size(assets); ++i)
+        {
+            CDBAssetRec record;
+            record.FOLDER_ID = folderIds[assets[i].folder];
+            record.FILE_TP_ID = 2;
+            record.NAME = CString(assets[i].name);
+            record.RATING = i < ratings.size() ? ratings[i] : 0;
+            record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME | ASSET_RATING;
+            if (i < captions.size())
+            {
+                record.CAPTION = CString(captions[i].c_str());
+                record.writeMask[0] |= ASSET_CAPTION;
+            }
+            ASSERT_EQ(core.GetTableManager()->GetAssetTable()->AddRecord(record), DB_OK);
+            ids.push_back(record.ASSET_ID);
+        }
     }
     std::string program;
 };
@@ -244,38 +290,10 @@ TEST_F(ViewFilterProgram, aCategoryAndARatingMarkedInThePaneListTheirCataloguedP
     // day1 holds three pictures, day2 one; the catalog the program opens
     // knows both folders and puts sea.jpg (day1) and wave.jpg (day2) in
     // the top-level category "Sea".
-    fs::create_directories(Path("trip/day1"));
-    fs::create_directories(Path("trip/day2"));
-    MakePicture(Path("trip/day1/boat.jpg"), "rgb(200,40,40)");
-    MakePicture(Path("trip/day1/sea.jpg"), "rgb(30,90,200)");
-    MakePicture(Path("trip/day1/shell.jpg"), "rgb(230,220,180)");
-    MakePicture(Path("trip/day2/wave.jpg"), "rgb(20,60,160)");
     {
-        const std::string catalog = root + "/data/Vor Systems/Catalogs/120/Default";
-        fs::create_directories(catalog);
         CDBConnectionCore core;
-        std::vector<INT64> folderIds;
-        ASSERT_GT(cattest::MakeVolumeCatalog(W(catalog), {{W(Path("trip/day1"))}, {W(Path("trip/day2"))}}, core,
-                                             nullptr, &folderIds),
-                  0);
-        ASSERT_EQ(folderIds.size(), 2u);
-        const struct
-        {
-            int folder;
-            const char16_t* name;
-        } assets[] = {{0, u"boat.jpg"}, {0, u"sea.jpg"}, {0, u"shell.jpg"}, {1, u"wave.jpg"}};
         std::vector<INT64> ids;
-        for (const auto& asset : assets)
-        {
-            CDBAssetRec record;
-            record.FOLDER_ID = folderIds[asset.folder];
-            record.FILE_TP_ID = 2;
-            record.NAME = CString(asset.name);
-            record.RATING = std::u16string(asset.name) == u"boat.jpg" ? 3 : 0;
-            record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME | ASSET_RATING;
-            ASSERT_EQ(core.GetTableManager()->GetAssetTable()->AddRecord(record), DB_OK);
-            ids.push_back(record.ASSET_ID);
-        }
+        ASSERT_NO_FATAL_FAILURE(MakeTrip(core, {3, 0, 0, 0}, {}, ids));
         CDBCategoryRootRec sea;
         sea.NAME = u"Sea";
         INT64 top = 0;
@@ -386,44 +404,17 @@ TEST_F(ViewFilterProgram, aCategoryAndARatingMarkedInThePaneListTheirCataloguedP
 }
 
 // View > Panes > Search shows the search pane; words typed in its quick
-// search and Search list exactly the catalogued pictures whose caption holds
-// them, wherever they are; Stop and a new word list the others.
+// search and Search (or Enter in the box) list exactly the catalogued
+// pictures whose caption holds them, wherever they are.
 TEST_F(ViewFilterProgram, theSearchPaneFindsThePicturesWhoseCaptionHoldsTheWords)
 {
-    fs::create_directories(Path("trip/day1"));
-    fs::create_directories(Path("trip/day2"));
-    MakePicture(Path("trip/day1/boat.jpg"), "rgb(200,40,40)");
-    MakePicture(Path("trip/day1/sea.jpg"), "rgb(30,90,200)");
-    MakePicture(Path("trip/day1/shell.jpg"), "rgb(230,220,180)");
-    MakePicture(Path("trip/day2/wave.jpg"), "rgb(20,60,160)");
     {
-        const std::string catalog = root + "/data/Vor Systems/Catalogs/120/Default";
-        fs::create_directories(catalog);
         CDBConnectionCore core;
-        std::vector<INT64> folderIds;
-        ASSERT_GT(cattest::MakeVolumeCatalog(W(catalog), {{W(Path("trip/day1"))}, {W(Path("trip/day2"))}}, core,
-                                             nullptr, &folderIds),
-                  0);
-        ASSERT_EQ(folderIds.size(), 2u);
-        const struct
-        {
-            int folder;
-            const char16_t* name;
-            const char16_t* caption;
-        } assets[] = {{0, u"boat.jpg", u"Fishing boats in the harbour at dawn"},
-                      {0, u"sea.jpg", u"Open sea"},
-                      {0, u"shell.jpg", u"A shell on the beach"},
-                      {1, u"wave.jpg", u"Waves breaking on the harbour wall"}};
-        for (const auto& asset : assets)
-        {
-            CDBAssetRec record;
-            record.FOLDER_ID = folderIds[asset.folder];
-            record.FILE_TP_ID = 2;
-            record.NAME = CString(asset.name);
-            record.CAPTION = CString(asset.caption);
-            record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME | ASSET_CAPTION;
-            ASSERT_EQ(core.GetTableManager()->GetAssetTable()->AddRecord(record), DB_OK);
-        }
+        std::vector<INT64> ids;
+        ASSERT_NO_FATAL_FAILURE(MakeTrip(core, {0, 0, 0, 0},
+                                         {u"Fishing boats in the harbour at dawn", u"Open sea", u"A shell on the beach",
+                                          u"Waves breaking on the harbour wall"},
+                                         ids));
     }
     const pid_t pid = Start({Path("trip/day1")}, Path("trip/day1"));
     HWND browser = Browser();
@@ -462,11 +453,12 @@ TEST_F(ViewFilterProgram, theSearchPaneFindsThePicturesWhoseCaptionHoldsTheWords
     struct Case
     {
         const char16_t* typed;
+        bool enter; // Enter in the box instead of the Search button
         const char* listed; // the journal's list of the result, in name order
     };
     const Case cases[] = {
-        {u"harbour", "browser catalog list boat.jpg wave.jpg"},
-        {u"shell", "browser catalog list shell.jpg"},
+        {u"harbour", false, "browser catalog list boat.jpg wave.jpg"},
+        {u"shell", true, "browser catalog list shell.jpg"},
     };
     for (const Case& c : cases)
     {
@@ -475,7 +467,7 @@ TEST_F(ViewFilterProgram, theSearchPaneFindsThePicturesWhoseCaptionHoldsTheWords
         ASSERT_TRUE(input::KeyClick(words, 'A', input::kControl));
         ASSERT_TRUE(input::TypeKeys(words, c.typed));
         const std::size_t from = FileJournal().size();
-        ASSERT_TRUE(input::MouseClick(search, POINT{10, 8}));
+        ASSERT_TRUE(c.enter ? input::KeyClick(words, VK_RETURN) : input::MouseClick(search, POINT{10, 8}));
         ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser catalog list", from) || !Running(pid); },
                             kProcessHangGuardMs))
             << Text();
@@ -489,5 +481,43 @@ TEST_F(ViewFilterProgram, theSearchPaneFindsThePicturesWhoseCaptionHoldsTheWords
     }
     EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "search-pane-listed.png"));
     Exit(browser, pid);
+}
+
+// The program started on a folder of a DVD drive (the mount table says so):
+// the CD/DVD warning comes up over the browser before the folder shows;
+// "Include CD and DVD drives from now on" and OK let the folder show, and
+// the choice is kept: "AlwaysExcludeCDDrives" is 0 in the registry after
+// the program ends.
+TEST_F(ViewFilterProgram, aDvdBrowsedAsksOnceAndKeepsTheChoiceToIncludeSuchDrives)
+{
+    fs::create_directories(Path("optical/disc"));
+    MakePicture(Path("optical/disc/scan.jpg"), "rgb(90,90,90)");
+    const std::string table = Path("mountinfo");
+    std::ofstream(table) << "21 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                         << "40 21 11:0 / " << Path("optical/disc") << " ro - iso9660 /dev/sr0 ro\n";
+    Set("LUMIO_MOUNTINFO", table);
+    const std::size_t before = FileJournal().size();
+    const pid_t pid = Launch(program, {Path("optical/disc")});
+    HWND browser = Browser();
+    ASSERT_NE(browser, nullptr);
+    const input::RemoteWindowInfo warning = input::WaitForRemoteWindow(
+        browser, [](const input::RemoteWindowInfo& w) { return w.text == u"CD or DVD Drive"; }, kProcessHangGuardMs);
+    ASSERT_NE(warning.hwnd, nullptr) << Text();
+    EXPECT_FALSE(JournalHasPrefix("browser folder " + Path("optical/disc"), before))
+        << "the folder waits for the answer";
+    const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
+    fs::create_directories(artifacts);
+    EXPECT_TRUE(win::RenderRemoteWindow(warning.hwnd, artifacts + "view-filter-dvd-warning.png"));
+    HWND include = win::GetRemoteDlgItem(warning.hwnd, CExcludedCDDriveWarningDlg::kIncludeAlways);
+    HWND ok = win::GetRemoteDlgItem(warning.hwnd, IDOK);
+    ASSERT_NE(include, nullptr);
+    ASSERT_NE(ok, nullptr);
+    ASSERT_TRUE(input::MouseClick(include, POINT{6, 5}));
+    ASSERT_TRUE(input::MouseClick(ok, POINT{10, 7}));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser folder " + Path("optical/disc"), before) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    Exit(browser, pid);
+    EXPECT_EQ(Stored("AlwaysExcludeCDDrives"), "4|00000000");
 }
 } // namespace viewfilterprogramtest
