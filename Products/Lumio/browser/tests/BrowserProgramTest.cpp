@@ -70,6 +70,12 @@ protected:
         return window;
     }
     HWND StartOnPictures(pid_t& pid) { return StartOn(pid, Path("pics"), u"pics - Lumio"); }
+    // The same, with the window's file list (null when either never came).
+    HWND StartOnPicturesList(pid_t& pid, HWND& window)
+    {
+        window = StartOnPictures(pid);
+        return window ? win::GetRemoteChildOfClass(window, u"VorGroupingList") : nullptr;
+    }
     // The tree of the pane `paneId` once the pane made it.
     HWND WaitForPaneTree(HWND window, int paneId)
     {
@@ -267,9 +273,8 @@ TEST_F(BrowserProgram, showsThePanesAroundTheListAndOpensPicturesInTheViewer)
 TEST_F(BrowserProgram, givesTheKeyboardFocusToTheListOnceThePanesStand)
 {
     pid_t pid = -1;
-    const HWND window = StartOnPictures(pid);
-    ASSERT_NE(window, nullptr);
-    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    HWND window = nullptr;
+    const HWND list = StartOnPicturesList(pid, window);
     ASSERT_NE(list, nullptr);
     HWND focus = nullptr, active = nullptr;
     EXPECT_TRUE(WaitFor([&] { return win::test::input::RemoteFocus(window, &focus, &active) && focus == list; }))
@@ -471,9 +476,8 @@ TEST_F(BrowserProgram, opensTheSelectedFolderStepsBackAndForwardAndToTheNextItem
 TEST_F(BrowserProgram, theListsMenuOffersWhatTheSelectionAllows)
 {
     pid_t pid = -1;
-    const HWND window = StartOnPictures(pid);
-    ASSERT_NE(window, nullptr);
-    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    HWND window = nullptr;
+    const HWND list = StartOnPicturesList(pid, window);
     ASSERT_NE(list, nullptr);
     namespace input = win::test::input;
     // The states the last opened popup holding Delete showed.
@@ -533,9 +537,8 @@ TEST_F(BrowserProgram, theListsMenuOffersWhatTheSelectionAllows)
 TEST_F(BrowserProgram, theEditMenuActsOnTheCategoryPaneInFrontNotOnTheList)
 {
     pid_t pid = -1;
-    const HWND window = StartOnPictures(pid);
-    ASSERT_NE(window, nullptr);
-    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    HWND window = nullptr;
+    const HWND list = StartOnPicturesList(pid, window);
     ASSERT_NE(list, nullptr);
     const HWND tree = WaitForPaneTree(window, 2002);
     ASSERT_NE(tree, nullptr);
@@ -564,9 +567,8 @@ TEST_F(BrowserProgram, theEditMenuActsOnTheCategoryPaneInFrontNotOnTheList)
 TEST_F(BrowserProgram, theEditMenuAllowsNothingBeforeAPictureIsChosen)
 {
     pid_t pid = -1;
-    const HWND window = StartOnPictures(pid);
-    ASSERT_NE(window, nullptr);
-    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    HWND window = nullptr;
+    const HWND list = StartOnPicturesList(pid, window);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(OpenEditMenu(list), "2031- 2032- 2103- 2104-") << JournalText();
     namespace input = win::test::input;
@@ -705,9 +707,8 @@ TEST_F(BrowserProgram, choosesTheFilesShownInItsDialog)
 {
     fs::create_directories(Path("pics/trip"));
     pid_t pid = -1;
-    const HWND window = StartOnPictures(pid);
-    ASSERT_NE(window, nullptr);
-    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    HWND window = nullptr;
+    const HWND list = StartOnPicturesList(pid, window);
     ASSERT_NE(list, nullptr);
     namespace input = win::test::input;
     ASSERT_TRUE(input::KeyClick(list, 'V', input::kAlt));
@@ -735,9 +736,8 @@ TEST_F(BrowserProgram, opensThePathListToTypeAFolderOverThePathShown)
 {
     fs::create_directories(Path("pics/trip"));
     pid_t pid = -1;
-    const HWND window = StartOnPictures(pid);
-    ASSERT_NE(window, nullptr);
-    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    HWND window = nullptr;
+    const HWND list = StartOnPicturesList(pid, window);
     ASSERT_NE(list, nullptr);
     namespace input = win::test::input;
     const HWND bar = win::GetRemoteDlgItem(window, CViewFilterCtrl::kBarId);
@@ -769,9 +769,8 @@ TEST_F(BrowserProgram, opensThePathListToTypeAFolderOverThePathShown)
 TEST_F(BrowserProgram, searchesFromTheQuickSearchBoxAndTheEmptyListSaysSo)
 {
     pid_t pid = -1;
-    const HWND window = StartOnPictures(pid);
-    ASSERT_NE(window, nullptr);
-    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    HWND window = nullptr;
+    const HWND list = StartOnPicturesList(pid, window);
     ASSERT_NE(list, nullptr);
     namespace input = win::test::input;
     const HWND bar = win::GetRemoteDlgItem(window, CViewFilterCtrl::kBarId);
@@ -813,9 +812,8 @@ TEST_F(BrowserProgram, searchesFromTheQuickSearchBoxAndTheEmptyListSaysSo)
 TEST_F(BrowserProgram, takesTheOptionsChangedInTheDialogAtOnce)
 {
     pid_t pid = -1;
-    const HWND window = StartOnPictures(pid);
-    ASSERT_NE(window, nullptr);
-    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    HWND window = nullptr;
+    const HWND list = StartOnPicturesList(pid, window);
     ASSERT_NE(list, nullptr);
     namespace input = win::test::input;
     constexpr int kFullPathBox = 3266, kLabelsBox = 3229, kPageTitle = 3275;
@@ -891,9 +889,8 @@ TEST_F(BrowserProgram, takesTheOptionsChangedInTheDialogAtOnce)
 TEST_F(BrowserProgram, editsThePictureChosenInTheListsMenuInTheViewer)
 {
     pid_t pid = -1;
-    const HWND window = StartOnPictures(pid);
-    ASSERT_NE(window, nullptr);
-    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    HWND window = nullptr;
+    const HWND list = StartOnPicturesList(pid, window);
     ASSERT_NE(list, nullptr);
     namespace input = win::test::input;
     // The second cell, one cell pitch right of the first.
@@ -932,9 +929,8 @@ TEST_F(BrowserProgram, copiesAPictureAsAPictureThroughTheEditMenu)
     const std::string flower = Path("pics/0 flower.jpg");
     fs::copy_file("/usr/share/libjxl-testdata/jxl/flower/flower.png.im_q85_420.jpg", flower);
     pid_t pid = -1;
-    const HWND window = StartOnPictures(pid);
-    ASSERT_NE(window, nullptr);
-    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    HWND window = nullptr;
+    const HWND list = StartOnPicturesList(pid, window);
     ASSERT_NE(list, nullptr);
     namespace input = win::test::input;
     ASSERT_TRUE(input::MouseClick(list, kFirstCell));
@@ -965,9 +961,8 @@ TEST_F(BrowserProgram, copiesAPictureAsAPictureThroughTheEditMenu)
 TEST_F(BrowserProgram, renamesOnePictureInPlaceAndHandsThreeToTheBatchRenameTool)
 {
     pid_t pid = -1;
-    const HWND window = StartOnPictures(pid);
-    ASSERT_NE(window, nullptr);
-    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    HWND window = nullptr;
+    const HWND list = StartOnPicturesList(pid, window);
     ASSERT_NE(list, nullptr);
     namespace input = win::test::input;
     ASSERT_TRUE(input::MouseClick(list, kFirstCell));
@@ -1006,9 +1001,8 @@ TEST_F(BrowserProgram, renamesOnePictureInPlaceAndHandsThreeToTheBatchRenameTool
 TEST_F(BrowserProgram, opensTheExternalEditorsDialogFromTheToolsMenu)
 {
     pid_t pid = -1;
-    const HWND window = StartOnPictures(pid);
-    ASSERT_NE(window, nullptr);
-    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    HWND window = nullptr;
+    const HWND list = StartOnPicturesList(pid, window);
     ASSERT_NE(list, nullptr);
     namespace input = win::test::input;
     ASSERT_TRUE(input::KeyClick(list, 'T', input::kAlt));
@@ -1081,9 +1075,8 @@ NameLine FirstNameLine(const std::string& png)
 TEST_F(BrowserProgram, reshapesTheListsCellsFromTheThumbnailAppearancePage)
 {
     pid_t pid = -1;
-    const HWND window = StartOnPictures(pid);
-    ASSERT_NE(window, nullptr);
-    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    HWND window = nullptr;
+    const HWND list = StartOnPicturesList(pid, window);
     ASSERT_NE(list, nullptr);
     namespace input = win::test::input;
     constexpr int kPageTree = 3274, kPageTitle = 3275, kPortraitPreset = 3476;
@@ -1345,9 +1338,8 @@ TEST_F(BrowserProgram, handsTheSelectionToTheDefaultEditorFromTheFileMenu)
     const std::string record = root + "/editor-starts.txt";
     Set("LUMIO_EDITOR_RECORD", record);
     pid_t pid = -1;
-    const HWND window = StartOnPictures(pid);
-    ASSERT_NE(window, nullptr);
-    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    HWND window = nullptr;
+    const HWND list = StartOnPicturesList(pid, window);
     ASSERT_NE(list, nullptr);
     namespace input = win::test::input;
     ASSERT_TRUE(input::MouseClick(list, kFirstCell));
@@ -1378,9 +1370,8 @@ TEST_F(BrowserProgram, handsTheSelectionToTheDefaultEditorFromTheFileMenu)
 TEST_F(BrowserProgram, opensTwoPicturesChosenInTheOpenDialogInTheViewer)
 {
     pid_t pid = -1;
-    const HWND window = StartOnPictures(pid);
-    ASSERT_NE(window, nullptr);
-    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    HWND window = nullptr;
+    const HWND list = StartOnPicturesList(pid, window);
     ASSERT_NE(list, nullptr);
     namespace input = win::test::input;
     ASSERT_TRUE(input::MouseClick(list, kFirstCell));
@@ -1429,9 +1420,8 @@ TEST_F(BrowserProgram, opensTwoPicturesChosenInTheOpenDialogInTheViewer)
 TEST_F(BrowserProgram, groupsTheListByNameFromTheViewMenu)
 {
     pid_t pid = -1;
-    const HWND window = StartOnPictures(pid);
-    ASSERT_NE(window, nullptr);
-    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    HWND window = nullptr;
+    const HWND list = StartOnPicturesList(pid, window);
     ASSERT_NE(list, nullptr);
     namespace input = win::test::input;
     const auto grouped = [&] {
@@ -1520,9 +1510,8 @@ TEST_F(BrowserProgram, copiesAPictureFromOneFolderToAnotherThroughTheEditMenu)
 {
     fs::create_directories(Path("pics/album"));
     pid_t pid = -1;
-    const HWND window = StartOnPictures(pid);
-    ASSERT_NE(window, nullptr);
-    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    HWND window = nullptr;
+    const HWND list = StartOnPicturesList(pid, window);
     ASSERT_NE(list, nullptr);
     namespace input = win::test::input;
     // The sub-folder lists first: the first picture is the second cell.
