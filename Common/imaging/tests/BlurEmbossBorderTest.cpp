@@ -168,6 +168,33 @@ TEST(AGaussianBlur, givesTheSameBytesWhateverTheThreadCountAndStopsWhenAsked)
     EXPECT_TRUE(CGaussianBlur().Run(p, blur).IsNull());
 }
 
+// A picture's samples as whole numbers: 1, 3 or 4 a pixel of 8 or 16 bits,
+// the first `used` of them blurred (a 64-bit pixel's fourth is carried).
+struct SampleLayout
+{
+    explicit SampleLayout(int bits)
+        : samples(bits == 64 ? 4 : (bits == 16 ? 1 : bits / 8)), used(bits == 64 ? 3 : samples),
+          deep(bits == 16 || bits == 64)
+    {
+    }
+    long long At(const CDIBPtr& p, int x, int y, int k) const
+    {
+        const BYTE* row = p->GetScanLine(y);
+        return deep ? reinterpret_cast<const WORD*>(row)[x * samples + k] : row[x * samples + k];
+    }
+    int samples, used;
+    bool deep;
+};
+
+// The blur with the kernels' thread count set for the run.
+CDIBPtr BlurAt(const CDIBPtr& picture, int radius, int threads)
+{
+    IP_SetKernelThreads(threads);
+    CDIBPtr out = Blur(picture, radius);
+    IP_SetKernelThreads(0);
+    return out;
+}
+
 // Every sample of the kernel method as the two passes of its definition
 // compute it, one tap at a time: across each row, then down each column, each
 // pass over the weights inside the picture and rounded to nearest. A table of
@@ -185,13 +212,9 @@ TEST(AGaussianBlur, givesEverySampleOfItsKernelsTwoPassesAtAnyThreadCount)
         const CDIBPtr picture = MakePicture(301, 233, c.bits, c.grey16);
         ASSERT_FALSE(picture.IsNull());
         const int w = picture->GetWidth(), h = picture->GetHeight();
-        const bool deep = c.bits == 16 || c.bits == 64;
-        const int samples = c.bits == 64 ? 4 : (c.bits == 16 ? 1 : c.bits / 8);
-        const int used = c.bits == 64 ? 3 : samples;
-        auto sample = [&](const CDIBPtr& p, int x, int y, int k) -> long long {
-            const BYTE* row = p->GetScanLine(y);
-            return deep ? reinterpret_cast<const WORD*>(row)[x * samples + k] : row[x * samples + k];
-        };
+        const SampleLayout layout(c.bits);
+        const int samples = layout.samples, used = layout.used;
+        auto sample = [&](const CDIBPtr& p, int x, int y, int k) { return layout.At(p, x, y, k); };
         auto weight = [&](int k) { return static_cast<long long>(c.radius + 1 - std::abs(k)) * (c.radius + 1 - std::abs(k)); };
         std::vector<long long> across(static_cast<size_t>(w) * h * samples);
         for (int y = 0; y < h; ++y)
@@ -206,9 +229,7 @@ TEST(AGaussianBlur, givesEverySampleOfItsKernelsTwoPassesAtAnyThreadCount)
                 }
         for (int threads : {1, 8})
         {
-            IP_SetKernelThreads(threads);
-            CDIBPtr out = Blur(picture, c.radius);
-            IP_SetKernelThreads(0);
+            const CDIBPtr out = BlurAt(picture, c.radius, threads);
             ASSERT_FALSE(out.IsNull()) << c.bits << " bits, radius " << c.radius;
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
@@ -244,13 +265,9 @@ TEST(AGaussianBlur, givesEverySampleOfItsFourBoxAveragesEachWayAtAnyThreadCount)
         ASSERT_FALSE(picture.IsNull());
         ASSERT_TRUE(CGaussianBlur::ChoosesBoxMethod(c.radius, 1, c.bits, 203, 157));
         const int w = picture->GetWidth(), h = picture->GetHeight();
-        const bool deep = c.bits == 16 || c.bits == 64;
-        const int samples = c.bits == 64 ? 4 : (c.bits == 16 ? 1 : c.bits / 8);
-        const int used = c.bits == 64 ? 3 : samples;
-        auto sample = [&](const CDIBPtr& p, int x, int y, int k) -> long long {
-            const BYTE* row = p->GetScanLine(y);
-            return deep ? reinterpret_cast<const WORD*>(row)[x * samples + k] : row[x * samples + k];
-        };
+        const SampleLayout layout(c.bits);
+        const int samples = layout.samples, used = layout.used;
+        auto sample = [&](const CDIBPtr& p, int x, int y, int k) { return layout.At(p, x, y, k); };
         const int r = std::min(c.radius, std::min(w, h));
         std::vector<int> radii(4, r / 4);
         for (int i = 0; i < r % 4; ++i)
@@ -295,9 +312,7 @@ TEST(AGaussianBlur, givesEverySampleOfItsFourBoxAveragesEachWayAtAnyThreadCount)
         }
         for (int threads : {1, 8})
         {
-            IP_SetKernelThreads(threads);
-            CDIBPtr out = Blur(picture, c.radius);
-            IP_SetKernelThreads(0);
+            const CDIBPtr out = BlurAt(picture, c.radius, threads);
             ASSERT_FALSE(out.IsNull()) << c.bits << " bits, radius " << c.radius;
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
