@@ -686,9 +686,13 @@ protected:
         return win::test::PumpUntil(
             [&] {
                 PView* v = frame->GetView();
-                Image* p = v ? v->GetCurrentPicture() : nullptr;
-                return p && v->GetImageView()->GetCurrentPage() == page && p->IsPageDecoded(page) &&
-                       !v->GetImageView()->IsDecoding();
+                ImageView* view = v ? v->GetImageView() : nullptr;
+                if (!view)
+                    return false;
+                // The page's state is read under the lock its render thread steps it under.
+                ImageView::ImageLock lock(view);
+                Image* p = v->GetCurrentPicture();
+                return p && view->GetCurrentPage() == page && p->IsPageDecoded(page) && !view->IsDecoding();
             },
             15000);
     }
