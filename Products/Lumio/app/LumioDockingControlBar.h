@@ -12,6 +12,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Common/items/DirRefTable.h"
 #include "Platform/dock/DockingControlBar.h"
 
 class CSelectionProperties;
@@ -46,6 +47,9 @@ public:
     // basket's), which the frame's update handlers read while the pane has
     // the focus; null: the pane keeps none and the file list's counts.
     virtual CSelectionProperties* GetSelectionProperties() { return nullptr; }
+    // The entries chosen in the pane, which the frame's Copy, Move and
+    // Extract to Folder take while it has the focus; none by default.
+    virtual CDirRefTable GetSelectedEntries() { return CDirRefTable(); }
 
 protected:
     // Once, at the first WM_SHOWWINDOW.

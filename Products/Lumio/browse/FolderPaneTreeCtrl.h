@@ -121,6 +121,8 @@ public:
     // keeps, with a count of 0).
     CSelectionProperties& GetSelectionProperties() { return selectionProperties; }
     void UpdateSelectionProperties();
+    // The entries of the chosen folders, in the selection's order.
+    CDirRefTable GetChosenEntries();
 
     // ---- drags (src/FolderPaneTreeDrop.cpp) ----
     // The effect (one DROPEFFECT_* bit of `allowed`) a drop at the client

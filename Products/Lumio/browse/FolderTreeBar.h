@@ -75,6 +75,8 @@ public:
     DirEntryRefCountPtr GetCurrentEntry() const;
     // What the tree's chosen folders allow (null before the contents exist).
     CSelectionProperties* GetSelectionProperties() override;
+    // The tree's chosen folders (none before the contents exist).
+    CDirRefTable GetSelectedEntries() override;
 
     // A snapshot of the tree (null without contents; of the pane's own kind:
     // the favourites and private panes' restore their roots' way), and one

@@ -12,9 +12,18 @@
 // the folder view's. Copy Picture (2036) puts the focused picture's decode
 // on the clipboard as a bitmap.
 //
+// Copy, Move and Extract to Folder (2033, 2034, 2061) take the entries
+// chosen in the pane in front (the list's selection, a tree's chosen
+// folders), ask for the destination (CMoveCopyExtractFilesToDlg) and run
+// one request of the file-operation engine behind its progress window;
+// every frame hears what was removed, made in the destination and replaced
+// there, also when a later item failed; a failure the progress window did
+// not report, nor a cancel, shows text 973 with the destination.
+//
 // The commands that make, remove or rename items (paste, delete, new
-// folder) run with the frame's folder watch suspended and resumed on every
-// way out; the frame's observers hear update 47 before a delete or rename.
+// folder, the three to a folder) run with the frame's folder watch
+// suspended and resumed on every way out; the frame's observers hear
+// update 47 before a delete, rename or move.
 //
 // The frame asks these after its opening commands (BrowserOpenCommands.h);
 // what they do not handle goes to `next`.
@@ -22,6 +31,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Common/items/DirRefTable.h"
 #include "Platform/mfc/CmdTarget.h"
 
 #include <string>
@@ -45,9 +55,15 @@ public:
         ID_EDIT_PASTE1 = 2105,
         ID_EDIT_DELETE = 2031,
         ID_EDIT_RENAME = 2032,
+        ID_EDIT_COPYTOFOLDER = 2033,
+        ID_EDIT_MOVETOFOLDER = 2034,
         ID_EDIT_COPYIMAGES = 2036,
+        ID_EDIT_EXTRACTTOFOLDER = 2061,
         ID_TOOLS_BATCHRENAME = 2220,
     };
+    // What a failed copy, move or extraction to a folder says ("%s": the
+    // destination), and the caption.
+    static constexpr UINT kTextToFolderFailed = 973;
     // The product's name (the caption), and what Copy Picture says when the
     // picture cannot be read or the clipboard refuses it.
     static constexpr UINT kTextProduct = 1034, kTextNotCopied = 605;
@@ -63,6 +79,7 @@ public:
         kClipboard,   // the clipboard writer, a copy
         kClipboardCut,// the clipboard writer, a cut
         kBatchRename, // the batch rename tool
+        kToFolder,    // the frame's copy, move or extraction to a folder
     };
     // The carrier of `id` with the focus in `area` (CBrowserFrame's focus
     // areas), `selected` entries chosen there and the calendar pane
@@ -81,6 +98,13 @@ public:
     // 2036: the focused picture, decoded, on the clipboard as a bitmap
     // (605 when it does not decode or the clipboard refuses it).
     BOOL CopyPicture();
+    // 2033, 2034, 2061 (`kind` a CMoveCopyExtractFilesToDlg::Kind) on the
+    // entries chosen in the focused area; the engine's result (0 when
+    // nothing ran).
+    int ToFolder(int kind);
+    // The entries chosen in the focused area: the list's selection, a
+    // pane's own (none for a pane that keeps none).
+    CDirRefTable ActiveEntries() const;
     // The clipboard text of the last cut (empty after a copy).
     const std::u16string& GetCutText() const { return cutText; }
 

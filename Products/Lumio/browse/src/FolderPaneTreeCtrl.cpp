@@ -255,12 +255,18 @@ BOOL CFolderTreeCtrl::AddToFavourites()
     return TRUE;
 }
 
-void CFolderTreeCtrl::UpdateSelectionProperties()
+CDirRefTable CFolderTreeCtrl::GetChosenEntries()
 {
     CDirRefTable chosen;
     for (HTREEITEM item : ChosenItems())
         if (const DirEntryRefCountPtr entry = GetItemEntry(item); !entry.IsNull())
             chosen.Add(entry);
+    return chosen;
+}
+
+void CFolderTreeCtrl::UpdateSelectionProperties()
+{
+    const CDirRefTable chosen = GetChosenEntries();
     selectionProperties.Compute(chosen);
     if (chosen.GetCount() > 1)
     {

@@ -214,6 +214,8 @@ CSelectionProperties* CFolderTreeBar::GetSelectionProperties()
     return tree ? &tree->GetSelectionProperties() : nullptr;
 }
 
+CDirRefTable CFolderTreeBar::GetSelectedEntries() { return tree ? tree->GetChosenEntries() : CDirRefTable(); }
+
 std::unique_ptr<FolderTreeStateBase> CFolderTreeBar::SaveTreeState()
 {
     if (!tree)

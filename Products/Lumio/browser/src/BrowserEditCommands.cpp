@@ -9,6 +9,7 @@
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/ClipboardWriter.h"
+#include "Products/Lumio/browse/MoveCopyExtractDlg.h"
 
 #include <optional>
 
@@ -40,6 +41,13 @@ constexpr Route kRoutes[] = {
     // calendar's showing (CarrierOf).
     {CBrowserEditCommands::ID_EDIT_RENAME, kPane, kPane, Carrier::kBatchRename, kPane, kList, kPane},
     {CBrowserEditCommands::ID_FILE_NEW_FOLDER, kPane, kNothing, kNothing, kNothing, kList, kNothing},
+    // A category is no file: nothing goes to a folder from the category tree.
+    {CBrowserEditCommands::ID_EDIT_COPYTOFOLDER, Carrier::kToFolder, kNothing, Carrier::kToFolder,
+     Carrier::kToFolder, Carrier::kToFolder, kNothing},
+    {CBrowserEditCommands::ID_EDIT_MOVETOFOLDER, Carrier::kToFolder, kNothing, Carrier::kToFolder,
+     Carrier::kToFolder, Carrier::kToFolder, kNothing},
+    {CBrowserEditCommands::ID_EDIT_EXTRACTTOFOLDER, kNothing, kNothing, Carrier::kToFolder, kNothing,
+     Carrier::kToFolder, kNothing},
 };
 
 // The watch is suspended around what the command does, on every way out.
@@ -141,6 +149,17 @@ BOOL CBrowserEditCommands::CopyPicture()
     return TRUE;
 }
 
+CDirRefTable CBrowserEditCommands::ActiveEntries() const
+{
+    const int area = frame.GetCurrentFocusArea();
+    if (area == F::kFocusList)
+        return frame.ActiveSelection();
+    if (HWND pane = PaneOfArea(area))
+        if (auto* bar = dynamic_cast<CLumioDockingControlBar*>(CWnd::FromHandlePermanent(pane)))
+            return bar->GetSelectedEntries();
+    return CDirRefTable();
+}
+
 void CBrowserEditCommands::UpdateRename(CCmdUI* ui)
 {
     // Several entries of private folders are never renamed at once; several
@@ -164,6 +183,11 @@ BOOL CBrowserEditCommands::Carry(UINT id, int code, void* extra, void* handlerIn
             ui->Enable(FALSE);
         else if (id == ID_EDIT_RENAME)
             UpdateRename(ui);
+        else if (carrier == Carrier::kToFolder)
+            ui->Enable(p && p->GetCount() > 0 &&
+                       (id == ID_EDIT_COPYTOFOLDER   ? p->CanCopy()
+                        : id == ID_EDIT_MOVETOFOLDER ? p->CanMove()
+                                                     : p->AllArchives()));
         else if (id == ID_EDIT_CUT1 || id == ID_EDIT_COPY1)
             // A cut moves, a copy copies: what the focused pane's selection allows.
             ui->Enable(p && p->GetCount() > 0 && (id == ID_EDIT_CUT1 ? p->CanMove() : p->CanCopy()));
@@ -173,7 +197,7 @@ BOOL CBrowserEditCommands::Carry(UINT id, int code, void* extra, void* handlerIn
     }
     if (code != static_cast<int>(CN_COMMAND) || handlerInfo)
         return next && next->OnCmdMsg(id, code, extra, handlerInfo);
-    if (id == ID_EDIT_DELETE || id == ID_EDIT_RENAME)
+    if (id == ID_EDIT_DELETE || id == ID_EDIT_RENAME || id == ID_EDIT_MOVETOFOLDER)
         if (carrier != Carrier::kNothing)
         {
             UpdateType before;
@@ -194,6 +218,11 @@ BOOL CBrowserEditCommands::Carry(UINT id, int code, void* extra, void* handlerIn
     case Carrier::kClipboardCut: CutOrCopy(TRUE); return TRUE;
     case Carrier::kBatchRename:
         SendMessageW(frame.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(ID_TOOLS_BATCHRENAME, 0), 0);
+        return TRUE;
+    case Carrier::kToFolder:
+        ToFolder(id == ID_EDIT_MOVETOFOLDER   ? CMoveCopyExtractFilesToDlg::kMoveTo
+                 : id == ID_EDIT_COPYTOFOLDER ? CMoveCopyExtractFilesToDlg::kCopyTo
+                                              : CMoveCopyExtractFilesToDlg::kExtractTo);
         return TRUE;
     case Carrier::kList: break;
     }

@@ -9,7 +9,9 @@
 // No included.
 #include "FrameTestSupport.h"
 
+#include "Common/items/DataManager.h"
 #include "Common/items/SelectionProperties.h"
+#include "Products/Lumio/browse/MoveCopyExtractDlg.h"
 #include "Platform/windows/Menu.h"
 #include "Products/Lumio/app/FileOperationOptions.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
@@ -49,7 +51,9 @@ public:
         own.count = 1;
     }
     CSelectionProperties* GetSelectionProperties() override { return &own; }
+    CDirRefTable GetSelectedEntries() override { return chosen; }
     CSelectionProperties own;
+    CDirRefTable chosen;
     std::vector<std::pair<UINT, bool>> got;
 
 protected:
@@ -300,5 +304,115 @@ TEST_F(BrowserEditRouting, handsEachCommandToThePaneInFrontWithTheWatchSuspended
 
     win::SetMessageBoxAnswerer(earlier);
     frame->Detach(&observer);
+}
+
+// Copy, Move and Extract to Folder on real files, from the list and from the
+// folder pane in front (its chosen folder goes, not the list's selection):
+// the destination typed into the dialog, the files there byte for byte, a
+// move's sources gone, Cancel doing nothing, a source gone from the disk
+// told with text 973; the watch on again after each.
+TEST_F(BrowserEditRouting, copiesMovesAndExtractsWhatThePaneInFrontChose)
+{
+    fs::create_directories(Path("pics/album"));
+    fs::copy_file(std::string(kSamples) + "f4-exif.jpg", Path("pics/album/inside.jpg"));
+    ASSERT_EQ(std::system(("cd '" + Path("pics") + "' && zip -q pack.zip f1-exif.jpg f2-exif.jpg").c_str()), 0);
+    fs::create_directories(Path("to"));
+    auto frame = Make();
+    frame->Navigate(W(Path("pics")));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return frame->GetFolderView()->GetShownEntries().GetCount() == 5; }));
+    const std::u16string folder = W(Path("pics"));
+    Watching() = [&] { return frame->IsWatchingFolder(folder); };
+    ASSERT_TRUE(win::test::PumpUntil([&] { return Watching()(); }));
+    std::vector<std::string> said;
+    const win::MessageBoxAnswerer earlier = win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& box) {
+        said.push_back(N(box.text));
+        return IDABORT;
+    });
+    auto* folders = dynamic_cast<RecordingPane*>(frame->GetPane(F::kFolders));
+    ASSERT_NE(folders, nullptr);
+    // The folder as the list holds it, chosen in the folder pane.
+    const CDirRefTable shown = frame->GetFolderView()->GetShownEntries();
+    for (int i = 0; i < shown.GetCount(); ++i)
+        if (const CWideString path = shown.GetAt(i)->GetPath(FALSE); path.GetText() && N(path.GetText()) == Path("pics/album"))
+            folders->chosen.Add(shown.GetAt(i));
+    ASSERT_EQ(folders->chosen.GetCount(), 1);
+    LaterStep later;
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    struct Case
+    {
+        const char* what;
+        int area;
+        const char* selected; // in the list
+        UINT command;
+        const char* to;       // the destination typed (null: Cancel)
+        std::vector<std::pair<std::string, std::string>> arrived; // destination file, its original
+        std::vector<std::string> gone;
+        bool removeFirst;     // the selected file gone from the disk before it runs
+        bool failed;          // text 973 said
+    };
+    const std::string sample = std::string(kSamples);
+    const Case cases[] = {
+        {"copy from the list", F::kFocusList, "f1-exif.jpg", E::ID_EDIT_COPYTOFOLDER, "to",
+         {{"to/f1-exif.jpg", sample + "f1-exif.jpg"}}, {}, false, false},
+        {"move from the list", F::kFocusList, "f2-exif.jpg", E::ID_EDIT_MOVETOFOLDER, "to/moved",
+         {{"to/moved/f2-exif.jpg", sample + "f2-exif.jpg"}}, {"pics/f2-exif.jpg"}, false, false},
+        {"the folder pane's folder, not the list's picture", F::kFocusFolders, "f3-exif.jpg",
+         E::ID_EDIT_COPYTOFOLDER, "to", {{"to/album/inside.jpg", sample + "f4-exif.jpg"}}, {}, false, false},
+        {"extract from the list", F::kFocusList, "pack.zip", E::ID_EDIT_EXTRACTTOFOLDER, "to/unpacked",
+         {{"to/unpacked/f1-exif.jpg", sample + "f1-exif.jpg"}, {"to/unpacked/f2-exif.jpg", sample + "f2-exif.jpg"}},
+         {}, false, false},
+        {"cancelled", F::kFocusList, "f3-exif.jpg", E::ID_EDIT_COPYTOFOLDER, nullptr, {}, {}, false, false},
+        {"a source gone from the disk", F::kFocusList, "f3-exif.jpg", E::ID_EDIT_MOVETOFOLDER, "to/late", {}, {},
+         true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.to && std::string(c.to) != "to")
+            fs::create_directories(Path(c.to));
+        frame->GetFolderView()->SelectPath(W(Path("pics/") + c.selected));
+        ASSERT_TRUE(win::test::PumpUntil([&] { return frame->GetFolderView()->GetSelectionProperties()->GetCount() == 1; }));
+        Focus(*frame, c.area);
+        ASSERT_EQ(frame->GetCurrentFocusArea(), c.area);
+        EXPECT_TRUE(Enabled(*frame, c.command));
+        if (c.removeFirst)
+            fs::remove(Path("pics/") + c.selected);
+        said.clear();
+        bool dialogShown = false, watchedInDialog = true;
+        later.Post([&] {
+            const HWND dialog = ::GetActiveWindow();
+            dialogShown = ::GetDlgItem(dialog, CMoveCopyExtractFilesToDlg::kDestinationCombo) != nullptr;
+            watchedInDialog = Watching()();
+            if (c.to)
+                ::SetDlgItemTextW(dialog, CMoveCopyExtractFilesToDlg::kDestinationCombo, W(Path(c.to)).c_str());
+            ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(c.to ? IDOK : IDCANCEL, BN_CLICKED), 0);
+        });
+        SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, c.command, 0);
+        win::test::PumpUntilIdle();
+        EXPECT_TRUE(dialogShown);
+        EXPECT_TRUE(watchedInDialog) << "watched while the destination is asked";
+        for (const auto& [to, original] : c.arrived)
+        {
+            EXPECT_TRUE(fs::exists(Path(to))) << to;
+            EXPECT_EQ(bytes(Path(to)), bytes(original)) << to;
+        }
+        for (const std::string& gone : c.gone)
+            EXPECT_FALSE(fs::exists(Path(gone))) << gone;
+        const std::string failure = N(LoadAppString(E::kTextToFolderFailed).GetString());
+        const size_t cut = failure.find("%s");
+        const bool told = std::any_of(said.begin(), said.end(), [&](const std::string& text) {
+            return text.find(failure.substr(0, cut)) == 0 && text.find(Path(c.to ? c.to : "")) != std::string::npos;
+        });
+        EXPECT_EQ(told, c.failed) << (said.empty() ? "" : said.back());
+        EXPECT_TRUE(Watching()()) << "watched again after it";
+    }
+    // The list's picture behind the folder pane stayed where it was; nothing
+    // came of the cancelled copy.
+    EXPECT_FALSE(fs::exists(Path("to/f3-exif.jpg")));
+    EXPECT_TRUE(fs::exists(Path("pics/album/inside.jpg"))) << "copied, not moved";
+    win::SetMessageBoxAnswerer(earlier);
 }
 } // namespace browser_edit_routing_test

@@ -601,6 +601,49 @@ TEST_F(BrowserProgram, theEditMenuFollowsTheFolderChosenInTheFolderPaneInFront)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 
+// Edit > Copy to Folder with the folder pane in front copies the folder
+// chosen there (the one shown, with its picture), not the list's selection:
+// the destination typed into the dialog holds the folder, byte for byte.
+TEST_F(BrowserProgram, copiesTheFolderChosenInTheFolderPaneToTheFolderTyped)
+{
+    const std::string trip = root + "/home/Desktop/trip", copies = root + "/copies";
+    fs::create_directories(trip);
+    fs::create_directories(copies);
+    fs::copy_file(std::string(kSamples) + kPictures[0], trip + "/first.jpg");
+    pid_t pid = -1;
+    const HWND window = StartOn(pid, trip, u"trip - Lumio");
+    ASSERT_NE(window, nullptr);
+    const HWND tree = WaitForPaneTree(window, 2001);
+    ASSERT_NE(tree, nullptr);
+    namespace input = win::test::input;
+    // The folder pane shown and focused, on the folder shown; Edit, Copy to Folder.
+    PostMessageW(window, WM_COMMAND, 1568, 0);
+    EXPECT_EQ(OpenEditMenu(tree), "2031 2032 2103 2104") << JournalText();
+    ASSERT_TRUE(input::KeyClick(tree, 'E', input::kAlt));
+    ASSERT_TRUE(input::KeyClick(tree, u'F'));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = FindWindowW(WC_DIALOG, u"Copy to Folder")) != nullptr; }, kHangGuardMs))
+        << JournalText();
+    HWND combo = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (combo = win::GetRemoteDlgItem(dialog, 3062)) != nullptr; }, kHangGuardMs));
+    // The destination typed over what the combo offers.
+    ASSERT_TRUE(input::KeyClick(dialog, VK_END));
+    ASSERT_TRUE(input::KeyClick(dialog, VK_HOME, input::kShift));
+    ASSERT_TRUE(input::TypeKeys(dialog, W(copies)));
+    ASSERT_TRUE(WaitFor([&] {
+        WCHAR text[MAX_PATH + 1] = {};
+        GetWindowTextW(combo, text, MAX_PATH + 1);
+        return N(text) == copies;
+    }, kHangGuardMs));
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog, Artifact("browser-folder-pane-copy-to-folder.png")));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(copies + "/trip/first.jpg"); }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_EQ(std::system(("cmp -s '" + copies + "/trip/first.jpg' '" + trip + "/first.jpg'").c_str()), 0);
+    EXPECT_TRUE(fs::exists(trip + "/first.jpg")) << "copied, not moved";
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 // On two screens side by side (1600 x 900 each) the browser and the viewer
 // take each other's place: a browser maximised on the second screen hands
 // the viewer that screen and comes back maximised there; one the window
