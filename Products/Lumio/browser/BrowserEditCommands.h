@@ -10,7 +10,8 @@
 // list while it shows. What the list does itself (paste into the folder
 // shown, delete, in-place rename, new folder, the selection commands) stays
 // the folder view's. Copy Picture (2036) puts the focused picture's decode
-// on the clipboard as a bitmap.
+// on the clipboard as a bitmap. Tools > Folder Contents List (2048) lists
+// the list's items into a text file (GenerateFileList.h).
 //
 // Copy, Move and Extract to Folder (2033, 2034, 2061) take the entries
 // chosen in the pane in front (the list's selection, a tree's chosen
@@ -60,6 +61,7 @@ public:
         ID_EDIT_COPYIMAGES = 2036,
         ID_EDIT_EXTRACTTOFOLDER = 2061,
         ID_TOOLS_BATCHRENAME = 2220,
+        ID_TOOLS_GENERATEFILELIST = 2048,
     };
     // What a failed copy, move or extraction to a folder says ("%s": the
     // destination), and the caption.
@@ -105,6 +107,9 @@ public:
     // The entries chosen in the focused area: the list's selection, a
     // pane's own (none for a pane that keeps none).
     CDirRefTable ActiveEntries() const;
+    // 2048: the list's items written into the folder contents listing and
+    // opened (GenerateFileList.h); its result.
+    int ListFolderContents();
     // The clipboard text of the last cut (empty after a copy).
     const std::u16string& GetCutText() const { return cutText; }
 

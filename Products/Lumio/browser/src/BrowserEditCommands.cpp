@@ -9,6 +9,9 @@
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/ClipboardWriter.h"
+#include "Products/Lumio/browser/GenerateFileList.h"
+#include "Products/Lumio/browse/FolderListView.h"
+#include "Products/Lumio/browse/ViewFilterCtrl.h"
 #include "Products/Lumio/browse/MoveCopyExtractDlg.h"
 
 #include <optional>
@@ -108,6 +111,25 @@ HWND CBrowserEditCommands::PaneOfArea(int area) const
     }
     CLumioDockingControlBar* bar = frame.GetPane(pane);
     return bar ? bar->GetSafeHwnd() : nullptr;
+}
+
+int CBrowserEditCommands::ListFolderContents()
+{
+    auto* view = dynamic_cast<CFolderListView*>(frame.GetFolderView());
+    if (!view)
+        return 0;
+    // Where the list is: the path bar's text, else the folder's path.
+    std::u16string location;
+    if (IViewFilterSource* filter = FindViewFilterSource(&frame))
+    {
+        int icon = -1;
+        location = filter->GetDescription(&icon).GetString();
+    }
+    if (location.empty())
+        if (const DirEntryRefCountPtr folder = view->GetShownFolder(); !folder.IsNull())
+            if (const CWideString path = folder->GetPath(/*followShortcut=*/FALSE); path.GetText())
+                location = path.GetText();
+    return GenerateFolderContentsList(frame.GetSafeHwnd(), view->GetController(), location);
 }
 
 BOOL CBrowserEditCommands::CutOrCopy(BOOL cut)
@@ -244,6 +266,14 @@ BOOL CBrowserEditCommands::OnCmdMsg(UINT id, int code, void* extra, void* handle
             const CSelectionProperties* p = frame.GetSelectionProperties(/*fileListOnly=*/FALSE);
             static_cast<CCmdUI*>(extra)->Enable(p && p->GetCount() == 1 && p->AllPictures());
         }
+        return TRUE;
+    }
+    if (id == ID_TOOLS_GENERATEFILELIST)
+    {
+        if (code == static_cast<int>(CN_COMMAND) && !handlerInfo)
+            ListFolderContents();
+        else if (code == static_cast<int>(CN_UPDATE_COMMAND_UI) && extra)
+            static_cast<CCmdUI*>(extra)->Enable(TRUE);
         return TRUE;
     }
     for (const Route& route : kRoutes)

@@ -1040,6 +1040,63 @@ TEST_F(BrowserProgram, renamesOnePictureInPlaceAndHandsThreeToTheBatchRenameTool
     EXPECT_EQ(CrashDetected(), 0u);
 }
 
+// Tools > Folder Contents List writes the folder's pictures into a UTF-16
+// text file and hands it to the desktop's opener (the recording xdg-open),
+// each picture on a line of its own under the totals.
+TEST_F(BrowserProgram, listsTheFolderShownIntoATextFileFromTheToolsMenu)
+{
+    // The desktop's program for text files: the recording opener.
+    fs::create_directories(root + "/data/applications");
+    std::ofstream(root + "/data/applications/recorder.desktop")
+        << "[Desktop Entry]\nName=Recorder\nType=Application\nExec=" << root << "/bin/xdg-open %f\n";
+    std::ofstream(root + "/config/mimeapps.list") << "[Default Applications]\ntext/plain=recorder.desktop;\n";
+    pid_t pid = -1;
+    const HWND window = StartOnPictures(pid);
+    ASSERT_NE(window, nullptr);
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::KeyClick(list, 'T', input::kAlt));
+    ASSERT_TRUE(input::KeyClick(list, u'L'));
+    ASSERT_TRUE(WaitFor([&] { return OpenerUsed(); }, kProcessHangGuardMs)) << JournalText();
+    std::string opened;
+    ASSERT_TRUE(WaitFor([&] {
+        std::ifstream in(root + "/xdg-open.txt");
+        std::getline(in, opened);
+        return !opened.empty();
+    }, kHangGuardMs));
+    EXPECT_EQ(fs::path(opened).filename(), "Folder-Contents.txt");
+    std::ifstream in(opened, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE", 2));
+    // The text back in UTF-8, by iconv, line by line.
+    std::string text;
+    if (FILE* pipe = ::popen(("iconv -f UTF-16 -t UTF-8 '" + opened + "'").c_str(), "r"))
+    {
+        char chunk[4096];
+        for (size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+            text.append(chunk, got);
+        ::pclose(pipe);
+    }
+    std::vector<std::string> lines;
+    std::istringstream split(text);
+    for (std::string line; std::getline(split, line);)
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 7u) << text;
+    EXPECT_EQ(lines[0].rfind("Contents of ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("pics"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].rfind("3 files    0 folders    ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].back(), '\r') << "CR LF";
+    for (const char* name : kPictures)
+        EXPECT_EQ(std::count_if(lines.begin() + 5, lines.end(),
+                                [&](const std::string& line) { return line.rfind(name, 0) == 0; }),
+                  1)
+            << name;
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 // Tools > External Editors opens the editor list's dialog over the browser.
 TEST_F(BrowserProgram, opensTheExternalEditorsDialogFromTheToolsMenu)
 {

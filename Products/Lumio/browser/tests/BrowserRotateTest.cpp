@@ -10,6 +10,7 @@
 #include "InstalledPlugIns.h"
 
 #include "Common/foundation/FeatureFlags.h"
+#include "Common/foundation/MessageBoxes.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/DevelopGeometry.h"
 #include "Common/items/Asset.h"
