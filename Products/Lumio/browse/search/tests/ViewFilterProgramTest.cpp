@@ -463,7 +463,18 @@ TEST_F(ViewFilterProgram, theSearchPaneFindsThePicturesWhoseCaptionHoldsTheWords
     for (const Case& c : cases)
     {
         SCOPED_TRACE(N(std::u16string(c.typed)));
-        ASSERT_TRUE(input::MouseClick(words, POINT{8, 6}));
+        // The words box has the focus before anything is typed: a list the
+        // last search refilled may take the focus back after a first click.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                HWND focus = nullptr, active = nullptr;
+                if (input::RemoteFocus(browser, &focus, &active) && focus == words)
+                    return true;
+                input::MouseClick(words, POINT{8, 6});
+                return !Running(pid);
+            },
+            kProcessHangGuardMs))
+            << "the words box takes the focus";
         ASSERT_TRUE(input::KeyClick(words, 'A', input::kControl));
         ASSERT_TRUE(input::TypeKeys(words, c.typed));
         const std::size_t from = FileJournal().size();
