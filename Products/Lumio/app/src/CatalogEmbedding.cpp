@@ -8,6 +8,8 @@
 #include "Common/items/EmbeddedMetadataMap.h"
 #include "Common/items/FolderRecords.h"
 #include "Common/metadata/MetadataValue.h"
+#include "Common/metadata/VorMetadata.h"
+#include "Common/metadata/MetadataHandler.h"
 #include "Platform/mfc/Dialog.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Format.h"
@@ -243,7 +245,8 @@ int EmbedCatalogInfoIntoFile(const DirEntryRefCountPtr& entry, BOOL writeSidecar
     for (const int field : kEmbeddedFields)
     {
         MetadataValue value;
-        if (entry->GetMetadataValue(field, value, AccessCatalog, /*followMode=*/0))
+        // A value without its field (keywords the file never had) is left as the file has it.
+        if (entry->GetMetadataValue(field, value, AccessCatalog, /*followMode=*/0) && value.GetField())
         {
             ids.push_back(field);
             values.push_back(value);
@@ -256,8 +259,8 @@ int EmbedCatalogInfoIntoFile(const DirEntryRefCountPtr& entry, BOOL writeSidecar
     int error = 0;
     if (ids.empty() ||
         CEmbeddedMetadataMap::WriteOwnFields(file.c_str(), ids.data(), values.data(), int(ids.size()), handler,
-                                             /*allowCompanion=*/writeSidecar != FALSE, /*refuse=*/false, &error,
-                                             /*forceCompanion=*/false))
+                                             /*allowCompanion=*/writeSidecar && !CanWriteVorMetadata(file.c_str()),
+                                             /*refuse=*/false, &error, /*forceCompanion=*/false))
     {
         ClearMark(entry);
         return 0;

@@ -35,6 +35,7 @@ namespace
 {
 const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
 const char* const kSample = "2006-08-03-16-29-38-sep-2006-08-03-16-29-38a.jpg";
+const char* const kPhotograph = "/usr/share/libjxl-testdata/jxl/flower/flower.png.im_q85_420.jpg";
 constexpr int kImportStatus = 17131; // the import dialog's count
 
 class DescriptionImportProgram : public ShellTest
@@ -46,10 +47,11 @@ protected:
         Set("LUMIO_TEST_HOOKS", "1");
         program = ProgramFolder("program");
         LinkInstalledPlugIns(program);
+        // Photographs whose pictures decode (the camera samples carry none).
         for (const char* name : {"pics/harbour.jpg", "pics/light house.jpg", "pics/day 2/boat.jpg"})
         {
             fs::create_directories(fs::path(Path(name)).parent_path());
-            fs::copy_file(std::string(kSamples) + kSample, Path(name));
+            fs::copy_file(kPhotograph, Path(name));
         }
         std::ofstream(Path("pics/descript.ion"), std::ios::binary)
             << "HARBOUR.JPG At the harbour\n\"light house.jpg\" The lighthouse at dusk\nno-such.jpg Nobody\n";
@@ -251,6 +253,74 @@ TEST_F(DescriptionImportProgram, aUserExportsTheImportedCaptionsBackIntoADescrip
         EXPECT_EQ(Bytes(target), written);
     }
     EXPECT_NE(JournalText().find("message descript.ion already exists."), std::string::npos) << JournalText();
+
+    const pid_t killer = Launch(program, {"/kill"});
+    EXPECT_EQ(Wait(killer), 0);
+    EXPECT_EQ(Wait(pid), 0);
+}
+
+// The captions imported live in the catalog alone until the user embeds
+// them: Catalog > Embed Catalog Information (Alt+C, E) asks about the two
+// files waiting, OK writes them (the progress, then the summary: two
+// offered, two written, none failed, rendered), and the JPEGs then carry
+// their captions in their XMP as exiftool reads them; asked again,
+// nothing waits.
+TEST_F(DescriptionImportProgram, aUserEmbedsTheImportedCaptionsIntoTheFilesFromTheCatalogMenu)
+{
+    const pid_t pid = Launch(program, {Path("pics")});
+    HWND browser = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (browser = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr || !Running(pid); },
+        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_EQ(Import(browser, Path("pics/descript.ion"), /*subfolders=*/false), "2 descriptions were imported.");
+    const auto caption = [&](const std::string& name) {
+        const std::string out = Path("exif.txt");
+        EXPECT_EQ(std::system(("exiftool -s3 -XMP:Caption '" + Path(name) + "' > '" + out + "'").c_str()),
+                  0);
+        std::string text = Bytes(out);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        return text;
+    };
+    EXPECT_EQ(caption("pics/harbour.jpg"), "") << "not in the file before";
+    const auto chooseEmbed = [&] {
+        EXPECT_TRUE(input::KeyClick(browser, 'C', input::kAlt));
+        const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+            browser, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+        EXPECT_NE(menu.hwnd, nullptr) << "the Catalog menu opens";
+        if (menu.hwnd)
+            EXPECT_TRUE(input::TypeKeys(menu.hwnd, u"e"));
+    };
+    chooseEmbed();
+    const input::RemoteWindowInfo question = input::WaitForRemoteWindow(
+        browser, [](const input::RemoteWindowInfo& w) { return w.text == u"Embed Catalog Information" && !w.parent; },
+        kProcessHangGuardMs);
+    ASSERT_NE(question.hwnd, nullptr) << JournalText();
+    EXPECT_EQ(N(TextOf(win::GetRemoteDlgItem(question.hwnd, 21582))),
+              "2 files hold catalog information they do not carry yet: write it into them now?");
+    EXPECT_TRUE(win::RenderRemoteWindow(question.hwnd,
+                                        std::string(LUMIO_BINARY_DIR) + "/test-artifacts/embed-question.png"));
+    Click(win::GetRemoteDlgItem(question.hwnd, IDOK));
+    const input::RemoteWindowInfo summary = input::WaitForRemoteWindow(
+        browser, [](const input::RemoteWindowInfo& w) { return w.text == u"Catalog Information Embedded" && !w.parent; },
+        kProcessHangGuardMs);
+    ASSERT_NE(summary.hwnd, nullptr) << JournalText();
+    const auto field = [&](int id) { return N(TextOf(win::GetRemoteDlgItem(summary.hwnd, id))); };
+    EXPECT_EQ(field(21837) + " " + field(21814) + " " + field(21815) + " " + field(21817), "2 2* 2 0");
+    EXPECT_TRUE(win::RenderRemoteWindow(summary.hwnd,
+                                        std::string(LUMIO_BINARY_DIR) + "/test-artifacts/embed-summary.png"));
+    Click(win::GetRemoteDlgItem(summary.hwnd, IDOK));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser embed wrote 2 of 2 failed 0"); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_EQ(caption("pics/harbour.jpg"), "At the harbour");
+    EXPECT_EQ(caption("pics/light house.jpg"), "The lighthouse at dusk");
+    EXPECT_EQ(caption("pics/day 2/boat.jpg"), "") << "its caption was never imported";
+    // Written, the files wait no more: the command tells so.
+    chooseEmbed();
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("message " + N(LoadAppString(21601).GetString())); },
+                        kProcessHangGuardMs))
+        << JournalText();
 
     const pid_t killer = Launch(program, {"/kill"});
     EXPECT_EQ(Wait(killer), 0);
