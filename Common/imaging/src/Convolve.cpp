@@ -1,6 +1,7 @@
 #include "Common/imaging/Convolve.h"
 
 #include "FilterSupport.h"
+#include "KernelSupport.h"
 #include "ParallelRows.h"
 
 #include <atomic>
@@ -80,18 +81,12 @@ __attribute__((target("avx2"))) void ConvolveInteriorAvx2(const BYTE* const* row
     ConvolveInterior(rows, weights, size, width, divisor, offset, acc, out);
 }
 
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
 template <class Acc>
 void ConvolveRow(const BYTE* const* rows, const int* weights, int size, int width, long long divisor, int offset,
                  std::vector<Acc>& scratch, BYTE* out)
 {
     scratch.resize(3 * static_cast<size_t>(width - 2 * (size / 2)));
-    if (HasAvx2())
+    if (kernels::HasAvx2())
         ConvolveInteriorAvx2(rows, weights, size, width, divisor, offset, scratch.data(), out);
     else
         ConvolveInteriorPlain(rows, weights, size, width, divisor, offset, scratch.data(), out);
@@ -148,6 +143,7 @@ CDIBPtr CConvolve::RunBasic(const CDIBPtr& input, CFilterParams& params)
     std::atomic<bool> going{true};
     bool reported = false; // written by the calling thread only
     const int threads = kernels::ThreadCountFor(width * height < 65536 ? 1 : 0, height);
+    std::vector<std::vector<const BYTE*>> rowScratch(threads, std::vector<const BYTE*>(size));
     std::vector<std::vector<uint16_t>> smallScratch(threads);
     std::vector<std::vector<int32_t>> narrowScratch(threads);
     std::vector<std::vector<long long>> wideScratch(threads);
@@ -170,14 +166,7 @@ CDIBPtr CConvolve::RunBasic(const CDIBPtr& input, CFilterParams& params)
         }
         if (interiorRow)
         {
-            const BYTE* rows[64];
-            std::vector<const BYTE*> many;
-            const BYTE** kernelRows = rows;
-            if (size > 64)
-            {
-                many.resize(size);
-                kernelRows = many.data();
-            }
+            const BYTE** kernelRows = rowScratch[slot].data();
             for (int r = 0; r < size; ++r)
                 kernelRows[r] = input->GetScanLine(i - half + r);
             if (sums == Sums::Small)

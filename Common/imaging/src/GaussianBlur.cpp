@@ -2,6 +2,7 @@
 
 #include "Common/imaging/DIBFactory.h"
 #include "FilterSupport.h"
+#include "KernelSupport.h"
 #include "ParallelRows.h"
 
 #include <algorithm>
@@ -209,19 +210,13 @@ __attribute__((target("avx2"))) void WeighColumnsAvx2(const T* const* rows, cons
     WeighColumnsBody(rows, weights, taps, total, count, sums, dst);
 }
 
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
 template <typename T, typename Acc>
 bool KernelPasses(const Samples<T>& in, const Samples<T>& out, int r, const std::vector<int>& weights,
                   PassCounter& counter)
 {
     const int w = in.width, h = in.height, s = in.samples;
     const std::size_t rowSamples = static_cast<std::size_t>(w) * s;
-    const bool avx2 = HasAvx2();
+    const bool avx2 = kernels::HasAvx2();
     // Every sample of `work` is written by the row pass before the column pass reads it.
     std::unique_ptr<T[]> work(new T[rowSamples * h]);
     const int threads = kernels::ThreadCountFor(0, h);
@@ -354,7 +349,7 @@ __attribute__((target("avx2"))) void BoxLanesAvx2(std::int32_t* cur, P* pre, int
 template <int Lanes, typename P>
 void BoxLanes(std::int32_t* cur, P* pre, int n, const int* radii, const double* inverses)
 {
-    if (HasAvx2())
+    if (kernels::HasAvx2())
         BoxLanesAvx2<Lanes>(cur, pre, n, radii, inverses);
     else
         BoxLanesPlain<Lanes>(cur, pre, n, radii, inverses);

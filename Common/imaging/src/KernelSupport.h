@@ -11,6 +11,14 @@
 namespace kernels
 {
 
+// Whether the processor runs 256-bit integer vectors: loops built for them
+// (target "avx2") are chosen at run time by this.
+inline bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
 // Bytes per stored row: the row's bit length rounded up to 32 bits.
 inline int RowBytes(int width, int bitCount)
 {

@@ -216,17 +216,24 @@ TEST(AGaussianBlur, givesEverySampleOfItsKernelsTwoPassesAtAnyThreadCount)
         const int samples = layout.samples, used = layout.used;
         auto sample = [&](const CDIBPtr& p, int x, int y, int k) { return layout.At(p, x, y, k); };
         auto weight = [&](int k) { return static_cast<long long>(c.radius + 1 - std::abs(k)) * (c.radius + 1 - std::abs(k)); };
-        std::vector<long long> across(static_cast<size_t>(w) * h * samples);
+        // The kernel's mean at i of a line of n values, the window clipped to the line.
+        auto mean = [&](int n, int i, auto at) {
+            long long sum = 0, total = 0;
+            for (int t = -c.radius; t <= c.radius; ++t)
+                if (i + t >= 0 && i + t < n)
+                    sum += weight(t) * at(i + t), total += weight(t);
+            return (sum + total / 2) / total;
+        };
+        auto index = [&](int x, int y, int k) { return (static_cast<size_t>(y) * w + x) * samples + k; };
+        std::vector<long long> across(static_cast<size_t>(w) * h * samples), want(across.size());
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 for (int k = 0; k < used; ++k)
-                {
-                    long long sum = 0, total = 0;
-                    for (int t = -c.radius; t <= c.radius; ++t)
-                        if (x + t >= 0 && x + t < w)
-                            sum += weight(t) * sample(picture, x + t, y, k), total += weight(t);
-                    across[(static_cast<size_t>(y) * w + x) * samples + k] = (sum + total / 2) / total;
-                }
+                    across[index(x, y, k)] = mean(w, x, [&](int t) { return sample(picture, t, y, k); });
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < used; ++k)
+                    want[index(x, y, k)] = mean(h, y, [&](int t) { return across[index(x, t, k)]; });
         for (int threads : {1, 8})
         {
             const CDIBPtr out = BlurAt(picture, c.radius, threads);
@@ -234,16 +241,9 @@ TEST(AGaussianBlur, givesEverySampleOfItsKernelsTwoPassesAtAnyThreadCount)
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
                     for (int k = 0; k < used; ++k)
-                    {
-                        long long sum = 0, total = 0;
-                        for (int t = -c.radius; t <= c.radius; ++t)
-                            if (y + t >= 0 && y + t < h)
-                                sum += weight(t) * across[(static_cast<size_t>(y + t) * w + x) * samples + k],
-                                    total += weight(t);
-                        ASSERT_EQ(sample(out, x, y, k), (sum + total / 2) / total)
+                        ASSERT_EQ(sample(out, x, y, k), want[index(x, y, k)])
                             << c.bits << " bits, radius " << c.radius << ", " << threads << " threads at " << x
                             << "," << y << " sample " << k;
-                    }
         }
     }
 }
