@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -123,8 +124,11 @@ void Interleaved(benchmark::State& state)
         {
             double ours = 0, theirs = 0;
             bool ok = true;
+            // Each side starts with nothing of the other's waiting to be
+            // written back (sync, not timed), so neither pays for the other.
             const auto engine = [&] {
                 const std::string target = NextTarget();
+                ::sync();
                 const auto start = Clock::now();
                 ok = EngineOnce(dm, target) && ok;
                 ours = std::chrono::duration<double>(Clock::now() - start).count();
@@ -132,6 +136,7 @@ void Interleaved(benchmark::State& state)
             };
             const auto cp = [&] {
                 const std::string target = NextTarget();
+                ::sync();
                 const auto start = Clock::now();
                 ok = CpOnce(target) && ok;
                 theirs = std::chrono::duration<double>(Clock::now() - start).count();

@@ -23,12 +23,16 @@
 #include "Platform/windows/ShellFileOperation.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace fileops
@@ -197,9 +201,32 @@ namespace
 // Copies the data of `in` (a regular file of `st`) into `out` with its mode
 // and times, the callback hearing the bytes; false on failure (errno kept)
 // or when the callback said stop (`context.cancelled`).
-bool CopyData(int in, const struct stat& st, int out, CopyContext& context)
+// The process's file-creation mask, read once without changing it (umask()
+// would, for an instant, for every thread); 077 when it cannot be read.
+mode_t CreationMask()
 {
-    bool ok = ::fchmod(out, st.st_mode & 07777) == 0;
+    static const mode_t mask = [] {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("Umask:"))
+                return mode_t(std::stoul(line.substr(6), nullptr, 8));
+        return mode_t(077);
+    }();
+    return mask;
+}
+
+// The mode a new file made with `st`'s permissions gets from open() as it
+// is; 0 when it needs an fchmod (the mask takes bits, or set-id and sticky bits).
+mode_t ModeAtOpen(const struct stat& st)
+{
+    const mode_t wanted = st.st_mode & 07777;
+    return (wanted & 07000) == 0 && (wanted & CreationMask()) == 0 ? wanted : 0;
+}
+
+// `modeGiven`: the file was made with the source's mode (ModeAtOpen).
+bool CopyData(int in, const struct stat& st, int out, CopyContext& context, bool modeGiven = false)
+{
+    bool ok = modeGiven || ::fchmod(out, st.st_mode & 07777) == 0;
     bool kernelCopy = true;
     std::vector<char> buffer;
     UINT64 copied = 0;
@@ -322,7 +349,8 @@ int LinkNewCopy(const std::u16string& from, const std::u16string& target, bool d
     if (in < 0)
         return error;
     // A file without a name until it is whole: nothing to clean up if the run dies.
-    const int out = ::open(U8(FolderOf(target)).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const mode_t mode = ModeAtOpen(st);
+    const int out = ::open(U8(FolderOf(target)).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode ? mode : 0600);
     if (out < 0)
     {
         error = errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL ? ENOTSUP : errno;
@@ -330,7 +358,7 @@ int LinkNewCopy(const std::u16string& from, const std::u16string& target, bool d
         return error;
     }
     errno = 0;
-    bool ok = CopyData(in, st, out, context);
+    bool ok = CopyData(in, st, out, context, mode != 0);
     error = errno;
     if (ok && durable && ::fsync(out) != 0)
         ok = false, error = errno;
@@ -486,10 +514,42 @@ private:
         return offeredName[0] ? std::u16string(offeredName) : offered;
     }
 
+    // Whether a copy's target name is taken. A run of many items reads each
+    // target folder's names once instead of asking the disk per item; a name
+    // listed there is asked again (it may have gone), one not listed is free
+    // unless this run made it since (noted as it does) or another program did
+    // (the new file's link then finds it taken, and the step asks again).
+    bool TargetTaken(const std::u16string& targetFolder, const std::u16string& target)
+    {
+        if (nodes.size() < kListedRunSize)
+            return PathTaken(target);
+        auto known = listedTargets.find(targetFolder);
+        if (known == listedTargets.end())
+        {
+            std::unordered_set<std::string> names;
+            DIR* folder = ::opendir(U8(targetFolder).c_str());
+            if (!folder)
+                return PathTaken(target);
+            while (const dirent* item = ::readdir(folder))
+                names.insert(item->d_name);
+            ::closedir(folder);
+            known = listedTargets.emplace(targetFolder, std::move(names)).first;
+        }
+        return known->second.contains(U8(NameOf(target))) && PathTaken(target);
+    }
+    void NoteTargetMade(const std::u16string& targetFolder, const std::u16string& target)
+    {
+        if (const auto known = listedTargets.find(targetFolder); known != listedTargets.end())
+            known->second.insert(U8(NameOf(target)));
+    }
+    // From this many nodes on, target folders are listed (TargetTaken).
+    static constexpr size_t kListedRunSize = 16;
+
     CFileOperation& request;
     CDataManager* dm;
     const bool catalogued;
     std::map<std::u16string, bool> excludedTargets;
+    std::unordered_map<std::u16string, std::unordered_set<std::string>> listedTargets;
     std::vector<Node> nodes;
     FileOperationProgress context;
     WCHAR offeredName[FileOperationProgress::kItemNameSize] = {};
@@ -785,7 +845,8 @@ int Runner::CopyStep(const Node& node, const std::u16string& targetFolder, const
     if (source->IsFolder(FALSE, FALSE, FALSE))
         return target == sourcePath ? CFileOperation::kPassedOver : FolderStep(source, target, false, record);
     bool replace = false;
-    if (PathTaken(target))
+    const bool taken = TargetTaken(targetFolder, target);
+    if (taken)
     {
         if (target == sourcePath)
             return CFileOperation::kPassedOver;
@@ -818,8 +879,16 @@ int Runner::CopyStep(const Node& node, const std::u16string& targetFolder, const
         }
     }
     const int r = CopyOneFile(sourcePath, targetFolder, target, replace, /*durable=*/false, record);
+    // Taken since the folder was listed: the step again, which asks the disk.
+    if (r == CFileOperation::kTargetExists && !taken && PathTaken(target))
+    {
+        NoteTargetMade(targetFolder, target);
+        record.systemError = 0;
+        return CopyStep(node, targetFolder, offered, side, record);
+    }
     if (r != CFileOperation::kDone)
         return r;
+    NoteTargetMade(targetFolder, target);
     // Side files of the new file arrive under the same names; the others of the old one go.
     for (const DirEntryRefCountPtr& old : oldSides)
     {
