@@ -442,7 +442,19 @@ BOOL CDirEntry::GetFileSize(double* out, int p) { return ReadNumber(this, 8, out
 BOOL CDirEntry::GetImageWidth(int* out, int p) { return ReadNumber(this, 44, out, p); }
 BOOL CDirEntry::GetImageHeight(int* out, int p) { return ReadNumber(this, 41, out, p); }
 BOOL CDirEntry::GetBitsPerPixel(int* out, int p) { return ReadNumber(this, 39, out, p); }
-BOOL CDirEntry::GetPageCount(int* out, int p) { return ReadNumber(this, 42, out, p); }
+// The picture's own column first: metadata field 42 is only answered where
+// a catalog row carries it.
+BOOL CDirEntry::GetPageCount(int* out, int p)
+{
+    int pages = 0;
+    if (!asset.IsNull() && asset->GetPageCount(pages, p) && pages > 0)
+    {
+        if (out)
+            *out = pages;
+        return TRUE;
+    }
+    return ReadNumber(this, 42, out, p);
+}
 BOOL CDirEntry::GetImageType(DWORD* out, int p)
 {
     DWORD code = 0;

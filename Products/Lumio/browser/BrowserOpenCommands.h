@@ -45,6 +45,7 @@ public:
         ID_CONFIGURE_EDITORS = 2184,
         ID_TOOLS_EDIT_IMAGE = 21902,
         ID_EDIT_AS_NEEDED = 22017,
+        ID_RAWEDIT = 10579, // Develop RAW: the viewer in develop mode (feature 3)
         ID_FIRST_EDITOR = 33000,
         ID_LAST_EDITOR = 33999,
     };
@@ -110,6 +111,8 @@ private:
     void OnEditor(UINT id) { OpenInEditor(id); }
     void OnEditImage() { RouteToEditor(kRouteEdit); }
     void OnEditAsNeeded() { RouteToEditor(kRouteAsNeeded); }
+    void OnDevelop();
+    void OnUpdateDevelop(CCmdUI* ui);
     void OnUpdateEditImage(CCmdUI* ui);
     // 2138 only while editing is a feature.
     void OnOpenInDefaultEditor();
@@ -123,6 +126,10 @@ private:
     CPhotoEditorList* editors;
     DECLARE_MESSAGE_MAP()
 };
+
+// Some entry (a shortcut as its target) is a writable one-page still
+// picture: what developing takes (Develop RAW, the RAW export tool).
+bool AnyDevelopable(const CDirRefTable& selection);
 
 // The viewer's request for a selection: the selection, at the position of
 // the first entry that is the focused one (0 when none is), "exactly these"

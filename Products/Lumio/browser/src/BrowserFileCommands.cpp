@@ -24,6 +24,7 @@
 #include "Products/Lumio/browse/PrivateFolderTreeBar.h"
 #include "Products/Lumio/browser/BrowserBatchTools.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
+#include "Products/Lumio/browser/BrowserOpenCommands.h"
 #include "Products/Lumio/browser/Rotate.h"
 
 #include <memory>
@@ -244,6 +245,13 @@ void CBrowserFileCommands::OnBatchToolCommand(UINT id)
 void CBrowserFileCommands::OnUpdateBatchTool(CCmdUI* ui)
 {
     const CSelectionProperties* p = browser.GetSelectionProperties(/*fileListOnly=*/FALSE);
+    if (ui->m_nID == browser::kBatchRawExport)
+    {
+        // Developing's tool: the develop feature and a picture it takes.
+        ui->Enable(p && browser::IsBatchToolEnabled(ui->m_nID, *p) && IsFeatureAvailable(kFeatureDevelop) &&
+                   AnyDevelopable(browser.ActiveSelection()));
+        return;
+    }
     ui->Enable(p && browser::IsBatchToolEnabled(ui->m_nID, *p));
 }
 

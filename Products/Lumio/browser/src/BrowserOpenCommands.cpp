@@ -71,6 +71,8 @@ ON_COMMAND(ID_TOOLS_EDIT_IMAGE, OnEditImage)
 ON_UPDATE_COMMAND_UI(ID_TOOLS_EDIT_IMAGE, OnUpdateEditImage)
 ON_COMMAND(ID_EDIT_AS_NEEDED, OnEditAsNeeded)
 ON_UPDATE_COMMAND_UI(ID_EDIT_AS_NEEDED, OnUpdateAlways)
+ON_COMMAND(ID_RAWEDIT, OnDevelop)
+ON_UPDATE_COMMAND_UI(ID_RAWEDIT, OnUpdateDevelop)
 ON_COMMAND_RANGE(ID_FIRST_EDITOR, ID_LAST_EDITOR, OnEditor)
 ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_EDITOR, ID_LAST_EDITOR, OnUpdateEditor)
 END_MESSAGE_MAP()
@@ -286,6 +288,32 @@ bool Editable(const DirEntryRefCountPtr& item)
            entry->IsImage() && !entry->IsReadOnly(/*loadPolicy=*/1) && !InsideArchive(entry);
 }
 } // namespace
+
+bool AnyDevelopable(const CDirRefTable& selection)
+{
+    for (int i = 0; i < selection.GetCount(); ++i)
+    {
+        const DirEntryRefCountPtr entry = Followed(selection.GetAt(i));
+        if (entry.IsNull() || IsFolderItem(entry) || !entry->IsImage() || selectionproperties::IsMedia(*entry.Get()) ||
+            entry->IsReadOnly(/*loadPolicy=*/1))
+            continue;
+        int pages = 0;
+        if (!entry->GetPageCount(&pages, /*loadPolicy=*/0) || pages <= 1)
+            return true;
+    }
+    return false;
+}
+
+void CBrowserOpenCommands::OnDevelop()
+{
+    if (IsFeatureAvailable(kFeatureDevelop))
+        RouteToEditor(kRouteDevelop);
+}
+
+void CBrowserOpenCommands::OnUpdateDevelop(CCmdUI* ui)
+{
+    ui->Enable(IsFeatureAvailable(kFeatureDevelop) && AnyDevelopable(browser.ActiveSelection()));
+}
 
 void CBrowserOpenCommands::OnUpdateEditImage(CCmdUI* ui)
 {

@@ -302,6 +302,9 @@ BOOL IsBatchToolEnabled(UINT command, const CSelectionProperties& p)
             return TRUE;
         return !p.AnyExcluded();
     case kBatchProcess: return p.AllPictures() && !p.AnyInArchive() && !p.AnyMedia();
+    // The summary's part of the RAW export's test; the frame adds the
+    // develop feature and a one-page picture.
+    case kBatchRawExport: return p.AnyRotatable();
     default: return FALSE;
     }
 }

@@ -332,6 +332,71 @@ TEST_F(BrowserOpening, handsTheViewerWhatItCanEditAtTheRightPicture)
     EXPECT_TRUE(Has(Journal(), message(O::kTextNothingEditable)));
 }
 
+// Develop RAW (10579) and the RAW export tool (11060) are developing's: with
+// the develop feature off (as the program runs) both are greyed whatever is
+// selected; with it on they take a writable one-page picture, not a
+// read-only one, a folder or a two-page TIFF. Develop RAW opens the list in
+// the viewer's develop mode at the picture.
+TEST_F(BrowserOpening, offersDevelopingOnlyWithItsFeatureAndAOnePagePicture)
+{
+    const std::vector<std::string> pictures = Pictures("raw", {"a.jpg", "b.jpg"});
+    fs::permissions(pictures[1], fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // Two pages, made by ImageMagick from the camera sample.
+    const std::string tiff = Path("raw/c.tif");
+    ASSERT_EQ(std::system(("/usr/bin/convert " + pictures[0] + " " + pictures[0] + " " + tiff).c_str()), 0);
+    ASSERT_EQ(std::system(("test \"$(/usr/bin/identify " + tiff + " | wc -l)\" = 2").c_str()), 0);
+    fs::create_directories(Path("raw/sub"));
+    CBrowserFrame* frame = Showing("raw", 4);
+    ASSERT_TRUE(frame && frame->GetFolderView());
+    constexpr UINT kRawExport = 11060;
+    constexpr int kFolder = 0, kWritable = 1, kReadOnly = 2, kTwoPages = 3; // list rows: the folder first
+    struct Case
+    {
+        const char* what;
+        int first, last;
+        bool developing;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"a writable picture", kWritable, kWritable, true, true},
+        {"a writable picture, developing off", kWritable, kWritable, false, false},
+        {"a read-only picture", kReadOnly, kReadOnly, true, false},
+        {"the folder", kFolder, kFolder, true, false},
+        {"a two-page TIFF", kTwoPages, kTwoPages, true, false},
+        {"read-only and two pages", kReadOnly, kTwoPages, true, false},
+        {"everything: the writable picture counts", kFolder, kTwoPages, true, true},
+        {"everything, developing off", kFolder, kTwoPages, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetFeatureAvailable(O::kFeatureDevelop, c.developing ? 1 : 0);
+        Select(*frame, c.first, c.last, c.first);
+        EXPECT_EQ(Enabled(*frame, O::ID_RAWEDIT), c.offered);
+        EXPECT_EQ(Enabled(*frame, kRawExport), c.offered);
+    }
+    constexpr int kDeveloping = 0x1 | 0x8;
+    const std::vector<std::string> listed = {pictures[0], pictures[1], tiff};
+    const std::string opened = "viewer open flags " + std::to_string(kDeveloping) + " add 0 " + listed[0] + " " +
+                               listed[1] + " " + listed[2];
+    const auto viewerLines = [&] {
+        std::vector<std::string> lines = Journal();
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return l.rfind("viewer open", 0) != 0; }),
+                    lines.end());
+        return lines;
+    };
+    SetFeatureAvailable(O::kFeatureDevelop, 0);
+    Select(*frame, kWritable, kWritable, kWritable);
+    Journal();
+    SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, O::ID_RAWEDIT, 0);
+    EXPECT_TRUE(viewerLines().empty()) << "developing off";
+    SetFeatureAvailable(O::kFeatureDevelop, 1);
+    Journal();
+    SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, O::ID_RAWEDIT, 0);
+    EXPECT_EQ(viewerLines(), std::vector<std::string>{opened});
+}
+
 // Copy Picture (2036): the focused picture's decode goes on the clipboard as
 // a bitmap, pixel for pixel what djpeg decodes; a picture gone from the disk
 // is said (605) and leaves the clipboard as it was. Offered for one picture.
