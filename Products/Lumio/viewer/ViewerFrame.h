@@ -55,6 +55,7 @@ class MountWatch;
 class CHistogramBar;
 class CLumioDockingControlBar;
 class CMagnifyBar;
+class CPageView;
 class CSurveyBar;
 class CLumioMenuAndModeBar;
 class CLumioStatusBar;
@@ -380,7 +381,12 @@ public:
     static constexpr UINT kViewMagnifier = 2313; // VIEWER_VIEW_MAGNIFYINGGLASS
     static constexpr UINT kViewSurvey = 2314;    // VIEWER_VIEW_SURVEYWINDOW
     static constexpr int kPaneColumnWidth = 260;
+    // The page strip (2310, CPageView) of a picture of several pages at the
+    // left: it follows the picture on show ("ViewerShowPageView"), and is
+    // hidden for a picture of one page, in a slide show and in full screen.
+    static constexpr UINT kViewPageView = 2310; // VIEWER_VIEW_PAGEVIEW
     bool IsPaneShown(UINT command) const;
+    CPageView* GetPageView() const { return pageView.get(); }
     CHistogramBar* GetHistogramBar() const { return histogramBar.get(); }
     CMagnifyBar* GetMagnifyBar() const { return magnifyBar.get(); }
     CSurveyBar* GetSurveyBar() const { return surveyBar.get(); }
@@ -552,6 +558,9 @@ private:
     RECT LayOutPanes(RECT room);
     CLumioDockingControlBar* PaneOf(UINT command) const;
     void TogglePane(UINT command);
+    void TogglePageView();
+    // After a picture or a page shows: the strip on the entry, its page selected.
+    void RefreshPageView();
     bool PaneToggleChecked(UINT command) const { return IsPaneShown(command); }
     // The panes shown follow the picture on show.
     void UpdatePanes();
@@ -619,6 +628,7 @@ private:
     std::unique_ptr<CHistogramBar> histogramBar;
     std::unique_ptr<CMagnifyBar> magnifyBar;
     std::unique_ptr<CSurveyBar> surveyBar;
+    std::unique_ptr<CPageView> pageView;
     std::vector<UINT> panesHiddenForFullScreen;
     std::u16string audioTempPath;
     std::unique_ptr<media::AudioPlayer> audio;

@@ -38,6 +38,7 @@
 #include "Products/Lumio/app/ModeBar.h"
 #include "Products/Lumio/viewer/HistogramBar.h"
 #include "Products/Lumio/viewer/MagnifyBar.h"
+#include "Products/Lumio/viewer/PageView.h"
 #include "Products/Lumio/viewer/SurveyBar.h"
 #include "Products/Lumio/viewer/ViewerZoom.h"
 #include "Products/Lumio/app/LumioMenuBar.h"
@@ -279,6 +280,7 @@ CViewerFrame::~CViewerFrame()
     magnifyBar.reset();
     surveyBar.reset();
     histogramBar.reset();
+    pageView.reset(); // its worker ends first
     if (picture)
     {
         picture->StopRenderThread();
@@ -370,6 +372,7 @@ bool CViewerFrame::ShowItem(int index, bool reload)
     FollowInStrip();
     const std::u16string title = std::u16string(LUMIO_PRODUCT_NAME) + u" - " + PathOf(entries.GetAt(current));
     SetWindowTextW(viewer.GetSafeHwnd(), title.c_str());
+    RefreshPageView();
     UpdateStatusText();
     return true;
 }
@@ -518,6 +521,18 @@ bool CViewerFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         // outside the develop workspace.
         result = 0;
         return true;
+    }
+    if (message == CPageView::kShowPageMessage)
+    {
+        // A page picked in the page strip.
+        result = ShowPage(int(wParam)) ? 1 : 0;
+        return true;
+    }
+    if (message == WM_SHOWWINDOW && !wParam && pageView)
+    {
+        // Hidden (back to the browser): the strip's decoding stops, its pages stay.
+        pageView->StopWorker();
+        return false;
     }
     if (message == kDriveRemoved)
     {
@@ -762,6 +777,7 @@ void CViewerFrame::ClearViewer()
     current = -1;
     if (pane)
         pane->ClearEntries();
+    RefreshPageView();
     SetWindowTextW(viewer.GetSafeHwnd(), LUMIO_PRODUCT_NAME);
     infoDateText.clear();
     infoNameText.clear();
@@ -1312,6 +1328,7 @@ bool CViewerFrame::ShowPage(int page)
     ScrollPictureTo(0, 0);
     PresentCurrent();
     ScrollPictureTo(0, 0);
+    RefreshPageView();
     UpdateStatusText();
     return true;
 }
@@ -1655,6 +1672,7 @@ bool CViewerFrame::DoCommand(UINT id)
     case kViewHistogram:
     case kViewMagnifier:
     case kViewSurvey: TogglePane(id); return true;
+    case kViewPageView: TogglePageView(); return true;
     case CMagnifyBar::kZoomIn:
         if (magnifyBar)
             magnifyBar->ZoomIn();
@@ -1726,6 +1744,9 @@ void CViewerFrame::LeaveToBrowser()
 bool CViewerFrame::TranslateKeys(MSG* msg)
 {
     if (!msg || !IsWindowVisible(viewer.GetSafeHwnd()))
+        return false;
+    // The page strip's number box takes its keys (digits, Backspace, Enter) itself.
+    if (pageView && pageView->NumberBoxHasFocus())
         return false;
     switch (msg->message)
     {

@@ -12,6 +12,7 @@
 #include "Products/Lumio/app/ViewerOptions.h"
 #include "Products/Lumio/viewer/HistogramBar.h"
 #include "Products/Lumio/viewer/MagnifyBar.h"
+#include "Products/Lumio/viewer/PageView.h"
 #include "Products/Lumio/viewer/SurveyBar.h"
 
 #include <algorithm>
@@ -57,6 +58,11 @@ void CViewerFrame::CreatePanes()
     surveyBar->SetOwner(parent);
     if (!surveyBar->Create(LoadAppString(kTextSurveyPane).GetString(), frame, start, CSurveyBar::kPaneId, hidden))
         surveyBar.reset();
+    pageView = std::make_unique<CPageView>();
+    pageView->SetViewer(viewer.GetSafeHwnd(), options);
+    if (!pageView->Create(LoadAppString(CPageView::kTextPaneTitle).GetString(), frame, start, CPageView::kPaneId,
+                          hidden))
+        pageView.reset();
     // The panes the last viewer left shown.
     if (!options)
         return;
@@ -80,6 +86,7 @@ CLumioDockingControlBar* CViewerFrame::PaneOf(UINT command) const
     case kViewHistogram: return histogramBar.get();
     case kViewMagnifier: return magnifyBar.get();
     case kViewSurvey: return surveyBar.get();
+    case kViewPageView: return pageView.get();
     default: return nullptr;
     }
 }
@@ -111,12 +118,68 @@ void CViewerFrame::TogglePane(UINT command)
         UpdatePanes();
 }
 
+void CViewerFrame::TogglePageView()
+{
+    if (!pageView || !pageView->m_hWnd || viewer.GetEditState() != Viewer::NotEditing || slideShowRunning)
+        return;
+    const bool show = !IsPaneShown(kViewPageView);
+    if (COptions* options = viewer.GetOptions())
+        options->GetViewerOptions().Lock()->showPageView = show ? 1 : 0;
+    if (show)
+        RefreshPageView();
+    else
+    {
+        pageView->ShowWindow(SW_HIDE);
+        LayOut();
+    }
+}
+
+void CViewerFrame::RefreshPageView()
+{
+    if (!pageView || !pageView->m_hWnd)
+        return;
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    Image* image = cache.GetCurrent();
+    if (!entry.IsNull() && pageView->IsShowingEntry(entry))
+    {
+        pageView->SelectPage(GetShownPage());
+        return;
+    }
+    pageView->Clear();
+    bool wanted = true;
+    if (COptions* options = viewer.GetOptions())
+        wanted = options->GetViewerOptions().Lock()->showPageView != 0;
+    const bool visible = IsPaneShown(kViewPageView);
+    if (!entry.IsNull() && image && HasDocumentPages(image) && !slideShowRunning && !IsFullScreen() &&
+        viewer.GetEditState() == Viewer::NotEditing && wanted)
+    {
+        if (!visible)
+        {
+            pageView->ShowWindow(SW_SHOW);
+            LayOut();
+        }
+        if (pageView->LoadPages(entry))
+            pageView->SelectPage(GetShownPage());
+        return;
+    }
+    if (visible)
+    {
+        pageView->ShowWindow(SW_HIDE);
+        LayOut();
+    }
+}
+
 RECT CViewerFrame::LayOutPanes(RECT room)
 {
     const UINT order[] = {kViewSurvey, kViewHistogram, kViewMagnifier};
     if (IsFullScreen())
     {
         // Full screen hides them; leaving it shows them again.
+        if (IsPaneShown(kViewPageView))
+        {
+            pageView->ShowWindow(SW_HIDE);
+            panesHiddenForFullScreen.push_back(kViewPageView);
+        }
         for (UINT command : order)
             if (IsPaneShown(command))
             {
@@ -129,6 +192,14 @@ RECT CViewerFrame::LayOutPanes(RECT room)
         if (CLumioDockingControlBar* pane = PaneOf(command))
             pane->ShowWindow(SW_SHOW);
     panesHiddenForFullScreen.clear();
+    // The page strip at the left, as wide as its cells.
+    if (IsPaneShown(kViewPageView))
+    {
+        const int stripWidth = std::min(pageView->GetPaneWidth(), (room.right - room.left) / 2);
+        pageView->SetWindowPos(nullptr, room.left, room.top, stripWidth, room.bottom - room.top,
+                               SWP_NOZORDER | SWP_NOACTIVATE);
+        room.left += stripWidth;
+    }
     std::vector<CLumioDockingControlBar*> shown;
     for (UINT command : order)
         if (IsPaneShown(command))

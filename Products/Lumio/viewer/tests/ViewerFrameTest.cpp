@@ -30,6 +30,10 @@
 #include "Products/Lumio/viewer/HistogramBar.h"
 #include "Products/Lumio/viewer/MagnifyBar.h"
 #include "Products/Lumio/viewer/SurveyBar.h"
+#include "Products/Lumio/viewer/PageView.h"
+#include "Products/Lumio/viewer/src/PaneSupport.h"
+#include "Platform/windows/ListView.h"
+#include "Platform/windows/Controls.h"
 #include "Products/Lumio/app/LumioStatusBar.h"
 #include "Common/imaging/ImageHistogram.h"
 #include "Common/ui/HistogramDisplay.h"
@@ -65,6 +69,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -2320,6 +2325,280 @@ TEST_F(TheViewerChrome, holdsTheMagnifierPowerAndTheSurveyZoomWithinTheirRanges)
 } // namespace viewer_frame_test
 
 namespace viewer_frame_test {
+namespace
+{
+// The viewer over a TIFF of five pages in five colours (joined by tiffcp)
+// and a JPEG: the page strip at the left.
+struct PageColour
+{
+    const char* name;
+    int r, g, b;
+};
+const PageColour kPageColours[] = {
+    {"red", 255, 0, 0}, {"lime", 0, 255, 0}, {"blue", 0, 0, 255}, {"yellow", 255, 255, 0}, {"magenta", 255, 0, 255}};
+constexpr int kPageCount = int(std::size(kPageColours));
+
+class TheViewerPageStrip : public TheViewer
+{
+protected:
+    void SetUp() override
+    {
+        TheViewer::SetUp();
+        std::string parts;
+        for (const PageColour& c : kPageColours)
+        {
+            const std::string part = folder.Path(std::string(c.name) + ".tif");
+            ASSERT_EQ(std::system(("/usr/bin/convert -size 320x240 xc:" + std::string(c.name) + " -compress none '" +
+                                   part + "'")
+                                      .c_str()),
+                      0);
+            parts += "'" + part + "' ";
+        }
+        ASSERT_EQ(std::system(("tiffcp " + parts + "'" + folder.Path("five.tif") + "'").c_str()), 0);
+        ASSERT_EQ(CommandOutput("tiffinfo '" + folder.Path("five.tif") + "' 2>/dev/null | grep -c 'TIFF Directory'"),
+                  "5");
+    }
+    CPageView* Strip() { return View()->GetPageView(); }
+    bool AllDecoded()
+    {
+        return win::test::PumpUntil([&] {
+            CPageView* strip = Strip();
+            if (!strip || strip->IsWorkerActive() || strip->GetPageCount() != kPageCount)
+                return false;
+            for (int i = 0; i < kPageCount; ++i)
+                if (!strip->IsPageDecoded(i))
+                    return false;
+            return true;
+        });
+    }
+    int Selected()
+    {
+        return int(SendMessageW(Strip()->GetList(), LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+    }
+    int NumberChosen() { return int(SendMessageW(Strip()->GetNumberBox(), CB_GETCURSEL, 0, 0)); }
+    bool Enabled(UINT id) { return IsWindowEnabled(Strip()->GetButton(id)) != FALSE; }
+    void TypeNumber(const std::u16string& text)
+    {
+        const HWND field = Strip()->GetNumberField();
+        SetWindowTextW(field, text.c_str());
+        SendMessageW(field, WM_KEYDOWN, VK_RETURN, 0);
+        win::test::PumpUntilIdle();
+    }
+};
+} // namespace
+
+// Five cells, each the picture of its page at the cell size; the number box
+// 1 to 5; a cell, a number, Enter on a typed one and the buttons each show
+// their page and move the selection, "7" shows nothing; the viewer's own
+// page keys move the selection too; a JPEG hides the strip, the TIFF again
+// shows it; its command hides it and keeps that for the next viewer.
+TEST_F(TheViewerPageStrip, showsACellForEachPageAndShowsThePagePickedByCellNumberOrButton)
+{
+    ASSERT_TRUE(Open({"five.tif", "a.jpg"}));
+    CViewerFrame* view = View();
+    ASSERT_NE(Strip(), nullptr);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return view->IsPaneShown(CViewerFrame::kViewPageView); }));
+    ASSERT_TRUE(AllDecoded());
+    for (int i = 0; i < kPageCount; ++i)
+    {
+        SCOPED_TRACE(kPageColours[i].name);
+        const CDIBPtr cellPicture = Strip()->GetPagePicture(i);
+        ASSERT_FALSE(cellPicture.IsNull());
+        // Reduced to the cell, the page's aspect kept.
+        EXPECT_LT(cellPicture->GetWidth(), 320);
+        EXPECT_NEAR(double(cellPicture->GetWidth()) / cellPicture->GetHeight(), 320.0 / 240.0, 0.05);
+        BYTE bgr[3] = {};
+        cellPicture->GetPixelColor(cellPicture->GetWidth() / 2, cellPicture->GetHeight() / 2, bgr);
+        EXPECT_NEAR(bgr[2], kPageColours[i].r, 8);
+        EXPECT_NEAR(bgr[1], kPageColours[i].g, 8);
+        EXPECT_NEAR(bgr[0], kPageColours[i].b, 8);
+        EXPECT_EQ(Strip()->GetPageLabel(i), u"Page " + W(std::to_string(i + 1)));
+        WCHAR line[16] = {};
+        SendMessageW(Strip()->GetNumberBox(), CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
+        EXPECT_EQ(std::u16string(line), W(std::to_string(i + 1)));
+    }
+    EXPECT_EQ(SendMessageW(Strip()->GetNumberBox(), CB_GETCOUNT, 0, 0), kPageCount);
+    // The strip lies left of the picture, as wide as its cells.
+    RECT strip{}, area{};
+    GetWindowRect(Strip()->m_hWnd, &strip);
+    GetWindowRect(view->GetPictureArea(), &area);
+    EXPECT_EQ(strip.right, area.left);
+    EXPECT_EQ(strip.right - strip.left, Strip()->GetPaneWidth());
+    // The first cell drawn with the first page's colour.
+    win::test::PumpUntilIdle();
+    const win::test::Image shown = win::test::RenderWindow(Strip()->GetList());
+    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ::testing::TempDir() + "viewer-page-strip.png");
+    ASSERT_TRUE(win::test::SavePng(shown, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/viewer-page-strip-list.png"));
+    int redPixels = 0, limePixels = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+        {
+            const COLORREF at = shown.At(x, y);
+            redPixels += at == RGB(255, 0, 0);
+            limePixels += at == RGB(0, 255, 0);
+        }
+    EXPECT_GT(redPixels, 1000);
+    EXPECT_GT(limePixels, 1000);
+
+    // On the first page: selected, the previous button off.
+    EXPECT_EQ(view->GetShownPage(), 0);
+    EXPECT_EQ(Selected(), 0);
+    EXPECT_EQ(NumberChosen(), 0);
+    EXPECT_FALSE(Enabled(CPageView::kPreviousButtonId));
+    EXPECT_TRUE(Enabled(CPageView::kNextButtonId));
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        int page;
+        bool previousOn, nextOn;
+    };
+    const auto click = [&](UINT id) {
+        SendMessageW(Strip()->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(Strip()->GetButton(id)));
+    };
+    const auto pickCell = [&](int cellIndex) {
+        RECT r{};
+        r.left = LVIR_BOUNDS;
+        SendMessageW(Strip()->GetList(), LVM_ENSUREVISIBLE, WPARAM(cellIndex), FALSE);
+        SendMessageW(Strip()->GetList(), LVM_GETITEMRECT, WPARAM(cellIndex), reinterpret_cast<LPARAM>(&r));
+        win::test::input::MouseClick(Strip()->GetList(), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        win::test::PumpUntilIdle();
+    };
+    const Step steps[] = {
+        {"next button", [&] { click(CPageView::kNextButtonId); }, 1, true, true},
+        {"the last cell clicked", [&] { pickCell(4); }, 4, true, false},
+        {"previous button", [&] { click(CPageView::kPreviousButtonId); }, 3, true, true},
+        {"3 typed and Enter", [&] { TypeNumber(u"3"); }, 2, true, true},
+        {"the number box's first line", [&] {
+             SendMessageW(Strip()->GetNumberBox(), CB_SETCURSEL, 0, 0);
+             SendMessageW(Strip()->m_hWnd, WM_COMMAND, MAKEWPARAM(CPageView::kNumberBoxId, CBN_SELENDOK),
+                          reinterpret_cast<LPARAM>(Strip()->GetNumberBox()));
+         }, 0, false, true},
+        {"the viewer's last page command", [&] { view->OnCommand(CViewerFrame::kPageLast); }, 4, true, false},
+        {"the viewer's first page command", [&] { view->OnCommand(CViewerFrame::kPageFirst); }, 0, false, true},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(view->GetShownPage(), step.page);
+        EXPECT_EQ(Selected(), step.page);
+        EXPECT_EQ(NumberChosen(), step.page);
+        EXPECT_EQ(viewer::panes::WindowText(Strip()->GetNumberField()), W(std::to_string(step.page + 1)));
+        EXPECT_EQ(Enabled(CPageView::kPreviousButtonId), step.previousOn);
+        EXPECT_EQ(Enabled(CPageView::kNextButtonId), step.nextOn);
+    }
+    // Seven in five pages: nothing chosen in the box, the page stays.
+    TypeNumber(u"7");
+    EXPECT_EQ(NumberChosen(), -1);
+    EXPECT_EQ(view->GetShownPage(), 0);
+
+    // The JPEG: no strip; the TIFF again: the strip on its pages.
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kNextImage));
+    EXPECT_FALSE(view->IsPaneShown(CViewerFrame::kViewPageView));
+    EXPECT_EQ(Strip()->GetPageCount(), 0);
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kPreviousImage));
+    EXPECT_TRUE(view->IsPaneShown(CViewerFrame::kViewPageView));
+    EXPECT_EQ(Strip()->GetPageCount(), kPageCount);
+    // Its command hides it and keeps that; the next viewer shows none.
+    EXPECT_TRUE(view->IsCommandChecked(CViewerFrame::kViewPageView));
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kViewPageView));
+    EXPECT_FALSE(view->IsPaneShown(CViewerFrame::kViewPageView));
+    EXPECT_FALSE(view->IsCommandChecked(CViewerFrame::kViewPageView));
+    EXPECT_EQ(store->GetViewerOptions().Lock()->showPageView, 0);
+    MakeViewer();
+    ASSERT_TRUE(Open({"five.tif"}));
+    view = View();
+    EXPECT_FALSE(view->IsPaneShown(CViewerFrame::kViewPageView));
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kViewPageView));
+    EXPECT_TRUE(view->IsPaneShown(CViewerFrame::kViewPageView));
+    EXPECT_EQ(store->GetViewerOptions().Lock()->showPageView, 1);
+    EXPECT_EQ(Strip()->GetPageCount(), kPageCount);
+    // Full screen hides it, and leaving full screen shows it again.
+    view->SetFullScreen(true);
+    EXPECT_FALSE(view->IsPaneShown(CViewerFrame::kViewPageView));
+    view->SetFullScreen(false);
+    EXPECT_TRUE(view->IsPaneShown(CViewerFrame::kViewPageView));
+}
+
+// The worker decodes from the first cell in sight: held at its first page
+// while the list scrolls, it goes on from the cell now at the top and then
+// wraps round. Hidden while it decodes (the viewer's window going), it stops
+// at once and the pages decoded so far stay.
+TEST_F(TheViewerPageStrip, decodesFromTheFirstCellInSightAndStopsWhenTheViewerHides)
+{
+    struct Gate
+    {
+        HANDLE open = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        int holdAt = 0;
+        std::mutex lock;
+        std::vector<int> order;
+        std::atomic<int> waitingAt{-1};
+        ~Gate() { CloseHandle(open); }
+    } gate;
+    const auto hook = [&gate](int page, HANDLE stop) {
+        {
+            std::lock_guard<std::mutex> hold(gate.lock);
+            gate.order.push_back(page);
+        }
+        if (page != gate.holdAt)
+            return;
+        gate.waitingAt = page;
+        const HANDLE either[2] = {gate.open, stop};
+        WaitForMultipleObjects(2, either, FALSE, INFINITE);
+    };
+    const auto order = [&gate] {
+        std::lock_guard<std::mutex> hold(gate.lock);
+        return gate.order;
+    };
+    // A short window: a few cells in sight.
+    MoveWindow(viewer->GetSafeHwnd(), 0, 0, 800, 520, TRUE);
+    // The frame is made with its first picture.
+    ASSERT_TRUE(Open({"a.jpg"}));
+    ASSERT_NE(Strip(), nullptr);
+    Strip()->SetBeforeDecodeHook(hook);
+    ASSERT_TRUE(Open({"five.tif"}));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return gate.waitingAt.load() == 0; }));
+    // The list scrolled to its end: the worker's next page is the cell at its top.
+    const HWND list = Strip()->GetList();
+    SendMessageW(list, LVM_ENSUREVISIBLE, WPARAM(kPageCount - 1), FALSE);
+    UpdateWindow(list);
+    win::test::PumpUntilIdle();
+    const int top = Strip()->GetRequestedPage();
+    ASSERT_GE(top, 2) << "the list shows every cell at once";
+    SetEvent(gate.open);
+    ASSERT_TRUE(AllDecoded());
+    std::vector<int> expected{0};
+    for (int p = top; p < kPageCount; ++p)
+        expected.push_back(p);
+    for (int p = 1; p < top; ++p)
+        expected.push_back(p);
+    EXPECT_EQ(order(), expected);
+
+    // Held at its third page, the viewer hidden: stopped, two pages kept.
+    gate.holdAt = 2;
+    gate.waitingAt = -1;
+    ResetEvent(gate.open);
+    {
+        std::lock_guard<std::mutex> hold(gate.lock);
+        gate.order.clear();
+    }
+    MoveWindow(viewer->GetSafeHwnd(), 0, 0, 800, 1000, TRUE);
+    ASSERT_TRUE(Open({"five.tif"}));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return gate.waitingAt.load() == 2; }));
+    EXPECT_TRUE(Strip()->IsRunning());
+    EXPECT_TRUE(Strip()->IsWorkerActive());
+    ShowWindow(viewer->GetSafeHwnd(), SW_HIDE);
+    EXPECT_FALSE(Strip()->IsRunning());
+    EXPECT_FALSE(Strip()->IsWorkerActive());
+    EXPECT_EQ(order(), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(Strip()->IsPageDecoded(0));
+    EXPECT_TRUE(Strip()->IsPageDecoded(1));
+    for (int p = 2; p < kPageCount; ++p)
+        EXPECT_FALSE(Strip()->IsPageDecoded(p)) << p;
+}
+
 // The window is never made smaller than 700 x 500.
 TEST_F(TheViewerChrome, keepsItsWindowAtLeastSevenHundredByFiveHundred)
 {

@@ -19,6 +19,7 @@
 #include "Platform/windows/RemoteWindows.h"
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <cstdio>
 
@@ -898,6 +899,114 @@ TEST_F(TheViewerProgram, drawsTheCaptionTypedInItsCaptionsDialog)
             return off.width == before.width && Psnr(off, before) > 40;
         },
         kProcessHangGuardMs));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
+
+namespace viewer_program_test
+{
+// A TIFF document of five pages in five colours opened in the viewer: the
+// page strip shows at the left of the picture with a cell of each page's
+// colour; 3 typed in its number box shows the third page, its next button
+// the fourth (the status bar's position says which, the picture area shows
+// it); View > Pages hides it and the picture takes its room.
+TEST_F(TheViewerProgram, showsThePagesOfATiffInItsPageStripAndTheOnePicked)
+{
+    namespace input = win::test::input;
+    const char* const colours[] = {"red", "lime", "blue", "yellow", "magenta"};
+    fs::create_directories(Path("docs"));
+    std::string parts;
+    for (const char* colour : colours)
+    {
+        const std::string part = Path(std::string("docs-") + colour + ".tif");
+        ASSERT_EQ(std::system(("/usr/bin/convert -size 320x240 xc:" + std::string(colour) + " -compress none '" + part +
+                               "'")
+                                  .c_str()),
+                  0);
+        parts += "'" + part + "' ";
+    }
+    const std::string file = Path("docs/five.tif");
+    ASSERT_EQ(std::system(("tiffcp " + parts + "'" + file + "'").c_str()), 0);
+    const pid_t pid = Launch(program, {file});
+    const HWND viewer = ViewerOf(pid, file);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1600, 1000}));
+    const HWND area = win::GetRemoteDlgItem(viewer, 1100);
+    const HWND strip = win::GetRemoteDlgItem(viewer, 2310);
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(strip, nullptr);
+    RECT placed{}, picture{};
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return win::GetRemoteWindowRect(strip, &placed) && win::GetRemoteWindowRect(area, &picture) &&
+                   placed.right == picture.left && placed.right - placed.left > 100 &&
+                   placed.bottom - placed.top > 500;
+        },
+        kProcessHangGuardMs))
+        << placed.right << " " << picture.left;
+    // Its cells fill in with the pages' colours (the first four in sight).
+    const std::string png = Artifact("viewer-program-page-strip.png");
+    std::map<COLORREF, int> counts;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            if (!win::RenderRemoteWindow(strip, png))
+                return false;
+            const win::test::Image shown = win::test::LoadPng(png);
+            counts.clear();
+            for (int y = 0; y < shown.height; ++y)
+                for (int x = 0; x < shown.width; ++x)
+                    ++counts[shown.At(x, y)];
+            for (COLORREF c : {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0)})
+                if (counts[c] < 1000)
+                    return false;
+            return true;
+        },
+        kProcessHangGuardMs))
+        << counts[RGB(255, 0, 0)] << " " << counts[RGB(0, 255, 0)] << " " << counts[RGB(0, 0, 255)] << " "
+        << counts[RGB(255, 255, 0)];
+    const HWND status = win::GetRemoteDlgItem(viewer, 0xE801);
+    ASSERT_NE(status, nullptr);
+    const auto position = [&] {
+        WCHAR text[64] = {};
+        GetWindowTextW(status, text, 64);
+        return std::u16string(text);
+    };
+    const auto solid = [&](const char* colour) {
+        return ReadPpm("/usr/bin/convert -size 320x240 xc:" + std::string(colour) + " -depth 8 ppm:-");
+    };
+    const HWND box = win::GetRemoteDlgItem(strip, 114);
+    ASSERT_NE(box, nullptr);
+    const HWND field = win::GetRemoteDlgItem(box, 1001);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(input::MouseClick(field, POINT{6, 6}));
+    ASSERT_TRUE(input::KeyClick(field, VK_BACK));
+    ASSERT_TRUE(input::TypeKeys(field, u"3"));
+    ASSERT_TRUE(input::KeyClick(field, VK_RETURN));
+    EXPECT_TRUE(WaitFor([&] { return position().find(u"page 3 of 5") != std::u16string::npos; }, kHangGuardMs))
+        << N(position().c_str());
+    EXPECT_TRUE(Holds(viewer, solid("blue"), Artifact("viewer-program-page-3.png"), 40));
+    const HWND next = win::GetRemoteDlgItem(strip, 112);
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(input::MouseClick(next, POINT{5, 5}));
+    EXPECT_TRUE(WaitFor([&] { return position().find(u"page 4 of 5") != std::u16string::npos; }, kHangGuardMs))
+        << N(position().c_str());
+    EXPECT_TRUE(Holds(viewer, solid("yellow"), Artifact("viewer-program-page-4.png"), 40));
+    ASSERT_TRUE(win::RenderRemoteWindow(viewer, Artifact("viewer-program-pages.png")));
+    // View > Pages: the strip goes, the picture's area starts at the left.
+    ASSERT_TRUE(input::KeyClick(viewer, 'V', input::kAlt));
+    const auto popup = input::WaitForRemoteWindow(
+        viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(popup.hwnd, nullptr);
+    ASSERT_TRUE(input::KeyClick(popup.hwnd, 'E'));
+    RECT frame{};
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return win::GetRemoteWindowRect(area, &picture) && win::GetRemoteWindowRect(viewer, &frame) &&
+                   picture.left - frame.left < 20;
+        },
+        kHangGuardMs))
+        << picture.left - frame.left;
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
