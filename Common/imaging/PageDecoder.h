@@ -78,6 +78,12 @@ public:
     void Reset();
     const PageDecodeParams& GetParams() const { return params; }
 
+    // Tests: where the host memory a decoder writes a whole page into comes
+    // from (null, the default: a new section), so that a test chooses the
+    // memory rather than the allocator. Set before decoding, not during.
+    using SectionMaker = CDIBPtr (*)(int width, int height, int bitsPerPixel, bool topDown);
+    static void SetSectionMakerForTests(SectionMaker maker);
+
 private:
     DecodeRequest BuildRequest(bool wholePage, std::vector<char>& developCopy) const;
     void TakeRawInfo(const void* rawInfo);

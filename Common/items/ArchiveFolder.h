@@ -191,7 +191,9 @@ public:
     BOOL HasPassword() override;
     // Files added from now on are enciphered (AES-256) with the archive's
     // stored password (the private folders' archives); none is asked for.
-    void SetEnciphering(bool on) { enciphering = on; }
+    // Any thread: listings set it while file operations read it.
+    void SetEnciphering(bool on) { enciphering.store(on, std::memory_order_release); }
+    bool IsEnciphering() const { return enciphering.load(std::memory_order_acquire); }
     // Forgets the archive's stored password (wiped).
     void ForgetPassword();
     // Copy and move (into the given path: folder shortcuts are not followed)
@@ -293,7 +295,7 @@ private:
     BOOL nested = FALSE;
     DirEntryRefCountPtr parentEntry;
     int extractionLock = -1; // flock on the extraction folder
-    bool enciphering = false;
+    std::atomic<bool> enciphering{false}; // after the password is stored
 };
 
 // The warning that a rename found its new name taken (texts 17292, 17293).

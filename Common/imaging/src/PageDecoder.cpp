@@ -546,6 +546,8 @@ DecodeScratch& ThreadScratch()
     return scratch;
 }
 
+std::atomic<PageDecoder::SectionMaker> sectionMakerForTests{nullptr};
+
 // The host memory a decoder writes a whole page's pixels into: made when the
 // decoder asks, if the page will be shown as it comes.
 struct SectionTarget
@@ -573,8 +575,10 @@ struct SectionTarget
         if (std::exchange(t.asked, true) || !lineStep || (bits != 24 && bits != 32) || !t.keeps(width, height, bits))
             return nullptr;
         // Every byte of every line is written (by the decoder, or copied).
-        CDIBPtr made = imagingsupport::MakeSection(width, height, bits, 0, nullptr, t.topDown,
-                                                   imagingsupport::SectionFill::Overwrite);
+        const PageDecoder::SectionMaker maker = sectionMakerForTests.load(std::memory_order_acquire);
+        CDIBPtr made = maker ? maker(width, height, bits, t.topDown)
+                             : imagingsupport::MakeSection(width, height, bits, 0, nullptr, t.topDown,
+                                                           imagingsupport::SectionFill::Overwrite);
         if (made.IsNull() || !made->GetBits())
             return nullptr;
         t.section = made;
@@ -607,6 +611,11 @@ struct SectionTarget
     }
 };
 } // namespace
+
+void PageDecoder::SetSectionMakerForTests(SectionMaker maker)
+{
+    sectionMakerForTests.store(maker, std::memory_order_release);
+}
 
 bool PageDecoder::KeptAsDecoded(int width, int height, int bits) const
 {

@@ -1,7 +1,9 @@
 // Real JPEG and PNG files through the standard decoder plug-in: the
 // synchronous load agrees with djpeg byte for byte, a boxed load has the
 // fitted size, and the progressive decode gives the same picture.
+#include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/Image.h"
+#include "Common/imaging/PageDecoder.h"
 #include "ImageTestSupport.h"
 #include "ImagingSupport.h"
 #include "Platform/win32/Registry.h"
@@ -75,6 +77,32 @@ std::string DifferenceFromPnm(const CDIB& dib, const Pnm& pnm)
         }
     return {};
 }
+
+// Memory the test hands the decoder as a page's section: a view over the
+// same pixels each time, so the decode after one that wrote there lands in
+// the very memory it wrote, whatever the allocator does with freed blocks.
+CDIBPtr sharedPixels;
+CDIBPtr SectionOverSharedPixels(int width, int height, int bitsPerPixel, bool topDown)
+{
+    CDIBFactoryLock factory;
+    CDIBPtr view = factory->CreateBandView(width, height, bitsPerPixel, 0, nullptr, FALSE, sharedPixels, 0);
+    if (!view.IsNull() && topDown)
+        view->GetInfoHeader()->biHeight = -height;
+    return view;
+}
+struct SharedPixelsAsSections
+{
+    explicit SharedPixelsAsSections(CDIBPtr pixels)
+    {
+        sharedPixels = std::move(pixels);
+        PageDecoder::SetSectionMakerForTests(&SectionOverSharedPixels);
+    }
+    ~SharedPixelsAsSections()
+    {
+        PageDecoder::SetSectionMakerForTests(nullptr);
+        sharedPixels.Release();
+    }
+};
 
 std::vector<std::string> Files(const std::string& folder, const std::string& suffix, size_t most)
 {
@@ -256,15 +284,19 @@ TEST_F(TheStandardDecoder, decodesASmallPageAsDjpegWhetherItsSectionIsNewMemoryO
         CDIBPtr first = load(0);
         ASSERT_FALSE(first.IsNull()) << order;
         EXPECT_EQ(DifferenceFromPnm(*first, ReadPnm(refs[0])), "") << "first" << order;
+        CDIBPtr pixels = CDIBFactoryLock()->GetDIB(89, 120, 32, 0, nullptr, nullptr, FALSE);
+        ASSERT_FALSE(pixels.IsNull());
+        const BYTE* const shared = pixels->GetBits();
+        SharedPixelsAsSections sections(std::move(pixels));
         CDIBPtr second = load(1);
         ASSERT_FALSE(second.IsNull()) << order;
+        ASSERT_EQ(second->GetBits(), shared) << order;
         EXPECT_EQ(DifferenceFromPnm(*second, ReadPnm(refs[1])), "") << "second" << order;
-        // Let go, its memory is taken again by the next picture of its size.
-        const BYTE* secondBits = second->GetBits();
+        // Let go, its memory is the next picture's section.
         second.Release();
         CDIBPtr third = load(0);
         ASSERT_FALSE(third.IsNull()) << order;
-        ASSERT_EQ(third->GetBits(), secondBits) << "the third did not take the second's memory" << order;
+        ASSERT_EQ(third->GetBits(), shared) << "the third is not in the second's memory" << order;
         EXPECT_EQ(DifferenceFromPnm(*third, ReadPnm(refs[0])), "") << "third" << order;
         EXPECT_EQ(DifferenceFromPnm(*first, ReadPnm(refs[0])), "") << "first, after the others" << order;
     }

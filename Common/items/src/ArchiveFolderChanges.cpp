@@ -80,7 +80,7 @@ AMP_AddParams* CArchiveFolder::FetchAddParams(OpenArchive& archive, std::vector<
     if (archive.plugIn->GetDefaultAddParams(formatId, &size, block.data()) != 0)
         return nullptr;
     auto* params = reinterpret_cast<AMP_AddParams*>(block.data());
-    if (Owner()->enciphering)
+    if (Owner()->IsEnciphering())
     {
         // The stored password goes into the block for the one call; the
         // block is wiped when its holder lets it go (AddParamsBlock).
@@ -302,7 +302,7 @@ int CArchiveFolder::AddFile(const WCHAR* sourcePath, const WCHAR* targetPath, bo
     AMP_AddParams* params = FetchAddParams(*archive, block, &writable);
     // An archive whose files are to be enciphered takes none without its
     // password.
-    if (!writable || (Owner()->enciphering && !params))
+    if (!writable || (Owner()->IsEnciphering() && !params))
         return ARC_PLUGIN_FAILED;
     const bool existed = archive->Exists(relative);
     // The plug-in replaces a member of that name in the same commit, so a

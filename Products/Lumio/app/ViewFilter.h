@@ -51,6 +51,9 @@ public:
     virtual ~IViewFilterScope() = default;
     // The filter behind this view (IBrowser::GetViewFilter).
     virtual CViewFilter* GetFilter() = 0;
+    // The kind of source browsed: mode bits, folders 0x01, categories 0x02,
+    // calendar 0x04, search 0x08, combined 0x10 (CViewFilter's kMode*).
+    virtual DWORD GetMode() const = 0;
     // The paths of the folders in scope, in order.
     virtual std::vector<std::u16string> GetFolderPaths() const = 0;
     // The browser shows these folders now (its own navigation).

@@ -152,7 +152,7 @@ public:
     int Update(Observable* from, UpdateType* what) override;
 
     // ---- accessors ----
-    DWORD GetMode() const { return mode; }
+    DWORD GetMode() const override { return mode; }
     DWORD GetPreviousMode() const { return previousMode; }
     bool HasModeBits(DWORD bits) const { return (mode & bits) == bits; }
     bool IsCombinedBrowsing() const { return (mode & kModeCombined) != 0; }

@@ -7,7 +7,6 @@
 #include "Products/Lumio/browse/CategoryTreeBar.h"
 #include "Products/Lumio/browse/FolderTreeBar.h"
 #include "Products/Lumio/browse/FolderTreeState.h"
-#include "Products/Lumio/browse/search/ViewFilter.h"
 
 namespace cross_mode_view_state
 {
@@ -266,14 +265,15 @@ void BrowserViewState::ForgetFileListPart()
 
 bool BrowserViewState::CaptureViewFilterPart(CBrowser& browser)
 {
-    CViewFilter* filter = browser.GetViewFilter();
+    // Through the application's interface: the filter itself lives in the
+    // search library, which builds on this one.
+    IViewFilterScope* filter = browser.GetViewFilterScope();
     if (!filter)
         return false;
     viewFilter.mode = filter->GetMode();
     viewFilter.folders.clear();
-    const CDirRefTable& folders = filter->GetFolders();
-    for (int i = 0; i < folders.GetCount(); ++i)
-        if (std::u16string path = PathOf(folders.GetAt(i)); !path.empty())
+    for (std::u16string& path : filter->GetFolderPaths())
+        if (!path.empty())
             viewFilter.folders.push_back(std::move(path));
     viewFilter.holds = 1;
     Took(kViewFilterPart);
