@@ -1,16 +1,19 @@
 // The browser's search pane (View > Search, pane 2007): the quick search's
-// box (words, a file name) over the strip of its three buttons, Search,
-// Stop and Reset.
+// box (words, a file name, the scope), the basic search's lists of folders
+// and categories (shown with scope 1) and the strip of its three buttons,
+// Search, Stop and Reset.
 //
 // Search builds one search request (SearchUpdatedUT, kind 30) from the
-// quick search's share (SearchParts.h) and hands it to the browser's
-// observers, among them its view filter, which runs it as a catalog search
-// and shows its results in the browser's list. The pane holds no results.
-// Search is usable again when a search ended (kind 33), its results arrived
-// (34) or a folder was listed (21).
+// quick and basic searches' shares (SearchParts.h) and hands it to the
+// browser's observers, among them its view filter, which runs it as a
+// catalog search and shows its results in the browser's list. The pane
+// holds no results. Search is usable again when a search ended (kind 33),
+// its results arrived (34) or a folder was listed (21).
 //
 // The pane's window answers the messages its children post: 1083 with
-// wParam 1 (search; Enter in the boxes too), 2 (stop) or 0 (reset).
+// wParam 1 (search; Enter in the boxes too), 2 (stop) or 0 (reset); 1084
+// (take what the browser shows into the basic search); 1043 (apply the
+// scope).
 //
 // User-interface thread.
 #pragma once
@@ -18,6 +21,7 @@
 #include "Common/foundation/Observer.h"
 #include "Platform/mfc/Dialog.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
+#include "Products/Lumio/browse/search/SearchParts.h"
 
 #include <memory>
 #include <string>
@@ -25,7 +29,11 @@
 class IBrowser;
 class CSearchMainWnd;
 
-// The quick search's box (template 229), a child of the pane's window.
+// The quick search's box (template 229), a child of the pane's window: the
+// words and the file name (each remembering what was searched for in its
+// history list), the scope (everywhere, or only the basic search's folders
+// and categories: "SearchType") and the button that takes what the browser
+// shows into the basic search (1084 to the pane).
 class CSearchQuickDlg : public CDialog
 {
 public:
@@ -33,15 +41,81 @@ public:
     static constexpr int kText = 3784;     // the words
     static constexpr int kFileName = 3792; // a file name
     static constexpr int kUseBrowserSettings = 3597;
+    static constexpr int kScopeAnywhere = 3786;   // scope 0
+    static constexpr int kScopeRestricted = 3787; // scope 1
+    static constexpr int kTakeBrowserSelection = 3609;
+    static constexpr const char16_t* kTextHistory = u"HistSearchQuickText";
+    static constexpr const char16_t* kFileNameHistory = u"HistSearchFileName";
 
-    CSearchQuickDlg() = default;
+    explicit CSearchQuickDlg(IBrowser* browser = nullptr) : browser(browser) {}
     std::u16string Text(int id) const;
     void Clear();
+    int GetScope() const { return scope; }
+    // The scope and "SearchType"; the pane shows or hides the basic search (1043).
+    void SetScope(int scope);
+    // Its share of a request (SearchParts.h), after both boxes' texts went to
+    // the top of their histories.
+    void BuildSearch(SearchUpdatedUT& request);
 
 protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     // Enter (the default button) starts the search.
     void OnOK() override;
     void OnCancel() override {}
+
+private:
+    void FillHistory(int id, const char16_t* valueName);
+    void UpdateHistory(int id, const char16_t* valueName);
+
+    IBrowser* browser;
+    int scope = 0;
+};
+
+// The basic search (template 230): the categories and the folders a search
+// with scope 1 is kept to, each listed once (SearchParts.h); filled from
+// what the browser's view filter shows (the pane's 1084), rows removed by
+// the two Remove buttons. Hidden while the scope is 0.
+class CSearchBasicDlg : public CDialog
+{
+public:
+    static constexpr UINT kTemplate = 230;
+    static constexpr int kCategoryList = 3781;
+    static constexpr int kFolderList = 3783;
+    static constexpr int kCategoryLabel = 3788; // its text a format with one %d
+    static constexpr int kFolderLabel = 3789;
+    static constexpr int kRemoveCategory = 3790;
+    static constexpr int kRemoveFolder = 3791;
+    // FillFromBrowser's sources.
+    static constexpr int kSourceFolders = 1;
+    static constexpr int kSourceCategories = 2;
+    static constexpr int kSourceScope = 5; // both
+
+    explicit CSearchBasicDlg(IBrowser* browser = nullptr) : browser(browser) {}
+    std::u16string Text(int id) const;
+    void Clear();
+    int AddCategory(const CCategory& category, bool warn);
+    int AddFolder(const DirEntryRefCountPtr& entry, bool warn);
+    void FillFromBrowser(int source);
+    const CBasicSearchLists& GetLists() const { return lists; }
+    // "SearchBasicFlags" (bits 0 and 1) and "SearchFastDBSearch" (bit 31).
+    uint32_t GetFlags() const;
+    // Its share of a request; whether it lists a category or a folder.
+    bool BuildSearch(SearchUpdatedUT& request);
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnOK() override;
+    void OnCancel() override {}
+
+private:
+    void ShowCounts();
+    void RemoveSelected(int listId);
+
+    IBrowser* browser;
+    CBasicSearchLists lists;
+    std::u16string categoryFormat = u"%d", folderFormat = u"%d";
 };
 
 // The strip of the three buttons (template 232).
@@ -71,14 +145,19 @@ public:
     static constexpr WPARAM kSearchCommand = 1;
     static constexpr WPARAM kStopCommand = 2;
     static constexpr UINT kTextReset = 1323; // question before Reset
+    static constexpr UINT kTakeSelectionMessage = 1084; // fill the basic search from the browser
+    static constexpr UINT kApplyScopeMessage = 1043;    // show or hide the basic search
+    static constexpr UINT kTextNothingInScope = 1339;   // scope 1, nothing listed: search everywhere?
 
     explicit CSearchMainWnd(IBrowser* browser);
     ~CSearchMainWnd() override;
     BOOL Create(CWnd* parent, UINT id);
     CSearchQuickDlg* GetQuickSearch() const { return quick.get(); }
+    CSearchBasicDlg* GetBasicSearch() const { return basic.get(); }
     CSearchControlButtonsDlg* GetButtons() const { return buttons.get(); }
     // Builds the request and hands it to the browser's observers; false
-    // when nothing was sent.
+    // when nothing was sent (scope 1 with nothing listed and the user
+    // declining to search everywhere).
     bool RunSearch();
     int Update(Observable* from, UpdateType* what) override;
 
@@ -89,10 +168,14 @@ private:
     void CreateChildren();
     void Layout();
     void EndSearch();
+    void ApplyScope();
+    void TakeBrowserSelection();
 
     IBrowser* browser;
     std::unique_ptr<CSearchQuickDlg> quick;
+    std::unique_ptr<CSearchBasicDlg> basic;
     std::unique_ptr<CSearchControlButtonsDlg> buttons;
+    int quickHeight = 0; // the quick search's own height, above the basic search
     bool observing = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include "Common/foundation/MessageBoxes.h"
 #include "Common/items/DataManager.h"
+#include "Platform/win32/Format.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Dialog.h"
@@ -14,6 +15,7 @@
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/search/SearchParts.h"
 #include "Products/Lumio/browse/search/SearchRequest.h"
+#include "Products/Lumio/browse/search/ViewFilter.h"
 
 #include <algorithm>
 
@@ -25,6 +27,10 @@ constexpr UINT kMessageCaption = 1034; // the program's message caption
 constexpr int kTagGroupCaption = 19;
 constexpr int kTagGroupNotes = 20;
 constexpr int kTagGroupKeywords = 22;
+// The scopes ("SearchType").
+constexpr int kScopeAll = 0;
+constexpr int kScopeBasic = 1;
+constexpr UINT kTextExcludedFolder = 1482;
 
 std::u16string ItemText(HWND dialog, int id)
 {
@@ -45,10 +51,248 @@ void CSearchQuickDlg::Clear()
     ::SetDlgItemTextW(m_hWnd, kFileName, u"");
 }
 
+BOOL CSearchQuickDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    FillHistory(kText, kTextHistory);
+    FillHistory(kFileName, kFileNameHistory);
+    int searchType = 0;
+    if (COptions* options = browser ? browser->GetOptions() : nullptr)
+        searchType = options->GetSearchOptions().Lock()->searchType;
+    SetScope(searchType);
+    return TRUE;
+}
+
+void CSearchQuickDlg::SetScope(int given)
+{
+    if (given != kScopeAll && given != kScopeBasic)
+        return;
+    scope = given;
+    if (COptions* options = browser ? browser->GetOptions() : nullptr)
+        options->GetSearchOptions().Lock()->searchType = scope;
+    ::CheckRadioButton(m_hWnd, kScopeAnywhere, kScopeRestricted,
+                       scope == kScopeAll ? kScopeAnywhere : kScopeRestricted);
+    ::EnableWindow(::GetDlgItem(m_hWnd, kTakeBrowserSelection), scope == kScopeBasic);
+    if (HWND parent = ::GetParent(m_hWnd))
+        ::PostMessageW(parent, CSearchMainWnd::kApplyScopeMessage, 0, 0);
+}
+
+BOOL CSearchQuickDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(wParam) == BN_CLICKED)
+        switch (LOWORD(wParam))
+        {
+        case kScopeAnywhere:
+            SetScope(kScopeAll);
+            return TRUE;
+        case kScopeRestricted:
+            SetScope(kScopeBasic);
+            return TRUE;
+        case kTakeBrowserSelection:
+            if (HWND parent = ::GetParent(m_hWnd))
+                ::PostMessageW(parent, CSearchMainWnd::kTakeSelectionMessage, 0, 0);
+            return TRUE;
+        default:
+            break;
+        }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
 void CSearchQuickDlg::OnOK()
 {
     if (HWND parent = ::GetParent(m_hWnd))
         ::PostMessageW(parent, CSearchMainWnd::kCommandMessage, CSearchMainWnd::kSearchCommand, 0);
+}
+
+void CSearchQuickDlg::FillHistory(int id, const char16_t* valueName)
+{
+    HWND box = ::GetDlgItem(m_hWnd, id);
+    ::SendMessageW(box, CB_RESETCONTENT, 0, 0);
+    for (const std::u16string& entry : ReadSearchHistory(valueName))
+        ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+}
+
+void CSearchQuickDlg::UpdateHistory(int id, const char16_t* valueName)
+{
+    HWND box = ::GetDlgItem(m_hWnd, id);
+    const std::u16string text = Text(id).substr(0, MAX_PATH);
+    if (text.empty())
+        return;
+    std::vector<std::u16string> entries;
+    const int count = static_cast<int>(::SendMessageW(box, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+    {
+        std::u16string entry(static_cast<size_t>(std::max<LRESULT>(0, ::SendMessageW(box, CB_GETLBTEXTLEN, i, 0))) + 1,
+                             u'\0');
+        entry.resize(static_cast<size_t>(
+            std::max<LRESULT>(0, ::SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(entry.data())))));
+        entries.push_back(entry);
+    }
+    PutFirstInHistory(entries, text);
+    // The box keeps every entry; the stored list its first 100.
+    ::SendMessageW(box, CB_RESETCONTENT, 0, 0);
+    for (const std::u16string& entry : entries)
+        ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+    ::SendMessageW(box, CB_SETCURSEL, 0, 0);
+    WriteSearchHistory(valueName, entries);
+}
+
+void CSearchQuickDlg::BuildSearch(SearchUpdatedUT& request)
+{
+    UpdateHistory(kText, kTextHistory);
+    UpdateHistory(kFileName, kFileNameHistory);
+    QuickSearchInput input;
+    input.text = Text(kText);
+    input.fileName = Text(kFileName).substr(0, MAX_PATH);
+    input.searchType = static_cast<uint32_t>(scope);
+    if (COptions* options = browser ? browser->GetOptions() : nullptr)
+        input.flags = static_cast<uint32_t>(options->GetSearchOptions().Lock()->quickFlags);
+    CDataManager* data = browser ? browser->GetDatabase() : nullptr;
+    const QuickSearchIds ids{.group19 = CatalogFieldQueryId(data, kTagGroupCaption),
+                             .group20 = CatalogFieldQueryId(data, kTagGroupNotes),
+                             .group22 = CatalogFieldQueryId(data, kTagGroupKeywords)};
+    BuildQuickSearch(input, ids, request);
+}
+
+// ---- the basic search ---------------------------------------------------------------------
+
+std::u16string CSearchBasicDlg::Text(int id) const { return ItemText(m_hWnd, id); }
+
+BOOL CSearchBasicDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    categoryFormat = ItemText(m_hWnd, kCategoryLabel);
+    folderFormat = ItemText(m_hWnd, kFolderLabel);
+    Clear();
+    return TRUE;
+}
+
+void CSearchBasicDlg::Clear()
+{
+    lists.Clear();
+    ::SendDlgItemMessageW(m_hWnd, kCategoryList, LB_RESETCONTENT, 0, 0);
+    ::SendDlgItemMessageW(m_hWnd, kFolderList, LB_RESETCONTENT, 0, 0);
+    ShowCounts();
+}
+
+void CSearchBasicDlg::ShowCounts()
+{
+    ::SetDlgItemTextW(m_hWnd, kCategoryLabel,
+                      win32::Format(categoryFormat.c_str(), int(lists.GetCategories().size())).c_str());
+    ::SetDlgItemTextW(m_hWnd, kFolderLabel, win32::Format(folderFormat.c_str(), lists.GetFolders().GetCount()).c_str());
+    ::EnableWindow(::GetDlgItem(m_hWnd, kRemoveCategory), !lists.GetCategories().empty());
+    ::EnableWindow(::GetDlgItem(m_hWnd, kRemoveFolder), lists.GetFolders().GetCount() > 0);
+}
+
+int CSearchBasicDlg::AddCategory(const CCategory& category, bool warn)
+{
+    const int row = lists.AddCategory(category, warn, this);
+    if (row >= 0)
+    {
+        const CString name = category.GetName();
+        ::SendDlgItemMessageW(m_hWnd, kCategoryList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.GetString()));
+        ShowCounts();
+    }
+    return row;
+}
+
+int CSearchBasicDlg::AddFolder(const DirEntryRefCountPtr& entry, bool warn)
+{
+    if (!entry.IsNull() && entry->IsExcluded(/*known=*/FALSE, /*useParent=*/TRUE))
+    {
+        if (warn)
+            ResourceMessageBox(AfxGetResourceHandle(), m_hWnd, kTextExcludedFolder, kMessageCaption,
+                               MB_OK | MB_ICONINFORMATION);
+        return -1;
+    }
+    const int row = lists.AddFolder(entry, warn, this);
+    if (row >= 0)
+    {
+        const CWideString path = lists.GetFolders().GetAt(row)->GetDisplayPath();
+        ::SendDlgItemMessageW(m_hWnd, kFolderList, LB_ADDSTRING, 0,
+                              reinterpret_cast<LPARAM>(path.GetText() ? path.GetText() : u""));
+        ShowCounts();
+    }
+    return row;
+}
+
+void CSearchBasicDlg::FillFromBrowser(int source)
+{
+    CViewFilter* filter = browser ? browser->GetViewFilter() : nullptr;
+    if (!filter)
+        return;
+    if (filter->HasModeBits(CViewFilter::kModeOrganize) && (source == kSourceCategories || source == kSourceScope))
+        for (const std::unique_ptr<CCategory>& category : filter->GetCategories())
+            if (category)
+                AddCategory(*category, /*warn=*/false);
+    if (filter->HasModeBits(CViewFilter::kModeFolders) && (source == kSourceFolders || source == kSourceScope))
+    {
+        const CDirRefTable& folders = filter->GetScopeFolders();
+        for (int i = 0; i < folders.GetCount(); ++i)
+            AddFolder(folders.GetAt(i), /*warn=*/false);
+    }
+}
+
+void CSearchBasicDlg::RemoveSelected(int listId)
+{
+    HWND list = ::GetDlgItem(m_hWnd, listId);
+    const int count = static_cast<int>(::SendMessageW(list, LB_GETSELCOUNT, 0, 0));
+    if (count <= 0)
+        return;
+    std::vector<int> rows(static_cast<size_t>(count));
+    ::SendMessageW(list, LB_GETSELITEMS, count, reinterpret_cast<LPARAM>(rows.data()));
+    std::sort(rows.begin(), rows.end());
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+    {
+        ::SendMessageW(list, LB_DELETESTRING, *row, 0);
+        if (listId == kCategoryList)
+            lists.RemoveCategory(*row);
+        else
+            lists.RemoveFolder(*row);
+    }
+    // The row now where the last removed one stood (the last row past the end).
+    const int left = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+    if (left > 0)
+        ::SendMessageW(list, LB_SETSEL, TRUE, std::min(rows.back() - count + 1, left - 1));
+    ShowCounts();
+    ::SetFocus(list);
+}
+
+BOOL CSearchBasicDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(wParam) == BN_CLICKED && (LOWORD(wParam) == kRemoveCategory || LOWORD(wParam) == kRemoveFolder))
+    {
+        RemoveSelected(LOWORD(wParam) == kRemoveCategory ? kCategoryList : kFolderList);
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CSearchBasicDlg::OnOK()
+{
+    if (HWND parent = ::GetParent(m_hWnd))
+        ::PostMessageW(parent, CSearchMainWnd::kCommandMessage, CSearchMainWnd::kSearchCommand, 0);
+}
+
+uint32_t CSearchBasicDlg::GetFlags() const
+{
+    uint32_t flags = kBasicCategoryEntry | kBasicFolderEntry | kBasicFastSearch;
+    if (COptions* options = browser ? browser->GetOptions() : nullptr)
+    {
+        auto held = options->GetSearchOptions().Lock();
+        flags = static_cast<uint32_t>(held->basicFlags) & (kBasicCategoryEntry | kBasicFolderEntry);
+        if (held->fastDBSearch != 0 || (static_cast<uint32_t>(held->basicFlags) & kBasicFastSearch))
+            flags |= kBasicFastSearch;
+    }
+    return flags;
+}
+
+bool CSearchBasicDlg::BuildSearch(SearchUpdatedUT& request)
+{
+    const uint32_t flags = GetFlags();
+    if (COptions* options = browser ? browser->GetOptions() : nullptr)
+        options->GetSearchOptions().Lock()->basicFlags = static_cast<int32_t>(flags & ~kBasicFastSearch);
+    return lists.BuildSearch(flags, request);
 }
 
 // ---- the buttons --------------------------------------------------------------------------
@@ -82,10 +326,10 @@ CSearchMainWnd::~CSearchMainWnd()
 {
     if (observing && browser)
         browser->Detach(this);
-    if (quick && quick->GetSafeHwnd())
-        quick->DestroyWindow();
-    if (buttons && buttons->GetSafeHwnd())
-        buttons->DestroyWindow();
+    for (CDialog* child : {static_cast<CDialog*>(quick.get()), static_cast<CDialog*>(basic.get()),
+                           static_cast<CDialog*>(buttons.get())})
+        if (child && child->GetSafeHwnd())
+            child->DestroyWindow();
     if (GetSafeHwnd())
         DestroyWindow();
 }
@@ -101,9 +345,18 @@ BOOL CSearchMainWnd::Create(CWnd* parent, UINT id)
 
 void CSearchMainWnd::CreateChildren()
 {
-    quick = std::make_unique<CSearchQuickDlg>();
+    quick = std::make_unique<CSearchQuickDlg>(browser);
     if (!quick->Create(CSearchQuickDlg::kTemplate, this))
         quick.reset();
+    if (quick)
+    {
+        RECT made{};
+        quick->GetWindowRect(&made);
+        quickHeight = made.bottom - made.top;
+    }
+    basic = std::make_unique<CSearchBasicDlg>(browser);
+    if (!basic->Create(CSearchBasicDlg::kTemplate, this))
+        basic.reset();
     buttons = std::make_unique<CSearchControlButtonsDlg>();
     if (!buttons->Create(CSearchControlButtonsDlg::kTemplate, this))
         buttons.reset();
@@ -117,7 +370,7 @@ void CSearchMainWnd::CreateChildren()
     if (quick)
         ::CheckDlgButton(quick->GetSafeHwnd(), CSearchQuickDlg::kUseBrowserSettings,
                          useBrowserSettings ? BST_CHECKED : BST_UNCHECKED);
-    Layout();
+    ApplyScope();
 }
 
 void CSearchMainWnd::Layout()
@@ -135,8 +388,36 @@ void CSearchMainWnd::Layout()
         strip = std::min(cy, int(button.bottom - button.top) + 3);
         buttons->MoveWindow(0, cy - strip, cx, strip);
     }
+    const int rest = std::max(0, cy - strip);
+    const bool basicShown = basic && basic->GetSafeHwnd() && basic->IsWindowVisible();
+    const int top = basicShown ? std::min(rest, quickHeight) : rest;
     if (quick && quick->GetSafeHwnd())
-        quick->MoveWindow(0, 0, cx, std::max(0, cy - strip));
+        quick->MoveWindow(0, 0, cx, top);
+    if (basicShown)
+        basic->MoveWindow(0, top, cx, rest - top);
+}
+
+void CSearchMainWnd::ApplyScope()
+{
+    int searchType = quick ? quick->GetScope() : 0;
+    if (COptions* options = browser ? browser->GetOptions() : nullptr)
+        searchType = options->GetSearchOptions().Lock()->searchType;
+    if (basic && basic->GetSafeHwnd() && (searchType == kScopeAll || searchType == kScopeBasic))
+        basic->ShowWindow(searchType == kScopeBasic ? SW_SHOW : SW_HIDE);
+    Layout();
+}
+
+void CSearchMainWnd::TakeBrowserSelection()
+{
+    if (!basic)
+        return;
+    basic->Clear();
+    basic->FillFromBrowser(CSearchBasicDlg::kSourceScope);
+    const CViewFilter* filter = browser ? browser->GetViewFilter() : nullptr;
+    NoteFrameJournal(u"search pane takes " + win32::Utf8ToUtf16(std::to_string(basic->GetLists().GetFolders().GetCount())) +
+                     u" folders " + win32::Utf8ToUtf16(std::to_string(basic->GetLists().GetCategories().size())) +
+                     u" categories of mode " +
+                     win32::Utf8ToUtf16(std::to_string(filter ? filter->GetMode() : 0)));
 }
 
 bool CSearchMainWnd::RunSearch()
@@ -144,23 +425,27 @@ bool CSearchMainWnd::RunSearch()
     if (!browser || !quick)
         return false;
     EndSearch(); // a running search is ended first
-    QuickSearchInput input;
-    input.text = quick->Text(CSearchQuickDlg::kText);
-    input.fileName = quick->Text(CSearchQuickDlg::kFileName).substr(0, 260);
-    if (COptions* options = browser->GetOptions())
-    {
-        auto held = options->GetSearchOptions().Lock();
-        input.flags = static_cast<uint32_t>(held->quickFlags);
-    }
-    CDataManager* data = browser->GetDatabase();
-    const QuickSearchIds ids{.group19 = CatalogFieldQueryId(data, kTagGroupCaption),
-                             .group20 = CatalogFieldQueryId(data, kTagGroupNotes),
-                             .group22 = CatalogFieldQueryId(data, kTagGroupKeywords)};
-    SearchUpdatedUT request;
-    BuildQuickSearch(input, ids, request);
     if (buttons)
         buttons->SetSearching(true);
-    NoteFrameJournal(u"search pane search " + input.text);
+    SearchUpdatedUT request;
+    quick->BuildSearch(request);
+    // Scope 1 needs a folder or a category: without any, the user may search
+    // everywhere instead (the request is built again for that scope).
+    if (quick->GetScope() == kScopeBasic && !(basic && basic->BuildSearch(request)))
+    {
+        if (ResourceMessageBox(AfxGetResourceHandle(), m_hWnd, kTextNothingInScope, kMessageCaption,
+                               MB_YESNO | MB_ICONQUESTION) == IDNO)
+        {
+            if (buttons)
+                buttons->SetSearching(false);
+            return false;
+        }
+        quick->SetScope(kScopeAll);
+        ApplyScope();
+        request = SearchUpdatedUT();
+        quick->BuildSearch(request);
+    }
+    NoteFrameJournal(u"search pane search " + quick->Text(CSearchQuickDlg::kText));
     // The browser's observers hear it at once; the view filter runs it.
     browser->Notify(&request);
     return true;
@@ -181,7 +466,10 @@ int CSearchMainWnd::Update(Observable*, UpdateType* what)
         return 0;
     switch (what->kind)
     {
-    case kUpdateListingArrived: // 21
+    case kUpdateListingArrived: // 21: the scope is applied again too
+        if (GetSafeHwnd())
+            ::PostMessageW(m_hWnd, kApplyScopeMessage, 0, 0);
+        [[fallthrough]];
     case kUpdateRestoreChanged: // 33
     case kUpdateFinalResults:   // 34
         if (buttons && buttons->GetSafeHwnd())
@@ -214,13 +502,25 @@ LRESULT CSearchMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 1;
         case kResetCommand:
             if (ResourceMessageBox(AfxGetResourceHandle(), m_hWnd, kTextReset, kMessageCaption,
-                                   MB_YESNO | MB_ICONQUESTION) != IDNO &&
-                quick)
-                quick->Clear();
+                                   MB_YESNO | MB_ICONQUESTION) != IDNO)
+            {
+                if (quick)
+                    quick->Clear();
+                if (basic)
+                    basic->Clear();
+            }
             return 1;
         default:
             return 0;
         }
+    case kApplyScopeMessage:
+        ApplyScope();
+        return 0;
+    case kTakeSelectionMessage:
+        if (COptions* options = browser ? browser->GetOptions() : nullptr)
+            options->GetSearchOptions().Lock()->useBrowserSettings = wParam != 0 ? 1 : 0;
+        TakeBrowserSelection();
+        return 0;
     default:
         break;
     }

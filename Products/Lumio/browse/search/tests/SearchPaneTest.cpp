@@ -2,7 +2,10 @@
 // box's default button (Enter) hand one request to the browser's observers (a running
 // search ended first), with the words the box holds; the buttons' states
 // while searching and after the end (kinds 21, 33, 34); Stop; Reset after
-// its question, Yes clearing the boxes and No keeping them. Rendered.
+// its question, Yes clearing the boxes and No keeping them; the scope
+// (everywhere, or the basic search's folders and categories taken from the
+// browser's view filter; nothing listed asks 1339); the boxes' histories.
+// Rendered.
 #include "BrowseTestSupport.h"
 #include "TestCatalog.h"
 
@@ -12,10 +15,13 @@
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
+#include "Products/Lumio/app/PropertiesOptions.h"
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/search/SearchPane.h"
 #include "Products/Lumio/browse/search/SearchRequest.h"
+#include "Products/Lumio/browse/search/ViewFilter.h"
 #include "Products/Lumio/browse/tests/HostBrowserFake.h"
+#include "Platform/win32/Utf.h"
 
 #include <filesystem>
 
@@ -29,11 +35,32 @@ public:
     {
         kinds.push_back(what->kind);
         if (what->kind == kUpdateSearchUpdated)
-            words.push_back(static_cast<SearchUpdatedUT*>(what)->words);
+        {
+            const auto* request = static_cast<SearchUpdatedUT*>(what);
+            words.push_back(request->words);
+            optionBits.push_back(request->optionBits);
+            std::vector<std::u16string> listed;
+            for (const CCategory& category : request->categories)
+                listed.push_back(std::u16string(u"category ") + category.GetName().GetString());
+            for (int i = 0; i < request->folders.GetCount(); ++i)
+                listed.push_back(std::u16string(u"folder ") + request->folders.GetAt(i)->GetDisplayPath().GetText());
+            scopes.push_back(listed);
+        }
         return 0;
     }
     std::vector<int> kinds;
     std::vector<std::vector<std::u16string>> words;
+    std::vector<WORD> optionBits;
+    std::vector<std::vector<std::u16string>> scopes; // the categories and folders of each search
+};
+
+// The browser with a view filter whose scope the basic search takes.
+class HostWithFilter : public browsetest::HostBrowserFake
+{
+public:
+    using HostBrowserFake::HostBrowserFake;
+    CViewFilter* GetViewFilter() override { return filter; }
+    CViewFilter* filter = nullptr;
 };
 
 class SearchPane : public ::testing::Test
@@ -48,9 +75,16 @@ protected:
         catalog = browsetest::MakeTestCatalog(folder.path, {"a"}, error);
         ASSERT_TRUE(catalog) << error;
         store = std::make_unique<COptions>(CString(kProductKeyPath));
-        host = std::make_unique<browsetest::HostBrowserFake>(store.get());
+        host = std::make_unique<HostWithFilter>(store.get());
         host->dataManager = browsetest::GetTestCatalogManager(*catalog);
         host->Attach(&heard);
+        filter = std::make_unique<CViewFilter>();
+        filter->Init(ViewFilterInit{.browser = host.get(),
+                                    .listWindow = host->GetHostWindow(),
+                                    .quiet = TRUE,
+                                    .sendRequest = [](const CBrowseParam&) {}});
+        filter->SetPersistFolders(false);
+        host->filter = filter.get();
         ASSERT_TRUE(parent.CreateEx(0, nullptr, u"pane", WS_POPUP | WS_VISIBLE, 0, 0, 260, 400, nullptr, nullptr));
         pane = std::make_unique<CSearchMainWnd>(host.get());
         ASSERT_TRUE(pane->Create(&parent, 1));
@@ -64,6 +98,9 @@ protected:
         if (parent.GetSafeHwnd())
             parent.DestroyWindow();
         if (host)
+            host->filter = nullptr;
+        filter.reset();
+        if (host)
             host->Detach(&heard);
         host.reset();
         store.reset();
@@ -72,13 +109,36 @@ protected:
     }
     HWND Quick(int id) { return ::GetDlgItem(pane->GetQuickSearch()->GetSafeHwnd(), id); }
     HWND Button(int id) { return ::GetDlgItem(pane->GetButtons()->GetSafeHwnd(), id); }
+    HWND Basic(int id) { return ::GetDlgItem(pane->GetBasicSearch()->GetSafeHwnd(), id); }
+    void Click(HWND button)
+    {
+        ::SendMessageW(button, BM_CLICK, 0, 0);
+        win::test::PumpUntilIdle();
+    }
+    int SearchType() { return store->GetSearchOptions().Lock()->searchType; }
+    // Types the words and clicks Search; whether a search was heard. Its
+    // results then arrive (kind 34), as the view filter reports them.
+    bool Search(const char16_t* text)
+    {
+        const size_t before = heard.words.size();
+        ::SetWindowTextW(Quick(CSearchQuickDlg::kText), text);
+        Click(Button(CSearchControlButtonsDlg::kSearch));
+        if (heard.words.size() != before + 1)
+            return false;
+        EXPECT_FALSE(IsWindowEnabled(Button(CSearchControlButtonsDlg::kSearch)));
+        UpdateType results;
+        results.kind = kUpdateFinalResults;
+        host->Notify(&results);
+        return true;
+    }
 
     browsetest::ProgramTexts texts; // the templates and the question
     browsetest::ScratchFolder folder;
     std::unique_ptr<browsetest::PrivateRegistry> registry;
     browsetest::TestCatalogPtr catalog;
     std::unique_ptr<COptions> store;
-    std::unique_ptr<browsetest::HostBrowserFake> host;
+    std::unique_ptr<HostWithFilter> host;
+    std::unique_ptr<CViewFilter> filter;
     Listener heard;
     CWnd parent;
     std::unique_ptr<CSearchMainWnd> pane;
@@ -153,5 +213,144 @@ TEST_F(SearchPane, resetClearsTheBoxesOnlyWhenTheUserSaysYes)
         EXPECT_EQ(asked, std::vector<std::u16string>{u"Clear the search and start a new one?"});
         EXPECT_EQ(pane->GetQuickSearch()->Text(CSearchQuickDlg::kText), c.left);
     }
+}
+
+// Scope 1 keeps a search to the basic search's lists, which the button
+// beside the scope fills from what the browser's view filter shows. With
+// both lists empty Search asks 1339: No leaves the pane idle and sends
+// nothing, Yes searches everywhere (0x200), stores "SearchType" 0 and hides
+// the basic search.
+TEST_F(SearchPane, aSearchKeptToTheBasicListsAsksToSearchEverywhereWhenTheyAreEmpty)
+{
+    ASSERT_NE(pane->GetBasicSearch(), nullptr);
+    EXPECT_FALSE(pane->GetBasicSearch()->IsWindowVisible()) << "scope 0 at first: the basic search hidden";
+    EXPECT_FALSE(IsWindowEnabled(Quick(CSearchQuickDlg::kTakeBrowserSelection)));
+    Click(Quick(CSearchQuickDlg::kScopeRestricted));
+    EXPECT_EQ(SearchType(), 1);
+    EXPECT_TRUE(pane->GetBasicSearch()->IsWindowVisible());
+    EXPECT_TRUE(IsWindowEnabled(Quick(CSearchQuickDlg::kTakeBrowserSelection)));
+
+    struct Case
+    {
+        int answer;
+        bool searched;
+        int searchTypeAfter;
+    };
+    for (const Case c : {Case{IDNO, false, 1}, Case{IDYES, true, 0}})
+    {
+        SCOPED_TRACE(c.answer);
+        std::vector<std::u16string> asked;
+        win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& box) {
+            asked.push_back(box.text);
+            return c.answer;
+        });
+        heard.kinds.clear();
+        EXPECT_EQ(Search(u"harbour"), c.searched);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked[0].find(u"none are listed"), std::u16string::npos) << win32::Utf16ToUtf8(asked[0]);
+        EXPECT_EQ(SearchType(), c.searchTypeAfter);
+        EXPECT_EQ(pane->GetBasicSearch()->IsWindowVisible() != FALSE, c.searchTypeAfter == 1);
+        if (c.searched)
+        {
+            EXPECT_EQ(heard.optionBits.back() & SearchUpdatedUT::kNotRestricted, SearchUpdatedUT::kNotRestricted);
+            EXPECT_EQ(heard.words.back(), std::vector<std::u16string>{u"harbour"}) << "the words once";
+        }
+        else
+        {
+            EXPECT_EQ(heard.kinds, std::vector<int>{kUpdateRestoreChanged}) << "only the running search ended";
+            EXPECT_TRUE(IsWindowEnabled(Button(CSearchControlButtonsDlg::kSearch)));
+            EXPECT_FALSE(IsWindowEnabled(Button(CSearchControlButtonsDlg::kStop)));
+        }
+    }
+}
+
+TEST_F(SearchPane, theBasicSearchTakesTheBrowsersFoldersAndCategoriesAndKeepsTheSearchToThem)
+{
+    for (const char* name : {"Alps", "Beach"})
+        std::filesystem::create_directories(folder.Path(name));
+    CDataManager* data = host->dataManager;
+    CDirRefTable folders;
+    for (const char* name : {"Alps", "Beach", "Alps"}) // the second Alps is listed once
+        folders.Add(data->GetDirEntry(browsetest::W(folder.Path(name)).c_str()));
+    const CCategory coast(CString(u"Coast"), 0, browsetest::MakeTestCategory(*catalog, u"Coast"), 0);
+    filter->ReplaceFolders(folders);
+    filter->ReplaceCategories({&coast});
+
+    struct Case
+    {
+        DWORD mode; // what the view filter shows
+        std::vector<std::u16string> listed;
+        const char16_t* categoryLabel;
+        const char16_t* folderLabel;
+    };
+    const std::u16string alps = browsetest::W(folder.Path("Alps")), beach = browsetest::W(folder.Path("Beach"));
+    const Case cases[] = {
+        {CViewFilter::kModeFolders, {u"folder " + alps, u"folder " + beach}, u"Categories (0):", u"Folders (2):"},
+        {CViewFilter::kModeOrganize, {u"category Coast"}, u"Categories (1):", u"Folders (0):"},
+        {CViewFilter::kModeFolders | CViewFilter::kModeOrganize,
+         {u"category Coast", u"folder " + alps, u"folder " + beach},
+         u"Categories (1):",
+         u"Folders (2):"},
+    };
+    Click(Quick(CSearchQuickDlg::kScopeRestricted));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        filter->SetMode(c.mode);
+        Click(Quick(CSearchQuickDlg::kTakeBrowserSelection));
+        EXPECT_EQ(pane->GetBasicSearch()->Text(CSearchBasicDlg::kCategoryLabel), c.categoryLabel);
+        EXPECT_EQ(pane->GetBasicSearch()->Text(CSearchBasicDlg::kFolderLabel), c.folderLabel);
+        int asked = 0;
+        win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest&) { return ++asked, IDNO; });
+        ASSERT_TRUE(Search(u"snow"));
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(heard.scopes.back(), c.listed);
+        EXPECT_EQ(heard.optionBits.back() & SearchUpdatedUT::kNotRestricted, 0) << "kept to the lists";
+    }
+
+    // Remove takes the selected folder out; the row after it is selected.
+    ::SendMessageW(Basic(CSearchBasicDlg::kFolderList), LB_SETSEL, TRUE, 0);
+    Click(Basic(CSearchBasicDlg::kRemoveFolder));
+    EXPECT_EQ(pane->GetBasicSearch()->Text(CSearchBasicDlg::kFolderLabel), u"Folders (1):");
+    EXPECT_EQ(::SendMessageW(Basic(CSearchBasicDlg::kFolderList), LB_GETSEL, 0, 0), 1);
+    ASSERT_TRUE(Search(u"snow"));
+    EXPECT_EQ(heard.scopes.back(), (std::vector<std::u16string>{u"category Coast", u"folder " + beach}));
+
+    const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
+    std::filesystem::create_directories(artifacts);
+    EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(parent.GetSafeHwnd()), artifacts + "search-pane-basic.png"));
+}
+
+// Each search puts its words and its file name at the top of their
+// histories (REG_BINARY in the product key, 100 kept); a word typed again
+// in other letters is listed once, as last typed; a new pane's boxes list
+// the stored entries.
+TEST_F(SearchPane, theBoxesRememberTheLastHundredSearchesMostRecentFirst)
+{
+    ASSERT_TRUE(Search(u"cat"));
+    ::SetWindowTextW(Quick(CSearchQuickDlg::kFileName), u"IMG_0042.jpg");
+    ASSERT_TRUE(Search(u"dog"));
+    ASSERT_TRUE(Search(u"Cat"));
+    EXPECT_EQ(ReadSearchHistory(CSearchQuickDlg::kTextHistory), (std::vector<std::u16string>{u"Cat", u"dog"}));
+    EXPECT_EQ(ReadSearchHistory(CSearchQuickDlg::kFileNameHistory), std::vector<std::u16string>{u"IMG_0042.jpg"});
+
+    ::SetWindowTextW(Quick(CSearchQuickDlg::kFileName), u"");
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(Search(win32::Utf8ToUtf16("word" + std::to_string(i)).c_str()));
+    const std::vector<std::u16string> stored = ReadSearchHistory(CSearchQuickDlg::kTextHistory);
+    ASSERT_EQ(stored.size(), kSearchHistoryLimit);
+    EXPECT_EQ(stored.front(), u"word99");
+    EXPECT_EQ(stored.back(), u"word0") << "Cat and dog pushed out";
+    EXPECT_EQ(::SendMessageW(Quick(CSearchQuickDlg::kText), CB_GETCOUNT, 0, 0), 102) << "the box keeps them all";
+
+    // A new pane lists what is stored, in order.
+    pane.reset();
+    pane = std::make_unique<CSearchMainWnd>(host.get());
+    ASSERT_TRUE(pane->Create(&parent, 1));
+    EXPECT_EQ(::SendMessageW(Quick(CSearchQuickDlg::kText), CB_GETCOUNT, 0, 0), 100);
+    char16_t first[32] = {};
+    ::SendMessageW(Quick(CSearchQuickDlg::kText), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+    EXPECT_EQ(std::u16string(first), u"word99");
+    EXPECT_EQ(::SendMessageW(Quick(CSearchQuickDlg::kFileName), CB_GETCOUNT, 0, 0), 1);
 }
 } // namespace searchpanetest

@@ -435,10 +435,12 @@ TEST_F(ViewFilterProgram, theSearchPaneFindsThePicturesWhoseCaptionHoldsTheWords
         kHangGuardMs);
     ASSERT_NE(panes.hwnd, nullptr) << "the Panes menu opens";
     ASSERT_TRUE(input::TypeKeys(panes.hwnd, u"s"));
+    // The words box is a combo box (its history below): typed into its edit part.
     HWND words = nullptr, search = nullptr;
     ASSERT_TRUE(WaitFor(
         [&] {
-            words = win::GetRemoteDlgItem(browser, CSearchQuickDlg::kText);
+            HWND box = win::GetRemoteDlgItem(browser, CSearchQuickDlg::kText);
+            words = box ? win::GetRemoteChildOfClass(box, u"Edit") : nullptr;
             search = win::GetRemoteDlgItem(browser, CSearchControlButtonsDlg::kSearch);
             return (words && search) || !Running(pid);
         },
@@ -449,6 +451,70 @@ TEST_F(ViewFilterProgram, theSearchPaneFindsThePicturesWhoseCaptionHoldsTheWords
     const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
     fs::create_directories(artifacts);
     EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "search-pane-shown.png"));
+
+    // Kept to the folder the browser shows (day1): "harbour" finds the boat
+    // but not the wave of day2. Then everywhere again.
+    HWND restricted = win::GetRemoteDlgItem(browser, CSearchQuickDlg::kScopeRestricted);
+    HWND take = win::GetRemoteDlgItem(browser, CSearchQuickDlg::kTakeBrowserSelection);
+    ASSERT_NE(restricted, nullptr);
+    ASSERT_NE(take, nullptr);
+    ASSERT_TRUE(input::MouseClick(restricted, POINT{5, 5}));
+    // The basic search shows and the button that fills it becomes usable.
+    ASSERT_NE(input::WaitForRemoteWindow(
+                  browser, [](const input::RemoteWindowInfo& w) { return w.id == CSearchBasicDlg::kFolderList; },
+                  kProcessHangGuardMs)
+                  .hwnd,
+              nullptr)
+        << Text();
+    ASSERT_NE(input::WaitForRemoteWindow(
+                  browser, [&](const input::RemoteWindowInfo& w) { return w.hwnd == take && w.enabled; },
+                  kProcessHangGuardMs)
+                  .hwnd,
+              nullptr)
+        << Text();
+    ASSERT_TRUE(input::MouseClick(take, POINT{20, 6}));
+    const input::RemoteWindowInfo taken = input::WaitForRemoteWindow(
+        browser,
+        [](const input::RemoteWindowInfo& w) { return w.id == CSearchBasicDlg::kFolderLabel && w.text == u"Folders (1):"; },
+        kProcessHangGuardMs);
+    ASSERT_NE(taken.hwnd, nullptr) << "the browser's folder is taken\n" << Text();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            HWND focus = nullptr, active = nullptr;
+            if (input::RemoteFocus(browser, &focus, &active) && focus == words)
+                return true;
+            input::MouseClick(words, POINT{8, 6});
+            return !Running(pid);
+        },
+        kProcessHangGuardMs))
+        << "the words box takes the focus";
+    ASSERT_TRUE(input::KeyClick(words, 'A', input::kControl));
+    ASSERT_TRUE(input::TypeKeys(words, u"harbour"));
+    const std::size_t from = FileJournal().size();
+    ASSERT_TRUE(input::MouseClick(search, POINT{10, 8}));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser catalog list", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    EXPECT_TRUE(JournalHasPrefix("browser catalog list boat.jpg", from)) << Text();
+    EXPECT_FALSE(JournalHasPrefix("browser catalog list boat.jpg wave.jpg", from)) << Text();
+    EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "search-pane-kept-to-a-folder.png"));
+    HWND anywhere = win::GetRemoteDlgItem(browser, CSearchQuickDlg::kScopeAnywhere);
+    ASSERT_NE(anywhere, nullptr);
+    ASSERT_TRUE(input::MouseClick(anywhere, POINT{5, 5}));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return input::ShownRemoteWindows(browser, [](const input::RemoteWindowInfo& w) {
+                       return w.id == CSearchBasicDlg::kFolderList;
+                   }).empty() ||
+                   !Running(pid);
+        },
+        kProcessHangGuardMs))
+        << "the basic search hides again";
+    // The list's viewer is made once the list shows; nothing is made between
+    // the next click and its answer.
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser viewer ready") || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
 
     struct Case
     {
@@ -491,6 +557,7 @@ TEST_F(ViewFilterProgram, theSearchPaneFindsThePicturesWhoseCaptionHoldsTheWords
             << Text();
     }
     EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "search-pane-listed.png"));
+
     Exit(browser, pid);
 }
 
