@@ -33,6 +33,7 @@ class CBrowserPopupMenus;
 class CBrowserOpenCommands;
 class CBrowserViewCommands;
 class CBrowserEditCommands;
+class CBrowserCatalogMenu;
 class CPhotoEditorList;
 
 namespace win32
@@ -477,6 +478,8 @@ public:
     CBrowserOpenCommands* GetOpenCommands() const { return openCommands.get(); }
     // The Edit menu's commands by the focused pane (BrowserEditCommands.h).
     CBrowserEditCommands* GetEditCommands() const { return editCommands.get(); }
+    // The Catalog menu's tag and cataloguing commands (BrowserCatalogMenu.h).
+    CBrowserCatalogMenu* GetCatalogMenu() const { return catalogMenu.get(); }
     // The external editors, loaded from the user's registry as the frame is made.
     CPhotoEditorList* GetEditors() override { return editors.get(); }
 
@@ -531,7 +534,9 @@ private:
     std::unique_ptr<CPhotoEditorList> editors;
     std::unique_ptr<CBrowserEditCommands> editCommands; // then fileCommands
     std::unique_ptr<CBrowserOpenCommands> openCommands; // then editCommands
-    std::unique_ptr<CBrowserViewCommands> viewCommands; // first, then openCommands
+    std::unique_ptr<CBrowserCatalogMenu> catalogMenu;   // then openCommands
+    std::unique_ptr<CBrowserViewCommands> viewCommands; // first, then catalogMenu
+    friend class CBrowserCatalogMenu; // the long catalog commands' steps
     int active = 0;
     int taskContextTicks = 0;
     void PositionBusyAnimation();

@@ -11,6 +11,7 @@
 // (File > New Window) the Catalog menu's Import Descriptions and Optimise
 // the Catalog refuse to start.
 #include "ShellTestSupport.h"
+#include "ProgramCatalog.h"
 
 #include "Products/Lumio/app/AppServices.h"
 
@@ -165,31 +166,22 @@ protected:
     // The captions the catalog holds for the files, read after the program ended.
     std::map<std::string, std::string> CatalogCaptions(const std::vector<std::string>& names)
     {
-        DataManagerHostCallbacks host{};
-        host.connectNotifications = [] { return 1; };
-        SetDataManagerHostCallbacks(&host);
-        CDBConnectionPool pool(CDBConnectionPoolOptions{.shutdownPauses = 0});
-        CLocalProtocols operations(&pool);
+        std::vector<std::string> paths;
+        for (const std::string& name : names)
+            paths.push_back(Path(name));
         std::map<std::string, std::string> captions;
-        {
-            CCatalogDataManager catalog(CatalogDataManagerOptions{
-                .catalogPath = App().GetCatalogFolder().c_str(), .mode = 0, .operationSet = &operations});
-            EXPECT_TRUE(catalog.Initialize());
-            EXPECT_EQ(catalog.OpenCatalog(), 1) << N(App().GetCatalogFolder().c_str());
-            for (const std::string& name : names)
-            {
-                DirEntryRefCountPtr entry = catalog.GetDirEntry(W(Path(name)).c_str());
-                EXPECT_FALSE(entry.IsNull()) << name;
-                if (entry.IsNull())
-                    continue;
-                EXPECT_NE(entry->GetAssetID(/*mode=*/1), 0) << name << " is in the catalog";
-                CWideString caption;
-                if (entry->GetCaption(caption, AccessReload) && caption.GetText())
-                    captions[name] = N(caption.GetText());
-            }
-        }
-        SetDataManagerHostCallbacks(nullptr);
-        CDBUpdateNotifQueue::Instance().Reset();
+        VisitProgramCatalog(App().GetCatalogFolder().c_str(), paths,
+                            [&](const std::string& path, const DirEntryRefCountPtr& entry)
+                            {
+                                const std::string name = path.substr(Path("").size());
+                                EXPECT_FALSE(entry.IsNull()) << name;
+                                if (entry.IsNull())
+                                    return;
+                                EXPECT_NE(entry->GetAssetID(/*mode=*/1), 0) << name << " is in the catalog";
+                                CWideString caption;
+                                if (entry->GetCaption(caption, AccessReload) && caption.GetText())
+                                    captions[name] = N(caption.GetText());
+                            });
         return captions;
     }
     std::string program;

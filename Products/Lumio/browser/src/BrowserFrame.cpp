@@ -3,6 +3,7 @@
 #include "Products/Lumio/browser/BrowserOpenCommands.h"
 #include "Products/Lumio/browser/BrowserViewCommands.h"
 #include "Products/Lumio/browser/BrowserEditCommands.h"
+#include "Products/Lumio/browser/BrowserCatalogMenu.h"
 #include "Products/Lumio/app/PhotoEditorList.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/BrowserStartup.h"
@@ -25,6 +26,7 @@
 #include "Platform/dock/TabbedControlBar.h"
 #include "Platform/dock/ToolbarCustomize.h"
 #include "Platform/dock/Workspace.h"
+#include "Platform/win32/MountWatch.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Input.h"
@@ -146,8 +148,10 @@ CBrowserFrame::CBrowserFrame(COptions* options)
         BrowserEditCommandsOptions{.frame = this, .next = fileCommands.get()});
     openCommands = std::make_unique<CBrowserOpenCommands>(
         BrowserOpenCommandsOptions{.browser = this, .next = editCommands.get(), .editors = editors.get()});
+    catalogMenu = std::make_unique<CBrowserCatalogMenu>(
+        BrowserCatalogMenuOptions{.frame = this, .next = openCommands.get()});
     viewCommands = std::make_unique<CBrowserViewCommands>(
-        BrowserViewCommandsOptions{.frame = this, .next = openCommands.get()});
+        BrowserViewCommandsOptions{.frame = this, .next = catalogMenu.get()});
 }
 
 CCmdTarget* CBrowserFrame::GetFrameCommands() { return viewCommands.get(); }

@@ -1,0 +1,75 @@
+// The Catalog menu's commands on the selection and the folders: Tag
+// (12021: the selection's files tagged, or untagged when every one of them
+// already is), Catalog Folders (2053: a folder the user picks), Catalog the
+// Current Folder (21993: the folder pane's folder) and Catalog the Selected
+// Folders (22005): every file below each folder taken into the catalog
+// behind a progress window whose Cancel stops it (CatalogFolderTree), in
+// the long catalog commands' steps (refused beside another frame, scans
+// stopped, the watch off and renewed, the shown entries read again).
+//
+// The frame owns one and asks it among its frame commands; `next` gets
+// every command after it.
+//
+// User-interface thread only: the folders are listed and catalogued on it.
+#pragma once
+
+#include "Common/items/DirRefTable.h"
+#include "Platform/mfc/CmdTarget.h"
+
+#include <functional>
+
+class CBrowserFrame;
+class CCmdUI;
+
+// Takes every file below the folders into the catalog (each file's catalog
+// record made where it has none); folders excluded from the catalog, the
+// offline media root and offline discs are left out. `step` is called
+// before each file with its number and the count; false from it stops.
+// The number of files newly catalogued.
+int CatalogFolderTree(const CDirRefTable& folders, const std::function<bool(int done, int count)>& step);
+
+// Whether a folder entry may be catalogued: not excluded from the catalog,
+// not the offline media root, not in an offline disc's catalogue.
+bool CanCatalogFolder(const DirEntryRefCountPtr& entry);
+
+struct BrowserCatalogMenuOptions
+{
+    CBrowserFrame* frame = nullptr;
+    CCmdTarget* next = nullptr;
+};
+
+class CBrowserCatalogMenu : public CCmdTarget
+{
+public:
+    enum : UINT
+    {
+        ID_CATALOGFILES = 2053,          // DATABASE_CATALOGFILES
+        ID_CATALOGCURRENTFOLDER = 21993, // the folder pane's folder
+        ID_CATALOGSELECTEDFOLDERS = 22005,
+        ID_TOGGLETAG = 12021,
+    };
+    // Cataloguing asks for this feature.
+    static constexpr int kFeatureCatalogFiles = 23;
+
+    explicit CBrowserCatalogMenu(const BrowserCatalogMenuOptions& options);
+
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+
+    // 12021 on the active selection: the new tag (1 tagged, 0 untagged), -1
+    // when nothing was tagged.
+    int ToggleTag();
+    // The long command around the cataloguing of the folders (none: the
+    // user picks one); the number of files catalogued, -1 when refused or
+    // nothing was chosen.
+    int CatalogFiles(const CDirRefTable* folders);
+
+private:
+    void OnUpdate(CCmdUI* ui);
+    // The folder pane's folder, when it may be catalogued.
+    DirEntryRefCountPtr CurrentCatalogableFolder() const;
+    // The selection's folders that may be catalogued.
+    CDirRefTable SelectedCatalogableFolders() const;
+
+    CBrowserFrame& frame;
+    CCmdTarget* next;
+};

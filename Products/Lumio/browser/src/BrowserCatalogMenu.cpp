@@ -1,0 +1,232 @@
+#include "Products/Lumio/browser/BrowserCatalogMenu.h"
+
+#include "Common/foundation/FeatureFlags.h"
+#include "Common/foundation/ProgressWindow.h"
+#include "Common/foundation/WindowRoutines.h"
+#include "Common/items/BrowseAndScanManager.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/SelectionProperties.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/win32/Format.h"
+#include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/browse/FolderTreeBar.h"
+#include "Products/Lumio/browser/BrowserFrame.h"
+
+#include <memory>
+
+namespace browser_catalog_menu
+{
+enum : UINT
+{
+    kTextCataloguingTitle = 22164, // the progress window's title
+    kTextCataloguingLine = 22165,  // "%d of %d files"
+    kTextPickFolder = 22166,       // the folder dialog's title
+};
+
+bool IsFolderEntry(const DirEntryRefCountPtr& entry)
+{
+    return !entry.IsNull() && entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/FALSE, /*resolve=*/FALSE);
+}
+
+std::u16string Text(UINT id)
+{
+    const CString text = LoadAppString(id);
+    return text.GetString() ? std::u16string(text.GetString()) : std::u16string();
+}
+} // namespace browser_catalog_menu
+
+namespace bcm = browser_catalog_menu;
+
+bool CanCatalogFolder(const DirEntryRefCountPtr& entry)
+{
+    return !entry.IsNull() && !entry->IsExcludedFromCatalog(/*known=*/FALSE, /*useParent=*/TRUE) &&
+           !entry->IsOfflineMediaEntry() && !entry->IsShelfDiscFolder(/*followShortcut=*/FALSE);
+}
+
+int CatalogFolderTree(const CDirRefTable& folders, const std::function<bool(int done, int count)>& step)
+{
+    CDirRefTable files;
+    for (int i = 0; i < folders.GetCount(); ++i)
+    {
+        const DirEntryRefCountPtr& folder = folders.GetAt(i);
+        if (!bcm::IsFolderEntry(folder) || !CanCatalogFolder(folder))
+            continue;
+        CDirRefTable listed;
+        BrowseFolderNow(folder, listed, CQuitThreadPtr(), /*foldersAndExtensionsOnly=*/0, /*recurse=*/1,
+                        /*includeArchives=*/0, /*quiet=*/1, /*imagesOnly=*/0, /*keepAll=*/0,
+                        /*keepShortcutImages=*/0);
+        for (int k = 0; k < listed.GetCount(); ++k)
+            if (const DirEntryRefCountPtr& e = listed.GetAt(k); !e.IsNull() && !bcm::IsFolderEntry(e))
+                files.Add(e);
+    }
+    int added = 0;
+    const int count = files.GetCount();
+    for (int k = 0; k < count; ++k)
+    {
+        if (step && !step(k, count))
+            break;
+        const DirEntryRefCountPtr& e = files.GetAt(k);
+        // A file of an excluded sub-folder keeps out of the catalog.
+        if (e->IsExcludedFromCatalog(/*known=*/FALSE, /*useParent=*/TRUE) || e->GetAssetID(/*mode=*/1) != 0)
+            continue;
+        if (e->GetAssetID(/*mode=*/2) != 0) // mode 2 adds the file
+            ++added;
+    }
+    if (step)
+        step(count, count);
+    return added;
+}
+
+CBrowserCatalogMenu::CBrowserCatalogMenu(const BrowserCatalogMenuOptions& options)
+    : frame(*options.frame), next(options.next)
+{
+}
+
+BOOL CBrowserCatalogMenu::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo)
+{
+    const bool ours = id == ID_CATALOGFILES || id == ID_CATALOGCURRENTFOLDER || id == ID_CATALOGSELECTEDFOLDERS ||
+                      id == ID_TOGGLETAG;
+    if (!ours)
+        return next && next->OnCmdMsg(id, code, extra, handlerInfo);
+    if (code == static_cast<int>(CN_UPDATE_COMMAND_UI))
+    {
+        if (!extra)
+            return FALSE;
+        OnUpdate(static_cast<CCmdUI*>(extra));
+        return TRUE;
+    }
+    if (code != static_cast<int>(CN_COMMAND))
+        return FALSE;
+    if (handlerInfo)
+        return TRUE; // asked whether it is handled: it is
+    switch (id)
+    {
+    case ID_TOGGLETAG: ToggleTag(); break;
+    case ID_CATALOGFILES:
+        if (IsFeatureAvailable(kFeatureCatalogFiles))
+            CatalogFiles(nullptr);
+        break;
+    case ID_CATALOGCURRENTFOLDER:
+        if (const DirEntryRefCountPtr folder = CurrentCatalogableFolder(); !folder.IsNull())
+        {
+            CDirRefTable one;
+            one.Add(folder);
+            CatalogFiles(&one);
+        }
+        break;
+    case ID_CATALOGSELECTEDFOLDERS:
+        if (const CDirRefTable chosen = SelectedCatalogableFolders(); chosen.GetCount() > 0)
+            CatalogFiles(&chosen);
+        break;
+    default: break;
+    }
+    return TRUE;
+}
+
+void CBrowserCatalogMenu::OnUpdate(CCmdUI* ui)
+{
+    switch (ui->m_nID)
+    {
+    case ID_TOGGLETAG:
+    {
+        CSelectionProperties* p = frame.GetSelectionProperties(/*fileListOnly=*/FALSE);
+        ui->Enable(p && p->GetCount() > 0 && !p->AnyExcluded());
+        return;
+    }
+    case ID_CATALOGFILES: ui->Enable(TRUE); return;
+    case ID_CATALOGCURRENTFOLDER: ui->Enable(!CurrentCatalogableFolder().IsNull()); return;
+    case ID_CATALOGSELECTEDFOLDERS: ui->Enable(SelectedCatalogableFolders().GetCount() > 0); return;
+    default: return;
+    }
+}
+
+DirEntryRefCountPtr CBrowserCatalogMenu::CurrentCatalogableFolder() const
+{
+    auto* folders = dynamic_cast<CFolderTreeBar*>(frame.GetPane(CBrowserFrame::kFolders));
+    const DirEntryRefCountPtr current = folders ? folders->GetCurrentEntry() : DirEntryRefCountPtr();
+    return bcm::IsFolderEntry(current) && CanCatalogFolder(current) ? current : DirEntryRefCountPtr();
+}
+
+CDirRefTable CBrowserCatalogMenu::SelectedCatalogableFolders() const
+{
+    CDirRefTable chosen;
+    const CDirRefTable selected = frame.ActiveSelection();
+    for (int i = 0; i < selected.GetCount(); ++i)
+        if (const DirEntryRefCountPtr& e = selected.GetAt(i); bcm::IsFolderEntry(e) && CanCatalogFolder(e))
+            chosen.Add(e);
+    return chosen;
+}
+
+int CBrowserCatalogMenu::ToggleTag()
+{
+    CSelectionProperties* p = frame.GetSelectionProperties(/*fileListOnly=*/FALSE);
+    if (!p || p->GetCount() == 0)
+        return -1;
+    const CDirRefTable selected = frame.ActiveSelection();
+    CDirRefTable files;
+    for (int i = 0; i < selected.GetCount(); ++i)
+        if (const DirEntryRefCountPtr& e = selected.GetAt(i); !e.IsNull() && !bcm::IsFolderEntry(e) && e->GetAsset())
+            files.Add(e);
+    if (files.GetCount() == 0)
+        return -1;
+    // Mixed tags end tagged; tags that agree flip.
+    BOOL first = FALSE;
+    files.GetAt(0)->GetFlagField24(&first, AccessDefault);
+    bool differ = false;
+    for (int i = 1; i < files.GetCount() && !differ; ++i)
+    {
+        BOOL tagged = FALSE;
+        files.GetAt(i)->GetFlagField24(&tagged, AccessDefault);
+        differ = (tagged != FALSE) != (first != FALSE);
+    }
+    const BOOL tag = differ ? TRUE : !first;
+    for (int i = 0; i < files.GetCount(); ++i)
+        files.GetAt(i)->SetFlagField24(tag, AccessDefault);
+    frame.Note(win32::Format(u"browser tag %d %d", tag ? 1 : 0, files.GetCount()));
+    // The list repaints them and the observers hear of them (kind 17).
+    frame.EntriesModified(files);
+    return tag ? 1 : 0;
+}
+
+int CBrowserCatalogMenu::CatalogFiles(const CDirRefTable* folders)
+{
+    if (frame.RefuseWhenOtherWindowsOpen())
+        return -1;
+    const HWND owner = frame.GetSafeHwnd();
+    CDirRefTable chosen;
+    if (folders)
+        chosen = *folders;
+    else
+    {
+        // The user picks the folder, starting at the one shown.
+        WCHAR path[MAX_PATH] = {};
+        const std::u16string& shown = frame.GetCurrentFolder();
+        shown.copy(path, std::min<size_t>(shown.size(), MAX_PATH - 1));
+        const std::u16string title = bcm::Text(bcm::kTextPickFolder);
+        CDataManager* data = frame.GetDatabase();
+        if (!data || !BrowseForFolderPath(owner, path, title.c_str(), /*newFolderButton=*/false))
+            return -1;
+        chosen.Add(data->GetDirEntry(path));
+    }
+    CBrowser::CatalogCommandStart start = frame.BeginCatalogCommand();
+    frame.StopWatchingFolders();
+    std::unique_ptr<CProgressWindow> progress =
+        CProgressWindow::Create(AfxGetResourceHandle(), owner, /*showDelay=*/0, /*reserved=*/0, /*detail=*/FALSE,
+                                /*large=*/FALSE, /*minimizeBox=*/FALSE);
+    progress->SetTitleId(bcm::kTextCataloguingTitle);
+    progress->EnableCancel(TRUE);
+    progress->Show();
+    const std::u16string line = bcm::Text(bcm::kTextCataloguingLine);
+    const int added = CatalogFolderTree(chosen, [&](int done, int count) {
+        progress->SetText(win32::Format(line.c_str(), done, count).c_str());
+        progress->SetPos(done, count > 0 ? count : 1);
+        return progress->PumpMessages() != FALSE;
+    });
+    progress->Close();
+    frame.Note(win32::Format(u"browser catalogued %d", added));
+    frame.FinishCatalogCommand(start);
+    // The list shows its items' catalog state afresh.
+    frame.RescanView();
+    return added;
+}
