@@ -2,12 +2,11 @@
 // desktop: in its folder pane the easy-select strip picks several folders,
 // and a plain click on one of them (or on the tree's caret) then makes it
 // the one folder chosen, as the strip's marks show.
-#include "ShellTestSupport.h"
+#include "ProgramTestSupport.h"
 
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 #include "Platform/windows/TestHarness.h"
-#include "Platform/windows/TreeView.h"
 
 #include <vector>
 
@@ -24,14 +23,12 @@ constexpr int kFolderPane = 2001;
 const char16_t* const kStripClass = u"LumioTreeSelector";
 constexpr int kStripWidth = 20;
 
-class AFolderPaneInTheProgram : public ShellTest
+class AFolderPaneInTheProgram : public TreeProgramTest
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        program = ProgramFolder("program");
-        LinkInstalledPlugIns(program);
+        TreeProgramTest::SetUp();
         // "pics" on the desktop (the tree's first root) holds "Archive" and
         // "Holiday", a camera's JPEG in each.
         pics = root + "/home/Desktop/pics";
@@ -39,77 +36,6 @@ protected:
         fs::create_directories(pics + "/Holiday");
         fs::copy_file(std::string(kSamples) + kHarbour, pics + "/Archive/harbour.jpg");
         fs::copy_file(std::string(kSamples) + kStreet, pics + "/Holiday/street.jpg");
-        Set("LUMIO_TEST_HOOKS", "1");
-        fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
-    }
-    static std::string Artifact(const std::string& name)
-    {
-        return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + name;
-    }
-    std::string JournalText() const
-    {
-        std::string all;
-        for (const std::string& line : FileJournal())
-            all += line + "\n";
-        return all;
-    }
-    bool HasLineStarting(const std::string& start) const
-    {
-        for (const std::string& line : FileJournal())
-            if (line.rfind(start, 0) == 0)
-                return true;
-        return false;
-    }
-    // The browser whose title names the folder by its last name.
-    HWND Browser(const std::string& folder, pid_t pid)
-    {
-        HWND window = nullptr;
-        WaitFor(
-            [&] {
-                return (window = FindWindowW(LUMIO_BROWSER_CLASS,
-                                             W(fs::path(folder).filename().string() + " - Lumio").c_str())) != nullptr ||
-                       !Running(pid);
-            },
-            kProcessHangGuardMs);
-        return window;
-    }
-    // The other process's items are numbers here, walked with
-    // TVM_GETNEXTITEM (no pointer crosses).
-    LRESULT Next(LRESULT item, WPARAM how) const { return SendMessageW(tree, TVM_GETNEXTITEM, how, item); }
-    int Depth(LRESULT item) const
-    {
-        int depth = 0;
-        while ((item = Next(item, TVGN_PARENT)) != 0)
-            ++depth;
-        return depth;
-    }
-    int Row(LRESULT item) const
-    {
-        int row = 0;
-        for (LRESULT at = Next(0, TVGN_FIRSTVISIBLE); at; at = Next(at, TVGN_NEXTVISIBLE), ++row)
-            if (at == item)
-                return row;
-        return -1;
-    }
-    std::vector<LRESULT> Children(LRESULT item) const
-    {
-        std::vector<LRESULT> out;
-        for (LRESULT at = Next(item, TVGN_CHILD); at; at = Next(at, TVGN_NEXT))
-            out.push_back(at);
-        return out;
-    }
-    int RowHeight() const { return static_cast<int>(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0)); }
-    // A person's click on the label (one indent a level, one more for the
-    // lines at the root, the label after the 16-pixel icon) and on the button.
-    POINT LabelPoint(LRESULT item) const
-    {
-        const int indent = static_cast<int>(SendMessageW(tree, TVM_GETINDENT, 0, 0));
-        return POINT{(Depth(item) + 1) * indent + 16 + 3 + 8, Row(item) * RowHeight() + RowHeight() / 2};
-    }
-    POINT ButtonPoint(LRESULT item) const
-    {
-        const int indent = static_cast<int>(SendMessageW(tree, TVM_GETINDENT, 0, 0));
-        return POINT{Depth(item) * indent + indent / 2, Row(item) * RowHeight() + RowHeight() / 2};
     }
     // The strip's pixels beside the item's row, as rendered now.
     std::vector<COLORREF> Mark(LRESULT item, const std::string& png) const
@@ -124,15 +50,8 @@ protected:
                 pixels.push_back(shot.At(x, y));
         return pixels;
     }
-    void Kill(pid_t first)
-    {
-        const pid_t killer = Launch(program, {"/kill"});
-        EXPECT_EQ(Wait(killer), 0);
-        EXPECT_EQ(Wait(first), 0);
-        EXPECT_EQ(CrashDetected(), 0u);
-    }
-    std::string program, pics;
-    HWND tree = nullptr, strip = nullptr;
+    std::string pics;
+    HWND strip = nullptr;
 };
 
 // The strip marks "Archive" and "Holiday" beside the folder shown; a plain

@@ -8,12 +8,11 @@
 // button, after the drop's menu), one renamed in the list is renamed in
 // the pane, and one opened or closed in one browser's pane opens or closes
 // in a second browser's.
-#include "Products/Lumio/app/tests/ShellTestSupport.h"
+#include "Products/Lumio/app/tests/ProgramTestSupport.h"
 
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 #include "Platform/windows/TestHarness.h"
-#include "Platform/windows/TreeView.h"
 #include "Products/Lumio/app/AppServices.h"
 
 #include <future>
@@ -36,15 +35,12 @@ constexpr WPARAM kShowFavourites = 1577;
 // The middle of the list's first row.
 constexpr POINT kFirstCell{56, 48};
 
-class FolderPaneProgram : public ShellTest
+class FolderPaneProgram : public TreeProgramTest
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        program = ProgramFolder("program");
-        const std::string folder = program.substr(0, program.find_last_of('/'));
-        LinkInstalledPlugIns(program);
+        TreeProgramTest::SetUp();
         // The user's desktop folder (the tree's first root) holds "pics":
         // two pictures, the sub-folders "Archive" (empty) and "Holiday" (one
         // picture).
@@ -54,95 +50,6 @@ protected:
         fs::copy_file(std::string(kSamples) + kPictures[0], pics + "/" + kPictures[0]);
         fs::copy_file(std::string(kSamples) + kPictures[1], pics + "/" + kPictures[1]);
         fs::copy_file(std::string(kSamples) + kPictures[2], pics + "/Holiday/" + kPictures[2]);
-        Set("LUMIO_TEST_HOOKS", "1");
-    }
-    std::string Artifact(const std::string& name) const
-    {
-        fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
-        return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + name;
-    }
-    HWND Browser(const std::string& folder, pid_t pid)
-    {
-        HWND window = nullptr;
-        WaitFor(
-            [&] {
-                // The browser's title names the shown folder by its last name.
-                return (window = FindWindowW(LUMIO_BROWSER_CLASS,
-                                             W(fs::path(folder).filename().string() + " - Lumio").c_str())) != nullptr ||
-                       !Running(pid);
-            },
-            kProcessHangGuardMs);
-        return window;
-    }
-    bool HasLineStarting(const std::string& start) const
-    {
-        for (const std::string& line : FileJournal())
-            if (line.rfind(start, 0) == 0)
-                return true;
-        return false;
-    }
-    std::string LastLineStarting(const std::string& start) const
-    {
-        std::string last;
-        for (const std::string& line : FileJournal())
-            if (line.rfind(start, 0) == 0)
-                last = line;
-        return last;
-    }
-    // The other process's tree items are numbers to this one: walked with
-    // TVM_GETNEXTITEM, which carries no pointer.
-    LRESULT Next(LRESULT item, WPARAM how) const { return SendMessageW(tree, TVM_GETNEXTITEM, how, item); }
-    int Depth(LRESULT item) const
-    {
-        int depth = 0;
-        while ((item = Next(item, TVGN_PARENT)) != 0)
-            ++depth;
-        return depth;
-    }
-    // The item's row among the visible ones; -1 when it is not visible.
-    int Row(LRESULT item) const
-    {
-        int row = 0;
-        for (LRESULT at = Next(0, TVGN_FIRSTVISIBLE); at; at = Next(at, TVGN_NEXTVISIBLE), ++row)
-            if (at == item)
-                return row;
-        return -1;
-    }
-    std::vector<LRESULT> Children(LRESULT item) const
-    {
-        std::vector<LRESULT> out;
-        for (LRESULT at = Next(item, TVGN_CHILD); at; at = Next(at, TVGN_NEXT))
-            out.push_back(at);
-        return out;
-    }
-    // Where a person clicks on an item's label or its expand button: the
-    // rows are one item high, each level one indent in (the lines at the
-    // root take one more), the label after the 16-pixel icon.
-    POINT LabelPoint(LRESULT item) const
-    {
-        const int indent = static_cast<int>(SendMessageW(tree, TVM_GETINDENT, 0, 0));
-        const int height = static_cast<int>(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
-        return POINT{(Depth(item) + 1) * indent + 16 + 3 + 8, Row(item) * height + height / 2};
-    }
-    POINT ButtonPoint(LRESULT item) const
-    {
-        const int indent = static_cast<int>(SendMessageW(tree, TVM_GETINDENT, 0, 0));
-        const int height = static_cast<int>(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
-        return POINT{Depth(item) * indent + indent / 2, Row(item) * height + height / 2};
-    }
-    std::string JournalText() const
-    {
-        std::string all;
-        for (const std::string& line : FileJournal())
-            all += line + "\n";
-        return all;
-    }
-    // Ends the program through a second start with "/kill".
-    void Kill(pid_t first)
-    {
-        const pid_t killer = Launch(program, {"/kill"});
-        EXPECT_EQ(Wait(killer), 0);
-        EXPECT_EQ(Wait(first), 0);
     }
     // What a start on the pictures shows: the browser, its folder pane, and
     // the folder the pane shows opened on its two sub-folders.
@@ -172,8 +79,7 @@ protected:
             [&] { return (opened.children = Children(opened.shown)).size() == 2 && Row(opened.children[1]) >= 0; },
             kProcessHangGuardMs));
     }
-    std::string program, pics;
-    HWND tree = nullptr;
+    std::string pics;
 };
 
 TEST_F(FolderPaneProgram, showsTheFolderTreeBrowsesAClickedFolderAndMovesACutFolder)

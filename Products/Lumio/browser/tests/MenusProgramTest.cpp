@@ -5,7 +5,7 @@
 // look); the list's Edit sub-menu runs Automatic Exposure, and discards the
 // original a turn kept; View > Check for New Files; Tools > Rotate and Flip
 // handing the batch tool the selection's JPEG.
-#include "Products/Lumio/app/tests/ShellTestSupport.h"
+#include "Products/Lumio/app/tests/ProgramTestSupport.h"
 
 #include "Platform/win32/tests/ExiftoolSession.h"
 #include "Platform/windows/InputHarness.h"
@@ -26,40 +26,20 @@ std::string Bytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class MenusProgram : public ShellTest
+class MenusProgram : public ProgramTest
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        program = ProgramFolder("program");
-        LinkInstalledPlugIns(program);
+        ProgramTest::SetUp();
         fs::create_directories(Path("pics"));
         fs::copy_file(kPicture, Path("pics/camera.jpg"));
-        Set("LUMIO_TEST_HOOKS", "1");
     }
     void TearDown() override
     {
         if (pid > 0)
-        {
-            const pid_t killer = Launch(program, {"/kill"});
-            EXPECT_EQ(Wait(killer), 0);
-            EXPECT_EQ(Wait(pid), 0);
-            EXPECT_EQ(CrashDetected(), 0u);
-        }
-        ShellTest::TearDown();
-    }
-    std::string Artifact(const std::string& name) const
-    {
-        fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
-        return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + name;
-    }
-    std::string JournalText() const
-    {
-        std::string all;
-        for (const std::string& line : FileJournal())
-            all += line + "\n";
-        return all;
+            Kill(pid);
+        ProgramTest::TearDown();
     }
     // The last "browser menu" line whose first item is `first`.
     std::string MenuLine(const std::string& first) const
@@ -94,7 +74,6 @@ protected:
                 return menu.hwnd;
         return nullptr;
     }
-    std::string program;
     pid_t pid = 0;
     HWND window = nullptr;
 };

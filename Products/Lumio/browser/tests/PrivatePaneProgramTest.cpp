@@ -10,12 +10,11 @@
 // File menu by the keyboard: Move to the Private Folder (Alt+F, P) offered
 // while Restore is not (the store locked), Restore from the Private Folder
 // (Alt+F, D) once its pictures are chosen, which cannot move in again.
-#include "Products/Lumio/app/tests/ShellTestSupport.h"
+#include "Products/Lumio/app/tests/ProgramTestSupport.h"
 
 #include "Platform/windows/Dialog.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
-#include "Platform/windows/TreeView.h"
 
 namespace private_pane_program_test
 {
@@ -38,15 +37,12 @@ constexpr int kRestorePathEdit = 4045;
 // The middle of the list's first row.
 constexpr POINT kFirstCell{56, 48};
 
-class PrivatePaneProgram : public ShellTest
+class PrivatePaneProgram : public TreeProgramTest
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        program = ProgramFolder("program");
-        const std::string folder = program.substr(0, program.find_last_of('/'));
-        LinkInstalledPlugIns(program);
+        TreeProgramTest::SetUp();
         // "pics" on the desktop holds the folder "Trip" of two pictures.
         pics = root + "/home/Desktop/pics";
         trip = pics + "/Trip";
@@ -55,34 +51,6 @@ protected:
             fs::copy_file(std::string(kSamples) + picture, trip + "/" + picture);
         SetDword(HKEY_LOCAL_MACHINE, LUMIO_PRODUCT_KEY, u"AllowPrivateFolders", 1);
         win32::CloseRegistryHives();
-        Set("LUMIO_TEST_HOOKS", "1");
-    }
-    std::string Artifact(const std::string& name) const
-    {
-        fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
-        return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + name;
-    }
-    std::string JournalText() const
-    {
-        std::string all;
-        for (const std::string& line : FileJournal())
-            all += line + "\n";
-        return all;
-    }
-    bool HasLineStarting(const std::string& start) const
-    {
-        for (const std::string& line : FileJournal())
-            if (line.rfind(start, 0) == 0)
-                return true;
-        return false;
-    }
-    std::string LastLineStarting(const std::string& start) const
-    {
-        std::string last;
-        for (const std::string& line : FileJournal())
-            if (line.rfind(start, 0) == 0)
-                last = line;
-        return last;
     }
     HWND Dialog(const std::u16string& title) const
     {
@@ -106,28 +74,6 @@ protected:
             return GetWindowTextLengthW(edit) == static_cast<int>(std::min<size_t>(text.size(), 38));
         })) << GetWindowTextLengthW(edit);
     }
-    LRESULT Next(LRESULT item, WPARAM how) const { return SendMessageW(tree, TVM_GETNEXTITEM, how, item); }
-    std::vector<LRESULT> Children(LRESULT item) const
-    {
-        std::vector<LRESULT> out;
-        for (LRESULT at = Next(item, TVGN_CHILD); at; at = Next(at, TVGN_NEXT))
-            out.push_back(at);
-        return out;
-    }
-    int Row(LRESULT item) const
-    {
-        int row = 0;
-        for (LRESULT at = Next(0, TVGN_FIRSTVISIBLE); at; at = Next(at, TVGN_NEXTVISIBLE), ++row)
-            if (at == item)
-                return row;
-        return -1;
-    }
-    POINT LabelPoint(LRESULT item, int depth) const
-    {
-        const int indent = static_cast<int>(SendMessageW(tree, TVM_GETINDENT, 0, 0));
-        const int height = static_cast<int>(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
-        return POINT{(depth + 1) * indent + 16 + 3 + 8, Row(item) * height + height / 2};
-    }
     bool PicturesIn(const std::string& folder) const
     {
         for (const char* picture : kPictures)
@@ -140,14 +86,7 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    void Kill(pid_t first)
-    {
-        const pid_t killer = Launch(program, {"/kill"});
-        EXPECT_EQ(Wait(killer), 0);
-        EXPECT_EQ(Wait(first), 0);
-    }
-    std::string program, pics, trip;
-    HWND tree = nullptr;
+    std::string pics, trip;
 };
 
 TEST_F(PrivatePaneProgram, movesPicturesInWithANewPasswordRestoresThemAndClosesThePrivateFolders)
@@ -219,7 +158,7 @@ TEST_F(PrivatePaneProgram, movesPicturesInWithANewPasswordRestoresThemAndClosesT
     EXPECT_TRUE(win::RenderRemoteWindow(pane, Artifact("private-pane-open.png")));
 
     // The folder that came in, chosen in the tree: the list shows the pictures in it.
-    ASSERT_TRUE(input::MouseClick(tree, LabelPoint(moved[0], 1)));
+    ASSERT_TRUE(input::MouseClick(tree, LabelPoint(moved[0])));
     ASSERT_TRUE(WaitFor([&] { return Next(0, TVGN_CARET) == moved[0]; }, kProcessHangGuardMs));
     EXPECT_TRUE(WaitFor([&] { return LastLineStarting("browser list shown").find(" of 2 ") != std::string::npos; },
                         kProcessHangGuardMs))
@@ -329,7 +268,7 @@ TEST_F(PrivatePaneProgram, theFileMenuMovesAFolderInAndRestoresItsPicturesByTheK
     ASSERT_TRUE(WaitFor([&] { return !(moved = Children(privateRoot)).empty() && Row(moved[0]) == 1; },
                         kProcessHangGuardMs))
         << JournalText();
-    ASSERT_TRUE(input::MouseClick(tree, LabelPoint(moved[0], 1)));
+    ASSERT_TRUE(input::MouseClick(tree, LabelPoint(moved[0])));
     ASSERT_TRUE(WaitFor([&] { return Next(0, TVGN_CARET) == moved[0]; }, kProcessHangGuardMs));
     ASSERT_TRUE(WaitFor([&] { return LastLineStarting("browser list shown").find(" of 2 ") != std::string::npos; },
                         kProcessHangGuardMs))

@@ -4,7 +4,7 @@
 // turns the file on disk as jpegtran turns it (partial edge blocks trimmed)
 // with orientation 1 and the new size in its EXIF block, and the list's
 // thumbnail turns with it (rendered before and after for a look).
-#include "Products/Lumio/app/tests/ShellTestSupport.h"
+#include "Products/Lumio/app/tests/ProgramTestSupport.h"
 
 #include "Platform/win32/tests/ExiftoolSession.h"
 #include "Platform/windows/InputHarness.h"
@@ -26,36 +26,14 @@ std::string Bytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class RotateProgram : public ShellTest
+class RotateProgram : public ProgramTest
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        program = ProgramFolder("program");
-        LinkInstalledPlugIns(program);
+        ProgramTest::SetUp();
         fs::create_directories(Path("pics"));
         fs::copy_file(kPicture, Path("pics/camera.jpg"));
-        Set("LUMIO_TEST_HOOKS", "1");
-    }
-    std::string Artifact(const std::string& name) const
-    {
-        fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
-        return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + name;
-    }
-    std::string JournalText() const
-    {
-        std::string all;
-        for (const std::string& line : FileJournal())
-            all += line + "\n";
-        return all;
-    }
-    bool HasLineStarting(const std::string& start) const
-    {
-        for (const std::string& line : FileJournal())
-            if (line.rfind(start, 0) == 0)
-                return true;
-        return false;
     }
     // The last "browser menu" line that holds the command, with its state.
     std::string MenuState(const std::string& id) const
@@ -79,7 +57,6 @@ protected:
         return PeerText("/usr/bin/convert " + Quote(png) +
                         " -crop 104x88+4+4 +repage -fuzz 8% -trim -format '%w %h' info:");
     }
-    std::string program;
 };
 
 TEST_F(RotateProgram, turnsTheFocusedPictureFromTheListsMenuAsJpegtranDoes)
@@ -140,9 +117,6 @@ TEST_F(RotateProgram, turnsTheFocusedPictureFromTheListsMenuAsJpegtranDoes)
     EXPECT_GT(sides(before).first, sides(before).second) << before;
     EXPECT_LT(sides(after).first, sides(after).second) << after;
 
-    const pid_t killer = Launch(program, {"/kill"});
-    EXPECT_EQ(Wait(killer), 0);
-    EXPECT_EQ(Wait(pid), 0);
-    EXPECT_EQ(CrashDetected(), 0u);
+    Kill(pid);
 }
 } // namespace rotate_program_test
