@@ -218,6 +218,13 @@ class IBrowserFolderView
 public:
     virtual ~IBrowserFolderView() = default;
     virtual void ShowFolder(const std::u16string& folder) = 0;
+    // Several folders in one list, the first the folder shown; a view of
+    // one folder shows the first.
+    virtual void ShowFolders(const std::vector<std::u16string>& folders)
+    {
+        if (!folders.empty())
+            ShowFolder(folders.front());
+    }
     // The entries a catalog browse found (no folder of their own): listed
     // in the list's grouping and sort until a folder is shown again.
     virtual void ShowEntries(const CDirRefTable& entries) { (void)entries; }
@@ -328,6 +335,9 @@ public:
     // Goes to a folder (empty: its start folder, the options' default
     // folder, else the user's pictures folder).
     void Navigate(const std::u16string& folder);
+    // Goes to several folders at once, listed together (`folder` the one
+    // shown first, `more` beside it).
+    void Navigate(const std::u16string& folder, std::vector<std::u16string> more);
     // The start folder an empty Navigate goes to: on the browser's first
     // browse, with "StartInLastDir" on, the folder its view filter kept from
     // the last run.
@@ -377,7 +387,8 @@ public:
     void RequestCatalogOptimize() override;
     static constexpr UINT kCatalogOptimizeCommand = 2057; // DATABASE_OPTIMIZE
     static constexpr UINT kImportDescriptionsCommand = 2400; // DATABASE_IMPORTDESCRIPTION
-    // The path bar's navigation: the browser goes to the first folder.
+    // The folder trees' and the path bar's navigation: the browser goes to
+    // the folders, listed together when there are several.
     void BrowseFolders(CDirRefTable folders, int a, int b) override;
     // Every frame hears these (the journal has them); the browser's view
     // drops the removed entries it shows and shows those added to its folder.
@@ -542,6 +553,8 @@ public:
     // pane, the path bar): the folder left is remembered for Back and the
     // folders Forward would have gone to are forgotten.
     void GoTo(const std::u16string& folder);
+    // As GoTo, to several folders listed together.
+    void GoTo(const std::u16string& folder, const std::vector<std::u16string>& more);
     // Back and Forward (the tool bar's 2222 and 2223, the menus' 2172 and
     // 2021): the folder shown is remembered for the other direction.
     void GoBack();
@@ -698,6 +711,7 @@ private:
     struct BrowseStep
     {
         std::u16string folder;
+        std::vector<std::u16string> more; // listed beside `folder`
         std::shared_ptr<const ViewFilterStep> catalog;
     };
     BrowseStep CurrentStep() const;
@@ -712,6 +726,9 @@ private:
     std::unique_ptr<IBrowserFolderView> folderView;
     std::unique_ptr<IViewFilterScope> viewFilter;
     bool browsed = false; // the first browse takes the view filter's kept folder
+    std::vector<std::u16string> moreFolders; // listed beside currentFolder
+    // currentFolder, then moreFolders.
+    std::vector<std::u16string> ListedFolders() const;
     bool painted = false; // the first paint is written to the journal file
     class Commands;
     std::unique_ptr<CCmdTarget> commands; // a Commands

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CCmdTarget;
 class CDataManager;
@@ -40,6 +41,10 @@ public:
     CFolderListView& operator=(const CFolderListView&) = delete;
 
     void ShowFolder(const std::u16string& folder) override;
+    // Several folders chosen at once (a folder tree's selection): their
+    // sub-folders and pictures in one list, each kind by path; the first
+    // is the folder shown.
+    void ShowFolders(const std::vector<std::u16string>& folders) override;
     // A catalog browse's entries, until a folder is shown again; the view
     // styles and the grouping list them again.
     void ShowEntries(const CDirRefTable& entries) override;
@@ -97,6 +102,8 @@ public:
     CAdvancedFileListCtrl& GetList() { return *controller->GetAdvancedList(); }
     CFileListController& GetController() { return *controller; }
     const std::u16string& GetFolder() const { return folder; }
+    // The folders listed: the folder shown, then the others chosen with it.
+    std::vector<std::u16string> GetListedFolders() const;
     CViewFilterCtrl* GetPathBar() { return pathBar.get(); }
 
 private:
@@ -134,6 +141,7 @@ private:
     std::unique_ptr<CViewFilterCtrl> pathBar;
     std::unique_ptr<CRatingPopup> ratingPicker;
     std::u16string folder;
+    std::vector<std::u16string> moreFolders; // listed beside `folder`
     CategoryListFilter categoryFilter;
     bool catalogShown = false;
     CDirRefTable catalogEntries;

@@ -111,7 +111,7 @@ void CBrowser::OnCatalogOptimize()
     const BOOL optimised = maintenance.Optimize(hwnd, GetDatabase());
     Note(std::u16string(u"browser optimise ") + (optimised ? u"ok" : u"failed"));
     if (optimised)
-        Navigate(currentFolder); // the view shows the catalog afresh
+        Navigate(currentFolder, moreFolders); // the view shows the catalog afresh
     if (optimised && maintenance.IsRestartNeeded())
     {
         // The flag stays set: the program ends and starts again.
@@ -160,6 +160,6 @@ void CBrowser::OnImportDescriptions()
              path.GetString());
     }
     // The folder shown afresh with its new captions, then the common finish.
-    Navigate(currentFolder);
+    Navigate(currentFolder, moreFolders);
     FinishCatalogCommand(start);
 }

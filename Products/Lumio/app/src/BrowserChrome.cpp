@@ -38,6 +38,8 @@
 #include "Products/Lumio/app/UsageTracker.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/FileListOptions.h"
+
+#include <algorithm>
 #include "Products/Lumio/app/FolderWatcher.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/app/UpdateTypes.h"
@@ -647,7 +649,7 @@ void CBrowser::LayoutChrome()
 void CBrowser::ShowFolderInChrome()
 {
     if (folderView)
-        folderView->ShowFolder(currentFolder);
+        folderView->ShowFolders(ListedFolders());
     ShowFolderInStatusBar();
 }
 
@@ -808,7 +810,7 @@ void CBrowser::OnFilters()
 
 CBrowser::BrowseStep CBrowser::CurrentStep() const
 {
-    return BrowseStep{currentFolder, viewFilter ? viewFilter->TakeStep() : nullptr};
+    return BrowseStep{currentFolder, moreFolders, viewFilter ? viewFilter->TakeStep() : nullptr};
 }
 
 void CBrowser::ShowStep(const BrowseStep& step)
@@ -819,7 +821,7 @@ void CBrowser::ShowStep(const BrowseStep& step)
         Note(u"browser catalog step");
         return;
     }
-    Navigate(step.folder);
+    Navigate(step.folder, step.more);
 }
 
 void CBrowser::GoBack()
@@ -853,7 +855,7 @@ void CBrowser::BrowseCatalog(const CatalogScope& scope)
         {
             back.push_back(CurrentStep());
             forward.clear();
-            Navigate(currentFolder);
+            Navigate(currentFolder, moreFolders);
         }
         return;
     }
@@ -894,11 +896,18 @@ void CBrowser::BrowseSelectedFolder()
 
 void CBrowser::BrowseFolders(CDirRefTable folders, int, int)
 {
-    if (folders.GetCount() < 1)
+    std::vector<std::u16string> paths;
+    for (int i = 0; i < folders.GetCount(); ++i)
+    {
+        if (folders.GetAt(i).IsNull())
+            continue;
+        const CWideString path = folders.GetAt(i)->GetPath(/*followShortcut=*/FALSE);
+        if (path.GetText() && *path.GetText())
+            paths.emplace_back(path.GetText());
+    }
+    if (paths.empty())
         return;
-    const CWideString path = folders.GetAt(0)->GetPath(/*followShortcut=*/FALSE);
-    if (path.GetText() && *path.GetText())
-        GoTo(path.GetText());
+    GoTo(paths.front(), std::vector<std::u16string>(paths.begin() + 1, paths.end()));
 }
 
 BOOL CBrowser::Refresh()
@@ -910,7 +919,7 @@ BOOL CBrowser::Refresh()
     if (const auto step = viewFilter && viewFilter->ShowsCatalog() ? viewFilter->TakeStep() : nullptr)
         viewFilter->ShowStep(*step);
     else
-        Navigate(currentFolder);
+        Navigate(currentFolder, moreFolders);
     SetTimer(hwnd, kRefreshTimer, kRefreshSpacing, nullptr);
     return TRUE;
 }
@@ -999,11 +1008,17 @@ void CBrowser::LeaveGoneFolder()
     Navigate(folder);
 }
 
-void CBrowser::GoTo(const std::u16string& folder)
+void CBrowser::GoTo(const std::u16string& folder) { GoTo(folder, {}); }
+
+void CBrowser::GoTo(const std::u16string& folder, const std::vector<std::u16string>& more)
 {
-    if (folder == currentFolder && !(viewFilter && viewFilter->ShowsCatalog()))
+    std::vector<std::u16string> asked{folder};
+    for (const std::u16string& other : more)
+        if (std::find(asked.begin(), asked.end(), other) == asked.end())
+            asked.push_back(other);
+    if (asked == ListedFolders() && !(viewFilter && viewFilter->ShowsCatalog()))
         return;
     back.push_back(CurrentStep());
     forward.clear();
-    Navigate(folder);
+    Navigate(folder, more);
 }

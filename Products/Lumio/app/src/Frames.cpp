@@ -656,12 +656,26 @@ void CBrowser::LinkCrossMode(CBrowser* other)
     other->crossModePartner = this;
 }
 
-void CBrowser::Navigate(const std::u16string& folder)
+void CBrowser::Navigate(const std::u16string& folder) { Navigate(folder, {}); }
+
+std::vector<std::u16string> CBrowser::ListedFolders() const
+{
+    std::vector<std::u16string> folders{currentFolder};
+    folders.insert(folders.end(), moreFolders.begin(), moreFolders.end());
+    return folders;
+}
+
+void CBrowser::Navigate(const std::u16string& folder, std::vector<std::u16string> more)
 {
     currentFolder = folder.empty() ? GetStartFolder() : folder;
+    moreFolders.clear();
+    for (const std::u16string& other : more)
+        if (!other.empty() && other != currentFolder &&
+            std::find(moreFolders.begin(), moreFolders.end(), other) == moreFolders.end())
+            moreFolders.push_back(other);
     browsed = true;
     if (viewFilter)
-        viewFilter->SetFolderPaths({currentFolder});
+        viewFilter->SetFolderPaths(ListedFolders());
     watching = true;
     UpdateTitle();
     ShowFolderInChrome();
@@ -675,7 +689,10 @@ void CBrowser::Navigate(const std::u16string& folder)
         Notify(&changed);
     }
     // The journal keeps what was asked: an empty request is a start folder.
-    Note(u"browser folder " + folder);
+    std::u16string line = u"browser folder " + folder;
+    for (const std::u16string& other : moreFolders)
+        line += u" + " + other;
+    Note(line);
 }
 
 void CBrowser::UpdateTitle()
@@ -722,7 +739,7 @@ void CBrowser::Rescan()
 {
     Note(u"browser rescan " + currentFolder);
     if (folderView && !currentFolder.empty())
-        folderView->ShowFolder(currentFolder);
+        folderView->ShowFolders(ListedFolders());
     RenewWatchedFolders();
 }
 
@@ -789,7 +806,7 @@ std::vector<std::u16string> CBrowser::GetShownFolders() const
         return viewFilter->GetFolderPaths();
     if (currentFolder.empty())
         return {};
-    return {currentFolder};
+    return ListedFolders();
 }
 
 void CBrowser::RenewWatchedFolders()
@@ -896,6 +913,7 @@ void CBrowser::ShowSelected(const std::u16string& file)
 {
     const std::size_t slash = file.find_last_of(u'/');
     currentFolder = slash == std::u16string::npos ? std::u16string() : file.substr(0, slash == 0 ? 1 : slash);
+    moreFolders.clear();
     browsed = true;
     if (viewFilter && !currentFolder.empty())
         viewFilter->SetFolderPaths({currentFolder});

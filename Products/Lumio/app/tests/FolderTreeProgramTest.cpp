@@ -1,13 +1,15 @@
 // The real Lumio12, started offscreen on a folder of pictures on the user's
 // desktop: in its folder pane the easy-select strip picks several folders,
-// and a plain click on one of them (or on the tree's caret) then makes it
-// the one folder chosen, as the strip's marks show.
+// which the list shows together, and a plain click on one of them (or on
+// the tree's caret) then makes it the one folder chosen, as the strip's
+// marks and the list show.
 #include "ProgramTestSupport.h"
 
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 #include "Platform/windows/TestHarness.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace folder_tree_program_test
@@ -105,6 +107,24 @@ TEST_F(AFolderPaneInTheProgram, aPlainClickAfterTheEasySelectStripChoosesThatFol
         << "Holiday unmarked in " << png;
     EXPECT_EQ(Mark(archive, png), archiveOn) << "the strip keeps the others";
     EXPECT_TRUE(win::RenderRemoteWindow(pane, Artifact("folder-strip-three.png")));
+    // The three folders are listed together: pics's two folders and the
+    // picture in each of them.
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return LastLineStarting("browser list shown").find(" of 4 ") != std::string::npos; },
+                        kProcessHangGuardMs))
+        << JournalText();
+    const std::string browsed = LastLineStarting("browser folder ");
+    // "browser folder A + B + C", in the tree's order of choosing.
+    std::vector<std::string> chosen;
+    for (size_t at = std::string("browser folder ").size(), plus = 0; at <= browsed.size(); at = plus + 3)
+    {
+        plus = std::min(browsed.find(" + ", at), browsed.size());
+        chosen.push_back(browsed.substr(at, plus - at));
+    }
+    std::sort(chosen.begin(), chosen.end());
+    EXPECT_EQ(chosen, (std::vector<std::string>{pics, pics + "/Archive", pics + "/Holiday"})) << browsed;
+    EXPECT_TRUE(win::RenderRemoteWindow(list, Artifact("folder-strip-three-list.png")));
 
     struct Step
     {
@@ -129,6 +149,10 @@ TEST_F(AFolderPaneInTheProgram, aPlainClickAfterTheEasySelectStripChoosesThatFol
         EXPECT_EQ(Mark(holiday, png), holidayOn) << png;
         EXPECT_NE(Mark(shown, png), shownOn) << "pics still marked in " << png;
         EXPECT_EQ(Next(0, TVGN_CARET), holiday);
+        // Holiday's one picture alone in the list.
+        EXPECT_TRUE(WaitFor([&] { return LastLineStarting("browser list shown").find(" of 1 ") != std::string::npos; },
+                            kProcessHangGuardMs))
+            << JournalText();
     }
     EXPECT_TRUE(win::RenderRemoteWindow(pane, Artifact("folder-strip-one.png")));
     Kill(pid);

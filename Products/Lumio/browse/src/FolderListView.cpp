@@ -809,8 +809,8 @@ CDirRefTable CFolderListView::GetFolders()
         filter && (filter->GetModeFlags() & kModeMask) != kFolderMode)
         return filter->GetFolders();
     CDirRefTable folders;
-    if (!folder.empty())
-        if (DirEntryRefCountPtr entry = data->GetDirEntry(folder.c_str()); !entry.IsNull())
+    for (const std::u16string& one : GetListedFolders())
+        if (DirEntryRefCountPtr entry = data->GetDirEntry(one.c_str()); !entry.IsNull())
             folders.Add(entry);
     return folders;
 }
@@ -834,12 +834,32 @@ bool CFolderListView::TakeKey(UINT message, WPARAM key, LPARAM flags)
     return true;
 }
 
+std::vector<std::u16string> CFolderListView::GetListedFolders() const
+{
+    std::vector<std::u16string> folders;
+    if (!folder.empty())
+        folders.push_back(folder);
+    folders.insert(folders.end(), moreFolders.begin(), moreFolders.end());
+    return folders;
+}
+
 void CFolderListView::ShowFolder(const std::u16string& shown)
 {
+    ShowFolders(shown.empty() ? std::vector<std::u16string>() : std::vector<std::u16string>{shown});
+}
+
+void CFolderListView::ShowFolders(const std::vector<std::u16string>& chosen)
+{
+    // Each folder once, in the order chosen.
+    std::vector<std::u16string> asked;
+    for (const std::u16string& one : chosen)
+        if (!one.empty() && std::find(asked.begin(), asked.end(), one) == asked.end())
+            asked.push_back(one);
+    const std::u16string shown = asked.empty() ? std::u16string() : asked.front();
     CAdvancedFileListCtrl* list = controller->GetAdvancedList();
-    // The same folder again (Refresh): listed afresh, the selection, the
+    // The same folders again (Refresh): listed afresh, the selection, the
     // focus and the scroll position kept by path.
-    const bool again = !catalogShown && shown == folder && list && list->GetSafeHwnd();
+    const bool again = !catalogShown && asked == GetListedFolders() && list && list->GetSafeHwnd();
     std::vector<std::u16string> selectedPaths;
     std::u16string focusPath;
     const int topRow = again ? std::max(list->GetFirstVisibleRow(), 0) : 0;
@@ -851,6 +871,7 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
         focusPath = PathOf(controller->GetItemPath(list->GetFocusIndex()));
     }
     folder = shown;
+    moreFolders.assign(asked.size() > 1 ? asked.begin() + 1 : asked.end(), asked.end());
     if (pathBar)
         pathBar->UpdateFromViewFilter();
     // Archive files are listed, and browsed as folders, while the list's
@@ -869,10 +890,15 @@ void CFolderListView::ShowFolder(const std::u16string& shown)
         hidden = held->showHiddenFiles != 0;
     }
     CDirRefTable listed;
-    if (!folder.empty())
-        BrowseFolderWithMessage(data, folder.c_str(), listed, nullptr, /*foldersAndExtensionsOnly=*/0,
+    for (const std::u16string& one : asked)
+    {
+        CDirRefTable ofOne;
+        BrowseFolderWithMessage(data, one.c_str(), ofOne, nullptr, /*foldersAndExtensionsOnly=*/0,
                                 /*recurse=*/0, /*includeArchives=*/archives, /*quiet=*/1, /*imagesOnly=*/0,
                                 /*keepAll=*/0, /*keepShortcutImages=*/1, nullptr);
+        for (int i = 0; i < ofOne.GetCount(); ++i)
+            listed.Add(ofOne.GetAt(i));
+    }
     // The sub-folders and archives by name, then the pictures by name;
     // files that are no pictures are left out.
     CDirRefTable subFolders, pictures;
@@ -961,7 +987,7 @@ void CFolderListView::Relist()
     if (catalogShown)
         ShowEntries(CDirRefTable(catalogEntries));
     else if (!folder.empty())
-        ShowFolder(folder);
+        ShowFolders(GetListedFolders());
 }
 
 void CFolderListView::ListEntries(const CDirRefTable& shown, bool again)
@@ -1003,7 +1029,7 @@ void CFolderListView::SetCategoryFilter(const CategoryListFilter& filter)
     if (filter.IsEmpty() && categoryFilter.IsEmpty())
         return;
     categoryFilter = filter;
-    ShowFolder(folder);
+    ShowFolders(GetListedFolders());
 }
 
 void CFolderListView::SelectPath(const std::u16string& path)
@@ -1040,7 +1066,11 @@ void CFolderListView::EntriesRemoved(const CDirRefTable& entries)
 
 void CFolderListView::EntriesAdded(const DirEntryRefCountPtr& into, const CDirRefTable& entries)
 {
-    if (catalogShown || folder.empty() || into.IsNull() || PathOf(into->GetPath(/*followShortcut=*/TRUE)) != folder)
+    if (catalogShown || folder.empty() || into.IsNull())
+        return;
+    const std::vector<std::u16string> listedFolders = GetListedFolders();
+    if (std::find(listedFolders.begin(), listedFolders.end(), PathOf(into->GetPath(/*followShortcut=*/TRUE))) ==
+        listedFolders.end())
         return;
     // Listed again when one of them is not shown yet.
     for (int i = 0; i < entries.GetCount(); ++i)
@@ -1048,7 +1078,7 @@ void CFolderListView::EntriesAdded(const DirEntryRefCountPtr& into, const CDirRe
         int index = -1;
         if (!entries.GetAt(i).IsNull() && !controller->FindItemById(entries.GetAt(i)->GetUniqueID(), index))
         {
-            ShowFolder(folder);
+            ShowFolders(listedFolders);
             return;
         }
     }
