@@ -234,6 +234,26 @@ struct HistoryInvokedUT : UpdateType
     int initial = 0;
 };
 
+// Kind 48: saved searches changed or asked for, between the search pane's
+// saved-search bar, the category tree and the browser.
+struct SavedSearchUT : UpdateType
+{
+    enum Action : int
+    {
+        kCreated = 1,   // the bar's Save As
+        kRenamed = 2,   // name -> newName
+        kDeleted = 3,
+        kOpen = 4,      // show it in the search pane
+        kNewSearch = 5, // start a new, empty search
+        kShowInTree = 6,
+    };
+    SavedSearchUT() { kind = kUpdateSavedSearch; }
+    int action = 0;
+    CString name;
+    CString newName;
+    int fromCategoryTree = 0; // 1 when the category tree sent it
+};
+
 struct CalendarSelDateRangesUpdatedUT : UpdateType
 {
     CalendarSelDateRangesUpdatedUT() { ranges.SetOwnsItems(1); }

@@ -31,6 +31,10 @@ struct SavedSearchRunContext
 // one separator), each name matched case-insensitively among the children
 // in their order; null when a name is not found or the path has none.
 const CCategory* FindCategoryByPath(const CCategoryTree& tree, const std::u16string& path);
+// Its inverse: the names from below the root down to the category of that
+// id (the whole tree searched), joined by "\"; empty when it is not there.
+// The caller holds the tree's lock.
+std::u16string CategoryPathOf(const CCategoryTree& tree, INT64 categoryId);
 
 // False when the search is restricted to its folders and categories and
 // none of them is there any more.

@@ -1,7 +1,7 @@
-// The browser's search pane (View > Search, pane 2007): the quick search's
-// box (words, a file name, the scope), the basic search's lists of folders
-// and categories (shown with scope 1) and the strip of its three buttons,
-// Search, Stop and Reset.
+// The browser's search pane (View > Search, pane 2007): the saved-search
+// bar (SavedSearchWnd.h), the quick search's box (words, a file name, the
+// scope), the basic search's lists of folders and categories (shown with
+// scope 1) and the strip of its three buttons, Search, Stop and Reset.
 //
 // Search builds one search request (SearchUpdatedUT, kind 30) from the
 // quick and basic searches' shares (SearchParts.h) and hands it to the
@@ -27,7 +27,9 @@
 #include <string>
 
 class IBrowser;
+class CSavedSearchWnd;
 class CSearchMainWnd;
+struct SavedSearchUT;
 
 // The quick search's box (template 229), a child of the pane's window: the
 // words and the file name (each remembering what was searched for in its
@@ -54,8 +56,19 @@ public:
     // The scope and "SearchType"; the pane shows or hides the basic search (1043).
     void SetScope(int scope);
     // Its share of a request (SearchParts.h), after both boxes' texts went to
-    // the top of their histories.
+    // the top of their histories; stores the quick flags.
     void BuildSearch(SearchUpdatedUT& request);
+    // The quick flags ("SearchQuickFlags" at first; 125 after a reset).
+    uint32_t GetFlags() const { return flags; }
+    void SetFlags(uint32_t value) { flags = value; }
+    // An edit or a scope since the last reset, load or save.
+    bool HasChanges() const { return changed || flags != cleanFlags; }
+    // Empty boxes, the reset flags; the scope stays.
+    void Reset();
+    // Its part of a saved search (the words, the file name, the flags, the
+    // scope), and back.
+    void WriteToSavedSearch(SavedSearch& saved);
+    void ReadFromSavedSearch(const SavedSearch& saved);
 
 protected:
     BOOL OnInitDialog() override;
@@ -70,6 +83,9 @@ private:
 
     IBrowser* browser;
     int scope = 0;
+    uint32_t flags = kQuickDefault;
+    uint32_t cleanFlags = 0;
+    bool changed = false;
 };
 
 // The basic search (template 230): the categories and the folders a search
@@ -98,10 +114,19 @@ public:
     int AddFolder(const DirEntryRefCountPtr& entry, bool warn);
     void FillFromBrowser(int source);
     const CBasicSearchLists& GetLists() const { return lists; }
-    // "SearchBasicFlags" (bits 0 and 1) and "SearchFastDBSearch" (bit 31).
-    uint32_t GetFlags() const;
+    // The basic flags: from "SearchBasicFlags" (bits 0 and 1) and
+    // "SearchFastDBSearch" (bit 31) at first.
+    uint32_t GetFlags() const { return flags; }
+    void SetFlags(uint32_t value) { flags = value; }
+    bool HasChanges() const { return changed || flags != cleanFlags; }
     // Its share of a request; whether it lists a category or a folder.
+    // Stores "SearchBasicFlags".
     bool BuildSearch(SearchUpdatedUT& request);
+    // Its part of a saved search: the flags, the categories as paths (names
+    // from the top joined by "\"), the folders' paths; whether it lists
+    // anything. Back: the paths that still lead somewhere.
+    bool WriteToSavedSearch(SavedSearch& saved);
+    void ReadFromSavedSearch(const SavedSearch& saved);
 
 protected:
     BOOL OnInitDialog() override;
@@ -116,6 +141,9 @@ private:
     IBrowser* browser;
     CBasicSearchLists lists;
     std::u16string categoryFormat = u"%d", folderFormat = u"%d";
+    uint32_t flags = kBasicCategoryEntry | kBasicFolderEntry | kBasicFastSearch;
+    uint32_t cleanFlags = flags;
+    bool changed = false;
 };
 
 // The strip of the three buttons (template 232).
@@ -154,6 +182,8 @@ public:
     BOOL Create(CWnd* parent, UINT id);
     CSearchQuickDlg* GetQuickSearch() const { return quick.get(); }
     CSearchBasicDlg* GetBasicSearch() const { return basic.get(); }
+    CSavedSearchWnd* GetSavedSearchBar() const { return saved.get(); }
+    CAdvancedSearchCriteria* GetAdvancedSearch() const { return advanced.get(); }
     CSearchControlButtonsDlg* GetButtons() const { return buttons.get(); }
     // Builds the request and hands it to the browser's observers; false
     // when nothing was sent (scope 1 with nothing listed and the user
@@ -170,11 +200,19 @@ private:
     void EndSearch();
     void ApplyScope();
     void TakeBrowserSelection();
+    void ResetSearches();
+    void OnSavedSearch(const SavedSearchUT& notice);
 
     IBrowser* browser;
     std::unique_ptr<CSearchQuickDlg> quick;
     std::unique_ptr<CSearchBasicDlg> basic;
     std::unique_ptr<CSearchControlButtonsDlg> buttons;
+    std::unique_ptr<CSavedSearchWnd> saved;
+    // The advanced search's criteria (saved and loaded with the others).
+    std::unique_ptr<CAdvancedSearchCriteria> advanced;
+    // Set when the category tree asked for a new search (kind 48, action 5).
+    bool savedSearchOrigin = false;
+    int savedHeight = 0; // the saved-search bar's own height, at the top
     int quickHeight = 0; // the quick search's own height, above the basic search
     bool observing = false;
 };

@@ -146,9 +146,13 @@ public:
     bool BuildQueryPhrases(SearchUpdatedUT& request, CWnd* owner);
     // The saved forms in list order; the criteria of saved forms (the first
     // of a field wins; a field gone or a form that does not fit is dropped).
+    // Both leave the criteria without changes.
     void WriteCriteria(SavedSearch& saved) const;
     void ReadCriteria(const SavedSearch& saved, CDataManager* data, const FieldOf& fieldOf);
+    // A criterion added or removed since they were last saved, loaded or all removed.
+    bool HasChanges() const { return changed; }
 
 private:
     std::vector<std::unique_ptr<CSearchProperty>> rows;
+    mutable bool changed = false;
 };

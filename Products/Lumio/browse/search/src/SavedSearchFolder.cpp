@@ -4,6 +4,8 @@
 #include "Common/foundation/MessageBoxes.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Files.h"
+#include "Platform/win32/UserFolders.h"
+#include "Platform/win32/Utf.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/app/GlobalOptions.h"
@@ -23,7 +25,9 @@ std::u16string DefaultFolder()
     CString path;
     if (CLumioApp* app = GetLumioApp())
         app->GetGlobalOptions().GetSavedSearchesFolder(path);
-    return path.GetString() ? path.GetString() : u"";
+    if (path.IsEmpty()) // without the program: where its options would put it
+        return win32::Utf8ToUtf16(win32::UserDataDir()) + u"/Vor Systems/SavedSearches";
+    return path.GetString();
 }
 
 // Every missing folder of the path, from the top down.

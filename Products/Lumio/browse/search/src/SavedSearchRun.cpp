@@ -48,6 +48,21 @@ const CCategory* FindCategoryByPath(const CCategoryTree& tree, const std::u16str
     return anyPart && node ? node->GetCategory() : nullptr;
 }
 
+std::u16string CategoryPathOf(const CCategoryTree& tree, INT64 categoryId)
+{
+    const CCategoryTree::CCategoryTreeNode* root = tree.GetRootNode();
+    const CCategoryTree::CCategoryTreeNode* node = tree.FindChildById(tree.GetRootNode(), categoryId, /*recurse=*/TRUE);
+    std::u16string path;
+    for (; node && node != root; node = node->Parent())
+    {
+        if (!node->GetCategory())
+            return u"";
+        const CString name = node->GetCategory()->GetName();
+        path = std::u16string(name.GetString()) + (path.empty() ? u"" : u"\\") + path;
+    }
+    return path;
+}
+
 bool ToSearchRequest(const SavedSearch& saved, const SavedSearchRunContext& context, SearchUpdatedUT& request)
 {
     BuildQuickSearch(ReadQuickSearch(saved), context.ids, request);

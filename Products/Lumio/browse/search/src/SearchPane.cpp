@@ -15,6 +15,12 @@
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/search/SearchParts.h"
 #include "Products/Lumio/browse/search/SearchRequest.h"
+#include "Products/Lumio/browse/search/SavedSearchRun.h"
+#include "Products/Lumio/browse/search/SavedSearchWnd.h"
+#include "Products/Lumio/browse/search/SearchCriteria.h"
+#include "Products/Lumio/browse/CategoryTree.h"
+#include "Products/Lumio/app/LumioApp.h"
+#include "Common/metadata/MetadataHandler.h"
 #include "Products/Lumio/browse/search/ViewFilter.h"
 
 #include <algorithm>
@@ -58,9 +64,45 @@ BOOL CSearchQuickDlg::OnInitDialog()
     FillHistory(kFileName, kFileNameHistory);
     int searchType = 0;
     if (COptions* options = browser ? browser->GetOptions() : nullptr)
-        searchType = options->GetSearchOptions().Lock()->searchType;
+    {
+        auto held = options->GetSearchOptions().Lock();
+        searchType = held->searchType;
+        flags = static_cast<uint32_t>(held->quickFlags);
+    }
     SetScope(searchType);
     return TRUE;
+}
+
+void CSearchQuickDlg::Reset()
+{
+    SetFlags(kQuickReset);
+    Clear();
+    changed = false;
+    cleanFlags = flags;
+}
+
+void CSearchQuickDlg::WriteToSavedSearch(SavedSearch& saved)
+{
+    QuickSearchInput input;
+    input.text = Text(kText);
+    input.fileName = Text(kFileName).substr(0, MAX_PATH);
+    input.flags = flags;
+    input.searchType = static_cast<uint32_t>(scope);
+    WriteQuickSearch(input, saved);
+    changed = false;
+    cleanFlags = flags;
+}
+
+void CSearchQuickDlg::ReadFromSavedSearch(const SavedSearch& saved)
+{
+    Reset();
+    const QuickSearchInput input = ReadQuickSearch(saved);
+    ::SetDlgItemTextW(m_hWnd, kFileName, input.fileName.c_str());
+    ::SetDlgItemTextW(m_hWnd, kText, input.text.c_str());
+    SetFlags(input.flags);
+    SetScope(static_cast<int>(input.searchType));
+    changed = false;
+    cleanFlags = flags;
 }
 
 void CSearchQuickDlg::SetScope(int given)
@@ -73,12 +115,20 @@ void CSearchQuickDlg::SetScope(int given)
     ::CheckRadioButton(m_hWnd, kScopeAnywhere, kScopeRestricted,
                        scope == kScopeAll ? kScopeAnywhere : kScopeRestricted);
     ::EnableWindow(::GetDlgItem(m_hWnd, kTakeBrowserSelection), scope == kScopeBasic);
+    changed = true;
     if (HWND parent = ::GetParent(m_hWnd))
         ::PostMessageW(parent, CSearchMainWnd::kApplyScopeMessage, 0, 0);
 }
 
 BOOL CSearchQuickDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    // A box edited, or another of its entries chosen.
+    if ((LOWORD(wParam) == kText || LOWORD(wParam) == kFileName) &&
+        (HIWORD(wParam) == CBN_EDITCHANGE || HIWORD(wParam) == CBN_SELCHANGE))
+    {
+        changed = true;
+        return TRUE;
+    }
     if (HIWORD(wParam) == BN_CLICKED)
         switch (LOWORD(wParam))
         {
@@ -145,8 +195,9 @@ void CSearchQuickDlg::BuildSearch(SearchUpdatedUT& request)
     input.text = Text(kText);
     input.fileName = Text(kFileName).substr(0, MAX_PATH);
     input.searchType = static_cast<uint32_t>(scope);
+    input.flags = flags;
     if (COptions* options = browser ? browser->GetOptions() : nullptr)
-        input.flags = static_cast<uint32_t>(options->GetSearchOptions().Lock()->quickFlags);
+        options->GetSearchOptions().Lock()->quickFlags = static_cast<int32_t>(flags);
     CDataManager* data = browser ? browser->GetDatabase() : nullptr;
     const QuickSearchIds ids{.group19 = CatalogFieldQueryId(data, kTagGroupCaption),
                              .group20 = CatalogFieldQueryId(data, kTagGroupNotes),
@@ -164,6 +215,14 @@ BOOL CSearchBasicDlg::OnInitDialog()
     categoryFormat = ItemText(m_hWnd, kCategoryLabel);
     folderFormat = ItemText(m_hWnd, kFolderLabel);
     Clear();
+    if (COptions* options = browser ? browser->GetOptions() : nullptr)
+    {
+        auto held = options->GetSearchOptions().Lock();
+        flags = static_cast<uint32_t>(held->basicFlags) & (kBasicCategoryEntry | kBasicFolderEntry);
+        if (held->fastDBSearch != 0 || (static_cast<uint32_t>(held->basicFlags) & kBasicFastSearch))
+            flags |= kBasicFastSearch;
+    }
+    cleanFlags = flags;
     return TRUE;
 }
 
@@ -173,6 +232,9 @@ void CSearchBasicDlg::Clear()
     ::SendDlgItemMessageW(m_hWnd, kCategoryList, LB_RESETCONTENT, 0, 0);
     ::SendDlgItemMessageW(m_hWnd, kFolderList, LB_RESETCONTENT, 0, 0);
     ShowCounts();
+    flags = kBasicCategoryEntry | kBasicFolderEntry | kBasicFastSearch;
+    changed = false;
+    cleanFlags = flags;
 }
 
 void CSearchBasicDlg::ShowCounts()
@@ -221,6 +283,7 @@ void CSearchBasicDlg::FillFromBrowser(int source)
     CViewFilter* filter = browser ? browser->GetViewFilter() : nullptr;
     if (!filter)
         return;
+    changed = true;
     if (filter->HasModeBits(CViewFilter::kModeOrganize) && (source == kSourceCategories || source == kSourceScope))
         for (const std::unique_ptr<CCategory>& category : filter->GetCategories())
             if (category)
@@ -251,6 +314,7 @@ void CSearchBasicDlg::RemoveSelected(int listId)
             lists.RemoveFolder(*row);
     }
     // The row now where the last removed one stood (the last row past the end).
+    changed = true;
     const int left = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
     if (left > 0)
         ::SendMessageW(list, LB_SETSEL, TRUE, std::min(rows.back() - count + 1, left - 1));
@@ -274,25 +338,79 @@ void CSearchBasicDlg::OnOK()
         ::PostMessageW(parent, CSearchMainWnd::kCommandMessage, CSearchMainWnd::kSearchCommand, 0);
 }
 
-uint32_t CSearchBasicDlg::GetFlags() const
-{
-    uint32_t flags = kBasicCategoryEntry | kBasicFolderEntry | kBasicFastSearch;
-    if (COptions* options = browser ? browser->GetOptions() : nullptr)
-    {
-        auto held = options->GetSearchOptions().Lock();
-        flags = static_cast<uint32_t>(held->basicFlags) & (kBasicCategoryEntry | kBasicFolderEntry);
-        if (held->fastDBSearch != 0 || (static_cast<uint32_t>(held->basicFlags) & kBasicFastSearch))
-            flags |= kBasicFastSearch;
-    }
-    return flags;
-}
-
 bool CSearchBasicDlg::BuildSearch(SearchUpdatedUT& request)
 {
-    const uint32_t flags = GetFlags();
     if (COptions* options = browser ? browser->GetOptions() : nullptr)
         options->GetSearchOptions().Lock()->basicFlags = static_cast<int32_t>(flags & ~kBasicFastSearch);
     return lists.BuildSearch(flags, request);
+}
+
+namespace
+{
+// The category tree the program keeps for the catalog (made afresh
+// without the program).
+std::shared_ptr<CCategoryTree> CategoryTreeOf(CDataManager* data)
+{
+    if (!data)
+        return nullptr;
+    if (CLumioApp* app = GetLumioApp())
+        if (std::shared_ptr<CCategoryTree> kept = app->FindCategory(data, /*rebuild=*/FALSE))
+            return kept;
+    return std::shared_ptr<CCategoryTree>(CCategoryTree::Build(data));
+}
+} // namespace
+
+bool CSearchBasicDlg::WriteToSavedSearch(SavedSearch& saved)
+{
+    saved.basicOptions |= flags;
+    CDataManager* data = browser ? browser->GetDatabase() : nullptr;
+    if (!lists.GetCategories().empty())
+        if (std::shared_ptr<CCategoryTree> tree = CategoryTreeOf(data))
+        {
+            std::lock_guard<std::mutex> held(tree->GetLock());
+            for (const CCategory& category : lists.GetCategories())
+            {
+                const std::u16string path = CategoryPathOf(*tree, category.GetID());
+                if (!path.empty())
+                    saved.categories.push_back(path);
+            }
+        }
+    const CDirRefTable& folders = lists.GetFolders();
+    for (int i = 0; i < folders.GetCount(); ++i)
+    {
+        const CWideString path = folders.GetAt(i)->GetPath(/*followShortcut=*/FALSE);
+        if (path.GetText() && *path.GetText())
+            saved.folders.push_back(path.GetText());
+    }
+    changed = false;
+    cleanFlags = flags;
+    return !lists.IsEmpty();
+}
+
+void CSearchBasicDlg::ReadFromSavedSearch(const SavedSearch& saved)
+{
+    Clear();
+    CDataManager* data = browser ? browser->GetDatabase() : nullptr;
+    if (!saved.categories.empty())
+        if (std::shared_ptr<CCategoryTree> tree = CategoryTreeOf(data))
+        {
+            std::vector<CCategory> found;
+            {
+                std::lock_guard<std::mutex> held(tree->GetLock());
+                for (const std::u16string& path : saved.categories)
+                    if (const CCategory* category = path.empty() ? nullptr : FindCategoryByPath(*tree, path))
+                        found.push_back(*category);
+            }
+            for (const CCategory& category : found)
+                AddCategory(category, /*warn=*/false);
+        }
+    if (data)
+        for (const std::u16string& path : saved.folders)
+            if (!path.empty())
+                AddFolder(data->GetDirEntry(path.c_str()), /*warn=*/false);
+    flags = saved.basicOptions;
+    changed = false;
+    cleanFlags = flags;
 }
 
 // ---- the buttons --------------------------------------------------------------------------
@@ -326,8 +444,8 @@ CSearchMainWnd::~CSearchMainWnd()
 {
     if (observing && browser)
         browser->Detach(this);
-    for (CDialog* child : {static_cast<CDialog*>(quick.get()), static_cast<CDialog*>(basic.get()),
-                           static_cast<CDialog*>(buttons.get())})
+    for (CDialog* child : {static_cast<CDialog*>(saved.get()), static_cast<CDialog*>(quick.get()),
+                           static_cast<CDialog*>(basic.get()), static_cast<CDialog*>(buttons.get())})
         if (child && child->GetSafeHwnd())
             child->DestroyWindow();
     if (GetSafeHwnd())
@@ -362,6 +480,17 @@ void CSearchMainWnd::CreateChildren()
         buttons.reset();
     if (buttons)
         buttons->SetSearching(false);
+    advanced = std::make_unique<CAdvancedSearchCriteria>();
+    saved = std::make_unique<CSavedSearchWnd>(SavedSearchParts{
+        .quick = quick.get(), .basic = basic.get(), .advanced = advanced.get(), .browser = browser, .folder = {}});
+    if (!saved->Create(CSavedSearchWnd::kTemplate, this))
+        saved.reset();
+    if (saved)
+    {
+        RECT made{};
+        saved->GetWindowRect(&made);
+        savedHeight = made.bottom - made.top;
+    }
     if (browser)
         observing = browser->Attach(this) != 0;
     int useBrowserSettings = 1;
@@ -388,13 +517,16 @@ void CSearchMainWnd::Layout()
         strip = std::min(cy, int(button.bottom - button.top) + 3);
         buttons->MoveWindow(0, cy - strip, cx, strip);
     }
-    const int rest = std::max(0, cy - strip);
+    const int bar = std::clamp(savedHeight, 0, std::max(0, cy - strip));
+    if (saved && saved->GetSafeHwnd())
+        saved->MoveWindow(0, 0, cx, bar);
+    const int rest = std::max(0, cy - strip - bar);
     const bool basicShown = basic && basic->GetSafeHwnd() && basic->IsWindowVisible();
     const int top = basicShown ? std::min(rest, quickHeight) : rest;
     if (quick && quick->GetSafeHwnd())
-        quick->MoveWindow(0, 0, cx, top);
+        quick->MoveWindow(0, bar, cx, top);
     if (basicShown)
-        basic->MoveWindow(0, top, cx, rest - top);
+        basic->MoveWindow(0, bar + top, cx, rest - top);
 }
 
 void CSearchMainWnd::ApplyScope()
@@ -405,6 +537,40 @@ void CSearchMainWnd::ApplyScope()
     if (basic && basic->GetSafeHwnd() && (searchType == kScopeAll || searchType == kScopeBasic))
         basic->ShowWindow(searchType == kScopeBasic ? SW_SHOW : SW_HIDE);
     Layout();
+}
+
+void CSearchMainWnd::ResetSearches()
+{
+    savedSearchOrigin = false;
+    if (saved)
+        saved->Reset();
+    else if (quick)
+        quick->Reset();
+}
+
+void CSearchMainWnd::OnSavedSearch(const SavedSearchUT& notice)
+{
+    if (!saved)
+        return;
+    const std::u16string name = notice.name.GetString(), newName = notice.newName.GetString();
+    switch (notice.action)
+    {
+    case SavedSearchUT::kRenamed:
+        saved->AfterRename(name, newName);
+        break;
+    case SavedSearchUT::kDeleted:
+        saved->AfterDelete(name);
+        break;
+    case SavedSearchUT::kOpen:
+        saved->Load(name, /*select=*/true);
+        break;
+    case SavedSearchUT::kNewSearch:
+        savedSearchOrigin = notice.fromCategoryTree != 0;
+        saved->Reset();
+        break;
+    default:
+        break;
+    }
 }
 
 void CSearchMainWnd::TakeBrowserSelection()
@@ -424,7 +590,19 @@ bool CSearchMainWnd::RunSearch()
 {
     if (!browser || !quick)
         return false;
+    // A chosen saved search with changes may be saved first; a search the
+    // category tree began is then shown there instead of run.
+    if (saved && (!saved->SelectedName().empty() || savedSearchOrigin) && saved->AskToSave() && savedSearchOrigin)
+    {
+        SavedSearchUT show;
+        show.action = SavedSearchUT::kShowInTree;
+        show.name = CString(saved->SelectedName().c_str());
+        savedSearchOrigin = false;
+        browser->Notify(&show);
+        return true;
+    }
     EndSearch(); // a running search is ended first
+    savedSearchOrigin = false;
     if (buttons)
         buttons->SetSearching(true);
     SearchUpdatedUT request;
@@ -444,6 +622,12 @@ bool CSearchMainWnd::RunSearch()
         ApplyScope();
         request = SearchUpdatedUT();
         quick->BuildSearch(request);
+    }
+    if (advanced && !advanced->BuildQueryPhrases(request, this))
+    {
+        if (buttons)
+            buttons->SetSearching(false);
+        return false;
     }
     NoteFrameJournal(u"search pane search " + quick->Text(CSearchQuickDlg::kText));
     // The browser's observers hear it at once; the view filter runs it.
@@ -466,6 +650,9 @@ int CSearchMainWnd::Update(Observable*, UpdateType* what)
         return 0;
     switch (what->kind)
     {
+    case kUpdateSavedSearch: // 48
+        OnSavedSearch(*static_cast<SavedSearchUT*>(what));
+        break;
     case kUpdateListingArrived: // 21: the scope is applied again too
         if (GetSafeHwnd())
             ::PostMessageW(m_hWnd, kApplyScopeMessage, 0, 0);
@@ -503,12 +690,7 @@ LRESULT CSearchMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case kResetCommand:
             if (ResourceMessageBox(AfxGetResourceHandle(), m_hWnd, kTextReset, kMessageCaption,
                                    MB_YESNO | MB_ICONQUESTION) != IDNO)
-            {
-                if (quick)
-                    quick->Clear();
-                if (basic)
-                    basic->Clear();
-            }
+                ResetSearches();
             return 1;
         default:
             return 0;

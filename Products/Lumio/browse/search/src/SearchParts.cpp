@@ -275,16 +275,24 @@ int CAdvancedSearchCriteria::Add(CDataManager* data, const MetadataField* field,
     if (!made)
         return -1;
     rows.push_back(std::move(made));
+    changed = true;
     return int(rows.size()) - 1;
 }
 
 void CAdvancedSearchCriteria::Remove(int row)
 {
     if (row >= 0 && row < int(rows.size()))
+    {
         rows.erase(rows.begin() + row);
+        changed = true;
+    }
 }
 
-void CAdvancedSearchCriteria::RemoveAll() { rows.clear(); }
+void CAdvancedSearchCriteria::RemoveAll()
+{
+    rows.clear();
+    changed = false;
+}
 
 bool CAdvancedSearchCriteria::BuildQueryPhrases(SearchUpdatedUT& request, CWnd* owner)
 {
@@ -325,11 +333,13 @@ void CAdvancedSearchCriteria::WriteCriteria(SavedSearch& saved) const
     for (const auto& row : rows)
         if (std::unique_ptr<SavedSearchAdvBase> form = row->CreateSavedCriterion())
             saved.criteria.push_back(std::move(form));
+    changed = false;
 }
 
 void CAdvancedSearchCriteria::ReadCriteria(const SavedSearch& saved, CDataManager* data, const FieldOf& fieldOf)
 {
     rows.clear();
+    changed = false;
     for (const auto& form : saved.criteria)
     {
         const MetadataField* field = fieldOf ? fieldOf(form->fieldId) : nullptr;

@@ -4,8 +4,10 @@
 // while searching and after the end (kinds 21, 33, 34); Stop; Reset after
 // its question, Yes clearing the boxes and No keeping them; the scope
 // (everywhere, or the basic search's folders and categories taken from the
-// browser's view filter; nothing listed asks 1339); the boxes' histories.
-// Rendered.
+// browser's view filter; nothing listed asks 1339); the boxes' histories;
+// the saved-search bar (Save As through the name dialog, choosing a name
+// loads it, Save, delete, the question before searching with changes, the
+// notices of the others). Rendered.
 #include "BrowseTestSupport.h"
 #include "TestCatalog.h"
 
@@ -17,6 +19,7 @@
 #include "Products/Lumio/app/OptionsTemplate.h"
 #include "Products/Lumio/app/PropertiesOptions.h"
 #include "Products/Lumio/app/UpdateTypes.h"
+#include "Products/Lumio/browse/search/SavedSearchWnd.h"
 #include "Products/Lumio/browse/search/SearchPane.h"
 #include "Products/Lumio/browse/search/SearchRequest.h"
 #include "Products/Lumio/browse/search/ViewFilter.h"
@@ -34,6 +37,12 @@ public:
     int Update(Observable*, UpdateType* what) override
     {
         kinds.push_back(what->kind);
+        if (what->kind == kUpdateSavedSearch)
+        {
+            const auto* notice = static_cast<SavedSearchUT*>(what);
+            savedNotices.push_back(std::to_string(notice->action) + " " +
+                                   win32::Utf16ToUtf8(notice->name.GetString()));
+        }
         if (what->kind == kUpdateSearchUpdated)
         {
             const auto* request = static_cast<SearchUpdatedUT*>(what);
@@ -52,6 +61,36 @@ public:
     std::vector<std::vector<std::u16string>> words;
     std::vector<WORD> optionBits;
     std::vector<std::vector<std::u16string>> scopes; // the categories and folders of each search
+    std::vector<std::string> savedNotices;           // kind 48: "action name"
+};
+
+// Answers the name dialog once it shows: the posted message is handled by
+// the dialog's own message loop, after the dialog was made.
+class NameDialogAnswerer : public CWnd
+{
+public:
+    static constexpr UINT kAnswer = WM_APP + 7;
+    std::u16string name;
+    std::u16string caption; // of the dialog answered
+    void AnswerNextDialog(const std::u16string& typed)
+    {
+        name = typed;
+        ::PostMessageW(m_hWnd, kAnswer, 0, 0);
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != kAnswer)
+            return CWnd::WindowProc(message, wParam, lParam);
+        HWND dialog = ::GetActiveWindow();
+        char16_t text[64] = {};
+        ::GetWindowTextW(dialog, text, 64);
+        caption = text;
+        ::SetDlgItemTextW(dialog, CSavedSearchNameDlg::kNameEdit, name.c_str());
+        ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return 0;
+    }
 };
 
 // The browser with a view filter whose scope the basic search takes.
@@ -89,6 +128,7 @@ protected:
         pane = std::make_unique<CSearchMainWnd>(host.get());
         ASSERT_TRUE(pane->Create(&parent, 1));
         pane->MoveWindow(0, 0, 260, 400);
+        ASSERT_TRUE(answerer.CreateEx(0, nullptr, u"answerer", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
         win::test::PumpUntilIdle();
     }
     void TearDown() override
@@ -97,6 +137,8 @@ protected:
         pane.reset();
         if (parent.GetSafeHwnd())
             parent.DestroyWindow();
+        if (answerer.GetSafeHwnd())
+            answerer.DestroyWindow();
         if (host)
             host->filter = nullptr;
         filter.reset();
@@ -110,6 +152,33 @@ protected:
     HWND Quick(int id) { return ::GetDlgItem(pane->GetQuickSearch()->GetSafeHwnd(), id); }
     HWND Button(int id) { return ::GetDlgItem(pane->GetButtons()->GetSafeHwnd(), id); }
     HWND Basic(int id) { return ::GetDlgItem(pane->GetBasicSearch()->GetSafeHwnd(), id); }
+    CSavedSearchWnd* Bar() { return pane->GetSavedSearchBar(); }
+    HWND BarItem(int id) { return ::GetDlgItem(Bar()->GetSafeHwnd(), id); }
+    void BarCommand(UINT id, int code = BN_CLICKED)
+    {
+        ::SendMessageW(Bar()->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, code), LPARAM(BarItem(int(id))));
+        win::test::PumpUntilIdle();
+    }
+    // Chooses the saved search as a user does in the list (its selection change).
+    void Choose(const std::u16string& name)
+    {
+        ::SendMessageW(BarItem(CSavedSearchWnd::kNames), CB_SELECTSTRING, WPARAM(-1), LPARAM(name.c_str()));
+        BarCommand(CSavedSearchWnd::kNames, CBN_SELCHANGE);
+    }
+    std::vector<std::u16string> Names()
+    {
+        std::vector<std::u16string> names;
+        HWND box = BarItem(CSavedSearchWnd::kNames);
+        for (int i = 0; i < int(::SendMessageW(box, CB_GETCOUNT, 0, 0)); ++i)
+        {
+            char16_t name[130] = {};
+            ::SendMessageW(box, CB_GETLBTEXT, i, LPARAM(name));
+            names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::u16string SavedPath(const std::u16string& name) { return Bar()->GetFolder().PathOf(name); }
     void Click(HWND button)
     {
         ::SendMessageW(button, BM_CLICK, 0, 0);
@@ -141,6 +210,7 @@ protected:
     std::unique_ptr<CViewFilter> filter;
     Listener heard;
     CWnd parent;
+    NameDialogAnswerer answerer;
     std::unique_ptr<CSearchMainWnd> pane;
 };
 
@@ -352,5 +422,142 @@ TEST_F(SearchPane, theBoxesRememberTheLastHundredSearchesMostRecentFirst)
     ::SendMessageW(Quick(CSearchQuickDlg::kText), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
     EXPECT_EQ(std::u16string(first), u"word99");
     EXPECT_EQ(::SendMessageW(Quick(CSearchQuickDlg::kFileName), CB_GETCOUNT, 0, 0), 1);
+}
+
+// Save As asks a name (trimmed), writes the pane's searches under it, lists
+// and chooses it and tells the browser (kind 48, action 1); after a reset
+// choosing it in the list brings the words, the file name and the scope
+// back; Save then writes the chosen one without asking.
+TEST_F(SearchPane, theSavedSearchBarSavesThePanesSearchUnderANameAndChoosingItLoadsItBack)
+{
+    ASSERT_NE(Bar(), nullptr);
+    EXPECT_FALSE(IsWindowEnabled(BarItem(CSavedSearchWnd::kNames))) << "no saved searches yet";
+    ::SetWindowTextW(Quick(CSearchQuickDlg::kText), u"harbour  dawn");
+    ::SetWindowTextW(Quick(CSearchQuickDlg::kFileName), u"IMG_0042.jpg");
+    answerer.AnswerNextDialog(u"  Coast walks ");
+    BarCommand(CSavedSearchWnd::kSaveAsCommand);
+    EXPECT_EQ(answerer.caption, u"Save Search As");
+    EXPECT_EQ(Bar()->SelectedName(), u"Coast walks");
+    EXPECT_TRUE(IsWindowEnabled(BarItem(CSavedSearchWnd::kNames)));
+    EXPECT_EQ(heard.savedNotices, std::vector<std::string>{"1 Coast walks"});
+    SavedSearch written;
+    ASSERT_TRUE(ReadSavedSearchFile(SavedPath(u"Coast walks"), written));
+    EXPECT_EQ(written.words, (std::vector<std::u16string>{u"harbour", u"dawn"}));
+    EXPECT_EQ(written.fileName, u"IMG_0042.jpg");
+    EXPECT_EQ(written.scope, 0u);
+
+    // Reset empties the boxes and chooses nothing; choosing the name loads it.
+    win::SetMessageBoxAnswerer([](const win::MessageBoxRequest&) { return IDYES; });
+    Click(Button(CSearchControlButtonsDlg::kReset));
+    EXPECT_EQ(pane->GetQuickSearch()->Text(CSearchQuickDlg::kText), u"");
+    EXPECT_EQ(Bar()->SelectedName(), u"");
+    Choose(u"Coast walks");
+    EXPECT_EQ(pane->GetQuickSearch()->Text(CSearchQuickDlg::kText), u"harbour dawn");
+    EXPECT_EQ(pane->GetQuickSearch()->Text(CSearchQuickDlg::kFileName), u"IMG_0042.jpg");
+    EXPECT_FALSE(pane->GetQuickSearch()->HasChanges()) << "as loaded";
+    ASSERT_TRUE(Search(u"harbour dawn"));
+    EXPECT_EQ(heard.words.back(), (std::vector<std::u16string>{u"harbour", u"dawn"}));
+
+    // Save with a name chosen writes it without a dialog.
+    ::SetWindowTextW(Quick(CSearchQuickDlg::kText), u"shell");
+    BarCommand(CSavedSearchWnd::kSaveCommand);
+    ASSERT_TRUE(ReadSavedSearchFile(SavedPath(u"Coast walks"), written));
+    EXPECT_EQ(written.words, std::vector<std::u16string>{u"shell"});
+    EXPECT_EQ(heard.savedNotices.size(), 1u) << "no second creation";
+
+    const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
+    std::filesystem::create_directories(artifacts);
+    EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(parent.GetSafeHwnd()), artifacts + "search-pane-saved.png"));
+}
+
+// A saved search chosen and then changed: Search first asks whether to save
+// it (21566), and saves on Yes; with nothing chosen, a changed search asks
+// nothing before it runs.
+TEST_F(SearchPane, searchingAChangedSavedSearchAsksToSaveItFirst)
+{
+    ::SetWindowTextW(Quick(CSearchQuickDlg::kText), u"snow");
+    answerer.AnswerNextDialog(u"Winter");
+    BarCommand(CSavedSearchWnd::kSaveAsCommand);
+    ASSERT_EQ(Bar()->SelectedName(), u"Winter");
+    struct Case
+    {
+        int answer;
+        const char16_t* saved; // the words in the file after the search
+    };
+    for (const Case c : {Case{IDNO, u"snow"}, Case{IDYES, u"glacier"}})
+    {
+        SCOPED_TRACE(c.answer);
+        std::vector<std::u16string> asked;
+        win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& box) {
+            asked.push_back(box.text);
+            return c.answer;
+        });
+        ::SetWindowTextW(Quick(CSearchQuickDlg::kText), u"glacier");
+        ::SendMessageW(pane->GetQuickSearch()->GetSafeHwnd(), WM_COMMAND,
+                       MAKEWPARAM(CSearchQuickDlg::kText, CBN_EDITCHANGE), LPARAM(Quick(CSearchQuickDlg::kText)));
+        ASSERT_TRUE(Search(u"glacier")) << "the search runs after the question";
+        EXPECT_EQ(asked, std::vector<std::u16string>{u"The saved search has changed. Save it before searching?"});
+        SavedSearch written;
+        ASSERT_TRUE(ReadSavedSearchFile(SavedPath(u"Winter"), written));
+        EXPECT_EQ(written.words, std::vector<std::u16string>{c.saved});
+    }
+    // Nothing chosen: no question.
+    ::SendMessageW(BarItem(CSavedSearchWnd::kNames), CB_SETCURSEL, WPARAM(-1), 0);
+    int asked = 0;
+    win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest&) { return ++asked, IDYES; });
+    ASSERT_TRUE(Search(u"ice"));
+    EXPECT_EQ(asked, 0);
+}
+
+// Delete asks (21419) and tells the browser (action 3); the list follows
+// when the notice comes back, keeping another chosen name and choosing
+// nothing when the chosen one went. Renames (2) and opens (4) told by
+// others are followed too.
+TEST_F(SearchPane, theBarFollowsSavedSearchesDeletedRenamedAndOpened)
+{
+    for (const char16_t* name : {u"Alps", u"Beach", u"City"})
+    {
+        ::SetWindowTextW(Quick(CSearchQuickDlg::kText), name);
+        answerer.AnswerNextDialog(name);
+        BarCommand(CSavedSearchWnd::kSaveAsCommand);
+    }
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Alps", u"Beach", u"City"}));
+    win::SetMessageBoxAnswerer([](const win::MessageBoxRequest&) { return IDYES; });
+    Choose(u"Beach");
+    heard.savedNotices.clear();
+    BarCommand(CSavedSearchWnd::kDeleteButton);
+    EXPECT_EQ(heard.savedNotices, std::vector<std::string>{"3 Beach"});
+    EXPECT_FALSE(std::filesystem::exists(win32::Utf16ToUtf8(SavedPath(u"Beach"))));
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Alps", u"City"}));
+    EXPECT_EQ(Bar()->SelectedName(), u"") << "the deleted one was chosen";
+
+    // Another deleted elsewhere: the chosen one stays chosen.
+    Choose(u"City");
+    std::filesystem::remove(win32::Utf16ToUtf8(SavedPath(u"Alps")));
+    SavedSearchUT deleted;
+    deleted.action = SavedSearchUT::kDeleted;
+    deleted.name = CString(u"Alps");
+    host->Notify(&deleted);
+    EXPECT_EQ(Names(), std::vector<std::u16string>{u"City"});
+    EXPECT_EQ(Bar()->SelectedName(), u"City");
+
+    // Renamed elsewhere: the chosen one under its new name.
+    Bar()->GetFolder().Rename(u"City", u"Town");
+    SavedSearchUT renamed;
+    renamed.action = SavedSearchUT::kRenamed;
+    renamed.name = CString(u"City");
+    renamed.newName = CString(u"Town");
+    host->Notify(&renamed);
+    EXPECT_EQ(Bar()->SelectedName(), u"Town");
+
+    // Opened from elsewhere: loaded and chosen.
+    Click(Button(CSearchControlButtonsDlg::kReset));
+    EXPECT_EQ(Bar()->SelectedName(), u"");
+    SavedSearchUT open;
+    open.action = SavedSearchUT::kOpen;
+    open.name = CString(u"Town");
+    host->Notify(&open);
+    EXPECT_EQ(Bar()->SelectedName(), u"Town");
+    EXPECT_EQ(pane->GetQuickSearch()->Text(CSearchQuickDlg::kText), u"City");
 }
 } // namespace searchpanetest

@@ -18,6 +18,8 @@
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 #include "Products/Lumio/browse/search/ExcludedDrives.h"
+#include "Products/Lumio/browse/search/SavedSearch.h"
+#include "Products/Lumio/browse/search/SavedSearchWnd.h"
 #include "Products/Lumio/browse/search/SearchPane.h"
 
 #include <algorithm>
@@ -176,6 +178,72 @@ protected:
             ASSERT_EQ(core.GetTableManager()->GetAssetTable()->AddRecord(record), DB_OK);
             ids.push_back(record.ASSET_ID);
         }
+    }
+    // The trip's pictures with captions (the sea's holds no harbour), the
+    // program on day1 once its list shows.
+    void StartOnCaptionedTrip(pid_t& pid, HWND& browser)
+    {
+        {
+            CDBConnectionCore core;
+            std::vector<INT64> ids;
+            ASSERT_NO_FATAL_FAILURE(MakeTrip(core, {0, 0, 0, 0},
+                                             {u"Fishing boats in the harbour at dawn", u"Open sea",
+                                              u"A shell on the beach", u"Waves breaking on the harbour wall"},
+                                             ids));
+        }
+        pid = Start({Path("trip/day1")}, Path("trip/day1"));
+        browser = Browser();
+        ASSERT_NE(browser, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser list shown 0 2 of 3 ") || !Running(pid); },
+                            kProcessHangGuardMs))
+            << Text();
+    }
+    // View > Panes > Search, by the keys: the words box (the edit part of
+    // its combo box: typed into) and the Search button.
+    void OpenSearchPane(HWND browser, pid_t pid, HWND& words, HWND& search)
+    {
+        // View > Panes > Search, by the keys.
+        ASSERT_TRUE(input::KeyClick(browser, 'V', input::kAlt));
+        const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+            browser, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+        ASSERT_NE(menu.hwnd, nullptr) << "the View menu opens";
+        ASSERT_TRUE(input::TypeKeys(menu.hwnd, u"p"));
+        const input::RemoteWindowInfo panes = input::WaitForRemoteWindow(
+            browser,
+            [&](const input::RemoteWindowInfo& w) { return w.className == u"#32768" && w.hwnd != menu.hwnd; },
+            kHangGuardMs);
+        ASSERT_NE(panes.hwnd, nullptr) << "the Panes menu opens";
+        ASSERT_TRUE(input::TypeKeys(panes.hwnd, u"s"));
+        // The words box is a combo box (its history below): typed into its edit part.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                HWND box = win::GetRemoteDlgItem(browser, CSearchQuickDlg::kText);
+                words = box ? win::GetRemoteChildOfClass(box, u"Edit") : nullptr;
+                search = win::GetRemoteDlgItem(browser, CSearchControlButtonsDlg::kSearch);
+                return (words && search) || !Running(pid);
+            },
+            kProcessHangGuardMs))
+            << "the search pane shows its words box and its Search button";
+        ASSERT_NE(words, nullptr);
+        ASSERT_NE(search, nullptr);
+    }
+    // Clicks into the words box until it has the focus (a list the last
+    // search refilled may take the focus back after a first click), then
+    // types the words over what it held.
+    void TypeWords(HWND browser, pid_t pid, HWND words, const std::u16string& typed)
+    {
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                HWND focus = nullptr, active = nullptr;
+                if (input::RemoteFocus(browser, &focus, &active) && focus == words)
+                    return true;
+                input::MouseClick(words, POINT{8, 6});
+                return !Running(pid);
+            },
+            kProcessHangGuardMs))
+            << "the words box takes the focus";
+        ASSERT_TRUE(input::KeyClick(words, 'A', input::kControl));
+        ASSERT_TRUE(input::TypeKeys(words, typed));
     }
     std::string program;
 };
@@ -408,46 +476,12 @@ TEST_F(ViewFilterProgram, aCategoryAndARatingMarkedInThePaneListTheirCataloguedP
 // pictures whose caption holds them, wherever they are.
 TEST_F(ViewFilterProgram, theSearchPaneFindsThePicturesWhoseCaptionHoldsTheWords)
 {
-    {
-        CDBConnectionCore core;
-        std::vector<INT64> ids;
-        ASSERT_NO_FATAL_FAILURE(MakeTrip(core, {0, 0, 0, 0},
-                                         {u"Fishing boats in the harbour at dawn", u"Open sea", u"A shell on the beach",
-                                          u"Waves breaking on the harbour wall"},
-                                         ids));
-    }
-    const pid_t pid = Start({Path("trip/day1")}, Path("trip/day1"));
-    HWND browser = Browser();
-    ASSERT_NE(browser, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser list shown 0 2 of 3 ") || !Running(pid); },
-                        kProcessHangGuardMs))
-        << Text();
+    pid_t pid = 0;
+    HWND browser = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartOnCaptionedTrip(pid, browser));
 
-    // View > Panes > Search, by the keys.
-    ASSERT_TRUE(input::KeyClick(browser, 'V', input::kAlt));
-    const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
-        browser, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
-    ASSERT_NE(menu.hwnd, nullptr) << "the View menu opens";
-    ASSERT_TRUE(input::TypeKeys(menu.hwnd, u"p"));
-    const input::RemoteWindowInfo panes = input::WaitForRemoteWindow(
-        browser,
-        [&](const input::RemoteWindowInfo& w) { return w.className == u"#32768" && w.hwnd != menu.hwnd; },
-        kHangGuardMs);
-    ASSERT_NE(panes.hwnd, nullptr) << "the Panes menu opens";
-    ASSERT_TRUE(input::TypeKeys(panes.hwnd, u"s"));
-    // The words box is a combo box (its history below): typed into its edit part.
     HWND words = nullptr, search = nullptr;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            HWND box = win::GetRemoteDlgItem(browser, CSearchQuickDlg::kText);
-            words = box ? win::GetRemoteChildOfClass(box, u"Edit") : nullptr;
-            search = win::GetRemoteDlgItem(browser, CSearchControlButtonsDlg::kSearch);
-            return (words && search) || !Running(pid);
-        },
-        kProcessHangGuardMs))
-        << "the search pane shows its words box and its Search button";
-    ASSERT_NE(words, nullptr);
-    ASSERT_NE(search, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenSearchPane(browser, pid, words, search));
     const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
     fs::create_directories(artifacts);
     EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "search-pane-shown.png"));
@@ -558,6 +592,90 @@ TEST_F(ViewFilterProgram, theSearchPaneFindsThePicturesWhoseCaptionHoldsTheWords
     }
     EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "search-pane-listed.png"));
 
+    Exit(browser, pid);
+}
+
+// The saved-search bar in the program: words typed, the menu button's
+// Save As and a name in the name dialog write a ".search" file in the user's
+// data folder; another search later, choosing the name in the bar's list
+// brings the words back and Search lists the same pictures again.
+TEST_F(ViewFilterProgram, aSearchSavedUnderANameComesBackWhenTheNameIsChosen)
+{
+    pid_t pid = 0;
+    HWND browser = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartOnCaptionedTrip(pid, browser));
+    HWND words = nullptr, search = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenSearchPane(browser, pid, words, search));
+    HWND menuButton = win::GetRemoteDlgItem(browser, CSavedSearchWnd::kMenuButton);
+    HWND names = win::GetRemoteDlgItem(browser, CSavedSearchWnd::kNames);
+    ASSERT_NE(menuButton, nullptr);
+    ASSERT_NE(names, nullptr);
+    ASSERT_NO_FATAL_FAILURE(TypeWords(browser, pid, words, u"harbour"));
+
+    // The menu button, Save As, the name.
+    ASSERT_TRUE(input::MouseClick(menuButton, POINT{8, 6}));
+    const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+        browser, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(menu.hwnd, nullptr) << "the bar's menu opens";
+    ASSERT_TRUE(input::TypeKeys(menu.hwnd, u"a"));
+    const input::RemoteWindowInfo dialog = input::WaitForRemoteWindow(
+        browser, [](const input::RemoteWindowInfo& w) { return w.text == u"Save Search As"; }, kProcessHangGuardMs);
+    ASSERT_NE(dialog.hwnd, nullptr) << Text();
+    HWND nameEdit = win::GetRemoteDlgItem(dialog.hwnd, CSavedSearchNameDlg::kNameEdit);
+    ASSERT_NE(nameEdit, nullptr);
+    ASSERT_TRUE(input::TypeKeys(nameEdit, u"Harbour walls"));
+    const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
+    fs::create_directories(artifacts);
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog.hwnd, artifacts + "saved-search-name-dialog.png"));
+    ASSERT_TRUE(input::KeyClick(nameEdit, VK_RETURN));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("saved search saved Harbour walls") || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    SavedSearch written;
+    ASSERT_TRUE(ReadSavedSearchFile(W(root + "/data/Vor Systems/SavedSearches/Harbour walls.search"), written));
+    EXPECT_EQ(written.words, std::vector<std::u16string>{u"harbour"});
+
+    // Reset (its question answered with its default, Yes: the program's
+    // message boxes are so under a test journal) chooses no saved search;
+    // another search, then the saved one chosen in the bar's list.
+    HWND reset = win::GetRemoteDlgItem(browser, CSearchControlButtonsDlg::kReset);
+    ASSERT_NE(reset, nullptr);
+    std::size_t from = FileJournal().size();
+    ASSERT_TRUE(input::MouseClick(reset, POINT{10, 8}));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("message Clear the search", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    ASSERT_NO_FATAL_FAILURE(TypeWords(browser, pid, words, u"shell"));
+    from = FileJournal().size();
+    ASSERT_TRUE(input::MouseClick(search, POINT{10, 8}));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser catalog list shell.jpg", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    ASSERT_TRUE(input::MouseClick(names, POINT{10, 8}));
+    const input::RemoteWindowInfo list = input::WaitForRemoteWindow(
+        browser, [](const input::RemoteWindowInfo& w) { return w.className == u"ComboLBox"; }, kHangGuardMs);
+    ASSERT_NE(list.hwnd, nullptr) << "the list of names opens";
+    from = FileJournal().size();
+    ASSERT_TRUE(input::MouseClick(list.hwnd, POINT{10, 6}));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("saved search loaded Harbour walls", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    const auto textOf = [&](HWND window) {
+        for (const input::RemoteWindowInfo& w : input::ListRemoteWindows(browser))
+            if (w.hwnd == window)
+                return w.text;
+        return std::u16string();
+    };
+    ASSERT_TRUE(WaitFor([&] { return textOf(words) == u"harbour" || !Running(pid); }, kProcessHangGuardMs))
+        << "the words come back";
+    from = FileJournal().size();
+    ASSERT_TRUE(input::MouseClick(search, POINT{10, 8}));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser catalog list", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    EXPECT_TRUE(JournalHasPrefix("browser catalog list boat.jpg wave.jpg", from)) << Text();
+    EXPECT_FALSE(JournalHasPrefix("message", from)) << "a saved search as loaded has nothing to save";
+    EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "saved-search-chosen.png"));
     Exit(browser, pid);
 }
 
