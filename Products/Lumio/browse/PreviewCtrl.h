@@ -18,15 +18,21 @@
 #include "Platform/mfc/String.h"
 #include "Platform/mfc/Wnd.h"
 
+#include <functional>
 #include <memory>
 
 class COptions;
+class Image;
 class ImageView;
 
 struct PreviewCtrlOptions
 {
     // The browser options ("PreviewMode", "PreviewDelay"); null: fitted, 10 ms.
     COptions* options = nullptr;
+    // The picture's decode ended (the image view's notice 0x463).
+    std::function<void()> onDecoded;
+    // The picture was double-clicked.
+    std::function<void()> onDoubleClick;
 };
 
 class CPreviewCtrl : public CWnd
@@ -41,6 +47,9 @@ public:
     static constexpr int kFullSize = 0;
     static constexpr int kEighthSize = 3;
     static constexpr int kFitted = 4;
+    // The image view's notice of a finished decode, and its child id.
+    static constexpr UINT kDecodedMessage = 0x463;
+    static constexpr UINT kViewId = 1;
 
     explicit CPreviewCtrl(const PreviewCtrlOptions& options);
     ~CPreviewCtrl() override;
@@ -67,6 +76,14 @@ public:
     double GetZoom() const;
     // How many pictures were loaded (tests).
     int GetLoadCount() const { return loads; }
+    // The picture shown (null without one); its pixels only once decoded.
+    Image* GetPicture() const;
+    // The page of it the view shows (its pixels: GetPageDIB of that page).
+    int GetPage() const;
+    // How many decodes ended (tests wait on it).
+    int GetDecodeCount() const { return decodes; }
+    // "PreviewMode" applied again and the shown item loaded afresh.
+    void Refresh();
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -85,4 +102,5 @@ private:
     std::unique_ptr<ImageView, ViewDeleter> view;
     bool hasPicture = false;
     int loads = 0;
+    int decodes = 0;
 };

@@ -18,6 +18,7 @@
 #include "Products/Lumio/browse/search/ViewFilter.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
+#include "Products/Lumio/browser/PreviewPane.h"
 #include "Products/Lumio/fileops/DevelopedOutput.h"
 #include "Products/Lumio/fileops/FileOperationEngine.h"
 #include "Products/Lumio/fileops/Originals.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     InstallCrossModeViewState();
     // The properties pane shows and edits the selection's catalog values.
     InstallPropertiesPane();
+    InstallPreviewPane();
     // Every folder hands its file operations to the engine.
     fileops::InstallFileOperationEngine();
     fileops::InstallOriginalsController();

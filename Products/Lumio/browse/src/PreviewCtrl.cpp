@@ -5,6 +5,7 @@
 #include "Common/ui/ColorScheme.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Threads.h"
+#include "Platform/windows/CommonControls.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Window.h"
@@ -87,6 +88,17 @@ BOOL CPreviewCtrl::SchedulePreview(const CString& path, BOOL force)
 
 HWND CPreviewCtrl::GetImageWindow() const { return view ? view->GetWindow() : nullptr; }
 
+Image* CPreviewCtrl::GetPicture() const { return view && hasPicture ? view->GetImage() : nullptr; }
+
+int CPreviewCtrl::GetPage() const { return view ? view->GetCurrentPage() : -1; }
+
+void CPreviewCtrl::Refresh()
+{
+    SchedulePreview(shown, TRUE);
+    if (m_hWnd)
+        Invalidate();
+}
+
 double CPreviewCtrl::GetZoom() const { return view && hasPicture ? view->GetZoom() : 0.0; }
 
 void CPreviewCtrl::ClearPreview(BOOL hide)
@@ -126,6 +138,8 @@ void CPreviewCtrl::LoadPreview()
     {
         view.reset(new ImageView(AfxGetResourceHandle(), m_hWnd));
         view->SetBackgroundColor(PreviewBackground());
+        view->SetNotifyTarget(m_hWnd, kDecodedMessage);
+        ::SetWindowLongPtrW(view->GetWindow(), GWLP_ID, LONG_PTR(kViewId));
     }
     Image* picture = image.release();
     view->SetImage(picture, ImageView::kOwnsImage, -1);
@@ -220,6 +234,19 @@ LRESULT CPreviewCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == kResizeTimer)
         {
             OnResizeTimer();
+            return 0;
+        }
+        break;
+    case kDecodedMessage:
+        ++decodes;
+        if (options.onDecoded)
+            options.onDecoded();
+        return 0;
+    case WM_NOTIFY:
+        if (const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            header && header->idFrom == kViewId && header->code == UINT(NM_DBLCLK) && options.onDoubleClick)
+        {
+            options.onDoubleClick();
             return 0;
         }
         break;
