@@ -1,6 +1,8 @@
 // CDBMaintenance: the catalog maintenance the browser's catalog commands run,
 // as far as the shell uses it: optimising the catalog (its tables packed,
-// which rebuilds their indexes, on an exclusive connection).
+// which rebuilds their indexes, on an exclusive connection); exporting the
+// catalog's information on assets into a catalog document (XML) the user
+// names, and merging such a document into the catalog.
 //
 // Packing rewrites the catalog's files under the program's open catalog
 // access and caches, so after a pack the maintenance asks for the program to
@@ -22,6 +24,27 @@ public:
     // TRUE when the catalog was optimised.
     BOOL Optimize(HWND owner, CDataManager* dataManager);
     BOOL IsRestartNeeded() const { return restartNeeded; }
+    // What an export takes: the assets given (none: every asset), or the
+    // assets of the catalog folders given.
+    enum ExportMode : int
+    {
+        kExportAssets = 1,
+        kExportFolders = 2,
+    };
+    // The save dialog asks for the document (`target` given: no dialog),
+    // then the assets' records with the catalog's categories and keywords
+    // are written into it, the user's documents and desktop folders as
+    // their placeholders. TRUE when written; FALSE when cancelled or failed.
+    BOOL ExportInformation(HWND owner, CDataManager* dataManager, ExportMode mode, const INT64* ids, int count,
+                           const std::u16string& target = {});
+    // The open dialog (titled with the text `title`) asks for a catalog
+    // document, which is merged into the catalog: its keywords, categories,
+    // roots and assets added, the assets it names updated. TRUE when
+    // imported. A merge never replaces the catalog (IsReplaced).
+    BOOL Import(HWND owner, CDataManager* dataManager, UINT title, const std::u16string& source = {});
+    BOOL IsReplaced() const { return replaced; }
+    // The document the last export or import used.
+    const std::u16string& GetLastDocument() const { return lastDocument; }
     // The catalog's answer of the last operation (513 when it succeeded).
     int GetLastStatus() const { return lastStatus; }
 
@@ -29,5 +52,7 @@ private:
     std::u16string catalogFolder;
     std::u16string dataFolder;
     BOOL restartNeeded = FALSE;
+    BOOL replaced = FALSE;
     int lastStatus = 0;
+    std::u16string lastDocument;
 };

@@ -276,6 +276,8 @@ public:
     // A notice of the browser for the list (search results, kinds 32 and 34;
     // entries changed and modified, kinds 15 and 17).
     virtual void TakeNotice(UpdateType* what) { (void)what; }
+    // The entries' thumbnails made again from their files.
+    virtual void RebuildThumbnails(const CDirRefTable& entries) { (void)entries; }
     // Exactly these entries of the list selected, `focus` focused (else the
     // first of them); nothing for entries it does not show.
     virtual void SelectEntries(const CDirRefTable& entries, const DirEntryRefCountPtr& focus)

@@ -47,7 +47,7 @@ enum AppText : UINT
     kTextCrash = 659,               // the event log's line of a crash
     kTextSyncNeedsFolder = 1078,
     kTextNothingToPrint = 1079,
-    kTextCannotOpen = 1080,         // "%s": the whole command line
+    kTextCannotOpenCommandLine = 1080, // "%s": the whole command line
     kTextCannotWatch = 1081,
     kTextWorkspace = 2387,          // the last step of the window kit's registry base
     kTextAppTitle = 0xE000,

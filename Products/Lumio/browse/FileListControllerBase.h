@@ -434,6 +434,9 @@ public:
     virtual int GetFirstVisibleIndex();
     virtual int GetVisibleRanges(CVisibleRangeArray& ranges, int refresh);
     virtual void RequestVisibleThumbnails();
+    // The entries' pictures made again from their files: the list's stored
+    // ones dropped (its own cache), the visible ones asked for again.
+    void RebuildThumbnails(const CDirRefTable& entries);
     virtual void QueueThumbnailRequest(int first, int last, int itemsPerRow, int rows);
     virtual void ResetThumbnailRequests();
     virtual void ClampRange(int& first, int& last, int count);

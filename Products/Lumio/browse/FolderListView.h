@@ -80,6 +80,7 @@ public:
     // Only in the details views (with and without thumbnails).
     bool SizeColumnsToContents() override;
     void ShowEmptyText(UINT textId) override;
+    void RebuildThumbnails(const CDirRefTable& entries) override;
     // The list's commands of the browser's bars and menus: the view styles
     // (2009-2015), the sort directions (2401, 2402), delete (2031) and rename
     // (2032) of the selection, paste (2105, with the browser's folder watch

@@ -65,6 +65,8 @@ public:
     BOOL GetImageSize(const DirEntryRefCountPtr& entry, int& width, int& height) override;
     int GetCount();
     void Clear();
+    // Drops the entry's stored picture: the next ask makes it again.
+    void Forget(const DirEntryRefCountPtr& entry);
     // Asked before each camera file's decode: whether its embedded preview
     // stands in for it ("UseRAWEmbeddedPreview"; on while unset).
     void SetEmbeddedPreviewSwitch(std::function<bool()> ask) { embeddedPreview = std::move(ask); }

@@ -3,9 +3,15 @@
 // already is), Catalog Folders (2053: a folder the user picks), Catalog the
 // Current Folder (21993: the folder pane's folder) and Catalog the Selected
 // Folders (22005): every file below each folder taken into the catalog
-// behind a progress window whose Cancel stops it (CatalogFolderTree), in
-// the long catalog commands' steps (refused beside another frame, scans
-// stopped, the watch off and renewed, the shown entries read again).
+// behind a progress window whose Cancel stops it (CatalogFolderTree);
+// Export Catalog Information (2054: the selected folders' assets, else the
+// selected files', else every asset, into a catalog document the user
+// names) and Import a Catalog (2055: a catalog document merged into the
+// catalog, the view set up afresh); all in the long catalog commands' steps
+// (refused beside another frame, scans stopped, the watch off and renewed,
+// the shown entries read again). Rebuild Thumbnails (2056) has the
+// selection's pictures made again from their files (the list's stored ones
+// and the catalog's dropped).
 //
 // The frame owns one and asks it among its frame commands; `next` gets
 // every command after it.
@@ -17,6 +23,7 @@
 #include "Platform/mfc/CmdTarget.h"
 
 #include <functional>
+#include <string>
 
 class CBrowserFrame;
 class CCmdUI;
@@ -47,6 +54,9 @@ public:
         ID_CATALOGCURRENTFOLDER = 21993, // the folder pane's folder
         ID_CATALOGSELECTEDFOLDERS = 22005,
         ID_TOGGLETAG = 12021,
+        ID_EXPORTDATABASEINFORMATION = 2054,
+        ID_IMPORTDATABASE = 2055,
+        ID_REBUILDTHUMBNAILS = 2056,
     };
     // Cataloguing asks for this feature.
     static constexpr int kFeatureCatalogFiles = 23;
@@ -62,6 +72,12 @@ public:
     // user picks one); the number of files catalogued, -1 when refused or
     // nothing was chosen.
     int CatalogFiles(const CDirRefTable* folders);
+    // 2054: TRUE when the document was written (`target` given: no dialog).
+    BOOL ExportCatalogInformation(const std::u16string& target = {});
+    // 2055: TRUE when the document was merged (`source` given: no dialog).
+    BOOL ImportCatalog(const std::u16string& source = {});
+    // 2056: the number of entries whose pictures are made again.
+    int RebuildThumbnails();
 
 private:
     void OnUpdate(CCmdUI* ui);

@@ -280,7 +280,7 @@ BOOL CCommandLineRouter::Serve(const std::u16string& commandLine)
     }
 
     // Nothing usable.
-    std::u16string text = LoadAppString(kTextCannotOpen).GetString();
+    std::u16string text = LoadAppString(kTextCannotOpenCommandLine).GetString();
     const std::size_t at = text.find(u"%s");
     if (at != std::u16string::npos)
         text.replace(at, 2, commandLine);

@@ -395,6 +395,15 @@ int CFileListControllerBase::GetVisibleRanges(CVisibleRangeArray& ranges, int re
     return 1;
 }
 
+void CFileListControllerBase::RebuildThumbnails(const CDirRefTable& entries)
+{
+    if (ownCache && cache == ownCache.get())
+        for (int i = 0; i < entries.GetCount(); ++i)
+            ownCache->Forget(entries.GetAt(i));
+    ResetThumbnailRequests();
+    RequestVisibleThumbnails();
+}
+
 void CFileListControllerBase::RequestVisibleThumbnails()
 {
     if (!listWindow)

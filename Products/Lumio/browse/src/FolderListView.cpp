@@ -703,6 +703,8 @@ void CFolderListView::ShowEmptyText(UINT textId)
     list->Invalidate();
 }
 
+void CFolderListView::RebuildThumbnails(const CDirRefTable& entries) { controller->RebuildThumbnails(entries); }
+
 void CFolderListView::DropDownPathBox()
 {
     CPathBox* box = pathBar ? pathBar->GetPathBox() : nullptr;

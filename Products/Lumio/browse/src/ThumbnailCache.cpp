@@ -137,6 +137,14 @@ int CFileThumbnailCache::GetCount()
     return static_cast<int>(pictures.size());
 }
 
+void CFileThumbnailCache::Forget(const DirEntryRefCountPtr& entry)
+{
+    if (entry.IsNull())
+        return;
+    win32::SectionLock hold(lock);
+    pictures.erase(entry->GetUniqueID());
+}
+
 void CFileThumbnailCache::Clear()
 {
     win32::SectionLock hold(lock);

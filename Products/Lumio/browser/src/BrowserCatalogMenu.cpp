@@ -10,6 +10,8 @@
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Format.h"
 #include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/CatalogMaintenance.h"
+#include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/browse/FolderTreeBar.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 
@@ -22,6 +24,9 @@ enum : UINT
     kTextCataloguingTitle = 22164, // the progress window's title
     kTextCataloguingLine = 22165,  // "%d of %d files"
     kTextPickFolder = 22166,       // the folder dialog's title
+    kTextImportTitle = 22168,      // the import's open dialog
+    kTextImportFailed = 22169,     // the document could not be merged
+    kTextCaption = 1034,
 };
 
 bool IsFolderEntry(const DirEntryRefCountPtr& entry)
@@ -86,7 +91,8 @@ CBrowserCatalogMenu::CBrowserCatalogMenu(const BrowserCatalogMenuOptions& option
 BOOL CBrowserCatalogMenu::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo)
 {
     const bool ours = id == ID_CATALOGFILES || id == ID_CATALOGCURRENTFOLDER || id == ID_CATALOGSELECTEDFOLDERS ||
-                      id == ID_TOGGLETAG;
+                      id == ID_TOGGLETAG || id == ID_EXPORTDATABASEINFORMATION || id == ID_IMPORTDATABASE ||
+                      id == ID_REBUILDTHUMBNAILS;
     if (!ours)
         return next && next->OnCmdMsg(id, code, extra, handlerInfo);
     if (code == static_cast<int>(CN_UPDATE_COMMAND_UI))
@@ -103,6 +109,9 @@ BOOL CBrowserCatalogMenu::OnCmdMsg(UINT id, int code, void* extra, void* handler
     switch (id)
     {
     case ID_TOGGLETAG: ToggleTag(); break;
+    case ID_EXPORTDATABASEINFORMATION: ExportCatalogInformation(); break;
+    case ID_IMPORTDATABASE: ImportCatalog(); break;
+    case ID_REBUILDTHUMBNAILS: RebuildThumbnails(); break;
     case ID_CATALOGFILES:
         if (IsFeatureAvailable(kFeatureCatalogFiles))
             CatalogFiles(nullptr);
@@ -134,6 +143,19 @@ void CBrowserCatalogMenu::OnUpdate(CCmdUI* ui)
         ui->Enable(p && p->GetCount() > 0 && !p->AnyExcluded());
         return;
     }
+    case ID_EXPORTDATABASEINFORMATION:
+    {
+        CSelectionProperties* p = frame.GetSelectionProperties(/*fileListOnly=*/FALSE);
+        ui->Enable(!p || !p->AnyExcluded());
+        return;
+    }
+    case ID_REBUILDTHUMBNAILS:
+    {
+        CSelectionProperties* p = frame.GetSelectionProperties(/*fileListOnly=*/FALSE);
+        ui->Enable(p && (p->AnyFile() || p->AnyFolder()));
+        return;
+    }
+    case ID_IMPORTDATABASE:
     case ID_CATALOGFILES: ui->Enable(TRUE); return;
     case ID_CATALOGCURRENTFOLDER: ui->Enable(!CurrentCatalogableFolder().IsNull()); return;
     case ID_CATALOGSELECTEDFOLDERS: ui->Enable(SelectedCatalogableFolders().GetCount() > 0); return;
@@ -229,4 +251,71 @@ int CBrowserCatalogMenu::CatalogFiles(const CDirRefTable* folders)
     // The list shows its items' catalog state afresh.
     frame.RescanView();
     return added;
+}
+
+BOOL CBrowserCatalogMenu::ExportCatalogInformation(const std::u16string& target)
+{
+    CDataManager* data = frame.GetDatabase();
+    if (!data || frame.RefuseWhenOtherWindowsOpen())
+        return FALSE;
+    CBrowser::CatalogCommandStart start = frame.BeginCatalogCommand();
+    // Selected folders the catalog keeps go out with their assets; else
+    // the selected files (each added to the catalog when it is not yet in
+    // it); nothing selected: every asset.
+    std::vector<INT64> folderIds, assetIds;
+    const CDirRefTable selected = frame.ActiveSelection();
+    for (int i = 0; i < selected.GetCount(); ++i)
+        if (const DirEntryRefCountPtr& e = selected.GetAt(i); bcm::IsFolderEntry(e))
+            if (INT64 id = 0; e->GetCatalogFolderID(&id, /*create=*/FALSE) && id != 0)
+                folderIds.push_back(id);
+    if (folderIds.empty())
+        for (int i = 0; i < selected.GetCount(); ++i)
+            if (const DirEntryRefCountPtr& e = selected.GetAt(i); !e.IsNull() && !bcm::IsFolderEntry(e))
+                if (const INT64 id = e->GetAssetID(/*mode=*/2); id != 0)
+                    assetIds.push_back(id);
+    const bool folders = !folderIds.empty();
+    const std::vector<INT64>& ids = folders ? folderIds : assetIds;
+    CDBMaintenance maintenance(/*catalogFolder=*/u"", /*dataFolder=*/u"");
+    const BOOL written = maintenance.ExportInformation(
+        frame.GetSafeHwnd(), data, folders ? CDBMaintenance::kExportFolders : CDBMaintenance::kExportAssets,
+        ids.empty() ? nullptr : ids.data(), int(ids.size()), target);
+    frame.Note(win32::Format(u"browser export catalog %s %d %s", folders ? u"folders" : u"assets", int(ids.size()),
+                             written ? maintenance.GetLastDocument().c_str() : u"-"));
+    frame.FinishCatalogCommand(start);
+    return written;
+}
+
+BOOL CBrowserCatalogMenu::ImportCatalog(const std::u16string& source)
+{
+    CDataManager* data = frame.GetDatabase();
+    if (!data || frame.RefuseWhenOtherWindowsOpen())
+        return FALSE;
+    CBrowser::CatalogCommandStart start = frame.BeginCatalogCommand();
+    frame.StopWatchingFolders();
+    CDBMaintenance maintenance(/*catalogFolder=*/u"", /*dataFolder=*/u"");
+    const BOOL imported = maintenance.Import(frame.GetSafeHwnd(), data, bcm::kTextImportTitle, source);
+    frame.Note(win32::Format(u"browser import catalog %s %d", maintenance.GetLastDocument().c_str(),
+                             maintenance.GetLastStatus()));
+    if (!imported && !maintenance.GetLastDocument().empty())
+        MessageBoxW(frame.GetSafeHwnd(), bcm::Text(bcm::kTextImportFailed).c_str(),
+                    bcm::Text(bcm::kTextCaption).c_str(), MB_OK | MB_ICONWARNING);
+    // A merge leaves the catalog in place: no new start is needed.
+    frame.FinishCatalogCommand(start);
+    if (imported)
+        frame.ReinitialiseView(); // the shown entries as the catalog has them now
+    return imported;
+}
+
+int CBrowserCatalogMenu::RebuildThumbnails()
+{
+    const HCURSOR cursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    const BOOL interrupted = frame.InterruptBrowsing();
+    const CDirRefTable selected = frame.ActiveSelection();
+    if (IBrowserFolderView* view = frame.GetFolderView(); view && selected.GetCount() > 0)
+        view->RebuildThumbnails(selected);
+    if (interrupted)
+        frame.RescanView();
+    SetCursor(cursor ? cursor : LoadCursorW(nullptr, IDC_ARROW));
+    frame.Note(win32::Format(u"browser rebuild thumbnails %d", selected.GetCount()));
+    return selected.GetCount();
 }

@@ -11,8 +11,13 @@
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Common/items/AssetRecord.h"
+#include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
+#include "Products/Lumio/app/tests/PictureCompare.h"
+
+#include <cstring>
+#include <map>
 
 namespace catalog_menu_program_test
 {
@@ -79,11 +84,12 @@ protected:
                 return true;
         return false;
     }
-    // Starts the program on the pictures; the list, once the panes show.
-    HWND Start()
+    // Starts the program on a folder; the list, once the panes show.
+    HWND Start(const std::string& folder = "pics")
     {
-        pid = Launch(program, {Path("pics")});
-        EXPECT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr ||
+        pid = Launch(program, {Path(folder)});
+        const std::u16string title = win32::Utf8ToUtf16(folder) + u" - Lumio";
+        EXPECT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, title.c_str())) != nullptr ||
                                          !Running(pid); },
                             kProcessHangGuardMs));
         EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser panes 1997 2001 2002 2006") || !Running(pid); },
@@ -98,6 +104,28 @@ protected:
             window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
         ASSERT_NE(menu.hwnd, nullptr) << "the Catalog menu opens";
         ASSERT_TRUE(input::TypeKeys(menu.hwnd, std::u16string(1, letter)));
+    }
+    // A file dialog of the program titled `title`: the path typed over its
+    // name, then its OK button.
+    void AnswerFileDialog(const std::u16string& title, const std::string& path)
+    {
+        const input::RemoteWindowInfo dialog = input::WaitForRemoteWindow(
+            window,
+            [&](const input::RemoteWindowInfo& w)
+            { return w.text == title && !w.parent && win::GetRemoteDlgItem(w.hwnd, edt1); },
+            kHangGuardMs);
+        ASSERT_NE(dialog.hwnd, nullptr) << JournalText();
+        const HWND name = win::GetRemoteDlgItem(dialog.hwnd, edt1);
+        ASSERT_TRUE(input::TypeKeys(name, win32::Utf8ToUtf16(path)));
+        RECT r{};
+        const HWND ok = win::GetRemoteDlgItem(dialog.hwnd, IDOK);
+        ASSERT_TRUE(win::GetRemoteWindowRect(ok, &r));
+        ASSERT_TRUE(input::MouseClick(ok, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+    }
+    static std::string Bytes(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     std::string program;
     pid_t pid = 0;
@@ -179,5 +207,122 @@ TEST_F(CatalogMenuProgram, tagsTheSelectionAndCataloguesTheFolderTreeFromTheCata
                                 EXPECT_EQ(tagged ? 1 : 0, x.tagged);
                             }
                         });
+}
+
+// Export Catalog Information (Alt+C, I) of one picture chosen in the list
+// writes a catalog document with that picture and not the other; the
+// document, its rating changed as another program's export would carry it,
+// goes back through Import a Catalog (Alt+C, P): after the program ended the
+// catalog holds the rating the document gave.
+TEST_F(CatalogMenuProgram, exportsTheChosenPicturesInformationAndImportsADocumentBack)
+{
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr) << JournalText();
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    // A picture alone (the second item, whether the folder sorts first or not).
+    ASSERT_TRUE(input::KeyClick(list, VK_HOME));
+    ASSERT_TRUE(input::KeyClick(list, VK_RIGHT));
+    const std::string document = Path("exported/catalog.xml");
+    CatalogMenuItem(u'i');
+    AnswerFileDialog(u"Export Catalog Information", document);
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser export catalog assets 1 " + document); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    // The document is UTF-16, little-endian.
+    const std::string bytes = Bytes(document);
+    std::u16string xml(bytes.size() / 2, u'\0');
+    std::memcpy(xml.data(), bytes.data(), xml.size() * 2);
+    const bool camera = xml.find(u"<Name>camera.jpg</Name>") != std::u16string::npos;
+    const bool second = xml.find(u"<Name>second.jpg</Name>") != std::u16string::npos;
+    EXPECT_TRUE(camera != second) << "one picture of the two: " << N(xml);
+    const std::string chosen = camera ? "pics/camera.jpg" : "pics/second.jpg";
+    const std::string other = camera ? "pics/second.jpg" : "pics/camera.jpg";
+    // No rating yet (a 0 is left out); the one another catalog gave it
+    // follows the picture's type.
+    EXPECT_EQ(xml.find(u"<Rating>"), std::u16string::npos) << N(xml);
+    const size_t type = xml.find(u"</ImageType>\n");
+    ASSERT_NE(type, std::u16string::npos) << N(xml);
+    std::u16string changed = xml;
+    changed.insert(type + std::u16string(u"</ImageType>\n").size(), u"<Rating>4</Rating>\n");
+    const std::string imported = Path("exported/rated.xml");
+    std::ofstream(imported, std::ios::binary)
+        << std::string(reinterpret_cast<const char*>(changed.data()), changed.size() * 2);
+
+    CatalogMenuItem(u'p');
+    AnswerFileDialog(u"Import a Catalog", imported);
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser import catalog " + imported + " 513"); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    Stop();
+    std::map<std::string, int> ratings;
+    VisitProgramCatalog(App().GetCatalogFolder().c_str(), {Path(chosen), Path(other)},
+                        [&](const std::string& path, const DirEntryRefCountPtr& entry)
+                        {
+                            int stars = -1;
+                            if (!entry.IsNull() && entry->GetAssetID(/*mode=*/1) != 0)
+                                entry->GetRating(&stars, AccessReload);
+                            ratings[path.substr(Path("").size())] = stars;
+                        });
+    // The other picture is unrated, or not in the catalog at all when the
+    // export stopped its scan first.
+    EXPECT_EQ(ratings[chosen], 4);
+    EXPECT_NE(ratings[other], 4);
+}
+
+// Rebuild Thumbnails (Alt+C, B) makes the chosen picture's thumbnail again
+// from its file: the file's bytes replaced by another photograph with its
+// time of change kept leave the list showing the old one (the watch is
+// switched off, Alt+V, W); after the command the cell shows the new one.
+TEST_F(CatalogMenuProgram, rebuildsTheChosenPicturesThumbnailFromItsFile)
+{
+    const std::string flower = "/usr/share/libjxl-testdata/jxl/flower/flower.png.im_q85_420.jpg";
+    const std::string owl = "/usr/share/gtk-doc/html/libvips/owl.jpg";
+    fs::create_directories(Path("photos"));
+    fs::copy_file(flower, Path("photos/picture.jpg"));
+    const HWND list = Start("photos");
+    ASSERT_NE(list, nullptr) << JournalText();
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'V', input::kAlt));
+    const input::RemoteWindowInfo view = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(view.hwnd, nullptr);
+    ASSERT_TRUE(input::KeyClick(view.hwnd, 'W'));
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser watch off"); }, kProcessHangGuardMs)) << JournalText();
+
+    // The first cell's picture as the list paints it now.
+    RECT cell{};
+    const auto shot = [&](const char* name) {
+        const std::string png = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + name;
+        fs::create_directories(fs::path(png).parent_path());
+        EXPECT_TRUE(win::RenderRemoteWindow(list, png));
+        const picturecompare::Rgb all = picturecompare::FromRender(win::test::LoadPng(png));
+        return picturecompare::Crop(all, cell);
+    };
+    cell = RECT{kFirstCell.x - 30, kFirstCell.y - 20, kFirstCell.x + 30, kFirstCell.y + 20};
+    // The flower shows once its thumbnail is made: the cell is no longer plain.
+    const auto plain = [](const picturecompare::Rgb& p) {
+        for (size_t i = 3; i < p.bytes.size(); ++i)
+            if (p.bytes[i] != p.bytes[i % 3])
+                return false;
+        return true;
+    };
+    picturecompare::Rgb before;
+    ASSERT_TRUE(WaitFor([&] { before = shot("rebuild-before.png"); return !before.bytes.empty() && !plain(before); },
+                        kProcessHangGuardMs));
+    const auto changed = fs::last_write_time(Path("photos/picture.jpg"));
+    fs::copy_file(owl, Path("photos/picture.jpg"), fs::copy_options::overwrite_existing);
+    fs::last_write_time(Path("photos/picture.jpg"), changed);
+    // The list repaints (the menu opened over it) and still shows the flower.
+    ASSERT_TRUE(input::KeyClick(list, VK_HOME));
+    const picturecompare::Rgb kept = shot("rebuild-kept.png");
+    EXPECT_GT(picturecompare::Psnr(before, kept), 40.0);
+
+    CatalogMenuItem(u'b');
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser rebuild thumbnails 1"); }, kProcessHangGuardMs))
+        << JournalText();
+    picturecompare::Rgb after;
+    EXPECT_TRUE(WaitFor([&] { after = shot("rebuild-after.png"); return picturecompare::Psnr(before, after) < 20.0; },
+                        kProcessHangGuardMs))
+        << picturecompare::Psnr(before, after);
 }
 } // namespace catalog_menu_program_test
