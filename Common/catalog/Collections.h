@@ -135,6 +135,9 @@ public:
     unsigned GetCount() const { return static_cast<unsigned>(order.size()); }
     void RemoveAll()
     {
+        // Deleting an incomplete type runs no destructor, and this instance
+        // may be the one the linker keeps for every unit.
+        static_assert(sizeof(T) > 0, "the record type must be complete where its collection is destroyed");
         if (owns)
             for (T* item : order)
                 delete item;
@@ -209,6 +212,7 @@ public:
     unsigned GetCount() const { return static_cast<unsigned>(items.size()); }
     void RemoveAll()
     {
+        static_assert(sizeof(T) > 0, "the record type must be complete where its vector is destroyed");
         if (owns)
             for (T* item : items)
             {

@@ -867,6 +867,14 @@ public:
 
     bool Open() override
     {
+        // Opened again (a later read of the same picture): the earlier
+        // decode ends first.
+        if (decode)
+        {
+            ArchiveLock lock(&archive->lock);
+            archive->plugIn->FileDecodeStop(decode);
+            decode = nullptr;
+        }
         buffer.assign(size, 0);
         data = buffer.data();
         available = 0;

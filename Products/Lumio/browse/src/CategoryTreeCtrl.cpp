@@ -1,5 +1,6 @@
 #include "Products/Lumio/browse/CategoryTreeCtrl.h"
 
+#include "Common/catalog/AssetRec.h"
 #include "Common/catalog/Category.h"
 #include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"

@@ -54,6 +54,7 @@ protected:
     }
     void TearDown() override
     {
+        win::test::UseRealClock();
         SetBrowserMaker(nullptr);
         win::SetCommonDialogAnswerer(nullptr);
         win32::SetMountTableFileForTests("");
@@ -443,19 +444,24 @@ TEST_F(BrowserOpening, copiesTheFocusedPictureAsItsDecode)
     ASSERT_EQ(copied.height, decoded.height);
     EXPECT_GT(picturecompare::Psnr(copied, decoded), 40.0);
 
-    // A picture gone from the disk: said, the clipboard keeps b.
+    // Offered for one picture only.
+    Select(*frame, 1, 2, 1);
+    EXPECT_FALSE(Enabled(*frame, kCopyPicture)) << "two pictures";
+    Select(*frame, 0, 0, 0);
+    EXPECT_FALSE(Enabled(*frame, kCopyPicture)) << "a folder";
+
+    // A picture gone from the disk while the list still shows it: said, the
+    // clipboard keeps b. The browser lists the folder again a second after
+    // it hears of the change (a timer): the message clock stands still
+    // meanwhile, so the list keeps a however long the steps take.
+    win::test::UseTestClock();
     fs::remove(pictures[0]);
     Select(*frame, 1, 1, 1);
     Journal();
     SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, kCopyPicture, 0);
     EXPECT_TRUE(Has(Journal(), "message " + N(LoadAppString(kTextNotCopied).GetString())));
     EXPECT_EQ(clipboard().bytes, copied.bytes);
-
-    // Offered for one picture only.
-    Select(*frame, 1, 2, 1);
-    EXPECT_FALSE(Enabled(*frame, kCopyPicture)) << "two pictures";
-    Select(*frame, 0, 0, 0);
-    EXPECT_FALSE(Enabled(*frame, kCopyPicture)) << "a folder";
+    win::test::UseRealClock();
 }
 
 // Tools > External Editors (2184) over the browser's editor list: an editor

@@ -62,6 +62,14 @@ CPageView::CPageView() : painter(std::make_unique<CThumbnail>())
 CPageView::~CPageView()
 {
     StopWorker();
+    // The bar's own destructor destroys the windows, when this object is no
+    // longer a page view: the number field goes back to its own procedure.
+    if (numberField && IsWindow(numberField) && previousFieldProc &&
+        GetPropW(numberField, page_view::kFieldOwner) == reinterpret_cast<HANDLE>(this))
+    {
+        SetWindowLongPtrW(numberField, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousFieldProc));
+        RemovePropW(numberField, page_view::kFieldOwner);
+    }
     if (images)
         ImageList_Destroy(images);
     if (paneBrush)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 namespace image_cache_test
@@ -101,7 +102,9 @@ TEST_F(TheImageCache, takesTheReadAheadPictureAndKeepsTheOneLeftBehind)
     cache.SetEditMode(true);
     Image* edited = Open();
     cache.SetCurrent(9, edited);
-    cache.SetReadAhead(10, Open());
+    // A picture it refuses stays the caller's, who deletes it (as the frame does).
+    std::unique_ptr<Image> refused(Open());
+    cache.SetReadAhead(10, refused.get());
     EXPECT_EQ(cache.GetAhead(), nullptr);
 }
 

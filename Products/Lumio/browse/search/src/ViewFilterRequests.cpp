@@ -77,7 +77,13 @@ std::u16string JoinValues(const std::vector<int>& values)
     return joined;
 }
 
-template <class T> void AddOwned(RecordTable<T>& table, const T& value) { table.Add(new T(value)); }
+// A request's tables hold what they are handed without owning it; the copies
+// the filter makes belong to the request, which frees them with itself.
+template <class T> void AddOwned(RecordTable<T>& table, const T& value)
+{
+    table.SetOwnsItems(1);
+    table.Add(new T(value));
+}
 } // namespace
 
 INT64 CatalogFieldQueryId(CDataManager* data, int tag)
