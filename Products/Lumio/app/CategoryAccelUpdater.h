@@ -87,6 +87,10 @@ public:
     // then does nothing. `detachedLoader` reads the catalog's categories for
     // RefreshBindingsDetached.
     CCategoryAccelUpdater(IBrowser* frame, ICategoryAssignMenu* tree, CCategoryTreeCtrl::Loader detachedLoader = {});
+    // The tree asked anew at each operation: the frame's category pane's
+    // control once the pane made it, its least control before.
+    using TreeSource = std::function<ICategoryAssignMenu*()>;
+    CCategoryAccelUpdater(IBrowser* frame, TreeSource tree, CCategoryTreeCtrl::Loader detachedLoader = {});
 
     // Reloads the tree and points the remembered shortcuts at the new commands.
     virtual void RefreshBindings();
@@ -110,7 +114,7 @@ public:
 private:
     std::vector<ACCEL> ReadFrameTable() const;
 
-    ICategoryAssignMenu* tree;
+    TreeSource treeSource;
     IBrowser* frame;
     CCategoryTreeCtrl::Loader detachedLoader;
     // Category id -> its shortcut (the command field unused), by the whole

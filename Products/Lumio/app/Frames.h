@@ -609,6 +609,10 @@ public:
     CLumioToolBar* GetLumioToolBar() const { return toolBar.get(); }
     // The categories of the browser's catalog (the assign menu's source); null before the window.
     const CCategoryTreeCtrl* GetCategoryTree() const { return categoryTree.get(); }
+    // The tree the category shortcuts follow and a shortcut's category is
+    // found in: this least control; the browse mode's frame answers its
+    // category pane's control once the pane made it.
+    virtual ICategoryAssignMenu* GetCategoryAssignTree() const { return categoryTree.get(); }
     // The categories of the assign menus and shortcuts read again from the
     // catalog (a categories menu about to open lists them as they are now).
     void RefreshCategoryCommands();

@@ -231,6 +231,10 @@ public:
     // The pane of a toggle id; null when the frame has none.
     CLumioDockingControlBar* GetPane(UINT id) const;
     CLumioDockingControlBar* FindPane(UINT toggleId) const override { return GetPane(toggleId); }
+    // The category pane's control once the pane made it: the category
+    // shortcuts follow the categories the pane shows; the least control
+    // before.
+    ICategoryAssignMenu* GetCategoryAssignTree() const override;
     // The pane exists, its window too, and it is shown (1998 only while
     // private folders are allowed; never the task pane).
     BOOL IsPaneVisible(UINT toggleId) const;

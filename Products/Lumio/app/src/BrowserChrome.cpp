@@ -453,7 +453,8 @@ void CBrowser::OnCreated()
     };
     categoryTree = std::make_unique<CCategoryTreeCtrl>(loader);
     categoryTree->ReloadCategories();
-    categoryKeys = std::make_unique<CCategoryAccelUpdater>(this, categoryTree.get(), loader);
+    categoryKeys = std::make_unique<CCategoryAccelUpdater>(
+        this, CCategoryAccelUpdater::TreeSource([this] { return GetCategoryAssignTree(); }), loader);
     LayoutChrome();
     ShowFolderInChrome();
     viewFilter = MakeViewFilter(ViewFilterStart{.browser = this, .listWindow = hwnd, .quiet = FALSE});
@@ -569,6 +570,10 @@ void CBrowser::OnIdleUpdate()
 
 void CBrowser::RefreshCategoryCommands()
 {
+    // The menus list the least control's categories: read again too while
+    // the shortcuts follow another tree.
+    if (categoryTree && GetCategoryAssignTree() != categoryTree.get())
+        categoryTree->ReloadCategories();
     if (categoryKeys)
         categoryKeys->RefreshBindings();
 }

@@ -124,7 +124,12 @@ HMENU BuildCategoryAssignMenu(const std::vector<CDBCategoryRec>& categories, UIN
 
 CCategoryAccelUpdater::CCategoryAccelUpdater(IBrowser* frame, ICategoryAssignMenu* tree,
                                              CCategoryTreeCtrl::Loader detachedLoader)
-    : tree(tree), frame(frame), detachedLoader(std::move(detachedLoader))
+    : CCategoryAccelUpdater(frame, tree ? TreeSource([tree] { return tree; }) : TreeSource(), std::move(detachedLoader))
+{
+}
+
+CCategoryAccelUpdater::CCategoryAccelUpdater(IBrowser* frame, TreeSource tree, CCategoryTreeCtrl::Loader detachedLoader)
+    : treeSource(std::move(tree)), frame(frame), detachedLoader(std::move(detachedLoader))
 {
 }
 
@@ -141,6 +146,7 @@ std::vector<ACCEL> CCategoryAccelUpdater::ReadFrameTable() const
 
 void CCategoryAccelUpdater::CaptureBindings()
 {
+    ICategoryAssignMenu* tree = treeSource ? treeSource() : nullptr;
     if (!tree || !frame)
         return;
     CategoryCommandMap commands;
@@ -162,6 +168,7 @@ void CCategoryAccelUpdater::CaptureBindings()
 
 void CCategoryAccelUpdater::ApplyBindings(const CategoryCommandMap& commands)
 {
+    ICategoryAssignMenu* tree = treeSource ? treeSource() : nullptr;
     if (!tree || !frame)
         return;
     if (!captured)
@@ -185,6 +192,7 @@ void CCategoryAccelUpdater::ApplyBindings(const CategoryCommandMap& commands)
 
 void CCategoryAccelUpdater::RefreshBindings()
 {
+    ICategoryAssignMenu* tree = treeSource ? treeSource() : nullptr;
     if (!tree || !frame)
         return;
     tree->ReloadCategories();
@@ -195,6 +203,7 @@ void CCategoryAccelUpdater::RefreshBindings()
 
 void CCategoryAccelUpdater::RefreshBindingsDetached()
 {
+    ICategoryAssignMenu* tree = treeSource ? treeSource() : nullptr;
     if (!tree || !frame)
         return;
     CCategoryTreeCtrl detached(detachedLoader);

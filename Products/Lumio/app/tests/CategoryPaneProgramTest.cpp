@@ -394,6 +394,7 @@ protected:
         Start(at.first, at.window, at.tree);
         if (HasFatalFailure())
             return;
+        idleUpdatesBeforeCategory = IdleUpdates();
         MakeCategory(at.window, u"Harbour walks", "");
         if (HasFatalFailure())
             return;
@@ -498,9 +499,10 @@ protected:
     {
         return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/category-" + name;
     }
-    // The files the catalog the program kept joins to "Harbour walks", read
-    // by a connection of the test's own after the program ended.
-    std::vector<std::u16string> FilesOfTheCategory()
+    // The files the catalog the program kept joins to the category (a root,
+    // "Harbour walks" unless named), read by a connection of the test's own
+    // after the program ended.
+    std::vector<std::u16string> FilesOfTheCategory(const std::u16string& category = u"Harbour walks")
     {
         std::vector<std::u16string> files;
         CDBConnectionCore core;
@@ -509,7 +511,7 @@ protected:
         EXPECT_EQ(core.GetCategoryInterface()->GetCategoryRootList(&roots), DB_OK);
         INT64 harbour = 0;
         for (const CDBCategoryRootRec* r : roots.Items())
-            if (std::u16string(r->NAME.GetString()) == u"Harbour walks")
+            if (std::u16string(r->NAME.GetString()) == category)
                 EXPECT_EQ(core.GetCategoryInterface()->GetCategoryIDByRootID(r->CAT_ROOTID, harbour), DB_OK);
         EXPECT_GT(harbour, 0) << "no category made";
         CollectionClass<CDBJoinCategoryAssetRec> joins;
@@ -525,10 +527,11 @@ protected:
         }
         return files;
     }
-    // The middle of the second state-image box in the tree: the categories'
-    // boxes stand one below the other in name order (Events, Harbour walks,
-    // Other, People, Places).
-    POINT SecondBox(const ListedJpeg& at)
+    POINT SecondBox(const ListedJpeg& at) { return Box(at, 1); }
+    // The middle of the state-image box `index` (from 0) in the tree: the
+    // categories' boxes stand one below the other in name order (Events,
+    // Harbour walks, Other, People, Places).
+    POINT Box(const ListedJpeg& at, size_t index)
     {
         EXPECT_TRUE(win::RenderRemoteWindow(at.tree, treePng));
         const win::test::Image shot = win::test::LoadPng(treePng);
@@ -552,7 +555,8 @@ protected:
             ADD_FAILURE() << "no second box in " << treePng;
             return POINT{-1, -1};
         }
-        return POINT{column, tops[1] + 6};
+        // The rows are one item high: the boxes as far apart as the first two.
+        return POINT{column, tops[0] + static_cast<int>(index) * (tops[1] - tops[0]) + 6};
     }
     // Whether the box shows the green tick (white inside a grey frame without).
     static bool Ticked(const win::test::Image& shot, POINT box)
@@ -596,7 +600,15 @@ protected:
             ASSERT_TRUE(input::KeyClick(categories.hwnd, steps > 0 ? VK_UP : VK_DOWN));
         ASSERT_TRUE(input::KeyClick(categories.hwnd, VK_RETURN));
     }
+    // The browser's idle updates so far (each follows the categories'
+    // changes: the shortcuts are bound again there).
+    size_t IdleUpdates() const
+    {
+        const std::vector<std::string> lines = FileJournal();
+        return static_cast<size_t>(std::count(lines.begin(), lines.end(), std::string("browser idle update")));
+    }
     std::string treePng, listPng;
+    size_t idleUpdatesBeforeCategory = 0;
 };
 
 // A category made in the pane and dragged from it onto a JPEG of the list
@@ -673,6 +685,43 @@ TEST_F(ACategoryPaneOverAJpeg, theEditMenusCategoriesMakeACategoryOrGiveOneToThe
     EXPECT_TRUE(WaitFor([&] { return TreeTicked(at, box); }, kProcessHangGuardMs)) << "no tick in " << treePng;
     Kill(at.first);
     EXPECT_EQ(FilesOfTheCategory(), std::vector<std::u16string>{u"harbour.jpg"});
+}
+
+// A category shortcut the user kept from the last run (Ctrl+Shift+1 for the
+// assign menu's second category: "Other" of Events, Other, People, Places)
+// follows its category when "Harbour walks" takes that place in the menu:
+// pressed over the selected JPEG it gives the JPEG Other (its box, the
+// third, ticks; Harbour walks' stays empty), as the catalog keeps.
+TEST_F(ACategoryPaneOverAJpeg, aCategoryShortcutFollowsItsCategoryWhenANewOneTakesItsPlace)
+{
+    {
+        constexpr BYTE kCtrlShift = FVIRTKEY | FCONTROL | FSHIFT;
+        constexpr WORD kSecondCategory = 8001;
+        const BYTE entry[] = {kCtrlShift, '1', 0, BYTE(kSecondCategory & 0xFF), BYTE(kSecondCategory >> 8)};
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, LUMIO_USER_KEY u"\\120\\en\\Workspace\\Browser\\Keyboard-2", 0,
+                                  nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExW(key, u"Accelerators", 0, REG_BINARY, entry, sizeof entry), ERROR_SUCCESS);
+        RegCloseKey(key);
+        win32::CloseRegistryHives();
+    }
+    ListedJpeg at;
+    POINT harbourBox{};
+    OpenWithTheJpegSelected(at, "shortcut", harbourBox);
+    if (HasFatalFailure())
+        return;
+    const POINT otherBox = Box(at, 2);
+    ASSERT_FALSE(TreeTicked(at, otherBox)) << treePng;
+    // The browser took the new category in.
+    ASSERT_TRUE(WaitFor([&] { return IdleUpdates() > idleUpdatesBeforeCategory; }, kProcessHangGuardMs));
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::KeyClick(at.list, '1', input::kControl | input::kShift));
+    EXPECT_TRUE(WaitFor([&] { return TreeTicked(at, otherBox); }, kProcessHangGuardMs)) << "no tick in " << treePng;
+    EXPECT_FALSE(TreeTicked(at, harbourBox)) << treePng;
+    Kill(at.first);
+    EXPECT_EQ(FilesOfTheCategory(u"Other"), std::vector<std::u16string>{u"harbour.jpg"});
+    EXPECT_EQ(FilesOfTheCategory(), std::vector<std::u16string>{});
 }
 
 // Edit > Categories > Remove All Categories takes the category the menu gave

@@ -171,6 +171,13 @@ CLumioDockingControlBar* CBrowserFrame::GetPane(UINT id) const
     return nullptr;
 }
 
+ICategoryAssignMenu* CBrowserFrame::GetCategoryAssignTree() const
+{
+    if (auto* categories = dynamic_cast<CCategoryTreeBar*>(GetPane(kCategories)); categories && categories->GetTree())
+        return categories->GetTree();
+    return CBrowser::GetCategoryAssignTree();
+}
+
 BOOL CBrowserFrame::IsPaneVisible(UINT toggleId) const
 {
     if (toggleId == kTaskPane || (toggleId == kPrivateFolders && !PrivateFoldersAllowed()))
@@ -1342,8 +1349,9 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             !GetPopupMenus()->IsCategoryFilterMenu())
         {
             CategoryCommandMap commands = GetPopupMenus()->GetCategoryCommands();
-            if (!commands.count(LOWORD(wParam)) && GetCategoryTree())
-                DestroyMenu(GetCategoryTree()->BuildAssignMenu(CCategoryAccelUpdater::kFirstCategoryCommand, commands));
+            if (!commands.count(LOWORD(wParam)) && GetCategoryAssignTree())
+                DestroyMenu(
+                    GetCategoryAssignTree()->BuildAssignMenu(CCategoryAccelUpdater::kFirstCategoryCommand, commands));
             const auto found = commands.find(LOWORD(wParam));
             if (auto* categories = dynamic_cast<CCategoryTreeBar*>(GetPane(kCategories)); categories && found != commands.end())
                 categories->AssignMenuCategory(found->second);
