@@ -10,6 +10,7 @@
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 #include "Products/Lumio/app/tests/PictureCompare.h"
 
+#include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 #include "Platform/windows/TestHarness.h"
