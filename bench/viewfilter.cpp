@@ -13,22 +13,13 @@
 // Ends with the ratios ours / SQLite (target at most 1.0) and the speed-up
 // of the parallel filtering over one thread (the same browse with the chunk
 // runner told there is one processor).
-#include "Common/catalog/CatalogDataManager.h"
-#include "Common/catalog/CatalogServices.h"
 #include "Common/foundation/ThreadLib.h"
-#include "Common/items/BrowseAndScanManager.h"
-#include "Common/items/DataManagerHost.h"
-#include "Common/items/DirEntry.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/TestHarness.h"
-#include "Products/Lumio/app/Options.h"
-#include "Products/Lumio/app/OptionsTemplate.h"
-#include "Products/Lumio/browse/search/ViewFilter.h"
 #include "Products/Lumio/browse/search/ViewFilterApply.h"
-#include "Products/Lumio/browse/tests/HostBrowserFake.h"
-#include "QueryCatalog.h"
 #include "RatioReporter.h"
+#include "ViewFilterHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,104 +42,23 @@ enum Browse : int
 };
 const char* const kBrowseNames[] = {"CategoryBrowse", "RatingBrowse"};
 
-// The browser the filter belongs to: its options, its catalog and its
-// browse-and-scan manager.
-class Host : public browsetest::HostBrowserFake
-{
-public:
-    using HostBrowserFake::HostBrowserFake;
-    CBrowseAndScanManager* GetBrowseAndScanManager() override { return manager; }
-    CBrowseAndScanManager* manager = nullptr;
-};
-
-// Our side, opened once: the catalog's data manager, a browser and its filter.
-struct Ours
-{
-    DataManagerHostCallbacks hostCallbacks{};
-    std::unique_ptr<CCatalogDataManager> data;
-    std::unique_ptr<CBrowseAndScanManager> manager;
-    std::unique_ptr<COptions> store;
-    std::unique_ptr<Host> host;
-    std::unique_ptr<CViewFilter> filter;
-};
-Ours& TheOurs()
-{
-    static Ours ours;
-    return ours;
-}
 sqlite3* g_db = nullptr;
-
-void OpenOurs()
-{
-    Ours& o = TheOurs();
-    o.hostCallbacks.connectNotifications = [] { return 1; };
-    SetDataManagerHostCallbacks(&o.hostCallbacks);
-    // The catalog's asynchronous queries (a criteria browse is one), as the
-    // program starts them.
-    if (!StartCatalogServices(nullptr))
-        Die("the catalog services did not start");
-    const std::u16string folder = win32::Utf8ToUtf16(Catalog().ours);
-    o.data = std::make_unique<CCatalogDataManager>(CatalogDataManagerOptions{.catalogPath = folder.c_str()});
-    o.data->Initialize();
-    if (o.data->OpenCatalog() != 1)
-        Die("cannot open the query catalog");
-    o.manager = std::make_unique<CBrowseAndScanManager>(o.data.get());
-    o.store = std::make_unique<COptions>(CString(kProductKeyPath));
-    o.host = std::make_unique<Host>(o.store.get());
-    o.host->dataManager = o.data.get();
-    o.host->manager = o.manager.get();
-    InstallViewFilterCallbacks();
-    o.filter = std::make_unique<CViewFilter>();
-    o.filter->Init(ViewFilterInit{.browser = o.host.get(), .listWindow = o.host->GetHostWindow(), .quiet = TRUE});
-    o.filter->SetPersistFolders(false);
-}
-
-void CloseOurs()
-{
-    Ours& o = TheOurs();
-    if (o.manager)
-        o.manager->CancelAllAndWait();
-    o.filter.reset();
-    o.host.reset();
-    o.manager.reset();
-    o.store.reset();
-    o.data.reset();
-    StopCatalogServices();
-    SetDataManagerHostCallbacks(nullptr);
-}
 
 // One browse through the filter, to the end of its request: the names of
 // the entries in its grouped list.
 std::vector<std::string> BrowseOurs(Browse browse, bool keepNames, benchmark::State* state = nullptr)
 {
-    Ours& o = TheOurs();
     CatalogScope scope;
     if (browse == B_CATEGORY)
         scope.categoryIds = {Catalog().categories[kAskedCategory]};
     else
         scope.ratings = {kAskedRating};
-    if (!o.filter->BrowseCatalog(scope))
-        Die("the filter made no browse");
-    // The request ends on the manager's thread; the list is complete then.
-    while (o.filter->IsRequestPending())
-        std::this_thread::yield();
-    // What the manager does after the listing (its catalog scan) is not the browse.
-    if (state)
-        state->PauseTiming();
-    o.manager->CancelAllAndWait();
-    std::vector<std::string> names;
-    CDirRefTable listed;
-    o.filter->CollectGroupEntries(listed);
-    if (!keepNames)
-    {
-        names.resize(std::size_t(listed.GetCount()));
-        if (state)
-            state->ResumeTiming();
-        return names;
-    }
-    for (int i = 0; i < listed.GetCount(); ++i)
-        names.push_back(win32::Utf16ToUtf8(listed.GetAt(i)->GetFileName().GetText()));
-    return names;
+    return ListThroughFilter(
+        [&](Ours& o) {
+            if (!o.filter->BrowseCatalog(scope))
+                Die("the filter made no browse");
+        },
+        keepNames, state);
 }
 
 std::vector<std::string> BrowseSqlite(Browse browse)
@@ -157,16 +67,9 @@ std::vector<std::string> BrowseSqlite(Browse browse)
     const std::string text =
         browse == B_CATEGORY ? columns + "JOIN category_asset c ON c.ASSET_ID = a.ASSET_ID WHERE c.CAT_ID = ?1"
                              : columns + "WHERE a.RATING IN (?1)";
-    sqlite3_stmt* statement = Prepare(g_db, text.c_str());
-    sqlite3_bind_int(statement, 1, browse == B_CATEGORY ? kAskedCategory : kAskedRating);
-    std::vector<std::string> names;
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-        names.push_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 4)));
-    if (rc != SQLITE_DONE)
-        Die("sqlite query failed");
-    sqlite3_finalize(statement);
-    return names;
+    return SqliteNames(g_db, text, 4, [&](sqlite3_stmt* statement) {
+        sqlite3_bind_int(statement, 1, browse == B_CATEGORY ? kAskedCategory : kAskedRating);
+    });
 }
 
 // Both built and open, and both browses answered alike.

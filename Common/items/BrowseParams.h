@@ -43,6 +43,9 @@ struct CBrowsePhraseRec
     int field = 0;
     int comparison = 0;
     CWideString value;
+    // A date condition's bounds (the second for a range); zero: none.
+    FILETIME first{};
+    FILETIME second{};
 };
 // An activity condition of a catalog query.
 struct CBrowseActivityRec

@@ -105,6 +105,8 @@ struct CatalogSearchCriteria
         int field = 0;      // a field id
         int comparison = 0; // the catalog's operator (1 equals ... 11 exactly one)
         CWideString value;
+        FILETIME first{};  // a date condition's bounds; zero: none
+        FILETIME second{};
     };
     std::vector<Condition> conditions;
     struct Activity

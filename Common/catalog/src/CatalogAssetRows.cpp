@@ -702,8 +702,10 @@ BOOL CCatalogDataManager::StartCatalogSearch(const CatalogSearch& search, Catalo
     {
         const std::string digits = std::to_string(condition.field);
         const std::u16string column(digits.begin(), digits.end());
+        // A date condition compares with its bounds (a zero bound is none).
+        const CDBTimestamp first = Timestamp(condition.first), second = Timestamp(condition.second);
         query.phrases.emplace_back(column.c_str(), condition.comparison,
-                                   condition.value.GetText() ? condition.value.GetText() : u"", nullptr, nullptr);
+                                   condition.value.GetText() ? condition.value.GetText() : u"", &first, &second);
     }
     for (const CatalogSearchCriteria::Activity& activity : c.activities)
     {

@@ -337,7 +337,7 @@ void FillCatalogSearchCriteria(CatalogSearch& search)
     const auto addConditions = [&to](const RecordTable<CBrowsePhraseRec>& phrases) {
         for (int i = 0; i < phrases.GetCount(); ++i)
             if (const CBrowsePhraseRec* phrase = phrases.GetAt(i))
-                to.conditions.push_back({phrase->field, phrase->comparison, phrase->value});
+                to.conditions.push_back({phrase->field, phrase->comparison, phrase->value, phrase->first, phrase->second});
     };
     const auto addWords = [&to](const RecordTable<CWideString>& keywords, const RecordTable<INT64>& assetIds) {
         for (int i = 0; i < keywords.GetCount(); ++i)

@@ -587,6 +587,9 @@ bool CViewFilter::StartBasicSearch(const SearchUpdatedUT& criteria)
         phrase.field = std::atoi(built.column.c_str());
         phrase.comparison = built.oper;
         phrase.value = CWideString(built.values.GetString());
+        // A date criterion's bounds travel with it.
+        phrase.first = built.firstBound;
+        phrase.second = built.secondBound;
         AddOwned(request.phrases, phrase);
     }
     request.text = CWideString(criteria.fileName.c_str());

@@ -1,0 +1,602 @@
+// The view filter's catalog browses and the search pane's searches against
+// SQLite: a catalog of 1,500 assets (folders three deep, categories two
+// deep, ratings, captions, two dates) is made through the catalog's
+// interfaces and the same rows are loaded into SQLite; each browse (a
+// category, with and without its sub-categories, two of them matching any
+// or all, ratings, a date range) and each search (words of the captions,
+// kept to a folder tree or to categories) runs through the filter and the
+// browse-and-scan manager as the program runs it, and lists exactly the
+// assets of its SQL statement.
+#include "BrowseTestSupport.h"
+
+#include "Common/catalog/AssetInterface.h"
+#include "Common/catalog/AssetRec.h"
+#include "Common/catalog/CatalogAccess.h"
+#include "Common/catalog/CatalogDataManager.h"
+#include "Common/catalog/CatalogServices.h"
+#include "Common/catalog/CategoryInterface.h"
+#include "Common/catalog/ConnectionCore.h"
+#include "Common/catalog/FieldSetTables.h"
+#include "Common/catalog/FolderRootTable.h"
+#include "Common/catalog/FolderTable.h"
+#include "Common/catalog/TableManager.h"
+#include "Common/catalog/tests/VolumeCatalog.h"
+#include "Common/items/BrowseAndScanManager.h"
+#include "Common/items/DataManagerHost.h"
+#include "Platform/windows/TestHarness.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/OptionsTemplate.h"
+#include "Products/Lumio/app/TreeOptions.h"
+#include "Common/metadata/MetadataHandler.h"
+#include "Products/Lumio/browse/search/SearchCriteria.h"
+#include "Products/Lumio/browse/search/SearchParts.h"
+#include "Products/Lumio/browse/search/ViewFilter.h"
+#include "Products/Lumio/browse/search/ViewFilterApply.h"
+#include "Products/Lumio/browse/tests/HostBrowserFake.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace viewfilterpeertest
+{
+using browsetest::W;
+
+constexpr int kAssets = 1500;
+constexpr int kYears = 3, kMonths = 2, kRolls = 2; // 3 + 6 + 12 folders, assets in each
+constexpr int kGroups = 3, kLeaves = 3;            // 3 groups of 3 categories
+const char* const kWords[] = {"harbour", "meadow", "castle", "glacier", "market", "bridge",
+                              "canyon",  "lantern", "orchard", "lagoon", "temple", "summit"};
+constexpr int kWordCount = int(std::size(kWords));
+constexpr ULONGLONG kTicksPerDay = 864000000000ULL;
+
+// What both sides hold of one asset.
+struct Asset
+{
+    int folder;      // index into the folders
+    int category[2]; // indexes into the categories (groups first); the second -1 for none
+    int rating;
+    int takenDay, modifiedDay;
+    std::string caption;
+};
+Asset AssetOf(int i, int folderCount, int categoryCount)
+{
+    const unsigned h = unsigned(i) * 2654435761u;
+    Asset a;
+    a.folder = i % folderCount;
+    a.category[0] = int(h % unsigned(categoryCount + 2)) - 2; // some in none
+    a.category[1] = (h >> 9) % 4 == 0 ? int((h >> 13) % unsigned(categoryCount)) : -1;
+    if (a.category[1] == a.category[0])
+        a.category[1] = -1;
+    a.rating = int((h >> 5) % 6);
+    a.takenDay = int((h >> 7) % 400);
+    a.modifiedDay = int((h >> 17) % 400);
+    const int first = int((h >> 3) % kWordCount), second = int((first + 1 + (h >> 21) % (kWordCount - 1)) % kWordCount);
+    a.caption = std::string(kWords[first]) + " by the " + kWords[second];
+    return a;
+}
+std::string Name(int i) { return "DSC" + std::to_string(10000 + i) + ".JPG"; }
+// Captions holding what a catalog query could take for its own syntax: the
+// assets after the first kAssets carry them.
+const char* const kAwkwardCaptions[] = {"she said \"hi\" there", "O'Brien's boat", "left a)b right", "this x.OR.y that",
+                                        "a 100% sky",            "ctl\x04z mark",  "two\nlines"};
+const char* const kAwkwardWords[] = {"\"hi\"", "O'Brien's", "a)b", "x.OR.y", "100%", "ctl\x04z", "two\nlines"};
+constexpr int kAwkward = int(std::size(kAwkwardCaptions));
+// Noon of a day after 1 January 2010.
+FILETIME DayTime(int day, int hour = 12)
+{
+    SYSTEMTIME noon{2010, 1, 0, 1, WORD(hour), 0, 0, 0};
+    FILETIME t{};
+    SystemTimeToFileTime(&noon, &t);
+    ULONGLONG value = (ULONGLONG(t.dwHighDateTime) << 32 | t.dwLowDateTime) + ULONGLONG(day) * kTicksPerDay;
+    return FILETIME{DWORD(value), DWORD(value >> 32)};
+}
+CDBTimestamp Stamp(int day)
+{
+    const FILETIME t = DayTime(day);
+    CDBTimestamp stamp;
+    stamp.value = ULONGLONG(t.dwHighDateTime) << 32 | t.dwLowDateTime;
+    return stamp;
+}
+
+// The browser the filter belongs to: its options, its catalog and its
+// browse-and-scan manager.
+class Host : public browsetest::HostBrowserFake
+{
+public:
+    using HostBrowserFake::HostBrowserFake;
+    CBrowseAndScanManager* GetBrowseAndScanManager() override { return manager; }
+    CBrowseAndScanManager* manager = nullptr;
+};
+
+class ViewFilterPeer : public ::testing::Test
+{
+protected:
+    // The catalog's asynchronous queries (a criteria browse is one), as the
+    // program starts them: once for the program (they do not start again).
+    static void SetUpTestSuite()
+    {
+        browsetest::InitProcess();
+        win::test::InitGui();
+        servicesStarted = StartCatalogServices(nullptr) != 0;
+    }
+    static void TearDownTestSuite()
+    {
+        if (servicesStarted)
+            StopCatalogServices();
+        servicesStarted = false;
+    }
+    static inline bool servicesStarted = false;
+    void SetUp() override
+    {
+        registry = std::make_unique<browsetest::PrivateRegistry>();
+        ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+        ASSERT_NO_FATAL_FAILURE(Build());
+        hostCallbacks.connectNotifications = [] { return 1; };
+        SetDataManagerHostCallbacks(&hostCallbacks);
+        ASSERT_TRUE(servicesStarted);
+        const std::u16string path = W(folder.Path("catalog"));
+        data = std::make_unique<CCatalogDataManager>(CatalogDataManagerOptions{.catalogPath = path.c_str()});
+        data->Initialize();
+        ASSERT_EQ(data->OpenCatalog(), 1);
+        manager = std::make_unique<CBrowseAndScanManager>(data.get());
+        store = std::make_unique<COptions>(CString(kProductKeyPath));
+        host = std::make_unique<Host>(store.get());
+        host->dataManager = data.get();
+        host->manager = manager.get();
+        InstallViewFilterCallbacks();
+        filter = std::make_unique<CViewFilter>();
+        filter->Init(ViewFilterInit{.browser = host.get(), .listWindow = host->GetHostWindow(), .quiet = TRUE});
+        filter->SetPersistFolders(false);
+    }
+    void TearDown() override
+    {
+        if (manager)
+            manager->CancelAllAndWait();
+        filter.reset();
+        host.reset();
+        manager.reset();
+        store.reset();
+        data.reset();
+        SetDataManagerHostCallbacks(nullptr);
+        if (db)
+            sqlite3_close(db);
+        registry.reset();
+    }
+
+    void Sql(const std::string& text)
+    {
+        char* error = nullptr;
+        ASSERT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << text;
+    }
+    // The names the condition selects; ?1, ?2 ... take the texts given.
+    std::vector<std::string> SqlNames(const std::string& where, const std::vector<std::string>& texts = {})
+    {
+        std::vector<std::string> names;
+        sqlite3_stmt* statement = nullptr;
+        const std::string text = "SELECT DISTINCT a.name FROM asset a WHERE " + where;
+        EXPECT_EQ(sqlite3_prepare_v2(db, text.c_str(), -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db) << text;
+        for (size_t i = 0; statement && i < texts.size(); ++i)
+            sqlite3_bind_text(statement, int(i + 1), texts[i].c_str(), -1, SQLITE_TRANSIENT);
+        while (statement && sqlite3_step(statement) == SQLITE_ROW)
+            names.push_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    void Build()
+    {
+        Sql("CREATE TABLE asset(id INTEGER PRIMARY KEY, folder INT, name TEXT, rating INT, caption TEXT,"
+            " EXIFDATE INT, FTMODIFIED INT);"
+            "CREATE TABLE folder(id INTEGER PRIMARY KEY, parent INT, path TEXT);"
+            "CREATE TABLE category(id INTEGER PRIMARY KEY, parent INT);"
+            "CREATE TABLE category_asset(cat INT, asset INT);");
+        // The folders are real (the searches kept to folders find them on
+        // disk), on the volume the catalog knows; the pictures are rows only.
+        std::vector<cattest::VolumeFolder> wanted;
+        std::vector<std::string> relative;
+        std::vector<int> parentIndex;
+        for (int y = 0; y < kYears; ++y)
+        {
+            const std::string year = "Year " + std::to_string(2010 + y);
+            relative.push_back(year);
+            parentIndex.push_back(-1);
+            const int yearIndex = int(relative.size()) - 1;
+            for (int mo = 0; mo < kMonths; ++mo)
+            {
+                const std::string month = year + "/Month " + std::to_string(mo + 1);
+                relative.push_back(month);
+                parentIndex.push_back(yearIndex);
+                const int monthIndex = int(relative.size()) - 1;
+                for (int r = 0; r < kRolls; ++r)
+                {
+                    relative.push_back(month + "/Roll " + std::to_string(r + 1));
+                    parentIndex.push_back(monthIndex);
+                }
+            }
+        }
+        for (const std::string& at : relative)
+        {
+            std::filesystem::create_directories(folder.Path("photos/" + at));
+            wanted.push_back({W(folder.Path("photos/" + at))});
+        }
+        CDBConnectionCore core;
+        ASSERT_GT(cattest::MakeVolumeCatalog(W(folder.Path("catalog")), wanted, core, nullptr, &folders), 0);
+        ASSERT_EQ(folders.size(), relative.size());
+        for (size_t i = 0; i < folders.size(); ++i)
+        {
+            folderPaths[relative[i]] = folders[i];
+            Sql("INSERT INTO folder VALUES(" + std::to_string(folders[i]) + "," +
+                std::to_string(parentIndex[i] < 0 ? 0 : folders[size_t(parentIndex[i])]) + ",'" + relative[i] + "')");
+        }
+        CDBTableManager* m = core.GetTableManager();
+        CDBCategoryInterface* categoryInterface = core.GetCategoryInterface();
+        CDBCategoryRootRec rootRec;
+        rootRec.NAME = u"Subjects";
+        INT64 top = 0;
+        ASSERT_EQ(categoryInterface->AddCategoryRoot(&rootRec, &top, 1), DB_OK);
+        for (int g = 0; g < kGroups; ++g)
+        {
+            CDBCategoryRec group;
+            group.NAME = CString(W("Group " + std::to_string(g)).c_str());
+            group.CAT_ROOTID = rootRec.CAT_ROOTID;
+            ASSERT_EQ(categoryInterface->AddCategory(top, 0, &group), DB_OK);
+            categories.push_back(group.CAT_ID);
+            Sql("INSERT INTO category VALUES(" + std::to_string(group.CAT_ID) + ",0)");
+        }
+        for (int g = 0; g < kGroups; ++g)
+            for (int k = 0; k < kLeaves; ++k)
+            {
+                CDBCategoryRec leaf;
+                leaf.NAME = CString(W("Subject " + std::to_string(g) + "." + std::to_string(k)).c_str());
+                leaf.CAT_ROOTID = rootRec.CAT_ROOTID;
+                ASSERT_EQ(categoryInterface->AddCategory(categories[size_t(g)], 0, &leaf), DB_OK);
+                categories.push_back(leaf.CAT_ID);
+                Sql("INSERT INTO category VALUES(" + std::to_string(leaf.CAT_ID) + "," +
+                    std::to_string(categories[size_t(g)]) + ")");
+            }
+        CollectionClass<CDBFieldSetFieldRec> fields;
+        ASSERT_EQ(m->GetFieldSetFieldTable()->GetRecordList(fields), DB_OK);
+        for (auto* f : fields.Items())
+            if (f->FS_TABL_ID == 0)
+                columns[f->FLD_SET_ID] = std::string(f->COL_NAME);
+
+        CDBAssetInterface* assets = core.GetAssetInterface();
+        std::vector<std::vector<INT64>> members(categories.size());
+        Sql("BEGIN");
+        sqlite3_stmt* insert = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO asset VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1, &insert, nullptr),
+                  SQLITE_OK);
+        for (int i = 0; i < kAssets + kAwkward; ++i)
+        {
+            Asset a = AssetOf(i, int(folders.size()), int(categories.size()));
+            if (i >= kAssets)
+                a.caption = kAwkwardCaptions[i - kAssets];
+            CDBAssetRec record;
+            record.FOLDER_ID = folders[size_t(a.folder)];
+            record.FILE_TP_ID = 2;
+            record.NAME = CString(W(Name(i)).c_str());
+            record.CAPTION = CString(W(a.caption).c_str());
+            record.EXIFDATE = Stamp(a.takenDay);
+            record.FTMODIFIED = Stamp(a.modifiedDay);
+            record.RATING = a.rating;
+            ASSERT_EQ(assets->AddAsset(&record), DB_OK) << i;
+            const std::string name = Name(i);
+            sqlite3_bind_int64(insert, 1, record.ASSET_ID);
+            sqlite3_bind_int64(insert, 2, record.FOLDER_ID);
+            sqlite3_bind_text(insert, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(insert, 4, a.rating);
+            sqlite3_bind_text(insert, 5, a.caption.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(insert, 6, a.takenDay);
+            sqlite3_bind_int(insert, 7, a.modifiedDay);
+            ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+            sqlite3_reset(insert);
+            for (const int category : a.category)
+                if (category >= 0)
+                {
+                    members[size_t(category)].push_back(record.ASSET_ID);
+                    Sql("INSERT INTO category_asset VALUES(" + std::to_string(categories[size_t(category)]) + "," +
+                        std::to_string(record.ASSET_ID) + ")");
+                }
+        }
+        sqlite3_finalize(insert);
+        Sql("COMMIT");
+        for (size_t k = 0; k < categories.size(); ++k)
+            ASSERT_EQ(categoryInterface->AddAssetsToCategory(categories[k], members[k].data(), int(members[k].size())),
+                      DB_OK);
+        core.Disconnect();
+    }
+
+    // The names in the filter's grouped list once its request has ended.
+    std::vector<std::string> Listed()
+    {
+        EXPECT_TRUE(win::test::PumpUntil([&] { return !filter->IsRequestPending(); }, 60000)) << "the request ends";
+        manager->CancelAllAndWait();
+        CDirRefTable listed;
+        filter->CollectGroupEntries(listed);
+        std::vector<std::string> names;
+        for (int i = 0; i < listed.GetCount(); ++i)
+            names.push_back(win32::Utf16ToUtf8(listed.GetAt(i)->GetFileName().GetText()));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    void SetCategoryOptions(bool includeSub, bool matchAll)
+    {
+        auto held = store->GetCategoryTreeOptions().Lock();
+        held->includeSubCategories = includeSub ? 1 : 0;
+        held->matchAll = matchAll ? 1 : 0;
+    }
+    std::string Id(int category) const { return std::to_string(categories[size_t(category)]); }
+    // The SQL of "in this category" (with its children when asked).
+    std::string InCategory(int category, bool withChildren) const
+    {
+        const std::string id = Id(category);
+        return "a.id IN (SELECT asset FROM category_asset WHERE cat = " + id +
+               (withChildren ? " OR cat IN (SELECT id FROM category WHERE parent = " + id + ")" : std::string()) + ")";
+    }
+
+    browsetest::ProgramTexts texts;
+    browsetest::ScratchFolder folder;
+    std::unique_ptr<browsetest::PrivateRegistry> registry;
+    sqlite3* db = nullptr;
+    std::vector<INT64> folders, categories; // categories: the groups, then their leaves
+    std::map<std::string, INT64> folderPaths;
+    std::map<INT64, std::string> columns; // the asset table's fields by query id
+    DataManagerHostCallbacks hostCallbacks{};
+    std::unique_ptr<CCatalogDataManager> data;
+    std::unique_ptr<CBrowseAndScanManager> manager;
+    std::unique_ptr<COptions> store;
+    std::unique_ptr<Host> host;
+    std::unique_ptr<CViewFilter> filter;
+};
+
+TEST_F(ViewFilterPeer, eachCatalogBrowseListsTheAssetsOfItsSqlQuery)
+{
+    const int group = 1, leaf = kGroups + 4, other = kGroups + 7; // Group 1, Subject 1.1, Subject 2.1
+    struct Case
+    {
+        const char* what;
+        std::vector<int> categories;
+        std::vector<int> ratings;
+        bool includeSub, matchAll;
+        std::string where;
+    };
+    const Case cases[] = {
+        {"a leaf category", {leaf}, {}, false, false, InCategory(leaf, false)},
+        {"a group alone", {group}, {}, false, false, InCategory(group, false)},
+        {"a group with its sub-categories", {group}, {}, true, false, InCategory(group, true)},
+        {"two categories, any", {leaf, other}, {}, false, false,
+         InCategory(leaf, false) + " OR " + InCategory(other, false)},
+        {"two categories, all", {leaf, group}, {}, false, true,
+         InCategory(leaf, false) + " AND " + InCategory(group, false)},
+        {"rating 0", {}, {0}, false, false, "a.rating = 0"},
+        {"rating 3", {}, {3}, false, false, "a.rating = 3"},
+        {"ratings 4 and 5", {}, {4, 5}, false, false, "a.rating IN (4, 5)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetCategoryOptions(c.includeSub, c.matchAll);
+        CatalogScope scope;
+        for (const int category : c.categories)
+            scope.categoryIds.push_back(categories[size_t(category)]);
+        scope.ratings = c.ratings;
+        ASSERT_TRUE(filter->BrowseCatalog(scope));
+        const std::vector<std::string> ours = Listed(), theirs = SqlNames(c.where);
+        EXPECT_FALSE(theirs.empty()) << "the case finds something";
+        EXPECT_EQ(ours, theirs) << ours.size() << " listed, " << theirs.size() << " by SQL";
+    }
+}
+
+// The calendar's date field (as the catalog names it) within a range of days.
+TEST_F(ViewFilterPeer, aDateRangeBrowseListsTheAssetsOfThoseDays)
+{
+    const INT64 field = CatalogFieldQueryId(data.get(), store->GetCalendarViewOptions().Lock()->tagName);
+    ASSERT_TRUE(columns.count(field)) << "the calendar's field is one of the asset table's";
+    const std::string column = columns[field];
+    ASSERT_TRUE(column == "EXIFDATE" || column == "FTMODIFIED") << column;
+    struct Case
+    {
+        int first, last; // days, both included
+    };
+    for (const Case c : {Case{0, 0}, Case{30, 59}, Case{100, 250}})
+    {
+        SCOPED_TRACE(c.first);
+        CatalogScope scope;
+        scope.dateRanges.push_back({DayTime(c.first, 0), DayTime(c.last, 23)});
+        ASSERT_TRUE(filter->BrowseCatalog(scope));
+        const std::vector<std::string> ours = Listed(),
+                                       theirs = SqlNames("a." + column + " BETWEEN " + std::to_string(c.first) +
+                                                         " AND " + std::to_string(c.last));
+        EXPECT_FALSE(theirs.empty());
+        EXPECT_EQ(ours, theirs) << ours.size() << " listed, " << theirs.size() << " by SQL";
+    }
+}
+
+// The search pane's requests (kind 30) as the quick and basic searches make
+// them: words in the captions everywhere, or kept to a folder with its
+// sub-folders or to categories.
+TEST_F(ViewFilterPeer, eachSearchOfThePaneListsTheAssetsOfItsSqlQuery)
+{
+    const QuickSearchIds ids{.group19 = CatalogFieldQueryId(data.get(), 19),
+                             .group20 = CatalogFieldQueryId(data.get(), 20),
+                             .group22 = CatalogFieldQueryId(data.get(), 22)};
+    const INT64 year = folderPaths.at("Year 2011"), month = folderPaths.at("Year 2011/Month 2");
+    struct Case
+    {
+        const char* what;
+        const char16_t* words;
+        uint32_t quickFlags; // besides the captions' group
+        std::vector<INT64> folders;
+        uint32_t basicFlags;
+        std::vector<int> categories;
+        std::string where;
+    };
+    const auto inTree = [](INT64 id) {
+        const std::string top = std::to_string(id);
+        return "(a.folder = " + top + " OR a.folder IN (SELECT id FROM folder WHERE parent = " + top +
+               " OR parent IN (SELECT id FROM folder WHERE parent = " + top + ")))";
+    };
+    const Case cases[] = {
+        {"one word", u"harbour", 0, {}, 0, {}, "a.caption LIKE '%harbour%'"},
+        {"two words, one of them", u"lagoon temple", 0, {}, 0, {},
+         "a.caption LIKE '%lagoon%' OR a.caption LIKE '%temple%'"},
+        {"two words, all of them", u"lagoon temple", kQuickEntry1, {}, 0, {},
+         "a.caption LIKE '%lagoon%' AND a.caption LIKE '%temple%'"},
+        {"a word in a folder tree", u"castle", 0, {year}, kBasicFolderEntry, {},
+         "a.caption LIKE '%castle%' AND " + inTree(year)},
+        {"a word in one folder only", u"castle", 0, {month}, 0, {},
+         "a.caption LIKE '%castle%' AND a.folder = " + std::to_string(month)},
+        {"a word in a category", u"meadow", 0, {}, 0, {kGroups + 2},
+         "a.caption LIKE '%meadow%' AND " + InCategory(kGroups + 2, false)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SearchUpdatedUT request;
+        const bool kept = !c.folders.empty() || !c.categories.empty();
+        BuildQuickSearch(QuickSearchInput{.text = c.words, .flags = kQuickGroup19 | c.quickFlags, .searchType = kept ? 1u : 0u}, ids,
+                         request);
+        CBasicSearchLists lists;
+        for (const INT64 id : c.folders)
+        {
+            std::u16string path;
+            for (const auto& [at, folderId] : folderPaths)
+                if (folderId == id)
+                    path = W(folder.Path("photos/" + at));
+            ASSERT_GE(lists.AddFolder(data->GetDirEntry(path.c_str()), /*warn=*/false, nullptr), 0);
+        }
+        for (const int category : c.categories)
+        {
+            CDBCategoryRec record;
+            ASSERT_TRUE(data->GetCatalogAccess()->GetCategoryInfo(categories[size_t(category)], &record));
+            lists.AddCategory(CCategory(record), /*warn=*/false, nullptr);
+        }
+        if (kept)
+            ASSERT_TRUE(lists.BuildSearch(c.basicFlags, request));
+        host->Notify(&request);
+        const std::vector<std::string> ours = Listed(), theirs = SqlNames(c.where);
+        EXPECT_FALSE(theirs.empty());
+        EXPECT_EQ(ours, theirs) << ours.size() << " listed, " << theirs.size() << " by SQL";
+    }
+}
+
+// Words holding quotes, a parenthesis, the catalog's ".OR.", "%", a control
+// character or a line break reach the catalog only as values: each finds
+// exactly the captions that hold its words (a line break separates two).
+TEST_F(ViewFilterPeer, wordsHoldingQuerySyntaxFindExactlyTheCaptionsThatHoldThem)
+{
+    const QuickSearchIds ids{.group19 = CatalogFieldQueryId(data.get(), 19)};
+    for (const char* typed : kAwkwardWords)
+    {
+        SCOPED_TRACE(typed);
+        SearchUpdatedUT request;
+        BuildQuickSearch(QuickSearchInput{.text = W(typed), .flags = kQuickGroup19}, ids, request);
+        std::vector<std::string> words;
+        std::string where;
+        for (const std::u16string& word : request.words)
+        {
+            words.push_back(win32::Utf16ToUtf8(word));
+            where += (where.empty() ? "" : " OR ") + std::string("instr(upper(a.caption), upper(?") +
+                     std::to_string(words.size()) + ")) > 0";
+        }
+        ASSERT_FALSE(words.empty());
+        host->Notify(&request);
+        const std::vector<std::string> ours = Listed(), theirs = SqlNames(where, words);
+        EXPECT_FALSE(theirs.empty());
+        EXPECT_EQ(ours, theirs) << ours.size() << " listed, " << theirs.size() << " by SQL";
+    }
+}
+
+// The advanced search's criteria as the pane adds their phrases to a
+// search: the rating by its operators ("at most" never takes the unrated),
+// the calendar's date on or after a day and between two (the phrases'
+// time bounds travel through the folder layer to the catalog), and a
+// rating and a date range together.
+TEST_F(ViewFilterPeer, eachAdvancedCriterionListsTheAssetsOfItsSqlQuery)
+{
+    CMetadataHandler* handler = data->GetMetadataHandler();
+    ASSERT_NE(handler, nullptr);
+    const int dateTag = store->GetCalendarViewOptions().Lock()->tagName;
+    const std::string column = columns[CatalogFieldQueryId(data.get(), dateTag)];
+    ASSERT_FALSE(column.empty());
+    const auto day = [](int number) {
+        const FILETIME t = DayTime(number, 0);
+        SYSTEMTIME st{};
+        FileTimeToSystemTime(&t, &st);
+        return COleDateTime(st);
+    };
+    struct Rating
+    {
+        typQueryPhraseOper oper;
+        int low, high;
+    };
+    struct Dates
+    {
+        typQueryPhraseOper oper;
+        int first, last;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Rating> rating; // none or one
+        std::vector<Dates> dates;   // none or one
+        std::string where;
+    };
+    const std::string date = "a." + column;
+    const Case cases[] = {
+        {"rating at least 3", {{QPO_AT_LEAST, 3, 0}}, {}, "a.rating >= 3"},
+        {"rating greater than 3", {{QPO_GREATER, 3, 0}}, {}, "a.rating > 3"},
+        {"rating equals 5", {{QPO_EQUALS, 5, 0}}, {}, "a.rating = 5"},
+        {"rating at most 2: never the unrated", {{QPO_AT_MOST, 2, 0}}, {}, "a.rating BETWEEN 1 AND 2"},
+        {"rating between 2 and 4", {{QPO_BETWEEN, 2, 4}}, {}, "a.rating BETWEEN 2 AND 4"},
+        {"taken on or after day 300", {}, {{QPO_AT_LEAST, 300, 0}}, date + " >= 300"},
+        {"taken between days 30 and 120", {}, {{QPO_BETWEEN, 30, 120}}, date + " BETWEEN 30 AND 120"},
+        {"rating at least 3 within days 30 to 120",
+         {{QPO_AT_LEAST, 3, 0}},
+         {{QPO_BETWEEN, 30, 120}},
+         "a.rating >= 3 AND " + date + " BETWEEN 30 AND 120"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CAdvancedSearchCriteria criteria;
+        for (const Rating& r : c.rating)
+        {
+            const int row = criteria.Add(data.get(), handler->GetTagField(CSearchProperty::kTagRating), false, nullptr);
+            ASSERT_GE(row, 0);
+            auto* rating = dynamic_cast<CIntSearchProperty*>(criteria.GetAt(size_t(row)));
+            ASSERT_NE(rating, nullptr);
+            ASSERT_TRUE(rating->SetOperator(r.oper));
+            rating->low = r.low;
+            rating->high = r.high;
+        }
+        for (const Dates& d : c.dates)
+        {
+            const int row = criteria.Add(data.get(), handler->GetTagField(dateTag), false, nullptr);
+            ASSERT_GE(row, 0);
+            auto* dates = dynamic_cast<CDateSearchProperty*>(criteria.GetAt(size_t(row)));
+            ASSERT_NE(dates, nullptr);
+            ASSERT_TRUE(dates->SetOperator(d.oper));
+            dates->low = day(d.first);
+            dates->high = day(d.last + 1) - COleDateTimeSpan(0, 0, 0, 1); // the last day's end
+        }
+        SearchUpdatedUT request;
+        BuildQuickSearch(QuickSearchInput{.flags = 0}, QuickSearchIds{}, request);
+        ASSERT_TRUE(criteria.BuildQueryPhrases(request, nullptr));
+        ASSERT_EQ(request.phrases.size(), c.rating.size() + c.dates.size());
+        host->Notify(&request);
+        const std::vector<std::string> ours = Listed(), theirs = SqlNames(c.where);
+        EXPECT_FALSE(theirs.empty());
+        std::vector<std::string> extra;
+        std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(), std::back_inserter(extra));
+        EXPECT_EQ(ours, theirs) << ours.size() << " listed, " << theirs.size() << " by SQL; first extra "
+                                << (extra.empty() ? "" : extra.front());
+    }
+}
+} // namespace viewfilterpeertest
