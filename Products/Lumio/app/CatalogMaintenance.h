@@ -43,6 +43,11 @@ public:
     // imported. A merge never replaces the catalog (IsReplaced).
     BOOL Import(HWND owner, CDataManager* dataManager, UINT title, const std::u16string& source = {});
     BOOL IsReplaced() const { return replaced; }
+    // A backup of the catalog's files (its thumbnails included) into a new
+    // folder "Catalog Backups/<date and time>" of the data folder, recorded
+    // as a unit of its own in the catalog. TRUE when copied; the folder is
+    // the last document then.
+    BOOL Backup(HWND owner, const std::u16string& dataFolder, CDataManager* dataManager);
     // The document the last export or import used.
     const std::u16string& GetLastDocument() const { return lastDocument; }
     // The catalog's answer of the last operation (513 when it succeeded).

@@ -11,7 +11,10 @@
 // (refused beside another frame, scans stopped, the watch off and renewed,
 // the shown entries read again). Rebuild Thumbnails (2056) has the
 // selection's pictures made again from their files (the list's stored ones
-// and the catalog's dropped).
+// and the catalog's dropped). Exclude from the Catalog (2546) excludes the
+// folder pane's folder (the folder tree in front) or the list's selected
+// folders after the question. Back Up the Catalog (2197) copies the
+// catalog's files into a new folder beside it and tells where.
 //
 // The frame owns one and asks it among its frame commands; `next` gets
 // every command after it.
@@ -57,6 +60,8 @@ public:
         ID_EXPORTDATABASEINFORMATION = 2054,
         ID_IMPORTDATABASE = 2055,
         ID_REBUILDTHUMBNAILS = 2056,
+        ID_EXCLUDEFROMDATABASE = 2546,
+        ID_BACKUP = 2197,
     };
     // Cataloguing asks for this feature.
     static constexpr int kFeatureCatalogFiles = 23;
@@ -78,6 +83,13 @@ public:
     BOOL ImportCatalog(const std::u16string& source = {});
     // 2056: the number of entries whose pictures are made again.
     int RebuildThumbnails();
+    // 2197: TRUE when the catalog was backed up (into the data folder).
+    BOOL BackupCatalog();
+    // 2546 by the focused area: the number of folders excluded (0 when
+    // none or the question was answered Cancel).
+    int ExcludeFromCatalog();
+    // The folders 2546 would exclude now (none: disabled).
+    CDirRefTable FoldersToExclude();
 
 private:
     void OnUpdate(CCmdUI* ui);

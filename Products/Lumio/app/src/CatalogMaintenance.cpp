@@ -5,6 +5,9 @@
 #include "Common/catalog/DatabaseRequestManager.h"
 #include "Common/catalog/MaintenanceInterface.h"
 #include "Common/catalog/Records.h"
+#include "Platform/win32/Format.h"
+
+#include <filesystem>
 #include "Common/items/SpecialFolders.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/CommonDialogs.h"
@@ -157,4 +160,41 @@ BOOL CDBMaintenance::Import(HWND owner, CDataManager* dataManager, UINT title, c
     request.desktop = cm::RootedText(handle, win32::Utf8ToUtf16(ReadXdgUserDir("DESKTOP")));
     lastStatus = CDatabaseRequestManager::Instance().ImportCatalog(handle, request);
     return lastStatus == PROTOCOL_DONE;
+}
+
+BOOL CDBMaintenance::Backup(HWND /*owner*/, const std::u16string& dataFolder, CDataManager* dataManager)
+{
+    namespace cm = catalog_maintenance;
+    CLocalDatabase* handle = cm::OpenHandle(dataManager);
+    lastStatus = 0;
+    lastDocument.clear();
+    if (!handle || dataFolder.empty())
+        return FALSE;
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const std::u16string folder =
+        dataFolder + u"/Catalog Backups/" +
+        win32::Format(u"%04d-%02d-%02d %02d-%02d-%02d", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                      now.wSecond);
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(win32::Utf16ToUtf8(folder)), error);
+    if (error)
+        return FALSE;
+    CBackupInfo unit;
+    unit.sourcePath = catalogFolder.c_str();
+    unit.options = CDBMaintenanceInterface::BACKUP_CATALOG_ONLY | CDBMaintenanceInterface::BACKUP_ALL_THUMBNAILS;
+    unit.rootFolder = catalogFolder.c_str();
+    unit.backupPath = folder.c_str();
+    CDatabaseRequestManager& requests = CDatabaseRequestManager::Instance();
+    lastStatus = requests.AddBackupUnit(handle, /*previousUnitID=*/0, unit);
+    if (lastStatus == PROTOCOL_DONE)
+        lastStatus = requests.BackupCatalog(handle, unit.unitID, folder.c_str(), /*skipThumbnails=*/0);
+    if (lastStatus != PROTOCOL_DONE)
+    {
+        // Nothing half-copied stays behind.
+        std::filesystem::remove_all(std::filesystem::path(win32::Utf16ToUtf8(folder)), error);
+        return FALSE;
+    }
+    lastDocument = folder;
+    return TRUE;
 }

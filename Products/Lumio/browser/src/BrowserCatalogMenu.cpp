@@ -6,11 +6,13 @@
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/VirtualFolder.h"
 #include "Common/items/SelectionProperties.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Format.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/CatalogMaintenance.h"
+#include "Products/Lumio/app/LumioApp.h"
 #include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/browse/FolderTreeBar.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
@@ -27,6 +29,9 @@ enum : UINT
     kTextImportTitle = 22168,      // the import's open dialog
     kTextImportFailed = 22169,     // the document could not be merged
     kTextCaption = 1034,
+    kTextExcludeQuestion = 22162, // "%d": the folders
+    kTextBackedUp = 22161,        // "%s": the backup's folder
+    kTextBackupFailed = 22160,
 };
 
 bool IsFolderEntry(const DirEntryRefCountPtr& entry)
@@ -92,7 +97,8 @@ BOOL CBrowserCatalogMenu::OnCmdMsg(UINT id, int code, void* extra, void* handler
 {
     const bool ours = id == ID_CATALOGFILES || id == ID_CATALOGCURRENTFOLDER || id == ID_CATALOGSELECTEDFOLDERS ||
                       id == ID_TOGGLETAG || id == ID_EXPORTDATABASEINFORMATION || id == ID_IMPORTDATABASE ||
-                      id == ID_REBUILDTHUMBNAILS;
+                      id == ID_REBUILDTHUMBNAILS || id == ID_EXCLUDEFROMDATABASE ||
+                      id == ID_BACKUP;
     if (!ours)
         return next && next->OnCmdMsg(id, code, extra, handlerInfo);
     if (code == static_cast<int>(CN_UPDATE_COMMAND_UI))
@@ -112,6 +118,8 @@ BOOL CBrowserCatalogMenu::OnCmdMsg(UINT id, int code, void* extra, void* handler
     case ID_EXPORTDATABASEINFORMATION: ExportCatalogInformation(); break;
     case ID_IMPORTDATABASE: ImportCatalog(); break;
     case ID_REBUILDTHUMBNAILS: RebuildThumbnails(); break;
+    case ID_EXCLUDEFROMDATABASE: ExcludeFromCatalog(); break;
+    case ID_BACKUP: BackupCatalog(); break;
     case ID_CATALOGFILES:
         if (IsFeatureAvailable(kFeatureCatalogFiles))
             CatalogFiles(nullptr);
@@ -155,6 +163,8 @@ void CBrowserCatalogMenu::OnUpdate(CCmdUI* ui)
         ui->Enable(p && (p->AnyFile() || p->AnyFolder()));
         return;
     }
+    case ID_EXCLUDEFROMDATABASE: ui->Enable(FoldersToExclude().GetCount() > 0); return;
+    case ID_BACKUP:
     case ID_IMPORTDATABASE:
     case ID_CATALOGFILES: ui->Enable(TRUE); return;
     case ID_CATALOGCURRENTFOLDER: ui->Enable(!CurrentCatalogableFolder().IsNull()); return;
@@ -318,4 +328,87 @@ int CBrowserCatalogMenu::RebuildThumbnails()
     SetCursor(cursor ? cursor : LoadCursorW(nullptr, IDC_ARROW));
     frame.Note(win32::Format(u"browser rebuild thumbnails %d", selected.GetCount()));
     return selected.GetCount();
+}
+
+CDirRefTable CBrowserCatalogMenu::FoldersToExclude()
+{
+    CDirRefTable folders;
+    const int area = frame.GetCurrentFocusArea();
+    if (area == CBrowserFrame::kFocusFolders)
+    {
+        // The tree's folder: one the catalog keeps, a file-system folder on
+        // fixed storage.
+        auto* pane = dynamic_cast<CFolderTreeBar*>(frame.GetPane(CBrowserFrame::kFolders));
+        const DirEntryRefCountPtr current = pane ? pane->GetCurrentEntry() : DirEntryRefCountPtr();
+        if (!bcm::IsFolderEntry(current) || current->IsExcludedFromCatalog(/*known=*/FALSE, /*useParent=*/TRUE))
+            return folders;
+        CDirRefTable one;
+        one.Add(current);
+        CSelectionProperties p;
+        p.Compute(one);
+        if (!p.AnyNotFixedFolder())
+            folders = one;
+        return folders;
+    }
+    if (area != CBrowserFrame::kFocusList)
+        return folders;
+    CSelectionProperties* p = frame.GetSelectionProperties(/*fileListOnly=*/TRUE);
+    if (!p || p->GetCount() == 0 || p->AnyExcluded() || p->AnyNotFixedFolder())
+        return folders;
+    return frame.ActiveSelection();
+}
+
+int CBrowserCatalogMenu::ExcludeFromCatalog()
+{
+    const CDirRefTable folders = FoldersToExclude();
+    if (folders.GetCount() == 0)
+        return 0;
+    const HWND owner = frame.GetSafeHwnd();
+    if (MessageBoxW(owner, win32::Format(bcm::Text(bcm::kTextExcludeQuestion).c_str(), folders.GetCount()).c_str(),
+                    bcm::Text(bcm::kTextCaption).c_str(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return 0;
+    // The view is set up afresh after: the scans need not be read again.
+    frame.InterruptBrowsing();
+    int excluded = 0;
+    for (int i = 0; i < folders.GetCount(); ++i)
+    {
+        const DirEntryRefCountPtr& folder = folders.GetAt(i);
+        // The folder's catalog record first: its exclusion is kept there.
+        INT64 id = 0;
+        folder->GetCatalogFolderID(&id, /*create=*/TRUE);
+        const CWideString path = folder->GetPath(/*followShortcut=*/FALSE);
+        if (CVirtualFolderPtr object = folder->GetFolder(); !object.IsNull() && path.GetText() &&
+                                                            object->SetExcluded(path.GetText(), /*exclude=*/TRUE))
+            ++excluded;
+    }
+    frame.Note(win32::Format(u"browser excluded %d of %d", excluded, folders.GetCount()));
+    // The folder tree and the list show the folders' new state.
+    if (auto* pane = frame.GetPane(CBrowserFrame::kFolders); pane && pane->GetSafeHwnd())
+        ::InvalidateRect(pane->GetSafeHwnd(), nullptr, TRUE);
+    frame.ReinitialiseView();
+    return excluded;
+}
+
+BOOL CBrowserCatalogMenu::BackupCatalog()
+{
+    CLumioApp* app = GetLumioApp();
+    CDataManager* data = frame.GetDatabase();
+    if (!app || !data || frame.RefuseWhenOtherWindowsOpen())
+        return FALSE;
+    CBrowser::CatalogCommandStart start = frame.BeginCatalogCommand();
+    // The data folder holds the catalog's folder.
+    const std::u16string catalog = app->GetCatalogFolder();
+    const size_t slash = catalog.find_last_of(u'/', catalog.size() > 1 ? catalog.size() - 2 : 0);
+    const std::u16string dataFolder = slash == std::u16string::npos ? std::u16string() : catalog.substr(0, slash);
+    CDBMaintenance maintenance(catalog, dataFolder);
+    const BOOL copied = maintenance.Backup(frame.GetSafeHwnd(), dataFolder, data);
+    frame.Note(win32::Format(u"browser backup %s %d", copied ? maintenance.GetLastDocument().c_str() : u"-",
+                             maintenance.GetLastStatus()));
+    const std::u16string text =
+        copied ? win32::Format(bcm::Text(bcm::kTextBackedUp).c_str(), maintenance.GetLastDocument().c_str())
+               : bcm::Text(bcm::kTextBackupFailed);
+    MessageBoxW(frame.GetSafeHwnd(), text.c_str(), bcm::Text(bcm::kTextCaption).c_str(),
+                MB_OK | (copied ? MB_ICONINFORMATION : MB_ICONWARNING));
+    frame.FinishCatalogCommand(start);
+    return copied;
 }

@@ -325,4 +325,76 @@ TEST_F(CatalogMenuProgram, rebuildsTheChosenPicturesThumbnailFromItsFile)
                         kProcessHangGuardMs))
         << picturecompare::Psnr(before, after);
 }
+
+// Exclude from the Catalog (Alt+C, G) of the folder chosen in the list after
+// the question (the program's journal answers it with OK): after the program
+// ended the catalog keeps the folder and the pictures in it excluded, and not
+// the pictures beside it.
+TEST_F(CatalogMenuProgram, excludesTheFolderChosenInTheListFromTheCatalog)
+{
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr) << JournalText();
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    // The folder alone (it sorts first).
+    ASSERT_TRUE(input::KeyClick(list, VK_HOME));
+    CatalogMenuItem(u'g');
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser excluded 1 of 1"); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_TRUE(JournalStarts("message Exclude the 1 chosen folders from the catalog?")) << JournalText();
+    Stop();
+    std::map<std::string, bool> excluded;
+    VisitProgramCatalog(App().GetCatalogFolder().c_str(),
+                        {Path("pics/trip"), Path("pics/trip/harbour.jpg"), Path("pics/camera.jpg")},
+                        [&](const std::string& path, const DirEntryRefCountPtr& entry)
+                        {
+                            EXPECT_FALSE(entry.IsNull()) << path;
+                            excluded[path.substr(Path("").size())] =
+                                !entry.IsNull() && entry->IsExcludedFromCatalog(/*known=*/FALSE, /*useParent=*/TRUE);
+                        });
+    const std::map<std::string, bool> expected = {
+        {"pics/trip", true}, {"pics/trip/harbour.jpg", true}, {"pics/camera.jpg", false}};
+    EXPECT_EQ(excluded, expected);
+}
+
+// Back Up the Catalog (Alt+C, U) after two pictures were tagged: the
+// program tells where the copy went (a folder of "Catalog Backups" beside
+// the catalog's folder); after the program ended, the copy opens as a
+// catalog of its own and holds the tags.
+TEST_F(CatalogMenuProgram, backsTheCatalogUpIntoAFolderThatOpensAsACatalog)
+{
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr) << JournalText();
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    CatalogMenuItem(u't');
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser tag 1 2"); }, kProcessHangGuardMs)) << JournalText();
+    CatalogMenuItem(u'u');
+    ASSERT_TRUE(WaitFor([&] { return JournalStarts("browser backup "); }, kProcessHangGuardMs)) << JournalText();
+    std::string line;
+    for (const std::string& l : FileJournal())
+        if (l.rfind("browser backup ", 0) == 0)
+            line = l;
+    const std::string done = " 513";
+    ASSERT_TRUE(line.size() > done.size() && line.compare(line.size() - done.size(), done.size(), done) == 0)
+        << JournalText();
+    const std::string copy = line.substr(std::string("browser backup ").size(),
+                                         line.size() - done.size() - std::string("browser backup ").size());
+    const std::string catalog = N(App().GetCatalogFolder().c_str());
+    const std::string beside = fs::path(catalog).parent_path().string() + "/Catalog Backups/";
+    EXPECT_EQ(copy.rfind(beside, 0), 0u) << copy << " beside " << catalog;
+    EXPECT_TRUE(JournalStarts("message The catalog was backed up into \"" + copy + "\".")) << JournalText();
+    Stop();
+    ASSERT_TRUE(fs::is_directory(copy)) << copy;
+    std::map<std::string, int> tags;
+    VisitProgramCatalog(W(copy).c_str(), {Path("pics/camera.jpg"), Path("pics/second.jpg")},
+                        [&](const std::string& path, const DirEntryRefCountPtr& entry)
+                        {
+                            BOOL tagged = FALSE;
+                            const bool known = !entry.IsNull() && entry->GetAssetID(/*mode=*/1) != 0 &&
+                                               entry->GetFlagField24(&tagged, AccessReload);
+                            tags[path.substr(Path("").size())] = known ? (tagged ? 1 : 0) : -1;
+                        });
+    const std::map<std::string, int> expected = {{"pics/camera.jpg", 1}, {"pics/second.jpg", 1}};
+    EXPECT_EQ(tags, expected);
+}
 } // namespace catalog_menu_program_test
