@@ -56,6 +56,7 @@ class CHistogramBar;
 class CLumioDockingControlBar;
 class CMagnifyBar;
 class CPageView;
+class CViewModeToolbar;
 class CSurveyBar;
 class CLumioMenuAndModeBar;
 class CLumioStatusBar;
@@ -280,6 +281,13 @@ public:
     static constexpr int kLeastWidth = 700, kLeastHeight = 500;
     static constexpr UINT kViewerMenu = 552;       // the menu bar's menu
     static constexpr UINT kViewStatusBar = 2247;   // VIEWER_VIEW_STATUSBAR
+    // The bottom bar (CViewModeToolbar) above the status bar: its buttons
+    // run the viewer's commands, its slider zooms (and follows the zoom);
+    // 2252 shows and hides it ("ViewerShowToolbar"; in full screen it only
+    // shows for now).
+    static constexpr UINT kViewToolbar = 2252;     // VIEWER_VIEW_TOOLBAR
+    CViewModeToolbar* GetToolbar() const { return toolbar.get(); }
+    bool ToolbarShown() const;
     static constexpr UINT kTagShown = 12210;       // the tagged mark of the entry on show
     enum StatusPane : int
     {
@@ -568,6 +576,9 @@ private:
     RECT LayOutBars();
     bool StatusBarShown() const;
     void ToggleStatusBar();
+    void ToggleToolbar();
+    // The slider on the zoom, the buttons' check marks.
+    void UpdateToolbar();
     // Before the menu shows: the check marks of the commands.
     void UpdateMenu(HMENU menu);
     bool DoCommand(UINT id);
@@ -625,6 +636,8 @@ private:
     bool modalDialogUp = false;
     HWND fullScreenHint = nullptr; // a child of the picture area while it shows
     std::unique_ptr<CLumioStatusBar> statusBar;
+    std::unique_ptr<CViewModeToolbar> toolbar;
+    bool toolbarInFullScreen = false; // 2252 showed the bar in full screen
     std::unique_ptr<CHistogramBar> histogramBar;
     std::unique_ptr<CMagnifyBar> magnifyBar;
     std::unique_ptr<CSurveyBar> surveyBar;

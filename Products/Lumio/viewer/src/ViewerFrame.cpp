@@ -39,6 +39,7 @@
 #include "Products/Lumio/viewer/HistogramBar.h"
 #include "Products/Lumio/viewer/MagnifyBar.h"
 #include "Products/Lumio/viewer/PageView.h"
+#include "Products/Lumio/viewer/ViewModeToolbar.h"
 #include "Products/Lumio/viewer/SurveyBar.h"
 #include "Products/Lumio/viewer/ViewerZoom.h"
 #include "Products/Lumio/app/LumioMenuBar.h"
@@ -519,6 +520,20 @@ bool CViewerFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     {
         // No navigation is pending and no strip button stops a decode
         // outside the develop workspace.
+        result = 0;
+        return true;
+    }
+    if (message == CViewModeToolbar::kZoomRequest)
+    {
+        // The bottom bar's slider: the zoom in percent, the middle kept.
+        if (picture && picture->GetImage() && wParam > 0)
+        {
+            const double zoom = double(wParam) / 100.0;
+            NeedFullResolution(zoom);
+            userZoomed = true;
+            SetZoomKeepingCentre(zoom);
+            UpdateStatusText();
+        }
         result = 0;
         return true;
     }
@@ -1640,7 +1655,10 @@ bool CViewerFrame::OnCommand(UINT id)
 {
     const bool taken = DoCommand(id);
     if (taken)
+    {
         UpdateStatusText();
+        UpdateToolbar();
+    }
     return taken;
 }
 
@@ -1649,6 +1667,7 @@ bool CViewerFrame::DoCommand(UINT id)
     switch (id)
     {
     case kViewStatusBar: ToggleStatusBar(); return true;
+    case kViewToolbar: ToggleToolbar(); return true;
     case kShowCaptions: ToggleCaptions(); return true;
     case kCaptionSettings: {
         modalDialogUp = true;

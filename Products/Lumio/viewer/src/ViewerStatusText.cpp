@@ -23,6 +23,7 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
 #include "Products/Lumio/app/ViewerOptions.h"
+#include "Products/Lumio/viewer/ViewModeToolbar.h"
 
 #include <algorithm>
 #include <array>
@@ -139,6 +140,42 @@ void CViewerFrame::CreateBars()
     }
     else
         statusBar.reset();
+    toolbar = std::make_unique<CViewModeToolbar>();
+    toolbar->SetViewer(parent);
+    if (!toolbar->Create(LoadAppString(CViewModeToolbar::kTextCaption).GetString(), frame, RECT{0, 0, 0, 0},
+                         CViewModeToolbar::kBarId, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN) ||
+        !toolbar->GetFirstToolbar() || !toolbar->GetSecondToolbar() || !toolbar->GetSlider())
+        toolbar.reset();
+}
+
+bool CViewerFrame::ToolbarShown() const
+{
+    return toolbar && toolbar->m_hWnd && IsWindowVisible(toolbar->m_hWnd);
+}
+
+void CViewerFrame::ToggleToolbar()
+{
+    if (!toolbar || viewer.GetEditState() != Viewer::NotEditing)
+        return;
+    // Windowed, the choice is kept; in full screen the bar only shows for now.
+    if (!IsFullScreen())
+    {
+        if (COptions* options = viewer.GetOptions())
+            options->GetViewerOptions().Lock()->showToolbar = ToolbarShown() ? 0 : 1;
+        LayOut();
+        return;
+    }
+    toolbarInFullScreen = !ToolbarShown();
+    LayOut();
+}
+
+void CViewerFrame::UpdateToolbar()
+{
+    if (!ToolbarShown())
+        return;
+    toolbar->SetSliderZoom(GetZoom());
+    for (const UINT command : {kFullScreen, kStopResume, kViewHistogram, kViewSurvey})
+        toolbar->SetButtonState(command, /*enabled=*/true, IsCommandChecked(command));
 }
 
 HWND CViewerFrame::GetMenuBar() const { return menuBar ? menuBar->m_hWnd : nullptr; }
@@ -162,6 +199,19 @@ RECT CViewerFrame::LayOutBars()
             room.top += height;
         }
     }
+    if (toolbar && toolbar->m_hWnd)
+    {
+        // Windowed as "ViewerShowToolbar" says; in full screen hidden
+        // unless 2252 showed it there.
+        bool shown = !windowed && toolbarInFullScreen;
+        if (windowed)
+        {
+            toolbarInFullScreen = false;
+            COptions* options = viewer.GetOptions();
+            shown = !options || options->GetViewerOptions().Lock()->showToolbar != 0;
+        }
+        ::ShowWindow(toolbar->m_hWnd, shown ? SW_SHOWNA : SW_HIDE);
+    }
     if (statusBar && statusBar->m_hWnd)
     {
         bool shown = windowed;
@@ -178,6 +228,13 @@ RECT CViewerFrame::LayOutBars()
             if (!wasShown)
                 UpdateStatusText();
         }
+    }
+    if (ToolbarShown())
+    {
+        const int height = toolbar->GetBarHeight();
+        MoveWindow(toolbar->m_hWnd, room.left, room.bottom - height, room.right - room.left, height, TRUE);
+        room.bottom -= height;
+        UpdateToolbar();
     }
     return room;
 }
@@ -207,6 +264,7 @@ bool CViewerFrame::IsCommandChecked(UINT command) const
     switch (command)
     {
     case kViewStatusBar: return StatusBarShown();
+    case kViewToolbar: return ToolbarShown();
     case kFullScreen: return IsFullScreen();
     case kStopResume: return slideShowRunning;
     case kZoomLock: return zoomMode == viewer::ZoomMode::Lock;

@@ -31,6 +31,9 @@
 #include "Products/Lumio/viewer/MagnifyBar.h"
 #include "Products/Lumio/viewer/SurveyBar.h"
 #include "Products/Lumio/viewer/PageView.h"
+#include "Products/Lumio/viewer/ViewModeToolbar.h"
+#include "Products/Lumio/app/LumioToolBar.h"
+#include "Common/ui/ZoomSlider.h"
 #include "Products/Lumio/viewer/src/PaneSupport.h"
 #include "Platform/windows/ListView.h"
 #include "Platform/windows/Controls.h"
@@ -179,13 +182,14 @@ protected:
             *shown = image;
         return seen;
     }
-    // The client area's height between the menu bar and the status bar.
+    // The client area's height between the menu bar and the bottom bars.
     int RoomHeight()
     {
         RECT client{}, bar{};
         GetClientRect(viewer->GetSafeHwnd(), &client);
         int room = client.bottom;
-        for (HWND b : {View()->GetMenuBar(), View()->GetStatusBar() ? View()->GetStatusBar()->m_hWnd : nullptr})
+        for (HWND b : {View()->GetMenuBar(), View()->GetStatusBar() ? View()->GetStatusBar()->m_hWnd : nullptr,
+                       View()->GetToolbar() ? View()->GetToolbar()->m_hWnd : nullptr})
             if (b && IsWindowVisible(b) && GetWindowRect(b, &bar))
                 room -= bar.bottom - bar.top;
         return room;
@@ -1114,6 +1118,9 @@ TEST_F(TheViewer, developsACameraRawShownFromItsPreviewBehindItAndInFullAtActual
 {
     store->GetDisplayOptions().Lock()->useRAWEmbeddedPreview = 0;
     store->GetViewerOptions().Lock()->autoShrink = 1; // fitted into the window
+    // The picture's area of the window without the bottom bar, the size its
+    // fitted picture is compared at.
+    store->GetViewerOptions().Lock()->showToolbar = 0;
     MakeViewer();
     const std::string raw = folder.Path("shown.CR2");
     std::filesystem::copy_file(kCameraRaw, raw);
@@ -2597,6 +2604,123 @@ TEST_F(TheViewerPageStrip, decodesFromTheFirstCellInSightAndStopsWhenTheViewerHi
     EXPECT_TRUE(Strip()->IsPageDecoded(1));
     for (int p = 2; p < kPageCount; ++p)
         EXPECT_FALSE(Strip()->IsPageDecoded(p)) << p;
+}
+
+// The bottom bar between the film strip and the status bar: a click on
+// each button runs its command (the check marks follow), the slider follows
+// the zoom and a click on it zooms to its value, a move ending on the value
+// last sent tells nothing; 2252 hides the bar and keeps that, in full screen
+// without keeping it.
+TEST_F(TheViewerChrome, runsItsCommandsFromTheBottomBarAndZoomsByItsSlider)
+{
+    namespace input = win::test::input;
+    ASSERT_TRUE(Open({"a.jpg", "b.jpg", "camera.jpg"}));
+    ASSERT_TRUE(Complete());
+    CViewerFrame* view = View();
+    CViewModeToolbar* bar = view->GetToolbar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(view->ToolbarShown());
+    EXPECT_TRUE(view->IsCommandChecked(CViewerFrame::kViewToolbar));
+    RECT placed{}, status{}, strip{};
+    GetWindowRect(bar->m_hWnd, &placed);
+    GetWindowRect(view->GetStatusBar()->m_hWnd, &status);
+    GetWindowRect(view->GetPane()->m_hWnd, &strip);
+    EXPECT_EQ(placed.bottom, status.top);
+    EXPECT_EQ(strip.bottom, placed.top);
+    EXPECT_EQ(placed.right - placed.left, status.right - status.left);
+    EXPECT_GE(placed.bottom - placed.top, 15);
+    win::test::PumpUntilIdle();
+    const win::test::Image shown = win::test::RenderWindow(bar->m_hWnd);
+    ASSERT_TRUE(win::test::SavePng(shown, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/viewer-toolbar.png"));
+    // The buttons' images are drawn (their dark strokes).
+    int dark = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width / 2; ++x)
+            dark += shown.At(x, y) == RGB(0x30, 0x30, 0x30);
+    EXPECT_GT(dark, 150);
+    const double fitted = view->GetZoom();
+    const auto click = [&](UINT command) {
+        HWND toolbar = nullptr;
+        RECT r{};
+        if (!bar->FindCommandButton(command, &toolbar, &r))
+            return false;
+        const bool clicked = input::MouseClick(toolbar, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        win::test::PumpUntilIdle();
+        return clicked;
+    };
+    struct Step
+    {
+        const char* what;
+        UINT command;
+        std::function<bool()> done;
+    };
+    const Step steps[] = {
+        {"next", CViewerFrame::kNextImage, [&] { return view->GetCurrentIndex() == 1; }},
+        {"previous", CViewerFrame::kPreviousImage, [&] { return view->GetCurrentIndex() == 0; }},
+        {"zoom in", CViewerFrame::kZoomIn, [&] { return view->GetZoom() > fitted; }},
+        {"zoom out", CViewerFrame::kZoomOut, [&] { return std::abs(view->GetZoom() - fitted) < 0.01; }},
+        {"actual size", CViewerFrame::kZoomActualSize, [&] { return std::abs(view->GetZoom() - 1.0) < 0.001; }},
+        {"fit", CViewerFrame::kZoomFit, [&] { return std::abs(view->GetZoom() - fitted) < 0.01; }},
+        {"histogram", CViewerFrame::kViewHistogram, [&] { return view->IsPaneShown(CViewerFrame::kViewHistogram); }},
+        {"navigator", CViewerFrame::kViewSurvey, [&] { return view->IsPaneShown(CViewerFrame::kViewSurvey); }},
+        {"slide show", CViewerFrame::kStopResume, [&] { return view->IsSlideShowRunning(); }},
+        {"slide show again", CViewerFrame::kStopResume, [&] { return !view->IsSlideShowRunning(); }},
+        {"full screen", CViewerFrame::kFullScreen, [&] { return view->IsFullScreen(); }},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(click(step.command));
+        EXPECT_TRUE(win::test::PumpUntil(step.done));
+        // The slider shows the zoom in percent.
+        if (!view->IsFullScreen())
+            EXPECT_NEAR(bar->GetSliderZoom(), view->GetZoom() * 100.0, view->GetZoom() * 100.0 * 0.05 + 1);
+        // The toggles' buttons are checked as their states are.
+        if (!view->IsFullScreen())
+            for (const UINT toggle : {CViewerFrame::kViewHistogram, CViewerFrame::kViewSurvey, CViewerFrame::kStopResume})
+            {
+                HWND holder = nullptr;
+                ASSERT_TRUE(bar->FindCommandButton(toggle, &holder, nullptr));
+                EXPECT_EQ(SendMessageW(holder, TB_ISBUTTONCHECKED, toggle, 0) != 0, view->IsCommandChecked(toggle))
+                    << toggle;
+            }
+    }
+    // Full screen hides the bar; 2252 there shows it without keeping that.
+    EXPECT_FALSE(view->ToolbarShown());
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kViewToolbar));
+    EXPECT_TRUE(view->ToolbarShown());
+    EXPECT_EQ(store->GetViewerOptions().Lock()->showToolbar, 1);
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kFullScreen));
+    ASSERT_FALSE(view->IsFullScreen());
+    ASSERT_TRUE(view->ToolbarShown());
+
+    // A click on the slider's track: the picture at the slider's zoom.
+    CZoomSlider* slider = bar->GetSlider();
+    RECT track{};
+    GetClientRect(slider->GetSlider().m_hWnd, &track);
+    ASSERT_TRUE(input::MouseClick(slider->GetSlider().m_hWnd, POINT{track.right * 3 / 4, track.bottom / 2}));
+    win::test::PumpUntilIdle();
+    const int chosen = bar->GetSliderZoom();
+    EXPECT_GT(chosen, int(fitted * 100.0) + 5);
+    EXPECT_NEAR(view->GetZoom() * 100.0, chosen, 0.5);
+    // The zoom changed elsewhere and the slider left where it was: a move
+    // ending on its value sends nothing, the zoom stays.
+    view->SetZoom(0.5);
+    SendMessageW(bar->m_hWnd, CViewModeToolbar::kSliderMoved, 0, 0);
+    EXPECT_NEAR(view->GetZoom(), 0.5, 0.001);
+
+    // 2252: the bar goes and the strip sits on the status bar; kept.
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kViewToolbar));
+    EXPECT_FALSE(view->ToolbarShown());
+    EXPECT_EQ(store->GetViewerOptions().Lock()->showToolbar, 0);
+    GetWindowRect(view->GetPane()->m_hWnd, &strip);
+    EXPECT_EQ(strip.bottom, status.top);
+    MakeViewer();
+    ASSERT_TRUE(Open({"a.jpg"}));
+    EXPECT_FALSE(View()->ToolbarShown());
+    ASSERT_TRUE(View()->OnCommand(CViewerFrame::kViewToolbar));
+    EXPECT_TRUE(View()->ToolbarShown());
+    EXPECT_EQ(store->GetViewerOptions().Lock()->showToolbar, 1);
 }
 
 // The window is never made smaller than 700 x 500.

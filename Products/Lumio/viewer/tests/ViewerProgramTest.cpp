@@ -1011,3 +1011,100 @@ TEST_F(TheViewerProgram, showsThePagesOfATiffInItsPageStripAndTheOnePicked)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 } // namespace viewer_program_test
+
+namespace viewer_program_test
+{
+// The bottom bar of the viewer on the flower's 640 x 480 crop: its buttons
+// (found by their images in a render of the bar) zoom in, zoom out and go
+// to the next picture; a click on its slider's track zooms the picture to the
+// slider's value; View > Toolbar hides it.
+TEST_F(TheViewerProgram, zoomsAndPagesFromItsBottomBar)
+{
+    namespace input = win::test::input;
+    const std::string file = Path("pics/") + kNames[kFlowerIndex];
+    const pid_t pid = Launch(program, {file});
+    const HWND viewer = ViewerOf(pid, file);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1600, 1000}));
+    ASSERT_TRUE(Shows(viewer, kFlowerIndex, Artifact("viewer-program-bar-start.png")));
+    const HWND bar = win::GetRemoteDlgItem(viewer, 21964);
+    ASSERT_NE(bar, nullptr);
+    const HWND buttons = win::GetRemoteDlgItem(bar, 59407);
+    ASSERT_NE(buttons, nullptr);
+    RECT barRect{}, status{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(bar, &barRect));
+    ASSERT_TRUE(win::GetRemoteWindowRect(win::GetRemoteDlgItem(viewer, 0xE801), &status));
+    EXPECT_EQ(barRect.bottom, status.top);
+    ASSERT_TRUE(win::RenderRemoteWindow(bar, Artifact("viewer-program-toolbar.png")));
+    // The buttons' images: runs of columns holding their dark strokes.
+    const std::string png = Artifact("viewer-program-toolbar-buttons.png");
+    ASSERT_TRUE(win::RenderRemoteWindow(buttons, png));
+    const win::test::Image shown = win::test::LoadPng(png);
+    std::vector<std::pair<int, int>> images; // first and last column
+    int last = -100;
+    for (int x = 0; x < shown.width; ++x)
+    {
+        bool dark = false;
+        for (int y = 0; y < shown.height && !dark; ++y)
+            dark = shown.At(x, y) == RGB(0x30, 0x30, 0x30);
+        if (!dark)
+            continue;
+        if (x - last > 4)
+            images.push_back({x, x});
+        images.back().second = x;
+        last = x;
+    }
+    // Browser, previous, next, zoom in, zoom out, actual size, fit, full screen, slide show.
+    ASSERT_EQ(images.size(), 9u);
+    const auto press = [&](int index) {
+        return input::MouseClick(buttons, POINT{(images[size_t(index)].first + images[size_t(index)].second) / 2,
+                                                shown.height / 2});
+    };
+    const auto pictureSize = [&] {
+        RECT r{};
+        const HWND picture = win::GetRemoteChildOfClass(viewer, u"ImageViewWndClass");
+        return picture && win::GetRemoteWindowRect(picture, &r) ? SIZE{r.right - r.left, r.bottom - r.top} : SIZE{};
+    };
+    ASSERT_EQ(pictureSize().cx, 640);
+    // Zoom in: one step up from 100 %.
+    ASSERT_TRUE(press(3));
+    SIZE seen{};
+    EXPECT_TRUE(WaitFor([&] { return (seen = pictureSize()).cx > 640 && seen.cy > 480; }, kHangGuardMs)) << seen.cx;
+    // Zoom out: its own size again.
+    ASSERT_TRUE(press(4));
+    EXPECT_TRUE(WaitFor([&] { return (seen = pictureSize()).cx == 640; }, kHangGuardMs)) << seen.cx;
+    // The slider, clicked at three quarters of its track: much larger.
+    const HWND sliderStrip = win::GetRemoteDlgItem(bar, 21970);
+    ASSERT_NE(sliderStrip, nullptr);
+    const HWND track = win::GetRemoteDlgItem(sliderStrip, 1813);
+    ASSERT_NE(track, nullptr);
+    RECT trackRect{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(track, &trackRect));
+    ASSERT_TRUE(input::MouseClick(track, POINT{(trackRect.right - trackRect.left) * 3 / 4,
+                                               (trackRect.bottom - trackRect.top) / 2}));
+    EXPECT_TRUE(WaitFor([&] { return (seen = pictureSize()).cx > 1000; }, kHangGuardMs)) << seen.cx;
+    ASSERT_TRUE(win::RenderRemoteWindow(viewer, Artifact("viewer-program-bar-slider.png")));
+    // Next: the following picture of the folder.
+    ASSERT_TRUE(press(2));
+    EXPECT_TRUE(WaitFor([&] {
+        WCHAR text[1024] = {};
+        GetWindowTextW(viewer, text, 1024);
+        return text == ViewerTitle(kFlowerIndex + 1);
+    }, kHangGuardMs));
+    // View > Toolbar: the bar goes, the status bar stays at the bottom.
+    ASSERT_TRUE(input::KeyClick(viewer, 'V', input::kAlt));
+    const auto popup = input::WaitForRemoteWindow(
+        viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(popup.hwnd, nullptr);
+    ASSERT_TRUE(input::KeyClick(popup.hwnd, 'B'));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const auto windows = input::ShownRemoteWindows(
+                viewer, [](const input::RemoteWindowInfo& w) { return w.id == 21964 && w.className != u"#32768"; });
+            return windows.empty();
+        },
+        kHangGuardMs));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
