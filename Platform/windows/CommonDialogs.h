@@ -1,5 +1,7 @@
 // Common dialogs: choosing files to open or a name to save under, a folder,
-// and a colour. They are Qt's dialogs on screen; tests install an answerer
+// a colour and a font (ChooseFontW: the face, size, weight and italic of a
+// LOGFONTW, and with CF_EFFECTS the text colour the answer gives; Qt's font
+// dialog on screen keeps the colour). They are Qt's dialogs on screen; tests install an answerer
 // that stands in for the user (as for message boxes).
 //
 //     WCHAR file[MAX_PATH] = u"";
@@ -24,6 +26,7 @@
 // it: tests drive it as any dialog.
 #pragma once
 
+#include "Platform/windows/Gdi.h"
 #include "Platform/windows/Window.h"
 
 #include <functional>
@@ -138,6 +141,30 @@ struct CHOOSECOLORW
 };
 using LPCHOOSECOLORW = CHOOSECOLORW*;
 
+#define CF_SCREENFONTS 0x00000001
+#define CF_INITTOLOGFONTSTRUCT 0x00000040
+#define CF_EFFECTS 0x00000100
+
+struct CHOOSEFONTW
+{
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HDC hDC;
+    LPLOGFONTW lpLogFont;
+    INT iPointSize; // tenths of a point, set on OK
+    DWORD Flags;
+    COLORREF rgbColors;
+    LPARAM lCustData;
+    void* lpfnHook;
+    LPCWSTR lpTemplateName;
+    HINSTANCE hInstance;
+    LPWSTR lpszStyle;
+    WORD nFontType;
+    INT nSizeMin;
+    INT nSizeMax;
+};
+using LPCHOOSEFONTW = CHOOSEFONTW*;
+
 // Folder browser flags
 #define BIF_RETURNONLYFSDIRS 0x00000001
 #define BIF_NEWDIALOGSTYLE 0x00000040
@@ -150,6 +177,9 @@ using LPCHOOSECOLORW = CHOOSECOLORW*;
 BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn);
 BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn);
 BOOL ChooseColorW(LPCHOOSECOLORW cc);
+// The font of lpLogFont (with CF_INITTOLOGFONTSTRUCT; else the GUI font) and
+// the colour rgbColors offered; OK writes the chosen ones back.
+BOOL ChooseFontW(LPCHOOSEFONTW cf);
 DWORD CommDlgExtendedError();
 
 namespace win
@@ -163,7 +193,8 @@ enum class CommonDialogKind
     Open,
     Save,
     Folder,
-    Color
+    Color,
+    Font
 };
 struct CommonDialogRequest
 {
@@ -176,12 +207,14 @@ struct CommonDialogRequest
     int filterIndex;                                                // 0-based
     DWORD flags;
     COLORREF color;
+    LOGFONTW font{}; // Font: the font offered
 };
 struct CommonDialogAnswer
 {
     std::vector<std::u16string> paths; // full paths: one, or several with multi-select
     int filterIndex = -1;              // 0-based; -1 keeps the request's
     COLORREF color = 0;
+    LOGFONTW font{}; // Font: the font chosen
 };
 // Answers common dialogs in tests: true for OK (with the answer filled in),
 // false for Cancel. Returns the previous answerer.

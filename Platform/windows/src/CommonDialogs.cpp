@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QFontDialog>
 #include <QFileDialog>
 #include <QString>
 #include <QStringList>
@@ -79,6 +80,35 @@ bool Ask(win::CommonDialogRequest& request, win::CommonDialogAnswer& answer)
         if (!chosen.isValid())
             return false;
         answer.color = RGB(static_cast<BYTE>(chosen.red()), static_cast<BYTE>(chosen.green()), static_cast<BYTE>(chosen.blue()));
+        return true;
+    }
+    if (request.kind == win::CommonDialogKind::Font)
+    {
+        // A LOGFONTW's height below 0 is the character height in pixels (96 an inch).
+        const LOGFONTW& f = request.font;
+        QFont start(QString::fromUtf16(f.lfFaceName));
+        if (f.lfHeight != 0)
+            start.setPixelSize(std::abs(int(f.lfHeight)));
+        start.setWeight(f.lfWeight >= 600 ? QFont::Bold : QFont::Normal);
+        start.setItalic(f.lfItalic != 0);
+        start.setUnderline(f.lfUnderline != 0);
+        start.setStrikeOut(f.lfStrikeOut != 0);
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, start, nullptr, Q(request.title));
+        if (!ok)
+            return false;
+        LOGFONTW out = f;
+        const QString family = chosen.family().left(LF_FACESIZE - 1);
+        std::fill(std::begin(out.lfFaceName), std::end(out.lfFaceName), WCHAR(0));
+        std::copy_n(reinterpret_cast<const WCHAR*>(family.utf16()), family.size(), out.lfFaceName);
+        const int pixels = chosen.pixelSize() > 0 ? chosen.pixelSize() : int(chosen.pointSizeF() * 96.0 / 72.0 + 0.5);
+        out.lfHeight = -pixels;
+        out.lfWeight = chosen.bold() ? FW_BOLD : FW_NORMAL;
+        out.lfItalic = chosen.italic() ? 1 : 0;
+        out.lfUnderline = chosen.underline() ? 1 : 0;
+        out.lfStrikeOut = chosen.strikeOut() ? 1 : 0;
+        answer.font = out;
+        answer.color = request.color;
         return true;
     }
     QFileDialog dialog(nullptr, Q(request.title), Q(request.initialFolder));
@@ -587,6 +617,31 @@ BOOL ChooseColorW(LPCHOOSECOLORW cc)
     if (!Ask(request, answer))
         return FALSE;
     cc->rgbResult = answer.color & 0x00FFFFFF;
+    return TRUE;
+}
+
+BOOL ChooseFontW(LPCHOOSEFONTW cf)
+{
+    lastError = 0;
+    if (!cf || cf->lStructSize != sizeof(CHOOSEFONTW) || !cf->lpLogFont)
+    {
+        lastError = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    win::CommonDialogRequest request{win::CommonDialogKind::Font, cf->hwndOwner, {}, {}, {}, {}, 0, cf->Flags,
+                                     (cf->Flags & CF_EFFECTS) ? cf->rgbColors : RGB(0, 0, 0)};
+    if (cf->Flags & CF_INITTOLOGFONTSTRUCT)
+        request.font = *cf->lpLogFont;
+    else
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(LOGFONTW), &request.font);
+    win::CommonDialogAnswer answer;
+    if (!Ask(request, answer))
+        return FALSE;
+    *cf->lpLogFont = answer.font;
+    // The size in tenths of a point at 96 pixels an inch.
+    cf->iPointSize = (std::abs(int(answer.font.lfHeight)) * 720 + 48) / 96;
+    if (cf->Flags & CF_EFFECTS)
+        cf->rgbColors = answer.color & 0x00FFFFFF;
     return TRUE;
 }
 

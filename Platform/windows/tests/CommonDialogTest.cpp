@@ -146,6 +146,63 @@ TEST_F(CommonDialogs, cancelAndRefusalsReturnFalseWithTheirReason)
     EXPECT_FALSE(GetOpenFileNameW(nullptr));
 }
 
+// The font offered is the caller's (or the GUI font), the chosen one and
+// its colour come back with its size in tenths of a point; a cancel or a
+// wrong record changes nothing.
+TEST_F(CommonDialogs, fontComesBackFromTheAnswerWithItsSizeAndColour)
+{
+    LOGFONTW font{};
+    font.lfHeight = -16;
+    font.lfWeight = FW_NORMAL;
+    std::u16string face = u"DejaVu Sans";
+    std::copy(face.begin(), face.end(), font.lfFaceName);
+    CHOOSEFONTW cf{sizeof cf};
+    cf.lpLogFont = &font;
+    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS;
+    cf.rgbColors = RGB(1, 2, 3);
+    LOGFONTW chosen = font;
+    chosen.lfHeight = -32;
+    chosen.lfWeight = FW_BOLD;
+    chosen.lfItalic = 1;
+    std::fill(std::begin(chosen.lfFaceName), std::end(chosen.lfFaceName), WCHAR(0));
+    face = u"DejaVu Serif";
+    std::copy(face.begin(), face.end(), chosen.lfFaceName);
+    win::SetCommonDialogAnswerer([&](const win::CommonDialogRequest& r, win::CommonDialogAnswer& a) {
+        seen = r;
+        a.font = chosen;
+        a.color = RGB(200, 10, 20);
+        return true;
+    });
+    ASSERT_TRUE(ChooseFontW(&cf));
+    EXPECT_EQ(seen.kind, win::CommonDialogKind::Font);
+    EXPECT_EQ(std::u16string(seen.font.lfFaceName), u"DejaVu Sans");
+    EXPECT_EQ(seen.font.lfHeight, -16);
+    EXPECT_EQ(seen.color, RGB(1, 2, 3));
+    EXPECT_EQ(std::u16string(font.lfFaceName), u"DejaVu Serif");
+    EXPECT_EQ(font.lfHeight, -32);
+    EXPECT_EQ(font.lfWeight, FW_BOLD);
+    EXPECT_EQ(font.lfItalic, 1);
+    EXPECT_EQ(cf.iPointSize, 240); // 32 pixels at 96 an inch: 24 points
+    EXPECT_EQ(cf.rgbColors, RGB(200, 10, 20));
+    // Without CF_INITTOLOGFONTSTRUCT the GUI font is offered.
+    cf.Flags = CF_SCREENFONTS;
+    LOGFONTW gui{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof gui, &gui);
+    ASSERT_TRUE(ChooseFontW(&cf));
+    EXPECT_EQ(std::u16string(seen.font.lfFaceName), std::u16string(gui.lfFaceName));
+    EXPECT_EQ(cf.rgbColors, RGB(200, 10, 20)); // no CF_EFFECTS: the colour stays
+    // A cancel keeps the caller's font.
+    font = LOGFONTW{};
+    font.lfHeight = -11;
+    win::SetCommonDialogAnswerer([](const win::CommonDialogRequest&, win::CommonDialogAnswer&) { return false; });
+    EXPECT_FALSE(ChooseFontW(&cf));
+    EXPECT_EQ(font.lfHeight, -11);
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    cf.lStructSize = 8;
+    EXPECT_FALSE(ChooseFontW(&cf));
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_STRUCTSIZE));
+}
+
 TEST_F(CommonDialogs, colourAndFolderComeBackFromTheAnswer)
 {
     COLORREF custom[16] = {};

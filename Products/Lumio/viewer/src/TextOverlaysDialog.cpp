@@ -1,7 +1,12 @@
 // The captions dialog.
 #include "Products/Lumio/viewer/TextOverlaysDialog.h"
 
+#include "Common/items/DataManager.h"
+#include "Common/items/MetadataUtility.h"
 #include "Platform/mfc/ColorDialog.h"
+#include "Platform/windows/CommonDialogs.h"
+#include "Platform/windows/Input.h"
+#include "Products/Lumio/viewer/PropertyPickerDialog.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Dialog.h"
 #include "Platform/windows/Window.h"
@@ -16,16 +21,18 @@ namespace text_overlays_dialog
 struct LineControls
 {
     UINT on, place, background, backColour, text;
-    UINT others[2];
+    UINT others[4];
 };
 constexpr LineControls kHeader{CTextOverlaysDlg::kHeaderOn,        CTextOverlaysDlg::kHeaderPlace,
                                CTextOverlaysDlg::kHeaderBackground, CTextOverlaysDlg::kHeaderBackColour,
                                CTextOverlaysDlg::kHeaderText,
-                               {CTextOverlaysDlg::kHeaderLabel, CTextOverlaysDlg::kHeaderPlaceLabel}};
+                               {CTextOverlaysDlg::kHeaderLabel, CTextOverlaysDlg::kHeaderPlaceLabel,
+                                CTextOverlaysDlg::kHeaderInsert, CTextOverlaysDlg::kHeaderFont}};
 constexpr LineControls kFooter{CTextOverlaysDlg::kFooterOn,        CTextOverlaysDlg::kFooterPlace,
                                CTextOverlaysDlg::kFooterBackground, CTextOverlaysDlg::kFooterBackColour,
                                CTextOverlaysDlg::kFooterText,
-                               {CTextOverlaysDlg::kFooterLabel, CTextOverlaysDlg::kFooterPlaceLabel}};
+                               {CTextOverlaysDlg::kFooterLabel, CTextOverlaysDlg::kFooterPlaceLabel,
+                                CTextOverlaysDlg::kFooterInsert, CTextOverlaysDlg::kFooterFont}};
 constexpr int kMostTextChars = 1024;
 } // namespace text_overlays_dialog
 
@@ -81,7 +88,7 @@ void CTextOverlaysDlg::UpdateEnabling()
     for (const auto& [c, line] : {std::pair{kHeader, &settings.header}, std::pair{kFooter, &settings.footer}})
     {
         const BOOL on = line->enabled ? TRUE : FALSE;
-        for (UINT id : {c.others[0], c.others[1], c.place, c.background, c.text})
+        for (UINT id : {c.others[0], c.others[1], c.others[2], c.others[3], c.place, c.background, c.text})
             ::EnableWindow(::GetDlgItem(m_hWnd, int(id)), on);
         // The box's colour only matters while the line shows a box.
         ::EnableWindow(::GetDlgItem(m_hWnd, int(c.backColour)), on && line->showBackground ? TRUE : FALSE);
@@ -93,6 +100,35 @@ void CTextOverlaysDlg::ChooseBackColour(CaptionLine& line)
     CColorDialog colours(line.backColour, CC_FULLOPEN, this);
     if (colours.DoModal() == IDOK)
         line.backColour = colours.GetColor();
+}
+
+void CTextOverlaysDlg::ChooseFont(CaptionLine& line)
+{
+    LOGFONTW font = line.font;
+    CHOOSEFONTW choice{sizeof choice};
+    choice.hwndOwner = m_hWnd;
+    choice.lpLogFont = &font;
+    choice.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS;
+    choice.rgbColors = line.colour;
+    if (!ChooseFontW(&choice))
+        return;
+    // The face name always ends within its field.
+    font.lfFaceName[LF_FACESIZE - 1] = 0;
+    line.font = font;
+    line.colour = choice.rgbColors;
+}
+
+void CTextOverlaysDlg::InsertFields(UINT edit)
+{
+    CMultiplePropertyPickerDialog picker(dataManager, this);
+    if (picker.DoModal() != IDOK || picker.tags.empty() || !dataManager)
+        return;
+    CWideString placeholders;
+    CMetadataUtility::FormatFieldList(placeholders, dataManager->GetMetadataHandler(), picker.groups, picker.tags);
+    const HWND field = ::GetDlgItem(m_hWnd, int(edit));
+    SendMessageW(field, EM_REPLACESEL, /*canUndo=*/TRUE,
+                 reinterpret_cast<LPARAM>(placeholders.GetText() ? placeholders.GetText() : u""));
+    ::SetFocus(field);
 }
 
 BOOL CTextOverlaysDlg::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -109,6 +145,10 @@ BOOL CTextOverlaysDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         case kHeaderBackColour: ChooseBackColour(settings.header); return TRUE;
         case kFooterBackColour: ChooseBackColour(settings.footer); return TRUE;
+        case kHeaderFont: ChooseFont(settings.header); return TRUE;
+        case kFooterFont: ChooseFont(settings.footer); return TRUE;
+        case kHeaderInsert: InsertFields(kHeaderText); return TRUE;
+        case kFooterInsert: InsertFields(kFooterText); return TRUE;
         default: break;
         }
     return CDialog::OnCommand(wParam, lParam);

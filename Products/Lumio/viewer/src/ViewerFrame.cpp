@@ -1672,7 +1672,7 @@ bool CViewerFrame::DoCommand(UINT id)
     case kCaptionSettings: {
         modalDialogUp = true;
         CWnd* owner = CWnd::FromHandle(viewer.GetSafeHwnd());
-        CTextOverlaysDlg dialog(CaptionSettings::kViewer, owner);
+        CTextOverlaysDlg dialog(CaptionSettings::kViewer, owner, data);
         const INT_PTR answer = dialog.DoModal();
         modalDialogUp = false;
         if (answer == IDOK)

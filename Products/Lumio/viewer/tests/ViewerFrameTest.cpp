@@ -31,6 +31,9 @@
 #include "Products/Lumio/viewer/MagnifyBar.h"
 #include "Products/Lumio/viewer/SurveyBar.h"
 #include "Products/Lumio/viewer/PageView.h"
+#include "Products/Lumio/viewer/PropertyPickerDialog.h"
+#include "Platform/windows/CommonDialogs.h"
+#include "Platform/windows/TreeView.h"
 #include "Products/Lumio/viewer/ViewModeToolbar.h"
 #include "Products/Lumio/app/LumioToolBar.h"
 #include "Common/ui/ZoomSlider.h"
@@ -3520,17 +3523,24 @@ namespace
 // script's step runs over its controls, then OK or Cancel is posted.
 std::function<void(HWND dialog)> g_captionsStep;
 HHOOK g_captionsHook = nullptr;
+std::function<void(HWND dialog)> g_fieldsStep; // for the fields dialog
 LRESULT CaptionsHook(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HCBT_ACTIVATE && g_captionsStep)
+    if (code == HCBT_ACTIVATE && (g_captionsStep || g_fieldsStep))
     {
         const HWND dialog = reinterpret_cast<HWND>(wParam);
         WCHAR title[64] = {};
         GetWindowTextW(dialog, title, 64);
-        if (std::u16string(title) == u"Captions")
+        if (std::u16string(title) == u"Captions" && g_captionsStep)
         {
             auto step = std::move(g_captionsStep);
             g_captionsStep = nullptr;
+            step(dialog);
+        }
+        if (std::u16string(title) == u"Insert Fields" && g_fieldsStep)
+        {
+            auto step = std::move(g_fieldsStep);
+            g_fieldsStep = nullptr;
             step(dialog);
         }
     }
@@ -3628,6 +3638,184 @@ TEST_F(TheViewer, editsItsCaptionsInTheCaptionsDialogAndDrawsThemAfterOk)
     GetClientRect(window, &client);
     EXPECT_GT(header.left, client.right / 2);
     EXPECT_EQ(view->GetShownCaptions().header.text, u"Lumio at the right");
+    UnhookWindowsHookEx(g_captionsHook);
+    g_captionsHook = nullptr;
+}
+
+namespace
+{
+std::u16string TreeText(HWND tree, HTREEITEM item)
+{
+    WCHAR text[128] = {};
+    TVITEMW record{};
+    record.mask = TVIF_TEXT;
+    record.hItem = item;
+    record.pszText = text;
+    record.cchTextMax = 128;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&record));
+    return text;
+}
+HTREEITEM TreeNext(HWND tree, HTREEITEM item, UINT how)
+{
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
+}
+// The metadata library's texts (the fields' names), as the program's
+// language libraries answer together; the dialogs stay the program's.
+HINSTANCE g_fieldNames = nullptr;
+int LoadFieldName(HINSTANCE module, UINT id, LPWSTR buffer, int size)
+{
+    if (module)
+        return LoadStringW(module, id, buffer, size);
+    for (HINSTANCE library : {g_fieldNames, ProgramTexts::Module()})
+        if (const int n = library ? LoadStringW(library, id, buffer, size) : 0; n > 0)
+            return n;
+    return 0;
+}
+struct FieldNames
+{
+    FieldNames() : module(win::LoadResourceModule(std::string(LUMIO_BINARY_DIR) + "/bin/1033/Metadata.lrs"))
+    {
+        g_fieldNames = module;
+        SetStringResourceLoader(&LoadFieldName);
+    }
+    ~FieldNames()
+    {
+        SetStringResourceLoader(nullptr);
+        g_fieldNames = nullptr;
+        if (module)
+            win::FreeResourceModule(module);
+    }
+    HINSTANCE module;
+};
+} // namespace
+
+// The fields dialog puts the placeholders of the two fields picked (the
+// first two of the first group with fields) in place of the text selected
+// in the header's template; the font dialog gives the header its face, size
+// and colour; after OK all of it is stored and the header is drawn in that
+// colour over the picture. Fields not picked, or Cancel in the fields
+// dialog, leave the template alone.
+TEST_F(TheViewer, insertsPickedFieldsAndTakesTheFontChosenInTheCaptionsDialog)
+{
+    CaptionSettings start;
+    ASSERT_EQ(start.Load(kProductKeyPath, CaptionSettings::kViewer), 1);
+    start.header.text = u"Lumio at the top";
+    start.header.enabled = 1;
+    start.header.showBackground = 0;
+    start.footer.enabled = 0;
+    ASSERT_EQ(start.Save(kProductKeyPath, CaptionSettings::kViewer), 1);
+    const FieldNames names;
+    ASSERT_NE(names.module, nullptr);
+    ASSERT_TRUE(Open({"a.jpg"}));
+    CViewerFrame* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ShowsColour(kPictures[0]));
+    g_captionsHook = SetWindowsHookExW(WH_CBT, CaptionsHook, nullptr, GetCurrentThreadId());
+    LOGFONTW chosen{};
+    chosen.lfHeight = -14;
+    chosen.lfWeight = FW_BOLD;
+    const std::u16string face = u"DejaVu Serif";
+    std::copy(face.begin(), face.end(), chosen.lfFaceName);
+    std::vector<win::CommonDialogKind> asked;
+    const win::CommonDialogAnswerer previous =
+        win::SetCommonDialogAnswerer([&](const win::CommonDialogRequest& r, win::CommonDialogAnswer& a) {
+            asked.push_back(r.kind);
+            a.font = chosen;
+            a.color = RGB(255, 255, 0);
+            return true;
+        });
+    std::u16string placeholders;
+    int groupsWithFields = 0;
+    g_captionsStep = [&](HWND dialog) {
+        const HWND text = GetDlgItem(dialog, CTextOverlaysDlg::kHeaderText);
+        SendMessageW(text, EM_SETSEL, 6, 12); // "at the"
+        g_fieldsStep = [&, dialog](HWND fields) {
+            const HWND tree = GetDlgItem(fields, CMultiplePropertyPickerDialog::kTree);
+            // The first group holding fields: its first two picked by Space.
+            for (HTREEITEM group = TreeNext(tree, nullptr, TVGN_ROOT); group; group = TreeNext(tree, group, TVGN_NEXT))
+            {
+                HTREEITEM field = TreeNext(tree, group, TVGN_CHILD);
+                if (!field || TreeNext(tree, field, TVGN_CHILD))
+                    continue;
+                ++groupsWithFields;
+                if (!placeholders.empty())
+                    continue;
+                for (int i = 0; i < 2 && field; ++i, field = TreeNext(tree, field, TVGN_NEXT))
+                {
+                    SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(group));
+                    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(field));
+                    EXPECT_EQ(TreeNext(tree, nullptr, TVGN_CARET), field);
+                    SendMessageW(tree, WM_KEYDOWN, VK_SPACE, 0);
+                    TVITEMW state{};
+                    state.mask = TVIF_STATE;
+                    state.hItem = field;
+                    state.stateMask = CMultiplePropertyPickerDialogTree::kStateImageMask;
+                    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&state));
+                    EXPECT_EQ(int((state.state & CMultiplePropertyPickerDialogTree::kStateImageMask) >>
+                                  CMultiplePropertyPickerDialogTree::kStateImageShift),
+                              CMultiplePropertyPickerDialogTree::kPicked);
+                    const std::u16string groupName = TreeText(tree, group), fieldName = TreeText(tree, field);
+                    EXPECT_FALSE(groupName.empty());
+                    EXPECT_FALSE(fieldName.empty());
+                    placeholders += u"<" + groupName + u":" + fieldName + u">";
+                }
+            }
+            PostMessageW(fields, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            // Then, back in the captions dialog, its font and OK.
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(CTextOverlaysDlg::kHeaderFont, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, CTextOverlaysDlg::kHeaderFont)));
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        };
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(CTextOverlaysDlg::kHeaderInsert, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, CTextOverlaysDlg::kHeaderInsert)));
+    };
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kCaptionSettings));
+    EXPECT_GT(groupsWithFields, 3);
+    ASSERT_FALSE(placeholders.empty());
+    EXPECT_EQ(asked, std::vector<win::CommonDialogKind>{win::CommonDialogKind::Font});
+    CaptionSettings stored;
+    ASSERT_EQ(stored.Load(kProductKeyPath, CaptionSettings::kViewer), 1);
+    EXPECT_EQ(stored.header.text, u"Lumio " + placeholders + u" top");
+    EXPECT_EQ(std::u16string(stored.header.font.lfFaceName), face);
+    EXPECT_EQ(stored.header.font.lfHeight, -14);
+    EXPECT_EQ(stored.header.font.lfWeight, FW_BOLD);
+    EXPECT_EQ(stored.header.colour, RGB(255, 255, 0));
+    // Expanded for the picture on show: its file name in the first field's place.
+    EXPECT_EQ(view->GetShownCaptions().header.text.rfind(u"Lumio a.jpg", 0), 0u)
+        << win32::Utf16ToUtf8(view->GetShownCaptions().header.text);
+    // Drawn in that colour at the top of the picture.
+    const HWND window = view->GetPictureWindow();
+    InvalidateRect(window, nullptr, FALSE);
+    win::test::PumpUntilIdle();
+    const win::test::Image shown = win::test::RenderWindow(window);
+    ASSERT_TRUE(
+        win::test::SavePng(shown, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/viewer-captions-font.png"));
+    const RECT header = view->GetHeaderBox();
+    ASSERT_FALSE(IsRectEmpty(&header));
+    int yellow = 0;
+    for (int y = header.top; y < header.bottom; ++y)
+        for (int x = header.left; x < header.right; ++x)
+            yellow += shown.At(x, y) == RGB(255, 255, 0);
+    EXPECT_GT(yellow, 50);
+
+    // Cancel in the fields dialog, or nothing picked: the template stays.
+    for (const bool cancel : {true, false})
+    {
+        SCOPED_TRACE(cancel ? "cancelled" : "nothing picked");
+        g_captionsStep = [&](HWND dialog) {
+            SendMessageW(GetDlgItem(dialog, CTextOverlaysDlg::kHeaderText), EM_SETSEL, 0, -1);
+            g_fieldsStep = [&, dialog](HWND fields) {
+                PostMessageW(fields, WM_COMMAND, MAKEWPARAM(cancel ? IDCANCEL : IDOK, BN_CLICKED), 0);
+                PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            };
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(CTextOverlaysDlg::kHeaderInsert, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, CTextOverlaysDlg::kHeaderInsert)));
+        };
+        ASSERT_TRUE(view->OnCommand(CViewerFrame::kCaptionSettings));
+        ASSERT_EQ(stored.Load(kProductKeyPath, CaptionSettings::kViewer), 1);
+        EXPECT_EQ(stored.header.text, u"Lumio " + placeholders + u" top");
+    }
+    win::SetCommonDialogAnswerer(previous);
     UnhookWindowsHookEx(g_captionsHook);
     g_captionsHook = nullptr;
 }

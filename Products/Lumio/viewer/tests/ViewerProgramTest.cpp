@@ -1108,3 +1108,80 @@ TEST_F(TheViewerProgram, zoomsAndPagesFromItsBottomBar)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 } // namespace viewer_program_test
+
+namespace viewer_program_test
+{
+// The captions dialog's Insert Field: in the fields dialog the first field
+// of the first group (the file's name) picked with the keys and OK; its
+// placeholder goes into the header's template, and after OK the header is
+// drawn over the picture.
+TEST_F(TheViewerProgram, insertsAFieldPickedInTheFieldsDialogIntoItsCaption)
+{
+    namespace input = win::test::input;
+    const std::string file = Path("pics/") + kNames[kFlowerIndex];
+    const pid_t pid = Launch(program, {file});
+    const HWND viewer = ViewerOf(pid, file);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1600, 1000}));
+    ASSERT_TRUE(Shows(viewer, kFlowerIndex, Artifact("viewer-program-field-before.png")));
+    ASSERT_TRUE(input::KeyClick(viewer, 'V', input::kAlt));
+    const auto popup = input::WaitForRemoteWindow(
+        viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(popup.hwnd, nullptr);
+    ASSERT_TRUE(input::KeyClick(popup.hwnd, 'G'));
+    const auto dialog = input::WaitForRemoteWindow(
+        viewer, [](const input::RemoteWindowInfo& w) { return w.text == u"Captions" && !w.parent; }, kHangGuardMs);
+    ASSERT_NE(dialog.hwnd, nullptr);
+    const HWND on = win::GetRemoteDlgItem(dialog.hwnd, 3044), text = win::GetRemoteDlgItem(dialog.hwnd, 3048);
+    const HWND insert = win::GetRemoteDlgItem(dialog.hwnd, 3049);
+    ASSERT_NE(on, nullptr);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(insert, nullptr);
+    ASSERT_TRUE(input::MouseClick(on, POINT{4, 4}));
+    ASSERT_TRUE(input::MouseClick(insert, POINT{10, 6}));
+    const auto fields = input::WaitForRemoteWindow(
+        viewer, [](const input::RemoteWindowInfo& w) { return w.text == u"Insert Fields" && !w.parent; },
+        kHangGuardMs);
+    ASSERT_NE(fields.hwnd, nullptr);
+    const HWND tree = win::GetRemoteDlgItem(fields.hwnd, 3010);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(input::MouseClick(tree, POINT{60, 8}));
+    for (const int key : {VK_HOME, VK_RIGHT, VK_DOWN, VK_SPACE})
+        ASSERT_TRUE(input::KeyClick(tree, key));
+    ASSERT_TRUE(win::RenderRemoteWindow(fields.hwnd, Artifact("viewer-program-fields-dialog.png")));
+    ASSERT_TRUE(input::KeyClick(tree, VK_RETURN));
+    std::u16string typed;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            WCHAR buffer[256] = {};
+            GetWindowTextW(text, buffer, 256);
+            typed = buffer;
+            return typed.find(u"<File Properties:Name>") != std::u16string::npos;
+        },
+        kHangGuardMs))
+        << N(typed.c_str());
+    ASSERT_TRUE(win::RenderRemoteWindow(dialog.hwnd, Artifact("viewer-program-captions-field.png")));
+    ASSERT_TRUE(input::KeyClick(dialog.hwnd, VK_RETURN));
+    // The header drawn: the picture's top rows changed, its bottom ones not.
+    const HWND picture = win::GetRemoteChildOfClass(viewer, u"ImageViewWndClass");
+    ASSERT_NE(picture, nullptr);
+    const Rgb before = Reference(Path("pics/") + kNames[kFlowerIndex]);
+    Rgb shown;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            RECT frame{}, at{};
+            const std::string png = Artifact("viewer-program-field-caption.png");
+            if (!win::GetRemoteWindowRect(viewer, &frame) || !win::GetRemoteWindowRect(picture, &at) ||
+                !win::RenderRemoteWindow(viewer, png))
+                return false;
+            shown = Crop(FromRender(win::test::LoadPng(png)),
+                         RECT{at.left - frame.left, at.top - frame.top, at.right - frame.left, at.bottom - frame.top});
+            return shown.width == before.width &&
+                   Psnr(Crop(shown, RECT{0, 0, 640, 16}), Crop(before, RECT{0, 0, 640, 16})) < 20;
+        },
+        kProcessHangGuardMs));
+    EXPECT_GT(Psnr(Crop(shown, RECT{0, 400, 640, 480}), Crop(before, RECT{0, 400, 640, 480})), 30);
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
