@@ -168,9 +168,7 @@ protected:
     }
     void Kill(pid_t first)
     {
-        const pid_t killer = Launch(program, {"/kill"});
-        EXPECT_EQ(Wait(killer), 0);
-        EXPECT_NE(Wait(first), -1);
+        EXPECT_NE(ExitFromTray(first), -1);
         EXPECT_EQ(CrashDetected(), 0u);
     }
     std::string CatalogFolder() const { return root + "/data/Vor Systems/Catalogs/120/Default"; }

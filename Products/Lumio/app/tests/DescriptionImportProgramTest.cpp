@@ -208,9 +208,7 @@ TEST_F(DescriptionImportProgram, aUserImportsAFolderThenItsTreeFromTheCatalogMen
     EXPECT_EQ(Import(browser, Path("pics/descript.ion"), /*subfolders=*/true),
               "Descriptions were imported from 2 folders.");
 
-    const pid_t killer = Launch(program, {"/kill"});
-    EXPECT_EQ(Wait(killer), 0);
-    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_EQ(ExitFromTray(pid), 0);
     ASSERT_TRUE(fs::exists(N(App().GetCatalogFolder().c_str()))) << N(App().GetCatalogFolder().c_str());
     const std::map<std::string, std::string> expected = {{"pics/harbour.jpg", "At the harbour"},
                                                          {"pics/light house.jpg", "The lighthouse at dusk"},
@@ -246,9 +244,7 @@ TEST_F(DescriptionImportProgram, aUserExportsTheImportedCaptionsBackIntoADescrip
     }
     EXPECT_NE(JournalText().find("message descript.ion already exists."), std::string::npos) << JournalText();
 
-    const pid_t killer = Launch(program, {"/kill"});
-    EXPECT_EQ(Wait(killer), 0);
-    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_EQ(ExitFromTray(pid), 0);
 }
 
 // The captions imported live in the catalog alone until the user embeds
@@ -314,9 +310,7 @@ TEST_F(DescriptionImportProgram, aUserEmbedsTheImportedCaptionsIntoTheFilesFromT
                         kProcessHangGuardMs))
         << JournalText();
 
-    const pid_t killer = Launch(program, {"/kill"});
-    EXPECT_EQ(Wait(killer), 0);
-    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_EQ(ExitFromTray(pid), 0);
 }
 
 // With a second browser open (File > New Window), the Catalog menu's long
@@ -362,9 +356,7 @@ TEST_F(DescriptionImportProgram, theCatalogCommandsRefuseWhileASecondWindowIsOpe
     EXPECT_EQ(journal.find("browser optimise"), std::string::npos) << journal;
     EXPECT_EQ(journal.find("browser import descriptions"), std::string::npos) << journal;
 
-    const pid_t killer = Launch(program, {"/kill"});
-    EXPECT_EQ(Wait(killer), 0);
-    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_EQ(ExitFromTray(pid), 0);
 }
 
 } // namespace description_import_program_test

@@ -201,12 +201,10 @@ protected:
         return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + name;
     }
 
-    // Ends the first copy through a second start with "/kill".
+    // Ends the first copy from its tray menu.
     void Kill(pid_t first)
     {
-        const pid_t killer = Launch(program, {"/kill"});
-        EXPECT_EQ(Wait(killer), 0);
-        EXPECT_NE(Wait(first), -1);
+        EXPECT_NE(ExitFromTray(first), -1);
     }
 
     std::string program;

@@ -66,13 +66,11 @@ protected:
             kProcessHangGuardMs);
         return window;
     }
-    // Ends the program through a second start with "/kill"; both end well
-    // and the program noted no crash.
+    // Ends the program from its tray menu's Exit; it ends well and noted no
+    // crash.
     void Kill(pid_t first)
     {
-        const pid_t killer = Launch(program, {"/kill"});
-        EXPECT_EQ(Wait(killer), 0);
-        EXPECT_EQ(Wait(first), 0);
+        EXPECT_EQ(ExitFromTray(first), 0);
         EXPECT_EQ(CrashDetected(), 0u);
     }
     std::string program;

@@ -17,6 +17,7 @@
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/TrayWnd.h"
 #include "Products/Lumio/app/UpdateCheck.h"
 
 #include <gtest/gtest.h>
@@ -355,6 +356,38 @@ protected:
         else if (!endings.count(pid))
             return -1;
         return ExitCode(endings[pid]);
+    }
+    // The started program's tray window (its hidden main window), once it
+    // has one; null when the program ended first.
+    HWND TrayOf(pid_t pid)
+    {
+        HWND tray = nullptr;
+        WaitFor(
+            [&] {
+                for (HWND w = FindWindowExW(nullptr, nullptr, LUMIO_TRAY_CLASS, LUMIO_TRAY_TITLE); w;
+                     w = FindWindowExW(nullptr, w, LUMIO_TRAY_CLASS, LUMIO_TRAY_TITLE))
+                {
+                    DWORD owner = 0;
+                    GetWindowThreadProcessId(w, &owner);
+                    if (pid_t(owner) == pid)
+                        return (tray = w) != nullptr;
+                }
+                return !Running(pid);
+            },
+            kProcessHangGuardMs);
+        return tray;
+    }
+    // Ends the program as its tray menu's Exit does: every frame closes, then
+    // the program. (What a second start with "/kill" does, without the half
+    // second the command line's router waits and without a second program.)
+    // The program's exit status, -1 when it did not end within the guard.
+    int ExitFromTray(pid_t pid)
+    {
+        const HWND tray = TrayOf(pid);
+        EXPECT_NE(tray, nullptr) << "no tray window";
+        if (tray)
+            EXPECT_TRUE(PostMessageW(tray, WM_COMMAND, TRAY_EXIT, 0));
+        return Wait(pid);
     }
     bool Running(pid_t pid)
     {

@@ -120,12 +120,7 @@ protected:
         return at ? line + " at " + std::to_string(at) : line;
     }
     // Ends the program through a second start with "/kill".
-    void Kill(pid_t first)
-    {
-        const pid_t killer = Launch(program, {"/kill"});
-        EXPECT_EQ(Wait(killer), 0);
-        EXPECT_EQ(Wait(first), 0);
-    }
+    void Kill(pid_t first) { EXPECT_EQ(ExitFromTray(first), 0); }
     std::string JournalText() const
     {
         std::string all;

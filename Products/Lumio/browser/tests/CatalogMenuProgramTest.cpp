@@ -57,9 +57,7 @@ protected:
     {
         if (pid <= 0)
             return;
-        const pid_t killer = Launch(program, {"/kill"});
-        EXPECT_EQ(Wait(killer), 0);
-        EXPECT_EQ(Wait(pid), 0);
+        EXPECT_EQ(ExitFromTray(pid), 0);
         EXPECT_EQ(CrashDetected(), 0u);
         pid = 0;
     }

@@ -78,9 +78,7 @@ protected:
     }
     void Kill(pid_t first)
     {
-        const pid_t killer = Launch(program, {"/kill"});
-        EXPECT_EQ(Wait(killer), 0);
-        EXPECT_EQ(Wait(first), 0);
+        EXPECT_EQ(ExitFromTray(first), 0);
     }
     // The program's own record of one of its windows.
     static input::RemoteWindowInfo Info(HWND any, HWND window)

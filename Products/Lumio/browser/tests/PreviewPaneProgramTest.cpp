@@ -64,9 +64,7 @@ protected:
     }
     void Kill(pid_t first)
     {
-        const pid_t killer = Launch(program, {"/kill"});
-        EXPECT_EQ(Wait(killer), 0);
-        EXPECT_EQ(Wait(first), 0);
+        EXPECT_EQ(ExitFromTray(first), 0);
     }
     // The preview's picture window, once the pane made it.
     static HWND PreviewPicture(HWND window)

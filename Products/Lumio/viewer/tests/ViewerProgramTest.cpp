@@ -14,6 +14,7 @@
 // browser back. The frame is rendered to test-artifacts/viewer-*.png.
 #include "Products/Lumio/app/tests/PictureCompare.h"
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
+#include "Platform/win32/tests/TempFolder.h"
 
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
@@ -45,34 +46,57 @@ constexpr POINT kFirstCell{56, 48};
 class TheViewerProgram : public ShellTest
 {
 protected:
+    // The suite's folder (the pictures in `pics` below it), removed when the
+    // suite ends.
+    static inline std::string suitePictures;
+    static void TearDownTestSuite()
+    {
+        if (!suitePictures.empty())
+            lumiotest::RemoveFolder(suitePictures);
+        suitePictures.clear();
+    }
+    // The list's pictures into `to`, with `scratch` for the raw's develop.
+    static void MakePictures(const std::string& to, const std::string& scratch)
+    {
+        fs::create_directories(to);
+        for (const char* name : kNames)
+            if (fs::exists(std::string(kSamples) + name))
+                fs::copy_file(std::string(kSamples) + name, to + "/" + name);
+        ASSERT_EQ(std::system(("/usr/bin/convert '" + std::string(kFlower) + "' -crop 640x480+800+500 +repage ppm:- | "
+                               "cjpeg -quality 90 > '" + to + "/flower.jpg" + "'")
+                                  .c_str()),
+                  0);
+        // The raw developed by LibRaw: whole as an 8-megapixel JPEG, and a crop.
+        const std::string developed = scratch + "/developed.ppm";
+        ASSERT_EQ(std::system(("dcraw_emu -w -Z - '" + std::string(kCameraRaw) + "' > '" + developed + "'").c_str()), 0);
+        ASSERT_EQ(std::system(("cjpeg -quality 90 '" + developed + "' > '" + to + "/photo-8mp.jpg" + "'").c_str()),
+                  0);
+        ASSERT_EQ(std::system(("/usr/bin/convert '" + developed + "' -crop 640x480+1400+1200 +repage ppm:- | "
+                               "cjpeg -quality 90 > '" + to + "/raw-crop.jpg" + "'")
+                                  .c_str()),
+                  0);
+        // Orange under an alpha ramp.
+        ASSERT_EQ(std::system(("/usr/bin/convert -size 200x150 xc:'rgb(250,140,0)' -alpha set -channel A -fx "
+                               "'0.2+0.8*i/w' +channel 'PNG32:" + to + "/alpha.png" + "'")
+                                  .c_str()),
+                  0);
+    }
     void SetUp() override
     {
         ShellTest::SetUp();
         program = ProgramFolder("program");
         const std::string bin = std::string(LUMIO_BINARY_DIR) + "/bin/";
         LinkInstalledPlugIns(program);
-        fs::create_directories(Path("pics"));
-        for (const char* name : kNames)
-            if (fs::exists(std::string(kSamples) + name))
-                fs::copy_file(std::string(kSamples) + name, Path("pics/") + name);
-        ASSERT_EQ(std::system(("/usr/bin/convert '" + std::string(kFlower) + "' -crop 640x480+800+500 +repage ppm:- | "
-                               "cjpeg -quality 90 > '" + Path("pics/flower.jpg") + "'")
-                                  .c_str()),
-                  0);
-        // The raw developed by LibRaw: whole as an 8-megapixel JPEG, and a crop.
-        const std::string developed = Path("developed.ppm");
-        ASSERT_EQ(std::system(("dcraw_emu -w -Z - '" + std::string(kCameraRaw) + "' > '" + developed + "'").c_str()), 0);
-        ASSERT_EQ(std::system(("cjpeg -quality 90 '" + developed + "' > '" + Path("pics/photo-8mp.jpg") + "'").c_str()),
-                  0);
-        ASSERT_EQ(std::system(("/usr/bin/convert '" + developed + "' -crop 640x480+1400+1200 +repage ppm:- | "
-                               "cjpeg -quality 90 > '" + Path("pics/raw-crop.jpg") + "'")
-                                  .c_str()),
-                  0);
-        // Orange under an alpha ramp.
-        ASSERT_EQ(std::system(("/usr/bin/convert -size 200x150 xc:'rgb(250,140,0)' -alpha set -channel A -fx "
-                               "'0.2+0.8*i/w' +channel 'PNG32:" + Path("pics/alpha.png") + "'")
-                                  .c_str()),
-                  0);
+        // The pictures are made once for the suite (the raw's develop is the
+        // slow part) and copied into each test's own folder.
+        if (suitePictures.empty())
+        {
+            const std::string folder = lumiotest::MakeTempFolder("viewer-program");
+            ASSERT_FALSE(folder.empty());
+            ASSERT_NO_FATAL_FAILURE(MakePictures(folder + "/pics", folder));
+            suitePictures = folder;
+        }
+        fs::copy(suitePictures + "/pics", Path("pics"), fs::copy_options::recursive);
         for (const char* name : kNames)
             ASSERT_TRUE(fs::exists(Path("pics/") + name)) << name;
         const std::string screens = root + "/screens.json";
@@ -174,9 +198,7 @@ protected:
     }
     void Kill(pid_t first)
     {
-        const pid_t killer = Launch(program, {"/kill"});
-        EXPECT_EQ(Wait(killer), 0);
-        EXPECT_NE(Wait(first), -1);
+        EXPECT_NE(ExitFromTray(first), -1);
     }
     std::string program;
 };
