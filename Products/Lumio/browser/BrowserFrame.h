@@ -34,6 +34,7 @@ class CBrowserOpenCommands;
 class CBrowserViewCommands;
 class CBrowserEditCommands;
 class CBrowserCatalogMenu;
+class CImageBasketCommands;
 class CPhotoEditorList;
 
 namespace win32
@@ -539,7 +540,8 @@ private:
     std::unique_ptr<CBrowserEditCommands> editCommands; // then fileCommands
     std::unique_ptr<CBrowserOpenCommands> openCommands; // then editCommands
     std::unique_ptr<CBrowserCatalogMenu> catalogMenu;   // then openCommands
-    std::unique_ptr<CBrowserViewCommands> viewCommands; // first, then catalogMenu
+    std::unique_ptr<CBrowserViewCommands> viewCommands; // then catalogMenu
+    std::unique_ptr<CImageBasketCommands> basketCommands; // first, then viewCommands
     friend class CBrowserCatalogMenu; // the long catalog commands' steps
     int active = 0;
     int taskContextTicks = 0;

@@ -18,6 +18,7 @@
 #include "Products/Lumio/browse/search/ViewFilter.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
+#include "Products/Lumio/browser/ImageBasket.h"
 #include "Products/Lumio/browser/PreviewPane.h"
 #include "Products/Lumio/fileops/DevelopedOutput.h"
 #include "Products/Lumio/fileops/FileOperationEngine.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     // The properties pane shows and edits the selection's catalog values.
     InstallPropertiesPane();
     InstallPreviewPane();
+    InstallImageBasketPane();
     // Every folder hands its file operations to the engine.
     fileops::InstallFileOperationEngine();
     fileops::InstallOriginalsController();

@@ -2,6 +2,7 @@
 #include "Products/Lumio/browser/BrowserPopupMenus.h"
 #include "Products/Lumio/browser/BrowserOpenCommands.h"
 #include "Products/Lumio/browser/BrowserViewCommands.h"
+#include "Products/Lumio/browser/ImageBasket.h"
 #include "Products/Lumio/browser/BrowserEditCommands.h"
 #include "Products/Lumio/browser/BrowserCatalogMenu.h"
 #include "Products/Lumio/app/PhotoEditorList.h"
@@ -152,9 +153,10 @@ CBrowserFrame::CBrowserFrame(COptions* options)
         BrowserCatalogMenuOptions{.frame = this, .next = openCommands.get()});
     viewCommands = std::make_unique<CBrowserViewCommands>(
         BrowserViewCommandsOptions{.frame = this, .next = catalogMenu.get()});
+    basketCommands = std::make_unique<CImageBasketCommands>(*this, viewCommands.get());
 }
 
-CCmdTarget* CBrowserFrame::GetFrameCommands() { return viewCommands.get(); }
+CCmdTarget* CBrowserFrame::GetFrameCommands() { return basketCommands.get(); }
 
 CBrowserFrame::~CBrowserFrame()
 {

@@ -1,0 +1,148 @@
+// The real Lumio12, started offscreen on a folder of camera JPEGs with a
+// registry of its own: the list's menu adds the selected pictures to the
+// image basket (its pane shows them), the basket is saved as the program
+// ends and is there again at the next start.
+#include "Products/Lumio/app/tests/ShellTestSupport.h"
+
+#include "Platform/win32/Registry.h"
+#include "Platform/windows/InputHarness.h"
+#include "Platform/windows/RemoteWindows.h"
+#include "Platform/windows/TestHarness.h"
+#include "Products/Lumio/app/LumioApp.h"
+
+namespace image_basket_program_test
+{
+using namespace shelltest;
+namespace input = win::test::input;
+
+const std::string kFlower = "/usr/share/libjxl-testdata/jxl/flower/flower.png.im_q85_420.jpg";
+constexpr int kBasketPane = 2008;
+constexpr int kBasketList = 100;
+constexpr POINT kFirstCell{56, 48};
+constexpr int kCellPitch = 118; // the thumbnail cells' width and spacing
+const std::u16string kFilesKey = std::u16string(LUMIO_PRODUCT_KEY) + u"\\Image Basket\\Files";
+
+class ImageBasketProgram : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        program = ProgramFolder("program");
+        LinkInstalledPlugIns(program);
+        fs::create_directories(Path("pics"));
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+            fs::copy_file(kFlower, Path(std::string("pics/") + name));
+        Set("LUMIO_TEST_HOOKS", "1");
+    }
+    std::string Artifact(const std::string& name) const
+    {
+        fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
+        return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + name;
+    }
+    std::string JournalText() const
+    {
+        std::string all;
+        for (const std::string& line : FileJournal())
+            all += line + "\n";
+        return all;
+    }
+    HWND Start(pid_t& pid)
+    {
+        std::filesystem::remove(root + "/journal.txt");
+        pid = Launch(program, {Path("pics")});
+        HWND window = nullptr;
+        EXPECT_TRUE(WaitFor(
+            [&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr || !Running(pid); },
+            kProcessHangGuardMs));
+        return window;
+    }
+    void Kill(pid_t first)
+    {
+        const pid_t killer = Launch(program, {"/kill"});
+        EXPECT_EQ(Wait(killer), 0);
+        EXPECT_EQ(Wait(first), 0);
+    }
+    // The saved basket's paths, in order.
+    std::vector<std::string> Saved()
+    {
+        win32::CloseRegistryHives();
+        std::vector<std::string> paths;
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kFilesKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return paths;
+        DWORD count = 0, type = 0, size = sizeof count;
+        if (RegQueryValueExW(key, u"ImgCount", nullptr, &type, reinterpret_cast<BYTE*>(&count), &size) == ERROR_SUCCESS)
+            for (DWORD i = 0; i < count; ++i)
+            {
+                char16_t text[1024] = {};
+                DWORD bytes = sizeof text - sizeof(char16_t);
+                if (RegQueryValueExW(key, W(std::to_string(i)).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text),
+                                     &bytes) == ERROR_SUCCESS)
+                    paths.push_back(N(text));
+            }
+        RegCloseKey(key);
+        return paths;
+    }
+    std::string program;
+};
+
+TEST_F(ImageBasketProgram, addsTheSelectedPicturesFromTheListsMenuAndHasThemAtTheNextStart)
+{
+    pid_t pid = -1;
+    HWND window = Start(pid);
+    ASSERT_NE(window, nullptr) << JournalText();
+    HWND list = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (list = win::GetRemoteChildOfClass(window, u"VorGroupingList")) != nullptr; },
+                        kProcessHangGuardMs));
+    // The first and the third (below it: two cells a row) selected by
+    // Ctrl+click, then the list's menu's Add to Image Basket (I).
+    constexpr POINT kThirdCell{kFirstCell.x, kFirstCell.y + 122};
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::MouseClick(list, kThirdCell, win::test::Button::Left, input::kControl));
+    ASSERT_TRUE(input::MouseClick(list, kThirdCell, win::test::Button::Right));
+    const auto popup = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(popup.hwnd, nullptr) << JournalText();
+    ASSERT_TRUE(input::KeyClick(popup.hwnd, u'I'));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser basket 2"); }, kProcessHangGuardMs)) << JournalText();
+    // Its pane shows the two.
+    HWND basket = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const HWND pane = win::GetRemoteDlgItem(window, kBasketPane);
+            basket = pane ? win::GetRemoteDlgItem(pane, kBasketList) : nullptr;
+            return basket && input::ListRemoteWindows(window).size() > 0;
+        },
+        kProcessHangGuardMs));
+    // Both cells show the flower's thumbnail (its pink petals), side by side.
+    const std::string png = Artifact("browser-image-basket-program-list.png");
+    int pink[2] = {0, 0};
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            if (!win::RenderRemoteWindow(basket, png))
+                return false;
+            const win::test::Image shot = win::test::LoadPng(png);
+            pink[0] = pink[1] = 0;
+            for (int y = 0; y < shot.height; ++y)
+                for (int x = 0; x < std::min(shot.width, 2 * kCellPitch); ++x)
+                    if (const COLORREF c = shot.At(x, y); GetRValue(c) > 170 && GetBValue(c) > 150 && GetGValue(c) < 120)
+                        ++pink[x / kCellPitch];
+            return pink[0] > 100 && pink[1] > 100;
+        },
+        kProcessHangGuardMs))
+        << pink[0] << " and " << pink[1] << " pink pixels";
+    EXPECT_TRUE(win::RenderRemoteWindow(window, Artifact("browser-image-basket-program.png")));
+    Kill(pid);
+    EXPECT_EQ(Saved(), (std::vector<std::string>{Path("pics/a.jpg"), Path("pics/c.jpg")}));
+
+    // The next start: the basket is read back with its pane.
+    pid = -1;
+    window = Start(pid);
+    ASSERT_NE(window, nullptr) << JournalText();
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser basket loaded 2"); }, kProcessHangGuardMs))
+        << JournalText();
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace image_basket_program_test
