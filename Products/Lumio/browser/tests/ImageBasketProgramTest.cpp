@@ -40,6 +40,13 @@ protected:
         fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
         return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + name;
     }
+    bool ListShown() const
+    {
+        for (const std::string& line : FileJournal())
+            if (line.rfind("browser list shown", 0) == 0)
+                return true;
+        return false;
+    }
     std::string JournalText() const
     {
         std::string all;
@@ -95,6 +102,8 @@ TEST_F(ImageBasketProgram, addsTheSelectedPicturesFromTheListsMenuAndHasThemAtTh
     HWND list = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (list = win::GetRemoteChildOfClass(window, u"VorGroupingList")) != nullptr; },
                         kProcessHangGuardMs));
+    // The list's first screen painted with its pictures, before any click.
+    EXPECT_TRUE(WaitFor([&] { return ListShown(); }, kProcessHangGuardMs)) << JournalText();
     // The first and the third (below it: two cells a row) selected by
     // Ctrl+click, then the list's menu's Add to Image Basket (I).
     constexpr POINT kThirdCell{kFirstCell.x, kFirstCell.y + 122};

@@ -46,6 +46,13 @@ protected:
         fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
         return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + name;
     }
+    bool ListShown() const
+    {
+        for (const std::string& line : FileJournal())
+            if (line.rfind("browser list shown", 0) == 0)
+                return true;
+        return false;
+    }
     std::string JournalText() const
     {
         std::string all;
@@ -130,6 +137,8 @@ TEST_F(PreviewPaneProgram, showsThePictureTheFocusMovesToFittedAndUpright)
     HWND list = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (list = win::GetRemoteChildOfClass(window, u"VorGroupingList")) != nullptr; },
                         kProcessHangGuardMs));
+    // The list's first screen painted with its pictures, before any click.
+    EXPECT_TRUE(WaitFor([&] { return ListShown(); }, kProcessHangGuardMs)) << JournalText();
     ASSERT_TRUE(input::MouseClick(list, kFirstCell));
     for (size_t i = 0; i < cases.size(); ++i)
     {
