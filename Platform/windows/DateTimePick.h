@@ -1,7 +1,8 @@
 // The date and time picker control ("SysDateTimePick32"): one date and time
 // (or none with DTS_SHOWNONE) shown in a picture of the letters d, M, y, h,
 // H, m, s and t (quoted text copied), or in the user's short date when no
-// picture is set. The up and down arrow keys move the day; every change
+// picture is set. The up and down arrow keys move the day; with
+// DTS_SHOWNONE, Space takes the time away and gives it back; every change
 // the user makes is told to the parent with DTN_DATETIMECHANGE.
 #pragma once
 

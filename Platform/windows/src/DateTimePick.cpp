@@ -213,6 +213,14 @@ LRESULT PickMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, PickState
     case WM_KILLFOCUS: return FocusChanged(hwnd, msg, s->focused);
     case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
     case WM_KEYDOWN:
+        // A picker that may show no time: Space takes the time away and gives it back.
+        if (wParam == VK_SPACE && (StyleOf(hwnd) & DTS_SHOWNONE))
+        {
+            s->none = !s->none;
+            InvalidateRect(hwnd, nullptr, TRUE);
+            Changed(hwnd, s);
+            return 0;
+        }
         if ((wParam == VK_UP || wParam == VK_DOWN) && !s->none)
         {
             StepDay(s, wParam == VK_UP ? 1 : -1);

@@ -117,6 +117,42 @@ TEST_F(DateTimePick, theArrowKeysMoveTheDayAcrossMonthsAndTellTheParent)
     EXPECT_EQ(shown.wMonth, 2);
     EXPECT_EQ(shown.wDay, 28);
 }
+
+TEST_F(DateTimePick, spaceTakesTheTimeAwayFromAPickerThatMayShowNoneAndGivesItBack)
+{
+    struct Case
+    {
+        const char* what;
+        DWORD style;
+        int afterSpace; // DTM_GETSYSTEMTIME's answer
+        size_t changes;
+    } cases[] = {{"may show none", DTS_SHOWNONE, GDT_NONE, 1}, {"always a time", 0, GDT_VALID, 0}};
+    for (const Case& c : cases)
+    {
+        changes.clear();
+        HWND p = Picker(c.style);
+        SYSTEMTIME given{2021, 5, 0, 14, 9, 30, 0, 0};
+        SendMessageW(p, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&given));
+        SetFocus(p);
+        KeyDown(VK_SPACE);
+        KeyUp(VK_SPACE);
+        PumpUntilIdle();
+        SYSTEMTIME shown{};
+        EXPECT_EQ(SendMessageW(p, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown)), c.afterSpace) << c.what;
+        EXPECT_EQ(changes.size(), c.changes) << c.what;
+        if (c.afterSpace == GDT_NONE)
+        {
+            EXPECT_EQ(Text(p), u"") << c.what;
+            KeyDown(VK_SPACE);
+            KeyUp(VK_SPACE);
+            PumpUntilIdle();
+            ASSERT_EQ(SendMessageW(p, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown)), GDT_VALID);
+            EXPECT_EQ(shown.wDay, 14);
+            EXPECT_EQ(shown.wMinute, 30);
+        }
+        DestroyWindow(p);
+    }
+}
 } // namespace
 
 } // namespace date_time_pick_test

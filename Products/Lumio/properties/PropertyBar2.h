@@ -7,8 +7,11 @@
 //   value  tab            text   pages
 //   1      no selection   1095   no-selection page (the only tab then)
 //   2      catalog        731    catalog page
-//   4      file           732    file, image, audio file, video file
-//   8      EXIF, 16 IPTC, 32 custom; the audio annotation page: not made, skipped
+//   4      file           732    file, image, audio file, video file, EXIF summary
+//   8      EXIF           17204  EXIF page (one picture with EXIF data)
+//   16     IPTC           17206  IPTC page (one picture with IPTC data)
+//   32     custom         the custom pane title of CGenericOptions; custom page
+// The audio annotation page is not made and is skipped.
 //
 // The pane never works inside a notification: Update posts PBM_UPDATE
 // (0x465) with the kind, PBM_REFRESHPAGES (0x466), PBM_REFRESHLISTS
@@ -39,6 +42,9 @@ class CPropsMediaAudioDlg;
 class CPropsMediaVideoDlg;
 class CPropsFileDlg;
 class CPropsAudioDlg;
+class CPropsExifDlg;
+class CPropsIptcDlg;
+class CPropsCustomDlg;
 class CDataManager;
 
 // The page host: stacks the pane's pages (not owned) by their heights.
@@ -87,6 +93,8 @@ public:
     static constexpr UINT kTextNoSelection = 1095;
     static constexpr UINT kTextCatalog = 731;
     static constexpr UINT kTextFile = 732;
+    static constexpr UINT kTextExif = 17204;
+    static constexpr UINT kTextIptc = 17206;
     static constexpr UINT kNextImage = 1992;
     static constexpr UINT kPrevImage = 1993;
     static constexpr DWORD kPropertiesOptionsChanged = 0x2000000; // kind 37's flag
@@ -131,6 +139,10 @@ public:
     CPropsImageDlg* GetImagePage() const { return imagePage.get(); }
     CPropsMediaAudioDlg* GetMediaAudioPage() const { return mediaAudioPage.get(); }
     CPropsMediaVideoDlg* GetMediaVideoPage() const { return mediaVideoPage.get(); }
+    CPropsExifDlg* GetExifPage() const { return exifPage.get(); }
+    CPropsExifDlg* GetExifSummaryPage() const { return exifSummaryPage.get(); }
+    CPropsIptcDlg* GetIptcPage() const { return iptcPage.get(); }
+    CPropsCustomDlg* GetCustomPage() const { return customPage.get(); }
     bool HasContents() const { return contentsCreated; }
     // Makes the contents now (the first show does it otherwise).
     void CreateContents();
@@ -152,6 +164,8 @@ private:
     void OnTabChanged();
     void OnUpdateNotification(int code);
     void ReloadSelection(bool folderChanged);
+    void CommitListEdits();
+    CString CustomTabTitle() const;
     std::vector<CPropertyDialog*> PagesOfTab(int tab) const;
     std::vector<CPropertyDialog*> AllPages() const;
 
@@ -163,6 +177,10 @@ private:
     std::unique_ptr<CPropsMediaAudioDlg> mediaAudioPage;
     std::unique_ptr<CPropsMediaVideoDlg> mediaVideoPage;
     std::unique_ptr<CPropsNoSel> noSelectionPage;
+    std::unique_ptr<CPropsExifDlg> exifPage;
+    std::unique_ptr<CPropsIptcDlg> iptcPage;
+    std::unique_ptr<CPropsCustomDlg> customPage;
+    std::unique_ptr<CPropsExifDlg> exifSummaryPage;
     std::unique_ptr<CPropsScrollingWnd> host;
     CDirRefTable selection;
     CDataManager* dataManager = nullptr;

@@ -556,7 +556,7 @@ TEST_F(AGroupsRules, pickOtherStartValuesAndSmallerRules)
         CPropertyPaneInfoTable rows;
         general.GetPropertyPaneInfo(rows);
         ASSERT_EQ(rows.GetCount(), 30);
-        EXPECT_EQ(rows.GetAt(0)->title, CString(u"File"));
+        EXPECT_EQ(rows.GetAt(0)->title, CString(u"Catalog")); // string 17063, the catalog section
         EXPECT_EQ(rows.GetAt(29)->tag, 364);
     }
     ProductKey().SetDWORD(u"CategoryExpandedStates", 5);

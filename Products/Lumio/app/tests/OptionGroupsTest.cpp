@@ -108,7 +108,7 @@ std::vector<GroupCase> BrowsingCases()
                  "PropertyPaneTitle"},
                 PropertyRows(30)),
          {"ColorScheme", "PropertyPaneInfoCount"},
-         "1 1 0 1 1 * 1 30 'Properties' 1 'File' 0 -1 -1 0 '' 0 19 2"},
+         "1 1 0 1 1 * 1 30 'Properties' 1 'Catalog' 0 -1 -1 0 '' 0 19 2"},
         {"application", Make<CGlobalOptions>(), kProductKey,
          {"RunInTray", "ShowTrayIcon", "ShowNewDeviceDlg", "AutoDetectInserts", "ShowScreenCapTips",
           "VerifyFileAssocs", "RunOnStartup", "UseExceptionFilter", "DBPath", "ShowQuickStart", "ShowStartupWizard"},

@@ -15,6 +15,8 @@
 #include "Products/Lumio/properties/PropsDatabaseDlg.h"
 #include "Products/Lumio/properties/PropsFileDlg.h"
 #include "Products/Lumio/properties/PropsInfoPages.h"
+#include "Products/Lumio/properties/PropsMetadataPages.h"
+#include "Products/Lumio/app/GenericOptions.h"
 
 namespace
 {
@@ -158,6 +160,10 @@ CPropertyBar2::~CPropertyBar2()
         frameHost->Detach(this);
     // The pages before the host they live in, the host before the strip.
     catalogPage.reset();
+    exifPage.reset();
+    iptcPage.reset();
+    customPage.reset();
+    exifSummaryPage.reset();
     filePage.reset();
     imagePage.reset();
     mediaAudioPage.reset();
@@ -226,9 +232,9 @@ std::vector<CPropertyDialog*> CPropertyBar2::AllPages() const
 {
     // The order the pages refresh in.
     std::vector<CPropertyDialog*> all;
-    for (CPropertyDialog* p : std::initializer_list<CPropertyDialog*>{catalogPage.get(), filePage.get(), imagePage.get(),
-                                                                      mediaAudioPage.get(), mediaVideoPage.get(),
-                                                                      noSelectionPage.get()})
+    for (CPropertyDialog* p : std::initializer_list<CPropertyDialog*>{
+             catalogPage.get(), filePage.get(), imagePage.get(), exifPage.get(), iptcPage.get(), mediaAudioPage.get(),
+             mediaVideoPage.get(), exifSummaryPage.get(), noSelectionPage.get(), customPage.get()})
         if (p)
             all.push_back(p);
     return all;
@@ -241,7 +247,12 @@ std::vector<CPropertyDialog*> CPropertyBar2::PagesOfTab(int tab) const
     {
     case kTabNoSelection: pages = {noSelectionPage.get()}; break;
     case kTabCatalog: pages = {catalogPage.get()}; break;
-    case kTabFile: pages = {filePage.get(), imagePage.get(), mediaAudioPage.get(), mediaVideoPage.get()}; break;
+    case kTabFile:
+        pages = {filePage.get(), imagePage.get(), mediaAudioPage.get(), mediaVideoPage.get(), exifSummaryPage.get()};
+        break;
+    case kTabExif: pages = {exifPage.get()}; break;
+    case kTabIptc: pages = {iptcPage.get()}; break;
+    case kTabCustom: pages = {customPage.get()}; break;
     default: break;
     }
     std::erase(pages, nullptr);
@@ -277,9 +288,13 @@ void CPropertyBar2::CreatePages()
     mediaAudioPage = std::make_unique<CPropsMediaAudioDlg>(this);
     mediaVideoPage = std::make_unique<CPropsMediaVideoDlg>(this);
     noSelectionPage = std::make_unique<CPropsNoSel>(this);
-    for (CPropertyDialog* page : std::initializer_list<CPropertyDialog*>{catalogPage.get(), filePage.get(), imagePage.get(),
-                                                                         mediaAudioPage.get(), mediaVideoPage.get(),
-                                                                         noSelectionPage.get()})
+    exifPage = std::make_unique<CPropsExifDlg>(this, frameHost, /*summary=*/0);
+    iptcPage = std::make_unique<CPropsIptcDlg>(this, frameHost);
+    customPage = std::make_unique<CPropsCustomDlg>(this, frameHost);
+    exifSummaryPage = std::make_unique<CPropsExifDlg>(this, frameHost, /*summary=*/1);
+    for (CPropertyDialog* page : std::initializer_list<CPropertyDialog*>{
+             catalogPage.get(), filePage.get(), imagePage.get(), mediaAudioPage.get(), mediaVideoPage.get(),
+             exifPage.get(), iptcPage.get(), customPage.get(), exifSummaryPage.get(), noSelectionPage.get()})
     {
         if (page->CreatePage(host.get()))
             page->GetPageHeight();
@@ -295,6 +310,31 @@ void CPropertyBar2::CreatePages()
     keep(mediaAudioPage);
     keep(mediaVideoPage);
     keep(noSelectionPage);
+    keep(exifPage);
+    keep(iptcPage);
+    keep(customPage);
+    keep(exifSummaryPage);
+}
+
+CString CPropertyBar2::CustomTabTitle() const
+{
+    COptions* options = frameHost ? frameHost->GetOptions() : nullptr;
+    if (options)
+    {
+        auto handle = options->GetGenericOptions();
+        const CString title = handle.Lock()->propertyPaneTitle;
+        if (!title.IsEmpty())
+            return title;
+    }
+    return LoadText(CGenericOptions::kPaneTitleString);
+}
+
+void CPropertyBar2::CommitListEdits()
+{
+    for (CPropsListPage* page : std::initializer_list<CPropsListPage*>{exifPage.get(), iptcPage.get(), customPage.get(),
+                                                                      exifSummaryPage.get()})
+        if (page)
+            page->CommitEdit();
 }
 
 void CPropertyBar2::LayoutChildren()
@@ -334,11 +374,15 @@ void CPropertyBar2::RebuildTabs()
         int tab;
         CPropertyDialog* page;
         UINT text;
-    } order[] = {{kTabCatalog, catalogPage.get(), kTextCatalog}, {kTabFile, filePage.get(), kTextFile}};
+    } order[] = {{kTabCatalog, catalogPage.get(), kTextCatalog},
+                 {kTabFile, filePage.get(), kTextFile},
+                 {kTabExif, exifPage.get(), kTextExif},
+                 {kTabIptc, iptcPage.get(), kTextIptc},
+                 {kTabCustom, customPage.get(), 0}};
     for (const auto& t : order)
         if (t.page && t.page->IsApplicable(selection))
         {
-            tabStrip->AddTab(LoadText(t.text), t.tab);
+            tabStrip->AddTab(t.tab == kTabCustom ? CustomTabTitle() : LoadText(t.text), t.tab);
             mask |= t.tab;
         }
     if (mask & preferredTab)
@@ -445,6 +489,8 @@ void CPropertyBar2::OnUpdateNotification(int code)
     const bool visible = (GetStyle() & WS_VISIBLE) != 0;
     if (visible && catalogPage)
         catalogPage->CommitPendingEdits();
+    if (visible)
+        CommitListEdits();
     // The list reloaded: what was selected is gone.
     if (code == kUpdateListingArrived)
         selection = CDirRefTable();
@@ -515,6 +561,7 @@ LRESULT CPropertyBar2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case PBM_REFRESHPAGES:
         if (contentsCreated)
         {
+            CommitListEdits();
             ShowTab(currentTab, false);
             for (CPropertyDialog* page : AllPages())
                 if (page != noSelectionPage.get())
@@ -556,6 +603,16 @@ LRESULT CPropertyBar2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND: return 1;
     case WM_CONTEXTMENU: return 0;
     case WM_MOUSEWHEEL:
+        if (!host || !host->GetSafeHwnd())
+            return 0;
+        if (CPropsListPage* page = currentTab == kTabExif   ? static_cast<CPropsListPage*>(exifPage.get())
+                                   : currentTab == kTabIptc ? static_cast<CPropsListPage*>(iptcPage.get())
+                                   : currentTab == kTabCustom ? static_cast<CPropsListPage*>(customPage.get())
+                                                              : nullptr)
+        {
+            page->ForwardWheel(wParam, lParam);
+            return 0;
+        }
         if (host && host->GetSafeHwnd())
             return ::SendMessageW(host->GetSafeHwnd(), WM_MOUSEWHEEL, wParam, lParam);
         return 0;

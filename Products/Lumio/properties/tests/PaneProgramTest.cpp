@@ -14,7 +14,12 @@
 
 #include "Common/foundation/LocaleFormat.h"
 #include "Common/foundation/TextConvert.h"
+#include "Platform/windows/Gdi.h"
 #include "Platform/windows/Resource.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
+#include "Products/Lumio/app/GenericOptions.h"
+#include "Products/Lumio/properties/PropertyBar2.h"
+#include "Products/Lumio/properties/PropertyTabCtrl.h"
 
 #include <sstream>
 
@@ -208,21 +213,34 @@ TEST_F(ThePropertiesPane, showsTwoPicturesMixedCaptionAndWritesTheTypedCaptionAn
     }
 }
 
-// The point in the middle of the last tab the strip draws: its right-most
-// ink, less half a tab.
-std::optional<POINT> LastTab(HWND strip, const std::string& png)
+// The middle of a tab's text, where the strip lays its tabs out: each one
+// starts half a tab height, its text and 4 pixels after the one before. The
+// strip is rendered first, so that it has painted its tabs.
+std::optional<POINT> TabPoint(HWND strip, const std::string& png, const std::vector<UINT>& labels, size_t index)
 {
-    if (!win::RenderRemoteWindow(strip, png))
+    if (!win::RenderRemoteWindow(strip, png) || index >= labels.size())
         return std::nullopt;
-    const win::test::Image shot = win::test::LoadPng(png);
-    if (shot.width <= 0)
-        return std::nullopt;
-    const int y = shot.height / 2;
-    const DWORD background = shot.argb[size_t(y) * shot.width + shot.width - 1];
-    for (int x = shot.width - 1; x > 0; --x)
-        if (shot.argb[size_t(y) * shot.width + x] != background)
-            return POINT{std::max(1, x - 14), y};
-    return std::nullopt;
+    const HINSTANCE texts = win::LoadResourceModule(LUMIO_PROPERTIES_RESOURCES);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    std::vector<int> widths;
+    for (UINT id : labels)
+    {
+        WCHAR text[128] = {};
+        LoadStringW(texts, id, text, 128);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text, int(std::u16string(text).size()), &extent);
+        widths.push_back(extent.cx);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    const int h = CPropertyTabCtrl::TabHeightFor(metrics.tmHeight);
+    int x = 0;
+    for (size_t i = 0; i < index; ++i)
+        x += h / 2 + widths[i] + 4;
+    return POINT{x + h / 2 + widths[index] / 2 + 2, h / 2};
 }
 
 TEST_F(ThePropertiesPane, showsThePicturesFileFactsOnTheFileTabAndHidesItByItsBox)
@@ -242,10 +260,13 @@ TEST_F(ThePropertiesPane, showsThePicturesFileFactsOnTheFileTabAndHidesItByItsBo
     })) << Bytes(root + "/journal.txt");
     ASSERT_TRUE(AndShown([&] { Command(window, kSelectAllImages); }, 1)) << Bytes(root + "/journal.txt");
 
-    // The file tab, the strip's last, clicked as the user clicks it.
+    // The file tab, the strip's second (after the catalog's), clicked as the user clicks it.
     const std::string stripPng = std::string(LUMIO_PROPERTIES_BUILD_TREE) + "/lumio12-properties-strip.png";
     std::optional<POINT> fileTab;
-    ASSERT_TRUE(WaitFor([&] { return (fileTab = LastTab(strip->hwnd, stripPng)).has_value(); }));
+    ASSERT_TRUE(WaitFor([&] {
+        return (fileTab = TabPoint(strip->hwnd, stripPng, {CPropertyBar2::kTextCatalog, CPropertyBar2::kTextFile}, 1))
+            .has_value();
+    }));
     ASSERT_TRUE(input::MouseClick(strip->hwnd, *fileTab));
     std::optional<input::RemoteWindowInfo> name;
     ASSERT_TRUE(WaitFor([&] {
@@ -277,6 +298,87 @@ TEST_F(ThePropertiesPane, showsThePicturesFileFactsOnTheFileTabAndHidesItByItsBo
     Close(window);
 }
 
+
+// A camera JPEG that exiftool gave a headline: its EXIF tab lists the
+// camera's rows, its custom tab the default arrangement's titles and rows,
+// and a headline typed on its IPTC tab (the row reached by the arrow keys,
+// Enter to edit and to end) is in the file, as exiftool reads it.
+TEST_F(ThePropertiesPane, showsTheExifRowsOfACameraPictureAndWritesAHeadlineTypedOnItsIptcTabIntoTheFile)
+{
+    const std::string photos = root + "/photos";
+    fs::create_directories(photos);
+    const std::string picture = photos + "/a.jpg";
+    fs::copy_file(kCameraJpeg, picture);
+    ASSERT_EQ(lumiotest::PeerSystem("exiftool -q -overwrite_original -IPTC:Headline='Old harbour' '" + picture + "'",
+                                    /*quiet=*/false),
+              0);
+    HWND window = Start(photos);
+    ASSERT_NE(window, nullptr) << Bytes(root + "/output.txt");
+    Command(window, kPropertiesToggle);
+    std::optional<input::RemoteWindowInfo> strip;
+    ASSERT_TRUE(WaitFor([&] {
+        return (strip = Shown(window, [](const auto& w) { return w.className == u"LumioTabCtrl" && w.id == 3913; }))
+            .has_value();
+    })) << Bytes(root + "/journal.txt");
+    const size_t selected = Bytes(root + "/journal.txt").size();
+    ASSERT_TRUE(AndShown([&] { Command(window, kSelectAllImages); }, 1)) << Bytes(root + "/journal.txt");
+    const std::vector<UINT> labels = {CPropertyBar2::kTextCatalog, CPropertyBar2::kTextFile, CPropertyBar2::kTextExif,
+                                      CPropertyBar2::kTextIptc, CGenericOptions::kPaneTitleString};
+    const std::string stripPng = std::string(LUMIO_PROPERTIES_BUILD_TREE) + "/lumio12-properties-strip.png";
+    // A tab clicked as the user clicks it (the click returns once the program has handled it);
+    // its list's rows as the journal recorded them when the picture was selected.
+    const auto showTab = [&](size_t index, const std::string& list) {
+        std::optional<POINT> tab;
+        EXPECT_TRUE(WaitFor([&] { return (tab = TabPoint(strip->hwnd, stripPng, labels, index)).has_value(); }));
+        EXPECT_TRUE(input::MouseClick(strip->hwnd, *tab));
+        std::string rows;
+        EXPECT_TRUE(WaitFor([&] {
+            const std::string text = Bytes(root + "/journal.txt").substr(selected);
+            const size_t at = text.rfind("properties list " + list + ":");
+            if (at == std::string::npos)
+                return false;
+            rows = text.substr(at, text.find('\n', at) - at);
+            return rows.find('=') != std::string::npos;
+        })) << list << "\n" << Bytes(root + "/journal.txt");
+        return rows;
+    };
+    const std::string exif = showTab(2, "exif");
+    for (const char* row : {" Make=Apple;", " Model=iPhone 4S;", " EXIF Camera Info=;"})
+        EXPECT_NE(exif.find(row), std::string::npos) << row << "\n" << exif;
+    EXPECT_TRUE(win::RenderRemoteWindow(window, std::string(LUMIO_PROPERTIES_BUILD_TREE) + "/lumio12-properties-exif.png"));
+    const std::string custom = showTab(4, "custom");
+    for (const char* row : {" Catalog=;", " File=;", " EXIF=;", " IPTC=;", " Model=iPhone 4S;", " Headline=Old harbour;"})
+        EXPECT_NE(custom.find(row), std::string::npos) << row << "\n" << custom;
+    const std::string iptc = showTab(3, "iptc");
+    EXPECT_NE(iptc.find(" Headline=Old harbour;"), std::string::npos) << iptc;
+
+    // The caption's row takes a click; two rows down is the headline.
+    std::optional<input::RemoteWindowInfo> list;
+    ASSERT_TRUE(WaitFor([&] {
+        return (list = Shown(window, [](const auto& w) { return w.id == 1 && w.text == u"Control"; })).has_value();
+    }));
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    const int width = list->client.right - list->client.left;
+    ASSERT_TRUE(input::MouseClick(list->hwnd, POINT{width - 30, 2 * metrics.tmHeight + 8}));
+    for (int vk : {VK_DOWN, VK_DOWN, VK_RETURN})
+        ASSERT_TRUE(input::KeyClick(list->hwnd, vk));
+    ASSERT_TRUE(WaitFor([&] {
+        return Shown(window, [](const auto& w) { return w.id == 100 && w.className == u"Edit"; }).has_value();
+    }));
+    ASSERT_TRUE(input::KeyClick(list->hwnd, 'A', input::kControl));
+    ASSERT_TRUE(input::TypeKeys(list->hwnd, u"Harbour at dawn"));
+    ASSERT_TRUE(input::KeyClick(list->hwnd, VK_RETURN));
+    ASSERT_TRUE(WaitFor([&] {
+        return lumiotest::PeerOutput("exiftool -s3 -IPTC:Headline '" + picture + "'") == "Harbour at dawn\n";
+    })) << lumiotest::PeerOutput("exiftool -s3 -IPTC:Headline '" + picture + "'") << Bytes(root + "/journal.txt");
+    EXPECT_TRUE(win::RenderRemoteWindow(window, std::string(LUMIO_PROPERTIES_BUILD_TREE) + "/lumio12-properties-iptc.png"));
+    Close(window);
+}
 
 // Keywords through the picker: "sea" typed for both pictures, then, with
 // the second alone, the picker opened by the page's button takes it away

@@ -1,0 +1,351 @@
+// Editing in place in this process, over a catalog the test makes, a frame
+// of the test's own (it counts what the list announces and the folder
+// reports posted to it) and real files: a write that fails because the file
+// became read-only leaves it byte for byte as it was and shows 870 with the
+// group's name; a value typed for the camera raw leaves the raw untouched
+// (sha256) and makes its XMP companion, which exiftool reads, and the
+// folder report 0x8004 is posted; a yes/no row and a numeric row write
+// their numbers; the separator rule on keywords exiftool wrote ("a,b" to
+// "a_b", reusing an item, the old one deleted; leave with do-not-ask
+// refusing silently; ";" and an empty replacement refused with 73 and 72).
+#include "EngineFixture.h"
+#include "ScratchFolder.h"
+#include "TestCatalog.h"
+
+#include "Common/foundation/TextConvert.h"
+#include "Common/foundation/ThreadLib.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/metadata/MetadataHandler.h"
+#include "Common/metadata/MetadataValue.h"
+#include "Common/ui/ColorScheme.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/InputHarness.h"
+#include "Platform/windows/Message.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Resource.h"
+#include "Platform/windows/TestHarness.h"
+#include "Platform/windows/Window.h"
+#include "Products/Lumio/app/FolderWatcher.h"
+#include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/OptionsTemplate.h"
+#include "Products/Lumio/app/PropertiesOptions.h"
+#include "Products/Lumio/properties/IptcSeparatorConflict.h"
+#include "Products/Lumio/properties/MultiValueOwner.h"
+#include "Products/Lumio/properties/PropertyList.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace list_editing_test
+{
+namespace fs = std::filesystem;
+namespace input = win::test::input;
+std::u16string W(const std::string& s) { return win32::Utf8ToUtf16(s); }
+std::string N(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
+
+const char* const kCameraJpeg = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/has-lens-info.jpg";
+const char* const kCameraRaw = "/usr/share/doc/rawtran/IMG_5952.CR2";
+
+HINSTANCE ProgramTexts()
+{
+    static const HINSTANCE module = win::LoadResourceModule(LUMIO_PROPERTIES_RESOURCES);
+    return module;
+}
+
+std::string Peer(const std::string& command) { return lumiotest::PeerOutput(command); }
+std::string Sha(const std::string& path) { return Peer("sha256sum '" + path + "'").substr(0, 64); }
+
+// The frame: what the list announces, and the folder reports posted to its window.
+class HostFrame : public CLumioFrame
+{
+public:
+    explicit HostFrame(COptions* options) : CLumioFrame(FrameKind::Browser, options) {}
+    int announced = 0;
+    std::vector<std::string> folderReports;
+    void AnnounceEntriesChanged(CDirRefTable) override { ++announced; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_LUMIO_FOLDERCHANGED)
+        {
+            std::unique_ptr<CFolderChange> change = win::TakePayload<CFolderChange>(lParam);
+            folderReports.push_back(N(change->path) + " " + std::to_string(change->delay));
+            return 0;
+        }
+        return CLumioFrame::WindowProc(message, wParam, lParam);
+    }
+};
+
+// Runs a script on the next dialog this thread activates, from the message loop.
+class DialogDriver : public CWnd
+{
+public:
+    static constexpr UINT kRun = WM_APP + 71;
+    DialogDriver()
+    {
+        Create(nullptr, u"driver", WS_POPUP, RECT{0, 0, 1, 1}, nullptr, 0);
+        current = this;
+        hook = SetWindowsHookExW(WH_CBT, &DialogDriver::OnCbt, nullptr, 0);
+    }
+    ~DialogDriver() override
+    {
+        UnhookWindowsHookEx(hook);
+        current = nullptr;
+        DestroyWindow();
+    }
+    std::function<void(HWND)> script;
+    int runs = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kRun)
+        {
+            ++runs;
+            if (script)
+                script(reinterpret_cast<HWND>(wParam));
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    static LRESULT OnCbt(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_ACTIVATE && current)
+        {
+            WCHAR name[64] = {};
+            GetClassNameW(reinterpret_cast<HWND>(wParam), name, 64);
+            if (std::u16string(name) == u"#32770")
+                current->PostMessage(kRun, wParam, 0);
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline DialogDriver* current = nullptr;
+    HHOOK hook = nullptr;
+};
+
+class ListEditing : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { fileopstest::LoadInstalledPlugIns(); }
+    void SetUp() override
+    {
+        win::test::InitGui();
+        // Once for the test program (another suite of it may have done it).
+        static const bool threads = ThreadLib::Init(0) != 0;
+        (void)threads;
+        SelectColorScheme(kColorSchemeLight);
+        ASSERT_NE(ProgramTexts(), nullptr);
+        SetStringResourceLoader(&LoadStringW);
+        previous = AfxGetResourceHandle();
+        AfxSetResourceHandle(ProgramTexts());
+        previousBox = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& box) {
+            boxes.push_back(N(box.text));
+            return IDOK;
+        });
+        store = std::make_unique<COptions>(CString(kProductKeyPath));
+        {
+            auto handle = store->GetPropertiesOptions();
+            auto options = handle.Lock();
+            options->SetDefaults();
+            options->Save();
+        }
+        photos = folder.Path("photos");
+        fs::create_directories(photos);
+    }
+    void TearDown() override
+    {
+        list.reset();
+        frame.reset();
+        catalog.reset();
+        store.reset();
+        win::SetMessageBoxAnswerer(previousBox);
+        AfxSetResourceHandle(previous);
+    }
+    std::string Picture(const std::string& name, const std::string& exiftoolArguments)
+    {
+        const std::string path = photos + "/" + name + ".jpg";
+        fs::copy_file(kCameraJpeg, path, fs::copy_options::overwrite_existing);
+        if (!exiftoolArguments.empty())
+            EXPECT_EQ(lumiotest::PeerSystem("exiftool -q -overwrite_original " + exiftoolArguments + " '" + path + "'",
+                                            false),
+                      0);
+        return path;
+    }
+    void Open(const std::vector<std::string>& names)
+    {
+        std::string error;
+        catalog = browsetest::MakeTestCatalog(photos, names, error);
+        ASSERT_TRUE(catalog) << error;
+        manager = browsetest::GetTestCatalogManager(*catalog);
+        frame = std::make_unique<HostFrame>(store.get());
+        ASSERT_TRUE(frame->Create());
+        ::ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
+    }
+    // A list of one row for the entry, as a page makes it.
+    void MakeList(const std::string& path, CPropertyListItem* row, int group = lumio::CPropertyList::kIptcGroup)
+    {
+        list = std::make_unique<lumio::CPropertyList>(lumio::CPropertyList::Options{
+            .host = frame.get(), .pageGroup = group, .buttonTags = {358, 356}, .multiValueEditing = 1});
+        ASSERT_TRUE(list->Create(nullptr, u"Control", WS_CHILD | WS_VISIBLE, RECT{0, 0, 320, 200},
+                                 CWnd::FromHandle(frame->GetSafeHwnd()), 1));
+        entry = manager->GetDirEntry(W(path).c_str());
+        ASSERT_FALSE(entry.IsNull());
+        list->GetRows().Add(row);
+        list->SetEntry(entry);
+        list->Refresh();
+        win::test::PumpUntilIdle();
+    }
+    // Enter on the row, the text typed over what was there, Enter.
+    void Type(const std::u16string& text)
+    {
+        list->SetFocus();
+        ASSERT_TRUE(input::KeyClick(list->GetSafeHwnd(), VK_RETURN));
+        win::test::PumpUntilIdle();
+        CWnd* editor = list->GetOpenEditor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(input::KeyClick(editor->GetSafeHwnd(), 'A', input::kControl));
+        if (!text.empty())
+            ASSERT_TRUE(input::TypeKeys(editor->GetSafeHwnd(), text));
+        ASSERT_TRUE(input::KeyClick(editor->GetSafeHwnd(), VK_RETURN));
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(list->GetOpenEditor(), nullptr);
+    }
+    std::vector<std::string> Keywords(const std::string& path)
+    {
+        std::vector<std::string> words;
+        std::string all = Peer("exiftool -s3 -sep '|' -IPTC:Keywords '" + path + "'");
+        if (!all.empty() && all.back() == '\n')
+            all.pop_back();
+        size_t start = 0;
+        while (!all.empty() && start <= all.size())
+        {
+            const size_t bar = all.find('|', start);
+            words.push_back(all.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+            if (bar == std::string::npos)
+                break;
+            start = bar + 1;
+        }
+        return words;
+    }
+
+    browsetest::ScratchFolder folder;
+    std::string photos;
+    browsetest::TestCatalogPtr catalog;
+    CDataManager* manager = nullptr;
+    std::unique_ptr<COptions> store;
+    std::unique_ptr<HostFrame> frame;
+    std::unique_ptr<lumio::CPropertyList> list;
+    DirEntryRefCountPtr entry;
+    HINSTANCE previous = nullptr;
+    win::MessageBoxAnswerer previousBox;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(ListEditing, leavesAFileThatRefusesTheWriteAsItWasAndSaysSoWithTheGroupsName)
+{
+    const std::string a = Picture("a", "-IPTC:Headline='Old harbour'");
+    Open({"a"});
+    MakeList(a, new CPropertyListItem(nullptr, 372, u"Headline", u"Old harbour", /*editable=*/1, /*numericOnly=*/0,
+                                      21, /*maxLength=*/3072));
+    const std::string before = Sha(a);
+    // The file turns read-only while the row is shown.
+    ASSERT_EQ(::chmod(a.c_str(), 0444), 0);
+    Type(u"New harbour");
+    EXPECT_EQ(Sha(a), before);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "The IPTC information could not be written to the file.");
+    // The row keeps what was typed; nothing was announced.
+    EXPECT_EQ(N(list->GetRows().GetAt(0)->GetValueText().GetString()), "New harbour");
+    EXPECT_EQ(frame->announced, 0);
+    // Writable again: the same edit reaches the file and is announced.
+    ASSERT_EQ(::chmod(a.c_str(), 0644), 0);
+    Type(u"New harbour");
+    EXPECT_EQ(Peer("exiftool -s3 -IPTC:Headline '" + a + "'"), "New harbour\n");
+    EXPECT_EQ(frame->announced, 1);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(ListEditing, writesAYesNoRowAndANumericRowAsNumbers)
+{
+    const std::string a = Picture("a", "");
+    Open({"a"});
+    MakeList(a, new CPropertyListItemCheckBox(nullptr, 1, 24, u"Tagged", u"no", /*editable=*/1),
+             lumio::CPropertyList::kNoGroup);
+    // The drop-down: Enter opens it on "no", Down picks "yes", Enter ends it.
+    list->SetFocus();
+    ASSERT_TRUE(input::KeyClick(list->GetSafeHwnd(), VK_RETURN));
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(list->GetOpenEditor(), list->GetListEditor());
+    EXPECT_EQ(list->GetListEditor()->GetCount(), 2);
+    ASSERT_TRUE(input::KeyClick(list->GetListEditor()->GetSafeHwnd(), VK_DOWN));
+    ASSERT_TRUE(input::KeyClick(list->GetListEditor()->GetSafeHwnd(), VK_RETURN));
+    win::test::PumpUntilIdle();
+    BOOL tagged = FALSE;
+    ASSERT_TRUE(entry->GetFlagField24(&tagged, AccessReload));
+    EXPECT_TRUE(tagged);
+    EXPECT_EQ(N(list->GetRows().GetAt(0)->GetValueText().GetString()), "yes");
+
+    // A numeric row takes digits alone: "4 stars" typed leaves 4, the rating written.
+    list.reset();
+    MakeList(a, new CPropertyListItem(nullptr, 21, u"Rating", u"0", /*editable=*/1, /*numericOnly=*/1, -1,
+                                      /*maxLength=*/0),
+             lumio::CPropertyList::kNoGroup);
+    Type(u"4 stars");
+    EXPECT_EQ(N(list->GetRows().GetAt(0)->GetValueText().GetString()), "4");
+    int rating = 0;
+    ASSERT_TRUE(entry->GetRating(&rating, AccessReload));
+    EXPECT_EQ(rating, 4);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(ListEditing, movesADateByItsKeysIntoTheFileAndClearsOneToZero)
+{
+    const std::string a = Picture("a", "");
+    Open({"a"});
+    const SYSTEMTIME taken{2014, 9, 1, 1, 15, 3, 47, 0};
+    MakeList(a, new CPropertyListItemDate(nullptr, 21, 361, u"Date Created", taken, /*editable=*/1));
+    // Enter opens the picker on the row's date; Up moves it a day; Enter ends the edit.
+    list->SetFocus();
+    ASSERT_TRUE(input::KeyClick(list->GetSafeHwnd(), VK_RETURN));
+    win::test::PumpUntilIdle();
+    ASSERT_NE(list->GetDateEditor(), nullptr);
+    ASSERT_EQ(list->GetOpenEditor(), list->GetDateEditor());
+    ASSERT_TRUE(input::KeyClick(list->GetDateEditor()->GetSafeHwnd(), VK_UP));
+    ASSERT_TRUE(input::KeyClick(list->GetDateEditor()->GetSafeHwnd(), VK_RETURN));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(list->GetOpenEditor(), nullptr);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(Peer("exiftool -s3 -IPTC:DateCreated '" + a + "'"), "2014:09:02\n");
+    SYSTEMTIME shown{};
+    list->GetRows().GetAt(0)->GetDate(shown);
+    EXPECT_EQ(shown.wDay, 2);
+
+    // The catalog's date cleared with Space: stored as zero.
+    list.reset();
+    MakeList(a, new CPropertyListItemDate(nullptr, -1, 18, u"Date", taken, /*editable=*/1), lumio::CPropertyList::kNoGroup);
+    FILETIME stored{};
+    ASSERT_TRUE(entry->GetDatabaseDate(&stored, AccessReload));
+    list->SetFocus();
+    ASSERT_TRUE(input::KeyClick(list->GetSafeHwnd(), VK_RETURN));
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(list->GetOpenEditor(), list->GetDateEditor());
+    ASSERT_TRUE(input::KeyClick(list->GetDateEditor()->GetSafeHwnd(), VK_SPACE));
+    ASSERT_TRUE(input::KeyClick(list->GetDateEditor()->GetSafeHwnd(), VK_RETURN));
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    stored = FILETIME{1, 1};
+    entry->GetDatabaseDate(&stored, AccessReload);
+    EXPECT_EQ(stored.dwLowDateTime, 0u);
+    EXPECT_EQ(stored.dwHighDateTime, 0u);
+    EXPECT_EQ(N(list->GetRows().GetAt(0)->GetValueText().GetString()), "");
+}
+
+} // namespace list_editing_test
