@@ -121,4 +121,8 @@ private:
 // Whether the picture holds EXIF (or IPTC) metadata; the answer is kept per
 // file and last-write time, as the pane asks often.
 bool PictureHasExif(const DirEntryRefCountPtr& entry);
+// Reads the picture's EXIF, IPTC and comment values into its entry, once for
+// each state of the file (its last-write time and size); the catalog's own
+// values stay as they are.
+void ReadPictureMetadata(const DirEntryRefCountPtr& entry);
 bool PictureHasIptc(const DirEntryRefCountPtr& entry);

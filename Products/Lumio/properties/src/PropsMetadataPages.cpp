@@ -122,7 +122,7 @@ MetadataPresence PresenceOf(const DirEntryRefCountPtr& entry)
 
 // Reads the file's metadata into its entry once for each state of the file
 // (its last-write time and size), so that the rows read what the file holds.
-void ReadFileMetadata(const DirEntryRefCountPtr& entry)
+void ReadFileMetadataOnce(const DirEntryRefCountPtr& entry)
 {
     static std::mutex lock;
     static std::map<std::u16string, ULONGLONG> scanned;
@@ -199,6 +199,7 @@ CString TagName(CMetadataHandler* handler, int tag)
 }
 } // namespace
 
+void ReadPictureMetadata(const DirEntryRefCountPtr& entry) { props_metadata_pages::ReadFileMetadataOnce(entry); }
 bool PictureHasExif(const DirEntryRefCountPtr& entry) { return !entry.IsNull() && props_metadata_pages::PresenceOf(entry).exif; }
 bool PictureHasIptc(const DirEntryRefCountPtr& entry) { return !entry.IsNull() && props_metadata_pages::PresenceOf(entry).iptc; }
 
@@ -368,7 +369,7 @@ void CPropsExifDlg::UpdateFromSelection()
         return;
     }
     const std::u16string path = props_metadata_pages::PathOf(entry);
-    props_metadata_pages::ReadFileMetadata(entry);
+    ReadPictureMetadata(entry);
     const bool readOnly = props_metadata_pages::IsReadOnlyFile(entry) || !CanWriteExif(path.c_str());
     MetadataFieldTree tree;
     handler->AddFieldTree(tree, props_metadata_pages::kTreeMask, /*group=*/0, nullptr);
@@ -562,7 +563,7 @@ void CPropsIptcDlg::UpdateFromSelection()
         return;
     }
     const std::u16string path = props_metadata_pages::PathOf(entry);
-    props_metadata_pages::ReadFileMetadata(entry);
+    ReadPictureMetadata(entry);
     editable = !props_metadata_pages::IsReadOnlyFile(entry) && CanWriteIptc(path.c_str()) ? 1 : 0;
     for (const props_metadata_pages::IptcGroup& g : props_metadata_pages::kIptcGroups)
     {
@@ -632,7 +633,7 @@ void CPropsCustomDlg::UpdateFromSelection()
     }
     isPicture = entry->IsImage() ? 1 : 0;
     if (isPicture)
-        props_metadata_pages::ReadFileMetadata(entry);
+        ReadPictureMetadata(entry);
     const std::u16string path = props_metadata_pages::PathOf(entry);
     entryWritable = props_metadata_pages::IsReadOnlyFile(entry) ? 0 : 1;
     canWriteIptc = CanWriteIptc(path.c_str());

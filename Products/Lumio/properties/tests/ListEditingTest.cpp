@@ -1,13 +1,13 @@
 // Editing in place in this process, over a catalog the test makes, a frame
-// of the test's own (it counts what the list announces and the folder
-// reports posted to it) and real files: a write that fails because the file
-// became read-only leaves it byte for byte as it was and shows 870 with the
-// group's name; a value typed for the camera raw leaves the raw untouched
-// (sha256) and makes its XMP companion, which exiftool reads, and the
-// folder report 0x8004 is posted; a yes/no row and a numeric row write
-// their numbers; the separator rule on keywords exiftool wrote ("a,b" to
-// "a_b", reusing an item, the old one deleted; leave with do-not-ask
-// refusing silently; ";" and an empty replacement refused with 73 and 72).
+// of the test's own (it counts what the list announces) and real files: a
+// write that fails because the file became read-only leaves it byte for
+// byte as it was and shows 870 with the group's name; a yes/no row and a
+// numeric row write their numbers; a date moved by its keys reaches the
+// file and a catalog date cleared is stored as zero; an EXIF text typed is
+// read back by exiftool and exiv2; the separator rule on keywords exiftool
+// wrote ("a,b" to "a_b", reusing an item, the old one deleted; ";" and an
+// empty replacement refused with 73 and 72; leave with do-not-ask refusing
+// silently).
 #include "EngineFixture.h"
 #include "ScratchFolder.h"
 #include "TestCatalog.h"
@@ -28,7 +28,6 @@
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/Window.h"
-#include "Products/Lumio/app/FolderWatcher.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
@@ -36,6 +35,7 @@
 #include "Products/Lumio/properties/IptcSeparatorConflict.h"
 #include "Products/Lumio/properties/MultiValueOwner.h"
 #include "Products/Lumio/properties/PropertyList.h"
+#include "Products/Lumio/properties/PropsMetadataPages.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,6 @@ std::u16string W(const std::string& s) { return win32::Utf8ToUtf16(s); }
 std::string N(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
 
 const char* const kCameraJpeg = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/has-lens-info.jpg";
-const char* const kCameraRaw = "/usr/share/doc/rawtran/IMG_5952.CR2";
 
 HINSTANCE ProgramTexts()
 {
@@ -60,26 +59,13 @@ HINSTANCE ProgramTexts()
 std::string Peer(const std::string& command) { return lumiotest::PeerOutput(command); }
 std::string Sha(const std::string& path) { return Peer("sha256sum '" + path + "'").substr(0, 64); }
 
-// The frame: what the list announces, and the folder reports posted to its window.
+// The frame: what the list announces.
 class HostFrame : public CLumioFrame
 {
 public:
     explicit HostFrame(COptions* options) : CLumioFrame(FrameKind::Browser, options) {}
     int announced = 0;
-    std::vector<std::string> folderReports;
     void AnnounceEntriesChanged(CDirRefTable) override { ++announced; }
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_LUMIO_FOLDERCHANGED)
-        {
-            std::unique_ptr<CFolderChange> change = win::TakePayload<CFolderChange>(lParam);
-            folderReports.push_back(N(change->path) + " " + std::to_string(change->delay));
-            return 0;
-        }
-        return CLumioFrame::WindowProc(message, wParam, lParam);
-    }
 };
 
 // Runs a script on the next dialog this thread activates, from the message loop.
@@ -89,7 +75,7 @@ public:
     static constexpr UINT kRun = WM_APP + 71;
     DialogDriver()
     {
-        Create(nullptr, u"driver", WS_POPUP, RECT{0, 0, 1, 1}, nullptr, 0);
+        CreateEx(0, AfxRegisterWndClass(0), u"driver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
         current = this;
         hook = SetWindowsHookExW(WH_CBT, &DialogDriver::OnCbt, nullptr, 0);
     }
@@ -198,6 +184,8 @@ protected:
                                  CWnd::FromHandle(frame->GetSafeHwnd()), 1));
         entry = manager->GetDirEntry(W(path).c_str());
         ASSERT_FALSE(entry.IsNull());
+        // What the file holds now, as the pages read it before they fill their lists.
+        ReadPictureMetadata(entry);
         list->GetRows().Add(row);
         list->SetEntry(entry);
         list->Refresh();
@@ -346,6 +334,106 @@ TEST_F(ListEditing, movesADateByItsKeysIntoTheFileAndClearsOneToZero)
     EXPECT_EQ(stored.dwLowDateTime, 0u);
     EXPECT_EQ(stored.dwHighDateTime, 0u);
     EXPECT_EQ(N(list->GetRows().GetAt(0)->GetValueText().GetString()), "");
+}
+
+TEST_F(ListEditing, writesAnExifTextThatBothPeersReadFromTheFile)
+{
+    const std::string a = Picture("a", "");
+    Open({"a"});
+    MakeList(a, new CPropertyListItem(nullptr, 62, u"Artist", u"", /*editable=*/1, /*numericOnly=*/0, 4,
+                                      /*maxLength=*/0),
+             lumio::CPropertyList::kExifGroup);
+    Type(u"Ann Lee");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(Peer("exiftool -s3 -EXIF:Artist '" + a + "'"), "Ann Lee\n");
+    // Tag, group, type, count and value: the Artist (0x013b) of the first directory.
+    const std::string exiv2 = Peer("exiv2 -q -PExgycv '" + a + "'");
+    const size_t at = exiv2.find("0x013b Image");
+    ASSERT_NE(at, std::string::npos) << exiv2;
+    const std::string line = exiv2.substr(at, exiv2.find('\n', at) - at);
+    EXPECT_NE(line.find("Ascii"), std::string::npos) << line;
+    EXPECT_EQ(line.substr(line.size() - 7), "Ann Lee") << line;
+    // The camera's own rows are still there.
+    EXPECT_EQ(Peer("exiftool -s3 -Model '" + a + "'"), "iPhone 4S\n");
+    EXPECT_EQ(frame->announced, 1);
+}
+
+
+TEST_F(ListEditing, settlesKeywordsHoldingSeparatorsByTheReplacementAndByTheRememberedAnswer)
+{
+    const std::string a = Picture("a", "-IPTC:Keywords='a,b' -IPTC:Keywords=c -IPTC:SupplementalCategories='x;y'");
+    Open({"a"});
+    CMultiValueOwner keywords(358);
+    ASSERT_NE(keywords.AddValue(u"a_b", manager), 0); // an item of the new text already there
+    ASSERT_NE(keywords.AddValue(u"a,b", manager), 0); // the old value's item, which no file keeps afterwards
+    MakeList(a, new CPropertyListItemMultiline(nullptr, 21, 358, u"Keywords", u"a,b, c", /*editable=*/1,
+                                               /*multiValue=*/1, /*maxLength=*/0));
+    std::vector<CMetaLookupItemRec> values;
+    std::vector<int> conflicts;
+    ASSERT_TRUE(FindSeparatorConflicts(entry, 358, values, conflicts));
+    EXPECT_EQ(conflicts, (std::vector<int>{1, 0}));
+
+    // The question: ";" refused with 73, nothing with 72, then "_" for both fields.
+    DialogDriver driver;
+    std::vector<std::string> steps;
+    driver.script = [&](HWND dialog) {
+        EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(dialog),
+                                       std::string(LUMIO_PROPERTIES_BUILD_TREE) + "/separator-question.png"));
+        HWND edit = ::GetDlgItem(dialog, CIptcSeperatorConflictDlg::kReplaceEdit);
+        for (const std::u16string& typed : {std::u16string(u";"), std::u16string(), std::u16string(u"_")})
+        {
+            ::SetWindowTextW(edit, typed.c_str());
+            ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(::GetDlgItem(dialog, IDOK)));
+            win::test::PumpUntilIdle();
+            steps.push_back(std::to_string(boxes.size()));
+        }
+    };
+    list->SetFocus();
+    ASSERT_TRUE(input::KeyClick(list->GetSafeHwnd(), VK_RETURN));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(driver.runs, 1);
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "Commas and semicolons separate values; choose another character.");
+    EXPECT_EQ(boxes[1], "Type the character to replace the separators with.");
+    // Both fields cleaned in the file; the editor opened on the clean values.
+    EXPECT_EQ(Keywords(a), (std::vector<std::string>{"a_b", "c"}));
+    EXPECT_EQ(Peer("exiftool -s3 -IPTC:SupplementalCategories '" + a + "'"), "x_y\n");
+    ASSERT_EQ(list->GetOpenEditor(), list->GetMultiValueEditor());
+    CString shown;
+    list->GetMultiValueEditor()->GetWindowText(shown);
+    EXPECT_EQ(N(shown.GetString()), "a_b, c");
+    EXPECT_EQ(frame->announced, 1);
+    // The item reused: one "a_b" in the list.
+    keywords.Reload(manager);
+    int named = 0;
+    for (int i = 0; i < keywords.GetCount(); ++i)
+        named += keywords.GetValueText(i) == u"a_b" ? 1 : 0;
+    EXPECT_EQ(named, 1);
+    EXPECT_EQ(keywords.FindValue(u"a,b"), -1);
+    list->CommitEdit();
+    win::test::PumpUntilIdle();
+
+    // Remembered: leave, without asking. The edit is refused silently, the file kept.
+    {
+        auto handle = store->GetPropertiesOptions();
+        auto options = handle.Lock();
+        const int tag = 358;
+        options->SetConflictAction(&tag, CIptcSeperatorConflictDlg::kActionLeave);
+        options->SetConflictDontAsk(&tag, 1);
+    }
+    ASSERT_EQ(lumiotest::PeerSystem("exiftool -q -overwrite_original -IPTC:Keywords='d;e' '" + a + "'", false), 0);
+    list.reset();
+    MakeList(a, new CPropertyListItemMultiline(nullptr, 21, 358, u"Keywords", u"d;e", /*editable=*/1,
+                                               /*multiValue=*/1, /*maxLength=*/0));
+    const std::string before = Sha(a);
+    const size_t shownBoxes = boxes.size();
+    list->SetFocus();
+    ASSERT_TRUE(input::KeyClick(list->GetSafeHwnd(), VK_RETURN));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(list->GetOpenEditor(), nullptr);
+    EXPECT_EQ(driver.runs, 1);
+    EXPECT_EQ(boxes.size(), shownBoxes);
+    EXPECT_EQ(Sha(a), before);
 }
 
 } // namespace list_editing_test

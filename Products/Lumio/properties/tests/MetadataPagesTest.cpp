@@ -142,7 +142,7 @@ protected:
             RunPeer("exiftool -q -overwrite_original " + exiftoolArguments + " '" + path + "'");
         return path;
     }
-    void Open(const std::vector<std::string>& names)
+    void Open(const std::vector<std::string>& names, int paneHeight = 620)
     {
         std::string error;
         catalog = browsetest::MakeTestCatalog(photos, names, error);
@@ -151,7 +151,7 @@ protected:
         host = std::make_unique<HostFrame>(store.get());
         ASSERT_TRUE(host->Create());
         pane = std::make_unique<CPropertyBar2>(manager, host.get());
-        ASSERT_TRUE(pane->Create(u"Properties", CWnd::FromHandle(host->GetSafeHwnd()), RECT{0, 0, 340, 620}, 2003,
+        ASSERT_TRUE(pane->Create(u"Properties", CWnd::FromHandle(host->GetSafeHwnd()), RECT{0, 0, 340, paneHeight}, 2003,
                                  WS_CHILD | WS_CLIPCHILDREN));
         ::ShowWindow(host->GetSafeHwnd(), SW_SHOW);
         pane->ShowWindow(SW_SHOW);
@@ -275,6 +275,13 @@ TEST_F(MetadataPages, showACameraPicturesExifGroupsAndItsSummaryOfTenRowsOnTheFi
         if (rows[i].header)
             EXPECT_TRUE(i + 1 < rows.size() && !rows[i + 1].header) << rows[i].label;
     SavePng(pane->GetExifPage(), "exif-page.png");
+    // A row in edit: the editor over its value, the text all selected.
+    ClickToEdit(full, 62);
+    SavePng(pane->GetExifPage(), "exif-page-editing.png");
+    ASSERT_TRUE(input::KeyClick(full->GetOpenEditor()->GetSafeHwnd(), VK_ESCAPE));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(full->GetOpenEditor(), nullptr);
+    EXPECT_EQ(Peer("exiftool -s3 -EXIF:Artist '" + both + "'"), "");
 
     // The summary: no headers, group 8's rows last in their order, 80 and 81 themselves.
     Choose(Tab::kTabFile);
@@ -367,6 +374,8 @@ TEST_F(MetadataPages, layOutTheIptcFieldsAndWriteEditsTypedIntoThemIntoTheFile)
     {
         ClickToEdit(list, e.tag);
         CWnd* editor = list->GetOpenEditor();
+        if (e.tag == 358)
+            SavePng(pane->GetIptcPage(), "iptc-page-editing.png");
         ASSERT_TRUE(input::KeyClick(editor->GetSafeHwnd(), 'A', input::kControl));
         ASSERT_TRUE(input::TypeKeys(editor->GetSafeHwnd(), e.typed));
         ASSERT_TRUE(input::KeyClick(editor->GetSafeHwnd(), VK_RETURN));
@@ -435,6 +444,8 @@ TEST_F(MetadataPages, showTheCustomPagesDefaultArrangement)
     EXPECT_EQ(Find(rows, 376)->value, "Boats at rest");
     EXPECT_TRUE(Find(rows, 19)->editable);
     SavePng(pane->GetCustomPage(), "custom-page.png");
+    ClickToEdit(pane->GetCustomPage()->GetList(), 19);
+    SavePng(pane->GetCustomPage(), "custom-page-editing.png");
 }
 
 TEST_F(MetadataPages, showOnTheCustomPageWhatEachKindOfFileHasAndKeepACollapsedSectionAcrossARestart)
@@ -529,5 +540,33 @@ TEST_F(MetadataPages, showOnTheCustomPageWhatEachKindOfFileHasAndKeepACollapsedS
     list = pane->GetCustomPage()->GetList();
     EXPECT_TRUE(list->GetRows().GetAt(exif)->IsCollapsed());
     EXPECT_FALSE(list->GetRows().GetAt(0)->IsCollapsed());
+}
+
+TEST_F(MetadataPages, keepTheFileTabsScrollPositionAcrossATabChangeAndForgetItAfterAResize)
+{
+    const std::string a = Picture("a", "");
+    Open({"a"}, /*paneHeight=*/260);
+    Select(a);
+    Choose(Tab::kTabFile);
+    CPropsScrollingWnd* scroller = pane->GetHost();
+    ASSERT_EQ(scroller->GetScrollPosition(), 0);
+    RECT client{};
+    scroller->GetClientRect(&client);
+    ASSERT_GT(scroller->GetContentHeight(), client.bottom) << "the file tab is taller than the pane";
+    // Two wheel notches down, as the user turns it over the page.
+    for (int notch = 0; notch < 2; ++notch)
+        ASSERT_TRUE(input::WheelAt(scroller->GetSafeHwnd(), POINT{40, 40}, -120));
+    win::test::PumpUntilIdle();
+    const int scrolled = scroller->GetScrollPosition();
+    ASSERT_GT(scrolled, 0);
+    Choose(Tab::kTabCatalog);
+    Choose(Tab::kTabFile);
+    EXPECT_EQ(scroller->GetScrollPosition(), scrolled);
+    // Resized while another tab shows: the kept position is forgotten, the file tab opens at the top.
+    Choose(Tab::kTabCatalog);
+    pane->SetWindowPos(nullptr, 0, 0, 340, 280, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    win::test::PumpUntilIdle();
+    Choose(Tab::kTabFile);
+    EXPECT_EQ(scroller->GetScrollPosition(), 0);
 }
 } // namespace metadata_pages_test
