@@ -15,6 +15,7 @@
 #include "Products/Lumio/browse/PrivateFolderDialogs.h"
 #include "Products/Lumio/browse/PrivateFolderTreeBar.h"
 #include "Products/Lumio/browse/TilesPickerDialog.h"
+#include "Products/Lumio/browse/calendar/CalendarView.h"
 #include "Products/Lumio/browse/search/ViewFilter.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
     InstallFolderListView();
     // Each browser's view filter keeps its scope between runs.
     InstallViewFilter();
+    // The calendar pane hands the dates chosen in it to that filter.
+    InstallCalendarPane();
     // The folder, favourites and private-folder panes, and the private
     // folders' password dialogs.
     InstallFolderTreePane();

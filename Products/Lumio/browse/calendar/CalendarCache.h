@@ -89,9 +89,25 @@ public:
                           CalendarTime& found) = 0;
 };
 
-// The catalog of the data manager, through its catalog access, with the
-// host browser's file-list filters (none without a host).
-std::unique_ptr<CalendarCountSource> MakeCatalogCountSource(CDataManager* data, IBrowser* host);
+// The file list's six show options the counts follow.
+struct CalendarShownFiles
+{
+    int all = 0, images = 0, media = 0, archives = 0, folders = 0, hidden = 0;
+};
+
+struct CatalogCountSourceOptions
+{
+    CDataManager* data = nullptr; // not owned
+    IBrowser* host = nullptr;     // its file-list options, read for each question
+    CalendarShownFiles withoutHost; // what counts when there is no host
+};
+
+// The catalog of the data manager, through its catalog access: the date
+// field of the question's tag; with the file list's filters, the asset
+// types it shows (all, or those chosen; nothing when neither pictures,
+// media nor archives are), else pictures and media; hidden items left out
+// unless shown.
+std::unique_ptr<CalendarCountSource> MakeCatalogCountSource(const CatalogCountSourceOptions& options);
 
 struct CalendarCacheOptions
 {

@@ -63,6 +63,8 @@ private:
 
 // a strictly before b, field by field.
 bool CalendarBefore(const CalendarTime& a, const CalendarTime& b);
+// The date `days` days later (earlier when negative), its time kept.
+CalendarTime CalendarPlusDays(const CalendarTime& date, int days);
 // One second later or earlier, carried through minutes, hours, days,
 // months and years.
 CalendarTime PlusSecond(const CalendarTime& date);

@@ -26,15 +26,6 @@ constexpr int kNoticeOfLevel[CCalendarCache::kLevels] = {kCalendarMonthCounts, k
 constexpr int kHiddenTag = 14;            // the hidden flag's metadata tag
 constexpr int kAssetChangeFlagsMask = 0xF; // the changes that move counts
 
-CalendarTime PlusDays(const CalendarTime& date, int days)
-{
-    CalendarTime copy = date, out = date;
-    if (days > 0)
-        copy.Add(out, days, 0, 0, 0);
-    else if (days < 0)
-        copy.Subtract(out, -days, 0, 0, 0);
-    return out;
-}
 int YearsOf(const CalendarTime& start, const CalendarTime& end) { return end.year - start.year + 1; }
 int MonthsOf(const CalendarTime& start, const CalendarTime& end)
 {
@@ -42,7 +33,7 @@ int MonthsOf(const CalendarTime& start, const CalendarTime& end)
     CalendarTime date = start;
     while ((date.year != end.year || date.month != end.month) && count < 100000)
     {
-        date = PlusDays(date, DaysInMonth(date.year, date.month));
+        date = CalendarPlusDays(date, DaysInMonth(date.year, date.month));
         ++count;
     }
     return count;
@@ -54,7 +45,7 @@ int DaysOf(const CalendarTime& start, const CalendarTime& end)
     int count = 1;
     while (CalendarBefore(a, b) && count < 10000000)
     {
-        a = PlusDays(a, 1);
+        a = CalendarPlusDays(a, 1);
         ++count;
     }
     return count;
@@ -159,17 +150,17 @@ CalendarRange CCalendarCache::KeepWindow(const CalendarTime& start, const Calend
         const int c = MonthsOf(start, end);
         for (int i = 0; i < 8 * c; ++i)
         {
-            window.start = PlusDays(window.start, -1);
-            window.start = PlusDays(window.start, -(DaysInMonth(window.start.year, window.start.month) - 1));
-            window.end = PlusDays(window.end, 1);
-            window.end = PlusDays(window.end, DaysInMonth(window.end.year, window.end.month) - 1);
+            window.start = CalendarPlusDays(window.start, -1);
+            window.start = CalendarPlusDays(window.start, -(DaysInMonth(window.start.year, window.start.month) - 1));
+            window.end = CalendarPlusDays(window.end, 1);
+            window.end = CalendarPlusDays(window.end, DaysInMonth(window.end.year, window.end.month) - 1);
         }
         break;
     }
     default: {
         const int c = DaysOf(start, end);
-        window.start = PlusDays(start, -32 * c);
-        window.end = PlusDays(end, 32 * c);
+        window.start = CalendarPlusDays(start, -32 * c);
+        window.end = CalendarPlusDays(end, 32 * c);
         break;
     }
     }
@@ -185,12 +176,12 @@ CalendarRange CCalendarCache::RequestRange(const CalendarTime& start, const Cale
         const int c = MonthsOf(start, end);
         CalendarTime to = start;
         for (int i = 0; i < c; ++i)
-            to = PlusDays(to, DaysInMonth(to.year, to.month));
+            to = CalendarPlusDays(to, DaysInMonth(to.year, to.month));
         return {start, MinusSecond(to)};
     }
     const int c = DaysOf(start, end);
     const CalendarTime to(start.year, start.month, start.day, end.hour, end.minute, end.second);
-    return {start, PlusDays(to, c - 1)};
+    return {start, CalendarPlusDays(to, c - 1)};
 }
 
 std::string CCalendarCache::RequestKey(const CalendarTime& start, const CalendarTime& end, int level)
@@ -400,7 +391,10 @@ namespace calendar_cache
 class CatalogCountSource : public CalendarCountSource
 {
 public:
-    CatalogCountSource(CDataManager* data, IBrowser* host) : data(data), host(host) {}
+    explicit CatalogCountSource(const CatalogCountSourceOptions& options)
+        : data(options.data), host(options.host), withoutHost(options.withoutHost)
+    {
+    }
 
     bool CountDates(const CalendarCountQuestion& q, std::vector<CDBDateCountRec>& out) override
     {
@@ -464,42 +458,35 @@ private:
             return false;
         std::lock_guard hold(accessLock);
         s.access->SetCalendarDateFieldID(dateField);
-        struct
-        {
-            int showAllFiles = 0, showImageFiles = 0, showMediaFiles = 0, showArchiveFiles = 0, showFolders = 0,
-                showHiddenFiles = 0;
-        } shown;
+        CalendarShownFiles shown = withoutHost;
         if (COptions* store = host ? host->GetOptions() : nullptr)
         {
             auto held = store->GetFileListOptions().Lock();
-            shown.showAllFiles = held->showAllFiles;
-            shown.showImageFiles = held->showImageFiles;
-            shown.showMediaFiles = held->showMediaFiles;
-            shown.showArchiveFiles = held->showArchiveFiles;
-            shown.showFolders = held->showFolders;
-            shown.showHiddenFiles = held->showHiddenFiles;
+            shown = {held->showAllFiles,     held->showImageFiles, held->showMediaFiles,
+                     held->showArchiveFiles, held->showFolders,    held->showHiddenFiles};
         }
         if (!useFilters)
             s.filter.images = s.filter.media = 1;
         else
         {
-            s.filter.allTypes = shown.showAllFiles;
-            s.filter.images = shown.showImageFiles;
-            s.filter.media = shown.showMediaFiles;
-            s.filter.archives = shown.showArchiveFiles;
-            s.filter.folders = shown.showFolders;
+            s.filter.allTypes = shown.all;
+            s.filter.images = shown.images;
+            s.filter.media = shown.media;
+            s.filter.archives = shown.archives;
+            s.filter.folders = shown.folders;
         }
-        s.hiddenField = shown.showHiddenFiles ? 0 : CatalogFieldQueryId(data, kHiddenTag);
+        s.hiddenField = shown.hidden ? 0 : CatalogFieldQueryId(data, kHiddenTag);
         return true;
     }
 
     CDataManager* data;
     IBrowser* host;
+    CalendarShownFiles withoutHost;
     std::mutex accessLock;
 };
 } // namespace calendar_cache
 
-std::unique_ptr<CalendarCountSource> MakeCatalogCountSource(CDataManager* data, IBrowser* host)
+std::unique_ptr<CalendarCountSource> MakeCatalogCountSource(const CatalogCountSourceOptions& options)
 {
-    return std::make_unique<CatalogCountSource>(data, host);
+    return std::make_unique<CatalogCountSource>(options);
 }

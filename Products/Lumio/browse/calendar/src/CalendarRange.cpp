@@ -137,6 +137,16 @@ void CalendarRangeList::AddInStartOrder(const CalendarRange& range)
     ranges.insert(ranges.begin() + std::ptrdiff_t(at), range);
 }
 
+CalendarTime CalendarPlusDays(const CalendarTime& date, int days)
+{
+    CalendarTime copy = date, out = date;
+    if (days > 0)
+        copy.Add(out, days, 0, 0, 0);
+    else if (days < 0)
+        copy.Subtract(out, -days, 0, 0, 0);
+    return out;
+}
+
 CalendarTime PlusSecond(const CalendarTime& date)
 {
     CalendarTime copy = date, out;

@@ -1,0 +1,171 @@
+// The window the calendar's date views share: a grid of equal cells (one
+// year, one month) laid out in the pane with a scroll bar (id 100) along
+// the right edge, the catalog's first and last dates, the first shown date
+// and the focus date, the counts per unit the date-count cache delivers,
+// and the press, drag and release that turn the mouse into the selection's
+// ranges, handed to the browser 70 ms after the last change (timer 6, or 7
+// for a Ctrl change). Each view supplies its cells' geometry, hit testing,
+// drawing and the span it asks counts for.
+//
+// The cache's answers arrive on its worker: the control copies them and
+// posts them to itself (1095, 1096), so everything else runs on the
+// user-interface thread.
+#pragma once
+
+#include "Common/foundation/Observer.h"
+#include "Platform/mfc/Wnd.h"
+#include "Products/Lumio/browse/calendar/CalendarRange.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class CCalendarView;
+class CCalendarCache;
+
+class CCalendarBaseCtrl : public CWnd, public Observer
+{
+public:
+    enum ViewKind : int
+    {
+        kYearView = 0,
+        kMonthView = 1,
+        kDayView = 2,
+    };
+    enum HitKind : int
+    {
+        kHitNothing = 0,
+        kHitTitle = 1,   // a cell's title: its whole unit
+        kHitWeekday = 2, // a weekday name (month view)
+        kHitUnit = 5,    // a month, day or hour
+        kHitStrip = 6,   // the scroll bar's strip
+    };
+    enum : UINT
+    {
+        kMessageRecalcLayout = 1090,
+        kMessageRepaint = 1091,
+        kMessageGoToLast = 1092,
+        kMessageCountsArrived = 1095, // wParam the kind, lParam a CountsArrived the control deletes
+        kMessageRangeArrived = 1096,  // lParam a CalendarRange the control deletes
+    };
+    static constexpr UINT kScrollBarId = 100;
+    static constexpr UINT_PTR kHandOverTimer = 6;          // a plain change
+    static constexpr UINT_PTR kModifyingHandOverTimer = 7; // a Ctrl change
+    static constexpr UINT kHandOverMs = 70;
+    // A cell's frame ends this far in from its right and bottom edges.
+    static constexpr int kFrameRightInset = 5;
+    static constexpr int kFrameBottomInset = 7;
+
+    CCalendarBaseCtrl(CCalendarView& host, CCalendarCache& cache, int kind);
+    ~CCalendarBaseCtrl() override;
+    BOOL Create(CWnd* parent, UINT id);
+
+    int GetViewKind() const { return viewKind; }
+    int GetRows() const { return rows; }
+    int GetColumns() const { return columns; }
+    int GetCellWidth() const { return cellWidth; }
+    int GetCellHeight() const { return cellHeight; }
+    const CalendarTime& GetFirstShownDate() const { return firstShown; }
+    const CalendarTime& GetFirstCatalogDate() const { return firstCatalog; }
+    const CalendarTime& GetLastCatalogDate() const { return lastCatalog; }
+    bool HasCatalogRange() const { return firstCatalog.day != 0 && lastCatalog.day != 0; }
+    void SetFocusDate(const CalendarTime& date) { focusDate = date; }
+
+    // The date's unit cell becomes the first shown one.
+    void ShowUnitAt(const CalendarTime& date);
+    // The date's unit becomes the first shown cell, or with atEnd the last.
+    void GoToDate(const CalendarTime& date, bool atEnd);
+    void ClearSelection();
+    // Items counted at the unit that starts at the date (0 when none).
+    int GetCount(const CalendarTime& unit) const;
+    // The catalog's asset ids counted at the unit.
+    std::vector<INT64> GetCountedAssets(const CalendarTime& unit) const;
+    void GetCellRect(int column, int row, RECT& out) const;
+    void GetDrawArea(RECT& out) const;
+    // The range list handed to the browser now (timer 6 or 7 runs it).
+    void NotifySelection(bool modifying);
+    void RestartHandOver();
+
+    int Update(Observable* from, UpdateType* what) override;
+
+    // The units of the view's kind from a to b, counted inclusive.
+    int UnitsBetween(const CalendarTime& a, const CalendarTime& b) const;
+    // The start of the unit `count` units after (before, when negative) the date's.
+    CalendarTime StepUnits(const CalendarTime& date, int count) const;
+    // The date's unit start, and the last second of the unit.
+    CalendarTime UnitStart(const CalendarTime& date) const;
+    CalendarTime UnitEnd(const CalendarTime& date) const;
+
+protected:
+    virtual void ScrollTo(int position);
+    virtual void RequestCounts() {}
+    virtual CalendarTime HitTest(int x, int y, int& kind, RECT* rect);
+    virtual void ClampShownRange();
+    virtual void EnsureSelectionVisible() {}
+    // Paints the draw area into the memory DC.
+    virtual void Draw(HDC dc, const RECT& area) = 0;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Whether a unit [start, end] shows selected: in one selected range, or
+    // inside the range being dragged.
+    bool ShowsSelected(const CalendarTime& start, const CalendarTime& end) const;
+    // The end of the range a press of `kind` drags to from the later date.
+    CalendarTime PressEnd(int kind, const CalendarTime& later) const;
+    // Asks the cache for the counts of [start, end] at the view's level.
+    void AskCounts(const CalendarTime& start, const CalendarTime& end);
+    void DrawEmptyMessage(HDC dc, const RECT& area);
+    static void FillCell(HDC dc, const RECT& r, COLORREF colour);
+    static void DrawCellText(HDC dc, const std::u16string& text, RECT r, UINT format, HFONT font, COLORREF colour);
+    void LoadColors();
+    void SyncScrollPos();
+    void UpdateScrollBar();
+    void RecalcLayout(int width, int height);
+    // "calendar layout <kind> <rows> <columns> <cell width> <cell height>
+    // <first shown>" in the journal file of a watched program.
+    void NoteLayout() const;
+    bool InCatalogYears(int year) const
+    {
+        return HasCatalogRange() && year >= firstCatalog.year && year <= lastCatalog.year;
+    }
+
+    struct Colours
+    {
+        COLORREF titleBackground, hotLight, hotDark, gridLine, background, unitBackground, cellFrame, normalText,
+            selectedFocused, selectedUnfocused, selectedText, emptyUnitText, unitText, titleText, halfDayText,
+            countText;
+    } colours{};
+    HFONT normalFont = nullptr, heavyFont = nullptr, smallFont = nullptr, smallHeavyFont = nullptr;
+
+    CCalendarView& host;
+    CCalendarCache& cache;
+    int viewKind;
+    int rows = 0, columns = 0;
+    int cellWidth = 0, cellHeight = 0;
+    int pressKind = 0, previousPressKind = 5;
+    bool pressed = false, doubleClicked = false, adding = false;
+    UINT dragKeys = 0;
+    bool shownRangeSet = false;
+    CalendarTime firstShown, firstCatalog, lastCatalog;
+    CalendarTime anchorDate{0, 0, 0, 12, 0, 0}, dragDate{0, 0, 0, 12, 0, 0}, focusDate{0, 0, 0, 12, 0, 0};
+    HWND scrollBar = nullptr;
+
+private:
+    struct CountsArrived;
+    void OnPaint();
+    void OnSize(int cx, int cy);
+    void OnPress(int x, int y, UINT keys);
+    void OnMove(int x, int y, UINT keys);
+    void OnRelease(int x, int y, UINT keys);
+    void OnDoubleClick(int x, int y);
+    void OnScroll(int code, int thumb);
+    void OnWheel(int delta, UINT keys);
+    void OnCountsArrived(CountsArrived* counts);
+    void OnRangeArrived(const CalendarRange& range);
+    void ComputeCellSize();
+    static long long KeyOf(const CalendarTime& t);
+
+    // The counts by unit start (user-interface thread only).
+    std::map<long long, std::vector<INT64>> counts;
+    int scrollTotal = 0;
+};

@@ -1,0 +1,30 @@
+// The month view (mode 2): as many small month calendars as fit, each with
+// the month's name, year and item count in its title band, a band of
+// weekday names and six weeks of days; days with items in heavy type,
+// selected days filled. A press on a title selects the month, on a day the
+// day; dragging extends it. Counts are asked per day.
+#pragma once
+
+#include "Products/Lumio/browse/calendar/CalendarBaseCtrl.h"
+
+class CCalendarMonthCtrl : public CCalendarBaseCtrl
+{
+public:
+    CCalendarMonthCtrl(CCalendarView& host, CCalendarCache& cache);
+
+    // The month of the date shown and selected as the only range, handed
+    // over 70 ms later unless the selection is what it was.
+    void SelectMonth(const CalendarTime& date);
+    // The weekday (0 Sunday) shown in column c.
+    int WeekdayOfColumn(int column) const;
+
+protected:
+    void RequestCounts() override;
+    CalendarTime HitTest(int x, int y, int& kind, RECT* rect) override;
+    void Draw(HDC dc, const RECT& area) override;
+
+private:
+    void DrawMonth(HDC dc, const RECT& cell, int year, int month);
+    // The day in week row k (0-5), column c, or a number outside the month.
+    int DayAt(int year, int month, int row, int column) const;
+};

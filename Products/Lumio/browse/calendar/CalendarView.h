@@ -1,0 +1,121 @@
+// The window that fills the calendar pane: the mode combo box (control
+// 142) over the date view of the mode (1 the year view, 2 the month view),
+// the selection the views share, and the date-count cache they ask. The
+// selection goes to the browser's view filter as its date ranges, so the
+// file list shows the pictures of the chosen dates. The mode and each
+// view's first shown date are kept in the calendar options
+// ("CalendarViewMode", "CalendarYearTime", "CalendarMonthTime").
+//
+// CCalendarBar is the browser's docking pane (View > Calendar, 2005) that
+// holds one; it makes its view when first shown.
+//
+// User-interface thread; the cache's threads reach the view by posted
+// messages only (1025 clear the selection, 1026 the catalog changed).
+#pragma once
+
+#include "Platform/mfc/Wnd.h"
+#include "Products/Lumio/app/LumioDockingControlBar.h"
+#include "Products/Lumio/browse/calendar/CalendarRange.h"
+
+#include <memory>
+
+class IBrowser;
+class CCalendarBaseCtrl;
+class CCalendarCache;
+class CCalendarMonthCtrl;
+class CCalendarYearCtrl;
+class CalendarCountSource;
+
+class CCalendarView : public CWnd
+{
+public:
+    enum Mode : int
+    {
+        kModeEvents = 0,
+        kModeYear = 1,
+        kModeMonth = 2,
+        kModeDay = 3,
+        kModeExpandedMonth = 4,
+    };
+    enum : UINT
+    {
+        kComboId = 142,
+        kMessageClearSelection = 1025,
+        kMessageCatalogChanged = 1026,
+    };
+    static constexpr UINT_PTR kRefreshTimer = 7;
+    static constexpr UINT kRefreshMs = 700;
+    static constexpr int kComboHeight = 22;
+    // The combo box's texts: year, month.
+    static constexpr UINT kTextYear = 2994;
+    static constexpr UINT kTextMonth = 2995;
+
+    explicit CCalendarView(IBrowser* host);
+    ~CCalendarView() override;
+    BOOL Create(CWnd* parent, UINT id);
+
+    int GetMode() const { return mode; }
+    // Shows the view of the mode (a mode without a view: the month view).
+    void SetMode(int mode);
+    void CycleMode(int step);
+    CCalendarBaseCtrl* GetDateView(int mode) const;
+    CCalendarYearCtrl* GetYearView() const { return year.get(); }
+    CCalendarMonthCtrl* GetMonthView() const { return month.get(); }
+    CCalendarCache* GetCountCache() const { return cache.get(); }
+    IBrowser* GetHost() const { return host; }
+
+    CalendarRangeList& GetSelection() { return selection; }
+    CalendarRangeList& GetPreviousSelection() { return previousSelection; }
+    void SetFocusDateAll(const CalendarTime& date);
+    void SetPreviousHitKindAll(int kind) { previousHitKind = kind; }
+    void SetLastHandOverKind(int kind) { lastHandOverKind = kind; }
+    int GetStartOfWeek() const { return startOfWeek; }
+    // The month the year view chose, selected and shown in the month view.
+    void SelectMonthInMonthView(const CalendarTime& date);
+    // The selection as the browser's date ranges.
+    void HandOverSelection(bool modifying);
+    // The browser's view filter lists by calendar dates now.
+    bool BrowserFiltersByDates() const;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void Layout(int cx, int cy);
+    void SaveTimes();
+    void Refresh();
+
+    IBrowser* host;
+    std::unique_ptr<CalendarCountSource> source;
+    std::unique_ptr<CCalendarCache> cache;
+    std::unique_ptr<CCalendarYearCtrl> year;
+    std::unique_ptr<CCalendarMonthCtrl> month;
+    HWND combo = nullptr;
+    CalendarRangeList selection, previousSelection;
+    int mode = kModeMonth;
+    int startOfWeek = 0;
+    int previousHitKind = 5;
+    int lastHandOverKind = 0;
+};
+
+class CCalendarBar : public CLumioDockingControlBar
+{
+public:
+    static constexpr UINT kPaneId = 2005;
+    explicit CCalendarBar(IBrowser* browser);
+    ~CCalendarBar() override;
+    CCalendarView* GetView() const { return view.get(); }
+    // The view's mode; 1 before it exists.
+    int GetCalendarMode() const;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void CreateContent();
+    IBrowser* browser;
+    std::unique_ptr<CCalendarView> view;
+};
+
+// Makes the browser frames' calendar pane a CCalendarBar.
+void InstallCalendarPane();

@@ -1,0 +1,23 @@
+// The year view (mode 1): a cell per year with the year and its item count
+// in the title band and the twelve months in three rows of four; months
+// with items in heavy type, selected months filled. A press on a title
+// selects the year, on a month the month; a double click on a month that is
+// the whole selection shows it in the month view. Counts are asked per month.
+#pragma once
+
+#include "Products/Lumio/browse/calendar/CalendarBaseCtrl.h"
+
+class CCalendarYearCtrl : public CCalendarBaseCtrl
+{
+public:
+    CCalendarYearCtrl(CCalendarView& host, CCalendarCache& cache);
+
+protected:
+    void RequestCounts() override;
+    CalendarTime HitTest(int x, int y, int& kind, RECT* rect) override;
+    void Draw(HDC dc, const RECT& area) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void DrawYear(HDC dc, const RECT& cell, int year);
+};

@@ -1,0 +1,668 @@
+#include "Products/Lumio/browse/calendar/CalendarBaseCtrl.h"
+
+#include "Common/catalog/Records.h"
+#include "Common/ui/ColorScheme.h"
+#include "Common/ui/WheelRedirection.h"
+#include "Platform/windows/Controls.h"
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/SystemMetrics.h"
+#include "Platform/windows/Message.h"
+#include "Platform/windows/Window.h"
+#include "Platform/win32/Utf.h"
+#include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/browse/calendar/CalendarCache.h"
+#include "Products/Lumio/browse/calendar/CalendarView.h"
+
+#include <algorithm>
+
+namespace calendar_base_ctrl
+{
+constexpr int kMinimumWidth = 20;
+constexpr int kMinimumHeight = 20;
+constexpr WCHAR kEmptyText[] = u"No dated pictures in the catalog";
+
+CalendarTime Later(const CalendarTime& a, const CalendarTime& b) { return CalendarBefore(a, b) ? b : a; }
+CalendarTime Earlier(const CalendarTime& a, const CalendarTime& b) { return CalendarBefore(a, b) ? a : b; }
+HFONT MakeFont(int weight, int heightDelta)
+{
+    LOGFONTW font{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    font.lfWeight = weight;
+    if (heightDelta && font.lfHeight)
+        font.lfHeight += font.lfHeight < 0 ? -heightDelta : heightDelta;
+    return CreateFontIndirectW(&font);
+}
+} // namespace calendar_base_ctrl
+
+using namespace calendar_base_ctrl;
+
+struct CCalendarBaseCtrl::CountsArrived
+{
+    int kind = 0;
+    CalendarTime start, end;
+    std::vector<std::pair<CalendarTime, std::vector<INT64>>> units;
+};
+
+CCalendarBaseCtrl::CCalendarBaseCtrl(CCalendarView& host, CCalendarCache& cache, int kind)
+    : host(host), cache(cache), viewKind(kind)
+{
+    // The default GUI font for days and counts, a point smaller for names.
+    normalFont = MakeFont(FW_NORMAL, 0);
+    heavyFont = MakeFont(FW_BOLD, 0);
+    smallFont = MakeFont(FW_NORMAL, -1);
+    smallHeavyFont = MakeFont(FW_BOLD, -1);
+}
+
+CCalendarBaseCtrl::~CCalendarBaseCtrl()
+{
+    for (HFONT font : {normalFont, heavyFont, smallFont, smallHeavyFont})
+        if (font)
+            DeleteObject(font);
+}
+
+BOOL CCalendarBaseCtrl::Create(CWnd* parent, UINT id)
+{
+    if (!CWnd::Create(AfxRegisterWndClass(CS_DBLCLKS, LoadCursorW(nullptr, IDC_ARROW)), u"Calendar",
+                      WS_CHILD | WS_CLIPCHILDREN, RECT{0, 0, 0, 0}, parent, id))
+        return FALSE;
+    ComputeCellSize();
+    scrollBar = CreateWindowExW(0, u"ScrollBar", u"", WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 0, 0, 0, m_hWnd,
+                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kScrollBarId)), nullptr, nullptr);
+    // The wheel over the view turns it, wherever the focus is.
+    RegisterWheelWindow(m_hWnd);
+    cache.Attach(this);
+    return TRUE;
+}
+
+void CCalendarBaseCtrl::ComputeCellSize()
+{
+    HDC dc = ::GetDC(m_hWnd);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
+    const int text = std::max<int>(metrics.tmHeight, 8);
+    cellHeight = text * 8 + 17;
+    cellWidth = text * 7 + 37;
+}
+
+void CCalendarBaseCtrl::LoadColors()
+{
+    colours = {GetSchemeColor<41>(), GetSchemeColor<44>(), GetSchemeColor<45>(), GetSchemeColor<42>(),
+               GetSchemeColor<22>(), GetSchemeColor<43>(), GetSchemeColor<42>(), GetSchemeColor<38>(),
+               GetSchemeColor<44>(), GetSchemeColor<46>(), GetSchemeColor<38>(), GetSchemeColor<39>(),
+               GetSchemeColor<38>(), GetSchemeColor<38>(), GetSchemeColor<39>(), GetSchemeColor<40>()};
+}
+
+// ---- units -----------------------------------------------------------------------------------
+
+CalendarTime CCalendarBaseCtrl::UnitStart(const CalendarTime& d) const
+{
+    switch (viewKind)
+    {
+    case kYearView: return CalendarTime(d.year, 1, 1, 0, 0, 0);
+    case kMonthView: return CalendarTime(d.year, d.month, 1, 0, 0, 0);
+    default: return CalendarTime(d.year, d.month, d.day, 0, 0, 0);
+    }
+}
+
+CalendarTime CCalendarBaseCtrl::UnitEnd(const CalendarTime& d) const
+{
+    switch (viewKind)
+    {
+    case kYearView: return CalendarTime(d.year, 12, 31, 23, 59, 59);
+    case kMonthView: return CalendarTime(d.year, d.month, DaysInMonth(d.year, d.month), 23, 59, 59);
+    default: return CalendarTime(d.year, d.month, d.day, 23, 59, 59);
+    }
+}
+
+int CCalendarBaseCtrl::UnitsBetween(const CalendarTime& a, const CalendarTime& b) const
+{
+    switch (viewKind)
+    {
+    case kYearView: return b.year - a.year + 1;
+    case kMonthView: return 12 * (b.year - a.year) + b.month - a.month + 1;
+    default: return int(JulianDay(b) - JulianDay(a)) + 1;
+    }
+}
+
+CalendarTime CCalendarBaseCtrl::StepUnits(const CalendarTime& date, int count) const
+{
+    const CalendarTime start = UnitStart(date);
+    switch (viewKind)
+    {
+    case kYearView: return CalendarTime(start.year + count, 1, 1, 0, 0, 0);
+    case kMonthView: {
+        const int months = start.year * 12 + (start.month - 1) + count;
+        return CalendarTime(months / 12, months % 12 + 1, 1, 0, 0, 0);
+    }
+    default: {
+        CalendarTime out;
+        DateFromJulianDay(JulianDay(start) + count, out);
+        out.hour = 0;
+        return out;
+    }
+    }
+}
+
+long long CCalendarBaseCtrl::KeyOf(const CalendarTime& t)
+{
+    return ((static_cast<long long>(t.year) * 100 + t.month) * 100 + t.day) * 100 + t.hour;
+}
+
+int CCalendarBaseCtrl::GetCount(const CalendarTime& unit) const
+{
+    const auto found = counts.find(KeyOf(unit));
+    return found == counts.end() ? 0 : static_cast<int>(found->second.size());
+}
+
+std::vector<INT64> CCalendarBaseCtrl::GetCountedAssets(const CalendarTime& unit) const
+{
+    const auto found = counts.find(KeyOf(unit));
+    return found == counts.end() ? std::vector<INT64>() : found->second;
+}
+
+// ---- geometry --------------------------------------------------------------------------------
+
+void CCalendarBaseCtrl::GetDrawArea(RECT& out) const
+{
+    ::GetClientRect(m_hWnd, &out);
+    out.right -= GetSystemMetrics(SM_CXVSCROLL) + 3;
+    out.right = std::max(out.right, out.left + cellWidth);
+    out.bottom = std::max(out.bottom, out.top + cellHeight);
+}
+
+void CCalendarBaseCtrl::GetCellRect(int column, int row, RECT& out) const
+{
+    RECT area{};
+    GetDrawArea(area);
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    out.left = column * cellWidth + (width - cellWidth * columns) / 2;
+    out.top = row * cellHeight + (height - rows * cellHeight) / 2;
+    out.right = out.left + cellWidth - 1;
+    out.bottom = out.top + cellHeight;
+    out.left += 1;
+}
+
+void CCalendarBaseCtrl::RecalcLayout(int width, int height)
+{
+    if (!HasCatalogRange())
+    {
+        rows = columns = 0;
+        UpdateScrollBar();
+        return;
+    }
+    const int units = std::max(1, UnitsBetween(firstCatalog, lastCatalog));
+    columns = std::max(1, std::min(width / std::max(cellWidth, 1), units));
+    rows = std::max(1, std::min((units + columns - 1) / columns, height / std::max(cellHeight, 1)));
+    ClampShownRange();
+    Invalidate(FALSE);
+    RequestCounts();
+    UpdateScrollBar();
+    NoteLayout();
+}
+
+void CCalendarBaseCtrl::NoteLayout() const
+{
+    NoteFrameJournalFile(u"calendar layout " + win32::Utf8ToUtf16(std::to_string(viewKind) + " " + std::to_string(rows) +
+                                                                  " " + std::to_string(columns) + " " +
+                                                                  std::to_string(cellWidth) + " " +
+                                                                  std::to_string(cellHeight) + " ") +
+                         std::u16string(firstShown.ToDigits()));
+}
+
+void CCalendarBaseCtrl::OnSize(int cx, int cy)
+{
+    const int s = GetSystemMetrics(SM_CXVSCROLL) + 3;
+    if (scrollBar)
+        ::MoveWindow(scrollBar, cx - s, 0, s, std::max(0, cy), TRUE);
+    RecalcLayout(std::max(cx, kMinimumWidth) - s, std::max(cy, kMinimumHeight));
+    if (!shownRangeSet && HasCatalogRange())
+        GoToDate(lastCatalog, /*atEnd=*/true);
+}
+
+void CCalendarBaseCtrl::UpdateScrollBar()
+{
+    scrollTotal = HasCatalogRange() ? UnitsBetween(firstCatalog, lastCatalog) : 0;
+    if (!scrollBar)
+        return;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE;
+    info.nMin = 0;
+    info.nMax = std::max(0, scrollTotal - 1);
+    info.nPage = UINT(std::min(std::max(scrollTotal, 1), std::max(columns * rows, 1)));
+    SetScrollInfo(scrollBar, SB_CTL, &info, TRUE);
+    SyncScrollPos();
+    ::EnableWindow(scrollBar, scrollTotal != int(info.nPage));
+}
+
+void CCalendarBaseCtrl::SyncScrollPos()
+{
+    if (scrollBar && HasCatalogRange())
+        SetScrollPos(scrollBar, SB_CTL, std::max(0, UnitsBetween(firstCatalog, firstShown) - 1), TRUE);
+}
+
+// ---- the shown range -------------------------------------------------------------------------
+
+void CCalendarBaseCtrl::ShowUnitAt(const CalendarTime& date)
+{
+    firstShown = UnitStart(date);
+    shownRangeSet = true;
+    Invalidate(FALSE);
+    RequestCounts();
+    NoteLayout();
+}
+
+void CCalendarBaseCtrl::ScrollTo(int position)
+{
+    if (!HasCatalogRange())
+        return;
+    ShowUnitAt(StepUnits(firstCatalog, position));
+}
+
+void CCalendarBaseCtrl::ClampShownRange()
+{
+    if (!HasCatalogRange() || rows * columns == 0)
+        return;
+    CalendarTime last = StepUnits(firstShown, rows * columns - 1);
+    while (CalendarBefore(UnitEnd(lastCatalog), last) && CalendarBefore(UnitStart(firstCatalog), firstShown))
+    {
+        last = StepUnits(last, -1);
+        firstShown = StepUnits(firstShown, -1);
+    }
+    if (CalendarBefore(firstShown, UnitStart(firstCatalog)))
+        firstShown = UnitStart(firstCatalog);
+}
+
+void CCalendarBaseCtrl::GoToDate(const CalendarTime& date, bool atEnd)
+{
+    if (date.day == 0)
+        return;
+    firstShown = atEnd && rows * columns > 0 ? StepUnits(date, -(rows * columns - 1)) : UnitStart(date);
+    shownRangeSet = true;
+    ClampShownRange();
+    if (IsWindowVisible())
+        Invalidate(FALSE);
+    SyncScrollPos();
+    RequestCounts();
+    NoteLayout();
+}
+
+void CCalendarBaseCtrl::AskCounts(const CalendarTime& start, const CalendarTime& end)
+{
+    counts.clear();
+    const CalendarTime to = HasCatalogRange() && CalendarBefore(lastCatalog, end) ? lastCatalog : end;
+    cache.RequestDateCounts(start, to, viewKind);
+}
+
+// ---- the cache's notices -----------------------------------------------------------------------
+
+int CCalendarBaseCtrl::Update(Observable*, UpdateType* what)
+{
+    if (!what || !m_hWnd)
+        return 0;
+    if (what->kind == kCalendarCatalogRange)
+    {
+        auto* notice = static_cast<CalendarDateRangeUT*>(what);
+        auto* range = new CalendarRange(notice->start, notice->end);
+        if (!::PostMessageW(m_hWnd, kMessageRangeArrived, 0, reinterpret_cast<LPARAM>(range)))
+            delete range;
+        return 1;
+    }
+    if (what->kind != kCalendarMonthCounts + viewKind)
+        return 0;
+    auto* notice = static_cast<CalendarDateCountSetUT*>(what);
+    auto* copy = new CountsArrived;
+    copy->kind = notice->kind;
+    copy->start = notice->start;
+    copy->end = notice->end;
+    for (int i = 0; i < notice->count; ++i)
+    {
+        CalendarTime unit;
+        CalendarTimeFromFileTime(notice->records[i].Day, unit);
+        copy->units.emplace_back(unit, notice->records[i].AssetIDs.Ids());
+    }
+    if (!::PostMessageW(m_hWnd, kMessageCountsArrived, WPARAM(copy->kind), reinterpret_cast<LPARAM>(copy)))
+        delete copy;
+    return 1;
+}
+
+void CCalendarBaseCtrl::OnCountsArrived(CountsArrived* arrived)
+{
+    for (const auto& [unit, ids] : arrived->units)
+    {
+        // The record's date is its first item's: keyed by the unit it falls in.
+        CalendarTime key = unit;
+        if (viewKind == kYearView)
+            key = CalendarTime(unit.year, unit.month, 1, 0, 0, 0);
+        else if (viewKind == kMonthView)
+            key = CalendarTime(unit.year, unit.month, unit.day, 0, 0, 0);
+        else
+            key = CalendarTime(unit.year, unit.month, unit.day, unit.hour, 0, 0);
+        counts[KeyOf(key)] = ids;
+    }
+    size_t total = 0;
+    for (const auto& unit : arrived->units)
+        total += unit.second.size();
+    // Watchers of the program (its tests) read what arrived.
+    NoteFrameJournalFile(u"calendar counts " + win32::Utf8ToUtf16(std::to_string(arrived->kind) + " " +
+                                                                   std::to_string(arrived->units.size()) + " " +
+                                                                   std::to_string(total)));
+    Invalidate(FALSE);
+}
+
+void CCalendarBaseCtrl::OnRangeArrived(const CalendarRange& range)
+{
+    const bool changed = !(CalendarRange(firstCatalog, lastCatalog) == range);
+    firstCatalog = range.start;
+    lastCatalog = range.end;
+    if (viewKind == kMonthView)
+        NoteFrameJournalFile(u"calendar range " + std::u16string(firstCatalog.ToDigits()) + u" " +
+                             std::u16string(lastCatalog.ToDigits()));
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    OnSize(client.right, client.bottom);
+    if (changed && HasCatalogRange())
+        RequestCounts();
+    Invalidate(FALSE);
+}
+
+// ---- selection ---------------------------------------------------------------------------------
+
+CalendarTime CCalendarBaseCtrl::HitTest(int, int, int& kind, RECT*)
+{
+    kind = kHitNothing;
+    return firstShown;
+}
+
+CalendarTime CCalendarBaseCtrl::PressEnd(int kind, const CalendarTime& later) const
+{
+    if (kind == kHitTitle)
+    {
+        switch (viewKind)
+        {
+        case kYearView: return CalendarTime(later.year, 12, 31, 23, 59, 59);
+        case kMonthView: return CalendarTime(later.year, later.month, DaysInMonth(later.year, later.month), 23, 59, 59);
+        default: return CalendarTime(later.year, later.month, later.day, 23, 59, 59);
+        }
+    }
+    switch (viewKind)
+    {
+    case kYearView: return CalendarTime(later.year, later.month, DaysInMonth(later.year, later.month), 23, 59, 59);
+    case kMonthView: return CalendarTime(later.year, later.month, later.day, 23, 59, 59);
+    default: return CalendarTime(later.year, later.month, later.day, later.hour, 59, 59);
+    }
+}
+
+bool CCalendarBaseCtrl::ShowsSelected(const CalendarTime& start, const CalendarTime& end) const
+{
+    bool selected = false;
+    for (const CalendarRange& r : host.GetSelection().Ranges())
+        if (r.Contains(start) && r.Contains(end))
+            selected = true;
+    if (pressed && (pressKind == kHitTitle || pressKind == kHitUnit))
+    {
+        const CalendarRange dragged(Earlier(anchorDate, dragDate), PressEnd(pressKind, Later(anchorDate, dragDate)));
+        if (dragged.Contains(start) && dragged.Contains(end))
+            selected = adding || !(dragKeys & MK_CONTROL);
+    }
+    return selected;
+}
+
+void CCalendarBaseCtrl::OnPress(int x, int y, UINT keys)
+{
+    ::SetFocus(m_hWnd);
+    pressed = true;
+    int kind = kHitNothing;
+    const CalendarTime date = HitTest(x, y, kind, nullptr);
+    if (kind == kHitTitle || kind == kHitUnit)
+    {
+        CalendarRangeList& selection = host.GetSelection();
+        if (!(keys & MK_CONTROL))
+        {
+            host.GetPreviousSelection() = selection;
+            selection.RemoveAll();
+        }
+        if (!(keys & MK_SHIFT))
+            focusDate = CalendarTime(0, 0, 0, 12, 0, 0);
+        ::SetCapture(m_hWnd);
+        pressKind = kind;
+        adding = !selection.ContainsDate(date);
+        anchorDate = focusDate.day != 0 ? focusDate : date;
+        dragDate = date;
+        focusDate = anchorDate;
+        dragKeys = keys;
+        Invalidate(FALSE);
+        host.SetFocusDateAll(focusDate);
+    }
+    else if (kind == kHitStrip)
+        pressKind = kHitStrip;
+}
+
+void CCalendarBaseCtrl::OnMove(int x, int y, UINT keys)
+{
+    if (!pressed || !(pressKind == kHitTitle || pressKind == kHitUnit))
+        return;
+    int kind = kHitNothing;
+    const CalendarTime date = HitTest(x, y, kind, nullptr);
+    if (kind == pressKind && !date.Equals(dragDate.year, dragDate.month, dragDate.day, dragDate.hour, dragDate.minute,
+                                          dragDate.second))
+    {
+        dragDate = date;
+        Invalidate(FALSE);
+    }
+    dragKeys = keys;
+}
+
+void CCalendarBaseCtrl::OnRelease(int x, int y, UINT keys)
+{
+    if (!pressed && !doubleClicked)
+        return;
+    CalendarRangeList& selection = host.GetSelection();
+    if (pressKind == kHitNothing)
+    {
+        host.GetPreviousSelection() = selection;
+        selection.RemoveAll();
+        focusDate = CalendarTime(0, 0, 0, 12, 0, 0);
+        host.SetFocusDateAll(focusDate);
+        Invalidate(FALSE);
+        ::ReleaseCapture();
+    }
+    else if (pressKind == kHitTitle || pressKind == kHitUnit)
+    {
+        OnMove(x, y, keys);
+        const CalendarRange made(Earlier(anchorDate, dragDate), PressEnd(pressKind, Later(anchorDate, dragDate)));
+        if (!(keys & MK_CONTROL) || adding)
+            selection.AddInStartOrder(made);
+        else
+            selection.Subtract(made);
+        selection.Merge();
+        Invalidate(FALSE);
+        ::ReleaseCapture();
+    }
+    if (pressKind != kHitStrip && !(pressKind == kHitNothing && previousPressKind == kHitNothing))
+    {
+        host.SetPreviousHitKindAll(pressKind);
+        const bool unchanged = pressed && host.BrowserFiltersByDates() && selection == host.GetPreviousSelection();
+        if (!unchanged)
+        {
+            host.GetPreviousSelection() = selection;
+            const bool modifying = (keys & MK_CONTROL) != 0;
+            KillTimer(modifying ? kHandOverTimer : kModifyingHandOverTimer);
+            SetTimer(modifying ? kModifyingHandOverTimer : kHandOverTimer, kHandOverMs, nullptr);
+            host.SetLastHandOverKind(modifying ? 1 : 0);
+        }
+    }
+    previousPressKind = pressKind;
+    pressed = doubleClicked = false;
+    pressKind = kHitNothing;
+}
+
+void CCalendarBaseCtrl::OnDoubleClick(int x, int y)
+{
+    doubleClicked = true;
+    int kind = kHitNothing;
+    HitTest(x, y, kind, nullptr);
+    if (kind == kHitTitle || kind == kHitUnit || kind == kHitStrip)
+        pressKind = kind;
+}
+
+void CCalendarBaseCtrl::ClearSelection()
+{
+    host.GetSelection().RemoveAll();
+    pressKind = kHitNothing;
+    host.SetPreviousHitKindAll(kHitNothing);
+    if (m_hWnd && IsWindowVisible())
+        Invalidate(FALSE);
+}
+
+void CCalendarBaseCtrl::RestartHandOver()
+{
+    KillTimer(kModifyingHandOverTimer);
+    SetTimer(kHandOverTimer, kHandOverMs, nullptr);
+    host.SetLastHandOverKind(0);
+}
+
+void CCalendarBaseCtrl::NotifySelection(bool modifying) { host.HandOverSelection(modifying); }
+
+// ---- scrolling ---------------------------------------------------------------------------------
+
+void CCalendarBaseCtrl::OnScroll(int code, int thumb)
+{
+    if (!HasCatalogRange())
+        return;
+    int position = std::max(0, UnitsBetween(firstCatalog, firstShown) - 1);
+    const int maximum = std::max(0, scrollTotal - rows * columns);
+    switch (code)
+    {
+    case SB_LINEUP: --position; break;
+    case SB_LINEDOWN: ++position; break;
+    case SB_PAGEUP: position -= std::max(1, rows) * std::max(1, columns); break;
+    case SB_PAGEDOWN: position += std::max(1, rows) * std::max(1, columns); break;
+    case SB_TOP: position = 0; break;
+    case SB_BOTTOM: position = maximum; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: position = thumb; break;
+    default: return;
+    }
+    position = std::clamp(position, 0, maximum);
+    ScrollTo(position);
+    SyncScrollPos();
+}
+
+void CCalendarBaseCtrl::OnWheel(int delta, UINT keys)
+{
+    if (keys & MK_CONTROL)
+    {
+        host.CycleMode(delta > 0 ? 1 : -1);
+        return;
+    }
+    OnScroll(delta > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+}
+
+// ---- painting ----------------------------------------------------------------------------------
+
+void CCalendarBaseCtrl::FillCell(HDC dc, const RECT& r, COLORREF colour)
+{
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+void CCalendarBaseCtrl::DrawCellText(HDC dc, const std::u16string& text, RECT r, UINT format, HFONT font,
+                                     COLORREF colour)
+{
+    HGDIOBJ old = SelectObject(dc, font);
+    SetTextColor(dc, colour);
+    DrawTextW(dc, text.c_str(), int(text.size()), &r, format);
+    SelectObject(dc, old);
+}
+
+void CCalendarBaseCtrl::DrawEmptyMessage(HDC dc, const RECT& area)
+{
+    RECT text = area;
+    SetTextColor(dc, colours.titleText);
+    SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ old = SelectObject(dc, smallFont);
+    DrawTextW(dc, kEmptyText, -1, &text, DT_CENTER | DT_WORDBREAK);
+    SelectObject(dc, old);
+}
+
+void CCalendarBaseCtrl::OnPaint()
+{
+    PAINTSTRUCT ps;
+    HDC target = BeginPaint(m_hWnd, &ps);
+    LoadColors();
+    RECT area{};
+    GetDrawArea(area);
+    const int width = std::max<int>(1, area.right - area.left), height = std::max<int>(1, area.bottom - area.top);
+    HDC dc = CreateCompatibleDC(target);
+    HBITMAP canvas = CreateCompatibleBitmap(target, width, height);
+    HGDIOBJ oldBitmap = SelectObject(dc, canvas);
+    HBRUSH back = CreateSolidBrush(colours.background);
+    const RECT whole{0, 0, width, height};
+    FillRect(dc, &whole, back);
+    DeleteObject(back);
+    if (rows == 0 || columns == 0)
+        DrawEmptyMessage(dc, whole);
+    else
+        Draw(dc, whole);
+    BitBlt(target, area.left, area.top, width, height, dc, 0, 0, SRCCOPY);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+    EndPaint(m_hWnd, &ps);
+}
+
+LRESULT CCalendarBaseCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    switch (message)
+    {
+    case WM_ERASEBKGND: return 0;
+    case WM_PAINT: OnPaint(); return 0;
+    case WM_SIZE: OnSize(LOWORD(lParam), HIWORD(lParam)); return 0;
+    case WM_LBUTTONDOWN: OnPress(x, y, UINT(wParam)); return 0;
+    case WM_MOUSEMOVE: OnMove(x, y, UINT(wParam)); return 0;
+    case WM_LBUTTONUP: OnRelease(x, y, UINT(wParam)); return 0;
+    case WM_LBUTTONDBLCLK: OnDoubleClick(x, y); return 0;
+    case WM_VSCROLL: OnScroll(LOWORD(wParam), short(HIWORD(wParam))); return 0;
+    case WM_MOUSEWHEEL: OnWheel(short(HIWORD(wParam)), LOWORD(wParam)); return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (IsWindowVisible())
+            Invalidate(FALSE);
+        break;
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    case WM_TIMER:
+        if (wParam == kHandOverTimer || wParam == kModifyingHandOverTimer)
+        {
+            KillTimer(wParam);
+            NotifySelection(wParam == kModifyingHandOverTimer);
+            return 0;
+        }
+        break;
+    case WM_DESTROY:
+        UnregisterWheelWindow(m_hWnd);
+        cache.Detach(this);
+        break;
+    case kMessageRepaint: Invalidate(FALSE); return 0;
+    case kMessageGoToLast: GoToDate(lastCatalog, !shownRangeSet); return 0;
+    case kMessageCountsArrived: {
+        auto* arrived = reinterpret_cast<CountsArrived*>(lParam);
+        OnCountsArrived(arrived);
+        delete arrived;
+        return 0;
+    }
+    case kMessageRangeArrived: {
+        auto* range = reinterpret_cast<CalendarRange*>(lParam);
+        OnRangeArrived(*range);
+        delete range;
+        return 0;
+    }
+    default: break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}

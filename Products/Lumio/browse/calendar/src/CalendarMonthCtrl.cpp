@@ -1,0 +1,205 @@
+#include "Products/Lumio/browse/calendar/CalendarMonthCtrl.h"
+
+#include "Platform/win32/Format.h"
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/SystemMetrics.h"
+#include "Platform/windows/Message.h"
+#include "Platform/windows/Window.h"
+#include "Products/Lumio/browse/calendar/CalendarNames.h"
+#include "Products/Lumio/browse/calendar/CalendarView.h"
+
+#include <algorithm>
+
+namespace calendar_month_ctrl
+{
+// A month cell: eight rows (title, weekdays, six weeks) of seven columns.
+constexpr int kRows = 8;
+constexpr int kColumns = 7;
+
+std::u16string Number(int value) { return win32::Format(u"%d", value); }
+} // namespace calendar_month_ctrl
+
+using namespace calendar_month_ctrl;
+
+CCalendarMonthCtrl::CCalendarMonthCtrl(CCalendarView& host, CCalendarCache& cache)
+    : CCalendarBaseCtrl(host, cache, kMonthView)
+{
+}
+
+int CCalendarMonthCtrl::WeekdayOfColumn(int column) const { return (column + host.GetStartOfWeek()) % 7; }
+
+int CCalendarMonthCtrl::DayAt(int year, int month, int row, int column) const
+{
+    int d0 = host.GetStartOfWeek() - DayOfWeekOfFirst(year, month) + 1;
+    if (d0 > 1)
+        d0 -= 7;
+    return d0 + 7 * row + column;
+}
+
+void CCalendarMonthCtrl::RequestCounts()
+{
+    if (!HasCatalogRange() || rows * columns == 0)
+        return;
+    const CalendarTime start(firstShown.year, firstShown.month, 1, 0, 0, 0);
+    AskCounts(start, MinusSecond(StepUnits(start, rows * columns)));
+}
+
+CalendarTime CCalendarMonthCtrl::HitTest(int x, int y, int& kind, RECT* rect)
+{
+    kind = kHitNothing;
+    RECT area{};
+    GetDrawArea(area);
+    x -= area.left;
+    y -= area.top;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+        {
+            RECT cell{};
+            GetCellRect(c, r, cell);
+            InflateRect(&cell, -1, -1);
+            if (x < cell.left || x >= cell.right || y < cell.top || y >= cell.bottom)
+                continue;
+            const CalendarTime month = StepUnits(firstShown, r * columns + c);
+            const int cw = (cell.right - cell.left) / kColumns, rh = (cell.bottom - cell.top) / kRows;
+            if (cw <= 0 || rh <= 0 || !InCatalogYears(month.year))
+                return CalendarTime();
+            const int row = (y - cell.top) / rh, column = std::min((x - cell.left) / cw, kColumns - 1);
+            if (x >= cell.right - kFrameRightInset)
+                continue;
+            if (row == 0)
+            {
+                kind = kHitTitle;
+                if (rect)
+                    *rect = RECT{cell.left, cell.top, cell.left + kColumns * cw, cell.top + rh};
+                return month;
+            }
+            if (row == 1)
+            {
+                int day = DayAt(month.year, month.month, 0, column);
+                if (day < 1)
+                    day += 7;
+                kind = kHitWeekday;
+                return CalendarTime(month.year, month.month, day, 0, 0, 0);
+            }
+            const int day = DayAt(month.year, month.month, row - 2, column);
+            if (day < 1 || day > DaysInMonth(month.year, month.month))
+                return CalendarTime();
+            kind = kHitUnit;
+            if (rect)
+                *rect = RECT{cell.left + column * cw, cell.top + row * rh, cell.left + (column + 1) * cw,
+                             cell.top + (row + 1) * rh};
+            return CalendarTime(month.year, month.month, day, 0, 0, 0);
+        }
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    if (x + area.left >= client.right - GetSystemMetrics(SM_CXVSCROLL) - 3)
+        kind = kHitStrip;
+    return CalendarTime();
+}
+
+void CCalendarMonthCtrl::Draw(HDC dc, const RECT& area)
+{
+    (void)area;
+    SetBkMode(dc, TRANSPARENT);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+        {
+            const CalendarTime month = StepUnits(firstShown, r * columns + c);
+            if (!InCatalogYears(month.year))
+                continue;
+            RECT cell{};
+            GetCellRect(c, r, cell);
+            DrawMonth(dc, cell, month.year, month.month);
+        }
+}
+
+void CCalendarMonthCtrl::DrawMonth(HDC dc, const RECT& cell, int year, int month)
+{
+    const int width = cell.right - cell.left, height = cell.bottom - cell.top;
+    const int cw = (width - 2) / kColumns, rh = (height - 2) / kRows;
+    const int left = cell.left + 1, top = cell.top + 1;
+    const bool focused = ::GetFocus() == m_hWnd;
+    // Title band: the month's name and year, its count at the right.
+    const RECT title{left, top, left + kColumns * cw, top + rh};
+    FillCell(dc, title, colours.titleBackground);
+    int total = 0;
+    for (int day = 1; day <= DaysInMonth(year, month); ++day)
+        total += GetCount(CalendarTime(year, month, day, 0, 0, 0));
+    RECT band{title.left + 2, title.top, title.right - 2, title.bottom};
+    const std::u16string name = CalendarMonthName(month, /*abbreviated=*/true) + u" " + Number(year);
+    if (total > 0)
+    {
+        const std::u16string count = Number(total);
+        RECT measure = band;
+        HGDIOBJ old = SelectObject(dc, heavyFont);
+        DrawTextW(dc, count.c_str(), int(count.size()), &measure, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER);
+        SelectObject(dc, old);
+        const int countWidth = measure.right - measure.left;
+        RECT countRect{band.right - 1 - countWidth, band.top, band.right - 1, band.bottom};
+        DrawCellText(dc, count, countRect, DT_SINGLELINE | DT_VCENTER, heavyFont, colours.countText);
+        RECT nameRect{band.left, band.top, band.right - countWidth + 1, band.bottom};
+        DrawCellText(dc, name, nameRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT, smallHeavyFont, colours.titleText);
+    }
+    else
+        DrawCellText(dc, name, band, DT_SINGLELINE | DT_VCENTER | DT_LEFT, smallFont, colours.titleText);
+    // Weekday band.
+    for (int c = 0; c < kColumns; ++c)
+    {
+        const RECT r{left + c * cw, top + rh, left + (c + 1) * cw, top + 2 * rh};
+        FillCell(dc, r, colours.titleBackground);
+        const std::u16string& day = CalendarWeekdayName(WeekdayOfColumn(c), /*abbreviated=*/true);
+        DrawCellText(dc, day.substr(0, 1), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, smallFont, colours.emptyUnitText);
+    }
+    HPEN pen = CreatePen(PS_SOLID, 1, colours.gridLine);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    MoveToEx(dc, left, top + 2 * rh - 1, nullptr);
+    LineTo(dc, left + kColumns * cw, top + 2 * rh - 1);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+    // Six weeks of days.
+    for (int row = 0; row < 6; ++row)
+        for (int c = 0; c < kColumns; ++c)
+        {
+            const RECT r{left + c * cw, top + (row + 2) * rh, left + (c + 1) * cw, top + (row + 3) * rh};
+            const int day = DayAt(year, month, row, c);
+            if (day < 1 || day > DaysInMonth(year, month))
+            {
+                FillCell(dc, r, colours.unitBackground);
+                continue;
+            }
+            const CalendarTime start(year, month, day, 0, 0, 0), end(year, month, day, 23, 59, 59);
+            const bool selected = ShowsSelected(start, end);
+            const bool items = GetCount(start) > 0;
+            FillCell(dc, r, selected ? (focused ? colours.selectedFocused : colours.selectedUnfocused)
+                                 : colours.unitBackground);
+            DrawCellText(dc, Number(day), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, items ? heavyFont : normalFont,
+                 selected || items ? colours.unitText : colours.emptyUnitText);
+        }
+    HBRUSH frame = CreateSolidBrush(colours.cellFrame);
+    const RECT outline{cell.left, cell.top, cell.left + width - kFrameRightInset, cell.top + height - kFrameBottomInset};
+    FrameRect(dc, &outline, frame);
+    DeleteObject(frame);
+}
+
+void CCalendarMonthCtrl::SelectMonth(const CalendarTime& date)
+{
+    CalendarRangeList& selection = host.GetSelection();
+    host.GetPreviousSelection() = selection;
+    selection.RemoveAll();
+    const CalendarTime first(date.year, date.month, 1, 0, 0, 0);
+    if (CalendarBefore(first, firstShown))
+        firstShown = first;
+    else if (rows * columns > 0 && CalendarBefore(MinusSecond(StepUnits(firstShown, rows * columns)), first))
+        firstShown = StepUnits(first, -(rows * columns - 1));
+    shownRangeSet = true;
+    selection.Add(CalendarRange(first, CalendarTime(date.year, date.month, DaysInMonth(date.year, date.month), 23, 59, 59)));
+    host.SetFocusDateAll(first);
+    Invalidate(FALSE);
+    SyncScrollPos();
+    RequestCounts();
+    NoteLayout();
+    if (selection == host.GetPreviousSelection())
+        return;
+    host.GetPreviousSelection() = selection;
+    RestartHandOver();
+}

@@ -1,0 +1,304 @@
+#include "Products/Lumio/browse/calendar/CalendarView.h"
+
+#include "Common/items/BrowseParams.h"
+#include "Platform/windows/Controls.h"
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/Message.h"
+#include "Platform/windows/Window.h"
+#include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/Browser.h"
+#include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/TreeOptions.h"
+#include "Products/Lumio/browse/calendar/CalendarCache.h"
+#include "Products/Lumio/browse/calendar/CalendarMonthCtrl.h"
+#include "Products/Lumio/browse/calendar/CalendarYearCtrl.h"
+#include "Products/Lumio/browse/search/ViewFilter.h"
+
+#include <vector>
+
+namespace calendar_view
+{
+constexpr UINT kYearId = 1;
+constexpr UINT kMonthId = 2;
+constexpr UINT kViewId = 1;
+// The modes the combo box offers, in its order.
+constexpr int kOfferedModes[] = {CCalendarView::kModeYear, CCalendarView::kModeMonth};
+
+CString Digits(const CalendarTime& date) { return CString(date.ToDigits()); }
+bool FromDigits(const CString& text, CalendarTime& out)
+{
+    return text.GetLength() >= 14 && out.FromDigits(text.GetString()) == 1 && out.day != 0;
+}
+} // namespace calendar_view
+
+using namespace calendar_view;
+
+CCalendarView::CCalendarView(IBrowser* host) : host(host) {}
+
+CCalendarView::~CCalendarView()
+{
+    if (cache && host)
+        host->Detach(cache.get());
+    year.reset();
+    month.reset();
+    cache.reset();
+}
+
+BOOL CCalendarView::Create(CWnd* parent, UINT id)
+{
+    if (!host)
+        return FALSE;
+    return CWnd::Create(AfxRegisterWndClass(0, LoadCursorW(nullptr, IDC_ARROW)), u"CalendarView",
+                        WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, RECT{0, 0, 0, 0}, parent, id);
+}
+
+CCalendarBaseCtrl* CCalendarView::GetDateView(int which) const
+{
+    switch (which)
+    {
+    case kModeYear: return year.get();
+    case kModeMonth: return month.get();
+    default: return nullptr;
+    }
+}
+
+void CCalendarView::SetMode(int wanted)
+{
+    // The views not built yet show as the month view.
+    mode = wanted == kModeYear ? kModeYear : kModeMonth;
+    for (int m : kOfferedModes)
+        if (CCalendarBaseCtrl* view = GetDateView(m); view && view->GetSafeHwnd())
+            view->ShowWindow(m == mode ? SW_SHOW : SW_HIDE);
+    for (int i = 0; i < int(std::size(kOfferedModes)); ++i)
+        if (kOfferedModes[i] == mode && combo)
+            SendMessageW(combo, CB_SETCURSEL, WPARAM(i), 0);
+    if (COptions* store = host->GetOptions())
+        store->GetCalendarViewOptions().Lock()->viewMode = mode;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    Layout(client.right, client.bottom);
+    if (CCalendarBaseCtrl* view = GetDateView(mode); view && ::GetFocus() && ::IsChild(m_hWnd, ::GetFocus()))
+        view->SetFocus();
+}
+
+void CCalendarView::CycleMode(int step)
+{
+    // Through the modes offered, in the box's order, round.
+    const int count = int(std::size(kOfferedModes));
+    int at = 0;
+    while (at < count && kOfferedModes[at] != mode)
+        ++at;
+    SetMode(kOfferedModes[((at + step) % count + count) % count]);
+}
+
+void CCalendarView::SetFocusDateAll(const CalendarTime& date)
+{
+    for (int m : kOfferedModes)
+        if (CCalendarBaseCtrl* view = GetDateView(m))
+            view->SetFocusDate(date);
+}
+
+void CCalendarView::SelectMonthInMonthView(const CalendarTime& date)
+{
+    month->SelectMonth(date);
+    SetMode(kModeMonth);
+}
+
+void CCalendarView::HandOverSelection(bool modifying)
+{
+    (void)modifying;
+    CViewFilter* filter = host ? host->GetViewFilter() : nullptr;
+    if (!filter)
+        return;
+    std::vector<CCalendarDateRange> ranges;
+    std::u16string note = u"calendar hand-over";
+    for (const CalendarRange& r : selection.Ranges())
+    {
+        note += u" " + std::u16string(r.start.ToDigits()) + u"-" + std::u16string(r.end.ToDigits());
+        FILETIME start{}, end{};
+        if (!CalendarTimeToFileTime(r.start, start) || !CalendarTimeToFileTime(r.end, end))
+            continue;
+        CCalendarDateRange range;
+        range.SetStart(start);
+        range.SetEnd(end);
+        ranges.push_back(range);
+    }
+    NoteFrameJournalFile(note);
+    filter->SelectDateRanges(ranges);
+}
+
+bool CCalendarView::BrowserFiltersByDates() const
+{
+    const CViewFilter* filter = host ? host->GetViewFilter() : nullptr;
+    return filter && (filter->GetMode() & CViewFilter::kModeCalendar) && filter->HasDateRanges();
+}
+
+void CCalendarView::Layout(int cx, int cy)
+{
+    if (combo)
+        ::MoveWindow(combo, 0, 0, cx, kComboHeight, FALSE);
+    if (CCalendarBaseCtrl* view = GetDateView(mode); view && view->GetSafeHwnd())
+        view->MoveWindow(0, kComboHeight, cx, std::max(0, cy - kComboHeight), TRUE);
+}
+
+void CCalendarView::SaveTimes()
+{
+    COptions* store = host ? host->GetOptions() : nullptr;
+    if (!store)
+        return;
+    auto options = store->GetCalendarViewOptions().Lock();
+    if (year && year->GetFirstShownDate().day != 0)
+        options->yearTime = Digits(year->GetFirstShownDate());
+    if (month && month->GetFirstShownDate().day != 0)
+        options->monthTime = Digits(month->GetFirstShownDate());
+    options->viewMode = mode;
+}
+
+void CCalendarView::Refresh()
+{
+    KillTimer(kRefreshTimer);
+    if (cache)
+        cache->Reload();
+}
+
+LRESULT CCalendarView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_CREATE: {
+        const LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        if (r == -1 || !host)
+            return -1;
+        int storedMode = kModeMonth, useFilters = 0, tag = 76;
+        CString yearTime, monthTime;
+        if (COptions* store = host->GetOptions())
+        {
+            auto options = store->GetCalendarViewOptions().Lock();
+            storedMode = options->viewMode;
+            startOfWeek = options->startOfWeek;
+            useFilters = options->useFileListFilters;
+            tag = options->tagName;
+            yearTime = options->yearTime;
+            monthTime = options->monthTime;
+        }
+        source = MakeCatalogCountSource({.data = host->GetDatabase(), .host = host});
+        cache = std::make_unique<CCalendarCache>(CalendarCacheOptions{.source = source.get(), .view = m_hWnd});
+        cache->SetCountOptions(tag, useFilters);
+        host->Attach(cache.get());
+        combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 0, 185, m_hWnd,
+                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kComboId)), nullptr, nullptr);
+        SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+        for (int m : kOfferedModes)
+        {
+            const CString text = LoadAppString(m == kModeYear ? kTextYear : kTextMonth);
+            const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
+            SendMessageW(combo, CB_SETITEMDATA, WPARAM(at), LPARAM(m));
+        }
+        year = std::make_unique<CCalendarYearCtrl>(*this, *cache);
+        month = std::make_unique<CCalendarMonthCtrl>(*this, *cache);
+        year->Create(this, kYearId);
+        month->Create(this, kMonthId);
+        SetMode(storedMode);
+        // Each view at its saved first date, else today's unit last.
+        CalendarTime now;
+        now.SetToNow();
+        CalendarTime saved;
+        if (FromDigits(yearTime, saved))
+            year->GoToDate(saved, /*atEnd=*/false);
+        if (FromDigits(monthTime, saved))
+            month->GoToDate(saved, /*atEnd=*/false);
+        cache->Reload();
+        return r;
+    }
+    case WM_SIZE: Layout(LOWORD(lParam), HIWORD(lParam)); return 0;
+    case WM_SETFOCUS:
+        if (CCalendarBaseCtrl* view = GetDateView(mode); view && view->GetSafeHwnd())
+            view->SetFocus();
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kComboId && HIWORD(wParam) == CBN_SELCHANGE)
+        {
+            const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+            if (at >= 0)
+            {
+                SetMode(int(SendMessageW(combo, CB_GETITEMDATA, WPARAM(at), 0)));
+            }
+            return 0;
+        }
+        break;
+    case WM_TIMER:
+        if (wParam == kRefreshTimer)
+        {
+            Refresh();
+            return 0;
+        }
+        break;
+    case kMessageCatalogChanged:
+        // The date taken's change flag, or any date field's.
+        SetTimer(kRefreshTimer, kRefreshMs, nullptr);
+        return 0;
+    case kMessageClearSelection:
+        for (int m : kOfferedModes)
+            if (CCalendarBaseCtrl* view = GetDateView(m))
+                view->ClearSelection();
+        if (year && year->GetSafeHwnd())
+            year->RestartHandOver();
+        return 0;
+    case WM_DESTROY: SaveTimes(); break;
+    default: break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+// ---- the pane --------------------------------------------------------------------------------
+
+CCalendarBar::CCalendarBar(IBrowser* browser) : browser(browser) {}
+
+CCalendarBar::~CCalendarBar() { view.reset(); }
+
+int CCalendarBar::GetCalendarMode() const { return view ? view->GetMode() : CCalendarView::kModeYear; }
+
+void CCalendarBar::CreateContent()
+{
+    if (view || !GetSafeHwnd())
+        return;
+    view = std::make_unique<CCalendarView>(browser);
+    if (!view->Create(this, kViewId))
+    {
+        view.reset();
+        return;
+    }
+    RECT client{};
+    GetClientRect(&client);
+    view->MoveWindow(&client);
+}
+
+LRESULT CCalendarBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CONTEXTMENU)
+        return 0;
+    const LRESULT r = CLumioDockingControlBar::WindowProc(message, wParam, lParam);
+    if (!view && (message == WM_SHOWWINDOW ? wParam != 0 : (message == WM_SIZE || message == WM_PAINT)) &&
+        IsWindowVisible())
+        CreateContent();
+    if (message == WM_SIZE && view && view->GetSafeHwnd())
+    {
+        RECT client{};
+        GetClientRect(&client);
+        view->MoveWindow(&client);
+    }
+    if (message == WM_SETFOCUS && view && view->GetSafeHwnd())
+        view->SetFocus();
+    return r;
+}
+
+namespace calendar_view
+{
+std::unique_ptr<CLumioDockingControlBar> MakeCalendarPane(CBrowser& browser, UINT)
+{
+    return std::make_unique<CCalendarBar>(&browser);
+}
+} // namespace calendar_view
+
+void InstallCalendarPane() { SetBrowserPaneMaker(CCalendarBar::kPaneId, &calendar_view::MakeCalendarPane); }

@@ -1,0 +1,287 @@
+// The real Lumio12, started offscreen on a folder of camera JPEGs dated by
+// exiftool (two on 2 June 2012 and one on the 20th, one each in April and
+// September 2014) and a catalog that knows them, with a registry and XDG
+// folders of its own: View > Panes > Calendar docks the calendar pane,
+// which counts the catalog's pictures by month and day; the mode box turns
+// to the year view and its scroll bar back through the years; a double
+// click on June 2012 shows that month in the month view and hands it to
+// the browser as the date range, a click on its 2nd hands over that day
+// alone. Clicks land where the views draw the month and the day (the
+// program writes each view's grid to its journal); the renders are kept.
+#include "Products/Lumio/app/tests/ShellTestSupport.h"
+
+#include "Common/catalog/AssetRec.h"
+#include "Common/catalog/AssetTable.h"
+#include "Common/catalog/ConnectionCore.h"
+#include "Common/catalog/Records.h"
+#include "Common/catalog/TableManager.h"
+#include "Common/catalog/tests/VolumeCatalog.h"
+#include "Common/foundation/SimpleDateTime.h"
+#include "Platform/windows/InputHarness.h"
+#include "Platform/windows/RemoteWindows.h"
+#include "Platform/windows/SystemMetrics.h"
+#include "Platform/windows/TestHarness.h"
+
+#include <set>
+#include <sstream>
+
+namespace calendar_program_test
+{
+using namespace shelltest;
+
+const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+// Camera JPEGs and the dates their EXIF is given by exiftool: two on 2 June
+// 2012 and one on the 20th, one each in April and September 2014.
+struct Picture
+{
+    const char* name;
+    const char* sample;
+    const char* taken; // exiftool's form
+};
+const Picture kPictures[] = {
+    {"harbour.jpg", "geodegrees_as_string.jpg", "2012:06:02 10:03:57"},
+    {"market.jpg", "has-lens-info.jpg", "2012:06:02 18:30:00"},
+    {"pier.jpg", "has-lens-info.jpg", "2012:06:20 08:00:00"},
+    {"hills.jpg", "geodegrees_as_string.jpg", "2014:04:26 19:09:19"},
+    {"lake.jpg", "has-lens-info.jpg", "2014:09:01 15:03:47"},
+};
+constexpr int kCalendarPane = 2005;
+constexpr int kViewId = 1, kYearId = 1, kMonthId = 2;
+constexpr int kComboId = 142;
+constexpr int kScrollBarId = 100;
+
+// A view's grid as the program wrote it last.
+struct Layout
+{
+    int kind = -1, rows = 0, columns = 0, cellWidth = 0, cellHeight = 0;
+    CSimpleDateTime first;
+};
+
+class CalendarProgram : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        program = ProgramFolder("program");
+        LinkInstalledPlugIns(program);
+        fs::create_directories(Path("pics"));
+        for (const Picture& p : kPictures)
+        {
+            const std::string path = Path("pics/") + p.name;
+            fs::copy_file(std::string(kSamples) + p.sample, path);
+            ASSERT_EQ(std::system(("/usr/bin/exiftool -q -overwrite_original '-DateTimeOriginal=" + std::string(p.taken) +
+                                   "' '" + path + "'").c_str()),
+                      0);
+        }
+        // The catalog the program opens knows the folder and its pictures,
+        // each dated as exiftool reads it back.
+        const std::string catalog = root + "/data/Vor Systems/Catalogs/120/Default";
+        fs::create_directories(catalog);
+        CDBConnectionCore core;
+        const INT64 folder = cattest::MakeVolumeCatalog(W(catalog), {{W(Path("pics"))}}, core);
+        ASSERT_GT(folder, 0);
+        for (const Picture& p : kPictures)
+        {
+            const std::string taken = PeerText("/usr/bin/exiftool -s -s -s -DateTimeOriginal '" + Path("pics/") + p.name + "'");
+            SYSTEMTIME when{};
+            ASSERT_EQ(std::sscanf(taken.c_str(), "%hu:%hu:%hu %hu:%hu:%hu", &when.wYear, &when.wMonth, &when.wDay,
+                                  &when.wHour, &when.wMinute, &when.wSecond),
+                      6)
+                << taken;
+            CDBAssetRec record;
+            record.FOLDER_ID = folder;
+            record.FILE_TP_ID = 2;
+            record.NAME = CString(W(p.name).c_str());
+            record.EXIFDATE.FromSystemTime(when);
+            record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME | ASSET_EXIFDATE;
+            ASSERT_EQ(core.GetTableManager()->GetAssetTable()->AddRecord(record), DB_OK) << p.name;
+        }
+        // The counts follow the file list's filters (every kind of file shown).
+        SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"CalendarUseFileListFilters", 1);
+        Set("LUMIO_TEST_HOOKS", "1");
+    }
+    std::string Artifact(const std::string& name) const
+    {
+        fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
+        return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + name;
+    }
+    bool Has(const std::string& start) const
+    {
+        for (const std::string& line : FileJournal())
+            if (line.rfind(start, 0) == 0)
+                return true;
+        return false;
+    }
+    std::string Last(const std::string& start) const
+    {
+        std::string found;
+        for (const std::string& line : FileJournal())
+            if (line.rfind(start, 0) == 0)
+                found = line;
+        return found;
+    }
+    std::string JournalText() const
+    {
+        std::string all;
+        for (const std::string& line : FileJournal())
+            all += line + "\n";
+        return all;
+    }
+    Layout LastLayout(int kind) const
+    {
+        Layout layout;
+        const std::string line = Last("calendar layout " + std::to_string(kind) + " ");
+        if (line.empty())
+            return layout;
+        std::istringstream in(line.substr(std::string("calendar layout ").size()));
+        std::string first;
+        in >> layout.kind >> layout.rows >> layout.columns >> layout.cellWidth >> layout.cellHeight >> first;
+        layout.first.FromDigits(win32::Utf8ToUtf16(first).c_str());
+        return layout;
+    }
+    // A cell's rectangle in the view's client area, as the views lay out.
+    static RECT Cell(HWND view, const Layout& l, int column, int row)
+    {
+        RECT window{};
+        win::GetRemoteWindowRect(view, &window);
+        const int areaWidth = std::max<int>(window.right - window.left - (GetSystemMetrics(SM_CXVSCROLL) + 3), l.cellWidth);
+        const int areaHeight = std::max<int>(window.bottom - window.top, l.cellHeight);
+        RECT cell{};
+        cell.left = column * l.cellWidth + (areaWidth - l.cellWidth * l.columns) / 2 + 1;
+        cell.top = row * l.cellHeight + (areaHeight - l.rows * l.cellHeight) / 2;
+        cell.right = cell.left + l.cellWidth - 2;
+        cell.bottom = cell.top + l.cellHeight;
+        InflateRect(&cell, -1, -1);
+        return cell;
+    }
+    // A peer's standard output, its last line break cut.
+    static std::string PeerText(const std::string& command)
+    {
+        std::string text;
+        if (FILE* out = popen(command.c_str(), "r"))
+        {
+            char buffer[512];
+            while (fgets(buffer, sizeof buffer, out))
+                text += buffer;
+            pclose(out);
+        }
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        return text;
+    }
+    std::string program;
+};
+
+TEST_F(CalendarProgram, countsTheCatalogsPicturesAndHandsTheMonthAndTheDayChosenToTheBrowser)
+{
+    namespace input = win::test::input;
+    const pid_t pid = Launch(program, {Path("pics")});
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr; },
+                        kProcessHangGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return Has("browser panes"); }, kProcessHangGuardMs));
+    // View > Panes > Calendar.
+    ASSERT_TRUE(input::KeyClick(window, 'V', input::kAlt));
+    ASSERT_TRUE(input::KeyClick(window, 'P'));
+    ASSERT_TRUE(input::KeyClick(window, 'L'));
+    // The catalog learns the pictures' dates as the folder is read: the
+    // calendar's range follows.
+    ASSERT_TRUE(WaitFor([&] { return Has("calendar range 20120101000000 20141231235959"); }, kProcessHangGuardMs))
+        << JournalText();
+    HWND pane = nullptr, view = nullptr, years = nullptr, months = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        pane = win::GetRemoteDlgItem(window, kCalendarPane);
+        view = pane ? win::GetRemoteDlgItem(pane, kViewId) : nullptr;
+        years = view ? win::GetRemoteDlgItem(view, kYearId) : nullptr;
+        months = view ? win::GetRemoteDlgItem(view, kMonthId) : nullptr;
+        return years && months;
+    }, kProcessHangGuardMs));
+    // The month view first (no mode stored), today's month last: counts of days arrive.
+    ASSERT_TRUE(WaitFor([&] { return Has("calendar counts 24 "); }, kProcessHangGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return LastLayout(1).rows > 0; }, kProcessHangGuardMs));
+
+    // The mode box: Years.
+    const HWND combo = win::GetRemoteDlgItem(view, kComboId);
+    ASSERT_NE(combo, nullptr);
+    RECT comboRect{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(combo, &comboRect));
+    ASSERT_TRUE(input::MouseClick(combo, POINT{(comboRect.right - comboRect.left) / 2, 10}));
+    ASSERT_TRUE(input::KeyClick(combo, VK_UP));
+    ASSERT_TRUE(input::KeyClick(combo, VK_RETURN));
+    ASSERT_TRUE(WaitFor([&] { RECT r{}; return win::GetRemoteWindowRect(years, &r) && r.bottom > r.top; },
+                        kProcessHangGuardMs));
+    // The last year shown first.
+    ASSERT_TRUE(WaitFor([&] { return Has("calendar counts 23 "); }, kProcessHangGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return LastLayout(0).rows > 0; }, kProcessHangGuardMs));
+    ASSERT_TRUE(win::RenderRemoteWindow(view, Artifact("calendar-year-2014.png")));
+    // The wheel up, a year a turn, until 2012 shows: its June's three pictures.
+    for (int turn = 0; turn < 4 && LastLayout(0).first.year > 2012; ++turn)
+    {
+        const int before = LastLayout(0).first.year;
+        // The scroll bar's up arrow.
+        const HWND bar = win::GetRemoteDlgItem(years, kScrollBarId);
+        ASSERT_NE(bar, nullptr);
+        RECT barRect{};
+        ASSERT_TRUE(win::GetRemoteWindowRect(bar, &barRect));
+        ASSERT_TRUE(input::MouseClick(bar, POINT{(barRect.right - barRect.left) / 2, 4}));
+        ASSERT_TRUE(WaitFor([&] { return LastLayout(0).first.year < before; }, kProcessHangGuardMs));
+    }
+    const Layout yearLayout = LastLayout(0);
+    // The months with pictures and the pictures of the years shown.
+    std::set<std::string> shownMonths;
+    int shownPictures = 0;
+    for (const Picture& p : kPictures)
+        if (const int y = std::atoi(p.taken); y >= yearLayout.first.year &&
+                                               y < yearLayout.first.year + yearLayout.rows * yearLayout.columns)
+        {
+            shownMonths.insert(std::string(p.taken).substr(0, 7));
+            ++shownPictures;
+        }
+    const std::string expected =
+        "calendar counts 23 " + std::to_string(shownMonths.size()) + " " + std::to_string(shownPictures);
+    ASSERT_TRUE(WaitFor([&] { return Last("calendar counts 23 ") == expected; }, kProcessHangGuardMs))
+        << Last("calendar counts 23 ") << " instead of " << expected;
+    ASSERT_TRUE(win::RenderRemoteWindow(view, Artifact("calendar-year-view.png")));
+
+    // June 2012: its year's cell, the second of the middle row of months.
+    const int yearIndex = 2012 - yearLayout.first.year;
+    ASSERT_GE(yearIndex, 0);
+    ASSERT_LT(yearIndex, yearLayout.rows * yearLayout.columns) << "2012 is shown";
+    const RECT cell = Cell(years, yearLayout, yearIndex % yearLayout.columns, yearIndex / yearLayout.columns);
+    const int e = (cell.bottom - cell.top) / 8, f = (cell.right - cell.left) / 4;
+    const POINT june{cell.left + f + f / 2, cell.top + 5 * e};
+    std::filesystem::remove(root + "/journal.txt");
+    ASSERT_TRUE(input::MouseDoubleClick(years, june));
+    // June chosen whole, shown in the month view: its two days with pictures, three pictures.
+    ASSERT_TRUE(WaitFor([&] { return Has("calendar hand-over 20120601000000-20120630235959"); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_EQ(Last("calendar hand-over"), "calendar hand-over 20120601000000-20120630235959");
+    ASSERT_TRUE(WaitFor([&] { return Last("calendar counts 24 ") == "calendar counts 24 2 3"; }, kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return LastLayout(1).rows > 0 && Has("calendar counts 24 "); }, kProcessHangGuardMs));
+    const Layout monthLayout = LastLayout(1);
+    ASSERT_TRUE(win::RenderRemoteWindow(view, Artifact("calendar-month-view.png")));
+
+    // The 2nd of June 2012 in the month view: its month's cell, the week row and column of the day.
+    const int monthIndex = 12 * (2012 - monthLayout.first.year) + 6 - monthLayout.first.month;
+    ASSERT_GE(monthIndex, 0);
+    ASSERT_LT(monthIndex, monthLayout.rows * monthLayout.columns) << "June 2012 is shown";
+    const RECT monthCell = Cell(months, monthLayout, monthIndex % monthLayout.columns, monthIndex / monthLayout.columns);
+    const int cw = (monthCell.right - monthCell.left) / 7, rh = (monthCell.bottom - monthCell.top) / 8;
+    int d0 = 0 - DayOfWeekOfFirst(2012, 6) + 1; // weeks start on Sunday
+    if (d0 > 1)
+        d0 -= 7;
+    const int offset = 2 - d0;
+    const POINT second{monthCell.left + (offset % 7) * cw + cw / 2, monthCell.top + (2 + offset / 7) * rh + rh / 2};
+    std::filesystem::remove(root + "/journal.txt");
+    ASSERT_TRUE(input::MouseClick(months, second));
+    ASSERT_TRUE(WaitFor([&] { return Has("calendar hand-over 20120602000000-20120602235959"); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_EQ(Last("calendar hand-over"), "calendar hand-over 20120602000000-20120602235959") << "the day alone";
+    ASSERT_TRUE(win::RenderRemoteWindow(view, Artifact("calendar-month-day.png")));
+    const pid_t killer = Launch(program, {"/kill"});
+    EXPECT_EQ(Wait(killer), 0);
+    EXPECT_EQ(Wait(pid), 0);
+}
+} // namespace calendar_program_test
