@@ -2540,12 +2540,18 @@ TEST_F(TheViewerPageStrip, decodesFromTheFirstCellInSightAndStopsWhenTheViewerHi
 {
     struct Gate
     {
-        HANDLE open = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        int holdAt = 0;
+        // One event for each hold: the first one stays set once opened.
+        HANDLE opens[2] = {CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        std::atomic<HANDLE> open{opens[0]};
+        std::atomic<int> holdAt{0};
         std::mutex lock;
         std::vector<int> order;
         std::atomic<int> waitingAt{-1};
-        ~Gate() { CloseHandle(open); }
+        ~Gate()
+        {
+            CloseHandle(opens[0]);
+            CloseHandle(opens[1]);
+        }
     } gate;
     const auto hook = [&gate](int page, HANDLE stop) {
         {
@@ -2555,7 +2561,7 @@ TEST_F(TheViewerPageStrip, decodesFromTheFirstCellInSightAndStopsWhenTheViewerHi
         if (page != gate.holdAt)
             return;
         gate.waitingAt = page;
-        const HANDLE either[2] = {gate.open, stop};
+        const HANDLE either[2] = {gate.open.load(), stop};
         WaitForMultipleObjects(2, either, FALSE, INFINITE);
     };
     const auto order = [&gate] {
@@ -2577,7 +2583,7 @@ TEST_F(TheViewerPageStrip, decodesFromTheFirstCellInSightAndStopsWhenTheViewerHi
     win::test::PumpUntilIdle();
     const int top = Strip()->GetRequestedPage();
     ASSERT_GE(top, 2) << "the list shows every cell at once";
-    SetEvent(gate.open);
+    SetEvent(gate.open.load());
     ASSERT_TRUE(AllDecoded());
     std::vector<int> expected{0};
     for (int p = top; p < kPageCount; ++p)
@@ -2589,7 +2595,7 @@ TEST_F(TheViewerPageStrip, decodesFromTheFirstCellInSightAndStopsWhenTheViewerHi
     // Held at its third page, the viewer hidden: stopped, two pages kept.
     gate.holdAt = 2;
     gate.waitingAt = -1;
-    ResetEvent(gate.open);
+    gate.open = gate.opens[1];
     {
         std::lock_guard<std::mutex> hold(gate.lock);
         gate.order.clear();
