@@ -337,8 +337,9 @@ void CPageView::StopWorker()
 {
     if (worker.joinable() && running)
     {
-        SetEvent(quitEvent);
+        // The flag first: the worker woken by the event must see it.
         quit = true;
+        SetEvent(quitEvent);
         HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         worker.join();
         SetCursor(before ? before : LoadCursorW(nullptr, IDC_ARROW));
