@@ -111,9 +111,12 @@ protected:
 
 TEST_F(AnImageBasket, loadsWhatWasSavedAsATable)
 {
-    // A folder deep enough for a path of 300 characters.
+    // Folders to just under 240 characters, whatever the length of the
+    // test's own root, then a file name that makes the path 300 long; the
+    // cuts at 259 and 260 fall inside that name.
     std::string deep = Path("pics/");
-    while (deep.size() < 280)
+    ASSERT_LT(deep.size(), 220u);
+    while (deep.size() + 19 < 240)
         deep += "folder-of-pictures/";
     fs::create_directories(deep);
     std::string longPath = deep + std::string(300 - deep.size() - 4, 'p') + ".jpg";
