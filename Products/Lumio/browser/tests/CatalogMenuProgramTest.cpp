@@ -380,7 +380,10 @@ TEST_F(CatalogMenuProgram, backsTheCatalogUpIntoAFolderThatOpensAsACatalog)
     const std::string catalog = N(App().GetCatalogFolder().c_str());
     const std::string beside = fs::path(catalog).parent_path().string() + "/Catalog Backups/";
     EXPECT_EQ(copy.rfind(beside, 0), 0u) << copy << " beside " << catalog;
-    EXPECT_TRUE(JournalStarts("message The catalog was backed up into \"" + copy + "\".")) << JournalText();
+    // The message box comes after the backup's own line: wait for it.
+    EXPECT_TRUE(WaitFor([&] { return JournalStarts("message The catalog was backed up into \"" + copy + "\"."); },
+                        kProcessHangGuardMs))
+        << JournalText();
     Stop();
     ASSERT_TRUE(fs::is_directory(copy)) << copy;
     std::map<std::string, int> tags;
