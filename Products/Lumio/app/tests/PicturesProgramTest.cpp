@@ -143,11 +143,11 @@ Match BestMatch(const Rgb& shot, const std::vector<RECT>& blobs, const Rgb& pict
 }
 
 // The rectangle of the pixels near a colour (each sample within 20).
-RECT ColourBox(const Rgb& shot, int red, int green, int blue)
+RECT ColourBox(const Rgb& shot, const RECT& within, int red, int green, int blue)
 {
     RECT box{shot.width, shot.height, 0, 0};
-    for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x)
+    for (int y = within.top; y < within.bottom; ++y)
+        for (int x = within.left; x < within.right; ++x)
         {
             const uint8_t* c = shot.At(x, y);
             if (std::abs(c[0] - red) < 20 && std::abs(c[1] - green) < 20 && std::abs(c[2] - blue) < 20)
@@ -252,7 +252,8 @@ TEST_F(AProgramOnEverydayFiles, theBrowserShowsTheTurnedJpegUprightAndThePngWith
             const std::vector<RECT> blobs = Blobs(shot, within, 30);
             upright = BestMatch(shot, blobs, uprightPicture);
             lying = BestMatch(shot, blobs, storedPicture);
-            orange = ColourBox(shot, 250, 140, 0);
+            // In the list only: a pane beside it may show the same picture larger.
+            orange = ColourBox(shot, within, 250, 140, 0);
             return upright.psnr > 20 && upright.psnr > lying.psnr + 3 && orange.right > orange.left;
         },
         kProcessHangGuardMs))
