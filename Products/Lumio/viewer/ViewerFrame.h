@@ -34,6 +34,7 @@
 #include "Products/Lumio/viewer/CaptionSettings.h"
 #include "Products/Lumio/viewer/ImageCache.h"
 #include "Products/Lumio/viewer/PictureLoader.h"
+#include "Products/Lumio/viewer/ViewerEditHistory.h"
 #include "Products/Lumio/viewer/ViewerNavigation.h"
 #include "Products/Lumio/viewer/ViewerZoom.h"
 
@@ -363,6 +364,73 @@ public:
     // The place scrolled to, noted (always with `force`, else only while locked).
     void RecordPanPosition(bool force);
 
+    // ---- commands on the entry on show and their states (src/ViewerCommands.cpp) ----
+    static constexpr UINT kEditCopy = 2260;        // VIEWER_EDIT_COPY: the picture to the clipboard
+    static constexpr UINT kEditDelete = 2261;      // VIEWER_EDIT_DELETE
+    static constexpr UINT kEditRename = 2262;      // VIEWER_EDIT_RENAME
+    static constexpr UINT kEditDescribe = 2263;    // VIEWER_EDIT_DESCRIBE
+    static constexpr UINT kEditCopyTo = 2274;      // VIEWER_EDIT_COPYTO
+    static constexpr UINT kEditMoveTo = 2275;      // VIEWER_EDIT_MOVETO
+    static constexpr UINT kEditCut = 2281;         // VIEWER_EDIT_CUT: the file to the clipboard
+    static constexpr UINT kEditSelectNone = 2279;  // VIEWER_EDIT_SELECTNONE
+    static constexpr UINT kShellOpen = 2233;       // VIEWER_FILE_SHELLOPEN
+    static constexpr UINT kShellEdit = 2334;       // VIEWER_FILE_SHELLEDIT
+    static constexpr UINT kFileCloseAll = 2256;    // VIEWER_FILE_CLOSEALL
+    static constexpr UINT kRatingZero = 2114;      // RATING_ZERO .. RATING_FIVE (2119)
+    static constexpr UINT kRatingFive = 2119;
+    // The picture's context menu (sub-menu 0) and the one over its selection (sub-menu 0).
+    static constexpr UINT kContextMenu = 406;
+    static constexpr UINT kSelectionMenu = 407;
+    // "The clipboard cannot be opened." (a cut), "The picture could not be copied."
+    static constexpr UINT kTextClipboardBusy = 655;
+    static constexpr UINT kTextCopyFailed = 605;
+    // "Save the changes of this picture before it is deleted?" and its caption.
+    static constexpr UINT kTextDeleteChanged = 723, kCaptionDeleteChanged = 724;
+
+    // What the menus, the context menu and the bars show of a command: that
+    // the frame runs it at all, that it may run now, that it is checked.
+    // Commands the frame does not run are disabled.
+    struct CommandState
+    {
+        bool handled = false;
+        bool enabled = false;
+        bool checked = false;
+    };
+    CommandState GetCommandState(UINT id);
+    // The context menu for a screen point: sub-menu 0 of template 407 over
+    // the picture's selection, else of 406 without the items of features that
+    // are off (and, with no picture on show, the wallpaper and print items);
+    // 2338 the default; the items their states disable deleted, not greyed,
+    // then every separator that begins or ends a menu or follows another.
+    // Null in edit mode. The caller destroys `*root`, which holds the menu.
+    HMENU BuildContextMenu(POINT screen, HMENU* root);
+    // WM_CONTEXTMENU at a screen point ((-1, -1) from the keyboard: the
+    // cursor's): with Shift (not F10) or Ctrl the desktop's menu of the file
+    // (a beep when it cannot show), else BuildContextMenu's, with the viewer
+    // as the owner of its commands.
+    void OnContextMenu(POINT screen);
+    // 2261: the entry on show to the trash through its own folder (for good
+    // with "UseRecycleBin" off or Shift held; without the question with
+    // "ConfirmDelete" off or Ctrl held; read-only files asked about unless
+    // "ConfirmReadOnly" is off), its side files with it; every frame told,
+    // its neighbour shown (the viewer goes with "ViewerExitAfterDelete").
+    // Unsaved changes of the picture are asked about first (723). A delete
+    // that fails or is refused shows the picture again. True when it went.
+    bool DeleteCurrentEntry();
+    // 2281: the file on the clipboard to be moved (CF_HDROP, its path as
+    // text, "Preferred DropEffect" 2) and the entry out of the list.
+    bool CutCurrentEntry();
+    // 2260: the picture on show (or its selection, edges included) on the clipboard.
+    bool CopyCurrentPicture();
+    // RATING_ZERO .. RATING_FIVE: the entry's rating in the catalog.
+    bool RateCurrentEntry(int rating);
+    // The quick changes of the picture on show (a turn, a one-step filter).
+    const ViewerEditHistory& GetEditHistory() const { return editHistory; }
+    // The picture on show differs from its file.
+    bool IsPictureModified() const { return pictureModified; }
+    // The changes forgotten (the picture on show stays as it is).
+    void DiscardChanges();
+
     // ---- the captions ----
     // The header and footer over the picture ("ViewerCaption..." of the
     // product key), their placeholders expanded for the entry on show once
@@ -658,6 +726,8 @@ private:
     // The arrows held while the picture scrolls, cleared when the window
     // loses the focus (no release reaches it then).
     bool keyScrollLeft = false, keyScrollUp = false, keyScrollRight = false, keyScrollDown = false;
+    ViewerEditHistory editHistory;
+    bool pictureModified = false;
     DWORD scrollLastTick = 0;  // the previous step's tick; 0 while nothing is held
     int scrollTickAverage = 0; // ms between steps, a running average
 };

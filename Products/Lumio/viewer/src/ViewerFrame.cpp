@@ -7,6 +7,7 @@
 #include "Common/foundation/SettingsKey.h"
 #include "Common/imaging/ClipboardPicture.h"
 #include "Common/imaging/ImageOpenDialog.h"
+#include "Common/items/ShellRoutines.h"
 #include "Common/items/SpecialFolders.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/DragDrop.h"
@@ -565,6 +566,12 @@ bool CViewerFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     if (message == WM_TIMER && wParam == kInfoTimer)
     {
         RebuildInformation();
+        result = 0;
+        return true;
+    }
+    if (message == WM_CONTEXTMENU)
+    {
+        OnContextMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         result = 0;
         return true;
     }
@@ -1749,7 +1756,29 @@ bool CViewerFrame::DoCommand(UINT id)
     case kSelectTool: SetMouseTool(kToolSelect); return true;
     case kZoomTool: SetMouseTool(kToolZoom); return true;
     case kEditPaste: Paste(); return true;
-    default: return false;
+    case kEditDelete: DeleteCurrentEntry(); return true;
+    case kEditCut: CutCurrentEntry(); return true;
+    case kEditCopy: CopyCurrentPicture(); return true;
+    case kEditSelectNone:
+        if (picture && viewer.GetEditState() == Viewer::NotEditing)
+        {
+            picture->CancelSelection();
+            InvalidateRect(picture->GetWindow(), nullptr, TRUE);
+        }
+        return true;
+    case kShellOpen:
+    case kShellEdit:
+        if (viewer.GetEditState() == Viewer::NotEditing)
+            if (const std::u16string path = PathOf(GetCurrentEntry()); !path.empty())
+                OpenFileWithDefault(viewer.GetSafeHwnd(), path.c_str(), nullptr, id == kShellOpen ? u"Open" : u"Edit");
+        return true;
+    default:
+        if (id >= kRatingZero && id <= kRatingFive)
+        {
+            RateCurrentEntry(int(id - kRatingZero));
+            return true;
+        }
+        return false;
     }
 }
 

@@ -282,7 +282,9 @@ void CViewerFrame::UpdateMenu(HMENU menu)
         const UINT id = GetMenuItemID(menu, i);
         if (id == 0 || id == UINT(-1))
             continue;
-        CheckMenuItem(menu, id, MF_BYCOMMAND | (IsCommandChecked(id) ? MF_CHECKED : MF_UNCHECKED));
+        const CommandState state = GetCommandState(id);
+        CheckMenuItem(menu, id, MF_BYCOMMAND | (state.checked ? MF_CHECKED : MF_UNCHECKED));
+        EnableMenuItem(menu, id, MF_BYCOMMAND | (state.enabled ? MF_ENABLED : MF_GRAYED));
     }
 }
 

@@ -1207,3 +1207,63 @@ TEST_F(TheViewerProgram, insertsAFieldPickedInTheFieldsDialogIntoItsCaption)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 } // namespace viewer_program_test
+
+namespace viewer_program_test
+{
+namespace
+{
+// What a command writes to its standard output.
+std::string Capture(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r"))
+    {
+        char chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+            out.append(chunk, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+} // namespace
+
+// The context menu over the picture (a right click on it), looked at as a
+// PNG: Delete (its letter) asks first, as "ConfirmDelete" is on from the
+// start; Yes sends the flower into the desktop's trash, which trash-list
+// reads back, and the next picture of the folder shows.
+TEST_F(TheViewerProgram, deletesThePictureOnShowFromItsContextMenuIntoTheTrash)
+{
+    namespace input = win::test::input;
+    const std::string file = Path("pics/flower.jpg");
+    const pid_t pid = Launch(program, {file});
+    const HWND viewer = ViewerOf(pid, file);
+    ASSERT_NE(viewer, nullptr);
+    const Rgb flower = ReadPpm("djpeg '" + file + "'");
+    ASSERT_TRUE(Shows(viewer, kFlowerIndex, Artifact("viewer-program-before-delete.png"), &flower));
+    const HWND picture = win::GetRemoteChildOfClass(viewer, u"ImageViewWndClass");
+    ASSERT_NE(picture, nullptr);
+    RECT shown{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(picture, &shown));
+    const POINT middle{(shown.right - shown.left) / 2, (shown.bottom - shown.top) / 2};
+    ASSERT_TRUE(input::MouseClick(picture, middle, win::test::Button::Right));
+    const auto menu = input::WaitForRemoteWindow(
+        viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(menu.hwnd, nullptr);
+    EXPECT_TRUE(win::RenderRemoteWindow(menu.hwnd, Artifact("viewer-program-context-menu.png")));
+    ASSERT_TRUE(input::TypeKeys(menu.hwnd, u"d"));
+    // The question comes first (the program started for tests notes each
+    // message box in its journal and takes the box's default answer, Yes).
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(file); }, kHangGuardMs));
+    bool asked = false;
+    for (const std::string& line : FileJournal())
+        asked = asked || line == "message Do you want to move \"flower.jpg\" to the trash?";
+    EXPECT_TRUE(asked);
+    const std::string listed =
+        Capture("XDG_DATA_HOME='" + root + "/data' trash-list 2>/dev/null");
+    EXPECT_NE(listed.find(" " + file + "\n"), std::string::npos) << listed;
+    // The next picture of the folder.
+    EXPECT_TRUE(Shows(viewer, kFlowerIndex + 1, Artifact("viewer-program-after-delete.png")));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test

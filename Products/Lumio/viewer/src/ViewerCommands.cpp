@@ -1,0 +1,446 @@
+// The viewer's commands on the entry on show and the states of its
+// commands: what the menus, the context menu and the bars enable and check,
+// the context menu itself, and the file commands (delete, cut, copy, ratings).
+#include "Products/Lumio/viewer/ViewerFrame.h"
+
+#include "Common/foundation/FeatureFlags.h"
+#include "Common/foundation/MenuPruning.h"
+#include "Common/foundation/MessageBoxes.h"
+#include "Common/imaging/ClipboardPicture.h"
+#include "Common/imaging/GdiInterchange.h"
+#include "Common/imaging/Image.h"
+#include "Common/imaging/ImageView.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/FileOperation.h"
+#include "Common/items/ShellRoutines.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/win32/GlobalMemory.h"
+#include "Platform/windows/Clipboard.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/Menu.h"
+#include "Platform/windows/MessageBox.h"
+#include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/FileOperationOptions.h"
+#include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/ViewerOptions.h"
+#include "Products/Lumio/viewer/CaptionSettings.h"
+#include "Products/Lumio/viewer/MagnifyBar.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <iterator>
+
+namespace
+{
+std::u16string PathOf(const DirEntryRefCountPtr& entry)
+{
+    if (entry.IsNull())
+        return {};
+    const CWideString path = entry->GetPath(FALSE);
+    return path.GetText() ? path.GetText() : u"";
+}
+
+bool KeyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+DirEntryRefCountPtr ParentOf(const DirEntryRefCountPtr& entry)
+{
+    DirEntryRefCountPtr parent;
+    if (!entry.IsNull())
+        entry->GetParent(parent, FALSE);
+    return parent;
+}
+
+// The entry's folder is neither an archive nor a private archive.
+bool OutsideArchives(const DirEntryRefCountPtr& parent) { return parent.IsNull() || !parent->IsArchiveFolder(FALSE); }
+
+// Commands the frame runs that are enabled whenever they show (their own
+// checks decide what they do).
+constexpr UINT kAlwaysEnabled[] = {
+    CViewerFrame::kFileOpen,       CViewerFrame::kFileBrowser,       CViewerFrame::kQuitViewing,
+    CViewerFrame::kZoomIn,         CViewerFrame::kZoomOut,           CViewerFrame::kZoomFit,
+    CViewerFrame::kZoomActualSize, CViewerFrame::kZoomLock,          CViewerFrame::kZoomWidth,
+    CViewerFrame::kZoomHeight,     CViewerFrame::kZoomTo,            CViewerFrame::kReload,
+    CViewerFrame::kPanLock,        CViewerFrame::kAudioPlay,         CViewerFrame::kAudioToggle,
+    CViewerFrame::kAudioDelete,    CViewerFrame::kSlideShowNext,     CViewerFrame::kSlideShowPrevious,
+    CViewerFrame::kPageFirst,      CViewerFrame::kPageNext,          CViewerFrame::kPagePrevious,
+    CViewerFrame::kPageLast,       CViewerFrame::kViewStatusBar,     CViewerFrame::kViewToolbar,
+    CViewerFrame::kFullScreen,     CViewerFrame::kScrollTool,        CViewerFrame::kSelectTool,
+    CViewerFrame::kZoomTool,
+};
+
+// Items of the context menu that go while their feature is off.
+struct FeatureItem
+{
+    int feature;
+    UINT command;
+};
+constexpr FeatureItem kContextFeatureItems[] = {
+    {2, 10556},  {48, 2071},  {22, 2265},  {34, 2381},  {37, 11060}, {38, 10576},
+    {39, 21861}, {40, 21851}, {41, 21853}, {46, 21803}, {49, 2397},  {50, 2072},
+    {47, 2071},  {55, 21862}, {33, 21857}, {57, 21859}, {3, 10556},  {3, 21854},
+    {3, 21953},  {3, 21981},  {3, 21078},
+};
+constexpr int kDevelopFeature = 3;
+// The product's name, the caption of the cut's error.
+constexpr UINT kTextProductName = 647;
+constexpr UINT kEditMode = 2356;        // VIEWER_EDITMODE
+constexpr UINT kWallpaperCentred = 2265; // VIEWER_WALLPAPER_CENTERED
+constexpr UINT kWallpaperTiled = 2266;   // VIEWER_WALLPAPER_TILED
+constexpr UINT kFilePrint = 2259;        // VIEWER_FILE_PRINT
+// "Preferred DropEffect" of a cut: the files are to be moved.
+constexpr DWORD kDropEffectMove = 2;
+
+// Items its states disable go from the menu (and a pop-up left empty goes
+// with them), level by level.
+void DeleteDisabledItems(HMENU menu, const std::function<bool(UINT)>& enabled)
+{
+    for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i)
+    {
+        if (HMENU sub = GetSubMenu(menu, i))
+        {
+            DeleteDisabledItems(sub, enabled);
+            RemoveDuplicateSeparators(sub);
+            if (GetMenuItemCount(sub) == 0)
+                DeleteMenu(menu, UINT(i), MF_BYPOSITION);
+            continue;
+        }
+        const UINT id = GetMenuItemID(menu, i);
+        if (id == 0 || id == UINT(-1))
+            continue; // a separator
+        if (!enabled(id))
+            DeleteMenu(menu, UINT(i), MF_BYPOSITION);
+    }
+}
+
+// The separators before, after and between the items of the menu that holds `command`.
+void TidySeparatorsAround(HMENU menu, UINT command)
+{
+    int position = -1;
+    if (HMENU holder = FindMenuItemById(menu, command, &position))
+        RemoveDuplicateSeparators(holder);
+}
+} // namespace
+
+CViewerFrame::CommandState CViewerFrame::GetCommandState(UINT id)
+{
+    CommandState state;
+    const bool editing = viewer.GetEditState() != Viewer::NotEditing;
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    const bool haveEntry = !entry.IsNull();
+    Image* image = cache.GetCurrent();
+    // The picture's information, read under the lock the view's decode thread holds.
+    int imageType = 0, pages = 1;
+    unsigned imageFlags = 0;
+    if (image)
+    {
+        ImageView::ImageLock lock(picture);
+        imageType = image->GetImageType();
+        pages = std::max(1, image->GetPageCount());
+        imageFlags = image->GetImageFlags();
+    }
+    const bool knownPicture = image && imageType != 0;
+    const int count = entries.GetCount();
+    const auto set = [&](bool enabled, bool checked = false) {
+        state.handled = true;
+        state.enabled = enabled;
+        state.checked = checked;
+        return state;
+    };
+    const auto notExcluded = [&] { return haveEntry && !entry->IsExcludedFromCatalog(FALSE, TRUE); };
+
+    if (id >= kRatingZero && id <= kRatingFive)
+        return set(notExcluded());
+    switch (id)
+    {
+    case kEditDelete: return set(haveEntry && entry->CanDelete());
+    case kEditCut: return set(haveEntry && entry->Exists(TRUE, FALSE) && entry->CanDelete());
+    case kEditCopy: return set(knownPicture);
+    case kEditPaste:
+        return set(IsClipboardFormatAvailable(CF_HDROP) || IsClipboardImageAvailable());
+    case kEditSelectNone: {
+        const RECT selection = picture ? picture->GetSelectionRect(1) : RECT{};
+        return set(!editing && selection.right > selection.left && selection.bottom > selection.top);
+    }
+    case kZoomToSelection: {
+        const RECT selection = picture ? picture->GetSelectionRect(1) : RECT{};
+        return set(selection.right > selection.left && selection.bottom > selection.top);
+    }
+    case kShellOpen:
+    case kShellEdit: return set(haveEntry);
+    case kNextImage: return set(current >= 0 && current < count - 1);
+    case kPreviousImage: return set(current > 0);
+    case kViewFirst: return set(current != 0 && current != -1);
+    case kViewLast: return set(current != count - 1 && current != -1);
+    case kFileClose:
+    case kFileCloseAll: return set(count > 0);
+    case kStopResume: return set(count > 1 || pages > 1, slideShowRunning);
+    case kSlideShowPause: return set(!slideShowPaused);
+    case kSlideShowPlay: return set(slideShowPaused);
+    case kViewPageView:
+        if (!image)
+            return set(true, IsCommandChecked(id));
+        return set(pages > 1 && !slideShowRunning, pages > 1 && !slideShowRunning && IsCommandChecked(id));
+    case kViewHistogram:
+        return set(IsFeatureAvailable(CViewerOptions::kHistogramFeature) != 0, IsCommandChecked(id));
+    case kViewMagnifier:
+        return set(IsFeatureAvailable(CViewerOptions::kMagnifierFeature) != 0, IsCommandChecked(id));
+    case kViewSurvey: return set(true, IsCommandChecked(id));
+    case CMagnifyBar::kZoomIn:
+    case CMagnifyBar::kZoomOut:
+        return set(IsFeatureAvailable(CViewerOptions::kMagnifierFeature) != 0 && IsPaneShown(kViewMagnifier));
+    case kShowCaptions:
+    case kCaptionSettings:
+        return set(IsFeatureAvailable(CaptionSettings::kCaptionsFeature) != 0, IsCommandChecked(id));
+    case kAudio: return set(knownPicture);
+    case kAudioStop: return set(IsAudioPlaying());
+    default: break;
+    }
+    (void)imageFlags;
+    if (std::find(std::begin(kAlwaysEnabled), std::end(kAlwaysEnabled), id) != std::end(kAlwaysEnabled))
+        return set(true, IsCommandChecked(id));
+    return state;
+}
+
+HMENU CViewerFrame::BuildContextMenu(POINT screen, HMENU* root)
+{
+    *root = nullptr;
+    if (viewer.GetEditState() != Viewer::NotEditing)
+        return nullptr;
+    // Over the selection, the selection's own menu.
+    UINT resource = kContextMenu;
+    if (picture && picture->GetWindow())
+    {
+        POINT client = screen;
+        ScreenToClient(picture->GetWindow(), &client);
+        const RECT selection = picture->GetSelectionRect(0);
+        if (selection.right > selection.left && selection.bottom > selection.top && PtInRect(&selection, client))
+            resource = kSelectionMenu;
+    }
+    *root = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(resource));
+    HMENU menu = *root ? GetSubMenu(*root, 0) : nullptr;
+    if (!menu)
+        return nullptr;
+    if (resource == kContextMenu)
+    {
+        for (const FeatureItem& item : kContextFeatureItems)
+            if (!IsFeatureAvailable(item.feature))
+                DeleteMenu(menu, item.command, MF_BYCOMMAND);
+        if (!IsFeatureAvailable(kDevelopFeature))
+            TidySeparatorsAround(menu, kEditMode);
+        if (!cache.GetCurrent())
+            for (const UINT command : {kWallpaperTiled, kWallpaperCentred, kFilePrint})
+                DeleteMenu(menu, command, MF_BYCOMMAND);
+        SetMenuDefaultItem(menu, kZoomToSelection, FALSE);
+    }
+    DeleteDisabledItems(menu, [this](UINT command) { return GetCommandState(command).enabled; });
+    RemoveDuplicateSeparators(menu);
+    // The check marks (the zoom lock, the tools, the panes).
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i)
+        if (const UINT id = GetMenuItemID(menu, i); id != 0 && id != UINT(-1) && GetCommandState(id).checked)
+            CheckMenuItem(menu, id, MF_BYCOMMAND | MF_CHECKED);
+    return menu;
+}
+
+void CViewerFrame::OnContextMenu(POINT screen)
+{
+    if (screen.x == -1 && screen.y == -1)
+        GetCursorPos(&screen);
+    if (viewer.GetEditState() != Viewer::NotEditing)
+        return;
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    if (((KeyHeld(VK_SHIFT) && !KeyHeld(VK_F10)) || KeyHeld(VK_CONTROL)) && !entry.IsNull())
+    {
+        // The desktop's menu of the file.
+        if (!ShowShellContextMenu(viewer.GetSafeHwnd(), {PathOf(entry)}, screen.x, screen.y))
+            MessageBeep(UINT(-1));
+        return;
+    }
+    HMENU root = nullptr;
+    HMENU menu = BuildContextMenu(screen, &root);
+    UINT chosen = 0;
+    if (menu && GetMenuItemCount(menu) > 0)
+        chosen = UINT(TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x, screen.y, 0,
+                                     viewer.GetSafeHwnd(), nullptr));
+    if (root)
+        DestroyMenu(root);
+    // The choice runs as a command of the viewer's window once the menu is gone.
+    if (chosen)
+        SendMessageW(viewer.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+}
+
+bool CViewerFrame::DeleteCurrentEntry()
+{
+    if (viewer.GetEditState() != Viewer::NotEditing)
+        return false;
+    DirEntryRefCountPtr entry = GetCurrentEntry();
+    if (entry.IsNull())
+        return false;
+    // Unsaved changes of the picture go only after a yes.
+    if (editHistory.GetCount() > 0)
+    {
+        if (ResourceMessageBox(AfxGetResourceHandle(), viewer.GetSafeHwnd(), kTextDeleteChanged, kCaptionDeleteChanged,
+                               MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+            return false;
+        DiscardChanges();
+    }
+    const bool slideShowRan = slideShowRunning;
+    StopSlideShow();
+    // Nothing holds the file while it goes: the view's decode and the
+    // background develop stop.
+    if (picture)
+        picture->StopRenderThread();
+    StopLoader();
+    background.Stop();
+
+    bool gone = false;
+    if (entry->CanDelete())
+    {
+        bool toTrash = true, confirm = true, confirmReadOnly = true;
+        if (COptions* options = viewer.GetOptions())
+        {
+            auto o = options->GetFileOperationOptions().Lock();
+            toTrash = o->useRecycleBin != 0;
+            confirm = o->confirmDelete != 0;
+            confirmReadOnly = o->confirmReadOnly != 0;
+        }
+        CFileOperation request;
+        request.kind = CFileOperation::kDelete;
+        // The frames are told below, once the file went.
+        request.flags = FOP_NO_NOTIFY;
+        if (!toTrash || KeyHeld(VK_SHIFT))
+            request.flags |= FOP_NO_RECYCLE;
+        if (!confirm || KeyHeld(VK_CONTROL))
+            request.flags |= FOP_NO_CONFIRM_FILES;
+        if (!confirmReadOnly)
+            request.flags |= FOP_NO_CONFIRM_READONLY;
+        request.host.owner = viewer.GetSafeHwnd();
+        CDirRefTable one;
+        one.Add(entry);
+        request.SetEntries(one);
+        // The entry's own folder runs it (in a search result every entry
+        // has a folder of its own).
+        const DirEntryRefCountPtr parent = ParentOf(entry);
+        const int result = parent.IsNull() ? CFileOperation::kFailed : parent->PerformFileOperation(&request);
+        gone = result == CFileOperation::kDone && !entry->Exists(TRUE, FALSE);
+    }
+    if (!gone)
+    {
+        // Refused, cancelled or failed: the picture as it was.
+        ReloadImage(/*refit=*/false, /*keepZoom=*/true);
+        if (slideShowRan && entries.GetCount() > 1)
+            StartSlideShow();
+        return false;
+    }
+    CDirRefTable deleted;
+    deleted.Add(entry);
+    if (CLumioApp* app = GetLumioApp())
+        app->BroadcastEntriesDeleted(deleted);
+    COptions* options = viewer.GetOptions();
+    if (options && options->GetViewerOptions().Lock()->exitAfterDelete)
+    {
+        RemoveCurrentItem();
+        LeaveToBrowser();
+        return true;
+    }
+    RemoveCurrentItem();
+    if (slideShowRan && entries.GetCount() > 1)
+        StartSlideShow();
+    return true;
+}
+
+bool CViewerFrame::CutCurrentEntry()
+{
+    if (viewer.GetEditState() != Viewer::NotEditing)
+        return false;
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    if (entry.IsNull() || !entry->CanDelete())
+        return false;
+    const std::u16string path = PathOf(entry);
+    if (!OpenClipboard(viewer.GetSafeHwnd()))
+    {
+        ResourceMessageBox(AfxGetResourceHandle(), viewer.GetSafeHwnd(), kTextClipboardBusy, kTextProductName,
+                           MB_OK | MB_ICONERROR);
+        return false;
+    }
+    EmptyClipboard();
+    SetClipboardData(CF_HDROP, win::MakeFileListBlock({path}));
+    if (HGLOBAL text = GlobalAlloc(GHND, (path.size() + 1) * sizeof(WCHAR)))
+    {
+        std::memcpy(GlobalLock(text), path.c_str(), (path.size() + 1) * sizeof(WCHAR));
+        GlobalUnlock(text);
+        SetClipboardData(CF_UNICODETEXT, text);
+    }
+    if (HGLOBAL effect = GlobalAlloc(GHND, sizeof(DWORD)))
+    {
+        std::memcpy(GlobalLock(effect), &kDropEffectMove, sizeof(DWORD));
+        GlobalUnlock(effect);
+        SetClipboardData(RegisterClipboardFormatW(u"Preferred DropEffect"), effect);
+    }
+    // The file stays until it is pasted somewhere; the entry leaves the list.
+    RemoveCurrentItem();
+    CloseClipboard();
+    return true;
+}
+
+bool CViewerFrame::CopyCurrentPicture()
+{
+    if (viewer.GetEditState() != Viewer::NotEditing)
+        return false;
+    Image* image = cache.GetCurrent();
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    if (!image || entry.IsNull())
+        return false;
+    if (picture)
+        picture->StopAnimation();
+    RECT crop = picture ? picture->GetSelectionRect(1) : RECT{};
+    const bool whole = crop.right <= crop.left || crop.bottom <= crop.top;
+    int page = 0;
+    if (!whole)
+    {
+        // The rectangle is inclusive: a selection up to the edge ends on the last column and row.
+        ImageView::ImageLock lock(picture);
+        page = std::max(0, image->GetCurrentPage());
+        crop.right = std::min<LONG>(crop.right, image->GetOriginalWidth(page) - 1);
+        crop.bottom = std::min<LONG>(crop.bottom, image->GetOriginalHeight(page) - 1);
+    }
+    else
+    {
+        ImageView::ImageLock lock(picture);
+        page = std::max(0, image->GetCurrentPage());
+    }
+    // The develop settings go along with a file that carries them.
+    const CWideString settings = entry->GetDevelopSettings();
+    const WCHAR* text = settings.GetText() && *settings.GetText() ? settings.GetText() : nullptr;
+    const int copied = CopyImageToClipboard(image, page, whole ? nullptr : &crop, nullptr, AfxGetResourceHandle(),
+                                            viewer.GetSafeHwnd(), /*flags=*/0, text);
+    if (!copied)
+        ResourceMessageBox(AfxGetResourceHandle(), viewer.GetSafeHwnd(), kTextCopyFailed, kTextCopyFailed, MB_OK);
+    if (picture)
+        picture->StartAnimation();
+    return copied != 0;
+}
+
+bool CViewerFrame::RateCurrentEntry(int rating)
+{
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    if (entry.IsNull() || rating < 0 || rating > kRatingFive - kRatingZero)
+        return false;
+    if (!entry->SetRating(rating, /*mode=*/0, /*noMark=*/0))
+        return false;
+    CDirRefTable changed;
+    changed.Add(entry);
+    if (CLumioApp* app = GetLumioApp())
+        app->BroadcastEntriesChanged(changed);
+    ExpandCaptions();
+    UpdateStatusText();
+    return true;
+}
+
+void CViewerFrame::DiscardChanges()
+{
+    editHistory.Reset();
+    pictureModified = false;
+}
