@@ -98,17 +98,28 @@ public:
         kCommandCut = 2103,
         kCommandCopy = 2104,
         kCommandPaste = 2105,
+        kCommandExclude = 2546,
     };
     // The menu of the item at the screen point, which becomes the drop
     // highlight ((-1, -1), the keyboard's: the caret item's, at the middle
     // of its label): with Shift (Ctrl after Shift+F10) unless the option
     // "ShowShellContextAsDefault" says the other way round, the desktop's
-    // menu of the folder; else the program's, its commands greyed where they
+    // menu of the folder; else the program's, without the commands that
     // cannot run on that folder. FALSE when no item with an entry is there.
     BOOL ShowContextMenu(POINT screen);
     // The program's menu for the item (the shell's is not asked for): 401
-    // here, its commands greyed where they cannot run on the item.
+    // here, pruned by PruneFolderMenu.
     virtual BOOL ShowProgramMenu(HTREEITEM item, POINT screen);
+    // Takes out of the menu's commands those that cannot run on the current
+    // item (Exclude always for an offline item), then the separators that
+    // are left at either end or next to each other.
+    void PruneFolderMenu(HMENU commands, const DirEntryRefCountPtr& entry) const;
+    // Exclude from the Catalog (2546): the current item is a folder of fixed
+    // storage the catalog may hold and does not leave out yet.
+    BOOL IsExcludableAtCursor() const;
+    // The current item's folder handed to the host's exclusion (it asks
+    // first); TRUE when it was excluded.
+    BOOL ExcludeFromCatalog();
     // Runs a folder command on the current item; FALSE for another command.
     BOOL RunFolderCommand(UINT id);
     // Whether the command can run on the current item.

@@ -88,6 +88,9 @@ public:
     // 2546 by the focused area: the number of folders excluded (0 when
     // none or the question was answered Cancel).
     int ExcludeFromCatalog();
+    // The folders excluded after the question (asked over `owner`, the
+    // frame when null): the number excluded, 0 when answered Cancel.
+    int ExcludeFromCatalog(const CDirRefTable& folders, HWND owner);
     // The folders 2546 would exclude now (none: disabled).
     CDirRefTable FoldersToExclude();
 

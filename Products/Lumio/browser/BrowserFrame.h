@@ -323,6 +323,9 @@ public:
     // fileListOnly; the image and burn baskets always), or the file list's
     // where that pane keeps none.
     CSelectionProperties* GetSelectionProperties(BOOL fileListOnly) override;
+    // A folder tree's Exclude from the Catalog (2546): the folder excluded
+    // as the Catalog menu's command does, after its question; 1 when it was.
+    int ExcludeFolder(DirEntryRefCountPtr folder, HWND parent, int a, int b, int c) override;
     static constexpr UINT kCycleFocusForward = 2235;
     static constexpr UINT kCycleFocusBackward = 2229;
     // Calendar's first showing: HKCU product key "CalendarDefaultSize".

@@ -2,7 +2,9 @@
 // desktop: in its folder pane the easy-select strip picks several folders,
 // which the list shows together, and a plain click on one of them (or on
 // the tree's caret) then makes it the one folder chosen, as the strip's
-// marks and the list show.
+// marks and the list show; the menu of a right-clicked folder excludes it
+// from the catalog, and the tree marks it with the excluded overlay.
+#include "ProgramCatalog.h"
 #include "ProgramTestSupport.h"
 
 #include "Platform/windows/InputHarness.h"
@@ -10,6 +12,7 @@
 #include "Platform/windows/TestHarness.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace folder_tree_program_test
@@ -39,6 +42,9 @@ protected:
         fs::copy_file(std::string(kSamples) + kHarbour, pics + "/Archive/harbour.jpg");
         fs::copy_file(std::string(kSamples) + kStreet, pics + "/Holiday/street.jpg");
     }
+    // A render the test reads back: in its own folder, so that copies of the
+    // test running side by side never read each other's.
+    std::string Shot(const std::string& name) const { return root + "/" + name; }
     // The strip's pixels beside the item's row, as rendered now.
     std::vector<COLORREF> Mark(LRESULT item, const std::string& png) const
     {
@@ -52,9 +58,118 @@ protected:
                 pixels.push_back(shot.At(x, y));
         return pixels;
     }
+    // Red pixels of the excluded overlay (bitmap 311, a red no-entry sign)
+    // in the item's row left of its label, as rendered now; -1 when the
+    // tree did not render.
+    int OverlayPixels(LRESULT item, const std::string& png) const
+    {
+        if (!win::RenderRemoteWindow(tree, png))
+            return -1;
+        const win::test::Image shot = win::test::LoadPng(png);
+        const int top = Row(item) * RowHeight(), labelLeft = LabelPoint(item).x - 8;
+        int red = 0;
+        for (int y = std::max(0, top); y < top + RowHeight() && y < shot.height; ++y)
+            for (int x = std::max(0, labelLeft - 24); x < labelLeft && x < shot.width; ++x)
+            {
+                const COLORREF c = shot.At(x, y);
+                red += GetRValue(c) > 150 && GetGValue(c) < 90 && GetBValue(c) < 90;
+            }
+        return red;
+    }
+    // The tree's menu of the item (a right click on its label), once open.
+    win::test::input::RemoteWindowInfo MenuOf(HWND window, LRESULT item) const
+    {
+        if (!input::MouseClick(tree, LabelPoint(item), win::test::Button::Right))
+            return {};
+        return input::WaitForRemoteWindow(window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
+    }
+    // The program's browser on pics, its folder pane, the pane's tree
+    // (`tree`) with its caret (the folder shown) opened, and pics's two
+    // folders in view; holiday 0 when one of them did not come.
+    struct Opened
+    {
+        HWND window = nullptr, pane = nullptr;
+        LRESULT shown = 0, archive = 0, holiday = 0;
+    };
+    Opened StartOnPics(pid_t pid)
+    {
+        Opened at;
+        at.window = Browser(pics, pid);
+        if (!at.window ||
+            !WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs))
+            return at;
+        at.pane = win::GetRemoteDlgItem(at.window, kFolderPane);
+        if (!at.pane ||
+            !WaitFor([&] { return (tree = win::GetRemoteChildOfClass(at.pane, u"SysTreeView32")) != nullptr; },
+                     kProcessHangGuardMs) ||
+            !WaitFor([&] { return (at.shown = Next(0, TVGN_CARET)) != 0 && Row(at.shown) >= 0; }, kProcessHangGuardMs) ||
+            !input::MouseClick(tree, ButtonPoint(at.shown)))
+            return at;
+        std::vector<LRESULT> children;
+        if (WaitFor([&] { return (children = Children(at.shown)).size() == 2 && Row(children[1]) >= 0; },
+                    kProcessHangGuardMs))
+        {
+            at.archive = children[0];
+            at.holiday = children[1];
+        }
+        return at;
+    }
     std::string pics;
     HWND strip = nullptr;
 };
+
+// A right click on Holiday opens the tree's menu; its Exclude from the
+// Catalog asks the question (the journal answers OK), the folder is
+// excluded and the tree draws the red overlay before its name (Archive's
+// stays plain). Opened again on Holiday, the menu is shorter: Exclude and
+// the separator before it are gone. After the program ended, the catalog
+// keeps Holiday and its picture excluded, and not Archive.
+TEST_F(AFolderPaneInTheProgram, excludesTheRightClickedFolderFromTheCatalogAndMarksIt)
+{
+    const pid_t pid = Launch(program, {pics});
+    const Opened at = StartOnPics(pid);
+    ASSERT_NE(at.holiday, 0) << JournalText();
+    const HWND window = at.window;
+    const LRESULT archive = at.archive, holiday = at.holiday;
+    const std::string png = Shot("folder-excluded.png");
+    ASSERT_EQ(OverlayPixels(holiday, png), 0) << png;
+
+    const input::RemoteWindowInfo menu = MenuOf(window, holiday);
+    ASSERT_NE(menu.hwnd, nullptr) << "no menu";
+    EXPECT_TRUE(win::RenderRemoteWindow(menu.hwnd, Artifact("folder-menu.png")));
+    RECT whole{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(menu.hwnd, &whole));
+    ASSERT_TRUE(input::TypeKeys(menu.hwnd, u"g"));
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser excluded 1 of 1"); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_TRUE(HasLineStarting("message Exclude the 1 chosen folders from the catalog?")) << JournalText();
+    int red = 0;
+    EXPECT_TRUE(WaitFor([&] { return (red = OverlayPixels(holiday, png)) > 20; }, kProcessHangGuardMs))
+        << red << " red pixels before Holiday in " << png;
+    EXPECT_EQ(OverlayPixels(archive, png), 0) << png;
+    EXPECT_TRUE(win::RenderRemoteWindow(tree, Artifact("folder-excluded.png")));
+
+    const input::RemoteWindowInfo again = MenuOf(window, holiday);
+    ASSERT_NE(again.hwnd, nullptr) << "no menu";
+    EXPECT_TRUE(win::RenderRemoteWindow(again.hwnd, Artifact("folder-menu-excluded.png")));
+    RECT shorter{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(again.hwnd, &shorter));
+    EXPECT_LT(shorter.bottom - shorter.top, whole.bottom - whole.top) << "Exclude still offered";
+    ASSERT_TRUE(input::KeyClick(again.hwnd, VK_ESCAPE));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(again.hwnd); }, kProcessHangGuardMs));
+    Kill(pid);
+
+    std::map<std::string, bool> excluded;
+    VisitProgramCatalog(App().GetCatalogFolder().c_str(), {pics + "/Holiday", pics + "/Holiday/street.jpg", pics + "/Archive"},
+                        [&](const std::string& path, const DirEntryRefCountPtr& entry) {
+                            EXPECT_FALSE(entry.IsNull()) << path;
+                            excluded[path.substr(pics.size() + 1)] =
+                                !entry.IsNull() && entry->IsExcludedFromCatalog(/*known=*/FALSE, /*useParent=*/TRUE);
+                        });
+    const std::map<std::string, bool> expected = {
+        {"Holiday", true}, {"Holiday/street.jpg", true}, {"Archive", false}};
+    EXPECT_EQ(excluded, expected);
+}
 
 // The strip marks "Archive" and "Holiday" beside the folder shown; a plain
 // click on Holiday's label shows Holiday and leaves its mark alone; the strip
@@ -63,20 +178,10 @@ protected:
 TEST_F(AFolderPaneInTheProgram, aPlainClickAfterTheEasySelectStripChoosesThatFolderAlone)
 {
     const pid_t pid = Launch(program, {pics});
-    const HWND window = Browser(pics, pid);
-    ASSERT_NE(window, nullptr) << JournalText();
-    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
-    const HWND pane = win::GetRemoteDlgItem(window, kFolderPane);
-    ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(
-        WaitFor([&] { return (tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32")) != nullptr; }, kProcessHangGuardMs));
-    LRESULT shown = 0;
-    ASSERT_TRUE(WaitFor([&] { return (shown = Next(0, TVGN_CARET)) != 0 && Row(shown) >= 0; }, kProcessHangGuardMs));
-    ASSERT_TRUE(input::MouseClick(tree, ButtonPoint(shown)));
-    std::vector<LRESULT> children;
-    ASSERT_TRUE(WaitFor([&] { return (children = Children(shown)).size() == 2 && Row(children[1]) >= 0; },
-                        kProcessHangGuardMs));
-    const LRESULT archive = children[0], holiday = children[1];
+    const Opened at = StartOnPics(pid);
+    ASSERT_NE(at.holiday, 0) << JournalText();
+    const HWND window = at.window, pane = at.pane;
+    const LRESULT shown = at.shown, archive = at.archive, holiday = at.holiday;
     strip = win::GetRemoteChildOfClass(pane, kStripClass);
     ASSERT_NE(strip, nullptr) << "no easy-select strip in the folder pane";
     RECT stripRect{}, treeRect{};
@@ -86,7 +191,7 @@ TEST_F(AFolderPaneInTheProgram, aPlainClickAfterTheEasySelectStripChoosesThatFol
     EXPECT_EQ(treeRect.left, stripRect.right);
     ASSERT_EQ(stripRect.top, treeRect.top) << "the strip's rows are the tree's";
 
-    const std::string png = Artifact("folder-strip.png");
+    const std::string png = Shot("folder-strip.png");
     // Unmarked, then marked by the strip: what each row's mark looks like.
     const std::vector<COLORREF> archiveOff = Mark(archive, png), holidayOff = Mark(holiday, png);
     ASSERT_FALSE(archiveOff.empty());

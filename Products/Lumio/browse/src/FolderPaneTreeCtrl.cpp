@@ -5,6 +5,7 @@
 #include "Common/items/DirRefTable.h"
 #include "Common/items/ShellFolder.h"
 #include "Common/items/ShellRoutines.h"
+#include "Common/foundation/MenuPruning.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/mfc/WinApp.h"
@@ -354,8 +355,47 @@ BOOL CFolderTreeCtrl::CanRunFolderCommand(UINT id) const
     case kCommandCopy: return entry->CanCopy() && !entry->IsRootPath();
     case kCommandPaste: return CanCreateIn() && !entry->IsArchiveFile() && CanPasteFromClipboard(/*filesOnly=*/TRUE);
     case kCommandAddToFavourites: return TRUE;
+    case kCommandExclude: return IsExcludableAtCursor();
     default: return FALSE;
     }
+}
+
+BOOL CFolderTreeCtrl::IsExcludableAtCursor() const
+{
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    // A folder of the file system on fixed storage that the catalog may
+    // hold and does not leave out yet; offline discs and their folders,
+    // archives and shortcuts are not excluded from here.
+    if (entry.IsNull() || !entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/FALSE, /*resolve=*/FALSE) ||
+        entry->IsShortcut() || entry->IsOnOfflineMedia() || entry->IsOfflineMediaEntry() ||
+        entry->IsShelfDiscFolder(/*followShortcut=*/FALSE) ||
+        entry->IsExcludedFromCatalog(/*known=*/FALSE, /*useParent=*/TRUE))
+        return FALSE;
+    CDirRefTable one;
+    one.Add(entry);
+    CSelectionProperties properties;
+    properties.Compute(one);
+    return !properties.AnyNotFixedFolder();
+}
+
+BOOL CFolderTreeCtrl::ExcludeFromCatalog()
+{
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    if (entry.IsNull() || !host)
+        return FALSE;
+    return host->ExcludeFolder(entry, GetSafeHwnd(), /*a=*/1, /*b=*/1, /*c=*/0) > 0;
+}
+
+void CFolderTreeCtrl::PruneFolderMenu(HMENU commands, const DirEntryRefCountPtr& entry) const
+{
+    // Offline items are never excluded; then every command that cannot run
+    // on the folder goes, and the separators left at the ends or doubled.
+    if (!entry.IsNull() && (entry->IsOnOfflineMedia() || entry->IsOfflineMediaEntry()))
+        DeleteMenu(commands, kCommandExclude, MF_BYCOMMAND);
+    for (int i = GetMenuItemCount(commands) - 1; i >= 0; --i)
+        if (const UINT id = GetMenuItemID(commands, i); id != 0 && id != MENU_ITEM_NONE && !CanRunFolderCommand(id))
+            DeleteMenu(commands, UINT(i), MF_BYPOSITION);
+    RemoveDuplicateSeparators(commands);
 }
 
 BOOL CFolderTreeCtrl::RunFolderCommand(UINT id)
@@ -369,6 +409,7 @@ BOOL CFolderTreeCtrl::RunFolderCommand(UINT id)
     case kCommandCut: CutFolder(); return TRUE;
     case kCommandCopy: CopyFolder(); return TRUE;
     case kCommandPaste: PasteIntoFolder(); return TRUE;
+    case kCommandExclude: ExcludeFromCatalog(); return TRUE;
     default: return FALSE;
     }
 }
@@ -428,9 +469,7 @@ BOOL CFolderTreeCtrl::ShowProgramMenu(HTREEITEM, POINT screen)
         SelectDropTarget(nullptr);
         return FALSE;
     }
-    for (int i = 0; i < GetMenuItemCount(commands); ++i)
-        if (const UINT id = GetMenuItemID(commands, i); id != 0 && id != MENU_ITEM_NONE)
-            EnableMenuItem(commands, id, MF_BYCOMMAND | (CanRunFolderCommand(id) ? MF_ENABLED : MF_GRAYED));
+    PruneFolderMenu(commands, GetCurrentEntry());
     const UINT chosen = static_cast<UINT>(TrackPopupMenu(commands, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
                                                           screen.x, screen.y, 0, GetSafeHwnd(), nullptr));
     DestroyMenu(menu);

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,13 @@ public:
         deleted.entries = entries;
         Notify(&deleted);
     }
+    // The folders handed to the exclusion, by path.
+    int ExcludeFolder(DirEntryRefCountPtr folder, HWND, int, int, int) override
+    {
+        excluded.push_back(folder.IsNull() ? std::string() : win32::Utf16ToUtf8(folder->GetPath(FALSE).GetText()));
+        return 1;
+    }
+    std::vector<std::string> excluded;
 };
 
 TEST(CopyPastePaths, aTargetIsRefusedOnlyWhenItIsTheSourceOrBelowIt)
@@ -509,9 +517,11 @@ TEST_F(FolderPane, aFolderMovedWithItsEntryShowsOnceUnderItsNewFolderWhateverThe
     }
 }
 
-// A right click on a folder opens the tree's menu for it, its commands
-// greyed where they cannot run there (Paste with nothing cut or copied);
-// the command chosen acts on that folder; off the items no menu opens.
+// A right click on a folder opens the tree's menu for it, without the
+// commands that cannot run there (Paste with nothing cut or copied) and
+// without the separator such a gap would leave; the command chosen acts on
+// that folder (Exclude from the Catalog hands it to the host's exclusion);
+// off the items no menu opens.
 TEST_F(FolderPane, theMenuOfARightClickedFolderRunsItsCommandsOnIt)
 {
     MakeFolder("Album");
@@ -522,30 +532,39 @@ TEST_F(FolderPane, theMenuOfARightClickedFolderRunsItsCommandsOnIt)
     OpenClipboard(nullptr);
     EmptyClipboard();
     CloseClipboard();
+    using T = CFolderTreeCtrl;
+    // The menu's items in order, 0 for a separator.
+    const std::vector<UINT> allOfIt = {T::kCommandNewFolder, 0, T::kCommandCut,     T::kCommandCopy,
+                                     T::kCommandPaste,     0, T::kCommandDelete,  T::kCommandRename,
+                                     0, T::kCommandAddToFavourites, 0, T::kCommandExclude};
+    std::vector<UINT> withoutPaste = allOfIt;
+    withoutPaste.erase(std::find(withoutPaste.begin(), withoutPaste.end(), UINT(T::kCommandPaste)));
     struct Case
     {
         const char* on;
         UINT chosen;
-        std::vector<UINT> greyed;
+        const std::vector<UINT>& shown;
         const char* made; // what the command leaves on disc
         const char* gone;
     };
     const Case cases[] = {
-        {"Album", CFolderTreeCtrl::kCommandNewFolder, {CFolderTreeCtrl::kCommandPaste}, "Album/New Folder", nullptr},
-        {"Trip", CFolderTreeCtrl::kCommandCut, {CFolderTreeCtrl::kCommandPaste}, "Trip/a.jpg", nullptr},
-        {"Album", CFolderTreeCtrl::kCommandPaste, {}, "Album/Trip/a.jpg", "Trip"},
+        {"Album", T::kCommandNewFolder, withoutPaste, "Album/New Folder", nullptr},
+        {"Trip", T::kCommandCut, withoutPaste, "Trip/a.jpg", nullptr},
+        {"Album", T::kCommandPaste, allOfIt, "Album/Trip/a.jpg", "Trip"},
+        {"Album", T::kCommandExclude, withoutPaste, "Album/Trip/a.jpg", nullptr},
     };
     for (const Case& c : cases)
     {
-        std::vector<UINT> ids, greyed;
+        SCOPED_TRACE(std::string(c.on) + " " + std::to_string(c.chosen));
+        std::vector<UINT> shown;
         const win::PopupMenuAnswerer previous = win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& request) {
             for (int i = 0; i < GetMenuItemCount(request.menu); ++i)
-                if (const UINT id = GetMenuItemID(request.menu, i); id != 0 && id != MENU_ITEM_NONE)
-                {
-                    ids.push_back(id);
-                    if (GetMenuState(request.menu, id, MF_BYCOMMAND) & MF_GRAYED)
-                        greyed.push_back(id);
-                }
+            {
+                const UINT id = GetMenuItemID(request.menu, i);
+                shown.push_back(id == MENU_ITEM_NONE ? 0 : id);
+                // What is offered can run.
+                EXPECT_FALSE(GetMenuState(request.menu, UINT(i), MF_BYPOSITION) & MF_GRAYED) << id;
+            }
             // The folder the menu is for is the drop highlight meanwhile.
             EXPECT_EQ(tree->GetDropHighlightItem(), Item(c.on));
             return static_cast<int>(c.chosen);
@@ -554,12 +573,11 @@ TEST_F(FolderPane, theMenuOfARightClickedFolderRunsItsCommandsOnIt)
         win::test::Click(win::test::ScreenPoint(tree->GetSafeHwnd(), at.x, at.y), win::test::Button::Right);
         win::test::PumpUntilIdle();
         win::SetPopupMenuAnswerer(previous);
-        EXPECT_EQ(ids, (std::vector<UINT>{CFolderTreeCtrl::kCommandNewFolder, CFolderTreeCtrl::kCommandCut,
-                                          CFolderTreeCtrl::kCommandCopy, CFolderTreeCtrl::kCommandPaste,
-                                          CFolderTreeCtrl::kCommandDelete, CFolderTreeCtrl::kCommandRename,
-                                          CFolderTreeCtrl::kCommandAddToFavourites}))
-            << c.on;
-        EXPECT_EQ(greyed, c.greyed) << c.on << " " << c.chosen;
+        EXPECT_EQ(shown, c.shown);
+        if (c.chosen == T::kCommandExclude)
+            EXPECT_EQ(host->excluded, std::vector<std::string>{folder.Path("Album")});
+        else
+            EXPECT_TRUE(host->excluded.empty());
         if (c.chosen == CFolderTreeCtrl::kCommandNewFolder)
         {
             // The new folder's label opens; Enter keeps its name.

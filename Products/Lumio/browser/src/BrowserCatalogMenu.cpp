@@ -358,12 +358,14 @@ CDirRefTable CBrowserCatalogMenu::FoldersToExclude()
     return frame.ActiveSelection();
 }
 
-int CBrowserCatalogMenu::ExcludeFromCatalog()
+int CBrowserCatalogMenu::ExcludeFromCatalog() { return ExcludeFromCatalog(FoldersToExclude(), nullptr); }
+
+int CBrowserCatalogMenu::ExcludeFromCatalog(const CDirRefTable& folders, HWND owner)
 {
-    const CDirRefTable folders = FoldersToExclude();
     if (folders.GetCount() == 0)
         return 0;
-    const HWND owner = frame.GetSafeHwnd();
+    if (!owner)
+        owner = frame.GetSafeHwnd();
     if (MessageBoxW(owner, win32::Format(bcm::Text(bcm::kTextExcludeQuestion).c_str(), folders.GetCount()).c_str(),
                     bcm::Text(bcm::kTextCaption).c_str(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return 0;

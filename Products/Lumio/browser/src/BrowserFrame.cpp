@@ -898,6 +898,15 @@ int CBrowserFrame::GetCurrentFocusArea()
     return focusArea = found;
 }
 
+int CBrowserFrame::ExcludeFolder(DirEntryRefCountPtr folder, HWND parent, int, int, int)
+{
+    if (folder.IsNull() || !catalogMenu)
+        return 0;
+    CDirRefTable one;
+    one.Add(folder);
+    return catalogMenu->ExcludeFromCatalog(one, parent) > 0 ? 1 : 0;
+}
+
 CSelectionProperties* CBrowserFrame::GetSelectionProperties(BOOL fileListOnly)
 {
     const struct
