@@ -34,6 +34,17 @@ protected:
         return CreateWindowExW(0, DATETIMEPICK_CLASSW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 10, 10, 200,
                                22, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(40)), nullptr, nullptr);
     }
+    // A key pressed and released on the picker: its time after it, and
+    // DTM_GETSYSTEMTIME's answer.
+    static LRESULT Press(HWND picker, int key, SYSTEMTIME& shown)
+    {
+        SetFocus(picker);
+        KeyDown(key);
+        KeyUp(key);
+        PumpUntilIdle();
+        shown = SYSTEMTIME{};
+        return SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown));
+    }
     static std::u16string Text(HWND h)
     {
         WCHAR text[128] = {};
@@ -100,20 +111,13 @@ TEST_F(DateTimePick, theArrowKeysMoveTheDayAcrossMonthsAndTellTheParent)
     HWND p = Picker();
     SYSTEMTIME given{2009, 2, 6, 28, 10, 0, 0, 0};
     SendMessageW(p, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&given));
-    SetFocus(p);
-    KeyDown(VK_UP);
-    KeyUp(VK_UP);
-    PumpUntilIdle();
     SYSTEMTIME shown{};
-    SendMessageW(p, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown));
+    Press(p, VK_UP, shown);
     EXPECT_EQ(shown.wMonth, 3);
     EXPECT_EQ(shown.wDay, 1);
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].wDay, 1);
-    KeyDown(VK_DOWN);
-    KeyUp(VK_DOWN);
-    PumpUntilIdle();
-    SendMessageW(p, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown));
+    Press(p, VK_DOWN, shown);
     EXPECT_EQ(shown.wMonth, 2);
     EXPECT_EQ(shown.wDay, 28);
 }
@@ -133,20 +137,13 @@ TEST_F(DateTimePick, spaceTakesTheTimeAwayFromAPickerThatMayShowNoneAndGivesItBa
         HWND p = Picker(c.style);
         SYSTEMTIME given{2021, 5, 0, 14, 9, 30, 0, 0};
         SendMessageW(p, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&given));
-        SetFocus(p);
-        KeyDown(VK_SPACE);
-        KeyUp(VK_SPACE);
-        PumpUntilIdle();
         SYSTEMTIME shown{};
-        EXPECT_EQ(SendMessageW(p, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown)), c.afterSpace) << c.what;
+        EXPECT_EQ(Press(p, VK_SPACE, shown), c.afterSpace) << c.what;
         EXPECT_EQ(changes.size(), c.changes) << c.what;
         if (c.afterSpace == GDT_NONE)
         {
             EXPECT_EQ(Text(p), u"") << c.what;
-            KeyDown(VK_SPACE);
-            KeyUp(VK_SPACE);
-            PumpUntilIdle();
-            ASSERT_EQ(SendMessageW(p, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown)), GDT_VALID);
+            ASSERT_EQ(Press(p, VK_SPACE, shown), GDT_VALID);
             EXPECT_EQ(shown.wDay, 14);
             EXPECT_EQ(shown.wMinute, 30);
         }

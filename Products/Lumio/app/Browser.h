@@ -17,6 +17,8 @@
 #include "Platform/mfc/String.h"
 #include "Platform/windows/Resource.h"
 
+#include <vector>
+
 class COptions;
 class CViewFilter;
 class CComponentManager;
@@ -31,6 +33,7 @@ struct CCategorySelection;
 struct CSearchCriteria;
 struct CBrowseParam;
 struct CPlugInPaneData;
+class CCalendarDateRange;
 
 // A component interface or listener key: a GUID as four 32-bit words.
 struct ComponentKey
@@ -173,5 +176,15 @@ public:
     virtual int IsOnlineView() { return 0; }
     virtual void SyncFileList(int what) { (void)what; }
     virtual void SyncCalendarDescription(const BYTE* date16, const CString& text) { (void)date16, (void)text; }
+    // The calendar's chosen dates: the view filter lists the catalog's
+    // pictures of the ranges and the file list shows them (none: the folder
+    // again). `modifying` is 1 for a change made with Ctrl.
+    virtual void ApplyCalendarRanges(const std::vector<CCalendarDateRange>& ranges, int modifying)
+    {
+        (void)ranges, (void)modifying;
+    }
+    // Sets *active to whether the view filter lists by calendar dates now;
+    // leaves it alone without a view filter.
+    virtual void IsCalendarFilterActive(int* active) { (void)active; }
     virtual HWND GetHostWindowAgain() { return nullptr; }
 };

@@ -565,6 +565,9 @@ public:
     // selections, date ranges) through the view filter: what was shown is
     // remembered for Back. An empty scope shows the folder again.
     void BrowseCatalog(const CatalogScope& scope);
+    // The calendar's hand-over: its date ranges browsed as BrowseCatalog does.
+    void ApplyCalendarRanges(const std::vector<CCalendarDateRange>& ranges, int modifying) override;
+    void IsCalendarFilterActive(int* active) override;
     // View > Files Shown (12262): the file list's filters chosen in dialog
     // 123; on a change the folders shown are listed again (kind 35 to the
     // observers).

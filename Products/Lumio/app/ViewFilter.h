@@ -45,6 +45,9 @@ public:
     virtual ~ViewFilterStep() = default;
 };
 
+// IViewFilterScope::GetMode's calendar bit.
+constexpr DWORD kViewFilterModeCalendar = 0x04;
+
 class IViewFilterScope
 {
 public:

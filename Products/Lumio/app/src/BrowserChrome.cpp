@@ -43,6 +43,7 @@
 #include "Products/Lumio/app/FolderWatcher.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/app/UpdateTypes.h"
+#include "Common/items/BrowseParams.h"
 
 #include <vector>
 
@@ -871,6 +872,27 @@ void CBrowser::BrowseCatalog(const CatalogScope& scope)
         forward.clear();
         Note(u"browser catalog browse");
     }
+}
+
+void CBrowser::ApplyCalendarRanges(const std::vector<CCalendarDateRange>& ranges, int modifying)
+{
+    // The filter treats a Ctrl change as any other.
+    (void)modifying;
+    CatalogScope scope;
+    for (const CCalendarDateRange& range : ranges)
+    {
+        FILETIME start{}, end{};
+        range.GetStart(start);
+        range.GetEnd(end);
+        scope.dateRanges.emplace_back(start, end);
+    }
+    BrowseCatalog(scope);
+}
+
+void CBrowser::IsCalendarFilterActive(int* active)
+{
+    if (active && viewFilter)
+        *active = viewFilter->ShowsCatalog() && (viewFilter->GetMode() & kViewFilterModeCalendar) ? 1 : 0;
 }
 
 namespace

@@ -37,6 +37,8 @@ public:
         kHitNothing = 0,
         kHitTitle = 1,   // a cell's title: its whole unit
         kHitWeekday = 2, // a weekday name (month view)
+        kHitMorning = 3,   // the morning label (day view): the day's first half
+        kHitAfternoon = 4, // the afternoon label: its second half
         kHitUnit = 5,    // a month, day or hour
         kHitStrip = 6,   // the scroll bar's strip
     };
@@ -48,6 +50,29 @@ public:
         kMessageCountsArrived = 1095, // wParam the kind, lParam a CountsArrived the control deletes
         kMessageRangeArrived = 1096,  // lParam a CalendarRange the control deletes
     };
+    enum : UINT
+    {
+        // The buttons beside the scroll bar, and the view commands.
+        kButtonYear = 1084,
+        kButtonMonth = 1085,
+        kButtonDay = 1086,
+        kButtonPrevious = 1087, // "P": the previous date with items
+        kButtonNext = 1088,     // "N": the next date with items
+        kButtonEvents = 1089,
+        kButtonExpanded = 1097,
+        kCommandYearView = 2146,
+        kCommandMonthView = 2147,
+        kCommandDayView = 2148,
+        kCommandExpandedView = 1112,
+        kCommandPrevious = 2378, // the browser's previous and next date with items
+        kCommandNext = 2379,
+        // The arrow keys' commands (accelerator table 555).
+        kCommandLeft = 2476,
+        kCommandRight = 2477,
+        kCommandUp = 2478,
+        kCommandDown = 2479,
+    };
+    static constexpr UINT kAcceleratorTable = 555;
     static constexpr UINT kScrollBarId = 100;
     static constexpr UINT_PTR kHandOverTimer = 6;          // a plain change
     static constexpr UINT_PTR kModifyingHandOverTimer = 7; // a Ctrl change
@@ -76,6 +101,18 @@ public:
     // The date's unit becomes the first shown cell, or with atEnd the last.
     void GoToDate(const CalendarTime& date, bool atEnd);
     void ClearSelection();
+    // The unit a selection picks at the date (a month in the year view, a
+    // day in the month views, an hour in the day view) becomes the only
+    // range and the focus, scrolled into view the least way and handed
+    // over 70 ms later.
+    void SelectUnit(const CalendarTime& date);
+    // The picked unit's first and last second at the date.
+    CalendarTime PickStart(const CalendarTime& date) const;
+    CalendarTime PickEnd(const CalendarTime& date) const;
+    // An arrow command's step from the date: months, days or hours.
+    CalendarTime StepPick(const CalendarTime& date, UINT command) const;
+    // The arrow commands (2476-2479), "P" and "N": false for other commands.
+    bool RunCommand(UINT command);
     // Items counted at the unit that starts at the date (0 when none).
     int GetCount(const CalendarTime& unit) const;
     // The catalog's asset ids counted at the unit.
@@ -102,11 +139,25 @@ protected:
     virtual CalendarTime HitTest(int x, int y, int& kind, RECT* rect);
     virtual void ClampShownRange();
     virtual void EnsureSelectionVisible() {}
-    // Paints the draw area into the memory DC.
-    virtual void Draw(HDC dc, const RECT& area) = 0;
+    // Paints one shown cell: the unit (year, month or day) it stands for.
+    virtual void DrawCell(HDC dc, const RECT& cell, const CalendarTime& unit) = 0;
+    // A double click chose this pick unit alone: the view that shows it
+    // finer opens on it (the year view's month, the month view's day).
+    virtual void OpenUnit(const CalendarTime& date) { (void)date; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // Press kinds that make a range: a title, a half day, a unit.
+    static bool MakesRange(int kind)
+    {
+        return kind == kHitTitle || kind == kHitMorning || kind == kHitAfternoon || kind == kHitUnit;
+    }
+    // Kinds a drag goes on over: the same, the two half days as one.
+    static bool DragsOver(int pressed, int kind)
+    {
+        const auto half = [](int k) { return k == kHitMorning || k == kHitAfternoon; };
+        return kind == pressed || (half(kind) && half(pressed));
+    }
     // Whether a unit [start, end] shows selected: in one selected range, or
     // inside the range being dragged.
     bool ShowsSelected(const CalendarTime& start, const CalendarTime& end) const;
@@ -114,16 +165,25 @@ protected:
     CalendarTime PressEnd(int kind, const CalendarTime& later) const;
     // Asks the cache for the counts of [start, end] at the view's level.
     void AskCounts(const CalendarTime& start, const CalendarTime& end);
+    // The grid cell under a client point (x and y become draw-area
+    // coordinates): its index from the first shown cell and its rectangle,
+    // a pixel in from the cell's and short of the frame's right edge. False
+    // over no cell, with `kind` kHitStrip over the scroll bar's strip.
+    bool CellAt(int& x, int& y, int& index, RECT& cell, int& kind) const;
     void DrawEmptyMessage(HDC dc, const RECT& area);
     static void FillCell(HDC dc, const RECT& r, COLORREF colour);
     static void DrawCellText(HDC dc, const std::u16string& text, RECT r, UINT format, HFONT font, COLORREF colour);
+    // A cell's title text at the left of the band, with the unit's item
+    // count at the right when it has items (the text then in heavy type).
+    void DrawTitle(HDC dc, const RECT& band, const std::u16string& text, int total);
     void LoadColors();
     void SyncScrollPos();
     void UpdateScrollBar();
     void RecalcLayout(int width, int height);
-    // "calendar layout <kind> <rows> <columns> <cell width> <cell height>
-    // <first shown>" in the journal file of a watched program.
-    void NoteLayout() const;
+    // The first shown date changed: the host keeps it in the options, and a
+    // watched program writes "calendar layout <kind> <rows> <columns> <cell
+    // width> <cell height> <first shown>" to its journal file.
+    void NoteLayout();
     bool InCatalogYears(int year) const
     {
         return HasCatalogRange() && year >= firstCatalog.year && year <= lastCatalog.year;
@@ -149,6 +209,7 @@ protected:
     CalendarTime firstShown, firstCatalog, lastCatalog;
     CalendarTime anchorDate{0, 0, 0, 12, 0, 0}, dragDate{0, 0, 0, 12, 0, 0}, focusDate{0, 0, 0, 12, 0, 0};
     HWND scrollBar = nullptr;
+    HWND previousButton = nullptr, nextButton = nullptr;
 
 private:
     struct CountsArrived;
@@ -160,6 +221,8 @@ private:
     void OnDoubleClick(int x, int y);
     void OnScroll(int code, int thumb);
     void OnWheel(int delta, UINT keys);
+    void OnKey(UINT message, WPARAM key, LPARAM flags);
+    void OnPreviousNext(bool next);
     void OnCountsArrived(CountsArrived* counts);
     void OnRangeArrived(const CalendarRange& range);
     void ComputeCellSize();

@@ -2,7 +2,8 @@
 // the month's name, year and item count in its title band, a band of
 // weekday names and six weeks of days; days with items in heavy type,
 // selected days filled. A press on a title selects the month, on a day the
-// day; dragging extends it. Counts are asked per day.
+// day; dragging extends it; a double click on a day that is the whole
+// selection shows it in the day view. Counts are asked per day.
 #pragma once
 
 #include "Products/Lumio/browse/calendar/CalendarBaseCtrl.h"
@@ -21,10 +22,10 @@ public:
 protected:
     void RequestCounts() override;
     CalendarTime HitTest(int x, int y, int& kind, RECT* rect) override;
-    void Draw(HDC dc, const RECT& area) override;
+    void DrawCell(HDC dc, const RECT& cell, const CalendarTime& unit) override;
+    void OpenUnit(const CalendarTime& date) override;
 
 private:
-    void DrawMonth(HDC dc, const RECT& cell, int year, int month);
     // The day in week row k (0-5), column c, or a number outside the month.
     int DayAt(int year, int month, int row, int column) const;
 };

@@ -9,3 +9,8 @@
 const std::u16string& CalendarMonthName(int month, bool abbreviated);
 // weekday 0 (Sunday) to 6.
 const std::u16string& CalendarWeekdayName(int weekday, bool abbreviated);
+// The locale's morning and afternoon designators (empty where it has none:
+// a 24-hour locale).
+const std::u16string& CalendarHalfDayName(bool afternoon);
+// The locale's short date of the day.
+std::u16string CalendarShortDate(int year, int month, int day);

@@ -1,10 +1,12 @@
 // The window that fills the calendar pane: the mode combo box (control
-// 142) over the date view of the mode (1 the year view, 2 the month view),
+// 142) over the date view of the mode (1 the year view, 2 the month view,
+// 3 the day view),
 // the selection the views share, and the date-count cache they ask. The
 // selection goes to the browser's view filter as its date ranges, so the
 // file list shows the pictures of the chosen dates. The mode and each
 // view's first shown date are kept in the calendar options
-// ("CalendarViewMode", "CalendarYearTime", "CalendarMonthTime").
+// ("CalendarViewMode", "CalendarYearTime", "CalendarMonthTime",
+// "CalendarDayTime").
 //
 // CCalendarBar is the browser's docking pane (View > Calendar, 2005) that
 // holds one; it makes its view when first shown.
@@ -18,11 +20,14 @@
 #include "Products/Lumio/browse/calendar/CalendarRange.h"
 
 #include <memory>
+#include <vector>
 
 class IBrowser;
+class CCalendarDateRange;
 class CCalendarBaseCtrl;
 class CCalendarCache;
 class CCalendarMonthCtrl;
+class CCalendarDayCtrl;
 class CCalendarYearCtrl;
 class CalendarCountSource;
 
@@ -49,6 +54,7 @@ public:
     // The combo box's texts: year, month.
     static constexpr UINT kTextYear = 2994;
     static constexpr UINT kTextMonth = 2995;
+    static constexpr UINT kTextDay = 2996;
 
     explicit CCalendarView(IBrowser* host);
     ~CCalendarView() override;
@@ -61,6 +67,7 @@ public:
     CCalendarBaseCtrl* GetDateView(int mode) const;
     CCalendarYearCtrl* GetYearView() const { return year.get(); }
     CCalendarMonthCtrl* GetMonthView() const { return month.get(); }
+    CCalendarDayCtrl* GetDayView() const { return day.get(); }
     CCalendarCache* GetCountCache() const { return cache.get(); }
     IBrowser* GetHost() const { return host; }
 
@@ -70,10 +77,18 @@ public:
     void SetPreviousHitKindAll(int kind) { previousHitKind = kind; }
     void SetLastHandOverKind(int kind) { lastHandOverKind = kind; }
     int GetStartOfWeek() const { return startOfWeek; }
+    bool GetUse24HourClock() const { return use24HourClock; }
     // The month the year view chose, selected and shown in the month view.
     void SelectMonthInMonthView(const CalendarTime& date);
+    // The day a month view chose, selected and shown in the day view.
+    void SelectDayInDayView(const CalendarTime& date);
+    // One catalog date range per selected range, appended in order.
+    void GetSelectedDateRanges(std::vector<CCalendarDateRange>& out) const;
     // The selection as the browser's date ranges.
     void HandOverSelection(bool modifying);
+    // Each view's first shown date and the mode into the options, kept for
+    // the next start.
+    void KeepShownDates();
     // The browser's view filter lists by calendar dates now.
     bool BrowserFiltersByDates() const;
 
@@ -82,7 +97,6 @@ protected:
 
 private:
     void Layout(int cx, int cy);
-    void SaveTimes();
     void Refresh();
 
     IBrowser* host;
@@ -90,10 +104,12 @@ private:
     std::unique_ptr<CCalendarCache> cache;
     std::unique_ptr<CCalendarYearCtrl> year;
     std::unique_ptr<CCalendarMonthCtrl> month;
+    std::unique_ptr<CCalendarDayCtrl> day;
     HWND combo = nullptr;
     CalendarRangeList selection, previousSelection;
     int mode = kModeMonth;
     int startOfWeek = 0;
+    bool use24HourClock = false;
     int previousHitKind = 5;
     int lastHandOverKind = 0;
 };

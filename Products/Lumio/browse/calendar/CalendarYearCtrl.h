@@ -15,9 +15,6 @@ public:
 protected:
     void RequestCounts() override;
     CalendarTime HitTest(int x, int y, int& kind, RECT* rect) override;
-    void Draw(HDC dc, const RECT& area) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-private:
-    void DrawYear(HDC dc, const RECT& cell, int year);
+    void DrawCell(HDC dc, const RECT& cell, const CalendarTime& unit) override;
+    void OpenUnit(const CalendarTime& date) override;
 };

@@ -3,11 +3,14 @@
 #include "Common/catalog/Records.h"
 #include "Common/ui/ColorScheme.h"
 #include "Common/ui/WheelRedirection.h"
+#include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Controls.h"
+#include "Platform/windows/Resource.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/Window.h"
+#include "Platform/win32/Format.h"
 #include "Platform/win32/Utf.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/browse/calendar/CalendarCache.h"
@@ -68,6 +71,14 @@ BOOL CCalendarBaseCtrl::Create(CWnd* parent, UINT id)
     ComputeCellSize();
     scrollBar = CreateWindowExW(0, u"ScrollBar", u"", WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 0, 0, 0, m_hWnd,
                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kScrollBarId)), nullptr, nullptr);
+    // "P" and "N" below the scroll bar.
+    previousButton = CreateWindowExW(0, u"Button", u"P", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0, m_hWnd,
+                                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kButtonPrevious)), nullptr, nullptr);
+    nextButton = CreateWindowExW(0, u"Button", u"N", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0, m_hWnd,
+                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kButtonNext)), nullptr, nullptr);
+    for (HWND button : {previousButton, nextButton})
+        if (button)
+            SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
     // The wheel over the view turns it, wherever the focus is.
     RegisterWheelWindow(m_hWnd);
     cache.Attach(this);
@@ -203,8 +214,10 @@ void CCalendarBaseCtrl::RecalcLayout(int width, int height)
     NoteLayout();
 }
 
-void CCalendarBaseCtrl::NoteLayout() const
+void CCalendarBaseCtrl::NoteLayout()
 {
+    if (shownRangeSet)
+        host.KeepShownDates();
     NoteFrameJournalFile(u"calendar layout " + win32::Utf8ToUtf16(std::to_string(viewKind) + " " + std::to_string(rows) +
                                                                   " " + std::to_string(columns) + " " +
                                                                   std::to_string(cellWidth) + " " +
@@ -216,7 +229,11 @@ void CCalendarBaseCtrl::OnSize(int cx, int cy)
 {
     const int s = GetSystemMetrics(SM_CXVSCROLL) + 3;
     if (scrollBar)
-        ::MoveWindow(scrollBar, cx - s, 0, s, std::max(0, cy), TRUE);
+        ::MoveWindow(scrollBar, cx - s, 0, s, std::max(0, cy - 2 * s), TRUE);
+    if (previousButton)
+        ::MoveWindow(previousButton, cx - s, cy - 2 * s, s, s, TRUE);
+    if (nextButton)
+        ::MoveWindow(nextButton, cx - s, cy - s, s, s, TRUE);
     RecalcLayout(std::max(cx, kMinimumWidth) - s, std::max(cy, kMinimumHeight));
     if (!shownRangeSet && HasCatalogRange())
         GoToDate(lastCatalog, /*atEnd=*/true);
@@ -377,8 +394,38 @@ CalendarTime CCalendarBaseCtrl::HitTest(int, int, int& kind, RECT*)
     return firstShown;
 }
 
+bool CCalendarBaseCtrl::CellAt(int& x, int& y, int& index, RECT& cell, int& kind) const
+{
+    kind = kHitNothing;
+    RECT area{};
+    GetDrawArea(area);
+    x -= area.left;
+    y -= area.top;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+        {
+            GetCellRect(c, r, cell);
+            InflateRect(&cell, -1, -1);
+            if (x >= cell.left && x < cell.right - kFrameRightInset && y >= cell.top && y < cell.bottom)
+            {
+                index = r * columns + c;
+                return true;
+            }
+        }
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    if (x + area.left >= client.right - GetSystemMetrics(SM_CXVSCROLL) - 3)
+        kind = kHitStrip;
+    return false;
+}
+
 CalendarTime CCalendarBaseCtrl::PressEnd(int kind, const CalendarTime& later) const
 {
+    if (kind == kHitMorning || kind == kHitAfternoon)
+    {
+        // The later half day's last second.
+        return CalendarTime(later.year, later.month, later.day, later.hour < 12 ? 11 : 23, 59, 59);
+    }
     if (kind == kHitTitle)
     {
         switch (viewKind)
@@ -402,7 +449,7 @@ bool CCalendarBaseCtrl::ShowsSelected(const CalendarTime& start, const CalendarT
     for (const CalendarRange& r : host.GetSelection().Ranges())
         if (r.Contains(start) && r.Contains(end))
             selected = true;
-    if (pressed && (pressKind == kHitTitle || pressKind == kHitUnit))
+    if (pressed && MakesRange(pressKind))
     {
         const CalendarRange dragged(Earlier(anchorDate, dragDate), PressEnd(pressKind, Later(anchorDate, dragDate)));
         if (dragged.Contains(start) && dragged.Contains(end))
@@ -417,7 +464,7 @@ void CCalendarBaseCtrl::OnPress(int x, int y, UINT keys)
     pressed = true;
     int kind = kHitNothing;
     const CalendarTime date = HitTest(x, y, kind, nullptr);
-    if (kind == kHitTitle || kind == kHitUnit)
+    if (MakesRange(kind))
     {
         CalendarRangeList& selection = host.GetSelection();
         if (!(keys & MK_CONTROL))
@@ -443,11 +490,11 @@ void CCalendarBaseCtrl::OnPress(int x, int y, UINT keys)
 
 void CCalendarBaseCtrl::OnMove(int x, int y, UINT keys)
 {
-    if (!pressed || !(pressKind == kHitTitle || pressKind == kHitUnit))
+    if (!pressed || !MakesRange(pressKind))
         return;
     int kind = kHitNothing;
     const CalendarTime date = HitTest(x, y, kind, nullptr);
-    if (kind == pressKind && !date.Equals(dragDate.year, dragDate.month, dragDate.day, dragDate.hour, dragDate.minute,
+    if (DragsOver(pressKind, kind) && !date.Equals(dragDate.year, dragDate.month, dragDate.day, dragDate.hour, dragDate.minute,
                                           dragDate.second))
     {
         dragDate = date;
@@ -470,7 +517,7 @@ void CCalendarBaseCtrl::OnRelease(int x, int y, UINT keys)
         Invalidate(FALSE);
         ::ReleaseCapture();
     }
-    else if (pressKind == kHitTitle || pressKind == kHitUnit)
+    else if (MakesRange(pressKind))
     {
         OnMove(x, y, keys);
         const CalendarRange made(Earlier(anchorDate, dragDate), PressEnd(pressKind, Later(anchorDate, dragDate)));
@@ -504,9 +551,20 @@ void CCalendarBaseCtrl::OnDoubleClick(int x, int y)
 {
     doubleClicked = true;
     int kind = kHitNothing;
-    HitTest(x, y, kind, nullptr);
-    if (kind == kHitTitle || kind == kHitUnit || kind == kHitStrip)
+    const CalendarTime date = HitTest(x, y, kind, nullptr);
+    if (MakesRange(kind) || kind == kHitStrip)
         pressKind = kind;
+    if (kind != kHitUnit)
+        return;
+    // The unit chosen alone opens in the finer view, without a hand-over here.
+    KillTimer(kHandOverTimer);
+    KillTimer(kModifyingHandOverTimer);
+    const CalendarRangeList& selection = host.GetSelection();
+    if (selection.GetCount() != 1)
+        return;
+    const CalendarTime first = PickStart(selection.GetAt(0).start), last = PickStart(selection.GetAt(0).end);
+    if (!CalendarBefore(first, last) && !CalendarBefore(last, first))
+        OpenUnit(date);
 }
 
 void CCalendarBaseCtrl::ClearSelection()
@@ -516,6 +574,128 @@ void CCalendarBaseCtrl::ClearSelection()
     host.SetPreviousHitKindAll(kHitNothing);
     if (m_hWnd && IsWindowVisible())
         Invalidate(FALSE);
+}
+
+CalendarTime CCalendarBaseCtrl::PickStart(const CalendarTime& d) const
+{
+    switch (viewKind)
+    {
+    case kYearView: return CalendarTime(d.year, d.month, 1, 0, 0, 0);
+    case kMonthView: return CalendarTime(d.year, d.month, d.day, 0, 0, 0);
+    default: return CalendarTime(d.year, d.month, d.day, d.hour, 0, 0);
+    }
+}
+
+CalendarTime CCalendarBaseCtrl::PickEnd(const CalendarTime& d) const
+{
+    switch (viewKind)
+    {
+    case kYearView: return CalendarTime(d.year, d.month, DaysInMonth(d.year, d.month), 23, 59, 59);
+    case kMonthView: return CalendarTime(d.year, d.month, d.day, 23, 59, 59);
+    default: return CalendarTime(d.year, d.month, d.day, d.hour, 59, 59);
+    }
+}
+
+CalendarTime CCalendarBaseCtrl::StepPick(const CalendarTime& date, UINT command) const
+{
+    // Year view: a month left and right, four (a row) up and down; month
+    // views: a day and a week; day view: six hours (a column) and an hour.
+    const bool sideways = command == kCommandLeft || command == kCommandRight;
+    const int sign = command == kCommandLeft || command == kCommandUp ? -1 : 1;
+    const CalendarTime start = PickStart(date);
+    switch (viewKind)
+    {
+    case kYearView: {
+        const int months = start.year * 12 + (start.month - 1) + sign * (sideways ? 1 : 4);
+        return CalendarTime(months / 12, months % 12 + 1, 1, 0, 0, 0);
+    }
+    case kMonthView: return CalendarPlusDays(start, sign * (sideways ? 1 : 7));
+    default: {
+        const long hours = JulianDay(start) * 24 + start.hour + sign * (sideways ? 6 : 1);
+        CalendarTime out;
+        DateFromJulianDay(hours / 24, out);
+        return CalendarTime(out.year, out.month, out.day, int(hours % 24), 0, 0);
+    }
+    }
+}
+
+void CCalendarBaseCtrl::SelectUnit(const CalendarTime& date)
+{
+    CalendarRangeList& selection = host.GetSelection();
+    selection.RemoveAll();
+    const CalendarTime cell = UnitStart(date);
+    if (CalendarBefore(cell, firstShown))
+        firstShown = cell;
+    else if (rows * columns > 0 && CalendarBefore(StepUnits(firstShown, rows * columns - 1), cell))
+        firstShown = StepUnits(cell, -(rows * columns - 1));
+    shownRangeSet = true;
+    ClampShownRange();
+    selection.Add(CalendarRange(PickStart(date), PickEnd(date)));
+    focusDate = PickStart(date);
+    host.SetFocusDateAll(focusDate);
+    host.SetPreviousHitKindAll(kHitUnit);
+    host.GetPreviousSelection() = selection;
+    Invalidate(FALSE);
+    SyncScrollPos();
+    RequestCounts();
+    NoteLayout();
+    RestartHandOver();
+}
+
+bool CCalendarBaseCtrl::RunCommand(UINT command)
+{
+    switch (command)
+    {
+    case kCommandLeft:
+    case kCommandRight:
+    case kCommandUp:
+    case kCommandDown: {
+        if (!HasCatalogRange())
+            return true;
+        // From the focus while something is selected, else the first shown
+        // unit, selected where it is.
+        const bool fromFocus = host.GetSelection().GetCount() > 0 && focusDate.day != 0;
+        const CalendarTime target = fromFocus ? StepPick(focusDate, command) : PickStart(firstShown);
+        if (CalendarBefore(target, firstCatalog) || CalendarBefore(lastCatalog, target))
+            return true;
+        SelectUnit(target);
+        return true;
+    }
+    case kButtonPrevious:
+    case kCommandPrevious: OnPreviousNext(/*next=*/false); return true;
+    case kButtonNext:
+    case kCommandNext: OnPreviousNext(/*next=*/true); return true;
+    case kButtonYear:
+    case kCommandYearView: host.SetMode(CCalendarView::kModeYear); return true;
+    case kButtonMonth:
+    case kCommandMonthView: host.SetMode(CCalendarView::kModeMonth); return true;
+    case kButtonDay:
+    case kCommandDayView: host.SetMode(CCalendarView::kModeDay); return true;
+    default: return false;
+    }
+}
+
+void CCalendarBaseCtrl::OnPreviousNext(bool next)
+{
+    ::SetFocus(m_hWnd);
+    const bool selected = host.GetSelection().GetCount() > 0 && focusDate.day != 0;
+    CalendarTime found;
+    const bool ok = next ? cache.FindNextDateWithItems(selected ? PickEnd(focusDate) : MinusSecond(firstShown), found)
+                         : cache.FindPrevDateWithItems(selected ? focusDate : firstShown, found);
+    if (ok)
+        SelectUnit(found);
+}
+
+void CCalendarBaseCtrl::OnKey(UINT message, WPARAM key, LPARAM flags)
+{
+    static HACCEL keys = LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kAcceleratorTable));
+    MSG msg{};
+    msg.hwnd = m_hWnd;
+    msg.message = message;
+    msg.wParam = key;
+    msg.lParam = flags;
+    if (keys)
+        TranslateAcceleratorW(m_hWnd, keys, &msg);
 }
 
 void CCalendarBaseCtrl::RestartHandOver()
@@ -580,6 +760,26 @@ void CCalendarBaseCtrl::DrawCellText(HDC dc, const std::u16string& text, RECT r,
     SelectObject(dc, old);
 }
 
+void CCalendarBaseCtrl::DrawTitle(HDC dc, const RECT& band, const std::u16string& text, int total)
+{
+    const UINT format = DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS;
+    if (total <= 0)
+    {
+        DrawCellText(dc, text, band, format, smallFont, colours.titleText);
+        return;
+    }
+    const std::u16string count = win32::Format(u"%d", total);
+    RECT measure = band;
+    HGDIOBJ old = SelectObject(dc, heavyFont);
+    DrawTextW(dc, count.c_str(), int(count.size()), &measure, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER);
+    SelectObject(dc, old);
+    const int countWidth = measure.right - measure.left;
+    DrawCellText(dc, count, RECT{band.right - 1 - countWidth, band.top, band.right - 1, band.bottom},
+                 DT_SINGLELINE | DT_VCENTER, heavyFont, colours.countText);
+    DrawCellText(dc, text, RECT{band.left, band.top, band.right - countWidth - 2, band.bottom}, format, smallHeavyFont,
+                 colours.titleText);
+}
+
 void CCalendarBaseCtrl::DrawEmptyMessage(HDC dc, const RECT& area)
 {
     RECT text = area;
@@ -608,7 +808,20 @@ void CCalendarBaseCtrl::OnPaint()
     if (rows == 0 || columns == 0)
         DrawEmptyMessage(dc, whole);
     else
-        Draw(dc, whole);
+    {
+        SetBkMode(dc, TRANSPARENT);
+        // The cells of the catalog's years; the others stay background.
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+            {
+                const CalendarTime unit = StepUnits(firstShown, r * columns + c);
+                if (!InCatalogYears(unit.year))
+                    continue;
+                RECT cell{};
+                GetCellRect(c, r, cell);
+                DrawCell(dc, cell, unit);
+            }
+    }
     BitBlt(target, area.left, area.top, width, height, dc, 0, 0, SRCCOPY);
     SelectObject(dc, oldBitmap);
     DeleteObject(canvas);
@@ -636,6 +849,11 @@ LRESULT CCalendarBaseCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
             Invalidate(FALSE);
         break;
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    case WM_KEYDOWN: OnKey(message, wParam, lParam); return 0;
+    case WM_COMMAND:
+        if (RunCommand(LOWORD(wParam)))
+            return 0;
+        break;
     case WM_TIMER:
         if (wParam == kHandOverTimer || wParam == kModifyingHandOverTimer)
         {

@@ -2,7 +2,6 @@
 
 #include "Platform/win32/Format.h"
 #include "Platform/windows/Gdi.h"
-#include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/browse/calendar/CalendarNames.h"
@@ -46,75 +45,43 @@ void CCalendarMonthCtrl::RequestCounts()
 
 CalendarTime CCalendarMonthCtrl::HitTest(int x, int y, int& kind, RECT* rect)
 {
-    kind = kHitNothing;
-    RECT area{};
-    GetDrawArea(area);
-    x -= area.left;
-    y -= area.top;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-        {
-            RECT cell{};
-            GetCellRect(c, r, cell);
-            InflateRect(&cell, -1, -1);
-            if (x < cell.left || x >= cell.right || y < cell.top || y >= cell.bottom)
-                continue;
-            const CalendarTime month = StepUnits(firstShown, r * columns + c);
-            const int cw = (cell.right - cell.left) / kColumns, rh = (cell.bottom - cell.top) / kRows;
-            if (cw <= 0 || rh <= 0 || !InCatalogYears(month.year))
-                return CalendarTime();
-            const int row = (y - cell.top) / rh, column = std::min((x - cell.left) / cw, kColumns - 1);
-            if (x >= cell.right - kFrameRightInset)
-                continue;
-            if (row == 0)
-            {
-                kind = kHitTitle;
-                if (rect)
-                    *rect = RECT{cell.left, cell.top, cell.left + kColumns * cw, cell.top + rh};
-                return month;
-            }
-            if (row == 1)
-            {
-                int day = DayAt(month.year, month.month, 0, column);
-                if (day < 1)
-                    day += 7;
-                kind = kHitWeekday;
-                return CalendarTime(month.year, month.month, day, 0, 0, 0);
-            }
-            const int day = DayAt(month.year, month.month, row - 2, column);
-            if (day < 1 || day > DaysInMonth(month.year, month.month))
-                return CalendarTime();
-            kind = kHitUnit;
-            if (rect)
-                *rect = RECT{cell.left + column * cw, cell.top + row * rh, cell.left + (column + 1) * cw,
-                             cell.top + (row + 1) * rh};
-            return CalendarTime(month.year, month.month, day, 0, 0, 0);
-        }
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
-    if (x + area.left >= client.right - GetSystemMetrics(SM_CXVSCROLL) - 3)
-        kind = kHitStrip;
-    return CalendarTime();
+    int index = 0;
+    RECT cell{};
+    if (!CellAt(x, y, index, cell, kind))
+        return CalendarTime();
+    const CalendarTime month = StepUnits(firstShown, index);
+    const int cw = (cell.right - cell.left) / kColumns, rh = (cell.bottom - cell.top) / kRows;
+    if (cw <= 0 || rh <= 0 || !InCatalogYears(month.year))
+        return CalendarTime();
+    const int row = (y - cell.top) / rh, column = std::min((x - cell.left) / cw, kColumns - 1);
+    if (row == 0)
+    {
+        kind = kHitTitle;
+        if (rect)
+            *rect = RECT{cell.left, cell.top, cell.left + kColumns * cw, cell.top + rh};
+        return month;
+    }
+    if (row == 1)
+    {
+        int day = DayAt(month.year, month.month, 0, column);
+        if (day < 1)
+            day += 7;
+        kind = kHitWeekday;
+        return CalendarTime(month.year, month.month, day, 0, 0, 0);
+    }
+    const int day = DayAt(month.year, month.month, row - 2, column);
+    if (day < 1 || day > DaysInMonth(month.year, month.month))
+        return CalendarTime();
+    kind = kHitUnit;
+    if (rect)
+        *rect = RECT{cell.left + column * cw, cell.top + row * rh, cell.left + (column + 1) * cw,
+                     cell.top + (row + 1) * rh};
+    return CalendarTime(month.year, month.month, day, 0, 0, 0);
 }
 
-void CCalendarMonthCtrl::Draw(HDC dc, const RECT& area)
+void CCalendarMonthCtrl::DrawCell(HDC dc, const RECT& cell, const CalendarTime& unit)
 {
-    (void)area;
-    SetBkMode(dc, TRANSPARENT);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-        {
-            const CalendarTime month = StepUnits(firstShown, r * columns + c);
-            if (!InCatalogYears(month.year))
-                continue;
-            RECT cell{};
-            GetCellRect(c, r, cell);
-            DrawMonth(dc, cell, month.year, month.month);
-        }
-}
-
-void CCalendarMonthCtrl::DrawMonth(HDC dc, const RECT& cell, int year, int month)
-{
+    const int year = unit.year, month = unit.month;
     const int width = cell.right - cell.left, height = cell.bottom - cell.top;
     const int cw = (width - 2) / kColumns, rh = (height - 2) / kRows;
     const int left = cell.left + 1, top = cell.top + 1;
@@ -125,23 +92,8 @@ void CCalendarMonthCtrl::DrawMonth(HDC dc, const RECT& cell, int year, int month
     int total = 0;
     for (int day = 1; day <= DaysInMonth(year, month); ++day)
         total += GetCount(CalendarTime(year, month, day, 0, 0, 0));
-    RECT band{title.left + 2, title.top, title.right - 2, title.bottom};
-    const std::u16string name = CalendarMonthName(month, /*abbreviated=*/true) + u" " + Number(year);
-    if (total > 0)
-    {
-        const std::u16string count = Number(total);
-        RECT measure = band;
-        HGDIOBJ old = SelectObject(dc, heavyFont);
-        DrawTextW(dc, count.c_str(), int(count.size()), &measure, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER);
-        SelectObject(dc, old);
-        const int countWidth = measure.right - measure.left;
-        RECT countRect{band.right - 1 - countWidth, band.top, band.right - 1, band.bottom};
-        DrawCellText(dc, count, countRect, DT_SINGLELINE | DT_VCENTER, heavyFont, colours.countText);
-        RECT nameRect{band.left, band.top, band.right - countWidth + 1, band.bottom};
-        DrawCellText(dc, name, nameRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT, smallHeavyFont, colours.titleText);
-    }
-    else
-        DrawCellText(dc, name, band, DT_SINGLELINE | DT_VCENTER | DT_LEFT, smallFont, colours.titleText);
+    DrawTitle(dc, RECT{title.left + 2, title.top, title.right - 2, title.bottom},
+              CalendarMonthName(month, /*abbreviated=*/true) + u" " + Number(year), total);
     // Weekday band.
     for (int c = 0; c < kColumns; ++c)
     {
@@ -203,3 +155,5 @@ void CCalendarMonthCtrl::SelectMonth(const CalendarTime& date)
     host.GetPreviousSelection() = selection;
     RestartHandOver();
 }
+
+void CCalendarMonthCtrl::OpenUnit(const CalendarTime& date) { host.SelectDayInDayView(date); }

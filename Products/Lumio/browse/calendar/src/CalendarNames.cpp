@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <ctime>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -14,6 +15,8 @@ struct Names
 {
     std::array<std::u16string, 12> months, shortMonths;
     std::array<std::u16string, 7> days, shortDays;
+    std::u16string am, pm;
+    locale_t locale = nullptr; // kept for the dates' pictures
 };
 
 const Names& Table()
@@ -41,8 +44,9 @@ const Names& Table()
             n.days[size_t(i)] = text(DAY_1 + i);
             n.shortDays[size_t(i)] = text(ABDAY_1 + i);
         }
-        if (locale)
-            freelocale(locale);
+        n.am = text(AM_STR);
+        n.pm = text(PM_STR);
+        n.locale = locale;
         return n;
     }();
     return names;
@@ -61,4 +65,23 @@ const std::u16string& CalendarWeekdayName(int weekday, bool abbreviated)
     const auto& table = calendar_names::Table();
     const size_t i = size_t(((weekday % 7) + 7) % 7);
     return abbreviated ? table.shortDays[i] : table.days[i];
+}
+
+const std::u16string& CalendarHalfDayName(bool afternoon)
+{
+    const auto& table = calendar_names::Table();
+    return afternoon ? table.pm : table.am;
+}
+
+std::u16string CalendarShortDate(int year, int month, int day)
+{
+    const auto& table = calendar_names::Table();
+    std::tm when{};
+    when.tm_year = year - 1900;
+    when.tm_mon = month - 1;
+    when.tm_mday = day;
+    char text[64] = {};
+    const size_t length = table.locale ? strftime_l(text, sizeof text, "%x", &when, table.locale)
+                                       : strftime(text, sizeof text, "%x", &when);
+    return win32::Utf8ToUtf16(std::string(text, length));
 }

@@ -11,9 +11,9 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/TreeOptions.h"
 #include "Products/Lumio/browse/calendar/CalendarCache.h"
+#include "Products/Lumio/browse/calendar/CalendarDayCtrl.h"
 #include "Products/Lumio/browse/calendar/CalendarMonthCtrl.h"
 #include "Products/Lumio/browse/calendar/CalendarYearCtrl.h"
-#include "Products/Lumio/browse/search/ViewFilter.h"
 
 #include <vector>
 
@@ -21,9 +21,10 @@ namespace calendar_view
 {
 constexpr UINT kYearId = 1;
 constexpr UINT kMonthId = 2;
+constexpr UINT kDayId = 3;
 constexpr UINT kViewId = 1;
 // The modes the combo box offers, in its order.
-constexpr int kOfferedModes[] = {CCalendarView::kModeYear, CCalendarView::kModeMonth};
+constexpr int kOfferedModes[] = {CCalendarView::kModeYear, CCalendarView::kModeMonth, CCalendarView::kModeDay};
 
 CString Digits(const CalendarTime& date) { return CString(date.ToDigits()); }
 bool FromDigits(const CString& text, CalendarTime& out)
@@ -42,6 +43,7 @@ CCalendarView::~CCalendarView()
         host->Detach(cache.get());
     year.reset();
     month.reset();
+    day.reset();
     cache.reset();
 }
 
@@ -59,6 +61,7 @@ CCalendarBaseCtrl* CCalendarView::GetDateView(int which) const
     {
     case kModeYear: return year.get();
     case kModeMonth: return month.get();
+    case kModeDay: return day.get();
     default: return nullptr;
     }
 }
@@ -66,7 +69,7 @@ CCalendarBaseCtrl* CCalendarView::GetDateView(int which) const
 void CCalendarView::SetMode(int wanted)
 {
     // The views not built yet show as the month view.
-    mode = wanted == kModeYear ? kModeYear : kModeMonth;
+    mode = wanted == kModeYear || wanted == kModeDay ? wanted : kModeMonth;
     for (int m : kOfferedModes)
         if (CCalendarBaseCtrl* view = GetDateView(m); view && view->GetSafeHwnd())
             view->ShowWindow(m == mode ? SW_SHOW : SW_HIDE);
@@ -75,6 +78,7 @@ void CCalendarView::SetMode(int wanted)
             SendMessageW(combo, CB_SETCURSEL, WPARAM(i), 0);
     if (COptions* store = host->GetOptions())
         store->GetCalendarViewOptions().Lock()->viewMode = mode;
+    NoteFrameJournalFile(u"calendar mode " + std::u16string(1, char16_t(u'0' + mode)));
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     Layout(client.right, client.bottom);
@@ -105,33 +109,45 @@ void CCalendarView::SelectMonthInMonthView(const CalendarTime& date)
     SetMode(kModeMonth);
 }
 
-void CCalendarView::HandOverSelection(bool modifying)
+void CCalendarView::SelectDayInDayView(const CalendarTime& date)
 {
-    (void)modifying;
-    CViewFilter* filter = host ? host->GetViewFilter() : nullptr;
-    if (!filter)
-        return;
-    std::vector<CCalendarDateRange> ranges;
-    std::u16string note = u"calendar hand-over";
+    day->SelectDay(date);
+    SetMode(kModeDay);
+}
+
+void CCalendarView::GetSelectedDateRanges(std::vector<CCalendarDateRange>& out) const
+{
     for (const CalendarRange& r : selection.Ranges())
     {
-        note += u" " + std::u16string(r.start.ToDigits()) + u"-" + std::u16string(r.end.ToDigits());
         FILETIME start{}, end{};
         if (!CalendarTimeToFileTime(r.start, start) || !CalendarTimeToFileTime(r.end, end))
             continue;
         CCalendarDateRange range;
         range.SetStart(start);
         range.SetEnd(end);
-        ranges.push_back(range);
+        out.push_back(range);
     }
+}
+
+void CCalendarView::HandOverSelection(bool modifying)
+{
+    if (!host)
+        return;
+    std::vector<CCalendarDateRange> ranges;
+    GetSelectedDateRanges(ranges);
+    std::u16string note = u"calendar hand-over";
+    for (const CalendarRange& r : selection.Ranges())
+        note += u" " + std::u16string(r.start.ToDigits()) + u"-" + std::u16string(r.end.ToDigits());
     NoteFrameJournalFile(note);
-    filter->SelectDateRanges(ranges);
+    host->ApplyCalendarRanges(ranges, modifying ? 1 : 0);
 }
 
 bool CCalendarView::BrowserFiltersByDates() const
 {
-    const CViewFilter* filter = host ? host->GetViewFilter() : nullptr;
-    return filter && (filter->GetMode() & CViewFilter::kModeCalendar) && filter->HasDateRanges();
+    int active = 0;
+    if (host)
+        host->IsCalendarFilterActive(&active);
+    return active != 0;
 }
 
 void CCalendarView::Layout(int cx, int cy)
@@ -142,7 +158,7 @@ void CCalendarView::Layout(int cx, int cy)
         view->MoveWindow(0, kComboHeight, cx, std::max(0, cy - kComboHeight), TRUE);
 }
 
-void CCalendarView::SaveTimes()
+void CCalendarView::KeepShownDates()
 {
     COptions* store = host ? host->GetOptions() : nullptr;
     if (!store)
@@ -152,6 +168,8 @@ void CCalendarView::SaveTimes()
         options->yearTime = Digits(year->GetFirstShownDate());
     if (month && month->GetFirstShownDate().day != 0)
         options->monthTime = Digits(month->GetFirstShownDate());
+    if (day && day->GetFirstShownDate().day != 0)
+        options->dayTime = Digits(day->GetFirstShownDate());
     options->viewMode = mode;
 }
 
@@ -171,16 +189,18 @@ LRESULT CCalendarView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (r == -1 || !host)
             return -1;
         int storedMode = kModeMonth, useFilters = 0, tag = 76;
-        CString yearTime, monthTime;
+        CString yearTime, monthTime, dayTime;
         if (COptions* store = host->GetOptions())
         {
             auto options = store->GetCalendarViewOptions().Lock();
             storedMode = options->viewMode;
             startOfWeek = options->startOfWeek;
+            use24HourClock = options->use24HourClock != 0;
             useFilters = options->useFileListFilters;
             tag = options->tagName;
             yearTime = options->yearTime;
             monthTime = options->monthTime;
+            dayTime = options->dayTime;
         }
         source = MakeCatalogCountSource({.data = host->GetDatabase(), .host = host});
         cache = std::make_unique<CCalendarCache>(CalendarCacheOptions{.source = source.get(), .view = m_hWnd});
@@ -191,14 +211,16 @@ LRESULT CCalendarView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
         for (int m : kOfferedModes)
         {
-            const CString text = LoadAppString(m == kModeYear ? kTextYear : kTextMonth);
+            const CString text = LoadAppString(m == kModeYear ? kTextYear : m == kModeMonth ? kTextMonth : kTextDay);
             const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
             SendMessageW(combo, CB_SETITEMDATA, WPARAM(at), LPARAM(m));
         }
         year = std::make_unique<CCalendarYearCtrl>(*this, *cache);
         month = std::make_unique<CCalendarMonthCtrl>(*this, *cache);
+        day = std::make_unique<CCalendarDayCtrl>(*this, *cache);
         year->Create(this, kYearId);
         month->Create(this, kMonthId);
+        day->Create(this, kDayId);
         SetMode(storedMode);
         // Each view at its saved first date, else today's unit last.
         CalendarTime now;
@@ -208,6 +230,8 @@ LRESULT CCalendarView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             year->GoToDate(saved, /*atEnd=*/false);
         if (FromDigits(monthTime, saved))
             month->GoToDate(saved, /*atEnd=*/false);
+        if (FromDigits(dayTime, saved))
+            day->GoToDate(saved, /*atEnd=*/false);
         cache->Reload();
         return r;
     }
@@ -245,7 +269,7 @@ LRESULT CCalendarView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (year && year->GetSafeHwnd())
             year->RestartHandOver();
         return 0;
-    case WM_DESTROY: SaveTimes(); break;
+    case WM_DESTROY: KeepShownDates(); break;
     default: break;
     }
     return CWnd::WindowProc(message, wParam, lParam);

@@ -34,11 +34,15 @@ namespace calendar_catalog_counts_test
 {
 namespace fs = std::filesystem;
 using calendartest::Text;
+// A new catalog's file type of files of no known kind.
+constexpr INT64 kOtherFileType = 2;
 
 struct Dated
 {
     std::string name;
     SYSTEMTIME when;
+    bool picture = true; // a JPEG, else a file of no known kind
+    bool hidden = false;
 };
 
 SYSTEMTIME When(int y, int mo, int d, int h, int mi)
@@ -64,21 +68,35 @@ protected:
         add(When(2008, 2, 29, 23, 59));
         for (int hour = 0; hour < 24; ++hour)
             add(When(2006, 7, 14, hour, 30));
+        // Hidden pictures and files of no known kind, some on days with pictures.
+        for (const SYSTEMTIME& t : {When(2008, 2, 29, 12, 0), When(2006, 7, 14, 3, 10), When(2005, 11, 2, 8, 0)})
+        {
+            add(t);
+            pictures.back().hidden = true;
+        }
+        for (const SYSTEMTIME& t : {When(2008, 2, 29, 9, 30), When(2006, 7, 14, 22, 0), When(2009, 1, 30, 16, 0)})
+        {
+            pictures.push_back({"n" + std::to_string(n++) + ".txt", t, /*picture=*/false});
+        }
         const std::u16string catalogPath = win32::Utf8ToUtf16((root / "catalog").string());
         {
             CDBConnectionCore core;
             const INT64 folder =
                 cattest::MakeVolumeCatalog(catalogPath, {{win32::Utf8ToUtf16((root / "photos").string())}}, core);
             ASSERT_GT(folder, 0);
+            const INT64 jpeg = calendartest::AddPictureFileType(core.GetTableManager());
+            ASSERT_GT(jpeg, 0);
             for (const Dated& p : pictures)
             {
                 std::ofstream(root / "photos" / p.name) << "x";
                 CDBAssetRec record;
                 record.FOLDER_ID = folder;
-                record.FILE_TP_ID = 2;
+                record.FILE_TP_ID = p.picture ? jpeg : kOtherFileType;
                 record.NAME = CString(win32::Utf8ToUtf16(p.name).c_str());
                 record.EXIFDATE.FromSystemTime(p.when);
-                record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME | ASSET_EXIFDATE;
+                record.ISHIDDEN = p.hidden ? 1 : 0;
+                record.writeMask[0] =
+                    ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME | ASSET_EXIFDATE | ASSET_ISHIDDEN;
                 ASSERT_EQ(core.GetTableManager()->GetAssetTable()->AddRecord(record), DB_OK) << p.name;
                 ids[p.name] = record.ASSET_ID;
             }
@@ -102,21 +120,23 @@ protected:
         CDBUpdateNotifQueue::Instance().Reset();
         fs::remove_all(root);
     }
-    // sqlite3's answer: "unit count id,id,..." per group, by strftime.
-    std::vector<std::string> Grouped(const char* format, const std::string& from, const std::string& to)
+    // sqlite3's answer: "unit count id,id,..." per group, by strftime, of
+    // the rows `where` keeps (columns picture and hidden, 0 or 1).
+    std::vector<std::string> Grouped(const char* format, const std::string& from, const std::string& to,
+                                     const std::string& where)
     {
-        std::string sql = "CREATE TABLE a(id INTEGER, d TEXT);";
+        std::string sql = "CREATE TABLE a(id INTEGER, d TEXT, picture INTEGER, hidden INTEGER);";
         for (const Dated& p : pictures)
         {
-            char row[128];
-            snprintf(row, sizeof row, "INSERT INTO a VALUES(%lld,'%04d-%02d-%02d %02d:%02d:00');",
+            char row[160];
+            snprintf(row, sizeof row, "INSERT INTO a VALUES(%lld,'%04d-%02d-%02d %02d:%02d:00',%d,%d);",
                      static_cast<long long>(ids[p.name]), p.when.wYear, p.when.wMonth, p.when.wDay, p.when.wHour,
-                     p.when.wMinute);
+                     p.when.wMinute, p.picture ? 1 : 0, p.hidden ? 1 : 0);
             sql += row;
         }
         sql += std::string("SELECT u || ' ' || n || ' ' || ids FROM (SELECT u, count(*) AS n, group_concat(id) AS ids ") +
                "FROM (SELECT strftime('" + format + "', d) AS u, id FROM a WHERE d BETWEEN '" + from + "' AND '" + to +
-               "' ORDER BY id) GROUP BY u) ORDER BY u;";
+               "' AND (" + where + ") ORDER BY id) GROUP BY u) ORDER BY u;";
         const fs::path script = root / "group.sql";
         std::ofstream(script) << sql;
         std::vector<std::string> lines;
@@ -179,13 +199,23 @@ struct Answers : Observer
 
 TEST_F(CalendarCatalogCounts, answerEveryLevelAsSqliteGroupsTheSameDates)
 {
-    // Every kind of file shown, as the file list does by default.
-    std::unique_ptr<CalendarCountSource> source =
-        MakeCatalogCountSource({.data = manager.get(), .withoutHost = {.all = 1}});
-    Answers answers;
-    CCalendarCache cache({.source = source.get()});
-    cache.SetCountOptions(/*dateTag=*/76, /*useFileListFilters=*/1);
-    cache.Attach(&answers);
+    // What counts: the calendar's own choice (pictures and media) or the
+    // file list's filters, hidden files shown or not.
+    struct Options
+    {
+        const char* what;
+        int useFileListFilters;
+        CalendarShownFiles shown;
+        const char* where; // sqlite3's rows
+    };
+    const Options options[] = {
+        {"pictures and media, hidden left out", 0, {}, "picture = 1 AND hidden = 0"},
+        {"pictures and media, hidden shown", 0, {.hidden = 1}, "picture = 1"},
+        {"every file shown, hidden shown", 1, {.all = 1, .hidden = 1}, "1"},
+        {"every file shown, hidden left out", 1, {.all = 1}, "hidden = 0"},
+        {"images shown alone", 1, {.images = 1}, "picture = 1 AND hidden = 0"},
+        {"archives shown alone", 1, {.archives = 1}, "0"},
+    };
     struct Case
     {
         const char* what;
@@ -200,17 +230,26 @@ TEST_F(CalendarCatalogCounts, answerEveryLevelAsSqliteGroupsTheSameDates)
         {"the day view: hours of 14 July 2006", {2006, 7, 14, 0, 0, 0}, {2006, 7, 14, 23, 59, 59}, 2, "%Y-%m-%d %H"},
         {"the day view: 29 February 2008", {2008, 2, 29, 0, 0, 0}, {2008, 2, 29, 23, 59, 59}, 2, "%Y-%m-%d %H"},
     };
-    for (const Case& c : cases)
+    for (const Options& o : options)
     {
-        SCOPED_TRACE(c.what);
-        answers.heard.clear();
-        ASSERT_TRUE(cache.RequestDateCounts(c.start, c.end, c.level));
-        cache.WaitUntilIdle();
-        ASSERT_EQ(answers.heard.size(), 1u);
-        const std::vector<std::string> expected = Grouped(c.format, Text(c.start), Text(c.end));
-        ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(answers.heard[0], expected);
+        SCOPED_TRACE(o.what);
+        std::unique_ptr<CalendarCountSource> source =
+            MakeCatalogCountSource({.data = manager.get(), .withoutHost = o.shown});
+        Answers answers;
+        CCalendarCache cache({.source = source.get()});
+        cache.SetCountOptions(/*dateTag=*/76, o.useFileListFilters);
+        cache.Attach(&answers);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            answers.heard.clear();
+            ASSERT_TRUE(cache.RequestDateCounts(c.start, c.end, c.level));
+            cache.WaitUntilIdle();
+            ASSERT_EQ(answers.heard.size(), 1u);
+            const std::vector<std::string> expected = Grouped(c.format, Text(c.start), Text(c.end), o.where);
+            EXPECT_EQ(answers.heard[0], expected);
+        }
+        cache.Detach(&answers);
     }
-    cache.Detach(&answers);
 }
 } // namespace calendar_catalog_counts_test

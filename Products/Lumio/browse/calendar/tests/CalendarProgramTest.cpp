@@ -6,8 +6,14 @@
 // to the year view and its scroll bar back through the years; a double
 // click on June 2012 shows that month in the month view and hands it to
 // the browser as the date range, a click on its 2nd hands over that day
-// alone. Clicks land where the views draw the month and the day (the
-// program writes each view's grid to its journal); the renders are kept.
+// alone and the file list shows that day's pictures, the ones sqlite3
+// finds for the day. The arrow keys, N and P move the chosen day, the
+// wheel the months shown; a double click shows the day in the day view,
+// where a click on an hour lists the picture taken in it. After a restart
+// the calendar comes back in the day view at the days it showed. Counts
+// are those of a new user's options. Clicks land where the views draw the
+// month, the day and the hour (the program writes each view's grid to its
+// journal); the renders are kept.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Common/catalog/AssetRec.h"
@@ -22,6 +28,9 @@
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/TestHarness.h"
 
+#include "CalendarTestSupport.h"
+
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -46,7 +55,7 @@ const Picture kPictures[] = {
     {"lake.jpg", "has-lens-info.jpg", "2014:09:01 15:03:47"},
 };
 constexpr int kCalendarPane = 2005;
-constexpr int kViewId = 1, kYearId = 1, kMonthId = 2;
+constexpr int kViewId = 1, kYearId = 1, kMonthId = 2, kDayId = 3;
 constexpr int kComboId = 142;
 constexpr int kScrollBarId = 100;
 
@@ -81,6 +90,8 @@ protected:
         CDBConnectionCore core;
         const INT64 folder = cattest::MakeVolumeCatalog(W(catalog), {{W(Path("pics"))}}, core);
         ASSERT_GT(folder, 0);
+        const INT64 jpeg = calendartest::AddPictureFileType(core.GetTableManager());
+        ASSERT_GT(jpeg, 0);
         for (const Picture& p : kPictures)
         {
             const std::string taken = PeerText("/usr/bin/exiftool -s -s -s -DateTimeOriginal '" + Path("pics/") + p.name + "'");
@@ -91,14 +102,14 @@ protected:
                 << taken;
             CDBAssetRec record;
             record.FOLDER_ID = folder;
-            record.FILE_TP_ID = 2;
+            record.FILE_TP_ID = jpeg;
             record.NAME = CString(W(p.name).c_str());
             record.EXIFDATE.FromSystemTime(when);
             record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME | ASSET_EXIFDATE;
             ASSERT_EQ(core.GetTableManager()->GetAssetTable()->AddRecord(record), DB_OK) << p.name;
         }
-        // The counts follow the file list's filters (every kind of file shown).
-        SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"CalendarUseFileListFilters", 1);
+        // The calendar's options as a new user has them: the counts of
+        // pictures and media, whatever the file list shows.
         Set("LUMIO_TEST_HOOKS", "1");
     }
     std::string Artifact(const std::string& name) const
@@ -169,6 +180,30 @@ protected:
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
             text.pop_back();
         return text;
+    }
+    // sqlite3's names of the pictures taken on the day ("YYYY-MM-DD"), sorted.
+    std::string SqliteDay(const std::string& day) const
+    {
+        std::string sql = "CREATE TABLE a(name TEXT, d TEXT);";
+        for (const Picture& p : kPictures)
+        {
+            std::string taken = p.taken;
+            taken[4] = taken[7] = '-';
+            sql += "INSERT INTO a VALUES('" + std::string(p.name) + "','" + taken + "');";
+        }
+        sql += "SELECT group_concat(name, ' ') FROM (SELECT name FROM a WHERE date(d) = '" + day + "' ORDER BY name);";
+        const std::string script = Path("day.sql");
+        std::ofstream(script) << sql;
+        return PeerText("/usr/bin/sqlite3 :memory: < '" + script + "'");
+    }
+    // The journal lines from `from` on that start so.
+    bool HasFrom(const std::string& start, size_t from) const
+    {
+        const auto lines = FileJournal();
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i].rfind(start, 0) == 0)
+                return true;
+        return false;
     }
     std::string program;
 };
@@ -279,9 +314,116 @@ TEST_F(CalendarProgram, countsTheCatalogsPicturesAndHandsTheMonthAndTheDayChosen
     ASSERT_TRUE(WaitFor([&] { return Has("calendar hand-over 20120602000000-20120602235959"); }, kProcessHangGuardMs))
         << JournalText();
     EXPECT_EQ(Last("calendar hand-over"), "calendar hand-over 20120602000000-20120602235959") << "the day alone";
+    // The file list shows that day's pictures, the ones sqlite3 finds for it.
+    const std::string june2 = SqliteDay("2012-06-02");
+    ASSERT_EQ(june2, "harbour.jpg market.jpg");
+    ASSERT_TRUE(WaitFor([&] { return Last("browser catalog list") == "browser catalog list " + june2; },
+                        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(win::RenderRemoteWindow(window, Artifact("calendar-day-listed.png")));
     ASSERT_TRUE(win::RenderRemoteWindow(view, Artifact("calendar-month-day.png")));
+
+    // The keys: right moves the day on, N to the next day with pictures
+    // (the 20th), P back to the 2nd; each lists its day's pictures.
+    struct Key
+    {
+        int key;
+        const char* handedOver;
+        const char* day;
+    };
+    const Key keys[] = {{VK_RIGHT, "20120603000000-20120603235959", "2012-06-03"},
+                        {'N', "20120620000000-20120620235959", "2012-06-20"},
+                        {'P', "20120602000000-20120602235959", "2012-06-02"},
+                        {VK_LEFT, "20120601000000-20120601235959", "2012-06-01"}};
+    for (const Key& k : keys)
+    {
+        SCOPED_TRACE(k.handedOver);
+        const size_t from = FileJournal().size();
+        ASSERT_TRUE(input::KeyClick(months, k.key));
+        ASSERT_TRUE(WaitFor([&] { return HasFrom(std::string("calendar hand-over ") + k.handedOver, from); },
+                            kProcessHangGuardMs))
+            << JournalText();
+        const std::string names = SqliteDay(k.day);
+        if (names.empty())
+            continue; // a day without pictures lists the catalog's nothing
+        ASSERT_TRUE(WaitFor([&] { return HasFrom("browser catalog list " + names, from); }, kProcessHangGuardMs))
+            << JournalText();
+    }
+
+    // The wheel turns the months shown a month a notch.
+    {
+        const Layout before = LastLayout(1);
+        RECT r{};
+        ASSERT_TRUE(win::GetRemoteWindowRect(months, &r));
+        const POINT middle{(r.right - r.left) / 3, (r.bottom - r.top) / 2};
+        ASSERT_TRUE(input::WheelAt(months, middle, 120));
+        ASSERT_TRUE(WaitFor([&] { return LastLayout(1).first.month != before.first.month ||
+                                         LastLayout(1).first.year != before.first.year; },
+                            kProcessHangGuardMs))
+            << JournalText();
+        const Layout up = LastLayout(1);
+        EXPECT_EQ(12 * up.first.year + up.first.month, 12 * before.first.year + before.first.month - 1);
+        ASSERT_TRUE(input::WheelAt(months, middle, -120));
+        ASSERT_TRUE(WaitFor([&] { const Layout l = LastLayout(1);
+                                  return l.first.month == before.first.month && l.first.year == before.first.year; },
+                            kProcessHangGuardMs))
+            << JournalText();
+    }
+
+    // A double click on the 2nd shows it in the day view; a click on its
+    // 10 o'clock hour lists the picture taken then.
+    std::filesystem::remove(root + "/journal.txt");
+    ASSERT_TRUE(input::MouseDoubleClick(months, second));
+    ASSERT_TRUE(WaitFor([&] { return Last("calendar mode") == "calendar mode 3"; }, kProcessHangGuardMs))
+        << JournalText();
+    const HWND days = win::GetRemoteDlgItem(view, kDayId);
+    ASSERT_NE(days, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return LastLayout(2).rows > 0 && Has("calendar counts 25 "); }, kProcessHangGuardMs))
+        << JournalText();
+    const Layout dayLayout = LastLayout(2);
+    const long dayIndex = JulianDay(CalendarTime(2012, 6, 2, 0, 0, 0)) - JulianDay(dayLayout.first);
+    ASSERT_GE(dayIndex, 0) << JournalText();
+    ASSERT_LT(dayIndex, dayLayout.rows * dayLayout.columns) << "2 June 2012 is shown";
+    const RECT dayCell = Cell(days, dayLayout, int(dayIndex % dayLayout.columns), int(dayIndex / dayLayout.columns));
+    const int hu = (dayCell.right - dayCell.left) / 4, hr = (dayCell.bottom - dayCell.top) / 8;
+    // 10:00: the second column of hours (06-11), its fifth row.
+    const POINT ten{dayCell.left + hu + hu / 2, dayCell.top + (2 + 4) * hr + hr / 2};
+    ASSERT_TRUE(win::RenderRemoteWindow(view, Artifact("calendar-day-view.png")));
+    std::filesystem::remove(root + "/journal.txt");
+    ASSERT_TRUE(input::MouseClick(days, ten));
+    ASSERT_TRUE(WaitFor([&] { return Last("calendar hand-over ") == "calendar hand-over 20120602100000-20120602105959"; },
+                        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return Last("browser catalog list") == "browser catalog list harbour.jpg"; },
+                        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(win::RenderRemoteWindow(view, Artifact("calendar-day-hour.png")));
+
+    // A restart: the calendar comes back in the day view at the days it showed.
+    const Layout shown = dayLayout;
     const pid_t killer = Launch(program, {"/kill"});
     EXPECT_EQ(Wait(killer), 0);
     EXPECT_EQ(Wait(pid), 0);
+    std::filesystem::remove(root + "/journal.txt");
+    const pid_t again = Launch(program, {Path("pics")});
+    // Its title names the dates the file list showed last.
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, nullptr)) != nullptr; },
+                        kProcessHangGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return Has("browser panes"); }, kProcessHangGuardMs));
+    if ((Last("browser panes") + " ").find(" " + std::to_string(kCalendarPane) + " ") == std::string::npos)
+    {
+        ASSERT_TRUE(input::KeyClick(window, 'V', input::kAlt));
+        ASSERT_TRUE(input::KeyClick(window, 'P'));
+        ASSERT_TRUE(input::KeyClick(window, 'L'));
+    }
+    ASSERT_TRUE(WaitFor([&] { return Has("calendar mode "); }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_EQ(Last("calendar mode "), "calendar mode 3");
+    ASSERT_TRUE(WaitFor([&] { return LastLayout(2).rows > 0; }, kProcessHangGuardMs)) << JournalText();
+    const Layout back = LastLayout(2);
+    EXPECT_EQ(std::string(win32::Utf16ToUtf8(back.first.ToDigits())), std::string(win32::Utf16ToUtf8(shown.first.ToDigits())))
+        << JournalText();
+    const pid_t killer2 = Launch(program, {"/kill"});
+    EXPECT_EQ(Wait(killer2), 0);
+    EXPECT_EQ(Wait(again), 0);
 }
 } // namespace calendar_program_test
