@@ -36,7 +36,7 @@ public:
     bool HasInfo() const override { return info != nullptr; }
     const CXP_PlugInInfoHost* Info() const { return info.get(); }
 
-    int32_t InvokeCommand(void* invocation, int32_t* result);
+    int32_t InvokeCommand(CXP_InvokeInfo* invocation, int32_t* result);
 
 protected:
     int32_t FetchInfo() override;

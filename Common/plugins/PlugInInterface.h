@@ -688,11 +688,36 @@ typedef int32_t (*DCP_DeleteFileProc)(LPX_HANDLE connection, int32_t file);
 typedef struct CXP_CommandInfo
 {
     uint32_t flags;
-    uint8_t data[272];
+    union
+    {
+        uint8_t data[272];
+        struct
+        {
+            uint32_t value4;
+            uint8_t reserved[64];
+            char name[40];          /* the command's own name; the host does not read it */
+            char menuText[40];      /* the menu item's text */
+            char description[80];
+            int32_t iconIndex;      /* the command's icon in the plug-in file */
+            char buttonText[36];    /* from here on only with CXP_COMMAND_FULL */
+            uint32_t placementFlags;
+        };
+    };
 } CXP_CommandInfo;
 
 #define CXP_COMMAND_FULL 0x01u
+/* In the plug-in's first record: a shortcut is handed over as the shortcut
+ * file itself, not its target. */
+#define CXP_COMMAND_KEEP_SHORTCUTS 0x02u
 #define CXP_COMMAND_SHORT_SIZE 236
+
+/* Where a command is offered (placementFlags). */
+#define CXP_PLACE_LIST 0x03u
+#define CXP_PLACE_SECOND 0x04u
+#define CXP_PLACE_FOURTH 0x08u
+#define CXP_PLACE_FIRST 0x10u
+#define CXP_PLACE_FIRST_TOO 0x20u
+#define CXP_PLACE_SIXTH 0x40u
 
 typedef struct CXP_PlugInInfo
 {
@@ -704,8 +729,168 @@ typedef struct CXP_PlugInInfo
     const CXP_CommandInfo* commands;
 } CXP_PlugInInfo;
 
+/* One entry handed to a command (an array of them, made by the host). */
+typedef struct CXP_ItemInfo
+{
+    uint32_t flags;   /* CXP_ITEM_... */
+    char* path;       /* the local file, UTF-8; the host's */
+    int32_t assetType;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} CXP_ItemInfo;
+
+#define CXP_ITEM_FILE 0x04u
+#define CXP_ITEM_IMAGE 0x08u
+#define CXP_ITEM_CONTAINER 0x10u
+#define CXP_ITEM_ROOT 0x20u
+#define CXP_ITEM_READ_ONLY 0x40u
+
+/* ---- host services of command and pane plug-ins ------------------------- */
+
+/* What the host says of a file's first page. */
+typedef struct HostImageInfo
+{
+    uint32_t zero;
+    int32_t width;
+    int32_t height;
+    int32_t imageType;
+    int32_t bitsPerPixel;
+    int32_t bitsPerSample;
+    int32_t pageCount;
+} HostImageInfo;
+
+typedef struct HostPageInfo
+{
+    uint32_t zero;
+    int32_t width;
+    int32_t height;
+    int32_t bitsPerPixel;
+    int32_t bitsPerSample;
+} HostPageInfo;
+
+typedef int32_t (*HOST_ProgressProc)(void* context, int32_t done, int32_t total);
+
+/* A picture asked of the host: filled by the plug-in but for `picture`, a
+ * packed DIB (BITMAPINFOHEADER, colour table, rows padded to 32 bits) made
+ * with malloc that the plug-in releases with free. */
+typedef struct HostPictureRequest
+{
+    uint32_t flags;          /* HOST_PICTURE_... */
+    int32_t page;
+    int32_t boxWidth;
+    int32_t boxHeight;
+    void* picture;
+    HOST_ProgressProc progress;
+    void* progressData;
+} HostPictureRequest;
+
+#define HOST_PICTURE_FIT 0x01u
+#define HOST_PICTURE_FOR_SCREEN 0x02u
+#define HOST_PICTURE_FIXED_PALETTE 0x04u
+
+/* A catalog field read or written by name ("RPP", "Description", "Date",
+ * "Author", "Notes", "Rating", "Keywords"). A read hands `data` over, made
+ * with malloc (the plug-in frees it); a write only reads it. */
+typedef struct HostFieldRequest
+{
+    uint32_t reserved;
+    const char* name;
+    void* data;
+    uint32_t size;
+    uint32_t type;           /* HOST_FIELD_... */
+} HostFieldRequest;
+
+#define HOST_FIELD_TEXT 1u
+#define HOST_FIELD_TEXT_LIST 2u /* texts each NUL-terminated, ended by an empty one */
+#define HOST_FIELD_DATE 3u      /* 8 bytes: 100-ns intervals since 1601, low word first */
+
+/* The item selection dialog's request (SelectItems). */
+typedef struct CXP_SelectFilter
+{
+    uint32_t size;           /* 12 */
+    uint32_t flags;          /* CXP_SELECT_... */
+    uint32_t useExtensionList;
+} CXP_SelectFilter;
+
+#define CXP_SELECT_NO_ROOTS 0x002u
+#define CXP_SELECT_NO_CONTAINERS 0x004u
+#define CXP_SELECT_NO_FILES 0x008u
+#define CXP_SELECT_IMAGES 0x010u
+#define CXP_SELECT_WRITABLE_FORMATS 0x020u
+#define CXP_SELECT_NO_READ_ONLY 0x040u
+#define CXP_SELECT_BMP_JPG 0x100u
+
+typedef struct CXP_SelectRequest
+{
+    uint32_t size;           /* CXP_SELECT_REQUEST_SIZE; 0 switches the filter off */
+    uint32_t reserved4;
+    LPX_HWND parent;
+    const CXP_SelectFilter* filter;
+    void* initialSelection;  /* UTF-8 paths, each NUL-terminated, ended by an empty one; may be null */
+    const char* title;       /* may be null */
+    uint32_t value24;        /* 0 (the component adapter sets 1) */
+    int32_t value28;         /* -1 */
+    uint8_t reserved32[260];
+    void* result;            /* out: the chosen paths as initialSelection, made with malloc */
+} CXP_SelectRequest;
+
+#define CXP_SELECT_REQUEST_SIZE 296u
+
+typedef int32_t (*HOST_GetItemImageInfoProc)(const CXP_ItemInfo* item, HostImageInfo* info);
+typedef int32_t (*HOST_GetItemPageInfoProc)(const CXP_ItemInfo* item, int32_t page, HostPageInfo* info);
+typedef int32_t (*HOST_ItemPictureProc)(const CXP_ItemInfo* item, HostPictureRequest* request);
+typedef int32_t (*HOST_ItemFieldProc)(const CXP_ItemInfo* item, intptr_t reserved, HostFieldRequest* request);
+typedef int32_t (*HOST_GetFileImageInfoProc)(const char* path, HostImageInfo* info);
+typedef int32_t (*HOST_GetFilePageInfoProc)(const char* path, int32_t page, HostPageInfo* info);
+typedef int32_t (*HOST_FilePictureProc)(const char* path, HostPictureRequest* request);
+typedef int32_t (*HOST_SaveImageFileProc)(const void* header, const void* bits, uint32_t formatId, const void* params,
+                                          const char* path, HOST_ProgressProc progress, void* progressData);
+typedef int32_t (*HOST_GetDefaultEncodeParamsProc)(uint32_t formatId, uint32_t* size, void* buffer);
+typedef int32_t (*HOST_ShowEncodeParamsDialogProc)(LPX_HWND owner, uint32_t formatId, void* params);
+typedef int32_t (*HOST_GetEncoderFormatsProc)(int32_t* count, const IEP_FormatInfoS** formats);
+typedef int32_t (*HOST_FileFieldProc)(const char* path, intptr_t reserved, HostFieldRequest* request);
+typedef int32_t (*HOST_SelectItemsProc)(CXP_SelectRequest* request);
+typedef int32_t (*HOST_GetPointerProc)(void** out);
+typedef int32_t (*HOST_GetFolderNameProc)(char* buffer, int32_t size);
+
+/* The block a command is invoked with; the host's, valid during the call. */
+typedef struct CXP_InvokeInfo
+{
+    uint32_t version;        /* CXP_INVOKE_VERSION */
+    int32_t commandIndex;
+    int32_t itemCount;
+    CXP_ItemInfo* items;
+    LPX_HWND parent;
+    HOST_GetItemImageInfoProc GetItemImageInfo;
+    HOST_GetItemPageInfoProc GetItemPageInfo;
+    HOST_ItemPictureProc GetItemPicture;
+    HOST_ItemPictureProc DecodeItemPicture;
+    HOST_ItemFieldProc GetItemField;
+    HOST_GetFileImageInfoProc GetFileImageInfo;
+    HOST_GetFilePageInfoProc GetFilePageInfo;
+    HOST_FilePictureProc GetFilePicture;
+    HOST_FilePictureProc DecodeFilePicture;
+    HOST_SaveImageFileProc SaveImageFile;
+    HOST_GetDefaultEncodeParamsProc GetDefaultEncodeParams;
+    HOST_ShowEncodeParamsDialogProc ShowEncodeParamsDialog;
+    HOST_GetEncoderFormatsProc GetEncoderFormats;
+    HOST_FileFieldProc GetFileField;
+    HOST_SelectItemsProc SelectItems;
+    HOST_FileFieldProc SetFileField;
+    HOST_GetPointerProc GetComponentManager;
+    HOST_GetPointerProc GetHostContext;
+    HOST_GetFolderNameProc GetOriginalsFolderNameA;
+    HOST_GetFolderNameProc GetDevelopedFolderNameA;
+    uint8_t reserved[20];
+} CXP_InvokeInfo;
+
+#define CXP_INVOKE_VERSION 0x1FFFu
+/* The result word's bits: the plug-in changed files, the catalog. */
+#define CXP_RESULT_FILES_CHANGED 0x01u
+#define CXP_RESULT_CATALOG_CHANGED 0x02u
+
 typedef int32_t (*CXP_GetPlugInInfoProc)(const CXP_PlugInInfo** info);
-typedef int32_t (*CXP_InvokeCommandProc)(void* invocation, int32_t* result);
+typedef int32_t (*CXP_InvokeCommandProc)(CXP_InvokeInfo* invocation, int32_t* result);
 
 /* ---- panes ---------------------------------------------------------------- */
 
@@ -846,6 +1031,32 @@ LPX_STATIC_ASSERT(offsetof(DCP_DeviceInfo, name) == 4, "DCP_DeviceInfo.name");
 LPX_STATIC_ASSERT(sizeof(DCP_PlugInInfo) == sizeof(PlugInInfoHeader), "DCP_PlugInInfo");
 LPX_STATIC_ASSERT(sizeof(CXP_CommandInfo) == 276, "CXP_CommandInfo");
 LPX_STATIC_ASSERT(sizeof(CXP_PlugInInfo) == sizeof(PlugInInfoHeader), "CXP_PlugInInfo");
+LPX_STATIC_ASSERT(offsetof(CXP_CommandInfo, menuText) == 112, "CXP_CommandInfo.menuText");
+LPX_STATIC_ASSERT(offsetof(CXP_CommandInfo, description) == 152, "CXP_CommandInfo.description");
+LPX_STATIC_ASSERT(offsetof(CXP_CommandInfo, iconIndex) == 232, "CXP_CommandInfo.iconIndex");
+LPX_STATIC_ASSERT(offsetof(CXP_CommandInfo, buttonText) == CXP_COMMAND_SHORT_SIZE, "CXP_CommandInfo.buttonText");
+LPX_STATIC_ASSERT(offsetof(CXP_CommandInfo, placementFlags) == 272, "CXP_CommandInfo.placementFlags");
+LPX_STATIC_ASSERT(offsetof(CXP_ItemInfo, path) == sizeof(void*), "CXP_ItemInfo.path");
+LPX_STATIC_ASSERT(offsetof(CXP_ItemInfo, assetType) == 2 * sizeof(void*), "CXP_ItemInfo.assetType");
+LPX_STATIC_ASSERT(sizeof(CXP_ItemInfo) == (sizeof(void*) == 4 ? 20 : 32), "CXP_ItemInfo: 20 / 32");
+LPX_STATIC_ASSERT(offsetof(CXP_InvokeInfo, itemCount) == 8, "CXP_InvokeInfo.itemCount");
+LPX_STATIC_ASSERT(offsetof(CXP_InvokeInfo, items) == (sizeof(void*) == 4 ? 12 : 16), "CXP_InvokeInfo.items");
+LPX_STATIC_ASSERT(offsetof(CXP_InvokeInfo, GetItemImageInfo) == (sizeof(void*) == 4 ? 20 : 32),
+                  "CXP_InvokeInfo: the services");
+LPX_STATIC_ASSERT(offsetof(CXP_InvokeInfo, GetDevelopedFolderNameA) == (sizeof(void*) == 4 ? 96 : 184),
+                  "CXP_InvokeInfo: the last service");
+LPX_STATIC_ASSERT(sizeof(CXP_InvokeInfo) == (sizeof(void*) == 4 ? 120 : 216), "CXP_InvokeInfo: 120 / 216");
+LPX_STATIC_ASSERT(sizeof(HostImageInfo) == 28, "HostImageInfo");
+LPX_STATIC_ASSERT(sizeof(HostPageInfo) == 20, "HostPageInfo");
+LPX_STATIC_ASSERT(offsetof(HostPictureRequest, picture) == 16, "HostPictureRequest.picture");
+LPX_STATIC_ASSERT(sizeof(HostPictureRequest) == (sizeof(void*) == 4 ? 28 : 40), "HostPictureRequest: 28 / 40");
+LPX_STATIC_ASSERT(offsetof(HostFieldRequest, size) == 3 * sizeof(void*), "HostFieldRequest.size");
+LPX_STATIC_ASSERT(sizeof(HostFieldRequest) == (sizeof(void*) == 4 ? 20 : 32), "HostFieldRequest: 20 / 32");
+LPX_STATIC_ASSERT(sizeof(CXP_SelectFilter) == 12, "CXP_SelectFilter");
+LPX_STATIC_ASSERT(offsetof(CXP_SelectRequest, parent) == 8, "CXP_SelectRequest.parent");
+LPX_STATIC_ASSERT(offsetof(CXP_SelectRequest, value24) == (sizeof(void*) == 4 ? 24 : 40), "CXP_SelectRequest.value24");
+LPX_STATIC_ASSERT(offsetof(CXP_SelectRequest, result) == (sizeof(void*) == 4 ? 292 : 312), "CXP_SelectRequest.result");
+LPX_STATIC_ASSERT(sizeof(CXP_SelectRequest) == (sizeof(void*) == 4 ? 296 : 320), "CXP_SelectRequest: 296 / 320");
 LPX_STATIC_ASSERT(offsetof(PXP_PlugInInfo, name) == 12, "PXP_PlugInInfo.name");
 LPX_STATIC_ASSERT(offsetof(PXP_PlugInInfo, iconIndex) == 52, "PXP_PlugInInfo.iconIndex");
 LPX_STATIC_ASSERT(offsetof(PXP_PlugInInfo, paneCount) == 56, "PXP_PlugInInfo.paneCount");

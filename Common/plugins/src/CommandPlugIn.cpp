@@ -82,7 +82,7 @@ int32_t CX_PlugIn::FetchInfo()
     return 0;
 }
 
-int32_t CX_PlugIn::InvokeCommand(void* invocation, int32_t* result)
+int32_t CX_PlugIn::InvokeCommand(CXP_InvokeInfo* invocation, int32_t* result)
 {
     return Invoke<CXP_InvokeCommandProc>(InvokeCommandEntry, FaultFile{},
                                          [&](CXP_InvokeCommandProc e) { return e(invocation, result); });

@@ -35,6 +35,7 @@ class CBCGPDockingControlBar;
 class CFolderWatcher;
 struct CFolderChange;
 class CLumioMenuAndModeBar;
+class IPlugInCommandTable;
 class CLumioStatusBar;
 class CLumioToolBar;
 class CLumioDockingControlBar;
@@ -630,6 +631,11 @@ public:
     // rewrites: rotation, automatic exposure ...): asked after the browser's
     // own and before the folder view's; none here.
     virtual CCmdTarget* GetFrameCommands() { return nullptr; }
+    // The plug-ins' commands the menu bar adds (the browse mode's frame's
+    // table); none here.
+    virtual const IPlugInCommandTable* GetPlugInCommandTable() const { return nullptr; }
+    // The sub-menus the plug-in commands go to: Help, Tools, File, Catalog.
+    static constexpr int kPlugInMenuPositions[4] = {5, 4, 0, 3};
     // The bars' menu (menu 551) at a screen point, as a right click on the
     // main tool bar shows it: the panes of switched-off features left out,
     // and the customisation too while the tool bar is hidden or the point

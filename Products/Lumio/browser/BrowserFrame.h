@@ -35,6 +35,8 @@ class CBrowserViewCommands;
 class CBrowserEditCommands;
 class CBrowserCatalogMenu;
 class CImageBasketCommands;
+class CCmdExtInfoTable;
+class CBrowserPlugInCommands;
 class CPhotoEditorList;
 
 namespace win32
@@ -274,6 +276,11 @@ public:
     // The loaded plug-ins' commands the frame offers (null: none). Set
     // before the window is made.
     void SetPlugInCommands(const IPlugInCommandTable* table) { plugInCommands = table; }
+    const IPlugInCommandTable* GetPlugInCommandTable() const override { return plugInCommands; }
+    // The frame's own table of the command plug-ins' commands, built as the
+    // frame is made (the menus and the tool bar read it unless a test set
+    // another with SetPlugInCommands).
+    CCmdExtInfoTable* GetCommandHost() const { return commandHost.get(); }
     // The main tool bar's buttons of the maker's plug-in commands whose
     // plug-in is not loaded go; the count removed.
     int RemoveMissingPlugInButtons();
@@ -544,7 +551,9 @@ private:
     std::unique_ptr<CBrowserOpenCommands> openCommands; // then editCommands
     std::unique_ptr<CBrowserCatalogMenu> catalogMenu;   // then openCommands
     std::unique_ptr<CBrowserViewCommands> viewCommands; // then catalogMenu
-    std::unique_ptr<CImageBasketCommands> basketCommands; // first, then viewCommands
+    std::unique_ptr<CImageBasketCommands> basketCommands; // then viewCommands
+    std::unique_ptr<CCmdExtInfoTable> commandHost;         // the command plug-ins' commands
+    std::unique_ptr<CBrowserPlugInCommands> plugInCommandTarget; // first, then basketCommands
     friend class CBrowserCatalogMenu; // the long catalog commands' steps
     int active = 0;
     int taskContextTicks = 0;

@@ -410,9 +410,12 @@ void CBrowser::OnCreated()
     const INITCOMMONCONTROLSEX bars{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
     InitCommonControlsEx(&bars);
     CWnd* frame = CWnd::FromHandle(hwnd);
-    // The menu bar prunes what it loads; no plug-in command table yet.
-    menuBar = std::make_unique<CLumioMenuAndModeBar>(
-        CLumioMenuBar::Options{.kind = CLumioMenuBar::kBrowserMenu, .positions = {5, 4, 0, 3}});
+    // The menu bar prunes what it loads and adds the plug-ins' commands.
+    menuBar = std::make_unique<CLumioMenuAndModeBar>(CLumioMenuBar::Options{
+        .commands = GetPlugInCommandTable(),
+        .kind = CLumioMenuBar::kBrowserMenu,
+        .positions = {kPlugInMenuPositions[0], kPlugInMenuPositions[1], kPlugInMenuPositions[2],
+                      kPlugInMenuPositions[3]}});
     if (menuBar->CreateWithModeBar(frame) &&
         menuBar->CreateFromMenu(LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kBrowserMenu))))
         menuBar->SetMode(CModeBar::kBrowse);

@@ -1,5 +1,7 @@
 #include "Products/Lumio/app/LumioApp.h"
 
+#include "Common/foundation/LibraryTexts.h"
+
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/catalog/DatabaseRequestManager.h"
 #include "Common/foundation/FeatureFlags.h"
@@ -386,7 +388,11 @@ void CLumioApp::LoadPlugIns(PlugInLoad kind)
 {
     CPlugInManager& manager = GetPlugInManager();
     PlugInHostInfo host;
-    host.resourceModule = languageLibrary ? languageLibrary : AfxGetResourceHandle();
+    // The manager's own dialogs and texts (the loading window, the fault
+    // dialog, the quarantine list, the plug-ins' result texts) are the
+    // plug-in library's, which the program's language library lacks.
+    HINSTANCE plugInTexts = LibraryTexts("PlugIns");
+    host.resourceModule = plugInTexts ? plugInTexts : languageLibrary ? languageLibrary : AfxGetResourceHandle();
     host.makerName = u"Vor Systems";
     host.productName = LUMIO_PRODUCT_NAME;
     const std::u16string program = ProgramPath();

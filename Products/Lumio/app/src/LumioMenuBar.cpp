@@ -153,7 +153,9 @@ void AppendAfterSeparator(HMENU menu, const std::vector<PlugInMenuCommand>& item
 {
     if (items.empty())
         return;
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    // A separator after what the menu holds; none at the top of an empty one.
+    if (GetMenuItemCount(menu) > 0)
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     for (const auto& item : items)
         AppendMenuW(menu, MF_STRING, item.command, item.name.c_str());
 }
@@ -256,6 +258,17 @@ void CLumioMenuBar::AddPlugInCommands(HMENU menu) const
         {
             DeleteMenu(target, static_cast<UINT>(GetMenuItemCount(target) - 1), MF_BYPOSITION);
             AppendAfterSeparator(target, ItemsOfKind(*options.commands, options.paneExtensions, 1));
+            // A sub-menu left empty goes, with a separator it leaves at the end.
+            if (GetMenuItemCount(target) == 0)
+                for (int i = GetMenuItemCount(sub) - 1; i >= 0; --i)
+                    if (GetSubMenu(sub, i) == target)
+                    {
+                        DeleteMenu(sub, static_cast<UINT>(i), MF_BYPOSITION);
+                        const int last = GetMenuItemCount(sub) - 1;
+                        if (last >= 0 && (GetMenuState(sub, static_cast<UINT>(last), MF_BYPOSITION) & MF_SEPARATOR))
+                            DeleteMenu(sub, static_cast<UINT>(last), MF_BYPOSITION);
+                        break;
+                    }
         }
     const int second = options.commands->GetKindPosition(2);
     if (HMENU sub = second == kNoPosition ? nullptr : GetSubMenu(menu, second))

@@ -5,6 +5,8 @@
 #include "Products/Lumio/browser/ImageBasket.h"
 #include "Products/Lumio/browser/BrowserEditCommands.h"
 #include "Products/Lumio/browser/BrowserCatalogMenu.h"
+#include "Products/Lumio/browser/BrowserPlugInCommands.h"
+#include "Products/Lumio/app/CommandPlugInHost.h"
 #include "Products/Lumio/app/PhotoEditorList.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/BrowserStartup.h"
@@ -154,9 +156,16 @@ CBrowserFrame::CBrowserFrame(COptions* options)
     viewCommands = std::make_unique<CBrowserViewCommands>(
         BrowserViewCommandsOptions{.frame = this, .next = catalogMenu.get()});
     basketCommands = std::make_unique<CImageBasketCommands>(*this, viewCommands.get());
+    // The plug-ins were scanned before the first frame was made.
+    commandHost = std::make_unique<CCmdExtInfoTable>();
+    commandHost->Build();
+    commandHost->SetMenuPositions(kPlugInMenuPositions[0], kPlugInMenuPositions[1], kPlugInMenuPositions[2]);
+    plugInCommands = commandHost.get();
+    plugInCommandTarget = std::make_unique<CBrowserPlugInCommands>(BrowserPlugInCommandsOptions{
+        .frame = this, .commands = commandHost.get(), .next = basketCommands.get()});
 }
 
-CCmdTarget* CBrowserFrame::GetFrameCommands() { return basketCommands.get(); }
+CCmdTarget* CBrowserFrame::GetFrameCommands() { return plugInCommandTarget.get(); }
 
 CBrowserFrame::~CBrowserFrame()
 {

@@ -1,0 +1,152 @@
+// The real Lumio12, started offscreen on a folder of camera JPEGs with the
+// probe command plug-in in the plug-in folder beside it: Tools > Plug-in
+// Commands lists the probe's commands, and running "Probe the Pictures" on
+// two selected pictures hands the plug-in their paths; the catalog fields
+// the plug-in wrote are in the catalog the program left (read by a
+// connection of the test's own); a failing command's message is shown.
+#include "Products/Lumio/app/tests/CommandProbe.h"
+#include "Products/Lumio/app/tests/ProgramCatalog.h"
+#include "Products/Lumio/app/tests/ProgramTestSupport.h"
+
+#include "Platform/windows/InputHarness.h"
+#include "Platform/windows/RemoteWindows.h"
+#include "Products/Lumio/app/LumioApp.h"
+
+#include <fstream>
+#include <map>
+
+namespace plug_in_commands_program_test
+{
+using namespace shelltest;
+namespace input = win::test::input;
+
+const std::string kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+constexpr POINT kFirstCell{56, 48};
+constexpr int kCellPitch = 118;
+
+class PlugInCommandsProgram : public ProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        fs::create_directories(Path("pics"));
+        fs::copy_file(kSamples + "has-lens-info.jpg", Path("pics/a.jpg"));
+        fs::copy_file(kSamples + "geodegrees_as_string.jpg", Path("pics/b.jpg"));
+        fs::copy_file(kSamples + "2004-01-11-22-45-15-sep-2004-01-11-22-45-15a.jpg", Path("pics/c.jpg"));
+        const std::string plugIns = program.substr(0, program.find_last_of('/')) + "/PlugIns";
+        fs::copy_file(std::string(LUMIO_BROWSER_TEST_PLUGIN_DIR) + "/command_probe.lpx", plugIns + "/command_probe.lpx");
+        Set("LUMIO_TEST_COMMAND_REPORT", Path("report.txt"));
+    }
+    void TearDown() override
+    {
+        if (pid > 0)
+            Kill(pid);
+        ProgramTest::TearDown();
+    }
+    std::string MenuLine(const std::string& first) const
+    {
+        std::string found;
+        for (const std::string& line : FileJournal())
+            if (line.rfind("browser menu " + first, 0) == 0)
+                found = line;
+        return found;
+    }
+    std::vector<input::RemoteWindowInfo> ShownMenus() const
+    {
+        return input::ShownRemoteWindows(window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
+    }
+    HWND SubMenuOf(HWND parent) const
+    {
+        for (const auto& menu : ShownMenus())
+            if (menu.hwnd != parent)
+                return menu.hwnd;
+        return nullptr;
+    }
+    HWND Start()
+    {
+        pid = Launch(program, {Path("pics")});
+        EXPECT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr ||
+                                         !Running(pid); },
+                            kProcessHangGuardMs));
+        EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser panes 1997 2001 2002 2006") || !Running(pid); },
+                            kProcessHangGuardMs));
+        return window ? win::GetRemoteChildOfClass(window, u"VorGroupingList") : nullptr;
+    }
+    // Tools > Plug-in Commands, opened by the keyboard; the sub-menu.
+    HWND OpenPlugInCommands(HWND list)
+    {
+        EXPECT_TRUE(input::KeyClick(list, 'T', input::kAlt));
+        EXPECT_TRUE(WaitFor([&] { return ShownMenus().size() == 1; }, kHangGuardMs));
+        const HWND tools = ShownMenus().empty() ? nullptr : ShownMenus().front().hwnd;
+        EXPECT_TRUE(input::KeyClick(tools, 'G'));
+        EXPECT_TRUE(WaitFor([&] { return ShownMenus().size() == 2; }, kHangGuardMs)) << JournalText();
+        return SubMenuOf(tools);
+    }
+    pid_t pid = 0;
+    HWND window = nullptr;
+};
+
+TEST_F(PlugInCommandsProgram, theToolsMenusProbeCommandRunsOnTheTwoSelectedPictures)
+{
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr) << JournalText();
+    // The first and the third picture (below it: two cells a row).
+    constexpr POINT kThirdCell{kFirstCell.x, kFirstCell.y + 122};
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::MouseClick(list, kThirdCell, win::test::Button::Left, input::kControl));
+
+    const HWND commands = OpenPlugInCommands(list);
+    ASSERT_NE(commands, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !MenuLine("2548").empty(); }, kHangGuardMs)) << JournalText();
+    // The probe's commands offered in this menu (placement 1), enabled.
+    EXPECT_EQ(MenuLine("2548"), "browser menu 2548 2549 2552");
+    EXPECT_TRUE(win::RenderRemoteWindow(commands, Artifact("plugin-commands-menu.png")));
+    ASSERT_TRUE(input::KeyClick(commands, 'P'));
+
+    ASSERT_TRUE(WaitFor([&] { return ReadProbeReport(Path("report.txt"))["end"] == "1"; }, kProcessHangGuardMs))
+        << JournalText();
+    auto report = ReadProbeReport(Path("report.txt"));
+    EXPECT_EQ(report["items"], "2");
+    EXPECT_EQ(report["item0.path"], Path("pics/a.jpg"));
+    EXPECT_EQ(report["item1.path"], Path("pics/c.jpg"));
+    EXPECT_EQ(report["item0.flags"], "12");
+    EXPECT_EQ(report["parent"], "1");
+    EXPECT_EQ(report["decodeItem"], "0");
+    EXPECT_EQ(report["saveImage"], "0");
+    EXPECT_EQ(report["unratedRating"], "-13");
+    EXPECT_EQ(report["setDescription"], "0");
+    EXPECT_EQ(report["setRating"], "0");
+    EXPECT_EQ(report["setKeywords"], "0");
+    EXPECT_EQ(report["keywords.bytes"], "61 00 62 00 00");
+    EXPECT_EQ(report["componentManagerSet"], "1");
+    // The plug-in said it changed files: the folder is listed again.
+    EXPECT_TRUE(WaitFor([&] { return HasLineStarting("browser rescan "); }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_TRUE(HasLineStarting("browser plug-in command 2548 on 2")) << JournalText();
+
+    // A failing command: its message box (answered by the journal).
+    const HWND again = OpenPlugInCommands(list);
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(input::KeyClick(again, 'F'));
+    EXPECT_TRUE(WaitFor([&] { return HasLineStarting("message An unknown error occurred in the plug-in."); },
+                        kProcessHangGuardMs))
+        << JournalText();
+
+    Kill(pid);
+    pid = 0;
+    std::map<std::string, std::string> caption;
+    std::map<std::string, int> rating;
+    VisitProgramCatalog(App().GetCatalogFolder().c_str(), {Path("pics/a.jpg"), Path("pics/c.jpg")},
+                        [&](const std::string& path, const DirEntryRefCountPtr& entry) {
+                            CWideString text;
+                            int stars = -1;
+                            if (!entry.IsNull() && entry->GetCaption(text, AccessReload) && text.GetText())
+                                caption[path] = N(text.GetText());
+                            if (!entry.IsNull() && entry->GetRating(&stars, AccessReload))
+                                rating[path] = stars;
+                        });
+    EXPECT_EQ(caption[Path("pics/a.jpg")], "Set by a plug-in");
+    EXPECT_EQ(rating[Path("pics/a.jpg")], 3);
+    EXPECT_EQ(caption[Path("pics/c.jpg")], "") << "only the first item was written";
+}
+} // namespace plug_in_commands_program_test
