@@ -387,7 +387,11 @@ LRESULT CustomDraw(HWND hwnd, HDC hdc, NMLVCUSTOMDRAW& cd, DWORD stage, RECT rc,
     cd.iSubItem = sub;
     int saved = SaveDC(hdc);
     LRESULT answer = SendNotify(hwnd, cd.nmcd.hdr);
+    // A font the handler selected with CDRF_NEWFONT outlives the restore.
+    HGDIOBJ chosen = (answer & CDRF_NEWFONT) ? GetCurrentObject(hdc, OBJ_FONT) : nullptr;
     RestoreDC(hdc, saved);
+    if (chosen)
+        SelectObject(hdc, chosen);
     return answer;
 }
 
@@ -446,11 +450,14 @@ bool PaintItemCells(const PaintContext& p, ListState*& s, int i, ListItem& item,
         COLORREF cellText = itemText;
         if (p.report && (itemAnswer & CDRF_NOTIFYSUBITEMDRAW))
         {
+            if (!(itemAnswer & CDRF_NEWFONT))
+                SelectObject(hdc, FontOr(s->font));
             LRESULT answer = CustomDraw(p.hwnd, hdc, p.cd, CDDS_ITEMPREPAINT | CDDS_SUBITEM, cell, i,
                                         static_cast<int>(col), item.state, item.param);
             if (!(s = StatesOf<ListState>().Find(p.hwnd)))
                 return false;
-            SelectObject(hdc, FontOr(s->font));
+            if (!(answer & CDRF_NEWFONT) && !(itemAnswer & CDRF_NEWFONT))
+                SelectObject(hdc, FontOr(s->font));
             SetBkMode(hdc, TRANSPARENT);
             if (i >= static_cast<int>(s->items.size()))
                 break;
@@ -599,6 +606,8 @@ void PaintListView(HWND hwnd, HDC hdc, ListState* s)
         LRESULT itemAnswer = CDRF_DODEFAULT;
         if (pre & CDRF_NOTIFYITEMDRAW)
         {
+            // Each item starts from the list's font; CDRF_NEWFONT keeps the handler's.
+            SelectObject(hdc, FontOr(s->font));
             itemAnswer = CustomDraw(hwnd, hdc, cd, CDDS_ITEMPREPAINT, r, i, 0, item.state, item.param);
             if (!(s = StatesOf<ListState>().Find(hwnd)) || i >= static_cast<int>(s->items.size()))
                 break;

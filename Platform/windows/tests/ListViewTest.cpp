@@ -554,6 +554,50 @@ TEST_F(AReportView, drawsAnItemInTheTextColourItsItemStageGave)
     EXPECT_EQ(reds(3), 0) << "the next item starts from the default again";
 }
 
+TEST_F(AListView, drawsAnItemInTheFontItsItemStageSelectedWithNewFont)
+{
+    HWND lv = List(LVS_REPORT | LVS_NOCOLUMNHEADER);
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH;
+    column.cx = 200;
+    SendMessageW(lv, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    for (int i = 0; i < 3; ++i)
+        Add(lv, i, u"The same words", i);
+    LOGFONTW description{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof description, &description);
+    description.lfWeight = FW_BOLD;
+    HFONT bold = CreateFontIndirectW(&description);
+    OnNotify(parent, [&](NMHDR* hdr, LRESULT& result) {
+        if (hdr->code != NM_CUSTOMDRAW)
+            return false;
+        auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(hdr);
+        if (cd->nmcd.dwDrawStage == CDDS_PREPAINT)
+            result = CDRF_NOTIFYITEMDRAW;
+        else if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && cd->nmcd.dwItemSpec == 1)
+        {
+            SelectObject(cd->nmcd.hdc, bold);
+            result = CDRF_NEWFONT;
+        }
+        return true;
+    });
+    Image image = RenderWindow(lv);
+    const auto ink = [&](int item) {
+        const RECT row = ItemRect(lv, item);
+        int n = 0;
+        for (int y = row.top; y < row.bottom; ++y)
+            for (int x = row.left; x < row.right; ++x)
+            {
+                const COLORREF c = image.At(x, y);
+                n += GetRValue(c) + GetGValue(c) + GetBValue(c) < 300 ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(ink(0), 20);
+    EXPECT_GT(ink(1), ink(0) + ink(0) / 10) << "the bold words take more ink";
+    EXPECT_EQ(ink(2), ink(0)) << "the next item starts from the list's font again";
+    DeleteObject(bold);
+}
+
 TEST_F(AListView, flipsTickBoxesByClickAndSpaceAndTellsTheParent)
 {
     HWND lv = List(LVS_REPORT | LVS_NOCOLUMNHEADER);

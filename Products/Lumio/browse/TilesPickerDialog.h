@@ -133,13 +133,16 @@ public:
     HTREEITEM FindFieldItem(int tag);
 
     // ---- IMultiplePropertyPickerController ----
-    void OnPickerSelectionChanged() override;
-    BOOL CanPickItem(HTREEITEM item) override;
-    void OnPickerItemPicked(HTREEITEM item) override;
+    // Ticks and list or tree selection changes bring the buttons up to date.
+    void OnCheckedCountChanged(BOOL anyChecked) override;
+    // Fields only (items without children).
+    BOOL CanCheckItem(HTREEITEM item) override;
+    void OnTreeSelectionChanged(HTREEITEM item) override;
     // Remove (3006) and the Delete key.
-    void RemoveSelectedLines() override;
-    void ReturnLineToTree(int index) override;
-    void OnPickerTreeChanged() override;
+    void RemoveSelectedFromList() override;
+    // Returns the line at an index to the tree; FALSE for an index out of range.
+    BOOL RemoveListItem(int index) override;
+    void OnListSelectionChanged() override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -25,6 +25,7 @@
 #include "Products/Lumio/fileops/FileOperationEngine.h"
 #include "Products/Lumio/fileops/Originals.h"
 #include "Products/Lumio/properties/PropertiesPane.h"
+#include "Products/Lumio/properties/PropertyPickers.h"
 
 #include <cstdlib>
 #include <string>
@@ -57,7 +58,9 @@ int main(int argc, char** argv)
     InstallPrivateFolderDialogs();
     // The viewer shows its picture over the film strip.
     InstallViewerFrame();
-    // The Options pages' field-line buttons open the picker.
+    // The Options pages' picker buttons: the properties pane's pickers, with
+    // the field-line picker in front of them.
+    InstallPropertyPickers();
     InstallTilesPicker();
     // The application's shared category tree, and the categories files carry.
     InstallCategoryTree();

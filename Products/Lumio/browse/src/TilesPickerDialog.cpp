@@ -261,7 +261,7 @@ BOOL CTilesPickerDialog::OnInitDialog()
 
     tree.SubclassWindow(::GetDlgItem(m_hWnd, kTree));
     handler = dataManager ? dataManager->GetMetadataHandler() : nullptr;
-    tree.Attach(this);
+    tree.AttachController(this);
     if (handler)
     {
         ReadStoredLines();
@@ -312,7 +312,7 @@ HTREEITEM CTilesPickerDialog::InsertTreeItem(HTREEITEM parent, TilesData* data, 
     insert.item.iImage = insert.item.iSelectedImage = -1;
     HTREEITEM item = tree.InsertItem(&insert);
     if (item && pickable)
-        tree.SetStateImage(item, CMultiplePropertyPickerDialogTree::kUnpicked);
+        tree.SetItemState(item, INDEXTOSTATEIMAGEMASK(CMultiplePropertyPickerDialogTree::kUnticked), TVIS_STATEIMAGEMASK);
     return item;
 }
 
@@ -411,7 +411,7 @@ int CTilesPickerDialog::InsertLine(int at, TilesData* data, bool select)
 
 HTREEITEM CTilesPickerDialog::FindGroupItem(int group)
 {
-    for (HTREEITEM item = tree.GetNextItem(nullptr); item; item = tree.GetNextItem(item))
+    for (HTREEITEM item = tree.GetRootItem(); item; item = GetNextTreeItemPreorder(tree, item))
         if (TilesData* data = DataOf(item); data && !data->field && data->group == group)
             return item;
     return nullptr;
@@ -419,7 +419,7 @@ HTREEITEM CTilesPickerDialog::FindGroupItem(int group)
 
 HTREEITEM CTilesPickerDialog::FindFieldItem(int tag)
 {
-    for (HTREEITEM item = tree.GetNextItem(nullptr); item; item = tree.GetNextItem(item))
+    for (HTREEITEM item = tree.GetRootItem(); item; item = GetNextTreeItemPreorder(tree, item))
         if (TilesData* data = DataOf(item); data && data->field && data->field->GetTag() == tag)
             return item;
     return nullptr;
@@ -458,7 +458,7 @@ void CTilesPickerDialog::AddTreeItem(HTREEITEM item, int at)
 void CTilesPickerDialog::AddPicked()
 {
     std::vector<HTREEITEM> picked;
-    tree.GetPickedItems(picked);
+    CollectCheckedItems(tree, picked);
     if (picked.empty())
         return;
     int start = lines.GetItemCount();
@@ -487,21 +487,24 @@ HTREEITEM CTilesPickerDialog::MakeGroupItem(int group)
     return InsertTreeItem(parent, data, /*pickable=*/false);
 }
 
-void CTilesPickerDialog::ReturnLineToTree(int index)
+BOOL CTilesPickerDialog::RemoveListItem(int index)
 {
     TilesData* data = lines.GetLine(index);
     if (!data || !data->field)
-        return;
+        return FALSE;
     if (lines.GetEditedRow() == index)
         lines.EndCountEdit(FALSE);
     HTREEITEM groupItem = MakeGroupItem(data->group);
     HTREEITEM item = InsertTreeItem(groupItem, data, /*pickable=*/true);
+    // The check tree keeps its selection where it is; the request stands
+    // for the caret the returned field would take.
     if (item)
         tree.SelectItem(item);
     lines.DeleteItem(index);
+    return TRUE;
 }
 
-void CTilesPickerDialog::RemoveSelectedLines()
+void CTilesPickerDialog::RemoveSelectedFromList()
 {
     std::vector<int> selected;
     for (int i = lines.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = lines.GetNextItem(i, LVNI_SELECTED))
@@ -512,7 +515,7 @@ void CTilesPickerDialog::RemoveSelectedLines()
     for (std::size_t i = 0; i < selected.size(); ++i)
     {
         last = selected[i] - int(i);
-        ReturnLineToTree(last);
+        RemoveListItem(last);
     }
     if (last >= lines.GetItemCount())
         last = lines.GetItemCount() - 1;
@@ -525,14 +528,14 @@ void CTilesPickerDialog::ApplyDefaults()
 {
     const DWORD bit = UsageBit();
     std::vector<HTREEITEM> fields;
-    for (HTREEITEM item = tree.GetNextItem(nullptr); item; item = tree.GetNextItem(item))
+    for (HTREEITEM item = tree.GetRootItem(); item; item = GetNextTreeItemPreorder(tree, item))
         if (TilesData* data = DataOf(item); data && data->field && (data->field->GetUsageFlags() & bit))
             fields.push_back(item);
     for (HTREEITEM item : fields)
         AddTreeItem(item, lines.GetItemCount());
     for (int i = lines.GetItemCount() - 1; i >= 0; --i)
         if (TilesData* data = lines.GetLine(i); data && !(data->field->GetUsageFlags() & bit))
-            ReturnLineToTree(i);
+            RemoveListItem(i);
     std::vector<TilesData*> kept;
     for (int i = 0; i < lines.GetItemCount(); ++i)
         if (TilesData* data = lines.GetLine(i))
@@ -573,7 +576,7 @@ void CTilesPickerDialog::UpdateButtons()
     const UINT selectedCount = lines.GetSelectedCount();
     const int selected = lines.GetNextItem(-1, LVNI_SELECTED);
     std::vector<HTREEITEM> picked;
-    tree.GetPickedItems(picked);
+    CollectCheckedItems(tree, picked);
     ::EnableWindow(::GetDlgItem(m_hWnd, kRemoveButton), selectedCount > 0);
     ::EnableWindow(::GetDlgItem(m_hWnd, kUpButton), selectedCount == 1 && selected > 0);
     ::EnableWindow(::GetDlgItem(m_hWnd, kDownButton), selectedCount == 1 && selected < count - 1);
@@ -603,16 +606,16 @@ void CTilesPickerDialog::OnOK()
 
 // ---- IMultiplePropertyPickerController ----
 
-void CTilesPickerDialog::OnPickerSelectionChanged() { UpdateButtons(); }
+void CTilesPickerDialog::OnTreeSelectionChanged(HTREEITEM) { UpdateButtons(); }
 
-BOOL CTilesPickerDialog::CanPickItem(HTREEITEM item)
+BOOL CTilesPickerDialog::CanCheckItem(HTREEITEM item)
 {
     return item && !tree.GetChildItem(item);
 }
 
-void CTilesPickerDialog::OnPickerItemPicked(HTREEITEM) { UpdateButtons(); }
+void CTilesPickerDialog::OnCheckedCountChanged(BOOL) { UpdateButtons(); }
 
-void CTilesPickerDialog::OnPickerTreeChanged() { UpdateButtons(); }
+void CTilesPickerDialog::OnListSelectionChanged() { UpdateButtons(); }
 
 LRESULT CTilesPickerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -624,7 +627,7 @@ LRESULT CTilesPickerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
             switch (LOWORD(wParam))
             {
             case kAddButton: AddPicked(); return 0;
-            case kRemoveButton: RemoveSelectedLines(); return 0;
+            case kRemoveButton: RemoveSelectedFromList(); return 0;
             case kDefaultsButton: ApplyDefaults(); return 0;
             case kUpButton: MoveSelected(/*up=*/true); return 0;
             case kDownButton: MoveSelected(/*up=*/false); return 0;
@@ -641,7 +644,7 @@ LRESULT CTilesPickerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
                 UpdateButtons();
             else if (header->code == LVN_KEYDOWN &&
                      reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey == VK_DELETE)
-                RemoveSelectedLines();
+                RemoveSelectedFromList();
         }
         break;
     }

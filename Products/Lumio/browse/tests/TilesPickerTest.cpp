@@ -95,7 +95,21 @@ public:
         for (int row : rows)
             GetLines().SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
     }
-    void Pick(HTREEITEM item) { ASSERT_TRUE(GetTree().TogglePick(item)); }
+    // A click where the item's state icon stands, just left of its label.
+    void ClickStateIcon(HTREEITEM item)
+    {
+        GetTree().EnsureVisible(item);
+        CRect label;
+        ASSERT_TRUE(GetTree().GetItemRect(item, &label, TRUE));
+        const LPARAM at = MAKELPARAM(label.left - Tree::kStateImageWidth / 2, (label.top + label.bottom) / 2);
+        GetTree().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        GetTree().SendMessage(WM_LBUTTONUP, 0, at);
+    }
+    void Pick(HTREEITEM item)
+    {
+        ClickStateIcon(item);
+        ASSERT_TRUE(GetTree().IsChecked(item));
+    }
     void Click(int id)
     {
         SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, id)));
@@ -290,8 +304,9 @@ TEST_F(AFieldLinePicker, removingALinePutsItsFieldBackUnderItsGroupAndSelectsThe
         HTREEITEM back = d.FindFieldItem(kFileSizeTag);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(d.GetTree().GetParentItem(back), d.FindGroupItem(group));
-        EXPECT_EQ(d.GetTree().GetSelectedItem(), back);
-        EXPECT_EQ(d.GetTree().GetStateImage(back), Tree::kUnpicked);
+        // The check tree keeps its selection where it was.
+        EXPECT_EQ(d.GetTree().GetSelectedItem(), nullptr);
+        EXPECT_EQ(d.GetTree().GetStateImage(back), Tree::kUnticked);
         // The Delete key in the lines removes too; the last row removed
         // selects the one before it.
         d.SelectRows({1});
@@ -327,7 +342,9 @@ TEST_F(AFieldLinePicker, addsPickedFieldsAfterTheSelectedRowAndTakesEmptiedGroup
         ASSERT_NE(groupItem, nullptr);
         EXPECT_EQ(d.GetTree().GetParentItem(groupItem), d.FindGroupItem(kPictureGroup));
         // A group with fields under it is not picked; its fields are.
-        EXPECT_FALSE(d.GetTree().TogglePick(groupItem));
+        d.ClickStateIcon(groupItem);
+        EXPECT_FALSE(d.GetTree().IsChecked(groupItem));
+        EXPECT_EQ(d.GetTree().GetStateImage(groupItem), Tree::kNoStateImage);
         std::vector<HTREEITEM> inTreeOrder;
         for (HTREEITEM item = d.GetTree().GetChildItem(groupItem); item; item = d.GetTree().GetNextSiblingItem(item))
             inTreeOrder.push_back(item);
@@ -378,7 +395,7 @@ TEST_F(AFieldLinePicker, addingTheLastFieldsOfAGroupAndOfItsSubgroupsTakesThePar
     }
     Run(Picker::kInfoTips, [&](ScriptedPicker& d) {
         std::vector<HTREEITEM> fields;
-        for (HTREEITEM item = d.GetTree().GetNextItem(nullptr); item; item = d.GetTree().GetNextItem(item))
+        for (HTREEITEM item = d.GetTree().GetRootItem(); item; item = GetNextTreeItemPreorder(d.GetTree(), item))
         {
             TilesData* data = reinterpret_cast<TilesData*>(d.GetTree().GetItemData(item));
             if (data->field && CMetadataHandler::IsExifGroup(data->group))
@@ -409,7 +426,8 @@ TEST_F(AFieldLinePicker, aGroupWhoseFieldsAreAllChosenStandsEmptyAndAddingItChan
         EXPECT_EQ(d.GetTree().GetChildItem(group), nullptr);
         const std::vector<int> before = d.RowTags();
         EXPECT_EQ(before.size(), all.size());
-        d.Pick(group);
+        // Ticked by code (it has no state icon to click): adding it adds nothing.
+        d.GetTree().SetCheck(group, TRUE);
         d.Click(Picker::kAddButton);
         EXPECT_EQ(d.RowTags(), before);
         EXPECT_NE(d.FindGroupItem(kCaptionGroup), nullptr);
@@ -586,7 +604,7 @@ TEST_F(AFieldLinePicker, aPickShowsATickedBoxBesideTheField)
         CRect label;
         ASSERT_TRUE(d.GetTree().GetItemRect(item, &label, TRUE));
         // The box's centre, left of the label.
-        const int x = label.left - Tree::kBoxSize / 2 - 1, y = (label.top + label.bottom) / 2;
+        const int x = label.left - Tree::kStateImageWidth / 2 - 1, y = (label.top + label.bottom) / 2;
         auto darkPixels = [&] {
             const win::test::Image image = win::test::RenderWindow(d.GetTree().GetSafeHwnd());
             int dark = 0;
@@ -600,12 +618,16 @@ TEST_F(AFieldLinePicker, aPickShowsATickedBoxBesideTheField)
         };
         const int before = darkPixels();
         d.Pick(item);
-        EXPECT_EQ(d.GetTree().GetStateImage(item), Tree::kPicked);
+        EXPECT_EQ(d.GetTree().GetStateImage(item), Tree::kTicked);
         EXPECT_GT(darkPixels(), before + 3);
-        // Space on the caret item picks and unpicks it too.
-        d.GetTree().SelectItem(item);
+        // A second click on the box unticks it; Space without a caret item
+        // (the tree never takes one) leaves it.
+        d.ClickStateIcon(item);
+        EXPECT_EQ(d.GetTree().GetStateImage(item), Tree::kUnticked);
+        EXPECT_FALSE(d.GetTree().SelectItem(item));
         d.GetTree().SendMessage(WM_KEYDOWN, VK_SPACE, 0);
-        EXPECT_EQ(d.GetTree().GetStateImage(item), Tree::kUnpicked);
+        EXPECT_EQ(d.GetTree().GetStateImage(item), Tree::kUnticked);
+        EXPECT_EQ(darkPixels(), before);
         d.Click(IDCANCEL);
     });
 }

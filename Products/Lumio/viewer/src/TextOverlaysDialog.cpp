@@ -6,7 +6,7 @@
 #include "Platform/mfc/ColorDialog.h"
 #include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/Input.h"
-#include "Products/Lumio/viewer/PropertyPickerDialog.h"
+#include "Products/Lumio/properties/MultiplePropertyPickerDialog.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Dialog.h"
 #include "Platform/windows/Window.h"

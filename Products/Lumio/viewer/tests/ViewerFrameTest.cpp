@@ -31,7 +31,7 @@
 #include "Products/Lumio/viewer/MagnifyBar.h"
 #include "Products/Lumio/viewer/SurveyBar.h"
 #include "Products/Lumio/viewer/PageView.h"
-#include "Products/Lumio/viewer/PropertyPickerDialog.h"
+#include "Products/Lumio/properties/MultiplePropertyPickerDialog.h"
 #include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/TreeView.h"
 #include "Products/Lumio/viewer/ViewModeToolbar.h"
@@ -3737,29 +3737,37 @@ TEST_F(TheViewer, insertsPickedFieldsAndTakesTheFontChosenInTheCaptionsDialog)
         SendMessageW(text, EM_SETSEL, 6, 12); // "at the"
         g_fieldsStep = [&, dialog](HWND fields) {
             const HWND tree = GetDlgItem(fields, CMultiplePropertyPickerDialog::kTree);
-            // The first group holding fields: its first two picked by Space.
+            // The file group's name field and the one after it (the tree
+            // stands in name order), ticked by a click on their boxes.
             for (HTREEITEM group = TreeNext(tree, nullptr, TVGN_ROOT); group; group = TreeNext(tree, group, TVGN_NEXT))
             {
                 HTREEITEM field = TreeNext(tree, group, TVGN_CHILD);
                 if (!field || TreeNext(tree, field, TVGN_CHILD))
                     continue;
                 ++groupsWithFields;
-                if (!placeholders.empty())
+                if (!placeholders.empty() || TreeText(tree, group) != u"File Properties")
                     continue;
+                while (field && TreeText(tree, field) != u"Name")
+                    field = TreeNext(tree, field, TVGN_NEXT);
+                ASSERT_NE(field, nullptr);
                 for (int i = 0; i < 2 && field; ++i, field = TreeNext(tree, field, TVGN_NEXT))
                 {
                     SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(group));
-                    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(field));
-                    EXPECT_EQ(TreeNext(tree, nullptr, TVGN_CARET), field);
-                    SendMessageW(tree, WM_KEYDOWN, VK_SPACE, 0);
+                    SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(field));
+                    // The box stands just left of the label.
+                    RECT label{};
+                    *reinterpret_cast<HTREEITEM*>(&label) = field;
+                    ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+                    const LPARAM box = MAKELPARAM(label.left - CMultiplePropertyPickerDialogTree::kStateImageWidth / 2,
+                                                  (label.top + label.bottom) / 2);
+                    SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, box);
+                    SendMessageW(tree, WM_LBUTTONUP, 0, box);
                     TVITEMW state{};
                     state.mask = TVIF_STATE;
                     state.hItem = field;
-                    state.stateMask = CMultiplePropertyPickerDialogTree::kStateImageMask;
+                    state.stateMask = TVIS_STATEIMAGEMASK;
                     SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&state));
-                    EXPECT_EQ(int((state.state & CMultiplePropertyPickerDialogTree::kStateImageMask) >>
-                                  CMultiplePropertyPickerDialogTree::kStateImageShift),
-                              CMultiplePropertyPickerDialogTree::kPicked);
+                    EXPECT_EQ(int((state.state & TVIS_STATEIMAGEMASK) >> 12), CMultiplePropertyPickerDialogTree::kTicked);
                     const std::u16string groupName = TreeText(tree, group), fieldName = TreeText(tree, field);
                     EXPECT_FALSE(groupName.empty());
                     EXPECT_FALSE(fieldName.empty());

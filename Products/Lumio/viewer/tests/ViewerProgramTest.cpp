@@ -1165,11 +1165,15 @@ TEST_F(TheViewerProgram, insertsAFieldPickedInTheFieldsDialogIntoItsCaption)
         viewer, [](const input::RemoteWindowInfo& w) { return w.text == u"Insert Fields" && !w.parent; },
         kHangGuardMs);
     ASSERT_NE(fields.hwnd, nullptr);
-    const HWND tree = win::GetRemoteDlgItem(fields.hwnd, 3010);
+    const HWND tree = win::GetRemoteDlgItem(fields.hwnd, 3774);
     ASSERT_NE(tree, nullptr);
-    ASSERT_TRUE(input::MouseClick(tree, POINT{60, 8}));
-    for (const int key : {VK_HOME, VK_RIGHT, VK_DOWN, VK_SPACE})
-        ASSERT_TRUE(input::KeyClick(tree, key));
+    // The file group (the third, as the groups stand in name order, rows of
+    // 16 pixels) opened by its button, then its name property (the seventh
+    // below it: Accessed, Created, Folder, Has Audio, Hidden, Modified, Name)
+    // ticked by a click on its box (the check tree takes no caret, so the
+    // keys cannot reach it): two indents of 19 pixels in, half a box on.
+    ASSERT_TRUE(input::MouseClick(tree, POINT{9, 2 * 16 + 8}));
+    ASSERT_TRUE(input::MouseClick(tree, POINT{2 * 19 + 8, (3 + 6) * 16 + 8}));
     ASSERT_TRUE(win::RenderRemoteWindow(fields.hwnd, Artifact("viewer-program-fields-dialog.png")));
     ASSERT_TRUE(input::KeyClick(tree, VK_RETURN));
     std::u16string typed;
