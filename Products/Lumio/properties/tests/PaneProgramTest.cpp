@@ -299,6 +299,56 @@ TEST_F(ThePropertiesPane, showsThePicturesFileFactsOnTheFileTabAndHidesItByItsBo
 }
 
 
+// The rows of a property list as it painted them, top to bottom: a render
+// of the list read down its left edge, left of the labels' text, where each
+// row is one colour (the current row's that of the selection) and a line of
+// one pixel separates rows. In the list's client coordinates.
+struct RowBand
+{
+    int top = 0;
+    int bottom = 0; // exclusive
+    COLORREF colour = 0;
+};
+std::vector<RowBand> RowBands(const input::RemoteWindowInfo& list, const std::string& png)
+{
+    std::vector<RowBand> bands;
+    if (!win::RenderRemoteWindow(list.hwnd, png))
+        return bands;
+    const win::test::Image shot = win::test::LoadPng(png);
+    const int x = 2 + (list.client.left - list.rect.left), offset = list.client.top - list.rect.top;
+    if (shot.width <= x)
+        return bands;
+    for (int y = offset; y < shot.height;)
+    {
+        const COLORREF colour = shot.At(x, y);
+        int end = y + 1;
+        while (end < shot.height && shot.At(x, end) == colour)
+            ++end;
+        if (end - y > 1)
+            bands.push_back(RowBand{y - offset, end - offset, colour});
+        y = end;
+    }
+    return bands;
+}
+
+// The value of the row of that label in the newest rows the journal
+// recorded for that list ("properties list iptc: Label=value; ...").
+std::string LastListedValue(const std::string& journal, const std::string& list, const std::string& label)
+{
+    const size_t line = journal.rfind("properties list " + list + ":");
+    if (line == std::string::npos)
+        return {};
+    const std::string rows = journal.substr(line, journal.find('\n', line) - line);
+    const size_t at = rows.find(" " + label + "=");
+    if (at == std::string::npos)
+        return {};
+    const size_t value = at + label.size() + 2;
+    return rows.substr(value, rows.find(';', value) - value);
+}
+
+// Rebuilds of a page's rows the edit below takes in its stride.
+constexpr int kMostRebuilds = 4;
+
 // A camera JPEG that exiftool gave a headline: its EXIF tab lists the
 // camera's rows, its custom tab the default arrangement's titles and rows,
 // and a headline typed on its IPTC tab (the row reached by the arrow keys,
@@ -325,12 +375,18 @@ TEST_F(ThePropertiesPane, showsTheExifRowsOfACameraPictureAndWritesAHeadlineType
     const std::vector<UINT> labels = {CPropertyBar2::kTextCatalog, CPropertyBar2::kTextFile, CPropertyBar2::kTextExif,
                                       CPropertyBar2::kTextIptc, CGenericOptions::kPaneTitleString};
     const std::string stripPng = std::string(LUMIO_PROPERTIES_BUILD_TREE) + "/lumio12-properties-strip.png";
-    // A tab clicked as the user clicks it (the click returns once the program has handled it);
-    // its list's rows as the journal recorded them when the picture was selected.
+    // A tab clicked as the user clicks it; its page's list once it shows
+    // (another list than the page before had) and the list's rows as the
+    // journal recorded them when the picture was selected.
+    const auto isList = [](const input::RemoteWindowInfo& w) { return w.id == 1 && w.text == u"Control"; };
+    std::optional<input::RemoteWindowInfo> shownList;
     const auto showTab = [&](size_t index, const std::string& list) {
         std::optional<POINT> tab;
         EXPECT_TRUE(WaitFor([&] { return (tab = TabPoint(strip->hwnd, stripPng, labels, index)).has_value(); }));
+        const HWND before = shownList ? shownList->hwnd : nullptr;
         EXPECT_TRUE(input::MouseClick(strip->hwnd, *tab));
+        EXPECT_TRUE(WaitFor([&] { return (shownList = Shown(window, isList)).has_value() && shownList->hwnd != before; }))
+            << list << "\n" << Bytes(root + "/journal.txt");
         std::string rows;
         EXPECT_TRUE(WaitFor([&] {
             const std::string text = Bytes(root + "/journal.txt").substr(selected);
@@ -352,27 +408,83 @@ TEST_F(ThePropertiesPane, showsTheExifRowsOfACameraPictureAndWritesAHeadlineType
     const std::string iptc = showTab(3, "iptc");
     EXPECT_NE(iptc.find(" Headline=Old harbour;"), std::string::npos) << iptc;
 
-    // The caption's row takes a click; two rows down is the headline.
-    std::optional<input::RemoteWindowInfo> list;
-    ASSERT_TRUE(WaitFor([&] {
-        return (list = Shown(window, [](const auto& w) { return w.id == 1 && w.text == u"Control"; })).has_value();
-    }));
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    const int width = list->client.right - list->client.left;
-    ASSERT_TRUE(input::MouseClick(list->hwnd, POINT{width - 30, 2 * metrics.tmHeight + 8}));
-    for (int vk : {VK_DOWN, VK_DOWN, VK_RETURN})
-        ASSERT_TRUE(input::KeyClick(list->hwnd, vk));
-    ASSERT_TRUE(WaitFor([&] {
-        return Shown(window, [](const auto& w) { return w.id == 100 && w.className == u"Edit"; }).has_value();
-    }));
-    ASSERT_TRUE(input::KeyClick(list->hwnd, 'A', input::kControl));
-    ASSERT_TRUE(input::TypeKeys(list->hwnd, u"Harbour at dawn"));
-    ASSERT_TRUE(input::KeyClick(list->hwnd, VK_RETURN));
+    // The caption's row takes a click; two rows down is the headline, Enter
+    // opens its editor on the value the page shows, and the typed text
+    // replaces it. Each step waits for its effect: the row painted in the
+    // selection's colour, the editor, the text. The page builds its rows
+    // again whenever the browser announces the picture changed (its start-up
+    // work does so at moments of its own), which drops the row reached and
+    // an open edit: then the steps are taken again on the new rows.
+    ASSERT_TRUE(shownList.has_value());
+    const input::RemoteWindowInfo list = *shownList;
+    const std::string journal = root + "/journal.txt";
+    const auto rowsBuiltSince = [&](size_t at) {
+        return Bytes(journal).find("properties list iptc:", at) != std::string::npos;
+    };
+    const auto editor = [&] { return Shown(window, [](const auto& w) { return w.id == 100 && w.className == u"Edit"; }); };
+    // Renders read back go to the test's own folder (copies of the test may run side by side).
+    const std::string listPng = root + "/iptc-list.png";
+    // The list's first rows: the first group's header, the caption (three rows high), the writer,
+    // the headline, the special instructions.
+    enum Row : size_t
+    {
+        kCaptionRow = 1,
+        kWriterRow = 2,
+        kHeadlineRow = 3,
+        kInstructionsRow = 4,
+    };
+    const std::u16string typedHeadline = u"Harbour at dawn";
+    bool typed = false;
+    for (int attempt = 0; attempt < kMostRebuilds && !typed; ++attempt)
+    {
+        const size_t at = Bytes(journal).size();
+        const std::string shownHeadline = LastListedValue(Bytes(journal), "iptc", "Headline");
+        // Rendered first, the list has painted its rows: they know where they
+        // are. A row is the current one when it alone has the selection's colour.
+        std::vector<RowBand> rows = RowBands(list, listPng);
+        const auto isCurrent = [&](size_t row) {
+            const size_t other = row == kWriterRow ? kInstructionsRow : kWriterRow;
+            return rows.size() > kInstructionsRow && rows[row].colour != rows[other].colour &&
+                   rows[other].colour == rows[row == kCaptionRow ? kInstructionsRow : kCaptionRow].colour;
+        };
+        ASSERT_GT(rows.size(), size_t(kInstructionsRow)) << "the rows painted";
+        ASSERT_GT(rows[kCaptionRow].bottom - rows[kCaptionRow].top, 2 * (rows[kWriterRow].bottom - rows[kWriterRow].top))
+            << "the caption";
+        // A click on the current row would edit it: the writer's then, when an
+        // earlier attempt left the caption current.
+        const size_t clicked = isCurrent(kCaptionRow) ? kWriterRow : kCaptionRow;
+        ASSERT_TRUE(input::MouseClick(list.hwnd, POINT{10, (rows[clicked].top + rows[clicked].bottom) / 2}));
+        for (size_t row = clicked; row < kHeadlineRow; ++row)
+            ASSERT_TRUE(input::KeyClick(list.hwnd, VK_DOWN));
+        rows = RowBands(list, listPng);
+        if (!isCurrent(kHeadlineRow))
+        {
+            ASSERT_TRUE(rowsBuiltSince(at)) << "the headline is not the current row\n" << Bytes(journal);
+            continue;
+        }
+        ASSERT_TRUE(input::KeyClick(list.hwnd, VK_RETURN));
+        std::optional<input::RemoteWindowInfo> edit;
+        ASSERT_TRUE(WaitFor([&] { return (edit = editor()).has_value() || rowsBuiltSince(at); }))
+            << "no editor\n" << Bytes(journal);
+        if (!edit || edit->text != W(shownHeadline))
+        {
+            ASSERT_TRUE(rowsBuiltSince(at)) << "the editor " << (edit ? "shows " + N(edit->text) : std::string("is not open"))
+                                            << ", not the headline " << shownHeadline << "\n" << Bytes(journal);
+            continue;
+        }
+        ASSERT_TRUE(input::KeyClick(list.hwnd, 'A', input::kControl));
+        ASSERT_TRUE(input::TypeKeys(list.hwnd, typedHeadline));
+        ASSERT_TRUE(WaitFor([&] { return TextOf(edit->hwnd) == typedHeadline || rowsBuiltSince(at); }))
+            << N(TextOf(edit->hwnd)) << "\n" << Bytes(journal);
+        if (!editor() || TextOf(edit->hwnd) != typedHeadline)
+        {
+            ASSERT_TRUE(rowsBuiltSince(at)) << "the editor closed\n" << Bytes(journal);
+            continue;
+        }
+        ASSERT_TRUE(input::KeyClick(list.hwnd, VK_RETURN));
+        typed = true;
+    }
+    ASSERT_TRUE(typed) << "the rows were built again at every attempt\n" << Bytes(journal);
     ASSERT_TRUE(WaitFor([&] {
         return lumiotest::PeerOutput("exiftool -s3 -IPTC:Headline '" + picture + "'") == "Harbour at dawn\n";
     })) << lumiotest::PeerOutput("exiftool -s3 -IPTC:Headline '" + picture + "'") << Bytes(root + "/journal.txt");
