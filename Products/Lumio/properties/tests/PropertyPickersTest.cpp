@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -52,7 +53,10 @@ constexpr int kPictureGroup = 4;
 
 std::string Artifact(const std::string& name)
 {
-    return std::string(LUMIO_PROPERTIES_BUILD_TREE) + "/test-artifacts/" + name;
+    // A fresh build tree has no such folder yet.
+    const std::string folder = std::string(LUMIO_PROPERTIES_BUILD_TREE) + "/test-artifacts";
+    std::filesystem::create_directories(folder);
+    return folder + "/" + name;
 }
 
 // A dialog that runs a script once it shows; the script ends it.
