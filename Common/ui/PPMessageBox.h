@@ -65,6 +65,8 @@
 #define IDCUSTOM4 26
 #define IDMOREEXPANDED 30
 #define IDMORE 31
+// The control id of the do-not-show-again box (PPMB_CHECKBOX).
+#define IDCHECKBOX 40
 // Label keys of the check box and the caption countdown in the label map.
 #define PPMB_LABEL_CHECKBOX 0x01000000
 #define PPMB_LABEL_COUNTDOWN 0x80000000

@@ -332,6 +332,9 @@ using PayloadDeleter = void (*)(void*);
 // layer calls `deleter(object)`. FALSE when the window does not exist (the
 // object has then already been released).
 BOOL PostMessageWithPayload(HWND hwnd, UINT msg, WPARAM wParam, void* object, PayloadDeleter deleter);
+// The same with the heap object as wParam, for messages whose object comes
+// first (lParam then carries a number of its own).
+BOOL PostMessageWithWParamPayload(HWND hwnd, UINT msg, void* object, LPARAM lParam, PayloadDeleter deleter);
 
 template <class T> BOOL PostMessageWithPayload(HWND hwnd, UINT msg, WPARAM wParam, std::unique_ptr<T> object)
 {

@@ -412,7 +412,8 @@ void CPPMessageBoxTemplate::Layout()
         const SIZE size = TextSize(dc, label);
         W = std::max<int>(W, size.cx + 2 * kCheckLeft + 2 * kCheckSize - kSeparatorGap - 1);
         m_check = CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0,
-                                  kCheckSize, kCheckSize, m_hwnd, nullptr, nullptr, nullptr);
+                                  kCheckSize, kCheckSize, m_hwnd,
+                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDCHECKBOX)), nullptr, nullptr);
         m_checkLabel = CreateWindowExW(0, u"Static", label.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, size.cx, kCheckSize,
                                        m_hwnd, nullptr, nullptr, nullptr);
         SendMessageW(m_checkLabel, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
@@ -611,7 +612,8 @@ void CPPMessageBoxTemplate::Tick()
 
 bool CPPMessageBoxTemplate::Command(UINT id)
 {
-    if (id == 0)
+    // The box's own click (and the controls without an id) ends nothing.
+    if (id == 0 || id == IDCHECKBOX)
         return true;
     if (id == IDCANCEL && !m_escape)
         return true;

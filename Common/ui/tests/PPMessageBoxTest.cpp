@@ -309,11 +309,13 @@ TEST_F(HtmlMessageBox, aCheckedAnswerIsStoredAndReturnedWithoutABox)
         {
             WCHAR cls[32]{};
             GetClassNameW(child, cls, 32);
-            if (std::u16string(cls) == u"Button" && GetDlgCtrlID(child) == 0)
-                SendMessageW(child, BM_CLICK, 0, 0);
             if (std::u16string(cls) == u"Static")
                 label = TextOf(child);
         }
+        // The box, by its id: its click leaves the box up.
+        SendMessageW(GetDlgItem(box, IDCHECKBOX), BM_CLICK, 0, 0);
+        EXPECT_TRUE(IsWindow(box));
+        EXPECT_EQ(SendMessageW(GetDlgItem(box, IDCHECKBOX), BM_GETCHECK, 0, 0), BST_CHECKED);
         SendMessageW(GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
     });
     EXPECT_EQ(first, IDNO | PPMB_CHECKBOXCHECKED);

@@ -56,8 +56,9 @@ std::atomic<std::uint64_t> testNow{0};
 
 void ReleasePayload(QueuedMessage& m)
 {
-    if (m.deleter && m.msg.lParam)
-        m.deleter(reinterpret_cast<void*>(m.msg.lParam));
+    void* object = m.payloadInWParam ? reinterpret_cast<void*>(m.msg.wParam) : reinterpret_cast<void*>(m.msg.lParam);
+    if (m.deleter && object)
+        m.deleter(object);
     m.deleter = nullptr;
 }
 
@@ -585,7 +586,9 @@ BOOL ReplyMessage(LRESULT result)
 
 namespace win
 {
-BOOL PostMessageWithPayload(HWND hwnd, UINT msg, WPARAM wParam, void* object, PayloadDeleter deleter)
+namespace
+{
+BOOL PostOwned(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, void* object, bool inWParam, PayloadDeleter deleter)
 {
     std::shared_ptr<MessageQueue> q;
     if (hwnd == nullptr)
@@ -600,14 +603,26 @@ BOOL PostMessageWithPayload(HWND hwnd, UINT msg, WPARAM wParam, void* object, Pa
         return FALSE;
     }
     QueuedMessage m;
-    m.msg = MSG{hwnd, msg, wParam, reinterpret_cast<LPARAM>(object), static_cast<DWORD>(Now()), {}};
+    m.msg = MSG{hwnd, msg, wParam, lParam, static_cast<DWORD>(Now()), {}};
     m.deleter = deleter;
+    m.payloadInWParam = inWParam;
     {
         std::lock_guard lock(q->mutex);
         q->posted.push_back(m);
     }
     q->Wake();
     return TRUE;
+}
+} // namespace
+
+BOOL PostMessageWithPayload(HWND hwnd, UINT msg, WPARAM wParam, void* object, PayloadDeleter deleter)
+{
+    return PostOwned(hwnd, msg, wParam, reinterpret_cast<LPARAM>(object), object, /*inWParam=*/false, deleter);
+}
+
+BOOL PostMessageWithWParamPayload(HWND hwnd, UINT msg, void* object, LPARAM lParam, PayloadDeleter deleter)
+{
+    return PostOwned(hwnd, msg, reinterpret_cast<WPARAM>(object), lParam, object, /*inWParam=*/true, deleter);
 }
 } // namespace win
 

@@ -174,6 +174,7 @@ struct QueuedMessage
 {
     MSG msg{};
     PayloadDeleter deleter = nullptr;
+    bool payloadInWParam = false; // the deleter's object is wParam, not lParam
     int keyVk = 0;      // input: key state change applied when retrieved
     bool keyDown = false;
     bool toFocus = false; // a key: goes to the focus window of the moment it is read

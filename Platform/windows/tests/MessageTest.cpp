@@ -207,6 +207,50 @@ TEST_F(AMessage, payloadDeliveredBelongsToTheReceiver)
     EXPECT_EQ(Counted::alive, 0);
 }
 
+// The object in wParam (a text buffer first, a number in lParam): the
+// receiver that takes the message gets both and owns the object; one the
+// window never takes (destroyed first, or gone at posting) is released, once.
+TEST_F(AMessage, payloadInWParamIsTheReceiversOrReleasedWithTheWindow)
+{
+    static int released = 0;
+    static void* last = nullptr;
+    released = 0;
+    const win::PayloadDeleter release = [](void* p) {
+        ++released;
+        last = p;
+        delete static_cast<int*>(p);
+    };
+    HWND w = Make(WS_POPUP, 0, 0, 10, 10);
+    int value = 0;
+    LPARAM number = 0;
+    Reactions() = {[&](HWND, UINT m, WPARAM wp, LPARAM lp, LRESULT&) {
+        if (m != WM_APP + 3)
+            return false;
+        std::unique_ptr<int> taken(reinterpret_cast<int*>(wp));
+        value = *taken;
+        number = lp;
+        return true;
+    }};
+    ASSERT_TRUE(win::PostMessageWithWParamPayload(w, WM_APP + 3, new int(41), 7, release));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(value, 41);
+    EXPECT_EQ(number, 7);
+    EXPECT_EQ(released, 0) << "taken by the receiver";
+
+    int* queued = new int(42);
+    ASSERT_TRUE(win::PostMessageWithWParamPayload(w, WM_APP + 3, queued, 8, release));
+    DestroyWindow(w);
+    EXPECT_EQ(released, 1) << "left in the queue as the window went";
+    EXPECT_EQ(last, queued);
+    int* late = new int(43);
+    EXPECT_FALSE(win::PostMessageWithWParamPayload(w, WM_APP + 3, late, 9, release));
+    EXPECT_EQ(released, 2) << "the window was gone";
+    EXPECT_EQ(last, late);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(released, 2);
+    EXPECT_EQ(value, 41);
+}
+
 TEST_F(AMessage, payloadLeftInAFinishedThreadsQueueIsReleased)
 {
     Counted::alive = 0;

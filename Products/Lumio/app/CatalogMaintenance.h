@@ -14,6 +14,7 @@
 #include "Platform/win32/Types.h"
 
 #include <string>
+#include <vector>
 
 class CDataManager;
 
@@ -48,6 +49,35 @@ public:
     // as a unit of its own in the catalog. TRUE when copied; the folder is
     // the last document then.
     BOOL Backup(HWND owner, const std::u16string& dataFolder, CDataManager* dataManager);
+    // The backups of the data folder's "Catalog Backups" (each a folder
+    // holding a catalog's tables), newest first.
+    static std::vector<std::u16string> ListBackups(const std::u16string& dataFolder);
+    // The catalog replaced by a backup's: the user picks one of ListBackups
+    // (dialog 6187; `source` given: no dialog); its files are copied into a
+    // work folder "Restore" beside the catalog's folder, written out to the
+    // disk, and that copy takes the catalog's place. The backup itself is
+    // left as it was. TRUE when restored: the program's catalog access and
+    // caches belong to the old catalog, so the program must start again
+    // (IsRestartNeeded). On a failure the catalog stays as it was and no
+    // work folder is left; the last status says why (0: cancelled or no
+    // backup chosen).
+    BOOL Restore(HWND owner, CDataManager* dataManager, const std::u16string& source = {});
+    // The backup reminder's values, HKCU under the product key.
+    static constexpr WCHAR kLastBackupValue[] = u"VorDBWizLastBackup";  // REG_BINARY, a UTC SYSTEMTIME
+    static constexpr WCHAR kIntervalValue[] = u"BackupTimeInterval";    // DWORD 0-6, 2 when missing
+    static constexpr DWORD kDefaultInterval = 2;
+    // Whether the reminder is due at `now` (UTC; none: the clock's), by the
+    // interval code: 0 a week, 1 two weeks, 2 a month, 3 two months, 4 three
+    // months, 5 six months, 6 a year since the last reminder or backup;
+    // another code never. A last time that cannot be read is written as
+    // now (not due); one not before now is not due.
+    static BOOL IsBackupDue(const WCHAR* productKey, const SYSTEMTIME* now = nullptr);
+    // The reminder (dialog 6014) over `owner`: TRUE when the user chose to
+    // back up now; `showAgain` FALSE when the "do not remind me" box was
+    // ticked and OK pressed. Whatever the answer, the interval starts again.
+    static BOOL ShowBackupReminder(HWND owner, const WCHAR* productKey, BOOL& showAgain);
+    // The last reminder or completed backup is `when` (UTC; none: now).
+    static void NoteBackupTime(const WCHAR* productKey, const SYSTEMTIME* when = nullptr);
     // The document the last export or import used.
     const std::u16string& GetLastDocument() const { return lastDocument; }
     // The catalog's answer of the last operation (513 when it succeeded).

@@ -697,6 +697,8 @@ protected:
     // The tray icon goes while the catalog is worked on: TRUE when it was
     // shown (the common finish shows it again).
     BOOL HideTrayIconForMaintenance();
+    // The program closes and starts again.
+    void RequestRestart();
 
 private:
     void PaintView();
@@ -716,8 +718,6 @@ private:
     // The captions of a folder (or a folder tree) from a description file
     // the user picks.
     void OnImportDescriptions();
-    // The program closes and starts again.
-    void RequestRestart();
 
     std::unique_ptr<CLumioMenuAndModeBar> menuBar;
     std::unique_ptr<CLumioStatusBar> statusBar;

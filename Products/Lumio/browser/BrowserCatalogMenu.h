@@ -14,7 +14,9 @@
 // and the catalog's dropped). Exclude from the Catalog (2546) excludes the
 // folder pane's folder (the folder tree in front) or the list's selected
 // folders after the question. Back Up the Catalog (2197) copies the
-// catalog's files into a new folder beside it and tells where.
+// catalog's files into a new folder beside it and tells where; Restore from
+// a Backup (2198) has a copy of the backup the user picks take the
+// catalog's place (the backup kept), tells so and starts the program again.
 //
 // The frame owns one and asks it among its frame commands; `next` gets
 // every command after it.
@@ -62,6 +64,7 @@ public:
         ID_REBUILDTHUMBNAILS = 2056,
         ID_EXCLUDEFROMDATABASE = 2546,
         ID_BACKUP = 2197,
+        ID_RESTORE = 2198,
     };
     // Cataloguing asks for this feature.
     static constexpr int kFeatureCatalogFiles = 23;
@@ -85,6 +88,9 @@ public:
     int RebuildThumbnails();
     // 2197: TRUE when the catalog was backed up (into the data folder).
     BOOL BackupCatalog();
+    // 2198: TRUE when the catalog was restored (`source` given: no choice
+    // asked); the program then closes to start again.
+    BOOL RestoreCatalog(const std::u16string& source = {});
     // 2546 by the focused area: the number of folders excluded (0 when
     // none or the question was answered Cancel).
     int ExcludeFromCatalog();

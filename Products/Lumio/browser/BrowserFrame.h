@@ -516,6 +516,11 @@ protected:
     // whether the automatic update check runs (never on the first run, nor
     // with "DisableSoftwareUpdates", nor in the online frame's view).
     BOOL RunStartupWork() override;
+    // The backup reminder of a later run (display option
+    // "ShowBackupReminder"): when a backup is due the user is asked, and the
+    // catalog backed up when the answer is to do it now. FALSE when that
+    // backup was refused beside other windows (the start-up work ends).
+    BOOL RemindOfBackup();
 
 private:
     // Back in charge after an open that showed nothing.

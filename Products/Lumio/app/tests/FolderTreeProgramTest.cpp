@@ -119,7 +119,7 @@ protected:
 };
 
 // A right click on Holiday opens the tree's menu; its Exclude from the
-// Catalog asks the question (the journal answers OK), the folder is
+// Catalog asks the question (answered OK by a click), the folder is
 // excluded and the tree draws the red overlay before its name (Archive's
 // stays plain). Opened again on Holiday, the menu is shorter: Exclude and
 // the separator before it are gone. After the program ended, the catalog
@@ -140,9 +140,17 @@ TEST_F(AFolderPaneInTheProgram, excludesTheRightClickedFolderFromTheCatalogAndMa
     RECT whole{};
     ASSERT_TRUE(win::GetRemoteWindowRect(menu.hwnd, &whole));
     ASSERT_TRUE(input::TypeKeys(menu.hwnd, u"g"));
+    // The question (caption "Excluded folders"), answered OK by a click.
+    const input::RemoteWindowInfo question = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.text == u"Excluded folders" && !w.parent; },
+        kHangGuardMs);
+    ASSERT_NE(question.hwnd, nullptr) << JournalText();
+    const HWND ok = win::GetRemoteDlgItem(question.hwnd, IDOK);
+    RECT button{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(ok, &button));
+    ASSERT_TRUE(input::MouseClick(ok, POINT{(button.right - button.left) / 2, (button.bottom - button.top) / 2}));
     ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser excluded 1 of 1"); }, kProcessHangGuardMs))
         << JournalText();
-    EXPECT_TRUE(HasLineStarting("message Exclude the 1 chosen folders from the catalog?")) << JournalText();
     int red = 0;
     EXPECT_TRUE(WaitFor([&] { return (red = OverlayPixels(holiday, png)) > 20; }, kProcessHangGuardMs))
         << red << " red pixels before Holiday in " << png;

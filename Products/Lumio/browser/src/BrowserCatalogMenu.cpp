@@ -8,6 +8,9 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/VirtualFolder.h"
 #include "Common/items/SelectionProperties.h"
+#include "Common/ui/PPMessageBox.h"
+#include "Products/Lumio/app/BrowserOptions.h"
+#include "Products/Lumio/app/Options.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Format.h"
 #include "Products/Lumio/app/AppServices.h"
@@ -30,9 +33,20 @@ enum : UINT
     kTextImportFailed = 22169,     // the document could not be merged
     kTextCaption = 1034,
     kTextExcludeQuestion = 22162, // "%d": the folders
+    kTextExcludedFolders = 1065,  // the question's caption
+    kTextDontShowAgain = 853,
     kTextBackedUp = 22161,        // "%s": the backup's folder
     kTextBackupFailed = 22160,
+    kTextRestored = 767,         // the program starts again
+    kTextRestoreFailed = 11493,
 };
+
+// The data folder: the one holding the catalog's folder.
+std::u16string DataFolderOf(const std::u16string& catalog)
+{
+    const size_t slash = catalog.find_last_of(u'/', catalog.size() > 1 ? catalog.size() - 2 : 0);
+    return slash == std::u16string::npos ? std::u16string() : catalog.substr(0, slash);
+}
 
 bool IsFolderEntry(const DirEntryRefCountPtr& entry)
 {
@@ -98,7 +112,7 @@ BOOL CBrowserCatalogMenu::OnCmdMsg(UINT id, int code, void* extra, void* handler
     const bool ours = id == ID_CATALOGFILES || id == ID_CATALOGCURRENTFOLDER || id == ID_CATALOGSELECTEDFOLDERS ||
                       id == ID_TOGGLETAG || id == ID_EXPORTDATABASEINFORMATION || id == ID_IMPORTDATABASE ||
                       id == ID_REBUILDTHUMBNAILS || id == ID_EXCLUDEFROMDATABASE ||
-                      id == ID_BACKUP;
+                      id == ID_BACKUP || id == ID_RESTORE;
     if (!ours)
         return next && next->OnCmdMsg(id, code, extra, handlerInfo);
     if (code == static_cast<int>(CN_UPDATE_COMMAND_UI))
@@ -120,6 +134,7 @@ BOOL CBrowserCatalogMenu::OnCmdMsg(UINT id, int code, void* extra, void* handler
     case ID_REBUILDTHUMBNAILS: RebuildThumbnails(); break;
     case ID_EXCLUDEFROMDATABASE: ExcludeFromCatalog(); break;
     case ID_BACKUP: BackupCatalog(); break;
+    case ID_RESTORE: RestoreCatalog(); break;
     case ID_CATALOGFILES:
         if (IsFeatureAvailable(kFeatureCatalogFiles))
             CatalogFiles(nullptr);
@@ -165,6 +180,7 @@ void CBrowserCatalogMenu::OnUpdate(CCmdUI* ui)
     }
     case ID_EXCLUDEFROMDATABASE: ui->Enable(FoldersToExclude().GetCount() > 0); return;
     case ID_BACKUP:
+    case ID_RESTORE:
     case ID_IMPORTDATABASE:
     case ID_CATALOGFILES: ui->Enable(TRUE); return;
     case ID_CATALOGCURRENTFOLDER: ui->Enable(!CurrentCatalogableFolder().IsNull()); return;
@@ -366,9 +382,24 @@ int CBrowserCatalogMenu::ExcludeFromCatalog(const CDirRefTable& folders, HWND ow
         return 0;
     if (!owner)
         owner = frame.GetSafeHwnd();
-    if (MessageBoxW(owner, win32::Format(bcm::Text(bcm::kTextExcludeQuestion).c_str(), folders.GetCount()).c_str(),
-                    bcm::Text(bcm::kTextCaption).c_str(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
-        return 0;
+    // Asked while "InformAboutFolderExclusion" is on; its box, ticked when
+    // the user goes ahead, switches the question off.
+    COptions* store = frame.GetOptions();
+    if (!store || store->GetBrowserOptions().Lock()->informAboutFolderExclusion)
+    {
+        const std::u16string text = win32::Format(bcm::Text(bcm::kTextExcludeQuestion).c_str(), folders.GetCount());
+        const std::u16string box = bcm::Text(bcm::kTextDontShowAgain);
+        const std::u16string caption = bcm::Text(bcm::kTextExcludedFolders);
+        MessageBoxParams params;
+        InitMessageBoxParams(&params);
+        params.checkBoxText = box.c_str();
+        const int answer = PPMessageBox(owner, text.c_str(), caption.c_str(),
+                                        PPMB_OKCANCEL | PPMB_ICONQUESTION | PPMB_CHECKBOX, &params);
+        if ((answer & ~PPMB_CHECKBOXCHECKED) != IDOK)
+            return 0;
+        if ((answer & PPMB_CHECKBOXCHECKED) && store)
+            store->GetBrowserOptions().Lock()->informAboutFolderExclusion = 0;
+    }
     // The view is set up afresh after: the scans need not be read again.
     frame.InterruptBrowsing();
     int excluded = 0;
@@ -398,12 +429,13 @@ BOOL CBrowserCatalogMenu::BackupCatalog()
     if (!app || !data || frame.RefuseWhenOtherWindowsOpen())
         return FALSE;
     CBrowser::CatalogCommandStart start = frame.BeginCatalogCommand();
-    // The data folder holds the catalog's folder.
     const std::u16string catalog = app->GetCatalogFolder();
-    const size_t slash = catalog.find_last_of(u'/', catalog.size() > 1 ? catalog.size() - 2 : 0);
-    const std::u16string dataFolder = slash == std::u16string::npos ? std::u16string() : catalog.substr(0, slash);
+    const std::u16string dataFolder = bcm::DataFolderOf(catalog);
     CDBMaintenance maintenance(catalog, dataFolder);
     const BOOL copied = maintenance.Backup(frame.GetSafeHwnd(), dataFolder, data);
+    // The reminder's interval starts again from a completed backup.
+    if (copied)
+        CDBMaintenance::NoteBackupTime(app->GetProductKey().c_str());
     frame.Note(win32::Format(u"browser backup %s %d", copied ? maintenance.GetLastDocument().c_str() : u"-",
                              maintenance.GetLastStatus()));
     const std::u16string text =
@@ -413,4 +445,35 @@ BOOL CBrowserCatalogMenu::BackupCatalog()
                 MB_OK | (copied ? MB_ICONINFORMATION : MB_ICONWARNING));
     frame.FinishCatalogCommand(start);
     return copied;
+}
+
+BOOL CBrowserCatalogMenu::RestoreCatalog(const std::u16string& source)
+{
+    CLumioApp* app = GetLumioApp();
+    CDataManager* data = frame.GetDatabase();
+    if (!app || !data || frame.RefuseWhenOtherWindowsOpen())
+        return FALSE;
+    CBrowser::CatalogCommandStart start = frame.BeginCatalogCommand();
+    frame.StopWatchingFolders();
+    const std::u16string catalog = app->GetCatalogFolder();
+    CDBMaintenance maintenance(catalog, bcm::DataFolderOf(catalog));
+    const BOOL restored = maintenance.Restore(frame.GetSafeHwnd(), data, source);
+    frame.Note(win32::Format(u"browser restore %s %d", maintenance.GetLastDocument().empty()
+                                                           ? u"-"
+                                                           : maintenance.GetLastDocument().c_str(),
+                             maintenance.GetLastStatus()));
+    if (restored)
+    {
+        // The program's catalog access and caches are the old catalog's:
+        // the flag stays set and the program starts again.
+        MessageBoxW(frame.GetSafeHwnd(), bcm::Text(bcm::kTextRestored).c_str(), bcm::Text(bcm::kTextCaption).c_str(),
+                    MB_OK | MB_ICONWARNING);
+        frame.RequestRestart();
+        return TRUE;
+    }
+    if (!maintenance.GetLastDocument().empty())
+        MessageBoxW(frame.GetSafeHwnd(), bcm::Text(bcm::kTextRestoreFailed).c_str(),
+                    bcm::Text(bcm::kTextCaption).c_str(), MB_OK | MB_ICONWARNING);
+    frame.FinishCatalogCommand(start);
+    return FALSE;
 }

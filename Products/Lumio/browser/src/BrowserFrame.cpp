@@ -43,6 +43,9 @@
 #include "Products/Lumio/app/LumioStatusBar.h"
 #include "Products/Lumio/app/LumioToolBar.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/CatalogMaintenance.h"
+#include "Platform/win32/Format.h"
+#include "Products/Lumio/app/DisplayOptions.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/app/ViewerOptions.h"
 #include "Products/Lumio/app/BrowserOptions.h"
@@ -853,9 +856,33 @@ BOOL CBrowserFrame::RunStartupWork()
         Note(u"browser startup first run");
         return FALSE;
     }
+    if (!RemindOfBackup())
+        return FALSE; // the backup was refused beside other windows
     const BOOL check = !browserstartup::SoftwareUpdatesDisabled();
     Note(check ? u"browser startup update check" : u"browser startup no update check");
     return check;
+}
+
+BOOL CBrowserFrame::RemindOfBackup()
+{
+    CLumioApp* app = GetLumioApp();
+    COptions* store = GetOptions();
+    if (!app || !store || !store->GetDisplayOptions().Lock()->showBackupReminder)
+        return TRUE;
+    const WCHAR* key = app->GetProductKey().c_str();
+    if (!CDBMaintenance::IsBackupDue(key))
+        return TRUE;
+    BOOL showAgain = TRUE;
+    const BOOL now = CDBMaintenance::ShowBackupReminder(GetSafeHwnd(), key, showAgain);
+    store->GetDisplayOptions().Lock()->showBackupReminder = showAgain ? 1 : 0;
+    Note(win32::Format(u"browser backup reminder %d %d", now ? 1 : 0, showAgain ? 1 : 0));
+    if (!now)
+        return TRUE;
+    if (RefuseWhenOtherWindowsOpen())
+        return FALSE;
+    if (catalogMenu)
+        catalogMenu->BackupCatalog();
+    return TRUE;
 }
 
 namespace

@@ -6,6 +6,7 @@
 #include "Common/items/AssetRecord.h"
 #include "Common/items/DirEntry.h"
 #include "Platform/mfc/WinApp.h"
+#include "Platform/windows/Message.h"
 #include "Platform/win32/Utf.h"
 #include "Products/Lumio/app/AppServices.h"
 
@@ -84,10 +85,11 @@ unsigned SumSizesThread(void* data)
     {
         const std::size_t room = CListSizeWorkers::kTextBytes / sizeof(WCHAR) - 1;
         std::memcpy(buffer, text.data(), std::min(text.size(), room) * sizeof(WCHAR));
-        // Whatever the window does with it, the text is its own from here on.
-        if (!IsWindow(job->window) ||
-            !PostMessageW(job->window, job->message, reinterpret_cast<WPARAM>(buffer), static_cast<LPARAM>(job->request)))
-            std::free(buffer);
+        // The text is the window's once it takes the message; one it never
+        // takes (the window is gone, or goes before it does) the layer
+        // frees.
+        win::PostMessageWithWParamPayload(job->window, job->message, buffer, static_cast<LPARAM>(job->request),
+                                          [](void* text) { std::free(text); });
     }
     job.reset();
     quit->Detach();

@@ -111,6 +111,31 @@ TEST_F(BrowserStatus, keepsTheNewerOfTwoQuickTotals)
     DestroyWindow(window);
 }
 
+// A worker's total still queued when the frame goes with its object (the
+// window destroyed after the frame's own handlers are gone, so the frame's
+// WM_DESTROY takes nothing out of the queue): the window never takes it and
+// the text goes with the window (a leak under LeakSanitizer before); nothing
+// of it is handed out after.
+TEST_F(BrowserStatus, freesATotalStillQueuedWhenTheFrameGoesWithItsObject)
+{
+    auto frame = Make();
+    win::test::PumpUntilIdle();
+    const HWND window = frame->GetSafeHwnd();
+    frame->UpdateTotalSize(CListSizeWorkers::kFileList);
+    // An empty list's worker posts its total however soon it is asked to
+    // quit; this waits for its end without taking messages.
+    frame->GetSizeWorkers().StopAll();
+    MSG waiting{};
+    ASSERT_TRUE(PeekMessageW(&waiting, window, WM_LIST_SIZE_FILELIST, WM_LIST_SIZE_FILELIST, PM_NOREMOVE));
+    ASSERT_NE(waiting.wParam, 0u);
+    frame.reset();
+    EXPECT_FALSE(IsWindow(window));
+    MSG left{};
+    EXPECT_FALSE(PeekMessageW(&left, window, WM_LIST_SIZE_FILELIST, WM_LIST_SIZE_BURNBASKET, PM_REMOVE));
+    EXPECT_FALSE(PeekMessageW(&left, nullptr, WM_LIST_SIZE_FILELIST, WM_LIST_SIZE_BURNBASKET, PM_REMOVE));
+    win::test::PumpUntilIdle();
+}
+
 // A folder of three camera pictures and a sub-folder: the list's count and
 // total, then the selection's files (the folder not counted) and size.
 TEST_F(BrowserStatus, countsTheListAndTheSelectedFilesOfARealFolder)

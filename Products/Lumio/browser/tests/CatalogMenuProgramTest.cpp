@@ -11,6 +11,7 @@
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Common/items/AssetRecord.h"
+#include "Common/ui/PPMessageBox.h"
 #include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
@@ -18,6 +19,7 @@
 
 #include <cstring>
 #include <map>
+#include <sys/prctl.h>
 
 namespace catalog_menu_program_test
 {
@@ -119,6 +121,12 @@ protected:
         const HWND ok = win::GetRemoteDlgItem(dialog.hwnd, IDOK);
         ASSERT_TRUE(win::GetRemoteWindowRect(ok, &r));
         ASSERT_TRUE(input::MouseClick(ok, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+    }
+    // Where a test's pictures go.
+    static std::string Artifact(const std::string& name)
+    {
+        fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
+        return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + name;
     }
     static std::string Bytes(const std::string& path)
     {
@@ -324,34 +332,64 @@ TEST_F(CatalogMenuProgram, rebuildsTheChosenPicturesThumbnailFromItsFile)
         << picturecompare::Psnr(before, after);
 }
 
-// Exclude from the Catalog (Alt+C, G) of the folder chosen in the list after
-// the question (the program's journal answers it with OK): after the program
-// ended the catalog keeps the folder and the pictures in it excluded, and not
-// the pictures beside it.
+// Exclude from the Catalog (Alt+C, G) of the folder chosen in the list: the
+// question (its caption "Excluded folders") is answered OK with its "Do not
+// show this message again" box ticked by a click; the next folder chosen is
+// then excluded without a question. After the program ended the catalog
+// keeps both folders and the pictures in them excluded, and not the pictures
+// beside them, and the question stays off.
 TEST_F(CatalogMenuProgram, excludesTheFolderChosenInTheListFromTheCatalog)
 {
+    Picture("pics/zoo/lion.jpg", "f2-exif.jpg");
     const HWND list = Start();
     ASSERT_NE(list, nullptr) << JournalText();
     ASSERT_TRUE(input::MouseClick(list, kFirstCell));
-    // The folder alone (it sorts first).
+    // The first folder alone (the folders sort first: trip, zoo).
     ASSERT_TRUE(input::KeyClick(list, VK_HOME));
     CatalogMenuItem(u'g');
+    const input::RemoteWindowInfo question = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.text == u"Excluded folders" && !w.parent; },
+        kHangGuardMs);
+    ASSERT_NE(question.hwnd, nullptr) << JournalText();
+    const auto click = [](HWND control) {
+        RECT r{};
+        ASSERT_TRUE(win::GetRemoteWindowRect(control, &r));
+        ASSERT_TRUE(input::MouseClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+    };
+    EXPECT_TRUE(win::RenderRemoteWindow(question.hwnd, Artifact("catalog-exclude-question.png")));
+    const HWND box = win::GetRemoteDlgItem(question.hwnd, IDCHECKBOX);
+    ASSERT_NE(box, nullptr);
+    click(box);
+    ASSERT_TRUE(WaitFor([&] { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }, kHangGuardMs));
+    const HWND ok = win::GetRemoteDlgItem(question.hwnd, IDOK);
+    ASSERT_NE(ok, nullptr);
+    click(ok);
     ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser excluded 1 of 1"); }, kProcessHangGuardMs))
         << JournalText();
-    EXPECT_TRUE(JournalStarts("message Exclude the 1 chosen folders from the catalog?")) << JournalText();
+    // The second folder: no question now.
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, VK_HOME));
+    ASSERT_TRUE(input::KeyClick(list, VK_RIGHT));
+    CatalogMenuItem(u'g');
+    ASSERT_TRUE(WaitFor([&] { return Lines("browser excluded 1 of 1") == 2; }, kProcessHangGuardMs)) << JournalText();
     Stop();
     std::map<std::string, bool> excluded;
     VisitProgramCatalog(App().GetCatalogFolder().c_str(),
-                        {Path("pics/trip"), Path("pics/trip/harbour.jpg"), Path("pics/camera.jpg")},
+                        {Path("pics/trip"), Path("pics/trip/harbour.jpg"), Path("pics/zoo"), Path("pics/zoo/lion.jpg"),
+                         Path("pics/camera.jpg")},
                         [&](const std::string& path, const DirEntryRefCountPtr& entry)
                         {
                             EXPECT_FALSE(entry.IsNull()) << path;
                             excluded[path.substr(Path("").size())] =
                                 !entry.IsNull() && entry->IsExcludedFromCatalog(/*known=*/FALSE, /*useParent=*/TRUE);
                         });
-    const std::map<std::string, bool> expected = {
-        {"pics/trip", true}, {"pics/trip/harbour.jpg", true}, {"pics/camera.jpg", false}};
+    const std::map<std::string, bool> expected = {{"pics/trip", true},
+                                                  {"pics/trip/harbour.jpg", true},
+                                                  {"pics/zoo", true},
+                                                  {"pics/zoo/lion.jpg", true},
+                                                  {"pics/camera.jpg", false}};
     EXPECT_EQ(excluded, expected);
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"InformAboutFolderExclusion"), 0u);
 }
 
 // Back Up the Catalog (Alt+C, U) after two pictures were tagged: the
@@ -397,5 +435,168 @@ TEST_F(CatalogMenuProgram, backsTheCatalogUpIntoAFolderThatOpensAsACatalog)
                         });
     const std::map<std::string, int> expected = {{"pics/camera.jpg", 1}, {"pics/second.jpg", 1}};
     EXPECT_EQ(tags, expected);
+}
+
+// Restore from a Backup (Alt+C, K): two pictures tagged, the catalog backed
+// up (Alt+C, U), the tags taken off again (Alt+C, T); the dialog offers the
+// backup, its Restore button restores it, the program tells that it starts
+// again and does so. The catalog the new copy opened holds the tags again;
+// the backup is still there byte for byte, and no work folder is left.
+TEST_F(CatalogMenuProgram, restoresTheCatalogFromACopyOfItsBackupAndStartsAgain)
+{
+    // The restarted copy, whose parent ends before it, is reaped here.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr) << JournalText();
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    CatalogMenuItem(u't');
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser tag 1 2"); }, kProcessHangGuardMs)) << JournalText();
+    CatalogMenuItem(u'u');
+    ASSERT_TRUE(WaitFor([&] { return JournalStarts("browser backup "); }, kProcessHangGuardMs)) << JournalText();
+    std::string copy;
+    for (const std::string& l : FileJournal())
+        if (l.rfind("browser backup ", 0) == 0 && l.size() > 19)
+            copy = l.substr(15, l.size() - 15 - 4); // before " 513"
+    ASSERT_TRUE(fs::is_directory(copy)) << JournalText();
+    std::map<std::string, std::string> backup;
+    for (const auto& file : fs::directory_iterator(copy))
+        backup[file.path().filename().string()] = Bytes(file.path().string());
+    ASSERT_FALSE(backup.empty());
+    CatalogMenuItem(u't');
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser tag 0 2"); }, kProcessHangGuardMs)) << JournalText();
+
+    CatalogMenuItem(u'k');
+    const input::RemoteWindowInfo dialog = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.text == u"Restore the Catalog" && !w.parent; },
+        kHangGuardMs);
+    ASSERT_NE(dialog.hwnd, nullptr) << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog.hwnd, Artifact("catalog-restore-dialog.png")));
+    EXPECT_EQ(SendMessageW(win::GetRemoteDlgItem(dialog.hwnd, 6372), LB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(win::GetRemoteDlgItem(dialog.hwnd, 6372), LB_GETCURSEL, 0, 0), 0);
+    RECT r{};
+    const HWND restore = win::GetRemoteDlgItem(dialog.hwnd, IDOK);
+    ASSERT_TRUE(win::GetRemoteWindowRect(restore, &r));
+    ASSERT_TRUE(input::MouseClick(restore, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+    ASSERT_TRUE(WaitFor([&] { return JournalStarts("browser restore "); }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_TRUE(FileJournalHas("browser restore " + copy + " 513")) << JournalText();
+    EXPECT_TRUE(JournalStarts("message " + N(LoadAppString(767).GetString()))) << JournalText();
+    const pid_t first = pid;
+    pid = 0;
+    EXPECT_EQ(Wait(first), 0) << JournalText();
+    EXPECT_TRUE(FileJournalHas("browser restart")) << JournalText();
+
+    // The new copy opens a browser of its own on the restored catalog.
+    HWND again = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (again = FindWindowW(LUMIO_BROWSER_CLASS, nullptr)) != nullptr; },
+                        kProcessHangGuardMs));
+    DWORD restarted = 0;
+    GetWindowThreadProcessId(again, &restarted);
+    ASSERT_NE(restarted, 0u);
+    EXPECT_NE(pid_t(restarted), first);
+    started.push_back(pid_t(restarted));
+    pid = pid_t(restarted);
+    Stop();
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+
+    std::map<std::string, int> tags;
+    VisitProgramCatalog(App().GetCatalogFolder().c_str(), {Path("pics/camera.jpg"), Path("pics/second.jpg")},
+                        [&](const std::string& path, const DirEntryRefCountPtr& entry)
+                        {
+                            BOOL tagged = FALSE;
+                            const bool known = !entry.IsNull() && entry->GetAssetID(/*mode=*/1) != 0 &&
+                                               entry->GetFlagField24(&tagged, AccessReload);
+                            tags[path.substr(Path("").size())] = known ? (tagged ? 1 : 0) : -1;
+                        });
+    const std::map<std::string, int> expected = {{"pics/camera.jpg", 1}, {"pics/second.jpg", 1}};
+    EXPECT_EQ(tags, expected);
+    std::map<std::string, std::string> kept;
+    for (const auto& file : fs::directory_iterator(copy))
+        kept[file.path().filename().string()] = Bytes(file.path().string());
+    EXPECT_TRUE(kept == backup) << "the backup is left as it was";
+    const fs::path data = fs::path(N(App().GetCatalogFolder().c_str())).parent_path();
+    for (const auto& entry : fs::directory_iterator(data))
+        EXPECT_EQ(entry.path().filename().string().rfind("Restore", 0), std::string::npos) << entry.path();
+}
+
+// The backup reminder of a later start: the last reminder 8 days ago and the
+// interval a week, the second start asks (dialog "Back Up the Catalog", the
+// interval's wording in its text). Its "Do not remind me again" box ticked
+// and OK with "Back up the catalog now" as it stands: the catalog is backed
+// up, the time is new and the reminder is off; a third start with an old
+// time again asks nothing.
+TEST_F(CatalogMenuProgram, remindsOfADueBackupAtALaterStartAndBacksUp)
+{
+    ASSERT_NE(Start(), nullptr) << JournalText();
+    Stop();
+    const auto store = [](const SYSTEMTIME& when, DWORD interval) {
+        win32::CloseRegistryHives();
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(key, u"VorDBWizLastBackup", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&when), sizeof when);
+        RegSetValueExW(key, u"BackupTimeInterval", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&interval),
+                       sizeof interval);
+        RegCloseKey(key);
+        win32::CloseRegistryHives();
+    };
+    const auto daysAgo = [](int days) {
+        FILETIME now{};
+        GetSystemTimeAsFileTime(&now);
+        const ULONGLONG t = ((ULONGLONG(now.dwHighDateTime) << 32) | now.dwLowDateTime) -
+                            ULONGLONG(days) * 24 * 3600 * 10000000ULL;
+        const FILETIME then{DWORD(t & 0xFFFFFFFFu), DWORD(t >> 32)};
+        SYSTEMTIME s{};
+        FileTimeToSystemTime(&then, &s);
+        return s;
+    };
+    const SYSTEMTIME old = daysAgo(8);
+    store(old, 0);
+
+    pid = Launch(program, {Path("pics")});
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, nullptr)) != nullptr || !Running(pid); },
+                        kProcessHangGuardMs));
+    ASSERT_NE(window, nullptr) << JournalText();
+    const input::RemoteWindowInfo reminder = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.text == u"Back Up the Catalog" && !w.parent; },
+        kProcessHangGuardMs);
+    ASSERT_NE(reminder.hwnd, nullptr) << JournalText();
+    const auto click = [](HWND control) {
+        RECT r{};
+        ASSERT_TRUE(win::GetRemoteWindowRect(control, &r));
+        ASSERT_TRUE(input::MouseClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+    };
+    EXPECT_TRUE(win::RenderRemoteWindow(reminder.hwnd, Artifact("catalog-backup-reminder.png")));
+    const HWND text = win::GetRemoteDlgItem(reminder.hwnd, 6301);
+    ASSERT_NE(text, nullptr);
+    WCHAR words[512] = {};
+    GetWindowTextW(text, words, 512);
+    EXPECT_NE(std::u16string(words).find(u"more than a week ago"), std::u16string::npos) << N(words);
+    EXPECT_EQ(SendMessageW(win::GetRemoteDlgItem(reminder.hwnd, 6298), BM_GETCHECK, 0, 0), BST_CHECKED);
+    const HWND box = win::GetRemoteDlgItem(reminder.hwnd, 6300);
+    click(box);
+    ASSERT_TRUE(WaitFor([&] { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }, kHangGuardMs));
+    click(win::GetRemoteDlgItem(reminder.hwnd, IDOK));
+    ASSERT_TRUE(WaitFor([&] { return JournalStarts("browser backup /"); }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_TRUE(FileJournalHas("browser backup reminder 1 0")) << JournalText();
+    EXPECT_TRUE(JournalStarts("message The catalog was backed up into")) << JournalText();
+    Stop();
+    win32::CloseRegistryHives();
+    SYSTEMTIME noted{};
+    HKEY key = nullptr;
+    DWORD size = sizeof noted;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, 0, KEY_READ, &key), ERROR_SUCCESS);
+    RegQueryValueExW(key, u"VorDBWizLastBackup", nullptr, nullptr, reinterpret_cast<BYTE*>(&noted), &size);
+    RegCloseKey(key);
+    FILETIME before{}, after{};
+    SystemTimeToFileTime(&old, &before);
+    SystemTimeToFileTime(&noted, &after);
+    EXPECT_GT(CompareFileTime(&after, &before), 0) << "the interval starts again";
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ShowBackupReminder"), 0u);
+
+    store(old, 0);
+    ASSERT_NE(Start(), nullptr) << JournalText();
+    Stop();
+    EXPECT_EQ(Lines("browser backup reminder 1 0"), 1) << JournalText();
 }
 } // namespace catalog_menu_program_test
