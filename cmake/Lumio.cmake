@@ -342,6 +342,15 @@ function(lumio_plugin_module target name)
   set_property(GLOBAL APPEND PROPERTY LUMIO_PLUGIN_MODULES ${target})
 endfunction()
 
+# lumio_export_window_layer(<target>)
+#   A program that hosts plug-ins with windows exports its window layer's
+#   calls (cmake/host-exports.list): a plug-in's own calls bind to them.
+function(lumio_export_window_layer target)
+  set(_list ${CMAKE_SOURCE_DIR}/cmake/host-exports.list)
+  target_link_options(${target} PRIVATE "-Wl,--dynamic-list=${_list}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_list})
+endfunction()
+
 function(lumio_test_plugin target source name folder)
   cmake_parse_arguments(P "" "DEFINE" "" ${ARGN})
   add_library(${target} MODULE ${source})

@@ -37,7 +37,7 @@ public:
     bool HasInfo() const override { return info != nullptr; }
     const PXP_PlugInInfoHost* Info() const { return info.get(); }
 
-    int32_t StartPane(void* start);
+    int32_t StartPane(PXP_StartInfo* start);
     int32_t PreTranslateMessage(intptr_t a, intptr_t b);
 
 protected:

@@ -894,11 +894,16 @@ typedef int32_t (*CXP_InvokeCommandProc)(CXP_InvokeInfo* invocation, int32_t* re
 
 /* ---- panes ---------------------------------------------------------------- */
 
-/* A pane's record: its first field is its own size in bytes; the rest
- * belongs to the pane host. */
+/* A pane's record: its first field is its own size in bytes (the host
+ * copies that many; fields beyond a shorter record read as zero). */
 typedef struct PXP_PaneInfo
 {
     uint32_t size;
+    uint32_t value4;
+    char name[40];            /* the menu text and the pane's caption */
+    char description[80];
+    int32_t iconIndex;        /* the pane's icon in the plug-in file */
+    uint32_t placementFlags;  /* where the pane is offered */
 } PXP_PaneInfo;
 
 typedef struct PXP_PlugInInfo
@@ -912,8 +917,55 @@ typedef struct PXP_PlugInInfo
     const PXP_PaneInfo* const* panes;
 } PXP_PlugInInfo;
 
+/* The pane host's services; `host` is the start block's. */
+typedef int32_t (*HOST_PaneUnsupportedProc)(intptr_t a, intptr_t b, intptr_t c);
+typedef int32_t (*HOST_PaneNamesProc)(void* host, char** out);
+typedef int32_t (*HOST_PaneFileFieldProc)(void* host, const char* path, intptr_t reserved, HostFieldRequest* request);
+typedef int32_t (*HOST_PaneFilePictureProc)(void* host, const char* path, HostPictureRequest* request);
+typedef int32_t (*HOST_PaneSelectFilesProc)(void* host, const char* names);
+
+/* The block a pane is started with; the host's, valid during the call. */
+typedef struct PXP_StartInfo
+{
+    uint32_t zero;
+    uint32_t version;         /* PXP_START_VERSION */
+    int32_t paneIndex;
+    LPX_HWND parent;
+    uint32_t message;         /* the registered notification message */
+    LPX_HWND window;          /* out: the pane's window, a child of parent */
+    HOST_GetFileImageInfoProc GetFileImageInfo;
+    HOST_GetFilePageInfoProc GetFilePageInfo;
+    HOST_PaneUnsupportedProc Unsupported;
+    HOST_FilePictureProc DecodeFilePicturePlain;
+    HOST_FilePictureProc DecodeFilePicture;
+    HOST_SaveImageFileProc SaveImageFile;
+    HOST_GetDefaultEncodeParamsProc GetDefaultEncodeParams;
+    HOST_ShowEncodeParamsDialogProc ShowEncodeParamsDialog;
+    HOST_GetEncoderFormatsProc GetEncoderFormats;
+    HOST_PaneNamesProc GetSelectedFileNames;  /* UTF-8 paths, each NUL-terminated, then an empty one */
+    HOST_PaneNamesProc GetCurrentFolderName;
+    HOST_PaneFileFieldProc GetFileField;
+    HOST_PaneFilePictureProc GetFilePicture;
+    HOST_PaneSelectFilesProc SelectFiles;    /* paths as GetSelectedFileNames gives them */
+    uint8_t reserved[24];
+    void* host;
+} PXP_StartInfo;
+
+#define PXP_START_VERSION 0x1FFFu
+/* The notification message's name (RegisterWindowMessageW), sent with
+ * wParam 0 and lParam a PXP_Notification. */
+#define PXP_NOTIFICATION_NAME "Vor Pane Extension Plug-in Notification Message"
+typedef struct PXP_Notification
+{
+    uint32_t size;            /* 8 */
+    uint32_t code;            /* PXP_NOTIFY_... */
+} PXP_Notification;
+#define PXP_NOTIFY_MAY_CLOSE 1u      /* 0: close it; non-zero: ask with 2 */
+#define PXP_NOTIFY_ASK_CLOSE 2u      /* non-zero: close it; 0: it stays */
+#define PXP_NOTIFY_FOLDER_CHANGED 3u /* to visible panes; the answer is not read */
+
 typedef int32_t (*PXP_GetPlugInInfoProc)(const PXP_PlugInInfo** info);
-typedef int32_t (*PXP_StartPaneProc)(void* start);
+typedef int32_t (*PXP_StartPaneProc)(PXP_StartInfo* start);
 typedef int32_t (*PXP_PreTranslateMessageProc)(intptr_t a, intptr_t b);
 
 /* ---- the file version --------------------------------------------------- */
@@ -1061,6 +1113,18 @@ LPX_STATIC_ASSERT(offsetof(PXP_PlugInInfo, name) == 12, "PXP_PlugInInfo.name");
 LPX_STATIC_ASSERT(offsetof(PXP_PlugInInfo, iconIndex) == 52, "PXP_PlugInInfo.iconIndex");
 LPX_STATIC_ASSERT(offsetof(PXP_PlugInInfo, paneCount) == 56, "PXP_PlugInInfo.paneCount");
 LPX_STATIC_ASSERT(offsetof(PXP_PlugInInfo, panes) == 60 + LPX_PTR_GROWTH, "PXP_PlugInInfo.panes");
+LPX_STATIC_ASSERT(offsetof(PXP_PaneInfo, name) == 8, "PXP_PaneInfo.name");
+LPX_STATIC_ASSERT(offsetof(PXP_PaneInfo, description) == 48, "PXP_PaneInfo.description");
+LPX_STATIC_ASSERT(offsetof(PXP_PaneInfo, iconIndex) == 128, "PXP_PaneInfo.iconIndex");
+LPX_STATIC_ASSERT(offsetof(PXP_PaneInfo, placementFlags) == 132, "PXP_PaneInfo.placementFlags");
+LPX_STATIC_ASSERT(sizeof(PXP_PaneInfo) == 136, "PXP_PaneInfo");
+LPX_STATIC_ASSERT(offsetof(PXP_StartInfo, parent) == (sizeof(void*) == 4 ? 12 : 16), "PXP_StartInfo.parent");
+LPX_STATIC_ASSERT(offsetof(PXP_StartInfo, window) == (sizeof(void*) == 4 ? 20 : 32), "PXP_StartInfo.window");
+LPX_STATIC_ASSERT(offsetof(PXP_StartInfo, GetFileImageInfo) == (sizeof(void*) == 4 ? 24 : 40), "PXP_StartInfo: the services");
+LPX_STATIC_ASSERT(offsetof(PXP_StartInfo, SelectFiles) == (sizeof(void*) == 4 ? 76 : 144), "PXP_StartInfo: the last service");
+LPX_STATIC_ASSERT(offsetof(PXP_StartInfo, host) == (sizeof(void*) == 4 ? 104 : 176), "PXP_StartInfo.host");
+LPX_STATIC_ASSERT(sizeof(PXP_StartInfo) == (sizeof(void*) == 4 ? 108 : 184), "PXP_StartInfo: 108 / 184");
+LPX_STATIC_ASSERT(sizeof(PXP_Notification) == 8, "PXP_Notification");
 LPX_STATIC_ASSERT(sizeof(LPX_VersionNote) == 28, "LPX_VersionNote");
 
 #endif /* LUMIO_PLUGIN_INTERFACE_H */

@@ -90,7 +90,7 @@ int32_t PX_PlugIn::FetchInfo()
     return 0;
 }
 
-int32_t PX_PlugIn::StartPane(void* start)
+int32_t PX_PlugIn::StartPane(PXP_StartInfo* start)
 {
     return Invoke<PXP_StartPaneProc>(StartPaneEntry, FaultFile{}, [&](PXP_StartPaneProc e) { return e(start); });
 }

@@ -36,6 +36,7 @@ class CFolderWatcher;
 struct CFolderChange;
 class CLumioMenuAndModeBar;
 class IPlugInCommandTable;
+class IPaneExtensionTable;
 class CLumioStatusBar;
 class CLumioToolBar;
 class CLumioDockingControlBar;
@@ -634,6 +635,11 @@ public:
     // The plug-ins' commands the menu bar adds (the browse mode's frame's
     // table); none here.
     virtual const IPlugInCommandTable* GetPlugInCommandTable() const { return nullptr; }
+    // The pane plug-ins' menu items the menu bar adds; none here.
+    virtual const IPaneExtensionTable* GetPaneExtensionTable() const { return nullptr; }
+    // A message the pane plug-ins' panes take before the program
+    // translates it (CLumioApp::PreTranslateMessage): TRUE when one did.
+    virtual BOOL PreTranslateForPlugIns(MSG* msg) { return (void)msg, FALSE; }
     // The sub-menus the plug-in commands go to: Help, Tools, File, Catalog.
     static constexpr int kPlugInMenuPositions[4] = {5, 4, 0, 3};
     // The bars' menu (menu 551) at a screen point, as a right click on the

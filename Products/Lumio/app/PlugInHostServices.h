@@ -1,4 +1,5 @@
-// The host services command plug-ins receive in their invoke block: a
+// The host services command plug-ins receive in their invoke block (and
+// pane plug-ins, fourteen of them, in their start block): a
 // file's picture information, its pages as packed DIBs, saving through the
 // encoder plug-ins, the encoders' formats, a few catalog fields read and
 // written by name, the originals and developed folders' names, the calling
@@ -40,6 +41,9 @@ private:
 
 // The twenty services into the block's service slots.
 void FillCommandServices(CXP_InvokeInfo& block);
+// The fourteen pane services into the start block; they act for the
+// window the block's `host` names (its IBrowser).
+void FillPaneServices(PXP_StartInfo& block);
 
 // A path as a plug-in receives it (UTF-8), or nothing when it does not
 // convert back (a lone surrogate).

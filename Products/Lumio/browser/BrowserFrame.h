@@ -36,6 +36,7 @@ class CBrowserEditCommands;
 class CBrowserCatalogMenu;
 class CImageBasketCommands;
 class CCmdExtInfoTable;
+class CPaneExtensions;
 class CBrowserPlugInCommands;
 class CPhotoEditorList;
 
@@ -281,6 +282,13 @@ public:
     // frame is made (the menus and the tool bar read it unless a test set
     // another with SetPlugInCommands).
     CCmdExtInfoTable* GetCommandHost() const { return commandHost.get(); }
+    // The pane plug-ins' panes (ids from 2601), collected as the frame is
+    // made; their commands dock them (CBrowserPlugInCommands).
+    CPaneExtensions* GetPaneExtensions() const { return paneExtensions.get(); }
+    const IPaneExtensionTable* GetPaneExtensionTable() const override;
+    BOOL PreTranslateForPlugIns(MSG* msg) override;
+    // The bars and panes placed again after a pane was docked.
+    void RelayoutPanes() { LayoutChrome(); }
     // The main tool bar's buttons of the maker's plug-in commands whose
     // plug-in is not loaded go; the count removed.
     int RemoveMissingPlugInButtons();
@@ -558,6 +566,7 @@ private:
     std::unique_ptr<CBrowserViewCommands> viewCommands; // then catalogMenu
     std::unique_ptr<CImageBasketCommands> basketCommands; // then viewCommands
     std::unique_ptr<CCmdExtInfoTable> commandHost;         // the command plug-ins' commands
+    std::unique_ptr<CPaneExtensions> paneExtensions;       // the pane plug-ins' panes
     std::unique_ptr<CBrowserPlugInCommands> plugInCommandTarget; // first, then basketCommands
     friend class CBrowserCatalogMenu; // the long catalog commands' steps
     int active = 0;

@@ -1,7 +1,10 @@
 // The browser's commands of plug-ins: the command plug-ins' commands (ids
 // from 2548, and the fixed ids of the maker's own plug-ins) run on the
 // active selection through the frame's command table; a command that
-// changed files has the folder listed again.
+// changed files has the folder listed again. A pane plug-in's command
+// (2601 on) docks its pane at the right of the window, started in a
+// docking pane of that id the first time and shown again later; the
+// pane's close button closes the plug-in's window only with its consent.
 //
 // The frame owns one and asks it first among its frame commands; `next`
 // gets every other command.
@@ -11,13 +14,19 @@
 
 #include "Platform/mfc/CmdTarget.h"
 
+#include <map>
+#include <memory>
+
 class CBrowserFrame;
 class CCmdExtInfoTable;
+class CPaneExtensions;
+class CLumioDockingControlBar;
 
 struct BrowserPlugInCommandsOptions
 {
     CBrowserFrame* frame = nullptr;
     CCmdExtInfoTable* commands = nullptr;
+    CPaneExtensions* panes = nullptr;
     CCmdTarget* next = nullptr;
 };
 
@@ -31,9 +40,18 @@ public:
     // Runs the command of that id on the active selection: 1 when the
     // plug-in changed something (the folder was listed again).
     int RunCommand(UINT id);
+    // Docks the pane of that id (started when it has no window): 1 when
+    // it shows.
+    int ShowPane(UINT id);
+    // The docking pane holding the plug-in pane of that id, or null.
+    CLumioDockingControlBar* GetPaneBar(UINT id) const;
+
+    ~CBrowserPlugInCommands() override;
 
 private:
     CBrowserFrame& frame;
     CCmdExtInfoTable& commands;
+    CPaneExtensions* panes;
     CCmdTarget* next;
+    std::map<UINT, std::unique_ptr<CLumioDockingControlBar>> bars;
 };

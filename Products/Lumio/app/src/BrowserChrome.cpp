@@ -413,6 +413,7 @@ void CBrowser::OnCreated()
     // The menu bar prunes what it loads and adds the plug-ins' commands.
     menuBar = std::make_unique<CLumioMenuAndModeBar>(CLumioMenuBar::Options{
         .commands = GetPlugInCommandTable(),
+        .paneExtensions = GetPaneExtensionTable(),
         .kind = CLumioMenuBar::kBrowserMenu,
         .positions = {kPlugInMenuPositions[0], kPlugInMenuPositions[1], kPlugInMenuPositions[2],
                       kPlugInMenuPositions[3]}});

@@ -902,6 +902,11 @@ BOOL CLumioApp::OnIdle(LONG lCount)
 
 BOOL CLumioApp::PreTranslateMessage(MSG* pMsg)
 {
+    // A browser's plug-in panes see its messages first.
+    if (pMsg && pMsg->hwnd)
+        if (auto* browser = dynamic_cast<CBrowser*>(CLumioFrame::FromHandle(GetAncestor(pMsg->hwnd, GA_ROOT)));
+            browser && browser->PreTranslateForPlugIns(pMsg))
+            return TRUE;
     if (pMsg && pMsg->hwnd &&
         (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN || pMsg->message == WM_KEYUP ||
          pMsg->message == WM_SYSKEYUP))

@@ -17,6 +17,7 @@
 #include "Platform/win32/GlobalMemory.h"
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/DisplayOptions.h"
+#include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/Options.h"
 
 #include <cstdlib>
@@ -37,6 +38,7 @@ enum : int32_t
     kOk = 0,
     kNoEntry = -1,
     kBadArgument = -3,
+    kMissingEntry = -4,
     kNotOpened = -7,
     kNoPage = -8,
     kNoPicture = -9,
@@ -48,6 +50,8 @@ enum : int32_t
 };
 
 constexpr int kKeywordsField = 22;
+// A selected file's path is cut to this many bytes.
+constexpr size_t kPaneNameBytes = 260;
 
 struct ImageDeleter
 {
@@ -73,13 +77,22 @@ void FillPage(Image& image, int page, HostPageInfo& info)
     info.bitsPerSample = p ? static_cast<int32_t>(p->info.bitsPerSample) : 0;
 }
 
-int32_t FileImageInfo(const char* path, HostImageInfo* info)
+// The two tables answer the same failures with codes of their own.
+struct Codes
+{
+    bool pane;
+    int32_t notOpened, noPage, loadFailed, noPicture, noEntry, noValue;
+};
+constexpr Codes kCommandCodes{false, kNotOpened, kNoPage, kLoadFailed, kNoPicture, kNoEntry, kNoValue};
+constexpr Codes kPaneCodes{true, -10, -11, -13, -12, -1, -14};
+
+int32_t ImageInfoFor(const char* path, HostImageInfo* info, const Codes& codes)
 {
     if (!info)
         return kBadArgument;
     ImageHolder image = OpenImage(path);
     if (!image || image->GetWidth(-1) == 0)
-        return kNotOpened;
+        return codes.notOpened;
     HostPageInfo first;
     FillPage(*image, 0, first);
     *info = {};
@@ -92,15 +105,26 @@ int32_t FileImageInfo(const char* path, HostImageInfo* info)
     return kOk;
 }
 
-int32_t FilePageInfo(const char* path, int32_t page, HostPageInfo* info)
+int32_t PageInfoFor(const char* path, int32_t page, HostPageInfo* info, const Codes& codes)
 {
     if (!info)
         return kBadArgument;
     ImageHolder image = OpenImage(path);
     if (!image || page < 0 || image->SetCurrentPage(page) < 0 || page >= image->GetPageCount())
-        return kNoPage;
+        return codes.noPage;
     FillPage(*image, page, *info);
     return kOk;
+}
+
+int32_t FileImageInfo(const char* path, HostImageInfo* info) { return ImageInfoFor(path, info, kCommandCodes); }
+int32_t FilePageInfo(const char* path, int32_t page, HostPageInfo* info)
+{
+    return PageInfoFor(path, page, info, kCommandCodes);
+}
+int32_t PaneImageInfo(const char* path, HostImageInfo* info) { return ImageInfoFor(path, info, kPaneCodes); }
+int32_t PanePageInfo(const char* path, int32_t page, HostPageInfo* info)
+{
+    return PageInfoFor(path, page, info, kPaneCodes);
 }
 
 // The picture's packed DIB in a block of the plug-in's.
@@ -121,6 +145,8 @@ void* PackedCopy(const CDIBPtr& picture)
     return out;
 }
 
+// The display options' gamma while their "UseGamma" is on (the command
+// table's window; the pane table never asks).
 bool UsesDisplayGamma(double& gamma)
 {
     IBrowser* browser = gContext;
@@ -136,10 +162,10 @@ bool UsesDisplayGamma(double& gamma)
 }
 
 // Decodes the request's page of `image` into request->picture.
-int32_t DecodeInto(Image& image, HostPictureRequest* request, bool boxAlways)
+int32_t DecodeInto(Image& image, HostPictureRequest* request, bool boxAlways, const Codes& codes)
 {
     if (request->page < 0 || image.SetCurrentPage(request->page) < 0 || request->page >= image.GetPageCount())
-        return kNoPage;
+        return codes.noPage;
     ImageLoadOptions options;
     options.bitsPerPixel = 24;
     options.ditherMode = 1;
@@ -154,7 +180,7 @@ int32_t DecodeInto(Image& image, HostPictureRequest* request, bool boxAlways)
     if (request->flags & HOST_PICTURE_FOR_SCREEN)
     {
         double gamma = 1.0;
-        if (UsesDisplayGamma(gamma))
+        if (!codes.pane && UsesDisplayGamma(gamma))
             options.gamma = gamma;
         switch (GetScreenBitDepth())
         {
@@ -171,27 +197,41 @@ int32_t DecodeInto(Image& image, HostPictureRequest* request, bool boxAlways)
         }
     }
     if (!image.Load(options))
-        return kLoadFailed;
+        return codes.loadFailed;
     void* packed = PackedCopy(image.GetPageDIB(-1));
     if (!packed)
-        return kNoPicture;
+        return codes.noPicture;
     request->picture = packed;
     return kOk;
 }
 
-int32_t DecodeFile(const char* path, HostPictureRequest* request)
+int32_t DecodeFileFor(const char* path, HostPictureRequest* request, bool boxAlways, const Codes& codes,
+                      int32_t noImage)
 {
     if (!request)
         return kBadArgument;
     ImageHolder image = OpenImage(path);
     if (!image)
-        return kNoPage;
-    return DecodeInto(*image, request, /*boxAlways=*/false);
+        return noImage;
+    return DecodeInto(*image, request, boxAlways, codes);
 }
 
-DirEntryRefCountPtr EntryFor(const char* path)
+int32_t DecodeFile(const char* path, HostPictureRequest* request)
 {
-    IBrowser* browser = gContext;
+    return DecodeFileFor(path, request, /*boxAlways=*/false, kCommandCodes, kNoPage);
+}
+int32_t PaneDecodeFile(const char* path, HostPictureRequest* request)
+{
+    return DecodeFileFor(path, request, /*boxAlways=*/false, kPaneCodes, kPaneCodes.noPage);
+}
+// The plain decode: the box always the request's, no image -1.
+int32_t PaneDecodePlain(const char* path, HostPictureRequest* request)
+{
+    return DecodeFileFor(path, request, /*boxAlways=*/true, kPaneCodes, -1);
+}
+
+DirEntryRefCountPtr EntryIn(IBrowser* browser, const char* path)
+{
     CDataManager* data = browser ? browser->GetDatabase() : nullptr;
     if (!data || !path)
         return {};
@@ -203,6 +243,8 @@ DirEntryRefCountPtr EntryFor(const char* path)
         return {};
     return entry;
 }
+
+DirEntryRefCountPtr EntryFor(const char* path) { return EntryIn(gContext, path); }
 
 // The file's picture: decoded with the entry's develop settings when its
 // format cannot be written back in place, so a camera file comes out as
@@ -218,33 +260,33 @@ int32_t FilePicture(const char* path, HostPictureRequest* request)
     if (!image)
         return kNoEntry;
     const CWideString name = entry->GetFileName();
-    const WCHAR* dot = name.GetText() ? std::u16string_view(name.GetText()).rfind(u'.') != std::u16string_view::npos
-                                            ? name.GetText() + std::u16string_view(name.GetText()).rfind(u'.') + 1
-                                            : nullptr
-                                      : nullptr;
+    const std::u16string_view text = name.GetText() ? name.GetText() : u"";
+    const size_t dot = text.rfind(u'.');
     int formatIndex = -1;
-    const bool inPlace = !image->IsRawImage() && dot && GetPlugInManager().FindEncodersForExtension(dot, &formatIndex);
+    const bool inPlace = !image->IsRawImage() && dot != std::u16string_view::npos &&
+                         GetPlugInManager().FindEncodersForExtension(std::u16string(text.substr(dot + 1)).c_str(),
+                                                                     &formatIndex);
     if (!inPlace)
     {
         const CWideString settings = entry->GetDevelopSettings();
         if (settings.GetText() && *settings.GetText())
             image->SetDevelopSettings(settings.GetText());
     }
-    return DecodeInto(*image, request, /*boxAlways=*/true);
+    return DecodeInto(*image, request, /*boxAlways=*/true, kCommandCodes);
 }
 
 const char* ItemPath(const CXP_ItemInfo* item) { return item ? item->path : nullptr; }
 
-int32_t HandText(const CWideString& text, HostFieldRequest* request, bool emptyIsMissing)
+int32_t HandText(const CWideString& text, HostFieldRequest* request, int32_t missing, bool emptyIsMissing)
 {
     const std::u16string wide = text.GetText() ? text.GetText() : u"";
     if (emptyIsMissing && wide.empty())
-        return kNoValue;
+        return missing;
     const std::optional<std::string> narrow = ToPlugInText(wide);
     const std::string bytes = narrow ? *narrow : std::string();
     request->data = HandOver(bytes.c_str(), bytes.size() + 1);
     if (!request->data)
-        return kNoValue;
+        return missing;
     request->size = static_cast<uint32_t>(bytes.size() + 1);
     request->type = HOST_FIELD_TEXT;
     return kOk;
@@ -252,46 +294,51 @@ int32_t HandText(const CWideString& text, HostFieldRequest* request, bool emptyI
 
 bool NameIs(const char* name, const char* wanted) { return name && strcasecmp(name, wanted) == 0; }
 
-int32_t FileField(const char* path, intptr_t, HostFieldRequest* request)
+// A field read for `browser`'s window; the pane table offers neither "RPP"
+// nor "Rating" and hands a zero date over.
+int32_t ReadField(IBrowser* browser, const char* path, HostFieldRequest* request, const Codes& codes)
 {
     if (!request)
         return kBadArgument;
     request->data = nullptr;
     request->size = 0;
     request->type = 0;
-    const DirEntryRefCountPtr entry = EntryFor(path);
+    const DirEntryRefCountPtr entry = EntryIn(browser, path);
     if (entry.IsNull())
-        return kNoValue;
+        return codes.noValue;
     const char* name = request->name;
-    if (NameIs(name, "RPP"))
-        return HandText(entry->GetDevelopSettings(), request, /*emptyIsMissing=*/true);
+    if (NameIs(name, "RPP") && !codes.pane)
+        return HandText(entry->GetDevelopSettings(), request, codes.noValue, /*emptyIsMissing=*/true);
     if (NameIs(name, "Description") || NameIs(name, "Author") || NameIs(name, "Notes"))
     {
         CWideString text;
-        const BOOL read = NameIs(name, "Description") ? entry->GetCaption(text, AccessCatalog)
-                          : NameIs(name, "Author")    ? entry->GetAuthor(text, AccessCatalog)
-                                                      : entry->GetNotes(text, AccessCatalog);
-        (void)read;
-        return HandText(text, request, /*emptyIsMissing=*/false);
+        if (NameIs(name, "Description"))
+            entry->GetCaption(text, AccessCatalog);
+        else if (NameIs(name, "Author"))
+            entry->GetAuthor(text, AccessCatalog);
+        else
+            entry->GetNotes(text, AccessCatalog);
+        return HandText(text, request, codes.noValue, /*emptyIsMissing=*/false);
     }
     if (NameIs(name, "Date"))
     {
         FILETIME date{};
-        if (!entry->GetDatabaseDate(&date, AccessCatalog) || (date.dwLowDateTime == 0 && date.dwHighDateTime == 0))
-            return kNoValue;
+        const bool known = entry->GetDatabaseDate(&date, AccessCatalog) != FALSE;
+        if (!codes.pane && (!known || (date.dwLowDateTime == 0 && date.dwHighDateTime == 0)))
+            return codes.noValue;
         request->data = HandOver(&date, sizeof date);
         if (!request->data)
-            return kNoValue;
+            return codes.noValue;
         request->size = sizeof date;
         request->type = HOST_FIELD_DATE;
         return kOk;
     }
-    if (NameIs(name, "Rating"))
+    if (NameIs(name, "Rating") && !codes.pane)
     {
         int rating = 0;
         if (!entry->GetRating(&rating, AccessCatalog) || rating <= 0)
-            return kNoValue;
-        return HandText(CWideString(std::to_string(rating).c_str()), request, false);
+            return codes.noValue;
+        return HandText(CWideString(std::to_string(rating).c_str()), request, codes.noValue, false);
     }
     if (NameIs(name, "Keywords"))
     {
@@ -299,7 +346,7 @@ int32_t FileField(const char* path, intptr_t, HostFieldRequest* request)
         MetadataItemList list;
         if (!entry->GetMetadataValue(kKeywordsField, value, AccessCatalog, /*followMode=*/0) || !value.GetList(list) ||
             list.items.empty())
-            return kNoValue;
+            return codes.noValue;
         std::string bytes;
         for (const CMetaLookupItemRec& item : list.items)
         {
@@ -310,12 +357,17 @@ int32_t FileField(const char* path, intptr_t, HostFieldRequest* request)
         bytes += '\0';
         request->data = HandOver(bytes.data(), bytes.size());
         if (!request->data)
-            return kNoValue;
+            return codes.noValue;
         request->size = static_cast<uint32_t>(bytes.size());
         request->type = HOST_FIELD_TEXT_LIST;
         return kOk;
     }
-    return kNoValue;
+    return codes.noValue;
+}
+
+int32_t FileField(const char* path, intptr_t, HostFieldRequest* request)
+{
+    return ReadField(gContext, path, request, kCommandCodes);
 }
 
 // The list's texts as the entry's keywords: each the catalog's keyword of
@@ -485,12 +537,113 @@ int32_t CopyName(const CWideString& name, char* buffer, int32_t size, bool empty
 
 int32_t OriginalsName(char* buffer, int32_t size) { return CopyName(GetOriginalsFolderName(), buffer, size, true); }
 int32_t DevelopedName(char* buffer, int32_t size) { return CopyName(GetDevelopedFolderName(), buffer, size, false); }
+// ---- the pane table's own ----
+
+int32_t PaneUnsupported(intptr_t, intptr_t, intptr_t) { return kMissingEntry; }
+
+IBrowser* HostOf(void* host) { return static_cast<IBrowser*>(host); }
+
+// A path cut to at most `most` bytes of UTF-8 without splitting a character.
+std::string CutAtCharacter(std::string text, size_t most)
+{
+    if (text.size() <= most)
+        return text;
+    size_t end = most;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+    return text;
+}
+
+int32_t SelectedFileNames(void* host, char** out)
+{
+    IBrowser* browser = HostOf(host);
+    if (!browser)
+        return kBadArgument;
+    if (!out)
+        return kBadArgument;
+    CDirRefTable selected;
+    browser->GetEntries(CBrowser::kEntriesSelected, &selected, /*flag=*/1);
+    std::string block;
+    for (int i = 0; i < selected.GetCount(); ++i)
+    {
+        const CWideString path = selected.GetAt(i)->GetPath(/*followShortcut=*/FALSE);
+        block += CutAtCharacter(ToPlugInText(path.GetText() ? path.GetText() : u"").value_or(std::string()),
+                                kPaneNameBytes);
+        block += '\0';
+    }
+    block += '\0';
+    *out = static_cast<char*>(HandOver(block.data(), block.size()));
+    return kOk;
+}
+
+int32_t CurrentFolderName(void* host, char** out)
+{
+    IBrowser* browser = HostOf(host);
+    if (!browser || !out)
+        return kBadArgument;
+    CDirRefTable folder;
+    browser->GetEntries(CBrowser::kEntriesCurrentFolder, &folder, /*flag=*/0);
+    if (folder.GetCount() == 0)
+        return kOk;
+    const CWideString path = folder.GetAt(0)->GetPath(/*followShortcut=*/FALSE);
+    const std::string narrow = ToPlugInText(path.GetText() ? path.GetText() : u"").value_or(std::string());
+    *out = static_cast<char*>(HandOver(narrow.c_str(), narrow.size() + 1));
+    return kOk;
+}
+
+int32_t PaneFileField(void* host, const char* path, intptr_t, HostFieldRequest* request)
+{
+    if (!host)
+        return kBadArgument;
+    return ReadField(HostOf(host), path, request, kPaneCodes);
+}
+
+int32_t PaneFilePicture(void* host, const char* path, HostPictureRequest* request)
+{
+    if (!host)
+        return kBadArgument;
+    return PaneDecodePlain(path, request);
+}
+
+int32_t SelectFilesService(void* host, const char* names)
+{
+    IBrowser* browser = HostOf(host);
+    if (!browser)
+        return kBadArgument;
+    if (!names)
+        return kNoEntry;
+    CDirRefTable found;
+    for (const char* at = names; *at; at += std::strlen(at) + 1)
+        if (const DirEntryRefCountPtr entry = EntryIn(browser, at); !entry.IsNull())
+            found.Add(entry);
+    browser->SelectEntries(found);
+    return kOk;
+}
 } // namespace
 
 IBrowser* InvocationContext() { return gContext; }
 
 InvocationScope::InvocationScope(IBrowser* browser) : previous(gContext) { gContext = browser; }
 InvocationScope::~InvocationScope() { gContext = previous; }
+
+void FillPaneServices(PXP_StartInfo& block)
+{
+    block.GetFileImageInfo = &PaneImageInfo;
+    block.GetFilePageInfo = &PanePageInfo;
+    block.Unsupported = &PaneUnsupported;
+    block.DecodeFilePicturePlain = &PaneDecodePlain;
+    block.DecodeFilePicture = &PaneDecodeFile;
+    block.SaveImageFile = &SaveFile;
+    block.GetDefaultEncodeParams = &DefaultEncodeParams;
+    block.ShowEncodeParamsDialog = &EncodeParamsDialog;
+    block.GetEncoderFormats = &EncoderFormats;
+    block.GetSelectedFileNames = &SelectedFileNames;
+    block.GetCurrentFolderName = &CurrentFolderName;
+    block.GetFileField = &PaneFileField;
+    block.GetFilePicture = &PaneFilePicture;
+    block.SelectFiles = &SelectFilesService;
+}
 
 void FillCommandServices(CXP_InvokeInfo& block)
 {

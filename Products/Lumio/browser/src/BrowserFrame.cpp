@@ -7,6 +7,7 @@
 #include "Products/Lumio/browser/BrowserCatalogMenu.h"
 #include "Products/Lumio/browser/BrowserPlugInCommands.h"
 #include "Products/Lumio/app/CommandPlugInHost.h"
+#include "Products/Lumio/app/PaneExtensions.h"
 #include "Products/Lumio/app/PhotoEditorList.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/BrowserStartup.h"
@@ -164,8 +165,17 @@ CBrowserFrame::CBrowserFrame(COptions* options)
     commandHost->Build();
     commandHost->SetMenuPositions(kPlugInMenuPositions[0], kPlugInMenuPositions[1], kPlugInMenuPositions[2]);
     plugInCommands = commandHost.get();
+    paneExtensions = std::make_unique<CPaneExtensions>();
+    paneExtensions->Init(this);
     plugInCommandTarget = std::make_unique<CBrowserPlugInCommands>(BrowserPlugInCommandsOptions{
-        .frame = this, .commands = commandHost.get(), .next = basketCommands.get()});
+        .frame = this, .commands = commandHost.get(), .panes = paneExtensions.get(), .next = basketCommands.get()});
+}
+
+const IPaneExtensionTable* CBrowserFrame::GetPaneExtensionTable() const { return paneExtensions.get(); }
+
+BOOL CBrowserFrame::PreTranslateForPlugIns(MSG* msg)
+{
+    return paneExtensions && paneExtensions->PreTranslateMessage(msg) ? TRUE : FALSE;
 }
 
 CCmdTarget* CBrowserFrame::GetFrameCommands() { return plugInCommandTarget.get(); }

@@ -3,13 +3,17 @@
 // Commands lists the probe's commands, and running "Probe the Pictures" on
 // two selected pictures hands the plug-in their paths; the catalog fields
 // the plug-in wrote are in the catalog the program left (read by a
-// connection of the test's own); a failing command's message is shown.
+// connection of the test's own); a failing command's message is shown. The
+// probe pane plug-in's "Probe Pane One" from the same menu docks its pane,
+// whose window the plug-in made through the program's window layer, and
+// the pane hears the browser go to another folder.
 #include "Products/Lumio/app/tests/CommandProbe.h"
 #include "Products/Lumio/app/tests/ProgramCatalog.h"
 #include "Products/Lumio/app/tests/ProgramTestSupport.h"
 
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
+#include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/app/LumioApp.h"
 
 #include <fstream>
@@ -36,7 +40,9 @@ protected:
         fs::copy_file(kSamples + "2004-01-11-22-45-15-sep-2004-01-11-22-45-15a.jpg", Path("pics/c.jpg"));
         const std::string plugIns = program.substr(0, program.find_last_of('/')) + "/PlugIns";
         fs::copy_file(std::string(LUMIO_BROWSER_TEST_PLUGIN_DIR) + "/command_probe.lpx", plugIns + "/command_probe.lpx");
+        fs::copy_file(std::string(LUMIO_BROWSER_TEST_PLUGIN_DIR) + "/pane_probe.lpx", plugIns + "/pane_probe.lpx");
         Set("LUMIO_TEST_COMMAND_REPORT", Path("report.txt"));
+        Set("LUMIO_TEST_PANE_LOG", Path("panes.txt"));
     }
     void TearDown() override
     {
@@ -99,8 +105,9 @@ TEST_F(PlugInCommandsProgram, theToolsMenusProbeCommandRunsOnTheTwoSelectedPictu
     const HWND commands = OpenPlugInCommands(list);
     ASSERT_NE(commands, nullptr);
     ASSERT_TRUE(WaitFor([&] { return !MenuLine("2548").empty(); }, kHangGuardMs)) << JournalText();
-    // The probe's commands offered in this menu (placement 1), enabled.
-    EXPECT_EQ(MenuLine("2548"), "browser menu 2548 2549 2552");
+    // The probe's commands offered in this menu (placement 1), enabled,
+    // then the probe pane's.
+    EXPECT_EQ(MenuLine("2548"), "browser menu 2548 2549 2552 2601");
     EXPECT_TRUE(win::RenderRemoteWindow(commands, Artifact("plugin-commands-menu.png")));
     ASSERT_TRUE(input::KeyClick(commands, 'P'));
 
@@ -148,5 +155,45 @@ TEST_F(PlugInCommandsProgram, theToolsMenusProbeCommandRunsOnTheTwoSelectedPictu
     EXPECT_EQ(caption[Path("pics/a.jpg")], "Set by a plug-in");
     EXPECT_EQ(rating[Path("pics/a.jpg")], 3);
     EXPECT_EQ(caption[Path("pics/c.jpg")], "") << "only the first item was written";
+}
+TEST_F(PlugInCommandsProgram, thePanesCommandDocksThePlugInsPaneWhichHearsTheFolderChange)
+{
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr) << JournalText();
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    const HWND commands = OpenPlugInCommands(list);
+    ASSERT_NE(commands, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !MenuLine("2548").empty(); }, kHangGuardMs)) << JournalText();
+    // The commands, then the pane of placement 1 (the probe's second pane
+    // belongs in the second group).
+    EXPECT_EQ(MenuLine("2548"), "browser menu 2548 2549 2552 2601");
+    EXPECT_TRUE(win::RenderRemoteWindow(commands, Artifact("plugin-commands-menu-with-pane.png")));
+    ASSERT_TRUE(input::KeyClick(commands, 'O'));
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser plug-in pane 2601 shown"); }, kProcessHangGuardMs))
+        << JournalText();
+    HWND pane = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (pane = win::GetRemoteChildOfClass(window, u"ProbePane")) != nullptr; },
+                        kProcessHangGuardMs));
+    // The pane fills its docking pane in the plug-in's colour.
+    ASSERT_TRUE(win::RenderRemoteWindow(pane, Artifact("plugin-pane.png")));
+    const win::test::Image shot = win::test::LoadPng(Artifact("plugin-pane.png"));
+    EXPECT_GT(shot.width, 100);
+    EXPECT_GT(shot.height, 100);
+    EXPECT_EQ(shot.At(shot.width / 2, shot.height / 2), RGB(40, 120, 200));
+    EXPECT_TRUE(win::RenderRemoteWindow(window, Artifact("plugin-pane-docked.png")));
+    const auto log = [&] {
+        std::ifstream in(Path("panes.txt"));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_NE(log().find("0 started 1"), std::string::npos) << log();
+    EXPECT_NE(log().find("0 selected 0"), std::string::npos) << log();
+    EXPECT_NE(log().find("0 selectedCount 1"), std::string::npos) << "the clicked picture: " << log();
+    EXPECT_EQ(log().find(" code 3"), std::string::npos);
+
+    // Up one level: the browser shows another folder; the pane hears it.
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, VK_BACK));
+    EXPECT_TRUE(WaitFor([&] { return log().find("0 code 3") != std::string::npos; }, kProcessHangGuardMs))
+        << log() << JournalText();
 }
 } // namespace plug_in_commands_program_test
