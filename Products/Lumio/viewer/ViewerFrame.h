@@ -30,6 +30,7 @@
 
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/browse/ViewerThumbnailListWrapper.h"
+#include "Products/Lumio/browser/Rotate.h"
 #include "Products/Lumio/viewer/BackgroundDecoder.h"
 #include "Products/Lumio/viewer/CaptionSettings.h"
 #include "Products/Lumio/viewer/ImageCache.h"
@@ -61,6 +62,7 @@ class CViewModeToolbar;
 class CSurveyBar;
 class CLumioMenuAndModeBar;
 class CLumioStatusBar;
+class Image;
 class ImageView;
 
 class CViewerFrame : public IViewerView, public IStripViewer, public IStripDevelop
@@ -431,6 +433,67 @@ public:
     // The changes forgotten (the picture on show stays as it is).
     void DiscardChanges();
 
+    // ---- quick changes, undo and saving (src/ViewerChanges.cpp) ----
+    static constexpr UINT kRotateLeft = 2328;   // VIEWER_ROTATE_CCW
+    static constexpr UINT kRotateRight = 2329;  // VIEWER_ROTATE_CW
+    static constexpr UINT kEditUndo = 2311;     // VIEWER_EDIT_UNDO
+    static constexpr UINT kEditRedo = 2312;     // VIEWER_EDIT_REDO
+    static constexpr UINT kUndoAll = 21948;     // every change undone
+    static constexpr UINT kFileSaveAs = 2280;   // VIEWER_FILE_SAVEAS
+    static constexpr UINT kFileSave = 10420;    // silent once saved
+    static constexpr UINT kAutoRotate = 11176;  // VIEWER_AUTOROTATE
+    // The one-step filters.
+    static constexpr UINT kNegative = 2497;     // VIEWER_COLOR_NEGATIVE
+    static constexpr UINT kSepia = 2499;        // VIEWER_COLOR_SEPIA
+    static constexpr UINT kEdgeDetect = 2501;   // VIEWER_EDGE_DETECT
+    static constexpr UINT kSobel = 2884;
+    static constexpr UINT kCrosshatch = 2516;   // VIEWER_ARTISTIC_CROSSHATCH
+    static constexpr UINT kPencil = 2521;       // VIEWER_ARTISTIC_PENCIL_DRAWING
+    static constexpr UINT kCrayon = 2891;
+    static const UINT* OneStepCommands(int* count);
+    // The single way a changed picture enters: pushed on the history with
+    // its description and shown, the picture marked changed.
+    void PushModified(CDIBPtr changed, const WCHAR* description);
+    // What a change starts from: the top of the history, else the page on
+    // show decoded anew from its file at full size (16 bits a sample where
+    // it has them).
+    CDIBPtr GetEditSource();
+    // A one-step filter on the source, one step of the history.
+    bool RunOneStep(UINT command);
+    // 2328, 2329: with developing offered, a JPEG or a picture of several
+    // pages is turned in its file (its original kept); otherwise the
+    // picture turns in memory and the save dialog comes at once: what is
+    // not saved is dropped and the file shows again.
+    bool RotateCurrent(int angle);
+    // One step back (at the first change: the file's picture again), or
+    // every step with `all`; redo steps forward again.
+    void Undo(bool all);
+    void Redo();
+    // Writes the picture on show (its change, or the file's own picture
+    // cut to the selection) over its file or under the name chosen in the
+    // save dialog: `silent` over the file without asking, every keep choice
+    // on; its EXIF orientation 1 where the pixels are upright, the change's
+    // resolution in XResolution and YResolution; the original kept through
+    // the originals controller. A new name (letter case counts) joins the
+    // list; the change is forgotten and the file shows again. 1 when written.
+    int SavePicture(bool silent);
+    bool IsSaving() const { return saving; }
+    bool HasSavedOnce() const { return savedOnce; }
+    // Before a changed picture is left: the save-changes dialog (save over
+    // the file, a read-only one refused with 141; save as; discard; stay).
+    // True when the frame may go on.
+    bool CanLeaveCurrentItem(bool* cancelled);
+    bool AskSaveChanges(bool* cancelled);
+    // 11176: the file turned upright by its EXIF orientation and tagged 1
+    // (after the question while "AutoRotateViewerWarning" is on).
+    bool AutoRotate(bool ask);
+    // What AutoRotate does with an orientation: with "ExifRotate" on every
+    // orientation but 1 and 5 is written upright; without it 3, 6 and 8
+    // turn and a mirror (2, 4, 5, 7) stays, since a turn cannot mend it.
+    static JpegTransform AutoRotateTransform(int orientation, bool exifRotate);
+    // The EXIF orientation of the picture on show (0: none).
+    int GetShownOrientation();
+
     // ---- the captions ----
     // The header and footer over the picture ("ViewerCaption..." of the
     // product key), their placeholders expanded for the entry on show once
@@ -728,6 +791,13 @@ private:
     bool keyScrollLeft = false, keyScrollUp = false, keyScrollRight = false, keyScrollDown = false;
     ViewerEditHistory editHistory;
     bool pictureModified = false;
+    // The changed picture the view shows (an in-memory picture of the history's top).
+    std::unique_ptr<Image> changedImage;
+    bool saving = false;    // the save dialog runs
+    bool savedOnce = false; // the entry on show was saved: 10420 saves silently
+    void ShowChangedPicture(const CDIBPtr& dib);
+    // The view lets the changed picture go.
+    void DropChangedPicture();
     DWORD scrollLastTick = 0;  // the previous step's tick; 0 while nothing is held
     int scrollTickAverage = 0; // ms between steps, a running average
 };

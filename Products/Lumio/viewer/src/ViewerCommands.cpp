@@ -2,6 +2,7 @@
 // commands: what the menus, the context menu and the bars enable and check,
 // the context menu itself, and the file commands (delete, cut, copy, ratings).
 #include "Products/Lumio/viewer/ViewerFrame.h"
+#include "FrameSupport.h"
 
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/MenuPruning.h"
@@ -33,15 +34,10 @@
 #include <functional>
 #include <iterator>
 
+using viewer::frame::PathOf;
+
 namespace
 {
-std::u16string PathOf(const DirEntryRefCountPtr& entry)
-{
-    if (entry.IsNull())
-        return {};
-    const CWideString path = entry->GetPath(FALSE);
-    return path.GetText() ? path.GetText() : u"";
-}
 
 bool KeyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
@@ -53,8 +49,6 @@ DirEntryRefCountPtr ParentOf(const DirEntryRefCountPtr& entry)
     return parent;
 }
 
-// The entry's folder is neither an archive nor a private archive.
-bool OutsideArchives(const DirEntryRefCountPtr& parent) { return parent.IsNull() || !parent->IsArchiveFolder(FALSE); }
 
 // Commands the frame runs that are enabled whenever they show (their own
 // checks decide what they do).
@@ -84,8 +78,8 @@ constexpr FeatureItem kContextFeatureItems[] = {
     {3, 21953},  {3, 21981},  {3, 21078},
 };
 constexpr int kDevelopFeature = 3;
-// The product's name, the caption of the cut's error.
-constexpr UINT kTextProductName = 647;
+// The caption of the cut's error (the product's name).
+constexpr UINT kCaptionCutFailed = 647;
 constexpr UINT kEditMode = 2356;        // VIEWER_EDITMODE
 constexpr UINT kWallpaperCentred = 2265; // VIEWER_WALLPAPER_CENTERED
 constexpr UINT kWallpaperTiled = 2266;   // VIEWER_WALLPAPER_TILED
@@ -194,11 +188,29 @@ CViewerFrame::CommandState CViewerFrame::GetCommandState(UINT id)
     case kShowCaptions:
     case kCaptionSettings:
         return set(IsFeatureAvailable(CaptionSettings::kCaptionsFeature) != 0, IsCommandChecked(id));
+    case kRotateLeft:
+    case kRotateRight:
+        return set(!editing && haveEntry && knownPicture && !(imageFlags & IIF_MULTIPAGE) && pages == 1 &&
+                   !entry->IsReadOnly(0));
+    case kEditUndo:
+    case kUndoAll: return set((editing || pictureModified) && editHistory.GetCount() > 0);
+    case kEditRedo: return set(editHistory.CanRedo());
+    case kFileSaveAs:
+    case kFileSave: return set(knownPicture && !saving);
+    case kAutoRotate: {
+        if (!haveEntry || entry->IsOnOfflineMedia() || entry->IsRaw() || ParentOf(entry).IsNull())
+            return set(false);
+        const int orientation = GetShownOrientation();
+        return set(orientation != 0 && orientation != 1 && orientation != 5 && orientation != 9);
+    }
     case kAudio: return set(knownPicture);
     case kAudioStop: return set(IsAudioPlaying());
     default: break;
     }
-    (void)imageFlags;
+    int steps = 0;
+    const UINT* oneSteps = OneStepCommands(&steps);
+    if (std::find(oneSteps, oneSteps + steps, id) != oneSteps + steps)
+        return set(knownPicture && pages == 1 && (!editing || id != kNegative));
     if (std::find(std::begin(kAlwaysEnabled), std::end(kAlwaysEnabled), id) != std::end(kAlwaysEnabled))
         return set(true, IsCommandChecked(id));
     return state;
@@ -361,7 +373,7 @@ bool CViewerFrame::CutCurrentEntry()
     const std::u16string path = PathOf(entry);
     if (!OpenClipboard(viewer.GetSafeHwnd()))
     {
-        ResourceMessageBox(AfxGetResourceHandle(), viewer.GetSafeHwnd(), kTextClipboardBusy, kTextProductName,
+        ResourceMessageBox(AfxGetResourceHandle(), viewer.GetSafeHwnd(), kTextClipboardBusy, kCaptionCutFailed,
                            MB_OK | MB_ICONERROR);
         return false;
     }
@@ -426,7 +438,7 @@ bool CViewerFrame::CopyCurrentPicture()
 bool CViewerFrame::RateCurrentEntry(int rating)
 {
     const DirEntryRefCountPtr entry = GetCurrentEntry();
-    if (entry.IsNull() || rating < 0 || rating > kRatingFive - kRatingZero)
+    if (entry.IsNull() || rating < 0 || rating > int(kRatingFive - kRatingZero))
         return false;
     if (!entry->SetRating(rating, /*mode=*/0, /*noMark=*/0))
         return false;

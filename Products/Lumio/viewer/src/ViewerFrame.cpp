@@ -2,6 +2,7 @@
 // its list, its keys, and the strip's viewer and develop settings over the
 // catalog's develop-settings store.
 #include "Products/Lumio/viewer/ViewerFrame.h"
+#include "FrameSupport.h"
 
 #include "Common/foundation/LibraryTexts.h"
 #include "Common/foundation/SettingsKey.h"
@@ -63,6 +64,8 @@
 #include <string>
 
 
+using viewer::frame::PathOf;
+
 namespace
 {
 std::unique_ptr<IViewerView> MakeViewerView(Viewer& viewer, HWND parent)
@@ -70,13 +73,6 @@ std::unique_ptr<IViewerView> MakeViewerView(Viewer& viewer, HWND parent)
     return std::make_unique<CViewerFrame>(viewer, parent);
 }
 
-std::u16string PathOf(const DirEntryRefCountPtr& entry)
-{
-    if (entry.IsNull())
-        return {};
-    const CWideString path = entry->GetPath(FALSE);
-    return path.GetText() ? path.GetText() : u"";
-}
 
 UINT ClipboardFormat() { return RegisterClipboardFormatW(CViewerFrame::kClipboardFormat); }
 
@@ -336,6 +332,11 @@ bool CViewerFrame::ShowItem(int index, bool reload)
 {
     if (index < 0 || index >= entries.GetCount() || (index == current && !reload))
         return false;
+    // A changed picture is saved or forgotten first (or stays on show); a
+    // reload of the file forgets the change.
+    if (index != current && current >= 0 && !CanLeaveCurrentItem(nullptr))
+        return false;
+    DiscardChanges();
     // An entry whose file went (an unplugged drive, a file deleted
     // elsewhere) leaves the list and its neighbour is taken, one after
     // another for a run of them.
@@ -358,10 +359,13 @@ bool CViewerFrame::ShowItem(int index, bool reload)
         picture->StopRenderThread();
         picture->SetImage(static_cast<Image*>(nullptr), ImageView::kKeepOldLoaded | ImageView::kNoRedraw, 0);
     }
+    changedImage.reset();
     StopLoader();
     // A develop of the picture left is of no use now.
     background.Stop();
     const viewer::ImageCache::Found found = cache.Rotate(index, reload);
+    if (index != current)
+        savedOnce = false;
     current = index;
     shownComplete = false;
     // Locked, the zoom the user chose stays.
@@ -705,7 +709,12 @@ void CViewerFrame::RemoveEntryAt(int index)
         picture->SetImage(static_cast<Image*>(nullptr), ImageView::kKeepOldLoaded | ImageView::kNoRedraw, 0);
     }
     if (index == current)
+    {
+        // The picture leaves the list with its changes.
+        changedImage.reset();
+        DiscardChanges();
         background.Stop();
+    }
     StopLoader();
     // The one removal routine: a slot on the entry goes, those above move down.
     cache.RemoveEntry(index);
@@ -789,6 +798,8 @@ void CViewerFrame::ClearViewer()
         if (HWND window = picture->GetWindow())
             ::ShowWindow(window, SW_HIDE);
     }
+    changedImage.reset();
+    DiscardChanges();
     StopSlideShow();
     StopLoader();
     background.Stop();
@@ -1757,6 +1768,21 @@ bool CViewerFrame::DoCommand(UINT id)
     case kZoomTool: SetMouseTool(kToolZoom); return true;
     case kEditPaste: Paste(); return true;
     case kEditDelete: DeleteCurrentEntry(); return true;
+    case kRotateLeft: RotateCurrent(270); return true;
+    case kRotateRight: RotateCurrent(90); return true;
+    case kEditUndo: Undo(/*all=*/false); return true;
+    case kUndoAll: Undo(/*all=*/true); return true;
+    case kEditRedo: Redo(); return true;
+    case kFileSaveAs: SavePicture(/*silent=*/false); return true;
+    case kFileSave: SavePicture(/*silent=*/savedOnce); return true;
+    case kAutoRotate: background.Stop(); AutoRotate(/*ask=*/true); return true;
+    case kNegative:
+    case kSepia:
+    case kEdgeDetect:
+    case kSobel:
+    case kCrosshatch:
+    case kPencil:
+    case kCrayon: RunOneStep(id); return true;
     case kEditCut: CutCurrentEntry(); return true;
     case kEditCopy: CopyCurrentPicture(); return true;
     case kEditSelectNone:

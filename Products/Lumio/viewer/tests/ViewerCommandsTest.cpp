@@ -21,12 +21,20 @@
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/TestHarness.h"
+#include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/FileOperationOptions.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/app/ViewerOptions.h"
 #include "Products/Lumio/fileops/FileOperationEngine.h"
+#include "Products/Lumio/fileops/Originals.h"
+#include "Products/Lumio/app/tests/PictureCompare.h"
+#include "Platform/windows/CommonDialogs.h"
+#include "Products/Lumio/viewer/SaveChangesDialog.h"
+#include "Platform/win32/Registry.h"
+#include <deque>
+#include <functional>
 #include "Products/Lumio/viewer/ViewerEditHistory.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
 
@@ -60,6 +68,7 @@ protected:
         win::test::InitGui();
         EnsureColorSchemeTable();
         fileops::InstallFileOperationEngine();
+        fileops::InstallOriginalsController();
     }
     void SetUp() override
     {
@@ -92,7 +101,9 @@ protected:
     {
         ASSERT_EQ(::chmod(path.c_str(), 0555), 0);
         if (::geteuid() == 0)
+        {
             ASSERT_EQ(std::system(("chattr +i '" + path + "'").c_str()), 0);
+        }
         locked.push_back(path);
     }
     // A new viewer shown at 800 x 600 on the files (full paths), the one at `at` shown.
@@ -510,4 +521,388 @@ TEST(AViewerEditHistory, keepsItsEdges)
     }
 }
 
+} // namespace viewer_commands_test
+
+namespace viewer_commands_test {
+namespace
+{
+using namespace picturecompare;
+
+// Steps run in turn from the modal loops of the dialogs the viewer opens: a
+// step that finds nothing to do yet stays first and runs again at the next
+// turn of the loop.
+std::deque<std::function<bool()>> steps;
+constexpr UINT kStep = WM_APP + 9;
+LRESULT DriverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg != kStep)
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (!steps.empty() && steps.front()())
+        steps.pop_front();
+    if (!steps.empty())
+        PostMessageW(hwnd, kStep, 0, 0);
+    return 0;
+}
+
+class TheViewerChanges : public TheViewerCommands
+{
+protected:
+    void SetUp() override
+    {
+        TheViewerCommands::SetUp();
+        static ATOM driverClass = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = DriverProc;
+            wc.lpszClassName = u"ViewerChangesDriver";
+            return RegisterClassW(&wc);
+        }();
+        (void)driverClass;
+        driver = CreateWindowExW(0, u"ViewerChangesDriver", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                                 nullptr);
+        // The program's own set of features: no developing.
+        SetFeatureAvailable(3, 0);
+    }
+    void TearDown() override
+    {
+        steps.clear();
+        DestroyWindow(driver);
+        SetFeatureAvailable(3, 1);
+        TheViewerCommands::TearDown();
+    }
+    // The steps, from the next modal loop on.
+    void Drive(std::initializer_list<std::function<bool()>> queued)
+    {
+        for (const auto& step : queued)
+            steps.push_back(step);
+        PostMessageW(driver, kStep, 0, 0);
+    }
+    // A button of the dialog with that title pressed (once it shows),
+    // after `before` ran on it.
+    static std::function<bool()> Press(const char16_t* title, int id, std::function<void(HWND)> before = {})
+    {
+        return [=] {
+            HWND dialog = FindWindowW(nullptr, title);
+            if (!dialog || !IsWindowVisible(dialog))
+                return false;
+            if (before)
+                before(dialog);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+            return true;
+        };
+    }
+    // The picture the view shows, its page's pixels.
+    CDIBPtr Shown()
+    {
+        Image* image = View()->GetPictureView()->GetImage();
+        ImageView::ImageLock lock(View()->GetPictureView());
+        return image ? image->GetPageDIB(image->GetCurrentPage()) : CDIBPtr();
+    }
+    static bool SamePixels(const CDIBPtr& a, const CDIBPtr& b)
+    {
+        return !a.IsNull() && !b.IsNull() && a->GetWidth() == b->GetWidth() && a->GetHeight() == b->GetHeight() &&
+               a->GetBitCount() == b->GetBitCount() && a->GetImageSize() == b->GetImageSize() &&
+               std::memcmp(a->GetBits(), b->GetBits(), a->GetImageSize()) == 0;
+    }
+    bool Decoded()
+    {
+        return win::test::PumpUntil([&] {
+            Image* image = View()->GetCache().GetCurrent();
+            ImageView::ImageLock lock(View()->GetPictureView());
+            return image && image->IsPageDecoded(-1) && image->IsComplete();
+        });
+    }
+    static std::string Exif(const std::string& arguments, const std::string& path)
+    {
+        return CommandOutput("exiftool -s3 " + arguments + " '" + path + "'");
+    }
+    static std::string Bytes(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // A 640 x 480 JPEG with something to tell its sides apart, an sRGB
+    // profile, 600 dots per inch and the EXIF orientation.
+    std::string Camera(const std::string& path, int orientation)
+    {
+        EXPECT_TRUE(MakePicture("-size 640x480 gradient:red-blue -fill white -draw 'rectangle 20,20 260,120' "
+                                "-profile /usr/share/color/icc/sRGB.icc -units PixelsPerInch -density 600 -quality 92",
+                                path));
+        EXPECT_EQ(std::system(("exiftool -q -overwrite_original -n -Orientation=" + std::to_string(orientation) +
+                               " '" + path + "'")
+                                  .c_str()),
+                  0);
+        return path;
+    }
+
+    HWND driver = nullptr;
+};
+} // namespace
+
+// Each one-step change is one step of the history and shows at once; undo
+// brings back the file's picture as its decode gives it, byte for byte, and
+// redo the change again.
+TEST_F(TheViewerChanges, undoEachOneStepChangeBackToTheDecodedFile)
+{
+    const std::string a = Jpeg(folder.Path("a.jpg"));
+    ASSERT_TRUE(MakePicture("-size 320x240 gradient:orange-navy -quality 92", a));
+    const std::string before = Bytes(a);
+    ASSERT_TRUE(Open({a}));
+    ASSERT_TRUE(Decoded());
+    const CDIBPtr file = View()->GetEditSource();
+    ASSERT_FALSE(file.IsNull());
+    ASSERT_TRUE(SamePixels(Shown(), file)) << "the view shows the file's decode";
+    int count = 0;
+    const UINT* commands = V::OneStepCommands(&count);
+    ASSERT_EQ(count, 7);
+    for (int i = 0; i < count; ++i)
+    {
+        SCOPED_TRACE(commands[i]);
+        EXPECT_TRUE(View()->GetCommandState(commands[i]).enabled);
+        EXPECT_TRUE(View()->OnCommand(commands[i]));
+        EXPECT_EQ(View()->GetEditHistory().GetCount(), 1);
+        EXPECT_TRUE(View()->IsPictureModified());
+        const CDIBPtr changed = Shown();
+        EXPECT_FALSE(SamePixels(changed, file)) << "the change shows";
+        EXPECT_TRUE(View()->GetCommandState(V::kEditUndo).enabled);
+        EXPECT_TRUE(View()->OnCommand(V::kEditUndo));
+        EXPECT_EQ(View()->GetEditHistory().GetCount(), 0);
+        EXPECT_FALSE(View()->IsPictureModified());
+        ASSERT_TRUE(Decoded());
+        EXPECT_TRUE(SamePixels(Shown(), file)) << "the file's decode again";
+        EXPECT_FALSE(View()->GetCommandState(V::kEditRedo).enabled) << "the history emptied with the file";
+    }
+    // Two changes: undo goes one back (redo forward again), then to the file.
+    View()->OnCommand(V::kNegative);
+    const CDIBPtr first = Shown();
+    View()->OnCommand(V::kSepia);
+    const CDIBPtr second = Shown();
+    EXPECT_EQ(View()->GetEditHistory().GetCount(), 2);
+    View()->OnCommand(V::kEditUndo);
+    EXPECT_TRUE(SamePixels(Shown(), first));
+    EXPECT_TRUE(View()->GetCommandState(V::kEditRedo).enabled);
+    View()->OnCommand(V::kEditRedo);
+    EXPECT_TRUE(SamePixels(Shown(), second)) << "redo";
+    View()->OnCommand(V::kEditUndo);
+    View()->OnCommand(V::kEditUndo);
+    ASSERT_TRUE(Decoded());
+    EXPECT_TRUE(SamePixels(Shown(), file));
+    EXPECT_TRUE(Bytes(a) == before) << "the file untouched";
+}
+
+// A turn in memory: the save dialog comes at once; Cancel drops the turn
+// and the file shows again, unchanged.
+TEST_F(TheViewerChanges, dropAnInMemoryTurnWhoseSaveIsCancelled)
+{
+    const std::string a = Camera(folder.Path("a.jpg"), 1);
+    const std::string before = Bytes(a);
+    ASSERT_TRUE(Open({a}));
+    ASSERT_TRUE(Decoded());
+    bool asked = false;
+    Drive({Press(u"Save Picture As", IDCANCEL, [&](HWND) { asked = true; })});
+    EXPECT_TRUE(View()->OnCommand(V::kRotateRight));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(View()->GetEditHistory().GetCount(), 0);
+    EXPECT_FALSE(View()->IsPictureModified());
+    ASSERT_TRUE(Decoded());
+    EXPECT_EQ(View()->GetPictureView()->GetImage(), View()->GetCache().GetCurrent()) << "the file's picture on show";
+    EXPECT_TRUE(Bytes(a) == before);
+    EXPECT_FALSE(fs::exists(folder.Path("[Originals]/a.jpg")));
+}
+
+// A turn saved over its file: the replace question answered yes, the file
+// turned (against ImageMagick's turn of the upright picture), its EXIF
+// orientation 1 (it was 6: the decoder showed it upright), its colour
+// profile exiftool's of the source, its original kept in "[Originals]".
+TEST_F(TheViewerChanges, saveATurnUprightWithTheFilesProfileAndKeepItsOriginal)
+{
+    const std::string a = Camera(folder.Path("a.jpg"), 6);
+    const std::string before = Bytes(a);
+    const std::string profile = CommandOutput("exiftool -b -icc_profile '" + a + "'");
+    ASSERT_FALSE(profile.empty());
+    const Rgb expected = ReadPpm("/usr/bin/convert '" + a + "' -auto-orient -rotate 90 ppm:-");
+    ASSERT_TRUE(Open({a}));
+    ASSERT_TRUE(Decoded());
+    Drive({Press(u"Save Picture As", IDOK)});
+    boxes.clear();
+    answer = IDYES;
+    EXPECT_TRUE(View()->OnCommand(V::kRotateRight));
+    ASSERT_EQ(boxes.size(), 1u) << "the replace question";
+    EXPECT_NE(N(boxes[0].text.c_str()).find("replace"), std::string::npos) << N(boxes[0].text.c_str());
+    EXPECT_EQ(Exif("-n -Orientation", a), "1");
+    EXPECT_TRUE(CommandOutput("exiftool -b -icc_profile '" + a + "'") == profile) << "the profile";
+    const Rgb saved = ReadPpm("/usr/bin/convert '" + a + "' ppm:-");
+    // Stored 640 x 480 and shown upright (480 x 640), turned right: 640 x 480.
+    ASSERT_EQ(saved.width, 640);
+    ASSERT_EQ(saved.height, 480);
+    EXPECT_GT(Psnr(saved, expected), 35);
+    EXPECT_TRUE(Bytes(folder.Path("[Originals]/a.jpg")) == before) << "the original kept";
+    EXPECT_EQ(View()->GetEditHistory().GetCount(), 0);
+    EXPECT_FALSE(View()->IsPictureModified());
+    EXPECT_TRUE(View()->HasSavedOnce());
+}
+
+// The change's resolution, 23622 pixels a metre, is written as 600 dots an
+// inch; a silent save writes over the file without a dialog.
+TEST_F(TheViewerChanges, writeTheResolutionOfTheChangeInDotsPerInch)
+{
+    const std::string a = Camera(folder.Path("a.jpg"), 1);
+    ASSERT_TRUE(Open({a}));
+    ASSERT_TRUE(Decoded());
+    CDIBPtr change = View()->GetEditSource();
+    ASSERT_FALSE(change.IsNull());
+    CDIBPtr copy(new CDIB(change->GetWidth(), change->GetHeight(), 24, 0, nullptr, nullptr, FALSE));
+    std::memcpy(copy->GetBits(), change->GetBits(), copy->GetImageSize());
+    copy->GetInfoHeader()->biXPelsPerMeter = copy->GetInfoHeader()->biYPelsPerMeter = 23622;
+    View()->PushModified(copy, u"a change");
+    EXPECT_EQ(View()->SavePicture(/*silent=*/true), 1);
+    EXPECT_EQ(Exif("-n -XResolution -YResolution -ResolutionUnit", a), "600\n600\n2");
+}
+
+// Saved under "IMG.JPG" beside "img.jpg" (names differ by their case
+// here): a new file and a new entry; the first file stays as it was.
+TEST_F(TheViewerChanges, keepBothEntriesWhenSavedUnderANameThatDiffersByCase)
+{
+    const std::string lower = Camera(folder.Path("img.jpg"), 1), upper = folder.Path("IMG.JPG");
+    const std::string before = Bytes(lower);
+    ASSERT_TRUE(Open({lower}));
+    ASSERT_TRUE(Decoded());
+    Drive({Press(u"Save Picture As", IDOK, [&](HWND dialog) { SetDlgItemTextW(dialog, edt1, W(upper).c_str()); })});
+    EXPECT_TRUE(View()->OnCommand(V::kRotateLeft));
+    ASSERT_TRUE(fs::exists(upper));
+    EXPECT_TRUE(Bytes(lower) == before);
+    const Rgb turned = ReadPpm("/usr/bin/convert '" + upper + "' ppm:-");
+    EXPECT_EQ(turned.width, 480);
+    ASSERT_EQ(View()->GetEntries().GetCount(), 2);
+    EXPECT_EQ(N(View()->GetEntries().GetAt(0)->GetPath(FALSE)), lower);
+    EXPECT_EQ(N(View()->GetEntries().GetAt(1)->GetPath(FALSE)), upper);
+}
+
+// Leaving a changed picture asks: Don't Save forgets the change, Save
+// writes it over the file, Cancel stays with the change; Save over a
+// read-only file is refused (141) and the picture stays.
+TEST_F(TheViewerChanges, askWhatToDoWithTheChangesBeforeThePictureIsLeft)
+{
+    struct Case
+    {
+        const char* what;
+        int answer;
+        bool readOnly;
+        bool movedOn;
+        bool written;
+    };
+    const Case cases[] = {
+        {"don't save", CSaveChangesDlg::kDoNotSave, false, true, false},
+        {"save", CSaveChangesDlg::kSave, false, true, true},
+        {"cancel", IDCANCEL, false, false, false},
+        {"save over a read-only file", CSaveChangesDlg::kSave, true, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string sub = folder.Path("c" + std::to_string(n++));
+        fs::create_directories(sub);
+        const std::string a = Jpeg(sub + "/a.jpg", "rgb(220,200,40)"), b = Jpeg(sub + "/b.jpg");
+        if (c.readOnly)
+            ::chmod(a.c_str(), 0444);
+        const std::string before = Bytes(a);
+        ASSERT_TRUE(Open({a, b}));
+        ASSERT_TRUE(Decoded());
+        ASSERT_TRUE(View()->OnCommand(V::kNegative));
+        boxes.clear();
+        bool folded = false;
+        Drive({Press(u"Save Changes", c.answer, [&](HWND dialog) {
+            folded = !IsWindowVisible(GetDlgItem(dialog, CSaveChangesDlg::kMoreFirst));
+            win::test::SavePng(win::test::RenderWindow(dialog),
+                               std::string(LUMIO_BINARY_DIR) + "/test-artifacts/viewer-save-changes.png");
+        })});
+        View()->OnCommand(V::kNextImage);
+        EXPECT_TRUE(folded);
+        EXPECT_EQ(ShownPath(), c.movedOn ? b : a);
+        EXPECT_EQ(Bytes(a) != before, c.written);
+        if (c.written)
+        {
+            const auto mean = MeanColour(a);
+            EXPECT_TRUE(NearColour(mean, {255 - 220, 255 - 200, 255 - 40})) << mean[0] << " " << mean[1] << " " << mean[2];
+        }
+        EXPECT_EQ(View()->GetEditHistory().GetCount(), c.movedOn ? 0 : 1);
+        if (c.readOnly)
+        {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, std::u16string(LoadAppString(141).GetString()));
+            ::chmod(a.c_str(), 0644);
+        }
+        steps.clear();
+    }
+}
+
+// The dialog unfolds once, its link gone and its two lines shown.
+TEST_F(TheViewerChanges, unfoldTheSaveChangesDialogOnce)
+{
+    CSaveChangesDlg dialog(nullptr, TRUE, false);
+    int heightFolded = 0, heightUnfolded = 0;
+    Drive({[&] {
+        HWND window = FindWindowW(nullptr, u"Save Changes");
+        if (!window)
+            return false;
+        RECT r{};
+        GetWindowRect(window, &r);
+        heightFolded = r.bottom - r.top;
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(window, CSaveChangesDlg::kLink)));
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(CSaveChangesDlg::kLink, BN_CLICKED), 0);
+        GetWindowRect(window, &r);
+        heightUnfolded = r.bottom - r.top;
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, CSaveChangesDlg::kLink)));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(window, CSaveChangesDlg::kMoreSecond)));
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(CSaveChangesDlg::kLink, BN_CLICKED), 0);
+        RECT again{};
+        GetWindowRect(window, &again);
+        EXPECT_EQ(again.bottom - again.top, heightUnfolded) << "once only";
+        win::test::SavePng(win::test::RenderWindow(window),
+                           std::string(LUMIO_BINARY_DIR) + "/test-artifacts/viewer-save-changes-unfolded.png");
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(CSaveChangesDlg::kDoNotSave, BN_CLICKED), 0);
+        return true;
+    }});
+    EXPECT_EQ(dialog.DoModal(), CSaveChangesDlg::kDoNotSave);
+    EXPECT_GT(heightUnfolded, heightFolded);
+    EXPECT_TRUE(dialog.IsUnfolded());
+}
+
+// Turn Upright on 640 x 480 JPEGs tagged 1 to 8: with "ExifRotate" off only
+// 3, 6 and 8 turn (within 35 dB of ImageMagick's -auto-orient, tagged 1),
+// the mirrors and 1 stay byte for byte; with it on all but 1 and 5 are
+// written upright and tagged 1.
+TEST_F(TheViewerChanges, turnFilesUprightByTheirOrientationAsExifRotateSays)
+{
+    for (const int exifRotate : {0, 1})
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\PlugIns\\IDE_VorStd", 0, nullptr, 0,
+                                  KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const DWORD value = DWORD(exifRotate);
+        RegSetValueExW(key, u"ExifRotate", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+        RegCloseKey(key);
+        for (int orientation = 1; orientation <= 8; ++orientation)
+        {
+            SCOPED_TRACE("ExifRotate " + std::to_string(exifRotate) + ", orientation " + std::to_string(orientation));
+            const std::string path =
+                Camera(folder.Path("o" + std::to_string(exifRotate) + std::to_string(orientation) + ".jpg"), orientation);
+            const std::string before = Bytes(path);
+            const Rgb upright = ReadPpm("/usr/bin/convert '" + path + "' -auto-orient ppm:-");
+            ASSERT_TRUE(Open({path}));
+            ASSERT_TRUE(PictureKnown());
+            const bool turns = exifRotate ? orientation != 1 && orientation != 5
+                                          : orientation == 3 || orientation == 6 || orientation == 8;
+            View()->AutoRotate(/*ask=*/false);
+            if (!turns)
+            {
+                EXPECT_TRUE(Bytes(path) == before);
+                continue;
+            }
+            EXPECT_EQ(Exif("-n -Orientation", path), "1");
+            EXPECT_GT(Psnr(ReadPpm("/usr/bin/convert '" + path + "' ppm:-"), upright), 35);
+        }
+    }
+}
 } // namespace viewer_commands_test

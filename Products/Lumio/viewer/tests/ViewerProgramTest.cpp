@@ -1271,3 +1271,71 @@ TEST_F(TheViewerProgram, deletesThePictureOnShowFromItsContextMenuIntoTheTrash)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 } // namespace viewer_program_test
+
+namespace viewer_program_test
+{
+// The menu bar's menus (Alt and each one's letter), rendered and looked at;
+// then Tools > Rotate Right on the camera JPEG tagged 6 (shown upright):
+// the save dialog comes at once, its Save writes over the file (the replace
+// question taking its default, Yes), and the file is the upright picture
+// turned right (against ImageMagick), tagged 1 (exiftool).
+TEST_F(TheViewerProgram, turnsThePictureFromItsToolsMenuAndSavesItUpright)
+{
+    namespace input = win::test::input;
+    const std::string file = Path("pics/f6-exif.jpg");
+    const Rgb expected = ReadPpm("/usr/bin/convert '" + file + "' -auto-orient -rotate 90 -strip ppm:-");
+    ASSERT_GT(expected.width, 0);
+    const pid_t pid = Launch(program, {file});
+    const HWND viewer = ViewerOf(pid, file);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(Shows(viewer, 6, Artifact("viewer-program-before-turn.png")));
+    const auto popup = [&] {
+        return input::WaitForRemoteWindow(
+            viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768" && w.visible; },
+            kHangGuardMs);
+    };
+    for (const char* menu : {"file", "edit", "tools", "view"})
+    {
+        SCOPED_TRACE(menu);
+        ASSERT_TRUE(input::KeyClick(viewer, std::toupper(menu[0]), input::kAlt));
+        const auto shown = popup();
+        ASSERT_NE(shown.hwnd, nullptr);
+        EXPECT_TRUE(win::RenderRemoteWindow(shown.hwnd, Artifact(std::string("viewer-program-menu-") + menu + ".png")));
+        ASSERT_TRUE(input::KeyClick(shown.hwnd, VK_ESCAPE));
+        EXPECT_TRUE(WaitFor([&] {
+            return input::ShownRemoteWindows(viewer, [](const input::RemoteWindowInfo& w) {
+                       return w.className == u"#32768";
+                   }).empty();
+        }));
+    }
+    ASSERT_TRUE(input::KeyClick(viewer, 'T', input::kAlt));
+    const auto tools = popup();
+    ASSERT_NE(tools.hwnd, nullptr);
+    ASSERT_TRUE(input::TypeKeys(tools.hwnd, u"r"));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = FindWindowW(nullptr, u"Save Picture As")) != nullptr; }, kHangGuardMs));
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog, Artifact("viewer-program-save-turn.png")));
+    const HWND save = win::GetRemoteDlgItem(dialog, IDOK);
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            RECT button{};
+            if (FindWindowW(nullptr, u"Save Picture As") == dialog && win::GetRemoteWindowRect(save, &button))
+                input::MouseClick(save, POINT{(button.right - button.left) / 2, (button.bottom - button.top) / 2});
+            return Capture("exiftool -s3 -n -Orientation '" + file + "'") == "1\n";
+        },
+        kHangGuardMs));
+    bool replaceAsked = false;
+    for (const std::string& line : FileJournal())
+        replaceAsked = replaceAsked || (line.rfind("message f6-exif.jpg already exists", 0) == 0);
+    EXPECT_TRUE(replaceAsked);
+    const Rgb saved = ReadPpm("/usr/bin/convert '" + file + "' -strip ppm:-");
+    ASSERT_EQ(saved.width, expected.width);
+    ASSERT_EQ(saved.height, expected.height);
+    EXPECT_GT(Psnr(saved, expected), 30);
+    // The viewer shows the file as it is now.
+    EXPECT_TRUE(Holds(viewer, saved, Artifact("viewer-program-after-turn.png"), 30));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test

@@ -1,0 +1,610 @@
+// The quick changes of the picture on show (a turn, the one-step filters),
+// their undo and redo, saving the changed picture, the question before a
+// changed picture is left, and the automatic turn of a file by its EXIF
+// orientation.
+#include "Products/Lumio/viewer/ViewerFrame.h"
+#include "FrameSupport.h"
+
+#include "Common/foundation/FeatureFlags.h"
+#include "Common/foundation/LibraryTexts.h"
+#include "Common/foundation/MessageBoxes.h"
+#include "Common/imaging/Colorize.h"
+#include "Common/imaging/EdgeEffects.h"
+#include "Common/imaging/FilterParams.h"
+#include "Common/imaging/Image.h"
+#include "Common/imaging/ImageView.h"
+#include "Common/imaging/Negative.h"
+#include "Common/imaging/Rotate.h"
+#include "Common/imaging/SaveImageDialog.h"
+#include "Common/items/BrowseParams.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/MetadataUtility.h"
+#include "Common/items/OriginalsController.h"
+#include "Common/metadata/ExifMetadata.h"
+#include "Common/plugins/MetadataList.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/MessageBox.h"
+#include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/FileOperationOptions.h"
+#include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/browser/Rotate.h"
+#include "Products/Lumio/viewer/SaveChangesDialog.h"
+#include "Common/ui/NoShowMessageBox.h"
+#include "Products/Lumio/app/GenericOptions.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+using viewer::frame::PathOf;
+
+namespace
+{
+
+// Features the changes depend on.
+constexpr int kDevelopFeature = 3;  // developing: a turn is recorded with the file
+constexpr int kDeepFeature = 79;    // 16 bits a sample kept through saving
+// Texts: the product's name (captions), "A turn to the right/left", the
+// question before a deep picture is saved with 8 bits a sample and its
+// caption, the warning caption.
+constexpr UINT kTextViewerName = 1034;
+constexpr UINT kTextRotateRight = 729, kTextRotateLeft = 730;
+constexpr UINT kTextDeepPicture = 40, kCaptionDeepPicture = 41;
+constexpr UINT kCaptionWarning = 2;
+// A file that cannot be written over; the turn's texts (read-only, failed,
+// the question and its check box).
+constexpr UINT kTextReadOnlyFile = 141;
+constexpr UINT kTextCannotRotateReadOnly = 597, kTextRotateFailed = 1528, kTextAutoRotate = 11005,
+               kTextDoNotAskAgain = 165;
+// Metres in an inch, as the resolution is stored (single precision).
+constexpr float kInchesPerMetre = 39.37f;
+constexpr uint16_t kResolutionUnitInch = 2;
+constexpr uint16_t kOrientationUpright = 1;
+// The system's question icon (IDI_QUESTION).
+constexpr UINT kQuestionIcon = 32514;
+// The image type of a JPEG ("JPG").
+constexpr int kJpegType = 0x47504A;
+
+// The one-step filters: command, description, what it does to a picture.
+struct OneStep
+{
+    UINT command;
+    UINT text;
+    CDIBPtr (*run)(const CDIBPtr&);
+    bool inEditMode; // it runs in edit mode too
+};
+template <class Filter, class Params> CDIBPtr RunDefault(const CDIBPtr& source)
+{
+    Filter filter;
+    Params params;
+    return filter.Run(source, params);
+}
+CDIBPtr RunSepia(const CDIBPtr& source)
+{
+    // Colorize with its two tint values 8 and 24.
+    CColorize filter;
+    CColorizeParams params;
+    params.hue = 8;
+    params.saturation = 24;
+    return filter.Run(source, params);
+}
+const OneStep kOneSteps[] = {
+    {CViewerFrame::kNegative, 770, &RunDefault<CNegative, CNegativeParams>, false},
+    {CViewerFrame::kSepia, 769, &RunSepia, true},
+    {CViewerFrame::kEdgeDetect, 768, &RunDefault<CEdgeDetect, CEdgeDetectParams>, true},
+    {CViewerFrame::kSobel, 86, &RunDefault<CSobel, CSobelParams>, true},
+    {CViewerFrame::kCrosshatch, 771, &RunDefault<CCrosshatch, CCrosshatchParams>, true},
+    {CViewerFrame::kPencil, 772, &RunDefault<CPencil, CPencilParams>, true},
+    {CViewerFrame::kCrayon, 87, &RunDefault<CCrayonDrawing, CCrayonDrawingParams>, true},
+};
+
+// A copy of the page's metadata list whose EXIF table is `exif`.
+MD_MetadataList* ListWithExif(MD_MetadataList* page, ExifMetadata& exif)
+{
+    auto* list = new CMetadataList();
+    if (MD_ExifEntry* chain = exif.ToItemList())
+        list->Add(new CExifMetadataItem(chain));
+    if (page)
+        MergeMetadataLists(list, page);
+    return list;
+}
+
+void SetShort(ExifMetadata& exif, uint16_t tag, uint16_t value)
+{
+    ExifMetadataItem* item = exif.Find(tag);
+    if (!item)
+    {
+        item = new ExifMetadataItem(tag, ExifShort);
+        exif.Add(item);
+        exif.Sort();
+    }
+    item->SetShort(value);
+}
+
+void SetRational(ExifMetadata& exif, uint16_t tag, uint32_t numerator)
+{
+    ExifMetadataItem* item = exif.Find(tag);
+    if (!item)
+    {
+        item = new ExifMetadataItem(tag, ExifRational);
+        exif.Add(item);
+        exif.Sort();
+    }
+    item->SetRational(numerator, 1);
+}
+
+constexpr uint16_t kTagXResolution = 282, kTagYResolution = 283;
+} // namespace
+
+const UINT* CViewerFrame::OneStepCommands(int* count)
+{
+    static const UINT commands[] = {kNegative, kSepia, kEdgeDetect, kSobel, kCrosshatch, kPencil, kCrayon};
+    *count = int(std::size(commands));
+    return commands;
+}
+
+CDIBPtr CViewerFrame::GetEditSource()
+{
+    if (CDIBPtr top = editHistory.GetCurrent(); !top.IsNull())
+        return top;
+    Image* shown = cache.GetCurrent();
+    const std::u16string path = PathOf(GetCurrentEntry());
+    if (!shown || path.empty())
+        return CDIBPtr();
+    int page = 0;
+    bool deep = false;
+    {
+        ImageView::ImageLock lock(picture);
+        page = std::max(0, shown->GetCurrentPage());
+        deep = shown->IsHighBitDepth(page);
+    }
+    // The page at its full size, decoded anew from the file (the one on show
+    // may be reduced to the window), 16 bits a sample where it has them.
+    Image full(path.c_str(), nullptr);
+    if (!full.ReadInfo())
+        return CDIBPtr();
+    full.SetCurrentPage(page);
+    ImageLoadOptions options;
+    options.bitsPerPixel = deep ? 64 : 24;
+    options.keepDeep = deep;
+    options.alphaMatte = RGB(0, 0, 0);
+    if (!full.Load(options))
+        return CDIBPtr();
+    return full.GetBestPageDIB(page);
+}
+
+void CViewerFrame::ShowChangedPicture(const CDIBPtr& dib)
+{
+    if (!picture || dib.IsNull())
+        return;
+    auto wrapper = std::make_unique<Image>();
+    wrapper->AttachDIB(dib);
+    picture->StopRenderThread();
+    picture->SetAnimate(false);
+    picture->SetImage(wrapper.get(), ImageView::kKeepOldLoaded, 0);
+    // The wrapper shown before goes once the view let it go.
+    changedImage = std::move(wrapper);
+    if (viewer::IsFitMode(zoomMode) && !userZoomed)
+        ApplyZoomMode();
+    else
+        SetZoom(GetZoom());
+    if (HWND window = picture->GetWindow())
+        InvalidateRect(window, nullptr, FALSE);
+    UpdateStatusText();
+}
+
+void CViewerFrame::DropChangedPicture()
+{
+    if (!changedImage)
+        return;
+    if (picture && picture->GetImage() == changedImage.get())
+        picture->SetImage(static_cast<Image*>(nullptr), ImageView::kKeepOldLoaded | ImageView::kNoRedraw, 0);
+    changedImage.reset();
+}
+
+void CViewerFrame::PushModified(CDIBPtr changed, const WCHAR* description)
+{
+    if (changed.IsNull())
+        return;
+    editHistory.Push(changed, description);
+    ShowChangedPicture(changed);
+    pictureModified = true;
+}
+
+bool CViewerFrame::RunOneStep(UINT command)
+{
+    const OneStep* step = nullptr;
+    for (const OneStep& s : kOneSteps)
+        if (s.command == command)
+            step = &s;
+    if (!step || (!step->inEditMode && viewer.GetEditState() != Viewer::NotEditing))
+        return false;
+    const CDIBPtr source = GetEditSource();
+    if (source.IsNull())
+        return false;
+    const CDIBPtr result = step->run(source);
+    if (result.IsNull())
+        return false;
+    PushModified(result, LoadAppString(step->text).GetString());
+    return true;
+}
+
+bool CViewerFrame::RotateCurrent(int angle)
+{
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    if (entry.IsNull() || viewer.GetEditState() != Viewer::NotEditing)
+        return false;
+    HWND owner = viewer.GetSafeHwnd();
+    const bool developing = IsFeatureAvailable(kDevelopFeature) != 0;
+    Image* shown = cache.GetCurrent();
+    int pages = 1, type = 0;
+    if (shown)
+    {
+        ImageView::ImageLock lock(picture);
+        pages = shown->GetPageCount();
+        type = shown->GetImageType();
+    }
+    if (developing && !entry->IsRaw() && (type == kJpegType || pages > 1))
+    {
+        // With developing offered the file itself turns (its original kept).
+        StopSlideShow();
+        StopLoader();
+        background.Stop();
+        if (picture)
+            picture->StopRenderThread();
+        const int turned = CRotate::RotateFile(entry, unsigned(angle), /*freeAngleOption=*/0, /*allowLossless=*/TRUE,
+                                               nullptr, nullptr, /*keepHighBitDepth=*/TRUE, /*saveOriginal=*/TRUE);
+        if (!turned)
+        {
+            ResourceMessageBox(AfxGetResourceHandle(), owner, kTextRotateFailed, kTextViewerName, MB_OK | MB_ICONERROR);
+            ReloadImage(/*refit=*/false, /*keepZoom=*/true);
+            return false;
+        }
+        CDirRefTable changed;
+        changed.Add(entry);
+        if (CLumioApp* app = GetLumioApp())
+            app->BroadcastEntriesChanged(changed);
+        ReloadImage(/*refit=*/true, /*keepZoom=*/false);
+        return true;
+    }
+    // In memory; the save dialog comes at once, and what is not saved is dropped.
+    const CDIBPtr source = GetEditSource();
+    if (source.IsNull())
+        return false;
+    const CDIBPtr result = IP_RotateDIB(source, angle, nullptr, nullptr);
+    if (result.IsNull())
+        return false;
+    PushModified(result, LoadAppString(angle == 90 ? kTextRotateRight : kTextRotateLeft).GetString());
+    if (!SavePicture(/*silent=*/false))
+    {
+        DiscardChanges();
+        ReloadImage(/*refit=*/true, /*keepZoom=*/true);
+        return false;
+    }
+    return true;
+}
+
+void CViewerFrame::Undo(bool all)
+{
+    if (editHistory.GetCount() == 0)
+        return;
+    const CDIBPtr before = all ? CDIBPtr() : editHistory.Undo();
+    if (all)
+        editHistory.RewindToFirst();
+    if (before.IsNull())
+    {
+        // Back to the file: its picture as it is decoded.
+        editHistory.Reset();
+        pictureModified = false;
+        ReloadImage(/*refit=*/true, /*keepZoom=*/true);
+        return;
+    }
+    ShowChangedPicture(before);
+}
+
+void CViewerFrame::Redo()
+{
+    if (!editHistory.CanRedo())
+        return;
+    const CDIBPtr after = editHistory.Redo();
+    ShowChangedPicture(after);
+    pictureModified = true;
+}
+
+int CViewerFrame::SavePicture(bool silent)
+{
+    if (saving)
+        return 0;
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    if (entry.IsNull())
+        return 0;
+    StopSlideShow();
+    StopLoader();
+    background.Stop();
+    HWND owner = viewer.GetSafeHwnd();
+    const std::u16string path = PathOf(entry);
+    // The file's own picture: what is written when nothing changed, and its metadata.
+    std::unique_ptr<Image> opened(new Image(path.c_str(), nullptr));
+    if (!opened->ReadInfo())
+        return 0;
+    const bool changed = pictureModified || editHistory.GetCount() > 0;
+    const int page = std::max(0, cache.GetCurrent() ? cache.GetCurrent()->GetCurrentPage() : 0);
+    opened->SetCurrentPage(page);
+    if (const CWideString settings = entry->GetDevelopSettings(); settings.GetText() && *settings.GetText())
+        opened->SetDevelopSettings(settings.GetText());
+    if (opened->IsHighBitDepth(page) && !IsFeatureAvailable(kDeepFeature) &&
+        viewer.GetEditState() == Viewer::NotEditing &&
+        ResourceMessageBox(AfxGetResourceHandle(), owner, kTextDeepPicture, kCaptionDeepPicture,
+                           MB_OKCANCEL | MB_ICONWARNING) == IDCANCEL)
+        return 0;
+    RECT selection = picture ? picture->GetSelectionRect(1) : RECT{};
+    const bool selected = selection.right > selection.left && selection.bottom > selection.top;
+
+    CSaveImageOptions request;
+    request.resources = LibraryTexts("Foundation");
+    request.owner = owner;
+    request.dialogOwner = owner;
+    request.paramsKey = u"Software\\Vor Systems\\Lumio\\120";
+    request.paramsName = u"SaveOptions";
+    request.page = page;
+    request.sourcePath = path;
+    request.highBitDepth = IsFeatureAvailable(kDeepFeature) ? TRUE : FALSE;
+    // The keep choices.
+    bool keepCatalog = true, keepMetadata = true, embedProfile = true;
+    COptions* options = viewer.GetOptions();
+    if (!silent && options)
+    {
+        auto o = options->GetFileOperationOptions().Lock();
+        keepCatalog = o->saveAsPreserveDBInfo != 0;
+        keepMetadata = o->saveAsPreserveMetadata != 0;
+        embedProfile = o->sasEmbedColorProfile != 0;
+    }
+    request.keepExif = keepMetadata ? TRUE : FALSE;
+    request.embedProfile = embedProfile ? TRUE : FALSE;
+    request.quiet = silent ? TRUE : FALSE;
+
+    // The metadata written: the file's, its orientation upright where the
+    // pixels are (the decoder turned them, or a camera raw is developed
+    // upright), the changed picture's resolution.
+    MD_MetadataList* pageList = opened->GetMetadata(page, nullptr);
+    std::unique_ptr<ExifMetadata> exif = opened->CopyExifMetadata(page);
+    MD_MetadataList* written = nullptr;
+    CDIBPtr changedPixels;
+    if (changed)
+    {
+        changedPixels = editHistory.GetCurrent();
+        if (changedPixels.IsNull())
+        {
+            if (pageList)
+                pageList->vtbl->Release(pageList);
+            return 0;
+        }
+        request.bitmap = changedPixels;
+        const BITMAPINFOHEADER* header = changedPixels->GetInfoHeader();
+        if (exif && header->biXPelsPerMeter > 0)
+        {
+            const auto dpi = [](LONG perMetre) { return uint32_t(float(perMetre) / kInchesPerMetre + 0.5f); };
+            const uint32_t x = dpi(header->biXPelsPerMeter),
+                           y = dpi(header->biYPelsPerMeter > 0 ? header->biYPelsPerMeter : header->biXPelsPerMeter);
+            if (x && y)
+            {
+                SetShort(*exif, ExifTagResolutionUnit, kResolutionUnitInch);
+                SetRational(*exif, kTagXResolution, x);
+                SetRational(*exif, kTagYResolution, y);
+            }
+        }
+    }
+    else
+    {
+        request.image = opened.get();
+        if (selected)
+            request.crop = &selection;
+    }
+    if (exif && keepMetadata && (entry->IsRaw() || CScanParam().exifRotate))
+        SetShort(*exif, ExifTagOrientation, kOrientationUpright);
+    if (exif)
+        written = ListWithExif(pageList, *exif);
+    if (written)
+        request.metadata = written;
+    else if (pageList)
+    {
+        pageList->vtbl->AddRef(pageList);
+        request.metadata = pageList;
+    }
+    const std::u16string target = path.substr(0, MAX_PATH - 1);
+    std::copy(target.begin(), target.end(), request.targetPath);
+    request.targetPath[target.size()] = 0;
+    // Written over its own file, the file as it was is kept as its
+    // original (once; an original kept before stays).
+    request.overwriteSource = FALSE;
+    request.keepSourceOriginal = TRUE;
+    if (data)
+        request.finaliser = data->GetOriginalsController();
+
+    saving = true;
+    const int saved = RunSaveImageAsDialog(request);
+    saving = false;
+    if (request.metadata)
+        request.metadata->vtbl->Release(request.metadata);
+    if (pageList)
+        pageList->vtbl->Release(pageList);
+    opened.reset();
+    if (!saved)
+        return 0; // the change stays on show
+
+    const std::u16string chosen = request.targetPath;
+    if (options)
+    {
+        auto o = options->GetFileOperationOptions().Lock();
+        const size_t slash = chosen.find_last_of(u'/');
+        if (slash != std::u16string::npos)
+            o->openFolder = CString(chosen.substr(0, slash == 0 ? 1 : slash).c_str());
+        if (!silent)
+        {
+            // The dialog's boxes as they were left.
+            o->saveAsPreserveMetadata = request.keepExif ? 1 : 0;
+            o->sasEmbedColorProfile = request.embedProfile ? 1 : 0;
+        }
+    }
+    CDirRefTable one;
+    one.Add(entry);
+    // Names differ by their letters' case too: "IMG.JPG" beside "img.jpg" is a new file.
+    if (chosen != path)
+    {
+        if (DirEntryRefCountPtr made = data ? data->GetDirEntry(chosen.c_str()) : DirEntryRefCountPtr(); !made.IsNull())
+        {
+            if (keepCatalog)
+                CMetadataUtility::CopyCatalogInfo(entry, made);
+            entries.Add(made);
+            if (pane)
+            {
+                pane->ClearEntries();
+                pane->SetEntries(entries, CRawProcessFileList::kModeAll);
+            }
+            DirEntryRefCountPtr folder;
+            made->GetParent(folder, FALSE);
+            CDirRefTable added;
+            added.Add(made);
+            if (CLumioApp* app = GetLumioApp())
+                app->BroadcastEntriesAdded(folder, added, /*flag=*/0);
+        }
+    }
+    else
+    {
+        if (!keepCatalog)
+            CMetadataUtility::ClearCatalogInfo(entry);
+        entry->RefreshAssetState(TRUE, TRUE);
+        if (CLumioApp* app = GetLumioApp())
+            app->BroadcastEntriesChanged(one);
+    }
+    DiscardChanges();
+    savedOnce = true;
+    // The file on show as it is now.
+    ReloadImage(/*refit=*/true, /*keepZoom=*/true);
+    return 1;
+}
+
+bool CViewerFrame::AskSaveChanges(bool* cancelled)
+{
+    if (cancelled)
+        *cancelled = false;
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    CSaveChangesDlg dialog(CWnd::FromHandle(viewer.GetSafeHwnd()), /*textChoice=*/TRUE,
+                           viewer.GetEditState() != Viewer::NotEditing);
+    modalDialogUp = true;
+    const INT_PTR answer = dialog.DoModal();
+    modalDialogUp = false;
+    switch (answer)
+    {
+    case CSaveChangesDlg::kDoNotSave: DiscardChanges(); return true;
+    case CSaveChangesDlg::kSave: {
+        const DWORD attributes = GetFileAttributesW(PathOf(entry).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        {
+            ResourceMessageBox(AfxGetResourceHandle(), viewer.GetSafeHwnd(), kTextReadOnlyFile, kCaptionWarning,
+                               MB_OK | MB_ICONINFORMATION);
+            return false;
+        }
+        return SavePicture(/*silent=*/true) != 0;
+    }
+    case CSaveChangesDlg::kSaveAs: return SavePicture(/*silent=*/false) != 0;
+    case IDCANCEL:
+        if (cancelled)
+            *cancelled = true;
+        return false;
+    default: return false;
+    }
+}
+
+bool CViewerFrame::CanLeaveCurrentItem(bool* cancelled)
+{
+    if (cancelled)
+        *cancelled = false;
+    if (editHistory.GetCount() == 0)
+        return true;
+    return AskSaveChanges(cancelled);
+}
+
+bool CViewerFrame::AutoRotate(bool ask)
+{
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    if (entry.IsNull())
+        return false;
+    HWND owner = viewer.GetSafeHwnd();
+    const int orientation = GetShownOrientation();
+    if (entry->IsReadOnly(0))
+    {
+        ResourceMessageBox(AfxGetResourceHandle(), owner, kTextCannotRotateReadOnly, kTextViewerName,
+                           MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    const JpegTransform transform = AutoRotateTransform(orientation, CScanParam().exifRotate != 0);
+    if (transform == JpegTransform::None)
+        return false;
+    COptions* options = viewer.GetOptions();
+    if (ask && (!options || options->GetGenericOptions().Lock()->autoRotateViewerWarning))
+    {
+        COkCancelNoShowMessageBox box(kTextAutoRotate, kTextDoNotAskAgain, kTextViewerName, kQuestionIcon, {},
+                                      CWnd::FromHandle(owner));
+        modalDialogUp = true;
+        const INT_PTR answer = box.DoModal();
+        modalDialogUp = false;
+        if (answer != IDOK)
+            return false;
+        if (box.GetChecked() && options)
+            options->GetGenericOptions().Lock()->autoRotateViewerWarning = 0;
+    }
+    StopSlideShow();
+    StopLoader();
+    background.Stop();
+    if (picture)
+        picture->StopRenderThread();
+    // The decoder shows the picture upright already when "ExifRotate" is on.
+    const int done = CRotate::TransformFile(entry, transform, /*decodedUpright=*/CScanParam().exifRotate ? TRUE : FALSE,
+                                            /*saveOriginal=*/FALSE);
+    if (!done)
+    {
+        ResourceMessageBox(AfxGetResourceHandle(), owner, kTextRotateFailed, kTextViewerName, MB_OK | MB_ICONERROR);
+        ReloadImage(/*refit=*/false, /*keepZoom=*/true);
+        return false;
+    }
+    CDirRefTable changed;
+    changed.Add(entry);
+    if (CLumioApp* app = GetLumioApp())
+        app->BroadcastEntriesChanged(changed);
+    ReloadImage(/*refit=*/true, /*keepZoom=*/false);
+    return true;
+}
+
+JpegTransform CViewerFrame::AutoRotateTransform(int orientation, bool exifRotate)
+{
+    // With the decoder turning pictures upright, every turned or mirrored
+    // file but the transposed one (5) is written upright. Without it only
+    // the true turns (3, 6, 8) are: a mirror (2, 4, 5, 7) cannot be mended
+    // by a turn, and the file stays as it is.
+    switch (orientation)
+    {
+    case 3:
+    case 6:
+    case 8: return JpegTransformOfOrientation(orientation);
+    case 2:
+    case 4:
+    case 7: return exifRotate ? JpegTransformOfOrientation(orientation) : JpegTransform::None;
+    default: return JpegTransform::None;
+    }
+}
+
+int CViewerFrame::GetShownOrientation()
+{
+    Image* shown = cache.GetCurrent();
+    if (!shown)
+        return 0;
+    ImageView::ImageLock lock(picture);
+    ExifMetadata* exif = shown->GetExifMetadata(std::max(0, shown->GetCurrentPage()));
+    ExifMetadataItem* item = exif ? exif->Find(ExifTagOrientation) : nullptr;
+    int value = 0;
+    return item && item->GetInteger(&value) ? value : 0;
+}
