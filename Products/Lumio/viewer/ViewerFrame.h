@@ -41,6 +41,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -426,6 +427,43 @@ public:
     bool CopyCurrentPicture();
     // RATING_ZERO .. RATING_FIVE: the entry's rating in the catalog.
     bool RateCurrentEntry(int rating);
+    // 2262 (F2): the rename dialog on the file's name (without its extension
+    // while the desktop hides extensions, "HideFileExt": then a name typed
+    // without that very extension gets it back, so "holiday.png" for
+    // "photo.jpg" gives "holiday.png.jpg"); the engine renames the file and
+    // its side files, never over another file. True when renamed.
+    bool RenameCurrentEntry();
+    // Whether known extensions are hidden ("HideFileExt" of the desktop's
+    // settings in the registry; missing: shown).
+    static bool IsHideFileExtensionOn();
+    // The name the rename dialog offers and the name a typed one becomes.
+    static std::u16string NameToOffer(const std::u16string& fileName, bool hideExtension);
+    static std::u16string NameToUse(const std::u16string& fileName, const std::u16string& typed, bool hideExtension);
+    // 2274, 2275: the file copied or moved (with its side files) into the
+    // folder chosen in the file operations' dialog, behind their progress
+    // window; every frame told; a moved file leaves the list. True when run.
+    bool CopyOrMoveCurrentEntry(bool move);
+    // After a move: the entry read ahead and the one on show leave the list
+    // when their files went.
+    void DropVanishedEntries();
+
+    // ---- the categories pop-up (src/ViewerCategories.cpp) ----
+    static constexpr UINT kCategoriesPlaceholder = 2529; // CATEGORY_DUMMY1
+    static constexpr UINT kFirstCategory = 8000, kLastCategory = 9500;
+    static constexpr UINT kRemoveCategories = 9501;
+    // "Remove All Categories".
+    static constexpr UINT kTextRemoveCategories = 64;
+    // A pop-up that holds the placeholder: its items replaced by the
+    // catalog's categories, numbered from 8000 afresh each time (the map of
+    // the last filling is the one the commands look up), then 9501; the
+    // categories the entry on show has are checked. Nothing without a
+    // catalog's categories.
+    void FillCategoriesMenu(HMENU popup);
+    // 8000-9500: the category given to the entry on show, or taken from it
+    // when it has it; 9501: every category taken from it.
+    bool ApplyCategoryCommand(UINT id);
+    // The entry on show's categories and their status (1 some, 2 all).
+    std::map<INT64, int> CurrentCategoryStatus();
     // The quick changes of the picture on show (a turn, a one-step filter).
     const ViewerEditHistory& GetEditHistory() const { return editHistory; }
     // The picture on show differs from its file.
@@ -789,6 +827,7 @@ private:
     // The arrows held while the picture scrolls, cleared when the window
     // loses the focus (no release reaches it then).
     bool keyScrollLeft = false, keyScrollUp = false, keyScrollRight = false, keyScrollDown = false;
+    std::map<UINT, INT64> categoryCommands; // command -> category of the last filling
     ViewerEditHistory editHistory;
     bool pictureModified = false;
     // The changed picture the view shows (an in-memory picture of the history's top).

@@ -7,6 +7,9 @@
 
 namespace viewer::frame
 {
+// Developing (camera raws, develop settings, a turn recorded with the file).
+inline constexpr int kDevelopFeature = 3;
+
 // The entry's path; empty for an empty entry.
 inline std::u16string PathOf(const DirEntryRefCountPtr& entry)
 {

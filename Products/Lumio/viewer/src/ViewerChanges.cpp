@@ -39,13 +39,13 @@
 #include <cstring>
 #include <memory>
 
+using viewer::frame::kDevelopFeature;
 using viewer::frame::PathOf;
 
 namespace
 {
 
 // Features the changes depend on.
-constexpr int kDevelopFeature = 3;  // developing: a turn is recorded with the file
 constexpr int kDeepFeature = 79;    // 16 bits a sample kept through saving
 // Texts: the product's name (captions), "A turn to the right/left", the
 // question before a deep picture is saved with 8 bits a sample and its

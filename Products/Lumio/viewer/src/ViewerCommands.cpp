@@ -5,6 +5,8 @@
 #include "FrameSupport.h"
 
 #include "Common/foundation/FeatureFlags.h"
+#include "Common/foundation/LibraryTexts.h"
+#include "Common/foundation/RenameItemDialog.h"
 #include "Common/foundation/MenuPruning.h"
 #include "Common/foundation/MessageBoxes.h"
 #include "Common/imaging/ClipboardPicture.h"
@@ -26,6 +28,10 @@
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ViewerOptions.h"
+#include "Products/Lumio/browse/MoveCopyExtractDlg.h"
+#include "Products/Lumio/fileops/FileOperationEngine.h"
+#include "Products/Lumio/fileops/ProgressWindow.h"
+#include "Platform/win32/Registry.h"
 #include "Products/Lumio/viewer/CaptionSettings.h"
 #include "Products/Lumio/viewer/MagnifyBar.h"
 
@@ -34,6 +40,7 @@
 #include <functional>
 #include <iterator>
 
+using viewer::frame::kDevelopFeature;
 using viewer::frame::PathOf;
 
 namespace
@@ -77,7 +84,6 @@ constexpr FeatureItem kContextFeatureItems[] = {
     {47, 2071},  {55, 21862}, {33, 21857}, {57, 21859}, {3, 10556},  {3, 21854},
     {3, 21953},  {3, 21981},  {3, 21078},
 };
-constexpr int kDevelopFeature = 3;
 // The caption of the cut's error (the product's name).
 constexpr UINT kCaptionCutFailed = 647;
 constexpr UINT kEditMode = 2356;        // VIEWER_EDITMODE
@@ -145,11 +151,24 @@ CViewerFrame::CommandState CViewerFrame::GetCommandState(UINT id)
     };
     const auto notExcluded = [&] { return haveEntry && !entry->IsExcludedFromCatalog(FALSE, TRUE); };
 
-    if (id >= kRatingZero && id <= kRatingFive)
+    if ((id >= kRatingZero && id <= kRatingFive) || id == kRemoveCategories)
         return set(notExcluded());
+    if (id >= kFirstCategory && id <= kLastCategory)
+    {
+        // Checked while the entry has the category.
+        const auto it = categoryCommands.find(id);
+        if (it == categoryCommands.end() || !notExcluded())
+            return set(false);
+        const std::map<INT64, int> status = CurrentCategoryStatus();
+        const auto has = status.find(it->second);
+        return set(true, has != status.end() && has->second != 0);
+    }
     switch (id)
     {
     case kEditDelete: return set(haveEntry && entry->CanDelete());
+    case kEditRename: return set(!editing && haveEntry && entry->CanRename());
+    case kEditCopyTo:
+    case kEditMoveTo: return set(!editing && haveEntry && entry->Exists(TRUE, FALSE));
     case kEditCut: return set(haveEntry && entry->Exists(TRUE, FALSE) && entry->CanDelete());
     case kEditCopy: return set(knownPicture);
     case kEditPaste:
@@ -235,6 +254,10 @@ HMENU CViewerFrame::BuildContextMenu(POINT screen, HMENU* root)
     HMENU menu = *root ? GetSubMenu(*root, 0) : nullptr;
     if (!menu)
         return nullptr;
+    // The categories first: their items then go by their states as the others do.
+    int position = -1;
+    if (HMENU holder = FindMenuItemById(menu, kCategoriesPlaceholder, &position))
+        FillCategoriesMenu(holder);
     if (resource == kContextMenu)
     {
         for (const FeatureItem& item : kContextFeatureItems)
@@ -455,4 +478,177 @@ void CViewerFrame::DiscardChanges()
 {
     editHistory.Reset();
     pictureModified = false;
+}
+
+bool CViewerFrame::IsHideFileExtensionOn()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced", 0,
+                      KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD value = 0, size = sizeof value, type = 0;
+    const bool on = RegQueryValueExW(key, u"HideFileExt", nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size) ==
+                        ERROR_SUCCESS &&
+                    value != 0;
+    RegCloseKey(key);
+    return on;
+}
+
+namespace
+{
+// The extension from the last dot on, when that dot comes after the first character.
+std::u16string ExtensionOfName(const std::u16string& name)
+{
+    const size_t dot = name.find_last_of(u'.');
+    return dot == std::u16string::npos || dot == 0 ? std::u16string() : name.substr(dot);
+}
+} // namespace
+
+std::u16string CViewerFrame::NameToOffer(const std::u16string& fileName, bool hideExtension)
+{
+    const std::u16string extension = hideExtension ? ExtensionOfName(fileName) : std::u16string();
+    return fileName.substr(0, fileName.size() - extension.size());
+}
+
+std::u16string CViewerFrame::NameToUse(const std::u16string& fileName, const std::u16string& typed, bool hideExtension)
+{
+    const std::u16string aside = hideExtension ? ExtensionOfName(fileName) : std::u16string();
+    // Extensions compare with their case, as names do here.
+    if (aside.empty() || ExtensionOfName(typed) == aside)
+        return typed;
+    return typed + aside;
+}
+
+bool CViewerFrame::RenameCurrentEntry()
+{
+    if (viewer.GetEditState() != Viewer::NotEditing)
+        return false;
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    if (entry.IsNull() || !entry->CanRename())
+        return false;
+    const std::u16string path = PathOf(entry);
+    const size_t slash = path.find_last_of(u'/');
+    if (slash == std::u16string::npos)
+        return false;
+    const std::u16string fileName = path.substr(slash + 1);
+    const bool hide = IsHideFileExtensionOn();
+    const std::u16string offered = NameToOffer(fileName, hide);
+    WCHAR buffer[MAX_PATH] = {};
+    std::copy_n(offered.c_str(), std::min<size_t>(offered.size(), MAX_PATH - 1), buffer);
+    modalDialogUp = true;
+    const INT_PTR answer = RenameItemDialog(LibraryTexts("Foundation"), viewer.GetSafeHwnd(), buffer);
+    modalDialogUp = false;
+    if (answer != IDOK)
+        return false;
+    const std::u16string newName = NameToUse(fileName, buffer, hide);
+    const std::u16string newPath = path.substr(0, slash + 1) + newName;
+    // Nothing holds the file while it is renamed.
+    if (picture)
+        picture->StopRenderThread();
+    StopLoader();
+    background.Stop();
+    CFileOperation request;
+    request.kind = CFileOperation::kRename;
+    // Typed by the user: a changed extension is asked about first.
+    request.flags = FOP_INTERACTIVE_RENAME;
+    request.newName = CWideString(newName.c_str());
+    request.host.owner = viewer.GetSafeHwnd();
+    request.AddEntry(entry);
+    const int result = fileops::RunFileOperation(&request, data, nullptr, {});
+    if (result == CFileOperation::kDone)
+    {
+        if (CDataManager* dm = entry->GetDataManager())
+            dm->RenameEntry(entry, newName.c_str(), newPath.c_str());
+        else
+            entry->Rename(newName.c_str(), newPath.c_str(), nullptr);
+        CDirRefTable renamed;
+        renamed.Add(entry);
+        if (CLumioApp* app = GetLumioApp())
+            app->BroadcastEntriesChanged(renamed);
+        if (pane)
+        {
+            pane->ClearEntries();
+            pane->SetEntries(entries, CRawProcessFileList::kModeAll);
+        }
+    }
+    // The picture shown again, under its name (the title, the status bar, the captions).
+    ShowItem(current, /*reload=*/true);
+    return result == CFileOperation::kDone;
+}
+
+bool CViewerFrame::CopyOrMoveCurrentEntry(bool move)
+{
+    if (viewer.GetEditState() != Viewer::NotEditing)
+        return false;
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    if (entry.IsNull() || !CanLeaveCurrentItem(nullptr))
+        return false;
+    const bool slideShowRan = slideShowRunning;
+    StopSlideShow();
+    if (move)
+        background.Stop();
+    CFileOperation request;
+    request.kind = move ? CFileOperation::kMove : CFileOperation::kCopy;
+    request.host.owner = viewer.GetSafeHwnd();
+    request.AddEntry(entry);
+    COptions* options = viewer.GetOptions();
+    CMoveCopyExtractFilesToDlg dialog({.parent = CWnd::FromHandle(viewer.GetSafeHwnd()),
+                                       .kind = move ? CMoveCopyExtractFilesToDlg::kMoveTo
+                                                    : CMoveCopyExtractFilesToDlg::kCopyTo,
+                                       .request = &request,
+                                       .host = &viewer,
+                                       .dataManager = data,
+                                       .options = options});
+    modalDialogUp = true;
+    const INT_PTR answer = dialog.DoModal();
+    modalDialogUp = false;
+    if (answer != IDOK)
+    {
+        if (slideShowRan && entries.GetCount() > 1)
+            StartSlideShow();
+        return false;
+    }
+    if (move && picture)
+        picture->StopRenderThread();
+    StopLoader();
+    const std::u16string target = dialog.GetDestination();
+    fileops::RunWithProgress(request, target.c_str(),
+                             {.owner = viewer.GetSafeHwnd(), .dataManager = data, .options = options});
+    CDirRefTable created, removed;
+    fileops::CollectFileOperationResults(request, false, &created, &removed, nullptr, nullptr);
+    if (CLumioApp* app = GetLumioApp())
+    {
+        if (created.GetCount() > 0)
+            app->BroadcastEntriesAdded(data ? data->GetDirEntry(target.c_str()) : DirEntryRefCountPtr(), created,
+                                       /*flag=*/0);
+        if (move && removed.GetCount() > 0)
+            app->BroadcastEntriesDeleted(removed);
+    }
+    if (options && options->GetViewerOptions().Lock()->exitAfterDelete)
+    {
+        LeaveToBrowser();
+        return true;
+    }
+    DropVanishedEntries();
+    if (slideShowRan && entries.GetCount() > 1)
+        StartSlideShow();
+    // A decode the move stopped goes on.
+    if (!move || current >= 0)
+        ReloadImage(/*refit=*/false, /*keepZoom=*/true);
+    return true;
+}
+
+void CViewerFrame::DropVanishedEntries()
+{
+    if (!IsWindowVisible(viewer.GetSafeHwnd()))
+        return;
+    const int ahead = cache.GetAheadIndex();
+    if (ahead >= 0 && ahead != current && ahead < entries.GetCount() && !entries.GetAt(ahead)->Exists(TRUE, FALSE))
+        RemoveEntryAt(ahead);
+    if (current < 0 && entries.GetCount() > 0)
+        current = 0;
+    const DirEntryRefCountPtr shown = GetCurrentEntry();
+    if (shown.IsNull() || !shown->Exists(TRUE, FALSE))
+        RemoveCurrentItem();
+    UpdateStatusText();
 }

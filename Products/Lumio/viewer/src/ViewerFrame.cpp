@@ -1784,6 +1784,9 @@ bool CViewerFrame::DoCommand(UINT id)
     case kPencil:
     case kCrayon: RunOneStep(id); return true;
     case kEditCut: CutCurrentEntry(); return true;
+    case kEditRename: RenameCurrentEntry(); return true;
+    case kEditCopyTo: CopyOrMoveCurrentEntry(/*move=*/false); return true;
+    case kEditMoveTo: CopyOrMoveCurrentEntry(/*move=*/true); return true;
     case kEditCopy: CopyCurrentPicture(); return true;
     case kEditSelectNone:
         if (picture && viewer.GetEditState() == Viewer::NotEditing)
@@ -1799,6 +1802,11 @@ bool CViewerFrame::DoCommand(UINT id)
                 OpenFileWithDefault(viewer.GetSafeHwnd(), path.c_str(), nullptr, id == kShellOpen ? u"Open" : u"Edit");
         return true;
     default:
+        if ((id >= kFirstCategory && id <= kLastCategory) || id == kRemoveCategories)
+        {
+            ApplyCategoryCommand(id);
+            return true;
+        }
         if (id >= kRatingZero && id <= kRatingFive)
         {
             RateCurrentEntry(int(id - kRatingZero));

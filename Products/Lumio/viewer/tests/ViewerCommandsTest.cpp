@@ -32,6 +32,7 @@
 #include "Products/Lumio/app/tests/PictureCompare.h"
 #include "Platform/windows/CommonDialogs.h"
 #include "Products/Lumio/viewer/SaveChangesDialog.h"
+#include "Products/Lumio/browse/MoveCopyExtractDlg.h"
 #include "Platform/win32/Registry.h"
 #include <deque>
 #include <functional>
@@ -135,6 +136,12 @@ protected:
             return image && image->GetImageType() != 0;
         });
     }
+    std::u16string Title()
+    {
+        WCHAR text[512] = {};
+        GetWindowTextW(viewer->GetSafeHwnd(), text, 512);
+        return text;
+    }
     std::string ShownPath()
     {
         const DirEntryRefCountPtr entry = View()->GetCurrentEntry();
@@ -162,9 +169,11 @@ protected:
 };
 
 // The states the table checks, by command.
-const UINT kChecked[] = {V::kEditDelete, V::kEditCut,     V::kEditCopy,    V::kRatingZero, V::kRatingFive,
-                         V::kNextImage,  V::kPreviousImage, V::kViewFirst, V::kViewLast,   V::kViewPageView,
-                         V::kStopResume, V::kShellOpen,   V::kFileClose,   V::kEditSelectNone};
+const UINT kChecked[] = {V::kEditDelete,  V::kEditCut,     V::kEditCopy,    V::kRatingZero,  V::kRatingFive,
+                         V::kNextImage,   V::kPreviousImage, V::kViewFirst, V::kViewLast,    V::kViewPageView,
+                         V::kStopResume,  V::kShellOpen,   V::kFileClose,   V::kEditSelectNone, V::kEditRename,
+                         V::kEditCopyTo,  V::kEditMoveTo,  V::kRotateRight, V::kRotateLeft,  V::kFileSaveAs,
+                         V::kAutoRotate,  V::kNegative,    V::kEditUndo};
 } // namespace
 
 TEST_F(TheViewerCommands, enableWhatTheEntryOnShowAndItsFolderAllow)
@@ -184,6 +193,11 @@ TEST_F(TheViewerCommands, enableWhatTheEntryOnShowAndItsFolderAllow)
                               .c_str()),
               0);
     ASSERT_TRUE(MakePicture("-size 200x150 gradient:red-blue -depth 16", folder.Path("open/deep.tif")));
+    // A read-only file in a folder that may change, and a camera JPEG tagged 6.
+    fs::create_directories(folder.Path("mixed"));
+    const std::string readOnly = Jpeg(folder.Path("mixed/ro.jpg")), tagged = Jpeg(folder.Path("mixed/tagged.jpg"));
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    ASSERT_EQ(std::system(("exiftool -q -overwrite_original -n -Orientation=6 '" + tagged + "'").c_str()), 0);
 
     using States = std::map<UINT, bool>;
     const auto all = [](States s, bool on) {
@@ -199,29 +213,44 @@ TEST_F(TheViewerCommands, enableWhatTheEntryOnShowAndItsFolderAllow)
         int at;
         States expected;
     };
+    // What no picture here offers before it is changed: no selection, no
+    // undo, no orientation to turn upright by.
+    const States unchanged{{V::kEditSelectNone, false}, {V::kEditUndo, false}, {V::kAutoRotate, false}};
+    const auto with = [&](States s) {
+        for (const auto& [id, on] : unchanged)
+            s.emplace(id, on);
+        return s;
+    };
     const Case cases[] = {
         {"the first of two JPEGs", {a, b}, 0,
-         all({{V::kPreviousImage, false}, {V::kViewFirst, false}, {V::kViewPageView, false},
-              {V::kEditSelectNone, false}},
-             true)},
+         all(with({{V::kPreviousImage, false}, {V::kViewFirst, false}, {V::kViewPageView, false}}), true)},
         {"the second of two JPEGs", {a, b}, 1,
-         all({{V::kNextImage, false}, {V::kViewLast, false}, {V::kViewPageView, false}, {V::kEditSelectNone, false}},
-             true)},
+         all(with({{V::kNextImage, false}, {V::kViewLast, false}, {V::kViewPageView, false}}), true)},
         {"a JPEG in a locked folder", {la, lb}, 0,
-         all({{V::kEditDelete, false}, {V::kEditCut, false}, {V::kPreviousImage, false}, {V::kViewFirst, false},
-              {V::kViewPageView, false}, {V::kEditSelectNone, false}},
+         all(with({{V::kEditDelete, false}, {V::kEditCut, false}, {V::kEditRename, false}, {V::kPreviousImage, false},
+                   {V::kViewFirst, false}, {V::kViewPageView, false}}),
              true)},
         {"the camera raw alone", {folder.Path("open/raw.CR2")}, 0,
          all({{V::kEditDelete, true}, {V::kEditCut, true}, {V::kEditCopy, true}, {V::kRatingZero, true},
-              {V::kRatingFive, true}, {V::kShellOpen, true}, {V::kFileClose, true}},
+              {V::kRatingFive, true}, {V::kShellOpen, true}, {V::kFileClose, true}, {V::kEditRename, true},
+              {V::kEditCopyTo, true}, {V::kEditMoveTo, true}, {V::kRotateRight, true}, {V::kRotateLeft, true},
+              {V::kFileSaveAs, true}, {V::kNegative, true}},
              false)},
         {"a two-page TIFF alone", {folder.Path("open/pages.tif")}, 0,
-         all({{V::kNextImage, false}, {V::kPreviousImage, false}, {V::kViewFirst, false}, {V::kViewLast, false},
-              {V::kEditSelectNone, false}},
+         all(with({{V::kNextImage, false}, {V::kPreviousImage, false}, {V::kViewFirst, false}, {V::kViewLast, false},
+                   {V::kRotateRight, false}, {V::kRotateLeft, false}, {V::kNegative, false}}),
              true)},
         {"a 16-bit TIFF alone", {folder.Path("open/deep.tif")}, 0,
-         all({{V::kNextImage, false}, {V::kPreviousImage, false}, {V::kViewFirst, false}, {V::kViewLast, false},
-              {V::kViewPageView, false}, {V::kStopResume, false}, {V::kEditSelectNone, false}},
+         all(with({{V::kNextImage, false}, {V::kPreviousImage, false}, {V::kViewFirst, false}, {V::kViewLast, false},
+                   {V::kViewPageView, false}, {V::kStopResume, false}}),
+             true)},
+        {"a read-only file", {readOnly, tagged}, 0,
+         all(with({{V::kPreviousImage, false}, {V::kViewFirst, false}, {V::kViewPageView, false},
+                   {V::kRotateRight, false}, {V::kRotateLeft, false}}),
+             true)},
+        {"a camera JPEG tagged 6", {readOnly, tagged}, 1,
+         all({{V::kNextImage, false}, {V::kViewLast, false}, {V::kViewPageView, false}, {V::kEditSelectNone, false},
+              {V::kEditUndo, false}},
              true)},
     };
     for (const Case& c : cases)
@@ -904,5 +933,278 @@ TEST_F(TheViewerChanges, turnFilesUprightByTheirOrientationAsExifRotateSays)
             EXPECT_GT(Psnr(ReadPpm("/usr/bin/convert '" + path + "' ppm:-"), upright), 35);
         }
     }
+}
+} // namespace viewer_commands_test
+
+namespace viewer_commands_test {
+// The rename table: with the desktop hiding extensions "photo.jpg" is
+// offered as "photo", and a name typed without that very extension gets it
+// back; with them shown the name is taken as typed, and a changed extension
+// is asked about first (yes here). The file goes by its new name, the
+// viewer shows it under it.
+TEST_F(TheViewerChanges, renameThePictureOnShowAsTheDesktopShowsExtensions)
+{
+    struct Case
+    {
+        bool hide;
+        const char* typed;
+        const char* result;
+        const char* offered;
+        bool asked;
+    };
+    const Case cases[] = {
+        {true, "holiday", "holiday.jpg", "photo", false},
+        {true, "holiday.jpg", "holiday.jpg", "photo", false},
+        {true, "holiday.png", "holiday.png.jpg", "photo", false},
+        {true, "holiday.JPG", "holiday.JPG.jpg", "photo", false},
+        {false, "holiday.jpg", "holiday.jpg", "photo.jpg", false},
+        {false, "holiday.png", "holiday.png", "photo.jpg", true},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.typed) + (c.hide ? " hidden" : " shown"));
+        EXPECT_EQ(N(V::NameToUse(u"photo.jpg", W(c.typed), c.hide).c_str()), c.result);
+        EXPECT_EQ(N(V::NameToOffer(u"photo.jpg", c.hide).c_str()), c.offered);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced",
+                                  0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const DWORD value = c.hide ? 1 : 0;
+        RegSetValueExW(key, u"HideFileExt", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+        RegCloseKey(key);
+        ASSERT_EQ(V::IsHideFileExtensionOn(), c.hide);
+        const std::string sub = folder.Path("r" + std::to_string(n++));
+        fs::create_directories(sub);
+        const std::string photo = Jpeg(sub + "/photo.jpg"), other = Jpeg(sub + "/zz.jpg");
+        ASSERT_TRUE(Open({photo, other}));
+        ASSERT_TRUE(PictureKnown());
+        std::u16string offered;
+        Drive({Press(u"Rename", IDOK, [&](HWND dialog) {
+            WCHAR text[MAX_PATH] = {};
+            GetDlgItemTextW(dialog, 3100, text, MAX_PATH);
+            offered = text;
+            SetDlgItemTextW(dialog, 3100, W(c.typed).c_str());
+        })});
+        boxes.clear();
+        answer = IDYES;
+        EXPECT_TRUE(View()->OnCommand(V::kEditRename));
+        EXPECT_EQ(N(offered.c_str()), c.offered);
+        EXPECT_EQ(boxes.size(), c.asked ? 1u : 0u);
+        EXPECT_FALSE(fs::exists(photo));
+        EXPECT_TRUE(fs::exists(sub + "/" + c.result));
+        EXPECT_EQ(ShownPath(), sub + "/" + c.result);
+        EXPECT_NE(N(Title().c_str()).find(c.result), std::string::npos) << N(Title().c_str());
+    }
+    // A name another file has: refused, nothing changes.
+    const std::string sub = folder.Path("taken");
+    fs::create_directories(sub);
+    const std::string photo = Jpeg(sub + "/photo.jpg"), other = Jpeg(sub + "/zz.jpg", "rgb(30,160,60)");
+    ASSERT_TRUE(Open({photo, other}));
+    ASSERT_TRUE(PictureKnown());
+    Drive({Press(u"Rename", IDOK, [&](HWND dialog) { SetDlgItemTextW(dialog, 3100, u"zz.jpg"); })});
+    View()->OnCommand(V::kEditRename);
+    EXPECT_TRUE(fs::exists(photo));
+    EXPECT_GT(MeanColour(other)[1], 100) << "the other file stays";
+    EXPECT_EQ(ShownPath(), photo);
+}
+
+// Copy to Folder and Move to Folder through the file operations' dialog:
+// the copy leaves the list as it is, the move takes the file out of its
+// folder and out of the list, the next picture on show.
+TEST_F(TheViewerChanges, copyAndMoveThePictureOnShowIntoAFolder)
+{
+    fs::create_directories(folder.Path("src"));
+    fs::create_directories(folder.Path("copies"));
+    fs::create_directories(folder.Path("moved"));
+    const std::string a = Jpeg(folder.Path("src/a.jpg")), b = Jpeg(folder.Path("src/b.jpg"), "rgb(30,160,60)");
+    std::ofstream(a + ".xmp") << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
+    ASSERT_TRUE(Open({a, b}));
+    ASSERT_TRUE(PictureKnown());
+    const auto into = [&](const char16_t* title, const std::string& target) {
+        return Press(title, IDOK, [=](HWND dialog) {
+            SetDlgItemTextW(dialog, CMoveCopyExtractFilesToDlg::kDestinationCombo, W(target).c_str());
+        });
+    };
+    Drive({into(u"Copy to Folder", folder.Path("copies"))});
+    EXPECT_TRUE(View()->OnCommand(V::kEditCopyTo));
+    EXPECT_TRUE(fs::exists(folder.Path("copies/a.jpg")));
+    EXPECT_TRUE(fs::exists(folder.Path("copies/a.jpg.xmp"))) << "its side file along";
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_EQ(View()->GetEntries().GetCount(), 2);
+    EXPECT_EQ(ShownPath(), a);
+
+    Drive({into(u"Move to Folder", folder.Path("moved"))});
+    EXPECT_TRUE(View()->OnCommand(V::kEditMoveTo));
+    EXPECT_TRUE(fs::exists(folder.Path("moved/a.jpg")));
+    EXPECT_TRUE(fs::exists(folder.Path("moved/a.jpg.xmp")));
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_EQ(View()->GetEntries().GetCount(), 1);
+    EXPECT_EQ(ShownPath(), b);
+    EXPECT_TRUE(PictureKnown());
+
+    // Cancelled: nothing moves.
+    Drive({Press(u"Move to Folder", IDCANCEL)});
+    EXPECT_TRUE(View()->OnCommand(V::kEditMoveTo));
+    EXPECT_TRUE(fs::exists(b));
+    EXPECT_EQ(ShownPath(), b);
+}
+} // namespace viewer_commands_test
+
+#include "Common/catalog/CatalogAccess.h"
+#include "Common/catalog/CatalogAssetHelper.h"
+#include "Common/catalog/CatalogDataManager.h"
+#include "Common/catalog/tests/VolumeCatalog.h"
+#include "Common/items/DataManagerHost.h"
+
+namespace viewer_commands_test {
+namespace
+{
+// A viewer of a catalog's data manager.
+class CatalogViewer : public Viewer
+{
+public:
+    CatalogViewer(COptions* options, CDataManager* catalog) : Viewer(options), catalog(catalog) {}
+    CDataManager* GetDatabase() override { return catalog; }
+
+private:
+    CDataManager* catalog;
+};
+
+class TheViewerCategories : public TheViewerCommands
+{
+protected:
+    void SetUp() override
+    {
+        TheViewerCommands::SetUp();
+        fs::create_directories(folder.Path("photos"));
+        CDBConnectionCore core;
+        ASSERT_GT(cattest::MakeVolumeCatalog(W(folder.Path("catalog")), {{W(folder.Path("photos"))}}, core), 0);
+        host.connectNotifications = [] { return 1; };
+        SetDataManagerHostCallbacks(&host);
+        catalog = std::make_unique<CCatalogDataManager>(
+            CatalogDataManagerOptions{.catalogPath = W(folder.Path("catalog")).c_str()});
+        catalog->Initialize();
+        ASSERT_EQ(catalog->OpenCatalog(), 1);
+        // The default roots, and Lake and Harbour below the first.
+        CCatalogAssetHelper helper(catalog.get());
+        std::vector<CategoryBranch> branches;
+        ASSERT_TRUE(helper.GetRootBranches(branches));
+        CCatalogAccess* access = catalog->GetCatalogAccess();
+        CDBCategoryRootRec* roots = nullptr;
+        int count = 0;
+        ASSERT_TRUE(access->GetCategoryRootList(&roots, &count));
+        ASSERT_GT(count, 0);
+        const INT64 root = roots[0].CAT_ROOTID;
+        delete[] roots;
+        INT64 top = 0;
+        ASSERT_TRUE(access->GetCategoryIDByRootID(root, top));
+        for (const char* name : {"Lake", "Harbour"})
+        {
+            INT64 made = 0;
+            ASSERT_TRUE(access->AddCategory(top, root, CString(W(name).c_str()), made));
+            added.push_back(made);
+        }
+    }
+    void TearDown() override
+    {
+        if (viewer && viewer->GetSafeHwnd())
+            DestroyWindow(viewer->GetSafeHwnd());
+        viewer.reset();
+        TheViewerCommands::TearDown();
+        catalog.reset();
+        SetDataManagerHostCallbacks(nullptr);
+    }
+    bool OpenInCatalog(const std::vector<std::string>& paths)
+    {
+        viewer = std::make_unique<CatalogViewer>(store.get(), catalog.get());
+        if (!viewer->Create())
+            return false;
+        ShowWindow(viewer->GetSafeHwnd(), SW_SHOW);
+        MoveWindow(viewer->GetSafeHwnd(), 0, 0, 800, 600, TRUE);
+        StringTable table;
+        table.SetOwnsItems(1);
+        for (const std::string& path : paths)
+            table.Add(DupStringW(W(path).c_str()));
+        OpenFilesRequest request;
+        request.paths = &table;
+        return SendMessageW(viewer->GetSafeHwnd(), WM_LUMIO_OPENFILES, 0, reinterpret_cast<LPARAM>(&request)) != 0;
+    }
+    // The categories the catalog gives the file on show.
+    std::set<INT64> Assigned()
+    {
+        std::set<INT64> out;
+        const DirEntryRefCountPtr entry = View()->GetCurrentEntry();
+        const INT64 asset = catalog->FindCatalogAssetID(entry, 1);
+        std::vector<CDataManager::CategoryStatus> status;
+        if (asset > 0 && catalog->GetCategoryStatusList(&asset, 1, status))
+            for (const auto& s : status)
+                if (s.status)
+                    out.insert(s.categoryId);
+        return out;
+    }
+
+    DataManagerHostCallbacks host{};
+    std::unique_ptr<CCatalogDataManager> catalog;
+    std::vector<INT64> added;
+};
+} // namespace
+
+// The Edit menu's categories pop-up lists the catalog's categories from
+// 8000 on (and Remove All Categories); 8000 gives the first to the picture
+// on show, which the catalog then holds and the menu checks; choosing it
+// again takes it away; 9501 takes every category.
+TEST_F(TheViewerCategories, listTheCatalogsCategoriesAndGiveThemToThePictureOnShow)
+{
+    const std::string a = Jpeg(folder.Path("photos/a.jpg"));
+    ASSERT_TRUE(OpenInCatalog({a}));
+    ASSERT_TRUE(PictureKnown());
+    HMENU menu = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(V::kViewerMenu));
+    ASSERT_NE(menu, nullptr);
+    int position = -1;
+    HMENU categories = FindMenuItemById(menu, V::kCategoriesPlaceholder, &position);
+    ASSERT_NE(categories, nullptr);
+    SendMessageW(viewer->GetSafeHwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(categories), 0);
+    const std::string described = DescribeMenu(categories);
+    EXPECT_EQ(described.rfind("8000", 0), 0u) << described;
+    EXPECT_NE(described.find("- 9501"), std::string::npos) << described;
+    EXPECT_EQ(GetMenuState(categories, V::kCategoriesPlaceholder, MF_BYCOMMAND), UINT(-1));
+    // Every category of the catalog has an item: the two made and the roots' own.
+    std::vector<UINT> ids;
+    std::function<void(HMENU)> collect = [&](HMENU level) {
+        for (int i = 0; i < GetMenuItemCount(level); ++i)
+            if (HMENU sub = GetSubMenu(level, i))
+                collect(sub);
+            else if (const UINT id = GetMenuItemID(level, i); id >= V::kFirstCategory && id <= V::kLastCategory)
+                ids.push_back(id);
+    };
+    collect(categories);
+    EXPECT_GE(ids.size(), added.size());
+    EXPECT_TRUE(View()->GetCommandState(V::kFirstCategory).enabled);
+    EXPECT_TRUE(Assigned().empty());
+    EXPECT_TRUE(View()->OnCommand(V::kFirstCategory));
+    const std::set<INT64> given = Assigned();
+    ASSERT_EQ(given.size(), 1u);
+    // Shown again, the menu checks it.
+    SendMessageW(viewer->GetSafeHwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(categories), 0);
+    EXPECT_TRUE(GetMenuState(categories, V::kFirstCategory, MF_BYCOMMAND) & MF_CHECKED) << DescribeMenu(categories);
+    // Again: taken away.
+    EXPECT_TRUE(View()->OnCommand(V::kFirstCategory));
+    EXPECT_TRUE(Assigned().empty());
+    // Two given, 9501 takes both.
+    View()->OnCommand(ids[0]);
+    View()->OnCommand(ids[1]);
+    EXPECT_EQ(Assigned().size(), 2u);
+    EXPECT_TRUE(View()->OnCommand(V::kRemoveCategories));
+    EXPECT_TRUE(Assigned().empty());
+    // The context menu holds them too.
+    RECT area{};
+    GetWindowRect(View()->GetPictureWindow(), &area);
+    HMENU root = nullptr;
+    HMENU context = View()->BuildContextMenu(POINT{(area.left + area.right) / 2, (area.top + area.bottom) / 2}, &root);
+    ASSERT_NE(context, nullptr);
+    EXPECT_NE(GetMenuState(context, V::kFirstCategory, MF_BYCOMMAND), UINT(-1)) << DescribeMenu(context);
+    DestroyMenu(root);
+    DestroyMenu(menu);
 }
 } // namespace viewer_commands_test
