@@ -38,6 +38,9 @@ class CDBAssetBatch : public CQueryPayload, public CollectionClass<CDBAssetRec>
 {
 };
 
+class CDBFolderPath;
+class CDBIsFolderRemovable;
+
 class CDBSearch
 {
 public:
@@ -197,6 +200,10 @@ private:
     INT64 fillMask = DEFAULT_FILL_MASK;
     std::string expression;
     std::map<INT64, CDBSubTableBase*> sideTables;
+    // The folders' paths and whether they lie on removable media, each
+    // folder asked of the folder table once per search (made at the first fill).
+    std::unique_ptr<CDBFolderPath> folderPaths;
+    std::unique_ptr<CDBIsFolderRemovable> removableFolders;
     std::vector<std::string> calculations; // registered, removed at the end
     long filled = 0;
 };

@@ -1060,11 +1060,19 @@ int CDBSearch::FillOne(INT64 assetID, int percent, long rowNo, std::unique_ptr<C
     if ((searchFlags & SKIP_FILE_TYPE_1) && record->FILE_TP_ID == kFolderEntryType)
         return DB_OK;
     if (mask[0] & ASSET_FOLDER_PATH)
-        if (const int status = CDBFolderPath(core).FillAssetFolder(*record); status != DB_OK)
+    {
+        if (!folderPaths)
+            folderPaths = std::make_unique<CDBFolderPath>(core);
+        if (const int status = folderPaths->FillAssetFolder(*record); status != DB_OK)
             return status;
+    }
     if (mask[0] & ASSET_REMOVABLE)
-        if (const int status = CDBIsFolderRemovable(core).FillAssetRemovable(*record); status != DB_OK)
+    {
+        if (!removableFolders)
+            removableFolders = std::make_unique<CDBIsFolderRemovable>(core);
+        if (const int status = removableFolders->FillAssetRemovable(*record); status != DB_OK)
             return status;
+    }
     if (!results->Add(assetID, record.get()))
         return DB_OK;
     record.release();

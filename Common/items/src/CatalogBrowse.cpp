@@ -350,9 +350,15 @@ void FillCatalogSearchCriteria(CatalogSearch& search)
     if (const CSingleSearchParam* single = search.single)
     {
         to.nameMask = single->text;
-        addWords(single->keywords, single->assetIds);
+        // A single search's identifiers are the fields its words are looked
+        // for in (the first: the text field), its value the list field; the
+        // low 32 bits of each, as a search's query arguments.
+        addWords(single->keywords, RecordTable<INT64>());
+        const auto low = [](INT64 id) { return int(UINT(UINT64(id) & 0xFFFFFFFFu)); };
+        const INT64* textField = single->assetIds.GetCount() > 0 ? single->assetIds.GetAt(0) : nullptr;
+        to.keywordTextField = textField ? low(*textField) : 0;
+        to.keywordLookupField = low(single->value);
         to.flags = single->flags;
-        to.dateFieldId = single->value;
         addScope(single->scope);
         addCategories(single->categories);
         addConditions(single->phrases);

@@ -197,18 +197,29 @@ TEST(ACatalogSearchOfARequest, passesTheTextKeywordsAssetIdsAndArgumentsOnlyWhen
         EXPECT_EQ(std::u16string(c.fullText.GetText()), u"all of it");
         EXPECT_EQ(c.textOption, 2);
     }
-    // A single search of a multi-search brings its own criteria.
+    // A single search of a multi-search brings its own criteria: its words
+    // looked for in its first field (the text field) and in its value (the
+    // list field), the low 32 bits of each, as a search's query arguments;
+    // its fields are no asset ids.
     CSingleSearchParam single;
     single.text = CWideString(u"pier");
     single.flags = 0x2;
-    single.value = 18;
+    single.value = INT64(18) | (INT64(1) << 32);
+    single.keywords.Add(new CWideString(u"dawn"));
+    single.assetIds.Add(new INT64(INT64(0x13) | (INT64(1) << 32)));
+    single.assetIds.Add(new INT64(0x14));
     CatalogSearch search;
     search.request = &request;
     search.single = &single;
     FillCatalogSearchCriteria(search);
     EXPECT_EQ(std::u16string(search.criteria.nameMask.GetText()), u"pier");
     EXPECT_EQ(search.criteria.flags, 0x2);
-    EXPECT_EQ(search.criteria.dateFieldId, 18);
+    ASSERT_EQ(search.criteria.keywords.size(), 1u);
+    EXPECT_EQ(std::u16string(search.criteria.keywords[0].GetText()), u"dawn");
+    EXPECT_EQ(search.criteria.keywordTextField, 0x13);
+    EXPECT_EQ(search.criteria.keywordLookupField, 18);
+    EXPECT_TRUE(search.criteria.assetIds.empty());
+    EXPECT_EQ(search.criteria.dateFieldId, 0);
     EXPECT_TRUE(search.criteria.categoryIds.empty()) << "not the request's";
 }
 

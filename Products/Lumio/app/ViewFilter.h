@@ -24,16 +24,21 @@ class IBrowser;
 // A scope of the catalog that the panes browse: categories by their catalog
 // ids, the special selections (bits 0x01 image well, 0x02 uncategorised,
 // 0x04 ratings, 0x08 tagged, as the filter's category browsing bits), the
-// ratings (0: not rated) and date ranges (start and end file times).
+// ratings (0: not rated) and date ranges (start and end file times); the
+// saved searches marked in the category tree by name, run together with the
+// other marks (all of them found, or any one, by the tree's switch).
 struct CatalogScope
 {
     std::vector<INT64> categoryIds;
     DWORD selections = 0;
     std::vector<int> ratings;
     std::vector<std::pair<FILETIME, FILETIME>> dateRanges;
+    std::vector<std::u16string> savedSearches;
+    bool savedSearchesMatchAll = false;
     bool IsEmpty() const
     {
-        return categoryIds.empty() && ratings.empty() && dateRanges.empty() && (selections & ~DWORD(0x04)) == 0;
+        return categoryIds.empty() && ratings.empty() && dateRanges.empty() && savedSearches.empty() &&
+               (selections & ~DWORD(0x04)) == 0;
     }
 };
 
@@ -66,6 +71,9 @@ public:
     // Whether the filter restored a scope of the last run (or fell back to
     // the pictures folder because none survived).
     virtual bool HasRestoredScope() const = 0;
+    // Whether the keyboard focus is in the filter bar's path box or its
+    // quick-search box: the browser then leaves the keys to the box.
+    virtual BOOL IsFilterBarActive() const { return FALSE; }
     // ---- browsing the catalog ----
     // Starts the catalog browse of the scope; its result reaches the
     // browser's list when the listing arrives (OnListingArrived). False
@@ -92,5 +100,12 @@ struct ViewFilterStart
 using ViewFilterMaker = std::unique_ptr<IViewFilterScope> (*)(const ViewFilterStart& start);
 // A null maker leaves browsers without a view filter.
 void SetViewFilterMaker(ViewFilterMaker maker);
+
+// The names of the saved searches (the category tree lists them), from the
+// saved-search folder the program installs with its view filter; none
+// without one.
+using SavedSearchNamesSource = std::vector<std::u16string> (*)();
+void SetSavedSearchNamesSource(SavedSearchNamesSource source);
+std::vector<std::u16string> GetSavedSearchNames();
 // The installed maker's filter, initialised; null without a maker.
 std::unique_ptr<IViewFilterScope> MakeViewFilter(const ViewFilterStart& start);

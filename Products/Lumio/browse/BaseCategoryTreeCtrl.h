@@ -142,6 +142,9 @@ public:
     HTREEITEM GetRatingsHeading() const { return ItemOf(ratingsHead); }
     HTREEITEM GetMetadataHeading() const { return ItemOf(metadataHead); }
     HTREEITEM GetSavedSearchesHeading() const { return ItemOf(savedHead); }
+    // The saved searches listed below their heading, in this order (the
+    // ones listed before go, with their marks).
+    void SetSavedSearchNames(const std::vector<CString>& names);
     HTREEITEM GetSpecialItemsHeading() const { return ItemOf(specialHead); }
 
     // A category's item, inserted sorted below its parent's (the heading for

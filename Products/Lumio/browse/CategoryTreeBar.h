@@ -64,9 +64,10 @@ public:
     // The strip's tip, and the options group bit of an options notice.
     static constexpr UINT kTextStripTip = 1382;
     static constexpr DWORD kCategoryOptionsChanged = 0x4;
-    // The pane's layout: categories, ratings and special items, tall themed
-    // headings, state images, the heading's new-category button, clicks selecting.
-    static constexpr DWORD kPaneFlags = 0x04 | 0x08 | 0x02 | 0x10 | 0x40 | 0x80 | 0x200 | 0x400;
+    // The pane's layout: categories, ratings, saved searches and special
+    // items, tall themed headings, state images, the headings' buttons,
+    // clicks selecting.
+    static constexpr DWORD kPaneFlags = 0x04 | 0x08 | 0x100 | 0x02 | 0x10 | 0x40 | 0x80 | 0x200 | 0x400;
 
     explicit CCategoryTreeBar(IBrowser* browser);
     ~CCategoryTreeBar() override;
@@ -93,6 +94,9 @@ public:
     // browser's selected pictures, or taken from them when all have it.
     BOOL AssignMenuCategory(INT64 categoryId);
     void Layout();
+    // The saved-searches heading lists the names in the saved-search folder
+    // (at creation and on kind 48).
+    void ListSavedSearches();
     // What the tree's target item (the drop highlight, else the caret)
     // allows, read by the browser's update handlers while the pane has the
     // focus: deleting, cutting and renaming a category that is not locked,

@@ -60,6 +60,10 @@ struct CategoryListFilter
     bool uncategorized = false;
     bool tagged = false;
     bool imageWell = false;
+    // The saved searches marked (by name) and the tree's switch for them:
+    // only a browser's view filter runs these.
+    std::vector<std::u16string> savedSearches;
+    bool savedSearchesMatchAll = false;
     bool IsEmpty() const
     {
         return categories.empty() && ratings.empty() && !uncategorized && !tagged && !imageWell;

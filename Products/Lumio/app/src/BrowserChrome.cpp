@@ -506,7 +506,9 @@ BOOL CBrowser::TranslateKeys(MSG* msg)
     HACCEL table = GetAccelerators();
     if (!table)
         return FALSE;
-    // Keys typed into an edit field are its own.
+    // Keys typed into the filter bar's boxes, or into any edit field, are their own.
+    if (viewFilter && viewFilter->IsFilterBarActive())
+        return FALSE;
     if (HWND focus = GetFocus())
     {
         WCHAR className[kClassNameChars] = {};

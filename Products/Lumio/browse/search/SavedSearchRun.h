@@ -13,11 +13,16 @@
 #include "Products/Lumio/browse/search/SearchRequest.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CCategoryTree;
 class CDataManager;
+class CSavedSearchFolder;
+class CSingleSearchParam;
 class MetadataField;
+template <class T> class RecordTable;
 
 struct SavedSearchRunContext
 {
@@ -39,3 +44,37 @@ std::u16string CategoryPathOf(const CCategoryTree& tree, INT64 categoryId);
 // False when the search is restricted to its folders and categories and
 // none of them is there any more.
 bool ToSearchRequest(const SavedSearch& saved, const SavedSearchRunContext& context, SearchUpdatedUT& request);
+
+// The category tree the application keeps for the catalog (one built for
+// the call when it keeps none); null without a catalog.
+std::shared_ptr<CCategoryTree> CategoryTreeOf(CDataManager* data);
+
+// A request made into one search of a multi-search (the folder layer's
+// CSingleSearchParam): its file name, words, word fields (the first the
+// text field, the single field its list field), option bits with 0x400
+// (the catalog's entries for sub-folders left out), folders, categories and
+// phrases; `required` is its match-mode word.
+void ToSingleSearchParam(const SearchUpdatedUT& request, int required, CSingleSearchParam& param);
+
+// What the category tree asks to run: the saved searches marked by name
+// and its other marks, with its options.
+struct TreeSearchSelection
+{
+    std::vector<std::u16string> names;
+    std::vector<CCategory> categories;
+    std::vector<int> ratings;
+    bool tagged = false;       // the tagged item (0x1000)
+    bool embedPending = false; // the embed-pending item (a phrase over field 26)
+    bool includeSubCategories = false;
+    bool matchAll = false;               // the categories: all of them
+    bool savedSearchesMatchAll = false;  // the saved searches: all of them
+};
+
+// The searches the tree's marks make: first, with categories marked, one
+// for the tree's own marks (required); then one per saved search that can
+// be loaded and whose folders and categories are not all gone, each
+// required when the saved searches must all match, the tree's other marks
+// added to each of them when there was no search of its own. Empty
+// without names (the tree then browses its categories).
+void BuildSearchParams(const CSavedSearchFolder& folder, const TreeSearchSelection& selection,
+                       const SavedSearchRunContext& context, RecordTable<CSingleSearchParam>& out);

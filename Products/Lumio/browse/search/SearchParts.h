@@ -49,6 +49,10 @@ struct QuickSearchIds
     INT64 imageAssetType = 0;
 };
 
+// The ids of the tag groups the words are looked in (19 caption, 20 notes,
+// 22 keywords) as the browser's catalog knows them (0 for one it does not).
+QuickSearchIds QuickSearchIdsOf(CDataManager* data);
+
 struct QuickSearchInput
 {
     std::u16string text;     // the words, as typed

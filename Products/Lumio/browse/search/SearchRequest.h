@@ -23,6 +23,11 @@ class CDataManager;
 // fields by it); 0 when the catalog does not know the field.
 INT64 CatalogFieldQueryId(CDataManager* data, int tag);
 
+// The search phrases as the folder layer's requests carry them (a field by
+// its number, its operator, value and time bounds); a phrase over a named
+// column ("AssetTypeID") does not travel that way and is left out.
+void AddBrowsePhrases(const std::vector<CDBQueryPhraseRec>& phrases, RecordTable<CBrowsePhraseRec>& out);
+
 struct SearchUpdatedUT : UpdateType
 {
     // ---- option bits (the search parameter's flags) ----
@@ -34,6 +39,7 @@ struct SearchUpdatedUT : UpdateType
     static constexpr WORD kScopeEntry1 = 0x40;
     static constexpr WORD kScopeEntry2 = 0x80;
     static constexpr WORD kNotRestricted = 0x200;
+    static constexpr WORD kLeaveOutFolderEntries = 0x400; // the catalog's entries for sub-folders
     static constexpr WORD kWordsInNames = 0x810;
     static constexpr WORD kTagged = 0x1000;
 

@@ -176,8 +176,9 @@ public:
     void ToggleTOCInUse() { tocInUse = !tocInUse; }
     void SetPersistFolders(bool on) { persistFolders = on; }
     bool IsFolderInScope(const DirEntryRefCountPtr& entry) const;
-    // Whether the focus is in the filter bar's path or quick-search box.
-    BOOL IsFilterBarActive() const;
+    // Whether the focus is in the filter bar's path or quick-search box: the
+    // filter's own bar, or the one its browser's list view made.
+    BOOL IsFilterBarActive() const override;
     UINT GetTitleId() const;
     bool IsReady() const { return ready; }
     bool IsRequestPending() const { return requestPending.load(); }
@@ -215,8 +216,11 @@ public:
     bool HasRestoredScope() const override { return restored; }
     // The program's catalog browses (the category pane's marks, Back and
     // Forward): the categories looked up by id; the result goes to the
-    // browser's list once its listing arrives.
+    // browser's list once its listing arrives. Saved searches marked run as
+    // one multi-search with the other marks (StartAdvancedSearch); when none
+    // of them can be run the other marks are browsed.
     bool BrowseCatalog(const CatalogScope& scope) override;
+
     bool ShowsCatalog() const override { return catalogBrowse; }
     std::shared_ptr<const ViewFilterStep> TakeStep() const override;
     void ShowStep(const ViewFilterStep& step) override;
@@ -278,6 +282,12 @@ public:
     // results reach the browser's list when it ends. False (nothing asked)
     // when the calendar's field is unknown to the catalog.
     bool StartBasicSearch(const SearchUpdatedUT& criteria);
+    // Several searches in one (the category tree's saved searches): a
+    // streamed multi-search (query kind 3) of copies of the searches, the
+    // required ones' results intersected, the others' joined. False
+    // (nothing asked) without searches or when the calendar's field is
+    // unknown to the catalog.
+    bool StartAdvancedSearch(const RecordTable<CSingleSearchParam>& searches);
     // The search ended (kind 33): no request pending, jobs cancelled.
     void OnSearchEnded();
     // Entries changed (kind 15): with hidden files not shown, the first
@@ -338,6 +348,12 @@ public:
     void Store();
 
 private:
+    // The saved searches of a catalog browse with the other marks; false
+    // when none of them can be run.
+    bool StartSavedSearches(const CatalogScope& scope);
+    // The catalog's query id of the calendar's date field ("CalendarTagName");
+    // 0 when the catalog does not know it.
+    INT64 CalendarDateField() const;
     bool KeepsScope() const;
     void Restore();
     void RestoreFolders(const CSettingsKey& key);

@@ -318,6 +318,28 @@ void CBaseCategoryTreeCtrl::Populate()
     RedrawOwner();
 }
 
+void CBaseCategoryTreeCtrl::SetSavedSearchNames(const std::vector<CString>& names)
+{
+    HTREEITEM heading = GetSavedSearchesHeading();
+    if (!heading)
+        return;
+    std::vector<const CCategoryTreeBaseItem*> gone;
+    for (HTREEITEM child = GetChildItem(heading); child;)
+    {
+        const HTREEITEM next = GetNextSiblingItem(child);
+        gone.push_back(reinterpret_cast<const CCategoryTreeBaseItem*>(GetItemData(child)));
+        DeleteItem(child);
+        child = next;
+    }
+    std::erase_if(owned, [&gone](const std::unique_ptr<CCategoryTreeBaseItem>& item) {
+        return std::find(gone.begin(), gone.end(), item.get()) != gone.end();
+    });
+    for (const CString& name : names)
+        InsertSpecial(std::make_unique<CCategoryTreeBaseItem>(kItemSavedSearch, name), heading, TVI_LAST);
+    Invalidate(FALSE);
+    RedrawOwner();
+}
+
 bool CBaseCategoryTreeCtrl::InsertCategoryItem(CCategoryTree::CCategoryTreeNode* node,
                                                CCategoryTree::CCategoryTreeNode* parent)
 {

@@ -15,6 +15,7 @@
 #include "Products/Lumio/browse/CategoryTree.h"
 #include "Products/Lumio/browse/CategoryTreeState.h"
 #include "Products/Lumio/app/UpdateTypes.h"
+#include "Products/Lumio/app/ViewFilter.h"
 #include "Products/Lumio/browse/FolderListView.h"
 #include "Products/Lumio/browse/TreeCtrlSelector.h"
 #include "ProgramText.h"
@@ -49,6 +50,9 @@ CategoryListFilter ListFilterOf(const browse::CCategoryTreeCtrl::MarkedSearch& s
     filter.uncategorized = (search.filter.mask & Tree::kMaskUncategorized) != 0;
     filter.tagged = (search.filter.mask & Tree::kMaskTagged) != 0;
     filter.imageWell = (search.filter.mask & Tree::kMaskImageWell) != 0;
+    for (const CString& name : search.filter.savedSearches)
+        filter.savedSearches.emplace_back(name.GetString());
+    filter.savedSearchesMatchAll = search.savedSearchesMatchAll;
     return filter;
 }
 } // namespace
@@ -149,6 +153,7 @@ BOOL CCategoryTreeBar::CreateContents()
     }
     tree->SetWindowText(browse_text::LoadText(kTextTreeWindow));
     tree->Populate();
+    ListSavedSearches();
     tree->ExpandHeadings(expanded);
     if (strip)
     {
@@ -198,8 +203,24 @@ void CCategoryTreeBar::Layout()
                        SWP_NOACTIVATE | SWP_NOZORDER);
 }
 
+void CCategoryTreeBar::ListSavedSearches()
+{
+    if (!tree)
+        return;
+    std::vector<CString> names;
+    for (const std::u16string& name : GetSavedSearchNames())
+        names.emplace_back(name.c_str());
+    tree->SetSavedSearchNames(names);
+}
+
 int CCategoryTreeBar::Update(Observable*, UpdateType* what)
 {
+    // A saved search added, renamed or deleted (kind 48): the heading lists the folder again.
+    if (what && what->kind == kUpdateSavedSearch)
+    {
+        ListSavedSearches();
+        return 1;
+    }
     if (!what || what->kind != kUpdateOptions)
         return 0;
     const auto* changed = static_cast<OptionsUpdatedUT*>(what);
@@ -364,6 +385,8 @@ std::unique_ptr<CLumioDockingControlBar> MakeCategoryTreePane(CBrowser& browser,
         scope.ratings = filter.ratings;
         scope.selections = (filter.imageWell ? 0x01u : 0u) | (filter.uncategorized ? 0x02u : 0u) |
                            (filter.ratings.empty() ? 0u : 0x04u) | (filter.tagged ? 0x08u : 0u);
+        scope.savedSearches = filter.savedSearches;
+        scope.savedSearchesMatchAll = filter.savedSearchesMatchAll;
         browser.BrowseCatalog(scope);
     });
     return pane;

@@ -5,10 +5,15 @@
 #include "Common/items/DirEntry.h"
 #include "Common/metadata/MetadataField.h"
 #include "Platform/win32/Files.h"
+#include "Common/items/BrowseParams.h"
+#include "Platform/win32/Format.h"
+#include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/browse/CategoryTree.h"
+#include "Products/Lumio/browse/search/SavedSearchFolder.h"
 #include "Products/Lumio/browse/search/SearchCriteria.h"
 
 #include <cwctype>
+#include <mutex>
 
 namespace
 {
@@ -21,6 +26,40 @@ bool SameNameIgnoringCase(const std::u16string& a, const CString& b)
         if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(other[i])))
             return false;
     return true;
+}
+
+// Metadata tag groups the tree's marks ask for.
+constexpr int kTreeTagRating = 21;
+constexpr int kTreeTagEmbedPending = 26;
+constexpr int kTreeOperatorEquals = 1;
+constexpr int kTreeOperatorInList = 8;
+
+// "%u" of a 64-bit id: its low 32 bits.
+std::u16string TreeFieldDigits(INT64 id) { return win32::Format(u"%u", UINT(static_cast<UINT64>(id) & 0xFFFFFFFFu)); }
+
+// The tree's marks other than its categories, on a search: the ratings (one
+// phrase, "in list"), the embed-pending item, the sub-categories and the
+// tagged item.
+void AddTreeMarks(const TreeSearchSelection& selection, const SavedSearchRunContext& context,
+                  SearchUpdatedUT& request)
+{
+    const auto queryId = [&](int tag) {
+        const MetadataField* field = context.fieldOf ? context.fieldOf(tag) : nullptr;
+        return field ? field->GetQueryId() : INT64(0);
+    };
+    if (const INT64 rating = queryId(kTreeTagRating); rating != 0 && !selection.ratings.empty())
+    {
+        std::u16string values;
+        for (const int value : selection.ratings)
+            values += (values.empty() ? u"" : std::u16string(1, kPhraseValueSeparator)) + win32::Format(u"%d", value);
+        request.phrases.emplace_back(TreeFieldDigits(rating).c_str(), kTreeOperatorInList, values.c_str(), nullptr, nullptr);
+    }
+    if (const INT64 embed = queryId(kTreeTagEmbedPending); embed != 0 && selection.embedPending)
+        request.phrases.emplace_back(TreeFieldDigits(embed).c_str(), kTreeOperatorEquals, u"", nullptr, nullptr);
+    if (selection.includeSubCategories)
+        request.optionBits |= SearchUpdatedUT::kSubCategories;
+    if (selection.tagged)
+        request.optionBits |= SearchUpdatedUT::kTagged;
 }
 } // namespace
 
@@ -100,4 +139,68 @@ bool ToSearchRequest(const SavedSearch& saved, const SavedSearchRunContext& cont
             request.phrases.push_back(phrase);
     }
     return true;
+}
+
+std::shared_ptr<CCategoryTree> CategoryTreeOf(CDataManager* data)
+{
+    if (!data)
+        return nullptr;
+    if (CLumioApp* app = GetLumioApp())
+        if (std::shared_ptr<CCategoryTree> kept = app->FindCategory(data, /*rebuild=*/FALSE))
+            return kept;
+    return std::shared_ptr<CCategoryTree>(CCategoryTree::Build(data));
+}
+
+void ToSingleSearchParam(const SearchUpdatedUT& request, int required, CSingleSearchParam& param)
+{
+    param.text = CWideString(request.fileName.c_str());
+    param.keywords.SetOwnsItems(1);
+    for (const std::u16string& word : request.words)
+        param.keywords.Add(new CWideString(word.c_str()));
+    param.assetIds.SetOwnsItems(1);
+    for (const INT64 field : request.fieldIds)
+        param.assetIds.Add(new INT64(field));
+    param.value = request.singleFieldId;
+    param.flags = WORD(request.optionBits | SearchUpdatedUT::kLeaveOutFolderEntries);
+    param.scope = request.folders;
+    param.categories.SetOwnsItems(1);
+    for (const CCategory& category : request.categories)
+        param.categories.Add(new CBrowseCategory{category.GetID(), CWideString(category.GetName())});
+    AddBrowsePhrases(request.phrases, param.phrases);
+    param.required = required;
+}
+
+void BuildSearchParams(const CSavedSearchFolder& folder, const TreeSearchSelection& selection,
+                       const SavedSearchRunContext& context, RecordTable<CSingleSearchParam>& out)
+{
+    if (selection.names.empty())
+        return;
+    out.SetOwnsItems(1);
+    bool ownSearch = false;
+    if (!selection.categories.empty())
+    {
+        SearchUpdatedUT tree;
+        tree.categories = selection.categories;
+        if (selection.matchAll)
+            tree.optionBits |= SearchUpdatedUT::kMatchAllCategories;
+        AddTreeMarks(selection, context, tree);
+        auto param = std::make_unique<CSingleSearchParam>();
+        ToSingleSearchParam(tree, /*required=*/1, *param);
+        out.Add(param.release());
+        ownSearch = true;
+    }
+    for (const std::u16string& name : selection.names)
+    {
+        SavedSearch saved;
+        if (!folder.Load(name, saved))
+            continue;
+        SearchUpdatedUT request;
+        if (!ToSearchRequest(saved, context, request))
+            continue; // its folders and categories are all gone
+        if (!ownSearch)
+            AddTreeMarks(selection, context, request);
+        auto param = std::make_unique<CSingleSearchParam>();
+        ToSingleSearchParam(request, selection.savedSearchesMatchAll ? 1 : 0, *param);
+        out.Add(param.release());
+    }
 }

@@ -28,11 +28,6 @@
 namespace
 {
 constexpr UINT kMessageCaption = 1034; // the program's message caption
-// The metadata tag groups the quick search looks in (caption, notes,
-// keywords).
-constexpr int kTagGroupCaption = 19;
-constexpr int kTagGroupNotes = 20;
-constexpr int kTagGroupKeywords = 22;
 // The scopes ("SearchType").
 constexpr int kScopeAll = 0;
 constexpr int kScopeBasic = 1;
@@ -199,10 +194,7 @@ void CSearchQuickDlg::BuildSearch(SearchUpdatedUT& request)
     if (COptions* options = browser ? browser->GetOptions() : nullptr)
         options->GetSearchOptions().Lock()->quickFlags = static_cast<int32_t>(flags);
     CDataManager* data = browser ? browser->GetDatabase() : nullptr;
-    const QuickSearchIds ids{.group19 = CatalogFieldQueryId(data, kTagGroupCaption),
-                             .group20 = CatalogFieldQueryId(data, kTagGroupNotes),
-                             .group22 = CatalogFieldQueryId(data, kTagGroupKeywords)};
-    BuildQuickSearch(input, ids, request);
+    BuildQuickSearch(input, QuickSearchIdsOf(data), request);
 }
 
 // ---- the basic search ---------------------------------------------------------------------
@@ -344,21 +336,6 @@ bool CSearchBasicDlg::BuildSearch(SearchUpdatedUT& request)
         options->GetSearchOptions().Lock()->basicFlags = static_cast<int32_t>(flags & ~kBasicFastSearch);
     return lists.BuildSearch(flags, request);
 }
-
-namespace
-{
-// The category tree the program keeps for the catalog (made afresh
-// without the program).
-std::shared_ptr<CCategoryTree> CategoryTreeOf(CDataManager* data)
-{
-    if (!data)
-        return nullptr;
-    if (CLumioApp* app = GetLumioApp())
-        if (std::shared_ptr<CCategoryTree> kept = app->FindCategory(data, /*rebuild=*/FALSE))
-            return kept;
-    return std::shared_ptr<CCategoryTree>(CCategoryTree::Build(data));
-}
-} // namespace
 
 bool CSearchBasicDlg::WriteToSavedSearch(SavedSearch& saved)
 {

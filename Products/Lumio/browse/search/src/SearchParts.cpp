@@ -50,6 +50,14 @@ std::vector<std::u16string> QuickSearchWords(const std::u16string& text)
     return words;
 }
 
+QuickSearchIds QuickSearchIdsOf(CDataManager* data)
+{
+    constexpr int kTagGroupCaption = 19, kTagGroupNotes = 20, kTagGroupKeywords = 22;
+    return QuickSearchIds{.group19 = CatalogFieldQueryId(data, kTagGroupCaption),
+                          .group20 = CatalogFieldQueryId(data, kTagGroupNotes),
+                          .group22 = CatalogFieldQueryId(data, kTagGroupKeywords)};
+}
+
 void BuildQuickSearch(const QuickSearchInput& input, const QuickSearchIds& ids, SearchUpdatedUT& request)
 {
     if (input.searchType == 0)

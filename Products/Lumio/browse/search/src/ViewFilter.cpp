@@ -1,6 +1,7 @@
 #include "Products/Lumio/browse/search/ViewFilter.h"
 
 #include "Products/Lumio/browse/search/ExcludedDrives.h"
+#include "Products/Lumio/browse/search/SavedSearchFolder.h"
 #include "Products/Lumio/browse/search/SearchPane.h"
 #include "Products/Lumio/browse/search/ViewFilterApply.h"
 
@@ -21,7 +22,9 @@
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/browse/CategoryTreeItems.h"
+#include "Products/Lumio/browse/FolderListView.h"
 #include "Products/Lumio/browse/ViewFilterCtrl.h"
 
 #include <algorithm>
@@ -261,7 +264,12 @@ bool CViewFilter::IsFolderInScope(const DirEntryRefCountPtr& entry) const
 
 BOOL CViewFilter::IsFilterBarActive() const
 {
-    return filterControl && filterControl->GetSafeHwnd() && filterControl->HasFocusWithin() ? TRUE : FALSE;
+    CViewFilterCtrl* bar = filterControl.get();
+    if (!bar)
+        if (auto* frame = dynamic_cast<CBrowser*>(browser))
+            if (auto* view = dynamic_cast<CFolderListView*>(frame->GetFolderView()))
+                bar = view->GetPathBar();
+    return bar && bar->GetSafeHwnd() && bar->HasFocusWithin() ? TRUE : FALSE;
 }
 
 UINT CViewFilter::GetTitleId() const
@@ -662,6 +670,7 @@ IViewFilterSource* BrowserViewFilterSource(IBrowser* browser) { return browser->
 void InstallViewFilter()
 {
     SetViewFilterMaker(&MakeBrowserViewFilter);
+    SetSavedSearchNamesSource([] { return CSavedSearchFolder(SavedSearchFolderOptions{}).List(); });
     SetViewFilterSourceLookup(&BrowserViewFilterSource);
     InstallViewFilterCallbacks();
     // The search pane composes the searches the filter runs.

@@ -15,6 +15,7 @@
 #include "Products/Lumio/browse/search/ViewFilter.h"
 
 #include <algorithm>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -41,25 +42,40 @@ ChunkRunHooks CurrentHooks()
     return Hooks();
 }
 
-DirEntryRefCountPtr Followed(const DirEntryRefCountPtr& entry) { return ResolveShortcut(entry); }
-
-// ---- the entry tests (each follows a shortcut first) ----
-bool Hidden(const DirEntryRefCountPtr& entry) { return Followed(entry)->IsHidden(kReadWhenNeeded) != 0; }
-bool IsFolderKind(const DirEntryRefCountPtr& entry)
+// One entry under test and the entry its shortcut leads to (itself when it
+// is none), resolved once: every copy of an entry's handle takes the
+// entries' one shared lock, which the chunk workers would queue on.
+struct Tested
 {
-    return entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/TRUE, /*resolve=*/TRUE) != 0;
+    explicit Tested(const DirEntryRefCountPtr& entry) : entry(entry)
+    {
+        if (entry->IsShortcut())
+            if (DirEntryRefCountPtr resolved = ResolveShortcut(entry); resolved.Get() != entry.Get())
+                target.emplace(std::move(resolved));
+        followed = target ? target->Get() : entry.Get();
+    }
+    const DirEntryRefCountPtr& entry;
+    std::optional<DirEntryRefCountPtr> target;
+    CDirEntry* followed = nullptr;
+};
+
+// ---- the entry tests (each on the shortcut's target where the design says so) ----
+bool Hidden(const Tested& t) { return t.followed->IsHidden(kReadWhenNeeded) != 0; }
+bool IsFolderKind(const Tested& t)
+{
+    return t.entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/TRUE, /*resolve=*/TRUE) != 0;
 }
-bool IsArchive(const DirEntryRefCountPtr& entry) { return Followed(entry)->IsArchiveFile() != 0; }
-bool IsMedia(const DirEntryRefCountPtr& entry) { return selectionproperties::IsMedia(*Followed(entry).Get()) != 0; }
-bool IsPicture(const DirEntryRefCountPtr& entry) { return entry->IsImage() != 0; }
-bool IsTagged(const DirEntryRefCountPtr& entry)
+bool IsArchive(const Tested& t) { return t.followed->IsArchiveFile() != 0; }
+bool IsMedia(const Tested& t) { return selectionproperties::IsMedia(*t.followed) != 0; }
+bool IsPicture(const Tested& t) { return t.entry->IsImage() != 0; }
+bool IsTagged(const Tested& t)
 {
     BOOL tagged = FALSE;
-    return Followed(entry)->GetFlagField24(&tagged, kFromRow) && tagged;
+    return t.followed->GetFlagField24(&tagged, kFromRow) && tagged;
 }
-bool IsCategorized(const DirEntryRefCountPtr& entry)
+bool IsCategorized(const Tested& t)
 {
-    CAsset* asset = Followed(entry)->GetAsset();
+    CAsset* asset = t.followed->GetAsset();
     MetadataValue value;
     std::vector<MetadataCategoryEntry> assigned;
     return asset && asset->GetCategories(value) && value.GetCategories(assigned) && !assigned.empty();
@@ -79,12 +95,12 @@ bool HasFileName(const DirEntryRefCountPtr& entry)
 
 // The calendar-only test: pictures that are no archives, hidden ones only
 // when shown.
-bool PassesCalendarOnly(const ViewFilterSettings& s, const DirEntryRefCountPtr& entry)
+bool PassesCalendarOnly(const ViewFilterSettings& s, const Tested& entry)
 {
     return IsPicture(entry) && !IsArchive(entry) && (s.showHiddenFiles || !Hidden(entry));
 }
 
-bool DroppedByQuickFilter(const ViewFilterSettings& s, const DirEntryRefCountPtr& entry)
+bool DroppedByQuickFilter(const ViewFilterSettings& s, const Tested& entry)
 {
     switch (s.viewByRating)
     {
@@ -100,23 +116,24 @@ bool DroppedByQuickFilter(const ViewFilterSettings& s, const DirEntryRefCountPtr
 }
 
 // Whether one entry passes the chunk filter's type test.
-bool PassesChunkTest(const ViewFilterSettings& s, const DirEntryRefCountPtr& entry)
+bool PassesChunkTest(const ViewFilterSettings& s, const Tested& tested)
 {
+    const DirEntryRefCountPtr& entry = tested.entry;
     bool passed = false;
     if (s.calendarOnly)
-        passed = PassesCalendarOnly(s, entry);
+        passed = PassesCalendarOnly(s, tested);
     else if (s.showAllFiles && s.showHiddenFiles)
         passed = true;
     else if (s.showAllFiles)
-        passed = !Hidden(entry);
+        passed = !Hidden(tested);
     else
     {
-        if (!s.showHiddenFiles && Hidden(entry))
+        if (!s.showHiddenFiles && Hidden(tested))
             return false;
-        if ((s.showFolders && IsFolderKind(entry)) || (s.showArchiveFiles && IsArchive(entry)) ||
-            (s.showMediaFiles && IsMedia(entry)))
+        if ((s.showFolders && IsFolderKind(tested)) || (s.showArchiveFiles && IsArchive(tested)) ||
+            (s.showMediaFiles && IsMedia(tested)))
             return true;
-        if (s.showImageFiles && IsPicture(entry) && !IsMedia(entry) && !IsArchive(entry))
+        if (s.showImageFiles && IsPicture(tested) && !IsMedia(tested) && !IsArchive(tested))
             return s.showThmFiles || !HasExtension(entry, u"thm");
         return s.showXmpFiles && HasExtension(entry, u"xmp");
     }
@@ -307,15 +324,18 @@ void FilterByFileType(CViewFilter* filter, const CDirRefTable& source, CDirRefTa
     for (int i = 0; i < source.GetCount(); ++i)
     {
         const DirEntryRefCountPtr& entry = source.GetAt(i);
+        if (entry.IsNull())
+            continue;
+        const Tested tested(entry);
         bool keep = false;
         if (s.calendarOnly)
-            keep = PassesCalendarOnly(s, entry);
+            keep = PassesCalendarOnly(s, tested);
         else if (s.showAllFiles)
-            keep = s.showHiddenFiles || !Hidden(entry);
-        else if (!(!s.showHiddenFiles && Hidden(entry)))
-            keep = (s.showFolders && IsFolderKind(entry)) || (s.showArchiveFiles && IsArchive(entry)) ||
-                   (s.showMediaFiles && IsMedia(entry)) ||
-                   (s.showImageFiles && IsPicture(entry) && !IsMedia(entry) && !IsArchive(entry));
+            keep = s.showHiddenFiles || !Hidden(tested);
+        else if (!(!s.showHiddenFiles && Hidden(tested)))
+            keep = (s.showFolders && IsFolderKind(tested)) || (s.showArchiveFiles && IsArchive(tested)) ||
+                   (s.showMediaFiles && IsMedia(tested)) ||
+                   (s.showImageFiles && IsPicture(tested) && !IsMedia(tested) && !IsArchive(tested));
         if (keep)
             target.Add(entry);
     }
@@ -344,7 +364,10 @@ void FilterChunk(const ViewFilterSettings& settings, CGroupTable* groups, const 
     for (int i = first; i < end; ++i)
     {
         const DirEntryRefCountPtr& entry = entries.GetAt(i);
-        if (DroppedByQuickFilter(settings, entry) || !PassesChunkTest(settings, entry))
+        if (entry.IsNull())
+            continue;
+        const Tested tested(entry);
+        if (DroppedByQuickFilter(settings, tested) || !PassesChunkTest(settings, tested))
             continue;
         if (loadCatalogInfo)
             if (CAsset* asset = entry->GetAsset())

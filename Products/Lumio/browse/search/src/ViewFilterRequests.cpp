@@ -3,7 +3,11 @@
 // the notifications the filter sends and handles.
 #include "Common/catalog/Category.h"
 #include "Products/Lumio/browse/search/ExcludedDrives.h"
+#include "Products/Lumio/browse/search/SavedSearchFolder.h"
+#include "Products/Lumio/browse/search/SavedSearchRun.h"
+#include "Products/Lumio/browse/search/SearchParts.h"
 #include "Products/Lumio/browse/search/SearchRequest.h"
+#include "Products/Lumio/browse/CategoryTree.h"
 #include "Common/catalog/QueryPhrase.h"
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataManager.h"
@@ -36,6 +40,9 @@ enum : WORD
     kQueryUncategorizedOnly = 0x8,
     kQueryAssetType = 0x200,
     kQueryHasCriteria = 0x400,
+    // The same bit tells the catalog to leave out the entries of file type 1
+    // that stand for sub-folders (they are unrated, dated and captionless).
+    kQueryLeaveOutFolderEntries = 0x400,
     kQueryTaggedOnly = 0x1000,
     kQueryUntaggedOnly = 0x2000,
 };
@@ -45,6 +52,8 @@ constexpr int kFieldEmbedPending = 26;
 // Phrase operators.
 constexpr int kOperatorEquals = 1;
 constexpr int kOperatorInList = 8;
+// A catalog browse's query kind of several searches in one.
+constexpr int kQueryMultiSearch = 3;
 // The single-category mark: the catalog browse's query kind.
 constexpr int kMarkUndecided = 0;
 constexpr int kMarkOneCategory = 1;
@@ -91,6 +100,23 @@ INT64 CatalogFieldQueryId(CDataManager* data, int tag)
     CMetadataHandler* handler = data ? data->GetMetadataHandler() : nullptr;
     const MetadataField* field = handler ? handler->GetTagField(tag) : nullptr;
     return field ? field->GetQueryId() : 0;
+}
+
+void AddBrowsePhrases(const std::vector<CDBQueryPhraseRec>& phrases, RecordTable<CBrowsePhraseRec>& out)
+{
+    for (const CDBQueryPhraseRec& built : phrases)
+    {
+        if (built.column.empty() || built.column.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        CBrowsePhraseRec phrase;
+        phrase.field = std::atoi(built.column.c_str());
+        phrase.comparison = built.oper;
+        phrase.value = CWideString(built.values.GetString());
+        // A date criterion's bounds travel with it.
+        phrase.first = built.firstBound;
+        phrase.second = built.secondBound;
+        AddOwned(out, phrase);
+    }
 }
 
 void CViewFilter::Notify(UpdateType& update)
@@ -556,13 +582,18 @@ void CViewFilter::BeginSearch()
         manager->CancelAll();
 }
 
-bool CViewFilter::StartBasicSearch(const SearchUpdatedUT& criteria)
+INT64 CViewFilter::CalendarDateField() const
 {
-    BeginSearch();
     int calendarTag = 76;
     if (COptions* options = browser ? browser->GetOptions() : nullptr)
         calendarTag = options->GetCalendarViewOptions().Lock()->tagName;
-    const INT64 dateField = CatalogFieldQueryId(dataManager, calendarTag);
+    return CatalogFieldQueryId(dataManager, calendarTag);
+}
+
+bool CViewFilter::StartBasicSearch(const SearchUpdatedUT& criteria)
+{
+    BeginSearch();
+    const INT64 dateField = CalendarDateField();
     if (dateField == 0)
     {
         searchSetup = 0; // the calendar's field is unknown to the catalog: nothing is asked
@@ -577,21 +608,7 @@ bool CViewFilter::StartBasicSearch(const SearchUpdatedUT& criteria)
     for (const CCalendarDateRange& range : criteria.dateRanges)
         AddOwned(request.dateRanges, range);
     request.queryValue = dateField;
-    for (const CDBQueryPhraseRec& built : criteria.phrases)
-    {
-        // The folder layer's phrases name their field by its number; a
-        // phrase over a named column ("AssetTypeID") does not travel.
-        if (built.column.empty() || built.column.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        CBrowsePhraseRec phrase;
-        phrase.field = std::atoi(built.column.c_str());
-        phrase.comparison = built.oper;
-        phrase.value = CWideString(built.values.GetString());
-        // A date criterion's bounds travel with it.
-        phrase.first = built.firstBound;
-        phrase.second = built.secondBound;
-        AddOwned(request.phrases, phrase);
-    }
+    AddBrowsePhrases(criteria.phrases, request.phrases);
     request.text = CWideString(criteria.fileName.c_str());
     for (const std::u16string& word : criteria.words)
         AddOwned(request.keywords, CWideString(word.c_str()));
@@ -600,12 +617,85 @@ bool CViewFilter::StartBasicSearch(const SearchUpdatedUT& criteria)
     const auto low = [](INT64 id) { return static_cast<int>(static_cast<UINT>(static_cast<UINT64>(id) & 0xFFFFFFFFu)); };
     request.queryArg1 = criteria.fieldIds.empty() ? 0 : low(criteria.fieldIds.front());
     request.queryArg2 = low(criteria.singleFieldId);
-    request.queryFlags = criteria.optionBits;
+    // A search lists pictures and files, never the catalog's entries for
+    // sub-folders (a rating of 0 would find every one of them).
+    request.queryFlags = WORD(criteria.optionBits | kQueryLeaveOutFolderEntries);
     AddListSettings(request);
     // The results show in the browser's list once the search has ended.
     catalogBrowse = true;
     searchListing = true;
     Send(request);
+    return true;
+}
+
+bool CViewFilter::StartAdvancedSearch(const RecordTable<CSingleSearchParam>& searches)
+{
+    if (searches.GetCount() == 0)
+        return false;
+    BeginSearch();
+    const INT64 dateField = CalendarDateField();
+    if (dateField == 0)
+    {
+        searchSetup = 0;
+        return false;
+    }
+    CBrowseParam request;
+    request.source = BROWSE_STREAMED_QUERY;
+    request.queryKind = kQueryMultiSearch;
+    request.queryValue = dateField;
+    request.searches.SetOwnsItems(1);
+    for (int i = 0; i < searches.GetCount(); ++i)
+        if (const CSingleSearchParam* one = searches.GetAt(i))
+            request.searches.Add(new CSingleSearchParam(*one));
+    AddListSettings(request);
+    catalogBrowse = true;
+    searchListing = true;
+    Send(request);
+    return true;
+}
+
+bool CViewFilter::StartSavedSearches(const CatalogScope& scope)
+{
+    CMetadataHandler* handler = dataManager ? dataManager->GetMetadataHandler() : nullptr;
+    const std::shared_ptr<CCategoryTree> tree = CategoryTreeOf(dataManager);
+    TreeSearchSelection selection{.names = scope.savedSearches,
+                                  .ratings = scope.ratings,
+                                  .tagged = (scope.selections & kCatTagged) != 0,
+                                  .savedSearchesMatchAll = scope.savedSearchesMatchAll};
+    if (COptions* options = browser ? browser->GetOptions() : nullptr)
+    {
+        auto held = options->GetCategoryTreeOptions().Lock();
+        selection.includeSubCategories = held->includeSubCategories != 0;
+        selection.matchAll = held->matchAll != 0;
+    }
+    if (CCatalogAccess* access = GetCatalogAccess())
+        for (const INT64 id : scope.categoryIds)
+        {
+            CDBCategoryRec record;
+            if (access->GetCategoryInfo(id, &record))
+                selection.categories.emplace_back(record);
+        }
+    const SavedSearchRunContext context{
+        .categories = tree.get(),
+        .data = dataManager,
+        .fieldOf = [handler](int tag) -> const MetadataField* {
+            return handler && tag >= 0 && tag < MetadataTagCount ? handler->GetTagField(tag) : nullptr;
+        },
+        .ids = QuickSearchIdsOf(dataManager)};
+    RecordTable<CSingleSearchParam> searches(true);
+    if (tree)
+    {
+        std::lock_guard<std::mutex> held(tree->GetLock());
+        BuildSearchParams(CSavedSearchFolder(SavedSearchFolderOptions{}), selection, context, searches);
+    }
+    else
+        BuildSearchParams(CSavedSearchFolder(SavedSearchFolderOptions{}), selection, context, searches);
+    if (searches.GetCount() == 0)
+        return false;
+    PushHistory();
+    if (!StartAdvancedSearch(searches))
+        return false;
+    hasCatalogCriteria = true;
     return true;
 }
 
@@ -732,6 +822,8 @@ int CViewFilter::Update(Observable* from, UpdateType* what)
 bool CViewFilter::BrowseCatalog(const CatalogScope& scope)
 {
     ready = true;
+    if (!scope.savedSearches.empty() && StartSavedSearches(scope))
+        return true;
     std::vector<std::unique_ptr<CCategory>> found;
     if (CCatalogAccess* access = GetCatalogAccess())
         for (const INT64 id : scope.categoryIds)

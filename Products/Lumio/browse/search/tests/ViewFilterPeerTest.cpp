@@ -28,6 +28,7 @@
 #include "Products/Lumio/app/OptionsTemplate.h"
 #include "Products/Lumio/app/TreeOptions.h"
 #include "Common/metadata/MetadataHandler.h"
+#include "Products/Lumio/browse/search/SavedSearchFolder.h"
 #include "Products/Lumio/browse/search/SearchCriteria.h"
 #include "Products/Lumio/browse/search/SearchParts.h"
 #include "Products/Lumio/browse/search/ViewFilter.h"
@@ -53,6 +54,8 @@ const char* const kWords[] = {"harbour", "meadow", "castle", "glacier", "market"
                               "canyon",  "lantern", "orchard", "lagoon", "temple", "summit"};
 constexpr int kWordCount = int(std::size(kWords));
 constexpr ULONGLONG kTicksPerDay = 864000000000ULL;
+// The file type of the catalog's entries that stand for sub-folders.
+constexpr INT64 kFolderEntryType = 1;
 
 // What both sides hold of one asset.
 struct Asset
@@ -267,6 +270,19 @@ protected:
                 columns[f->FLD_SET_ID] = std::string(f->COL_NAME);
 
         CDBAssetInterface* assets = core.GetAssetInterface();
+        // The catalog made each sub-folder an entry of file type 1 in its
+        // parent, unrated, as a scan of the folders does (another such row
+        // is refused as existing): no browse or search of pictures lists these.
+        for (size_t i = 0; i < folders.size(); ++i)
+        {
+            if (parentIndex[i] < 0)
+                continue;
+            CDBAssetRec entry;
+            entry.FOLDER_ID = folders[size_t(parentIndex[i])];
+            entry.FILE_TP_ID = kFolderEntryType;
+            entry.NAME = CString(W(std::filesystem::path(relative[i]).filename().string()).c_str());
+            ASSERT_EQ(assets->AddAsset(&entry), DB_EXISTS) << relative[i] << " stands in its parent";
+        }
         std::vector<std::vector<INT64>> members(categories.size());
         Sql("BEGIN");
         sqlite3_stmt* insert = nullptr;
@@ -553,6 +569,7 @@ TEST_F(ViewFilterPeer, eachAdvancedCriterionListsTheAssetsOfItsSqlQuery)
         {"rating at least 3", {{QPO_AT_LEAST, 3, 0}}, {}, "a.rating >= 3"},
         {"rating greater than 3", {{QPO_GREATER, 3, 0}}, {}, "a.rating > 3"},
         {"rating equals 5", {{QPO_EQUALS, 5, 0}}, {}, "a.rating = 5"},
+        {"rating equals 0: the pictures, not the folders", {{QPO_EQUALS, 0, 0}}, {}, "a.rating = 0"},
         {"rating at most 2: never the unrated", {{QPO_AT_MOST, 2, 0}}, {}, "a.rating BETWEEN 1 AND 2"},
         {"rating between 2 and 4", {{QPO_BETWEEN, 2, 4}}, {}, "a.rating BETWEEN 2 AND 4"},
         {"taken on or after day 300", {}, {{QPO_AT_LEAST, 300, 0}}, date + " >= 300"},
@@ -597,6 +614,71 @@ TEST_F(ViewFilterPeer, eachAdvancedCriterionListsTheAssetsOfItsSqlQuery)
         std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(), std::back_inserter(extra));
         EXPECT_EQ(ours, theirs) << ours.size() << " listed, " << theirs.size() << " by SQL; first extra "
                                 << (extra.empty() ? "" : extra.front());
+    }
+}
+
+// Saved searches (a quick, a basic and an advanced one) saved to the
+// saved-search folder and marked in the category tree, alone, two of them
+// any or all, and with the tree's own marks (a category, ratings): the
+// multi-search lists exactly the assets of the SQL query.
+TEST_F(ViewFilterPeer, savedSearchesMarkedInTheCategoryTreeListTheAssetsOfTheirSqlQuery)
+{
+    const CSavedSearchFolder saved(SavedSearchFolderOptions{});
+    SavedSearch harbour;
+    harbour.words = {u"harbour"};
+    harbour.quickFlags = kQuickGroup19;
+    ASSERT_TRUE(saved.Save(u"Harbour", harbour));
+    SavedSearch castles;
+    castles.words = {u"castle"};
+    castles.quickFlags = kQuickGroup19;
+    castles.scope = 1;
+    castles.basicOptions = kBasicFolderEntry;
+    castles.folders = {W(folder.Path("photos/Year 2011"))};
+    ASSERT_TRUE(saved.Save(u"Castles of 2011", castles));
+    SavedSearch rated;
+    auto atLeast = std::make_unique<SavedUnsignedCriterion>(CSearchProperty::kTagRating, QPO_AT_LEAST, kSavedUnsigned);
+    atLeast->values = {3};
+    rated.criteria.push_back(std::move(atLeast));
+    ASSERT_TRUE(saved.Save(u"Rated 3 and up", rated));
+
+    const INT64 year = folderPaths.at("Year 2011");
+    const std::string inYear = "(a.folder = " + std::to_string(year) +
+                               " OR a.folder IN (SELECT id FROM folder WHERE parent = " + std::to_string(year) +
+                               " OR parent IN (SELECT id FROM folder WHERE parent = " + std::to_string(year) + ")))";
+    const std::string words = "a.caption LIKE '%harbour%'", rating = "a.rating >= 3";
+    const int leaf = kGroups + 4;
+    struct Case
+    {
+        const char* what;
+        std::vector<std::u16string> names;
+        bool all;
+        std::vector<int> categories, ratings;
+        std::string where;
+    };
+    const Case cases[] = {
+        {"a quick search", {u"Harbour"}, false, {}, {}, words},
+        {"a basic search in a folder tree", {u"Castles of 2011"}, false, {}, {}, "a.caption LIKE '%castle%' AND " + inYear},
+        {"an advanced search", {u"Rated 3 and up"}, false, {}, {}, rating},
+        {"two of them, any", {u"Harbour", u"Rated 3 and up"}, false, {}, {}, words + " OR " + rating},
+        {"two of them, all", {u"Harbour", u"Rated 3 and up"}, true, {}, {}, words + " AND " + rating},
+        {"with a category marked", {u"Harbour", u"Rated 3 and up"}, false, {leaf}, {},
+         InCategory(leaf, false) + " AND (" + words + " OR " + rating + ")"},
+        {"with ratings marked", {u"Harbour"}, false, {}, {4, 5}, words + " AND a.rating IN (4, 5)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CatalogScope scope;
+        scope.savedSearches = c.names;
+        scope.savedSearchesMatchAll = c.all;
+        for (const int category : c.categories)
+            scope.categoryIds.push_back(categories[size_t(category)]);
+        scope.ratings = c.ratings;
+        ASSERT_TRUE(filter->BrowseCatalog(scope));
+        EXPECT_EQ(filter->GetMode(), CViewFilter::kModeSearch);
+        const std::vector<std::string> ours = Listed(), theirs = SqlNames(c.where);
+        EXPECT_FALSE(theirs.empty());
+        EXPECT_EQ(ours, theirs) << ours.size() << " listed, " << theirs.size() << " by SQL";
     }
 }
 } // namespace viewfilterpeertest

@@ -91,6 +91,19 @@ protected:
         (void)input::TypeKeys(menu.hwnd, u"x");
         EXPECT_EQ(Wait(pid), 0) << Text();
     }
+    // The category pane's tree (pane 2002), once the pane made it.
+    void FindCategoryTree(HWND browser, pid_t pid, HWND& tree)
+    {
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                HWND pane = win::GetRemoteDlgItem(browser, 2002);
+                tree = pane ? win::GetRemoteChildOfClass(pane, u"SysTreeView32") : nullptr;
+                return tree != nullptr || !Running(pid);
+            },
+            kProcessHangGuardMs))
+            << "no category tree in the pane";
+        ASSERT_NE(tree, nullptr);
+    }
     std::string Title(HWND window)
     {
         WCHAR text[512] = {};
@@ -353,6 +366,27 @@ std::vector<POINT> CategoryLabels(const std::string& png)
     return labels;
 }
 
+// The labels the finder sees in the tree's render once two renders one
+// after the other agree: a tree still laying itself out (headings opened as
+// the options keep them, a scroll bar coming) moves its items after the
+// first. Empty when they never settle.
+std::vector<POINT> StableLabels(HWND tree, const std::string& png, std::vector<POINT> (*find)(const std::string&))
+{
+    std::vector<POINT> labels, before;
+    const bool settled = WaitFor(
+        [&] {
+            before = labels;
+            if (!win::RenderRemoteWindow(tree, png))
+                return false;
+            labels = find(png);
+            return !labels.empty() && labels.size() == before.size() &&
+                   std::equal(labels.begin(), labels.end(), before.begin(),
+                              [](POINT a, POINT b) { return a.x == b.x && a.y == b.y; });
+        },
+        kProcessHangGuardMs);
+    return settled ? labels : std::vector<POINT>();
+}
+
 TEST_F(ViewFilterProgram, aCategoryAndARatingMarkedInThePaneListTheirCataloguedPicturesAndBackAndForwardStepThrough)
 {
     // day1 holds three pictures, day2 one; the catalog the program opens
@@ -377,34 +411,12 @@ TEST_F(ViewFilterProgram, aCategoryAndARatingMarkedInThePaneListTheirCataloguedP
                         kProcessHangGuardMs))
         << Text();
     HWND tree = nullptr;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            HWND pane = win::GetRemoteDlgItem(browser, 2002);
-            tree = pane ? win::GetRemoteChildOfClass(pane, u"SysTreeView32") : nullptr;
-            return tree != nullptr || !Running(pid);
-        },
-        kProcessHangGuardMs))
-        << "no category tree in the pane";
-    ASSERT_NE(tree, nullptr);
+    ASSERT_NO_FATAL_FAILURE(FindCategoryTree(browser, pid, tree));
     const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
     fs::create_directories(artifacts);
     const std::string treePng = artifacts + "view-filter-category-tree.png";
-    // The same labels in two renders one after the other: a tree still
-    // laying itself out (headings opened as the options keep them, a
-    // scroll bar coming) moves its items after the first.
-    std::vector<POINT> labels, before;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            before = labels;
-            if (!win::RenderRemoteWindow(tree, treePng))
-                return false;
-            labels = CategoryLabels(treePng);
-            return !labels.empty() && labels.size() == before.size() &&
-                   std::equal(labels.begin(), labels.end(), before.begin(),
-                              [](POINT a, POINT b) { return a.x == b.x && a.y == b.y; });
-        },
-        kProcessHangGuardMs))
-        << "no category item in " << treePng;
+    const std::vector<POINT> labels = StableLabels(tree, treePng, &CategoryLabels);
+    ASSERT_FALSE(labels.empty()) << "no category item in " << treePng;
     // The viewer made ahead of use is there (its window comes hidden a
     // moment after the frame): nothing is made between the click and its answer.
     ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser viewer ready") || !Running(pid); }, kProcessHangGuardMs))
@@ -468,6 +480,63 @@ TEST_F(ViewFilterProgram, aCategoryAndARatingMarkedInThePaneListTheirCataloguedP
                         kProcessHangGuardMs))
         << Text();
     EXPECT_TRUE(JournalHasPrefix("browser catalog list sea.jpg wave.jpg", from)) << Text();
+    Exit(browser, pid);
+}
+
+// A saved search of the pictures rated 3 and up (an advanced rating
+// criterion, saved by an earlier run) is listed under the category tree's
+// saved-searches heading; marked there (the keyboard's caret resting on
+// it), it lists the catalog's pictures of those ratings from both folders.
+TEST_F(ViewFilterProgram, aSavedRatingSearchMarkedInTheCategoryTreeListsItsPictures)
+{
+    {
+        CDBConnectionCore core;
+        std::vector<INT64> ids;
+        ASSERT_NO_FATAL_FAILURE(MakeTrip(core, {3, 4, 0, 5}, {}, ids)); // boat 3, sea 4, shell unrated, wave 5
+    }
+    SavedSearch rated;
+    auto atLeast = std::make_unique<SavedUnsignedCriterion>(/*rating=*/21, QPO_AT_LEAST, kSavedUnsigned);
+    atLeast->values = {3};
+    rated.criteria.push_back(std::move(atLeast));
+    const std::string searches = root + "/data/Vor Systems/SavedSearches";
+    fs::create_directories(searches);
+    ASSERT_TRUE(WriteSavedSearchFile(W(searches + "/Rated 3 and up.search"), rated));
+
+    const pid_t pid = Start({Path("trip/day1")}, Path("trip/day1"));
+    HWND browser = Browser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser list shown 0 2 of 3 ") || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    HWND tree = nullptr;
+    ASSERT_NO_FATAL_FAILURE(FindCategoryTree(browser, pid, tree));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser viewer ready") || !Running(pid); }, kProcessHangGuardMs))
+        << Text();
+    const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
+    fs::create_directories(artifacts);
+    const std::string treePng = artifacts + "view-filter-saved-search-tree.png";
+    const std::vector<POINT> ratings = StableLabels(tree, treePng, &RatingLabels);
+
+    // The tree takes the keys after a click on a rating (3 stars: the
+    // boat); End is the last special item (tagged), five up from there the
+    // saved search, below its heading and above the special items' heading
+    // and their four items.
+    ASSERT_GE(ratings.size(), 3u) << "no rating items in " << treePng;
+    std::size_t from = FileJournal().size();
+    ASSERT_TRUE(input::MouseClick(tree, ratings[2]));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser catalog list boat.jpg", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    from = FileJournal().size();
+    ASSERT_TRUE(input::KeyClick(tree, VK_END));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(input::KeyClick(tree, VK_UP));
+    EXPECT_TRUE(WaitFor(
+        [&] { return JournalHasPrefix("browser catalog list boat.jpg sea.jpg wave.jpg", from) || !Running(pid); },
+        kProcessHangGuardMs))
+        << Text();
+    EXPECT_TRUE(win::RenderRemoteWindow(tree, treePng));
+    EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "view-filter-saved-search-listed.png"));
     Exit(browser, pid);
 }
 

@@ -495,7 +495,8 @@ TEST_F(ViewFilterRequests, theSearchPanesSearchBecomesAStreamedCriteriaQuery)
     EXPECT_EQ(s.keywords, (std::vector<std::u16string>{u"harbour", u"dawn"}));
     EXPECT_EQ(s.queryArg1, caption) << "the first word field, its low 32 bits";
     EXPECT_EQ(s.queryArg2, keywords) << "the single field";
-    EXPECT_EQ(s.queryFlags, int(request.optionBits));
+    // The option bits, and 0x400: the catalog leaves out its entries for sub-folders.
+    EXPECT_EQ(s.queryFlags, int(request.optionBits) | 0x400);
     EXPECT_TRUE(s.queryFlags & SearchUpdatedUT::kNotRestricted);
     // The rating phrase travels; the picture phrase over "AssetTypeID" cannot.
     EXPECT_EQ(s.phrases, (std::vector<std::tuple<int, int, std::u16string>>{{rating, 6, u"3"}}));
