@@ -495,6 +495,9 @@ public:
     CBrowserPopupMenus* GetPopupMenus();
     // The file list's column titles in column order (the Arrange By menu).
     std::vector<std::u16string> ColumnTitles();
+    // The picked sort field's title (Arrange By's Other Field), empty
+    // when none was picked.
+    std::u16string UserSortFieldTitle();
     // HKCU "...\Lumio\120\<language>": its sub-keys are the language's workspaces.
     static std::u16string GetWorkspaceKey();
     // The commands that open the selection (BrowserOpenCommands.h).

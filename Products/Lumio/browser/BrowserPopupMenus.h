@@ -57,6 +57,7 @@ public:
         kWorkspacesDummy = 21783,
         kArrangeByFirst = 2621,       // ARRANGE_BY_MENU_START: the first column
         kArrangeByLast = 2671,        // ARRANGE_BY_MENU_END
+        kUserSortField = 2423,        // VIEW_USERSORTFIELD: the picked field
         kFirstWorkspace = 34000,
         kLastWorkspace = 34999,
         kPlugInHelp = 2470,           // PI_HELP
@@ -123,6 +124,9 @@ public:
         // The titles of the file list's columns in column order, for the
         // Arrange By menu (2621 + the column); null: the menu stays empty.
         std::function<std::vector<std::u16string>()> columnTitles;
+        // The title of the field picked to sort by (Other Field), offered
+        // after the columns unless one has that title; empty or null: none.
+        std::function<std::u16string()> userSortFieldTitle;
     };
 
     explicit CBrowserPopupMenus(Options options);
@@ -148,7 +152,8 @@ private:
     void DecorateCategoryItems(CBCGPPopupMenu* popup) const;
     BOOL FillSpecialPopups(CBCGPPopupMenu* popup);
     void FillWorkspaces(CBCGPPopupMenu* popup) const;
-    // The Arrange By menu: one item a column, 2621 for the first.
+    // The Arrange By menu: one item a column, 2621 for the first, then the
+    // picked field's (2423) unless a column has its title.
     void FillArrangeBy(CBCGPPopupMenu* popup) const;
     void FillPlugInList(CBCGPPopupMenu* popup, UINT marker) const;
     void TrimSendMenu(CBCGPPopupMenu* popup) const;

@@ -165,6 +165,7 @@ enum : UINT
     ID_VIEW_TOOLBAR1 = 2154,
     ID_VIEW_SORTFORWARD = 2401,
     ID_VIEW_SORTBACKWARD = 2402,
+    ID_VIEW_USERSORTFIELD = 2423, // the field picked with Arrange By's Other Field
     ID_FILE_RESTOREORIGINAL = 21485,
 };
 
@@ -277,6 +278,34 @@ private:
         const int index = static_cast<int>(ui->m_nID - browse::kArrangeByFirst);
         ui->Enable(index < count);
         ui->SetRadio(index == current);
+    }
+    // The picked field (2423) is the sort field again.
+    void OnUserSortField()
+    {
+        COptions* options = Options();
+        if (!options)
+            return;
+        {
+            auto held = options->GetFileListOptions().Lock();
+            int32_t field = -1;
+            if (!held->GetUserSortFieldTag(field) || field < 0)
+                return;
+            held->SetSortFieldTag(field);
+        }
+        Controller().Resort();
+    }
+    void OnUpdateUserSortField(CCmdUI* ui)
+    {
+        int32_t field = -1, sorted = -1;
+        bool picked = false;
+        if (COptions* options = Options())
+        {
+            auto held = options->GetFileListOptions().Lock();
+            picked = held->GetUserSortFieldTag(field) && field >= 0;
+            held->GetSortFieldTag(sorted);
+        }
+        ui->Enable(picked);
+        ui->SetCheck(picked && sorted == field);
     }
     // Group by a field (12150 to 12170): nothing when the field and its
     // date mode are the current ones; else the grouping is the one the
@@ -500,6 +529,8 @@ ON_COMMAND_RANGE(ID_MODE_THUMBNAIL, ID_MODE_THUMBSPLUS, OnMode)
 ON_UPDATE_COMMAND_UI_RANGE(ID_MODE_THUMBNAIL, ID_MODE_THUMBSPLUS, OnUpdateMode)
 ON_COMMAND_RANGE(ID_VIEW_SORTFORWARD, ID_VIEW_SORTBACKWARD, OnSort)
 ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_SORTFORWARD, ID_VIEW_SORTBACKWARD, OnUpdateSort)
+ON_COMMAND(ID_VIEW_USERSORTFIELD, OnUserSortField)
+ON_UPDATE_COMMAND_UI(ID_VIEW_USERSORTFIELD, OnUpdateUserSortField)
 ON_COMMAND_RANGE(browse::kArrangeByFirst, browse::kArrangeByLast, OnArrangeBy)
 ON_UPDATE_COMMAND_UI_RANGE(browse::kArrangeByFirst, browse::kArrangeByLast, OnUpdateArrangeBy)
 ON_COMMAND_RANGE(browse::kGroupByFirst, browse::kGroupByLast, OnGroupBy)

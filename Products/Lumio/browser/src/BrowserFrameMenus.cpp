@@ -54,6 +54,19 @@ std::vector<std::u16string> CBrowserFrame::ColumnTitles()
     return titles;
 }
 
+std::u16string CBrowserFrame::UserSortFieldTitle()
+{
+    COptions* store = GetOptions();
+    CDataManager* data = GetDatabase();
+    CMetadataHandler* handler = data ? data->GetMetadataHandler() : nullptr;
+    int32_t tag = -1;
+    if (!store || !handler || !store->GetFileListOptions().Lock()->GetUserSortFieldTag(tag) || tag < 0)
+        return {};
+    MetadataField* field = handler->GetTagField(static_cast<METADATA_TAG>(tag));
+    const CWideString name = field ? field->GetDisplayName() : CWideString();
+    return name.GetText() ? name.GetText() : u"";
+}
+
 CBrowserPopupMenus* CBrowserFrame::GetPopupMenus()
 {
     if (!popupMenus)
@@ -71,6 +84,7 @@ CBrowserPopupMenus* CBrowserFrame::GetPopupMenus()
                                             : manager.FindCommandPlugIn(file.c_str()) != nullptr;
             },
             .columnTitles = [this] { return ColumnTitles(); },
+            .userSortFieldTitle = [this] { return UserSortFieldTitle(); },
         });
     return popupMenus.get();
 }

@@ -294,7 +294,8 @@ void CBrowserPopupMenus::FillArrangeBy(CBCGPPopupMenu* popup) const
     // The columns' items are made anew in front of the menu's own items.
     HMENU menu = popup->GetHMenu();
     for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i)
-        if (const UINT id = GetMenuItemID(menu, i); id >= kArrangeByFirst && id <= kArrangeByLast)
+        if (const UINT id = GetMenuItemID(menu, i);
+            (id >= kArrangeByFirst && id <= kArrangeByLast) || id == kUserSortField)
             DeleteMenu(menu, static_cast<UINT>(i), MF_BYPOSITION);
     const std::vector<std::u16string> titles = m_options.columnTitles ? m_options.columnTitles()
                                                                       : std::vector<std::u16string>{};
@@ -309,6 +310,13 @@ void CBrowserPopupMenus::FillArrangeBy(CBCGPPopupMenu* popup) const
     // No columns: the marker stays, disabled, for the next opening.
     if (id == kArrangeByFirst)
         InsertMenuW(menu, 0, MF_BYPOSITION | MF_STRING, kArrangeByFirst, u" ");
+    // The picked field once, after the columns.
+    const std::u16string picked = m_options.userSortFieldTitle ? m_options.userSortFieldTitle() : std::u16string();
+    if (!picked.empty() && std::find(titles.begin(), titles.end(), picked) == titles.end())
+    {
+        const UINT after = id == kArrangeByFirst ? 1u : id - kArrangeByFirst;
+        InsertMenuW(menu, after, MF_BYPOSITION | MF_STRING, kUserSortField, picked.c_str());
+    }
     Reimport(popup);
 }
 

@@ -1547,6 +1547,63 @@ TEST_F(BrowserProgram, groupsTheListByNameFromTheViewMenu)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 
+// View > Arrange By > Other Field by the keyboard (Alt+V, Y, F): the single
+// property picker opens over the browser (rendered); its first group's first
+// field chosen by the keys and OK becomes the sort field unless the list
+// shows it as a column (then text 1052); picked, the Arrange By menu offers
+// it after the columns, checked.
+TEST_F(BrowserProgram, sortsTheListByAFieldPickedFromArrangeByOtherField)
+{
+    pid_t pid = -1;
+    HWND window = nullptr;
+    const HWND list = StartOnPicturesList(pid, window);
+    ASSERT_NE(list, nullptr);
+    namespace input = win::test::input;
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    const auto arrangeBy = [&] {
+        ASSERT_TRUE(input::KeyClick(list, 'V', input::kAlt));
+        ASSERT_TRUE(input::KeyClick(list, u'Y'));
+    };
+    arrangeBy();
+    ASSERT_TRUE(input::KeyClick(list, u'F'));
+    const input::RemoteWindowInfo picker = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return !w.parent && win::GetRemoteDlgItem(w.hwnd, 3774); },
+        kProcessHangGuardMs);
+    ASSERT_NE(picker.hwnd, nullptr) << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(picker.hwnd, Artifact("browser-other-field-picker.png")));
+    const HWND tree = win::GetRemoteDlgItem(picker.hwnd, 3774);
+    ASSERT_TRUE(input::KeyClick(tree, VK_HOME));
+    ASSERT_TRUE(input::KeyClick(tree, VK_RIGHT));
+    ASSERT_TRUE(input::KeyClick(tree, VK_DOWN));
+    const HWND ok = win::GetRemoteDlgItem(picker.hwnd, IDOK);
+    RECT r{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(ok, &r));
+    ASSERT_TRUE(input::MouseClick(ok, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser sort field "); }, kProcessHangGuardMs)) << JournalText();
+    // Catalog Info's first field is no column: picked, and offered checked
+    // after the columns (2423*) the next time Arrange By opens.
+    EXPECT_TRUE(FileJournalHas("browser sort field 17")) << JournalText();
+    EXPECT_FALSE(HasLineStarting("message ")) << JournalText();
+    const auto offered = [&] {
+        for (const std::string& l : FileJournal())
+            if (l.rfind("browser menu ", 0) == 0 && l.find(" 2423* ") != std::string::npos &&
+                l.find(" 2422 ") != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(offered());
+    arrangeBy();
+    EXPECT_TRUE(WaitFor(offered, kProcessHangGuardMs)) << JournalText();
+    const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    if (menu.hwnd)
+        EXPECT_TRUE(win::RenderRemoteWindow(menu.hwnd, Artifact("browser-arrange-by-picked-field.png")));
+    ASSERT_TRUE(input::KeyClick(list, VK_ESCAPE));
+    ASSERT_TRUE(input::KeyClick(list, VK_ESCAPE));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 // The drives of the mount table, watched from the start: a memory card
 // mounted beside the system's drive whose folder the browser shows goes
 // from the table; the browser sets its view up afresh (the folder listed

@@ -8,7 +8,10 @@
 // the layout ends with the list out of its groups.
 #include "FrameTestSupport.h"
 
+#include "Common/items/AssetRecord.h"
+#include "Common/items/DirEntry.h"
 #include "Common/items/GroupTable.h"
+#include "Common/metadata/MetadataValue.h"
 #include "Platform/dock/PopupMenu.h"
 #include "Platform/mfc/CmdTarget.h"
 #include "Platform/windows/Menu.h"
@@ -16,6 +19,8 @@
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
 #include "Products/Lumio/browser/BrowserPopupMenus.h"
+#include "Products/Lumio/browser/BrowserViewCommands.h"
+#include "Products/Lumio/browse/ViewOrderCommands.h"
 
 namespace browser_view_order_test
 {
@@ -282,6 +287,107 @@ TEST_F(BrowserViewOrder, arrangesByAColumnOfTheListANewOneAscending)
     // Past the last column: nothing to arrange by.
     EXPECT_EQ(States(frame, {kArrangeByFirst + static_cast<UINT>(columns)}),
               std::to_string(kArrangeByFirst + columns) + "-");
+    DestroyWindow(frame.GetSafeHwnd());
+}
+
+// Arrange By > Other Field (2422) as a table of what the picker gives:
+// nothing (cancelled) and a column of the list (refused with 1052) change
+// nothing; the date taken, no column, becomes the picked field and the sort
+// field, and is then offered after the columns once, checked (2423); a
+// column takes the sort back and 2423 unchecked, 2423 the picked field again.
+TEST_F(BrowserViewOrder, sortsByAFieldPickedWithOtherFieldOfferedAfterTheColumns)
+{
+    constexpr UINT kPickField = 2422, kPickedField = 2423, kDateTakenByDay = 12155;
+    const auto made = Make();
+    CBrowserFrame& frame = *made;
+    frame.Navigate(W(Path("pics")));
+    win::test::PumpUntilIdle();
+    int dateTaken = -1, byId = 0;
+    ASSERT_TRUE(browse::GroupingOfCommand(kDateTakenByDay, dateTaken, byId));
+    std::vector<int32_t> tags;
+    {
+        auto held = store.GetFileListOptions().Lock();
+        for (int i = 0; i < held->GetColumnCount(); ++i)
+        {
+            int32_t tag = -1;
+            held->GetColumnTag(i, tag);
+            tags.push_back(tag);
+        }
+    }
+    ASSERT_GE(tags.size(), 2u);
+    ASSERT_EQ(std::count(tags.begin(), tags.end(), dateTaken), 0) << "the date taken is no column";
+    int answer = -1;
+    SetSortFieldPicker([&](HWND) { return answer; });
+    int32_t before = -2;
+    store.GetFileListOptions().Lock()->GetSortFieldTag(before);
+    struct Case
+    {
+        const char* what;
+        int picked;
+        int32_t sortField;
+        bool userField;
+        size_t boxes;
+        std::string states;
+    };
+    const std::string picked = std::to_string(kPickedField);
+    const Case cases[] = {
+        {"cancelled", -1, before, false, 0, picked + "-"},
+        {"a column", tags[1], before, false, 1, picked + "-"},
+        {"the date taken", dateTaken, dateTaken, true, 1, picked + "*"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        answer = c.picked;
+        Send(frame, kPickField);
+        int32_t sortField = -2, user = -2;
+        bool userSet = false;
+        {
+            auto held = store.GetFileListOptions().Lock();
+            held->GetSortFieldTag(sortField);
+            userSet = held->GetUserSortFieldTag(user);
+        }
+        EXPECT_EQ(sortField, c.sortField);
+        EXPECT_EQ(userSet, c.userField);
+        if (c.userField)
+            EXPECT_EQ(user, dateTaken);
+        EXPECT_EQ(boxes.size(), c.boxes);
+        EXPECT_EQ(States(frame, {kPickedField}), c.states);
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(N(boxes[0].text), N(LoadAppString(1052).GetString()));
+
+    // The menu: the columns, then the picked field once, before the rest.
+    const size_t columns = tags.size();
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, kArrangeByFirst, u" ");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, kPickField, u"Other Field...");
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        CBCGPPopupMenu popup(menu);
+        frame.GetPopupMenus()->OnShowPopupMenu(&popup);
+    }
+    ASSERT_EQ(GetMenuItemCount(menu), int(columns) + 3);
+    EXPECT_EQ(GetMenuItemID(menu, int(columns)), kPickedField);
+    WCHAR text[128] = {};
+    GetMenuStringW(menu, UINT(columns), text, 128, MF_BYPOSITION);
+    EXPECT_EQ(std::u16string(text), frame.UserSortFieldTitle());
+    EXPECT_FALSE(frame.UserSortFieldTitle().empty());
+    EXPECT_EQ(GetMenuItemID(menu, int(columns) + 2), kPickField);
+    DestroyMenu(menu);
+
+    // A column sorts by itself again; 2423 by the picked field.
+    Send(frame, kArrangeByFirst);
+    int32_t sortField = -2;
+    store.GetFileListOptions().Lock()->GetSortFieldTag(sortField);
+    EXPECT_EQ(sortField, tags[0]);
+    EXPECT_EQ(States(frame, {kPickedField}), picked);
+    Send(frame, kPickedField);
+    store.GetFileListOptions().Lock()->GetSortFieldTag(sortField);
+    EXPECT_EQ(sortField, dateTaken);
+    EXPECT_EQ(States(frame, {kPickedField}), picked + "*");
+    SetSortFieldPicker(nullptr);
     DestroyWindow(frame.GetSafeHwnd());
 }
 
