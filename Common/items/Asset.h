@@ -680,6 +680,7 @@ private:
     signed char folderState = 0;
     signed char existsState = 0;
     signed char shortcutState = 0;
+    signed char hiddenState = 0; // from the find data the item was listed with
     signed char xmpState = 0;
     signed char sidecarState = 0;
     signed char rawState = 0;

@@ -41,6 +41,9 @@ public:
     BOOL HasSubfolders(DirEntryRefCountPtr entry, BOOL countArchives, BOOL includeHidden,
                        BOOL useCatalogCache) override;
     UINT GetDriveType(const WCHAR* path) override;
+    // The same, for a path already known to be no link (the item's listing
+    // said so): only a mount point there leaves its holder's volume.
+    UINT GetDriveType(const WCHAR* path, bool knownNotLink);
     // The drive type once read (0 before), and the type of the folder that
     // holds this one: the first read takes it, with no lookup, unless this
     // folder is a mount point or a link (which may lead to another volume).

@@ -28,10 +28,17 @@ namespace
 {
 LONG g_nextAssetID = 0;
 
-bool EndsWithNoCase(const CWideString& s, const WCHAR* suffix)
+bool EndsWithNoCase(const WCHAR* s, const WCHAR* suffix)
 {
-    int n = static_cast<int>(wcslen(suffix));
-    return s.GetLength() >= n && _wcsicmp(s.GetText() + s.GetLength() - n, suffix) == 0;
+    const size_t length = wcslen(s), n = wcslen(suffix);
+    return length >= n && _wcsicmp(s + length - n, suffix) == 0;
+}
+
+// A name of the shortcut kinds the item model follows: Windows links,
+// internet shortcuts and the desktop's launchers.
+bool IsShortcutName(const WCHAR* name)
+{
+    return EndsWithNoCase(name, u".lnk") || EndsWithNoCase(name, u".url") || EndsWithNoCase(name, u".desktop");
 }
 
 // The companion path is built in a buffer of 520 characters; a file name
@@ -240,7 +247,7 @@ void CAsset::SetPath(const WCHAR* newPath)
     record->name = LastComponent(CWideString(full.c_str()));
     record->MarkChanged(AssetColumn::Name);
     // The XMP-file answer is kept: it is decided once for the asset.
-    folderState = existsState = shortcutState = 0;
+    folderState = existsState = shortcutState = hiddenState = 0;
     sidecarState = rootPathState = folderCapabilityState = 0;
     fileTypeText = CWideString();
     std::unique_ptr<Image> dropped;
@@ -318,9 +325,16 @@ void CAsset::SetFindData(const WIN32_FIND_DATAW& data)
         library = IsLibraryFile(data.cFileName);
     else
         library = IsLibraryFile(GetPath().GetText());
+    // The listings of the disk mark links (as reparse points) and hidden
+    // names: what the item is needs no stat of its own afterwards.
+    const bool shortcut = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+                          (data.cFileName[0] && IsShortcutName(data.cFileName));
     Lock();
     folderState = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || library ? 1 : -1;
     existsState = 1;
+    if (data.cFileName[0])
+        shortcutState = shortcut ? 1 : -1;
+    hiddenState = (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) ? 1 : -1;
     Unlock();
 }
 
@@ -442,8 +456,7 @@ bool CAsset::IsShortcut()
     Lock();
     if (shortcutState == 0)
     {
-        bool shortcut = EndsWithNoCase(full, u".lnk") || EndsWithNoCase(full, u".url") ||
-                        EndsWithNoCase(full, u".desktop");
+        bool shortcut = full.GetText() && IsShortcutName(full.GetText());
         if (!shortcut && full.GetLength() > 0)
         {
             struct stat st{};
@@ -552,8 +565,18 @@ bool CAsset::GetMetadataValue(int field, MetadataValue& value, int loadPolicy)
     case 13:
     case 14:
     case 40: {
-        // The attributes alone: one stat, no times (a folder tree asks
-        // whether each listed folder is hidden).
+        // Whether it is hidden, as the listing that made the item found it,
+        // when asked to load only what is needed (a folder tree asks it so
+        // of each listed folder); the others read the file.
+        if (field == 14 && loadPolicy == 0)
+        {
+            Lock();
+            const signed char hidden = hiddenState;
+            Unlock();
+            if (hidden != 0)
+                return value.SetNumber(FieldOf(14), hidden == 1 ? 1 : 0);
+        }
+        // The attributes alone: one stat, no times.
         const CWideString p = GetPath();
         const DWORD attributes = p.GetLength() > 0 ? GetFileAttributesW(p.GetText()) : INVALID_FILE_ATTRIBUTES;
         if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -764,7 +787,7 @@ void CAsset::UnregisterEntry(CDirEntry* entry)
 void CAsset::ResetCachedInfo()
 {
     Lock();
-    folderState = existsState = shortcutState = 0;
+    folderState = existsState = shortcutState = hiddenState = 0;
     sidecarState = folderCapabilityState = 0;
     Unlock();
 }

@@ -1095,6 +1095,9 @@ bool CAsset::SetAttributeColumn(DWORD attribute, bool on, int mode)
     {
         record->isHidden = value;
         record->MarkChanged(AssetColumn::IsHidden);
+        // What the listing found no longer holds.
+        if (mode == kChangeFile)
+            hiddenState = 0;
     }
     if (mode != kMarkOnly && !vetoed)
         StoreLocked();

@@ -69,7 +69,10 @@ public:
         std::vector<size_t> starts;
         std::vector<struct stat> stats;
         std::vector<char> found; // 0: vanished meanwhile
+        std::vector<unsigned char> types; // the folder's d_type of each name
+        std::vector<char> links;          // 1: the name is a symbolic link
         size_t Count() const { return starts.size(); }
+        bool IsLink(size_t i) const { return links[i] != 0; }
         const char* Name(size_t i) const { return names.data() + starts[i]; }
         // The item's stat; null when it vanished meanwhile.
         const struct stat* Stat(size_t i) const { return found[i] ? &stats[i] : nullptr; }
@@ -147,6 +150,7 @@ private:
     {
         b.names.clear();
         b.starts.clear();
+        b.types.clear();
         while (b.starts.size() < wanted)
         {
             const dirent* e = ::readdir(dir);
@@ -159,20 +163,28 @@ private:
                 continue;
             b.starts.push_back(b.names.size());
             b.names.insert(b.names.end(), name, name + std::strlen(name) + 1);
+            b.types.push_back(e->d_type);
         }
         if (b.starts.empty())
             return false;
         b.stats.resize(b.starts.size());
         b.found.assign(b.starts.size(), 0);
+        b.links.assign(b.starts.size(), 0);
         auto statRange = [this, &b](int task, int) {
             const size_t first = size_t(task) * kNamesPerTask;
             const size_t last = std::min(first + kNamesPerTask, b.starts.size());
             for (size_t i = first; i < last; ++i)
             {
                 const char* name = b.Name(i);
-                // A link that leads nowhere is reported as itself.
-                b.found[i] = ::fstatat(dirfd, name, &b.stats[i], 0) == 0 ||
-                             ::fstatat(dirfd, name, &b.stats[i], AT_SYMLINK_NOFOLLOW) == 0;
+                // A link that leads nowhere is reported as itself. Whether a
+                // name is a link comes from the folder's own type; a file
+                // system that keeps none is asked.
+                const bool followed = ::fstatat(dirfd, name, &b.stats[i], 0) == 0;
+                b.found[i] = followed || ::fstatat(dirfd, name, &b.stats[i], AT_SYMLINK_NOFOLLOW) == 0;
+                struct stat own;
+                b.links[i] = b.types[i] == DT_LNK || (b.found[i] && !followed) ||
+                             (b.types[i] == DT_UNKNOWN && ::fstatat(dirfd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                              S_ISLNK(own.st_mode));
             }
         };
         const int tasks = int((b.starts.size() + kNamesPerTask - 1) / kNamesPerTask);
@@ -235,7 +247,8 @@ private:
 
 // Reads a folder as FindFirstFileW would, with one stat per item: the
 // attributes (directory, read-only, hidden for dot names and the names of
-// the folder's ".hidden" list), size and times. "." and ".." are not
+// the folder's ".hidden" list, a symbolic link marked as a reparse point),
+// size and times. "." and ".." are not
 // reported. Calls visit for each item, in the folder's order, until it
 // answers false; false when the folder cannot be read. With foldersOnly,
 // only the sub-folders (and links, which may lead to one) are visited. The
@@ -312,6 +325,9 @@ template <class Visit> bool WalkFolder(const std::string& folder, Visit visit, b
                 attributes |= FILE_ATTRIBUTE_READONLY;
             if (name[0] == '.' || listedAsHidden(name))
                 attributes |= FILE_ATTRIBUTE_HIDDEN;
+            // A link is marked as FindFirstFileW marks it (a reparse point).
+            if (block->IsLink(i))
+                attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
             data.dwFileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
             const UINT64 size = S_ISDIR(st.st_mode) ? 0 : static_cast<UINT64>(st.st_size);
             data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
@@ -545,7 +561,9 @@ BOOL CFileFolder::IsExcludedFolder(DirEntryRefCountPtr folderEntry, CAsset* asse
     if (asset)
     {
         CWideString path = asset->GetPath();
-        UINT type = GetDriveType(path.GetText());
+        // A folder its listing found to be no link is on its holder's
+        // volume unless something is mounted there: no stat of its own.
+        UINT type = GetDriveType(path.GetText(), /*knownNotLink=*/!asset->IsShortcut());
         BOOL removable = TRUE, cdrom = TRUE;
         if (dataManager)
             dataManager->GetMediaExclusion(removable, cdrom);
@@ -621,23 +639,27 @@ namespace
 // Neither a mount point nor a link: the folder is on its holder's volume.
 // Asked at the first read of the type, not when the folder is made (a
 // folder tree's expansion makes one per child on the window thread).
-bool OnHoldersVolume(const WCHAR* path)
+bool OnHoldersVolume(const WCHAR* path, bool knownNotLink)
 {
     if (win32::IsMountPointText(path))
         return false;
+    if (knownNotLink)
+        return true;
     struct stat st{};
     return ::lstat(win32::Utf16ToUtf8(path).c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
 }
 } // namespace
 
-UINT CFileFolder::GetDriveType(const WCHAR* path)
+UINT CFileFolder::GetDriveType(const WCHAR* path) { return GetDriveType(path, /*knownNotLink=*/false); }
+
+UINT CFileFolder::GetDriveType(const WCHAR* path, bool knownNotLink)
 {
     UINT type = driveType.load(std::memory_order_acquire);
     if (type == kDriveTypeNotRead && path && *path)
     {
         const UINT held = holdersDriveType.load(std::memory_order_acquire);
         WCHAR root[MAX_PATH + 1] = {};
-        if (held != kDriveTypeNotRead && OnHoldersVolume(path))
+        if (held != kDriveTypeNotRead && OnHoldersVolume(path, knownNotLink))
             type = held;
         else if (GetVolumePathNameW(path, root, MAX_PATH))
             type = GetDriveTypeW(root);

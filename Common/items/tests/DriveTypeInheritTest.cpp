@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace drive_type_inherit_test {
@@ -63,6 +64,61 @@ TEST(AFolderBelowAnother, takesItsDriveTypeUnlessAMountPointOrALinkMayLeadElsewh
         std::ofstream(scratch.Path("mountinfo"), std::ios::app)
             << "41 21 0:41 / " << photos << "/later rw - nfs4 nas.local:/export/later rw,vers=4.2\n";
         EXPECT_EQ(later->GetFolder()->GetDriveType(W(photos + "/later").c_str()), static_cast<UINT>(DRIVE_REMOTE));
+    }
+    win32::SetMountTableFileForTests("");
+    win32::SetSysfsRootForTests("");
+}
+
+// Entries a listing made know from it what they are: a link is a shortcut,
+// a plain folder is not, a dot name and a name of the ".hidden" list are
+// hidden. A listed folder below a fixed one is on fixed storage, while a
+// link to a removable volume is excluded as removable media are.
+TEST(AListedFolder, knowsFromItsListingWhetherItIsALinkOrHiddenAndFollowsALinkToRemovableMedia)
+{
+    ScratchFolder scratch;
+    const std::string photos = std::filesystem::canonical(scratch.Folder("photos")).string();
+    for (const char* folder : {"plain", ".dot", "listed", "usb"})
+        std::filesystem::create_directories(photos + "/" + folder);
+    std::filesystem::create_directory_symlink(photos + "/usb", photos + "/to-usb");
+    std::ofstream(photos + "/.hidden") << "listed\n";
+    const std::string sys = scratch.Path("sys");
+    for (const char* disk : {"sda", "sdb"})
+        std::filesystem::create_directories(sys + "/block/" + disk + "/device");
+    std::ofstream(sys + "/block/sda/removable") << "0\n";
+    std::ofstream(sys + "/block/sdb/removable") << "1\n";
+    win32::SetSysfsRootForTests(sys);
+    std::ofstream(scratch.Path("mountinfo")) << "21 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                                             << "42 21 8:17 / " << photos << "/usb rw - vfat /dev/sdb1 rw\n";
+    win32::SetMountTableFileForTests(scratch.Path("mountinfo"));
+    {
+        CDataManager dm{u"", 0};
+        dm.Initialize();
+        dm.GetFolderFactory()->RefreshDrives();
+        const DirEntryRefCountPtr folder = dm.GetDirEntry(W(photos).c_str());
+        ASSERT_FALSE(folder.IsNull());
+        CDirRefTable listed;
+        ASSERT_TRUE(folder->GetEntries(&listed, 0, nullptr, FALSE));
+        struct Seen
+        {
+            bool shortcut, hidden, excluded;
+            bool operator==(const Seen&) const = default;
+        };
+        std::map<std::string, Seen> seen;
+        for (int i = 0; i < listed.GetCount(); ++i)
+            if (const DirEntryRefCountPtr& e = listed.GetAt(i); !e.IsNull())
+                seen[N(e->GetFileName())] = {e->IsShortcut() != FALSE, e->IsHidden(0) != FALSE,
+                                             e->IsExcluded(FALSE, TRUE) != FALSE};
+        const std::map<std::string, Seen> expected = {
+            {".dot", {false, true, false}},  {".hidden", {false, true, false}}, {"listed", {false, true, false}},
+            {"plain", {false, false, false}}, {"to-usb", {true, false, true}},
+        };
+        for (const auto& [name, want] : expected)
+        {
+            ASSERT_TRUE(seen.count(name)) << name;
+            EXPECT_EQ(seen[name].shortcut, want.shortcut) << name;
+            EXPECT_EQ(seen[name].hidden, want.hidden) << name;
+            EXPECT_EQ(seen[name].excluded, want.excluded) << name;
+        }
     }
     win32::SetMountTableFileForTests("");
     win32::SetSysfsRootForTests("");

@@ -684,8 +684,16 @@ unsigned CFolderTree::ChildCheckThread(void* self)
             continue;
         }
         Node* node = check.node;
-        const BOOL excluded = !node->entry.IsNull() && node->entry->IsExcluded(FALSE, TRUE);
-        const BOOL answer = tree->ProbeHasChildren(node, hold);
+        // What the node holds is copied under the lock; the exclusion and
+        // the probe are asked without it, so that the window thread adding
+        // items (each queues its check here) never waits for them.
+        const DirEntryRefCountPtr entry = node->entry;
+        const BOOL listed = node->listed != 0;
+        const BOOL listedAnswer = listed && node->GetFirstChild() != nullptr;
+        const int shortcutMode = node->shortcutMode;
+        hold.Leave();
+        const BOOL excluded = !entry.IsNull() && entry->IsExcluded(FALSE, TRUE);
+        const BOOL answer = listed ? listedAnswer : !entry.IsNull() && tree->ProbeFolder(entry, shortcutMode);
         if (FolderTreeQuitAsked(tree->childCheckQuit))
             break;
         // The probe ran without the tree lock: the answer is stored only
