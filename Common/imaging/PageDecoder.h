@@ -86,6 +86,13 @@ public:
 
 private:
     DecodeRequest BuildRequest(bool wholePage, std::vector<char>& developCopy) const;
+    // Asks a line-by-line decode's decoder for twice the target's box; false when it is not asked so.
+    bool DoubleTheBox(DecodeRequest& request) const;
+    // Targets with a side above this (a viewer's fit of the screen) are asked
+    // of the decoder as they are: twice that box would often cost a JPEG its
+    // DCT scale and four times the decoding, for a ratio that is already
+    // large. Previews and thumbnails stay below it.
+    static constexpr int kMostDoubledSide = 1024;
     void TakeRawInfo(const void* rawInfo);
     int FallbackWholePage();
     int NextBand(DecodeBand& band);

@@ -34,21 +34,52 @@ public:
     bool expandPalette = false;
     RGBQUAD linePalette[256] = {};
     int srcLength = 0, srcLines = 0, dstLength = 0, dstLines = 0;
-    std::vector<uint32_t> sums;
     std::vector<BYTE> narrowed; // a line kept at its size without its alpha
     // A matte: 32-bit lines going to 24 bits are laid over it by their alpha.
     bool hasMatte = false;
     COLORREF matte = 0;
     BYTE matteSample[3] = {};
-    int summed = 0;         // source lines in `sums`
-    int nextDst = 0;        // destination line being collected
     std::vector<BYTE> out;
+
+    // Filtered scaling averages by coverage: a destination pixel is the mean
+    // of the source pixels under it, each weighted by how much of it lies
+    // there (in units of 1/dstLength of a source pixel, whole numbers), and
+    // a destination line likewise of the source lines under it. A reduction
+    // by a ratio that is not whole (a decoder's reduced page a few pixels
+    // larger than the target, partial pixels at its edges) then keeps every
+    // pixel where it belongs, where binning whole pixels shifts them by up
+    // to a pixel.
+    struct Cover
+    {
+        int first = 0; // first source pixel
+        int count = 0; // source pixels
+        size_t weights = 0; // where its weights start
+    };
+    // Where the delivered pixels lie on the page: pixel i of a line covers
+    // [i * unit, min((i + 1) * unit, span)), the line as a whole [0, span).
+    // A decoder that reduced the page by a whole factor delivers pixels of
+    // that width, its last one only partly covered; otherwise unit 1 and the
+    // span the delivered length.
+    struct Spacing
+    {
+        int64_t unit = 1;
+        int64_t span = 0;
+    };
+    Spacing across = {}, down = {};
+    std::vector<Cover> covers;     // per destination pixel
+    std::vector<uint32_t> weights; // the source pixels' weights, summing to the span for each whole pixel
+    std::vector<uint32_t> averaged; // one line averaged across, 8.8 fixed point per sample
+    std::vector<uint64_t> sums;    // the destination line being collected, weighted 8.8 samples
+    uint64_t gathered = 0;         // the weight of the source lines in `sums`
+    int nextDst = 0;               // destination line being collected
 
     // `dropAlpha`: 32-bit lines lose their fourth byte (kept colour samples
     // as stored) on the way to a 24-bit picture.
     void SetupScale(int sl, int sn, int dl, int dn, int bits, bool grey, const RGBQUAD* palette, bool fast,
-                    bool dropAlpha, COLORREF alphaMatte)
+                    bool dropAlpha, COLORREF alphaMatte, Spacing lineSpacing, Spacing lineOrder)
     {
+        across = lineSpacing.span > 0 ? lineSpacing : Spacing{1, sl};
+        down = lineOrder.span > 0 ? lineOrder : Spacing{1, sn};
         srcLength = sl;
         srcLines = sn;
         dstLength = dl;
@@ -66,9 +97,32 @@ public:
         matteSample[2] = GetRValue(alphaMatte);
         if (palette)
             std::memcpy(linePalette, palette, sizeof linePalette);
-        sums.assign(size_t(dstLength) * size_t(outBytes), 0);
         out.assign(size_t(dstLength) * size_t(outBytes), 0);
-        summed = 0;
+        covers.clear();
+        weights.clear();
+        if (scaling && !picking && dstLength > 0)
+        {
+            covers.resize(size_t(dstLength));
+            for (int x = 0; x < dstLength; ++x)
+            {
+                // Destination pixel x covers [x * span, (x + 1) * span), source
+                // pixel s [s * unit * dstLength, min((s + 1) * unit, span) * dstLength).
+                const int64_t lo = int64_t(x) * across.span, hi = lo + across.span;
+                Cover& c = covers[size_t(x)];
+                c.first = int(std::min<int64_t>(lo / (across.unit * dstLength), srcLength - 1));
+                c.weights = weights.size();
+                for (int s = c.first; s < srcLength && int64_t(s) * across.unit * dstLength < hi; ++s)
+                {
+                    const int64_t from = std::max<int64_t>(lo, int64_t(s) * across.unit * dstLength);
+                    const int64_t to = std::min<int64_t>(hi, std::min<int64_t>(int64_t(s + 1) * across.unit, across.span) * dstLength);
+                    weights.push_back(uint32_t(std::max<int64_t>(to - from, 0)));
+                    ++c.count;
+                }
+            }
+        }
+        averaged.assign(size_t(dstLength) * size_t(outBytes), 0);
+        sums.assign(size_t(dstLength) * size_t(outBytes), 0);
+        gathered = 0;
         nextDst = 0;
     }
 
@@ -87,25 +141,41 @@ public:
         return line;
     }
 
-    // First source line of destination line d.
-    int SourceStart(int d) const { return int(int64_t(d) * srcLines / dstLines); }
-
-    // Horizontal thinning or averaging of one source line into `to`.
-    void Horizontal(const BYTE* line, BYTE* to, bool average)
+    // One source line averaged across into `averaged` (8.8 fixed point).
+    void Across(const BYTE* line)
     {
         for (int x = 0; x < dstLength; ++x)
         {
-            const int a = int(int64_t(x) * srcLength / dstLength);
-            int b = int(int64_t(x + 1) * srcLength / dstLength);
-            if (!average || b <= a)
-                b = a + 1;
-            for (int c = 0; c < outBytes; ++c)
+            const Cover& c = covers[size_t(x)];
+            uint64_t whole = 0;
+            for (int i = 0; i < c.count; ++i)
+                whole += weights[c.weights + size_t(i)];
+            for (int ch = 0; ch < outBytes; ++ch)
             {
-                uint32_t sum = 0;
-                for (int s = a; s < b; ++s)
-                    sum += Sample(line, s, c);
-                to[x * outBytes + c] = BYTE((sum + uint32_t(b - a) / 2) / uint32_t(b - a));
+                uint64_t sum = 0;
+                for (int i = 0; i < c.count; ++i)
+                    sum += uint64_t(Sample(line, c.first + i, ch)) * weights[c.weights + size_t(i)];
+                averaged[size_t(x) * size_t(outBytes) + size_t(ch)] =
+                    whole ? uint32_t((sum * 256 + whole / 2) / whole) : 0;
             }
+        }
+    }
+
+    // Horizontal picking (fast scaling) or averaging of one source line into `to`.
+    void Horizontal(const BYTE* line, BYTE* to, bool average)
+    {
+        if (average && !covers.empty())
+        {
+            Across(line);
+            for (size_t i = 0; i < averaged.size(); ++i)
+                to[i] = BYTE((averaged[i] + 128) >> 8);
+            return;
+        }
+        for (int x = 0; x < dstLength; ++x)
+        {
+            const int a = int(int64_t(x) * srcLength / dstLength);
+            for (int c = 0; c < outBytes; ++c)
+                to[x * outBytes + c] = Sample(line, a, c);
         }
     }
 
@@ -121,30 +191,44 @@ public:
         return line[x * inBytes + c];
     }
 
-    // Filters one source line (the k-th of the delivery); calls emit(line)
-    // for every destination line it completes.
+    // Filters one source line (the k-th of the delivery) into the destination
+    // lines it covers; calls emit(line) for every destination line it completes.
     template <class Emit> void Push(const BYTE* line, int k, Emit&& emit)
     {
-        if (nextDst >= dstLines)
+        if (nextDst >= dstLines || covers.empty())
             return;
-        const int endOfDst = nextDst + 1 >= dstLines ? srcLines : SourceStart(nextDst + 1);
-        std::vector<BYTE> h(size_t(dstLength) * size_t(outBytes));
-        Horizontal(line, h.data(), true);
-        for (size_t i = 0; i < h.size(); ++i)
-            sums[i] += h[i];
-        ++summed;
-        if (k + 1 >= endOfDst)
+        Across(line);
+        // Source line k covers [k * unit * dstLines, min((k + 1) * unit, span) * dstLines),
+        // destination line d [d * span, (d + 1) * span).
+        const int64_t lo = int64_t(k) * down.unit * dstLines;
+        const int64_t hi = std::min<int64_t>(int64_t(k + 1) * down.unit, down.span) * dstLines;
+        while (nextDst < dstLines)
+        {
+            const int64_t start = int64_t(nextDst) * down.span, end = start + down.span;
+            const int64_t overlap = std::min(hi, end) - std::max(lo, start);
+            if (overlap > 0)
+            {
+                for (size_t i = 0; i < sums.size(); ++i)
+                    sums[i] += uint64_t(averaged[i]) * uint64_t(overlap);
+                gathered += uint64_t(overlap);
+            }
+            if (hi < end && k + 1 < srcLines)
+                break;
             EmitCollected(emit);
+            if (k + 1 >= srcLines && hi < end)
+                break;
+        }
     }
 
     template <class Emit> void EmitCollected(Emit&& emit)
     {
-        if (summed == 0)
+        if (gathered == 0)
             return;
+        const uint64_t whole = gathered * 256;
         for (size_t i = 0; i < sums.size(); ++i)
-            out[i] = BYTE((sums[i] + uint32_t(summed) / 2) / uint32_t(summed));
-        std::fill(sums.begin(), sums.end(), 0u);
-        summed = 0;
+            out[i] = BYTE((sums[i] + whole / 2) / whole);
+        std::fill(sums.begin(), sums.end(), uint64_t(0));
+        gathered = 0;
         ++nextDst;
         emit(out.data());
     }
@@ -475,6 +559,23 @@ DecodeRequest PageDecoder::BuildRequest(bool wholePage, std::vector<char>& devel
         r.developSettings = developCopy.data();
     }
     return r;
+}
+
+bool PageDecoder::DoubleTheBox(DecodeRequest& request) const
+{
+    // A page decoded line by line is asked of its decoder at twice the
+    // target's size: the decoder's own reduction (whole ratios: a factor, a
+    // DCT scale) then leaves at least two pixels to each target pixel, and
+    // the coverage averaging of the lines finishes the fit without the
+    // blur a last reduction by a ratio near 1 gives. Not with fast scaling,
+    // an input size of the caller's, or the decoder's own size taken.
+    const bool input = params.inputWidth >= 1 && params.inputHeight >= 1;
+    if (input || (params.flags & PDP_FAST_SCALING) || params.acceptDecoderSize || params.targetWidth <= 0 ||
+        params.targetHeight <= 0 || params.targetWidth > kMostDoubledSide || params.targetHeight > kMostDoubledSide)
+        return false;
+    request.width = 2 * params.targetWidth;
+    request.height = 2 * params.targetHeight;
+    return true;
 }
 
 void PageDecoder::TakeRawInfo(const void* raw)
@@ -866,8 +967,23 @@ int PageDecoder::StartPage(const PageDecodeParams& p, int boxWidth, int boxHeigh
     {
         std::vector<char> developCopy;
         DecodeRequest request = BuildRequest(false, developCopy);
+        const bool doubled = DoubleTheBox(request);
         start = DecodeStartInfo{};
         startAnswer = decoder->PageDecodeStart(handle, &request, &start);
+        // A decoder that reached exactly twice the target by its own whole
+        // ratio (a JPEG's DCT scaling, a TIFF's whole factor) reaches the
+        // target itself: asked again for it, the page shows as a whole-page
+        // decode shows it.
+        const auto exactlyTwice = [&](int w, int h) { return start.width == 2 * w && start.height == 2 * h; };
+        const bool reduced = int64_t(start.width) * start.height < int64_t(pageInfo.width) * pageInfo.height;
+        if (startAnswer == 0 && doubled && reduced &&
+            (exactlyTwice(params.targetWidth, params.targetHeight) || exactlyTwice(params.targetHeight, params.targetWidth)))
+        {
+            decoder->PageDecodeStop(handle);
+            request = BuildRequest(false, developCopy);
+            start = DecodeStartInfo{};
+            startAnswer = decoder->PageDecodeStart(handle, &request, &start);
+        }
     }
     decoderSteps = startAnswer == 0;
     if (!decoderSteps)
@@ -912,8 +1028,31 @@ int PageDecoder::StartPage(const PageDecodeParams& p, int boxWidth, int boxHeigh
     const bool fast = (params.flags & PDP_FAST_SCALING) && bits > 8;
     const bool forcePalette = (params.flags & PDP_FORCE_PALETTE) != 0;
     const bool dropAlpha = bits == 32 && params.bitsPerPixel == 24 && !forcePalette;
+    // A page the decoder reduced by a whole factor (the same across and
+    // down) is placed on the page as it lies there, its last pixels partly
+    // covered.
+    LineStages::Spacing lineSpacing, lineOrder;
+    const auto spacingOf = [](int64_t full, int64_t delivered) {
+        if (delivered <= 0 || full <= delivered)
+            return LineStages::Spacing{};
+        const int64_t factor = (full + delivered - 1) / delivered;
+        return (full + factor - 1) / factor == delivered ? LineStages::Spacing{factor, full} : LineStages::Spacing{};
+    };
+    for (const auto& [fullLine, fullLines] : {std::pair<int64_t, int64_t>{columns ? pageInfo.height : pageInfo.width,
+                                                                          columns ? pageInfo.width : pageInfo.height},
+                                              std::pair<int64_t, int64_t>{columns ? pageInfo.width : pageInfo.height,
+                                                                          columns ? pageInfo.height : pageInfo.width}})
+    {
+        const LineStages::Spacing a = spacingOf(fullLine, lineLength), b = spacingOf(fullLines, linesTotal);
+        if (a.unit > 1 && a.unit == b.unit)
+        {
+            lineSpacing = a;
+            lineOrder = b;
+            break;
+        }
+    }
     st.SetupScale(lineLength, linesTotal, targetLength, targetLines, bits, grey, palette, fast, dropAlpha,
-                  params.alphaMatte);
+                  params.alphaMatte, lineSpacing, lineOrder);
     int lineBits = st.outBytes * 8;
     int dither = params.ditherMode;
     if (forcePalette && dither == 3)

@@ -10,6 +10,7 @@
 #include "PlugIns/tests/ExifRotateSwitch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -705,6 +706,85 @@ TEST_F(TheStandardDecoder, laysPicturesWithAlphaOverTheMatteAskedFor)
         ASSERT_FALSE(withAlpha.GetPageDIB(0).IsNull()) << c.name;
         ASSERT_EQ(withAlpha.GetPageDIB(0)->GetBitCount(), 32) << c.name;
         EXPECT_EQ(DifferenceFromPnm(*withAlpha.GetPageDIB(0), ReadPnm(samples)), "") << c.name << ", at 32 bits";
+    }
+}
+
+
+namespace
+{
+// The peak signal-to-noise ratio of a picture against a PNM file of its size (0 for another size).
+double PsnrAgainst(const CDIB& dib, const Pnm& pnm)
+{
+    if (dib.GetWidth() != pnm.width || dib.GetHeight() != pnm.height || pnm.channels != 3 ||
+        pnm.bytes.size() < size_t(pnm.width) * size_t(pnm.height) * 3)
+        return 0;
+    double squares = 0;
+    for (int y = 0; y < pnm.height; ++y)
+        for (int x = 0; x < pnm.width; ++x)
+        {
+            uint8_t bgr[3];
+            PixelAt(dib, x, y, bgr);
+            const uint8_t* rgb = pnm.bytes.data() + (size_t(y) * size_t(pnm.width) + size_t(x)) * 3;
+            for (int c = 0; c < 3; ++c)
+            {
+                const double d = double(bgr[c]) - double(rgb[2 - c]);
+                squares += d * d;
+            }
+        }
+    const double mean = squares / (3.0 * pnm.width * pnm.height);
+    return mean > 0 ? 10.0 * std::log10(255.0 * 255.0 / mean) : 99.0;
+}
+
+// Large everyday pictures and the box they are fitted into, as the browser's
+// preview pane fits them: the decoder reduces them first (a TIFF by a whole
+// factor, leaving part pixels at its edges; a JPEG by its DCT scaling), the
+// page decoder takes them the rest of the way line by line.
+constexpr double kFitPsnr = 35.0;
+struct FitCase
+{
+    const char* name;
+    const char* command; // %in the flower, %out the file
+    int box;
+};
+const FitCase kFitCases[] = {
+    {"flower.tif (4536 x 3024 to 224 x 149)", "/usr/bin/convert %in -resize 200% -compress lzw %out.tif", 224},
+    {"flower.jpg (2268 x 1512 to 224 x 149)", "cp %in %out.jpg", 224},
+    {"flower.jpg (2268 x 1512 to 300 x 200)", "cp %in %out.jpg", 300},
+    {"flower.png (2268 x 1512 to 224 x 149)", "/usr/bin/convert %in %out.png", 224},
+    {"flower.tif (4536 x 3024 to 454 x 303)", "/usr/bin/convert %in -resize 200% -compress none %out.tif", 454},
+};
+} // namespace
+
+// A large picture decoded line by line into a small box looks as ImageMagick
+// scales the whole picture to that size.
+TEST_F(TheStandardDecoder, fitsALargePictureLineByLineAsImageMagickScalesItWhole)
+{
+    const std::string flower = "/usr/share/libjxl-testdata/jxl/flower/flower.png.im_q85_420.jpg";
+    for (size_t i = 0; i < std::size(kFitCases); ++i)
+    {
+        const FitCase& c = kFitCases[i];
+        SCOPED_TRACE(c.name);
+        std::string command = c.command;
+        const std::string base = folder.File("fit" + std::to_string(i));
+        for (size_t at; (at = command.find("%in")) != std::string::npos;)
+            command.replace(at, 3, "'" + flower + "'");
+        for (size_t at; (at = command.find("%out")) != std::string::npos;)
+            command.replace(at, 4, base);
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string file = base + command.substr(command.rfind('.'));
+        ImageLoadOptions options;
+        options.maxWidth = options.maxHeight = c.box;
+        options.ditherMode = 0;
+        CDIBPtr fitted = Progressive(file, options);
+        ASSERT_FALSE(fitted.IsNull());
+        const std::string ref = base + ".ppm";
+        ASSERT_EQ(std::system(("/usr/bin/convert '" + file + "' -resize " + std::to_string(fitted->GetWidth()) + "x" +
+                               std::to_string(fitted->GetHeight()) + "! -depth 8 'ppm:" + ref + "'")
+                                  .c_str()),
+                  0);
+        const double psnr = PsnrAgainst(*fitted, ReadPnm(ref));
+        std::printf("%s: %.1f dB at %d x %d\n", c.name, psnr, fitted->GetWidth(), fitted->GetHeight());
+        EXPECT_GE(psnr, kFitPsnr) << fitted->GetWidth() << " x " << fitted->GetHeight();
     }
 }
 

@@ -99,6 +99,7 @@ private:
 
     PreviewCtrlOptions options;
     CString shown;
+    CString loaded; // the item of the picture in the view
     std::unique_ptr<ImageView, ViewDeleter> view;
     bool hasPicture = false;
     int loads = 0;

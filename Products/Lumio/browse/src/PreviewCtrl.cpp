@@ -10,6 +10,7 @@
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/BrowserOptions.h"
+#include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/Options.h"
 
 #include <algorithm>
@@ -143,6 +144,7 @@ void CPreviewCtrl::LoadPreview()
     }
     Image* picture = image.release();
     view->SetImage(picture, ImageView::kOwnsImage, -1);
+    loaded = shown;
     hasPicture = true;
     ++loads;
     ApplyZoomMode();
@@ -239,6 +241,10 @@ LRESULT CPreviewCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case kDecodedMessage:
         ++decodes;
+        // The program's journal (kept only when tests ask for it): the end of
+        // the picture's decode, 1 when its page was finished.
+        NoteFrameJournalFile(u"browser preview decoded " + std::u16string(wParam == 1 ? u"1 " : u"0 ") +
+                             loaded.GetString());
         if (options.onDecoded)
             options.onDecoded();
         return 0;

@@ -22,13 +22,12 @@ constexpr int kPreviewControl = 101;
 constexpr int kPreviewPicture = 1;
 // The middle of the list's first cell (client coordinates of the list).
 constexpr POINT kFirstCell{56, 48};
-// The preview against ImageMagick's scaling of the same picture to its size:
-// the right picture the right way up. Measured: a PNG or TIFF reduced from
-// the whole picture 36.7 dB, a JPEG decoded at a smaller scale first 22 to 27
-// dB, and now and then under load the large TIFF shown blurred at 25.2 dB
-// (a rendition enlarged from a smaller one, not yet mended); the same picture
-// turned or mirrored about 11 dB.
-constexpr double kFitPsnr = 20.0;
+// The preview against ImageMagick's scaling of the same picture to its size,
+// measured once the preview's decode of that picture has ended: the right
+// picture the right way up, as sharp as ImageMagick's (measured about 37 dB
+// for the camera JPEGs and the large TIFF, 38 for the PNG; the same picture
+// turned or mirrored about 11 dB).
+constexpr double kFitPsnr = 35.0;
 
 class PreviewPaneProgram : public ShellTest
 {
@@ -139,18 +138,34 @@ TEST_F(PreviewPaneProgram, showsThePictureTheFocusMovesToFittedAndUpright)
                         kProcessHangGuardMs));
     // The list's first screen painted with its pictures, before any click.
     EXPECT_TRUE(WaitFor([&] { return ListShown(); }, kProcessHangGuardMs)) << JournalText();
-    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
     for (size_t i = 0; i < cases.size(); ++i)
     {
-        if (i > 0)
+        // The focus moved (a click on the first cell, then Right), the
+        // preview's decode of that picture ends with its page finished (the
+        // first, focused from the start, may have shown before the click).
+        const std::string file = Path("pics/") + cases[i].name;
+        const size_t before = i == 0 ? 0 : FileJournal().size();
+        if (i == 0)
+            ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+        else
             ASSERT_TRUE(input::KeyClick(list, VK_RIGHT));
-        const std::string png = Artifact("browser-preview-program-" + std::to_string(i) + ".png");
-        double psnr = 0;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const std::vector<std::string> lines = FileJournal();
+                return std::find(lines.begin() + long(std::min(before, lines.size())), lines.end(),
+                                 "browser preview decoded 1 " + file) != lines.end();
+            },
+            kProcessHangGuardMs))
+            << cases[i].name << "\n" << JournalText();
+        // Read back from the test's own folder (copies of the test may run side by side), kept to be looked at.
+        const std::string png = Path("preview-" + std::to_string(i) + ".png");
         SIZE size{};
-        const double least = kFitPsnr;
-        EXPECT_TRUE(WaitFor([&] { return (psnr = PreviewMatch(window, Path("pics/") + cases[i].name, png, size)) >= least; },
-                            kProcessHangGuardMs))
-            << cases[i].name << ": " << psnr << " dB at " << size.cx << " x " << size.cy;
+        const double psnr = PreviewMatch(window, file, png, size);
+        std::error_code kept;
+        fs::copy_file(png, Artifact("browser-preview-program-" + std::to_string(i) + ".png"),
+                      fs::copy_options::overwrite_existing, kept);
+        std::printf("%s: %.1f dB at %ld x %ld\n", cases[i].name.c_str(), psnr, long(size.cx), long(size.cy));
+        EXPECT_GE(psnr, kFitPsnr) << cases[i].name << " at " << size.cx << " x " << size.cy;
         if (cases[i].orientation >= 5)
             EXPECT_GT(size.cy, size.cx) << cases[i].name;
         else
