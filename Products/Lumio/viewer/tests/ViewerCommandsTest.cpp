@@ -1208,3 +1208,75 @@ TEST_F(TheViewerCategories, listTheCatalogsCategoriesAndGiveThemToThePictureOnSh
     DestroyMenu(menu);
 }
 } // namespace viewer_commands_test
+
+#include "Common/imaging/ClipboardPicture.h"
+#include "Common/imaging/Rotate.h"
+
+namespace viewer_commands_test {
+// A selection dragged past the picture's right and bottom edges, at actual
+// size with the select tool: Copy puts exactly that part on the clipboard,
+// up to the last column and row, pixel for pixel as the file decodes.
+TEST_F(TheViewerChanges, copyASelectionThatReachesTheEdgesPixelForPixel)
+{
+    const std::string a = folder.Path("a.jpg");
+    ASSERT_TRUE(MakePicture("-size 320x240 gradient:orange-navy -quality 92", a));
+    ASSERT_TRUE(Open({a}));
+    ASSERT_TRUE(Decoded());
+    ASSERT_TRUE(View()->OnCommand(V::kZoomActualSize));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return View()->GetZoom() == 1.0; }));
+    ASSERT_TRUE(View()->OnCommand(V::kSelectTool));
+    HWND window = View()->GetPictureWindow();
+    RECT client{};
+    GetClientRect(window, &client);
+    ASSERT_EQ(client.right, 320);
+    ASSERT_EQ(client.bottom, 240);
+    ASSERT_TRUE(win::test::input::MouseDrag(window, POINT{200, 150}, POINT{319, 239}, win::test::Button::Left, 8));
+    RECT selection{};
+    ASSERT_TRUE(win::test::PumpUntil([&] {
+        selection = View()->GetPictureView()->GetSelectionRect(1);
+        return !IsRectEmpty(&selection);
+    }));
+    EXPECT_TRUE(View()->GetCommandState(V::kEditSelectNone).enabled);
+    EXPECT_TRUE(View()->OnCommand(V::kEditCopy));
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : N(boxes[0].text.c_str()));
+    CDIBPtr copied;
+    GetClipboardDIB(copied);
+    ASSERT_FALSE(copied.IsNull());
+    // The selection as the view holds it, its right and bottom edges the last column and row.
+    const int left = int(selection.left), top = int(selection.top);
+    EXPECT_EQ(copied->GetWidth(), 320 - left);
+    EXPECT_EQ(copied->GetHeight(), 240 - top);
+    const CDIBPtr file = View()->GetEditSource();
+    ASSERT_FALSE(file.IsNull());
+    const CDIBPtr part = IP_CropDIB(file, RECT{left, top, 320, 240}, nullptr, nullptr);
+    ASSERT_FALSE(part.IsNull());
+    EXPECT_TRUE(SamePixels(copied, part)) << left << "," << top;
+    // Select None takes the selection away.
+    EXPECT_TRUE(View()->OnCommand(V::kEditSelectNone));
+    selection = View()->GetPictureView()->GetSelectionRect(1);
+    EXPECT_TRUE(IsRectEmpty(&selection));
+}
+
+// Ratings 0 to 5 from the commands reach the catalog (its rating of the
+// file's asset, read back through the catalog's own query).
+TEST_F(TheViewerCategories, rateThePictureOnShowInTheCatalog)
+{
+    const std::string a = Jpeg(folder.Path("photos/a.jpg"));
+    ASSERT_TRUE(OpenInCatalog({a}));
+    ASSERT_TRUE(PictureKnown());
+    for (int rating : {3, 5, 0, 1})
+    {
+        SCOPED_TRACE(rating);
+        EXPECT_TRUE(View()->GetCommandState(V::kRatingZero + UINT(rating)).enabled);
+        EXPECT_TRUE(View()->OnCommand(V::kRatingZero + UINT(rating)));
+        const INT64 asset = catalog->FindCatalogAssetID(View()->GetCurrentEntry(), 1);
+        ASSERT_GT(asset, 0);
+        std::map<int, int> status;
+        ASSERT_TRUE(catalog->GetCatalogAccess()->GetRatingStatusList(&asset, 1, &status));
+        // Status 2: every asset asked (the one) has that rating, and no other.
+        EXPECT_EQ(status[rating], 2) << "the catalog's rating";
+        for (const auto& [other, count] : status)
+            EXPECT_TRUE(other == rating || count == 0) << other;
+    }
+}
+} // namespace viewer_commands_test
