@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class CQuarantine;
 class COptions;
 class CGlobalOptions;
 class CSettingsKey;
@@ -275,6 +276,9 @@ private:
     BRX_REGISTRATION_STATE associationState{};
     BRX_REGISTRATION_STATE associationPrevious{};
     bool pluginManagerStarted = false;
+    // The process's quarantine of files that crash decoders, made with the
+    // plug-in manager's start.
+    std::unique_ptr<CQuarantine> plugInQuarantine;
     std::unique_ptr<CGlobalOptions> globalOptions;
     int initialised = 0;
     DWORD usageCount = 0;

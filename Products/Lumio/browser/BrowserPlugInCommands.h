@@ -5,6 +5,8 @@
 // (2601 on) docks its pane at the right of the window, started in a
 // docking pane of that id the first time and shown again later; the
 // pane's close button closes the plug-in's window only with its consent.
+// Catalog > Quarantined Files (2058) shows the files kept away from the
+// plug-ins.
 //
 // The frame owns one and asks it first among its frame commands; `next`
 // gets every other command.
@@ -33,6 +35,8 @@ struct BrowserPlugInCommandsOptions
 class CBrowserPlugInCommands : public CCmdTarget
 {
 public:
+    // Catalog > Quarantined Files: the files kept away from the plug-ins.
+    static constexpr UINT kQuarantinedFiles = 2058; // DATABASE_QUARANTINEFILES
     explicit CBrowserPlugInCommands(const BrowserPlugInCommandsOptions& options);
 
     BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
@@ -40,6 +44,8 @@ public:
     // Runs the command of that id on the active selection: 1 when the
     // plug-in changed something (the folder was listed again).
     int RunCommand(UINT id);
+    // The quarantine list (dialog 6700) over the frame: its result.
+    int ShowQuarantinedFiles();
     // Docks the pane of that id (started when it has no window): 1 when
     // it shows.
     int ShowPane(UINT id);

@@ -1,6 +1,7 @@
 #include "Products/Lumio/app/LumioApp.h"
 
 #include "Common/foundation/LibraryTexts.h"
+#include "Common/plugins/Quarantine.h"
 
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/catalog/DatabaseRequestManager.h"
@@ -115,6 +116,8 @@ CLumioApp::~CLumioApp()
     // An application that never ran its end (tests) still lets its plug-ins go.
     if (pluginManagerStarted)
         GetPlugInManager().Close();
+    if (plugInQuarantine && GetPlugInQuarantine() == plugInQuarantine.get())
+        SetPlugInQuarantine(nullptr);
     if (theApp == this)
         theApp = nullptr;
 }
@@ -327,6 +330,10 @@ int CLumioApp::ExitInstance()
         if (pluginManagerStarted)
             GetPlugInManager().Close();
         pluginManagerStarted = false;
+        // After the plug-ins, which consult it.
+        if (plugInQuarantine && GetPlugInQuarantine() == plugInQuarantine.get())
+            SetPlugInQuarantine(nullptr);
+        plugInQuarantine.reset();
         SetCrashHandler(false);
         // After the last picture went with the frames and the data manager.
         if (dibFactoryMade)
@@ -399,6 +406,12 @@ void CLumioApp::LoadPlugIns(PlugInLoad kind)
     manager.SetProgramFolder(program.substr(0, program.find_last_of(u'/')).c_str());
     manager.Initialize(host);
     pluginManagerStarted = true;
+    // The files that made a decoder fail are kept away from the decoders.
+    if (!plugInQuarantine && !GetPlugInQuarantine())
+    {
+        plugInQuarantine = std::make_unique<CQuarantine>();
+        SetPlugInQuarantine(plugInQuarantine.get());
+    }
     manager.SetHandleExceptions(GetGlobalOptions().useExceptionFilter != 0);
     switch (kind)
     {

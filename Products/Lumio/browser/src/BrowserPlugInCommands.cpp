@@ -1,5 +1,6 @@
 #include "Products/Lumio/browser/BrowserPlugInCommands.h"
 
+#include "Common/plugins/Quarantine.h"
 #include "Platform/dock/DockManager.h"
 #include "Products/Lumio/app/CommandPlugInHost.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
@@ -103,6 +104,21 @@ int CBrowserPlugInCommands::ShowPane(UINT id)
 
 BOOL CBrowserPlugInCommands::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo)
 {
+    if (id == kQuarantinedFiles)
+    {
+        if (code == static_cast<int>(CN_UPDATE_COMMAND_UI))
+        {
+            if (!extra)
+                return FALSE;
+            static_cast<CCmdUI*>(extra)->Enable(GetPlugInQuarantine() != nullptr);
+            return TRUE;
+        }
+        if (code != static_cast<int>(CN_COMMAND))
+            return FALSE;
+        if (!handlerInfo)
+            ShowQuarantinedFiles();
+        return TRUE;
+    }
     if (panes && panes->FindByCommandId(id))
     {
         if (code == static_cast<int>(CN_UPDATE_COMMAND_UI))
@@ -132,6 +148,14 @@ BOOL CBrowserPlugInCommands::OnCmdMsg(UINT id, int code, void* extra, void* hand
     if (!handlerInfo)
         RunCommand(id);
     return TRUE;
+}
+
+int CBrowserPlugInCommands::ShowQuarantinedFiles()
+{
+    CQuarantine* quarantine = GetPlugInQuarantine();
+    const int result = quarantine ? quarantine->ShowQuarantineDialog(frame.GetSafeHwnd()) : -1;
+    NoteFrameJournal(u"browser quarantine " + Number(result));
+    return result;
 }
 
 int CBrowserPlugInCommands::RunCommand(UINT id)

@@ -196,4 +196,25 @@ TEST_F(PlugInCommandsProgram, thePanesCommandDocksThePlugInsPaneWhichHearsTheFol
     EXPECT_TRUE(WaitFor([&] { return log().find("0 code 3") != std::string::npos; }, kProcessHangGuardMs))
         << log() << JournalText();
 }
+// Catalog > Quarantined Files opens the quarantine list (dialog 6700 of
+// the plug-in library's texts) over the browser; Cancel closes it.
+TEST_F(PlugInCommandsProgram, theCatalogMenuOpensTheQuarantinedFilesList)
+{
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr) << JournalText();
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'C', input::kAlt));
+    ASSERT_TRUE(WaitFor([&] { return ShownMenus().size() == 1; }, kHangGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return !MenuLine("2053").empty(); }, kHangGuardMs)) << JournalText();
+    EXPECT_NE((MenuLine("2053") + " ").find(" 2058 "), std::string::npos) << "enabled: " << MenuLine("2053");
+    ASSERT_TRUE(input::KeyClick(ShownMenus().front().hwnd, 'Q'));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = FindWindowW(u"#32770", u"Quarantined Files")) != nullptr; },
+                        kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog, Artifact("plugin-quarantine-list.png")));
+    ASSERT_TRUE(input::KeyClick(dialog, VK_ESCAPE));
+    EXPECT_TRUE(WaitFor([&] { return HasLineStarting("browser quarantine 2"); }, kProcessHangGuardMs))
+        << JournalText();
+}
 } // namespace plug_in_commands_program_test
