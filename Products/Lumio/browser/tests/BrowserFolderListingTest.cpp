@@ -9,6 +9,7 @@
 
 #include "Common/foundation/LocaleFormat.h"
 #include "Products/Lumio/browser/GenerateFileList.h"
+#include "Common/items/GroupTable.h"
 #include "Products/Lumio/browse/FileListController.h"
 
 #include <algorithm>
@@ -174,5 +175,64 @@ TEST_F(BrowserFolderListing, listsTheFramesListWithItsColumns)
         names.push_back(N(lines[i].substr(0, lines[i].find(u' '))));
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"[Trips]", "a.jpg", "b.jpg"}));
+}
+
+// The list grouped by keywords with a picture under two of them (b.jpg's
+// "sea" and "trip", a grouper standing in for the catalog's keywords; a.jpg
+// under "sea" alone): the list holds b.jpg twice, the listing names it
+// once, beside a.jpg and the folder, its bytes counted once.
+TEST_F(BrowserFolderListing, listsAPictureInTwoGroupsOnce)
+{
+    const char* const samples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+    fs::create_directories(Path("shown/Trips"));
+    fs::copy_file(std::string(samples) + "f1-exif.jpg", Path("shown/a.jpg"));
+    fs::copy_file(std::string(samples) + "f2-exif.jpg", Path("shown/b.jpg"));
+    auto frame = Make();
+    frame->Navigate(W(Path("shown")));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return frame->GetFolderView()->GetShownEntries().GetCount() == 3; }));
+    auto* view = dynamic_cast<CFolderListView*>(frame->GetFolderView());
+    ASSERT_NE(view, nullptr);
+    class Keywords : public CMetadataGrouper
+    {
+    public:
+        int GetGroupNames(const DirEntryRefCountPtr& entry, std::vector<CWideString>& labels) override
+        {
+            const std::string name = entry.IsNull() ? std::string() : N(entry->GetFileName().GetText());
+            if (name == "a.jpg")
+                labels = {CWideString(u"sea")};
+            else if (name == "b.jpg")
+                labels = {CWideString(u"sea"), CWideString(u"trip")};
+            else
+                return 0; // a folder has no keywords
+            return 1;
+        }
+    };
+    constexpr int kKeywordsField = 22;
+    CFileListController& controller = view->GetController();
+    controller.GetGroups().SetGrouper(std::make_unique<Keywords>());
+    controller.SetGroupedEntries(frame->GetFolderView()->GetShownEntries(), kKeywordsField, /*groupMode=*/0);
+    int placesOfB = 0;
+    for (int group = 0; group < controller.GetGroupCount(); ++group)
+        for (int index = 0; index < controller.GetGroupItemCount(group); ++index)
+            if (const DirEntryRefCountPtr e = controller.GetGroupEntry(group, index);
+                !e.IsNull() && N(e->GetFileName().GetText()) == "b.jpg")
+                ++placesOfB;
+    ASSERT_EQ(placesOfB, 2) << "b.jpg stands in two groups";
+    CFileListingOfController items(controller);
+    ASSERT_EQ(items.GetItemCount(), 3);
+    G listing({.source = &items, .location = W(Path("shown")), .folder = W(root), .open = false});
+    ASSERT_EQ(listing.Run(), G::kListed);
+    const std::vector<std::u16string> lines = Lines(Written(root + "/Folder-Contents.txt"));
+    ASSERT_GE(lines.size(), 8u);
+    std::vector<std::string> names;
+    for (size_t i = 5; i + 1 < lines.size(); ++i)
+        names.push_back(N(lines[i].substr(0, lines[i].find(u' '))));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"[Trips]", "a.jpg", "b.jpg"}));
+    const ULONGLONG bytes = fs::file_size(Path("shown/a.jpg")) + fs::file_size(Path("shown/b.jpg"));
+    WCHAR grouped[32] = {};
+    FormatInt64Grouped(static_cast<LONGLONG>(bytes), grouped, 32);
+    EXPECT_NE(lines[1].find(u"(" + std::u16string(grouped) + u" " + T(G::kTextBytes) + u")"), std::u16string::npos)
+        << N(lines[1]);
 }
 } // namespace browser_folder_listing_test

@@ -10,6 +10,7 @@
 // pictures, a sound passed over. Edit Picture hands the viewer what it can
 // edit; Copy Picture puts the focused picture's decode on the clipboard.
 #include "FrameTestSupport.h"
+#include "Products/Lumio/app/ModeBar.h"
 
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/GdiInterchange.h"
@@ -246,7 +247,8 @@ TEST_F(BrowserOpening, viewsTheSelectionAtTheFocusedPictureAndOnlyPictures)
     }
 }
 
-// Edit Picture (21902) and the mode bar's Edit (22017): which pictures the
+// Edit Picture (21902) and the mode bar's Edit (22017, and its message
+// 0x6BE): which pictures the
 // group's viewer gets to edit, where it starts and in which mode, and what
 // is said when nothing can be edited. The folder lists first, then forty
 // pictures of which the first two are read-only.
@@ -314,6 +316,18 @@ TEST_F(BrowserOpening, handsTheViewerWhatItCanEditAtTheRightPicture)
                     lines.end());
         ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "(nothing)" : lines.back());
         EXPECT_EQ(lines[0], c.expected);
+        frame->ActivateFromViewer(FALSE);
+        win::test::PumpUntilIdle();
+    }
+    // The mode bar's Edit button (its message 0x6BE) routes as 22017 does.
+    for (const bool developing : {true, false})
+    {
+        SCOPED_TRACE(developing ? "the mode bar, developing" : "the mode bar, no developing");
+        SetFeatureAvailable(O::kFeatureDevelop, developing ? 1 : 0);
+        Select(*frame, row(7), row(7), row(7));
+        Journal();
+        EXPECT_EQ(SendMessageW(frame->GetSafeHwnd(), WM_MODE_EDIT, 0, 0), 1);
+        EXPECT_TRUE(Has(Journal(), opened(pictures, developing ? kDeveloping : kEditing, 7)));
         frame->ActivateFromViewer(FALSE);
         win::test::PumpUntilIdle();
     }
