@@ -15,8 +15,10 @@
 #include "Products/Lumio/browse/search/ViewFilter.h"
 #include "Products/Lumio/browse/search/ViewFilterApply.h"
 #include "Products/Lumio/browse/tests/HostBrowserFake.h"
+#include "Products/Lumio/browse/tests/TestCatalog.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -401,5 +403,59 @@ TEST_F(ViewFilterApply, regroupingKeepsEachEntryOnceAndSortsTheGroups)
         names.push_back(N(sorted.GetAt(i)->GetFileName()));
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     EXPECT_EQ(static_cast<unsigned char>(filter->GetWorkers()), 0);
+}
+// Quick filter 9 (uncategorised) over a catalog's pictures: the one given a
+// category leaves the list, the others stay; 7 and 8 by their tags.
+TEST(TheQuickFilter, keepsOnlyTheCataloguedPicturesWithoutACategoryAtNine)
+{
+    browsetest::InitProcess();
+    win::test::InitGui();
+    browsetest::PrivateRegistry registry;
+    browsetest::ScratchFolder folder;
+    const std::string photos = folder.Path("photos");
+    std::filesystem::create_directories(photos);
+    for (const char* name : {"sea", "boat", "shell"})
+        ASSERT_TRUE(browsetest::MakePicture("-size 32x24 xc:'rgb(30,90,200)'", photos + "/" + name + ".jpg"));
+    std::string error;
+    browsetest::TestCatalogPtr catalog = browsetest::MakeTestCatalog(photos, {"sea", "boat", "shell"}, error);
+    ASSERT_TRUE(catalog) << error;
+    const INT64 coast = browsetest::MakeTestCategory(*catalog, u"Coast");
+    ASSERT_GT(coast, 0);
+    CDataManager* data = browsetest::GetTestCatalogManager(*catalog);
+    CDirRefTable entries;
+    for (const char* name : {"sea", "boat", "shell"})
+        entries.Add(data->GetDirEntry(W(photos + "/" + name + ".jpg").c_str()));
+    ASSERT_TRUE(data->SetEntryCategory(entries.GetAt(0), coast, TRUE));
+    ASSERT_EQ(browsetest::AssetsInTestCategory(*catalog, coast).size(), 1u) << "the sea is in Coast";
+    ASSERT_TRUE(entries.GetAt(1)->SetFlagField24(TRUE, /*mode=*/2));
+    COptions store{CString(kProductKeyPath)};
+    browsetest::HostBrowserFake host(&store);
+    host.dataManager = data;
+    CViewFilter filter;
+    filter.Init(ViewFilterInit{.browser = &host, .quiet = TRUE});
+    filter.SetPersistFolders(false);
+    filter.SetMode(CViewFilter::kModeFolders);
+    struct Case
+    {
+        int rating;
+        std::set<std::string> expected;
+    };
+    const Case cases[] = {{kQuickFilterUncategorized, {"boat.jpg", "shell.jpg"}},
+                          {kQuickFilterTagged, {"boat.jpg"}},
+                          {kQuickFilterUntagged, {"sea.jpg", "shell.jpg"}},
+                          {-1, {"sea.jpg", "boat.jpg", "shell.jpg"}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rating);
+        store.GetFileListOptions().Lock()->viewByRating = c.rating;
+        CGroupTable groups;
+        FilterChunk(ReadViewFilterSettings(filter), &groups, entries, 0, entries.GetCount(), FALSE);
+        CDirRefTable all;
+        groups.AppendAllEntries(all);
+        std::set<std::string> names;
+        for (int i = 0; i < all.GetCount(); ++i)
+            names.insert(N(all.GetAt(i)->GetFileName()));
+        EXPECT_EQ(names, c.expected);
+    }
 }
 } // namespace viewfilterapplytest

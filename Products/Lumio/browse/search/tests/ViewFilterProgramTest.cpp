@@ -23,6 +23,7 @@
 #include "Products/Lumio/browse/search/SearchPane.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 
 namespace viewfilterprogramtest
@@ -537,6 +538,43 @@ TEST_F(ViewFilterProgram, aSavedRatingSearchMarkedInTheCategoryTreeListsItsPictu
         << Text();
     EXPECT_TRUE(win::RenderRemoteWindow(tree, treePng));
     EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "view-filter-saved-search-listed.png"));
+    Exit(browser, pid);
+}
+
+// The folder the browser shows is watched: a picture copied in joins the
+// list, one deleted leaves it.
+TEST_F(ViewFilterProgram, filesAddedToAndDeletedFromTheShownFolderReachTheList)
+{
+    {
+        CDBConnectionCore core;
+        std::vector<INT64> ids;
+        ASSERT_NO_FATAL_FAILURE(MakeTrip(core, {}, {}, ids));
+    }
+    const pid_t pid = Start({Path("trip/day1")}, Path("trip/day1"));
+    HWND browser = Browser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser list shown 0 2 of 3 ") || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        const char* shown; // the journal's line once the list follows
+    };
+    const Step steps[] = {
+        {"a picture copied in", [&] { fs::copy_file(Path("trip/day2/wave.jpg"), Path("trip/day1/wave.jpg")); },
+         "browser list shown 0 3 of 4 "},
+        {"a picture deleted", [&] { fs::remove(Path("trip/day1/boat.jpg")); }, "browser list shown 0 2 of 3 "},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        const std::size_t from = FileJournal().size();
+        step.change();
+        EXPECT_TRUE(WaitFor([&] { return JournalHasPrefix(step.shown, from) || !Running(pid); }, kProcessHangGuardMs))
+            << Text();
+    }
     Exit(browser, pid);
 }
 
