@@ -77,6 +77,10 @@ public:
     static constexpr UINT_PTR kHandOverTimer = 6;          // a plain change
     static constexpr UINT_PTR kModifyingHandOverTimer = 7; // a Ctrl change
     static constexpr UINT kHandOverMs = 70;
+    // The cell tooltip shows this long after the pointer came to rest on a
+    // part (timer 8), named afresh for each part, a click before or not.
+    static constexpr UINT_PTR kTipTimer = 8;
+    static constexpr UINT kTipMs = 400;
     // A cell's frame ends this far in from its right and bottom edges.
     static constexpr int kFrameRightInset = 5;
     static constexpr int kFrameBottomInset = 7;
@@ -113,6 +117,10 @@ public:
     CalendarTime StepPick(const CalendarTime& date, UINT command) const;
     // The arrow commands (2476-2479), "P" and "N": false for other commands.
     bool RunCommand(UINT command);
+    // The cell tooltip's text for a hit: the month (year view), the day
+    // (month views) or the day and hour (day view), as the user's locale
+    // writes them; empty where nothing is hit.
+    std::u16string TipText(const CalendarTime& date, int kind) const;
     // Items counted at the unit that starts at the date (0 when none).
     int GetCount(const CalendarTime& unit) const;
     // The catalog's asset ids counted at the unit.
@@ -147,11 +155,16 @@ protected:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // Press kinds that make a range: a title, a half day, a unit.
+    // Press kinds that make a range: a title, a weekday, a half day, a unit.
     static bool MakesRange(int kind)
     {
-        return kind == kHitTitle || kind == kHitMorning || kind == kHitAfternoon || kind == kHitUnit;
+        return kind == kHitTitle || kind == kHitWeekday || kind == kHitMorning || kind == kHitAfternoon ||
+               kind == kHitUnit;
     }
+    // The ranges the drag from the anchor to the drag date covers: one from
+    // the earlier to the end of the later one's unit (a view with other
+    // drags, the month view's weekday columns, gives its own).
+    virtual std::vector<CalendarRange> DraggedRanges() const;
     // Kinds a drag goes on over: the same, the two half days as one.
     static bool DragsOver(int pressed, int kind)
     {
@@ -210,6 +223,11 @@ protected:
     CalendarTime anchorDate{0, 0, 0, 12, 0, 0}, dragDate{0, 0, 0, 12, 0, 0}, focusDate{0, 0, 0, 12, 0, 0};
     HWND scrollBar = nullptr;
     HWND previousButton = nullptr, nextButton = nullptr;
+    // The cell tooltip (text by callback) and the part it last named.
+    HWND cellTip = nullptr;
+    WCHAR tipText[64] = {};
+    CalendarTime tipDate;
+    int tipKind = -1;
 
 private:
     struct CountsArrived;
@@ -223,6 +241,8 @@ private:
     void OnWheel(int delta, UINT keys);
     void OnKey(UINT message, WPARAM key, LPARAM flags);
     void OnPreviousNext(bool next);
+    void OnTipText(NMHDR* header);
+    void TrackTip(int x, int y);
     void OnCountsArrived(CountsArrived* counts);
     void OnRangeArrived(const CalendarRange& range);
     void ComputeCellSize();

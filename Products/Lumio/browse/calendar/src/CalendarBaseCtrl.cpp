@@ -4,6 +4,7 @@
 #include "Common/ui/ColorScheme.h"
 #include "Common/ui/WheelRedirection.h"
 #include "Platform/mfc/WinApp.h"
+#include "Platform/windows/CommonControls.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/Gdi.h"
@@ -14,6 +15,7 @@
 #include "Platform/win32/Utf.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/browse/calendar/CalendarCache.h"
+#include "Products/Lumio/browse/calendar/CalendarNames.h"
 #include "Products/Lumio/browse/calendar/CalendarView.h"
 
 #include <algorithm>
@@ -79,6 +81,20 @@ BOOL CCalendarBaseCtrl::Create(CWnd* parent, UINT id)
     for (HWND button : {previousButton, nextButton})
         if (button)
             SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    // The cell tooltip names the part under the pointer.
+    cellTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
+                              0, m_hWnd, nullptr, nullptr, nullptr);
+    if (cellTip)
+    {
+        ::SetWindowPos(cellTip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_SUBCLASS;
+        tool.hwnd = m_hWnd;
+        tool.uId = 0;
+        tool.lpszText = LPSTR_TEXTCALLBACKW;
+        SendMessageW(cellTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
     // The wheel over the view turns it, wherever the focus is.
     RegisterWheelWindow(m_hWnd);
     cache.Attach(this);
@@ -234,6 +250,15 @@ void CCalendarBaseCtrl::OnSize(int cx, int cy)
         ::MoveWindow(previousButton, cx - s, cy - 2 * s, s, s, TRUE);
     if (nextButton)
         ::MoveWindow(nextButton, cx - s, cy - s, s, s, TRUE);
+    if (cellTip)
+    {
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = m_hWnd;
+        tool.uId = 0;
+        tool.rect = RECT{0, 0, std::max(0, cx - s), cy};
+        SendMessageW(cellTip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
     RecalcLayout(std::max(cx, kMinimumWidth) - s, std::max(cy, kMinimumHeight));
     if (!shownRangeSet && HasCatalogRange())
         GoToDate(lastCatalog, /*atEnd=*/true);
@@ -450,12 +475,15 @@ bool CCalendarBaseCtrl::ShowsSelected(const CalendarTime& start, const CalendarT
         if (r.Contains(start) && r.Contains(end))
             selected = true;
     if (pressed && MakesRange(pressKind))
-    {
-        const CalendarRange dragged(Earlier(anchorDate, dragDate), PressEnd(pressKind, Later(anchorDate, dragDate)));
-        if (dragged.Contains(start) && dragged.Contains(end))
-            selected = adding || !(dragKeys & MK_CONTROL);
-    }
+        for (const CalendarRange& dragged : DraggedRanges())
+            if (dragged.Contains(start) && dragged.Contains(end))
+                selected = adding || !(dragKeys & MK_CONTROL);
     return selected;
+}
+
+std::vector<CalendarRange> CCalendarBaseCtrl::DraggedRanges() const
+{
+    return {CalendarRange(Earlier(anchorDate, dragDate), PressEnd(pressKind, Later(anchorDate, dragDate)))};
 }
 
 void CCalendarBaseCtrl::OnPress(int x, int y, UINT keys)
@@ -520,11 +548,11 @@ void CCalendarBaseCtrl::OnRelease(int x, int y, UINT keys)
     else if (MakesRange(pressKind))
     {
         OnMove(x, y, keys);
-        const CalendarRange made(Earlier(anchorDate, dragDate), PressEnd(pressKind, Later(anchorDate, dragDate)));
-        if (!(keys & MK_CONTROL) || adding)
-            selection.AddInStartOrder(made);
-        else
-            selection.Subtract(made);
+        for (const CalendarRange& made : DraggedRanges())
+            if (!(keys & MK_CONTROL) || adding)
+                selection.AddInStartOrder(made);
+            else
+                selection.Subtract(made);
         selection.Merge();
         Invalidate(FALSE);
         ::ReleaseCapture();
@@ -686,6 +714,66 @@ void CCalendarBaseCtrl::OnPreviousNext(bool next)
         SelectUnit(found);
 }
 
+std::u16string CCalendarBaseCtrl::TipText(const CalendarTime& date, int kind) const
+{
+    if (!MakesRange(kind) || date.day == 0)
+        return {};
+    switch (viewKind)
+    {
+    case kYearView:
+        if (kind == kHitTitle)
+            return win32::Format(u"%d", date.year);
+        return CalendarMonthName(date.month, /*abbreviated=*/false) + win32::Format(u" %d", date.year);
+    case kMonthView:
+        if (kind == kHitTitle)
+            return CalendarMonthName(date.month, /*abbreviated=*/false) + win32::Format(u" %d", date.year);
+        return CalendarShortDate(date.year, date.month, date.day);
+    default: {
+        const std::u16string day = CalendarShortDate(date.year, date.month, date.day);
+        if (kind != kHitUnit)
+            return day;
+        if (host.GetUse24HourClock() || CalendarHalfDayName(false).empty())
+            return day + win32::Format(u" %02d:00", date.hour);
+        const int hour = date.hour % 12 == 0 ? 12 : date.hour % 12;
+        return day + win32::Format(u" %d:00 ", hour) + CalendarHalfDayName(date.hour >= 12);
+    }
+    }
+}
+
+void CCalendarBaseCtrl::TrackTip(int x, int y)
+{
+    if (!cellTip)
+        return;
+    int kind = kHitNothing;
+    const CalendarTime date = HitTest(x, y, kind, nullptr);
+    if (kind == tipKind && date.Equals(tipDate.year, tipDate.month, tipDate.day, tipDate.hour, tipDate.minute,
+                                       tipDate.second))
+        return;
+    tipKind = kind;
+    tipDate = date;
+    // The tip of the part left goes; the new part's shows once the pointer rests.
+    SendMessageW(cellTip, TTM_POP, 0, 0);
+    KillTimer(kTipTimer);
+    if (MakesRange(kind))
+        SetTimer(kTipTimer, kTipMs, nullptr);
+}
+
+void CCalendarBaseCtrl::OnTipText(NMHDR* header)
+{
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
+    POINT at{};
+    ::GetCursorPos(&at);
+    ::ScreenToClient(m_hWnd, &at);
+    int kind = kHitNothing;
+    const CalendarTime date = HitTest(at.x, at.y, kind, nullptr);
+    const std::u16string text = TipText(date, kind).substr(0, std::size(tipText) - 1);
+    std::copy(text.begin(), text.end(), tipText);
+    tipText[text.size()] = 0;
+    info->lpszText = tipText;
+    if (!text.empty())
+        NoteFrameJournalFile(u"calendar tip " + text);
+}
+
 void CCalendarBaseCtrl::OnKey(UINT message, WPARAM key, LPARAM flags)
 {
     static HACCEL keys = LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kAcceleratorTable));
@@ -838,7 +926,19 @@ LRESULT CCalendarBaseCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case WM_PAINT: OnPaint(); return 0;
     case WM_SIZE: OnSize(LOWORD(lParam), HIWORD(lParam)); return 0;
     case WM_LBUTTONDOWN: OnPress(x, y, UINT(wParam)); return 0;
-    case WM_MOUSEMOVE: OnMove(x, y, UINT(wParam)); return 0;
+    case WM_MOUSEMOVE:
+        OnMove(x, y, UINT(wParam));
+        if (!pressed)
+            TrackTip(x, y);
+        return 0;
+    case WM_NOTIFY:
+        if (auto* header = reinterpret_cast<NMHDR*>(lParam);
+            header && header->hwndFrom == cellTip && header->code == TTN_NEEDTEXTW)
+        {
+            OnTipText(header);
+            return 0;
+        }
+        break;
     case WM_LBUTTONUP: OnRelease(x, y, UINT(wParam)); return 0;
     case WM_LBUTTONDBLCLK: OnDoubleClick(x, y); return 0;
     case WM_VSCROLL: OnScroll(LOWORD(wParam), short(HIWORD(wParam))); return 0;
@@ -855,6 +955,13 @@ LRESULT CCalendarBaseCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
             return 0;
         break;
     case WM_TIMER:
+        if (wParam == kTipTimer)
+        {
+            KillTimer(kTipTimer);
+            if (cellTip && IsWindowVisible())
+                SendMessageW(cellTip, TTM_POPUP, 0, 0);
+            return 0;
+        }
         if (wParam == kHandOverTimer || wParam == kModifyingHandOverTimer)
         {
             KillTimer(wParam);
@@ -863,6 +970,9 @@ LRESULT CCalendarBaseCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         }
         break;
     case WM_DESTROY:
+        if (cellTip)
+            ::DestroyWindow(cellTip);
+        cellTip = nullptr;
         UnregisterWheelWindow(m_hWnd);
         cache.Detach(this);
         break;

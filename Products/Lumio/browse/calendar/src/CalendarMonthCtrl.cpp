@@ -20,12 +20,61 @@ std::u16string Number(int value) { return win32::Format(u"%d", value); }
 
 using namespace calendar_month_ctrl;
 
+int CalendarColumnOf(const CalendarTime& date, int startOfWeek)
+{
+    const int weekday = (DayOfWeekOfFirst(date.year, date.month) + date.day - 1) % 7;
+    return (weekday - startOfWeek + 7) % 7;
+}
+
+std::vector<CalendarRange> CalendarWeekdayColumns(const CalendarTime& from, const CalendarTime& to, int startOfWeek)
+{
+    const auto ColumnOf = [startOfWeek](const CalendarTime& t) { return CalendarColumnOf(t, startOfWeek); };
+    // Ordered by month, then column.
+    const auto order = [&](const CalendarTime& t) { return (t.year * 12 + t.month) * 7 + ColumnOf(t); };
+    const CalendarTime start = order(from) <= order(to) ? from : to, end = order(from) <= order(to) ? to : from;
+    std::vector<CalendarRange> days;
+    CalendarTime p(start.year, start.month, start.day, 0, 0, 0);
+    // A month has seven columns: the walk ends at the end's column.
+    for (int step = 0, steps = (order(end) - order(start)) + 1; step < steps; ++step)
+    {
+        for (int d = p.day; d <= DaysInMonth(p.year, p.month); d += 7)
+            days.emplace_back(CalendarTime(p.year, p.month, d, 0, 0, 0), CalendarTime(p.year, p.month, d, 23, 59, 59));
+        if (p.year == end.year && p.month == end.month && ColumnOf(p) == ColumnOf(end))
+            break;
+        if (ColumnOf(p) == 6)
+        {
+            // The next month's first day in column 0.
+            const int months = p.year * 12 + p.month; // the next month, counted from 1
+            p = CalendarTime(months / 12, months % 12 + 1, 1, 0, 0, 0);
+            if (const int column = ColumnOf(p); column != 0)
+                p.day = 1 + 7 - column;
+        }
+        else
+        {
+            p.day += 1;
+            while (p.day > 7)
+                p.day -= 7;
+        }
+    }
+    std::sort(days.begin(), days.end(),
+              [](const CalendarRange& a, const CalendarRange& b) { return CalendarBefore(a.start, b.start); });
+    return days;
+}
+
+
 CCalendarMonthCtrl::CCalendarMonthCtrl(CCalendarView& host, CCalendarCache& cache)
     : CCalendarBaseCtrl(host, cache, kMonthView)
 {
 }
 
 int CCalendarMonthCtrl::WeekdayOfColumn(int column) const { return (column + host.GetStartOfWeek()) % 7; }
+
+std::vector<CalendarRange> CCalendarMonthCtrl::DraggedRanges() const
+{
+    if (pressKind != kHitWeekday)
+        return CCalendarBaseCtrl::DraggedRanges();
+    return CalendarWeekdayColumns(anchorDate, dragDate, host.GetStartOfWeek());
+}
 
 int CCalendarMonthCtrl::DayAt(int year, int month, int row, int column) const
 {

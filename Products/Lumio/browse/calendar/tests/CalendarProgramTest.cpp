@@ -29,6 +29,7 @@
 #include "Platform/windows/TestHarness.h"
 
 #include "CalendarTestSupport.h"
+#include "Products/Lumio/browse/calendar/CalendarNames.h"
 
 #include <fstream>
 #include <set>
@@ -368,6 +369,44 @@ TEST_F(CalendarProgram, countsTheCatalogsPicturesAndHandsTheMonthAndTheDayChosen
                                   return l.first.month == before.first.month && l.first.year == before.first.year; },
                             kProcessHangGuardMs))
             << JournalText();
+        // With Ctrl held (pressed first, as a person holds it) the wheel
+        // turns to the next view, the day view, and back.
+        ASSERT_TRUE(input::KeyPress(months, VK_CONTROL));
+        ASSERT_TRUE(input::MouseMoveTo(months, middle));
+        ASSERT_TRUE(input::WheelAt(months, middle, 120, input::kControl));
+        ASSERT_TRUE(WaitFor([&] { return Last("calendar mode") == "calendar mode 3"; }, kProcessHangGuardMs))
+            << JournalText();
+        const HWND days = win::GetRemoteDlgItem(view, kDayId);
+        ASSERT_NE(days, nullptr);
+        ASSERT_TRUE(input::WheelAt(days, middle, -120, input::kControl));
+        ASSERT_TRUE(WaitFor([&] { return Last("calendar mode") == "calendar mode 2"; }, kProcessHangGuardMs))
+            << JournalText();
+        ASSERT_TRUE(input::KeyRelease(months, VK_CONTROL));
+    }
+
+    // A drag over the weekday names from June's Friday column to August's
+    // Monday column: June's Fridays and Saturdays, all of July, August's
+    // Sundays and Mondays; the list shows the Saturday 2 June's pictures.
+    {
+        const auto weekdayName = [&](int monthOffset, int column) {
+            const RECT c = Cell(months, monthLayout, monthOffset % monthLayout.columns, monthOffset / monthLayout.columns);
+            const int w = (c.right - c.left) / 7, h = (c.bottom - c.top) / 8;
+            return POINT{c.left + column * w + w / 2, c.top + h + h / 2};
+        };
+        ASSERT_GE(monthLayout.rows * monthLayout.columns, monthIndex + 3) << "June to August shown";
+        std::filesystem::remove(root + "/journal.txt");
+        ASSERT_TRUE(input::MouseDrag(months, weekdayName(monthIndex, 5), weekdayName(monthIndex + 2, 1)));
+        const std::string covered =
+            "calendar hand-over 20120601000000-20120602235959 20120608000000-20120609235959 "
+            "20120615000000-20120616235959 20120622000000-20120623235959 20120629000000-20120731235959 "
+            "20120805000000-20120806235959 20120812000000-20120813235959 20120819000000-20120820235959 "
+            "20120826000000-20120827235959";
+        ASSERT_TRUE(WaitFor([&] { return Last("calendar hand-over ") == covered; }, kProcessHangGuardMs))
+            << JournalText();
+        ASSERT_TRUE(WaitFor([&] { return Last("browser catalog list") == "browser catalog list " + june2; },
+                            kProcessHangGuardMs))
+            << JournalText();
+        ASSERT_TRUE(win::RenderRemoteWindow(view, Artifact("calendar-weekday-drag.png")));
     }
 
     // A double click on the 2nd shows it in the day view; a click on its
@@ -398,6 +437,14 @@ TEST_F(CalendarProgram, countsTheCatalogsPicturesAndHandsTheMonthAndTheDayChosen
                         kProcessHangGuardMs))
         << JournalText();
     ASSERT_TRUE(win::RenderRemoteWindow(view, Artifact("calendar-day-hour.png")));
+    // Resting on the 18:00 hour (the fourth column's first row): its tip
+    // names the day and the hour as the locale writes them.
+    const POINT six{dayCell.left + 3 * hu + hu / 2, dayCell.top + 2 * hr + hr / 2};
+    const std::string sixTip = "calendar tip " + win32::Utf16ToUtf8(CalendarShortDate(2012, 6, 2)) +
+                               (CalendarHalfDayName(false).empty() ? std::string(" 18:00")
+                                                                   : " 6:00 " + win32::Utf16ToUtf8(CalendarHalfDayName(true)));
+    ASSERT_TRUE(input::MouseMoveTo(days, six));
+    ASSERT_TRUE(WaitFor([&] { return Has(sixTip); }, kProcessHangGuardMs)) << sixTip << "\n" << JournalText();
 
     // A restart: the calendar comes back in the day view at the days it showed.
     const Layout shown = dayLayout;
