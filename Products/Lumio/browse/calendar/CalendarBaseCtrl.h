@@ -47,6 +47,8 @@ public:
         kMessageRecalcLayout = 1090,
         kMessageRepaint = 1091,
         kMessageGoToLast = 1092,
+        kMessageOptionsChanged = 1093, // the calendar options changed: read them again
+        kMessageCountsStale = 1094,    // the catalog's contents changed: refresh
         kMessageCountsArrived = 1095, // wParam the kind, lParam a CountsArrived the control deletes
         kMessageRangeArrived = 1096,  // lParam a CalendarRange the control deletes
     };

@@ -89,6 +89,14 @@ public:
     // Each view's first shown date and the mode into the options, kept for
     // the next start.
     void KeepShownDates();
+    // The calendar options read again: a new start of week or clock
+    // repaints, a new date field or filter switch counts again.
+    void ApplyOptions();
+    // The selection becomes these ranges (the view filter's, on Back and
+    // Forward), without a hand-over.
+    void ChooseDateRanges(const std::vector<CCalendarDateRange>& ranges);
+    // The refresh 700 ms from now (timer 7).
+    void StartRefreshTimer();
     // The browser's view filter lists by calendar dates now.
     bool BrowserFiltersByDates() const;
 
@@ -107,9 +115,14 @@ private:
     std::unique_ptr<CCalendarDayCtrl> day;
     HWND combo = nullptr;
     CalendarRangeList selection, previousSelection;
+    // What the browser was handed last (a second hand-over of the same
+    // dates while it lists them would only add a step to its history).
+    CalendarRangeList handedOver;
+    bool anyHandedOver = false;
     int mode = kModeMonth;
     int startOfWeek = 0;
     bool use24HourClock = false;
+    int dateTag = 76, useFileListFilters = 0;
     int previousHitKind = 5;
     int lastHandOverKind = 0;
 };

@@ -14,6 +14,8 @@
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Utf.h"
 #include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/UpdateTypes.h"
+#include "Products/Lumio/browse/search/ViewFilter.h"
 #include "Products/Lumio/browse/calendar/CalendarCache.h"
 #include "Products/Lumio/browse/calendar/CalendarNames.h"
 #include "Products/Lumio/browse/calendar/CalendarView.h"
@@ -22,6 +24,9 @@
 
 namespace calendar_base_ctrl
 {
+// The options notice's bits: the calendar's options, a repaint.
+constexpr DWORD kOptionsChangedCalendar = 0x2;
+constexpr DWORD kOptionsChangedRepaint = 0x40;
 constexpr int kMinimumWidth = 20;
 constexpr int kMinimumHeight = 20;
 constexpr WCHAR kEmptyText[] = u"No dated pictures in the catalog";
@@ -345,6 +350,29 @@ int CCalendarBaseCtrl::Update(Observable*, UpdateType* what)
 {
     if (!what || !m_hWnd)
         return 0;
+    // The browser's notices, on the user-interface thread.
+    switch (what->kind)
+    {
+    case kUpdateOptions: {
+        const DWORD flags = static_cast<OptionsUpdatedUT*>(what)->changeFlags;
+        if (flags & kOptionsChangedCalendar)
+            ::PostMessageW(m_hWnd, kMessageOptionsChanged, 0, 0);
+        if (flags & kOptionsChangedRepaint)
+            ::InvalidateRect(m_hWnd, nullptr, TRUE);
+        return 1;
+    }
+    case kUpdateFiltersChanged: ::PostMessageW(m_hWnd, kMessageCountsStale, 0, 0); return 1;
+    case kUpdateHistoryInvoked:
+        // Back or Forward to a step of the view filter: its dates are chosen.
+        if (const CHistoryItem* item = static_cast<HistoryInvokedUT*>(what)->item)
+        {
+            host.ChooseDateRanges(item->mode & CViewFilter::kModeCalendar ? item->dateRanges
+                                                                          : std::vector<CCalendarDateRange>());
+            Invalidate(FALSE);
+        }
+        return 1;
+    default: break;
+    }
     if (what->kind == kCalendarCatalogRange)
     {
         auto* notice = static_cast<CalendarDateRangeUT*>(what);
@@ -977,6 +1005,8 @@ LRESULT CCalendarBaseCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         cache.Detach(this);
         break;
     case kMessageRepaint: Invalidate(FALSE); return 0;
+    case kMessageOptionsChanged: host.ApplyOptions(); return 0;
+    case kMessageCountsStale: host.StartRefreshTimer(); return 0;
     case kMessageGoToLast: GoToDate(lastCatalog, !shownRangeSet); return 0;
     case kMessageCountsArrived: {
         auto* arrived = reinterpret_cast<CountsArrived*>(lParam);

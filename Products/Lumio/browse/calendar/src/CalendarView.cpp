@@ -1,6 +1,7 @@
 #include "Products/Lumio/browse/calendar/CalendarView.h"
 
 #include "Common/items/BrowseParams.h"
+#include "Platform/win32/Format.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Message.h"
@@ -41,6 +42,10 @@ CCalendarView::~CCalendarView()
 {
     if (cache && host)
         host->Detach(cache.get());
+    if (host)
+        for (int m : kOfferedModes)
+            if (CCalendarBaseCtrl* view = GetDateView(m))
+                host->Detach(view);
     year.reset();
     month.reset();
     day.reset();
@@ -109,6 +114,67 @@ void CCalendarView::SelectMonthInMonthView(const CalendarTime& date)
     SetMode(kModeMonth);
 }
 
+void CCalendarView::ApplyOptions()
+{
+    COptions* store = host ? host->GetOptions() : nullptr;
+    if (!store)
+        return;
+    int week = 0, clock = 0, tag = 76, filters = 0;
+    {
+        auto options = store->GetCalendarViewOptions().Lock();
+        week = options->startOfWeek;
+        clock = options->use24HourClock;
+        tag = options->tagName;
+        filters = options->useFileListFilters;
+    }
+    const bool recount = tag != dateTag || filters != useFileListFilters;
+    const bool repaint = recount || week != startOfWeek || (clock != 0) != use24HourClock;
+    startOfWeek = week;
+    use24HourClock = clock != 0;
+    dateTag = tag;
+    useFileListFilters = filters;
+    if (recount && cache)
+    {
+        cache->SetCountOptions(dateTag, useFileListFilters);
+        Refresh();
+    }
+    if (repaint)
+        for (int m : kOfferedModes)
+            if (CCalendarBaseCtrl* view = GetDateView(m); view && view->GetSafeHwnd())
+                view->Invalidate(FALSE);
+    if (repaint)
+        NoteFrameJournalFile(win32::Format(u"calendar options %d %d %d %d", startOfWeek, use24HourClock ? 1 : 0,
+                                           dateTag, useFileListFilters));
+}
+
+void CCalendarView::ChooseDateRanges(const std::vector<CCalendarDateRange>& ranges)
+{
+    CalendarRangeList chosen;
+    for (const CCalendarDateRange& range : ranges)
+    {
+        FILETIME start{}, end{};
+        range.GetStart(start);
+        range.GetEnd(end);
+        CalendarRange r;
+        if ((start.dwLowDateTime | start.dwHighDateTime) == 0 || (end.dwLowDateTime | end.dwHighDateTime) == 0 ||
+            !CalendarTimeFromFileTime(start, r.start) || !CalendarTimeFromFileTime(end, r.end))
+            continue;
+        chosen.Add(r);
+    }
+    if (chosen == selection)
+        return;
+    selection = chosen;
+    previousSelection = chosen;
+    handedOver = chosen;
+    anyHandedOver = true;
+    std::u16string note = u"calendar selection";
+    for (const CalendarRange& r : selection.Ranges())
+        note += u" " + std::u16string(r.start.ToDigits()) + u"-" + std::u16string(r.end.ToDigits());
+    NoteFrameJournalFile(note);
+}
+
+void CCalendarView::StartRefreshTimer() { SetTimer(kRefreshTimer, kRefreshMs, nullptr); }
+
 void CCalendarView::SelectDayInDayView(const CalendarTime& date)
 {
     day->SelectDay(date);
@@ -133,6 +199,10 @@ void CCalendarView::HandOverSelection(bool modifying)
 {
     if (!host)
         return;
+    if (anyHandedOver && selection == handedOver && BrowserFiltersByDates())
+        return;
+    handedOver = selection;
+    anyHandedOver = true;
     std::vector<CCalendarDateRange> ranges;
     GetSelectedDateRanges(ranges);
     std::u16string note = u"calendar hand-over";
@@ -198,6 +268,8 @@ LRESULT CCalendarView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             use24HourClock = options->use24HourClock != 0;
             useFilters = options->useFileListFilters;
             tag = options->tagName;
+            dateTag = tag;
+            useFileListFilters = useFilters;
             yearTime = options->yearTime;
             monthTime = options->monthTime;
             dayTime = options->dayTime;
@@ -221,6 +293,9 @@ LRESULT CCalendarView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         year->Create(this, kYearId);
         month->Create(this, kMonthId);
         day->Create(this, kDayId);
+        // The views hear the browser: options, history steps, catalog changes.
+        for (int m : kOfferedModes)
+            host->Attach(GetDateView(m));
         SetMode(storedMode);
         // Each view at its saved first date, else today's unit last.
         CalendarTime now;

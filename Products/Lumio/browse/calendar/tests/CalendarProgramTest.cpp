@@ -206,7 +206,28 @@ protected:
                 return true;
         return false;
     }
+    // The journal so far is kept aside and the file starts again.
+    void Forget()
+    {
+        for (const std::string& line : FileJournal())
+            kept.push_back(line);
+        std::filesystem::remove(root + "/journal.txt");
+    }
+    // Every journal line that starts so, kept or not, in order.
+    std::vector<std::string> EveryLine(const std::string& start) const
+    {
+        std::vector<std::string> lines;
+        for (const auto* from : {&kept})
+            for (const std::string& line : *from)
+                if (line.rfind(start, 0) == 0)
+                    lines.push_back(line);
+        for (const std::string& line : FileJournal())
+            if (line.rfind(start, 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
     std::string program;
+    std::vector<std::string> kept;
 };
 
 TEST_F(CalendarProgram, countsTheCatalogsPicturesAndHandsTheMonthAndTheDayChosenToTheBrowser)
@@ -287,7 +308,7 @@ TEST_F(CalendarProgram, countsTheCatalogsPicturesAndHandsTheMonthAndTheDayChosen
     const RECT cell = Cell(years, yearLayout, yearIndex % yearLayout.columns, yearIndex / yearLayout.columns);
     const int e = (cell.bottom - cell.top) / 8, f = (cell.right - cell.left) / 4;
     const POINT june{cell.left + f + f / 2, cell.top + 5 * e};
-    std::filesystem::remove(root + "/journal.txt");
+    Forget();
     ASSERT_TRUE(input::MouseDoubleClick(years, june));
     // June chosen whole, shown in the month view: its two days with pictures, three pictures.
     ASSERT_TRUE(WaitFor([&] { return Has("calendar hand-over 20120601000000-20120630235959"); }, kProcessHangGuardMs))
@@ -310,7 +331,7 @@ TEST_F(CalendarProgram, countsTheCatalogsPicturesAndHandsTheMonthAndTheDayChosen
         d0 -= 7;
     const int offset = 2 - d0;
     const POINT second{monthCell.left + (offset % 7) * cw + cw / 2, monthCell.top + (2 + offset / 7) * rh + rh / 2};
-    std::filesystem::remove(root + "/journal.txt");
+    Forget();
     ASSERT_TRUE(input::MouseClick(months, second));
     ASSERT_TRUE(WaitFor([&] { return Has("calendar hand-over 20120602000000-20120602235959"); }, kProcessHangGuardMs))
         << JournalText();
@@ -394,7 +415,7 @@ TEST_F(CalendarProgram, countsTheCatalogsPicturesAndHandsTheMonthAndTheDayChosen
             return POINT{c.left + column * w + w / 2, c.top + h + h / 2};
         };
         ASSERT_GE(monthLayout.rows * monthLayout.columns, monthIndex + 3) << "June to August shown";
-        std::filesystem::remove(root + "/journal.txt");
+        Forget();
         ASSERT_TRUE(input::MouseDrag(months, weekdayName(monthIndex, 5), weekdayName(monthIndex + 2, 1)));
         const std::string covered =
             "calendar hand-over 20120601000000-20120602235959 20120608000000-20120609235959 "
@@ -411,7 +432,7 @@ TEST_F(CalendarProgram, countsTheCatalogsPicturesAndHandsTheMonthAndTheDayChosen
 
     // A double click on the 2nd shows it in the day view; a click on its
     // 10 o'clock hour lists the picture taken then.
-    std::filesystem::remove(root + "/journal.txt");
+    Forget();
     ASSERT_TRUE(input::MouseDoubleClick(months, second));
     ASSERT_TRUE(WaitFor([&] { return Last("calendar mode") == "calendar mode 3"; }, kProcessHangGuardMs))
         << JournalText();
@@ -428,7 +449,7 @@ TEST_F(CalendarProgram, countsTheCatalogsPicturesAndHandsTheMonthAndTheDayChosen
     // 10:00: the second column of hours (06-11), its fifth row.
     const POINT ten{dayCell.left + hu + hu / 2, dayCell.top + (2 + 4) * hr + hr / 2};
     ASSERT_TRUE(win::RenderRemoteWindow(view, Artifact("calendar-day-view.png")));
-    std::filesystem::remove(root + "/journal.txt");
+    Forget();
     ASSERT_TRUE(input::MouseClick(days, ten));
     ASSERT_TRUE(WaitFor([&] { return Last("calendar hand-over ") == "calendar hand-over 20120602100000-20120602105959"; },
                         kProcessHangGuardMs))
@@ -446,12 +467,25 @@ TEST_F(CalendarProgram, countsTheCatalogsPicturesAndHandsTheMonthAndTheDayChosen
     ASSERT_TRUE(input::MouseMoveTo(days, six));
     ASSERT_TRUE(WaitFor([&] { return Has(sixTip); }, kProcessHangGuardMs)) << sixTip << "\n" << JournalText();
 
+    // Back: the file list shows the dates handed over before the hour, and
+    // the calendar chooses them again.
+    {
+        const std::vector<std::string> handedOver = EveryLine("calendar hand-over ");
+        ASSERT_GE(handedOver.size(), 2u);
+        const std::string before = handedOver[handedOver.size() - 2];
+        const std::string chosen = "calendar selection " + before.substr(std::string("calendar hand-over ").size());
+        ASSERT_TRUE(input::KeyClick(window, VK_LEFT, input::kAlt));
+        ASSERT_TRUE(WaitFor([&] { return Last("calendar selection ") == chosen; }, kProcessHangGuardMs))
+            << chosen << "\n" << JournalText();
+        ASSERT_TRUE(win::RenderRemoteWindow(view, Artifact("calendar-day-back.png")));
+    }
+
     // A restart: the calendar comes back in the day view at the days it showed.
     const Layout shown = dayLayout;
     const pid_t killer = Launch(program, {"/kill"});
     EXPECT_EQ(Wait(killer), 0);
     EXPECT_EQ(Wait(pid), 0);
-    std::filesystem::remove(root + "/journal.txt");
+    Forget();
     const pid_t again = Launch(program, {Path("pics")});
     // Its title names the dates the file list showed last.
     ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, nullptr)) != nullptr; },
@@ -469,6 +503,7 @@ TEST_F(CalendarProgram, countsTheCatalogsPicturesAndHandsTheMonthAndTheDayChosen
     const Layout back = LastLayout(2);
     EXPECT_EQ(std::string(win32::Utf16ToUtf8(back.first.ToDigits())), std::string(win32::Utf16ToUtf8(shown.first.ToDigits())))
         << JournalText();
+
     const pid_t killer2 = Launch(program, {"/kill"});
     EXPECT_EQ(Wait(killer2), 0);
     EXPECT_EQ(Wait(again), 0);
