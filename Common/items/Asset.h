@@ -656,8 +656,11 @@ private:
     // SetDevelopSettings of a format the encoders write: the settings go
     // into the kept original's companion.
     bool SetKeptOriginalSettings(const CWideString& text, bool vetoed);
+    // `still`, when given, is asked under the asset's lock before the value
+    // goes in; false leaves the row as it is and answers false.
     bool SetCataloguingValue(DWORD low, DWORD high, int access, bool changed, bool noMark,
-                             void (*apply)(CEntryAssetRec&, const void*), const void* value);
+                             void (*apply)(CEntryAssetRec&, const void*), const void* value,
+                             bool (*still)(const CEntryAssetRec&, const void*) = nullptr);
     // GetMetadataValue of the author, dates, caption, notes, rating and tag
     // from the row's columns by access; false when the row does not answer.
     bool AnswerCataloguingField(int field, MetadataValue& value, int access);

@@ -933,7 +933,8 @@ bool CAsset::SetVorDate(const FILETIME& date, int access, bool noMark)
 }
 
 bool CAsset::SetCataloguingValue(DWORD low, DWORD high, int access, bool changed, bool noMark,
-                                 void (*apply)(CEntryAssetRec&, const void*), const void* value)
+                                 void (*apply)(CEntryAssetRec&, const void*), const void* value,
+                                 bool (*still)(const CEntryAssetRec&, const void*))
 {
     if (IsCatalogVetoed())
         return false;
@@ -943,6 +944,8 @@ bool CAsset::SetCataloguingValue(DWORD low, DWORD high, int access, bool changed
     const bool shortcut = IsShortcut();
     const INT64 folderId = access != AccessReload ? GetFolderID() : 0;
     AssetLock held(*this);
+    if (still && !still(*record, value))
+        return false;
     if (markable)
     {
         record->catalogNewer = RowYes;
@@ -1022,7 +1025,22 @@ bool CAsset::TakeFileRating()
         ClearRecordValue(kFieldRating);
         return false;
     }
-    return int(stars) != column && SetRating(int(stars), AccessDefault, /*noMark=*/true);
+    if (int(stars) == column)
+        return false;
+    // The user may rate the picture between the reads above and the write:
+    // the file's value goes in only while the row still holds what was read
+    // and is not marked newer, so a rating just given is never replaced.
+    struct Taken
+    {
+        int stars;
+        int column;
+    };
+    const Taken taken{int(stars), column};
+    return SetCataloguingValue(
+        AssetColumn::Rating, 0, AccessDefault, /*changed=*/true, /*noMark=*/true,
+        [](CEntryAssetRec& r, const void* v) { r.rating = static_cast<const Taken*>(v)->stars; }, &taken,
+        [](const CEntryAssetRec& r, const void* v)
+        { return r.catalogNewer != RowYes && r.rating == static_cast<const Taken*>(v)->column; });
 }
 
 bool CAsset::SetTagged(bool tagged, int access, bool noMark)
