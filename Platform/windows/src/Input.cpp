@@ -41,6 +41,10 @@ constexpr unsigned short kKeyStateDown = 0x8000;
 constexpr std::size_t kKeyCodes = 256;
 std::array<std::atomic<unsigned char>, kKeyCodes> asyncKeys{};
 std::array<std::atomic<unsigned char>, kKeyCodes> syncKeys{};
+// Set while a mouse hook runs for a wheel turn as it arrives: keys routed
+// before the turn may still wait in the queue, yet the hook must see them
+// down, as a hook run at the turn's retrieval would.
+thread_local bool hookAtArrival = false;
 
 std::atomic<unsigned char>& KeyOf(std::array<std::atomic<unsigned char>, kKeyCodes>& keys, int vk)
 {
@@ -404,7 +408,10 @@ void RouteMouse(POINT screen, MouseAction action, MouseButton button, int wheelD
         info.hwnd = to;
         info.wHitTestCode = static_cast<UINT>(hit);
         info.mouseData = static_cast<DWORD>(static_cast<WORD>(static_cast<short>(wheelDelta))) << 16;
-        if (MouseHookSwallows(action == MouseAction::Wheel ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL, info))
+        hookAtArrival = true;
+        const bool swallowed = MouseHookSwallows(action == MouseAction::Wheel ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL, info);
+        hookAtArrival = false;
+        if (swallowed)
             return;
         Post(to, action == MouseAction::Wheel ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL,
              MAKEWPARAM(MouseKeyFlags(), static_cast<WORD>(static_cast<short>(wheelDelta))),
@@ -656,7 +663,7 @@ UINT GetDoubleClickTime() { return 500; }
 
 SHORT GetKeyState(int vk)
 {
-    unsigned char v = KeyOf(syncKeys, vk);
+    unsigned char v = KeyOf(hookAtArrival ? asyncKeys : syncKeys, vk);
     return static_cast<SHORT>(((v & kKeyDown) ? kKeyStateDown : 0) | (v & kKeyToggled));
 }
 

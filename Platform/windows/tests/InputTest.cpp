@@ -285,11 +285,13 @@ namespace
 HHOOK mouseHook = nullptr;
 std::vector<std::pair<UINT, MOUSEHOOKSTRUCTEX>> hooked;
 bool swallowWheel = false;
+std::vector<bool> controlInHook; // GetKeyState(VK_CONTROL) as each hook call saw it
 LRESULT MouseHookProc(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code == HC_ACTION)
     {
         hooked.emplace_back(static_cast<UINT>(wParam), *reinterpret_cast<MOUSEHOOKSTRUCTEX*>(lParam));
+        controlInHook.push_back((GetKeyState(VK_CONTROL) & 0x8000) != 0);
         if (swallowWheel && wParam == WM_MOUSEWHEEL)
             return 1;
     }
@@ -324,6 +326,21 @@ TEST_F(Input, mouseHookSeesPointerMessagesAndMaySwallowThem)
     PumpUntilIdle();
     EXPECT_TRUE(Of(right, WM_MOUSEWHEEL).empty()) << "a nonzero answer swallows it";
     swallowWheel = false;
+
+    // Ctrl pressed just before the turn, its key message not taken from the
+    // queue yet: the hook sees it down all the same (a wheel redirected by a
+    // hook keeps Ctrl), and afterwards the thread's key state follows the queue.
+    hooked.clear();
+    controlInHook.clear();
+    KeyDown(VK_CONTROL);
+    Wheel(ScreenPoint(left, 7, 8), WHEEL_DELTA);
+    ASSERT_EQ(controlInHook.size(), 1u);
+    EXPECT_TRUE(controlInHook[0]);
+    EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0) << "not yet taken from the queue";
+    PumpUntilIdle();
+    EXPECT_NE(GetKeyState(VK_CONTROL) & 0x8000, 0);
+    KeyUp(VK_CONTROL);
+    PumpUntilIdle();
 
     EXPECT_TRUE(UnhookWindowsHookEx(mouseHook));
     hooked.clear();
