@@ -2,6 +2,7 @@
 
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/FolderFactory.h"
 #include "Common/items/PrivateFolders.h"
 #include "Common/ui/DrawingRoutines.h"
 #include "Platform/win32/Format.h"
@@ -148,6 +149,25 @@ std::u16string CRestorePrivateFolderFilesDlg::EditText() const
     return text;
 }
 
+namespace
+{
+// The entry of the folder the browser answered: the data manager's for a
+// path, or the computer's or the network's fixed root for its own text.
+DirEntryRefCountPtr PickedEntry(CDataManager* dataManager, const WCHAR* path)
+{
+    if (DirEntryRefCountPtr entry = dataManager->GetDirEntry(path); !entry.IsNull())
+        return entry;
+    // The computer's and the network's own texts ("computer:///") are no
+    // paths of the file system: they are known as the fixed roots they are.
+    for (const int root : {int(CFolderFactory::Computer), int(CFolderFactory::Network)})
+        if (DirEntryRefCountPtr fixed = dataManager->GetFixedRoot(root); !fixed.IsNull())
+            if (const CWideString own = fixed->GetPath(FALSE); own.GetText() && *own.GetText() && path &&
+                                                               std::u16string_view(own.GetText()) == std::u16string_view(path))
+                return fixed;
+    return {};
+}
+} // namespace
+
 void CRestorePrivateFolderFilesDlg::Browse()
 {
     WCHAR path[MAX_PATH] = {};
@@ -158,7 +178,7 @@ void CRestorePrivateFolderFilesDlg::Browse()
         return;
     std::u16string chosen = path;
     if (dataManager)
-        if (const DirEntryRefCountPtr entry = dataManager->GetDirEntry(path); !entry.IsNull())
+        if (const DirEntryRefCountPtr entry = PickedEntry(dataManager, path); !entry.IsNull())
         {
             // The computer and the network hold no files of their own.
             if (entry->GetKind() == kComputerRootKind || entry->GetKind() == kNetworkRootKind)

@@ -5,7 +5,11 @@
 #include "BrowseTestSupport.h"
 #include "ScriptedDialog.h"
 
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/FolderFactory.h"
 #include "Common/items/PrivateFolders.h"
+#include "Platform/win32/Format.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/Controls.h"
@@ -190,5 +194,50 @@ TEST_F(PrivateFolderDialogs, theRestoreDialogProposesAFolderAndTakesTheOnePicked
         EXPECT_FALSE(titles[0].empty());
     }
     EXPECT_TRUE(warnings.empty());
+}
+// The folder browser answering the computer or the network, which hold no
+// files of their own: warning 2017 names it and the edit keeps the folder
+// it had; a real folder picked afterwards replaces the text.
+TEST_F(PrivateFolderDialogs, theRestoreDialogRefusesTheComputerAndTheNetworkAsDestinations)
+{
+    CDataManager dm{u"", 0};
+    dm.Initialize();
+    const std::string pictures = std::filesystem::temp_directory_path().string();
+    for (const int root : {int(CFolderFactory::Computer), int(CFolderFactory::Network)})
+    {
+        const DirEntryRefCountPtr refused = dm.GetFixedRoot(root);
+        ASSERT_FALSE(refused.IsNull()) << root;
+        const std::u16string refusedPath = refused->GetPath(FALSE).GetText() ? refused->GetPath(FALSE).GetText() : u"";
+        ASSERT_FALSE(refusedPath.empty()) << root;
+        std::vector<std::u16string> answers = {refusedPath, win32::Utf8ToUtf16(pictures)};
+        std::vector<std::u16string> editAfterRefusal;
+        const win::CommonDialogAnswerer before =
+            win::SetCommonDialogAnswerer([&](const win::CommonDialogRequest&, win::CommonDialogAnswer& answer) {
+                answer.paths = {answers.front()};
+                answers.erase(answers.begin());
+                return true;
+            });
+        warnings.clear();
+        Scripted<CRestorePrivateFolderFilesDlg> dialog(
+            [&](auto& d) {
+                d.Press(CRestorePrivateFolderFilesDlg::kBrowseButton);
+                editAfterRefusal.push_back(d.Text(CRestorePrivateFolderFilesDlg::kPathEdit));
+                d.Press(CRestorePrivateFolderFilesDlg::kBrowseButton);
+                d.Press(IDOK);
+            },
+            std::u16string(u"/home/me/Trip"), &dm);
+        ASSERT_EQ(dialog.DoModal(), IDOK) << root;
+        win::SetCommonDialogAnswerer(before);
+        ASSERT_EQ(warnings.size(), 1u) << root << " " << win32::Utf16ToUtf8(refusedPath.c_str());
+        const CWideString name = refused->GetDisplayName();
+        EXPECT_EQ(warnings[0], win32::Format(Program(CRestorePrivateFolderFilesDlg::kTextNotAFolder).c_str(),
+                                             name.GetText() ? name.GetText() : u""))
+            << root;
+        EXPECT_NE(warnings[0].find(name.GetText() ? name.GetText() : u"?"), std::u16string::npos) << root;
+        EXPECT_EQ(editAfterRefusal, std::vector<std::u16string>{u"/home/me/Trip"}) << root;
+        EXPECT_EQ(win32::Utf16ToUtf8(dialog.GetDestination().c_str()),
+                  win32::Utf16ToUtf8(dm.GetDirEntry(win32::Utf8ToUtf16(pictures).c_str())->GetPath(FALSE).GetText()))
+            << root;
+    }
 }
 } // namespace PrivateFolderDialogsTest_test
