@@ -567,13 +567,21 @@ TEST_F(ViewFilterProgram, filesAddedToAndDeletedFromTheShownFolderReachTheList)
          "browser list shown 0 3 of 4 "},
         {"a picture deleted", [&] { fs::remove(Path("trip/day1/boat.jpg")); }, "browser list shown 0 2 of 3 "},
     };
+    std::size_t settled = 0; // the journal's lines from the last change on
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.what);
+        // Each change once the browser has scanned the listing of the one
+        // before ("browser changed" follows the scan): a change made while
+        // the folder is listed again is not taken up yet.
+        ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser changed ", settled) || !Running(pid); },
+                            kProcessHangGuardMs))
+            << Text();
         const std::size_t from = FileJournal().size();
         step.change();
         EXPECT_TRUE(WaitFor([&] { return JournalHasPrefix(step.shown, from) || !Running(pid); }, kProcessHangGuardMs))
             << Text();
+        settled = from;
     }
     Exit(browser, pid);
 }
