@@ -456,7 +456,12 @@ TEST_F(ThePropertiesPane, showsTheExifRowsOfACameraPictureAndWritesAHeadlineType
         ASSERT_TRUE(input::MouseClick(list.hwnd, POINT{10, (rows[clicked].top + rows[clicked].bottom) / 2}));
         for (size_t row = clicked; row < kHeadlineRow; ++row)
             ASSERT_TRUE(input::KeyClick(list.hwnd, VK_DOWN));
-        rows = RowBands(list, listPng);
+        // The keys reach the program on their own way: the headline becomes
+        // current once they are taken, unless the rows are built again.
+        WaitFor([&] {
+            rows = RowBands(list, listPng);
+            return isCurrent(kHeadlineRow) || rowsBuiltSince(at);
+        });
         if (!isCurrent(kHeadlineRow))
         {
             ASSERT_TRUE(rowsBuiltSince(at)) << "the headline is not the current row\n" << Bytes(journal);
