@@ -478,13 +478,11 @@ uint8_t AlphaAt(const CDIB& dib, int x, int y)
     return dib.GetBits()[size_t(row) * dib.GetStride() + size_t(x) * 4 + 3];
 }
 
-// The largest difference of a sample between a picture and a PNM file of
-// its size (256 when the sizes differ).
-int MostDifferentFromPnm(const CDIB& dib, const Pnm& pnm)
+// Hands each sample of a picture with the same sample of an RGB PNM file of
+// its size to `take` (the picture's first).
+template <typename Take>
+void ForEachSampleAgainst(const CDIB& dib, const Pnm& pnm, Take take)
 {
-    if (dib.GetWidth() != pnm.width || dib.GetHeight() != pnm.height || pnm.channels != 3)
-        return 256;
-    int most = 0;
     for (int y = 0; y < pnm.height; ++y)
         for (int x = 0; x < pnm.width; ++x)
         {
@@ -492,8 +490,18 @@ int MostDifferentFromPnm(const CDIB& dib, const Pnm& pnm)
             PixelAt(dib, x, y, bgr);
             const uint8_t* rgb = pnm.bytes.data() + (size_t(y) * size_t(pnm.width) + size_t(x)) * 3;
             for (int c = 0; c < 3; ++c)
-                most = std::max(most, std::abs(int(bgr[c]) - int(rgb[2 - c])));
+                take(int(bgr[c]), int(rgb[2 - c]));
         }
+}
+
+// The largest difference of a sample between a picture and a PNM file of
+// its size (256 when the sizes differ).
+int MostDifferentFromPnm(const CDIB& dib, const Pnm& pnm)
+{
+    if (dib.GetWidth() != pnm.width || dib.GetHeight() != pnm.height || pnm.channels != 3)
+        return 256;
+    int most = 0;
+    ForEachSampleAgainst(dib, pnm, [&](int ours, int theirs) { most = std::max(most, std::abs(ours - theirs)); });
     return most;
 }
 } // namespace
@@ -719,18 +727,10 @@ double PsnrAgainst(const CDIB& dib, const Pnm& pnm)
         pnm.bytes.size() < size_t(pnm.width) * size_t(pnm.height) * 3)
         return 0;
     double squares = 0;
-    for (int y = 0; y < pnm.height; ++y)
-        for (int x = 0; x < pnm.width; ++x)
-        {
-            uint8_t bgr[3];
-            PixelAt(dib, x, y, bgr);
-            const uint8_t* rgb = pnm.bytes.data() + (size_t(y) * size_t(pnm.width) + size_t(x)) * 3;
-            for (int c = 0; c < 3; ++c)
-            {
-                const double d = double(bgr[c]) - double(rgb[2 - c]);
-                squares += d * d;
-            }
-        }
+    ForEachSampleAgainst(dib, pnm, [&](int ours, int theirs) {
+        const double d = double(ours) - double(theirs);
+        squares += d * d;
+    });
     const double mean = squares / (3.0 * pnm.width * pnm.height);
     return mean > 0 ? 10.0 * std::log10(255.0 * 255.0 / mean) : 99.0;
 }
