@@ -210,7 +210,7 @@ BOOL CAddFileView::SaveModifiedCopy(int index)
     }
     MD_MetadataList* metadata = image.GetMetadata(0, nullptr);
     CSaveImageOptions save;
-    save.resources = AfxGetResourceHandle();
+    save.resources = LibraryTexts("Foundation"); // the save routine's texts and dialog live there
     save.owner = owner;
     save.dialogOwner = owner;
     save.bitmap = picture;

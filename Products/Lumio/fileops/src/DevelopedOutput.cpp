@@ -5,6 +5,7 @@
 #include "SideFolder.h"
 
 #include "Common/foundation/FeatureFlags.h"
+#include "Common/foundation/LibraryTexts.h"
 #include "Common/foundation/PathUtil.h"
 #include "Common/imaging/Image.h"
 #include "Common/imaging/SaveImageDialog.h"
@@ -254,7 +255,7 @@ int CDevelopedOutputManager::WriteDevelopedImage(const DirEntryRefCountPtr& give
     {
         const FolderChange change(dm, notify != FALSE, folder);
         CSaveImageOptions save;
-        save.resources = AfxGetResourceHandle();
+        save.resources = LibraryTexts("Foundation"); // the save routine's texts and dialog live there
         save.bitmap = picture;
         save.metadata = metadata;
         save.keepExif = metadata != nullptr;

@@ -193,6 +193,22 @@ TEST_F(DevelopedOutput, isNeitherWrittenNorFoundWhileTheFeatureIsOff)
     EXPECT_EQ(N(folder.GetText()), scratch.Path("shoot/[Developed]"));
 }
 
+TEST_F(DevelopedOutput, thatCannotBeWrittenSaysSoInWords)
+{
+    // A folder stands where the developed JPEG goes: the write fails, and
+    // the box says why in the save routine's own words.
+    fs::create_directories(scratch.Path("shoot/[Developed]/IMG_3.CR2.jpg"));
+    fs::copy_file(kCameraRaw, scratch.Path("shoot/IMG_3.CR2"));
+    CWideString written;
+    EXPECT_EQ(Manager().WriteDevelopedImage(Entry(scratch.Path("shoot/IMG_3.CR2")), Developed(16, 16), TRUE, written,
+                                            TRUE),
+              0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("could not be written"), std::string::npos) << boxes[0];
+    boxes.clear();
+    EXPECT_TRUE(fs::is_directory(scratch.Path("shoot/[Developed]/IMG_3.CR2.jpg")));
+}
+
 TEST_F(DevelopedOutput, managerIsMadeOncePerDataManagerByTheProgramsMaker)
 {
     DevelopedOutputManager* first = GetDevelopedOutputManager(&dm);
