@@ -1,7 +1,8 @@
 // The real Lumio12, started offscreen on a folder of camera JPEGs with a
 // registry of its own: the list's menu adds the selected pictures to the
 // image basket (its pane shows them), the basket is saved as the program
-// ends and is there again at the next start.
+// ends and is there again at the next start; the list's own basket button
+// adds the chosen picture.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Platform/win32/Registry.h"
@@ -20,6 +21,11 @@ constexpr int kBasketPane = 2008;
 constexpr int kBasketList = 100;
 constexpr POINT kFirstCell{56, 48};
 constexpr int kCellPitch = 118; // the thumbnail cells' width and spacing
+// The list's second bar (21810: slide show, compare, add to the basket |
+// ...): its buttons 23 pixels wide (16-pixel images and 7 around them) from
+// its left edge, the basket's the third.
+constexpr int kBottomBar = 59399;
+constexpr POINT kBasketButton{2 * 23 + 23 / 2, 11};
 const std::u16string kFilesKey = std::u16string(LUMIO_PRODUCT_KEY) + u"\\Image Basket\\Files";
 
 class ImageBasketProgram : public ShellTest
@@ -152,6 +158,36 @@ TEST_F(ImageBasketProgram, addsTheSelectedPicturesFromTheListsMenuAndHasThemAtTh
     EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser basket loaded 2"); }, kProcessHangGuardMs))
         << JournalText();
     Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+// The list's own basket button (its second bar) adds the focused picture,
+// which the pane then shows and the registry keeps.
+TEST_F(ImageBasketProgram, addsTheSelectedPictureByTheListsBasketButton)
+{
+    pid_t pid = -1;
+    HWND window = Start(pid);
+    ASSERT_NE(window, nullptr) << JournalText();
+    HWND list = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (list = win::GetRemoteChildOfClass(window, u"VorGroupingList")) != nullptr; },
+                        kProcessHangGuardMs));
+    EXPECT_TRUE(WaitFor([&] { return ListShown(); }, kProcessHangGuardMs)) << JournalText();
+    // The second picture chosen, then the button clicked as the user clicks it.
+    ASSERT_TRUE(input::MouseClick(list, POINT{kFirstCell.x + kCellPitch, kFirstCell.y}));
+    const auto bar = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.id == kBottomBar; }, kHangGuardMs);
+    ASSERT_NE(bar.hwnd, nullptr) << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(bar.hwnd, Artifact("browser-image-basket-button-bar.png")));
+    ASSERT_TRUE(input::MouseClick(bar.hwnd, kBasketButton));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser basket 1"); }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const HWND pane = win::GetRemoteDlgItem(window, kBasketPane);
+            return pane && win::GetRemoteDlgItem(pane, kBasketList);
+        },
+        kProcessHangGuardMs));
+    EXPECT_TRUE(win::RenderRemoteWindow(window, Artifact("browser-image-basket-button.png")));
+    Kill(pid);
+    EXPECT_EQ(Saved(), (std::vector<std::string>{Path("pics/b.jpg")}));
     EXPECT_EQ(CrashDetected(), 0u);
 }
 } // namespace image_basket_program_test
