@@ -811,15 +811,29 @@ std::vector<std::u16string> CBrowser::GetShownFolders() const
 
 void CBrowser::RenewWatchedFolders()
 {
-    folderWatcher->Unwatch(watchedFolders, /*pause=*/FALSE);
-    watchedFolders.clear();
     int autoRefresh = 1;
     if (COptions* store = GetOptions())
         autoRefresh = store->GetFileListOptions().Lock()->autoRefresh;
-    if (!autoRefresh || !hwnd)
-        return;
-    watchedFolders = GetShownFolders();
-    folderWatcher->Watch(watchedFolders, hwnd, /*resume=*/FALSE);
+    std::vector<std::u16string> shown;
+    if (autoRefresh && hwnd)
+        shown = GetShownFolders();
+    const auto isShown = [&](const std::u16string& path) {
+        return std::find(shown.begin(), shown.end(), path) != shown.end();
+    };
+    // A folder still shown keeps its running watch. Stopped and watched
+    // anew, a change its watch had not handed on yet was lost: the stop wins
+    // over a change that comes with it, and a new watch sees only later ones.
+    std::vector<std::u16string> left, started;
+    for (const std::u16string& path : watchedFolders)
+        if (!isShown(path))
+            left.push_back(path);
+    folderWatcher->Unwatch(left, /*pause=*/FALSE);
+    for (const std::u16string& path : shown)
+        if (!folderWatcher->IsWatching(path))
+            started.push_back(path);
+    watchedFolders = std::move(shown);
+    if (!started.empty())
+        folderWatcher->Watch(started, hwnd, /*resume=*/FALSE);
 }
 
 void CBrowser::StopWatchingFolders() { folderWatcher->Unwatch(watchedFolders, /*pause=*/FALSE); }

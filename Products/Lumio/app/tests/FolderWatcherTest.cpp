@@ -293,6 +293,32 @@ TEST_F(FolderWatch, theBrowserLeavesAShownFolderDeletedFromOutside)
     EXPECT_TRUE(browser->IsWatchingFolder(W(Path("one"))));
 }
 
+// The browser renews its watch after every listing: a folder still shown
+// keeps its running watch, so a change made just before a renewal, which
+// that watch had not handed on yet, is still reported (a watch stopped and
+// made again lost it: the stop wins over a change that comes with it, and
+// the new watch sees only later ones).
+TEST_F(FolderWatch, theBrowserKeepsTheWatchOfAFolderStillShownAcrossARenewal)
+{
+    CBrowser* browser = App().CreateBrowser(W(Path("one")), TRUE);
+    ASSERT_NE(browser, nullptr);
+    win::test::PumpUntilIdle();
+    ASSERT_TRUE(browser->IsWatchingFolder(W(Path("one"))));
+    // Each round's change comes before the renewal, with no message between.
+    for (int round = 0; round < 10; ++round)
+    {
+        const size_t before = browser->GetFolderReports().size();
+        MakeMarker("one", "m" + std::to_string(round));
+        browser->RenewWatchedFolders();
+        ASSERT_TRUE(win::test::PumpUntil([&] { return browser->GetFolderReports().size() > before; }, kHangGuardMs))
+            << "round " << round << ": the change before the renewal was never reported";
+    }
+    // A folder no longer shown is let go; the one shown instead is watched.
+    browser->Navigate(W(Path("two")));
+    EXPECT_FALSE(browser->IsWatchingFolder(W(Path("one"))));
+    EXPECT_TRUE(browser->IsWatchingFolder(W(Path("two"))));
+}
+
 // Two hundred folders watched at once each report their own change.
 TEST_F(FolderWatch, twoHundredWatchedFoldersEachReportTheirChange)
 {
