@@ -94,56 +94,7 @@ std::vector<int> CastTable(double factor, int size)
     return table;
 }
 
-template <class P>
-bool RemoveCast(const CDIB& in, CDIB& out, const std::vector<int> (&tables)[3], const CFilterParams& params)
-{
-    const std::vector<int>&red = tables[0], &green = tables[1], &blue = tables[2];
-    const int width = in.GetWidth(), height = in.GetHeight();
-    for (int y = 0; y < height; ++y)
-    {
-        const auto* s = Row<P>(in, y);
-        auto* d = Row<P>(out, y);
-        for (int x = 0; x < width; ++x, s += P::kStep, d += P::kStep)
-        {
-            d[P::kRed] = static_cast<typename P::Sample>(red[s[P::kRed]]);
-            d[P::kGreen] = static_cast<typename P::Sample>(green[s[P::kGreen]]);
-            d[P::kBlue] = static_cast<typename P::Sample>(blue[s[P::kBlue]]);
-            if constexpr (P::kStep == 4)
-                d[3] = s[3];
-        }
-        if (!filtersupport::Report(params, y, height))
-            return false;
-    }
-    return true;
-}
-
 // ---- saturation -----------------------------------------------------------------------
-
-template <class P> bool Saturate(const CDIB& in, CDIB& out, const CSaturationParams& record)
-{
-    const double g = (record.saturation + 100) * 0.01;
-    const int wR = static_cast<int>(79 * (1 - g)), wG = static_cast<int>(156 * (1 - g)),
-              wB = static_cast<int>(21 * (1 - g));
-    const int width = in.GetWidth(), height = in.GetHeight();
-    for (int y = 0; y < height; ++y)
-    {
-        const auto* s = Row<P>(in, y);
-        auto* d = Row<P>(out, y);
-        for (int x = 0; x < width; ++x, s += P::kStep, d += P::kStep)
-        {
-            // An arithmetic shift: rounding toward minus infinity for a negative sum.
-            const int u = (wR * s[P::kRed] + wG * s[P::kGreen] + wB * s[P::kBlue]) >> 8;
-            for (int c : {P::kRed, P::kGreen, P::kBlue})
-                d[c] =
-                    static_cast<typename P::Sample>(std::clamp(static_cast<int>(u + g * s[c]), 0, P::kMax));
-            if constexpr (P::kStep == 4)
-                d[3] = s[3];
-        }
-        if (!filtersupport::Report(record, y, height))
-            return false;
-    }
-    return true;
-}
 
 // ---- curves ---------------------------------------------------------------------------
 
@@ -157,15 +108,16 @@ template <class P> void MarkClipped(int r, int g, int b, int& R, int& G, int& B)
         R = 0, G = P::kMax, B = 0;
 }
 
-// Rows [first, last) in parallel inside one call, each pixel's red, green and
-// blue from `pixel(r, g, b, R, G, B)` (a 64-bit pixel's fourth word carried).
-// Only the calling thread reports, so the callback never runs on two threads:
-// the row it finished, or with `countRows` the rows finished so far; a zero
-// answer stops the rows not yet begun. The workers may take every row of a
-// small picture: the caller then still hears of the run once, after it.
-template <class P, class PixelFn>
-bool MapPixelsInParallel(const CDIB& in, CDIB& out, int first, int last, int threads,
-                         const CFilterParams& record, bool countRows, PixelFn&& pixel)
+// Rows [first, last) in parallel inside one call, each by `row(s, d, width)`
+// over the input's and output's samples (a 64-bit pixel's fourth word is the
+// row function's to carry). Only the calling thread reports, so the callback
+// never runs on two threads: the row it finished, or with `countRows` the
+// rows finished so far; a zero answer stops the rows not yet begun. The
+// workers may take every row of a small picture: the caller then still hears
+// of the run once, after it.
+template <class P, class RowFn>
+bool MapRowsInParallel(const CDIB& in, CDIB& out, int first, int last, int threads, const CFilterParams& record,
+                       bool countRows, RowFn&& row)
 {
     const int width = in.GetWidth(), height = in.GetHeight();
     std::atomic<bool> going{true};
@@ -177,18 +129,7 @@ bool MapPixelsInParallel(const CDIB& in, CDIB& out, int first, int last, int thr
                                 {
                                     if (!going.load(std::memory_order_relaxed))
                                         return;
-                                    const auto* s = Row<P>(in, y);
-                                    auto* d = Row<P>(out, y);
-                                    for (int x = 0; x < width; ++x, s += P::kStep, d += P::kStep)
-                                    {
-                                        int R = 0, G = 0, B = 0;
-                                        pixel(int(s[P::kRed]), int(s[P::kGreen]), int(s[P::kBlue]), R, G, B);
-                                        d[P::kRed] = static_cast<typename P::Sample>(R);
-                                        d[P::kGreen] = static_cast<typename P::Sample>(G);
-                                        d[P::kBlue] = static_cast<typename P::Sample>(B);
-                                        if constexpr (P::kStep == 4)
-                                            d[3] = s[3];
-                                    }
+                                    row(Row<P>(in, y), Row<P>(out, y), width);
                                     const int done = rowsDone.fetch_add(1, std::memory_order_relaxed) + 1;
                                     if (slot == 0)
                                     {
@@ -202,19 +143,106 @@ bool MapPixelsInParallel(const CDIB& in, CDIB& out, int first, int last, int thr
     return going.load();
 }
 
+// The tables narrowed to the picture's samples (each entry already within its
+// range), so a row reads bytes or words.
+template <class P> struct SampleTables
+{
+    std::vector<typename P::Sample> red, green, blue;
+    explicit SampleTables(const std::vector<int> (&tables)[3])
+        : red(tables[0].begin(), tables[0].end()), green(tables[1].begin(), tables[1].end()),
+          blue(tables[2].begin(), tables[2].end())
+    {
+    }
+};
+
+template <class P>
+bool RemoveCast(const CDIB& in, CDIB& out, const std::vector<int> (&tables)[3], const CFilterParams& params,
+                int threads)
+{
+    using Sample = typename P::Sample;
+    const SampleTables<P> narrow(tables);
+    return MapRowsInParallel<P>(in, out, 0, in.GetHeight(), threads, params, /*countRows=*/false,
+                                [&](const Sample* s, Sample* d, int width)
+                                {
+                                    const Sample* const red = narrow.red.data();
+                                    const Sample* const green = narrow.green.data();
+                                    const Sample* const blue = narrow.blue.data();
+                                    for (int x = 0; x < width; ++x, s += P::kStep, d += P::kStep)
+                                    {
+                                        const Sample R = red[s[P::kRed]], G = green[s[P::kGreen]],
+                                                     B = blue[s[P::kBlue]];
+                                        d[P::kRed] = R, d[P::kGreen] = G, d[P::kBlue] = B;
+                                        if constexpr (P::kStep == 4)
+                                            d[3] = s[3];
+                                    }
+                                });
+}
+
+template <class P> bool Saturate(const CDIB& in, CDIB& out, const CSaturationParams& record, int threads)
+{
+    using Sample = typename P::Sample;
+    const double g = (record.saturation + 100) * 0.01;
+    const int wR = static_cast<int>(79 * (1 - g)), wG = static_cast<int>(156 * (1 - g)),
+              wB = static_cast<int>(21 * (1 - g));
+    return MapRowsInParallel<P>(
+        in, out, 0, in.GetHeight(), threads, record, /*countRows=*/false,
+        [=](const Sample* s, Sample* d, int width)
+        {
+            const double gain = g;
+            const int r0 = wR, g0 = wG, b0 = wB;
+            for (int x = 0; x < width; ++x, s += P::kStep, d += P::kStep)
+            {
+                // An arithmetic shift: rounding toward minus infinity for a negative sum.
+                const int u = (r0 * s[P::kRed] + g0 * s[P::kGreen] + b0 * s[P::kBlue]) >> 8;
+                const int R = std::clamp(static_cast<int>(u + gain * s[P::kRed]), 0, P::kMax);
+                const int G = std::clamp(static_cast<int>(u + gain * s[P::kGreen]), 0, P::kMax);
+                const int B = std::clamp(static_cast<int>(u + gain * s[P::kBlue]), 0, P::kMax);
+                d[P::kRed] = static_cast<Sample>(R), d[P::kGreen] = static_cast<Sample>(G);
+                d[P::kBlue] = static_cast<Sample>(B);
+                if constexpr (P::kStep == 4)
+                    d[3] = s[3];
+            }
+        });
+}
+
 template <class P>
 bool MapCurves(const CDIB& in, CDIB& out, const std::vector<int> (&tables)[3], const CCurvesParams& record,
                int threads)
 {
-    const std::vector<int>&red = tables[0], &green = tables[1], &blue = tables[2];
+    using Sample = typename P::Sample;
+    const SampleTables<P> narrow(tables);
     const bool marking = record.showClipping != 0;
-    return MapPixelsInParallel<P>(in, out, 0, in.GetHeight(), threads, record, /*countRows=*/false,
-                                  [&](int r, int g, int b, int& R, int& G, int& B)
-                                  {
-                                      R = red[r], G = green[g], B = blue[b];
-                                      if (marking)
-                                          MarkClipped<P>(r, g, b, R, G, B);
-                                  });
+    return MapRowsInParallel<P>(
+        in, out, 0, in.GetHeight(), threads, record, /*countRows=*/false,
+        [&](const Sample* s, Sample* d, int width)
+        {
+            // Locals: the stores below are of bytes, which may alias anything
+            // read through a reference, so nothing is read again per pixel.
+            const Sample* const red = narrow.red.data();
+            const Sample* const green = narrow.green.data();
+            const Sample* const blue = narrow.blue.data();
+            if (!marking)
+            {
+                for (int x = 0; x < width; ++x, s += P::kStep, d += P::kStep)
+                {
+                    const Sample R = red[s[P::kRed]], G = green[s[P::kGreen]], B = blue[s[P::kBlue]];
+                    d[P::kRed] = R, d[P::kGreen] = G, d[P::kBlue] = B;
+                    if constexpr (P::kStep == 4)
+                        d[3] = s[3];
+                }
+                return;
+            }
+            for (int x = 0; x < width; ++x, s += P::kStep, d += P::kStep)
+            {
+                const int r = s[P::kRed], g = s[P::kGreen], b = s[P::kBlue];
+                int R = red[r], G = green[g], B = blue[b];
+                MarkClipped<P>(r, g, b, R, G, B);
+                d[P::kRed] = static_cast<Sample>(R), d[P::kGreen] = static_cast<Sample>(G);
+                d[P::kBlue] = static_cast<Sample>(B);
+                if constexpr (P::kStep == 4)
+                    d[3] = s[3];
+            }
+        });
 }
 
 // ---- automatic colour ------------------------------------------------------------------
@@ -223,22 +251,49 @@ template <class P>
 bool StretchColours(const CDIB& in, CDIB& out, int first, int last, const std::vector<int> (&tables)[3],
                     const CAutoColorParams& record, int threads)
 {
-    const std::vector<int>&red = tables[0], &green = tables[1], &blue = tables[2];
+    using Sample = typename P::Sample;
+    const SampleTables<P> narrow(tables);
+    // Each byte's luminance share, before and after its stretch: the very
+    // products the per-pixel sums would form, from tables (12 KB; a 16-bit
+    // sample's would be 3 MB and outrun the cache, so those are multiplied).
+    constexpr bool kTabled = P::kMax == kMax8;
+    std::vector<double> weighted[6];
+    const double weights[3] = {0.30, 0.59, 0.11};
+    for (int c = 0; c < 3 && kTabled; ++c)
+    {
+        weighted[c].resize(kMax8 + 1), weighted[c + 3].resize(kMax8 + 1);
+        for (int i = 0; i <= kMax8; ++i)
+            weighted[c][size_t(i)] = weights[c] * tables[c][size_t(i)], weighted[c + 3][size_t(i)] = weights[c] * i;
+    }
     const bool marking = record.showClipping != 0;
-    return MapPixelsInParallel<P>(in, out, first, last, threads, record, /*countRows=*/true,
-                                  [&](int r, int g, int b, int& R, int& G, int& B)
-                                  {
-                                      const int r1 = red[r], g1 = green[g], b1 = blue[b];
-                                      // The stretch's change of luminance, given back in the luminance's own
-                                      // weights.
-                                      const double dY = (0.30 * r1 + 0.59 * g1 + 0.11 * b1) -
-                                                        (0.30 * r + 0.59 * g + 0.11 * b);
-                                      R = std::clamp(r1 + static_cast<int>(-0.30 * dY), 0, P::kMax);
-                                      G = std::clamp(g1 + static_cast<int>(-0.59 * dY), 0, P::kMax);
-                                      B = std::clamp(b1 + static_cast<int>(-0.11 * dY), 0, P::kMax);
-                                      if (marking)
-                                          MarkClipped<P>(r, g, b, R, G, B);
-                                  });
+    return MapRowsInParallel<P>(
+        in, out, first, last, threads, record, /*countRows=*/true,
+        [&](const Sample* s, Sample* d, int width)
+        {
+            const Sample* const red = narrow.red.data();
+            const Sample* const green = narrow.green.data();
+            const Sample* const blue = narrow.blue.data();
+            const double *const wr1 = weighted[0].data(), *const wg1 = weighted[1].data(),
+                                *const wb1 = weighted[2].data(), *const wr = weighted[3].data(),
+                                *const wg = weighted[4].data(), *const wb = weighted[5].data();
+            for (int x = 0; x < width; ++x, s += P::kStep, d += P::kStep)
+            {
+                const int r = s[P::kRed], g = s[P::kGreen], b = s[P::kBlue];
+                const int r1 = red[r], g1 = green[g], b1 = blue[b];
+                // The stretch's change of luminance, given back in the luminance's own weights.
+                const double dY = kTabled ? (wr1[r] + wg1[g] + wb1[b]) - (wr[r] + wg[g] + wb[b])
+                                          : (0.30 * r1 + 0.59 * g1 + 0.11 * b1) - (0.30 * r + 0.59 * g + 0.11 * b);
+                int R = std::clamp(r1 + static_cast<int>(-0.30 * dY), 0, P::kMax);
+                int G = std::clamp(g1 + static_cast<int>(-0.59 * dY), 0, P::kMax);
+                int B = std::clamp(b1 + static_cast<int>(-0.11 * dY), 0, P::kMax);
+                if (marking)
+                    MarkClipped<P>(r, g, b, R, G, B);
+                d[P::kRed] = static_cast<Sample>(R), d[P::kGreen] = static_cast<Sample>(G);
+                d[P::kBlue] = static_cast<Sample>(B);
+                if constexpr (P::kStep == 4)
+                    d[3] = s[3];
+            }
+        });
 }
 
 // The linear stretch of one channel from [lo, hi] to the whole range.
@@ -316,8 +371,9 @@ CDIBPtr CColorCast::RunBasic(const CDIBPtr& input, CFilterParams& params)
     const std::vector<int> tables[3] = {CastTable(s * (double(cast.rgbRed) / lum - 1) + 1, size),
                                         CastTable(s * (double(cast.rgbGreen) / lum - 1) + 1, size),
                                         CastTable(s * (double(cast.rgbBlue) / lum - 1) + 1, size)};
+    const int threads = GetThreadCount();
     return IntoNewPicture(input, [&]<class P>(const CDIB& in, CDIB& out)
-                          { return RemoveCast<P>(in, out, tables, params); });
+                          { return RemoveCast<P>(in, out, tables, params, threads); });
 }
 
 CSaturation::CSaturation()
@@ -331,8 +387,9 @@ CDIBPtr CSaturation::RunBasic(const CDIBPtr& input, CFilterParams& params)
     if (!record || !HasPixels(input))
         return CDIBPtr();
     filtersupport::SourceScope scope(source, input);
+    const int threads = GetThreadCount();
     return IntoNewPicture(input,
-                          [&]<class P>(const CDIB& in, CDIB& out) { return Saturate<P>(in, out, *record); });
+                          [&]<class P>(const CDIB& in, CDIB& out) { return Saturate<P>(in, out, *record, threads); });
 }
 
 CCurves::CCurves()
