@@ -3,6 +3,8 @@
 // user-interface thread taking the samples due by the message clock).
 #include "Platform/media/AudioPlayer.h"
 
+#include "ClockTimer.h"
+
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/MessageClock.h"
@@ -213,24 +215,12 @@ struct AudioPlayer::State
     std::unique_ptr<QAudioSink> sink;
     std::unique_ptr<QBuffer> buffer; // its own copy of the samples
     // The silent sink: its thread timer, the clock at its start, samples taken.
-    UINT_PTR timer = 0;
+    ClockTimer timer;
     bool silent = false;
     DWORD startTime = 0;
     size_t taken = 0;
     SampleSink testSink;
     std::FILE* capture = nullptr;
-
-    static std::map<UINT_PTR, State*>& Timers()
-    {
-        static std::map<UINT_PTR, State*> timers; // user-interface thread only
-        return timers;
-    }
-    static void OnTimer(HWND, UINT, UINT_PTR id, DWORD time)
-    {
-        auto it = Timers().find(id);
-        if (it != Timers().end())
-            it->second->Take(time);
-    }
 
     // The samples due at `time` go to the test's sink and the capture file;
     // the last of them ends the sound.
@@ -263,12 +253,7 @@ struct AudioPlayer::State
     {
         const bool was = playing;
         playing = false;
-        if (timer)
-        {
-            KillTimer(nullptr, timer);
-            Timers().erase(timer);
-            timer = 0;
-        }
+        timer.Stop();
         if (sink)
         {
             // This may run in the sink's own signal: it goes once that returns.
@@ -328,13 +313,12 @@ bool AudioPlayer::Play(const std::u16string& path)
     {
         if (!capture.empty())
             s.capture = std::fopen(capture.c_str(), "ab");
-        s.timer = SetTimer(nullptr, 0, kSilentPeriodMs, &State::OnTimer);
-        if (!s.timer)
+        State* self = &s;
+        if (!s.timer.Start(kSilentPeriodMs, [self](DWORD time) { self->Take(time); }))
         {
             s.End(kStopped);
             return false;
         }
-        State::Timers()[s.timer] = &s;
     }
     else
     {

@@ -4,6 +4,8 @@
 #include "Siblings.h"
 #include "WindowSystem.h"
 #include "Platform/windows/MessageClock.h"
+#include "Platform/windows/MessageWait.h"
+#include "Platform/win32/Sync.h"
 
 #include <algorithm>
 #include <atomic>
@@ -702,6 +704,61 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT removeFlags)
     bool found = FindMessage(*q, msg, hwnd, first, last, (removeFlags & PM_REMOVE) != 0);
     --loopDepth;
     return found ? TRUE : FALSE;
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask)
+{
+    // The handles are waited for in slices, the queue and Qt's events looked
+    // at between them: a message or an input event waits one slice at most.
+    constexpr DWORD kSliceMs = 5;
+    auto q = CurrentQueue();
+    const auto start = std::chrono::steady_clock::now();
+    ++loopDepth;
+    DWORD result = WAIT_TIMEOUT;
+    for (;;)
+    {
+        if (count)
+        {
+            const DWORD r = ::WaitForMultipleObjects(count, handles, waitAll, 0);
+            if (r != WAIT_TIMEOUT)
+            {
+                result = r;
+                break;
+            }
+        }
+        ReapWidgets();
+        if (q->gui)
+            PumpQt(false, 0);
+        if (GetQueueStatus(wakeMask))
+        {
+            result = WAIT_OBJECT_0 + count;
+            break;
+        }
+        const auto elapsed = std::uint64_t(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        if (milliseconds != INFINITE && elapsed >= milliseconds)
+            break;
+        const DWORD slice =
+            milliseconds == INFINITE ? kSliceMs : DWORD(std::min<std::uint64_t>(kSliceMs, milliseconds - elapsed));
+        if (count)
+        {
+            const DWORD r = ::WaitForMultipleObjects(count, handles, waitAll, slice);
+            if (r != WAIT_TIMEOUT)
+            {
+                result = r;
+                break;
+            }
+        }
+        else if (q->gui)
+            PumpQt(true, slice);
+        else
+        {
+            std::unique_lock lock(q->mutex);
+            q->cv.wait_for(lock, std::chrono::milliseconds(slice));
+        }
+    }
+    --loopDepth;
+    return result;
 }
 
 BOOL WaitMessage()

@@ -14,6 +14,7 @@
 namespace
 {
 constexpr int kTextLength = MAX_PATH;
+constexpr const WCHAR* kProgramsFolder = u"/usr/bin";
 
 std::u16string ControlText(HWND dialog, int id)
 {
@@ -291,6 +292,9 @@ bool CEditorDetailsDlg::Browse()
     ofn.lpstrFilter = filter.c_str();
     ofn.lpstrFile = file;
     ofn.nMaxFile = MAX_PATH;
+    // Without a name to start from, the programs' own folder.
+    if (!file[0])
+        ofn.lpstrInitialDir = kProgramsFolder;
     ofn.lpstrTitle = title.GetString();
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_DONTADDTORECENT | OFN_EXPLORER;
     if (!GetOpenFileNameW(&ofn))

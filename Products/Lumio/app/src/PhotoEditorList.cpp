@@ -16,9 +16,12 @@ constexpr const WCHAR* kOlderFamily[] = {u"LumioEdit", u"Lumio Photo Editor"};
 constexpr const WCHAR* kNewerFamily = u"Lumio Studio";
 constexpr const WCHAR* kCaptureOne = u"Capture One";
 // The maker's editors' program names, newest first; the fourth is looked
-// for only when the third is not installed (one replaces the other).
-constexpr const WCHAR* kHouseEditorPrograms[] = {u"LumioStudio5.exe", u"LumioStudio4.exe", u"LumioEdit3.exe",
-                                                 u"LumioEdit.exe"};
+// for only when the third is not installed (the third's installer renames
+// the fourth).
+constexpr const WCHAR* kHouseEditorPrograms[] = {u"LumioStudio5.exe",       u"LumioStudio4.exe",
+                                                 u"LumioEdit3.exe",         u"LumioEdit.exe",
+                                                 u"LumioEdit2.exe",         u"LumioPhotoEditor3.exe",
+                                                 u"LumioPhotoEditor2.exe", u"LumioPhotoEditor.exe"};
 constexpr DWORD kNameChars = 260;
 
 std::u16string LowerEditorName(std::u16string text)

@@ -124,7 +124,12 @@ LRESULT CPropertyEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
     {
-    case WM_SHOWWINDOW: cancelled = 0; break;
+    case WM_SHOWWINDOW:
+        // Cleared as the editor shows; hiding it (on the lost focus) keeps
+        // an Escape's drop for the commit that follows.
+        if (wParam)
+            cancelled = 0;
+        break;
     case WM_KEYDOWN:
         if (wParam == VK_RETURN || wParam == VK_ESCAPE)
         {
@@ -193,7 +198,12 @@ LRESULT CPropertyDateTime::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
 {
     switch (message)
     {
-    case WM_SHOWWINDOW: cancelled = 0; break;
+    case WM_SHOWWINDOW:
+        // Cleared as the editor shows; hiding it (on the lost focus) keeps
+        // an Escape's drop for the commit that follows.
+        if (wParam)
+            cancelled = 0;
+        break;
     case WM_KEYDOWN:
         if (wParam == VK_RETURN)
         {
@@ -222,7 +232,12 @@ LRESULT CPropertyComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
 {
     switch (message)
     {
-    case WM_SHOWWINDOW: cancelled = 0; break;
+    case WM_SHOWWINDOW:
+        // Cleared as the editor shows; hiding it (on the lost focus) keeps
+        // an Escape's drop for the commit that follows.
+        if (wParam)
+            cancelled = 0;
+        break;
     case WM_KEYDOWN:
         if (wParam == VK_RETURN || wParam == VK_ESCAPE)
         {

@@ -285,7 +285,14 @@ BOOL CPropsListPage::PreTranslateMessage(MSG* msg)
         return TRUE;
     }
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE)
+    {
+        // Escape drops an edit in place: the list's open editor takes the key
+        // itself. Nothing else sees it, so no Cancel closes the page and the
+        // frame never hears of it.
+        if (list && list->GetSafeHwnd() && msg->hwnd && ::IsChild(list->GetSafeHwnd(), msg->hwnd))
+            ::DispatchMessageW(msg);
         return TRUE;
+    }
     return CDialog::PreTranslateMessage(msg);
 }
 

@@ -56,6 +56,7 @@ HINSTANCE ProgramTexts()
 }
 
 std::string Peer(const std::string& command) { return lumiotest::PeerOutput(command); }
+std::string Sha(const std::string& path) { return Peer("sha256sum '" + path + "'").substr(0, 64); }
 void RunPeer(const std::string& command) { ASSERT_EQ(lumiotest::PeerSystem(command, /*quiet=*/false), 0) << command; }
 
 // The frame the pane belongs to: its selection is the test's; what it announces is counted.
@@ -325,6 +326,68 @@ TEST_F(MetadataPages, showACameraPicturesExifGroupsAndItsSummaryOfTenRowsOnTheFi
     Choose(Tab::kTabExif);
     EXPECT_FALSE(anyEditable(Rows(pane->GetExifPage()->GetList())));
     EXPECT_FALSE(Rows(pane->GetExifPage()->GetList()).empty());
+}
+
+// The program's loop: each message offered to the windows' filters first
+// (CWinThread::PumpMessage), then dispatched, until nothing waits.
+void PumpAsTheProgram()
+{
+    for (int quiet = 0; quiet < 2;)
+    {
+        MSG msg;
+        int round = 0;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            ++round;
+            if (!CWnd::WalkPreTranslateTree(nullptr, &msg))
+            {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
+        }
+        quiet = round ? 0 : quiet + 1;
+    }
+}
+
+// A text typed into an EXIF row in place: Escape drops it (the page lets its
+// editor have the key, the file stays as it was), Enter writes it, both
+// through the program's message filters.
+TEST_F(MetadataPages, dropAnEditOnEscapeAndWriteItOnEnterThroughTheProgramsLoop)
+{
+    const std::string picture = Picture("artist", "");
+    Open({"artist"});
+    Select(picture);
+    Choose(Tab::kTabExif);
+    lumio::CPropertyList* full = pane->GetExifPage()->GetList();
+    const std::string before = Sha(picture);
+    struct Case
+    {
+        int key;
+        const char* typed;
+        const char* inFile; // exiftool's Artist afterwards
+    };
+    for (const Case& c : {Case{VK_ESCAPE, "Dropped", ""}, Case{VK_RETURN, "Kept", "Kept"}})
+    {
+        SCOPED_TRACE(c.typed);
+        ClickToEdit(full, 62);
+        CWnd* editor = full->GetOpenEditor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(input::TypeKeys(editor->GetSafeHwnd(), W(c.typed)));
+        PumpAsTheProgram();
+        WCHAR typed[64] = {};
+        ::GetWindowTextW(editor->GetSafeHwnd(), typed, 64);
+        ASSERT_EQ(N(typed), c.typed);
+        ASSERT_TRUE(input::KeyClick(editor->GetSafeHwnd(), c.key));
+        PumpAsTheProgram();
+        EXPECT_EQ(full->GetOpenEditor(), nullptr) << "the edit ended";
+        EXPECT_TRUE(pane->GetExifPage()->IsWindowVisible()) << "no Cancel closed the page";
+        std::string artist = Peer("exiftool -s3 -EXIF:Artist '" + picture + "'");
+        while (!artist.empty() && artist.back() == '\n')
+            artist.pop_back();
+        EXPECT_EQ(artist, c.inFile);
+        if (c.key == VK_ESCAPE)
+            EXPECT_EQ(Sha(picture), before) << "the file untouched";
+    }
 }
 
 TEST_F(MetadataPages, layOutTheIptcFieldsAndWriteEditsTypedIntoThemIntoTheFile)
