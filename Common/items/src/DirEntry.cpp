@@ -339,8 +339,9 @@ CWideString CDirEntry::GetFolderPath() { return asset.IsNull() ? CWideString() :
 
 BOOL CDirEntry::IsRootPath()
 {
-    CWideString path = GetPath(FALSE);
-    return path.GetLength() > 0 && ::IsRootPath(path.GetText());
+    // Drive roots are kept without their trailing slash ("/media/card"):
+    // the asset asks with it, and keeps the answer.
+    return !asset.IsNull() && asset->IsRootPathItem();
 }
 
 BOOL CDirEntry::IsFile() { return !asset.IsNull() && !asset->IsFolder(false); }

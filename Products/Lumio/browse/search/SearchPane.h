@@ -90,8 +90,9 @@ private:
 
 // The basic search (template 230): the categories and the folders a search
 // with scope 1 is kept to, each listed once (SearchParts.h); filled from
-// what the browser's view filter shows (the pane's 1084), rows removed by
-// the two Remove buttons. Hidden while the scope is 0.
+// what the browser's view filter shows (the pane's 1084) or a folder picked
+// in the folder chooser (3780), rows removed by the two Remove buttons.
+// Hidden while the scope is 0.
 class CSearchBasicDlg : public CDialog
 {
 public:
@@ -102,6 +103,8 @@ public:
     static constexpr int kFolderLabel = 3789;
     static constexpr int kRemoveCategory = 3790;
     static constexpr int kRemoveFolder = 3791;
+    // Adds the folder picked in the folder chooser (template 226).
+    static constexpr int kAddFolder = 3780;
     // FillFromBrowser's sources.
     static constexpr int kSourceFolders = 1;
     static constexpr int kSourceCategories = 2;
@@ -137,6 +140,7 @@ protected:
 private:
     void ShowCounts();
     void RemoveSelected(int listId);
+    void AddChosenFolder();
 
     IBrowser* browser;
     CBasicSearchLists lists;

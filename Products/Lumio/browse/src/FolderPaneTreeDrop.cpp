@@ -334,6 +334,19 @@ void CFolderTreeCtrl::AnnounceDrop(int kind, const DirEntryRefCountPtr& target, 
         if (slash != std::u16string::npos && p.substr(0, slash == 0 ? 1 : slash) == folder)
             created.Add(made.GetAt(i));
     }
+    // A link request tells of no link it made: each dropped entry's link
+    // is where its name says (as the engine names it), when it was made.
+    if (kind == CFileOperation::kShortcut)
+        if (CDataManager* dm = model ? model->GetDataManager() : nullptr)
+            for (int i = 0; i < request.GetItemCount(); ++i)
+            {
+                const std::u16string name = FavouriteLinkName(request.GetItem(i));
+                const std::u16string link = folder + u"/" + name;
+                if (name.empty() || GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES)
+                    continue;
+                if (DirEntryRefCountPtr entry = dm->GetDirEntry(link.c_str(), target); !entry.IsNull())
+                    created.Add(entry);
+            }
     CLumioApp* app = GetLumioApp();
     // This tree follows at once; the frames' trees when they hear it.
     if (gone.GetCount() > 0)

@@ -928,11 +928,13 @@ void CFolderTree::OnEntriesAdded(const DirEntryRefCountPtr& folderEntry, const C
     CollectSameItem(GetRoot(), folderEntry, nodes);
     for (Node* node : nodes)
     {
+        // A node never listed is listed now; what was announced and the
+        // listing did not find (the computer's drives: no folder lists
+        // them) is added after it.
         if (!node->listed)
         {
             ThreadRecord fresh(new CThreadStore::CQuitThread);
             ListChildren(node, 0, fresh);
-            continue;
         }
         for (int i = 0; i < entries.GetCount(); ++i)
         {

@@ -9,6 +9,7 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirRefTable.h"
+#include "Common/items/FolderFactory.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Clipboard.h"
 #include "Platform/windows/DragDrop.h"
@@ -22,6 +23,7 @@
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/CopyPaste.h"
 #include "Products/Lumio/browse/DropMenu.h"
+#include "Products/Lumio/browse/FavoritesTreeBar.h"
 #include "Products/Lumio/browse/FolderPaneTreeCtrl.h"
 #include "Products/Lumio/browse/FolderTree.h"
 #include "Products/Lumio/browse/TreeCtrlSelector.h"
@@ -983,5 +985,123 @@ TEST_F(FolderPane, aRightButtonDropAsksWhichEffectAndDoesTheOneChosen)
     win::SetPopupMenuAnswerer(previous);
     EXPECT_FALSE(asked);
     EXPECT_TRUE(fs::exists(folder.Path("Copies/Second.jpg")));
+}
+} // namespace FolderPaneTest_test
+
+namespace FolderPaneTest_test
+{
+// The favourites folder the data manager of this test makes its fixed root.
+std::u16string g_favourites;
+std::u16string TestFavourites() { return g_favourites; }
+
+// What `gio info` says of a path or a URI for one attribute ("" when it
+// cannot say).
+std::string GioAttribute(const std::string& where, const std::string& attribute)
+{
+    const std::string command = "gio info -a '" + attribute + "' '" + where + "' 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r"))
+    {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        ::pclose(pipe);
+    }
+    const std::string key = "  " + attribute + ": ";
+    const size_t at = out.find(key);
+    if (at == std::string::npos)
+        return {};
+    const size_t end = out.find('\n', at);
+    return out.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+}
+
+// A folder dropped on the favourites folder's item, with no key held,
+// becomes a favourite: a desktop link the desktop's checker takes, whose
+// address the desktop's own file layer (gio) resolves to the very folder
+// dropped, also for a name with blanks, accents, '#' and '%'. The favourite
+// shows in the tree, and a click on it has the browser show the folder it
+// leads to.
+TEST_F(FolderPane, aFolderDroppedOnTheFavouritesBecomesAFavouriteLeadingToIt)
+{
+    const std::string name = "Trip \u00e9t\u00e9 #2006 50%";
+    MakeFolder(name + "/day 1");
+    // Named as the program names it (text 17159), which makes it a branch of links.
+    const std::string favouritesName = win32::Utf16ToUtf8(Text(17159));
+    ASSERT_FALSE(favouritesName.empty());
+    MakeFolder(favouritesName);
+    g_favourites = W(folder.Path(favouritesName));
+    CFolderFactory::SetDefaultDataFolder(&TestFavourites);
+    struct Restore
+    {
+        ~Restore() { CFolderFactory::SetDefaultDataFolder(nullptr); }
+    } restore;
+    CDataManager favourites{u"", 0};
+    favourites.Initialize();
+    host->dataManager = &favourites;
+    const DirEntryRefCountPtr root = favourites.GetFixedRoot(CFolderFactory::DataFolder);
+    ASSERT_FALSE(root.IsNull());
+    ASSERT_EQ(root->GetKind(), 6);
+    CFolderTree::Options o;
+    o.root = favourites.GetFixedRoot(CFolderFactory::RootOfAll);
+    o.dataManager = &favourites;
+    model = std::make_unique<CFolderTree>(o);
+    host->Attach(model.get());
+    CBaseFolderTreeCtrl::Options c;
+    c.host = host.get();
+    c.model = model.get();
+    c.owner = &parent;
+    c.styleFlags = CFavoritesTreeCtrl::kFavouritesStyleFlags;
+    tree = std::make_unique<CFavoritesTreeCtrl>(c);
+    ASSERT_TRUE(tree->CreateTree(&parent, CRect(0, 0, 320, 400), 1));
+    HTREEITEM rootItem = nullptr;
+    ASSERT_TRUE(win::test::PumpUntil([&] { return (rootItem = tree->FindItemOfEntry(root)) != nullptr; }));
+    EXPECT_EQ(tree->GetRootItem(), rootItem) << "the favourites folder is the tree's root";
+    EXPECT_EQ(tree->GetChildItem(rootItem), nullptr);
+
+    const std::string dropped = folder.Path(name);
+    const win::DragData data{.files = {W(dropped)}};
+    constexpr DWORD kAll = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+    EXPECT_EQ(win::test::DragDataOverFromDesktop(tree->GetSafeHwnd(), Middle(rootItem), data, MK_LBUTTON, kAll),
+              DROPEFFECT_LINK);
+    win::test::DragLeaveFromDesktop(tree->GetSafeHwnd());
+    EXPECT_EQ(win::test::DropDataFromDesktop(tree->GetSafeHwnd(), Middle(rootItem), data, MK_LBUTTON, kAll),
+              DROPEFFECT_LINK);
+    EXPECT_TRUE(fs::is_directory(dropped + "/day 1")) << "a link leaves the folder where it is";
+
+    const std::string link = folder.Path(favouritesName + "/" + name + ".desktop");
+    ASSERT_TRUE(fs::exists(link));
+    EXPECT_EQ(std::system(("desktop-file-validate '" + link + "' >/dev/null 2>&1").c_str()), 0);
+    std::string url;
+    {
+        std::ifstream in(link);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("URL=", 0) == 0)
+                url = line.substr(4);
+    }
+    ASSERT_EQ(url.rfind("file:///", 0), 0u) << url;
+    EXPECT_EQ(url.find(' '), std::string::npos) << "an address has no blanks: " << url;
+    const std::string id = GioAttribute(dropped, "id::file");
+    ASSERT_FALSE(id.empty()) << "gio knows the folder";
+    EXPECT_EQ(GioAttribute(url, "id::file"), id) << url;
+    EXPECT_EQ(GioAttribute(url, "standard::type"), "2") << "a folder";
+
+    // The favourite in the tree; a click shows the folder it leads to.
+    HTREEITEM favourite = nullptr;
+    ASSERT_TRUE(win::test::PumpUntil([&] { return (favourite = tree->GetChildItem(rootItem)) != nullptr; }));
+    EXPECT_EQ(N(CWideString(tree->GetItemText(favourite).GetString())), name);
+    tree->Expand(rootItem, TVE_EXPAND);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return tree->GetItemState(rootItem, TVIS_EXPANDED) & TVIS_EXPANDED; }));
+    host->browsed.clear();
+    Click(favourite);
+    ASSERT_FALSE(host->browsed.empty());
+    ASSERT_EQ(host->browsed.back().GetCount(), 1);
+    EXPECT_EQ(N(host->browsed.back().GetAt(0)->GetPath(FALSE)), dropped);
+
+    tree->DestroyWindow();
+    tree.reset();
+    host->Detach(model.get());
+    model->StopWorkers();
+    model.reset();
+    host->dataManager = &dm;
 }
 } // namespace FolderPaneTest_test

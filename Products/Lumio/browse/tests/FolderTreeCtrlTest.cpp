@@ -11,6 +11,7 @@
 #include "Common/items/DirRefTable.h"
 #include "Common/items/FolderFactory.h"
 #include "Common/items/ShellFolder.h"
+#include "Platform/win32/Volumes.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/MessageBox.h"
@@ -429,6 +430,102 @@ TEST_F(FolderTreeControl, placesTheDesktopsFoldersFromTheirAnchor)
     host->dataManager = &dm;
 }
 
+// Below the computer (kind 2) each drive announced (as a drive added is)
+// goes after the last drive whose mount point's path orders before its own,
+// numbers by value ("/", always a drive, first); what is no mount root there
+// goes last, in the order it came. The computer itself, a special of the
+// desktop, goes before the desktop's folders.
+TEST_F(FolderTreeControl, placesTheComputersMountRootsByTheirPaths)
+{
+    MakeFolder("Desktop/pics");
+    for (const char* mount : {"mnt/disk10", "mnt/disk2", "mnt/Card", "mnt/disk1", "plain"})
+        MakeFolder(mount);
+    const std::string config = std::getenv("XDG_CONFIG_HOME");
+    fs::create_directories(config);
+    std::ofstream(config + "/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"" << folder.Path("Desktop") << "\"\n";
+    {
+        std::ofstream table(folder.Path("mountinfo"));
+        table << "21 1 253:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n";
+        int minor = 0;
+        for (const char* mount : {"mnt/disk10", "mnt/disk2", "mnt/Card", "mnt/disk1"})
+        {
+            ++minor;
+            table << 40 + minor << " 21 8:" << minor << " / " << folder.Path(mount)
+                  << " rw shared:9 - ext4 /dev/sdq" << minor << " rw\n";
+        }
+    }
+    win32::SetMountTableFileForTests(folder.Path("mountinfo"));
+    struct Restore
+    {
+        ~Restore() { win32::SetMountTableFileForTests(""); }
+    } restore;
+    CDataManager all{u"", 0};
+    all.Initialize();
+    host->dataManager = &all;
+    ShowTree({.root = all.GetFixedRoot(CFolderFactory::RootOfAll),
+              .dataManager = &all,
+              .styleFlags = CBaseFolderTreeCtrl::kRootDesktop});
+    if (HasFatalFailure())
+        return;
+    HTREEITEM desktop = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        return (desktop = control->GetRootItem()) != nullptr && !control->GetItemEntry(desktop).IsNull() &&
+               control->GetItemEntry(desktop)->GetKind() == 1;
+    }));
+    control->Expand(desktop, TVE_EXPAND);
+    ASSERT_TRUE(WaitFor([&] { return Labels(desktop) == std::vector<std::string>{"pics"}; }));
+    const DirEntryRefCountPtr computer = all.GetFixedRoot(CFolderFactory::Computer);
+    ASSERT_FALSE(computer.IsNull());
+    ASSERT_EQ(computer->GetKind(), 2);
+    {
+        CDirRefTable added;
+        added.Add(computer);
+        host->EntriesAdded(control->GetItemEntry(desktop), added, 0);
+    }
+    HTREEITEM computerItem = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (computerItem = control->FindItemOfEntry(computer)) != nullptr; }));
+    EXPECT_EQ(control->GetChildItem(desktop), computerItem) << "the computer before the desktop's folders";
+    auto paths = [&] {
+        std::vector<std::string> out;
+        for (HTREEITEM i = control->GetChildItem(computerItem); i; i = control->GetNextSiblingItem(i))
+            out.push_back(N(control->GetItemEntry(i)->GetPath(FALSE)));
+        return out;
+    };
+    const std::string m = folder.Path("mnt/");
+    const struct
+    {
+        const char* announced;
+        std::vector<std::string> after;
+    } steps[] = {
+        // The first announcement lists the computer, then takes the drive in.
+        {"", {"/"}},
+        {"mnt/disk10", {"/", m + "disk10"}},
+        {"plain", {"/", m + "disk10", folder.Path("plain")}},
+        {"mnt/disk2", {"/", m + "disk2", m + "disk10", folder.Path("plain")}},
+        {"mnt/disk1", {"/", m + "disk1", m + "disk2", m + "disk10", folder.Path("plain")}},
+        {"mnt/Card", {"/", m + "Card", m + "disk1", m + "disk2", m + "disk10", folder.Path("plain")}},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.announced);
+        const std::string path = *step.announced ? folder.Path(step.announced) : "/";
+        const DirEntryRefCountPtr drive = all.GetDirEntry(W(path).c_str(), computer);
+        ASSERT_FALSE(drive.IsNull());
+        EXPECT_EQ(drive->IsRootPath() != FALSE, std::string(step.announced) != "plain");
+        CDirRefTable added;
+        added.Add(drive);
+        host->EntriesAdded(computer, added, 0);
+        EXPECT_TRUE(WaitFor([&] { return paths().size() == step.after.size(); }));
+        EXPECT_EQ(paths(), step.after);
+    }
+    control->DestroyWindow();
+    control.reset();
+    host->Detach(model.get());
+    model->StopWorkers();
+    model.reset();
+    host->dataManager = &dm;
+}
+
 TEST_F(FolderTreeControl, aFolderFarBelowIsReachedAndBecomesTheCaret)
 {
     MakeFolder("a/b/c/d");
@@ -622,5 +719,84 @@ TEST(ASiblingOrder, putsTheDesktopsSpecialsFirstAndLeavesTheComputersAlone)
                   0)
             << kind;
     }
+}
+} // namespace FolderTreeCtrlTest_test
+
+#include "Products/Lumio/browse/FolderTreeChooserDlg.h"
+#include "ScriptedDialog.h"
+
+namespace FolderTreeCtrlTest_test
+{
+// The folder chooser (226) over the root of all roots: the desktop first and
+// the offline media last at its root, the tree between the prompt and the
+// buttons 15 pixels in from the sides; OK off until a folder is selected;
+// OK hands back the folder selected, Cancel nothing.
+TEST_F(FolderTreeControl, theFolderChooserHandsBackTheFolderSelectedInItsTree)
+{
+    MakeFolder("Desktop/pics/Holiday");
+    MakeFolder("Desktop/pics/Archive");
+    const std::string config = std::getenv("XDG_CONFIG_HOME");
+    fs::create_directories(config);
+    std::ofstream(config + "/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"" << folder.Path("Desktop") << "\"\n";
+    CDataManager all{u"", 0};
+    all.Initialize();
+    host->dataManager = &all;
+    const DirEntryRefCountPtr holiday = all.GetDirEntry(W(folder.Path("Desktop/pics/Holiday")).c_str());
+    ASSERT_FALSE(holiday.IsNull());
+    for (const bool ok : {true, false})
+    {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        struct Seen
+        {
+            bool okAtFirst = true, okOnceSelected = false;
+            std::vector<int> rootKinds;
+            RECT tree{}, client{};
+            UINT id = 0;
+        } seen;
+        Scripted<CFolderTreeChooserDlg> dialog(
+            [&](auto& d)
+            {
+                CBaseFolderTreeCtrl* tree = d.GetTree();
+                if (!tree)
+                {
+                    d.EndDialog(IDCANCEL);
+                    return;
+                }
+                seen.okAtFirst = ::IsWindowEnabled(d.Item(IDOK)) != FALSE;
+                seen.id = static_cast<UINT>(::GetDlgCtrlID(tree->GetSafeHwnd()));
+                ::GetWindowRect(tree->GetSafeHwnd(), &seen.tree);
+                ::MapWindowPoints(nullptr, d.GetSafeHwnd(), reinterpret_cast<POINT*>(&seen.tree), 2);
+                ::GetClientRect(d.GetSafeHwnd(), &seen.client);
+                // The folder shown by the model's own selection, as a click does it.
+                d.GetModel()->SelectEntry(holiday, /*keepSelection=*/0);
+                win::test::PumpUntil([&] {
+                    HTREEITEM caret = tree->GetCaretItem();
+                    return caret && tree->GetItemEntry(caret) == holiday && ::IsWindowEnabled(d.Item(IDOK));
+                });
+                seen.okOnceSelected = ::IsWindowEnabled(d.Item(IDOK)) != FALSE;
+                for (HTREEITEM i = tree->GetRootItem(); i; i = tree->GetNextSiblingItem(i))
+                    seen.rootKinds.push_back(tree->GetItemEntry(i).IsNull() ? -1 : tree->GetItemEntry(i)->GetKind());
+                if (ok)
+                {
+                    const win::test::Image image = win::test::RenderWindow(d.GetSafeHwnd());
+                    if (const char* keep = std::getenv("LUMIO_KEEP_RENDERS"))
+                        win::test::SavePng(image, std::string(keep) + "/folder-chooser.png");
+                }
+                d.Press(ok ? IDOK : IDCANCEL);
+            },
+            host.get());
+        EXPECT_EQ(dialog.DoModal(), ok ? IDOK : IDCANCEL);
+        EXPECT_FALSE(seen.okAtFirst) << "OK waits for a folder";
+        EXPECT_TRUE(seen.okOnceSelected);
+        EXPECT_EQ(seen.id, static_cast<UINT>(CFolderTreeChooserDlg::kTree));
+        EXPECT_EQ(seen.tree.left, seen.client.left + CFolderTreeChooserDlg::kSideMargin);
+        EXPECT_EQ(seen.tree.right, seen.client.right - CFolderTreeChooserDlg::kSideMargin);
+        ASSERT_FALSE(seen.rootKinds.empty());
+        EXPECT_EQ(seen.rootKinds.front(), 1) << "the desktop first";
+        EXPECT_EQ(seen.rootKinds.back(), 5) << "the offline media last";
+        EXPECT_EQ(dialog.GetChosenEntry() == holiday, ok);
+        EXPECT_EQ(dialog.GetTree(), nullptr) << "the tree goes with the dialog";
+    }
+    host->dataManager = &dm;
 }
 } // namespace FolderTreeCtrlTest_test

@@ -19,6 +19,7 @@
 #include "Products/Lumio/browse/search/SavedSearchWnd.h"
 #include "Products/Lumio/browse/search/SearchCriteria.h"
 #include "Products/Lumio/browse/CategoryTree.h"
+#include "Products/Lumio/browse/FolderTreeChooserDlg.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Products/Lumio/browse/search/ViewFilter.h"
@@ -314,8 +315,21 @@ void CSearchBasicDlg::RemoveSelected(int listId)
     ::SetFocus(list);
 }
 
+void CSearchBasicDlg::AddChosenFolder()
+{
+    CFolderTreeChooserDlg chooser(browser, this);
+    if (chooser.DoModal() == IDOK && AddFolder(chooser.GetChosenEntry(), /*warn=*/true) >= 0)
+        changed = true;
+    ::SetFocus(m_hWnd);
+}
+
 BOOL CSearchBasicDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kAddFolder)
+    {
+        AddChosenFolder();
+        return TRUE;
+    }
     if (HIWORD(wParam) == BN_CLICKED && (LOWORD(wParam) == kRemoveCategory || LOWORD(wParam) == kRemoveFolder))
     {
         RemoveSelected(LOWORD(wParam) == kRemoveCategory ? kCategoryList : kFolderList);
