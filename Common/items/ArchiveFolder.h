@@ -256,6 +256,12 @@ public:
     // it (a folder); 0 outside the archive or when it cannot be opened.
     ULONGLONG GetMemberBytes(const WCHAR* path);
 
+    // The archive file on the disk that a path lies inside ("/a/trip.zip"
+    // for "/a/trip.zip/day 1/b.jpg": the first file on the way down the
+    // path, when an archive plug-in takes it); empty when the path names a
+    // file or folder of the disk itself or no archive holds it.
+    static std::u16string ArchiveFileOf(const WCHAR* path);
+
     // Deletes the extraction folders of "VorTempFolder" that no running
     // process holds (at program start and end).
     static void CleanTemporaryFolders();

@@ -600,6 +600,23 @@ BOOL CArchiveFolder::IsInArchiveOf(const WCHAR* path, const WCHAR* otherPath)
                : FALSE;
 }
 
+std::u16string CArchiveFolder::ArchiveFileOf(const WCHAR* path)
+{
+    if (!path || path[0] != u'/')
+        return {};
+    const std::u16string p = path;
+    for (size_t slash = p.find(u'/', 1); slash != std::u16string::npos; slash = p.find(u'/', slash + 1))
+    {
+        const std::u16string prefix = p.substr(0, slash);
+        const DWORD attributes = GetFileAttributesW(prefix.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return {};
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return GetPlugInManager().IsArchiveFile(prefix.c_str()) ? prefix : std::u16string();
+    }
+    return {};
+}
+
 // ---- extraction ---------------------------------------------------------------------------------
 
 int32_t CArchiveFolder::DecodeMember(OpenArchive& archive, AMP_FileInfo& member, const std::string& destination,

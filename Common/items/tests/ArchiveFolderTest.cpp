@@ -677,6 +677,28 @@ TEST_F(AnArchiveFolder, hasItsMembersScannedThroughTheArchiveWithoutAPrompt)
     }
     EXPECT_TRUE(prompts.empty()) << prompts.size();
 }
+// The archive file a path lies inside: the first file on the way down the
+// path, when an archive plug-in takes it.
+TEST_F(AnArchiveFolder, findsTheArchiveFileAPathLiesInside)
+{
+    const std::string zip = Zip("holder.zip");
+    scratch.File("plain.txt", "text");
+    const struct
+    {
+        std::string path, archive;
+    } cases[] = {
+        {zip + "/top.png", zip},
+        {zip + "/a/b/c.jpg", zip},
+        {zip + "/not/listed.jpg", zip}, // the archive decides what it holds
+        {zip, ""},                       // the archive itself is a file of the disk
+        {scratch.Path("plain.txt") + "/x.jpg", ""},
+        {src + "/top.png", ""},
+        {scratch.Path("gone/x.jpg"), ""},
+        {"relative/x.jpg", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(N(CArchiveFolder::ArchiveFileOf(W(c.path).c_str()).c_str()), c.archive) << c.path;
+}
 } // namespace
 
 } // namespace archive_folder_test

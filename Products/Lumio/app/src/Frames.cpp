@@ -11,6 +11,7 @@
 #include "Platform/mfc/Menu.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/SystemMetrics.h"
+#include "Common/items/ArchiveFolder.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Platform/dock/DockManager.h"
@@ -1319,12 +1320,14 @@ BOOL Viewer::ShowFiles(const std::vector<std::u16string>& paths, int current, BO
 
 BOOL Viewer::OpenFiles(const std::vector<std::u16string>& paths, int wanted, int mode, int flags, bool folders)
 {
-    // A viewer shows pictures that exist; with none of them it refuses.
+    // A viewer shows pictures that exist (files, or members of an archive
+    // file); with none of them it refuses.
     bool any = false;
     for (const std::u16string& path : paths)
     {
         const DWORD attributes = GetFileAttributesW(path.c_str());
-        any = any || (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY));
+        any = any || (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) ||
+              (attributes == INVALID_FILE_ATTRIBUTES && !CArchiveFolder::ArchiveFileOf(path.c_str()).empty());
     }
     if (!any)
         return FALSE;

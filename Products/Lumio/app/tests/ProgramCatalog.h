@@ -5,6 +5,9 @@
 //
 //     VisitProgramCatalog(App().GetCatalogFolder().c_str(), {Path("pics/a.jpg")},
 //                         [&](const std::string& path, const DirEntryRefCountPtr& entry) { ... });
+//
+// WithProgramCatalog hands the opened catalog itself (to read or change it
+// between two runs of the program).
 #pragma once
 
 #include "Common/catalog/CatalogDataManager.h"
@@ -23,9 +26,8 @@
 
 namespace shelltest
 {
-// The entry is null for a path the catalog's folders do not know.
-inline void VisitProgramCatalog(const WCHAR* catalogFolder, const std::vector<std::string>& paths,
-                                const std::function<void(const std::string&, const DirEntryRefCountPtr&)>& visit)
+// The catalog opened on its folder, handed to `use`.
+inline void WithProgramCatalog(const WCHAR* catalogFolder, const std::function<void(CCatalogDataManager&)>& use)
 {
     DataManagerHostCallbacks host{};
     host.connectNotifications = [] { return 1; };
@@ -37,10 +39,19 @@ inline void VisitProgramCatalog(const WCHAR* catalogFolder, const std::vector<st
             CatalogDataManagerOptions{.catalogPath = catalogFolder, .mode = 0, .operationSet = &operations});
         EXPECT_TRUE(catalog.Initialize());
         EXPECT_EQ(catalog.OpenCatalog(), 1);
-        for (const std::string& path : paths)
-            visit(path, catalog.GetDirEntry(win32::Utf8ToUtf16(path).c_str()));
+        use(catalog);
     }
     SetDataManagerHostCallbacks(nullptr);
     CDBUpdateNotifQueue::Instance().Reset();
+}
+
+// The entry is null for a path the catalog's folders do not know.
+inline void VisitProgramCatalog(const WCHAR* catalogFolder, const std::vector<std::string>& paths,
+                                const std::function<void(const std::string&, const DirEntryRefCountPtr&)>& visit)
+{
+    WithProgramCatalog(catalogFolder, [&](CCatalogDataManager& catalog) {
+        for (const std::string& path : paths)
+            visit(path, catalog.GetDirEntry(win32::Utf8ToUtf16(path).c_str()));
+    });
 }
 } // namespace shelltest

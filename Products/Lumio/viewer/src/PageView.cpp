@@ -1,6 +1,7 @@
 // The page strip: its children, the worker that decodes a small picture of
 // each page, the cells drawn by the thumbnail painter and the page choices.
 #include "Products/Lumio/viewer/PageView.h"
+#include "FrameSupport.h"
 
 #include "Common/imaging/Image.h"
 #include "Common/ui/ColorScheme.h"
@@ -43,14 +44,6 @@ std::u16string Label(int page)
     char text[64] = {};
     std::snprintf(text, sizeof text, narrow.c_str(), page + 1);
     return std::u16string(text, text + std::char_traits<char>::length(text));
-}
-
-std::u16string DirEntryPath(const DirEntryRefCountPtr& entry)
-{
-    if (entry.IsNull())
-        return {};
-    const CWideString path = entry->GetPath(FALSE);
-    return path.GetText() ? path.GetText() : u"";
 }
 } // namespace page_view
 
@@ -196,7 +189,7 @@ void CPageView::LayOut(int cx, int cy)
 
 bool CPageView::IsShowingEntry(const DirEntryRefCountPtr& other) const
 {
-    return !entry.IsNull() && !other.IsNull() && page_view::DirEntryPath(entry) == page_view::DirEntryPath(other);
+    return !entry.IsNull() && !other.IsNull() && viewer::frame::PathOf(entry) == viewer::frame::PathOf(other);
 }
 
 int CPageView::LoadPages(const DirEntryRefCountPtr& shown)
@@ -204,7 +197,12 @@ int CPageView::LoadPages(const DirEntryRefCountPtr& shown)
     if (!initialised || shown.IsNull())
         return 0;
     entry = shown;
-    image = std::make_unique<Image>(page_view::DirEntryPath(shown).c_str(), u"PageView");
+    image.reset(viewer::frame::OpenEntryFile(shown, u"PageView"));
+    if (!image)
+    {
+        entry = DirEntryRefCountPtr();
+        return 0;
+    }
     if (image->ReadAllPageInfo() < 0)
         image->ReadInfo();
     const int count = image->GetPageCount();

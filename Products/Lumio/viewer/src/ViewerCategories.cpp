@@ -47,16 +47,10 @@ void CViewerFrame::FillCategoriesMenu(HMENU popup)
         DeleteMenu(popup, 0, MF_BYPOSITION);
     categoryCommands.clear();
     CategoryCommandMap commands;
+    // A catalog without categories leaves Remove All Categories alone.
     HMENU built = BuildCategoryAssignMenu(ReadCatalogCategories(data), kFirstCategory, commands);
-    if (!built)
-        return;
-    if (GetMenuItemCount(built) == 0)
-    {
-        DestroyMenu(built);
-        return;
-    }
     // The built items move into the pop-up (their sub-menus with them).
-    while (GetMenuItemCount(built) > 0)
+    while (built && GetMenuItemCount(built) > 0)
     {
         WCHAR text[260] = {};
         GetMenuStringW(built, 0, text, 260, MF_BYPOSITION);
@@ -71,8 +65,10 @@ void CViewerFrame::FillCategoriesMenu(HMENU popup)
             DeleteMenu(built, 0, MF_BYPOSITION);
         }
     }
-    DestroyMenu(built);
-    AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+    if (built)
+        DestroyMenu(built);
+    if (GetMenuItemCount(popup) > 0)
+        AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(popup, MF_STRING, kRemoveCategories, LoadAppString(kTextRemoveCategories).GetString());
     for (const auto& [command, category] : commands)
         categoryCommands[command] = category;

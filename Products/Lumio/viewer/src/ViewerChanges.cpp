@@ -16,6 +16,7 @@
 #include "Common/imaging/Negative.h"
 #include "Common/imaging/Rotate.h"
 #include "Common/imaging/SaveImageDialog.h"
+#include "Common/items/ArchiveFolder.h"
 #include "Common/items/BrowseParams.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
@@ -137,6 +138,17 @@ void SetRational(ExifMetadata& exif, uint16_t tag, uint32_t numerator)
 }
 
 constexpr uint16_t kTagXResolution = 282, kTagYResolution = 283;
+
+// A member's name in the folder that holds its archive:
+// "/photos/trip.zip/day 1/a.jpg" gives "/photos/a.jpg". A path no archive
+// holds is given back as it is.
+std::u16string OutsideArchive(const std::u16string& path)
+{
+    const std::u16string archive = CArchiveFolder::ArchiveFileOf(path.c_str());
+    if (archive.empty())
+        return path;
+    return archive.substr(0, archive.find_last_of(u'/') + 1) + path.substr(path.find_last_of(u'/') + 1);
+}
 } // namespace
 
 const UINT* CViewerFrame::OneStepCommands(int* count)
@@ -163,17 +175,17 @@ CDIBPtr CViewerFrame::GetEditSource()
     }
     // The page at its full size, decoded anew from the file (the one on show
     // may be reduced to the window), 16 bits a sample where it has them.
-    Image full(path.c_str(), nullptr);
-    if (!full.ReadInfo())
+    const std::unique_ptr<Image> full(viewer::frame::OpenEntryFile(GetCurrentEntry(), nullptr));
+    if (!full || !full->ReadInfo())
         return CDIBPtr();
-    full.SetCurrentPage(page);
+    full->SetCurrentPage(page);
     ImageLoadOptions options;
     options.bitsPerPixel = deep ? 64 : 24;
     options.keepDeep = deep;
     options.alphaMatte = RGB(0, 0, 0);
-    if (!full.Load(options))
+    if (!full->Load(options))
         return CDIBPtr();
-    return full.GetBestPageDIB(page);
+    return full->GetBestPageDIB(page);
 }
 
 void CViewerFrame::ShowChangedPicture(const CDIBPtr& dib)
@@ -247,9 +259,10 @@ bool CViewerFrame::RotateCurrent(int angle)
         pages = shown->GetPageCount();
         type = shown->GetImageType();
     }
-    if (developing && !entry->IsRaw() && (type == kJpegType || pages > 1))
+    if (developing && !entry->IsRaw() && !viewer::frame::IsArchiveMember(entry) && (type == kJpegType || pages > 1))
     {
-        // With developing offered the file itself turns (its original kept).
+        // With developing offered the file itself turns (its original kept);
+        // an archive's member has no file of its own and turns in memory.
         StopSlideShow();
         StopLoader();
         background.Stop();
@@ -326,9 +339,13 @@ int CViewerFrame::SavePicture(bool silent)
     background.Stop();
     HWND owner = viewer.GetSafeHwnd();
     const std::u16string path = PathOf(entry);
+    // A member of an archive has no file of its own to write over: the
+    // dialog always asks, offering its name in the archive's folder.
+    const bool member = viewer::frame::IsArchiveMember(entry);
+    silent = silent && !member;
     // The file's own picture: what is written when nothing changed, and its metadata.
-    std::unique_ptr<Image> opened(new Image(path.c_str(), nullptr));
-    if (!opened->ReadInfo())
+    std::unique_ptr<Image> opened(viewer::frame::OpenEntryFile(entry, nullptr));
+    if (!opened || !opened->ReadInfo())
         return 0;
     const bool changed = pictureModified || editHistory.GetCount() > 0;
     const int page = std::max(0, cache.GetCurrent() ? cache.GetCurrent()->GetCurrentPage() : 0);
@@ -414,7 +431,7 @@ int CViewerFrame::SavePicture(bool silent)
         pageList->vtbl->AddRef(pageList);
         request.metadata = pageList;
     }
-    const std::u16string target = path.substr(0, MAX_PATH - 1);
+    const std::u16string target = (member ? OutsideArchive(path) : path).substr(0, MAX_PATH - 1);
     std::copy(target.begin(), target.end(), request.targetPath);
     request.targetPath[target.size()] = 0;
     // Written over its own file, the file as it was is kept as its

@@ -217,7 +217,9 @@ CViewerFrame::CommandState CViewerFrame::GetCommandState(UINT id)
     case kFileSaveAs:
     case kFileSave: return set(knownPicture && !saving);
     case kAutoRotate: {
-        if (!haveEntry || entry->IsOnOfflineMedia() || entry->IsRaw() || ParentOf(entry).IsNull())
+        // The file is written over where it lies: an archive's member has none of its own.
+        if (!haveEntry || entry->IsOnOfflineMedia() || entry->IsRaw() || ParentOf(entry).IsNull() ||
+            viewer::frame::IsArchiveMember(entry))
             return set(false);
         const int orientation = GetShownOrientation();
         return set(orientation != 0 && orientation != 1 && orientation != 5 && orientation != 9);

@@ -697,7 +697,11 @@ void CViewerFrame::Paste()
 
 bool CViewerFrame::EntryPresent(int index)
 {
-    const DWORD attributes = GetFileAttributesW(PathOf(entries.GetAt(index)).c_str());
+    const DirEntryRefCountPtr entry = entries.GetAt(index);
+    // A member of an archive is there while its archive lists it.
+    if (viewer::frame::IsArchiveMember(entry))
+        return entry->Exists(/*recheck=*/TRUE, /*followShortcut=*/FALSE) && !entry->IsFolder(FALSE, FALSE, FALSE);
+    const DWORD attributes = GetFileAttributesW(PathOf(entry).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -821,7 +825,9 @@ void CViewerFrame::ClearViewer()
 Image* CViewerFrame::OpenEntry(int index, bool fromPreview, bool* preview)
 {
     const DirEntryRefCountPtr entry = entries.GetAt(index);
-    auto* image = new Image(PathOf(entry).c_str(), u"Viewer");
+    auto* image = viewer::frame::OpenEntryFile(entry, u"Viewer");
+    if (!image)
+        return nullptr;
     // A file its own decoder does not open shows developed with its
     // settings; without any, its embedded preview while the display options
     // say so.
@@ -1044,7 +1050,9 @@ bool CViewerFrame::LoadFullResolution(const FullResolutionRequest& request)
         return true;
     // The full size of the file's own picture, not of a developed crop.
     const DirEntryRefCountPtr entry = entries.GetAt(current);
-    auto full = std::make_unique<Image>(PathOf(entry).c_str(), u"Viewer");
+    std::unique_ptr<Image> full(viewer::frame::OpenEntryFile(entry, u"Viewer"));
+    if (!full)
+        return false;
     full->SetUseDevelopSize(false);
     if (!full->ReadInfo())
         return false;

@@ -1,6 +1,7 @@
 // The viewer's commands on the entry on show, in this process over real
 // files: their states by what the entry and its folder allow (a JPEG, one in
-// a folder nothing may change, the Canon raw, a two-page and a 16-bit TIFF),
+// a folder nothing may change, the Canon raw, a two-page and a 16-bit TIFF,
+// a zip's member),
 // the picture's context menu without what it does not offer (looked at as a
 // PNG), the edit history's edge cases, and Delete into the desktop's trash
 // through the entry's own folder (trash-list reads the file and its
@@ -198,6 +199,9 @@ TEST_F(TheViewerCommands, enableWhatTheEntryOnShowAndItsFolderAllow)
     const std::string readOnly = Jpeg(folder.Path("mixed/ro.jpg")), tagged = Jpeg(folder.Path("mixed/tagged.jpg"));
     ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
     ASSERT_EQ(std::system(("exiftool -q -overwrite_original -n -Orientation=6 '" + tagged + "'").c_str()), 0);
+    // The same two as members of a zip: no file of their own on the disk.
+    const std::string zip = folder.Path("pack.zip");
+    ASSERT_EQ(std::system(("zip -q -j '" + zip + "' '" + a + "' '" + tagged + "'").c_str()), 0);
 
     using States = std::map<UINT, bool>;
     const auto all = [](States s, bool on) {
@@ -252,12 +256,18 @@ TEST_F(TheViewerCommands, enableWhatTheEntryOnShowAndItsFolderAllow)
          all({{V::kNextImage, false}, {V::kViewLast, false}, {V::kViewPageView, false}, {V::kEditSelectNone, false},
               {V::kEditUndo, false}},
              true)},
+        // Turn Upright writes the file over where it lies: a member has none.
+        {"a zip's member tagged 6", {zip + "/a.jpg", zip + "/tagged.jpg"}, 1,
+         all({{V::kNextImage, false}, {V::kViewLast, false}, {V::kViewPageView, false}, {V::kEditSelectNone, false},
+              {V::kEditUndo, false}, {V::kAutoRotate, false}},
+             true)},
     };
     for (const Case& c : cases)
     {
         ASSERT_TRUE(Open(c.files, c.at)) << c.what;
         ASSERT_TRUE(PictureKnown()) << c.what;
         ASSERT_EQ(View()->GetCurrentIndex(), c.at) << c.what;
+        EXPECT_EQ(ShownPath(), c.files[size_t(c.at)]) << c.what;
         for (const auto& [id, enabled] : c.expected)
         {
             const V::CommandState state = View()->GetCommandState(id);
@@ -293,6 +303,13 @@ TEST_F(TheViewerCommands, showTheirStatesInTheMenuBarsMenus)
     SendMessageW(viewer->GetSafeHwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view), 2);
     EXPECT_EQ((GetMenuState(view, V::kViewStatusBar, MF_BYCOMMAND) & MF_CHECKED) != 0,
               View()->IsCommandChecked(V::kViewStatusBar));
+    // No catalog, no categories: the categories pop-up still holds Remove
+    // All Categories (an empty pop-up would not open).
+    HMENU categories = FindMenuItemById(menu, V::kCategoriesPlaceholder, &position);
+    ASSERT_NE(categories, nullptr);
+    SendMessageW(viewer->GetSafeHwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(categories), 0);
+    EXPECT_EQ(DescribeMenu(categories).rfind("9501", 0), 0u) << DescribeMenu(categories);
+    EXPECT_EQ(GetMenuItemCount(categories), 1);
     DestroyMenu(menu);
 }
 
@@ -1278,5 +1295,62 @@ TEST_F(TheViewerCategories, rateThePictureOnShowInTheCatalog)
         for (const auto& [other, count] : status)
             EXPECT_TRUE(other == rating || count == 0) << other;
     }
+}
+} // namespace viewer_commands_test
+
+namespace viewer_commands_test {
+// The members of a zip show as the files beside it do, decoded through
+// the archive (pixel for pixel as djpeg decodes the member unzip gives); a
+// turn saved offers the member's name in the zip's own folder and leaves
+// the member as it was; Delete takes the member out of the zip (zipinfo)
+// and the next one shows.
+TEST_F(TheViewerChanges, showChangeAndDeleteTheMembersOfAnArchive)
+{
+    fs::create_directories(folder.Path("in"));
+    const std::string a = Jpeg(folder.Path("in/a.jpg"));
+    ASSERT_TRUE(MakePicture("-size 320x240 gradient:orange-navy -quality 92", a));
+    const std::string b = Jpeg(folder.Path("in/b.jpg"), "rgb(30,160,60)");
+    fs::create_directories(folder.Path("trip"));
+    const std::string zip = folder.Path("trip/pack.zip");
+    ASSERT_EQ(std::system(("zip -q -j '" + zip + "' '" + a + "' '" + b + "'").c_str()), 0);
+    const auto sameMember = [&](const std::string& file) {
+        return std::system(("unzip -p '" + zip + "' a.jpg | cmp -s - '" + file + "'").c_str()) == 0;
+    };
+    ASSERT_TRUE(sameMember(a));
+    // The file the member was made of, as the viewer shows it.
+    ASSERT_TRUE(Open({a}));
+    ASSERT_TRUE(Decoded());
+    const CDIBPtr file = Shown();
+    ASSERT_TRUE(Open({zip + "/a.jpg", zip + "/b.jpg"}));
+    ASSERT_TRUE(Decoded());
+    EXPECT_EQ(ShownPath(), zip + "/a.jpg");
+    EXPECT_EQ(Title(), W("Lumio - " + zip + "/a.jpg"));
+    EXPECT_EQ(View()->GetEntries().GetCount(), 2) << "both members listed";
+    EXPECT_TRUE(SamePixels(Shown(), file)) << "the member's own pixels";
+
+    // Turned: the dialog's Save writes beside the zip, the member stays.
+    std::u16string offered;
+    Drive({Press(u"Save Picture As", IDOK, [&](HWND dialog) {
+        WCHAR text[MAX_PATH] = {};
+        GetWindowTextW(GetDlgItem(dialog, edt1), text, MAX_PATH);
+        offered = text;
+    })});
+    EXPECT_TRUE(View()->OnCommand(V::kRotateRight));
+    EXPECT_NE(N(offered.c_str()).find("a.jpg"), std::string::npos) << N(offered.c_str());
+    const std::string beside = folder.Path("trip/a.jpg");
+    ASSERT_TRUE(fs::exists(beside)) << "saved in the zip's folder";
+    EXPECT_EQ(CommandOutput("identify -format '%w %h' '" + beside + "'"), "240 320");
+    EXPECT_TRUE(sameMember(a)) << "the member as it was";
+    EXPECT_EQ(View()->GetEntries().GetCount(), 3) << "the new file joins the list";
+
+    // Deleted: out of the zip, the other member shows.
+    ASSERT_TRUE(Open({zip + "/a.jpg", zip + "/b.jpg"}));
+    ASSERT_TRUE(Decoded());
+    store->GetFileOperationOptions().Lock()->confirmDelete = 0;
+    EXPECT_TRUE(View()->GetCommandState(V::kEditDelete).enabled);
+    EXPECT_TRUE(View()->OnCommand(V::kEditDelete));
+    EXPECT_EQ(CommandOutput("zipinfo -1 '" + zip + "'"), "b.jpg");
+    EXPECT_EQ(ShownPath(), zip + "/b.jpg");
+    EXPECT_EQ(View()->GetEntries().GetCount(), 1);
 }
 } // namespace viewer_commands_test

@@ -1339,3 +1339,127 @@ TEST_F(TheViewerProgram, turnsThePictureFromItsToolsMenuAndSavesItUpright)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 } // namespace viewer_program_test
+
+#include "Common/catalog/CatalogAccess.h"
+#include "Common/catalog/CatalogAssetHelper.h"
+#include "Products/Lumio/app/CategoryAccelUpdater.h"
+#include "Products/Lumio/app/tests/ProgramCatalog.h"
+
+namespace viewer_program_test
+{
+// Edit > Categories in the viewer: the pop-up holds the program's catalog's
+// categories (two added between two runs of the program; rendered, looked
+// at) and its first item, 8000, gives the
+// picture on show the first category; shown again, it is checked. After
+// the program ended the catalog holds that category (the one the
+// assign-category menu of that catalog numbers 8000) for the file, and no
+// other.
+TEST_F(TheViewerProgram, givesThePictureOnShowTheFirstCategoryOfItsCategoriesPopUp)
+{
+    namespace input = win::test::input;
+    const std::string file = Path("pics/flower.jpg");
+    // A first run makes the program's catalog; two categories go into it
+    // below its first root before the second.
+    {
+        const pid_t first = Launch(program, {file});
+        ASSERT_NE(ViewerOf(first, file), nullptr);
+        ASSERT_EQ(ExitFromTray(first), 0);
+    }
+    WithProgramCatalog(App().GetCatalogFolder().c_str(), [&](CCatalogDataManager& catalog) {
+        // The default roots, as the category pane makes them at its first listing.
+        CCatalogAssetHelper helper(&catalog);
+        std::vector<CategoryBranch> branches;
+        ASSERT_TRUE(helper.GetRootBranches(branches));
+        CCatalogAccess* access = catalog.GetCatalogAccess();
+        ASSERT_NE(access, nullptr);
+        CDBCategoryRootRec* roots = nullptr;
+        int count = 0;
+        ASSERT_TRUE(access->GetCategoryRootList(&roots, &count));
+        ASSERT_GT(count, 0);
+        const INT64 root = roots[0].CAT_ROOTID;
+        delete[] roots;
+        INT64 top = 0;
+        ASSERT_TRUE(access->GetCategoryIDByRootID(root, top));
+        for (const char16_t* name : {u"Harbour", u"Lake"})
+        {
+            INT64 made = 0;
+            ASSERT_TRUE(access->AddCategory(top, root, CString(name), made));
+        }
+    });
+    const pid_t pid = Launch(program, {file});
+    const HWND viewer = ViewerOf(pid, file);
+    ASSERT_NE(viewer, nullptr);
+    const Rgb flower = ReadPpm("djpeg '" + file + "'");
+    ASSERT_TRUE(Shows(viewer, kFlowerIndex, Artifact("viewer-program-before-categories.png"), &flower));
+    const auto menus = [&] {
+        return input::ShownRemoteWindows(viewer, [](const input::RemoteWindowInfo& w) {
+            return w.className == u"#32768" && w.visible;
+        });
+    };
+    // Alt+E, then the Categories pop-up opened by key, its first item hot.
+    const auto openCategories = [&](const std::string& png) {
+        EXPECT_TRUE(input::KeyClick(viewer, 'E', input::kAlt));
+        EXPECT_TRUE(WaitFor([&] { return menus().size() == 1; }, kHangGuardMs));
+        const auto shown = menus();
+        if (shown.size() != 1)
+            return HWND(nullptr);
+        // Categories is the menu's last item: Up reaches it, Right opens it.
+        EXPECT_TRUE(input::KeyClick(shown[0].hwnd, VK_UP));
+        EXPECT_TRUE(input::KeyClick(shown[0].hwnd, VK_RIGHT));
+        EXPECT_TRUE(WaitFor([&] { return menus().size() == 2; }, kHangGuardMs));
+        const auto both = menus();
+        if (both.size() != 2)
+            return HWND(nullptr);
+        const HWND popup = both[0].hwnd == shown[0].hwnd ? both[1].hwnd : both[0].hwnd;
+        EXPECT_TRUE(win::RenderRemoteWindow(popup, Artifact(png)));
+        return popup;
+    };
+    const HWND popup = openCategories("viewer-program-categories.png");
+    ASSERT_NE(popup, nullptr);
+    HWND edit = nullptr;
+    for (const auto& w : menus())
+        if (w.hwnd != popup)
+            edit = w.hwnd;
+    // A first category with sub-categories is a pop-up whose own first item
+    // gives the category itself: Enter opens it, Enter again chooses.
+    ASSERT_TRUE(input::KeyClick(popup, VK_RETURN));
+    ASSERT_TRUE(WaitFor([&] { return menus().size() != 2; }, kHangGuardMs));
+    if (const auto open = menus(); open.size() == 3)
+        for (const auto& w : open)
+            if (w.hwnd != popup && w.hwnd != edit)
+                ASSERT_TRUE(input::KeyClick(w.hwnd, VK_RETURN));
+    ASSERT_TRUE(WaitFor([&] { return menus().empty(); }, kHangGuardMs));
+    // Shown again: the item is checked.
+    ASSERT_NE(openCategories("viewer-program-categories-given.png"), nullptr);
+    ASSERT_TRUE(input::KeyClick(menus().back().hwnd, VK_ESCAPE));
+    EXPECT_TRUE(WaitFor([&] { return menus().size() <= 1; }, kHangGuardMs));
+    if (const auto open = menus(); !open.empty())
+        input::KeyClick(open[0].hwnd, VK_ESCAPE);
+    EXPECT_TRUE(WaitFor([&] { return menus().empty(); }, kHangGuardMs));
+    EXPECT_EQ(ExitFromTray(pid), 0);
+    EXPECT_EQ(CrashDetected(), 0u);
+
+    bool visited = false;
+    VisitProgramCatalog(App().GetCatalogFolder().c_str(), {file}, [&](const std::string&, const DirEntryRefCountPtr& entry) {
+        ASSERT_FALSE(entry.IsNull());
+        CDataManager* catalog = entry->GetDataManager();
+        ASSERT_NE(catalog, nullptr);
+        CategoryCommandMap commands;
+        HMENU built = BuildCategoryAssignMenu(ReadCatalogCategories(catalog), /*first=*/8000, commands);
+        ASSERT_NE(built, nullptr);
+        DestroyMenu(built);
+        ASSERT_EQ(commands.count(8000), 1u) << "the catalog has categories";
+        const INT64 asset = catalog->FindCatalogAssetID(entry, /*mode=*/1);
+        ASSERT_GT(asset, 0) << "the file is in the catalog";
+        std::vector<CDataManager::CategoryStatus> status;
+        ASSERT_TRUE(catalog->GetCategoryStatusList(&asset, 1, status));
+        std::set<INT64> given;
+        for (const auto& s : status)
+            if (s.status)
+                given.insert(s.categoryId);
+        EXPECT_EQ(given, (std::set<INT64>{commands[8000]}));
+        visited = true;
+    });
+    EXPECT_TRUE(visited);
+}
+} // namespace viewer_program_test
