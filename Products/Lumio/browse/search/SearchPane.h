@@ -28,8 +28,23 @@
 
 class IBrowser;
 class CSavedSearchWnd;
+class CSearchAdvancedDlg;
 class CSearchMainWnd;
+class CTaskWnd;
 struct SavedSearchUT;
+
+// The pane's whole state (SaveState, RestoreState): the open groups, the
+// saved search chosen and the three searches' contents; kept by the bar for
+// a pane not made yet.
+struct SearchPaneState
+{
+    uint32_t openGroups = 0; // bit 0 quick, bit 1 basic, bit 2 advanced
+    std::u16string savedSearch;
+    bool hasQuick = false, hasBasic = false, hasAdvanced = false;
+    SavedSearch contents; // the three searches as a saved search holds them
+    std::vector<int> selectedCriteria;
+    bool advancedEdited = false;
+};
 
 // The quick search's box (template 229), a child of the pane's window: the
 // words and the file name (each remembering what was searched for in its
@@ -188,6 +203,13 @@ public:
     CSearchBasicDlg* GetBasicSearch() const { return basic.get(); }
     CSavedSearchWnd* GetSavedSearchBar() const { return saved.get(); }
     CAdvancedSearchCriteria* GetAdvancedSearch() const { return advanced.get(); }
+    CSearchAdvancedDlg* GetAdvancedDialog() const { return advancedDlg.get(); }
+    CTaskWnd* GetTaskPane() const { return tasks.get(); }
+    // The task pane's groups (quick, basic, advanced).
+    int GetGroup(int which) const { return groups[which]; }
+    uint32_t OpenGroups() const;
+    void SaveState(SearchPaneState& state);
+    void RestoreState(const SearchPaneState& state);
     CSearchControlButtonsDlg* GetButtons() const { return buttons.get(); }
     // Builds the request and hands it to the browser's observers; false
     // when nothing was sent (scope 1 with nothing listed and the user
@@ -206,8 +228,13 @@ private:
     void TakeBrowserSelection();
     void ResetSearches();
     void OnSavedSearch(const SavedSearchUT& notice);
+    void ApplyColors();
+    void OpenGroups(uint32_t open);
 
     IBrowser* browser;
+    std::unique_ptr<CTaskWnd> tasks;
+    int groups[3] = {0, 0, 0};
+    std::unique_ptr<CSearchAdvancedDlg> advancedDlg;
     std::unique_ptr<CSearchQuickDlg> quick;
     std::unique_ptr<CSearchBasicDlg> basic;
     std::unique_ptr<CSearchControlButtonsDlg> buttons;
@@ -217,7 +244,6 @@ private:
     // Set when the category tree asked for a new search (kind 48, action 5).
     bool savedSearchOrigin = false;
     int savedHeight = 0; // the saved-search bar's own height, at the top
-    int quickHeight = 0; // the quick search's own height, above the basic search
     bool observing = false;
 };
 
@@ -230,6 +256,10 @@ public:
     ~CSearchBar() override;
     // Made at the pane's first showing; null before.
     CSearchMainWnd* GetPaneWindow() const { return pane.get(); }
+    // The pane's state now (empty before its first showing); a state given
+    // before then is applied when the pane is made.
+    std::shared_ptr<SearchPaneState> GetState() const;
+    void SetState(const std::shared_ptr<SearchPaneState>& state);
 
 protected:
     void OnFirstShow() override;
@@ -239,6 +269,7 @@ private:
     void CreateContents();
     IBrowser* browser;
     std::unique_ptr<CSearchMainWnd> pane;
+    std::shared_ptr<SearchPaneState> pending;
 };
 
 // Browsers make their search pane through this maker (SetBrowserPaneMaker).

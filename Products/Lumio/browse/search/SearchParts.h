@@ -153,10 +153,28 @@ public:
     // Both leave the criteria without changes.
     void WriteCriteria(SavedSearch& saved) const;
     void ReadCriteria(const SavedSearch& saved, CDataManager* data, const FieldOf& fieldOf);
-    // A criterion added or removed since they were last saved, loaded or all removed.
-    bool HasChanges() const { return changed; }
+    // A criterion added or removed since they were last saved, loaded or
+    // all removed, or one edited in the criteria list.
+    bool HasChanges() const { return changed || edited; }
+    // Set by the criteria list when an operator or a value was changed in place.
+    bool IsEdited() const { return edited; }
+    void SetEdited(bool value) { edited = value; }
+    // The row of the criterion of a field (its whole query id), or -1.
+    int Find(INT64 queryId) const;
+    // Told whenever rows come or go (the criteria list shows them again).
+    void SetOnChanged(std::function<void()> changedRows) { onChanged = std::move(changedRows); }
+    // Told the row whose empty value the user cancelled a search over.
+    void SetOnOpenValue(std::function<void(int row)> open) { onOpenValue = std::move(open); }
 
 private:
+    void RowsChanged() const
+    {
+        if (onChanged)
+            onChanged();
+    }
     std::vector<std::unique_ptr<CSearchProperty>> rows;
     mutable bool changed = false;
+    mutable bool edited = false;
+    std::function<void()> onChanged;
+    std::function<void(int)> onOpenValue;
 };

@@ -23,6 +23,9 @@
 #include "Products/Lumio/app/LumioApp.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Products/Lumio/browse/search/ViewFilter.h"
+#include "Products/Lumio/browse/search/SearchAdvancedDlg.h"
+#include "Common/ui/ColorScheme.h"
+#include "Common/ui/TaskWnd.h"
 
 #include <algorithm>
 
@@ -33,6 +36,25 @@ constexpr UINT kMessageCaption = 1034; // the program's message caption
 constexpr int kScopeAll = 0;
 constexpr int kScopeBasic = 1;
 constexpr UINT kTextExcludedFolder = 1482;
+
+// The groups of the task pane, and their bits in "SearchPaneFlags".
+enum PaneGroup : int
+{
+    kGroupQuick = 0,
+    kGroupBasic = 1,
+    kGroupAdvanced = 2,
+};
+constexpr UINT kGroupTitles[3] = {1237, 1238, 1239};
+
+// The pane's window a search's part sits in (its dialogs are children of
+// the task pane inside it).
+HWND PaneOf(HWND dialog)
+{
+    for (HWND at = dialog ? ::GetParent(dialog) : nullptr; at; at = ::GetParent(at))
+        if (dynamic_cast<CSearchMainWnd*>(CWnd::FromHandlePermanent(at)))
+            return at;
+    return dialog ? ::GetParent(dialog) : nullptr;
+}
 
 std::u16string ItemText(HWND dialog, int id)
 {
@@ -112,7 +134,7 @@ void CSearchQuickDlg::SetScope(int given)
                        scope == kScopeAll ? kScopeAnywhere : kScopeRestricted);
     ::EnableWindow(::GetDlgItem(m_hWnd, kTakeBrowserSelection), scope == kScopeBasic);
     changed = true;
-    if (HWND parent = ::GetParent(m_hWnd))
+    if (HWND parent = PaneOf(m_hWnd))
         ::PostMessageW(parent, CSearchMainWnd::kApplyScopeMessage, 0, 0);
 }
 
@@ -135,7 +157,7 @@ BOOL CSearchQuickDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             SetScope(kScopeBasic);
             return TRUE;
         case kTakeBrowserSelection:
-            if (HWND parent = ::GetParent(m_hWnd))
+            if (HWND parent = PaneOf(m_hWnd))
                 ::PostMessageW(parent, CSearchMainWnd::kTakeSelectionMessage, 0, 0);
             return TRUE;
         default:
@@ -146,7 +168,7 @@ BOOL CSearchQuickDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CSearchQuickDlg::OnOK()
 {
-    if (HWND parent = ::GetParent(m_hWnd))
+    if (HWND parent = PaneOf(m_hWnd))
         ::PostMessageW(parent, CSearchMainWnd::kCommandMessage, CSearchMainWnd::kSearchCommand, 0);
 }
 
@@ -340,7 +362,7 @@ BOOL CSearchBasicDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CSearchBasicDlg::OnOK()
 {
-    if (HWND parent = ::GetParent(m_hWnd))
+    if (HWND parent = PaneOf(m_hWnd))
         ::PostMessageW(parent, CSearchMainWnd::kCommandMessage, CSearchMainWnd::kSearchCommand, 0);
 }
 
@@ -436,9 +458,12 @@ CSearchMainWnd::~CSearchMainWnd()
     if (observing && browser)
         browser->Detach(this);
     for (CDialog* child : {static_cast<CDialog*>(saved.get()), static_cast<CDialog*>(quick.get()),
-                           static_cast<CDialog*>(basic.get()), static_cast<CDialog*>(buttons.get())})
+                           static_cast<CDialog*>(basic.get()), static_cast<CDialog*>(advancedDlg.get()),
+                           static_cast<CDialog*>(buttons.get())})
         if (child && child->GetSafeHwnd())
             child->DestroyWindow();
+    if (tasks && tasks->GetSafeHwnd())
+        tasks->DestroyWindow();
     if (GetSafeHwnd())
         DestroyWindow();
 }
@@ -452,26 +477,69 @@ BOOL CSearchMainWnd::Create(CWnd* parent, UINT id)
     return TRUE;
 }
 
+void CSearchMainWnd::ApplyColors()
+{
+    if (!tasks || !tasks->GetSafeHwnd())
+        return;
+    TaskWndStyle style{};
+    TaskColorSet first{}, second{};
+    tasks->GetStyle(&style);
+    tasks->GetColorSet(0, &first);
+    tasks->GetColorSet(1, &second);
+    style.gradient = FALSE;
+    style.background1 = style.background2 = GetSchemeColor<50>();
+    for (TaskColorSet* set : {&first, &second})
+    {
+        set->splitCaption = GetCurrentColorScheme() != kColorSchemeDark;
+        set->bodyColor = GetSchemeColor<51>();
+        set->captionColor1 = GetSchemeColor<59>();
+        set->captionColor2 = GetSchemeColor<60>();
+        set->captionText = set->captionHotText = GetSchemeColor<61>();
+        set->buttonText = GetSchemeColor<62>();
+    }
+    tasks->SetStyle(style, first, second);
+    if (advancedDlg && advancedDlg->GetSafeHwnd())
+        advancedDlg->ApplyColors();
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 void CSearchMainWnd::CreateChildren()
 {
+    // The task pane with the three searches as its groups.
+    tasks = std::make_unique<CTaskWnd>();
+    if (!tasks->Create(this))
+        tasks.reset();
+    CWnd* host = tasks ? static_cast<CWnd*>(tasks.get()) : this;
     quick = std::make_unique<CSearchQuickDlg>(browser);
-    if (!quick->Create(CSearchQuickDlg::kTemplate, this))
+    if (!quick->Create(CSearchQuickDlg::kTemplate, host))
         quick.reset();
-    if (quick)
-    {
-        RECT made{};
-        quick->GetWindowRect(&made);
-        quickHeight = made.bottom - made.top;
-    }
     basic = std::make_unique<CSearchBasicDlg>(browser);
-    if (!basic->Create(CSearchBasicDlg::kTemplate, this))
+    if (!basic->Create(CSearchBasicDlg::kTemplate, host))
         basic.reset();
+    advanced = std::make_unique<CAdvancedSearchCriteria>();
+    advancedDlg = std::make_unique<CSearchAdvancedDlg>(browser, advanced.get());
+    if (!advancedDlg->Create(CSearchAdvancedDlg::kTemplate, host))
+        advancedDlg.reset();
+    if (tasks)
+    {
+        CDialog* parts[3] = {quick.get(), basic.get(), advancedDlg.get()};
+        for (int which : {kGroupQuick, kGroupBasic, kGroupAdvanced})
+        {
+            groups[which] = tasks->AddGroup(AfxGetResourceHandle(), kGroupTitles[which], /*alternateColors=*/FALSE,
+                                            nullptr, which > 0 ? groups[which - 1] : 0);
+            if (parts[which] && parts[which]->GetSafeHwnd())
+                tasks->AddWindow(groups[which], parts[which]);
+        }
+        uint32_t open = 7;
+        if (COptions* options = browser ? browser->GetOptions() : nullptr)
+            open = static_cast<uint32_t>(options->GetSearchOptions().Lock()->paneFlags);
+        OpenGroups(open);
+    }
     buttons = std::make_unique<CSearchControlButtonsDlg>();
     if (!buttons->Create(CSearchControlButtonsDlg::kTemplate, this))
         buttons.reset();
     if (buttons)
         buttons->SetSearching(false);
-    advanced = std::make_unique<CAdvancedSearchCriteria>();
     saved = std::make_unique<CSavedSearchWnd>(SavedSearchParts{
         .quick = quick.get(), .basic = basic.get(), .advanced = advanced.get(), .browser = browser, .folder = {}});
     if (!saved->Create(CSavedSearchWnd::kTemplate, this))
@@ -490,7 +558,25 @@ void CSearchMainWnd::CreateChildren()
     if (quick)
         ::CheckDlgButton(quick->GetSafeHwnd(), CSearchQuickDlg::kUseBrowserSettings,
                          useBrowserSettings ? BST_CHECKED : BST_UNCHECKED);
+    ApplyColors();
     ApplyScope();
+}
+
+uint32_t CSearchMainWnd::OpenGroups() const
+{
+    uint32_t open = 0;
+    for (int which : {kGroupQuick, kGroupBasic, kGroupAdvanced})
+        if (tasks && tasks->IsGroupExpanded(groups[which]))
+            open |= 1u << which;
+    return open;
+}
+
+void CSearchMainWnd::OpenGroups(uint32_t open)
+{
+    if (!tasks)
+        return;
+    for (int which : {kGroupQuick, kGroupBasic, kGroupAdvanced})
+        tasks->SetGroupExpanded(groups[which], (open >> which) & 1u);
 }
 
 void CSearchMainWnd::Layout()
@@ -511,13 +597,8 @@ void CSearchMainWnd::Layout()
     const int bar = std::clamp(savedHeight, 0, std::max(0, cy - strip));
     if (saved && saved->GetSafeHwnd())
         saved->MoveWindow(0, 0, cx, bar);
-    const int rest = std::max(0, cy - strip - bar);
-    const bool basicShown = basic && basic->GetSafeHwnd() && basic->IsWindowVisible();
-    const int top = basicShown ? std::min(rest, quickHeight) : rest;
-    if (quick && quick->GetSafeHwnd())
-        quick->MoveWindow(0, bar, cx, top);
-    if (basicShown)
-        basic->MoveWindow(0, bar + top, cx, rest - top);
+    if (tasks && tasks->GetSafeHwnd())
+        tasks->MoveWindow(0, bar, cx, std::max(0, cy - bar - strip));
 }
 
 void CSearchMainWnd::ApplyScope()
@@ -525,9 +606,67 @@ void CSearchMainWnd::ApplyScope()
     int searchType = quick ? quick->GetScope() : 0;
     if (COptions* options = browser ? browser->GetOptions() : nullptr)
         searchType = options->GetSearchOptions().Lock()->searchType;
-    if (basic && basic->GetSafeHwnd() && (searchType == kScopeAll || searchType == kScopeBasic))
-        basic->ShowWindow(searchType == kScopeBasic ? SW_SHOW : SW_HIDE);
+    if (tasks && (searchType == kScopeAll || searchType == kScopeBasic))
+    {
+        tasks->SetItemVisible(groups[kGroupBasic], searchType == kScopeBasic, /*withChildren=*/TRUE);
+        tasks->Refresh();
+    }
     Layout();
+}
+
+void CSearchMainWnd::SaveState(SearchPaneState& state)
+{
+    state = SearchPaneState();
+    state.openGroups = OpenGroups();
+    if (saved)
+        state.savedSearch = saved->SelectedName();
+    // Each part that changed keeps its contents (as a saved search holds them).
+    state.hasQuick = quick && quick->HasChanges();
+    state.hasBasic = basic && basic->HasChanges();
+    state.hasAdvanced = advanced && advanced->HasChanges();
+    if (state.hasQuick)
+        quick->WriteToSavedSearch(state.contents);
+    if (state.hasBasic)
+        basic->WriteToSavedSearch(state.contents);
+    if (state.hasAdvanced)
+    {
+        state.advancedEdited = advanced->IsEdited();
+        advanced->WriteCriteria(state.contents);
+        if (advancedDlg && advancedDlg->GetSafeHwnd())
+        {
+            CSearchAdvancedListView& list = advancedDlg->GetList();
+            for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED))
+                state.selectedCriteria.push_back(i);
+        }
+    }
+}
+
+void CSearchMainWnd::RestoreState(const SearchPaneState& state)
+{
+    if (saved && !state.savedSearch.empty())
+        saved->Load(state.savedSearch, /*select=*/true);
+    if (state.hasQuick && quick)
+        quick->ReadFromSavedSearch(state.contents);
+    if (state.hasBasic && basic)
+        basic->ReadFromSavedSearch(state.contents);
+    if (state.hasAdvanced && advanced)
+    {
+        CDataManager* data = browser ? browser->GetDatabase() : nullptr;
+        CMetadataHandler* handler = data ? data->GetMetadataHandler() : nullptr;
+        advanced->ReadCriteria(state.contents, data, [handler](int tag) -> const MetadataField* {
+            return handler && tag >= 0 && tag < MetadataTagCount ? handler->GetTagField(static_cast<METADATA_TAG>(tag))
+                                                                 : nullptr;
+        });
+        if (advancedDlg && advancedDlg->GetSafeHwnd())
+            for (int row : state.selectedCriteria)
+                if (row >= 0 && row < advancedDlg->GetList().GetItemCount())
+                    advancedDlg->GetList().SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+        advanced->SetEdited(state.advancedEdited);
+    }
+    OpenGroups(state.openGroups);
+    if (COptions* options = browser ? browser->GetOptions() : nullptr)
+        options->GetSearchOptions().Lock()->paneFlags = static_cast<int32_t>(state.openGroups);
+    ApplyScope();
 }
 
 void CSearchMainWnd::ResetSearches()
@@ -670,7 +809,30 @@ LRESULT CSearchMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (quick && quick->GetSafeHwnd())
             ::SetFocus(::GetDlgItem(quick->GetSafeHwnd(), CSearchQuickDlg::kText));
         return 0;
+    case WM_SYSCOLORCHANGE:
+        ApplyColors();
+        break;
+    case WM_PAINT:
+    {
+        PAINTSTRUCT paint{};
+        HDC dc = ::BeginPaint(m_hWnd, &paint);
+        HBRUSH back = ::CreateSolidBrush(GetSchemeColor<50>());
+        RECT client{};
+        GetClientRect(&client);
+        ::FillRect(dc, &client, back);
+        ::DeleteObject(back);
+        ::EndPaint(m_hWnd, &paint);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_DESTROY:
+        if (COptions* options = browser ? browser->GetOptions() : nullptr)
+            options->GetSearchOptions().Lock()->paneFlags = static_cast<int32_t>(OpenGroups());
+        break;
     case kCommandMessage:
+        if (COptions* options = browser ? browser->GetOptions() : nullptr)
+            options->GetSearchOptions().Lock()->paneFlags = static_cast<int32_t>(OpenGroups());
         switch (wParam)
         {
         case kSearchCommand:
@@ -721,6 +883,31 @@ void CSearchBar::CreateContents()
     RECT client{};
     GetClientRect(&client);
     pane->MoveWindow(&client);
+    if (pending)
+    {
+        pane->RestoreState(*pending);
+        pending.reset();
+    }
+}
+
+std::shared_ptr<SearchPaneState> CSearchBar::GetState() const
+{
+    if (!pane)
+        return nullptr;
+    auto state = std::make_shared<SearchPaneState>();
+    pane->SaveState(*state);
+    return state;
+}
+
+void CSearchBar::SetState(const std::shared_ptr<SearchPaneState>& state)
+{
+    if (pane)
+    {
+        if (state)
+            pane->RestoreState(*state);
+    }
+    else
+        pending = state;
 }
 
 LRESULT CSearchBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -17,7 +17,7 @@
 
 namespace
 {
-constexpr WORD kOperatorEquals = 1;
+constexpr WORD kTypeOperatorEquals = 1;
 constexpr const char16_t* kAssetTypeColumn = u"AssetTypeID";
 
 bool IsWordBreak(char16_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
@@ -96,7 +96,7 @@ void BuildQuickSearch(const QuickSearchInput& input, const QuickSearchIds& ids, 
     {
         const std::u16string type =
             win32::Format(u"%u", UINT(static_cast<UINT64>(ids.imageAssetType) & 0xFFFFFFFFu));
-        request.phrases.emplace_back(kAssetTypeColumn, kOperatorEquals, type.c_str(), nullptr, nullptr);
+        request.phrases.emplace_back(kAssetTypeColumn, kTypeOperatorEquals, type.c_str(), nullptr, nullptr);
     }
 }
 
@@ -279,12 +279,21 @@ int CAdvancedSearchCriteria::Add(CDataManager* data, const MetadataField* field,
                                    kCaption, MB_OK | MB_ICONINFORMATION);
             return -1;
         }
-    std::unique_ptr<CSearchProperty> made = MakeSearchProperty(data, field, nullptr);
+    std::unique_ptr<CSearchProperty> made = MakeSearchProperty(data, field, owner);
     if (!made)
         return -1;
     rows.push_back(std::move(made));
     changed = true;
+    RowsChanged();
     return int(rows.size()) - 1;
+}
+
+int CAdvancedSearchCriteria::Find(INT64 queryId) const
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i]->GetField()->GetQueryId() == queryId)
+            return int(i);
+    return -1;
 }
 
 void CAdvancedSearchCriteria::Remove(int row)
@@ -293,13 +302,15 @@ void CAdvancedSearchCriteria::Remove(int row)
     {
         rows.erase(rows.begin() + row);
         changed = true;
+        RowsChanged();
     }
 }
 
 void CAdvancedSearchCriteria::RemoveAll()
 {
     rows.clear();
-    changed = false;
+    changed = edited = false;
+    RowsChanged();
 }
 
 bool CAdvancedSearchCriteria::BuildQueryPhrases(SearchUpdatedUT& request, CWnd* owner)
@@ -321,11 +332,14 @@ bool CAdvancedSearchCriteria::BuildQueryPhrases(SearchUpdatedUT& request, CWnd* 
             if (answer == IDCANCEL)
             {
                 request.phrases.resize(before);
+                if (onOpenValue)
+                    onOpenValue(int(i)); // the user is taken to the value
                 return false;
             }
             if (answer == IDNO)
             {
                 rows.erase(rows.begin() + std::ptrdiff_t(i));
+                RowsChanged();
                 continue;
             }
         }
@@ -341,13 +355,13 @@ void CAdvancedSearchCriteria::WriteCriteria(SavedSearch& saved) const
     for (const auto& row : rows)
         if (std::unique_ptr<SavedSearchAdvBase> form = row->CreateSavedCriterion())
             saved.criteria.push_back(std::move(form));
-    changed = false;
+    changed = edited = false;
 }
 
 void CAdvancedSearchCriteria::ReadCriteria(const SavedSearch& saved, CDataManager* data, const FieldOf& fieldOf)
 {
     rows.clear();
-    changed = false;
+    changed = edited = false;
     for (const auto& form : saved.criteria)
     {
         const MetadataField* field = fieldOf ? fieldOf(form->fieldId) : nullptr;
@@ -362,4 +376,5 @@ void CAdvancedSearchCriteria::ReadCriteria(const SavedSearch& saved, CDataManage
         if (made && made->LoadSavedCriterion(*form))
             rows.push_back(std::move(made));
     }
+    RowsChanged();
 }

@@ -24,6 +24,15 @@
 #include "Products/Lumio/browse/search/SearchRequest.h"
 #include "Products/Lumio/browse/search/ViewFilter.h"
 #include "Products/Lumio/browse/tests/HostBrowserFake.h"
+#include "Products/Lumio/browse/search/SearchAdvancedDlg.h"
+#include "Products/Lumio/browse/search/SearchCriteria.h"
+#include "Products/Lumio/properties/MultiplePropertyPickerDialog.h"
+#include "Common/metadata/MetadataField.h"
+#include "Common/metadata/MetadataHandler.h"
+#include "Common/foundation/TextConvert.h"
+#include "Common/ui/TaskWnd.h"
+#include "Common/ui/ColorScheme.h"
+#include "Platform/windows/InputHarness.h"
 #include "Platform/win32/Utf.h"
 
 #include <filesystem>
@@ -54,9 +63,15 @@ public:
             for (int i = 0; i < request->folders.GetCount(); ++i)
                 listed.push_back(std::u16string(u"folder ") + request->folders.GetAt(i)->GetDisplayPath().GetText());
             scopes.push_back(listed);
+            std::vector<std::string> given;
+            for (const CDBQueryPhraseRec& phrase : request->phrases)
+                given.push_back(phrase.column + " " + std::to_string(phrase.oper) + " " +
+                                win32::Utf16ToUtf8(phrase.values.GetString()));
+            phrases.push_back(given);
         }
         return 0;
     }
+    std::vector<std::vector<std::string>> phrases; // "column operator values" of each search
     std::vector<int> kinds;
     std::vector<std::vector<std::u16string>> words;
     std::vector<WORD> optionBits;
@@ -559,5 +574,301 @@ TEST_F(SearchPane, theBarFollowsSavedSearchesDeletedRenamedAndOpened)
     host->Notify(&open);
     EXPECT_EQ(Bar()->SelectedName(), u"Town");
     EXPECT_EQ(pane->GetQuickSearch()->Text(CSearchQuickDlg::kText), u"City");
+}
+
+// Runs each step in the next dialog that becomes the active window (the
+// picker, a picker opened again; message boxes are answered elsewhere): a
+// timer of the driver looks for it while the modal loops run.
+class WhileModal : public CWnd
+{
+public:
+    static constexpr UINT_PTR kLook = 12;
+    std::vector<std::function<void(HWND)>> steps;
+    bool answered = false; // set by a step that closed its dialog
+    HWND last = nullptr;   // the dialog the last step was run in
+    void Next(std::function<void(HWND)> then)
+    {
+        steps.push_back(std::move(then));
+        ::SetTimer(m_hWnd, kLook, /*ms=*/5, nullptr);
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_TIMER || wParam != kLook)
+            return CWnd::WindowProc(message, wParam, lParam);
+        HWND shown = ::GetActiveWindow();
+        if (steps.empty())
+            ::KillTimer(m_hWnd, kLook);
+        if (steps.empty() || !shown || shown == last || !dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(shown)))
+            return 0;
+        auto step = std::move(steps.front());
+        steps.erase(steps.begin());
+        last = shown;
+        answered = false;
+        step(shown);
+        // A step that failed closes the dialog rather than leave it waiting.
+        if (!answered && ::IsWindow(shown))
+        {
+            steps.clear();
+            ::SendMessageW(shown, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }
+        return 0;
+    }
+};
+
+class AdvancedSearch : public SearchPane
+{
+protected:
+    void SetUp() override
+    {
+        // The field names come from the metadata library's texts, as in the program.
+        SetStringResourceLoader(&LoadStringW);
+        SelectColorScheme(kColorSchemeLight);
+        SearchPane::SetUp();
+        parent.MoveWindow(0, 0, 330, 560);
+        pane->MoveWindow(0, 0, 330, 560);
+        ASSERT_TRUE(driver.CreateEx(0, nullptr, u"driver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
+        handler = host->dataManager->GetMetadataHandler();
+        ASSERT_NE(handler, nullptr);
+
+        ASSERT_NE(pane->GetAdvancedDialog(), nullptr);
+    }
+    void TearDown() override
+    {
+        if (driver.GetSafeHwnd())
+            driver.DestroyWindow();
+        SearchPane::TearDown();
+        SetStringResourceLoader(nullptr);
+    }
+    CSearchAdvancedDlg& Dialog() { return *pane->GetAdvancedDialog(); }
+    CSearchAdvancedListView& List() { return Dialog().GetList(); }
+    std::u16string FieldName(int tag) { return handler->GetTagField(static_cast<METADATA_TAG>(tag))->GetDisplayName().GetText(); }
+    // In the picker that shows: the field's box ticked by a click, then OK
+    // (or Cancel when no tag is given).
+    void PickInNextPicker(int tag)
+    {
+        driver.Next([this, tag](HWND d) {
+            auto* picker = dynamic_cast<CMultiplePropertyPickerDialog*>(CWnd::FromHandlePermanent(d));
+            ASSERT_NE(picker, nullptr) << "the property picker shows";
+            char16_t title[128] = {};
+            ::GetWindowTextW(d, title, 128);
+            pickerTitles.push_back(title);
+            if (tag < 0)
+            {
+                driver.answered = true;
+                ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                return;
+            }
+            CTreeCtrl& tree = picker->GetTree();
+            HTREEITEM found = nullptr;
+            for (HTREEITEM item = tree.GetRootItem(); item && !found; item = GetNextTreeItemPreorder(tree, item))
+                if (!tree.GetChildItem(item) && std::u16string(tree.GetItemText(item).GetString()) == FieldName(tag))
+                    found = item;
+            ASSERT_NE(found, nullptr) << "the field is offered";
+            tree.EnsureVisible(found);
+            CRect label;
+            ASSERT_TRUE(tree.GetItemRect(found, &label, TRUE));
+            ASSERT_TRUE(win::test::input::MouseClick(
+                tree.GetSafeHwnd(),
+                POINT{label.left - CMultiplePropertyPickerDialogTree::kStateImageWidth / 2, (label.top + label.bottom) / 2}));
+            win::test::PumpUntilIdle();
+            EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d, IDOK))) << "the field was ticked";
+            driver.answered = true;
+            ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(::GetDlgItem(d, IDOK)));
+        });
+    }
+    void ClickAdd()
+    {
+        ::SendMessageW(Dialog().GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(CSearchAdvancedDlg::kAdd, BN_CLICKED),
+                       LPARAM(::GetDlgItem(Dialog().GetSafeHwnd(), CSearchAdvancedDlg::kAdd)));
+        win::test::PumpUntilIdle();
+    }
+    // A click at the middle of an area of a row, as the user makes it.
+    void ClickRowArea(int row, RECT SearchCriterionRow::*area)
+    {
+        List().UpdateWindow();
+        const SearchCriterionRow* r = List().GetRow(row);
+        ASSERT_NE(r, nullptr);
+        const RECT& at = r->*area;
+        ASSERT_LT(at.left, at.right) << "the area was drawn";
+        ASSERT_TRUE(win::test::input::MouseClick(List().GetSafeHwnd(), POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2}));
+        win::test::PumpUntilIdle();
+    }
+    std::string RowText(int row) { return win32::Utf16ToUtf8(List().GetItemText(row, 0).GetString()); }
+    std::string Column(int tag)
+    {
+        return std::to_string(DWORD(static_cast<UINT64>(handler->GetTagField(static_cast<METADATA_TAG>(tag))->GetQueryId()) & 0xFFFFFFFFu));
+    }
+    WhileModal driver;
+    CMetadataHandler* handler = nullptr;
+    std::vector<std::u16string> pickerTitles;
+    static constexpr int kRating = 21;
+};
+
+TEST_F(AdvancedSearch, thePaneStacksItsThreeSearchesAsGroupsAndShowsTheBasicOneOnlyWithScopeOne)
+{
+    CTaskWnd* tasks = pane->GetTaskPane();
+    ASSERT_NE(tasks, nullptr);
+    const UINT titles[3] = {1237, 1238, 1239};
+    for (int which = 0; which < 3; ++which)
+    {
+        WCHAR text[64] = {};
+        ::LoadStringW(AfxGetResourceHandle(), titles[which], text, 64);
+        EXPECT_EQ(std::u16string(tasks->GetGroupCaption(pane->GetGroup(which)).GetString()), text);
+        EXPECT_TRUE(tasks->IsGroupExpanded(pane->GetGroup(which))) << "\"SearchPaneFlags\" 7 opens all three";
+    }
+    EXPECT_EQ(tasks->GetItemWindow(tasks->GetFirstChild(pane->GetGroup(2))), &Dialog());
+    EXPECT_FALSE(tasks->IsItemVisible(pane->GetGroup(1))) << "scope 0 hides the basic search";
+    Click(Quick(CSearchQuickDlg::kScopeRestricted));
+    EXPECT_TRUE(tasks->IsItemVisible(pane->GetGroup(1)));
+    Click(Quick(CSearchQuickDlg::kScopeAnywhere));
+    EXPECT_FALSE(tasks->IsItemVisible(pane->GetGroup(1)));
+    // A search stores the open groups.
+    tasks->SetGroupExpanded(pane->GetGroup(2), FALSE);
+    ASSERT_TRUE(Search(u"harbour"));
+    EXPECT_EQ(store->GetSearchOptions().Lock()->paneFlags, 3);
+}
+
+TEST_F(AdvancedSearch, pickedFieldsBecomeCriteriaOnceEditedInPlaceAndGoWithTheSearchAsPhrases)
+{
+    // Add: the picker (title 1338), the rating ticked.
+    PickInNextPicker(kRating);
+    ClickAdd();
+    WCHAR title[128] = {};
+    ::LoadStringW(AfxGetResourceHandle(), CSearchAdvancedDlg::kTextPickerTitle, title, 128);
+    ASSERT_EQ(pickerTitles, std::vector<std::u16string>{title});
+    ASSERT_EQ(List().GetItemCount(), 1);
+    ASSERT_EQ(pane->GetAdvancedSearch()->GetCount(), 1u);
+    EXPECT_TRUE(Dialog().HasChanges());
+
+    // The same field again: 1236, and the picker once more (it was the last picked), then Cancel.
+    std::vector<std::u16string> told;
+    win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& box) {
+        told.push_back(box.text);
+        return IDOK;
+    });
+    PickInNextPicker(kRating);
+    PickInNextPicker(-1);
+    ClickAdd();
+    WCHAR listed[256] = {};
+    ::LoadStringW(AfxGetResourceHandle(), CAdvancedSearchCriteria::kTextAlreadyListed, listed, 256);
+    EXPECT_EQ(told, std::vector<std::u16string>{listed});
+    EXPECT_EQ(pickerTitles.size(), 3u);
+    EXPECT_EQ(List().GetItemCount(), 1);
+
+    // The operator: a click drops its combo (one row per operator, at most 6 high).
+    CSearchProperty* rating = pane->GetAdvancedSearch()->GetAt(0);
+    ClickRowArea(0, &SearchCriterionRow::oper);
+    CComboBox& operators = List().GetOperatorCombo();
+    ASSERT_TRUE(operators.IsWindowVisible());
+    EXPECT_EQ(operators.GetCount(), int(rating->GetOperators().size()));
+    int atLeast = -1;
+    for (int i = 0; i < operators.GetCount(); ++i)
+        if (operators.GetItemData(i) == DWORD_PTR(QPO_AT_LEAST))
+            atLeast = i;
+    ASSERT_GE(atLeast, 0);
+    operators.SetCurSel(atLeast);
+    ::SendMessageW(List().GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(CSearchAdvancedListView::kOperatorCombo, CBN_SELCHANGE),
+                   LPARAM(operators.GetSafeHwnd()));
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(operators.IsWindowVisible());
+    EXPECT_EQ(rating->GetOperator(), QPO_AT_LEAST);
+    EXPECT_TRUE(List().GetEdited());
+
+    // The value: an edit over it; Enter takes 3; Escape drops a 5; letters are refused (1371).
+    ClickRowArea(0, &SearchCriterionRow::first);
+    CEdit& edit = List().GetEdit(CSearchAdvancedListView::kFirstEdit);
+    ASSERT_TRUE(edit.IsWindowVisible());
+    EXPECT_EQ(::GetFocus(), edit.GetSafeHwnd());
+    ::SetWindowTextW(edit.GetSafeHwnd(), u"3");
+    ASSERT_TRUE(win::test::input::KeyClick(edit.GetSafeHwnd(), VK_RETURN));
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(edit.IsWindowVisible());
+    EXPECT_EQ(static_cast<CIntSearchProperty*>(rating)->low, 3);
+    ClickRowArea(0, &SearchCriterionRow::first);
+    ::SetWindowTextW(edit.GetSafeHwnd(), u"5");
+    ASSERT_TRUE(win::test::input::KeyClick(edit.GetSafeHwnd(), VK_ESCAPE));
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(edit.IsWindowVisible());
+    EXPECT_EQ(static_cast<CIntSearchProperty*>(rating)->low, 3) << "Escape keeps the value";
+    told.clear();
+    ClickRowArea(0, &SearchCriterionRow::first);
+    ::SetWindowTextW(edit.GetSafeHwnd(), u"abc");
+    ASSERT_TRUE(win::test::input::KeyClick(edit.GetSafeHwnd(), VK_RETURN));
+    win::test::PumpUntilIdle();
+    WCHAR notANumber[256] = {};
+    ::LoadStringW(AfxGetResourceHandle(), CSearchProperty::kTextNotANumber, notANumber, 256);
+    EXPECT_EQ(told, std::vector<std::u16string>{notANumber});
+    EXPECT_EQ(static_cast<CIntSearchProperty*>(rating)->low, 3);
+    win::SetMessageBoxAnswerer(nullptr);
+    // The row's sentence: name, operator, value.
+    List().UpdateWindow();
+    WCHAR operatorText[64] = {};
+    ::LoadStringW(AfxGetResourceHandle(), CSearchProperty::kTextOperatorBase + QPO_AT_LEAST, operatorText, 64);
+    EXPECT_EQ(RowText(0), win32::Utf16ToUtf8(FieldName(kRating) + u" " + operatorText + u" 3"));
+
+    // The search carries the criterion's phrase.
+    ASSERT_TRUE(Search(u""));
+    ASSERT_EQ(heard.phrases.size(), 1u);
+    // After the quick search's pictures-only phrase.
+    ASSERT_EQ(heard.phrases.back().size(), 2u);
+    EXPECT_EQ(heard.phrases.back()[0], "AssetTypeID 1 0");
+    EXPECT_EQ(heard.phrases.back()[1], Column(kRating) + " 6 3");
+
+    // Saved under a name and loaded back: the same criterion, no changes.
+    answerer.AnswerNextDialog(u"rated three");
+    BarCommand(CSavedSearchWnd::kSaveAsCommand);
+    EXPECT_FALSE(Dialog().HasChanges());
+    win::SetMessageBoxAnswerer([](const win::MessageBoxRequest&) { return IDYES; });
+    Click(Button(CSearchControlButtonsDlg::kReset));
+    win::SetMessageBoxAnswerer(nullptr);
+    EXPECT_EQ(List().GetItemCount(), 0) << "Reset empties the criteria";
+    Choose(u"rated three");
+    ASSERT_EQ(List().GetItemCount(), 1);
+    EXPECT_EQ(pane->GetAdvancedSearch()->GetAt(0)->GetOperator(), QPO_AT_LEAST);
+    EXPECT_FALSE(Dialog().HasChanges());
+
+    // Remove takes the selected row out.
+    List().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(Dialog().GetSafeHwnd(), CSearchAdvancedDlg::kRemove)));
+    win::test::PumpUntilIdle();
+    const std::string png = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/search-pane-groups.png";
+    std::filesystem::create_directories(std::filesystem::path(png).parent_path());
+    EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(parent.GetSafeHwnd()), png));
+    ::SendMessageW(Dialog().GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(CSearchAdvancedDlg::kRemove, BN_CLICKED),
+                   LPARAM(::GetDlgItem(Dialog().GetSafeHwnd(), CSearchAdvancedDlg::kRemove)));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(List().GetItemCount(), 0);
+    EXPECT_TRUE(Dialog().HasChanges());
+}
+
+TEST_F(AdvancedSearch, aStateSavedFromOnePaneIsPutBackIntoAnother)
+{
+    PickInNextPicker(kRating);
+    ClickAdd();
+    ASSERT_EQ(List().GetItemCount(), 1);
+    static_cast<CIntSearchProperty*>(pane->GetAdvancedSearch()->GetAt(0))->low = 4;
+    ::SetWindowTextW(Quick(CSearchQuickDlg::kText), u"harbour boats");
+    ::SendMessageW(pane->GetQuickSearch()->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(CSearchQuickDlg::kText, CBN_EDITCHANGE),
+                   LPARAM(Quick(CSearchQuickDlg::kText)));
+    pane->GetTaskPane()->SetGroupExpanded(pane->GetGroup(0), FALSE);
+    SearchPaneState state;
+    pane->SaveState(state);
+    EXPECT_EQ(state.openGroups, 6u);
+    EXPECT_TRUE(state.hasQuick);
+    EXPECT_TRUE(state.hasAdvanced);
+
+    CSearchMainWnd other(host.get());
+    ASSERT_TRUE(other.Create(&parent, 2));
+    other.RestoreState(state);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(other.GetQuickSearch()->Text(CSearchQuickDlg::kText), u"harbour boats");
+    ASSERT_EQ(other.GetAdvancedSearch()->GetCount(), 1u);
+    EXPECT_EQ(static_cast<CIntSearchProperty*>(other.GetAdvancedSearch()->GetAt(0))->low, 4);
+    EXPECT_EQ(other.GetAdvancedDialog()->GetList().GetItemCount(), 1);
+    EXPECT_FALSE(other.GetTaskPane()->IsGroupExpanded(other.GetGroup(0)));
+    EXPECT_TRUE(other.GetTaskPane()->IsGroupExpanded(other.GetGroup(2)));
+    EXPECT_EQ(store->GetSearchOptions().Lock()->paneFlags, 6);
 }
 } // namespace searchpanetest
