@@ -570,8 +570,10 @@ const float* CImageFilter::GetHSLBuffer(IP_ProgressCallback progress, void* data
     if (!buffer)
         return nullptr;
     std::atomic<int> rowsDone{0}, stop{0};
+    bool reported = false; // by the calling thread only
     const CDIB& pic = *source;
-    kernels::ParallelFor(0, height, height * width < 65536 ? 1 : 0, [&](int y, int thread) {
+    constexpr int kRowsARun = 8; // runs of rows to whichever thread is free
+    kernels::ParallelForDynamic(0, height, height * width < 65536 ? 1 : 0, kRowsARun, [&](int y, int thread) {
         if (stop.load(std::memory_order_relaxed))
             return;
         const BYTE* row = pic.GetScanLine(y);
@@ -588,9 +590,16 @@ const float* CImageFilter::GetHSLBuffer(IP_ProgressCallback progress, void* data
             }
         }
         int done = rowsDone.fetch_add(1) + 1;
-        if (thread == 0 && progress && !progress(data, done, height))
-            stop = 1;
+        if (thread == 0 && progress)
+        {
+            reported = true;
+            if (!progress(data, done, height))
+                stop = 1;
+        }
     });
+    // The workers may have taken every run: the caller still hears once.
+    if (!reported && progress && !progress(data, rowsDone.load(), height))
+        stop = 1;
     if (stop)
         return nullptr;
     hslBuffer = std::move(buffer);

@@ -133,9 +133,14 @@ CDIBPtr CVibrance::RunBasic(const CDIBPtr& input, CFilterParams& params)
     const int width = input->GetWidth(), height = input->GetHeight();
     const bool wide = input->GetBitCount() == 64;
     std::atomic<int> rows{0}, goOn{1};
+    bool reported = false; // by the calling thread only
     const CDIB& in = *input;
     CDIB& out = *output;
-    kernels::ParallelFor(0, height, static_cast<long long>(width) * height < 65536 ? 1 : 0, [&](int y, int thread) {
+    // Runs of rows to whichever thread is free: on a busy machine a held-up
+    // thread delays only its run.
+    constexpr int kRowsARun = 8;
+    kernels::ParallelForDynamic(0, height, static_cast<long long>(width) * height < 65536 ? 1 : 0, kRowsARun,
+                                [&](int y, int thread) {
         if (!goOn.load(std::memory_order_relaxed))
             return;
         const float* px = hsl + static_cast<size_t>(y) * width * 3;
@@ -145,9 +150,16 @@ CDIBPtr CVibrance::RunBasic(const CDIBPtr& input, CFilterParams& params)
         else
             VibranceRow(in.GetScanLine(y), out.GetScanLine(y), px, width, *p, strength, t, weight);
         const int done = rows.fetch_add(1) + 1;
-        if (thread == 0 && p->progress && !p->progress(p->progressData, done, height))
-            goOn = 0;
+        if (thread == 0 && p->progress)
+        {
+            reported = true;
+            if (!p->progress(p->progressData, done, height))
+                goOn = 0;
+        }
     });
+    // The workers may have taken every run: the caller still hears once.
+    if (!reported && p->progress && !p->progress(p->progressData, rows.load(), height))
+        goOn = 0;
     if (!cachingEnabled)
         EmptyCaches();
     return goOn ? output : CDIBPtr();

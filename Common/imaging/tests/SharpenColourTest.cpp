@@ -281,6 +281,42 @@ TEST(TheVibranceFilter, changesNothingWithoutStrengthOrTablesAndNeverTouchesGrey
     EXPECT_TRUE(SamePixels(CVibrance().Run(greys, all), greys));
 }
 
+TEST(TheVibranceFilter, givesTheSameBytesOnAnyThreadsAndStopsAtTheFirstCallback)
+{
+    // Large enough to be shared among threads; tables and strength both at work.
+    std::vector<int> raise(256, 30), turn(256, 12), lighten(256, -20);
+    for (const int bits : {24, 64})
+    {
+        CDIBPtr picture = MakePicture(409, 233, bits);
+        CVibranceParams p;
+        p.vibranceStrength = 60;
+        p.saturationTable = raise.data();
+        p.hueTable = turn.data();
+        p.lightnessTable = lighten.data();
+        IP_SetKernelThreads(1);
+        CDIBPtr one = CVibrance().Run(picture, p);
+        IP_SetKernelThreads(8);
+        CDIBPtr eight = CVibrance().Run(picture, p);
+        ASSERT_FALSE(one.IsNull()) << bits;
+        EXPECT_FALSE(SamePixels(one, picture)) << bits;
+        EXPECT_TRUE(SamePixels(one, eight)) << bits;
+        for (const int threads : {1, 8})
+        {
+            IP_SetKernelThreads(threads);
+            int calls = 0;
+            p.progressData = &calls;
+            p.progress = [](void* data, int, int) {
+                ++*static_cast<int*>(data);
+                return 0;
+            };
+            EXPECT_TRUE(CVibrance().Run(picture, p).IsNull()) << bits << " at " << threads;
+            EXPECT_GE(calls, 1) << bits;
+            p.progress = nullptr;
+        }
+        IP_SetKernelThreads(0);
+    }
+}
+
 TEST(TheVibranceFilter, raisesWeakColoursMoreThanStrongOnesAndCanDrainThem)
 {
     // Cyan hues sit where the midtone weight is 1.
