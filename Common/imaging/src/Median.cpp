@@ -2,6 +2,7 @@
 
 #include "Common/imaging/DIBFactory.h"
 #include "FilterSupport.h"
+#include "ParallelRows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -174,42 +175,62 @@ enum class Hull
     Lower
 };
 
+// Runs of rows of a despeckle step to whichever thread is free: every row
+// of a step reads one plane and writes another, so any count gives the same
+// samples.
+template <class Body> void HullRows(int rows, int threads, Body&& body)
+{
+    constexpr int kRowsARun = 16;
+    kernels::ParallelForDynamic(0, rows, threads, kRowsARun, [&](int y, int) { body(y); });
+}
+
 // One hull pass with the neighbour `offset` samples away in the plane: a sweep
 // from the plane into the scratch plane and one back, each changing a sample by
 // one step at the most. Sums and comparisons are made on int, wider than a sample.
-template <class T> void HullPass(HullPlane<T>& plane, HullPlane<T>& scratch, int offset, Hull hull, int step)
+template <class T, Hull hull>
+void HullPass(HullPlane<T>& plane, HullPlane<T>& scratch, int offset, int step, int threads)
 {
-    constexpr int kMax = sizeof(T) == 1 ? 0xFF : 0xFFFF;
     const int w = plane.width - 2, h = plane.height - 2;
-    for (int y = 0; y < h; ++y)
-    {
-        const T* p = plane.Interior(y);
-        T* s = scratch.Interior(y);
-        for (int x = 0; x < w; ++x)
-        {
-            const int v = p[x], n = p[x + offset];
-            int r = v;
-            if (hull == Hull::Raise ? n > v : v > n + 1)
-                r = hull == Hull::Raise ? v + step : v - step;
-            s[x] = static_cast<T>(std::clamp(r, 0, kMax));
-        }
-    }
-    for (int y = 0; y < h; ++y)
-    {
-        const T* s = scratch.Interior(y);
-        T* p = plane.Interior(y);
-        for (int x = 0; x < w; ++x)
-        {
-            const int v = s[x], a = s[x + offset], b = s[x - offset];
-            int r = v;
-            if (hull == Hull::Raise ? (b + 1 > v && a > v) : (b + 1 < v && a < v))
-                r = hull == Hull::Raise ? v + step : v - step;
-            p[x] = static_cast<T>(std::clamp(r, 0, kMax));
-        }
-    }
+    HullRows(h, threads,
+             [&](int y)
+             {
+                 // Locals: sample stores may alias anything read through a reference.
+                 const T* const p = plane.Interior(y);
+                 T* const s = scratch.Interior(y);
+                 const int n0 = w, d = offset, up = step;
+                 constexpr bool raise = hull == Hull::Raise;
+                 // The top here, not captured: a captured one is read again each sample.
+                 constexpr int top = sizeof(T) == 1 ? 0xFF : 0xFFFF;
+                 for (int x = 0; x < n0; ++x)
+                 {
+                     const int v = p[x], n = p[x + d];
+                     int r = v;
+                     if (raise ? n > v : v > n + 1)
+                         r = raise ? v + up : v - up;
+                     s[x] = static_cast<T>(std::clamp(r, 0, top));
+                 }
+             });
+    HullRows(h, threads,
+             [&](int y)
+             {
+                 const T* const s = scratch.Interior(y);
+                 T* const p = plane.Interior(y);
+                 const int n0 = w, d = offset, up = step;
+                 constexpr bool raise = hull == Hull::Raise;
+                 constexpr int top = sizeof(T) == 1 ? 0xFF : 0xFFFF;
+                 for (int x = 0; x < n0; ++x)
+                 {
+                     const int v = s[x], a = s[x + d], b = s[x - d];
+                     int r = v;
+                     if (raise ? (b + 1 > v && a > v) : (b + 1 < v && a < v))
+                         r = raise ? v + up : v - up;
+                     p[x] = static_cast<T>(std::clamp(r, 0, top));
+                 }
+             });
 }
 
-template <class T> CDIBPtr Despeckle(const CDIBPtr& input, const SampleLayout& layout, const CFilterParams& params)
+template <class T>
+CDIBPtr Despeckle(const CDIBPtr& input, const SampleLayout& layout, const CFilterParams& params, int threads)
 {
     const int width = input->GetWidth(), height = input->GetHeight();
     // A 64-bit picture counts four channels in the total, though three are filtered.
@@ -223,13 +244,15 @@ template <class T> CDIBPtr Despeckle(const CDIBPtr& input, const SampleLayout& l
     {
         HullPlane<T>& plane = planes[static_cast<size_t>(c)];
         plane.Reset(width, height);
-        for (int y = 0; y < height; ++y)
-        {
-            const T* row = RowOf<T>(*input, y);
-            T* d = plane.Interior(y);
-            for (int x = 0; x < width; ++x)
-                d[x] = row[x * layout.perPixel + c];
-        }
+        HullRows(height, threads,
+                 [&](int y)
+                 {
+                     const T* const row = RowOf<T>(*input, y);
+                     T* const d = plane.Interior(y);
+                     const int n = width, step = layout.perPixel, channel = c;
+                     for (int x = 0; x < n; ++x)
+                         d[x] = row[x * step + channel];
+                 });
     }
     if (!filtersupport::Report(params, kPlanesFilled, total))
         return CDIBPtr();
@@ -252,7 +275,10 @@ template <class T> CDIBPtr Despeckle(const CDIBPtr& input, const SampleLayout& l
             } passes[4] = {{o, Hull::Raise}, {-o, Hull::Raise}, {-o, Hull::Lower}, {o, Hull::Lower}};
             for (const auto& pass : passes)
             {
-                HullPass(planes[static_cast<size_t>(c)], scratch, pass.offset, pass.hull, step);
+                if (pass.hull == Hull::Raise)
+                    HullPass<T, Hull::Raise>(planes[static_cast<size_t>(c)], scratch, pass.offset, step, threads);
+                else
+                    HullPass<T, Hull::Lower>(planes[static_cast<size_t>(c)], scratch, pass.offset, step, threads);
                 if (!filtersupport::Report(params, ++done, total))
                     return CDIBPtr();
             }
@@ -262,17 +288,19 @@ template <class T> CDIBPtr Despeckle(const CDIBPtr& input, const SampleLayout& l
     CDIBPtr output = filtersupport::AllocateLike(input);
     if (output.IsNull() || !output->GetBits())
         return CDIBPtr();
-    for (int y = 0; y < height; ++y)
-    {
-        T* o = RowOf<T>(*output, y);
-        std::memcpy(o, RowOf<T>(*input, y), sizeof(T) * static_cast<size_t>(width) * layout.perPixel);
-        for (int c = 0; c < layout.channels; ++c)
-        {
-            const T* s = planes[static_cast<size_t>(c)].Interior(y);
-            for (int x = 0; x < width; ++x)
-                o[x * layout.perPixel + c] = s[x];
-        }
-    }
+    HullRows(height, threads,
+             [&](int y)
+             {
+                 T* const o = RowOf<T>(*output, y);
+                 const int n = width, step = layout.perPixel, channels = layout.channels;
+                 std::memcpy(o, RowOf<T>(*input, y), sizeof(T) * static_cast<size_t>(n) * step);
+                 for (int c = 0; c < channels; ++c)
+                 {
+                     const T* const s = planes[static_cast<size_t>(c)].Interior(y);
+                     for (int x = 0; x < n; ++x)
+                         o[x * step + c] = s[x];
+                 }
+             });
     if (!filtersupport::Report(params, total, total))
         return CDIBPtr();
     return output;
@@ -312,5 +340,9 @@ CDIBPtr CDespeckle::RunBasic(const CDIBPtr& input, CFilterParams& params)
         !LayoutOf(input->GetPixelFormat(), layout))
         return CDIBPtr();
     // A failed allocation throws; the framework's run turns that into an empty result.
-    return layout.wide ? Despeckle<std::uint16_t>(input, layout, params) : Despeckle<BYTE>(input, layout, params);
+    // A small picture is not worth the threads' hand-over.
+    constexpr long long kSharedFrom = 65536;
+    const int threads = static_cast<long long>(input->GetWidth()) * input->GetHeight() < kSharedFrom ? 1 : GetThreadCount();
+    return layout.wide ? Despeckle<std::uint16_t>(input, layout, params, threads)
+                       : Despeckle<BYTE>(input, layout, params, threads);
 }

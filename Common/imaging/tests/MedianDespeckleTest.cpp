@@ -100,9 +100,10 @@ CDIBPtr RunMedian(const CDIBPtr& input, int mode, int threads = 1, int allowBand
     return median.Run(input, params);
 }
 
-CDIBPtr RunDespeckle(const CDIBPtr& input)
+CDIBPtr RunDespeckle(const CDIBPtr& input, int threads = -1)
 {
     CDespeckle despeckle;
+    despeckle.maxThreads = threads;
     CDespeckleParams params;
     return despeckle.Run(input, params);
 }
@@ -283,6 +284,20 @@ TEST(Despeckle, stepsSixteenBitSamplesBy256AndClampsThem)
         {
             EXPECT_EQ(Sample(l, output, 4, 4, 3), 0xBEEF) << "the spare word";
         }
+    }
+}
+
+TEST(Despeckle, givesTheSameSamplesOnAnyThreads)
+{
+    // Large enough to be shared among threads; the test pictures' gradients
+    // and edges give every hull pass something to move.
+    for (const int bits : {24, 64})
+    {
+        CDIBPtr picture = MakePicture(409, 233, bits);
+        CDIBPtr one = RunDespeckle(picture, 1);
+        ASSERT_FALSE(one.IsNull()) << bits;
+        EXPECT_FALSE(SamePixels(one, picture)) << bits;
+        EXPECT_TRUE(SamePixels(one, RunDespeckle(picture, 8))) << bits;
     }
 }
 
