@@ -64,14 +64,15 @@ public:
     AudioPlayer(const AudioPlayer&) = delete;
     AudioPlayer& operator=(const AudioPlayer&) = delete;
 
-    // Stops what plays, decodes the file and starts it from its beginning;
-    // false when it does not decode or no output starts.
-    bool Play(const std::u16string& path);
+    // Stops what plays, decodes the file and starts it `startMs` into it (a
+    // start past its end plays nothing and ends at once); false when it does
+    // not decode or no output starts.
+    bool Play(const std::u16string& path, DWORD startMs = 0);
     void Stop();
     bool IsPlaying() const;
     // The file playing; empty when none.
     const std::u16string& GetPath() const;
-    // How much has played, and the whole length, in milliseconds.
+    // How much has played since the start, and the whole length, in milliseconds.
     DWORD GetPosition() const;
     DWORD GetLength() const;
     // The format the samples go out in (that of the file playing).

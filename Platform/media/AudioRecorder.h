@@ -5,10 +5,11 @@
 // samples; the recorder keeps what arrived until its owner takes it and
 // calls `arrived` each time at least one chunk more waits. A test (or a
 // program a test started with LUMIO_TEST_HOOKS=1 and LUMIO_AUDIO_SOURCE
-// naming a WAV file) records from that file instead of a device: its data
-// bytes, as they stand, arrive chunk by chunk at the byte rate of the format
-// asked for, on a thread timer of the user-interface thread by the message
-// clock; once they are all taken nothing more arrives.
+// naming a WAV file) records from that file instead of a device: it takes
+// the file's own format alone, and its data bytes, as they stand, arrive
+// chunk by chunk at the byte rate of that format, on a thread timer of the
+// user-interface thread by the message clock; once they are all taken
+// nothing more arrives.
 //
 //     media::AudioRecorder recorder({.format = {22050, 16, 1}, .chunkBytes = 5512,
 //                                    .arrived = [&] { SetEvent(event); }});
@@ -70,7 +71,7 @@ public:
     AudioRecorder(const AudioRecorder&) = delete;
     AudioRecorder& operator=(const AudioRecorder&) = delete;
 
-    // Whether the input takes the format.
+    // Whether the input takes the format (the test source: its file's own).
     static bool IsFormatSupported(const std::u16string& deviceId, const PcmFormat& format);
 
     // Starts recording, the bytes kept before dropped; false when the input

@@ -286,12 +286,16 @@ AudioPlayer::~AudioPlayer()
     state->End(kStopped);
 }
 
-bool AudioPlayer::Play(const std::u16string& path)
+bool AudioPlayer::Play(const std::u16string& path, DWORD startMs)
 {
     state->End(kStopped);
     DecodedAudio sound;
     if (!DecodeAudioFile(path, sound))
         return false;
+    // The samples before the start are left out.
+    const std::size_t skip = std::min(sound.samples.size(), std::size_t(std::uint64_t(startMs) * std::uint64_t(sound.format.sampleRate) / 1000) *
+                                                                 std::size_t(std::max(1, sound.format.channels)));
+    sound.samples.erase(sound.samples.begin(), sound.samples.begin() + std::ptrdiff_t(skip));
     State& s = *state;
     s.sound = std::move(sound);
     s.taken = 0;

@@ -51,26 +51,40 @@ std::uint32_t Le32(const char* p)
            std::uint32_t(std::uint8_t(p[2])) << 16 | std::uint32_t(std::uint8_t(p[3])) << 24;
 }
 
-// The bytes of a RIFF WAVE file's "data" chunk; empty when there is none.
-std::vector<std::uint8_t> WaveData(const std::u16string& path)
+// A RIFF WAVE file's PCM format ("fmt ") and the bytes of its "data" chunk;
+// false when it has no data.
+bool ReadWave(const std::u16string& path, PcmFormat* format, std::vector<std::uint8_t>* data)
 {
     std::ifstream in(win32::Utf16ToUtf8(path), std::ios::binary);
     char head[12] = {};
     if (!in.read(head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
-        return {};
+        return false;
     for (char chunk[8]; in.read(chunk, 8);)
     {
         const std::uint32_t size = Le32(chunk + 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16)
+        {
+            char fmt[16] = {};
+            in.read(fmt, 16);
+            if (format)
+                *format = PcmFormat{int(Le32(fmt + 4)), std::uint8_t(fmt[14]) | std::uint8_t(fmt[15]) << 8,
+                                    std::uint8_t(fmt[2]) | std::uint8_t(fmt[3]) << 8};
+            in.seekg(std::streamoff(size - 16 + (size & 1)), std::ios::cur);
+            continue;
+        }
         if (std::memcmp(chunk, "data", 4) == 0)
         {
-            std::vector<std::uint8_t> data(size);
-            in.read(reinterpret_cast<char*>(data.data()), std::streamsize(size));
-            data.resize(std::size_t(in.gcount()));
-            return data;
+            if (data)
+            {
+                data->resize(size);
+                in.read(reinterpret_cast<char*>(data->data()), std::streamsize(size));
+                data->resize(std::size_t(in.gcount()));
+            }
+            return true;
         }
         in.seekg(std::streamoff(size + (size & 1)), std::ios::cur);
     }
-    return {};
+    return false;
 }
 
 QAudioFormat QtFormat(const PcmFormat& format)
@@ -200,8 +214,12 @@ bool AudioRecorder::IsFormatSupported(const std::u16string& deviceId, const PcmF
 {
     if (!Usable(format))
         return false;
-    if (!SourceFile().empty())
-        return true;
+    // The test source takes its file's own format alone.
+    if (const std::u16string file = SourceFile(); !file.empty())
+    {
+        PcmFormat own;
+        return ReadWave(file, &own, nullptr) && own == format;
+    }
     const QAudioDevice device = InputDevice(deviceId);
     return !device.isNull() && device.isFormatSupported(QtFormat(format));
 }
@@ -216,7 +234,8 @@ bool AudioRecorder::Start()
         return false;
     if (const std::u16string file = SourceFile(); !file.empty())
     {
-        s.fileBytes = WaveData(file);
+        s.fileBytes.clear();
+        ReadWave(file, nullptr, &s.fileBytes);
         s.handed = 0;
         s.startTime = win::GetMessageClock();
         State* self = &s;

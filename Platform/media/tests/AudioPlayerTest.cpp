@@ -266,3 +266,30 @@ TEST_F(ThePlayer, stopsAtOnceAndStartsTheNextSoundFromItsBeginning)
     EXPECT_EQ(heard.size(), count);
 }
 } // namespace audio_player_test
+
+namespace audio_player_test
+{
+// A start into the sound: the samples from there on (a stereo file's
+// frames whole), the position counted from the start; a start past the end
+// plays nothing and ends.
+TEST_F(ThePlayer, startsAtThePlaceAskedForIntoTheSound)
+{
+    ASSERT_TRUE(Make("stereo.wav", "-f lavfi -i sine=frequency=330:sample_rate=8000:duration=1 -ac 2 -acodec pcm_s16le"));
+    const std::vector<std::int16_t> expected = PeerSamples(Path("stereo.wav"));
+    ASSERT_EQ(expected.size(), 16000u);
+    std::vector<int> ends;
+    media::AudioPlayer player({.finished = [&](int reason) { ends.push_back(reason); }});
+    ASSERT_TRUE(player.Play(W(Path("stereo.wav")), /*startMs=*/250));
+    EXPECT_EQ(player.GetLength(), 750u);
+    Advance(1000);
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), expected.begin() + 2 * 2000, expected.end()));
+    EXPECT_EQ(heard.size(), expected.size() - 2 * 2000);
+    heard.clear();
+    ASSERT_TRUE(player.Play(W(Path("stereo.wav")), /*startMs=*/5000));
+    Advance(20);
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(ends, (std::vector<int>{media::AudioPlayer::kEnded, media::AudioPlayer::kEnded}));
+}
+} // namespace audio_player_test

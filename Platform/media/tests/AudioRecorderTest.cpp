@@ -85,6 +85,7 @@ TEST_F(ARecorder, takesTheTestSourcesBytesAtTheRateOfItsFormatChunkByChunk)
         EXPECT_TRUE(devices[0].id.empty());
         EXPECT_TRUE(media::AudioRecorder::IsFormatSupported(u"", c.format));
         EXPECT_FALSE(media::AudioRecorder::IsFormatSupported(u"", {8000, 24, 1}));
+        EXPECT_FALSE(media::AudioRecorder::IsFormatSupported(u"", {44100, 16, 2})) << "the file's own format alone";
 
         const std::size_t chunk = std::size_t(c.format.BytesPerSecond() / 8);
         int arrived = 0;

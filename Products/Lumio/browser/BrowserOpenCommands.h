@@ -6,7 +6,8 @@
 // external editors (2138 the default one, 33000 + n editor n; EditorLaunch.h
 // starts them), and Edit Picture (21902 editing, 22017 and the mode bar's
 // Edit: editing or developing as the picture asks) in the group's viewer;
-// External Editors (2184) edits the editor list in its dialog.
+// External Editors (2184) edits the editor list in its dialog; Edit the
+// Sound (2190) opens the sound editor on the selected picture.
 //
 // The frame owns one and asks it for its commands after the file commands
 // (CBrowserFrame::GetFrameCommands); commands it does not handle go to the
@@ -43,6 +44,7 @@ public:
         ID_FILE_SHELLOPEN = 2185,
         ID_FILE_SHELLEDIT = 2186,
         ID_CONFIGURE_EDITORS = 2184,
+        ID_IMAGEAUDIO_EDIT = 2190,
         ID_TOOLS_EDIT_IMAGE = 21902,
         ID_EDIT_AS_NEEDED = 22017,
         ID_RAWEDIT = 10579, // Develop RAW: the viewer in develop mode (feature 3)
@@ -103,6 +105,10 @@ public:
     BOOL RouteToEditor(int routing);
     // 2184: the external editors dialog over the browser's editor list.
     void ConfigureEditors();
+    // 2190: the sound editor on the first selected picture (its sound copied
+    // into a temporary file of its own), the picture's entry announced as
+    // changed afterwards. FALSE without a picture or when the user cancelled.
+    BOOL EditSound();
 
 private:
     void OnView() { ViewSelection(); }
@@ -120,6 +126,8 @@ private:
     void OnUpdateAlways(CCmdUI* ui);
     void OnUpdateShellVerb(CCmdUI* ui);
     void OnUpdateEditor(CCmdUI* ui);
+    void OnEditSound() { EditSound(); }
+    void OnUpdateEditSound(CCmdUI* ui);
 
     CBrowser& browser;
     CCmdTarget* next;

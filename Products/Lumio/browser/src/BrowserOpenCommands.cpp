@@ -4,14 +4,17 @@
 #include "Common/foundation/LibraryTexts.h"
 #include "Common/foundation/PathUtil.h"
 #include "Common/imaging/ImageOpenDialog.h"
+#include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/ItemIDList.h"
 #include "Common/items/SelectionProperties.h"
 #include "Common/items/ShellRoutines.h"
+#include "Platform/media/SoundFile.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Volumes.h"
+#include "Platform/windows/Input.h"
 #include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/BrowserOptions.h"
@@ -21,6 +24,7 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/PhotoEditorList.h"
 #include "Products/Lumio/browser/EditorLaunch.h"
+#include "Products/Lumio/properties/AudioAnnotationEditor.h"
 
 namespace
 {
@@ -67,6 +71,8 @@ ON_COMMAND(ID_OPEN_IN_DEFAULT_EDITOR, OnOpenInDefaultEditor)
 ON_UPDATE_COMMAND_UI(ID_OPEN_IN_DEFAULT_EDITOR, OnUpdateEditor)
 ON_COMMAND(ID_CONFIGURE_EDITORS, ConfigureEditors)
 ON_UPDATE_COMMAND_UI(ID_CONFIGURE_EDITORS, OnUpdateAlways)
+ON_COMMAND(ID_IMAGEAUDIO_EDIT, OnEditSound)
+ON_UPDATE_COMMAND_UI(ID_IMAGEAUDIO_EDIT, OnUpdateEditSound)
 ON_COMMAND(ID_TOOLS_EDIT_IMAGE, OnEditImage)
 ON_UPDATE_COMMAND_UI(ID_TOOLS_EDIT_IMAGE, OnUpdateEditImage)
 ON_COMMAND(ID_EDIT_AS_NEEDED, OnEditAsNeeded)
@@ -389,6 +395,43 @@ BOOL CBrowserOpenCommands::RouteToEditor(int routing)
     else
         request.force = 1;
     return browser.ViewEntries(request);
+}
+
+namespace
+{
+// The first selected entry when it is a picture (not a folder, not a sound or a video).
+DirEntryRefCountPtr SoundPicture(const CDirRefTable& selection)
+{
+    if (selection.GetCount() == 0 || selection.GetAt(0).IsNull())
+        return {};
+    const DirEntryRefCountPtr& entry = selection.GetAt(0);
+    if (entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/TRUE, /*resolve=*/FALSE) || !entry->IsImage())
+        return {};
+    return entry;
+}
+} // namespace
+
+void CBrowserOpenCommands::OnUpdateEditSound(CCmdUI* ui) { ui->Enable(!SoundPicture(browser.ActiveSelection()).IsNull()); }
+
+BOOL CBrowserOpenCommands::EditSound()
+{
+    const DirEntryRefCountPtr entry = SoundPicture(browser.ActiveSelection());
+    if (entry.IsNull())
+        return FALSE;
+    const HCURSOR before = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    const CWideString path = entry->GetPath(/*followShortcut=*/FALSE);
+    const BOOL confirmed =
+        EditAudioAnnotation(entry, media::MakeTemporarySoundFile(), CWnd::FromHandle(browser.GetSafeHwnd()));
+    ::SetCursor(before);
+    // The sound beside the picture may be new, changed or gone.
+    if (CAsset* asset = entry->GetAsset())
+        asset->HasAudio(/*skip=*/false, /*force=*/true);
+    CDirRefTable changed;
+    changed.Add(entry);
+    browser.AnnounceEntriesChanged(changed);
+    NoteFrameJournal(std::u16string(u"browser sound edited ") + (confirmed ? u"ok " : u"cancelled ") +
+                     (path.GetText() ? path.GetText() : u""));
+    return confirmed;
 }
 
 void CBrowserOpenCommands::ConfigureEditors()
