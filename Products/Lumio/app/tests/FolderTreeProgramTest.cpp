@@ -271,3 +271,85 @@ TEST_F(AFolderPaneInTheProgram, aPlainClickAfterTheEasySelectStripChoosesThatFol
     Kill(pid);
 }
 } // namespace folder_tree_program_test
+
+namespace folder_tree_program_test
+{
+// The search pane's controls the test uses: the quick search's "only in
+// the folders below" (3787), the basic search's Add (3780) and its folder
+// count (3789); the folder chooser's tree (1692).
+constexpr int kScopeRestricted = 3787;
+constexpr int kAddFolder = 3780;
+constexpr int kFolderCount = 3789;
+constexpr int kChooserTree = 1692;
+
+// View > Panes > Search, the search kept to the folders below, Add: the
+// folder chooser opens over a tree whose first root is the desktop; pics
+// and then Holiday opened and picked by the mouse turn OK on, and OK lists
+// Holiday in the basic search.
+TEST_F(AFolderPaneInTheProgram, theBasicSearchsAddListsTheFolderPickedInTheFolderChooser)
+{
+    const pid_t pid = Launch(program, {pics});
+    const Opened at = StartOnPics(pid);
+    ASSERT_NE(at.holiday, 0) << JournalText();
+    const HWND window = at.window;
+    ASSERT_TRUE(input::KeyClick(window, 'V', input::kAlt));
+    const input::RemoteWindowInfo view = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(view.hwnd, nullptr) << "the View menu opens";
+    ASSERT_TRUE(input::TypeKeys(view.hwnd, u"p"));
+    const input::RemoteWindowInfo panes = input::WaitForRemoteWindow(
+        window, [&](const input::RemoteWindowInfo& w) { return w.className == u"#32768" && w.hwnd != view.hwnd; },
+        kHangGuardMs);
+    ASSERT_NE(panes.hwnd, nullptr) << "the Panes menu opens";
+    ASSERT_TRUE(input::TypeKeys(panes.hwnd, u"s"));
+    HWND restricted = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (restricted = win::GetRemoteDlgItem(window, kScopeRestricted)) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(input::MouseClick(restricted, POINT{5, 5}));
+    const input::RemoteWindowInfo add = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.id == kAddFolder && w.enabled; }, kProcessHangGuardMs);
+    ASSERT_NE(add.hwnd, nullptr) << "the basic search shows its Add button";
+    ASSERT_TRUE(input::MouseClick(add.hwnd, POINT{10, 6}));
+
+    const input::RemoteWindowInfo chooser = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.text == u"Choose a Folder" && !w.parent; },
+        kProcessHangGuardMs);
+    ASSERT_NE(chooser.hwnd, nullptr) << JournalText();
+    const HWND ok = win::GetRemoteDlgItem(chooser.hwnd, IDOK);
+    ASSERT_NE(ok, nullptr);
+    auto okEnabled = [&] {
+        return !input::ShownRemoteWindows(window, [&](const input::RemoteWindowInfo& w) { return w.hwnd == ok && w.enabled; })
+                    .empty();
+    };
+    EXPECT_FALSE(okEnabled()) << "OK waits for a folder";
+    tree = win::GetRemoteDlgItem(chooser.hwnd, kChooserTree);
+    ASSERT_NE(tree, nullptr);
+    LRESULT desktop = 0;
+    ASSERT_TRUE(WaitFor([&] { return (desktop = Next(0, TVGN_ROOT)) != 0 && Row(desktop) == 0; }, kProcessHangGuardMs));
+    ASSERT_TRUE(input::MouseClick(tree, ButtonPoint(desktop)));
+    std::vector<LRESULT> onDesktop;
+    ASSERT_TRUE(WaitFor([&] { return (onDesktop = Children(desktop)).size() == 1 && Row(onDesktop[0]) > 0; },
+                        kProcessHangGuardMs))
+        << "pics on the desktop";
+    const LRESULT picsItem = onDesktop[0];
+    ASSERT_TRUE(input::MouseClick(tree, ButtonPoint(picsItem)));
+    std::vector<LRESULT> inPics;
+    ASSERT_TRUE(WaitFor([&] { return (inPics = Children(picsItem)).size() == 2 && Row(inPics[1]) > 0; },
+                        kProcessHangGuardMs));
+    ASSERT_TRUE(input::MouseClick(tree, LabelPoint(inPics[1])));
+    ASSERT_TRUE(WaitFor([&] { return okEnabled() && Next(0, TVGN_CARET) == inPics[1]; }, kProcessHangGuardMs))
+        << "Holiday picked, OK on";
+    EXPECT_TRUE(win::RenderRemoteWindow(chooser.hwnd, Artifact("folder-chooser-program.png")));
+    RECT button{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(ok, &button));
+    ASSERT_TRUE(input::MouseClick(ok, POINT{(button.right - button.left) / 2, (button.bottom - button.top) / 2}));
+    const input::RemoteWindowInfo count = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.id == kFolderCount && w.text == u"Folders (1):"; },
+        kProcessHangGuardMs);
+    EXPECT_NE(count.hwnd, nullptr) << "Holiday listed in the basic search\n" << JournalText();
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(chooser.hwnd); }, kProcessHangGuardMs)) << "the chooser closed";
+    EXPECT_TRUE(win::RenderRemoteWindow(window, Artifact("folder-chooser-basic-search.png")));
+    Kill(pid);
+}
+} // namespace folder_tree_program_test

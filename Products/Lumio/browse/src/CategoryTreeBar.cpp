@@ -215,10 +215,27 @@ void CCategoryTreeBar::ListSavedSearches()
 
 int CCategoryTreeBar::Update(Observable*, UpdateType* what)
 {
-    // A saved search added, renamed or deleted (kind 48): the heading lists the folder again.
+    // A saved search added, renamed or deleted (kind 48): the heading lists
+    // the folder again; one to be shown here is marked by its name (1129).
     if (what && what->kind == kUpdateSavedSearch)
     {
-        ListSavedSearches();
+        const auto* saved = static_cast<const SavedSearchUT*>(what);
+        switch (saved->action)
+        {
+        case SavedSearchUT::kCreated:
+        case SavedSearchUT::kRenamed:
+        case SavedSearchUT::kDeleted: ListSavedSearches(); break;
+        case SavedSearchUT::kShowInTree:
+            if (tree && tree->GetSafeHwnd())
+            {
+                auto name = std::make_unique<CString>(saved->name);
+                if (tree->PostMessage(browse::CCategoryTreeCtrl::kSelectSavedSearchMessage, 0,
+                                      reinterpret_cast<LPARAM>(name.get())))
+                    name.release();
+            }
+            break;
+        default: break;
+        }
         return 1;
     }
     if (!what || what->kind != kUpdateOptions)

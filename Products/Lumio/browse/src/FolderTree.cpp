@@ -401,7 +401,8 @@ BOOL CFolderTree::Qualifies(const DirEntryRefCountPtr& entry, int shortcutMode) 
 {
     if (!shortcutMode && !showArchives && FolderTreeIsArchiveEntry(entry))
         return FALSE;
-    if (!showHidden && !FolderTreeIsDriveRootEntry(entry) && FolderTreeIsHiddenEntry(entry))
+    // A drive's root shows even when hidden (asked last: it reads the mount table).
+    if (!showHidden && FolderTreeIsHiddenEntry(entry) && !FolderTreeIsDriveRootEntry(entry))
         return FALSE;
     return TRUE;
 }
@@ -1171,7 +1172,7 @@ void CFolderTree::RefreshSubtree(Node* node, const ThreadRecord& quit)
             ListEntries(entry, listed, quit, child->shortcutMode);
             BOOL visible = FALSE;
             for (int i = 0; i < listed.GetCount() && !visible; ++i)
-                visible = showHidden || FolderTreeIsDriveRootEntry(listed.GetAt(i)) || !FolderTreeIsHiddenEntry(listed.GetAt(i));
+                visible = showHidden || !FolderTreeIsHiddenEntry(listed.GetAt(i)) || FolderTreeIsDriveRootEntry(listed.GetAt(i));
             child->hasChildren = visible;
             // Children that no longer qualify go.
             std::unordered_set<LONG> stillListed;
@@ -1185,8 +1186,8 @@ void CFolderTree::RefreshSubtree(Node* node, const ThreadRecord& quit)
                 bool goes = ge.IsNull() || !stillListed.count(ge->GetUniqueID());
                 if (!goes && FolderTreeIsArchiveEntry(ge))
                     goes = !showArchives || (!showHidden && FolderTreeIsHiddenEntry(ge));
-                else if (!goes && !FolderTreeIsDriveRootEntry(ge))
-                    goes = !showHidden && FolderTreeIsHiddenEntry(ge);
+                else if (!goes)
+                    goes = !showHidden && FolderTreeIsHiddenEntry(ge) && !FolderTreeIsDriveRootEntry(ge);
                 if (goes)
                     DeleteNode(grand);
                 g = gNext;

@@ -3,6 +3,7 @@
 // the proposal "(2)" confirmed with OK), a new root and a subcategory made
 // in the catalog, and the dialog rendered.
 #include "BrowseTestSupport.h"
+#include "CategoryCatalog.h"
 
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/catalog/CategoryInterface.h"
@@ -135,15 +136,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(ProgramTexts::Module(), nullptr);
-        std::filesystem::create_directories(files.Path("photos"));
-        CDBConnectionCore core;
-        ASSERT_GT(cattest::MakeVolumeCatalog(W(files.Path("catalog")), {{W(files.Path("photos"))}}, core), 0);
-        host.connectNotifications = [] { return 1; };
-        SetDataManagerHostCallbacks(&host);
-        dm = std::make_unique<CCatalogDataManager>(
-            CatalogDataManagerOptions{.catalogPath = W(files.Path("catalog")).c_str()});
-        dm->Initialize();
-        ASSERT_EQ(dm->OpenCatalog(), 1);
+        dm = OpenCategoryCatalog(files, host);
+        ASSERT_NE(dm, nullptr);
         tree = CCategoryTree::Build(dm.get());
         ASSERT_NE(tree, nullptr);
         previous = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& box) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "BrowseTestSupport.h"
+#include "CategoryCatalog.h"
 #include "HostBrowserFake.h"
 
 #include "Common/catalog/CatalogDataManager.h"
@@ -54,21 +55,10 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(ProgramTexts::Module(), nullptr);
-        std::filesystem::create_directories(files.Path("photos"));
-        CDBConnectionCore core;
-        ASSERT_GT(cattest::MakeVolumeCatalog(W(files.Path("catalog")), {{W(files.Path("photos"))}}, core), 0);
-        host.connectNotifications = [] { return 1; };
-        SetDataManagerHostCallbacks(&host);
-        dm = std::make_unique<CCatalogDataManager>(
-            CatalogDataManagerOptions{.catalogPath = W(files.Path("catalog")).c_str()});
-        dm->Initialize();
-        ASSERT_EQ(dm->OpenCatalog(), 1);
-        model = std::shared_ptr<CCategoryTree>(CCategoryTree::Build(dm.get()));
+        dm = OpenCategoryCatalog(files, host);
+        ASSERT_NE(dm, nullptr);
+        model = BuildPlacesTree(*dm);
         ASSERT_NE(model, nullptr);
-        CCategoryTree::CCategoryTreeNode* places = model->FindChild(nullptr, u"Places");
-        ASSERT_NE(places, nullptr);
-        for (const char16_t* name : {u"Lake", u"Harbour", u"city"})
-            ASSERT_NE(model->AddCategory(places, name, 0), nullptr);
         store = std::make_unique<COptions>(CString(kProductKeyPath));
         browser = std::make_unique<HostBrowserFake>(store.get());
         browser->dataManager = dm.get();

@@ -5,6 +5,7 @@
 // and of a category, the unrated item and a value), the glyph zone that
 // toggles a heading, and the pane that the browser docks.
 #include "BrowseTestSupport.h"
+#include "CategoryCatalog.h"
 #include "HostBrowserFake.h"
 
 #include "Common/catalog/AssetTable.h"
@@ -34,7 +35,10 @@
 #include "Products/Lumio/browse/FileListController.h"
 #include "Products/Lumio/browse/TreeCtrlSelector.h"
 #include "Products/Lumio/app/UpdateTypes.h"
+#include "Products/Lumio/app/ViewFilter.h"
 #include "Platform/windows/DragDrop.h"
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -64,21 +68,10 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(ProgramTexts::Module(), nullptr);
-        std::filesystem::create_directories(files.Path("photos"));
-        CDBConnectionCore core;
-        ASSERT_GT(cattest::MakeVolumeCatalog(W(files.Path("catalog")), {{W(files.Path("photos"))}}, core), 0);
-        host.connectNotifications = [] { return 1; };
-        SetDataManagerHostCallbacks(&host);
-        dm = std::make_unique<CCatalogDataManager>(
-            CatalogDataManagerOptions{.catalogPath = W(files.Path("catalog")).c_str()});
-        dm->Initialize();
-        ASSERT_EQ(dm->OpenCatalog(), 1);
-        model = std::shared_ptr<CCategoryTree>(CCategoryTree::Build(dm.get()));
+        dm = OpenCategoryCatalog(files, host);
+        ASSERT_NE(dm, nullptr);
+        model = BuildPlacesTree(*dm);
         ASSERT_NE(model, nullptr);
-        CCategoryTree::CCategoryTreeNode* places = model->FindChild(nullptr, u"Places");
-        ASSERT_NE(places, nullptr);
-        for (const char16_t* name : {u"Lake", u"Harbour", u"city"})
-            ASSERT_NE(model->AddCategory(places, name, 0), nullptr);
         ASSERT_TRUE(parent.CreateEx(0, nullptr, u"pane", WS_POPUP | WS_VISIBLE, 0, 0, 260, 520, nullptr, nullptr));
     }
     void TearDown() override
@@ -812,4 +805,60 @@ TEST_F(ACategoryTreeCtrl, thePanesFieldCommandsMoveAFieldIntoAndOutOfTheCommonly
     pane([&](CCategoryTreeBar&, browse::CCategoryTreeCtrl& tree, int&) { EXPECT_EQ(commonIds(tree), left); });
 }
 
+
+std::vector<std::u16string> TwoSavedSearches() { return {u"Coast Walks", u"Alps 2024"}; }
+
+// A saved search to be shown in the category pane (kind 48, action 6, as
+// the search pane sends it) is marked there alone by its name in any letter
+// case, and the browser filters by it; a name no saved search bears marks
+// nothing and filters nothing.
+TEST_F(ACategoryTreeCtrl, thePaneMarksTheSavedSearchToBeShownThereByItsNameInAnyCase)
+{
+    SetSavedSearchNamesSource(&TwoSavedSearches);
+    struct Restore
+    {
+        ~Restore() { SetSavedSearchNamesSource(nullptr); }
+    } restore;
+    COptions store{CString(kProductKeyPath)};
+    HostBrowserFake browser(&store);
+    browser.dataManager = dm.get();
+    CCategoryTreeBar bar(&browser);
+    ASSERT_TRUE(bar.Create(u"Categories", &parent, CRect(0, 0, 240, 500), CCategoryTreeBar::kPaneId,
+                           WS_CHILD | WS_VISIBLE));
+    ASSERT_TRUE(bar.CreateContents() || bar.GetTree());
+    Tree* tree = bar.GetTree();
+    ASSERT_NE(tree, nullptr);
+    std::vector<CategoryListFilter> filters;
+    bar.SetFilterTarget([&](const CategoryListFilter& filter) { filters.push_back(filter); });
+    win::test::PumpUntilIdle();
+    std::map<std::string, HTREEITEM> saved;
+    for (const auto& [special, item] : tree->GetSpecialItems())
+        if (special->GetKind() == kItemSavedSearch)
+            saved[N(special->GetName())] = item;
+    ASSERT_EQ(saved.size(), 2u) << "the saved searches under their heading";
+    auto marked = [&] {
+        std::vector<HTREEITEM> items;
+        tree->GetSelectedItems(items);
+        return items;
+    };
+    auto show = [&](const char16_t* name) {
+        SavedSearchUT notice;
+        notice.action = SavedSearchUT::kShowInTree;
+        notice.name = CString(name);
+        browser.Notify(&notice);
+        win::test::PumpUntilIdle();
+    };
+    show(u"coast WALKS");
+    EXPECT_EQ(marked(), std::vector<HTREEITEM>{saved["Coast Walks"]});
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_EQ(filters.back().savedSearches, std::vector<std::u16string>{u"Coast Walks"});
+    show(u"ALPS 2024");
+    EXPECT_EQ(marked(), std::vector<HTREEITEM>{saved["Alps 2024"]}) << "alone";
+    ASSERT_EQ(filters.size(), 2u);
+    EXPECT_EQ(filters.back().savedSearches, std::vector<std::u16string>{u"Alps 2024"});
+    show(u"Coast");
+    EXPECT_EQ(marked(), std::vector<HTREEITEM>{saved["Alps 2024"]}) << "no saved search of that name";
+    EXPECT_EQ(filters.size(), 2u) << "and no search";
+    bar.DestroyWindow();
+}
 } // namespace category_pane_test

@@ -123,6 +123,24 @@ protected:
         ASSERT_TRUE(control->CreateTree(&parent, CRect(0, 0, 320, 400), 7));
         ASSERT_TRUE(WaitFor([&] { return control->GetRootItem() != nullptr; }));
     }
+    // The control and its model gone before a data manager of the test's
+    // own; the host back on the fixture's.
+    void CloseTree()
+    {
+        control->DestroyWindow();
+        control.reset();
+        host->Detach(model.get());
+        model->StopWorkers();
+        model.reset();
+        host->dataManager = &dm;
+    }
+    // The desktop the next data manager made finds: a folder of the test's.
+    void PutDesktopAt(const std::string& relative)
+    {
+        const std::string config = std::getenv("XDG_CONFIG_HOME");
+        fs::create_directories(config);
+        std::ofstream(config + "/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"" << folder.Path(relative) << "\"\n";
+    }
     void Show(BOOL showHidden = FALSE, ControlMaker make = nullptr)
     {
         ShowTree({.showHidden = showHidden, .make = std::move(make)});
@@ -313,9 +331,7 @@ TEST_F(FolderTreeControl, showsAtItsRootTheRootsItsStyleFlagsName)
 {
     // The desktop is a folder of the test's own (its user-dirs file).
     MakeFolder("Desktop");
-    const std::string config = std::getenv("XDG_CONFIG_HOME");
-    fs::create_directories(config);
-    std::ofstream(config + "/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"" << folder.Path("Desktop") << "\"\n";
+    PutDesktopAt("Desktop");
     dataFolder = W(folder.Path("Favorites"));
     CFolderFactory::SetDefaultDataFolder(&DataFolderOfTheTest);
     CDataManager all{u"", 0};
@@ -381,9 +397,7 @@ TEST_F(FolderTreeControl, placesTheDesktopsFoldersFromTheirAnchor)
 {
     MakeFolder("Desktop/img10");
     MakeFolder("Desktop/img2");
-    const std::string config = std::getenv("XDG_CONFIG_HOME");
-    fs::create_directories(config);
-    std::ofstream(config + "/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"" << folder.Path("Desktop") << "\"\n";
+    PutDesktopAt("Desktop");
     CDataManager all{u"", 0};
     all.Initialize();
     host->dataManager = &all;
@@ -422,12 +436,7 @@ TEST_F(FolderTreeControl, placesTheDesktopsFoldersFromTheirAnchor)
         EXPECT_TRUE(WaitFor([&] { return Labels(desktop).size() == step.after.size(); }));
         EXPECT_EQ(Labels(desktop), step.after);
     }
-    control->DestroyWindow();
-    control.reset();
-    host->Detach(model.get());
-    model->StopWorkers();
-    model.reset();
-    host->dataManager = &dm;
+    CloseTree();
 }
 
 // Below the computer (kind 2) each drive announced (as a drive added is)
@@ -440,9 +449,7 @@ TEST_F(FolderTreeControl, placesTheComputersMountRootsByTheirPaths)
     MakeFolder("Desktop/pics");
     for (const char* mount : {"mnt/disk10", "mnt/disk2", "mnt/Card", "mnt/disk1", "plain"})
         MakeFolder(mount);
-    const std::string config = std::getenv("XDG_CONFIG_HOME");
-    fs::create_directories(config);
-    std::ofstream(config + "/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"" << folder.Path("Desktop") << "\"\n";
+    PutDesktopAt("Desktop");
     {
         std::ofstream table(folder.Path("mountinfo"));
         table << "21 1 253:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n";
@@ -518,12 +525,7 @@ TEST_F(FolderTreeControl, placesTheComputersMountRootsByTheirPaths)
         EXPECT_TRUE(WaitFor([&] { return paths().size() == step.after.size(); }));
         EXPECT_EQ(paths(), step.after);
     }
-    control->DestroyWindow();
-    control.reset();
-    host->Detach(model.get());
-    model->StopWorkers();
-    model.reset();
-    host->dataManager = &dm;
+    CloseTree();
 }
 
 TEST_F(FolderTreeControl, aFolderFarBelowIsReachedAndBecomesTheCaret)
@@ -735,9 +737,7 @@ TEST_F(FolderTreeControl, theFolderChooserHandsBackTheFolderSelectedInItsTree)
 {
     MakeFolder("Desktop/pics/Holiday");
     MakeFolder("Desktop/pics/Archive");
-    const std::string config = std::getenv("XDG_CONFIG_HOME");
-    fs::create_directories(config);
-    std::ofstream(config + "/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"" << folder.Path("Desktop") << "\"\n";
+    PutDesktopAt("Desktop");
     CDataManager all{u"", 0};
     all.Initialize();
     host->dataManager = &all;
