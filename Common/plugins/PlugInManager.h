@@ -172,6 +172,14 @@ public:
     void AddEncoderPlugIn(IE_PlugIn* plugIn);
     void AddPanePlugIn(PX_PlugIn* plugIn);
 
+    // Sorts the archive, device, decoder and encoder tables again by their
+    // order values (which the settings sheet moves), each under its
+    // semaphore; the command and pane tables stay as they are.
+    void SortPlugInTables();
+    // The settings sheet's move of a plug-in of a kind (its bit): its order
+    // value goes up by `step`, its neighbour's down by as much, written as
+    // RenumberPlugInOrder writes them.
+    void ShiftOrderValues(int kindBit, PlugIn& moved, PlugIn& neighbour, int step);
     // Archives, decoders and encoders: their table positions; the other
     // kinds 0x8000. Retired plug-ins keep their values.
     void RenumberPlugInOrder();

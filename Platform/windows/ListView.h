@@ -20,7 +20,7 @@
 // LVS_ALIGNLEFT, down columns from the left, scrolling sideways; its cell
 // size is the icon spacing (LVM_SETICONSPACING) when one is set.
 //
-// Not done here: label editing, virtual (owner-data) lists, groups, tiles,
+// Not done here: virtual (owner-data) lists, groups, tiles,
 // state images.
 #pragma once
 
@@ -82,7 +82,11 @@
 #define LVM_REDRAWITEMS (LVM_FIRST + 21)
 #define LVM_DELETECOLUMN (LVM_FIRST + 28)
 #define LVM_GETCOLUMNWIDTH (LVM_FIRST + 29)
+// LVM_SETCOLUMNWIDTH: a width in pixels, or as wide as the column's texts
+// need (LVSCW_AUTOSIZE), its heading included (LVSCW_AUTOSIZE_USEHEADER).
 #define LVM_SETCOLUMNWIDTH (LVM_FIRST + 30)
+#define LVSCW_AUTOSIZE -1
+#define LVSCW_AUTOSIZE_USEHEADER -2
 #define LVM_GETHEADER (LVM_FIRST + 31)
 #define LVM_GETTOPINDEX (LVM_FIRST + 39)
 #define LVM_GETCOUNTPERPAGE (LVM_FIRST + 40)
@@ -103,6 +107,11 @@
 #define LVM_INSERTCOLUMNW (LVM_FIRST + 97)
 #define LVM_GETITEMTEXTW (LVM_FIRST + 115)
 #define LVM_SETITEMTEXTW (LVM_FIRST + 116)
+// LVM_SORTITEMS: wParam is handed to the comparison (lParam) with the two
+// items' values; negative puts the first before the second. Equal items
+// keep their order.
+#define LVM_SORTITEMS (LVM_FIRST + 48)
+using PFNLVCOMPARE = int (*)(LPARAM first, LPARAM second, LPARAM sortData);
 #define LVM_SETVIEW (LVM_FIRST + 142)
 #define LVM_GETVIEW (LVM_FIRST + 143)
 #define LVM_GETTEXTBKCOLOR (LVM_FIRST + 37)

@@ -9,6 +9,7 @@
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/CommonControls.h"
 #include "Platform/windows/Dialog.h"
+#include "Platform/windows/ListView.h"
 #include "Platform/windows/SystemMetrics.h"
 
 #include <algorithm>
@@ -101,6 +102,8 @@ INT_PTR FaultDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 
 // ---- the quarantine dialog --------------------------------------------------------------------------
 
+constexpr int kQuarantineColumnWidth = 100; // before the columns are sized to their texts
+
 struct QuarantineDialogState
 {
     CQuarantine* quarantine = nullptr;
@@ -120,20 +123,14 @@ std::u16string FolderOf(const std::u16string& path)
     return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
-std::u16string RowText(HWND list, int row)
+int SelectedRows(HWND dialog)
 {
-    LRESULT n = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
-    if (n < 0)
-        return std::u16string();
-    std::u16string s(static_cast<std::size_t>(n) + 1, u'\0');
-    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(s.data()));
-    s.resize(static_cast<std::size_t>(n));
-    return s;
+    return static_cast<int>(SendDlgItemMessageW(dialog, IDC_QUARANTINE_LIST, LVM_GETSELECTEDCOUNT, 0, 0));
 }
 
 void UpdateRemoveButton(HWND dialog)
 {
-    LRESULT selected = SendDlgItemMessageW(dialog, IDC_QUARANTINE_LIST, LB_GETSELCOUNT, 0, 0);
+    const int selected = SelectedRows(dialog);
     HWND remove = GetDlgItem(dialog, IDC_QUARANTINE_REMOVE);
     // A button that is turned off hands the keyboard to the list first.
     if (selected <= 0 && GetFocus() == remove)
@@ -141,71 +138,28 @@ void UpdateRemoveButton(HWND dialog)
     EnableWindow(remove, selected > 0);
 }
 
-void AddColumn(HWND header, int at, const std::u16string& text, int width)
+void AddColumn(HWND list, int at, const std::u16string& text, int width)
 {
-    HDITEMW item{};
-    item.mask = HDI_TEXT | HDI_WIDTH;
-    item.pszText = const_cast<LPWSTR>(text.c_str());
-    item.cxy = width;
-    SendMessageW(header, HDM_INSERTITEMW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&item));
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    column.pszText = const_cast<LPWSTR>(text.c_str());
+    column.cx = width;
+    column.iSubItem = at;
+    SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&column));
 }
 
-// Both columns as wide as their widest text (heading included).
-void SizeColumnsToContents(HWND dialog)
+// One row: the file's name, then its folder.
+void AddRow(HWND list, int at, const std::u16string& path)
 {
-    HWND list = GetDlgItem(dialog, IDC_QUARANTINE_LIST);
-    HWND header = GetDlgItem(dialog, IDC_QUARANTINE_HEADER);
-    HDC hdc = GetDC(list);
-    HGDIOBJ old = SelectObject(hdc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
-    auto width = [&](const std::u16string& s) {
-        SIZE size{};
-        GetTextExtentPoint32W(hdc, s.c_str(), static_cast<int>(s.size()), &size);
-        return static_cast<int>(size.cx) + 12;
-    };
-    int name = width(ResourceString(IDS_QUARANTINE_NAME)), folder = width(ResourceString(IDS_QUARANTINE_FOLDER));
-    int rows = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < rows; ++i)
-    {
-        std::u16string path = RowText(list, i);
-        name = std::max(name, width(NameOf(path)));
-        folder = std::max(folder, width(FolderOf(path)));
-    }
-    SelectObject(hdc, old);
-    ReleaseDC(list, hdc);
-    const int widths[2] = {name, folder};
-    for (int i = 0; i < 2; ++i)
-    {
-        HDITEMW item{};
-        item.mask = HDI_WIDTH;
-        item.cxy = widths[i];
-        SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    }
-}
-
-void DrawRow(HWND dialog, const DRAWITEMSTRUCT& dis)
-{
-    if (dis.itemID == static_cast<UINT>(-1))
-        return;
-    bool selected = (dis.itemState & ODS_SELECTED) != 0;
-    FillRect(dis.hDC, &dis.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    SetBkMode(dis.hDC, TRANSPARENT);
-    SetTextColor(dis.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    std::u16string path = RowText(dis.hwndItem, static_cast<int>(dis.itemID));
-    const std::u16string cells[2] = {NameOf(path), FolderOf(path)};
-    HWND header = GetDlgItem(dialog, IDC_QUARANTINE_HEADER);
-    for (int column = 0; column < 2; ++column)
-    {
-        RECT cell{};
-        SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&cell));
-        RECT r{cell.left + 4, dis.rcItem.top, cell.right - 2, dis.rcItem.bottom};
-        DrawTextW(dis.hDC, cells[column].c_str(), -1, &r,
-                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    }
-    if (dis.itemState & ODS_FOCUS)
-    {
-        RECT f = dis.rcItem;
-        DrawFocusRect(dis.hDC, &f);
-    }
+    const std::u16string name = NameOf(path), folder = FolderOf(path);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = at;
+    item.pszText = const_cast<LPWSTR>(name.c_str());
+    const int row = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    item.iSubItem = 1;
+    item.pszText = const_cast<LPWSTR>(folder.c_str());
+    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
 INT_PTR QuarantineDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -217,26 +171,22 @@ INT_PTR QuarantineDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam
     {
         s = reinterpret_cast<QuarantineDialogState*>(lParam);
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        HWND header = GetDlgItem(dialog, IDC_QUARANTINE_HEADER);
-        AddColumn(header, 0, ResourceString(IDS_QUARANTINE_NAME), 100);
-        AddColumn(header, 1, ResourceString(IDS_QUARANTINE_FOLDER), 100);
         HWND list = GetDlgItem(dialog, IDC_QUARANTINE_LIST);
+        SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+        AddColumn(list, 0, ResourceString(IDS_QUARANTINE_NAME), kQuarantineColumnWidth);
+        AddColumn(list, 1, ResourceString(IDS_QUARANTINE_FOLDER), kQuarantineColumnWidth);
+        int row = 0;
         for (const std::string& file : s->quarantine->Files())
-            SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win32::Utf8ToUtf16(file).c_str()));
-        if (SendMessageW(list, LB_GETCOUNT, 0, 0) > 0)
-            SizeColumnsToContents(dialog);
+            AddRow(list, row++, win32::Utf8ToUtf16(file));
+        // Sized to their contents, the headings kept readable.
+        if (row > 0)
+            for (int column = 0; column < 2; ++column)
+                SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
+                             MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
         CheckDlgButton(dialog, IDC_QUARANTINE_ENABLE, s->quarantine->IsEnabled() ? BST_CHECKED : BST_UNCHECKED);
         UpdateRemoveButton(dialog);
         return TRUE;
     }
-    case WM_DRAWITEM:
-        if (wParam == IDC_QUARANTINE_LIST && lParam)
-        {
-            DrawRow(dialog, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-            SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
-            return TRUE;
-        }
-        return FALSE;
     case WM_COMMAND:
     {
         if (!s)
@@ -248,10 +198,13 @@ INT_PTR QuarantineDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam
             // Rows and list entries share their positions: delete the first
             // selected row and its entry until no row is selected.
             HWND list = GetDlgItem(dialog, IDC_QUARANTINE_LIST);
-            int row = 0;
-            while (SendMessageW(list, LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(&row)) > 0)
+            for (;;)
             {
-                SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
+                const int row = static_cast<int>(
+                    SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+                if (row < 0)
+                    break;
+                SendMessageW(list, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
                 s->quarantine->RemoveAt(row);
             }
             break;

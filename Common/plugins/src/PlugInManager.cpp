@@ -618,6 +618,32 @@ void CPlugInManager::AddDecoderPlugIn(ID_PlugIn* p) { AddTo(kindLocks, tableVers
 void CPlugInManager::AddEncoderPlugIn(IE_PlugIn* p) { AddTo(kindLocks, tableVersions, allPlugIns, kEncoders, encoderTable, p); }
 void CPlugInManager::AddPanePlugIn(PX_PlugIn* p) { AddTo(kindLocks, tableVersions, allPlugIns, kPanes, paneTable, p); }
 
+void CPlugInManager::SortPlugInTables()
+{
+    auto sort = [&](int k, auto& table) {
+        Held kind(kindLocks[k]);
+        table.Sort();
+        TableChanged(k);
+    };
+    sort(kArchives, archiveTable);
+    sort(kDevices, deviceTable);
+    sort(kDecoders, decoderTable);
+    sort(kEncoders, encoderTable);
+}
+
+void CPlugInManager::ShiftOrderValues(int kindBit, PlugIn& moved, PlugIn& neighbour, int step)
+{
+    const int k = static_cast<int>(std::find(std::begin(kindBits), std::end(kindBits), kindBit) - std::begin(kindBits));
+    if (k >= kAll)
+        return;
+    Held kind(kindLocks[k]);
+    Held all(kindLocks[kAll]);
+    std::atomic_ref<WORD> movedOrder(moved.orderValue), neighbourOrder(neighbour.orderValue);
+    movedOrder.store(static_cast<WORD>(movedOrder.load(std::memory_order_relaxed) + step), std::memory_order_relaxed);
+    neighbourOrder.store(static_cast<WORD>(neighbourOrder.load(std::memory_order_relaxed) - step),
+                         std::memory_order_relaxed);
+}
+
 void CPlugInManager::RenumberPlugInOrder()
 {
     // Each kind's values are written under its table's semaphore and that of

@@ -6,6 +6,7 @@
 #include "Common/plugins/PlugInDialogs.h"
 #include "Platform/windows/CommonControls.h"
 #include "Platform/windows/Dialog.h"
+#include "Platform/windows/ListView.h"
 #include "Platform/windows/ResourceSource.h"
 #include "Platform/windows/TestHarness.h"
 
@@ -55,11 +56,38 @@ std::u16string Text(HWND dialog, int id)
     return buffer;
 }
 
-std::u16string Row(HWND list, int row)
+std::u16string Cell(HWND list, int row, int column)
 {
     WCHAR buffer[512] = {};
-    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(buffer));
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = buffer;
+    item.cchTextMax = 512;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
     return buffer;
+}
+
+// A row as "folder | name".
+std::u16string Row(HWND list, int row) { return Cell(list, row, 1) + u" | " + Cell(list, row, 0); }
+
+int Rows(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+// The list's column headings and widths.
+void Columns(HWND list, std::u16string (&headings)[2], int (&widths)[2])
+{
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    for (int i = 0; i < 2; ++i)
+    {
+        WCHAR text[64] = {};
+        HDITEMW item{};
+        item.mask = HDI_TEXT | HDI_WIDTH;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        headings[i] = text;
+        widths[i] = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
+        EXPECT_EQ(item.cxy, widths[i]);
+    }
 }
 
 // With shift, the key stays down until the caller's next step lets it go,
@@ -71,11 +99,15 @@ void ClickControl(HWND control, int x, int y, bool shift = false)
     win::test::Click(win::test::ScreenPoint(control, x, y));
 }
 
-void ClickRow(HWND list, int row, bool shift = false)
+// With control, the row joins the selection (the key stays down until the
+// caller's next step lets it go).
+void ClickRow(HWND list, int row, bool control = false)
 {
-    RECT r{};
-    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
-    ClickControl(list, r.left + 5, (r.top + r.bottom) / 2, shift);
+    RECT r{LVIR_BOUNDS, 0, 0, 0};
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+    if (control)
+        win::test::KeyDown(VK_CONTROL);
+    win::test::Click(win::test::ScreenPoint(list, r.left + 5, (r.top + r.bottom) / 2));
 }
 
 void Press(int vk, bool alt = false)
@@ -177,37 +209,28 @@ TEST_F(PlugInDialogs, theQuarantineDialogRemovesTwoAdjacentRowsAndCancelWritesNo
     int rowsAtStart = 0;
     BOOL removeAtStart = TRUE, removeWithSelection = FALSE, removeAfter = TRUE;
     UINT enabledBox = 0;
-    std::vector<std::u16string> rowsAfter;
+    std::vector<std::u16string> rowsBefore, rowsAfter;
     bool bAfterRemove = true;
     Run({
         [&](HWND d) {
-            HWND header = GetDlgItem(d, IDC_QUARANTINE_HEADER);
-            for (int i = 0; i < 2; ++i)
-            {
-                WCHAR text[64] = {};
-                HDITEMW item{};
-                item.mask = HDI_TEXT | HDI_WIDTH;
-                item.pszText = text;
-                item.cchTextMax = 64;
-                SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-                headings[i] = text;
-                widths[i] = item.cxy;
-            }
             HWND list = GetDlgItem(d, IDC_QUARANTINE_LIST);
-            rowsAtStart = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+            Columns(list, headings, widths);
+            for (int i = 0; i < Rows(list); ++i)
+                rowsBefore.push_back(Row(list, i));
+            rowsAtStart = Rows(list);
             removeAtStart = IsWindowEnabled(GetDlgItem(d, IDC_QUARANTINE_REMOVE));
             enabledBox = IsDlgButtonChecked(d, IDC_QUARANTINE_ENABLE);
             ClickRow(list, 1);
             ClickRow(list, 2, true);
         },
         [&](HWND d) {
-            win::test::KeyUp(VK_SHIFT);
+            win::test::KeyUp(VK_CONTROL);
             removeWithSelection = IsWindowEnabled(GetDlgItem(d, IDC_QUARANTINE_REMOVE));
             ClickControl(GetDlgItem(d, IDC_QUARANTINE_REMOVE), 5, 5);
         },
         [&](HWND d) {
             HWND list = GetDlgItem(d, IDC_QUARANTINE_LIST);
-            for (int i = 0; i < SendMessageW(list, LB_GETCOUNT, 0, 0); ++i)
+            for (int i = 0; i < Rows(list); ++i)
                 rowsAfter.push_back(Row(list, i));
             removeAfter = IsWindowEnabled(GetDlgItem(d, IDC_QUARANTINE_REMOVE));
             bAfterRemove = q.IsQuarantined(u"/pictures/b.jpg");
@@ -219,12 +242,15 @@ TEST_F(PlugInDialogs, theQuarantineDialogRemovesTwoAdjacentRowsAndCancelWritesNo
     EXPECT_EQ(headings[0], u"File name");
     EXPECT_EQ(headings[1], u"Folder");
     EXPECT_GT(widths[0], 0);
+    EXPECT_NE(widths[0], 100); // sized to the texts
     EXPECT_GT(widths[1], widths[0]); // sized to the longest folder, "/pictures/trip"
     EXPECT_EQ(rowsAtStart, 4);
+    EXPECT_EQ(rowsBefore, (std::vector<std::u16string>{u"/pictures | a.jpg", u"/pictures | b.jpg",
+                                                       u"/pictures/trip | c.jpg", u"/ | d.jpg"}));
     EXPECT_FALSE(removeAtStart);
     EXPECT_EQ(enabledBox, static_cast<UINT>(BST_CHECKED));
     EXPECT_TRUE(removeWithSelection);
-    EXPECT_EQ(rowsAfter, (std::vector<std::u16string>{u"/pictures/a.jpg", u"/d.jpg"}));
+    EXPECT_EQ(rowsAfter, (std::vector<std::u16string>{u"/pictures | a.jpg", u"/ | d.jpg"}));
     EXPECT_FALSE(removeAfter);
     EXPECT_FALSE(bAfterRemove); // in effect at once
     // Cancel wrote nothing: the registry keeps all four, and the removed files
@@ -258,16 +284,10 @@ TEST_F(PlugInDialogs, anEmptyQuarantineKeepsItsColumnsAtTheirFirstWidth)
     CQuarantine q;
     int widths[2] = {};
     int rows = -1;
+    std::u16string headings[2];
     Run({[&](HWND d) {
-        for (int i = 0; i < 2; ++i)
-        {
-            HDITEMW item{};
-            item.mask = HDI_WIDTH;
-            SendDlgItemMessageW(d, IDC_QUARANTINE_HEADER, HDM_GETITEMW, static_cast<WPARAM>(i),
-                                reinterpret_cast<LPARAM>(&item));
-            widths[i] = item.cxy;
-        }
-        rows = static_cast<int>(SendDlgItemMessageW(d, IDC_QUARANTINE_LIST, LB_GETCOUNT, 0, 0));
+        Columns(GetDlgItem(d, IDC_QUARANTINE_LIST), headings, widths);
+        rows = Rows(GetDlgItem(d, IDC_QUARANTINE_LIST));
         Press(VK_RETURN);
     }});
     EXPECT_EQ(q.ShowQuarantineDialog(nullptr), IDOK);

@@ -478,6 +478,15 @@ bool PaintItemCells(const PaintContext& p, ListState*& s, int i, ListItem& item,
         RECT text = cell;
         text.left += 4;
         text.right -= 4;
+        // A full-row selection is filled first: the tick box and the icon
+        // are drawn over it.
+        const bool fullRow = p.report && (s->exStyle & LVS_EX_FULLROWSELECT);
+        if (look.selected && fullRow && cell.right > cell.left)
+        {
+            FillRect(hdc, &cell, look.brush);
+            if (col == 0)
+                focus = RECT{r.left, r.top, r.right, r.bottom};
+        }
         if (col == 0)
         {
             if (HasCheckBoxes(p.hwnd, *s))
@@ -496,14 +505,12 @@ bool PaintItemCells(const PaintContext& p, ListState*& s, int i, ListItem& item,
                 text.left += p.icon.cx + 2;
             }
         }
-        bool fullRow = p.report && (s->exStyle & LVS_EX_FULLROWSELECT);
-        if (look.selected && (col == 0 || fullRow))
+        if (look.selected && col == 0 && !fullRow)
         {
-            RECT hi = fullRow ? cell : RECT{text.left - 2, r.top, cell.right, r.bottom};
+            RECT hi{text.left - 2, r.top, cell.right, r.bottom};
             if (hi.right > hi.left)
                 FillRect(hdc, &hi, look.brush);
-            if (col == 0)
-                focus = fullRow ? RECT{r.left, r.top, r.right, r.bottom} : hi;
+            focus = hi;
         }
         SetTextColor(hdc, look.selected && (col == 0 || fullRow) ? look.text : cellText);
         if (col < item.texts.size())
@@ -1232,10 +1239,56 @@ LRESULT OnDeleteColumn(HWND hwnd, ListState& s, int at)
     return TRUE;
 }
 
+// A stable sort by the caller's comparison of the items' values; states
+// (focus, selection, ticks) move with their items.
+LRESULT OnSortItems(HWND hwnd, ListState& s, WPARAM sortData, PFNLVCOMPARE compare)
+{
+    if (!compare)
+        return FALSE;
+    std::stable_sort(s.items.begin(), s.items.end(), [&](const ListItem& a, const ListItem& b) {
+        return compare(a.param, b.param, static_cast<LPARAM>(sortData)) < 0;
+    });
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
 LRESULT OnGetColumnWidth(ListState& s, int at)
 {
     ListColumn* col = ColumnAt(s, at);
     return col ? col->width : 0;
+}
+
+// The width a column's texts need (its heading too with LVSCW_AUTOSIZE_USEHEADER):
+// the cell's margins, and in the first column the tick box, indent and icon.
+int ContentWidth(HWND hwnd, const ListState& s, int at, bool withHeading)
+{
+    HDC hdc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(hdc, FontOr(s.font));
+    auto extent = [&](const std::u16string& text) {
+        SIZE size{};
+        GetTextExtentPoint32W(hdc, text.c_str(), static_cast<int>(text.size()), &size);
+        return static_cast<int>(size.cx);
+    };
+    const auto col = static_cast<std::size_t>(at);
+    int widest = withHeading ? extent(s.columns[col].text) + 12 : 0;
+    const HIMAGELIST images = s.small ? s.small : s.normal;
+    const SIZE icon = IconSize(images, 16);
+    for (const auto& item : s.items)
+    {
+        int w = 8 + (col < item.texts.size() ? extent(item.texts[col]) : 0);
+        if (col == 0)
+        {
+            if (HasCheckBoxes(hwnd, s))
+                w += kCheckBoxRoom;
+            w += item.indent * std::max<int>(icon.cx, 16);
+            if (images && item.image >= 0)
+                w += icon.cx + 2;
+        }
+        widest = std::max(widest, w);
+    }
+    SelectObject(hdc, old);
+    ReleaseDC(hwnd, hdc);
+    return widest;
 }
 
 LRESULT OnSetColumnWidth(HWND hwnd, ListState& s, int at, int width)
@@ -1243,6 +1296,8 @@ LRESULT OnSetColumnWidth(HWND hwnd, ListState& s, int at, int width)
     ListColumn* col = ColumnAt(s, at);
     if (!col)
         return FALSE;
+    if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER)
+        width = ContentWidth(hwnd, s, at, width == LVSCW_AUTOSIZE_USEHEADER);
     col->width = std::max(0, width);
     InvalidateRect(hwnd, nullptr, TRUE);
     if (s.header)
@@ -1398,7 +1453,8 @@ LRESULT ListMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListState
         return OnInsertColumn(hwnd, *s, index, reinterpret_cast<const LVCOLUMNW*>(lParam));
     case LVM_DELETECOLUMN: return OnDeleteColumn(hwnd, *s, index);
     case LVM_GETCOLUMNWIDTH: return OnGetColumnWidth(*s, index);
-    case LVM_SETCOLUMNWIDTH: return OnSetColumnWidth(hwnd, *s, index, static_cast<int>(LOWORD(lParam)));
+    case LVM_SETCOLUMNWIDTH: return OnSetColumnWidth(hwnd, *s, index, static_cast<short>(LOWORD(lParam)));
+    case LVM_SORTITEMS: return OnSortItems(hwnd, *s, wParam, reinterpret_cast<PFNLVCOMPARE>(lParam));
     case LVM_GETEXTENDEDLISTVIEWSTYLE: return s->exStyle;
     case LVM_SETEXTENDEDLISTVIEWSTYLE:
         return OnSetExtendedStyle(hwnd, *s, static_cast<DWORD>(wParam), static_cast<DWORD>(lParam));

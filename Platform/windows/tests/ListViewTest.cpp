@@ -646,4 +646,100 @@ TEST_F(AListView, flipsTickBoxesByClickAndSpaceAndTellsTheParent)
     EXPECT_GT(image.width, 0);
 }
 
+
+// Auto-sizing: as wide as the column's widest text plus the cell's margins,
+// the heading counted only when asked; a tick box widens the first column.
+TEST_F(AReportView, sizesAColumnToItsTextsAndOptionallyItsHeading)
+{
+    HWND lv = Report();
+    LVITEMW sub{};
+    sub.iSubItem = 1;
+    const std::u16string longText = u"a much longer text than the others";
+    sub.pszText = const_cast<LPWSTR>(longText.c_str());
+    SendMessageW(lv, LVM_SETITEMTEXTW, 2, reinterpret_cast<LPARAM>(&sub));
+    HDC hdc = GetDC(lv);
+    HGDIOBJ old = SelectObject(hdc, GetStockObject(DEFAULT_GUI_FONT)); // the list's without one of its own
+    auto extent = [&](const std::u16string& t) {
+        SIZE size{};
+        GetTextExtentPoint32W(hdc, t.c_str(), static_cast<int>(t.size()), &size);
+        return static_cast<int>(size.cx);
+    };
+    const int longW = extent(longText), shortW = extent(u"0.2"), headingW = extent(u"Heading");
+    SelectObject(hdc, old);
+    ReleaseDC(lv, hdc);
+    ASSERT_GT(longW, headingW);
+    ASSERT_GT(headingW, shortW);
+
+    EXPECT_TRUE(SendMessageW(lv, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(LVSCW_AUTOSIZE, 0)));
+    EXPECT_EQ(SendMessageW(lv, LVM_GETCOLUMNWIDTH, 1, 0), longW + 8);
+    SendMessageW(lv, LVM_SETCOLUMNWIDTH, 2, MAKELPARAM(LVSCW_AUTOSIZE, 0));
+    const int texts = static_cast<int>(SendMessageW(lv, LVM_GETCOLUMNWIDTH, 2, 0));
+    EXPECT_EQ(texts, shortW + 8);
+    SendMessageW(lv, LVM_SETCOLUMNWIDTH, 2, MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+    EXPECT_EQ(SendMessageW(lv, LVM_GETCOLUMNWIDTH, 2, 0), headingW + 12);
+    // The header follows.
+    HDITEMW item{};
+    item.mask = HDI_WIDTH;
+    SendMessageW(reinterpret_cast<HWND>(SendMessageW(lv, LVM_GETHEADER, 0, 0)), HDM_GETITEMW, 1,
+                 reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(item.cxy, longW + 8);
+
+    SendMessageW(lv, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(LVSCW_AUTOSIZE, 0));
+    const int plain = static_cast<int>(SendMessageW(lv, LVM_GETCOLUMNWIDTH, 0, 0));
+    SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    SendMessageW(lv, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(LVSCW_AUTOSIZE, 0));
+    EXPECT_GT(SendMessageW(lv, LVM_GETCOLUMNWIDTH, 0, 0), plain + 13);
+}
+
+// Sorting by the caller's comparison of the items' values: equal items keep
+// their order, states move with their items, the sort value reaches the
+// comparison.
+TEST_F(AListView, sortsItsItemsByTheCallersComparisonKeepingEqualOnesInOrder)
+{
+    HWND lv = List(LVS_REPORT);
+    const std::pair<const char16_t*, LPARAM> rows[] = {{u"c", 3}, {u"a1", 1}, {u"b", 2}, {u"a2", 1}};
+    for (int i = 0; i < 4; ++i)
+        Add(lv, i, rows[i].first, rows[i].second);
+    SetState(lv, 2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED); // "b"
+    static LPARAM seen = 0;
+    auto ascending = [](LPARAM a, LPARAM b, LPARAM data) {
+        seen = data;
+        return a < b ? -1 : a > b ? 1 : 0;
+    };
+    EXPECT_TRUE(SendMessageW(lv, LVM_SORTITEMS, 77, reinterpret_cast<LPARAM>(+ascending)));
+    EXPECT_EQ(seen, 77);
+    std::vector<std::u16string> order;
+    for (int i = 0; i < 4; ++i)
+        order.push_back(Text(lv, i));
+    EXPECT_EQ(order, (std::vector<std::u16string>{u"a1", u"a2", u"b", u"c"}));
+    EXPECT_EQ(Focused(lv), 2);
+    EXPECT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+    EXPECT_FALSE(SendMessageW(lv, LVM_SORTITEMS, 0, 0));
+}
+
+// A selected row of a full-row list keeps its tick box: the selection is
+// filled below the box, whose frame and tick are drawn over it.
+TEST_F(AListView, drawsTheTickBoxOverAFullRowSelection)
+{
+    HWND lv = List(LVS_REPORT | LVS_SHOWSELALWAYS, 300, 160);
+    SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+    LVCOLUMNW col{LVCF_TEXT | LVCF_WIDTH, 0, 200, const_cast<LPWSTR>(u"Name")};
+    SendMessageW(lv, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+    Add(lv, 0, u"first");
+    Add(lv, 1, u"second");
+    SetState(lv, 0, INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK);
+    SetFocus(lv);
+    SetState(lv, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    const Image image = RenderWindow(lv);
+    const RECT row = ItemRect(lv, 0);
+    const int midY = (row.top + row.bottom) / 2;
+    EXPECT_EQ(image.At(150, midY), GetSysColor(COLOR_HIGHLIGHT)); // the full row is selected
+    // Within the box's place (the cell's first 4 to 17 pixels) something other than the selection is drawn.
+    int other = 0;
+    for (int x = row.left + 4; x < row.left + 17; ++x)
+        for (int y = row.top; y < row.bottom; ++y)
+            other += image.At(x, y) != GetSysColor(COLOR_HIGHLIGHT);
+    EXPECT_GT(other, 20);
+}
+
 } // namespace list_view_test

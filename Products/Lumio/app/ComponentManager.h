@@ -13,13 +13,25 @@
 // - The host adapter: what components reach of the program (data manager,
 //   first options store, module state), set by the application at start-up.
 //
-// The external component libraries themselves are not loaded: none exists
-// for this platform, and their entry point is not defined here; Load and
-// Unload keep the manager's table of components, which stays empty.
+// - Component libraries: the shared objects ("*.so") in the components folder
+//   (ComponentFolder: "Vor Systems/Components" in "lib" beside the
+//   installation folder), each offering interfaces by GUID through three
+//   exports (below). LoadComponents records every library and the
+//   identifiers it offers, from the registry cache
+//   "Software\Vor Systems\Components\V1\InfoCache" while the library's
+//   last-write time is unchanged (the library is then not loaded until one of
+//   its interfaces is asked for), else by asking the library. The library
+//   registered last for an identifier answers for it; an interface handed
+//   out is given back to the library that made it, whichever library offers
+//   its identifier by then. Every call into a library runs under the fault
+//   guard.
+// - Handlers (IComponentHandler) per consumer and identifier, called by
+//   CallHandler.
 //
 // All operations run on the user-interface thread.
 #pragma once
 
+#include "Common/foundation/Table.h"
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/RequestObjects.h"
 
@@ -29,6 +41,7 @@
 #include <vector>
 
 class CDataManager;
+class CSettingsKey;
 class COptions;
 class IBrowser;
 
@@ -51,6 +64,83 @@ private:
     COptions* options = nullptr;
 };
 
+// One component library as the manager sees it (slot order kept).
+class IComponentInfo
+{
+public:
+    // The interface the library makes for the identifier, or null.
+    virtual void* QueryComponentInterface(const GUID* id) = 0;
+    // Gives an interface the library made back to it.
+    virtual void FreeComponentInterface(void* iface) = 0;
+    // Appends one new GUID (freed with delete by the table's owner) per
+    // identifier the library offers.
+    virtual void GetAllComponentInterfaceGUIDs(Table<GUID>* out) = 0;
+
+protected:
+    ~IComponentInfo() = default;
+};
+
+// What a consumer answers for an identifier (CallHandler).
+class IComponentHandler
+{
+public:
+    virtual int HandleComponentCall(GUID id) = 0;
+
+protected:
+    ~IComponentHandler() = default;
+};
+
+// The exports of a component library, looked up by name when needed.
+#define COMPONENT_EXPORT_GET_GUIDS "GetAllComponentInterfaceGUIDs"
+#define COMPONENT_EXPORT_QUERY "QueryComponentInterface"
+#define COMPONENT_EXPORT_FREE "FreeComponentInterface"
+using ComponentGetGuidsProc = void (*)(Table<GUID>* out);
+using ComponentQueryProc = void* (*)(const GUID* id);
+using ComponentFreeProc = void (*)(void* iface);
+
+// The registry cache of the libraries' identifiers (below HKCU for reading
+// first, HKLM for writing): one REG_BINARY value per library, named by its
+// full path: the library's last-write time (low word, high word), then 16
+// bytes per identifier in the GUID's memory layout.
+#define COMPONENT_CACHE_KEY u"Software\\Vor Systems\\Components\\V1\\InfoCache"
+#define COMPONENT_FOLDER u"Vor Systems/Components"
+#define COMPONENT_EXTENSION u"so"
+constexpr DWORD kComponentCacheHeader = 8; // the time stamp before the identifiers
+constexpr DWORD kComponentCacheGuid = 16;
+
+// One library file of the components folder.
+class CExternalComponentInfo final : public IComponentInfo
+{
+public:
+    explicit CExternalComponentInfo(std::u16string path);
+    ~CExternalComponentInfo();
+    CExternalComponentInfo(const CExternalComponentInfo&) = delete;
+    CExternalComponentInfo& operator=(const CExternalComponentInfo&) = delete;
+
+    // Loads the library when needed; null when it cannot be loaded or lacks
+    // the export.
+    void* QueryComponentInterface(const GUID* id) override;
+    // Only to a loaded library (never loaded for this).
+    void FreeComponentInterface(void* iface) override;
+    // From the cache while the stored time equals the file's; else asks the
+    // library (loading it) and caches what it answered, nothing included.
+    void GetAllComponentInterfaceGUIDs(Table<GUID>* out) override;
+
+    bool IsLoaded() const { return module != nullptr; }
+    bool Load();
+    void Unload();
+    const std::u16string& GetPath() const { return path; }
+    const FILETIME& GetFileTime() const { return fileTime; }
+
+private:
+    void* Export(const char* name) const;
+
+    std::unique_ptr<CSettingsKey> cacheKey;
+    std::u16string path;
+    FILETIME fileTime{};
+    void* module = nullptr;
+};
+
 class CComponentManager
 {
 public:
@@ -59,10 +149,42 @@ public:
     CComponentManager& operator=(const CComponentManager&) = delete;
 
     // ---- components ----
-    // The number of components loaded (none: see above).
-    int Load();
-    void Unload();
+    // The folder the libraries are found in: "lib/Vor Systems/Components"
+    // beside the installation folder (HKLM "InstallDir" of the product key,
+    // else the program's folder).
+    static std::u16string ComponentFolder();
+    // The scan of a folder (ComponentFolder by default); the number of
+    // libraries recorded. Done once at start-up.
+    int LoadComponents(const std::u16string& folder = {});
+    int Load() { return LoadComponents(); }
+    // Every library record goes (its library unloaded); the identifiers stay.
+    void ReleaseComponents();
+    void Unload() { ReleaseComponents(); }
     int GetComponentCount() const { return static_cast<int>(components.size()); }
+    CExternalComponentInfo* GetComponent(int index) const
+    {
+        return index >= 0 && index < GetComponentCount() ? components[index].get() : nullptr;
+    }
+    // Stores a component (not owned) under each identifier it offers.
+    void RegisterComponent(IComponentInfo* component);
+    // The library that answers for the identifier now, or null.
+    IComponentInfo* FindComponent(const GUID& id) const;
+    // An interface of the library registered last for the identifier, made
+    // for the consumer (kept until released); null when none.
+    void* GetComponentInterface(IComponentConsumer* consumer, const GUID* id);
+    // Gives a handed-out interface back to the library that made it.
+    void ReleaseComponentInterface(void* iface);
+    // The consumer an interface was made for, or null when not handed out.
+    IComponentConsumer* GetInterfaceConsumer(void* iface) const;
+    // The identifier's text as the interface map keeps it: the RPC string
+    // form, lower-case 8-4-4-4-12 without braces.
+    static std::u16string RpcText(const GUID& id);
+
+    // ---- handlers of consumers ----
+    void SetHandler(IComponentConsumer* consumer, const GUID& id, IComponentHandler* handler);
+    void RemoveHandler(IComponentConsumer* consumer, const GUID& id);
+    // The handler's answer, 0 without one.
+    int CallHandler(IComponentConsumer* consumer, const GUID& id);
     void SetHost(ComponentManagerHostAdapter* adapter) { host = adapter; }
     ComponentManagerHostAdapter* GetHost() const { return host; }
 
@@ -113,12 +235,16 @@ private:
         std::map<std::u16string, void*> interfaces;
         std::map<std::u16string, std::vector<ComponentListener>> listeners;
     };
-    struct Component
+    struct HandedOut
     {
-        std::u16string path;
+        IComponentConsumer* consumer = nullptr;
+        IComponentInfo* maker = nullptr;
     };
 
-    std::vector<Component> components;
+    std::vector<std::unique_ptr<CExternalComponentInfo>> components;
+    std::map<std::u16string, IComponentInfo*> interfaceMap;
+    std::map<void*, HandedOut> handedOut;
+    std::map<IComponentConsumer*, std::map<std::u16string, IComponentHandler*>> componentHandlers;
     ComponentManagerHostAdapter* host = nullptr;
     std::map<std::u16string, Handler> handlers;
     std::map<IBrowser*, std::unique_ptr<CIDirRefTable>> tables;

@@ -6,7 +6,8 @@
 // docking pane of that id the first time and shown again later; the
 // pane's close button closes the plug-in's window only with its consent.
 // Catalog > Quarantined Files (2058) shows the files kept away from the
-// plug-ins.
+// plug-ins; Tools > Plug-in Settings (2051) the plug-in settings sheet over
+// the process's plug-ins.
 //
 // The frame owns one and asks it first among its frame commands; `next`
 // gets every other command.
@@ -37,6 +38,8 @@ class CBrowserPlugInCommands : public CCmdTarget
 public:
     // Catalog > Quarantined Files: the files kept away from the plug-ins.
     static constexpr UINT kQuarantinedFiles = 2058; // DATABASE_QUARANTINEFILES
+    // Tools > Plug-in Settings: every kind's plug-ins, switched on and off and ordered.
+    static constexpr UINT kPlugInSettings = 2051; // TOOLS_PLUGINSETTINGS
     explicit CBrowserPlugInCommands(const BrowserPlugInCommandsOptions& options);
 
     BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
@@ -46,6 +49,8 @@ public:
     int RunCommand(UINT id);
     // The quarantine list (dialog 6700) over the frame: its result.
     int ShowQuarantinedFiles();
+    // The plug-in settings sheet over the frame: its result.
+    int ShowPlugInSettings();
     // Docks the pane of that id (started when it has no window): 1 when
     // it shows.
     int ShowPane(UINT id);

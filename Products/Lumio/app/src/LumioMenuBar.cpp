@@ -82,11 +82,13 @@ constexpr FeatureMenuEntry kViewerCommands[] = {
 static_assert(std::size(kViewerCommands) == 32);
 
 // The maker's command plug-ins: removed when no plug-in of that file is loaded.
+// The files are those of the command host's known plug-ins
+// (CommandPlugInHost.h), which put their commands on these fixed ids.
 using BuiltInPlugIn = BuiltInPlugInCommand;
 constexpr BuiltInPlugIn kBuiltInPlugIns[] = {
-    {u"CX_Vault.lpx", 1, kCommandPlugInKind, 2070},   {u"CX_Twins.lpx", 2, kCommandPlugInKind, 2073},
-    {u"CX_Mailer.lpx", 0, kCommandPlugInKind, 2071},  {u"CX_Postal.lpx", 1, kCommandPlugInKind, 2072},
-    {u"CX_Uplink.lpx", 0, kCommandPlugInKind, 21803}, {u"CX_PostalMobile.lpx", 1, kCommandPlugInKind, 2066},
+    {u"CX_Satchel.lpx", 1, kCommandPlugInKind, 2070}, {u"CX_Scout.lpx", 2, kCommandPlugInKind, 2073},
+    {u"CX_Herald.lpx", 0, kCommandPlugInKind, 2071},  {u"CX_Postal.lpx", 1, kCommandPlugInKind, 2072},
+    {u"CX_Lofter.lpx", 0, kCommandPlugInKind, 21803}, {u"CX_PostalMobile.lpx", 1, kCommandPlugInKind, 2066},
     {u"CX_Marquee.lpx", 1, kCommandPlugInKind, 2074}, {u"CX_Settop.lpx", 0, kCommandPlugInKind, 2397},
 };
 

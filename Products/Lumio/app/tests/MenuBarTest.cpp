@@ -235,7 +235,7 @@ TEST_F(MenuBar, editionFlagsGiveTheirTexts)
 TEST_F(MenuBar, builtInCommandsOfPlugInsThatAreNotLoadedGo)
 {
     TestCommandTable table;
-    table.loaded = {u"cx_mailer.LPX", u"CX_Marquee.lpx"};
+    table.loaded = {u"cx_herald.LPX", u"CX_Marquee.lpx"};
     table.selectorPositions = {0, 1, 3};
     HMENU menu = MakeMenu("{{2071 21803 2397 2024} {2070 2072 2066 2074 2143} {} {2060 {2073}}}");
     CLumioMenuBar({.commands = &table, .kind = CLumioMenuBar::kViewerMenu}).PrepareMenu(menu);

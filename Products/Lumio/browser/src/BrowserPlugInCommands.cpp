@@ -1,5 +1,9 @@
 #include "Products/Lumio/browser/BrowserPlugInCommands.h"
 
+#include "Common/foundation/HelpBridge.h"
+#include "Common/plugins/PlugInHost.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Common/plugins/PlugInSettings.h"
 #include "Common/plugins/Quarantine.h"
 #include "Platform/dock/DockManager.h"
 #include "Products/Lumio/app/CommandPlugInHost.h"
@@ -104,6 +108,21 @@ int CBrowserPlugInCommands::ShowPane(UINT id)
 
 BOOL CBrowserPlugInCommands::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo)
 {
+    if (id == kPlugInSettings)
+    {
+        if (code == static_cast<int>(CN_UPDATE_COMMAND_UI))
+        {
+            if (!extra)
+                return FALSE;
+            static_cast<CCmdUI*>(extra)->Enable(GetPlugInResourceModule() != nullptr);
+            return TRUE;
+        }
+        if (code != static_cast<int>(CN_COMMAND))
+            return FALSE;
+        if (!handlerInfo)
+            ShowPlugInSettings();
+        return TRUE;
+    }
     if (id == kQuarantinedFiles)
     {
         if (code == static_cast<int>(CN_UPDATE_COMMAND_UI))
@@ -155,6 +174,14 @@ int CBrowserPlugInCommands::ShowQuarantinedFiles()
     CQuarantine* quarantine = GetPlugInQuarantine();
     const int result = quarantine ? quarantine->ShowQuarantineDialog(frame.GetSafeHwnd()) : -1;
     NoteFrameJournal(u"browser quarantine " + Number(result));
+    return result;
+}
+
+int CBrowserPlugInCommands::ShowPlugInSettings()
+{
+    const int result = ::ShowPlugInSettings(GetPlugInResourceModule(), frame.GetSafeHwnd(), &HelpBridge,
+                                            /*kindMask=*/PLUGIN_ALL_KINDS);
+    NoteFrameJournal(u"browser plug-in settings " + Number(result));
     return result;
 }
 

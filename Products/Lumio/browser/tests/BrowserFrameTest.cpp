@@ -647,9 +647,9 @@ TEST_F(BrowserFrame, itsToolBarOffersTheCommandsOfWhatIsInstalled)
     };
     const Case cases[] = {
         {"nothing installed", {}, {}, {2222, 2223, 2022, 2224, 0, 2001, 2002, 2007, 2003, 2006, 0, 2016}},
-        {"the mailer and the online album installed",
+        {"the e-mail sender and the online album installed",
          {},
-         {u"cx_mailer.lpx", u"cx_postal.lpx"},
+         {u"cx_herald.lpx", u"cx_postal.lpx"},
          {2222, 2223, 2022, 2224, 0, 2001, 2002, 2007, 2003, 2006, 0, 2071, 2072, 0, 2016}},
         {"the preview off", {28}, {}, {2222, 2223, 2022, 2224, 0, 2001, 2002, 2007, 2003, 0, 2016}},
     };

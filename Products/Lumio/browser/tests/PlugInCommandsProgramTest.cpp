@@ -11,7 +11,11 @@
 #include "Products/Lumio/app/tests/ProgramCatalog.h"
 #include "Products/Lumio/app/tests/ProgramTestSupport.h"
 
+#include "Common/plugins/PlugInSettings.h"
+#include "Platform/windows/CommonControls.h"
 #include "Platform/windows/InputHarness.h"
+#include "Platform/windows/ListView.h"
+#include "Platform/windows/PropertySheet.h"
 #include "Platform/windows/RemoteWindows.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/app/LumioApp.h"
@@ -217,4 +221,43 @@ TEST_F(PlugInCommandsProgram, theCatalogMenuOpensTheQuarantinedFilesList)
     EXPECT_TRUE(WaitFor([&] { return HasLineStarting("browser quarantine 2"); }, kProcessHangGuardMs))
         << JournalText();
 }
+
+// Tools > Plug-in Settings opens the plug-in settings sheet over the
+// browser: its six pages, the decoders found beside the program listed, the
+// probe command and pane plug-ins on their pages; Cancel closes it.
+TEST_F(PlugInCommandsProgram, theToolsMenuOpensThePlugInSettingsListingThePlugIns)
+{
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr) << JournalText();
+    ASSERT_TRUE(input::KeyClick(list, 'T', input::kAlt));
+    ASSERT_TRUE(WaitFor([&] { return ShownMenus().size() == 1; }, kHangGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return !MenuLine("2050").empty(); }, kHangGuardMs)) << JournalText();
+    EXPECT_NE((MenuLine("2050") + " ").find(" 2051 "), std::string::npos) << "enabled: " << MenuLine("2050");
+    ASSERT_TRUE(input::KeyClick(ShownMenus().front().hwnd, 'U'));
+    HWND sheet = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (sheet = FindWindowW(u"#32770", u"Plug-ins")) != nullptr; }, kProcessHangGuardMs))
+        << JournalText();
+    // The list of a page (made once shown) and its number of rows.
+    auto rows = [&](int page) {
+        HWND pageWindow = win::GetRemoteDlgItem(sheet, IDC_PROPSHEET_FIRST_PAGE + page);
+        HWND pageList = pageWindow ? win::GetRemoteDlgItem(pageWindow, IDC_PLUGIN_LIST) : nullptr;
+        return pageList ? static_cast<int>(SendMessageW(pageList, LVM_GETITEMCOUNT, 0, 0)) : -1;
+    };
+    const HWND tab = win::GetRemoteDlgItem(sheet, IDC_PROPSHEET_TAB);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), 6);
+    // The standard decoder and the raw decoder at least.
+    EXPECT_GE(rows(0), 2);
+    EXPECT_TRUE(win::RenderRemoteWindow(sheet, Artifact("plugin-settings-decoders.png")));
+    constexpr int kCommandsPage = 4, kPanesPage = 5;
+    SendMessageW(sheet, PSM_SETCURSEL, kCommandsPage, 0);
+    EXPECT_EQ(rows(kCommandsPage), 1); // command_probe.lpx
+    EXPECT_TRUE(win::RenderRemoteWindow(sheet, Artifact("plugin-settings-commands.png")));
+    SendMessageW(sheet, PSM_SETCURSEL, kPanesPage, 0);
+    EXPECT_EQ(rows(kPanesPage), 1); // pane_probe.lpx
+    ASSERT_TRUE(input::KeyClick(sheet, VK_ESCAPE));
+    EXPECT_TRUE(WaitFor([&] { return HasLineStarting("browser plug-in settings 0"); }, kProcessHangGuardMs))
+        << JournalText();
+}
+
 } // namespace plug_in_commands_program_test
