@@ -97,24 +97,30 @@ bool Expand(const CDIBPtr& smaller, const CDIBPtr& larger, bool add, RowProgress
         if (!progress.Going())
             return;
         const Reach rows = ReachOf(y, sh);
+        const Sample* source[3] = {};
+        for (int a = 0; a < rows.count; ++a)
+            source[a] = RowOf<Sample>(smaller, rows.position[a]);
         Sample* out = reinterpret_cast<Sample*>(larger->GetScanLine(y));
+        const Reach* const reaches = columns.data();
         for (int x = 0; x < w; ++x)
         {
-            const Reach& cols = columns[x];
-            long long sum = 0, total = 0;
+            const Reach& cols = reaches[x];
+            // At most nine products of weight 64 and a sample's distance from
+            // the offset: well inside an int.
+            int sum = 0, total = 0;
             for (int a = 0; a < rows.count; ++a)
             {
-                const Sample* row = RowOf<Sample>(smaller, rows.position[a]);
+                const Sample* row = source[a];
                 for (int b = 0; b < cols.count; ++b)
                 {
                     const int weight = rows.weight[a] * cols.weight[b];
-                    sum += static_cast<long long>(weight) * (row[cols.position[b]] - offset);
+                    sum += weight * (row[cols.position[b]] - offset);
                     total += weight;
                 }
             }
             // Half the weight added, then truncated toward zero: building and
             // collapsing take the very same e, so a collapse restores the level.
-            const long long e = (sum + total / 2) / total;
+            const int e = (sum + total / 2) / total;
             long long v = add ? out[x] + e : out[x] - e;
             if (v < 0)
                 v = 0;

@@ -12,11 +12,22 @@ T MedianOf3(T a, T b, T c)
     return std::max(std::min(a, b), std::min(std::max(a, b), c));
 }
 
+// The middle of five values by a fixed net of comparisons (no branches, no
+// library call: the pyramid takes it three times a sample).
 template <typename T>
 T MedianOf5(T v[5])
 {
-    std::nth_element(v, v + 2, v + 5);
-    return v[2];
+    T a = v[0], b = v[1], c = v[2], d = v[3], e = v[4];
+    auto order = [](T& x, T& y) {
+        const T lo = std::min(x, y), hi = std::max(x, y);
+        x = lo, y = hi;
+    };
+    order(a, b); // a <= b
+    order(c, d); // c <= d
+    order(a, c); // a is the least of a-d: not the median
+    order(b, d); // d is the greatest of a-d: not the median
+    // The median of b, c, e: the two left of a-d and the fifth.
+    return MedianOf3(b, c, e);
 }
 
 template <typename Sample>
