@@ -480,7 +480,10 @@ TEST_F(CatalogMenuProgram, restoresTheCatalogFromACopyOfItsBackupAndStartsAgain)
     ASSERT_TRUE(input::MouseClick(restore, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
     ASSERT_TRUE(WaitFor([&] { return JournalStarts("browser restore "); }, kProcessHangGuardMs)) << JournalText();
     EXPECT_TRUE(FileJournalHas("browser restore " + copy + " 513")) << JournalText();
-    EXPECT_TRUE(JournalStarts("message " + N(LoadAppString(767).GetString()))) << JournalText();
+    // The restored message follows the restore's own line: wait for it.
+    EXPECT_TRUE(WaitFor([&] { return JournalStarts("message " + N(LoadAppString(767).GetString())); },
+                        kProcessHangGuardMs))
+        << JournalText();
     const pid_t first = pid;
     pid = 0;
     EXPECT_EQ(Wait(first), 0) << JournalText();
