@@ -417,6 +417,17 @@ public:
     BOOL AddDateInfo(CDBDateInfoRec* record);
     BOOL EditDateInfo(CDBDateInfoRec* record);
     BOOL DeleteDateInfo(INT64 dateInfoID);
+    // The records by day, into the map (all of them with all-zero options).
+    BOOL GetDateInfoListByDate(CDBDateInfoRecMapByDate* list, const CDBDateInfoOptions* options);
+    // Writes the day's record over the stored one of its date; with
+    // addIfMissing a day without one gains it.
+    BOOL UpdateDateInfoByDate(CDBDateInfoRec* record, int addIfMissing);
+    BOOL DeleteDateInfoByDate(const CDBDate& day);
+    // The picture the catalog picks for the record's day: its assigned
+    // asset when that has a stored thumbnail, else (searchAssets) the first
+    // asset of the day, of the types given, that has one; ThumbAssetID and
+    // NoThumbnail tell which.
+    BOOL FillCalendarThumbnail(CDBDateInfoRec* record, const CDBDateInfoOptions* options);
 
 private:
     CDataManager* owner;

@@ -649,6 +649,26 @@ BOOL CCatalogAccess::DeleteDateInfo(INT64 dateInfoID)
     return Done(Requests().DeleteDateInfo(handle.get(), dateInfoID));
 }
 
+BOOL CCatalogAccess::GetDateInfoListByDate(CDBDateInfoRecMapByDate* list, const CDBDateInfoOptions* options)
+{
+    return Done(Requests().GetDateInfoListByDate(handle.get(), list, options));
+}
+
+BOOL CCatalogAccess::UpdateDateInfoByDate(CDBDateInfoRec* record, int addIfMissing)
+{
+    return Done(Requests().UpdateDateInfoByDate(handle.get(), record, addIfMissing));
+}
+
+BOOL CCatalogAccess::DeleteDateInfoByDate(const CDBDate& day)
+{
+    return Done(Requests().DeleteDateInfoByDate(handle.get(), day));
+}
+
+BOOL CCatalogAccess::FillCalendarThumbnail(CDBDateInfoRec* record, const CDBDateInfoOptions* options)
+{
+    return Done(Requests().FillCalendarThumbnail(handle.get(), record, options));
+}
+
 // ---- times ------------------------------------------------------------------------------------------
 
 BOOL LocalToUtcSystemTime(const SYSTEMTIME& local, SYSTEMTIME& utc)

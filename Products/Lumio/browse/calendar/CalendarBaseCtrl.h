@@ -31,6 +31,7 @@ public:
         kYearView = 0,
         kMonthView = 1,
         kDayView = 2,
+        kExpandedMonthView = 3, // one month filling the pane: the month view's units
     };
     enum HitKind : int
     {
@@ -92,6 +93,9 @@ public:
     BOOL Create(CWnd* parent, UINT id);
 
     int GetViewKind() const { return viewKind; }
+    // The kind whose units, steps and counts the view uses (the expanded
+    // month view's are the month view's).
+    int UnitKind() const { return viewKind == kExpandedMonthView ? int(kMonthView) : viewKind; }
     int GetRows() const { return rows; }
     int GetColumns() const { return columns; }
     int GetCellWidth() const { return cellWidth; }

@@ -31,13 +31,14 @@ public:
     int WeekdayOfColumn(int column) const;
 
 protected:
+    // A view that lays months out as the month view does (the expanded month view).
+    CCalendarMonthCtrl(CCalendarView& host, CCalendarCache& cache, int kind);
     void RequestCounts() override;
     CalendarTime HitTest(int x, int y, int& kind, RECT* rect) override;
     void DrawCell(HDC dc, const RECT& cell, const CalendarTime& unit) override;
     void OpenUnit(const CalendarTime& date) override;
     std::vector<CalendarRange> DraggedRanges() const override;
 
-private:
     // The day in week row k (0-5), column c, or a number outside the month.
     int DayAt(int year, int month, int row, int column) const;
 };

@@ -1,12 +1,14 @@
 // The window that fills the calendar pane: the mode combo box (control
 // 142) over the date view of the mode (1 the year view, 2 the month view,
-// 3 the day view),
+// 3 the day view, 4 the expanded month view),
 // the selection the views share, and the date-count cache they ask. The
 // selection goes to the browser's view filter as its date ranges, so the
 // file list shows the pictures of the chosen dates. The mode and each
 // view's first shown date are kept in the calendar options
 // ("CalendarViewMode", "CalendarYearTime", "CalendarMonthTime",
-// "CalendarDayTime").
+// "CalendarMonthExpandedTime", "CalendarDayTime"). The view owns the
+// date-count cache and the day-picture cache; a refresh forgets the days
+// the latter resolved.
 //
 // CCalendarBar is the browser's docking pane (View > Calendar, 2005) that
 // holds one; it makes its view when first shown.
@@ -29,6 +31,9 @@ class CCalendarCache;
 class CCalendarMonthCtrl;
 class CCalendarDayCtrl;
 class CCalendarYearCtrl;
+class CCalendarMonthExpandedCtrl;
+class CCalendarDateInfoCache;
+class CDataCache;
 class CalendarCountSource;
 
 class CCalendarView : public CWnd
@@ -51,10 +56,14 @@ public:
     static constexpr UINT_PTR kRefreshTimer = 7;
     static constexpr UINT kRefreshMs = 700;
     static constexpr int kComboHeight = 22;
+    // The day pictures the calendar's own data cache keeps at most.
+    static constexpr int kDayPictureCapacity = 256;
     // The combo box's texts: year, month.
     static constexpr UINT kTextYear = 2994;
     static constexpr UINT kTextMonth = 2995;
     static constexpr UINT kTextDay = 2996;
+    static constexpr UINT kTextEvents = 2993;
+    static constexpr UINT kTextExpandedMonth = 1113;
 
     explicit CCalendarView(IBrowser* host);
     ~CCalendarView() override;
@@ -68,7 +77,9 @@ public:
     CCalendarYearCtrl* GetYearView() const { return year.get(); }
     CCalendarMonthCtrl* GetMonthView() const { return month.get(); }
     CCalendarDayCtrl* GetDayView() const { return day.get(); }
+    CCalendarMonthExpandedCtrl* GetExpandedMonthView() const { return expanded.get(); }
     CCalendarCache* GetCountCache() const { return cache.get(); }
+    CCalendarDateInfoCache* GetDayPictureCache() const { return days.get(); }
     IBrowser* GetHost() const { return host; }
 
     CalendarRangeList& GetSelection() { return selection; }
@@ -110,9 +121,12 @@ private:
     IBrowser* host;
     std::unique_ptr<CalendarCountSource> source;
     std::unique_ptr<CCalendarCache> cache;
+    std::unique_ptr<CDataCache> ownPictures; // when the frame has no data cache
+    std::unique_ptr<CCalendarDateInfoCache> days;
     std::unique_ptr<CCalendarYearCtrl> year;
     std::unique_ptr<CCalendarMonthCtrl> month;
     std::unique_ptr<CCalendarDayCtrl> day;
+    std::unique_ptr<CCalendarMonthExpandedCtrl> expanded;
     HWND combo = nullptr;
     CalendarRangeList selection, previousSelection;
     // What the browser was handed last (a second hand-over of the same

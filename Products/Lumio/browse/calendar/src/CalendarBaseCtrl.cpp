@@ -131,7 +131,7 @@ void CCalendarBaseCtrl::LoadColors()
 
 CalendarTime CCalendarBaseCtrl::UnitStart(const CalendarTime& d) const
 {
-    switch (viewKind)
+    switch (UnitKind())
     {
     case kYearView: return CalendarTime(d.year, 1, 1, 0, 0, 0);
     case kMonthView: return CalendarTime(d.year, d.month, 1, 0, 0, 0);
@@ -141,7 +141,7 @@ CalendarTime CCalendarBaseCtrl::UnitStart(const CalendarTime& d) const
 
 CalendarTime CCalendarBaseCtrl::UnitEnd(const CalendarTime& d) const
 {
-    switch (viewKind)
+    switch (UnitKind())
     {
     case kYearView: return CalendarTime(d.year, 12, 31, 23, 59, 59);
     case kMonthView: return CalendarTime(d.year, d.month, DaysInMonth(d.year, d.month), 23, 59, 59);
@@ -151,7 +151,7 @@ CalendarTime CCalendarBaseCtrl::UnitEnd(const CalendarTime& d) const
 
 int CCalendarBaseCtrl::UnitsBetween(const CalendarTime& a, const CalendarTime& b) const
 {
-    switch (viewKind)
+    switch (UnitKind())
     {
     case kYearView: return b.year - a.year + 1;
     case kMonthView: return 12 * (b.year - a.year) + b.month - a.month + 1;
@@ -162,7 +162,7 @@ int CCalendarBaseCtrl::UnitsBetween(const CalendarTime& a, const CalendarTime& b
 CalendarTime CCalendarBaseCtrl::StepUnits(const CalendarTime& date, int count) const
 {
     const CalendarTime start = UnitStart(date);
-    switch (viewKind)
+    switch (UnitKind())
     {
     case kYearView: return CalendarTime(start.year + count, 1, 1, 0, 0, 0);
     case kMonthView: {
@@ -226,8 +226,13 @@ void CCalendarBaseCtrl::RecalcLayout(int width, int height)
         return;
     }
     const int units = std::max(1, UnitsBetween(firstCatalog, lastCatalog));
-    columns = std::max(1, std::min(width / std::max(cellWidth, 1), units));
-    rows = std::max(1, std::min((units + columns - 1) / columns, height / std::max(cellHeight, 1)));
+    if (viewKind == kExpandedMonthView)
+        columns = rows = 1; // one month fills the pane
+    else
+    {
+        columns = std::max(1, std::min(width / std::max(cellWidth, 1), units));
+        rows = std::max(1, std::min((units + columns - 1) / columns, height / std::max(cellHeight, 1)));
+    }
     ClampShownRange();
     Invalidate(FALSE);
     RequestCounts();
@@ -341,7 +346,7 @@ void CCalendarBaseCtrl::AskCounts(const CalendarTime& start, const CalendarTime&
 {
     counts.clear();
     const CalendarTime to = HasCatalogRange() && CalendarBefore(lastCatalog, end) ? lastCatalog : end;
-    cache.RequestDateCounts(start, to, viewKind);
+    cache.RequestDateCounts(start, to, UnitKind());
 }
 
 // ---- the cache's notices -----------------------------------------------------------------------
@@ -381,7 +386,7 @@ int CCalendarBaseCtrl::Update(Observable*, UpdateType* what)
             delete range;
         return 1;
     }
-    if (what->kind != kCalendarMonthCounts + viewKind)
+    if (what->kind != kCalendarMonthCounts + UnitKind())
         return 0;
     auto* notice = static_cast<CalendarDateCountSetUT*>(what);
     auto* copy = new CountsArrived;
@@ -405,9 +410,9 @@ void CCalendarBaseCtrl::OnCountsArrived(CountsArrived* arrived)
     {
         // The record's date is its first item's: keyed by the unit it falls in.
         CalendarTime key = unit;
-        if (viewKind == kYearView)
+        if (UnitKind() == kYearView)
             key = CalendarTime(unit.year, unit.month, 1, 0, 0, 0);
-        else if (viewKind == kMonthView)
+        else if (UnitKind() == kMonthView)
             key = CalendarTime(unit.year, unit.month, unit.day, 0, 0, 0);
         else
             key = CalendarTime(unit.year, unit.month, unit.day, unit.hour, 0, 0);
@@ -428,7 +433,7 @@ void CCalendarBaseCtrl::OnRangeArrived(const CalendarRange& range)
     const bool changed = !(CalendarRange(firstCatalog, lastCatalog) == range);
     firstCatalog = range.start;
     lastCatalog = range.end;
-    if (viewKind == kMonthView)
+    if (UnitKind() == kMonthView)
         NoteFrameJournalFile(u"calendar range " + std::u16string(firstCatalog.ToDigits()) + u" " +
                              std::u16string(lastCatalog.ToDigits()));
     RECT client{};
@@ -481,14 +486,14 @@ CalendarTime CCalendarBaseCtrl::PressEnd(int kind, const CalendarTime& later) co
     }
     if (kind == kHitTitle)
     {
-        switch (viewKind)
+        switch (UnitKind())
         {
         case kYearView: return CalendarTime(later.year, 12, 31, 23, 59, 59);
         case kMonthView: return CalendarTime(later.year, later.month, DaysInMonth(later.year, later.month), 23, 59, 59);
         default: return CalendarTime(later.year, later.month, later.day, 23, 59, 59);
         }
     }
-    switch (viewKind)
+    switch (UnitKind())
     {
     case kYearView: return CalendarTime(later.year, later.month, DaysInMonth(later.year, later.month), 23, 59, 59);
     case kMonthView: return CalendarTime(later.year, later.month, later.day, 23, 59, 59);
@@ -634,7 +639,7 @@ void CCalendarBaseCtrl::ClearSelection()
 
 CalendarTime CCalendarBaseCtrl::PickStart(const CalendarTime& d) const
 {
-    switch (viewKind)
+    switch (UnitKind())
     {
     case kYearView: return CalendarTime(d.year, d.month, 1, 0, 0, 0);
     case kMonthView: return CalendarTime(d.year, d.month, d.day, 0, 0, 0);
@@ -644,7 +649,7 @@ CalendarTime CCalendarBaseCtrl::PickStart(const CalendarTime& d) const
 
 CalendarTime CCalendarBaseCtrl::PickEnd(const CalendarTime& d) const
 {
-    switch (viewKind)
+    switch (UnitKind())
     {
     case kYearView: return CalendarTime(d.year, d.month, DaysInMonth(d.year, d.month), 23, 59, 59);
     case kMonthView: return CalendarTime(d.year, d.month, d.day, 23, 59, 59);
@@ -659,7 +664,7 @@ CalendarTime CCalendarBaseCtrl::StepPick(const CalendarTime& date, UINT command)
     const bool sideways = command == kCommandLeft || command == kCommandRight;
     const int sign = command == kCommandLeft || command == kCommandUp ? -1 : 1;
     const CalendarTime start = PickStart(date);
-    switch (viewKind)
+    switch (UnitKind())
     {
     case kYearView: {
         const int months = start.year * 12 + (start.month - 1) + sign * (sideways ? 1 : 4);
@@ -746,7 +751,7 @@ std::u16string CCalendarBaseCtrl::TipText(const CalendarTime& date, int kind) co
 {
     if (!MakesRange(kind) || date.day == 0)
         return {};
-    switch (viewKind)
+    switch (UnitKind())
     {
     case kYearView:
         if (kind == kHitTitle)

@@ -67,6 +67,11 @@ CCalendarMonthCtrl::CCalendarMonthCtrl(CCalendarView& host, CCalendarCache& cach
 {
 }
 
+CCalendarMonthCtrl::CCalendarMonthCtrl(CCalendarView& host, CCalendarCache& cache, int kind)
+    : CCalendarBaseCtrl(host, cache, kind)
+{
+}
+
 int CCalendarMonthCtrl::WeekdayOfColumn(int column) const { return (column + host.GetStartOfWeek()) % 7; }
 
 std::vector<CalendarRange> CCalendarMonthCtrl::DraggedRanges() const

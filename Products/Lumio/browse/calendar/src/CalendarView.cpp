@@ -1,6 +1,7 @@
 #include "Products/Lumio/browse/calendar/CalendarView.h"
 
 #include "Common/items/BrowseParams.h"
+#include "Common/items/DataCache.h"
 #include "Platform/win32/Format.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Gdi.h"
@@ -11,11 +12,15 @@
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/TreeOptions.h"
+#include "Products/Lumio/app/ThumbnailOptions.h"
 #include "Products/Lumio/browse/calendar/CalendarCache.h"
+#include "Products/Lumio/browse/calendar/CalendarDateInfoCache.h"
+#include "Products/Lumio/browse/calendar/CalendarMonthExpandedCtrl.h"
 #include "Products/Lumio/browse/calendar/CalendarDayCtrl.h"
 #include "Products/Lumio/browse/calendar/CalendarMonthCtrl.h"
 #include "Products/Lumio/browse/calendar/CalendarYearCtrl.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace calendar_view
@@ -23,9 +28,24 @@ namespace calendar_view
 constexpr UINT kYearId = 1;
 constexpr UINT kMonthId = 2;
 constexpr UINT kDayId = 3;
+constexpr UINT kExpandedId = 2; // the month and the expanded month view share their id
 constexpr UINT kViewId = 1;
-// The modes the combo box offers, in its order.
-constexpr int kOfferedModes[] = {CCalendarView::kModeYear, CCalendarView::kModeMonth, CCalendarView::kModeDay};
+// The modes the combo box offers, in its order, and their texts.
+constexpr int kOfferedModes[] = {CCalendarView::kModeYear, CCalendarView::kModeMonth, CCalendarView::kModeDay,
+                                 CCalendarView::kModeExpandedMonth};
+constexpr int kDateModes[] = {CCalendarView::kModeYear, CCalendarView::kModeMonth, CCalendarView::kModeDay,
+                              CCalendarView::kModeExpandedMonth};
+UINT ModeText(int mode)
+{
+    switch (mode)
+    {
+    case CCalendarView::kModeEvents: return CCalendarView::kTextEvents;
+    case CCalendarView::kModeYear: return CCalendarView::kTextYear;
+    case CCalendarView::kModeMonth: return CCalendarView::kTextMonth;
+    case CCalendarView::kModeDay: return CCalendarView::kTextDay;
+    default: return CCalendarView::kTextExpandedMonth;
+    }
+}
 
 CString Digits(const CalendarTime& date) { return CString(date.ToDigits()); }
 bool FromDigits(const CString& text, CalendarTime& out)
@@ -43,13 +63,16 @@ CCalendarView::~CCalendarView()
     if (cache && host)
         host->Detach(cache.get());
     if (host)
-        for (int m : kOfferedModes)
+        for (int m : kDateModes)
             if (CCalendarBaseCtrl* view = GetDateView(m))
                 host->Detach(view);
     year.reset();
     month.reset();
     day.reset();
+    expanded.reset();
     cache.reset();
+    days.reset();
+    ownPictures.reset();
 }
 
 BOOL CCalendarView::Create(CWnd* parent, UINT id)
@@ -67,15 +90,17 @@ CCalendarBaseCtrl* CCalendarView::GetDateView(int which) const
     case kModeYear: return year.get();
     case kModeMonth: return month.get();
     case kModeDay: return day.get();
+    case kModeExpandedMonth: return expanded.get();
     default: return nullptr;
     }
 }
 
 void CCalendarView::SetMode(int wanted)
 {
-    // The views not built yet show as the month view.
-    mode = wanted == kModeYear || wanted == kModeDay ? wanted : kModeMonth;
-    for (int m : kOfferedModes)
+    // A mode without its view shows as the month view.
+    mode = std::find(std::begin(kOfferedModes), std::end(kOfferedModes), wanted) != std::end(kOfferedModes) ? wanted
+                                                                                                              : kModeMonth;
+    for (int m : kDateModes)
         if (CCalendarBaseCtrl* view = GetDateView(m); view && view->GetSafeHwnd())
             view->ShowWindow(m == mode ? SW_SHOW : SW_HIDE);
     for (int i = 0; i < int(std::size(kOfferedModes)); ++i)
@@ -103,7 +128,7 @@ void CCalendarView::CycleMode(int step)
 
 void CCalendarView::SetFocusDateAll(const CalendarTime& date)
 {
-    for (int m : kOfferedModes)
+    for (int m : kDateModes)
         if (CCalendarBaseCtrl* view = GetDateView(m))
             view->SetFocusDate(date);
 }
@@ -139,7 +164,7 @@ void CCalendarView::ApplyOptions()
         Refresh();
     }
     if (repaint)
-        for (int m : kOfferedModes)
+        for (int m : kDateModes)
             if (CCalendarBaseCtrl* view = GetDateView(m); view && view->GetSafeHwnd())
                 view->Invalidate(FALSE);
     if (repaint)
@@ -240,6 +265,8 @@ void CCalendarView::KeepShownDates()
         options->monthTime = Digits(month->GetFirstShownDate());
     if (day && day->GetFirstShownDate().day != 0)
         options->dayTime = Digits(day->GetFirstShownDate());
+    if (expanded && expanded->GetFirstShownDate().day != 0)
+        options->monthExpandedTime = Digits(expanded->GetFirstShownDate());
     options->viewMode = mode;
 }
 
@@ -248,6 +275,8 @@ void CCalendarView::Refresh()
     KillTimer(kRefreshTimer);
     if (cache)
         cache->Reload();
+    if (days)
+        days->Clear();
 }
 
 LRESULT CCalendarView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -259,7 +288,7 @@ LRESULT CCalendarView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (r == -1 || !host)
             return -1;
         int storedMode = kModeMonth, useFilters = 0, tag = 76;
-        CString yearTime, monthTime, dayTime;
+        CString yearTime, monthTime, dayTime, expandedTime;
         if (COptions* store = host->GetOptions())
         {
             auto options = store->GetCalendarViewOptions().Lock();
@@ -273,28 +302,48 @@ LRESULT CCalendarView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             yearTime = options->yearTime;
             monthTime = options->monthTime;
             dayTime = options->dayTime;
+            expandedTime = options->monthExpandedTime;
         }
+        int32_t thumbnailWidth = 160, thumbnailHeight = 160;
+        if (COptions* store = host->GetOptions())
+            store->GetThumbnailOptions().Lock()->GetThumbSize(thumbnailWidth, thumbnailHeight, /*small=*/false);
         source = MakeCatalogCountSource({.data = host->GetDatabase(), .host = host});
         cache = std::make_unique<CCalendarCache>(CalendarCacheOptions{.source = source.get(), .view = m_hWnd});
         cache->SetCountOptions(tag, useFilters);
         host->Attach(cache.get());
+        // The days' pictures come from the frame's data cache, else from one
+        // of the calendar's own over the catalog.
+        CDataCache* pictures = host->GetDataCache();
+        if (!pictures)
+        {
+            ownPictures = std::make_unique<CDataCache>(DataCacheOptions{.dataManager = host->GetDatabase()});
+            ownPictures->SetCapacity(kDayPictureCapacity);
+            pictures = ownPictures.get();
+        }
+        days = std::make_unique<CCalendarDateInfoCache>(
+            CalendarDateInfoCacheOptions{.data = host->GetDatabase(),
+                                         .pictures = pictures,
+                                         .thumbnailSide = std::max(thumbnailWidth, thumbnailHeight),
+                                         .dateTag = tag});
         combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 0, 185, m_hWnd,
                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kComboId)), nullptr, nullptr);
         SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
         for (int m : kOfferedModes)
         {
-            const CString text = LoadAppString(m == kModeYear ? kTextYear : m == kModeMonth ? kTextMonth : kTextDay);
+            const CString text = LoadAppString(ModeText(m));
             const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
             SendMessageW(combo, CB_SETITEMDATA, WPARAM(at), LPARAM(m));
         }
         year = std::make_unique<CCalendarYearCtrl>(*this, *cache);
         month = std::make_unique<CCalendarMonthCtrl>(*this, *cache);
         day = std::make_unique<CCalendarDayCtrl>(*this, *cache);
+        expanded = std::make_unique<CCalendarMonthExpandedCtrl>(*this, *cache, days.get());
         year->Create(this, kYearId);
         month->Create(this, kMonthId);
+        expanded->Create(this, kExpandedId);
         day->Create(this, kDayId);
         // The views hear the browser: options, history steps, catalog changes.
-        for (int m : kOfferedModes)
+        for (int m : kDateModes)
             host->Attach(GetDateView(m));
         SetMode(storedMode);
         // Each view at its saved first date, else today's unit last.
@@ -307,6 +356,8 @@ LRESULT CCalendarView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             month->GoToDate(saved, /*atEnd=*/false);
         if (FromDigits(dayTime, saved))
             day->GoToDate(saved, /*atEnd=*/false);
+        if (FromDigits(expandedTime, saved))
+            expanded->GoToDate(saved, /*atEnd=*/false);
         cache->Reload();
         return r;
     }
@@ -338,7 +389,7 @@ LRESULT CCalendarView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         SetTimer(kRefreshTimer, kRefreshMs, nullptr);
         return 0;
     case kMessageClearSelection:
-        for (int m : kOfferedModes)
+        for (int m : kDateModes)
             if (CCalendarBaseCtrl* view = GetDateView(m))
                 view->ClearSelection();
         if (year && year->GetSafeHwnd())

@@ -20,6 +20,7 @@
 #include "Common/catalog/AssetTable.h"
 #include "Common/catalog/ConnectionCore.h"
 #include "Common/catalog/Records.h"
+#include "Common/catalog/DateInfoTable.h"
 #include "Common/catalog/TableManager.h"
 #include "Common/catalog/tests/VolumeCatalog.h"
 #include "Common/foundation/SimpleDateTime.h"
@@ -29,15 +30,18 @@
 #include "Platform/windows/TestHarness.h"
 
 #include "CalendarTestSupport.h"
+#include "Products/Lumio/browse/calendar/CalendarMonthExpandedCtrl.h"
 #include "Products/Lumio/browse/calendar/CalendarNames.h"
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
 namespace calendar_program_test
 {
 using namespace shelltest;
+namespace input = win::test::input;
 
 const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
 // Camera JPEGs and the dates their EXIF is given by exiftool: two on 2 June
@@ -58,6 +62,8 @@ const Picture kPictures[] = {
 constexpr int kCalendarPane = 2005;
 constexpr int kViewId = 1, kYearId = 1, kMonthId = 2, kDayId = 3;
 constexpr int kComboId = 142;
+// The mode box's items: the year view's place.
+constexpr int kYearsItem = 0;
 constexpr int kScrollBarId = 100;
 
 // A view's grid as the program wrote it last.
@@ -86,7 +92,7 @@ protected:
         }
         // The catalog the program opens knows the folder and its pictures,
         // each dated as exiftool reads it back.
-        const std::string catalog = root + "/data/Vor Systems/Catalogs/120/Default";
+        const std::string catalog = CatalogPath();
         fs::create_directories(catalog);
         CDBConnectionCore core;
         const INT64 folder = cattest::MakeVolumeCatalog(W(catalog), {{W(Path("pics"))}}, core);
@@ -108,6 +114,7 @@ protected:
             record.EXIFDATE.FromSystemTime(when);
             record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME | ASSET_EXIFDATE;
             ASSERT_EQ(core.GetTableManager()->GetAssetTable()->AddRecord(record), DB_OK) << p.name;
+            assetIds[p.name] = record.ASSET_ID;
         }
         // The calendar's options as a new user has them: the counts of
         // pictures and media, whatever the file list shows.
@@ -166,6 +173,16 @@ protected:
         cell.bottom = cell.top + l.cellHeight;
         InflateRect(&cell, -1, -1);
         return cell;
+    }
+    // The month view and the month page, which share their id: the page
+    // is the one shown first (the mode a new user starts in).
+    static bool MonthViews(HWND window, HWND view, HWND& months, HWND& page)
+    {
+        months = page = nullptr;
+        for (const auto& w : input::ListRemoteWindows(window))
+            if (w.parent == view && w.id == kMonthId)
+                (w.visible ? page : months) = w.hwnd;
+        return months && page;
     }
     // A peer's standard output, its last line break cut.
     static std::string PeerText(const std::string& command)
@@ -226,13 +243,60 @@ protected:
                 lines.push_back(line);
         return lines;
     }
+    // The rows of the file list in its plain list style, top to bottom:
+    // the middle of each band of rows the list drew ink in.
+    std::vector<POINT> ListRows(HWND list, const std::string& png) const
+    {
+        std::vector<POINT> rows;
+        if (!win::RenderRemoteWindow(list, png))
+            return rows;
+        const win::test::Image shot = win::test::LoadPng(png);
+        if (shot.width <= 0)
+            return rows;
+        const uint32_t background = shot.argb[size_t(shot.height - 1) * shot.width + shot.width - 1];
+        int start = -1;
+        for (int y = 0; y <= shot.height; ++y)
+        {
+            bool ink = false;
+            for (int x = 0; y < shot.height && x < shot.width / 2 && !ink; ++x)
+                ink = shot.argb[size_t(y) * shot.width + x] != background;
+            if (ink && start < 0)
+                start = y;
+            else if (!ink && start >= 0)
+            {
+                if (y - start >= 8)
+                    rows.push_back(POINT{24, (start + y) / 2});
+                start = -1;
+            }
+        }
+        return rows;
+    }
+    // Shows the calendar pane of the frame and finds its views.
+    void ShowCalendar(HWND window, HWND& view, HWND& years, HWND& months, HWND& page)
+    {
+        ASSERT_TRUE(WaitFor([&] { return Has("browser panes"); }, kProcessHangGuardMs));
+        // View > Panes > Calendar.
+        ASSERT_TRUE(input::KeyClick(window, 'V', input::kAlt));
+        ASSERT_TRUE(input::KeyClick(window, 'P'));
+        ASSERT_TRUE(input::KeyClick(window, 'L'));
+        ASSERT_TRUE(WaitFor([&] { return Has("calendar range 20120101000000 20141231235959"); }, kProcessHangGuardMs))
+            << JournalText();
+        ASSERT_TRUE(WaitFor([&] {
+            const HWND pane = win::GetRemoteDlgItem(window, kCalendarPane);
+            view = pane ? win::GetRemoteDlgItem(pane, kViewId) : nullptr;
+            years = view ? win::GetRemoteDlgItem(view, kYearId) : nullptr;
+            return years && MonthViews(window, view, months, page);
+        }, kProcessHangGuardMs));
+    }
+    std::string CatalogPath() const { return root + "/data/Vor Systems/Catalogs/120/Default"; }
+
     std::string program;
     std::vector<std::string> kept;
+    std::map<std::string, INT64> assetIds;
 };
 
 TEST_F(CalendarProgram, countsTheCatalogsPicturesAndHandsTheMonthAndTheDayChosenToTheBrowser)
 {
-    namespace input = win::test::input;
     const pid_t pid = Launch(program, {Path("pics")});
     HWND window = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr; },
@@ -246,17 +310,18 @@ TEST_F(CalendarProgram, countsTheCatalogsPicturesAndHandsTheMonthAndTheDayChosen
     // calendar's range follows.
     ASSERT_TRUE(WaitFor([&] { return Has("calendar range 20120101000000 20141231235959"); }, kProcessHangGuardMs))
         << JournalText();
-    HWND pane = nullptr, view = nullptr, years = nullptr, months = nullptr;
+    HWND pane = nullptr, view = nullptr, years = nullptr, months = nullptr, page = nullptr;
     ASSERT_TRUE(WaitFor([&] {
         pane = win::GetRemoteDlgItem(window, kCalendarPane);
         view = pane ? win::GetRemoteDlgItem(pane, kViewId) : nullptr;
         years = view ? win::GetRemoteDlgItem(view, kYearId) : nullptr;
-        months = view ? win::GetRemoteDlgItem(view, kMonthId) : nullptr;
-        return years && months;
+        return years && MonthViews(window, view, months, page);
     }, kProcessHangGuardMs));
-    // The month view first (no mode stored), today's month last: counts of days arrive.
+    // The month page first (no mode stored): counts of days arrive.
+    ASSERT_TRUE(WaitFor([&] { return Last("calendar mode") == "calendar mode 4"; }, kProcessHangGuardMs))
+        << JournalText();
     ASSERT_TRUE(WaitFor([&] { return Has("calendar counts 24 "); }, kProcessHangGuardMs));
-    ASSERT_TRUE(WaitFor([&] { return LastLayout(1).rows > 0; }, kProcessHangGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return LastLayout(3).rows > 0; }, kProcessHangGuardMs));
 
     // The mode box: Years.
     const HWND combo = win::GetRemoteDlgItem(view, kComboId);
@@ -264,7 +329,9 @@ TEST_F(CalendarProgram, countsTheCatalogsPicturesAndHandsTheMonthAndTheDayChosen
     RECT comboRect{};
     ASSERT_TRUE(win::GetRemoteWindowRect(combo, &comboRect));
     ASSERT_TRUE(input::MouseClick(combo, POINT{(comboRect.right - comboRect.left) / 2, 10}));
-    ASSERT_TRUE(input::KeyClick(combo, VK_UP));
+    ASSERT_TRUE(input::KeyClick(combo, VK_HOME));
+    for (int i = 0; i < kYearsItem; ++i)
+        ASSERT_TRUE(input::KeyClick(combo, VK_DOWN));
     ASSERT_TRUE(input::KeyClick(combo, VK_RETURN));
     ASSERT_TRUE(WaitFor([&] { RECT r{}; return win::GetRemoteWindowRect(years, &r) && r.bottom > r.top; },
                         kProcessHangGuardMs));
@@ -507,5 +574,100 @@ TEST_F(CalendarProgram, countsTheCatalogsPicturesAndHandsTheMonthAndTheDayChosen
     const pid_t killer2 = Launch(program, {"/kill"});
     EXPECT_EQ(Wait(killer2), 0);
     EXPECT_EQ(Wait(again), 0);
+}
+
+// The month page (the mode a new user starts in): P goes back through the
+// days with pictures to 2 June 2012, whose pictures the file list shows;
+// market.jpg dragged from the list onto the 2nd becomes the day's picture,
+// kept in the catalog's date information, and the page draws it.
+TEST_F(CalendarProgram, takesAPictureDraggedFromTheFileListOntoADayOfTheMonthPageAsTheDaysPicture)
+{
+    const pid_t pid = Launch(program, {Path("pics")});
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr; },
+                        kProcessHangGuardMs));
+    HWND view = nullptr, years = nullptr, months = nullptr, page = nullptr;
+    ShowCalendar(window, view, years, months, page);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor([&] { return Last("calendar mode") == "calendar mode 4"; }, kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return LastLayout(3).rows > 0; }, kProcessHangGuardMs)) << JournalText();
+    ASSERT_TRUE(win::RenderRemoteWindow(view, Artifact("calendar-month-page.png")));
+
+    // A click on the title chooses the month shown; P four times: 1
+    // September 2014, 26 April 2014, 20 June 2012, 2 June 2012.
+    RECT pageRect{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(page, &pageRect));
+    const int strip = GetSystemMetrics(SM_CXVSCROLL) + 3;
+    const int areaWidth = pageRect.right - pageRect.left - strip, areaHeight = pageRect.bottom - pageRect.top;
+    const ExpandedMonthLayout l = LayOutExpandedMonth(areaWidth, areaHeight, LastLayout(3).cellWidth);
+    ASSERT_GT(l.rows, 0);
+    ASSERT_TRUE(input::MouseClick(page, POINT{l.left + 12, (l.top + l.weekdayTop) / 2}));
+    ASSERT_TRUE(WaitFor([&] { return Has("calendar hand-over "); }, kProcessHangGuardMs)) << JournalText();
+    for (const char* day : {"20140901000000-20140901235959", "20140426000000-20140426235959", "20120620000000-20120620235959",
+                            "20120602000000-20120602235959"})
+    {
+        const size_t from = FileJournal().size();
+        ASSERT_TRUE(input::KeyClick(page, 'P'));
+        ASSERT_TRUE(WaitFor([&] { return HasFrom(std::string("calendar hand-over ") + day, from); },
+                            kProcessHangGuardMs))
+            << day << "\n" << JournalText();
+    }
+    ASSERT_TRUE(WaitFor([&] { return LastLayout(3).first.year == 2012 && LastLayout(3).first.month == 6; },
+                        kProcessHangGuardMs))
+        << JournalText();
+    const std::string june2 = SqliteDay("2012-06-02");
+    ASSERT_EQ(june2, "harbour.jpg market.jpg");
+    ASSERT_TRUE(WaitFor([&] { return Last("browser catalog list") == "browser catalog list " + june2; },
+                        kProcessHangGuardMs))
+        << JournalText();
+
+    // The file list as a plain list: harbour.jpg, then market.jpg.
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(2011, 0), 0);
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    std::vector<POINT> rows;
+    ASSERT_TRUE(WaitFor([&] { return (rows = ListRows(list, Artifact("calendar-page-list.png"))).size() == 2; },
+                        kProcessHangGuardMs))
+        << rows.size() << " rows";
+    // 2 June's cell on the page (weeks start on Sunday).
+    int d0 = 0 - DayOfWeekOfFirst(2012, 6) + 1;
+    if (d0 > 1)
+        d0 -= 7;
+    const int offset = 2 - d0;
+    const POINT second{l.left + (offset % 7) * l.columnWidth + l.columnWidth / 2,
+                       l.top + (l.firstWeekRow + offset / 7) * l.rowHeight + l.rowHeight / 2};
+    RECT listRect{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(list, &listRect));
+    const POINT onPage{pageRect.left + second.x - listRect.left, pageRect.top + second.y - listRect.top};
+    // market.jpg chosen, then dragged.
+    ASSERT_TRUE(input::MouseClick(list, rows[1]));
+    ASSERT_TRUE(WaitFor([&] { return Has("browser preview decoded 1 " + Path("pics/market.jpg")); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    Forget();
+    // Small steps: the drag starts while the pointer is still over the list.
+    ASSERT_TRUE(input::MouseDrag(list, rows[1], onPage, win::test::Button::Left, 60));
+    const std::string stored = "calendar day picture 20120602 " + std::to_string(assetIds["market.jpg"]);
+    ASSERT_TRUE(WaitFor([&] { return Has(stored); }, kProcessHangGuardMs)) << stored << "\n" << JournalText();
+    // Drawn once its thumbnail is at hand (each render paints the page).
+    const std::string shown = "calendar day shown 20120602 " + std::to_string(assetIds["market.jpg"]);
+    ASSERT_TRUE(WaitFor([&] {
+        return win::RenderRemoteWindow(view, Artifact("calendar-month-page-picture.png")) && Has(shown);
+    }, kProcessHangGuardMs))
+        << JournalText();
+
+    const pid_t killer = Launch(program, {"/kill"});
+    EXPECT_EQ(Wait(killer), 0);
+    EXPECT_EQ(Wait(pid), 0);
+    // The catalog keeps the day's picture.
+    CDBConnectionCore core;
+    ASSERT_EQ(core.Connect(W(CatalogPath()).c_str(), /*accessMode=*/0), DB_OK);
+    CDBDate day;
+    day.FromSystemTime(SYSTEMTIME{2012, 6, 0, 2, 0, 0, 0, 0});
+    CDBDateInfoRec record;
+    ASSERT_EQ(core.GetTableManager()->GetDateInfoTable()->GetRecordByDate(day, record, DateInfoFillOptions{}), DB_OK);
+    EXPECT_EQ(record.ASSET_ID, assetIds["market.jpg"]);
 }
 } // namespace calendar_program_test
