@@ -3,7 +3,11 @@
 #include "Common/foundation/Bitmaps.h"
 #include "Common/foundation/TextConvert.h"
 #include "Common/imaging/DIB.h"
+#include "Common/imaging/Gamma.h"
 #include "Common/imaging/Image.h"
+#include "Common/imaging/ReduceColours.h"
+#include "Common/imaging/Resample.h"
+#include "Common/items/DataCache.h"
 #include "Common/imaging/ImageFileWriter.h"
 #include "Common/imaging/ImageLoader.h"
 #include "Common/items/DataManager.h"
@@ -19,8 +23,11 @@
 #include "Products/Lumio/app/DisplayOptions.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/ThumbnailOptions.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <cstring>
 #include <cwctype>
 #include <memory>
@@ -147,9 +154,8 @@ void* PackedCopy(const CDIBPtr& picture)
 
 // The display options' gamma while their "UseGamma" is on (the command
 // table's window; the pane table never asks).
-bool UsesDisplayGamma(double& gamma)
+bool UsesDisplayGamma(double& gamma, IBrowser* browser = gContext)
 {
-    IBrowser* browser = gContext;
     COptions* options = browser ? browser->GetOptions() : nullptr;
     if (!options)
         return false;
@@ -246,9 +252,67 @@ DirEntryRefCountPtr EntryIn(IBrowser* browser, const char* path)
 
 DirEntryRefCountPtr EntryFor(const char* path) { return EntryIn(gContext, path); }
 
-// The file's picture: decoded with the entry's develop settings when its
-// format cannot be written back in place, so a camera file comes out as
-// the program shows it.
+// The window's cached picture of the entry (page 0 only) at the thumbnail
+// size, fitted into the request's box and made for the screen as its flags
+// ask, into request->picture: 0, kNoBlock when the block cannot be
+// made; nullopt when the cache has no picture of the entry.
+std::optional<int32_t> CachedPicture(IBrowser* browser, const DirEntryRefCountPtr& entry,
+                                     HostPictureRequest* request)
+{
+    CDataCache* cache = browser && request->page == 0 ? browser->GetDataCache() : nullptr;
+    COptions* options = browser ? browser->GetOptions() : nullptr;
+    if (!cache || !options || entry.IsNull())
+        return std::nullopt;
+    SIZE size{};
+    {
+        auto thumbnails = options->GetThumbnailOptions();
+        int32_t width = 0, height = 0;
+        thumbnails.Lock()->GetThumbSize(width, height, /*small=*/false);
+        size = SIZE{width, height};
+    }
+    CDIBPtr picture;
+    if (!cache->GetThumbnail(entry, size, picture, CACHE_SOURCE_CATALOG, /*allowFolders=*/FALSE, /*resolve=*/TRUE) ||
+        picture.IsNull())
+        return std::nullopt;
+    if (request->flags & HOST_PICTURE_FIT)
+    {
+        const int width = picture->GetWidth(), height = picture->GetHeight();
+        const double scale = std::min(static_cast<double>(request->boxWidth) / width,
+                                      static_cast<double>(request->boxHeight) / height);
+        if (scale < 1.0)
+        {
+            CResampleParams resample;
+            resample.kernelKind = static_cast<int>(RescaleFilter::Lanczos3);
+            resample.newWidth = std::max(1, static_cast<int>(width * scale + 0.5));
+            resample.newHeight = std::max(1, static_cast<int>(height * scale + 0.5));
+            if (CDIBPtr smaller = CResample().Run(picture, resample); !smaller.IsNull())
+                picture = smaller;
+        }
+    }
+    if (request->flags & HOST_PICTURE_FOR_SCREEN)
+    {
+        double gamma = 1.0;
+        if (UsesDisplayGamma(gamma, browser))
+        {
+            CGammaParams params;
+            params.gamma = gamma;
+            if (CDIBPtr corrected = CGamma().Run(picture, params); !corrected.IsNull())
+                picture = corrected;
+        }
+        if (CDIBPtr adapted = IP_AdaptToDisplay(picture, (request->flags & HOST_PICTURE_FIXED_PALETTE) ? TRUE : FALSE);
+            !adapted.IsNull())
+            picture = adapted;
+    }
+    void* packed = PackedCopy(picture);
+    if (!packed)
+        return kNoBlock;
+    request->picture = packed;
+    return kOk;
+}
+
+// The file's picture: the window's cached one for page 0 when it has one;
+// else decoded with the entry's develop settings when its format cannot be
+// written back in place, so a camera file comes out as the program shows it.
 int32_t FilePicture(const char* path, HostPictureRequest* request)
 {
     if (!request)
@@ -256,6 +320,8 @@ int32_t FilePicture(const char* path, HostPictureRequest* request)
     const DirEntryRefCountPtr entry = EntryFor(path);
     if (entry.IsNull())
         return kNoEntry;
+    if (const std::optional<int32_t> cached = CachedPicture(gContext, entry, request))
+        return *cached;
     ImageHolder image = OpenImage(path);
     if (!image)
         return kNoEntry;
@@ -599,10 +665,18 @@ int32_t PaneFileField(void* host, const char* path, intptr_t, HostFieldRequest* 
     return ReadField(HostOf(host), path, request, kPaneCodes);
 }
 
+// The pane table's: the window's cached picture when it has one, else the
+// plain decode (without develop settings).
 int32_t PaneFilePicture(void* host, const char* path, HostPictureRequest* request)
 {
     if (!host)
         return kBadArgument;
+    if (!request)
+        return kBadArgument;
+    IBrowser* browser = HostOf(host);
+    if (const DirEntryRefCountPtr entry = EntryIn(browser, path); !entry.IsNull())
+        if (const std::optional<int32_t> cached = CachedPicture(browser, entry, request))
+            return *cached;
     return PaneDecodePlain(path, request);
 }
 
