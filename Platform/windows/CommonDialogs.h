@@ -184,6 +184,11 @@ DWORD CommDlgExtendedError();
 
 namespace win
 {
+// A file dialog hook that leaves the dialog as it is: given with OFN_EXPLORER
+// and OFN_ENABLEHOOK, the layer's own dialog asks, which a user (and a test
+// driving the program) types into, rather than the desktop's.
+UINT_PTR QuietFileDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 // The shell's folder browser by path: `path` (MAX_PATH characters) holds the
 // start folder and gets the chosen one. FALSE when cancelled.
 BOOL BrowseForFolderPathW(HWND owner, LPCWSTR title, UINT flags, LPWSTR path);

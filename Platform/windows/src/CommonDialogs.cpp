@@ -603,6 +603,8 @@ BOOL RunFileDialog(LPOPENFILENAMEW ofn, win::CommonDialogKind kind)
 BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn) { return RunFileDialog(ofn, win::CommonDialogKind::Open); }
 BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn) { return RunFileDialog(ofn, win::CommonDialogKind::Save); }
 
+UINT_PTR win::QuietFileDialogHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
 BOOL ChooseColorW(LPCHOOSECOLORW cc)
 {
     lastError = 0;

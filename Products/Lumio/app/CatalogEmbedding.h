@@ -111,7 +111,30 @@ struct EmbedResult
 };
 INT_PTR RunEmbedWorker(HWND owner, const EmbedRun& run, EmbedResult& result);
 
-// The summary (dialog 21835): offered, processed ("%d*"), written, failed.
+// The summary (dialog 21835): offered, processed ("%d*"), written, failed;
+// its Error Log button (21820, greyed without errors) opens the log.
 void ShowEmbedSummary(HWND owner, int offered, const EmbedResult& result);
 // The text of an error code.
 std::u16string EmbedErrorText(int code);
+
+// ---- the error log (dialog 21836) ----
+// A file that failed as the log shows it: its name, the error, its folder.
+struct EmbedErrorRow
+{
+    std::u16string name;
+    std::u16string error;
+    std::u16string folder;
+};
+std::vector<EmbedErrorRow> EmbedErrorRows(const std::vector<EmbedError>& errors);
+// The log's rows with their three column titles (texts 21821, 21822, 21816),
+// in a list, saved (Save, 21818) as text or CSV where the user chooses.
+void ShowEmbedErrorLog(HWND owner, const std::vector<EmbedErrorRow>& rows);
+enum class EmbedLogForm
+{
+    kText, // a byte order mark, the columns padded under their titles and a rule of "="
+    kCsv,  // the titles, then the rows, by commas, the fields as they are
+};
+// The saved log's text, every line ending in CR LF.
+std::u16string EmbedErrorLogText(const std::vector<EmbedErrorRow>& rows, EmbedLogForm form);
+// The text written little-endian into `path`; false when it cannot be written.
+bool SaveEmbedErrorLog(const std::u16string& path, const std::vector<EmbedErrorRow>& rows, EmbedLogForm form);

@@ -15,9 +15,14 @@
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/CommonControls.h"
+#include "Platform/windows/CommonDialogs.h"
+#include "Platform/windows/ListView.h"
+#include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Controls.h"
 #include "Products/Lumio/app/AppServices.h"
 
+#include <algorithm>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,7 +60,18 @@ enum : UINT
     kProcessedCount = 21814,
     kWrittenCount = 21815,
     kFailedCount = 21817,
+    kErrorLogButton = 21820,
+    // The error log's dialog, list, Save button and texts.
+    kErrorLogDialog = 21836,
     kErrorList = 21819,
+    kSaveLogButton = 21818,
+    kTextFileTitle = 21821,
+    kTextErrorTitle = 21822,
+    kTextFolderTitle = 21816,
+    kTextLogFilter = 21823, // "*.txt"
+    kTextCsvFilter = 21824, // "*.csv"
+    kTextLogNotSaved = 21825,
+    kTextCaption = 1034,
     // The worker's reports to the progress dialog.
     kWorkDone = 10224,
     kWorkProgress = 10225,
@@ -448,6 +464,97 @@ private:
     std::thread worker;
 };
 
+// ---- the error log ----
+
+class CEmbedErrorLog : public CDialog
+{
+public:
+    CEmbedErrorLog(CWnd* parent, const std::vector<EmbedErrorRow>& rows) : CDialog(kErrorLogDialog, parent), rows(rows) {}
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        HWND list = ::GetDlgItem(m_hWnd, kErrorList);
+        if (!list)
+            return TRUE;
+        const struct
+        {
+            UINT title;
+            int width;
+        } columns[] = {{kTextFileTitle, 160}, {kTextErrorTitle, 200}, {kTextFolderTitle, 250}};
+        for (int c = 0; c < 3; ++c)
+        {
+            const CString title = LoadAppString(columns[c].title);
+            LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH, 0, columns[c].width, const_cast<LPWSTR>(title.GetString())};
+            ::SendMessageW(list, LVM_INSERTCOLUMNW, WPARAM(c), reinterpret_cast<LPARAM>(&column));
+        }
+        for (size_t r = 0; r < rows.size(); ++r)
+        {
+            const std::u16string* texts[] = {&rows[r].name, &rows[r].error, &rows[r].folder};
+            LVITEMW item{};
+            item.mask = LVIF_TEXT;
+            item.iItem = int(r);
+            item.pszText = const_cast<LPWSTR>(texts[0]->c_str());
+            const int at = int(::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+            for (int c = 1; c < 3; ++c)
+            {
+                LVITEMW sub{};
+                sub.iSubItem = c;
+                sub.pszText = const_cast<LPWSTR>(texts[c]->c_str());
+                ::SendMessageW(list, LVM_SETITEMTEXTW, WPARAM(at), reinterpret_cast<LPARAM>(&sub));
+            }
+        }
+        // The name and the error to their contents, the folder to its title.
+        ::SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(LVSCW_AUTOSIZE, 0));
+        ::SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(LVSCW_AUTOSIZE, 0));
+        ::SendMessageW(list, LVM_SETCOLUMNWIDTH, 2, MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+        return TRUE;
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (LOWORD(wParam) == kSaveLogButton && HIWORD(wParam) == BN_CLICKED)
+        {
+            Save();
+            return TRUE;
+        }
+        return CDialog::OnCommand(wParam, lParam);
+    }
+
+private:
+    // Where the user chooses, as text or CSV by the filter chosen; a name
+    // without an extension gets the filter's. A file that cannot be written
+    // is told, and the log stays open.
+    void Save()
+    {
+        const std::u16string text = LoadAppString(kTextLogFilter).GetString();
+        const std::u16string csv = LoadAppString(kTextCsvFilter).GetString();
+        std::u16string filters = text + u'\0' + u"*.txt" + u'\0' + csv + u'\0' + u"*.csv" + u'\0' + u'\0';
+        WCHAR file[MAX_PATH] = {};
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = m_hWnd;
+        ofn.lpstrFilter = filters.c_str();
+        ofn.nFilterIndex = 1;
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = MAX_PATH;
+        ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ENABLEHOOK;
+        ofn.lpfnHook = reinterpret_cast<void*>(&win::QuietFileDialogHook);
+        if (!GetSaveFileNameW(&ofn))
+            return;
+        const bool asCsv = ofn.nFilterIndex == 2;
+        std::u16string path = file;
+        constexpr size_t kLongestToExtend = 255;
+        const size_t slash = path.find_last_of(u'/');
+        const std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
+        if (name.find(u'.') == std::u16string::npos && path.size() < kLongestToExtend)
+            path += asCsv ? u".csv" : u".txt";
+        if (!SaveEmbedErrorLog(path, rows, asCsv ? EmbedLogForm::kCsv : EmbedLogForm::kText))
+            MessageBoxW(m_hWnd, LoadAppString(kTextLogNotSaved).GetString(), LoadAppString(kTextCaption).GetString(),
+                        MB_OK | MB_ICONERROR);
+    }
+
+    const std::vector<EmbedErrorRow>& rows;
+};
+
 // ---- the summary ----
 
 class CEmbedSummary : public CDialog
@@ -466,16 +573,19 @@ public:
         SetDlgItemTextW(m_hWnd, kProcessedCount, (number(result.processed) + u"*").c_str());
         SetDlgItemTextW(m_hWnd, kWrittenCount, number(result.processed - failed).c_str());
         SetDlgItemTextW(m_hWnd, kFailedCount, number(failed).c_str());
-        // The files that failed, each with its error and folder.
-        if (HWND list = ::GetDlgItem(m_hWnd, kErrorList))
-            for (const EmbedError& error : result.errors)
-            {
-                const CWideString name = error.entry.IsNull() ? CWideString() : error.entry->GetFileName();
-                const std::u16string line =
-                    std::u16string(name.GetText() ? name.GetText() : u"") + u": " + EmbedErrorText(error.code);
-                ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-            }
+        if (HWND button = ::GetDlgItem(m_hWnd, kErrorLogButton))
+            ::EnableWindow(button, failed > 0);
         return TRUE;
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (LOWORD(wParam) == kErrorLogButton && HIWORD(wParam) == BN_CLICKED)
+        {
+            if (!result.errors.empty())
+                ShowEmbedErrorLog(m_hWnd, EmbedErrorRows(result.errors));
+            return TRUE;
+        }
+        return CDialog::OnCommand(wParam, lParam);
     }
 
 private:
@@ -500,4 +610,93 @@ void ShowEmbedSummary(HWND owner, int offered, const EmbedResult& result)
 {
     CEmbedSummary dialog(CWnd::FromHandle(owner), offered, result);
     dialog.DoModal();
+}
+
+// ---- the error log ----
+
+std::vector<EmbedErrorRow> EmbedErrorRows(const std::vector<EmbedError>& errors)
+{
+    std::vector<EmbedErrorRow> rows;
+    for (const EmbedError& error : errors)
+    {
+        EmbedErrorRow row;
+        if (!error.entry.IsNull())
+        {
+            const CWideString name = error.entry->GetFileName();
+            const CWideString path = error.entry->GetPath(/*followShortcut=*/FALSE);
+            row.name = name.GetText() ? name.GetText() : u"";
+            const std::u16string full = path.GetText() ? path.GetText() : u"";
+            const size_t slash = full.find_last_of(u'/');
+            row.folder = slash == std::u16string::npos ? std::u16string() : full.substr(0, slash == 0 ? 1 : slash);
+        }
+        row.error = EmbedErrorText(error.code);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void ShowEmbedErrorLog(HWND owner, const std::vector<EmbedErrorRow>& rows)
+{
+    CEmbedErrorLog dialog(CWnd::FromHandle(owner), rows);
+    dialog.DoModal();
+}
+
+std::u16string EmbedErrorLogText(const std::vector<EmbedErrorRow>& rows, EmbedLogForm form)
+{
+    const std::u16string titles[3] = {LoadAppString(kTextFileTitle).GetString(),
+                                      LoadAppString(kTextErrorTitle).GetString(),
+                                      LoadAppString(kTextFolderTitle).GetString()};
+    std::u16string out;
+    if (form == EmbedLogForm::kCsv)
+    {
+        out = titles[0] + u"," + titles[1] + u"," + titles[2] + u"\r\n";
+        for (const EmbedErrorRow& row : rows)
+            out += row.name + u"," + row.error + u"," + row.folder + u"\r\n";
+        return out;
+    }
+    // Each column as wide as its longest text; the first two one wider.
+    size_t widths[3] = {titles[0].size(), titles[1].size(), titles[2].size()};
+    for (const EmbedErrorRow& row : rows)
+    {
+        const std::u16string* fields[3] = {&row.name, &row.error, &row.folder};
+        for (int c = 0; c < 3; ++c)
+            widths[c] = std::max(widths[c], fields[c]->size());
+    }
+    const auto line = [&](const std::u16string* fields[3]) {
+        std::u16string text;
+        for (int c = 0; c < 3; ++c)
+        {
+            const size_t width = widths[c] + (c < 2 ? 1 : 0);
+            text += *fields[c];
+            if (fields[c]->size() < width)
+                text.append(width - fields[c]->size(), u' ');
+        }
+        return text + u"\r\n";
+    };
+    out = u"\xFEFF";
+    const std::u16string* heading[3] = {&titles[0], &titles[1], &titles[2]};
+    out += line(heading);
+    out += std::u16string(widths[0] + widths[1] + widths[2] + 2, u'=') + u"\r\n\r\n";
+    for (const EmbedErrorRow& row : rows)
+    {
+        const std::u16string* fields[3] = {&row.name, &row.error, &row.folder};
+        out += line(fields);
+    }
+    return out;
+}
+
+bool SaveEmbedErrorLog(const std::u16string& path, const std::vector<EmbedErrorRow>& rows, EmbedLogForm form)
+{
+    std::ofstream out(win32::Utf16ToUtf8(path), std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    std::string bytes;
+    for (const char16_t c : EmbedErrorLogText(rows, form))
+    {
+        bytes += char(c & 0xFF);
+        bytes += char(c >> 8);
+    }
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    return bool(out);
 }

@@ -103,9 +103,6 @@ std::u16string DocumentFilter()
     return filter + u'\0';
 }
 
-// The program's file dialogs go through the layer's own dialog.
-UINT_PTR QuietHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
 bool AskForDocument(HWND owner, bool save, const WCHAR* title, std::u16string& chosen)
 {
     WCHAR file[MAX_PATH] = u"Catalog.xml";
@@ -122,7 +119,7 @@ bool AskForDocument(HWND owner, bool save, const WCHAR* title, std::u16string& c
     ofn.lpstrTitle = title;
     ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_DONTADDTORECENT | OFN_ENABLEHOOK | OFN_HIDEREADONLY |
                 (save ? OFN_OVERWRITEPROMPT | OFN_NOREADONLYRETURN : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
-    ofn.lpfnHook = reinterpret_cast<void*>(&QuietHook);
+    ofn.lpfnHook = reinterpret_cast<void*>(&win::QuietFileDialogHook);
     if (!(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn)))
         return false;
     chosen = file;

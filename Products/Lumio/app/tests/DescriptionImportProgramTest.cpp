@@ -158,6 +158,42 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return N(TextOf(name)) == path; }, kHangGuardMs));
         Click(win::GetRemoteDlgItem(fileDialog.hwnd, IDOK));
     }
+    // Catalog > Embed Catalog Information (Alt+C, E).
+    static bool ChooseEmbed(HWND browser)
+    {
+        EXPECT_TRUE(input::KeyClick(browser, 'C', input::kAlt));
+        const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+            browser, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+        EXPECT_NE(menu.hwnd, nullptr) << "the Catalog menu opens";
+        return menu.hwnd && input::TypeKeys(menu.hwnd, u"e");
+    }
+    // The same, its question looked at, answered OK; the summary once it shows, with its four counts
+    // ("offered handled written failed").
+    input::RemoteWindowInfo EmbedFromCatalogMenu(HWND browser, const std::function<void(HWND)>& lookAtQuestion,
+                                                 std::string& counts)
+    {
+        if (!ChooseEmbed(browser))
+            return {};
+        const input::RemoteWindowInfo question = input::WaitForRemoteWindow(
+            browser,
+            [](const input::RemoteWindowInfo& w) { return w.text == u"Embed Catalog Information" && !w.parent; },
+            kProcessHangGuardMs);
+        EXPECT_NE(question.hwnd, nullptr) << JournalText();
+        if (!question.hwnd)
+            return {};
+        lookAtQuestion(question.hwnd);
+        Click(win::GetRemoteDlgItem(question.hwnd, IDOK));
+        const input::RemoteWindowInfo summary = input::WaitForRemoteWindow(
+            browser,
+            [](const input::RemoteWindowInfo& w) { return w.text == u"Catalog Information Embedded" && !w.parent; },
+            kProcessHangGuardMs);
+        EXPECT_NE(summary.hwnd, nullptr) << JournalText();
+        if (!summary.hwnd)
+            return {};
+        const auto field = [&](int id) { return N(TextOf(win::GetRemoteDlgItem(summary.hwnd, id))); };
+        counts = field(21837) + " " + field(21814) + " " + field(21815) + " " + field(21817);
+        return summary;
+    }
     static std::string Bytes(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -272,30 +308,18 @@ TEST_F(DescriptionImportProgram, aUserEmbedsTheImportedCaptionsIntoTheFilesFromT
         return text;
     };
     EXPECT_EQ(caption("pics/harbour.jpg"), "") << "not in the file before";
-    const auto chooseEmbed = [&] {
-        EXPECT_TRUE(input::KeyClick(browser, 'C', input::kAlt));
-        const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
-            browser, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
-        EXPECT_NE(menu.hwnd, nullptr) << "the Catalog menu opens";
-        if (menu.hwnd)
-            EXPECT_TRUE(input::TypeKeys(menu.hwnd, u"e"));
-    };
-    chooseEmbed();
-    const input::RemoteWindowInfo question = input::WaitForRemoteWindow(
-        browser, [](const input::RemoteWindowInfo& w) { return w.text == u"Embed Catalog Information" && !w.parent; },
-        kProcessHangGuardMs);
-    ASSERT_NE(question.hwnd, nullptr) << JournalText();
-    EXPECT_EQ(N(TextOf(win::GetRemoteDlgItem(question.hwnd, 21582))),
-              "2 files hold catalog information they do not carry yet: write it into them now?");
-    EXPECT_TRUE(win::RenderRemoteWindow(question.hwnd,
-                                        std::string(LUMIO_BINARY_DIR) + "/test-artifacts/embed-question.png"));
-    Click(win::GetRemoteDlgItem(question.hwnd, IDOK));
-    const input::RemoteWindowInfo summary = input::WaitForRemoteWindow(
-        browser, [](const input::RemoteWindowInfo& w) { return w.text == u"Catalog Information Embedded" && !w.parent; },
-        kProcessHangGuardMs);
+    std::string counts;
+    const input::RemoteWindowInfo summary = EmbedFromCatalogMenu(
+        browser,
+        [&](HWND question) {
+            EXPECT_EQ(N(TextOf(win::GetRemoteDlgItem(question, 21582))),
+                      "2 files hold catalog information they do not carry yet: write it into them now?");
+            EXPECT_TRUE(win::RenderRemoteWindow(question,
+                                                std::string(LUMIO_BINARY_DIR) + "/test-artifacts/embed-question.png"));
+        },
+        counts);
     ASSERT_NE(summary.hwnd, nullptr) << JournalText();
-    const auto field = [&](int id) { return N(TextOf(win::GetRemoteDlgItem(summary.hwnd, id))); };
-    EXPECT_EQ(field(21837) + " " + field(21814) + " " + field(21815) + " " + field(21817), "2 2* 2 0");
+    EXPECT_EQ(counts, "2 2* 2 0");
     EXPECT_TRUE(win::RenderRemoteWindow(summary.hwnd,
                                         std::string(LUMIO_BINARY_DIR) + "/test-artifacts/embed-summary.png"));
     Click(win::GetRemoteDlgItem(summary.hwnd, IDOK));
@@ -305,10 +329,97 @@ TEST_F(DescriptionImportProgram, aUserEmbedsTheImportedCaptionsIntoTheFilesFromT
     EXPECT_EQ(caption("pics/light house.jpg"), "The lighthouse at dusk");
     EXPECT_EQ(caption("pics/day 2/boat.jpg"), "") << "its caption was never imported";
     // Written, the files wait no more: the command tells so.
-    chooseEmbed();
+    ChooseEmbed(browser);
     EXPECT_TRUE(WaitFor([&] { return FileJournalHas("message " + N(LoadAppString(21601).GetString())); },
                         kProcessHangGuardMs))
         << JournalText();
+
+    EXPECT_EQ(ExitFromTray(pid), 0);
+}
+
+// A file that cannot take the information (a ".jpg" that holds no
+// picture) fails: the summary counts it, its Error Log button opens the
+// list of the failed files, and Save writes the log where the user types,
+// as UTF-16 text with ".txt" added: the columns under their titles, the
+// file's name, its error and its folder.
+TEST_F(DescriptionImportProgram, aUserSavesTheErrorLogOfAFileTheEmbeddingCouldNotWrite)
+{
+    std::ofstream(Path("pics/broken.jpg"), std::ios::binary) << "no picture in here";
+    std::ofstream(Path("pics/descript.ion"), std::ios::binary)
+        << "HARBOUR.JPG At the harbour\nbroken.jpg Never written\n";
+    const pid_t pid = Launch(program, {Path("pics")});
+    HWND browser = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (browser = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr || !Running(pid); },
+        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_EQ(Import(browser, Path("pics/descript.ion"), /*subfolders=*/false), "2 descriptions were imported.");
+    std::string counts;
+    const input::RemoteWindowInfo summary = EmbedFromCatalogMenu(browser, [](HWND) {}, counts);
+    ASSERT_NE(summary.hwnd, nullptr) << JournalText();
+    EXPECT_EQ(counts, "2 2* 1 1");
+    const input::RemoteWindowInfo logButton = input::WaitForRemoteWindow(
+        browser, [&](const input::RemoteWindowInfo& w) { return w.parent == summary.hwnd && w.id == 21820; },
+        kProcessHangGuardMs);
+    ASSERT_NE(logButton.hwnd, nullptr);
+    EXPECT_TRUE(logButton.enabled);
+    const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
+    fs::create_directories(artifacts);
+    EXPECT_TRUE(win::RenderRemoteWindow(summary.hwnd, artifacts + "embed-summary-failed.png"));
+    Click(logButton.hwnd);
+    const input::RemoteWindowInfo log = input::WaitForRemoteWindow(
+        browser, [](const input::RemoteWindowInfo& w) { return w.text == u"Embedding Errors" && !w.parent && w.visible; },
+        kProcessHangGuardMs);
+    ASSERT_NE(log.hwnd, nullptr) << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(log.hwnd, artifacts + "embed-error-log.png"));
+    Click(win::GetRemoteDlgItem(log.hwnd, 21818));
+    const input::RemoteWindowInfo saveDialog = input::WaitForRemoteWindow(
+        browser, [](const input::RemoteWindowInfo& w) { return w.text == u"Save As" && !w.parent && w.visible; },
+        kProcessHangGuardMs);
+    ASSERT_NE(saveDialog.hwnd, nullptr) << JournalText();
+    const HWND name = win::GetRemoteDlgItem(saveDialog.hwnd, edt1);
+    const std::string saved = Path("embedding errors");
+    EXPECT_TRUE(input::TypeKeys(name, win32::Utf8ToUtf16(saved)));
+    EXPECT_TRUE(WaitFor([&] { return N(TextOf(name)) == saved; }, kHangGuardMs));
+    Click(win::GetRemoteDlgItem(saveDialog.hwnd, IDOK));
+    // Written once the save dialog is gone.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return fs::exists(saved + ".txt") &&
+                   input::ShownRemoteWindows(browser, [](const input::RemoteWindowInfo& w) {
+                       return w.text == u"Save As" && !w.parent;
+                   }).empty();
+        },
+        kProcessHangGuardMs))
+        << JournalText();
+    Click(win::GetRemoteDlgItem(log.hwnd, IDOK));
+    Click(win::GetRemoteDlgItem(summary.hwnd, IDOK));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser embed wrote 1 of 2 failed 1"); }, kProcessHangGuardMs))
+        << JournalText();
+
+    // UTF-16 little-endian with its mark: the titles, the rule, the file.
+    const std::string bytes = Bytes(saved + ".txt");
+    ASSERT_GE(bytes.size(), 2u);
+    ASSERT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    std::u16string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text += char16_t(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();)
+    {
+        const size_t end = text.find(u"\r\n", at);
+        lines.push_back(N(text.substr(at, end == std::u16string::npos ? std::u16string::npos : end - at)));
+        at = end == std::u16string::npos ? text.size() : end + 2;
+    }
+    ASSERT_EQ(lines.size(), 4u) << N(text);
+    EXPECT_EQ(lines[0].rfind("File", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("Error"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], std::string(lines[0].size(), '=')) << "the rule as long as the padded columns";
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[3].rfind("broken.jpg ", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[3].size(), lines[0].size());
+    EXPECT_EQ(lines[3].substr(lines[3].size() - Path("pics").size()), Path("pics")) << lines[3];
+    EXPECT_EQ(lines[0].find("Folder"), lines[3].size() - Path("pics").size()) << "the folder under its title";
 
     EXPECT_EQ(ExitFromTray(pid), 0);
 }

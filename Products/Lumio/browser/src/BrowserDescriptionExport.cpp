@@ -36,9 +36,6 @@ std::u16string DialogFilter()
             c = u'\0';
     return filter + u'\0';
 }
-// A save-dialog hook that leaves the dialog as it is: with it the layer's
-// own dialog asks, as the program's other file dialogs do.
-UINT_PTR QuietHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
 } // namespace browserdescriptions
 
 int ExportDescriptionFile(CDataManager* data, const std::u16string& path)
@@ -102,7 +99,7 @@ void CBrowserFileCommands::OnExportDescriptions()
     // A save dialog has no read-only box.
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_NOREADONLYRETURN | OFN_EXPLORER | OFN_ENABLESIZING | OFN_DONTADDTORECENT |
                 OFN_ENABLEHOOK | OFN_HIDEREADONLY;
-    ofn.lpfnHook = reinterpret_cast<void*>(&QuietHook);
+    ofn.lpfnHook = reinterpret_cast<void*>(&win::QuietFileDialogHook);
     if (!GetSaveFileNameW(&ofn))
         return;
     // The catalog's work: the scans stand aside, the watch stops, and the
