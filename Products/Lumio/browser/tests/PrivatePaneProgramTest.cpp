@@ -9,7 +9,8 @@
 // (21257) leaves the root without children again. The same through the
 // File menu by the keyboard: Move to the Private Folder (Alt+F, P) offered
 // while Restore is not (the store locked), Restore from the Private Folder
-// (Alt+F, D) once its pictures are chosen, which cannot move in again.
+// (Alt+F, D) once its pictures are chosen, which cannot move in again;
+// Edit > Rename is offered for one of them, not for the two.
 #include "Products/Lumio/app/tests/ProgramTestSupport.h"
 
 #include "Platform/windows/Dialog.h"
@@ -222,18 +223,31 @@ TEST_F(PrivatePaneProgram, theFileMenuMovesAFolderInAndRestoresItsPicturesByTheK
     const auto shownMenus = [&] {
         return input::ShownRemoteWindows(window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
     };
-    // The File menu by Alt+F: its items as the journal lists them (a "-" after a disabled one).
-    const auto openFileMenu = [&](size_t linesBefore) {
-        EXPECT_TRUE(input::KeyClick(list, 'F', input::kAlt));
+    // A menu of the bar by Alt and its key: its items as the journal lists
+    // them from its first item on (a "-" after a disabled one).
+    const auto openMenu = [&](char key, const std::string& first, size_t linesBefore) {
+        EXPECT_TRUE(input::KeyClick(list, key, input::kAlt));
         EXPECT_TRUE(WaitFor([&] { return shownMenus().size() == 1; }, kHangGuardMs));
         EXPECT_TRUE(WaitFor([&] {
             const std::vector<std::string> journal = FileJournal();
             for (size_t i = linesBefore; i < journal.size(); ++i)
-                if (journal[i].rfind("browser menu 2102", 0) == 0)
+                if (journal[i].rfind("browser menu " + first, 0) == 0)
                     return true;
             return false;
         }, kHangGuardMs));
         return shownMenus().empty() ? HWND(nullptr) : shownMenus().front().hwnd;
+    };
+    const auto openFileMenu = [&](size_t linesBefore) { return openMenu('F', "2102", linesBefore); };
+    // Edit > Rename (2032) as the Edit menu offers it, the menu closed again.
+    const auto renameOffered = [&] {
+        HWND edit = openMenu('E', "2103", FileJournal().size());
+        const std::string offered = LastLineStarting("browser menu 2103") + " ";
+        if (edit)
+            EXPECT_TRUE(input::KeyClick(edit, VK_ESCAPE));
+        EXPECT_TRUE(WaitFor([&] { return shownMenus().empty(); }, kHangGuardMs));
+        EXPECT_TRUE(offered.find(" 2032 ") != std::string::npos || offered.find(" 2032- ") != std::string::npos)
+            << offered;
+        return offered.find(" 2032 ") != std::string::npos;
     };
 
     // "Trip" chosen in the list: it may move in, nothing may be restored.
@@ -275,8 +289,12 @@ TEST_F(PrivatePaneProgram, theFileMenuMovesAFolderInAndRestoresItsPicturesByTheK
         << JournalText();
     ASSERT_TRUE(input::MouseClick(list, kFirstCell));
     ASSERT_TRUE(listFocused());
+    // One picture of a private folder is renamed in place; two are not
+    // renamed at all (elsewhere two go to the batch rename).
+    EXPECT_TRUE(renameOffered()) << "one private picture";
     // The keys arrive in order: the menu opens on the whole selection.
     ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    EXPECT_FALSE(renameOffered()) << "two private pictures";
     const size_t lines = FileJournal().size();
     menu = openFileMenu(lines);
     ASSERT_NE(menu, nullptr);
