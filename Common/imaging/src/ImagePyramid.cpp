@@ -61,6 +61,10 @@ bool ReduceInto(const CDIBPtr& from, const CDIBPtr& to, RowProgress& progress)
     return progress.Going();
 }
 
+// What the taps reaching one coordinate weigh, even or odd (1 + 8 + 1 = 5 + 5).
+constexpr int kReachWeight = kTaps[0] + kTaps[2] + kTaps[4];
+static_assert(kTaps[1] + kTaps[3] == kReachWeight);
+
 // The taps of the smaller level that reach coordinate v of the larger one:
 // positions and their weights (1, 8, 1 for an even coordinate, 5, 5 for an odd one).
 struct Reach
@@ -106,20 +110,18 @@ bool Expand(const CDIBPtr& smaller, const CDIBPtr& larger, bool add, RowProgress
         {
             const Reach& cols = reaches[x];
             // At most nine products of weight 64 and a sample's distance from
-            // the offset: well inside an int.
-            int sum = 0, total = 0;
+            // the offset: well inside an int. Every reach weighs the same in
+            // all (both kinds sum to 10 each way), so the divisor is fixed.
+            int sum = 0;
             for (int a = 0; a < rows.count; ++a)
             {
                 const Sample* row = source[a];
                 for (int b = 0; b < cols.count; ++b)
-                {
-                    const int weight = rows.weight[a] * cols.weight[b];
-                    sum += weight * (row[cols.position[b]] - offset);
-                    total += weight;
-                }
+                    sum += rows.weight[a] * cols.weight[b] * (row[cols.position[b]] - offset);
             }
             // Half the weight added, then truncated toward zero: building and
             // collapsing take the very same e, so a collapse restores the level.
+            constexpr int total = kReachWeight * kReachWeight;
             const int e = (sum + total / 2) / total;
             long long v = add ? out[x] + e : out[x] - e;
             if (v < 0)
