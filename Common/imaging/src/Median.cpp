@@ -42,14 +42,16 @@ template <class T> T* RowOf(CDIB& picture, int y)
     return reinterpret_cast<T*>(picture.GetScanLine(y));
 }
 
-template <class T> inline void SortPair(T& a, T& b)
+// Without a branch: the loops over a row's samples vectorise.
+template <class T> [[gnu::always_inline]] inline void SortPair(T& a, T& b)
 {
-    if (a > b)
-        std::swap(a, b);
+    const T lo = std::min(a, b), hi = std::max(a, b);
+    a = lo, b = hi;
 }
 
-// The exact median of nine samples by a fixed network of compare-and-swap steps.
-template <class T> T MedianOfNine(T* p)
+// The exact median of nine samples by a fixed network of compare-and-swap
+// steps; inlined so that a row's loop over it vectorises.
+template <class T> [[gnu::always_inline]] inline T MedianOfNine(T* p)
 {
     SortPair(p[1], p[2]);
     SortPair(p[4], p[5]);
@@ -118,7 +120,25 @@ bool MedianRows(const CDIB& in, CDIB& out, int first, int last, int mode, const 
         T* o = RowOf<T>(out, y);
         std::memcpy(o, rows[1], sizeof(T) * static_cast<size_t>(width) * step);
         const bool edgeRow = !rows[0] || !rows[2];
-        for (int x = 0; window && x < width; ++x)
+        const bool squareInside = mode == MEDIAN_SQUARE && !edgeRow && width > 2;
+        if (squareInside)
+        {
+            // Every sample between the edge columns at once: its window's
+            // samples of the same channel lie `step` apart, so one loop runs
+            // along the interleaved row; a 64-bit pixel's fourth word goes
+            // back afterwards.
+            const size_t s = static_cast<size_t>(step), end = static_cast<size_t>(width - 1) * s;
+            const T *const a = rows[0], *const b = rows[1], *const d = rows[2];
+            for (size_t i = s; i < end; ++i)
+            {
+                T p[9] = {a[i - s], a[i], a[i + s], b[i - s], b[i], b[i + s], d[i - s], d[i], d[i + s]};
+                o[i] = MedianOfNine(p);
+            }
+            for (int x = 1; layout.channels < step && x < width - 1; ++x)
+                for (int c = layout.channels; c < step; ++c)
+                    o[x * step + c] = b[x * step + c];
+        }
+        for (int x = 0; window && x < width; x += squareInside && x == 0 ? width - 1 : 1)
         {
             const bool edgeColumn = x == 0 || x == width - 1;
             // The diagonal cross computes nothing in a corner.

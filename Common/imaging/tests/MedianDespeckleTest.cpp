@@ -41,8 +41,16 @@ bool Wide(const Layout& l)
     return l.bits == 16 || l.bits == 64;
 }
 
+// The 64-bit spare word of (x, storage row y): uneven from pixel to pixel
+// (a median of its neighbours' words is not its own), so that a filter which
+// filtered the spare words would show.
+int Spare(int x, int y)
+{
+    return 0xB000 + (x * x * 31 + y * y * 17) % 997;
+}
+
 // A picture of the layout whose every filtered sample at (x, storage row y) is
-// values[y * width + x] (times `scale`), and whose 64-bit spare word is 0xBEEF.
+// values[y * width + x] (times `scale`), and whose 64-bit spare word is Spare(x, y).
 CDIBPtr Make(const Layout& l, int width, int height, const std::vector<int>& values, int scale = 1)
 {
     CDIBFactoryLock factory;
@@ -55,7 +63,7 @@ CDIBPtr Make(const Layout& l, int width, int height, const std::vector<int>& val
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < l.perPixel; ++c)
             {
-                const int v = c < l.channels ? values[static_cast<size_t>(y) * width + x] * scale : 0xBEEF;
+                const int v = c < l.channels ? values[static_cast<size_t>(y) * width + x] * scale : Spare(x, y);
                 const size_t i = static_cast<size_t>(x) * l.perPixel + c;
                 if (Wide(l))
                     reinterpret_cast<std::uint16_t*>(row)[i] = static_cast<std::uint16_t>(v);
@@ -164,10 +172,9 @@ TEST(TheMedian, followsItsWindowsInEveryLayout)
             EXPECT_EQ(output->GetPixelFormat(), input->GetPixelFormat()) << l.name << ": " << c.what;
             EXPECT_EQ(Values(l, output, scale), c.expected) << l.name << ": " << c.what;
             EXPECT_EQ(Values(l, input, scale), c.input) << l.name << ": " << c.what << " (input changed)";
-            if (l.perPixel == 4)
-            {
-                EXPECT_EQ(Sample(l, output, 0, 0, 3), 0xBEEF) << c.what << ": the spare word";
-            }
+            for (int y = 0; l.perPixel == 4 && y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    EXPECT_EQ(Sample(l, output, x, y, 3), Spare(x, y)) << c.what << ": the spare word of " << x << ", " << y;
         }
 }
 
@@ -282,7 +289,7 @@ TEST(Despeckle, stepsSixteenBitSamplesBy256AndClampsThem)
         EXPECT_EQ(Values(l, output)[40], 16 * 256) << l.name;
         if (l.perPixel == 4)
         {
-            EXPECT_EQ(Sample(l, output, 4, 4, 3), 0xBEEF) << "the spare word";
+            EXPECT_EQ(Sample(l, output, 4, 4, 3), Spare(4, 4)) << "the spare word";
         }
     }
 }
