@@ -7,11 +7,10 @@
 //   value  tab            text   pages
 //   1      no selection   1095   no-selection page (the only tab then)
 //   2      catalog        731    catalog page
-//   4      file           732    file, image, audio file, video file, EXIF summary
+//   4      file           732    file, image, sound, audio file, video file, EXIF summary
 //   8      EXIF           17204  EXIF page (one picture with EXIF data)
 //   16     IPTC           17206  IPTC page (one picture with IPTC data)
 //   32     custom         the custom pane title of CGenericOptions; custom page
-// The audio annotation page is not made and is skipped.
 //
 // The pane never works inside a notification: Update posts PBM_UPDATE
 // (0x465) with the kind, PBM_REFRESHPAGES (0x466), PBM_REFRESHLISTS
@@ -138,6 +137,7 @@ public:
     CPropsFileDlg* GetFilePage() const { return filePage.get(); }
     CPropsImageDlg* GetImagePage() const { return imagePage.get(); }
     CPropsMediaAudioDlg* GetMediaAudioPage() const { return mediaAudioPage.get(); }
+    CPropsAudioDlg* GetAudioPage() const { return audioPage.get(); }
     CPropsMediaVideoDlg* GetMediaVideoPage() const { return mediaVideoPage.get(); }
     CPropsExifDlg* GetExifPage() const { return exifPage.get(); }
     CPropsExifDlg* GetExifSummaryPage() const { return exifSummaryPage.get(); }
@@ -175,6 +175,7 @@ private:
     std::unique_ptr<CPropsFileDlg> filePage;
     std::unique_ptr<CPropsImageDlg> imagePage;
     std::unique_ptr<CPropsMediaAudioDlg> mediaAudioPage;
+    std::unique_ptr<CPropsAudioDlg> audioPage;
     std::unique_ptr<CPropsMediaVideoDlg> mediaVideoPage;
     std::unique_ptr<CPropsNoSel> noSelectionPage;
     std::unique_ptr<CPropsExifDlg> exifPage;

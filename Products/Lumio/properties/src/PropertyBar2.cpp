@@ -12,6 +12,7 @@
 #include "Products/Lumio/app/PropertiesOptions.h"
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/properties/PropertyTabCtrl.h"
+#include "Products/Lumio/properties/PropsAudioDlg.h"
 #include "Products/Lumio/properties/PropsDatabaseDlg.h"
 #include "Products/Lumio/properties/PropsFileDlg.h"
 #include "Products/Lumio/properties/PropsInfoPages.h"
@@ -166,6 +167,7 @@ CPropertyBar2::~CPropertyBar2()
     exifSummaryPage.reset();
     filePage.reset();
     imagePage.reset();
+    audioPage.reset();
     mediaAudioPage.reset();
     mediaVideoPage.reset();
     noSelectionPage.reset();
@@ -233,7 +235,8 @@ std::vector<CPropertyDialog*> CPropertyBar2::AllPages() const
     // The order the pages refresh in.
     std::vector<CPropertyDialog*> all;
     for (CPropertyDialog* p : std::initializer_list<CPropertyDialog*>{
-             catalogPage.get(), filePage.get(), imagePage.get(), exifPage.get(), iptcPage.get(), mediaAudioPage.get(),
+             audioPage.get(), catalogPage.get(), filePage.get(), imagePage.get(), exifPage.get(), iptcPage.get(),
+             mediaAudioPage.get(),
              mediaVideoPage.get(), exifSummaryPage.get(), noSelectionPage.get(), customPage.get()})
         if (p)
             all.push_back(p);
@@ -248,7 +251,8 @@ std::vector<CPropertyDialog*> CPropertyBar2::PagesOfTab(int tab) const
     case kTabNoSelection: pages = {noSelectionPage.get()}; break;
     case kTabCatalog: pages = {catalogPage.get()}; break;
     case kTabFile:
-        pages = {filePage.get(), imagePage.get(), mediaAudioPage.get(), mediaVideoPage.get(), exifSummaryPage.get()};
+        pages = {filePage.get(),      imagePage.get(),      audioPage.get(),
+                 mediaAudioPage.get(), mediaVideoPage.get(), exifSummaryPage.get()};
         break;
     case kTabExif: pages = {exifPage.get()}; break;
     case kTabIptc: pages = {iptcPage.get()}; break;
@@ -285,6 +289,7 @@ void CPropertyBar2::CreatePages()
     catalogPage = std::make_unique<CPropsDatabaseDlg>(this, dataManager);
     filePage = std::make_unique<CPropsFileDlg>(this);
     imagePage = std::make_unique<CPropsImageDlg>(this);
+    audioPage = std::make_unique<CPropsAudioDlg>(this);
     mediaAudioPage = std::make_unique<CPropsMediaAudioDlg>(this);
     mediaVideoPage = std::make_unique<CPropsMediaVideoDlg>(this);
     noSelectionPage = std::make_unique<CPropsNoSel>(this);
@@ -293,8 +298,8 @@ void CPropertyBar2::CreatePages()
     customPage = std::make_unique<CPropsCustomDlg>(this, frameHost);
     exifSummaryPage = std::make_unique<CPropsExifDlg>(this, frameHost, /*summary=*/1);
     for (CPropertyDialog* page : std::initializer_list<CPropertyDialog*>{
-             catalogPage.get(), filePage.get(), imagePage.get(), mediaAudioPage.get(), mediaVideoPage.get(),
-             exifPage.get(), iptcPage.get(), customPage.get(), exifSummaryPage.get(), noSelectionPage.get()})
+             catalogPage.get(), filePage.get(), imagePage.get(), audioPage.get(), mediaAudioPage.get(),
+             mediaVideoPage.get(), exifPage.get(), iptcPage.get(), customPage.get(), exifSummaryPage.get(), noSelectionPage.get()})
     {
         if (page->CreatePage(host.get()))
             page->GetPageHeight();
@@ -307,6 +312,7 @@ void CPropertyBar2::CreatePages()
     keep(catalogPage);
     keep(filePage);
     keep(imagePage);
+    keep(audioPage);
     keep(mediaAudioPage);
     keep(mediaVideoPage);
     keep(noSelectionPage);

@@ -9,6 +9,7 @@
 // clicks and marks; renders of the dialog.
 #include "ScratchFolder.h"
 
+#include "Platform/media/AudioPlayer.h"
 #include "Platform/media/AudioRecorder.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Utf.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -344,6 +346,52 @@ TEST_F(AudioEditor, cropsTheSoundToTheMarkedRange)
     ASSERT_EQ(kept.size(), 20 * step);
     EXPECT_TRUE(std::equal(kept.begin(), kept.end(), sound.begin() + std::ptrdiff_t(10 * step)));
     EXPECT_FALSE(fs::exists(photos + "/z.wav")) << "No: nothing written";
+}
+
+// Play with the range in use: from the start slider's place, through the
+// media player (the test's sink hears it), stopped once the position passes
+// the end slider.
+TEST_F(AudioEditor, playsTheMarkedRangeFromItsStartAndStopsAtItsEnd)
+{
+    const std::string work = temp + "/play.wav";
+    ASSERT_TRUE(Ffmpeg("sine=frequency=300:sample_rate=8000:duration=1", "pcm_s16le", work));
+    const std::vector<BYTE> sound = Samples(work);
+    std::vector<std::int16_t> heard;
+    const media::SampleSink before = media::SetSampleSink(
+        [&](const media::AudioFormat&, const std::int16_t* samples, std::size_t count) { heard.insert(heard.end(), samples, samples + count); });
+    CDlgAudioEditor dialog(nullptr, W(work), u"p.jpg", W(photos));
+    Steps steps;
+    std::string playText;
+    steps.Then([&] {
+        const HWND d = dialog.GetSafeHwnd();
+        ::SendDlgItemMessageW(d, E::kStartSlider, TBM_SETPOS, TRUE, 10);
+        ::SendDlgItemMessageW(d, E::kEndSlider, TBM_SETPOS, TRUE, 20);
+        Tick(d, E::kUseRange);
+        Press(d, E::kPlay);
+        WCHAR text[32] = {};
+        ::GetDlgItemTextW(d, E::kPlay, text, 32);
+        playText = N(text);
+        EXPECT_EQ(::SendDlgItemMessageW(d, E::kPositionSlider, TBM_GETPOS, 0, 0), 10) << "the position at the start";
+    });
+    // Played to the range's end, then stopped by the work loop.
+    steps.Then([&] { return !heard.empty() && !Enabled(dialog.GetSafeHwnd(), E::kStop); },
+               [&] {
+                   answer = IDNO;
+                   Press(dialog.GetSafeHwnd(), IDOK);
+               });
+    dialog.DoModal();
+    media::SetSampleSink(before);
+    ASSERT_TRUE(steps.Done());
+    EXPECT_EQ(playText, "&Pause");
+    const size_t step = (sound.size() + 1) / 50;
+    std::vector<BYTE> bytes(heard.size() * 2);
+    std::memcpy(bytes.data(), heard.data(), bytes.size());
+    ASSERT_GE(bytes.size(), 9 * step) << "about ten steps played";
+    // The work loop stops it at its next look after the end slider (a busy
+    // machine looks later): well before the sound's own end.
+    EXPECT_LE(bytes.size(), 30 * step) << "stopped after the end slider, not at the sound's end";
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), sound.begin() + std::ptrdiff_t(10 * step)))
+        << "from the start slider's place";
 }
 
 // The range slider: a click sets the place under it (no paging) and tells

@@ -17,6 +17,7 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/ui/ColorScheme.h"
+#include "Platform/media/AudioPlayer.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Utf.h"
@@ -30,6 +31,7 @@
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/properties/PropertyBar2.h"
 #include "Products/Lumio/properties/PropertyTabCtrl.h"
+#include "Products/Lumio/properties/PropsAudioDlg.h"
 #include "Products/Lumio/properties/PropsFileDlg.h"
 #include "Products/Lumio/properties/PropsInfoPages.h"
 
@@ -37,6 +39,7 @@
 
 #include <cstdarg>
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -496,4 +499,66 @@ TEST_F(TheFileTab, showsAPicturesResolutionDepthPagesAndSizeInMemory)
     EXPECT_EQ(ImageText(CPropsImageDlg::kDimensions), "");
     EXPECT_EQ(ImageText(CPropsImageDlg::kResolution), "");
 }
+// The sound page: a picture's ".wav" beside it copied into the page's own
+// temporary file and played through the silent sink to exactly ffmpeg's
+// samples; a picture without a sound and two pictures show no sound page and
+// leave no copy; the page's file goes with the pane.
+TEST_F(TheFileTab, playsTheSoundBesideTheOneSelectedPictureOnItsSoundPage)
+{
+    Picture("a.jpg", "-size 40x30 xc:red");
+    Picture("b.jpg", "-size 40x30 xc:blue");
+    Shell("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.4 -acodec pcm_s16le '" +
+          photos + "/a.wav'");
+    const std::string raw = Output("ffmpeg -v error -i '" + photos + "/a.wav' -f s16le - | od -An -v -td2");
+    std::vector<std::int16_t> expected;
+    for (std::istringstream in(raw); in;)
+    {
+        int v = 0;
+        if (in >> v)
+            expected.push_back(std::int16_t(v));
+    }
+    ASSERT_EQ(expected.size(), 3200u);
+    std::vector<std::int16_t> heard;
+    const media::SampleSink before = media::SetSampleSink(
+        [&](const media::AudioFormat&, const std::int16_t* samples, std::size_t count) { heard.insert(heard.end(), samples, samples + count); });
+    Open({"a", "b"});
+    CPropsAudioDlg* page = pane->GetAudioPage();
+    ASSERT_NE(page, nullptr);
+    const std::string copy = N(page->GetSoundFile());
+    EXPECT_EQ(fs::path(copy).filename().string().rfind("LumioAudio", 0), 0u) << copy;
+
+    Select({photos + "/a.jpg"});
+    ChooseFileTab();
+    ASSERT_TRUE(page->IsWindowVisible());
+    ASSERT_TRUE(page->HasSound());
+    EXPECT_EQ(Output("cmp '" + copy + "' '" + photos + "/a.wav' && echo same"), "same\n");
+    EXPECT_EQ(TextOf(page, CPropsAudioDlg::kTime), "00:00.0 / 00:00.4");
+    const HWND play = ::GetDlgItem(page->GetSafeHwnd(), CPropsAudioDlg::kPlay);
+    ASSERT_TRUE(win::test::input::MouseClick(play, POINT{10, 8}));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return page->IsPlaying(); }, 60000));
+    // The page refreshed while it plays (its folder listed again): the sound goes on.
+    page->UpdateFromSelection();
+    EXPECT_TRUE(page->IsPlaying());
+    ASSERT_TRUE(win::test::PumpUntil([&] { return !page->IsPlaying(); }, 60000));
+    EXPECT_TRUE(heard == expected) << heard.size();
+    const std::string png = std::string(LUMIO_PROPERTIES_BUILD_TREE) + "/test-artifacts";
+    fs::create_directories(png);
+    EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(pane->GetSafeHwnd()), png + "/sound-page.png"));
+
+    for (const std::vector<std::string>& selection :
+         {std::vector<std::string>{photos + "/b.jpg"}, std::vector<std::string>{photos + "/a.jpg", photos + "/b.jpg"}})
+    {
+        SCOPED_TRACE(selection.size());
+        Select(selection);
+        EXPECT_FALSE(page->IsWindowVisible());
+        EXPECT_FALSE(page->HasSound());
+        EXPECT_FALSE(fs::exists(copy));
+    }
+    Select({photos + "/a.jpg"});
+    EXPECT_TRUE(fs::exists(copy));
+    pane.reset();
+    EXPECT_FALSE(fs::exists(copy)) << "the page's file goes with it";
+    media::SetSampleSink(before);
+}
+
 } // namespace file_page_test

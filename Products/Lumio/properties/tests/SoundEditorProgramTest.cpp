@@ -3,7 +3,9 @@
 // the Sound (2190) on the selected picture opens the sound editor, Record
 // pressed twice records from the source, OK (its question answered Yes by
 // the program's journal) leaves "x.wav" beside the picture holding the
-// source's bytes as they stand, as ffmpeg and sox read them.
+// source's bytes as they stand, as ffmpeg and sox read them; View >
+// Properties then shows the picture's sound page on the file tab, whose Play
+// plays that sound through the program's silent sink to exactly its samples.
 #include "ProgramFixture.h"
 
 #include <cstdlib>
@@ -24,10 +26,14 @@ class TheSoundEditorInTheProgram : public fileopstest::ProgramFixture
 protected:
     static constexpr UINT kEditSound = 2190;
     static constexpr int kRecord = 4085;
+    static constexpr UINT kPropertiesToggle = 2003;
+    static constexpr int kSoundPagePlay = 3890;
+    static constexpr DWORD kFileTab = 4;
 
     void TearDown() override
     {
         ::unsetenv("LUMIO_AUDIO_SOURCE");
+        ::unsetenv("LUMIO_AUDIO_CAPTURE");
         ProgramFixture::TearDown();
     }
     static void Click(HWND control)
@@ -65,6 +71,10 @@ TEST_F(TheSoundEditorInTheProgram, recordsASoundFromTheInputAndLeavesItBesideThe
                               .c_str()),
               0);
     ::setenv("LUMIO_AUDIO_SOURCE", source.c_str(), 1);
+    const std::string heard = root + "/heard.raw";
+    ::setenv("LUMIO_AUDIO_CAPTURE", heard.c_str(), 1);
+    // The pane opens on its file tab.
+    SetValue(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"DefaultPropertyTab", kFileTab);
     const std::string photos = root + "/photos";
     fs::create_directories(photos);
     fs::copy_file(kCameraJpeg, photos + "/x.jpg");
@@ -102,6 +112,21 @@ TEST_F(TheSoundEditorInTheProgram, recordsASoundFromTheInputAndLeavesItBesideThe
     ASSERT_LE(got.size(), all.size());
     EXPECT_TRUE(std::equal(got.begin(), got.end(), all.begin()));
     EXPECT_EQ(fileopstest::Output("sox --i -r '" + beside + "'"), "22050\n");
+
+    // View > Properties: the file tab's sound page plays it.
+    Command(window, kPropertiesToggle);
+    const auto play = input::WaitForRemoteWindow(window, [](const input::RemoteWindowInfo& w) {
+        return w.id == kSoundPagePlay && w.className == u"Button" && w.enabled;
+    });
+    ASSERT_NE(play.hwnd, nullptr) << Journal();
+    ASSERT_NO_FATAL_FAILURE(Click(play.hwnd));
+    ASSERT_TRUE(WaitFor([&] { return Journal().find("properties audio ends " + photos + "/x.jpg") != std::string::npos; }))
+        << Journal();
+    EXPECT_TRUE(win::RenderRemoteWindow(window, png + "/lumio12-sound-page.png"));
+    const std::string played = Bytes(heard);
+    EXPECT_EQ(played.size(), got.size());
+    EXPECT_TRUE(played.size() == got.size() && std::equal(got.begin(), got.end(), played.begin()))
+        << "the sound page played the picture's sound";
     Close(window);
     // No working file left behind.
     for (const auto& e : fs::recursive_directory_iterator(root + "/tmp"))
