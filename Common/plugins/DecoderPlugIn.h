@@ -78,7 +78,7 @@ public:
     // The record's path is UTF-16; the narrow entry gets a UTF-8 copy.
     int32_t GetColorProfile(LPX_HANDLE image, const IDP_ColorProfileRecord* record);
     int32_t GetMetadataList(LPX_HANDLE image, int32_t page, MD_MetadataList* list);
-    int32_t CreateView(const uint32_t* creation);
+    int32_t CreateView(IDP_ViewCreation* creation);
     int32_t PreTranslateMessage(HWND view, void* message);
     int32_t GetSupportedMetadata(uint32_t formatId, int32_t* count, const MD_GUID** kinds);
 

@@ -431,7 +431,16 @@ typedef int32_t (*IDP_PageDecodeStopProc)(LPX_HANDLE image);
 typedef int32_t (*IDP_GetColorProfileProc)(LPX_HANDLE image, const IDP_ColorProfileRecord* record);
 typedef int32_t (*IDP_GetMetadataListProc)(LPX_HANDLE image, int32_t page, int32_t zero1, int32_t zero2,
                                           MD_MetadataList* list);
-typedef int32_t (*IDP_CreateViewProc)(const uint32_t* creation /* 4 values */);
+/* IDP_CreateView's record: 1, the picture's type code, the host window the
+ * view is to be a child of, and the view window the plug-in made (out). */
+typedef struct IDP_ViewCreation
+{
+    uint32_t one;
+    uint32_t typeCode;
+    LPX_HWND host;
+    LPX_HWND view;
+} IDP_ViewCreation;
+typedef int32_t (*IDP_CreateViewProc)(IDP_ViewCreation* creation);
 typedef int32_t (*IDP_PreTranslateMessageProc)(LPX_HWND view, void* message);
 
 typedef int32_t (*IEP_GetPlugInInfoProc)(const IEP_PlugInInfo** info);

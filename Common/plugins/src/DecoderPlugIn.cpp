@@ -297,7 +297,7 @@ int32_t ID_PlugIn::GetMetadataList(LPX_HANDLE image, int32_t page, MD_MetadataLi
                                            [&](IDP_GetMetadataListProc e) { return e(image, page, 0, 0, list); });
 }
 
-int32_t ID_PlugIn::CreateView(const uint32_t* creation)
+int32_t ID_PlugIn::CreateView(IDP_ViewCreation* creation)
 {
     return Invoke<IDP_CreateViewProc>(CreateViewEntry, FaultFile{},
                                       [&](IDP_CreateViewProc e) { return e(creation); });

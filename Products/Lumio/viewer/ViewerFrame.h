@@ -59,6 +59,7 @@ class CHistogramBar;
 class CLumioDockingControlBar;
 class CMagnifyBar;
 class CPageView;
+class CPlugInView;
 class CViewModeToolbar;
 class CSurveyBar;
 class CLumioMenuAndModeBar;
@@ -71,6 +72,7 @@ class CViewerFrame : public IViewerView, public IStripViewer, public IStripDevel
 public:
     static constexpr UINT kPictureId = 1100;
     static constexpr UINT kPaneId = 1101;
+    static constexpr UINT kPlugInViewId = 1102;
     // The pane's height when its strip is collapsed: its caption only.
     static constexpr int kCollapsedPaneHeight = CViewerThumbnailListWrapper::kCaptionHeight;
     // The clipboard format of a copied develop-settings text (UTF-16, ending in 0).
@@ -563,6 +565,12 @@ public:
     // hidden for a picture of one page, in a slide show and in full screen.
     static constexpr UINT kViewPageView = 2310; // VIEWER_VIEW_PAGEVIEW
     bool IsPaneShown(UINT command) const;
+    // A file whose decoder makes a view of its own (CPlugInView: a movie, a
+    // sound) shows in it where the picture goes; the panes that show the
+    // picture (magnifier, histogram, survey) are hidden meanwhile and come
+    // back after, and the commands on the picture are off.
+    bool IsPlugInViewShown() const { return plugInShown; }
+    CPlugInView* GetPlugInView() const { return plugInView.get(); }
     CPageView* GetPageView() const { return pageView.get(); }
     CHistogramBar* GetHistogramBar() const { return histogramBar.get(); }
     CMagnifyBar* GetMagnifyBar() const { return magnifyBar.get(); }
@@ -734,6 +742,9 @@ private:
     // The column of the panes shown, at the right of `room`; what is left.
     RECT LayOutPanes(RECT room);
     CLumioDockingControlBar* PaneOf(UINT command) const;
+    // The entry on show in the plug-in view when its format offers one
+    // (true), else the picture's place back (false).
+    bool ShowPlugInView(const DirEntryRefCountPtr& entry);
     void TogglePane(UINT command);
     void TogglePageView();
     // After a picture or a page shows: the strip on the entry, its page selected.
@@ -811,6 +822,9 @@ private:
     std::unique_ptr<CMagnifyBar> magnifyBar;
     std::unique_ptr<CSurveyBar> surveyBar;
     std::unique_ptr<CPageView> pageView;
+    std::unique_ptr<CPlugInView> plugInView;
+    bool plugInShown = false;
+    std::vector<UINT> panesHiddenForPlugIn;
     std::vector<UINT> panesHiddenForFullScreen;
     std::u16string audioTempPath;
     std::unique_ptr<media::AudioPlayer> audio;

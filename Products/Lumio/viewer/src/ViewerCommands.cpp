@@ -72,6 +72,18 @@ constexpr UINT kAlwaysEnabled[] = {
     CViewerFrame::kZoomTool,
 };
 
+// Commands on the picture: off while a plug-in's own view shows the entry.
+constexpr UINT kPictureOnly[] = {
+    CViewerFrame::kZoomIn,        CViewerFrame::kZoomOut,       CViewerFrame::kZoomFit,
+    CViewerFrame::kZoomActualSize, CViewerFrame::kZoomLock,     CViewerFrame::kZoomWidth,
+    CViewerFrame::kZoomHeight,    CViewerFrame::kZoomTo,        CViewerFrame::kPageFirst,
+    CViewerFrame::kPageNext,      CViewerFrame::kPagePrevious,  CViewerFrame::kPageLast,
+    CViewerFrame::kScrollTool,    CViewerFrame::kSelectTool,    CViewerFrame::kZoomTool,
+    CViewerFrame::kViewHistogram, CViewerFrame::kViewMagnifier, CViewerFrame::kViewSurvey,
+    CViewerFrame::kViewPageView,  CViewerFrame::kEditSelectNone, CViewerFrame::kRotateLeft,
+    CViewerFrame::kRotateRight,   CViewerFrame::kAudio,         CViewerFrame::kAudioStop,
+};
+
 // Items of the context menu that go while their feature is off.
 struct FeatureItem
 {
@@ -163,6 +175,8 @@ CViewerFrame::CommandState CViewerFrame::GetCommandState(UINT id)
         const auto has = status.find(it->second);
         return set(true, has != status.end() && has->second != 0);
     }
+    if (plugInShown && std::find(std::begin(kPictureOnly), std::end(kPictureOnly), id) != std::end(kPictureOnly))
+        return set(false);
     switch (id)
     {
     case kEditDelete: return set(haveEntry && entry->CanDelete());

@@ -40,6 +40,7 @@
 #include "Products/Lumio/app/ModeBar.h"
 #include "Products/Lumio/viewer/HistogramBar.h"
 #include "Products/Lumio/viewer/MagnifyBar.h"
+#include "Products/Lumio/viewer/PlugInView.h"
 #include "Products/Lumio/viewer/PageView.h"
 #include "Products/Lumio/viewer/ViewModeToolbar.h"
 #include "Products/Lumio/viewer/SurveyBar.h"
@@ -279,6 +280,7 @@ CViewerFrame::~CViewerFrame()
     surveyBar.reset();
     histogramBar.reset();
     pageView.reset(); // its worker ends first
+    plugInView.reset(); // the plug-in's window with it
     if (picture)
     {
         picture->StopRenderThread();
@@ -371,9 +373,12 @@ bool CViewerFrame::ShowItem(int index, bool reload)
     // Locked, the zoom the user chose stays.
     if (zoomMode != viewer::ZoomMode::Lock && !IsPanLocked())
         userZoomed = false;
-    if (found == viewer::ImageCache::Found::Open)
+    // A file its decoder shows itself goes to the plug-in view; any other
+    // takes the picture's place back.
+    const bool shownByPlugIn = ShowPlugInView(entries.GetAt(current));
+    if (!shownByPlugIn && found == viewer::ImageCache::Found::Open)
         OpenPicture();
-    else
+    else if (!shownByPlugIn)
         PresentCurrent();
     FollowInStrip();
     const std::u16string title = std::u16string(LUMIO_PRODUCT_NAME) + u" - " + PathOf(entries.GetAt(current));
@@ -808,6 +813,7 @@ void CViewerFrame::ClearViewer()
     StopLoader();
     background.Stop();
     cache.ReleaseAll();
+    ShowPlugInView(DirEntryRefCountPtr());
     entries = CDirRefTable();
     randomOrder.Free();
     sequenceKind = kForward;
@@ -1666,6 +1672,10 @@ void CViewerFrame::LayOut()
                                  SWP_NOZORDER | SWP_NOACTIVATE);
         FitPicture();
     }
+    // The plug-in's view over the picture's place.
+    if (plugInShown && plugInView && plugInView->GetSafeHwnd())
+        plugInView->SetWindowPos(nullptr, room.left, room.top, width, height - paneHeight,
+                                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int CViewerFrame::NavigateIndex(viewer::Direction direction, bool wrap)
@@ -1835,6 +1845,9 @@ bool CViewerFrame::TranslateKeys(MSG* msg)
 {
     if (!msg || !IsWindowVisible(viewer.GetSafeHwnd()))
         return false;
+    // A plug-in's own view sees the keys first.
+    if (plugInShown && plugInView && plugInView->PreTranslate(msg))
+        return true;
     // The page strip's number box takes its keys (digits, Backspace, Enter) itself.
     if (pageView && pageView->NumberBoxHasFocus())
         return false;

@@ -13,6 +13,7 @@
 #include "Products/Lumio/viewer/HistogramBar.h"
 #include "Products/Lumio/viewer/MagnifyBar.h"
 #include "Products/Lumio/viewer/PageView.h"
+#include "Products/Lumio/viewer/PlugInView.h"
 #include "Products/Lumio/viewer/SurveyBar.h"
 
 #include <algorithm>
@@ -63,6 +64,9 @@ void CViewerFrame::CreatePanes()
     if (!pageView->Create(LoadAppString(CPageView::kTextPaneTitle).GetString(), frame, start, CPageView::kPaneId,
                           hidden))
         pageView.reset();
+    plugInView = std::make_unique<CPlugInView>(CPlugInView::Options{.options = options});
+    if (!plugInView->Create(parent, kPlugInViewId))
+        plugInView.reset();
     // The panes the last viewer left shown.
     if (!options)
         return;
@@ -97,10 +101,48 @@ bool CViewerFrame::IsPaneShown(UINT command) const
     return pane && pane->m_hWnd && (GetWindowLongW(pane->m_hWnd, GWL_STYLE) & WS_VISIBLE);
 }
 
+bool CViewerFrame::ShowPlugInView(const DirEntryRefCountPtr& entry)
+{
+    if (plugInView && plugInView->CanShowEntry(entry) && plugInView->ShowEntry(entry) == CPlugInView::kShown)
+    {
+        if (!plugInShown)
+        {
+            pictureHost->ShowWindow(SW_HIDE);
+            for (const UINT command : {kViewMagnifier, kViewHistogram, kViewSurvey})
+                if (IsPaneShown(command))
+                {
+                    PaneOf(command)->ShowWindow(SW_HIDE);
+                    panesHiddenForPlugIn.push_back(command);
+                }
+        }
+        plugInShown = true;
+        plugInView->ShowWindow(SW_SHOW);
+        LayOut();
+        return true;
+    }
+    if (plugInShown)
+    {
+        if (plugInView)
+        {
+            plugInView->Close();
+            plugInView->ShowWindow(SW_HIDE);
+        }
+        plugInShown = false;
+        pictureHost->ShowWindow(SW_SHOW);
+        // The panes it hid, and only those.
+        for (const UINT command : panesHiddenForPlugIn)
+            if (CLumioDockingControlBar* pane = PaneOf(command))
+                pane->ShowWindow(SW_SHOW);
+        panesHiddenForPlugIn.clear();
+        LayOut();
+    }
+    return false;
+}
+
 void CViewerFrame::TogglePane(UINT command)
 {
     CLumioDockingControlBar* pane = PaneOf(command);
-    if (!pane || !pane->m_hWnd || viewer.GetEditState() != Viewer::NotEditing)
+    if (!pane || !pane->m_hWnd || viewer.GetEditState() != Viewer::NotEditing || plugInShown)
         return;
     // The magnifier needs a picture to enlarge.
     if (command == kViewMagnifier && !cache.GetCurrent())

@@ -81,6 +81,14 @@
 
 namespace viewer_frame_test {
 
+// Renders go to the build's test-artifacts folder (made when missing).
+inline std::string ArtifactFolder()
+{
+    const std::string folder = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 using namespace browsetest;
 
 namespace
@@ -254,7 +262,7 @@ TEST_F(TheViewer, showsItsPictureFittedAboveTheFilmStripOfItsFiles)
         const COLORREF at = image.At((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
         return GetBValue(at) > 180 && GetRValue(at) < 60;
     }));
-    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ::testing::TempDir() + "viewer-strip.png");
+    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ArtifactFolder() + "viewer-strip.png");
 }
 
 // Camera files without settings show their embedded preview while the
@@ -300,7 +308,7 @@ TEST_F(TheViewer, showsACameraFilesPreviewOrSaysItCannotBeShown)
         for (int x = 0; x < r.right; ++x)
             light += GetRValue(image.At(x, y)) > 150;
     EXPECT_GT(light, 20);
-    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ::testing::TempDir() + "viewer-cannot-be-shown.png");
+    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ArtifactFolder() + "viewer-cannot-be-shown.png");
 }
 
 // The strip of a folder's files takes the camera raws and the JPEG, and
@@ -387,7 +395,7 @@ TEST_F(TheViewer, collapsesTheStripToItsCaptionAndGivesThePictureTheRest)
     EXPECT_EQ(picture.bottom - picture.top, RoomHeight() - CViewerFrame::kCollapsedPaneHeight);
     EXPECT_FALSE(view->GetPane()->IsExpanded());
     EXPECT_FALSE(IsWindowVisible(view->GetPane()->GetStrip()->GetListCtrl()->GetSafeHwnd()));
-    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ::testing::TempDir() + "viewer-collapsed.png");
+    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ArtifactFolder() + "viewer-collapsed.png");
     view->SetStripExpanded(TRUE);
     GetWindowRect(view->GetPane()->GetSafeHwnd(), &pane);
     EXPECT_EQ(pane.bottom - pane.top, view->GetPane()->GetPreferredSize().cy);
@@ -1166,7 +1174,7 @@ TEST_F(TheViewer, developsACameraRawShownFromItsPreviewBehindItAndInFullAtActual
                                     fitted);
         return seen >= 30.0;
     })) << seen << " dB";
-    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ::testing::TempDir() + "viewer-raw-developed.png");
+    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ArtifactFolder() + "viewer-raw-developed.png");
 
     // Actual size: developed in full, the window's part of dcraw_emu's picture.
     ASSERT_TRUE(view->OnCommand(CViewerFrame::kZoomActualSize));
@@ -1186,7 +1194,7 @@ TEST_F(TheViewer, developsACameraRawShownFromItsPreviewBehindItAndInFullAtActual
         render = win::test::RenderWindow(view->GetPictureWindow());
         return picturecompare::Psnr(picturecompare::FromRender(render), picturecompare::Crop(full, part)) >= 35.0;
     })) << picturecompare::Psnr(picturecompare::FromRender(render), picturecompare::Crop(full, part));
-    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ::testing::TempDir() + "viewer-raw-100.png");
+    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ArtifactFolder() + "viewer-raw-100.png");
 
     // Shown again and paged away while it develops: the develop stops and
     // nothing of it arrives for the next picture.
@@ -1489,7 +1497,7 @@ TEST_F(TheViewer, showsThePagesOfATiffByThePageCommandsAndShiftWithTheWheel)
     ASSERT_TRUE(input::KeyRelease(viewer->GetSafeHwnd(), VK_SHIFT));
     win::test::PumpUntilIdle();
     EXPECT_EQ(view->GetCurrentIndex(), 0);
-    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ::testing::TempDir() + "viewer-tiff-pages.png");
+    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ArtifactFolder() + "viewer-tiff-pages.png");
 
     // The JPEG has one page: the commands leave it as it is.
     ASSERT_TRUE(view->OnCommand(CViewerFrame::kNextImage));
@@ -2083,7 +2091,7 @@ TEST_F(TheViewerChrome, showsWhereTheUserIsAndWhatThePictureIsInTheStatusBar)
     EXPECT_EQ(Pane(CViewerFrame::kPaneName), u"camera.jpg");
     EXPECT_FALSE(Pane(CViewerFrame::kPaneSize).empty());
     win::test::SavePng(win::test::RenderWindow(view->GetStatusBar()->m_hWnd),
-                       ::testing::TempDir() + "viewer-status-bar.png");
+                       ArtifactFolder() + "viewer-status-bar.png");
 
     // A name too long for the bar: the panes fit it, the name pane gone first.
     ASSERT_TRUE(Open({"pages.tif", "camera.jpg", kLongName}));
@@ -2167,7 +2175,7 @@ TEST_F(TheViewerChrome, showsEachPaneByItsCommandAndKeepsItForTheNextViewer)
         GetClientRect(view->GetPictureArea(), &narrower);
         EXPECT_EQ(whole.right - narrower.right, CViewerFrame::kPaneColumnWidth);
         win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()),
-                           ::testing::TempDir() + "viewer-pane-" + c.what + ".png");
+                           ArtifactFolder() + "viewer-pane-" + c.what + ".png");
         // Full screen and back.
         view->SetFullScreen(true);
         EXPECT_FALSE(view->IsPaneShown(c.command));
@@ -2261,7 +2269,7 @@ TEST_F(TheViewerChrome, countsThePictureOnShowAndColoursItsScaleByTheBoxes)
     const COLORREF again = scale();
     EXPECT_GT(GetRValue(again), 200);
     EXPECT_GT(GetGValue(again), 200);
-    win::test::SavePng(win::test::RenderWindow(pane->m_hWnd), ::testing::TempDir() + "viewer-histogram.png");
+    win::test::SavePng(win::test::RenderWindow(pane->m_hWnd), ArtifactFolder() + "viewer-histogram.png");
 
     // Where the boxes start for a strip of each width.
     struct Margin
@@ -2308,7 +2316,7 @@ TEST_F(TheViewerChrome, holdsTheMagnifierPowerAndTheSurveyZoomWithinTheirRanges)
     ASSERT_TRUE(view->OnCommand(CMagnifyBar::kZoomIn));
     EXPECT_EQ(strip->GetPosition(), 200);
     win::test::SavePng(win::test::RenderWindow(view->GetMagnifyBar()->m_hWnd),
-                       ::testing::TempDir() + "viewer-magnifier.png");
+                       ArtifactFolder() + "viewer-magnifier.png");
 
     ASSERT_TRUE(view->OnCommand(CViewerFrame::kViewSurvey));
     CSurveyWindowControls* survey = view->GetSurveyBar()->GetStrip();
@@ -2330,7 +2338,7 @@ TEST_F(TheViewerChrome, holdsTheMagnifierPowerAndTheSurveyZoomWithinTheirRanges)
     SendMessageW(survey->m_hWnd, WM_HSCROLL, TB_ENDTRACK, reinterpret_cast<LPARAM>(survey->GetSlider()->m_hWnd));
     EXPECT_DOUBLE_EQ(view->GetZoom(), 2.0);
     EXPECT_EQ(Pane(CViewerFrame::kPaneZoom), u"200%");
-    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ::testing::TempDir() + "viewer-panes.png");
+    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ArtifactFolder() + "viewer-panes.png");
 }
 } // namespace viewer_frame_test
 
@@ -2437,7 +2445,7 @@ TEST_F(TheViewerPageStrip, showsACellForEachPageAndShowsThePagePickedByCellNumbe
     // The first cell drawn with the first page's colour.
     win::test::PumpUntilIdle();
     const win::test::Image shown = win::test::RenderWindow(Strip()->GetList());
-    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ::testing::TempDir() + "viewer-page-strip.png");
+    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ArtifactFolder() + "viewer-page-strip.png");
     ASSERT_TRUE(win::test::SavePng(shown, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/viewer-page-strip-list.png"));
     int redPixels = 0, limePixels = 0;
     for (int y = 0; y < shown.height; ++y)
@@ -2959,7 +2967,7 @@ TEST_F(TheViewer, drawsItsCaptionsOverThePictureWhereTheyAreSetAndTogglesThem)
             const double share = double(width) * (l.box.bottom - l.box.top) / (double(client.right) * client.bottom);
             EXPECT_LE(share, CaptionLine::kMostShare);
         }
-        win::test::SavePng(shown, ::testing::TempDir() + "viewer-captions-" + std::to_string(&c - cases) + ".png");
+        win::test::SavePng(shown, ArtifactFolder() + "viewer-captions-" + std::to_string(&c - cases) + ".png");
     }
     // 2375: both off, kept; again: both on.
     ASSERT_TRUE(view->OnCommand(CViewerFrame::kShowCaptions));

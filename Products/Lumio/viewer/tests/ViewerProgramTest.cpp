@@ -1463,3 +1463,51 @@ TEST_F(TheViewerProgram, givesThePictureOnShowTheFirstCategoryOfItsCategoriesPop
     EXPECT_TRUE(visited);
 }
 } // namespace viewer_program_test
+
+namespace viewer_program_test
+{
+// A file whose decoder plug-in makes its own view ("ID_Clip.lpx", the
+// tests' clip decoder, beside the program's plug-ins): opened from the
+// command line the viewer shows the plug-in's window where the picture
+// goes (green, as the plug-in paints it), as large as the picture's place;
+// the next picture (Right) takes the place back and the plug-in's window
+// goes.
+TEST_F(TheViewerProgram, showsAFileInItsDecodersOwnViewAndThePictureAfterIt)
+{
+    namespace input = win::test::input;
+    const std::string plugIns = program.substr(0, program.find_last_of('/')) + "/PlugIns";
+    fs::copy_file(LUMIO_CLIP_PLUGIN, plugIns + "/ID_Clip.lpx");
+    const std::string clip = Path("pics/aa-movie.tclip");
+    std::ofstream(clip, std::ios::binary) << "LCLP-a clip of the tests";
+    const pid_t pid = Launch(program, {clip});
+    const HWND viewer = ViewerOf(pid, clip);
+    ASSERT_NE(viewer, nullptr);
+    HWND view = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (view = win::GetRemoteChildOfClass(viewer, u"ClipViewWindow")) != nullptr; },
+                        kHangGuardMs));
+    RECT shown{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(view, &shown));
+    EXPECT_GT(shown.right - shown.left, 400);
+    EXPECT_GT(shown.bottom - shown.top, 300);
+    const std::string png = Artifact("viewer-program-plug-in-view.png");
+    ASSERT_TRUE(WaitFor([&] {
+        if (!win::RenderRemoteWindow(viewer, png))
+            return false;
+        const Rgb frame = ReadPpm("/usr/bin/convert '" + png + "' ppm:-");
+        RECT client{};
+        win::GetRemoteWindowRect(viewer, &client);
+        const int x = (shown.left + shown.right) / 2 - client.left, y = (shown.top + shown.bottom) / 2 - client.top;
+        if (frame.width <= x || frame.height <= y || x < 0 || y < 0)
+            return false;
+        const uint8_t* at = frame.At(x, y);
+        return at[0] == 20 && at[1] == 180 && at[2] == 60;
+    }, kHangGuardMs)) << "the plug-in's window painted where the picture goes";
+    // The next picture of the folder (alpha.png sorts after the clip's name).
+    ASSERT_TRUE(input::KeyClick(viewer, VK_RIGHT));
+    EXPECT_TRUE(WaitFor([&] { return win::GetRemoteChildOfClass(viewer, u"ClipViewWindow") == nullptr; },
+                        kHangGuardMs));
+    EXPECT_TRUE(Shows(viewer, 0, Artifact("viewer-program-after-plug-in-view.png")));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
