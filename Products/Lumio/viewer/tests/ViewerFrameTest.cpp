@@ -30,6 +30,7 @@
 #include "Products/Lumio/viewer/HistogramBar.h"
 #include "Products/Lumio/viewer/MagnifyBar.h"
 #include "Products/Lumio/viewer/SurveyBar.h"
+#include "Common/imaging/SurveyWindows.h"
 #include "Products/Lumio/viewer/PageView.h"
 #include "Products/Lumio/properties/MultiplePropertyPickerDialog.h"
 #include "Platform/windows/CommonDialogs.h"
@@ -2287,6 +2288,82 @@ TEST_F(TheViewerChrome, countsThePictureOnShowAndColoursItsScaleByTheBoxes)
                              Channel{false, false, false, false, 3}, Channel{true, false, false, false, kHistogramRed},
                              Channel{false, true, false, false, kHistogramGreen}, Channel{true, false, false, true, 3}})
         EXPECT_EQ(CHistogramSettingsWnd::ChannelOf(c.r, c.g, c.b, c.l), c.channel);
+}
+
+// The wheel over each pane (its strip too) pages through the pictures as
+// over the picture: towards the user the next, away the previous.
+TEST_F(TheViewerChrome, pageThroughThePicturesByTheWheelOverEachPane)
+{
+    ASSERT_TRUE(Open({"a.jpg", "b.jpg", "camera.jpg"}));
+    ASSERT_TRUE(Complete());
+    CViewerFrame* view = View();
+    for (const UINT command : {CViewerFrame::kViewHistogram, CViewerFrame::kViewMagnifier, CViewerFrame::kViewSurvey})
+        ASSERT_TRUE(view->OnCommand(command));
+    struct Case
+    {
+        const char* what;
+        HWND window;
+    };
+    const Case cases[] = {
+        {"the picture", view->GetPictureArea()},
+        {"the histogram", view->GetHistogramBar()->m_hWnd},
+        {"the histogram's boxes", view->GetHistogramBar()->GetStrip()->m_hWnd},
+        {"the magnifier", view->GetMagnifyBar()->m_hWnd},
+        {"the survey", view->GetSurveyBar()->m_hWnd},
+        {"the survey's slider strip", view->GetSurveyBar()->GetStrip()->m_hWnd},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.window, nullptr);
+        ASSERT_TRUE(view->ShowItem(1));
+        SendMessageW(c.window, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), MAKELPARAM(10, 10));
+        EXPECT_EQ(view->GetCurrentIndex(), 2);
+        SendMessageW(c.window, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(WHEEL_DELTA)), MAKELPARAM(10, 10));
+        SendMessageW(c.window, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(WHEEL_DELTA)), MAKELPARAM(10, 10));
+        EXPECT_EQ(view->GetCurrentIndex(), 0);
+    }
+}
+
+// The magnifier's fixed box: ticked, its power counts in the picture's own
+// pixels; unticked, in the pixels shown, so that over a picture shown
+// reduced the same power covers more of the picture. The strip keeps the box.
+TEST_F(TheViewerChrome, coverMoreOfAReducedPictureWithTheMagnifiersFixedBoxUnticked)
+{
+    struct Case
+    {
+        double power, zoom;
+        int relative;
+        double factor;
+    };
+    const Case cases[] = {
+        {2.0, 0.5, 0, 2.0}, {2.0, 0.5, 1, 1.0}, {4.0, 0.25, 1, 1.0}, {4.0, 0.25, 0, 4.0},
+        {2.0, 1.0, 1, 2.0}, {1.0, 2.0, 1, 2.0}, {1.0, 2.0, 0, 1.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(MagnifierFactor(c.power, c.zoom, c.relative), c.factor)
+            << c.power << " at " << c.zoom << (c.relative ? " shown" : " fixed");
+    // Shown at a quarter, the unticked box's factor is a quarter of the ticked one's:
+    // each magnified pixel stands for four times as many of the picture's.
+    EXPECT_DOUBLE_EQ(MagnifierFactor(4.0, 0.25, 0) / MagnifierFactor(4.0, 0.25, 1), 4.0);
+
+    ASSERT_TRUE(Open({"a.jpg"}));
+    ASSERT_TRUE(Complete());
+    CViewerFrame* view = View();
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kViewMagnifier));
+    CMagnifySettingsWnd* strip = view->GetMagnifyBar()->GetStrip();
+    ASSERT_NE(strip, nullptr);
+    CButton* fixed = strip->GetFixedBox();
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->GetCheck(), BST_CHECKED) << "fixed by default";
+    fixed->SetCheck(BST_UNCHECKED);
+    SendMessageW(strip->m_hWnd, WM_COMMAND, MAKEWPARAM(CMagnifySettingsWnd::kFixed, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(fixed->m_hWnd));
+    EXPECT_EQ(store->GetViewerOptions().Lock()->magnifyingGlassFixed, 0);
+    fixed->SetCheck(BST_CHECKED);
+    SendMessageW(strip->m_hWnd, WM_COMMAND, MAKEWPARAM(CMagnifySettingsWnd::kFixed, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(fixed->m_hWnd));
+    EXPECT_EQ(store->GetViewerOptions().Lock()->magnifyingGlassFixed, 1);
 }
 
 // The magnifier's strip: the stored power within 1.0 to 20.0 (no stored
