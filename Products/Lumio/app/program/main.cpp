@@ -3,6 +3,8 @@
 // path, made absolute and quoted.
 #include "Common/foundation/FeatureFlags.h"
 #include "Platform/win32/CommandLine.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/app/CommandLineRouter.h"
 #include "Products/Lumio/app/LumioApp.h"
@@ -27,6 +29,7 @@
 #include "Products/Lumio/properties/PropertiesPane.h"
 #include "Products/Lumio/properties/PropertyPickers.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -41,6 +44,37 @@ int main(int argc, char** argv)
         win::SetMessageBoxAnswerer([](const win::MessageBoxRequest& box) {
             NoteFrameJournal(u"message " + box.text);
             return 0;
+        });
+    // With a frame journal and LUMIO_TEST_FONT_CHOICE ("face|pixels|weight|
+    // RRGGBB"), the font dialog (Qt's own on screen, out of a test's reach)
+    // picks that font and colour, noted in the journal; the other common
+    // dialogs are cancelled then.
+    if (const char* choice = std::getenv("LUMIO_TEST_FONT_CHOICE"); choice && std::getenv("LUMIO_FRAME_JOURNAL"))
+        win::SetCommonDialogAnswerer([text = std::string(choice)](const win::CommonDialogRequest& request,
+                                                                  win::CommonDialogAnswer& answer) {
+            if (request.kind != win::CommonDialogKind::Font)
+                return false;
+            std::vector<std::string> parts;
+            for (size_t start = 0;;)
+            {
+                const size_t bar = text.find('|', start);
+                parts.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+                if (bar == std::string::npos)
+                    break;
+                start = bar + 1;
+            }
+            if (parts.size() != 4)
+                return false;
+            answer.font = request.font;
+            const std::u16string face = win32::Utf8ToUtf16(parts[0]).substr(0, LF_FACESIZE - 1);
+            std::fill(std::begin(answer.font.lfFaceName), std::end(answer.font.lfFaceName), WCHAR(0));
+            std::copy(face.begin(), face.end(), answer.font.lfFaceName);
+            answer.font.lfHeight = -std::atoi(parts[1].c_str());
+            answer.font.lfWeight = std::atoi(parts[2].c_str());
+            const unsigned long rgb = std::strtoul(parts[3].c_str(), nullptr, 16);
+            answer.color = RGB(BYTE(rgb >> 16), BYTE(rgb >> 8), BYTE(rgb));
+            NoteFrameJournal(u"font " + face + u" " + win32::Utf8ToUtf16(parts[1]));
+            return true;
         });
     // The first window is the browse mode's frame, with its panes around a
     // file list showing its folder.

@@ -752,8 +752,15 @@ TEST_F(TheViewerProgram, scrollsALargePictureWhileAnArrowIsHeldAndStopsAtItsRele
         },
         kProcessHangGuardMs))
         << start.psnr << " dB";
+    const Rgb before = part;
     ASSERT_TRUE(input::KeyPress(viewer, VK_SHIFT));
     ASSERT_TRUE(input::KeyPress(viewer, VK_RIGHT));
+    // Let go as soon as the part shown changed (a cheap comparison: the
+    // picture keeps scrolling while the test looks).
+    EXPECT_TRUE(WaitFor([&] { return shown(part) && Psnr(part, before) < 35; }, kProcessHangGuardMs));
+    ASSERT_TRUE(input::KeyRelease(viewer, VK_RIGHT));
+    ASSERT_TRUE(input::KeyRelease(viewer, VK_SHIFT));
+    // It went right.
     Placement moved;
     EXPECT_TRUE(WaitFor(
         [&] {
@@ -764,8 +771,6 @@ TEST_F(TheViewerProgram, scrollsALargePictureWhileAnArrowIsHeldAndStopsAtItsRele
         },
         kProcessHangGuardMs))
         << moved.psnr << " dB";
-    ASSERT_TRUE(input::KeyRelease(viewer, VK_RIGHT));
-    ASSERT_TRUE(input::KeyRelease(viewer, VK_SHIFT));
     // Let go: two looks at it, the program idle between them, find it at one place.
     Placement first, second;
     ASSERT_TRUE(shown(part));
@@ -1507,6 +1512,89 @@ TEST_F(TheViewerProgram, showsAFileInItsDecodersOwnViewAndThePictureAfterIt)
     EXPECT_TRUE(WaitFor([&] { return win::GetRemoteChildOfClass(viewer, u"ClipViewWindow") == nullptr; },
                         kHangGuardMs));
     EXPECT_TRUE(Shows(viewer, 0, Artifact("viewer-program-after-plug-in-view.png")));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
+
+namespace viewer_program_test
+{
+// The captions dialog's font button: the font dialog's choice (a bold
+// DejaVu Sans of 30 pixels in cyan, picked through the program's test
+// answer since the dialog on screen is Qt's own) draws the header: cyan
+// letters in the picture's top rows, reaching lower than the menu font's
+// would, where the picture had no such colour before.
+TEST_F(TheViewerProgram, drawsTheCaptionInTheFontPickedInTheFontDialog)
+{
+    namespace input = win::test::input;
+    Set("LUMIO_TEST_FONT_CHOICE", "DejaVu Sans|30|700|00FFFF");
+    const std::string file = Path("pics/") + kNames[kFlowerIndex];
+    const pid_t pid = Launch(program, {file});
+    const HWND viewer = ViewerOf(pid, file);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1600, 1000}));
+    ASSERT_TRUE(Shows(viewer, kFlowerIndex, Artifact("viewer-program-font-before.png")));
+    const auto picturePixels = [&](const std::string& png) {
+        const HWND picture = win::GetRemoteChildOfClass(viewer, u"ImageViewWndClass");
+        RECT frame{}, shown{};
+        if (!picture || !win::GetRemoteWindowRect(viewer, &frame) || !win::GetRemoteWindowRect(picture, &shown) ||
+            !win::RenderRemoteWindow(viewer, png))
+            return Rgb{};
+        return Crop(FromRender(win::test::LoadPng(png)), RECT{shown.left - frame.left, shown.top - frame.top,
+                                                               shown.right - frame.left, shown.bottom - frame.top});
+    };
+    // Cyan pixels in rows [top, bottom).
+    const auto cyan = [](const Rgb& picture, int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < std::min(bottom, picture.height); ++y)
+            for (int x = 0; x < picture.width; ++x)
+            {
+                const uint8_t* p = picture.At(x, y);
+                count += p[0] < 90 && p[1] > 190 && p[2] > 190;
+            }
+        return count;
+    };
+    const Rgb before = picturePixels(Artifact("viewer-program-font-before.png"));
+    ASSERT_EQ(before.width, 640);
+    ASSERT_LT(cyan(before, 0, 60), 10) << "no cyan in the picture itself";
+    ASSERT_TRUE(input::KeyClick(viewer, 'V', input::kAlt));
+    const auto popup = input::WaitForRemoteWindow(
+        viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(popup.hwnd, nullptr);
+    ASSERT_TRUE(input::KeyClick(popup.hwnd, 'G'));
+    const auto dialog = input::WaitForRemoteWindow(
+        viewer, [](const input::RemoteWindowInfo& w) { return w.text == u"Captions" && !w.parent; }, kHangGuardMs);
+    ASSERT_NE(dialog.hwnd, nullptr);
+    const HWND on = win::GetRemoteDlgItem(dialog.hwnd, 3044), text = win::GetRemoteDlgItem(dialog.hwnd, 3048),
+               font = win::GetRemoteDlgItem(dialog.hwnd, 3050);
+    ASSERT_NE(on, nullptr);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(input::MouseClick(on, POINT{4, 4}));
+    ASSERT_TRUE(input::MouseClick(text, POINT{20, 6}));
+    ASSERT_TRUE(input::TypeKeys(text, u"Lumio"));
+    RECT button{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(font, &button));
+    ASSERT_TRUE(input::MouseClick(font, POINT{(button.right - button.left) / 2, (button.bottom - button.top) / 2}));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("font DejaVu Sans 30"); }, kHangGuardMs)) << "the font dialog came";
+    ASSERT_TRUE(win::RenderRemoteWindow(dialog.hwnd, Artifact("viewer-program-font-captions-dialog.png")));
+    // OK (Enter would press the font button, which has the focus now).
+    const HWND ok = win::GetRemoteDlgItem(dialog.hwnd, IDOK);
+    ASSERT_NE(ok, nullptr);
+    ASSERT_TRUE(win::GetRemoteWindowRect(ok, &button));
+    ASSERT_TRUE(input::MouseClick(ok, POINT{(button.right - button.left) / 2, (button.bottom - button.top) / 2}));
+    Rgb after;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            after = picturePixels(Artifact("viewer-program-font-caption.png"));
+            return after.width == before.width && cyan(after, 0, 60) > 200;
+        },
+        kProcessHangGuardMs))
+        << "cyan letters: " << cyan(after, 0, 60);
+    // Letters of 30 pixels reach below the 16 rows of the menu font's.
+    EXPECT_GT(cyan(after, 18, 60), 20);
+    const RECT bottom{0, 400, 640, 480};
+    EXPECT_GT(Psnr(Crop(after, bottom), Crop(before, bottom)), 40);
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
