@@ -89,6 +89,8 @@ public:
 // back). A plug-in's failure is a message box (OK only).
 using UnicodeErrorShower = std::function<void(HWND parent, const CString& path)>;
 void SetUnicodeErrorShower(UnicodeErrorShower shower);
+// Shows that message for the path over the parent (the shower set, else the dialog).
+void ShowUnicodeErrorOver(HWND parent, const CString& path);
 
 class CCmdExtInfoTable : public IPlugInCommandTable
 {

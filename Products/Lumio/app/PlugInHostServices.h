@@ -39,6 +39,12 @@ private:
     IBrowser* previous;
 };
 
+// The item selection dialog the SelectItems service runs for the window
+// of the invocation (installed by the file lists at start-up): 0 on OK,
+// -6 on Cancel, -1 otherwise. Without one the service answers -1.
+using SelectItemsRunner = int32_t (*)(CXP_SelectRequest* request, IBrowser* owner);
+void SetSelectItemsRunner(SelectItemsRunner runner);
+
 // The twenty services into the block's service slots.
 void FillCommandServices(CXP_InvokeInfo& block);
 // The fourteen pane services into the start block; they act for the

@@ -15,6 +15,7 @@
 #include "Products/Lumio/browse/FolderListView.h"
 #include "Products/Lumio/browse/FolderTreeBar.h"
 #include "Products/Lumio/browse/PrivateFolderDialogs.h"
+#include "Products/Lumio/browse/SelectItemsDialog.h"
 #include "Products/Lumio/browse/PrivateFolderTreeBar.h"
 #include "Products/Lumio/browse/TilesPickerDialog.h"
 #include "Products/Lumio/browse/calendar/CalendarView.h"
@@ -90,6 +91,8 @@ int main(int argc, char** argv)
     InstallFavouritesTreePane();
     InstallPrivateFolderTreePane();
     InstallPrivateFolderDialogs();
+    // Command plug-ins' SelectItems: the item selection dialog.
+    InstallSelectItemsDialog();
     // The viewer shows its picture over the film strip.
     InstallViewerFrame();
     // The Options pages' picker buttons: the properties pane's pickers, with

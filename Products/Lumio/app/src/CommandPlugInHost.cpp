@@ -135,6 +135,8 @@ void Release(CX_PlugIn& plugIn)
 
 std::span<const KnownCommandPlugIn> KnownCommandPlugIns() { return kKnown; }
 
+void ShowUnicodeErrorOver(HWND parent, const CString& path) { ShowUnicode(parent, path); }
+
 void SetUnicodeErrorShower(UnicodeErrorShower shower) { UnicodeShower() = std::move(shower); }
 
 int CommandPlacement(uint32_t flags)

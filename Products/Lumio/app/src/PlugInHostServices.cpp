@@ -566,11 +566,13 @@ int32_t EncoderFormats(int32_t* count, const IEP_FormatInfoS** formats)
     return kOk;
 }
 
+SelectItemsRunner gSelectItems = nullptr;
+
 int32_t SelectItemsService(CXP_SelectRequest* request)
 {
     if (!request)
         return kBadArgument;
-    return -1;
+    return gSelectItems ? gSelectItems(request, gContext) : -1;
 }
 
 int32_t ComponentManagerService(void** out)
@@ -697,6 +699,8 @@ int32_t SelectFilesService(void* host, const char* names)
 } // namespace
 
 IBrowser* InvocationContext() { return gContext; }
+
+void SetSelectItemsRunner(SelectItemsRunner runner) { gSelectItems = runner; }
 
 InvocationScope::InvocationScope(IBrowser* browser) : previous(gContext) { gContext = browser; }
 InvocationScope::~InvocationScope() { gContext = previous; }

@@ -1,0 +1,166 @@
+// The item selection dialog (template 108): a folder tree on the left
+// whose chosen folder fills the source list, and the list of chosen
+// pictures the user fills with Add (or by dragging into it), reorders with
+// Up and Down and prunes with Remove. Command plug-ins reach it through the
+// SelectItems host service (InstallSelectItemsDialog hands the service the
+// dialog at start-up); OK hands the chosen paths back as a block of UTF-8
+// paths, each ended by a NUL, then one more NUL.
+//
+// Both lists are CSelectItemsFileList controllers over the file lists'
+// window (CFileListCtrl), showing thumbnails. The source list keeps what
+// the request's filter lets through; the chosen list only pictures that are
+// neither archives nor the folders of archives. A folder is listed on a
+// worker thread (BrowseFolderNow), which posts WM_SELECT_ITEMS_LISTED to the
+// dialog when it is done; a new folder asks the running listing to quit,
+// and the dialog waits for it when it goes.
+//
+// Not here yet: the category tab and its catalog searches, the full-window
+// preview (3112, 3113) and dragging items between the lists (a drop's
+// refusal rule is AcceptsDrop).
+//
+// User-interface thread only, except the listing worker.
+#pragma once
+
+#include "Common/items/DirRefTable.h"
+#include "Common/items/ScanControl.h"
+#include "Common/plugins/PlugInInterface.h"
+#include "Platform/mfc/Dialog.h"
+#include "Products/Lumio/browse/FileListControllerBase.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CBaseFolderTreeCtrl;
+class CFileListCtrl;
+class CFolderTree;
+class IBrowser;
+
+// The posted message of a finished folder listing.
+constexpr UINT WM_SELECT_ITEMS_LISTED = 0x8002;
+
+// Whether the source list keeps the entry under the request's filter: a
+// request of size 0, or without a filter, keeps everything; the flags are
+// tested in the order 0x2, 0x4, 0x8, 0x10, 0x40, 0x20, 0x100.
+bool SelectFilterKeeps(const CXP_SelectRequest* request, const DirEntryRefCountPtr& entry);
+// Whether the chosen list takes the entry: a picture, not an archive.
+bool IsChoosableEntry(const DirEntryRefCountPtr& entry);
+// The result block of the paths (UTF-8) in order: each path and a NUL, then
+// one more NUL, in a malloc'd block with 20 spare bytes per path; *size
+// (optional) gets the bytes used. Null for a path that is no text (a lone
+// surrogate: the Unicode check's refusal) or when the block cannot be made.
+void* MakeSelectResult(const std::vector<std::u16string>& paths, std::size_t* size = nullptr);
+// The order of `count` items after the selected ones are taken out (from
+// the last to the first, `index` lowered for each one taken from below it)
+// and put back at `index` in their order.
+std::vector<int> MoveSelectionOrder(const std::vector<bool>& selected, int index);
+
+class CSelectItemsFileList : public CFileListControllerBase
+{
+public:
+    enum Mode
+    {
+        kSourceList = 0,
+        kChosenList = 1,
+    };
+    CSelectItemsFileList(const FileListControllerOptions& options, Mode mode, const CXP_SelectRequest* request);
+    ~CSelectItemsFileList() override;
+
+    // The list window in `rect` of the parent, with the control id.
+    bool CreateList(CWnd* parent, UINT id, const RECT& rect);
+    CFileListCtrl* GetList() const { return list.get(); }
+
+    // The source list replaces its entries, the chosen list appends; both
+    // through their rule (the filter, or IsChoosableEntry).
+    void AddEntries(const CDirRefTable& entries);
+    void RemoveSelected();
+    void MoveSelectedTo(int index);
+    // Up: to the first selected index - 1 (0 from the first); down: to the
+    // last selected index + 2, at most the count.
+    void MoveUp();
+    void MoveDown();
+    // Whether a drop of these entries is taken: only by the chosen list, and
+    // only when every one is a picture.
+    bool AcceptsDrop(const CDirRefTable& dropped) const;
+    void CopyEntries(CDirRefTable& out);
+    // What the rule lets through of a table.
+    CDirRefTable Filtered(const CDirRefTable& entries) const;
+    Mode GetMode() const { return mode; }
+
+    // Always thumbnails, 5 x 5 apart.
+    int GetStyle() override;
+    BOOL IsThumbnailStyle() override { return TRUE; }
+    void GetThumbSpacing(int& x, int& y) override;
+
+private:
+    std::vector<bool> SelectedFlags();
+    void Reorder(const std::vector<int>& order, const std::vector<bool>& selected, int focusItem);
+
+    Mode mode;
+    const CXP_SelectRequest* request;
+    std::unique_ptr<CFileListCtrl> list;
+};
+
+class CSelectItemsDialog : public CDialog
+{
+public:
+    static constexpr UINT kTemplate = 108;
+    // Controls of the template.
+    static constexpr int kTabs = 3103;
+    static constexpr int kSourcePlace = 3105;
+    static constexpr int kChosenPlace = 3107;
+    static constexpr int kAddButton = 3001;
+    static constexpr int kRemoveButton = 3006;
+    static constexpr int kSelectAllSource = 3109;
+    static constexpr int kSelectAllChosen = 3111;
+    static constexpr int kUpButton = 3114;
+    static constexpr int kDownButton = 3101;
+    static constexpr int kFolderTree = 4101;
+    // Texts: the tabs.
+    static constexpr UINT kTextFolders = 984;
+    static constexpr UINT kTextCategories = 985;
+
+    // `owner` gives the data manager and the options; `title` (null: the
+    // template's) and `initial` (paths of pictures chosen at the start).
+    CSelectItemsDialog(const CXP_SelectRequest* request, IBrowser* owner, CWnd* parent);
+    ~CSelectItemsDialog() override;
+
+    // Runs it: on OK the chosen paths in list order (and, with the Unicode
+    // check, the dialog for the first path that is no text: OK without
+    // paths). The modal result.
+    INT_PTR Run(bool unicodeCheck, std::vector<std::u16string>& chosen);
+    // Opens a folder in the source list (its listing on the worker).
+    void BrowseFolder(const DirEntryRefCountPtr& folder);
+    CSelectItemsFileList* GetSourceList() const { return source.get(); }
+    CSelectItemsFileList* GetChosenList() const { return chosen.get(); }
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void UpdateButtons();
+    void StopListing();
+    void StartFolder();
+
+    const CXP_SelectRequest* request;
+    IBrowser* owner;
+    std::unique_ptr<CFolderTree> model;
+    std::unique_ptr<CBaseFolderTreeCtrl> tree;
+    std::unique_ptr<CSelectItemsFileList> source, chosen;
+    CDirRefTable chosenAtClose;
+    std::mutex foundLock;
+    CDirRefTable found;
+    CQuitThreadPtr quit;
+    std::thread worker;
+};
+
+// SelectItems of a command plug-in: 0 on OK (the request's result set, or
+// left alone when a path could not be handed over), -6 on Cancel, -1 otherwise.
+int32_t RunSelectItemsDialog(CXP_SelectRequest* request, IBrowser* owner);
+// Hands the command host's SelectItems service the dialog.
+void InstallSelectItemsDialog();

@@ -1,0 +1,532 @@
+#include "Products/Lumio/browse/SelectItemsDialog.h"
+
+#include "Common/items/BrowseAndScanManager.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/FolderFactory.h"
+#include "Common/items/SpecialFolders.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Platform/mfc/String.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/win32/WideString.h"
+#include "Platform/windows/CommonControls.h"
+#include "Platform/windows/Dialog.h"
+#include "Platform/windows/TreeView.h"
+#include "Products/Lumio/app/Browser.h"
+#include "Products/Lumio/app/CommandPlugInHost.h"
+#include "Products/Lumio/app/PlugInHostServices.h"
+#include "Products/Lumio/browse/FileListCtrl.h"
+#include "Products/Lumio/browse/FolderTree.h"
+#include "Products/Lumio/browse/FolderTreeCtrl.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+constexpr int kSpareBytesPerPath = 20;
+constexpr int kItemSpacing = 5;
+constexpr UINT kSourceListId = 3105;
+constexpr UINT kChosenListId = 3107;
+
+std::u16string TextOf(const CWideString& text) { return text.GetText() ? std::u16string(text.GetText()) : std::u16string(); }
+
+std::u16string ExtensionOf(const DirEntryRefCountPtr& entry)
+{
+    const std::u16string name = TextOf(entry->GetFileName());
+    const std::size_t dot = name.rfind(u'.');
+    return dot == std::u16string::npos ? std::u16string() : name.substr(dot + 1);
+}
+
+bool IsContainer(const DirEntryRefCountPtr& entry)
+{
+    return entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/TRUE, /*resolve=*/TRUE) != FALSE;
+}
+} // namespace
+
+bool SelectFilterKeeps(const CXP_SelectRequest* request, const DirEntryRefCountPtr& entry)
+{
+    if (entry.IsNull())
+        return false;
+    if (!request || request->size == 0 || !request->filter)
+        return true;
+    const uint32_t flags = request->filter->flags;
+    if ((flags & CXP_SELECT_NO_ROOTS) && entry->IsRootPath())
+        return false;
+    if ((flags & CXP_SELECT_NO_CONTAINERS) && IsContainer(entry))
+        return false;
+    if ((flags & CXP_SELECT_NO_FILES) && entry->IsFile())
+        return false;
+    if ((flags & CXP_SELECT_IMAGES) && !entry->IsImage())
+        return false;
+    if ((flags & CXP_SELECT_NO_READ_ONLY) && entry->IsReadOnly(/*loadPolicy=*/1))
+        return false;
+    if (flags & CXP_SELECT_WRITABLE_FORMATS)
+    {
+        int formatIndex = -1;
+        if (!GetPlugInManager().FindEncodersForExtension(ExtensionOf(entry).c_str(), &formatIndex))
+            return false;
+    }
+    if ((flags & CXP_SELECT_BMP_JPG) && request->filter->useExtensionList)
+    {
+        const std::u16string extension = ExtensionOf(entry);
+        if (_wcsicmp(extension.c_str(), u"bmp") != 0 && _wcsicmp(extension.c_str(), u"jpg") != 0)
+            return false;
+    }
+    return true;
+}
+
+bool IsChoosableEntry(const DirEntryRefCountPtr& entry)
+{
+    return !entry.IsNull() && entry->IsImage() && !entry->IsArchiveFile() && !IsContainer(entry);
+}
+
+void* MakeSelectResult(const std::vector<std::u16string>& paths, std::size_t* size)
+{
+    std::string bytes;
+    for (const std::u16string& path : paths)
+    {
+        const std::optional<std::string> narrow = pluginhost::ToPlugInText(path);
+        if (!narrow)
+            return nullptr;
+        bytes += *narrow;
+        bytes += '\0';
+    }
+    bytes += '\0';
+    const std::size_t room = bytes.size() + kSpareBytesPerPath * paths.size();
+    void* block = std::calloc(room, 1);
+    if (!block)
+        return nullptr;
+    std::memcpy(block, bytes.data(), bytes.size());
+    if (size)
+        *size = bytes.size();
+    return block;
+}
+
+std::vector<int> MoveSelectionOrder(const std::vector<bool>& selected, int index)
+{
+    const int count = static_cast<int>(selected.size());
+    std::vector<int> order(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        order[static_cast<std::size_t>(i)] = i;
+    std::vector<int> taken;
+    for (int i = count - 1; i >= 0; --i)
+        if (selected[static_cast<std::size_t>(i)])
+        {
+            taken.insert(taken.begin(), order[static_cast<std::size_t>(i)]);
+            order.erase(order.begin() + i);
+            if (i < index)
+                --index;
+        }
+    index = std::clamp(index, 0, static_cast<int>(order.size()));
+    order.insert(order.begin() + index, taken.begin(), taken.end());
+    return order;
+}
+
+// ---- the lists ---------------------------------------------------------------------------------
+
+CSelectItemsFileList::CSelectItemsFileList(const FileListControllerOptions& options, Mode mode,
+                                           const CXP_SelectRequest* request)
+    : CFileListControllerBase(options), mode(mode), request(mode == kSourceList ? request : nullptr)
+{
+}
+
+CSelectItemsFileList::~CSelectItemsFileList()
+{
+    // The window first, while the controller it asks still stands.
+    list.reset();
+    EndThumbnailFetcher();
+}
+
+bool CSelectItemsFileList::CreateList(CWnd* parent, UINT id, const RECT& rect)
+{
+    list = std::make_unique<CFileListCtrl>();
+    if (!list->Create(parent, id, this, /*clientEdge=*/TRUE))
+    {
+        list.reset();
+        return false;
+    }
+    list->MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    return true;
+}
+
+int CSelectItemsFileList::GetStyle() { return kStyleThumbnails; }
+
+void CSelectItemsFileList::GetThumbSpacing(int& x, int& y)
+{
+    x = kItemSpacing;
+    y = kItemSpacing;
+}
+
+CDirRefTable CSelectItemsFileList::Filtered(const CDirRefTable& entries) const
+{
+    CDirRefTable kept;
+    for (int i = 0; i < entries.GetCount(); ++i)
+    {
+        const DirEntryRefCountPtr entry = entries.GetAt(i);
+        if (mode == kSourceList ? SelectFilterKeeps(request, entry) : IsChoosableEntry(entry))
+            kept.Add(entry);
+    }
+    return kept;
+}
+
+void CSelectItemsFileList::AddEntries(const CDirRefTable& entries)
+{
+    const CDirRefTable kept = Filtered(entries);
+    CDirRefTable shown;
+    if (mode == kChosenList)
+        CopyEntries(shown);
+    for (int i = 0; i < kept.GetCount(); ++i)
+        shown.Add(kept.GetAt(i));
+    SetEntries(shown);
+    if (list)
+    {
+        list->DeselectAll();
+        list->ResetItemCount(mode == kChosenList ? std::max(0, list->GetFocusedIndex()) : 0);
+    }
+}
+
+void CSelectItemsFileList::CopyEntries(CDirRefTable& out)
+{
+    for (int i = 0; i < GetItemCount(1); ++i)
+        out.Add(GetEntry(i));
+}
+
+std::vector<bool> CSelectItemsFileList::SelectedFlags()
+{
+    std::vector<bool> selected(static_cast<std::size_t>(GetItemCount(1)), false);
+    if (list)
+        for (int i : list->GetSelectedIndices())
+            if (i >= 0 && i < static_cast<int>(selected.size()))
+                selected[static_cast<std::size_t>(i)] = true;
+    return selected;
+}
+
+void CSelectItemsFileList::Reorder(const std::vector<int>& order, const std::vector<bool>& selected, int focusItem)
+{
+    CDirRefTable shown;
+    for (int from : order)
+        shown.Add(GetEntry(from));
+    SetEntries(shown);
+    if (!list)
+        return;
+    list->ResetItemCount(0);
+    list->DeselectAll();
+    int focusAt = -1;
+    for (int at = 0; at < static_cast<int>(order.size()); ++at)
+    {
+        const int from = order[static_cast<std::size_t>(at)];
+        if (selected[static_cast<std::size_t>(from)])
+            list->SelectItem(at, true);
+        if (from == focusItem)
+            focusAt = at;
+    }
+    if (focusAt >= 0)
+    {
+        list->SetFocusItem(focusAt, list->IsSelected(focusAt));
+        list->EnsureVisible(focusAt);
+    }
+    list->Invalidate();
+}
+
+void CSelectItemsFileList::MoveSelectedTo(int index)
+{
+    const std::vector<bool> selected = SelectedFlags();
+    if (std::find(selected.begin(), selected.end(), true) == selected.end())
+        return;
+    Reorder(MoveSelectionOrder(selected, index), selected, list ? list->GetFocusedIndex() : -1);
+}
+
+void CSelectItemsFileList::MoveUp()
+{
+    const std::vector<bool> selected = SelectedFlags();
+    const auto first = std::find(selected.begin(), selected.end(), true);
+    if (first == selected.end())
+        return;
+    MoveSelectedTo(std::max(0, static_cast<int>(first - selected.begin()) - 1));
+}
+
+void CSelectItemsFileList::MoveDown()
+{
+    const std::vector<bool> selected = SelectedFlags();
+    const auto last = std::find(selected.rbegin(), selected.rend(), true);
+    if (last == selected.rend())
+        return;
+    const int lastIndex = static_cast<int>(selected.rend() - last) - 1;
+    MoveSelectedTo(std::min(lastIndex + 2, static_cast<int>(selected.size())));
+}
+
+void CSelectItemsFileList::RemoveSelected()
+{
+    std::vector<bool> selected = SelectedFlags();
+    CDirRefTable kept;
+    for (int i = 0; i < static_cast<int>(selected.size()); ++i)
+        if (!selected[static_cast<std::size_t>(i)])
+            kept.Add(GetEntry(i));
+    SetEntries(kept);
+    if (list)
+    {
+        list->DeselectAll();
+        list->ResetItemCount(0);
+    }
+}
+
+bool CSelectItemsFileList::AcceptsDrop(const CDirRefTable& dropped) const
+{
+    if (mode != kChosenList || dropped.GetCount() == 0)
+        return false;
+    for (int i = 0; i < dropped.GetCount(); ++i)
+    {
+        const DirEntryRefCountPtr entry = dropped.GetAt(i);
+        if (entry.IsNull() || !entry->IsImage() || IsContainer(entry))
+            return false;
+    }
+    return true;
+}
+
+// ---- the dialog --------------------------------------------------------------------------------
+
+CSelectItemsDialog::CSelectItemsDialog(const CXP_SelectRequest* request, IBrowser* owner, CWnd* parent)
+    : CDialog(kTemplate, parent), request(request), owner(owner)
+{
+}
+
+CSelectItemsDialog::~CSelectItemsDialog()
+{
+    StopListing();
+    tree.reset();
+    model.reset();
+    source.reset();
+    chosen.reset();
+}
+
+void CSelectItemsDialog::StopListing()
+{
+    if (quit)
+        quit->RequestQuit();
+    if (worker.joinable())
+        worker.join();
+    quit.reset();
+}
+
+BOOL CSelectItemsDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (request && request->title)
+        SetWindowText(CString(pluginhost::FromPlugInText(request->title).c_str()));
+    CDataManager* data = owner ? owner->GetDatabase() : nullptr;
+
+    // The two lists in the places the template keeps for them.
+    FileListControllerOptions options;
+    options.host = owner;
+    options.dataManager = data;
+    auto placeOf = [&](int id) {
+        CRect r;
+        HWND place = ::GetDlgItem(GetSafeHwnd(), id);
+        ::GetWindowRect(place, &r);
+        ScreenToClient(&r);
+        ::DestroyWindow(place);
+        return r;
+    };
+    const CRect sourceRect = placeOf(kSourcePlace), chosenRect = placeOf(kChosenPlace);
+    source = std::make_unique<CSelectItemsFileList>(options, CSelectItemsFileList::kSourceList, request);
+    chosen = std::make_unique<CSelectItemsFileList>(options, CSelectItemsFileList::kChosenList, nullptr);
+    source->CreateList(this, kSourceListId, sourceRect);
+    chosen->CreateList(this, kChosenListId, chosenRect);
+
+    // The folder tree on the tab's first page.
+    HWND tabs = ::GetDlgItem(GetSafeHwnd(), kTabs);
+    WCHAR folders[64] = {};
+    LoadStringW(AfxGetResourceHandle(), kTextFolders, folders, 64);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = folders;
+    ::SendMessageW(tabs, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    CRect page;
+    ::GetWindowRect(tabs, &page);
+    ScreenToClient(&page);
+    ::SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(static_cast<RECT*>(&page)));
+    if (data)
+    {
+        CFolderTree::Options m;
+        m.root = data->GetFixedRoot(CFolderFactory::RootOfAll);
+        m.dataManager = data;
+        m.acceptAnyEntry = FALSE;
+        if (!m.root.IsNull())
+        {
+            model = std::make_unique<CFolderTree>(m);
+            CBaseFolderTreeCtrl::Options t;
+            t.host = owner;
+            t.model = model.get();
+            tree = std::make_unique<CBaseFolderTreeCtrl>(t);
+            if (!tree->CreateTree(this, page, kFolderTree, WS_BORDER | WS_TABSTOP))
+                tree.reset();
+        }
+    }
+
+    StartFolder();
+    // The pictures chosen at the start.
+    if (request && request->initialSelection && data)
+    {
+        CDirRefTable initial;
+        for (const char* at = static_cast<const char*>(request->initialSelection); *at; at += std::strlen(at) + 1)
+        {
+            const DirEntryRefCountPtr entry = data->GetDirEntry(pluginhost::FromPlugInText(at).c_str());
+            if (!entry.IsNull() && entry->IsImage())
+                initial.Add(entry);
+        }
+        chosen->AddEntries(initial);
+    }
+    UpdateButtons();
+    return TRUE;
+}
+
+void CSelectItemsDialog::StartFolder()
+{
+    CDataManager* data = owner ? owner->GetDatabase() : nullptr;
+    if (!data)
+        return;
+    CWideString name, parsing;
+    GetPicturesFolderInfo(name, parsing);
+    DirEntryRefCountPtr start = parsing.GetText() ? data->GetDirEntry(parsing.GetText()) : DirEntryRefCountPtr();
+    if (start.IsNull() || !start->Exists(/*recheck=*/TRUE, /*followShortcut=*/FALSE))
+        return;
+    if (model)
+        model->SelectEntry(start, /*keepSelection=*/0);
+    BrowseFolder(start);
+}
+
+void CSelectItemsDialog::BrowseFolder(const DirEntryRefCountPtr& folder)
+{
+    if (folder.IsNull())
+        return;
+    StopListing();
+    quit = std::make_shared<CQuitThread>();
+    const HWND dialog = GetSafeHwnd();
+    worker = std::thread([this, folder, dialog, stop = quit] {
+        CDirRefTable listed;
+        if (!BrowseFolderNow(folder, listed, stop, /*foldersAndExtensionsOnly=*/0, /*recurse=*/0,
+                             /*includeArchives=*/1, /*quiet=*/1, /*imagesOnly=*/0, /*keepAll=*/0,
+                             /*keepShortcutImages=*/1) ||
+            stop->IsQuitRequested())
+            return;
+        {
+            std::lock_guard<std::mutex> hold(foundLock);
+            found = listed;
+        }
+        ::PostMessageW(dialog, WM_SELECT_ITEMS_LISTED, 0, 0);
+    });
+}
+
+void CSelectItemsDialog::UpdateButtons()
+{
+    auto enable = [&](int id, bool on) { ::EnableWindow(::GetDlgItem(GetSafeHwnd(), id), on ? TRUE : FALSE); };
+    CDirRefTable picked;
+    if (source && source->GetList())
+        for (int i : source->GetList()->GetSelectedIndices())
+            picked.Add(source->GetEntry(i));
+    enable(kAddButton, chosen && chosen->Filtered(picked).GetCount() > 0);
+    std::vector<int> marked = chosen && chosen->GetList() ? chosen->GetList()->GetSelectedIndices() : std::vector<int>();
+    const int count = chosen ? chosen->GetItemCount(1) : 0;
+    const bool any = !marked.empty();
+    enable(kUpButton, any && std::find(marked.begin(), marked.end(), 0) == marked.end());
+    enable(kDownButton, any && std::find(marked.begin(), marked.end(), count - 1) == marked.end());
+}
+
+BOOL CSelectItemsDialog::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    switch (LOWORD(wParam))
+    {
+    case kAddButton:
+    {
+        CDirRefTable picked;
+        for (int i : source->GetList()->GetSelectedIndices())
+            picked.Add(source->GetEntry(i));
+        chosen->AddEntries(picked);
+        break;
+    }
+    case kRemoveButton: chosen->RemoveSelected(); break;
+    case kSelectAllSource: source->SelectAll(); break;
+    case kSelectAllChosen: chosen->SelectAll(); break;
+    case kUpButton: chosen->MoveUp(); break;
+    case kDownButton: chosen->MoveDown(); break;
+    default: return CDialog::OnCommand(wParam, lParam);
+    }
+    UpdateButtons();
+    return TRUE;
+}
+
+BOOL CSelectItemsDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    const BOOL handled = CDialog::OnNotify(wParam, lParam, pResult);
+    if (hdr && hdr->idFrom == static_cast<UINT_PTR>(kFolderTree) && hdr->code == TVN_SELCHANGEDW && tree)
+        if (HTREEITEM selected = tree->GetSelectedItem())
+            BrowseFolder(tree->GetItemEntry(selected));
+    UpdateButtons();
+    return handled;
+}
+
+LRESULT CSelectItemsDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SELECT_ITEMS_LISTED)
+    {
+        CDirRefTable listed;
+        {
+            std::lock_guard<std::mutex> hold(foundLock);
+            listed = found;
+        }
+        if (source)
+            source->AddEntries(listed);
+        UpdateButtons();
+        return 0;
+    }
+    if (message == WM_DESTROY && chosen)
+    {
+        chosenAtClose = CDirRefTable();
+        chosen->CopyEntries(chosenAtClose);
+    }
+    const LRESULT result = CDialog::WindowProc(message, wParam, lParam);
+    if (message == WM_LBUTTONUP || message == WM_KEYUP)
+        UpdateButtons();
+    return result;
+}
+
+INT_PTR CSelectItemsDialog::Run(bool unicodeCheck, std::vector<std::u16string>& paths)
+{
+    paths.clear();
+    const INT_PTR result = DoModal();
+    StopListing();
+    if (result != IDOK)
+        return result;
+    for (int i = 0; i < chosenAtClose.GetCount(); ++i)
+    {
+        const std::u16string path = TextOf(chosenAtClose.GetAt(i)->GetPath(/*followShortcut=*/FALSE));
+        if (unicodeCheck && !pluginhost::ToPlugInText(path))
+        {
+            ShowUnicodeErrorOver(GetParent() ? GetParent()->GetSafeHwnd() : nullptr, CString(path.c_str()));
+            paths.clear();
+            return IDOK;
+        }
+        paths.push_back(path);
+    }
+    return IDOK;
+}
+
+int32_t RunSelectItemsDialog(CXP_SelectRequest* request, IBrowser* owner)
+{
+    CWnd* parent = request && request->parent ? CWnd::FromHandle(static_cast<HWND>(request->parent)) : nullptr;
+    CSelectItemsDialog dialog(request, owner, parent);
+    std::vector<std::u16string> paths;
+    const INT_PTR result = dialog.Run(/*unicodeCheck=*/true, paths);
+    if (result == IDCANCEL)
+        return -6;
+    if (result != IDOK)
+        return -1;
+    if (!paths.empty())
+        request->result = MakeSelectResult(paths);
+    return 0;
+}
+
+void InstallSelectItemsDialog() { pluginhost::SetSelectItemsRunner(&RunSelectItemsDialog); }

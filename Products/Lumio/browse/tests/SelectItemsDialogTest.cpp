@@ -1,0 +1,293 @@
+// The item selection dialog: the source list's filter (0x14: pictures that
+// are no folders; a request of size 0 keeps everything; 0x100 only with the
+// extension switch), a drop of a folder with a picture refused as a whole,
+// moving the chosen pictures down, the result block's bytes, and the dialog
+// run through the command host's SelectItems service (Cancel -6 with the
+// result left alone; OK with two pictures chosen hands their paths over).
+// The dialog with a folder listed and two pictures chosen is rendered.
+#include "BrowseTestSupport.h"
+
+#include "Common/items/DataManager.h"
+#include "Common/plugins/PlugInInterface.h"
+#include "Platform/windows/TestHarness.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/OptionsTemplate.h"
+#include "Products/Lumio/app/PlugInHostServices.h"
+#include "Products/Lumio/browse/FileListCtrl.h"
+#include "Products/Lumio/browse/SelectItemsDialog.h"
+#include "HostBrowserFake.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+namespace select_items_dialog_test
+{
+using namespace browsetest;
+namespace fs = std::filesystem;
+
+namespace
+{
+// Runs a script once the dialog is open.
+class ScriptedSelect : public CSelectItemsDialog
+{
+public:
+    static constexpr UINT kRunScript = WM_APP + 72;
+    ScriptedSelect(const CXP_SelectRequest* request, IBrowser* owner, std::function<void(ScriptedSelect&)> script)
+        : CSelectItemsDialog(request, owner, nullptr), script(std::move(script))
+    {
+    }
+    BOOL OnInitDialog() override
+    {
+        const BOOL r = CSelectItemsDialog::OnInitDialog();
+        PostMessage(kRunScript);
+        return r;
+    }
+    void Press(int id)
+    {
+        SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, id)));
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kRunScript)
+        {
+            script(*this);
+            return 0;
+        }
+        return CSelectItemsDialog::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    std::function<void(ScriptedSelect&)> script;
+};
+
+std::vector<std::string> Names(CSelectItemsFileList& list)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < list.GetItemCount(1); ++i)
+        names.push_back(N(list.GetEntry(i)->GetFileName()));
+    return names;
+}
+
+class ItemSelection : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InitProcess();
+        win::test::InitGui();
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(ProgramTexts::Module(), nullptr);
+        dm.Initialize();
+        store = std::make_unique<COptions>(CString(kProductKeyPath));
+        host = std::make_unique<HostBrowserFake>(store.get());
+        host->dataManager = &dm;
+        fs::create_directories(files.Path("pics/sub"));
+        ASSERT_TRUE(MakePicture("-size 64x48 xc:red", files.Path("pics/a.jpg")));
+        ASSERT_TRUE(MakePicture("-size 48x64 xc:blue", files.Path("pics/b.png")));
+        ASSERT_TRUE(MakePicture("-size 40x40 xc:green", files.Path("pics/c.jpg")));
+        std::ofstream(files.Path("pics/notes.txt")) << "not a picture";
+    }
+    CDirRefTable Folder()
+    {
+        CDirRefTable all;
+        for (const char* name : {"sub", "a.jpg", "b.png", "c.jpg", "notes.txt"})
+            all.Add(dm.GetDirEntry(W(files.Path(std::string("pics/") + name)).c_str()));
+        return all;
+    }
+    DirEntryRefCountPtr Entry(const std::string& name) { return dm.GetDirEntry(W(files.Path(name)).c_str()); }
+    ProgramTexts texts;
+    ScratchFolder files;
+    CDataManager dm{u"", 0};
+    std::unique_ptr<COptions> store;
+    std::unique_ptr<HostBrowserFake> host;
+};
+} // namespace
+
+// Each row: the request's size and filter; the source list's entries of the folder.
+TEST_F(ItemSelection, theSourceListKeepsWhatTheRequestsFilterLetsThrough)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t size;
+        bool withFilter;
+        uint32_t flags;
+        uint32_t useExtensionList;
+        std::vector<std::string> kept;
+    };
+    const std::vector<std::string> all = {"sub", "a.jpg", "b.png", "c.jpg", "notes.txt"};
+    const Case cases[] = {
+        {"no filter", CXP_SELECT_REQUEST_SIZE, false, 0, 0, all},
+        {"pictures that are no folders", CXP_SELECT_REQUEST_SIZE, true, 0x14, 0, {"a.jpg", "b.png", "c.jpg"}},
+        {"size 0 switches the filter off", 0, true, 0x14, 0, all},
+        {"folders only", CXP_SELECT_REQUEST_SIZE, true, 0x08, 0, {"sub"}},
+        {"bmp and jpg without the switch", CXP_SELECT_REQUEST_SIZE, true, 0x100 | 0x14, 0, {"a.jpg", "b.png", "c.jpg"}},
+        {"bmp and jpg with the switch", CXP_SELECT_REQUEST_SIZE, true, 0x100 | 0x14, 1, {"a.jpg", "c.jpg"}},
+    };
+    for (const Case& c : cases)
+    {
+        CXP_SelectFilter filter{12, c.flags, c.useExtensionList};
+        CXP_SelectRequest request{};
+        request.size = c.size;
+        request.filter = c.withFilter ? &filter : nullptr;
+        FileListControllerOptions options;
+        options.host = host.get();
+        options.dataManager = &dm;
+        CSelectItemsFileList source(options, CSelectItemsFileList::kSourceList, &request);
+        source.AddEntries(Folder());
+        EXPECT_EQ(Names(source), c.kept) << c.what;
+    }
+}
+
+TEST_F(ItemSelection, theChosenListTakesADropOnlyWhenEveryFileIsAPicture)
+{
+    FileListControllerOptions options;
+    options.host = host.get();
+    options.dataManager = &dm;
+    CSelectItemsFileList chosen(options, CSelectItemsFileList::kChosenList, nullptr);
+    CSelectItemsFileList source(options, CSelectItemsFileList::kSourceList, nullptr);
+    CDirRefTable mixed, pictures;
+    mixed.Add(Entry("pics/sub"));
+    mixed.Add(Entry("pics/a.jpg"));
+    pictures.Add(Entry("pics/a.jpg"));
+    pictures.Add(Entry("pics/b.png"));
+    EXPECT_FALSE(chosen.AcceptsDrop(mixed)) << "a folder with a picture is refused as a whole";
+    EXPECT_TRUE(chosen.AcceptsDrop(pictures));
+    EXPECT_FALSE(source.AcceptsDrop(pictures)) << "only the chosen list takes drops";
+    // What Add hands the chosen list: the pictures of the folder.
+    chosen.AddEntries(Folder());
+    EXPECT_EQ(Names(chosen), (std::vector<std::string>{"a.jpg", "b.png", "c.jpg"}));
+}
+
+// Each row: which of five items are selected, where they go.
+TEST_F(ItemSelection, movingTheSelectionDownTakesItOutAndPutsItBackPastTheNextItem)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<bool> selected;
+        int target;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {"the last two: down changes nothing", {false, false, false, true, true}, 5, {0, 1, 2, 3, 4}},
+        {"the first two: down by one", {true, true, false, false, false}, 3, {2, 0, 1, 3, 4}},
+        {"one in the middle, up", {false, false, true, false, false}, 1, {0, 2, 1, 3, 4}},
+        {"two apart, to the front", {false, true, false, true, false}, 0, {1, 3, 0, 2, 4}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MoveSelectionOrder(c.selected, c.target), c.order) << c.what;
+
+    // The same through the chosen list of a dialog: MoveDown with items 0
+    // and 1 selected, then with the last two.
+    std::vector<std::string> afterFirst, afterLast;
+    ScriptedSelect dialog(nullptr, host.get(), [&](ScriptedSelect& d) {
+        CSelectItemsFileList& chosen = *d.GetChosenList();
+        chosen.AddEntries(Folder()); // a, b, c
+        CDirRefTable more;
+        more.Add(Entry("pics/c.jpg"));
+        more.Add(Entry("pics/a.jpg"));
+        chosen.AddEntries(more); // a, b, c, c, a
+        chosen.GetList()->SelectItem(0, true);
+        chosen.GetList()->SelectItem(1, true);
+        d.Press(CSelectItemsDialog::kDownButton);
+        afterFirst = Names(chosen);
+        chosen.GetList()->DeselectAll();
+        chosen.GetList()->SelectItem(3, true);
+        chosen.GetList()->SelectItem(4, true);
+        d.Press(CSelectItemsDialog::kDownButton);
+        afterLast = Names(chosen);
+        d.Press(IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(afterFirst, (std::vector<std::string>{"c.jpg", "a.jpg", "b.png", "c.jpg", "a.jpg"}));
+    EXPECT_EQ(afterLast, afterFirst);
+}
+
+TEST_F(ItemSelection, theResultBlockHoldsEachPathAndANulThenOneMoreNul)
+{
+    std::size_t size = 0;
+    void* block = MakeSelectResult({u"/pics/a.jpg", u"/pics/b c.png"}, &size);
+    ASSERT_NE(block, nullptr);
+    const std::string expected("/pics/a.jpg\0/pics/b c.png\0\0", 27);
+    EXPECT_EQ(size, expected.size());
+    EXPECT_EQ(std::string(static_cast<const char*>(block), size), expected);
+    std::free(block);
+    const std::u16string lone = std::u16string(u"/pics/") + char16_t(0xD800) + u".jpg";
+    EXPECT_EQ(MakeSelectResult({u"/pics/a.jpg", lone}), nullptr) << "a path that is no text";
+    void* none = MakeSelectResult({}, &size);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(size, 1u);
+    EXPECT_EQ(static_cast<const char*>(none)[0], '\0');
+    std::free(none);
+}
+
+// A folder listed on the worker fills the source list; Select All and Add
+// choose its pictures; OK gives their paths in list order.
+TEST_F(ItemSelection, okGivesTheChosenPicturesPathsInListOrder)
+{
+    CXP_SelectFilter filter{12, 0x14, 0};
+    CXP_SelectRequest request{};
+    request.size = CXP_SELECT_REQUEST_SIZE;
+    request.filter = &filter;
+    bool listed = false;
+    std::vector<std::string> sourceNames, chosenNames;
+    ScriptedSelect dialog(&request, host.get(), [&](ScriptedSelect& d) {
+        d.BrowseFolder(Entry("pics"));
+        listed = win::test::PumpUntil([&] { return d.GetSourceList()->GetItemCount(1) == 3; });
+        sourceNames = Names(*d.GetSourceList()); // in the order the folder was listed
+        d.Press(CSelectItemsDialog::kSelectAllSource);
+        d.Press(CSelectItemsDialog::kAddButton);
+        chosenNames = Names(*d.GetChosenList());
+        win::test::PumpUntilIdle();
+        if (const char* looks = std::getenv("LUMIO_DIALOG_PNG_DIR"))
+            win::test::SavePng(win::test::RenderWindow(d.GetSafeHwnd()), std::string(looks) + "/select-items.png");
+        d.Press(IDOK);
+    });
+    std::vector<std::u16string> paths;
+    EXPECT_EQ(dialog.Run(/*unicodeCheck=*/true, paths), IDOK);
+    EXPECT_TRUE(listed);
+    std::vector<std::string> sorted = sourceNames;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"a.jpg", "b.png", "c.jpg"})) << "the folder's pictures, not its sub-folder";
+    EXPECT_EQ(chosenNames, sourceNames);
+    std::vector<std::u16string> expected;
+    for (const std::string& name : sourceNames)
+        expected.push_back(W(files.Path("pics/" + name)));
+    EXPECT_EQ(paths, expected);
+}
+
+// The command host's service runs the dialog: Cancel answers -6 and leaves
+// the result alone.
+TEST_F(ItemSelection, theSelectItemsServiceAnswersMinusSixOnCancel)
+{
+    InstallSelectItemsDialog();
+    CXP_InvokeInfo block{};
+    pluginhost::FillCommandServices(block);
+    CXP_SelectRequest request{};
+    request.size = CXP_SELECT_REQUEST_SIZE;
+    request.result = reinterpret_cast<void*>(static_cast<uintptr_t>(0x5EED));
+    static bool cancelled = false;
+    cancelled = false;
+    SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND shown = FindWindowW(u"#32770", u"Select Pictures");
+        if (!shown || !IsWindowVisible(shown))
+            return;
+        KillTimer(nullptr, id);
+        cancelled = true;
+        PostMessageW(shown, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    pluginhost::InvocationScope scope(host.get());
+    EXPECT_EQ(block.SelectItems(&request), -6);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(request.result, reinterpret_cast<void*>(static_cast<uintptr_t>(0x5EED)));
+    EXPECT_EQ(block.SelectItems(nullptr), -3);
+}
+} // namespace select_items_dialog_test
