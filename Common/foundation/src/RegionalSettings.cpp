@@ -163,10 +163,15 @@ std::u16string LongDateFromStrftime(const std::string& dateTimeFormat)
     // Keep the date conversions and the text between them; drop the time and
     // zone conversions with the blanks before them.
     std::string kept;
+    // After a dropped time conversion its separators go too ("%H:%M:%S").
+    bool afterDropped = false;
     for (std::size_t i = 0; i < dateTimeFormat.size(); ++i)
     {
         if (dateTimeFormat[i] != '%' || i + 1 >= dateTimeFormat.size())
         {
+            if (afterDropped && (dateTimeFormat[i] == ':' || dateTimeFormat[i] == '.'))
+                continue;
+            afterDropped = false;
             kept += dateTimeFormat[i];
             continue;
         }
@@ -181,11 +186,13 @@ std::u16string LongDateFromStrftime(const std::string& dateTimeFormat)
             const char full = spec == 'a' ? 'A' : (spec == 'b' || spec == 'h') ? 'B' : spec;
             kept += '%';
             kept += full;
+            afterDropped = false;
         }
         else
         {
             while (!kept.empty() && kept.back() == ' ')
                 kept.pop_back();
+            afterDropped = true;
         }
         i = j;
     }

@@ -106,6 +106,22 @@ TEST(StrftimeFormats, becomePictures)
         EXPECT_EQ(win32::Utf16ToUtf8(PictureFromStrftime(c.format)), c.picture) << c.format;
 }
 
+TEST(LongDates, keepTheDateOfTheLocalesDateAndTime)
+{
+    struct Case
+    {
+        const char* format;
+        const char* picture;
+    } cases[] = {
+        {"%a %b %e %H:%M:%S %Y", "dddd MMMM d yyyy"}, // the C locale's
+        {"%a %d %b %Y %r %Z", "dddd dd MMMM yyyy"},   // en_US
+        {"%a %d %b %Y %T %Z", "dddd dd MMMM yyyy"},   // de_DE
+        {"%A %e. %B %Y %H.%M.%S", "dddd d. MMMM yyyy"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(win32::Utf16ToUtf8(LongDateFromStrftime(c.format)), c.picture) << c.format;
+}
+
 TEST(Pictures, showDatesAndTimes)
 {
     RegionalSettings s;

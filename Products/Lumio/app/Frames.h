@@ -569,6 +569,9 @@ public:
     void BrowseCatalog(const CatalogScope& scope);
     // The calendar's hand-over: its date ranges browsed as BrowseCatalog does.
     void ApplyCalendarRanges(const std::vector<CCalendarDateRange>& ranges, int modifying) override;
+    // A day's description the calendar stored: this browser's observers
+    // hear it (kind 67), and so do the other browsers of its catalog.
+    void SyncCalendarDescription(const BYTE* date16, const CString& text) override;
     void IsCalendarFilterActive(int* active) override;
     // View > Files Shown (12262): the file list's filters chosen in dialog
     // 123; on a change the folders shown are listed again (kind 35 to the

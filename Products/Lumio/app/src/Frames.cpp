@@ -580,6 +580,24 @@ int CBrowser::OnOwnNotice(UpdateType* what)
             folderView->ApplyFileListSync(sync->what);
         return 1;
     }
+    case kUpdateCalendarDescriptionSync:
+    {
+        // A description one of this browser's calendars stored: the other
+        // browsers of the catalog hear it once.
+        const auto* sync = dynamic_cast<const CalendarDescriptionSyncUT*>(what);
+        CLumioApp* app = GetLumioApp();
+        if (!sync || sync->forwarded || sync->sender != static_cast<IBrowser*>(this) || !app)
+            return 1;
+        for (CBrowser* other : app->GetFrameRegistry().CollectBrowsers(false))
+        {
+            if (other == this || other->GetDatabase() != GetDatabase())
+                continue;
+            std::unique_ptr<CrossModeUpdate> copy = sync->Clone();
+            copy->forwarded = 1;
+            other->Notify(copy.get());
+        }
+        return 1;
+    }
     case kUpdateFolderTreeExpansionSync:
     {
         // A folder opened or closed in one of this browser's trees: the
@@ -624,6 +642,12 @@ void CBrowser::NotifyCategoriesRefresh(int value)
     refreshed.kind = kUpdateCategoriesRefresh;
     refreshed.value = value;
     Notify(&refreshed);
+}
+
+void CBrowser::SyncCalendarDescription(const BYTE* date16, const CString& text)
+{
+    CalendarDescriptionSyncUT sync(this, date16, text);
+    Notify(&sync);
 }
 
 void CBrowser::NotifyFileListSync(int what)

@@ -1,6 +1,6 @@
 // The window that fills the calendar pane: the mode combo box (control
-// 142) over the date view of the mode (1 the year view, 2 the month view,
-// 3 the day view, 4 the expanded month view),
+// 142) over the view of the mode (0 the events list, 1 the year view, 2
+// the month view, 3 the day view, 4 the expanded month view),
 // the selection the views share, and the date-count cache they ask. The
 // selection goes to the browser's view filter as its date ranges, so the
 // file list shows the pictures of the chosen dates. The mode and each
@@ -32,6 +32,7 @@ class CCalendarMonthCtrl;
 class CCalendarDayCtrl;
 class CCalendarYearCtrl;
 class CCalendarMonthExpandedCtrl;
+class CEventsListCtrl;
 class CCalendarDateInfoCache;
 class CDataCache;
 class CalendarCountSource;
@@ -50,6 +51,7 @@ public:
     enum : UINT
     {
         kComboId = 142,
+        kEventsId = 143,
         kMessageClearSelection = 1025,
         kMessageCatalogChanged = 1026,
     };
@@ -78,6 +80,7 @@ public:
     CCalendarMonthCtrl* GetMonthView() const { return month.get(); }
     CCalendarDayCtrl* GetDayView() const { return day.get(); }
     CCalendarMonthExpandedCtrl* GetExpandedMonthView() const { return expanded.get(); }
+    CEventsListCtrl* GetEventsList() const { return events.get(); }
     CCalendarCache* GetCountCache() const { return cache.get(); }
     CCalendarDateInfoCache* GetDayPictureCache() const { return days.get(); }
     IBrowser* GetHost() const { return host; }
@@ -88,6 +91,8 @@ public:
     void SetPreviousHitKindAll(int kind) { previousHitKind = kind; }
     void SetLastHandOverKind(int kind) { lastHandOverKind = kind; }
     int GetStartOfWeek() const { return startOfWeek; }
+    int GetDateTag() const { return dateTag; }
+    int GetUseFileListFilters() const { return useFileListFilters; }
     bool GetUse24HourClock() const { return use24HourClock; }
     // The month the year view chose, selected and shown in the month view.
     void SelectMonthInMonthView(const CalendarTime& date);
@@ -127,6 +132,7 @@ private:
     std::unique_ptr<CCalendarMonthCtrl> month;
     std::unique_ptr<CCalendarDayCtrl> day;
     std::unique_ptr<CCalendarMonthExpandedCtrl> expanded;
+    std::unique_ptr<CEventsListCtrl> events;
     HWND combo = nullptr;
     CalendarRangeList selection, previousSelection;
     // What the browser was handed last (a second hand-over of the same

@@ -17,6 +17,7 @@
 #include "Products/Lumio/browse/calendar/CalendarDateInfoCache.h"
 #include "Products/Lumio/browse/calendar/CalendarMonthExpandedCtrl.h"
 #include "Products/Lumio/browse/calendar/CalendarDayCtrl.h"
+#include "Products/Lumio/browse/calendar/CalendarEventsList.h"
 #include "Products/Lumio/browse/calendar/CalendarMonthCtrl.h"
 #include "Products/Lumio/browse/calendar/CalendarYearCtrl.h"
 
@@ -31,8 +32,8 @@ constexpr UINT kDayId = 3;
 constexpr UINT kExpandedId = 2; // the month and the expanded month view share their id
 constexpr UINT kViewId = 1;
 // The modes the combo box offers, in its order, and their texts.
-constexpr int kOfferedModes[] = {CCalendarView::kModeYear, CCalendarView::kModeMonth, CCalendarView::kModeDay,
-                                 CCalendarView::kModeExpandedMonth};
+constexpr int kOfferedModes[] = {CCalendarView::kModeEvents, CCalendarView::kModeYear, CCalendarView::kModeMonth,
+                                 CCalendarView::kModeDay, CCalendarView::kModeExpandedMonth};
 constexpr int kDateModes[] = {CCalendarView::kModeYear, CCalendarView::kModeMonth, CCalendarView::kModeDay,
                               CCalendarView::kModeExpandedMonth};
 UINT ModeText(int mode)
@@ -66,6 +67,9 @@ CCalendarView::~CCalendarView()
         for (int m : kDateModes)
             if (CCalendarBaseCtrl* view = GetDateView(m))
                 host->Detach(view);
+    if (host && events)
+        host->Detach(events.get());
+    events.reset();
     year.reset();
     month.reset();
     day.reset();
@@ -103,6 +107,8 @@ void CCalendarView::SetMode(int wanted)
     for (int m : kDateModes)
         if (CCalendarBaseCtrl* view = GetDateView(m); view && view->GetSafeHwnd())
             view->ShowWindow(m == mode ? SW_SHOW : SW_HIDE);
+    if (events && events->GetSafeHwnd())
+        events->ShowWindow(mode == kModeEvents ? SW_SHOW : SW_HIDE);
     for (int i = 0; i < int(std::size(kOfferedModes)); ++i)
         if (kOfferedModes[i] == mode && combo)
             SendMessageW(combo, CB_SETCURSEL, WPARAM(i), 0);
@@ -114,6 +120,9 @@ void CCalendarView::SetMode(int wanted)
     Layout(client.right, client.bottom);
     if (CCalendarBaseCtrl* view = GetDateView(mode); view && ::GetFocus() && ::IsChild(m_hWnd, ::GetFocus()))
         view->SetFocus();
+    // The events list chooses the rows of the calendar's dates.
+    if (mode == kModeEvents && events && events->GetSafeHwnd())
+        events->SelectRangesInList(/*focusFirst=*/true);
 }
 
 void CCalendarView::CycleMode(int step)
@@ -251,6 +260,8 @@ void CCalendarView::Layout(int cx, int cy)
         ::MoveWindow(combo, 0, 0, cx, kComboHeight, FALSE);
     if (CCalendarBaseCtrl* view = GetDateView(mode); view && view->GetSafeHwnd())
         view->MoveWindow(0, kComboHeight, cx, std::max(0, cy - kComboHeight), TRUE);
+    if (mode == kModeEvents && events && events->GetSafeHwnd())
+        events->MoveWindow(0, kComboHeight, cx, std::max(0, cy - kComboHeight), TRUE);
 }
 
 void CCalendarView::KeepShownDates()
@@ -338,6 +349,8 @@ LRESULT CCalendarView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         month = std::make_unique<CCalendarMonthCtrl>(*this, *cache);
         day = std::make_unique<CCalendarDayCtrl>(*this, *cache);
         expanded = std::make_unique<CCalendarMonthExpandedCtrl>(*this, *cache, days.get());
+        events = std::make_unique<CEventsListCtrl>(*this);
+        events->Create(this, kEventsId);
         year->Create(this, kYearId);
         month->Create(this, kMonthId);
         expanded->Create(this, kExpandedId);
@@ -345,6 +358,7 @@ LRESULT CCalendarView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // The views hear the browser: options, history steps, catalog changes.
         for (int m : kDateModes)
             host->Attach(GetDateView(m));
+        host->Attach(events.get());
         SetMode(storedMode);
         // Each view at its saved first date, else today's unit last.
         CalendarTime now;
@@ -389,6 +403,8 @@ LRESULT CCalendarView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         SetTimer(kRefreshTimer, kRefreshMs, nullptr);
         return 0;
     case kMessageClearSelection:
+        if (events)
+            events->ClearRangesAndReselect();
         for (int m : kDateModes)
             if (CCalendarBaseCtrl* view = GetDateView(m))
                 view->ClearSelection();

@@ -62,8 +62,9 @@ const Picture kPictures[] = {
 constexpr int kCalendarPane = 2005;
 constexpr int kViewId = 1, kYearId = 1, kMonthId = 2, kDayId = 3;
 constexpr int kComboId = 142;
+constexpr int kEventsId = 143;
 // The mode box's items: the year view's place.
-constexpr int kYearsItem = 0;
+constexpr int kYearsItem = 1;
 constexpr int kScrollBarId = 100;
 
 // A view's grid as the program wrote it last.
@@ -669,5 +670,86 @@ TEST_F(CalendarProgram, takesAPictureDraggedFromTheFileListOntoADayOfTheMonthPag
     CDBDateInfoRec record;
     ASSERT_EQ(core.GetTableManager()->GetDateInfoTable()->GetRecordByDate(day, record, DateInfoFillOptions{}), DB_OK);
     EXPECT_EQ(record.ASSET_ID, assetIds["market.jpg"]);
+}
+
+// The events list: the mode box's first item shows the days with pictures
+// under their months, newest first; a click on 2 June 2012 hands that day
+// to the browser, whose file list shows its pictures (sqlite3's for the
+// day); a click on the chosen card's description line opens the editor,
+// and the text typed is kept in the catalog's date information.
+TEST_F(CalendarProgram, listsTheDaysWithPicturesAsEventsAndKeepsADescriptionTypedOnOne)
+{
+    const pid_t pid = Launch(program, {Path("pics")});
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr; },
+                        kProcessHangGuardMs));
+    HWND view = nullptr, years = nullptr, months = nullptr, page = nullptr;
+    ShowCalendar(window, view, years, months, page);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor([&] { return Last("calendar mode") == "calendar mode 4"; }, kProcessHangGuardMs));
+    // The mode box offers the five modes; its first item is the events list.
+    const HWND combo = win::GetRemoteDlgItem(view, kComboId);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 5);
+    RECT comboRect{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(combo, &comboRect));
+    ASSERT_TRUE(input::MouseClick(combo, POINT{(comboRect.right - comboRect.left) / 2, 10}));
+    ASSERT_TRUE(input::KeyClick(combo, VK_HOME));
+    ASSERT_TRUE(input::KeyClick(combo, VK_RETURN));
+    ASSERT_TRUE(WaitFor([&] { return Last("calendar mode") == "calendar mode 0"; }, kProcessHangGuardMs))
+        << JournalText();
+    // Three months, four days.
+    ASSERT_TRUE(WaitFor([&] { return Has("calendar events rows 3 4"); }, kProcessHangGuardMs)) << JournalText();
+    const HWND events = win::GetRemoteDlgItem(view, kEventsId);
+    ASSERT_NE(events, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Has("calendar events day 20120602 "); }, kProcessHangGuardMs)) << JournalText();
+    std::istringstream where(Last("calendar events day 20120602 ").substr(std::string("calendar events day 20120602 ").size()));
+    POINT card{}, description{};
+    where >> card.x >> card.y >> description.x >> description.y;
+    ASSERT_GT(card.y, 0) << JournalText();
+    // Newest first: 1 September 2014 above 26 April 2014 above June 2012's 20th and 2nd.
+    std::vector<std::string> order;
+    for (const std::string& line : FileJournal())
+        if (line.rfind("calendar events day ", 0) == 0)
+            order.push_back(line.substr(20, 8));
+    ASSERT_GE(order.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(order.end() - 4, order.end()),
+              (std::vector<std::string>{"20140901", "20140426", "20120620", "20120602"}));
+
+    ASSERT_TRUE(win::RenderRemoteWindow(view, Artifact("calendar-events-first.png")));
+    // The 2nd chosen: the file list shows its pictures.
+    Forget();
+    ASSERT_TRUE(input::MouseClick(events, card)) << card.x << "," << card.y;
+    ASSERT_TRUE(WaitFor([&] { return Has("calendar hand-over 20120602000000-20120602235959"); }, kProcessHangGuardMs))
+        << card.x << "," << card.y << "\n" << JournalText();
+    const std::string june2 = SqliteDay("2012-06-02");
+    ASSERT_EQ(june2, "harbour.jpg market.jpg");
+    ASSERT_TRUE(WaitFor([&] { return Last("browser catalog list") == "browser catalog list " + june2; },
+                        kProcessHangGuardMs))
+        << JournalText();
+
+    // Its description typed on the card.
+    ASSERT_TRUE(input::MouseClick(events, description));
+    ASSERT_TRUE(WaitFor([&] { return Has("calendar events editing"); }, kProcessHangGuardMs)) << JournalText();
+    const HWND editor = win::GetRemoteDlgItem(events, 1);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(input::TypeKeys(editor, u"Harbour fair"));
+    ASSERT_TRUE(input::KeyClick(editor, VK_RETURN));
+    ASSERT_TRUE(WaitFor([&] { return Has("calendar description 20120602 Harbour fair"); }, kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return win::RenderRemoteWindow(view, Artifact("calendar-events.png")); },
+                        kProcessHangGuardMs));
+
+    const pid_t killer = Launch(program, {"/kill"});
+    EXPECT_EQ(Wait(killer), 0);
+    EXPECT_EQ(Wait(pid), 0);
+    CDBConnectionCore core;
+    ASSERT_EQ(core.Connect(W(CatalogPath()).c_str(), /*accessMode=*/0), DB_OK);
+    CDBDate day;
+    day.FromSystemTime(SYSTEMTIME{2012, 6, 0, 2, 0, 0, 0, 0});
+    CDBDateInfoRec record;
+    ASSERT_EQ(core.GetTableManager()->GetDateInfoTable()->GetRecordByDate(day, record, DateInfoFillOptions{}), DB_OK);
+    EXPECT_EQ(std::u16string(record.DESC.GetString()), u"Harbour fair");
 }
 } // namespace calendar_program_test
