@@ -88,6 +88,12 @@ public:
     // (2153, 2152) and the preview's sizes (2120-2124); the bars' buttons
     // follow at once.
     bool OnCommand(UINT id) override;
+    // The list's filter by rating or tag ("ViewByRating"), or by the
+    // category at `viewByCategory` of the filter menu (with "ViewByRating"
+    // kViewByCategoryMark and the category's catalog id): stored, the
+    // caption bar laid out again and the view filter applied again; false
+    // when it was the filter already.
+    bool SetListFilter(int viewByRating, int viewByCategory, INT64 categoryId);
     // Who decides the commands' states (enabled, checked) for the bars and
     // the bars' menu.
     CCmdTarget* GetCommandStates() override;

@@ -43,6 +43,9 @@ public:
     virtual CString GetDescription(int* iconIndex) = 0;
     // The folders the filter shows.
     virtual CDirRefTable GetFolders() = 0;
+    // Applies the filter again (the file-list's rating or category filter
+    // changed).
+    virtual void Refilter() {}
 };
 
 // The browser's own view filter as a bar's source, once the program has

@@ -1,8 +1,10 @@
 // The view commands that choose how the browser's list is ordered and
 // grouped, as values of the file-list options: group by a field (12150 to
 // 12170, each a field and, for the date taken, whether by day, month or
-// year), the group order (12171, 12172) and arrange by a column (2621 + the
-// column's place). The folder view carries them out (FolderListView.h).
+// year), the group order (12171, 12172), arrange by a column (2621 + the
+// column's place) and the list's filter by rating or tag (12077 to 12094,
+// "ViewByRating") or by one category of the filter menu ("ViewByCategory").
+// The folder view carries them out (FolderListView.h).
 #pragma once
 
 #include "Platform/win32/Types.h"
@@ -18,6 +20,37 @@ enum ViewOrderCommand : UINT
     kGroupAscending = 12171,
     kGroupDescending = 12172,
 };
+
+// The filter menu's rating commands and the "ViewByRating" each sets.
+enum RatingFilterCommand : UINT
+{
+    kRatingFilterFirst = 12077, // all files
+    kRatingFilterRated = 12080,
+    kRatingFilterOneStar = 12081, // to 12085, five stars
+    kRatingFilterUnrated = 12086,
+    kRatingFilterTagged = 12092,
+    kRatingFilterUntagged = 12093,
+    kRatingFilterUncategorized = 12094, // the view filter: files in no category
+    kRatingFilterLast = 12094,
+};
+// "ViewByRating": no filter, ratings 0 (not rated) to 5, any of 1 to 5, the
+// tagged and the untagged, the files in no category, and the category filter's mark.
+enum ViewByRatingValue : int
+{
+    kViewAll = -1,
+    kViewUnrated = 0,
+    kViewAnyRating = 6,
+    kViewTagged = 7,
+    kViewUntagged = 8,
+    kViewUncategorized = 9,
+    kViewByCategoryMark = 10,
+};
+// The "ViewByRating" a command of 12077 to 12094 sets (0 for the ids the
+// menu does not name); kViewAll outside the range as well.
+int RatingFilterOfCommand(UINT command);
+// The command whose radio item shows a "ViewByRating" (0 for the category
+// filter's mark: no item is on).
+UINT CommandOfRatingFilter(int viewByRating);
 
 // "GroupByID" of the date-taken groupings: the grouper's date modes.
 enum GroupByDate : int

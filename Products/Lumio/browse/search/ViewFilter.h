@@ -237,6 +237,8 @@ public:
     int GetModeFlags() override { return static_cast<int>(mode); }
     CString GetDescription(int* iconIndex) override { return std::as_const(*this).GetDescription(iconIndex); }
     CDirRefTable GetFolders() override { return folders; }
+    // The file-list's rating or category filter changed: listed again.
+    void Refilter() override;
     // "[n unit: a, b or c]" (names only up to three).
     CString FormatFolderText() const;
     // The special selection, the ratings, the categories, the metadata values.

@@ -344,6 +344,20 @@ private:
         ui->Enable(groups || ui->m_nID == browse::kGroupByNone);
         ui->SetRadio(ui->m_nID == browse::CommandOfGrouping(field, byId));
     }
+    // The filter menu's rating and tag filters (12077 to 12094): a new
+    // "ViewByRating" ends the category filter and filters the list again.
+    void OnRatingFilter(UINT id)
+    {
+        view.SetListFilter(browse::RatingFilterOfCommand(id), /*viewByCategory=*/-1, /*categoryId=*/-1);
+    }
+    void OnUpdateRatingFilter(CCmdUI* ui)
+    {
+        int viewByRating = browse::kViewAll;
+        if (COptions* options = Options())
+            viewByRating = options->GetFileListOptions().Lock()->viewByRating;
+        ui->Enable(TRUE);
+        ui->SetRadio(ui->m_nID == browse::CommandOfRatingFilter(viewByRating));
+    }
     void OnGroupOrder(UINT id)
     {
         if (COptions* options = Options())
@@ -535,6 +549,8 @@ ON_COMMAND_RANGE(browse::kArrangeByFirst, browse::kArrangeByLast, OnArrangeBy)
 ON_UPDATE_COMMAND_UI_RANGE(browse::kArrangeByFirst, browse::kArrangeByLast, OnUpdateArrangeBy)
 ON_COMMAND_RANGE(browse::kGroupByFirst, browse::kGroupByLast, OnGroupBy)
 ON_UPDATE_COMMAND_UI_RANGE(browse::kGroupByFirst, browse::kGroupByLast, OnUpdateGroupBy)
+ON_COMMAND_RANGE(browse::kRatingFilterFirst, browse::kRatingFilterLast, OnRatingFilter)
+ON_UPDATE_COMMAND_UI_RANGE(browse::kRatingFilterFirst, browse::kRatingFilterLast, OnUpdateRatingFilter)
 ON_COMMAND_RANGE(browse::kGroupAscending, browse::kGroupDescending, OnGroupOrder)
 ON_UPDATE_COMMAND_UI_RANGE(browse::kGroupAscending, browse::kGroupDescending, OnUpdateGroupOrder)
 ON_COMMAND(ID_EDIT_DELETE, OnDelete)
@@ -748,6 +764,38 @@ void CFolderListView::DropDownPathBox()
     if (edit)
         combo->SetEditSel(0, -1);
     NoteFrameJournal(u"browser path box dropped down" + std::u16string(edit ? u" to edit" : u""));
+}
+
+bool CFolderListView::SetListFilter(int viewByRating, int viewByCategory, INT64 categoryId)
+{
+    COptions* options = browser.GetOptions();
+    if (!options)
+        return false;
+    {
+        auto held = options->GetFileListOptions().Lock();
+        if (held->viewByRating == viewByRating && held->viewByCategory == viewByCategory &&
+            (viewByCategory < 0 || held->viewByCategoryId == categoryId))
+            return false;
+        held->viewByRating = viewByRating;
+        held->viewByCategory = viewByCategory;
+        if (viewByCategory >= 0)
+            held->viewByCategoryId = static_cast<int32_t>(categoryId);
+    }
+    NoteFrameJournal(u"browser list filter " + win32::Utf8ToUtf16(std::to_string(viewByRating) + " " +
+                                                                  std::to_string(viewByCategory)));
+    // The caption bar names the filter; the view filter lists again.
+    if (CWrapperWnd* wrapper = controller ? controller->GetWrapper() : nullptr; wrapper && wrapper->GetSafeHwnd())
+        wrapper->Layout(/*refreshList=*/FALSE);
+    if (IViewFilterSource* filter = FindViewFilterSource(&browser))
+        filter->Refilter();
+    // The filter taken off while the catalog's pictures of it show: the
+    // folders shown are listed again.
+    if (viewByRating == browse::kViewAll && viewByCategory < 0 && catalogShown && !folder.empty())
+    {
+        catalogShown = false;
+        ShowFolders(GetListedFolders());
+    }
+    return true;
 }
 
 void CFolderListView::UpdateBars()

@@ -169,3 +169,29 @@ TEST(BrowserFolderView, keysOfTheBrowserWindowGoToItsListAndShownScreensAreJourn
 }
 
 } // namespace folder_list_view_test
+
+#include "Products/Lumio/browse/ViewOrderCommands.h"
+
+namespace folder_list_view_test
+{
+// The filter menu's commands and the "ViewByRating" each sets, and back the
+// radio item of each value (none for the category filter's mark); the ids
+// the menu does not name set 0 (not rated), as the unrated item does.
+TEST(TheRatingFilterCommands, setTheirValuesAndShowThemByTheirRadioItems)
+{
+    const struct
+    {
+        UINT command;
+        int value;
+    } cases[] = {{12077, -1}, {12080, 6}, {12081, 1}, {12082, 2}, {12083, 3}, {12084, 4}, {12085, 5},
+                 {12086, 0},  {12092, 7}, {12093, 8}, {12094, 9}, {12078, 0}, {12091, 0}, {12076, -1}, {12095, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(browse::RatingFilterOfCommand(c.command), c.value) << c.command;
+    for (const int value : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9})
+    {
+        const UINT command = browse::CommandOfRatingFilter(value);
+        EXPECT_EQ(browse::RatingFilterOfCommand(command), value) << value;
+    }
+    EXPECT_EQ(browse::CommandOfRatingFilter(browse::kViewByCategoryMark), 0u);
+}
+} // namespace folder_list_view_test

@@ -14,6 +14,7 @@
 
 #include "Common/ui/AnimateControl.h"
 #include "Products/Lumio/browse/FolderListView.h"
+#include "Products/Lumio/browse/ViewOrderCommands.h"
 #include "Products/Lumio/browse/CategoryTreeBar.h"
 #include "Products/Lumio/browse/CategoryTreeCtrl.h"
 
@@ -1396,6 +1397,19 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         {
             if (CLumioDockingControlBar* categories = GetPane(kCategories))
                 categories->SendMessage(WM_COMMAND, LOWORD(wParam), 0);
+            return 0;
+        }
+        // A category of the filter menu (View > Filter > Category): the list
+        // shows that category's pictures alone.
+        if (HIWORD(wParam) <= 1 && CCategoryAccelUpdater::IsCategoryCommand(LOWORD(wParam)) &&
+            GetPopupMenus()->IsCategoryFilterMenu())
+        {
+            const CategoryCommandMap& commands = GetPopupMenus()->GetCategoryCommands();
+            if (const auto found = commands.find(LOWORD(wParam)); found != commands.end())
+                if (auto* view = dynamic_cast<CFolderListView*>(GetFolderView()))
+                    view->SetListFilter(browse::kViewByCategoryMark,
+                                        static_cast<int>(LOWORD(wParam) - CCategoryAccelUpdater::kFirstCategoryCommand),
+                                        found->second);
             return 0;
         }
         // A category of an assign menu (the Edit menu's categories, or its

@@ -318,6 +318,24 @@ bool CViewFilter::StartInitialBrowse(const DirEntryRefCountPtr& entry, bool appl
 
 // ---- requests -----------------------------------------------------------------------
 
+void CViewFilter::Refilter()
+{
+    int32_t viewByRating = -1, viewByCategory = -1;
+    if (COptions* options = browser ? browser->GetOptions() : nullptr)
+    {
+        auto held = options->GetFileListOptions().Lock();
+        viewByRating = held->viewByRating;
+        viewByCategory = held->viewByCategory;
+    }
+    // A rating or category filter lists from the catalog; without one the
+    // folders shown are listed again.
+    if (viewByRating != -1 || viewByCategory != -1)
+        catalogBrowse = true;
+    else if (!(mode & (kModeOrganize | kModeCalendar | kModeSearch)))
+        catalogBrowse = false;
+    Apply(0, 0);
+}
+
 void CViewFilter::Apply(int ignoreCustomOrder, int requestArg)
 {
     cancelFlag->store(1);

@@ -831,4 +831,99 @@ TEST_F(ViewFilterProgram, aDvdBrowsedAsksOnceAndKeepsTheChoiceToIncludeSuchDrive
     Exit(browser, pid);
     EXPECT_EQ(Stored("AlwaysExcludeCDDrives"), "4|00000000");
 }
+
+// View > Filter: "3 Stars" lists the catalog's pictures rated 3 of the
+// folder shown, "Category" > Sea those of the category, "All Files" the
+// folder again; the caption bar over the list names the filter.
+TEST_F(ViewFilterProgram, theViewMenusFilterListsThePicturesOfARatingOrOfACategory)
+{
+    {
+        CDBConnectionCore core;
+        std::vector<INT64> ids;
+        ASSERT_NO_FATAL_FAILURE(MakeTrip(core, {3, 0, 3, 5}, {}, ids));
+        CDBCategoryRootRec sea;
+        sea.NAME = u"Sea";
+        INT64 top = 0;
+        ASSERT_EQ(core.GetCategoryInterface()->AddCategoryRoot(&sea, &top, /*createTop=*/1), DB_OK);
+        ASSERT_EQ(core.GetCategoryInterface()->GetCategoryIDByRootID(sea.CAT_ROOTID, top), DB_OK);
+        const INT64 inSea[] = {ids[1]};
+        ASSERT_EQ(core.GetCategoryInterface()->AddAssetsToCategory(top, inSea, 1), DB_OK);
+    }
+    const pid_t pid = Start({Path("trip/day1")}, Path("trip/day1"));
+    HWND browser = Browser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser list shown 0 2 of 3 ") || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser viewer ready") || !Running(pid); }, kProcessHangGuardMs))
+        << Text();
+    const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
+    fs::create_directories(artifacts);
+    // View > Filter, then the keys given, each typed into the menu that opened last.
+    auto filterMenu = [&](const std::vector<std::u16string>& keys) {
+        ASSERT_TRUE(input::KeyClick(browser, 'V', input::kAlt));
+        std::vector<HWND> open;
+        auto next = [&] {
+            const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+                browser,
+                [&](const input::RemoteWindowInfo& w) {
+                    return w.className == u"#32768" && std::find(open.begin(), open.end(), w.hwnd) == open.end();
+                },
+                kHangGuardMs);
+            if (menu.hwnd)
+                open.push_back(menu.hwnd);
+            return menu.hwnd;
+        };
+        HWND menu = next();
+        ASSERT_NE(menu, nullptr) << "the View menu opens";
+        ASSERT_TRUE(input::TypeKeys(menu, u"i"));
+        menu = next();
+        ASSERT_NE(menu, nullptr) << "the Filter menu opens";
+        for (size_t k = 0; k < keys.size(); ++k)
+        {
+            if (k + 1 == keys.size() && keys[k] == u"\r")
+            {
+                ASSERT_TRUE(input::KeyClick(menu, VK_RETURN));
+                break;
+            }
+            ASSERT_TRUE(input::TypeKeys(menu, keys[k]));
+            if (k + 1 < keys.size())
+            {
+                menu = next();
+                ASSERT_NE(menu, nullptr) << "a sub-menu opens";
+                EXPECT_TRUE(win::RenderRemoteWindow(menu, artifacts + "view-filter-menu-categories.png"));
+            }
+        }
+    };
+
+    std::size_t from = FileJournal().size();
+    ASSERT_NO_FATAL_FAILURE(filterMenu({u"3"}));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser catalog list", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    EXPECT_TRUE(JournalHasPrefix("browser list filter 3 -1", from)) << Text();
+    EXPECT_TRUE(JournalHasPrefix("browser catalog list boat.jpg shell.jpg", from)) << Text();
+    EXPECT_TRUE(WaitFor([&] { return JournalHasPrefix("browser list shown 0 1 of 2 ", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "view-filter-three-stars.png"));
+
+    from = FileJournal().size();
+    ASSERT_NO_FATAL_FAILURE(filterMenu({u"c", u"\r"}));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser catalog list", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    EXPECT_TRUE(JournalHasPrefix("browser list filter 10 0", from)) << Text();
+    EXPECT_TRUE(JournalHasPrefix("browser catalog list sea.jpg", from)) << Text();
+    EXPECT_FALSE(JournalHasPrefix("browser catalog list sea.jpg ", from)) << "sea.jpg alone\n" << Text();
+    EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "view-filter-category-sea.png"));
+
+    from = FileJournal().size();
+    ASSERT_NO_FATAL_FAILURE(filterMenu({u"a"}));
+    EXPECT_TRUE(WaitFor([&] { return JournalHasPrefix("browser list shown 0 2 of 3 ", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << "the folder again\n" << Text();
+    EXPECT_TRUE(JournalHasPrefix("browser list filter -1 -1", from)) << Text();
+    Exit(browser, pid);
+}
 } // namespace viewfilterprogramtest
