@@ -7,6 +7,8 @@
 // change mask.
 #include "FrameTestSupport.h"
 
+#include "Products/Lumio/app/OptionsViewerPages.h"
+
 namespace browser_options_test
 {
 using namespace shelltest;
@@ -186,6 +188,48 @@ TEST_F(BrowserOptions, showsItsDialogOverTheBrowser)
     fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
     EXPECT_TRUE(win::test::SavePng(shot, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/browser-options-over-the-browser.png"));
     DestroyWindow(frame.GetSafeHwnd());
+}
+
+// The viewer page changed and OK: the group's viewer is closed (made again
+// with the new options when it is needed), and the browser only builds its
+// title again and tells the change: no refresh, no rescan.
+TEST_F(BrowserOptions, theViewerPageClosesOnlyTheGroupsViewer)
+{
+    // The program's browse frame, in a group of the application.
+    InstallBrowserFrame();
+    struct Uninstall
+    {
+        ~Uninstall() { SetBrowserMaker(nullptr); }
+    } uninstall;
+    auto* frame = dynamic_cast<CBrowserFrame*>(App().CreateBrowser(W(Path("pics")), TRUE));
+    ASSERT_NE(frame, nullptr);
+    win::test::PumpUntilIdle();
+    Viewer* viewer = App().GetViewer(frame, /*create=*/TRUE);
+    ASSERT_NE(viewer, nullptr);
+    const HWND viewerWindow = viewer->GetSafeHwnd();
+    ASSERT_TRUE(IsWindow(viewerWindow));
+    // The refresh gate is open: a refresh, had one been asked, would show.
+    SendMessageW(frame->GetSafeHwnd(), WM_TIMER, CBrowser::kRefreshTimer, 0);
+    Journal();
+    LaterStep later;
+    bool clicked = false;
+    later.Post([&] {
+        HWND dialog = GetActiveWindow();
+        if (HWND box = Find(dialog, COptionsNewViewerDlg::kAlwaysOnTop))
+        {
+            clicked = true;
+            SendMessageW(box, BM_CLICK, 0, 0);
+        }
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    frame->ShowOptionsDialog(COptionsNewViewerDlg::IDD);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(Done(), (std::vector<std::string>{"browser options ok 32768 page 129", "browser options changed 32768"}));
+    EXPECT_TRUE(win::test::PumpUntil([&] { return !IsWindow(viewerWindow); }));
+    EXPECT_EQ(App().GetViewer(frame, /*create=*/FALSE), nullptr);
+    EXPECT_TRUE(IsWindowVisible(frame->GetSafeHwnd())) << "the browser stays";
+    EXPECT_EQ(frame->GetFolderView()->GetShownEntries().GetCount(), 1);
+    DestroyWindow(frame->GetSafeHwnd());
 }
 
 // The group's viewer changed options in its own dialog: the display and
