@@ -704,9 +704,14 @@ TEST_F(CalendarProgram, listsTheDaysWithPicturesAsEventsAndKeepsADescriptionType
     const HWND events = win::GetRemoteDlgItem(view, kEventsId);
     ASSERT_NE(events, nullptr);
     ASSERT_TRUE(WaitFor([&] { return Has("calendar events day 20120602 "); }, kProcessHangGuardMs)) << JournalText();
-    std::istringstream where(Last("calendar events day 20120602 ").substr(std::string("calendar events day 20120602 ").size()));
+    // Where the 2nd's card and its description line are now (the list is
+    // laid out again when the catalog's scan brings new counts).
     POINT card{}, description{};
-    where >> card.x >> card.y >> description.x >> description.y;
+    const auto place = [&] {
+        std::istringstream where(Last("calendar events day 20120602 ").substr(std::string("calendar events day 20120602 ").size()));
+        where >> card.x >> card.y >> description.x >> description.y;
+    };
+    place();
     ASSERT_GT(card.y, 0) << JournalText();
     // Newest first: 1 September 2014 above 26 April 2014 above June 2012's 20th and 2nd.
     std::vector<std::string> order;
@@ -716,12 +721,19 @@ TEST_F(CalendarProgram, listsTheDaysWithPicturesAsEventsAndKeepsADescriptionType
     ASSERT_GE(order.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(order.end() - 4, order.end()),
               (std::vector<std::string>{"20140901", "20140426", "20120620", "20120602"}));
-
     ASSERT_TRUE(win::RenderRemoteWindow(view, Artifact("calendar-events-first.png")));
-    // The 2nd chosen: the file list shows its pictures.
-    Forget();
-    ASSERT_TRUE(input::MouseClick(events, card)) << card.x << "," << card.y;
-    ASSERT_TRUE(WaitFor([&] { return Has("calendar hand-over 20120602000000-20120602235959"); }, kProcessHangGuardMs))
+
+    // The 2nd chosen: the file list shows its pictures. A rebuild that
+    // comes between the click and its hand-over chooses the calendar's
+    // dates again (none yet): the click is made until the day is handed over.
+    const std::string handedOver = "calendar hand-over 20120602000000-20120602235959";
+    ASSERT_TRUE(WaitFor([&] {
+        if (Has(handedOver))
+            return true;
+        place();
+        input::MouseClick(events, card);
+        return Has(handedOver);
+    }, kProcessHangGuardMs))
         << card.x << "," << card.y << "\n" << JournalText();
     const std::string june2 = SqliteDay("2012-06-02");
     ASSERT_EQ(june2, "harbour.jpg market.jpg");
@@ -751,5 +763,50 @@ TEST_F(CalendarProgram, listsTheDaysWithPicturesAsEventsAndKeepsADescriptionType
     CDBDateInfoRec record;
     ASSERT_EQ(core.GetTableManager()->GetDateInfoTable()->GetRecordByDate(day, record, DateInfoFillOptions{}), DB_OK);
     EXPECT_EQ(std::u16string(record.DESC.GetString()), u"Harbour fair");
+}
+
+// The day view in a 24-hour locale (de_DE): its title is the two-row one
+// without morning and afternoon labels, and an hour's tip names it on the
+// 24-hour clock. The render is kept.
+TEST_F(CalendarProgram, showsTheDayViewOnTheTwentyFourHourClockOfAGermanUser)
+{
+    Set("LC_ALL", "de_DE.UTF-8");
+    const pid_t pid = Launch(program, {Path("pics")});
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, nullptr)) != nullptr; },
+                        kProcessHangGuardMs));
+    HWND view = nullptr, years = nullptr, months = nullptr, page = nullptr;
+    ShowCalendar(window, view, years, months, page);
+    if (HasFatalFailure())
+        return;
+    const HWND combo = win::GetRemoteDlgItem(view, kComboId);
+    ASSERT_NE(combo, nullptr);
+    RECT comboRect{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(combo, &comboRect));
+    ASSERT_TRUE(input::MouseClick(combo, POINT{(comboRect.right - comboRect.left) / 2, 10}));
+    // From the month page (the last item) up one: Days.
+    ASSERT_TRUE(WaitFor([&] { return Last("calendar mode") == "calendar mode 4"; }, kProcessHangGuardMs));
+    ASSERT_TRUE(input::KeyClick(combo, VK_UP));
+    ASSERT_TRUE(input::KeyClick(combo, VK_RETURN));
+    ASSERT_TRUE(WaitFor([&] { return Last("calendar mode") == "calendar mode 3"; }, kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return LastLayout(2).rows > 0 && Has("calendar counts 25 "); }, kProcessHangGuardMs))
+        << JournalText();
+    const HWND days = win::GetRemoteDlgItem(view, kDayId);
+    ASSERT_NE(days, nullptr);
+    const Layout dayLayout = LastLayout(2);
+    const RECT dayCell = Cell(days, dayLayout, 0, 0);
+    const int hu = (dayCell.right - dayCell.left) / 4, hr = (dayCell.bottom - dayCell.top) / 8;
+    ASSERT_TRUE(win::RenderRemoteWindow(view, Artifact("calendar-day-view-24h.png")));
+    // Resting on 18:00 (the fourth column's first row): "<date> 18:00".
+    Forget();
+    ASSERT_TRUE(input::MouseMoveTo(days, POINT{dayCell.left + 3 * hu + hu / 2, dayCell.top + 2 * hr + hr / 2}));
+    ASSERT_TRUE(WaitFor([&] { return Has("calendar tip "); }, kProcessHangGuardMs)) << JournalText();
+    const std::string tip = Last("calendar tip ");
+    EXPECT_EQ(tip.substr(tip.size() - 6), " 18:00") << tip;
+
+    const pid_t killer = Launch(program, {"/kill"});
+    EXPECT_EQ(Wait(killer), 0);
+    EXPECT_EQ(Wait(pid), 0);
 }
 } // namespace calendar_program_test
