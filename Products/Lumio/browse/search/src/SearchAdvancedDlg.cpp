@@ -17,6 +17,7 @@
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/Browser.h"
+#include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/browse/MultiSelectionDlg.h"
 #include "Products/Lumio/browse/search/SearchCriteria.h"
 #include "Products/Lumio/browse/search/SearchParts.h"
@@ -270,6 +271,12 @@ void CSearchAdvancedListView::DrawRow(HDC dc, int row, const RECT& itemRect, con
         if (GetColumnWidth(0) < width)
             SetColumnWidth(0, width);
         r.laidOut = TRUE;
+        // Where its clickable parts lie, for the frame's journal (tests).
+        const auto area = [](const RECT& a) {
+            return win32::Format(u"%d %d %d %d", int(a.left), int(a.top), int(a.right), int(a.bottom));
+        };
+        NoteFrameJournalFile(u"search criterion " + win32::Format(u"%d", row) + u" " + std::u16string(full.GetString()) +
+                         u" | operator " + area(r.oper) + u" value " + area(r.first));
     }
     // Painting.
     const COLORREF back = GetBkColor(), text = textColour;

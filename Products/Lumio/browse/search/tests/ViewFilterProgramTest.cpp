@@ -21,6 +21,14 @@
 #include "Products/Lumio/browse/search/SavedSearch.h"
 #include "Products/Lumio/browse/search/SavedSearchWnd.h"
 #include "Products/Lumio/browse/search/SearchPane.h"
+#include "Products/Lumio/browse/search/SearchAdvancedDlg.h"
+#include "Products/Lumio/properties/MultiplePropertyPickerDialog.h"
+#include "Common/foundation/TextConvert.h"
+#include "Common/foundation/FeatureFlags.h"
+#include "Common/items/DataManager.h"
+#include "Common/metadata/MetadataField.h"
+#include "Common/metadata/MetadataHandler.h"
+#include "Platform/mfc/TreeCtrl.h"
 
 #include <algorithm>
 #include <functional>
@@ -541,6 +549,194 @@ TEST_F(ViewFilterProgram, aSavedRatingSearchMarkedInTheCategoryTreeListsItsPictu
     Exit(browser, pid);
 }
 
+// The clicks that tick a field in the multiple property picker of the
+// advanced search (usage 4): a double click on each closed group on the way
+// (it opens), then a click on the field's box. Worked out on the same picker
+// in this process, over the same field names and fonts.
+struct PickerClick
+{
+    POINT at;
+    bool twice;
+};
+std::vector<PickerClick> ClicksToTick(int tag)
+{
+    // The program offers the fields of the features it keeps on.
+    std::vector<std::pair<int, BYTE>> kept;
+    for (int feature : kProgramOffFeatures)
+    {
+        kept.emplace_back(feature, IsFeatureAvailable(feature));
+        SetFeatureAvailable(feature, 0);
+    }
+    SetStringResourceLoader(&LoadStringW);
+    CDataManager fields{u"", 0};
+    fields.Initialize();
+    std::vector<PickerClick> clicks;
+    CMultiplePropertyPickerDialog picker(&fields, nullptr,
+                                         {.usageMask = CSearchAdvancedDlg::kAdvancedSearchFields,
+                                          .titleId = CSearchAdvancedDlg::kTextPickerTitle});
+    const std::u16string name =
+        fields.GetMetadataHandler()->GetTagField(static_cast<METADATA_TAG>(tag))->GetDisplayName().GetText();
+    // The picker's tree as it opens, walked once its dialog shows (posted).
+    struct Walker : CWnd
+    {
+        std::function<void()> walk;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_APP + 21 && walk)
+            {
+                walk();
+                return 0;
+            }
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } walker;
+    EXPECT_TRUE(walker.CreateEx(0, nullptr, u"walker", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
+    walker.walk = [&] {
+        CTreeCtrl& tree = picker.GetTree();
+        HTREEITEM leaf = nullptr;
+        for (HTREEITEM item = tree.GetRootItem(); item && !leaf; item = GetNextTreeItemPreorder(tree, item))
+            if (!tree.GetChildItem(item) && std::u16string(tree.GetItemText(item).GetString()) == name)
+                leaf = item;
+        std::vector<HTREEITEM> path;
+        for (HTREEITEM up = leaf ? tree.GetParentItem(leaf) : nullptr; up; up = tree.GetParentItem(up))
+            path.insert(path.begin(), up);
+        for (HTREEITEM group : path)
+            if (!(tree.GetItemState(group, TVIS_EXPANDED) & TVIS_EXPANDED))
+            {
+                CRect label;
+                tree.GetItemRect(group, &label, TRUE);
+                clicks.push_back({POINT{(label.left + label.right) / 2, (label.top + label.bottom) / 2}, true});
+                tree.Expand(group, TVE_EXPAND);
+            }
+        CRect label;
+        if (leaf && tree.GetItemRect(leaf, &label, TRUE))
+            clicks.push_back(
+                {POINT{label.left - CMultiplePropertyPickerDialogTree::kStateImageWidth / 2, (label.top + label.bottom) / 2},
+                 false});
+        picker.EndDialog(IDCANCEL);
+    };
+    walker.PostMessage(WM_APP + 21, 0, 0);
+    picker.DoModal();
+    walker.DestroyWindow();
+    SetStringResourceLoader(nullptr);
+    for (const auto& [feature, on] : kept)
+        SetFeatureAvailable(feature, on);
+    return clicks;
+}
+
+// In the real program: the search pane's advanced search gets the rating
+// from the property picker (ticked by the mouse): "Rating is 0"; the
+// pane's search lists the pictures not rated (not the catalog's folders);
+// saved under a name through the bar's Save As, its file holds the rating
+// criterion (the category tree runs such a file:
+// aSavedRatingSearchMarkedInTheCategoryTreeListsItsPictures).
+TEST_F(ViewFilterProgram, anAdvancedRatingSearchAddedThroughThePickerListsItsPicturesAndIsSavedUnderAName)
+{
+    const std::vector<PickerClick> clicks = ClicksToTick(/*rating=*/21);
+    ASSERT_FALSE(clicks.empty());
+    ASSERT_FALSE(clicks.back().twice) << "the rating is offered in the picker";
+    {
+        CDBConnectionCore core;
+        std::vector<INT64> ids;
+        ASSERT_NO_FATAL_FAILURE(MakeTrip(core, {3, 4, 0, 0}, {}, ids)); // boat 3, sea 4, shell and wave unrated
+    }
+    const pid_t pid = Start({Path("trip/day1")}, Path("trip/day1"));
+    HWND browser = Browser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser list shown 0 2 of 3 ") || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    HWND words = nullptr, search = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenSearchPane(browser, pid, words, search));
+    HWND add = nullptr, list = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            add = win::GetRemoteDlgItem(browser, CSearchAdvancedDlg::kAdd);
+            list = win::GetRemoteDlgItem(browser, CSearchAdvancedDlg::kList);
+            return (add && list) || !Running(pid);
+        },
+        kProcessHangGuardMs))
+        << "the advanced search shows its list and its Add button";
+    ASSERT_NE(add, nullptr);
+
+    // Add: the picker, the rating ticked, OK.
+    ASSERT_TRUE(input::MouseClick(add, POINT{10, 8}));
+    WCHAR pickerTitle[128] = {};
+    ASSERT_GT(LoadStringW(AfxGetResourceHandle(), CSearchAdvancedDlg::kTextPickerTitle, pickerTitle, 128), 0);
+    const input::RemoteWindowInfo picker = input::WaitForRemoteWindow(
+        browser, [&](const input::RemoteWindowInfo& w) { return w.text == pickerTitle; }, kProcessHangGuardMs);
+    ASSERT_NE(picker.hwnd, nullptr) << "the property picker opens\n" << Text();
+    HWND pickerTree = win::GetRemoteDlgItem(picker.hwnd, CMultiplePropertyPickerDialog::kTree);
+    HWND ok = win::GetRemoteDlgItem(picker.hwnd, IDOK);
+    ASSERT_NE(pickerTree, nullptr);
+    ASSERT_NE(ok, nullptr);
+    // Its groups opened by double clicks, then the rating's box ticked by a click.
+    for (const PickerClick& click : clicks)
+        ASSERT_TRUE(click.twice ? input::MouseDoubleClick(pickerTree, click.at) : input::MouseClick(pickerTree, click.at));
+    win::RenderRemoteWindow(picker.hwnd, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/search-pane-picker-ticked.png");
+    ASSERT_NE(input::WaitForRemoteWindow(
+                  browser, [&](const input::RemoteWindowInfo& w) { return w.hwnd == ok && w.enabled; },
+                  kHangGuardMs)
+                  .hwnd,
+              nullptr)
+        << "OK is usable once the rating is ticked";
+    std::size_t from = FileJournal().size();
+    ASSERT_TRUE(input::MouseClick(ok, POINT{10, 6}));
+
+    // The row as the list laid it out: its operator and value areas.
+    std::string row;
+    const auto rowLaidOut = [&](std::size_t since, const std::string& holding = "") {
+        return WaitFor(
+            [&] {
+                const auto lines = FileJournal();
+                for (std::size_t i = since; i < lines.size(); ++i)
+                    if (lines[i].rfind("search criterion 0 ", 0) == 0 && lines[i].find(holding) != std::string::npos)
+                        row = lines[i];
+                return !row.empty() || !Running(pid);
+            },
+            kHangGuardMs);
+    };
+    ASSERT_TRUE(rowLaidOut(from)) << Text();
+    ASSERT_FALSE(row.empty()) << Text();
+    WCHAR equals[64] = {};
+    ASSERT_GT(LoadStringW(AfxGetResourceHandle(), CSearchProperty::kTextOperatorBase + QPO_EQUALS, equals, 64), 0);
+    EXPECT_NE(row.find(" " + N(equals) + " 0 |"), std::string::npos) << row;
+    // The pane's search: the pictures not rated, from both folders.
+    from = FileJournal().size();
+    ASSERT_TRUE(input::MouseClick(search, POINT{10, 8}));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser catalog list", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    EXPECT_TRUE(JournalHasPrefix("browser catalog list shell.jpg wave.jpg", from)) << Text();
+    const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
+    fs::create_directories(artifacts);
+    EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "search-pane-advanced-rating.png"));
+
+    // Save As: the bar's menu, then the name dialog.
+    HWND menuButton = win::GetRemoteDlgItem(browser, CSavedSearchWnd::kMenuButton);
+    ASSERT_NE(menuButton, nullptr);
+    ASSERT_TRUE(input::MouseClick(menuButton, POINT{6, 6}));
+    const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+        browser, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(menu.hwnd, nullptr) << "the saved-search menu opens";
+    ASSERT_TRUE(input::TypeKeys(menu.hwnd, u"a"));
+    const input::RemoteWindowInfo nameEdit = input::WaitForRemoteWindow(
+        browser, [](const input::RemoteWindowInfo& w) { return w.id == CSavedSearchNameDlg::kNameEdit && w.visible; },
+        kProcessHangGuardMs);
+    ASSERT_NE(nameEdit.hwnd, nullptr) << "the name dialog asks";
+    ASSERT_TRUE(input::TypeKeys(nameEdit.hwnd, u"Not rated"));
+    ASSERT_TRUE(input::KeyClick(nameEdit.hwnd, VK_RETURN));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(root + "/data/Vor Systems/SavedSearches/Not rated.search") || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    SavedSearch written;
+    ASSERT_TRUE(ReadSavedSearchFile(W(root + "/data/Vor Systems/SavedSearches/Not rated.search"), written));
+    ASSERT_EQ(written.criteria.size(), 1u);
+    EXPECT_EQ(written.criteria[0]->fieldId, 21);
+
+    Exit(browser, pid);
+}
+
 // The folder the browser shows is watched: a picture copied in joins the
 // list, one deleted leaves it.
 TEST_F(ViewFilterProgram, filesAddedToAndDeletedFromTheShownFolderReachTheList)
@@ -566,6 +762,10 @@ TEST_F(ViewFilterProgram, filesAddedToAndDeletedFromTheShownFolderReachTheList)
         {"a picture copied in", [&] { fs::copy_file(Path("trip/day2/wave.jpg"), Path("trip/day1/wave.jpg")); },
          "browser list shown 0 3 of 4 "},
         {"a picture deleted", [&] { fs::remove(Path("trip/day1/boat.jpg")); }, "browser list shown 0 2 of 3 "},
+        // A dot name hides it: the list keeps the other two.
+        {"a picture turned hidden",
+         [&] { fs::rename(Path("trip/day1/shell.jpg"), Path("trip/day1/.shell.jpg")); },
+         "browser list shown 0 1 of 2 "},
     };
     std::size_t settled = 0; // the journal's lines from the last change on
     for (const Step& step : steps)
