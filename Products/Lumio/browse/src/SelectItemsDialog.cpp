@@ -359,6 +359,10 @@ BOOL CSelectItemsDialog::OnInitDialog()
             CBaseFolderTreeCtrl::Options t;
             t.host = owner;
             t.model = model.get();
+            // The desktop, favourites and offline entries stand at the top, as in the folder chooser;
+            // with none of them the tree would show nothing.
+            t.styleFlags = CBaseFolderTreeCtrl::kRootDesktop | CBaseFolderTreeCtrl::kRootFavourites |
+                           CBaseFolderTreeCtrl::kRootOffline;
             tree = std::make_unique<CBaseFolderTreeCtrl>(t);
             if (!tree->CreateTree(this, page, kFolderTree, WS_BORDER | WS_TABSTOP))
                 tree.reset();

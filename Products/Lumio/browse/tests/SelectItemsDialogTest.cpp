@@ -237,9 +237,13 @@ TEST_F(ItemSelection, okGivesTheChosenPicturesPathsInListOrder)
     CXP_SelectRequest request{};
     request.size = CXP_SELECT_REQUEST_SIZE;
     request.filter = &filter;
-    bool listed = false;
+    bool listed = false, treeShown = false;
     std::vector<std::string> sourceNames, chosenNames;
     ScriptedSelect dialog(&request, host.get(), [&](ScriptedSelect& d) {
+        // The folder tree has its top entries to pick from.
+        const HWND tree = ::GetDlgItem(d.GetSafeHwnd(), CSelectItemsDialog::kFolderTree);
+        treeShown = win::test::PumpUntil(
+            [&] { return tree && ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0) != 0; });
         d.BrowseFolder(Entry("pics"));
         listed = win::test::PumpUntil([&] { return d.GetSourceList()->GetItemCount(1) == 3; });
         sourceNames = Names(*d.GetSourceList()); // in the order the folder was listed
@@ -254,6 +258,7 @@ TEST_F(ItemSelection, okGivesTheChosenPicturesPathsInListOrder)
     std::vector<std::u16string> paths;
     EXPECT_EQ(dialog.Run(/*unicodeCheck=*/true, paths), IDOK);
     EXPECT_TRUE(listed);
+    EXPECT_TRUE(treeShown);
     std::vector<std::string> sorted = sourceNames;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, (std::vector<std::string>{"a.jpg", "b.png", "c.jpg"})) << "the folder's pictures, not its sub-folder";
