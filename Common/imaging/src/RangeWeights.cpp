@@ -7,15 +7,15 @@
 namespace
 {
 template <typename T>
-T MedianOf3(T a, T b, T c)
+[[gnu::always_inline]] inline T MedianOf3(T a, T b, T c)
 {
     return std::max(std::min(a, b), std::min(std::max(a, b), c));
 }
 
 // The middle of five values by a fixed net of comparisons (no branches, no
-// library call: the pyramid takes it three times a sample).
+// call: the pyramid takes it four times a sample).
 template <typename T>
-T MedianOf5(T v[5])
+[[gnu::always_inline]] inline T MedianOf5(T v[5])
 {
     T a = v[0], b = v[1], c = v[2], d = v[3], e = v[4];
     auto order = [](T& x, T& y) {
