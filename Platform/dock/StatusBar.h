@@ -2,7 +2,8 @@
 // it: a row of panes (id, style, width, text, a 16-pixel image, a progress
 // bar) laid out from the left, a stretching pane taking the room that is
 // left, and a size grip at the right. The bar paints itself; a derived class
-// replaces the drawing of a pane in OnDrawPane.
+// replaces the drawing of a pane in OnDrawPane. SB_GETTEXTW and
+// SB_GETTEXTLENGTHW answer a pane's text as the common status bar does.
 //
 //     static const UINT panes[] = {ID_TEXT, ID_INFO, ID_TASKS};
 //     bar.Create(frame, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, AFX_IDW_STATUS_BAR);

@@ -28,7 +28,8 @@
 // (Platform/windows/InputHarness.h), so that a test can drive and look at a
 // program it started. The questions to controls that answer with a number
 // (CB_GETCURSEL, CB_GETCOUNT, CB_GETDROPPEDSTATE, CB_GETITEMHEIGHT, LB_GETCURSEL, LB_GETCOUNT,
-// LB_GETTOPINDEX, BM_GETCHECK) cross as well.
+// LB_GETTOPINDEX, BM_GETCHECK) cross as well, and so do a status bar part's
+// text and length (SB_GETTEXTW, SB_GETTEXTLENGTHW: the text is copied here).
 #pragma once
 
 #include "Platform/windows/Window.h"

@@ -676,8 +676,14 @@ BOOL CDirEntry::IsCatalogVetoed()
 
 BOOL CDirEntry::GetCatalogFolderID(INT64* folderId, BOOL create)
 {
+    // The root of all roots (entry kind 4) holds the trees' roots, not
+    // files: no folder of the catalog stands for it (asking by its name
+    // would find itself again, without end).
+    constexpr int kRootOfAllKind = 4;
     if (folderId)
         *folderId = 0;
+    if (GetKind() == kRootOfAllKind)
+        return FALSE;
     CVirtualFolderPtr f = GetFolder();
     if (f.IsNull())
         return FALSE;

@@ -11,6 +11,7 @@
 #include "Common/items/OfflineFolder.h"
 #include "Common/items/PrivateFolders.h"
 #include "Common/items/SpecialFolders.h"
+#include "Platform/win32/Files.h"
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/win32/UserFolders.h"
@@ -331,6 +332,14 @@ void CFolderFactory::CreateFixedRoots()
     if (librariesParsing.GetLength())
         fixedRoots[Libraries] =
             FixedRootEntry(librariesParsing.GetText(), 14, {}, pathutil::LowerCase(librariesParsing.GetText()), nullptr);
+    // A home without its desktop folder (a new account: nothing made
+    // "Desktop" yet) stands as the desktop, so that the trees keep their top
+    // level (the computer, the network, the user's folders): the profile is
+    // then that one entry.
+    const bool homeIsDesktop =
+        profilePath.GetLength() != 0 && !(desktopPath.GetLength() && win32::IsDirectoryPath(desktopPath.GetText()));
+    if (homeIsDesktop)
+        desktopPath = profilePath;
     if (desktopPath.GetLength())
         fixedRoots[Desktop] = Lookup(desktopPath.GetText(), fixedRoots[RootOfAll], nullptr, nullptr, 0, 1);
     for (int child : {Computer, Network, Libraries})
@@ -343,7 +352,9 @@ void CFolderFactory::CreateFixedRoots()
     fixedRoots[PrivateFolders] =
         FixedRootEntry(kPrivateFolders, 8, fixedRoots[RootOfAll], pathutil::LowerCase(kPrivateFolders), nullptr);
     DirEntryRefCountPtr desktopParent = fixedRoots[Desktop];
-    if (profilePath.GetLength())
+    if (homeIsDesktop)
+        fixedRoots[Profile] = fixedRoots[Desktop];
+    else if (profilePath.GetLength())
         fixedRoots[Profile] = Lookup(profilePath.GetText(), desktopParent, nullptr, nullptr, 0, 9);
     DirEntryRefCountPtr under = fixedRoots[Profile].IsNull() ? desktopParent : fixedRoots[Profile];
     if (documentsPath.GetLength())

@@ -105,8 +105,9 @@ TEST_F(TemporaryHome, specialFoldersEqualWhatXdgUserDirSays)
     GetProfileFolderInfo(shown, parsing);
     EXPECT_EQ(N(parsing), home);
 
-    // The fixed roots: Documents and Pictures hang below the profile, the
-    // profile below the desktop.
+    // The fixed roots of a home with its desktop folder: Documents and
+    // Pictures hang below the profile, the profile below the desktop.
+    std::filesystem::create_directories(home + "/Desktop");
     CDataManager dm(u"", 0);
     dm.Initialize();
     CFolderFactory& f = *dm.GetFolderFactory();
@@ -127,6 +128,35 @@ TEST_F(TemporaryHome, specialFoldersEqualWhatXdgUserDirSays)
     }
     EXPECT_EQ(N(f.GetFixedRoot(CFolderFactory::Pictures)->GetPath(FALSE)), XdgUserDir("PICTURES"));
     EXPECT_TRUE(f.GetFixedRoot(CFolderFactory::PublicDesktop).IsNull());
+}
+
+// A new account's home without its desktop folder: the home is the desktop
+// root (kind 1) and the profile that same entry, with the Pictures folder
+// below it.
+TEST_F(TemporaryHome, aHomeWithoutItsDesktopFolderStandsAsTheDesktopRoot)
+{
+    InitSpecialFolders();
+    ASSERT_FALSE(std::filesystem::exists(home + "/Desktop"));
+    CDataManager dm(u"", 0);
+    dm.Initialize();
+    CFolderFactory& f = *dm.GetFolderFactory();
+    const DirEntryRefCountPtr desktop = f.GetFixedRoot(CFolderFactory::Desktop);
+    ASSERT_FALSE(desktop.IsNull());
+    EXPECT_EQ(N(desktop->GetPath(FALSE)), home);
+    EXPECT_EQ(desktop->GetKind(), 1);
+    DirEntryRefCountPtr parent;
+    desktop->GetParent(parent, FALSE);
+    EXPECT_TRUE(parent == f.GetFixedRoot(CFolderFactory::RootOfAll));
+    EXPECT_TRUE(f.GetFixedRoot(CFolderFactory::Profile) == desktop);
+    const DirEntryRefCountPtr pictures = f.GetFixedRoot(CFolderFactory::Pictures);
+    ASSERT_FALSE(pictures.IsNull());
+    pictures->GetParent(parent, FALSE);
+    EXPECT_TRUE(parent == desktop);
+    EXPECT_EQ(N(pictures->GetPath(FALSE)), home + "/Bilder");
+    // Above it the root of all roots, which no folder of the catalog stands for.
+    INT64 id = -1;
+    EXPECT_FALSE(desktop->GetParentFolderID(&id, TRUE, FALSE));
+    EXPECT_EQ(id, 0);
 }
 
 TEST_F(TemporaryHome, findsSpecialFoldersByNameIgnoringCaseDocumentsFirst)

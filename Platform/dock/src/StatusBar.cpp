@@ -258,6 +258,23 @@ LRESULT CBCGPStatusBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (!m_panes.empty())
             SetPaneText(0, reinterpret_cast<LPCWSTR>(lParam));
         break;
+    case SB_GETTEXTLENGTHW:
+    case SB_GETTEXTW:
+    {
+        // A pane's text, as the common status bar answers for its parts
+        // (readers of the screen and the tests ask so).
+        const int index = int(wParam & 0xFF);
+        if (index >= GetCount())
+            return 0;
+        const CString& text = m_panes[size_t(index)].strText;
+        const int length = text.GetLength();
+        if (message == SB_GETTEXTW && lParam)
+        {
+            std::copy_n(text.GetString(), length, reinterpret_cast<LPWSTR>(lParam));
+            reinterpret_cast<LPWSTR>(lParam)[length] = 0;
+        }
+        return MAKELONG(WORD(length), 0);
+    }
     default:
         break;
     }

@@ -98,6 +98,19 @@ protected:
     CBCGPStatusBar status;
 };
 
+// The bar answers the common status bar's questions for its panes' texts.
+TEST_F(VisualManager, theStatusBarAnswersItsPanesTextsAsTheCommonControlDoes)
+{
+    status.SetPaneText(1, u"3 items (12 KB)");
+    WCHAR text[64] = {u'x'};
+    EXPECT_EQ(LOWORD(status.SendMessage(SB_GETTEXTLENGTHW, 1, 0)), 15);
+    EXPECT_EQ(LOWORD(status.SendMessage(SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(text))), 15);
+    EXPECT_EQ(std::u16string(text), u"3 items (12 KB)");
+    EXPECT_EQ(status.SendMessage(SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text)), 0);
+    EXPECT_EQ(std::u16string(text), u"");
+    EXPECT_EQ(status.SendMessage(SB_GETTEXTW, 2, reinterpret_cast<LPARAM>(text)), 0) << "no third pane";
+}
+
 TEST_F(VisualManager, theKitsOwnManagerPaintsInTheSystemColours)
 {
     CBCGPVisualManager* manager = CBCGPVisualManager::GetInstance();

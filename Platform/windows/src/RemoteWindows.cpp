@@ -17,6 +17,7 @@
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/FlashWindow.h"
 #include "Platform/windows/ShellIcon.h"
+#include "Platform/windows/StatusBar.h"
 #include "Platform/windows/TestHarness.h"
 
 #include <QCoreApplication>
@@ -394,6 +395,22 @@ std::string Answer(const std::string& request)
                                           : GetWindowTextW(hwnd, text.data(), most);
             return "T " + std::to_string(n) + " " + Hex(std::u16string(text.data(), static_cast<std::size_t>(n))) +
                    "\n";
+        });
+    }
+    if (verb == "PARTTEXT")
+    {
+        // A status bar's part: its text and SB_GETTEXTW's answer (length and kind).
+        int part = 0;
+        if (!(in >> part) || part < 0 || part > 0xFF)
+            return "ERR\n";
+        return OnGuiThread([=] {
+            if (!::IsWindow(hwnd))
+                return std::string("GONE\n");
+            const LRESULT length = SendMessageW(hwnd, SB_GETTEXTLENGTHW, WPARAM(part), 0);
+            std::vector<WCHAR> text(static_cast<std::size_t>(LOWORD(length)) + 1);
+            const LRESULT answer = SendMessageW(hwnd, SB_GETTEXTW, WPARAM(part), reinterpret_cast<LPARAM>(text.data()));
+            return "T " + std::to_string(answer) + " " +
+                   Hex(std::u16string(text.data(), std::min<std::size_t>(LOWORD(answer), text.size() - 1))) + "\n";
         });
     }
     if (verb == "SHOW" || verb == "FOREGROUND" || verb == "FLASH")
@@ -831,6 +848,33 @@ BOOL Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT timeout, DWORD
             std::copy_n(text.data(), n + 1, reinterpret_cast<WCHAR*>(lParam));
         if (result)
             *result = static_cast<DWORD_PTR>(n);
+        return TRUE;
+    }
+    if (msg == SB_GETTEXTW || msg == SB_GETTEXTLENGTHW)
+    {
+        // A status bar part's text crosses; the buffer stays here.
+        Target t;
+        std::string reply;
+        if (!TargetOf(hwnd, t) ||
+            !Exchange(t.pid, "PARTTEXT " + std::to_string(t.hwnd) + " " + std::to_string(int(wParam & 0xFF)), reply,
+                      kListTimeoutMs) ||
+            Failed(reply))
+        {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        std::istringstream words(reply);
+        std::string tag, hex;
+        long long answer = 0;
+        words >> tag >> answer >> hex;
+        if (msg == SB_GETTEXTW && lParam)
+        {
+            const std::u16string text = Unhex(hex);
+            std::copy(text.begin(), text.end(), reinterpret_cast<WCHAR*>(lParam));
+            reinterpret_cast<WCHAR*>(lParam)[text.size()] = 0;
+        }
+        if (result)
+            *result = static_cast<DWORD_PTR>(answer);
         return TRUE;
     }
     Target t;

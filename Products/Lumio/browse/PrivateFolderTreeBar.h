@@ -142,8 +142,14 @@ public:
     // The tool bar's buttons follow the lock, in every pane.
     static void UpdateEveryPane();
     void UpdateCommandStates();
-    // The private folders locked in every browser's pane.
+    // The private folders locked in every browser's pane; each pane's
+    // browser first follows the close (`SetClosingFollower`).
     static void ClosePrivateFolderEverywhere();
+    // What a browser does as the private folders close, while its entries
+    // still know they are private (the image basket lets them go); null:
+    // nothing. Set once by the program's frame layer.
+    using ClosingFollower = void (*)(IBrowser& browser);
+    static void SetClosingFollower(ClosingFollower follower);
     // This browser's part of it: the tree filled again (the root locked).
     void ClosePrivateFolder();
     // 0 on success, else the file operation's result (1: nothing to do).

@@ -4,10 +4,14 @@
 
 #include "Platform/windows/TestHarness.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace picturecompare
@@ -82,5 +86,91 @@ inline double Psnr(const Rgb& a, const Rgb& b)
         sum += (double(a.bytes[i]) - b.bytes[i]) * (double(a.bytes[i]) - b.bytes[i]);
     const double mse = sum / double(a.bytes.size());
     return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The rectangles of what differs from the background colour (the most
+// common one) in a part of a picture: connected runs of such pixels, each
+// at least `least` pixels both ways.
+inline std::vector<RECT> Blobs(const Rgb& p, const RECT& within, int least)
+{
+    std::map<uint32_t, int> counts;
+    for (int y = within.top; y < within.bottom; ++y)
+        for (int x = within.left; x < within.right; ++x)
+        {
+            const uint8_t* c = p.At(x, y);
+            ++counts[uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]];
+        }
+    uint32_t background = 0;
+    int most = 0;
+    for (const auto& [colour, n] : counts)
+        if (n > most)
+            most = n, background = colour;
+    const int w = within.right - within.left, h = within.bottom - within.top;
+    std::vector<char> marked(size_t(w) * size_t(h), 0);
+    auto differs = [&](int x, int y) {
+        const uint8_t* c = p.At(x, y);
+        return std::abs(int(c[0]) - int(background >> 16)) + std::abs(int(c[1]) - int((background >> 8) & 255)) +
+                   std::abs(int(c[2]) - int(background & 255)) >
+               24;
+    };
+    std::vector<RECT> out;
+    std::vector<std::pair<int, int>> stack;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            if (marked[size_t(y) * size_t(w) + size_t(x)] || !differs(within.left + x, within.top + y))
+                continue;
+            RECT box{x, y, x + 1, y + 1};
+            stack.push_back({x, y});
+            marked[size_t(y) * size_t(w) + size_t(x)] = 1;
+            while (!stack.empty())
+            {
+                auto [cx, cy] = stack.back();
+                stack.pop_back();
+                box.left = std::min<LONG>(box.left, cx);
+                box.top = std::min<LONG>(box.top, cy);
+                box.right = std::max<LONG>(box.right, cx + 1);
+                box.bottom = std::max<LONG>(box.bottom, cy + 1);
+                for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+                {
+                    const int nx = cx + dx, ny = cy + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || marked[size_t(ny) * size_t(w) + size_t(nx)] ||
+                        !differs(within.left + nx, within.top + ny))
+                        continue;
+                    marked[size_t(ny) * size_t(w) + size_t(nx)] = 1;
+                    stack.push_back({nx, ny});
+                }
+            }
+            if (box.right - box.left >= least && box.bottom - box.top >= least)
+                out.push_back(RECT{box.left + within.left, box.top + within.top, box.right + within.left,
+                                   box.bottom + within.top});
+        }
+    return out;
+}
+
+// A picture resized by area averaging (the list's and the strip's scalers
+// average too).
+inline Rgb Resized(const Rgb& from, int width, int height)
+{
+    Rgb to;
+    to.width = width;
+    to.height = height;
+    to.bytes.resize(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const int x0 = x * from.width / width, x1 = std::max(x0 + 1, (x + 1) * from.width / width);
+            const int y0 = y * from.height / height, y1 = std::max(y0 + 1, (y + 1) * from.height / height);
+            for (int c = 0; c < 3; ++c)
+            {
+                int sum = 0;
+                for (int sy = y0; sy < y1; ++sy)
+                    for (int sx = x0; sx < x1; ++sx)
+                        sum += from.At(sx, sy)[c];
+                to.bytes[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)] =
+                    uint8_t(sum / ((x1 - x0) * (y1 - y0)));
+            }
+        }
+    return to;
 }
 } // namespace picturecompare

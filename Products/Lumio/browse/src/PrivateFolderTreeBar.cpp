@@ -529,8 +529,19 @@ BOOL CPrivateFolderTreeBar::CreatePrivateFolder()
     return root->HasPassword();
 }
 
+namespace
+{
+CPrivateFolderTreeBar::ClosingFollower g_closingFollower = nullptr;
+} // namespace
+
+void CPrivateFolderTreeBar::SetClosingFollower(ClosingFollower follower) { g_closingFollower = follower; }
+
 void CPrivateFolderTreeBar::ClosePrivateFolderEverywhere()
 {
+    if (g_closingFollower)
+        for (CPrivateFolderTreeBar* pane : std::vector<CPrivateFolderTreeBar*>(LivePanes()))
+            if (IBrowser* browser = pane->GetBrowser())
+                g_closingFollower(*browser);
     // One root per data manager: each pane locks its own and fills again.
     for (CPrivateFolderTreeBar* pane : LivePanes())
         if (CPrivateFolderTreeCtrl* tree = pane->GetPrivateTree())

@@ -11,6 +11,7 @@
 #include "Common/items/DirRefTable.h"
 #include "Common/items/FolderFactory.h"
 #include "Common/items/ShellFolder.h"
+#include "Common/items/SpecialFolders.h"
 #include "Platform/win32/Volumes.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Input.h"
@@ -386,6 +387,53 @@ TEST_F(FolderTreeControl, showsAtItsRootTheRootsItsStyleFlagsName)
         host->Detach(tree.get());
         tree->StopWorkers();
     }
+    host->dataManager = &dm;
+}
+
+// A new account's home has no desktop folder yet: the home folder stands as
+// the desktop (kind 1, first at the root, the user's folders below it), and
+// the Pictures folder in it is reached from there and becomes the caret.
+TEST_F(FolderTreeControl, aHomeWithoutADesktopFolderStandsAsTheDesktopWithItsPicturesFolder)
+{
+    MakeFolder("home/Pictures/Trips");
+    const std::string config = std::getenv("XDG_CONFIG_HOME");
+    fs::create_directories(config);
+    std::ofstream(config + "/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
+    const char* const home = std::getenv("HOME");
+    const std::string homeBefore = home ? home : "";
+    ::setenv("HOME", folder.Path("home").c_str(), 1);
+    CDataManager all{u"", 0};
+    all.Initialize();
+    if (home)
+        ::setenv("HOME", homeBefore.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+    fs::remove(config + "/user-dirs.dirs");
+    InitSpecialFolders();
+    ASSERT_FALSE(all.GetFixedRoot(CFolderFactory::Desktop).IsNull());
+    EXPECT_EQ(N(CWideString(all.GetFixedRoot(CFolderFactory::Desktop)->GetPath(FALSE))), folder.Path("home"));
+    host->dataManager = &all;
+    ShowTree({.root = all.GetFixedRoot(CFolderFactory::RootOfAll),
+              .dataManager = &all,
+              .styleFlags = CBaseFolderTreeCtrl::kRootDesktop | CBaseFolderTreeCtrl::kRootOffline});
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor([&] {
+        const HTREEITEM first = control->GetRootItem();
+        return first && !control->GetItemEntry(first).IsNull() && control->GetItemEntry(first)->GetKind() == 1;
+    }));
+    const DirEntryRefCountPtr pictures = all.GetDirEntry(W(folder.Path("home/Pictures")).c_str());
+    ASSERT_FALSE(pictures.IsNull());
+    model->SelectEntry(pictures, 0);
+    EXPECT_TRUE(WaitFor([&] {
+        const HTREEITEM item = control->FindItemOfEntry(pictures);
+        return item && control->GetCaretItem() == item;
+    }));
+    control->DestroyWindow();
+    control.reset();
+    host->Detach(model.get());
+    model->StopWorkers();
+    model.reset();
     host->dataManager = &dm;
 }
 

@@ -11,6 +11,7 @@
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/FileListCtrl.h"
+#include "Products/Lumio/browse/PrivateFolderTreeBar.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Resource.h"
@@ -80,7 +81,28 @@ std::u16string ReadPath(HKEY key, const std::u16string& name)
 }
 } // namespace imagebasket
 
-void InstallImageBasketPane() { SetBrowserPaneMaker(CImageBasketBar::kPaneId, &imagebasket::MakeImageBasketPane); }
+namespace imagebasket
+{
+// The private folders close: the basket of the browser lets go of what lies in them.
+void FollowPrivateFoldersClosing(IBrowser& host)
+{
+    auto* browser = dynamic_cast<CBrowser*>(&host);
+    auto* pane = browser && IsFeatureAvailable(CImageBasketBar::kFeature)
+                     ? dynamic_cast<CImageBasketBar*>(browser->FindPane(CImageBasketBar::kPaneId))
+                     : nullptr;
+    CImageBasket* basket = pane && pane->GetSafeHwnd() ? pane->GetBasket() : nullptr;
+    if (!basket)
+        return;
+    basket->RemovePrivateFolderEntries();
+    NoteFrameJournal(u"browser basket " + win32::Utf8ToUtf16(std::to_string(basket->Entries().GetCount())));
+}
+} // namespace imagebasket
+
+void InstallImageBasketPane()
+{
+    SetBrowserPaneMaker(CImageBasketBar::kPaneId, &imagebasket::MakeImageBasketPane);
+    CPrivateFolderTreeBar::SetClosingFollower(&imagebasket::FollowPrivateFoldersClosing);
+}
 
 // ---- the basket ----------------------------------------------------------------------------------
 

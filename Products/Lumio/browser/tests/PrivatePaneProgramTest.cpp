@@ -10,7 +10,8 @@
 // File menu by the keyboard: Move to the Private Folder (Alt+F, P) offered
 // while Restore is not (the store locked), Restore from the Private Folder
 // (Alt+F, D) once its pictures are chosen, which cannot move in again;
-// Edit > Rename is offered for one of them, not for the two.
+// Edit > Rename is offered for one of them, not for the two. Private
+// pictures put in the image basket leave it as the private folders close.
 #include "Products/Lumio/app/tests/ProgramTestSupport.h"
 
 #include "Platform/windows/Dialog.h"
@@ -31,6 +32,8 @@ constexpr WPARAM kSelectAllImages = 2039;
 constexpr WPARAM kMoveIn = 21261;
 constexpr WPARAM kRestore = 21260;
 constexpr WPARAM kClose = 21257;
+constexpr WPARAM kAddToImageBasket = 2144;
+constexpr int kImageBasketPane = 2008;
 constexpr int kStartOver = 12223;
 constexpr int kPasswordEdit = 12078;
 constexpr int kConfirmEdit = 12079;
@@ -314,6 +317,81 @@ TEST_F(PrivatePaneProgram, theFileMenuMovesAFolderInAndRestoresItsPicturesByTheK
     EXPECT_TRUE(WaitFor([&] { return PicturesIn(trip); }, kProcessHangGuardMs)) << JournalText();
     for (const char* picture : kPictures)
         EXPECT_EQ(Contents(trip + "/" + picture), Contents(std::string(kSamples) + picture)) << picture;
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
+TEST_F(PrivatePaneProgram, closingThePrivateFoldersTakesTheirPicturesOutOfTheImageBasket)
+{
+    const pid_t pid = Launch(program, {pics});
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr || !Running(pid); },
+        kProcessHangGuardMs));
+    ASSERT_NE(window, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return (HasLineStarting("browser panes") && HasLineStarting("browser list shown")) ||
+                                     !Running(pid); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    const HWND pane = win::GetRemoteDlgItem(window, kPrivatePane);
+    ASSERT_NE(pane, nullptr);
+    SendMessageW(window, WM_COMMAND, kShowPrivateFolders, 0);
+    ASSERT_TRUE(WaitFor([&] { return (tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32")) != nullptr; },
+                        kProcessHangGuardMs));
+    LRESULT privateRoot = 0;
+    ASSERT_TRUE(WaitFor([&] { return (privateRoot = Next(0, TVGN_ROOT)) != 0 && Row(privateRoot) == 0; },
+                        kProcessHangGuardMs));
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    const auto listFocused = [&] {
+        return WaitFor([&] {
+            HWND focus = nullptr, active = nullptr;
+            return input::RemoteFocus(window, &focus, &active) && focus == list;
+        });
+    };
+
+    // "Trip" moved into new private folders.
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(listFocused());
+    PostMessageW(window, WM_COMMAND, kMoveIn, 0);
+    HWND question = Dialog(u"Move to the Private Folders");
+    ASSERT_NE(question, nullptr) << JournalText();
+    ASSERT_TRUE(input::KeyClick(question, VK_RETURN));
+    HWND open = Dialog(u"Open Private Folders");
+    ASSERT_NE(open, nullptr) << JournalText();
+    PostMessageW(open, WM_COMMAND, MAKEWPARAM(kStartOver, BN_CLICKED), 0);
+    HWND create = Dialog(u"New Private Folders");
+    ASSERT_NE(create, nullptr) << JournalText();
+    TypeInto(create, kPasswordEdit, u"holiday");
+    TypeInto(create, kConfirmEdit, u"holiday");
+    ASSERT_TRUE(input::KeyClick(create, VK_RETURN));
+    ASSERT_TRUE(WaitFor([&] { return !fs::exists(trip); }, kProcessHangGuardMs)) << JournalText();
+
+    // Its pictures, chosen in the private tree and selected in the list, go
+    // into the image basket.
+    std::vector<LRESULT> moved;
+    ASSERT_TRUE(WaitFor([&] { return !(moved = Children(privateRoot)).empty() && Row(moved[0]) == 1; },
+                        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(input::MouseClick(tree, LabelPoint(moved[0])));
+    ASSERT_TRUE(WaitFor([&] { return LastLineStarting("browser list shown").find(" of 2 ") != std::string::npos; },
+                        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(listFocused());
+    SendMessageW(window, WM_COMMAND, kSelectAllImages, 0);
+    SendMessageW(window, WM_COMMAND, kAddToImageBasket, 0);
+    ASSERT_TRUE(WaitFor([&] { return LastLineStarting("browser basket ") == "browser basket 2"; }, kProcessHangGuardMs))
+        << JournalText();
+
+    // Close: the basket lets them go, the private root has no children again.
+    PostMessageW(window, WM_COMMAND, kClose, 0);
+    EXPECT_TRUE(WaitFor([&] { return LastLineStarting("browser basket ") == "browser basket 0"; }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_TRUE(WaitFor([&] { return Next(privateRoot, TVGN_CHILD) == 0; }, kProcessHangGuardMs));
+    const HWND basket = win::GetRemoteDlgItem(window, kImageBasketPane);
+    ASSERT_NE(basket, nullptr);
+    EXPECT_TRUE(win::RenderRemoteWindow(basket, Artifact("private-closed-image-basket.png")));
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
