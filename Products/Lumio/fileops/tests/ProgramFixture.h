@@ -63,6 +63,13 @@ inline bool WaitFor(const std::function<bool()>& done)
 class ProgramFixture : public ::testing::Test
 {
 protected:
+    // A click in the middle of a control of the program's.
+    static void Click(HWND control)
+    {
+        RECT r{};
+        ASSERT_TRUE(win::GetRemoteWindowRect(control, &r));
+        ASSERT_TRUE(win::test::input::MouseClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+    }
     void SetUp() override
     {
         root = std::string(LUMIO_PROGRAM_TEST_TREE) + "/program-XXXXXX";

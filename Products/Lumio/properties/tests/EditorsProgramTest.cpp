@@ -46,12 +46,6 @@ protected:
     {
         return fileopstest::Output("sqlite3 '" + root + "/reg/registry.db' \"" + query + "\"");
     }
-    static void Click(HWND control)
-    {
-        RECT r{};
-        ASSERT_TRUE(win::GetRemoteWindowRect(control, &r));
-        ASSERT_TRUE(input::MouseClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
-    }
     static LRESULT Rows(HWND list)
     {
         DWORD_PTR count = 0;

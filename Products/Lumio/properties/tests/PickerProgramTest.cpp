@@ -50,12 +50,6 @@ protected:
                 return w;
         return std::nullopt;
     }
-    static void Click(HWND control)
-    {
-        RECT r{};
-        ASSERT_TRUE(win::GetRemoteWindowRect(control, &r));
-        ASSERT_TRUE(input::MouseClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
-    }
     // Tools > Options, opened at a page (the page it keeps as the last one
     // shown, set by the test).
     HWND OptionsAt(HWND window, HWND list, UINT page, const std::u16string& title)

@@ -36,12 +36,6 @@ protected:
         ::unsetenv("LUMIO_AUDIO_CAPTURE");
         ProgramFixture::TearDown();
     }
-    static void Click(HWND control)
-    {
-        RECT r{};
-        ASSERT_TRUE(win::GetRemoteWindowRect(control, &r));
-        ASSERT_TRUE(input::MouseClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
-    }
     std::string Journal() { return Bytes(root + "/journal.txt"); }
     // The largest count of a journal line "<prefix><count>".
     long Count(const std::string& prefix)
