@@ -14,6 +14,11 @@
 // not in the basket yet), Clear the Image Basket (2382: the selected
 // entries, or all after the question 755 answered Yes) and Remove from the
 // Image Basket (2384: the selected entries while the basket has the focus).
+// Delete (2031, the Delete key, the basket's menu) asks first in the image
+// basket's delete dialog (10082) whether the selected files go from the disk
+// (10085, the list's delete: to the trash unless the options say otherwise)
+// or only leave the basket (10086); the answer is kept in the browser option
+// "ImageBasketDeleteFromFileSystem" and chosen again the next time.
 //
 // User-interface thread only; the browser's notices of deleted entries
 // (kind 14) take them out.
@@ -21,6 +26,8 @@
 
 #include "Common/foundation/Observer.h"
 #include "Common/items/DirRefTable.h"
+#include "Common/items/SelectionProperties.h"
+#include "Platform/mfc/Dialog.h"
 #include "Platform/mfc/CmdTarget.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 #include "Products/Lumio/browse/FileListControllerBase.h"
@@ -78,6 +85,12 @@ public:
     bool ContainsAll(const CDirRefTable& entries) const;
     // The selection moved to `index` (counted before the move), in its order.
     void MoveSelectionTo(int index);
+    // Delete: the delete dialog, then the selected files deleted (the
+    // deletion's notice takes them out) or only taken out of the basket.
+    // What the list's delete answered, 0 when nothing was deleted.
+    int DeleteSelection() override;
+    // What the basket's selection allows (recomputed when it changed).
+    CSelectionProperties* GetSelectionProperties();
     bool Save() const;
     bool Load();
     // Lets go of every entry (the frame's data managers go next), nothing saved.
@@ -101,6 +114,26 @@ private:
     ImageBasketOptions options;
     CDirRefTable entries;
     std::unique_ptr<CFileListCtrl> list;
+    CImageBasketSelectionProperties properties;
+    // The selection `properties` describe: the entries' ids in order.
+    std::vector<LONG> describedIds;
+};
+
+// Delete in the basket: from the disk or only from the basket.
+class CImageBasketDeleteDialog : public CDialog
+{
+public:
+    static constexpr UINT kDialog = 10082;
+    static constexpr UINT kDeleteFiles = 10085;  // the files go from the disk
+    static constexpr UINT kRemoveOnly = 10086;   // they leave the basket alone
+
+    // `fromFileSystem`: the choice it opens with; OK leaves the choice there.
+    CImageBasketDeleteDialog(CWnd* parent, bool& fromFileSystem);
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    bool& fromFileSystem;
 };
 
 class CImageBasketBar : public CLumioDockingControlBar
@@ -109,12 +142,15 @@ public:
     static constexpr UINT kPaneId = 2008;
     static constexpr int kFeature = 34;
     static constexpr UINT kBasketId = 10;
+    static constexpr UINT kDeleteCommand = 2031;  // the frame's Delete with the basket in front
 
     explicit CImageBasketBar(CBrowser& browser);
     ~CImageBasketBar() override;
     // The basket, made (and the saved one loaded) with the pane's contents.
     CImageBasket* GetBasket();
     void OnFrameClosing() override;
+    CSelectionProperties* GetSelectionProperties() override;
+    CDirRefTable GetSelectedEntries() override;
 
 protected:
     void OnFirstShow() override;

@@ -135,7 +135,8 @@ int CBrowserEditCommands::ListFolderContents()
 BOOL CBrowserEditCommands::CutOrCopy(BOOL cut)
 {
     std::u16string text;
-    if (!CopyEntriesToClipboard(frame.GetSafeHwnd(), frame.ActiveSelection(), cut, &text))
+    // The list's selection, or the image basket's while it is in front.
+    if (!CopyEntriesToClipboard(frame.GetSafeHwnd(), ActiveEntries(), cut, &text))
         return FALSE;
     cutText = text;
     // A new cut or copy ends the one before; a cut is watched by the frame

@@ -7,7 +7,9 @@
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Window.h"
+#include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/FileListCtrl.h"
@@ -341,6 +343,49 @@ void CImageBasket::MoveSelectionTo(int index)
     Select(moved, index);
 }
 
+int CImageBasket::DeleteSelection()
+{
+    CDirRefTable chosen;
+    for (const int i : SelectedIndexes())
+        chosen.Add(entries.GetAt(i));
+    if (chosen.GetCount() == 0)
+        return 0;
+    // The dialog opens on the choice made the last time.
+    COptions* store = options.browser ? options.browser->GetOptions() : nullptr;
+    bool fromFileSystem = store && store->GetBrowserOptions().Lock()->imageBasketDeleteFromFileSystem != 0;
+    const HWND owner = list ? ::GetAncestor(list->GetSafeHwnd(), GA_ROOT) : nullptr;
+    CImageBasketDeleteDialog dialog(CWnd::FromHandle(owner), fromFileSystem);
+    if (dialog.DoModal() != IDOK)
+        return 0;
+    if (store)
+        store->GetBrowserOptions().Lock()->imageBasketDeleteFromFileSystem = fromFileSystem ? 1 : 0;
+    int result = 0;
+    if (fromFileSystem)
+        // The list's delete; what went leaves the basket as every frame hears of it.
+        result = DeleteEntries(chosen);
+    else
+        RemoveEntries(chosen);
+    NoteFrameJournal(u"browser basket " + win32::Utf8ToUtf16(std::to_string(entries.GetCount())));
+    return result;
+}
+
+CSelectionProperties* CImageBasket::GetSelectionProperties()
+{
+    CDirRefTable chosen;
+    std::vector<LONG> ids;
+    for (const int i : SelectedIndexes())
+    {
+        chosen.Add(entries.GetAt(i));
+        ids.push_back(entries.GetAt(i)->GetUniqueID());
+    }
+    if (ids != describedIds || ids.empty())
+    {
+        properties.Compute(chosen);
+        describedIds = std::move(ids);
+    }
+    return &properties;
+}
+
 void CImageBasket::DropEntries()
 {
     entries.RemoveAll();
@@ -439,6 +484,27 @@ int CImageBasket::Update(Observable*, UpdateType* what)
     return 0;
 }
 
+// ---- the delete dialog ---------------------------------------------------------------------------
+
+CImageBasketDeleteDialog::CImageBasketDeleteDialog(CWnd* parent, bool& fromFileSystem)
+    : CDialog(kDialog, parent), fromFileSystem(fromFileSystem)
+{
+}
+
+BOOL CImageBasketDeleteDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CheckRadioButton(kDeleteFiles, kRemoveOnly, fromFileSystem ? kDeleteFiles : kRemoveOnly);
+    NoteFrameJournal(std::u16string(u"browser basket delete dialog ") + (fromFileSystem ? u"files" : u"basket"));
+    return TRUE;
+}
+
+void CImageBasketDeleteDialog::OnOK()
+{
+    fromFileSystem = IsDlgButtonChecked(kDeleteFiles) == BST_CHECKED;
+    CDialog::OnOK();
+}
+
 // ---- the pane ------------------------------------------------------------------------------------
 
 CImageBasketBar::CImageBasketBar(CBrowser& browser) : browser(browser) {}
@@ -476,6 +542,20 @@ CImageBasket* CImageBasketBar::GetBasket()
 }
 
 void CImageBasketBar::OnFirstShow() { GetBasket(); }
+
+CSelectionProperties* CImageBasketBar::GetSelectionProperties()
+{
+    return basket && basket->GetList() ? basket->GetSelectionProperties() : nullptr;
+}
+
+CDirRefTable CImageBasketBar::GetSelectedEntries()
+{
+    CDirRefTable chosen;
+    if (basket)
+        for (const int i : basket->SelectedIndexes())
+            chosen.Add(basket->Entries().GetAt(i));
+    return chosen;
+}
 
 void CImageBasketBar::OnFrameClosing()
 {
@@ -515,6 +595,11 @@ LRESULT CImageBasketBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (LOWORD(wParam) == CImageBasket::kClearCommand && basket)
         {
             basket->Clear(TRUE);
+            return 0;
+        }
+        if (LOWORD(wParam) == kDeleteCommand && basket)
+        {
+            basket->DeleteSelection();
             return 0;
         }
         break;

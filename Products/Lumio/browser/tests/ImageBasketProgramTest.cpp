@@ -2,7 +2,8 @@
 // registry of its own: the list's menu adds the selected pictures to the
 // image basket (its pane shows them), the basket is saved as the program
 // ends and is there again at the next start; the list's own basket button
-// adds the chosen picture.
+// adds the chosen picture; Delete in the basket asks whether the files go
+// from the disk or only from the basket.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Platform/win32/Registry.h"
@@ -21,6 +22,7 @@ constexpr int kBasketPane = 2008;
 constexpr int kBasketList = 100;
 constexpr POINT kFirstCell{56, 48};
 constexpr int kCellPitch = 118; // the thumbnail cells' width and spacing
+constexpr POINT kBasketFirstCell{40, 40};
 // The list's second bar (21810: slide show, compare, add to the basket |
 // ...): its buttons 23 pixels wide (16-pixel images and 7 around them) from
 // its left edge, the basket's the third.
@@ -188,6 +190,102 @@ TEST_F(ImageBasketProgram, addsTheSelectedPictureByTheListsBasketButton)
     EXPECT_TRUE(win::RenderRemoteWindow(window, Artifact("browser-image-basket-button.png")));
     Kill(pid);
     EXPECT_EQ(Saved(), (std::vector<std::string>{Path("pics/b.jpg")}));
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+// Delete in the basket asks first (dialog 10082). The first time it opens
+// on "only from the basket" (10086): OK takes the picture out and leaves its
+// file. The next time the user picks "from the disk" (10085): the file goes
+// to the trash and out of the basket. The basket's menu's Delete then opens
+// on that choice, which Cancel leaves as it was; the choice is kept in the
+// browser option "ImageBasketDeleteFromFileSystem".
+TEST_F(ImageBasketProgram, deletesFromTheDiskOrOnlyFromTheBasketAsTheDeleteDialogChooses)
+{
+    pid_t pid = -1;
+    const HWND window = Start(pid);
+    ASSERT_NE(window, nullptr) << JournalText();
+    HWND list = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (list = win::GetRemoteChildOfClass(window, u"VorGroupingList")) != nullptr; },
+                        kProcessHangGuardMs));
+    EXPECT_TRUE(WaitFor([&] { return ListShown(); }, kProcessHangGuardMs)) << JournalText();
+    // All three into the basket: Ctrl+A, then the list's menu's I.
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell, win::test::Button::Right));
+    const auto menu = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(menu.hwnd, nullptr) << JournalText();
+    ASSERT_TRUE(input::KeyClick(menu.hwnd, u'I'));
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser basket 3"); }, kProcessHangGuardMs)) << JournalText();
+    HWND basket = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const HWND pane = win::GetRemoteDlgItem(window, kBasketPane);
+            return (basket = pane ? win::GetRemoteDlgItem(pane, kBasketList) : nullptr) != nullptr;
+        },
+        kProcessHangGuardMs));
+    const auto click = [](HWND control) {
+        RECT r{};
+        ASSERT_TRUE(win::GetRemoteWindowRect(control, &r));
+        ASSERT_TRUE(input::MouseClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+    };
+    const auto dialogShown = [&] {
+        return input::WaitForRemoteWindow(
+            window, [](const input::RemoteWindowInfo& w) { return w.text == u"Delete" && !w.parent; },
+            kProcessHangGuardMs);
+    };
+    const auto checked = [](HWND dialog, int id) {
+        return SendMessageW(win::GetRemoteDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    };
+
+    // The first picture chosen in the basket, the Delete key: "only from the basket".
+    ASSERT_TRUE(input::MouseClick(basket, kBasketFirstCell));
+    ASSERT_TRUE(input::KeyClick(basket, VK_DELETE));
+    auto dialog = dialogShown();
+    ASSERT_NE(dialog.hwnd, nullptr) << JournalText();
+    EXPECT_TRUE(FileJournalHas("browser basket delete dialog basket")) << JournalText();
+    EXPECT_TRUE(checked(dialog.hwnd, 10086));
+    EXPECT_FALSE(checked(dialog.hwnd, 10085));
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog.hwnd, Artifact("browser-image-basket-delete-dialog.png")));
+    click(win::GetRemoteDlgItem(dialog.hwnd, IDOK));
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser basket 2"); }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_TRUE(fs::exists(Path("pics/a.jpg")));
+
+    // Again on the one now first (b): "from the disk" picked. The question
+    // of the delete is answered by the program's journal (Yes).
+    ASSERT_TRUE(input::MouseClick(basket, kBasketFirstCell));
+    ASSERT_TRUE(input::KeyClick(basket, VK_DELETE));
+    dialog = dialogShown();
+    ASSERT_NE(dialog.hwnd, nullptr) << JournalText();
+    const HWND fromDisk = win::GetRemoteDlgItem(dialog.hwnd, 10085);
+    click(fromDisk);
+    ASSERT_TRUE(WaitFor([&] { return checked(dialog.hwnd, 10085) && !checked(dialog.hwnd, 10086); }, kHangGuardMs));
+    click(win::GetRemoteDlgItem(dialog.hwnd, IDOK));
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser basket 1"); }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_FALSE(fs::exists(Path("pics/b.jpg")));
+    EXPECT_TRUE(fs::exists(root + "/data/Trash/files/b.jpg")) << "in the trash";
+    EXPECT_TRUE(fs::exists(Path("pics/a.jpg")));
+    EXPECT_TRUE(fs::exists(Path("pics/c.jpg")));
+
+    // The basket's menu (a right click on c): Delete opens on "from the
+    // disk" now; Cancel changes nothing.
+    ASSERT_TRUE(input::MouseClick(basket, kBasketFirstCell));
+    ASSERT_TRUE(input::MouseClick(basket, kBasketFirstCell, win::test::Button::Right));
+    const auto basketMenu = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(basketMenu.hwnd, nullptr) << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(basketMenu.hwnd, Artifact("browser-image-basket-menu.png")));
+    ASSERT_TRUE(input::KeyClick(basketMenu.hwnd, u'D'));
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser basket delete dialog files"); }, kProcessHangGuardMs))
+        << JournalText();
+    dialog = dialogShown();
+    ASSERT_NE(dialog.hwnd, nullptr) << JournalText();
+    EXPECT_TRUE(checked(dialog.hwnd, 10085));
+    click(win::GetRemoteDlgItem(dialog.hwnd, IDCANCEL));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog.hwnd); }, kHangGuardMs));
+    EXPECT_TRUE(fs::exists(Path("pics/c.jpg")));
+    Kill(pid);
+    EXPECT_EQ(Saved(), (std::vector<std::string>{Path("pics/c.jpg")}));
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ImageBasketDeleteFromFileSystem"), 1u);
     EXPECT_EQ(CrashDetected(), 0u);
 }
 } // namespace image_basket_program_test

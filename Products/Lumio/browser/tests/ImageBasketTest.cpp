@@ -267,4 +267,36 @@ TEST_F(AnImageBasket, followsADeletionAndMovesTheSelection)
     EXPECT_EQ(basket->SelectedIndexes(), (std::vector<int>{3, 4}));
     EXPECT_EQ(basket->GetList()->GetFocusIndex(), 3);
 }
+// With the basket in front the frame's selection commands read the basket's
+// selection, not the list's behind it: its summary (what Delete's enabling
+// reads) and its entries (what Copy and the copy and move to a folder take).
+TEST_F(AnImageBasket, answersForItsOwnSelectionWhileItHasTheFocus)
+{
+    auto frame = Make();
+    CImageBasket* basket = Basket(*frame);
+    ASSERT_NE(basket, nullptr);
+    basket->AddEntries(Entries({"a.jpg", "b.jpg", "c.jpg"}));
+    auto* pane = frame->GetPane(CImageBasketBar::kPaneId);
+    ASSERT_NE(pane, nullptr);
+    const struct
+    {
+        std::vector<int> chosen;
+        std::vector<std::string> names;
+    } cases[] = {{{0, 2}, {"a.jpg", "c.jpg"}}, {{1}, {"b.jpg"}}, {{}, {}}};
+    for (const auto& c : cases)
+    {
+        basket->Select(c.chosen, c.chosen.empty() ? -1 : c.chosen.front());
+        ::SetFocus(basket->GetList()->GetSafeHwnd());
+        ASSERT_EQ(frame->GetCurrentFocusArea(), int(CBrowserFrame::kFocusImageBasket));
+        const CSelectionProperties* p = frame->GetSelectionProperties(/*fileListOnly=*/FALSE);
+        ASSERT_EQ(p, pane->GetSelectionProperties());
+        EXPECT_EQ(p->GetCount(), int(c.chosen.size()));
+        EXPECT_EQ(p->CanDelete() != FALSE, !c.chosen.empty());
+        std::vector<std::string> names;
+        const CDirRefTable entries = pane->GetSelectedEntries();
+        for (int i = 0; i < entries.GetCount(); ++i)
+            names.push_back(fs::path(win32::Utf16ToUtf8(entries.GetAt(i)->GetPath(FALSE).GetText())).filename());
+        EXPECT_EQ(names, c.names);
+    }
+}
 } // namespace image_basket_test
