@@ -258,7 +258,7 @@ TEST(AGaussianBlur, givesEverySampleOfItsFourBoxAveragesEachWayAtAnyThreadCount)
         int bits;
         BOOL grey16;
         int radius;
-    } cases[] = {{24, FALSE, 13}, {8, FALSE, 9}, {64, FALSE, 22}, {16, TRUE, 50}, {24, FALSE, 200}};
+    } cases[] = {{24, FALSE, 13}, {8, FALSE, 9}, {64, FALSE, 22}, {16, TRUE, 50}, {64, FALSE, 140}, {24, FALSE, 200}};
     for (const Case& c : cases)
     {
         const CDIBPtr picture = MakePicture(203, 157, c.bits, c.grey16);
