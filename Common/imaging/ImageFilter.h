@@ -96,6 +96,10 @@ public:
     // Hue, saturation and lightness of every pixel of `source` (24- or 64-bit),
     // three floats per pixel in storage order, hue −1 for grey; null on failure or cancel.
     const float* GetHSLBuffer(IP_ProgressCallback progress, void* data);
+    // The buffer GetHSLBuffer keeps, or null when none is made (no work done).
+    const float* KeptHSLBuffer() const { return hslBuffer.get(); }
+    // One row of those values from a 24- or 64-bit row of `width` pixels.
+    static void HSLRow(const BYTE* row, int bits, int width, float* out);
     // `source` through CHSL with the three shifts.
     CDIBPtr GetCachedHSL(int hueShift, int saturationShift, int lightnessShift, IP_ProgressCallback progress,
                          void* data);

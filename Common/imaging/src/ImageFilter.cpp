@@ -555,6 +555,21 @@ CDIBPtr CImageFilter::GetCachedCrayonDrawing()
     return crayonCache;
 }
 
+void CImageFilter::HSLRow(const BYTE* row, int bits, int width, float* out)
+{
+    for (int x = 0; x < width; ++x, out += 3)
+    {
+        if (bits == 24)
+            RGBToHSL(row[3 * x + 2], row[3 * x + 1], row[3 * x], out, out + 1, out + 2);
+        else
+        {
+            WORD s[4];
+            std::memcpy(s, row + 8 * x, 8);
+            RGB16ToHSL(s[0], s[1], s[2], out, out + 1, out + 2);
+        }
+    }
+}
+
 const float* CImageFilter::GetHSLBuffer(IP_ProgressCallback progress, void* data)
 {
     if (hslBuffer)
@@ -576,19 +591,7 @@ const float* CImageFilter::GetHSLBuffer(IP_ProgressCallback progress, void* data
     kernels::ParallelForDynamic(0, height, height * width < 65536 ? 1 : 0, kRowsARun, [&](int y, int thread) {
         if (stop.load(std::memory_order_relaxed))
             return;
-        const BYTE* row = pic.GetScanLine(y);
-        float* out = buffer.get() + static_cast<size_t>(y) * width * 3;
-        for (int x = 0; x < width; ++x, out += 3)
-        {
-            if (bits == 24)
-                RGBToHSL(row[3 * x + 2], row[3 * x + 1], row[3 * x], out, out + 1, out + 2);
-            else
-            {
-                WORD s[4];
-                std::memcpy(s, row + 8 * x, 8);
-                RGB16ToHSL(s[0], s[1], s[2], out, out + 1, out + 2);
-            }
-        }
+        HSLRow(pic.GetScanLine(y), bits, width, buffer.get() + static_cast<size_t>(y) * width * 3);
         int done = rowsDone.fetch_add(1) + 1;
         if (thread == 0 && progress)
         {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace filtersupport;
 
@@ -124,8 +125,11 @@ CDIBPtr CVibrance::RunBasic(const CDIBPtr& input, CFilterParams& params)
     const int strength = std::clamp(p->vibranceStrength, -100, 100);
     double t = strength * 0.01;
     t *= t > 0 ? 2.0 : 3.0;
-    const float* hsl = GetHSLBuffer(p->progress, p->progressData);
-    if (!hsl)
+    // The whole picture's values kept for the next run only while caching;
+    // otherwise each row's made beside its pixels, with no picture-sized
+    // buffer to fault in and read back.
+    const float* hsl = cachingEnabled || KeptHSLBuffer() ? GetHSLBuffer(p->progress, p->progressData) : nullptr;
+    if ((cachingEnabled || KeptHSLBuffer()) && !hsl)
         return CDIBPtr();
     if (!toneMask.Prepare({p->skinRange, p->lipRange, p->skinStrength, p->lipStrength}, kLevels))
         return CDIBPtr();
@@ -139,11 +143,20 @@ CDIBPtr CVibrance::RunBasic(const CDIBPtr& input, CFilterParams& params)
     // Runs of rows to whichever thread is free: on a busy machine a held-up
     // thread delays only its run.
     constexpr int kRowsARun = 8;
-    kernels::ParallelForDynamic(0, height, static_cast<long long>(width) * height < 65536 ? 1 : 0, kRowsARun,
-                                [&](int y, int thread) {
+    const int threads = static_cast<long long>(width) * height < 65536 ? 1 : 0;
+    std::vector<std::vector<float>> rowValues(
+        hsl ? 0 : kernels::ThreadCountFor(threads, (height + kRowsARun - 1) / kRowsARun));
+    kernels::ParallelForDynamic(0, height, threads, kRowsARun, [&](int y, int thread) {
         if (!goOn.load(std::memory_order_relaxed))
             return;
-        const float* px = hsl + static_cast<size_t>(y) * width * 3;
+        const float* px = hsl ? hsl + static_cast<size_t>(y) * width * 3 : nullptr;
+        if (!px)
+        {
+            std::vector<float>& values = rowValues[thread];
+            values.resize(static_cast<size_t>(width) * 3);
+            HSLRow(in.GetScanLine(y), input->GetBitCount(), width, values.data());
+            px = values.data();
+        }
         if (wide)
             VibranceRow(reinterpret_cast<const WORD*>(in.GetScanLine(y)), reinterpret_cast<WORD*>(out.GetScanLine(y)),
                         px, width, *p, strength, t, weight);
