@@ -770,16 +770,31 @@ struct FolderTreeWorkers
             chain.pop_back();
             reached->listed = 0;
             tree->ListChildren(reached, 0, r.quit);
+            // A step of the path its parent's listing does not hold (the
+            // computer below the desktop, a drive below the computer) is
+            // put below the parent all the same, so that a folder outside
+            // the desktop is reached; what the tree does not show (hidden
+            // folders while they are off) stays out.
+            const auto reach = [&](CFolderTree::Node* parent, const DirEntryRefCountPtr& entry) {
+                CFolderTree::Node* n = FindItem(tree, entry);
+                if (!n && (n = tree->AddChildNode(parent, entry, /*notify=*/TRUE, parent->shortcutMode,
+                                                  /*listParentFirst=*/FALSE)) != nullptr)
+                    parent->hasChildren = 1;
+                return n;
+            };
+            CFolderTree::Node* parent = reached;
             while (!chain.empty())
             {
-                CFolderTree::Node* n = FindItem(tree, chain.back());
+                CFolderTree::Node* n = reach(parent, chain.back());
                 if (!n || FolderTreeQuitAsked(r.quit))
                     return;
                 tree->ListChildren(n, 0, r.quit);
                 chain.pop_back();
+                parent = n;
             }
             if (FolderTreeQuitAsked(r.quit))
                 return;
+            reach(parent, r.entry);
         }
         tree->SendBrowseFinished(FindItem(tree, r.entry), r.operation.release());
     }

@@ -142,6 +142,24 @@ protected:
         fs::create_directories(config);
         std::ofstream(config + "/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"" << folder.Path(relative) << "\"\n";
     }
+    // The tree over the root of all roots of a data manager of the test's
+    // own, the desktop (kind 1) at its top: the desktop's item, null when it
+    // never shows.
+    HTREEITEM ShowDesktopTree(CDataManager& all)
+    {
+        host->dataManager = &all;
+        ShowTree({.root = all.GetFixedRoot(CFolderFactory::RootOfAll),
+                  .dataManager = &all,
+                  .styleFlags = CBaseFolderTreeCtrl::kRootDesktop});
+        HTREEITEM desktop = nullptr;
+        if (HasFatalFailure())
+            return nullptr;
+        WaitFor([&] {
+            return (desktop = control->GetRootItem()) != nullptr && !control->GetItemEntry(desktop).IsNull() &&
+                   control->GetItemEntry(desktop)->GetKind() == 1;
+        });
+        return desktop && control->GetItemEntry(desktop)->GetKind() == 1 ? desktop : nullptr;
+    }
     void Show(BOOL showHidden = FALSE, ControlMaker make = nullptr)
     {
         ShowTree({.showHidden = showHidden, .make = std::move(make)});
@@ -448,17 +466,8 @@ TEST_F(FolderTreeControl, placesTheDesktopsFoldersFromTheirAnchor)
     PutDesktopAt("Desktop");
     CDataManager all{u"", 0};
     all.Initialize();
-    host->dataManager = &all;
-    ShowTree({.root = all.GetFixedRoot(CFolderFactory::RootOfAll),
-              .dataManager = &all,
-              .styleFlags = CBaseFolderTreeCtrl::kRootDesktop});
-    if (HasFatalFailure())
-        return;
-    HTREEITEM desktop = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        return (desktop = control->GetRootItem()) != nullptr && !control->GetItemEntry(desktop).IsNull() &&
-               control->GetItemEntry(desktop)->GetKind() == 1;
-    }));
+    const HTREEITEM desktop = ShowDesktopTree(all);
+    ASSERT_NE(desktop, nullptr);
     control->Expand(desktop, TVE_EXPAND);
     const std::vector<std::string> listed{"img2", "img10"};
     ASSERT_TRUE(WaitFor([&] { return Labels(desktop) == listed; })) << ::testing::PrintToString(Labels(desktop));
@@ -516,17 +525,8 @@ TEST_F(FolderTreeControl, placesTheComputersMountRootsByTheirPaths)
     } restore;
     CDataManager all{u"", 0};
     all.Initialize();
-    host->dataManager = &all;
-    ShowTree({.root = all.GetFixedRoot(CFolderFactory::RootOfAll),
-              .dataManager = &all,
-              .styleFlags = CBaseFolderTreeCtrl::kRootDesktop});
-    if (HasFatalFailure())
-        return;
-    HTREEITEM desktop = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        return (desktop = control->GetRootItem()) != nullptr && !control->GetItemEntry(desktop).IsNull() &&
-               control->GetItemEntry(desktop)->GetKind() == 1;
-    }));
+    const HTREEITEM desktop = ShowDesktopTree(all);
+    ASSERT_NE(desktop, nullptr);
     control->Expand(desktop, TVE_EXPAND);
     ASSERT_TRUE(WaitFor([&] { return Labels(desktop) == std::vector<std::string>{"pics"}; }));
     const DirEntryRefCountPtr computer = all.GetFixedRoot(CFolderFactory::Computer);
@@ -585,6 +585,53 @@ TEST_F(FolderTreeControl, aFolderFarBelowIsReachedAndBecomesTheCaret)
     ASSERT_TRUE(WaitFor([&] { return control->GetSelectedItem() && control->GetSelectedItem() == Item("a/b/c/d"); }));
     EXPECT_TRUE(control->IsItemSelected(Item("a/b/c/d")));
     EXPECT_EQ(control->GetCaretItem(), Item("a/b/c/d"));
+}
+
+// A folder outside the desktop is reached from the root of all roots though
+// no listing on its way holds the first steps: the desktop's folders hold
+// no computer, the computer lists no drive. They are put in on the way, the
+// computer below the desktop and "/" below the computer, and the folder
+// becomes the caret; a second folder there finds them in place.
+TEST_F(FolderTreeControl, aFolderOutsideTheDesktopIsReachedThroughTheComputer)
+{
+    MakeFolder("Desktop/pics");
+    MakeFolder("outside/trips/2025");
+    MakeFolder("outside/cards");
+    PutDesktopAt("Desktop");
+    CDataManager all{u"", 0};
+    all.Initialize();
+    const HTREEITEM desktop = ShowDesktopTree(all);
+    ASSERT_NE(desktop, nullptr);
+    const DirEntryRefCountPtr computer = all.GetFixedRoot(CFolderFactory::Computer);
+    ASSERT_FALSE(computer.IsNull());
+    for (const char* wanted : {"outside/trips/2025", "outside/cards"})
+    {
+        SCOPED_TRACE(wanted);
+        const DirEntryRefCountPtr entry = all.GetDirEntry(W(folder.Path(wanted)).c_str());
+        ASSERT_FALSE(entry.IsNull());
+        model->SelectEntry(entry, 0);
+        HTREEITEM item = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            item = control->FindItemOfEntry(entry);
+            return item && control->GetCaretItem() == item;
+        }));
+        ASSERT_NE(item, nullptr);
+        // Up from the folder: its folders on disk, "/", the computer, the desktop.
+        std::vector<std::string> up;
+        for (HTREEITEM at = control->GetParentItem(item); at; at = control->GetParentItem(at))
+            up.push_back(N(control->GetItemEntry(at)->GetPath(FALSE)));
+        ASSERT_GE(up.size(), 3u);
+        EXPECT_EQ(up[0], fs::path(folder.Path(wanted)).parent_path().string());
+        EXPECT_EQ(up[up.size() - 3], "/");
+        EXPECT_EQ(up[up.size() - 2], N(computer->GetPath(FALSE)));
+        EXPECT_EQ(control->GetParentItem(control->FindItemOfEntry(computer)), desktop);
+    }
+    // The computer went in once.
+    int computers = 0;
+    for (HTREEITEM i = control->GetChildItem(desktop); i; i = control->GetNextSiblingItem(i))
+        computers += control->GetItemEntry(i) == computer ? 1 : 0;
+    EXPECT_EQ(computers, 1);
+    CloseTree();
 }
 
 TEST_F(FolderTreeControl, aNodeRemovedOnTheRefreshThreadNeverWaitsForTheWindowThread)

@@ -29,6 +29,7 @@ namespace input = win::test::input;
 const std::string kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
 // The middle of the list's first cell (client coordinates of the list).
 constexpr POINT kFirstCell{56, 48};
+constexpr int kFolderPane = 2001;
 
 class CatalogMenuProgram : public ShellTest
 {
@@ -213,6 +214,58 @@ TEST_F(CatalogMenuProgram, tagsTheSelectionAndCataloguesTheFolderTreeFromTheCata
                                 EXPECT_EQ(tagged ? 1 : 0, x.tagged);
                             }
                         });
+}
+
+// Catalog the Current Folder (Alt+C, C) after the start, before anything
+// was clicked: the folder pane selects the folder the program was started
+// on, though it lies outside the home folder (the tree reaches it through
+// the computer), so the item is offered; it takes every file below that
+// folder into the catalog, its sub-folders included, and nothing beside it.
+TEST_F(CatalogMenuProgram, cataloguesTheFolderItStartedOnFromTheCatalogMenuRightAway)
+{
+    ASSERT_NE(Start(), nullptr) << JournalText();
+    const HWND pane = win::GetRemoteDlgItem(window, kFolderPane);
+    ASSERT_NE(pane, nullptr);
+    HWND tree = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32")) != nullptr; },
+                        kProcessHangGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) != 0; }, kProcessHangGuardMs))
+        << "the folder shown is selected in the tree";
+    EXPECT_TRUE(win::RenderRemoteWindow(window, Artifact("catalog-current-folder-frame.png")));
+    CatalogMenuItem(u'c');
+    // The menu as it opened offered the item ('-' marks a greyed one).
+    std::string menu;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const std::string& line : FileJournal())
+                if (line.rfind("browser menu 2053", 0) == 0 && menu.empty())
+                    menu = line;
+            return !menu.empty();
+        },
+        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_NE(menu.find(" 21993 "), std::string::npos) << menu;
+    ASSERT_TRUE(WaitFor([&] { return JournalStarts("browser catalogued "); }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_TRUE(FileJournalHas("browser catalogued 4")) << JournalText();
+    Stop();
+
+    std::map<std::string, bool> catalogued;
+    const std::vector<std::string> names = {"pics/camera.jpg", "pics/second.jpg", "pics/trip/harbour.jpg",
+                                            "pics/trip/day 2/boat.jpg", "other/beside.jpg"};
+    std::vector<std::string> paths;
+    for (const std::string& name : names)
+        paths.push_back(Path(name));
+    VisitProgramCatalog(App().GetCatalogFolder().c_str(), paths,
+                        [&](const std::string& path, const DirEntryRefCountPtr& entry) {
+                            catalogued[path.substr(Path("").size())] =
+                                !entry.IsNull() && entry->GetAssetID(/*mode=*/1) != 0;
+                        });
+    const std::map<std::string, bool> expected = {{"pics/camera.jpg", true},
+                                                  {"pics/second.jpg", true},
+                                                  {"pics/trip/harbour.jpg", true},
+                                                  {"pics/trip/day 2/boat.jpg", true},
+                                                  {"other/beside.jpg", false}};
+    EXPECT_EQ(catalogued, expected);
 }
 
 // Export Catalog Information (Alt+C, I) of one picture chosen in the list
