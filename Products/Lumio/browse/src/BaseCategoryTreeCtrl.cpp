@@ -27,6 +27,9 @@ constexpr UINT IDS_HEAD_CATEGORIES = 1389;
 constexpr UINT IDS_HEAD_RATINGS = 1391;
 constexpr UINT IDS_HEAD_METADATA = 193;
 constexpr UINT IDS_HEAD_SAVED = 21472;
+// The line under the saved-searches heading while there is none: a click
+// on it starts a new saved search.
+constexpr UINT IDS_SAVED_HINT = 21511;
 constexpr UINT IDS_GROUP_COMMON = 195;
 constexpr UINT IDS_GROUP_ALL = 172;
 constexpr int kLabelLimit = 260;
@@ -336,6 +339,12 @@ void CBaseCategoryTreeCtrl::SetSavedSearchNames(const std::vector<CString>& name
     });
     for (const CString& name : names)
         InsertSpecial(std::make_unique<CCategoryTreeBaseItem>(kItemSavedSearch, name), heading, TVI_LAST);
+    // None: the hint line keeps the heading something to open, so that the
+    // first search saved shows under it.
+    if (names.empty())
+        InsertSpecial(std::make_unique<CCategoryTreeClickableTextItem>(browse_text::LoadText(IDS_SAVED_HINT),
+                                                                       kNewSavedSearchCommand, GetSafeHwnd()),
+                      heading, TVI_LAST);
     Invalidate(FALSE);
     RedrawOwner();
 }

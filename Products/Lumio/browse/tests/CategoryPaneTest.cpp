@@ -279,20 +279,22 @@ TEST_F(ACategoryTreeCtrl, thePaneKeepsItsHeadingsOpenOrClosedAcrossARestart)
     };
     pane([&](CCategoryTreeBar& bar) {
         ASSERT_NE(bar.GetTree()->GetMetadataHeading(), nullptr) << "the metadata feature is on";
-        EXPECT_EQ(bar.GetTree()->GetExpandedHeadings(), Tree::kExpandedCategories | Tree::kExpandedRatings |
-                                                            Tree::kExpandedMetadata | Tree::kExpandedSpecialItems)
+        // The saved searches' heading too: with none saved it holds the hint line.
+        EXPECT_EQ(bar.GetTree()->GetExpandedHeadings(),
+                  Tree::kExpandedCategories | Tree::kExpandedRatings | Tree::kExpandedMetadata |
+                      Tree::kExpandedSpecialItems | Tree::kExpandedSavedSearches)
             << "a first start opens them all";
         // The ratings heading closed by a press in its glyph zone.
         RECT row{};
         ASSERT_TRUE(bar.GetTree()->GetItemRect(bar.GetTree()->GetRatingsHeading(), &row, FALSE));
         win::test::Click(win::test::ScreenPoint(bar.GetTree()->GetSafeHwnd(), row.left + 10, (row.top + row.bottom) / 2));
         win::test::PumpUntilIdle();
-        EXPECT_EQ(bar.GetTree()->GetExpandedHeadings(),
-                  Tree::kExpandedCategories | Tree::kExpandedMetadata | Tree::kExpandedSpecialItems);
+        EXPECT_EQ(bar.GetTree()->GetExpandedHeadings(), Tree::kExpandedCategories | Tree::kExpandedMetadata |
+                                                            Tree::kExpandedSpecialItems | Tree::kExpandedSavedSearches);
     });
     pane([&](CCategoryTreeBar& bar) {
-        EXPECT_EQ(bar.GetTree()->GetExpandedHeadings(),
-                  Tree::kExpandedCategories | Tree::kExpandedMetadata | Tree::kExpandedSpecialItems);
+        EXPECT_EQ(bar.GetTree()->GetExpandedHeadings(), Tree::kExpandedCategories | Tree::kExpandedMetadata |
+                                                            Tree::kExpandedSpecialItems | Tree::kExpandedSavedSearches);
         EXPECT_FALSE(bar.GetTree()->GetItemState(bar.GetTree()->GetRatingsHeading(), TVIS_EXPANDED) & TVIS_EXPANDED);
     });
 }
@@ -812,20 +814,36 @@ std::vector<std::u16string> TwoSavedSearches() { return {u"Coast Walks", u"Alps 
 // the search pane sends it) is marked there alone by its name in any letter
 // case, and the browser filters by it; a name no saved search bears marks
 // nothing and filters nothing.
+// A category pane of a browser whose saved searches are those `names`
+// answers (the source is put back when it goes).
+struct SavedSearchesPane
+{
+    SavedSearchesPane(std::vector<std::u16string> (*names)(), CDataManager* data, CWnd& parent)
+        : browser(&store), bar(&browser)
+    {
+        SetSavedSearchNamesSource(names);
+        browser.dataManager = data;
+        made = bar.Create(u"Categories", &parent, CRect(0, 0, 240, 500), CCategoryTreeBar::kPaneId,
+                          WS_CHILD | WS_VISIBLE) &&
+               (bar.CreateContents() || bar.GetTree());
+    }
+    ~SavedSearchesPane()
+    {
+        bar.DestroyWindow();
+        SetSavedSearchNamesSource(nullptr);
+    }
+    COptions store{CString(kProductKeyPath)};
+    HostBrowserFake browser;
+    CCategoryTreeBar bar;
+    bool made = false;
+};
+
 TEST_F(ACategoryTreeCtrl, thePaneMarksTheSavedSearchToBeShownThereByItsNameInAnyCase)
 {
-    SetSavedSearchNamesSource(&TwoSavedSearches);
-    struct Restore
-    {
-        ~Restore() { SetSavedSearchNamesSource(nullptr); }
-    } restore;
-    COptions store{CString(kProductKeyPath)};
-    HostBrowserFake browser(&store);
-    browser.dataManager = dm.get();
-    CCategoryTreeBar bar(&browser);
-    ASSERT_TRUE(bar.Create(u"Categories", &parent, CRect(0, 0, 240, 500), CCategoryTreeBar::kPaneId,
-                           WS_CHILD | WS_VISIBLE));
-    ASSERT_TRUE(bar.CreateContents() || bar.GetTree());
+    SavedSearchesPane pane(&TwoSavedSearches, dm.get(), parent);
+    ASSERT_TRUE(pane.made);
+    CCategoryTreeBar& bar = pane.bar;
+    HostBrowserFake& browser = pane.browser;
     Tree* tree = bar.GetTree();
     ASSERT_NE(tree, nullptr);
     std::vector<CategoryListFilter> filters;
@@ -859,6 +877,67 @@ TEST_F(ACategoryTreeCtrl, thePaneMarksTheSavedSearchToBeShownThereByItsNameInAny
     show(u"Coast");
     EXPECT_EQ(marked(), std::vector<HTREEITEM>{saved["Alps 2024"]}) << "no saved search of that name";
     EXPECT_EQ(filters.size(), 2u) << "and no search";
-    bar.DestroyWindow();
+}
+} // namespace category_pane_test
+
+namespace category_pane_test
+{
+std::vector<std::u16string>& SavedNow()
+{
+    static std::vector<std::u16string> names;
+    return names;
+}
+std::vector<std::u16string> SavedSearchesNow() { return SavedNow(); }
+
+// With no saved search the heading holds the hint line (21511, a click
+// sends 21476 to the tree), so it opens as the options keep it; the first
+// search saved later (kind 48, action 1) takes the hint's place under the
+// heading, which stays open.
+TEST_F(ACategoryTreeCtrl, theSavedSearchesHeadingHoldsTheHintUntilTheFirstSearchIsSavedAndStaysOpen)
+{
+    SavedNow().clear();
+    SavedSearchesPane pane(&SavedSearchesNow, dm.get(), parent);
+    ASSERT_TRUE(pane.made);
+    HostBrowserFake& browser = pane.browser;
+    Tree* tree = pane.bar.GetTree();
+    ASSERT_NE(tree, nullptr);
+    win::test::PumpUntilIdle();
+    const HTREEITEM heading = tree->GetSavedSearchesHeading();
+    ASSERT_NE(heading, nullptr);
+    const auto children = [&] {
+        std::vector<const CCategoryTreeBaseItem*> items;
+        for (HTREEITEM child = tree->GetChildItem(heading); child; child = tree->GetNextSiblingItem(child))
+            items.push_back(reinterpret_cast<const CCategoryTreeBaseItem*>(tree->GetItemData(child)));
+        return items;
+    };
+    ASSERT_EQ(children().size(), 1u);
+    ASSERT_EQ(children()[0]->GetKind(), kItemClickableHint);
+    const auto* hint = static_cast<const CCategoryTreeClickableTextItem*>(children()[0]);
+    WCHAR text[256] = {};
+    ASSERT_GT(LoadStringW(AfxGetResourceHandle(), 21511, text, 256), 0);
+    EXPECT_EQ(std::u16string(hint->GetName().GetString()), std::u16string(text));
+    EXPECT_EQ(hint->GetCommand(), Tree::kNewSavedSearchCommand);
+    EXPECT_EQ(hint->GetTarget(), tree->GetSafeHwnd());
+    tree->Expand(heading, TVE_EXPAND);
+    ASSERT_TRUE(tree->GetItemState(heading, TVIS_EXPANDED) & TVIS_EXPANDED) << "the hint gives it something to open";
+
+    // The saved-search folder's names become `names`; the pane hears `action`.
+    const auto savedSearchesBecome = [&](std::vector<std::u16string> names, int action) {
+        SavedNow() = std::move(names);
+        SavedSearchUT notice;
+        notice.action = action;
+        notice.name = CString(u"Not rated");
+        browser.Notify(&notice);
+        win::test::PumpUntilIdle();
+    };
+    savedSearchesBecome({u"Not rated"}, SavedSearchUT::kCreated);
+    ASSERT_EQ(children().size(), 1u);
+    EXPECT_EQ(children()[0]->GetKind(), kItemSavedSearch);
+    EXPECT_EQ(std::u16string(children()[0]->GetName().GetString()), u"Not rated");
+    EXPECT_TRUE(tree->GetItemState(heading, TVIS_EXPANDED) & TVIS_EXPANDED) << "the saved search shows";
+
+    savedSearchesBecome({}, SavedSearchUT::kDeleted);
+    ASSERT_EQ(children().size(), 1u);
+    EXPECT_EQ(children()[0]->GetKind(), kItemClickableHint) << "the hint comes back";
 }
 } // namespace category_pane_test

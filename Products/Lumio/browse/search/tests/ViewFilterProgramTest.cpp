@@ -29,6 +29,7 @@
 #include "Common/metadata/MetadataField.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Platform/mfc/TreeCtrl.h"
+#include "Platform/dock/TabWnd.h"
 
 #include <algorithm>
 #include <functional>
@@ -113,6 +114,36 @@ protected:
             << "no category tree in the pane";
         ASSERT_NE(tree, nullptr);
     }
+    // A pane that is a tab of a tabbed bar (pane -> tab window -> bar),
+    // brought to the front by a click on its tab in the strip along the tab
+    // window's bottom; only the first tab is asked for here.
+    void BringTabForward(HWND browser, pid_t pid, HWND pane)
+    {
+        HWND tabs = nullptr;
+        RECT client{};
+        for (const input::RemoteWindowInfo& w : input::ListRemoteWindows(browser))
+            if (w.hwnd == pane)
+                tabs = w.parent;
+        for (const input::RemoteWindowInfo& w : input::ListRemoteWindows(browser))
+            if (w.hwnd == tabs)
+                client = w.client;
+        ASSERT_NE(tabs, nullptr) << "the pane is a tab";
+        ASSERT_TRUE(input::MouseClick(
+            tabs, POINT{CBCGPTabWnd::kTabPadding + 2, client.bottom - client.top - CBCGPTabWnd::kTabAreaHeight / 2}));
+        ASSERT_NE(input::WaitForRemoteWindow(
+                      browser, [&](const input::RemoteWindowInfo& w) { return w.hwnd == pane; }, kProcessHangGuardMs)
+                      .hwnd,
+                  nullptr)
+            << "the pane's tab comes to the front\n"
+            << Text();
+        (void)pid;
+    }
+    // The one saved search of the category tree marked by the keys, once a
+    // rating clicked (3 stars: the boat) gave the tree the keys: End is the
+    // last special item (tagged), five up from there the saved search,
+    // below its heading and above the special items' heading and their four
+    // items. The list then shows `listed`; the tree is rendered to `png`.
+    void MarkTheSavedSearch(HWND tree, pid_t pid, const std::string& png, const std::string& listed);
     std::string Title(HWND window)
     {
         WCHAR text[512] = {};
@@ -396,6 +427,24 @@ std::vector<POINT> StableLabels(HWND tree, const std::string& png, std::vector<P
     return settled ? labels : std::vector<POINT>();
 }
 
+void ViewFilterProgram::MarkTheSavedSearch(HWND tree, pid_t pid, const std::string& png, const std::string& listed)
+{
+    const std::vector<POINT> ratings = StableLabels(tree, png, &RatingLabels);
+    ASSERT_GE(ratings.size(), 3u) << "no rating items in " << png;
+    std::size_t from = FileJournal().size();
+    ASSERT_TRUE(input::MouseClick(tree, ratings[2]));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser catalog list boat.jpg", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    from = FileJournal().size();
+    ASSERT_TRUE(input::KeyClick(tree, VK_END));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(input::KeyClick(tree, VK_UP));
+    EXPECT_TRUE(WaitFor([&] { return JournalHasPrefix(listed, from) || !Running(pid); }, kProcessHangGuardMs))
+        << Text();
+    EXPECT_TRUE(win::RenderRemoteWindow(tree, png));
+}
+
 TEST_F(ViewFilterProgram, aCategoryAndARatingMarkedInThePaneListTheirCataloguedPicturesAndBackAndForwardStepThrough)
 {
     // day1 holds three pictures, day2 one; the catalog the program opens
@@ -524,27 +573,7 @@ TEST_F(ViewFilterProgram, aSavedRatingSearchMarkedInTheCategoryTreeListsItsPictu
     const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
     fs::create_directories(artifacts);
     const std::string treePng = artifacts + "view-filter-saved-search-tree.png";
-    const std::vector<POINT> ratings = StableLabels(tree, treePng, &RatingLabels);
-
-    // The tree takes the keys after a click on a rating (3 stars: the
-    // boat); End is the last special item (tagged), five up from there the
-    // saved search, below its heading and above the special items' heading
-    // and their four items.
-    ASSERT_GE(ratings.size(), 3u) << "no rating items in " << treePng;
-    std::size_t from = FileJournal().size();
-    ASSERT_TRUE(input::MouseClick(tree, ratings[2]));
-    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser catalog list boat.jpg", from) || !Running(pid); },
-                        kProcessHangGuardMs))
-        << Text();
-    from = FileJournal().size();
-    ASSERT_TRUE(input::KeyClick(tree, VK_END));
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(input::KeyClick(tree, VK_UP));
-    EXPECT_TRUE(WaitFor(
-        [&] { return JournalHasPrefix("browser catalog list boat.jpg sea.jpg wave.jpg", from) || !Running(pid); },
-        kProcessHangGuardMs))
-        << Text();
-    EXPECT_TRUE(win::RenderRemoteWindow(tree, treePng));
+    ASSERT_NO_FATAL_FAILURE(MarkTheSavedSearch(tree, pid, treePng, "browser catalog list boat.jpg sea.jpg wave.jpg"));
     EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "view-filter-saved-search-listed.png"));
     Exit(browser, pid);
 }
@@ -628,9 +657,10 @@ std::vector<PickerClick> ClicksToTick(int tag)
 // from the property picker (ticked by the mouse): "Rating is 0"; the
 // pane's search lists the pictures not rated (not the catalog's folders);
 // saved under a name through the bar's Save As, its file holds the rating
-// criterion (the category tree runs such a file:
-// aSavedRatingSearchMarkedInTheCategoryTreeListsItsPictures).
-TEST_F(ViewFilterProgram, anAdvancedRatingSearchAddedThroughThePickerListsItsPicturesAndIsSavedUnderAName)
+// criterion. The saved search then stands in the category tree (its tab
+// brought in front of the search pane's, which shares its place) and,
+// marked there, lists the same pictures.
+TEST_F(ViewFilterProgram, anAdvancedRatingSearchFromThePickerIsSavedUnderANameAndMarkedInTheCategoryTreeListsTheSamePictures)
 {
     const std::vector<PickerClick> clicks = ClicksToTick(/*rating=*/21);
     ASSERT_FALSE(clicks.empty());
@@ -733,6 +763,15 @@ TEST_F(ViewFilterProgram, anAdvancedRatingSearchAddedThroughThePickerListsItsPic
     ASSERT_TRUE(ReadSavedSearchFile(W(root + "/data/Vor Systems/SavedSearches/Not rated.search"), written));
     ASSERT_EQ(written.criteria.size(), 1u);
     EXPECT_EQ(written.criteria[0]->fieldId, 21);
+
+    // The category tree: its tab, the first of the bar the search pane
+    // shares with it, brought to the front by a click.
+    HWND tree = nullptr;
+    ASSERT_NO_FATAL_FAILURE(FindCategoryTree(browser, pid, tree));
+    ASSERT_NO_FATAL_FAILURE(BringTabForward(browser, pid, win::GetRemoteDlgItem(browser, 2002)));
+    ASSERT_NO_FATAL_FAILURE(MarkTheSavedSearch(tree, pid, artifacts + "search-pane-saved-in-tree.png",
+                                               "browser catalog list shell.jpg wave.jpg"));
+    EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "search-pane-saved-run-from-tree.png"));
 
     Exit(browser, pid);
 }
