@@ -218,7 +218,8 @@ int32_t BmpDecoder::Open()
     }
     facts.width = width;
     facts.height = height;
-    facts.bitsPerSample = 8;
+    // A palette file's own depth (1, 4 or 8); colours count 8 bits a sample.
+    facts.bitsPerSample = bits <= 8 ? int32_t(bits) : 8;
     facts.samplesPerPixel = bits <= 8 ? 1 : alpha.bits ? 4 : 3;
     if (bits > 8)
         facts.grey = false;

@@ -258,7 +258,12 @@ int32_t GifDecoder::Facts(int32_t page, PageFacts& out)
         return kBadRequest;
     out.width = width;
     out.height = height;
-    out.bitsPerSample = 8;
+    // The depth of the frame's colour table: 2 entries are 1 bit, 256 are 8.
+    const size_t entries = frames[size_t(page)].colours.size() / 3;
+    int32_t depth = 1;
+    while (depth < 8 && (size_t(1) << depth) < entries)
+        ++depth;
+    out.bitsPerSample = depth;
     out.samplesPerPixel = 1;
     return 0;
 }

@@ -266,7 +266,8 @@ int32_t PngDecoder::Open()
     const bool alpha = (type & PNG_COLOR_MASK_ALPHA) || png_get_valid(r.png, r.info, PNG_INFO_tRNS);
     facts.width = int32_t(png_get_image_width(r.png, r.info));
     facts.height = int32_t(png_get_image_height(r.png, r.info));
-    facts.bitsPerSample = depth == 16 ? 16 : 8;
+    // The file's own depth (1, 2, 4, 8 or 16), whatever the page is widened to.
+    facts.bitsPerSample = depth;
     facts.grey = (type & PNG_COLOR_MASK_COLOR) == 0;
     facts.samplesPerPixel = (type == PNG_COLOR_TYPE_PALETTE || facts.grey ? 1 : 3) + (alpha ? 1 : 0);
     if (type == PNG_COLOR_TYPE_PALETTE && alpha)

@@ -155,7 +155,8 @@ bool TiffDecoder::Describe(Place& place, PageFacts* facts)
         TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
         facts->width = place.width;
         facts->height = place.height;
-        facts->bitsPerSample = bps > 8 ? 16 : 8;
+        // The file's own depth a sample: a bilevel page is 1 bit.
+        facts->bitsPerSample = bps;
         facts->samplesPerPixel = spp;
         facts->grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     }

@@ -472,4 +472,43 @@ TEST_F(AStandardDecoder, agreesWithTheReferenceDecoderOnRealCameraFiles)
     EXPECT_GT(refused, 0);
 }
 
+// A page's information carries the depth the file's header gives, as the
+// peers read it, though the page is delivered widened to 8 bits: a bilevel
+// picture is 1 bit, whatever its format.
+TEST_F(AStandardDecoder, reportsTheDepthTheFileItselfHolds)
+{
+    struct Case
+    {
+        const char* name;
+        const char* command;
+        const char* peerTag; // exiftool's name for the depth
+        int bitsPerSample;
+        int samplesPerPixel;
+    };
+    // The netpbm pipes run in a subshell of their own: what they write is the file.
+    const Case cases[] = {
+        {"bilevel.png", "(pbmmake -g 21 13 | pnmtopng > %out)", "BitDepth", 1, 1},
+        {"grey4.png", "(pgmramp -lr 21 13 | pnmdepth 15 | pnmtopng > %out)", "BitDepth", 4, 1},
+        {"grey16.png", "/usr/bin/convert %in -colorspace Gray -depth 16 %out", "BitDepth", 16, 1},
+        {"palette.png", "/usr/bin/convert %in -colors 4 PNG8:%out", "BitDepth", 8, 1},
+        {"bilevel.tif", "(pbmmake -g 21 13 | pnmtotiff > %out)", "BitsPerSample", 1, 1},
+        {"fax.tif", "/usr/bin/convert %in -monochrome -compress Group4 %out", "BitsPerSample", 1, 1},
+        {"mono.bmp", "(pbmmake -g 21 13 | ppmtobmp -bpp 1 > %out)", "BitDepth", 1, 1},
+        {"four.bmp", "(pbmmake -g 21 13 | ppmtobmp -bpp 4 > %out)", "BitDepth", 4, 1},
+        {"two.gif", "(pbmmake -g 21 13 | ppmtogif > %out)", "BitsPerPixel", 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string file = Make(c.name, c.command, Source(21, 13));
+        ASSERT_EQ(Output(std::string("exiftool -s3 -") + c.peerTag + " '" + file + "'"),
+                  std::to_string(c.bitsPerSample) + "\n")
+            << c.name;
+        Decoded d = Decode(file);
+        ASSERT_EQ(d.result(), 0) << c.name;
+        EXPECT_EQ(d.page.bitsPerSample, c.bitsPerSample) << c.name;
+        EXPECT_EQ(d.page.samplesPerPixel, c.samplesPerPixel) << c.name;
+        EXPECT_EQ(d.bits, 8) << c.name; // delivered as 8-bit indices or greys
+    }
+}
+
 } // namespace decode_test

@@ -7,7 +7,8 @@
 // Delete in the assigned list; "Assign to all" (3453, or the context menu
 // 415's 2433 on one partial value) makes a partial value one for every file.
 // OK writes the assigned list to every file through the owner: a value still
-// partial stays only on the files that had it.
+// partial stays only on the files that had it. "Edit List..." (3026) opens
+// the master list of the tag's values (MasterValueList.h).
 //
 // Each list item keeps its value's whole 64-bit id as its item data.
 //
@@ -38,6 +39,7 @@ public:
     static constexpr int kAssignToAll = 3453;
     static constexpr int kMasterList = 3026;
     static constexpr int kHelp = 9;
+    static constexpr DWORD kHelpContext = 150;
     static constexpr int kNameText = 10546;
     static constexpr int kFirstHint = 10402;
     static constexpr int kLastHint = 10406;
@@ -77,6 +79,8 @@ private:
     void AddItem(CListCtrl& list, int at, const std::u16string& text, INT64 id, int image);
     void MoveSelected(CListCtrl& from, CListCtrl& to);
     void AssignToAll();
+    // The master list (template 105); after its OK both lists again from the owner.
+    void EditMasterList();
     void UpdateButtons();
     void OnContextMenu(POINT screen);
     int ImageOf(int item) const;

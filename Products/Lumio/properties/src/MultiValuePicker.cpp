@@ -1,5 +1,6 @@
 #include "Products/Lumio/properties/MultiValuePicker.h"
 
+#include "Common/foundation/HelpBridge.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/metadata/MetadataField.h"
@@ -13,11 +14,16 @@
 #include "Platform/windows/Message.h"
 #include "Platform/windows/Resource.h"
 #include "Products/Lumio/app/Browser.h"
+#include "Products/Lumio/properties/MasterValueList.h"
+#include "DialogPlacement.h"
 
 #include <algorithm>
 
 namespace
 {
+using dialog_placement::MoveControl;
+using dialog_placement::RectIn;
+
 struct Collected
 {
     INT64 id;
@@ -25,19 +31,6 @@ struct Collected
     int partial;
 };
 
-RECT RectIn(CWnd& dialog, int id)
-{
-    RECT r{};
-    ::GetWindowRect(::GetDlgItem(dialog.GetSafeHwnd(), id), &r);
-    dialog.ScreenToClient(&r);
-    return r;
-}
-
-void MoveControl(CWnd& dialog, int id, int x, int y)
-{
-    ::SetWindowPos(::GetDlgItem(dialog.GetSafeHwnd(), id), nullptr, x, y, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
 } // namespace
 
 CMultiValuePickerDialog::CMultiValuePickerDialog(Options options)
@@ -56,8 +49,6 @@ BOOL CMultiValuePickerDialog::OnInitDialog()
     RECT client{};
     availableList.GetClientRect(&client);
     availableList.InsertColumn(0, u"MultiValue", LVCFMT_LEFT, client.right - client.left);
-    // The master list comes with its own dialog; until then its button stays away.
-    ::ShowWindow(::GetDlgItem(GetSafeHwnd(), kMasterList), SW_HIDE);
     if (allowMasterEdit)
     {
         ::ShowWindow(::GetDlgItem(GetSafeHwnd(), kNameText), SW_HIDE);
@@ -258,6 +249,36 @@ void CMultiValuePickerDialog::OnContextMenu(POINT screen)
     }
 }
 
+void CMultiValuePickerDialog::EditMasterList()
+{
+    CMasterMultiValuePickerDialog master({.dataManager = dataManager,
+                                          .parent = this,
+                                          .group = group,
+                                          .tag = tag,
+                                          .allowEdit = allowMasterEdit != 0,
+                                          .owner = owner,
+                                          .title = title});
+    if (master.DoModal() != IDOK || !owner)
+        return;
+    // The owner holds the catalog's values again: what was assigned stays
+    // assigned (with its mark), the rest, new values among them, is available.
+    std::vector<std::pair<INT64, int>> assigned;
+    for (int i = 0; i < assignedList.GetItemCount(); ++i)
+        assigned.emplace_back(INT64(assignedList.GetItemData(i)), ImageOf(i));
+    assignedList.DeleteAllItems();
+    availableList.DeleteAllItems();
+    for (int i = 0; i < owner->GetCount(); ++i)
+    {
+        const INT64 id = owner->GetValueId(i);
+        auto was = std::find_if(assigned.begin(), assigned.end(), [&](const auto& a) { return a.first == id; });
+        if (was != assigned.end())
+            AddItem(assignedList, assignedList.GetItemCount(), owner->GetValueText(i), id, was->second);
+        else
+            AddItem(availableList, availableList.GetItemCount(), owner->GetValueText(i), id, kImageAll);
+    }
+    UpdateButtons();
+}
+
 void CMultiValuePickerDialog::OnOK()
 {
     std::vector<AssignedMultiValue> assignment;
@@ -289,6 +310,8 @@ LRESULT CMultiValuePickerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM 
             case kAssign: MoveSelected(availableList, assignedList); return 0;
             case kRemove: MoveSelected(assignedList, availableList); return 0;
             case kAssignToAll: AssignToAll(); return 0;
+            case kMasterList: EditMasterList(); return 0;
+            case kHelp: ::HtmlHelpW(GetSafeHwnd(), HelpFilePath.c_str(), HH_HELP_CONTEXT, kHelpContext); return 0;
             default: break;
             }
         break;

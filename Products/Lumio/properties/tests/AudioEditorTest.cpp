@@ -32,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 namespace audio_editor_test
 {
@@ -135,6 +136,8 @@ protected:
         fs::create_directories(photos);
         temp = scratch.Path("temp");
         fs::create_directories(temp);
+        if (const char* before = std::getenv("TMPDIR"))
+            keptTemp = before;
         ::setenv("TMPDIR", temp.c_str(), 1);
         // The input's test source: a second of a 660 Hz tone, 8000 Hz 16-bit mono.
         source = scratch.Path("source.wav");
@@ -147,7 +150,11 @@ protected:
         win::SetCommonDialogAnswerer(nullptr);
         win::SetMessageBoxAnswerer(previousBox);
         AfxSetResourceHandle(previous);
-        ::unsetenv("TMPDIR");
+        // The temporary folder the run was given, for the tests after this one.
+        if (keptTemp)
+            ::setenv("TMPDIR", keptTemp->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
     }
     static bool Ffmpeg(const std::string& lavfi, const std::string& codec, const std::string& to)
     {
@@ -190,6 +197,7 @@ protected:
 
     browsetest::ScratchFolder scratch;
     std::string photos, temp, source;
+    std::optional<std::string> keptTemp; // TMPDIR as the run gave it
     std::u16string previousSource;
     HINSTANCE previous = nullptr;
     win::MessageBoxAnswerer previousBox;

@@ -459,6 +459,13 @@ TEST_F(TheFileTab, showsAPicturesResolutionDepthPagesAndSizeInMemory)
     Picture("plain.png", "-size 50x40 xc:blue -strip -units Undefined");
     Picture("mono.bmp", "-size 32x32 pattern:checkerboard -monochrome -type palette -define bmp:format=bmp3");
     Picture("pages.tif", "-size 100x100 xc:red xc:blue -depth 8 -type TrueColor");
+    // 1-bit pictures as netpbm writes them: black and white, and red and blue.
+    Shell("pbmmake -g 32 16 | pnmtopng > '" + photos + "/bilevel.png'");
+    Shell("pbmmake -g 32 16 | pnmtotiff > '" + photos + "/bilevel.tif'");
+    Shell("pbmmake -g 32 16 | ppmchange black red white blue | pnmtopng > '" + photos + "/colours.png'");
+    for (const char* png : {"/bilevel.png", "/colours.png"})
+        ASSERT_EQ(Output("exiftool -s3 -BitDepth '" + photos + png + "'"), "1\n") << png;
+    ASSERT_EQ(Output("exiftool -s3 -BitsPerSample '" + photos + "/bilevel.tif'"), "1\n");
     Open({"dpi72", "dpi300x72"});
     ASSERT_EQ(Output("exiftool -s3 -XResolution -YResolution '" + photos + "/dpi300x72.jpg'"), "300\n72\n");
     struct Case
@@ -471,8 +478,11 @@ TEST_F(TheFileTab, showsAPicturesResolutionDepthPagesAndSizeInMemory)
         {"dpi300x72.jpg", Formatted(84, 300, 72), Formatted(55, 2.0, 2.0), Formatted(746, 24), Formatted(747, 1),
          ByteSize(600 * 144 * 3)},
         {"plain.png", Text(860), Text(860), "", Formatted(747, 1), ""},
-        // Our decoders widen 1 and 4 bits to 8 with the palette.
-        {"mono.bmp", "", "", Formatted(1058, 8), Formatted(747, 1), ByteSize(32 * 32)},
+        // 1 bit: black and white, or a plain depth for colours.
+        {"mono.bmp", "", "", Text(1059), Formatted(747, 1), ByteSize(32 * 32 / 8)},
+        {"bilevel.png", "", "", Text(1059), Formatted(747, 1), ByteSize(32 * 16 / 8)},
+        {"bilevel.tif", "", "", Text(1059), Formatted(747, 1), ByteSize(32 * 16 / 8)},
+        {"colours.png", "", "", Formatted(746, 1), Formatted(747, 1), ByteSize(32 * 16 / 8)},
         {"pages.tif", "", "", Formatted(746, 24), Formatted(747, 2), ByteSize(60000)},
     };
     for (const Case& c : cases)

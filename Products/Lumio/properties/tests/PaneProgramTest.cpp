@@ -500,7 +500,8 @@ TEST_F(ThePropertiesPane, showsTheExifRowsOfACameraPictureAndWritesAHeadlineType
 // Keywords through the picker: "sea" typed for both pictures, then, with
 // the second alone, the picker opened by the page's button takes it away
 // (clicked as the user clicks); both selected again, sea shows for one of
-// them, in italics.
+// them, in italics. Then the picker's Edit List adds gull to the master
+// list, and the picker gives it to both.
 TEST_F(ThePropertiesPane, takesAKeywordFromAPictureThroughTheKeywordPicker)
 {
     const std::string photos = root + "/photos";
@@ -544,6 +545,46 @@ TEST_F(ThePropertiesPane, takesAKeywordFromAPictureThroughTheKeywordPicker)
     // Both again: sea on one of them.
     ASSERT_TRUE(AndShown([&] { Command(window, kSelectAllImages); }, 2));
     ASSERT_TRUE(WaitFor([&] { return control(kKeywordsBox)->text == u"sea"; })) << N(control(kKeywordsBox)->text);
+
+    // The picker's Edit List: gull added to the master list is offered at
+    // once among the available values (the only one: sea is assigned to
+    // one of the two), and Add > then OK give it to both pictures.
+    button = control(kPickerButton);
+    ASSERT_TRUE(button.has_value());
+    ASSERT_TRUE(input::MouseClick(button->hwnd, POINT{6, 6}));
+    std::optional<input::RemoteWindowInfo> editList;
+    ASSERT_TRUE(WaitFor([&] { return (editList = control(3026)).has_value(); })) << Bytes(root + "/journal.txt");
+    const HWND picker = editList->parent;
+    ASSERT_TRUE(input::MouseClick(editList->hwnd, POINT{6, 6}));
+    std::optional<input::RemoteWindowInfo> masterValues;
+    ASSERT_TRUE(WaitFor([&] { return (masterValues = control(3024)).has_value(); })) << Bytes(root + "/journal.txt");
+    const HWND master = masterValues->parent;
+    const auto inDialog = [&](HWND dialog, int id) {
+        return Shown(window, [&](const auto& w) { return w.id == id && w.parent == dialog; });
+    };
+    std::optional<input::RemoteWindowInfo> newValue = inDialog(master, 3019);
+    ASSERT_TRUE(newValue.has_value());
+    ASSERT_TRUE(input::MouseClick(newValue->hwnd, POINT{6, 6}));
+    ASSERT_TRUE(input::TypeKeys(newValue->hwnd, u"gull"));
+    std::optional<input::RemoteWindowInfo> add;
+    ASSERT_TRUE(WaitFor([&] { return (add = inDialog(master, 3023)).has_value() && add->enabled; }));
+    ASSERT_TRUE(input::MouseClick(add->hwnd, POINT{6, 6}));
+    ok = inDialog(master, IDOK);
+    ASSERT_TRUE(ok.has_value());
+    ASSERT_TRUE(input::MouseClick(ok->hwnd, POINT{6, 6}));
+    ASSERT_TRUE(WaitFor([&] { return !control(3024).has_value(); }));
+    std::optional<input::RemoteWindowInfo> available = inDialog(picker, 3020);
+    ASSERT_TRUE(available.has_value());
+    ASSERT_TRUE(input::MouseClick(available->hwnd, POINT{20, 8}));
+    ASSERT_TRUE(input::KeyClick(available->hwnd, VK_HOME));
+    std::optional<input::RemoteWindowInfo> assign;
+    ASSERT_TRUE(WaitFor([&] { return (assign = inDialog(picker, 3025)).has_value() && assign->enabled; }));
+    ASSERT_TRUE(input::MouseClick(assign->hwnd, POINT{6, 6}));
+    ok = inDialog(picker, IDOK);
+    ASSERT_TRUE(ok.has_value());
+    ASSERT_TRUE(AndShown([&] { ASSERT_TRUE(input::MouseClick(ok->hwnd, POINT{6, 6})); }, 2)) << Bytes(root + "/journal.txt");
+    // Both carry gull now, one of them sea as before.
+    ASSERT_TRUE(WaitFor([&] { return control(kKeywordsBox)->text == u"gull, sea"; })) << N(control(kKeywordsBox)->text);
     Close(window);
 }
 
