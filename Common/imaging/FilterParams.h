@@ -216,7 +216,8 @@ public:
 class CStainedGlassParams : public CFilterParams
 {
 public:
-    int value1 = 35, value2 = 1;
+    int cellSize = 35; // thousandths of the width and of the height
+    int seed = 1;
     LUMIO_FILTER_PARAMS_CLONE(CStainedGlassParams)
 };
 

@@ -69,32 +69,32 @@ public:
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
-    Image* GetImageObject() override { return this; }
     void DeleteThis() override { delete this; }
+    Image* GetImage() override { return this; }
 
     // ---- information ----
-    bool ReadInfo();
+    bool ReadInfo() override;
     int OpenDecoder();
     void CloseDecoder();
-    int ReadAllPageInfo();
-    int SetCurrentPage(int page);
-    int GetCurrentPage() const { return currentPage; }
-    int GetPageCount();
-    bool IsMultiPage();
-    bool HasImageInfoFlag();
-    unsigned GetImageFlags();
-    int GetImageType();
+    int ReadAllPageInfo() override;
+    int SetCurrentPage(int page) override;
+    int GetCurrentPage() const override { return currentPage; }
+    int GetPageCount() override;
+    bool IsMultiPage() override;
+    bool HasImageInfoFlag() override;
+    unsigned GetImageFlags() override;
+    int GetImageType() override;
     IImage::Page* GetPage(int page);
     int GetPageRecordCount() const { return int(pages.size()); }
     unsigned GetPageInfoFlags(int page);
-    bool GetPageInfoFlag(int page);
-    int GetWidth(int page);
-    int GetHeight(int page);
-    int GetOriginalWidth(int page);
-    int GetOriginalHeight(int page);
+    bool GetPageInfoFlag(int page) override;
+    int GetWidth(int page) override;
+    int GetHeight(int page) override;
+    int GetOriginalWidth(int page) override;
+    int GetOriginalHeight(int page) override;
     int GetDecodedBitCount(int page);
-    int GetBitDepth(int page);
-    bool IsHighBitDepth(int page);
+    int GetBitDepth(int page) override;
+    bool IsHighBitDepth(int page) override;
     // Ratios of the decoded to the full size (1.0 without information),
     // taking the page's quarter turns into account; GetDecodedScale is the
     // mean of the two.
@@ -115,39 +115,40 @@ public:
     bool IsRawImage();
 
     // ---- pixels of a page ----
-    CDIBPtr GetPageDIB(int page);
-    CDIBPtr GetPageDeepDIB(int page);
+    CDIBPtr GetPageDIB(int page) override;
+    CDIBPtr GetPageDeepDIB(int page) override;
     CDIBPtr GetBestPageDIB(int page);
     HPALETTE GetPagePalette(int page);
-    PageMetafile GetPageMetafile(int page);
+    PageMetafile GetPageMetafile(int page) override;
     HPALETTE DetachPagePalette(int page);
     PageMetafile DetachPageMetafile(int page);
     bool MakePageDisplayDIB(int page);
     // Turns the current page's picture by 90, 180 or 270 degrees; the page's
     // rotation adds up the turns.
-    bool RotatePage(int degrees);
-    int GetPageRotation();
+    bool RotatePage(int degrees) override;
+    int GetPageRotation() override;
     void FreePagePixels(int page);
-    bool IsPageDecoded(int page);
-    bool IsFullSizeDecoded(int page);
-    bool NeedsRotation(int page);
-    bool GetPageDecodeFlag(int page);  // page flag 0x040
-    bool GetPageDecodeFlag2(int page); // page flag 0x080
-    bool GetPageDecodeFlag3(int page); // page flag 0x100
-    bool AttachDIB(const CDIBPtr& dib, const SIZE* fullSize = nullptr);
-    void Unload(bool reset);
+    bool IsPageDecoded(int page) override;
+    bool IsFullSizeDecoded(int page) override;
+    bool NeedsRotation(int page) override;
+    bool GetPageDecodeFlag(int page) override;  // page flag 0x040
+    bool GetPageDecodeFlag2(int page) override; // page flag 0x080
+    bool GetPageDecodeFlag3(int page) override; // page flag 0x100
+    bool AttachDIB(const CDIBPtr& dib, const SIZE* fullSize);
+    bool AttachDIB(const CDIBPtr& dib) override { return AttachDIB(dib, nullptr); }
+    void Unload(bool reset) override;
 
     // ---- loading (synchronous and progressive) ----
-    bool Load(const ImageLoadOptions& options);
-    bool StartDecode(const ImageLoadOptions& options);
-    bool DecodeStep(int bands, int* updatedCount, RECT* rects);
+    bool Load(const ImageLoadOptions& options) override;
+    bool StartDecode(const ImageLoadOptions& options) override;
+    bool DecodeStep(int bands, int* updatedCount, RECT* rects) override;
     int EndDecode(bool markIncomplete);
     int GetProgress();
     bool IsComplete();
     RECT GetUpdateRect();
     // Whether a decode session runs; other threads may ask while one starts
     // or ends (the image's lock).
-    bool IsDecoding() const;
+    bool IsDecoding() const override;
 
     // ---- metadata ----
     // The metadata list of a page (-1: the current page): the decoder is
@@ -171,7 +172,7 @@ public:
     // was). The file is asked through the decoder's image-level list of
     // metadata kinds for a one-page file when the decoder gives one, else
     // through the current page's metadata list.
-    bool HasColorProfile();
+    bool HasColorProfile() override;
     // Asks the decoder to write the embedded profile of the image into the
     // file `path`, opening and closing the decoder when it is not open: true
     // when the last result is 0 (IMAGE_NO_PROFILE_ENTRY: no such entry).
@@ -187,7 +188,7 @@ public:
     // decode hands it to the decoder unless the options ask for an
     // undeveloped decode.
     void SetDevelopSettings(const WCHAR* text);
-    const WCHAR* GetDevelopSettings() const { return developSettings.empty() ? nullptr : developSettings.c_str(); }
+    const WCHAR* GetDevelopSettings() const override { return developSettings.empty() ? nullptr : developSettings.c_str(); }
     // The size the attached settings produce (their "CroppedRotatedWidth"
     // and "CroppedRotatedHeight" items); it exists while either is not 0.
     bool HasDevelopSize() const { return developedWidth != 0 || developedHeight != 0; }
@@ -199,7 +200,7 @@ public:
     int GetDevelopSettingsLength() const { return int(developSettings.size()); }
 
     // ---- names and values ----
-    const WCHAR* GetDisplayName() const { return decoderName.empty() ? nullptr : decoderName.c_str(); }
+    const WCHAR* GetDisplayName() const override { return decoderName.empty() ? nullptr : decoderName.c_str(); }
     bool IsDisplayNameSet() const { return decoderNameSet; }
     bool GetCameraValues(float values[4]) const;
     const ImageLoadParams* GetDecoderInfo() const { return rawRecord.get(); }
@@ -212,7 +213,7 @@ public:
     // ---- texts ----
     // The format's short name from the decoders' format tables; "Unknown"
     // when no decoder describes the format code.
-    void GetFormatName(LPWSTR buffer, int capacity);
+    void GetFormatName(LPWSTR buffer, int capacity) override;
     // The current page's colours in words (at most 80 characters), from the
     // strings of `module` (IMAGE_TEXT_*): a colour count, high colour or
     // true colour, each also for a grey page.
@@ -229,6 +230,55 @@ public:
     static void FormatInfoText(LPWSTR buffer, int capacity, LPCWSTR path, int formatCode, int width, int height,
                                int bitsPerPixel, int pageCount, const InfoTextSwitches& switches);
 
+    // ---- the rest of the component interface (ImageInterface.cpp) ----
+    bool MakeDisplayDIB(int page) override { return MakePageDisplayDIB(page); }
+    bool HasTextMetadata() override;
+    bool HasExif() override;
+    bool HasIptc() override;
+    bool HasMediaMetadata() override;
+    bool HasAudio() override;
+    bool HasImageMetadataKind(GUID kind) override;
+    bool HasPageMetadataKind(GUID kind) override;
+    bool IsDeveloped() override { return developedDecode; }
+    bool HasSource() override { return source != nullptr; }
+    bool AllPageInfoRead() override { return allPageInfoRead; }
+    const WCHAR* GetGivenName() override { return callerName; }
+    bool SupportsStepwiseDecode() override { return CanDecodeProgressively(); }
+    const WCHAR* GetFilePath() override;
+    void GetPageDescription(HINSTANCE module, LPWSTR buffer, int capacity) override
+    {
+        GetColorDepthText(module, buffer, capacity);
+    }
+    int GetPageValue(int page) override { return GetDecodedBitCount(page); }
+    HPALETTE GetPageBitmap(int page) override { return GetPagePalette(page); }
+    double GetPageScale(int page) override { return GetDecodedScale(page); }
+    double GetPageScaleX(int page) override { return GetDecodedScaleX(page); }
+    double GetPageScaleY(int page) override { return GetDecodedScaleY(page); }
+    unsigned GetPageFlags(int page) override { return GetPageInfoFlags(page); }
+    // The payload of the page's audio-annotation item (a 32-bit length, then
+    // the bytes) into a new file; true when the last result is 0 (-1: the
+    // file was not made or not all bytes were written).
+    bool SaveAudio(const WCHAR* path) override;
+    // No decoder entry takes a context: the context is not used.
+    bool Reopen(void* context) override;
+    // The whole current page (0, 0, width, height); empty without one.
+    void GetCropRect(RECT* rect) override;
+    void SetFilePath(const WCHAR* path) override;
+    PageMetafile TakePageMetafile(int page) override { return DetachPageMetafile(page); }
+    HPALETTE TakePageBitmap(int page) override { return DetachPagePalette(page); }
+    int UpdateProgressiveState(bool markIncomplete) override { return EndDecode(markIncomplete); }
+    int GetDecodeProgress() override { return GetProgress(); }
+    bool IsDecodeComplete() override { return IsComplete(); }
+    int GetDecodeTime() override { return GetLoadTime(); }
+    void GetDecodeRect(RECT* rect) override;
+    void FreePageBitmaps() override { FreePagePixels(-1); }
+    void SetDevelopSettings(const WCHAR* text, int length) override;
+    // CStainedGlass with its default record over the current page; the result
+    // becomes the only page. False (and nothing changed) without a picture.
+    bool ApplyStainedGlass() override;
+    // The current page's picture through the image-file writer as a JPEG.
+    bool SaveAs(const WCHAR* path) override;
+
 private:
     void InitDefaults(int capacity);
     int ReadPageInfoUpTo(int page);
@@ -242,6 +292,8 @@ private:
     void DeleteSession();
     // The metadata-kind test of HasColorProfile.
     bool CarriesMetadataKind(const MD_GUID& kind);
+    // The current page's metadata list holds an item of the kind.
+    bool PageCarriesKind(const MD_GUID& kind);
 
     int byteOrder = 1;
     ImageSource* source = nullptr;             // the source read from
@@ -271,4 +323,5 @@ private:
     bool cameraValuesSet = false;
     std::unique_ptr<ImageLoadParams> rawRecord;
     int decodeMode = -1;
+    bool developedDecode = false; // the last decode was handed the develop settings
 };

@@ -66,6 +66,9 @@ public:
     virtual void SetZoom(double zoom, bool force) = 0;
     virtual double GetZoom() = 0;
     virtual HWND GetWindow() = 0;
+
+protected:
+    virtual ~IImageView() = default;
 };
 
 // The magnifier settings a host passes.

@@ -1,6 +1,9 @@
 // The reference-counted base of the interfaces handed to components
-// (IImage, IImageView): a count that starts at 1 and one virtual operation
-// that destroys the object.
+// (IImage, IImageView, IThumbnailView, IHistogramView): a count that starts
+// at 1 and one virtual operation, the first of every such interface, that
+// destroys the object. The destructor is not virtual here: each interface
+// declares its own virtual destructor after its operations, so that it comes
+// last in the interface's table, where the components expect it.
 #pragma once
 
 #include "Platform/win32/Types.h"
@@ -28,7 +31,7 @@ public:
     }
 
 protected:
-    virtual ~CRefCountBase() = default;
+    ~CRefCountBase() = default;
 
 private:
     std::atomic<LONG> refCount{1};

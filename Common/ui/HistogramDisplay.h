@@ -67,6 +67,9 @@ public:
     virtual void SetExtraValue(int value) = 0;
     virtual void ShowBorder(bool show) = 0;
     virtual HWND GetWindowHandle() = 0;
+
+protected:
+    virtual ~IHistogramView() = default;
 };
 
 class HistogramDisplay : public CWnd, public IHistogramView

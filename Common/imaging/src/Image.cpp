@@ -738,6 +738,11 @@ bool Image::CarriesMetadataKind(const MD_GUID& kind)
                 return true;
         return false;
     }
+    return PageCarriesKind(kind);
+}
+
+bool Image::PageCarriesKind(const MD_GUID& kind)
+{
     // Page-level kind lists cannot cross the boundary in this layout (the
     // page record's slot is 32 bits); the page's metadata list answers.
     MD_MetadataList* list = GetMetadata(-1, &kind);

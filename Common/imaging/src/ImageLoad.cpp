@@ -130,6 +130,7 @@ void Image::BuildParams(const ImageLoadOptions& o, int page, bool progressive, P
         params.developText = nullptr;
         params.developLength = 0;
     }
+    developedDecode = params.developText != nullptr;
     ImageDecoderLookup* lookup = GetImageDecoderLookup();
     params.isRaw = lookup && decoder && lookup->IsRawDecoder(decoder);
     params.decoderFlag8 = o.decoderFlag8;

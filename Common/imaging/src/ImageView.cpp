@@ -282,7 +282,7 @@ LRESULT ImageView::OnSetScrollPosition(const int* position)
 
 int ImageView::SetImage(IImage* picture, int flags, int page)
 {
-    return SetImage(picture ? picture->GetImageObject() : nullptr, flags, page);
+    return SetImage(picture ? picture->GetImage() : nullptr, flags, page);
 }
 
 int ImageView::SetImage(Image* newImage, int flags, int page)

@@ -47,7 +47,7 @@ public:
     virtual void SetExtraValue2(int value) = 0; // 22
 
 protected:
-    ~IThumbnailView() override = default;
+    virtual ~IThumbnailView() = default;
 };
 
 // The item data of every item, owned by the control.
