@@ -17,6 +17,9 @@
 // replaced by the nearest ones).
 int IP_NeighbourhoodMedian8(const BYTE* const* rows, int x, int y, int width, int height);
 int IP_NeighbourhoodMedian16(const WORD* const* rows, int x, int y, int width, int height);
+// The same for every sample of the row y, into out[0 .. width).
+void IP_NeighbourhoodMedianRow8(const BYTE* const* rows, int y, int width, int height, int* out);
+void IP_NeighbourhoodMedianRow16(const WORD* const* rows, int y, int width, int height, int* out);
 
 // Weights by value difference d for d from −n to n (both ends: a difference
 // of 255 or 65535 has its own weight), or a two-dimensional table of such rows
@@ -45,6 +48,11 @@ public:
     // the neighbourhood median when every weight is 0.
     int WeightedMean8(const BYTE* const* rows, int x, int y, int width, int height, int r, const int* mask) const;
     int WeightedMean16(const WORD* const* rows, int x, int y, int width, int height, int r, const int* mask) const;
+    // The same for every sample of the row y, into out[0 .. width).
+    void WeightedMeanRow8(const BYTE* const* rows, int y, int width, int height, int r, const int* mask,
+                          int* out) const;
+    void WeightedMeanRow16(const WORD* const* rows, int y, int width, int height, int r, const int* mask,
+                           int* out) const;
 
     int kind = kOneDimensional;
     int n = 0;
@@ -53,6 +61,9 @@ public:
 private:
     template <typename Sample>
     int WeightedMean(const Sample* const* rows, int x, int y, int width, int height, int r, const int* mask) const;
+    template <typename Sample>
+    void WeightedMeanRow(const Sample* const* rows, int y, int width, int height, int r, const int* mask,
+                         int* out) const;
 
     std::vector<int> storage;
     const int* weights = nullptr; // storage + n

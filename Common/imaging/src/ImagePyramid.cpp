@@ -97,6 +97,7 @@ bool Expand(const CDIBPtr& smaller, const CDIBPtr& larger, bool add, RowProgress
     std::vector<Reach> columns(static_cast<size_t>(w));
     for (int x = 0; x < w; ++x)
         columns[x] = ReachOf(x, sw);
+    std::vector<std::vector<int>> sums(kernels::ThreadCountFor(0, h)); // each thread's row of column sums
     kernels::ParallelFor(0, h, 0, [&](int y, int thread) {
         if (!progress.Going())
             return;
@@ -105,6 +106,18 @@ bool Expand(const CDIBPtr& smaller, const CDIBPtr& larger, bool add, RowProgress
         for (int a = 0; a < rows.count; ++a)
             source[a] = RowOf<Sample>(smaller, rows.position[a]);
         Sample* out = reinterpret_cast<Sample*>(larger->GetScanLine(y));
+        // The weights part into rows and columns: the rows' weighed sum of
+        // each column of the smaller level first, then each larger column's
+        // taps of those (the same sums as all the products, in fewer steps).
+        std::vector<int>& down = sums[thread];
+        down.resize(static_cast<size_t>(sw));
+        for (int i = 0; i < sw; ++i)
+        {
+            int sum = 0;
+            for (int a = 0; a < rows.count; ++a)
+                sum += rows.weight[a] * (source[a][i] - offset);
+            down[i] = sum;
+        }
         const Reach* const reaches = columns.data();
         for (int x = 0; x < w; ++x)
         {
@@ -113,12 +126,8 @@ bool Expand(const CDIBPtr& smaller, const CDIBPtr& larger, bool add, RowProgress
             // the offset: well inside an int. Every reach weighs the same in
             // all (both kinds sum to 10 each way), so the divisor is fixed.
             int sum = 0;
-            for (int a = 0; a < rows.count; ++a)
-            {
-                const Sample* row = source[a];
-                for (int b = 0; b < cols.count; ++b)
-                    sum += rows.weight[a] * cols.weight[b] * (row[cols.position[b]] - offset);
-            }
+            for (int b = 0; b < cols.count; ++b)
+                sum += cols.weight[b] * down[cols.position[b]];
             // Half the weight added, then truncated toward zero: building and
             // collapsing take the very same e, so a collapse restores the level.
             constexpr int total = kReachWeight * kReachWeight;

@@ -57,16 +57,17 @@ CDIBPtr PerSample(const CDIBPtr& source, long long weight, RowProgress& progress
         return out;
     const int w = source->GetWidth(), h = source->GetHeight();
     const std::vector<const Sample*> rows = RowsOf<Sample>(source);
+    std::vector<std::vector<int>> filtered(kernels::ThreadCountFor(0, h)); // each thread's row of values
     kernels::ParallelFor(0, h, 0, [&](int y, int thread) {
         if (!progress.Going())
             return;
         Sample* dst = reinterpret_cast<Sample*>(out->GetScanLine(y));
         const Sample* src = rows[y];
+        std::vector<int>& values = filtered[thread];
+        values.resize(static_cast<size_t>(w));
+        value(rows.data() + y, y, values.data());
         for (int x = 0; x < w; ++x)
-        {
-            const int filtered = value(rows.data() + y, x, y);
-            dst[x] = weight == kBlendOne ? static_cast<Sample>(filtered) : Blend<Sample>(src[x], filtered, weight);
-        }
+            dst[x] = weight == kBlendOne ? static_cast<Sample>(values[x]) : Blend<Sample>(src[x], values[x], weight);
         progress.Done(thread);
     });
     return progress.Going() ? out : CDIBPtr();
@@ -152,11 +153,11 @@ CDIBPtr CPyramidNoiseRemoval::MedianBlend(const CDIBPtr& source, double strength
     const int w = source->GetWidth(), h = source->GetHeight();
     RowProgress rows(progress, data, start, end, h);
     if (source->GetBitCount() == 8)
-        return PerSample<BYTE>(source, weight, rows, [&](const BYTE* const* r, int x, int y) {
-            return IP_NeighbourhoodMedian8(r, x, y, w, h);
+        return PerSample<BYTE>(source, weight, rows, [&](const BYTE* const* r, int y, int* values) {
+            IP_NeighbourhoodMedianRow8(r, y, w, h, values);
         });
-    return PerSample<WORD>(source, weight, rows, [&](const WORD* const* r, int x, int y) {
-        return IP_NeighbourhoodMedian16(r, x, y, w, h);
+    return PerSample<WORD>(source, weight, rows, [&](const WORD* const* r, int y, int* values) {
+        IP_NeighbourhoodMedianRow16(r, y, w, h, values);
     });
 }
 
@@ -179,11 +180,11 @@ CDIBPtr CPyramidNoiseRemoval::RangeWeightedPass(const CDIBPtr& source, double st
     const int w = source->GetWidth(), h = source->GetHeight();
     RowProgress rows(progress, data, start, end, h);
     if (!wide)
-        return PerSample<BYTE>(source, weight, rows, [&](const BYTE* const* r, int x, int y) {
-            return table.WeightedMean8(r, x, y, w, h, radius, disk.data());
+        return PerSample<BYTE>(source, weight, rows, [&](const BYTE* const* r, int y, int* values) {
+            table.WeightedMeanRow8(r, y, w, h, radius, disk.data(), values);
         });
-    return PerSample<WORD>(source, weight, rows, [&](const WORD* const* r, int x, int y) {
-        return table.WeightedMean16(r, x, y, w, h, radius, disk.data());
+    return PerSample<WORD>(source, weight, rows, [&](const WORD* const* r, int y, int* values) {
+        table.WeightedMeanRow16(r, y, w, h, radius, disk.data(), values);
     });
 }
 

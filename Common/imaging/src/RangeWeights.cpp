@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 namespace
 {
@@ -30,6 +31,17 @@ template <typename T>
     return MedianOf3(b, c, e);
 }
 
+// MedianOf5 of five values given one by one, the same net.
+template <typename T>
+[[gnu::always_inline]] inline T MedianOf5(T a, T b, T c, T d, T e)
+{
+    const T a1 = std::min(a, b), b1 = std::max(a, b);
+    const T c1 = std::min(c, d), d1 = std::max(c, d);
+    const T b2 = std::min(b1, d1);
+    const T c2 = std::max(a1, c1);
+    return MedianOf3(b2, c2, e);
+}
+
 template <typename Sample>
 int NeighbourhoodMedian(const Sample* const* rows, int x, int y, int width, int height)
 {
@@ -50,7 +62,41 @@ int NeighbourhoodMedian(const Sample* const* rows, int x, int y, int width, int 
     const int m2 = MedianOf3(c, MedianOf5(horizontal), MedianOf5(second));
     return MedianOf3(c, m1, m2);
 }
+// A whole row: away from the picture's edges the taps are read straight
+// from the rows, every column alike (the loop goes across many at once).
+template <typename Sample>
+void NeighbourhoodMedianRow(const Sample* const* rows, int y, int width, int height, int* out)
+{
+    int x = 0;
+    for (; x < std::min(2, width); ++x)
+        out[x] = NeighbourhoodMedian(rows, x, y, width, height);
+    if (y >= 2 && y + 2 < height)
+    {
+        const Sample *a = rows[-2], *b = rows[-1], *c = rows[0], *d = rows[1], *e = rows[2];
+        for (; x < width - 2; ++x)
+        {
+            const Sample centre = c[x];
+            const Sample m1 = MedianOf3(centre, MedianOf5(a[x], b[x], c[x], d[x], e[x]),
+                                        MedianOf5(a[x - 2], b[x - 1], c[x], d[x + 1], e[x + 2]));
+            const Sample m2 = MedianOf3(centre, MedianOf5(c[x - 2], c[x - 1], c[x], c[x + 1], c[x + 2]),
+                                        MedianOf5(a[x + 2], b[x + 1], c[x], d[x - 1], e[x - 2]));
+            out[x] = MedianOf3(centre, m1, m2);
+        }
+    }
+    for (; x < width; ++x)
+        out[x] = NeighbourhoodMedian(rows, x, y, width, height);
+}
 } // namespace
+
+void IP_NeighbourhoodMedianRow8(const BYTE* const* rows, int y, int width, int height, int* out)
+{
+    NeighbourhoodMedianRow(rows, y, width, height, out);
+}
+
+void IP_NeighbourhoodMedianRow16(const WORD* const* rows, int y, int width, int height, int* out)
+{
+    NeighbourhoodMedianRow(rows, y, width, height, out);
+}
 
 int IP_NeighbourhoodMedian8(const BYTE* const* rows, int x, int y, int width, int height)
 {
@@ -150,6 +196,63 @@ int RangeWeightTable::WeightedMean(const Sample* const* rows, int x, int y, int 
     if (sumW == 0)
         return NeighbourhoodMedian(rows, x, y, width, height);
     return static_cast<int>((sumWV + sumW / 2) / sumW);
+}
+
+template <typename Sample>
+void RangeWeightTable::WeightedMeanRow(const Sample* const* rows, int y, int width, int height, int r,
+                                       const int* mask, int* out) const
+{
+    // Where the whole disk lies inside the picture: its taps as row and
+    // column steps, no clipping or mask test a tap.
+    const int side = 2 * r + 1;
+    const bool inside = y - r >= 0 && y + r < height && width > 2 * r;
+    struct Tap
+    {
+        const Sample* row;
+        int dx;
+    };
+    std::vector<Tap> taps;
+    if (inside)
+        for (int k = -r; k <= r; ++k)
+            for (int dx = -r; dx <= r; ++dx)
+                if (mask[static_cast<size_t>(k + r) * side + dx + r])
+                    taps.push_back({rows[k], dx});
+    const int from = inside ? r : width, to = inside ? width - r : width;
+    for (int x = 0; x < std::min(from, width); ++x)
+        out[x] = WeightedMean(rows, x, y, width, height, r, mask);
+    const Sample* centre = rows[0];
+    for (int x = from; x < to; ++x)
+    {
+        const int c = centre[x];
+        // Weights are at most 4096 and taps few: bytes' sums fit 32 bits.
+        using Sum = std::conditional_t<sizeof(Sample) == 1, unsigned, unsigned long long>;
+        Sum sumW = 0, sumWV = 0;
+        for (const Tap& t : taps)
+        {
+            const int v = t.row[x + t.dx];
+            const unsigned w = static_cast<unsigned>(weights[c - v]);
+            sumW += w;
+            sumWV += static_cast<Sum>(v) * w;
+        }
+        if (sumW == 0)
+            out[x] = NeighbourhoodMedian(rows, x, y, width, height);
+        else // exact: both sums far below 2^53, the quotient's fraction at least 1 / sumW
+            out[x] = static_cast<int>(double(sumWV + sumW / 2) / double(sumW));
+    }
+    for (int x = std::max(to, from); x < width; ++x)
+        out[x] = WeightedMean(rows, x, y, width, height, r, mask);
+}
+
+void RangeWeightTable::WeightedMeanRow8(const BYTE* const* rows, int y, int width, int height, int r,
+                                        const int* mask, int* out) const
+{
+    WeightedMeanRow(rows, y, width, height, r, mask, out);
+}
+
+void RangeWeightTable::WeightedMeanRow16(const WORD* const* rows, int y, int width, int height, int r,
+                                         const int* mask, int* out) const
+{
+    WeightedMeanRow(rows, y, width, height, r, mask, out);
 }
 
 int RangeWeightTable::WeightedMean8(const BYTE* const* rows, int x, int y, int width, int height, int r,

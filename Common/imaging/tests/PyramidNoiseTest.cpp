@@ -66,6 +66,59 @@ TEST(TheNeighbourhoodMedian, takesTheMedianOfItsRowColumnAndDiagonalMediansClamp
     EXPECT_EQ(IP_NeighbourhoodMedian16(wideRows, 1, 0, 3, 1), 60000);
 }
 
+// The whole-row routines against the one-sample ones, every sample of noisy
+// pictures from one pixel wide to wider than the widest disk, both depths.
+TEST(TheNeighbourhoodRows, giveEverySampleTheOneSampleRoutinesGive)
+{
+    unsigned seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+    RangeWeightTable bytes, words;
+    bytes.Init(255);
+    bytes.SetGaussian(12, 2.718281828459045, 0.08);
+    words.Init(65535);
+    words.SetGaussian(12, 2.718281828459045, 0.08);
+    for (auto [w, h] : {std::pair{1, 1}, {4, 3}, {5, 5}, {7, 2}, {33, 17}})
+    {
+        std::vector<std::vector<BYTE>> b(h, std::vector<BYTE>(w));
+        std::vector<std::vector<WORD>> v(h, std::vector<WORD>(w));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                // Patches of near values beside noise, so weights of every size and a zero sum occur.
+                const int base = ((x / 4 + y / 3) % 2) ? 200 : 40;
+                const int n = next();
+                b[y][x] = static_cast<BYTE>(n % 7 == 0 ? n % 256 : base + n % 9);
+                v[y][x] = static_cast<WORD>(n % 7 == 0 ? n : base * 257 + n % 2000);
+            }
+        std::vector<const BYTE*> br;
+        std::vector<const WORD*> vr;
+        for (int y = 0; y < h; ++y)
+            br.push_back(b[y].data()), vr.push_back(v[y].data());
+        std::vector<int> row(w);
+        for (int y = 0; y < h; ++y)
+        {
+            IP_NeighbourhoodMedianRow8(br.data() + y, y, w, h, row.data());
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(row[x], IP_NeighbourhoodMedian8(br.data() + y, x, y, w, h)) << w << "x" << h << " " << x << "," << y;
+            IP_NeighbourhoodMedianRow16(vr.data() + y, y, w, h, row.data());
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(row[x], IP_NeighbourhoodMedian16(vr.data() + y, x, y, w, h)) << w << "x" << h << " " << x << "," << y;
+            for (int r : {1, 2, 3})
+            {
+                const std::vector<int> disk = Disk(r);
+                bytes.WeightedMeanRow8(br.data() + y, y, w, h, r, disk.data(), row.data());
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(row[x], bytes.WeightedMean8(br.data() + y, x, y, w, h, r, disk.data()))
+                        << w << "x" << h << " radius " << r << " at " << x << "," << y;
+                words.WeightedMeanRow16(vr.data() + y, y, w, h, r, disk.data(), row.data());
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(row[x], words.WeightedMean16(vr.data() + y, x, y, w, h, r, disk.data()))
+                        << w << "x" << h << " radius " << r << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(ARangeWeightTable, weighsNeighboursByTheirDifferenceAndFallsBackToTheMedian)
 {
     RangeWeightTable table;
