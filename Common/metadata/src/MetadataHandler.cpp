@@ -282,7 +282,11 @@ const SourceTables& Sources()
             const bool editable = IsEditableExifTag(tag);
             const DWORD code = kExifCodes[row];
             const DWORD type = tag == 97 || tag == 98 ? 4 : IsTextExifCode(code) ? 2 : 0;
-            t.exif[row] = {DWORD(tag),        code, editable ? 1u : 0u, editable ? 0u : 1u, ExifNameId(tag),
+            // Editable tags keep their rows when empty, and so does the ISO
+            // speed, whose value below 1 has no text (its page keeps that row
+            // only for a file that holds the tag).
+            const bool keptEmpty = editable || tag == TagIsoSpeed;
+            t.exif[row] = {DWORD(tag),        code, keptEmpty ? 1u : 0u, editable ? 0u : 1u, ExifNameId(tag),
                            ExifSelector(tag), type};
         }
         for (int row = 0; row < 24; ++row)

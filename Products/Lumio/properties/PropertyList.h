@@ -248,6 +248,11 @@ public:
     // Wheel step in rows.
     static constexpr int kWheelRows = 2;
 
+    // Whether a write of the tag is followed by the entry's catalog row
+    // being refreshed from the file: the embedded fields (49 and above), but
+    // the media properties (157-180).
+    static constexpr bool RefreshesAfterWrite(int tag) { return tag >= 49 && (tag < 157 || tag > 180); }
+
     struct Options
     {
         int customPage = 0;

@@ -39,9 +39,7 @@ HFONT DefaultFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)
 constexpr int kTagRating = 21;
 constexpr int kTagModified = 10;
 
-// Tags whose write is followed by the entry's catalog row being refreshed:
-// the embedded ones, but the media properties.
-bool TagRefreshes(int tag) { return tag >= 49 && (tag < 157 || tag > 180); }
+bool TagRefreshes(int tag) { return lumio::CPropertyList::RefreshesAfterWrite(tag); }
 
 CMetadataHandler* HandlerOf(const DirEntryRefCountPtr& entry)
 {

@@ -16,6 +16,7 @@
 #include "Common/foundation/ThreadLib.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/metadata/MetadataCatalog.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Common/metadata/MetadataValue.h"
 #include "Common/ui/ColorScheme.h"
@@ -54,6 +55,13 @@ HINSTANCE ProgramTexts()
 {
     static const HINSTANCE module = win::LoadResourceModule(LUMIO_PROPERTIES_RESOURCES);
     return module;
+}
+
+std::string Text(UINT id)
+{
+    WCHAR buffer[512] = {};
+    LoadStringW(ProgramTexts(), id, buffer, 512);
+    return win32::Utf16ToUtf8(buffer);
 }
 
 std::string Peer(const std::string& command) { return lumiotest::PeerOutput(command); }
@@ -294,6 +302,55 @@ TEST_F(ListEditing, writesAYesNoRowAndANumericRowAsNumbers)
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
+// A lookup row: the tag's items, then the no-value entry (110) last; a text
+// that matches no item opens on the first item, one that matches opens on
+// it. The rating (tag 21) stores the place picked, the no-value entry 0.
+TEST_F(ListEditing, picksALookupValueByItsPlaceWithTheNoValueEntryLast)
+{
+    const std::string a = Picture("a", "");
+    Open({"a"});
+    CMetadataHandler* handler = manager->GetMetadataHandler();
+    const MetadataField* field = handler->GetTagField(METADATA_TAG(21));
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->GetLookupId(), 0);
+    std::vector<CMetaLookupItemRec> items;
+    ASSERT_NE(handler->GetCatalog(), nullptr);
+    handler->GetCatalog()->GetLookupListItemList(field->GetLookupId(), items);
+    ASSERT_GE(items.size(), 4u);
+    const auto itemText = [&](size_t i) { return N(MetadataItemList::TextOf(items[i]).GetText()); };
+    MakeList(a, new CPropertyListItemSingleLookupList(nullptr, 1, 21, u"Rating", u"no such value", /*editable=*/1),
+             lumio::CPropertyList::kNoGroup);
+    const auto open = [&] {
+        list->SetFocus();
+        ASSERT_TRUE(input::KeyClick(list->GetSafeHwnd(), VK_RETURN));
+        win::test::PumpUntilIdle();
+        ASSERT_EQ(list->GetOpenEditor(), list->GetListEditor());
+    };
+    const auto pick = [&](int downs, int want) {
+        for (int i = 0; i < downs; ++i)
+            ASSERT_TRUE(input::KeyClick(list->GetListEditor()->GetSafeHwnd(), VK_DOWN));
+        ASSERT_TRUE(input::KeyClick(list->GetListEditor()->GetSafeHwnd(), VK_RETURN));
+        win::test::PumpUntilIdle();
+        int rating = -1;
+        ASSERT_TRUE(entry->GetRating(&rating, AccessReload));
+        EXPECT_EQ(rating, want);
+    };
+    open();
+    CComboBox* box = list->GetListEditor();
+    ASSERT_EQ(box->GetCount(), int(items.size()) + 1);
+    CString last;
+    box->GetLBText(box->GetCount() - 1, last);
+    EXPECT_EQ(N(last.GetString()), Text(110));
+    EXPECT_EQ(box->GetCurSel(), 0);
+    pick(3, 3);
+    EXPECT_EQ(N(list->GetRows().GetAt(0)->GetValueText().GetString()), itemText(3));
+    // Its own text opens on it; the end of the drop-down is no value.
+    open();
+    EXPECT_EQ(list->GetListEditor()->GetCurSel(), 3);
+    pick(int(items.size()) - 3, 0);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
 TEST_F(ListEditing, movesADateByItsKeysIntoTheFileAndClearsOneToZero)
 {
     const std::string a = Picture("a", "");
@@ -434,6 +491,78 @@ TEST_F(ListEditing, settlesKeywordsHoldingSeparatorsByTheReplacementAndByTheReme
     EXPECT_EQ(driver.runs, 1);
     EXPECT_EQ(boxes.size(), shownBoxes);
     EXPECT_EQ(Sha(a), before);
+}
+
+// Which writes refresh the entry's catalog row from the file afterwards:
+// the embedded fields, not the catalog's own (tag 20, the notes, below 49)
+// and not the media properties (157-180, tag 170 among them).
+TEST(TheListsWrites, refreshTheRowAfterEmbeddedFieldsOnly)
+{
+    const struct
+    {
+        int tag;
+        bool refreshes;
+    } cases[] = {{20, false}, {48, false}, {49, true}, {62, true}, {156, true}, {157, false},
+                 {170, false}, {180, false}, {181, true}, {358, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(lumio::CPropertyList::RefreshesAfterWrite(c.tag), c.refreshes) << c.tag;
+}
+
+// Each field keeps its own remembered answer: the keywords' replacement
+// ("-", for them alone, without asking) is applied silently, while the
+// supplemental categories still ask, and a leave there opens no editor
+// and keeps the file.
+TEST_F(ListEditing, appliesTheKeywordsRememberedAnswerSilentlyWhileTheSupplementalCategoriesStillAsk)
+{
+    const std::string a = Picture("a", "-IPTC:Keywords='p,q' -IPTC:SupplementalCategories='r;s'");
+    Open({"a"});
+    {
+        auto handle = store->GetPropertiesOptions();
+        auto options = handle.Lock();
+        const int keywords = 358;
+        options->SetConflictAction(&keywords, CIptcSeperatorConflictDlg::kActionReplace);
+        options->SetReplaceChar(&keywords, u'-');
+        options->SetConflictDontAsk(&keywords, 1);
+        options->SetApplyToAll(0);
+    }
+    DialogDriver driver;
+    driver.script = [&](HWND dialog) {
+        // The question names the supplemental categories' own replacement, not the keywords'.
+        WCHAR shown[8] = {};
+        ::GetDlgItemTextW(dialog, CIptcSeperatorConflictDlg::kReplaceEdit, shown, 8);
+        EXPECT_NE(std::u16string(shown), u"-");
+        ::SendMessageW(::GetDlgItem(dialog, CIptcSeperatorConflictDlg::kLeaveChoice), BM_CLICK, 0, 0);
+        ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(::GetDlgItem(dialog, IDOK)));
+        win::test::PumpUntilIdle();
+    };
+    MakeList(a, new CPropertyListItemMultiline(nullptr, 21, 358, u"Keywords", u"p,q", /*editable=*/1,
+                                               /*multiValue=*/1, /*maxLength=*/0));
+    list->SetFocus();
+    ASSERT_TRUE(input::KeyClick(list->GetSafeHwnd(), VK_RETURN));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(driver.runs, 0);
+    ASSERT_EQ(list->GetOpenEditor(), list->GetMultiValueEditor());
+    CString shown;
+    list->GetMultiValueEditor()->GetWindowText(shown);
+    EXPECT_EQ(N(shown.GetString()), "p-q");
+    EXPECT_EQ(Keywords(a), (std::vector<std::string>{"p-q"}));
+    // The keywords' answer was for them alone.
+    EXPECT_EQ(Peer("exiftool -s3 -IPTC:SupplementalCategories '" + a + "'"), "r;s\n");
+    list->CommitEdit();
+    win::test::PumpUntilIdle();
+
+    list.reset();
+    MakeList(a, new CPropertyListItemMultiline(nullptr, 21, 356, u"Supplemental Categories", u"r;s", /*editable=*/1,
+                                               /*multiValue=*/1, /*maxLength=*/0));
+    const std::string before = Sha(a);
+    list->SetFocus();
+    ASSERT_TRUE(input::KeyClick(list->GetSafeHwnd(), VK_RETURN));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(driver.runs, 1);
+    EXPECT_EQ(list->GetOpenEditor(), nullptr);
+    EXPECT_EQ(Sha(a), before);
+    EXPECT_EQ(Keywords(a), (std::vector<std::string>{"p-q"}));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 } // namespace list_editing_test

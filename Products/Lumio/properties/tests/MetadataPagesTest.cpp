@@ -352,6 +352,46 @@ void PumpAsTheProgram()
 // A text typed into an EXIF row in place: Escape drops it (the page lets its
 // editor have the key, the file stays as it was), Enter writes it, both
 // through the program's message filters.
+// The ISO speed (73) of a value below 1 has no text: its row stays, empty,
+// for a picture that holds the tag, and goes for one without it; a speed
+// shows as "ISO 200".
+TEST_F(MetadataPages, keepAnEmptyIsoRowOnlyForAPictureThatHoldsTheTag)
+{
+    constexpr int kIso = 73;
+    struct Case
+    {
+        const char* name;
+        const char* exiftool;
+        const char* peer; // what exiftool reads back
+        bool row;
+        const char* text;
+    } cases[] = {
+        {"iso0", "-EXIF:ISO=0", "0\n", true, ""},
+        {"iso200", "-EXIF:ISO=200", "200\n", true, "ISO 200"},
+        {"noiso", "-EXIF:ISO=", "", false, ""},
+    };
+    std::vector<std::string> names;
+    for (const Case& c : cases)
+    {
+        const std::string path = Picture(c.name, c.exiftool);
+        ASSERT_EQ(Peer("exiftool -s3 -EXIF:ISO '" + path + "'"), c.peer) << c.name;
+        names.push_back(c.name);
+    }
+    Open(names);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Select(photos + "/" + c.name + ".jpg");
+        Choose(Tab::kTabExif);
+        const std::vector<Row> rows = Rows(pane->GetExifPage()->GetList());
+        ASSERT_NE(Find(rows, 55), nullptr); // the camera's rows are there
+        const Row* iso = Find(rows, kIso);
+        ASSERT_EQ(iso != nullptr, c.row);
+        if (iso)
+            EXPECT_EQ(iso->value, c.text);
+    }
+}
+
 TEST_F(MetadataPages, dropAnEditOnEscapeAndWriteItOnEnterThroughTheProgramsLoop)
 {
     const std::string picture = Picture("artist", "");
