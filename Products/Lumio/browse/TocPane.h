@@ -9,16 +9,15 @@
 // Its header (CSelectiveBrowsingInfoPane, caption 194, 75 pixels scaled)
 // sits above the table; its pin switches the pane's auto-hide.
 //
-// Its timers (on the pane's window): 1 hover watch while collapsed, 2 the
-// opening steps (40 ms, at most 50 pixels each), 3 the leave watch while
-// open (1200 ms), 4 the closing steps (50 ms, at most 50 pixels each).
+// The header, the settings and the sliding are every side pane's
+// (WrapperSidePane.h).
 //
 // User-interface thread only.
 #pragma once
 
-#include "Common/ui/BasePane.h"
 #include "Common/ui/TOCWnd.h"
 #include "Platform/mfc/String.h"
+#include "Products/Lumio/browse/WrapperSidePane.h"
 
 #include <memory>
 #include <vector>
@@ -26,20 +25,14 @@
 class CSelectiveBrowsingInfoPane;
 class CWrapperWnd;
 
-class CAFLTOCPane : public CBasePane
+class CAFLTOCPane : public CWrapperSidePane
 {
 public:
     static constexpr UINT kControlId = 113;
     static constexpr UINT kTocId = 1;
-    static constexpr int kDefaultWidth = 125; // scaled to the screen's dots per inch
-    static constexpr int kSlideStep = 50;
-    static constexpr UINT kOpenStepMs = 40;
-    static constexpr UINT kLeaveWatchMs = 1200;
-    static constexpr UINT kCloseStepMs = 50;
     static constexpr const WCHAR* kWidthValue = u"TOCPaneWidth";
     static constexpr const WCHAR* kAutoHideValue = u"TOCPaneAutoHide";
     static constexpr UINT kHeaderTitle = 194;
-    static constexpr int kHeaderHeight = 75; // scaled to the screen's dots per inch
 
     // `frame` holds the pane, `wrapper` lays it out, `list` is the list
     // whose groups it shows.
@@ -62,47 +55,20 @@ public:
     void Reset();
     // Whether it lists groups (the wrapper shows it only then).
     bool HasGroups() const { return hasGroups; }
-    // The header's pin shows the auto-hide state again.
-    void UpdateInfoPane();
-    CSelectiveBrowsingInfoPane* GetInfoPane() const { return infoPane.get(); }
-    // The pin: auto-hide on or off (kept with the pane's settings).
-    void ToggleAutoHide();
     // Has the table measure its entries for its current size.
     void RelayoutTOC();
-    // The held-open state kept with a folder's browse state (the auto-hide
-    // flag): a non-zero state slides the pane shut, 0 stops its watches.
-    int GetPaneState() const { return IsAutoHide() ? 1 : 0; }
-    void SetPaneState(int state);
-    // Whether the pane is sliding now, and whether the wrapper asked for a
-    // layout meanwhile (done once it is shut).
-    bool IsSliding() const { return sliding; }
-    void AskLayoutAfterSlide() { layoutAfterSlide = true; }
-    // Whether any pane of this kind slides (one at a time).
-    static bool AnyPaneSliding() { return slidingPane != nullptr; }
 
 protected:
     int GetDragMinOffset() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void CreateBody() override;
+    void DestroyBody() override;
+    HWND GetBody() const override;
+    void ApplyBodyColours() override;
+    // Right of the selective browsing pane.
+    void GetSlideArea(CRect& area) override;
 
 private:
-    int OnCreatePane();
-    void OnDestroyPane();
-    void LayoutChildren(int width, int height);
-    void ApplyColours();
-    void OnSlideTimer(UINT_PTR id);
-    bool CursorInside();
-    void StartSliding(UINT_PTR timer, UINT ms);
-    void StopSliding();
-    // The current right edge as a width from the wrapper's list area.
-    int CurrentWidth();
-    void MoveRightEdge(int width);
-
-    CWrapperWnd* wrapper;
     HWND list;
-    std::unique_ptr<CSelectiveBrowsingInfoPane> infoPane;
     std::unique_ptr<CTOCWnd> toc;
     bool hasGroups = false;
-    bool sliding = false;
-    bool layoutAfterSlide = false;
-    static inline CAFLTOCPane* slidingPane = nullptr;
 };

@@ -35,6 +35,7 @@ class CBrowserViewCommands;
 class CBrowserEditCommands;
 class CBrowserCatalogMenu;
 class CImageBasketCommands;
+class CSelectiveBrowsingCommands;
 class CCmdExtInfoTable;
 class CPaneExtensions;
 class CBrowserPlugInCommands;
@@ -567,7 +568,8 @@ private:
     std::unique_ptr<CBrowserOpenCommands> openCommands; // then editCommands
     std::unique_ptr<CBrowserCatalogMenu> catalogMenu;   // then openCommands
     std::unique_ptr<CBrowserViewCommands> viewCommands; // then catalogMenu
-    std::unique_ptr<CImageBasketCommands> basketCommands; // then viewCommands
+    std::unique_ptr<CSelectiveBrowsingCommands> selectiveCommands; // then viewCommands
+    std::unique_ptr<CImageBasketCommands> basketCommands; // then selectiveCommands
     std::unique_ptr<CCmdExtInfoTable> commandHost;         // the command plug-ins' commands
     std::unique_ptr<CPaneExtensions> paneExtensions;       // the pane plug-ins' panes
     std::unique_ptr<CBrowserPlugInCommands> plugInCommandTarget; // first, then basketCommands

@@ -258,7 +258,7 @@ TEST_F(BrowserWindow, itsShortcutsAndTheMenuKeyRunItsCommands)
         return 2022;
     });
     press({VK_MENU, 'V'});
-    EXPECT_EQ(shown, std::vector<int>{32}) << "View";
+    EXPECT_EQ(shown, std::vector<int>{33}) << "View";
     EXPECT_EQ(at(), root + "/files");
     // Alt alone gives the menu bar the focus with its first menu hot.
     press({VK_MENU});
@@ -292,7 +292,7 @@ TEST_F(BrowserWindow, theMenuBarOpensItsPopupsAndTheirCommandsRun)
         return 2022;
     });
     second->GetMenuBar()->OpenPopup(2);
-    EXPECT_EQ(shown.back(), 32) << "View: Back, Forward, Up, Open the Selected Folder, Go to the File's Folder, Default Folder, Open the Path List, Next Item, Previous Item, View As, Arrange By, Group By, Filter, Files Shown, Refresh, Check for New Files, Watch for New Files, Panes, Toolbar, Status Bar, Workspaces, Reset the Layout, Full Screen, Maximise File List, Customize and seven separators";
+    EXPECT_EQ(shown.back(), 33) << "View: Back, Forward, Up, Open the Selected Folder, Go to the File's Folder, Default Folder, Open the Path List, Next Item, Previous Item, View As, Arrange By, Group By, Filter, Files Shown, Selective Browsing, Refresh, Check for New Files, Watch for New Files, Panes, Toolbar, Status Bar, Workspaces, Reset the Layout, Full Screen, Maximise File List, Customize and seven separators";
     EXPECT_EQ(N(second->GetCurrentFolder().c_str()), root + "/files");
     EXPECT_EQ(N(browser->GetCurrentFolder().c_str()), Path("one"));
 

@@ -258,6 +258,12 @@ public:
     void SelectDateRanges(const std::vector<CCalendarDateRange>& ranges);
     // A history step and the bit set or cleared, then Apply.
     void SetModeBit(DWORD bit, bool on);
+    // Selective browsing (the mode word's 0x10) on, keeping which scopes
+    // are in effect, or off into `offMode` (a folder, category or calendar
+    // mode); a history step first when it changes, then Apply. Turned on,
+    // its scopes are told (kinds 19, 43 and 27) for the pane that lists them.
+    void SetSelectiveBrowsing(bool on, DWORD offMode);
+    void TellScopes();
     // The frame's first browse: the entry, or the restored scope with
     // "StartInLastDir" (kind 22 with its initial flag), or the start folder.
     bool StartInitialBrowse(const DirEntryRefCountPtr& entry, bool applyNow);

@@ -8,6 +8,8 @@
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/Browser.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/TreeOptions.h"
 #include "Products/Lumio/browse/AdvancedFileListCtrl.h"
 #include "Products/Lumio/browse/SelectiveBrowsingPane.h"
 #include "Products/Lumio/browse/ThumbSizeCtrl.h"
@@ -73,7 +75,15 @@ BOOL CFileListController::CreateWindows(CWnd* parent, const RECT& rect, const Wr
     viewPane = std::make_unique<CViewPane2>(ViewPaneOptions{.frame = options.frame, .options = GetOptionsStore()});
     if (!viewPane->Create(wrapper.get()))
         viewPane.reset();
-    selectivePane = std::make_unique<CSelectiveBrowsingPane>(wrapper.get(), wrapper.get());
+    COptions* store = GetOptionsStore();
+    selectivePane = std::make_unique<CSelectiveBrowsingPane>(SelectiveBrowsingPaneOptions{
+        .frame = wrapper.get(),
+        .wrapper = wrapper.get(),
+        .tree = {.host = GetHost(),
+                 .viewFilter = options.viewFilter,
+                 .use24HourClock = [store] {
+                     return store && store->GetCalendarViewOptions().Lock()->use24HourClock != 0;
+                 }}});
     if (!selectivePane->Create(wrapper.get()))
         selectivePane.reset();
     tocPane = std::make_unique<CAFLTOCPane>(wrapper.get(), wrapper.get(), list->GetSafeHwnd());

@@ -1,14 +1,24 @@
 #include "Products/Lumio/browse/SelectiveBrowsingPane.h"
 
-#include "Platform/mfc/WinApp.h"
-#include "Platform/windows/Window.h"
+#include "Products/Lumio/browse/WrapperWnd.h"
 
 namespace
 {
 constexpr const WCHAR* kSelectivePaneClass = u"LumioSelectiveBrowsingPane";
 } // namespace
 
-CSelectiveBrowsingPane::CSelectiveBrowsingPane(CWnd* frame, CWnd* neighbour) : CBasePane(frame, neighbour) {}
+CSelectiveBrowsingPane::CSelectiveBrowsingPane(const SelectiveBrowsingPaneOptions& o)
+    : CWrapperSidePane(WrapperSidePaneOptions{.frame = o.frame,
+                                              .wrapper = o.wrapper,
+                                              .widthValue = kWidthValue,
+                                              .autoHideValue = kAutoHideValue,
+                                              .headerTitle = kHeaderTitle,
+                                              .tableOfContents = 0,
+                                              .className = kSelectivePaneClass,
+                                              .windowName = u"SelectiveBrowsingPane"}),
+      treeOptions(o.tree)
+{
+}
 
 CSelectiveBrowsingPane::~CSelectiveBrowsingPane()
 {
@@ -16,18 +26,26 @@ CSelectiveBrowsingPane::~CSelectiveBrowsingPane()
         DestroyWindow();
 }
 
-BOOL CSelectiveBrowsingPane::Create(CWnd* parent, UINT id)
+BOOL CSelectiveBrowsingPane::Create(CWnd* parent, UINT id) { return CWrapperSidePane::Create(parent, id); }
+
+void CSelectiveBrowsingPane::CreateBody()
 {
-    WNDCLASSW wc{};
-    if (!::GetClassInfoW(AfxGetInstanceHandle(), kSelectivePaneClass, &wc))
-    {
-        wc.lpfnWndProc = ::DefWindowProcW;
-        wc.hInstance = AfxGetInstanceHandle();
-        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kSelectivePaneClass;
-        ::RegisterClassW(&wc);
-    }
-    return CreateEx(0, kSelectivePaneClass, u"SelectiveBrowsingPane", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                    CBasePane::kCollapsedWidth, 100, parent ? parent->GetSafeHwnd() : nullptr,
-                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
+    tree = std::make_unique<CSelectiveBrowsingTree>(treeOptions);
+    if (!tree->Create(this))
+        tree.reset();
+}
+
+void CSelectiveBrowsingPane::DestroyBody()
+{
+    if (tree && tree->GetSafeHwnd())
+        tree->DestroyWindow();
+    tree.reset();
+}
+
+HWND CSelectiveBrowsingPane::GetBody() const { return tree ? tree->GetSafeHwnd() : nullptr; }
+
+void CSelectiveBrowsingPane::OnSlid()
+{
+    if (wrapper && wrapper->GetSafeHwnd())
+        wrapper->PlaceTocPaneBesideSelectiveBrowsingPane();
 }

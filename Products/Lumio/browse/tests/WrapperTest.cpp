@@ -5,7 +5,12 @@
 #include "Common/foundation/SettingsKey.h"
 #include "Common/ui/BasePane.h"
 #include "Products/Lumio/browse/FolderBrowseState.h"
+#include "Common/catalog/Category.h"
+#include "Common/items/BrowseParams.h"
+#include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/SelectiveBrowsingPane.h"
+
+#include <fstream>
 #include "Products/Lumio/browse/ViewFilterCtrl.h"
 #include "Products/Lumio/browse/SelectiveBrowsingInfoPane.h"
 #include "Products/Lumio/browse/TocPane.h"
@@ -574,6 +579,268 @@ TEST_F(TocPane, aTogglePutsTheFocusOnTheFrameAndAPaneTooWideIsCutToFit)
     EXPECT_EQ(PlaceOf(&Pane()).Width(), 7);
     W().ToggleTocPane();
     EXPECT_EQ(Pane().GetPaneState(), 0);
+}
+
+// ---- the selective browsing pane ------------------------------------------------------------
+
+// A CString as UTF-8.
+std::string U(const CString& s) { return win32::Utf16ToUtf8(s.GetString()); }
+
+class SelectiveBrowsing : public Wrapper
+{
+protected:
+    void OpenActive(int width = 500, int height = 300)
+    {
+        filter.flags = IViewFilterSource::kFolderMode | IViewFilterSource::kFilterActive;
+        wrapped->viewFilter = &filter;
+        MakeFolder({{"a", {"x"}}, {"b", {"y"}}});
+        OpenSized(CFileListControllerBase::kStyleThumbnails, width, height, kKeywords);
+    }
+    CSelectiveBrowsingPane& Pane() { return *controller->GetSelectiveBrowsingPane(); }
+    CSelectiveBrowsingTree& Tree() { return *Pane().GetTree(); }
+    std::vector<std::string> Labels(HTREEITEM parent)
+    {
+        std::vector<std::string> out;
+        for (HTREEITEM c : Tree().Children(parent))
+            out.push_back(U(Tree().GetItemText(c)));
+        return out;
+    }
+    static CCalendarDateRange Range(const SYSTEMTIME& from, const SYSTEMTIME& to)
+    {
+        FILETIME a{}, b{};
+        SystemTimeToFileTime(&from, &a);
+        SystemTimeToFileTime(&to, &b);
+        CCalendarDateRange range;
+        range.SetStart(a);
+        range.SetEnd(b);
+        return range;
+    }
+    static SYSTEMTIME At(int year, int month, int day, int hour)
+    {
+        SYSTEMTIME t{};
+        t.wYear = WORD(year), t.wMonth = WORD(month), t.wDay = WORD(day), t.wHour = WORD(hour);
+        return t;
+    }
+    ModeFilter filter;
+};
+
+// The texts of date ranges, in 24-hour and 12-hour form.
+TEST_F(SelectiveBrowsing, writesDateRangesAsTheYearsMonthsDaysOrHoursTheyCover)
+{
+    const struct
+    {
+        SYSTEMTIME from, to;
+        bool hours24;
+        const char* text;
+    } cases[] = {
+        {At(2024, 1, 1, 0), At(2024, 12, 31, 23), true, "2024"},
+        {At(2023, 1, 1, 0), At(2024, 12, 31, 23), true, "2023 - 2024"},
+        {At(2024, 3, 1, 0), At(2024, 3, 31, 23), true, "2024/03"},
+        {At(2024, 3, 1, 0), At(2024, 4, 30, 23), false, "2024/03 - 2024/04"},
+        {At(2024, 2, 1, 0), At(2024, 2, 29, 23), true, "2024/02"},
+        {At(2024, 11, 1, 0), At(2024, 12, 31, 23), true, "2024/11 - 2024/12"},
+        {At(2024, 3, 5, 0), At(2024, 3, 5, 23), true, "2024/03/05"},
+        {At(2024, 3, 5, 0), At(2024, 3, 12, 23), true, "2024/03/05 - 2024/03/12"},
+        {At(2024, 3, 1, 0), At(2024, 3, 1, 22), true, "2024/03/01 00:00 - 2024/03/01 22:59"},
+        {At(2024, 3, 1, 9), At(2024, 3, 1, 9), true, "2024/03/01 09:00"},
+        {At(2024, 3, 1, 0), At(2024, 3, 1, 0), false, "2024/03/01 12:00 AM"},
+        {At(2024, 3, 1, 12), At(2024, 3, 1, 12), false, "2024/03/01 12:00 PM"},
+        {At(2024, 3, 1, 15), At(2024, 3, 1, 15), false, "2024/03/01 3:00 PM"},
+        {At(2024, 3, 1, 0), At(2024, 3, 1, 13), false, "2024/03/01 12:00 AM - 2024/03/01 1 PM"},
+        {At(2024, 12, 31, 10), At(2025, 1, 1, 2), true, "2024/12/31 10:00 - 2025/01/01 02:59"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(U(CSelectiveBrowsingTree::DateRangeText(Range(c.from, c.to), c.hours24, u"AM", u"PM")), c.text)
+            << c.text;
+}
+
+// The 24-hour form follows the user's locale: a locale without an AM/PM
+// marker (German) writes 24 hours, one with a marker (American English) 12.
+TEST_F(SelectiveBrowsing, takesTheTwelveHourFormOnlyWhereTheLocaleWritesAnAmPmMarker)
+{
+    const struct
+    {
+        const char* locale;
+        bool marker;
+        const char* text;
+    } cases[] = {{"de_DE.UTF-8", false, "2024/03/01 15:00"}, {"en_US.UTF-8", true, "2024/03/01 3:00 PM"}};
+    const char* before = std::getenv("LC_ALL");
+    const std::string kept = before ? before : "";
+    OpenActive();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.locale);
+        setenv("LC_ALL", c.locale, 1);
+        EXPECT_EQ(CSelectiveBrowsingTree::LocaleHasAmPm(), c.marker);
+        const CCalendarDateRange range = Range(At(2024, 3, 1, 15), At(2024, 3, 1, 15));
+        Tree().FillDateRanges({&range});
+        const std::vector<std::string> shown = Labels(Tree().GetGroup(CSelectiveBrowsingTree::kCalendarGroup));
+        EXPECT_EQ(shown, std::vector<std::string>{c.text});
+    }
+    if (before)
+        setenv("LC_ALL", kept.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+}
+
+// A stored width of 3 opens at 7; the width and the auto-hide setting are
+// written as the pane goes. The header (its caption) sits above the tree,
+// both short of the grip.
+TEST_F(SelectiveBrowsing, readsAStoredWidthOfThreeAsSevenAndHasItsHeaderAboveTheTree)
+{
+    CSettingsKey(HKEY_CURRENT_USER, kProductKeyPath).SetDWORD(CSelectiveBrowsingPane::kWidthValue, 3);
+    OpenActive();
+    EXPECT_EQ(Pane().GetWidth(), 7);
+    Pane().SetWidth(150);
+    W().Layout(FALSE);
+    win::test::PumpUntilIdle();
+    CSelectiveBrowsingInfoPane* header = Pane().GetInfoPane();
+    ASSERT_NE(header, nullptr);
+    CString caption;
+    header->GetDlgItemText(CSelectiveBrowsingInfoPane::kCaptionId, caption);
+    EXPECT_EQ(caption, CString(u"Selective Browsing"));
+    CRect headerRect, treeRect, pane;
+    header->GetWindowRect(&headerRect);
+    Tree().GetWindowRect(&treeRect);
+    Pane().GetClientRect(&pane);
+    Pane().ClientToScreen(&pane);
+    EXPECT_EQ(headerRect.top, pane.top);
+    EXPECT_EQ(headerRect.Height(), CDpiHelper::ScaleY(CWrapperSidePane::kHeaderHeight));
+    EXPECT_EQ(treeRect.top, headerRect.bottom);
+    EXPECT_EQ(treeRect.bottom, pane.bottom);
+    EXPECT_EQ(treeRect.Width(), pane.Width() - CBasePane::kCollapsedWidth);
+    EXPECT_EQ(PlaceOf(&Pane()).Width(), 150);
+    EXPECT_EQ(Tree().GetDlgCtrlID(), int(CSelectiveBrowsingTree::kControlId));
+    Pane().SetPaneState(1);
+    controller.reset();
+    const CSettingsKey stored(HKEY_CURRENT_USER, kProductKeyPath);
+    EXPECT_EQ(stored.GetDWORD(CSelectiveBrowsingPane::kWidthValue, 0), 150u);
+    EXPECT_EQ(stored.GetDWORD(CSelectiveBrowsingPane::kAutoHideValue, 0), 1u);
+}
+
+// Auto-hidden, the pane slides shut in steps of at most 50 pixels every
+// 50 ms and open in steps of 50 every 40 ms once the pointer rests on it;
+// the table of contents moves along beside it at each step.
+TEST_F(SelectiveBrowsing, slidesOnTheMessageClockWithTheTableOfContentsBesideIt)
+{
+    OpenActive();
+    Pane().SetWidth(120);
+    W().Layout(FALSE);
+    win::test::PumpUntilIdle();
+    CAFLTOCPane& toc = *controller->GetTocPane();
+    ASSERT_TRUE(Shown(&toc));
+    win::test::UseTestClock();
+    Pane().SetPaneState(1);
+    ASSERT_TRUE(Pane().IsSliding());
+    std::vector<int> widths, tocLefts;
+    for (int i = 0; i < 6 && Pane().IsSliding(); ++i)
+    {
+        win::test::AdvanceClock(CWrapperSidePane::kCloseStepMs);
+        win::test::PumpUntilIdle();
+        widths.push_back(PlaceOf(&Pane()).Width());
+        tocLefts.push_back(PlaceOf(&toc).left);
+    }
+    EXPECT_EQ(widths, (std::vector<int>{70, 20, 7, 7}));
+    EXPECT_EQ(tocLefts, widths) << "the table of contents beside it";
+
+    win::test::MouseMove(win::test::ScreenPoint(Pane().GetSafeHwnd(), 3, 50));
+    win::test::PumpUntilIdle();
+    win::test::AdvanceClock(1000); // the hover watch
+    win::test::PumpUntilIdle();
+    ASSERT_TRUE(Pane().IsSliding());
+    widths.clear();
+    for (int i = 0; i < 6 && Pane().IsSliding(); ++i)
+    {
+        win::test::AdvanceClock(CWrapperSidePane::kOpenStepMs);
+        win::test::PumpUntilIdle();
+        widths.push_back(PlaceOf(&Pane()).Width());
+    }
+    EXPECT_EQ(widths, (std::vector<int>{57, 107, 120, 120}));
+    EXPECT_EQ(PlaceOf(&toc).left, 120);
+}
+
+// The view filter's folders fill the folders group; a shortcut whose target
+// is gone ends the list there (the count stays the table's). One category
+// and one rating make the organise group's title plural with the count 2.
+TEST_F(SelectiveBrowsing, listsTheScopesUpToABrokenShortcutAndCountsThemInTheTitles)
+{
+    OpenActive(500, 700);
+    using T = CSelectiveBrowsingTree;
+    std::filesystem::create_directories(folder.Path("Garden"));
+    std::filesystem::create_directories(folder.Path("Beach"));
+    std::filesystem::create_directories(folder.Path("Trips"));
+    std::ofstream(folder.Path("gone.desktop")) << "[Desktop Entry]\nType=Link\nURL=file://" << folder.Path("nowhere")
+                                               << "\n";
+    CDirRefTable folders;
+    for (const char* name : {"Garden", "Beach", "gone.desktop", "Trips"})
+        folders.Add(dm.GetDirEntry(browsetest::W(folder.Path(name)).c_str()));
+    FoldersUpdatedUT update;
+    update.folders = folders;
+    Tree().Update(nullptr, &update);
+    EXPECT_EQ(Labels(Tree().GetGroup(T::kFoldersGroup)), (std::vector<std::string>{"Beach", "Garden"}));
+    EXPECT_EQ(U(Tree().GroupTitle(T::kFoldersGroup)), "folders [4]");
+
+    CCategory trees(u"Trees", 0, 41, 0);
+    CategoriesUpdatedUT organise(CategoriesUpdatedUT::kSelected);
+    organise.catBrowsingType = T::kFlagRatings;
+    const int three = 3;
+    organise.categories = {&trees};
+    organise.ratings = {&three};
+    Tree().Update(nullptr, &organise);
+    EXPECT_EQ(U(Tree().GroupTitle(T::kOrganiseGroup)), "organise items [2]");
+    const std::vector<HTREEITEM> parts = Tree().Children(Tree().GetGroup(T::kOrganiseGroup));
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(Tree().GetRecord(parts[0])->kind, T::kRatingsGroup);
+    EXPECT_EQ(Labels(parts[0]), std::vector<std::string>{"pictures rated 3 stars"});
+    EXPECT_EQ(Tree().GetRecord(parts[1])->kind, T::kCategoriesGroup);
+    EXPECT_EQ(Labels(parts[1]), std::vector<std::string>{"Trees"});
+    EXPECT_EQ(U(Tree().GroupTitle(T::kCategoriesGroup)), "[1] category");
+
+    // A day and a month of the calendar, in their order.
+    CalendarSelDateRangesUpdatedUT calendar;
+    calendar.kind = kUpdateCalendarSelection;
+    calendar.ranges.Add(new CCalendarDateRange(Range(At(2024, 5, 1, 0), At(2024, 5, 31, 23))));
+    calendar.ranges.Add(new CCalendarDateRange(Range(At(2023, 7, 14, 0), At(2023, 7, 14, 23))));
+    Tree().Update(nullptr, &calendar);
+    EXPECT_EQ(Labels(Tree().GetGroup(T::kCalendarGroup)), (std::vector<std::string>{"2023/07/14", "2024/05"}));
+    EXPECT_EQ(U(Tree().GroupTitle(T::kCalendarGroup)), "date ranges [2]");
+
+    // The category leaves the catalog: it and its emptied group go.
+    CategoriesUpdatedUT removed(CategoriesUpdatedUT::kDeleted);
+    removed.categories = {&trees};
+    Tree().Update(nullptr, &removed);
+    const std::vector<HTREEITEM> left = Tree().Children(Tree().GetGroup(T::kOrganiseGroup));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(Tree().GetRecord(left[0])->kind, T::kRatingsGroup);
+
+    // A click on a rating makes it the current item; on empty space none is.
+    const HTREEITEM rating = Tree().Children(left[0]).front();
+    RECT r{};
+    ASSERT_TRUE(Tree().GetItemRect(rating, &r, FALSE));
+    win::test::Click(win::test::ScreenPoint(Tree().GetSafeHwnd(), 60, (r.top + r.bottom) / 2));
+    win::test::PumpUntilIdle();
+    int kind = T::kNoKind;
+    const T::Item* current = Tree().GetCurrentItem(kind);
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(kind, T::kRating);
+    EXPECT_EQ(current->rating, 3);
+    Pane().SetWidth(200);
+    W().Layout(FALSE);
+    win::test::PumpUntilIdle();
+    SaveRender(win::test::RenderWindow(Pane().GetSafeHwnd()), "selective-browsing-pane");
+    // The folders scope out of effect: its title takes the second line.
+    filter.flags = IViewFilterSource::kFilterActive | 0x02;
+    Tree().Invalidate();
+    win::test::PumpUntilIdle();
+    SaveRender(win::test::RenderWindow(Pane().GetSafeHwnd()), "selective-browsing-pane-out-of-effect");
+    // Below the last range.
+    RECT last{};
+    ASSERT_TRUE(Tree().GetItemRect(Tree().Children(Tree().GetGroup(T::kCalendarGroup)).back(), &last, FALSE));
+    win::test::Click(win::test::ScreenPoint(Tree().GetSafeHwnd(), 60, last.bottom + 8));
+    win::test::PumpUntilIdle();
+    kind = T::kNoKind;
+    EXPECT_EQ(Tree().GetCurrentItem(kind), nullptr);
+    EXPECT_EQ(kind, T::kNoKind);
 }
 
 // The tool bars' buttons are saved under the wrapper's section when it goes

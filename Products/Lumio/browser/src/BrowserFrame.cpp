@@ -3,6 +3,7 @@
 #include "Products/Lumio/browser/BrowserOpenCommands.h"
 #include "Products/Lumio/browser/BrowserViewCommands.h"
 #include "Products/Lumio/browser/ImageBasket.h"
+#include "Products/Lumio/browser/SelectiveBrowsingCommands.h"
 #include "Products/Lumio/browser/BrowserEditCommands.h"
 #include "Products/Lumio/browser/BrowserCatalogMenu.h"
 #include "Products/Lumio/browser/BrowserPlugInCommands.h"
@@ -160,7 +161,9 @@ CBrowserFrame::CBrowserFrame(COptions* options)
         BrowserCatalogMenuOptions{.frame = this, .next = openCommands.get()});
     viewCommands = std::make_unique<CBrowserViewCommands>(
         BrowserViewCommandsOptions{.frame = this, .next = catalogMenu.get()});
-    basketCommands = std::make_unique<CImageBasketCommands>(*this, viewCommands.get());
+    selectiveCommands = std::make_unique<CSelectiveBrowsingCommands>(
+        SelectiveBrowsingCommandsOptions{.frame = this, .next = viewCommands.get()});
+    basketCommands = std::make_unique<CImageBasketCommands>(*this, selectiveCommands.get());
     // The plug-ins were scanned before the first frame was made.
     commandHost = std::make_unique<CCmdExtInfoTable>();
     commandHost->Build();

@@ -235,6 +235,43 @@ void CViewFilter::SetModeBit(DWORD bit, bool on)
     Apply(0, 0);
 }
 
+void CViewFilter::SetSelectiveBrowsing(bool on, DWORD offMode)
+{
+    constexpr DWORD kScopes = kModeFolders | kModeOrganize | kModeCalendar;
+    const DWORD wanted = on ? ((mode & kScopes) ? mode & kScopes : kModeFolders) | kModeCombined : offMode;
+    if (wanted != mode)
+    {
+        PushHistory();
+        previousMode = mode;
+        mode = wanted;
+    }
+    Apply(0, 0);
+    if (on)
+        TellScopes();
+}
+
+void CViewFilter::TellScopes()
+{
+    FoldersUpdatedUT shown;
+    shown.folders = folders;
+    Notify(shown);
+    CategoriesUpdatedUT organise(CategoriesUpdatedUT::kSelected);
+    organise.catBrowsingType = catBrowsingType;
+    for (const auto& category : categories)
+        organise.categories.push_back(category.get());
+    for (const int& rating : ratings)
+        organise.ratings.push_back(&rating);
+    for (const auto& value : metadataValues)
+        organise.metadataValues.push_back(value.get());
+    Notify(organise);
+    CalendarSelDateRangesUpdatedUT calendar;
+    calendar.kind = kUpdateCalendarSelection;
+    calendar.ranges.SetOwnsItems(0);
+    for (CCalendarDateRange& range : dateRanges)
+        calendar.ranges.Add(&range);
+    Notify(calendar);
+}
+
 bool CViewFilter::SetFolders(const CDirRefTable& chosen)
 {
     cancelFlag->store(1);
