@@ -7,7 +7,8 @@
 // - the categories (marker 2529): one item per category from 8000, then
 //   "New Category" (9502) and, when the menu assigns to the selection,
 //   "Remove All Categories" (9501); the filter menu (it holds 12077) filters
-//   with them instead and has no 9501;
+//   with them instead and has no 9501, its radio mark on the category whose
+//   pictures the list shows (`MarkCategoryFilter`);
 // - the saved workspaces (21783): one item per sub-key of the language's
 //   workspace key, 34000 + the key's index, the default and automatic
 //   workspaces left out (any letter case), while feature 26 is on;
@@ -143,6 +144,12 @@ public:
     // The category items of the menu shown last: filter (TRUE) or assign.
     BOOL IsCategoryFilterMenu() const { return m_bCategoryFilterMenu; }
     const CategoryCommandMap& GetCategoryCommands() const { return m_categoryCommands; }
+    // The category items of `menu` in the filter menu: the radio mark on
+    // 8000 + `viewByCategory` while the list shows a category's pictures
+    // ("ViewByRating" 10) and that item still stands for the category
+    // `categoryId` ("ViewByCategoryID"), every other category item unmarked.
+    // An assign menu's items are left alone.
+    void MarkCategoryFilter(HMENU menu, int viewByRating, int viewByCategory, INT64 categoryId) const;
     // The workspace names of the menu's ids, in registry order (id, name).
     std::vector<std::pair<UINT, std::u16string>> ListWorkspaces() const;
 

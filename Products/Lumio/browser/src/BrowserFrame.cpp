@@ -1331,6 +1331,14 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             GetPopupMenus()->OnShowPopupMenu(&popup);
         }
         const LRESULT result = CBrowser::WindowProc(message, wParam, lParam);
+        // The filter menu's categories: the radio mark on the one the list shows.
+        if (!HIWORD(lParam) && GetPopupMenus()->IsCategoryFilterMenu())
+            if (COptions* options = GetOptions())
+            {
+                auto held = options->GetFileListOptions().Lock();
+                GetPopupMenus()->MarkCategoryFilter(reinterpret_cast<HMENU>(wParam), held->viewByRating,
+                                                    held->viewByCategory, held->viewByCategoryId);
+            }
         // The category pane sets the states of its commands.
         if (CLumioDockingControlBar* categories = GetPane(kCategories); categories && categories->GetSafeHwnd())
             categories->SendMessage(WM_INITMENUPOPUP, wParam, lParam);

@@ -10,6 +10,7 @@
 #include "Platform/windows/Menu.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/LumioMenuBar.h"
+#include "Products/Lumio/browse/ViewOrderCommands.h"
 
 #include <algorithm>
 #include <utility>
@@ -189,6 +190,32 @@ void CBrowserPopupMenus::FillCategories(CBCGPPopupMenu* popup)
     }
     popup->GetMenuBar()->ImportFromMenu(menu);
     DestroyMenu(menu);
+}
+
+void CBrowserPopupMenus::MarkCategoryFilter(HMENU menu, int viewByRating, int viewByCategory, INT64 categoryId) const
+{
+    if (!menu || !m_bCategoryFilterMenu)
+        return;
+    UINT marked = 0;
+    if (viewByRating == browse::kViewByCategoryMark && viewByCategory >= 0)
+    {
+        const UINT command = CCategoryAccelUpdater::kFirstCategoryCommand + static_cast<UINT>(viewByCategory);
+        // "ViewByCategoryID" keeps the low 32 bits of the category's id.
+        const auto found = m_categoryCommands.find(command);
+        if (found != m_categoryCommands.end() &&
+            static_cast<int32_t>(found->second) == static_cast<int32_t>(categoryId))
+            marked = command;
+    }
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+    {
+        const UINT id = GetMenuItemID(menu, i);
+        if (!CCategoryAccelUpdater::IsCategoryCommand(id))
+            continue;
+        if (id == marked)
+            CheckMenuRadioItem(menu, UINT(i), UINT(i), UINT(i), MF_BYPOSITION);
+        else
+            CheckMenuItem(menu, UINT(i), MF_BYPOSITION | MF_UNCHECKED);
+    }
 }
 
 void CBrowserPopupMenus::DecorateCategoryItems(CBCGPPopupMenu* popup) const

@@ -12,6 +12,8 @@
 #include "Platform/windows/Menu.h"
 #include "Products/Lumio/browser/BrowserPopupMenus.h"
 
+#include <functional>
+
 namespace browser_popup_menus_test
 {
 using namespace shelltest;
@@ -278,6 +280,83 @@ TEST_F(BrowserPopupMenus, fillTheCategoriesToAssignOrToFilterWith)
     HMENU categories = Menu({{2529, u" "}});
     EXPECT_EQ(Shown(empty, categories), "");
     DestroyMenu(categories);
+}
+
+// The filter menu's radio mark sits on the category whose pictures the list
+// shows ("ViewByRating" 10, 8000 + "ViewByCategory", its id the one stored),
+// in the sub-menu that holds it; no mark for a rating filter, for an item
+// that stands for another category now, or in an assign menu.
+TEST_F(BrowserPopupMenus, markTheCategoryTheListIsFilteredByInTheFilterMenu)
+{
+    std::vector<CDBCategoryRec> records(3);
+    records[0].CAT_ID = 1, records[0].NAME = u"People";
+    records[1].CAT_ID = 2, records[1].NAME = u"Places";
+    records[2].CAT_ID = 3, records[2].PRNT_ID = 2, records[2].NAME = u"Paris";
+    CCategoryTreeCtrl tree([&] { return records; });
+    tree.ReloadCategories();
+    CBrowserPopupMenus menus({.categories = &tree});
+    // The checked category items of a menu and of its sub-menus.
+    std::function<std::string(HMENU)> checked = [&](HMENU menu) {
+        std::string out;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        {
+            if (HMENU sub = GetSubMenu(menu, i))
+            {
+                out += checked(sub);
+                continue;
+            }
+            const UINT id = GetMenuItemID(menu, i);
+            MENUITEMINFOW info{sizeof info, MIIM_STATE | MIIM_FTYPE};
+            GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+            if (info.fState & MFS_CHECKED)
+                out += (out.empty() ? "" : " ") + std::to_string(id) + ((info.fType & MFT_RADIOCHECK) ? "(radio)" : "");
+        }
+        return out;
+    };
+    struct Case
+    {
+        const char* what;
+        UINT parentMarker;
+        int viewByRating, viewByCategory;
+        INT64 categoryId;
+        const char* marked;
+    };
+    const Case cases[] = {
+        {"People", 12077, 10, 0, 1, "8000(radio)"},
+        {"Paris, in the Places sub-menu", 12077, 10, 2, 3, "8002(radio)"},
+        {"Places itself", 12077, 10, 1, 2, "8001(radio)"},
+        {"a rating filter", 12077, 3, 0, 1, ""},
+        {"no filter", 12077, -1, -1, -1, ""},
+        {"8000 stands for People, not for Paris", 12077, 10, 0, 3, ""},
+        {"past the last category", 12077, 10, 7, 1, ""},
+        {"an assign menu", 2103, 10, 0, 1, ""},
+    };
+    for (const Case& c : cases)
+    {
+        HMENU parent = Menu({{c.parentMarker, u"Marker"}});
+        Shown(menus, parent);
+        HMENU categories = Menu({{2529, u" "}});
+        Shown(menus, categories);
+        // The frame marks each menu as it opens: the categories, then the sub-menu.
+        menus.MarkCategoryFilter(categories, c.viewByRating, c.viewByCategory, c.categoryId);
+        for (int i = 0; i < GetMenuItemCount(categories); ++i)
+            if (HMENU sub = GetSubMenu(categories, i))
+                menus.MarkCategoryFilter(sub, c.viewByRating, c.viewByCategory, c.categoryId);
+        EXPECT_EQ(checked(categories), c.marked) << c.what;
+        DestroyMenu(categories);
+        DestroyMenu(parent);
+    }
+    // A mark left from an earlier filter goes when the filter changes.
+    HMENU parent = Menu({{12077, u"Marker"}});
+    Shown(menus, parent);
+    HMENU categories = Menu({{2529, u" "}});
+    Shown(menus, categories);
+    menus.MarkCategoryFilter(categories, 10, 0, 1);
+    EXPECT_EQ(checked(categories), "8000(radio)");
+    menus.MarkCategoryFilter(categories, 4, -1, -1);
+    EXPECT_EQ(checked(categories), "");
+    DestroyMenu(categories);
+    DestroyMenu(parent);
 }
 
 TEST_F(BrowserPopupMenus, changeNothingWhileTheBarsAreCustomised)

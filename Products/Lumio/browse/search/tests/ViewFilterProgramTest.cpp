@@ -1125,6 +1125,23 @@ TEST_F(ViewFilterProgram, theViewMenusFilterListsThePicturesOfARatingOrOfACatego
                 ASSERT_TRUE(input::KeyClick(menu, VK_RETURN));
                 break;
             }
+            // Escape: every menu opened closes again, the last first.
+            if (k + 1 == keys.size() && keys[k] == u"\x1b")
+            {
+                for (auto m = open.rbegin(); m != open.rend(); ++m)
+                {
+                    const HWND closing = *m;
+                    ASSERT_TRUE(input::KeyClick(closing, VK_ESCAPE));
+                    EXPECT_TRUE(WaitFor(
+                        [&] {
+                            return input::ShownRemoteWindows(browser, [&](const input::RemoteWindowInfo& w) {
+                                       return w.hwnd == closing;
+                                   }).empty();
+                        },
+                        kHangGuardMs));
+                }
+                break;
+            }
             ASSERT_TRUE(input::TypeKeys(menu, keys[k]));
             if (k + 1 < keys.size())
             {
@@ -1156,6 +1173,12 @@ TEST_F(ViewFilterProgram, theViewMenusFilterListsThePicturesOfARatingOrOfACatego
     EXPECT_TRUE(JournalHasPrefix("browser catalog list sea.jpg", from)) << Text();
     EXPECT_FALSE(JournalHasPrefix("browser catalog list sea.jpg ", from)) << "sea.jpg alone\n" << Text();
     EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "view-filter-category-sea.png"));
+
+    // Opened again, the Category menu has its radio mark on Sea, whose
+    // pictures the list shows.
+    from = FileJournal().size();
+    ASSERT_NO_FATAL_FAILURE(filterMenu({u"c", u"\x1b"}));
+    EXPECT_TRUE(JournalHasPrefix("browser menu 8000* 9502", from)) << Text();
 
     from = FileJournal().size();
     ASSERT_NO_FATAL_FAILURE(filterMenu({u"a"}));
