@@ -4,7 +4,8 @@
 // child check has settled, beside `find DIR -mindepth 1 -maxdepth 2 -type d`
 // (the child checks look one level further down), side by side in one run.
 // Each side runs in turns with its peer, the order turning round by round;
-// the median of the rounds' ratios is printed with its target.
+// the median of the rounds' ratios (of all repetitions) is printed with the
+// lowest and highest and the target.
 #include "Common/foundation/ThreadLib.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
@@ -132,10 +133,9 @@ void ExpandBesideFind(benchmark::State& state)
         const bool ok = f();
         return ok ? std::chrono::duration<double>(Clock::now() - start).count() : -1.0;
     };
+    // The rounds of every repetition (--benchmark_repetitions) count alike.
     for (auto _ : state)
     {
-        g_itemRatios.clear();
-        g_checkRatios.clear();
         double total = 0;
         for (int round = 0; round < kRounds; ++round)
         {

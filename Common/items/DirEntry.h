@@ -495,6 +495,9 @@ protected:
     // for none.
     BOOL AdoptFolder(const CVirtualFolderPtr& made);
     BOOL ShortcutTargetFor(DirEntryRefCountPtr& target);
+    // A plain folder or archive in a file folder, no folder made for it yet:
+    // it is named without making one.
+    bool IsPlainChildOfFileFolder();
     BOOL ReadValue(int field, MetadataValue& value, int loadPolicy);
     BOOL ChangeAttribute(DWORD bit, BOOL on);
 

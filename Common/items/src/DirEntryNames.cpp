@@ -7,6 +7,7 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/DirEntryURL.h"
 #include "Common/items/FileTypes.h"
+#include "Common/items/VirtualFolder.h"
 #include "Common/foundation/ShortcutFile.h"
 
 namespace
@@ -52,6 +53,14 @@ CWideString CDirEntry::GetDisplayName()
         if (dot && dot != name.GetText())
             name = CWideString(name.GetText(), static_cast<int>(dot - name.GetText()));
     }
+    else if (IsPlainChildOfFileFolder())
+    {
+        // Its folder, made when something lists or probes it, will be a
+        // file folder (or an archive's): named by the path's last part.
+        name = NamePart(path);
+        if (name.GetLength() == 0)
+            name = path;
+    }
     else if (EnsureFolder())
     {
         switch (folder->GetKind())
@@ -86,6 +95,21 @@ CWideString CDirEntry::GetDisplayName()
     }
     displayName = name;
     return displayName;
+}
+
+// A plain entry (kind 0) that is a folder or an archive, lying in a file
+// folder, with no folder of its own made yet: the folder factory gives such
+// an entry a file or archive folder, none of the kinds named otherwise
+// (offline media, the root of all roots, the computer, private folders).
+// Naming it then needs no folder made: a large folder's listing names every
+// child at once.
+bool CDirEntry::IsPlainChildOfFileFolder()
+{
+    if (kind != 0 || asset.IsNull() || !HasNoFolder() || !asset->IsFolder(true))
+        return false;
+    DirEntryRefCountPtr p;
+    GetParent(p, FALSE);
+    return !p.IsNull() && !p->HasNoFolder() && p->GetFolderKind() == FOLDER_FILE;
 }
 
 void CDirEntry::SetDisplayName(const WCHAR* name)

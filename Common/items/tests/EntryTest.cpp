@@ -2,6 +2,8 @@
 #include "Common/items/DataManagerHolder.h"
 #include "Common/items/DeleteOperationTable.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/VirtualFolder.h"
+#include "Common/items/DirRefTable.h"
 #include "Common/foundation/TextConvert.h"
 #include "Common/items/FileTypes.h"
 #include "Platform/windows/Resource.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 
 #include <fstream>
 
@@ -90,6 +93,48 @@ TEST(AnEntryName, hidesAKnownExtensionOnlyWhenTheSettingSaysSo)
 
     CDataManager showing(u"", 0);
     EXPECT_EQ(N(showing.GetDirEntry(W(scratch.Path("Photo.JPG")).c_str())->GetDisplayName()), "Photo.JPG");
+}
+
+// The folders a plain folder lists are named by their last path part (no
+// known extension hidden) before any folder object is made for them, and
+// keep that name once one is; a file beside them still hides its extension.
+TEST(AnEntryName, ofAFolderListedInAPlainFolderNeedsNoFolderOfItsOwn)
+{
+    ScratchFolder scratch;
+    scratch.Folder("trip");
+    scratch.Folder("trip/Day 1");
+    scratch.Folder("trip/Scans.jpg");
+    scratch.File("trip/Photo.JPG");
+    CDataManager dm(u"", 0);
+    dm.Initialize();
+    dm.SetHideKnownExtensions(true);
+    DirEntryRefCountPtr trip = dm.GetDirEntry(W(scratch.Path("trip")).c_str());
+    CDirRefTable listed;
+    ASSERT_TRUE(trip->GetEntries(&listed, 0, nullptr, FALSE));
+    ASSERT_EQ(trip->GetFolderKind(), FOLDER_FILE);
+    std::map<std::string, DirEntryRefCountPtr> byName;
+    for (int i = 0; i < listed.GetCount(); ++i)
+        byName[N(listed.GetAt(i)->GetPath(FALSE)).substr(scratch.Path("trip/").size())] = listed.GetAt(i);
+    ASSERT_EQ(byName.size(), 3u);
+    const struct
+    {
+        const char* name;
+        const char* shown;
+        bool folder;
+    } cases[] = {{"Day 1", "Day 1", true}, {"Scans.jpg", "Scans.jpg", true}, {"Photo.JPG", "Photo", false}};
+    for (const auto& c : cases)
+    {
+        const DirEntryRefCountPtr& e = byName[c.name];
+        ASSERT_FALSE(e.IsNull()) << c.name;
+        EXPECT_TRUE(e->HasNoFolder()) << c.name;
+        EXPECT_EQ(N(e->GetDisplayName()), c.shown) << c.name;
+        EXPECT_TRUE(e->HasNoFolder()) << c.name << ": named without a folder made";
+        if (!c.folder)
+            continue;
+        e->SetDisplayName(u"");
+        EXPECT_EQ(e->GetFolderKind(), FOLDER_FILE) << c.name;
+        EXPECT_EQ(N(e->GetDisplayName()), c.shown) << c.name << ": the same name through its folder";
+    }
 }
 
 TEST(AnEntryName, isForgottenWhenThePathChanges)

@@ -27,8 +27,10 @@
 // queue's, the observable's, the entry handles'. The destructor stops the
 // workers and waits until the last has ended.
 //
-// A child check stores its answer only after taking the tree lock again and
-// finding its node still in the tree; a node removed while its check waited
+// The child-check thread takes the checks waiting, up to 64 at a time, and
+// sends one ChildStateKnown with the nodes of them found without children
+// or excluded. A child check stores its answer only after taking the tree
+// lock again and finding its node still in the tree; a node removed while its check waited
 // or ran is never touched. A StartRefresh while a pass runs stores its
 // options and asks one more pass; one while a pass is still pending only
 // changes the pending pass's options.

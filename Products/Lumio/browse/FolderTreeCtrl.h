@@ -127,8 +127,10 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-    // Inserts the node's item when it has none and its parent is shown.
-    HTREEITEM InsertNodeItem(CFolderTree::Node* node, CFolderTree::Node* parentNode);
+    // Inserts the node's item, under its display name `name`, when it has
+    // none and its parent is shown (the caller holds the tree lock and
+    // repaints the owner).
+    HTREEITEM InsertNodeItem(CFolderTree::Node* node, CFolderTree::Node* parentNode, const std::u16string& name);
     void RemoveItem(HTREEITEM item);
     // Frees the lists of the notices still waiting in the queue (on WM_DESTROY).
     void DropPendingNotices();
@@ -191,7 +193,7 @@ private:
     LRESULT OnCustomDraw(NMTVCUSTOMDRAW* cd);
     void DropPairsBelow(CFolderTree::Node* node);
     HTREEITEM SiblingPosition(HTREEITEM parentItem, CFolderTree::Node* parentNode, CFolderTree::Node* node,
-                              bool& becameAnchor);
+                              const std::u16string& name, bool& becameAnchor);
     void ResortChildren(HTREEITEM parentItem);
     // Re-sorts the parents of the nodes whose names are not those they were
     // placed by.

@@ -21,6 +21,9 @@ constexpr int kFolderTreeLoadWhenNeeded = 0;
 constexpr UINT kFolderTreeDriveRemovable = 2;
 constexpr UINT kFolderTreeDriveNetwork = 4;
 constexpr UINT kFolderTreeDriveOptical = 5;
+// The most child checks one round of the check thread takes (their answers
+// go out in one notice).
+constexpr std::size_t kChildCheckBatch = 64;
 
 // A listing's cancel test over a worker's quit record.
 class FolderTreeQuitCancel : public IListingCancel
@@ -665,49 +668,88 @@ BOOL CFolderTree::ProbeHasChildren(Node* node, win32::SectionLock& heldLock)
 unsigned CFolderTree::ChildCheckThread(void* self)
 {
     auto* tree = static_cast<CFolderTree*>(self);
-    for (;;)
+    struct Check
+    {
+        Node* node;
+        std::uint64_t serial;
+        DirEntryRefCountPtr entry;
+        BOOL listed, listedAnswer;
+        int shortcutMode;
+        BOOL answer = FALSE, excluded = FALSE;
+    };
+    std::vector<Check> batch;
+    std::vector<Node*> known;
+    bool quit = false;
+    while (!quit)
     {
         tree->childCheckSignal.WaitNonZeroAndTake();
         win32::SectionLock hold(tree->treeLock);
         if (FolderTreeQuitAsked(tree->childCheckQuit))
             break;
-        PendingCheck check{};
+        // The checks waiting now, up to a batch: their answers go out in one
+        // notice, so that a large folder's children repaint the tree a few
+        // times, not once per child.
+        batch.clear();
+        std::size_t dropped = 0;
         {
             std::lock_guard<std::mutex> p(tree->pendingLock);
-            if (tree->pendingChecks.empty())
-                continue;
-            check = tree->pendingChecks.front();
-            tree->pendingChecks.pop_front();
+            while (!tree->pendingChecks.empty() && batch.size() + dropped < kChildCheckBatch)
+            {
+                const PendingCheck check = tree->pendingChecks.front();
+                tree->pendingChecks.pop_front();
+                // What the node holds is copied under the lock; a node removed
+                // while its check waited is never touched.
+                if (!tree->IsLive(check.node, check.serial))
+                {
+                    ++dropped;
+                    continue;
+                }
+                Node* node = check.node;
+                batch.push_back({node, check.serial, node->entry, node->listed != 0,
+                                 node->listed != 0 && node->GetFirstChild() != nullptr, node->shortcutMode});
+            }
         }
-        if (!tree->IsLive(check.node, check.serial))
-        {
-            tree->childChecksOutstanding.Add(-1);
+        const std::size_t taken = batch.size() + dropped;
+        if (taken == 0)
             continue;
-        }
-        Node* node = check.node;
-        // What the node holds is copied under the lock; the exclusion and
-        // the probe are asked without it, so that the window thread adding
-        // items (each queues its check here) never waits for them.
-        const DirEntryRefCountPtr entry = node->entry;
-        const BOOL listed = node->listed != 0;
-        const BOOL listedAnswer = listed && node->GetFirstChild() != nullptr;
-        const int shortcutMode = node->shortcutMode;
+        // One wake was taken for this round; the others of the checks taken
+        // go too (every queued check added its wake under the tree lock).
+        if (taken > 1)
+            tree->childCheckSignal.Add(-static_cast<std::int64_t>(taken - 1));
+        // The exclusion and the probe are asked without the tree lock, so
+        // that the window thread adding items (each queues its check here)
+        // never waits for them.
         hold.Leave();
-        const BOOL excluded = !entry.IsNull() && entry->IsExcluded(FALSE, TRUE);
-        const BOOL answer = listed ? listedAnswer : !entry.IsNull() && tree->ProbeFolder(entry, shortcutMode);
-        if (FolderTreeQuitAsked(tree->childCheckQuit))
-            break;
-        // The probe ran without the tree lock: the answer is stored only
-        // when the node is still in the tree.
-        win32::SectionLock again(tree->treeLock);
-        if (tree->IsLive(node, check.serial))
+        for (Check& c : batch)
         {
-            node->hasChildren = answer;
-            if (!answer || excluded)
-                tree->Send(kTreeChildStateKnown, nullptr, node);
+            if (FolderTreeQuitAsked(tree->childCheckQuit))
+            {
+                quit = true;
+                break;
+            }
+            c.excluded = !c.entry.IsNull() && c.entry->IsExcluded(FALSE, TRUE);
+            c.answer = c.listed ? c.listedAnswer : !c.entry.IsNull() && tree->ProbeFolder(c.entry, c.shortcutMode);
         }
-        again.Leave();
-        tree->childChecksOutstanding.Add(-1);
+        if (!quit && FolderTreeQuitAsked(tree->childCheckQuit))
+            quit = true;
+        if (!quit)
+        {
+            // The probes ran without the tree lock: an answer is stored only
+            // when its node is still in the tree.
+            win32::SectionLock again(tree->treeLock);
+            known.clear();
+            for (const Check& c : batch)
+                if (tree->IsLive(c.node, c.serial))
+                {
+                    c.node->hasChildren = c.answer;
+                    if (!c.answer || c.excluded)
+                        known.push_back(c.node);
+                }
+            if (!known.empty())
+                tree->SendNodes(kTreeChildStateKnown, nullptr, known);
+        }
+        // Checks cut short by the quit are counted off as well.
+        tree->childChecksOutstanding.Add(-static_cast<std::int64_t>(taken));
     }
     {
         std::lock_guard<std::mutex> p(tree->pendingLock);

@@ -314,11 +314,15 @@ int CBaseFolderTreeCtrl::CompareSiblings(const DirEntryRefCountPtr& parent, cons
 
 // Where a new child goes: the item to insert after (TVI_FIRST, TVI_LAST).
 HTREEITEM CBaseFolderTreeCtrl::SiblingPosition(HTREEITEM parentItem, CFolderTree::Node* parentNode,
-                                               CFolderTree::Node* node, bool& becameAnchor)
+                                               CFolderTree::Node* node, const std::u16string& name,
+                                               bool& becameAnchor)
 {
     becameAnchor = false;
-    const DirEntryRefCountPtr ep = parentNode ? parentNode->entry : DirEntryRefCountPtr();
-    const DirEntryRefCountPtr en = node->entry;
+    // The nodes' own handles (the caller holds the tree lock): a copy of a
+    // handle takes the entries' lock, which the workers take all the time.
+    static const DirEntryRefCountPtr kNoEntry;
+    const DirEntryRefCountPtr& ep = parentNode ? parentNode->entry : kNoEntry;
+    const DirEntryRefCountPtr& en = node->entry;
     if (ep.IsNull() || en.IsNull())
         return TVI_SORT;
     const int parentKind = KindOf(ep);
@@ -382,11 +386,12 @@ HTREEITEM CBaseFolderTreeCtrl::SiblingPosition(HTREEITEM parentItem, CFolderTree
         return TVI_LAST;
     // By name: after the last child that orders before it, found in the
     // parent's sorted names (no walk over the siblings); a name that goes
-    // last is appended.
+    // last is appended, told by one comparison with the last name (a
+    // listing's children come in name order).
     auto& order = childOrder[parentItem];
-    const CWideString name = NameOf(en);
-    const std::u16string key = name.GetText() ? name.GetText() : u"";
-    auto at = std::lower_bound(order.begin(), order.end(), key, [](const auto& a, const std::u16string& k) {
+    if (order.empty() || ::CompareLogical(order.back().first.c_str(), name.c_str()) < 0)
+        return TVI_LAST;
+    auto at = std::lower_bound(order.begin(), order.end(), name, [](const auto& a, const std::u16string& k) {
         return ::CompareLogical(a.first.c_str(), k.c_str()) < 0;
     });
     if (at == order.end())
@@ -394,7 +399,8 @@ HTREEITEM CBaseFolderTreeCtrl::SiblingPosition(HTREEITEM parentItem, CFolderTree
     return at == order.begin() ? TVI_FIRST : std::prev(at)->second;
 }
 
-HTREEITEM CBaseFolderTreeCtrl::InsertNodeItem(CFolderTree::Node* node, CFolderTree::Node* parentNode)
+HTREEITEM CBaseFolderTreeCtrl::InsertNodeItem(CFolderTree::Node* node, CFolderTree::Node* parentNode,
+                                               const std::u16string& name)
 {
     if (!node || ItemOfNode(node))
         return nullptr;
@@ -403,7 +409,7 @@ HTREEITEM CBaseFolderTreeCtrl::InsertNodeItem(CFolderTree::Node* node, CFolderTr
         return nullptr;
     HTREEITEM after = TVI_LAST;
     bool becameAnchor = false;
-    const DirEntryRefCountPtr entry = node->entry;
+    const DirEntryRefCountPtr& entry = node->entry;
     const int kind = KindOf(entry);
     if (parentItem == TVI_ROOT)
     {
@@ -428,7 +434,7 @@ HTREEITEM CBaseFolderTreeCtrl::InsertNodeItem(CFolderTree::Node* node, CFolderTr
     }
     else
     {
-        after = SiblingPosition(parentItem, parentNode, node, becameAnchor);
+        after = SiblingPosition(parentItem, parentNode, node, name, becameAnchor);
     }
     TVINSERTSTRUCTW ins{};
     ins.hParent = parentItem;
@@ -452,20 +458,22 @@ HTREEITEM CBaseFolderTreeCtrl::InsertNodeItem(CFolderTree::Node* node, CFolderTr
         return nullptr;
     }
     MapRecord(node, item);
-    if (parentItem != TVI_ROOT && KindOf(parentNode ? parentNode->entry : DirEntryRefCountPtr()) != kKindDesktop)
+    const int parentKind = parentNode ? KindOf(parentNode->entry) : -1;
+    if (parentItem != TVI_ROOT && parentKind != kKindDesktop)
     {
-        const CWideString name = NameOf(entry);
-        const std::u16string key = name.GetText() ? name.GetText() : u"";
         auto& order = childOrder[parentItem];
-        auto at = std::upper_bound(order.begin(), order.end(), key, [](const std::u16string& k, const auto& a) {
-            return ::CompareLogical(k.c_str(), a.first.c_str()) < 0;
-        });
-        order.insert(at, {key, item});
+        if (order.empty() || ::CompareLogical(name.c_str(), order.back().first.c_str()) >= 0)
+            order.push_back({name, item});
+        else
+            order.insert(std::upper_bound(order.begin(), order.end(), name,
+                                          [](const std::u16string& k, const auto& a) {
+                                              return ::CompareLogical(k.c_str(), a.first.c_str()) < 0;
+                                          }),
+                         {name, item});
     }
-    if (becameAnchor && KindOf(parentNode ? parentNode->entry : DirEntryRefCountPtr()) == kKindDesktop)
+    if (becameAnchor && parentKind == kKindDesktop)
         sortAnchor = item;
     model->QueueChildCheck(node);
-    RedrawOwner();
     if (newFolderPending && !newFolderEntry.IsNull() && !entry.IsNull() &&
         CString(newFolderEntry->GetPath(FALSE).GetText()) == CString(entry->GetPath(FALSE).GetText()))
     {
@@ -475,12 +483,8 @@ HTREEITEM CBaseFolderTreeCtrl::InsertNodeItem(CFolderTree::Node* node, CFolderTr
         if (parentItem != TVI_ROOT)
             Expand(parentItem, TVE_EXPAND);
     }
-    if (parentItem == TVI_ROOT && !rootLabelShortcuts.IsEmpty())
-    {
-        const CWideString name = NameOf(entry);
-        if (name.GetText() && CString(name.GetText()) == rootLabelShortcuts)
-            Expand(item, TVE_EXPAND);
-    }
+    if (parentItem == TVI_ROOT && !rootLabelShortcuts.IsEmpty() && CString(name.c_str()) == rootLabelShortcuts)
+        Expand(item, TVE_EXPAND);
     return item;
 }
 
@@ -633,8 +637,13 @@ LRESULT CBaseFolderTreeCtrl::OnPrivateMessage(UINT message, WPARAM wParam, LPARA
         std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
             return ::CompareLogical(a.first.c_str(), b.first.c_str()) < 0;
         });
+        bool inserted = false;
         for (const auto& [name, n] : named)
-            InsertNodeItem(n, parent ? parent : static_cast<CFolderTree::Node*>(n->GetParent()));
+            inserted = InsertNodeItem(n, parent ? parent : static_cast<CFolderTree::Node*>(n->GetParent()), name) ||
+                       inserted;
+        // The pane around the tree repaints once for the lot.
+        if (inserted)
+            RedrawOwner();
         break;
     }
     case kMsgNodesChanged:

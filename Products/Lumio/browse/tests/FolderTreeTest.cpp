@@ -241,7 +241,7 @@ TEST_F(FolderTreeModel, childrenFlagsFollowListingsChecksAndARefresh)
     std::set<std::string> known;
     for (const auto& n : rec.All())
         if (n.kind == kTreeChildStateKnown)
-            known.insert(n.name);
+            known.insert(n.names.begin(), n.names.end());
     EXPECT_EQ(known, (std::set<std::string>{"empty", "onlyHidden"}));
 
     // A listing counts the entries it filtered out: the only hidden
