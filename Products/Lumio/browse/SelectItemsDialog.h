@@ -14,9 +14,15 @@
 // dialog when it is done; a new folder asks the running listing to quit,
 // and the dialog waits for it when it goes.
 //
-// Not here yet: the category tab and its catalog searches, the full-window
-// preview (3112, 3113) and dragging items between the lists (a drop's
-// refusal rule is AcceptsDrop).
+// The start folder is the browser options' default folder
+// ("DefaultFolderPIDL"), the pictures folder when that is unset, gone or not
+// on a fixed disk. A double click on a lone selected folder opens it; the
+// preview buttons (3112 for the source list's focused picture, 3113 for the
+// chosen list's) show the picture over the whole dialog until a key, a
+// double click, a right click or closing ends it.
+//
+// Not here yet: the category tab and its catalog searches, and dragging
+// items between the lists (a drop's refusal rule is AcceptsDrop).
 //
 // User-interface thread only, except the listing worker.
 #pragma once
@@ -27,6 +33,7 @@
 #include "Platform/mfc/Dialog.h"
 #include "Products/Lumio/browse/FileListControllerBase.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -89,6 +96,10 @@ public:
     CDirRefTable Filtered(const CDirRefTable& entries) const;
     Mode GetMode() const { return mode; }
 
+    // A double click (or Enter) on one selected folder: told to the dialog.
+    void OpenFocusedItem() override;
+    std::function<void(const DirEntryRefCountPtr&)> openFolder;
+
     // Always thumbnails, 5 x 5 apart.
     int GetStyle() override;
     BOOL IsThumbnailStyle() override { return TRUE; }
@@ -118,6 +129,10 @@ public:
     static constexpr int kUpButton = 3114;
     static constexpr int kDownButton = 3101;
     static constexpr int kFolderTree = 4101;
+    static constexpr int kPreviewSource = 3112;
+    static constexpr int kPreviewChosen = 3113;
+    // The black area the preview shows its picture in.
+    static constexpr int kPreviewArea = 3199;
     // Texts: the tabs.
     static constexpr UINT kTextFolders = 984;
     static constexpr UINT kTextCategories = 985;
@@ -133,6 +148,14 @@ public:
     INT_PTR Run(bool unicodeCheck, std::vector<std::u16string>& chosen);
     // Opens a folder in the source list (its listing on the worker).
     void BrowseFolder(const DirEntryRefCountPtr& folder);
+    // The picture over the whole dialog, in a loop of its own until a key
+    // (pressed and let go), a double click, a right click or WM_CLOSE; the
+    // dialog's controls come back afterwards. False when the entry cannot
+    // be shown (not a picture, an archive, a movie or sound).
+    bool Preview(const DirEntryRefCountPtr& entry);
+    bool IsPreviewing() const { return previewing; }
+    // The folder the dialog starts in (see above); null without a data manager.
+    DirEntryRefCountPtr FindStartFolder();
     CSelectItemsFileList* GetSourceList() const { return source.get(); }
     CSelectItemsFileList* GetChosenList() const { return chosen.get(); }
 
@@ -153,6 +176,7 @@ private:
     std::unique_ptr<CBaseFolderTreeCtrl> tree;
     std::unique_ptr<CSelectItemsFileList> source, chosen;
     CDirRefTable chosenAtClose;
+    bool previewing = false;
     std::mutex foundLock;
     CDirRefTable found;
     CQuitThreadPtr quit;

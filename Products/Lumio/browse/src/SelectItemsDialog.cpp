@@ -4,15 +4,23 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/FolderFactory.h"
+#include "Common/items/ItemIDList.h"
+#include "Common/items/ShellRoutines.h"
 #include "Common/items/SpecialFolders.h"
+#include "Common/imaging/Image.h"
+#include "Common/imaging/ImageView.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/mfc/String.h"
 #include "Platform/mfc/WinApp.h"
+#include "Platform/win32/Threads.h"
+#include "Platform/win32/Volumes.h"
 #include "Platform/win32/WideString.h"
 #include "Platform/windows/CommonControls.h"
 #include "Platform/windows/Dialog.h"
 #include "Platform/windows/TreeView.h"
 #include "Products/Lumio/app/Browser.h"
+#include "Products/Lumio/app/BrowserOptions.h"
+#include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/CommandPlugInHost.h"
 #include "Products/Lumio/app/PlugInHostServices.h"
 #include "Products/Lumio/browse/FileListCtrl.h"
@@ -137,6 +145,18 @@ CSelectItemsFileList::~CSelectItemsFileList()
     // The window first, while the controller it asks still stands.
     list.reset();
     EndThumbnailFetcher();
+}
+
+void CSelectItemsFileList::OpenFocusedItem()
+{
+    if (!list || !openFolder)
+        return;
+    const std::vector<int> selected = list->GetSelectedIndices();
+    if (selected.size() != 1)
+        return;
+    const DirEntryRefCountPtr entry = GetEntry(selected[0]);
+    if (!entry.IsNull() && IsContainer(entry))
+        openFolder(entry);
 }
 
 bool CSelectItemsFileList::CreateList(CWnd* parent, UINT id, const RECT& rect)
@@ -334,6 +354,11 @@ BOOL CSelectItemsDialog::OnInitDialog()
     chosen = std::make_unique<CSelectItemsFileList>(options, CSelectItemsFileList::kChosenList, nullptr);
     source->CreateList(this, kSourceListId, sourceRect);
     chosen->CreateList(this, kChosenListId, chosenRect);
+    source->openFolder = [this](const DirEntryRefCountPtr& folder) {
+        if (model)
+            model->SelectEntry(folder, /*keepSelection=*/0);
+        BrowseFolder(folder);
+    };
 
     // The folder tree on the tab's first page.
     HWND tabs = ::GetDlgItem(GetSafeHwnd(), kTabs);
@@ -386,19 +411,127 @@ BOOL CSelectItemsDialog::OnInitDialog()
     return TRUE;
 }
 
-void CSelectItemsDialog::StartFolder()
+DirEntryRefCountPtr CSelectItemsDialog::FindStartFolder()
 {
     CDataManager* data = owner ? owner->GetDatabase() : nullptr;
     if (!data)
+        return DirEntryRefCountPtr();
+    COptions* store = owner->GetOptions();
+    auto lookUp = [&](bool stored) {
+        std::u16string path;
+        ITEMIDLIST* list = nullptr;
+        if (stored && store && store->GetBrowserOptions().Lock()->GetDefaultFolder(&list) && list)
+        {
+            WCHAR buffer[MAX_PATH] = {};
+            if (SHGetPathFromIDListW(list, buffer))
+                path = buffer;
+            ShellFree(list);
+        }
+        if (path.empty())
+        {
+            CWideString name, parsing;
+            GetPicturesFolderInfo(name, parsing);
+            path = TextOf(parsing);
+        }
+        return path.empty() ? DirEntryRefCountPtr() : data->GetDirEntry(path.c_str());
+    };
+    DirEntryRefCountPtr start = lookUp(/*stored=*/true);
+    if (start.IsNull() || start->GetDriveType() != DRIVE_FIXED ||
+        !start->Exists(/*recheck=*/TRUE, /*followShortcut=*/FALSE))
+    {
+        // The stored folder goes back to the pictures folder.
+        LPITEMIDLIST pictures = nullptr;
+        if (store && GetMyPicturesPIDL(&pictures) && pictures)
+        {
+            store->GetBrowserOptions().Lock()->SetDefaultFolder(pictures);
+            ShellFree(pictures);
+        }
+        start = lookUp(/*stored=*/false);
+    }
+    return start;
+}
+
+void CSelectItemsDialog::StartFolder()
+{
+    const DirEntryRefCountPtr start = FindStartFolder();
+    if (start.IsNull() || !start->Exists(/*recheck=*/FALSE, /*followShortcut=*/FALSE))
         return;
-    CWideString name, parsing;
-    GetPicturesFolderInfo(name, parsing);
-    DirEntryRefCountPtr start = parsing.GetText() ? data->GetDirEntry(parsing.GetText()) : DirEntryRefCountPtr();
-    if (start.IsNull() || !start->Exists(/*recheck=*/TRUE, /*followShortcut=*/FALSE))
-        return;
-    if (model)
+    // The tree's selection lists the folder; without a tree it is listed here.
+    if (model && tree)
         model->SelectEntry(start, /*keepSelection=*/0);
-    BrowseFolder(start);
+    else
+        BrowseFolder(start);
+}
+
+bool CSelectItemsDialog::Preview(const DirEntryRefCountPtr& entry)
+{
+    if (!IsChoosableEntry(entry) || previewing)
+        return false;
+    // Every control goes while the picture covers the dialog.
+    std::vector<HWND> hidden;
+    for (HWND child = ::GetWindow(GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (::IsWindowVisible(child))
+        {
+            hidden.push_back(child);
+            ::ShowWindow(child, SW_HIDE);
+        }
+    RECT client{};
+    GetClientRect(&client);
+    HWND area = ::CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, 0, 0, client.right,
+                                  client.bottom, GetSafeHwnd(), reinterpret_cast<HMENU>(kPreviewArea),
+                                  AfxGetInstanceHandle(), nullptr);
+    HCURSOR before = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    ImageView* view = area ? new ImageView(AfxGetResourceHandle(), area) : nullptr;
+    if (view)
+    {
+        auto* picture = new Image(TextOf(entry->GetPath(/*followShortcut=*/TRUE)).c_str(), nullptr);
+        picture->ReadInfo();
+        view->SetImage(picture, ImageView::kOwnsImage, -1);
+        view->SetFitSize(client.right, client.bottom);
+        // The view as large as the fitted picture, in the middle.
+        const double zoom = view->GetZoom();
+        const int width = std::min(static_cast<int>(picture->GetOriginalWidth(-1) * zoom + 0.5), int(client.right));
+        const int height = std::min(static_cast<int>(picture->GetOriginalHeight(-1) * zoom + 0.5), int(client.bottom));
+        ::MoveWindow(view->GetWindow(), (client.right - width) / 2, (client.bottom - height) / 2, width, height, TRUE);
+        view->UpdateChildPosition();
+        view->StartRenderThread(THREAD_PRIORITY_NORMAL, ImageView::kRowsTimed);
+    }
+    ::SetCursor(before);
+
+    // The preview's own loop: a close, a double click or a right click end it
+    // at once (not dispatched); a key pressed is swallowed and ends it when it
+    // is let go.
+    previewing = true;
+    bool keyDown = false;
+    MSG msg{};
+    while (previewing && ::GetMessageW(&msg, nullptr, 0, 0) > 0)
+    {
+        const UINT m = msg.message;
+        if (m == WM_CLOSE || m == WM_LBUTTONDBLCLK || m == WM_RBUTTONUP)
+            break;
+        if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN)
+        {
+            keyDown = true;
+            continue;
+        }
+        if ((m == WM_KEYUP || m == WM_SYSKEYUP) && keyDown)
+            break;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    if (msg.message == WM_QUIT)
+        ::PostQuitMessage(static_cast<int>(msg.wParam));
+    previewing = false;
+    for (HWND child : hidden)
+        ::ShowWindow(child, SW_SHOW);
+    if (view)
+    {
+        view->StopRenderThread();
+        view->DeleteThis();
+    }
+    if (area)
+        ::DestroyWindow(area);
+    return true;
 }
 
 void CSelectItemsDialog::BrowseFolder(const DirEntryRefCountPtr& folder)
@@ -436,6 +569,9 @@ void CSelectItemsDialog::UpdateButtons()
     const bool any = !marked.empty();
     enable(kUpButton, any && std::find(marked.begin(), marked.end(), 0) == marked.end());
     enable(kDownButton, any && std::find(marked.begin(), marked.end(), count - 1) == marked.end());
+    const DirEntryRefCountPtr focused = source ? source->GetFocusedEntry() : DirEntryRefCountPtr();
+    enable(kPreviewSource, IsChoosableEntry(focused));
+    enable(kPreviewChosen, chosen && !chosen->GetFocusedEntry().IsNull());
 }
 
 BOOL CSelectItemsDialog::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -455,6 +591,8 @@ BOOL CSelectItemsDialog::OnCommand(WPARAM wParam, LPARAM lParam)
     case kSelectAllChosen: chosen->SelectAll(); break;
     case kUpButton: chosen->MoveUp(); break;
     case kDownButton: chosen->MoveDown(); break;
+    case kPreviewSource: Preview(source->GetFocusedEntry()); break;
+    case kPreviewChosen: Preview(chosen->GetFocusedEntry()); break;
     default: return CDialog::OnCommand(wParam, lParam);
     }
     UpdateButtons();
@@ -484,6 +622,11 @@ LRESULT CSelectItemsDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         if (source)
             source->AddEntries(listed);
         UpdateButtons();
+        return 0;
+    }
+    if (message == WM_CLOSE && previewing)
+    {
+        previewing = false;
         return 0;
     }
     if (message == WM_DESTROY && chosen)

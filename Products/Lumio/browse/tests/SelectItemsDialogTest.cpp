@@ -4,12 +4,19 @@
 // moving the chosen pictures down, the result block's bytes, and the dialog
 // run through the command host's SelectItems service (Cancel -6 with the
 // result left alone; OK with two pictures chosen hands their paths over).
-// The dialog with a folder listed and two pictures chosen is rendered.
+// The dialog with a folder listed and two pictures chosen is rendered. It
+// starts in the stored default folder (the pictures folder when that is
+// gone), opens a folder double-clicked in the source list, and previews a
+// chosen picture over the whole dialog until a key is let go.
 #include "BrowseTestSupport.h"
 
 #include "Common/items/DataManager.h"
+#include "Common/items/ItemIDList.h"
+#include "Common/items/SpecialFolders.h"
+#include "Common/ui/ColorScheme.h"
 #include "Common/plugins/PlugInInterface.h"
 #include "Platform/windows/TestHarness.h"
+#include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
 #include "Products/Lumio/app/PlugInHostServices.h"
@@ -80,6 +87,8 @@ protected:
     {
         InitProcess();
         win::test::InitGui();
+        // The program paints with its scheme from the start.
+        SelectColorScheme(DefaultColorScheme());
     }
     void SetUp() override
     {
@@ -93,6 +102,8 @@ protected:
         ASSERT_TRUE(MakePicture("-size 48x64 xc:blue", files.Path("pics/b.png")));
         ASSERT_TRUE(MakePicture("-size 40x40 xc:green", files.Path("pics/c.jpg")));
         std::ofstream(files.Path("pics/notes.txt")) << "not a picture";
+        // The dialogs start in the test's folder, never in the user's own.
+        StoreDefaultFolder(files.Path("pics"));
     }
     CDirRefTable Folder()
     {
@@ -102,6 +113,25 @@ protected:
         return all;
     }
     DirEntryRefCountPtr Entry(const std::string& name) { return dm.GetDirEntry(W(files.Path(name)).c_str()); }
+    // The browser options' default folder: stored as an item-ID list, read back as a path.
+    void StoreDefaultFolder(const std::string& path)
+    {
+        LPITEMIDLIST list = PathToPidl(W(path).c_str(), nullptr);
+        store->GetBrowserOptions().Lock()->SetDefaultFolder(list);
+        if (list)
+            ShellFree(list);
+    }
+    std::u16string StoredDefaultFolder()
+    {
+        ITEMIDLIST* list = nullptr;
+        WCHAR path[MAX_PATH] = {};
+        if (store->GetBrowserOptions().Lock()->GetDefaultFolder(&list) && list)
+        {
+            SHGetPathFromIDListW(list, path);
+            ShellFree(list);
+        }
+        return path;
+    }
     ProgramTexts texts;
     ScratchFolder files;
     CDataManager dm{u"", 0};
@@ -294,5 +324,133 @@ TEST_F(ItemSelection, theSelectItemsServiceAnswersMinusSixOnCancel)
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(request.result, reinterpret_cast<void*>(static_cast<uintptr_t>(0x5EED)));
     EXPECT_EQ(block.SelectItems(nullptr), -3);
+}
+// The stored default folder is where the dialog starts; one that is gone
+// sends it to the pictures folder, which becomes the stored one.
+TEST_F(ItemSelection, startsInTheStoredDefaultFolderElseInThePicturesFolder)
+{
+    StoreDefaultFolder(files.Path("pics"));
+    std::vector<std::string> listed;
+    std::u16string start;
+    ScriptedSelect dialog(nullptr, host.get(), [&](ScriptedSelect& d) {
+        win::test::PumpUntil([&] { return d.GetSourceList()->GetItemCount(1) == 5; });
+        listed = Names(*d.GetSourceList());
+        d.Press(IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"a.jpg", "b.png", "c.jpg", "notes.txt", "sub"}));
+    EXPECT_EQ(StoredDefaultFolder(), W(files.Path("pics")));
+
+    CWideString name, pictures;
+    GetPicturesFolderInfo(name, pictures);
+    fs::create_directories(N(pictures));
+    fs::remove_all(files.Path("pics/sub"));
+    StoreDefaultFolder(files.Path("pics/sub"));
+    ScriptedSelect fallback(nullptr, host.get(), [&](ScriptedSelect& d) {
+        const DirEntryRefCountPtr folder = d.FindStartFolder();
+        start = folder.IsNull() ? u"" : std::u16string(folder->GetPath(FALSE).GetText());
+        d.Press(IDCANCEL);
+    });
+    EXPECT_EQ(fallback.DoModal(), IDCANCEL);
+    EXPECT_EQ(start, std::u16string(pictures.GetText()));
+    EXPECT_EQ(StoredDefaultFolder(), std::u16string(pictures.GetText()));
+}
+
+// A double click (here: Enter's open) on the one selected folder lists it.
+TEST_F(ItemSelection, opensAFolderOfTheSourceListThatIsOpenedAlone)
+{
+    fs::create_directories(files.Path("pics/sub"));
+    ASSERT_TRUE(MakePicture("-size 20x20 xc:white", files.Path("pics/sub/d.jpg")));
+    std::vector<std::string> inside;
+    ScriptedSelect dialog(nullptr, host.get(), [&](ScriptedSelect& d) {
+        // The start folder, chosen in the tree, listed.
+        const HWND tree = ::GetDlgItem(d.GetSafeHwnd(), CSelectItemsDialog::kFolderTree);
+        win::test::PumpUntil([&] {
+            return ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) != 0 &&
+                   d.GetSourceList()->GetItemCount(1) == 5;
+        });
+        CSelectItemsFileList& source = *d.GetSourceList();
+        int sub = -1;
+        for (int i = 0; i < source.GetItemCount(1); ++i)
+            if (N(source.GetEntry(i)->GetFileName()) == "sub")
+                sub = i;
+        source.GetList()->SelectItem(sub, true);
+        source.GetList()->SetFocusItem(sub, true);
+        source.OpenFocusedItem();
+        win::test::PumpUntil([&] { return d.GetSourceList()->GetItemCount(1) == 1; });
+        inside = Names(*d.GetSourceList());
+        d.Press(IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(inside, (std::vector<std::string>{"d.jpg"}));
+}
+
+// Preview (3113) covers the dialog with the chosen picture; a key pressed
+// and let go brings the controls back.
+TEST_F(ItemSelection, previewsTheFocusedChosenPictureOverTheWholeDialogUntilAKeyIsLetGo)
+{
+    static constexpr UINT kLookAtPreview = WM_APP + 73;
+    bool covered = false, controlsHidden = false, red = false, back = false, areaGone = false;
+    bool previewEnabled = false;
+    struct Looker : ScriptedSelect
+    {
+        using ScriptedSelect::ScriptedSelect;
+        std::function<void()> look;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == kLookAtPreview)
+            {
+                look();
+                return 0;
+            }
+            return ScriptedSelect::WindowProc(message, wParam, lParam);
+        }
+    };
+    Looker dialog(nullptr, host.get(), [&](ScriptedSelect& d) {
+        CSelectItemsFileList& chosen = *d.GetChosenList();
+        CDirRefTable picked;
+        picked.Add(Entry("pics/a.jpg")); // red, 64 x 48
+        picked.Add(Entry("pics/b.png"));
+        chosen.AddEntries(picked);
+        chosen.GetList()->SelectItem(0, true);
+        chosen.GetList()->SetFocusItem(0, true);
+        d.SendMessage(WM_KEYUP); // the buttons follow the lists
+        previewEnabled = ::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), CSelectItemsDialog::kPreviewChosen));
+        d.PostMessage(kLookAtPreview);
+        d.Press(CSelectItemsDialog::kPreviewChosen); // returns when the preview ends
+        back = ::IsWindowVisible(chosen.GetList()->GetSafeHwnd()) &&
+               ::IsWindowVisible(::GetDlgItem(d.GetSafeHwnd(), IDOK));
+        areaGone = ::GetDlgItem(d.GetSafeHwnd(), CSelectItemsDialog::kPreviewArea) == nullptr;
+        d.Press(IDCANCEL);
+    });
+    dialog.look = [&] {
+        const HWND d = dialog.GetSafeHwnd();
+        const HWND area = ::GetDlgItem(d, CSelectItemsDialog::kPreviewArea);
+        RECT a{}, c{};
+        ::GetClientRect(d, &c);
+        if (area)
+            ::GetClientRect(area, &a);
+        covered = dialog.IsPreviewing() && area && ::IsWindowVisible(area) && a.right == c.right && a.bottom == c.bottom;
+        controlsHidden = !::IsWindowVisible(dialog.GetChosenList()->GetList()->GetSafeHwnd()) &&
+                         !::IsWindowVisible(::GetDlgItem(d, IDOK));
+        // The picture, fitted to the dialog, fills its middle with red.
+        red = win::test::PumpUntil([&] {
+            const win::test::Image shot = win::test::RenderWindow(d);
+            const COLORREF middle = shot.At(shot.width / 2, shot.height / 2);
+            return GetRValue(middle) > 200 && GetGValue(middle) < 60 && GetBValue(middle) < 60;
+        });
+        if (const char* looks = std::getenv("LUMIO_DIALOG_PNG_DIR"))
+            win::test::SavePng(win::test::RenderWindow(d), std::string(looks) + "/select-items-preview.png");
+        ::PostMessageW(d, WM_KEYDOWN, VK_SPACE, 0);
+        ::PostMessageW(d, WM_KEYUP, VK_SPACE, 0);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(previewEnabled);
+    EXPECT_TRUE(covered);
+    EXPECT_TRUE(controlsHidden);
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(back);
+    EXPECT_TRUE(areaGone);
 }
 } // namespace select_items_dialog_test
