@@ -210,7 +210,7 @@ public:
     // A new image of the item's file for a thumbnail decode, owned by the
     // caller: through the parent's folder (an archive member) or else the
     // file on disk; null when there is none. flags: the folder's open flags.
-    virtual Image* OpenImage(DWORD flags);
+    Image* OpenImage(DWORD flags) override;
     // A file its own decoder opens is its own rendition: no develop settings
     // or developed output stand in for it in a thumbnail.
     virtual BOOL HasOwnRendition();

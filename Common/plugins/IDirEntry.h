@@ -7,6 +7,8 @@
 #include "Common/foundation/CWideString.h"
 #include "Platform/win32/Types.h"
 
+class Image;
+
 class IDirEntry
 {
 public:
@@ -50,5 +52,8 @@ public:
     virtual BOOL IsUnderComputer() = 0;
     virtual BOOL IsUnderNetwork() = 0;
     virtual CWideString GetDisplayPath() = 0;
+    // A new picture object of the entry's file (an archive member's through
+    // its archive), owned by the caller; null when there is none.
+    virtual Image* OpenImage(DWORD flags) = 0;
     virtual ~IDirEntry() = default;
 };

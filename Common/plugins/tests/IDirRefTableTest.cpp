@@ -52,6 +52,7 @@ public:
     BOOL IsUnderComputer() override { return FALSE; }
     BOOL IsUnderNetwork() override { return FALSE; }
     CWideString GetDisplayPath() override { return CWideString(); }
+    Image* OpenImage(DWORD) override { return nullptr; }
 };
 
 std::vector<IDirEntry*> told;

@@ -5,7 +5,10 @@
 // own thread and shows centred at the zoom "PreviewMode" gives (0 full size,
 // 1 a half, 2 a quarter, 3 an eighth, 4 fitted into the control). A resize
 // reloads 50 ms later (timer 1026), not while the left button is held, and
-// not at all for a fitted picture already decoded at full size.
+// not at all for a fitted picture already decoded at full size. An item
+// whose decoder makes a view of its own (a movie: CPlugInView, in its
+// preview role, while "PreviewMCI" allows it) shows in that view over the
+// whole control instead of a picture; its double click is the picture's.
 //
 //     CPreviewCtrl preview(PreviewCtrlOptions{.options = store});
 //     preview.Create(pane, u"PreviewCtrl2", 102);
@@ -15,8 +18,10 @@
 // through the view's window.
 #pragma once
 
+#include "Common/items/DirEntryRefCountPtr.h"
 #include "Platform/mfc/String.h"
 #include "Platform/mfc/Wnd.h"
+#include "Products/Lumio/browse/PlugInView.h"
 
 #include <functional>
 #include <memory>
@@ -58,11 +63,13 @@ public:
 
     BOOL Create(CWnd* parent, LPCWSTR name, UINT id);
     // The item to show (empty: none). With `force` clear an unchanged item
-    // loads again. TRUE when a load was scheduled.
-    BOOL SchedulePreview(const CString& path, BOOL force);
+    // loads again. TRUE when a load was scheduled. With the item's entry a
+    // file with a view of its own shows in the plug-in view.
+    BOOL SchedulePreview(const CString& path, BOOL force, const DirEntryRefCountPtr& item = {});
     // Loads the shown item now (nothing while the control is hidden).
     void LoadPreview();
-    // Drops the picture; with `hide` the image view's window hides too.
+    // Drops the picture and the plug-in view's item (its window hidden);
+    // with `hide` the image view's window hides too.
     void ClearPreview(BOOL hide);
     // "PreviewMode" read again and applied to the shown picture.
     void ApplyZoomMode();
@@ -84,6 +91,10 @@ public:
     int GetDecodeCount() const { return decodes; }
     // "PreviewMode" applied again and the shown item loaded afresh.
     void Refresh();
+    // The view of an item whose decoder makes its own (null before the
+    // control's window), and whether it shows the item now.
+    CPlugInView* GetPlugInView() const { return plugInView.get(); }
+    bool IsPlugInViewShown() const;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -99,8 +110,10 @@ private:
 
     PreviewCtrlOptions options;
     CString shown;
+    DirEntryRefCountPtr shownItem; // its entry, when the caller gave one
     CString loaded; // the item of the picture in the view
     std::unique_ptr<ImageView, ViewDeleter> view;
+    CPlugInViewPtr plugInView;
     bool hasPicture = false;
     int loads = 0;
     int decodes = 0;

@@ -29,6 +29,7 @@
 #pragma once
 
 #include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/browse/PlugInView.h"
 #include "Products/Lumio/browse/ViewerThumbnailListWrapper.h"
 #include "Products/Lumio/browser/Rotate.h"
 #include "Products/Lumio/viewer/BackgroundDecoder.h"
@@ -59,7 +60,6 @@ class CHistogramBar;
 class CLumioDockingControlBar;
 class CMagnifyBar;
 class CPageView;
-class CPlugInView;
 class CViewModeToolbar;
 class CSurveyBar;
 class CLumioMenuAndModeBar;
@@ -822,7 +822,7 @@ private:
     std::unique_ptr<CMagnifyBar> magnifyBar;
     std::unique_ptr<CSurveyBar> surveyBar;
     std::unique_ptr<CPageView> pageView;
-    std::unique_ptr<CPlugInView> plugInView;
+    CPlugInViewPtr plugInView;
     bool plugInShown = false;
     std::vector<UINT> panesHiddenForPlugIn;
     std::vector<UINT> panesHiddenForFullScreen;

@@ -50,6 +50,7 @@ CPreviewCtrl::CPreviewCtrl(const PreviewCtrlOptions& o) : options(o) {}
 CPreviewCtrl::~CPreviewCtrl()
 {
     view.reset(); // its window is a child of this one, destroyed first
+    plugInView.reset();
     if (m_hWnd && ::IsWindow(m_hWnd))
         DestroyWindow();
 }
@@ -57,8 +58,19 @@ CPreviewCtrl::~CPreviewCtrl()
 BOOL CPreviewCtrl::Create(CWnd* parent, LPCWSTR name, UINT id)
 {
     RegisterPreviewClass();
-    return CreateEx(0, kPreviewClass, name, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
-                    parent ? parent->GetSafeHwnd() : nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
+    if (!CreateEx(0, kPreviewClass, name, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
+                  parent ? parent->GetSafeHwnd() : nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id))))
+        return FALSE;
+    // The view of files whose decoder makes its own: hidden, id 0.
+    plugInView.reset(new CPlugInView({.options = options.options, .preview = true}));
+    if (!plugInView->Create(m_hWnd, /*id=*/0))
+        plugInView.reset();
+    return TRUE;
+}
+
+bool CPreviewCtrl::IsPlugInViewShown() const
+{
+    return plugInView && plugInView->GetPlugInWindow() && plugInView->IsWindowVisible();
 }
 
 int CPreviewCtrl::PreviewMode() const
@@ -72,15 +84,20 @@ UINT CPreviewCtrl::PreviewDelay() const
     return static_cast<UINT>(std::max(delay, 0));
 }
 
-BOOL CPreviewCtrl::SchedulePreview(const CString& path, BOOL force)
+BOOL CPreviewCtrl::SchedulePreview(const CString& path, BOOL force, const DirEntryRefCountPtr& item)
 {
     if (!force && path == shown)
     {
-        // The same item: loaded again only when its picture is gone.
+        // The same item: loaded again only when its picture (or its view)
+        // is gone.
         if (path.IsEmpty() || hasPicture)
+            return FALSE;
+        if (!item.IsNull() && plugInView && plugInView->CanShowEntry(item) &&
+            plugInView->GetEntry().GetSafe() == item.GetSafe())
             return FALSE;
     }
     shown = path;
+    shownItem = path.IsEmpty() ? DirEntryRefCountPtr() : item;
     if (!m_hWnd)
         return FALSE;
     SetTimer(kLoadTimer, PreviewDelay(), nullptr);
@@ -104,6 +121,11 @@ double CPreviewCtrl::GetZoom() const { return view && hasPicture ? view->GetZoom
 
 void CPreviewCtrl::ClearPreview(BOOL hide)
 {
+    if (plugInView)
+    {
+        plugInView->Close();
+        plugInView->ShowWindow(SW_HIDE);
+    }
     if (view)
     {
         view->SetImage(static_cast<Image*>(nullptr), 0, -1);
@@ -125,6 +147,15 @@ void CPreviewCtrl::LoadPreview()
     if (shown.IsEmpty())
     {
         ClearPreview(TRUE);
+        return;
+    }
+    // A file with a view of its own shows in it, over the whole control.
+    if (!shownItem.IsNull() && plugInView && plugInView->CanShowEntry(shownItem))
+    {
+        ClearPreview(TRUE);
+        CentreImageView();
+        if (plugInView->ShowEntry(shownItem) == CPlugInView::kShown)
+            plugInView->ShowWindow(SW_SHOW);
         return;
     }
     auto image = std::make_unique<Image>(shown.GetString(), nullptr);
@@ -174,10 +205,14 @@ void CPreviewCtrl::ApplyZoomMode()
 
 void CPreviewCtrl::CentreImageView()
 {
-    if (!view || !hasPicture || !m_hWnd)
+    if (!m_hWnd)
         return;
     CRect client;
     GetClientRect(&client);
+    if (plugInView)
+        plugInView->SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!view || !hasPicture)
+        return;
     Image* image = view->GetImage();
     if (!image)
         return;
@@ -248,6 +283,14 @@ LRESULT CPreviewCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (options.onDecoded)
             options.onDecoded();
         return 0;
+    case WM_LBUTTONDBLCLK:
+        // The plug-in view's double click (1230).
+        if (IsPlugInViewShown() && options.onDoubleClick)
+        {
+            options.onDoubleClick();
+            return 0;
+        }
+        break;
     case WM_NOTIFY:
         if (const auto* header = reinterpret_cast<const NMHDR*>(lParam);
             header && header->idFrom == kViewId && header->code == UINT(NM_DBLCLK) && options.onDoubleClick)

@@ -490,7 +490,7 @@ void CPreviewBar::SetCurrentItem(const DirEntryRefCountPtr& item, BOOL force)
         return;
     // A folder shows nothing.
     const bool shows = !item.IsNull() && !item->IsFolder(FALSE, FALSE, FALSE);
-    if (control->SchedulePreview(shows ? previewpane::PathOf(item) : CString(), force) && info)
+    if (control->SchedulePreview(shows ? previewpane::PathOf(item) : CString(), force, item) && info)
         info->SetPicture(nullptr);
 }
 

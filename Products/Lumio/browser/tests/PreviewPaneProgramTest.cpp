@@ -3,6 +3,7 @@
 // TIFF), shows in its preview pane the picture the user moves the list's
 // focus to, fitted into the pane as ImageMagick scales it (upright by its
 // orientation); a double click on the preview opens that picture in the viewer.
+// A file whose decoder makes a view of its own shows in that view instead.
 #include "Products/Lumio/app/tests/PictureCompare.h"
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
@@ -186,6 +187,70 @@ TEST_F(PreviewPaneProgram, showsThePictureTheFocusMovesToFittedAndUpright)
         },
         kProcessHangGuardMs))
         << JournalText();
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
+// A clip (the tests' clip decoder, "ID_Clip.lpx", beside the program's
+// plug-ins) shows in the preview in its decoder's own view, which fills the
+// preview control and paints green; the picture after it (Right) shows as a
+// picture again and the clip's view goes.
+TEST_F(PreviewPaneProgram, showsAClipInItsDecodersOwnViewInPlaceOfThePicture)
+{
+    fs::copy_file(LUMIO_CLIP_PLUGIN, program.substr(0, program.find_last_of('/')) + "/PlugIns/ID_Clip.lpx");
+    std::ofstream(Path("pics/a clip.tclip"), std::ios::binary) << "LCLP-a clip of the tests";
+    const std::string picture = Path("pics/b flower.jpg");
+    fs::copy_file(kFlower, picture);
+    pid_t pid = -1;
+    const HWND window = Start(pid);
+    ASSERT_NE(window, nullptr) << JournalText();
+    HWND list = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (list = win::GetRemoteChildOfClass(window, u"VorGroupingList")) != nullptr; },
+                        kProcessHangGuardMs));
+    EXPECT_TRUE(WaitFor([&] { return ListShown(); }, kProcessHangGuardMs)) << JournalText();
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    HWND control = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const HWND pane = win::GetRemoteDlgItem(window, kPreviewPane);
+            return (control = pane ? win::GetRemoteDlgItem(pane, kPreviewControl) : nullptr) != nullptr;
+        },
+        kProcessHangGuardMs));
+    HWND view = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (view = win::GetRemoteChildOfClass(control, u"ClipViewWindow")) != nullptr; },
+                        kProcessHangGuardMs))
+        << JournalText();
+    RECT shown{}, room{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(view, &shown));
+    ASSERT_TRUE(win::GetRemoteWindowRect(control, &room));
+    EXPECT_TRUE(EqualRect(&shown, &room)) << "the clip's view fills the preview";
+    const std::string png = Artifact("browser-preview-program-clip.png");
+    EXPECT_TRUE(WaitFor([&] {
+        if (!win::RenderRemoteWindow(control, png))
+            return false;
+        const Rgb frame = FromRender(win::test::LoadPng(png));
+        const int x = (room.right - room.left) / 2, y = (room.bottom - room.top) / 2;
+        if (frame.width <= x || frame.height <= y)
+            return false;
+        const uint8_t* at = frame.At(x, y);
+        return at[0] == 20 && at[1] == 180 && at[2] == 60;
+    }, kProcessHangGuardMs)) << "the clip's view painted in the preview";
+    EXPECT_TRUE(win::RenderRemoteWindow(window, Artifact("browser-preview-program-clip-frame.png")));
+
+    const size_t before = FileJournal().size();
+    ASSERT_TRUE(input::KeyClick(list, VK_RIGHT));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::vector<std::string> lines = FileJournal();
+            return std::find(lines.begin() + long(std::min(before, lines.size())), lines.end(),
+                             "browser preview decoded 1 " + picture) != lines.end();
+        },
+        kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_TRUE(WaitFor([&] { return win::GetRemoteChildOfClass(control, u"ClipViewWindow") == nullptr; },
+                        kProcessHangGuardMs));
+    SIZE size{};
+    EXPECT_GE(PreviewMatch(window, picture, Path("preview-after-clip.png"), size), kFitPsnr);
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }

@@ -40,7 +40,7 @@
 #include "Products/Lumio/app/ModeBar.h"
 #include "Products/Lumio/viewer/HistogramBar.h"
 #include "Products/Lumio/viewer/MagnifyBar.h"
-#include "Products/Lumio/viewer/PlugInView.h"
+#include "Products/Lumio/browse/PlugInView.h"
 #include "Products/Lumio/viewer/PageView.h"
 #include "Products/Lumio/viewer/ViewModeToolbar.h"
 #include "Products/Lumio/viewer/SurveyBar.h"
@@ -1845,8 +1845,9 @@ bool CViewerFrame::TranslateKeys(MSG* msg)
 {
     if (!msg || !IsWindowVisible(viewer.GetSafeHwnd()))
         return false;
-    // A plug-in's own view sees the keys first.
-    if (plugInShown && plugInView && plugInView->PreTranslate(msg))
+    // A plug-in's own view sees the keys first (its mouse messages on the
+    // loop's walk up from its window).
+    if (plugInShown && plugInView && plugInView->OfferToPlugIn(msg))
         return true;
     // The page strip's number box takes its keys (digits, Backspace, Enter) itself.
     if (pageView && pageView->NumberBoxHasFocus())

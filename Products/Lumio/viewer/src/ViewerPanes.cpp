@@ -13,7 +13,7 @@
 #include "Products/Lumio/viewer/HistogramBar.h"
 #include "Products/Lumio/viewer/MagnifyBar.h"
 #include "Products/Lumio/viewer/PageView.h"
-#include "Products/Lumio/viewer/PlugInView.h"
+#include "Products/Lumio/browse/PlugInView.h"
 #include "Products/Lumio/viewer/SurveyBar.h"
 
 #include <algorithm>
@@ -64,7 +64,7 @@ void CViewerFrame::CreatePanes()
     if (!pageView->Create(LoadAppString(CPageView::kTextPaneTitle).GetString(), frame, start, CPageView::kPaneId,
                           hidden))
         pageView.reset();
-    plugInView = std::make_unique<CPlugInView>(CPlugInView::Options{.options = options});
+    plugInView.reset(new CPlugInView({.options = options, .ownerOffersKeys = true}));
     if (!plugInView->Create(parent, kPlugInViewId))
         plugInView.reset();
     // The panes the last viewer left shown.

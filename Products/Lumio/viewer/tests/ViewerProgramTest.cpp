@@ -1475,8 +1475,8 @@ namespace viewer_program_test
 // tests' clip decoder, beside the program's plug-ins): opened from the
 // command line the viewer shows the plug-in's window where the picture
 // goes (green, as the plug-in paints it), as large as the picture's place;
-// the next picture (Right) takes the place back and the plug-in's window
-// goes.
+// a click on it reaches the plug-in first (taken there, it turns blue); the
+// next picture (Right) takes the place back and the plug-in's window goes.
 TEST_F(TheViewerProgram, showsAFileInItsDecodersOwnViewAndThePictureAfterIt)
 {
     namespace input = win::test::input;
@@ -1507,6 +1507,16 @@ TEST_F(TheViewerProgram, showsAFileInItsDecodersOwnViewAndThePictureAfterIt)
         const uint8_t* at = frame.At(x, y);
         return at[0] == 20 && at[1] == 180 && at[2] == 60;
     }, kHangGuardMs)) << "the plug-in's window painted where the picture goes";
+    // A click on it goes to the plug-in first, which takes it and turns blue.
+    ASSERT_TRUE(input::MouseClick(view, POINT{(shown.right - shown.left) / 2, (shown.bottom - shown.top) / 2}));
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string clicked = Artifact("viewer-program-plug-in-view-clicked.png");
+        if (!win::RenderRemoteWindow(view, clicked))
+            return false;
+        const Rgb frame = ReadPpm("/usr/bin/convert '" + clicked + "' ppm:-");
+        const uint8_t* at = frame.width > 20 && frame.height > 20 ? frame.At(20, 20) : nullptr;
+        return at && at[0] == 20 && at[1] == 60 && at[2] == 180;
+    }, kHangGuardMs)) << "the plug-in's IDP_PreTranslateMessage took the click";
     // The next picture of the folder (alpha.png sorts after the clip's name).
     ASSERT_TRUE(input::KeyClick(viewer, VK_RIGHT));
     EXPECT_TRUE(WaitFor([&] { return win::GetRemoteChildOfClass(viewer, u"ClipViewWindow") == nullptr; },

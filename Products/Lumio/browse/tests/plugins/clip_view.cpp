@@ -1,14 +1,17 @@
-// A decoder plug-in the viewer's tests load as "ID_Clip.lpx" (the media
-// decoder's name): two formats of tiny files, ".tclip" ("LCLP") with a view
+// A decoder plug-in the plug-in view's tests (browse, viewer) load as
+// "ID_Clip.lpx" (the media decoder's name): two formats of tiny files, ".tclip" ("LCLP") with a view
 // of its own (IDP_FORMAT_HAS_VIEW) and ".tstill" ("LSTL") without, both a
 // 64 x 48 grey picture. Written as a plug-in author writes one for this
 // program: the view's window is made through the program's window layer, a
-// child of the host window IDP_CreateView gives, and paints itself green.
+// child of the host window IDP_CreateView gives, and paints itself green;
+// a left click it takes in IDP_PreTranslateMessage turns it blue.
 //
 // What the tests read and choose (ClipView... entry points): the messages
-// the view windows received, in order ("1229:1 1029 1025 ..."), the windows
-// alive, the answer to 1029, and IDP_CreateView failing (with or without a
-// window made first).
+// the view windows received, in order ("1229:1 1029 1025 ..."; the keys and
+// buttons offered to IDP_PreTranslateMessage as "pre:256", those that then
+// reached the window as "proc:256"), the windows alive, the answer to 1029,
+// IDP_CreateView failing (with or without a window made first) and the one
+// message IDP_PreTranslateMessage takes (WM_LBUTTONDOWN unless told).
 #include "Common/plugins/PlugInInterface.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Window.h"
@@ -41,6 +44,18 @@ int pathAnswer = 1;
 int createResult = 0;
 bool windowBeforeFailure = false;
 bool registered = false;
+UINT taken = WM_LBUTTONDOWN;
+bool clicked = false;
+
+constexpr COLORREF kGreen = RGB(20, 180, 60);
+constexpr COLORREF kBlue = RGB(20, 60, 180);
+
+// The keys and buttons the events tell of.
+bool Noted(UINT message)
+{
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
+           message == WM_RBUTTONDOWN || message == WM_MOUSEWHEEL;
+}
 
 void Note(const std::string& event)
 {
@@ -78,7 +93,7 @@ LRESULT ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         HDC dc = BeginPaint(window, &ps);
         RECT client;
         GetClientRect(window, &client);
-        HBRUSH brush = CreateSolidBrush(RGB(20, 180, 60));
+        HBRUSH brush = CreateSolidBrush(clicked ? kBlue : kGreen);
         FillRect(dc, &client, brush);
         DeleteObject(brush);
         EndPaint(window, &ps);
@@ -88,7 +103,10 @@ LRESULT ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         --alive;
         Note("destroyed");
         return 0;
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    default:
+        if (Noted(message))
+            Note("proc:" + std::to_string(message));
+        return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
@@ -107,6 +125,7 @@ HWND MakeWindow(HWND host)
                                 nullptr, nullptr, nullptr);
     if (made)
         ++alive;
+    clicked = false;
     return made;
 }
 } // namespace
@@ -121,10 +140,14 @@ LPX_EXPORT void ClipViewSet(int answer, int result, int windowFirst)
     createResult = result;
     windowBeforeFailure = windowFirst != 0;
 }
+// The message IDP_PreTranslateMessage takes (0: none).
+LPX_EXPORT void ClipViewTake(UINT message) { taken = message; }
 LPX_EXPORT void ClipViewReset()
 {
     events.clear();
     ClipViewSet(1, 0, 0);
+    taken = WM_LBUTTONDOWN;
+    clicked = false;
 }
 
 LPX_EXPORT int32_t IDP_Init(PlugInHostBlock*) { return 0; }
@@ -223,5 +246,21 @@ LPX_EXPORT int32_t IDP_CreateView(IDP_ViewCreation* creation)
     }
     creation->view = MakeWindow(static_cast<HWND>(creation->host));
     return creation->view ? 0 : -1;
+}
+
+LPX_EXPORT int32_t IDP_PreTranslateMessage(LPX_HWND view, void* given)
+{
+    const MSG* message = static_cast<const MSG*>(given);
+    if (!message || !Noted(message->message))
+        return 0;
+    Note("pre:" + std::to_string(message->message));
+    if (message->message != taken)
+        return 0;
+    if (message->message == WM_LBUTTONDOWN)
+    {
+        clicked = true;
+        InvalidateRect(static_cast<HWND>(view), nullptr, TRUE);
+    }
+    return 1;
 }
 }

@@ -1,7 +1,5 @@
 // The host window of a decoder plug-in's own view of a file.
-#include "Products/Lumio/viewer/PlugInView.h"
-
-#include "FrameSupport.h"
+#include "Products/Lumio/browse/PlugInView.h"
 
 #include "Common/imaging/Image.h"
 #include "Common/plugins/DecoderPlugIn.h"
@@ -40,12 +38,19 @@ const IDP_FormatInfoS* FormatOf(const ID_PlugIn* plugIn, int index)
         return nullptr;
     return &info->formatList[size_t(index)].format;
 }
+
+std::u16string Text(const CWideString& text) { return text.GetText() ? text.GetText() : u""; }
+
+bool IsKeyMessage(UINT message)
+{
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+}
 } // namespace
 
 CPlugInView::CPlugInView(Options given) : options(std::move(given))
 {
     if (!options.pathOf)
-        options.pathOf = [](const DirEntryRefCountPtr& e) { return viewer::frame::PathOf(e); };
+        options.pathOf = [](IDirEntry* e) { return e ? Text(e->GetPath(FALSE)) : std::u16string(); };
 }
 
 CPlugInView::~CPlugInView()
@@ -62,18 +67,30 @@ bool CPlugInView::Create(HWND parent, UINT id)
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id))) != FALSE;
 }
 
+bool CPlugInView::CanShow(const CIDirEntryRefCountPtr& shown) const { return CanShowItem(shown.GetSafe()); }
+
 bool CPlugInView::CanShowEntry(const DirEntryRefCountPtr& shown) const
+{
+    DirEntryRefCountPtr folder;
+    if (!shown.IsNull())
+        shown->GetParent(folder, FALSE);
+    if (shown.IsNull() || folder.IsNull())
+        return false;
+    return CanShowItem(shown.Get());
+}
+
+bool CPlugInView::CanShowItem(IDirEntry* item) const
 {
     if (options.preview && options.options && options.options->GetBrowserOptions().Lock()->previewMCI == 0)
         return false;
-    if (shown.IsNull() || shown->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/TRUE, /*resolve=*/TRUE))
+    if (!item || item->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/TRUE, /*resolve=*/TRUE))
         return false;
-    const std::u16string path = viewer::frame::PathOf(shown);
-    const size_t dot = path.find_last_of(u'.');
-    if (dot == std::u16string::npos || path.find(u'/', dot) != std::u16string::npos)
+    const std::u16string name = Text(item->GetFileName());
+    const size_t dot = name.find_last_of(u'.');
+    if (dot == std::u16string::npos)
         return false;
     int index = -1;
-    ID_PlugIn* decoder = GetPlugInManager().FindDecoderForExtension(path.substr(dot + 1).c_str(), &index);
+    ID_PlugIn* decoder = GetPlugInManager().FindDecoderForExtension(name.substr(dot + 1).c_str(), &index);
     const IDP_FormatInfoS* format = FormatOf(decoder, index);
     return format && (format->formatFlags & IDP_FORMAT_HAS_VIEW);
 }
@@ -83,12 +100,24 @@ int CPlugInView::ShowEntry(const DirEntryRefCountPtr& shown)
     DirEntryRefCountPtr folder;
     if (!shown.IsNull())
         shown->GetParent(folder, FALSE);
-    if (shown.IsNull() || folder.IsNull() || !GetSafeHwnd())
+    if (shown.IsNull() || folder.IsNull())
+        return kNoEntry;
+    // The entry is the interface entry's own; this handle keeps it alive.
+    const int result = ShowEntry(CIDirEntryRefCountPtr(shown.Get()));
+    if (result == kShown)
+        entry = shown;
+    return result;
+}
+
+int CPlugInView::ShowEntry(const CIDirEntryRefCountPtr& shown)
+{
+    IDirEntry* item = shown.GetSafe();
+    if (!item || !GetSafeHwnd())
         return kNoEntry;
     // The decoder of the file's picture type, and its format there.
     int type = 0;
     {
-        const std::unique_ptr<Image> image(viewer::frame::OpenEntryFile(shown, u"PlugInView"));
+        const std::unique_ptr<Image> image(item->OpenImage(/*flags=*/0));
         if (!image || !image->ReadInfo())
             return kNoDecoder;
         type = image->GetImageType();
@@ -110,7 +139,7 @@ int CPlugInView::ShowEntry(const DirEntryRefCountPtr& shown)
             ::DestroyWindow(window);
         return made;
     }
-    const std::u16string path = options.pathOf(shown);
+    const std::u16string path = options.pathOf(item);
     if (path.empty())
     {
         if (window && IsWindow(window))
@@ -119,7 +148,7 @@ int CPlugInView::ShowEntry(const DirEntryRefCountPtr& shown)
     }
     // Only now does what was shown before go.
     Close();
-    entry = shown;
+    interfaceEntry = shown;
     plugIn = decoder;
     plugInWindow = window;
     formatIndex = index;
@@ -152,13 +181,21 @@ void CPlugInView::Close()
     plugIn = nullptr;
     formatIndex = -1;
     entry = DirEntryRefCountPtr();
+    interfaceEntry = CIDirEntryRefCountPtr();
 }
 
-bool CPlugInView::PreTranslate(MSG* message)
+bool CPlugInView::OfferToPlugIn(MSG* message)
 {
-    if (!plugIn || formatIndex < 0 || !plugInWindow || !message)
-        return false;
-    return plugIn->PreTranslateMessage(plugInWindow, message) == 1;
+    return plugIn && formatIndex >= 0 && plugInWindow && message &&
+           plugIn->PreTranslateMessage(plugInWindow, message) == 1;
+}
+
+BOOL CPlugInView::PreTranslateMessage(MSG* message)
+{
+    // The owner hands the keys over itself, before its own key handling.
+    if (message && !(options.ownerOffersKeys && IsKeyMessage(message->message)) && OfferToPlugIn(message))
+        return TRUE;
+    return CWnd::PreTranslateMessage(message);
 }
 
 void CPlugInView::LayOutPlugInWindow()
