@@ -3918,4 +3918,59 @@ TEST_F(TheViewer, insertsPickedFieldsAndTakesTheFontChosenInTheCaptionsDialog)
     UnhookWindowsHookEx(g_captionsHook);
     g_captionsHook = nullptr;
 }
+
+// The pixels shown against other programs' decodes of the same files: a
+// 640 x 480 JPEG (a cjpeg crop of the flower) at 100 % exactly as djpeg
+// decodes it; the whole flower (2268 x 1512) fitted into the area within
+// 30 dB of ImageMagick's Triangle resize to the size shown.
+TEST_F(TheViewer, showsAJpegAtActualSizeAsDjpegAndTheFlowerFittedAsImageMagickScalesIt)
+{
+    const std::string flower = "/usr/share/libjxl-testdata/jxl/flower/flower.png.im_q85_420.jpg";
+    ASSERT_EQ(std::system(("/usr/bin/convert '" + flower + "' -crop 640x480+800+500 +repage ppm:- | cjpeg -quality 90 > '" +
+                           folder.Path("crop.jpg") + "'")
+                              .c_str()),
+              0);
+    std::filesystem::copy_file(flower, folder.Path("flower.jpg"));
+    MoveWindow(viewer->GetSafeHwnd(), 0, 0, 1100, 900, TRUE);
+    ASSERT_TRUE(Open({"crop.jpg", "flower.jpg"}));
+    CViewerFrame* view = View();
+    ASSERT_NE(view, nullptr);
+    // The picture window's pixels once its decode ended with the page done.
+    const auto shown = [&](const std::string& png) {
+        picturecompare::Rgb pixels;
+        EXPECT_TRUE(win::test::PumpUntil(
+            [&] {
+                ImageView* picture = view->GetPictureView();
+                Image* image = picture ? picture->GetImage() : nullptr;
+                return image && !picture->IsDecoding() && Decoded(image, -1);
+            },
+            60000));
+        const win::test::Image render = win::test::RenderWindow(view->GetPictureWindow());
+        win::test::SavePng(render, ArtifactFolder() + png);
+        return picturecompare::FromRender(render);
+    };
+    const picturecompare::Rgb actual = shown("viewer-crop-actual-size.png");
+    const picturecompare::Rgb djpeg = picturecompare::ReadPpm("djpeg '" + folder.Path("crop.jpg") + "'");
+    ASSERT_EQ(djpeg.width, 640);
+    ASSERT_EQ(actual.width, 640);
+    ASSERT_EQ(actual.height, 480);
+    EXPECT_DOUBLE_EQ(view->GetZoom(), 1.0);
+    size_t differing = 0;
+    for (size_t i = 0; i < actual.bytes.size(); ++i)
+        differing += actual.bytes[i] != djpeg.bytes[i];
+    EXPECT_EQ(differing, 0u) << picturecompare::Psnr(actual, djpeg) << " dB";
+
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kNextImage));
+    const picturecompare::Rgb fitted = shown("viewer-flower-fitted.png");
+    RECT room{};
+    GetClientRect(view->GetPictureArea(), &room);
+    EXPECT_TRUE(fitted.width == room.right || fitted.height == room.bottom) << fitted.width << " x " << fitted.height;
+    EXPECT_LT(fitted.width, 2268);
+    const picturecompare::Rgb expected =
+        picturecompare::ReadPpm("/usr/bin/convert '" + flower + "' -filter Triangle -resize " +
+                                std::to_string(fitted.width) + "x" + std::to_string(fitted.height) + "! ppm:-");
+    const double psnr = picturecompare::Psnr(fitted, expected);
+    std::printf("flower fitted at %d x %d: %.1f dB\n", fitted.width, fitted.height, psnr);
+    EXPECT_GE(psnr, 30.0);
+}
 } // namespace viewer_frame_test
