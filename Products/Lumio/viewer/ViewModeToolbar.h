@@ -18,6 +18,7 @@
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 
 #include <memory>
+#include <vector>
 
 class CLumioToolBar;
 class CZoomSlider;
@@ -57,6 +58,8 @@ public:
     bool FindCommandButton(UINT command, HWND* toolbar, RECT* rect) const;
     // The check marks and enabling of the buttons, as the viewer says.
     void SetButtonState(UINT command, bool enabled, bool checked);
+    // The commands of both tool bars' buttons, in order (no separators).
+    std::vector<UINT> GetCommands() const;
     bool SliderHasFocus() const;
 
 protected:

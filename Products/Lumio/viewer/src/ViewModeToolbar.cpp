@@ -158,6 +158,17 @@ void CViewModeToolbar::SetButtonState(UINT command, bool enabled, bool checked)
         }
 }
 
+std::vector<UINT> CViewModeToolbar::GetCommands() const
+{
+    std::vector<UINT> commands;
+    for (const CLumioToolBar* bar : {first.get(), second.get()})
+        if (bar)
+            for (int i = 0; i < bar->GetCount(); ++i)
+                if (const CBCGPToolbarButton* button = bar->GetButton(i); button && button->m_nID != 0)
+                    commands.push_back(button->m_nID);
+    return commands;
+}
+
 bool CViewModeToolbar::SliderHasFocus() const
 {
     const HWND focus = ::GetFocus();

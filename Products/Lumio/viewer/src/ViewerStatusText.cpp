@@ -174,8 +174,16 @@ void CViewerFrame::UpdateToolbar()
     if (!ToolbarShown())
         return;
     toolbar->SetSliderZoom(GetZoom());
-    for (const UINT command : {kFullScreen, kStopResume, kViewHistogram, kViewSurvey})
-        toolbar->SetButtonState(command, /*enabled=*/true, IsCommandChecked(command));
+    // Every button as its command's state says (the zoom and page buttons
+    // off while a plug-in's own view shows the entry, say).
+    for (const UINT command : toolbar->GetCommands())
+    {
+        if (const CommandState state = GetCommandState(command); state.handled)
+            toolbar->SetButtonState(command, state.enabled, state.checked);
+        else if (command == kFullScreen || command == kStopResume || command == kViewHistogram ||
+                 command == kViewSurvey)
+            toolbar->SetButtonState(command, /*enabled=*/true, IsCommandChecked(command));
+    }
 }
 
 HWND CViewerFrame::GetMenuBar() const { return menuBar ? menuBar->m_hWnd : nullptr; }

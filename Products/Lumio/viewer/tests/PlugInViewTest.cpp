@@ -9,6 +9,8 @@
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/app/ViewerOptions.h"
+#include "Products/Lumio/app/LumioToolBar.h"
+#include "Products/Lumio/viewer/ViewModeToolbar.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +63,8 @@ protected:
 // The viewer shows a clip in its plug-in view where the picture goes,
 // hiding the panes that show the picture (histogram, survey); the still
 // after it shows as a picture again, with those panes; one hidden before
-// stays hidden. Its pane commands are off meanwhile.
+// stays hidden. Its pane commands are off meanwhile, in the menus and on
+// the bottom bar.
 TEST_F(TheViewerPlugInView, showsAClipInPlaceOfThePictureAndGivesThePanesBack)
 {
     store->GetViewerOptions().Lock()->showHistogram = 1;
@@ -80,6 +83,12 @@ TEST_F(TheViewerPlugInView, showsAClipInPlaceOfThePictureAndGivesThePanesBack)
     for (const UINT command : {CViewerFrame::kViewHistogram, CViewerFrame::kViewSurvey, CViewerFrame::kZoomIn,
                                CViewerFrame::kSelectTool})
         EXPECT_FALSE(view->GetCommandState(command).enabled) << command;
+    // The bottom bar's zoom buttons too.
+    ASSERT_TRUE(view->ToolbarShown());
+    CLumioToolBar* bar = view->GetToolbar()->GetFirstToolbar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GE(bar->CommandToIndex(CViewerFrame::kZoomIn), 0);
+    EXPECT_FALSE(bar->IsButtonEnabled(int(CViewerFrame::kZoomIn)));
     // Over the picture's place.
     RECT plugInRect{}, pictureRect{};
     GetWindowRect(plugIn->GetSafeHwnd(), &plugInRect);
@@ -99,6 +108,7 @@ TEST_F(TheViewerPlugInView, showsAClipInPlaceOfThePictureAndGivesThePanesBack)
     EXPECT_FALSE(view->IsPaneShown(CViewerFrame::kViewSurvey));
     EXPECT_TRUE(win::test::PumpUntil([&] { return view->GetCache().GetCurrent() != nullptr; }));
     EXPECT_TRUE(view->GetCommandState(CViewerFrame::kViewSurvey).enabled);
+    EXPECT_TRUE(bar->IsButtonEnabled(int(CViewerFrame::kZoomIn)));
     EXPECT_EQ(store->GetViewerOptions().Lock()->showHistogram, 1) << "the switch keeps the option";
 }
 } // namespace plug_in_view_test
