@@ -58,7 +58,7 @@ public:
     virtual HWND GetWindow() = 0; // 3
 
 protected:
-    ~IPlugInView() override = default;
+    virtual ~IPlugInView() = default;
 };
 
 class CPlugInView : public CWnd, public IPlugInView
