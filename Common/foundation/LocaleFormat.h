@@ -29,12 +29,14 @@ void GetLocalDateTimeFormat(LPWSTR out, int outSize, BOOL withDate, BOOL withTim
 // The date and/or time in the user's pictures, one space between.
 void FormatDateTimeLocal(const SYSTEMTIME& time, LPWSTR out, int outSize, BOOL withDate, BOOL withTime);
 // The date in a picture ("MMMM, yyyy"), or with a null picture in the
-// user's short date (DATE_SHORTDATE) or long date (DATE_LONGDATE); only the
+// user's short date (DATE_SHORTDATE), long date (DATE_LONGDATE) or month
+// heading (DATE_YEARMONTH, the LOCALE_SYEARMONTH picture); only the
 // user's own locale is known, whatever locale is asked for. The characters
 // written with the terminator; 0 when out is too small (with size 0: the
 // characters needed).
 #define DATE_SHORTDATE 0x00000001u
 #define DATE_LONGDATE 0x00000002u
+#define DATE_YEARMONTH 0x00000008u
 int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR out, int size);
 // The time in a picture ("h:mm tt"), or with a null picture in the user's
 // time picture; flags are not looked at. Results as GetDateFormatW's.
@@ -43,7 +45,11 @@ int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR for
 void FormatFileTimeLocal(const FILETIME& time, LPWSTR out, int outSize, BOOL withDate, BOOL withTime);
 
 // The user's regional settings by item, as text; only the user's own
-// locale is known. The characters written with the terminator; 0 for an
+// locale is known. The language (LOCALE_IDEFAULTLANGUAGE) is the language
+// identifier of the locale's language and territory in four hex digits
+// ("040c"), the calendar type always "1" (Gregorian); names of days run
+// from Monday (LOCALE_SDAYNAME1) as the first day of the week does (0
+// Monday to 6 Sunday). The characters written with the terminator; 0 for an
 // unknown item or when out is too small (with size 0: the characters needed).
 using LCTYPE = DWORD;
 #define LOCALE_SDECIMAL 0x0000000Eu
@@ -62,6 +68,14 @@ using LCTYPE = DWORD;
 #define LOCALE_S1159 0x00000028u
 #define LOCALE_S2359 0x00000029u
 #define LOCALE_SNEGATIVESIGN 0x00000051u
+#define LOCALE_IDEFAULTLANGUAGE 0x00000009u
+#define LOCALE_SDAYNAME1 0x0000002Au // to LOCALE_SDAYNAME7 0x30
+#define LOCALE_SABBREVDAYNAME1 0x00000031u // to 0x37
+#define LOCALE_SMONTHNAME1 0x00000038u // to LOCALE_SMONTHNAME12 0x43
+#define LOCALE_SABBREVMONTHNAME1 0x00000044u // to 0x4F
+#define LOCALE_SYEARMONTH 0x00001006u
+#define LOCALE_ICALENDARTYPE 0x00001009u
+#define LOCALE_IFIRSTDAYOFWEEK 0x0000100Cu
 int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR out, int size);
 
 // ---- numbers --------------------------------------------------------------------

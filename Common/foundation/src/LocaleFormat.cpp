@@ -4,10 +4,12 @@
 #include "Platform/win32/CodePage.h"
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Time.h"
+#include "Platform/win32/Utf.h"
 #include "Platform/win32/WideString.h"
 #include "RegionalSettings.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -29,6 +31,14 @@ std::u16string Join(const std::u16string& date, const std::u16string& time, BOOL
     if (withDate && withTime)
         return date + u' ' + time;
     return withDate ? date : (withTime ? time : std::u16string());
+}
+
+// Four lower-case hex digits, as the language identifiers are written.
+std::string Hex4(unsigned value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04x", value & 0xFFFFu);
+    return text;
 }
 
 int PutNumber(const std::u16string& text, LPWSTR out, int outSize)
@@ -119,8 +129,9 @@ int GetDateFormatW(LCID, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LP
         return 0;
     const RegionalSettings& s = UserRegionalSettings();
     const std::u16string picture = format ? std::u16string(format)
-                                   : (flags & DATE_LONGDATE) ? s.longDate
-                                                             : s.shortDate;
+                                   : (flags & DATE_LONGDATE)  ? s.longDate
+                                   : (flags & DATE_YEARMONTH) ? s.yearMonth
+                                                              : s.shortDate;
     return PutPicture(picture, *date, out, size);
 }
 
@@ -171,7 +182,22 @@ int GetLocaleInfoW(LCID, LCTYPE type, LPWSTR out, int size)
     case LOCALE_ITIME: text = s.time.find(u'H') != std::u16string::npos ? u"1" : u"0"; break;
     case LOCALE_S1159: text = s.am; break;
     case LOCALE_S2359: text = s.pm; break;
-    default: return 0;
+    case LOCALE_IDEFAULTLANGUAGE: text = win32::Utf8ToUtf16(Hex4(s.languageId)); break;
+    case LOCALE_ICALENDARTYPE: text = u"1"; break;
+    case LOCALE_SYEARMONTH: text = s.yearMonth; break;
+    case LOCALE_IFIRSTDAYOFWEEK: text = std::u16string(1, char16_t(u'0' + s.firstWeekday % 7)); break;
+    default:
+        if (type >= LOCALE_SDAYNAME1 && type < LOCALE_SDAYNAME1 + 7)
+            text = s.days[(type - LOCALE_SDAYNAME1 + 1) % 7]; // Monday first; the settings keep Sunday first
+        else if (type >= LOCALE_SABBREVDAYNAME1 && type < LOCALE_SABBREVDAYNAME1 + 7)
+            text = s.shortDays[(type - LOCALE_SABBREVDAYNAME1 + 1) % 7];
+        else if (type >= LOCALE_SMONTHNAME1 && type < LOCALE_SMONTHNAME1 + 12)
+            text = s.months[type - LOCALE_SMONTHNAME1];
+        else if (type >= LOCALE_SABBREVMONTHNAME1 && type < LOCALE_SABBREVMONTHNAME1 + 12)
+            text = s.shortMonths[type - LOCALE_SABBREVMONTHNAME1];
+        else
+            return 0;
+        break;
     }
     const int needed = static_cast<int>(text.size()) + 1;
     if (size == 0)

@@ -1,8 +1,11 @@
 #include "RegionalSettings.h"
 
+#include "Platform/win32/Locale.h"
 #include "Platform/win32/Utf.h"
 
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <clocale>
 #include <langinfo.h>
@@ -16,6 +19,39 @@ std::mutex g_mutex;
 std::unique_ptr<RegionalSettings> g_settings;
 
 std::u16string W(const char* s) { return win32::Utf8ToUtf16(s ? s : ""); }
+
+// The name of the locale whose dates the user reads: the one given, or
+// the one the environment names for times.
+std::string TimeLocaleName(const char* given)
+{
+    if (given && *given)
+        return given;
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"})
+        if (const char* value = std::getenv(variable); value && *value)
+            return value;
+    return "C";
+}
+
+// glibc numbers the first weekday from the day its week list starts on
+// (a date such as 19971130, a Sunday); the regional settings from Monday.
+int FirstWeekdayOf(locale_t loc)
+{
+    // The date is a word in the pointer's place: its low 32 bits.
+    const auto start = static_cast<long>(
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(::nl_langinfo_l(_NL_TIME_WEEK_1STDAY, loc))));
+    const char* first = ::nl_langinfo_l(_NL_TIME_FIRST_WEEKDAY, loc);
+    if (start <= 0 || !first || first[0] < 1 || first[0] > 7)
+        return 6;
+    // Zeller's congruence: the weekday of the list's start, 0 Sunday.
+    int y = int(start / 10000), m = int(start / 100 % 100);
+    const int d = int(start % 100);
+    if (m < 3)
+        m += 12, --y;
+    const int saturdayBased = (d + 13 * (m + 1) / 5 + y % 100 + y % 100 / 4 + y / 100 / 4 + 5 * (y / 100)) % 7;
+    const int sundayBased = (saturdayBased + 6) % 7;
+    const int firstSundayBased = (sundayBased + first[0] - 1) % 7;
+    return (firstSundayBased + 6) % 7;
+}
 
 // A run of one letter in a picture, for the letters that mean something.
 bool IsPictureLetter(char16_t c)
@@ -254,6 +290,9 @@ bool ReadRegionalSettings(const char* localeName, RegionalSettings& s)
         s.days[i] = W(::nl_langinfo_l(static_cast<nl_item>(DAY_1 + i), loc));
         s.shortDays[i] = W(::nl_langinfo_l(static_cast<nl_item>(ABDAY_1 + i), loc));
     }
+    s.firstWeekday = FirstWeekdayOf(loc);
+    const LANGID language = win32::LangIdFromLocaleName(TimeLocaleName(localeName).c_str());
+    s.languageId = language ? language : LANGID(0x0409);
     ::freelocale(loc);
     return true;
 }

@@ -30,6 +30,15 @@ struct RegionalSettings
     std::u16string shortMonths[12];
     std::u16string days[7]; // Sunday first
     std::u16string shortDays[7];
+    // The heading of a month ("MMMM yyyy": glibc's locales have no picture
+    // of their own for it).
+    std::u16string yearMonth = u"MMMM yyyy";
+    // The first day of the week as the regional settings number it: 0
+    // Monday to 6 Sunday.
+    int firstWeekday = 6;
+    // The language and territory of the locale (0x0409 English (United
+    // States) for C, POSIX and unknown languages).
+    LANGID languageId = 0x0409;
 };
 
 // Read from the user's locale once per process (or the settings a test set).

@@ -414,4 +414,51 @@ TEST_F(WithSettings, itemsOfTheUsersLocaleIncludeItsMoney)
     SetRegionalSettingsForTests(nullptr);
 }
 
+TEST_F(WithSettings, itemsOfTheUsersLocaleNameItsLanguageMonthsAndDays)
+{
+    struct Case
+    {
+        const char* locale;
+        const char *language, *firstDay, *january, *february, *monday, *sunday, *heading;
+    };
+    // Days by name from Monday (LOCALE_SDAYNAME1) and abbreviated Sunday
+    // (LOCALE_SABBREVDAYNAME7); the first day of the week 0 Monday, 6
+    // Sunday; the heading of January 2004 in the month heading picture.
+    const Case cases[] = {
+        {"en_US.UTF-8", "0409", "6", "January", "Feb", "Monday", "Sun", "January 2004"},
+        {"fr_FR.UTF-8", "040c", "0", "janvier", "f\u00E9vr.", "lundi", "dim.", "janvier 2004"},
+        {"de_DE.UTF-8", "0407", "0", "Januar", "Feb", "Montag", "So", "Januar 2004"},
+        {"ja_JP.UTF-8", "0411", "6", "1\u6708", " 2\u6708", "\u6708\u66DC\u65E5", "\u65E5", "1\u6708 2004"},
+        {"fi_FI.UTF-8", "040b", "0", "tammikuu", "helmi", "maanantai", "su", "tammikuu 2004"},
+        {"C", "0409", "6", "January", "Feb", "Monday", "Sun", "January 2004"},
+    };
+    const auto item = [](LCTYPE type) {
+        WCHAR out[64] = {};
+        const int needed = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, nullptr, 0);
+        EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, type, out, 64), needed) << type;
+        return N(out);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.locale);
+        ::setenv("LC_ALL", c.locale, 1);
+        SetRegionalSettingsForTests(nullptr);
+        EXPECT_EQ(item(LOCALE_IDEFAULTLANGUAGE), c.language);
+        EXPECT_EQ(item(LOCALE_ICALENDARTYPE), "1");
+        EXPECT_EQ(item(LOCALE_IFIRSTDAYOFWEEK), c.firstDay);
+        EXPECT_EQ(item(LOCALE_SMONTHNAME1), c.january);
+        EXPECT_EQ(item(LOCALE_SABBREVMONTHNAME1 + 1), c.february);
+        EXPECT_EQ(item(LOCALE_SDAYNAME1), c.monday);
+        EXPECT_EQ(item(LOCALE_SABBREVDAYNAME1 + 6), c.sunday);
+        EXPECT_EQ(item(LOCALE_SYEARMONTH), "MMMM yyyy");
+        SYSTEMTIME january{};
+        january.wYear = 2004, january.wMonth = 1, january.wDay = 1;
+        WCHAR heading[64] = {};
+        ASSERT_GT(GetDateFormatW(LOCALE_USER_DEFAULT, DATE_YEARMONTH, &january, nullptr, heading, 64), 0);
+        EXPECT_EQ(N(heading), c.heading);
+    }
+    ::unsetenv("LC_ALL");
+    SetRegionalSettingsForTests(nullptr);
+}
+
 } // namespace locale_format_test

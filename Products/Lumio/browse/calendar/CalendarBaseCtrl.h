@@ -158,6 +158,14 @@ protected:
     // A double click chose this pick unit alone: the view that shows it
     // finer opens on it (the year view's month, the month view's day).
     virtual void OpenUnit(const CalendarTime& date) { (void)date; }
+    // The date picker's mode for the view's units: years, months or days.
+    int PickerMode() const;
+    // The date picker at the client point, opened on `current` within the
+    // catalog's dates; its answer (`current` when nothing was picked).
+    CalendarTime PickOnTitle(int x, int y, const CalendarTime& current);
+    // The shown units move a unit at a time with the clicked one until it
+    // is the chosen one, as far as the catalog's dates allow.
+    void MoveShownToPick(const CalendarTime& hit, const CalendarTime& chosen);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -243,6 +251,9 @@ private:
     void OnMove(int x, int y, UINT keys);
     void OnRelease(int x, int y, UINT keys);
     void OnDoubleClick(int x, int y);
+    // A right press on a title opens the date picker (elsewhere it only
+    // takes the focus).
+    void OnRightPress(int x, int y);
     void OnScroll(int code, int thumb);
     void OnWheel(int delta, UINT keys);
     void OnKey(UINT message, WPARAM key, LPARAM flags);

@@ -17,6 +17,7 @@
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/search/ViewFilter.h"
 #include "Products/Lumio/browse/calendar/CalendarCache.h"
+#include "Products/Lumio/browse/calendar/CalendarMenu.h"
 #include "Products/Lumio/browse/calendar/CalendarNames.h"
 #include "Products/Lumio/browse/calendar/CalendarView.h"
 
@@ -193,6 +194,67 @@ std::vector<INT64> CCalendarBaseCtrl::GetCountedAssets(const CalendarTime& unit)
 {
     const auto found = counts.find(KeyOf(unit));
     return found == counts.end() ? std::vector<INT64>() : found->second;
+}
+
+// ---- the date picker ----------------------------------------------------------------------
+
+int CCalendarBaseCtrl::PickerMode() const
+{
+    switch (UnitKind())
+    {
+    case kYearView: return CCalendarMenu::kYears;
+    case kMonthView: return CCalendarMenu::kMonths;
+    default: return CCalendarMenu::kDays;
+    }
+}
+
+CalendarTime CCalendarBaseCtrl::PickOnTitle(int x, int y, const CalendarTime& current)
+{
+    POINT screen{x, y};
+    ::ClientToScreen(m_hWnd, &screen);
+    // The frame the view lies in is disabled while the picker runs and
+    // active again after it.
+    CCalendarMenu picker(CWnd::FromHandle(::GetAncestor(m_hWnd, GA_ROOT)));
+    const CalendarTime chosen = picker.PickDate(screen.x, screen.y, current, PickerMode(),
+                                                CCalendarMenu::kRightButton, firstCatalog, lastCatalog);
+    NoteFrameJournalFile(u"calendar picked " + win32::Utf8ToUtf16(std::to_string(PickerMode()) + " ") +
+                         std::u16string(chosen.ToDigits()));
+    return chosen;
+}
+
+void CCalendarBaseCtrl::OnRightPress(int x, int y)
+{
+    ::SetFocus(m_hWnd);
+    int kind = kHitNothing;
+    const CalendarTime hit = HitTest(x, y, kind, nullptr);
+    if (kind != kHitTitle || !HasCatalogRange())
+        return;
+    MoveShownToPick(hit, PickOnTitle(x, y, hit));
+}
+
+void CCalendarBaseCtrl::MoveShownToPick(const CalendarTime& hit, const CalendarTime& chosen)
+{
+    CalendarTime at = UnitStart(hit);
+    const CalendarTime target = UnitStart(chosen);
+    if (!CalendarBefore(at, target) && !CalendarBefore(target, at))
+        return;
+    // The shown units move with the clicked one, a unit at a time, as far
+    // as the catalog's dates go.
+    while (CalendarBefore(target, at) && CalendarBefore(UnitStart(firstCatalog), firstShown))
+    {
+        at = StepUnits(at, -1);
+        firstShown = StepUnits(firstShown, -1);
+    }
+    while (CalendarBefore(at, target) && !CalendarBefore(lastCatalog, StepUnits(firstShown, rows * columns)))
+    {
+        at = StepUnits(at, 1);
+        firstShown = StepUnits(firstShown, 1);
+    }
+    shownRangeSet = true;
+    Invalidate(FALSE);
+    SyncScrollPos();
+    RequestCounts();
+    NoteLayout();
 }
 
 // ---- geometry --------------------------------------------------------------------------------
@@ -973,6 +1035,7 @@ LRESULT CCalendarBaseCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         }
         break;
     case WM_LBUTTONUP: OnRelease(x, y, UINT(wParam)); return 0;
+    case WM_RBUTTONDOWN: OnRightPress(x, y); return 0;
     case WM_LBUTTONDBLCLK: OnDoubleClick(x, y); return 0;
     case WM_VSCROLL: OnScroll(LOWORD(wParam), short(HIWORD(wParam))); return 0;
     case WM_MOUSEWHEEL: OnWheel(short(HIWORD(wParam)), LOWORD(wParam)); return 0;

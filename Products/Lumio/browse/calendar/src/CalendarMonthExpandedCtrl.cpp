@@ -568,6 +568,17 @@ LRESULT CCalendarMonthExpandedCtrl::WindowProc(UINT message, WPARAM wParam, LPAR
         ::SetFocus(m_hWnd);
         int kind = kHitNothing;
         lastHit = HitTest(x, y, kind, nullptr);
+        if (kind != kHitTitle || !HasCatalogRange())
+            return 0;
+        // The picked month, within the catalog's dates, is the page shown.
+        CalendarTime chosen = PickOnTitle(x, y, firstShown);
+        if (CalendarBefore(lastCatalog, chosen))
+            chosen = lastCatalog;
+        if (CalendarBefore(chosen, firstCatalog))
+            chosen = firstCatalog;
+        lastHit = chosen;
+        ShowUnitAt(chosen);
+        SyncScrollPos();
         return 0;
     }
     case WM_CONTEXTMENU: OnContextMenu(POINT{x, y}); return 0;

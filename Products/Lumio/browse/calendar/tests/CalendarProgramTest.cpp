@@ -809,4 +809,103 @@ TEST_F(CalendarProgram, showsTheDayViewOnTheTwentyFourHourClockOfAGermanUser)
     EXPECT_EQ(Wait(killer), 0);
     EXPECT_EQ(Wait(pid), 0);
 }
+
+// The date picker: a right press on the month page's title opens nine
+// months around the one shown; the button let go over the third row
+// shows the month two before it. In the month view the same on the first
+// month's title moves the shown months back two with it.
+TEST_F(CalendarProgram, showsTheMonthPickedFromTheDatePickerOnTheMonthPageAndInTheMonthView)
+{
+    const pid_t pid = Launch(program, {Path("pics")});
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr; },
+                        kProcessHangGuardMs));
+    HWND view = nullptr, years = nullptr, months = nullptr, page = nullptr;
+    ShowCalendar(window, view, years, months, page);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor([&] { return Last("calendar mode") == "calendar mode 4"; }, kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return LastLayout(3).rows > 0; }, kProcessHangGuardMs)) << JournalText();
+    const Layout shownPage = LastLayout(3);
+    ASSERT_EQ(shownPage.first.year * 100 + shownPage.first.month, 201412) << "the catalog's last month";
+
+    // The picker over the page's title, its rows the months around December 2014.
+    const auto pick = [&](HWND target, POINT title, int row, const std::string& png) {
+        Forget();
+        ASSERT_TRUE(input::MousePress(target, title, win::test::Button::Right));
+        const input::RemoteWindowInfo picker = input::WaitForRemoteWindow(window, [](const input::RemoteWindowInfo& w) {
+            return w.className == u"#32770" && w.parent == nullptr && w.rect.bottom > w.rect.top;
+        });
+        ASSERT_NE(picker.hwnd, nullptr) << JournalText();
+        const int height = picker.rect.bottom - picker.rect.top, rowHeight = height / 9;
+        ASSERT_EQ(height % 9, 0) << "nine rows";
+        // Centred on the press.
+        POINT pressed = title;
+        RECT targetRect{};
+        ASSERT_TRUE(win::GetRemoteWindowRect(target, &targetRect));
+        pressed.x += targetRect.left, pressed.y += targetRect.top;
+        EXPECT_EQ(picker.rect.top, pressed.y - height / 2);
+        EXPECT_NEAR((picker.rect.left + picker.rect.right) / 2.0, pressed.x, 1.0);
+        const POINT over{(picker.rect.right - picker.rect.left) / 2, row * rowHeight + rowHeight / 2};
+        ASSERT_TRUE(input::MouseMoveTo(picker.hwnd, over));
+        ASSERT_TRUE(win::RenderRemoteWindow(picker.hwnd, Artifact(png)));
+        ASSERT_TRUE(input::MouseRelease(picker.hwnd, over, win::test::Button::Right));
+        ASSERT_TRUE(WaitFor([&] { return Has("calendar picked 1 "); }, kProcessHangGuardMs)) << JournalText();
+    };
+    RECT pageRect{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(page, &pageRect));
+    const int strip = GetSystemMetrics(SM_CXVSCROLL) + 3;
+    const ExpandedMonthLayout l =
+        LayOutExpandedMonth(pageRect.right - pageRect.left - strip, pageRect.bottom - pageRect.top, shownPage.cellWidth);
+    ASSERT_GT(l.rows, 0);
+    pick(page, POINT{l.left + l.GridWidth() / 2, (l.top + l.weekdayTop) / 2}, 2, "calendar-page-picker.png");
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(Last("calendar picked 1 "), "calendar picked 1 20141001000000");
+    ASSERT_TRUE(WaitFor([&] { return LastLayout(3).first.month == 10; }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_EQ(LastLayout(3).first.year, 2014);
+
+    // The month view: the mode box two items up from the month page, an
+    // item a turn (a key on the closed box changes the mode at once). The
+    // frame is active again once the picker has gone.
+    ASSERT_TRUE(WaitFor([&] { return Has("browser focus "); }, kProcessHangGuardMs)) << JournalText();
+    const HWND combo = win::GetRemoteDlgItem(view, kComboId);
+    ASSERT_NE(combo, nullptr);
+    RECT comboRect{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(combo, &comboRect));
+    for (const char* mode : {"calendar mode 3", "calendar mode 2"})
+    {
+        ASSERT_TRUE(input::MouseClick(combo, POINT{(comboRect.right - comboRect.left) / 2, 10}));
+        ASSERT_TRUE(WaitFor([&] {
+            HWND focus = nullptr, active = nullptr;
+            return input::RemoteFocus(window, &focus, &active) && focus == combo;
+        }, kProcessHangGuardMs));
+        ASSERT_TRUE(input::KeyClick(combo, VK_UP));
+        ASSERT_TRUE(WaitFor([&] { return Last("calendar mode") == mode; }, kProcessHangGuardMs)) << JournalText();
+    }
+    ASSERT_TRUE(WaitFor([&] { return Last("calendar mode") == "calendar mode 2"; }, kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(WaitFor([&] { RECT r{}; return win::GetRemoteWindowRect(months, &r) && r.bottom > r.top; },
+                        kProcessHangGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return LastLayout(1).rows > 0; }, kProcessHangGuardMs)) << JournalText();
+    const Layout monthLayout = LastLayout(1);
+    const int shownFirst = monthLayout.first.year * 12 + monthLayout.first.month - 1;
+    ASSERT_GE(shownFirst, 2012 * 12 + 2) << "two months to go back to";
+    const RECT first = Cell(months, monthLayout, 0, 0);
+    pick(months, POINT{(first.left + first.right) / 2, first.top + (first.bottom - first.top) / 16}, 2,
+         "calendar-month-picker.png");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor([&] {
+        const Layout now = LastLayout(1);
+        return now.first.year * 12 + now.first.month - 1 == shownFirst - 2;
+    }, kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(win::RenderRemoteWindow(view, Artifact("calendar-month-view-picked.png")));
+
+    const pid_t killer = Launch(program, {"/kill"});
+    EXPECT_EQ(Wait(killer), 0);
+    EXPECT_EQ(Wait(pid), 0);
+}
 } // namespace calendar_program_test
