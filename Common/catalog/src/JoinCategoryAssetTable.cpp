@@ -227,21 +227,24 @@ int CDBJoinCategoryAssetTable::IsAssetCategorized(INT64 assetID, int& flag)
     return MapResult(rc);
 }
 
+// Through the asset's index (a filter would read the whole table for every
+// asset asked about); the tag the caller had selected is selected again.
 int CDBJoinCategoryAssetTable::GetJoinsByAsset(INT64 assetID, CollectionClass<CDBJoinCategoryAssetRec>& joins)
 {
     if (!data)
         return NotOpen();
-    CDBQuery query(data);
-    if (const int rc = query.SetFilter("ASSET_ID = " + std::to_string(assetID) + " .AND. .NOT. DELETED()"); rc < 0)
-        return MapResult(rc);
-    int rc = query.Top();
-    for (; rc == r4success; rc = query.Next())
+    TAG4* selected = d4tagSelected(data);
+    if (!SelectTag("ASS_ID_TAG"))
+        return DB_NO_TAG;
+    int rc = SeekDouble(assetID);
+    for (; rc == r4success; rc = SeekNextDouble(assetID))
     {
         auto* record = new CDBJoinCategoryAssetRec;
         ReadRecord(*record);
         if (!joins.Add(record->ID, record))
             delete record;
     }
+    d4tagSelect(data, selected);
     return rc < 0 ? MapResult(rc) : DB_OK;
 }
 
