@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -826,6 +827,20 @@ int DrawTextExW(HDC hdc, LPWSTR text, int count, LPRECT rect, UINT format, DRAWT
     int total = t.lineHeight * static_cast<int>(lines.size());
     if (params)
         params->uiLengthDrawn = static_cast<UINT>(count);
+    // DT_MODIFYSTRING: a single line shortened by its ellipsis is written
+    // back as it is drawn; the caller's buffer holds the text and four
+    // characters more, the answer ending with a zero.
+    if ((format & DT_MODIFYSTRING) && (format & kEllipses) && (format & DT_SINGLELINE) && lines.size() == 1)
+    {
+        int width = 0;
+        const QString drawn = Shortened(t, lines.front().text, width);
+        if (drawn != lines.front().text)
+        {
+            const qsizetype n = std::min<qsizetype>(drawn.size(), qsizetype(count) + 3);
+            std::copy_n(reinterpret_cast<const char16_t*>(drawn.utf16()), n, text);
+            text[n] = 0;
+        }
+    }
 
     if (format & DT_CALCRECT)
     {

@@ -1,6 +1,7 @@
 #include "GdiSupport.h"
 
 #include "Platform/windows/SystemMetrics.h"
+#include "Platform/win32/Utf.h"
 
 namespace draw_test {
 
@@ -436,6 +437,33 @@ TEST_F(Draw, drawTextEllipsesAndPrefixes)
         DrawTextW(cv.dc, u"/home/user/Pictures/Holiday/IMG_0001.JPG", -1, &r, DT_SINGLELINE | DT_NOCLIP | ellipsis);
         EXPECT_LE(cv.Ink(White).right, 80) << ellipsis;
         EXPECT_GT(cv.Ink(White).right, 40) << ellipsis;
+    }
+    // DT_MODIFYSTRING writes the shortened path back: its start and its
+    // file name, "..." between, as wide as what was drawn.
+    {
+        const std::u16string path = u"/home/user/Pictures/Holiday/IMG_0001.JPG";
+        std::vector<char16_t> buffer(path.begin(), path.end());
+        buffer.resize(path.size() + 5, 0);
+        cv.Fill(White);
+        RECT r{0, 0, 120, 20};
+        DrawTextExW(cv.dc, buffer.data(), int(path.size()), &r,
+                    DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_MODIFYSTRING, nullptr);
+        const std::u16string shown(buffer.data());
+        EXPECT_LT(shown.size(), path.size());
+        EXPECT_NE(shown.find(u"..."), std::u16string::npos) << win32::Utf16ToUtf8(shown);
+        EXPECT_EQ(shown.substr(shown.size() - 12), u"IMG_0001.JPG") << win32::Utf16ToUtf8(shown);
+        SIZE drawn{};
+        GetTextExtentPoint32W(cv.dc, shown.c_str(), int(shown.size()), &drawn);
+        EXPECT_LE(drawn.cx, 120);
+        // Without the flag, or when the text fits, the buffer stays as it is.
+        std::vector<char16_t> kept(path.begin(), path.end());
+        kept.resize(path.size() + 5, 0);
+        DrawTextExW(cv.dc, kept.data(), int(path.size()), &r, DT_SINGLELINE | DT_PATH_ELLIPSIS, nullptr);
+        EXPECT_EQ(std::u16string(kept.data()), path);
+        RECT wide{0, 0, 2000, 20};
+        DrawTextExW(cv.dc, kept.data(), int(path.size()), &wide, DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_MODIFYSTRING,
+                    nullptr);
+        EXPECT_EQ(std::u16string(kept.data()), path);
     }
     // "&File" underlines the F and draws no '&'; DT_NOPREFIX draws the '&'.
     SIZE amp, f;

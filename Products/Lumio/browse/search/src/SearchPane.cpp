@@ -24,6 +24,7 @@
 #include "Common/metadata/MetadataHandler.h"
 #include "Products/Lumio/browse/search/ViewFilter.h"
 #include "Products/Lumio/browse/search/SearchAdvancedDlg.h"
+#include "Products/Lumio/browse/search/SearchPreScanDlg.h"
 #include "Common/ui/ColorScheme.h"
 #include "Common/ui/TaskWnd.h"
 
@@ -752,6 +753,14 @@ bool CSearchMainWnd::RunSearch()
         ApplyScope();
         request = SearchUpdatedUT();
         quick->BuildSearch(request);
+    }
+    else if (quick->GetScope() == kScopeBasic && !(basic->GetFlags() & kBasicFastSearch) &&
+             request.folders.GetCount() > 0)
+    {
+        // The folders' files the catalog does not hold yet are scanned into
+        // it first; the search runs however the scan's window ended.
+        CSearchPreScanDlg preScan(browser, int(quick->GetFlags() & kQuickPictures), &request, this);
+        preScan.DoModal();
     }
     if (advanced && !advanced->BuildQueryPhrases(request, this))
     {

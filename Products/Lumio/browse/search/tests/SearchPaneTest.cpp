@@ -26,6 +26,15 @@
 #include "Products/Lumio/browse/tests/HostBrowserFake.h"
 #include "Products/Lumio/browse/search/SearchAdvancedDlg.h"
 #include "Products/Lumio/browse/search/SearchCriteria.h"
+#include "Products/Lumio/browse/search/SearchPreScanDlg.h"
+#include "Common/ui/SnakeCtrl.h"
+#include "Common/catalog/AssetRec.h"
+#include "Common/catalog/CatalogAccess.h"
+#include "Common/catalog/CatalogDataManager.h"
+#include "Common/items/BrowseAndScanManager.h"
+#include "Common/items/DataManager.h"
+#include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/HostCallbacks.h"
 #include "Products/Lumio/properties/MultiplePropertyPickerDialog.h"
 #include "Common/metadata/MetadataField.h"
 #include "Common/metadata/MetadataHandler.h"
@@ -114,7 +123,9 @@ class HostWithFilter : public browsetest::HostBrowserFake
 public:
     using HostBrowserFake::HostBrowserFake;
     CViewFilter* GetViewFilter() override { return filter; }
+    CBrowseAndScanManager* GetBrowseAndScanManager() override { return manager; }
     CViewFilter* filter = nullptr;
+    CBrowseAndScanManager* manager = nullptr; // the pre-scan's
 };
 
 class SearchPane : public ::testing::Test
@@ -347,6 +358,135 @@ TEST_F(SearchPane, aSearchKeptToTheBasicListsAsksToSearchEverywhereWhenTheyAreEm
             EXPECT_FALSE(IsWindowEnabled(Button(CSearchControlButtonsDlg::kStop)));
         }
     }
+}
+
+// A search kept to a folder whose fast choice is off scans the folder into
+// the catalog first (the pre-scan's window shows it and ends with the
+// scan): the pictures of a folder the catalog did not hold are then in it,
+// and the search goes to the browser. With the fast choice on, or kept to
+// categories only, nothing is scanned.
+TEST_F(SearchPane, aSearchKeptToAFolderWithTheFastChoiceOffScansItIntoTheCatalogFirst)
+{
+    CDataManager* data = host->dataManager;
+    ASSERT_NE(data, nullptr);
+    // The scan reports to the dialog through the program's posts.
+    const FolderHostCallbacks posts = MakeFolderHostCallbacks();
+    SetFolderHostCallbacks(&posts);
+    struct Unset
+    {
+        ~Unset() { SetFolderHostCallbacks(nullptr); }
+    } unset;
+    CBrowseAndScanManager scans(data);
+    host->manager = &scans;
+    std::filesystem::create_directories(folder.Path("later"));
+    ASSERT_TRUE(browsetest::MakePicture("-size 64x48 xc:'rgb(20,90,200)' -quality 90", folder.Path("later/sea.jpg")));
+    ASSERT_TRUE(browsetest::MakePicture("-size 64x48 xc:'rgb(200,90,20)' -quality 90", folder.Path("later/sun.jpg")));
+    const DirEntryRefCountPtr later = data->GetDirEntry(browsetest::W(folder.Path("later")).c_str());
+    ASSERT_FALSE(later.IsNull());
+    const auto catalogued = [&] {
+        std::vector<std::string> names;
+        INT64 id = 0;
+        if (!later->GetCatalogFolderID(&id, FALSE) || id == 0)
+            return names;
+        CollectionClass<CDBAssetRec> records;
+        const DWORD mask[2] = {ASSET_NAME, 0};
+        auto* catalogData = dynamic_cast<CCatalogDataManager*>(data);
+        if (catalogData && catalogData->GetCatalogAccess()->GetFolderAssets(id, mask, CDBIDVector(), &records))
+            for (const CDBAssetRec* r : records.Items())
+                names.push_back(win32::Utf16ToUtf8(r->NAME.GetString()));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ASSERT_TRUE(catalogued().empty()) << "the catalog does not hold the folder's pictures yet";
+
+    Click(Quick(CSearchQuickDlg::kScopeRestricted));
+    CSearchBasicDlg* basic = pane->GetBasicSearch();
+    struct Case
+    {
+        const char* what;
+        bool fast, folder;
+        bool scanned;
+    };
+    for (const Case c : {Case{"fast choice on", true, true, false}, Case{"categories only", false, false, false},
+                         Case{"a folder, the fast choice off", false, true, true}})
+    {
+        SCOPED_TRACE(c.what);
+        basic->Clear();
+        if (c.folder)
+            ASSERT_GE(basic->AddFolder(later, /*warn=*/false), 0);
+        else
+        {
+            const CCategory sea(CString(u"Sea"), 0, browsetest::MakeTestCategory(*catalog, u"Sea"), 0);
+            ASSERT_GE(basic->AddCategory(sea, /*warn=*/false), 0);
+        }
+        basic->SetFlags(c.fast ? basic->GetFlags() | kBasicFastSearch : basic->GetFlags() & ~kBasicFastSearch);
+        TakeFrameJournal();
+        const size_t searches = heard.words.size();
+        Click(Button(CSearchControlButtonsDlg::kSearch));
+        EXPECT_EQ(heard.words.size(), searches + 1) << "the search goes on";
+        UpdateType results; // as the view filter ends it
+        results.kind = kUpdateFinalResults;
+        host->Notify(&results);
+        std::vector<std::string> journal;
+        for (const std::u16string& line : TakeFrameJournal())
+            if (line.rfind(u"search pre-scan", 0) == 0)
+                journal.push_back(win32::Utf16ToUtf8(line));
+        if (!c.scanned)
+        {
+            EXPECT_TRUE(journal.empty()) << journal.front();
+            EXPECT_TRUE(catalogued().empty());
+            continue;
+        }
+        ASSERT_GE(journal.size(), 3u);
+        EXPECT_EQ(journal.front(), "search pre-scan 1 folders");
+        EXPECT_EQ(journal[1], "search pre-scan shows " + folder.Path("later")) << "the folder of the files scanned, once";
+        EXPECT_EQ(journal.back(), "search pre-scan done");
+        EXPECT_EQ(catalogued(), (std::vector<std::string>{"sea.jpg", "sun.jpg"}));
+    }
+    scans.CancelAllAndWait();
+    host->manager = nullptr;
+}
+
+// The folder shown by the pre-scan: a long path fitted into the display
+// with the ellipsis in its middle, its file name kept; the same folder
+// again leaves the display alone.
+TEST_F(SearchPane, thePreScanShowsTheFolderBeingScannedShortenedInItsMiddle)
+{
+    CDataManager* data = host->dataManager;
+    std::string deep = "later";
+    for (int i = 0; i < 4; ++i)
+        deep += "/a folder with a rather long name " + std::to_string(i); // within 259 characters
+    std::filesystem::create_directories(folder.Path(deep));
+    ASSERT_TRUE(browsetest::MakePicture("-size 64x48 xc:'rgb(20,90,200)'", folder.Path(deep + "/sea.jpg")));
+    // Made without its modal loop, so that the scan's messages come now.
+    SearchUpdatedUT request;
+    CSearchPreScanDlg dialog(host.get(), 0, &request, pane.get());
+    ASSERT_TRUE(dialog.Create(CSearchPreScanDlg::kTemplate, pane.get()));
+    HWND display = ::GetDlgItem(dialog.GetSafeHwnd(), CSearchPreScanDlg::kFolderDisplay);
+    ASSERT_NE(display, nullptr);
+    const auto scanned = [&] {
+        const DirEntryRefCountPtr entry = data->GetDirEntry(browsetest::W(folder.Path(deep + "/sea.jpg")).c_str());
+        ::SendMessageW(dialog.GetSafeHwnd(), WM_LUMIO_ENTRY_HANDLE_DONE, 0, LPARAM(new DirEntryRefCountPtr(entry)));
+        char16_t text[512] = {};
+        ::GetWindowTextW(display, text, 512);
+        return std::u16string(text);
+    };
+    const std::u16string first = scanned();
+    ::SetWindowTextW(display, u"kept");
+    const std::u16string again = scanned();
+    ::SetWindowTextW(display, first.c_str());
+    dialog.GetSnake()->StepIt();
+    const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
+    std::filesystem::create_directories(artifacts);
+    EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(dialog.GetSafeHwnd()), artifacts + "search-pre-scan.png"));
+    dialog.DestroyWindow();
+    const std::u16string full = browsetest::W(folder.Path(deep));
+    EXPECT_LT(first.size(), full.size());
+    EXPECT_NE(first.find(u"..."), std::u16string::npos) << win32::Utf16ToUtf8(first);
+    EXPECT_EQ(first.substr(first.size() - 10), full.substr(full.size() - 10)) << "its last folder's name ends it";
+    EXPECT_EQ(first.substr(0, 5), full.substr(0, 5)) << "its start stays";
+    EXPECT_EQ(again, u"kept") << "the same folder again changes nothing";
+    EXPECT_EQ(win32::Utf16ToUtf8(dialog.GetLastFolder()), folder.Path(deep));
 }
 
 TEST_F(SearchPane, theBasicSearchTakesTheBrowsersFoldersAndCategoriesAndKeepsTheSearchToThem)
@@ -722,6 +862,28 @@ TEST_F(AdvancedSearch, thePaneStacksItsThreeSearchesAsGroupsAndShowsTheBasicOneO
     EXPECT_FALSE(tasks->IsItemVisible(pane->GetGroup(1))) << "scope 0 hides the basic search";
     Click(Quick(CSearchQuickDlg::kScopeRestricted));
     EXPECT_TRUE(tasks->IsItemVisible(pane->GetGroup(1)));
+    EXPECT_TRUE(tasks->IsGroupExpanded(pane->GetGroup(1)));
+    // Rendered open between the quick and the advanced searches, with a
+    // folder and a category listed.
+    ASSERT_GE(pane->GetBasicSearch()->AddFolder(host->dataManager->GetDirEntry(browsetest::W(folder.path).c_str()),
+                                                /*warn=*/false),
+              0);
+    ASSERT_GE(pane->GetBasicSearch()->AddCategory(
+                  CCategory(CString(u"Coast"), 0, browsetest::MakeTestCategory(*catalog, u"Coast"), 0), /*warn=*/false),
+              0);
+    pane->MoveWindow(0, 0, 260, 620);
+    win::test::PumpUntilIdle();
+    const win::test::Image open = win::test::RenderWindow(pane->GetSafeHwnd());
+    EXPECT_TRUE(win::test::SavePng(open, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/search-pane-basic-open.png"));
+    RECT basicRect{}, quickRect{}, advancedRect{};
+    ::GetWindowRect(pane->GetBasicSearch()->GetSafeHwnd(), &basicRect);
+    ::GetWindowRect(pane->GetQuickSearch()->GetSafeHwnd(), &quickRect);
+    ::GetWindowRect(Dialog().GetSafeHwnd(), &advancedRect);
+    EXPECT_TRUE(pane->GetBasicSearch()->IsWindowVisible());
+    EXPECT_GE(basicRect.top, quickRect.bottom) << "below the quick search";
+    EXPECT_LE(basicRect.bottom, advancedRect.top) << "above the advanced search";
+    EXPECT_EQ(pane->GetBasicSearch()->Text(CSearchBasicDlg::kFolderLabel), u"Folders (1):");
+    pane->MoveWindow(0, 0, 260, 400);
     Click(Quick(CSearchQuickDlg::kScopeAnywhere));
     EXPECT_FALSE(tasks->IsItemVisible(pane->GetGroup(1)));
     // A search stores the open groups.
@@ -870,5 +1032,55 @@ TEST_F(AdvancedSearch, aStateSavedFromOnePaneIsPutBackIntoAnother)
     EXPECT_FALSE(other.GetTaskPane()->IsGroupExpanded(other.GetGroup(0)));
     EXPECT_TRUE(other.GetTaskPane()->IsGroupExpanded(other.GetGroup(2)));
     EXPECT_EQ(store->GetSearchOptions().Lock()->paneFlags, 6);
+}
+// The search pane's bar (pane 2007): its window is made when the pane
+// first shows; a state handed to it before then is kept and applied at
+// that moment (the open groups, the words, the criteria), and the bar's
+// state is the window's from then on.
+TEST_F(AdvancedSearch, aStateGivenToTheBarBeforeItsFirstShowingIsAppliedWhenItShows)
+{
+    PickInNextPicker(kRating);
+    ClickAdd();
+    ASSERT_EQ(List().GetItemCount(), 1);
+    static_cast<CIntSearchProperty*>(pane->GetAdvancedSearch()->GetAt(0))->low = 2;
+    ::SetWindowTextW(Quick(CSearchQuickDlg::kText), u"old harbour");
+    ::SendMessageW(pane->GetQuickSearch()->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(CSearchQuickDlg::kText, CBN_EDITCHANGE),
+                   LPARAM(Quick(CSearchQuickDlg::kText)));
+    pane->GetTaskPane()->SetGroupExpanded(pane->GetGroup(2), FALSE);
+    auto state = std::make_shared<SearchPaneState>();
+    pane->SaveState(*state);
+
+    CSearchBar bar(host.get());
+    ASSERT_TRUE(bar.Create(u"Search", &parent, CRect(0, 0, 250, 380), CSearchBar::kPaneId, WS_CHILD));
+    EXPECT_EQ(bar.GetPaneWindow(), nullptr) << "no window before the first showing";
+    EXPECT_EQ(bar.GetState(), nullptr) << "nor a state of its own";
+    bar.SetState(state);
+    bar.SetState(state); // the same state again changes nothing
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(bar.GetPaneWindow(), nullptr);
+
+    bar.ShowWindow(SW_SHOW);
+    bar.MoveWindow(0, 0, 250, 390);
+    win::test::PumpUntilIdle();
+    CSearchMainWnd* shown = bar.GetPaneWindow();
+    ASSERT_NE(shown, nullptr) << "made at the first showing";
+    EXPECT_EQ(shown->GetQuickSearch()->Text(CSearchQuickDlg::kText), u"old harbour");
+    ASSERT_EQ(shown->GetAdvancedSearch()->GetCount(), 1u);
+    EXPECT_EQ(static_cast<CIntSearchProperty*>(shown->GetAdvancedSearch()->GetAt(0))->low, 2);
+    EXPECT_EQ(shown->GetAdvancedDialog()->GetList().GetItemCount(), 1);
+    EXPECT_TRUE(shown->GetTaskPane()->IsGroupExpanded(shown->GetGroup(0)));
+    EXPECT_FALSE(shown->GetTaskPane()->IsGroupExpanded(shown->GetGroup(2)));
+    EXPECT_EQ(shown->OpenGroups(), state->openGroups);
+
+    // From now on the bar answers the window's state and gives it a new one at once.
+    const std::shared_ptr<SearchPaneState> now = bar.GetState();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->openGroups, state->openGroups);
+    auto other = std::make_shared<SearchPaneState>(*state);
+    other->openGroups = 7;
+    bar.SetState(other);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(shown->GetTaskPane()->IsGroupExpanded(shown->GetGroup(2)));
+    bar.DestroyWindow();
 }
 } // namespace searchpanetest
