@@ -412,6 +412,10 @@ public:
 
     // Opens the focused item (Enter, a double click); nothing in the base.
     virtual void OpenFocusedItem() {}
+    // Whether a press on an item and a move with the button held drags the
+    // selection (OnBeginDrag, with the press's client point); not in the base.
+    virtual bool CanDragItems() { return false; }
+    virtual void OnBeginDrag(POINT start) { (void)start; }
     // Called when a selection command leaves the list without items.
     virtual void RefreshSelectionSummary() {}
 

@@ -148,6 +148,10 @@ protected:
     void OnKeyDown(UINT key);
     void OnChar(WCHAR character);
     void OnLeftButtonDown(POINT point);
+    // With the button held past the drag distance from the press on an
+    // item, the controller's drag begins (a controller that drags items).
+    void OnMouseMoveWithButton(POINT point);
+    void OnLeftButtonUp();
     // A right click selects the item under it (keeping a selection it is
     // part of); the menu follows on release.
     void OnRightButtonDown(POINT point);
@@ -191,4 +195,9 @@ private:
     std::vector<WCHAR> tipText;
     RECT insertMark{};
     bool insertMarkShown = false;
+    // The press a drag may start from: its item and point; a press on a
+    // selected item keeps the selection until the release (for the drag).
+    int pressIndex = -1;
+    POINT pressAt{};
+    bool selectOnRelease = false;
 };

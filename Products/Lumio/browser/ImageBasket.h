@@ -14,6 +14,15 @@
 // not in the basket yet), Clear the Image Basket (2382: the selected
 // entries, or all after the question 755 answered Yes) and Remove from the
 // Image Basket (2384: the selected entries while the basket has the focus).
+// The basket takes pictures dragged onto it (added at the end, the drag
+// showing no effect when all of them are in the basket already or any is
+// no picture) and categories dragged onto one of its entries (given to the
+// selection it is part of, else to it alone). A drag of its selection
+// within it moves the selection to the insertion mark it leaves (before or
+// after the item under the pointer by the item's middle; past the last one
+// at the end) as the drag ends; out of it, the files go where any list's
+// dragged files go.
+//
 // Delete (2031, the Delete key, the basket's menu) asks first in the image
 // basket's delete dialog (10082) whether the selected files go from the disk
 // (10085, the list's delete: to the trash unless the options say otherwise)
@@ -28,6 +37,7 @@
 #include "Common/items/DirRefTable.h"
 #include "Common/items/SelectionProperties.h"
 #include "Platform/mfc/Dialog.h"
+#include "Platform/windows/DragDrop.h"
 #include "Platform/mfc/CmdTarget.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 #include "Products/Lumio/browse/FileListControllerBase.h"
@@ -49,7 +59,7 @@ struct ImageBasketOptions
     std::u16string key;
 };
 
-class CImageBasket : public CFileListControllerBase, public Observer
+class CImageBasket : public CFileListControllerBase, public Observer, public win::DragTarget
 {
 public:
     static constexpr UINT kListId = 100;
@@ -91,6 +101,17 @@ public:
     int DeleteSelection() override;
     // What the basket's selection allows (recomputed when it changed).
     CSelectionProperties* GetSelectionProperties();
+    // Where a drag of the basket's own selection would put it, at a client
+    // point of the list (-1 while no such drag runs).
+    int InsertionIndexAt(POINT client);
+
+    // Drags over the basket (win::DragTarget): the list window's.
+    DWORD DragOver(const win::DragData& data, DWORD keyState, POINT client, DWORD allowed) override;
+    void DragLeave() override;
+    DWORD Drop(const win::DragData& data, DWORD keyState, POINT client, DWORD effect, DWORD allowed) override;
+    // A drag of the selection from the basket (its list's press and move).
+    bool CanDragItems() override { return true; }
+    void OnBeginDrag(POINT start) override;
     bool Save() const;
     bool Load();
     // Lets go of every entry (the frame's data managers go next), nothing saved.
@@ -117,6 +138,12 @@ private:
     CImageBasketSelectionProperties properties;
     // The selection `properties` describe: the entries' ids in order.
     std::vector<LONG> describedIds;
+    // A drag that began in the basket: where it would insert, and where
+    // the mark is drawn (-1: none).
+    bool draggingFromBasket = false;
+    int dropIndex = -1;
+    int markedIndex = -1;
+    void MarkInsertion(int index);
 };
 
 // Delete in the basket: from the disk or only from the basket.

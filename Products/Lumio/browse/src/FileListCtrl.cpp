@@ -6,6 +6,7 @@
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/CommonControls.h"
 #include "Platform/windows/Controls.h"
+#include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Message.h"
@@ -15,6 +16,7 @@
 #include "WideText.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwctype>
 #include <memory>
 
@@ -578,11 +580,29 @@ void CFileListCtrl::OnLeftButtonDown(POINT point)
     }
     ::SetFocus(m_hWnd);
     const int index = HitTestItem(point);
+    pressIndex = -1;
+    selectOnRelease = false;
     if (index < 0)
     {
         if (!Held(VK_CONTROL))
             DeselectAll();
         return;
+    }
+    if (controller->CanDragItems())
+    {
+        pressIndex = index;
+        pressAt = point;
+        // A press on a selection may drag all of it: the click chooses the
+        // item alone only as the button is released.
+        if (IsSelected(index) && !Held(VK_SHIFT) && !Held(VK_CONTROL))
+        {
+            selectOnRelease = true;
+            const int old = focus;
+            focus = index;
+            RedrawItem(old, false);
+            RedrawItem(index, false);
+            return;
+        }
     }
     if (IsThumbnailFamily() && style != CFileListControllerBase::kStyleDetailsWithThumbnails &&
         controller->AreLabelsShown() && IsSelected(index) && focus == index)
@@ -715,6 +735,26 @@ int CFileListCtrl::GetDrawFlags(int index)
     return flags;
 }
 
+void CFileListCtrl::OnMouseMoveWithButton(POINT point)
+{
+    if (pressIndex < 0 || !controller->CanDragItems())
+        return;
+    if (std::abs(point.x - pressAt.x) <= ::GetSystemMetrics(SM_CXDRAG) &&
+        std::abs(point.y - pressAt.y) <= ::GetSystemMetrics(SM_CYDRAG))
+        return;
+    pressIndex = -1;
+    selectOnRelease = false;
+    controller->OnBeginDrag(pressAt);
+}
+
+void CFileListCtrl::OnLeftButtonUp()
+{
+    if (selectOnRelease && pressIndex >= 0 && pressIndex < count)
+        FocusAndSelectOnly(pressIndex);
+    pressIndex = -1;
+    selectOnRelease = false;
+}
+
 void CFileListCtrl::OnPaint()
 {
     PAINTSTRUCT ps{};
@@ -830,6 +870,11 @@ LRESULT CFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEMOVE:
         UpdateInfoTipTool(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         RelayToInfoTip(message, wParam, lParam);
+        if (wParam & MK_LBUTTON)
+            OnMouseMoveWithButton(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        break;
+    case WM_LBUTTONUP:
+        OnLeftButtonUp();
         break;
     case WM_NOTIFY:
         if (tip && reinterpret_cast<NMHDR*>(lParam)->hwndFrom == tip &&

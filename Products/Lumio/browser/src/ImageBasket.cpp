@@ -12,7 +12,9 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/UpdateTypes.h"
+#include "Products/Lumio/browse/FileListController.h"
 #include "Products/Lumio/browse/FileListCtrl.h"
+#include "Products/Lumio/fileops/DirEntriesDataObject.h"
 #include "Products/Lumio/browse/PrivateFolderTreeBar.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Platform/mfc/WinApp.h"
@@ -50,9 +52,16 @@ std::u16string PathOf(const DirEntryRefCountPtr& entry)
     return path.GetText() ? path.GetText() : u"";
 }
 
+// One file: one entry, or the entries of one path that two data managers
+// made (the list's and the basket's own for paths dropped or saved).
 bool SameFile(const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b)
 {
-    return !a.IsNull() && !b.IsNull() && (a.Get() == b.Get() || a->IsSameEntry(b));
+    if (a.IsNull() || b.IsNull())
+        return false;
+    if (a.Get() == b.Get() || a->IsSameEntry(b))
+        return true;
+    const std::u16string path = PathOf(a);
+    return !path.empty() && path == PathOf(b);
 }
 
 // Whether a saved path is still there (of any length: the system's own
@@ -118,6 +127,8 @@ CImageBasket::CImageBasket(const ImageBasketOptions& o)
 
 CImageBasket::~CImageBasket()
 {
+    if (list && list->GetSafeHwnd())
+        win::RevokeDragTarget(list->GetSafeHwnd());
     list.reset();
     EndThumbnailFetcher();
     entries.RemoveAll();
@@ -132,6 +143,7 @@ BOOL CImageBasket::CreateList(CWnd* parent)
         return FALSE;
     }
     SetListWindow(list.get());
+    win::RegisterDragTarget(list->GetSafeHwnd(), this);
     Show(-1);
     return TRUE;
 }
@@ -181,9 +193,11 @@ void CImageBasket::AddEntries(const CDirRefTable& added)
     for (int i = 0; i < added.GetCount(); ++i)
     {
         const DirEntryRefCountPtr entry = added.GetAt(i);
+        // The same file, whichever data manager made its entry (the list's
+        // or the basket's own for dropped paths).
         bool there = entry.IsNull();
         for (int k = 0; k < entries.GetCount() && !there; ++k)
-            there = entries.GetAt(k).Get() == entry.Get();
+            there = imagebasket::SameFile(entries.GetAt(k), entry);
         if (there)
             continue;
         appended.push_back(entries.GetCount());
@@ -384,6 +398,148 @@ CSelectionProperties* CImageBasket::GetSelectionProperties()
         describedIds = std::move(ids);
     }
     return &properties;
+}
+
+// ---- dragging ------------------------------------------------------------------------------------
+
+int CImageBasket::InsertionIndexAt(POINT client)
+{
+    if (!draggingFromBasket || !list)
+        return -1;
+    int spaceX = kSpacing, spaceY = kSpacing;
+    GetThumbSpacing(spaceX, spaceY);
+    // Beside or between the cells the item nearest to the left or above.
+    int hit = list->HitTest(client);
+    if (hit < 0)
+        hit = list->HitTest(POINT{client.x + spaceX / 2, client.y});
+    if (hit < 0)
+        hit = list->HitTest(POINT{client.x, client.y - spaceY / 2});
+    if (hit < 0)
+        return entries.GetCount();
+    const RECT cell = list->GetItemRect(hit);
+    const bool rows = GetStyle() == kStyleDetails;
+    const bool past = rows ? client.y > (cell.top + cell.bottom) / 2 : client.x > (cell.left + cell.right) / 2;
+    return hit + (past ? 1 : 0);
+}
+
+void CImageBasket::MarkInsertion(int index)
+{
+    if (index == markedIndex)
+        return;
+    if (markedIndex >= 0)
+        DrawInsertMark(markedIndex, /*erase=*/TRUE);
+    markedIndex = index;
+    if (index >= 0)
+        DrawInsertMark(index, /*erase=*/FALSE);
+}
+
+DWORD CImageBasket::DragOver(const win::DragData& data, DWORD, POINT client, DWORD allowed)
+{
+    if (draggingFromBasket)
+    {
+        dropIndex = InsertionIndexAt(client);
+        MarkInsertion(dropIndex);
+        return allowed & DROPEFFECT_LINK ? DROPEFFECT_LINK : allowed & DROPEFFECT_MOVE ? DROPEFFECT_MOVE : allowed;
+    }
+    const CFileListController::DropContents dropped = CFileListController::ReadDropData(data);
+    if (dropped.what == CFileListController::kDropWhatCategories)
+    {
+        // Onto an entry the catalog does not leave out.
+        const int hit = list ? list->HitTest(client) : -1;
+        if (hit < 0 || hit >= entries.GetCount() ||
+            entries.GetAt(hit)->IsExcludedFromCatalog(/*known=*/FALSE, /*useParent=*/TRUE))
+            return DROPEFFECT_NONE;
+        return allowed & DROPEFFECT_MOVE;
+    }
+    if (dropped.what != CFileListController::kDropWhatFiles || dropped.files.empty())
+        return DROPEFFECT_NONE;
+    CDataManager* dm = options.dataManager ? options.dataManager
+                                           : options.browser ? options.browser->GetDatabase() : nullptr;
+    if (!dm)
+        return DROPEFFECT_NONE;
+    CDirRefTable valid;
+    for (const std::u16string& path : dropped.files)
+    {
+        const DirEntryRefCountPtr entry = dm->GetDirEntry(path.c_str());
+        if (entry.IsNull())
+            continue;
+        if (!entry->IsImage())
+            return DROPEFFECT_NONE;
+        valid.Add(entry);
+    }
+    bool anyNew = false;
+    for (int i = 0; i < valid.GetCount() && !anyNew; ++i)
+    {
+        bool there = false;
+        for (int k = 0; k < entries.GetCount() && !there; ++k)
+            there = imagebasket::SameFile(entries.GetAt(k), valid.GetAt(i));
+        anyNew = !there;
+    }
+    return anyNew ? (allowed & DROPEFFECT_LINK) : DROPEFFECT_NONE;
+}
+
+void CImageBasket::DragLeave()
+{
+    MarkInsertion(-1);
+    dropIndex = -1;
+}
+
+DWORD CImageBasket::Drop(const win::DragData& data, DWORD keyState, POINT client, DWORD effect, DWORD allowed)
+{
+    // The basket's own drag: the move follows as the drag ends.
+    if (draggingFromBasket)
+        return effect;
+    if (DragOver(data, keyState, client, allowed) == DROPEFFECT_NONE)
+        return DROPEFFECT_NONE;
+    const CFileListController::DropContents dropped = CFileListController::ReadDropData(data);
+    if (dropped.what == CFileListController::kDropWhatCategories)
+    {
+        const int hit = list->HitTest(client);
+        const std::vector<int> chosen = SelectedIndexes();
+        CDirRefTable targets;
+        if (std::find(chosen.begin(), chosen.end(), hit) != chosen.end())
+            for (const int i : chosen)
+                targets.Add(entries.GetAt(i));
+        else
+            targets.Add(entries.GetAt(hit));
+        for (const INT64 category : dropped.categories)
+            AssignCategoryToEntries(category, targets);
+        return DROPEFFECT_MOVE;
+    }
+    CDataManager* dm = options.dataManager ? options.dataManager
+                                           : options.browser ? options.browser->GetDatabase() : nullptr;
+    CDirRefTable added;
+    for (const std::u16string& path : dropped.files)
+        if (const DirEntryRefCountPtr entry = dm->GetDirEntry(path.c_str()); !entry.IsNull())
+            added.Add(entry);
+    AddEntries(added);
+    NoteFrameJournal(u"browser basket " + win32::Utf8ToUtf16(std::to_string(entries.GetCount())));
+    return DROPEFFECT_LINK;
+}
+
+void CImageBasket::OnBeginDrag(POINT)
+{
+    draggingFromBasket = true;
+    dropIndex = markedIndex = -1;
+    CDirRefTable dragged;
+    for (const int i : SelectedIndexes())
+        dragged.Add(entries.GetAt(i));
+    if (dragged.GetCount() > 0 && list)
+    {
+        auto* object = new DirEntriesDataObject;
+        if (object->SetDirEntries(&dragged, /*allowShellObject=*/TRUE))
+            win::DoDragDrop(list->GetSafeHwnd(), object, object->GetOkEffects() | DROPEFFECT_LINK);
+        object->Release();
+    }
+    MarkInsertion(-1);
+    if (dropIndex != -1)
+    {
+        const int to = dropIndex;
+        dropIndex = -1;
+        MoveSelectionTo(to);
+        NoteFrameJournal(u"browser basket moved to " + win32::Utf8ToUtf16(std::to_string(to)));
+    }
+    draggingFromBasket = false;
 }
 
 void CImageBasket::DropEntries()

@@ -3,7 +3,8 @@
 // image basket (its pane shows them), the basket is saved as the program
 // ends and is there again at the next start; the list's own basket button
 // adds the chosen picture; Delete in the basket asks whether the files go
-// from the disk or only from the basket.
+// from the disk or only from the basket; two of five pictures dragged to
+// the end of the basket keep their order there.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Platform/win32/Registry.h"
@@ -23,6 +24,7 @@ constexpr int kBasketList = 100;
 constexpr POINT kFirstCell{56, 48};
 constexpr int kCellPitch = 118; // the thumbnail cells' width and spacing
 constexpr POINT kBasketFirstCell{40, 40};
+constexpr int kBasketCellPitch = 117; // the basket's cells: 112 wide, 5 apart
 // The list's second bar (21810: slide show, compare, add to the basket |
 // ...): its buttons 23 pixels wide (16-pixel images and 7 around them) from
 // its left edge, the basket's the third.
@@ -286,6 +288,50 @@ TEST_F(ImageBasketProgram, deletesFromTheDiskOrOnlyFromTheBasketAsTheDeleteDialo
     Kill(pid);
     EXPECT_EQ(Saved(), (std::vector<std::string>{Path("pics/c.jpg")}));
     EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ImageBasketDeleteFromFileSystem"), 1u);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+// Five pictures in the basket; the first two chosen (a click, a Ctrl+click)
+// and dragged by the first onto the empty space after the last row's
+// cells: the insertion point is the end, so the two follow the other three
+// in their order, as the registry keeps them.
+TEST_F(ImageBasketProgram, dragsTwoOfFivePicturesToTheEndKeepingTheirOrder)
+{
+    for (const char* name : {"d.jpg", "e.jpg"})
+        fs::copy_file(kFlower, Path(std::string("pics/") + name));
+    pid_t pid = -1;
+    const HWND window = Start(pid);
+    ASSERT_NE(window, nullptr) << JournalText();
+    HWND list = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (list = win::GetRemoteChildOfClass(window, u"VorGroupingList")) != nullptr; },
+                        kProcessHangGuardMs));
+    EXPECT_TRUE(WaitFor([&] { return ListShown(); }, kProcessHangGuardMs)) << JournalText();
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell, win::test::Button::Right));
+    const auto menu = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(menu.hwnd, nullptr) << JournalText();
+    ASSERT_TRUE(input::KeyClick(menu.hwnd, u'I'));
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser basket 5"); }, kProcessHangGuardMs)) << JournalText();
+    HWND basket = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const HWND pane = win::GetRemoteDlgItem(window, kBasketPane);
+            return (basket = pane ? win::GetRemoteDlgItem(pane, kBasketList) : nullptr) != nullptr;
+        },
+        kProcessHangGuardMs));
+    const POINT second{kBasketFirstCell.x + kBasketCellPitch, kBasketFirstCell.y};
+    const POINT afterTheRow{kBasketFirstCell.x + 2 * kBasketCellPitch + 20, kBasketFirstCell.y};
+    ASSERT_TRUE(input::MouseClick(basket, kBasketFirstCell));
+    ASSERT_TRUE(input::MouseClick(basket, second, win::test::Button::Left, input::kControl));
+    EXPECT_TRUE(win::RenderRemoteWindow(basket, Artifact("browser-image-basket-two-chosen.png")));
+    ASSERT_TRUE(input::MouseDrag(basket, kBasketFirstCell, afterTheRow));
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser basket moved to 5"); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(basket, Artifact("browser-image-basket-dragged.png")));
+    Kill(pid);
+    EXPECT_EQ(Saved(), (std::vector<std::string>{Path("pics/c.jpg"), Path("pics/d.jpg"), Path("pics/e.jpg"),
+                                                 Path("pics/a.jpg"), Path("pics/b.jpg")}));
     EXPECT_EQ(CrashDetected(), 0u);
 }
 } // namespace image_basket_program_test

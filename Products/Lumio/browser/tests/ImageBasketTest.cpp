@@ -15,6 +15,9 @@
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/FileListCtrl.h"
 #include "Products/Lumio/browser/ImageBasket.h"
+#include "Products/Lumio/browse/FileListController.h"
+
+#include <fstream>
 
 namespace image_basket_test
 {
@@ -298,5 +301,49 @@ TEST_F(AnImageBasket, answersForItsOwnSelectionWhileItHasTheFocus)
             names.push_back(fs::path(win32::Utf16ToUtf8(entries.GetAt(i)->GetPath(FALSE).GetText())).filename());
         EXPECT_EQ(names, c.names);
     }
+}
+// Files dragged onto the basket: pictures not yet in it show a link and are
+// added at the end, selected; pictures all in it already, a file that is
+// no picture among them, a rating or nothing show no effect.
+TEST_F(AnImageBasket, takesDroppedPicturesItDoesNotHoldYet)
+{
+    auto frame = Make();
+    CImageBasket* basket = Basket(*frame);
+    ASSERT_NE(basket, nullptr);
+    basket->AddEntries(Entries({"a.jpg", "b.jpg"}));
+    std::ofstream(Path("pics/notes.txt")) << "not a picture\n";
+    const auto files = [&](const std::vector<std::string>& names) {
+        win::DragData data;
+        for (const std::string& name : names)
+            data.files.push_back(W(Path("pics/" + name)));
+        return data;
+    };
+    win::DragData rating;
+    const int three = 3;
+    rating.Set(CFileListController::kRatingDropFormat, std::string(reinterpret_cast<const char*>(&three), 4));
+    const DWORD all = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+    const struct
+    {
+        const char* what;
+        win::DragData data;
+        DWORD effect;
+    } cases[] = {
+        {"a new picture", files({"c.jpg"}), DROPEFFECT_LINK},
+        {"one new among those held", files({"a.jpg", "d.jpg"}), DROPEFFECT_LINK},
+        {"all held already", files({"a.jpg", "b.jpg"}), DROPEFFECT_NONE},
+        {"a file that is no picture", files({"c.jpg", "notes.txt"}), DROPEFFECT_NONE},
+        {"a rating", rating, DROPEFFECT_NONE},
+        {"nothing", win::DragData{}, DROPEFFECT_NONE},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(basket->DragOver(c.data, MK_LBUTTON, POINT{20, 20}, all), c.effect) << c.what;
+    EXPECT_EQ(basket->Drop(files({"a.jpg", "d.jpg", "c.jpg"}), MK_LBUTTON, POINT{20, 20}, DROPEFFECT_LINK, all),
+              DWORD(DROPEFFECT_LINK));
+    EXPECT_EQ(Names(*basket), (std::vector<std::string>{"a.jpg", "b.jpg", "d.jpg", "c.jpg"}));
+    EXPECT_EQ(basket->SelectedIndexes(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(basket->Drop(files({"a.jpg"}), MK_LBUTTON, POINT{20, 20}, DROPEFFECT_LINK, all), DWORD(DROPEFFECT_NONE));
+    EXPECT_EQ(basket->Entries().GetCount(), 4);
+    basket->DragLeave();
+    EXPECT_EQ(basket->InsertionIndexAt(POINT{20, 20}), -1) << "no drag of its own";
 }
 } // namespace image_basket_test
