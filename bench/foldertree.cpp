@@ -11,6 +11,7 @@
 #include "Common/items/DirEntry.h"
 #include "Platform/mfc/Wnd.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/windows/MessageWait.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/browse/FolderTree.h"
 #include "Products/Lumio/browse/FolderTreeCtrl.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -80,6 +82,30 @@ bool FindOnce(const std::vector<std::string>& args)
 bool FindChildren() { return FindOnce({"find", Folder(), "-maxdepth", "1", "-type", "d"}); }
 bool FindGrandchildren() { return FindOnce({"find", Folder(), "-mindepth", "1", "-maxdepth", "2", "-type", "d"}); }
 
+// Dispatches this thread's messages until `done`, asked after each one (the
+// harness's PumpUntil asks only once the queue is idle, which a tree still
+// hearing its child checks seldom is); then the window paints what came in.
+// False when `limitMs` passed first.
+bool PumpUntilSeen(HWND window, const std::function<bool()>& done, DWORD limitMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        else
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, /*milliseconds=*/50, QS_ALLINPUT);
+    }
+    UpdateWindow(window);
+    return true;
+}
+
 // One expansion in a fresh pane: the seconds until every child item is in
 // and until every child check has settled; false when incomplete.
 bool ExpandOnce(double& itemsIn, double& checksSettled)
@@ -108,7 +134,8 @@ bool ExpandOnce(double& itemsIn, double& checksSettled)
     {
         tree->Expand(many, TVE_EXPAND);
         // The control holds the root folder's item and one per child.
-        ok = win::test::PumpUntil([&] { return static_cast<int>(tree->GetCount()) == kFolders + 1; }, 600000);
+        ok = PumpUntilSeen(
+            tree->GetSafeHwnd(), [&] { return static_cast<int>(tree->GetCount()) == kFolders + 1; }, 600000);
     }
     itemsIn = std::chrono::duration<double>(Clock::now() - start).count();
     if (ok)

@@ -29,6 +29,7 @@
 #include "Platform/win32/Sync.h"
 
 #include <map>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -212,6 +213,11 @@ public:
     CRootFolderCache folderCache;
     // The catalog's record of the root's volume.
     CEntryFolderRootRec folderRoot;
+    // While the catalog holds no record of the volume: its facts as read
+    // last, and the mount table's version then (0: none read). Every folder
+    // of the volume asks for its root's record.
+    CEntryFolderRootRec probedVolume;
+    std::uint64_t probedVolumeMounts = 0;
     int valid = 1;
     int rootPending = 1;
     // The root's path as its entry has it ("/", "/media/card", "//server").

@@ -24,6 +24,7 @@
 
 #include "Platform/win32/Types.h"
 
+#include <cstdint>
 #include <string>
 
 #define DRIVE_UNKNOWN 0u
@@ -77,6 +78,10 @@ bool IsVolumeRoot(LPCWSTR path);
 // True when the path, as written (absolute, nothing resolved), is where the
 // mount table mounts something: no file is looked at.
 bool IsMountPointText(LPCWSTR path);
+// A number that changes whenever the mount table may have changed (at every
+// call while the table is a test's file): what was learnt of a volume under
+// one number holds while it stays. Never 0.
+std::uint64_t MountTableVersion();
 // The device mounted at a root as the mount table names it ("/dev/sdb1"),
 // or "" when the path is not a drive's root.
 std::string DeviceOfRoot(LPCWSTR root);

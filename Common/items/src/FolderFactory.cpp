@@ -1009,6 +1009,11 @@ INT64 CFolderFactory::GetRootID(const WCHAR* rootPath, const WCHAR* relativePath
         return 0;
     std::u16string key = RootKeyOf(root);
     std::u16string volumeRoot;
+    // The volume's facts read for an earlier folder serve while the mount
+    // table stays as it was.
+    const std::uint64_t mounts = win32::MountTableVersion();
+    CEntryFolderRootRec filled;
+    BOOL have = FALSE;
     {
         DirEntryLock lock;
         CRootInfo* record = FindRecord(key);
@@ -1023,19 +1028,31 @@ INT64 CFolderFactory::GetRootID(const WCHAR* rootPath, const WCHAR* relativePath
             return record->folderRoot.rootId;
         }
         volumeRoot = record->rootPath;
+        if (record->probedVolumeMounts != 0 && record->probedVolumeMounts == mounts)
+        {
+            filled = record->probedVolume;
+            have = TRUE;
+        }
     }
     if (folderKind == 4)
         return 0; // shelf discs are looked up by the disc code
     // The volume is read and the catalog asked without DirEntryLock: the
     // catalog may take its own locks and call back into the entries.
-    CEntryFolderRootRec filled;
-    BOOL have = FillRootRecord(volumeRoot.c_str(), filled);
+    const bool probedNow = !have;
+    if (probedNow)
+        have = FillRootRecord(volumeRoot.c_str(), filled);
+    const CEntryFolderRootRec facts = filled;
     if (have)
         RegisterRootInCatalog(filled, create);
     DirEntryLock lock;
     CRootInfo* record = FindRecord(key);
     if (!record)
         return 0;
+    if (probedNow && have)
+    {
+        record->probedVolume = facts;
+        record->probedVolumeMounts = mounts;
+    }
     if (record->rootPending && have)
     {
         if (create && filled.rootId == 0)

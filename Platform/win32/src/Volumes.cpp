@@ -162,6 +162,7 @@ struct MountCache
     int fd = -1;
     pid_t opener = 0; // the process that opened it
     MountList mounts;
+    std::uint64_t version = 1; // one more at each reading
 };
 
 MountCache& Cache()
@@ -233,12 +234,29 @@ MountList ReadMounts()
         c.path = path;
         c.opener = self;
         c.mounts.reset();
+        ++c.version;
         if (c.fd < 0)
             return std::make_shared<const std::vector<Mount>>();
     }
     std::istringstream in(ReadWhole(c.fd));
     c.mounts = std::make_shared<const std::vector<Mount>>(ParseMounts(in));
+    ++c.version;
     return c.mounts;
+}
+
+// The version of the table read last, read again first when it changed; a
+// test's table file gives a new version at every call.
+std::uint64_t MountsVersion()
+{
+    if (MountTablePath().rfind("/proc/", 0) != 0)
+    {
+        static std::atomic<std::uint64_t> calls{0};
+        return (std::uint64_t(1) << 63) | ++calls;
+    }
+    ReadMounts();
+    MountCache& c = Cache();
+    std::lock_guard g(c.lock);
+    return c.version;
 }
 
 // The next call reads the table again, with fresh memos.
@@ -662,6 +680,8 @@ bool IsVolumeRoot(LPCWSTR path)
     const Mount* m = MountAt(mounts, Absolute(path));
     return m && IsDrive(*m);
 }
+
+std::uint64_t MountTableVersion() { return MountsVersion(); }
 
 bool IsMountPointText(LPCWSTR path)
 {

@@ -325,6 +325,9 @@ TEST_F(Volumes, mountTableComesFromTheEnvironmentToo)
                                     "2 1 0:50 / /mnt/elsewhere rw - nfs srv:/x rw\n";
     ::setenv("LUMIO_MOUNTINFO", Path("other").c_str(), 1);
     EXPECT_EQ(DriveStrings(), (std::vector<std::string>{"/", "/mnt/elsewhere/"}));
+    // A test's table may change at any time: each call has a version of its own.
+    const std::uint64_t version = win32::MountTableVersion();
+    EXPECT_NE(win32::MountTableVersion(), version);
     ::unsetenv("LUMIO_MOUNTINFO");
 }
 
@@ -376,8 +379,9 @@ TEST(SystemVolumes, fileInformationCarriesTheVolumesSerial)
 }
 
 // The mount table is kept between calls until the system marks it changed: a
-// mount made after a reading is seen by the next call, and so is its end. The
-// child process mounts in a user and mount namespace of its own.
+// mount made after a reading is seen by the next call, and so is its end;
+// the table's version stays between them and changes with each. The child
+// process mounts in a user and mount namespace of its own.
 TEST(SystemVolumes, aMountMadeAfterAReadingIsSeenByTheNextCall)
 {
 #if defined(__SANITIZE_THREAD__)
@@ -416,12 +420,20 @@ TEST(SystemVolumes, aMountMadeAfterAReadingIsSeenByTheNextCall)
         const std::string before = volume();
         if (before == dir + "/")
             ::_exit(13);
+        const std::uint64_t first = win32::MountTableVersion();
+        if (first == 0 || win32::MountTableVersion() != first)
+            ::_exit(3); // the version moved with no change
         if (::mount("none", dir.c_str(), "tmpfs", 0, nullptr) != 0)
             ::_exit(14);
         if (volume() != dir + "/")
             ::_exit(1); // the mount was not seen
+        const std::uint64_t mounted = win32::MountTableVersion();
+        if (mounted == first)
+            ::_exit(4); // the version stayed over the mount
         if (::umount(dir.c_str()) != 0)
             ::_exit(15);
+        if (win32::MountTableVersion() == mounted)
+            ::_exit(5); // the version stayed over the unmount
         if (volume() != before)
             ::_exit(2); // its end was not seen
         ::_exit(0);
@@ -430,7 +442,9 @@ TEST(SystemVolumes, aMountMadeAfterAReadingIsSeenByTheNextCall)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ::rmdir(dir.c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the new mount not seen, 2: its end not seen, 10-15: no namespace";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the new mount not seen, 2: its end not seen, 3: the table's version "
+                                          "moved with no change, 4, 5: it stayed over a mount or an unmount, 10-15: "
+                                          "no namespace";
 }
 
 } // namespace volumes_test

@@ -197,6 +197,9 @@ public:
     // FALSE when the queue is closed.
     virtual BOOL QueueListChildren(Node* node, int value);
     virtual void QueueChildCheck(Node* node);
+    // The checks of several nodes, queued in their order at once (a large
+    // folder's children, as the control inserts them).
+    void QueueChildChecks(const std::vector<Node*>& nodes);
     virtual void SelectEntries(const CDirRefTable& entries, int keepSelection, int clearFirst, int makeCaret);
     virtual void SelectEntry(const DirEntryRefCountPtr& entry, int keepSelection);
     virtual void OnEntriesAdded(const DirEntryRefCountPtr& folderEntry, const CDirRefTable& entries);
@@ -310,6 +313,9 @@ private:
     CDataManager* dataManager;
     // Live nodes by serial (under the tree lock).
     std::unordered_map<std::uint64_t, Node*> liveNodes;
+    // The node a listing adds children to and its path (under the tree lock).
+    Node* listingParent = nullptr;
+    CWideString listingParentPath;
     std::uint64_t nextSerial = 1;
     bool stopped = false;
 };

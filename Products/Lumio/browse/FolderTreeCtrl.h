@@ -128,8 +128,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     // Inserts the node's item, under its display name `name`, when it has
-    // none and its parent is shown (the caller holds the tree lock and
-    // repaints the owner).
+    // none and its parent is shown (the caller holds the tree lock, queues
+    // the item's child check and repaints the owner).
     HTREEITEM InsertNodeItem(CFolderTree::Node* node, CFolderTree::Node* parentNode, const std::u16string& name);
     void RemoveItem(HTREEITEM item);
     // Frees the lists of the notices still waiting in the queue (on WM_DESTROY).

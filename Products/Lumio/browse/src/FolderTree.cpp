@@ -90,6 +90,35 @@ std::u16string FolderTreeFolderOf(const DirEntryRefCountPtr& entry)
     return slash == 0 ? std::u16string(u"/") : path.substr(0, slash);
 }
 
+// A path's length without its trailing separators ("/" keeps its one).
+std::size_t FolderTreeTrimmedLength(const WCHAR* text)
+{
+    std::size_t n = text ? wcslen(text) : 0;
+    while (n > 1 && text[n - 1] == u'/')
+        --n;
+    return n;
+}
+
+// Whether the path names an item right in the folder (as FolderTreeFolderOf
+// of the one equals FolderTreePathOf of the other), without copying either.
+bool FolderTreeLiesIn(const CWideString& path, const CWideString& folder)
+{
+    const WCHAR* p = path.GetText();
+    const WCHAR* f = folder.GetText();
+    const std::size_t pn = FolderTreeTrimmedLength(p), fn = FolderTreeTrimmedLength(f);
+    if (pn < 2 || fn == 0)
+        return false;
+    std::size_t slash = pn;
+    while (slash > 0 && p[slash - 1] != u'/')
+        --slash;
+    if (slash == 0)
+        return false;
+    // p[slash - 1] is the last separator: the folder part before it, "/" at the start.
+    if (slash == 1)
+        return fn == 1 && f[0] == u'/';
+    return slash - 1 == fn && std::char_traits<WCHAR>::compare(p, f, fn) == 0;
+}
+
 BOOL FolderTreeIsHiddenEntry(const DirEntryRefCountPtr& entry) { return entry->IsHidden(kFolderTreeLoadWhenNeeded); }
 BOOL FolderTreeIsDriveRootEntry(const DirEntryRefCountPtr& entry) { return entry->IsRootPath(); }
 BOOL FolderTreeIsArchiveEntry(const DirEntryRefCountPtr& entry) { return entry->IsArchiveFile(); }
@@ -439,8 +468,15 @@ CFolderTree::Node* CFolderTree::AddChildNode(Node* parent, const DirEntryRefCoun
     }
     if (!node->shortcutMode && !parent->entry.IsNull())
     {
-        const std::u16string folder = FolderTreeFolderOf(entry);
-        node->inParentFolder = !folder.empty() && folder == FolderTreePathOf(parent->entry);
+        // A listing holds its folder's path for every child it adds.
+        CWideString own;
+        const CWideString* parentPath = &listingParentPath;
+        if (parent != listingParent)
+        {
+            own = parent->entry->GetPath(FALSE);
+            parentPath = &own;
+        }
+        node->inParentFolder = FolderTreeLiesIn(entry->GetPath(FALSE), *parentPath);
     }
     AppendChild(parent, node);
     if (notify)
@@ -506,6 +542,25 @@ BOOL CFolderTree::ListChildren(Node* node, int value, const ThreadRecord& quit)
     });
     std::vector<Node*> added;
     added.reserve(static_cast<size_t>(found.GetCount()));
+    // The folder's path, read once for its children (a child not listed yet
+    // may be listed meanwhile: the outer listing's comes back after it).
+    struct HeldParent
+    {
+        CFolderTree& tree;
+        Node* const outer;
+        const CWideString outerPath;
+        HeldParent(CFolderTree& tree, Node* node)
+            : tree(tree), outer(tree.listingParent), outerPath(tree.listingParentPath)
+        {
+            tree.listingParent = node;
+            tree.listingParentPath = node->entry->GetPath(FALSE);
+        }
+        ~HeldParent()
+        {
+            tree.listingParent = outer;
+            tree.listingParentPath = outerPath;
+        }
+    } heldParent(*this, node);
     for (int i = 0; i < found.GetCount(); ++i)
     {
         if (FolderTreeQuitAsked(quit))
@@ -594,7 +649,13 @@ unsigned CFolderTree::ListingThread(void* self)
 
 void CFolderTree::QueueChildCheck(Node* node)
 {
-    if (!node)
+    if (node)
+        QueueChildChecks({node});
+}
+
+void CFolderTree::QueueChildChecks(const std::vector<Node*>& nodes)
+{
+    if (nodes.empty())
         return;
     win32::SectionLock hold(treeLock);
     if (stopped)
@@ -612,12 +673,18 @@ void CFolderTree::QueueChildCheck(Node* node)
         ThreadLib::SetThreadPriority(childCheckThread, ThreadLib::PriorityBelowNormal);
         ThreadLib::ResumeThread(childCheckThread);
     }
+    std::int64_t queued = 0;
     {
         std::lock_guard<std::mutex> p(pendingLock);
-        pendingChecks.push_back({node, node->serial});
+        for (Node* node : nodes)
+            if (node)
+            {
+                pendingChecks.push_back({node, node->serial});
+                ++queued;
+            }
     }
-    childChecksOutstanding.Add(1);
-    childCheckSignal.Add(1);
+    childChecksOutstanding.Add(queued);
+    childCheckSignal.Add(queued);
 }
 
 BOOL CFolderTree::ProbeFolder(const DirEntryRefCountPtr& given, int shortcutMode)

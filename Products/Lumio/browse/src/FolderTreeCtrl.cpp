@@ -473,7 +473,6 @@ HTREEITEM CBaseFolderTreeCtrl::InsertNodeItem(CFolderTree::Node* node, CFolderTr
     }
     if (becameAnchor && parentKind == kKindDesktop)
         sortAnchor = item;
-    model->QueueChildCheck(node);
     if (newFolderPending && !newFolderEntry.IsNull() && !entry.IsNull() &&
         CString(newFolderEntry->GetPath(FALSE).GetText()) == CString(entry->GetPath(FALSE).GetText()))
     {
@@ -637,12 +636,16 @@ LRESULT CBaseFolderTreeCtrl::OnPrivateMessage(UINT message, WPARAM wParam, LPARA
         std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
             return ::CompareLogical(a.first.c_str(), b.first.c_str()) < 0;
         });
-        bool inserted = false;
+        std::vector<CFolderTree::Node*> inserted;
+        inserted.reserve(named.size());
         for (const auto& [name, n] : named)
-            inserted = InsertNodeItem(n, parent ? parent : static_cast<CFolderTree::Node*>(n->GetParent()), name) ||
-                       inserted;
-        // The pane around the tree repaints once for the lot.
-        if (inserted)
+            if (InsertNodeItem(n, parent ? parent : static_cast<CFolderTree::Node*>(n->GetParent()), name))
+                inserted.push_back(n);
+        // Each new item's child check, queued at once once all are in (the
+        // check thread then takes no lock the insertions want); the pane
+        // around the tree repaints once for the lot.
+        model->QueueChildChecks(inserted);
+        if (!inserted.empty())
             RedrawOwner();
         break;
     }
