@@ -205,8 +205,10 @@ public:
     // False without such a picture, for a page outside it or the page on show.
     bool ShowPage(int page);
     int GetShownPage() const;
-    // A picture of several pages that are pages (a TIFF), not the frames of an animation.
-    static bool HasDocumentPages(Image* image);
+    // A picture of several pages that are pages (a TIFF), not the frames of
+    // an animation; read under the lock the view's decode thread opens and
+    // steps its picture under.
+    bool HasDocumentPages(Image* image) const;
     // The hint over the picture in full screen (kTextFullScreenHint); null when none shows.
     HWND GetFullScreenHint() const { return fullScreenHint; }
     // Whether a dialog of the frame runs modally.

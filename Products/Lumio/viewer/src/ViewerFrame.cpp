@@ -1343,8 +1343,9 @@ void CViewerFrame::ZoomToSelection()
     InvalidateRect(GetPictureWindow(), nullptr, TRUE);
 }
 
-bool CViewerFrame::HasDocumentPages(Image* image)
+bool CViewerFrame::HasDocumentPages(Image* image) const
 {
+    const ImageView::ImageLock held(picture);
     if (!image || image->GetPageCount() < 2)
         return false;
     WCHAR format[64] = {};

@@ -69,7 +69,7 @@ void CViewerFrame::ToggleSlideShow()
     }
     // A single picture of several pages is paged through; one of a page is not shown again.
     Image* shown = cache.GetCurrent();
-    if (entries.GetCount() <= 1 && !(shown && HasDocumentPages(shown) && shown->GetPageCount() > 1))
+    if (entries.GetCount() <= 1 && !(shown && HasDocumentPages(shown)))
         return;
     StartSlideShow();
 }
@@ -93,10 +93,16 @@ void CViewerFrame::Flip()
     KillTimer(frame, kFlipTimer);
     flipWaiting = false;
     sequenceKind = s.mode;
-    const int page = shown->GetCurrentPage();
-    if (HasDocumentPages(shown) && page + 1 < shown->GetPageCount())
+    int page = 0, pages = 0;
+    {
+        const ImageView::ImageLock held(picture);
+        page = shown->GetCurrentPage();
+        pages = shown->GetPageCount();
+    }
+    const bool documentPages = HasDocumentPages(shown);
+    if (documentPages && page + 1 < pages)
         ShowPage(page + 1);
-    else if (entries.GetCount() == 1 && HasDocumentPages(shown) && shown->GetPageCount() > 1)
+    else if (entries.GetCount() == 1 && documentPages)
         ShowPage(0);
     else
     {
