@@ -1,6 +1,7 @@
 // The view filter's catalog browses and the search pane's searches against
 // SQLite: a catalog of 1,500 assets (folders three deep, categories two
-// deep, ratings, captions, two dates) is made through the catalog's
+// deep, ratings, captions, two dates, sizes, a yes/no, authors, keywords,
+// an EXIF fraction) is made through the catalog's
 // interfaces and the same rows are loaded into SQLite; each browse (a
 // category, with and without its sub-categories, two of them matching any
 // or all, ratings, a date range) and each search (words of the captions,
@@ -18,6 +19,8 @@
 #include "Common/catalog/ConnectionCore.h"
 #include "Common/catalog/FieldSetTables.h"
 #include "Common/catalog/FolderRootTable.h"
+#include "Common/catalog/LookupListTables.h"
+#include "Common/catalog/FieldValues.h"
 #include "Common/catalog/FolderTable.h"
 #include "Common/catalog/TableManager.h"
 #include "Common/catalog/tests/VolumeCatalog.h"
@@ -39,6 +42,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,6 +61,16 @@ constexpr ULONGLONG kTicksPerDay = 864000000000ULL;
 // The file type of the catalog's entries that stand for sub-folders.
 constexpr INT64 kFolderEntryType = 1;
 
+// The authors (a memo field) and the rational field's values the assets
+// take (tenths over 10: the f-numbers of a lens).
+const char* const kAuthors[] = {"Ann", "Bo", "Cy", ""};
+constexpr int kTenths[] = {14, 20, 28, 40, 56, 80, 110};
+constexpr int kKeywords = 3;
+// The fields of the other value kinds: the file size (real), read-only
+// (yes/no), the author (text), the keywords (a list of several) and an
+// EXIF fraction of the side table.
+constexpr int kTagSize = 8, kTagReadOnly = 13, kTagAuthor = 17, kTagKeywords = 22, kTagFraction = 57;
+
 // What both sides hold of one asset.
 struct Asset
 {
@@ -65,6 +79,11 @@ struct Asset
     int rating;
     int takenDay, modifiedDay;
     std::string caption;
+    double size;
+    bool readOnly;
+    int author;          // into kAuthors
+    int tenths;          // the fraction's value, tenths over 10
+    unsigned keywordBits; // bit k: keyword k
 };
 Asset AssetOf(int i, int folderCount, int categoryCount)
 {
@@ -80,6 +99,11 @@ Asset AssetOf(int i, int folderCount, int categoryCount)
     a.modifiedDay = int((h >> 17) % 400);
     const int first = int((h >> 3) % kWordCount), second = int((first + 1 + (h >> 21) % (kWordCount - 1)) % kWordCount);
     a.caption = std::string(kWords[first]) + " by the " + kWords[second];
+    a.size = 1000 + double((h >> 11) % 4000) + 0.25 * double((h >> 4) % 4);
+    a.readOnly = (h >> 8) % 3 == 0;
+    a.author = int((h >> 12) % std::size(kAuthors));
+    a.tenths = kTenths[(h >> 14) % std::size(kTenths)];
+    a.keywordBits = (h >> 19) & ((1u << kKeywords) - 1);
     return a;
 }
 std::string Name(int i) { return "DSC" + std::to_string(10000 + i) + ".JPG"; }
@@ -195,7 +219,8 @@ protected:
     void Build()
     {
         Sql("CREATE TABLE asset(id INTEGER PRIMARY KEY, folder INT, name TEXT, rating INT, caption TEXT,"
-            " EXIFDATE INT, FTMODIFIED INT);"
+            " EXIFDATE INT, FTMODIFIED INT, size REAL, readonly INT, author TEXT, fraction REAL);"
+            "CREATE TABLE asset_keyword(asset INT, keyword INT);"
             "CREATE TABLE folder(id INTEGER PRIMARY KEY, parent INT, path TEXT);"
             "CREATE TABLE category(id INTEGER PRIMARY KEY, parent INT);"
             "CREATE TABLE category_asset(cat INT, asset INT);");
@@ -265,9 +290,26 @@ protected:
             }
         CollectionClass<CDBFieldSetFieldRec> fields;
         ASSERT_EQ(m->GetFieldSetFieldTable()->GetRecordList(fields), DB_OK);
+        INT64 fractionField = 0;
         for (auto* f : fields.Items())
+        {
             if (f->FS_TABL_ID == 0)
                 columns[f->FLD_SET_ID] = std::string(f->COL_NAME);
+            if (f->CLIENT_ID == kTagFraction)
+                fractionField = f->FLD_SET_ID;
+        }
+        ASSERT_NE(fractionField, 0) << "the fraction is a field of a side table";
+        // The keywords: items of the keyword list.
+        INT64 keywordField = 0;
+        ASSERT_EQ(m->GetKeywordFieldID(keywordField), DB_OK);
+        for (int k = 0; k < kKeywords; ++k)
+        {
+            CDBLookupListItemRec item;
+            item.LUL_ID = 3;
+            item.VALUE = CString(W("keyword " + std::to_string(k)).c_str());
+            ASSERT_EQ(m->GetLookupListItemTable()->AddRecord(1, item), DB_OK);
+            keywords.push_back(item.LLITEM_ID);
+        }
 
         CDBAssetInterface* assets = core.GetAssetInterface();
         // The catalog made each sub-folder an entry of file type 1 in its
@@ -286,7 +328,8 @@ protected:
         std::vector<std::vector<INT64>> members(categories.size());
         Sql("BEGIN");
         sqlite3_stmt* insert = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO asset VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1, &insert, nullptr),
+        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO asset VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)", -1,
+                                     &insert, nullptr),
                   SQLITE_OK);
         for (int i = 0; i < kAssets + kAwkward; ++i)
         {
@@ -301,6 +344,24 @@ protected:
             record.EXIFDATE = Stamp(a.takenDay);
             record.FTMODIFIED = Stamp(a.modifiedDay);
             record.RATING = a.rating;
+            record.SIZE = a.size;
+            record.ISREADONLY = a.readOnly ? 1 : 255; // the catalog's yes and no
+            record.AUTHOR = CString(W(kAuthors[a.author]).c_str());
+            record.fieldValues = std::make_unique<CDBFieldValueRecMap>();
+            auto* fraction = new CDBFieldValueRational(fractionField);
+            fraction->SetNumerator(a.tenths);
+            fraction->SetDenominator(10);
+            record.fieldValues->Add(fractionField, fraction);
+            if (a.keywordBits)
+            {
+                auto* held = new CDBFieldValueMultiStringList(keywordField);
+                CDBIDVector ids;
+                for (int k = 0; k < kKeywords; ++k)
+                    if (a.keywordBits & (1u << k))
+                        ids.Add(keywords[size_t(k)]);
+                held->SetIDs(ids);
+                record.fieldValues->Add(keywordField, held);
+            }
             ASSERT_EQ(assets->AddAsset(&record), DB_OK) << i;
             const std::string name = Name(i);
             sqlite3_bind_int64(insert, 1, record.ASSET_ID);
@@ -310,7 +371,15 @@ protected:
             sqlite3_bind_text(insert, 5, a.caption.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int(insert, 6, a.takenDay);
             sqlite3_bind_int(insert, 7, a.modifiedDay);
+            sqlite3_bind_double(insert, 8, a.size);
+            sqlite3_bind_int(insert, 9, a.readOnly ? 1 : 0);
+            sqlite3_bind_text(insert, 10, kAuthors[a.author], -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(insert, 11, a.tenths / 10.0);
             ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+            for (int k = 0; k < kKeywords; ++k)
+                if (a.keywordBits & (1u << k))
+                    Sql("INSERT INTO asset_keyword VALUES(" + std::to_string(record.ASSET_ID) + "," + std::to_string(k) +
+                        ")");
             sqlite3_reset(insert);
             for (const int category : a.category)
                 if (category >= 0)
@@ -361,6 +430,7 @@ protected:
     std::unique_ptr<browsetest::PrivateRegistry> registry;
     sqlite3* db = nullptr;
     std::vector<INT64> folders, categories; // categories: the groups, then their leaves
+    std::vector<INT64> keywords;            // the keyword list's items, by number
     std::map<std::string, INT64> folderPaths;
     std::map<INT64, std::string> columns; // the asset table's fields by query id
     DataManagerHostCallbacks hostCallbacks{};
@@ -614,6 +684,135 @@ TEST_F(ViewFilterPeer, eachAdvancedCriterionListsTheAssetsOfItsSqlQuery)
         std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(), std::back_inserter(extra));
         EXPECT_EQ(ours, theirs) << ours.size() << " listed, " << theirs.size() << " by SQL; first extra "
                                 << (extra.empty() ? "" : extra.front());
+    }
+}
+
+// The advanced search's other value kinds as the pane adds their phrases:
+// a real (the file size) by its operators, yes and no, a text (the author)
+// equal in any letter case, one of several words, holding a letter,
+// exactly one, not equal; a list of several (the keywords), any or all of
+// the items; a fraction of the EXIF side table by its operators. Each is
+// then saved, and the saved search marked in the category tree lists the
+// same assets.
+TEST_F(ViewFilterPeer, eachAdvancedCriterionOfTheOtherKindsListsTheAssetsOfItsSqlQuery)
+{
+    const CSavedSearchFolder saved(SavedSearchFolderOptions{});
+    CMetadataHandler* handler = data->GetMetadataHandler();
+    ASSERT_NE(handler, nullptr);
+    // One asset's size, for the equal and the not equal.
+    const double known = AssetOf(7, int(folders.size()), int(categories.size())).size;
+    const std::string knownText = std::to_string(known);
+    using Set = std::function<bool(CSearchProperty&)>;
+    const auto real = [](typQueryPhraseOper oper, double low, double high = 0) -> Set {
+        return [=](CSearchProperty& p) {
+            auto* r = dynamic_cast<CDoubleSearchProperty*>(&p);
+            if (!r || !r->SetOperator(oper))
+                return false;
+            r->low = low;
+            r->high = high;
+            return true;
+        };
+    };
+    const auto yesNo = [](bool value) -> Set {
+        return [=](CSearchProperty& p) {
+            auto* b = dynamic_cast<CBooleanSearchProperty*>(&p);
+            if (!b)
+                return false;
+            b->value = value ? TRUE : FALSE;
+            return true;
+        };
+    };
+    const auto text = [](typQueryPhraseOper oper, const char16_t* typed) -> Set {
+        return [=](CSearchProperty& p) {
+            auto* t = dynamic_cast<CStringSearchProperty*>(&p);
+            if (!t || !t->SetOperator(oper))
+                return false;
+            t->text = typed;
+            return true;
+        };
+    };
+    const auto list = [&](typQueryPhraseOper oper, std::vector<int> which) -> Set {
+        return [=, this](CSearchProperty& p) {
+            auto* l = dynamic_cast<CListSearchProperty*>(&p);
+            if (!l || !l->SetOperator(oper))
+                return false;
+            for (const int k : which)
+                l->items.push_back(DWORD(keywords[size_t(k)]));
+            return true;
+        };
+    };
+    const auto fraction = [](typQueryPhraseOper oper, int lowTenths, int highTenths = 0) -> Set {
+        return [=](CSearchProperty& p) {
+            auto* f = dynamic_cast<CRationalSearchProperty*>(&p);
+            return f && f->SetOperator(oper) && f->SetFraction(lowTenths, 10, FALSE) &&
+                   (oper != QPO_BETWEEN || f->SetFraction(highTenths, 10, TRUE));
+        };
+    };
+    const std::string tagged = "a.id IN (SELECT asset FROM asset_keyword WHERE keyword = ";
+    struct Case
+    {
+        const char* what;
+        int tag;
+        Set set;
+        std::string where;
+    };
+    const Case cases[] = {
+        {"size equal to one asset's", kTagSize, real(QPO_EQUALS, known), "a.size = " + knownText},
+        {"size not equal to it", kTagSize, real(QPO_NOT_EQUALS, known), "a.size <> " + knownText},
+        {"size less than 1500", kTagSize, real(QPO_LESS, 1500), "a.size < 1500"},
+        {"size at most 1500.25", kTagSize, real(QPO_AT_MOST, 1500.25), "a.size <= 1500.25"},
+        {"size greater than 4500.5", kTagSize, real(QPO_GREATER, 4500.5), "a.size > 4500.5"},
+        {"size at least 4500.5", kTagSize, real(QPO_AT_LEAST, 4500.5), "a.size >= 4500.5"},
+        {"size between 2000 and 2500.75", kTagSize, real(QPO_BETWEEN, 2000, 2500.75), "a.size BETWEEN 2000 AND 2500.75"},
+        {"read-only: yes", kTagReadOnly, yesNo(true), "a.readonly = 1"},
+        {"read-only: no", kTagReadOnly, yesNo(false), "a.readonly = 0"},
+        {"author equal in another case", kTagAuthor, text(QPO_EQUALS, u"aNN"), "a.author = 'Ann'"},
+        {"author one of two words", kTagAuthor, text(QPO_ONE_OF, u"bo CY"), "a.author IN ('Bo', 'Cy')"},
+        {"author holding a letter", kTagAuthor, text(QPO_CONTAINS, u"y"), "instr(upper(a.author), 'Y') > 0"},
+        {"author exactly", kTagAuthor, text(QPO_EXACTLY_ONE, u"bo"), "a.author = 'Bo'"},
+        {"author not equal", kTagAuthor, text(QPO_NOT_EQUALS, u"Ann"), "a.author <> 'Ann'"},
+        {"keywords, one of two", kTagKeywords, list(QPO_ONE_OF, {0, 2}),
+         "a.id IN (SELECT asset FROM asset_keyword WHERE keyword IN (0, 2))"},
+        {"keywords, both of two", kTagKeywords, list(QPO_ALL_OF, {0, 1}), tagged + "0) AND " + tagged + "1)"},
+        {"fraction equal to 28/10", kTagFraction, fraction(QPO_EQUALS, 28), "a.fraction = 2.8"},
+        {"fraction not equal to 28/10", kTagFraction, fraction(QPO_NOT_EQUALS, 28), "a.fraction <> 2.8"},
+        {"fraction less than 28/10", kTagFraction, fraction(QPO_LESS, 28), "a.fraction < 2.8"},
+        {"fraction at most 28/10", kTagFraction, fraction(QPO_AT_MOST, 28), "a.fraction <= 2.8"},
+        {"fraction greater than 56/10", kTagFraction, fraction(QPO_GREATER, 56), "a.fraction > 5.6"},
+        {"fraction at least 56/10", kTagFraction, fraction(QPO_AT_LEAST, 56), "a.fraction >= 5.6"},
+        {"fraction between 20/10 and 40/10", kTagFraction, fraction(QPO_BETWEEN, 20, 40),
+         "a.fraction BETWEEN 2.0 AND 4.0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CAdvancedSearchCriteria criteria;
+        const int row = criteria.Add(data.get(), handler->GetTagField(c.tag), false, nullptr);
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(c.set(*criteria.GetAt(size_t(row)))) << "the field's class and operator";
+        SearchUpdatedUT request;
+        BuildQuickSearch(QuickSearchInput{.flags = 0}, QuickSearchIds{}, request);
+        ASSERT_TRUE(criteria.BuildQueryPhrases(request, nullptr));
+        ASSERT_EQ(request.phrases.size(), 1u);
+        host->Notify(&request);
+        const std::vector<std::string> ours = Listed(), theirs = SqlNames(c.where);
+        EXPECT_FALSE(theirs.empty());
+        std::vector<std::string> extra, missing;
+        std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(), std::back_inserter(extra));
+        std::set_difference(theirs.begin(), theirs.end(), ours.begin(), ours.end(), std::back_inserter(missing));
+        EXPECT_EQ(ours, theirs) << ours.size() << " listed, " << theirs.size() << " by SQL; first extra "
+                                << (extra.empty() ? "" : extra.front()) << ", first missing "
+                                << (missing.empty() ? "" : missing.front());
+
+        SavedSearch kept;
+        std::unique_ptr<SavedSearchAdvBase> criterion = criteria.GetAt(size_t(row))->CreateSavedCriterion();
+        ASSERT_NE(criterion, nullptr);
+        kept.criteria.push_back(std::move(criterion));
+        ASSERT_TRUE(saved.Save(u"Other kinds", kept));
+        CatalogScope scope;
+        scope.savedSearches = {u"Other kinds"};
+        ASSERT_TRUE(filter->BrowseCatalog(scope));
+        EXPECT_EQ(Listed(), theirs) << "the saved search run from the category tree";
     }
 }
 
