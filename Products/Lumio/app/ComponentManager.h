@@ -11,7 +11,8 @@
 // - Consumers: per consumer (an IBrowser host), a map of component interfaces
 //   and a map of listener lists, both keyed by the GUID's text.
 // - The host adapter: what components reach of the program (data manager,
-//   first options store, module state), set by the application at start-up.
+//   options, windows, pictures, the item selection dialog, module state),
+//   set by the application at start-up.
 //
 // - Component libraries: the shared objects ("*.so") in the components folder
 //   (ComponentFolder: "Vor Systems/Components" in "lib" beside the
@@ -45,18 +46,84 @@ class CSettingsKey;
 class COptions;
 class IBrowser;
 
-// The host side handed to the components: constructed empty with the
-// program's module state, then given the data manager and the options store.
-class ComponentManagerHostAdapter
+class CIDirRefTable;
+class CRefCountBase;
+class IHistogramView;
+class IImage;
+class IPlugInView;
+class IThumbnailView;
+class ImageView;
+
+// What components reach of the program (slot order kept): the data manager
+// and the options, the program's ready-made windows (a thumbnail list, a
+// plug-in view, a histogram, an image view), pictures (IImage over a file)
+// and the item selection dialog. Windows and pictures belong to the caller:
+// windows go back through ReleaseView, pictures through their Release.
+class IComponentManagerHostAdapter
 {
 public:
+    virtual CDataManager* GetDataManager() = 0; // 1
+    virtual COptions* GetOptions() = 0;         // 2
+    // 3: a thumbnail list (list style, control id 1) filling the parent.
+    virtual IThumbnailView* CreateThumbnailView(int unused, HWND parent) = 0;
+    // 4: the pictures the user chooses in the item selection dialog, over
+    // the consumer's frame, as a new table (the caller's); null on Cancel or
+    // without a frame.
+    virtual CIDirRefTable* SelectEntries(IBrowser* consumer) = 0;
+    // 5: a picture over the file (CImageWrapper), not opened yet.
+    virtual IImage* CreateImage(const WCHAR* path) = 0;
+    // 6: a window of 3, 7 or 8 goes (null: nothing).
+    virtual void ReleaseView(CRefCountBase* view) = 0;
+    // 7: a plug-in view (the decoder's own view of a file), filling the parent.
+    virtual IPlugInView* CreatePlugInView(int unused, HWND parent) = 0;
+    // 8: a histogram window (id 101, bordered) at 5, 5, 100 x 100.
+    virtual IHistogramView* CreateHistogramView(int unused, HWND parent) = 0;
+    // 9: an image view over the parent (ImageView's own arguments).
+    virtual ImageView* CreateImageView(HINSTANCE module, HWND parent) = 0;
+
+protected:
+    ~IComponentManagerHostAdapter() = default;
+};
+
+// The host side handed to the components: constructed empty with the
+// program's module state, then given the data manager and the options. The
+// windows of other folders come from makers those folders install at start
+// (InstallComponentWindows of browse: the thumbnail list, the plug-in view
+// and the item selection dialog); without
+// one, the operation answers null.
+class ComponentManagerHostAdapter : public IComponentManagerHostAdapter
+{
+public:
+    using ThumbnailViewMaker = IThumbnailView* (*)(CDataManager* data, HWND parent);
+    using EntrySelector = CIDirRefTable* (*)(IBrowser* consumer);
+    using PlugInViewMaker = IPlugInView* (*)(COptions* options, HWND parent);
+    static void SetThumbnailViewMaker(ThumbnailViewMaker maker);
+    static void SetEntrySelector(EntrySelector selector);
+    static void SetPlugInViewMaker(PlugInViewMaker maker);
+
     explicit ComponentManagerHostAdapter(void* moduleState) : moduleState(moduleState) {}
-    void SetDataManager(CDataManager* manager) { dataManager = manager; }
-    void SetOptions(COptions* store) { options = store; }
+
+    CDataManager* GetDataManager() override { return dataManager; }
+    COptions* GetOptions() override { return options; }
+    IThumbnailView* CreateThumbnailView(int unused, HWND parent) override;
+    CIDirRefTable* SelectEntries(IBrowser* consumer) override;
+    IImage* CreateImage(const WCHAR* path) override;
+    void ReleaseView(CRefCountBase* view) override;
+    IPlugInView* CreatePlugInView(int unused, HWND parent) override;
+    IHistogramView* CreateHistogramView(int unused, HWND parent) override;
+    ImageView* CreateImageView(HINSTANCE module, HWND parent) override;
+
+    virtual void SetDataManager(CDataManager* manager) { dataManager = manager; } // 10
+    virtual void SetOptions(COptions* store) { options = store; }                 // 11
+    virtual void Unused12(ComponentManagerHostAdapter*) {}                       // 12
+    virtual void* GetModuleState() { return moduleState; }                       // 13
+    virtual ~ComponentManagerHostAdapter() = default;
     void SetModuleState(void* state) { moduleState = state; }
-    CDataManager* GetDataManager() const { return dataManager; }
-    COptions* GetOptions() const { return options; }
-    void* GetModuleState() const { return moduleState; }
+
+    static constexpr UINT kThumbnailViewId = 1;
+    static constexpr UINT kViewId = 101;
+    static constexpr int kHistogramPlace = 5;
+    static constexpr int kHistogramSide = 100;
 
 private:
     void* moduleState = nullptr;

@@ -28,6 +28,7 @@
 #pragma once
 
 #include "Common/items/DirRefTable.h"
+#include "Common/plugins/IDirRefTable.h"
 #include "Common/items/ScanControl.h"
 #include "Common/plugins/PlugInInterface.h"
 #include "Platform/mfc/Dialog.h"
@@ -188,3 +189,11 @@ private:
 int32_t RunSelectItemsDialog(CXP_SelectRequest* request, IBrowser* owner);
 // Hands the command host's SelectItems service the dialog.
 void InstallSelectItemsDialog();
+// The host adapter's choice of pictures for a component: the dialog over the
+// consumer's frame with only pictures in its source list; on OK a new table
+// of the chosen pictures' interface entries in list order (the caller's),
+// otherwise null (also without a frame or a data manager).
+CIDirRefTable* SelectEntriesForComponent(IBrowser* consumer);
+// Hands the component host adapter its thumbnail list (CThumbnailViewCtrl),
+// its plug-in view (CPlugInView, as in a preview) and SelectEntriesForComponent.
+void InstallComponentWindows();

@@ -93,6 +93,7 @@ int main(int argc, char** argv)
     InstallPrivateFolderDialogs();
     // Command plug-ins' SelectItems: the item selection dialog.
     InstallSelectItemsDialog();
+    InstallComponentWindows();
     // The viewer shows its picture over the film strip.
     InstallViewerFrame();
     // The Options pages' picker buttons: the properties pane's pickers, with

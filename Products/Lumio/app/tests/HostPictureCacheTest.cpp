@@ -2,6 +2,7 @@
 // picture cache: page 0 of an entry the cache holds comes from the cache
 // (fitted into the request's box when asked), other pages and entries it
 // does not hold are decoded from the file.
+#include "ProgramPlugIns.h"
 #include "ShellTestSupport.h"
 
 #include "Common/imaging/DIBFactory.h"
@@ -75,19 +76,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        // The decoders beside the program, as the program scans them.
-        static const bool scanned = [] {
-            CreateDIBFactory();
-            CPlugInManager& plugIns = GetPlugInManager();
-            plugIns.SetProgramFolder(W(std::string(LUMIO_BINARY_DIR) + "/bin").c_str());
-            PlugInHostInfo info;
-            info.productName = u"Lumio";
-            info.silent = 1;
-            plugIns.Initialize(info);
-            plugIns.ScanPlugIns(PLUGIN_DECODERS | PLUGIN_ENCODERS);
-            return true;
-        }();
-        (void)scanned;
+        ScanProgramPlugIns();
         fs::create_directories(Path("pics"));
         fs::copy_file(kSamples + "has-lens-info.jpg", Path("pics/a.jpg"));
         fs::copy_file(kSamples + "geodegrees_as_string.jpg", Path("pics/b.jpg"));

@@ -22,10 +22,13 @@
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/CommandPlugInHost.h"
+#include "Products/Lumio/app/ComponentManager.h"
 #include "Products/Lumio/app/PlugInHostServices.h"
 #include "Products/Lumio/browse/FileListCtrl.h"
 #include "Products/Lumio/browse/FolderTree.h"
 #include "Products/Lumio/browse/FolderTreeCtrl.h"
+#include "Products/Lumio/browse/PlugInView.h"
+#include "Products/Lumio/browse/ThumbnailViewCtrl.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -677,3 +680,54 @@ int32_t RunSelectItemsDialog(CXP_SelectRequest* request, IBrowser* owner)
 }
 
 void InstallSelectItemsDialog() { pluginhost::SetSelectItemsRunner(&RunSelectItemsDialog); }
+
+CIDirRefTable* SelectEntriesForComponent(IBrowser* consumer)
+{
+    CDataManager* data = consumer ? consumer->GetDatabase() : nullptr;
+    const HWND host = consumer ? consumer->GetHostWindow() : nullptr;
+    const HWND frame = host ? ::GetAncestor(host, GA_ROOT) : nullptr;
+    if (!data || !frame)
+        return nullptr;
+    constexpr uint32_t kFilterSize = 12;
+    CXP_SelectFilter filter{kFilterSize, CXP_SELECT_IMAGES, /*useExtensionList=*/0};
+    CXP_SelectRequest request{};
+    request.size = CXP_SELECT_REQUEST_SIZE;
+    request.parent = frame;
+    request.filter = &filter;
+    request.value24 = 1;
+    request.value28 = -1;
+    CSelectItemsDialog dialog(&request, consumer, CWnd::FromHandle(frame));
+    std::vector<std::u16string> paths;
+    if (dialog.Run(/*unicodeCheck=*/false, paths) != IDOK)
+        return nullptr;
+    auto* table = new CIDirRefTable;
+    for (const std::u16string& path : paths)
+    {
+        CIDirEntryRefCountPtr handle = data->GetInterfaceEntry(path.c_str(), /*flags=*/0);
+        if (!handle.IsNull())
+            table->Add(handle);
+    }
+    return table;
+}
+
+void InstallComponentWindows()
+{
+    ComponentManagerHostAdapter::SetThumbnailViewMaker(
+        [](CDataManager*, HWND parent) { return CThumbnailViewCtrl::CreateThumbnailView(parent); });
+    ComponentManagerHostAdapter::SetEntrySelector(&SelectEntriesForComponent);
+    ComponentManagerHostAdapter::SetPlugInViewMaker([](COptions* options, HWND parent) -> IPlugInView* {
+        auto* view = new CPlugInView({.options = options, .preview = true});
+        if (!view->Create(parent, ComponentManagerHostAdapter::kViewId))
+        {
+            view->Release();
+            return nullptr;
+        }
+        // Shown with a border, over the parent's whole client area.
+        ::SetWindowLongW(view->GetWindow(), GWL_STYLE, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CLIPCHILDREN);
+        RECT client{};
+        ::GetClientRect(parent, &client);
+        ::SetWindowPos(view->GetWindow(), nullptr, 0, 0, client.right, client.bottom,
+                       SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+        return view;
+    });
+}

@@ -17,6 +17,9 @@
 #include "Common/plugins/PlugInInterface.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/app/BrowserOptions.h"
+#include "Products/Lumio/app/ComponentManager.h"
+#include "Products/Lumio/browse/PlugInView.h"
+#include "Products/Lumio/browse/ThumbnailViewCtrl.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
 #include "Products/Lumio/app/PlugInHostServices.h"
@@ -452,5 +455,85 @@ TEST_F(ItemSelection, previewsTheFocusedChosenPictureOverTheWholeDialogUntilAKey
     EXPECT_TRUE(red);
     EXPECT_TRUE(back);
     EXPECT_TRUE(areaGone);
+}
+// What the host adapter hands components from here: a thumbnail list and a
+// plug-in view over the parent, and the pictures chosen in the dialog (only pictures listed)
+// as interface entries in list order; Cancel gives no table.
+TEST_F(ItemSelection, givesComponentsTheThumbnailListAndThePicturesChosen)
+{
+    InstallComponentWindows();
+    ComponentManagerHostAdapter adapter(/*moduleState=*/nullptr);
+    adapter.SetDataManager(&dm);
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = DefWindowProcW;
+    cls.lpszClassName = u"SelectItemsComponentFrame";
+    RegisterClassW(&cls);
+    HWND frame = ::CreateWindowExW(0, u"SelectItemsComponentFrame", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
+                                   300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+
+    IThumbnailView* thumbnails = adapter.CreateThumbnailView(0, frame);
+    ASSERT_NE(thumbnails, nullptr);
+    RECT list{}, client{};
+    ::GetWindowRect(thumbnails->GetWindow(), &list);
+    ::MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&list), 2);
+    ::GetClientRect(frame, &client);
+    EXPECT_EQ(::GetParent(thumbnails->GetWindow()), frame);
+    EXPECT_EQ(::GetDlgCtrlID(thumbnails->GetWindow()), int(ComponentManagerHostAdapter::kThumbnailViewId));
+    EXPECT_EQ(list.right - list.left, client.right);
+    EXPECT_EQ(list.bottom - list.top, client.bottom);
+    const HWND thumbnailWindow = thumbnails->GetWindow();
+    adapter.ReleaseView(thumbnails);
+    EXPECT_FALSE(::IsWindow(thumbnailWindow));
+
+    // The plug-in view: bordered, id 101, over the whole client area.
+    adapter.SetOptions(store.get());
+    IPlugInView* plugInView = adapter.CreatePlugInView(0, frame);
+    ASSERT_NE(plugInView, nullptr);
+    const HWND viewWindow = plugInView->GetWindow();
+    RECT view{};
+    ::GetWindowRect(viewWindow, &view);
+    EXPECT_EQ(::GetParent(viewWindow), frame);
+    EXPECT_EQ(::GetDlgCtrlID(viewWindow), int(ComponentManagerHostAdapter::kViewId));
+    EXPECT_TRUE(::IsWindowVisible(viewWindow));
+    EXPECT_TRUE(::GetWindowLongW(viewWindow, GWL_STYLE) & WS_BORDER);
+    EXPECT_EQ(view.right - view.left, client.right);
+    EXPECT_EQ(view.bottom - view.top, client.bottom);
+    adapter.ReleaseView(plugInView);
+    EXPECT_FALSE(::IsWindow(viewWindow));
+
+    // The dialog, over the consumer's window, starts in the pictures'
+    // folder; all it lists is chosen.
+    static std::vector<std::string> listed;
+    static bool cancel = false;
+    listed.clear();
+    auto chooseAll = [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND shown = FindWindowW(u"#32770", u"Select Pictures");
+        auto* d = shown ? dynamic_cast<CSelectItemsDialog*>(CWnd::FromHandlePermanent(shown)) : nullptr;
+        if (!d || !IsWindowVisible(shown) || d->GetSourceList()->GetItemCount(1) < 3)
+            return;
+        KillTimer(nullptr, id);
+        listed = Names(*d->GetSourceList());
+        auto press = [shown](int button) {
+            SendMessageW(shown, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(shown, button)));
+        };
+        press(CSelectItemsDialog::kSelectAllSource);
+        press(CSelectItemsDialog::kAddButton);
+        press(cancel ? IDCANCEL : IDOK);
+    };
+    cancel = false;
+    SetTimer(nullptr, 0, 1, chooseAll);
+    std::unique_ptr<CIDirRefTable> chosen(adapter.SelectEntries(host.get()));
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(listed.size(), 3u) << "only the pictures: no folder, no text file";
+    ASSERT_EQ(chosen->GetCount(), int(listed.size()));
+    for (int i = 0; i < chosen->GetCount(); ++i)
+        EXPECT_EQ(N(chosen->GetAt(i).Get()->GetPath(FALSE)), files.Path("pics/" + listed[size_t(i)])) << i;
+
+    cancel = true;
+    SetTimer(nullptr, 0, 1, chooseAll);
+    EXPECT_EQ(adapter.SelectEntries(host.get()), nullptr);
+    EXPECT_EQ(adapter.SelectEntries(nullptr), nullptr) << "no consumer, no dialog";
+    ::DestroyWindow(frame);
 }
 } // namespace select_items_dialog_test
