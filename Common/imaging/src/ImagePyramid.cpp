@@ -97,7 +97,8 @@ bool Expand(const CDIBPtr& smaller, const CDIBPtr& larger, bool add, RowProgress
     std::vector<Reach> columns(static_cast<size_t>(w));
     for (int x = 0; x < w; ++x)
         columns[x] = ReachOf(x, sw);
-    std::vector<std::vector<int>> sums(kernels::ThreadCountFor(0, h)); // each thread's row of column sums
+    // Each thread's rows of column sums down and of sums across.
+    std::vector<std::vector<int>> sums(kernels::ThreadCountFor(0, h)), acrossRows(sums.size());
     kernels::ParallelFor(0, h, 0, [&](int y, int thread) {
         if (!progress.Going())
             return;
@@ -118,26 +119,39 @@ bool Expand(const CDIBPtr& smaller, const CDIBPtr& larger, bool add, RowProgress
                 sum += rows.weight[a] * (source[a][i] - offset);
             down[i] = sum;
         }
+        // Then across: each larger column's taps of those sums (1, 8, 1 at an
+        // even column, 5, 5 at an odd one), straight away from the ends.
         const Reach* const reaches = columns.data();
-        for (int x = 0; x < w; ++x)
-        {
+        std::vector<int>& across = acrossRows[thread];
+        across.resize(static_cast<size_t>(w));
+        auto reached = [&](int x) {
             const Reach& cols = reaches[x];
-            // At most nine products of weight 64 and a sample's distance from
-            // the offset: well inside an int. Every reach weighs the same in
-            // all (both kinds sum to 10 each way), so the divisor is fixed.
             int sum = 0;
             for (int b = 0; b < cols.count; ++b)
                 sum += cols.weight[b] * down[cols.position[b]];
+            return sum;
+        };
+        int x = 0;
+        for (; x < std::min(w, 2); ++x)
+            across[x] = reached(x);
+        for (int i = 1; i + 1 < sw && 2 * i + 1 < w; ++i, x += 2)
+        {
+            across[2 * i] = kTaps[0] * down[i - 1] + kTaps[2] * down[i] + kTaps[4] * down[i + 1];
+            across[2 * i + 1] = kTaps[1] * down[i] + kTaps[3] * down[i + 1];
+        }
+        for (; x < w; ++x)
+            across[x] = reached(x);
+        for (x = 0; x < w; ++x)
+        {
+            // At most nine products of weight 64 and a sample's distance from
+            // the offset: well inside an int. Every reach weighs the same in
+            // all (both kinds sum to 10 each way), so the divisor is fixed.
             // Half the weight added, then truncated toward zero: building and
             // collapsing take the very same e, so a collapse restores the level.
             constexpr int total = kReachWeight * kReachWeight;
-            const int e = (sum + total / 2) / total;
-            long long v = add ? out[x] + e : out[x] - e;
-            if (v < 0)
-                v = 0;
-            else if (v >= top)
-                v = top - 1; // the largest value stays free
-            out[x] = static_cast<Sample>(v);
+            const int e = (across[x] + total / 2) / total;
+            const int v = add ? out[x] + e : out[x] - e;
+            out[x] = static_cast<Sample>(std::clamp(v, 0, top - 1)); // the largest value stays free
         }
         progress.Done(thread);
     });

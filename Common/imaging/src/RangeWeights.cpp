@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <immintrin.h>
 #include <type_traits>
 
 namespace
@@ -198,6 +199,52 @@ int RangeWeightTable::WeightedMean(const Sample* const* rows, int x, int y, int 
     return static_cast<int>((sumWV + sumW / 2) / sumW);
 }
 
+namespace
+{
+template <typename Sample>
+struct DiskTap
+{
+    const Sample* row;
+    int dx;
+};
+
+// Bytes' weighted means for x in [from, to), eight at a time: 32-bit sums
+// (the caller has checked that they fit), the weights gathered by value
+// difference, the quotients in double precision as in the one-at-a-time
+// loop. Lanes whose weights sum to 0 are written as -1 for the caller to
+// fill; the columns past the last whole eight are left to it. Answers the
+// first column not done.
+__attribute__((target("avx2"))) int WeightedMeanBytesAvx2(const BYTE* centre, const DiskTap<BYTE>* taps, int count,
+                                                          const int* weights, int from, int to, int* out)
+{
+    int x = from;
+    for (; x + 8 <= to; x += 8)
+    {
+        const __m256i c = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(centre + x)));
+        __m256i sumW = _mm256_setzero_si256(), sumWV = _mm256_setzero_si256();
+        for (int k = 0; k < count; ++k)
+        {
+            const __m256i v = _mm256_cvtepu8_epi32(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(taps[k].row + x + taps[k].dx)));
+            const __m256i w = _mm256_i32gather_epi32(weights, _mm256_sub_epi32(c, v), 4);
+            sumW = _mm256_add_epi32(sumW, w);
+            sumWV = _mm256_add_epi32(sumWV, _mm256_mullo_epi32(v, w));
+        }
+        const __m256i numerator = _mm256_add_epi32(sumWV, _mm256_srli_epi32(sumW, 1));
+        const __m128i low = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(numerator)),
+                                                              _mm256_cvtepi32_pd(_mm256_castsi256_si128(sumW))));
+        const __m128i high = _mm256_cvttpd_epi32(
+            _mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(numerator, 1)),
+                          _mm256_cvtepi32_pd(_mm256_extracti128_si256(sumW, 1))));
+        const __m256i quotient = _mm256_set_m128i(high, low);
+        const __m256i none = _mm256_cmpeq_epi32(sumW, _mm256_setzero_si256());
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_blendv_epi8(quotient, _mm256_set1_epi32(-1), none));
+    }
+    return x;
+}
+} // namespace
+
 template <typename Sample>
 void RangeWeightTable::WeightedMeanRow(const Sample* const* rows, int y, int width, int height, int r,
                                        const int* mask, int* out) const
@@ -206,12 +253,7 @@ void RangeWeightTable::WeightedMeanRow(const Sample* const* rows, int y, int wid
     // column steps, no clipping or mask test a tap.
     const int side = 2 * r + 1;
     const bool inside = y - r >= 0 && y + r < height && width > 2 * r;
-    struct Tap
-    {
-        const Sample* row;
-        int dx;
-    };
-    std::vector<Tap> taps;
+    std::vector<DiskTap<Sample>> taps;
     if (inside)
         for (int k = -r; k <= r; ++k)
             for (int dx = -r; dx <= r; ++dx)
@@ -221,25 +263,54 @@ void RangeWeightTable::WeightedMeanRow(const Sample* const* rows, int y, int wid
     for (int x = 0; x < std::min(from, width); ++x)
         out[x] = WeightedMean(rows, x, y, width, height, r, mask);
     const Sample* centre = rows[0];
-    for (int x = from; x < to; ++x)
+    // Bytes' sums in 32 bits when the table's weights allow it (the
+    // Gaussians of the noise removal weigh at most 4096).
+    int smallest = 0, largest = 0;
+    for (int d = -n; d <= n; ++d)
+        smallest = std::min(smallest, weights[d]), largest = std::max(largest, weights[d]);
+    const bool narrow = sizeof(Sample) == 1 && smallest >= 0 &&
+                        static_cast<long long>(largest) * 256 * static_cast<long long>(taps.size()) < (1LL << 31);
+    int x = from;
+    if constexpr (sizeof(Sample) == 1)
+        if (narrow && from < to && __builtin_cpu_supports("avx2"))
+        {
+            const int done = WeightedMeanBytesAvx2(centre, taps.data(), static_cast<int>(taps.size()), weights, from,
+                                                   to, out);
+            for (int k = from; k < done; ++k)
+                if (out[k] < 0)
+                    out[k] = NeighbourhoodMedian(rows, k, y, width, height);
+            x = done;
+        }
+    for (; x < to; ++x)
     {
         const int c = centre[x];
-        // Weights are at most 4096 and taps few: bytes' sums fit 32 bits.
-        using Sum = std::conditional_t<sizeof(Sample) == 1, unsigned, unsigned long long>;
-        Sum sumW = 0, sumWV = 0;
-        for (const Tap& t : taps)
+        unsigned long long sumW = 0, sumWV = 0;
+        if (narrow)
         {
-            const int v = t.row[x + t.dx];
-            const unsigned w = static_cast<unsigned>(weights[c - v]);
-            sumW += w;
-            sumWV += static_cast<Sum>(v) * w;
+            unsigned w32 = 0, wv32 = 0;
+            for (const DiskTap<Sample>& t : taps)
+            {
+                const int v = t.row[x + t.dx];
+                const unsigned w = static_cast<unsigned>(weights[c - v]);
+                w32 += w;
+                wv32 += static_cast<unsigned>(v) * w;
+            }
+            sumW = w32, sumWV = wv32;
         }
+        else
+            for (const DiskTap<Sample>& t : taps)
+            {
+                const int v = t.row[x + t.dx];
+                const unsigned w = static_cast<unsigned>(weights[c - v]);
+                sumW += w;
+                sumWV += static_cast<unsigned long long>(v) * w;
+            }
         if (sumW == 0)
             out[x] = NeighbourhoodMedian(rows, x, y, width, height);
         else // exact: both sums far below 2^53, the quotient's fraction at least 1 / sumW
             out[x] = static_cast<int>(double(sumWV + sumW / 2) / double(sumW));
     }
-    for (int x = std::max(to, from); x < width; ++x)
+    for (x = std::max(to, from); x < width; ++x)
         out[x] = WeightedMean(rows, x, y, width, height, r, mask);
 }
 

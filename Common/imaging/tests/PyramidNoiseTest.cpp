@@ -10,6 +10,7 @@
 #include "FilterTestImages.h"
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace pyramid_noise_test {
@@ -117,6 +118,73 @@ TEST(TheNeighbourhoodRows, giveEverySampleTheOneSampleRoutinesGive)
             }
         }
     }
+}
+
+// Expansion against its definition: every sample of the larger level moved by
+// the weighed distances from the offset of the smaller level's samples that
+// reach it (1, 8, 1 at an even coordinate, 5, 5 at an odd one, positions
+// clamped to the level), over 100 with half added and truncated toward zero.
+TEST(AnImagePyramid, expandsEveryLevelSampleByItsDefinition)
+{
+    unsigned seed = 99;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
+    for (int bits : {8, 16})
+        for (auto [sw, sh, w, h] : {std::tuple{7, 5, 13, 9}, {7, 5, 14, 10}, {1, 1, 2, 1}, {2, 3, 3, 5}, {33, 9, 66, 17}})
+            for (bool add : {true, false})
+            {
+                CDIBFactoryLock factory;
+                CDIBPtr small = bits == 8 ? factory->GetGreyDIB(sw, sh, nullptr)
+                                          : factory->GetDIB(sw, sh, 16, 0, nullptr, nullptr, TRUE);
+                CDIBPtr large = bits == 8 ? factory->GetGreyDIB(w, h, nullptr)
+                                          : factory->GetDIB(w, h, 16, 0, nullptr, nullptr, TRUE);
+                const int top = bits == 8 ? 255 : 65535, offset = bits == 8 ? ImagePyramid::kOffset8 : ImagePyramid::kOffset16;
+                auto at = [&](const CDIBPtr& p, int x, int y) {
+                    return bits == 8 ? int(p->GetScanLine(y)[x]) : int(reinterpret_cast<const WORD*>(p->GetScanLine(y))[x]);
+                };
+                auto put = [&](const CDIBPtr& p, int x, int y, int v) {
+                    if (bits == 8)
+                        p->GetScanLine(y)[x] = static_cast<BYTE>(v);
+                    else
+                        reinterpret_cast<WORD*>(p->GetScanLine(y))[x] = static_cast<WORD>(v);
+                };
+                for (int y = 0; y < sh; ++y)
+                    for (int x = 0; x < sw; ++x)
+                        put(small, x, y, static_cast<int>(next() % (top + 1)));
+                std::vector<int> before;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                    {
+                        put(large, x, y, static_cast<int>(next() % top));
+                        before.push_back(at(large, x, y));
+                    }
+                ASSERT_EQ(ImagePyramid::ExpandInto(small, large, add, nullptr, nullptr, 0, 1), 1);
+                auto reach = [](int v, int size, int (&pos)[3], int (&weight)[3]) {
+                    const int i = v / 2;
+                    const int n = v % 2 == 0 ? 3 : 2;
+                    const int evenPos[3] = {i - 1, i, i + 1}, oddPos[3] = {i, i + 1, 0};
+                    for (int k = 0; k < 3; ++k)
+                    {
+                        pos[k] = std::clamp(v % 2 == 0 ? evenPos[k] : oddPos[k], 0, size - 1);
+                        weight[k] = v % 2 == 0 ? (k == 1 ? 8 : 1) : (k < 2 ? 5 : 0);
+                    }
+                    return n;
+                };
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                    {
+                        int rp[3], rw[3], cp[3], cw[3];
+                        const int rn = reach(y, sh, rp, rw), cn = reach(x, sw, cp, cw);
+                        int sum = 0;
+                        for (int a = 0; a < rn; ++a)
+                            for (int b = 0; b < cn; ++b)
+                                sum += rw[a] * cw[b] * (at(small, cp[b], rp[a]) - offset);
+                        const int e = (sum + 50) / 100;
+                        const int was = before[static_cast<size_t>(y) * w + x];
+                        const int want = std::clamp(add ? was + e : was - e, 0, top - 1);
+                        ASSERT_EQ(at(large, x, y), want) << bits << " bits " << sw << "x" << sh << " to " << w << "x" << h
+                                                         << (add ? " adding" : " taking") << " at " << x << "," << y;
+                    }
+            }
 }
 
 TEST(ARangeWeightTable, weighsNeighboursByTheirDifferenceAndFallsBackToTheMedian)
