@@ -126,7 +126,7 @@ public:
     // The cell tooltip's text for a hit: the month (year view), the day
     // (month views) or the day and hour (day view), as the user's locale
     // writes them; empty where nothing is hit.
-    std::u16string TipText(const CalendarTime& date, int kind) const;
+    virtual std::u16string TipText(const CalendarTime& date, int kind) const;
     // Items counted at the unit that starts at the date (0 when none).
     int GetCount(const CalendarTime& unit) const;
     // The catalog's asset ids counted at the unit.

@@ -83,6 +83,9 @@ public:
     int Update(Observable* from, UpdateType* what) override;
     CalendarTime HitTest(int x, int y, int& kind, RECT* rect) override;
     std::u16string HitTipText(int kind) const;
+    // The arrows and the count square name themselves (21335-21337); the
+    // rest as the month view's.
+    std::u16string TipText(const CalendarTime& date, int kind) const override;
 
     // win::DragTarget: one picture file over a day with items, linked.
     DWORD DragOver(const win::DragData& data, DWORD keyState, POINT client, DWORD allowed) override;

@@ -849,7 +849,7 @@ void CCalendarBaseCtrl::TrackTip(int x, int y)
     // The tip of the part left goes; the new part's shows once the pointer rests.
     SendMessageW(cellTip, TTM_POP, 0, 0);
     KillTimer(kTipTimer);
-    if (MakesRange(kind))
+    if (!TipText(date, kind).empty())
         SetTimer(kTipTimer, kTipMs, nullptr);
 }
 

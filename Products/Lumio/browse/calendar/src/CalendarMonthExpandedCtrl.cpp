@@ -266,6 +266,13 @@ std::u16string CCalendarMonthExpandedCtrl::HitTipText(int kind) const
     }
 }
 
+std::u16string CCalendarMonthExpandedCtrl::TipText(const CalendarTime& date, int kind) const
+{
+    if (kind == kHitPreviousMonth || kind == kHitNextMonth || kind == kHitCountSquare)
+        return HitTipText(kind);
+    return CCalendarMonthCtrl::TipText(date, kind);
+}
+
 void CCalendarMonthExpandedCtrl::DrawCell(HDC dc, const RECT&, const CalendarTime& unit)
 {
     RECT area{};

@@ -647,6 +647,30 @@ TEST_F(CalendarProgram, takesAPictureDraggedFromTheFileListOntoADayOfTheMonthPag
     ASSERT_TRUE(WaitFor([&] { return Has("browser preview decoded 1 " + Path("pics/market.jpg")); },
                         kProcessHangGuardMs))
         << JournalText();
+    // Refused: a file that is no picture, two pictures at once, a picture
+    // on a day without pictures (the 3rd).
+    const std::string notes = Path("notes.txt");
+    std::ofstream(notes) << "harbour fair\n";
+    const POINT third{l.left + ((offset + 1) % 7) * l.columnWidth + l.columnWidth / 2,
+                      l.top + (l.firstWeekRow + (offset + 1) / 7) * l.rowHeight + l.rowHeight / 2};
+    const std::u16string harbour = W(Path("pics/harbour.jpg")), market = W(Path("pics/market.jpg"));
+    struct Refused
+    {
+        const char* what;
+        std::vector<std::u16string> files;
+        POINT at;
+    };
+    const Refused refused[] = {
+        {"a text file", {W(notes)}, second},
+        {"two pictures", {harbour, market}, second},
+        {"a day without pictures", {market}, third},
+    };
+    for (const Refused& r : refused)
+        EXPECT_EQ(win::test::DropFromDesktop(page, r.at, r.files, DROPEFFECT_NONE,
+                                             DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK),
+                  DWORD(DROPEFFECT_NONE))
+            << r.what;
+    EXPECT_FALSE(Has("calendar day picture ")) << JournalText();
     Forget();
     // Small steps: the drag starts while the pointer is still over the list.
     ASSERT_TRUE(input::MouseDrag(list, rows[1], onPage, win::test::Button::Left, 60));
@@ -658,18 +682,37 @@ TEST_F(CalendarProgram, takesAPictureDraggedFromTheFileListOntoADayOfTheMonthPag
         return win::RenderRemoteWindow(view, Artifact("calendar-month-page-picture.png")) && Has(shown);
     }, kProcessHangGuardMs))
         << JournalText();
+    // The catalog keeps the day's picture (read through a connection of the test's own).
+    CDBDate day;
+    day.FromSystemTime(SYSTEMTIME{2012, 6, 0, 2, 0, 0, 0, 0});
+    {
+        CDBConnectionCore core;
+        ASSERT_EQ(core.Connect(W(CatalogPath()).c_str(), /*accessMode=*/0), DB_OK);
+        CDBDateInfoRec record;
+        ASSERT_EQ(core.GetTableManager()->GetDateInfoTable()->GetRecordByDate(day, record, DateInfoFillOptions{}),
+                  DB_OK);
+        EXPECT_EQ(record.ASSET_ID, assetIds["market.jpg"]);
+    }
+
+    // The day's menu removes it again: "Remove the Day's Picture" by its letter.
+    Forget();
+    ASSERT_TRUE(input::MouseClick(page, second, win::test::Button::Right));
+    const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
+    ASSERT_NE(menu.hwnd, nullptr) << JournalText();
+    ASSERT_TRUE(win::RenderRemoteWindow(menu.hwnd, Artifact("calendar-day-menu.png")));
+    ASSERT_TRUE(input::TypeKeys(menu.hwnd, u"r"));
+    ASSERT_TRUE(WaitFor([&] { return Has("calendar day picture 20120602 0"); }, kProcessHangGuardMs))
+        << JournalText();
 
     const pid_t killer = Launch(program, {"/kill"});
     EXPECT_EQ(Wait(killer), 0);
     EXPECT_EQ(Wait(pid), 0);
-    // The catalog keeps the day's picture.
+    // Neither picture nor description: the day's record is gone.
     CDBConnectionCore core;
     ASSERT_EQ(core.Connect(W(CatalogPath()).c_str(), /*accessMode=*/0), DB_OK);
-    CDBDate day;
-    day.FromSystemTime(SYSTEMTIME{2012, 6, 0, 2, 0, 0, 0, 0});
     CDBDateInfoRec record;
-    ASSERT_EQ(core.GetTableManager()->GetDateInfoTable()->GetRecordByDate(day, record, DateInfoFillOptions{}), DB_OK);
-    EXPECT_EQ(record.ASSET_ID, assetIds["market.jpg"]);
+    EXPECT_NE(core.GetTableManager()->GetDateInfoTable()->GetRecordByDate(day, record, DateInfoFillOptions{}), DB_OK);
 }
 
 // The events list: the mode box's first item shows the days with pictures
@@ -753,6 +796,50 @@ TEST_F(CalendarProgram, listsTheDaysWithPicturesAsEventsAndKeepsADescriptionType
     ASSERT_TRUE(WaitFor([&] { return win::RenderRemoteWindow(view, Artifact("calendar-events.png")); },
                         kProcessHangGuardMs));
 
+    // The 20th chosen and described, then its description cleared.
+    POINT card20{}, description20{};
+    const auto place20 = [&] {
+        const std::vector<std::string> lines = EveryLine("calendar events day 20120620 ");
+        if (lines.empty())
+            return;
+        std::istringstream where(lines.back().substr(std::string("calendar events day 20120620 ").size()));
+        where >> card20.x >> card20.y >> description20.x >> description20.y;
+    };
+    const std::string handedOver20 = "calendar hand-over 20120620000000-20120620235959";
+    ASSERT_TRUE(WaitFor([&] {
+        if (Has(handedOver20))
+            return true;
+        place20();
+        input::MouseClick(events, card20);
+        return Has(handedOver20);
+    }, kProcessHangGuardMs))
+        << JournalText();
+    const auto describe = [&](const std::function<void(HWND)>& type) {
+        Forget();
+        place20();
+        ASSERT_TRUE(input::MouseClick(events, description20));
+        ASSERT_TRUE(WaitFor([&] { return Has("calendar events editing"); }, kProcessHangGuardMs)) << JournalText();
+        const HWND edit = win::GetRemoteDlgItem(events, 1);
+        ASSERT_NE(edit, nullptr);
+        type(edit);
+        ASSERT_TRUE(input::KeyClick(edit, VK_RETURN));
+        ASSERT_TRUE(WaitFor([&] { return Has("calendar description 20120620"); }, kProcessHangGuardMs))
+            << JournalText();
+    };
+    describe([](HWND edit) { ASSERT_TRUE(input::TypeKeys(edit, u"Pier")); });
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(Last("calendar description 20120620"), "calendar description 20120620 Pier");
+    describe([](HWND edit) {
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(input::KeyClick(edit, VK_BACK));
+    });
+    if (HasFatalFailure())
+        return;
+    const std::string cleared = Last("calendar description 20120620");
+    EXPECT_EQ(cleared.find_first_not_of(' ', std::string("calendar description 20120620").size()), std::string::npos)
+        << cleared;
+
     const pid_t killer = Launch(program, {"/kill"});
     EXPECT_EQ(Wait(killer), 0);
     EXPECT_EQ(Wait(pid), 0);
@@ -763,6 +850,11 @@ TEST_F(CalendarProgram, listsTheDaysWithPicturesAsEventsAndKeepsADescriptionType
     CDBDateInfoRec record;
     ASSERT_EQ(core.GetTableManager()->GetDateInfoTable()->GetRecordByDate(day, record, DateInfoFillOptions{}), DB_OK);
     EXPECT_EQ(std::u16string(record.DESC.GetString()), u"Harbour fair");
+    // The cleared description took the 20th's record with it.
+    CDBDate twentieth;
+    twentieth.FromSystemTime(SYSTEMTIME{2012, 6, 0, 20, 0, 0, 0, 0});
+    EXPECT_NE(core.GetTableManager()->GetDateInfoTable()->GetRecordByDate(twentieth, record, DateInfoFillOptions{}),
+              DB_OK);
 }
 
 // The day view in a 24-hour locale (de_DE): its title is the two-row one
