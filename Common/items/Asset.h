@@ -517,8 +517,9 @@ public:
     // Text getters with access 4 and 5 read the field from the file (the
     // column takes its value, known and dirty; 4 then writes the row unless
     // vetoed); false when the file could not be read.
-    // Setters: access 0 and 1 write now, 2 marks only; a changed text or
-    // date marks the catalog newer than the file unless noMark.
+    // Setters: access 0 and 1 write now (the row looked up, or added, when
+    // this entry never read it), 2 marks only; a changed text or date marks
+    // the catalog newer than the file unless noMark.
     bool SetCaption(const WCHAR* text, int access, bool noMark);
     bool SetAuthor(const WCHAR* text, int access, bool noMark);
     bool SetNotes(const WCHAR* text, int access, bool noMark);

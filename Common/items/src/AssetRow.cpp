@@ -878,8 +878,8 @@ bool CAsset::SetText(CWideString CEntryAssetRec::*column, DWORD bit, const WCHAR
     const bool changed = !SameText((*record).*column, text);
     Unlock();
     const bool markable = changed && !noMark && CanMarkCatalogNewer();
-    if (KnownFolderID() == 0)
-        GetFolderID();
+    const bool shortcut = IsShortcut();
+    const INT64 folderId = GetFolderID();
     AssetLock held(*this);
     if (markable)
     {
@@ -888,11 +888,14 @@ bool CAsset::SetText(CWideString CEntryAssetRec::*column, DWORD bit, const WCHAR
     }
     (*record).*column = CWideString(text ? text : u"");
     record->MarkChanged(bit);
-    if (access != AccessReload && record->assetId != 0)
-    {
-        StoreLocked();
+    if (access == AccessReload)
+        return true;
+    // The row is looked up (or added) when nobody read it yet: the text
+    // must reach the catalog, not stay in this entry alone. As for the
+    // cataloguing values, the answer is the entry's: a location the
+    // catalog cannot hold keeps the value in the entry.
+    if (EnsureCataloguedLocked(folderId, shortcut))
         record->known[0] &= ~AssetColumn::HasText;
-    }
     return true;
 }
 
@@ -919,6 +922,8 @@ bool CAsset::SetVorDate(const FILETIME& date, int access, bool noMark)
     const bool changed = !SameDate(record->vorDate, date);
     Unlock();
     const bool markable = changed && !noMark && CanMarkCatalogNewer();
+    const bool shortcut = IsShortcut();
+    const INT64 folderId = access != AccessReload ? GetFolderID() : 0;
     AssetLock held(*this);
     if (markable)
     {
@@ -927,8 +932,10 @@ bool CAsset::SetVorDate(const FILETIME& date, int access, bool noMark)
     }
     record->vorDate = date;
     record->MarkChanged(AssetColumn::VorDate);
-    if (access != AccessReload)
-        StoreLocked();
+    if (access == AccessReload)
+        return true;
+    // As for the texts: a row nobody read yet is looked up (or added).
+    EnsureCataloguedLocked(folderId, shortcut);
     return true;
 }
 

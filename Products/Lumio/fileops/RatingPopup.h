@@ -17,7 +17,9 @@
 // The strip is 98 x 18 pixels: a frame, and the icons of ratings 1 to 5 and
 // of no rating at x = 1, 17, 33, 49, 65 and 81; the icon under the mouse (the
 // shown rating) is drawn in colour, the others grey. Hovering starts with
-// the first paint after it shows. User-interface thread only.
+// the first paint after it shows; from then on a click picks the icon under
+// it, even when SetRating came between the last move and the click. Before
+// that paint a click picks the rating set. User-interface thread only.
 #pragma once
 
 #include "Platform/mfc/Wnd.h"

@@ -170,8 +170,13 @@ LRESULT CRatingPopup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         const RECT client{0, 0, kWidth, kHeight};
         // A click on the strip picks what it shows; one outside (the mouse
-        // held) leaves the rating as it was set.
+        // held) leaves the rating as it was set. Once it painted, the strip
+        // shows the icon under the press: an owner that set its rating again
+        // while the mouse rested on an icon (the properties pane's page,
+        // gathering the selection again) gets that icon, not its own value.
         picked = PtInRect(&client, at);
+        if (picked && painted)
+            shown = RatingAt(at.x);
         if (picked)
             chosen = shown;
         Report();

@@ -1,7 +1,7 @@
 // The rating picker: where on the strip each rating lies, the pick of a
 // click (its report to the parent and the owner), a click outside while it
 // holds the mouse and Escape leaving the rating, no hover before the first
-// paint, and its picture (frame, the shown icon in colour) rendered.
+// paint, a press picking the icon under it once painted, and its picture (frame, the shown icon in colour) rendered.
 #include "DialogFixture.h"
 
 #include "Common/ui/ColorScheme.h"
@@ -154,6 +154,28 @@ TEST_F(ARatingPicker, doesNotFollowTheMouseBeforeItsFirstPaint)
     ASSERT_TRUE(win::test::PumpUntil([&] { return picker.IsPainted() != FALSE; }));
     ::SendMessageW(picker.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(70, 9));
     EXPECT_EQ(picker.GetShownRating(), 5);
+}
+
+// A press without a move after it: before the first paint it picks the
+// rating set; once painted, the icon under it, even when the owner set the
+// rating again after the last move.
+TEST_F(ARatingPicker, picksTheIconUnderThePressOnceItPainted)
+{
+    picker.SetRating(2);
+    picker.MoveTo(POINT{20, 30});
+    picker.Show(/*focus=*/TRUE);
+    ASSERT_FALSE(picker.IsPainted());
+    ::SendMessageW(picker.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(70, 9));
+    EXPECT_TRUE(picker.WasPicked());
+    EXPECT_EQ(picker.GetRating(), 2);
+    ShowWith(1);
+    ::SendMessageW(picker.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(56, 9));
+    ASSERT_EQ(picker.GetShownRating(), 4);
+    picker.SetRating(0);
+    ::SendMessageW(picker.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(56, 9));
+    EXPECT_TRUE(picker.WasPicked());
+    EXPECT_EQ(picker.GetRating(), 4);
+    EXPECT_EQ(calls, 2);
 }
 
 TEST_F(ARatingPicker, drawsItsFrameAndTheShownIconInColour)

@@ -557,6 +557,8 @@ void CPropsDatabaseDlg::OnRatingChanged()
     if (host)
         host->StartWatchingFolders();
     ratingDiffer = 0;
+    // With a frame journal (tests): the rating the selection was given.
+    NoteFrameJournalFile(u"properties catalog rated " + win32::Utf8ToUtf16(std::to_string(rating)));
     pane->NotifyEntriesModified();
     FocusPane();
 }

@@ -4,7 +4,8 @@
 // case alone is no difference), question 750 on entering, a note typed for
 // 500 files written behind the progress dialog and for 300 directly (15,000
 // and 9,000 characters), every row read back through a second connection,
-// and a rating picked over mixed ratings asking first (No keeps them).
+// a rating picked over mixed ratings asking first (No keeps them), and a
+// press on an icon picking it though a refresh showed the rating again.
 #include "ScratchFolder.h"
 #include "TestCatalog.h"
 
@@ -333,6 +334,38 @@ TEST_F(TheCatalogPage, asksBeforeRatingFilesWhoseRatingsDiffer)
             ASSERT_TRUE(entries[i]->GetAsset()->GetRating(rating, AccessReload));
             EXPECT_EQ(rating, c.ratings[i]) << c.answer << " " << i;
         }
+    }
+}
+
+// The pointer rests on the fourth icon when the browser announces that the
+// files changed: the page shows the gathered rating again (none), and the
+// press that follows, without a move, still picks the icon under it.
+TEST_F(TheCatalogPage, ratesByTheIconUnderThePressAfterARefreshShowedTheRatingAgain)
+{
+    MakeFiles(2);
+    Select(2);
+    CRatingPopup* picker = pane->GetCatalogPage()->GetRatingPopup();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return picker->IsPainted() != FALSE; }));
+    const POINT fourth = win::test::ScreenPoint(picker->GetSafeHwnd(), 56, 9);
+    win::test::MouseMove(fourth);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return picker->GetShownRating() == 4; }));
+    // The refresh: the page gathers the selection again and shows its rating.
+    const int before = pane->GetCatalogPage()->GetShownCount();
+    DirEntriesChangedUT changed;
+    changed.kind = kUpdateEntriesChanged;
+    host->Notify(&changed);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return pane->GetCatalogPage()->GetShownCount() > before; }, 60000));
+    ASSERT_EQ(picker->GetShownRating(), 0);
+    win::test::MouseDown(fourth);
+    win::test::MouseUp(fourth);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    for (size_t i = 0; i < 2; ++i)
+    {
+        int rating = -1;
+        ASSERT_TRUE(entries[i]->GetAsset()->GetRating(rating, AccessReload));
+        EXPECT_EQ(rating, 4) << i;
     }
 }
 

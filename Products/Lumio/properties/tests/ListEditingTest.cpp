@@ -7,11 +7,16 @@
 // read back by exiftool and exiv2; the separator rule on keywords exiftool
 // wrote ("a,b" to "a_b", reusing an item, the old one deleted; ";" and an
 // empty replacement refused with 73 and 72; leave with do-not-ask refusing
-// silently).
+// silently); notes typed for an entry whose catalog row was never read, or
+// for a picture not yet catalogued, reach the catalog.
 #include "EngineFixture.h"
 #include "ScratchFolder.h"
 #include "TestCatalog.h"
 
+#include "Common/catalog/AssetRec.h"
+#include "Common/catalog/AssetTable.h"
+#include "Common/catalog/ConnectionCore.h"
+#include "Common/catalog/TableManager.h"
 #include "Common/foundation/TextConvert.h"
 #include "Common/foundation/ThreadLib.h"
 #include "Common/items/DataManager.h"
@@ -183,8 +188,10 @@ protected:
         ASSERT_TRUE(frame->Create());
         ::ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
     }
-    // A list of one row for the entry, as a page makes it.
-    void MakeList(const std::string& path, CPropertyListItem* row, int group = lumio::CPropertyList::kIptcGroup)
+    // A list of one row for the entry, as a page makes it (the file's
+    // metadata read first, unless `readFirst` is false).
+    void MakeList(const std::string& path, CPropertyListItem* row, int group = lumio::CPropertyList::kIptcGroup,
+                  bool readFirst = true)
     {
         list = std::make_unique<lumio::CPropertyList>(lumio::CPropertyList::Options{
             .host = frame.get(), .pageGroup = group, .buttonTags = {358, 356}, .multiValueEditing = 1});
@@ -193,7 +200,8 @@ protected:
         entry = manager->GetDirEntry(W(path).c_str());
         ASSERT_FALSE(entry.IsNull());
         // What the file holds now, as the pages read it before they fill their lists.
-        ReadPictureMetadata(entry);
+        if (readFirst)
+            ReadPictureMetadata(entry);
         list->GetRows().Add(row);
         list->SetEntry(entry);
         list->Refresh();
@@ -491,6 +499,45 @@ TEST_F(ListEditing, settlesKeywordsHoldingSeparatorsByTheReplacementAndByTheReme
     EXPECT_EQ(driver.runs, 1);
     EXPECT_EQ(boxes.size(), shownBoxes);
     EXPECT_EQ(Sha(a), before);
+}
+
+// Notes typed into the row of an entry whose catalog row nobody read yet (a
+// catalogued picture), or of a picture the catalog does not hold yet, are
+// in the catalog afterwards, read through a connection of the test's own.
+TEST_F(ListEditing, storesNotesTypedForAnEntryWhoseCatalogRowWasNeverReadInTheCatalog)
+{
+    const std::string a = Picture("a", ""), b = Picture("b", "");
+    Open({"a"}); // b is on the disk only
+    const auto rowNotes = [&](const std::string& name) -> std::optional<std::string> {
+        CDBConnectionCore core;
+        EXPECT_EQ(core.Connect(W(photos + "/catalog").c_str(), CDBConnectionCore::ACCESS_READ_ONLY), DB_OK);
+        CDBIDVector ids;
+        if (core.GetTableManager()->GetAssetTable()->GetAssetIDsByName(CString(W(name).c_str()), ids) != DB_OK)
+            return std::nullopt;
+        for (INT64 id : ids.Ids())
+        {
+            CDBAssetRec asset;
+            const DWORD mask[2] = {ASSET_NAME | ASSET_NOTES, 0};
+            if (id > 0 && core.GetTableManager()->GetAssetTable()->GetRecordByID(id, mask, CDBIDVector(), asset, 1) == DB_OK)
+                return N(asset.NOTES.GetString());
+        }
+        return std::nullopt;
+    };
+    const struct
+    {
+        std::string path, name;
+        std::u16string notes;
+    } cases[] = {{a, "a.jpg", u"Low tide"}, {b, "b.jpg", u"High tide"}};
+    for (const auto& c : cases)
+    {
+        list.reset();
+        MakeList(c.path, new CPropertyListItem(nullptr, 20, u"Notes", u"", /*editable=*/1, /*numericOnly=*/0, -1, /*maxLength=*/0),
+                 lumio::CPropertyList::kNoGroup, /*readFirst=*/false);
+        ASSERT_EQ(entry->GetAsset()->GetAssetID(), 0) << c.name << ": the entry is fresh";
+        Type(c.notes);
+        EXPECT_TRUE(boxes.empty()) << c.name << ": " << boxes.front();
+        EXPECT_EQ(rowNotes(c.name), N(c.notes)) << c.name;
+    }
 }
 
 // Which writes refresh the entry's catalog row from the file afterwards:

@@ -194,8 +194,16 @@ TEST_F(ThePropertiesPane, showsTwoPicturesMixedCaptionAndWritesTheTypedCaptionAn
         return (picker = Shown(window, [](const auto& w) { return w.id == kRatingPicker && w.text == u"Rating"; }))
             .has_value();
     }));
+    before = Bytes(root + "/journal.txt");
     ASSERT_TRUE(input::MouseMoveTo(picker->hwnd, POINT{56, 9}));
     ASSERT_TRUE(input::MouseClick(picker->hwnd, POINT{56, 9}));
+    // The pick rates both pictures at once; the page tells which rating it
+    // gave them (the icon under the click, whatever a gathering showed).
+    ASSERT_TRUE(WaitFor([&] {
+        return Bytes(root + "/journal.txt").substr(before.size()).find("properties catalog rated ") != std::string::npos;
+    })) << Bytes(root + "/journal.txt");
+    EXPECT_NE(Bytes(root + "/journal.txt").substr(before.size()).find("properties catalog rated 4\n"), std::string::npos)
+        << Bytes(root + "/journal.txt");
     // Shown again from the catalog: one caption, no longer mixed.
     ASSERT_TRUE(AndShown([&] { Command(window, kSelectAllImages); }, 2));
     ASSERT_TRUE(WaitFor([&] { return TextOf(caption->hwnd) == u"Beach"; })) << N(TextOf(caption->hwnd));
