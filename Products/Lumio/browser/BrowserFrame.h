@@ -36,6 +36,7 @@ class CBrowserEditCommands;
 class CBrowserCatalogMenu;
 class CImageBasketCommands;
 class CSelectiveBrowsingCommands;
+class CImageBasketBar;
 class CCmdExtInfoTable;
 class CPaneExtensions;
 class CBrowserPlugInCommands;
@@ -320,6 +321,12 @@ public:
     // pane, or nowhere of the browser's, the last one found.
     int GetCurrentFocusArea();
     BOOL IsListActive() override { return GetCurrentFocusArea() == kFocusList; }
+    // The active list: the image basket while the focus is in its shown
+    // pane, else the file list. Its selected entries (the basket's in its
+    // order), and every entry it holds (the file list's: those shown).
+    CDirRefTable ActiveListSelection();
+    CDirRefTable ActiveListEntries();
+    bool IsImageBasketActive() { return ActiveImageBasket() != nullptr; }
     // The area the next WM_SETFOCUS gives the focus back to: remembered as the
     // program loses the activation, the frame is disabled (a modal dialog)
     // or hidden (another mode's frame shows); -1 once given back. The list
@@ -535,6 +542,9 @@ protected:
     BOOL RemindOfBackup();
 
 private:
+    // The image basket when it is the active list (its pane shown, the
+    // focus in it); else null.
+    CImageBasketBar* ActiveImageBasket();
     // Back in charge after an open that showed nothing.
     void StayActive();
     // WM_SETFOCUS: the remembered area's pane takes the focus (the task pane

@@ -111,6 +111,9 @@ public:
     BOOL EditSound();
 
 private:
+    // The active list's selection (the image basket's while it holds the
+    // focus: `fromBasket` then true, when it chose anything).
+    CDirRefTable ActiveListSelection(bool* fromBasket = nullptr) const;
     void OnView() { ViewSelection(); }
     void OnOpen() { OpenFromDialog(); }
     void OnShellVerb(UINT) { OpenWithDefaultProgram(); }

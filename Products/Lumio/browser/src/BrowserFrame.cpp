@@ -948,6 +948,29 @@ int CBrowserFrame::GetCurrentFocusArea()
     return focusArea = found;
 }
 
+CImageBasketBar* CBrowserFrame::ActiveImageBasket()
+{
+    if (GetCurrentFocusArea() != kFocusImageBasket)
+        return nullptr;
+    auto* pane = dynamic_cast<CImageBasketBar*>(GetPane(kImageBasket));
+    return pane && pane->GetSafeHwnd() && ::IsWindowVisible(pane->GetSafeHwnd()) && pane->GetBasket() ? pane : nullptr;
+}
+
+CDirRefTable CBrowserFrame::ActiveListSelection()
+{
+    if (CImageBasketBar* basket = ActiveImageBasket())
+        return basket->GetSelectedEntries();
+    return ActiveSelection();
+}
+
+CDirRefTable CBrowserFrame::ActiveListEntries()
+{
+    if (CImageBasketBar* basket = ActiveImageBasket())
+        return basket->GetBasket()->Entries();
+    IBrowserFolderView* view = GetFolderView();
+    return view ? view->GetShownEntries() : CDirRefTable();
+}
+
 int CBrowserFrame::ExcludeFolder(DirEntryRefCountPtr folder, HWND parent, int, int, int)
 {
     if (folder.IsNull() || !catalogMenu)
@@ -1175,8 +1198,7 @@ BOOL CBrowserFrame::ViewEntries(const ViewEntriesRequest& request)
         if (COptions* store = GetOptions())
             viewAll = store->GetViewerOptions().Lock()->viewAll;
         if (viewAll || !noted)
-            if (IBrowserFolderView* view = GetFolderView())
-                entries = view->GetShownEntries();
+            entries = ActiveListEntries();
         for (int i = 0; noted && i < entries.GetCount(); ++i)
             if (entries.GetAt(i).Get() == noted)
                 focus = i;

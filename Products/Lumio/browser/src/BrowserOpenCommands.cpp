@@ -23,6 +23,7 @@
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/PhotoEditorList.h"
+#include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/EditorLaunch.h"
 #include "Products/Lumio/properties/AudioAnnotationEditor.h"
 
@@ -103,9 +104,19 @@ void CBrowserOpenCommands::OnUpdateView(CCmdUI* ui)
     ui->Enable(p && !p->AnyFolder() && p->AnyPicture() && p->AllExist());
 }
 
+CDirRefTable CBrowserOpenCommands::ActiveListSelection(bool* fromBasket) const
+{
+    auto* frame = dynamic_cast<CBrowserFrame*>(&browser);
+    const bool basket = frame && frame->IsImageBasketActive();
+    CDirRefTable chosen = frame ? frame->ActiveListSelection() : browser.ActiveSelection();
+    if (fromBasket)
+        *fromBasket = basket && chosen.GetCount() > 0;
+    return chosen;
+}
+
 BOOL CBrowserOpenCommands::ViewSelection()
 {
-    const CDirRefTable selection = browser.ActiveSelection();
+    const CDirRefTable selection = ActiveListSelection();
     if (selection.GetCount() == 0)
         return FALSE;
     return browser.ViewEntries(ViewRequestOfSelection(selection, browser.ActiveFocus()));
@@ -340,14 +351,16 @@ BOOL CBrowserOpenCommands::RouteToEditor(int routing)
         Warn(owner, develops ? text : textWithoutDeveloping, caption);
         return FALSE;
     };
-    const CDirRefTable selection = browser.ActiveSelection();
+    bool fromBasket = false;
+    const CDirRefTable selection = ActiveListSelection(&fromBasket);
     // One item: a folder (its pictures are edited), or a picture to edit.
     const DirEntryRefCountPtr only = selection.GetCount() == 1 ? Followed(selection.GetAt(0)) : DirEntryRefCountPtr();
     const bool onlyFolder = !only.IsNull() && IsFolderItem(only);
     if (selection.GetCount() == 1 && (only.IsNull() || (onlyFolder ? InsideArchive(only) : !Editable(only))))
         return refuse(kTextCannotEdit, kTextCannotEditOnly);
     ViewEntriesRequest request;
-    if (selection.GetCount() > 1)
+    // Several chosen, or chosen in the image basket: those alone.
+    if (selection.GetCount() > 1 || fromBasket)
     {
         request.entries = selection;
         request.showOnly = 1;

@@ -101,6 +101,7 @@ protected:
         RegCloseKey(key);
         return paths;
     }
+    std::string OpenFromTheBasketsMenu(const std::u16string& keys);
     std::string program;
 };
 
@@ -333,5 +334,79 @@ TEST_F(ImageBasketProgram, dragsTwoOfFivePicturesToTheEndKeepingTheirOrder)
     EXPECT_EQ(Saved(), (std::vector<std::string>{Path("pics/c.jpg"), Path("pics/d.jpg"), Path("pics/e.jpg"),
                                                  Path("pics/a.jpg"), Path("pics/b.jpg")}));
     EXPECT_EQ(CrashDetected(), 0u);
+}
+
+// The basket's menu opens what the basket chose, not what the list chose:
+// all three pictures in the basket and selected in the list, the second
+// one clicked in the basket, its menu opened and `keys` typed (the item's
+// letter, then the sub-menu's). What the viewer was handed, by its account.
+std::string ImageBasketProgram::OpenFromTheBasketsMenu(const std::u16string& keys)
+{
+    std::string line;
+    pid_t pid = -1;
+    const HWND window = Start(pid);
+    EXPECT_NE(window, nullptr) << JournalText();
+    HWND list = nullptr;
+    if (!window ||
+        !WaitFor([&] { return (list = win::GetRemoteChildOfClass(window, u"VorGroupingList")) != nullptr; },
+                 kProcessHangGuardMs))
+        return line;
+    EXPECT_TRUE(WaitFor([&] { return ListShown(); }, kProcessHangGuardMs)) << JournalText();
+    const auto popup = [&](HWND other) {
+        return input::WaitForRemoteWindow(
+            window, [&](const input::RemoteWindowInfo& w) { return w.className == u"#32768" && w.hwnd != other; },
+            kHangGuardMs);
+    };
+    EXPECT_TRUE(input::MouseClick(list, kFirstCell));
+    EXPECT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    EXPECT_TRUE(input::MouseClick(list, kFirstCell, win::test::Button::Right));
+    const auto menu = popup(nullptr);
+    EXPECT_NE(menu.hwnd, nullptr) << JournalText();
+    EXPECT_TRUE(menu.hwnd && input::KeyClick(menu.hwnd, u'I'));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser basket 3"); }, kProcessHangGuardMs))
+        << JournalText();
+    HWND basket = nullptr;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const HWND pane = win::GetRemoteDlgItem(window, kBasketPane);
+            return (basket = pane ? win::GetRemoteDlgItem(pane, kBasketList) : nullptr) != nullptr;
+        },
+        kProcessHangGuardMs));
+    const POINT second{kBasketFirstCell.x + kBasketCellPitch, kBasketFirstCell.y};
+    EXPECT_TRUE(basket && input::MouseClick(basket, second));
+    EXPECT_TRUE(basket && input::MouseClick(basket, second, win::test::Button::Right));
+    HWND shown = nullptr;
+    for (const char16_t key : keys)
+    {
+        const auto opened = popup(shown);
+        EXPECT_NE(opened.hwnd, nullptr) << JournalText();
+        shown = opened.hwnd;
+        EXPECT_TRUE(shown && input::KeyClick(shown, key));
+    }
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (const std::string& l : FileJournal())
+                if (l.rfind("viewer open ", 0) == 0)
+                    line = l;
+            return !line.empty();
+        },
+        kProcessHangGuardMs))
+        << JournalText();
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+    return line;
+}
+
+// View (V) shows the basket's pictures, at the one chosen there.
+TEST_F(ImageBasketProgram, viewsThePicturesOfTheBasketAtTheOneChosenThere)
+{
+    EXPECT_EQ(OpenFromTheBasketsMenu(u"V"), "viewer open flags 1 add 0 " + Path("pics/a.jpg") + " " +
+                                                       Path("pics/b.jpg") + " " + Path("pics/c.jpg") + " at 1");
+}
+
+// Edit > Edit Picture (E, E) edits the one chosen in the basket alone.
+TEST_F(ImageBasketProgram, editsThePictureChosenInTheBasketAlone)
+{
+    EXPECT_EQ(OpenFromTheBasketsMenu(u"EE"), "viewer open flags 5 add 0 " + Path("pics/b.jpg"));
 }
 } // namespace image_basket_program_test
