@@ -600,6 +600,7 @@ void CBrowserFrame::StartCatalogScan()
         return;
     }
     scans->StartScan(&scan, &hwnd, files);
+    Note(u"browser catalog scan " + Num(files.GetCount()));
 }
 
 DWORD CBrowserFrame::UpdateTotalSize(CListSizeWorkers::Kind kind)

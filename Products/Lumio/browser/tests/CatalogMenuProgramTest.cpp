@@ -19,7 +19,9 @@
 
 #include <cstring>
 #include <map>
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 
 namespace catalog_menu_program_test
 {
@@ -443,6 +445,63 @@ TEST_F(CatalogMenuProgram, excludesTheFolderChosenInTheListFromTheCatalog)
                                                   {"pics/camera.jpg", false}};
     EXPECT_EQ(excluded, expected);
     EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"InformAboutFolderExclusion"), 0u);
+}
+
+// A long catalog command stops the folder's scan that runs and reads the
+// folder again afterwards: the scan is held on a picture that cannot be
+// read until the test lets it (a named pipe, its writer the test), Back Up
+// the Catalog (Alt+C, U) runs meanwhile. The scan was stopped for it, and
+// after it the shown pictures are scanned again; the held picture then
+// reads as a photograph.
+TEST_F(CatalogMenuProgram, aLongCommandStopsTheRunningScanAndScansTheFolderAgainAfter)
+{
+    const std::string gate = Path("pics/gate.jpg");
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    // Whatever way the test ends, the pipe's readers are let go.
+    struct Release
+    {
+        std::string gate;
+        int writer = -1;
+        void Now()
+        {
+            if (gate.empty())
+                return;
+            // A reader and writer end of its own: never waits, and lets every
+            // reader waiting to open it go on; a photograph then takes its place.
+            writer = ::open(gate.c_str(), O_RDWR | O_NONBLOCK);
+            const std::string photo = gate + ".new";
+            fs::copy_file(kSamples + std::string("f2-exif.jpg"), photo);
+            fs::rename(photo, gate);
+            if (writer >= 0)
+                ::close(writer);
+            gate.clear();
+        }
+        ~Release() { Now(); }
+    } release{gate};
+    ASSERT_NE(Start(), nullptr) << JournalText();
+    // The folder's scan of its three files runs, held on the pipe.
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser catalog scan 3") || !Running(pid); }, kProcessHangGuardMs))
+        << JournalText();
+    const int scans = Lines("browser rescan view");
+    EXPECT_EQ(Lines("browser scans interrupted"), 0);
+    CatalogMenuItem(u'u');
+    ASSERT_TRUE(WaitFor([&] { return JournalStarts("browser backup "); }, kProcessHangGuardMs)) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return Lines("browser rescan view") > scans; }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_EQ(Lines("browser scans interrupted"), 1) << JournalText();
+    // The stop came before the backup, the scan again after it.
+    const std::vector<std::string> lines = FileJournal();
+    const auto at = [&](const std::string& start, size_t from) {
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i].rfind(start, 0) == 0)
+                return i;
+        return lines.size();
+    };
+    const size_t stopped = at("browser scans interrupted", 0);
+    const size_t backedUp = at("browser backup ", 0);
+    EXPECT_LT(stopped, backedUp) << JournalText();
+    EXPECT_LT(at("browser rescan view", backedUp), lines.size()) << JournalText();
+    release.Now();
+    Stop();
 }
 
 // Back Up the Catalog (Alt+C, U) after two pictures were tagged: the
