@@ -196,6 +196,8 @@ public:
     void RefreshAssignmentMarks(bool focusedFiles);
     // The status of the node's category for the current files as last read.
     int GetItemValue(const CCategoryTree::CCategoryTreeNode* node) const;
+    // The same by the category's id.
+    int GetCategoryValue(INT64 categoryId) const;
     // A rating's status as last read.
     int GetRatingValue(int rating) const;
     // Gives the item (a category or a rating) to the files, or to the

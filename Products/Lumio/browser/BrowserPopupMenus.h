@@ -6,8 +6,10 @@
 //
 // - the categories (marker 2529): one item per category from 8000, then
 //   "New Category" (9502) and, when the menu assigns to the selection,
-//   "Remove All Categories" (9501); the filter menu (it holds 12077) filters
-//   with them instead and has no 9501, its radio mark on the category whose
+//   "Remove All Categories" (9501), each category the selection has showing
+//   the image of some or of all of its files having it; the filter menu (it
+//   holds 12077) filters with them instead and has no 9501 and no such
+//   images, its radio mark on the category whose
 //   pictures the list shows (`MarkCategoryFilter`);
 // - the saved workspaces (21783): one item per sub-key of the language's
 //   workspace key, 34000 + the key's index, the default and automatic
@@ -91,6 +93,19 @@ public:
         kTextCameras = 712,
         kTextArchives = 713,
     };
+    // A category's assignment to the selection's files.
+    enum : int
+    {
+        kNotAssigned = 0,
+        kSomeAssigned = 1,
+        kAllAssigned = 2,
+    };
+    // The icons of the assigned categories.
+    enum : UINT
+    {
+        kIconSomeAssigned = 358,
+        kIconAllAssigned = 359,
+    };
     // Feature switches read here.
     enum : int
     {
@@ -119,6 +134,13 @@ public:
         const CCategoryTreeCtrl* categories = nullptr;
         // The image of "New Category" in the kit's image list.
         int createCategoryImage = -1;
+        // What the selection has of a category (kNotAssigned, kSomeAssigned,
+        // kAllAssigned), asked while the menu assigns; null: nothing.
+        std::function<int(INT64 categoryId)> assignmentState;
+        // The images of a category the selection has: some of its files
+        // (icon 358), all of them (icon 359).
+        int someAssignedImage = -1;
+        int allAssignedImage = -1;
         // Whether a plug-in of that file and kind is loaded (a row of the
         // maker's plug-in commands is present); null: none is.
         std::function<bool(const std::u16string& file, int plugInKind)> isPlugInLoaded;

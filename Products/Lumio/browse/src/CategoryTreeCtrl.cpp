@@ -269,6 +269,12 @@ int CCategoryTreeCtrl::GetItemValue(const CCategoryTree::CCategoryTreeNode* node
     return found == status.end() ? kNone : found->second;
 }
 
+int CCategoryTreeCtrl::GetCategoryValue(INT64 categoryId) const
+{
+    const auto found = status.find(categoryId);
+    return found == status.end() ? kNone : found->second;
+}
+
 int CCategoryTreeCtrl::GetRatingValue(int rating) const
 {
     return rating >= 0 && rating < kRatingCount ? ratingStatus[rating] : kNone;

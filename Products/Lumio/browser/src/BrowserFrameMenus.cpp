@@ -4,6 +4,10 @@
 #include "Products/Lumio/browser/BrowserPopupMenus.h"
 
 #include "Common/items/DataManager.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/windows/ImageList.h"
+#include "Products/Lumio/browse/CategoryTreeBar.h"
+#include "Products/Lumio/browse/CategoryTreeCtrl.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Products/Lumio/app/FileListOptions.h"
@@ -17,6 +21,29 @@
 namespace
 {
 constexpr UINT kTextWorkspaceName = 2387;
+
+// The menus' images of a category the selection has, in the program's list
+// of menu images (made once): some of its files, all of them.
+struct AssignedImages
+{
+    int some = -1;
+    int all = -1;
+};
+AssignedImages MenuAssignedImages()
+{
+    static const AssignedImages images = [] {
+        AssignedImages made;
+        static const HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
+        const auto add = [](UINT icon) {
+            HICON h = list ? ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(icon)) : nullptr;
+            return h ? ImageList_AddIcon(list, h) : -1;
+        };
+        made.some = add(CBrowserPopupMenus::kIconSomeAssigned);
+        made.all = add(CBrowserPopupMenus::kIconAllAssigned);
+        return made;
+    }();
+    return images;
+}
 
 // The folder of the running program.
 std::u16string ProgramFolder()
@@ -78,6 +105,13 @@ CBrowserPopupMenus* CBrowserFrame::GetPopupMenus()
                                    LoadAppString(kTextWorkspaceName).GetString()},
             .privateFoldersAllowed = [] { return PrivateFoldersAllowed(); },
             .categories = GetCategoryTree(),
+            .assignmentState = [this](INT64 category) {
+                auto* pane = dynamic_cast<CCategoryTreeBar*>(GetPane(kCategories));
+                return pane && pane->GetTree() ? pane->GetTree()->GetCategoryValue(category)
+                                               : int(CBrowserPopupMenus::kNotAssigned);
+            },
+            .someAssignedImage = MenuAssignedImages().some,
+            .allAssignedImage = MenuAssignedImages().all,
             .isPlugInLoaded = [](const std::u16string& file, int kind) {
                 CPlugInManager& manager = GetPlugInManager();
                 return kind == PLUGIN_PANES ? manager.FindPanePlugIn(file.c_str()) != nullptr

@@ -226,13 +226,19 @@ void CBrowserPopupMenus::DecorateCategoryItems(CBCGPPopupMenu* popup) const
         CBCGPToolbarButton* button = bar->GetButton(i);
         if (!button || button->IsSeparator())
             continue;
-        // The selection's assignment states come with the category pane's
-        // tree; until it answers, the category items show no image.
+        // In an assigning menu a category the selection has shows whether
+        // some or all of its files have it; the filter menu shows none.
         if (button->m_nID >= CCategoryAccelUpdater::kFirstCategoryCommand &&
             button->m_nID <= CCategoryAccelUpdater::kLastCategoryCommand)
         {
-            button->m_iImage = -1;
-            button->m_bImage = FALSE;
+            const auto category = m_categoryCommands.find(button->m_nID);
+            const int state = !m_bCategoryFilterMenu && m_options.assignmentState && category != m_categoryCommands.end()
+                                  ? m_options.assignmentState(category->second)
+                                  : kNotAssigned;
+            button->m_iImage = state == kNotAssigned  ? -1
+                               : state == kAllAssigned ? m_options.allAssignedImage
+                                                       : m_options.someAssignedImage;
+            button->m_bImage = button->m_iImage >= 0;
         }
         else if (button->m_nID == kCreateCategory)
         {

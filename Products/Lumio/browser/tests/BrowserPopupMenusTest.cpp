@@ -359,6 +359,62 @@ TEST_F(BrowserPopupMenus, markTheCategoryTheListIsFilteredByInTheFilterMenu)
     DestroyMenu(parent);
 }
 
+// The images of the categories the selection has, as a table by the
+// category's state (2 all of the files, 1 some, 0 none) and the menu:
+// assigning, each item its state's image, a sub-menu's items as it opens;
+// filtering, none.
+TEST_F(BrowserPopupMenus, showWhatTheSelectionHasOfEachCategoryOnlyWhenTheyAssign)
+{
+    std::vector<CDBCategoryRec> records(3);
+    records[0].CAT_ID = 1, records[0].NAME = u"People";
+    records[1].CAT_ID = 2, records[1].NAME = u"Places";
+    records[2].CAT_ID = 3, records[2].PRNT_ID = 2, records[2].NAME = u"Paris";
+    CCategoryTreeCtrl tree([&] { return records; });
+    tree.ReloadCategories();
+    const std::map<INT64, int> states = {{1, CBrowserPopupMenus::kAllAssigned}, {3, CBrowserPopupMenus::kSomeAssigned}};
+    constexpr int kSome = 6, kAll = 7, kNew = 5;
+    CBrowserPopupMenus menus({.categories = &tree,
+                              .createCategoryImage = kNew,
+                              .assignmentState = [&](INT64 id) {
+                                  const auto found = states.find(id);
+                                  return found == states.end() ? int(CBrowserPopupMenus::kNotAssigned) : found->second;
+                              },
+                              .someAssignedImage = kSome,
+                              .allAssignedImage = kAll});
+    struct Case
+    {
+        UINT parentMarker;
+        int people, places, paris; // the images shown
+    };
+    const Case cases[] = {
+        {2103, kAll, -1, kSome}, // an item menu assigns
+        {12077, -1, -1, -1},     // the filter menu
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.parentMarker);
+        HMENU parent = Menu({{c.parentMarker, u"Marker"}});
+        Shown(menus, parent);
+        HMENU categories = Menu({{2529, u" "}});
+        CBCGPPopupMenu popup(categories);
+        menus.OnShowPopupMenu(&popup);
+        // People, then the Places sub-menu: Places itself, then Paris.
+        UINT people = 0, places = 0, paris = 0;
+        for (const auto& [command, category] : menus.GetCategoryCommands())
+            (category == 1 ? people : category == 2 ? places : paris) = command;
+        EXPECT_EQ(popup.GetMenuBar()->GetImageOfCommand(people), c.people);
+        EXPECT_EQ(popup.GetMenuBar()->GetImageOfCommand(9502), kNew);
+        HMENU sub = GetSubMenu(categories, 1);
+        ASSERT_NE(sub, nullptr) << Describe(categories);
+        CBCGPPopupMenu opened(sub);
+        menus.OnShowPopupMenu(&opened);
+        EXPECT_EQ(opened.GetMenuBar()->GetImageOfCommand(places), c.places);
+        EXPECT_EQ(opened.GetMenuBar()->GetImageOfCommand(paris), c.paris);
+        DestroyMenu(categories);
+        DestroyMenu(parent);
+    }
+}
+
 TEST_F(BrowserPopupMenus, changeNothingWhileTheBarsAreCustomised)
 {
     CBrowserPopupMenus menus({.privateFoldersAllowed = [] { return FALSE; }});
