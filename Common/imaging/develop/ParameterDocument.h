@@ -23,6 +23,8 @@
 
 #include "Common/foundation/XMLParser.h"
 
+#include <string>
+
 class CEITCCXMLParser : public CXMLParser
 {
 public:
@@ -69,6 +71,8 @@ public:
     int GetString(LPCWSTR id, WCHAR* buffer, int length) const;
 
 private:
+    // The item of that id and type (made when missing) given the text: 1, or 0 without "parameters".
+    int SetItemText(LPCWSTR id, LPCWSTR type, const std::u16string& text);
     CXMLNode* Parameters() const;
     CXMLNode* Command() const;
 };

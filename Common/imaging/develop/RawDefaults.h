@@ -162,6 +162,11 @@ private:
     bool Value(LPCWSTR opener, LPCWSTR closing, std::u16string& out) const;
     bool PutInt(const std::u16string& opener, int value);
     bool PutFloat(const std::u16string& opener, double value);
+    // The four channels' node counts ("Num<channel>Nodes<suffix>") and nodes
+    // ("<channel><part>X<n>", "...Y<n>"): the last write's result (the
+    // nodes' `last` when they write nothing).
+    bool PutCurveCounts(const CRawCurveSet& set, const std::u16string& suffix);
+    bool PutCurveNodes(const CRawCurveSet& set, const std::u16string& part, bool last);
 
     std::u16string fileText, paramText, colorSpaceName;
 };

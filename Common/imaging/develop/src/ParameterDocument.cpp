@@ -109,71 +109,61 @@ CXMLNode* CEITCCXMLParser::FindParameter(LPCWSTR id, LPCWSTR type, int create) c
     return item;
 }
 
-int CEITCCXMLParser::SetInt(LPCWSTR id, int value)
+int CEITCCXMLParser::SetItemText(LPCWSTR id, LPCWSTR type, const std::u16string& text)
 {
-    CXMLNode* item = FindParameter(id, kInt, /*create=*/1);
+    CXMLNode* item = FindParameter(id, type, /*create=*/1);
     if (!item)
         return 0;
-    std::u16string text;
-    AppendInt(text, value);
     item->SetText(text.c_str());
     return 1;
+}
+
+namespace
+{
+// An array item's text: the count and a space, then each value and a space.
+template <typename T, typename Append>
+std::u16string ArrayText(const T* values, int count, Append append)
+{
+    count = values ? std::max(0, count) : 0;
+    std::u16string text;
+    AppendInt(text, count);
+    text.push_back(u' ');
+    for (int i = 0; i < count; ++i)
+    {
+        append(text, values[i]);
+        text.push_back(u' ');
+    }
+    return text;
+}
+} // namespace
+
+int CEITCCXMLParser::SetInt(LPCWSTR id, int value)
+{
+    std::u16string text;
+    AppendInt(text, value);
+    return SetItemText(id, kInt, text);
 }
 
 int CEITCCXMLParser::SetFloat(LPCWSTR id, double value)
 {
-    CXMLNode* item = FindParameter(id, kFloat, /*create=*/1);
-    if (!item)
-        return 0;
     std::u16string text;
     AppendFixed(text, value);
-    item->SetText(text.c_str());
-    return 1;
+    return SetItemText(id, kFloat, text);
 }
 
 int CEITCCXMLParser::SetFloatArray(LPCWSTR id, const double* values, int count)
 {
-    CXMLNode* item = FindParameter(id, kFloatArray, /*create=*/1);
-    if (!item)
-        return 0;
-    count = values ? std::max(0, count) : 0;
-    std::u16string text;
-    AppendInt(text, count);
-    text.push_back(u' ');
-    for (int i = 0; i < count; ++i)
-    {
-        AppendGeneral(text, values[i]);
-        text.push_back(u' ');
-    }
-    item->SetText(text.c_str());
-    return 1;
+    return SetItemText(id, kFloatArray, ArrayText(values, count, AppendGeneral));
 }
 
 int CEITCCXMLParser::SetIntArray(LPCWSTR id, const int* values, int count)
 {
-    CXMLNode* item = FindParameter(id, kIntArray, /*create=*/1);
-    if (!item)
-        return 0;
-    count = values ? std::max(0, count) : 0;
-    std::u16string text;
-    AppendInt(text, count);
-    text.push_back(u' ');
-    for (int i = 0; i < count; ++i)
-    {
-        AppendInt(text, values[i]);
-        text.push_back(u' ');
-    }
-    item->SetText(text.c_str());
-    return 1;
+    return SetItemText(id, kIntArray, ArrayText(values, count, AppendInt));
 }
 
 int CEITCCXMLParser::SetString(LPCWSTR id, LPCWSTR text)
 {
-    CXMLNode* item = FindParameter(id, kString, /*create=*/1);
-    if (!item)
-        return 0;
-    item->SetText(text ? text : u"");
-    return 1;
+    return SetItemText(id, kString, text ? text : u"");
 }
 
 int CEITCCXMLParser::GetInt(LPCWSTR id, int* value) const

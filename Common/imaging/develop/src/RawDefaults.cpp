@@ -377,40 +377,35 @@ int NodeCount(const CRawCurveSet& set, int channel)
 }
 } // namespace
 
-bool CRawDefaults::WriteCurveNodes(const CRawCurveSet& plain, const CRawCurveSet& ex)
+bool CRawDefaults::PutCurveCounts(const CRawCurveSet& set, const std::u16string& suffix)
 {
     bool last = false;
     for (int c = 0; c < 4; ++c)
-        last = PutInt(Int(u"Num" + std::u16string(kChannelNames[c]) + u"Nodes"), NodeCount(plain, c));
+        last = PutInt(Int(u"Num" + std::u16string(kChannelNames[c]) + u"Nodes" + suffix), NodeCount(set, c));
+    return last;
+}
+
+bool CRawDefaults::PutCurveNodes(const CRawCurveSet& set, const std::u16string& part, bool last)
+{
     for (int c = 0; c < 4; ++c)
-        last = PutInt(Int(u"Num" + std::u16string(kChannelNames[c]) + u"NodesEx"), NodeCount(ex, c));
-    for (int c = 0; c < 4; ++c)
-        for (int n = 0; n < NodeCount(plain, c); ++n)
+        for (int n = 0; n < NodeCount(set, c); ++n)
         {
-            PutInt(Int(kChannelNames[c] + std::u16string(u"NodesX") + Number(n)), plain.nodes[c][n].x);
-            last = PutInt(Int(kChannelNames[c] + std::u16string(u"NodesY") + Number(n)), plain.nodes[c][n].y);
-        }
-    for (int c = 0; c < 4; ++c)
-        for (int n = 0; n < NodeCount(ex, c); ++n)
-        {
-            PutInt(Int(kChannelNames[c] + std::u16string(u"NodesExX") + Number(n)), ex.nodes[c][n].x);
-            last = PutInt(Int(kChannelNames[c] + std::u16string(u"NodesExY") + Number(n)), ex.nodes[c][n].y);
+            PutInt(Int(kChannelNames[c] + part + u"X" + Number(n)), set.nodes[c][n].x);
+            last = PutInt(Int(kChannelNames[c] + part + u"Y" + Number(n)), set.nodes[c][n].y);
         }
     return last;
 }
 
+bool CRawDefaults::WriteCurveNodes(const CRawCurveSet& plain, const CRawCurveSet& ex)
+{
+    PutCurveCounts(plain, u"");
+    const bool last = PutCurveCounts(ex, u"Ex");
+    return PutCurveNodes(ex, u"NodesEx", PutCurveNodes(plain, u"Nodes", last));
+}
+
 bool CRawDefaults::WriteCurveNodesEx(const CRawCurveSet& ex)
 {
-    bool last = false;
-    for (int c = 0; c < 4; ++c)
-        last = PutInt(Int(u"Num" + std::u16string(kChannelNames[c]) + u"NodesEx"), NodeCount(ex, c));
-    for (int c = 0; c < 4; ++c)
-        for (int n = 0; n < NodeCount(ex, c); ++n)
-        {
-            PutInt(Int(kChannelNames[c] + std::u16string(u"NodesExX") + Number(n)), ex.nodes[c][n].x);
-            last = PutInt(Int(kChannelNames[c] + std::u16string(u"NodesExY") + Number(n)), ex.nodes[c][n].y);
-        }
-    return last;
+    return PutCurveNodes(ex, u"NodesEx", PutCurveCounts(ex, u"Ex"));
 }
 
 bool CRawDefaults::WriteCurveMode(int mode)

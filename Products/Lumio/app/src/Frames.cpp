@@ -554,6 +554,27 @@ void CBrowser::DetachOwnNotices()
     noticeObserver.reset();
 }
 
+namespace
+{
+// A sync notice the browser itself sent, handed once to each other browser
+// of its catalog: the copies are marked forwarded and go no further.
+template <typename Sync>
+void ForwardToCatalogBrowsers(CBrowser* self, const Sync* sync)
+{
+    CLumioApp* app = GetLumioApp();
+    if (!sync || sync->forwarded || sync->sender != static_cast<IBrowser*>(self) || !app)
+        return;
+    for (CBrowser* other : app->GetFrameRegistry().CollectBrowsers(false))
+    {
+        if (other == self || other->GetDatabase() != self->GetDatabase())
+            continue;
+        std::unique_ptr<CrossModeUpdate> copy = sync->Clone();
+        copy->forwarded = 1;
+        other->Notify(copy.get());
+    }
+}
+} // namespace
+
 int CBrowser::OnOwnNotice(UpdateType* what)
 {
     if (!what)
@@ -581,42 +602,16 @@ int CBrowser::OnOwnNotice(UpdateType* what)
         return 1;
     }
     case kUpdateCalendarDescriptionSync:
-    {
         // A description one of this browser's calendars stored: the other
         // browsers of the catalog hear it once.
-        const auto* sync = dynamic_cast<const CalendarDescriptionSyncUT*>(what);
-        CLumioApp* app = GetLumioApp();
-        if (!sync || sync->forwarded || sync->sender != static_cast<IBrowser*>(this) || !app)
-            return 1;
-        for (CBrowser* other : app->GetFrameRegistry().CollectBrowsers(false))
-        {
-            if (other == this || other->GetDatabase() != GetDatabase())
-                continue;
-            std::unique_ptr<CrossModeUpdate> copy = sync->Clone();
-            copy->forwarded = 1;
-            other->Notify(copy.get());
-        }
+        ForwardToCatalogBrowsers(this, dynamic_cast<const CalendarDescriptionSyncUT*>(what));
         return 1;
-    }
     case kUpdateFolderTreeExpansionSync:
-    {
         // A folder opened or closed in one of this browser's trees: the
         // other browsers of its catalog hear it once (their own online
         // view through the cross-mode filter).
-        const auto* sync = dynamic_cast<const FolderTreeExpansionSyncUT*>(what);
-        CLumioApp* app = GetLumioApp();
-        if (!sync || sync->forwarded || sync->sender != static_cast<IBrowser*>(this) || !app)
-            return 1;
-        for (CBrowser* other : app->GetFrameRegistry().CollectBrowsers(false))
-        {
-            if (other == this || other->GetDatabase() != GetDatabase())
-                continue;
-            std::unique_ptr<CrossModeUpdate> copy = sync->Clone();
-            copy->forwarded = 1;
-            other->Notify(copy.get());
-        }
+        ForwardToCatalogBrowsers(this, dynamic_cast<const FolderTreeExpansionSyncUT*>(what));
         return 1;
-    }
     default: return 0;
     }
 }
