@@ -9,6 +9,9 @@
 // horizontal, top to bottom otherwise. Mirrored: a to b over the first half
 // and b to a over the second, so b lies in the middle.
 void DrawGradientRect(HDC hdc, const RECT* rect, COLORREF a, COLORREF b, bool horizontal, bool mirrored);
+// The open/closed sign of a heading: a horizontal stroke `size` pixels long
+// from (left, middle), crossed by a vertical one while closed, in `ink`.
+void DrawPlusMinusGlyph(HDC hdc, int left, int middle, int size, bool expanded, COLORREF ink);
 // A one-pixel frame along the rectangle's edges, inverted with a 2 x 2
 // checkerboard: its set pixels XOR `color`; the others XOR black
 // (transparent) or `background` (opaque). The interior is left alone.

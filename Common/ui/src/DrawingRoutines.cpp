@@ -63,6 +63,21 @@ void GiveImageList(HWND button, HIMAGELIST list)
 }
 } // namespace
 
+void DrawPlusMinusGlyph(HDC hdc, int left, int middle, int size, bool expanded, COLORREF ink)
+{
+    HPEN pen = CreatePen(PS_SOLID, 1, ink);
+    HGDIOBJ before = SelectObject(hdc, pen);
+    MoveToEx(hdc, left, middle, nullptr);
+    LineTo(hdc, left + size, middle);
+    if (!expanded)
+    {
+        MoveToEx(hdc, left + size / 2, middle - size / 2, nullptr);
+        LineTo(hdc, left + size / 2, middle + size / 2 + 1);
+    }
+    SelectObject(hdc, before);
+    DeleteObject(pen);
+}
+
 void DrawGradientRect(HDC hdc, const RECT* rect, COLORREF a, COLORREF b, bool horizontal, bool mirrored)
 {
     const ULONG mode = horizontal ? GRADIENT_FILL_RECT_H : GRADIENT_FILL_RECT_V;

@@ -674,18 +674,7 @@ LRESULT CBaseCategoryTreeCtrl::OnCustomDraw(NMTVCUSTOMDRAW* draw)
         DeleteObject(band);
         const bool expanded = (GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
         const int middle = (row.top + row.bottom) / 2;
-        HPEN pen = CreatePen(PS_SOLID, 1, HeadingText());
-        HGDIOBJ before = SelectObject(dc, pen);
-        const int left = row.left + kGlyphLeft;
-        MoveToEx(dc, left, middle, nullptr);
-        LineTo(dc, left + kGlyphSize, middle);
-        if (!expanded)
-        {
-            MoveToEx(dc, left + kGlyphSize / 2, middle - kGlyphSize / 2, nullptr);
-            LineTo(dc, left + kGlyphSize / 2, middle + kGlyphSize / 2 + 1);
-        }
-        SelectObject(dc, before);
-        DeleteObject(pen);
+        DrawPlusMinusGlyph(dc, row.left + kGlyphLeft, middle, kGlyphSize, expanded, HeadingText());
         int rightMargin = kTextRightMargin;
         for (const auto& button : buttons)
             if (button->GetItem() == item)

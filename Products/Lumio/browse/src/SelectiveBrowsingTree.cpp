@@ -574,18 +574,7 @@ void CSelectiveBrowsingTree::DrawGroup(HDC dc, HTREEITEM item, const Item& recor
     const bool expanded = (GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
     const int middle = (row.top + row.bottom) / 2;
     const COLORREF ink = record.hot ? GetSchemeColor<76>() : GetSchemeColor<89>();
-    HPEN pen = CreatePen(PS_SOLID, 1, ink);
-    HGDIOBJ before = SelectObject(dc, pen);
-    const int left = row.left + kGlyphLeft;
-    MoveToEx(dc, left, middle, nullptr);
-    LineTo(dc, left + kGlyphSize, middle);
-    if (!expanded)
-    {
-        MoveToEx(dc, left + kGlyphSize / 2, middle - kGlyphSize / 2, nullptr);
-        LineTo(dc, left + kGlyphSize / 2, middle + kGlyphSize / 2 + 1);
-    }
-    SelectObject(dc, before);
-    DeleteObject(pen);
+    DrawPlusMinusGlyph(dc, row.left + kGlyphLeft, middle, kGlyphSize, expanded, ink);
     // The arrow at the right, pointing right.
     const POINT arrow[] = {{row.right - kArrowRight - kArrowWidth, middle - kArrowHeight / 2},
                            {row.right - kArrowRight, middle},
