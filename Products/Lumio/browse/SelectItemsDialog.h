@@ -1,7 +1,9 @@
-// The item selection dialog (template 108): a folder tree on the left
-// whose chosen folder fills the source list, and the list of chosen
-// pictures the user fills with Add (or by dragging into it), reorders with
-// Up and Down and prunes with Remove. Command plug-ins reach it through the
+// The item selection dialog (template 108): a tab control on the left with
+// a folder tree (its chosen folder fills the source list) and a category
+// tree (its chosen category, rating or collection is looked up in the
+// catalog and the pictures found fill the source list), and the list of
+// chosen pictures the user fills with Add or by dragging into it, reorders
+// with Up and Down (or by dragging inside it) and prunes with Remove. Command plug-ins reach it through the
 // SelectItems host service (InstallSelectItemsDialog hands the service the
 // dialog at start-up); OK hands the chosen paths back as a block of UTF-8
 // paths, each ended by a NUL, then one more NUL.
@@ -14,15 +16,18 @@
 // dialog when it is done; a new folder asks the running listing to quit,
 // and the dialog waits for it when it goes.
 //
-// The start folder is the browser options' default folder
-// ("DefaultFolderPIDL"), the pictures folder when that is unset, gone or not
-// on a fixed disk. A double click on a lone selected folder opens it; the
-// preview buttons (3112 for the source list's focused picture, 3113 for the
-// chosen list's) show the picture over the whole dialog until a key, a
-// double click, a right click or closing ends it.
+// CCXSelectItemsDialog, the dialog of plug-in requests, takes the request's
+// title and its initial selection, and starts in the browser options'
+// default folder ("DefaultFolderPIDL"), the pictures folder when that is
+// unset, gone or not on a fixed disk. A double click on a lone selected
+// folder opens it; the preview buttons (3112 for the source list's focused
+// picture, 3113 for the chosen list's) show the picture over the whole
+// dialog until a key, a double click, a right click or closing ends it. A
+// dialog taller than its monitor's work area is made shorter to fit.
 //
-// Not here yet: the category tab and its catalog searches, and dragging
-// items between the lists (a drop's refusal rule is AcceptsDrop).
+// Drags: either list's selection drags out as directory entries; only the
+// chosen list takes drops, of pictures only, inserted where the pointer
+// points (a drag of its own selection moves it there).
 //
 // User-interface thread only, except the listing worker.
 #pragma once
@@ -31,7 +36,9 @@
 #include "Common/plugins/IDirRefTable.h"
 #include "Common/items/ScanControl.h"
 #include "Common/plugins/PlugInInterface.h"
+#include "Common/catalog/CatalogAccess.h"
 #include "Platform/mfc/Dialog.h"
+#include "Platform/windows/DragDrop.h"
 #include "Products/Lumio/browse/FileListControllerBase.h"
 
 #include <functional>
@@ -41,7 +48,10 @@
 #include <thread>
 #include <vector>
 
+class CBaseCategoryTreeCtrl;
 class CBaseFolderTreeCtrl;
+class CCategoryTree;
+class CCategoryTreeBaseItem;
 class CFileListCtrl;
 class CFolderTree;
 class IBrowser;
@@ -65,7 +75,30 @@ void* MakeSelectResult(const std::vector<std::u16string>& paths, std::size_t* si
 // and put back at `index` in their order.
 std::vector<int> MoveSelectionOrder(const std::vector<bool>& selected, int index);
 
-class CSelectItemsFileList : public CFileListControllerBase
+// What a category tree's chosen item asks of the catalog: nothing, the
+// files waiting for their information to be written (listed by the data
+// manager), or a catalog query.
+struct SelectItemsSearch
+{
+    enum Kind
+    {
+        kNothing = 0,
+        kEmbedPending = 1,
+        kQuery = 2,
+    };
+    Kind kind = kNothing;
+    CatalogAssetQuery query;
+};
+// The search of a category tree item: a category (`category`, its id and
+// name), else the special `item` by its kind: a rating (its value in the
+// catalog's rating field, `ratingField`), the image well (the catalog's
+// picture asset type, `imageAssetType`), the waiting files, the
+// uncategorized and the tagged pictures, a metadata value. `includeSub` and
+// `matchAll` are the category tree's options.
+SelectItemsSearch MakeSelectItemsSearch(const CCategory* category, const CCategoryTreeBaseItem* item,
+                                        bool includeSub, bool matchAll, INT64 ratingField, INT64 imageAssetType);
+
+class CSelectItemsFileList : public CFileListControllerBase, public win::DragTarget
 {
 public:
     enum Mode
@@ -92,6 +125,24 @@ public:
     // Whether a drop of these entries is taken: only by the chosen list, and
     // only when every one is a picture.
     bool AcceptsDrop(const CDirRefTable& dropped) const;
+    // The entries put in at `index` in their order (the chosen list's rule
+    // applied), the list scrolled to the first of them.
+    void InsertEntriesAt(const CDirRefTable& entries, int index);
+    // Where a drop at the client point goes: before the item there, else
+    // the one half an item spacing to the right, else the one above; past
+    // the last item when none is found.
+    int InsertionIndexAt(POINT client);
+    // The drop's insertion place while a drag is over the list (-1 none).
+    int GetInsertionIndex() const { return insertIndex; }
+
+    // Drags: both lists' selections drag out; the chosen list takes drops.
+    bool CanDragItems() override { return true; }
+    void OnBeginDrag(POINT start) override;
+    DWORD DragOver(const win::DragData& data, DWORD keyState, POINT client, DWORD allowed) override;
+    void DragLeave() override;
+    DWORD Drop(const win::DragData& data, DWORD keyState, POINT client, DWORD effect, DWORD allowed) override;
+    // Told when a drop or a move changed the list.
+    std::function<void()> changed;
     void CopyEntries(CDirRefTable& out);
     // What the rule lets through of a table.
     CDirRefTable Filtered(const CDirRefTable& entries) const;
@@ -109,10 +160,19 @@ public:
 private:
     std::vector<bool> SelectedFlags();
     void Reorder(const std::vector<int>& order, const std::vector<bool>& selected, int focusItem);
+    // The dropped files as entries (those the data manager cannot name left out).
+    CDirRefTable DroppedEntries(const win::DragData& data);
+    void MarkInsertion(int index);
 
     Mode mode;
     const CXP_SelectRequest* request;
     std::unique_ptr<CFileListCtrl> list;
+    // The drop's insertion place and the one drawn, -1 when none; whether
+    // the drag under way started here, and whether one runs.
+    int insertIndex = -1;
+    int markedIndex = -1;
+    bool dragFromHere = false;
+    bool dragging = false;
 };
 
 class CSelectItemsDialog : public CDialog
@@ -130,6 +190,9 @@ public:
     static constexpr int kUpButton = 3114;
     static constexpr int kDownButton = 3101;
     static constexpr int kFolderTree = 4101;
+    static constexpr int kCategoryTree = 4102;
+    static constexpr int kSourceLabel = 22148;
+    static constexpr int kChosenLabel = 22149;
     static constexpr int kPreviewSource = 3112;
     static constexpr int kPreviewChosen = 3113;
     // The black area the preview shows its picture in.
@@ -138,8 +201,8 @@ public:
     static constexpr UINT kTextFolders = 984;
     static constexpr UINT kTextCategories = 985;
 
-    // `owner` gives the data manager and the options; `title` (null: the
-    // template's) and `initial` (paths of pictures chosen at the start).
+    // `owner` gives the data manager and the options; the request's filter
+    // rules the source list.
     CSelectItemsDialog(const CXP_SelectRequest* request, IBrowser* owner, CWnd* parent);
     ~CSelectItemsDialog() override;
 
@@ -149,6 +212,13 @@ public:
     INT_PTR Run(bool unicodeCheck, std::vector<std::u16string>& chosen);
     // Opens a folder in the source list (its listing on the worker).
     void BrowseFolder(const DirEntryRefCountPtr& folder);
+    // Looks the category tree's current item up in the catalog and fills
+    // the source list with what is found; false when it asks nothing or
+    // there is no catalog.
+    bool SearchCategoryItem(HTREEITEM item);
+    // Shows the tab's page: 0 the folder tree, 1 the category tree.
+    void ShowTab(int tab);
+    CBaseCategoryTreeCtrl* GetCategoryTreeCtrl() const { return categoryTree.get(); }
     // The picture over the whole dialog, in a loop of its own until a key
     // (pressed and let go), a double click, a right click or WM_CLOSE; the
     // dialog's controls come back afterwards. False when the entry cannot
@@ -165,16 +235,24 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Selects the start folder in the folder tree (which lists it).
+    void StartFolder();
+    const CXP_SelectRequest* GetRequest() const { return request; }
+    CSelectItemsFileList* Chosen() const { return chosen.get(); }
+    IBrowser* GetOwnerBrowser() const { return owner; }
 
 private:
     void UpdateButtons();
     void StopListing();
-    void StartFolder();
+    void FitToWorkArea();
+    void MakeCategoryTree(const RECT& page);
 
     const CXP_SelectRequest* request;
     IBrowser* owner;
     std::unique_ptr<CFolderTree> model;
     std::unique_ptr<CBaseFolderTreeCtrl> tree;
+    std::shared_ptr<CCategoryTree> categories;
+    std::unique_ptr<CBaseCategoryTreeCtrl> categoryTree;
     std::unique_ptr<CSelectItemsFileList> source, chosen;
     CDirRefTable chosenAtClose;
     bool previewing = false;
@@ -182,6 +260,19 @@ private:
     CDirRefTable found;
     CQuitThreadPtr quit;
     std::thread worker;
+};
+
+// The dialog of a plug-in's request: the request's title (UTF-8; null keeps
+// the template's) as the window text, the start folder chosen in the tree,
+// and the pictures among the request's initial paths (each ended by a NUL,
+// the list by an empty one) in the chosen list.
+class CCXSelectItemsDialog : public CSelectItemsDialog
+{
+public:
+    CCXSelectItemsDialog(const CXP_SelectRequest* request, IBrowser* owner, CWnd* parent);
+
+protected:
+    BOOL OnInitDialog() override;
 };
 
 // SelectItems of a command plug-in: 0 on OK (the request's result set, or

@@ -1,6 +1,10 @@
 #include "Products/Lumio/browse/SelectItemsDialog.h"
 
+#include "Common/catalog/CatalogDataManager.h"
+#include "Common/catalog/QueryPhrase.h"
 #include "Common/items/BrowseAndScanManager.h"
+#include "Common/metadata/MetadataField.h"
+#include "Common/metadata/MetadataHandler.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/FolderFactory.h"
@@ -23,12 +27,21 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/CommandPlugInHost.h"
 #include "Products/Lumio/app/ComponentManager.h"
+#include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/PlugInHostServices.h"
+#include "Products/Lumio/app/TreeOptions.h"
+#include "Products/Lumio/browse/BaseCategoryTreeCtrl.h"
+#include "Products/Lumio/browse/CategoryTree.h"
+#include "Products/Lumio/browse/CategoryTreeItems.h"
+#include "Products/Lumio/browse/FileListController.h"
 #include "Products/Lumio/browse/FileListCtrl.h"
 #include "Products/Lumio/browse/FolderTree.h"
 #include "Products/Lumio/browse/FolderTreeCtrl.h"
 #include "Products/Lumio/browse/PlugInView.h"
 #include "Products/Lumio/browse/ThumbnailViewCtrl.h"
+#include "Products/Lumio/fileops/DirEntriesDataObject.h"
+#include "Platform/win32/Format.h"
+#include "Platform/windows/Monitor.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -40,6 +53,26 @@ constexpr int kSpareBytesPerPath = 20;
 constexpr int kItemSpacing = 5;
 constexpr UINT kSourceListId = 3105;
 constexpr UINT kChosenListId = 3107;
+// The category tree's rows stand this much taller than the tree's own.
+constexpr int kCategoryRowExtra = 2;
+// Query flags of the catalog searches of the category tab.
+enum : WORD
+{
+    kQuerySubCategories = 0x2,
+    kQueryMatchAll = 0x4,
+    kQueryUncategorized = 0x8,
+    kQueryAssetType = 0x200,
+    kQueryCategories = 0x400,
+    kQueryTagged = 0x1000,
+};
+// The phrase operators of the searches: equal, one of a list.
+constexpr int kOperatorEquals = 1;
+constexpr int kOperatorInList = 8;
+constexpr const WCHAR* kAssetTypeColumn = u"AssetTypeID";
+// The controls that the shorter dialog moves up (the tab, the source label
+// and the source list get shorter instead).
+constexpr int kMovedUp[] = {3001, 3109, 3112, 22149, 3107, 3114, 3101, 3006, 3111, 3113, IDOK, IDCANCEL};
+constexpr int kShortened[] = {3103, 22148, 3105};
 
 std::u16string TextOf(const CWideString& text) { return text.GetText() ? std::u16string(text.GetText()) : std::u16string(); }
 
@@ -135,6 +168,55 @@ std::vector<int> MoveSelectionOrder(const std::vector<bool>& selected, int index
     return order;
 }
 
+SelectItemsSearch MakeSelectItemsSearch(const CCategory* category, const CCategoryTreeBaseItem* item,
+                                        bool includeSub, bool matchAll, INT64 ratingField, INT64 imageAssetType)
+{
+    SelectItemsSearch search;
+    CatalogAssetQuery& query = search.query;
+    auto lowDigits = [](INT64 id) { return win32::Format(u"%u", UINT(static_cast<UINT64>(id) & 0xFFFFFFFFu)); };
+    if (category)
+    {
+        query.categories.push_back(*category);
+        query.searchFlags = WORD(kQueryCategories | (includeSub ? kQuerySubCategories : 0) |
+                                 (matchAll ? kQueryMatchAll : 0));
+        search.kind = SelectItemsSearch::kQuery;
+        return search;
+    }
+    if (!item)
+        return search;
+    switch (item->GetKind())
+    {
+    case kItemRating:
+    {
+        if (ratingField == 0)
+            return search;
+        const int rating = static_cast<const CCategoryTreeRatingItem*>(item)->GetRating();
+        query.phrases.emplace_back(lowDigits(ratingField).c_str(), kOperatorInList,
+                                   win32::Format(u"%d", rating).c_str(), nullptr, nullptr);
+        break;
+    }
+    case kItemImageWell:
+        query.searchFlags = kQueryAssetType;
+        query.phrases.emplace_back(kAssetTypeColumn, kOperatorEquals, lowDigits(imageAssetType).c_str(), nullptr,
+                                   nullptr);
+        break;
+    case kItemEmbedPending: search.kind = SelectItemsSearch::kEmbedPending; return search;
+    case kItemUncategorized: query.searchFlags = kQueryUncategorized; break;
+    case kItemTagged: query.searchFlags = kQueryTagged; break;
+    case kItemMetadataValue:
+    {
+        const std::vector<const CMetadataValueNode*> values = {static_cast<const CMetadataValueNode*>(item)};
+        BuildQueryPhrases(values, matchAll ? TRUE : FALSE, query.phrases);
+        if (query.phrases.empty())
+            return search;
+        break;
+    }
+    default: return search;
+    }
+    search.kind = SelectItemsSearch::kQuery;
+    return search;
+}
+
 // ---- the lists ---------------------------------------------------------------------------------
 
 CSelectItemsFileList::CSelectItemsFileList(const FileListControllerOptions& options, Mode mode,
@@ -146,6 +228,8 @@ CSelectItemsFileList::CSelectItemsFileList(const FileListControllerOptions& opti
 CSelectItemsFileList::~CSelectItemsFileList()
 {
     // The window first, while the controller it asks still stands.
+    if (list && list->GetSafeHwnd())
+        win::RevokeDragTarget(list->GetSafeHwnd());
     list.reset();
     EndThumbnailFetcher();
 }
@@ -171,6 +255,8 @@ bool CSelectItemsFileList::CreateList(CWnd* parent, UINT id, const RECT& rect)
         return false;
     }
     list->MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    if (mode == kChosenList)
+        win::RegisterDragTarget(list->GetSafeHwnd(), this);
     return true;
 }
 
@@ -308,6 +394,142 @@ bool CSelectItemsFileList::AcceptsDrop(const CDirRefTable& dropped) const
     return true;
 }
 
+void CSelectItemsFileList::InsertEntriesAt(const CDirRefTable& entries, int index)
+{
+    const CDirRefTable kept = Filtered(entries);
+    if (kept.GetCount() == 0)
+        return;
+    CDirRefTable shown;
+    CopyEntries(shown);
+    index = std::clamp(index, 0, shown.GetCount());
+    CDirRefTable merged;
+    for (int i = 0; i < index; ++i)
+        merged.Add(shown.GetAt(i));
+    for (int i = 0; i < kept.GetCount(); ++i)
+        merged.Add(kept.GetAt(i));
+    for (int i = index; i < shown.GetCount(); ++i)
+        merged.Add(shown.GetAt(i));
+    SetEntries(merged);
+    if (list)
+    {
+        list->DeselectAll();
+        list->ResetItemCount(0);
+        list->EnsureVisible(index);
+        list->Invalidate();
+    }
+}
+
+int CSelectItemsFileList::InsertionIndexAt(POINT client)
+{
+    const int count = GetItemCount(1);
+    if (!list)
+        return count;
+    int hit = list->HitTest(client);
+    if (hit < 0)
+        hit = list->HitTest(POINT{client.x + kItemSpacing / 2, client.y});
+    if (hit < 0)
+        hit = list->HitTest(POINT{client.x, client.y - kItemSpacing / 2});
+    return hit < 0 || hit > count ? count : hit;
+}
+
+void CSelectItemsFileList::MarkInsertion(int index)
+{
+    if (index == markedIndex)
+        return;
+    if (markedIndex >= 0)
+        DrawInsertMark(markedIndex, /*erase=*/TRUE);
+    markedIndex = index;
+    if (index >= 0)
+        DrawInsertMark(index, /*erase=*/FALSE);
+}
+
+CDirRefTable CSelectItemsFileList::DroppedEntries(const win::DragData& data)
+{
+    CDirRefTable entries;
+    CDataManager* dm = GetDataManager();
+    if (!dm)
+        return entries;
+    const CFileListController::DropContents dropped = CFileListController::ReadDropData(data);
+    if (dropped.what != CFileListController::kDropWhatFiles)
+        return entries;
+    for (const std::u16string& path : dropped.files)
+    {
+        const DirEntryRefCountPtr entry = dm->GetDirEntry(path.c_str());
+        if (!entry.IsNull())
+            entries.Add(entry);
+    }
+    return entries;
+}
+
+void CSelectItemsFileList::OnBeginDrag(POINT)
+{
+    CDirRefTable dragged;
+    if (list)
+        for (int i : list->GetSelectedIndices())
+            dragged.Add(GetEntry(i));
+    if (dragged.GetCount() == 0 || !list)
+        return;
+    dragFromHere = true;
+    insertIndex = -1;
+    auto* object = new DirEntriesDataObject;
+    if (object->SetDirEntries(&dragged, /*allowShellObject=*/TRUE))
+        win::DoDragDrop(list->GetSafeHwnd(), object, object->GetOkEffects() | DROPEFFECT_LINK);
+    object->Release();
+    dragFromHere = false;
+    MarkInsertion(-1);
+    // Dropped back onto this list: the selection moves there.
+    if (insertIndex >= 0)
+    {
+        const int to = insertIndex;
+        insertIndex = -1;
+        MoveSelectedTo(to);
+        if (changed)
+            changed();
+    }
+}
+
+DWORD CSelectItemsFileList::DragOver(const win::DragData& data, DWORD, POINT client, DWORD allowed)
+{
+    // A link where the drag offers one (the files stay where they are), else
+    // a copy, which takes nothing from them either.
+    const DWORD effect = (allowed & DROPEFFECT_LINK) ? DWORD(DROPEFFECT_LINK) : (allowed & DROPEFFECT_COPY);
+    if (mode != kChosenList || effect == DROPEFFECT_NONE)
+        return DROPEFFECT_NONE;
+    dragging = true;
+    if (!dragFromHere && !AcceptsDrop(DroppedEntries(data)))
+    {
+        MarkInsertion(-1);
+        return DROPEFFECT_NONE;
+    }
+    MarkInsertion(InsertionIndexAt(client));
+    return effect;
+}
+
+void CSelectItemsFileList::DragLeave()
+{
+    dragging = false;
+    MarkInsertion(-1);
+}
+
+DWORD CSelectItemsFileList::Drop(const win::DragData& data, DWORD keyState, POINT client, DWORD, DWORD allowed)
+{
+    const DWORD effect = DragOver(data, keyState, client, allowed);
+    const int at = InsertionIndexAt(client);
+    DragLeave();
+    if (effect == DROPEFFECT_NONE)
+        return DROPEFFECT_NONE;
+    if (dragFromHere)
+    {
+        // The move follows as the drag ends (OnBeginDrag).
+        insertIndex = at;
+        return effect;
+    }
+    InsertEntriesAt(DroppedEntries(data), at);
+    if (changed)
+        changed();
+    return effect;
+}
+
 // ---- the dialog --------------------------------------------------------------------------------
 
 CSelectItemsDialog::CSelectItemsDialog(const CXP_SelectRequest* request, IBrowser* owner, CWnd* parent)
@@ -333,11 +555,46 @@ void CSelectItemsDialog::StopListing()
     quit.reset();
 }
 
+void CSelectItemsDialog::FitToWorkArea()
+{
+    RECT window{};
+    ::GetWindowRect(GetSafeHwnd(), &window);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!::GetMonitorInfoW(::MonitorFromWindow(GetSafeHwnd(), MONITOR_DEFAULTTONEAREST), &info))
+        return;
+    const int overflow = window.bottom - info.rcWork.bottom;
+    if (overflow <= 0)
+        return;
+    ::SetWindowPos(GetSafeHwnd(), nullptr, 0, 0, window.right - window.left, window.bottom - window.top - overflow,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    auto rectOf = [this](HWND control) {
+        RECT r{};
+        ::GetWindowRect(control, &r);
+        ::MapWindowPoints(nullptr, GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    for (int id : kShortened)
+        if (HWND control = ::GetDlgItem(GetSafeHwnd(), id))
+        {
+            const RECT r = rectOf(control);
+            ::SetWindowPos(control, nullptr, 0, 0, r.right - r.left, std::max(0L, long(r.bottom - r.top - overflow)),
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    for (int id : kMovedUp)
+        if (HWND control = ::GetDlgItem(GetSafeHwnd(), id))
+        {
+            const RECT r = rectOf(control);
+            ::SetWindowPos(control, nullptr, r.left, r.top - overflow, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+}
+
 BOOL CSelectItemsDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    if (request && request->title)
-        SetWindowText(CString(pluginhost::FromPlugInText(request->title).c_str()));
+    // No context-help box in the title bar.
+    ::SetWindowLongW(GetSafeHwnd(), GWL_EXSTYLE, ::GetWindowLongW(GetSafeHwnd(), GWL_EXSTYLE) & ~WS_EX_CONTEXTHELP);
+    FitToWorkArea();
     CDataManager* data = owner ? owner->GetDatabase() : nullptr;
 
     // The two lists in the places the template keeps for them.
@@ -362,15 +619,20 @@ BOOL CSelectItemsDialog::OnInitDialog()
             model->SelectEntry(folder, /*keepSelection=*/0);
         BrowseFolder(folder);
     };
+    chosen->changed = [this] { UpdateButtons(); };
 
-    // The folder tree on the tab's first page.
+    // The folder tree on the tab's first page, the category tree on its second.
     HWND tabs = ::GetDlgItem(GetSafeHwnd(), kTabs);
-    WCHAR folders[64] = {};
-    LoadStringW(AfxGetResourceHandle(), kTextFolders, folders, 64);
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = folders;
-    ::SendMessageW(tabs, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    int tab = 0;
+    for (UINT text : {kTextFolders, kTextCategories})
+    {
+        WCHAR name[64] = {};
+        LoadStringW(AfxGetResourceHandle(), text, name, 64);
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = name;
+        ::SendMessageW(tabs, TCM_INSERTITEMW, tab++, reinterpret_cast<LPARAM>(&item));
+    }
     CRect page;
     ::GetWindowRect(tabs, &page);
     ScreenToClient(&page);
@@ -395,23 +657,109 @@ BOOL CSelectItemsDialog::OnInitDialog()
             if (!tree->CreateTree(this, page, kFolderTree, WS_BORDER | WS_TABSTOP))
                 tree.reset();
         }
+        MakeCategoryTree(page);
     }
-
-    StartFolder();
-    // The pictures chosen at the start.
-    if (request && request->initialSelection && data)
-    {
-        CDirRefTable initial;
-        for (const char* at = static_cast<const char*>(request->initialSelection); *at; at += std::strlen(at) + 1)
-        {
-            const DirEntryRefCountPtr entry = data->GetDirEntry(pluginhost::FromPlugInText(at).c_str());
-            if (!entry.IsNull() && entry->IsImage())
-                initial.Add(entry);
-        }
-        chosen->AddEntries(initial);
-    }
+    ShowTab(0);
     UpdateButtons();
     return TRUE;
+}
+
+void CSelectItemsDialog::MakeCategoryTree(const RECT& page)
+{
+    CDataManager* data = owner ? owner->GetDatabase() : nullptr;
+    auto* catalog = dynamic_cast<CCatalogDataManager*>(data);
+    if (!catalog || !catalog->GetCatalogAccess())
+        return;
+    // The program's shared tree of this catalog, else one of the dialog's own.
+    if (CLumioApp* app = GetLumioApp())
+        if (app->GetCategoryTreeCache().GetCatalog() == data)
+            categories = app->GetCategoryTree(data, /*rebuild=*/FALSE);
+    if (!categories)
+        categories = std::shared_ptr<CCategoryTree>(CCategoryTree::Build(data));
+    if (!categories)
+        return;
+    bool icons = true;
+    DWORD expanded = CBaseCategoryTreeCtrl::kExpandedCategories | CBaseCategoryTreeCtrl::kExpandedRatings |
+                     CBaseCategoryTreeCtrl::kExpandedSpecialItems;
+    if (COptions* store = owner->GetOptions())
+    {
+        auto held = store->GetCategoryTreeOptions().Lock();
+        icons = held->showIcons != 0;
+        expanded = DWORD(held->expandedStates);
+    }
+    CBaseCategoryTreeCtrl::Options o;
+    o.tree = categories;
+    o.owner = this;
+    o.flags = CBaseCategoryTreeCtrl::kCategoriesHeading | CBaseCategoryTreeCtrl::kRatingsHeading |
+              CBaseCategoryTreeCtrl::kSpecialItemsHeading | (icons ? DWORD(CBaseCategoryTreeCtrl::kIcons) : 0);
+    categoryTree = std::make_unique<CBaseCategoryTreeCtrl>(o);
+    if (!categoryTree->CreateTree(this, page, kCategoryTree))
+    {
+        categoryTree.reset();
+        return;
+    }
+    categoryTree->ModifyStyle(0, WS_BORDER | WS_TABSTOP);
+    categoryTree->SetItemHeight(SHORT(categoryTree->GetItemHeight() + kCategoryRowExtra));
+    categoryTree->Populate();
+    // The headings open as the category pane last kept them.
+    categoryTree->ExpandHeadings(expanded);
+    categoryTree->ShowWindow(SW_HIDE);
+}
+
+void CSelectItemsDialog::ShowTab(int tab)
+{
+    ::SendMessageW(::GetDlgItem(GetSafeHwnd(), kTabs), TCM_SETCURSEL, tab, 0);
+    if (tree)
+        tree->ShowWindow(tab == 0 ? SW_SHOW : SW_HIDE);
+    if (categoryTree)
+        categoryTree->ShowWindow(tab == 1 ? SW_SHOW : SW_HIDE);
+}
+
+bool CSelectItemsDialog::SearchCategoryItem(HTREEITEM item)
+{
+    CDataManager* data = owner ? owner->GetDatabase() : nullptr;
+    auto* catalog = dynamic_cast<CCatalogDataManager*>(data);
+    CCatalogAccess* access = catalog ? catalog->GetCatalogAccess() : nullptr;
+    if (!categoryTree || !item || !access)
+        return false;
+    bool includeSub = false, matchAll = false;
+    if (COptions* store = owner->GetOptions())
+    {
+        auto held = store->GetCategoryTreeOptions().Lock();
+        includeSub = held->includeSubCategories != 0;
+        matchAll = held->matchAll != 0;
+    }
+    CCategory category;
+    bool isCategory = false;
+    {
+        std::lock_guard<std::mutex> hold(categories->GetLock());
+        if (CCategoryTree::CCategoryTreeNode* node = categoryTree->GetCategoryNode(item))
+            if (const CCategory* found = node->GetCategory())
+            {
+                category = *found;
+                isCategory = true;
+            }
+    }
+    // The rating's field: the catalog's id of the metadata tag table's group 21.
+    constexpr int kRatingTag = 21;
+    CMetadataHandler* handler = data->GetMetadataHandler();
+    const MetadataField* rating = handler ? handler->GetTagField(METADATA_TAG(kRatingTag)) : nullptr;
+    const SelectItemsSearch search =
+        MakeSelectItemsSearch(isCategory ? &category : nullptr, categoryTree->GetSpecialItem(item), includeSub,
+                              matchAll, rating ? rating->GetQueryId() : 0, access->GetImageAssetTypeID());
+    CDirRefTable found;
+    if (search.kind == SelectItemsSearch::kNothing)
+        return false;
+    if (search.kind == SelectItemsSearch::kEmbedPending)
+    {
+        const DWORD mask[2] = {kCatalogBrowseColumns, kOfflineEditColumns2};
+        ListOfflineEditFilesNow(data, found, mask, {});
+    }
+    else if (!access->QueryAssetEntries(search.query, found))
+        return false;
+    source->AddEntries(found);
+    UpdateButtons();
+    return true;
 }
 
 DirEntryRefCountPtr CSelectItemsDialog::FindStartFolder()
@@ -609,6 +957,15 @@ BOOL CSelectItemsDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult
     if (hdr && hdr->idFrom == static_cast<UINT_PTR>(kFolderTree) && hdr->code == TVN_SELCHANGEDW && tree)
         if (HTREEITEM selected = tree->GetSelectedItem())
             BrowseFolder(tree->GetItemEntry(selected));
+    if (hdr && hdr->idFrom == static_cast<UINT_PTR>(kCategoryTree) && hdr->code == TVN_SELCHANGEDW && categoryTree)
+    {
+        const auto* change = reinterpret_cast<const NMTREEVIEWW*>(lParam);
+        // Only a choice, not an item taken out of the selection.
+        if (change->itemNew.hItem && categoryTree->IsItemSelected(change->itemNew.hItem))
+            SearchCategoryItem(change->itemNew.hItem);
+    }
+    if (hdr && hdr->idFrom == static_cast<UINT_PTR>(kTabs) && hdr->code == TCN_SELCHANGE)
+        ShowTab(static_cast<int>(::SendMessageW(hdr->hwndFrom, TCM_GETCURSEL, 0, 0)));
     UpdateButtons();
     return handled;
 }
@@ -664,10 +1021,41 @@ INT_PTR CSelectItemsDialog::Run(bool unicodeCheck, std::vector<std::u16string>& 
     return IDOK;
 }
 
+CCXSelectItemsDialog::CCXSelectItemsDialog(const CXP_SelectRequest* request, IBrowser* owner, CWnd* parent)
+    : CSelectItemsDialog(request, owner, parent)
+{
+}
+
+BOOL CCXSelectItemsDialog::OnInitDialog()
+{
+    const CXP_SelectRequest* request = GetRequest();
+    if (request && request->title)
+        SetWindowText(CString(pluginhost::FromPlugInText(request->title).c_str()));
+    HCURSOR before = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    const BOOL result = CSelectItemsDialog::OnInitDialog();
+    StartFolder();
+    // The pictures chosen at the start.
+    CDataManager* data = GetOwnerBrowser() ? GetOwnerBrowser()->GetDatabase() : nullptr;
+    if (request && request->initialSelection && data && Chosen())
+    {
+        CDirRefTable initial;
+        for (const char* at = static_cast<const char*>(request->initialSelection); *at; at += std::strlen(at) + 1)
+        {
+            const DirEntryRefCountPtr entry = data->GetDirEntry(pluginhost::FromPlugInText(at).c_str());
+            if (!entry.IsNull() && entry->IsImage())
+                initial.Add(entry);
+        }
+        Chosen()->AddEntries(initial);
+    }
+    ::SetCursor(before);
+    SendMessage(WM_KEYUP); // the buttons follow the lists
+    return result;
+}
+
 int32_t RunSelectItemsDialog(CXP_SelectRequest* request, IBrowser* owner)
 {
     CWnd* parent = request && request->parent ? CWnd::FromHandle(static_cast<HWND>(request->parent)) : nullptr;
-    CSelectItemsDialog dialog(request, owner, parent);
+    CCXSelectItemsDialog dialog(request, owner, parent);
     std::vector<std::u16string> paths;
     const INT_PTR result = dialog.Run(/*unicodeCheck=*/true, paths);
     if (result == IDCANCEL)

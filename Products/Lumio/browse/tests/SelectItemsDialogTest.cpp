@@ -26,6 +26,15 @@
 #include "Products/Lumio/browse/FileListCtrl.h"
 #include "Products/Lumio/browse/SelectItemsDialog.h"
 #include "HostBrowserFake.h"
+#include "TestCatalog.h"
+
+#include "Common/catalog/CatalogAccess.h"
+#include "Common/catalog/CatalogDataManager.h"
+#include "Platform/windows/DragDrop.h"
+#include "Platform/windows/Monitor.h"
+#include "Products/Lumio/browse/BaseCategoryTreeCtrl.h"
+#include "Products/Lumio/browse/CategoryTree.h"
+#include "Products/Lumio/browse/CategoryTreeItems.h"
 
 #include <gtest/gtest.h>
 
@@ -40,18 +49,18 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// Runs a script once the dialog is open.
-class ScriptedSelect : public CSelectItemsDialog
+// Runs a script once the dialog (of a plug-in's request) is open.
+class ScriptedSelect : public CCXSelectItemsDialog
 {
 public:
     static constexpr UINT kRunScript = WM_APP + 72;
     ScriptedSelect(const CXP_SelectRequest* request, IBrowser* owner, std::function<void(ScriptedSelect&)> script)
-        : CSelectItemsDialog(request, owner, nullptr), script(std::move(script))
+        : CCXSelectItemsDialog(request, owner, nullptr), script(std::move(script))
     {
     }
     BOOL OnInitDialog() override
     {
-        const BOOL r = CSelectItemsDialog::OnInitDialog();
+        const BOOL r = CCXSelectItemsDialog::OnInitDialog();
         PostMessage(kRunScript);
         return r;
     }
@@ -68,7 +77,7 @@ protected:
             script(*this);
             return 0;
         }
-        return CSelectItemsDialog::WindowProc(message, wParam, lParam);
+        return CCXSelectItemsDialog::WindowProc(message, wParam, lParam);
     }
 
 private:
@@ -502,15 +511,26 @@ TEST_F(ItemSelection, givesComponentsTheThumbnailListAndThePicturesChosen)
     adapter.ReleaseView(plugInView);
     EXPECT_FALSE(::IsWindow(viewWindow));
 
-    // The dialog, over the consumer's window, starts in the pictures'
-    // folder; all it lists is chosen.
+    // The dialog, over the consumer's window, lists the folder the user
+    // opens; all it lists is chosen.
     static std::vector<std::string> listed;
-    static bool cancel = false;
+    static bool cancel = false, opened = false;
+    static std::string folder;
+    static CDataManager* dataManager = nullptr;
+    folder = files.Path("pics");
+    dataManager = &dm;
     listed.clear();
     auto chooseAll = [](HWND, UINT, UINT_PTR id, DWORD) {
         HWND shown = FindWindowW(u"#32770", u"Select Pictures");
         auto* d = shown ? dynamic_cast<CSelectItemsDialog*>(CWnd::FromHandlePermanent(shown)) : nullptr;
-        if (!d || !IsWindowVisible(shown) || d->GetSourceList()->GetItemCount(1) < 3)
+        if (!d || !IsWindowVisible(shown))
+            return;
+        if (d->GetSourceList()->GetItemCount(1) == 0 && !opened)
+        {
+            opened = true;
+            d->BrowseFolder(dataManager->GetDirEntry(W(folder).c_str()));
+        }
+        if (d->GetSourceList()->GetItemCount(1) < 3)
             return;
         KillTimer(nullptr, id);
         listed = Names(*d->GetSourceList());
@@ -522,6 +542,7 @@ TEST_F(ItemSelection, givesComponentsTheThumbnailListAndThePicturesChosen)
         press(cancel ? IDCANCEL : IDOK);
     };
     cancel = false;
+    opened = false;
     SetTimer(nullptr, 0, 1, chooseAll);
     std::unique_ptr<CIDirRefTable> chosen(adapter.SelectEntries(host.get()));
     ASSERT_NE(chosen, nullptr);
@@ -531,9 +552,291 @@ TEST_F(ItemSelection, givesComponentsTheThumbnailListAndThePicturesChosen)
         EXPECT_EQ(N(chosen->GetAt(i).Get()->GetPath(FALSE)), files.Path("pics/" + listed[size_t(i)])) << i;
 
     cancel = true;
+    opened = false;
     SetTimer(nullptr, 0, 1, chooseAll);
     EXPECT_EQ(adapter.SelectEntries(host.get()), nullptr);
     EXPECT_EQ(adapter.SelectEntries(nullptr), nullptr) << "no consumer, no dialog";
     ::DestroyWindow(frame);
+}
+
+// The category tab over a real catalog: the folder's three pictures, two
+// of them in "Lake". Choosing Lake lists those two, choosing the
+// uncategorized item the third; the tab shows one tree at a time.
+TEST_F(ItemSelection, theCategoryTabListsThePicturesTheCatalogFindsForTheChosenItem)
+{
+    std::string error;
+    TestCatalogPtr catalog = MakeTestCatalog(files.Path("pics"), {"a", "c", "d"}, error);
+    ASSERT_NE(catalog, nullptr) << error;
+    ASSERT_TRUE(MakePicture("-size 30x30 xc:white", files.Path("pics/d.jpg")));
+    CDataManager* data = GetTestCatalogManager(*catalog);
+    CCatalogAccess* access = dynamic_cast<CCatalogDataManager*>(data)->GetCatalogAccess();
+    const INT64 lake = MakeTestCategory(*catalog, u"Lake");
+    ASSERT_NE(lake, 0);
+    std::vector<INT64> assets;
+    const CDirRefTable listed = ListPictures(*data, files.Path("pics"));
+    for (int i = 0; i < listed.GetCount(); ++i)
+        if (const std::string name = N(listed.GetAt(i)->GetFileName()); name == "a.jpg" || name == "d.jpg")
+            assets.push_back(listed.GetAt(i)->GetAsset() ? listed.GetAt(i)->GetAsset()->GetAssetID(/*lookUp=*/1) : 0);
+    ASSERT_EQ(assets.size(), 2u);
+    ASSERT_GT(assets[0], 0);
+    ASSERT_GT(assets[1], 0);
+    ASSERT_TRUE(access->AddAssetsToCategory(lake, assets.data(), int(assets.size()), /*skipMarking=*/TRUE));
+    host->dataManager = data;
+
+    std::vector<std::string> inLake, uncategorized;
+    bool foldersFirst = false, categoriesThen = false, searched = false;
+    ScriptedSelect dialog(nullptr, host.get(), [&](ScriptedSelect& d) {
+        const HWND folders = ::GetDlgItem(d.GetSafeHwnd(), CSelectItemsDialog::kFolderTree);
+        const HWND categories = ::GetDlgItem(d.GetSafeHwnd(), CSelectItemsDialog::kCategoryTree);
+        const HWND tabs = ::GetDlgItem(d.GetSafeHwnd(), CSelectItemsDialog::kTabs);
+        foldersFirst = ::IsWindowVisible(folders) && categories && !::IsWindowVisible(categories) &&
+                       ::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0) == 2;
+        d.ShowTab(1);
+        categoriesThen = !::IsWindowVisible(folders) && ::IsWindowVisible(categories);
+        CBaseCategoryTreeCtrl& tree = *d.GetCategoryTreeCtrl();
+        HTREEITEM lakeItem = nullptr, none = nullptr;
+        {
+            std::lock_guard<std::mutex> held(tree.GetCategoryTree()->GetLock());
+            lakeItem = tree.GetCategoryItem(tree.GetCategoryTree()->FindByName(
+                tree.GetCategoryTree()->GetRootNode(), CString(u"Lake"), /*recurse=*/TRUE));
+        }
+        for (const auto& [special, item] : tree.GetSpecialItems())
+            if (special->GetKind() == kItemUncategorized)
+                none = item;
+        ASSERT_NE(lakeItem, nullptr);
+        ASSERT_NE(none, nullptr);
+        // What the start folder listed goes as the first category is chosen.
+        win::test::PumpUntil([&] { return d.GetSourceList()->GetItemCount(1) > 0; });
+        tree.ClickItem(lakeItem, /*toggle=*/FALSE);
+        inLake = Names(*d.GetSourceList());
+        tree.ClickItem(none, /*toggle=*/FALSE);
+        uncategorized = Names(*d.GetSourceList());
+        searched = d.SearchCategoryItem(none);
+        if (const char* looks = std::getenv("LUMIO_DIALOG_PNG_DIR"))
+            win::test::SavePng(win::test::RenderWindow(d.GetSafeHwnd()), std::string(looks) + "/select-items-categories.png");
+        d.Press(IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(foldersFirst);
+    EXPECT_TRUE(categoriesThen);
+    std::sort(inLake.begin(), inLake.end());
+    EXPECT_EQ(inLake, (std::vector<std::string>{"a.jpg", "d.jpg"}));
+    EXPECT_EQ(uncategorized, (std::vector<std::string>{"c.jpg"}));
+    EXPECT_TRUE(searched);
+    host->dataManager = &dm;
+}
+
+// Each row: the chosen item and the tree's options; what the catalog is asked.
+TEST_F(ItemSelection, eachCategoryTreeItemAsksTheCatalogItsOwnQuestion)
+{
+    struct Case
+    {
+        const char* what;
+        int kind; // -1: a category
+        bool includeSub, matchAll;
+        SelectItemsSearch::Kind asks;
+        WORD flags;
+        std::vector<std::string> phrases; // "column operator values"
+    };
+    const Case cases[] = {
+        {"a category", -1, false, false, SelectItemsSearch::kQuery, 0x400, {}},
+        {"a category with its sub-categories, in all", -1, true, true, SelectItemsSearch::kQuery, 0x406, {}},
+        {"rating 4", kItemRating, false, false, SelectItemsSearch::kQuery, 0, {"77 8 4"}},
+        {"the image well", kItemImageWell, false, false, SelectItemsSearch::kQuery, 0x200, {"AssetTypeID 1 12"}},
+        {"the waiting files", kItemEmbedPending, false, false, SelectItemsSearch::kEmbedPending, 0, {}},
+        {"the uncategorized", kItemUncategorized, false, false, SelectItemsSearch::kQuery, 0x8, {}},
+        {"the tagged", kItemTagged, false, false, SelectItemsSearch::kQuery, 0x1000, {}},
+        {"a heading", kItemHeading, false, false, SelectItemsSearch::kNothing, 0, {}},
+    };
+    CCategory lake(u"Lake", /*parentID=*/3, /*categoryID=*/41, /*attributes=*/0);
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<CCategoryTreeBaseItem> item;
+        switch (c.kind)
+        {
+        case kItemRating: item = std::make_unique<CCategoryTreeRatingItem>(4); break;
+        case kItemImageWell: item = std::make_unique<CCategoryTreeImageWellItem>(); break;
+        case kItemEmbedPending: item = std::make_unique<CCategoryTreeEmbedPendingItem>(); break;
+        case kItemUncategorized: item = std::make_unique<CCategoryTreeUncategorizedItem>(); break;
+        case kItemTagged: item = std::make_unique<CCategoryTreeTaggedItem>(); break;
+        case kItemHeading: item = std::make_unique<CCategoryTreeHeadItem>(CString(u"Ratings")); break;
+        default: break;
+        }
+        const SelectItemsSearch search = MakeSelectItemsSearch(c.kind < 0 ? &lake : nullptr, item.get(), c.includeSub,
+                                                               c.matchAll, /*ratingField=*/77, /*imageAssetType=*/12);
+        EXPECT_EQ(search.kind, c.asks) << c.what;
+        EXPECT_EQ(search.query.searchFlags, c.flags) << c.what;
+        std::vector<std::string> phrases;
+        for (const CDBQueryPhraseRec& phrase : search.query.phrases)
+            phrases.push_back(phrase.column + " " + std::to_string(phrase.oper) + " " + N(CWideString(phrase.values.GetString())));
+        EXPECT_EQ(phrases, c.phrases) << c.what;
+        if (c.kind < 0)
+        {
+            ASSERT_EQ(search.query.categories.size(), 1u) << c.what;
+            EXPECT_EQ(search.query.categories[0].GetID(), 41) << c.what;
+        }
+        else
+            EXPECT_TRUE(search.query.categories.empty()) << c.what;
+    }
+}
+
+// Drops onto the chosen list: a folder with a picture is refused; a
+// picture from another program goes where the pointer is; the source list
+// takes none. The source list's selection dragged into the chosen list
+// joins it at the end; the chosen list's own selection dragged onto its
+// fourth item moves there.
+TEST_F(ItemSelection, picturesDraggedIntoTheChosenListGoWhereThePointerIs)
+{
+    std::vector<std::string> refused, dropped, fromSource, moved;
+    DWORD folderEffect = 1, pictureEffect = 0, onSource = 1, sourceDrag = 0, ownDrag = 0;
+    int sourceCount = -1;
+    ScriptedSelect dialog(nullptr, host.get(), [&](ScriptedSelect& d) {
+        CSelectItemsFileList& chosen = *d.GetChosenList();
+        CSelectItemsFileList& source = *d.GetSourceList();
+        win::test::PumpUntil([&] { return source.GetItemCount(1) == 5; });
+        CDirRefTable two;
+        two.Add(Entry("pics/a.jpg"));
+        two.Add(Entry("pics/b.png"));
+        chosen.AddEntries(two);
+        win::test::PumpUntilIdle();
+        const HWND list = chosen.GetList()->GetSafeHwnd();
+        auto centre = [](CFileListCtrl& l, int i) {
+            const RECT r = l.GetItemRect(i);
+            return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        };
+        constexpr DWORD kAll = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+        folderEffect = win::test::DropFromDesktop(list, centre(*chosen.GetList(), 1),
+                                                  {W(files.Path("pics/sub")), W(files.Path("pics/c.jpg"))},
+                                                  DROPEFFECT_NONE, kAll);
+        refused = Names(chosen);
+        pictureEffect = win::test::DropFromDesktop(list, centre(*chosen.GetList(), 1), {W(files.Path("pics/c.jpg"))},
+                                                   DROPEFFECT_NONE, kAll);
+        dropped = Names(chosen);
+        sourceCount = source.GetItemCount(1);
+        onSource = win::test::DropFromDesktop(source.GetList()->GetSafeHwnd(), centre(*source.GetList(), 0),
+                                              {W(files.Path("pics/c.jpg"))}, DROPEFFECT_NONE, kAll);
+        sourceCount = source.GetItemCount(1) - sourceCount;
+
+        // A drag from a list's item to a point of the chosen list.
+        auto dragTo = [&](CFileListCtrl& from, int item, POINT to) {
+            DWORD effect = DROPEFFECT_NONE;
+            win::DragAnswerer previous = win::SetDragAnswerer([&](const win::DragOffer& offer) {
+                effect = win::test::DropDataFromDesktop(list, to, offer.data, MK_LBUTTON, offer.allowedEffects);
+                return effect;
+            });
+            const POINT press = centre(from, item);
+            ::SendMessageW(from.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+            ::SendMessageW(from.GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.x + 12, press.y));
+            ::SendMessageW(from.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(press.x + 12, press.y));
+            win::SetDragAnswerer(previous);
+            win::test::PumpUntilIdle();
+            return effect;
+        };
+        int aInSource = -1;
+        for (int i = 0; i < source.GetItemCount(1); ++i)
+            if (N(source.GetEntry(i)->GetFileName()) == "a.jpg")
+                aInSource = i;
+        RECT client{};
+        ::GetClientRect(list, &client);
+        sourceDrag = dragTo(*source.GetList(), aInSource, POINT{client.right - 4, client.bottom - 4});
+        fromSource = Names(chosen);
+        chosen.GetList()->DeselectAll();
+        ownDrag = dragTo(*chosen.GetList(), 0, centre(*chosen.GetList(), 3));
+        moved = Names(chosen);
+        d.Press(IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(folderEffect, DWORD(DROPEFFECT_NONE));
+    EXPECT_EQ(refused, (std::vector<std::string>{"a.jpg", "b.png"})) << "refused as a whole";
+    EXPECT_EQ(pictureEffect, DWORD(DROPEFFECT_LINK));
+    EXPECT_EQ(dropped, (std::vector<std::string>{"a.jpg", "c.jpg", "b.png"}));
+    EXPECT_EQ(onSource, DWORD(DROPEFFECT_NONE));
+    EXPECT_EQ(sourceCount, 0);
+    EXPECT_EQ(sourceDrag, DWORD(DROPEFFECT_LINK));
+    EXPECT_EQ(fromSource, (std::vector<std::string>{"a.jpg", "c.jpg", "b.png", "a.jpg"}));
+    EXPECT_EQ(ownDrag, DWORD(DROPEFFECT_LINK));
+    EXPECT_EQ(moved, (std::vector<std::string>{"c.jpg", "b.png", "a.jpg", "a.jpg"}));
+}
+
+// A monitor whose work area ends above the dialog's bottom: the dialog is
+// shorter by the overflow, the tab and the source list with it, and the
+// controls below them move up by as much.
+TEST_F(ItemSelection, aDialogTallerThanTheWorkAreaIsMadeShorterToFit)
+{
+    struct Seen
+    {
+        RECT dialog{}, tabs{}, ok{}, chosen{}, source{};
+    };
+    auto look = [&](Seen& seen) {
+        return [&seen](ScriptedSelect& d) {
+            auto rect = [&](HWND w) {
+                RECT r{};
+                ::GetWindowRect(w, &r);
+                return r;
+            };
+            seen.dialog = rect(d.GetSafeHwnd());
+            seen.tabs = rect(::GetDlgItem(d.GetSafeHwnd(), CSelectItemsDialog::kTabs));
+            seen.ok = rect(::GetDlgItem(d.GetSafeHwnd(), IDOK));
+            seen.chosen = rect(d.GetChosenList()->GetList()->GetSafeHwnd());
+            seen.source = rect(d.GetSourceList()->GetList()->GetSafeHwnd());
+            d.Press(IDCANCEL);
+        };
+    };
+    Seen full, fitted;
+    ScriptedSelect first(nullptr, host.get(), look(full));
+    EXPECT_EQ(first.DoModal(), IDCANCEL);
+    const int height = full.dialog.bottom - full.dialog.top;
+    ASSERT_GT(height, 200);
+    // Shorter than the dialog: moving it cannot make it fit.
+    const RECT work{0, 0, 1024, height - 120};
+    win::test::SetMonitorWorkArea(0, &work);
+    ScriptedSelect second(nullptr, host.get(), look(fitted));
+    EXPECT_EQ(second.DoModal(), IDCANCEL);
+    win::test::SetMonitorWorkArea(0, nullptr);
+    const int shorter = height - (fitted.dialog.bottom - fitted.dialog.top);
+    EXPECT_GE(shorter, 120);
+    EXPECT_LE(fitted.dialog.bottom, work.bottom) << "wholly on the work area";
+    auto h = [](const RECT& r) { return r.bottom - r.top; };
+    auto topIn = [](const RECT& r, const RECT& dialog) { return r.top - dialog.top; };
+    EXPECT_EQ(h(full.tabs) - h(fitted.tabs), shorter);
+    EXPECT_EQ(h(full.source) - h(fitted.source), shorter);
+    EXPECT_EQ(h(full.chosen), h(fitted.chosen)) << "the chosen list keeps its height";
+    EXPECT_EQ(topIn(full.ok, full.dialog) - topIn(fitted.ok, fitted.dialog), shorter);
+    EXPECT_EQ(topIn(full.chosen, full.dialog) - topIn(fitted.chosen, fitted.dialog), shorter);
+}
+
+// A plug-in's request with a title and initial paths: the title is the
+// window's, the pictures among the paths are chosen at the start.
+TEST_F(ItemSelection, aPlugInsRequestGivesTheTitleAndThePicturesChosenAtTheStart)
+{
+    std::string initial;
+    for (const char* name : {"pics/a.jpg", "pics/notes.txt", "pics/c.jpg"})
+        initial += files.Path(name) + '\0';
+    initial += '\0';
+    CXP_SelectRequest request{};
+    request.size = CXP_SELECT_REQUEST_SIZE;
+    request.title = const_cast<char*>("Pictures for the Probe");
+    request.initialSelection = initial.data();
+    std::u16string title;
+    std::vector<std::string> chosen;
+    bool addEnabled = true, downEnabled = false;
+    ScriptedSelect dialog(&request, host.get(), [&](ScriptedSelect& d) {
+        WCHAR text[128] = {};
+        ::GetWindowTextW(d.GetSafeHwnd(), text, 128);
+        title = text;
+        chosen = Names(*d.GetChosenList());
+        addEnabled = ::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), CSelectItemsDialog::kAddButton));
+        d.GetChosenList()->GetList()->SelectItem(0, true);
+        d.SendMessage(WM_KEYUP);
+        downEnabled = ::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), CSelectItemsDialog::kDownButton));
+        d.Press(IDOK);
+    });
+    std::vector<std::u16string> paths;
+    EXPECT_EQ(dialog.Run(/*unicodeCheck=*/true, paths), IDOK);
+    EXPECT_EQ(title, u"Pictures for the Probe");
+    EXPECT_EQ(chosen, (std::vector<std::string>{"a.jpg", "c.jpg"}));
+    EXPECT_FALSE(addEnabled) << "nothing selected in the source list";
+    EXPECT_TRUE(downEnabled);
+    EXPECT_EQ(paths, (std::vector<std::u16string>{W(files.Path("pics/a.jpg")), W(files.Path("pics/c.jpg"))}));
 }
 } // namespace select_items_dialog_test
