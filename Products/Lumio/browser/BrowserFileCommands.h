@@ -9,7 +9,8 @@
 // deletes the selection's kept originals; Restore Developed (21901) makes
 // developed pictures edited since from their originals again; the develop settings' companion
 // files are exported and imported (11026, 11024), the shown folder's
-// captions exported into a description file (2414).
+// captions exported into a description file (2414); a global develop preset
+// (21080 + its index) is applied to the selected pictures.
 //
 // The frame owns one CBrowserFileCommands and hands it out as its frame
 // commands (CBrowser::GetFrameCommands), so that the menus' and tool bars'
@@ -22,10 +23,13 @@
 #include "Common/items/DirRefTable.h"
 #include "Platform/mfc/CmdTarget.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CBrowser;
+class CDevelopPresetMenu;
+class CWideString;
 
 // The files one command could not handle: four texts per file (the
 // operation, the message, the detail, the path), shown in one box.
@@ -75,7 +79,8 @@ int ExportDescriptionFile(CDataManager* data, const std::u16string& path);
 class CBrowserFileCommands : public CCmdTarget
 {
 public:
-    explicit CBrowserFileCommands(CBrowser& browser) : browser(browser) {}
+    explicit CBrowserFileCommands(CBrowser& browser);
+    ~CBrowserFileCommands() override;
 
     enum : UINT
     {
@@ -90,6 +95,8 @@ public:
         ID_IMPORTRPPFILES = 11024,       // DATABASE_IMPORTRPPFILES
         ID_EXPORTRPPFILES = 11026,       // DATABASE_EXPORTRPPFILES
         ID_EXPORTDESCRIPTION = 2414,     // DATABASE_EXPORTDESCRIPTION
+        ID_FIRSTDEVELOPPRESET = 21080,   // global develop preset 0
+        ID_LASTDEVELOPPRESET = 21150,    // global develop preset 70
     };
     // The feature of the develop settings' companion files.
     static constexpr int kFeatureRppFiles = 25;
@@ -144,6 +151,29 @@ public:
     // text 1492 when none had a caption. Enabled while one folder shows.
     void OnExportDescriptions();
 
+    // 21080 + k: global develop preset k (CDevelopPresetMenu, read from the
+    // registry on first use) applied to the selection; a k past the list or
+    // a preset without settings does nothing. The number of pictures whose
+    // settings were stored.
+    int OnDevelopPreset(UINT id);
+    // Every item of `settings` (a develop-settings text) written over the
+    // develop settings of each selected single-page picture that is no movie
+    // or sound, behind a progress window whose Cancel stops before the next
+    // file: a format written back keeps them with its original and is made
+    // from it again at once, any other (a camera file) stores them as its
+    // own and has its developed preview queued with the program's engine.
+    // Missing and read-only files, and those whose settings could not be
+    // stored or made, are logged and shown at the end; the selection is
+    // listed again. The number stored.
+    int ApplyDevelopSettingsToSelection(const CWideString& settings);
+    // The entry's develop settings with every item of `settings` over them
+    // (for a format written back those kept with its original, else its
+    // own); empty when `settings` is no develop-settings text.
+    static CWideString BuildPresetSettings(const DirEntryRefCountPtr& entry, const CWideString& settings);
+    // The global presets, as the menus show them (the frame's popups build
+    // the presets' menu from it).
+    CDevelopPresetMenu& GetPresetMenu() { return *presetMenu; }
+
 private:
     void OnUpdateRotate(CCmdUI* ui);
     void OnUpdateAutoRotate(CCmdUI* ui);
@@ -161,6 +191,9 @@ private:
     static bool IsDevelopedThenEdited(const DirEntryRefCountPtr& entry);
     void OnUpdateRppCommand(CCmdUI* ui);
     void OnUpdateExportDescriptions(CCmdUI* ui);
+    void OnDevelopPresetCommand(UINT id) { OnDevelopPreset(id); }
+    // Feature 3 and a selected picture the develop mode takes.
+    void OnUpdateDevelopPreset(CCmdUI* ui);
     // A format the encoders write back (its settings live with its kept original).
     static bool IsWrittenBack(const DirEntryRefCountPtr& entry);
     void OnRotateCommand(UINT id) { OnRotate(id); }
@@ -173,5 +206,6 @@ private:
     CBrowser& browser;
     CImageProcessingErrorLog lastLog;
     CRppSummary lastRppSummary;
+    std::unique_ptr<CDevelopPresetMenu> presetMenu;
     DECLARE_MESSAGE_MAP()
 };

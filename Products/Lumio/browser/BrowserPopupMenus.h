@@ -11,6 +11,8 @@
 //   holds 12077) filters with them instead and has no 9501 and no such
 //   images, its radio mark on the category whose
 //   pictures the list shows (`MarkCategoryFilter`);
+// - the develop presets (21078): one item per global develop preset, 21080
+//   + its index, while the catalog has categories;
 // - the saved workspaces (21783): one item per sub-key of the language's
 //   workspace key, 34000 + the key's index, the default and automatic
 //   workspaces left out (any letter case), while feature 26 is on;
@@ -42,6 +44,7 @@
 #include <vector>
 
 class CBCGPPopupMenu;
+class CDevelopPresetMenu;
 class CPlugInManager;
 class CCategoryTreeCtrl;
 
@@ -58,6 +61,7 @@ public:
         kRemoveAllCategories = 9501,
         kCreateCategory = 9502,
         kWorkspacesDummy = 21783,
+        kDevelopPresets = 21078,      // the develop presets' popup
         kArrangeByFirst = 2621,       // ARRANGE_BY_MENU_START: the first column
         kArrangeByLast = 2671,        // ARRANGE_BY_MENU_END
         kUserSortField = 2423,        // VIEW_USERSORTFIELD: the picked field
@@ -132,6 +136,8 @@ public:
         std::function<BOOL()> privateFoldersAllowed;
         // The categories of the frame's catalog; null: no category menu.
         const CCategoryTreeCtrl* categories = nullptr;
+        // The global develop presets; null: the presets' popup stays empty.
+        CDevelopPresetMenu* presetMenu = nullptr;
         // The image of "New Category" in the kit's image list.
         int createCategoryImage = -1;
         // What the selection has of a category (kNotAssigned, kSomeAssigned,
@@ -178,6 +184,7 @@ public:
 private:
     BOOL Feature(int feature) const;
     void FillCategories(CBCGPPopupMenu* popup);
+    void FillDevelopPresets(CBCGPPopupMenu* popup);
     void DecorateCategoryItems(CBCGPPopupMenu* popup) const;
     BOOL FillSpecialPopups(CBCGPPopupMenu* popup);
     void FillWorkspaces(CBCGPPopupMenu* popup) const;

@@ -602,11 +602,9 @@ public:
     int GetDevelopStoreValue() override { return 0; }
 
     // ---- IStripDevelop ----
-    // The global develop presets: one sub-key of kGlobalPresetsKey per
-    // preset, named after it, its default value the settings text; in the
-    // registry's order, those without a text left out.
-    static constexpr const WCHAR* kGlobalPresetsKey =
-        u"Software\\Vor Systems\\Pixmend\\Version 1.0\\Develop\\Presets\\Global";
+    // The global develop presets (ReadGlobalDevelopPresets, the browse
+    // strip's): in the registry's order, those without a text left out.
+    static constexpr const WCHAR* kGlobalPresetsKey = kGlobalDevelopPresetsKey;
     void GetGlobalPresets(std::vector<CPreset>& out) override;
     BOOL CanPasteDevelopSettings() override;
     BOOL PasteDevelopSettings(CDevelopParams& params, CDevelopSettingsFlags& flags) override;

@@ -1,6 +1,7 @@
 #include "Products/Lumio/browse/RawProcessFileList.h"
 
 #include "Common/foundation/ProgressWindow.h"
+#include "Common/foundation/SettingsKey.h"
 #include "Common/items/DirEntry.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/mfc/Wnd.h"
@@ -90,12 +91,59 @@ private:
 };
 } // namespace
 
+void ReadGlobalDevelopPresets(std::vector<CPreset>& out)
+{
+    out.clear();
+    CSettingsKey family(HKEY_CURRENT_USER, kGlobalDevelopPresetsKey);
+    StringTable names;
+    names.SetOwnsItems(1);
+    family.EnumSubKeys(names);
+    for (int i = 0; i < names.GetCount(); ++i)
+    {
+        const WCHAR* name = names.GetAt(i);
+        CSettingsKey preset(family, name);
+        DWORD size = 0;
+        std::unique_ptr<BYTE[]> bytes(preset.GetStringValue(nullptr, &size));
+        if (!bytes || size < sizeof(WCHAR))
+            continue;
+        const auto* chars = reinterpret_cast<const WCHAR*>(bytes.get());
+        const std::u16string text(chars, std::find(chars, chars + size / sizeof(WCHAR), u'\0'));
+        if (!text.empty())
+            out.emplace_back(CWideString(name), CWideString(text.c_str()));
+    }
+}
+
 const std::vector<CPreset>& CDevelopPresetMenu::Reload(IStripDevelop* develop)
 {
     presets.clear();
     if (develop)
         develop->GetGlobalPresets(presets);
     return presets;
+}
+
+const std::vector<CPreset>& CDevelopPresetMenu::GetGlobalPresets()
+{
+    if (!loaded)
+    {
+        ReadGlobalDevelopPresets(presets);
+        loaded = true;
+    }
+    return presets;
+}
+
+HMENU CDevelopPresetMenu::BuildMenu(int enable)
+{
+    // Read again as the menu opens, so that a preset saved since shows; its
+    // commands then take the presets as listed.
+    ReadGlobalDevelopPresets(presets);
+    loaded = true;
+    HMENU menu = CreatePopupMenu();
+    const std::vector<CPreset>& list = presets;
+    const size_t count = std::min<size_t>(list.size(), kLastPresetCommand - kFirstPresetCommand + 1);
+    for (size_t i = 0; i < count; ++i)
+        AppendMenuW(menu, MF_STRING | (enable == 0 ? MF_ENABLED : MF_GRAYED), kFirstPresetCommand + UINT(i),
+                    MenuLiteral(list[i].GetName()).c_str());
+    return menu;
 }
 
 // ---- the controller ----------------------------------------------------------------------------

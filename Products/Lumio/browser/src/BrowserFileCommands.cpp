@@ -20,8 +20,11 @@
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/GenericOptions.h"
+#include "Products/Lumio/app/BackgroundEngine.h"
+#include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/browse/PrivateFolderTreeBar.h"
+#include "Products/Lumio/browse/RawProcessFileList.h"
 #include "Products/Lumio/browser/BrowserBatchTools.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/BrowserOpenCommands.h"
@@ -67,6 +70,8 @@ enum : UINT
     kTextApplyingDevelop = 22002,
     kTextApplyingLine = 22020,
     kTextApplyingPicture = 11152,
+    kTextDevelopReadOnly = 22022,
+    kTextDevelopNotApplied = 22124,
 };
 
 // The entry's marks: edited in place or developed.
@@ -203,6 +208,13 @@ void CImageProcessingErrorLog::Show(HWND owner, UINT title) const
 
 // ---- the commands -----------------------------------------------------------------------------------------
 
+CBrowserFileCommands::CBrowserFileCommands(CBrowser& browser)
+    : browser(browser), presetMenu(std::make_unique<CDevelopPresetMenu>())
+{
+}
+
+CBrowserFileCommands::~CBrowserFileCommands() = default;
+
 BEGIN_MESSAGE_MAP(CBrowserFileCommands, CCmdTarget)
 ON_COMMAND_RANGE(ID_ROTATECW, ID_ROTATECCW, OnRotateCommand)
 ON_UPDATE_COMMAND_UI(ID_ROTATECW, OnUpdateRotate)
@@ -234,6 +246,8 @@ ON_COMMAND_RANGE(browser::kBatchRawExport, browser::kBatchRawExport, OnBatchTool
 ON_UPDATE_COMMAND_UI(browser::kBatchRawExport, OnUpdateBatchTool)
 ON_COMMAND_RANGE(browser::kBatchIccProfile, browser::kBatchIccProfile, OnBatchToolCommand)
 ON_UPDATE_COMMAND_UI(browser::kBatchIccProfile, OnUpdateBatchTool)
+ON_COMMAND_RANGE(ID_FIRSTDEVELOPPRESET, ID_LASTDEVELOPPRESET, OnDevelopPresetCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_FIRSTDEVELOPPRESET, ID_LASTDEVELOPPRESET, OnUpdateDevelopPreset)
 END_MESSAGE_MAP()
 
 void CBrowserFileCommands::OnBatchToolCommand(UINT id)
@@ -331,8 +345,10 @@ int CBrowserFileCommands::OnRotate(UINT id)
         if (!progress->PumpMessages())
             break;
         const DirEntryRefCountPtr& entry = kept[size_t(k)];
+        // Read from the file when the catalog does not know: a document of
+        // pages is always rewritten.
         int pages = 1;
-        entry->GetPageCount(&pages, /*loadPolicy=*/1);
+        entry->GetPageCount(&pages, /*loadPolicy=*/0);
         bool developed = false, edited = false;
         if (CAsset* asset = entry->GetAsset())
         {
@@ -581,6 +597,129 @@ int CBrowserFileCommands::OnRestoreDeveloped()
     browser.StartWatchingFolders();
     progress->Close();
     return made;
+}
+
+// ---- the global develop presets ----------------------------------------------------------------------------
+
+void CBrowserFileCommands::OnUpdateDevelopPreset(CCmdUI* ui)
+{
+    ui->Enable(IsFeatureAvailable(kFeatureDevelop) && AnyDevelopable(browser.ActiveSelection()));
+}
+
+int CBrowserFileCommands::OnDevelopPreset(UINT id)
+{
+    if (id < ID_FIRSTDEVELOPPRESET || id > ID_LASTDEVELOPPRESET)
+        return 0;
+    const size_t k = id - ID_FIRSTDEVELOPPRESET;
+    const std::vector<CPreset>& presets = presetMenu->GetGlobalPresets();
+    if (k >= presets.size() || presets[k].GetParameters().GetLength() == 0)
+        return 0;
+    // Copied: the list may be read again while the pictures are worked on.
+    const CWideString settings = presets[k].GetParameters();
+    return ApplyDevelopSettingsToSelection(settings);
+}
+
+CWideString CBrowserFileCommands::BuildPresetSettings(const DirEntryRefCountPtr& entry, const CWideString& settings)
+{
+    CAsset* asset = entry.IsNull() ? nullptr : entry->GetAsset();
+    CDevelopParams check;
+    if (!asset || !settings.GetText() || !ReadDevelopGeometry(settings.GetText(), check))
+        return CWideString();
+    CWideString stored;
+    if (CanWriteBack(entry))
+        asset->GetOriginalDevelopSettings(stored);
+    else
+        stored = asset->GetDevelopSettings(kAccessKnown);
+    // Every group of the preset over the picture's own. (The default crop
+    // for the picture's size belongs to the develop page; it changes only
+    // settings that crop or correct the geometry, which stay as merged.)
+    if (!MergeDevelopItems(stored, settings.GetText()))
+        return CWideString();
+    return stored;
+}
+
+int CBrowserFileCommands::ApplyDevelopSettingsToSelection(const CWideString& settings)
+{
+    lastLog = CImageProcessingErrorLog();
+    const CDirRefTable selected = browser.ActiveSelection();
+    std::vector<DirEntryRefCountPtr> kept;
+    for (int i = 0; i < selected.GetCount(); ++i)
+    {
+        const DirEntryRefCountPtr entry = selected.GetAt(i);
+        if (entry.IsNull() || IsMediaOrNoPicture(entry))
+            continue;
+        // A document of pages is no picture to develop (read from the file
+        // when the catalog does not know).
+        int pages = 1;
+        if (entry->GetPageCount(&pages, /*loadPolicy=*/0) && pages != 1)
+            continue;
+        const std::u16string path = EntryPath(entry);
+        if (!entry->Exists(/*recheck=*/TRUE, /*followShortcut=*/FALSE))
+            lastLog.Add(kTextOperation, kTextMissing, kTextMissingDetail, path);
+        else if (entry->IsReadOnly(/*loadPolicy=*/1))
+            lastLog.Add(kTextOperation, kTextDevelopReadOnly, kTextMissingDetail, path);
+        else
+            kept.push_back(entry);
+    }
+    const HWND frame = browser.GetSafeHwnd();
+    if (kept.empty())
+    {
+        lastLog.Show(frame, kTextLogTitle);
+        return 0;
+    }
+    std::unique_ptr<CProgressWindow> progress =
+        CProgressWindow::Create(AfxGetResourceHandle(), frame, /*showDelay=*/0, /*reserved=*/0, /*detail=*/FALSE,
+                                /*large=*/FALSE, /*minimizeBox=*/FALSE);
+    progress->SetTitleId(kTextApplyingDevelop);
+    progress->Show();
+    progress->EnableCancel(TRUE);
+    // The pictures are made again by the browser itself: its watch must not report them.
+    browser.StopWatchingFolders();
+    const int count = int(kept.size());
+    const std::u16string picture = Text(kTextApplyingPicture), of = Text(kTextOf);
+    CBackgroundEngine* engine = GetLumioApp() ? GetLumioApp()->GetBackgroundEngine() : nullptr;
+    int stored = 0;
+    for (int n = 0; n < count; ++n)
+    {
+        if (!progress->PumpMessages())
+            break;
+        const DirEntryRefCountPtr& entry = kept[size_t(n)];
+        progress->SetText(
+            win32::Format(Text(kTextApplyingLine).c_str(), picture.c_str(), n + 1, of.c_str(), count).c_str());
+        progress->SetSubRange(n * 100, n * 100 + 100, count * 100);
+        const bool writtenBack = CanWriteBack(entry);
+        bool done = false;
+        if (CAsset* asset = entry->GetAsset())
+        {
+            // A format written back keeps its settings with its original: kept first.
+            CDataManager* data = entry->GetDataManager();
+            COriginalsController* originals = data ? data->GetOriginalsController() : nullptr;
+            if (!writtenBack || (originals && originals->SaveOriginal(EntryPath(entry).c_str(), nullptr, /*force=*/TRUE)))
+            {
+                const CWideString text = BuildPresetSettings(entry, settings);
+                CAsset::DevelopSettingsRequest request;
+                request.text = text.GetText();
+                request.entry = entry;
+                request.cache = browser.GetDataCache();
+                request.regenerate = true;
+                done = text.GetLength() > 0 && asset->SetDevelopSettings(request);
+            }
+        }
+        if (done && writtenBack)
+            done = DevelopFromOriginal(entry, CProgressWindow::ProgressCallback, progress.get());
+        else if (done && engine)
+            engine->QueueRIPGeneration(entry, /*parameters=*/{});
+        if (done)
+            ++stored;
+        else
+            lastLog.Add(kTextOperation, kTextDevelopNotApplied, kTextMissingDetail, EntryPath(entry));
+        progress->SetPos(100, 100);
+    }
+    lastLog.Show(frame, kTextLogTitle);
+    RescanSelection();
+    browser.StartWatchingFolders();
+    progress->Close();
+    return stored;
 }
 
 namespace

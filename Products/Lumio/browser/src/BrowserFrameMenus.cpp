@@ -1,6 +1,7 @@
 // The browse frame's menus as they open (CBrowserPopupMenus over what the
 // frame knows: its plug-ins, catalog, workspaces and switches).
 #include "Products/Lumio/browser/BrowserFrame.h"
+#include "Products/Lumio/browser/BrowserFileCommands.h"
 #include "Products/Lumio/browser/BrowserPopupMenus.h"
 
 #include "Common/items/DataManager.h"
@@ -105,6 +106,7 @@ CBrowserPopupMenus* CBrowserFrame::GetPopupMenus()
                                    LoadAppString(kTextWorkspaceName).GetString()},
             .privateFoldersAllowed = [] { return PrivateFoldersAllowed(); },
             .categories = GetCategoryTree(),
+            .presetMenu = &fileCommands->GetPresetMenu(),
             .assignmentState = [this](INT64 category) {
                 auto* pane = dynamic_cast<CCategoryTreeBar*>(GetPane(kCategories));
                 return pane && pane->GetTree() ? pane->GetTree()->GetCategoryValue(category)

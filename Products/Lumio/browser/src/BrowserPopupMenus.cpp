@@ -10,6 +10,7 @@
 #include "Platform/windows/Menu.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/LumioMenuBar.h"
+#include "Products/Lumio/browse/RawProcessFileList.h"
 #include "Products/Lumio/browse/ViewOrderCommands.h"
 
 #include <algorithm>
@@ -160,6 +161,8 @@ BOOL CBrowserPopupMenus::OnShowPopupMenu(CBCGPPopupMenu* popup)
     if (Holds(popup, kCategoryDummy))
         FillCategories(popup);
     DecorateCategoryItems(popup);
+    if (Holds(popup, kDevelopPresets))
+        FillDevelopPresets(popup);
     if (FillSpecialPopups(popup))
         return TRUE;
     if (Feature(kSendFeature))
@@ -188,6 +191,17 @@ void CBrowserPopupMenus::FillCategories(CBCGPPopupMenu* popup)
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         AppendMenuW(menu, MF_STRING, kRemoveAllCategories, LoadAppString(kTextRemoveAllCategories).GetString());
     }
+    popup->GetMenuBar()->ImportFromMenu(menu);
+    DestroyMenu(menu);
+}
+
+void CBrowserPopupMenus::FillDevelopPresets(CBCGPPopupMenu* popup)
+{
+    popup->RemoveAllItems();
+    m_categoryCommands.clear();
+    if (!m_options.presetMenu || !m_options.categories || m_options.categories->GetCategories().empty())
+        return;
+    HMENU menu = m_options.presetMenu->BuildMenu(/*enable=*/0);
     popup->GetMenuBar()->ImportFromMenu(menu);
     DestroyMenu(menu);
 }

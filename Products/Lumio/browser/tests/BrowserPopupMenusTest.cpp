@@ -4,12 +4,14 @@
 
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/MessageBoxes.h"
+#include "Common/foundation/SettingsKey.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/dock/PopupMenu.h"
 #include "Platform/dock/VisualManager.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Menu.h"
+#include "Products/Lumio/browse/RawProcessFileList.h"
 #include "Products/Lumio/browser/BrowserPopupMenus.h"
 
 #include <functional>
@@ -280,6 +282,65 @@ TEST_F(BrowserPopupMenus, fillTheCategoriesToAssignOrToFilterWith)
     HMENU categories = Menu({{2529, u" "}});
     EXPECT_EQ(Shown(empty, categories), "");
     DestroyMenu(categories);
+}
+
+// The develop presets' popup (21078) lists the global presets as the
+// registry holds them, 21080 + the index, all enabled, "&" shown as itself
+// and a preset without settings left out; a preset saved later shows the next
+// time the popup opens; without categories, or without the presets, it
+// stays empty.
+TEST_F(BrowserPopupMenus, listTheGlobalDevelopPresetsInTheirPopup)
+{
+    const std::u16string settings = u"<command><name>Develop</name><parameters>"
+                                    u"<int id=\"WhiteBalance.Temperature\">6500</int></parameters></command>";
+    const auto save = [&](const std::u16string& name, bool withText) {
+        CSettingsKey key(HKEY_CURRENT_USER, (std::u16string(kGlobalDevelopPresetsKey) + u"\\" + name).c_str());
+        if (withText)
+            ASSERT_EQ(key.SetString(nullptr, settings.c_str()), ERROR_SUCCESS);
+    };
+    save(u"Warm", true);
+    save(u"Empty", false);
+    save(u"Sun & Sea", true);
+    std::vector<CDBCategoryRec> records(1);
+    records[0].CAT_ID = 1, records[0].NAME = u"People";
+    CCategoryTreeCtrl tree([&] { return records; });
+    tree.ReloadCategories();
+    CDevelopPresetMenu presets;
+    CBrowserPopupMenus menus({.categories = &tree, .presetMenu = &presets});
+    const auto shown = [&](CBrowserPopupMenus& with) {
+        HMENU menu = Menu({{21078, u" "}});
+        CBCGPPopupMenu popup(menu);
+        with.OnShowPopupMenu(&popup);
+        std::string out = Describe(menu);
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+            if (GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_GRAYED)
+                out += " (greyed " + std::to_string(GetMenuItemID(menu, i)) + ")";
+        EXPECT_EQ(popup.GetMenuBar()->GetCount(), GetMenuItemCount(menu));
+        DestroyMenu(menu);
+        return out;
+    };
+    std::vector<CPreset> read;
+    ReadGlobalDevelopPresets(read);
+    ASSERT_EQ(read.size(), 2u);
+    const std::string warmFirst = "21080:Warm 21081:Sun && Sea", seaFirst = "21080:Sun && Sea 21081:Warm";
+    const std::string listed = std::u16string(read[0].GetName().GetText()) == u"Warm" ? warmFirst : seaFirst;
+    EXPECT_EQ(shown(menus), listed);
+    save(u"Later", true);
+    const std::string after = shown(menus);
+    EXPECT_EQ(std::count(after.begin(), after.end(), ':'), 3) << after;
+    EXPECT_EQ(presets.GetGlobalPresets().size(), 3u);
+    // A greyed menu when asked for one.
+    HMENU greyed = presets.BuildMenu(/*enable=*/1);
+    EXPECT_EQ(GetMenuItemCount(greyed), 3);
+    EXPECT_TRUE(GetMenuState(greyed, 0, MF_BYPOSITION) & MF_GRAYED);
+    DestroyMenu(greyed);
+
+    CCategoryTreeCtrl none([] { return std::vector<CDBCategoryRec>{}; });
+    none.ReloadCategories();
+    CBrowserPopupMenus noCategories({.categories = &none, .presetMenu = &presets});
+    EXPECT_EQ(shown(noCategories), "");
+    CBrowserPopupMenus noPresets({.categories = &tree});
+    EXPECT_EQ(shown(noPresets), "");
 }
 
 // The filter menu's radio mark sits on the category whose pictures the list

@@ -5,12 +5,14 @@
 // frame's Rotate Right and Rotate Left on a selection (a JPEG rewritten, a
 // PNG turned in its develop settings and made again from its original, a
 // camera RAW file never rewritten); Auto Rotate of orientations 1-8 against
-// `convert -auto-orient`; Restore Developed of a picture edited since.
+// `convert -auto-orient`; Restore Developed of a picture edited since; a
+// global develop preset applied to a selection (21080 + its index).
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 #include "InstalledPlugIns.h"
 
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/MessageBoxes.h"
+#include "Common/foundation/SettingsKey.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/DevelopGeometry.h"
 #include "Common/items/Asset.h"
@@ -27,6 +29,7 @@
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/browse/FolderListView.h"
+#include "Products/Lumio/browse/RawProcessFileList.h"
 #include "Products/Lumio/browser/BrowserFileCommands.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/Rotate.h"
@@ -581,6 +584,172 @@ TEST_F(BrowserRotate, restoresTheDevelopedStateOfAPictureEditedSince)
     // No working file left; the camera file's settings in its companion.
     EXPECT_EQ(Listing(pics), ".hidden [Originals] a.jpg b.png c.CR2 c.xmp ");
     win::SetMessageBoxAnswerer(previous);
+    DestroyWindow(window);
+    SetBrowserFolderViewMaker(nullptr);
+}
+
+// A global develop preset from the browser (21080 + its index) on a
+// selection of a PNG, a camera file, a two-page TIFF and a read-only JPEG:
+// with three presets, 21080 + 5 changes nothing and shows nothing; the
+// preset that turns a quarter turn and sets a white balance makes the PNG
+// again from its kept original, turned as ImageMagick turns it, its
+// settings those items over its own; the camera file keeps its bytes and
+// takes the items into its settings; the TIFF is passed over without a
+// word; the read-only JPEG is logged as such. Offered while feature 3 is
+// on and a picture the develop mode takes is selected.
+TEST_F(BrowserRotate, appliesAGlobalDevelopPresetToTheSelectionAndNothingPastTheList)
+{
+    fileops::InstallOriginalsController();
+    fileops::InstallDevelopedOutputManager();
+    InstallFolderListView();
+    auto app = std::make_unique<CLumioApp>();
+    COptions store{CString(LUMIO_PRODUCT_KEY)};
+    std::vector<std::u16string> boxes;
+    const auto previous = win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& box) {
+        boxes.push_back(box.text);
+        return IDOK;
+    });
+    const std::string pics = Path("pics"), png = pics + "/b.png", raw = pics + "/c.CR2", tiff = pics + "/d.tif",
+                      fixed = pics + "/e.jpg";
+    ASSERT_EQ(Shell("/usr/bin/convert " + Quote(kSamples + "f1-exif.jpg") + " -resize 25% -depth 8 " + Quote(png)), 0);
+    fs::copy_file(kRaw, raw);
+    ASSERT_EQ(Shell("/usr/bin/convert -seed 5 -size 53x31 plasma:fractal -seed 6 -size 40x70 plasma:fractal " +
+                    Quote(tiff)),
+              0);
+    fs::copy_file(kSamples + "f2-exif.jpg", fixed);
+    ASSERT_EQ(chmod(fixed.c_str(), 0444), 0);
+    const std::string pngBefore = Pixels(png), rawSum = PeerText("sha256sum < " + Quote(raw)),
+                      tiffBytes = Bytes(tiff), fixedBytes = Bytes(fixed);
+    // Three presets as the develop page saves them.
+    const auto preset = [](const std::u16string& items) {
+        return u"<?xml version=\"1.0\"?><command><name>Develop</name><parameters>" + items +
+               u"</parameters></command>";
+    };
+    const std::u16string turn = preset(u"<int id=\"Rotation.Active\">1</int><int id=\"Rotation.Rotate90\">1</int>"
+                                       u"<int id=\"WhiteBalance.Temperature\">4100</int>");
+    for (const auto& [name, text] : {std::pair<std::u16string, std::u16string>{u"Cool", preset(
+                                         u"<int id=\"WhiteBalance.Temperature\">7000</int>")},
+                                     {u"Turn", turn},
+                                     {u"Warm", preset(u"<int id=\"WhiteBalance.Temperature\">5000</int>")}})
+    {
+        CSettingsKey key(HKEY_CURRENT_USER, (std::u16string(kGlobalDevelopPresetsKey) + u"\\" + name).c_str());
+        ASSERT_EQ(key.SetString(nullptr, text.c_str()), ERROR_SUCCESS);
+    }
+    std::vector<CPreset> presets;
+    ReadGlobalDevelopPresets(presets);
+    ASSERT_EQ(presets.size(), 3u);
+    UINT turnCommand = 0;
+    for (size_t k = 0; k < presets.size(); ++k)
+        if (std::u16string(presets[k].GetName().GetText()) == u"Turn")
+            turnCommand = CBrowserFileCommands::ID_FIRSTDEVELOPPRESET + UINT(k);
+    ASSERT_NE(turnCommand, 0u);
+
+    auto frame = std::make_unique<CBrowserFrame>(&store);
+    ASSERT_TRUE(frame->Create());
+    const HWND window = frame->GetSafeHwnd();
+    frame->Navigate(W(pics));
+    ASSERT_TRUE(win::test::PumpUntil([&] {
+        return frame->GetFolderView() && frame->GetFolderView()->GetShownEntries().GetCount() == 4;
+    }));
+    SendMessageW(window, WM_COMMAND, 2037, 0); // Select All
+    CSelectionProperties* summary = frame->GetFolderView()->GetSelectionProperties();
+    ASSERT_TRUE(win::test::PumpUntil([&] { return summary->GetCount() == 4 && frame->ActiveSelection().GetCount() == 4; }));
+    const auto offered = [&] {
+        HMENU menu = CreatePopupMenu();
+        AppendMenuW(menu, MF_STRING, turnCommand, u"x");
+        SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+        const bool on = !(GetMenuState(menu, turnCommand, MF_BYCOMMAND) & MF_GRAYED);
+        DestroyMenu(menu);
+        return on;
+    };
+    EXPECT_TRUE(offered());
+    SetFeatureAvailable(CBrowserFileCommands::kFeatureDevelop, 0);
+    EXPECT_FALSE(offered());
+    SetFeatureAvailable(CBrowserFileCommands::kFeatureDevelop, 1);
+
+    // Past the three: nothing at all.
+    EXPECT_EQ(frame->GetFileCommands()->OnDevelopPreset(CBrowserFileCommands::ID_FIRSTDEVELOPPRESET + 5), 0);
+    SendMessageW(window, WM_COMMAND, CBrowserFileCommands::ID_FIRSTDEVELOPPRESET + 5, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(frame->GetFileCommands()->GetLastLog().GetEntries().empty());
+    EXPECT_EQ(Listing(pics), "b.png c.CR2 d.tif e.jpg ");
+    EXPECT_EQ(Pixels(png), pngBefore);
+
+    SendMessageW(window, WM_COMMAND, turnCommand, 0);
+    win::test::PumpUntilIdle();
+    // The PNG made again from its original with the preset's turn.
+    const std::string original = N(GetOriginalPath(W(png).c_str()).GetText());
+    ASSERT_TRUE(fs::exists(original));
+    EXPECT_EQ(Pixels(original), pngBefore);
+    const std::string turned = Path("turned.png");
+    ASSERT_EQ(Shell("/usr/bin/convert " + Quote(original) + " -rotate 90 " + Quote(turned)), 0);
+    EXPECT_EQ(Pixels(png), Pixels(turned));
+    const auto settingsOf = [&](const std::string& path, bool withOriginal) {
+        const DirEntryRefCountPtr entry = Entry(path);
+        CWideString text;
+        if (withOriginal)
+            entry->GetAsset()->GetOriginalDevelopSettings(text);
+        else
+            text = entry->GetAsset()->GetDevelopSettings(/*access=*/5); // from the file or its companion
+        return N(text.GetText() ? text.GetText() : u"");
+    };
+    for (const auto& [path, withOriginal] : {std::pair{png, true}, std::pair{raw, false}})
+    {
+        SCOPED_TRACE(path);
+        const std::string text = settingsOf(path, withOriginal);
+        CDevelopParams params;
+        ASSERT_TRUE(ReadDevelopGeometry(W(text).c_str(), params)) << text;
+        EXPECT_EQ(params.rotationActive, 1);
+        EXPECT_EQ(params.rotationRotate90, 1);
+        EXPECT_NE(text.find("<int id=\"WhiteBalance.Temperature\">4100</int>"), std::string::npos) << text;
+    }
+    EXPECT_EQ(PeerText("sha256sum < " + Quote(raw)), rawSum);
+    EXPECT_EQ(Bytes(tiff), tiffBytes);
+    EXPECT_EQ(Bytes(fixed), fixedBytes);
+    EXPECT_EQ(settingsOf(tiff, false), "");
+    const auto& log = frame->GetFileCommands()->GetLastLog().GetEntries();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(N(log[0].path), fixed);
+    EXPECT_EQ(log[0].message, LoadAppString(22022).GetString());
+    ASSERT_EQ(boxes.size(), 1u) << "the log shown once at the end";
+    EXPECT_NE(boxes[0].find(W(fixed)), std::u16string::npos);
+    win::SetMessageBoxAnswerer(previous);
+    DestroyWindow(window);
+    SetBrowserFolderViewMaker(nullptr);
+}
+
+// While the develop mode is on, a two-page TIFF that the catalog knows
+// nothing of yet is still rewritten by Rotate Right, both its pages turned as
+// ImageMagick turns them: its pages are read from the file, and a document
+// of pages is never made again from a kept original (that would keep its
+// first page alone).
+TEST_F(BrowserRotate, rewritesATwoPageTiffWhileDevelopingIsOn)
+{
+    fileops::InstallOriginalsController();
+    fileops::InstallDevelopedOutputManager();
+    InstallFolderListView();
+    auto app = std::make_unique<CLumioApp>();
+    COptions store{CString(LUMIO_PRODUCT_KEY)};
+    ASSERT_TRUE(IsFeatureAvailable(CBrowserFileCommands::kFeatureDevelop));
+    const std::string pics = Path("pics"), tiff = pics + "/d.tif", peer = Path("peer.tif");
+    ASSERT_EQ(Shell("/usr/bin/convert -seed 5 -size 53x31 plasma:fractal -seed 6 -size 40x70 plasma:fractal " +
+                    Quote(tiff)),
+              0);
+    ASSERT_EQ(Shell("/usr/bin/convert " + Quote(tiff) + " -rotate 90 " + Quote(peer)), 0);
+    auto frame = std::make_unique<CBrowserFrame>(&store);
+    ASSERT_TRUE(frame->Create());
+    const HWND window = frame->GetSafeHwnd();
+    frame->Navigate(W(pics));
+    ASSERT_TRUE(win::test::PumpUntil([&] {
+        return frame->GetFolderView() && frame->GetFolderView()->GetShownEntries().GetCount() == 1;
+    }));
+    frame->GetFolderView()->SelectPath(W(tiff));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return frame->ActiveSelection().GetCount() == 1; }));
+    SendMessageW(window, WM_COMMAND, 2155, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(PeerText("/usr/bin/identify -format '%w %h;' " + Quote(tiff)), "31 53;70 40;");
+    EXPECT_EQ(Pixels(tiff), Pixels(peer));
     DestroyWindow(window);
     SetBrowserFolderViewMaker(nullptr);
 }

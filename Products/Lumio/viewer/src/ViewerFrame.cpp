@@ -1995,27 +1995,7 @@ CWideString CViewerFrame::StoredSettings(const DirEntryRefCountPtr& entry)
     return entry.IsNull() ? CWideString() : entry->GetDevelopSettings();
 }
 
-void CViewerFrame::GetGlobalPresets(std::vector<CPreset>& out)
-{
-    out.clear();
-    CSettingsKey family(HKEY_CURRENT_USER, kGlobalPresetsKey);
-    StringTable names;
-    names.SetOwnsItems(1);
-    family.EnumSubKeys(names);
-    for (int i = 0; i < names.GetCount(); ++i)
-    {
-        const WCHAR* name = names.GetAt(i);
-        CSettingsKey preset(family, name);
-        DWORD size = 0;
-        std::unique_ptr<BYTE[]> bytes(preset.GetStringValue(nullptr, &size));
-        if (!bytes || size < sizeof(WCHAR))
-            continue;
-        const auto* chars = reinterpret_cast<const WCHAR*>(bytes.get());
-        const std::u16string text(chars, std::find(chars, chars + size / sizeof(WCHAR), u'\0'));
-        if (!text.empty())
-            out.emplace_back(CWideString(name), CWideString(text.c_str()));
-    }
-}
+void CViewerFrame::GetGlobalPresets(std::vector<CPreset>& out) { ReadGlobalDevelopPresets(out); }
 
 BOOL CViewerFrame::CanPasteDevelopSettings() { return IsClipboardFormatAvailable(ClipboardFormat()); }
 
