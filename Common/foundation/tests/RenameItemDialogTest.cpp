@@ -5,6 +5,7 @@
 #include "Common/foundation/HelpBridge.h"
 #include "Common/foundation/RenameItemDialog.h"
 
+#include "Platform/win32/tests/TempFolder.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
@@ -136,7 +137,7 @@ TEST_F(RenameDialog, opensCentredWithTheNameAndOkOnlyForAChangedName)
             GetWindowRect(owner, &ownerRect);
             ok.push_back(OkEnabled(d));
             auto image = win::test::RenderWindow(d);
-            win::test::SavePng(image, ::testing::TempDir() + "rename-dialog.png");
+            win::test::SavePng(image, lumiotest::ArtifactPath("rename-dialog.png"));
         },
         [&](HWND d) { Type(d, u"Beach 2.jpg"), ok.push_back(OkEnabled(d)); },
         [&](HWND d) { Type(d, u"beach.jpg"), ok.push_back(OkEnabled(d)); }, // case counts

@@ -136,6 +136,19 @@ public:
     const std::string path;
 };
 
+#ifdef LUMIO_BINARY_DIR
+// "<build>/test-artifacts/<name>", the folder made when missing: where a test
+// saves a render to be looked at, kept after the run and out of the
+// temporary folders.
+inline std::string ArtifactPath(const std::string& name)
+{
+    const std::string folder = std::string(LUMIO_BINARY_DIR) + "/test-artifacts";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder + "/" + name;
+}
+#endif
+
 // The runtime folder of a test process (named objects, the windows' sockets
 // between programs): one of its own, made in main where the environment names
 // none, so that test programs running side by side never see each other's

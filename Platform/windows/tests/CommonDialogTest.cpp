@@ -1,6 +1,7 @@
 // Common dialogs answered by the test answerer: what the caller asked is
 // passed on, and the answer comes back in the caller's structures.
 
+#include "Platform/win32/tests/TempFolder.h"
 #include "Platform/windows/CommonDialogs.h"
 
 #include "Platform/windows/Dialog.h"
@@ -409,7 +410,7 @@ TEST_F(HookedFileDialog, runsTheTemplateBelowTheStandardControlsAndTellsTheHookE
             filePath = buffer;
             SendMessageW(d, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(buffer));
             folderPath = buffer;
-            win::test::SavePng(win::test::RenderWindow(d), ::testing::TempDir() + "hooked-save-dialog.png");
+            win::test::SavePng(win::test::RenderWindow(d), lumiotest::ArtifactPath("hooked-save-dialog.png"));
         },
         // The hook's own button reaches the hook.
         [&](HWND) { Press(hookLog.child, 3402); },
@@ -520,7 +521,7 @@ TEST_F(HookedFileDialog, showsTheReadOnlyCheckBoxUnlessHiddenAndGivesItsStateBac
                              SendMessageW(box, BM_CLICK, 0, 0);
                          if (c.click && c.shown && !c.startsChecked)
                              win::test::SavePng(win::test::RenderWindow(d),
-                                                ::testing::TempDir() + "hooked-open-readonly.png");
+                                                lumiotest::ArtifactPath("hooked-open-readonly.png"));
                          Press(d, IDOK);
                      }};
         PostMessageW(driver, kHookStep, 0, 0);

@@ -1,6 +1,7 @@
 // The date and time picker: its time, its picture, no time, and the days
 // the arrow keys move.
 
+#include "Platform/win32/tests/TempFolder.h"
 #include "Platform/windows/DateTimePick.h"
 
 #include "Support.h"
@@ -103,7 +104,7 @@ TEST_F(DateTimePick, showsItsTimeInThePictureItIsGiven)
         SendMessageW(p, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(c.picture));
         EXPECT_EQ(Text(p), std::u16string(c.text)) ;
     }
-    SavePng(RenderWindow(parent), ::testing::TempDir() + "date-time-pick.png");
+    SavePng(RenderWindow(parent), lumiotest::ArtifactPath("date-time-pick.png"));
 }
 
 TEST_F(DateTimePick, theArrowKeysMoveTheDayAcrossMonthsAndTellTheParent)

@@ -1,6 +1,7 @@
 // Dialogs from templates: layout in dialog units, the dialog manager's
 // keys, modal runs and the controls-by-id helpers.
 
+#include "Platform/win32/tests/TempFolder.h"
 #include "Platform/windows/DialogItem.h"
 #include "Platform/windows/Dialog.h"
 #include "Platform/windows/InputHarness.h"
@@ -434,7 +435,7 @@ TEST_F(Dialogs, renderAsADialogWithFaceColouredBackgroundAndFramedDefaultButton)
     CheckDlgButton(d, IdKeep, BST_CHECKED);
     Image image = RenderWindow(d);
     const char* out = std::getenv("LUMIO_SAMPLE_DIALOG_PNG");
-    SavePng(image, out ? out : (fs::temp_directory_path() / "lumio-sample-dialog.png").string());
+    SavePng(image, out ? out : lumiotest::ArtifactPath("sample-dialog.png"));
     RECT ok = Placed(d, IDOK);
     EXPECT_EQ(image.At(ok.left, ok.top), GetSysColor(COLOR_WINDOWFRAME));
     EXPECT_EQ(image.At(2, image.height - 3), GetSysColor(COLOR_3DFACE));

@@ -1,6 +1,7 @@
 // The list-view control: items and sub-items, the extended style, one focused
 // item, the page and its scrolling in each view, clicks, and a rendered report.
 
+#include "Platform/win32/tests/TempFolder.h"
 #include "Platform/windows/ListView.h"
 #include "Platform/windows/SystemMetrics.h"
 
@@ -313,7 +314,7 @@ TEST_F(AListView, drawsTheColumnBandTheRowsAndTheSelection)
     SetFocus(lv);
     SetState(lv, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     Image image = RenderWindow(lv);
-    SavePng(image, (std::filesystem::temp_directory_path() / "lumio-listview.png").string());
+    SavePng(image, lumiotest::ArtifactPath("listview.png"));
     RECT band = ItemRect(lv, 0);
     RECT sel = ItemRect(lv, 1);
     EXPECT_EQ(image.At(200, band.top / 2), GetSysColor(COLOR_3DFACE));       // the column band

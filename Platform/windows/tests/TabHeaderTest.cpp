@@ -1,6 +1,7 @@
 // The tab control and the header control: their items, the notifications a
 // click, a key or a drag sends, and the parent's right to refuse a change.
 
+#include "Platform/win32/tests/TempFolder.h"
 #include "Platform/windows/CommonControls.h"
 #include "Platform/windows/HeaderFormats.h"
 #include "Platform/windows/ImageList.h"
@@ -481,7 +482,7 @@ TEST_F(TabsAndHeaders, aHeadingDrawsItsImageBeforeOrAfterItsTextWhenItsFormatAsk
         SendMessageW(header, HDM_INSERTITEMW, static_cast<WPARAM>(at++), reinterpret_cast<LPARAM>(&item));
     }
     Image img = RenderWindow(header);
-    SavePng(img, ::testing::TempDir() + "header-images.png");
+    SavePng(img, lumiotest::ArtifactPath("header-images.png"));
     auto count = [&](const RECT& r, COLORREF colour) {
         int n = 0;
         for (int y = r.top; y < r.bottom; ++y)

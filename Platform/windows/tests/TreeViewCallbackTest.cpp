@@ -3,6 +3,7 @@
 // draw, label editing, the begin-drag notice, sorting by the parent's
 // comparison, collapse-and-reset and items several rows high.
 
+#include "Platform/win32/tests/TempFolder.h"
 #include "Platform/windows/ImageList.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/TreeView.h"
@@ -112,7 +113,7 @@ protected:
     }
     static void Keep(const Image& image, const char* name)
     {
-        SavePng(image, (std::filesystem::temp_directory_path() / name).string());
+        SavePng(image, lumiotest::ArtifactPath(name));
     }
 
     HWND parent = nullptr;
@@ -191,7 +192,7 @@ TEST_F(ATreeViewParent, drawsStateAndOverlayImagesAndHitsTheStateImage)
     EXPECT_EQ(Hit(tree, stateX, mid).flags, static_cast<UINT>(TVHT_ONITEMSTATEICON));
     EXPECT_EQ(Hit(tree, tickedLabel.left - 10, mid).flags, static_cast<UINT>(TVHT_ONITEMICON));
     Image image = RenderWindow(tree);
-    Keep(image, "lumio-treeview-states.png");
+    Keep(image, "treeview-states.png");
     EXPECT_EQ(image.At(stateX, tickedLabel.top + 8), kGreen);
     const int iconX = tickedLabel.left - 19;
     EXPECT_EQ(image.At(iconX + 2, tickedLabel.top + 3), kBlue);   // the overlay over the icon
@@ -243,7 +244,7 @@ TEST_F(ATreeViewParent, letsTheParentColourItemsAndDrawAfterThem)
         return true;
     };
     Image image = RenderWindow(tree);
-    Keep(image, "lumio-treeview-customdraw.png");
+    Keep(image, "treeview-customdraw.png");
     const RECT secondLabel = ItemRect(tree, second, TRUE);
     const RECT firstRow = ItemRect(tree, first, FALSE);
     EXPECT_EQ(image.At(secondLabel.right - 2, secondLabel.top + 2), kBack);
@@ -284,7 +285,7 @@ TEST_F(ATreeViewParent, drawsABoldItemInTheBoldFontAndAnItemInTheFontItsPrepaint
         return true;
     };
     const Image image = RenderWindow(tree);
-    Keep(image, "lumio-treeview-bold.png");
+    Keep(image, "treeview-bold.png");
     // The ink of a label: how many dark pixels, and how many rows hold any.
     struct Ink
     {

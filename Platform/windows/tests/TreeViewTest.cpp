@@ -2,6 +2,7 @@
 // and the drop highlight with the parent's say, expanding, deleting, stale
 // handles, clicks and a rendered tree.
 
+#include "Platform/win32/tests/TempFolder.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/TreeView.h"
 
@@ -291,7 +292,7 @@ TEST_F(ATreeView, drawsItsLinesButtonsAndTheSelectedLabel)
     SetFocus(tree);
     Select(tree, TVGN_CARET, winter);
     Image image = RenderWindow(tree);
-    SavePng(image, (std::filesystem::temp_directory_path() / "lumio-treeview.png").string());
+    SavePng(image, lumiotest::ArtifactPath("treeview.png"));
     RECT label{};
     std::memcpy(&label, &winter, sizeof winter);
     ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
