@@ -22,6 +22,7 @@
 
 class CCalendarView;
 class CCalendarCache;
+class CCalendarFontSet;
 
 class CCalendarBaseCtrl : public CWnd, public Observer
 {
@@ -222,7 +223,8 @@ protected:
             selectedFocused, selectedUnfocused, selectedText, emptyUnitText, unitText, titleText, halfDayText,
             countText;
     } colours{};
-    HFONT normalFont = nullptr, heavyFont = nullptr, smallFont = nullptr, smallHeavyFont = nullptr;
+    // The host's fonts (CalendarFonts.h).
+    const CCalendarFontSet& Fonts() const;
 
     CCalendarView& host;
     CCalendarCache& cache;

@@ -109,7 +109,6 @@ private:
     ExpandedMonthLayout layout;
     // The widest title's width in the large font, measured once (0: not yet).
     int widestTitle = 0;
-    HFONT largeFont = nullptr;
     CalendarTime lastHit;
     // The picture each day was last drawn with (yyyymmdd: its entry).
     std::map<long long, const CDirEntry*> shownPictures;

@@ -36,6 +36,7 @@ class CEventsListCtrl;
 class CCalendarDateInfoCache;
 class CDataCache;
 class CalendarCountSource;
+class CCalendarFontSet;
 
 class CCalendarView : public CWnd
 {
@@ -84,6 +85,8 @@ public:
     CCalendarCache* GetCountCache() const { return cache.get(); }
     CCalendarDateInfoCache* GetDayPictureCache() const { return days.get(); }
     IBrowser* GetHost() const { return host; }
+    // The fonts the views and the events list draw with.
+    CCalendarFontSet& GetFonts() const { return *fonts; }
 
     CalendarRangeList& GetSelection() { return selection; }
     CalendarRangeList& GetPreviousSelection() { return previousSelection; }
@@ -124,6 +127,7 @@ private:
     void Refresh();
 
     IBrowser* host;
+    std::unique_ptr<CCalendarFontSet> fonts;
     std::unique_ptr<CalendarCountSource> source;
     std::unique_ptr<CCalendarCache> cache;
     std::unique_ptr<CDataCache> ownPictures; // when the frame has no data cache

@@ -13,10 +13,12 @@
 #include "Platform/windows/Window.h"
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Utf.h"
+#include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/search/ViewFilter.h"
 #include "Products/Lumio/browse/calendar/CalendarCache.h"
+#include "Products/Lumio/browse/calendar/CalendarFonts.h"
 #include "Products/Lumio/browse/calendar/CalendarMenu.h"
 #include "Products/Lumio/browse/calendar/CalendarNames.h"
 #include "Products/Lumio/browse/calendar/CalendarView.h"
@@ -30,19 +32,11 @@ constexpr DWORD kOptionsChangedCalendar = 0x2;
 constexpr DWORD kOptionsChangedRepaint = 0x40;
 constexpr int kMinimumWidth = 20;
 constexpr int kMinimumHeight = 20;
-constexpr WCHAR kEmptyText[] = u"No dated pictures in the catalog";
+// The text of a catalog without dated pictures.
+constexpr UINT kTextEmpty = 1162;
 
 CalendarTime Later(const CalendarTime& a, const CalendarTime& b) { return CalendarBefore(a, b) ? b : a; }
 CalendarTime Earlier(const CalendarTime& a, const CalendarTime& b) { return CalendarBefore(a, b) ? a : b; }
-HFONT MakeFont(int weight, int heightDelta)
-{
-    LOGFONTW font{};
-    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-    font.lfWeight = weight;
-    if (heightDelta && font.lfHeight)
-        font.lfHeight += font.lfHeight < 0 ? -heightDelta : heightDelta;
-    return CreateFontIndirectW(&font);
-}
 } // namespace calendar_base_ctrl
 
 using namespace calendar_base_ctrl;
@@ -57,19 +51,12 @@ struct CCalendarBaseCtrl::CountsArrived
 CCalendarBaseCtrl::CCalendarBaseCtrl(CCalendarView& host, CCalendarCache& cache, int kind)
     : host(host), cache(cache), viewKind(kind)
 {
-    // The default GUI font for days and counts, a point smaller for names.
-    normalFont = MakeFont(FW_NORMAL, 0);
-    heavyFont = MakeFont(FW_BOLD, 0);
-    smallFont = MakeFont(FW_NORMAL, -1);
-    smallHeavyFont = MakeFont(FW_BOLD, -1);
+    BuildNameTables();
 }
 
-CCalendarBaseCtrl::~CCalendarBaseCtrl()
-{
-    for (HFONT font : {normalFont, heavyFont, smallFont, smallHeavyFont})
-        if (font)
-            DeleteObject(font);
-}
+CCalendarBaseCtrl::~CCalendarBaseCtrl() = default;
+
+const CCalendarFontSet& CCalendarBaseCtrl::Fonts() const { return host.GetFonts(); }
 
 BOOL CCalendarBaseCtrl::Create(CWnd* parent, UINT id)
 {
@@ -349,7 +336,8 @@ void CCalendarBaseCtrl::UpdateScrollBar()
     info.nPage = UINT(std::min(std::max(scrollTotal, 1), std::max(columns * rows, 1)));
     SetScrollInfo(scrollBar, SB_CTL, &info, TRUE);
     SyncScrollPos();
-    ::EnableWindow(scrollBar, scrollTotal != int(info.nPage));
+    // Enabled only while there is more than the cells show.
+    ::EnableWindow(scrollBar, scrollTotal > int(info.nPage));
 }
 
 void CCalendarBaseCtrl::SyncScrollPos()
@@ -818,7 +806,7 @@ std::u16string CCalendarBaseCtrl::TipText(const CalendarTime& date, int kind) co
     case kYearView:
         if (kind == kHitTitle)
             return win32::Format(u"%d", date.year);
-        return CalendarMonthName(date.month, /*abbreviated=*/false) + win32::Format(u" %d", date.year);
+        return FormatYearMonth(SYSTEMTIME{WORD(date.year), WORD(date.month), 0, 1, 12, 0, 0, 0});
     case kMonthView:
         if (kind == kHitTitle)
             return CalendarMonthName(date.month, /*abbreviated=*/false) + win32::Format(u" %d", date.year);
@@ -948,18 +936,18 @@ void CCalendarBaseCtrl::DrawTitle(HDC dc, const RECT& band, const std::u16string
     const UINT format = DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS;
     if (total <= 0)
     {
-        DrawCellText(dc, text, band, format, smallFont, colours.titleText);
+        DrawCellText(dc, text, band, format, Fonts().SmallNormal(), colours.titleText);
         return;
     }
     const std::u16string count = win32::Format(u"%d", total);
     RECT measure = band;
-    HGDIOBJ old = SelectObject(dc, heavyFont);
+    HGDIOBJ old = SelectObject(dc, Fonts().NormalHeavy());
     DrawTextW(dc, count.c_str(), int(count.size()), &measure, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER);
     SelectObject(dc, old);
     const int countWidth = measure.right - measure.left;
     DrawCellText(dc, count, RECT{band.right - 1 - countWidth, band.top, band.right - 1, band.bottom},
-                 DT_SINGLELINE | DT_VCENTER, heavyFont, colours.countText);
-    DrawCellText(dc, text, RECT{band.left, band.top, band.right - countWidth - 2, band.bottom}, format, smallHeavyFont,
+                 DT_SINGLELINE | DT_VCENTER, Fonts().NormalHeavy(), colours.countText);
+    DrawCellText(dc, text, RECT{band.left, band.top, band.right - countWidth - 2, band.bottom}, format, Fonts().SmallHeavy(),
                  colours.titleText);
 }
 
@@ -968,8 +956,9 @@ void CCalendarBaseCtrl::DrawEmptyMessage(HDC dc, const RECT& area)
     RECT text = area;
     SetTextColor(dc, colours.titleText);
     SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ old = SelectObject(dc, smallFont);
-    DrawTextW(dc, kEmptyText, -1, &text, DT_CENTER | DT_WORDBREAK);
+    HGDIOBJ old = SelectObject(dc, Fonts().SmallNormal());
+    const CString empty = LoadAppString(kTextEmpty);
+    DrawTextW(dc, empty.GetString(), empty.GetLength(), &text, DT_CENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     SelectObject(dc, old);
 }
 
@@ -1043,6 +1032,12 @@ LRESULT CCalendarBaseCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case WM_KILLFOCUS:
         if (IsWindowVisible())
             Invalidate(FALSE);
+        break;
+    case WM_SETTINGCHANGE:
+        // The user's regional settings may have changed: fonts and names anew.
+        host.GetFonts().Refresh();
+        BuildNameTables();
+        Invalidate(FALSE);
         break;
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
     case WM_KEYDOWN: OnKey(message, wParam, lParam); return 0;

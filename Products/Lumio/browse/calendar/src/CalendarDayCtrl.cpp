@@ -3,6 +3,7 @@
 #include "Platform/win32/Format.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Window.h"
+#include "Products/Lumio/browse/calendar/CalendarFonts.h"
 #include "Products/Lumio/browse/calendar/CalendarNames.h"
 #include "Products/Lumio/browse/calendar/CalendarView.h"
 
@@ -98,9 +99,9 @@ void CCalendarDayCtrl::DrawCell(HDC dc, const RECT& cell, const CalendarTime& da
         const RECT labels{x0, y0 + r, std::min(x1, right), y0 + 2 * r};
         FillCell(dc, labels, colours.titleBackground);
         DrawCellText(dc, CalendarHalfDayName(false), RECT{x0, labels.top, x0 + 2 * u, labels.bottom},
-                     DT_CENTER | DT_VCENTER | DT_SINGLELINE, smallFont, colours.halfDayText);
+                     DT_CENTER | DT_VCENTER | DT_SINGLELINE, Fonts().SmallNormal(), colours.halfDayText);
         DrawCellText(dc, CalendarHalfDayName(true), RECT{x0 + 2 * u, labels.top, std::min(x0 + 4 * u, right), labels.bottom},
-                     DT_CENTER | DT_VCENTER | DT_SINGLELINE, smallFont, colours.halfDayText);
+                     DT_CENTER | DT_VCENTER | DT_SINGLELINE, Fonts().SmallNormal(), colours.halfDayText);
     }
     HPEN pen = CreatePen(PS_SOLID, 1, colours.gridLine);
     HGDIOBJ oldPen = SelectObject(dc, pen);
@@ -120,7 +121,7 @@ void CCalendarDayCtrl::DrawCell(HDC dc, const RECT& cell, const CalendarTime& da
             clock24 ? win32::Format(u"%02d", hour) : win32::Format(u"%d", hour % 12 == 0 ? 12 : hour % 12);
         FillCell(dc, box, selected ? (focused ? colours.selectedFocused : colours.selectedUnfocused)
                                    : colours.unitBackground);
-        DrawCellText(dc, label, box, DT_CENTER | DT_VCENTER | DT_SINGLELINE, items ? heavyFont : normalFont,
+        DrawCellText(dc, label, box, DT_CENTER | DT_VCENTER | DT_SINGLELINE, items ? Fonts().NormalHeavy() : Fonts().Normal(),
                      selected ? colours.selectedText : items ? colours.unitText : colours.emptyUnitText);
     }
     HBRUSH frame = CreateSolidBrush(colours.cellFrame);

@@ -1,4 +1,5 @@
 #include "Products/Lumio/browse/calendar/CalendarMenu.h"
+#include "Products/Lumio/browse/calendar/CalendarFonts.h"
 
 #include "Common/foundation/LocaleFormat.h"
 #include "Platform/win32/Format.h"
@@ -12,24 +13,8 @@
 
 namespace calendar_menu
 {
-// The character sets of the languages whose scripts the GUI font lacks.
-constexpr BYTE kShiftJisCharset = 128;
-constexpr BYTE kChineseBig5Charset = 136;
-constexpr BYTE kGb2312Charset = 134;
 constexpr LONG kAsianFontHeight = 12;
 constexpr WCHAR kJapaneseFace[] = u"MS Gothic";
-
-std::u16string LocaleText(LCTYPE type)
-{
-    WCHAR text[16] = {};
-    return GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text, 16) > 0 ? std::u16string(text) : std::u16string();
-}
-
-// Calendar types that write dates the English way.
-bool EnglishStyleCalendar(const std::u16string& type)
-{
-    return type == u"2" || type == u"9" || type == u"11" || type == u"12";
-}
 
 std::u16string FormatDate(DWORD flags, int year, int month, int day)
 {
@@ -66,24 +51,24 @@ void CCalendarMenu::MakeFont()
     description.lfWeight = FW_NORMAL;
     description.lfQuality = PROOF_QUALITY;
     description.lfCharSet = DEFAULT_CHARSET;
-    const std::u16string language = LocaleText(LOCALE_IDEFAULTLANGUAGE);
-    if (!EnglishStyleCalendar(LocaleText(LOCALE_ICALENDARTYPE)))
+    const std::u16string language = CalendarLocaleText(LOCALE_IDEFAULTLANGUAGE);
+    if (!IsEnglishStyleCalendar(CalendarLocaleText(LOCALE_ICALENDARTYPE)))
     {
         if (language == u"0411")
         {
             description.lfHeight = kAsianFontHeight;
-            description.lfCharSet = kShiftJisCharset;
+            description.lfCharSet = kCalendarShiftJisCharset;
             std::memcpy(description.lfFaceName, kJapaneseFace, sizeof kJapaneseFace);
         }
         else if (language == u"0404" || language == u"0c04" || language == u"1004" || language == u"1404")
         {
             description.lfHeight = kAsianFontHeight;
-            description.lfCharSet = kChineseBig5Charset;
+            description.lfCharSet = kCalendarChineseBig5Charset;
         }
         else if (language == u"0804")
         {
             description.lfHeight = kAsianFontHeight;
-            description.lfCharSet = kGb2312Charset;
+            description.lfCharSet = kCalendarGb2312Charset;
         }
     }
     font.CreateFontIndirect(&description);

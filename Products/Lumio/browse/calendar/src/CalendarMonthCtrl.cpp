@@ -4,6 +4,7 @@
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/Window.h"
+#include "Products/Lumio/browse/calendar/CalendarFonts.h"
 #include "Products/Lumio/browse/calendar/CalendarNames.h"
 #include "Products/Lumio/browse/calendar/CalendarView.h"
 
@@ -153,8 +154,8 @@ void CCalendarMonthCtrl::DrawCell(HDC dc, const RECT& cell, const CalendarTime& 
     {
         const RECT r{left + c * cw, top + rh, left + (c + 1) * cw, top + 2 * rh};
         FillCell(dc, r, colours.titleBackground);
-        const std::u16string& day = CalendarWeekdayName(WeekdayOfColumn(c), /*abbreviated=*/true);
-        DrawCellText(dc, day.substr(0, 1), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, smallFont, colours.emptyUnitText);
+        const std::u16string& day = CalendarWeekdayName(WeekdayOfColumn(c));
+        DrawCellText(dc, day.substr(0, 1), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, Fonts().SmallNormal(), colours.emptyUnitText);
     }
     HPEN pen = CreatePen(PS_SOLID, 1, colours.gridLine);
     HGDIOBJ oldPen = SelectObject(dc, pen);
@@ -178,7 +179,7 @@ void CCalendarMonthCtrl::DrawCell(HDC dc, const RECT& cell, const CalendarTime& 
             const bool items = GetCount(start) > 0;
             FillCell(dc, r, selected ? (focused ? colours.selectedFocused : colours.selectedUnfocused)
                                  : colours.unitBackground);
-            DrawCellText(dc, Number(day), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, items ? heavyFont : normalFont,
+            DrawCellText(dc, Number(day), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, items ? Fonts().NormalHeavy() : Fonts().Normal(),
                  selected || items ? colours.unitText : colours.emptyUnitText);
         }
     HBRUSH frame = CreateSolidBrush(colours.cellFrame);

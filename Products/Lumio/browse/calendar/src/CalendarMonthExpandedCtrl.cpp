@@ -16,6 +16,7 @@
 #include "Products/Lumio/browse/Thumbnail.h"
 #include "Products/Lumio/browse/calendar/CalendarCache.h"
 #include "Products/Lumio/browse/calendar/CalendarDateInfoCache.h"
+#include "Products/Lumio/browse/calendar/CalendarFonts.h"
 #include "Products/Lumio/browse/calendar/CalendarNames.h"
 #include "Products/Lumio/browse/calendar/CalendarView.h"
 #include "Products/Lumio/fileops/DropDataReader.h"
@@ -151,17 +152,10 @@ CCalendarMonthExpandedCtrl::CCalendarMonthExpandedCtrl(CCalendarView& host, CCal
                                                        CCalendarDateInfoCache* days)
     : CCalendarMonthCtrl(host, cache, kExpandedMonthView), days(days)
 {
-    LOGFONTW font{};
-    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-    if (font.lfHeight)
-        font.lfHeight = font.lfHeight < 0 ? font.lfHeight - 6 : font.lfHeight + 6;
-    largeFont = CreateFontIndirectW(&font);
 }
 
 CCalendarMonthExpandedCtrl::~CCalendarMonthExpandedCtrl()
 {
-    if (largeFont)
-        DeleteObject(largeFont);
 }
 
 RECT CCalendarMonthExpandedCtrl::GetArrowRect(bool next) const
@@ -292,9 +286,9 @@ void CCalendarMonthExpandedCtrl::DrawCell(HDC dc, const RECT&, const CalendarTim
         total += GetCount(CalendarTime(year, month, d, 0, 0, 0));
     if (total > 0)
         DrawCellText(dc, NumberText(total), RECT{band.left, band.top, band.right - 3, band.bottom},
-                     DT_RIGHT | DT_VCENTER | DT_SINGLELINE, smallFont, colours.countText);
+                     DT_RIGHT | DT_VCENTER | DT_SINGLELINE, Fonts().SmallNormal(), colours.countText);
     const std::u16string title = CalendarMonthName(month, /*abbreviated=*/!l.large) + u" " + NumberText(year);
-    HFONT titleFont = l.large ? largeFont : normalFont;
+    HFONT titleFont = l.large ? Fonts().LargeNormal() : Fonts().Normal();
     if (l.large)
     {
         if (widestTitle == 0)
@@ -305,7 +299,7 @@ void CCalendarMonthExpandedCtrl::DrawCell(HDC dc, const RECT&, const CalendarTim
                 if (CalendarMonthName(m, /*abbreviated=*/false).size() > longest.size())
                     longest = CalendarMonthName(m, /*abbreviated=*/false);
             longest += u" " + NumberText(year);
-            HGDIOBJ old = SelectObject(dc, largeFont);
+            HGDIOBJ old = SelectObject(dc, Fonts().LargeNormal());
             RECT measured{0, 0, 0, 0};
             DrawTextW(dc, longest.c_str(), int(longest.size()), &measured, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
             SelectObject(dc, old);
@@ -320,8 +314,8 @@ void CCalendarMonthExpandedCtrl::DrawCell(HDC dc, const RECT&, const CalendarTim
     {
         const RECT r{l.left + c * l.columnWidth, l.weekdayTop, l.left + (c + 1) * l.columnWidth,
                      l.firstWeekTop - l.inset};
-        const std::u16string& name = CalendarWeekdayName(WeekdayOfColumn(c), /*abbreviated=*/true);
-        DrawCellText(dc, l.large ? name : name.substr(0, 1), r, DT_CENTER | DT_BOTTOM | DT_SINGLELINE, smallFont,
+        const std::u16string& name = CalendarWeekdayName(WeekdayOfColumn(c));
+        DrawCellText(dc, l.large ? name : name.substr(0, 1), r, DT_CENTER | DT_BOTTOM | DT_SINGLELINE, Fonts().SmallNormal(),
                      colours.normalText);
     }
     // Grid lines.
@@ -362,7 +356,7 @@ void CCalendarMonthExpandedCtrl::DrawDay(HDC dc, const RECT& cell, const Calenda
     if (count == 0)
     {
         DrawCellText(dc, number, RECT{cell.left + 1, cell.top, cell.right, cell.bottom},
-                     DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX, normalFont,
+                     DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX, Fonts().Normal(),
                      selected ? colours.normalText : colours.emptyUnitText);
         return;
     }
@@ -391,7 +385,7 @@ void CCalendarMonthExpandedCtrl::DrawDay(HDC dc, const RECT& cell, const Calenda
         DeleteObject(frame);
     }
     // The number on its translucent plate at the top-left corner.
-    HGDIOBJ old = SelectObject(dc, heavyFont);
+    HGDIOBJ old = SelectObject(dc, Fonts().NormalHeavy());
     RECT text{0, 0, 0, 0};
     DrawTextW(dc, number.c_str(), int(number.size()), &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old);
@@ -399,7 +393,7 @@ void CCalendarMonthExpandedCtrl::DrawDay(HDC dc, const RECT& cell, const Calenda
                      cell.top + (text.bottom - text.top)};
     BlendSolid(dc, plate, selected ? selectedFill : colours.background, kPlateAlpha);
     DrawCellText(dc, number, RECT{cell.left + 1, cell.top, plate.right, plate.bottom},
-                 DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX, heavyFont, colours.normalText);
+                 DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX, Fonts().NormalHeavy(), colours.normalText);
 }
 
 void CCalendarMonthExpandedCtrl::NoteDayShown(const CalendarTime& day)
@@ -550,6 +544,7 @@ LRESULT CCalendarMonthExpandedCtrl::WindowProc(UINT message, WPARAM wParam, LPAR
             days->Detach(this);
         win::RevokeDragTarget(m_hWnd);
         break;
+    case WM_SETTINGCHANGE: widestTitle = 0; break; // measured again in the new names
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         int kind = kHitNothing;

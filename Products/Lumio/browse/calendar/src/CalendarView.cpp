@@ -18,6 +18,7 @@
 #include "Products/Lumio/browse/calendar/CalendarMonthExpandedCtrl.h"
 #include "Products/Lumio/browse/calendar/CalendarDayCtrl.h"
 #include "Products/Lumio/browse/calendar/CalendarEventsList.h"
+#include "Products/Lumio/browse/calendar/CalendarFonts.h"
 #include "Products/Lumio/browse/calendar/CalendarMonthCtrl.h"
 #include "Products/Lumio/browse/calendar/CalendarYearCtrl.h"
 
@@ -57,7 +58,7 @@ bool FromDigits(const CString& text, CalendarTime& out)
 
 using namespace calendar_view;
 
-CCalendarView::CCalendarView(IBrowser* host) : host(host) {}
+CCalendarView::CCalendarView(IBrowser* host) : host(host), fonts(std::make_unique<CCalendarFontSet>()) {}
 
 CCalendarView::~CCalendarView()
 {
@@ -77,6 +78,7 @@ CCalendarView::~CCalendarView()
     cache.reset();
     days.reset();
     ownPictures.reset();
+    fonts->DeleteFonts();
 }
 
 BOOL CCalendarView::Create(CWnd* parent, UINT id)

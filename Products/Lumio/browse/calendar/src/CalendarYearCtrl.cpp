@@ -4,6 +4,7 @@
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/Window.h"
+#include "Products/Lumio/browse/calendar/CalendarFonts.h"
 #include "Products/Lumio/browse/calendar/CalendarNames.h"
 #include "Products/Lumio/browse/calendar/CalendarView.h"
 
@@ -93,7 +94,7 @@ void CCalendarYearCtrl::DrawCell(HDC dc, const RECT& cell, const CalendarTime& u
         FillCell(dc, r, selected ? (focused ? colours.selectedFocused : colours.selectedUnfocused)
                                  : colours.unitBackground);
         DrawCellText(dc, CalendarMonthName(month, /*abbreviated=*/true), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
-                 items ? smallHeavyFont : smallFont,
+                 items ? Fonts().SmallHeavy() : Fonts().SmallNormal(),
                  selected ? colours.selectedText : items ? colours.unitText : colours.emptyUnitText);
     }
     HBRUSH frame = CreateSolidBrush(colours.cellFrame);
