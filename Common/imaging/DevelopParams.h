@@ -41,8 +41,23 @@ public:
 
     // Every field below to its default (the base part is left alone).
     void ResetDevelop();
-    // The full comparison.
+    // The full comparison: every group below and the two untitled switches.
     bool IsSameDevelop(const CDevelopParams& other) const;
+    // One comparison per settings group, by the rules above.
+    bool IsSameExposure(const CDevelopParams& other) const; // the five exposure groups, input levels
+    bool IsSameColorProfile(const CDevelopParams& other) const;
+    bool IsSameWhiteBalance(const CDevelopParams& other) const;
+    bool IsSameToneCurves(const CDevelopParams& other) const;
+    bool IsSameCameraCurves(const CDevelopParams& other) const;
+    bool IsSameLighting(const CDevelopParams& other) const;
+    bool IsSameAdvancedHSL(const CDevelopParams& other) const;
+    bool IsSameSharpening(const CDevelopParams& other) const;
+    bool IsSameNoiseReduction(const CDevelopParams& other) const;
+    bool IsSameChromaticAberration(const CDevelopParams& other) const;
+    bool IsSameLensDistortion(const CDevelopParams& other) const;
+    bool IsSameRotation(const CDevelopParams& other) const;
+    bool IsSamePerspective(const CDevelopParams& other) const;
+    bool IsSameCrop(const CDevelopParams& other) const;
     LUMIO_FILTER_PARAMS_CLONE(CDevelopParams)
 
     // Exposure
@@ -51,8 +66,8 @@ public:
     double exposureHighlightRecovery; // "Exposure.HighlightRecovery"
     double exposureFillLight;        // "Exposure.FillLight"
     int exposureContrast;            // "Exposure.Contrast"
-    int exposureExtra1;
-    int exposureExtra2;
+    int inputBlackLevel;             // the input levels the exposure maps, 0 and 255
+    int inputWhiteLevel;
     int exposureSaturation;          // "Exposure.Saturation"
     int exposureVibrance;            // "Exposure.Vibrance"
     int exposureVibranceAsShot;      // "Exposure.VibranceAsShot", not compared
@@ -102,10 +117,10 @@ public:
     // Lighting
     int lightingActive;                // "Lighting.Active"
     int lightingMode;                  // "Lighting.Mode"
-    int lightingHasCurves;
+    int lightingCurvesValid;           // the two response curves below are present
     double lightingBrighteningCurve[256]; // "Lighting.BrighteningCurve"
     double lightingDarkeningCurve[256];   // "Lighting.DarkeningCurve"
-    int lightingState;
+    int deferRawConversion;            // the lighting works on the RAW data before conversion
     double lightingSimpleShadows;      // "Lighting.Simple.Shadows"
     double lightingSimpleMidtones;     // "Lighting.Simple.Midtones"
     double lightingSimpleHighlights;   // "Lighting.Simple.Highlights"
@@ -162,6 +177,8 @@ public:
     int cropProportionOrientation;         // "Crop.ProportionOrientation"
     int cropProportionNum; // "Crop.ProportionNum", compared when ProportionConstrainedOriginal is 0
     int cropProportionDen; // "Crop.ProportionDen", likewise
-    int developFlag1;
-    int developFlag2;
+    // Two untitled switches: either one set makes the develop pipeline take
+    // a copy step; they count in IsSameDevelop.
+    int untitledSwitch1;
+    int untitledSwitch2;
 };

@@ -43,6 +43,9 @@ public:
     void CreateCommandDocument(LPCWSTR name);
     // The command's name, or null when the tree is no command document.
     LPCWSTR GetCommandName() const;
+    // The "parameters" element whose children are the items, or null when
+    // the tree is no command document.
+    CXMLNode* GetParameters() const { return Parameters(); }
 
     // The item of that id under the type's tag (the first in document
     // order); with create set, a new last item when there is none. Null when
@@ -60,10 +63,10 @@ public:
     // 1 when the item was found, else 0 with the out values unchanged.
     int GetInt(LPCWSTR id, int* value) const;
     int GetFloat(LPCWSTR id, double* value) const;
-    // The item's count into *count, then its values: at most `capacity`
-    // (the caller's array), 0 when a value is missing before the count is
-    // reached (the values read so far stay stored) or the count is above
-    // the capacity (the first `capacity` stored).
+    // The item's count into *count, then its values: 0 when a value is
+    // missing before the count is reached (the values read so far stay
+    // stored). A count above `capacity` (the caller's array) reads the first
+    // `capacity` values and answers that count.
     int GetFloatArray(LPCWSTR id, double* values, int* count, int capacity) const;
     int GetIntArray(LPCWSTR id, int* values, int* count, int capacity) const;
     // The text cut to length - 1 characters and always terminated; an item

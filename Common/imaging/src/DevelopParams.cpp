@@ -77,8 +77,8 @@ void CDevelopParams::ResetDevelop()
     exposureActive = 0;
     exposureExposure = exposureHighlightRecovery = exposureFillLight = 0.0;
     exposureContrast = 0;
-    exposureExtra1 = 0;
-    exposureExtra2 = 255;
+    inputBlackLevel = 0;
+    inputWhiteLevel = 255;
     exposureSaturation = exposureVibrance = 0;
     exposureVibranceAsShot = exposureContrastAsShot = 1;
     exposureExtra3 = 0;
@@ -122,10 +122,10 @@ void CDevelopParams::ResetDevelop()
 
     lightingActive = 0;
     lightingMode = -1;
-    lightingHasCurves = 1;
+    lightingCurvesValid = 1;
     std::fill(std::begin(lightingBrighteningCurve), std::end(lightingBrighteningCurve), 1.0);
     std::fill(std::begin(lightingDarkeningCurve), std::end(lightingDarkeningCurve), 1.0);
-    lightingState = 0;
+    deferRawConversion = 0;
     lightingSimpleShadows = lightingSimpleMidtones = lightingSimpleHighlights = 0.0;
     lightTuneBrightening = lightTuneDarkening = 0.0;
     lightTuneNumEQPoints = 0;
@@ -160,28 +160,31 @@ void CDevelopParams::ResetDevelop()
     cropProportionConstrainedOriginal = 1;
     cropProportionOrientation = 2;
     cropProportionNum = cropProportionDen = 0;
-    developFlag1 = developFlag2 = 0;
+    untitledSwitch1 = untitledSwitch2 = 0;
 }
 
-bool CDevelopParams::IsSameDevelop(const CDevelopParams& o) const
+bool CDevelopParams::IsSameExposure(const CDevelopParams& o) const
 {
-    // Exposure
-    if (exposureActive != o.exposureActive || !NearlyEqual(exposureExposure, o.exposureExposure) ||
-        !NearlyEqual(exposureHighlightRecovery, o.exposureHighlightRecovery) ||
-        !NearlyEqual(exposureFillLight, o.exposureFillLight) || exposureContrast != o.exposureContrast ||
-        exposureExtra1 != o.exposureExtra1 || exposureExtra2 != o.exposureExtra2 ||
-        exposureSaturation != o.exposureSaturation || exposureVibrance != o.exposureVibrance)
-        return false;
+    return exposureActive == o.exposureActive && NearlyEqual(exposureExposure, o.exposureExposure) &&
+           NearlyEqual(exposureHighlightRecovery, o.exposureHighlightRecovery) &&
+           NearlyEqual(exposureFillLight, o.exposureFillLight) && exposureContrast == o.exposureContrast &&
+           inputBlackLevel == o.inputBlackLevel && inputWhiteLevel == o.inputWhiteLevel &&
+           exposureSaturation == o.exposureSaturation && exposureVibrance == o.exposureVibrance;
+}
 
-    // White balance: temperature and tint only count when not as shot.
+bool CDevelopParams::IsSameWhiteBalance(const CDevelopParams& o) const
+{
+    // Temperature and tint only count when not as shot.
     if (whiteBalanceActive != o.whiteBalanceActive || whiteBalanceAsShot != o.whiteBalanceAsShot ||
         whiteBalanceStrength != o.whiteBalanceStrength)
         return false;
-    if (whiteBalanceAsShot == 0 &&
-        (whiteBalanceTemperature != o.whiteBalanceTemperature || whiteBalanceTint != o.whiteBalanceTint))
-        return false;
+    return whiteBalanceAsShot != 0 ||
+           (whiteBalanceTemperature == o.whiteBalanceTemperature && whiteBalanceTint == o.whiteBalanceTint);
+}
 
-    // Hue, saturation and lightness: sliders, node counts, nodes up to the counts.
+bool CDevelopParams::IsSameAdvancedHSL(const CDevelopParams& o) const
+{
+    // Sliders, node counts, nodes up to the counts.
     if (advancedHSLActive != o.advancedHSLActive ||
         !SameInts(advancedHSLSaturationSliders, o.advancedHSLSaturationSliders) ||
         !SameInts(advancedHSLBrightnessSliders, o.advancedHSLBrightnessSliders) ||
@@ -190,37 +193,50 @@ bool CDevelopParams::IsSameDevelop(const CDevelopParams& o) const
         advancedHSLNumBrightnessNodes != o.advancedHSLNumBrightnessNodes ||
         advancedHSLNumHueNodes != o.advancedHSLNumHueNodes)
         return false;
-    if (!SameNodes(advancedHSLSaturationNodesX, o.advancedHSLSaturationNodesX, advancedHSLNumSaturationNodes) ||
-        !SameNodes(advancedHSLSaturationNodesY, o.advancedHSLSaturationNodesY, advancedHSLNumSaturationNodes) ||
-        !SameNodes(advancedHSLBrightnessNodesX, o.advancedHSLBrightnessNodesX, advancedHSLNumBrightnessNodes) ||
-        !SameNodes(advancedHSLBrightnessNodesY, o.advancedHSLBrightnessNodesY, advancedHSLNumBrightnessNodes) ||
-        !SameNodes(advancedHSLHueNodesX, o.advancedHSLHueNodesX, advancedHSLNumHueNodes) ||
-        !SameNodes(advancedHSLHueNodesY, o.advancedHSLHueNodesY, advancedHSLNumHueNodes))
-        return false;
+    return SameNodes(advancedHSLSaturationNodesX, o.advancedHSLSaturationNodesX, advancedHSLNumSaturationNodes) &&
+           SameNodes(advancedHSLSaturationNodesY, o.advancedHSLSaturationNodesY, advancedHSLNumSaturationNodes) &&
+           SameNodes(advancedHSLBrightnessNodesX, o.advancedHSLBrightnessNodesX, advancedHSLNumBrightnessNodes) &&
+           SameNodes(advancedHSLBrightnessNodesY, o.advancedHSLBrightnessNodesY, advancedHSLNumBrightnessNodes) &&
+           SameNodes(advancedHSLHueNodesX, o.advancedHSLHueNodesX, advancedHSLNumHueNodes) &&
+           SameNodes(advancedHSLHueNodesY, o.advancedHSLHueNodesY, advancedHSLNumHueNodes);
+}
 
-    // Colour profile: the name only counts when a profile is used.
+bool CDevelopParams::IsSameColorProfile(const CDevelopParams& o) const
+{
+    // The name only counts when a profile is used.
     if (colorProfileActive != o.colorProfileActive || colorProfileUseColorProfile != o.colorProfileUseColorProfile)
         return false;
-    if (colorProfileUseColorProfile &&
-        !SameText(colorProfileProfileName, o.colorProfileProfileName, std::size(colorProfileProfileName)))
-        return false;
+    return !colorProfileUseColorProfile ||
+           SameText(colorProfileProfileName, o.colorProfileProfileName, std::size(colorProfileProfileName));
+}
 
-    // Tone and camera curves.
-    if (toneCurvesActive != o.toneCurvesActive || cameraCurvesActive != o.cameraCurvesActive)
+bool CDevelopParams::IsSameToneCurves(const CDevelopParams& o) const
+{
+    if (toneCurvesActive != o.toneCurvesActive)
         return false;
     for (int c = 0; c < 4; ++c)
         if (!SameChannel(toneCurves[c], o.toneCurves[c]))
             return false;
+    return true;
+}
+
+bool CDevelopParams::IsSameCameraCurves(const CDevelopParams& o) const
+{
+    if (cameraCurvesActive != o.cameraCurvesActive)
+        return false;
     for (int c = 0; c < 4; ++c)
         if (!SameChannel(cameraCurves[c], o.cameraCurves[c]))
             return false;
+    return true;
+}
 
-    // Lighting.
+bool CDevelopParams::IsSameLighting(const CDevelopParams& o) const
+{
     if (lightingActive != o.lightingActive)
         return false;
-    if (lightingHasCurves != o.lightingHasCurves && o.lightingMode != -1)
+    if (lightingCurvesValid != o.lightingCurvesValid && o.lightingMode != -1)
         return false;
-    if (lightingHasCurves == 1)
+    if (lightingCurvesValid == 1)
     {
         if (!SameNodes(lightingBrighteningCurve, o.lightingBrighteningCurve, 256) ||
             !SameNodes(lightingDarkeningCurve, o.lightingDarkeningCurve, 256))
@@ -232,39 +248,65 @@ bool CDevelopParams::IsSameDevelop(const CDevelopParams& o) const
     {
         return false;
     }
-    if (lightingState != o.lightingState)
-        return false;
+    return deferRawConversion == o.deferRawConversion;
+}
 
-    // Sharpening and noise reduction.
-    if (sharpeningActive != o.sharpeningActive || sharpeningAmount != o.sharpeningAmount ||
-        sharpeningRadius != o.sharpeningRadius || sharpeningThreshold != o.sharpeningThreshold)
-        return false;
-    if (noiseReductionActive != o.noiseReductionActive || !NearlyEqual(noiseReductionLuma, o.noiseReductionLuma) ||
-        !NearlyEqual(noiseReductionColor, o.noiseReductionColor))
-        return false;
+bool CDevelopParams::IsSameSharpening(const CDevelopParams& o) const
+{
+    return sharpeningActive == o.sharpeningActive && sharpeningAmount == o.sharpeningAmount &&
+           sharpeningRadius == o.sharpeningRadius && sharpeningThreshold == o.sharpeningThreshold;
+}
 
-    // Geometry.
-    if (chromaticAberrationActive != o.chromaticAberrationActive ||
-        chromaticAberrationRedCyan != o.chromaticAberrationRedCyan ||
-        chromaticAberrationBlueYellow != o.chromaticAberrationBlueYellow ||
-        lensDistortionActive != o.lensDistortionActive || lensDistortionCorrection != o.lensDistortionCorrection ||
-        rotationActive != o.rotationActive || rotationRotate90 != o.rotationRotate90 ||
-        !NearlyEqual(rotationStraightenAngle, o.rotationStraightenAngle))
-        return false;
-    if (perspectiveActive != o.perspectiveActive || perspectiveVertical != o.perspectiveVertical ||
-        perspectiveHorizontal != o.perspectiveHorizontal || perspectiveTrapezoidH != o.perspectiveTrapezoidH ||
-        perspectiveTrapezoidV != o.perspectiveTrapezoidV)
-        return false;
+bool CDevelopParams::IsSameNoiseReduction(const CDevelopParams& o) const
+{
+    return noiseReductionActive == o.noiseReductionActive && NearlyEqual(noiseReductionLuma, o.noiseReductionLuma) &&
+           NearlyEqual(noiseReductionColor, o.noiseReductionColor);
+}
+
+bool CDevelopParams::IsSameChromaticAberration(const CDevelopParams& o) const
+{
+    return chromaticAberrationActive == o.chromaticAberrationActive &&
+           chromaticAberrationRedCyan == o.chromaticAberrationRedCyan &&
+           chromaticAberrationBlueYellow == o.chromaticAberrationBlueYellow;
+}
+
+bool CDevelopParams::IsSameLensDistortion(const CDevelopParams& o) const
+{
+    return lensDistortionActive == o.lensDistortionActive && lensDistortionCorrection == o.lensDistortionCorrection;
+}
+
+bool CDevelopParams::IsSameRotation(const CDevelopParams& o) const
+{
+    return rotationActive == o.rotationActive && rotationRotate90 == o.rotationRotate90 &&
+           NearlyEqual(rotationStraightenAngle, o.rotationStraightenAngle);
+}
+
+bool CDevelopParams::IsSamePerspective(const CDevelopParams& o) const
+{
+    return perspectiveActive == o.perspectiveActive && perspectiveVertical == o.perspectiveVertical &&
+           perspectiveHorizontal == o.perspectiveHorizontal && perspectiveTrapezoidH == o.perspectiveTrapezoidH &&
+           perspectiveTrapezoidV == o.perspectiveTrapezoidV;
+}
+
+bool CDevelopParams::IsSameCrop(const CDevelopParams& o) const
+{
     if (cropActive != o.cropActive || cropAutomatic != o.cropAutomatic || !NearlyEqual(cropLeft, o.cropLeft) ||
         !NearlyEqual(cropTop, o.cropTop) || !NearlyEqual(cropRight, o.cropRight) ||
         !NearlyEqual(cropBottom, o.cropBottom) || cropProportionConstrained != o.cropProportionConstrained ||
         cropProportionConstrainedOriginal != o.cropProportionConstrainedOriginal ||
         cropProportionOrientation != o.cropProportionOrientation)
         return false;
-    if (cropProportionConstrainedOriginal == 0 &&
-        (cropProportionNum != o.cropProportionNum || cropProportionDen != o.cropProportionDen))
-        return false;
-    return developFlag1 == o.developFlag1 && developFlag2 == o.developFlag2;
+    return cropProportionConstrainedOriginal != 0 ||
+           (cropProportionNum == o.cropProportionNum && cropProportionDen == o.cropProportionDen);
+}
+
+bool CDevelopParams::IsSameDevelop(const CDevelopParams& o) const
+{
+    return IsSameExposure(o) && IsSameWhiteBalance(o) && IsSameAdvancedHSL(o) && IsSameColorProfile(o) &&
+           IsSameToneCurves(o) && IsSameCameraCurves(o) && IsSameLighting(o) && IsSameSharpening(o) &&
+           IsSameNoiseReduction(o) && IsSameChromaticAberration(o) && IsSameLensDistortion(o) &&
+           IsSameRotation(o) && IsSamePerspective(o) && IsSameCrop(o) && untitledSwitch1 == o.untitledSwitch1 &&
+           untitledSwitch2 == o.untitledSwitch2;
 }
 
 int BlocksDiffer(const void* first, const void* second)

@@ -29,7 +29,7 @@ TEST(ADevelopRecord, startsWithItsDefaults)
 {
     auto p = std::make_unique<CDevelopParams>();
     EXPECT_EQ(p->allowBands, 1);
-    EXPECT_EQ(p->exposureExtra2, 255);
+    EXPECT_EQ(p->inputWhiteLevel, 255);
     EXPECT_EQ(p->whiteBalanceTemperature, 4990);
     EXPECT_EQ(p->whiteBalanceStrength, 100);
     EXPECT_EQ(p->advancedHSLNumHueNodes, 2);
@@ -96,7 +96,7 @@ TEST(ADevelopRecord, comparesFieldsByTheirRules)
         {"simple shadows while curves", [](CDevelopParams& p) { p.lightingSimpleShadows = 0.3; }, true},
         {"brightening curve", [](CDevelopParams& p) { p.lightingBrighteningCurve[200] = 1.5; }, false},
         {"light tune", [](CDevelopParams& p) { p.lightTuneBrightening = 2.0; }, true},
-        {"lighting state", [](CDevelopParams& p) { p.lightingState = 1; }, false},
+        {"lighting state", [](CDevelopParams& p) { p.deferRawConversion = 1; }, false},
         {"pyramid", [](CDevelopParams& p) { p.noisePyramid.levels[3].passRadius = 9; }, true},
         {"noise luma", [](CDevelopParams& p) { p.noiseReductionLuma = 0.2; }, false},
         {"proportion while original", [](CDevelopParams& p) { p.cropProportionNum = 3; }, true},
@@ -107,7 +107,7 @@ TEST(ADevelopRecord, comparesFieldsByTheirRules)
          },
          false},
         {"crop right", [](CDevelopParams& p) { p.cropRight = 0.9; }, false},
-        {"develop flag", [](CDevelopParams& p) { p.developFlag2 = 1; }, false},
+        {"develop flag", [](CDevelopParams& p) { p.untitledSwitch2 = 1; }, false},
         {"base part", [](CDevelopParams& p) { p.extra1 = 5; }, true},
     };
     for (const auto& c : cases)
@@ -137,7 +137,7 @@ TEST(ADevelopRecord, comparesProfileNamesAndLightingModesByTheirSwitches)
     // other record's mode is −1, and then by this record's kind of values.
     auto c = std::make_unique<CDevelopParams>();
     auto d = std::make_unique<CDevelopParams>();
-    d->lightingHasCurves = 0;
+    d->lightingCurvesValid = 0;
     EXPECT_TRUE(c->IsSameDevelop(*d)); // d's mode is −1
     d->lightingMode = 2;
     EXPECT_FALSE(c->IsSameDevelop(*d));

@@ -5,7 +5,7 @@
 #include "AssetLock.h"
 
 #include "Common/foundation/PathUtil.h"
-#include "Common/imaging/DevelopGeometry.h"
+#include "Common/imaging/develop/DevelopGeometry.h"
 #include "Common/imaging/Image.h"
 #include "Common/items/DataCache.h"
 #include "Common/items/DataManager.h"

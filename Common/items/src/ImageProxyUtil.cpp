@@ -1,6 +1,6 @@
 #include "Common/items/ImageProxyUtil.h"
 
-#include "Common/imaging/DevelopGeometry.h"
+#include "Common/imaging/develop/DevelopGeometry.h"
 #include "Common/imaging/Image.h"
 #include "Common/imaging/Rotate.h"
 #include "Common/items/Asset.h"

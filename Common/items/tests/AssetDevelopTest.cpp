@@ -2,7 +2,7 @@
 // developed size stamped in the RPP column and the raw plug-in's companion
 // (read back by exiftool), the developed state, regeneration, and a failed
 // write that leaves the row as it was.
-#include "Common/imaging/DevelopGeometry.h"
+#include "Common/imaging/develop/DevelopGeometry.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/Image.h"
 #include "Common/items/Asset.h"
@@ -333,6 +333,22 @@ TEST_F(AnAssetsDevelopSettings, stampTheDevelopedSizeIntoTheCompanionThatExiftoo
     EXPECT_TRUE(catalog.Calls().back().mask[1] & AssetColumn2::Developed);
     EXPECT_EQ(N(catalog.Row(asset->GetAssetID()).rpp), dpp);
     EXPECT_EQ(catalog.Row(asset->GetAssetID()).developed, RowYes);
+}
+
+TEST_F(AnAssetsDevelopSettings, stampTheDevelopedSizeOfAFlatDocumentTurnedAQuarter)
+{
+    // The older flat layout: the exposure in hundredths, the turn in degrees.
+    const DirEntryRefCountPtr e = Raw("IMG_3.CR2");
+    const std::u16string flat = Settings(u"<int id=\"ExposureCompensationAmount\">50</int>"
+                                         u"<int id=\"Rotation\">90</int>");
+    ASSERT_TRUE(e->GetAsset()->SetDevelopSettings({.text = flat.c_str(), .regenerate = false}));
+    const std::string dpp = Exiftool("XMP-lumio:Dpp", Companion("IMG_3"));
+    int width = 0, height = 0;
+    ASSERT_TRUE(GetCroppedRotatedSize(W(dpp).c_str(), &width, &height)) << dpp;
+    // The camera file is 3522 by 2348, turned upright.
+    EXPECT_EQ(width, 2348);
+    EXPECT_EQ(height, 3522);
+    EXPECT_NE(dpp.find("<int id=\"ExposureCompensationAmount\">50</int>"), std::string::npos) << dpp;
 }
 
 TEST_F(AnAssetsDevelopSettings, keepATextWithoutCropOrRotationAsItIs)

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "Common/imaging/DevelopParams.h"
+#include "Common/imaging/develop/DevelopSettings.h"
 #include "Products/Lumio/browse/FileListControllerBase.h"
 #include "Products/Lumio/browse/FileListCtrl.h"
 
@@ -28,13 +29,6 @@
 
 class CWnd;
 class CRawProcessFileListCtrl;
-
-// The groups of develop settings a copy or an apply takes.
-struct CDevelopSettingsFlags
-{
-    static constexpr unsigned kAllGroups = 0xFFFFFFFFu;
-    unsigned groups = kAllGroups;
-};
 
 // A develop preset: its name and its settings text.
 class CPreset
@@ -89,7 +83,8 @@ public:
     // The clipboard holds develop settings; reading them.
     virtual BOOL CanPasteDevelopSettings() = 0;
     virtual BOOL PasteDevelopSettings(CDevelopParams& params, CDevelopSettingsFlags& flags) = 0;
-    // A preset's text into parameters and the groups it sets.
+    // A preset's text into parameters and the groups it carries
+    // (DevelopParamsFromXMLSelective of DevelopSettings.h).
     virtual BOOL DevelopParamsFromXMLSelective(const CWideString& text, CDevelopParams& params,
                                                CDevelopSettingsFlags& flags) = 0;
     // The item model's develop questions of an entry.

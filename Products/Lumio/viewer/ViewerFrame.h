@@ -608,8 +608,8 @@ public:
     void GetGlobalPresets(std::vector<CPreset>& out) override;
     BOOL CanPasteDevelopSettings() override;
     BOOL PasteDevelopSettings(CDevelopParams& params, CDevelopSettingsFlags& flags) override;
-    // A text that is a develop-settings document: its geometry into params,
-    // every group, and the text kept for the merges that follow.
+    // A develop-settings text read into params, with the groups it carries
+    // in flags; FALSE when it does not parse.
     BOOL DevelopParamsFromXMLSelective(const CWideString& text, CDevelopParams& params,
                                        CDevelopSettingsFlags& flags) override;
     BOOL IsMovieOrAudio(const DirEntryRefCountPtr& entry) override;
@@ -625,8 +625,9 @@ public:
         return (void)entry, (void)storeValue, FALSE;
     }
     BOOL ClearDevelopSettings(const DirEntryRefCountPtr& entry, int storeValue) override;
-    // The items of the text last parsed or pasted over the entry's stored
-    // settings (added where missing), stored again.
+    // The flagged groups of params written over the entry's stored
+    // settings (the other groups and items kept), stored again; FALSE with
+    // no group flagged.
     BOOL MergeDevelopSettings(const DirEntryRefCountPtr& entry, const CDevelopParams& params,
                               const CDevelopSettingsFlags& flags, int storeValue) override;
     void RenderPreview(const DirEntryRefCountPtr& entry) override { (void)entry; }
@@ -786,7 +787,6 @@ private:
     int current = -1;
     RECT area{};
     BOOL expanded = TRUE;
-    CWideString pendingSettings; // the text the next merges take
     bool decodingPreview = false;  // the shown decode is of an embedded preview
     viewer::RandomOrder randomOrder;
     // The direction the next picture is expected in (a sequence kind).

@@ -3,6 +3,8 @@
 
 #include "Common/imaging/develop/ParameterDocument.h"
 
+#include "DevelopTestSupport.h"
+
 #include "Platform/win32/Utf.h"
 #include "Platform/win32/tests/TempFolder.h"
 
@@ -12,6 +14,8 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+
+using developtest::Shell;
 
 namespace
 {
@@ -29,20 +33,6 @@ int ItemCount(CEITCCXMLParser& doc)
     return parameters ? parameters->GetChildCount() : -1;
 }
 
-// A command's exit status and output.
-std::pair<int, std::string> Shell(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return {-1, out};
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        out += buffer;
-    if (!out.empty() && out.back() == '\n')
-        out.pop_back(); // xmllint ends its answer with a line break
-    return {::pclose(pipe), out};
-}
 } // namespace
 
 TEST(AParameterDocument, isWrittenOnOneLineAsACommandWithTypedItems)

@@ -17,6 +17,7 @@
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
+#include "Common/imaging/develop/DevelopSettings.h"
 #include "Products/Lumio/browse/RawProcessFileList.h"
 #include "Products/Lumio/browse/ViewerThumbnailListWrapper.h"
 
@@ -36,6 +37,11 @@ using namespace browsetest;
 namespace
 {
 std::string Name(const DirEntryRefCountPtr& e) { return e.IsNull() ? std::string() : N(e->GetFileName()); }
+
+// A preset: exposure and saturation.
+constexpr const char16_t* kVivid = u"<command><name>Develop</name><parameters><int id=\"Exposure.Active\">1</int>"
+                                   u"<float id=\"Exposure.Exposure\">0.300000</float>"
+                                   u"<int id=\"Exposure.Saturation\">20</int></parameters></command>";
 
 // The viewer: its answers are set by the test, its calls recorded.
 class FakeViewer : public IStripViewer
@@ -88,26 +94,30 @@ class FakeDevelop : public IStripDevelop
 public:
     std::vector<CPreset> presets;
     BOOL clipboard = FALSE;
+    // The settings on the clipboard: a crop alone.
+    std::u16string clipboardText = u"<command><name>Develop</name><parameters><int id=\"Crop.Active\">1</int>"
+                                   u"<float id=\"Crop.Left\">0.250000</float></parameters></command>";
     std::set<std::string> movies, unsupported, withState, withOriginal, failing;
     std::map<std::string, int> kinds; // default 1
     BOOL confirm = TRUE;
     std::vector<std::string> merged, restored, cleared, previews;
-    std::vector<unsigned> mergedGroups;
+    std::vector<unsigned> mergedGroups; // as the stored mask
+    std::vector<double> mergedCropLefts;
     std::vector<int> storeValues;
     // Called after each stored merge.
     std::function<void()> afterMerge;
 
     void GetGlobalPresets(std::vector<CPreset>& out) override { out = presets; }
     BOOL CanPasteDevelopSettings() override { return clipboard; }
-    BOOL PasteDevelopSettings(CDevelopParams&, CDevelopSettingsFlags& flags) override
+    // The viewer's readers: the settings documents read for real.
+    BOOL PasteDevelopSettings(CDevelopParams& params, CDevelopSettingsFlags& flags) override
     {
-        flags.groups = 0x5;
-        return clipboard;
+        return clipboard && ::DevelopParamsFromXMLSelective(clipboardText.c_str(), params, flags);
     }
-    BOOL DevelopParamsFromXMLSelective(const CWideString& text, CDevelopParams&, CDevelopSettingsFlags& flags) override
+    BOOL DevelopParamsFromXMLSelective(const CWideString& text, CDevelopParams& params,
+                                       CDevelopSettingsFlags& flags) override
     {
-        flags.groups = 0x3;
-        return N(text) != "broken";
+        return ::DevelopParamsFromXMLSelective(text.GetText(), params, flags);
     }
     BOOL IsMovieOrAudio(const DirEntryRefCountPtr& e) override { return movies.count(Name(e)) != 0; }
     int GetCatalogKind(const DirEntryRefCountPtr& e) override
@@ -129,13 +139,14 @@ public:
         storeValues.push_back(value);
         return cleared.push_back(Name(e)), TRUE;
     }
-    BOOL MergeDevelopSettings(const DirEntryRefCountPtr& e, const CDevelopParams&, const CDevelopSettingsFlags& flags,
-                              int value) override
+    BOOL MergeDevelopSettings(const DirEntryRefCountPtr& e, const CDevelopParams& params,
+                              const CDevelopSettingsFlags& flags, int value) override
     {
         if (failing.count(Name(e)))
             return FALSE;
         storeValues.push_back(value);
-        mergedGroups.push_back(flags.groups);
+        mergedGroups.push_back(flags.ToBits());
+        mergedCropLefts.push_back(params.cropLeft);
         merged.push_back(Name(e));
         if (afterMerge)
             afterMerge();
@@ -541,7 +552,7 @@ TEST_F(TheFilmStrip, presetAndPasteApplyToTheSelectionEntryByEntry)
     viewer.current = entries.GetAt(1);
     develop.withOriginal = {"c.jpg"};
     develop.failing = {"d.jpg"};
-    develop.presets.emplace_back(CWideString(u"Vivid"), CWideString(u"<Preset/>"));
+    develop.presets.emplace_back(CWideString(u"Vivid"), CWideString(kVivid));
     HMENU resource = nullptr;
     ASSERT_NE(strip->BuildContextMenu(POINT{5, 5}, resource), nullptr);
     DestroyMenu(resource);
@@ -551,7 +562,8 @@ TEST_F(TheFilmStrip, presetAndPasteApplyToTheSelectionEntryByEntry)
     EXPECT_EQ(viewer.busyDuringApply, 1);
     EXPECT_EQ(CLumioApp::GetBusyFlag(), 0);
     EXPECT_EQ(develop.merged, (std::vector<std::string>{"a.jpg", "c.jpg"}));
-    EXPECT_EQ(develop.mergedGroups, (std::vector<unsigned>{0x3, 0x3}));
+    // The groups the preset carries: exposure amount (bit 0), saturation and vibrance (bit 6).
+    EXPECT_EQ(develop.mergedGroups, (std::vector<unsigned>{0x41, 0x41}));
     EXPECT_EQ(develop.storeValues, (std::vector<int>{7, 7}));
     // With an original a new preview; without one the viewer is told; a
     // failed merge leaves the entry alone.
@@ -566,7 +578,9 @@ TEST_F(TheFilmStrip, presetAndPasteApplyToTheSelectionEntryByEntry)
     develop.clipboard = TRUE;
     strip->PasteSettingsToSelected();
     EXPECT_EQ(develop.merged.size(), 4u);
-    EXPECT_EQ(develop.mergedGroups.back(), 0x5u);
+    // A document carrying the crop alone pastes the crop group alone (bit 19).
+    EXPECT_EQ(develop.mergedGroups.back(), 1u << 19);
+    EXPECT_EQ(develop.mergedCropLefts.back(), 0.25);
     EXPECT_EQ(viewer.applied.back(), "Pasted Settings");
     strip->OnMenuCommand(CRawProcessFileList::kCopySettings);
     EXPECT_EQ(viewer.copied.size(), 1u);
@@ -592,7 +606,7 @@ TEST_F(TheFilmStrip, cancellingTheProgressWindowStopsBeforeTheNextPicture)
         if (lines.size() == 2)
             SendMessageW(progress, WM_COMMAND, IDCANCEL, 0);
     };
-    strip->ApplyPresetToSelected(CWideString(u"<Preset/>"), CWideString(u"Vivid"));
+    strip->ApplyPresetToSelected(CWideString(kVivid), CWideString(u"Vivid"));
     // The first two went; the cancel stopped the third; what went stays.
     EXPECT_EQ(develop.merged, (std::vector<std::string>{"a.jpg", "b.jpg"}));
     EXPECT_EQ(lines, (std::vector<std::u16string>{u"Picture 1 of 4", u"Picture 2 of 4"}));

@@ -2,7 +2,7 @@
 
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/ProgressWindow.h"
-#include "Common/imaging/DevelopGeometry.h"
+#include "Common/imaging/develop/DevelopGeometry.h"
 #include "Common/imaging/Image.h"
 #include "Common/items/Asset.h"
 #include "Common/items/BrowseParams.h"

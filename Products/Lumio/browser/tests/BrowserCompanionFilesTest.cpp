@@ -11,7 +11,7 @@
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/MessageBoxes.h"
 #include "Common/imaging/DIBFactory.h"
-#include "Common/imaging/DevelopGeometry.h"
+#include "Common/imaging/develop/DevelopGeometry.h"
 #include "Common/items/Asset.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/SelectionProperties.h"

@@ -14,7 +14,7 @@
 #include "Common/foundation/MessageBoxes.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Common/imaging/DIBFactory.h"
-#include "Common/imaging/DevelopGeometry.h"
+#include "Common/imaging/develop/DevelopGeometry.h"
 #include "Common/items/Asset.h"
 #include "Common/items/OriginalsController.h"
 #include "Common/items/SelectionProperties.h"

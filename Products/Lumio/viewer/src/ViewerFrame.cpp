@@ -15,7 +15,8 @@
 #include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/app/FileOperationOptions.h"
 #include "Products/Lumio/app/ShellMessages.h"
-#include "Common/imaging/DevelopGeometry.h"
+#include "Common/imaging/develop/DevelopGeometry.h"
+#include "Common/imaging/develop/DevelopSettings.h"
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageView.h"
 #include "Common/items/Asset.h"
@@ -2019,11 +2020,7 @@ BOOL CViewerFrame::PasteDevelopSettings(CDevelopParams& params, CDevelopSettings
 BOOL CViewerFrame::DevelopParamsFromXMLSelective(const CWideString& text, CDevelopParams& params,
                                                 CDevelopSettingsFlags& flags)
 {
-    if (!text.GetText() || !ReadDevelopGeometry(text.GetText(), params))
-        return FALSE;
-    flags.groups = CDevelopSettingsFlags::kAllGroups;
-    pendingSettings = text;
-    return TRUE;
+    return text.GetText() && ::DevelopParamsFromXMLSelective(text.GetText(), params, flags) ? TRUE : FALSE;
 }
 
 BOOL CViewerFrame::IsMovieOrAudio(const DirEntryRefCountPtr& entry)
@@ -2058,12 +2055,16 @@ BOOL CViewerFrame::ClearDevelopSettings(const DirEntryRefCountPtr& entry, int st
 BOOL CViewerFrame::MergeDevelopSettings(const DirEntryRefCountPtr& entry, const CDevelopParams& params,
                                        const CDevelopSettingsFlags& flags, int storeValue)
 {
-    (void)params, (void)flags, (void)storeValue;
+    (void)storeValue;
     CAsset* asset = entry.IsNull() ? nullptr : entry->GetAsset();
-    if (!asset || pendingSettings.GetLength() == 0)
+    if (!asset || flags.ToBits() == 0)
         return FALSE;
+    // The flagged groups' items written over the stored ones; the stored
+    // text's other groups and items stay as they are.
+    CWideString chosen;
+    DevelopParamsToXMLSelective(params, flags, chosen);
     CWideString merged = StoredSettings(entry);
-    if (!MergeDevelopItems(merged, pendingSettings.GetText()))
+    if (!MergeDevelopItems(merged, chosen.GetText()))
         return FALSE;
     return asset->SetDevelopSettings({.text = merged.GetText(), .entry = entry}) ? TRUE : FALSE;
 }

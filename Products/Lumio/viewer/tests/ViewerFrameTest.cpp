@@ -439,12 +439,13 @@ TEST_F(TheViewer, mergesCopiesAndClearsDevelopSettingsInTheCameraFilesCompanion)
     CDevelopSettingsFlags flags;
     EXPECT_FALSE(view->DevelopParamsFromXMLSelective(CWideString(u"not settings"), params, flags));
     ASSERT_TRUE(view->DevelopParamsFromXMLSelective(CWideString(preset.c_str()), params, flags));
-    EXPECT_EQ(flags.groups, CDevelopSettingsFlags::kAllGroups);
+    EXPECT_EQ(flags.ToBits(), 1u) << "the exposure amount alone";
+    EXPECT_EQ(params.exposureExposure, 0.75);
     EXPECT_FALSE(view->HasDevelopState(first));
     ASSERT_TRUE(view->MergeDevelopSettings(first, params, flags, view->GetDevelopStoreValue()));
     EXPECT_TRUE(view->HasDevelopState(first));
     const std::string written = dpp("first");
-    EXPECT_NE(written.find("<float id=\"Exposure.Exposure\">0.75</float>"), std::string::npos) << written;
+    EXPECT_NE(written.find("<float id=\"Exposure.Exposure\">0.750000</float>"), std::string::npos) << written;
 
     // A second merge replaces the exposure and keeps the rest.
     const std::u16string brighter = u"<command><name>Develop</name><parameters>"
@@ -452,7 +453,7 @@ TEST_F(TheViewer, mergesCopiesAndClearsDevelopSettingsInTheCameraFilesCompanion)
     ASSERT_TRUE(view->DevelopParamsFromXMLSelective(CWideString(brighter.c_str()), params, flags));
     ASSERT_TRUE(view->MergeDevelopSettings(first, params, flags, 0));
     const std::string again = dpp("first");
-    EXPECT_NE(again.find("<float id=\"Exposure.Exposure\">1.5</float>"), std::string::npos) << again;
+    EXPECT_NE(again.find("<float id=\"Exposure.Exposure\">1.500000</float>"), std::string::npos) << again;
     EXPECT_EQ(again.find("0.75"), std::string::npos) << again;
     EXPECT_NE(again.find("<int id=\"Exposure.Active\">1</int>"), std::string::npos) << again;
 
@@ -462,11 +463,31 @@ TEST_F(TheViewer, mergesCopiesAndClearsDevelopSettingsInTheCameraFilesCompanion)
     ASSERT_TRUE(view->CanPasteDevelopSettings());
     CDevelopParams pasted;
     CDevelopSettingsFlags pastedFlags;
-    pastedFlags.groups = 0;
+    pastedFlags.SetAll(0);
     ASSERT_TRUE(view->PasteDevelopSettings(pasted, pastedFlags));
-    EXPECT_EQ(pastedFlags.groups, CDevelopSettingsFlags::kAllGroups);
+    EXPECT_EQ(pastedFlags.ToBits(), 1u);
     ASSERT_TRUE(view->MergeDevelopSettings(second, pasted, pastedFlags, 0));
-    EXPECT_NE(dpp("second").find("<float id=\"Exposure.Exposure\">1.5</float>"), std::string::npos);
+    EXPECT_NE(dpp("second").find("<float id=\"Exposure.Exposure\">1.500000</float>"), std::string::npos);
+
+    // Settings carrying only a crop paste the crop group alone: the crop is
+    // written, the exposure stays, and the developed size is stamped.
+    const std::u16string crop = u"<command><name>Develop</name><parameters><int id=\"Crop.Active\">1</int>"
+                                u"<float id=\"Crop.Left\">0.500000</float></parameters></command>";
+    ASSERT_TRUE(first->GetAsset()->SetDevelopSettings({.text = crop.c_str(), .entry = first}));
+    view->CopyDevelopSettings(first);
+    CDevelopParams cropped;
+    CDevelopSettingsFlags cropFlags;
+    ASSERT_TRUE(view->PasteDevelopSettings(cropped, cropFlags));
+    CDevelopSettingsFlags cropAlone;
+    cropAlone.SetAll(0);
+    cropAlone.crop = 1;
+    EXPECT_EQ(cropFlags.ToBits(), cropAlone.ToBits());
+    ASSERT_TRUE(view->MergeDevelopSettings(second, cropped, cropFlags, 0));
+    const std::string both = dpp("second");
+    EXPECT_NE(both.find("<float id=\"Exposure.Exposure\">1.500000</float>"), std::string::npos) << both;
+    EXPECT_NE(both.find("<float id=\"Crop.Left\">0.500000</float>"), std::string::npos) << both;
+    EXPECT_NE(both.find("CroppedRotatedWidth"), std::string::npos) << both;
+    EXPECT_EQ(both.find("WhiteBalance"), std::string::npos) << both;
 
     // Cleared: no settings left, in the row or the companion.
     ASSERT_TRUE(view->ClearDevelopSettings(first, 0));

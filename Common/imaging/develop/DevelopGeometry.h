@@ -1,16 +1,16 @@
-// The frame a picture's develop settings give it: the geometry items of a
-// develop-settings text (rotation, perspective, crop) read into a parameter
-// set, the developed size they make of a picture, and the text's two
+// The frame a picture's develop settings give it: a develop-settings text
+// read into a parameter set for its geometry (rotation, perspective, crop),
+// the developed size they make of a picture, and the text's two
 // developed-size items ("CroppedRotatedWidth", "CroppedRotatedHeight").
 //
-// A develop-settings text is a parameter document: <command> with a <name>
-// and <parameters> whose children are typed items (<int id="...">,
-// <float id="...">), each found by its type and id. Plain functions; each
-// call works on its own copy of the text.
+// A develop-settings text is a parameter document (ParameterDocument.h):
+// "Develop" documents and flat ones alike (DevelopSettings.h). Plain
+// functions; each call works on its own copy of the text.
 #pragma once
 
 #include "Common/foundation/CWideString.h"
 #include "Common/imaging/DevelopParams.h"
+#include "Common/imaging/develop/DevelopState.h"
 #include "Platform/win32/Types.h"
 
 // Modes of CalcDevelopOutputSize: a full render, and the geometry pass; any
@@ -21,16 +21,13 @@ enum DevelopSizeMode : int
     DevelopSizeGeometry = 3,
 };
 
-// Reads the rotation, perspective and crop items the text carries into
-// params (items it lacks leave their fields alone); false, params
-// unchanged, when the text is no parameter document.
+// Reads the settings the text carries into params, as
+// DevelopParamsFromXML does (items it lacks leave their fields alone; a flat
+// document resets params first); false, params unchanged, when the text is
+// no parameter document. The geometry steps that change the size are told
+// by IsQuarterTurnEffective, IsStraightenEffective, IsPerspectiveEffective
+// and IsCropEffective (DevelopState.h).
 bool ReadDevelopGeometry(const WCHAR* text, CDevelopParams& params);
-
-// The geometry steps that change the size.
-bool IsQuarterTurnEffective(const CDevelopParams& params);
-bool IsStraightenEffective(const CDevelopParams& params);
-bool IsPerspectiveEffective(const CDevelopParams& params);
-bool IsCropEffective(const CDevelopParams& params);
 
 // The developed size of a width x height picture: turned by the quarter
 // turns, then the bounding size of the straightened picture, then the crop

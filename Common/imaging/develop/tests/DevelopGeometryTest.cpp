@@ -1,6 +1,6 @@
 // The frame develop settings give a picture: their geometry items read from
 // a settings text, the developed size, and the text's size items.
-#include "Common/imaging/DevelopGeometry.h"
+#include "Common/imaging/develop/DevelopGeometry.h"
 
 #include <gtest/gtest.h>
 
