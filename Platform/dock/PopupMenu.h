@@ -21,13 +21,19 @@
 //     }
 //
 // A button's image (SetImage) stays with its command across imports. The
-// menu loop does not draw button images yet: the images are the kit's record
-// of what the item shows.
+// images index the program's menu images (SetMenuImages); ShowImages, once the
+// popup is filled, gives each item whose button shows one that picture as its
+// item bitmap, which the menu loop draws in the check column:
+//
+//     CBCGPPopupMenuBar::SetMenuImages(images);   // once
+//     ...
+//     popup.GetMenuBar()->ShowImages();           // after filling
 //
 // User-interface thread only.
 #pragma once
 
 #include "Platform/dock/ToolBar.h"
+#include "Platform/windows/ImageList.h"
 #include "Platform/windows/Resource.h"
 
 #include <map>
@@ -56,6 +62,15 @@ public:
 
     // The image a command's button shows (-1: none).
     int GetImageOfCommand(UINT id) const;
+
+    // The program's menu images, which the buttons' images index (null:
+    // none are shown). Not owned; it outlives every menu.
+    static void SetMenuImages(HIMAGELIST images);
+    // Each command item whose button shows an image (m_bImage and an index
+    // of the menu images) gets that picture as its item bitmap; an item whose
+    // button shows none loses a picture it had from here (pictures set by
+    // others stay). The pictures are made once per image and kept.
+    void ShowImages();
 
 private:
     friend class CBCGPPopupMenu;

@@ -1,7 +1,9 @@
 #include "Platform/dock/PopupMenu.h"
 
+#include "Platform/windows/Gdi.h"
 #include "Platform/windows/Menu.h"
 
+#include <map>
 #include <string>
 
 namespace
@@ -35,6 +37,53 @@ HMENU CopyPopup(HMENU from)
     for (int i = 0; i < GetMenuItemCount(from); ++i)
         AppendItemCopy(copy, from, i);
     return copy;
+}
+
+// The menu images and the item pictures made of them (premultiplied 32-bit
+// BGRA, the image's size), by image index. User-interface thread only.
+HIMAGELIST g_menuImages = nullptr;
+std::map<int, HBITMAP>& ItemPictures()
+{
+    static std::map<int, HBITMAP> pictures;
+    return pictures;
+}
+
+HBITMAP ItemPicture(int image)
+{
+    if (!g_menuImages || image < 0 || image >= ImageList_GetImageCount(g_menuImages))
+        return nullptr;
+    if (auto made = ItemPictures().find(image); made != ItemPictures().end())
+        return made->second;
+    int width = 0, height = 0;
+    if (!ImageList_GetIconSize(g_menuImages, &width, &height) || width <= 0 || height <= 0)
+        return nullptr;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP picture = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!picture)
+        return nullptr;
+    // Transparent, then the image over it.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, picture);
+    ImageList_Draw(g_menuImages, image, dc, 0, 0, ILD_TRANSPARENT);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ItemPictures()[image] = picture;
+    return picture;
+}
+
+bool IsItemPicture(HBITMAP bitmap)
+{
+    for (const auto& [image, picture] : ItemPictures())
+        if (picture == bitmap)
+            return true;
+    return false;
 }
 } // namespace
 
@@ -99,6 +148,39 @@ int CBCGPPopupMenuBar::GetImageOfCommand(UINT id) const
 {
     const int index = CommandToIndex(id);
     return index < 0 ? -1 : m_buttons[static_cast<size_t>(index)]->m_iImage;
+}
+
+void CBCGPPopupMenuBar::SetMenuImages(HIMAGELIST images)
+{
+    if (images == g_menuImages)
+        return;
+    g_menuImages = images;
+    // Pictures of another list would show the wrong images.
+    for (const auto& [image, picture] : ItemPictures())
+        DeleteObject(picture);
+    ItemPictures().clear();
+}
+
+void CBCGPPopupMenuBar::ShowImages()
+{
+    for (int i = 0; i < GetCount() && IsMenu(m_hMenu); ++i)
+    {
+        const CBCGPToolbarButton& button = *m_buttons[static_cast<size_t>(i)];
+        if (button.IsSeparator() || button.m_hMenu)
+            continue;
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_BITMAP;
+        if (!GetMenuItemInfoW(m_hMenu, static_cast<UINT>(i), TRUE, &info))
+            continue;
+        HBITMAP wanted = button.m_bImage ? ItemPicture(button.m_iImage) : nullptr;
+        if (!wanted && !IsItemPicture(info.hbmpItem))
+            continue; // none of ours to take away
+        if (wanted == info.hbmpItem)
+            continue;
+        info.hbmpItem = wanted;
+        SetMenuItemInfoW(m_hMenu, static_cast<UINT>(i), TRUE, &info);
+    }
 }
 
 BOOL CBCGPPopupMenuBar::ImportFromMenu(HMENU menu, BOOL /*showAllCommands*/)

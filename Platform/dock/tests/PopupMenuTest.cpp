@@ -163,6 +163,82 @@ TEST(APopupMenu, keepsAButtonsImageWithItsCommandAcrossImports)
     DestroyMenu(menu);
 }
 
+// The buttons' images of the program's menu images become the items'
+// pictures, each the image's own pixels; an image taken off takes its
+// picture away, a picture the program set itself stays; without menu images
+// nothing shows.
+TEST(APopupMenu, showsItsButtonsImagesAsTheItemsPictures)
+{
+    InitGui();
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 2, 0);
+    const auto add = [&](COLORREF colour) {
+        HDC screen = GetDC(nullptr);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
+        HDC dc = CreateCompatibleDC(screen);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT all{0, 0, 16, 16};
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        const int index = ImageList_Add(images, bitmap, nullptr);
+        DeleteObject(bitmap);
+        return index;
+    };
+    const int blue = add(RGB(0, 0, 255)), yellow = add(RGB(255, 255, 0));
+    const auto pictureOf = [](HMENU menu, UINT id) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_BITMAP;
+        GetMenuItemInfoW(menu, id, FALSE, &info);
+        return info.hbmpItem;
+    };
+    HMENU menu = Source();
+    CBCGPPopupMenu popup(menu);
+    CBCGPPopupMenuBar* bar = popup.GetMenuBar();
+    bar->GetButton(bar->CommandToIndex(10))->m_iImage = blue;
+    bar->GetButton(bar->CommandToIndex(11))->m_iImage = yellow;
+    bar->ShowImages();
+    EXPECT_EQ(pictureOf(menu, 10), nullptr) << "no menu images yet";
+
+    CBCGPPopupMenuBar::SetMenuImages(images);
+    bar->ShowImages();
+    ASSERT_NE(pictureOf(menu, 10), nullptr);
+    ASSERT_NE(pictureOf(menu, 11), nullptr);
+    EXPECT_NE(pictureOf(menu, 10), pictureOf(menu, 11));
+    for (const auto& [id, colour] : {std::pair{10u, RGB(0, 0, 255)}, std::pair{11u, RGB(255, 255, 0)}})
+    {
+        const Image pixels = ReadBitmap(pictureOf(menu, id));
+        ASSERT_EQ(pixels.width, 16);
+        ASSERT_EQ(pixels.height, 16);
+        EXPECT_EQ(pixels.At(0, 0), colour) << id;
+        EXPECT_EQ(pixels.At(15, 15), colour) << id;
+    }
+    // Hidden, and cleared: the pictures go; one of the program's own stays.
+    HDC screen = GetDC(nullptr);
+    HBITMAP own = CreateCompatibleBitmap(screen, 16, 16);
+    ReleaseDC(nullptr, screen);
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_BITMAP;
+    info.hbmpItem = own;
+    SetMenuItemInfoW(menu, 20, FALSE, &info);
+    CBCGPPopupMenu more(GetSubMenu(menu, 3));
+    more.GetMenuBar()->ShowImages();
+    EXPECT_EQ(pictureOf(GetSubMenu(menu, 3), 20), own);
+    bar->GetButton(bar->CommandToIndex(10))->m_bImage = FALSE;
+    bar->GetButton(bar->CommandToIndex(11))->m_iImage = -1;
+    bar->ShowImages();
+    EXPECT_EQ(pictureOf(menu, 10), nullptr);
+    EXPECT_EQ(pictureOf(menu, 11), nullptr);
+    CBCGPPopupMenuBar::SetMenuImages(nullptr);
+    DestroyMenu(menu);
+    DeleteObject(own);
+    ImageList_Destroy(images);
+}
+
 TEST(APopupMenu, filledAsItOpensShowsAndSendsTheFilledItems)
 {
     InitGui();

@@ -11,6 +11,7 @@
 #include "ControlSupport.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -217,6 +218,37 @@ win::PopupMenuAnswerer& Answerer()
 }
 bool endMenuRequested = false;
 
+// The special item pictures (HBMMENU_CALLBACK -1, HBMMENU_SYSTEM 1 ... 11)
+// are no bitmaps of their own.
+bool IsItemBitmap(HBITMAP bitmap)
+{
+    const auto value = reinterpret_cast<std::intptr_t>(bitmap);
+    return value > 0x100;
+}
+
+// An item's own picture (MIIM_BITMAP) centred in the check column; a 32-bit
+// one blended by its alpha, others copied.
+void DrawItemBitmap(HDC dc, HBITMAP bitmap, const RECT& r)
+{
+    BITMAP info{};
+    if (!GetObjectW(bitmap, sizeof(info), &info) || info.bmWidth <= 0 || info.bmHeight <= 0)
+        return;
+    const int width = std::min<int>(info.bmWidth, kCheckWidth);
+    const int height = std::min<int>(std::abs(info.bmHeight), r.bottom - r.top);
+    const int x = r.left + (kCheckWidth - width) / 2, y = r.top + (r.bottom - r.top - height) / 2;
+    HDC source = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(source, bitmap);
+    if (info.bmBitsPixel == 32)
+    {
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        AlphaBlend(dc, x, y, width, height, source, 0, 0, width, height, blend);
+    }
+    else
+        BitBlt(dc, x, y, width, height, source, 0, 0, SRCCOPY);
+    SelectObject(source, old);
+    DeleteDC(source);
+}
+
 void DrawItem(HWND hwnd, HDC dc, const Popup& p, size_t i)
 {
     const Item& it = p.items[i];
@@ -255,6 +287,8 @@ void DrawItem(HWND hwnd, HDC dc, const Popup& p, size_t i)
     }
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(grayed ? COLOR_GRAYTEXT : (hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT)));
+    if (!(it.type & MF_BITMAP) && IsItemBitmap(it.bitmap) && !(it.state & MF_CHECKED))
+        DrawItemBitmap(dc, it.bitmap, r);
     if (it.state & MF_CHECKED)
     {
         RECT mark{r.left + 2, r.top + (r.bottom - r.top - 14) / 2, r.left + 16, 0};

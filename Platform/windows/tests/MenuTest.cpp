@@ -447,6 +447,94 @@ TEST_F(PopupMenus, measureAndDrawOwnerDrawnItemsThroughTheOwner)
     DestroyMenu(menu);
 }
 
+// An item's own picture (MIIM_BITMAP) shows in the check column: a 32-bit
+// one by its alpha (its transparent border the menu's colour, its opaque
+// middle its own), a 24-bit one as it is; a checked item shows its check mark
+// instead, an item without a picture nothing there.
+TEST_F(PopupMenus, drawTheItemsOwnPicturesInTheCheckColumn)
+{
+    const auto picture = [](int bits, DWORD colour, bool border) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = 16;
+        info.bmiHeader.biHeight = -16;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = static_cast<WORD>(bits);
+        info.bmiHeader.biCompression = BI_RGB;
+        void* data = nullptr;
+        HBITMAP made = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &data, nullptr, 0);
+        const int stride = ((16 * bits + 31) / 32) * 4;
+        auto* bytes = static_cast<BYTE*>(data);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const bool inside = !border || (x >= 4 && x < 12 && y >= 4 && y < 12);
+                BYTE* px = bytes + y * stride + x * (bits / 8);
+                // Premultiplied BGRA; the border fully transparent.
+                px[0] = inside ? BYTE(colour) : 0;
+                px[1] = inside ? BYTE(colour >> 8) : 0;
+                px[2] = inside ? BYTE(colour >> 16) : 0;
+                if (bits == 32)
+                    px[3] = inside ? 255 : 0;
+            }
+        return made;
+    };
+    HBITMAP red = picture(32, 0xFF0000, /*border=*/true), green = picture(24, 0x00FF00, /*border=*/false);
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 1, u"red");
+    AppendMenuW(menu, MF_STRING, 2, u"green");
+    AppendMenuW(menu, MF_STRING, 3, u"none");
+    AppendMenuW(menu, MF_STRING | MF_CHECKED, 4, u"checked");
+    for (const auto& [position, bitmap] : {std::pair{0u, red}, std::pair{1u, green}, std::pair{3u, red}})
+    {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_BITMAP;
+        info.hbmpItem = bitmap;
+        ASSERT_TRUE(SetMenuItemInfoW(menu, position, TRUE, &info));
+    }
+    std::vector<RECT> items(4);
+    win::test::Image image;
+    int frame = 0;
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(win::GetPopupItemRect(r.popup, static_cast<UINT>(i), &items[static_cast<size_t>(i)]));
+        image = win::test::RenderWindow(r.popup);
+        RECT client{};
+        GetClientRect(r.popup, &client);
+        frame = (image.width - client.right) / 2;
+        return 0;
+    });
+    TrackPopupMenu(menu, TPM_RETURNCMD, 100, 100, 0, owner, nullptr);
+    ASSERT_GT(image.width, 0);
+    std::filesystem::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
+    EXPECT_TRUE(win::test::SavePng(image, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/menu-item-pictures.png"));
+    // The check column is 20 pixels: a 16-pixel picture from 2 in, centred upright.
+    const auto at = [&](int item, int x, int y) {
+        const RECT& r = items[static_cast<size_t>(item)];
+        const int top = r.top + (r.bottom - r.top - 16) / 2;
+        return image.At(frame + r.left + 2 + x, frame + top + y);
+    };
+    const auto count = [&](int item, COLORREF colour) {
+        int n = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                n += at(item, x, y) == colour;
+        return n;
+    };
+    const COLORREF background = GetSysColor(COLOR_MENU);
+    EXPECT_EQ(at(0, 8, 8), RGB(255, 0, 0));
+    EXPECT_EQ(count(0, RGB(255, 0, 0)), 64) << "the opaque middle, whole";
+    EXPECT_EQ(at(0, 1, 1), background) << "the transparent border";
+    EXPECT_EQ(count(1, RGB(0, 255, 0)), 256);
+    EXPECT_EQ(count(2, background), 256);
+    EXPECT_EQ(count(3, RGB(255, 0, 0)), 0) << "the check mark instead";
+    EXPECT_LT(count(3, background), 256);
+    DestroyMenu(menu);
+    DeleteObject(red);
+    DeleteObject(green);
+}
+
 TEST_F(PopupMenus, letTheOwnerUpdateItemsBeforeTheyShow)
 {
     // The owner's WM_INITMENUPOPUP handler enables Paste; it can then be chosen.

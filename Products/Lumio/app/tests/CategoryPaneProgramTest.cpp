@@ -1164,4 +1164,84 @@ TEST_F(ACategoryPaneOverAJpeg, aSubcategoryDraggedOntoTheHeadingBecomesATopLevel
     EXPECT_TRUE(moved(ReadCategoryNames(CatalogFolder())));
 }
 
+// The Edit menu's categories show what the selected JPEG has of each: before
+// it has one, no category row shows a picture beside its name; once its box
+// in the pane is ticked, the row of "Harbour walks" (the second) shows the
+// green disc of a category all the selected files have, the other rows none.
+TEST_F(ACategoryPaneOverAJpeg, theEditMenusCategoriesShowTheImageOfACategoryTheJpegHas)
+{
+    ListedJpeg at;
+    POINT box{};
+    OpenWithTheJpegSelected(at, "menu-images", box);
+    if (HasFatalFailure())
+        return;
+    namespace input = win::test::input;
+    // The categories' menu opened from Edit (g), rendered, closed again.
+    const auto categoriesMenu = [&](const std::string& png) {
+        win::test::Image shot;
+        EXPECT_TRUE(input::KeyClick(at.list, 'E', input::kAlt));
+        const input::RemoteWindowInfo edit = input::WaitForRemoteWindow(
+            at.window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768" && w.visible; });
+        EXPECT_NE(edit.hwnd, nullptr) << "no Edit menu";
+        if (!edit.hwnd)
+            return shot;
+        EXPECT_TRUE(input::TypeKeys(edit.hwnd, u"g"));
+        const input::RemoteWindowInfo categories =
+            input::WaitForRemoteWindow(at.window, [&](const input::RemoteWindowInfo& w) {
+                return w.className == u"#32768" && w.visible && w.hwnd != edit.hwnd;
+            });
+        EXPECT_NE(categories.hwnd, nullptr) << "no categories menu";
+        if (categories.hwnd && win::RenderRemoteWindow(categories.hwnd, png))
+            shot = win::test::LoadPng(png);
+        EXPECT_TRUE(input::KeyClick(categories.hwnd ? categories.hwnd : edit.hwnd, VK_ESCAPE));
+        EXPECT_TRUE(input::KeyClick(edit.hwnd, VK_ESCAPE));
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(edit.hwnd); }, kProcessHangGuardMs)) << "the Edit menu stays open";
+        return shot;
+    };
+    // The rows of the menu's item texts (their first and last pixel rows),
+    // and the green pixels of the check column left of them in each row.
+    struct Row
+    {
+        int top, bottom, green;
+    };
+    const auto rows = [](const win::test::Image& shot) {
+        const COLORREF background = GetSysColor(COLOR_MENU);
+        const auto ink = [&](int y) {
+            for (int x = 24; x < std::min(shot.width - 4, 90); ++x)
+                if (shot.At(x, y) != background)
+                    return true;
+            return false;
+        };
+        std::vector<Row> found;
+        for (int y = 3; y < shot.height - 3; ++y)
+            if (ink(y) && (found.empty() || found.back().bottom < y - 1))
+                found.push_back(Row{y, y, 0});
+            else if (ink(y))
+                found.back().bottom = y;
+        for (Row& row : found)
+            for (int y = row.top; y <= row.bottom; ++y)
+                for (int x = 3; x < 23; ++x)
+                    if (const COLORREF c = shot.At(x, y);
+                        GetGValue(c) > GetRValue(c) + 40 && GetGValue(c) > GetBValue(c) + 40)
+                        ++row.green;
+        return found;
+    };
+    const std::string beforePng = Artifact("menu-images-before.png"), afterPng = Artifact("menu-images-after.png");
+    const std::vector<Row> before = rows(categoriesMenu(beforePng));
+    ASSERT_GE(before.size(), 5u) << beforePng;
+    for (const Row& row : before)
+        EXPECT_EQ(row.green, 0) << beforePng << " row at " << row.top;
+
+    ASSERT_TRUE(input::MouseClick(at.tree, box));
+    ASSERT_TRUE(WaitFor([&] { return TreeTicked(at, box); }, kProcessHangGuardMs)) << "no tick in " << treePng;
+    const std::vector<Row> after = rows(categoriesMenu(afterPng));
+    ASSERT_GE(after.size(), 5u) << afterPng;
+    for (size_t i = 0; i < after.size(); ++i)
+        if (i == 1)
+            EXPECT_GT(after[i].green, 40) << afterPng << ": no disc beside Harbour walks";
+        else
+            EXPECT_EQ(after[i].green, 0) << afterPng << " row " << i;
+    Kill(at.first);
+}
+
 } // namespace category_pane_program_test

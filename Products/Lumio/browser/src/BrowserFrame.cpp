@@ -1351,7 +1351,8 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                     break;
                 }
             CBCGPPopupMenu popup(opening);
-            GetPopupMenus()->OnShowPopupMenu(&popup);
+            if (GetPopupMenus()->OnShowPopupMenu(&popup))
+                popup.GetMenuBar()->ShowImages();
         }
         const LRESULT result = CBrowser::WindowProc(message, wParam, lParam);
         // The filter menu's categories: the radio mark on the one the list shows.

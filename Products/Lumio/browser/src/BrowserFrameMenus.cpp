@@ -5,6 +5,7 @@
 #include "Products/Lumio/browser/BrowserPopupMenus.h"
 
 #include "Common/items/DataManager.h"
+#include "Platform/dock/PopupMenu.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/ImageList.h"
 #include "Products/Lumio/browse/CategoryTreeBar.h"
@@ -41,6 +42,8 @@ AssignedImages MenuAssignedImages()
         };
         made.some = add(CBrowserPopupMenus::kIconSomeAssigned);
         made.all = add(CBrowserPopupMenus::kIconAllAssigned);
+        // The kit shows the buttons' images from it.
+        CBCGPPopupMenuBar::SetMenuImages(list);
         return made;
     }();
     return images;
