@@ -319,12 +319,24 @@ void CImageBasket::RemovePrivateFolderEntries()
 
 bool CImageBasket::ContainsAll(const CDirRefTable& wanted) const
 {
-    std::set<LONG> ids;
+    // As adding tells duplicates: one file, whichever data manager made its
+    // entry (ids are numbered per manager, so they cannot tell).
+    std::set<std::u16string> paths;
     for (int i = 0; i < entries.GetCount(); ++i)
-        ids.insert(entries.GetAt(i)->GetUniqueID());
+        paths.insert(imagebasket::PathOf(entries.GetAt(i)));
     for (int i = 0; i < wanted.GetCount(); ++i)
-        if (wanted.GetAt(i).IsNull() || !ids.contains(wanted.GetAt(i)->GetUniqueID()))
+    {
+        const DirEntryRefCountPtr& entry = wanted.GetAt(i);
+        if (entry.IsNull())
             return false;
+        if (const std::u16string path = imagebasket::PathOf(entry); !path.empty() && paths.contains(path))
+            continue;
+        bool found = false;
+        for (int j = 0; j < entries.GetCount() && !found; ++j)
+            found = imagebasket::SameFile(entries.GetAt(j), entry);
+        if (!found)
+            return false;
+    }
     return true;
 }
 

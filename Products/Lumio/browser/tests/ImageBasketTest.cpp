@@ -222,6 +222,16 @@ TEST_F(AnImageBasket, keepsOneOfAnEntryAddedTwiceAndKnowsWhatItHolds)
     EXPECT_EQ(Names(*basket), (std::vector<std::string>{"a.jpg", "b.jpg"}));
     EXPECT_TRUE(basket->ContainsAll(again));
     EXPECT_FALSE(basket->ContainsAll(Entries({"c.jpg"})));
+    // The same file as another data manager's entry (the list's, when the
+    // basket made its own from a saved path): held, though its id differs.
+    CDataManager other(u"", 0);
+    other.Initialize();
+    CDirRefTable elsewhere;
+    elsewhere.Add(other.GetDirEntry(win32::Utf8ToUtf16(Path("pics/b.jpg")).c_str()));
+    ASSERT_FALSE(elsewhere.GetAt(0).IsNull());
+    EXPECT_TRUE(basket->ContainsAll(elsewhere));
+    elsewhere.Add(other.GetDirEntry(win32::Utf8ToUtf16(Path("pics/c.jpg")).c_str()));
+    EXPECT_FALSE(basket->ContainsAll(elsewhere));
     // The entries added last are the selection, the first of them focused.
     EXPECT_EQ(basket->SelectedIndexes(), std::vector<int>{1});
     EXPECT_EQ(basket->GetList()->GetFocusIndex(), 1);
