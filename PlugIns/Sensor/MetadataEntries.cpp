@@ -1,9 +1,13 @@
 // Metadata of the raw plug-in: the file's EXIF with the maker note's offset,
-// the own kind from the picture's XMP companion, and the develop defaults;
-// the encoder entries that keep the own kind in that companion and never
+// what the picture's XMP companion holds over it (EXIF and IPTC values
+// written there, and the own kind), and the develop defaults; the encoder
+// entries that keep the own kind, EXIF and IPTC in that companion and never
 // touch the raw file.
 #include "Sensor.h"
 
+#include "Common/metadata/ExifMetadata.h"
+#include "Common/metadata/IptcMetadata.h"
+#include "Common/metadata/XmpDocument.h"
 #include "Common/metadata/XmpMapping.h"
 #include "Platform/win32/Utf.h"
 #include "PlugIns/VorStdEnc/StdMetadata.h"
@@ -21,10 +25,20 @@ namespace
 {
 const MD_GUID kKindDevelopDefaults = {0x0CC3BF24, 0x0281, 0x11DB, {0x96, 0x2A, 0x00, 0xE0, 0x81, 0x61, 0x16, 0x5F}};
 
-// What the decoder lists for every raw format, and what the encoder takes.
-const MD_GUID kDecoderKinds[] = {vorstd::kKindExif, vorstd::kKindOwn, vorstd::kKindMakerNoteOffset,
-                                 kKindDevelopDefaults};
-const MD_GUID kEncoderKinds[] = {vorstd::kKindOwn};
+// What the decoder lists for every raw format, and what the encoder takes
+// (all of it into the companion).
+const MD_GUID kDecoderKinds[] = {vorstd::kKindExif, vorstd::kKindIptc, vorstd::kKindOwn,
+                                 vorstd::kKindMakerNoteOffset, kKindDevelopDefaults};
+const MD_GUID kEncoderKinds[] = {vorstd::kKindOwn, vorstd::kKindExif, vorstd::kKindIptc};
+
+// The file's own EXIF (with its maker note's offset) and IPTC, before the
+// companion is laid over them.
+struct FileMetadata
+{
+    std::vector<vorstd::ExifValue> exif;
+    uint32_t makerNote = 0;
+    std::vector<vorstd::IptcValue> iptc;
+};
 
 uint32_t Read32(const uint8_t* p, bool little)
 {
@@ -53,7 +67,7 @@ std::string Text(const std::vector<vorstd::ExifValue>& entries, uint16_t tag)
 // The raws whose EXIF lies elsewhere (CRW, RAF, MRW, X3F): the TIFF block
 // they hold, with the entries their own records give where it lacks them.
 // Their make and model go to `make` and `model`. False for another file.
-bool AddContainerExif(Bytes bytes, MD_MetadataList* list, std::string& make, std::string& model)
+bool ContainerMetadata(Bytes bytes, FileMetadata& file, std::string& make, std::string& model)
 {
     const uint8_t* tiff = nullptr;
     size_t size = 0;
@@ -61,10 +75,9 @@ bool AddContainerExif(Bytes bytes, MD_MetadataList* list, std::string& make, std
     std::vector<vorstd::ExifValue> own;
     if (!ContainerExif(bytes, tiff, size, ifd, own))
         return false;
-    uint32_t makerNote = 0;
-    std::vector<vorstd::ExifValue> entries;
+    std::vector<vorstd::ExifValue>& entries = file.exif;
     if (tiff)
-        entries = vorstd::ParseExif(tiff, size, ifd, &makerNote);
+        entries = vorstd::ParseExif(tiff, size, ifd, &file.makerNote);
     for (vorstd::ExifValue& v : own)
     {
         const bool held = std::any_of(entries.begin(), entries.end(),
@@ -74,23 +87,21 @@ bool AddContainerExif(Bytes bytes, MD_MetadataList* list, std::string& make, std
     }
     make = Text(entries, 0x010F);
     model = Text(entries, 0x0110);
-    if (!entries.empty())
-        Add(list, vorstd::NewExifItem(entries));
-    if (makerNote)
-        Add(list, vorstd::NewWordItem(vorstd::kKindMakerNoteOffset, makerNote));
     return true;
 }
 
 // The TIFF-based raws (CR2, NEF, PEF, ARW, DNG, and ORF and RW2 with their
 // own magic numbers) carry EXIF in their first directory; the others in
-// blocks or records of their own.
-void AddExif(Bytes bytes, MD_MetadataList* list, std::string& make, std::string& model)
+// blocks or records of their own. The EXIF and IPTC go to `file`; the
+// file's other items (a comment) to the list.
+void ReadRawMetadata(Bytes bytes, MD_MetadataList* list, FileMetadata& file, std::string& make,
+                     std::string& model)
 {
     vorstd::FoundMetadata found;
     if (vorstd::ReadFileMetadata(bytes.data(), bytes.size(), 0, found) != 0)
     {
         found = vorstd::FoundMetadata();
-        if (AddContainerExif(bytes, list, make, model))
+        if (ContainerMetadata(bytes, file, make, model))
             return;
         const bool little = bytes.size() >= 8 && bytes[0] == 'I' && bytes[1] == 'I';
         const bool big = bytes.size() >= 8 && bytes[0] == 'M' && bytes[1] == 'M';
@@ -100,22 +111,107 @@ void AddExif(Bytes bytes, MD_MetadataList* list, std::string& make, std::string&
         found.exifSize = bytes.size();
         found.exifIfd = Read32(bytes.data() + 4, little);
     }
+    if (found.exif)
+        file.exif = vorstd::ParseExif(found.exif, found.exifSize, found.exifIfd, &file.makerNote);
+    if (!found.iptc.empty())
+        file.iptc = vorstd::ParseIptc(found.iptc.data(), found.iptc.size());
+    found.exif = nullptr;
+    found.iptc.clear();
     // The own kind comes from the companion only; the raw file's XMP and
     // colour profile are the camera's.
     found.xmp.clear();
     vorstd::AddFoundItems(found, list);
 }
 
-void AddOwnFromCompanion(const std::string& path, MD_MetadataList* list)
+std::vector<vorstd::ExifValue>::iterator FindTag(std::vector<vorstd::ExifValue>& entries, uint16_t tag)
 {
-    if (path.empty())
+    return std::find_if(entries.begin(), entries.end(), [&](const vorstd::ExifValue& e) { return e.tag == tag; });
+}
+
+// The EXIF values the companion holds otherwise than the file (the edits
+// written there) laid over the file's entries. What the file gives is
+// compared as the companion would hold it: the file's entries written into
+// a document of their own and read back.
+void LayCompanionExif(const XmpDocument& companion, std::vector<vorstd::ExifValue>& entries)
+{
+    std::vector<std::unique_ptr<ExifMetadataItem>> items;
+    for (const vorstd::ExifValue& e : entries)
+    {
+        items.push_back(std::make_unique<ExifMetadataItem>(e.tag, e.type, e.bytes.data(), int(e.bytes.size())));
+        if (items.size() > 1)
+            items[items.size() - 2]->next = items.back().get();
+    }
+    XmpDocument own;
+    int counter = 0;
+    if (!items.empty())
+        WriteExifToXmp(items.front().get(), own, counter);
+    const std::vector<XmpExifValue> fileValues = ReadExifFromXmp(own);
+    for (const XmpExifValue& v : ReadExifFromXmp(companion))
+    {
+        const auto same = std::find_if(fileValues.begin(), fileValues.end(),
+                                       [&](const XmpExifValue& f) { return f.tag == v.tag; });
+        if (same != fileValues.end() && same->texts == v.texts)
+            continue;
+        const auto held = FindTag(entries, v.tag);
+        const uint16_t type = held != entries.end() ? held->type : v.type;
+        if (!type)
+            continue;
+        ExifMetadataItem item(v.tag, type);
+        if (!(v.list ? item.SetFromTextList(v.texts) : item.SetFromText(v.texts.front().c_str())) ||
+            !item.GetValuePtr())
+            continue;
+        vorstd::ExifValue value;
+        value.tag = v.tag;
+        value.type = type;
+        value.count = item.count;
+        value.bytes.assign(item.GetValuePtr(), item.GetValuePtr() + item.ValueSize());
+        if (held != entries.end())
+            *held = std::move(value);
+        else
+            entries.push_back(std::move(value));
+    }
+}
+
+// The IPTC data sets of the companion in place of the file's of the same
+// number; UTF-8, marked so when a text needs it.
+void LayCompanionIptc(const XmpDocument& companion, std::vector<vorstd::IptcValue>& sets)
+{
+    bool wide = false;
+    for (XmpIptcDataSet& d : ReadIptcFromXmp(companion))
+    {
+        for (const std::string& v : d.values)
+            wide = wide || std::any_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        const auto held = std::find_if(sets.begin(), sets.end(), [&](const vorstd::IptcValue& s) { return s.key == d.key; });
+        if (held != sets.end())
+            held->values = std::move(d.values);
+        else
+            sets.push_back(vorstd::IptcValue{d.key, std::move(d.values)});
+    }
+    const bool marked = std::any_of(sets.begin(), sets.end(),
+                                    [](const vorstd::IptcValue& s) { return s.key == IptcCodedCharacterSet; });
+    if (wide && !marked)
+        sets.insert(sets.begin(), vorstd::IptcValue{IptcCodedCharacterSet, {kIptcUtf8Mark}});
+}
+
+// The companion's packet (empty without one) laid over the file's EXIF and
+// IPTC. A companion that does not parse gives nothing.
+void LayCompanion(const std::vector<uint8_t>& packet, FileMetadata& file)
+{
+    if (packet.empty())
         return;
-    std::vector<uint8_t> packet;
-    if (!vorstd::ReadWholeFile(CompanionOf(path), packet) || packet.empty())
-        return;
-    const std::vector<vorstd::IptcValue> own = vorstd::ReadOwnFromXmp(packet);
-    if (!own.empty())
-        Add(list, vorstd::NewOwnItem(own));
+    try
+    {
+        XmpDocument companion;
+        if (companion.Parse(reinterpret_cast<const char*>(packet.data()), packet.size()))
+        {
+            LayCompanionExif(companion, file.exif);
+            LayCompanionIptc(companion, file.iptc);
+        }
+    }
+    catch (const XmpError&)
+    {
+        // The toolkit failed: the file's own values stand.
+    }
 }
 
 bool KnownFormat(uint32_t formatId)
@@ -136,7 +232,7 @@ int32_t SetMetadata(const std::string& path, MD_MetadataList* list)
     const std::string companion = CompanionOf(path);
     try
     {
-        if (UpdateXmpCompanion(win32::Utf8ToUtf16(companion), list))
+        if (UpdateXmpCompanion(win32::Utf8ToUtf16(companion), list, SharedXmpRule::EditedExifWritten))
             return 0;
     }
     catch (const std::exception&)
@@ -230,8 +326,23 @@ LPX_EXPORT int32_t IDP_GetMetadataList(LPX_HANDLE image, int32_t page, int32_t, 
     {
         std::string make = open.developer->Make(), model = open.developer->Model();
         std::string fileMake, fileModel;
-        AddExif(open.Contents(), list, fileMake, fileModel);
-        AddOwnFromCompanion(open.path, list);
+        FileMetadata file;
+        ReadRawMetadata(open.Contents(), list, file, fileMake, fileModel);
+        std::vector<uint8_t> packet;
+        if (!open.path.empty() && !vorstd::ReadWholeFile(CompanionOf(open.path), packet))
+            packet.clear();
+        LayCompanion(packet, file);
+        if (!file.exif.empty())
+            Add(list, vorstd::NewExifItem(file.exif));
+        if (file.makerNote)
+            Add(list, vorstd::NewWordItem(vorstd::kKindMakerNoteOffset, file.makerNote));
+        if (!file.iptc.empty())
+            Add(list, vorstd::NewIptcItem(file.iptc));
+        // The own kind comes from the companion only.
+        if (const std::vector<vorstd::IptcValue> own = packet.empty() ? std::vector<vorstd::IptcValue>()
+                                                                       : vorstd::ReadOwnFromXmp(packet);
+            !own.empty())
+            Add(list, vorstd::NewOwnItem(own));
         // A camera LibRaw does not know is named as its file names it.
         if (!open.pixelsReadable || (make.empty() && model.empty()))
             make = fileMake, model = fileModel;

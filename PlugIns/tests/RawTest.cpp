@@ -8,6 +8,8 @@
 #include "PlugIns/fuzz/DecoderSequence.h"
 
 #include "Common/imaging/DecoderRawInfo.h"
+#include "Common/metadata/ExifMetadata.h"
+#include "Common/metadata/IptcMetadata.h"
 #include "Common/plugins/PlugInHost.h"
 
 #include <dlfcn.h>
@@ -488,7 +490,6 @@ TEST_F(TheRawPlugIn, writesOwnMetadataIntoTheCompanionOnlyAndRefusesAReadOnlyOne
     const std::string before = Sha256(copy);
     ASSERT_EQ(rawEncoder.Load(), PLUGIN_LOADED);
     EXPECT_TRUE(rawEncoder.SupportsMetadataKind(kCr2Id, MDKIND_VOR));
-    EXPECT_FALSE(rawEncoder.SupportsMetadataKind(kCr2Id, MDKIND_EXIF));
 
     // The file's list with a new own item, as the host hands it over.
     CMetadataList* list = ListOf(copy);
@@ -516,6 +517,144 @@ TEST_F(TheRawPlugIn, writesOwnMetadataIntoTheCompanionOnlyAndRefusesAReadOnlyOne
     EXPECT_EQ(Sha256(copy), before);
     ::chmod(companion.c_str(), 0644);
     list->Release();
+}
+
+// EXIF and IPTC values as the host writes one field: the file's list with
+// the kind's table, one value changed, in place of its item. They go into
+// the companion in the standard properties other programs read; the raw
+// file is never written; the decoder gives them back over the file's own
+// values, whose other entries stay as the file holds them.
+TEST_F(TheRawPlugIn, writesExifAndIptcIntoTheCompanionAndGivesThemBackOverTheFile)
+{
+    const std::string copy = File("IMG_5952.CR2");
+    const std::string companion = File("IMG_5952.xmp");
+    ASSERT_EQ(Shell("cp " + Quote(kCr2) + " " + Quote(copy)), 0);
+    const std::string before = Sha256(copy);
+    ASSERT_EQ(rawEncoder.Load(), PLUGIN_LOADED);
+    EXPECT_TRUE(rawEncoder.SupportsMetadataKind(kCr2Id, MDKIND_EXIF));
+    EXPECT_TRUE(rawEncoder.SupportsMetadataKind(kCr2Id, MDKIND_IPTC));
+    const std::u16string path = win32::Utf8ToUtf16(copy);
+
+    // The file's own EXIF entries, as bytes by tag.
+    const auto exifOf = [&](CMetadataList* list) {
+        std::map<uint16_t, std::vector<uint8_t>> entries;
+        ExifMetadata table(static_cast<const MD_ExifEntry*>(FindMetadataItemByKey(list, MDKIND_EXIF)));
+        for (int i = 0; i < table.GetCount(); ++i)
+        {
+            const ExifMetadataItem* e = table.GetAt(i);
+            const uint8_t* p = e->GetValuePtr();
+            entries[e->tag] = p ? std::vector<uint8_t>(p, p + e->ValueSize()) : std::vector<uint8_t>();
+        }
+        return entries;
+    };
+    const auto exifText = [&](CMetadataList* list, uint16_t tag) {
+        ExifMetadata table(static_cast<const MD_ExifEntry*>(FindMetadataItemByKey(list, MDKIND_EXIF)));
+        std::string text;
+        const ExifMetadataItem* e = table.Find(tag);
+        return e && e->GetText(text) ? text : std::string("(none)");
+    };
+    const auto iptcTexts = [&](CMetadataList* list, uint32_t key) {
+        IptcMetadata table(static_cast<const MD_TextEntry*>(FindMetadataItemByKey(list, MDKIND_IPTC)));
+        std::vector<std::string> texts;
+        if (const IptcMetadataItem* e = table.Find(key))
+            texts = e->Values();
+        return texts;
+    };
+    CMetadataList* list = ListOf(copy);
+    ASSERT_NE(list, nullptr);
+    const std::map<uint16_t, std::vector<uint8_t>> own = exifOf(list);
+    ASSERT_GT(own.size(), 20u);
+    EXPECT_EQ(FindMetadataItemByKey(list, MDKIND_IPTC), nullptr) << "the camera wrote no IPTC";
+    list->Release();
+
+    const auto writeExif = [&](uint16_t tag, const char* text) {
+        CMetadataList* held = ListOf(copy);
+        ExifMetadata table(static_cast<const MD_ExifEntry*>(FindMetadataItemByKey(held, MDKIND_EXIF)));
+        ExifMetadataItem* e = table.Find(tag);
+        if (!e)
+            table.Add(e = new ExifMetadataItem(tag, ExifAscii));
+        EXPECT_TRUE(e->SetFromText(text));
+        table.Sort();
+        auto* item = new CExifMetadataItem(table.ToItemList());
+        held->Add(item);
+        item->vtbl->Release(item);
+        const int32_t result = rawEncoder.SetMetadataList(path.c_str(), 0, held, nullptr);
+        held->Release();
+        return result;
+    };
+    const auto writeIptc = [&](uint32_t key, const std::vector<std::u16string>& values) {
+        CMetadataList* held = ListOf(copy);
+        IptcMetadata table(static_cast<const MD_TextEntry*>(FindMetadataItemByKey(held, MDKIND_IPTC)));
+        IptcMetadataItem* e = table.Find(key);
+        if (!e)
+            table.Add(e = new IptcMetadataItem(key));
+        StringTable texts;
+        texts.SetOwnsItems(1);
+        for (const std::u16string& v : values)
+        {
+            auto* t = new WCHAR[v.size() + 1];
+            std::copy(v.begin(), v.end(), t);
+            t[v.size()] = 0;
+            texts.Add(t);
+        }
+        EXPECT_TRUE(values.size() == 1 ? e->SetText(values[0].c_str()) : e->SetValues(texts));
+        table.MarkUtf8WhenNeeded();
+        table.Sort();
+        auto* item = new CIptcMetadataItem(table.ToItemList());
+        held->Add(item);
+        item->vtbl->Release(item);
+        const int32_t result = rawEncoder.SetMetadataList(path.c_str(), 0, held, nullptr);
+        held->Release();
+        return result;
+    };
+    const auto xmp = [&](const std::string& tag) { return Output("exiftool -s3 -" + tag + " " + Quote(companion)); };
+
+    EXPECT_EQ(writeExif(ExifTagArtist, "Ann Lee"), 0);
+    EXPECT_EQ(writeExif(ExifTagDateTimeOriginal, "2010:08:01 09:30:00"), 0);
+    const uint32_t headline = 105u << 16 | 2u;
+    EXPECT_EQ(writeIptc(headline, {u"Hafen im Morgengrauen, Möwen"}), 0);
+    EXPECT_EQ(writeIptc(IptcKeywords, {u"gull", u"sea"}), 0);
+    EXPECT_EQ(Sha256(copy), before) << "the raw file is never written";
+    ASSERT_TRUE(Exists(companion));
+    EXPECT_FALSE(Exists(copy + ".xmp"));
+    const std::string all = Output("exiftool -XMP:all -s " + Quote(companion));
+    EXPECT_NE(all.find("Creator                         : Ann Lee"), std::string::npos) << all;
+    EXPECT_EQ(xmp("XMP-photoshop:Headline"), "Hafen im Morgengrauen, Möwen\n");
+    EXPECT_EQ(xmp("XMP-dc:Subject"), "gull, sea\n");
+    EXPECT_EQ(xmp("XMP-exif:DateTimeOriginal").substr(0, 19), "2010:08:01 09:30:00");
+    EXPECT_EQ(xmp("XMP-tiff:Model"), "Canon EOS 30D\n");
+
+    // Given back over the file's values; every other entry as the file holds it.
+    list = ListOf(copy);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(exifText(list, ExifTagArtist), "Ann Lee");
+    EXPECT_EQ(exifText(list, ExifTagDateTimeOriginal), "2010:08:01 09:30:00");
+    EXPECT_EQ(iptcTexts(list, headline), std::vector<std::string>{"Hafen im Morgengrauen, Möwen"});
+    EXPECT_EQ(iptcTexts(list, IptcKeywords), (std::vector<std::string>{"gull", "sea"}));
+    EXPECT_EQ(iptcTexts(list, IptcCodedCharacterSet), std::vector<std::string>{kIptcUtf8Mark});
+    std::map<uint16_t, std::vector<uint8_t>> read = exifOf(list);
+    list->Release();
+    for (const auto& [tag, bytes] : own)
+        if (tag != ExifTagDateTimeOriginal)
+            EXPECT_EQ(read[tag], bytes) << std::hex << tag;
+
+    // A second edit of the artist is written over the first; the by-line,
+    // which shares its property, then follows an IPTC edit, as EXIF does.
+    EXPECT_EQ(writeExif(ExifTagArtist, "Bo Berg"), 0);
+    EXPECT_EQ(xmp("XMP-dc:Creator"), "Bo Berg\n");
+    EXPECT_EQ(writeIptc(80u << 16 | 2u, {u"Cy Dahl"}), 0);
+    EXPECT_EQ(xmp("XMP-dc:Creator"), "Cy Dahl\n");
+    list = ListOf(copy);
+    EXPECT_EQ(exifText(list, ExifTagArtist), "Cy Dahl");
+    EXPECT_EQ(iptcTexts(list, headline), std::vector<std::string>{"Hafen im Morgengrauen, Möwen"});
+    list->Release();
+
+    // A value another program put into the companion is read as well.
+    ASSERT_EQ(Shell("exiftool -q -overwrite_original -XMP-photoshop:City=Bonn " + Quote(companion)), 0);
+    list = ListOf(copy);
+    EXPECT_EQ(iptcTexts(list, IptcCity), std::vector<std::string>{"Bonn"});
+    list->Release();
+    EXPECT_EQ(Sha256(copy), before);
 }
 
 TEST_F(TheRawPlugIn, givesTheEmbeddedPreviewInModeFourAndWhereItCoversTheBox)

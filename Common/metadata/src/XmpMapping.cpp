@@ -9,9 +9,12 @@
 #include "Common/plugins/MetadataList.h"
 #include "Common/plugins/OwnXmpProperties.h"
 #include "Platform/win32/Files.h"
+#include "Platform/win32/Time.h"
 #include "Platform/win32/Utf.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -254,6 +257,109 @@ bool HeldBack(const XmpDocument& xmp, uint16_t tag)
     }
 }
 
+// The properties EXIF and IPTC share: the EXIF tag, the IPTC data set
+// beside it (0: none) and the property both are written to.
+struct SharedProperty
+{
+    uint16_t tag;
+    uint32_t key;
+    const char* ns;
+    const char* path;
+};
+
+const SharedProperty kSharedProperties[] = {
+    {ExifTagImageDescription, Key(2, 120), kNsDc, "dc:description"},
+    {ExifTagCopyright, Key(2, 116), kNsDc, "dc:rights"},
+    {ExifTagArtist, Key(2, 80), kNsDc, "dc:creator"},
+    {ExifTagSoftware, 0, kNsXap, "xmp:CreatorTool"},
+};
+
+// What a shared property holds as one text: the default item of a language
+// alternative, the first creator (or a simple text there), a simple text.
+std::string SharedText(const XmpDocument& xmp, const SharedProperty& p)
+{
+    std::string text;
+    if (p.tag == ExifTagArtist)
+    {
+        const std::vector<std::string> items = xmp.GetArray(p.ns, p.path);
+        if (!items.empty())
+            return items.front();
+        xmp.GetText(p.ns, p.path, text);
+        return text;
+    }
+    if (p.tag == ExifTagSoftware)
+        xmp.GetText(p.ns, p.path, text);
+    else
+        xmp.GetLocalized(p.ns, p.path, text);
+    return text;
+}
+
+// Whether the chain's entries are UTF-8 by their 1:90 mark.
+bool IptcUtf8Marked(const MD_TextEntry* first)
+{
+    bool marked = false;
+    for (const MD_TextEntry* e = first; e; e = e->next)
+        if (e->key == IptcCodedCharacterSet)
+        {
+            IptcMetadataItem mark(*e);
+            const std::vector<std::string> v = mark.Values();
+            marked = marked || (v.size() == 1 && v[0] == kIptcUtf8Mark);
+        }
+    return marked;
+}
+
+// The texts of an IPTC entry in UTF-8.
+std::vector<std::string> IptcTexts(const MD_TextEntry& e, bool marked)
+{
+    IptcMetadataItem item(e);
+    item.SetUtf8Marked(marked);
+    StringTable wide;
+    std::vector<std::string> values;
+    if (item.GetValues(wide))
+        for (int i = 0; i < wide.GetCount(); ++i)
+            values.push_back(win32::Utf16ToUtf8(wide.GetAt(i) ? wide.GetAt(i) : u""));
+    return values;
+}
+
+// The EXIF tags whose values are written over what the document holds for
+// them: under the raw companion's rule, those edited (differing from the
+// document) whose IPTC neighbour was not edited as well.
+std::vector<uint16_t> ExifWrittenOver(const XmpDocument& xmp, const MD_TextEntry* iptc, bool hasIptc,
+                                      const MD_ExifEntry* exif)
+{
+    std::vector<uint16_t> over;
+    const bool marked = IptcUtf8Marked(iptc);
+    for (const SharedProperty& p : kSharedProperties)
+    {
+        std::string edited;
+        bool found = false;
+        for (const MD_ExifEntry* e = exif; e && !found; e = e->next)
+            if (e->tag == p.tag)
+            {
+                const ExifMetadataItem item(*e);
+                found = item.GetText(edited);
+            }
+        const std::string held = SharedText(xmp, p);
+        if (!found || edited.empty() || XmpText(edited) == held)
+            continue;
+        bool iptcEdited = false;
+        for (const MD_TextEntry* e = hasIptc ? iptc : nullptr; e && p.key && !iptcEdited; e = e->next)
+            if (e->key == p.key)
+            {
+                const std::vector<std::string> values = IptcTexts(*e, marked);
+                iptcEdited = (values.empty() ? std::string() : values.front()) != held;
+            }
+        if (!iptcEdited)
+            over.push_back(p.tag);
+    }
+    return over;
+}
+
+// The EXIF writer; the tags in writtenOver are written whatever the
+// document holds for them.
+void WriteExifEntries(const MD_ExifEntry* first, XmpDocument& xmp, int& counter,
+                      const std::vector<uint16_t>& writtenOver);
+
 bool IsRationalType(uint16_t type)
 {
     return type == ExifRational || type == ExifSRational;
@@ -370,14 +476,7 @@ bool WriteCompanion(const std::u16string& companion, const std::string& text)
 void WriteIptcToXmp(const MD_TextEntry* first, XmpDocument& xmp, int& counter)
 {
     // The mark 1:90 makes every text UTF-8.
-    bool marked = false;
-    for (const MD_TextEntry* e = first; e; e = e->next)
-        if (e->key == IptcCodedCharacterSet)
-        {
-            IptcMetadataItem mark(*e);
-            const std::vector<std::string> v = mark.Values();
-            marked = marked || (v.size() == 1 && v[0] == kIptcUtf8Mark);
-        }
+    const bool marked = IptcUtf8Marked(first);
     SYSTEMTIME created{};
     int zone = 0;
     for (const MD_TextEntry* e = first; e; e = e->next)
@@ -409,11 +508,7 @@ void WriteIptcToXmp(const MD_TextEntry* first, XmpDocument& xmp, int& counter)
         const IptcRule* rule = FindRule(kIptcRules, e->key);
         if (!rule)
             continue;
-        StringTable wide;
-        std::vector<std::string> values;
-        if (item.GetValues(wide))
-            for (int i = 0; i < wide.GetCount(); ++i)
-                values.push_back(win32::Utf16ToUtf8(wide.GetAt(i) ? wide.GetAt(i) : u""));
+        const std::vector<std::string> values = IptcTexts(*e, marked);
         const std::string one = values.empty() ? std::string() : values.front();
         switch (rule->form)
         {
@@ -459,6 +554,14 @@ void WriteVorToXmp(const MD_TextEntry* first, XmpDocument& xmp, int& counter)
 
 void WriteExifToXmp(const MD_ExifEntry* first, XmpDocument& xmp, int& counter)
 {
+    WriteExifEntries(first, xmp, counter, {});
+}
+
+namespace
+{
+void WriteExifEntries(const MD_ExifEntry* first, XmpDocument& xmp, int& counter,
+                      const std::vector<uint16_t>& writtenOver)
+{
     const std::vector<std::unique_ptr<ExifMetadataItem>> items = ExifItems(first);
     std::vector<const ExifMetadataItem*> list;
     for (const auto& item : items)
@@ -487,7 +590,8 @@ void WriteExifToXmp(const MD_ExifEntry* first, XmpDocument& xmp, int& counter)
             WriteExifValueBag(xmp, rule->ns, rule->path, *e, counter);
             break;
         case ExifForm::Text:
-            if (!HeldBack(xmp, e->tag))
+            if (std::find(writtenOver.begin(), writtenOver.end(), e->tag) != writtenOver.end() ||
+                !HeldBack(xmp, e->tag))
                 WriteExifText(xmp, rule->ns, rule->path, *e, counter);
             break;
         case ExifForm::Flash:
@@ -539,8 +643,9 @@ void WriteExifToXmp(const MD_ExifEntry* first, XmpDocument& xmp, int& counter)
     if (digitized)
         WriteExifDate(xmp, kNsExif, "exif:DateTimeDigitized", *digitized, subSeconds[2], counter);
 }
+} // namespace
 
-bool WriteMetadataToXmp(MD_MetadataList* list, const char* existing, std::string& out)
+bool WriteMetadataToXmp(MD_MetadataList* list, const char* existing, std::string& out, SharedXmpRule rule)
 {
     if (!list)
         return false;
@@ -555,13 +660,18 @@ bool WriteMetadataToXmp(MD_MetadataList* list, const char* existing, std::string
     XmpDocument xmp;
     if (existing)
         xmp.Parse(existing, std::strlen(existing));
+    // Settled on the document as it was, before the IPTC writer sets the
+    // shared properties.
+    const std::vector<uint16_t> writtenOver = rule == SharedXmpRule::EditedExifWritten && hasExif
+                                                  ? ExifWrittenOver(xmp, iptc, hasIptc, exif)
+                                                  : std::vector<uint16_t>();
     int counter = 0;
     if (hasIptc)
         WriteIptcToXmp(iptc, xmp, counter);
     if (hasOwn)
         WriteVorToXmp(own, xmp, counter);
     if (hasExif)
-        WriteExifToXmp(exif, xmp, counter);
+        WriteExifEntries(exif, xmp, counter, writtenOver);
     if (counter <= 0)
         return false;
     out = xmp.Serialize();
@@ -581,10 +691,10 @@ bool UpdateXmpSidecar(const WCHAR* imagePath, MD_MetadataList* list)
     std::u16string companion;
     if (!CompanionPathOf(imagePath, companion))
         return false;
-    return UpdateXmpCompanion(companion, list);
+    return UpdateXmpCompanion(companion, list, SharedXmpRule::DocumentFirst);
 }
 
-bool UpdateXmpCompanion(const std::u16string& companion, MD_MetadataList* list)
+bool UpdateXmpCompanion(const std::u16string& companion, MD_MetadataList* list, SharedXmpRule rule)
 {
     if (companion.empty() || companion.size() >= kCompanionPathLimit)
         return false;
@@ -595,7 +705,7 @@ bool UpdateXmpCompanion(const std::u16string& companion, MD_MetadataList* list)
     // Up to the first NUL, as a text.
     content.resize(std::strlen(content.c_str()));
     std::string written;
-    if (!WriteMetadataToXmp(list, read ? content.c_str() : nullptr, written))
+    if (!WriteMetadataToXmp(list, read ? content.c_str() : nullptr, written, rule))
     {
         // Nothing new: the companion keeps its content; an empty one goes.
         if (read && content.empty())
@@ -673,4 +783,163 @@ bool ParseXmpPacket(const char* text, CMetadataItem** item)
         return false;
     ReadVorFromXmp(xmp, item);
     return true;
+}
+
+namespace
+{
+constexpr size_t kIptcTimeText = 40;
+constexpr size_t kExifDateText = 48;
+constexpr int kZoneMinutesPerHour = 60;
+constexpr int64_t kTicksPerZoneMinute = 600000000LL;
+constexpr unsigned kFlashReturnShift = 1, kFlashModeShift = 3;
+constexpr unsigned kFlashFired = 0x01, kFlashFunction = 0x20, kFlashRedEye = 0x40;
+
+// A language alternative, a simple text or an array's items, without empty ones.
+std::vector<std::string> PropertyTexts(const XmpDocument& xmp, const char* ns, const char* path, bool array,
+                                       bool localized)
+{
+    std::vector<std::string> texts;
+    std::string text;
+    if (array)
+    {
+        for (std::string& item : xmp.GetArray(ns, path))
+            if (!item.empty())
+                texts.push_back(std::move(item));
+        if (texts.empty() && xmp.GetText(ns, path, text) && !text.empty())
+            texts.push_back(text);
+        return texts;
+    }
+    if ((localized ? xmp.GetLocalized(ns, path, text) : xmp.GetText(ns, path, text)) && !text.empty())
+        texts.push_back(text);
+    return texts;
+}
+
+// photoshop:DateCreated as the date and time created in local time.
+void ReadIptcDateCreated(const XmpDocument& xmp, std::vector<XmpIptcDataSet>& out)
+{
+    std::string text;
+    SYSTEMTIME t{};
+    int bias = 0;
+    if (!xmp.GetText(kNsPhotoshop, "photoshop:DateCreated", text) || !ParseXmpDate(text.c_str(), &t, &bias) ||
+        t.wYear == 0)
+        return;
+    const size_t at = text.find_first_of("Tt");
+    const bool timed = at != std::string::npos;
+    const bool zoned = timed && text.find_first_of("Zz+-", at) != std::string::npos;
+    if (zoned)
+    {
+        // To UTC, then to the machine's local time.
+        FILETIME written{}, local{};
+        t.wMilliseconds = 0;
+        if (!SystemTimeToFileTime(&t, &written))
+            return;
+        const FILETIME utc = win32::FileTimeFromUInt64(
+            win32::FileTimeToUInt64(written) + uint64_t(int64_t(bias) * kTicksPerZoneMinute));
+        if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &t))
+            return;
+    }
+    char date[kIptcTimeText];
+    std::snprintf(date, sizeof date, "%04u%02u%02u", unsigned(t.wYear), unsigned(t.wMonth), unsigned(t.wDay));
+    out.push_back({IptcDateCreated, {date}});
+    if (!timed)
+        return;
+    const int zone = zoned ? ZoneOffsetAt(t) : 0;
+    const int magnitude = zone < 0 ? -zone : zone;
+    char time[kIptcTimeText];
+    std::snprintf(time, sizeof time, "%02u%02u%02u%c%02d%02d", unsigned(t.wHour), unsigned(t.wMinute),
+                  unsigned(t.wSecond), zone < 0 ? '-' : '+', magnitude / kZoneMinutesPerHour,
+                  magnitude % kZoneMinutesPerHour);
+    out.push_back({IptcTimeCreated, {time}});
+}
+
+bool IsTrue(const std::string& text)
+{
+    return text == "True" || text == "true" || text == "1";
+}
+} // namespace
+
+std::vector<XmpIptcDataSet> ReadIptcFromXmp(const XmpDocument& xmp)
+{
+    std::vector<XmpIptcDataSet> sets;
+    for (const IptcRule& r : kIptcRules)
+    {
+        const bool array = r.form == IptcForm::Bag || r.form == IptcForm::Seq;
+        std::vector<std::string> texts = PropertyTexts(xmp, r.ns, r.path, array, r.form == IptcForm::Alternative);
+        if (!texts.empty())
+            sets.push_back({r.key, std::move(texts)});
+    }
+    ReadIptcDateCreated(xmp, sets);
+    return sets;
+}
+
+std::vector<XmpExifValue> ReadExifFromXmp(const XmpDocument& xmp)
+{
+    std::vector<XmpExifValue> values;
+    for (const ExifRule& r : kExifRules)
+    {
+        if (!r.ns)
+            continue;
+        XmpExifValue v;
+        v.tag = r.tag;
+        switch (r.form)
+        {
+        case ExifForm::Value:
+            v.texts = PropertyTexts(xmp, r.ns, r.path, /*array=*/false, /*localized=*/false);
+            break;
+        case ExifForm::Bag:
+            v.list = true;
+            v.texts = PropertyTexts(xmp, r.ns, r.path, /*array=*/true, /*localized=*/false);
+            break;
+        case ExifForm::Text:
+        {
+            const bool localized = r.tag == ExifTagImageDescription || r.tag == ExifTagCopyright ||
+                                   r.tag == ExifTagUserComment;
+            v.texts = PropertyTexts(xmp, r.ns, r.path, /*array=*/r.tag == ExifTagArtist, localized);
+            // The first creator only, as the writer gives it.
+            if (v.texts.size() > 1)
+                v.texts.resize(1);
+            const bool version = r.tag == ExifTagExifVersion || r.tag == ExifTagFlashpixVersion;
+            v.type = r.tag == ExifTagUserComment ? uint16_t(ExifUndefined) : version ? 0 : uint16_t(ExifAscii);
+            break;
+        }
+        case ExifForm::Date:
+        {
+            std::string text;
+            SYSTEMTIME t{};
+            int bias = 0;
+            if (xmp.GetText(r.ns, r.path, text) && ParseXmpDate(text.c_str(), &t, &bias) && t.wYear != 0)
+            {
+                char date[kExifDateText];
+                std::snprintf(date, sizeof date, "%04u:%02u:%02u %02u:%02u:%02u", unsigned(t.wYear),
+                              unsigned(t.wMonth), unsigned(t.wDay), unsigned(t.wHour), unsigned(t.wMinute),
+                              unsigned(t.wSecond));
+                v.texts.push_back(date);
+            }
+            v.type = ExifAscii;
+            break;
+        }
+        case ExifForm::Flash:
+        {
+            std::string fired, ret, mode, function, redEye;
+            if (!xmp.GetText(kNsExif, "exif:Flash/exif:Fired", fired))
+                break;
+            xmp.GetText(kNsExif, "exif:Flash/exif:Return", ret);
+            xmp.GetText(kNsExif, "exif:Flash/exif:Mode", mode);
+            xmp.GetText(kNsExif, "exif:Flash/exif:Function", function);
+            xmp.GetText(kNsExif, "exif:Flash/exif:RedEyeMode", redEye);
+            const unsigned value = (IsTrue(fired) ? kFlashFired : 0) |
+                                   (unsigned(std::atoi(ret.c_str()) & 3) << kFlashReturnShift) |
+                                   (unsigned(std::atoi(mode.c_str()) & 3) << kFlashModeShift) |
+                                   (IsTrue(function) ? kFlashFunction : 0) | (IsTrue(redEye) ? kFlashRedEye : 0);
+            v.texts.push_back(std::to_string(value));
+            v.type = ExifShort;
+            break;
+        }
+        default:
+            break;
+        }
+        if (!v.texts.empty())
+            values.push_back(std::move(v));
+    }
+    return values;
 }

@@ -333,6 +333,102 @@ TEST(TheXmpWriters, giveWayAsTheSourcesRankAndKeepWhatTheyDoNotTouch)
     }
 }
 
+// The readers give back what the writers wrote, in the entries' own forms:
+// IPTC texts, bags and the date created in local time with its zone; EXIF
+// values as the entries' texts, dates, the flash's number and bags.
+TEST(TheXmpReaders, giveBackWhatTheWritersWroteInTheEntriesForms)
+{
+    MachineZone berlin("Europe/Berlin");
+    ListBuilder list;
+    list.Iptc({{kCaption, {"Sunset"}},
+               {kKeywords, {"harbour", "boats"}},
+               {kCity, {"Kiel"}},
+               {kDateCreated, {"20080702"}},
+               {kTimeCreated, {"103000+0200"}}})
+        .Exif(Entries(Rationals(ExifTagExposureTime, {{1, 60}}), Shorts(ExifTagIsoSpeed, {100, 200}),
+                      Shorts(ExifTagFlash, {0x19}), Ascii(ExifTagModel, "EOS 30D"),
+                      Ascii(ExifTagDateTimeOriginal, "2010:08:01 09:30:00"), Ascii(ExifTagArtist, "Ann")));
+    const auto doc = Written(list.Get());
+    std::map<uint32_t, std::string> iptc;
+    for (const XmpIptcDataSet& d : ReadIptcFromXmp(*doc))
+        iptc[d.key] = Join(d.values);
+    EXPECT_EQ(iptc, (std::map<uint32_t, std::string>{{kCaption, "Sunset"},
+                                                     {kKeywords, "harbour|boats"},
+                                                     {kByLine, "Ann"},
+                                                     {kCity, "Kiel"},
+                                                     {kDateCreated, "20080702"},
+                                                     {kTimeCreated, "103000+0200"}}));
+    std::map<uint16_t, std::string> exif;
+    for (const XmpExifValue& v : ReadExifFromXmp(*doc))
+        exif[v.tag] = (v.list ? "bag " : "") + Join(v.texts) + " type " + std::to_string(v.type);
+    EXPECT_EQ(exif[ExifTagExposureTime], "1/60 type 0");
+    EXPECT_EQ(exif[ExifTagIsoSpeed], "bag 100|200 type 0");
+    EXPECT_EQ(exif[ExifTagFlash], "25 type 3");
+    EXPECT_EQ(exif[ExifTagModel], "EOS 30D type 2");
+    EXPECT_EQ(exif[ExifTagDateTimeOriginal], "2010:08:01 09:30:00 type 2");
+    EXPECT_EQ(exif[ExifTagArtist], "Ann type 2");
+    EXPECT_EQ(exif[ExifTagImageDescription], "Sunset type 2") << "the caption shares its property";
+    // Each value turns back into the entry it came from.
+    ExifMetadataItem exposure(ExifTagExposureTime, ExifRational);
+    ASSERT_TRUE(exposure.SetFromText("1/60"));
+    uint32_t parts[2] = {};
+    std::memcpy(parts, exposure.GetValuePtr(), sizeof parts);
+    EXPECT_EQ(parts[0], 1u);
+    EXPECT_EQ(parts[1], 60u);
+
+    // A date another program wrote with its own zone, read in the machine's.
+    XmpDocument other;
+    other.SetText(kNsPhotoshop, "photoshop:DateCreated", "2008-01-02T22:30:00-05:00");
+    iptc.clear();
+    for (const XmpIptcDataSet& d : ReadIptcFromXmp(other))
+        iptc[d.key] = Join(d.values);
+    EXPECT_EQ(iptc[kDateCreated], "20080103");
+    EXPECT_EQ(iptc[kTimeCreated], "043000+0100");
+}
+
+// A raw picture's companion keeps its EXIF edits: an edited artist, software
+// or description is written over what the document holds, unless the IPTC
+// value of the same property was edited too; a picture's companion beside
+// its own EXIF keeps the document's.
+TEST(TheRawCompanionRule, writesAnEditedExifValueOverTheDocumentsUnlessItsIptcNeighbourWasEdited)
+{
+    MachineZone utc("UTC");
+    const std::string existing = [] {
+        XmpDocument held;
+        held.SetArray(kNsDc, "dc:creator", {"Ann"}, XmpDocument::ArrayForm::Seq);
+        held.SetText(kNsXap, "xmp:CreatorTool", "Camera 1.0");
+        return held.Serialize();
+    }();
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> byLine; // empty: no IPTC
+        const char* artist;
+        SharedXmpRule rule;
+        std::string creator, tool;
+    } cases[] = {
+        {"artist edited", {"Ann"}, "Bo", SharedXmpRule::EditedExifWritten, "Bo", "Lumio"},
+        {"artist edited, no IPTC", {}, "Bo", SharedXmpRule::EditedExifWritten, "Bo", "Lumio"},
+        {"by-line edited", {"Cy"}, "Ann", SharedXmpRule::EditedExifWritten, "Cy", "Lumio"},
+        {"both edited", {"Cy"}, "Bo", SharedXmpRule::EditedExifWritten, "Cy", "Lumio"},
+        {"nothing edited", {"Ann"}, "Ann", SharedXmpRule::EditedExifWritten, "Ann", "Lumio"},
+        {"beside a picture's own EXIF", {"Ann"}, "Bo", SharedXmpRule::DocumentFirst, "Ann", "Camera 1.0"},
+    };
+    for (const Case& c : cases)
+    {
+        ListBuilder list;
+        if (!c.byLine.empty())
+            list.Iptc({{kByLine, c.byLine}});
+        list.Exif(Entries(Ascii(ExifTagArtist, c.artist), Ascii(ExifTagSoftware, "Lumio")));
+        std::string text;
+        ASSERT_TRUE(WriteMetadataToXmp(list.Get(), existing.c_str(), text, c.rule)) << c.name;
+        XmpDocument doc;
+        ASSERT_TRUE(doc.Parse(text.c_str(), text.size())) << c.name;
+        Expect(doc, {kNsDc, "dc:creator", Read::Array, c.creator}, c.name);
+        Expect(doc, {kNsXap, "xmp:CreatorTool", Read::Text, c.tool}, c.name);
+    }
+}
+
 TEST(TheOwnKind, isReadBackFromItsProperties)
 {
     const auto document = [](const std::string& properties)

@@ -86,7 +86,30 @@ std::u16string PathOf(const DirEntryRefCountPtr& entry)
     return path.GetText() ? path.GetText() : u"";
 }
 
-// Which tables a file holds, kept by path and last-write time.
+// The state of a picture's file (last-write time and size), and for a raw
+// picture that of its companion too, which holds what is written to it: a
+// change of either is a new state. False when the file cannot be read.
+bool StateOf(const DirEntryRefCountPtr& entry, const std::u16string& path, ULONGLONG& stamp)
+{
+    WIN32_FILE_ATTRIBUTE_DATA facts{};
+    if (path.empty() || !::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &facts))
+        return false;
+    const auto mix = [](const WIN32_FILE_ATTRIBUTE_DATA& f) {
+        return (ULONGLONG(f.ftLastWriteTime.dwHighDateTime) << 32 | f.ftLastWriteTime.dwLowDateTime) ^
+               (ULONGLONG(f.nFileSizeLow) << 1);
+    };
+    stamp = mix(facts);
+    if (entry->IsRaw())
+    {
+        const CWideString companion = entry->GetXmpSidecarPath(FALSE);
+        WIN32_FILE_ATTRIBUTE_DATA held{};
+        if (companion.GetLength() > 0 && ::GetFileAttributesExW(companion.GetText(), GetFileExInfoStandard, &held))
+            stamp ^= (mix(held) << 7 | mix(held) >> 57) + 1;
+    }
+    return true;
+}
+
+// Which tables a file holds, kept by path and state.
 struct MetadataPresence
 {
     bool exif = false;
@@ -98,12 +121,9 @@ MetadataPresence PresenceOf(const DirEntryRefCountPtr& entry)
     static std::mutex lock;
     static std::map<std::u16string, std::pair<ULONGLONG, MetadataPresence>> known;
     const std::u16string path = PathOf(entry);
-    WIN32_FILE_ATTRIBUTE_DATA facts{};
-    if (path.empty() || !::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &facts))
+    ULONGLONG stamp = 0;
+    if (!StateOf(entry, path, stamp))
         return {};
-    const ULONGLONG stamp = (ULONGLONG(facts.ftLastWriteTime.dwHighDateTime) << 32 |
-                             facts.ftLastWriteTime.dwLowDateTime) ^
-                            (ULONGLONG(facts.nFileSizeLow) << 1);
     {
         std::lock_guard held(lock);
         if (auto it = known.find(path); it != known.end() && it->second.first == stamp)
@@ -121,19 +141,17 @@ MetadataPresence PresenceOf(const DirEntryRefCountPtr& entry)
 }
 
 // Reads the file's metadata into its entry once for each state of the file
-// (its last-write time and size), so that the rows read what the file holds.
+// (StateOf), so that the rows read what the file holds.
 void ReadFileMetadataOnce(const DirEntryRefCountPtr& entry)
 {
     static std::mutex lock;
     static std::map<std::u16string, ULONGLONG> scanned;
     CAsset* asset = entry.IsNull() ? nullptr : entry->GetAsset();
     const std::u16string path = entry.IsNull() ? std::u16string() : PathOf(entry);
-    WIN32_FILE_ATTRIBUTE_DATA facts{};
-    if (!asset || path.empty() || !::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &facts))
+    ULONGLONG state = 0;
+    if (!asset || !StateOf(entry, path, state))
         return;
-    const ULONGLONG stamp = (ULONGLONG(facts.ftLastWriteTime.dwHighDateTime) << 32 |
-                             facts.ftLastWriteTime.dwLowDateTime) ^
-                            (ULONGLONG(facts.nFileSizeLow) << 1) ^ ULONGLONG(uintptr_t(asset));
+    const ULONGLONG stamp = state ^ ULONGLONG(uintptr_t(asset));
     {
         std::lock_guard held(lock);
         if (auto it = scanned.find(path); it != scanned.end() && it->second == stamp)

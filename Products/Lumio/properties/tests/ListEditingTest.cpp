@@ -45,6 +45,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace list_editing_test
@@ -54,6 +56,7 @@ namespace input = win::test::input;
 std::u16string W(const std::string& s) { return win32::Utf8ToUtf16(s); }
 std::string N(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
 
+const char* const kCameraRaw = "/usr/share/doc/rawtran/IMG_5952.CR2";
 const char* const kCameraJpeg = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/has-lens-info.jpg";
 
 HINSTANCE ProgramTexts()
@@ -275,6 +278,63 @@ TEST_F(ListEditing, leavesAFileThatRefusesTheWriteAsItWasAndSaysSoWithTheGroupsN
     EXPECT_EQ(Peer("exiftool -s3 -IPTC:Headline '" + a + "'"), "New harbour\n");
     EXPECT_EQ(frame->announced, 1);
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+// The encoder fails half-way through writing the new file: this process
+// may write no file past 8 KB while the edit is written, so the standard
+// encoder's new copy of the 22 KB picture is cut off part-way. The picture
+// stays byte for byte as it was, no part-written file is left beside it,
+// and 870 names the row's group.
+TEST_F(ListEditing, leavesAFileWhoseEncoderFailsHalfWayAsItWasAndSaysSoWithTheGroupsName)
+{
+    const std::string a = Picture("a", "-IPTC:Headline='Old harbour' -EXIF:Artist='Ann'");
+    ASSERT_GT(fs::file_size(a), 16u * 1024);
+    Open({"a"});
+    struct Case
+    {
+        int tag;
+        int group;
+        const char16_t* typed;
+        const char* message;
+    } cases[] = {
+        {372, lumio::CPropertyList::kIptcGroup, u"New harbour", "The IPTC information could not be written to the file."},
+        {62, lumio::CPropertyList::kExifGroup, u"Bo", "The EXIF information could not be written to the file."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.tag);
+        boxes.clear();
+        list.reset();
+        MakeList(a, new CPropertyListItem(nullptr, c.tag, u"Row", u"", /*editable=*/1, /*numericOnly=*/0, -1,
+                                          /*maxLength=*/0),
+                 c.group);
+        const std::string before = Sha(a);
+        rlimit held{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &held), 0);
+        const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit cut = held;
+        cut.rlim_cur = 8 * 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &cut), 0);
+        Type(c.typed);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &held), 0);
+        std::signal(SIGXFSZ, previousSignal);
+        EXPECT_EQ(Sha(a), before);
+        std::vector<std::string> beside;
+        for (const auto& f : fs::directory_iterator(photos))
+            if (f.is_regular_file())
+                beside.push_back(f.path().filename().string());
+        EXPECT_EQ(beside, std::vector<std::string>{"a.jpg"});
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], c.message);
+        EXPECT_EQ(frame->announced, 0);
+    }
+    // Without the limit the same edits reach the file.
+    list.reset();
+    MakeList(a, new CPropertyListItem(nullptr, 372, u"Row", u"", /*editable=*/1, /*numericOnly=*/0, -1,
+                                      /*maxLength=*/0),
+             lumio::CPropertyList::kIptcGroup);
+    Type(u"New harbour");
+    EXPECT_EQ(Peer("exiftool -s3 -IPTC:Headline '" + a + "'"), "New harbour\n");
 }
 
 TEST_F(ListEditing, writesAYesNoRowAndANumericRowAsNumbers)
@@ -610,6 +670,81 @@ TEST_F(ListEditing, appliesTheKeywordsRememberedAnswerSilentlyWhileTheSupplement
     EXPECT_EQ(Sha(a), before);
     EXPECT_EQ(Keywords(a), (std::vector<std::string>{"p-q"}));
     EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// Which writes refresh the entry (its modified time read again and kept,
+// the row stored), seen on a raw picture, whose file no write touches: its
+// time, moved behind the list's back, is read and kept after an EXIF write
+// (62), not after the catalog's notes (20) nor after a media property
+// (170), which the picture refuses (870). An entry that keeps no time reads
+// the file's when asked.
+TEST_F(ListEditing, refreshesARawsEntryAfterAnExifWriteButNotAfterNotesOrAMediaProperty)
+{
+    const std::string raw = photos + "/IMG_5952.CR2";
+    fs::copy_file(kCameraRaw, raw);
+    const std::string before = Sha(raw);
+    Open({});
+    const auto modified = [&] {
+        MetadataValue value;
+        FILETIME t{};
+        if (!entry->GetMetadataValue(10, value, AccessCached, 1) || !value.GetDateTime(&t))
+            return uint64_t(0);
+        return uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime;
+    };
+    const auto touch = [&](const std::string& when) {
+        EXPECT_EQ(lumiotest::PeerSystem("touch -d '" + when + "' '" + raw + "'", false), 0);
+        WIN32_FILE_ATTRIBUTE_DATA facts{};
+        EXPECT_TRUE(::GetFileAttributesExW(W(raw).c_str(), GetFileExInfoStandard, &facts));
+        return uint64_t(facts.ftLastWriteTime.dwHighDateTime) << 32 | facts.ftLastWriteTime.dwLowDateTime;
+    };
+    // The companion first: the write that makes it only tells the frame of the new file.
+    MakeList(raw, new CPropertyListItem(nullptr, 62, u"Artist", u"", /*editable=*/1, /*numericOnly=*/0, 4,
+                                        /*maxLength=*/0),
+             lumio::CPropertyList::kExifGroup);
+    Type(u"Ann Lee");
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_TRUE(fs::exists(photos + "/IMG_5952.xmp"));
+    // And a catalog row: the first catalog value given to a picture on the
+    // disk alone adds its row, which reads the file's facts.
+    list.reset();
+    MakeList(raw, new CPropertyListItem(nullptr, 20, u"Notes", u"", /*editable=*/1, /*numericOnly=*/0, -1,
+                                        /*maxLength=*/0),
+             lumio::CPropertyList::kNoGroup);
+    Type(u"Catalogued");
+    struct Case
+    {
+        int tag;
+        int group;
+        const char16_t* typed;
+        const char* when;
+        bool refreshes;
+        bool refused;
+    } cases[] = {
+        {20, lumio::CPropertyList::kNoGroup, u"Low tide", "2001-02-03 04:05:06", false, false},
+        {170, lumio::CPropertyList::kNoGroup, u"Clip", "2002-03-04 05:06:07", false, true},
+        {62, lumio::CPropertyList::kExifGroup, u"Bo Berg", "2003-04-05 06:07:08", true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.tag);
+        boxes.clear();
+        list.reset();
+        MakeList(raw, new CPropertyListItem(nullptr, c.tag, u"Row", u"", /*editable=*/1, /*numericOnly=*/0, -1,
+                                            /*maxLength=*/0),
+                 c.group);
+        const uint64_t moved = touch(c.when);
+        Type(c.typed);
+        // Moved once more: a refreshed entry keeps the time it read.
+        const uint64_t later = touch(std::string(c.when).replace(0, 4, "2010"));
+        ASSERT_NE(moved, later);
+        EXPECT_EQ(modified(), c.refreshes ? moved : later);
+        EXPECT_EQ(boxes.size(), c.refused ? 1u : 0u);
+    }
+    EXPECT_EQ(Sha(raw), before);
+    EXPECT_EQ(Peer("exiftool -s3 -XMP-dc:Creator '" + photos + "/IMG_5952.xmp'"), "Bo Berg\n");
+    CWideString notes;
+    ASSERT_TRUE(entry->GetNotes(notes, AccessReload));
+    EXPECT_EQ(N(notes.GetText() ? notes.GetText() : u""), "Low tide");
 }
 
 } // namespace list_editing_test

@@ -23,6 +23,7 @@
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/TestHarness.h"
+#include "Products/Lumio/app/FolderWatcher.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/GenericOptions.h"
 #include "Products/Lumio/app/Options.h"
@@ -47,6 +48,7 @@ namespace input = win::test::input;
 std::u16string W(const std::string& s) { return win32::Utf8ToUtf16(s); }
 std::string N(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
 
+const char* const kCameraRaw = "/usr/share/doc/rawtran/IMG_5952.CR2";
 const char* const kCameraJpeg = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/has-lens-info.jpg";
 
 HINSTANCE ProgramTexts()
@@ -72,6 +74,7 @@ public:
     }
     void AnnounceEntriesChanged(CDirRefTable) override { ++announced; }
     std::vector<int> commands; // the picture commands (1992 next, 1993 previous) it was sent
+    std::vector<std::string> folderChanges; // the folders of the folder-change messages (0x8004) posted to it
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -79,6 +82,12 @@ protected:
         if (message == WM_COMMAND && (LOWORD(wParam) == 1992 || LOWORD(wParam) == 1993))
         {
             commands.push_back(LOWORD(wParam));
+            return 0;
+        }
+        if (message == WM_LUMIO_FOLDERCHANGED)
+        {
+            const std::unique_ptr<CFolderChange> change = win::TakePayload<CFolderChange>(lParam);
+            folderChanges.push_back(change ? N(change->path) : std::string("(none)"));
             return 0;
         }
         return CLumioFrame::WindowProc(message, wParam, lParam);
@@ -671,5 +680,71 @@ TEST_F(MetadataPages, keepTheFileTabsScrollPositionAcrossATabChangeAndForgetItAf
     win::test::PumpUntilIdle();
     Choose(Tab::kTabFile);
     EXPECT_EQ(scroller->GetScrollPosition(), 0);
+}
+
+// A camera raw is never written: what is typed into its EXIF and IPTC rows
+// goes into its companion, which other programs read; the first write that
+// makes the companion tells the frame of the new file in the folder
+// (0x8004) instead of announcing the entry. The pages read the values back
+// from the companion, also after another program changed it.
+TEST_F(MetadataPages, writeARawsExifAndIptcRowsIntoItsCompanionAndReadThemBackFromIt)
+{
+    const std::string raw = photos + "/IMG_5952.CR2";
+    const std::string companion = photos + "/IMG_5952.xmp";
+    fs::copy_file(kCameraRaw, raw);
+    const std::string before = Sha(raw);
+    Open({});
+    Select(raw);
+    EXPECT_EQ(Tabs(), (std::vector<int>{Tab::kTabCatalog, Tab::kTabFile, Tab::kTabExif, Tab::kTabCustom}));
+    const auto type = [&](lumio::CPropertyList* list, int tag, const std::u16string& text) {
+        ClickToEdit(list, tag);
+        CWnd* editor = list->GetOpenEditor();
+        ASSERT_TRUE(input::KeyClick(editor->GetSafeHwnd(), 'A', input::kControl));
+        ASSERT_TRUE(input::TypeKeys(editor->GetSafeHwnd(), text));
+        ASSERT_TRUE(input::KeyClick(editor->GetSafeHwnd(), VK_RETURN));
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(list->GetOpenEditor(), nullptr);
+    };
+    const auto xmp = [&](const std::string& tag) { return Peer("exiftool -s3 -" + tag + " '" + companion + "'"); };
+
+    Choose(Tab::kTabExif);
+    ASSERT_NE(Find(Rows(pane->GetExifPage()->GetList()), 62), nullptr);
+    EXPECT_TRUE(Find(Rows(pane->GetExifPage()->GetList()), 62)->editable);
+    type(pane->GetExifPage()->GetList(), 62, u"Ann Lee");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(Sha(raw), before) << "the raw file is never written";
+    ASSERT_TRUE(fs::exists(companion));
+    const std::string all = Peer("exiftool -XMP:all -s '" + companion + "'");
+    EXPECT_NE(all.find("Creator                         : Ann Lee"), std::string::npos) << all;
+    EXPECT_EQ(host->folderChanges, std::vector<std::string>{photos}) << "the new companion is announced as a folder change";
+    EXPECT_EQ(host->announced, 0);
+
+    // The companion is there now: the next write refreshes and announces the entry.
+    Choose(Tab::kTabCustom);
+    ASSERT_NE(Find(Rows(pane->GetCustomPage()->GetList()), 372), nullptr);
+    EXPECT_TRUE(Find(Rows(pane->GetCustomPage()->GetList()), 372)->editable);
+    type(pane->GetCustomPage()->GetList(), 372, u"Harbour at dawn");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(xmp("XMP-photoshop:Headline"), "Harbour at dawn\n");
+    EXPECT_EQ(xmp("XMP-dc:Creator"), "Ann Lee\n");
+    EXPECT_EQ(host->folderChanges.size(), 1u);
+    EXPECT_EQ(host->announced, 1);
+    EXPECT_EQ(Sha(raw), before);
+
+    // Another program adds a city to the companion; the picture shown again
+    // reads it: the IPTC tab is there now, with the values written before.
+    RunPeer("exiftool -q -overwrite_original -XMP-photoshop:City=Bonn '" + companion + "'");
+    Select(raw);
+    EXPECT_EQ(Tabs(), (std::vector<int>{Tab::kTabCatalog, Tab::kTabFile, Tab::kTabExif, Tab::kTabIptc, Tab::kTabCustom}));
+    Choose(Tab::kTabIptc);
+    const std::vector<Row> iptc = Rows(pane->GetIptcPage()->GetList());
+    ASSERT_NE(Find(iptc, 372), nullptr);
+    EXPECT_EQ(Find(iptc, 372)->value, "Harbour at dawn");
+    const auto city = std::find_if(iptc.begin(), iptc.end(), [](const Row& r) { return r.label == "City"; });
+    ASSERT_NE(city, iptc.end());
+    EXPECT_EQ(city->value, "Bonn");
+    Choose(Tab::kTabExif);
+    EXPECT_EQ(Find(Rows(pane->GetExifPage()->GetList()), 62)->value, "Ann Lee");
+    EXPECT_EQ(Sha(raw), before);
 }
 } // namespace metadata_pages_test
