@@ -542,8 +542,8 @@ public:
     const std::vector<std::u16string>& GetFolderReports() const { return folderReports; }
     static constexpr UINT_PTR kFolderChangeTimer = 8;
     static constexpr UINT kFolderChangeDelay = 1000; // ms after the last report
-    // Set by the path bar's boxes once they navigated or searched: the
-    // focus then goes to the view.
+    // Set by the path bar's boxes once they navigated or searched, and by a
+    // click in the selective browsing pane: the focus then goes to the view.
     static constexpr UINT_PTR kPathBarTimer = 10;
     // ---- navigation ----
     // Refresh lists the folders shown again, at most once in 500 ms (timer 7

@@ -277,6 +277,10 @@ private:
     void DrawGroupHeader(CDC* dc, const CRect& rect, int row);
     static void BrightenArea(HDC dc, const CRect& area);
     void DrawThumbnailCell(CDC* dc, const CRect& rect, int row, int group, int item);
+    // The frame of an item the selective browsing pane marked (controller's
+    // IsItemMarked), this many pixels wide inside the cell.
+    static constexpr int kMarkFrameWidth = 3;
+    static void DrawMarkFrame(HDC dc, const RECT& cell);
     void DrawListItem(CDC* dc, const CRect& rect, int row, int group, int item);
     void DrawDetailsRow(CDC* dc, const CRect& rect, int row, int group, int item, BOOL withThumbnail);
     void DrawHeaderItem(const DRAWITEMSTRUCT& item);

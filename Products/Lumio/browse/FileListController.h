@@ -41,6 +41,8 @@ class CViewPane2;
 class CWrapperWnd;
 struct WrapperWndOptions;
 class CDirEntryPathMap;
+class CCalendarDateRange;
+class CMetadataValueNode;
 struct DirEntriesAddedUT;
 class CWnd;
 namespace win
@@ -523,6 +525,47 @@ public:
     // `kept` empty, when there is no catalog or it does not answer.
     BOOL FilterByCategories(const CDirRefTable& entries, const CategoryListFilter& filter, CDirRefTable& kept);
 
+    // ---- marks: the items the selective browsing pane points at ----
+    // What the marks were made of (0: none).
+    enum MarkKind
+    {
+        kMarkNone = 0,
+        kMarkFolder = 1,
+        kMarkRating = 2,
+        kMarkDateRange = 3,
+        kMarkValue = 4,
+        kMarkCategories = 5,
+    };
+    // The match mode of MarkCategories: 0 any of them, plus these.
+    enum MarkCategoryMode
+    {
+        kMarkIncludeSubcategories = 0x02,
+        kMarkMatchAll = 0x04,
+        kMarkUncategorised = 0x08,   // with no categories: the files in none
+        kMarkImageWell = 0x200,      // with no categories: every catalogued file
+    };
+    // Each marks the list's items that match and unmarks the others, then
+    // repaints the list; the number marked. Nothing (0, the marks as they
+    // were) on an empty list. MarkFolder marks the items that lie in the
+    // folder (or below it) and scrolls to the first; MarkRating those of the
+    // catalog's rating (0: not rated); MarkDateRange those whose calendar
+    // date (the calendar's date field, else the modification time) lies in
+    // the range; MarkValue those whose value of the node's field reads as
+    // the node's value; MarkCategories those the catalog puts in the
+    // categories (mode above; no categories and no uncategorised or image
+    // well bit: nothing).
+    int MarkFolder(const DirEntryRefCountPtr& folder);
+    int MarkRating(int rating);
+    int MarkDateRange(const CCalendarDateRange& range);
+    int MarkValue(const CMetadataValueNode& value);
+    int MarkCategories(const std::vector<INT64>& categoryIds, int mode);
+    // No marks (kind 0); the list repainted.
+    void ClearMarks();
+    int GetMarkKind() const { return markKind; }
+    BOOL IsEntryMarked(LONG id) const { return markedIds.count(id) != 0; }
+    BOOL IsItemMarked(int group, int item);
+    int GetMarkedCount() const { return static_cast<int>(markedIds.size()); }
+
     // ---- selection across refills ----
     void SaveSelection(SelectionRecord* record = nullptr);
     void ClearPendingSelection() { pending = SelectionRecord{}; }
@@ -604,6 +647,15 @@ private:
     mutable std::mutex marksLock;
     std::unordered_map<LONG, EntryMarks> marks;
     void ForgetAllMarks();
+    // The marks of the selective browsing pane by entry id, and their kind.
+    std::set<LONG> markedIds;
+    int markKind = kMarkNone;
+    // The list's entries, each once, in their order.
+    CDirRefTable DistinctEntries();
+    // Marks the entries the test passes (kind `kind`), unmarks the rest;
+    // with `scroll` the first marked row comes into view.
+    int MarkWhere(int kind, const std::function<bool(const DirEntryRefCountPtr&)>& test, bool scroll);
+    int ApplyMarks(int kind, const CDirRefTable& matching, bool scroll);
     std::vector<int> activatedOverlays;
     int selectionSummaries = 0;
     CSelectionProperties selectionProperties;

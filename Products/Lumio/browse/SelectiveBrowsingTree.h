@@ -30,6 +30,7 @@
 
 class CCalendarDateRange;
 class CCategory;
+class CFileListController;
 class CMetadataValueNode;
 class IBrowser;
 class IViewFilterSource;
@@ -43,6 +44,12 @@ struct SelectiveBrowsingTreeOptions
     IViewFilterSource* viewFilter = nullptr;
     // The calendar's "CalendarUse24HourClock"; null: off.
     std::function<bool()> use24HourClock;
+    // The list a click marks (null: none).
+    CFileListController* list = nullptr;
+    // The category pane's "CategoryTreeIncludeSubCategories" and
+    // "CategoryTreeMatchAll" for a clicked category; null: off.
+    std::function<bool()> includeSubcategories;
+    std::function<bool()> matchAll;
 };
 
 class CSelectiveBrowsingTree : public CTreeCtrl, public Observer
@@ -50,6 +57,13 @@ class CSelectiveBrowsingTree : public CTreeCtrl, public Observer
 public:
     static constexpr UINT kControlId = 1000;
     static constexpr int kRowHeight = 20;
+    // The menus of the groups and items: menu 416's sub-menu at the
+    // position of the item's kind, its commands going to the host's window.
+    static constexpr UINT kMenu = 416;
+    // After a click the host's window gets its timer 10 (100 ms), on which
+    // the list takes the keyboard focus.
+    static constexpr UINT_PTR kFocusListTimer = 10;
+    static constexpr UINT kFocusListDelay = 100;
     enum Kind : int
     {
         kFoldersGroup = 0,
@@ -184,6 +198,12 @@ private:
     void DrawSubGroup(HDC dc, HTREEITEM item, const Item& record, RECT row);
     void DrawItem(HDC dc, HTREEITEM item, const Item& record, RECT row);
     void OnClick();
+    void OnRightClick();
+    // Marks the list's items of the item (clears the marks for the special
+    // items that match nothing); the host's focus timer starts.
+    void MarkListItems(const Item& record);
+    // Menu 416's sub-menu `kind` at the screen point, to the host's window.
+    void ShowMenu(int kind, POINT screen);
     DWORD ScopeOf(int kind) const;
     bool Use24Hours() const;
 

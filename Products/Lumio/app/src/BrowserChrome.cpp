@@ -938,9 +938,26 @@ void CBrowser::BrowseFolders(CDirRefTable folders, int, int)
         if (path.GetText() && *path.GetText())
             paths.emplace_back(path.GetText());
     }
-    if (paths.empty())
+    if (!paths.empty())
+    {
+        GoTo(paths.front(), std::vector<std::u16string>(paths.begin() + 1, paths.end()));
         return;
-    GoTo(paths.front(), std::vector<std::u16string>(paths.begin() + 1, paths.end()));
+    }
+    // No folders (every folder taken out of the scope, the private folders
+    // closed under the list): the list shows nothing, a step of the history.
+    if (currentFolder.empty() && moreFolders.empty())
+        return;
+    back.push_back(CurrentStep());
+    forward.clear();
+    currentFolder.clear();
+    moreFolders.clear();
+    if (viewFilter)
+        viewFilter->SetFolderPaths({});
+    if (folderView)
+        folderView->ShowFolders({});
+    UpdateTitle();
+    RenewWatchedFolders();
+    Note(u"browser folder none");
 }
 
 BOOL CBrowser::Refresh()

@@ -121,6 +121,21 @@ void CAdvancedFileListCtrl::DrawThumbnailCell(CDC* dc, const CRect& rect, int ro
     }
     controller->DrawOverlayIcons(group, item, dc->m_hDC, POINT{cell.left, cell.top},
                                  (m_rows[row].state & GLIS_SELECTED) != 0);
+    if (controller->IsItemMarked(group, item))
+        DrawMarkFrame(dc->m_hDC, cell);
+}
+
+void CAdvancedFileListCtrl::DrawMarkFrame(HDC dc, const RECT& cell)
+{
+    // The selective browsing pane's hot colour, so the mark reads as what
+    // was clicked there.
+    HBRUSH brush = CreateSolidBrush(GetSchemeColor<76>());
+    for (int i = 0; i < kMarkFrameWidth; ++i)
+    {
+        RECT r{cell.left + i, cell.top + i, cell.right - i, cell.bottom - i};
+        FrameRect(dc, &r, brush);
+    }
+    DeleteObject(brush);
 }
 
 bool CAdvancedFileListCtrl::PicturesShown(int first, int last) const
@@ -223,6 +238,8 @@ void CAdvancedFileListCtrl::DrawListItem(CDC* dc, const CRect& rect, int row, in
         text.left += GetSystemMetrics(SM_CXSMICON) + kNameTextInset;
         DrawTextW(dc->m_hDC, label.c_str(), -1, &text, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
+    if (controller->IsItemMarked(group, item))
+        DrawMarkFrame(dc->m_hDC, cell);
     if (row == GetFocusRow())
         DrawFocusRect(dc->m_hDC, &cell);
 }
@@ -281,6 +298,8 @@ void CAdvancedFileListCtrl::DrawDetailsRow(CDC* dc, const CRect& rect, int row, 
         dc->SetBkMode(TRANSPARENT);
         DrawTextW(dc->m_hDC, s.c_str(), -1, &text, format);
     }
+    if (controller->IsItemMarked(group, item))
+        DrawMarkFrame(dc->m_hDC, CRect(rect.left, rect.top, left, rect.bottom));
     if (row == GetFocusRow())
     {
         dc->SetTextColor(GetSchemeColor<7>());

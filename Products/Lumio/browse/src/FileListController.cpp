@@ -281,6 +281,8 @@ void CFileListController::ClearForNewView()
     // Pieces of an earlier search no longer count.
     resultsArriving = FALSE;
     ForgetAllMarks();
+    markedIds.clear();
+    markKind = kMarkNone;
     GetGroups().RemoveAll();
     SetEntries(CDirRefTable());
     if (list && list->GetSafeHwnd())

@@ -83,7 +83,12 @@ BOOL CFileListController::CreateWindows(CWnd* parent, const RECT& rect, const Wr
                  .viewFilter = options.viewFilter,
                  .use24HourClock = [store] {
                      return store && store->GetCalendarViewOptions().Lock()->use24HourClock != 0;
-                 }}});
+                 },
+                 .list = this,
+                 .includeSubcategories = [store] {
+                     return store && store->GetCategoryTreeOptions().Lock()->includeSubCategories != 0;
+                 },
+                 .matchAll = [store] { return store && store->GetCategoryTreeOptions().Lock()->matchAll != 0; }}});
     if (!selectivePane->Create(wrapper.get()))
         selectivePane.reset();
     tocPane = std::make_unique<CAFLTOCPane>(wrapper.get(), wrapper.get(), list->GetSafeHwnd());

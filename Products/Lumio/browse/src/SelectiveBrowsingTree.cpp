@@ -7,12 +7,14 @@
 #include "Common/ui/ColorScheme.h"
 #include "Common/ui/DrawingRoutines.h"
 #include "Platform/win32/Format.h"
+#include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/CategoryTreeItems.h"
+#include "Products/Lumio/browse/FileListController.h"
 #include "Products/Lumio/browse/ViewFilterCtrl.h"
 #include "ProgramText.h"
 
@@ -659,22 +661,113 @@ void CSelectiveBrowsingTree::OnClick()
     const Item* record = GetRecord(hit);
     if (!record)
     {
+        // Empty space: nothing current, no marks.
         SetCurrentItem(nullptr);
+        if (options.list)
+            options.list->ClearMarks();
         return;
     }
-    if (record->kind <= kCalendarGroup || record->kind == kRatingsGroup || record->kind == kCategoriesGroup ||
-        record->kind == kMetadataGroup)
+    RECT r{};
+    GetItemRect(hit, &r, FALSE);
+    if (record->kind <= kCalendarGroup)
     {
-        // The glyph opens and shuts the group; elsewhere nothing is current.
-        RECT r{};
-        GetItemRect(hit, &r, FALSE);
+        // The glyph opens and shuts the group; the title (with its arrow)
+        // shows the group's menu below it.
         if (at.x < r.left + kGlyphLeft + 16)
             Expand(hit, TVE_TOGGLE);
         else
+        {
+            POINT below{r.left + kTextIndent, r.bottom};
+            ClientToScreen(&below);
+            ShowMenu(record->kind, below);
+        }
+        return;
+    }
+    if (record->kind == kRatingsGroup || record->kind == kCategoriesGroup || record->kind == kMetadataGroup)
+    {
+        if (at.x < r.left + 2 * kSubGroupGlyphLeft + 16)
+            Expand(hit, TVE_TOGGLE);
+        else
+        {
             SetCurrentItem(nullptr);
+            if (options.list)
+                options.list->ClearMarks();
+        }
         return;
     }
     SetCurrentItem(hit);
+    MarkListItems(*record);
+}
+
+void CSelectiveBrowsingTree::MarkListItems(const Item& record)
+{
+    if (!options.list)
+        return;
+    CFileListController& list = *options.list;
+    int marked = -1;
+    switch (record.kind)
+    {
+    case kFolder:
+        if (!record.folder.IsNull())
+            marked = list.MarkFolder(record.folder);
+        break;
+    case kCategory:
+        if (record.category)
+        {
+            int mode = 0;
+            if (options.includeSubcategories && options.includeSubcategories())
+                mode |= CFileListController::kMarkIncludeSubcategories;
+            if (options.matchAll && options.matchAll())
+                mode |= CFileListController::kMarkMatchAll;
+            marked = list.MarkCategories({record.category->GetID()}, mode);
+        }
+        break;
+    case kImageWell: marked = list.MarkCategories({}, CFileListController::kMarkImageWell); break;
+    case kUncategorised: marked = list.MarkCategories({}, CFileListController::kMarkUncategorised); break;
+    case kRating: marked = list.MarkRating(record.rating); break;
+    case kDateRange:
+        if (record.range)
+            marked = list.MarkDateRange(*record.range);
+        break;
+    case kMetadataValue:
+        if (record.value)
+            marked = list.MarkValue(*record.value);
+        break;
+    default: list.ClearMarks(); break;
+    }
+    NoteFrameJournal(u"selective browsing marked " + std::u16string(win32::Format(u"%d %d", record.kind, marked)));
+    if (options.host)
+        if (HWND frame = options.host->GetHostWindow(); frame && ::IsWindow(frame))
+            ::SetTimer(frame, kFocusListTimer, kFocusListDelay, nullptr);
+}
+
+void CSelectiveBrowsingTree::OnRightClick()
+{
+    POINT screen{};
+    ::GetCursorPos(&screen);
+    POINT at = screen;
+    ScreenToClient(&at);
+    HTREEITEM hit = HitTest(CPoint(at.x, at.y));
+    const Item* record = GetRecord(hit);
+    if (!record || record->kind <= kCalendarGroup)
+        return;
+    SetCurrentItem(hit);
+    ShowMenu(record->kind, screen);
+}
+
+void CSelectiveBrowsingTree::ShowMenu(int kind, POINT screen)
+{
+    HMENU resource = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kMenu));
+    HMENU menu = resource ? GetSubMenu(resource, kind) : nullptr;
+    const HWND frame = options.host ? options.host->GetHostWindow() : nullptr;
+    if (menu && GetMenuItemCount(menu) > 0)
+    {
+        NoteFrameJournal(u"selective browsing menu " + std::u16string(win32::Format(u"%d", kind)));
+        TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0,
+                       frame && ::IsWindow(frame) ? frame : GetSafeHwnd(), nullptr);
+    }
+    if (resource)
+        DestroyMenu(resource);
 }
 
 BOOL CSelectiveBrowsingTree::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
@@ -689,6 +782,10 @@ BOOL CSelectiveBrowsingTree::OnChildNotify(UINT message, WPARAM wParam, LPARAM l
             return TRUE;
         case NM_CLICK:
             OnClick();
+            *result = 1;
+            return TRUE;
+        case NM_RCLICK:
+            OnRightClick();
             *result = 1;
             return TRUE;
         case NM_DBLCLK:

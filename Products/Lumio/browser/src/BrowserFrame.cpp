@@ -1463,6 +1463,14 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 categories->AssignMenuCategory(found->second);
             return 0;
         }
+        // The selective browsing pane's clear commands look at its tree's
+        // current item first.
+        if (HIWORD(wParam) <= 1 && CSelectiveBrowsingCommands::IsClearCommand(LOWORD(wParam)))
+        {
+            if (selectiveCommands)
+                selectiveCommands->RunClearCommand(LOWORD(wParam));
+            return 0;
+        }
         // The commands on the category marks are the category pane's.
         if (HIWORD(wParam) <= 1 && browse::CCategoryTreeCtrl::IsBrowserCommand(LOWORD(wParam)))
         {

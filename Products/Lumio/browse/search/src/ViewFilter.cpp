@@ -9,6 +9,7 @@
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/catalog/Category.h"
 #include "Common/items/BrowseAndScanManager.h"
+#include "Products/Lumio/app/UpdateTypes.h"
 #include "Common/foundation/MessageBoxes.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Common/items/DataManager.h"
@@ -349,6 +350,14 @@ void CViewFilter::SetFolderPaths(const std::vector<std::u16string>& paths)
         return;
     }
     folders = scope;
+    // While browsing selectively the pane lists the folders in scope as the
+    // browser changes them (none too).
+    if (mode & kModeCombined)
+    {
+        FoldersUpdatedUT update;
+        update.folders = folders;
+        Notify(update);
+    }
 }
 
 
