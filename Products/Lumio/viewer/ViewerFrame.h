@@ -625,9 +625,9 @@ public:
         return (void)entry, (void)storeValue, FALSE;
     }
     BOOL ClearDevelopSettings(const DirEntryRefCountPtr& entry, int storeValue) override;
-    // The flagged groups of params written over the entry's stored
-    // settings (the other groups and items kept), stored again; FALSE with
-    // no group flagged.
+    // The entry's stored settings read (defaults where it has none), the
+    // flagged groups of params copied over them, and the whole set stored
+    // as a "Develop" document.
     BOOL MergeDevelopSettings(const DirEntryRefCountPtr& entry, const CDevelopParams& params,
                               const CDevelopSettingsFlags& flags, int storeValue) override;
     void RenderPreview(const DirEntryRefCountPtr& entry) override { (void)entry; }

@@ -15,7 +15,6 @@
 #include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/app/FileOperationOptions.h"
 #include "Products/Lumio/app/ShellMessages.h"
-#include "Common/imaging/develop/DevelopGeometry.h"
 #include "Common/imaging/develop/DevelopSettings.h"
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageView.h"
@@ -2057,14 +2056,16 @@ BOOL CViewerFrame::MergeDevelopSettings(const DirEntryRefCountPtr& entry, const 
 {
     (void)storeValue;
     CAsset* asset = entry.IsNull() ? nullptr : entry->GetAsset();
-    if (!asset || flags.ToBits() == 0)
+    if (!asset)
         return FALSE;
-    // The flagged groups' items written over the stored ones; the stored
-    // text's other groups and items stay as they are.
-    CWideString chosen;
-    DevelopParamsToXMLSelective(params, flags, chosen);
-    CWideString merged = StoredSettings(entry);
-    if (!MergeDevelopItems(merged, chosen.GetText()))
-        return FALSE;
-    return asset->SetDevelopSettings({.text = merged.GetText(), .entry = entry}) ? TRUE : FALSE;
+    // The stored settings (defaults where there are none), the chosen groups
+    // copied over them, written whole.
+    auto merged = std::make_unique<CDevelopParams>();
+    const CWideString stored = StoredSettings(entry);
+    if (stored.GetLength() > 0)
+        DevelopParamsFromXML(stored.GetText(), *merged);
+    ::CopyDevelopSettings(params, *merged, flags);
+    CWideString text;
+    DevelopParamsToXML(*merged, text);
+    return asset->SetDevelopSettings({.text = text.GetText(), .entry = entry}) ? TRUE : FALSE;
 }

@@ -465,12 +465,13 @@ TEST_F(TheViewer, mergesCopiesAndClearsDevelopSettingsInTheCameraFilesCompanion)
     CDevelopSettingsFlags pastedFlags;
     pastedFlags.SetAll(0);
     ASSERT_TRUE(view->PasteDevelopSettings(pasted, pastedFlags));
-    EXPECT_EQ(pastedFlags.ToBits(), 1u);
+    EXPECT_EQ(pastedFlags.ToBits(), CDevelopSettingsFlags{}.ToBits()) << "a stored text carries every group";
     ASSERT_TRUE(view->MergeDevelopSettings(second, pasted, pastedFlags, 0));
     EXPECT_NE(dpp("second").find("<float id=\"Exposure.Exposure\">1.500000</float>"), std::string::npos);
 
     // Settings carrying only a crop paste the crop group alone: the crop is
-    // written, the exposure stays, and the developed size is stamped.
+    // written, the exposure and white balance stay as they were, and the
+    // developed size is stamped.
     const std::u16string crop = u"<command><name>Develop</name><parameters><int id=\"Crop.Active\">1</int>"
                                 u"<float id=\"Crop.Left\">0.500000</float></parameters></command>";
     ASSERT_TRUE(first->GetAsset()->SetDevelopSettings({.text = crop.c_str(), .entry = first}));
@@ -487,7 +488,8 @@ TEST_F(TheViewer, mergesCopiesAndClearsDevelopSettingsInTheCameraFilesCompanion)
     EXPECT_NE(both.find("<float id=\"Exposure.Exposure\">1.500000</float>"), std::string::npos) << both;
     EXPECT_NE(both.find("<float id=\"Crop.Left\">0.500000</float>"), std::string::npos) << both;
     EXPECT_NE(both.find("CroppedRotatedWidth"), std::string::npos) << both;
-    EXPECT_EQ(both.find("WhiteBalance"), std::string::npos) << both;
+    EXPECT_NE(both.find("<int id=\"WhiteBalance.Temperature\">4990</int>"), std::string::npos) << both;
+    EXPECT_NE(both.find("<int id=\"Rotation.Rotate90\">0</int>"), std::string::npos) << both;
 
     // Cleared: no settings left, in the row or the companion.
     ASSERT_TRUE(view->ClearDevelopSettings(first, 0));
