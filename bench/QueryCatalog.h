@@ -280,6 +280,7 @@ inline void BuildOurs(benchmark::State* state)
         record.EXIFDATE = DayStamp(a.exifDay);
         record.FTMODIFIED = DayStamp(a.modifiedDay);
         record.RATING = a.rating;
+        record.ISHIDDEN = 255; // not hidden, as a scan of the file records it
         record.fieldValues = std::make_unique<CDBFieldValueRecMap>();
         auto* chosen = new CDBFieldValueMultiStringList(c.keywordField);
         CDBIDVector ids;

@@ -34,6 +34,11 @@ public:
     // does not move) while the table has not changed since.
     int FindWordID(const std::string& key, INT64& id);
     int GetRecordByWord(const CString& word, CDBFTSSearchWordRec& record);
+    // The IDs of the words that may lie under a text holding `part` (ASCII
+    // letters and digits, lower-cased) anywhere: those holding it, those with
+    // a character outside ASCII (their case mappings are not ASCII's) and
+    // those the key may have cut.
+    int GetWordIDsThatMayHold(const std::string& part, CDBIDVector& ids);
     int GetRecord(CDBFTSSearchWordRec* record);
     int GetRecordList(CollectionClass<CDBFTSSearchWordRec>& list);
     int GetIDList(CDBIDVector& ids);
@@ -92,6 +97,9 @@ public:
     int RemoveJoinRecsByAssetID(INT64 assetID, const CDBIDVector& fieldIDs);
     int IsWordUsed(INT64 wordID, int& used);
     int GetAssetIDsByWord(const CString& word, CDBIDVector& assetIDs);
+    // The same for the word of that ID (each asset once, in the order of its
+    // first join).
+    int GetAssetIDsByWordID(INT64 wordID, CDBIDVector& assetIDs);
     int RemoveJoinRecsByWordID(INT64 wordID);
     int GetRecordByID(CDBJoinAssetFTSSearchWordRec& record);
     int GetRecordList(CollectionClass<CDBJoinAssetFTSSearchWordRec>& list);

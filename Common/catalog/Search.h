@@ -143,6 +143,15 @@ private:
     int CategoryStep(bool filling);
     int WordStep();
     int WordQueryOnAssets(const std::vector<const CDBFieldSetFieldRec*>& fields, CDBTempIDTable* out);
+    // The assets whose Asset-row texts may hold one of the words, from the
+    // full-text word tables (the caption, author and notes columns have
+    // their words there), ascending; `usable` false when those tables
+    // cannot tell (a word that is not all ASCII letters and digits).
+    int IndexedWordCandidates(std::vector<INT64>& assetIDs, bool& usable);
+    // The word query of one text column evaluated on the candidates' rows
+    // only (those of the current result when one is open).
+    int WordQueryOnCandidates(const CDBFieldSetFieldRec& field, const std::vector<INT64>& candidates,
+                              const std::string& query, CDBTempIDTable* out);
     int WordQueryByName(int kind, CDBTempIDTable* out);
     int MaskSearch();
     int FillStep();
@@ -175,6 +184,13 @@ private:
     // nothing but the row: filling later would read each row again.
     std::vector<std::unique_ptr<CDBAssetRec>> mainRecords;
     bool mainRowsOnly = false;
+    // The main query's rows are not yet in the result table: only the word
+    // step follows, and it reads them from mainRows unless a walk it makes
+    // needs the table (FillPendingResult).
+    bool resultPending = false;
+    int FillPendingResult();
+    // The IDs of a temporary table, ascending.
+    int ReadTempIDs(CDBTempIDTable* table, std::vector<INT64>& ids);
     std::unique_ptr<CDBTempLVITable> sharedLookup;
     CDBTempLVITableMap phraseLookups;
 

@@ -3,6 +3,7 @@
 #include "Common/catalog/CatalogLock.h"
 #include "Common/catalog/ConnectionCore.h"
 #include "Common/catalog/TableManager.h"
+#include "Platform/win32/Utf.h"
 #include "Platform/xbase/Field4.h"
 
 #include <algorithm>
@@ -174,6 +175,27 @@ int CDBFTSSearchWordTable::GetRecordList(CollectionClass<CDBFTSSearchWordRec>& l
     list.RemoveAll();
     return ListLiveRows(list, [&](CDBFTSSearchWordRec& r) { ReadRecord(r); }, &CDBFTSSearchWordRec::FTSWORD_ID,
                         false);
+}
+
+int CDBFTSSearchWordTable::GetWordIDsThatMayHold(const std::string& part, CDBIDVector& ids)
+{
+    ids.RemoveAll();
+    // A key this long may be a longer word cut on a character boundary.
+    constexpr std::size_t kMaybeCut = kWordWidth - 3;
+    return ForEachLiveRow([&] {
+        std::string word = win32::Utf16ToUtf8(GetString("FTSWORD").GetString());
+        while (!word.empty() && word.back() == ' ')
+            word.pop_back();
+        bool outsideAscii = false;
+        for (char& c : word)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                outsideAscii = true;
+            else if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        if (outsideAscii || word.size() >= kMaybeCut || word.find(part) != std::string::npos)
+            ids.Add(GetInt64("FTSWORD_ID"));
+        return true;
+    });
 }
 
 int CDBFTSSearchWordTable::GetIDList(CDBIDVector& ids)
@@ -422,6 +444,14 @@ int CDBJoinAssetFTSSearchWordTable::GetAssetIDsByWord(const CString& word, CDBID
         return DB_OK;
     if (found != DB_OK)
         return found;
+    return GetAssetIDsByWordID(wordID, assetIDs);
+}
+
+int CDBJoinAssetFTSSearchWordTable::GetAssetIDsByWordID(INT64 wordID, CDBIDVector& assetIDs)
+{
+    assetIDs.RemoveAll();
+    if (!data)
+        return NotOpen();
     TAG4* tag = GetTag("FTS_ID_TAG");
     if (!tag)
         return DB_NO_TAG;

@@ -8,6 +8,7 @@
 #include "Common/catalog/DateRangeFilter.h"
 #include "Common/catalog/FieldSetInterface.h"
 #include "Common/catalog/FileTypeTables.h"
+#include "Common/catalog/FTSWordTables.h"
 #include "Common/catalog/FolderTable.h"
 #include "Common/catalog/JoinCategoryAssetTable.h"
 #include "Common/catalog/LookupListTables.h"
@@ -300,13 +301,13 @@ int CDBSearch::DoSearch()
     if (status == DB_OK)
         status = MainQuery();
     current = result.get();
+    const bool onlyWordsFollow = wordSearch && !taggedOnly && !untaggedOnly && activities.empty() && !uncategorized &&
+                                 !categoryIDs.GetCount();
     if (status == DB_OK && !mainRowsOnly && !mainRows.empty())
     {
-        std::vector<INT64> ids;
-        ids.reserve(mainRows.size());
-        for (const auto& row : mainRows)
-            ids.push_back(row.first);
-        status = result->AddIDArray(ids.data(), int(ids.size()));
+        resultPending = true;
+        if (!onlyWordsFollow)
+            status = FillPendingResult();
     }
     if (status == DB_OK && taggedOnly)
         status = TaggedStep(true);
@@ -331,6 +332,33 @@ int CDBSearch::DoSearch()
     }
     core->TraceTime("CDBSearch::DoSearch", u"Search Do End");
     return status;
+}
+
+int CDBSearch::FillPendingResult()
+{
+    if (!resultPending)
+        return DB_OK;
+    resultPending = false;
+    std::vector<INT64> ids;
+    ids.reserve(mainRows.size());
+    for (const auto& row : mainRows)
+        ids.push_back(row.first);
+    return result->AddIDArray(ids.data(), int(ids.size()));
+}
+
+int CDBSearch::ReadTempIDs(CDBTempIDTable* table, std::vector<INT64>& ids)
+{
+    ids.clear();
+    DATA4* data = table->GetData();
+    d4tagSelect(data, nullptr);
+    int rc = d4top(data);
+    for (; rc == r4success && !d4eof(data); rc = d4skip(data, 1))
+        if (!d4deleted(data))
+            ids.push_back(table->GetInt64("TEMPID"));
+    if (rc < 0)
+        return table->MapResult(rc);
+    std::sort(ids.begin(), ids.end());
+    return DB_OK;
 }
 
 int CDBSearch::FolderStep()
@@ -791,10 +819,168 @@ bool CDBSearch::HasWholeWord(const CString& text, bool all) const
                : std::any_of(searchWords.begin(), searchWords.end(), has);
 }
 
+namespace
+{
+// The Asset row's text columns whose words the full-text tables hold.
+bool WordsIndexed(const CDBFieldSetFieldRec& field)
+{
+    return field.FS_TABL_ID == 0 && field.DATA_TYPE == FV_MEMO &&
+           (field.COL_NAME == "CAPTION" || field.COL_NAME == "AUTHOR" || field.COL_NAME == "NOTES");
+}
+
+// A word the indexed words can answer for: "UPPER(w) $ UPPER(text)" can
+// then only hold inside one of the text's words (it holds no blank, "+",
+// "|" nor any character a word is trimmed of), and an ASCII letter or digit
+// lower-cases alike in the index and the check.
+bool AsciiWord(const std::u16string& word, std::string& lowered)
+{
+    lowered.clear();
+    for (char16_t c : word)
+    {
+        if (c >= u'A' && c <= u'Z')
+            lowered += char(c - u'A' + 'a');
+        else if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+            lowered += char(c);
+        else
+            return false;
+    }
+    return !lowered.empty();
+}
+} // namespace
+
+int CDBSearch::IndexedWordCandidates(std::vector<INT64>& assetIDs, bool& usable)
+{
+    assetIDs.clear();
+    usable = false;
+    const std::size_t n = std::min<std::size_t>(searchWords.size(), MAX_CONDITION_WORDS);
+    std::vector<std::string> parts;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        std::string part;
+        if (!AsciiWord(searchWords[i], part))
+            return DB_OK;
+        parts.push_back(std::move(part));
+    }
+    CDBFTSSearchWordTable* words = manager->GetFTSWordTable();
+    CDBJoinAssetFTSSearchWordTable* joins = manager->GetJoinAssetFTSWordTable();
+    if (parts.empty() || !words || !joins || !words->GetData() || !joins->GetData())
+        return DB_OK;
+    std::set<INT64> wordIDs;
+    for (const std::string& part : parts)
+    {
+        CDBIDVector ids;
+        if (const int status = words->GetWordIDsThatMayHold(part, ids); status != DB_OK)
+            return status;
+        wordIDs.insert(ids.Ids().begin(), ids.Ids().end());
+    }
+    for (INT64 wordID : wordIDs)
+    {
+        CDBIDVector ids;
+        if (const int status = joins->GetAssetIDsByWordID(wordID, ids); status != DB_OK)
+            return status;
+        assetIDs.insert(assetIDs.end(), ids.Ids().begin(), ids.Ids().end());
+    }
+    std::sort(assetIDs.begin(), assetIDs.end());
+    assetIDs.erase(std::unique(assetIDs.begin(), assetIDs.end()), assetIDs.end());
+    usable = true;
+    return DB_OK;
+}
+
+int CDBSearch::WordQueryOnCandidates(const CDBFieldSetFieldRec& field, const std::vector<INT64>& candidates,
+                                     const std::string& query, CDBTempIDTable* out)
+{
+    std::vector<INT64> ids;
+    std::vector<long> rows;
+    if (resultPending && current == result.get())
+    {
+        // The main query's rows, in ID order as the candidates are.
+        auto at = mainRows.begin();
+        for (INT64 id : candidates)
+        {
+            at = std::lower_bound(at, mainRows.end(), id,
+                                  [](const std::pair<INT64, long>& row, INT64 key) { return row.first < key; });
+            if (at == mainRows.end())
+                break;
+            if (at->first == id)
+            {
+                ids.push_back(id);
+                rows.push_back(at->second);
+            }
+        }
+    }
+    else
+    {
+        const bool restricted = current && current->GetData();
+        // A result no larger than a few times the candidates is read whole;
+        // a larger one is asked candidate by candidate.
+        constexpr long kReadWholeFactor = 4;
+        std::vector<INT64> held;
+        const bool readWhole =
+            restricted && d4recCount(current->GetData()) <= kReadWholeFactor * long(candidates.size());
+        if (readWhole)
+            if (const int status = ReadTempIDs(current, held); status != DB_OK)
+                return status;
+        for (INT64 id : candidates)
+        {
+            int found = 1;
+            if (readWhole)
+                found = std::binary_search(held.begin(), held.end(), id) ? 1 : 0;
+            else if (restricted)
+                if (const int status = current->Contains(id, found); status != DB_OK)
+                    return status;
+            if (found)
+                ids.push_back(id);
+        }
+        if (const int status = assets->LiveRowsOf(ids, rows); status != DB_OK)
+            return status;
+    }
+    DATA4* data = assets->GetData();
+    std::unique_ptr<EXPR4, void (*)(EXPR4*)> condition(expr4parse(data, query.c_str()), &expr4free);
+    if (!condition)
+        return DB_ENGINE_ERROR;
+    for (std::size_t k = 0; k < ids.size(); ++k)
+    {
+        if (rows[k] <= 0)
+            continue;
+        if (const int rc = d4go(data, rows[k]); rc != r4success)
+            return rc < 0 ? EngineStatus(rc) : int(DB_ENGINE_ERROR);
+        const int holds = expr4true(condition.get());
+        if (holds < 0)
+            return EngineStatus(holds);
+        if (!holds)
+            continue;
+        if ((searchFlags & WORDS_WHOLE) && !HasWholeWord(assets->GetMemo(field.COL_NAME.c_str()), searchFlags & WORDS_ALL))
+            continue;
+        if (const int status = AddOnce(out, ids[k]); status != DB_OK)
+            return status;
+    }
+    return DB_OK;
+}
+
 int CDBSearch::WordQueryOnAssets(const std::vector<const CDBFieldSetFieldRec*>& fields, CDBTempIDTable* out)
 {
+    // The candidates the word tables give, looked for once for every
+    // indexed column.
+    std::vector<INT64> candidates;
+    bool looked = false, usable = false;
     for (const CDBFieldSetFieldRec* field : fields)
     {
+        const std::string query = "(" + WordCondition(field->COL_NAME, true) + ") .AND. .NOT. DELETED()";
+        if (WordsIndexed(*field))
+        {
+            if (!looked)
+                if (const int status = IndexedWordCandidates(candidates, usable); status != DB_OK)
+                    return status;
+            looked = true;
+            if (usable)
+            {
+                if (const int status = WordQueryOnCandidates(*field, candidates, query, out); status != DB_OK)
+                    return status;
+                continue;
+            }
+        }
+        if (const int status = FillPendingResult(); status != DB_OK)
+            return status;
         CDBTableBase* table = assets;
         if (field->FS_TABL_ID != 0)
             table = assets->GetSideTable(field->FS_TABL_ID);
@@ -807,7 +993,6 @@ int CDBSearch::WordQueryOnAssets(const std::vector<const CDBFieldSetFieldRec*>& 
             status != DB_OK)
             return status;
         d4tagSelect(table->GetData(), nullptr);
-        const std::string query = "(" + WordCondition(field->COL_NAME, true) + ") .AND. .NOT. DELETED()";
         if (const int rc = relate4querySet(relation.top, query.c_str()); rc < 0)
             return EngineStatus(rc);
         int rc = relate4top(relation.top);
@@ -940,7 +1125,9 @@ int CDBSearch::WordStep()
     }
     CDBTempIDTable* out = wordResult.get();
     const bool open = current && current->GetData();
-    if (open && d4recCount(current->GetData()) == 0)
+    // Rows the main query found and the table does not hold yet count.
+    const bool pending = resultPending && current == result.get();
+    if (open && !pending && d4recCount(current->GetData()) == 0)
     {
         current = out;
         return DB_OK;
@@ -954,6 +1141,8 @@ int CDBSearch::WordStep()
     for (const CDBFieldSetFieldRec& field : fieldRecords)
         fields.push_back(&field);
     int status = WordQueryOnAssets(fields, out);
+    if (status == DB_OK && (lookupFieldID || (searchFlags & (WORDS_FOLDER_NAMES | WORDS_CATEGORY_NAMES))))
+        status = FillPendingResult();
     if (status == DB_OK && lookupFieldID)
         status = WordQueryByName(0, out);
     if (status == DB_OK && (searchFlags & WORDS_FOLDER_NAMES))

@@ -11,6 +11,7 @@
 #include "Common/catalog/QueryResultQueue.h"
 #include "Common/catalog/Search.h"
 #include "Common/catalog/SubTable.h"
+#include "Platform/win32/Utf.h"
 
 #include <algorithm>
 #include <map>
@@ -600,6 +601,119 @@ TEST_F(SearchSteps, streamBatchesOfAHundredAndStopWhenTheQueueRefuses)
     CDBSearch first(Table());
     ASSERT_EQ(first.Init(u"n1*", nullptr, 0, nullptr, 0, nullptr, 0, 0, nullptr, 0, nullptr, 0, 0, nullptr, &closed), DB_OK);
     EXPECT_EQ(first.DoSearch(), DB_CANCELLED);
+}
+
+// The word step finds a word anywhere in the caption, author and notes
+// texts, in any case, inside longer words and past the 40 bytes the word
+// index keeps of a word; it reads those texts' rows only where the word
+// index says they may hold one of the words. A word holding a character
+// the index splits or trims at is looked for through every row: both ways
+// must agree with a plain search of the texts.
+TEST_F(SearchSteps, findWordsAnywhereInTheTextsAsAWalkThroughEveryRowDoes)
+{
+    struct Texts
+    {
+        const char16_t* caption;
+        const char16_t* author;
+        const char16_t* notes;
+    };
+    const std::vector<Texts> rows = {
+        {u"Lagoons at dusk", u"", u""},
+        {u"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxlagoonside", u"", u""}, // past the kept 40 bytes
+        {u"lag+oon and lag oon", u"", u""},                              // split: no word holds it
+        {u"(LAGOON)", u"", u""},                                          // trimmed punctuation
+        {u"\u00C5LAGOON caf\u00E9", u"", u""},                            // a word outside ASCII
+        {u"meadow", u"Summit Team", u""},
+        {u"", u"", u"first line\nsummit-lagoon second"},
+        {u"harbour", u"", u""},
+        {u"", u"", u""},
+        {u"p\u0131cnic", u"", u""},                                      // upper-cased, an ASCII word
+    };
+    std::vector<INT64> ids;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        ids.push_back(MustAdd((u"w" + std::u16string(1, char16_t(u'a' + i)) + u".jpg").c_str(), [&](CDBAssetRec& r) {
+            r.CAPTION = rows[i].caption;
+            r.AUTHOR = rows[i].author;
+            r.NOTES = rows[i].notes;
+            r.writeMask[0] |= ASSET_CAPTION | ASSET_AUTHOR | ASSET_NOTES;
+        }));
+    // A caption changed later: its words change in the index too.
+    CDBAssetRec edited;
+    const DWORD read[2] = {ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME | ASSET_CAPTION, 0};
+    ASSERT_EQ(core->GetAssetInterface()->GetAssetInfo(ids[7], read, CDBIDVector(), &edited), DB_OK);
+    edited.CAPTION = u"harbour with a lagoon";
+    edited.writeMask[0] = ASSET_CAPTION;
+    ASSERT_EQ(core->GetAssetInterface()->EditAsset(&edited), DB_OK);
+    std::vector<std::u16string> texts;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        texts.push_back(std::u16string(i == 7 ? edited.CAPTION.GetString() : rows[i].caption) + u"\n" +
+                        rows[i].author + u"\n" + rows[i].notes);
+    // The plain search's case folding: ASCII's, and the dotless i, which
+    // upper-cases to an ASCII "I" (its word in the index is not ASCII).
+    const auto lower = [](std::u16string s) {
+        for (char16_t& c : s)
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c - u'A' + u'a');
+            else if (c == u'\u0131')
+                c = u'i';
+        return s;
+    };
+    const INT64 fields[] = {RowField("CAPTION").FLD_SET_ID, RowField("AUTHOR").FLD_SET_ID,
+                            RowField("NOTES").FLD_SET_ID};
+    const INT64 category = AddCategory(u"Some", top);
+    const std::vector<INT64> inCategory = {ids[0], ids[3], ids[6], ids[8]};
+    for (INT64 asset : inCategory)
+        ASSERT_EQ(core->GetCategoryInterface()->AddAssetsToCategory(category, &asset, 1), DB_OK);
+
+    struct Case
+    {
+        std::vector<std::u16string> words;
+        bool all;
+        bool withinCategory;
+    };
+    const std::vector<Case> cases = {
+        {{u"lagoon"}, false, false},          {{u"LaGoOn"}, false, false},
+        {{u"summit"}, false, false},          {{u"meadow"}, false, false},
+        {{u"lagoon", u"summit"}, false, false}, {{u"lagoon", u"summit"}, true, false},
+        {{u"oonside"}, false, false},         {{u"lagoon"}, false, true},
+        {{u"line"}, false, true},             {{u"nothing"}, false, false}, {{u"picnic"}, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<INT64> expected;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+        {
+            const std::u16string text = lower(texts[i]);
+            const auto holds = [&](const std::u16string& w) { return text.find(lower(w)) != std::u16string::npos; };
+            const bool match = c.all ? std::all_of(c.words.begin(), c.words.end(), holds)
+                                     : std::any_of(c.words.begin(), c.words.end(), holds);
+            const bool scoped = !c.withinCategory ||
+                                std::find(inCategory.begin(), inCategory.end(), ids[i]) != inCategory.end();
+            if (match && scoped)
+                expected.push_back(ids[i]);
+        }
+        std::sort(expected.begin(), expected.end());
+        // Through the word index, then with a word that matches nothing and
+        // holds a "-" (a walk through every row).
+        for (bool walk : {false, true})
+        {
+            std::vector<std::u16string> words = c.words;
+            if (walk && !c.all)
+                words.push_back(u"no-such-word");
+            std::vector<const WCHAR*> pointers;
+            for (const auto& w : words)
+                pointers.push_back(w.c_str());
+            CDBSearch search(Table());
+            const int flags = CDBSearch::WORDS | CDBSearch::WORDS_WITHOUT_RESULT | (c.all ? CDBSearch::WORDS_ALL : 0);
+            ASSERT_EQ(search.Init(u"", nullptr, 0, c.withinCategory ? &category : nullptr, c.withinCategory ? 1 : 0,
+                                  nullptr, 0, 0, nullptr, 0, nullptr, 0, flags, &found, nullptr),
+                      DB_OK);
+            ASSERT_EQ(search.InitStringORSearch(pointers.data(), int(pointers.size()), fields, 3, 0), DB_OK);
+            EXPECT_EQ(Run(search), expected) << "\"" << win32::Utf16ToUtf8(words[0]) << "\" and " << words.size() - 1
+                                             << " more, " << (walk ? "every row" : "indexed")
+                                             << (c.withinCategory ? ", within the category" : "");
+        }
+    }
 }
 
 } // namespace search_test

@@ -566,12 +566,17 @@ bool CAsset::GetMetadataValue(int field, MetadataValue& value, int loadPolicy)
     case 14:
     case 40: {
         // Whether it is hidden, as the listing that made the item found it,
-        // when asked to load only what is needed (a folder tree asks it so
-        // of each listed folder); the others read the file.
-        if (field == 14 && loadPolicy == 0)
+        // as the catalog row read with it holds it, or as the file's
+        // attributes said when last read (the view filter asks it of every
+        // entry of a list, more than once). Policy 3 and loading afresh
+        // (4, 5) read the file.
+        constexpr int kLastKeptPolicy = 2;
+        if (field == 14 && loadPolicy <= kLastKeptPolicy)
         {
             Lock();
-            const signed char hidden = hiddenState;
+            signed char hidden = hiddenState;
+            if (hidden == 0 && record && record->IsKnown(AssetColumn::IsHidden) && record->isHidden != 0)
+                hidden = record->isHidden == RowYes ? 1 : -1;
             Unlock();
             if (hidden != 0)
                 return value.SetNumber(FieldOf(14), hidden == 1 ? 1 : 0);
@@ -581,6 +586,13 @@ bool CAsset::GetMetadataValue(int field, MetadataValue& value, int loadPolicy)
         const DWORD attributes = p.GetLength() > 0 ? GetFileAttributesW(p.GetText()) : INVALID_FILE_ATTRIBUTES;
         if (attributes == INVALID_FILE_ATTRIBUTES)
             return false;
+        if (field == 14)
+        {
+            Lock();
+            if (GetPath() == p)
+                hiddenState = (attributes & FILE_ATTRIBUTE_HIDDEN) ? 1 : -1;
+            Unlock();
+        }
         if (field == 40)
             return value.SetNumber(FieldOf(40), static_cast<double>(attributes));
         return value.SetNumber(FieldOf(field),

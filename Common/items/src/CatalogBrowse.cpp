@@ -16,8 +16,10 @@
 
 namespace
 {
-// The columns every query asks for besides the view's.
-constexpr DWORD kBaseColumns = kCatalogBrowseColumns;
+// The columns every query asks for besides the view's; the hidden flag too,
+// so that the view filter's hidden test of each listed asset reads no file
+// when the catalog knows it.
+constexpr DWORD kBaseColumns = kCatalogBrowseColumns | AssetColumn::IsHidden;
 constexpr DWORD kBaseColumns2 = kCatalogBrowseColumns2;
 
 // Query kinds of a catalog browse (CBrowseParam::queryKind).

@@ -479,6 +479,29 @@ TEST(AnEntryText, formatsOrientationAndKilobytesThroughTheLanguageTexts)
     SetStringResourceLoader(nullptr);
 }
 
+// The hidden test of a list's entries (load policy 1) reads no file when
+// the entry's row holds the flag, as a catalog row read with it does, and
+// reads the file once otherwise; policy 3 reads the file.
+TEST(AnEntryHiddenFlag, isTheRowsWhenTheRowHoldsItAndTheFilesOtherwise)
+{
+    ScratchFolder scratch;
+    CDataManager dm(u"", 0);
+    DirEntryRefCountPtr plain = dm.GetDirEntry(W(scratch.File("plain.jpg")).c_str());
+    DirEntryRefCountPtr dotted = dm.GetDirEntry(W(scratch.File(".dotted.jpg")).c_str());
+    EXPECT_FALSE(plain->IsHidden(1));
+    EXPECT_TRUE(dotted->IsHidden(1));
+    // The row says hidden, the file does not.
+    DirEntryRefCountPtr marked = dm.GetDirEntry(W(scratch.File("marked.jpg")).c_str());
+    ASSERT_TRUE(marked->GetAsset()->SetHidden(true, /*mode=*/2));
+    EXPECT_TRUE(marked->IsHidden(1));
+    EXPECT_FALSE(marked->IsHidden(3));
+    // Read once: the file's answer stands until the file is read again.
+    std::ofstream(scratch.Path(".hidden")) << "plain.jpg\n";
+    EXPECT_FALSE(plain->IsHidden(1));
+    EXPECT_TRUE(plain->IsHidden(3)) << "listed in .hidden now";
+    EXPECT_TRUE(plain->IsHidden(1));
+}
+
 TEST(AnEntryAttribute, isWrittenToTheFileAndReadBack)
 {
     ScratchFolder scratch;

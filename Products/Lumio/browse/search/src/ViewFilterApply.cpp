@@ -87,11 +87,6 @@ bool HasExtension(const DirEntryRefCountPtr& entry, const char16_t* extension)
     const size_t dot = text.find_last_of(u'.');
     return dot != std::u16string::npos && _wcsicmp(text.c_str() + dot + 1, extension) == 0;
 }
-bool HasFileName(const DirEntryRefCountPtr& entry)
-{
-    const CWideString name = entry->GetFileName();
-    return name.GetText() && *name.GetText();
-}
 
 // The calendar-only test: pictures that are no archives, hidden ones only
 // when shown.
@@ -339,23 +334,33 @@ void FilterByFileType(CViewFilter* filter, const CDirRefTable& source, CDirRefTa
         if (keep)
             target.Add(entry);
     }
-    // Companions the options hide move out of the target, in order.
-    const auto moveOut = [&](const char16_t* extension) {
-        CDirRefTable kept;
-        for (int i = 0; i < target.GetCount(); ++i)
-        {
-            const DirEntryRefCountPtr& entry = target.GetAt(i);
-            if (HasFileName(entry) && HasExtension(entry, extension))
-                companions.Add(entry);
-            else
-                kept.Add(entry);
-        }
-        target = kept;
-    };
-    if (!s.showThmFiles && (s.showAllFiles || s.showImageFiles))
-        moveOut(u"thm");
-    if (!s.showXmpFiles)
-        moveOut(u"xmp");
+    // Companions the options hide move out of the target, in order: the
+    // ".thm" ones, then the ".xmp" ones (one pass, each name read once).
+    const bool hideThm = !s.showThmFiles && (s.showAllFiles || s.showImageFiles);
+    const bool hideXmp = !s.showXmpFiles;
+    if (!hideThm && !hideXmp)
+        return;
+    CDirRefTable kept, thm, xmp;
+    for (int i = 0; i < target.GetCount(); ++i)
+    {
+        const DirEntryRefCountPtr& entry = target.GetAt(i);
+        const CWideString name = entry->GetFileName();
+        const WCHAR* text = name.GetText();
+        const WCHAR* dot = text && *text ? wcsrchr(text, u'.') : nullptr;
+        if (hideThm && dot && _wcsicmp(dot + 1, u"thm") == 0)
+            thm.Add(entry);
+        else if (hideXmp && dot && _wcsicmp(dot + 1, u"xmp") == 0)
+            xmp.Add(entry);
+        else
+            kept.Add(entry);
+    }
+    if (thm.GetCount() == 0 && xmp.GetCount() == 0)
+        return;
+    for (int i = 0; i < thm.GetCount(); ++i)
+        companions.Add(thm.GetAt(i));
+    for (int i = 0; i < xmp.GetCount(); ++i)
+        companions.Add(xmp.GetAt(i));
+    target = kept;
 }
 
 void FilterChunk(const ViewFilterSettings& settings, CGroupTable* groups, const CDirRefTable& entries, int first,
