@@ -17,9 +17,12 @@
 #include "Products/Lumio/browse/calendar/CalendarRange.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CThumbnailInfoTips;
+class IInfoTipPictures;
 class CCalendarView;
 class CCalendarCache;
 class CCalendarFontSet;
@@ -85,6 +88,12 @@ public:
     // part (timer 8), named afresh for each part, a click before or not.
     static constexpr UINT_PTR kTipTimer = 8;
     static constexpr UINT kTipMs = 400;
+    // The hover pop-up over a unit with items: its date, the count ("- %d
+    // %s" with text 1107 for one item, 1108 for more) and up to four of
+    // its pictures.
+    static constexpr int kHoverPictures = 4;
+    static constexpr UINT kTextItem = 1107;
+    static constexpr UINT kTextItems = 1108;
     // A cell's frame ends this far in from its right and bottom edges.
     static constexpr int kFrameRightInset = 5;
     static constexpr int kFrameBottomInset = 7;
@@ -130,6 +139,14 @@ public:
     virtual std::u16string TipText(const CalendarTime& date, int kind) const;
     // Items counted at the unit that starts at the date (0 when none).
     int GetCount(const CalendarTime& unit) const;
+    // At most `maximum` of the unit's counted assets, spread over them: of
+    // n, the (n / maximum × i)-th for i from 0 (all when n is no more).
+    std::vector<INT64> SampleCountedAssets(const CalendarTime& unit, int maximum) const;
+    // The hover pop-up (made on the first hover over a unit with items;
+    // null before), and the title and count line it showed last.
+    CThumbnailInfoTips* GetHoverTip() const { return hoverTip.get(); }
+    const std::u16string& GetHoverTitle() const { return hoverTitle; }
+    const std::u16string& GetHoverLine() const { return hoverLine; }
     // The catalog's asset ids counted at the unit.
     std::vector<INT64> GetCountedAssets(const CalendarTime& unit) const;
     void GetCellRect(int column, int row, RECT& out) const;
@@ -262,6 +279,12 @@ private:
     void OnPreviousNext(bool next);
     void OnTipText(NMHDR* header);
     void TrackTip(int x, int y);
+    // The pointer rested at the client point: the pop-up of the unit there
+    // (the month page's arrows and count square: their text), or none.
+    void OnHover(int x, int y);
+    void HideHover();
+    // The pop-up's title for a unit of the view's kind.
+    std::u16string HoverTitle(const CalendarTime& unit) const;
     void OnCountsArrived(CountsArrived* counts);
     void OnRangeArrived(const CalendarRange& range);
     void ComputeCellSize();
@@ -270,4 +293,8 @@ private:
     // The counts by unit start (user-interface thread only).
     std::map<long long, std::vector<INT64>> counts;
     int scrollTotal = 0;
+    bool trackingMouse = false;
+    std::unique_ptr<IInfoTipPictures> tipPictures;
+    std::unique_ptr<CThumbnailInfoTips> hoverTip;
+    std::u16string hoverTitle, hoverLine;
 };

@@ -17,6 +17,7 @@
 // messages only (1025 clear the selection, 1026 the catalog changed).
 #pragma once
 
+#include "Common/catalog/Records.h"
 #include "Platform/mfc/Wnd.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 #include "Products/Lumio/browse/calendar/CalendarRange.h"
@@ -151,6 +152,43 @@ private:
     int lastHandOverKind = 0;
 };
 
+// A copy of the calendar's state, kept by the pane until its view exists
+// and by the browser's saved states: the selection with the events list's
+// focused day (part 0x1), the months closed in the events list (0x2) and
+// the mode (0x4).
+class CCalendarViewState
+{
+public:
+    enum Part : int
+    {
+        kPartSelection = 0x1,
+        kPartCollapsedMonths = 0x2,
+        kPartMode = 0x4,
+        kAllParts = 0x7,
+    };
+    // Empties the snapshot and takes the parts of the view.
+    void Capture(CCalendarView& view, int parts);
+    // Gives the view the parts taken: the selection (the previous one
+    // emptied, the events list's rows chosen from it and its focused day
+    // given back), the closed months, the mode.
+    void Apply(CCalendarView& view) const;
+    void Reset();
+    bool IsValid() const { return valid; }
+    int GetParts() const { return parts; }
+    int GetMode() const { return mode; }
+    const CalendarRangeList& GetSelection() const { return selection; }
+    const std::vector<CDBDate>& GetCollapsedMonths() const { return collapsedMonths; }
+    const CDBDate& GetFocusedDay() const { return focusedDay; }
+
+private:
+    bool valid = false;
+    int mode = 0;
+    CalendarRangeList selection;
+    std::vector<CDBDate> collapsedMonths;
+    CDBDate focusedDay;
+    int parts = 0;
+};
+
 class CCalendarBar : public CLumioDockingControlBar
 {
 public:
@@ -160,6 +198,11 @@ public:
     CCalendarView* GetView() const { return view.get(); }
     // The view's mode; 1 before it exists.
     int GetCalendarMode() const;
+    // The whole state of the view (parts 0x7); false, and the snapshot as
+    // it was, before the view exists.
+    bool SaveState(CCalendarViewState& out) const;
+    // Applied to the view, or kept until the view is made.
+    void RestoreState(const CCalendarViewState& state);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -168,6 +211,7 @@ private:
     void CreateContent();
     IBrowser* browser;
     std::unique_ptr<CCalendarView> view;
+    CCalendarViewState pending;
 };
 
 // Makes the browser frames' calendar pane a CCalendarBar.

@@ -1,6 +1,11 @@
 #include "Products/Lumio/browse/calendar/CalendarBaseCtrl.h"
 
+#include "Common/catalog/CatalogDataManager.h"
 #include "Common/catalog/Records.h"
+#include "Common/foundation/LocaleFormat.h"
+#include "Common/imaging/DIB.h"
+#include "Common/items/DataCache.h"
+#include "Common/items/DirRefTable.h"
 #include "Common/ui/ColorScheme.h"
 #include "Common/ui/WheelRedirection.h"
 #include "Platform/mfc/WinApp.h"
@@ -14,7 +19,9 @@
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Utf.h"
 #include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/ThumbnailInfoTips.h"
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/search/ViewFilter.h"
 #include "Products/Lumio/browse/calendar/CalendarCache.h"
@@ -37,6 +44,41 @@ constexpr UINT kTextEmpty = 1162;
 
 CalendarTime Later(const CalendarTime& a, const CalendarTime& b) { return CalendarBefore(a, b) ? b : a; }
 CalendarTime Earlier(const CalendarTime& a, const CalendarTime& b) { return CalendarBefore(a, b) ? a : b; }
+// The hover pop-up's pictures: the frame's thumbnails where it has them.
+class CalendarTipPictures : public IInfoTipPictures
+{
+public:
+    explicit CalendarTipPictures(IBrowser* browser) : browser(browser) {}
+    HBITMAP GetPicture(const DirEntryRefCountPtr& entry, SIZE cell) override
+    {
+        CDataCache* pictures = browser ? browser->GetDataCache() : nullptr;
+        CDIBPtr picture;
+        if (!pictures || !entry ||
+            !pictures->GetThumbnail(entry, cell, picture, CACHE_SOURCE_MEMORY, /*allowFolders=*/FALSE,
+                                    /*resolve=*/TRUE) ||
+            picture.IsNull())
+            return nullptr;
+        return picture->CreateHBITMAP();
+    }
+
+private:
+    IBrowser* browser;
+};
+
+std::u16string DatePictureText(const CalendarTime& t, const char16_t* picture)
+{
+    const SYSTEMTIME when{WORD(t.year), WORD(t.month), 0, WORD(t.day), WORD(t.hour), WORD(t.minute), 0, 0};
+    WCHAR text[128] = {};
+    return GetDateFormatW(LOCALE_USER_DEFAULT, 0, &when, picture, text, 128) > 0 ? std::u16string(text)
+                                                                                  : std::u16string();
+}
+std::u16string TimePictureText(const CalendarTime& t, const char16_t* picture)
+{
+    const SYSTEMTIME when{WORD(t.year), WORD(t.month), 0, WORD(t.day), WORD(t.hour), WORD(t.minute), 0, 0};
+    WCHAR text[64] = {};
+    return GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &when, picture, text, 64) > 0 ? std::u16string(text)
+                                                                                 : std::u16string();
+}
 } // namespace calendar_base_ctrl
 
 using namespace calendar_base_ctrl;
@@ -175,6 +217,16 @@ int CCalendarBaseCtrl::GetCount(const CalendarTime& unit) const
 {
     const auto found = counts.find(KeyOf(unit));
     return found == counts.end() ? 0 : static_cast<int>(found->second.size());
+}
+
+std::vector<INT64> CCalendarBaseCtrl::SampleCountedAssets(const CalendarTime& unit, int maximum) const
+{
+    const std::vector<INT64> all = GetCountedAssets(unit);
+    const size_t total = all.size(), most = size_t(std::max(maximum, 0));
+    std::vector<INT64> out;
+    for (size_t i = 0; i < std::min(total, most); ++i)
+        out.push_back(all[total > most ? total / most * i : i]);
+    return out;
 }
 
 std::vector<INT64> CCalendarBaseCtrl::GetCountedAssets(const CalendarTime& unit) const
@@ -841,6 +893,66 @@ void CCalendarBaseCtrl::TrackTip(int x, int y)
         SetTimer(kTipTimer, kTipMs, nullptr);
 }
 
+std::u16string CCalendarBaseCtrl::HoverTitle(const CalendarTime& unit) const
+{
+    switch (UnitKind())
+    {
+    case kYearView: return DatePictureText(unit, u"MMMM yyyy");
+    case kMonthView: return DatePictureText(unit, u"ddd','  MMMM d','  yyyy");
+    default: {
+        const bool clock24 = host.GetUse24HourClock() || CalendarHalfDayName(false).empty();
+        return DatePictureText(unit, u"ddd','  MMM d','  yyyy  ") +
+               TimePictureText(unit, clock24 ? u"HH:mm" : u"h:mm tt");
+    }
+    }
+}
+
+void CCalendarBaseCtrl::HideHover()
+{
+    if (hoverTip && hoverTip->GetSafeHwnd() && hoverTip->IsWindowVisible())
+        hoverTip->HideTip();
+}
+
+void CCalendarBaseCtrl::OnHover(int x, int y)
+{
+    int kind = kHitNothing;
+    const CalendarTime date = HitTest(x, y, kind, nullptr);
+    IBrowser* browser = host.GetHost();
+    POINT at{x, y + 2};
+    ::ClientToScreen(m_hWnd, &at);
+    const bool ownPart = kind > kHitStrip; // the month page's arrows and count square
+    const CalendarTime unit = PickStart(date);
+    const int count = kind == kHitUnit ? GetCount(unit) : 0;
+    if ((!ownPart && count <= 0) || !browser)
+    {
+        HideHover();
+        return;
+    }
+    if (!hoverTip)
+    {
+        tipPictures = std::make_unique<CalendarTipPictures>(browser);
+        hoverTip = std::make_unique<CThumbnailInfoTips>(AfxGetResourceHandle(), tipPictures.get());
+    }
+    if (ownPart)
+    {
+        hoverTitle = TipText(date, kind);
+        hoverLine.clear();
+        hoverTip->ShowTip(CString(hoverTitle.c_str()), DirEntryRefCountPtr(), at, /*autoHide=*/TRUE,
+                          /*withPreview=*/FALSE, /*showText=*/TRUE, /*animate=*/FALSE, m_hWnd, nullptr);
+        return;
+    }
+    CDirRefTable entries;
+    if (auto* catalog = dynamic_cast<CCatalogDataManager*>(browser->GetDatabase()))
+        for (INT64 asset : SampleCountedAssets(unit, kHoverPictures))
+            if (DirEntryRefCountPtr entry = catalog->GetDirEntryForAssetID(asset); !entry.IsNull())
+                entries.Add(entry);
+    hoverTitle = HoverTitle(unit);
+    hoverLine = win32::Format(u"- %d %s", count, LoadAppString(count == 1 ? kTextItem : kTextItems).GetString());
+    hoverTip->ShowGroupTip(CString(hoverTitle.c_str()), CString(hoverLine.c_str()), entries, at, /*autoHide=*/TRUE,
+                           /*animate=*/FALSE, m_hWnd);
+    NoteFrameJournalFile(u"calendar hover " + hoverTitle + u" " + hoverLine);
+}
+
 void CCalendarBaseCtrl::OnTipText(NMHDR* header)
 {
     auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
@@ -1014,6 +1126,24 @@ LRESULT CCalendarBaseCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         OnMove(x, y, UINT(wParam));
         if (!pressed)
             TrackTip(x, y);
+        if (!trackingMouse)
+        {
+            // Told once the pointer rests (the pop-up) and when it leaves.
+            TRACKMOUSEEVENT track{};
+            track.cbSize = sizeof track;
+            track.dwFlags = TME_HOVER | TME_LEAVE;
+            track.hwndTrack = m_hWnd;
+            track.dwHoverTime = HOVER_DEFAULT;
+            trackingMouse = TrackMouseEvent(&track) != FALSE;
+        }
+        return 0;
+    case WM_MOUSEHOVER:
+        trackingMouse = false;
+        OnHover(x, y);
+        return 0;
+    case WM_MOUSELEAVE:
+        trackingMouse = false;
+        HideHover();
         return 0;
     case WM_NOTIFY:
         if (auto* header = reinterpret_cast<NMHDR*>(lParam);
@@ -1061,6 +1191,9 @@ LRESULT CCalendarBaseCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         }
         break;
     case WM_DESTROY:
+        if (hoverTip && hoverTip->GetSafeHwnd())
+            hoverTip->DestroyWindow();
+        hoverTip.reset();
         if (cellTip)
             ::DestroyWindow(cellTip);
         cellTip = nullptr;

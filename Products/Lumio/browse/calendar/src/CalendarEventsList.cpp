@@ -1000,9 +1000,11 @@ LRESULT CEventsListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             info.date = received->date;
             info.description = received->text;
             days->StoreDayInfo(info);
+            // Shown, not written: the frame that took it stored it.
             const CalendarTime d = EventDayOf(received->date);
-            NoteFrameJournalFile(win32::Format(u"calendar description %04d%02d%02d ", d.year, d.month, d.day) +
-                                 std::u16string(received->text.GetString()));
+            NoteFrameJournalFile(
+                win32::Format(u"calendar description received %04d%02d%02d ", d.year, d.month, d.day) +
+                std::u16string(received->text.GetString()));
             Invalidate(FALSE);
         }
         return 1;

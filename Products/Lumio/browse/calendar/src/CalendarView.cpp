@@ -419,6 +419,58 @@ LRESULT CCalendarView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
+// ---- the state snapshot ------------------------------------------------------------------------
+
+void CCalendarViewState::Reset()
+{
+    valid = false;
+    mode = 0;
+    parts = 0;
+    selection.RemoveAll();
+    collapsedMonths.clear();
+    focusedDay = CDBDate();
+}
+
+void CCalendarViewState::Capture(CCalendarView& view, int wanted)
+{
+    Reset();
+    valid = true;
+    parts = wanted;
+    CEventsListCtrl* events = view.GetEventsList();
+    if ((parts & kPartCollapsedMonths) && events)
+        collapsedMonths = events->GetCollapsedMonths();
+    if (parts & kPartSelection)
+    {
+        selection = view.GetSelection();
+        if (!events || !events->GetFocusedDayDate(focusedDay))
+            focusedDay = CDBDate();
+    }
+    if (parts & kPartMode)
+        mode = view.GetMode();
+}
+
+void CCalendarViewState::Apply(CCalendarView& view) const
+{
+    CEventsListCtrl* events = view.GetEventsList();
+    if ((parts & kPartCollapsedMonths) && events)
+        events->SetCollapsedMonths(collapsedMonths);
+    if (parts & kPartSelection)
+    {
+        view.GetSelection().RemoveAll();
+        view.GetPreviousSelection().RemoveAll();
+        if (events)
+            events->SelectDay(CDBDate());
+        view.GetSelection() = selection;
+        if (events)
+        {
+            events->SelectDay(focusedDay);
+            events->SelectRangesInList(/*focusFirst=*/true);
+        }
+    }
+    if (parts & kPartMode)
+        view.SetMode(mode);
+}
+
 // ---- the pane --------------------------------------------------------------------------------
 
 CCalendarBar::CCalendarBar(IBrowser* browser) : browser(browser) {}
@@ -426,6 +478,22 @@ CCalendarBar::CCalendarBar(IBrowser* browser) : browser(browser) {}
 CCalendarBar::~CCalendarBar() { view.reset(); }
 
 int CCalendarBar::GetCalendarMode() const { return view ? view->GetMode() : CCalendarView::kModeYear; }
+
+bool CCalendarBar::SaveState(CCalendarViewState& out) const
+{
+    if (!view)
+        return false;
+    out.Capture(*view, CCalendarViewState::kAllParts);
+    return true;
+}
+
+void CCalendarBar::RestoreState(const CCalendarViewState& state)
+{
+    if (view)
+        state.Apply(*view);
+    else
+        pending = state;
+}
 
 void CCalendarBar::CreateContent()
 {
@@ -440,6 +508,11 @@ void CCalendarBar::CreateContent()
     RECT client{};
     GetClientRect(&client);
     view->MoveWindow(&client);
+    if (pending.IsValid())
+    {
+        pending.Apply(*view);
+        pending.Reset();
+    }
 }
 
 LRESULT CCalendarBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -6,20 +6,13 @@
 
 #include "Products/Lumio/browse/calendar/CalendarView.h"
 
+#include "CalendarTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace calendar_events_list_test
 {
-CDBDateCountRec Day(int y, int m, int d, int count)
-{
-    CDBDateCountRec r;
-    CDBDate date;
-    date.FromSystemTime(SYSTEMTIME{WORD(y), WORD(m), 0, WORD(d), 0, 0, 0, 0});
-    r.Day = date;
-    for (int i = 0; i < count; ++i)
-        r.AssetIDs.Add(INT64(1000 + i));
-    return r;
-}
+using calendartest::Day;
 
 TEST(CalendarEventsList, followsItsFetchesInTheOrderTheyStarted)
 {

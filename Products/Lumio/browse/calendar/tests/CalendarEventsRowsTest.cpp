@@ -21,22 +21,10 @@
 namespace calendar_events_rows_test
 {
 using calendartest::At;
+using calendartest::Date;
+using calendartest::Day;
 
-CDBDate Date(int y, int m, int d)
-{
-    CDBDate date;
-    date.FromSystemTime(SYSTEMTIME{WORD(y), WORD(m), 0, WORD(d), 0, 0, 0, 0});
-    return date;
-}
 
-CDBDateCountRec Day(int y, int m, int d, int count)
-{
-    CDBDateCountRec r;
-    r.Day = Date(y, m, d);
-    for (int i = 0; i < count; ++i)
-        r.AssetIDs.Add(INT64(1000 + i));
-    return r;
-}
 
 class EventsRows : public ::testing::Test
 {

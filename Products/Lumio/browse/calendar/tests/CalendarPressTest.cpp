@@ -7,7 +7,9 @@
 // test clock, and none when the browser lists those dates already; "N" and
 // "P" with nothing chosen; Ctrl + wheel through the modes; the grid's
 // rows, columns and scroll range for panes measured in cells, an empty
-// catalog's message; the parts each view finds under the pointer.
+// catalog's message; the parts each view finds under the pointer; the
+// pop-up of a unit with items where the pointer rests. The user is in the
+// United States.
 #include "Products/Lumio/browse/calendar/CalendarBaseCtrl.h"
 #include "Products/Lumio/browse/calendar/CalendarCache.h"
 #include "Products/Lumio/browse/calendar/CalendarDayCtrl.h"
@@ -17,6 +19,8 @@
 #include "Products/Lumio/browse/calendar/CalendarYearCtrl.h"
 
 #include "Common/catalog/Records.h"
+#include "Common/foundation/LocaleFormat.h"
+#include "Common/foundation/src/RegionalSettings.h"
 #include "Common/items/BrowseParams.h"
 #include "Common/ui/ColorScheme.h"
 #include "Platform/mfc/WinApp.h"
@@ -26,7 +30,10 @@
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/Window.h"
+#include "Platform/win32/Utf.h"
 #include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/ThumbnailInfoTips.h"
+#include "Products/Lumio/browse/calendar/CalendarNames.h"
 #include "Products/Lumio/browse/tests/HostBrowserFake.h"
 
 #include "CalendarTestSupport.h"
@@ -148,6 +155,10 @@ protected:
     };
     void SetUp() override
     {
+        ::setenv("LC_ALL", "en_US.UTF-8", 1);
+        SetRegionalSettingsForTests(nullptr);
+        BuildNameTables();
+        ForgetYearMonthFormat();
         win::test::InitGui();
         win::RegisterStandardControls();
         SelectColorScheme(kColorSchemeLight);
@@ -176,6 +187,10 @@ protected:
         AfxSetResourceHandle(previous);
         if (module)
             win::FreeResourceModule(module);
+        ::unsetenv("LC_ALL");
+        SetRegionalSettingsForTests(nullptr);
+        BuildNameTables();
+        ForgetYearMonthFormat();
     }
     std::vector<CCalendarBaseCtrl*> Views() { return {&years, &months, &days, &page}; }
     CCalendarBaseCtrl& ViewOf(Which w) { return *Views()[size_t(w)]; }
@@ -759,5 +774,71 @@ TEST_F(CalendarViewsWindow, findTheMonthPagesArrowsAndCountSquareOnAPaneWiderTha
     EXPECT_FALSE(page.GetLayout().large);
     const RECT none = page.GetArrowRect(/*next=*/true);
     EXPECT_TRUE(::IsRectEmpty(&none));
+}
+} // namespace calendar_press_test
+
+namespace calendar_press_test
+{
+std::string N(const std::u16string& text) { return win32::Utf16ToUtf8(text); }
+
+TEST_F(CalendarViewsWindow, popUpTheDateAndCountOfAUnitWithItemsWhereThePointerRests)
+{
+    Show(kMonth, At(2009, 3, 1));
+    Deliver(kCalendarDayCounts, {{At(2009, 3, 5), 10}, {At(2009, 3, 20), 1}});
+    const auto hover = [&](Which w, POINT p) { Send(w, WM_MOUSEHOVER, 0, p); };
+    const auto shown = [](const CCalendarBaseCtrl& v) {
+        return v.GetHoverTip() && v.GetHoverTip()->GetSafeHwnd() && v.GetHoverTip()->IsWindowVisible();
+    };
+    // A day without items: no pop-up.
+    hover(kMonth, PointOf(kMonth, kUnit, At(2009, 3, 6)));
+    EXPECT_FALSE(shown(months));
+    hover(kMonth, PointOf(kMonth, kUnit, At(2009, 3, 5)));
+    ASSERT_TRUE(shown(months));
+    EXPECT_EQ(months.GetHoverTip()->GetKind(), CThumbnailInfoTips::kGroupTip);
+    EXPECT_EQ(N(months.GetHoverTitle()), "Thu,  March 5,  2009");
+    EXPECT_EQ(N(months.GetHoverLine()), "- 10 items");
+    win::test::SavePng(win::test::RenderWindow(months.GetHoverTip()->m_hWnd), Artifact("calendar-hover-day.png"));
+    // Of ten items the pop-up shows four: the first, third, fifth and seventh.
+    EXPECT_EQ(months.SampleCountedAssets(At(2009, 3, 5), CCalendarBaseCtrl::kHoverPictures),
+              (std::vector<INT64>{100, 102, 104, 106}));
+    EXPECT_EQ(months.SampleCountedAssets(At(2009, 3, 20), CCalendarBaseCtrl::kHoverPictures),
+              std::vector<INT64>{200});
+    hover(kMonth, PointOf(kMonth, kUnit, At(2009, 3, 20)));
+    EXPECT_TRUE(shown(months));
+    EXPECT_EQ(N(months.GetHoverLine()), "- 1 item");
+    // Over a day without items, a title, or out of the window: it goes.
+    hover(kMonth, PointOf(kMonth, kUnit, At(2009, 3, 6)));
+    EXPECT_FALSE(shown(months));
+    hover(kMonth, PointOf(kMonth, kUnit, At(2009, 3, 5)));
+    ASSERT_TRUE(shown(months));
+    hover(kMonth, PointOf(kMonth, kTitle, At(2009, 3, 1)));
+    EXPECT_FALSE(shown(months));
+    hover(kMonth, PointOf(kMonth, kUnit, At(2009, 3, 5)));
+    ASSERT_TRUE(shown(months));
+    Send(kMonth, WM_MOUSELEAVE, 0, POINT{0, 0});
+    EXPECT_FALSE(shown(months));
+
+    // The year view names the month, the day view the day and the hour.
+    Show(kYear, At(2008, 1, 1));
+    Deliver(kCalendarMonthCounts, {{At(2009, 3, 5), 2}});
+    hover(kYear, PointOf(kYear, kUnit, At(2009, 3, 1)));
+    ASSERT_TRUE(shown(years));
+    EXPECT_EQ(N(years.GetHoverTitle()), "March 2009");
+    EXPECT_EQ(N(years.GetHoverLine()), "- 2 items");
+    Show(kDay, At(2009, 3, 1));
+    Deliver(kCalendarHourCounts, {{At(2009, 3, 5, 14), 3}});
+    hover(kDay, PointOf(kDay, kUnit, At(2009, 3, 5, 14)));
+    ASSERT_TRUE(shown(days));
+    EXPECT_EQ(N(days.GetHoverTitle()), "Thu,  Mar 5,  2009  2:00 PM");
+
+    // The month page's arrows answer with their names alone.
+    Show(kPage, At(2009, 3, 1), 640, 480);
+    const RECT arrow = page.GetArrowRect(/*next=*/false);
+    hover(kPage, POINT{(arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2});
+    ASSERT_TRUE(shown(page));
+    EXPECT_EQ(page.GetHoverTip()->GetKind(), CThumbnailInfoTips::kTextTip);
+    EXPECT_EQ(N(page.GetHoverTip()->GetText().GetString()), "Previous month");
+    const win::test::Image shot = win::test::RenderWindow(page.GetHoverTip()->m_hWnd);
+    win::test::SavePng(shot, Artifact("calendar-page-arrow-tip.png"));
 }
 } // namespace calendar_press_test

@@ -289,6 +289,37 @@ protected:
             return years && MonthViews(window, view, months, page);
         }, kProcessHangGuardMs));
     }
+    // The mode box's first item, the events list, chosen with the keys.
+    void ChooseEventsList(HWND view)
+    {
+        // The mode box offers the five modes; its first item is the events list.
+        const HWND combo = win::GetRemoteDlgItem(view, kComboId);
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 5);
+        RECT comboRect{};
+        ASSERT_TRUE(win::GetRemoteWindowRect(combo, &comboRect));
+        ASSERT_TRUE(input::MouseClick(combo, POINT{(comboRect.right - comboRect.left) / 2, 10}));
+        ASSERT_TRUE(input::KeyClick(combo, VK_HOME));
+        ASSERT_TRUE(input::KeyClick(combo, VK_RETURN));
+        ASSERT_TRUE(WaitFor([&] { return Last("calendar mode") == "calendar mode 0"; }, kProcessHangGuardMs))
+            << JournalText();
+    }
+    // The calendar pane shown (on the month page, no mode stored yet) and
+    // turned to the events list of three months and four days.
+    void ShowEventsList(HWND window, HWND& view, HWND& events)
+    {
+        HWND years = nullptr, months = nullptr, page = nullptr;
+        ShowCalendar(window, view, years, months, page);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(WaitFor([&] { return Last("calendar mode") == "calendar mode 4"; }, kProcessHangGuardMs));
+        ChooseEventsList(view);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(WaitFor([&] { return Has("calendar events rows 3 4"); }, kProcessHangGuardMs)) << JournalText();
+        events = win::GetRemoteDlgItem(view, kEventsId);
+        ASSERT_NE(events, nullptr);
+    }
     std::string CatalogPath() const { return root + "/data/Vor Systems/Catalogs/120/Default"; }
 
     std::string program;
@@ -726,26 +757,10 @@ TEST_F(CalendarProgram, listsTheDaysWithPicturesAsEventsAndKeepsADescriptionType
     HWND window = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr; },
                         kProcessHangGuardMs));
-    HWND view = nullptr, years = nullptr, months = nullptr, page = nullptr;
-    ShowCalendar(window, view, years, months, page);
+    HWND view = nullptr, events = nullptr;
+    ShowEventsList(window, view, events);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(WaitFor([&] { return Last("calendar mode") == "calendar mode 4"; }, kProcessHangGuardMs));
-    // The mode box offers the five modes; its first item is the events list.
-    const HWND combo = win::GetRemoteDlgItem(view, kComboId);
-    ASSERT_NE(combo, nullptr);
-    ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 5);
-    RECT comboRect{};
-    ASSERT_TRUE(win::GetRemoteWindowRect(combo, &comboRect));
-    ASSERT_TRUE(input::MouseClick(combo, POINT{(comboRect.right - comboRect.left) / 2, 10}));
-    ASSERT_TRUE(input::KeyClick(combo, VK_HOME));
-    ASSERT_TRUE(input::KeyClick(combo, VK_RETURN));
-    ASSERT_TRUE(WaitFor([&] { return Last("calendar mode") == "calendar mode 0"; }, kProcessHangGuardMs))
-        << JournalText();
-    // Three months, four days.
-    ASSERT_TRUE(WaitFor([&] { return Has("calendar events rows 3 4"); }, kProcessHangGuardMs)) << JournalText();
-    const HWND events = win::GetRemoteDlgItem(view, kEventsId);
-    ASSERT_NE(events, nullptr);
     ASSERT_TRUE(WaitFor([&] { return Has("calendar events day 20120602 "); }, kProcessHangGuardMs)) << JournalText();
     // Where the 2nd's card and its description line are now (the list is
     // laid out again when the catalog's scan brings new counts).
@@ -855,6 +870,99 @@ TEST_F(CalendarProgram, listsTheDaysWithPicturesAsEventsAndKeepsADescriptionType
     twentieth.FromSystemTime(SYSTEMTIME{2012, 6, 0, 20, 0, 0, 0, 0});
     EXPECT_NE(core.GetTableManager()->GetDateInfoTable()->GetRecordByDate(twentieth, record, DateInfoFillOptions{}),
               DB_OK);
+}
+
+// Two frames of the catalog, both with the calendar's events list: a
+// description typed on a day in the second frame (File > New Window)
+// shows in the first frame's list, without the first writing it again; the
+// catalog keeps it once. The first frame's render is kept.
+TEST_F(CalendarProgram, showsADescriptionTypedInOneFrameInTheOthersEventsList)
+{
+    const pid_t pid = Launch(program, {Path("pics")});
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr; },
+                        kProcessHangGuardMs));
+    HWND view = nullptr, events = nullptr;
+    ShowEventsList(window, view, events);
+    if (HasFatalFailure())
+        return;
+
+    // File > New Window: a second frame of the folder, over the first.
+    ASSERT_TRUE(input::KeyClick(window, 'N', input::kControl));
+    HWND second = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (HWND w = FindWindowExW(nullptr, nullptr, LUMIO_BROWSER_CLASS, u"pics - Lumio"); w;
+             w = FindWindowExW(nullptr, w, LUMIO_BROWSER_CLASS, u"pics - Lumio"))
+            if (w != window)
+                second = w;
+        return second != nullptr;
+    }, kProcessHangGuardMs));
+    // Its calendar pane (shown as in the first frame, or by View > Panes >
+    // Calendar), turned to the events list.
+    HWND secondView = nullptr;
+    const auto findSecondView = [&] {
+        const HWND pane = win::GetRemoteDlgItem(second, kCalendarPane);
+        secondView = pane ? win::GetRemoteDlgItem(pane, kViewId) : nullptr;
+        return secondView && win::GetRemoteDlgItem(secondView, kEventsId);
+    };
+    if (!WaitFor(findSecondView, 5000))
+    {
+        ASSERT_TRUE(input::KeyClick(second, 'V', input::kAlt));
+        ASSERT_TRUE(input::KeyClick(second, 'P'));
+        ASSERT_TRUE(input::KeyClick(second, 'L'));
+        ASSERT_TRUE(WaitFor(findSecondView, kProcessHangGuardMs)) << JournalText();
+    }
+    Forget();
+    ChooseEventsList(secondView);
+    if (HasFatalFailure())
+        return;
+    const HWND secondEvents = win::GetRemoteDlgItem(secondView, kEventsId);
+    ASSERT_NE(secondEvents, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Has("calendar events day 20120602 "); }, kProcessHangGuardMs)) << JournalText();
+
+    // The 2nd chosen in the second frame and its description typed there.
+    POINT card{}, description{};
+    const auto place = [&] {
+        std::istringstream where(
+            Last("calendar events day 20120602 ").substr(std::string("calendar events day 20120602 ").size()));
+        where >> card.x >> card.y >> description.x >> description.y;
+    };
+    place();
+    ASSERT_GT(card.y, 0) << JournalText();
+    const std::string handedOver = "calendar hand-over 20120602000000-20120602235959";
+    ASSERT_TRUE(WaitFor([&] {
+        if (Has(handedOver))
+            return true;
+        place();
+        input::MouseClick(secondEvents, card);
+        return Has(handedOver);
+    }, kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(input::MouseClick(secondEvents, description));
+    ASSERT_TRUE(WaitFor([&] { return Has("calendar events editing"); }, kProcessHangGuardMs)) << JournalText();
+    const HWND editor = win::GetRemoteDlgItem(secondEvents, 1);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(input::TypeKeys(editor, u"Harbour fair"));
+    ASSERT_TRUE(input::KeyClick(editor, VK_RETURN));
+    // Stored by the second frame; the first hears it and only shows it.
+    ASSERT_TRUE(WaitFor([&] { return Has("calendar description received 20120602 Harbour fair"); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_EQ(EveryLine("calendar description 20120602").size(), 1u) << JournalText();
+    EXPECT_EQ(EveryLine("calendar description received 20120602").size(), 1u) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return win::RenderRemoteWindow(events, Artifact("calendar-events-other-frame.png")); },
+                        kProcessHangGuardMs));
+
+    const pid_t killer = Launch(program, {"/kill"});
+    EXPECT_EQ(Wait(killer), 0);
+    EXPECT_EQ(Wait(pid), 0);
+    CDBConnectionCore core;
+    ASSERT_EQ(core.Connect(W(CatalogPath()).c_str(), /*accessMode=*/0), DB_OK);
+    CDBDate day;
+    day.FromSystemTime(SYSTEMTIME{2012, 6, 0, 2, 0, 0, 0, 0});
+    CDBDateInfoRec record;
+    ASSERT_EQ(core.GetTableManager()->GetDateInfoTable()->GetRecordByDate(day, record, DateInfoFillOptions{}), DB_OK);
+    EXPECT_EQ(std::u16string(record.DESC.GetString()), u"Harbour fair");
 }
 
 // The day view in a 24-hour locale (de_DE): its title is the two-row one

@@ -54,4 +54,21 @@ inline INT64 AddPictureFileType(CDBTableManager* tables)
 }
 
 inline std::string Text(const CalendarRange& r) { return Text(r.start) + " - " + Text(r.end); }
+
+// The catalog's date of a day, and a day's count record with that many
+// assets (ids from 1000).
+inline CDBDate Date(int y, int m, int d)
+{
+    CDBDate date;
+    date.FromSystemTime(SYSTEMTIME{WORD(y), WORD(m), 0, WORD(d), 0, 0, 0, 0});
+    return date;
+}
+inline CDBDateCountRec Day(int y, int m, int d, int count)
+{
+    CDBDateCountRec r;
+    r.Day = Date(y, m, d);
+    for (int i = 0; i < count; ++i)
+        r.AssetIDs.Add(INT64(1000 + i));
+    return r;
+}
 } // namespace calendartest
