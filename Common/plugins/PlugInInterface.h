@@ -702,8 +702,8 @@ typedef struct CXP_CommandInfo
         uint8_t data[272];
         struct
         {
-            uint32_t value4;
-            uint8_t reserved[64];
+            uint32_t requirements;  /* CXP_REQUIRE_...: what the selection must be for the command */
+            uint32_t imageTypes[16]; /* with CXP_REQUIRE_IMAGE_TYPES: the picture types it takes, 0 ends */
             char name[40];          /* the command's own name; the host does not read it */
             char menuText[40];      /* the menu item's text */
             char description[80];
@@ -713,6 +713,21 @@ typedef struct CXP_CommandInfo
         };
     };
 } CXP_CommandInfo;
+
+/* The command's requirements of the selection (requirements): without
+ * CXP_REQUIRE_ALLOW_EMPTY it needs an entry; each other bit disables it
+ * when the selection is as named. */
+#define CXP_REQUIRE_NOT_ONE 0x001u          /* exactly one entry */
+#define CXP_REQUIRE_NOT_SEVERAL 0x002u      /* more than one entry */
+#define CXP_REQUIRE_NO_FILES 0x004u         /* a file among them */
+#define CXP_REQUIRE_PICTURES 0x008u         /* not every one a picture */
+#define CXP_REQUIRE_NO_FOLDERS 0x010u       /* a folder among them */
+#define CXP_REQUIRE_NO_ROOTS 0x020u         /* a drive or share root among them */
+#define CXP_REQUIRE_WRITABLE 0x040u         /* a read-only one among them */
+#define CXP_REQUIRE_ACCEPTS_FILES 0x080u    /* none takes files */
+#define CXP_REQUIRE_IMAGE_TYPES 0x100u      /* a picture type not in imageTypes */
+#define CXP_REQUIRE_ENCODABLE 0x200u        /* one that cannot be written back in its format */
+#define CXP_REQUIRE_ALLOW_EMPTY 0x400u      /* (the other way round) no entry is fine */
 
 #define CXP_COMMAND_FULL 0x01u
 /* In the plug-in's first record: a shortcut is handed over as the shortcut
@@ -1092,6 +1107,8 @@ LPX_STATIC_ASSERT(offsetof(DCP_DeviceInfo, name) == 4, "DCP_DeviceInfo.name");
 LPX_STATIC_ASSERT(sizeof(DCP_PlugInInfo) == sizeof(PlugInInfoHeader), "DCP_PlugInInfo");
 LPX_STATIC_ASSERT(sizeof(CXP_CommandInfo) == 276, "CXP_CommandInfo");
 LPX_STATIC_ASSERT(sizeof(CXP_PlugInInfo) == sizeof(PlugInInfoHeader), "CXP_PlugInInfo");
+LPX_STATIC_ASSERT(offsetof(CXP_CommandInfo, requirements) == 4, "CXP_CommandInfo.requirements");
+LPX_STATIC_ASSERT(offsetof(CXP_CommandInfo, imageTypes) == 8, "CXP_CommandInfo.imageTypes");
 LPX_STATIC_ASSERT(offsetof(CXP_CommandInfo, menuText) == 112, "CXP_CommandInfo.menuText");
 LPX_STATIC_ASSERT(offsetof(CXP_CommandInfo, description) == 152, "CXP_CommandInfo.description");
 LPX_STATIC_ASSERT(offsetof(CXP_CommandInfo, iconIndex) == 232, "CXP_CommandInfo.iconIndex");

@@ -40,6 +40,7 @@ class CImageBasketBar;
 class CCmdExtInfoTable;
 class CPaneExtensions;
 class CBrowserPlugInCommands;
+class CBrowserSiblingPrograms;
 class CPhotoEditorList;
 
 namespace win32
@@ -287,6 +288,9 @@ public:
     // The pane plug-ins' panes (ids from 2601), collected as the frame is
     // made; their commands dock them (CBrowserPlugInCommands).
     CPaneExtensions* GetPaneExtensions() const { return paneExtensions.get(); }
+    // The commands of plug-ins, and those that start the family's other programs.
+    CBrowserPlugInCommands* GetPlugInCommandTarget() const { return plugInCommandTarget.get(); }
+    CBrowserSiblingPrograms* GetSiblingPrograms() const { return siblingPrograms.get(); }
     const IPaneExtensionTable* GetPaneExtensionTable() const override;
     BOOL PreTranslateForPlugIns(MSG* msg) override;
     // The bars and panes placed again after a pane was docked.
@@ -582,7 +586,8 @@ private:
     std::unique_ptr<CImageBasketCommands> basketCommands; // then selectiveCommands
     std::unique_ptr<CCmdExtInfoTable> commandHost;         // the command plug-ins' commands
     std::unique_ptr<CPaneExtensions> paneExtensions;       // the pane plug-ins' panes
-    std::unique_ptr<CBrowserPlugInCommands> plugInCommandTarget; // first, then basketCommands
+    std::unique_ptr<CBrowserSiblingPrograms> siblingPrograms; // then basketCommands
+    std::unique_ptr<CBrowserPlugInCommands> plugInCommandTarget; // first, then siblingPrograms
     friend class CBrowserCatalogMenu; // the long catalog commands' steps
     int active = 0;
     int taskContextTicks = 0;

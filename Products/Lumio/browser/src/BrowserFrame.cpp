@@ -7,6 +7,7 @@
 #include "Products/Lumio/browser/BrowserEditCommands.h"
 #include "Products/Lumio/browser/BrowserCatalogMenu.h"
 #include "Products/Lumio/browser/BrowserPlugInCommands.h"
+#include "Products/Lumio/browser/BrowserSiblingPrograms.h"
 #include "Products/Lumio/app/CommandPlugInHost.h"
 #include "Products/Lumio/app/PaneExtensions.h"
 #include "Products/Lumio/app/PhotoEditorList.h"
@@ -171,8 +172,10 @@ CBrowserFrame::CBrowserFrame(COptions* options)
     plugInCommands = commandHost.get();
     paneExtensions = std::make_unique<CPaneExtensions>();
     paneExtensions->Init(this);
+    siblingPrograms = std::make_unique<CBrowserSiblingPrograms>(
+        BrowserSiblingProgramsOptions{.frame = this, .next = basketCommands.get()});
     plugInCommandTarget = std::make_unique<CBrowserPlugInCommands>(BrowserPlugInCommandsOptions{
-        .frame = this, .commands = commandHost.get(), .panes = paneExtensions.get(), .next = basketCommands.get()});
+        .frame = this, .commands = commandHost.get(), .panes = paneExtensions.get(), .next = siblingPrograms.get()});
 }
 
 const IPaneExtensionTable* CBrowserFrame::GetPaneExtensionTable() const { return paneExtensions.get(); }
