@@ -204,6 +204,10 @@ TEST_F(BrowserOptions, theViewerPageClosesOnlyTheGroupsViewer)
     auto* frame = dynamic_cast<CBrowserFrame*>(App().CreateBrowser(W(Path("pics")), TRUE));
     ASSERT_NE(frame, nullptr);
     win::test::PumpUntilIdle();
+    // The browser makes its viewer ahead a moment after its panes show: not
+    // here, where it would come back after the close whenever the steps
+    // below ran within that moment.
+    KillTimer(frame->GetSafeHwnd(), CBrowserFrame::kViewerAheadTimer);
     Viewer* viewer = App().GetViewer(frame, /*create=*/TRUE);
     ASSERT_NE(viewer, nullptr);
     const HWND viewerWindow = viewer->GetSafeHwnd();
