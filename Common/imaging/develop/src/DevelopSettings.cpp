@@ -383,8 +383,13 @@ void ReadGroups(const Reader& r, CDevelopParams& p, CDevelopSettingsFlags& flags
     flags.crop = ReadCrop(r, p);
 }
 
-// A quarter-turn count brought into -1 … 2 (a whole turn is none).
-int QuarterTurns(int turns) { return ((turns + 1) % 4 + 4) % 4 - 1; }
+// A quarter-turn count brought into -1 … 2 (a whole turn is none); any int
+// from a file, without overflow.
+int QuarterTurns(int turns)
+{
+    const int r = (turns % 4 + 4) % 4;
+    return r == 3 ? -1 : r;
+}
 } // namespace
 
 // ---- the flags ----------------------------------------------------------------------------------
@@ -708,7 +713,7 @@ int AddDevelopRotation(const CDevelopParams& turn, CDevelopParams& p)
 {
     p.rotationActive = 1;
     const int added = QuarterTurns(turn.rotationRotate90);
-    const int turns = QuarterTurns(p.rotationRotate90 + turn.rotationRotate90);
+    const int turns = QuarterTurns(QuarterTurns(p.rotationRotate90) + added);
     int result = 1;
     if (p.perspectiveActive)
     {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <numbers>
@@ -339,13 +340,14 @@ int ReadCameraCurveDocument(const WCHAR* text, CDevelopState* state, CDevelopCur
             CDevelopCurveChannel& curve = curves->curves[c];
             curve.nodeCount = counts[c];
             r.Nodes(kCameraNodes[c], counts[c], width, height, curve.nodesX, curve.nodesY);
-            // The end points in 0 … 255 of the control's width.
+            // The end points in 0 … 255 of the control's width (node values
+            // from the file kept to that range).
             int x = 0, y = 0;
             r.NodeInts(kCameraNodes[c], 0, &x, &y);
-            curve.blackPoint = x * 255 / width;
+            curve.blackPoint = int(std::clamp<std::int64_t>(std::int64_t(x) * 255 / width, 0, 255));
             x = 0;
             r.NodeInts(kCameraNodes[c], counts[c] - 1, &x, &y);
-            curve.whitePoint = x * 255 / width;
+            curve.whitePoint = int(std::clamp<std::int64_t>(std::int64_t(x) * 255 / width, 0, 255));
         }
         curves->active = 0;
     }

@@ -347,6 +347,38 @@ TEST(ADevelopDocument, leavesEverythingAsItWasWhenItIsNoSettingsDocument)
     EXPECT_TRUE(p->IsSameDevelop(*before));
 }
 
+TEST(ADevelopDocument, keepsCountsAndTurnsFromAFileWithinTheirRoom)
+{
+    const std::u16string text = Document(
+        u"<int id=\"ToneCurves.RGBNodeCount\">2147483647</int><int id=\"ToneCurves.RNodeCount\">-5</int>"
+        u"<int id=\"CameraCurves.BNodeCount\">300</int><int id=\"AdvancedHSL.iNumHueNodes\">99999</int>"
+        u"<int id=\"AdvancedHSL.NumSaturationNodes\">-1</int><int id=\"Lighting.LightTune.NumEQPoints\">-3</int>"
+        u"<int id=\"Rotation.Rotate90\">2147483647</int><float-array id=\"ToneCurves.GNodesX\">-4 </float-array>");
+    auto p = std::make_unique<CDevelopParams>();
+    ASSERT_EQ(DevelopParamsFromXML(text.c_str(), *p), 1);
+    EXPECT_EQ(p->toneCurves[0].nodeCount, 256);
+    EXPECT_EQ(p->toneCurves[1].nodeCount, 0);
+    EXPECT_EQ(p->toneCurves[2].nodeCount, 0);
+    EXPECT_EQ(p->cameraCurves[3].nodeCount, 256);
+    EXPECT_EQ(p->advancedHSLNumHueNodes, 256);
+    EXPECT_EQ(p->advancedHSLNumSaturationNodes, 0);
+    EXPECT_EQ(p->lightTuneNumEQPoints, 0);
+    // 2147483647 quarter turns are three, that is -1; one more is none.
+    auto turn = std::make_unique<CDevelopParams>();
+    turn->rotationRotate90 = 1;
+    EXPECT_EQ(AddDevelopRotation(*turn, *p), 1);
+    EXPECT_EQ(p->rotationRotate90, 0);
+    turn->rotationRotate90 = -2147483647 - 1; // a whole number of turns
+    EXPECT_EQ(AddDevelopRotation(*turn, *p), 1);
+    EXPECT_EQ(p->rotationRotate90, 0);
+    // Written again, every list within its room, and read back the same.
+    CWideString again;
+    DevelopParamsToXML(*p, again);
+    auto back = std::make_unique<CDevelopParams>();
+    ASSERT_EQ(DevelopParamsFromXML(again.GetText(), *back), 1);
+    EXPECT_TRUE(back->IsSameDevelop(*p));
+}
+
 TEST(ADevelopDocument, ofTheFlatLayoutGoesToTheLegacyReaderEvenBesideDottedIds)
 {
     auto p = ChangedParams();

@@ -317,6 +317,16 @@ TEST(ACameraCurveDocument, readsTheCamerasCurvesIntoTheStateAndACurveSet)
     EXPECT_EQ(alone->cameraCurvesValid, 1);
     EXPECT_EQ(ReadCameraCurveDocument(good.c_str(), nullptr, nullptr), 1);
 
+    // Node values from the file beyond the control: end points kept to 0 … 255.
+    const std::u16string wide =
+        Flat(Int("CurveControlWidthEx", 1) + Int("CurveControlHeightEx", 1) + Int("NumRGBNodesEx", 2) +
+             Int("NumRedNodesEx", 2) + Int("NumGreenNodesEx", 2) + Int("NumBlueNodesEx", 2) +
+             Nodes("RGBNodesEx", {{-2147483647, 0}, {2147483647, 0}}));
+    auto far = std::make_unique<CDevelopCurveSet>();
+    ASSERT_EQ(ReadCameraCurveDocument(wide.c_str(), nullptr, far.get()), 1);
+    EXPECT_EQ(far->curves[0].blackPoint, 0);
+    EXPECT_EQ(far->curves[0].whitePoint, 255);
+
     struct Case
     {
         std::string what;
