@@ -73,6 +73,8 @@ using MessageBoxAnswerer = std::function<int(const MessageBoxRequest&)>;
 MessageBoxAnswerer SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
 // How many times MessageBeep sounded in this process (tests listen for it).
 int MessageBeepCount();
+// The kind of the last one (MB_ICONWARNING ...).
+UINT LastMessageBeepType();
 // The buttons of a type, in order ({IDOK, IDCANCEL} for MB_OKCANCEL ...).
 std::u16string MessageBoxButtonText(int id);
 } // namespace win

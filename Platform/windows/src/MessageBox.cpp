@@ -286,13 +286,16 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 namespace
 {
 std::atomic<int> beeps{0};
+std::atomic<UINT> lastBeep{0};
 }
 
-// No sound is played here; the count is what tests hear.
-BOOL MessageBeep(UINT)
+// No sound is played here; the count and the kind are what tests hear.
+BOOL MessageBeep(UINT type)
 {
+    lastBeep = type;
     ++beeps;
     return TRUE;
 }
 
 int win::MessageBeepCount() { return beeps.load(); }
+UINT win::LastMessageBeepType() { return lastBeep.load(); }
