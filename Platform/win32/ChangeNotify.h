@@ -30,6 +30,10 @@
 #define FILE_NOTIFY_CHANGE_LAST_ACCESS 0x00000020
 #define FILE_NOTIFY_CHANGE_CREATION 0x00000040
 #define FILE_NOTIFY_CHANGE_SECURITY 0x00000100
+// This layer's own: a file written to was closed. Programs here write
+// without share modes, so the end of a write is the one moment a reader
+// knows a file is whole.
+#define FILE_NOTIFY_CHANGE_CLOSE_WRITE 0x00010000
 
 // INVALID_HANDLE_VALUE on failure: ERROR_PATH_NOT_FOUND (no such folder),
 // ERROR_DIRECTORY (not a folder), ERROR_INVALID_PARAMETER (no filter bits),

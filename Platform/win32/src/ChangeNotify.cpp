@@ -35,6 +35,8 @@ uint32_t KernelMask(DWORD filter, bool subtree)
         mask |= IN_MODIFY;
     if (filter & FILE_NOTIFY_CHANGE_LAST_ACCESS)
         mask |= IN_ACCESS;
+    if (filter & FILE_NOTIFY_CHANGE_CLOSE_WRITE)
+        mask |= IN_CLOSE_WRITE;
     if (subtree)
         mask |= IN_CREATE | IN_MOVED_TO; // to watch the folders that appear
     return mask;
@@ -55,6 +57,8 @@ bool Counts(uint32_t event, DWORD filter)
         return !folder;
     if ((event & IN_ACCESS) && (filter & FILE_NOTIFY_CHANGE_LAST_ACCESS))
         return true;
+    if ((event & IN_CLOSE_WRITE) && (filter & FILE_NOTIFY_CHANGE_CLOSE_WRITE))
+        return !folder;
     return false;
 }
 
@@ -372,7 +376,8 @@ HANDLE FindFirstChangeNotificationW(LPCWSTR path, BOOL watchSubtree, DWORD filte
     constexpr DWORD kAnyChange = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
                                  FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SIZE |
                                  FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_LAST_ACCESS |
-                                 FILE_NOTIFY_CHANGE_CREATION | FILE_NOTIFY_CHANGE_SECURITY;
+                                 FILE_NOTIFY_CHANGE_CREATION | FILE_NOTIFY_CHANGE_SECURITY |
+                                 FILE_NOTIFY_CHANGE_CLOSE_WRITE;
     if (!path || !*path || (filter & kAnyChange) == 0)
     {
         SetLastError(!path || !*path ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);

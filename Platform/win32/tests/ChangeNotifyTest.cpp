@@ -53,6 +53,15 @@ public:
         ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         ::close(fd);
     }
+    // A write left open (WriteOpen) and its end (EndWrite).
+    void WriteOpen(const std::string& name, const std::string& bytes)
+    {
+        heldFd = ::open(Path(name).c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(heldFd, 0);
+        ASSERT_EQ(::write(heldFd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    void EndWrite() { ::close(heldFd); }
+    int heldFd = -1;
 
 protected:
     void SetUp() override
@@ -104,6 +113,11 @@ TEST_F(FolderChanges, signalExactlyForTheChangesTheFilterAsksFor)
          [](FolderChanges& f) { ::mkdir(f.Path("made").c_str(), 0755); }},
         {"attributes", TRUE, FILE_NOTIFY_CHANGE_ATTRIBUTES, nullptr,
          [](FolderChanges& f) { ::chmod(f.Path("sub/old.jpg").c_str(), 0600); }},
+        {"a write ending, not its bytes", TRUE, FILE_NOTIFY_CHANGE_CLOSE_WRITE,
+         [](FolderChanges& f) { f.WriteOpen("sub/old.jpg", "longer now"); }, [](FolderChanges& f) { f.EndWrite(); }},
+        {"a file only read, asked for a write ending", FALSE, FILE_NOTIFY_CHANGE_CLOSE_WRITE | FILE_NOTIFY_CHANGE_DIR_NAME,
+         [](FolderChanges& f) { ::close(::open(f.Path("old.jpg").c_str(), O_RDONLY)); },
+         [](FolderChanges& f) { ::mkdir(f.Path("made").c_str(), 0755); }},
         {"a file, asked for folder names", TRUE, FILE_NOTIFY_CHANGE_DIR_NAME,
          [](FolderChanges& f) { f.Put("sub/new.jpg", "1"); },
          [](FolderChanges& f) { ::mkdir(f.Path("sub/made").c_str(), 0755); }},

@@ -821,6 +821,9 @@ public:
     }
     // The viewer's own slide show through its list.
     virtual void StartSlideShow() {}
+    // Follows a folder: its pictures become the list, and what arrives there
+    // joins it; false when the folder cannot be listed.
+    virtual bool WatchFolder(const std::u16string& folder) { return (void)folder, false; }
     // Work done while the program's queue is empty (a held arrow key
     // scrolling the picture); true while the view wants more of it.
     virtual bool OnIdle() { return false; }

@@ -79,6 +79,9 @@ public:
     // `count` entries joined the list at `at`: the indexes from there on
     // move up by that many.
     void InsertEntries(int at, int count);
+    // The list was put in another order: each slot's index becomes
+    // `moved(index)` (-1 releases the slot).
+    void Reindex(const std::function<int(int)>& moved);
 
 private:
     // Empties a slot; deletes its picture unless another slot holds it.

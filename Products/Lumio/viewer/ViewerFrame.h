@@ -37,6 +37,7 @@
 #include "Products/Lumio/viewer/ImageCache.h"
 #include "Products/Lumio/viewer/PictureLoader.h"
 #include "Products/Lumio/viewer/ViewerEditHistory.h"
+#include "Products/Lumio/viewer/ViewerFolderSync.h"
 #include "Products/Lumio/viewer/ViewerNavigation.h"
 #include "Products/Lumio/viewer/ViewerZoom.h"
 
@@ -536,6 +537,29 @@ public:
     // The EXIF orientation of the picture on show (0: none).
     int GetShownOrientation();
 
+    // ---- following a folder (src/ViewerSyncToFolder.cpp) ----
+    // 2283 asks for a folder (ViewerFolderSync's dialog) and follows it: its
+    // pictures' list arrives at once and after each change there
+    // (ViewerFolderSync::kSyncMessage); the command again, leaving for the
+    // browser or the window going ends it. Feature 5.
+    static constexpr UINT kSyncToFolder = 2283; // VIEWER_TOOLS_SYNCTOFOLDER
+    static constexpr int kSyncFeature = 5;
+    void SyncToFolder();
+    // Without the dialog (a folder named on the command line): the options
+    // as they are set; false when the folder cannot be listed.
+    bool StartSyncToFolder(const std::u16string& folder);
+    bool WatchFolder(const std::u16string& folder) override { return StartSyncToFolder(folder); }
+    bool IsSyncingToFolder() const { return folderSync.IsRunning(); }
+    ViewerFolderSync& GetFolderSync() { return folderSync; }
+    // A listing of the followed folder: entries whose files went leave the
+    // list, new pictures join its end (not those another program still
+    // writes, with "ViewerSyncIgnoreOpen"; sorted with "ViewerSyncSort"),
+    // the first of them shown with "ViewerSyncShowNewImmed" or into an
+    // empty viewer.
+    LRESULT OnFolderSyncUpdate(const CDirRefTable* listed);
+    // How many listings the frame has merged.
+    int GetSyncListingsMerged() const { return syncListingsMerged; }
+
     // ---- the captions ----
     // The header and footer over the picture ("ViewerCaption..." of the
     // product key), their placeholders expanded for the entry on show once
@@ -851,6 +875,8 @@ private:
     void ShowChangedPicture(const CDIBPtr& dib);
     // The view lets the changed picture go.
     void DropChangedPicture();
+    ViewerFolderSync folderSync;
+    int syncListingsMerged = 0;
     DWORD scrollLastTick = 0;  // the previous step's tick; 0 while nothing is held
     int scrollTickAverage = 0; // ms between steps, a running average
 };

@@ -1249,7 +1249,14 @@ bool Viewer::WatchFolder(const std::u16string& folder)
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     Note(u"viewer watch " + folder);
-    return true;
+    if (!view)
+        if (ViewerViewMaker maker = GetViewerViewMaker())
+            view = maker(*this, hwnd);
+    if (!view)
+        return true;
+    const bool watching = view->WatchFolder(folder);
+    LayOutView();
+    return watching;
 }
 
 void Viewer::StartSlideShow()

@@ -3,6 +3,8 @@
 
 #include "Common/imaging/Image.h"
 
+#include <utility>
+
 namespace viewer
 {
 ImageCache::ImageCache(const ImageCacheOptions& o) : options(o) {}
@@ -190,5 +192,20 @@ void ImageCache::InsertEntries(int at, int count)
     for (int* index : {&aheadIndex, &behindIndex, &currentIndex})
         if (*index >= at)
             *index += count;
+}
+
+void ImageCache::Reindex(const std::function<int(int)>& moved)
+{
+    const std::pair<Image**, int*> slots[] = {{&ahead, &aheadIndex}, {&behind, &behindIndex}, {&current, &currentIndex}};
+    for (const auto& [slot, index] : slots)
+    {
+        if (*index < 0)
+            continue;
+        const int to = moved(*index);
+        if (to < 0)
+            Release(*slot, *index);
+        else
+            *index = to;
+    }
 }
 } // namespace viewer

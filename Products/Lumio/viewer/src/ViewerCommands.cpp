@@ -204,6 +204,7 @@ CViewerFrame::CommandState CViewerFrame::GetCommandState(UINT id)
     case kFileClose:
     case kFileCloseAll: return set(count > 0);
     case kStopResume: return set(count > 1 || pages > 1, slideShowRunning);
+    case kSyncToFolder: return set(IsFeatureAvailable(kSyncFeature) != 0, folderSync.IsRunning());
     case kSlideShowPause: return set(!slideShowPaused);
     case kSlideShowPlay: return set(slideShowPaused);
     case kViewPageView:

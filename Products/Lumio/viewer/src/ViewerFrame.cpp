@@ -274,6 +274,8 @@ CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
 
 CViewerFrame::~CViewerFrame()
 {
+    // The watcher first: it sends its listings to this frame.
+    folderSync.Stop();
     drives.reset();
     // The panes let go of the picture's view (its magnifier and survey windows) first.
     magnifyBar.reset();
@@ -533,6 +535,13 @@ bool CViewerFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         result = 0;
         return true;
     }
+    if (message == ViewerFolderSync::kSyncMessage)
+    {
+        result = OnFolderSyncUpdate(reinterpret_cast<const CDirRefTable*>(lParam));
+        return true;
+    }
+    if (message == WM_MODE_ORGANISE)
+        folderSync.Stop(); // back to the browser: the viewer follows no folder there
     if (message == CViewModeToolbar::kZoomRequest)
     {
         // The bottom bar's slider: the zoom in percent, the middle kept.
@@ -1753,6 +1762,7 @@ bool CViewerFrame::DoCommand(UINT id)
         return true;
     }
     case kStopResume: ToggleSlideShow(); return true;
+    case kSyncToFolder: SyncToFolder(); return true;
     case kSlideShowNext: StepSlideShow(/*forward=*/true); return true;
     case kSlideShowPrevious: StepSlideShow(/*forward=*/false); return true;
     case kSlideShowPause: slideShowPaused = true; return true;
@@ -1837,6 +1847,7 @@ bool CViewerFrame::DoCommand(UINT id)
 
 void CViewerFrame::LeaveToBrowser()
 {
+    folderSync.Stop();
     if (picture)
         picture->StopRenderThread();
     SendMessageW(viewer.GetSafeHwnd(), WM_MODE_ORGANISE, 0, 0);

@@ -1609,3 +1609,89 @@ TEST_F(TheViewerProgram, drawsTheCaptionInTheFontPickedInTheFontDialog)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 } // namespace viewer_program_test
+
+namespace viewer_program_test
+{
+// Tools > Sync to Folder in the real program, as a person uses it: the
+// dialog (Alt+T, Y) names the folder of the picture on show; an empty
+// folder typed in its place, "show new pictures as they arrive" and the sort
+// unticked, OK empties the viewer, and three JPEGs copied in by cp join the list (the
+// status bar counts them) with the first one shown. The dialog and the
+// viewer after the copies are rendered.
+TEST_F(TheViewerProgram, followsTheFolderChosenInItsSyncDialogAsPicturesAreCopiedIn)
+{
+    namespace input = win::test::input;
+    const std::string file = Path("pics/flower.jpg");
+    const std::string incoming = Path("incoming");
+    fs::create_directories(incoming);
+    const pid_t pid = Launch(program, {file});
+    const HWND viewer = ViewerOf(pid, file);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1600, 1000}));
+    ASSERT_TRUE(input::KeyClick(viewer, 'T', input::kAlt));
+    const auto popup = input::WaitForRemoteWindow(
+        viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(popup.hwnd, nullptr);
+    ASSERT_TRUE(input::KeyClick(popup.hwnd, 'Y'));
+    HWND dialog = nullptr, field = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        dialog = FindWindowW(u"#32770", u"Sync to Folder");
+        field = dialog ? win::GetRemoteChildOfClass(dialog, u"Edit") : nullptr;
+        return field != nullptr;
+    }, kHangGuardMs));
+    std::u16string shownFolder;
+    EXPECT_TRUE(WaitFor([&] {
+        WCHAR text[1024] = {};
+        GetWindowTextW(field, text, 1024);
+        shownFolder = text;
+        return shownFolder == W(Path("pics"));
+    })) << N(shownFolder.c_str());
+    ASSERT_TRUE(win::RenderRemoteWindow(dialog, Artifact("viewer-program-sync-dialog.png")));
+    // The folder typed over the one offered.
+    input::KeyClick(field, VK_END);
+    for (size_t i = 0; i < shownFolder.size(); ++i)
+        input::KeyClick(field, VK_BACK);
+    input::TypeKeys(field, W(incoming));
+    const auto click = [&](int id) {
+        const HWND item = win::GetRemoteDlgItem(dialog, id);
+        RECT r{};
+        return item && win::GetRemoteWindowRect(item, &r) &&
+               input::MouseClick(item, POINT{8, (r.bottom - r.top) / 2});
+    };
+    ASSERT_TRUE(click(3452)); // show new pictures as they arrive: off
+    ASSERT_TRUE(click(3467)); // sort: off, the list in order of arrival
+    ASSERT_TRUE(win::RenderRemoteWindow(dialog, Artifact("viewer-program-sync-dialog-set.png")));
+    ASSERT_TRUE(click(IDOK));
+    ASSERT_TRUE(WaitFor([&] { return FindWindowW(u"#32770", u"Sync to Folder") == nullptr; }, kHangGuardMs));
+    const HWND status = win::GetRemoteDlgItem(viewer, 0xE801);
+    ASSERT_NE(status, nullptr);
+    const auto position = [&] {
+        WCHAR text[64] = {};
+        GetWindowTextW(status, text, 64);
+        return std::u16string(text);
+    };
+    // Followed: the flower's folder is left, the viewer waits empty.
+    EXPECT_TRUE(WaitFor([&] { return position().find(u"/") == std::u16string::npos; }, kHangGuardMs))
+        << N(position().c_str());
+
+    const std::string cp = "cp '" + std::string(kSamples) + "has-lens-info.jpg' '" + std::string(kSamples) +
+                           "f3-exif.jpg' '" + std::string(kSamples) + "f6-exif.jpg' '" + incoming + "/'";
+    ASSERT_EQ(std::system(cp.c_str()), 0);
+    // The picture first in the list shows: the first to arrive whole (a
+    // listing that finds several at once takes them in the order of their names).
+    EXPECT_TRUE(WaitFor([&] { return position() == u"1/3"; }, kHangGuardMs)) << N(position().c_str());
+    std::string shown;
+    EXPECT_TRUE(WaitFor([&] {
+        WCHAR text[1024] = {};
+        GetWindowTextW(viewer, text, 1024);
+        for (const char* name : {"has-lens-info.jpg", "f3-exif.jpg", "f6-exif.jpg"})
+            if (std::u16string(text) == W("Lumio - " + incoming + "/" + name))
+                shown = name;
+        return !shown.empty();
+    }, kHangGuardMs));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(Holds(viewer, Reference(incoming + "/" + shown), Artifact("viewer-program-synced.png"), 30)) << shown;
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
