@@ -36,6 +36,7 @@ class CBrowserEditCommands;
 class CBrowserCatalogMenu;
 class CImageBasketCommands;
 class CSelectiveBrowsingCommands;
+class CBrowserOrganiseCommands;
 class CImageBasketBar;
 class CCmdExtInfoTable;
 class CPaneExtensions;
@@ -583,7 +584,8 @@ private:
     std::unique_ptr<CBrowserCatalogMenu> catalogMenu;   // then openCommands
     std::unique_ptr<CBrowserViewCommands> viewCommands; // then catalogMenu
     std::unique_ptr<CSelectiveBrowsingCommands> selectiveCommands; // then viewCommands
-    std::unique_ptr<CImageBasketCommands> basketCommands; // then selectiveCommands
+    std::unique_ptr<CBrowserOrganiseCommands> organiseCommands; // then selectiveCommands
+    std::unique_ptr<CImageBasketCommands> basketCommands; // then organiseCommands
     std::unique_ptr<CCmdExtInfoTable> commandHost;         // the command plug-ins' commands
     std::unique_ptr<CPaneExtensions> paneExtensions;       // the pane plug-ins' panes
     std::unique_ptr<CBrowserSiblingPrograms> siblingPrograms; // then basketCommands

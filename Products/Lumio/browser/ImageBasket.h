@@ -210,3 +210,6 @@ private:
 };
 
 void InstallImageBasketPane();
+// The private folders close (the frame's follower, InstallBrowserFrame):
+// the browser's basket lets go of the pictures that lie in them.
+void ImageBasketFollowsPrivateClosing(IBrowser& browser);

@@ -4,6 +4,7 @@
 #include "Products/Lumio/browser/BrowserViewCommands.h"
 #include "Products/Lumio/browser/ImageBasket.h"
 #include "Products/Lumio/browser/SelectiveBrowsingCommands.h"
+#include "Products/Lumio/browser/BrowserOrganiseCommands.h"
 #include "Products/Lumio/browser/BrowserEditCommands.h"
 #include "Products/Lumio/browser/BrowserCatalogMenu.h"
 #include "Products/Lumio/browser/BrowserPlugInCommands.h"
@@ -18,6 +19,7 @@
 #include "Products/Lumio/browse/FolderListView.h"
 #include "Products/Lumio/browse/ViewOrderCommands.h"
 #include "Products/Lumio/browse/CategoryTreeBar.h"
+#include "Products/Lumio/browse/PrivateFolderTreeBar.h"
 #include "Products/Lumio/browse/CategoryTreeCtrl.h"
 
 #include "Common/foundation/FeatureFlags.h"
@@ -164,7 +166,9 @@ CBrowserFrame::CBrowserFrame(COptions* options)
         BrowserViewCommandsOptions{.frame = this, .next = catalogMenu.get()});
     selectiveCommands = std::make_unique<CSelectiveBrowsingCommands>(
         SelectiveBrowsingCommandsOptions{.frame = this, .next = viewCommands.get()});
-    basketCommands = std::make_unique<CImageBasketCommands>(*this, selectiveCommands.get());
+    organiseCommands = std::make_unique<CBrowserOrganiseCommands>(
+        BrowserOrganiseCommandsOptions{.frame = this, .next = selectiveCommands.get()});
+    basketCommands = std::make_unique<CImageBasketCommands>(*this, organiseCommands.get());
     // The plug-ins were scanned before the first frame was made.
     commandHost = std::make_unique<CCmdExtInfoTable>();
     commandHost->Build();
@@ -1644,4 +1648,36 @@ namespace
 std::unique_ptr<CBrowser> MakeBrowserFrame(COptions* options) { return std::make_unique<CBrowserFrame>(options); }
 } // namespace
 
-void InstallBrowserFrame() { SetBrowserMaker(&MakeBrowserFrame); }
+namespace
+{
+// The folder kinds of the private folders: the store and a private archive in it.
+constexpr int kPrivateStoreKind = 7;
+constexpr int kPrivateArchiveKind = 8;
+
+// A private folder, or the private folders' root.
+bool IsPrivateFolder(const DirEntryRefCountPtr& folder)
+{
+    if (folder.IsNull())
+        return false;
+    const int kind = folder->GetFolderKind();
+    return folder->IsPrivateFoldersEntry() || folder->IsPrivateEntry() || kind == kPrivateStoreKind ||
+           kind == kPrivateArchiveKind;
+}
+
+// The private folders close, in each browser while its entries still know
+// they are private: a browser showing one of them shows nothing, and its
+// image basket lets go of their pictures.
+void FollowPrivateFoldersClosing(IBrowser& host)
+{
+    if (auto* browser = dynamic_cast<CBrowser*>(&host))
+        if (IBrowserFolderView* view = browser->GetFolderView(); view && IsPrivateFolder(view->GetShownFolder()))
+            browser->BrowseFolders(CDirRefTable(), 0, 0);
+    ImageBasketFollowsPrivateClosing(host);
+}
+} // namespace
+
+void InstallBrowserFrame()
+{
+    SetBrowserMaker(&MakeBrowserFrame);
+    CPrivateFolderTreeBar::SetClosingFollower(&FollowPrivateFoldersClosing);
+}

@@ -92,10 +92,8 @@ std::u16string ReadPath(HKEY key, const std::u16string& name)
 }
 } // namespace imagebasket
 
-namespace imagebasket
-{
 // The private folders close: the basket of the browser lets go of what lies in them.
-void FollowPrivateFoldersClosing(IBrowser& host)
+void ImageBasketFollowsPrivateClosing(IBrowser& host)
 {
     auto* browser = dynamic_cast<CBrowser*>(&host);
     auto* pane = browser && IsFeatureAvailable(CImageBasketBar::kFeature)
@@ -107,13 +105,8 @@ void FollowPrivateFoldersClosing(IBrowser& host)
     basket->RemovePrivateFolderEntries();
     NoteFrameJournal(u"browser basket " + win32::Utf8ToUtf16(std::to_string(basket->Entries().GetCount())));
 }
-} // namespace imagebasket
 
-void InstallImageBasketPane()
-{
-    SetBrowserPaneMaker(CImageBasketBar::kPaneId, &imagebasket::MakeImageBasketPane);
-    CPrivateFolderTreeBar::SetClosingFollower(&imagebasket::FollowPrivateFoldersClosing);
-}
+void InstallImageBasketPane() { SetBrowserPaneMaker(CImageBasketBar::kPaneId, &imagebasket::MakeImageBasketPane); }
 
 // ---- the basket ----------------------------------------------------------------------------------
 

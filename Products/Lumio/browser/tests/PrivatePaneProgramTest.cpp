@@ -321,7 +321,7 @@ TEST_F(PrivatePaneProgram, theFileMenuMovesAFolderInAndRestoresItsPicturesByTheK
     EXPECT_EQ(CrashDetected(), 0u);
 }
 
-TEST_F(PrivatePaneProgram, closingThePrivateFoldersTakesTheirPicturesOutOfTheImageBasket)
+TEST_F(PrivatePaneProgram, closingThePrivateFoldersEmptiesTheBrowserShowingOneAndTheImageBasket)
 {
     const pid_t pid = Launch(program, {pics});
     HWND window = nullptr;
@@ -384,10 +384,14 @@ TEST_F(PrivatePaneProgram, closingThePrivateFoldersTakesTheirPicturesOutOfTheIma
     ASSERT_TRUE(WaitFor([&] { return LastLineStarting("browser basket ") == "browser basket 2"; }, kProcessHangGuardMs))
         << JournalText();
 
-    // Close: the basket lets them go, the private root has no children again.
+    // Close: the browser that shows the private folder shows nothing, the
+    // basket lets them go, the private root has no children again.
     PostMessageW(window, WM_COMMAND, kClose, 0);
     EXPECT_TRUE(WaitFor([&] { return LastLineStarting("browser basket ") == "browser basket 0"; }, kProcessHangGuardMs))
         << JournalText();
+    EXPECT_TRUE(WaitFor([&] { return LastLineStarting("browser folder") == "browser folder none"; }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(window, Artifact("private-closed-browser.png")));
     EXPECT_TRUE(WaitFor([&] { return Next(privateRoot, TVGN_CHILD) == 0; }, kProcessHangGuardMs));
     const HWND basket = win::GetRemoteDlgItem(window, kImageBasketPane);
     ASSERT_NE(basket, nullptr);
