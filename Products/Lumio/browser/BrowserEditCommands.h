@@ -58,6 +58,7 @@ public:
         ID_EDIT_RENAME = 2032,
         ID_EDIT_COPYTOFOLDER = 2033,
         ID_EDIT_MOVETOFOLDER = 2034,
+        ID_EDIT_SEARCH = 2035,
         ID_EDIT_COPYIMAGES = 2036,
         ID_EDIT_EXTRACTTOFOLDER = 2061,
         ID_TOOLS_BATCHRENAME = 2220,
@@ -112,6 +113,11 @@ public:
     int ListFolderContents();
     // The clipboard text of the last cut (empty after a copy).
     const std::u16string& GetCutText() const { return cutText; }
+    // 2035: the search pane shown, and by the area holding the focus (the
+    // last one when none does) a search kept to the folder tree's folder or
+    // the category tree's category, the advanced search for the calendar,
+    // the list's selected folders for the file list; the area searched from.
+    int SearchFromFocusArea();
 
 private:
     // The pane of a focus area (null for the list and the areas without one).

@@ -21,6 +21,7 @@
 #include "Common/foundation/Observer.h"
 #include "Platform/mfc/Dialog.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
+#include "Products/Lumio/browse/ResizingDialog.h"
 #include "Products/Lumio/browse/search/SearchParts.h"
 
 #include <memory>
@@ -51,11 +52,14 @@ struct SearchPaneState
 // history list), the scope (everywhere, or only the basic search's folders
 // and categories: "SearchType") and the button that takes what the browser
 // shows into the basic search (1084 to the pane).
-class CSearchQuickDlg : public CDialog
+class CSearchQuickDlg : public CResizingDialog
 {
 public:
     static constexpr UINT kTemplate = 229;
+    static constexpr int kWordsLabel = 3802;
     static constexpr int kText = 3784;     // the words
+    static constexpr int kFileNameLabel = 3801;
+    static constexpr int kLookLabel = 3598;
     static constexpr int kFileName = 3792; // a file name
     static constexpr int kUseBrowserSettings = 3597;
     static constexpr int kScopeAnywhere = 3786;   // scope 0
@@ -64,7 +68,7 @@ public:
     static constexpr const char16_t* kTextHistory = u"HistSearchQuickText";
     static constexpr const char16_t* kFileNameHistory = u"HistSearchFileName";
 
-    explicit CSearchQuickDlg(IBrowser* browser = nullptr) : browser(browser) {}
+    explicit CSearchQuickDlg(IBrowser* browser = nullptr) : CResizingDialog(kTemplate), browser(browser) {}
     std::u16string Text(int id) const;
     void Clear();
     int GetScope() const { return scope; }
@@ -108,7 +112,7 @@ private:
 // what the browser's view filter shows (the pane's 1084) or a folder picked
 // in the folder chooser (3780), rows removed by the two Remove buttons.
 // Hidden while the scope is 0.
-class CSearchBasicDlg : public CDialog
+class CSearchBasicDlg : public CResizingDialog
 {
 public:
     static constexpr UINT kTemplate = 230;
@@ -123,9 +127,10 @@ public:
     // FillFromBrowser's sources.
     static constexpr int kSourceFolders = 1;
     static constexpr int kSourceCategories = 2;
-    static constexpr int kSourceScope = 5; // both
+    static constexpr int kSourceSelectedFolders = 4; // the folders selected in the file list
+    static constexpr int kSourceScope = 5;           // both
 
-    explicit CSearchBasicDlg(IBrowser* browser = nullptr) : browser(browser) {}
+    explicit CSearchBasicDlg(IBrowser* browser = nullptr) : CResizingDialog(kTemplate), browser(browser) {}
     std::u16string Text(int id) const;
     void Clear();
     int AddCategory(const CCategory& category, bool warn);
@@ -210,6 +215,15 @@ public:
     uint32_t OpenGroups() const;
     void SaveState(SearchPaneState& state);
     void RestoreState(const SearchPaneState& state);
+    // The browser's search command (2035): a new search kept to the folder
+    // or the category, the basic search open and the advanced one closed;
+    // or, kind 3, the advanced search open (scope 0), or, kind 4, the
+    // basic search holding the folders selected in the file list.
+    static constexpr int kPrepareAdvanced = 3;
+    static constexpr int kPrepareSelectedFolders = 4;
+    void SearchInFolder(const DirEntryRefCountPtr& folder);
+    void SearchInCategory(const CCategory& category);
+    void PrepareSearch(int kind);
     CSearchControlButtonsDlg* GetButtons() const { return buttons.get(); }
     // Builds the request and hands it to the browser's observers; false
     // when nothing was sent (scope 1 with nothing listed and the user
@@ -230,6 +244,10 @@ private:
     void OnSavedSearch(const SavedSearchUT& notice);
     void ApplyColors();
     void OpenGroups(uint32_t open);
+    // The searches emptied for a new one of that scope.
+    void StartAfresh(int scope);
+    // A group made visible and opened, or closed.
+    void ShowGroup(int which, bool open);
 
     IBrowser* browser;
     std::unique_ptr<CTaskWnd> tasks;
@@ -260,6 +278,11 @@ public:
     // before then is applied when the pane is made.
     std::shared_ptr<SearchPaneState> GetState() const;
     void SetState(const std::shared_ptr<SearchPaneState>& state);
+    // The browser's search command, handed to the pane window (nothing
+    // before the pane's first showing).
+    void SearchInFolder(const DirEntryRefCountPtr& folder);
+    void SearchInCategory(const CCategory& category);
+    void PrepareSearch(int kind);
 
 protected:
     void OnFirstShow() override;

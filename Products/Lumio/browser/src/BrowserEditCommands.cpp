@@ -10,7 +10,11 @@
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/ClipboardWriter.h"
 #include "Products/Lumio/browser/GenerateFileList.h"
+#include "Products/Lumio/browse/CategoryTreeBar.h"
+#include "Products/Lumio/browse/CategoryTreeCtrl.h"
 #include "Products/Lumio/browse/FolderListView.h"
+#include "Products/Lumio/browse/FolderTreeBar.h"
+#include "Products/Lumio/browse/search/SearchPane.h"
 #include "Products/Lumio/browse/ViewFilterCtrl.h"
 #include "Products/Lumio/browse/MoveCopyExtractDlg.h"
 
@@ -256,8 +260,52 @@ BOOL CBrowserEditCommands::Carry(UINT id, int code, void* extra, void* handlerIn
     return view && view->OnCommand(id);
 }
 
+int CBrowserEditCommands::SearchFromFocusArea()
+{
+    const int area = frame.GetCurrentFocusArea();
+    // What the tree holding the focus has selected, read before the search
+    // pane takes the focus.
+    DirEntryRefCountPtr folder;
+    std::optional<CCategory> category;
+    if (area == F::kFocusFolders)
+        if (auto* pane = dynamic_cast<CFolderTreeBar*>(frame.GetPane(F::kFolders)))
+            folder = pane->GetCurrentEntry();
+    if (area == F::kFocusCategories)
+        if (auto* pane = dynamic_cast<CCategoryTreeBar*>(frame.GetPane(F::kCategories)); pane && pane->GetTree())
+            if (const CCategory* selected = pane->GetTree()->GetSelectedCategory())
+                category.emplace(*selected);
+    auto* bar = dynamic_cast<CSearchBar*>(frame.GetPane(F::kSearch));
+    if (!bar || !bar->GetSafeHwnd())
+        return area;
+    bar->ShowControlBar(TRUE, /*delay=*/FALSE, /*activate=*/TRUE);
+    frame.RelayoutPanes();
+    switch (area)
+    {
+    case F::kFocusFolders:
+        if (!folder.IsNull())
+            bar->SearchInFolder(folder);
+        break;
+    case F::kFocusCategories:
+        if (category)
+            bar->SearchInCategory(*category);
+        break;
+    case F::kFocusCalendar: bar->PrepareSearch(CSearchMainWnd::kPrepareAdvanced); break;
+    case F::kFocusList: bar->PrepareSearch(CSearchMainWnd::kPrepareSelectedFolders); break;
+    default: break;
+    }
+    return area;
+}
+
 BOOL CBrowserEditCommands::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo)
 {
+    if (id == ID_EDIT_SEARCH)
+    {
+        if (code == static_cast<int>(CN_COMMAND) && !handlerInfo)
+            SearchFromFocusArea();
+        else if (code == static_cast<int>(CN_UPDATE_COMMAND_UI) && extra)
+            static_cast<CCmdUI*>(extra)->Enable(TRUE);
+        return TRUE;
+    }
     if (id == ID_EDIT_COPYIMAGES)
     {
         if (code == static_cast<int>(CN_COMMAND) && !handlerInfo)

@@ -78,7 +78,13 @@ void CSearchQuickDlg::Clear()
 
 BOOL CSearchQuickDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CResizingDialog::OnInitDialog();
+    // The boxes, labels, scope buttons and the link follow the task pane's
+    // width (its group holds the dialog at the group's width).
+    for (int id : {kWordsLabel, kText, kLookLabel, kScopeAnywhere, kScopeRestricted, kTakeBrowserSelection,
+                   kFileNameLabel, kFileName})
+        AddAnchor(id, kAnchorStretch, kAnchorFixed);
+    HideGrip();
     FillHistory(kText, kTextHistory);
     FillHistory(kFileName, kFileNameHistory);
     int searchType = 0;
@@ -227,7 +233,14 @@ std::u16string CSearchBasicDlg::Text(int id) const { return ItemText(m_hWnd, id)
 
 BOOL CSearchBasicDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CResizingDialog::OnInitDialog();
+    // The labels and lists follow the task pane's width; Add and the
+    // Remove buttons keep their distance to its right edge.
+    for (int id : {kCategoryLabel, kFolderLabel, kCategoryList, kFolderList})
+        AddAnchor(id, kAnchorStretch, kAnchorFixed);
+    for (int id : {kAddFolder, kRemoveCategory, kRemoveFolder})
+        AddAnchor(id, kAnchorMove, kAnchorFixed);
+    HideGrip();
     categoryFormat = ItemText(m_hWnd, kCategoryLabel);
     folderFormat = ItemText(m_hWnd, kFolderLabel);
     Clear();
@@ -296,6 +309,22 @@ int CSearchBasicDlg::AddFolder(const DirEntryRefCountPtr& entry, bool warn)
 
 void CSearchBasicDlg::FillFromBrowser(int source)
 {
+    if (source == kSourceSelectedFolders)
+    {
+        if (!browser)
+            return;
+        CDirRefTable selected;
+        browser->GetEntries(/*source=*/0, &selected, /*selectionOnly=*/1);
+        for (int i = 0; i < selected.GetCount(); ++i)
+        {
+            const DirEntryRefCountPtr& entry = selected.GetAt(i);
+            if (entry.IsNull() || !entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/TRUE, /*resolve=*/TRUE))
+                continue;
+            changed = true;
+            AddFolder(entry, /*warn=*/false);
+        }
+        return;
+    }
     CViewFilter* filter = browser ? browser->GetViewFilter() : nullptr;
     if (!filter)
         return;
@@ -670,6 +699,70 @@ void CSearchMainWnd::RestoreState(const SearchPaneState& state)
     ApplyScope();
 }
 
+void CSearchMainWnd::StartAfresh(int scope)
+{
+    savedSearchOrigin = false;
+    if (advanced)
+        advanced->RemoveAll();
+    if (basic)
+        basic->Clear();
+    if (quick)
+    {
+        quick->Reset();
+        quick->SetScope(scope);
+    }
+}
+
+void CSearchMainWnd::ShowGroup(int which, bool open)
+{
+    if (!tasks)
+        return;
+    if (open)
+        tasks->SetItemVisible(groups[which], TRUE, /*withChildren=*/TRUE);
+    tasks->SetGroupExpanded(groups[which], open ? TRUE : FALSE);
+    tasks->Refresh();
+    Layout();
+}
+
+void CSearchMainWnd::SearchInFolder(const DirEntryRefCountPtr& folder)
+{
+    StartAfresh(kScopeBasic);
+    ShowGroup(kGroupBasic, true);
+    ShowGroup(kGroupAdvanced, false);
+    if (basic && !folder.IsNull())
+        basic->AddFolder(folder, /*warn=*/false);
+    const CWideString path = folder.IsNull() ? CWideString() : folder->GetPath(/*followShortcut=*/FALSE);
+    NoteFrameJournal(u"search pane in folder " + std::u16string(path.GetText() ? path.GetText() : u""));
+}
+
+void CSearchMainWnd::SearchInCategory(const CCategory& category)
+{
+    StartAfresh(kScopeBasic);
+    ShowGroup(kGroupBasic, true);
+    ShowGroup(kGroupAdvanced, false);
+    if (basic)
+        basic->AddCategory(category, /*warn=*/false);
+    NoteFrameJournal(u"search pane in category " + std::u16string(category.GetName().GetString()));
+}
+
+void CSearchMainWnd::PrepareSearch(int kind)
+{
+    if (kind != kPrepareAdvanced && kind != kPrepareSelectedFolders)
+        return;
+    StartAfresh(kind == kPrepareAdvanced ? kScopeAll : kScopeBasic);
+    if (kind == kPrepareAdvanced)
+        ShowGroup(kGroupAdvanced, true);
+    else
+    {
+        if (basic)
+            basic->FillFromBrowser(CSearchBasicDlg::kSourceSelectedFolders);
+        ShowGroup(kGroupBasic, true);
+    }
+    if (quick)
+        ::SetFocus(::GetDlgItem(quick->GetSafeHwnd(), CSearchQuickDlg::kText));
+    NoteFrameJournal(u"search pane prepared " + win32::Utf8ToUtf16(std::to_string(kind)));
+}
+
 void CSearchMainWnd::ResetSearches()
 {
     savedSearchOrigin = false;
@@ -897,6 +990,24 @@ void CSearchBar::CreateContents()
         pane->RestoreState(*pending);
         pending.reset();
     }
+}
+
+void CSearchBar::SearchInFolder(const DirEntryRefCountPtr& folder)
+{
+    if (pane)
+        pane->SearchInFolder(folder);
+}
+
+void CSearchBar::SearchInCategory(const CCategory& category)
+{
+    if (pane)
+        pane->SearchInCategory(category);
+}
+
+void CSearchBar::PrepareSearch(int kind)
+{
+    if (pane)
+        pane->PrepareSearch(kind);
 }
 
 std::shared_ptr<SearchPaneState> CSearchBar::GetState() const

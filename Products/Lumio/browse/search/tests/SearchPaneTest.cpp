@@ -28,6 +28,7 @@
 #include "Products/Lumio/browse/search/SearchCriteria.h"
 #include "Products/Lumio/browse/search/SearchPreScanDlg.h"
 #include "Common/ui/SnakeCtrl.h"
+#include "Common/ui/TaskWnd.h"
 #include "Common/catalog/AssetRec.h"
 #include "Common/catalog/CatalogAccess.h"
 #include "Common/catalog/CatalogDataManager.h"
@@ -45,6 +46,7 @@
 #include "Platform/win32/Utf.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace searchpanetest
 {
@@ -124,8 +126,15 @@ public:
     using HostBrowserFake::HostBrowserFake;
     CViewFilter* GetViewFilter() override { return filter; }
     CBrowseAndScanManager* GetBrowseAndScanManager() override { return manager; }
+    // The file list's selected entries.
+    void GetEntries(int source, CDirRefTable* out, int selectionOnly) override
+    {
+        if (out && source == 0 && selectionOnly)
+            *out = selection;
+    }
     CViewFilter* filter = nullptr;
     CBrowseAndScanManager* manager = nullptr; // the pre-scan's
+    CDirRefTable selection;
 };
 
 class SearchPane : public ::testing::Test
@@ -544,6 +553,78 @@ TEST_F(SearchPane, theBasicSearchTakesTheBrowsersFoldersAndCategoriesAndKeepsThe
     const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
     std::filesystem::create_directories(artifacts);
     EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(parent.GetSafeHwnd()), artifacts + "search-pane-basic.png"));
+}
+
+// The browser's search command (2035) makes a new search each time: the
+// words, the lists and the criteria of the last one go. From the folder
+// tree it is kept to the tree's folder and from the category tree to its
+// category (scope 1, "Look in" shown and open, the advanced search
+// closed); from the calendar the advanced search opens with scope 0; from
+// the file list "Look in" holds the list's selected folders, not its files.
+TEST_F(SearchPane, theBrowsersSearchCommandStartsANewSearchKeptToWhatThePaneInFrontHasChosen)
+{
+    for (const char* name : {"Alps", "Beach"})
+        std::filesystem::create_directories(folder.Path(name));
+    ASSERT_TRUE(browsetest::MakePicture("-size 32x24 xc:'rgb(20,90,200)'", folder.Path("sea.jpg")));
+    CDataManager* data = host->dataManager;
+    const DirEntryRefCountPtr alps = data->GetDirEntry(browsetest::W(folder.Path("Alps")).c_str());
+    const DirEntryRefCountPtr beach = data->GetDirEntry(browsetest::W(folder.Path("Beach")).c_str());
+    const DirEntryRefCountPtr sea = data->GetDirEntry(browsetest::W(folder.Path("sea.jpg")).c_str());
+    const CCategory coast(CString(u"Coast"), 0, browsetest::MakeTestCategory(*catalog, u"Coast"), 0);
+    CTaskWnd* tasks = pane->GetTaskPane();
+    const int basicGroup = pane->GetGroup(1), advancedGroup = pane->GetGroup(2);
+    // What the last search left behind: words, a criterion, a folder.
+    const auto leaveALastSearch = [&] {
+        ::SetWindowTextW(Quick(CSearchQuickDlg::kText), u"snow");
+        CMetadataHandler* handler = data->GetMetadataHandler();
+        ASSERT_GE(pane->GetAdvancedSearch()->Add(data, handler->GetTagField(CSearchProperty::kTagRating), false, nullptr),
+                  0);
+        pane->GetBasicSearch()->AddFolder(beach, /*warn=*/false);
+        tasks->SetGroupExpanded(advancedGroup, TRUE);
+    };
+    struct Case
+    {
+        const char* from;
+        std::function<void()> command;
+        int scope;
+        const char16_t* categories;
+        const char16_t* folders;
+        bool basicOpen, advancedOpen;
+    };
+    host->selection.Add(alps);
+    host->selection.Add(sea);
+    const Case cases[] = {
+        {"the folder tree", [&] { pane->SearchInFolder(alps); }, 1, u"Categories (0):", u"Folders (1):", true, false},
+        {"the category tree", [&] { pane->SearchInCategory(coast); }, 1, u"Categories (1):", u"Folders (0):", true,
+         false},
+        {"the calendar", [&] { pane->PrepareSearch(CSearchMainWnd::kPrepareAdvanced); }, 0, u"Categories (0):",
+         u"Folders (0):", false, true},
+        {"the file list", [&] { pane->PrepareSearch(CSearchMainWnd::kPrepareSelectedFolders); }, 1,
+         u"Categories (0):", u"Folders (1):", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.from);
+        ASSERT_NO_FATAL_FAILURE(leaveALastSearch());
+        c.command();
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(pane->GetQuickSearch()->Text(CSearchQuickDlg::kText), u"");
+        EXPECT_EQ(pane->GetAdvancedSearch()->GetCount(), 0u) << "the criteria go";
+        EXPECT_EQ(SearchType(), c.scope);
+        EXPECT_EQ(pane->GetQuickSearch()->GetScope(), c.scope);
+        EXPECT_EQ(pane->GetBasicSearch()->Text(CSearchBasicDlg::kCategoryLabel), c.categories);
+        EXPECT_EQ(pane->GetBasicSearch()->Text(CSearchBasicDlg::kFolderLabel), c.folders);
+        EXPECT_EQ(tasks->IsItemVisible(basicGroup) != FALSE, c.scope == 1) << "\"Look in\" shows with scope 1 only";
+        if (c.basicOpen)
+            EXPECT_TRUE(tasks->IsGroupExpanded(basicGroup));
+        // The file list's command leaves the advanced search as it was (open).
+        EXPECT_EQ(tasks->IsGroupExpanded(advancedGroup) != FALSE, c.advancedOpen);
+    }
+    // The folder kept to is the tree's: a search names it alone.
+    pane->SearchInFolder(alps);
+    win::test::PumpUntilIdle();
+    ASSERT_TRUE(Search(u"snow"));
+    EXPECT_EQ(heard.scopes.back(), (std::vector<std::u16string>{u"folder " + browsetest::W(folder.Path("Alps"))}));
 }
 
 // Each search puts its words and its file name at the top of their

@@ -1188,4 +1188,90 @@ TEST_F(ViewFilterProgram, theViewMenusFilterListsThePicturesOfARatingOrOfACatego
     EXPECT_TRUE(JournalHasPrefix("browser list filter -1 -1", from)) << Text();
     Exit(browser, pid);
 }
+// Edit > Search with the category tree holding the focus (a click on the
+// category "Sea", which holds the sea and the wave): the search pane opens
+// kept to that category, "Look in" open; "harbour" then lists the wave
+// alone, not the boat, whose caption holds the word too but which is in no
+// category.
+TEST_F(ViewFilterProgram, theEditMenusSearchFromTheCategoryTreeKeepsTheSearchToTheTreesCategory)
+{
+    {
+        CDBConnectionCore core;
+        std::vector<INT64> ids;
+        ASSERT_NO_FATAL_FAILURE(MakeTrip(core, {0, 0, 0, 0},
+                                         {u"Fishing boats in the harbour at dawn", u"Open sea", u"A shell on the beach",
+                                          u"Waves breaking on the harbour wall"},
+                                         ids));
+        CDBCategoryRootRec sea;
+        sea.NAME = u"Sea";
+        INT64 top = 0;
+        ASSERT_EQ(core.GetCategoryInterface()->AddCategoryRoot(&sea, &top, /*createTop=*/1), DB_OK);
+        ASSERT_EQ(core.GetCategoryInterface()->GetCategoryIDByRootID(sea.CAT_ROOTID, top), DB_OK);
+        const INT64 inSea[] = {ids[1], ids[3]};
+        ASSERT_EQ(core.GetCategoryInterface()->AddAssetsToCategory(top, inSea, 2), DB_OK);
+    }
+    const pid_t pid = Start({Path("trip/day1")}, Path("trip/day1"));
+    HWND browser = Browser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser list shown 0 2 of 3 ") || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    HWND tree = nullptr;
+    ASSERT_NO_FATAL_FAILURE(FindCategoryTree(browser, pid, tree));
+    const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
+    fs::create_directories(artifacts);
+    const std::vector<POINT> labels = StableLabels(tree, artifacts + "search-command-category-tree.png", &CategoryLabels);
+    ASSERT_FALSE(labels.empty()) << "no category item in the tree";
+    std::size_t from = FileJournal().size();
+    ASSERT_TRUE(input::MouseClick(tree, labels.front()));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser catalog list", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            HWND focus = nullptr, active = nullptr;
+            return (input::RemoteFocus(browser, &focus, &active) && focus == tree) || !Running(pid);
+        },
+        kProcessHangGuardMs))
+        << "the category tree holds the focus";
+
+    // Edit > Search, by the keys.
+    from = FileJournal().size();
+    ASSERT_TRUE(input::KeyClick(browser, 'E', input::kAlt));
+    const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+        browser, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(menu.hwnd, nullptr) << "the Edit menu opens";
+    ASSERT_TRUE(input::TypeKeys(menu.hwnd, u"h"));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("search pane in category ", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    EXPECT_TRUE(JournalHasPrefix("search pane in category Sea", from)) << Text();
+    // Shown: the scope is the basic search's lists.
+    const input::RemoteWindowInfo listed = input::WaitForRemoteWindow(
+        browser,
+        [](const input::RemoteWindowInfo& w) {
+            return w.id == CSearchBasicDlg::kCategoryLabel && w.text == u"Categories (1):";
+        },
+        kProcessHangGuardMs);
+    ASSERT_NE(listed.hwnd, nullptr) << "the basic search holds the tree's category\n" << Text();
+    HWND box = win::GetRemoteDlgItem(browser, CSearchQuickDlg::kText);
+    HWND words = box ? win::GetRemoteChildOfClass(box, u"Edit") : nullptr;
+    HWND search = win::GetRemoteDlgItem(browser, CSearchControlButtonsDlg::kSearch);
+    ASSERT_NE(words, nullptr);
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "search-command-from-category-tree.png"));
+
+    ASSERT_NO_FATAL_FAILURE(TypeWords(browser, pid, words, u"harbour"));
+    from = FileJournal().size();
+    ASSERT_TRUE(input::MouseClick(search, POINT{10, 8}));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser catalog list", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    const auto lines = FileJournal();
+    EXPECT_NE(std::find(lines.begin() + std::ptrdiff_t(from), lines.end(), "browser catalog list wave.jpg"), lines.end())
+        << Text();
+    EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "search-command-listed.png"));
+    Exit(browser, pid);
+}
+
 } // namespace viewfilterprogramtest
