@@ -170,6 +170,10 @@ public:
     BOOL GetRatingStatusList(const INT64* assetIDs, int count, std::map<int, int>* status);
     BOOL GetOfflineEditList(CollectionClass<CDBAssetRec>* list, int marked, const DWORD mask[2],
                             const CDBIDVector& fieldIDs);
+    // The sync-device records (folder sync sets and memory-card
+    // definitions) in the catalog's order, and a new one (its id set).
+    BOOL GetSyncDeviceList(CollectionClass<CDBSyncDeviceRec>* devices);
+    BOOL AddSyncDevice(CDBSyncDeviceRec* record);
     // The assets of one catalog folder (not its sub-folders' own entries),
     // with the columns of the mask and the values of the fields.
     BOOL GetFolderAssets(INT64 folderID, const DWORD mask[2], const CDBIDVector& fieldIDs,

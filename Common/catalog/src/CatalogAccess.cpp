@@ -181,6 +181,16 @@ BOOL CCatalogAccess::GetOfflineEditList(CollectionClass<CDBAssetRec>* list, int 
     return Done(Requests().GetOfflineEditList(handle.get(), list, marked, mask, fieldIDs));
 }
 
+BOOL CCatalogAccess::GetSyncDeviceList(CollectionClass<CDBSyncDeviceRec>* devices)
+{
+    return devices && Done(Requests().GetSyncDeviceList(handle.get(), devices));
+}
+
+BOOL CCatalogAccess::AddSyncDevice(CDBSyncDeviceRec* record)
+{
+    return record && Done(Requests().AddSyncDevice(handle.get(), record));
+}
+
 void CCatalogAccess::AddAsset(const CString& name, INT64 fileTypeID, INT64& newAssetID, INT64 folderID)
 {
     CDBAssetRec record;

@@ -67,6 +67,9 @@ public:
     int32_t showSimpleSearch = 1;
     int32_t simpleSearch = 13;
     CString defaultUploader;
+    // "DefaultUploader": the uploader plug-in the user ran last (callers hold the group's lock).
+    CString GetDefaultUploader() const { return defaultUploader; }
+    void SetDefaultUploader(const CString& name) { defaultUploader = name; }
     CString outputCustomDateFormat;
     CString outputCustomTimeFormat;
     int32_t dontShowEmbedVorInfo = 1;

@@ -42,6 +42,9 @@ class CCmdExtInfoTable;
 class CPaneExtensions;
 class CBrowserPlugInCommands;
 class CBrowserSiblingPrograms;
+class CBrowserHelpCommands;
+class CBrowserPrintCommands;
+class CBrowserSyncCommands;
 class CPhotoEditorList;
 
 namespace win32
@@ -292,6 +295,7 @@ public:
     // The commands of plug-ins, and those that start the family's other programs.
     CBrowserPlugInCommands* GetPlugInCommandTarget() const { return plugInCommandTarget.get(); }
     CBrowserSiblingPrograms* GetSiblingPrograms() const { return siblingPrograms.get(); }
+    CBrowserPrintCommands* GetPrintCommands() const { return printCommands.get(); }
     const IPaneExtensionTable* GetPaneExtensionTable() const override;
     BOOL PreTranslateForPlugIns(MSG* msg) override;
     // The bars and panes placed again after a pane was docked.
@@ -588,7 +592,10 @@ private:
     std::unique_ptr<CImageBasketCommands> basketCommands; // then organiseCommands
     std::unique_ptr<CCmdExtInfoTable> commandHost;         // the command plug-ins' commands
     std::unique_ptr<CPaneExtensions> paneExtensions;       // the pane plug-ins' panes
-    std::unique_ptr<CBrowserSiblingPrograms> siblingPrograms; // then basketCommands
+    std::unique_ptr<CBrowserSyncCommands> syncCommands;   // then basketCommands
+    std::unique_ptr<CBrowserPrintCommands> printCommands; // then syncCommands
+    std::unique_ptr<CBrowserHelpCommands> helpCommands;   // then printCommands
+    std::unique_ptr<CBrowserSiblingPrograms> siblingPrograms; // then helpCommands
     std::unique_ptr<CBrowserPlugInCommands> plugInCommandTarget; // first, then siblingPrograms
     friend class CBrowserCatalogMenu; // the long catalog commands' steps
     int active = 0;

@@ -8,7 +8,10 @@
 #include "Products/Lumio/browser/BrowserEditCommands.h"
 #include "Products/Lumio/browser/BrowserCatalogMenu.h"
 #include "Products/Lumio/browser/BrowserPlugInCommands.h"
+#include "Products/Lumio/browser/BrowserHelpCommands.h"
+#include "Products/Lumio/browser/BrowserPrintCommands.h"
 #include "Products/Lumio/browser/BrowserSiblingPrograms.h"
+#include "Products/Lumio/browser/BrowserSyncCommands.h"
 #include "Products/Lumio/app/CommandPlugInHost.h"
 #include "Products/Lumio/app/PaneExtensions.h"
 #include "Products/Lumio/app/PhotoEditorList.h"
@@ -176,8 +179,14 @@ CBrowserFrame::CBrowserFrame(COptions* options)
     plugInCommands = commandHost.get();
     paneExtensions = std::make_unique<CPaneExtensions>();
     paneExtensions->Init(this);
+    syncCommands = std::make_unique<CBrowserSyncCommands>(
+        BrowserSyncCommandsOptions{.frame = this, .next = basketCommands.get()});
+    printCommands = std::make_unique<CBrowserPrintCommands>(
+        BrowserPrintCommandsOptions{.frame = this, .commands = commandHost.get(), .next = syncCommands.get()});
+    helpCommands = std::make_unique<CBrowserHelpCommands>(
+        BrowserHelpCommandsOptions{.frame = this, .next = printCommands.get()});
     siblingPrograms = std::make_unique<CBrowserSiblingPrograms>(
-        BrowserSiblingProgramsOptions{.frame = this, .next = basketCommands.get()});
+        BrowserSiblingProgramsOptions{.frame = this, .next = helpCommands.get()});
     plugInCommandTarget = std::make_unique<CBrowserPlugInCommands>(BrowserPlugInCommandsOptions{
         .frame = this, .commands = commandHost.get(), .panes = paneExtensions.get(), .next = siblingPrograms.get()});
 }
