@@ -1,19 +1,20 @@
 // The properties pane's catalog page over a selection of 10,000 catalogued
 // pictures beside SQLite (in-process, same machine, same rows, one run).
 //
-// Ours: the catalog page's worker steps (caption, author, notes, catalog
-// date, rating, tagged mark, keywords counted once per file, categories),
-// each over the whole selection, the rows read entry by entry from the
-// catalog as a new selection reads them (every entry's catalog data is
-// forgotten before each round, outside the timing). SQLite: the same rows,
+// Ours: the catalog page's worker steps (the rows read in batches of 500,
+// then caption, author, notes, catalog date, rating, tagged mark, keywords
+// counted once per file, categories), each over the whole selection, the
+// rows read from the catalog as for a new selection (every entry's catalog
+// data is forgotten before each round, outside the timing). SQLite: the same rows,
 // the same answers by aggregate queries (the distinct values of each field,
 // the keywords and categories with their files counted). The answers are
 // checked to be the same on both sides before anything is timed.
 //
 // Also timed: ours again with the rows already known (the entries of a
 // selection whose rows were read before). Ends with the ratios ours / SQLite
-// (target at most 2.0 with the rows read: our rows are read entry by entry,
-// SQLite aggregates a field in one statement).
+// (target at most 2.0 with the rows read: our rows are read entry by entry
+// within each batch and each field is gathered entry by entry; SQLite
+// aggregates a field in one statement).
 #include "Common/catalog/CatalogAccess.h"
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/catalog/ConnectionPool.h"
@@ -301,6 +302,9 @@ Answers GatherOurs()
 {
     const Manager::CancelTest never = [] { return false; };
     Answers a;
+    // The worker's first step: the rows in batches.
+    if (!Manager::ReadRows(g_ours.data.get(), g_ours.selection, never))
+        Die("the rows were not read");
     for (int tag : {kTagCaption, kTagAuthor, kTagNotes})
     {
         CPropsTextResult text;

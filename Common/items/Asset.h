@@ -341,6 +341,15 @@ public:
     // location vetoed, a catalogued row is written. False for a field
     // without a descriptor.
     bool SetMetadataValue(int fieldId, const MetadataValue& value, int access, bool noMark);
+    // A lookup-list field's item ids as the row holds them (beside each the
+    // text that stands for an item the catalog has no id of), read by
+    // access as GetMetadataValue reads the field, but the items not looked
+    // up: a gathering over many entries looks each id up once
+    // (ResolveLookupItem). False when the field holds no value.
+    bool GetLookupIds(int fieldId, std::vector<INT64>& ids, std::vector<CWideString>& texts, int access);
+    // The item of a lookup field's id: the catalog's record, else the
+    // field's own list's, else one of the id and the text given.
+    CMetaLookupItemRec ResolveLookupItem(int fieldId, INT64 id, const CWideString& text);
     // Stores a value read for the item (a scan's): a typed field's entry of
     // the map (read, and to be written), any other field held in memory.
     void SetRecordValue(int field, const MetadataValue& value);

@@ -208,24 +208,56 @@ bool CAsset::LookupListToValue(const CEntryFieldValue& fieldValue, MetadataValue
         return true; // an empty list: nothing to give
     MetadataItemList list;
     for (size_t i = 0; i < fieldValue.ids.size(); ++i)
-    {
-        const INT64 id = fieldValue.ids[i];
-        CMetaLookupItemRec item;
-        const CMetaLookupItemRec* known = nullptr;
-        if (id != 0 && dataManager && dataManager->GetLookupListItemInfo(id, item))
-            ; // the catalog's record
-        else if (id != 0 && field->FindLookupItem(&known, DWORD(ULONGLONG(id)), DWORD(ULONGLONG(id) >> 32)) && known)
-            item = *known;
-        else
-        {
-            item = CMetaLookupItemRec{};
-            item.itemId = id;
-            if (i < fieldValue.texts.size() && fieldValue.texts[i].GetText())
-                item.key = win32::Utf16ToUtf8(fieldValue.texts[i].GetText());
-        }
-        list.items.push_back(item);
-    }
+        list.items.push_back(ResolveLookupItem(fieldId, fieldValue.ids[i],
+                                               i < fieldValue.texts.size() ? fieldValue.texts[i] : CWideString()));
     return out.SetList(field, list);
+}
+
+CMetaLookupItemRec CAsset::ResolveLookupItem(int fieldId, INT64 id, const CWideString& text)
+{
+    const MetadataField* field = FieldOf(fieldId);
+    CMetaLookupItemRec item;
+    const CMetaLookupItemRec* known = nullptr;
+    if (id != 0 && dataManager && dataManager->GetLookupListItemInfo(id, item))
+        return item; // the catalog's record
+    if (id != 0 && field && field->FindLookupItem(&known, DWORD(ULONGLONG(id)), DWORD(ULONGLONG(id) >> 32)) && known)
+        return *known;
+    item = CMetaLookupItemRec{};
+    item.itemId = id;
+    if (text.GetText())
+        item.key = win32::Utf16ToUtf8(text.GetText());
+    return item;
+}
+
+bool CAsset::GetLookupIds(int fieldId, std::vector<INT64>& ids, std::vector<CWideString>& texts, int access)
+{
+    ids.clear();
+    texts.clear();
+    const MetadataField* field = TypedFieldOf(fieldId);
+    if (!field)
+        return false;
+    // 1: copied; 0: not read yet; -1: read, without a value.
+    const auto copy = [&]() -> int {
+        AssetLock held(*this);
+        if (!record->fieldValues)
+            return 0;
+        const auto it = record->fieldValues->find(field->GetQueryId());
+        if (it == record->fieldValues->end() || it->second.status != CEntryFieldValue::StatusRead)
+            return 0;
+        if (!it->second.hasValue)
+            return -1;
+        ids = it->second.ids;
+        texts = it->second.texts;
+        return 1;
+    };
+    if (access != AccessReload && access != AccessFile && access != AccessFileAndStore)
+        if (const int copied = copy(); copied != 0 || access == AccessCached)
+            return copied > 0;
+    // Read as the field's value is read; its items are then in the row.
+    MetadataValue value;
+    if (!GetFieldValue(fieldId, value, access))
+        return false;
+    return copy() > 0;
 }
 
 bool CAsset::ConvertFieldValue(const CEntryFieldValue& v, MetadataValue& out, int fieldId)

@@ -113,6 +113,15 @@ public:
     // steps, and what tests and the benchmark call). `cancelled` is polled
     // before each entry; a gatherer that finds it set answers false.
     using CancelTest = std::function<bool()>;
+    // The catalog rows of the entries read before the fields are gathered,
+    // in batches of kRowBatch entries (one catalog read each): the caption,
+    // author, notes, date, rating, tagged, read-only and scan columns and
+    // the keywords' values become known, so the gatherers read no row
+    // entry by entry. Rows read before are not read again; shortcuts and
+    // entries whose location vetoes the catalog are left to the gatherers.
+    // False when cancelled.
+    static constexpr int kRowBatch = 500;
+    static bool ReadRows(CDataManager* dataManager, const CDirRefTable& entries, const CancelTest& cancelled);
     static bool GatherText(const CDirRefTable& entries, int field, CPropsTextResult& out, const CancelTest& cancelled);
     static bool GatherDate(const CDirRefTable& entries, CPropsDateResult& out, const CancelTest& cancelled);
     static bool GatherRating(const CDirRefTable& entries, CPropsRatingResult& out, const CancelTest& cancelled);

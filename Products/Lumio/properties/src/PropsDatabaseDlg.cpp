@@ -289,7 +289,9 @@ bool CPropsDatabaseDlg::IsApplicable(const CDirRefTable& selection)
 
 void CPropsDatabaseDlg::UpdateFromSelection()
 {
-    captionDiffer = dateDiffer = authorDiffer = ratingDiffer = taggedDiffer = notesDiffer = 0;
+    // The fields' mixed marks stay until the new gathering's results replace
+    // them with their texts: a field that still shows the mixed text asks
+    // before it is edited, also while the selection is gathered again.
     dateTouched = 0;
     if (ratingPopup)
     {

@@ -1,5 +1,7 @@
 #include "Products/Lumio/properties/PropsDatabaseRequestManager.h"
 
+#include "Common/items/Asset.h"
+#include "Common/items/AssetRecord.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/metadata/MetadataCatalog.h"
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <pthread.h>
 #include <thread>
@@ -50,6 +53,12 @@ std::u16string EscapedName(const WCHAR* name)
         escaped += *c;
     }
     return escaped;
+}
+
+std::u16string TextOfItem(const CMetaLookupItemRec& item)
+{
+    const CWideString text = MetadataItemList::TextOf(item);
+    return text.GetText() ? text.GetText() : u"";
 }
 
 bool Equal(const CWideString& a, const CWideString& b)
@@ -108,8 +117,10 @@ void Worker(std::shared_ptr<State> state)
         }
         if (!entries)
             continue;
-        // Each field posted as soon as it is done; a cancel drops the
-        // field in hand and everything after it.
+        // The rows first, in batches; then each field posted as soon as it
+        // is done; a cancel drops the field in hand and everything after it.
+        if (!M::ReadRows(state->dataManager, *entries, cancelled))
+            continue;
         auto caption = std::make_unique<CPropsTextResult>();
         if (!M::GatherText(*entries, M::kFieldCaption, *caption, cancelled))
             continue;
@@ -216,6 +227,55 @@ bool CPropsDatabaseRequestManager::Stop()
 }
 
 // ---- the gatherers ----------------------------------------------------------------------
+
+bool CPropsDatabaseRequestManager::ReadRows(CDataManager* dataManager, const CDirRefTable& entries,
+                                            const CancelTest& cancelled)
+{
+    if (!dataManager)
+        return true;
+    CMetadataHandler* handler = dataManager->GetMetadataHandler();
+    const MetadataField* keywords = handler ? handler->GetTagField(kKeywordsTag) : nullptr;
+    std::vector<INT64> fieldIds;
+    if (keywords)
+        fieldIds.push_back(keywords->GetQueryId());
+    constexpr ULONGLONG kColumns = AssetColumn::Caption | AssetColumn::Author | AssetColumn::Notes |
+                                   AssetColumn::VorDate | AssetColumn::Rating | AssetColumn::IsReadOnly |
+                                   AssetColumn::LastScan | ULONGLONG(AssetColumn2::Tagged) << 32;
+    // A row whose columns were read, and whose keywords were asked for, is
+    // not read again.
+    const auto known = [&](CAsset& asset) {
+        asset.Lock();
+        const CEntryAssetRec* row = asset.GetRecord();
+        bool all = row && row->IsKnown(DWORD(kColumns), DWORD(kColumns >> 32));
+        if (all && keywords)
+            all = row->fieldValues && row->fieldValues->count(keywords->GetQueryId()) != 0;
+        asset.Unlock();
+        return all;
+    };
+    for (int start = 0; start < entries.GetCount(); start += kRowBatch)
+    {
+        if (cancelled && cancelled())
+            return false;
+        std::vector<CAsset*> assets;
+        for (int i = start; i < entries.GetCount() && i < start + kRowBatch; ++i)
+        {
+            DirEntryRefCountPtr e = entries.GetAt(i);
+            CAsset* asset = e.IsNull() || e->IsShortcut() ? nullptr : e->GetAsset();
+            if (!asset || known(*asset) || asset->IsCatalogVetoed())
+                continue;
+            // The catalog finds a row by its id, or by its folder and name.
+            if (asset->GetAssetID() == 0)
+                asset->GetFolderID();
+            assets.push_back(asset);
+        }
+        if (assets.empty())
+            continue;
+        // The entries table holds the entries, and so their assets, meanwhile.
+        CAssetRowBatch batch(assets);
+        dataManager->GetAssetInfo(batch.Rows().data(), int(assets.size()), kColumns, fieldIds);
+    }
+    return true;
+}
 
 bool CPropsDatabaseRequestManager::GatherText(const CDirRefTable& entries, int field, CPropsTextResult& out,
                                               const CancelTest& cancelled)
@@ -344,6 +404,7 @@ bool CPropsDatabaseRequestManager::GatherKeywords(const CDirRefTable& entries, C
 {
     out = {};
     int selected = 0;
+    std::map<INT64, std::u16string> resolved; // keyword item id -> its text
     for (int i = 0; i < entries.GetCount(); ++i)
     {
         if (cancelled && cancelled())
@@ -352,19 +413,46 @@ bool CPropsDatabaseRequestManager::GatherKeywords(const CDirRefTable& entries, C
         ++selected;
         if (e.IsNull())
             continue;
-        MetadataValue value;
-        MetadataItemList list;
-        if (!e->GetMetadataValue(kKeywordsTag, value, AccessDefault, /*followMode=*/1) || !value.GetList(list))
-            continue;
+        std::vector<std::u16string> words;
+        CAsset* asset = e->IsShortcut() ? nullptr : e->GetAsset();
+        if (asset)
+        {
+            // The ids as the row holds them, each looked up once for the
+            // whole table.
+            std::vector<INT64> ids;
+            std::vector<CWideString> texts;
+            if (!asset->GetLookupIds(kKeywordsTag, ids, texts, AccessDefault))
+                continue;
+            for (size_t k = 0; k < ids.size(); ++k)
+            {
+                const CWideString own = k < texts.size() ? texts[k] : CWideString();
+                if (ids[k] == 0)
+                {
+                    words.push_back(TextOfItem(asset->ResolveLookupItem(kKeywordsTag, 0, own)));
+                    continue;
+                }
+                auto known = resolved.find(ids[k]);
+                if (known == resolved.end())
+                    known = resolved.emplace(ids[k], TextOfItem(asset->ResolveLookupItem(kKeywordsTag, ids[k], own)))
+                                .first;
+                words.push_back(known->second);
+            }
+        }
+        else
+        {
+            // A shortcut answers for its target.
+            MetadataValue value;
+            MetadataItemList list;
+            if (!e->GetMetadataValue(kKeywordsTag, value, AccessDefault, /*followMode=*/1) || !value.GetList(list))
+                continue;
+            for (const CMetaLookupItemRec& item : list.items)
+                words.push_back(TextOfItem(item));
+        }
         // Each keyword counts once per file, however often the file lists it.
         std::vector<std::u16string> own;
-        for (const CMetaLookupItemRec& item : list.items)
-        {
-            const CWideString text = MetadataItemList::TextOf(item);
-            std::u16string word = text.GetText() ? text.GetText() : u"";
+        for (std::u16string& word : words)
             if (!word.empty() && std::find(own.begin(), own.end(), word) == own.end())
                 own.push_back(std::move(word));
-        }
         for (const std::u16string& word : own)
             ++out.counts[word];
     }

@@ -40,8 +40,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
 
 namespace catalog_page_test
 {
@@ -367,6 +369,52 @@ TEST_F(TheCatalogPage, ratesByTheIconUnderThePressAfterARefreshShowedTheRatingAg
         ASSERT_TRUE(entries[i]->GetAsset()->GetRating(rating, AccessReload));
         EXPECT_EQ(rating, 4) << i;
     }
+}
+
+// A caption that shows the mixed text asks before it is edited also while
+// the selection is gathered again (a changed file announced, its gathering
+// held at its first step): the mark stays until the new result replaces it.
+TEST_F(TheCatalogPage, asksAboutAMixedCaptionWhileTheSelectionIsGatheredAgain)
+{
+    MakeFiles(2);
+    ASSERT_TRUE(entries[0]->SetCaption(u"Sea", 0, 0));
+    ASSERT_TRUE(entries[1]->SetCaption(u"Sand", 0, 0));
+    Select(2);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return TextOf(CPropsDatabaseDlg::kCaption) == u"(different values)"; }));
+    std::mutex lock;
+    std::condition_variable released;
+    bool holding = false, go = false;
+    CPropsDatabaseRequestManager* worker = pane->GetCatalogPage()->GetRequestManager();
+    worker->SetEntryHook([&] {
+        std::unique_lock<std::mutex> held(lock);
+        holding = true;
+        released.notify_all();
+        released.wait(held, [&] { return go; });
+    });
+    const int before = pane->GetCatalogPage()->GetShownCount();
+    DirEntriesChangedUT changed;
+    changed.kind = kUpdateEntriesChanged;
+    host->Notify(&changed);
+    // The refresh reaches the page through its messages.
+    ASSERT_TRUE(win::test::PumpUntil([&] {
+        std::lock_guard<std::mutex> held(lock);
+        return holding;
+    }, 60000));
+    win::test::PumpUntilIdle();
+    boxAnswer = IDNO;
+    ::SetFocus(Control(CPropsDatabaseDlg::kCaption));
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "The selected files have different captions. Do you want to replace them all?");
+    EXPECT_EQ(TextOf(CPropsDatabaseDlg::kCaption), u"(different values)");
+    {
+        std::lock_guard<std::mutex> held(lock);
+        go = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(win::test::PumpUntil([&] { return pane->GetCatalogPage()->GetShownCount() > before; }, 60000));
+    worker->SetEntryHook({});
+    EXPECT_TRUE(pane->GetCatalogPage()->IsMixed(CPropsDatabaseDlg::kCaption));
 }
 
 TEST_F(TheCatalogPage, showsTheTabsOfTheSelectionAndTakesOnlyItsNotices)
