@@ -166,9 +166,10 @@ public:
     // stored or made, are logged and shown at the end; the selection is
     // listed again. The number stored.
     int ApplyDevelopSettingsToSelection(const CWideString& settings);
-    // The entry's develop settings with every item of `settings` over them
-    // (for a format written back those kept with its original, else its
-    // own); empty when `settings` is no develop-settings text.
+    // The entry's develop settings (for a format written back those kept
+    // with its original, else its own) with the groups `settings` carries
+    // copied over them, as a whole document; empty when `settings` is no
+    // develop-settings text.
     static CWideString BuildPresetSettings(const DirEntryRefCountPtr& entry, const CWideString& settings);
     // The global presets, as the menus show them (the frame's popups build
     // the presets' menu from it).

@@ -2,7 +2,7 @@
 
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/ProgressWindow.h"
-#include "Common/imaging/develop/DevelopGeometry.h"
+#include "Common/imaging/develop/DevelopSettings.h"
 #include "Common/imaging/Image.h"
 #include "Common/items/Asset.h"
 #include "Common/items/BrowseParams.h"
@@ -134,27 +134,18 @@ bool DevelopFromOriginal(const DirEntryRefCountPtr& entry, ImageProgressProc pro
                              /*option=*/0);
 }
 
-// Adds a quarter turn (+1 clockwise, -1 counter-clockwise) to a develop
-// settings text, the turns kept between -1 and 2.
+// A develop settings text turned by a quarter turn (+1 clockwise, -1
+// counter-clockwise): the turns kept between -1 and 2, a stored crop turned
+// with the picture (a perspective correction, which cannot be turned, is
+// dropped with its crop), written again as a whole document.
 CWideString AddQuarterTurn(const CWideString& stored, int turn)
 {
-    CDevelopParams params;
-    params.rotationActive = 0;
-    params.rotationRotate90 = 0;
-    if (stored.GetText() && *stored.GetText())
-        ReadDevelopGeometry(stored.GetText(), params);
-    const int before = params.rotationActive ? params.rotationRotate90 : 0;
-    int turns = ((before + turn) % 4 + 4) % 4;
-    if (turns == 3)
-        turns = -1;
-    const std::u16string change =
-        win32::Format(u"<?xml version=\"1.0\"?><command><name>Develop</name><parameters>"
-                      u"<int id=\"Rotation.Active\">1</int><int id=\"Rotation.Rotate90\">%d</int>"
-                      u"</parameters></command>",
-                      turns);
-    CWideString merged = stored;
-    MergeDevelopItems(merged, change.c_str());
-    return merged;
+    auto quarter = std::make_unique<CDevelopParams>();
+    quarter->rotationActive = 1;
+    quarter->rotationRotate90 = turn;
+    CWideString turned;
+    RotateDevelopSettingsXML(stored.GetText(), turned, *quarter);
+    return turned;
 }
 
 // The develop path: the turn joins the picture's develop settings (those
@@ -622,20 +613,27 @@ int CBrowserFileCommands::OnDevelopPreset(UINT id)
 CWideString CBrowserFileCommands::BuildPresetSettings(const DirEntryRefCountPtr& entry, const CWideString& settings)
 {
     CAsset* asset = entry.IsNull() ? nullptr : entry->GetAsset();
-    CDevelopParams check;
-    if (!asset || !settings.GetText() || !ReadDevelopGeometry(settings.GetText(), check))
+    // The groups the preset carries (every group for a document of the
+    // older flat layout, which describes a whole development).
+    auto preset = std::make_unique<CDevelopParams>();
+    CDevelopSettingsFlags carried;
+    if (!asset || !settings.GetText() || !DevelopParamsFromXMLSelective(settings.GetText(), *preset, carried))
         return CWideString();
     CWideString stored;
     if (CanWriteBack(entry))
         asset->GetOriginalDevelopSettings(stored);
     else
         stored = asset->GetDevelopSettings(kAccessKnown);
-    // Every group of the preset over the picture's own. (The default crop
-    // for the picture's size belongs to the develop page; it changes only
-    // settings that crop or correct the geometry, which stay as merged.)
-    if (!MergeDevelopItems(stored, settings.GetText()))
-        return CWideString();
-    return stored;
+    // Those groups over the picture's own settings, the rest as they were,
+    // written as a whole document. (The default crop for the picture's size
+    // belongs to the develop page.)
+    auto merged = std::make_unique<CDevelopParams>();
+    if (stored.GetLength() > 0)
+        DevelopParamsFromXML(stored.GetText(), *merged);
+    CopyDevelopSettings(*preset, *merged, carried);
+    CWideString text;
+    DevelopParamsToXML(*merged, text);
+    return text;
 }
 
 int CBrowserFileCommands::ApplyDevelopSettingsToSelection(const CWideString& settings)

@@ -6,7 +6,9 @@
 // PNG turned in its develop settings and made again from its original, a
 // camera RAW file never rewritten); Auto Rotate of orientations 1-8 against
 // `convert -auto-orient`; Restore Developed of a picture edited since; a
-// global develop preset applied to a selection (21080 + its index).
+// global develop preset applied to a selection (21080 + its index); a
+// camera file's stored crop turned with it and kept by a preset of other
+// groups.
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 #include "InstalledPlugIns.h"
 
@@ -15,6 +17,7 @@
 #include "Common/foundation/SettingsKey.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/develop/DevelopGeometry.h"
+#include "Common/imaging/develop/DevelopSettings.h"
 #include "Common/items/Asset.h"
 #include "Common/items/OriginalsController.h"
 #include "Common/items/SelectionProperties.h"
@@ -752,6 +755,189 @@ TEST_F(BrowserRotate, rewritesATwoPageTiffWhileDevelopingIsOn)
     EXPECT_EQ(Pixels(tiff), Pixels(peer));
     DestroyWindow(window);
     SetBrowserFolderViewMaker(nullptr);
+}
+
+// A camera file with a crop stored in its companion, as the browser shows it.
+class BrowserCroppedRaw : public BrowserRotate
+{
+protected:
+    void SetUp() override
+    {
+        BrowserRotate::SetUp();
+        fileops::InstallOriginalsController();
+        fileops::InstallDevelopedOutputManager();
+        InstallFolderListView();
+        app = std::make_unique<CLumioApp>();
+        raw = Path("pics/c.CR2");
+        fs::copy_file(kRaw, raw);
+        rawSum = PeerText("sha256sum < " + Quote(raw));
+    }
+    void TearDown() override
+    {
+        if (frame)
+            DestroyWindow(frame->GetSafeHwnd());
+        frame.reset();
+        SetBrowserFolderViewMaker(nullptr);
+        BrowserRotate::TearDown();
+    }
+    void Store(const std::u16string& settings, const std::string& file)
+    {
+        const DirEntryRefCountPtr entry = Entry(file);
+        ASSERT_FALSE(entry.IsNull());
+        ASSERT_TRUE(entry->GetAsset()->SetDevelopSettings({.text = settings.c_str(), .entry = entry}));
+    }
+    // The browser on the folder of `count` files, every one selected.
+    void Show(int count)
+    {
+        frame = std::make_unique<CBrowserFrame>(&store);
+        ASSERT_TRUE(frame->Create());
+        frame->Navigate(W(Path("pics")));
+        ASSERT_TRUE(win::test::PumpUntil([&] {
+            return frame->GetFolderView() && frame->GetFolderView()->GetShownEntries().GetCount() == count;
+        }));
+        Command(2037); // Select All
+        ASSERT_TRUE(win::test::PumpUntil([&] { return frame->ActiveSelection().GetCount() == count; }));
+    }
+    void Command(UINT id)
+    {
+        SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, id, 0);
+        win::test::PumpUntilIdle();
+    }
+    // The settings in a companion as exiftool reads them.
+    std::string Companion(const std::string& name = "c.xmp") const
+    {
+        std::string dpp = PeerText("exiftool -s3 -XMP-lumio:Dpp " + Quote(Path("pics/" + name)));
+        while (!dpp.empty() && dpp.back() == '\n')
+            dpp.pop_back();
+        return dpp;
+    }
+    static std::unique_ptr<CDevelopParams> Read(const std::string& text)
+    {
+        auto params = std::make_unique<CDevelopParams>();
+        EXPECT_TRUE(DevelopParamsFromXML(W(text).c_str(), *params)) << text;
+        return params;
+    }
+    static std::u16string Cropped(double left, double top, double right, double bottom)
+    {
+        auto params = std::make_unique<CDevelopParams>();
+        params->cropActive = 1;
+        params->cropLeft = left, params->cropTop = top, params->cropRight = right, params->cropBottom = bottom;
+        CDevelopSettingsFlags crop;
+        crop.SetAll(0);
+        crop.crop = 1;
+        CWideString text;
+        DevelopParamsToXMLSelective(*params, crop, text);
+        return text.GetText();
+    }
+    std::string raw, rawSum;
+    std::unique_ptr<CLumioApp> app;
+    COptions store{CString(LUMIO_PRODUCT_KEY)};
+    std::unique_ptr<CBrowserFrame> frame;
+};
+
+// Rotate Right turns the stored crop with the picture: the left half of the
+// landscape frame becomes its top half; four turns give back the crop as it
+// was, the turns at 0. The camera file itself is never rewritten.
+TEST_F(BrowserCroppedRaw, turnsItsStoredCropWithEachQuarterTurn)
+{
+    Store(Cropped(0, 0, 0.5, 1), raw);
+    Show(/*count=*/1);
+    const struct
+    {
+        int turns;
+        int rotate90;
+        double left, top, right, bottom;
+    } rows[] = {{1, 1, 0, 0, 1, 0.5}, {2, 2, 0.5, 0, 1, 1}, {4, 0, 0, 0, 0.5, 1}};
+    int done = 0;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.turns);
+        for (; done < row.turns; ++done)
+            Command(2155);
+        const std::string dpp = Companion();
+        const auto read = Read(dpp);
+        EXPECT_EQ(read->rotationActive, 1) << dpp;
+        EXPECT_EQ(read->rotationRotate90, row.rotate90) << dpp;
+        EXPECT_EQ(read->cropActive, 1) << dpp;
+        EXPECT_DOUBLE_EQ(read->cropLeft, row.left) << dpp;
+        EXPECT_DOUBLE_EQ(read->cropTop, row.top) << dpp;
+        EXPECT_DOUBLE_EQ(read->cropRight, row.right) << dpp;
+        EXPECT_DOUBLE_EQ(read->cropBottom, row.bottom) << dpp;
+    }
+    // Rotate Left takes a turn back, the crop with it.
+    Command(2156);
+    const auto back = Read(Companion());
+    EXPECT_EQ(back->rotationRotate90, -1);
+    EXPECT_DOUBLE_EQ(back->cropLeft, 0);
+    EXPECT_DOUBLE_EQ(back->cropTop, 0.5);
+    EXPECT_DOUBLE_EQ(back->cropRight, 1);
+    EXPECT_DOUBLE_EQ(back->cropBottom, 1);
+    EXPECT_EQ(PeerText("sha256sum < " + Quote(raw)), rawSum);
+}
+
+// A preset of the exposure alone, as the develop page saves one, changes the
+// exposure and leaves the stored crop and white balance as they were, for
+// settings stored in today's layout and in the older flat one (read whole,
+// written again in today's).
+TEST_F(BrowserCroppedRaw, takesOnlyTheGroupsAPresetCarries)
+{
+    auto exposure = std::make_unique<CDevelopParams>();
+    exposure->exposureActive = 1;
+    exposure->exposureExposure = 1.25;
+    CDevelopSettingsFlags only;
+    only.SetAll(0);
+    only.exposureAmount = 1;
+    CWideString preset;
+    ASSERT_TRUE(DevelopParamsToXMLSelective(*exposure, only, preset));
+    CSettingsKey key(HKEY_CURRENT_USER, (std::u16string(kGlobalDevelopPresetsKey) + u"\\Brighter").c_str());
+    ASSERT_EQ(key.SetString(nullptr, preset.GetText()), ERROR_SUCCESS);
+
+    auto stored = std::make_unique<CDevelopParams>();
+    stored->cropActive = 1;
+    stored->cropRight = 0.5;
+    stored->whiteBalanceTemperature = 4100;
+    CWideString today;
+    DevelopParamsToXML(*stored, today);
+    const auto item = [](const char* type, const char* id, const char* value) {
+        return W(std::string("<") + type + " id=\"" + id + "\">" + value + "</" + type + ">");
+    };
+    // Corners of the older layout counted from the bottom left.
+    const std::u16string flat = u"<?xml version=\"1.0\"?><command><name>RawProcess</name><parameters>" +
+                                item("int", "ExposureCompensationAmount", "0") + item("int", "WBTemperature", "4100") +
+                                item("int", "IsCropAreaDefined", "1") + item("float", "Point0_X", "0") +
+                                item("float", "Point0_Y", "1") + item("float", "Point2_X", "0.5") +
+                                item("float", "Point2_Y", "1") + item("float", "Point4_X", "0.5") +
+                                item("float", "Point4_Y", "0") + item("float", "Point6_X", "0") +
+                                item("float", "Point6_Y", "0") + u"</parameters></command>";
+    // Two camera files, one with each layout.
+    const std::string older = Path("pics/d.CR2");
+    fs::copy_file(kRaw, older);
+    Store(today.GetText(), raw);
+    Store(flat, older);
+    const auto before = Read(Companion("d.xmp"));
+    ASSERT_EQ(before->cropActive, 1);
+    ASSERT_NEAR(before->cropLeft, 0, 1e-9);
+    ASSERT_NEAR(before->cropTop, 0, 1e-9);
+    ASSERT_NEAR(before->cropRight, 0.5, 1e-9);
+    ASSERT_NEAR(before->cropBottom, 1, 1e-9);
+    Show(/*count=*/2);
+    Command(CBrowserFileCommands::ID_FIRSTDEVELOPPRESET);
+    for (const char* companion : {"c.xmp", "d.xmp"})
+    {
+        SCOPED_TRACE(companion);
+        const std::string dpp = Companion(companion);
+        EXPECT_EQ(dpp.find("ExposureCompensationAmount"), std::string::npos) << dpp;
+        const auto read = Read(dpp);
+        EXPECT_EQ(read->exposureActive, 1) << dpp;
+        EXPECT_DOUBLE_EQ(read->exposureExposure, 1.25) << dpp;
+        EXPECT_EQ(read->whiteBalanceTemperature, 4100) << dpp;
+        EXPECT_EQ(read->cropActive, 1) << dpp;
+        EXPECT_NEAR(read->cropLeft, 0, 1e-9) << dpp;
+        EXPECT_NEAR(read->cropTop, 0, 1e-9) << dpp;
+        EXPECT_NEAR(read->cropRight, 0.5, 1e-9) << dpp;
+        EXPECT_NEAR(read->cropBottom, 1, 1e-9) << dpp;
+    }
+    EXPECT_EQ(PeerText("sha256sum < " + Quote(raw)), rawSum);
 }
 
 } // namespace browser_rotate_test
