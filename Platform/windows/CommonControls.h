@@ -144,6 +144,15 @@ using LPNMCUSTOMDRAW = NMCUSTOMDRAW*;
 #define UDM_SETBASE (WM_USER + 109)
 #define UDM_GETBASE (WM_USER + 110)
 #define UDM_SETRANGE32 (WM_USER + 111)
+
+// The hot-key control: a key and its modifiers (HOTKEYF_*), MAKEWORD(key, modifiers).
+#define HOTKEY_CLASSW u"msctls_hotkey32"
+#define HKM_SETHOTKEY (WM_USER + 1)
+#define HKM_GETHOTKEY (WM_USER + 2)
+#define HOTKEYF_SHIFT 0x01
+#define HOTKEYF_CONTROL 0x02
+#define HOTKEYF_ALT 0x04
+#define HOTKEYF_EXT 0x08
 #define UDM_GETRANGE32 (WM_USER + 112)
 #define UDM_SETPOS32 (WM_USER + 113)
 #define UDM_GETPOS32 (WM_USER + 114)

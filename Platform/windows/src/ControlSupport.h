@@ -267,6 +267,7 @@ void RegisterComboBox();
 void RegisterTrackbar();
 void RegisterUpDown();
 void RegisterProgress();
+void RegisterHotKeyControl();
 void RegisterDateTimePick();
 void RegisterRichEdit();
 // Paints a control anew and answers `result` (the tail of a message that

@@ -18,6 +18,7 @@ void RegisterStandardControls()
         controls::RegisterTrackbar();
         controls::RegisterUpDown();
         controls::RegisterProgress();
+        controls::RegisterHotKeyControl();
         controls::RegisterScrollBar();
         controls::RegisterToolTip();
         controls::RegisterTab();

@@ -130,7 +130,7 @@ void ToInfo(const Tool& t, TTTOOLINFOW& info, bool withText)
 }
 
 // The text to show: the tool's own, its resource string, or the answer to TTN_GETDISPINFO.
-std::u16string TextOf(HWND tip, const Tool& t)
+std::u16string ToolTextOf(HWND tip, const Tool& t)
 {
     if (t.resourceId)
         return ResourceText(t.hinst, t.resourceId);
@@ -198,7 +198,7 @@ void Show(HWND tip, int index)
     if (!s || index < 0 || index >= static_cast<int>(s->tools.size()) || !s->active)
         return;
     Tool tool = s->tools[static_cast<std::size_t>(index)];
-    std::u16string text = TextOf(tip, tool);
+    std::u16string text = ToolTextOf(tip, tool);
     if (!(s = StatesOf<TipState>().Find(tip)) || text.empty())
         return;
     s->current = index;

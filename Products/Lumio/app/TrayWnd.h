@@ -8,6 +8,8 @@
 
 #include "Platform/windows/Window.h"
 
+#include <functional>
+
 #define LUMIO_TRAY_CLASS u"LumioTrayWnd12"
 #define LUMIO_TRAY_TITLE u"Lumio-Tray"
 
@@ -20,6 +22,10 @@ enum TrayCommand : UINT
     TRAY_NEWVIEWER = 2112,
     TRAY_ABOUT = 2113,
 };
+
+// The tray menu's screen capture: the runner the viewer installs (its capture
+// dialog over the tray window); without one the item is left out.
+void SetScreenCaptureRunner(std::function<void(HWND owner)> runner);
 
 constexpr UINT kTrayIconId = 1001;
 constexpr UINT kTrayMenu = 403;

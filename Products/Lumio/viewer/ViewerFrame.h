@@ -257,6 +257,11 @@ public:
     static constexpr UINT kSlideShowPrevious = 2271; // VIEWER_VIEW_SSPREV
     static constexpr UINT kSlideShowPause = 2353;    // VIEWER_SS_PAUSE
     static constexpr UINT kSlideShowPlay = 2354;     // VIEWER_SS_PLAY
+    // The image flipper's settings (CImageFlipperDlg); confirmed, the frame flips with them.
+    static constexpr UINT kImageFlipper = 2357;      // VIEWER_IMAGEFLIPPER
+    // Screen capture (CScreenCaptureDlg), feature 13.
+    static constexpr UINT kScreenCapture = 2396;     // TOOLS_SCREENCAPTURE
+    static constexpr int kScreenCaptureFeature = 13;
     // "ViewerSSSequenceMode" and the frame's sequence kinds (the navigation directions 0-3).
     static constexpr int kSequenceForward = 0, kSequenceReverse = 1, kSequenceRandom = 2,
                          kSequenceRandomBackward = 3;

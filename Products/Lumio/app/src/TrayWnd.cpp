@@ -25,6 +25,12 @@ namespace
 CTrayWnd* theTray = nullptr; // the one tray window; user-interface thread only
 
 constexpr int kFeatureScreenCapture = 13;
+
+std::function<void(HWND)>& CaptureRunner()
+{
+    static std::function<void(HWND)> runner;
+    return runner;
+}
 constexpr UINT kIconFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
 
 // The answer of the association check: wParam = the flag to keep in
@@ -223,8 +229,9 @@ void CTrayWnd::ShowMenu()
     {
         for (UINT item : {TRAY_BROWSE, TRAY_NEWVIEWER, TRAY_SCREENCAPTURE, TRAY_EXIT})
             EnableMenuItem(popup, item, MF_BYCOMMAND | MF_ENABLED);
-        // Screen capture comes with the viewer's capture dialog.
-        RemoveMenu(popup, TRAY_SCREENCAPTURE, MF_BYCOMMAND);
+        // Screen capture where the viewer installed its dialog and the feature is on.
+        if (!CaptureRunner() || !IsFeatureAvailable(kFeatureScreenCapture))
+            RemoveMenu(popup, TRAY_SCREENCAPTURE, MF_BYCOMMAND);
         const CString about = LoadAppString(kTrayAboutText);
         if (!about.IsEmpty())
             ModifyMenuW(popup, TRAY_ABOUT, MF_BYCOMMAND | MF_STRING, TRAY_ABOUT, about.GetString());
@@ -261,9 +268,11 @@ void CTrayWnd::OnCommand(UINT id)
     case TRAY_ABOUT:
         app->ShowAboutBox(hwnd);
         break;
-    default:
-        // Screen capture waits for the viewer's capture dialog.
+    case TRAY_SCREENCAPTURE:
+        if (CaptureRunner() && IsFeatureAvailable(kFeatureScreenCapture))
+            CaptureRunner()(hwnd);
         break;
+    default: break;
     }
 }
 
@@ -285,3 +294,5 @@ void CTrayWnd::BringActiveFrameToTop()
             }
     }
 }
+
+void SetScreenCaptureRunner(std::function<void(HWND owner)> runner) { CaptureRunner() = std::move(runner); }

@@ -205,6 +205,8 @@ CViewerFrame::CommandState CViewerFrame::GetCommandState(UINT id)
     case kFileCloseAll: return set(count > 0);
     case kStopResume: return set(count > 1 || pages > 1, slideShowRunning);
     case kSyncToFolder: return set(IsFeatureAvailable(kSyncFeature) != 0, folderSync.IsRunning());
+    case kImageFlipper: return set(count > 1 || pages > 1, slideShowRunning);
+    case kScreenCapture: return set(IsFeatureAvailable(kScreenCaptureFeature) != 0);
     case kSlideShowPause: return set(!slideShowPaused);
     case kSlideShowPlay: return set(slideShowPaused);
     case kViewPageView:

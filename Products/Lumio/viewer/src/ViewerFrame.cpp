@@ -38,6 +38,9 @@
 #include "Products/Lumio/app/DisplayOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/ModeBar.h"
+#include "Products/Lumio/app/TrayWnd.h"
+#include "Products/Lumio/viewer/ImageFlipperDialog.h"
+#include "Products/Lumio/viewer/ScreenCaptureDialog.h"
 #include "Products/Lumio/viewer/HistogramBar.h"
 #include "Products/Lumio/viewer/MagnifyBar.h"
 #include "Products/Lumio/browse/PlugInView.h"
@@ -187,7 +190,12 @@ private:
 };
 } // namespace
 
-void InstallViewerFrame() { SetViewerViewMaker(&MakeViewerView); }
+void InstallViewerFrame()
+{
+    SetViewerViewMaker(&MakeViewerView);
+    // The tray's capture item runs the same dialog, over the tray window.
+    SetScreenCaptureRunner([](HWND owner) { RunScreenCaptureCommand(owner, std::u16string()); });
+}
 
 CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
     : viewer(owner), parent(parentWindow), pictureHost(std::make_unique<CPictureArea>()),
@@ -1763,6 +1771,30 @@ bool CViewerFrame::DoCommand(UINT id)
     }
     case kStopResume: ToggleSlideShow(); return true;
     case kSyncToFolder: SyncToFolder(); return true;
+    case kImageFlipper: {
+        COptions* options = viewer.GetOptions();
+        if (!options)
+            return true;
+        modalDialogUp = true;
+        CImageFlipperDlg dialog(options->GetViewerOptions(), CWnd::FromHandle(viewer.GetSafeHwnd()));
+        const INT_PTR answer = dialog.DoModal();
+        modalDialogUp = false;
+        if (answer == IDOK)
+        {
+            StopSlideShow();
+            StartSlideShow();
+        }
+        return true;
+    }
+    case kScreenCapture: {
+        const std::u16string path = PathOf(GetCurrentEntry());
+        const size_t slash = path.find_last_of(u'/');
+        modalDialogUp = true;
+        RunScreenCaptureCommand(viewer.GetSafeHwnd(),
+                                slash == std::u16string::npos ? std::u16string() : path.substr(0, slash == 0 ? 1 : slash));
+        modalDialogUp = false;
+        return true;
+    }
     case kSlideShowNext: StepSlideShow(/*forward=*/true); return true;
     case kSlideShowPrevious: StepSlideShow(/*forward=*/false); return true;
     case kSlideShowPause: slideShowPaused = true; return true;

@@ -1695,3 +1695,49 @@ TEST_F(TheViewerProgram, followsTheFolderChosenInItsSyncDialogAsPicturesAreCopie
     EXPECT_EQ(CrashDetected(), 0u);
 }
 } // namespace viewer_program_test
+
+namespace viewer_program_test
+{
+// Tools > Screen Capture in the real program (Alt+T, C): the whole screen,
+// at once, to the editor's file: without an editor the capture is still
+// written as a BMP on the desktop, which ImageMagick's identify reads at the
+// screen's size (1920 x 1080). The dialog is rendered.
+TEST_F(TheViewerProgram, capturesTheScreenFromItsToolsMenuIntoABmpFileOnTheDesktop)
+{
+    namespace input = win::test::input;
+    const std::string file = Path("pics/flower.jpg");
+    const pid_t pid = Launch(program, {file});
+    const HWND viewer = ViewerOf(pid, file);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(input::KeyClick(viewer, 'T', input::kAlt));
+    const auto popup = input::WaitForRemoteWindow(
+        viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(popup.hwnd, nullptr);
+    ASSERT_TRUE(input::KeyClick(popup.hwnd, 'C'));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = FindWindowW(u"#32770", u"Screen Capture")) != nullptr; }, kHangGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteDlgItem(dialog, 4520) != nullptr; }, kHangGuardMs));
+    ASSERT_TRUE(win::RenderRemoteWindow(dialog, Artifact("viewer-program-screen-capture-dialog.png")));
+    const auto click = [&](int id) {
+        const HWND item = win::GetRemoteDlgItem(dialog, id);
+        RECT r{};
+        return item && win::GetRemoteWindowRect(item, &r) &&
+               input::MouseClick(item, POINT{8, (r.bottom - r.top) / 2});
+    };
+    ASSERT_TRUE(click(4509)); // the whole screen
+    ASSERT_TRUE(click(4519)); // to the editor's file
+    ASSERT_TRUE(click(4520)); // at once
+    ASSERT_TRUE(click(IDOK));
+    const std::string bmp = root + "/home/Desktop/Capture.bmp";
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(bmp) && fs::file_size(bmp) > 54; }, kHangGuardMs)) << bmp;
+    FILE* identify = popen(("identify -format '%m %w %h' '" + bmp + "'").c_str(), "r");
+    ASSERT_NE(identify, nullptr);
+    char line[128] = {};
+    const bool read = fgets(line, sizeof line, identify) != nullptr;
+    pclose(identify);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(std::string(line), "BMP3 1920 1080") << "a BMP with the 40-byte header, the screen's size";
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
