@@ -290,7 +290,7 @@ std::vector<ExifValue> ParseExif(const uint8_t* tiff, size_t size, uint32_t ifd,
     return EachTagOnce(found);
 }
 
-std::vector<uint8_t> BuildExif(const std::vector<ExifValue>& entries)
+std::vector<uint8_t> BuildExif(const std::vector<ExifValue>& entries, std::span<const uint8_t> thumbnail)
 {
     std::vector<const ExifValue*> dirs[3];
     for (const ExifValue& e : entries)
@@ -308,12 +308,37 @@ std::vector<uint8_t> BuildExif(const std::vector<ExifValue>& entries)
     if (!dirs[GpsIfd].empty())
         pointers.push_back(kGpsPointer);
     std::vector<std::pair<uint16_t, size_t>> slots;
-    AppendDirectory(b, dirs[Ifd0], slots, pointers);
+    const uint32_t first = AppendDirectory(b, dirs[Ifd0], slots, pointers);
     std::vector<std::pair<uint16_t, size_t>> none;
     for (auto& [tag, slot] : slots)
     {
         const uint32_t at = AppendDirectory(b, dirs[tag == kGpsPointer ? GpsIfd : ExifIfd], none, {});
         Put32(b, slot, at);
+    }
+    if (!thumbnail.empty())
+    {
+        // The second directory: JPEG compression, the stream's offset and length.
+        constexpr uint16_t kCompression = 0x103, kThumbnailOffset = 0x201, kThumbnailLength = 0x202;
+        constexpr uint16_t kShort = 3, kLong = 4, kJpegCompression = 6;
+        const size_t link = size_t(first) + 2 + size_t(Le16(b, first)) * 12;
+        if (b.size() & 1)
+            b.push_back(0);
+        const uint32_t second = uint32_t(b.size());
+        b.resize(b.size() + 2 + 3 * 12 + 4, 0);
+        Put16(b, second, 3);
+        const uint16_t tags[3] = {kCompression, kThumbnailOffset, kThumbnailLength};
+        for (size_t i = 0; i < 3; ++i)
+        {
+            const size_t e = second + 2 + i * 12;
+            Put16(b, e, tags[i]);
+            Put16(b, e + 2, i == 0 ? kShort : kLong);
+            Put32(b, e + 4, 1);
+        }
+        Put16(b, second + 2 + 8, kJpegCompression);
+        Put32(b, second + 2 + 12 + 8, uint32_t(b.size()));
+        Put32(b, second + 2 + 24 + 8, uint32_t(thumbnail.size()));
+        b.insert(b.end(), thumbnail.begin(), thumbnail.end());
+        Put32(b, link, second);
     }
     return b;
 }

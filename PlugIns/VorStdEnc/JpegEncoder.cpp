@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include <jpeglib.h>
 
@@ -44,7 +45,10 @@ std::vector<uint8_t> IptcResource(const std::vector<uint8_t>& iim)
 }
 
 // The segments (marker, payload) of the metadata to write, ICC in chunks.
-int32_t MetadataSegments(const MetadataToWrite& m, std::vector<std::pair<uint8_t, std::vector<uint8_t>>>& out)
+// A thumbnail given (the file's own, when only its metadata is written) goes
+// with the EXIF block while the segment has room for it.
+int32_t MetadataSegments(const MetadataToWrite& m, std::vector<std::pair<uint8_t, std::vector<uint8_t>>>& out,
+                         std::span<const uint8_t> thumbnail = {})
 {
     auto add = [&](uint8_t marker, const char* header, size_t headerSize, const std::vector<uint8_t>& bytes) {
         if (bytes.size() + headerSize > kSegmentMost)
@@ -54,7 +58,8 @@ int32_t MetadataSegments(const MetadataToWrite& m, std::vector<std::pair<uint8_t
         out.push_back({marker, std::move(s)});
         return true;
     };
-    if (m.hasExif && !m.exif.empty() && !add(0xE1, kExifHeader, 6, BuildExif(m.exif)))
+    if (m.hasExif && !m.exif.empty() && !(!thumbnail.empty() && add(0xE1, kExifHeader, 6, BuildExif(m.exif, thumbnail))) &&
+        !add(0xE1, kExifHeader, 6, BuildExif(m.exif)))
     {
         // A camera's maker note may be larger than one segment carries: the
         // rest of the block goes without it rather than nothing at all.
@@ -212,7 +217,11 @@ int32_t SetJpegMetadata(std::vector<uint8_t>& file, const MetadataToWrite& m)
     std::vector<std::pair<uint8_t, std::vector<uint8_t>>> fresh;
     MetadataToWrite noIptc = m;
     noIptc.hasIptc = false;
-    if (const int32_t bad = MetadataSegments(noIptc, fresh))
+    // Only the metadata changes: the picture's own EXIF thumbnail stays.
+    std::span<const uint8_t> thumbnail;
+    if (m.hasExif)
+        FindExifThumbnail(p, n, thumbnail);
+    if (const int32_t bad = MetadataSegments(noIptc, fresh, thumbnail))
         return bad;
     const bool replace[5] = {m.hasExif, m.hasXmp, m.hasIcc, m.hasIptc, m.hasComment};
     std::vector<uint8_t> head = {0xFF, 0xD8}, kept;

@@ -81,7 +81,9 @@ uint32_t ExifTypeSize(uint16_t type);
 // receives the maker note's offset from the TIFF header, or 0.
 std::vector<ExifValue> ParseExif(const uint8_t* tiff, size_t size, uint32_t ifd, uint32_t* makerNote);
 // A little-endian TIFF block of the entries: IFD0, EXIF and GPS directories.
-std::vector<uint8_t> BuildExif(const std::vector<ExifValue>& entries);
+// With a thumbnail (a JPEG stream), a second directory after the first
+// points at its bytes, as cameras write it.
+std::vector<uint8_t> BuildExif(const std::vector<ExifValue>& entries, std::span<const uint8_t> thumbnail = {});
 // Adds the entries to the first directory of a little-endian TIFF file: the
 // main-directory tags it lacks, and EXIF and GPS directories it points to.
 // The directory is written anew at the end; nothing already there moves.

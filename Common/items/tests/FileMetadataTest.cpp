@@ -394,6 +394,31 @@ TEST_F(FileMetadata, isWrittenSoThatExiftoolReadsIt)
     EXPECT_EQ(after.st_mtime, before.st_mtime);
 }
 
+// A write of metadata alone keeps the camera's EXIF thumbnail (a phone's
+// 10,875-byte one here) and the picture's stream as they were.
+TEST_F(FileMetadata, keepsTheCamerasThumbnailWhenOnlyItsMetadataIsWritten)
+{
+    const std::string file = folder.Path("lens.jpg");
+    ASSERT_EQ(Shell("cp /usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/has-lens-info.jpg " +
+                    Quote(file)),
+              0);
+    const std::string thumbnail = "exiftool -b -ThumbnailImage " + Quote(file) + " | md5sum";
+    const std::string before = Capture(thumbnail);
+    ASSERT_EQ(Capture("exiftool -s3 -ThumbnailLength " + Quote(file)), "10875\n");
+    const int city = Field(SourceIptc, IptcCity);
+    const MetadataValue munich[] = {Of(city, u"München")};
+    const int cityIds[] = {city};
+    ASSERT_TRUE(CEmbeddedMetadataMap::WriteIptcFields(W(file).c_str(), cityIds, munich, 1, handler));
+    EXPECT_EQ(Capture("exiftool -s3 -Warning -IPTC:City -ThumbnailLength -Make " + Quote(file)), "München\n10875\nApple\n");
+    EXPECT_EQ(Capture(thumbnail), before);
+    const int make = Field(SourceExif, ExifTagMake);
+    const MetadataValue other[] = {Of(make, u"Other")};
+    const int makeIds[] = {make};
+    ASSERT_TRUE(CEmbeddedMetadataMap::WriteExifFields(W(file).c_str(), makeIds, other, 1, handler));
+    EXPECT_EQ(Capture("exiftool -s3 -Warning -Make -ThumbnailLength " + Quote(file)), "Other\n10875\n");
+    EXPECT_EQ(Capture(thumbnail), before);
+}
+
 TEST_F(FileMetadata, anOwnWriteIntoAFileThatHoldsOwnFieldsKeepsThemAndAddsTheNewOne)
 {
     const std::string file = Photo("twice.jpg");
