@@ -37,6 +37,7 @@ class CBrowserCatalogMenu;
 class CImageBasketCommands;
 class CSelectiveBrowsingCommands;
 class CBrowserOrganiseCommands;
+class CBrowserCalendarAudioCommands;
 class CImageBasketBar;
 class CCmdExtInfoTable;
 class CPaneExtensions;
@@ -335,6 +336,8 @@ public:
     // order), and every entry it holds (the file list's: those shown).
     CDirRefTable ActiveListSelection();
     CDirRefTable ActiveListEntries();
+    // The active list's focused entry.
+    DirEntryRefCountPtr ActiveListFocus();
     bool IsImageBasketActive() { return ActiveImageBasket() != nullptr; }
     // The area the next WM_SETFOCUS gives the focus back to: remembered as the
     // program loses the activation, the frame is disabled (a modal dialog)
@@ -519,6 +522,7 @@ public:
     static std::u16string GetWorkspaceKey();
     // The commands that open the selection (BrowserOpenCommands.h).
     CBrowserOpenCommands* GetOpenCommands() const { return openCommands.get(); }
+    CBrowserCalendarAudioCommands* GetCalendarAudioCommands() const { return calendarAudioCommands.get(); }
     // The Edit menu's commands by the focused pane (BrowserEditCommands.h).
     CBrowserEditCommands* GetEditCommands() const { return editCommands.get(); }
     // The Catalog menu's tag and cataloguing commands (BrowserCatalogMenu.h).
@@ -587,7 +591,8 @@ private:
     std::unique_ptr<CBrowserOpenCommands> openCommands; // then editCommands
     std::unique_ptr<CBrowserCatalogMenu> catalogMenu;   // then openCommands
     std::unique_ptr<CBrowserViewCommands> viewCommands; // then catalogMenu
-    std::unique_ptr<CSelectiveBrowsingCommands> selectiveCommands; // then viewCommands
+    std::unique_ptr<CBrowserCalendarAudioCommands> calendarAudioCommands; // then viewCommands
+    std::unique_ptr<CSelectiveBrowsingCommands> selectiveCommands; // then calendarAudioCommands
     std::unique_ptr<CBrowserOrganiseCommands> organiseCommands; // then selectiveCommands
     std::unique_ptr<CImageBasketCommands> basketCommands; // then organiseCommands
     std::unique_ptr<CCmdExtInfoTable> commandHost;         // the command plug-ins' commands

@@ -10,9 +10,16 @@
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/browse/DropTargetHandler.h"
+#include "ScratchFolder.h"
+
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Platform/win32/Utf.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -118,6 +125,69 @@ TEST_F(ADragNearTheEdges, startsNothingSixteenPixelsInsideEveryEdge)
     ASSERT_TRUE(win::test::PumpUntil([&] { return !scrolls.empty(); }));
     EXPECT_EQ(scrolls, std::vector<std::string>{"V" + std::to_string(SB_LINEUP)});
     second.OnDragLeave();
+}
+
+// What a drop of files onto a folder does, as a table over real folders
+// and the entries the data manager makes of them: a file from the target's
+// own volume moves, from another one (the shared-memory file system)
+// copies; Ctrl copies, Ctrl+Shift links, Shift moves even across volumes;
+// a folder dropped into its own sub-folder can only be linked there; a file
+// dropped on the folder that holds it, or a folder on itself, is refused.
+TEST(DropEffects, followTheVolumeTheKeysAndWhereTheFilesAlreadyAre)
+{
+    win::test::InitGui();
+    using H = CMyDropTargetHandler;
+    browsetest::ScratchFolder here;
+    std::string pattern = "/dev/shm/lumio-drop-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string there = pattern;
+    // Removed however the test ends.
+    struct Removed
+    {
+        std::string path;
+        ~Removed() { std::filesystem::remove_all(path); }
+    } removed{there};
+    std::filesystem::create_directories(here.Path("dest"));
+    std::filesystem::create_directories(here.Path("tree/sub"));
+    for (const std::string& file : {here.Path("a.jpg"), here.Path("dest/c.jpg"), there + "/b.jpg"})
+        std::ofstream(file) << "x";
+    CDataManager data{u"", 0};
+    data.Initialize();
+    struct Case
+    {
+        const char* what;
+        std::string target;
+        std::vector<std::string> dragged;
+        DWORD keys;
+        DWORD effect;
+    };
+    const std::string dest = here.Path("dest");
+    const Case cases[] = {
+        {"same volume", dest, {here.Path("a.jpg")}, 0, H::kEffectMove},
+        {"other volume", dest, {there + "/b.jpg"}, 0, H::kEffectCopy},
+        {"both volumes: a copy", dest, {here.Path("a.jpg"), there + "/b.jpg"}, 0, H::kEffectCopy},
+        {"Ctrl, same volume", dest, {here.Path("a.jpg")}, H::kKeyControl, H::kEffectCopy},
+        {"Ctrl+Shift", dest, {there + "/b.jpg"}, H::kKeyControl | H::kKeyShift, H::kEffectLink},
+        {"Shift, other volume", dest, {there + "/b.jpg"}, H::kKeyShift, H::kEffectMove},
+        {"into its own sub-folder", here.Path("tree/sub"), {here.Path("tree")}, 0, H::kEffectLink},
+        {"its own sub-folder, Ctrl", here.Path("tree/sub"), {here.Path("tree")}, H::kKeyControl, H::kEffectLink},
+        {"onto the folder holding it", dest, {here.Path("dest/c.jpg")}, 0, H::kEffectNone},
+        {"a folder onto itself", dest, {dest}, H::kKeyControl, H::kEffectNone},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        H handler(H::Options{.data = &data});
+        std::vector<std::u16string> files;
+        for (const std::string& f : c.dragged)
+            files.push_back(win32::Utf8ToUtf16(f));
+        handler.SetDraggedFiles(files);
+        const DirEntryRefCountPtr target = data.GetDirEntry(win32::Utf8ToUtf16(c.target).c_str());
+        ASSERT_FALSE(target.IsNull());
+        const DWORD allowed = handler.GetAllowedEffects(target, H::kEveryEffect);
+        EXPECT_EQ(allowed == H::kEffectNone ? DWORD(H::kEffectNone) : handler.ChooseEffect(target, allowed, c.keys),
+                  c.effect);
+    }
 }
 
 } // namespace drop_target_handler_test

@@ -3,6 +3,7 @@
 #include "Products/Lumio/browser/BrowserOpenCommands.h"
 #include "Products/Lumio/browser/BrowserViewCommands.h"
 #include "Products/Lumio/browser/ImageBasket.h"
+#include "Products/Lumio/browser/BrowserCalendarAudioCommands.h"
 #include "Products/Lumio/browser/SelectiveBrowsingCommands.h"
 #include "Products/Lumio/browser/BrowserOrganiseCommands.h"
 #include "Products/Lumio/browser/BrowserEditCommands.h"
@@ -167,8 +168,10 @@ CBrowserFrame::CBrowserFrame(COptions* options)
         BrowserCatalogMenuOptions{.frame = this, .next = openCommands.get()});
     viewCommands = std::make_unique<CBrowserViewCommands>(
         BrowserViewCommandsOptions{.frame = this, .next = catalogMenu.get()});
+    calendarAudioCommands = std::make_unique<CBrowserCalendarAudioCommands>(
+        BrowserCalendarAudioCommandsOptions{.frame = this, .next = viewCommands.get()});
     selectiveCommands = std::make_unique<CSelectiveBrowsingCommands>(
-        SelectiveBrowsingCommandsOptions{.frame = this, .next = viewCommands.get()});
+        SelectiveBrowsingCommandsOptions{.frame = this, .next = calendarAudioCommands.get()});
     organiseCommands = std::make_unique<CBrowserOrganiseCommands>(
         BrowserOrganiseCommandsOptions{.frame = this, .next = selectiveCommands.get()});
     basketCommands = std::make_unique<CImageBasketCommands>(*this, organiseCommands.get());
@@ -978,6 +981,13 @@ CDirRefTable CBrowserFrame::ActiveListSelection()
     if (CImageBasketBar* basket = ActiveImageBasket())
         return basket->GetSelectedEntries();
     return ActiveSelection();
+}
+
+DirEntryRefCountPtr CBrowserFrame::ActiveListFocus()
+{
+    if (CImageBasketBar* basket = ActiveImageBasket())
+        return basket->GetBasket() ? basket->GetBasket()->GetFocusedEntry() : DirEntryRefCountPtr();
+    return ActiveFocus();
 }
 
 CDirRefTable CBrowserFrame::ActiveListEntries()

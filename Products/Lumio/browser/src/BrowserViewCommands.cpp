@@ -1,6 +1,7 @@
 #include "Products/Lumio/browser/BrowserViewCommands.h"
 
 #include "Common/items/DataManager.h"
+#include "Common/metadata/MetadataHandler.h"
 #include "Platform/win32/Format.h"
 #include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/app/AppServices.h"
