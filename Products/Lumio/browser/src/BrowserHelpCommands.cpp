@@ -1,4 +1,5 @@
 #include "Products/Lumio/browser/BrowserHelpCommands.h"
+#include "CommandAnswer.h"
 
 #include "Common/VorBeacon/Beacon.h"
 #include "Common/foundation/FeatureFlags.h"
@@ -50,18 +51,7 @@ bool HasWebScheme(const std::u16string& address)
 
 BOOL AnswerHelpCommand(int code, void* extra, void* handlerInfo, const std::function<void()>& run)
 {
-    if (code == static_cast<int>(CN_UPDATE_COMMAND_UI))
-    {
-        if (!extra)
-            return FALSE;
-        static_cast<CCmdUI*>(extra)->Enable(TRUE);
-        return TRUE;
-    }
-    if (code != static_cast<int>(CN_COMMAND))
-        return FALSE;
-    if (!handlerInfo)
-        run();
-    return TRUE;
+    return browser::AnswerCommand(code, extra, handlerInfo, /*enabled=*/true, run);
 }
 } // namespace help_commands
 

@@ -1,4 +1,5 @@
 #include "Products/Lumio/browser/BrowserPlugInCommands.h"
+#include "CommandAnswer.h"
 
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/foundation/HelpBridge.h"
@@ -246,36 +247,9 @@ BOOL CBrowserPlugInCommands::OnCmdMsg(UINT id, int code, void* extra, void* hand
         return TRUE;
     }
     if (panes && panes->FindByCommandId(id))
-    {
-        if (code == static_cast<int>(CN_UPDATE_COMMAND_UI))
-        {
-            if (!extra)
-                return FALSE;
-            static_cast<CCmdUI*>(extra)->Enable(TRUE);
-            return TRUE;
-        }
-        if (code != static_cast<int>(CN_COMMAND))
-            return FALSE;
-        if (!handlerInfo)
-            ShowPane(id);
-        return TRUE;
-    }
-    if (const PlugInHelpRange* help = FindPlugInHelpRange(id))
-    {
-        if (code == static_cast<int>(CN_UPDATE_COMMAND_UI))
-        {
-            if (!extra)
-                return FALSE;
-            static_cast<CCmdUI*>(extra)->Enable(TRUE);
-            return TRUE;
-        }
-        if (code != static_cast<int>(CN_COMMAND))
-            return FALSE;
-        if (!handlerInfo)
-            ShowPlugInHelp(id);
-        (void)help;
-        return TRUE;
-    }
+        return browser::AnswerCommand(code, extra, handlerInfo, /*enabled=*/true, [&] { ShowPane(id); });
+    if (FindPlugInHelpRange(id))
+        return browser::AnswerCommand(code, extra, handlerInfo, /*enabled=*/true, [&] { ShowPlugInHelp(id); });
     if (!commands.FindByCommandId(id))
         return next && next->OnCmdMsg(id, code, extra, handlerInfo);
     if (code == static_cast<int>(CN_UPDATE_COMMAND_UI))

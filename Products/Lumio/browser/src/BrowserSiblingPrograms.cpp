@@ -1,4 +1,5 @@
 #include "Products/Lumio/browser/BrowserSiblingPrograms.h"
+#include "CommandAnswer.h"
 
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/items/DataManager.h"
@@ -61,18 +62,7 @@ using RunVideoCdWizardProc = int (*)(HWND owner, const VideoCdItem* items);
 // Enable and run a frame command handled here.
 BOOL AnswerSiblingCommand(int code, void* extra, void* handlerInfo, bool enabled, const std::function<void()>& run)
 {
-    if (code == static_cast<int>(CN_UPDATE_COMMAND_UI))
-    {
-        if (!extra)
-            return FALSE;
-        static_cast<CCmdUI*>(extra)->Enable(enabled ? TRUE : FALSE);
-        return TRUE;
-    }
-    if (code != static_cast<int>(CN_COMMAND))
-        return FALSE;
-    if (!handlerInfo && enabled)
-        run();
-    return TRUE;
+    return browser::AnswerCommand(code, extra, handlerInfo, enabled, run);
 }
 } // namespace sibling_programs
 

@@ -1,4 +1,5 @@
 #include "Products/Lumio/browser/BrowserSyncCommands.h"
+#include "CommandAnswer.h"
 
 #include "Common/catalog/CatalogAccess.h"
 #include "Common/catalog/CatalogDataManager.h"
@@ -150,23 +151,15 @@ BOOL CBrowserSyncCommands::OnCmdMsg(UINT id, int code, void* extra, void* handle
     const bool card = id >= kFirstCardCommand && id <= kLastCardCommand;
     if (!set && !card)
         return next && next->OnCmdMsg(id, code, extra, handlerInfo);
-    if (code == static_cast<int>(CN_UPDATE_COMMAND_UI))
-    {
-        if (!extra)
-            return FALSE;
-        static_cast<CCmdUI*>(extra)->Enable(TRUE);
-        return TRUE;
-    }
-    if (code != static_cast<int>(CN_COMMAND))
-        return FALSE;
-    if (!handlerInfo && IsFeatureAvailable(kSyncFeature))
-    {
+    // Enabled whatever the feature says; run only while it is on.
+    return browser::AnswerCommand(code, extra, handlerInfo, /*enabled=*/true, [&] {
+        if (!IsFeatureAvailable(kSyncFeature))
+            return;
         if (set)
             RunSyncSet(id);
         else
             RunCardSync(id);
-    }
-    return TRUE;
+    });
 }
 
 namespace

@@ -1,4 +1,5 @@
 #include "Products/Lumio/browser/BrowserViewCommands.h"
+#include "CommandAnswer.h"
 
 #include "Common/items/DataManager.h"
 #include "Common/metadata/MetadataHandler.h"
@@ -36,20 +37,7 @@ CBrowserViewCommands::CBrowserViewCommands(const BrowserViewCommandsOptions& opt
 BOOL CBrowserViewCommands::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo)
 {
     if (id == ID_VIEW_PICK_SORT_FIELD)
-    {
-        if (code == static_cast<int>(CN_UPDATE_COMMAND_UI))
-        {
-            if (!extra)
-                return FALSE;
-            static_cast<CCmdUI*>(extra)->Enable(TRUE);
-            return TRUE;
-        }
-        if (code != static_cast<int>(CN_COMMAND))
-            return FALSE;
-        if (!handlerInfo)
-            PickSortField();
-        return TRUE;
-    }
+        return browser::AnswerCommand(code, extra, handlerInfo, /*enabled=*/true, [this] { PickSortField(); });
     if (code == static_cast<int>(CN_COMMAND) && id >= ID_MODE_THUMBNAIL && id <= ID_MODE_THUMBSPLUS)
         FollowFilmstrip(id);
     return next && next->OnCmdMsg(id, code, extra, handlerInfo);
