@@ -27,6 +27,7 @@
 #include "Platform/win32/Types.h"
 
 #include <atomic>
+#include <string>
 
 class AM_PlugIn;
 class CDIBPtr;
@@ -529,3 +530,12 @@ protected:
     CRITICAL_SECTION* sharedLock = nullptr;
 };
 
+// An entry's path as text, empty for none (or no entry), a shortcut's target
+// when asked.
+inline std::u16string EntryPathText(const DirEntryRefCountPtr& entry, BOOL followShortcut = FALSE)
+{
+    if (entry.IsNull())
+        return {};
+    const CWideString path = entry->GetPath(followShortcut);
+    return path.GetText() ? std::u16string(path.GetText()) : std::u16string();
+}

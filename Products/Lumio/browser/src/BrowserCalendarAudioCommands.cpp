@@ -8,6 +8,7 @@
 #include "Platform/media/AudioPlayer.h"
 #include "Platform/media/SoundFile.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/win32/WideString.h"
 #include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/Frames.h"
@@ -17,7 +18,6 @@
 #include "Products/Lumio/browse/calendar/CalendarView.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 
-#include <cwctype>
 #include <unistd.h>
 
 namespace browsercalendaraudio
@@ -42,22 +42,6 @@ bool IsAudioCommand(UINT id)
 {
     return id == C::ID_IMAGEAUDIO_TOGGLE || id == C::ID_IMAGEAUDIO_PLAY || id == C::ID_IMAGEAUDIO_STOP ||
            id == C::ID_IMAGEAUDIO_DELETE;
-}
-
-std::u16string PathOf(const DirEntryRefCountPtr& entry)
-{
-    const CWideString path = entry->GetPath(/*followShortcut=*/FALSE);
-    return path.GetText() ? std::u16string(path.GetText()) : std::u16string();
-}
-
-bool SameIgnoringCase(const std::u16string& a, const std::u16string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(wint_t(a[i])) != std::towlower(wint_t(b[i])))
-            return false;
-    return true;
 }
 
 // The sound in the file, else a sound file beside it.
@@ -165,9 +149,9 @@ BOOL CBrowserCalendarAudioCommands::PlayAudio(int mode)
             player->Stop();
         return mode != kAudioPlay;
     }
-    const std::u16string path = bca::PathOf(entry);
+    const std::u16string path = EntryPathText(entry);
     const bool stopOnly =
-        mode == kAudioStop || (mode == kAudioToggle && IsPlaying() && bca::SameIgnoringCase(playingPath, path));
+        mode == kAudioStop || (mode == kAudioToggle && IsPlaying() && _wcsicmp(playingPath.c_str(), path.c_str()) == 0);
     if (player)
         player->Stop(); // the one playing is drawn again as it ends
     if (stopOnly)

@@ -8,6 +8,7 @@
 #include "Common/items/DirEntry.h"
 #include "Platform/media/AudioPlayer.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/win32/WideString.h"
 #include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/Frames.h"
@@ -15,28 +16,7 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ViewerOptions.h"
 
-#include <cwctype>
 
-namespace viewer_audio
-{
-std::u16string PathOfEntry(const DirEntryRefCountPtr& entry)
-{
-    if (entry.IsNull())
-        return {};
-    const CWideString path = entry->GetPath(/*followShortcut=*/FALSE);
-    return path.GetText() ? std::u16string(path.GetText()) : std::u16string();
-}
-
-bool SamePathIgnoringCase(const std::u16string& a, const std::u16string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(wint_t(a[i])) != std::towlower(wint_t(b[i])))
-            return false;
-    return true;
-}
-} // namespace viewer_audio
 
 bool CViewerFrame::HasAudioAnnotation(const DirEntryRefCountPtr& entry)
 {
@@ -62,10 +42,10 @@ int CViewerFrame::PlayAudio(int mode)
             audio->Stop();
         return mode == kAudioModePlay ? 0 : 1;
     }
-    const std::u16string path = viewer_audio::PathOfEntry(entry);
+    const std::u16string path = EntryPathText(entry);
     const bool onlyStop = mode == kAudioModeStop ||
                           (mode == kAudioModeToggle && IsAudioPlaying() &&
-                           viewer_audio::SamePathIgnoringCase(playingAudioPath, path));
+                           _wcsicmp(playingAudioPath.c_str(), path.c_str()) == 0);
     if (audio)
         audio->Stop();
     if (onlyStop)
