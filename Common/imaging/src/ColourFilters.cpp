@@ -247,53 +247,118 @@ bool MapCurves(const CDIB& in, CDIB& out, const std::vector<int> (&tables)[3], c
 
 // ---- automatic colour ------------------------------------------------------------------
 
+// Bytes in whole numbers. The luminance weights are hundredths (0.30, 0.59,
+// 0.11), so a pixel's luminance change is D / 100 with D a whole number,
+// and each channel's give-back -w x dY truncates as the integer quotient
+// -W x D / 10000: exact, where sums of doubles could round a whole-number
+// give-back down by one. Each value's entry holds its stretched value in the
+// low byte and its share of D above; the three give-backs of every D the
+// picture can reach (a small range for an everyday stretch) come from one
+// table, biased, and the clamp from another: a pixel costs loads and adds.
+class ByteStretch
+{
+public:
+    explicit ByteStretch(const std::vector<int> (&tables)[3]) : entries_(3 * (kMax8 + 1)), clamp_(kClampSpan)
+    {
+        constexpr int kHundredths[3] = {30, 59, 11}; // red, green, blue: the tables' order
+        int lowest = 0, highest = 0;
+        for (int c = 0; c < 3; ++c)
+        {
+            int least = 0, most = 0;
+            for (int i = 0; i <= kMax8; ++i)
+            {
+                const int stretched = tables[c][size_t(i)], share = kHundredths[c] * (stretched - i);
+                entries_[size_t(c * (kMax8 + 1) + i)] = static_cast<std::int32_t>(share * 256 + stretched);
+                least = std::min(least, share), most = std::max(most, share);
+            }
+            lowest += least, highest += most;
+        }
+        lowest_ = lowest;
+        giveBacks_.resize(size_t(highest - lowest + 1));
+        for (int D = lowest; D <= highest; ++D)
+        {
+            std::uint32_t packed = 0;
+            for (int c = 0; c < 3; ++c)
+                packed |= std::uint32_t(-kHundredths[c] * D / 10000 + kBias) << (kFieldBits * c);
+            giveBacks_[size_t(D - lowest)] = packed;
+        }
+        for (int i = 0; i < kClampSpan; ++i)
+            clamp_[size_t(i)] = static_cast<BYTE>(std::clamp(i - kBias, 0, kMax8));
+    }
+
+    // One row of Pixel24 samples (blue, green, red); `marking` paints what clipped.
+    void Row(const BYTE* s, BYTE* d, int width, bool marking) const
+    {
+        const std::int32_t* const red = entries_.data();
+        const std::int32_t* const green = red + (kMax8 + 1);
+        const std::int32_t* const blue = green + (kMax8 + 1);
+        const std::uint32_t* const giveBacks = giveBacks_.data() - lowest_;
+        const BYTE* const clamp = clamp_.data();
+        for (int x = 0; x < width; ++x, s += 3, d += 3)
+        {
+            const int b = s[0], g = s[1], r = s[2];
+            const std::int32_t er = red[r], eg = green[g], eb = blue[b];
+            const std::uint32_t q = giveBacks[(er >> 8) + (eg >> 8) + (eb >> 8)];
+            int R = clamp[(er & 0xFF) + (q & kFieldMask)];
+            int G = clamp[(eg & 0xFF) + ((q >> kFieldBits) & kFieldMask)];
+            int B = clamp[(eb & 0xFF) + (q >> (2 * kFieldBits))];
+            if (marking)
+                MarkClipped<Pixel24>(r, g, b, R, G, B);
+            d[0] = static_cast<BYTE>(B), d[1] = static_cast<BYTE>(G), d[2] = static_cast<BYTE>(R);
+        }
+    }
+
+private:
+    // A give-back is within +-151 (0.59 x 255 + 1): biased by 256 into 10 bits.
+    static constexpr int kBias = 256, kFieldBits = 10;
+    static constexpr std::uint32_t kFieldMask = (1u << kFieldBits) - 1;
+    static constexpr int kClampSpan = kMax8 + 1 + int(kFieldMask);
+    std::vector<std::int32_t> entries_;
+    std::vector<std::uint32_t> giveBacks_;
+    std::vector<BYTE> clamp_;
+    int lowest_ = 0;
+};
+
 template <class P>
 bool StretchColours(const CDIB& in, CDIB& out, int first, int last, const std::vector<int> (&tables)[3],
                     const CAutoColorParams& record, int threads)
 {
     using Sample = typename P::Sample;
-    const SampleTables<P> narrow(tables);
-    // Each byte's luminance share, before and after its stretch: the very
-    // products the per-pixel sums would form, from tables (12 KB; a 16-bit
-    // sample's would be 3 MB and outrun the cache, so those are multiplied).
-    constexpr bool kTabled = P::kMax == kMax8;
-    std::vector<double> weighted[6];
-    const double weights[3] = {0.30, 0.59, 0.11};
-    for (int c = 0; c < 3 && kTabled; ++c)
-    {
-        weighted[c].resize(kMax8 + 1), weighted[c + 3].resize(kMax8 + 1);
-        for (int i = 0; i <= kMax8; ++i)
-            weighted[c][size_t(i)] = weights[c] * tables[c][size_t(i)], weighted[c + 3][size_t(i)] = weights[c] * i;
-    }
     const bool marking = record.showClipping != 0;
-    return MapRowsInParallel<P>(
-        in, out, first, last, threads, record, /*countRows=*/true,
-        [&](const Sample* s, Sample* d, int width)
-        {
-            const Sample* const red = narrow.red.data();
-            const Sample* const green = narrow.green.data();
-            const Sample* const blue = narrow.blue.data();
-            const double *const wr1 = weighted[0].data(), *const wg1 = weighted[1].data(),
-                                *const wb1 = weighted[2].data(), *const wr = weighted[3].data(),
-                                *const wg = weighted[4].data(), *const wb = weighted[5].data();
-            for (int x = 0; x < width; ++x, s += P::kStep, d += P::kStep)
+    if constexpr (P::kMax == kMax8 && P::kStep == 3)
+    {
+        const ByteStretch stretch(tables);
+        return MapRowsInParallel<P>(in, out, first, last, threads, record, /*countRows=*/true,
+                                    [&](const Sample* s, Sample* d, int width) { stretch.Row(s, d, width, marking); });
+    }
+    else
+    {
+        const SampleTables<P> narrow(tables);
+        return MapRowsInParallel<P>(
+            in, out, first, last, threads, record, /*countRows=*/true,
+            [&](const Sample* s, Sample* d, int width)
             {
-                const int r = s[P::kRed], g = s[P::kGreen], b = s[P::kBlue];
-                const int r1 = red[r], g1 = green[g], b1 = blue[b];
-                // The stretch's change of luminance, given back in the luminance's own weights.
-                const double dY = kTabled ? (wr1[r] + wg1[g] + wb1[b]) - (wr[r] + wg[g] + wb[b])
-                                          : (0.30 * r1 + 0.59 * g1 + 0.11 * b1) - (0.30 * r + 0.59 * g + 0.11 * b);
-                int R = std::clamp(r1 + static_cast<int>(-0.30 * dY), 0, P::kMax);
-                int G = std::clamp(g1 + static_cast<int>(-0.59 * dY), 0, P::kMax);
-                int B = std::clamp(b1 + static_cast<int>(-0.11 * dY), 0, P::kMax);
-                if (marking)
-                    MarkClipped<P>(r, g, b, R, G, B);
-                d[P::kRed] = static_cast<Sample>(R), d[P::kGreen] = static_cast<Sample>(G);
-                d[P::kBlue] = static_cast<Sample>(B);
-                if constexpr (P::kStep == 4)
-                    d[3] = s[3];
-            }
-        });
+                const Sample* const red = narrow.red.data();
+                const Sample* const green = narrow.green.data();
+                const Sample* const blue = narrow.blue.data();
+                for (int x = 0; x < width; ++x, s += P::kStep, d += P::kStep)
+                {
+                    const int r = s[P::kRed], g = s[P::kGreen], b = s[P::kBlue];
+                    const int r1 = red[r], g1 = green[g], b1 = blue[b];
+                    // The stretch's change of luminance, given back in the luminance's own weights.
+                    const double dY = (0.30 * r1 + 0.59 * g1 + 0.11 * b1) - (0.30 * r + 0.59 * g + 0.11 * b);
+                    int R = std::clamp(r1 + static_cast<int>(-0.30 * dY), 0, P::kMax);
+                    int G = std::clamp(g1 + static_cast<int>(-0.59 * dY), 0, P::kMax);
+                    int B = std::clamp(b1 + static_cast<int>(-0.11 * dY), 0, P::kMax);
+                    if (marking)
+                        MarkClipped<P>(r, g, b, R, G, B);
+                    d[P::kRed] = static_cast<Sample>(R), d[P::kGreen] = static_cast<Sample>(G);
+                    d[P::kBlue] = static_cast<Sample>(B);
+                    if constexpr (P::kStep == 4)
+                        d[3] = s[3];
+                }
+            });
+    }
 }
 
 // The linear stretch of one channel from [lo, hi] to the whole range.

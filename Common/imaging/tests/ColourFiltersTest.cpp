@@ -546,6 +546,23 @@ TEST(TheAutomaticColour, marksOnlyWhatItClipped)
     EXPECT_EQ(marked[5], plain[5]);
 }
 
+TEST(TheAutomaticColour, givesBackTheLargestChangesWhole)
+{
+    // Every channel spans 100..103 only (clip points 101..102): a pixel at 103
+    // stretches to 255 in all three, at 100 to 0, the largest luminance changes a
+    // picture can have (dY +152 and -100). (103, 103, 103): red
+    // 255 - trunc(45.6), green 255 - trunc(89.68), blue 255 - trunc(16.72);
+    // (100, 100, 100): dY -100 gives back exactly 30, 59 and 11.
+    const std::vector<Rgb> row = {{100, 100, 100}, {103, 103, 103}, {100, 103, 100}};
+    const std::vector<Rgb> bytes = PixelsOf(AutoColour(Picture({row}, false)));
+    ASSERT_EQ(bytes.size(), row.size());
+    EXPECT_EQ(bytes[0], (Rgb{30, 59, 11}));
+    EXPECT_EQ(bytes[1], (Rgb{210, 166, 239}));
+    // (100, 103, 100): green up by 152, red and blue down by 100, dY 48.68: green
+    // 255 - trunc(28.72); red and blue 0 + trunc(-14.6) and trunc(-5.35) clamp to 0.
+    EXPECT_EQ(bytes[2], (Rgb{0, 227, 0}));
+}
+
 TEST(TheWhiteBalanceEstimates, findTheBrightGreysAndTheChannelMeans)
 {
     // One colour everywhere: both luminance levels are its own, no pixel lies
