@@ -90,3 +90,21 @@ int IP_DrawDIBReduce(HDC hdc, int x, int y, int width, int height, int sx, int s
 // empty source or when the target cannot be had.
 int IP_FastScaleDIB(const CDIBPtr& source, CDIBPtr& target, int width, int height);
 CDIBPtr IP_FastScaleDIBCopy(const CDIBPtr& source, int width, int height);
+
+// ---- box-filtered reduction (the edit view's smoothed zoom-out) --------------------------------------
+
+// Draws the source rectangle (sx, sy, sw, sh; rows from the picture's top)
+// reduced into width x height at (x, y): each destination pixel is the mean
+// of the 2 x 2, 4 x 4 or 8 x 8 block of source pixels that starts where its
+// span starts (the largest block that fits the smaller of its column and row
+// spans), or that one source pixel when the span is 1; then through the gamma
+// table when one is given. `bottomUp`: the picture's rows are stored bottom-up
+// (the DIB layout). Sources of 16 (5-5-5), 24 and 32 bits, and of 1, 4 and 8
+// bits through their colour table (`palette` set). The clipping-warning and
+// the two trailing arguments are kept for the callers' signature; the edit
+// view passes 0. One SetDIBitsToDevice of a top-down 24-bit buffer; its
+// result (0 for a missing picture or an empty size).
+int IP_DrawDownscaled(HDC hdc, int x, int y, int width, int height, const BITMAPINFOHEADER* header,
+                      const BYTE* bits, BOOL palette, int sx, int sy, int sw, int sh, BOOL bottomUp,
+                      int highlightWarning, int shadowWarning, int low, int high, const IP_GammaTable* gamma,
+                      int reserved1, int reserved2);

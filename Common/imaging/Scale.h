@@ -55,3 +55,15 @@ int IP_ScaleRow32(const BYTE* source, int sourceWidth, BYTE* target, int targetW
 int IP_ScaleRow64(const BYTE* source, int sourceWidth, BYTE* target, int targetWidth);
 int IP_ScaleRow555To24(const BYTE* source, int sourceWidth, BYTE* target, int targetWidth);
 int IP_ScaleRowByDepth(const BYTE* source, int sourceWidth, BYTE* target, int targetWidth, int bitsPerPixel);
+
+// A copy of the source scaled to width x height by the resampling filter
+// (IP_ResampleDIB mode 2); empty on failure.
+CDIBPtr IP_ResizeDIB(const CDIBPtr& source, int width, int height);
+// Resamples the source into the destination's size and writes the result
+// over the destination's pixels: with `highQuality` by the resampling filter
+// (enlarging, reducing, or both through an intermediate picture when one side
+// grows and the other shrinks), without it by area averaging where both sides
+// shrink. The destination keeps its depth: an 8-bit destination takes grey
+// values (a mask), a 24-bit one colours. FALSE for an empty source or
+// destination or a failed resampling (the destination untouched).
+BOOL IP_ResizeDIBInto(const CDIBPtr& source, const CDIBPtr& destination, BOOL highQuality);

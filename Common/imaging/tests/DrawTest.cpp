@@ -1,6 +1,7 @@
 #include "Common/imaging/Draw.h"
 #include "Common/imaging/Gamma.h"
 #include "Common/imaging/ReduceColours.h"
+#include "Common/imaging/Scale.h"
 
 #include "FilterTestImages.h"
 #include "Platform/windows/Gdi.h"
@@ -495,4 +496,80 @@ TEST(TheColourReduction, refusesCombinationsWithoutARule)
             ASSERT_LT(mapped->GetScanLine(y)[x], 4);
 }
 
+namespace {
+
+TEST(TheDownscaledDraw, averagesTheLargestBlockThatFitsEachSpan)
+{
+    // A source whose every pixel differs; each case reduces it by a factor
+    // and every destination pixel must be the rounded mean of its block.
+    CDIBPtr source = MakePicture(64, 48, 24);
+    struct Case
+    {
+        int width, height; // destination size for the whole source
+        int block;
+    };
+    const Case cases[] = {{64, 48, 1}, {32, 24, 2}, {21, 16, 2}, {16, 12, 4}, {8, 6, 8}, {7, 5, 8}};
+    for (const Case& c : cases)
+    {
+        Canvas canvas(c.width, c.height);
+        const BITMAPINFOHEADER* h = source->GetInfoHeader();
+        ASSERT_EQ(IP_DrawDownscaled(canvas.dc, 0, 0, c.width, c.height, h, source->GetBits(), FALSE, 0, 0, 64, 48, TRUE, 0,
+                                    0, 0, 0, nullptr, 0, 0),
+                  c.height)
+            << c.width;
+        for (int j = 0; j < c.height; ++j)
+            for (int i = 0; i < c.width; ++i)
+            {
+                const int x0 = i * 64 / c.width, y0 = j * 48 / c.height;
+                int sum[3] = {0, 0, 0};
+                for (int y = y0; y < y0 + c.block; ++y)
+                    for (int x = x0; x < x0 + c.block; ++x)
+                    {
+                        BYTE bgr[3];
+                        source->GetPixelColor(x, y, bgr);
+                        for (int k = 0; k < 3; ++k)
+                            sum[k] += bgr[k];
+                    }
+                const int n = c.block * c.block;
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(canvas.At(i, j)[k], (sum[k] + n / 2) / n) << c.width << " at " << i << "," << j;
+            }
+    }
+    // Through a gamma table, and nothing for an empty size.
+    IP_GammaTable gamma;
+    gamma.SetGamma(2.2);
+    Canvas canvas(32, 24);
+    IP_DrawDownscaled(canvas.dc, 0, 0, 32, 24, source->GetInfoHeader(), source->GetBits(), FALSE, 0, 0, 64, 48, TRUE, 0,
+                      0, 0, 0, &gamma, 0, 0);
+    Canvas plain(32, 24);
+    IP_DrawDownscaled(plain.dc, 0, 0, 32, 24, source->GetInfoHeader(), source->GetBits(), FALSE, 0, 0, 64, 48, TRUE, 0,
+                      0, 0, 0, nullptr, 0, 0);
+    EXPECT_EQ(canvas.At(5, 5)[1], gamma.Map(plain.At(5, 5)[1]));
+    EXPECT_EQ(IP_DrawDownscaled(plain.dc, 0, 0, 0, 24, source->GetInfoHeader(), source->GetBits(), FALSE, 0, 0, 64, 48,
+                                TRUE, 0, 0, 0, 0, nullptr, 0, 0),
+              0);
+}
+
+TEST(TheResizeHelpers, scaleACopyOrIntoAPictureOfAnotherDepth)
+{
+    CDIBPtr source = MakeUniform(40, 30, 24, {10, 200, 90});
+    CDIBPtr copy = IP_ResizeDIB(source, 80, 15);
+    ASSERT_FALSE(copy.IsNull());
+    EXPECT_EQ(copy->GetWidth(), 80);
+    EXPECT_EQ(copy->GetHeight(), 15);
+    BYTE bgr[3];
+    copy->GetPixelColor(40, 7, bgr);
+    EXPECT_NEAR(bgr[1], 200, 1);
+    CDIBFactoryLock factory;
+    CDIBPtr grey = factory->GetGreyDIB(20, 60, nullptr);
+    ASSERT_TRUE(IP_ResizeDIBInto(source, grey, TRUE)) << "one side shrinks, the other grows";
+    EXPECT_NEAR(grey->GetScanLine(30)[10], (10 * 114 + 200 * 587 + 90 * 299) / 1000, 2);
+    CDIBPtr colour = factory->GetDIB(10, 10, 24, 0, nullptr, nullptr, FALSE);
+    ASSERT_TRUE(IP_ResizeDIBInto(source, colour, FALSE));
+    colour->GetPixelColor(5, 5, bgr);
+    EXPECT_NEAR(bgr[2], 90, 1);
+    EXPECT_FALSE(IP_ResizeDIBInto(CDIBPtr(), colour, TRUE));
+    EXPECT_FALSE(IP_ResizeDIBInto(source, CDIBPtr(), TRUE));
+}
+} // namespace
 } // namespace draw_test

@@ -190,20 +190,20 @@ void ApplySchemeToPanelColors()
     const DWORD* e = table[Record()];
     // Brush slots go through the setters (which count a change only when the
     // colour changes); the plain slots raise the count as they are written.
-    SetPanelBrushColor1(e[158]);
-    SetPanelBrushColor2(e[159]);
+    set.SetPanelBackground(e[158]);
+    set.SetShade40(e[159]);
     set.colors[2] = e[169];
     set.changeCount += 1;
-    SetPanelBrushColor3(e[160]);
-    SetPanelBrushColor4(e[161]);
+    set.SetShade70(e[160]);
+    set.SetShade30(e[161]);
     const int plain5to10[] = {164, 165, 166, 167, 168, 158};
     for (int i = 0; i < 6; ++i)
         set.colors[5 + i] = e[plain5to10[i]];
     set.changeCount += 4;
-    SetPanelBrushColor5(e[162]);
+    set.SetDesktop(e[162]);
     set.colors[12] = e[163];
     set.changeCount += 1;
-    SetPanelBrushColor6(e[135]);
+    set.SetFace(e[135]);
     set.colors[14] = currentScheme == kColorSchemeDark ? 1 : 0;
     const int plain15to28[] = {85, 86, 152, 154, 153, 155, 0, 156, 157, 255, 171, 170, 172, 173};
     for (int i = 0; i < 14; ++i)
