@@ -9,8 +9,8 @@
 
 #define RAWINFO_NAME 0x01u        /* decoderName */
 #define RAWINFO_CAMERA 0x02u      /* cameraValues */
-#define RAWINFO_MATRIX 0x04u      /* matrix, arrays, words */
-#define RAWINFO_TEXTS 0x08u       /* hWords, texts, wordK */
+#define RAWINFO_MATRIX 0x04u      /* matrices, the sensor picture's g1 to scaleExponent */
+#define RAWINFO_TEXTS 0x08u       /* the as-shot levels, texts, wordK */
 #define RAWINFO_ORIENTATION 0x10u /* orientation, m1 */
 #define RAWINFO_MORE 0x20u        /* mWords */
 
@@ -18,12 +18,28 @@ typedef struct DecoderRawInfo
 {
     uint8_t flags;
     uint8_t unused[3];
+    /* The decoder's name; with a sensor picture, the camera-curve document
+       its develop applies. */
     const LPX_WCHAR* decoderName;
-    float cameraValues[4];
-    double matrix[4][3];
-    double arrays[3][4];
-    int32_t words[8];       /* g1 to g7 (g3: matrix rows in use), then the scale exponent */
-    int32_t hWords[5];      /* h3 to h7 */
+    float cameraValues[4];       /* the camera's as-shot multipliers: R, G, B, second G */
+    double matrix[4][3];         /* camera colours from XYZ, a row per camera colour */
+    double cameraMatrix[3][4];   /* sRGB red, green, blue from the camera's colours */
+    /* The sensor picture (RAWINFO_MATRIX). */
+    int32_t g1;
+    uint32_t mosaicPattern;      /* g2: 16 two-bit colours of an 8 x 2 tile, rows from the top
+                                    (3 the cell's second green); 0: every pixel holds all colours */
+    int32_t colorCount;          /* g3: camera colours, the matrix rows in use */
+    int32_t whiteLevel;          /* g4: the largest sample, black subtracted */
+    int32_t flipVertical;        /* g5: the rows run from the bottom */
+    int32_t mosaicRowFactor;     /* g6: rows binned (1 when not) */
+    int32_t mosaicColumnFactor;  /* g7 */
+    int32_t scaleExponent;       /* the picture is 1 / 2^e of the sensor's size */
+    /* The camera's as-shot levels (RAWINFO_TEXTS). */
+    int32_t cameraContrast;      /* h3 */
+    int32_t cameraVibrance;      /* h4 */
+    int32_t cameraSharpening;    /* h5: 0 the camera did not sharpen */
+    int32_t cameraNoise;         /* h6: 0 the camera did not reduce noise */
+    int32_t h7;
     LPX_WCHAR texts[3][255];
     uint8_t gap1[34];
     int32_t wordK;
@@ -41,9 +57,10 @@ typedef struct DecoderRawInfo
 #define LPX_RAW_GROWTH (sizeof(void*) == 4 ? 0 : 8)
 LPX_RAW_ASSERT(offsetof(DecoderRawInfo, cameraValues) == 8 + LPX_RAW_GROWTH, "cameraValues");
 LPX_RAW_ASSERT(offsetof(DecoderRawInfo, matrix) == 24 + LPX_RAW_GROWTH, "matrix");
-LPX_RAW_ASSERT(offsetof(DecoderRawInfo, arrays) == 120 + LPX_RAW_GROWTH, "arrays");
-LPX_RAW_ASSERT(offsetof(DecoderRawInfo, words) == 216 + LPX_RAW_GROWTH, "words");
-LPX_RAW_ASSERT(offsetof(DecoderRawInfo, hWords) == 248 + LPX_RAW_GROWTH, "hWords");
+LPX_RAW_ASSERT(offsetof(DecoderRawInfo, cameraMatrix) == 120 + LPX_RAW_GROWTH, "cameraMatrix");
+LPX_RAW_ASSERT(offsetof(DecoderRawInfo, g1) == 216 + LPX_RAW_GROWTH, "g1");
+LPX_RAW_ASSERT(offsetof(DecoderRawInfo, scaleExponent) == 244 + LPX_RAW_GROWTH, "scaleExponent");
+LPX_RAW_ASSERT(offsetof(DecoderRawInfo, cameraContrast) == 248 + LPX_RAW_GROWTH, "cameraContrast");
 LPX_RAW_ASSERT(offsetof(DecoderRawInfo, texts) == 268 + LPX_RAW_GROWTH, "texts");
 LPX_RAW_ASSERT(offsetof(DecoderRawInfo, wordK) == 1832 + LPX_RAW_GROWTH, "wordK");
 LPX_RAW_ASSERT(offsetof(DecoderRawInfo, orientation) == 1840 + LPX_RAW_GROWTH, "orientation");

@@ -596,10 +596,16 @@ public:
     LUMIO_FILTER_PARAMS_CLONE(CGaussianBlurParams)
 };
 
+// The record of a Bayer demosaicking run (develop/Demosaik.h).
 class CDemosaikParams : public CFilterParams
 {
 public:
-    int value1 = 0, value2 = 0, value3 = 1, value4 = 1, value5 = 1, value6 = 3;
+    uint32_t cfaPattern = 0; // 16 two-bit colour codes of an 8 x 2 tile, by stored row; 0: no filter array
+    int layoutFlag = 0;      // must be 0
+    int method = 1;          // 0 basic, 1 refined with a 3 x 3 median, 2 refined with a 5 x 5 median
+    int rowFactor = 1;       // binning: every rowFactor-th row is demosaicked
+    int columnFactor = 1;
+    int colorCount = 3;      // must be 3
     LUMIO_FILTER_PARAMS_CLONE(CDemosaikParams)
 };
 

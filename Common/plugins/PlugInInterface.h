@@ -175,6 +175,7 @@ typedef struct DecodeRequest
 #define IDP_REQUEST_KEEP_DEEP 0x02u     /* keep 16 bits per sample */
 #define IDP_REQUEST_DECODER_FLAG4 0x04u /* decoder flag 4 */
 #define IDP_REQUEST_DECODER_FLAG8 0x08u /* decoder flag 8 (whole-page decode only) */
+#define IDP_REQUEST_UNDEVELOPED 0x10u   /* a RAW decoder delivers its sensor picture, as with develop settings */
 
     /* The whole-page answer of IDP_PageDecode. */
     typedef struct DecodeResult

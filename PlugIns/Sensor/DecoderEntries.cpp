@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 using namespace sensor;
 
@@ -161,9 +164,71 @@ int32_t Open(const IDP_OpenRecord* source, const std::string& path, LPX_HANDLE* 
     return 0;
 }
 
+// The tone curve LibRaw's own output applies (BT.709: a power of 0.45 with
+// a linear toe of slope 4.5, continuous in value and slope), as the
+// camera-curve document of a sensor picture: 82 nodes in a control of
+// 65535 x 65535, close together in the toe.
+std::u16string Bt709CurveDocument()
+{
+    constexpr double kPower = 0.45, kToe = 4.5;
+    // The toe's end t and the offset g: t kToe = (1 + g) t^p - g and the
+    // slopes equal, found by halving as the curve's makers do.
+    double lo = 0.0, hi = 1.0, x = 0.0;
+    for (int i = 0; i < 48; ++i)
+    {
+        x = (lo + hi) / 2.0;
+        if ((std::pow(x / kToe, -kPower) - 1.0) / kPower - 1.0 / x > -1.0)
+            lo = x;
+        else
+            hi = x;
+    }
+    const double toeEnd = x / kToe, offset = x * (1.0 / kPower - 1.0);
+    const auto curve = [&](double r) {
+        return r < toeEnd ? r * kToe : std::pow(r, kPower) * (1.0 + offset) - offset;
+    };
+    std::vector<double> nodes;
+    for (int i = 0; i <= 10; ++i)
+        nodes.push_back(0.002 * i);
+    for (int i = 1; i <= 16; ++i)
+        nodes.push_back(0.02 + 0.005 * i);
+    for (int i = 1; i <= 20; ++i)
+        nodes.push_back(0.1 + 0.01 * i);
+    for (int i = 1; i <= 35; ++i)
+        nodes.push_back(0.3 + 0.02 * i);
+    constexpr int kControl = 65535;
+    std::string items;
+    char item[96];
+    const int count = int(nodes.size());
+    std::snprintf(item, sizeof item, "<int id=\"CurveControlWidthEx\">%d</int><int id=\"CurveControlHeightEx\">%d</int>",
+                  kControl, kControl);
+    items += item;
+    static const char* const kCurves[4] = {"RGBNodesEx", "RedNodesEx", "GreenNodesEx", "BlueNodesEx"};
+    static const char* const kCounts[4] = {"NumRGBNodesEx", "NumRedNodesEx", "NumGreenNodesEx", "NumBlueNodesEx"};
+    for (int c = 0; c < 4; ++c)
+    {
+        // The three colour curves are straight: the tone is the master's.
+        const int n = c == 0 ? count : 2;
+        std::snprintf(item, sizeof item, "<int id=\"%s\">%d</int>", kCounts[c], n);
+        items += item;
+        for (int i = 0; i < n; ++i)
+        {
+            const double r = c == 0 ? nodes[size_t(i)] : double(i);
+            const double v = c == 0 ? std::clamp(curve(r), 0.0, 1.0) : r;
+            std::snprintf(item, sizeof item, "<int id=\"%sX%d\">%d</int><int id=\"%sY%d\">%d</int>", kCurves[c], i,
+                          int(r * kControl + 0.5), kCurves[c], i, int((1.0 - v) * kControl + 0.5));
+            items += item;
+        }
+    }
+    const std::string text =
+        "<?xml version=\"1.0\"?><command><name>RawProcess</name><parameters>" + items + "</parameters></command>";
+    return std::u16string(text.begin(), text.end());
+}
+
 // The RAW information of a decode: the decoder's name, the camera's
-// white-balance multipliers and the orientation applied.
-void FillRawInfo(RawImage& open)
+// white-balance multipliers and the orientation applied; with a sensor
+// picture its facts, the picture unturned (its orientation still to be
+// applied), and the camera-curve document in place of the name.
+void FillRawInfo(RawImage& open, const MosaicFacts* mosaic, bool half)
 {
     DecoderRawInfo& info = open.rawInfo;
     info = DecoderRawInfo{};
@@ -171,6 +236,27 @@ void FillRawInfo(RawImage& open)
     info.decoderName = open.decoderName.c_str();
     open.developer->CameraMultipliers(info.cameraValues);
     info.orientation = open.orientation;
+    if (!mosaic)
+        return;
+    if (open.cameraCurves.empty())
+        open.cameraCurves = Bt709CurveDocument();
+    info.decoderName = open.cameraCurves.c_str();
+    info.flags |= RAWINFO_MATRIX | RAWINFO_TEXTS;
+    std::copy(mosaic->multipliers, mosaic->multipliers + 4, info.cameraValues);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+            info.matrix[i][j] = mosaic->cameraToXyz[i][j];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j)
+            info.cameraMatrix[i][j] = mosaic->cameraMatrix[i][j];
+    info.g1 = 1;
+    info.mosaicPattern = mosaic->pattern;
+    info.colorCount = mosaic->colours;
+    info.whiteLevel = mosaic->whiteLevel;
+    info.flipVertical = 0;
+    info.mosaicRowFactor = 1;
+    info.mosaicColumnFactor = 1;
+    info.scaleExponent = half ? 1 : 0;
 }
 
 // Whether a preview of w x h is enough for a box: as large as the picture
@@ -184,12 +270,34 @@ bool Covers(const RawImage& open, int32_t w, int32_t h, int32_t boxWidth, int32_
 }
 
 // The page asked for: true into `preview` when it is the embedded preview.
-int32_t DecodePage(RawImage& open, const DecodeRequest& request, PackedDib& dib, bool& preview)
+// Asked with develop settings, the sensor picture (a mosaic at full size,
+// the cells' four samples at half size when the box takes half the sensor)
+// with its facts into `mosaic`, which the host develops; a sensor LibRaw
+// has no mosaic of is developed here as without settings.
+int32_t DecodePage(RawImage& open, const DecodeRequest& request, PackedDib& dib, bool& preview, MosaicFacts& mosaic,
+                   bool& sensor, bool& half)
 {
     preview = false;
+    sensor = false;
+    half = false;
     if (!open.pixelsReadable)
         return kUnsupported;
     Developer& d = *open.developer;
+    if (request.flags & IDP_REQUEST_UNDEVELOPED)
+    {
+        half = request.mode == kModeHalf ||
+               (request.mode != kModeFull && request.width > 0 && request.height > 0 &&
+                request.width * 2 <= open.width && request.height * 2 <= open.height);
+        const int32_t r = d.Mosaic(half, dib, mosaic);
+        if (r == 0)
+        {
+            sensor = true;
+            return 0;
+        }
+        if (r != kUnsupported)
+            return r;
+        half = false;
+    }
     const int flip = open.flip;
     bool takePreview = request.mode == kModePreview;
     if (request.mode == kModeFitBox || request.mode == kModeThumbnail)
@@ -385,12 +493,13 @@ LPX_EXPORT int32_t IDP_PageDecode(LPX_HANDLE image, const DecodeRequest* request
         return kBadRequest;
     RawImage& open = *static_cast<RawImage*>(image);
     PackedDib dib;
-    bool preview = false;
-    const int32_t r = DecodePage(open, *request, dib, preview);
+    bool preview = false, sensor = false, half = false;
+    MosaicFacts mosaic;
+    const int32_t r = DecodePage(open, *request, dib, preview, mosaic, sensor, half);
     if (r != 0)
         return r;
     result->picture = dib.Release();
-    FillRawInfo(open);
+    FillRawInfo(open, sensor ? &mosaic : nullptr, half);
     result->rawInfo = &open.rawInfo;
     result->flags |= IDP_RESULT_RAW_INFO;
     // A preview stands in for the picture: the host refines it later.

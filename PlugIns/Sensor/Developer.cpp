@@ -496,6 +496,115 @@ int32_t Developer::Develop(bool half, PackedDib& dib)
     return raw.WriteDeveloped(dib);
 }
 
+namespace
+{
+// The filter code of a row (from the top) and column of a LibRaw pattern.
+inline int FilterColour(uint32_t filters, int row, int column)
+{
+    return int((filters >> ((((row & 7) << 1) + (column & 1)) << 1)) & 3u);
+}
+
+// The pattern with the green of the odd rows (the cell's second green) as
+// colour 3.
+uint32_t WithSecondGreen(uint32_t filters)
+{
+    uint32_t out = filters;
+    for (int row = 1; row < 8; row += 2)
+        for (int column = 0; column < 2; ++column)
+            if (FilterColour(filters, row, column) == 1)
+                out |= 3u << ((((row << 1) + column)) << 1);
+    return out;
+}
+
+// The smallest row period (1, 2, 4 or 8) the pattern repeats with.
+int32_t RowPeriod(uint32_t filters)
+{
+    for (int p = 1; p < 8; p *= 2)
+    {
+        bool repeats = true;
+        for (int row = 0; row < 8 && repeats; ++row)
+            for (int column = 0; column < 2; ++column)
+                repeats = repeats && FilterColour(filters, row, column) == FilterColour(filters, row % p, column);
+        if (repeats)
+            return p;
+    }
+    return 8;
+}
+} // namespace
+
+int32_t Developer::Mosaic(bool half, PackedDib& dib, MosaicFacts& facts)
+{
+    facts = MosaicFacts{};
+    if (!state->raw)
+        return kBadRequest;
+    RawPtr work = TakeRaw();
+    if (!work)
+        return kNoMemory;
+    Raw& raw = *work;
+    int r = state->Open(raw, nullptr);
+    if (r == LIBRAW_SUCCESS)
+        r = raw.unpack();
+    if (r != LIBRAW_SUCCESS)
+        return Mapped(r) ? Mapped(r) : kDamaged;
+    const libraw_iparams_t& id = raw.imgdata.idata;
+    const libraw_colordata_t& colour = raw.imgdata.color;
+    const libraw_image_sizes_t& sizes = raw.imgdata.sizes;
+    const ushort* sensor = raw.imgdata.rawdata.raw_image;
+    // Bayer mosaics only: Fuji's X-Trans (9), Leaf's 16 x 16 (1) and
+    // sensors of full pixels are developed.
+    if (id.colors != 3 || id.filters < 1000 || !sensor || sizes.width < 2 || sizes.height < 2)
+        return kUnsupported;
+    const uint32_t filters = id.filters;
+    // The black of a sample: the common level, the colour's own and the
+    // pattern's (rows x columns of levels from cblack[6] on).
+    const unsigned* cblack = colour.cblack;
+    const unsigned common = colour.black + std::min({cblack[0], cblack[1], cblack[2], cblack[3]});
+    const unsigned patternRows = cblack[4], patternColumns = cblack[5];
+    const bool blackPattern = patternRows > 0 && patternColumns > 0 &&
+                              size_t(6) + size_t(patternRows) * patternColumns <= size_t(LIBRAW_CBLACK_SIZE);
+    const size_t pitch = sizes.raw_pitch / sizeof(ushort);
+    const auto sample = [&](int row, int column) -> uint16_t {
+        const int c = FilterColour(filters, row, column);
+        unsigned black = colour.black + cblack[c];
+        if (blackPattern)
+            black += cblack[6 + (unsigned(row) % patternRows) * patternColumns + unsigned(column) % patternColumns];
+        const unsigned v = sensor[size_t(row + sizes.top_margin) * pitch + size_t(column + sizes.left_margin)];
+        return uint16_t(v > black ? v - black : 0);
+    };
+    const uint32_t ours = WithSecondGreen(filters);
+    const int32_t w = half ? sizes.width / 2 : sizes.width, h = half ? sizes.height / 2 : sizes.height;
+    if (!dib.Create(w, h, 64))
+        return kNoMemory;
+    for (int32_t y = 0; y < h; ++y)
+    {
+        uint16_t* out = reinterpret_cast<uint16_t*>(dib.Line(y));
+        std::memset(out, 0, size_t(w) * 8);
+        if (half)
+            for (int32_t x = 0; x < w; ++x, out += 4)
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        out[FilterColour(ours, 2 * y + dy, 2 * x + dx)] = sample(2 * y + dy, 2 * x + dx);
+        else
+            for (int32_t x = 0; x < w; ++x, out += 4)
+                out[FilterColour(ours, y, x)] = sample(y, x);
+    }
+    facts.pattern = half ? 0 : ours;
+    facts.colours = id.colors;
+    facts.blackLevel = int32_t(common);
+    facts.whiteLevel = int32_t(colour.maximum > common ? colour.maximum - common : 1);
+    facts.patternRows = half ? 1 : RowPeriod(filters);
+    facts.patternColumns = half ? 1 : 2;
+    for (int c = 0; c < 4; ++c)
+        facts.multipliers[c] = colour.cam_mul[c];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j)
+            facts.cameraMatrix[i][j] = colour.rgb_cam[i][j];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+            facts.cameraToXyz[i][j] = colour.cam_xyz[i][j];
+    return 0;
+}
+
 int32_t Developer::Preview(Bytes& data, int32_t& bitmapWidth, int32_t& bitmapHeight, int& bitmapBits)
 {
     data = Bytes();

@@ -65,6 +65,22 @@ constexpr uint32_t kFormatIsRaw = 0x20;
 
 class Developer;
 
+// What comes with a sensor mosaic: its filter pattern (LibRaw's, rows from
+// the top of the delivered picture, the cell's second green as colour 3),
+// levels and the camera's colours.
+struct MosaicFacts
+{
+    uint32_t pattern = 0;
+    int32_t colours = 0;
+    int32_t whiteLevel = 0;      // the largest sample, black subtracted
+    int32_t blackLevel = 0;      // subtracted already
+    int32_t patternRows = 0;     // the pattern's period in rows and columns
+    int32_t patternColumns = 0;
+    float multipliers[4] = {};   // as shot: R, G, B, second G
+    double cameraMatrix[3][4] = {}; // sRGB rows from the camera's colours
+    double cameraToXyz[4][3] = {};
+};
+
 // An open image: the file's bytes (owned, or the host's memory), LibRaw's
 // view of them, and the RAW information handed out with decodes.
 struct RawImage
@@ -82,6 +98,9 @@ struct RawImage
     // header and metadata, and its pixels are refused.
     bool pixelsReadable = true;
     std::u16string decoderName;
+    // The camera-curve document that comes with a sensor picture in place
+    // of the name.
+    std::u16string cameraCurves;
     DecoderRawInfo rawInfo{};
     // The whole file (its EXIF is read from it), read on first use: decodes
     // read only what they need of a file. Empty when it cannot be read.
@@ -122,6 +141,12 @@ public:
     // Develops the picture with the camera's white balance at 16 bits per
     // sample, turned, into a 64-bit DIB; at half size when asked.
     int32_t Develop(bool half, PackedDib& dib);
+    // The sensor data as they are, black subtracted, unturned, into a 64-bit
+    // DIB: at full size every pixel holds its own colour's sample (R, G, B,
+    // second G; the others 0); at half size every pixel holds the four
+    // samples of its 2 x 2 cell and the facts' pattern is 0. kUnsupported
+    // for a sensor without a Bayer mosaic of three colours.
+    int32_t Mosaic(bool half, PackedDib& dib, MosaicFacts& facts);
     // The embedded preview: its JPEG or bitmap bytes, kept by the developer
     // while it lives. Checked to lie within the file (offset + length in 64
     // bits).

@@ -371,6 +371,10 @@ using pagedecode::LineStages;
 
 namespace
 {
+// The longest decoder name taken: a RAW decoder's name may be the camera-curve
+// document of its sensor picture (a few kilobytes).
+constexpr size_t kMostDecoderNameLength = 65536;
+
 // The reset RAW decode record.
 void CopyText(WCHAR (&to)[255], const LPX_WCHAR* from)
 {
@@ -542,6 +546,8 @@ DecodeRequest PageDecoder::BuildRequest(bool wholePage, std::vector<char>& devel
         r.flags |= IDP_REQUEST_DECODER_FLAG4;
     if (wholePage && params.decoderFlag8)
         r.flags |= IDP_REQUEST_DECODER_FLAG8;
+    if (params.undevelopedDecode)
+        r.flags |= IDP_REQUEST_UNDEVELOPED;
     r.pageNumber = params.pageNumber;
     const bool input = params.inputWidth >= 1 && params.inputHeight >= 1;
     r.width = input ? params.inputWidth : params.targetWidth;
@@ -587,7 +593,7 @@ void PageDecoder::TakeRawInfo(const void* raw)
     if ((info.flags & RAWINFO_NAME) && info.decoderName && info.decoderName[0])
     {
         size_t n = 0;
-        while (n < 1024 && info.decoderName[n])
+        while (n < kMostDecoderNameLength && info.decoderName[n])
             ++n;
         delete[] params.decoderName;
         params.decoderName = new WCHAR[n + 1];
@@ -598,21 +604,25 @@ void PageDecoder::TakeRawInfo(const void* raw)
         std::copy(info.cameraValues, info.cameraValues + 4, params.cameraValues);
     if (info.flags & RAWINFO_MATRIX)
     {
-        const int rows = std::clamp(info.words[2], 0, 4);
+        const int rows = std::clamp(info.colorCount, 0, 4);
         for (int i = 0; i < rows; ++i)
         {
             std::copy(info.matrix[i], info.matrix[i] + 3, rec.matrix[i]);
             for (int a = 0; a < 3; ++a)
-                rec.arrays[a][i] = info.arrays[a][i];
+                rec.arrays[a][i] = info.cameraMatrix[a][i];
         }
-        std::copy(info.words, info.words + 7, rec.g);
-        rec.scaleExponent = info.words[7];
+        const int32_t g[7] = {info.g1,       int32_t(info.mosaicPattern), info.colorCount,       info.whiteLevel,
+                              info.flipVertical, info.mosaicRowFactor,        info.mosaicColumnFactor};
+        std::copy(g, g + 7, rec.g);
+        rec.scaleExponent = info.scaleExponent;
     }
     if (info.flags & RAWINFO_TEXTS)
     {
         for (int t = 0; t < 3; ++t)
             CopyText(rec.texts[t], info.texts[t]);
-        std::copy(info.hWords, info.hWords + 5, rec.h + 2);
+        const int32_t h[5] = {info.cameraContrast, info.cameraVibrance, info.cameraSharpening, info.cameraNoise,
+                              info.h7};
+        std::copy(h, h + 5, rec.h + 2);
         rec.wordK = info.wordK;
     }
     if (info.flags & RAWINFO_ORIENTATION)
