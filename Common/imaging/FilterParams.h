@@ -788,3 +788,26 @@ public:
     int skipConvexCheck = 0;
     LUMIO_FILTER_PARAMS_CLONE(CPerspectiveCorrectionParams)
 };
+
+// The lighting filter's record (CLocalContrastEnhancement,
+// LocalContrastEnhancement.h): the two curves, the local-level maps' radii
+// and kinds, and the tone pass's shaping.
+class CLCEParams : public CFilterParams
+{
+public:
+    const double* brighteningCurve = nullptr; // 256 gains by local-maximum level, each at least 1; not owned
+    const double* darkeningCurve = nullptr;   // 256 factors by local-minimum level, each at least 1; not owned
+    int maxMapRadius = 0, minMapRadius = 0;   // pixels
+    int channelMix = 67;                      // percent: 100 gains each channel alone, 0 by the luminance
+    int logCurve = 1, sCurve = 1;             // tone curves blended in where the picture is brightened
+    int perceptual = 1;                       // brighten in a perceptual tone space
+    int channelMode = 1;                      // the maps' planes (IP_LocalMinMax's plane mode)
+    int scaleDarkening = 1;                   // the darkening grows with the brightening gain
+    int kernelMode = 2;                       // the maps' smoothing kind (IP_LocalMinMax)
+    int shadowLift = 0;                       // 0-100
+    int contrast = 0;                         // signed percent
+    int showClipping = 0;                     // clipped pixels in green (black) and red (white)
+    RECT area = {0, 0, 0, 0};                 // the part produced, top-down; empty: the whole picture
+    int stretchMaps = 0;                      // the maps stretched to the full range
+    LUMIO_FILTER_PARAMS_CLONE(CLCEParams)
+};
