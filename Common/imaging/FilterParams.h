@@ -22,6 +22,7 @@
 #include "Common/imaging/Progress.h"
 
 #include <string>
+#include <tuple>
 
 // ---- the base record --------------------------------------------------------------
 
@@ -115,54 +116,85 @@ public:
     int frequency = 400, shading = 30;
     int horizontal = 1, vertical = 1, keepOutside = 1;
     BYTE bgRed = 0, bgGreen = 0, bgBlue = 0, bgSpare = 0; // background
+    // The record's own values, which key the filter base's kept results.
+    auto Settings() const { return std::tie(centerX, centerY, amplitude, frequency, shading, horizontal, vertical, keepOutside, bgRed, bgGreen, bgBlue, bgSpare); }
     LUMIO_FILTER_PARAMS_CLONE(CRadialWavesParams)
 };
 
 class COldParams : public CFilterParams
 {
 public:
-    int value1 = 180;
+    int strength = 180; // 255 keeps the texture's own lightness, 0 or less the photo's
+    // The record's own values, which key the filter base's kept results.
+    auto Settings() const { return std::tie(strength); }
     LUMIO_FILTER_PARAMS_CLONE(COldParams)
 };
 
 class CRadialBlurParams : public CFilterParams
 {
 public:
-    int value1 = 500, value2 = 500, value3 = 45, value4 = 1;
+    int centerX = 500; // thousandths of the width
+    int centerY = 500; // thousandths of the height (stored rows)
+    int angle = 45;    // degrees of arc each window spans
+    int forward = 1;   // non-zero: windows run with the angle, else against it
+    // The record's own values, which key the filter base's kept results.
+    auto Settings() const { return std::tie(centerX, centerY, angle, forward); }
     LUMIO_FILTER_PARAMS_CLONE(CRadialBlurParams)
 };
 
 class CZoomBlurParams : public CFilterParams
 {
 public:
-    int value1 = 500, value2 = 500, value3 = 500, value4 = 1;
+    int centerX = 500; // thousandths of the width
+    int centerY = 500; // thousandths of the height (stored rows)
+    int amount = 500;  // window length, thousandths of a fifth of the diagonal
+    int outward = 1;   // non-zero: windows reach toward the border, else toward the centre
+    // The record's own values, which key the filter base's kept results.
+    auto Settings() const { return std::tie(centerX, centerY, amount, outward); }
     LUMIO_FILTER_PARAMS_CLONE(CZoomBlurParams)
 };
 
 class CVignetteParams : public CFilterParams
 {
 public:
-    int value1 = 500, value2 = 500, value3 = 40, value4 = 200, value5 = 1, value6 = 0, value7 = 0, value8 = 0,
-        value9 = 0, value10 = 200;
+    int centerX = 500;    // "HPos": centre of the clear area, thousandths of the width
+    int centerY = 500;    // "VPos": thousandths of the height
+    int size = 40;        // "Clear": thousandths of the diagonal
+    int transition = 200; // "Transition": soft edge, thousandths of half the diagonal
+    int round = 1;        // "Round": 1 ellipse, 0 rectangle
+    int showOutline = 0;  // "ShowOutline": 1 draws the clear area's outline
+    int color = 0;        // "Color": COLORREF of the outside (operation 0)
+    int operation = 0;    // "Operation": 0 the colour, 1-13 an effect of the picture (CVignette::Operation)
+    int stretch = 0;      // "Stretch": below 0 widens, above 0 heightens the clear area
+    int setting = 200;    // "Setting1": the amount handed to the effect
     LUMIO_FILTER_PARAMS_CLONE(CVignetteParams)
 };
 
 class CDauberParams : public CFilterParams
 {
 public:
-    int value1 = 500, value2 = 200, value3 = 1, value4 = 0, value5 = 1;
+    int strokeLength = 500;   // units of 0.05 % of the diagonal
+    int density = 200;        // stroke frequency
+    int startFromPicture = 1; // 1: strokes over a copy of the picture, 0: over backgroundColour
+    int backgroundColour = 0; // COLORREF
+    int seed = 1;
+    // The record's own values, which key the filter base's kept results.
+    auto Settings() const { return std::tie(strokeLength, density, startFromPicture, backgroundColour, seed); }
     LUMIO_FILTER_PARAMS_CLONE(CDauberParams)
 };
 
 class CCloudParams : public CFilterParams
 {
 public:
-    int value1 = 4;
-    double value2 = 80.0, value3 = 33.0;
-    int value4 = 20;
-    double value5 = 99.0;
-    int value6 = 0, value7 = 0, value8 = 0;
-    int value9 = 0xFFFFFF;
+    int octaves = 4;
+    double persistence = 80.0; // amplitude factor per octave (the panel's position / 100)
+    double frequency = 33.0;   // base frequency (the panel's position / 1000)
+    int cover = 20;            // subtracted from the density index
+    double sharpness = 99.0;   // base of the density curve (0.9 + the panel's position / 1000)
+    int unused1 = 0, unused2 = 0, unused3 = 0; // not read
+    int colour = 0xFFFFFF;     // not read
+    // The record's own values, which key the filter base's kept results.
+    auto Settings() const { return std::tie(octaves, persistence, frequency, cover, sharpness, unused1, unused2, unused3, colour); }
     LUMIO_FILTER_PARAMS_CLONE(CCloudParams)
 };
 
@@ -209,7 +241,9 @@ public:
 class CWeaveParams : public CFilterParams
 {
 public:
-    int value1 = 100, value2 = 100, value3 = 0;
+    int stripWidth = 100; // thousandths of the smaller side
+    int gapWidth = 100;   // units of 0.4 % of the strip width
+    int gapColour = 0;    // COLORREF
     LUMIO_FILTER_PARAMS_CLONE(CWeaveParams)
 };
 
@@ -252,7 +286,12 @@ public:
 class CShiftParams : public CFilterParams
 {
 public:
-    int value1 = 45, value2 = 150, value3 = 80, value4 = 0, value5 = 0, value6 = 10;
+    int angle = 45;        // direction of the lines, degrees 0-359
+    int shiftAmount = 150; // largest shift, thousandths of 0.3 × the diagonal, 1-1000
+    int bandWidth = 80;    // lines sharing one shift, thousandths of 0.3 × the diagonal, 1-1000
+    int keepOwnColour = 0; // 1: pixels shifted in from outside keep their own colour
+    int fillColour = 0;    // COLORREF used otherwise
+    int seed = 10;
     LUMIO_FILTER_PARAMS_CLONE(CShiftParams)
 };
 
@@ -266,22 +305,38 @@ public:
 class CPixelateParams : public CFilterParams
 {
 public:
-    int value1 = 80, value2 = 80, value3 = 1;
+    int cellWidth = 80;  // hundredths of 0.1 × the diagonal, 1-100
+    int cellHeight = 80; // hundredths of 0.1 × the diagonal, 1-100
+    int squareCells = 1; // 1: cell height equals cell width
+    // The record's own values, which key the filter base's kept results.
+    auto Settings() const { return std::tie(cellWidth, cellHeight, squareCells); }
     LUMIO_FILTER_PARAMS_CLONE(CPixelateParams)
 };
 
 class CGlowingEdgesParams : public CFilterParams
 {
 public:
-    int value1 = 500, value2 = 0;
+    int brightness = 500; // 1-1000
+    int colour = 0;       // COLORREF painted by edge strength
+    // The record's own values, which key the filter base's kept results.
+    auto Settings() const { return std::tie(brightness, colour); }
     LUMIO_FILTER_PARAMS_CLONE(CGlowingEdgesParams)
 };
 
 class CRippleParams : public CFilterParams
 {
 public:
-    int value1 = 500, value2 = 500, value3 = 8, value4 = 20, value5 = 30, value6 = 1, value7 = 1, value8 = 1;
-    BYTE value9[8] = {}; // no default
+    int centerX = 500;     // thousandths of the width, 0-1000
+    int centerY = 500;     // thousandths of the height, 0-1000
+    int amplitude = 8;     // units of 0.2 % of the diagonal, 1-100
+    int wavelength = 20;   // units of 0.04 % of the diagonal, 1-100
+    int shading = 30;      // 0-100
+    int moveX = 1;         // 1: the horizontal source coordinate moves
+    int moveY = 1;         // 1: the vertical source coordinate moves
+    int keepInside = 1;    // 1: a source outside the picture falls back to the pixel's own
+    int outsideColour = 0; // COLORREF used when keepInside is 0 and a source lies outside
+    // The record's own values, which key the filter base's kept results.
+    auto Settings() const { return std::tie(centerX, centerY, amplitude, wavelength, shading, moveX, moveY, keepInside, outsideColour); }
     LUMIO_FILTER_PARAMS_CLONE(CRippleParams)
 };
 
@@ -389,11 +444,17 @@ class CFurryEdgesParams : public CFilterParams
 {
 public:
     CFurryEdgesParams();
-    int value1 = 200, value2 = 60, value3 = 350;
-    ConvolutionKernel kernel; // preset 8
-    int value4 = 0, value5 = 0, value6 = 1;
-    int value7 = 0xFFFFFF;
-    int value8 = 0, value9 = 25, value10 = 1;
+    int frequency = 200;  // "Frequency": how many edge pixels grow hair, 1-1000
+    int threshold = 60;   // "Threshold": edge strength a pixel must exceed, 1-255
+    int furLength = 350;  // "FurLength": thousandths of 0.2 × the diagonal, 1-1000
+    ConvolutionKernel kernel; // "EdgeDetectFilter": preset 8
+    int useOriginalFurColour = 0;     // "UseOriginalFurryEdgesColor"
+    int furColour = 0;                // "FurryEdgesColor": COLORREF
+    int useOriginalBackground = 1;    // "UseOriginalBGColor"
+    int backgroundColour = 0xFFFFFF;  // "BGColor": COLORREF
+    int furAngle = 0;     // "Angle": degrees 0-359
+    int variance = 25;    // "Variance": degrees 1-359
+    int randomSeed = 1;   // "RandomSeed": 1-999
     LUMIO_FILTER_PARAMS_CLONE(CFurryEdgesParams)
 };
 
@@ -433,14 +494,22 @@ public:
 class CScatteredTilesParams : public CFilterParams
 {
 public:
-    int value1 = 600, value2 = 1, value3 = 1, value4 = 80, value5 = 0, value6 = 1;
+    int tileWidth = 600; // thousandths of 0.1 × the diagonal, 1-1000
+    int tileHeight = 1;  // thousandths of 0.1 × the diagonal, 1-1000
+    int squareTiles = 1; // 1: tile height equals tile width
+    int scatter = 80;    // largest displacement, thousandths of 0.3 × the diagonal, 1-1000
+    int gapColour = 0;   // COLORREF of gaps and tile borders
+    int seed = 1;        // 1-999
     LUMIO_FILTER_PARAMS_CLONE(CScatteredTilesParams)
 };
 
 class CBlindsParams : public CFilterParams
 {
 public:
-    int value1 = 0, value2 = 30, value3 = 68, value4 = 0;
+    int angle = 0;      // direction of the slats, degrees 0-359
+    int slatWidth = 30; // thousandths of the diagonal, 1-1000
+    int opacity = 68;   // 1-99; 50 is neutral
+    int colour = 0;     // COLORREF of the slats
     LUMIO_FILTER_PARAMS_CLONE(CBlindsParams)
 };
 
@@ -482,7 +551,10 @@ public:
     int radius = 600;  // thousandths of the diagonal, 0..1000
     int twist = 100;   // −200..200
     int power = 6;     // 1..100
-    int value1 = 1, value2 = 1, value3 = 1, value4 = 0;
+    int moveX = 1;         // 1: the horizontal source coordinate is turned
+    int moveY = 1;         // 1: the vertical source coordinate is turned
+    int keepInside = 1;    // 1: a source outside the picture falls back to the pixel's own
+    int outsideColour = 0; // COLORREF used when keepInside is 0 and a source lies outside
     LUMIO_FILTER_PARAMS_CLONE(CSwirlParams)
 };
 
@@ -649,8 +721,9 @@ public:
 class CSpreadParams : public CFilterParams
 {
 public:
-    int value1 = 300, value2 = 300;
-    BYTE value3[8] = {}; // no default
+    int horizontalSpread = 300; // ten-thousandths of the diagonal, 1-1000
+    int verticalSpread = 300;   // ten-thousandths of the diagonal, 1-1000
+    int seed = 0;               // no default: callers set it
     LUMIO_FILTER_PARAMS_CLONE(CSpreadParams)
 };
 

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+class AngledProjection;
 class CImageFilter;
 
 // One worker's share of a split run.
@@ -91,40 +92,60 @@ public:
     bool IsFormatSupported(int code) const;
     CDIBPtr ConvertToSupportedFormat(const CDIBPtr& input) const;
 
-    // ---- derived-picture caches (computed from `source`) ----
-    void EmptyCaches();
-    // Hue, saturation and lightness of every pixel of `source` (24- or 64-bit),
-    // three floats per pixel in storage order, hue −1 for grey; null on failure or cancel.
-    const float* GetHSLBuffer(IP_ProgressCallback progress, void* data);
-    // The buffer GetHSLBuffer keeps, or null when none is made (no work done).
-    const float* KeptHSLBuffer() const { return hslBuffer.get(); }
-    // One row of those values from a 24- or 64-bit row of `width` pixels.
-    static void HSLRow(const BYTE* row, int bits, int width, float* out);
-    // `source` through CHSL with the three shifts.
-    CDIBPtr GetCachedHSL(int hueShift, int saturationShift, int lightnessShift, IP_ProgressCallback progress,
-                         void* data);
-    // `source` through CConvolve with the record's kernel; recomputed when a
-    // value of the kernel record (weights, size, divisor, offset, edge copy) differs.
-    CDIBPtr GetCachedConvolution(const CConvolveParams& kernel);
-    // `source` through CSobel, and through CCrayonDrawing, with default records.
-    CDIBPtr GetCachedSobel();
-    CDIBPtr GetCachedCrayonDrawing();
-    // `source` through CRadialWaves; recomputed when a value of the record differs.
-    CDIBPtr GetCachedRadialWaves(const CRadialWavesParams& waves);
-    // `blurSource` (the current input when empty) through CGaussianBlur of
-    // `radius`, reporting from `start` to `end`; the kept picture when the last
-    // blur had this radius and a source of the same size and depth.
+    // ---- sub-filter result caches (computed from the current input, `source`) ----
+    //
+    // Each remembers its last result with the key it was made with and the
+    // size and format of the source it was made from, and hands the kept
+    // picture back (shared: never write into it) while both are unchanged; a
+    // source of another size or format always recomputes. A failed or
+    // cancelled sub-filter keeps nothing: the next call runs it again. Callers
+    // that switch to another picture of the same size reset the caches first.
+    void ResetCaches();
+    // `source` through CGaussianBlur of `radius` (or `blurSource` when given),
+    // reporting from `start` to `end`.
     CDIBPtr GetGaussianBlur(int radius, IP_ProgressCallback progress, void* data, double start, double end,
                             const CDIBPtr& blurSource = CDIBPtr());
     // Whether GetGaussianBlur would answer from the kept picture: for a source
     // of width × height at bitCount bits, or, without them, for the current input.
     bool HasGaussianBlur(int radius) const;
     bool HasGaussianBlur(int radius, int width, int height, int bitCount) const;
+    // Hue, saturation and lightness of every pixel of `source` (24- or 64-bit),
+    // three floats per pixel in storage order, hue −1 for grey; null on failure or cancel.
+    const float* GetHSLTable(IP_ProgressCallback progress, void* data);
+    // The table GetHSLTable keeps for the current input, or null (no work done).
+    const float* KeptHSLTable() const;
+    // One row of those values from a 24- or 64-bit row of `width` pixels.
+    static void HSLRow(const BYTE* row, int bits, int width, float* out);
+    // `source` through CConvolve with the record's kernel, as 8-bit grey; kept
+    // by every value of the kernel (weights, size, divisor, offset).
+    CDIBPtr GetConvolved(const ConvolutionKernel& kernel, IP_ProgressCallback progress, void* data);
+    // `source` through CHSL with the three shifts (0, −100, 0: a grey copy).
+    CDIBPtr GetHSLAdjusted(int hue, int saturation, int lightness, IP_ProgressCallback progress, void* data);
+    // `source` through CSobel, and through CCrayonDrawing, with default records.
+    CDIBPtr GetSobel(IP_ProgressCallback progress, void* data);
+    CDIBPtr GetCrayonDrawing(IP_ProgressCallback progress, void* data);
+    // `source` through the sub-filter of the record's class, kept by the
+    // record's own values (its base part never takes part in the key).
+    CDIBPtr GetClouds(const CCloudParams& params);
+    CDIBPtr GetRadialWaves(const CRadialWavesParams& params);
+    CDIBPtr GetRadialBlur(const CRadialBlurParams& params);
+    CDIBPtr GetZoomBlur(const CZoomBlurParams& params);
+    CDIBPtr GetDauber(const CDauberParams& params);
+    CDIBPtr GetPixelate(const CPixelateParams& params);
+    CDIBPtr GetOld(const COldParams& params);
+    CDIBPtr GetGlowingEdges(const CGlowingEdgesParams& params);
+    CDIBPtr GetRipple(const CRippleParams& params);
+    // The angled projection of `source` at `angle`, kept while the angle is
+    // unchanged (owned by the cache); null when it cannot be made.
+    const AngledProjection* GetProjection(int angle, IP_ProgressCallback progress, void* data);
+    // Row `row` of √(i² + j²) for i, j below n = trunc(diagonal of `source`) + 1;
+    // null when the row is out of range, memory runs out or a cancel.
+    const float* GetDistanceTable(int row, IP_ProgressCallback progress, void* data);
+    // n of the kept distance table (0 when none is kept).
+    int GetDistanceTableSize() const { return distanceSide; }
     // `source` with every tone squeezed into 40-60 % of its range (CCurves);
     // the kept copy while the current input has its width, height and format.
     CDIBPtr LowContrastCached(IP_ProgressCallback progress, void* data);
-    // √(i² + j²) for i, j up to the diagonal of `source`, row by row; null when cancelled.
-    const float* GetDistanceTable(IP_ProgressCallback progress, void* data, int* side = nullptr);
 
     // ---- workers ----
     // The filter of a type code (null for a code no filter answers to).
@@ -153,19 +174,57 @@ private:
     CDIBPtr RunRowRanges(const CDIBPtr& work, CFilterParams& params, int threads);
     CDIBPtr RunBands(const CDIBPtr& work, CFilterParams& params, int threads, int overlap);
 
-    std::unique_ptr<float[]> hslBuffer; // three floats a pixel of the source, not cleared first
+    // The size and format of the source a kept result was made from.
+    struct SourceShape
+    {
+        int width = 0, height = 0, bitCount = 0, format = 0;
+        bool operator==(const SourceShape&) const = default;
+    };
+    static SourceShape ShapeOf(const CDIBPtr& picture);
+    bool FromSource(const CDIBPtr& kept, const SourceShape& shape) const;
+    // A result kept with the whole parameter record it was made with.
+    template <class Params>
+    struct CParamsResultCache
+    {
+        CDIBPtr result;
+        Params stored;
+        SourceShape shape;
+    };
+    template <class Filter, class Params>
+    CDIBPtr GetOrRun(CParamsResultCache<Params>& cache, const Params& params);
+    // A cache without a key: the sub-filter with its default record, run while nothing is kept.
+    template <class Filter, class Params>
+    CDIBPtr RunOnce(CDIBPtr& kept, SourceShape& shape, IP_ProgressCallback progress, void* data);
+
+    static constexpr int kNoKey = -99999;
+    CDIBPtr gaussianCache;
+    int gaussianKey[4] = {kNoKey, 0, 0, 0}; // radius, then the blurred source's width, height, bit count
+    std::unique_ptr<float[]> hslTable;      // three floats a pixel of the source, not cleared first
+    SourceShape hslTableShape;
+    CDIBPtr convolveCache;
+    std::vector<int> convolveKey; // size, divisor, offset, then the weights
+    SourceShape convolveShape;
     CDIBPtr hslCache;
-    int hslKey[3] = {0, 0, 0};
-    CDIBPtr convolutionCache;
-    std::vector<int> convolutionKey; // size, divisor, offset, edge copy, then the weights
+    int hslKey[3] = {kNoKey, kNoKey, kNoKey};
+    SourceShape hslShape;
     CDIBPtr sobelCache;
+    SourceShape sobelShape;
+    CParamsResultCache<CCloudParams> cloudsCache;
+    CParamsResultCache<CRadialWavesParams> radialWavesCache;
+    CParamsResultCache<CRadialBlurParams> radialBlurCache;
+    CParamsResultCache<CZoomBlurParams> zoomBlurCache;
     CDIBPtr crayonCache;
-    CDIBPtr radialWavesCache;
-    std::vector<int> radialWavesKey;
+    SourceShape crayonShape;
+    CParamsResultCache<CDauberParams> dauberCache;
+    CParamsResultCache<CPixelateParams> pixelateCache;
+    CParamsResultCache<COldParams> oldCache;
+    CParamsResultCache<CGlowingEdgesParams> glowingEdgesCache;
+    CParamsResultCache<CRippleParams> rippleCache;
+    std::unique_ptr<AngledProjection> projectionCache;
+    int projectionAngle = kNoKey;
+    SourceShape projectionShape;
     std::vector<float> distanceTable;
     int distanceSide = 0;
-    static constexpr int kNoBlur = -99999;
-    CDIBPtr gaussianCache;
+    SourceShape distanceShape;
     CDIBPtr lowContrastCache;
-    int gaussianKey[4] = {kNoBlur, 0, 0, 0}; // radius, then the blurred source's width, height, bit count
 };

@@ -1,6 +1,7 @@
 #include "Common/imaging/AddNoise.h"
 
 #include "FilterSupport.h"
+#include "Platform/win32/Random.h"
 
 #include <cstdlib>
 
@@ -22,8 +23,8 @@ CDIBPtr CAddNoise::RunBasic(const CDIBPtr& input, CFilterParams& params)
     const int tg = record->tintGreen ? record->tintGreen : 1;
     const int tb = record->tintBlue ? record->tintBlue : 1;
     const int noiseStep = 32767 / (2 * amplitude);
-    CNoiseRandom random(static_cast<unsigned>(seed));
-    auto draw = [&] { return random.Next() / noiseStep - amplitude; };
+    win32::Srand(static_cast<unsigned>(seed));
+    auto draw = [&] { return win32::Rand() / noiseStep - amplitude; };
     const int width = input->GetWidth(), height = input->GetHeight();
     for (int i = 0; i < height; ++i)
     {
@@ -35,7 +36,7 @@ CDIBPtr CAddNoise::RunBasic(const CDIBPtr& input, CFilterParams& params)
             int t = 0;
             if (record->nearColor)
                 t = 3 * (std::abs(record->refGreen - G) + std::abs(record->refRed - R) + std::abs(record->refBlue - B));
-            t += random.Next() / 32;
+            t += win32::Rand() / 32;
             if (t > density)
             {
                 out[0] = in[0];
@@ -55,9 +56,9 @@ CDIBPtr CAddNoise::RunBasic(const CDIBPtr& input, CFilterParams& params)
             int b = B + draw();
             if (record->tint)
             {
-                r += random.Next() / (32767 / tr);
-                g += random.Next() / (32767 / tg);
-                b += random.Next() / (32767 / tb);
+                r += win32::Rand() / (32767 / tr);
+                g += win32::Rand() / (32767 / tg);
+                b += win32::Rand() / (32767 / tb);
             }
             out[0] = ClampByte(b);
             out[1] = ClampByte(g);

@@ -1,6 +1,11 @@
 #include "Common/imaging/ImageFilter.h"
 
 #include "Common/imaging/AddNoise.h"
+#include "Common/imaging/AngledProjection.h"
+#include "Common/imaging/ArtisticFilters.h"
+#include "Common/imaging/CentreBlurs.h"
+#include "Common/imaging/CloudEffects.h"
+#include "Common/imaging/SwirlRipple.h"
 #include "Common/imaging/AntialiasAroundCircle.h"
 #include "Common/imaging/Colorize.h"
 #include "Common/imaging/ColourFilters.h"
@@ -72,7 +77,7 @@ void CImageFilter::EnableCaching(int enable)
         cachingEnabled = 1;
     else
     {
-        EmptyCaches();
+        ResetCaches();
         cachingEnabled = 0;
     }
 }
@@ -180,6 +185,10 @@ CImageFilter* CImageFilter::CreateFromTypeCode(int code)
         return new CCrayonDrawing;
     case 4:
         return new CConvolve;
+    case 5:
+        return new CDauber;
+    case 6:
+        return new CRipple;
     case 9:
         return new CHybridNoiseRemoval;
     case 10:
@@ -194,8 +203,12 @@ CImageFilter* CImageFilter::CreateFromTypeCode(int code)
         return new CThreshold;
     case 17:
         return new COilPaint;
+    case 16:
+        return new CGlowingEdges;
     case 18:
         return new CColorize;
+    case 19:
+        return new CSwirl;
     case 20:
         return new CBulge;
     case 22:
@@ -216,6 +229,10 @@ CImageFilter* CImageFilter::CreateFromTypeCode(int code)
         return new CAntialiasAroundCircle;
     case 33:
         return new CPosterize;
+    case 34:
+        return new CScatteredTiles;
+    case 35:
+        return new CWeave;
     case 36: // the perspective correction answers 0 itself; workers know it by 36
         return new CPerspectiveCorrection;
     case 37:
@@ -447,21 +464,103 @@ CDIBPtr CImageFilter::RunBands(const CDIBPtr& work, CFilterParams& params, int t
 
 // ---- caches ------------------------------------------------------------------------------------
 
-void CImageFilter::EmptyCaches()
+CImageFilter::SourceShape CImageFilter::ShapeOf(const CDIBPtr& picture)
 {
-    hslBuffer.reset();
+    if (picture.IsNull())
+        return SourceShape{};
+    return SourceShape{picture->GetWidth(), picture->GetHeight(), picture->GetBitCount(), picture->GetPixelFormat()};
+}
+
+bool CImageFilter::FromSource(const CDIBPtr& kept, const SourceShape& shape) const
+{
+    return !kept.IsNull() && !source.IsNull() && shape == ShapeOf(source);
+}
+
+void CImageFilter::ResetCaches()
+{
+    gaussianCache.Release();
+    gaussianKey[0] = kNoKey;
+    hslTable.reset();
+    convolveCache.Release();
+    convolveKey.clear();
     hslCache.Release();
+    hslKey[0] = hslKey[1] = hslKey[2] = kNoKey;
+    sobelCache.Release();
+    cloudsCache.result.Release();
+    radialWavesCache.result.Release();
+    radialBlurCache.result.Release();
+    zoomBlurCache.result.Release();
+    crayonCache.Release();
+    dauberCache.result.Release();
+    pixelateCache.result.Release();
+    oldCache.result.Release();
+    glowingEdgesCache.result.Release();
+    rippleCache.result.Release();
+    projectionCache.reset();
+    projectionAngle = kNoKey;
     std::vector<float>().swap(distanceTable);
     distanceSide = 0;
-    convolutionCache.Release();
-    convolutionKey.clear();
-    radialWavesCache.Release();
-    radialWavesKey.clear();
-    sobelCache.Release();
-    crayonCache.Release();
-    gaussianCache.Release();
-    gaussianKey[0] = kNoBlur;
     lowContrastCache.Release();
+}
+
+template <class Filter, class Params>
+CDIBPtr CImageFilter::GetOrRun(CParamsResultCache<Params>& cache, const Params& params)
+{
+    if (FromSource(cache.result, cache.shape) && cache.stored.Settings() == params.Settings())
+        return cache.result;
+    cache.result.Release();
+    if (source.IsNull())
+        return CDIBPtr();
+    Params run(params);
+    run.dest.Release(); // the kept picture is the sub-filter's own
+    run.firstRow = run.lastRow = 0;
+    Filter filter;
+    CDIBPtr result = filter.Run(source, run);
+    cache.result = result;
+    if (!result.IsNull())
+    {
+        cache.stored = params;
+        cache.stored.dest.Release();
+        cache.shape = ShapeOf(source);
+    }
+    return result;
+}
+
+CDIBPtr CImageFilter::GetClouds(const CCloudParams& p)
+{
+    return GetOrRun<CClouds>(cloudsCache, p);
+}
+CDIBPtr CImageFilter::GetRadialWaves(const CRadialWavesParams& p)
+{
+    return GetOrRun<CRadialWaves>(radialWavesCache, p);
+}
+CDIBPtr CImageFilter::GetRadialBlur(const CRadialBlurParams& p)
+{
+    return GetOrRun<CRadialBlur>(radialBlurCache, p);
+}
+CDIBPtr CImageFilter::GetZoomBlur(const CZoomBlurParams& p)
+{
+    return GetOrRun<CZoomBlur>(zoomBlurCache, p);
+}
+CDIBPtr CImageFilter::GetDauber(const CDauberParams& p)
+{
+    return GetOrRun<CDauber>(dauberCache, p);
+}
+CDIBPtr CImageFilter::GetPixelate(const CPixelateParams& p)
+{
+    return GetOrRun<CPixelate>(pixelateCache, p);
+}
+CDIBPtr CImageFilter::GetOld(const COldParams& p)
+{
+    return GetOrRun<COld>(oldCache, p);
+}
+CDIBPtr CImageFilter::GetGlowingEdges(const CGlowingEdgesParams& p)
+{
+    return GetOrRun<CGlowingEdges>(glowingEdgesCache, p);
+}
+CDIBPtr CImageFilter::GetRipple(const CRippleParams& p)
+{
+    return GetOrRun<CRipple>(rippleCache, p);
 }
 
 CDIBPtr CImageFilter::LowContrastCached(IP_ProgressCallback progress, void* data)
@@ -515,7 +614,7 @@ CDIBPtr CImageFilter::GetGaussianBlur(int radius, IP_ProgressCallback progress, 
     if (HasGaussianBlur(radius, from->GetWidth(), from->GetHeight(), from->GetBitCount()))
         return gaussianCache;
     gaussianCache.Release();
-    gaussianKey[0] = kNoBlur;
+    gaussianKey[0] = kNoKey;
     CGaussianBlur filter;
     CGaussianBlurParams p;
     p.radius = radius;
@@ -535,24 +634,30 @@ CDIBPtr CImageFilter::GetGaussianBlur(int radius, IP_ProgressCallback progress, 
     return result;
 }
 
-CDIBPtr CImageFilter::GetCachedSobel()
+template <class Filter, class Params>
+CDIBPtr CImageFilter::RunOnce(CDIBPtr& kept, SourceShape& shape, IP_ProgressCallback progress, void* data)
 {
-    if (!sobelCache.IsNull() || source.IsNull())
-        return sobelCache;
-    CSobel filter;
-    CSobelParams p;
-    sobelCache = filter.Run(source, p);
-    return sobelCache;
+    if (source.IsNull())
+        return CDIBPtr();
+    if (FromSource(kept, shape))
+        return kept;
+    Filter filter;
+    Params p;
+    p.progress = progress;
+    p.progressData = data;
+    kept = filter.Run(source, p);
+    shape = ShapeOf(source);
+    return kept;
 }
 
-CDIBPtr CImageFilter::GetCachedCrayonDrawing()
+CDIBPtr CImageFilter::GetSobel(IP_ProgressCallback progress, void* data)
 {
-    if (!crayonCache.IsNull() || source.IsNull())
-        return crayonCache;
-    CCrayonDrawing filter;
-    CCrayonDrawingParams p;
-    crayonCache = filter.Run(source, p);
-    return crayonCache;
+    return RunOnce<CSobel, CSobelParams>(sobelCache, sobelShape, progress, data);
+}
+
+CDIBPtr CImageFilter::GetCrayonDrawing(IP_ProgressCallback progress, void* data)
+{
+    return RunOnce<CCrayonDrawing, CCrayonDrawingParams>(crayonCache, crayonShape, progress, data);
 }
 
 void CImageFilter::HSLRow(const BYTE* row, int bits, int width, float* out)
@@ -570,16 +675,26 @@ void CImageFilter::HSLRow(const BYTE* row, int bits, int width, float* out)
     }
 }
 
-const float* CImageFilter::GetHSLBuffer(IP_ProgressCallback progress, void* data)
+const float* CImageFilter::KeptHSLTable() const
 {
-    if (hslBuffer)
-        return hslBuffer.get();
+    return hslTable && !source.IsNull() && hslTableShape == ShapeOf(source) ? hslTable.get() : nullptr;
+}
+
+const float* CImageFilter::GetHSLTable(IP_ProgressCallback progress, void* data)
+{
+    if (const float* kept = KeptHSLTable())
+        return kept;
+    hslTable.reset();
     if (source.IsNull() || !source->GetBits())
         return nullptr;
     int bits = source->GetBitCount();
     if (bits != 24 && bits != 64)
         return nullptr;
     int width = source->GetWidth(), height = source->GetHeight();
+    // Twelve bytes a pixel: a table past the 32-bit byte count is refused.
+    constexpr long long kMostPixels = 357913942;
+    if ((long long)width * height >= kMostPixels)
+        return nullptr;
     // Every float is written below: a cleared buffer would cost a serial pass over it.
     std::unique_ptr<float[]> buffer(new (std::nothrow) float[static_cast<size_t>(width) * height * 3]);
     if (!buffer)
@@ -605,24 +720,26 @@ const float* CImageFilter::GetHSLBuffer(IP_ProgressCallback progress, void* data
         stop = 1;
     if (stop)
         return nullptr;
-    hslBuffer = std::move(buffer);
-    return hslBuffer.get();
+    hslTable = std::move(buffer);
+    hslTableShape = ShapeOf(source);
+    return hslTable.get();
 }
 
-CDIBPtr CImageFilter::GetCachedHSL(int hueShift, int saturationShift, int lightnessShift,
-                                   IP_ProgressCallback progress, void* data)
+CDIBPtr CImageFilter::GetHSLAdjusted(int hue, int saturation, int lightness, IP_ProgressCallback progress,
+                                     void* data)
 {
-    int key[3] = {hueShift, saturationShift, lightnessShift};
-    if (!hslCache.IsNull() && std::memcmp(key, hslKey, sizeof(key)) == 0)
+    int key[3] = {hue, saturation, lightness};
+    if (FromSource(hslCache, hslShape) && std::memcmp(key, hslKey, sizeof(key)) == 0)
         return hslCache;
     hslCache.Release();
+    hslKey[0] = hslKey[1] = hslKey[2] = kNoKey;
     if (source.IsNull())
         return CDIBPtr();
     CHSL filter;
     CHSLParams p;
-    p.hueShift = hueShift;
-    p.saturationShift = saturationShift;
-    p.lightnessShift = lightnessShift;
+    p.hueShift = hue;
+    p.saturationShift = saturation;
+    p.lightnessShift = lightness;
     p.progress = progress;
     p.progressData = data;
     CDIBPtr result = filter.Run(source, p);
@@ -630,60 +747,68 @@ CDIBPtr CImageFilter::GetCachedHSL(int hueShift, int saturationShift, int lightn
     {
         hslCache = result;
         std::memcpy(hslKey, key, sizeof(key));
+        hslShape = ShapeOf(source);
     }
     return result;
 }
 
-CDIBPtr CImageFilter::GetCachedConvolution(const CConvolveParams& kernel)
+CDIBPtr CImageFilter::GetConvolved(const ConvolutionKernel& kernel, IP_ProgressCallback progress, void* data)
 {
-    std::vector<int> key = {kernel.kernelSize, kernel.divisor, kernel.offset, kernel.copyEdges};
-    if (kernel.kernel && kernel.kernelSize > 0 && kernel.kernelSize <= 7)
-        key.insert(key.end(), kernel.kernel, kernel.kernel + kernel.kernelSize * kernel.kernelSize);
-    if (!convolutionCache.IsNull() && key == convolutionKey)
-        return convolutionCache;
-    convolutionCache.Release();
-    convolutionKey.clear();
-    if (source.IsNull())
+    constexpr int kLargestKernel = 7;
+    const int size = std::clamp(kernel.size, 0, kLargestKernel);
+    std::vector<int> key = {kernel.size, kernel.divisor, kernel.offset};
+    key.insert(key.end(), kernel.kernel, kernel.kernel + size * size);
+    if (FromSource(convolveCache, convolveShape) && key == convolveKey)
+        return convolveCache;
+    convolveCache.Release();
+    convolveKey.clear();
+    if (source.IsNull() || size < 1)
         return CDIBPtr();
+    ConvolutionKernel weights = kernel; // the record the run points into
     CConvolve filter;
-    CConvolveParams p(kernel);
-    p.dest.Release();
+    CConvolveParams p;
+    p.kernel = weights.kernel;
+    p.kernelSize = size;
+    p.divisor = kernel.divisor;
+    p.offset = kernel.offset;
+    p.progress = progress;
+    p.progressData = data;
     CDIBPtr result = filter.Run(source, p);
     if (!result.IsNull())
+        result = IP_ConvertDIB(result, PF_GREY8, nullptr, nullptr, nullptr, 0);
+    if (!result.IsNull())
     {
-        convolutionCache = result;
-        convolutionKey = std::move(key);
+        convolveCache = result;
+        convolveKey = std::move(key);
+        convolveShape = ShapeOf(source);
     }
     return result;
 }
 
-CDIBPtr CImageFilter::GetCachedRadialWaves(const CRadialWavesParams& waves)
+const AngledProjection* CImageFilter::GetProjection(int angle, IP_ProgressCallback, void*)
 {
-    std::vector<int> key = {waves.centerX,    waves.centerY,  waves.amplitude,   waves.frequency,
-                            waves.shading,    waves.horizontal, waves.vertical,  waves.keepOutside,
-                            waves.bgRed | (waves.bgGreen << 8) | (waves.bgBlue << 16) | (waves.bgSpare << 24)};
-    if (!radialWavesCache.IsNull() && key == radialWavesKey)
-        return radialWavesCache;
-    radialWavesCache.Release();
-    radialWavesKey.clear();
-    if (source.IsNull())
-        return CDIBPtr();
-    CRadialWaves filter;
-    CRadialWavesParams p(waves);
-    p.dest.Release();
-    CDIBPtr result = filter.Run(source, p);
-    if (!result.IsNull())
+    if (projectionCache && projectionAngle == angle && !source.IsNull() && projectionShape == ShapeOf(source))
+        return projectionCache.get();
+    projectionCache.reset(new (std::nothrow) AngledProjection(nullptr, nullptr, 0.0, 1.0));
+    projectionAngle = kNoKey;
+    if (!projectionCache)
+        return nullptr;
+    if (!source.IsNull() && projectionCache->Build(source->GetWidth(), source->GetHeight(), angle,
+                                                   source->GetInfoHeader(), source->GetBits()))
     {
-        radialWavesCache = result;
-        radialWavesKey = std::move(key);
+        projectionAngle = angle;
+        projectionShape = ShapeOf(source);
     }
-    return result;
+    return projectionCache.get();
 }
 
-const float* CImageFilter::GetDistanceTable(IP_ProgressCallback progress, void* data, int* side)
+const float* CImageFilter::GetDistanceTable(int row, IP_ProgressCallback progress, void* data)
 {
-    if (distanceTable.empty())
+    const bool kept = !distanceTable.empty() && !source.IsNull() && distanceShape == ShapeOf(source);
+    if (!kept)
     {
+        std::vector<float>().swap(distanceTable);
+        distanceSide = 0;
         if (source.IsNull())
             return nullptr;
         double w = source->GetWidth(), h = source->GetHeight();
@@ -706,8 +831,9 @@ const float* CImageFilter::GetDistanceTable(IP_ProgressCallback progress, void* 
         }
         distanceTable.swap(table);
         distanceSide = n;
+        distanceShape = ShapeOf(source);
     }
-    if (side)
-        *side = distanceSide;
-    return distanceTable.data();
+    if (row < 0 || row >= distanceSide)
+        return nullptr;
+    return distanceTable.data() + static_cast<size_t>(row) * distanceSide;
 }

@@ -150,7 +150,7 @@ CDIBPtr CHSL::RunBasic(const CDIBPtr& input, CFilterParams& params)
         {
             f.source.Release();
             if (!f.cachingEnabled)
-                f.EmptyCaches();
+                f.ResetCaches();
         }
     } exit{*this};
     auto* record = dynamic_cast<CHSLParams*>(&params);
@@ -162,7 +162,7 @@ CDIBPtr CHSL::RunBasic(const CDIBPtr& input, CFilterParams& params)
     CDIBPtr output = Allocate(input, bits);
     if (output.IsNull())
         return output;
-    const float* hsl = GetHSLBuffer(params.progress, params.progressData);
+    const float* hsl = GetHSLTable(params.progress, params.progressData);
     if (!hsl)
         return CDIBPtr();
     float dh = record->hueShift / 100.0f, ds = record->saturationShift / 100.0f,

@@ -1,5 +1,6 @@
 #include "Common/imaging/StainedGlass.h"
 
+#include "ArtisticSupport.h"
 #include "FilterSupport.h"
 
 #include <algorithm>
@@ -14,13 +15,6 @@ constexpr int kSmallestCell = 3;                  // pixels of a cell side, at l
 constexpr double kFullTurn = 6.2831854820251465;  // the walk's end angle
 constexpr double kArcStep = 0.4;                  // atan2(kArcStep, r): the angle step at radius r
 constexpr int kNoOwner = -1;
-
-// The runtime generator's next value in 0 ... 32767, the range the cell
-// placement is laid out for (this platform's rand reaches 2^31 - 1).
-int Draw()
-{
-    return std::rand() % 32768;
-}
 
 struct Seed
 {
@@ -38,26 +32,28 @@ struct Pixel
     int edge = 0;
 };
 
-// The cells of a w × h 24-bit picture into `out` (cleared first); false on a cancel.
+// The cells of a w × h 24-bit picture into `out`; pixels no cell reaches keep
+// the input's colour. False on a cancel.
 bool StainedGlassKernel(const CDIBPtr& in, const CDIBPtr& out, const CStainedGlassParams& params)
 {
     const int w = in->GetWidth(), h = in->GetHeight();
     const BYTE* src = in->GetBits();
     BYTE* dst = out->GetBits();
     const size_t srcStride = in->GetStride(), dstStride = out->GetStride();
-    std::memset(dst, 0, dstStride * size_t(h));
-    const int cw = std::max(kSmallestCell, int(w * params.cellSize * 0.001));
-    const int ch = std::max(kSmallestCell, int(h * params.cellSize * 0.001));
+    artistic::CopyPicture(out, in);
+    const int cw = std::max(kSmallestCell, artistic::Pixels(double(w) * params.cellSize * 0.001, w + 1));
+    const int ch = std::max(kSmallestCell, artistic::Pixels(double(h) * params.cellSize * 0.001, h + 1));
     const int seedCount = (h / ch + 1) * (w / cw);
     const long long total = (long long)w * h;
 
-    std::srand(unsigned(params.seed));
+    win32::Srand(unsigned(params.seed));
     std::vector<Seed> seeds(size_t(std::max(seedCount, 0)));
+    const int xDivisor = artistic::DrawDivisor(cw), yDivisor = artistic::DrawDivisor(ch);
     int gx = 0, gy = 0;
     for (Seed& s : seeds)
     {
-        s.x = std::min(Draw() / (32767 / cw) + gx, w);
-        s.y = std::min(Draw() / (32767 / ch) + gy, h);
+        s.x = std::min(win32::Rand() / xDivisor + gx, w);
+        s.y = std::min(win32::Rand() / yDivisor + gy, h);
         gx += cw;
         if (gx > w)
         {

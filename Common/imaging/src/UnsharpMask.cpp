@@ -325,7 +325,7 @@ CDIBPtr CUnsharpMask::RunBasic(const CDIBPtr& input, CFilterParams& params)
     if (!done || !cachingEnabled)
         ReleasePlanes();
     if (!cachingEnabled)
-        EmptyCaches();
+        ResetCaches();
     if (!done)
         return CDIBPtr();
     return output;

@@ -128,8 +128,8 @@ CDIBPtr CVibrance::RunBasic(const CDIBPtr& input, CFilterParams& params)
     // The whole picture's values kept for the next run only while caching;
     // otherwise each row's made beside its pixels, with no picture-sized
     // buffer to fault in and read back.
-    const float* hsl = cachingEnabled || KeptHSLBuffer() ? GetHSLBuffer(p->progress, p->progressData) : nullptr;
-    if ((cachingEnabled || KeptHSLBuffer()) && !hsl)
+    const float* hsl = cachingEnabled || KeptHSLTable() ? GetHSLTable(p->progress, p->progressData) : nullptr;
+    if ((cachingEnabled || KeptHSLTable()) && !hsl)
         return CDIBPtr();
     if (!toneMask.Prepare({p->skinRange, p->lipRange, p->skinStrength, p->lipStrength}, kLevels))
         return CDIBPtr();
@@ -174,6 +174,6 @@ CDIBPtr CVibrance::RunBasic(const CDIBPtr& input, CFilterParams& params)
     if (!reported && p->progress && !p->progress(p->progressData, rows.load(), height))
         goOn = 0;
     if (!cachingEnabled)
-        EmptyCaches();
+        ResetCaches();
     return goOn ? output : CDIBPtr();
 }

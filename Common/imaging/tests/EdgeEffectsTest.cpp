@@ -170,15 +170,15 @@ TEST(TheFilterBase, keepsItsSobelAndCrayonPicturesUntilEmptied)
     CCacheProbe probe;
     CDIBPtr picture = MakePicture(10, 8, 24);
     probe.SetSource(picture);
-    CDIBPtr sobel = probe.GetCachedSobel();
+    CDIBPtr sobel = probe.GetSobel(nullptr, nullptr);
     ASSERT_FALSE(sobel.IsNull());
     EXPECT_TRUE(SamePixels(sobel, CSobel().Run(picture, *std::make_unique<CSobelParams>())));
-    EXPECT_TRUE(probe.GetCachedSobel() == sobel);
-    CDIBPtr crayon = probe.GetCachedCrayonDrawing();
+    EXPECT_TRUE(probe.GetSobel(nullptr, nullptr) == sobel);
+    CDIBPtr crayon = probe.GetCrayonDrawing(nullptr, nullptr);
     ASSERT_FALSE(crayon.IsNull());
-    EXPECT_TRUE(probe.GetCachedCrayonDrawing() == crayon);
-    probe.EmptyCaches();
-    EXPECT_FALSE(probe.GetCachedSobel() == sobel);
+    EXPECT_TRUE(probe.GetCrayonDrawing(nullptr, nullptr) == crayon);
+    probe.ResetCaches();
+    EXPECT_FALSE(probe.GetSobel(nullptr, nullptr) == sobel);
     // Workers know the filters by their type codes.
     for (int code : {2, 3, 10, 12})
     {

@@ -1,3 +1,4 @@
+#include "Common/imaging/PixelFormatConversion.h"
 #include "Common/imaging/AddNoise.h"
 #include "Common/imaging/AntialiasAroundCircle.h"
 #include "Common/imaging/Convolve.h"
@@ -794,33 +795,41 @@ TEST(TheCaches, keepAConvolutionAndRadialWavesUntilTheirRecordChanges)
     } probe;
     probe.EnableCaching(1);
     // Without a source nothing is computed and nothing kept.
-    CConvolveParams laplace;
-    EXPECT_TRUE(probe.GetCachedConvolution(laplace).IsNull());
+    ConvolutionKernel laplace;
+    laplace.size = 3;
+    laplace.divisor = 1;
+    const int laplaceWeights[9] = {0, -1, 0, -1, 4, -1, 0, -1, 0};
+    std::copy(laplaceWeights, laplaceWeights + 9, laplace.kernel);
+    EXPECT_TRUE(probe.GetConvolved(laplace, nullptr, nullptr).IsNull());
     CDIBPtr picture = MakePicture(30, 25, 24);
     probe.SetSource(picture);
-    CDIBPtr a = probe.GetCachedConvolution(laplace);
+    CDIBPtr a = probe.GetConvolved(laplace, nullptr, nullptr);
     ASSERT_FALSE(a.IsNull());
+    // The convolution of the picture, as 8-bit grey.
     CConvolve direct;
-    CConvolveParams again;
-    EXPECT_TRUE(SamePixels(a, direct.Run(picture, again)));
-    EXPECT_TRUE(probe.GetCachedConvolution(again) == a); // equal values: the same picture
-    int weights[9] = {0, -1, 0, -1, 5, -1, 0, -1, 0};
-    again.kernel = weights;
-    CDIBPtr b = probe.GetCachedConvolution(again);
+    CConvolveParams same;
+    EXPECT_TRUE(SamePixels(a, IP_ConvertDIB(direct.Run(picture, same), PF_GREY8, nullptr, nullptr, nullptr, 0)));
+    EXPECT_EQ(a->GetBitCount(), 8);
+    ConvolutionKernel again = laplace;
+    again.preset = 17; // not part of the key: the same weights give the same picture
+    EXPECT_TRUE(probe.GetConvolved(again, nullptr, nullptr) == a);
+    again.kernel[4] = 5;
+    again.preset = laplace.preset; // the same number with other weights is another kernel
+    CDIBPtr b = probe.GetConvolved(again, nullptr, nullptr);
     EXPECT_FALSE(b == a);
     EXPECT_FALSE(SamePixels(a, b));
-    weights[4] = 6; // the values behind the pointer are part of the key
-    EXPECT_FALSE(probe.GetCachedConvolution(again) == b);
+    again.kernel[4] = 6;
+    EXPECT_FALSE(probe.GetConvolved(again, nullptr, nullptr) == b);
 
     CRadialWavesParams waves;
-    CDIBPtr w = probe.GetCachedRadialWaves(waves);
+    CDIBPtr w = probe.GetRadialWaves(waves);
     ASSERT_FALSE(w.IsNull());
-    EXPECT_TRUE(probe.GetCachedRadialWaves(waves) == w);
+    EXPECT_TRUE(probe.GetRadialWaves(waves) == w);
     waves.shading = 31;
-    EXPECT_FALSE(probe.GetCachedRadialWaves(waves) == w);
-    CDIBPtr kept = probe.GetCachedRadialWaves(waves);
+    EXPECT_FALSE(probe.GetRadialWaves(waves) == w);
+    CDIBPtr kept = probe.GetRadialWaves(waves);
     probe.EnableCaching(0);
-    EXPECT_FALSE(probe.GetCachedRadialWaves(waves) == kept);
+    EXPECT_FALSE(probe.GetRadialWaves(waves) == kept);
 }
 
 } // namespace filter_classes_test

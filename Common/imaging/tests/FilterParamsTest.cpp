@@ -197,8 +197,8 @@ TEST(AFilterRecord, carriesTheDefaultsOfItsClass)
     EXPECT_EQ(swirl.twist, 100);
     EXPECT_EQ(swirl.power, 6);
     EXPECT_EQ(CRainParams().value8, 0xC8C8C8);
-    EXPECT_EQ(CCloudParams().value9, 0xFFFFFF);
-    EXPECT_EQ(CCloudParams().value5, 99.0);
+    EXPECT_EQ(CCloudParams().colour, 0xFFFFFF);
+    EXPECT_EQ(CCloudParams().sharpness, 99.0);
     EXPECT_EQ(CResampleParams().kernelKind, 5);
     EXPECT_EQ(CResampleParams().allowVectorPath, 1);
     EXPECT_EQ(CSolarizeParams().threshold, 180);

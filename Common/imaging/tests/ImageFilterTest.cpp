@@ -477,19 +477,18 @@ TEST(TheCaches, keepTheHueAdjustmentUntilItsKeyChangesOrCachingStops)
     } probe;
     probe.EnableCaching(1);
     probe.SetSource(MakePicture(10, 10, 24));
-    CDIBPtr a = probe.GetCachedHSL(10, 0, 0, nullptr, nullptr);
-    CDIBPtr b = probe.GetCachedHSL(10, 0, 0, nullptr, nullptr);
-    CDIBPtr c = probe.GetCachedHSL(11, 0, 0, nullptr, nullptr);
+    CDIBPtr a = probe.GetHSLAdjusted(10, 0, 0, nullptr, nullptr);
+    CDIBPtr b = probe.GetHSLAdjusted(10, 0, 0, nullptr, nullptr);
+    CDIBPtr c = probe.GetHSLAdjusted(11, 0, 0, nullptr, nullptr);
     ASSERT_FALSE(a.IsNull());
     EXPECT_TRUE(a == b);
     EXPECT_FALSE(c == b);
-    int side = 0;
-    const float* table = probe.GetDistanceTable(nullptr, nullptr, &side);
-    ASSERT_NE(table, nullptr);
-    EXPECT_EQ(side, 15); // ⌊√200⌋ + 1
-    EXPECT_FLOAT_EQ(table[3 * side + 4], 5.0f);
+    const float* row = probe.GetDistanceTable(3, nullptr, nullptr);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(probe.GetDistanceTableSize(), 15); // ⌊√200⌋ + 1
+    EXPECT_FLOAT_EQ(row[4], 5.0f);
     probe.EnableCaching(0);
-    EXPECT_FALSE(probe.GetCachedHSL(11, 0, 0, nullptr, nullptr) == c);
+    EXPECT_FALSE(probe.GetHSLAdjusted(11, 0, 0, nullptr, nullptr) == c);
 }
 
 } // namespace image_filter_test

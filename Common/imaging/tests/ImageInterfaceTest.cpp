@@ -402,7 +402,7 @@ TEST(AStainedGlassFilter, paintsCellsInOneColourWithBlackLeadBetweenThem)
     EXPECT_EQ(filter.GetNameID(), 8189);
 }
 
-TEST(AStainedGlassFilter, leavesAPictureNarrowerThanACellUnpainted)
+TEST(AStainedGlassFilter, leavesAPictureNarrowerThanACellAsItWas)
 {
     // 2 pixels wide: a cell is at least 3, so no seed is placed.
     CDIBFactoryLock factory;
@@ -418,7 +418,8 @@ TEST(AStainedGlassFilter, leavesAPictureNarrowerThanACellUnpainted)
         {
             uint8_t bgr[3];
             PixelAt(*out, x, y, bgr);
-            EXPECT_EQ(bgr[0] | bgr[1] | bgr[2], 0) << x << "," << y;
+            // No cell owns these pixels: they keep the input's colour.
+            EXPECT_TRUE(bgr[0] == 0x80 && bgr[1] == 0x80 && bgr[2] == 0x80) << x << "," << y;
         }
 }
 } // namespace image_interface_test
