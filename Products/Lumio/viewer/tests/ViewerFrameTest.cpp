@@ -3958,14 +3958,17 @@ TEST_F(TheViewer, showsAJpegAtActualSizeAsDjpegAndTheFlowerFittedAsImageMagickSc
     ASSERT_TRUE(Open({"crop.jpg", "flower.jpg"}));
     CViewerFrame* view = View();
     ASSERT_NE(view, nullptr);
-    // The picture window's pixels once its decode ended with the page done.
+    // The picture window's pixels once it holds the picture the cache shows
+    // (after a page command the last one is still there while the next loads)
+    // and its decode ended with the page done.
     const auto shown = [&](const std::string& png) {
         picturecompare::Rgb pixels;
         EXPECT_TRUE(win::test::PumpUntil(
             [&] {
                 ImageView* picture = view->GetPictureView();
                 Image* image = picture ? picture->GetImage() : nullptr;
-                return image && !picture->IsDecoding() && Decoded(image, -1);
+                return image && image == view->GetCache().GetCurrent() && !picture->IsDecoding() &&
+                       Decoded(image, -1);
             },
             60000));
         const win::test::Image render = win::test::RenderWindow(view->GetPictureWindow());
