@@ -609,6 +609,81 @@ public:
     // The survey slider's zoom (1.0: actual size).
     void SetZoomFromSurvey(double zoom);
 
+    // ---- develop services (src/ViewerDevelop.cpp) ----
+    // The groups a copy of develop settings takes ("DevelopSettingsFlags" of
+    // the product key, a bit mask: read when the frame is made, 0 when
+    // missing; written when it goes).
+    static constexpr const WCHAR* kDevelopFlagsValue = u"DevelopSettingsFlags";
+    static constexpr UINT kCopyDevelopSettingsCommand = 21953;
+    const CDevelopSettingsFlags& GetDevelopFlags() const { return developFlags; }
+    // The develop-settings text of an entry: its companion's for a file the
+    // encoders cannot write (a camera raw), else the one kept with the file.
+    CWideString GetEntryDevelopSettingsText(const DirEntryRefCountPtr& entry);
+    // The entry on show's settings define a crop.
+    bool HasDevelopCrop();
+    // The output colour profile the entry on show's settings name: the file
+    // found in the colour folders ($XDG_DATA_HOME/icc, ~/.color/icc, then the
+    // system's), else the system folder joined with its name. False (and an
+    // empty path) when the settings name none or do not parse.
+    bool GetDevelopOutputProfile(std::u16string& path);
+    // 21953 without develop mode: the copy dialog (CDevelopCopySettingsDlg)
+    // on the frame's groups; on OK they become the frame's and the chosen
+    // groups of the entry's settings go to the clipboard ("Lumio Develop
+    // Settings"). False when the settings do not parse, on Cancel, or when
+    // the clipboard refuses.
+    bool CopyEntryDevelopSettings(const DirEntryRefCountPtr& entry);
+    // Before editing the entry at a list index: its picture of more than 8
+    // bits a sample asks 22143 (caption 41, OK and Cancel) unless feature 79
+    // is on; false only for Cancel.
+    static constexpr UINT kTextHighBitDepth = 22143, kCaptionHighBitDepth = 41;
+    static constexpr int kHighBitDepthFeature = 79;
+    bool ConfirmHighBitDepthEdit(int index);
+
+    // ---- the develop-settings commands (src/ViewerDevelopCommands.cpp) ----
+    // Feature 3, an entry on show whose file is there; each stores the
+    // settings with the file (a camera raw's in its XMP companion), makes
+    // its developed preview at once (or queues it when the entry cannot be
+    // developed here) and shows the picture again with them.
+    // 21981: the clipboard's groups over the stored settings; 21080-21150: the
+    // global preset n = id - 21080 (its own groups); 21854: the stored
+    // settings applied again (a camera raw in edit mode: every change
+    // undone); 21486 and 21687: the original back (the settings removed, or
+    // a kept original restored), after the originals' question.
+    static constexpr UINT kPasteDevelopSettings = 21981;
+    static constexpr UINT kResetDevelopSettings = 21854;
+    static constexpr UINT kRestoreOriginal = 21486, kRestoreOriginalAgain = 21687;
+    // The presets' pop-up in the Edit menu: its placeholder is replaced by
+    // the global presets (21080 + index) each time it opens.
+    static constexpr UINT kPresetsPlaceholder = 21079;
+    static constexpr UINT kTextNoPresets = 21078; // "(No presets)"
+    // "The selected file cannot be edited or developed." (22145 without
+    // developing), caption 2; a store that failed: 22124, caption 22002.
+    static constexpr UINT kTextCannotDevelop = 285, kTextCannotEdit = 22145, kCaptionCannotDevelop = 2;
+    static constexpr UINT kTextStoreFailed = 22124, kCaptionApplying = 22002;
+    // The entry may be developed: a picture (a shortcut's target) of the
+    // catalog's, not an archive's member.
+    bool IsItemDevelopable(const DirEntryRefCountPtr& entry);
+    // IsItemDevelopable, else the warning 285 (22145).
+    bool ConfirmDevelopAllowed(const DirEntryRefCountPtr& entry);
+    // Stores `xml` (empty removes the settings) for the entry, its queued
+    // preview dropped first; with generateNow its developed preview is made
+    // (CImageProxyUtil) or queued on the background engine; the picture is
+    // shown again when it is the one on show. False (after 22124) when
+    // nothing could be stored.
+    bool ApplyDevelopSettings(const DirEntryRefCountPtr& entry, const std::u16string& xml, bool generateNow);
+    // The flagged groups of params over the entry on show's stored settings
+    // (defaults where it has none), applied; no params removes them.
+    bool MergeDevelopSettingsOnShown(const CDevelopParams* params, const CDevelopSettingsFlags& flags);
+    bool RunDevelopSettingsCommand(UINT id);
+    // A camera raw turned by a quarter turn (90, -90/270 or 180) in its
+    // develop settings, its crop turned with it.
+    bool RecordDevelopRotation(int angle);
+    // The previews made at once and those queued since the frame was made.
+    int GetPreviewsMade() const { return previewsMade; }
+    int GetPreviewsQueued() const { return previewsQueued; }
+    // The preset pop-up's items again: one per global preset, 21080 + index.
+    void FillPresetsMenu(HMENU popup);
+
     // ---- IStripViewer ----
     HWND GetViewerWindow() override;
     DirEntryRefCountPtr GetCurrentEntry() override;
@@ -617,8 +692,8 @@ public:
     BOOL ShowListIndex(int index, BOOL flag) override;
     BOOL ShowFilteredIndex(int index, BOOL notAtEnd) override;
     void SetStripExpanded(BOOL expanded) override;
-    // Puts the entry's whole develop-settings text on the clipboard.
-    void CopyDevelopSettings(const DirEntryRefCountPtr& entry) override;
+    // The copy dialog and the chosen groups to the clipboard (CopyEntryDevelopSettings).
+    void CopyDevelopSettings(const DirEntryRefCountPtr& entry) override { CopyEntryDevelopSettings(entry); }
     // Without a develop page the shown picture's stored settings take the
     // items of the text last parsed or pasted, and the picture is shown
     // again with them; FALSE when nothing could be stored.
@@ -804,6 +879,8 @@ private:
     void LayOut();
     void FollowInStrip();
     CWideString StoredSettings(const DirEntryRefCountPtr& entry);
+    void LoadDevelopFlags();
+    void SaveDevelopFlags();
 
     Viewer& viewer;
     HWND parent = nullptr;
@@ -872,6 +949,10 @@ private:
     bool keyScrollLeft = false, keyScrollUp = false, keyScrollRight = false, keyScrollDown = false;
     std::map<UINT, INT64> categoryCommands; // command -> category of the last filling
     ViewerEditHistory editHistory;
+    CDevelopSettingsFlags developFlags;
+    CDevelopPresetMenu presetMenu;
+    int previewsMade = 0, previewsQueued = 0;
+    int pendingTaskId = -1;
     bool pictureModified = false;
     // The changed picture the view shows (an in-memory picture of the history's top).
     std::unique_ptr<Image> changedImage;

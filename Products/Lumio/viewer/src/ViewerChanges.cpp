@@ -259,6 +259,12 @@ bool CViewerFrame::RotateCurrent(int angle)
         pages = shown->GetPageCount();
         type = shown->GetImageType();
     }
+    if (developing && entry->IsRaw() && IsItemDevelopable(entry))
+    {
+        // A camera raw turns in its develop settings, its crop with it.
+        StopSlideShow();
+        return RecordDevelopRotation(angle);
+    }
     if (developing && !entry->IsRaw() && !viewer::frame::IsArchiveMember(entry) && (type == kJpegType || pages > 1))
     {
         // With developing offered the file itself turns (its original kept);

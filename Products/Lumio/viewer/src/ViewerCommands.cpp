@@ -175,6 +175,9 @@ CViewerFrame::CommandState CViewerFrame::GetCommandState(UINT id)
         const auto has = status.find(it->second);
         return set(true, has != status.end() && has->second != 0);
     }
+    if (id >= CDevelopPresetMenu::kFirstPresetCommand && id <= CDevelopPresetMenu::kLastPresetCommand)
+        return set(IsFeatureAvailable(kDevelopFeature) && haveEntry && pages < 2 &&
+                   id - CDevelopPresetMenu::kFirstPresetCommand < presetMenu.GetPresets().size());
     if (plugInShown && std::find(std::begin(kPictureOnly), std::end(kPictureOnly), id) != std::end(kPictureOnly))
         return set(false);
     switch (id)
@@ -205,6 +208,22 @@ CViewerFrame::CommandState CViewerFrame::GetCommandState(UINT id)
     case kFileCloseAll: return set(count > 0);
     case kStopResume: return set(count > 1 || pages > 1, slideShowRunning);
     case kSyncToFolder: return set(IsFeatureAvailable(kSyncFeature) != 0, folderSync.IsRunning());
+    case kPasteDevelopSettings: return set(IsFeatureAvailable(kDevelopFeature) && haveEntry && CanPasteDevelopSettings());
+    case kResetDevelopSettings:
+        return set(IsFeatureAvailable(kDevelopFeature) && haveEntry && StoredSettings(entry).GetLength() > 0);
+    case kRestoreOriginal:
+    case kRestoreOriginalAgain: {
+        bool developed = false, edited = false;
+        CAsset* asset = haveEntry ? entry->GetAsset() : nullptr;
+        if (asset)
+        {
+            asset->IsDeveloped(developed, /*access=*/0);
+            asset->IsImageEdited(edited, /*access=*/0);
+        }
+        return set(IsFeatureAvailable(kDevelopFeature) && asset && !entry->IsReadOnly(/*loadPolicy=*/0) && (developed || edited));
+    }
+    case kCopyDevelopSettingsCommand:
+        return set(IsFeatureAvailable(viewer::frame::kDevelopFeature) && haveEntry && StoredSettings(entry).GetLength() > 0);
     case kImageFlipper: return set(count > 1 || pages > 1, slideShowRunning);
     case kScreenCapture: return set(IsFeatureAvailable(kScreenCaptureFeature) != 0);
     case kSlideShowPause: return set(!slideShowPaused);

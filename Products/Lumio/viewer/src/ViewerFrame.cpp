@@ -3,6 +3,7 @@
 // catalog's develop-settings store.
 #include "Products/Lumio/viewer/ViewerFrame.h"
 #include "FrameSupport.h"
+#include "Common/foundation/FeatureFlags.h"
 
 #include "Common/foundation/LibraryTexts.h"
 #include "Common/foundation/SettingsKey.h"
@@ -269,6 +270,7 @@ CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
     CreateBars();
     CreatePanes();
     captions.Load(kProductKeyPath, CaptionSettings::kViewer);
+    LoadDevelopFlags();
     PrepareAudioTempFile();
     // The watch's thread tells the window; the entries go on this thread.
     drives = std::make_unique<win32::MountWatch>();
@@ -282,6 +284,7 @@ CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
 
 CViewerFrame::~CViewerFrame()
 {
+    SaveDevelopFlags();
     // The watcher first: it sends its listings to this frame.
     folderSync.Stop();
     drives.reset();
@@ -1718,6 +1721,11 @@ bool CViewerFrame::OnCommand(UINT id)
 
 bool CViewerFrame::DoCommand(UINT id)
 {
+    if (id >= CDevelopPresetMenu::kFirstPresetCommand && id <= CDevelopPresetMenu::kLastPresetCommand)
+    {
+        RunDevelopSettingsCommand(id);
+        return true;
+    }
     switch (id)
     {
     case kViewStatusBar: ToggleStatusBar(); return true;
@@ -1771,6 +1779,14 @@ bool CViewerFrame::DoCommand(UINT id)
     }
     case kStopResume: ToggleSlideShow(); return true;
     case kSyncToFolder: SyncToFolder(); return true;
+    case kPasteDevelopSettings:
+    case kResetDevelopSettings:
+    case kRestoreOriginal:
+    case kRestoreOriginalAgain: RunDevelopSettingsCommand(id); return true;
+    case kCopyDevelopSettingsCommand:
+        if (IsFeatureAvailable(viewer::frame::kDevelopFeature))
+            CopyEntryDevelopSettings(GetCurrentEntry());
+        return true;
     case kImageFlipper: {
         COptions* options = viewer.GetOptions();
         if (!options)
@@ -1989,23 +2005,6 @@ void CViewerFrame::SetStripExpanded(BOOL on)
     if (pane)
         pane->SetExpanded(on);
     LayOut();
-}
-
-void CViewerFrame::CopyDevelopSettings(const DirEntryRefCountPtr& entry)
-{
-    const CWideString settings = StoredSettings(entry);
-    if (settings.GetLength() == 0 || !OpenClipboard(viewer.GetSafeHwnd()))
-        return;
-    EmptyClipboard();
-    const SIZE_T bytes = SIZE_T(settings.GetLength() + 1) * sizeof(WCHAR);
-    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes))
-    {
-        std::memcpy(GlobalLock(block), settings.GetText(), bytes);
-        GlobalUnlock(block);
-        if (!SetClipboardData(ClipboardFormat(), block))
-            GlobalFree(block);
-    }
-    CloseClipboard();
 }
 
 BOOL CViewerFrame::ApplyDevelopParams(const CDevelopParams& params, const CDevelopSettingsFlags& flags,

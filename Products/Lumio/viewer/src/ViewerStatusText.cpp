@@ -286,6 +286,7 @@ bool CViewerFrame::IsCommandChecked(UINT command) const
 void CViewerFrame::UpdateMenu(HMENU menu)
 {
     FillCategoriesMenu(menu);
+    FillPresetsMenu(menu);
     for (int i = 0, count = GetMenuItemCount(menu); i < count; ++i)
     {
         const UINT id = GetMenuItemID(menu, i);

@@ -23,6 +23,8 @@
 #include "Products/Lumio/app/ViewerOptions.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
+#include "Products/Lumio/viewer/DevelopCopySettingsDialog.h"
+#include "DialogDriver.h"
 #include "Products/Lumio/viewer/CaptionSettings.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
 #include "Platform/windows/SystemMetrics.h"
@@ -457,9 +459,12 @@ TEST_F(TheViewer, mergesCopiesAndClearsDevelopSettingsInTheCameraFilesCompanion)
     EXPECT_EQ(again.find("0.75"), std::string::npos) << again;
     EXPECT_NE(again.find("<int id=\"Exposure.Active\">1</int>"), std::string::npos) << again;
 
-    // Copied through the clipboard to the other file.
+    // Copied through the clipboard to the other file, every group chosen.
     EXPECT_FALSE(view->HasDevelopState(second));
-    view->CopyDevelopSettings(first);
+    viewertest::WithDialog(CDevelopSettingsDlgBase::kSelectAll, [](HWND d) {
+        SendMessageW(GetDlgItem(d, CDevelopSettingsDlgBase::kSelectAll), BM_CLICK, 0, 0);
+        SendMessageW(GetDlgItem(d, IDOK), BM_CLICK, 0, 0);
+    }, [&] { view->CopyDevelopSettings(first); });
     ASSERT_TRUE(view->CanPasteDevelopSettings());
     CDevelopParams pasted;
     CDevelopSettingsFlags pastedFlags;
@@ -475,7 +480,11 @@ TEST_F(TheViewer, mergesCopiesAndClearsDevelopSettingsInTheCameraFilesCompanion)
     const std::u16string crop = u"<command><name>Develop</name><parameters><int id=\"Crop.Active\">1</int>"
                                 u"<float id=\"Crop.Left\">0.500000</float></parameters></command>";
     ASSERT_TRUE(first->GetAsset()->SetDevelopSettings({.text = crop.c_str(), .entry = first}));
-    view->CopyDevelopSettings(first);
+    viewertest::WithDialog(CDevelopSettingsDlgBase::kSelectAll, [](HWND d) {
+        SendMessageW(GetDlgItem(d, CDevelopSettingsDlgBase::kClearAll), BM_CLICK, 0, 0);
+        SendMessageW(GetDlgItem(d, 27343), BM_CLICK, 0, 0); // the crop alone
+        SendMessageW(GetDlgItem(d, IDOK), BM_CLICK, 0, 0);
+    }, [&] { view->CopyDevelopSettings(first); });
     CDevelopParams cropped;
     CDevelopSettingsFlags cropFlags;
     ASSERT_TRUE(view->PasteDevelopSettings(cropped, cropFlags));

@@ -1,0 +1,122 @@
+// The frame's develop services: the groups a copy takes, an entry's settings
+// text, the crop and output profile its settings name, the copy to the
+// clipboard through the areas dialog, and the question before a picture of
+// more than 8 bits a sample is edited.
+#include "Products/Lumio/viewer/ViewerFrame.h"
+
+#include "Common/foundation/SettingsKey.h"
+#include "Common/imaging/develop/DevelopSettings.h"
+#include "Platform/icm/Icm.h"
+#include "Platform/windows/Clipboard.h"
+#include "Platform/win32/GlobalMemory.h"
+#include "Platform/windows/MessageBox.h"
+#include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/OptionsTemplate.h"
+#include "Products/Lumio/viewer/DevelopCopySettingsDialog.h"
+#include "Common/foundation/FeatureFlags.h"
+#include "FrameSupport.h"
+
+#include <cstring>
+#include <memory>
+
+void CViewerFrame::LoadDevelopFlags()
+{
+    CSettingsKey key(HKEY_CURRENT_USER, kProductKeyPath);
+    developFlags.FromBits(key.GetDWORD(kDevelopFlagsValue, 0));
+}
+
+void CViewerFrame::SaveDevelopFlags()
+{
+    CSettingsKey key(HKEY_CURRENT_USER, kProductKeyPath);
+    key.SetDWORD(kDevelopFlagsValue, developFlags.ToBits());
+}
+
+CWideString CViewerFrame::GetEntryDevelopSettingsText(const DirEntryRefCountPtr& entry)
+{
+    // The item model keeps a camera raw's settings in its companion and the
+    // settings of a file the encoders write with its kept original.
+    return StoredSettings(entry);
+}
+
+bool CViewerFrame::HasDevelopCrop()
+{
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    if (entry.IsNull())
+        return false;
+    const CWideString text = GetEntryDevelopSettingsText(entry);
+    auto params = std::make_unique<CDevelopParams>();
+    return text.GetLength() > 0 && DevelopParamsFromXML(text.GetText(), *params) && params->cropActive != 0;
+}
+
+bool CViewerFrame::GetDevelopOutputProfile(std::u16string& path)
+{
+    path.clear();
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    const CWideString text = GetEntryDevelopSettingsText(entry);
+    if (text.GetLength() == 0)
+        return false;
+    auto params = std::make_unique<CDevelopParams>();
+    if (!DevelopParamsFromXML(text.GetText(), *params))
+        return false;
+    if (!params->colorProfileUseColorProfile || !params->colorProfileProfileName[0])
+        return false;
+    // Only the file's name counts: the settings travel between machines.
+    std::u16string name = params->colorProfileProfileName;
+    if (const size_t slash = name.find_last_of(u"/\\"); slash != std::u16string::npos)
+        name.erase(0, slash + 1);
+    if (name.empty())
+        return false;
+    path = icm::LocateColorProfile(name.c_str());
+    if (path.empty())
+    {
+        WCHAR folder[MAX_PATH] = {};
+        DWORD size = sizeof folder;
+        if (GetColorDirectoryW(nullptr, folder, &size))
+            path = std::u16string(folder) + u"/" + name;
+    }
+    return !path.empty();
+}
+
+bool CViewerFrame::CopyEntryDevelopSettings(const DirEntryRefCountPtr& entry)
+{
+    if (entry.IsNull())
+        return false;
+    const CWideString text = GetEntryDevelopSettingsText(entry);
+    auto params = std::make_unique<CDevelopParams>();
+    if (text.GetLength() == 0 || !DevelopParamsFromXML(text.GetText(), *params))
+        return false;
+    CDevelopCopySettingsDlg dialog(CWnd::FromHandle(viewer.GetSafeHwnd()));
+    dialog.m_flags = developFlags;
+    if (dialog.DoModal() != IDOK)
+        return false;
+    developFlags = dialog.m_flags;
+    CWideString chosen;
+    if (!DevelopParamsToXMLSelective(*params, developFlags, chosen) || !OpenClipboard(viewer.GetSafeHwnd()))
+        return false;
+    EmptyClipboard();
+    bool put = false;
+    const SIZE_T bytes = SIZE_T(chosen.GetLength() + 1) * sizeof(WCHAR);
+    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes))
+    {
+        std::memcpy(GlobalLock(block), chosen.GetText(), bytes);
+        GlobalUnlock(block);
+        put = SetClipboardData(RegisterClipboardFormatW(kClipboardFormat), block) != nullptr;
+        if (!put)
+            GlobalFree(block);
+    }
+    CloseClipboard();
+    return put;
+}
+
+bool CViewerFrame::ConfirmHighBitDepthEdit(int index)
+{
+    if (index < 0 || index >= entries.GetCount())
+        return true;
+    std::unique_ptr<Image> opened(viewer::frame::OpenEntryFile(entries.GetAt(index), u"ConfirmHighBitDepthEdit"));
+    if (!opened || !opened->ReadInfo())
+        return true;
+    if (!opened->IsHighBitDepth(opened->GetCurrentPage()) || IsFeatureAvailable(kHighBitDepthFeature))
+        return true;
+    return ResourceMessageBox(AfxGetResourceHandle(), viewer.GetSafeHwnd(), kTextHighBitDepth, kCaptionHighBitDepth,
+                              MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+}
