@@ -2,6 +2,7 @@
 
 #include "Common/imaging/develop/DevelopGeometry.h"
 #include "Common/imaging/Image.h"
+#include "Common/imaging/PixelFormatConversion.h"
 #include "Common/imaging/Rotate.h"
 #include "Common/items/Asset.h"
 #include "Common/items/DirEntry.h"
@@ -262,10 +263,18 @@ bool CImageProxyUtil::Render(const CWideString& developText, Image* image, bool 
         if (picture.IsNull())
             return false;
     }
+    // A developed JPEG beside a file the encoders do not write holds 8 bits a
+    // sample; only a picture written back in place keeps its 16.
+    CAsset* asset = entry.IsNull() ? nullptr : entry->GetAsset();
+    if (!(asset && asset->IsWritableFormat()) && !IP_ReduceSampleDepth(picture, nullptr, nullptr))
+        return false;
     try
     {
         const CWideString name = cache ? outputs->CacheDeveloped(picture, developText, entry, cache, callbacks)
                                        : outputs->SaveDeveloped(entry, picture);
+        // Nothing written is no developed preview.
+        if (name.GetLength() == 0)
+            return false;
         if (writeSize && outputs->IsOutputCurrent(entry, name))
         {
             SetInteger(entry, kFieldWidth, picture->GetWidth());
