@@ -42,7 +42,7 @@ int IP_DrawDIB(const CDIBPtr& picture, HDC hdc, const RECT& rect);
 // converted to 8 bits first. 1 on success, 0 on failure.
 int IP_StretchDrawDIB(const CDIBPtr& picture, HDC hdc, const RECT& rect, int stretchMode);
 // The dispatcher behind IP_DrawDIB over a header and its pixels.
-int IP_DrawToDC(HDC hdc, int x, int y, int width, int height, const BITMAPINFOHEADER* header, const BYTE* bits,
+int IP_DrawBits(HDC hdc, int x, int y, int width, int height, const BITMAPINFOHEADER* header, const BYTE* bits,
                 int sx, int sy, int sw, int sh, BOOL topDown);
 
 // ---- rectangles of a picture in memory -----------------------------------------------------------

@@ -21,11 +21,15 @@ CDIBPtr IP_PasteDIBCopy(const CDIBPtr& destination, const CDIBPtr& destinationMa
                         const CDIBPtr& sourceMask, const IP_PasteParams& paste, IP_ProgressCallback progress,
                         void* data);
 
-// Writes the source (same depth) with its top-left corner at (x, y), clipped;
-// 0 when (x, y) lies outside the destination or the depths differ.
+// Writes the whole source (same depth) with its top-left corner at (x, y;
+// rows from the top) of the destination, clipped to it: 8-, 16-, 24- and
+// 64-bit rows as bytes, 1- and 4-bit pixels bit by bit (their neighbours in
+// the destination's bytes keep their bits). 1 when the source reaches or
+// touches the destination (x < W, y < H, x + w >= 0, y + h >= 0; a source
+// just beside it copies nothing), 0 otherwise or when the depths differ.
 int IP_CopyDIBInto(const CDIBPtr& destination, const CDIBPtr& source, int x, int y);
-int IP_CopyIntoKernel(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINFOHEADER* srcHeader,
-                      const BYTE* srcBits, int x, int y);
+int IP_CopyBitsAt(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINFOHEADER* srcHeader,
+                  const BYTE* srcBits, const POINT* at);
 
 // A backdrop of the size filled with `fill` (0x00BBGGRR) and the source
 // resampled into the rectangle (left, top, right, bottom inclusive) with the

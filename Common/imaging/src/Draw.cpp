@@ -637,7 +637,7 @@ int PlainDraw(HDC hdc, int x, int y, const BITMAPINFOHEADER* header, const BYTE*
 
 // ---- dispatching ----------------------------------------------------------------------------------------
 
-int IP_DrawToDC(HDC hdc, int x, int y, int width, int height, const BITMAPINFOHEADER* header, const BYTE* bits,
+int IP_DrawBits(HDC hdc, int x, int y, int width, int height, const BITMAPINFOHEADER* header, const BYTE* bits,
                 int sx, int sy, int sw, int sh, BOOL topDown)
 {
     if (!hdc || !header || !bits || width <= 0 || height <= 0 || sw <= 0 || sh <= 0)
@@ -668,7 +668,7 @@ int IP_DrawDIB(const CDIBPtr& picture, HDC hdc, const RECT& rect)
     if (picture.IsNull() || !picture->GetBits())
         return 0;
     const CDIB& p = *picture;
-    return IP_DrawToDC(hdc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, p.GetInfoHeader(),
+    return IP_DrawBits(hdc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, p.GetInfoHeader(),
                        p.GetBits(), 0, 0, p.GetWidth(), p.GetHeight(), TRUE);
 }
 

@@ -55,35 +55,45 @@ CDIBPtr IP_PasteDIBCopy(const CDIBPtr& destination, const CDIBPtr& destinationMa
     return copy;
 }
 
-int IP_CopyIntoKernel(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINFOHEADER* srcHeader,
-                      const BYTE* srcBits, int x, int y)
+int IP_CopyBitsAt(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINFOHEADER* srcHeader,
+                  const BYTE* srcBits, const POINT* at)
 {
-    if (!dstHeader || !dstBits || !srcHeader || !srcBits)
+    if (!dstHeader || !dstBits || !srcHeader || !srcBits || !at)
         return 0;
-    int W = dstHeader->biWidth, H = kernels::Height(dstHeader);
-    int w = srcHeader->biWidth, h = kernels::Height(srcHeader);
-    int bits = dstHeader->biBitCount;
+    const int W = dstHeader->biWidth, H = kernels::Height(dstHeader);
+    const int w = srcHeader->biWidth, h = kernels::Height(srcHeader);
+    const int bits = dstHeader->biBitCount;
+    const int x = at->x, y = at->y;
     if (srcHeader->biBitCount != bits)
         return 0;
-    if (x < 0 || y < 0 || x >= W || y >= H || x + w <= 0 || y + h <= 0)
+    if (!(x < W && y < H && x + w >= 0 && y + h >= 0))
         return 0;
-    int cols = std::min(w, W - x), rows = std::min(h, H - y);
-    int dstStride = kernels::RowBytes(W, bits), srcStride = kernels::RowBytes(w, bits);
-    kernels::ParallelFor(0, rows, rows * cols < 65536 ? 1 : 0, [&](int j, int) {
-        BYTE* d = kernels::Row(dstBits, dstStride, H - 1 - (y + j));
-        const BYTE* s = kernels::Row(srcBits, srcStride, h - 1 - j);
+    // The source columns whose destination columns lie inside it.
+    const int firstSource = std::max(0, -x), firstDest = std::max(0, x);
+    const int cols = std::min(w, W - x) - firstSource;
+    const int firstRow = std::max(0, -y), endRow = std::min(h, H - y);
+    if (cols <= 0 || endRow <= firstRow)
+        return 1; // placed wholly beside the destination: nothing to copy
+    const int dstStride = kernels::RowBytes(W, bits), srcStride = kernels::RowBytes(w, bits);
+    const int rows = endRow - firstRow;
+    kernels::ParallelFor(firstRow, endRow, rows * cols < 65536 ? 1 : 0, [&](int i, int) {
+        // Source row i from the top goes to destination row y + i from the top.
+        BYTE* d = kernels::Row(dstBits, dstStride, H - 1 - (y + i));
+        const BYTE* s = kernels::Row(srcBits, srcStride, h - 1 - i);
         if (bits >= 8)
         {
-            int bpp = bits / 8;
-            std::memcpy(d + static_cast<ptrdiff_t>(x) * bpp, s, static_cast<size_t>(cols) * bpp);
+            const int bpp = bits / 8;
+            std::memcpy(d + static_cast<ptrdiff_t>(firstDest) * bpp, s + static_cast<ptrdiff_t>(firstSource) * bpp,
+                        static_cast<size_t>(cols) * bpp);
             return;
         }
-        for (int i = 0; i < cols; ++i)
+        // 1- and 4-bit pixels one by one: their neighbours in a shared byte keep their bits.
+        for (int j = 0; j < cols; ++j)
         {
-            int v = kernels::GetPackedPixel(s, bits, i), X = x + i;
+            const int v = kernels::GetPackedPixel(s, bits, firstSource + j), X = firstDest + j;
             if (bits == 1)
             {
-                BYTE bit = static_cast<BYTE>(0x80 >> (X & 7));
+                const BYTE bit = static_cast<BYTE>(0x80 >> (X & 7));
                 d[X >> 3] = v ? (d[X >> 3] | bit) : (d[X >> 3] & ~bit);
             }
             else if (X & 1)
@@ -99,8 +109,9 @@ int IP_CopyDIBInto(const CDIBPtr& destination, const CDIBPtr& source, int x, int
 {
     if (destination.IsNull() || source.IsNull())
         return 0;
-    return IP_CopyIntoKernel(destination->GetInfoHeader(), destination->GetBits(), source->GetInfoHeader(),
-                             source->GetBits(), x, y);
+    const POINT at{x, y};
+    return IP_CopyBitsAt(destination->GetInfoHeader(), destination->GetBits(), source->GetInfoHeader(),
+                         source->GetBits(), &at);
 }
 
 CDIBPtr IP_PlaceOnBackdrop(const CDIBPtr& source, int backdropWidth, int backdropHeight, int left, int top, int right,

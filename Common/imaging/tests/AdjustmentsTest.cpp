@@ -90,3 +90,55 @@ TEST(TheCmykRows, coverBlackInversionAndPlanes)
 }
 
 } // namespace adjustments_test
+
+namespace difference_map_test {
+
+using namespace testimages;
+
+int Map(const CDIBPtr& d, const CDIBPtr& a, const CDIBPtr& b, int factor, int mode)
+{
+    return IP_DifferenceMap24(d->GetInfoHeader(), d->GetBits(), a->GetInfoHeader(), a->GetBits(), b->GetInfoHeader(),
+                              b->GetBits(), factor, mode, nullptr, nullptr);
+}
+
+TEST(ADifferenceMap, isBlackForIdenticalPicturesAndShowsWhichWayTheHueMoved)
+{
+    const CDIBPtr a = MakePicture(12, 9, 24);
+    for (int mode = 0; mode <= 3; ++mode)
+    {
+        CDIBPtr d = MakeUniform(12, 9, 24, {7, 7, 7});
+        ASSERT_EQ(Map(d, a, a, 4, mode), 1);
+        EXPECT_TRUE(SamePixels(d, MakeUniform(12, 9, 24, {0, 0, 0}))) << "mode " << mode;
+    }
+    // Bytes blue, green, red: a hue that grows from A to B shows green, one that falls red.
+    struct Case
+    {
+        BYTE a[3], b[3];
+        int mode, factor;
+        BYTE expected[3];
+    } cases[] = {
+        {{0, 0, 255}, {0, 255, 255}, 0, 1, {0, 42, 0}},    // red 0 to yellow 1/6
+        {{0, 255, 255}, {0, 0, 255}, 0, 1, {0, 0, 42}},    // and back
+        {{0, 0, 200}, {0, 0, 100}, 2, 1, {0, 0, 50}},      // lightness falls by 100/510
+        {{10, 20, 30}, {14, 10, 30}, 3, 3, {12, 30, 0}},   // channels times the factor
+        {{0, 0, 0}, {200, 10, 90}, 3, 2, {255, 20, 180}},  // 256 and more is 255
+        {{0, 0, 0}, {200, 10, 90}, 7, 2, {7, 7, 7}},       // another mode leaves D alone
+    };
+    for (const Case& c : cases)
+    {
+        const CDIBPtr pa = MakeUniform(3, 2, 24, {c.a[0], c.a[1], c.a[2]});
+        const CDIBPtr pb = MakeUniform(3, 2, 24, {c.b[0], c.b[1], c.b[2]});
+        CDIBPtr d = MakeUniform(3, 2, 24, {7, 7, 7});
+        ASSERT_EQ(Map(d, pa, pb, c.factor, c.mode), 1);
+        const BYTE* p = d->GetScanLine(1) + 3;
+        EXPECT_EQ(std::vector<BYTE>(p, p + 3), std::vector<BYTE>(c.expected, c.expected + 3)) << "mode " << c.mode;
+    }
+    CDIBPtr d = MakeUniform(12, 9, 24, {0, 0, 0});
+    const CDIBPtr palette = MakePicture(12, 9, 8);
+    EXPECT_EQ(Map(d, palette, palette, 1, 3), 0);
+    EXPECT_EQ(IP_DifferenceMap24(d->GetInfoHeader(), d->GetBits(), a->GetInfoHeader(), a->GetBits(),
+                                 a->GetInfoHeader(), a->GetBits(), 1, 3, [](void*, int, int) { return 0; }, nullptr),
+              0);
+}
+
+} // namespace difference_map_test

@@ -140,6 +140,45 @@ TEST(TheDrawingRoutines, refuseARectangleLargerOneWayAndSmallerTheOther)
     EXPECT_TRUE(canvas.Untouched());
 }
 
+TEST(DrawingBits, choosesThePlainEnlargingOrReducingWayAndNothingForAMixedBox)
+{
+    CDIBPtr picture = MakePicture(12, 10, 24);
+    const BITMAPINFOHEADER* h = picture->GetInfoHeader();
+    auto same = [](const Canvas& a, const Canvas& b, int w, int hgt) {
+        for (int y = 0; y < hgt; ++y)
+            for (int x = 0; x < w; ++x)
+                if (Pixel(a, x, y) != Pixel(b, x, y))
+                    return false;
+        return true;
+    };
+    // 1:1: the picture's own pixels.
+    Canvas plain(12, 10);
+    ASSERT_NE(IP_DrawBits(plain.dc, 0, 0, 12, 10, h, picture->GetBits(), 0, 0, 12, 10, TRUE), 0);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 12; ++x)
+            ASSERT_EQ(Pixel(plain, x, y), Pixel(picture, x, y)) << x << "," << y;
+    // Larger both ways: the enlarging renderer; smaller both ways: the reducing one.
+    Canvas enlarged(30, 25), byEnlarger(30, 25);
+    ASSERT_NE(IP_DrawBits(enlarged.dc, 0, 0, 30, 25, h, picture->GetBits(), 0, 0, 12, 10, TRUE), 0);
+    ASSERT_NE(IP_DrawEnlarged(byEnlarger.dc, 0, 0, 30, 25, h, picture->GetBits(), nullptr, 0, 0, 12, 10, TRUE, nullptr),
+              0);
+    EXPECT_TRUE(same(enlarged, byEnlarger, 30, 25));
+    EXPECT_FALSE(enlarged.Untouched());
+    Canvas reduced(6, 5), byReducer(6, 5);
+    ASSERT_NE(IP_DrawBits(reduced.dc, 0, 0, 6, 5, h, picture->GetBits(), 0, 0, 12, 10, TRUE), 0);
+    ASSERT_NE(IP_DrawReduced(byReducer.dc, 0, 0, 6, 5, h, picture->GetBits(), nullptr, 0, 0, 12, 10, TRUE, 0, 0,
+                             kWarningsOffLow, kWarningsOffHigh, nullptr, nullptr),
+              0);
+    EXPECT_TRUE(same(reduced, byReducer, 6, 5));
+    // Larger one way and smaller the other: nothing.
+    for (const SIZE box : {SIZE{24, 5}, SIZE{6, 20}})
+    {
+        Canvas mixed(30, 30);
+        EXPECT_EQ(IP_DrawBits(mixed.dc, 0, 0, box.cx, box.cy, h, picture->GetBits(), 0, 0, 12, 10, TRUE), 0);
+        EXPECT_TRUE(mixed.Untouched());
+    }
+}
+
 TEST(TheDrawingRoutines, enlargeThroughTheSourcePixelsAtTheStartOfTheirRuns)
 {
     // At twice the size the even destination pixels fall on the nodes of
@@ -179,7 +218,7 @@ TEST(TheDrawingRoutines, keepAUniformPictureUniformAtEveryZoom)
     for (const Case& c : cases)
     {
         Canvas canvas(c.width, c.height);
-        ASSERT_NE(IP_DrawToDC(canvas.dc, 0, 0, c.width, c.height, h, picture->GetBits(), 0, 0, 9, 7, TRUE), 0)
+        ASSERT_NE(IP_DrawBits(canvas.dc, 0, 0, c.width, c.height, h, picture->GetBits(), 0, 0, 9, 7, TRUE), 0)
             << c.width;
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x)

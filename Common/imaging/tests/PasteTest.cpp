@@ -54,7 +54,7 @@ TEST(APaste, atMinusTenChangesOnlyTheFirstTenColumns)
     EXPECT_EQ(IP_PasteDIB(CDIBPtr(), CDIBPtr(), src, CDIBPtr(), p), 0);
 }
 
-TEST(ACopyInto, clipsAndRefusesPositionsOutsideTheDestination)
+TEST(ACopyInto, clipsToTheDestinationAndRefusesPositionsBeyondIt)
 {
     CDIBPtr dst = MakeUniform(10, 10, 24, {0, 0, 0});
     CDIBPtr src = MakeUniform(6, 6, 24, {7, 7, 7});
@@ -64,7 +64,13 @@ TEST(ACopyInto, clipsAndRefusesPositionsOutsideTheDestination)
     EXPECT_EQ(c[0], 7);
     dst->GetPixelColor(6, 9, c);
     EXPECT_EQ(c[0], 0);
-    EXPECT_EQ(IP_CopyDIBInto(dst, src, -1, 0), 0);
+    // Partly left of the destination: the columns inside are copied.
+    CDIBPtr left = MakeUniform(10, 10, 24, {0, 0, 0});
+    EXPECT_EQ(IP_CopyDIBInto(left, src, -1, 0), 1);
+    left->GetPixelColor(4, 5, c);
+    EXPECT_EQ(c[0], 7);
+    left->GetPixelColor(5, 5, c);
+    EXPECT_EQ(c[0], 0);
     EXPECT_EQ(IP_CopyDIBInto(dst, src, 10, 0), 0);
     EXPECT_EQ(IP_CopyDIBInto(dst, MakePicture(2, 2, 8), 0, 0), 0);
     CDIBFactoryLock factory;
@@ -113,3 +119,142 @@ TEST(ABackdrop, takesTheDepthFromThePictureAndTheFill)
 }
 
 } // namespace paste_test
+
+namespace copy_bits_at_test {
+
+using namespace testimages;
+
+// The rows of a picture from the top, without padding.
+std::vector<BYTE> Unpadded(const CDIBPtr& p)
+{
+    const size_t used = (size_t(p->GetWidth()) * p->GetBitCount() + 7) / 8;
+    std::vector<BYTE> out;
+    for (int y = 0; y < p->GetHeight(); ++y)
+    {
+        const BYTE* row = p->GetScanLine(p->GetHeight() - 1 - y);
+        out.insert(out.end(), row, row + used);
+    }
+    return out;
+}
+
+bool WriteRaw(const std::string& path, const std::vector<BYTE>& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+std::vector<BYTE> ReadRaw(const std::string& path)
+{
+    std::vector<BYTE> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return bytes;
+    int c;
+    while ((c = std::fgetc(f)) != EOF)
+        bytes.push_back(BYTE(c));
+    std::fclose(f);
+    return bytes;
+}
+
+TEST(CopyingBitsAtAPoint, equalsVipsInsertForEveryDepthAndSide)
+{
+    TempFolder folder;
+    const int W = 20, H = 15, w = 7, h = 6;
+    struct Depth
+    {
+        int bits, bands;
+        const char* format;
+    } depths[] = {{8, 1, "uchar"}, {24, 3, "uchar"}, {64, 4, "ushort"}};
+    const POINT places[] = {{5, 4}, {-3, 4}, {W - 3, 2}, {2, -3}, {1, H - 2}, {-2, -2}, {W - 4, H - 3}, {-4, H - 5}};
+    for (const Depth& d : depths)
+    {
+        const CDIBPtr source = MakePicture(w, h, d.bits);
+        const std::string main = folder.File("main.raw"), sub = folder.File("sub.raw"), out = folder.File("out.raw");
+        // The peer's two pictures, loaded once a depth.
+        auto load = [&](const std::string& file, int width, int height) {
+            return "vips rawload " + file + " " + file + ".v " + std::to_string(width) + " " + std::to_string(height) +
+                   " " + std::to_string(d.bands) + " --format " + d.format;
+        };
+        ASSERT_TRUE(WriteRaw(main, Unpadded(MakeUniform(W, H, d.bits, std::vector<BYTE>(d.bits / 8, 0x5A)))));
+        ASSERT_TRUE(WriteRaw(sub, Unpadded(source)));
+        ASSERT_EQ(RunPeer(load(main, W, H) + " && " + load(sub, w, h)), 0);
+        for (const POINT& at : places)
+        {
+            CDIBPtr destination = MakeUniform(W, H, d.bits, std::vector<BYTE>(d.bits / 8, 0x5A));
+            ASSERT_EQ(RunPeer("vips insert -- " + main + ".v " + sub + ".v " + out + " " + std::to_string(at.x) + " " +
+                              std::to_string(at.y)),
+                      0);
+            ASSERT_EQ(IP_CopyBitsAt(destination->GetInfoHeader(), destination->GetBits(), source->GetInfoHeader(),
+                                    source->GetBits(), &at),
+                      1);
+            EXPECT_EQ(Unpadded(destination), ReadRaw(out)) << d.bits << " bits at " << at.x << "," << at.y;
+        }
+    }
+}
+
+// Pixel x of a packed 1- or 4-bit row.
+int Packed(const BYTE* row, int bits, int x)
+{
+    return bits == 1 ? (row[x >> 3] >> (7 - (x & 7))) & 1 : (x & 1 ? row[x >> 1] & 15 : row[x >> 1] >> 4);
+}
+
+TEST(CopyingBitsAtAPoint, keepsTheNeighbouringBitsOfPackedPixels)
+{
+    struct Case
+    {
+        int bits, x, y;
+    } cases[] = {{1, 3, 0}, {1, 5, 1}, {1, 0, 0}, {1, -2, 1}, {1, 22, 0}, {4, 1, 0}, {4, -1, 1}, {4, 6, 1}, {4, 11, 0}};
+    CDIBFactoryLock factory;
+    for (const Case& c : cases)
+    {
+        CDIBPtr destination = factory->GetDIB(16, 4, c.bits, 0, nullptr, nullptr, FALSE);
+        std::memset(destination->GetBits(), 0xA5, destination->GetImageSize());
+        const CDIBPtr before = factory->DuplicateDIB(destination);
+        const CDIBPtr source = MakePicture(9, 2, c.bits);
+        const POINT at{c.x, c.y};
+        ASSERT_EQ(IP_CopyBitsAt(destination->GetInfoHeader(), destination->GetBits(), source->GetInfoHeader(),
+                                source->GetBits(), &at),
+                  c.x < 16 ? 1 : 0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const int sx = x - c.x, sy = y - c.y;
+                const bool covered = sx >= 0 && sx < 9 && sy >= 0 && sy < 2 && c.x < 16;
+                const int expected = covered ? Packed(source->GetScanLine(1 - sy), c.bits, sx)
+                                             : Packed(before->GetScanLine(3 - y), c.bits, x);
+                EXPECT_EQ(Packed(destination->GetScanLine(3 - y), c.bits, x), expected)
+                    << c.bits << " bits at " << c.x << "," << c.y << ": pixel " << x << "," << y;
+            }
+    }
+}
+
+TEST(CopyingBitsAtAPoint, copiesNothingFromJustBesideTheDestination)
+{
+    CDIBPtr destination = MakeUniform(10, 10, 24, {1, 1, 1});
+    CDIBPtr source = MakeUniform(4, 3, 24, {9, 9, 9});
+    CDIBFactoryLock factory;
+    const CDIBPtr before = factory->DuplicateDIB(destination);
+    struct Case
+    {
+        POINT at;
+        int result;
+    } cases[] = {{{-4, 2}, 1}, {{2, -3}, 1}, {{-5, 2}, 0}, {{10, 0}, 0}, {{0, 10}, 0}, {{2, -4}, 0}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(IP_CopyBitsAt(destination->GetInfoHeader(), destination->GetBits(), source->GetInfoHeader(),
+                                source->GetBits(), &c.at),
+                  c.result)
+            << c.at.x << "," << c.at.y;
+        EXPECT_TRUE(SamePixels(destination, before));
+    }
+    CDIBPtr other = MakePicture(4, 3, 8);
+    const POINT at{1, 1};
+    EXPECT_EQ(IP_CopyBitsAt(destination->GetInfoHeader(), destination->GetBits(), other->GetInfoHeader(),
+                            other->GetBits(), &at),
+              0);
+}
+
+} // namespace copy_bits_at_test
