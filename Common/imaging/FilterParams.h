@@ -340,20 +340,27 @@ public:
     LUMIO_FILTER_PARAMS_CLONE(CRippleParams)
 };
 
+// The inpainting's settings come from its panel; they start at 0 here.
 class CInpaintParams : public CFilterParams
 {
 public:
-    BYTE value1[40] = {}; // no default
-    CDIBPtr picture;
+    int peelPasses = 0;         // most rim layers peeled
+    int seedInterval = 0;       // a texture seed at every n-th rim pixel; above 98 no texture phase
+    int seedPassInterval = 0;   // seeds in passes whose number modulo this is 1; texture refreshes per this many seeds
+    int traceLength = 0;        // steps traced along an edge; the edge picture is rebuilt every this many passes
+    int blurRadius = 0;         // of the smoothing phase; 0 skips it
+    int targetOffset = 0;       // how far a texture target is pushed past its rim pixel
+    int texturePatchSize = 0;   // side of the texture squares
+    int edgeThreshold = 0;      // threshold level of the edge picture
+    int structurePatchSize = 0; // side of the structure squares
+    int structurePasses = 0;    // passes of the structure phase
+    CDIBPtr selectionMask;      // 8-bit, the picture's size; non-zero = to be filled
+    int showMarks = 0;          // non-zero paints diagnostic marks into the result
     LUMIO_FILTER_PARAMS_CLONE(CInpaintParams)
 };
 
-class CSkeletonizeParams : public CFilterParams
-{
-public:
-    BYTE value1[8] = {}; // no default
-    LUMIO_FILTER_PARAMS_CLONE(CSkeletonizeParams)
-};
+// The skeleton reads only the base's progress callback.
+LUMIO_BASE_ONLY_PARAMS(CSkeletonizeParams);
 
 // The median's window (CMedian).
 enum MedianMode
