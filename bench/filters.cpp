@@ -15,6 +15,8 @@
 //   diffuse glow                          CDiffuseGlow               vs vips_gaussblur + vips_composite2(screen)
 //   vibrance                              CVibrance                  vs vips_colourspace to LCh and back
 //   automatic colour                      IP_Histogram + CAutoColor  vs vips_hist_find + vips_maplut
+//   lighting (maps at m/2 and m/10, kind 2, CLocalContrastEnhancement vs vips_hist_local (64 × 64 window)
+//     then the tone pass; the maps' share printed)
 // the same at 16 bits a sample where both take them (64-bit pictures beside ushort images):
 //   Gaussian blur, unsharp mask, median, saturation
 // and beside MagickCore (Q16, its own threads) on the same pixels:
@@ -34,6 +36,8 @@
 #include "Common/imaging/Emboss.h"
 #include "Common/imaging/GaussianBlur.h"
 #include "Common/imaging/Levels.h"
+#include "Common/imaging/LightCurve.h"
+#include "Common/imaging/LocalContrastEnhancement.h"
 #include "Common/imaging/Median.h"
 #include "Common/imaging/UnsharpMask.h"
 #include "Common/imaging/Vibrance.h"
@@ -238,6 +242,36 @@ CDIBPtr OurPaste()
     IP_PasteParams paste;
     paste.opacity = 50;
     return IP_PasteDIBCopy(g_dib, CDIBPtr(), g_mirrored, CDIBPtr(), paste, nullptr, nullptr);
+}
+
+// The lighting filter as the develop pipeline runs it on a new picture:
+// the maps at radius m / 2 and m / 10 (kind 2, darkest and brightest
+// channels), then the tone pass with the curves of SetSimple(1, 0.5, −0.5);
+// with mapsOnly the maps alone (their share of the whole).
+CDIBPtr OurLighting(bool mapsOnly)
+{
+    static const struct Curves
+    {
+        double bright[256], dark[256];
+        Curves()
+        {
+            CLCELightCurve curve;
+            curve.SetSimple(1, 0.5, -0.5);
+            curve.GetBrighteningCurve(bright);
+            curve.GetDarkeningCurve(dark);
+        }
+    } curves;
+    CLocalContrastEnhancement filter;
+    const int m = std::min(g_width, g_height);
+    if (mapsOnly)
+        return filter.Prepare(g_dib, m / 2, m / 10, 1, 2, 0, nullptr, nullptr, 0.0f, 1.0f) ? filter.GetMinimumMap()
+                                                                                           : CDIBPtr();
+    CLCEParams params;
+    params.brighteningCurve = curves.bright;
+    params.darkeningCurve = curves.dark;
+    params.maxMapRadius = m / 2;
+    params.minMapRadius = m / 10;
+    return filter.Run(g_dib, params);
 }
 
 // ---- libvips ----
@@ -562,6 +596,9 @@ std::vector<Operation> Operations()
              },
              VipsVibrance},
             {"AutoColour", OurAutoColour, VipsAutoColour},
+            // The local-contrast operation of libvips: each pixel through the equalised histogram of its 64 × 64 window.
+            {"Lighting", [] { return OurLighting(false); },
+             [] { return Uchar([](VipsImage** o) { return vips_hist_local(g_rgb, o, 64, 64, nullptr); }, "hist_local"); }},
             // 16 bits a sample
             {"Gaussian4_16", [] { return OurBlur(4, true); }, [] { return VipsBlur(BlurSigma(4, false), true); }},
             {"Gaussian30_16", [] { return OurBlur(30, true); }, [] { return VipsBlur(BlurSigma(30, true), true); }},
@@ -658,6 +695,7 @@ void RegisterAll()
                 ->MeasureProcessCPUTime()
                 ->UseRealTime();
         }
+        RegisterOurs("LightingMaps" + suffix, [] { return OurLighting(true); }, threads);
         for (const MagickOperation& op : MagickOperations())
         {
             auto ours = op.ours;
@@ -728,6 +766,10 @@ int main(int argc, char** argv)
             ratio(op.name, "Vips", suffix);
         for (const MagickOperation& op : MagickOperations())
             ratio(op.name, "Magick", suffix);
+        const double maps = reporter.Time("Lumio_LightingMaps" + std::string(suffix)),
+                     whole = reporter.Time("Lumio_Lighting" + std::string(suffix));
+        if (maps > 0 && whole > 0)
+            std::printf("lighting%-10s: the maps take %.3f of the whole filter\n", suffix, maps / whole);
     }
 
     g_dib.Release();

@@ -281,43 +281,76 @@ int RangeWeightedBoxMean(const BITMAPINFOHEADER& header, const BYTE* in, BYTE* o
     if (!report(0))
         return 0;
     std::vector<BYTE> box(size_t(stride) * h);
-    std::vector<int> columns(size_t(w), 0);
-    int lo = 0, hi = -1;
-    for (int y = 0; y < h; ++y)
-    {
-        const int wantLo = std::max(0, y - d), wantHi = std::min(h - 1, y + d);
-        for (; hi < wantHi; ++hi)
-            for (int x = 0; x < w; ++x)
-                columns[size_t(x)] += out[size_t(hi + 1) * stride + x];
-        for (; lo < wantLo; ++lo)
-            for (int x = 0; x < w; ++x)
-                columns[size_t(x)] -= out[size_t(lo) * stride + x];
-        const int rows = hi - lo + 1;
-        BYTE* target = box.data() + size_t(y) * stride;
-        for (int x = 0; x < w; ++x)
-            target[x] = rows == size ? divisions[size_t(columns[size_t(x)])] : BYTE(columns[size_t(x)] / rows);
-    }
+    // Down the columns, in blocks of columns a worker each: running sums of
+    // the rows' means over the window of rows.
+    constexpr int kColumnsPerBlock = 256;
+    kernels::ParallelFor(0, (w + kColumnsPerBlock - 1) / kColumnsPerBlock, threads, [&](int block, int) {
+        const int x0 = block * kColumnsPerBlock, x1 = std::min(w, x0 + kColumnsPerBlock);
+        int columns[kColumnsPerBlock] = {};
+        int lo = 0, hi = -1;
+        for (int y = 0; y < h; ++y)
+        {
+            const int wantLo = std::max(0, y - d), wantHi = std::min(h - 1, y + d);
+            for (; hi < wantHi; ++hi)
+            {
+                const BYTE* row = out + size_t(hi + 1) * stride;
+                for (int x = x0; x < x1; ++x)
+                    columns[x - x0] += row[x];
+            }
+            for (; lo < wantLo; ++lo)
+            {
+                const BYTE* row = out + size_t(lo) * stride;
+                for (int x = x0; x < x1; ++x)
+                    columns[x - x0] -= row[x];
+            }
+            const int rows = hi - lo + 1;
+            BYTE* target = box.data() + size_t(y) * stride;
+            if (rows == size)
+                for (int x = x0; x < x1; ++x)
+                    target[x] = divisions[size_t(columns[x - x0])];
+            else
+                for (int x = x0; x < x1; ++x)
+                    target[x] = BYTE(columns[x - x0] / rows);
+        }
+    });
     if (!report(0))
         return 0;
 
     // The weighted means, row by row.
     RowReporter reporter(progress, state, h);
+    // The sampled offsets along either axis; away from the edges the
+    // columns need no clamping.
+    std::vector<int> offsets;
+    for (int delta = -reach; delta <= reach; delta += step)
+        offsets.push_back(delta);
+    const int n = int(offsets.size());
     kernels::ParallelForDynamic(0, h, threads, kRowsPerRun, [&](int y, int slot) {
         if (reporter.Stopped())
             return;
-        std::vector<BYTE> samples;
+        std::vector<const BYTE*> rows(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            rows[size_t(i)] = box.data() + size_t(std::clamp(y + offsets[size_t(i)], 0, h - 1)) * stride;
         const BYTE* source = in + size_t(y) * stride;
         BYTE* target = out + size_t(y) * stride;
         for (int x = 0; x < w; ++x)
         {
-            samples.clear();
-            for (int dy = -reach; dy <= reach; dy += step)
+            // (c × v + Σ b × w(b − v) + W / 2) / W, as RangeWeightedMean.
+            const int v = source[x];
+            long long sum = static_cast<long long>(weights.centre) * v, total = weights.centre;
+            const bool inside = x - reach >= 0 && x + reach < w;
+            for (int i = 0; i < n; ++i)
             {
-                const BYTE* row = box.data() + size_t(std::clamp(y + dy, 0, h - 1)) * stride;
-                for (int dx = -reach; dx <= reach; dx += step)
-                    samples.push_back(row[std::clamp(x + dx, 0, w - 1)]);
+                const BYTE* row = rows[size_t(i)];
+                for (int k = 0; k < n; ++k)
+                {
+                    const int column = inside ? x + offsets[size_t(k)] : std::clamp(x + offsets[size_t(k)], 0, w - 1);
+                    const int b = row[column];
+                    const int weight = weights.At(b - v);
+                    sum += static_cast<long long>(b) * weight;
+                    total += weight;
+                }
             }
-            target[x] = static_cast<BYTE>(RangeWeightedMean(source[x], samples.data(), int(samples.size()), weights));
+            target[x] = static_cast<BYTE>(total > 0 ? (sum + total / 2) / total : v);
         }
         reporter.RowDone(slot);
     });

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -468,5 +470,136 @@ TEST_F(FlowerHistograms, proposeNothingForNoLevelsAndSimpleValuesForAPickedLevel
         EXPECT_LE(Brightening(c).v[i], c.MaxBrighteningFactor());
     }
     EXPECT_GT(Brightening(c).v[40], 1.0);
+}
+
+// ---- renders ------------------------------------------------------------------------------------
+
+// The mean luminance of the pixels whose map level lies in [low, high].
+double MeanWhere(const CDIBPtr& picture, const CDIBPtr& map, int low, int high, int* count = nullptr)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < picture->GetHeight(); ++y)
+    {
+        const BYTE* row = picture->GetScanLine(y);
+        const BYTE* levels = map->GetScanLine(y);
+        for (int x = 0; x < picture->GetWidth(); ++x)
+            if (levels[x] >= low && levels[x] <= high)
+            {
+                sum += (306 * row[3 * x + 2] + 601 * row[3 * x + 1] + 117 * row[3 * x] + 512) / 1024;
+                ++n;
+            }
+    }
+    if (count)
+        *count = n;
+    return n ? sum / n : 0;
+}
+
+bool SavePng(const CDIBPtr& picture, const std::string& path)
+{
+    const std::string ppm = path + ".ppm";
+    if (!WritePpm(ppm, picture->GetWidth(), picture->GetHeight(), TopDownRGB(picture)))
+        return false;
+    const bool done = RunPeer("/usr/bin/convert " + ppm + " " + path) == 0;
+    std::remove(ppm.c_str());
+    return done;
+}
+
+std::string ArtifactFolder()
+{
+    const char* dir = std::getenv("LUMIO_TEST_ARTIFACTS");
+    const std::string folder = dir ? dir : LUMIO_BINARY_DIR "/test-artifacts";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// The whole flower lit with SetSimple(1, 0.5, −0.5) and with the automatic
+// Advanced curves, perceptual on and off: the shadows' neighbourhoods come
+// out brighter, and the renders are saved for a look.
+TEST(TheLightingFilter, rendersTheFlowerLitSimplyAndByTheAutomaticAdvancedCurves)
+{
+    TuningFolder tuning;
+    TempFolder folder;
+    const std::string ppm = folder.File("flower.ppm");
+    ASSERT_EQ(RunPeer("/usr/bin/convert /usr/share/libjxl-testdata/jxl/flower/flower.png -depth 8 " + ppm), 0);
+    Ppm flower;
+    ASSERT_TRUE(ReadAnyPpm(ppm, flower));
+    const CDIBPtr picture = FromPpm(flower);
+    const int m = std::min(flower.width, flower.height);
+    CLocalContrastEnhancement filter;
+    filter.SetMode(true);
+    ASSERT_TRUE(filter.Prepare(picture, m / 2, m / 10, 1, 2, 0, nullptr, nullptr, 0.0f, 1.0f));
+    CLCELightCurve simple, advanced;
+    simple.SetSimple(1, 0.5, -0.5);
+    advanced.SetHistograms(filter.GetBrighteningHistogram(), filter.GetDarkeningHistogram());
+    ASSERT_TRUE(advanced.SetAdvancedBrightening(advanced.GetAutomaticBrighteningCompression(), 0.001, 1));
+    ASSERT_TRUE(advanced.SetAdvancedDarkening(advanced.GetAutomaticDarkeningCompression(), 0.01, 1));
+    const CDIBPtr maxima = filter.GetMaximumMap(), minima = filter.GetMinimumMap();
+    // The darkest tenth of the neighbourhoods (by the maximum map), the brightest tenth (by the minimum map).
+    const auto percentile = [](const CDIBPtr& map, double fraction) {
+        std::vector<long long> counts(256, 0);
+        for (int y = 0; y < map->GetHeight(); ++y)
+            for (int x = 0; x < map->GetWidth(); ++x)
+                ++counts[map->GetScanLine(y)[x]];
+        long long wanted = (long long)(fraction * map->GetWidth() * map->GetHeight()), seen = 0;
+        for (int level = 0; level < 256; ++level)
+            if ((seen += counts[size_t(level)]) >= wanted)
+                return level;
+        return 255;
+    };
+    const int darkLevel = percentile(maxima, 0.1), brightLevel = percentile(minima, 0.9);
+    int darkPixels = 0;
+    const double darkBefore = MeanWhere(picture, maxima, 0, darkLevel, &darkPixels);
+    ASSERT_GT(darkPixels, 1000);
+    std::printf("darkest tenth: maximum-map levels up to %d; brightest tenth: minimum-map levels from %d\n",
+                darkLevel, brightLevel);
+    for (const auto& [name, curve] : {std::pair<const char*, CLCELightCurve*>{"simple", &simple},
+                                      std::pair<const char*, CLCELightCurve*>{"advanced", &advanced}})
+        for (int perceptual : {0, 1})
+        {
+            SCOPED_TRACE(std::string(name) + (perceptual ? ", perceptual" : ", linear"));
+            Curve bright = Brightening(*curve), dark = Darkening(*curve);
+            CLCEParams params;
+            params.brighteningCurve = bright.v;
+            params.darkeningCurve = dark.v;
+            params.maxMapRadius = m / 2;
+            params.minMapRadius = m / 10;
+            params.perceptual = perceptual;
+            const CDIBPtr lit = filter.Run(picture, params);
+            ASSERT_FALSE(lit.IsNull());
+            EXPECT_EQ(filter.MapBuildCount(), 1) << "the prepared maps serve every run";
+            const double darkAfter = MeanWhere(lit, maxima, 0, darkLevel);
+            // Pixels turned black (every channel 0) or white (a channel 255) by the filter.
+            int black = 0, white = 0;
+            for (int y = 0; y < lit->GetHeight(); ++y)
+                for (int x = 0; x < lit->GetWidth(); ++x)
+                {
+                    const BYTE* o = lit->GetScanLine(y) + 3 * x;
+                    const BYTE* i = picture->GetScanLine(y) + 3 * x;
+                    black += std::max({o[0], o[1], o[2]}) == 0 && std::max({i[0], i[1], i[2]}) > 0;
+                    white += std::max({o[0], o[1], o[2]}) == 255 && std::max({i[0], i[1], i[2]}) < 255;
+                }
+            const double pixels = double(flower.width) * flower.height;
+            std::printf("%s, perceptual %d: newly black %.4f, newly white %.4f\n", name, perceptual, black / pixels,
+                        white / pixels);
+            if (curve == &simple)
+                EXPECT_GT(darkAfter, darkBefore) << "dark neighbourhoods come out brighter";
+            else if (!perceptual)
+            {
+                // Curves scaled to clip 0.1 % white and 1 % black, as predicted from the histograms.
+                EXPECT_LT(black / pixels, 0.015);
+                EXPECT_LT(white / pixels, 0.005);
+            }
+            int changed = 0;
+            for (int y = 0; y < lit->GetHeight(); ++y)
+                changed += std::memcmp(lit->GetScanLine(y), picture->GetScanLine(y), size_t(3) * flower.width) != 0;
+            EXPECT_GT(changed, flower.height / 2) << "rows changed";
+            std::printf("%s, perceptual %d: dark neighbourhoods %.1f -> %.1f, bright ones %.1f -> %.1f\n", name,
+                        perceptual, darkBefore, darkAfter, MeanWhere(picture, minima, brightLevel, 255),
+                        MeanWhere(lit, minima, brightLevel, 255));
+            EXPECT_TRUE(SavePng(lit, ArtifactFolder() + "/lighting-flower-" + name +
+                                         (perceptual ? "-perceptual" : "-linear") + ".png"));
+        }
+    EXPECT_TRUE(SavePng(picture, ArtifactFolder() + "/lighting-flower-source.png"));
 }
 } // namespace light_curve_test
