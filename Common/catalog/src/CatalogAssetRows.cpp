@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 namespace
 {
@@ -455,24 +456,35 @@ BOOL CCatalogDataManager::GetScanInfo(CEntryAssetRec& row, const DWORD mask[2], 
 namespace
 {
 // The query's rows as the item model's, each with its folder's full path
-// (the catalog's folder path is relative to its volume: the asset's entry
-// gives the full one).
+// (the catalog's folder path is relative to its volume: an asset's entry
+// gives the full one). The files of one folder share its path, so it is
+// asked of the first of them whose entry could be made, and every other
+// file of the folder takes it from there: an entry made and dropped again
+// for each row cost a catalog read of the row, its folder and its root
+// and a factory look-up each (a category of thousands of files waited for
+// them), and the caller makes the entries it keeps from the rows anyway.
 void TakeRows(CCatalogDataManager& manager, CollectionClass<CDBAssetRec>& records, const DWORD mask[2],
               CatalogAssetRows& out)
 {
     const DWORD withPath[2] = {mask[0] | ASSET_FOLDER_PATH, mask[1]};
+    std::unordered_map<INT64, CWideString> folderPaths; // folder id -> its full path
     for (CDBAssetRec* record : records.Items())
     {
         if (!record || record->ASSET_ID == 0)
             continue;
+        auto known = folderPaths.find(record->FOLDER_ID);
+        if (known == folderPaths.end())
+        {
+            const DirEntryRefCountPtr entry = manager.GetDirEntryForAssetID(record->ASSET_ID);
+            if (entry.IsNull())
+                continue; // an asset whose volume or folder is unknown
+            known = folderPaths.emplace(record->FOLDER_ID, entry->GetFolderPath()).first;
+        }
         auto row = std::make_unique<CEntryAssetRec>();
         FromCatalog(*record, withPath, *row);
         row->name = Text(record->NAME);
         row->folderId = record->FOLDER_ID;
-        const DirEntryRefCountPtr entry = manager.GetDirEntryForAssetID(record->ASSET_ID);
-        if (entry.IsNull())
-            continue; // an asset whose volume or folder is unknown
-        row->folderPath = entry->GetFolderPath();
+        row->folderPath = known->second;
         out.push_back(std::move(row));
     }
 }
@@ -575,14 +587,16 @@ BOOL CCatalogDataManager::GetCategoryAssetRows(INT64 categoryId, const DWORD mas
         return FALSE;
     const size_t before = out.size();
     TakeRows(*this, records, wanted, out);
-    // Each row's position in the category, by its asset id.
+    // Each row's position in the category, by its asset id (an id the
+    // joins list twice: its last join's).
+    std::unordered_map<INT64, int> positionOf;
+    positionOf.reserve(assetIds.size());
+    for (size_t j = 0; j < assetIds.size(); ++j)
+        positionOf[assetIds[j]] = order[j];
     for (size_t i = before; i < out.size(); ++i)
     {
-        int position = -1;
-        for (size_t j = 0; j < assetIds.size(); ++j)
-            if (assetIds[j] == out[i]->assetId)
-                position = order[j];
-        positions.push_back(position);
+        const auto found = positionOf.find(out[i]->assetId);
+        positions.push_back(found == positionOf.end() ? -1 : found->second);
     }
     return TRUE;
 }
