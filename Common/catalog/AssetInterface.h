@@ -17,6 +17,7 @@ struct CDBAssetRec;
 struct CDBAssetBasicRec;
 struct CDBUpdateFileAndImageTypeRec;
 class CDBFieldValueRecMap;
+class CDBFolderPath;
 template <class T>
 class VectorClassBase;
 
@@ -145,4 +146,10 @@ public:
     int DeleteAssetNoFolderCheck(INT64 assetID, int reserved, int notifyValue);
     // Every asset of the folder (folder entries included), up to the first failure.
     int DeleteAssetsByFolderID(INT64 folderID);
+
+private:
+    // One asset's read; the folder paths of the rows of one call come
+    // through `paths`, so the assets of one folder read its path once.
+    int ReadAssetInfo(INT64 assetID, const DWORD mask[2], const CDBIDVector& fieldIDs, CDBAssetRec* record,
+                      CDBFolderPath& paths);
 };

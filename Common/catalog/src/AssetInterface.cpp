@@ -153,6 +153,13 @@ int CDBAssetInterface::SetAssetFolder(INT64 assetID, INT64 folderID)
 int CDBAssetInterface::GetAssetInfo(INT64 assetID, const DWORD mask[2], const CDBIDVector& fieldIDs,
                                     CDBAssetRec* record)
 {
+    CDBFolderPath paths(core);
+    return ReadAssetInfo(assetID, mask, fieldIDs, record, paths);
+}
+
+int CDBAssetInterface::ReadAssetInfo(INT64 assetID, const DWORD mask[2], const CDBIDVector& fieldIDs,
+                                     CDBAssetRec* record, CDBFolderPath& paths)
+{
     CATALOG_TABLES_OR_RETURN(m);
     if (!record || !mask)
         return DB_BAD_ARGUMENT;
@@ -167,7 +174,7 @@ int CDBAssetInterface::GetAssetInfo(INT64 assetID, const DWORD mask[2], const CD
     const int status = m->GetAssetTable()->GetRecordByID(assetID, mask, fieldIDs, *record, /*seek=*/1);
     // The path is a convenience here: failing to fill it fails no read.
     if (status == DB_OK && (mask[0] & ASSET_FOLDER_PATH))
-        CDBFolderPath(core).FillAssetFolder(*record);
+        paths.FillAssetFolder(*record);
     return status;
 }
 
@@ -209,10 +216,11 @@ int CDBAssetInterface::GetAssetInfo(const INT64* assetIDs, int count, const DWOR
 {
     if (!list || !mask || (!assetIDs && count > 0))
         return DB_BAD_ARGUMENT;
+    CDBFolderPath paths(core);
     for (int i = 0; i < count; ++i)
     {
         auto record = std::make_unique<CDBAssetRec>();
-        if (const int status = GetAssetInfo(assetIDs[i], mask, fieldIDs, record.get()); status != DB_OK)
+        if (const int status = ReadAssetInfo(assetIDs[i], mask, fieldIDs, record.get(), paths); status != DB_OK)
             return status;
         if (list->Add(assetIDs[i], record.get()))
             record.release();

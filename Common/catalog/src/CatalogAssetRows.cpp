@@ -457,17 +457,34 @@ namespace
 {
 // The query's rows as the item model's, each with its folder's full path
 // (the catalog's folder path is relative to its volume: an asset's entry
-// gives the full one). The files of one folder share its path, so it is
-// asked of the first of them whose entry could be made, and every other
-// file of the folder takes it from there: an entry made and dropped again
-// for each row cost a catalog read of the row, its folder and its root
-// and a factory look-up each (a category of thousands of files waited for
-// them), and the caller makes the entries it keeps from the rows anyway.
+// gives the full one). An entry made and dropped again for each row cost a
+// catalog read of the row, its folder and its root and a factory look-up
+// each (a category of thousands of files waited for them), and the caller
+// makes the entries it keeps from the rows anyway. So the files of one
+// folder take the path their first file's entry gave. And where that path
+// is the volume's recorded mount point joined with the folder's path below
+// it (the row's, when the query filled it in), as it is for a mounted
+// volume, every other folder of that volume is joined the same way without
+// an entry.
 void TakeRows(CCatalogDataManager& manager, CollectionClass<CDBAssetRec>& records, const DWORD mask[2],
               CatalogAssetRows& out)
 {
     const DWORD withPath[2] = {mask[0] | ASSET_FOLDER_PATH, mask[1]};
+    CCatalogAccess* access = manager.GetCatalogAccess();
+    struct Volume
+    {
+        CString mount;        // the root's recorded path ("" unknown)
+        bool checked = false; // an entry's folder path was compared with the join
+        bool joined = false;  // ... and was the same
+    };
+    std::unordered_map<INT64, Volume> volumes;           // root id -> its mount point
     std::unordered_map<INT64, CWideString> folderPaths; // folder id -> its full path
+    const auto joinedPath = [](const Volume& volume, const CDBAssetRec& record) {
+        std::u16string folder = JoinCatalogPath(volume.mount, record.folderPath, CString());
+        while (folder.size() > 1 && folder.back() == u'/')
+            folder.pop_back();
+        return folder;
+    };
     for (CDBAssetRec* record : records.Items())
     {
         if (!record || record->ASSET_ID == 0)
@@ -475,10 +492,35 @@ void TakeRows(CCatalogDataManager& manager, CollectionClass<CDBAssetRec>& record
         auto known = folderPaths.find(record->FOLDER_ID);
         if (known == folderPaths.end())
         {
-            const DirEntryRefCountPtr entry = manager.GetDirEntryForAssetID(record->ASSET_ID);
-            if (entry.IsNull())
-                continue; // an asset whose volume or folder is unknown
-            known = folderPaths.emplace(record->FOLDER_ID, entry->GetFolderPath()).first;
+            // A root id comes with the row's folder path.
+            Volume* volume = nullptr;
+            if (record->FOLD_RT_ID != 0 && access)
+            {
+                auto [at, added] = volumes.try_emplace(record->FOLD_RT_ID);
+                if (added)
+                {
+                    CDBFolderRootRec root;
+                    root.FOLD_RT_ID = record->FOLD_RT_ID;
+                    if (access->GetFolderRootRec(&root))
+                        at->second.mount = root.SYS_PATH;
+                }
+                volume = at->second.mount.IsEmpty() ? nullptr : &at->second;
+            }
+            if (volume && volume->joined)
+                known = folderPaths.emplace(record->FOLDER_ID, CWideString(joinedPath(*volume, *record).c_str())).first;
+            else
+            {
+                const DirEntryRefCountPtr entry = manager.GetDirEntryForAssetID(record->ASSET_ID);
+                if (entry.IsNull())
+                    continue; // an asset whose volume or folder is unknown
+                known = folderPaths.emplace(record->FOLDER_ID, entry->GetFolderPath()).first;
+                if (volume && !volume->checked)
+                {
+                    const CWideString& given = known->second;
+                    volume->checked = true;
+                    volume->joined = given.GetText() && joinedPath(*volume, *record) == given.GetText();
+                }
+            }
         }
         auto row = std::make_unique<CEntryAssetRec>();
         FromCatalog(*record, withPath, *row);
