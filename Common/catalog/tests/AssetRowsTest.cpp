@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace asset_rows_test {
@@ -226,6 +227,78 @@ TEST_F(AnAssetRowInTheCatalog, listsTheTaggedFilesAndTheFilesOfACategoryWithThei
     ASSERT_EQ(positions.size(), 1u);
     EXPECT_EQ(inCategory[0]->assetId, asset);
     EXPECT_EQ(Narrow(inCategory[0]->folderPath.GetText()), "/Photos");
+}
+
+// Files of several folders, nested below one another, in one category:
+// each row carries its own folder's full path and its place in the
+// category's order.
+TEST_F(AnAssetRowInTheCatalog, givesEachFileOfACategoryItsOwnFoldersPathAndItsPlace)
+{
+    CCatalogAccess* access = manager->GetCatalogAccess();
+    struct File
+    {
+        const char16_t* folder;
+        const char16_t* name;
+        int position;
+        const char* fullFolder;
+    };
+    const File files[] = {
+        {u"Photos/2024/Roll 1", u"a.jpg", 7, "/Photos/2024/Roll 1"},
+        {u"Photos", u"b.jpg", 2, "/Photos"},
+        {u"Photos/2024/Roll 1", u"c.jpg", 5, "/Photos/2024/Roll 1"},
+        {u"Photos/2024", u"d.jpg", 0, "/Photos/2024"},
+        {u"Other", u"e.jpg", 9, "/Other"},
+    };
+    std::map<INT64, const File*> byAsset;
+    {
+        auto core = std::make_unique<CDBConnectionCore>();
+        ASSERT_EQ(core->Connect(Widen(Folder("cat")).GetString(), 0), DB_OK);
+        CDBTableManager* tables = core->GetTableManager();
+        for (const File& f : files)
+        {
+            INT64 folderId = 0;
+            int created = 0;
+            ASSERT_EQ(tables->GetFolderTable()->GetFolderByPath(rootID, f.folder, 1, 0, created, folderId,
+                                                               tables->GetAssetTable()),
+                      DB_OK);
+            CDBAssetRec record;
+            record.FOLDER_ID = folderId;
+            record.FILE_TP_ID = 2;
+            record.NAME = f.name;
+            record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME;
+            ASSERT_EQ(tables->GetAssetTable()->AddRecord(record), DB_OK);
+            byAsset[record.ASSET_ID] = &f;
+        }
+    }
+    CDBCategoryRootRec root;
+    root.NAME = u"Places";
+    INT64 top = 0;
+    ASSERT_TRUE(access->AddCategoryRoot(&root, &top, /*createTop=*/1));
+    INT64 category = 0;
+    ASSERT_TRUE(access->AddCategory(top, root.CAT_ROOTID, u"Harbours", category));
+    std::vector<INT64> ids;
+    for (const auto& [id, file] : byAsset)
+        ids.push_back(id);
+    ASSERT_TRUE(access->AddAssetsToCategory(category, ids.data(), int(ids.size())));
+    for (const auto& [id, file] : byAsset)
+        ASSERT_TRUE(manager->SetCategorySortOrder(category, id, file->position));
+    const DWORD mask[2] = {AssetColumn::Caption, 0};
+    CatalogAssetRows rows;
+    std::vector<int> positions;
+    ASSERT_TRUE(manager->GetCategoryAssetRows(category, mask, {}, rows, positions));
+    ASSERT_EQ(rows.size(), std::size(files));
+    ASSERT_EQ(positions.size(), rows.size());
+    std::set<INT64> seen;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        ASSERT_TRUE(byAsset.count(rows[i]->assetId)) << i;
+        const File& f = *byAsset[rows[i]->assetId];
+        seen.insert(rows[i]->assetId);
+        EXPECT_EQ(Narrow(rows[i]->name.GetText()), Narrow(f.name));
+        EXPECT_EQ(Narrow(rows[i]->folderPath.GetText()), f.fullFolder) << Narrow(f.name);
+        EXPECT_EQ(positions[i], f.position) << Narrow(f.name);
+    }
+    EXPECT_EQ(seen.size(), std::size(files));
 }
 
 TEST_F(AnAssetRowInTheCatalog, listsTheFilesWhoseCatalogRowIsNewerAsEntriesOfTheirFolders)
