@@ -16,6 +16,7 @@
 #pragma once
 
 #include "Platform/mfc/Dialog.h"
+#include "Products/Lumio/browse/ResizingDialog.h"
 #include "Products/Lumio/browse/search/SavedSearchFolder.h"
 
 #include <string>
@@ -34,7 +35,7 @@ struct SavedSearchParts
     SavedSearchFolderOptions folder;
 };
 
-class CSavedSearchWnd : public CDialog
+class CSavedSearchWnd : public CResizingDialog
 {
 public:
     static constexpr UINT kTemplate = 21411;

@@ -171,7 +171,7 @@ private:
 };
 
 // The strip of the three buttons (template 232).
-class CSearchControlButtonsDlg : public CDialog
+class CSearchControlButtonsDlg : public CResizingDialog
 {
 public:
     static constexpr UINT kTemplate = 232;
@@ -179,14 +179,23 @@ public:
     static constexpr int kStop = 3796;
     static constexpr int kReset = 3797;
 
-    CSearchControlButtonsDlg() = default;
+    CSearchControlButtonsDlg() : CResizingDialog(kTemplate) {}
     // Idle: Search usable, Stop not; searching: the other way round.
     void SetSearching(bool searching);
 
 protected:
+    BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnOK() override {}
     void OnCancel() override {}
+
+private:
+    // Narrower than the template, the three buttons share the width, margins
+    // and gaps kept; otherwise they stay where the template puts them.
+    void LayOutButtons(int width);
+    RECT templateButtons[3]{}; // Search, Stop, Reset in the template's client
+    int templateWidth = 0;
 };
 
 class CSearchMainWnd : public CWnd, public Observer

@@ -16,13 +16,21 @@
 
 #include <algorithm>
 
-CSavedSearchWnd::CSavedSearchWnd(const SavedSearchParts& given) : parts(given), folder(given.folder) {}
+CSavedSearchWnd::CSavedSearchWnd(const SavedSearchParts& given)
+    : CResizingDialog(kTemplate), parts(given), folder(given.folder)
+{
+}
 
 CSavedSearchWnd::~CSavedSearchWnd() = default;
 
 BOOL CSavedSearchWnd::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CResizingDialog::OnInitDialog();
+    // The list takes the pane's width; its two buttons keep to the right edge.
+    AddAnchor(kNames, kAnchorStretch, kAnchorFixed);
+    AddAnchor(kMenuButton, kAnchorMove, kAnchorFixed);
+    AddAnchor(kDeleteButton, kAnchorMove, kAnchorFixed);
+    HideGrip();
     Refill();
     return TRUE;
 }

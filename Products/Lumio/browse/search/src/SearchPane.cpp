@@ -458,6 +458,47 @@ void CSearchBasicDlg::ReadFromSavedSearch(const SavedSearch& saved)
 
 // ---- the buttons --------------------------------------------------------------------------
 
+BOOL CSearchControlButtonsDlg::OnInitDialog()
+{
+    CResizingDialog::OnInitDialog();
+    HideGrip();
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    templateWidth = client.right - client.left;
+    const int ids[3] = {kSearch, kStop, kReset};
+    for (int i = 0; i < 3; ++i)
+    {
+        ::GetWindowRect(::GetDlgItem(m_hWnd, ids[i]), &templateButtons[i]);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&templateButtons[i]), 2);
+    }
+    return TRUE;
+}
+
+void CSearchControlButtonsDlg::LayOutButtons(int width)
+{
+    if (templateWidth <= 0)
+        return;
+    const RECT& first = templateButtons[0];
+    const int w0 = first.right - first.left, height = first.bottom - first.top;
+    const int margin = first.left, gap = templateButtons[1].left - first.right,
+              rightMargin = templateWidth - templateButtons[2].right;
+    const int w = std::clamp((width - margin - rightMargin - 2 * gap) / 3, 0, w0);
+    const int ids[3] = {kSearch, kStop, kReset};
+    for (int i = 0; i < 3; ++i)
+    {
+        const int x = width >= templateWidth ? int(templateButtons[i].left) : margin + i * (w + gap);
+        ::MoveWindow(::GetDlgItem(m_hWnd, ids[i]), x, first.top, width >= templateWidth ? w0 : w, height, TRUE);
+    }
+}
+
+LRESULT CSearchControlButtonsDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CResizingDialog::WindowProc(message, wParam, lParam);
+    if (message == WM_SIZE)
+        LayOutButtons(LOWORD(lParam));
+    return result;
+}
+
 void CSearchControlButtonsDlg::SetSearching(bool searching)
 {
     ::EnableWindow(::GetDlgItem(m_hWnd, kSearch), !searching);

@@ -297,6 +297,50 @@ TEST_F(SearchPane, searchAndTheDefaultButtonHandTheWordsToTheBrowsersObservers)
     EXPECT_TRUE(win::test::SavePng(shot, artifacts + "search-pane-window.png"));
 }
 
+TEST_F(SearchPane, aPaneNarrowerThanItsTemplatesKeepsTheBarsAndButtonsInside)
+{
+    // The frame's right-hand pane is narrower than the templates at the
+    // program's font: the saved-search bar and the button strip follow its width.
+    constexpr int kNarrow = 215;
+    pane->MoveWindow(0, 0, kNarrow, 400);
+    win::test::PumpUntilIdle();
+    RECT client{};
+    ::GetClientRect(pane->GetSafeHwnd(), &client);
+    ::MapWindowPoints(pane->GetSafeHwnd(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    auto rectOf = [](HWND control)
+    {
+        RECT r{};
+        ::GetWindowRect(control, &r);
+        return r;
+    };
+    const RECT names = rectOf(BarItem(CSavedSearchWnd::kNames)), save = rectOf(BarItem(CSavedSearchWnd::kMenuButton)),
+               remove = rectOf(BarItem(CSavedSearchWnd::kDeleteButton));
+    EXPECT_LE(remove.right, client.right) << "the delete button";
+    EXPECT_LE(save.right, remove.left) << "Save beside it";
+    EXPECT_LE(names.right, save.left) << "the list before them";
+    EXPECT_GT(names.right - names.left, 0);
+    const RECT search = rectOf(Button(CSearchControlButtonsDlg::kSearch)),
+               stop = rectOf(Button(CSearchControlButtonsDlg::kStop)),
+               reset = rectOf(Button(CSearchControlButtonsDlg::kReset));
+    // Side by side, none over another (a click on one reaches that one), each
+    // wide enough for its word.
+    EXPECT_LE(reset.right, client.right) << "Reset";
+    EXPECT_GE(search.left, client.left);
+    EXPECT_LE(search.right, stop.left);
+    EXPECT_LE(stop.right, reset.left);
+    for (const RECT& button : {search, stop, reset})
+        EXPECT_GE(button.right - button.left, 60);
+    EXPECT_EQ(stop.right - stop.left, reset.right - reset.left);
+    parent.MoveWindow(0, 0, kNarrow, 400);
+    win::test::PumpUntilIdle();
+    const win::test::Image shot = win::test::RenderWindow(parent.GetSafeHwnd());
+    EXPECT_TRUE(win::test::SavePng(shot, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/search-pane-narrow.png"));
+    // Wider again, everything returns to its template's place.
+    pane->MoveWindow(0, 0, 260, 400);
+    win::test::PumpUntilIdle();
+    EXPECT_GT(rectOf(Button(CSearchControlButtonsDlg::kReset)).right, reset.right);
+}
+
 TEST_F(SearchPane, resetClearsTheBoxesOnlyWhenTheUserSaysYes)
 {
     struct Case
