@@ -96,4 +96,8 @@ namespace win
 // fonts, and with them the dialog units, grow with it.
 void SetDialogDpi(UINT dpi);
 UINT GetDialogDpi();
+// Base units (pixels per 4 horizontal, 8 vertical dialog units) of the
+// templates' own font, "MS Shell Dlg" at 8 points, at the dialog resolution:
+// what a 150-unit-wide template measures here.
+SIZE GetTemplateBaseUnits();
 } // namespace win

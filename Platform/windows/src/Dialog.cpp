@@ -688,6 +688,15 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect)
     return TRUE;
 }
 
+SIZE win::GetTemplateBaseUnits()
+{
+    HFONT font = MakeFont(DialogTemplate{});
+    int x = 0, y = 0;
+    BaseUnits(font, x, y);
+    DeleteObject(font);
+    return SIZE{x, y};
+}
+
 LONG GetDialogBaseUnits()
 {
     int x = 0, y = 0;

@@ -17,6 +17,7 @@
 #include "Products/Lumio/app/PaneExtensions.h"
 #include "Products/Lumio/app/PhotoEditorList.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
+#include "Platform/windows/Dialog.h"
 #include "Products/Lumio/browser/BrowserStartup.h"
 
 #include "Common/ui/AnimateControl.h"
@@ -87,11 +88,27 @@ std::u16string PathOf(const DirEntryRefCountPtr& entry)
     return path.GetText() ? path.GetText() : u"";
 }
 
+// The right-hand panes hold the search pane's 150-unit templates: their width
+// is the one that holds them at the design's dialog font (6 pixels per 4
+// units at 96 DPI); where the font here measures wider, they grow with it, so
+// its dialogs are not cut. The other panes keep their widths.
+constexpr int kDesignTemplateBaseX = 6;
+
+int TemplateWidth(int designWidth)
+{
+    const int scaled = CDpiHelper::ScaleX(designWidth);
+    const int designBase = MulDiv(kDesignTemplateBaseX, static_cast<int>(win::GetDialogDpi()), 96);
+    const LONG base = win::GetTemplateBaseUnits().cx;
+    return designBase > 0 && base > designBase ? MulDiv(scaled, base, designBase) : scaled;
+}
+
 SIZE InitialSize(const CBrowserFrame::PaneSpec& spec)
 {
     switch (spec.scale)
     {
-    case CBrowserFrame::kScaleBoth: return SIZE{CDpiHelper::ScaleX(spec.size.cx), CDpiHelper::ScaleY(spec.size.cy)};
+    case CBrowserFrame::kScaleBoth:
+        return SIZE{spec.side == Edge::kEdgeRight ? TemplateWidth(spec.size.cx) : CDpiHelper::ScaleX(spec.size.cx),
+                    CDpiHelper::ScaleY(spec.size.cy)};
     case CBrowserFrame::kScaleHeight: return SIZE{spec.size.cx, CDpiHelper::ScaleY(spec.size.cy)};
     case CBrowserFrame::kScaleNone: break;
     }

@@ -6,6 +6,7 @@
 
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/plugins/PlugInManager.h"
+#include "Platform/windows/Dialog.h"
 #include "Platform/dock/DockManager.h"
 #include "Platform/dock/TabbedControlBar.h"
 #include "Platform/dock/Workspace.h"
@@ -179,8 +180,10 @@ TEST_F(BrowserFrame, docksEveryPaneThenShowsTheDefaultOnesAroundTheList)
     EXPECT_EQ(folders.bottom, preview.top);
     EXPECT_GT(folders.bottom - folders.top, preview.bottom - preview.top);
     EXPECT_EQ(folders.right - folders.left, 226);
-    // Right of it the categories.
+    // Right of it the categories, as wide as the search pane's 150-unit
+    // templates at the dialog font here (tabbed with them).
     EXPECT_EQ(categories.left, view.right);
+    EXPECT_GE(categories.right - categories.left, MulDiv(150, win::GetTemplateBaseUnits().cx, 4));
     RECT client{};
     GetClientRect(window, &client);
     EXPECT_EQ(categories.right, client.right);
