@@ -109,7 +109,7 @@ private:
     std::array<HICON, kMaxGroupPictures> m_groupIcons{};
     BOOL m_textPresent = FALSE;
     CString m_text;
-    SIZE m_textSize{};
+    float m_textBounds[4]{}; // x, y, width, height of the text as it is drawn
     CString m_title;
     CString m_second;
     int m_iconSize = 32;

@@ -197,14 +197,16 @@ public:
         g.DrawImage(picture.get(), x, y, size, size);
         DeleteObject(square);
     }
-    float Width(const CString& text, bool bold)
+    // The text's bounds as Text draws it, without a layout limit.
+    Gdiplus::RectF Bounds(const CString& text, bool bold)
     {
         Gdiplus::RectF bounds;
         const Gdiplus::StringFormat format(Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
         g.MeasureString(text.GetString(), text.GetLength(), bold ? &boldFont : &normalFont, Gdiplus::PointF(0, 0),
                         &format, &bounds);
-        return bounds.Width;
+        return bounds;
     }
+    float Width(const CString& text, bool bold) { return Bounds(text, bold).Width; }
     // Premultiplied BGRA rows, top first, as UpdateLayeredWindow takes them.
     std::vector<DWORD> Pixels()
     {
@@ -426,10 +428,13 @@ void CThumbnailInfoTips::UpdateTip()
         width = height = kMargin;
         if (m_showText && !m_text.IsEmpty())
         {
+            // Measured as it is drawn (GDI+), so the tip holds its last letters.
             m_textPresent = TRUE;
-            m_textSize = TextSize(m_font, m_text);
-            width = m_textSize.cx + kMargin;
-            height = m_textSize.cy + kMargin;
+            const Gdiplus::RectF bounds = Painter(1, 1, m_font, m_boldFont).Bounds(m_text, false);
+            m_textBounds[0] = bounds.X, m_textBounds[1] = bounds.Y;
+            m_textBounds[2] = bounds.Width, m_textBounds[3] = bounds.Height;
+            width = static_cast<int>(bounds.Width) + kMargin;
+            height = static_cast<int>(bounds.Height) + kMargin;
         }
         if (m_kind == kPreviewTip)
         {
@@ -486,7 +491,8 @@ void CThumbnailInfoTips::Render(int width, int height)
             start = static_cast<float>(x + kIconTextGap);
         }
         if (m_textPresent)
-            paint.Text(m_text, false, start + kMargin / 2.0f, (height - m_textSize.cy) / 2.0f);
+            paint.Text(m_text, false, m_textBounds[0] + start,
+                       m_textBounds[1] + (height - static_cast<int>(m_textBounds[3])) / 2.0f);
     }
     else
     {

@@ -179,6 +179,34 @@ TEST_F(InfoTips, textTipsMeasureTheirTextAndNothingToShowShowsNothing)
     EXPECT_EQ(Height(tips.GetTipRect()), std::max(Height(text), 56));
 }
 
+TEST_F(InfoTips, aTextTipHoldsItsLastLettersInsideTheBody)
+{
+    // Lines ending in wide letters, drawn dark on the light scheme's pale body
+    // and outline: the rightmost dark ink must end inside the body, which stops
+    // 4 pixels short of the tip's right edge (the shadow).
+    CThumbnailInfoTips tips(AfxGetInstanceHandle(), nullptr);
+    for (const char16_t* text : {u"Previous month", u"Next month", u"one.jpg\n1 byte\nWWWWMMMM"})
+    {
+        SCOPED_TRACE(win32::Utf16ToUtf8(text));
+        ASSERT_TRUE(tips.ShowTip(text, Entry("one.jpg"), POINT{30, 30}, FALSE, FALSE, TRUE, FALSE, owner.m_hWnd,
+                                 nullptr));
+        const win::test::LayeredUpdate update = win::test::LastLayeredUpdate(tips.m_hWnd);
+        ASSERT_GT(update.pixels.width, 16);
+        int rightmost = -1;
+        for (int y = 0; y < update.pixels.height; ++y)
+            for (int x = 0; x < update.pixels.width; ++x)
+            {
+                const DWORD p = update.pixels.argb[static_cast<size_t>(y * update.pixels.width + x)];
+                const int a = (p >> 24) & 0xFF, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                if (a > 200 && std::max({r, g, b}) < 100)
+                    rightmost = std::max(rightmost, x);
+            }
+        ASSERT_GE(rightmost, 0) << "the text is drawn";
+        EXPECT_LE(rightmost, update.pixels.width - 4 - 3) << "its last letter inside the body";
+        EXPECT_GE(rightmost, update.pixels.width - 4 - 16) << "the tip no wider than its text and margin";
+    }
+}
+
 TEST_F(InfoTips, theBalloonIsTranslucentWithClearCornersAndTheSchemesColours)
 {
     SolidPictures pictures;
