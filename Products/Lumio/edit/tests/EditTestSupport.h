@@ -5,7 +5,9 @@
 
 #include "Common/imaging/DIBFactory.h"
 
+#include "Platform/mfc/WinApp.h"
 #include "Platform/mfc/Wnd.h"
+#include "Platform/windows/Resource.h"
 #include "Platform/win32/tests/TempFolder.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/SystemMetrics.h"
@@ -179,6 +181,11 @@ protected:
     {
         win::test::InitGui();
         InitCommonControls();
+#ifdef LUMIO_APP_RESOURCES
+        static HINSTANCE texts = win::LoadResourceModule(LUMIO_APP_RESOURCES);
+        ASSERT_NE(texts, nullptr) << LUMIO_APP_RESOURCES;
+        AfxSetResourceHandle(texts);
+#endif
         win::test::MouseMove(POINT{0, 0});
         folder = lumiotest::MakeTempFolder("edit");
         ASSERT_FALSE(folder.empty());

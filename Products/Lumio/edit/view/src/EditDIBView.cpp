@@ -1,0 +1,501 @@
+// The edit view: the tool first, the engine's edit image, the develop-mode
+// navigation through the pane's main view, the linked view and the wheel hook.
+
+#include "Products/Lumio/edit/view/EditDIBView.h"
+
+#include "Products/Lumio/edit/ui/ViewTabManager.h"
+#include "Products/Lumio/edit/view/EditEngine.h"
+#include "Products/Lumio/edit/view/EditViewTool.h"
+#include "Products/Lumio/edit/view/LayerModel.h"
+#include "Products/Lumio/edit/view/ViewHost.h"
+
+#include "Common/imaging/PixelFormatConversion.h"
+
+#include "Platform/mfc/WinApp.h"
+#include "Platform/win32/Threads.h"
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/Resource.h"
+#include "Platform/windows/Window.h"
+
+#include <cmath>
+
+namespace
+{
+// The one wheel hook of the process and the view it serves.
+HHOOK wheelHookHandle = nullptr;
+CEditDIBView* wheelHookView = nullptr;
+
+UINT KeyFlagsNow()
+{
+    UINT flags = 0;
+    auto down = [](int vk) { return GetKeyState(vk) < 0; };
+    if (down(VK_LBUTTON))
+        flags |= MK_LBUTTON;
+    if (down(VK_RBUTTON))
+        flags |= MK_RBUTTON;
+    if (down(VK_SHIFT))
+        flags |= MK_SHIFT;
+    if (down(VK_CONTROL))
+        flags |= MK_CONTROL;
+    if (down(VK_MBUTTON))
+        flags |= MK_MBUTTON;
+    if (down(VK_XBUTTON1))
+        flags |= MK_XBUTTON1;
+    if (down(VK_XBUTTON2))
+        flags |= 0x0040; // MK_XBUTTON2
+    return flags;
+}
+
+LRESULT WheelHookProc(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && wParam == WM_MOUSEWHEEL && wheelHookView && lParam)
+    {
+        const auto* info = reinterpret_cast<const MOUSEHOOKSTRUCTEX*>(lParam);
+        const short delta = static_cast<short>(HIWORD(info->mouseData));
+        wheelHookView->OnMouseWheel(KeyFlagsNow(), delta, info->pt.x, info->pt.y);
+        return 1;
+    }
+    return CallNextHookEx(wheelHookHandle, code, wParam, lParam);
+}
+
+HCURSOR LoadHand(UINT id)
+{
+    HCURSOR c = LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
+    return c ? c : LoadCursorW(nullptr, IDC_HAND);
+}
+} // namespace
+
+CEditDIBView::CEditDIBView() : handCursor(LoadHand(kOpenHandCursor)) {}
+
+CEditDIBView::~CEditDIBView()
+{
+    if (wheelHookHandle)
+        RemoveWheelHook();
+    editImage.Release();
+}
+
+CEditDIBView* CEditDIBView::HookedView() { return wheelHookHandle ? wheelHookView : nullptr; }
+
+void CEditDIBView::InstallWheelHook()
+{
+    if (wheelHookHandle)
+        return;
+    wheelHookHandle = SetWindowsHookExW(WH_MOUSE, WheelHookProc, nullptr, GetCurrentThreadId());
+    wheelHookView = wheelHookHandle ? this : nullptr;
+}
+
+void CEditDIBView::RemoveWheelHook()
+{
+    if (wheelHookHandle)
+        UnhookWindowsHookEx(wheelHookHandle);
+    wheelHookHandle = nullptr;
+    wheelHookView = nullptr;
+}
+
+void CEditDIBView::SetTool(CEditViewTool* newTool)
+{
+    tool = newTool;
+    if (tool)
+        tool->SetView(this);
+}
+
+int CEditDIBView::SetImage(CDIBPtr picture, int fullWidth, int fullHeight, int exactZoom)
+{
+    centreScaled = 0;
+    editImage = picture;
+    editImageFullWidth = fullWidth;
+    editImageFullHeight = fullHeight;
+    editImageExactZoom = exactZoom;
+    imageZoom = static_cast<double>(zoomNum) / zoomDen;
+    if (m_hWnd)
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    return 1;
+}
+
+void CEditDIBView::SetRenderZoom(int num, int den)
+{
+    renderZoomNum = num;
+    renderZoomDen = den;
+}
+
+void CEditDIBView::SetZoomRatio(int num, int den, BOOL resizeCursor)
+{
+    SetRenderZoom(num, den);
+    SetZoom(num, den, resizeCursor != FALSE);
+}
+
+void CEditDIBView::SetImageScale(double sx, double sy)
+{
+    scaleX = sx;
+    scaleY = sy;
+}
+
+void CEditDIBView::SetCaption(const WCHAR* text)
+{
+    caption = text ? text : u"";
+    SetMessageText(caption);
+}
+
+void CEditDIBView::ShowCaption(BOOL on)
+{
+    showCaption = on ? 1 : 0;
+    ShowMessage(on != FALSE);
+}
+
+bool CEditDIBView::SpacePanning() const
+{
+    if (!editMgr)
+        return false;
+    IViewHost* host = editMgr->GetHost();
+    return host && host->IsSpacePanMode();
+}
+
+// ---- scrolling ---------------------------------------------------------------------------------------------
+
+void CEditDIBView::ScrollBy(int dx, int dy, BOOL syncLinked)
+{
+    CEditDIBView* partner = linkedView;
+    if (!syncLinked)
+        linkedView = nullptr;
+    ScrollBy(dx, dy);
+    linkedView = partner;
+}
+
+void CEditDIBView::ScrollBy(int dx, int dy)
+{
+    CLayerView::ScrollBy(dx, dy);
+    if (editMgr && CanScroll())
+        editMgr->RequestRenderIfNotMainView(isMainView, !isMainView);
+    if (CEditDIBView* partner = linkedView)
+    {
+        CEditDIBView* back = partner->linkedView;
+        partner->linkedView = nullptr;
+        partner->ScrollBy(dx, dy);
+        partner->linkedView = back;
+    }
+    if (showCaption && m_hWnd)
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+bool CEditDIBView::ScrollDuringDevelop(bool horizontal, UINT code, UINT pos, CScrollBar* bar)
+{
+    if (!editMgr || !editMgr->IsDevelopGroupOpen())
+        return false;
+    IViewHost* host = editMgr->GetHost();
+    CViewTabManager* pane = host ? host->GetTabManager() : nullptr;
+    if (!pane)
+        return false;
+    if (code != SB_ENDSCROLL)
+    {
+        if (pane->GetCurrentView() == pane->GetPreviewView() && pane->GetCurrentView() == this)
+        {
+            pane->SwapNavigationView(TRUE);
+            navigating = 1;
+        }
+        if (navigating)
+        {
+            CEditDIBView* current = pane->GetCurrentView();
+            if (horizontal)
+                current->CLayerView::OnHScroll(code, pos, bar);
+            else
+                current->CLayerView::OnVScroll(code, pos, bar);
+            return true;
+        }
+        return false;
+    }
+    if (navigating)
+    {
+        pane->SwapNavigationView(FALSE);
+        navigating = 0;
+    }
+    return false;
+}
+
+void CEditDIBView::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
+{
+    if (!ScrollDuringDevelop(true, code, pos, bar))
+        CLayerView::OnHScroll(code, pos, bar);
+}
+
+void CEditDIBView::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
+{
+    if (!ScrollDuringDevelop(false, code, pos, bar))
+        CLayerView::OnVScroll(code, pos, bar);
+}
+
+void CEditDIBView::OnSize(UINT type, int cx, int cy)
+{
+    CLayerView::OnSize(type, cx, cy);
+    if (!editMgr || editMgr->IsPreviewDisabled() || image.IsNull())
+        return;
+    IViewHost* host = editMgr->GetHost();
+    CViewTabManager* pane = host ? host->GetTabManager() : nullptr;
+    if (pane && pane->GetCurrentView() != pane->GetMainView())
+        editMgr->RequestRender(1, 1, 0, 0);
+}
+
+// ---- mouse ------------------------------------------------------------------------------------------------------
+
+void CEditDIBView::HandOrArrow(UINT cursorId)
+{
+    if (!tool && !editMgr && CanScroll())
+    {
+        handCursor = LoadHand(cursorId);
+        SetCursor(handCursor);
+    }
+}
+
+void CEditDIBView::StartPanAt(int x, int y)
+{
+    panAnchor = POINT{x, y};
+    panning = true;
+    ::SetCapture(m_hWnd);
+    navigating = 1;
+    SetFocus();
+}
+
+void CEditDIBView::OnLButtonDown(UINT flags, int x, int y)
+{
+    const bool space = SpacePanning();
+    if ((!layerController || !controllerInput) && (space || !tool || tool->GetPickMode() == kPickModeIdle) &&
+        editMgr && editMgr->IsDevelopGroupOpen() && CanScroll())
+    {
+        IViewHost* host = editMgr->GetHost();
+        CViewTabManager* pane = host ? host->GetTabManager() : nullptr;
+        if (pane && pane->GetCurrentView() == pane->GetPreviewView())
+        {
+            pane->SwapNavigationView(TRUE);
+            pane->GetMainView()->StartPanAt(x, y);
+            return;
+        }
+    }
+    if (!space && tool && tool->OnLButtonDown(flags, x, y))
+        return;
+    HandOrArrow(kClosedHandCursor);
+    if (space)
+        editMgr->GetHost()->OnViewMouseDown(flags, x, y);
+    SetControllerInput(!space);
+    CLayerView::OnLButtonDown(flags, x, y);
+    SetControllerInput(true);
+}
+
+void CEditDIBView::OnLButtonUp(UINT flags, int x, int y)
+{
+    if (navigating)
+    {
+        if (editMgr && editMgr->GetHost())
+            if (CViewTabManager* pane = editMgr->GetHost()->GetTabManager())
+                pane->SwapNavigationView(FALSE);
+        navigating = 0;
+    }
+    const bool space = SpacePanning();
+    if (!space && tool && tool->OnLButtonUp(flags, x, y))
+        return;
+    HandOrArrow(kOpenHandCursor);
+    if (space)
+        editMgr->GetHost()->OnViewMouseUp(flags | MK_LBUTTON, x, y);
+    SetControllerInput(!space);
+    CLayerView::OnLButtonUp(flags, x, y);
+    SetControllerInput(true);
+}
+
+void CEditDIBView::OnRButtonDown(UINT flags, int x, int y)
+{
+    if (tool && tool->OnRButtonDown(flags, x, y))
+        return;
+    CLayerView::OnRButtonDown(flags, x, y);
+}
+
+void CEditDIBView::OnRButtonUp(UINT flags, int x, int y)
+{
+    if (tool && tool->OnRButtonUp(flags, x, y))
+        return;
+    CLayerView::OnRButtonUp(flags, x, y);
+}
+
+void CEditDIBView::OnLButtonDblClk(UINT flags, int x, int y)
+{
+    if (tool && tool->OnLButtonDblClk(flags, x, y))
+        return;
+    CLayerView::OnLButtonDblClk(flags, x, y);
+}
+
+void CEditDIBView::OnMouseMove(UINT flags, int x, int y)
+{
+    if (!viewMouseTracked)
+    {
+        TRACKMOUSEEVENT tme{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, HOVER_DEFAULT};
+        if (TrackMouseEvent(&tme))
+        {
+            viewMouseTracked = 1;
+            if (wheelHook)
+                InstallWheelHook();
+        }
+    }
+    const bool space = SpacePanning();
+    if (!space && !navigating && tool && tool->OnMouseMove(flags, x, y))
+        return;
+    if (space && !navigating && (flags != viewLastMoveFlags || x != viewLastMoveX || y != viewLastMoveY))
+        editMgr->GetHost()->OnViewMouseMove(flags, x, y);
+    SetControllerInput(!(space || navigating));
+    CLayerView::OnMouseMove(flags, x, y);
+    SetControllerInput(true);
+    viewLastMoveFlags = flags;
+    viewLastMoveX = x;
+    viewLastMoveY = y;
+}
+
+LRESULT CEditDIBView::OnMouseLeave()
+{
+    CLayerView::OnMouseLeave();
+    if (wheelHookHandle)
+        RemoveWheelHook();
+    viewMouseTracked = 0;
+    return tool ? tool->OnMouseLeave() : 0;
+}
+
+BOOL CEditDIBView::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
+{
+    if (SpacePanning())
+        return TRUE;
+    if (tool)
+    {
+        if (!tool->OnSetCursor(wnd, hitTest, message))
+            SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+        return TRUE;
+    }
+    if (!editMgr && CanScroll())
+    {
+        SetCursor(handCursor);
+        return TRUE;
+    }
+    return CLayerView::OnSetCursor(wnd, hitTest, message);
+}
+
+int CEditDIBView::OnMouseWheel(UINT flags, short delta, int screenX, int screenY)
+{
+    return tool ? tool->OnMouseWheel(flags, delta, screenX, screenY) : 0;
+}
+
+// ---- painting ----------------------------------------------------------------------------------------------
+
+void CEditDIBView::OnPaint()
+{
+    if (!paintEnabled || !paintAllowed)
+    {
+        PAINTSTRUCT ps{};
+        BeginPaint(m_hWnd, &ps);
+        EndPaint(m_hWnd, &ps);
+        return;
+    }
+    if (tool && tool->OnPaint())
+        return;
+    if (editImage.IsNull())
+    {
+        CLayerView::OnPaint();
+        return;
+    }
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(m_hWnd, &ps);
+    RECT client{};
+    GetClientRect(&client);
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    PaintEditImage(CDC::FromHandle(mem), ps.rcPaint);
+    BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    EndPaint(m_hWnd, &ps);
+}
+
+void CEditDIBView::PaintEditImage(CDC* paintDC, RECT paint)
+{
+    if (!paintDC || editImage.IsNull())
+        return;
+    HDC dc = paintDC->GetSafeHdc();
+    if (colourMgmt.enabled)
+        ApplyColorManagement(dc);
+    const double z = static_cast<double>(zoomNum) / zoomDen;
+    POINT origin = scrollPos;
+    if (!editImageFullWidth)
+    {
+        const double f = scrollPos.x / z - std::trunc(scrollPos.x / z);
+        origin.x = static_cast<LONG>(f * z + 0.5);
+    }
+    if (!editImageFullHeight)
+    {
+        const double f = scrollPos.y / z - std::trunc(scrollPos.y / z);
+        origin.y = static_cast<LONG>(f * z + 0.5);
+    }
+    int T = zoomNum, V = zoomDen;
+    if (!editImageExactZoom)
+    {
+        T = static_cast<int>(static_cast<double>(zoomNum) / renderZoomNum * 1000);
+        V = static_cast<int>(static_cast<double>(zoomDen) / renderZoomDen * 1000);
+        if (imageZoom != 0.0 && imageZoom != z)
+            T -= static_cast<int>((imageZoom - z) / imageZoom * V + 0.5);
+    }
+    if (centreScaled && !image.IsNull())
+    {
+        const int w = static_cast<int>(image->GetWidth() * z + 0.5), h = static_cast<int>(image->GetHeight() * z + 0.5);
+        const int W = static_cast<int>(w * scaleX + 0.5), H = static_cast<int>(h * scaleY + 0.5);
+        origin.x += (W - w) / 2;
+        origin.y += (H - h) / 2;
+    }
+    CDIBPtr shown = editImage;
+    if (editImage->GetPixelFormat() == PF_RGB48)
+        shown = IP_ConvertRGB16To24(editImage, nullptr, nullptr);
+    else if (editImage->GetPixelFormat() == PF_GREY16)
+        shown = IP_ConvertGrey16To24(editImage, nullptr, nullptr);
+    RECT drawn{0, 0, 0, 0};
+    if (!shown.IsNull() && T > 0 && V > 0)
+        BlitImage(shown, &paint, dc, &drawn, origin.x, origin.y, T, V);
+    SetICMMode(dc, ICM_OFF);
+    if (drawn.left != paint.left || drawn.top != paint.top || drawn.right != paint.right ||
+        drawn.bottom != paint.bottom)
+    {
+        HRGN rest = CreateRectRgnIndirect(&paint);
+        HRGN covered = CreateRectRgnIndirect(&drawn);
+        CombineRgn(rest, rest, covered, RGN_DIFF);
+        SelectClipRgn(dc, rest);
+        FillBackground(dc, paint);
+        SelectClipRgn(dc, nullptr);
+        DeleteObject(covered);
+        DeleteObject(rest);
+    }
+    RECT client{};
+    GetClientRect(&client);
+    if (showCaption)
+        DrawMessageBox(dc, client, caption);
+    if (tool)
+        tool->DrawOverlay(paintDC);
+}
+
+// ---- messages -------------------------------------------------------------------------------------------------
+
+LRESULT CEditDIBView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_RBUTTONDBLCLK:
+        if (tool && tool->OnRButtonDblClk(static_cast<UINT>(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))
+            return 0;
+        break;
+    case WM_KEYUP: return CWnd::DefWindowProc(message, wParam, lParam);
+    case WM_KILLFOCUS:
+        if (tool && tool->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))))
+            return 0;
+        break;
+    case WM_MOUSEWHEEL:
+        return OnMouseWheel(LOWORD(wParam), static_cast<short>(HIWORD(wParam)), GET_X_LPARAM(lParam),
+                            GET_Y_LPARAM(lParam));
+    case WM_DESTROY:
+        if (wheelHookHandle)
+            RemoveWheelHook();
+        break;
+    default: break;
+    }
+    return CLayerView::WindowProc(message, wParam, lParam);
+}
