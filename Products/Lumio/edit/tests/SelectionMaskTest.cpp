@@ -1,5 +1,7 @@
 #include "Products/Lumio/edit/view/SelectionMask.h"
 
+#include "Common/imaging/effects/MagicWandSelector.h"
+
 #include "EditTestSupport.h"
 
 namespace selection_mask_test {
@@ -221,3 +223,71 @@ TEST_F(ASelectionMask, drawsItsOutlineInDashesOfBlackAndWhiteAlongTheBoundary)
 }
 } // namespace
 } // namespace selection_mask_test
+
+namespace selection_wand_test {
+namespace
+{
+class TheMagicWand : public edittest::EditUiTest
+{
+};
+
+TEST_F(TheMagicWand, givesTheWandFiltersMaskReplacedAddedOrTakenAway)
+{
+    CDIBPtr flower = edittest::LoadWithConvert(edittest::kFlowerSmall, folder, "-posterize 6");
+    ASSERT_FALSE(flower.IsNull());
+    const int w = flower->GetWidth(), h = flower->GetHeight();
+    auto wand = [&](int x, int y, int contiguous) {
+        CMagicWandSelectorParams p;
+        flower->GetPixelColor(x, y, p.seedColor);
+        p.tolerance = 30;
+        p.seedX = x;
+        p.seedY = y;
+        p.mode = MAGIC_WAND_CHANNELS;
+        p.contiguous = contiguous;
+        return CMagicWandSelector().Run(flower, p);
+    };
+    auto click = [&](CSelectionMask& s, int x, int y, int mode, int contiguous) {
+        BYTE bgr[3];
+        flower->GetPixelColor(x, y, bgr);
+        s.MagicWand(flower, x, y, bgr, 30, mode, MAGIC_WAND_CHANNELS, contiguous);
+    };
+    const CDIBPtr first = wand(300, 300, 1), second = wand(60, 60, 0);
+    CSelectionMask s(w, h);
+    click(s, 300, 300, kSelectAdd, 1); // on an empty selection: replaces
+    int differ = 0, selected = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const BYTE want = first->GetScanLine(h - 1 - y)[x];
+            differ += s.ValueAt(x, y) != want;
+            selected += want == 255;
+        }
+    EXPECT_EQ(differ, 0) << "replace";
+    EXPECT_GT(selected, 100);
+    click(s, 60, 60, kSelectAdd, 0);
+    differ = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const bool want = first->GetScanLine(h - 1 - y)[x] || second->GetScanLine(h - 1 - y)[x];
+            differ += s.Contains(x, y) != want;
+        }
+    EXPECT_EQ(differ, 0) << "add";
+    EXPECT_EQ(s.GetBounds().right, w);
+    click(s, 300, 300, kSelectSubtract, 1);
+    differ = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const bool want = !first->GetScanLine(h - 1 - y)[x] && second->GetScanLine(h - 1 - y)[x];
+            differ += s.Contains(x, y) != want;
+        }
+    EXPECT_EQ(differ, 0) << "subtract";
+    // A click outside the picture changes nothing.
+    const int before = static_cast<int>(s.GetHRuns().size());
+    BYTE black[3] = {0, 0, 0};
+    s.MagicWand(flower, w + 5, 10, black, 30, kSelectReplace, MAGIC_WAND_CHANNELS, 1);
+    EXPECT_EQ(static_cast<int>(s.GetHRuns().size()), before);
+}
+} // namespace
+} // namespace selection_wand_test

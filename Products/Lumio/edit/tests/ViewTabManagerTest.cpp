@@ -171,8 +171,8 @@ TEST_F(TheViewerPane, labelsItsTabsWithTheirDetails)
     pane.SetCompareTabLabel(u"IMG_1.JPG");
     pane.SetMainTabLabel(u"Crop", FALSE);
     pane.SetPreviewTabLabel(u"Sharpen");
-    EXPECT_EQ(label(CViewTabManager::CompareTabIndex()), u"Original (Before IMG_1.JPG)");
-    EXPECT_EQ(label(CViewTabManager::MainTabIndex()), u"Edited (Before: Crop)");
+    EXPECT_EQ(label(CViewTabManager::CompareTabIndex()), u"Original (After IMG_1.JPG)");
+    EXPECT_EQ(label(CViewTabManager::MainTabIndex()), u"Edited (After: Crop)");
     EXPECT_EQ(label(CViewTabManager::PreviewTabIndex()), u"Preview: Sharpen");
     pane.SetMainTabLabel(u"", FALSE);
     EXPECT_EQ(label(CViewTabManager::MainTabIndex()), u"Edited");

@@ -70,6 +70,13 @@ public:
     void ClosePolygon();
     // A rectangle or ellipse into the mask by the combination.
     void SelectShape(int left, int top, int right, int bottom, int mode, int shape);
+    // The magic wand: the region the wand filter finds around (x, y) of the
+    // picture (24-bit) for the reference colour (blue, green, red), the
+    // tolerance, the distance mode (0 hue, 1 luminance, 2 channels) and
+    // whether only the part connected to the click counts, combined by the
+    // mode. A click outside the picture does nothing.
+    void MagicWand(const CDIBPtr& picture, int x, int y, const BYTE colour[3], int tolerance, int mode,
+                   int distanceMode, int contiguous);
     // Every value v becomes 255 - v; bounds the whole mask.
     void Invert();
     // Moves the selection: pixels shifted out are lost, the uncovered part is

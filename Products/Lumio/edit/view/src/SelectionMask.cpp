@@ -5,6 +5,7 @@
 #include "Products/Lumio/edit/view/SelectionMask.h"
 
 #include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/effects/MagicWandSelector.h"
 
 #include "Platform/windows/Gdi.h"
 
@@ -275,6 +276,48 @@ void CSelectionMask::ClosePolygon()
         });
         break;
     default: return;
+    }
+    BuildOutline(kOutlineThreshold);
+}
+
+void CSelectionMask::MagicWand(const CDIBPtr& picture, int x, int y, const BYTE colour[3], int tolerance,
+                               int newMode, int distanceMode, int contiguous)
+{
+    if (mask.IsNull() || picture.IsNull() || !picture->IsInside(x, y))
+        return;
+    if (hRuns.empty() && vRuns.empty())
+        newMode = kSelectReplace;
+    Begin(newMode);
+    if (newMode == kSelectReplace)
+        std::memset(mask->GetBits(), 0, mask->GetImageSize());
+    CMagicWandSelectorParams params;
+    params.seedColor[0] = colour[0];
+    params.seedColor[1] = colour[1];
+    params.seedColor[2] = colour[2];
+    params.tolerance = tolerance;
+    params.seedX = x;
+    params.seedY = y;
+    params.mode = distanceMode;
+    params.contiguous = contiguous;
+    const CDIBPtr region = CMagicWandSelector().Run(picture, params);
+    if (!region.IsNull() && region->GetBitCount() == 8 && region->GetWidth() == width &&
+        region->GetHeight() == height)
+    {
+        // The region pasted through itself: where it is 255 it takes over
+        // (its value when adding, its negative when taking away).
+        for (int row = 0; row < height; ++row)
+        {
+            BYTE* m = mask->GetScanLine(row);
+            const BYTE* r = region->GetScanLine(row);
+            for (int i = 0; i < width; ++i)
+            {
+                const int weight = r[i];
+                const int top = newMode == kSelectSubtract ? 255 - r[i] : r[i];
+                m[i] = static_cast<BYTE>((top * weight + m[i] * (255 - weight) + 127) / 255);
+            }
+        }
+        if (newMode == kSelectAdd)
+            bounds = RECT{0, 0, width, height};
     }
     BuildOutline(kOutlineThreshold);
 }
