@@ -193,6 +193,9 @@ public:
     // and "CroppedRotatedHeight" items); it exists while either is not 0.
     bool HasDevelopSize() const { return developedWidth != 0 || developedHeight != 0; }
     SIZE GetDevelopSize() const { return SIZE{developedWidth, developedHeight}; }
+    // The decoder's own size of the first page once a developed size
+    // replaced it in the page information (0, 0 until then).
+    SIZE GetReportedSize() const { return SIZE{reportedWidth, reportedHeight}; }
     // The report-developed-size switch (on by default); UsesDevelopSize is
     // true only while a developed size exists too.
     void SetUseDevelopSize(bool use) { reportDevelopedSize = use; }
@@ -315,6 +318,7 @@ private:
     int userValue = 0;
     std::u16string developSettings;
     int developedWidth = 0, developedHeight = 0;
+    int reportedWidth = 0, reportedHeight = 0; // the decoder's size of page 0, kept when the developed size replaced it
     bool reportDevelopedSize = true;
     std::u16string decoderName;
     bool decoderNameSet = false;

@@ -112,6 +112,10 @@ private:
     // scaling, depth change or gamma): copied once into a section, or
     // decoded straight into one.
     bool KeptAsDecoded(int width, int height, int bits) const;
+    // Whether the page goes through the develop step, and the step itself
+    // (the picture unchanged when there is nothing to develop with).
+    bool Develops() const;
+    CDIBPtr Developed(const CDIBPtr& dib) const;
 
     ID_PlugIn* decoder;
     LPX_HANDLE handle;

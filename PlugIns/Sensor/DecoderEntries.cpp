@@ -178,9 +178,9 @@ std::u16string Bt709CurveDocument()
     {
         x = (lo + hi) / 2.0;
         if ((std::pow(x / kToe, -kPower) - 1.0) / kPower - 1.0 / x > -1.0)
-            lo = x;
-        else
             hi = x;
+        else
+            lo = x;
     }
     const double toeEnd = x / kToe, offset = x * (1.0 / kPower - 1.0);
     const auto curve = [&](double r) {
@@ -283,7 +283,7 @@ int32_t DecodePage(RawImage& open, const DecodeRequest& request, PackedDib& dib,
     if (!open.pixelsReadable)
         return kUnsupported;
     Developer& d = *open.developer;
-    if (request.flags & IDP_REQUEST_UNDEVELOPED)
+    if (request.developSettings || (request.flags & IDP_REQUEST_UNDEVELOPED))
     {
         half = request.mode == kModeHalf ||
                (request.mode != kModeFull && request.width > 0 && request.height > 0 &&

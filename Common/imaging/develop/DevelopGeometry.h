@@ -29,11 +29,36 @@ enum DevelopSizeMode : int
 // and IsCropEffective (DevelopState.h).
 bool ReadDevelopGeometry(const WCHAR* text, CDevelopParams& params);
 
-// The developed size of a width x height picture: turned by the quarter
-// turns, then the bounding size of the straightened picture, then the crop
-// (its fractions of the size, rounded). Perspective correction is not
-// computed here: a caller finds it with IsPerspectiveEffective.
-SIZE CalcDevelopOutputSize(int width, int height, int mode, const CDevelopParams& params);
+// The developed size of a width x height picture in standard or geometry
+// mode: turned by the quarter turns (and a RAW source's orientation), then
+// the bounding size of the perspective quadrilateral or of the
+// straightened picture, then the crop (its fractions of the size, rounded).
+SIZE CalcDevelopOutputSize(int width, int height, int mode, const CDevelopParams& params,
+                           const CDevelopState& state = CDevelopState());
+// The quarter turns in degrees (0, 90, 180, 270) of "Rotation.Rotate90" when
+// the rotation is on, with a RAW source's orientation when asked.
+int QuarterTurnAngle(const CDevelopParams& params, const CDevelopState& state, bool withOrientation);
+// Whether any geometry step changes the picture (a RAW source's flip or
+// orientation counts; chromatic aberration does not).
+bool IsGeometryNeeded(const CDevelopParams& params, const CDevelopState& state);
+// The perspective quadrilateral of a width x height picture (top-left,
+// top-right, bottom-right, bottom-left; the straighten angle included when
+// the rotation is on), rounded, shifted to start at (0, 0), and its
+// bounding size.
+void PerspectiveQuad(POINT out[4], int width, int height, const CDevelopParams& params, SIZE* size);
+// The picture's corners moved by the four perspective amounts.
+void ApplyPerspectiveAmounts(double xs[4], double ys[4], int width, int height, int horizontal, int vertical,
+                             int trapezoidH, int trapezoidV);
+void RotateQuadAboutCentre(double xs[4], double ys[4], double angle);
+// A step's place in its caller's progress window: start + (end - start)
+// done / total (start when total is 0), and after its weight (end when
+// total is 0).
+double ProgressAt(double start, double end, double done, double total);
+double ProgressAfter(double start, double end, double done, double weight, double total);
+// A region of a RAW picture grown for demosaicking (3 pixels where the
+// picture allows, the bottom and left kept to the mosaic's cells); `inner`
+// is the requested region within the grown one.
+void AlignToMosaic(const CDevelopState& state, int width, int height, RECT* rect, RECT* inner);
 
 // The two size items of the text; true when both are there and not 0.
 bool GetCroppedRotatedSize(const WCHAR* text, int* width, int* height);

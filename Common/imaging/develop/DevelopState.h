@@ -108,6 +108,8 @@ bool IsPerspectiveEffective(const CDevelopParams& params);
 bool IsCropEffective(const CDevelopParams& params);
 // Either untitled switch is set.
 bool IsCopyStepNeeded(const CDevelopParams& params);
+// Sharpening or noise reduction has an effect.
+bool IsDetailNeeded(const CDevelopParams& params, const CDevelopState& state);
 
 // Group comparisons (true when equal).
 // Exposure, colour profile, white balance, tone curves, lighting, advanced HSL.

@@ -199,6 +199,18 @@ int Image::ReadPageInfoUpTo(int page)
         const int r = decoder->GetPageInfo(decoderHandle, int(pages.size()), &info);
         if (r < 0)
             return r;
+        // With a developed size (and its report on) the page reads as
+        // developed; the decoder's size is kept the first time.
+        if (UsesDevelopSize())
+        {
+            if (reportedWidth == 0 && reportedHeight == 0)
+            {
+                reportedWidth = info.width;
+                reportedHeight = info.height;
+            }
+            info.width = developedWidth;
+            info.height = developedHeight;
+        }
         auto record = std::make_unique<IImage::Page>();
         record->info = info;
         if (info.flags & IDP_PAGEINFO_SCALABLE)

@@ -1,5 +1,6 @@
 // Synchronous and progressive loading of an Image's pages, and the size
 // rules of loading.
+#include "Common/imaging/DevelopStep.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageDecoders.h"
@@ -131,6 +132,23 @@ void Image::BuildParams(const ImageLoadOptions& o, int page, bool progressive, P
         params.developLength = 0;
     }
     developedDecode = params.developText != nullptr;
+    // A developed page whose settings move its frame is decoded large enough
+    // for the developed target.
+    params.inputWidth = params.inputHeight = 0;
+    if (const DevelopStepRoutines step = IP_GetDevelopStep(); developedDecode && step.inputSize)
+    {
+        int iw = 0, ih = 0;
+        // Against the file's own size: the decoder's, when the developed
+        // size took its place in the page information.
+        const bool reported = page == 0 && (reportedWidth > 0 || reportedHeight > 0);
+        const int fullWidth = reported ? reportedWidth : p.info.width;
+        const int fullHeight = reported ? reportedHeight : p.info.height;
+        if (step.inputSize(params.developText, w, h, fullWidth, fullHeight, &iw, &ih) && iw > 0 && ih > 0)
+        {
+            params.inputWidth = iw;
+            params.inputHeight = ih;
+        }
+    }
     ImageDecoderLookup* lookup = GetImageDecoderLookup();
     params.isRaw = lookup && decoder && lookup->IsRawDecoder(decoder);
     params.decoderFlag8 = o.decoderFlag8;

@@ -1,6 +1,7 @@
 #include "Common/imaging/PageDecoder.h"
 
 #include "Common/imaging/DecoderRawInfo.h"
+#include "Common/imaging/DevelopStep.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/PixelFormatConversion.h"
 #include "Common/imaging/Scale.h"
@@ -736,6 +737,37 @@ bool PageDecoder::KeptAsDecoded(int width, int height, int bits) const
                         !(params.flags & PDP_FORCE_PALETTE) && !(params.gamma != 1.0 && params.gamma > 0.0));
 }
 
+bool PageDecoder::Develops() const
+{
+    if (params.undevelopedDecode || !IP_GetDevelopStep().develop)
+        return false;
+    // A RAW page develops with its decoder's record; any other with its
+    // develop settings.
+    return params.isRaw ? (params.developText && params.developLength > 0) || params.decoderName
+                        : params.developText && params.developLength > 0;
+}
+
+CDIBPtr PageDecoder::Developed(const CDIBPtr& dib) const
+{
+    const DevelopStepRoutines step = IP_GetDevelopStep();
+    if (!step.develop)
+        return dib;
+    // A RAW decoder's name is the camera-curve document of a sensor page;
+    // without settings and without one there is nothing to develop.
+    const bool sensor = params.isRaw && params.decoderName &&
+                        std::u16string_view(params.decoderName).find(u"NumRGBNodesEx") != std::u16string_view::npos;
+    const bool settings = params.developText && params.developLength > 0;
+    if (!sensor && !settings)
+        return dib;
+    const std::u16string text = settings ? std::u16string(params.developText, size_t(params.developLength)) : u"";
+    // The scale of the decode: 1 / 2^e of the RAW record's exponent (its
+    // reset value -1 giving 2).
+    const double scale = std::ldexp(1.0, -params.rawRecord.scaleExponent);
+    return step.develop(dib, params.isRaw, params.cameraValues, params.rawRecord, params.decoderName,
+                        settings ? text.c_str() : nullptr, scale, params.progress, params.progressContext,
+                        /*inPlace=*/1, !params.keepDeep);
+}
+
 int PageDecoder::Decode(const PageDecodeParams& p, int boxWidth, int boxHeight)
 {
     params = p;
@@ -749,7 +781,7 @@ int PageDecoder::Decode(const PageDecodeParams& p, int boxWidth, int boxHeight)
     // the decoder's own size may be taken: that answer waits for the RAW
     // facts the result brings.
     SectionTarget target;
-    const bool into = decoder->CanDecodeInto() && !params.acceptDecoderSize;
+    const bool into = decoder->CanDecodeInto() && !params.acceptDecoderSize && !Develops();
     if (into)
     {
         target.record.size = sizeof target.record;
@@ -802,7 +834,8 @@ int PageDecoder::Decode(const PageDecodeParams& p, int boxWidth, int boxHeight)
     }
     // A picture that needs no change (no larger than the target, of the
     // depth asked for, no gamma) is copied once, straight into the section.
-    if (imagingsupport::ReadPackedShape(result.picture, shape) && KeptAsDecoded(shape.width, shape.height, shape.bits))
+    if (!Develops() && imagingsupport::ReadPackedShape(result.picture, shape) &&
+        KeptAsDecoded(shape.width, shape.height, shape.bits))
     {
         CDIBPtr section = imagingsupport::SectionFromPacked(result.picture, TopDown());
         if (!section.IsNull())
@@ -819,6 +852,12 @@ int PageDecoder::Decode(const PageDecodeParams& p, int boxWidth, int boxHeight)
     std::free(result.picture);
     if (dib.IsNull())
         return PDR_NO_PICTURE;
+    if (Develops())
+    {
+        dib = Developed(dib);
+        if (dib.IsNull())
+            return PDR_NO_PICTURE;
+    }
     if (dib->GetBitCount() == 64 && !params.keepDeep)
         dib = IP_ConvertDIB(dib, PF_RGB24, nullptr, nullptr, nullptr, 0);
     if (dib.IsNull())
@@ -923,6 +962,12 @@ int PageDecoder::FallbackWholePage()
         TakeRawInfo(result.rawInfo);
         if (params.rawRecord.orientation == 90 || params.rawRecord.orientation == 270)
             resultFlags |= IDP_RESULT_TURNED;
+    }
+    if (Develops())
+    {
+        fullBuffer = Developed(fullBuffer);
+        if (fullBuffer.IsNull())
+            return PDR_NO_PICTURE;
     }
     if (fullBuffer->GetBitCount() == 64 && !params.keepDeep)
         fullBuffer = IP_ConvertDIB(fullBuffer, PF_RGB24, nullptr, nullptr, nullptr, 0);

@@ -45,8 +45,9 @@ void CAsset::StampDevelopSize(CWideString& text)
     if (text.GetLength() == 0)
         return;
     CDevelopParams params;
-    if (!ReadDevelopGeometry(text.GetText(), params) || IsPerspectiveEffective(params) ||
-        !(IsCropEffective(params) || IsQuarterTurnEffective(params) || IsStraightenEffective(params)))
+    if (!ReadDevelopGeometry(text.GetText(), params) ||
+        !(IsCropEffective(params) || IsQuarterTurnEffective(params) || IsStraightenEffective(params) ||
+          IsPerspectiveEffective(params)))
         return;
     // The file's full size, whatever size earlier settings gave it.
     const CWideString full = GetPath();

@@ -2,6 +2,7 @@
 // developed size stamped in the RPP column and the raw plug-in's companion
 // (read back by exiftool), the developed state, regeneration, and a failed
 // write that leaves the row as it was.
+#include "Common/imaging/develop/DevelopSettings.h"
 #include "Common/imaging/develop/DevelopGeometry.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/Image.h"
@@ -349,6 +350,28 @@ TEST_F(AnAssetsDevelopSettings, stampTheDevelopedSizeOfAFlatDocumentTurnedAQuart
     EXPECT_EQ(width, 2348);
     EXPECT_EQ(height, 3522);
     EXPECT_NE(dpp.find("<int id=\"ExposureCompensationAmount\">50</int>"), std::string::npos) << dpp;
+}
+
+// A perspective correction is stamped too: the bounding size of its
+// quadrilateral, as the develop processor makes it.
+TEST_F(AnAssetsDevelopSettings, stampTheDevelopedSizeOfAPerspectiveCorrection)
+{
+    const DirEntryRefCountPtr e = Raw("IMG_3.CR2");
+    auto params = std::make_unique<CDevelopParams>();
+    params->perspectiveActive = 1;
+    params->perspectiveVertical = 20;
+    CWideString text;
+    DevelopParamsToXML(*params, text);
+    ASSERT_TRUE(e->GetAsset()->SetDevelopSettings({.text = text.GetText(), .regenerate = false}));
+    const std::string dpp = Exiftool("XMP-lumio:Dpp", Companion("IMG_3"));
+    int width = 0, height = 0;
+    ASSERT_TRUE(GetCroppedRotatedSize(W(dpp).c_str(), &width, &height)) << dpp;
+    POINT quad[4];
+    SIZE size;
+    PerspectiveQuad(quad, 3522, 2348, *params, &size);
+    EXPECT_EQ(width, size.cx);
+    EXPECT_EQ(height, size.cy);
+    EXPECT_NE(size.cx, 3522) << "the correction widens the frame";
 }
 
 TEST_F(AnAssetsDevelopSettings, keepATextWithoutCropOrRotationAsItIs)

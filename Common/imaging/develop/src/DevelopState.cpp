@@ -129,3 +129,8 @@ bool GeometrySettingsEqual(const CDevelopParams& a, const CDevelopParams& b)
     return a.IsSameChromaticAberration(b) && a.IsSameRotation(b) && a.IsSameLensDistortion(b) &&
            a.IsSamePerspective(b) && a.IsSameCrop(b);
 }
+
+bool IsDetailNeeded(const CDevelopParams& p, const CDevelopState& s)
+{
+    return IsSharpeningEffective(p, s) || IsNoiseReductionEffective(p, s);
+}

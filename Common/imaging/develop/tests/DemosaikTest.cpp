@@ -331,9 +331,11 @@ TEST(TheBinnedDemosaicer, splitsOnlyNearTheSeamFromTheSerialRun)
         EXPECT_GE(Psnr(serial, split), 50.0) << "method " << method;
         EXPECT_FALSE(SameBytes(serial, m.picture));
         if (method == 0)
+        {
             // The basic stages compute the same values in both forms: only
             // the rows about the seam differ.
             EXPECT_EQ(Psnr(serial, split, e - 12, e + 12), 999.0);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "Common/foundation/HelpBridge.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Common/foundation/ThreadLib.h"
+#include "Common/imaging/develop/DevelopProcessor.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/items/ArchiveFolder.h"
 #include "Common/items/BrowseAndScanManager.h"
@@ -201,6 +202,9 @@ BOOL CLumioApp::InitInstance()
     threadsStarted = ThreadLib::Init(kThreadBuckets, GetThreadLocale()) != 0;
     // Before the first picture is made.
     dibFactoryMade = CreateDIBFactory() != FALSE;
+    // Pictures with develop settings, and camera files, are developed as
+    // they are decoded.
+    InstallDevelopProcessing();
 
     appKey = std::make_unique<CSettingsKey>(HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_LOCAL_MACHINE,
                                             HKEY_CURRENT_USER, productKey.c_str());
