@@ -248,6 +248,76 @@ TEST(TheLightingFilter, givesThePictureBackUnderCurvesOfOneInEveryFormat)
             }
 }
 
+// The four pixel paths agree: the flower widened to 16 bits a sample (each
+// byte × 257, so its maps are the 8-bit picture's) comes out of the 16-bit
+// paths as the 8-bit paths' result × 257, within a level of 8 bits; with the
+// tone, shadow-lift and contrast tables within 3.5, as an 8-bit level
+// rounded before them grows by their slopes (the log curve's is 7 / ln 8 at
+// black).
+TEST(TheLightingFilter, givesTheSameResultAtSixteenBitsASampleAsAtEight)
+{
+    TuningFolder tuning;
+    TempFolder folder;
+    Ppm flower;
+    ASSERT_TRUE(PeerPhotograph(folder, /*wide=*/false, folder.File("flower.ppm"), flower)) << "convert";
+    Ppm wide = flower;
+    for (int& v : wide.samples)
+        v *= 257;
+    wide.maxValue = 65535;
+    Curves curves;
+    for (int i = 0; i < 256; ++i)
+    {
+        curves.bright[i] = 1 + 2.0 * std::exp(-i * i / 8000.0);                   // brightening where it is dark
+        curves.dark[i] = 1 + 0.8 * std::exp(-(i - 255.0) * (i - 255.0) / 6000.0); // darkening where it is bright
+    }
+    struct Run
+    {
+        bool grey, tables;
+        int perceptual, channelMix;
+    };
+    std::vector<Run> runs;
+    for (bool tables : {false, true})
+        for (bool grey : {true, false})
+            for (int perceptual : {0, 1})
+                for (int channelMix : {67, 100})
+                    if (!grey || channelMix == 67)
+                        runs.push_back({grey, tables, perceptual, channelMix});
+    for (const Run& run : runs)
+    {
+        SCOPED_TRACE(std::string(run.grey ? "grey" : "colour") + ", perceptual " + std::to_string(run.perceptual) +
+                     ", channel mix " + std::to_string(run.channelMix) + (run.tables ? ", tables" : ""));
+        const CDIBPtr narrow = FromPpm(flower, run.grey), deep = FromPpm(wide, run.grey);
+        CLCEParams params = curves.Params(24);
+        params.perceptual = run.perceptual;
+        params.channelMix = run.channelMix;
+        if (run.tables)
+        {
+            params.logCurve = params.sCurve = 1;
+            params.shadowLift = 30;
+            params.contrast = 20;
+        }
+        const double tolerance = run.tables ? 3.5 : 1.0;
+        CLocalContrastEnhancement a, b;
+        const CDIBPtr out8 = a.Run(narrow, params), out16 = b.Run(deep, params);
+        ASSERT_FALSE(out8.IsNull());
+        ASSERT_FALSE(out16.IsNull());
+        ASSERT_EQ(DifferentSamples(a.GetMaximumMap(), b.GetMaximumMap()), 0);
+        int apart = 0, changed = 0;
+        double worst = 0;
+        for (int y = 0; y < flower.height; ++y)
+            for (int x = 0; x < flower.width; ++x)
+                for (int c = 0; c < (run.grey ? 1 : 3); ++c)
+                {
+                    const double d = std::abs(SampleAt(out16, x, y, c) / 257.0 - SampleAt(out8, x, y, c));
+                    worst = std::max(worst, d);
+                    apart += d > tolerance;
+                    changed += SampleAt(out8, x, y, c) != SampleAt(narrow, x, y, c);
+                }
+        EXPECT_EQ(apart, 0) << "largest difference " << worst;
+        EXPECT_GT(changed, flower.width * flower.height / 4);
+    }
+}
+
 TEST(ThePerceptualTable, isTheIdentityForACurveOfOneAndItsFastCubeRootDiffersInTheLastDigitsOnly)
 {
     double curve[256];
