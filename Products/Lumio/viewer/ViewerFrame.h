@@ -57,8 +57,16 @@ namespace win32
 {
 class MountWatch;
 }
+namespace viewer
+{
+class CModeTabBar;
+class CViewerHost;
+}
+class CEditMgr;
+class CEditPanel;
 class CHistogramBar;
 class CLumioDockingControlBar;
+class CPreviewWnd;
 class CMagnifyBar;
 class CPageView;
 class CViewModeToolbar;
@@ -684,6 +692,62 @@ public:
     // The preset pop-up's items again: one per global preset, 21080 + index.
     void FillPresetsMenu(HMENU popup);
 
+    // ---- edit and develop modes (src/ViewerEditMode.cpp) ----
+    // The same window turns into the edit workspace (the mode bar's Edit, the
+    // tab bar's edit tab 0x6BE, 2356, 22017) and the develop workspace (with
+    // feature 3: 10556, or the edit tab on a picture of one page without
+    // pixel edits): the edit panel pane (CEditPanel) at the left, the tab bar
+    // (viewer::CModeTabBar) with the engine's view (CEditMgr) in the
+    // picture's place, the preview pane (CPreviewWnd) at the right and the
+    // strip in its develop (1) or edit (2) mode. The view tab (0x6BD, 2195)
+    // and the manage tab (0x6BC) leave it; leaving develop mode stores the
+    // settings changed meanwhile and writes the developed output.
+    static constexpr UINT kEditModeCommand = 2356;  // VIEWER_EDITMODE
+    static constexpr UINT kExitEditMode = 2195;     // VIEWER_EXITEDITMODE
+    static constexpr UINT kEditOrDevelop = 22017;
+    static constexpr UINT kDevelopCommand = 10556;
+    // "There is nothing in the list that can be edited."
+    static constexpr UINT kTextNothingToEdit = 293;
+    // Where leaving edit mode goes (also the mode bar's mode then).
+    static constexpr int kLeaveToBrowser = 0, kLeaveToView = 1, kLeaveToOnline = 3, kLeaveToOnlineSpecial = 4;
+    bool IsEditMode() const { return editMode; }
+    bool IsDevelopMode() const { return developMode; }
+    bool EnterEditMode();
+    bool EnterDevelopMode();
+    bool LeaveEditMode();
+    bool SwitchToEditFromTab();
+    bool SwitchToDevelopFromTab();
+    bool SwitchToEditOrDevelop();
+    // 17.218's switch: develop mode's settings stored, the developed picture
+    // the edit source.
+    void SwitchDevelopToEdit();
+    // The engine finished develop mode.
+    void OnDoneDevelopMode(CDIBPtr result, int leave, int cancelled);
+    CEditMgr& GetEditEngine();
+    viewer::CViewerHost& GetHost();
+    viewer::CModeTabBar* GetTabBar() const { return tabBar.get(); }
+    CEditPanel* GetEditPanel() const { return editPanel.get(); }
+    CPreviewWnd* GetPreviewPane() const { return previewPane.get(); }
+    // The strip's filter mode of the mode in force (0 view, 1 develop, 2 edit).
+    int StripMode() const;
+    void ShowFileStrip(int mode);
+    int GetDevelopedOutputs() const { return developedOutputs; }
+    int GetLeaveTarget() const { return leaveTarget; }
+    CLumioMenuAndModeBar* GetMenuAndModeBar() const { return menuBar.get(); }
+    // For the host.
+    void SetPanelOpen(bool open) { panelOpen = open; }
+    void ClearDevelopSession() { developSession = false; }
+    void LayOutForHost() { LayOut(); }
+    void HideFileStripForTool()
+    {
+        if (pane && pane->m_hWnd)
+            pane->ShowWindow(SW_HIDE);
+    }
+    std::u16string PickMetadataFields();
+    std::u16string ExpandMetadataFields(const std::u16string& form);
+    // In develop mode a change of the stored settings reaches the engine.
+    void OnDevelopSettingsStored(const DirEntryRefCountPtr& entry);
+
     // ---- IStripViewer ----
     HWND GetViewerWindow() override;
     DirEntryRefCountPtr GetCurrentEntry() override;
@@ -950,6 +1014,25 @@ private:
     std::map<UINT, INT64> categoryCommands; // command -> category of the last filling
     ViewerEditHistory editHistory;
     CDevelopSettingsFlags developFlags;
+    // Edit and develop modes.
+    bool CreateEditWorkspace();
+    void LayOutEditMode(const RECT& room);
+    LRESULT LeaveFromTab(int target);
+    bool OnModeMessage(UINT message, WPARAM wParam, LRESULT& result);
+    bool ConfirmModeAllowed(bool develop);
+    CDIBPtr DevelopSource();
+    std::unique_ptr<CEditMgr> engine;
+    std::unique_ptr<viewer::CModeTabBar> tabBar;
+    std::unique_ptr<CEditPanel> editPanel;
+    std::unique_ptr<CPreviewWnd> previewPane;
+    std::unique_ptr<viewer::CViewerHost> host;
+    bool editMode = false, developMode = false, developSession = false, closeWithPanel = false;
+    bool developPrepared = false, developPrepareDone = false, leavingFromTab = false, panelOpen = false;
+    bool imageReplaced = false;
+    int leaveTarget = kLeaveToView;
+    int savedViewCtrlId = 0;
+    int developedOutputs = 0;
+    CDirRefTable thumbnailRefreshList, previewRegenerationList;
     CDevelopPresetMenu presetMenu;
     int previewsMade = 0, previewsQueued = 0;
     int pendingTaskId = -1;

@@ -485,7 +485,7 @@ int CViewerFrame::SavePicture(bool silent)
             if (pane)
             {
                 pane->ClearEntries();
-                pane->SetEntries(entries, CRawProcessFileList::kModeAll);
+                pane->SetEntries(entries, StripMode());
             }
             DirEntryRefCountPtr folder;
             made->GetParent(folder, FALSE);

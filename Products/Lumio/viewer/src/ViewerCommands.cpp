@@ -98,7 +98,7 @@ constexpr FeatureItem kContextFeatureItems[] = {
 };
 // The caption of the cut's error (the product's name).
 constexpr UINT kCaptionCutFailed = 647;
-constexpr UINT kEditMode = 2356;        // VIEWER_EDITMODE
+constexpr UINT kEditMode = CViewerFrame::kEditModeCommand;
 constexpr UINT kWallpaperCentred = 2265; // VIEWER_WALLPAPER_CENTERED
 constexpr UINT kWallpaperTiled = 2266;   // VIEWER_WALLPAPER_TILED
 constexpr UINT kFilePrint = 2259;        // VIEWER_FILE_PRINT
@@ -208,6 +208,14 @@ CViewerFrame::CommandState CViewerFrame::GetCommandState(UINT id)
     case kFileCloseAll: return set(count > 0);
     case kStopResume: return set(count > 1 || pages > 1, slideShowRunning);
     case kSyncToFolder: return set(IsFeatureAvailable(kSyncFeature) != 0, folderSync.IsRunning());
+    case kEditModeCommand:
+        return set(haveEntry && knownPicture && pages < 2 && !plugInShown && !entry->IsReadOnly(/*loadPolicy=*/0),
+                   editMode && !developMode);
+    case kExitEditMode: return set(editMode && !panelOpen);
+    case kEditOrDevelop: return set(haveEntry && !editMode);
+    case kDevelopCommand:
+        return set(IsFeatureAvailable(kDevelopFeature) && knownPicture && IsItemDevelopable(entry) && !panelOpen,
+                   developMode);
     case kPasteDevelopSettings: return set(IsFeatureAvailable(kDevelopFeature) && haveEntry && CanPasteDevelopSettings());
     case kResetDevelopSettings:
         return set(IsFeatureAvailable(kDevelopFeature) && haveEntry && StoredSettings(entry).GetLength() > 0);
@@ -606,7 +614,7 @@ bool CViewerFrame::RenameCurrentEntry()
         if (pane)
         {
             pane->ClearEntries();
-            pane->SetEntries(entries, CRawProcessFileList::kModeAll);
+            pane->SetEntries(entries, StripMode());
         }
     }
     // The picture shown again, under its name (the title, the status bar, the captions).

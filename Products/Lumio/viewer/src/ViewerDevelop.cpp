@@ -10,6 +10,8 @@
 #include "Platform/windows/Clipboard.h"
 #include "Platform/win32/GlobalMemory.h"
 #include "Platform/windows/MessageBox.h"
+#include "Common/foundation/MessageBoxes.h"
+#include "Platform/mfc/WinApp.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
 #include "Products/Lumio/viewer/DevelopCopySettingsDialog.h"

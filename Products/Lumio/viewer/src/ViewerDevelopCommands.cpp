@@ -12,6 +12,8 @@
 #include "Common/items/ImageProxyUtil.h"
 #include "Common/items/OriginalsController.h"
 #include "Platform/windows/MessageBox.h"
+#include "Common/foundation/MessageBoxes.h"
+#include "Platform/mfc/WinApp.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/BackgroundEngine.h"
 #include "Products/Lumio/app/LumioApp.h"

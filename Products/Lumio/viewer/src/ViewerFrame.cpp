@@ -3,6 +3,10 @@
 // catalog's develop-settings store.
 #include "Products/Lumio/viewer/ViewerFrame.h"
 #include "FrameSupport.h"
+#include "ViewerHost.h"
+#include "Products/Lumio/viewer/EditMgr.h"
+#include "Products/Lumio/viewer/EditPanes.h"
+#include "Products/Lumio/viewer/ModeTabBar.h"
 #include "Common/foundation/FeatureFlags.h"
 
 #include "Common/foundation/LibraryTexts.h"
@@ -285,6 +289,16 @@ CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
 CViewerFrame::~CViewerFrame()
 {
     SaveDevelopFlags();
+    // The edit workspace first: the engine's view is a child of the tab bar.
+    engine.reset();
+    host.reset();
+    for (CWnd* window : {static_cast<CWnd*>(tabBar.get()), static_cast<CWnd*>(editPanel.get()),
+                         static_cast<CWnd*>(previewPane.get())})
+        if (window && window->GetSafeHwnd())
+            window->DestroyWindow();
+    tabBar.reset();
+    editPanel.reset();
+    previewPane.reset();
     // The watcher first: it sends its listings to this frame.
     folderSync.Stop();
     drives.reset();
@@ -335,7 +349,7 @@ void CViewerFrame::ShowFiles(const std::vector<std::u16string>& files, int shown
     if (pane)
     {
         pane->ClearEntries();
-        pane->SetEntries(entries, CRawProcessFileList::kModeAll);
+        pane->SetEntries(entries, StripMode());
     }
     ShowItem(std::clamp(shown, 0, std::max(0, entries.GetCount() - 1)));
     LayOut();
@@ -486,7 +500,7 @@ bool CViewerFrame::OpenFiles(const std::vector<std::u16string>& paths, int wante
     if (pane)
     {
         pane->ClearEntries();
-        pane->SetEntries(entries, CRawProcessFileList::kModeAll);
+        pane->SetEntries(entries, StripMode());
     }
     if (entries.GetCount() == 0)
         return false;
@@ -553,6 +567,8 @@ bool CViewerFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     }
     if (message == WM_MODE_ORGANISE)
         folderSync.Stop(); // back to the browser: the viewer follows no folder there
+    if (message >= WM_MODE_ORGANISE && message <= WM_MODE_ONLINE && OnModeMessage(message, wParam, result))
+        return true;
     if (message == CViewModeToolbar::kZoomRequest)
     {
         // The bottom bar's slider: the zoom in percent, the middle kept.
@@ -756,7 +772,7 @@ void CViewerFrame::RemoveEntryAt(int index)
     if (pane)
     {
         pane->ClearEntries();
-        pane->SetEntries(entries, CRawProcessFileList::kModeAll);
+        pane->SetEntries(entries, StripMode());
     }
 }
 
@@ -1687,6 +1703,11 @@ void CViewerFrame::LayOut()
         if (CRawProcessFileList* strip = pane->GetStrip(); strip && strip->GetListCtrl())
             strip->GetListCtrl()->ShowWindow(expanded ? SW_SHOW : SW_HIDE);
     }
+    if (editMode)
+    {
+        LayOutEditMode(RECT{room.left, room.top, room.right, room.bottom - paneHeight});
+        return;
+    }
     if (pictureHost->GetSafeHwnd())
     {
         pictureHost->SetWindowPos(nullptr, room.left, room.top, width, height - paneHeight,
@@ -1783,6 +1804,32 @@ bool CViewerFrame::DoCommand(UINT id)
     case kResetDevelopSettings:
     case kRestoreOriginal:
     case kRestoreOriginalAgain: RunDevelopSettingsCommand(id); return true;
+    case kEditModeCommand:
+        if (developMode)
+            SwitchDevelopToEdit();
+        else
+            SwitchToEditFromTab();
+        return true;
+    case kExitEditMode:
+        if (editMode)
+        {
+            leaveTarget = kLeaveToView;
+            LeaveEditMode();
+        }
+        return true;
+    case kEditOrDevelop:
+        if (!editMode)
+            SwitchToEditOrDevelop();
+        return true;
+    case kDevelopCommand:
+        if (IsFeatureAvailable(viewer::frame::kDevelopFeature) && !GetCurrentEntry().IsNull() && !developMode)
+        {
+            if (editMode)
+                GetHost().SwitchToDevelop();
+            else
+                SwitchToDevelopFromTab();
+        }
+        return true;
     case kCopyDevelopSettingsCommand:
         if (IsFeatureAvailable(viewer::frame::kDevelopFeature))
             CopyEntryDevelopSettings(GetCurrentEntry());
@@ -2014,7 +2061,11 @@ BOOL CViewerFrame::ApplyDevelopParams(const CDevelopParams& params, const CDevel
     const DirEntryRefCountPtr shown = GetCurrentEntry();
     if (shown.IsNull() || !MergeDevelopSettings(shown, params, flags, GetDevelopStoreValue()))
         return FALSE;
-    OpenPicture();
+    // In develop mode the develop page takes them; else the picture shows again.
+    if (developMode)
+        OnDevelopSettingsStored(shown);
+    else
+        OpenPicture();
     return TRUE;
 }
 
@@ -2024,7 +2075,9 @@ void CViewerFrame::NoteEntryChanged(const DirEntryRefCountPtr& entry)
         return;
     if (pane)
         pane->RefreshItemById(entry->GetUniqueID());
-    if (IndexOfEntry(entry) == current)
+    if (developMode)
+        OnDevelopSettingsStored(entry);
+    else if (IndexOfEntry(entry) == current)
         OpenPicture();
 }
 

@@ -218,6 +218,8 @@ RECT CViewerFrame::LayOutBars()
             COptions* options = viewer.GetOptions();
             shown = !options || options->GetViewerOptions().Lock()->showToolbar != 0;
         }
+        // Edit and develop mode have the tab bar instead.
+        shown = shown && !editMode;
         ::ShowWindow(toolbar->m_hWnd, shown ? SW_SHOWNA : SW_HIDE);
     }
     if (statusBar && statusBar->m_hWnd)

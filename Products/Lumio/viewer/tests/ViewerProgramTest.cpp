@@ -1740,4 +1740,66 @@ TEST_F(TheViewerProgram, capturesTheScreenFromItsToolsMenuIntoABmpFileOnTheDeskt
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
+
+// The mode bar's Edit in the running program turns the viewer into its edit
+// workspace: the edit panel pane (251), the tab bar as the main pane (0xE900)
+// whose view holds the picture fitted (within 22 dB of ImageMagick's
+// resize), the preview pane (252); its View button brings the picture back
+// in view mode, the file unchanged. Renders: viewer-program-edit-mode.png,
+// viewer-program-back-from-edit.png.
+TEST_F(TheViewerProgram, turnsIntoItsEditWorkspaceOnTheModeBarsEditAndBackOnItsView)
+{
+    namespace input = win::test::input;
+    const std::string file = Path("pics/flower.jpg");
+    const std::string sum = Capture("sha256sum '" + file + "'");
+    const pid_t pid = Launch(program, {file});
+    const HWND viewer = ViewerOf(pid, file);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(Shows(viewer, kFlowerIndex, Artifact("viewer-program-before-edit.png"),
+                      nullptr));
+    const auto shown = [&](int id) {
+        return !input::ShownRemoteWindows(viewer, [id](const input::RemoteWindowInfo& w) { return w.id == id; }).empty();
+    };
+    const auto press = [&](UINT id) {
+        const HWND button = win::GetRemoteDlgItem(viewer, int(id));
+        RECT box{};
+        return button && win::GetRemoteWindowRect(button, &box) &&
+               input::MouseClick(button, POINT{(box.right - box.left) / 2, (box.bottom - box.top) / 2});
+    };
+    ASSERT_TRUE(press(CModeBar::kButtonIds[CModeBar::kEdit]));
+    ASSERT_TRUE(WaitFor([&] { return shown(int(CEditPanel::kPaneId)) && shown(int(viewer::CModeTabBar::kMainPaneId)); },
+                        kProcessHangGuardMs));
+    EXPECT_TRUE(shown(int(CPreviewWnd::kPaneId)));
+    // The engine's view in the tab bar holds the picture fitted.
+    const HWND tabs = win::GetRemoteDlgItem(viewer, int(viewer::CModeTabBar::kMainPaneId));
+    ASSERT_NE(tabs, nullptr);
+    double psnr = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const HWND view = win::GetRemoteChildOfClass(tabs, u"ImageViewWndClass");
+            RECT frame{}, box{};
+            const std::string png = Artifact("viewer-program-edit-mode.png");
+            if (!view || !win::GetRemoteWindowRect(viewer, &frame) || !win::GetRemoteWindowRect(view, &box) ||
+                !win::RenderRemoteWindow(viewer, png))
+                return false;
+            const int w = box.right - box.left, h = box.bottom - box.top;
+            if (w <= 0 || h <= 0)
+                return false;
+            const RECT within{box.left - frame.left, box.top - frame.top, box.right - frame.left, box.bottom - frame.top};
+            // The least engine's view samples the picture down without
+            // filtering: the same picture, a little below the view mode's 30 dB.
+            psnr = Psnr(Crop(FromRender(win::test::LoadPng(png)), within), Resized(file, w, h));
+            return psnr >= 22;
+        },
+        kProcessHangGuardMs))
+        << psnr << " dB";
+    // View: the picture in view mode again, the edit panes gone.
+    ASSERT_TRUE(press(CModeBar::kButtonIds[CModeBar::kView]));
+    ASSERT_TRUE(WaitFor([&] { return !shown(int(CEditPanel::kPaneId)) && !shown(int(viewer::CModeTabBar::kMainPaneId)); },
+                        kProcessHangGuardMs));
+    EXPECT_TRUE(Shows(viewer, kFlowerIndex, Artifact("viewer-program-back-from-edit.png")));
+    EXPECT_EQ(Capture("sha256sum '" + file + "'"), sum);
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
 } // namespace viewer_program_test

@@ -1,0 +1,527 @@
+// The viewer frame's edit and develop modes: what it checks before it turns
+// into the edit or the develop workspace and back, its layout there (the
+// edit panel at the left, the tab bar with the engine's view in the
+// picture's place, the preview at the right, the strip in its develop or
+// edit mode below), what it hands the engine, and what it stores when a
+// develop session ends.
+#include "Products/Lumio/viewer/ViewerFrame.h"
+
+#include "Common/foundation/FeatureFlags.h"
+#include "Common/foundation/SettingsKey.h"
+#include "Common/imaging/Image.h"
+#include "Common/imaging/ImageView.h"
+#include "Common/imaging/PixelFormatConversion.h"
+#include "Common/imaging/develop/DevelopSettings.h"
+#include "Common/items/Asset.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/ImageProxyUtil.h"
+#include "Platform/windows/MessageBox.h"
+#include "Common/foundation/MessageBoxes.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/windows/Window.h"
+#include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/BackgroundEngine.h"
+#include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/LumioMenuBar.h"
+#include "Products/Lumio/app/ModeBar.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/ThumbnailOptions.h"
+#include "Products/Lumio/app/ViewerOptions.h"
+#include "Products/Lumio/browse/ViewerThumbnailListWrapper.h"
+#include "Common/items/MetadataUtility.h"
+#include "Products/Lumio/app/BrowserOptions.h"
+#include "Products/Lumio/properties/MultiplePropertyPickerDialog.h"
+#include "Products/Lumio/viewer/EditMgr.h"
+#include "Products/Lumio/viewer/EditPanes.h"
+#include "Products/Lumio/viewer/ModeTabBar.h"
+#include "Products/Lumio/viewer/ViewModeToolbar.h"
+#include "FrameSupport.h"
+#include "ViewerHost.h"
+
+#include <algorithm>
+#include <memory>
+
+using viewer::frame::kDevelopFeature;
+
+namespace
+{
+// The panes' titles: "Edit" ("Edit and Develop" with developing), "Preview".
+constexpr UINT kTextEditPane = 21866, kTextEditDevelopPane = 21865, kTextPreviewPane = 765;
+// The preview pane's place at the frame's right.
+constexpr int kPreviewWidth = 200, kPreviewTop = 200, kPreviewBottom = 500;
+constexpr int kLeastPanelWidth = 40, kLeastPanelHeight = 200;
+// "Viewer::EnterDevelopMode": the panel group develop mode opens.
+constexpr const WCHAR* kDevelopGroup = u"DEVELOP";
+} // namespace
+
+CEditMgr& CViewerFrame::GetEditEngine()
+{
+    if (!engine)
+        engine = std::make_unique<CEditMgr>();
+    return *engine;
+}
+
+viewer::CViewerHost& CViewerFrame::GetHost()
+{
+    if (!host)
+        host = std::make_unique<viewer::CViewerHost>(*this);
+    return *host;
+}
+
+int CViewerFrame::StripMode() const
+{
+    return !editMode ? CRawProcessFileList::kModeAll
+                     : developMode ? CRawProcessFileList::kModeDevelop : CRawProcessFileList::kModeDevelopFiles;
+}
+
+void CViewerFrame::ShowFileStrip(int mode)
+{
+    if (!pane)
+        return;
+    pane->ClearEntries();
+    pane->SetEntries(entries, mode);
+    FollowInStrip();
+}
+
+bool CViewerFrame::CreateEditWorkspace()
+{
+    CWnd* frame = CWnd::FromHandle(parent);
+    const DWORD hidden = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    if (!editPanel)
+    {
+        editPanel = std::make_unique<CEditPanel>();
+        const UINT title = IsFeatureAvailable(kDevelopFeature) ? kTextEditDevelopPane : kTextEditPane;
+        if (!editPanel->Create(LoadAppString(title).GetString(), frame, RECT{0, 0, kLeastPanelWidth, kLeastPanelHeight},
+                               CEditPanel::kPaneId, hidden))
+            editPanel.reset();
+    }
+    if (!previewPane)
+    {
+        previewPane = std::make_unique<CPreviewWnd>();
+        if (!previewPane->Create(LoadAppString(kTextPreviewPane).GetString(), frame,
+                                 RECT{0, 0, kPreviewWidth, kPreviewBottom - kPreviewTop}, CPreviewWnd::kPaneId, hidden))
+            previewPane.reset();
+    }
+    if (!tabBar)
+    {
+        tabBar = std::make_unique<viewer::CModeTabBar>();
+        if (!tabBar->Create(parent))
+            tabBar.reset();
+    }
+    if (!tabBar)
+        return false;
+    savedViewCtrlId = GetDlgCtrlID(tabBar->m_hWnd);
+    SetWindowLongW(tabBar->m_hWnd, GWL_ID, LONG(viewer::CModeTabBar::kMainPaneId));
+    return GetEditEngine().Init({.parent = tabBar->GetViewHost(), .host = &GetHost(), .combinedLayout = !closeWithPanel});
+}
+
+bool CViewerFrame::EnterEditMode()
+{
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    if (entry.IsNull() || !EntryPresent(current) || saving)
+        return false;
+    if (CLumioApp* app = GetLumioApp(); app && app->GetBackgroundEngine())
+        app->GetBackgroundEngine()->Pause();
+    StopSlideShow();
+    StopLoader();
+    background.Stop();
+    if (IsFullScreen())
+        SetFullScreen(false);
+    GetHost().BeginFade(IsFullScreen());
+    if (!CreateEditWorkspace())
+    {
+        GetHost().EndFade();
+        return false;
+    }
+    editMode = true;
+    viewer.SetEditState(developMode ? Viewer::Developing : Viewer::Editing);
+    if (menuBar)
+        menuBar->SetMode(CModeBar::kEdit);
+    CEditMgr& edit = GetEditEngine();
+    edit.SetDisplayFlags(0, 1);
+    // The picture on show at full size is the engine's source (developed
+    // with its stored settings in develop mode).
+    const CDIBPtr source = developMode ? DevelopSource() : GetEditSource();
+    edit.SetSource(source, CDIBPtr());
+    tabBar->SetNavigationPicture(source);
+    if (previewPane)
+        previewPane->GetPreviewBar().SetPicture(source);
+    if (developMode)
+    {
+        edit.SetDisplayFlags(1, 1);
+        edit.OpenPanelGroup(kDevelopGroup, /*page=*/-1, /*effects=*/0, /*immediate=*/1);
+        const CWideString stored = StoredSettings(entry);
+        int width = source.IsNull() ? 0 : source->GetWidth(), height = source.IsNull() ? 0 : source->GetHeight();
+        edit.DevelopModePrepareForNewImage(entry->IsRaw() != 0, stored.GetText() ? stored.GetText() : u"", width,
+                                           height);
+        developPrepareDone = true;
+    }
+    ShowFileStrip(StripMode());
+    if (pictureHost->GetSafeHwnd())
+        pictureHost->ShowWindow(SW_HIDE);
+    if (editPanel)
+        editPanel->ShowWindow(SW_SHOW);
+    if (previewPane)
+        previewPane->ShowWindow(SW_SHOW);
+    tabBar->ShowWindow(SW_SHOW);
+    edit.ShowView(true);
+    tabBar->SelectTab(viewer::CModeTabBar::kEditTab, /*keep=*/0);
+    tabBar->SetUndoToolTip(editHistory.GetCount() > 0 && editHistory.GetUndoDescription() ? std::u16string(editHistory.GetUndoDescription()) : std::u16string(), developMode);
+    LayOut();
+    GetHost().EndFade();
+    RedrawWindow(parent, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    UpdateStatusText();
+    return true;
+}
+
+bool CViewerFrame::SwitchToEditFromTab()
+{
+    if (!ConfirmHighBitDepthEdit(current) || editMode)
+        return false;
+    if (!ConfirmModeAllowed(/*develop=*/false))
+        return false;
+    return EnterEditMode();
+}
+
+bool CViewerFrame::SwitchToDevelopFromTab()
+{
+    if (developMode || !ConfirmModeAllowed(/*develop=*/true))
+        return false;
+    developMode = true;
+    return EnterDevelopMode();
+}
+
+bool CViewerFrame::SwitchToEditOrDevelop()
+{
+    if (editMode)
+        return false;
+    leaveTarget = kLeaveToView;
+    if (!IsFeatureAvailable(kDevelopFeature))
+        return SwitchToEditFromTab();
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    if (entry.IsNull())
+        return SwitchToDevelopFromTab();
+    bool edited = false;
+    if (CAsset* asset = entry->GetAsset())
+        asset->IsImageEdited(edited, /*access=*/0);
+    int pages = 1;
+    if (Image* shown = cache.GetCurrent())
+    {
+        ImageView::ImageLock lock(picture);
+        pages = std::max(1, shown->GetPageCount());
+    }
+    return edited || pages > 1 ? SwitchToEditFromTab() : SwitchToDevelopFromTab();
+}
+
+bool CViewerFrame::ConfirmModeAllowed(bool develop)
+{
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    // Editing takes any picture the viewer decodes; developing one of the catalog's.
+    const bool allowed = !entry.IsNull() && entry->IsImage() && (!develop || IsItemDevelopable(entry));
+    if (allowed)
+        return true;
+    ResourceMessageBox(AfxGetResourceHandle(), viewer.GetSafeHwnd(),
+                       IsFeatureAvailable(kDevelopFeature) ? kTextCannotDevelop : kTextCannotEdit, kCaptionCannotDevelop,
+                       MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+bool CViewerFrame::EnterDevelopMode()
+{
+    if (!IsFeatureAvailable(kDevelopFeature))
+    {
+        developMode = false;
+        return false;
+    }
+    developMode = true;
+    developSession = true;
+    closeWithPanel = true;
+    developPrepared = false;
+    editHistory.Reset();
+    if (!EnterEditMode())
+    {
+        developMode = developSession = false;
+        closeWithPanel = false;
+        return false;
+    }
+    return true;
+}
+
+void CViewerFrame::LayOutEditMode(const RECT& room)
+{
+    const int width = room.right - room.left, height = room.bottom - room.top;
+    int left = room.left, right = room.right;
+    if (editPanel && editPanel->m_hWnd)
+    {
+        const SIZE preferred = editPanel->GetPreferredSize();
+        const int panelWidth = std::clamp(int(preferred.cx), kLeastPanelWidth, std::max(kLeastPanelWidth, width / 3));
+        editPanel->SetWindowPos(nullptr, left, room.top, panelWidth, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        left += panelWidth;
+    }
+    if (previewPane && previewPane->m_hWnd)
+    {
+        const int paneWidth = std::min(kPreviewWidth, std::max(0, (right - left) / 3));
+        previewPane->SetWindowPos(nullptr, right - paneWidth, room.top, paneWidth, height,
+                                  SWP_NOZORDER | SWP_NOACTIVATE);
+        right -= paneWidth;
+    }
+    if (tabBar && tabBar->m_hWnd)
+    {
+        tabBar->SetWindowPos(nullptr, left, room.top, std::max(0, right - left), height, SWP_NOZORDER | SWP_NOACTIVATE);
+        GetEditEngine().Fit();
+    }
+}
+
+bool CViewerFrame::LeaveEditMode()
+{
+    if (!editMode)
+        return false;
+    const HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    // The deferred previews: made now for the developable entries, queued for the rest.
+    CLumioApp* app = GetLumioApp();
+    CBackgroundEngine* backgroundEngine = app ? app->GetBackgroundEngine() : nullptr;
+    for (int i = 0; i < thumbnailRefreshList.GetCount(); ++i)
+    {
+        CImageProxyUtil proxy(data);
+        previewsMade += proxy.Develop(thumbnailRefreshList.GetAt(i), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0)
+                            ? 1 : 0;
+    }
+    for (int i = 0; i < previewRegenerationList.GetCount() && backgroundEngine; ++i)
+    {
+        const int id = backgroundEngine->QueueRIPGeneration(previewRegenerationList.GetAt(i), {0, 0, 0, 0});
+        previewsQueued += id >= 0 ? 1 : 0;
+    }
+    thumbnailRefreshList = CDirRefTable();
+    previewRegenerationList = CDirRefTable();
+    GetHost().BeginFade(IsFullScreen());
+    if (menuBar)
+        menuBar->SetMode(leaveTarget == kLeaveToBrowser ? CModeBar::kBrowse : CModeBar::kView);
+    if (backgroundEngine)
+        backgroundEngine->Resume();
+    const bool wasDeveloping = developMode;
+    CEditMgr& edit = GetEditEngine();
+    if (wasDeveloping)
+        edit.EndDevelopSession();
+    edit.Close(/*keepMode=*/false);
+    if (tabBar)
+    {
+        tabBar->SetNavigationPicture(CDIBPtr());
+        tabBar->ShowWindow(SW_HIDE);
+        SetWindowLongW(tabBar->m_hWnd, GWL_ID, LONG(savedViewCtrlId));
+    }
+    if (editPanel)
+        editPanel->ShowWindow(SW_HIDE);
+    if (previewPane)
+    {
+        previewPane->GetPreviewBar().SetPicture(CDIBPtr());
+        previewPane->ShowWindow(SW_HIDE);
+    }
+    editMode = developMode = developSession = false;
+    closeWithPanel = panelOpen = false;
+    viewer.SetEditState(Viewer::NotEditing);
+    if (pictureHost->GetSafeHwnd())
+        pictureHost->ShowWindow(SW_SHOW);
+    ShowFileStrip(StripMode());
+    // The picture from its file again, unless the developed result took its place.
+    if (!imageReplaced)
+        ReloadImage(/*refit=*/true, /*keepZoom=*/false);
+    imageReplaced = false;
+    LayOut();
+    GetHost().EndFade();
+    RedrawWindow(parent, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    SetCursor(before);
+    UpdateStatusText();
+    UpdateToolbar();
+    return true;
+}
+
+LRESULT CViewerFrame::LeaveFromTab(int target)
+{
+    // A click while the engine renders leaves edit mode in place.
+    if (GetEditEngine().IsRendering())
+        return 0;
+    leaveTarget = target;
+    if (developMode)
+        GetEditEngine().FinishDevelopMode(/*leave=*/true, /*save=*/false);
+    else
+        LeaveEditMode();
+    return 1;
+}
+
+bool CViewerFrame::OnModeMessage(UINT message, WPARAM wParam, LRESULT& result)
+{
+    switch (message)
+    {
+    case WM_MODE_ORGANISE:
+        if (!editMode)
+            return false; // the shell's own way back to the browser
+        leavingFromTab = true;
+        LeaveFromTab(kLeaveToBrowser);
+        leavingFromTab = false;
+        return false; // then the shell hands over to the browser
+    case WM_MODE_VIEW:
+        result = editMode ? LeaveFromTab(kLeaveToView) : 0;
+        return true;
+    case WM_MODE_EDIT:
+        if (GetCurrentEntry().IsNull())
+        {
+            ResourceMessageBox(AfxGetResourceHandle(), viewer.GetSafeHwnd(), kTextNothingToEdit, kCaptionCannotDevelop,
+                               MB_OK | MB_ICONWARNING);
+            result = 0;
+            return true;
+        }
+        result = SwitchToEditOrDevelop() ? 1 : 0;
+        return true;
+    case WM_MODE_ONLINE:
+        if (editMode)
+            LeaveFromTab(wParam == 2 ? kLeaveToOnlineSpecial : kLeaveToOnline);
+        return false;
+    default: return false;
+    }
+}
+
+void CViewerFrame::OnDoneDevelopMode(CDIBPtr result, int leave, int cancelled)
+{
+    CEditMgr& edit = GetEditEngine();
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    const bool changed = edit.DevelopSettingsChanged();
+    const std::u16string text = edit.GetDevelopSettingsText();
+    if (!leave && !cancelled && tabBar)
+        tabBar->SetNavigationPicture(result);
+    bool stored = false, succeeded = true;
+    if (changed && !entry.IsNull())
+    {
+        CAsset* asset = entry->GetAsset();
+        stored = asset && asset->SetDevelopSettings({.text = text.c_str(), .entry = entry, .cache = nullptr, .regenerate = true});
+        if (!stored)
+        {
+            ResourceMessageBox(AfxGetResourceHandle(), viewer.GetSafeHwnd(), kTextStoreFailed, kCaptionApplying, MB_OK);
+            succeeded = false;
+        }
+    }
+    pictureModified = false;
+    if (changed && stored)
+    {
+        const HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        int32_t limit = 0;
+        if (COptions* options = viewer.GetOptions())
+            limit = options->GetThumbnailOptions().Lock()->maxDisplayThumbSize;
+        int outputFlag = 0;
+        CDIBPtr developed = edit.GetDevelopedImage(limit, limit, &outputFlag, CEditMgr::kRequestDevelopable);
+        bool written = false;
+        if (!developed.IsNull())
+        {
+            // The developed output beside the file ("[Developed]"), at 8 bits a sample.
+            IP_ReduceSampleDepth(developed, nullptr, nullptr);
+            if (DevelopedOutputManager* outputs = GetDevelopedOutputManager(data))
+                written = outputs->SaveDeveloped(entry, developed).GetLength() > 0;
+            developedOutputs += written ? 1 : 0;
+        }
+        // Without a developed picture its preview is made again when edit
+        // mode ends; a written one is the preview at its size already.
+        if (developed.IsNull())
+            thumbnailRefreshList.Add(entry);
+        succeeded = succeeded && written;
+        SetCursor(before);
+    }
+    if (cancelled)
+        return;
+    if (closeWithPanel && leave)
+        LeaveEditMode();
+}
+
+void CViewerFrame::SwitchDevelopToEdit()
+{
+    if (!developMode)
+        return;
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    if (entry.IsNull() || !EntryPresent(current))
+        return;
+    background.Stop();
+    CEditMgr& edit = GetEditEngine();
+    if (edit.IsRendering())
+        return;
+    const bool changed = edit.DevelopSettingsChanged();
+    const std::u16string text = edit.GetDevelopSettingsText();
+    edit.EndDevelopSession();
+    developMode = false;
+    if (changed)
+        if (CAsset* asset = entry->GetAsset())
+            asset->SetDevelopSettings({.text = text.c_str(), .entry = entry, .cache = nullptr, .regenerate = true});
+    const CDIBPtr developed = edit.GetSource().IsNull() ? GetEditSource() : edit.GetSource();
+    if (developed.IsNull())
+        return;
+    pictureModified = false;
+    closeWithPanel = false;
+    developSession = false;
+    GetHost().BeginFade(IsFullScreen());
+    viewer.SetEditState(Viewer::Editing);
+    edit.SetSource(developed, CDIBPtr());
+    edit.SetDisplayFlags(0, 1);
+    if (tabBar)
+    {
+        tabBar->SetNavigationPicture(developed);
+        tabBar->SelectTab(viewer::CModeTabBar::kEditTab, 0);
+    }
+    ShowFileStrip(StripMode());
+    LayOut();
+    GetHost().EndFade();
+    RedrawWindow(parent, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void CViewerFrame::OnDevelopSettingsStored(const DirEntryRefCountPtr& entry)
+{
+    // In develop mode the picture on show takes the stored settings at once.
+    if (!developMode || entry.IsNull() || IndexOfEntry(entry) != current)
+        return;
+    const CWideString stored = StoredSettings(entry);
+    GetEditEngine().SetDevelopSettingsText(stored.GetText() ? stored.GetText() : u"");
+    const CDIBPtr source = DevelopSource();
+    GetEditEngine().SetSource(source, CDIBPtr());
+    if (previewPane)
+        previewPane->GetPreviewBar().SetPicture(source);
+}
+
+CDIBPtr CViewerFrame::DevelopSource()
+{
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    const std::unique_ptr<Image> full(viewer::frame::OpenEntryFile(entry, u"DevelopSource"));
+    if (!full || !full->ReadInfo())
+        return CDIBPtr();
+    if (const CWideString settings = StoredSettings(entry); settings.GetLength() > 0)
+        full->SetDevelopSettings(settings.GetText());
+    ImageLoadOptions options;
+    options.bitsPerPixel = 24;
+    options.alphaMatte = RGB(0, 0, 0);
+    if (!full->Load(options))
+        return CDIBPtr();
+    return full->GetBestPageDIB(0);
+}
+
+std::u16string CViewerFrame::PickMetadataFields()
+{
+    CMultiplePropertyPickerDialog picker(data, CWnd::FromHandle(viewer.GetSafeHwnd()));
+    if (picker.DoModal() != IDOK || picker.tags.empty() || !data)
+        return {};
+    CWideString fields;
+    CMetadataUtility::FormatFieldList(fields, data->GetMetadataHandler(), picker.groups, picker.tags);
+    return fields.GetText() ? fields.GetText() : u"";
+}
+
+std::u16string CViewerFrame::ExpandMetadataFields(const std::u16string& form)
+{
+    // The captions' expansion, with the browser options' date and time forms.
+    CaptionSettings expanded;
+    expanded.header.enabled = true;
+    expanded.header.text = form;
+    expanded.footer.enabled = false;
+    COptions* options = viewer.GetOptions();
+    if (options)
+    {
+        auto browser = options->GetBrowserOptions().Lock();
+        expanded.Expand(GetCurrentEntry(), browser.operator->());
+    }
+    else
+        expanded.Expand(GetCurrentEntry(), nullptr);
+    return expanded.header.text;
+}

@@ -1,0 +1,623 @@
+// The viewer frame's answers to the edit engine, its panels and the drawing tools.
+#include "ViewerHost.h"
+
+#include "Common/foundation/FeatureFlags.h"
+#include "Common/foundation/ProgressWindow.h"
+#include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/Image.h"
+#include "Common/imaging/ImageView.h"
+#include "Common/ui/WindowFader.h"
+#include "Platform/dock/StatusBar.h"
+#include "Platform/windows/Input.h"
+#include "Platform/windows/Window.h"
+#include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/LumioStatusBar.h"
+#include "Products/Lumio/app/ViewerOptions.h"
+#include "Products/Lumio/viewer/CameraDefaults.h"
+#include "Products/Lumio/viewer/EditMgr.h"
+#include "Products/Lumio/viewer/EditPanes.h"
+#include "Products/Lumio/viewer/HistogramBar.h"
+#include "Products/Lumio/viewer/ModeTabBar.h"
+#include "Products/Lumio/viewer/ViewerFrame.h"
+#include "FrameSupport.h"
+
+#include <algorithm>
+
+namespace viewer
+{
+namespace
+{
+// The histogram feature.
+constexpr int kHistogramFeature = 30;
+// A step of the status bar's progress smaller than this is not shown
+// (except from 0 and within the last tenth).
+constexpr int kProgressStep = 1000;
+// HandlePanelRequest's kinds.
+enum PanelRequestKind
+{
+    kRequestStatusValues = 1,
+    kRequestStatusFlag = 2,
+    kRequestEditTab = 3,
+    kRequestZoomIn = 4,
+    kRequestZoomOut = 5,
+    kRequestFit = 6,
+    kRequestActualSize = 7,
+    kRequestClose = 8,
+    kRequestStatusCommand = 9,
+    kRequestManage = 10,
+    kRequestView = 11,
+    kRequestOnline = 12,
+};
+constexpr UINT kStatusCommand = 12210;
+} // namespace
+
+CViewerHost::CViewerHost(CViewerFrame& owner) : frame(owner) {}
+
+CViewerHost::~CViewerHost() = default;
+
+// ---- progress ----
+
+int CViewerHost::ReportProgress(int done, int total)
+{
+    if (useWindow)
+    {
+        if (!progressWindow)
+            return 1;
+        if (!progressWindow->PumpMessages() || progressWindow->cancelled_)
+        {
+            EndProgress(0);
+            return 0;
+        }
+        progressWindow->SetPos(done, std::max(total, 1));
+        return 1;
+    }
+    CLumioStatusBar* bar = frame.GetStatusBar();
+    if (!bar || !bar->m_hWnd || !IsWindowVisible(bar->m_hWnd))
+        return 1;
+    const int d = total <= 0 ? 0 : int(double(done) / double(total) * kProgressTotal);
+    // Steps of more than a tenth, except from 0 and in the last tenth; never the end.
+    if ((d - shownProgress <= kProgressStep && d != 0 && kProgressTotal - d >= kProgressStep) || d > kProgressTotal - 1)
+        return 1;
+    bar->SetPaneProgress(kProgressPane, d);
+    shownProgress = d;
+    if (!filterPageOpen)
+        UpdateWindow(bar->m_hWnd);
+    return 1;
+}
+
+void CViewerHost::BeginProgress(int window, const WCHAR* fileName)
+{
+    useWindow = window;
+    if (!useWindow)
+    {
+        if (CLumioStatusBar* bar = frame.GetStatusBar(); bar && bar->m_hWnd && IsWindowVisible(bar->m_hWnd))
+            bar->EnablePaneProgressBar(kProgressPane, kProgressTotal);
+        shownProgress = 0;
+    }
+    else if (!progressWindow)
+    {
+        progressWindow = CProgressWindow::Create(AfxGetResourceHandle(), GetFrameWindow(), 0, 0, FALSE, FALSE, FALSE);
+        if (progressWindow)
+        {
+            progressWindow->SetTitleId(frame.IsDevelopMode() ? kTextDevelopProgress : kTextProgress);
+            if (fileName && *fileName)
+                progressWindow->SetText((std::u16string(LoadAppString(kTextProcessing).GetString()) + u" " + fileName +
+                                         u"...")
+                                            .c_str());
+            else
+                progressWindow->SetTextId(kTextProgress);
+            progressWindow->Show();
+        }
+    }
+    if (filterPageOpen)
+        progressShownWithPanel = true;
+}
+
+void CViewerHost::EndProgress(int resize)
+{
+    if (useWindow)
+    {
+        if (progressWindow)
+        {
+            (void)resize;
+            progressWindow->Close();
+            progressWindow.reset();
+        }
+    }
+    else if (CLumioStatusBar* bar = frame.GetStatusBar(); bar && bar->m_hWnd && IsWindowVisible(bar->m_hWnd))
+    {
+        bar->EnablePaneProgressBar(kProgressPane, -1);
+        bar->EnablePaneProgressBar(kProgressPane, kProgressTotal);
+    }
+    shownProgress = 0;
+    progressShownWithPanel = false;
+}
+
+// ---- panels and the history ----
+
+void CViewerHost::OnPanelApplied(CDIBPtr result, CDIBPtr mask, const WCHAR* description, int keepPanel)
+{
+    if (!result.IsNull())
+    {
+        frame.PushModified(result, description ? description : u"");
+        frame.GetEditEngine().SetSource(result, mask);
+        if (CModeTabBar* tabs = GetTabManager())
+        {
+            tabs->SetNavigationPicture(result);
+            tabs->SetUndoToolTip(description ? description : u"", frame.IsDevelopMode());
+        }
+    }
+    if (!keepPanel)
+        OnPanelCancelled();
+}
+
+void CViewerHost::OnPanelCancelled()
+{
+    filterPageOpen = false;
+    frame.SetPanelOpen(false);
+    ShowPreviewBar(0);
+    progressShownWithPanel = false;
+    if (CModeTabBar* tabs = GetTabManager())
+        tabs->SelectTab(CModeTabBar::kEditTab, 0);
+}
+
+void CViewerHost::OnDoneDevelopMode(CDIBPtr result, CDIBPtr source, int reserved, int leave, CDIBPtr proxy,
+                                    int cancelled)
+{
+    (void)source, (void)reserved, (void)proxy;
+    frame.OnDoneDevelopMode(result, leave, cancelled);
+}
+
+void CViewerHost::OnPanelClosed() { OnPanelCancelled(); }
+
+void CViewerHost::Undo() { frame.OnCommand(CViewerFrame::kEditUndo); }
+
+void CViewerHost::Redo() { frame.OnCommand(CViewerFrame::kEditRedo); }
+
+int CViewerHost::GetViewUndoCount() { return frame.GetEditHistory().GetCount(); }
+
+int CViewerHost::CanViewRedo() { return frame.GetEditHistory().CanRedo() ? 1 : 0; }
+
+std::u16string CViewerHost::GetViewUndoDescription()
+{
+    const WCHAR* text = frame.GetEditHistory().GetUndoDescription();
+    return text ? text : u"";
+}
+
+std::u16string CViewerHost::GetViewRedoDescription()
+{
+    const WCHAR* text = frame.GetEditHistory().GetRedoDescription();
+    return text ? text : u"";
+}
+
+void CViewerHost::UndoToLevel(int level, int dropRedo)
+{
+    (void)dropRedo;
+    while (frame.GetEditHistory().GetCount() > std::max(level, 0))
+        frame.Undo(/*all=*/false);
+}
+
+// ---- develop services ----
+
+int CViewerHost::OpenRawProcessingOptions(const WCHAR* settings)
+{
+    // The batch raw processing is not part of this program yet.
+    (void)settings;
+    return 0;
+}
+
+int CViewerHost::HasCurrentEntry() { return frame.GetCurrentEntry().IsNull() ? 0 : 1; }
+
+// ---- the preview bar, tool status and tabs ----
+
+void CViewerHost::ShowPreviewBar(int show)
+{
+    previewShown = show != 0;
+    if (CPreviewWnd* pane = frame.GetPreviewPane(); pane && pane->m_hWnd)
+        pane->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void CViewerHost::BeginToolStatus(const WCHAR* text, int mode)
+{
+    (void)text;
+    if (CModeTabBar* tabs = GetTabManager())
+        tabs->SelectTab(frame.IsDevelopMode() || mode == 0 ? CModeTabBar::kEditTab : CModeTabBar::kViewTab, 0);
+    filterPageOpen = true;
+    if (HWND view = frame.GetEditEngine().GetViewWindow())
+        SetFocus(view);
+}
+
+void CViewerHost::SetToolStatus(const WCHAR* text, int mode)
+{
+    (void)text;
+    if (CModeTabBar* tabs = GetTabManager())
+        tabs->SelectTab(mode == 0 ? CModeTabBar::kEditTab : CModeTabBar::kViewTab, 0);
+    filterPageOpen = true;
+}
+
+void CViewerHost::SyncEditView()
+{
+    frame.LayOutForHost();
+    if (selectionMask.IsNull())
+        frame.GetEditEngine().Refresh();
+}
+
+void CViewerHost::SelectToolTab()
+{
+    if (CModeTabBar* tabs = GetTabManager())
+        tabs->SelectTab(CModeTabBar::kEditTab, 0);
+}
+
+void CViewerHost::SelectEditTab()
+{
+    if (CModeTabBar* tabs = GetTabManager())
+        tabs->SelectTab(CModeTabBar::kEditTab, 0);
+}
+
+int CViewerHost::HandlePanelRequest(int kind, const void* data)
+{
+    HWND window = GetFrameWindow();
+    switch (kind)
+    {
+    case kRequestStatusValues:
+    case kRequestStatusFlag:
+        if (CLumioStatusBar* bar = frame.GetStatusBar(); bar && bar->m_hWnd && IsWindowVisible(bar->m_hWnd))
+        {
+            InvalidateRect(bar->m_hWnd, nullptr, TRUE);
+            UpdateWindow(bar->m_hWnd);
+        }
+        return 0;
+    case kRequestEditTab:
+        if (!(GetKeyState('Z') & 0x8000))
+            SelectEditTab();
+        frame.ClearDevelopSession();
+        return 0;
+    case kRequestZoomIn: frame.OnCommand(CViewerFrame::kZoomIn); return 0;
+    case kRequestZoomOut: frame.OnCommand(CViewerFrame::kZoomOut); return 0;
+    case kRequestFit: FitWholePicture(); return 0;
+    case kRequestActualSize: frame.OnCommand(CViewerFrame::kZoomActualSize); return 0;
+    case kRequestClose: PostMessageW(window, WM_CLOSE, 0, 0); return 0;
+    case kRequestStatusCommand: PostMessageW(window, WM_COMMAND, kStatusCommand, 0); return 0;
+    case kRequestManage: PostMessageW(window, CModeTabBar::kTabRequests[CModeTabBar::kManageTab], 0, 0); return 0;
+    case kRequestView: PostMessageW(window, CModeTabBar::kTabRequests[CModeTabBar::kViewTab], 0, 0); return 0;
+    case kRequestOnline: PostMessageW(window, 0x6BF, 0, 0); return 0;
+    default: (void)data; return kind - 1;
+    }
+}
+
+// ---- the drawing tool ----
+
+int CViewerHost::ToolMouseMove(UINT flags, int x, int y)
+{
+    (void)flags, (void)x, (void)y;
+    // No drawing tool reports a kind in this program yet: the hit test's 0.
+    return 0;
+}
+
+int CViewerHost::ToolButtonDown(UINT flags, int x, int y)
+{
+    (void)flags, (void)x, (void)y;
+    return 0;
+}
+
+void CViewerHost::SetViewCursor(UINT flags, int x, int y)
+{
+    (void)flags, (void)x, (void)y;
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+}
+
+int CViewerHost::SetToolActive(int active)
+{
+    if (!toolCursorEnabled)
+        return 0;
+    toolActive = active;
+    if (!active)
+        UpdateToolCursor();
+    return 1;
+}
+
+int CViewerHost::GetPreviewScale()
+{
+    if (!previewEnabled || previewFit)
+        return kPreviewFit;
+    return previewStep;
+}
+
+void CViewerHost::SetPreviewScale(int step)
+{
+    if (!previewEnabled)
+        return;
+    if (step == kPreviewFit)
+    {
+        previewFit = true;
+        previewActualSize = false;
+        return;
+    }
+    previewFit = false;
+    previewStep = std::clamp(step, 0, kMostPreviewStep);
+    previewActualSize = previewStep == kActualSizeStep;
+}
+
+void CViewerHost::FitWholePicture()
+{
+    zoomOverride = 0;
+    frame.OnCommand(CViewerFrame::kZoomFit);
+}
+
+void CViewerHost::RefitIfFitting()
+{
+    if (!zoomOverride && !frame.IsUserZoomed() && frame.GetZoomMode() != viewer::ZoomMode::ActualSize)
+        frame.ApplyZoomMode();
+}
+
+int CViewerHost::IsUserZoomed() { return frame.IsUserZoomed() ? 1 : 0; }
+
+void CViewerHost::SelectTool(int kind, int ignored, UINT flags)
+{
+    (void)ignored, (void)flags;
+    toolCursorEnabled = frame.IsDevelopMode() ? 1 : 0;
+    toolKind = -1;
+    stripHiddenForTool = false;
+    switch (kind)
+    {
+    case kToolDrawing:
+    case kToolRectSelect:
+    case kToolFreeSelect:
+    case kToolMagicWand: toolKind = kind; break;
+    case kToolClone:
+    case kToolRepair:
+        toolKind = kind;
+        toolSizes[0] = kind == kToolClone ? kCloneBrush : kRepairBrush;
+        UpdateToolCursor();
+        toolCursorEnabled = 1;
+        if (kind == kToolRepair)
+        {
+            stripHiddenForTool = true;
+            frame.HideFileStripForTool();
+        }
+        break;
+    default: break;
+    }
+    toolActive = 0;
+}
+
+void CViewerHost::UpdateToolCursor()
+{
+    int size = 0;
+    switch (toolKind)
+    {
+    case 5:
+    case 19:
+    case 22:
+    case 23:
+    case 24:
+    case 16: size = toolSizes[0]; break;
+    case 11: size = toolSizes[1]; break;
+    case 17:
+    case 18: size = toolSizes[2]; break;
+    default: return;
+    }
+    // The outline from kLeastOutline screen pixels on.
+    outline = zoomDenominator > 0 && size * zoomNumerator / zoomDenominator >= kLeastOutline;
+}
+
+// ---- the tab bar and the histogram ----
+
+CModeTabBar* CViewerHost::GetTabManager() { return frame.GetTabBar(); }
+
+void CViewerHost::RestoreHistogram()
+{
+    if (histogramWasShown)
+        if (CHistogramBar* pane = frame.GetHistogramBar(); pane && pane->m_hWnd)
+            pane->ShowWindow(SW_SHOW);
+}
+
+void CViewerHost::HideHistogram()
+{
+    CHistogramBar* pane = frame.GetHistogramBar();
+    histogramWasShown = pane && pane->m_hWnd && IsWindowVisible(pane->m_hWnd) ? 1 : 0;
+    if (histogramWasShown)
+        pane->ShowWindow(SW_HIDE);
+}
+
+void CViewerHost::AllowHistogram(int allow) { histogramAllowed = IsFeatureAvailable(kHistogramFeature) ? allow : 0; }
+
+int CViewerHost::ToggleHistogram()
+{
+    CHistogramBar* pane = frame.GetHistogramBar();
+    if (!histogramAllowed || !pane || !pane->m_hWnd)
+        return 0;
+    const bool show = !IsWindowVisible(pane->m_hWnd);
+    pane->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    histogramWasShown = show ? 1 : 0;
+    return histogramWasShown;
+}
+
+int CViewerHost::IsHistogramShown()
+{
+    CHistogramBar* pane = frame.GetHistogramBar();
+    return pane && pane->m_hWnd && IsWindowVisible(pane->m_hWnd) ? 1 : 0;
+}
+
+void CViewerHost::SetHistogramPicture(CDIBPtr picture, int channel)
+{
+    (void)channel;
+    if (CHistogramBar* pane = frame.GetHistogramBar(); pane && pane->m_hWnd && IsWindowVisible(pane->m_hWnd))
+        pane->SetImage(picture);
+}
+
+void CViewerHost::SetHistogramRange(int a, int b) { (void)a, (void)b; }
+
+void* CViewerHost::GetHistogramData()
+{
+    CHistogramBar* pane = frame.GetHistogramBar();
+    return pane ? pane->GetHistogram() : nullptr;
+}
+
+void CViewerHost::RepaintHistogram()
+{
+    if (CHistogramBar* pane = frame.GetHistogramBar(); pane && pane->m_hWnd)
+        InvalidateRect(pane->m_hWnd, nullptr, TRUE);
+}
+
+// ---- the engine, the camera and saving ----
+
+int CViewerHost::GetCameraDefaults(CameraDefaults* out)
+{
+    return ::GetCameraDefaults(EntryFields(frame.GetCurrentEntry()), out);
+}
+
+int CViewerHost::SavePicture(int silent, const WCHAR* settings, int ignoredFlag, CDIBPtr picture, int passThrough1,
+                             int passThrough2, int insertAsCurrent)
+{
+    (void)settings, (void)ignoredFlag, (void)picture, (void)passThrough1, (void)passThrough2, (void)insertAsCurrent;
+    return frame.SavePicture(silent != 0);
+}
+
+void CViewerHost::RefreshStatusBarLayout()
+{
+    if (CLumioStatusBar* bar = frame.GetStatusBar(); bar && bar->m_hWnd)
+        bar->RecalcLayout();
+}
+
+void CViewerHost::GetPictureSize(int* width, int* height, int developed)
+{
+    const DirEntryRefCountPtr entry = frame.GetCurrentEntry();
+    if (entry.IsNull())
+        return;
+    std::unique_ptr<Image> opened(frame::OpenEntryFile(entry, u"GetPictureSize"));
+    if (!opened)
+        return;
+    if (developed)
+        if (const CWideString settings = entry->GetDevelopSettings(); settings.GetLength() > 0)
+            opened->SetDevelopSettings(settings.GetText());
+    opened->SetUseDevelopSize(developed != 0);
+    if (!opened->ReadInfo())
+        return;
+    if (width)
+        *width = opened->GetOriginalWidth(opened->GetCurrentPage());
+    if (height)
+        *height = opened->GetOriginalHeight(opened->GetCurrentPage());
+}
+
+int CViewerHost::BuildMetadataText(int pick, std::u16string& text, int expand)
+{
+    const DirEntryRefCountPtr entry = frame.GetCurrentEntry();
+    if (entry.IsNull())
+        return 0;
+    std::u16string form = text;
+    if (pick)
+        form = frame.PickMetadataFields();
+    text = expand ? frame.ExpandMetadataFields(form) : form;
+    return form.empty() ? 0 : 1;
+}
+
+void CViewerHost::EditorRefresh() { frame.GetEditEngine().Refresh(); }
+
+int CViewerHost::ResetSelection(int test)
+{
+    if (selectionMask.IsNull())
+        return 0;
+    int width = 0, height = 0;
+    GetPictureSize(&width, &height, 1);
+    if (test)
+    {
+        if (selectionMask->GetWidth() == width && selectionMask->GetHeight() == height)
+            return 0;
+        ApplySelectionMask(CDIBPtr(), u"put me in the string table");
+        return 1;
+    }
+    CDIBFactoryLock factory;
+    selectionMask = width > 0 && height > 0 ? factory->GetDIB(width, height, 8, 0, nullptr, nullptr, TRUE) : CDIBPtr();
+    return 0;
+}
+
+// ---- moving through the list ----
+
+void CViewerHost::ShowNextPicture() { frame.OnCommand(CViewerFrame::kNextImage); }
+
+void CViewerHost::ShowPreviousPicture() { frame.OnCommand(CViewerFrame::kPreviousImage); }
+
+int CViewerHost::GoToPosition(int index) { return frame.ShowItem(index) ? 1 : 0; }
+
+int CViewerHost::ShowPicture(int index) { return frame.ShowItem(index, /*reload=*/true) ? 1 : 0; }
+
+// ---- the rest ----
+
+void CViewerHost::SwitchToDevelop()
+{
+    if (!frame.IsEditMode() || frame.IsDevelopMode())
+        return;
+    frame.LeaveEditMode();
+    frame.SwitchToDevelopFromTab();
+}
+
+void CViewerHost::DeliverDevelopSource(CDIBPtr picture)
+{
+    if (frame.IsDevelopMode())
+        frame.GetEditEngine().DevelopModeSetSourceDIB(picture);
+}
+
+int CViewerHost::GetCurrentEntryNeedsSidecar(int* value)
+{
+    const DirEntryRefCountPtr entry = frame.GetCurrentEntry();
+    if (entry.IsNull())
+        return 0;
+    CAsset* asset = entry->GetAsset();
+    if (value)
+        *value = asset && asset->IsWritableFormat() ? 0 : 1;
+    return 1;
+}
+
+int CViewerHost::IsForeground() { return GetForegroundWindow() == GetFrameWindow() ? 1 : 0; }
+
+void CViewerHost::SetBusy(int on, int fadeArgument)
+{
+    if (on == 1 && busyCount == 0)
+    {
+        busyCount = 1;
+        if (IsWindowVisible(GetFrameWindow()))
+            fader = std::make_unique<CWindowFader2>(GetFrameWindow(), fadeArgument);
+        return;
+    }
+    if (on == 0 && busyCount == 1)
+    {
+        busyCount = 0;
+        fader.reset();
+        return;
+    }
+    busyCount += on == 1 ? 1 : -1;
+}
+
+void CViewerHost::BeginFade(bool noCaption)
+{
+    if (fadeCount++ == 0 && !fader && IsWindowVisible(GetFrameWindow()))
+        fader = std::make_unique<CWindowFader2>(GetFrameWindow(), noCaption ? TRUE : FALSE);
+}
+
+void CViewerHost::EndFade()
+{
+    if (fadeCount > 0 && --fadeCount == 0 && busyCount == 0)
+        fader.reset();
+}
+
+// ---- IDrawingToolHostApp ----
+
+CEditMgr* CViewerHost::GetEditEngine() { return &frame.GetEditEngine(); }
+
+void CViewerHost::ApplyPanelResult(CDIBPtr picture, CDIBPtr mask, const WCHAR* description)
+{
+    OnPanelApplied(picture, mask, description, /*keepPanel=*/1);
+}
+
+void CViewerHost::ApplySelectionMask(CDIBPtr mask, const WCHAR* label)
+{
+    (void)label;
+    if (mask.IsNull())
+        return;
+    selectionMask = mask;
+    SelectEditTab();
+}
+
+HWND CViewerHost::GetFrameWindow() { return frame.GetViewerWindow(); }
+} // namespace viewer

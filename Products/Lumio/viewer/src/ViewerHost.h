@@ -1,0 +1,204 @@
+// viewer::CViewerHost: the viewer frame's answers to the edit engine, its
+// panels (IHostAppCB) and the drawing tools (IDrawingToolHostApp), one
+// object per frame.
+#pragma once
+
+#include "Products/Lumio/viewer/HostInterfaces.h"
+
+#include <array>
+#include <memory>
+
+class CViewerFrame;
+class CProgressWindow;
+class CWindowFader2;
+
+namespace viewer
+{
+class CViewerHost : public IHostAppCB, public IDrawingToolHostApp
+{
+public:
+    // The status bar's progress pane and its scale.
+    static constexpr int kProgressPane = 7;
+    static constexpr int kProgressTotal = 10000;
+    // Texts of the progress window: its title (10943 developing, else 661),
+    // "Processing" before the file's name.
+    static constexpr UINT kTextDevelopProgress = 10943, kTextProgress = 661, kTextProcessing = 62;
+    // The preview bar's scale steps; its fit.
+    static constexpr int kMostPreviewStep = 34, kActualSizeStep = 17, kPreviewFit = 999999;
+    // The tool kinds the viewer makes tools for.
+    enum ToolKind
+    {
+        kToolDrawing = 0,
+        kToolRectSelect = 2,
+        kToolFreeSelect = 3,
+        kToolMagicWand = 13,
+        kToolClone = 19,
+        kToolRepair = 24,
+    };
+    static constexpr int kCloneBrush = 100, kRepairBrush = 80;
+    // A brush outline is drawn from this many screen pixels.
+    static constexpr int kLeastOutline = 9;
+    // The drawing tools' settings' defaults.
+    static constexpr std::array<int, 11> kToolSettingDefaults = {5, 20, 20, 20, 100, 100, 50, 75, 15, 2, 130};
+
+    explicit CViewerHost(CViewerFrame& frame);
+    ~CViewerHost() override;
+
+    // ---- IHostAppCB ----
+    int ReportProgress(int done, int total) override;
+    void BeginProgress(int useWindow, const WCHAR* fileName) override;
+    void EndProgress(int resize) override;
+    void OnPanelApplied(CDIBPtr result, CDIBPtr mask, const WCHAR* description, int keepPanel) override;
+    void OnPanelCancelled() override;
+    void OnDoneDevelopMode(CDIBPtr result, CDIBPtr source, int reserved, int leave, CDIBPtr proxy,
+                           int cancelled) override;
+    int AlwaysOne() override { return 1; }
+    void OnPanelClosed() override;
+    void Undo() override;
+    void Redo() override;
+    int GetViewUndoCount() override;
+    int CanViewRedo() override;
+    std::u16string GetViewUndoDescription() override;
+    std::u16string GetViewRedoDescription() override;
+    void UndoToLevel(int level, int dropRedo) override;
+    int OpenRawProcessingOptions(const WCHAR* settings) override;
+    int HasCurrentEntry() override;
+    void ShowPreviewBar(int show) override;
+    void BeginToolStatus(const WCHAR* text, int mode) override;
+    void SyncEditView() override;
+    void SelectToolTab() override;
+    void SelectEditTab() override;
+    int HandlePanelRequest(int kind, const void* data) override;
+    void SetToolStatus(const WCHAR* text, int mode) override;
+    int ToolMouseMove(UINT flags, int x, int y) override;
+    int ToolButtonDown(UINT flags, int x, int y) override;
+    void SetViewCursor(UINT flags, int x, int y) override;
+    void NoEffect(int a, int b) override { (void)a, (void)b; }
+    int SetToolActive(int active) override;
+    int IsToolActive() override { return toolActive; }
+    void SetToolCursorEnabled(int enabled) override { toolCursorEnabled = enabled; }
+    int GetPreviewScale() override;
+    void SetPreviewScale(int step) override;
+    void FitWholePicture() override;
+    void RefitIfFitting() override;
+    void SetZoomOverride(int on) override { zoomOverride = on; }
+    int IsUserZoomed() override;
+    void SelectTool(int kind, int ignored, UINT flags) override;
+    int* GetToolSizes() override { return toolSizes.data(); }
+    void UpdateToolCursor() override;
+    viewer::CModeTabBar* GetTabManager() override;
+    void RestoreHistogram() override;
+    void HideHistogram() override;
+    void SetHistogramMode(int mode) override { histogramMode = mode; }
+    void AllowHistogram(int allow) override;
+    int ToggleHistogram() override;
+    int IsHistogramShown() override;
+    void SetHistogramPicture(CDIBPtr picture, int channel) override;
+    void SetHistogramRange(int a, int b) override;
+    void* GetHistogramData() override;
+    void RepaintHistogram() override;
+    void EditorApply() override {}
+    int GetCameraDefaults(CameraDefaults* out) override;
+    int SavePicture(int silent, const WCHAR* settings, int ignoredFlag, CDIBPtr picture, int passThrough1,
+                    int passThrough2, int insertAsCurrent) override;
+    void RefreshStatusBarLayout() override;
+    void GetPictureSize(int* width, int* height, int developed) override;
+    int BuildMetadataText(int pick, std::u16string& text, int expand) override;
+    int ReturnsZero57() override { return 0; }
+    void SetViewAnimation(int on) override { viewAnimation = on; }
+    void SetRenderSetting3(int value) override { renderSettings[3] = value; }
+    void EditorRefresh() override;
+    void ScheduleRender() override {}
+    int ResetSelection(int test) override;
+    void SetRenderSetting2(int value) override { renderSettings[2] = value; }
+    void SetRenderSetting0(int value) override { renderSettings[0] = value; }
+    void SetRenderSetting1(int value) override { renderSettings[1] = value; }
+    int ReturnsZero66() override { return 0; }
+    int ReturnsZero67() override { return 0; }
+    void ShowNextPicture() override;
+    void ShowPreviousPicture() override;
+    int GoToPosition(int index) override;
+    int ShowPicture(int index) override;
+    void EditorFullScreenPreview() override {}
+    void SwitchToDevelop() override;
+    void DeliverDevelopSource(CDIBPtr picture) override;
+    void EditorNotify(int a, int b) override { (void)a, (void)b; }
+    int GetCurrentEntryNeedsSidecar(int* value) override;
+    int IsForeground() override;
+    void SetBusy(int on, int fadeArgument) override;
+
+    // ---- IDrawingToolHostApp ----
+    CEditMgr* GetEditEngine() override;
+    void NothingWithFour(int a, int b, int c, int d) override { (void)a, (void)b, (void)c, (void)d; }
+    void ApplyPanelResult(CDIBPtr picture, CDIBPtr mask, const WCHAR* description) override;
+    void ApplySelectionMask(CDIBPtr mask, const WCHAR* label) override;
+    int* GetToolSettings() override { return toolSettings.data(); }
+    void Nothing6() override {}
+    void Nothing7() override {}
+    int Zero8() override { return 0; }
+    COLORREF GetFirstToolColour() override { return RGB(255, 0, 0); }
+    COLORREF GetSecondToolColour() override { return RGB(0, 255, 0); }
+    void Nothing11() override {}
+    void Nothing12() override {}
+    int Zero13() override { return 0; }
+    HWND GetFrameWindow() override;
+
+    // ---- the frame's fade (nested: the first begin covers, the last end uncovers) ----
+    void BeginFade(bool noCaption);
+    void EndFade();
+
+    // ---- what the tests read ----
+    int GetShownProgress() const { return shownProgress; }
+    bool IsProgressWindowOpen() const { return progressWindow != nullptr; }
+    int GetBusyCount() const { return busyCount; }
+    bool HasFader() const { return fader != nullptr; }
+    int GetFadeCount() const { return fadeCount; }
+    int GetToolKind() const { return toolKind; }
+    bool IsOutlineShown() const { return outline; }
+    bool IsStripHiddenForTool() const { return stripHiddenForTool; }
+    bool IsPreviewBarShown() const { return previewShown; }
+    void SetPreviewBarEnabled(bool on) { previewEnabled = on; }
+    int GetPreviewStep() const { return previewStep; }
+    bool IsPreviewFit() const { return previewFit; }
+    bool IsPreviewActualSize() const { return previewActualSize; }
+    bool IsFilterPageOpen() const { return filterPageOpen; }
+    bool HasSelectionMask() const { return !selectionMask.IsNull(); }
+    CDIBPtr GetSelectionMask() const { return selectionMask; }
+    int GetRenderSetting(int index) const { return renderSettings[index & 3]; }
+    // The edit view's zoom as a ratio (the engine's view zoom as n / 1000).
+    void SetZoomRatioForTests(int numerator, int denominator)
+    {
+        zoomNumerator = numerator;
+        zoomDenominator = denominator;
+    }
+
+private:
+    CViewerFrame& frame;
+    // Progress.
+    int useWindow = 0;
+    std::unique_ptr<CProgressWindow> progressWindow;
+    int shownProgress = 0;
+    bool progressShownWithPanel = false;
+    // Busy and fade.
+    int busyCount = 0;
+    int fadeCount = 0;
+    std::unique_ptr<CWindowFader2> fader;
+    // Tools.
+    int toolKind = -1;
+    std::array<int, 3> toolSizes = {20, 20, 20};
+    std::array<int, 11> toolSettings = kToolSettingDefaults;
+    int toolActive = 0, toolCursorEnabled = 0, normalMode = 0;
+    bool outline = false, stripHiddenForTool = false;
+    int zoomNumerator = 1, zoomDenominator = 1;
+    int zoomOverride = 0;
+    // The preview bar.
+    bool previewEnabled = true, previewShown = false, previewFit = true, previewActualSize = false;
+    int previewStep = kActualSizeStep;
+    // The panels.
+    bool filterPageOpen = false;
+    int histogramAllowed = 0, histogramWasShown = 0, histogramMode = 0;
+    int renderSettings[4] = {0, 0, 0, 0};
+    int viewAnimation = 0;
+    CDIBPtr selectionMask;
+};
+} // namespace viewer

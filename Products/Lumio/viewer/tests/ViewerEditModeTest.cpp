@@ -1,0 +1,462 @@
+// The viewer's edit and develop modes in this process, with a registry and
+// XDG folders of the test's own, on the least engine: the mode bar's edit
+// request turning the frame into the edit workspace (the edit panel, the tab
+// bar with the engine's view holding the picture, the preview, the strip in
+// edit mode) and the view tab back; the entries' edge cases as a table (a
+// 16-bit TIFF's question, a document of two pages, a raw into develop mode,
+// a refused question keeping view mode); develop mode's end storing and
+// writing only what changed; the host's answers by slot (progress steps, the
+// busy fade, tool sizes and outline, preview scale, panel requests, the
+// picture's size); the edit panel pane's size. Renders looked at:
+// build/test-artifacts/viewer-edit-*.png.
+#include "BrowseTestSupport.h"
+#include "ClipDecoder.h"
+
+#include "Common/foundation/FeatureFlags.h"
+#include "Common/imaging/Image.h"
+#include "Common/items/DataManagerHost.h"
+#include "Common/ui/ColorScheme.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/TestHarness.h"
+#include "Platform/windows/Window.h"
+#include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/LumioMenuBar.h"
+#include "Products/Lumio/app/LumioStatusBar.h"
+#include "Products/Lumio/app/ModeBar.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/ShellMessages.h"
+#include "Products/Lumio/browse/RawProcessFileList.h"
+#include "Products/Lumio/browse/ViewerThumbnailListWrapper.h"
+#include "Products/Lumio/fileops/DevelopedOutput.h"
+#include "Products/Lumio/fileops/Originals.h"
+#include "Common/items/ImageProxyUtil.h"
+#include "Products/Lumio/viewer/CameraDefaults.h"
+#include "Products/Lumio/viewer/EditMgr.h"
+#include "Products/Lumio/viewer/EditPanes.h"
+#include "Products/Lumio/viewer/HostInterfaces.h"
+#include "Products/Lumio/viewer/ModeTabBar.h"
+#include "Products/Lumio/viewer/ViewerFrame.h"
+#include "Products/Lumio/viewer/src/ViewerHost.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace viewer_edit_mode_test {
+
+using namespace browsetest;
+using plug_in_view_test::ArtifactFolder;
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr const char* kCameraRaw = "/usr/share/doc/rawtran/IMG_5952.CR2";
+
+class TheViewerEditMode : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InitProcess();
+        win::test::InitGui();
+        EnsureColorSchemeTable();
+        fileops::InstallDevelopedOutputManager();
+        fileops::InstallOriginalsController();
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(ProgramTexts::Module(), nullptr);
+        store = std::make_unique<COptions>(CString(kProductKeyPath));
+        TurnOverlaysOff(*store);
+        InstallViewerFrame();
+        previousAnswerer = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        win::SetMessageBoxAnswerer(previousAnswerer);
+        if (viewer && viewer->GetSafeHwnd())
+            DestroyWindow(viewer->GetSafeHwnd());
+        viewer.reset();
+        SetViewerViewMaker(nullptr);
+        ResetFeatures();
+    }
+    bool Open(const std::vector<std::string>& paths, int at = 0)
+    {
+        if (viewer && viewer->GetSafeHwnd())
+            DestroyWindow(viewer->GetSafeHwnd());
+        viewer = std::make_unique<Viewer>(store.get());
+        if (!viewer->Create())
+            return false;
+        ShowWindow(viewer->GetSafeHwnd(), SW_SHOW);
+        MoveWindow(viewer->GetSafeHwnd(), 0, 0, 1000, 700, TRUE);
+        StringTable table;
+        table.SetOwnsItems(1);
+        for (const std::string& path : paths)
+            table.Add(DupStringW(W(path).c_str()));
+        OpenFilesRequest request;
+        request.paths = &table;
+        request.wanted = at;
+        if (SendMessageW(viewer->GetSafeHwnd(), WM_LUMIO_OPENFILES, 0, reinterpret_cast<LPARAM>(&request)) == 0)
+            return false;
+        return win::test::PumpUntil([&] { return View()->GetCache().GetCurrent() != nullptr; });
+    }
+    CViewerFrame* View() { return dynamic_cast<CViewerFrame*>(viewer->GetView()); }
+    LRESULT Mode(UINT message, WPARAM wParam = 0) { return SendMessageW(viewer->GetSafeHwnd(), message, wParam, 0); }
+    int StripMode()
+    {
+        CRawProcessFileList* strip = View()->GetPane() ? View()->GetPane()->GetStrip() : nullptr;
+        return strip ? strip->GetFilterMode() : -1;
+    }
+    std::string Jpeg(const std::string& name)
+    {
+        EXPECT_TRUE(MakePicture("-size 640x480 plasma:fractal -seed 5 -quality 92", folder.Path(name)));
+        return folder.Path(name);
+    }
+
+    int answer = IDOK;
+    std::vector<win::MessageBoxRequest> boxes;
+    win::MessageBoxAnswerer previousAnswerer;
+    ProgramTexts programTexts;
+    PrivateRegistry registry;
+    ScratchFolder folder;
+    std::unique_ptr<COptions> store;
+    std::unique_ptr<Viewer> viewer;
+};
+} // namespace
+
+TEST_F(TheViewerEditMode, turnsIntoTheEditWorkspaceOnTheModeBarsEditAndBackOnTheViewTab)
+{
+    SetFeatureAvailable(3, 0); // the program's own start-up: edit mode without developing
+    ASSERT_TRUE(Open({Jpeg("a.jpg"), Jpeg("b.jpg")}));
+    CViewerFrame* view = View();
+    EXPECT_EQ(Mode(WM_MODE_EDIT), 1);
+    ASSERT_TRUE(view->IsEditMode());
+    EXPECT_FALSE(view->IsDevelopMode());
+    EXPECT_EQ(viewer->GetEditState(), int(Viewer::Editing));
+    ASSERT_NE(view->GetEditPanel(), nullptr);
+    ASSERT_NE(view->GetTabBar(), nullptr);
+    ASSERT_NE(view->GetPreviewPane(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(view->GetEditPanel()->m_hWnd));
+    EXPECT_TRUE(IsWindowVisible(view->GetTabBar()->m_hWnd));
+    EXPECT_TRUE(IsWindowVisible(view->GetEditEngine().GetViewWindow()));
+    EXPECT_FALSE(IsWindowVisible(view->GetPictureArea()));
+    EXPECT_EQ(GetDlgCtrlID(view->GetTabBar()->m_hWnd), int(viewer::CModeTabBar::kMainPaneId));
+    EXPECT_EQ(view->GetTabBar()->GetCurrentTab(), viewer::CModeTabBar::kEditTab);
+    EXPECT_EQ(StripMode(), CRawProcessFileList::kModeDevelopFiles);
+    ASSERT_NE(view->GetMenuAndModeBar(), nullptr);
+    EXPECT_EQ(view->GetMenuAndModeBar()->GetModeBar().GetMode(), CModeBar::kEdit);
+    // The engine holds the picture at its full size; no panel group was asked for.
+    const CDIBPtr source = view->GetEditEngine().GetSource();
+    ASSERT_FALSE(source.IsNull());
+    EXPECT_EQ(source->GetWidth(), 640);
+    EXPECT_EQ(source->GetHeight(), 480);
+    EXPECT_TRUE(view->GetEditEngine().GetPanelRequests().empty());
+    EXPECT_EQ(view->GetPreviewPane()->GetPreviewBar().GetPicture(), source);
+    // The panel's dialog fills its pane.
+    RECT paneClient{}, dialogBox{};
+    GetClientRect(view->GetEditPanel()->m_hWnd, &paneClient);
+    GetClientRect(view->GetEditPanel()->GetDialog().m_hWnd, &dialogBox);
+    EXPECT_EQ(dialogBox.right, paneClient.right);
+    EXPECT_EQ(dialogBox.bottom, paneClient.bottom);
+    win::test::PumpUntilIdle();
+    win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ArtifactFolder() + "viewer-edit-mode.png");
+
+    // The view tab: view mode again with the picture from its file.
+    EXPECT_EQ(Mode(WM_MODE_VIEW), 1);
+    EXPECT_FALSE(view->IsEditMode());
+    EXPECT_EQ(viewer->GetEditState(), int(Viewer::NotEditing));
+    EXPECT_FALSE(IsWindowVisible(view->GetEditPanel()->m_hWnd));
+    EXPECT_FALSE(IsWindowVisible(view->GetTabBar()->m_hWnd));
+    EXPECT_TRUE(IsWindowVisible(view->GetPictureArea()));
+    EXPECT_EQ(StripMode(), CRawProcessFileList::kModeAll);
+    EXPECT_EQ(view->GetMenuAndModeBar()->GetModeBar().GetMode(), CModeBar::kView);
+    EXPECT_TRUE(view->GetEditEngine().GetSource().IsNull());
+    EXPECT_EQ(view->GetEditEngine().GetViewWindow(), nullptr) << "the engine's view goes with the mode";
+    // Outside edit mode the view tab does nothing.
+    EXPECT_EQ(Mode(WM_MODE_VIEW), 0);
+    // Exit edit mode (2195) and the edit command (2356) as the menus run them.
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kEditModeCommand));
+    EXPECT_TRUE(view->IsEditMode());
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kExitEditMode));
+    EXPECT_FALSE(view->IsEditMode());
+}
+
+TEST_F(TheViewerEditMode, entersEditOrDevelopModeAsTheEntryAsks)
+{
+    ASSERT_TRUE(MakePicture("-size 200x150 gradient:red-blue -depth 16", folder.Path("deep.tif")));
+    ASSERT_TRUE(MakePicture("-size 200x150 xc:orange", folder.Path("p1.tif")));
+    ASSERT_TRUE(MakePicture("-size 200x150 xc:navy", folder.Path("p2.tif")));
+    ASSERT_EQ(std::system(("tiffcp '" + folder.Path("p1.tif") + "' '" + folder.Path("p2.tif") + "' '" +
+                           folder.Path("pages.tif") + "'")
+                              .c_str()),
+              0);
+    fs::copy_file(kCameraRaw, folder.Path("raw.CR2"));
+    const std::string jpeg = Jpeg("plain.jpg");
+    struct Row
+    {
+        const char* what;
+        std::string file;
+        int developFeature, deepFeature, answer;
+        bool edit, develop;
+        size_t questions;
+    };
+    const Row rows[] = {
+        {"a JPEG without developing: edit mode", jpeg, 0, 1, IDOK, true, false, 0},
+        {"a JPEG of one page with developing: develop mode", jpeg, 1, 1, IDOK, true, true, 0},
+        {"a document of two pages: edit mode, never develop mode", folder.Path("pages.tif"), 1, 1, IDOK, true, false, 0},
+        {"the raw: develop mode", folder.Path("raw.CR2"), 1, 1, IDOK, true, true, 0},
+        {"a 16-bit TIFF without feature 79: asked, OK", folder.Path("deep.tif"), 0, 0, IDOK, true, false, 1},
+        {"a 16-bit TIFF without feature 79: asked, Cancel keeps view mode", folder.Path("deep.tif"), 0, 0, IDCANCEL,
+         false, false, 1},
+        {"a 16-bit TIFF with feature 79: not asked", folder.Path("deep.tif"), 0, 1, IDCANCEL, true, false, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        SetFeatureAvailable(3, row.developFeature);
+        SetFeatureAvailable(CViewerFrame::kHighBitDepthFeature, row.deepFeature);
+        ASSERT_TRUE(Open({row.file}));
+        boxes.clear();
+        answer = row.answer;
+        Mode(WM_MODE_EDIT);
+        EXPECT_EQ(View()->IsEditMode(), row.edit);
+        EXPECT_EQ(View()->IsDevelopMode(), row.develop);
+        EXPECT_EQ(boxes.size(), row.questions);
+        if (row.develop)
+        {
+            EXPECT_EQ(StripMode(), CRawProcessFileList::kModeDevelop);
+            ASSERT_EQ(View()->GetEditEngine().GetPanelRequests().size(), 1u);
+            EXPECT_EQ(View()->GetEditEngine().GetPanelRequests()[0].group, u"DEVELOP");
+            EXPECT_EQ(View()->GetEditEngine().GetPanelRequests()[0].immediate, 1);
+        }
+        // A second edit request inside edit mode changes nothing.
+        if (row.edit)
+        {
+            Mode(WM_MODE_EDIT);
+            EXPECT_TRUE(View()->IsEditMode());
+            EXPECT_EQ(Mode(WM_MODE_VIEW), 1);
+            EXPECT_FALSE(View()->IsEditMode());
+        }
+    }
+    // No entry: the warning 293, nothing else.
+    SetFeatureAvailable(3, 1);
+    ASSERT_TRUE(Open({jpeg}));
+    View()->ClearViewer();
+    boxes.clear();
+    EXPECT_EQ(Mode(WM_MODE_EDIT), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, std::u16string(LoadAppString(CViewerFrame::kTextNothingToEdit).GetString()));
+    EXPECT_FALSE(View()->IsEditMode());
+}
+
+TEST_F(TheViewerEditMode, leavesDevelopModeWritingTheDevelopedOutputOnlyWhenItsSettingsChanged)
+{
+    const std::string raw = folder.Path("IMG_5952.CR2");
+    fs::copy_file(kCameraRaw, raw);
+    ASSERT_TRUE(Open({raw, Jpeg("b.jpg")}));
+    CViewerFrame* view = View();
+    CWideString output;
+    ASSERT_TRUE(GetDevelopedPath(view->GetCurrentEntry(), output));
+    // Unchanged: nothing stored, nothing written.
+    Mode(WM_MODE_EDIT);
+    ASSERT_TRUE(view->IsDevelopMode());
+    Mode(WM_MODE_VIEW);
+    EXPECT_FALSE(view->IsEditMode());
+    EXPECT_FALSE(fs::exists(N(output)));
+    EXPECT_EQ(view->GetDevelopedOutputs(), 0);
+    // A preset from the strip's menu in develop mode: the companion and the
+    // engine's settings change; leaving writes the developed output.
+    Mode(WM_MODE_EDIT);
+    ASSERT_TRUE(view->IsDevelopMode());
+    CRawProcessFileList* strip = view->GetPane()->GetStrip();
+    ASSERT_EQ(strip->GetFilterMode(), CRawProcessFileList::kModeDevelop);
+    strip->SelectIndex(0, TRUE);
+    strip->ApplyPresetToSelected(CWideString(u"<command><name>Develop</name><parameters>"
+                                             u"<int id=\"Exposure.Active\">1</int>"
+                                             u"<float id=\"Exposure.Exposure\">1.000000</float></parameters></command>"),
+                                 CWideString(u"Brighter"));
+    EXPECT_TRUE(view->GetEditEngine().DevelopSettingsChanged());
+    EXPECT_NE(view->GetEditEngine().GetDevelopSettingsText().find(u"\"Exposure.Exposure\">1.000000"), std::u16string::npos);
+    Mode(WM_MODE_VIEW);
+    EXPECT_FALSE(view->IsEditMode());
+    EXPECT_TRUE(fs::exists(N(output))) << N(output);
+    EXPECT_EQ(view->GetDevelopedOutputs(), 1);
+    // djpeg reads the output as a picture no larger than "MaxDisplayThumbSize".
+    const std::string size = CommandOutput("/usr/bin/identify -format '%w %h' '" + N(output) + "'");
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(size.c_str(), "%d %d", &w, &h), 2) << size;
+    EXPECT_LE(std::max(w, h), 320);
+    EXPECT_GT(w, 0);
+}
+
+TEST_F(TheViewerEditMode, hostAnswersEachSlotAsItsRowSays)
+{
+    ASSERT_TRUE(Open({Jpeg("a.jpg"), Jpeg("b.jpg")}));
+    CViewerFrame* view = View();
+    viewer::CViewerHost& host = view->GetHost();
+    IHostAppCB& app = host;
+    IDrawingToolHostApp& tools = host;
+    // Progress in the status bar: steps of more than a tenth, every step in the last tenth, never the end.
+    app.BeginProgress(0, nullptr);
+    struct Step
+    {
+        int done, total, shown;
+    };
+    const Step steps[] = {{1, 3, 3333}, {2, 3, 6666}, {70, 100, 6666}, {90, 100, 9000}, {95, 100, 9500},
+                          {100, 100, 9500}, {0, 0, 0}};
+    for (const Step& s : steps)
+    {
+        EXPECT_EQ(app.ReportProgress(s.done, s.total), 1);
+        EXPECT_EQ(host.GetShownProgress(), s.shown) << s.done << "/" << s.total;
+    }
+    app.BeginProgress(0, nullptr);
+    app.ReportProgress(1, 3);
+    EXPECT_EQ(app.ReportProgress(40, 100), 1);
+    EXPECT_EQ(host.GetShownProgress(), 3333) << "a step of 667 is not shown";
+    app.EndProgress(0);
+    EXPECT_EQ(host.GetShownProgress(), 0);
+    // The progress window.
+    app.BeginProgress(1, u"a.jpg");
+    EXPECT_TRUE(host.IsProgressWindowOpen());
+    EXPECT_EQ(app.ReportProgress(1, 2), 1);
+    app.EndProgress(1);
+    EXPECT_FALSE(host.IsProgressWindowOpen());
+
+    // The busy fade: two begins and one end keep it; an unmatched end goes below 0.
+    app.SetBusy(1, 0);
+    app.SetBusy(1, 0);
+    app.SetBusy(0, 0);
+    EXPECT_TRUE(host.HasFader());
+    EXPECT_EQ(host.GetBusyCount(), 1);
+    app.SetBusy(0, 0);
+    EXPECT_FALSE(host.HasFader());
+    app.SetBusy(0, 0);
+    EXPECT_EQ(host.GetBusyCount(), -1);
+    app.SetBusy(1, 0);
+    EXPECT_FALSE(host.HasFader()) << "-1 to 0 makes none";
+    app.SetBusy(2, 0);
+    EXPECT_EQ(host.GetBusyCount(), -1) << "any value but 1 counts down";
+
+    // Tools: the repair brush 80 and the strip hidden, the clone brush 100;
+    // the outline from 9 screen pixels (4 at 2:1 none, 5 one).
+    app.SelectTool(viewer::CViewerHost::kToolRepair, 0, 0);
+    EXPECT_EQ(app.GetToolSizes()[0], 80);
+    EXPECT_TRUE(host.IsStripHiddenForTool());
+    app.SelectTool(viewer::CViewerHost::kToolClone, 0, 0);
+    EXPECT_EQ(app.GetToolSizes()[0], 100);
+    EXPECT_FALSE(host.IsStripHiddenForTool());
+    host.SetZoomRatioForTests(2, 1);
+    app.GetToolSizes()[0] = 4;
+    app.UpdateToolCursor();
+    EXPECT_FALSE(host.IsOutlineShown());
+    app.GetToolSizes()[0] = 5;
+    app.UpdateToolCursor();
+    EXPECT_TRUE(host.IsOutlineShown());
+    app.SelectTool(7, 0, 0);
+    EXPECT_EQ(host.GetToolKind(), -1) << "no tool of another kind";
+
+    // The preview bar's scale: fit, clamped steps, 17 actual size; nothing while disabled.
+    EXPECT_EQ(app.GetPreviewScale(), viewer::CViewerHost::kPreviewFit);
+    const std::pair<int, int> scales[] = {{5, 5}, {-3, 0}, {50, 34}, {17, 17}};
+    for (const auto& [given, step] : scales)
+    {
+        app.SetPreviewScale(given);
+        EXPECT_EQ(app.GetPreviewScale(), step) << given;
+        EXPECT_EQ(host.IsPreviewActualSize(), step == 17) << given;
+    }
+    app.SetPreviewScale(viewer::CViewerHost::kPreviewFit);
+    EXPECT_EQ(app.GetPreviewScale(), viewer::CViewerHost::kPreviewFit);
+    host.SetPreviewBarEnabled(false);
+    app.SetPreviewScale(5);
+    EXPECT_EQ(app.GetPreviewScale(), viewer::CViewerHost::kPreviewFit);
+
+    // Panel requests: other kinds answer kind - 1; 6 fits; 3 with Z up selects the edit tab.
+    EXPECT_EQ(app.HandlePanelRequest(13, nullptr), 12);
+    EXPECT_EQ(app.HandlePanelRequest(0, nullptr), -1);
+    EXPECT_EQ(app.HandlePanelRequest(6, nullptr), 0);
+    EXPECT_EQ(view->GetZoomMode(), viewer::ZoomMode::FitWhole);
+
+    // Fixed answers.
+    EXPECT_EQ(app.AlwaysOne(), 1);
+    EXPECT_EQ(app.ReturnsZero57(), 0);
+    EXPECT_EQ(app.ReturnsZero66(), 0);
+    EXPECT_EQ(app.ReturnsZero67(), 0);
+    EXPECT_EQ(app.HasCurrentEntry(), 1);
+    EXPECT_EQ(tools.GetFirstToolColour(), COLORREF(255));
+    EXPECT_EQ(tools.GetSecondToolColour(), COLORREF(65280));
+    EXPECT_EQ(tools.Zero8(), 0);
+    EXPECT_EQ(tools.Zero13(), 0);
+    EXPECT_EQ(tools.GetFrameWindow(), viewer->GetSafeHwnd());
+    EXPECT_EQ(tools.GetEditEngine(), &view->GetEditEngine());
+    EXPECT_EQ(tools.GetToolSettings()[0], 5);
+    EXPECT_EQ(tools.GetToolSettings()[10], 130);
+    int sidecar = -1;
+    EXPECT_EQ(app.GetCurrentEntryNeedsSidecar(&sidecar), 1);
+    EXPECT_EQ(sidecar, 0) << "a JPEG keeps its settings with its original";
+    // The render settings words.
+    app.SetRenderSetting0(7);
+    app.SetRenderSetting3(9);
+    EXPECT_EQ(host.GetRenderSetting(0), 7);
+    EXPECT_EQ(host.GetRenderSetting(3), 9);
+    // The picture's size and the camera defaults of a file without camera settings.
+    int width = 0, height = 0;
+    app.GetPictureSize(&width, &height, 0);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    CameraDefaults defaults;
+    EXPECT_EQ(app.GetCameraDefaults(&defaults), 1);
+    EXPECT_EQ(defaults.whiteBalanceClass, 9);
+    EXPECT_EQ(app.GetCameraDefaults(nullptr), 0);
+    // A selection mask only with a mask; moving through the list.
+    tools.ApplySelectionMask(CDIBPtr(), u"Selection");
+    EXPECT_FALSE(host.HasSelectionMask());
+    app.ShowNextPicture();
+    EXPECT_EQ(view->GetCurrentIndex(), 1);
+    app.ShowPreviousPicture();
+    EXPECT_EQ(view->GetCurrentIndex(), 0);
+    EXPECT_EQ(kHostAppOperationCount, 79);
+    EXPECT_EQ(kDrawingToolHostOperationCount, 15);
+}
+
+TEST_F(TheViewerEditMode, measuresItsEditPanelOnceAsItsTemplateIsWideAndFillsItWithTheDialog)
+{
+    ASSERT_TRUE(Open({Jpeg("a.jpg")}));
+    SetFeatureAvailable(3, 0);
+    Mode(WM_MODE_EDIT);
+    CEditPanel* panel = View()->GetEditPanel();
+    ASSERT_NE(panel, nullptr);
+    // The template's own width, measured on a dialog of its own.
+    viewer::CEditPanelDlg alone;
+    ASSERT_TRUE(alone.Create(viewer::CEditPanelDlg::IDD, CWnd::FromHandle(viewer->GetSafeHwnd())));
+    RECT box{};
+    GetWindowRect(alone.m_hWnd, &box);
+    alone.DestroyWindow();
+    const SIZE first = panel->GetPreferredSize();
+    const SIZE again = panel->GetPreferredSize();
+    EXPECT_EQ(first.cx, box.right - box.left + CEditPanel::kExtraWidth);
+    EXPECT_EQ(first.cy, box.bottom - box.top);
+    EXPECT_EQ(again.cx, first.cx);
+    EXPECT_EQ(panel->GetMeasureCount(), 1);
+    MoveWindow(panel->m_hWnd, 0, 0, 300, 420, TRUE);
+    RECT client{}, dialog{};
+    GetClientRect(panel->m_hWnd, &client);
+    GetClientRect(panel->GetDialog().m_hWnd, &dialog);
+    EXPECT_EQ(dialog.right, client.right);
+    EXPECT_EQ(dialog.bottom, client.bottom);
+    win::test::SavePng(win::test::RenderWindow(panel->m_hWnd), ArtifactFolder() + "viewer-edit-panel.png");
+    win::test::SavePng(win::test::RenderWindow(View()->GetPreviewPane()->m_hWnd),
+                       ArtifactFolder() + "viewer-edit-preview.png");
+    // The preview bar holds the engine's picture and fills its pane.
+    RECT pane{}, bar{};
+    GetClientRect(View()->GetPreviewPane()->m_hWnd, &pane);
+    GetClientRect(View()->GetPreviewPane()->GetPreviewBar().m_hWnd, &bar);
+    EXPECT_EQ(bar.right, pane.right);
+    EXPECT_EQ(bar.bottom, pane.bottom);
+}
+} // namespace viewer_edit_mode_test
