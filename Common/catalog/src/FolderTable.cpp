@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -941,23 +942,53 @@ int CDBFolderTable::MergeFromCatalog(CDBFolderTable* source, int, const CString*
 
 int CDBFolderPath::FillAssetFolder(CDBAssetRec& record)
 {
-    auto it = items.find(record.FOLDER_ID);
-    if (it == items.end())
+    if (auto it = items.find(record.FOLDER_ID); it != items.end())
     {
-        CDBFolderTable* folders = core->GetTableManager()->GetFolderTable();
-        CDBFolderRec folder;
-        folder.FOLDER_ID = record.FOLDER_ID;
-        if (const int status = folders->GetRecord(folder); status != DB_OK)
-            return status;
-        record.folderPath.Empty();
-        if (const int status = folders->GetFolderPath(record.FOLDER_ID, record.folderPath); status != DB_OK)
-            return status;
-        record.FOLD_RT_ID = folder.FOLD_RT_ID;
-        items[record.FOLDER_ID] = Item{folder.FOLD_RT_ID, record.folderPath};
+        record.FOLD_RT_ID = it->second.rootID;
+        record.folderPath = it->second.path;
         return DB_OK;
     }
-    record.FOLD_RT_ID = it->second.rootID;
-    record.folderPath = it->second.path;
+    // The folder and its parents up to one whose path is known here (or the
+    // top), each read as the folder table's GetFolderPath reads them; then
+    // the paths from the top down, each kept: the folders of one parent
+    // (the rolls of a year) read the parents once, not once each.
+    CDBFolderTable* folders = core->GetTableManager()->GetFolderTable();
+    std::vector<CDBFolderRec> chain;
+    std::set<INT64> seen;
+    CString path;
+    for (INT64 at = record.FOLDER_ID; at != 0;)
+    {
+        if (auto known = items.find(at); known != items.end())
+        {
+            path = known->second.path;
+            break;
+        }
+        // A parent met twice is a cycle of a damaged table: the walk stops.
+        if (!seen.insert(at).second)
+        {
+            record.folderPath.Empty();
+            return DB_CANNOT_REPAIR;
+        }
+        CDBFolderRec folder;
+        folder.FOLDER_ID = at;
+        if (const int status = folders->GetRecord(folder); status != DB_OK)
+        {
+            // The asset's own folder missing leaves the record as it was.
+            if (!chain.empty())
+                record.folderPath.Empty();
+            return status;
+        }
+        at = folder.PRNT_ID;
+        chain.push_back(std::move(folder));
+    }
+    for (auto folder = chain.rbegin(); folder != chain.rend(); ++folder)
+    {
+        if (folder->NAME != kRootFolderName)
+            path += folder->NAME + u"/";
+        items[folder->FOLDER_ID] = Item{folder->FOLD_RT_ID, path};
+    }
+    record.FOLD_RT_ID = chain.front().FOLD_RT_ID;
+    record.folderPath = path;
     return DB_OK;
 }
 

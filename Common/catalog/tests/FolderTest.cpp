@@ -4,12 +4,14 @@
 // of chosen folders.
 #include "CatalogTestSupport.h"
 
+#include "Common/catalog/AssetRec.h"
 #include "Common/catalog/AssetTable.h"
 #include "Common/catalog/FolderRootTable.h"
 #include "Common/catalog/FolderTable.h"
 #include "Platform/xbase/Data4.h"
 
 #include <sys/wait.h>
+#include <vector>
 
 namespace folder_test {
 
@@ -236,6 +238,35 @@ TEST_F(Folders, moveTreesWithinARootAcrossRootsButNeverBelowThemselves)
     EXPECT_EQ(Record(a).PRNT_ID, rootFolder);
 }
 
+// The folder paths of asset rows, each folder's parents read once for all
+// the rows: each row's path as the folder table gives it, whichever folder
+// comes first.
+TEST_F(Folders, giveEachAssetRowItsFoldersPathAsTheTableDoes)
+{
+    const char16_t* const folders[] = {u"2024/Roll 1", u"2024", u"2024/Roll 2", u"2023/Roll 1", u"2024/Roll 1/Picked"};
+    std::vector<INT64> ids;
+    for (const char16_t* f : folders)
+        ids.push_back(Make(f));
+    CDBFolderPath paths(core.get());
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            CString expected;
+            ASSERT_EQ(Table()->GetFolderPath(ids[i], expected), DB_OK);
+            CDBAssetRec row;
+            row.FOLDER_ID = ids[i];
+            ASSERT_EQ(paths.FillAssetFolder(row), DB_OK);
+            EXPECT_EQ(Utf8(row.folderPath), Utf8(expected)) << i;
+            EXPECT_EQ(Utf8(row.folderPath), Utf8(CString(folders[i])) + "/") << i;
+            EXPECT_EQ(row.FOLD_RT_ID, rootID) << i;
+        }
+    CDBAssetRec missing;
+    missing.FOLDER_ID = ids.back() + 1000;
+    missing.folderPath = u"kept";
+    EXPECT_NE(paths.FillAssetFolder(missing), DB_OK);
+    EXPECT_EQ(Utf8(missing.folderPath), "kept");
+}
+
 TEST_F(Folders, stopOnACycleOfParentsWithCannotRepair)
 {
     // A damaged table: X and Y name each other as parent.
@@ -250,6 +281,17 @@ TEST_F(Folders, stopOnACycleOfParentsWithCannotRepair)
     CString path = u"kept";
     EXPECT_EQ(Table()->GetFolderPath(y, path), DB_CANNOT_REPAIR);
     EXPECT_TRUE(path.IsEmpty());
+    // An asset row's folder path, the folders' paths kept from row to row:
+    // the same answer each time.
+    CDBFolderPath paths(core.get());
+    for (int ask = 0; ask < 2; ++ask)
+    {
+        CDBAssetRec row;
+        row.FOLDER_ID = y;
+        row.folderPath = u"kept";
+        EXPECT_EQ(paths.FillAssetFolder(row), DB_CANNOT_REPAIR) << ask;
+        EXPECT_TRUE(row.folderPath.IsEmpty()) << ask;
+    }
     CDBIDVector ids;
     EXPECT_EQ(Table()->GetSubtreeIDs(x, ids), DB_CANNOT_REPAIR);
     EXPECT_EQ(ids.GetCount(), 0);
