@@ -306,6 +306,12 @@ namespace win32
 bool PathExists(LPCWSTR path);
 // True when the path names an existing folder.
 bool IsDirectoryPath(LPCWSTR path);
+// The attributes the path's own status gives (folder, device, read-only),
+// as GetFileAttributesW gives them but without the hidden mark, which asks
+// the folder's ".hidden" list: for a caller that wants only those (the
+// read-only test of every entry of a selection). INVALID_FILE_ATTRIBUTES
+// with the last error set when the path names nothing.
+DWORD GetOwnFileAttributes(LPCWSTR path);
 
 // The descriptor behind a file handle (for layers that need the OS file),
 // or -1 with ERROR_INVALID_HANDLE. The handle keeps ownership.

@@ -581,9 +581,12 @@ bool CAsset::GetMetadataValue(int field, MetadataValue& value, int loadPolicy)
             if (hidden != 0)
                 return value.SetNumber(FieldOf(14), hidden == 1 ? 1 : 0);
         }
-        // The attributes alone: one stat, no times.
+        // The attributes alone: one stat, no times; the read-only mark needs
+        // no look into the folder's hidden list.
         const CWideString p = GetPath();
-        const DWORD attributes = p.GetLength() > 0 ? GetFileAttributesW(p.GetText()) : INVALID_FILE_ATTRIBUTES;
+        const DWORD attributes = p.GetLength() == 0 ? INVALID_FILE_ATTRIBUTES
+                                 : field == 13      ? win32::GetOwnFileAttributes(p.GetText())
+                                                    : GetFileAttributesW(p.GetText());
         if (attributes == INVALID_FILE_ATTRIBUTES)
             return false;
         if (field == 14)

@@ -370,6 +370,21 @@ DWORD GetFileAttributesW(LPCWSTR lpFileName)
     return AttributesOf(st, folder, name);
 }
 
+DWORD win32::GetOwnFileAttributes(LPCWSTR path)
+{
+    if (!path)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    const std::string native = AttributePath(path);
+    struct stat st;
+    if (!StatAttributePath(native, st))
+        return INVALID_FILE_ATTRIBUTES;
+    // No name: no hidden mark.
+    return AttributesOf(st, std::string(), std::string());
+}
+
 BOOL GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_LEVELS level, LPVOID lpFileInformation)
 {
     if (!lpFileName || !lpFileInformation || level != GetFileExInfoStandard)

@@ -476,20 +476,31 @@ TEST_F(Files, attributesReportFoldersHiddenAndReadOnlyFiles)
     Put(".hidden", "other\nlisted.jpg\n");
     ASSERT_EQ(::chmod(Path("locked.jpg").c_str(), 0444), 0);
     ASSERT_EQ(::mkdir(Path("folder").c_str(), 0755), 0);
+    Put("listed-locked.jpg", "x");
+    Put(".hidden", "other\nlisted.jpg\nlisted-locked.jpg\n");
+    ASSERT_EQ(::chmod(Path("listed-locked.jpg").c_str(), 0444), 0);
+    // The attributes, and those the path's own status gives (no hidden mark).
     struct Case
     {
         std::string name;
-        DWORD attrs;
+        DWORD attrs, own;
     } cases[] = {
-        {"plain.jpg", FILE_ATTRIBUTE_NORMAL},  {".dotfile", FILE_ATTRIBUTE_HIDDEN},
-        {"listed.jpg", FILE_ATTRIBUTE_HIDDEN}, {"locked.jpg", FILE_ATTRIBUTE_READONLY},
-        {"folder", FILE_ATTRIBUTE_DIRECTORY},  {"folder/", FILE_ATTRIBUTE_DIRECTORY},
+        {"plain.jpg", FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_NORMAL},
+        {".dotfile", FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_NORMAL},
+        {"listed.jpg", FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_NORMAL},
+        {"locked.jpg", FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY},
+        {"listed-locked.jpg", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY},
+        {"folder", FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY},
+        {"folder/", FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY},
     };
     for (auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(GetFileAttributesW(WPath(c.name).c_str()), c.attrs);
+        EXPECT_EQ(win32::GetOwnFileAttributes(WPath(c.name).c_str()), c.own);
     }
+    EXPECT_EQ(win32::GetOwnFileAttributes(WPath("absent").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(GetFileAttributesW(WPath("absent").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesW(WPath("absent").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
