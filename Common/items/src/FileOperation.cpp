@@ -33,11 +33,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-std::u16string PathOf(const DirEntryRefCountPtr& entry)
-{
-    return entry.IsNull() ? std::u16string() : std::u16string(entry->GetPath(FALSE).GetText());
-}
-
 // The folder object of the container that holds an entry.
 CVirtualFolderPtr HoldingFolder(const DirEntryRefCountPtr& entry)
 {
@@ -59,7 +54,7 @@ bool IsPathAtOrBelow(const std::u16string& path, const std::u16string& folder)
 // without following links.
 int DeleteSource(const DirEntryRefCountPtr& entry, FileOperationHostRecord& host)
 {
-    const std::u16string path = PathOf(entry);
+    const std::u16string path = EntryPathText(entry);
     if (const CVirtualFolderPtr folder = HoldingFolder(entry); !folder.IsNull())
     {
         const int r = folder->DeleteItems(entry, path.c_str(), 0, nullptr, &host, nullptr);
@@ -205,7 +200,7 @@ int PlaceOnDisk(const DirEntryRefCountPtr& source, const std::u16string& target,
                 RequestProgress& progress)
 {
     moved = false;
-    std::u16string from = PathOf(source);
+    std::u16string from = EntryPathText(source);
     const CVirtualFolderPtr holder = HoldingFolder(source);
     const bool inArchive = InArchive(source);
     std::error_code error;
@@ -250,7 +245,7 @@ INT64 BytesOf(const DirEntryRefCountPtr& entry)
 {
     if (entry.IsNull())
         return 0;
-    const std::u16string path = PathOf(entry);
+    const std::u16string path = EntryPathText(entry);
     if (InArchive(entry))
     {
         const CVirtualFolderPtr holder = HoldingFolder(entry);
@@ -547,7 +542,7 @@ void CFileOperation::ForgetEntry(const DirEntryRefCountPtr& entry)
 {
     if (entry.IsNull())
         return;
-    const std::u16string key = PathOf(entry);
+    const std::u16string key = EntryPathText(entry);
     if (auto known = pathStates.find(key); known != pathStates.end())
     {
         // File names are case-sensitive here: only the same path goes.
@@ -616,7 +611,7 @@ using SubFolderAnswers = std::map<std::u16string, bool>;
 void FindCompanionsOf(const DirEntryRefCountPtr& e, std::set<std::u16string>& taken, CDirRefTable& companions,
                       SubFolderAnswers& subFolders)
 {
-    const std::u16string path = PathOf(e);
+    const std::u16string path = EntryPathText(e);
     const std::u16string extension = pathutil::ExtensionOf<char16_t>(path.c_str());
     if (IsExtension(extension, u"xmp"))
         return;
@@ -670,7 +665,7 @@ void FindCompanions(const std::vector<DirEntryRefCountPtr>& entries, std::vector
     std::set<std::u16string> taken;
     for (const DirEntryRefCountPtr& e : entries)
         if (!e.IsNull())
-            taken.insert(PathOf(e));
+            taken.insert(EntryPathText(e));
     for (CDirRefTable* table : tables)
         table->RemoveAll();
     SubFolderAnswers subFolders;
@@ -684,17 +679,17 @@ std::vector<std::u16string> CompanionsAmong(const std::vector<DirEntryRefCountPt
     std::set<std::u16string> listed, taken;
     for (const DirEntryRefCountPtr& e : entries)
         if (!e.IsNull())
-            listed.insert(PathOf(e));
+            listed.insert(EntryPathText(e));
     std::vector<std::u16string> companions;
     SubFolderAnswers subFolders;
     for (const DirEntryRefCountPtr& e : entries)
     {
-        if (e.IsNull() || taken.count(PathOf(e)))
+        if (e.IsNull() || taken.count(EntryPathText(e)))
             continue;
         CDirRefTable found;
         FindCompanionsOf(e, taken, found, subFolders);
         for (int i = 0; i < found.GetCount(); ++i)
-            if (const std::u16string path = PathOf(found.GetAt(i)); listed.count(path))
+            if (const std::u16string path = EntryPathText(found.GetAt(i)); listed.count(path))
                 companions.push_back(path);
     }
     return companions;
@@ -706,7 +701,7 @@ bool HasCompanions(const CDirRefTable& entries)
     SubFolderAnswers subFolders;
     for (int i = 0; i < entries.GetCount(); ++i)
         if (!entries.GetAt(i).IsNull())
-            taken.insert(PathOf(entries.GetAt(i)));
+            taken.insert(EntryPathText(entries.GetAt(i)));
     for (int i = 0; i < entries.GetCount(); ++i)
     {
         if (entries.GetAt(i).IsNull())
@@ -735,7 +730,7 @@ void CFileOperation::PrepareSources()
     {
         // A file on the disk, or a member of the archive that holds it.
         const DirEntryRefCountPtr& e = item->entry;
-        const std::u16string path = PathOf(e);
+        const std::u16string path = EntryPathText(e);
         if (!path.empty() && !listed.insert(path).second)
             continue;
         const CVirtualFolderPtr folder = HoldingFolder(e);
@@ -763,7 +758,7 @@ int RunDeleteOperation(CFileOperation& operation, BOOL confirm)
         if (r != CFileOperation::kDone)
         {
             if (host.error)
-                host.error(PathOf(entry).c_str(), r);
+                host.error(EntryPathText(entry).c_str(), r);
             if (result == CFileOperation::kDone)
                 result = r;
         }
@@ -784,7 +779,7 @@ int CheckTarget(CFileOperation& operation, CFileOperationHelperData& data, CData
     if (target.IsNull() || !target->IsFolder(TRUE, FALSE, FALSE))
         return CFileOperation::kNoTarget;
     for (int i = 0; i < operation.GetItemCount(); ++i)
-        if (IsPathAtOrBelow(targetPath, PathOf(operation.GetItem(i))))
+        if (IsPathAtOrBelow(targetPath, EntryPathText(operation.GetItem(i))))
             return CFileOperation::kTargetInSource;
     data.targetFolder = target->GetFolder();
     return data.targetFolder.IsNull() ? CFileOperation::kNoTarget : CFileOperation::kDone;
@@ -812,7 +807,7 @@ int CFileOperationHelper::Run(CFileOperation& operation, const WCHAR* targetPath
     operation.EnsureCompanions();
     // A companion's place beside its item (empty: it does not lie beside it).
     const auto besideItem = [&](int item, const DirEntryRefCountPtr& companion) {
-        const std::u16string sourcePath = PathOf(operation.GetItem(item)), path = PathOf(companion);
+        const std::u16string sourcePath = EntryPathText(operation.GetItem(item)), path = EntryPathText(companion);
         const std::u16string sourceFolder = sourcePath.substr(0, sourcePath.find_last_of(u'/') + 1);
         return companion.IsNull() || path.compare(0, sourceFolder.size(), sourceFolder) != 0
                    ? std::u16string()
@@ -874,7 +869,7 @@ int CFileOperationHelper::Run(CFileOperation& operation, const WCHAR* targetPath
         if (r != CFileOperation::kDone)
         {
             if (host.error && r != CFileOperation::kCancelled)
-                host.error(PathOf(source).c_str(), r);
+                host.error(EntryPathText(source).c_str(), r);
             if (result == CFileOperation::kDone || r == CFileOperation::kCancelled)
                 result = r;
         }
@@ -927,7 +922,7 @@ int PerformFolderOperationWithoutEngine(CFileOperation* operation, CDataManager*
     const EnginePause paused(options.pauseBackgroundEngine);
     if (options.linked.IsNull())
         return CFileOperationHelper(data).Run(*operation, targetPath);
-    const std::u16string linkedPath = PathOf(options.linked);
+    const std::u16string linkedPath = EntryPathText(options.linked);
     operation->targetEntry = options.linked;
     if (const int checked = CheckTarget(*operation, data, dataManager, linkedPath.c_str()))
         return checked;

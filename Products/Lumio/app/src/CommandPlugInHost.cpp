@@ -62,12 +62,6 @@ void ShowUnicode(HWND parent, const CString& path)
         CUnicodeErrDlg(parent ? CWnd::FromHandle(parent) : nullptr, path.GetString()).DoModal();
 }
 
-std::u16string PathOf(const DirEntryRefCountPtr& entry)
-{
-    const CWideString path = entry->GetPath(/*followShortcut=*/FALSE);
-    return path.GetText() ? std::u16string(path.GetText()) : std::u16string();
-}
-
 bool IsContainer(const DirEntryRefCountPtr& entry)
 {
     return entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/FALSE, /*resolve=*/FALSE) != FALSE;
@@ -80,7 +74,7 @@ std::u16string FirstUnconvertiblePath(const CDirRefTable& entries)
     for (int i = 0; i < entries.GetCount(); ++i)
     {
         const DirEntryRefCountPtr entry = entries.GetAt(i);
-        const std::u16string path = PathOf(entry);
+        const std::u16string path = EntryPathText(entry);
         if (!PathConvertsForPlugIns(path))
             return path;
         if (!IsContainer(entry))
@@ -90,7 +84,7 @@ std::u16string FirstUnconvertiblePath(const CDirRefTable& entries)
                         /*includeArchives=*/0, /*quiet=*/1, /*imagesOnly=*/0, /*keepAll=*/1,
                         /*keepShortcutImages=*/0);
         for (int k = 0; k < inside.GetCount(); ++k)
-            if (const std::u16string below = PathOf(inside.GetAt(k)); !PathConvertsForPlugIns(below))
+            if (const std::u16string below = EntryPathText(inside.GetAt(k)); !PathConvertsForPlugIns(below))
                 return below;
     }
     return {};
@@ -224,7 +218,7 @@ int CCmdExtInfo::Invoke(HWND parent, const CDirRefTable& entries, IBrowser* brow
     for (int i = 0; i < count; ++i)
     {
         const DirEntryRefCountPtr entry = work.GetAt(i);
-        progress->SetText(PathOf(entry).c_str());
+        progress->SetText(EntryPathText(entry).c_str());
         progress->SetSubRange(i * 100, i * 100 + 100, count * 100);
         if (!progress->PumpMessages())
             return 0;

@@ -41,14 +41,6 @@ std::unique_ptr<FolderTreeStateBase> EmptyStateOf(int key)
 constexpr int kKeys[] = {BrowserViewState::kFolderTree, BrowserViewState::kPrivateFolderTree,
                          BrowserViewState::kFavoritesTree};
 
-std::u16string PathOf(const DirEntryRefCountPtr& entry)
-{
-    if (entry.IsNull())
-        return {};
-    const CWideString path = entry->GetPath(/*followShortcut=*/FALSE);
-    return path.GetText() ? std::u16string(path.GetText()) : std::u16string();
-}
-
 DirEntryRefCountPtr ParentOf(const DirEntryRefCountPtr& entry)
 {
     DirEntryRefCountPtr parent;
@@ -180,13 +172,13 @@ void BrowserViewState::SetFileListSelection(const CDirRefTable& entries, const D
     if (!caret.IsNull())
     {
         fileList.caretId = caret->GetUniqueID();
-        fileList.caretPath = PathOf(caret);
+        fileList.caretPath = EntryPathText(caret);
     }
     for (int i = 0; i < entries.GetCount(); ++i)
         if (!entries.GetAt(i).IsNull())
         {
             fileList.selectedIds.insert(entries.GetAt(i)->GetUniqueID());
-            fileList.selectedPaths.insert(PathOf(entries.GetAt(i)));
+            fileList.selectedPaths.insert(EntryPathText(entries.GetAt(i)));
         }
     fileList.holds = 1;
     fileList.empty = 0;
@@ -207,7 +199,7 @@ void BrowserViewState::SetViewFilterFolders(const CDirRefTable& table)
 {
     viewFilter.folders.clear();
     for (int i = 0; i < table.GetCount(); ++i)
-        if (std::u16string path = PathOf(table.GetAt(i)); !path.empty())
+        if (std::u16string path = EntryPathText(table.GetAt(i)); !path.empty())
             viewFilter.folders.push_back(std::move(path));
 }
 
@@ -247,7 +239,7 @@ void BrowserViewState::ApplyFileListPart(CBrowser& browser, bool immediate)
             continue;
         // The viewer's entry of a file is not the list's: its path tells.
         const std::u16string path = fileList.selectedPaths.empty() && fileList.caretPath.empty() ? std::u16string()
-                                                                                                  : PathOf(entry);
+                                                                                                  : EntryPathText(entry);
         if (fileList.selectedIds.count(entry->GetUniqueID()) || (!path.empty() && fileList.selectedPaths.count(path)))
             chosen.Add(entry);
         if (entry->GetUniqueID() == fileList.caretId || (!path.empty() && path == fileList.caretPath))
@@ -385,10 +377,10 @@ bool CrossModeViewState::IsEntryShown(const DirEntryRefCountPtr& entry) const
     if (!view)
         return false;
     const CDirRefTable shown = view->GetShownEntries();
-    const std::u16string path = PathOf(entry);
+    const std::u16string path = EntryPathText(entry);
     for (int i = 0; i < shown.GetCount(); ++i)
         if (!shown.GetAt(i).IsNull() &&
-            (shown.GetAt(i)->GetUniqueID() == entry->GetUniqueID() || (!path.empty() && PathOf(shown.GetAt(i)) == path)))
+            (shown.GetAt(i)->GetUniqueID() == entry->GetUniqueID() || (!path.empty() && EntryPathText(shown.GetAt(i)) == path)))
             return true;
     return false;
 }
@@ -475,7 +467,7 @@ void CrossModeViewState::ApplyToBrowser(CBrowser* browser, int mode)
     if (goToTarget)
     {
         // An empty target leaves the browser where it is.
-        if (const std::u16string folder = PathOf(target); !folder.empty() && folder != browser->GetCurrentFolder())
+        if (const std::u16string folder = EntryPathText(target); !folder.empty() && folder != browser->GetCurrentFolder())
             browser->Navigate(folder);
         navigated = true;
     }

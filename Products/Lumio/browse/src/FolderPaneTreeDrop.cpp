@@ -48,14 +48,6 @@ private:
     CFolderTreeCtrl& tree;
 };
 
-std::u16string PathOf(const DirEntryRefCountPtr& entry)
-{
-    if (entry.IsNull())
-        return {};
-    const CWideString path = entry->GetPath(/*followShortcut=*/TRUE);
-    return path.GetText() ? path.GetText() : u"";
-}
-
 // The device a path lies on; 0 when it cannot be read.
 dev_t DeviceOf(const std::u16string& path)
 {
@@ -118,7 +110,7 @@ BOOL CFolderTreeCtrl::IsUnderShortcutRoot(HTREEITEM item)
 DWORD CFolderTreeCtrl::FolderTargetEffects(HTREEITEM item, const DirEntryRefCountPtr& target,
                                            const std::vector<std::u16string>& files, DWORD keyState, DWORD allowed)
 {
-    const std::u16string folder = tree_drop::PathOf(target);
+    const std::u16string folder = EntryPathText(target, /*followShortcut=*/TRUE);
     if (folder.empty() || files.empty())
         return DROPEFFECT_NONE;
     const int kind = target->GetKind();
@@ -292,7 +284,7 @@ DWORD CFolderTreeCtrl::DropInto(const DirEntryRefCountPtr& target, const std::ve
     request.includeWritable = 1;
     request.host.owner = owner;
     request.SetEntries(sources);
-    const std::u16string folder = tree_drop::PathOf(target);
+    const std::u16string folder = EntryPathText(target, /*followShortcut=*/TRUE);
     if (host)
         host->StopWatchingFolders();
     const int result = fileops::RunWithProgress(
@@ -324,7 +316,7 @@ void CFolderTreeCtrl::AnnounceDrop(int kind, const DirEntryRefCountPtr& target, 
         }
     // The new entries directly in the target folder (a copied folder's
     // contents come with it).
-    const std::u16string folder = tree_drop::PathOf(target);
+    const std::u16string folder = EntryPathText(target, /*followShortcut=*/TRUE);
     CDirRefTable created;
     for (int i = 0; i < made.GetCount(); ++i)
     {

@@ -50,11 +50,6 @@ bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix)
            _wcsnicmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
 }
 
-std::u16string EntryPath(const DirEntryRefCountPtr& entry)
-{
-    const CWideString path = entry->GetPath(FALSE);
-    return path.GetText() ? path.GetText() : u"";
-}
 } // namespace
 
 // ---- the base ------------------------------------------------------------------------------------
@@ -151,7 +146,7 @@ void CBasePathBox::RemoveFolderHistory()
     DirEntryRefCountPtr root = dm->GetFolderFactory()->GetFixedRoot(CFolderFactory::OfflineMedia);
     if (root.IsNull())
         return;
-    RemoveItemsStartingWith(box->GetSafeHwnd(), CString(EntryPath(root).c_str()));
+    RemoveItemsStartingWith(box->GetSafeHwnd(), CString(EntryPathText(root).c_str()));
 }
 
 int CBasePathBox::GetPathIconIndex(CDataManager* dataManager, bool viewShowsFolders, const CString& path, BOOL open)

@@ -47,14 +47,6 @@ std::unique_ptr<CLumioDockingControlBar> MakePrivatePane(CBrowser& browser, UINT
     return std::make_unique<CPrivateFolderTreeBar>(&browser);
 }
 
-std::u16string PathText(const DirEntryRefCountPtr& entry)
-{
-    if (entry.IsNull())
-        return {};
-    const CWideString path = entry->GetPath(FALSE);
-    return path.GetText() ? std::u16string(path.GetText()) : std::u16string();
-}
-
 bool IsSilent(int result)
 {
     const auto& silent = CPrivateFolderTreeBar::kSilentResults;
@@ -231,7 +223,7 @@ bool CPrivateFolderTreeCtrl::AnyOnRemovableMedia(const CDirRefTable& entries)
 bool CPrivateFolderTreeCtrl::NoneInStore(const std::vector<std::u16string>& files)
 {
     const DirEntryRefCountPtr root = GetPrivateRoot();
-    const std::u16string store = root.IsNull() ? std::u16string() : PathText(root->GetStorageEntry());
+    const std::u16string store = root.IsNull() ? std::u16string() : EntryPathText(root->GetStorageEntry());
     if (store.empty())
         return true;
     for (const std::u16string& file : files)
@@ -289,7 +281,7 @@ DWORD CPrivateFolderTreeCtrl::DropInto(const DirEntryRefCountPtr& target, const 
     request.host.owner = owner;
     request.targetEntry = target->GetKind() == kPrivateRootKind ? root : target;
     request.SetEntries(sources);
-    const int result = RunPrivateOperation(request, PathText(request.targetEntry), owner);
+    const int result = RunPrivateOperation(request, EntryPathText(request.targetEntry), owner);
     if (result != 0)
         return DROPEFFECT_NONE;
     return request.kind == CFileOperation::kMove ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
@@ -608,7 +600,7 @@ int CPrivateFolderTreeBar::MoveIn(const CDirRefTable& selected)
     if (CPrivateFolderTreeCtrl::AnyOnRemovableMedia(selected))
         request.kind = CFileOperation::kCopy;
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    const int result = tree->RunPrivateOperation(request, PathText(root), owner);
+    const int result = tree->RunPrivateOperation(request, EntryPathText(root), owner);
     if (result != 0 && !IsSilent(result))
     {
         WCHAR text[1024] = {};

@@ -93,19 +93,13 @@ std::u16string Text(UINT id)
     return text.GetString();
 }
 
-std::u16string EntryPath(const DirEntryRefCountPtr& entry)
-{
-    const CWideString path = entry->GetPath(/*followShortcut=*/FALSE);
-    return path.GetText() ? std::u16string(path.GetText()) : std::u16string();
-}
-
 // A file the encoders can write back: no camera RAW file, and an encoder
 // takes its extension.
 bool CanWriteBack(const DirEntryRefCountPtr& entry)
 {
     if (entry->IsRaw())
         return false;
-    const std::u16string path = EntryPath(entry);
+    const std::u16string path = EntryPathText(entry);
     const size_t dot = path.rfind(u'.');
     if (dot == std::u16string::npos || path.find(u'/', dot) != std::u16string::npos)
         return false;
@@ -161,7 +155,7 @@ bool TurnInDevelopSettings(const DirEntryRefCountPtr& entry, int turn)
         // Its settings live beside its kept original: the original is kept first.
         CDataManager* data = entry->GetDataManager();
         COriginalsController* originals = data ? data->GetOriginalsController() : nullptr;
-        if (!originals || !originals->SaveOriginal(EntryPath(entry).c_str(), nullptr, /*force=*/TRUE))
+        if (!originals || !originals->SaveOriginal(EntryPathText(entry).c_str(), nullptr, /*force=*/TRUE))
             return false;
         asset->GetOriginalDevelopSettings(stored);
     }
@@ -299,7 +293,7 @@ int CBrowserFileCommands::OnRotate(UINT id)
         const DirEntryRefCountPtr entry = selected.GetAt(i);
         if (entry.IsNull() || IsMediaOrNoPicture(entry))
             continue;
-        const std::u16string path = EntryPath(entry);
+        const std::u16string path = EntryPathText(entry);
         if (!entry->Exists(/*recheck=*/TRUE, /*followShortcut=*/FALSE))
             lastLog.Add(kTextOperation, kTextMissing, kTextMissingDetail, path);
         else if (entry->IsReadOnly(/*loadPolicy=*/1))
@@ -494,7 +488,7 @@ void CBrowserFileCommands::OnDiscardOriginals()
                               .c_str());
         if (!entry.IsNull() && IsEditedOrDeveloped(entry))
         {
-            const std::u16string path = EntryPath(entry);
+            const std::u16string path = EntryPathText(entry);
             DirEntryRefCountPtr folder;
             entry->GetParent(folder, /*followShortcut=*/FALSE);
             CDataManager* data = entry->GetDataManager();
@@ -651,7 +645,7 @@ int CBrowserFileCommands::ApplyDevelopSettingsToSelection(const CWideString& set
         int pages = 1;
         if (entry->GetPageCount(&pages, /*loadPolicy=*/0) && pages != 1)
             continue;
-        const std::u16string path = EntryPath(entry);
+        const std::u16string path = EntryPathText(entry);
         if (!entry->Exists(/*recheck=*/TRUE, /*followShortcut=*/FALSE))
             lastLog.Add(kTextOperation, kTextMissing, kTextMissingDetail, path);
         else if (entry->IsReadOnly(/*loadPolicy=*/1))
@@ -692,7 +686,7 @@ int CBrowserFileCommands::ApplyDevelopSettingsToSelection(const CWideString& set
             // A format written back keeps its settings with its original: kept first.
             CDataManager* data = entry->GetDataManager();
             COriginalsController* originals = data ? data->GetOriginalsController() : nullptr;
-            if (!writtenBack || (originals && originals->SaveOriginal(EntryPath(entry).c_str(), nullptr, /*force=*/TRUE)))
+            if (!writtenBack || (originals && originals->SaveOriginal(EntryPathText(entry).c_str(), nullptr, /*force=*/TRUE)))
             {
                 const CWideString text = BuildPresetSettings(entry, settings);
                 CAsset::DevelopSettingsRequest request;
@@ -710,7 +704,7 @@ int CBrowserFileCommands::ApplyDevelopSettingsToSelection(const CWideString& set
         if (done)
             ++stored;
         else
-            lastLog.Add(kTextOperation, kTextDevelopNotApplied, kTextMissingDetail, EntryPath(entry));
+            lastLog.Add(kTextOperation, kTextDevelopNotApplied, kTextMissingDetail, EntryPathText(entry));
         progress->SetPos(100, 100);
     }
     lastLog.Show(frame, kTextLogTitle);

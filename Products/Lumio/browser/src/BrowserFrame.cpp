@@ -80,14 +80,6 @@ constexpr UINT kForwardCommand = 2223;
 
 std::u16string Num(long long value) { return win32::Utf8ToUtf16(std::to_string(value)); }
 
-std::u16string PathOf(const DirEntryRefCountPtr& entry)
-{
-    if (entry.IsNull())
-        return {};
-    const CWideString path = entry->GetPath(/*followShortcut=*/TRUE);
-    return path.GetText() ? path.GetText() : u"";
-}
-
 // The right-hand panes hold the search pane's 150-unit templates: their width
 // is the one that holds them at the design's dialog font (6 pixels per 4
 // units at 96 DPI); where the font here measures wider, they grow with it, so
@@ -1253,7 +1245,7 @@ BOOL CBrowserFrame::ViewEntries(const ViewEntriesRequest& request)
     for (int i = 0; i < entries.GetCount(); ++i)
     {
         const DirEntryRefCountPtr& entry = entries.GetAt(i);
-        const std::u16string path = entry.IsNull() || !entry->IsImage() ? std::u16string() : PathOf(entry);
+        const std::u16string path = entry.IsNull() || !entry->IsImage() ? std::u16string() : EntryPathText(entry, /*followShortcut=*/TRUE);
         if (path.empty())
         {
             if (i < focus)

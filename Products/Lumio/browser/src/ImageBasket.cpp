@@ -44,14 +44,6 @@ std::unique_ptr<CLumioDockingControlBar> MakeImageBasketPane(CBrowser& browser, 
     return std::make_unique<CImageBasketBar>(browser);
 }
 
-std::u16string PathOf(const DirEntryRefCountPtr& entry)
-{
-    if (entry.IsNull())
-        return {};
-    const CWideString path = entry->GetPath(FALSE);
-    return path.GetText() ? path.GetText() : u"";
-}
-
 // One file: one entry, or the entries of one path that two data managers
 // made (the list's and the basket's own for paths dropped or saved).
 bool SameFile(const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b)
@@ -60,8 +52,8 @@ bool SameFile(const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b)
         return false;
     if (a.Get() == b.Get() || a->IsSameEntry(b))
         return true;
-    const std::u16string path = PathOf(a);
-    return !path.empty() && path == PathOf(b);
+    const std::u16string path = EntryPathText(a);
+    return !path.empty() && path == EntryPathText(b);
 }
 
 // Whether a saved path is still there (of any length: the system's own
@@ -316,13 +308,13 @@ bool CImageBasket::ContainsAll(const CDirRefTable& wanted) const
     // entry (ids are numbered per manager, so they cannot tell).
     std::set<std::u16string> paths;
     for (int i = 0; i < entries.GetCount(); ++i)
-        paths.insert(imagebasket::PathOf(entries.GetAt(i)));
+        paths.insert(EntryPathText(entries.GetAt(i)));
     for (int i = 0; i < wanted.GetCount(); ++i)
     {
         const DirEntryRefCountPtr& entry = wanted.GetAt(i);
         if (entry.IsNull())
             return false;
-        if (const std::u16string path = imagebasket::PathOf(entry); !path.empty() && paths.contains(path))
+        if (const std::u16string path = EntryPathText(entry); !path.empty() && paths.contains(path))
             continue;
         bool found = false;
         for (int j = 0; j < entries.GetCount() && !found; ++j)
@@ -584,7 +576,7 @@ bool CImageBasket::Save() const
     }
     for (int i = 0; i < entries.GetCount(); ++i)
     {
-        const std::u16string path = imagebasket::PathOf(entries.GetAt(i));
+        const std::u16string path = EntryPathText(entries.GetAt(i));
         const std::u16string name = win32::Utf8ToUtf16(std::to_string(i));
         // The path's characters alone, without a terminating null.
         RegSetValueExW(files, name.c_str(), 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(path.data()),

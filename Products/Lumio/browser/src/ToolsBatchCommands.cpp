@@ -25,12 +25,6 @@ browser::BatchToolRunner& Runner()
     return runner;
 }
 
-std::u16string PathOf(const DirEntryRefCountPtr& entry)
-{
-    const CWideString path = entry->GetPath(/*followShortcut=*/FALSE);
-    return path.GetText() ? std::u16string(path.GetText()) : std::u16string();
-}
-
 // A link stands for its target where there is one.
 DirEntryRefCountPtr TargetOf(const DirEntryRefCountPtr& entry)
 {
@@ -121,7 +115,7 @@ int AddIfEncodable(const DirEntryRefCountPtr& entry, CDirRefTable& table, int fl
     }
     if (!HasLocalFile(entry, kLocalFollowingLinks))
         return 0;
-    const std::u16string extension = UpperExtension(PathOf(TargetOf(entry)));
+    const std::u16string extension = UpperExtension(EntryPathText(TargetOf(entry)));
     if (extension.empty() || !EncoderAdmitted(encoders.FindEncodersForExtension(extension.c_str()), flags))
         return 1;
     table.Add(TargetOf(entry));
@@ -191,7 +185,7 @@ void ApplyBatchResults(CBrowserFrame& browser, const BatchToolRun& run)
             DirEntryRefCountPtr parent;
             run.created.GetAt(j)->GetParent(parent, /*followShortcut=*/FALSE);
             if (parent.IsNull() != folder.IsNull() ||
-                (!parent.IsNull() && PathOf(parent) != PathOf(folder)))
+                (!parent.IsNull() && EntryPathText(parent) != EntryPathText(folder)))
                 break;
             group.Add(run.created.GetAt(j));
         }
@@ -206,7 +200,7 @@ void ApplyBatchResults(CBrowserFrame& browser, const BatchToolRun& run)
         for (int i = 0; i < run.changed.GetCount(); ++i)
         {
             const DirEntryRefCountPtr entry = run.changed.GetAt(i);
-            const std::u16string path = PathOf(entry);
+            const std::u16string path = EntryPathText(entry);
             DirEntryRefCountPtr read = data && !path.empty() ? data->GetDirEntry(path.c_str()) : entry;
             again.Add(read.IsNull() ? entry : read);
         }
@@ -251,7 +245,7 @@ int RunBatchTool(CBrowserFrame& browser, UINT command)
     {
         std::u16string line = win32::Format(u"browser batch %u %d:", command, run.files.GetCount());
         for (int i = 0; i < run.files.GetCount(); ++i)
-            line += u" " + PathOf(run.files.GetAt(i));
+            line += u" " + EntryPathText(run.files.GetAt(i));
         NoteFrameJournal(line);
     }
     browser.SetNoAccelerators(FALSE);

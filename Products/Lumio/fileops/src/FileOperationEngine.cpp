@@ -71,11 +71,6 @@ constexpr DWORD kSilentDeleteFlags = FOP_NO_RECYCLE | FOP_NO_CONFIRM_FILES | FOP
 
 std::string U8(const std::u16string& text) { return win32::Utf16ToUtf8(text); }
 
-std::u16string PathOf(const DirEntryRefCountPtr& entry)
-{
-    return entry.IsNull() ? std::u16string() : std::u16string(entry->GetPath(FALSE).GetText());
-}
-
 std::u16string FolderOf(const std::u16string& path)
 {
     const size_t slash = path.find_last_of(u'/');
@@ -469,7 +464,7 @@ private:
         const std::u16string why = result == CFileOperation::kSystemError && record.systemError != 0
                                        ? win32::SystemErrorText(record.systemError)
                                        : ProgramText(kNotExtractedText, u"It could not be taken out of its archive.");
-        request.messages.push_back(NameOf(PathOf(node.entry)) + u": " + why);
+        request.messages.push_back(NameOf(EntryPathText(node.entry)) + u": " + why);
     }
     int Ask(FileOperationProgress& record, int reason, int code = 0)
     {
@@ -584,8 +579,8 @@ int Runner::Run(const std::u16string& targetFolder)
             {
                 std::u16string sideName;
                 const bool raw = nodes[i].entry->IsRaw() != FALSE;
-                GetSideFileKind(PathOf(nodes[i].entry), placedName, PathOf(nodes[next].entry), raw, sideName);
-                nodes[next].newName = sideName.empty() ? NameOf(PathOf(nodes[next].entry)) : sideName;
+                GetSideFileKind(EntryPathText(nodes[i].entry), placedName, EntryPathText(nodes[next].entry), raw, sideName);
+                nodes[next].newName = sideName.empty() ? NameOf(EntryPathText(nodes[next].entry)) : sideName;
                 if (const int s = RunSide(next, targetFolder); s != CFileOperation::kDone && result == 0)
                     result = s;
             }
@@ -601,7 +596,7 @@ int Runner::Run(const std::u16string& targetFolder)
 int Runner::RunMain(size_t index, const std::u16string& targetFolder, std::u16string& placedName)
 {
     const Node& node = nodes[index];
-    const std::u16string sourcePath = PathOf(node.entry);
+    const std::u16string sourcePath = EntryPathText(node.entry);
     std::u16string name = NameOf(sourcePath);
     const bool named = request.GetItemCount() == 1 && request.newName.GetLength() > 0;
     if (named)
@@ -614,7 +609,7 @@ int Runner::RunMain(size_t index, const std::u16string& targetFolder, std::u16st
         if (node.entry->IsShortcut())
             node.entry->GetShortcutTarget(linked, FALSE, FALSE);
         if (!linked.IsNull())
-            name = ShortcutName(PathOf(linked), linked->IsFolder(TRUE, FALSE, FALSE) != FALSE);
+            name = ShortcutName(EntryPathText(linked), linked->IsFolder(TRUE, FALSE, FALSE) != FALSE);
     }
     this->placedName = name;
     FileOperationProgress record = context;
@@ -628,7 +623,7 @@ int Runner::RunSide(size_t index, const std::u16string& targetFolder)
 {
     const Node& node = nodes[index];
     const Node& main = nodes[size_t(node.main)];
-    const std::u16string sidePath = PathOf(node.entry), mainPath = PathOf(main.entry);
+    const std::u16string sidePath = EntryPathText(node.entry), mainPath = EntryPathText(main.entry);
     std::u16string folder = targetFolder;
     const std::u16string sideFolder = FolderOf(sidePath);
     if (sideFolder != FolderOf(mainPath))
@@ -761,7 +756,7 @@ int Runner::FolderStep(const DirEntryRefCountPtr& source, const std::u16string& 
                        FileOperationProgress& record)
 {
     (void)record;
-    const std::u16string sourcePath = PathOf(source);
+    const std::u16string sourcePath = EntryPathText(source);
     if (!IsDirectory(target))
     {
         if (::mkdir(U8(target).c_str(), 0755) != 0)
@@ -788,7 +783,7 @@ int Runner::FolderStep(const DirEntryRefCountPtr& source, const std::u16string& 
     const std::vector<std::u16string> companions = CompanionsAmong(entries);
     const std::set<std::u16string> sideFiles(companions.begin(), companions.end());
     for (const DirEntryRefCountPtr& entry : entries)
-        if (!entry.IsNull() && !sideFiles.count(PathOf(entry)))
+        if (!entry.IsNull() && !sideFiles.count(EntryPathText(entry)))
             sub.AddEntry(entry);
     // An empty folder is done once it is made.
     FolderOperationOptions options;
@@ -837,7 +832,7 @@ int Runner::CopyStep(const Node& node, const std::u16string& targetFolder, const
                      FileOperationProgress& record)
 {
     const DirEntryRefCountPtr& source = node.entry;
-    const std::u16string sourcePath = PathOf(source);
+    const std::u16string sourcePath = EntryPathText(source);
     if (sourcePath.empty())
         return CFileOperation::kNoSourcePath;
     std::u16string name = offered;
@@ -892,17 +887,17 @@ int Runner::CopyStep(const Node& node, const std::u16string& targetFolder, const
     // Side files of the new file arrive under the same names; the others of the old one go.
     for (const DirEntryRefCountPtr& old : oldSides)
     {
-        const std::u16string oldPath = PathOf(old);
+        const std::u16string oldPath = EntryPathText(old);
         bool arriving = false;
         if (const int self = request.GetItemCount(); self > 0)
             for (size_t n = 0; n < nodes.size(); ++n)
                 if (nodes[n].main >= 0 && nodes[size_t(nodes[n].main)].entry.Get() == source.Get())
                 {
                     std::u16string sideName;
-                    GetSideFileKind(sourcePath, name, PathOf(nodes[n].entry), source->IsRaw() != FALSE, sideName);
-                    const std::u16string sideFolder = FolderOf(PathOf(nodes[n].entry)) == FolderOf(sourcePath)
+                    GetSideFileKind(sourcePath, name, EntryPathText(nodes[n].entry), source->IsRaw() != FALSE, sideName);
+                    const std::u16string sideFolder = FolderOf(EntryPathText(nodes[n].entry)) == FolderOf(sourcePath)
                                                           ? targetFolder
-                                                          : Join(targetFolder, NameOf(FolderOf(PathOf(nodes[n].entry))));
+                                                          : Join(targetFolder, NameOf(FolderOf(EntryPathText(nodes[n].entry))));
                     if (Join(sideFolder, sideName) == oldPath)
                         arriving = true;
                 }
@@ -927,7 +922,7 @@ int Runner::MoveStep(const Node& node, const std::u16string& targetFolder, const
                      FileOperationProgress& record)
 {
     const DirEntryRefCountPtr& source = node.entry;
-    const std::u16string sourcePath = PathOf(source);
+    const std::u16string sourcePath = EntryPathText(source);
     if (sourcePath.empty())
         return CFileOperation::kNoSourcePath;
     std::u16string name = offered;
@@ -1057,7 +1052,7 @@ int Runner::ShortcutStep(const Node& node, const std::u16string& targetFolder, c
             return CFileOperation::kNoTarget;
         entry = linked;
     }
-    const std::u16string linkedPath = PathOf(entry);
+    const std::u16string linkedPath = EntryPathText(entry);
     const std::u16string name =
         offered.empty() ? ShortcutName(linkedPath, entry->IsFolder(TRUE, FALSE, FALSE) != FALSE) : offered;
     if (linkedPath.empty() || linkedPath.size() > MAX_PATH)
@@ -1121,7 +1116,7 @@ int Runner::ExtractStep(const Node& node, const std::u16string& targetFolder, co
                         FileOperationProgress& record)
 {
     const DirEntryRefCountPtr& source = node.entry;
-    const std::u16string sourcePath = PathOf(source);
+    const std::u16string sourcePath = EntryPathText(source);
     if (sourcePath.empty())
         return CFileOperation::kNoSourcePath;
     std::u16string name = offered;
@@ -1213,7 +1208,7 @@ int CheckTargetOutsideSources(CFileOperation& request, const std::u16string& tar
     for (int i = 0; i < request.GetItemCount(); ++i)
     {
         const DirEntryRefCountPtr entry = request.GetItem(i);
-        if (!entry.IsNull() && entry->IsFolder(TRUE, FALSE, FALSE) && IsPathInside(target, PathOf(entry)))
+        if (!entry.IsNull() && entry->IsFolder(TRUE, FALSE, FALSE) && IsPathInside(target, EntryPathText(entry)))
             return CFileOperation::kTargetInSource;
     }
     return CFileOperation::kDone;
@@ -1260,7 +1255,7 @@ int RunDelete(CFileOperation& request, CDataManager* dm)
         bool anyFolder = false, confirm = false;
         for (const DirEntryRefCountPtr& e : entries)
         {
-            list += PathOf(e);
+            list += EntryPathText(e);
             list.push_back(u'\0');
             const bool isFolder = e->IsFolder(FALSE, FALSE, FALSE) != FALSE;
             anyFolder = anyFolder || isFolder;
@@ -1300,7 +1295,7 @@ int RunDelete(CFileOperation& request, CDataManager* dm)
         // What went, went: it is recorded below all the same.
         bool someGone = false;
         for (const DirEntryRefCountPtr& e : files)
-            someGone = someGone || !PathTaken(PathOf(e));
+            someGone = someGone || !PathTaken(EntryPathText(e));
         if (!someGone)
             return anyGone ? CFileOperation::kDone : CFileOperation::kFailed;
     }
@@ -1308,11 +1303,11 @@ int RunDelete(CFileOperation& request, CDataManager* dm)
     for (int i : plain)
     {
         const DirEntryRefCountPtr e = request.GetItem(i);
-        if (PathTaken(PathOf(e)))
+        if (PathTaken(EntryPathText(e)))
             continue;
         NotifyEntryRemoved(dm, e, notify);
         request.handled.Add(e);
-        request.removedPaths[PathOf(e)] = DDES_DIRENTRY_DELETED;
+        request.removedPaths[EntryPathText(e)] = DDES_DIRENTRY_DELETED;
         anyGone = true;
         if (const CDirRefTable* table = request.GetSideFiles(i))
             for (int s = 0; s < table->GetCount(); ++s)
@@ -1321,11 +1316,11 @@ int RunDelete(CFileOperation& request, CDataManager* dm)
     // The side files follow silently, to the same place (the trash, or for good).
     shellDelete(sides, request.flags, true, aborted);
     for (const DirEntryRefCountPtr& e : sides)
-        if (!PathTaken(PathOf(e)))
+        if (!PathTaken(EntryPathText(e)))
         {
             NotifyEntryRemoved(dm, e, notify);
             request.handled.Add(e);
-            request.removedPaths[PathOf(e)] = DDES_DIRENTRY_DELETED;
+            request.removedPaths[EntryPathText(e)] = DDES_DIRENTRY_DELETED;
         }
     return anyGone ? CFileOperation::kDone : CFileOperation::kCancelled;
 }
@@ -1342,12 +1337,12 @@ int RunRename(CFileOperation& request, CDataManager* dm)
     {
         DirEntryRefCountPtr parent;
         entry->GetParent(parent, FALSE);
-        const std::u16string newPath = Join(FolderOf(PathOf(entry)), name);
+        const std::u16string newPath = Join(FolderOf(EntryPathText(entry)), name);
         return parent.IsNull() ? CFileOperation::kFailed
                                : parent->RenameItem(entry, name.c_str(), newPath.c_str(), request.flags);
     }
     GatherSideFiles(request);
-    const std::u16string oldPath = PathOf(entry);
+    const std::u16string oldPath = EntryPathText(entry);
     const std::u16string folder = FolderOf(oldPath);
     const std::u16string newPath = Join(folder, name);
     if (newPath.size() > MAX_PATH)
@@ -1395,7 +1390,7 @@ int RunRename(CFileOperation& request, CDataManager* dm)
         for (int s = 0; s < sides->GetCount(); ++s)
         {
             const DirEntryRefCountPtr side = sides->GetAt(s);
-            const std::u16string sidePath = PathOf(side);
+            const std::u16string sidePath = EntryPathText(side);
             std::u16string sideName;
             if (GetSideFileKind(oldPath, name, sidePath, raw, sideName) == kSideOther || sideName.empty())
                 continue;
@@ -1559,7 +1554,7 @@ int RunFileOperation(CFileOperation* operation, CDataManager* dm, const WCHAR* t
         return CFileOperation::kNoTarget;
     std::u16string target = pathutil::WithoutTrailingSlash(std::u16string(targetPath));
     if (!options.linked.IsNull())
-        target = PathOf(options.linked);
+        target = EntryPathText(options.linked);
     const DirEntryRefCountPtr targetEntry = dm->GetDirEntry(target.c_str());
     if (targetEntry.IsNull() || !targetEntry->IsFolder(TRUE, FALSE, FALSE))
         return CFileOperation::kNoTarget;
@@ -1585,7 +1580,7 @@ int RunFileOperation(CFileOperation* operation, CDataManager* dm, const WCHAR* t
     {
         if (IsArchiveFolderKind(targetFolder->GetKind()))
             for (int i = 0; i < request.GetItemCount(); ++i)
-                if (!NameStorableInArchive(PathOf(request.GetItem(i))))
+                if (!NameStorableInArchive(EntryPathText(request.GetItem(i))))
                     return CFileOperation::kNameNotStorable;
         return PerformFolderOperationWithoutEngine(operation, dm, target.c_str(), options);
     }
@@ -1624,7 +1619,7 @@ void CollectFileOperationResults(CFileOperation& operation, bool includeMissing,
             for (int i = 0; i < operation.handled.GetCount(); ++i)
             {
                 const DirEntryRefCountPtr e = operation.handled.GetAt(i);
-                const std::u16string path = PathOf(e);
+                const std::u16string path = EntryPathText(e);
                 if (!e->Exists(TRUE, FALSE) && !operation.pathMap.Contains(path.c_str()) &&
                     !operation.removedPaths.count(path))
                     removed->Add(e);

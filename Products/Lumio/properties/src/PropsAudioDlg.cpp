@@ -27,12 +27,6 @@ bool HasSoundOf(const DirEntryRefCountPtr& entry)
     return asset && (asset->HasAudio(/*skip=*/false, /*force=*/false) || asset->HasAudioFile(nullptr));
 }
 
-std::u16string PathOf(const DirEntryRefCountPtr& entry)
-{
-    const CWideString path = entry->GetPath(/*followShortcut=*/FALSE);
-    return path.GetText() ? std::u16string(path.GetText()) : std::u16string();
-}
-
 bool SameBytes(const std::u16string& a, const std::u16string& b)
 {
     std::ifstream x(win32::Utf16ToUtf8(a), std::ios::binary), y(win32::Utf16ToUtf8(b), std::ios::binary);
@@ -93,7 +87,7 @@ void CPropsAudioDlg::UpdateFromSelection()
     // The picture on the page shown again (its folder or its row refreshed)
     // while its sound plays: the playing goes on unless the sound changed.
     if ((IsPlaying() || paused) && selection.GetCount() == 1 && HasSoundOf(selection.GetAt(0)) &&
-        PathOf(selection.GetAt(0)) == shownPath)
+        EntryPathText(selection.GetAt(0)) == shownPath)
     {
         const std::u16string scratch = media::MakeTemporarySoundFile();
         CAsset* asset = selection.GetAt(0)->GetAsset();
@@ -121,7 +115,7 @@ void CPropsAudioDlg::UpdateFromSelection()
             ::GetFileAttributesW(tempPath.c_str()) != INVALID_FILE_ATTRIBUTES)
         {
             hasSound = true;
-            shownPath = PathOf(entry);
+            shownPath = EntryPathText(entry);
         }
     }
     if (GetSafeHwnd())

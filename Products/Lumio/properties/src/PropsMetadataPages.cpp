@@ -80,12 +80,6 @@ bool IsReadOnlyFile(const DirEntryRefCountPtr& entry)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
-std::u16string PathOf(const DirEntryRefCountPtr& entry)
-{
-    const CWideString path = entry->GetPath(FALSE);
-    return path.GetText() ? path.GetText() : u"";
-}
-
 // The state of a picture's file (last-write time and size), and for a raw
 // picture that of its companion too, which holds what is written to it: a
 // change of either is a new state. False when the file cannot be read.
@@ -120,7 +114,7 @@ MetadataPresence PresenceOf(const DirEntryRefCountPtr& entry)
 {
     static std::mutex lock;
     static std::map<std::u16string, std::pair<ULONGLONG, MetadataPresence>> known;
-    const std::u16string path = PathOf(entry);
+    const std::u16string path = EntryPathText(entry);
     ULONGLONG stamp = 0;
     if (!StateOf(entry, path, stamp))
         return {};
@@ -147,7 +141,7 @@ void ReadFileMetadataOnce(const DirEntryRefCountPtr& entry)
     static std::mutex lock;
     static std::map<std::u16string, ULONGLONG> scanned;
     CAsset* asset = entry.IsNull() ? nullptr : entry->GetAsset();
-    const std::u16string path = entry.IsNull() ? std::u16string() : PathOf(entry);
+    const std::u16string path = entry.IsNull() ? std::u16string() : EntryPathText(entry);
     ULONGLONG state = 0;
     if (!asset || !StateOf(entry, path, state))
         return;
@@ -393,7 +387,7 @@ void CPropsExifDlg::UpdateFromSelection()
         list->Refresh();
         return;
     }
-    const std::u16string path = props_metadata_pages::PathOf(entry);
+    const std::u16string path = EntryPathText(entry);
     ReadPictureMetadata(entry);
     const bool readOnly = props_metadata_pages::IsReadOnlyFile(entry) || !CanWriteExif(path.c_str());
     MetadataFieldTree tree;
@@ -587,7 +581,7 @@ void CPropsIptcDlg::UpdateFromSelection()
         list->Refresh();
         return;
     }
-    const std::u16string path = props_metadata_pages::PathOf(entry);
+    const std::u16string path = EntryPathText(entry);
     ReadPictureMetadata(entry);
     editable = !props_metadata_pages::IsReadOnlyFile(entry) && CanWriteIptc(path.c_str()) ? 1 : 0;
     for (const props_metadata_pages::IptcGroup& g : props_metadata_pages::kIptcGroups)
@@ -659,7 +653,7 @@ void CPropsCustomDlg::UpdateFromSelection()
     isPicture = entry->IsImage() ? 1 : 0;
     if (isPicture)
         ReadPictureMetadata(entry);
-    const std::u16string path = props_metadata_pages::PathOf(entry);
+    const std::u16string path = EntryPathText(entry);
     entryWritable = props_metadata_pages::IsReadOnlyFile(entry) ? 0 : 1;
     canWriteIptc = CanWriteIptc(path.c_str());
     canWriteExif = CanWriteExif(path.c_str());

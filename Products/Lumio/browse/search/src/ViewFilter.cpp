@@ -69,12 +69,6 @@ constexpr UINT kDriveNoRoot = 1;
 constexpr UINT kDriveRemovable = 2;
 constexpr UINT kDriveCdRom = 5;
 
-std::u16string PathOf(const DirEntryRefCountPtr& entry)
-{
-    const CWideString path = entry->GetPath(FALSE);
-    return path.GetText() ? path.GetText() : u"";
-}
-
 bool OnDiskFolder(const std::u16string& path)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -317,7 +311,7 @@ std::vector<std::u16string> CViewFilter::GetFolderPaths() const
 {
     std::vector<std::u16string> paths;
     for (int i = 0; i < folders.GetCount(); ++i)
-        paths.push_back(PathOf(folders.GetAt(i)));
+        paths.push_back(EntryPathText(folders.GetAt(i)));
     return paths;
 }
 
@@ -399,7 +393,7 @@ void CViewFilter::StoreFolders(CSettingsKey& key)
         }
         if (entry->IsPrivateFoldersEntry() || entry->GetFolderKind() == kPrivateKind)
             continue;
-        const std::u16string path = PathOf(entry);
+        const std::u16string path = EntryPathText(entry);
         if (entry->IsArchiveFolder(FALSE) || OnDiskFile(path))
         {
             // A path holding the separator could not be told apart again.
