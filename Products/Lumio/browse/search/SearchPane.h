@@ -249,6 +249,10 @@ private:
     void EndSearch();
     void ApplyScope();
     void TakeBrowserSelection();
+    // The browser's calendar dates (the first range's start to the last
+    // one's end) into the advanced search's criterion of the calendar's
+    // date field; unless always, only while the view filter browses by date.
+    void TakeCalendarRange(bool always);
     void ResetSearches();
     void OnSavedSearch(const SavedSearchUT& notice);
     void ApplyColors();

@@ -10,6 +10,7 @@
 // User-interface thread (the registry's histories; message 1236).
 #pragma once
 
+#include "Platform/mfc/DateTime.h"
 #include "Products/Lumio/browse/search/SavedSearch.h"
 #include "Products/Lumio/browse/search/SearchRequest.h"
 
@@ -161,6 +162,15 @@ public:
     void SetEdited(bool value) { edited = value; }
     // The row of the criterion of a field (its whole query id), or -1.
     int Find(INT64 queryId) const;
+    // The calendar's range (local times, to the second) as the criterion of
+    // the calendar's date field, operator 7: the criterion that field has
+    // (taken last or added by hand) moves its bounds, otherwise a new one
+    // is appended. Its row; -1 when the field takes no date criterion.
+    int TakeCalendarRange(CDataManager* data, const MetadataField* field, const COleDateTime& start,
+                          const COleDateTime& end, CWnd* owner);
+    // The criterion of the field the calendar range went into last removed,
+    // when there is one; both flags cleared either way.
+    void RemoveCalendarCriterion();
     // Told whenever rows come or go (the criteria list shows them again).
     void SetOnChanged(std::function<void()> changedRows) { onChanged = std::move(changedRows); }
     // Told the row whose empty value the user cancelled a search over.
@@ -175,6 +185,7 @@ private:
     std::vector<std::unique_ptr<CSearchProperty>> rows;
     mutable bool changed = false;
     mutable bool edited = false;
+    INT64 calendarKey = 0; // the query id of the field the calendar range went into
     std::function<void()> onChanged;
     std::function<void(int)> onOpenValue;
 };

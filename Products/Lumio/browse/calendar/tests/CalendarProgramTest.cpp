@@ -32,6 +32,7 @@
 #include "CalendarTestSupport.h"
 #include "Products/Lumio/browse/calendar/CalendarMonthExpandedCtrl.h"
 #include "Products/Lumio/browse/calendar/CalendarNames.h"
+#include "Products/Lumio/browse/search/SearchPane.h"
 
 #include <fstream>
 #include <map>
@@ -606,6 +607,120 @@ TEST_F(CalendarProgram, countsTheCatalogsPicturesAndHandsTheMonthAndTheDayChosen
     const pid_t killer2 = Launch(program, {"/kill"});
     EXPECT_EQ(Wait(killer2), 0);
     EXPECT_EQ(Wait(again), 0);
+}
+
+// Days chosen on the month page are steps of the browser's history: back
+// and forward list each day's pictures again. Edit > Search with the
+// calendar holding the focus opens the advanced search with the day chosen
+// as its date criterion, and the search lists that day's pictures.
+TEST_F(CalendarProgram, daysChosenAreStepsBackAndForwardAndTheEditMenusSearchTakesTheDayAsItsDateRange)
+{
+    const pid_t pid = Launch(program, {Path("pics")});
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr; },
+                        kProcessHangGuardMs));
+    HWND view = nullptr, years = nullptr, months = nullptr, page = nullptr;
+    ShowCalendar(window, view, years, months, page);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor([&] { return Last("calendar mode") == "calendar mode 4"; }, kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return LastLayout(3).rows > 0; }, kProcessHangGuardMs)) << JournalText();
+    RECT pageRect{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(page, &pageRect));
+    const int strip = GetSystemMetrics(SM_CXVSCROLL) + 3;
+    const ExpandedMonthLayout l = LayOutExpandedMonth(pageRect.right - pageRect.left - strip,
+                                                      pageRect.bottom - pageRect.top, LastLayout(3).cellWidth);
+    ASSERT_GT(l.rows, 0);
+    // The title chooses the month shown; P back through the days with
+    // pictures to 20 June 2012 (pier.jpg), then to the 2nd.
+    ASSERT_TRUE(input::MouseClick(page, POINT{l.left + 12, (l.top + l.weekdayTop) / 2}));
+    ASSERT_TRUE(WaitFor([&] { return Has("calendar hand-over "); }, kProcessHangGuardMs)) << JournalText();
+    const std::string june20 = SqliteDay("2012-06-20"), june2 = SqliteDay("2012-06-02");
+    ASSERT_EQ(june20, "pier.jpg");
+    ASSERT_EQ(june2, "harbour.jpg market.jpg");
+    for (const char* day : {"20140901000000-20140901235959", "20140426000000-20140426235959", "20120620000000-20120620235959",
+                            "20120602000000-20120602235959"})
+    {
+        const size_t from = FileJournal().size();
+        ASSERT_TRUE(input::KeyClick(page, 'P'));
+        ASSERT_TRUE(WaitFor([&] { return HasFrom(std::string("calendar hand-over ") + day, from); },
+                            kProcessHangGuardMs))
+            << day << "\n" << JournalText();
+        if (std::string(day) == "20120620000000-20120620235959")
+            ASSERT_TRUE(WaitFor([&] { return HasFrom("browser catalog list " + june20, from); }, kProcessHangGuardMs))
+                << JournalText();
+    }
+    ASSERT_TRUE(WaitFor([&] { return Last("browser catalog list") == "browser catalog list " + june2; },
+                        kProcessHangGuardMs))
+        << JournalText();
+
+    // Back (Alt+Left): the 20th's picture and the 20th chosen again;
+    // forward (Alt+Right): the 2nd's.
+    const struct
+    {
+        UINT key;
+        std::string listed, chosen;
+    } steps[] = {{VK_LEFT, june20, "calendar selection 20120620000000-20120620235959"},
+                 {VK_RIGHT, june2, "calendar selection 20120602000000-20120602235959"}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.chosen);
+        const size_t from = FileJournal().size();
+        ASSERT_TRUE(input::KeyClick(window, step.key, input::kAlt));
+        ASSERT_TRUE(WaitFor([&] { return HasFrom("browser catalog step", from); }, kProcessHangGuardMs)) << JournalText();
+        ASSERT_TRUE(WaitFor([&] { return HasFrom("browser catalog list " + step.listed, from); }, kProcessHangGuardMs))
+            << JournalText();
+        ASSERT_TRUE(WaitFor([&] { return Last("calendar selection ") == step.chosen; }, kProcessHangGuardMs))
+            << JournalText();
+    }
+    ASSERT_TRUE(win::RenderRemoteWindow(window, Artifact("calendar-forward-listed.png")));
+
+    // The page takes the focus back (a click on its title would choose the
+    // month: a click on the 2nd chooses the day again).
+    int d0 = 0 - DayOfWeekOfFirst(2012, 6) + 1; // weeks start on Sunday
+    if (d0 > 1)
+        d0 -= 7;
+    const int offset = 2 - d0;
+    const POINT second{l.left + (offset % 7) * l.columnWidth + l.columnWidth / 2,
+                       l.top + (l.firstWeekRow + offset / 7) * l.rowHeight + l.rowHeight / 2};
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            HWND focus = nullptr, active = nullptr;
+            if (input::RemoteFocus(window, &focus, &active) && focus == page)
+                return true;
+            input::MouseClick(page, second);
+            return false;
+        },
+        kProcessHangGuardMs))
+        << "the month page takes the focus";
+    ASSERT_EQ(Last("calendar hand-over "), "calendar hand-over 20120602000000-20120602235959");
+
+    // Edit > Search, by the keys: the advanced search, its date criterion the day.
+    size_t from = FileJournal().size();
+    ASSERT_TRUE(input::KeyClick(window, 'E', input::kAlt));
+    const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(menu.hwnd, nullptr) << "the Edit menu opens";
+    ASSERT_TRUE(input::TypeKeys(menu.hwnd, u"h"));
+    ASSERT_TRUE(WaitFor([&] { return HasFrom("search pane prepared 3", from); }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_TRUE(HasFrom("search pane calendar range 20120602000000 20120602235959", from)) << JournalText();
+    HWND search = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (search = win::GetRemoteDlgItem(window, CSearchControlButtonsDlg::kSearch)) != nullptr; },
+                        kProcessHangGuardMs));
+    ASSERT_TRUE(win::RenderRemoteWindow(window, Artifact("calendar-search-range.png")));
+
+    // Search: the catalog's pictures of that day.
+    from = FileJournal().size();
+    ASSERT_TRUE(input::MouseClick(search, POINT{10, 8}));
+    ASSERT_TRUE(WaitFor([&] { return HasFrom("search pane search", from); }, kProcessHangGuardMs)) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return HasFrom("browser catalog list", from); }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_EQ(Last("browser catalog list"), "browser catalog list " + june2) << JournalText();
+    ASSERT_TRUE(win::RenderRemoteWindow(window, Artifact("calendar-search-listed.png")));
+
+    const pid_t killer = Launch(program, {"/kill"});
+    EXPECT_EQ(Wait(killer), 0);
+    EXPECT_EQ(Wait(pid), 0);
 }
 
 // The month page (the mode a new user starts in): P goes back through the

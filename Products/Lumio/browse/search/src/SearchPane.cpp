@@ -12,6 +12,7 @@
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/PropertiesOptions.h"
+#include "Products/Lumio/app/TreeOptions.h"
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/browse/search/SearchParts.h"
 #include "Products/Lumio/browse/search/SearchRequest.h"
@@ -314,7 +315,7 @@ void CSearchBasicDlg::FillFromBrowser(int source)
         if (!browser)
             return;
         CDirRefTable selected;
-        browser->GetEntries(/*source=*/0, &selected, /*selectionOnly=*/1);
+        browser->GetEntries(CBrowser::kEntriesSelected, &selected, /*flag=*/1);
         for (int i = 0; i < selected.GetCount(); ++i)
         {
             const DirEntryRefCountPtr& entry = selected.GetAt(i);
@@ -792,7 +793,10 @@ void CSearchMainWnd::PrepareSearch(int kind)
         return;
     StartAfresh(kind == kPrepareAdvanced ? kScopeAll : kScopeBasic);
     if (kind == kPrepareAdvanced)
+    {
+        TakeCalendarRange(/*always=*/true);
         ShowGroup(kGroupAdvanced, true);
+    }
     else
     {
         if (basic)
@@ -849,6 +853,45 @@ void CSearchMainWnd::TakeBrowserSelection()
                      u" folders " + win32::Utf8ToUtf16(std::to_string(basic->GetLists().GetCategories().size())) +
                      u" categories of mode " +
                      win32::Utf8ToUtf16(std::to_string(filter ? filter->GetMode() : 0)));
+}
+
+void CSearchMainWnd::TakeCalendarRange(bool always)
+{
+    const CViewFilter* filter = browser ? browser->GetViewFilter() : nullptr;
+    if (!advanced || !filter || (!always && !filter->HasModeBits(CViewFilter::kModeCalendar)))
+        return;
+    std::vector<CCalendarDateRange> ranges;
+    filter->CopyDateRanges(ranges);
+    if (ranges.empty())
+        return;
+    int calendarTag = 76;
+    if (COptions* options = browser->GetOptions())
+        calendarTag = options->GetCalendarViewOptions().Lock()->tagName;
+    CDataManager* data = browser->GetDatabase();
+    CMetadataHandler* handler = data ? data->GetMetadataHandler() : nullptr;
+    const MetadataField* field = handler && calendarTag >= 0 && calendarTag < MetadataTagCount
+                                     ? handler->GetTagField(static_cast<METADATA_TAG>(calendarTag))
+                                     : nullptr;
+    if (!field)
+        return;
+    // File times to local times, to the second.
+    const auto local = [](const FILETIME& utc, COleDateTime& out) {
+        FILETIME there{};
+        SYSTEMTIME when{};
+        if (!FileTimeToLocalFileTime(&utc, &there) || !FileTimeToSystemTime(&there, &when))
+            return false;
+        when.wMilliseconds = 0;
+        out = COleDateTime(when);
+        return true;
+    };
+    FILETIME first{}, last{};
+    ranges.front().GetStart(first);
+    ranges.back().GetEnd(last);
+    COleDateTime start, end;
+    if (!local(first, start) || !local(last, end) || advanced->TakeCalendarRange(data, field, start, end, this) < 0)
+        return;
+    NoteFrameJournal(u"search pane calendar range " + std::u16string(start.Format(u"%Y%m%d%H%M%S").GetString()) + u" " +
+                     std::u16string(end.Format(u"%Y%m%d%H%M%S").GetString()));
 }
 
 bool CSearchMainWnd::RunSearch()
@@ -997,7 +1040,10 @@ LRESULT CSearchMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case kTakeSelectionMessage:
         if (COptions* options = browser ? browser->GetOptions() : nullptr)
             options->GetSearchOptions().Lock()->useBrowserSettings = wParam != 0 ? 1 : 0;
+        if (advanced)
+            advanced->RemoveCalendarCriterion();
         TakeBrowserSelection();
+        TakeCalendarRange(/*always=*/false);
         return 0;
     default:
         break;

@@ -306,6 +306,43 @@ void CAdvancedSearchCriteria::Remove(int row)
     }
 }
 
+int CAdvancedSearchCriteria::TakeCalendarRange(CDataManager* data, const MetadataField* field, const COleDateTime& start,
+                                               const COleDateTime& end, CWnd* owner)
+{
+    if (!field)
+        return -1;
+    int row = Find(field->GetQueryId());
+    const bool made = row < 0;
+    if (made)
+    {
+        std::unique_ptr<CSearchProperty> criterion = MakeSearchProperty(data, field, owner);
+        if (!criterion || !dynamic_cast<CDateSearchProperty*>(criterion.get()))
+            return -1;
+        rows.push_back(std::move(criterion));
+        row = int(rows.size()) - 1;
+    }
+    auto* date = dynamic_cast<CDateSearchProperty*>(rows[row].get());
+    if (!date)
+        return -1;
+    calendarKey = field->GetQueryId();
+    date->low = start;
+    date->high = end;
+    date->SetOperator(QPO_BETWEEN);
+    date->NormalizeRange();
+    if (made)
+        changed = true;
+    RowsChanged();
+    return row;
+}
+
+void CAdvancedSearchCriteria::RemoveCalendarCriterion()
+{
+    if (const int row = calendarKey != 0 ? Find(calendarKey) : -1; row >= 0)
+        rows.erase(rows.begin() + row);
+    changed = edited = false;
+    RowsChanged();
+}
+
 void CAdvancedSearchCriteria::RemoveAll()
 {
     rows.clear();

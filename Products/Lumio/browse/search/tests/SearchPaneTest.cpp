@@ -126,10 +126,11 @@ public:
     using HostBrowserFake::HostBrowserFake;
     CViewFilter* GetViewFilter() override { return filter; }
     CBrowseAndScanManager* GetBrowseAndScanManager() override { return manager; }
-    // The file list's selected entries.
-    void GetEntries(int source, CDirRefTable* out, int selectionOnly) override
+    // The file list's selected entries, asked for as the browser frame
+    // answers them.
+    void GetEntries(int source, CDirRefTable* out, int) override
     {
-        if (out && source == 0 && selectionOnly)
+        if (out && source == CBrowser::kEntriesSelected)
             *out = selection;
     }
     CViewFilter* filter = nullptr;

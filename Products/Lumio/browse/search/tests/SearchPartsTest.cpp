@@ -249,4 +249,61 @@ TEST_F(SearchParts, theAdvancedCriteriaKeepOneRowPerFieldAndSendTheirPhrasesLast
     EXPECT_EQ(read.GetAt(0)->GetOperator(), QPO_EQUALS);
     EXPECT_EQ(static_cast<CIntSearchProperty*>(read.GetAt(0))->low, 4);
 }
+
+TEST_F(SearchParts, theCalendarRangeKeepsOneDateCriterionAndMovesItsBoundsAndGoesAloneWhenAskedTo)
+{
+    const auto rating = Field(21, 0, 0x10005, 0);
+    const auto taken = Field(76, 4, 0x4004C, 0);
+    const auto caption = Field(5, 5, 0x20005, 0);
+    CAdvancedSearchCriteria criteria;
+    ASSERT_EQ(criteria.Add(nullptr, rating.get(), false, nullptr), 0);
+    // Taken twice: one criterion between the bounds given last.
+    EXPECT_EQ(criteria.TakeCalendarRange(nullptr, taken.get(), COleDateTime(2012, 6, 1, 0, 0, 0),
+                                         COleDateTime(2012, 6, 30, 23, 59, 59), nullptr),
+              1);
+    EXPECT_TRUE(criteria.HasChanges());
+    EXPECT_EQ(criteria.TakeCalendarRange(nullptr, taken.get(), COleDateTime(2012, 6, 2, 0, 0, 0),
+                                         COleDateTime(2012, 6, 2, 23, 59, 59), nullptr),
+              1);
+    ASSERT_EQ(criteria.GetCount(), 2u);
+    auto* date = dynamic_cast<CDateSearchProperty*>(criteria.GetAt(1));
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->GetOperator(), QPO_BETWEEN);
+    EXPECT_EQ(std::u16string(date->low.Format(u"%Y%m%d%H%M%S").GetString()), u"20120602000000");
+    EXPECT_EQ(std::u16string(date->high.Format(u"%Y%m%d%H%M%S").GetString()), u"20120602235959");
+    // An end before the start is put in order.
+    criteria.TakeCalendarRange(nullptr, taken.get(), COleDateTime(2014, 4, 26, 0, 0, 0),
+                               COleDateTime(2014, 4, 1, 0, 0, 0), nullptr);
+    EXPECT_EQ(std::u16string(date->high.Format(u"%Y%m%d%H%M%S").GetString()), u"20140426000000");
+    // A field that takes no date criterion is refused.
+    EXPECT_EQ(criteria.TakeCalendarRange(nullptr, caption.get(), COleDateTime(2012, 6, 2, 0, 0, 0),
+                                         COleDateTime(2012, 6, 2, 23, 59, 59), nullptr),
+              -1);
+    EXPECT_EQ(criteria.GetCount(), 2u);
+    // The calendar's criterion alone goes; again: nothing but the flags.
+    criteria.RemoveCalendarCriterion();
+    ASSERT_EQ(criteria.GetCount(), 1u);
+    EXPECT_EQ(criteria.GetAt(0)->GetField(), rating.get());
+    EXPECT_FALSE(criteria.HasChanges());
+    criteria.SetEdited(true);
+    criteria.RemoveCalendarCriterion();
+    EXPECT_EQ(criteria.GetCount(), 1u);
+    EXPECT_FALSE(criteria.HasChanges());
+
+    // The date field added by hand first: the range goes into that criterion.
+    CAdvancedSearchCriteria byHand;
+    ASSERT_EQ(byHand.Add(nullptr, taken.get(), false, nullptr), 0);
+    byHand.GetAt(0)->SetOperator(QPO_AT_MOST);
+    EXPECT_EQ(byHand.TakeCalendarRange(nullptr, taken.get(), COleDateTime(2012, 6, 20, 0, 0, 0),
+                                       COleDateTime(2012, 6, 20, 23, 59, 59), nullptr),
+              0);
+    ASSERT_EQ(byHand.GetCount(), 1u);
+    EXPECT_EQ(byHand.GetAt(0)->GetOperator(), QPO_BETWEEN);
+    // Its phrase: the date column between the two bounds.
+    SearchUpdatedUT request;
+    ASSERT_TRUE(byHand.BuildQueryPhrases(request, nullptr));
+    ASSERT_EQ(request.phrases.size(), 1u);
+    EXPECT_EQ(request.phrases.front().column, std::to_string(0x4004C));
+    EXPECT_EQ(request.phrases.front().oper, QPO_BETWEEN);
+}
 } // namespace search_parts_test

@@ -1274,4 +1274,139 @@ TEST_F(ViewFilterProgram, theEditMenusSearchFromTheCategoryTreeKeepsTheSearchToT
     Exit(browser, pid);
 }
 
+// A search kept to a folder the catalog does not hold yet, with the fast
+// choice off, scans that folder's pictures into the catalog first, then
+// finds them: a saved search of the file name "sun" kept to the trip's new
+// folder "later" (saved so by an earlier run) is chosen in the pane's bar
+// and run.
+TEST_F(ViewFilterProgram, aSearchKeptToANewFolderWithTheFastChoiceOffScansItFirstAndFindsItsPictures)
+{
+    {
+        CDBConnectionCore core;
+        std::vector<INT64> ids;
+        ASSERT_NO_FATAL_FAILURE(MakeTrip(core, {}, {}, ids));
+    }
+    fs::create_directories(Path("trip/later"));
+    MakePicture(Path("trip/later/sun.jpg"), "rgb(240,200,40)");
+    MakePicture(Path("trip/later/moon.jpg"), "rgb(90,90,120)");
+    SavedSearch later;
+    later.fileName = u"sun";
+    later.scope = 1;
+    later.folders = {W(Path("trip/later"))};
+    later.basicOptions = SavedSearch::kBasicSubFolders; // the fast choice (bit 31) off
+    const std::string searches = root + "/data/Vor Systems/SavedSearches";
+    fs::create_directories(searches);
+    ASSERT_TRUE(WriteSavedSearchFile(W(searches + "/Later sun.search"), later));
+
+    const pid_t pid = Start({Path("trip/day1")}, Path("trip/day1"));
+    HWND browser = Browser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser list shown 0 2 of 3 ") || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    HWND words = nullptr, search = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenSearchPane(browser, pid, words, search));
+    HWND names = win::GetRemoteDlgItem(browser, CSavedSearchWnd::kNames);
+    ASSERT_NE(names, nullptr);
+    ASSERT_TRUE(input::MouseClick(names, POINT{10, 8}));
+    const input::RemoteWindowInfo list = input::WaitForRemoteWindow(
+        browser, [](const input::RemoteWindowInfo& w) { return w.className == u"ComboLBox"; }, kHangGuardMs);
+    ASSERT_NE(list.hwnd, nullptr) << "the list of names opens";
+    std::size_t from = FileJournal().size();
+    ASSERT_TRUE(input::MouseClick(list.hwnd, POINT{10, 6}));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("saved search loaded Later sun", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    const input::RemoteWindowInfo listed = input::WaitForRemoteWindow(
+        browser,
+        [](const input::RemoteWindowInfo& w) {
+            return w.id == CSearchBasicDlg::kFolderLabel && w.text == u"Folders (1):";
+        },
+        kProcessHangGuardMs);
+    ASSERT_NE(listed.hwnd, nullptr) << "the basic search holds the saved folder\n" << Text();
+    const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
+    fs::create_directories(artifacts);
+    EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "search-prescan-kept-to-folder.png"));
+
+    // Search: the pre-scan takes the new folder's two pictures into the
+    // catalog, then the search lists the one named so.
+    from = FileJournal().size();
+    ASSERT_TRUE(input::MouseClick(search, POINT{10, 8}));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("search pre-scan done", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    EXPECT_TRUE(JournalHasPrefix("search pre-scan 1 folders", from)) << Text();
+    EXPECT_TRUE(JournalHasPrefix("search pre-scan shows " + Path("trip/later"), from))
+        << "the folder's pictures were not in the catalog\n"
+        << Text();
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser catalog list", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    const auto lines = FileJournal();
+    EXPECT_NE(std::find(lines.begin() + std::ptrdiff_t(from), lines.end(), "browser catalog list sun.jpg"), lines.end())
+        << Text();
+    EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "search-prescan-listed.png"));
+    Exit(browser, pid);
+}
+
+// Edit > Search with the file list holding the focus keeps the search to
+// the folders chosen in the list: the trip shown, day2 chosen (a click on
+// day1, then End), a file name searched lists day2's picture of that name.
+TEST_F(ViewFilterProgram, theEditMenusSearchFromTheFileListKeepsTheSearchToTheFoldersChosenThere)
+{
+    {
+        CDBConnectionCore core;
+        std::vector<INT64> ids;
+        ASSERT_NO_FATAL_FAILURE(MakeTrip(core, {}, {}, ids));
+    }
+    const pid_t pid = Start({Path("trip")}, Path("trip"));
+    HWND browser = Browser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser list shown ") || !Running(pid); }, kProcessHangGuardMs))
+        << Text();
+    HWND list = win::GetRemoteChildOfClass(browser, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    // day1 sits at the list's top left.
+    ASSERT_TRUE(input::MouseClick(list, POINT{40, 40}));
+    ASSERT_TRUE(input::KeyClick(list, VK_END));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser list shown 0 1 of 2 focus 1") || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+
+    std::size_t from = FileJournal().size();
+    ASSERT_TRUE(input::KeyClick(browser, 'E', input::kAlt));
+    const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+        browser, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(menu.hwnd, nullptr) << "the Edit menu opens";
+    ASSERT_TRUE(input::TypeKeys(menu.hwnd, u"h"));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("search pane prepared 4", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    const input::RemoteWindowInfo listed = input::WaitForRemoteWindow(
+        browser,
+        [](const input::RemoteWindowInfo& w) {
+            return w.id == CSearchBasicDlg::kFolderLabel && w.text == u"Folders (1):";
+        },
+        kProcessHangGuardMs);
+    ASSERT_NE(listed.hwnd, nullptr) << "the basic search holds the list's folder\n" << Text();
+    HWND nameBox = win::GetRemoteDlgItem(browser, CSearchQuickDlg::kFileName);
+    HWND name = nameBox ? win::GetRemoteChildOfClass(nameBox, u"Edit") : nullptr;
+    HWND search = win::GetRemoteDlgItem(browser, CSearchControlButtonsDlg::kSearch);
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(search, nullptr);
+    ASSERT_NO_FATAL_FAILURE(TypeWords(browser, pid, name, u"wave"));
+    from = FileJournal().size();
+    ASSERT_TRUE(input::MouseClick(search, POINT{10, 8}));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser catalog list", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    const auto lines = FileJournal();
+    EXPECT_NE(std::find(lines.begin() + std::ptrdiff_t(from), lines.end(), "browser catalog list wave.jpg"), lines.end())
+        << Text();
+    const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
+    fs::create_directories(artifacts);
+    EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "search-command-from-file-list.png"));
+    Exit(browser, pid);
+}
+
 } // namespace viewfilterprogramtest
