@@ -538,6 +538,11 @@ CSearchMainWnd::~CSearchMainWnd()
         tasks->DestroyWindow();
     if (GetSafeHwnd())
         DestroyWindow();
+    // The dialogs that hold the criteria go before the criteria do (the
+    // advanced dialog unhooks itself from them as it goes).
+    saved.reset();
+    advancedDlg.reset();
+    advanced.reset();
 }
 
 BOOL CSearchMainWnd::Create(CWnd* parent, UINT id)
