@@ -121,6 +121,10 @@ public:
     void Delete();
     // The message for the user; FALSE when there is none.
     virtual BOOL GetErrorMessage(LPWSTR error, UINT maxError, UINT* helpContext = nullptr) const;
+    // Shows that message in a message box of the type given (MB_OK, 0, by
+    // default); without one, the text of the resource messageId, or a text
+    // saying that no message is available. The box's answer.
+    virtual int ReportError(UINT type = 0, UINT messageId = 0);
 
     BOOL m_bAutoDelete;
 };

@@ -1,5 +1,7 @@
 #include "Platform/mfc/Object.h"
 
+#include "Platform/mfc/WinApp.h"
+
 #include "Platform/win32/Utf.h"
 #include "Platform/win32/WideString.h"
 
@@ -104,6 +106,16 @@ void CException::Delete()
 {
     if (m_bAutoDelete)
         delete this;
+}
+
+int CException::ReportError(UINT type, UINT messageId)
+{
+    WCHAR message[512] = {};
+    if (GetErrorMessage(message, 512) && message[0] != 0)
+        return AfxMessageBox(message, type);
+    if (messageId != 0)
+        return AfxMessageBox(messageId, type);
+    return AfxMessageBox(u"No error message is available.", type);
 }
 
 BOOL CException::GetErrorMessage(LPWSTR error, UINT maxError, UINT* helpContext) const

@@ -3,6 +3,7 @@
 #include "ObjectTestClasses.h"
 
 #include "Platform/win32/Utf.h"
+#include "Platform/windows/MessageBox.h"
 #include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -521,6 +522,30 @@ TEST(ACArchive, refusesObjectsOfTheWrongClassUnknownClassesAndBadIndexes)
         e->Delete();
     }
     EXPECT_TRUE(refused);
+}
+
+TEST(ACFileException, reportsItsMessageInAMessageBoxAndAnswersTheBoxsAnswer)
+{
+    TempFolder dir;
+    std::vector<std::pair<std::u16string, UINT>> shown;
+    const auto previous = win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& box) {
+        shown.emplace_back(box.text, box.type);
+        return IDCANCEL;
+    });
+    CFile file;
+    CFileException error;
+    ASSERT_FALSE(file.Open(dir.Path("missing.txt"), CFile::modeRead, &error));
+    EXPECT_EQ(error.ReportError(MB_OKCANCEL), IDCANCEL);
+    // A plain exception has no message of its own.
+    CException plain(FALSE);
+    EXPECT_EQ(plain.ReportError(), IDOK) << "a box with OK alone answers OK";
+    win::SetMessageBoxAnswerer(previous);
+    ASSERT_EQ(shown.size(), 2u);
+    WCHAR message[256];
+    ASSERT_TRUE(error.GetErrorMessage(message, 256));
+    EXPECT_EQ(shown[0].first, std::u16string(message));
+    EXPECT_EQ(shown[0].second & MB_TYPEMASK, UINT(MB_OKCANCEL));
+    EXPECT_EQ(shown[1].first, u"No error message is available.");
 }
 
 } // namespace file_test
