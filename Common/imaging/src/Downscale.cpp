@@ -3,8 +3,10 @@
 #include "Common/imaging/Draw.h"
 
 #include "Platform/windows/Gdi.h"
+#include "ParallelRows.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace
@@ -111,42 +113,70 @@ int IP_DrawDownscaled(HDC hdc, int x, int y, int width, int height, const BITMAP
     }
 
     const DWORD outStride = ((static_cast<DWORD>(width) * 24 + 31) / 32) * 4;
-    std::vector<BYTE> out(static_cast<size_t>(outStride) * height);
-    std::vector<BYTE> rows(static_cast<size_t>(8) * sw * 3);
-    for (int j = 0; j < height; ++j)
-    {
+    // Every byte of the rows is written below (the padding too), so the
+    // buffer is not cleared first.
+    std::unique_ptr<BYTE[]> out(new BYTE[static_cast<size_t>(outStride) * height]);
+    const bool direct = depth == 24;
+    const int threads = kernels::ThreadCountFor(0, height);
+    // Converted source rows for depths other than 24, one scratch per thread.
+    std::vector<std::vector<BYTE>> scratch(static_cast<size_t>(threads));
+    kernels::ParallelFor(0, height, threads, [&](int j, int t) {
         const int a = static_cast<int>(static_cast<long long>(j) * sh / height);
         const int b = static_cast<int>(static_cast<long long>(j + 1) * sh / height);
         const int rowStart = std::min(a, sh - 1);
         const int rowSpan = std::max(1, b - a);
         const int rowsRead = std::min(BlockFor(rowSpan), sh - rowStart);
-        for (int r = 0; r < rowsRead; ++r)
-            ReadRow24(header, storedRow(sy + rowStart + r), table, tableSize, sx, sw, rows.data() + 3 * sw * r);
-        BYTE* o = out.data() + static_cast<size_t>(outStride) * j;
+        const BYTE* rows[8] = {};
+        if (direct)
+            for (int r = 0; r < rowsRead; ++r)
+                rows[r] = storedRow(sy + rowStart + r) + 3 * static_cast<size_t>(sx);
+        else
+        {
+            std::vector<BYTE>& mine = scratch[static_cast<size_t>(t)];
+            mine.resize(static_cast<size_t>(8) * sw * 3);
+            for (int r = 0; r < rowsRead; ++r)
+            {
+                ReadRow24(header, storedRow(sy + rowStart + r), table, tableSize, sx, sw, mine.data() + 3 * sw * r);
+                rows[r] = mine.data() + 3 * static_cast<size_t>(sw) * r;
+            }
+        }
+        BYTE* o = out.get() + static_cast<size_t>(outStride) * j;
+        std::fill(o + 3 * width, o + outStride, BYTE{0});
         for (int i = 0; i < width; ++i)
         {
             int block = BlockFor(std::min(colSpan[i], rowSpan));
             block = std::min({block, rowsRead, sw - colStart[i]});
-            unsigned sum[3] = {0, 0, 0};
+            if (block == 2)
+            {
+                // The common case of a zoom between 1/2 and 1/4.
+                const BYTE* p = rows[0] + 3 * colStart[i];
+                const BYTE* q = rows[1] + 3 * colStart[i];
+                o[3 * i] = static_cast<BYTE>((p[0] + p[3] + q[0] + q[3] + 2) >> 2);
+                o[3 * i + 1] = static_cast<BYTE>((p[1] + p[4] + q[1] + q[4] + 2) >> 2);
+                o[3 * i + 2] = static_cast<BYTE>((p[2] + p[5] + q[2] + q[5] + 2) >> 2);
+                continue;
+            }
+            unsigned sum0 = 0, sum1 = 0, sum2 = 0;
             for (int r = 0; r < block; ++r)
             {
-                const BYTE* p = rows.data() + 3 * (sw * r + colStart[i]);
+                const BYTE* p = rows[r] + 3 * colStart[i];
                 for (int c = 0; c < block; ++c, p += 3)
                 {
-                    sum[0] += p[0];
-                    sum[1] += p[1];
-                    sum[2] += p[2];
+                    sum0 += p[0];
+                    sum1 += p[1];
+                    sum2 += p[2];
                 }
             }
             const unsigned n = static_cast<unsigned>(block * block);
-            for (int k = 0; k < 3; ++k)
-                o[3 * i + k] = static_cast<BYTE>((sum[k] + n / 2) / n);
+            o[3 * i] = static_cast<BYTE>((sum0 + n / 2) / n);
+            o[3 * i + 1] = static_cast<BYTE>((sum1 + n / 2) / n);
+            o[3 * i + 2] = static_cast<BYTE>((sum2 + n / 2) / n);
         }
         if (gamma && gamma->GetGamma() != 1.0)
             gamma->ApplyRGB24(o, width);
-    }
+    });
     BITMAPINFO info{};
     info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
     return SetDIBitsToDevice(hdc, x, y, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
-                             static_cast<UINT>(height), out.data(), &info, DIB_RGB_COLORS);
+                             static_cast<UINT>(height), out.get(), &info, DIB_RGB_COLORS);
 }

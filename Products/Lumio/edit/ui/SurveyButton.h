@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Common/ui/ShadeButtonST.h"
+#include "Common/imaging/DIB.h"
 #include "Common/ui/VorButtonST.h"
 
 inline constexpr UINT kNavigatorOpen = WM_USER + 1;   // 1025
@@ -29,6 +30,17 @@ struct NavigatorDrag
         pressPoint.y += dy;
     }
 };
+
+class CEditDIBView;
+
+// Opens the "SurveyWindow" navigator (made once, kept in `navigatorWnd`) over
+// the view's picture so that the point of it under the pointer is the view's
+// visible part; the window is kept above `limitBottom` (screen y) and below
+// the screen's top, moving the pointer with it, starts its frame drag there
+// and hands the mouse to the button that opened it. `owner` hears the
+// navigator's 1046 and 1050. False when there is nothing to show.
+bool OpenNavigatorWindow(HWND owner, CEditDIBView& view, CDIBPtr picture, HWND& navigatorWnd, NavigatorDrag& drag,
+                         HWND button, int limitBottom);
 
 class CSurveyButton : public CVorButtonST
 {

@@ -11,6 +11,7 @@
 #include "Platform/windows/SystemMetrics.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -406,45 +407,9 @@ void CBatchViewTabManager::OpenNavigator()
 {
     if (!hasZoomBar || !currentView)
         return;
-    CDIBPtr picture = currentView->GetImage();
-    if (picture.IsNull())
-        return;
-    if (!navigatorWnd || !::IsWindow(navigatorWnd))
-        navigatorWnd = CreateSurveyWindow(AfxGetResourceHandle(), m_hWnd, true);
-    navigatorButton.drag.navigatorWnd = navigatorWnd;
-    if (!navigatorWnd)
-        return;
-    ::SendMessageW(navigatorWnd, kSurveyShowDirect, 0, reinterpret_cast<LPARAM>(&picture));
-    ::SendMessageW(navigatorWnd, kSurveyViewWindow, 0, reinterpret_cast<LPARAM>(m_hWnd));
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    RECT nav{}, bar{};
-    ::GetClientRect(navigatorWnd, &nav);
-    GetClientRect(&bar);
-    double z = currentView->GetZoomFactor();
-    const double w = picture->GetWidth(), h = picture->GetHeight();
-    const POINT scroll = currentView->GetScrollPosition();
-    const int offX = static_cast<int>(nav.right * (scroll.x / z) / w + 0.5 * nav.right * bar.right / (w * z) - 0.3);
-    const int offY = static_cast<int>(nav.bottom * (scroll.y / z) / h + 0.25 * nav.bottom * bar.bottom / (h * z) - 1.0);
-    navigatorButton.drag.origin = POINT{offX, offY};
-    int x = cursor.x - offX, y = cursor.y - offY;
-    if (y < 0)
-    {
-        ::SendMessageW(navigatorWnd, kSurveySteerView, 0, 0);
-        SetCursorPos(cursor.x, cursor.y - y);
-        navigatorButton.OffsetPressPoint(0, -y);
-        y = 0;
-    }
-    ::SetWindowPos(navigatorWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
-    POINT largest = currentView->GetScrollMax(), position = scroll;
-    ::SendMessageW(navigatorWnd, kSurveyZoom, 0, reinterpret_cast<LPARAM>(&z));
-    ::SendMessageW(navigatorWnd, kSurveyScrollPosition, 0, reinterpret_cast<LPARAM>(&position));
-    ::SendMessageW(navigatorWnd, kSurveyScrollRange, 0, reinterpret_cast<LPARAM>(&largest));
-    ::SetFocus(navigatorWnd);
-    ::SendMessageW(navigatorWnd, kSurveySteerView, 0, 0);
-    ::SendMessageW(navigatorWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(offX, offY));
-    ::SendMessageW(navigatorWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(offX, offY));
-    ::SetCapture(navigatorButton.m_hWnd);
+    // No monitor limit here, only the screen's top.
+    OpenNavigatorWindow(m_hWnd, *currentView, currentView->GetImage(), navigatorWnd, navigatorButton.drag,
+                        navigatorButton.m_hWnd, std::numeric_limits<int>::max());
 }
 
 void CBatchViewTabManager::CloseNavigator()

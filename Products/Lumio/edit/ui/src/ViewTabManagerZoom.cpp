@@ -312,64 +312,11 @@ void CViewTabManager::OpenNavigator()
     }
     else
         picture = currentView->GetImage();
-    if (picture.IsNull())
-        return;
-    if (!navigatorWnd || !::IsWindow(navigatorWnd))
-        navigatorWnd = CreateSurveyWindow(AfxGetResourceHandle(), m_hWnd, true);
-    navigatorButton.drag.navigatorWnd = navigatorWnd;
-    if (!navigatorWnd)
-        return;
-    ::SendMessageW(navigatorWnd, kSurveyShowDirect, 0, reinterpret_cast<LPARAM>(&picture));
-    ::SendMessageW(navigatorWnd, kSurveyViewWindow, 0, reinterpret_cast<LPARAM>(m_hWnd));
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    RECT nav{}, pane{};
-    ::GetClientRect(navigatorWnd, &nav);
-    GetClientRect(&pane);
-    const double pw = nav.right, ph = nav.bottom, tw = pane.right, th = pane.bottom;
-    double z = currentView->GetZoomFactor();
-    const double w = picture->GetWidth(), h = picture->GetHeight();
-    const POINT scroll = currentView->GetScrollPosition();
-    const int offX = static_cast<int>(pw * (scroll.x / z) / w + 0.5 * pw * tw / (w * z) - 0.3);
-    const int offY = static_cast<int>(ph * (scroll.y / z) / h + 0.25 * ph * th / (h * z) - 1.0);
-    navigatorButton.drag.origin = POINT{offX, offY};
-    int x = cursor.x - offX, y = cursor.y - offY;
     MONITORINFO mi{};
     mi.cbSize = sizeof mi;
     GetMonitorInfoW(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &mi);
-    const int limit = mi.rcWork.bottom;
-    // The whole window, frame included, stays above the limit.
-    RECT outer{};
-    ::GetWindowRect(navigatorWnd, &outer);
-    const int height = std::max(static_cast<int>(ph), static_cast<int>(outer.bottom - outer.top));
-    if (y + height > limit)
-    {
-        const int d = y + height - limit;
-        SetCursorPos(cursor.x, cursor.y - d);
-        navigatorButton.OffsetPressPoint(0, -d);
-        y -= d;
-    }
-    if (y < 0)
-    {
-        ::SendMessageW(navigatorWnd, kSurveySteerView, 0, 0);
-        SetCursorPos(cursor.x, cursor.y - y);
-        navigatorButton.OffsetPressPoint(0, -y);
-        y = 0;
-    }
-    ::SetWindowPos(navigatorWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
-    POINT largest = currentView->GetScrollMax();
-    POINT position = scroll;
-    ::SendMessageW(navigatorWnd, kSurveyZoom, 0, reinterpret_cast<LPARAM>(&z));
-    ::SendMessageW(navigatorWnd, kSurveyScrollPosition, 0, reinterpret_cast<LPARAM>(&position));
-    ::SendMessageW(navigatorWnd, kSurveyScrollRange, 0, reinterpret_cast<LPARAM>(&largest));
-    ::SetFocus(navigatorWnd);
-    ::SendMessageW(navigatorWnd, kSurveySteerView, 0, 0);
-    ::SendMessageW(navigatorWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(offX, offY));
-    ::SendMessageW(navigatorWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(offX, offY));
-    // The navigator takes the mouse when its drag starts; the button keeps
-    // it, so that it goes on passing the moves and hears the release.
-    if (navigatorButton.m_hWnd)
-        ::SetCapture(navigatorButton.m_hWnd);
+    OpenNavigatorWindow(m_hWnd, *currentView, picture, navigatorWnd, navigatorButton.drag, navigatorButton.m_hWnd,
+                        mi.rcWork.bottom);
 }
 
 void CViewTabManager::CloseNavigator()

@@ -471,6 +471,14 @@ bool CLayerView::BlitImage(CDIBPtr picture, const RECT* paintRect, HDC dc, RECT*
             IP_DrawDownscaled(dc, covered.left, covered.top, dw, dh, header, bits, /*palette=*/FALSE, left, top, sw,
                               bottom - top, /*bottomUp=*/TRUE, 0, 0, 0, 0, gammaOn ? &gamma : nullptr, 0, 0);
         }
+        else if (num == den && !gammaOn && (depth == 24 || depth == 32) && dw > 0)
+        {
+            // At 1:1 the picture's own rows are the rows to send: the whole
+            // block goes at once (the same pixels as row by row).
+            SetDIBitsToDevice(dc, covered.left, covered.top, static_cast<DWORD>(dw), static_cast<DWORD>(dh), left,
+                              H - bottom, 0, static_cast<UINT>(H), bits, reinterpret_cast<const BITMAPINFO*>(header),
+                              DIB_RGB_COLORS);
+        }
         else if (dw > 0)
         {
             // One row buffer of the widest destination row (and of a whole
