@@ -24,11 +24,17 @@
 //   despeckle                             CDespeckle                 vs DespeckleImage
 //   add noise                             CAddNoise                  vs AddNoiseImage (Gaussian)
 //   pyramid noise removal                 CPyramidNoiseRemoval       vs WaveletDenoiseImage
+// and the selection filters, each beside its peer on the same pixels:
+//   labelling, 4-connected                CConnectedComponents       vs vips_labelregions (of a thresholded photograph)
+//   magic wand, connected, tolerance 0    CMagicWandSelector         vs vips_draw_flood (equal, into a mask)
+//   mask blur, radius 8                   CMaskBlur                  vs vips_gaussblur of the whole mask
+//   skeleton                              CSkeletonize               vs MorphologyImage (thinning, Skeleton kernel)
 // Each result is a new picture in memory. The photograph is the Canon raw of
 // Debian's rawtran-doc developed by dcraw_emu (libraw-bin); without them, the
 // small photograph enlarged by libvips. The ratios at the end are our time over
 // the peer's (below 1.0: faster than the peer).
 #include "Common/imaging/AddNoise.h"
+#include "Common/imaging/ConnectedComponents.h"
 #include "Common/imaging/ColourFilters.h"
 #include "Common/imaging/Convolve.h"
 #include "Common/imaging/DIBFactory.h"
@@ -46,6 +52,9 @@
 #include "Common/imaging/PyramidNoiseRemoval.h"
 #include "Common/imaging/Resample.h"
 #include "Common/imaging/Rotate.h"
+#include "Common/imaging/Skeletonize.h"
+#include "Common/imaging/effects/MagicWandSelector.h"
+#include "Common/imaging/effects/MaskBlur.h"
 
 #include "VipsBench.h"
 
@@ -650,6 +659,237 @@ std::vector<MagickOperation> MagickOperations()
              [](const Image* in, ExceptionInfo* e) { return WaveletDenoiseImage(in, 0.05 * QuantumRange, 0.0, e); }}};
 }
 
+// ---- the selection and repair filters beside their peers ----
+
+std::vector<INT32> g_cells;            // the photograph's grey thresholded at 128, a cell a pixel, rows from the top
+VipsImage* g_vipsCells = nullptr;      // the same as one band of uchar, 0 or 255
+CDIBPtr g_twoLevels;                   // the photograph at two levels a channel
+VipsImage* g_vipsTwoLevels = nullptr;
+CDIBPtr g_selection;                   // an 8-bit mask holding a disc round the middle
+VipsImage* g_vipsSelection = nullptr;
+CDIBPtr g_shapes;                      // the thresholded photograph at a sixteenth of each side, white on black
+Image* g_magickShapes = nullptr;
+constexpr int kFeather = 8;            // the mask blur's radius
+constexpr int kShapeStep = 16;         // one pixel of the shapes for every 16 × 16 of the photograph
+
+void PrepareSelections()
+{
+    std::vector<unsigned char> cells(size_t(g_width) * g_height), two(size_t(g_width) * g_height * 3),
+        disc(size_t(g_width) * g_height);
+    g_cells.resize(cells.size());
+    const double radius = std::min(g_width, g_height) / 6.0;
+    CDIBFactoryLock factory;
+    g_twoLevels = factory->GetDIB(g_width, g_height, 24, 0, nullptr, nullptr, FALSE);
+    g_selection = factory->GetGreyDIB(g_width, g_height, nullptr);
+    for (int y = 0; y < g_height; ++y)
+    {
+        const BYTE* in = g_dib->GetScanLine(g_height - 1 - y);
+        BYTE* out = g_twoLevels->GetScanLine(g_height - 1 - y);
+        BYTE* mask = g_selection->GetScanLine(g_height - 1 - y);
+        for (int x = 0; x < g_width; ++x)
+        {
+            const size_t i = size_t(y) * g_width + x;
+            const bool bright = (in[3 * x] + in[3 * x + 1] + in[3 * x + 2]) / 3 >= 128;
+            cells[i] = bright ? 255 : 0;
+            g_cells[i] = bright;
+            for (int c = 0; c < 3; ++c)
+            {
+                out[3 * x + c] = in[3 * x + c] >= 128 ? 255 : 0;
+                two[3 * i + 2 - c] = out[3 * x + c];
+            }
+            disc[i] = mask[x] = std::hypot(x - g_width / 2.0, y - g_height / 2.0) <= radius ? 255 : 0;
+        }
+    }
+    g_vipsCells = vips_image_new_from_memory_copy(cells.data(), cells.size(), g_width, g_height, 1, VIPS_FORMAT_UCHAR);
+    g_vipsTwoLevels = vips_image_new_from_memory_copy(two.data(), two.size(), g_width, g_height, 3, VIPS_FORMAT_UCHAR);
+    g_vipsSelection = vips_image_new_from_memory_copy(disc.data(), disc.size(), g_width, g_height, 1, VIPS_FORMAT_UCHAR);
+
+    // The shapes for thinning: the thresholded cells at a sixteenth of each
+    // side (MagickCore's thinning takes some 45 s at a quarter).
+    const int w = g_width / kShapeStep, h = g_height / kShapeStep;
+    g_shapes = factory->GetDIB(w, h, 24, 0, nullptr, nullptr, FALSE);
+    std::vector<unsigned char> rgb(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+    {
+        BYTE* row = g_shapes->GetScanLine(h - 1 - y);
+        for (int x = 0; x < w; ++x)
+        {
+            const BYTE v = g_cells[size_t(kShapeStep * y) * g_width + kShapeStep * x] ? 255 : 0;
+            std::memset(row + 3 * x, v, 3);
+            std::memset(rgb.data() + (size_t(y) * w + x) * 3, v, 3);
+        }
+    }
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    g_magickShapes = ConstituteImage(w, h, "RGB", CharPixel, rgb.data(), exception);
+    DestroyExceptionInfo(exception);
+    if (!g_vipsCells || !g_vipsTwoLevels || !g_vipsSelection || !g_magickShapes)
+        Fail("selection pictures");
+}
+
+bool OurLabels()
+{
+    CConnectedComponents labels;
+    return labels.SetMask(g_cells.data(), g_width, g_height) && labels.Label(/*eightConnected=*/FALSE) &&
+           labels.GetComponentCount() > 0;
+}
+
+VipsImage* VipsLabels()
+{
+    VipsImage* out = nullptr;
+    if (vips_labelregions(g_vipsCells, &out, nullptr))
+        Fail("labelregions");
+    return out;
+}
+
+CDIBPtr OurWand()
+{
+    Limited<CMagicWandSelector> wand;
+    CMagicWandSelectorParams p;
+    std::memcpy(p.seedColor, g_twoLevels->GetScanLine(g_height / 2) + 3 * (g_width / 2), 3);
+    p.tolerance = 0;
+    p.seedX = g_width / 2;
+    p.seedY = g_height - 1 - g_height / 2;
+    p.mode = MAGIC_WAND_CHANNELS;
+    p.contiguous = 1;
+    return wand.Run(g_twoLevels, p);
+}
+
+// The flood of equal colour from the same seed, drawn into a mask of zeros.
+VipsImage* VipsWand()
+{
+    VipsImage* black = nullptr;
+    if (vips_black(&black, g_width, g_height, nullptr))
+        Fail("black");
+    VipsImage* mask = nullptr;
+    if (vips_cast(black, &mask, VIPS_FORMAT_UCHAR, nullptr))
+        Fail("cast");
+    g_object_unref(black);
+    VipsImage* memory = vips_image_copy_memory(mask);
+    g_object_unref(mask);
+    double ink = 255;
+    if (!memory || vips_draw_flood(memory, &ink, 1, g_width / 2, g_height - 1 - g_height / 2, "test", g_vipsTwoLevels,
+                                   "equal", TRUE, nullptr))
+        Fail("draw_flood");
+    return memory;
+}
+
+CDIBPtr OurMaskBlur()
+{
+    Limited<CMaskBlur> blur;
+    CMaskBlurParams p;
+    p.radius = kFeather;
+    return blur.Run(g_selection, p);
+}
+
+VipsImage* VipsMaskBlur()
+{
+    VipsImage* out = nullptr;
+    if (vips_gaussblur(g_vipsSelection, &out, BlurSigma(kFeather, false), nullptr))
+        Fail("gaussblur");
+    return out;
+}
+
+CDIBPtr OurSkeleton()
+{
+    Limited<CSkeletonize> thin;
+    CSkeletonizeParams p;
+    return thin.Run(g_shapes, p);
+}
+
+Image* MagickSkeleton(const Image* in, ExceptionInfo* e)
+{
+    KernelInfo* kernel = AcquireKernelInfo("Skeleton");
+    if (!kernel)
+        return nullptr;
+    Image* out = MorphologyImage(in, ThinningMorphology, -1, kernel, e);
+    DestroyKernelInfo(kernel);
+    return out;
+}
+
+
+// The selection filters: ours, and the peer's run with its threads set the same way.
+struct SelectionOperation
+{
+    const char* name;
+    const char* peer;
+    std::function<bool()> ours;
+    std::function<bool()> theirs;
+};
+
+std::vector<SelectionOperation> SelectionOperations()
+{
+    return {
+        {"Labels", "Vips", OurLabels,
+         [] {
+             // The labels are made in memory while the operation is built.
+             VipsImage* out = VipsLabels();
+             g_object_unref(out);
+             return true;
+         }},
+        {"WandConnected", "Vips", [] { return !OurWand().IsNull(); },
+         [] {
+             g_object_unref(VipsWand());
+             return true;
+         }},
+        {"MaskBlur", "Vips", [] { return !OurMaskBlur().IsNull(); },
+         [] {
+             Materialise(VipsMaskBlur());
+             return true;
+         }},
+        {"Skeleton", "Magick", [] { return !OurSkeleton().IsNull(); },
+         [] {
+             ExceptionInfo* exception = AcquireExceptionInfo();
+             Image* out = MagickSkeleton(g_magickShapes, exception);
+             DestroyExceptionInfo(exception);
+             if (out)
+                 DestroyImage(out);
+             return out != nullptr;
+         }},
+    };
+}
+
+void RegisterSelections(const std::string& suffix, int threads)
+{
+    for (const SelectionOperation& op : SelectionOperations())
+    {
+        auto ours = op.ours;
+        auto theirs = op.theirs;
+        const bool magick = std::string(op.peer) == "Magick";
+        benchmark::RegisterBenchmark(("Lumio_" + std::string(op.name) + suffix).c_str(),
+                                     [ours, threads](benchmark::State& state) {
+                                         IP_SetKernelThreads(threads);
+                                         g_threads = threads;
+                                         for (auto _ : state)
+                                             if (!ours())
+                                                 state.SkipWithError("failed");
+                                         IP_SetKernelThreads(0);
+                                         g_threads = 0;
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string(op.peer) + "_" + op.name + suffix).c_str(),
+                                     [theirs, threads, magick](benchmark::State& state) {
+                                         const unsigned all = std::max(1u, std::thread::hardware_concurrency());
+                                         const int before = vips_concurrency_get();
+                                         if (magick)
+                                             SetMagickResourceLimit(ThreadResource, threads ? 1 : all);
+                                         else
+                                             vips_concurrency_set(threads ? 1 : 0);
+                                         for (auto _ : state)
+                                             if (!theirs())
+                                                 state.SkipWithError("peer failed");
+                                         if (magick)
+                                             SetMagickResourceLimit(ThreadResource, all);
+                                         else
+                                             vips_concurrency_set(before);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
+    }
+}
+
 // Thread settings: 0 all cores, 1 one thread.
 // Ours at a thread setting: 0 all cores, 1 one thread.
 void RegisterOurs(const std::string& name, const std::function<CDIBPtr()>& ours, int threads)
@@ -721,6 +961,7 @@ void RegisterAll()
                 ->MeasureProcessCPUTime()
                 ->UseRealTime();
         }
+        RegisterSelections(suffix, threads);
     }
 }
 
@@ -737,6 +978,7 @@ int main(int argc, char** argv)
     CreateDIBFactory();
     Prepare();
     PrepareFilters();
+    PrepareSelections();
     RegisterAll();
 
     // Five runs of each, ours and the peer's in random order, and the median
@@ -770,11 +1012,20 @@ int main(int argc, char** argv)
                      whole = reporter.Time("Lumio_Lighting" + std::string(suffix));
         if (maps > 0 && whole > 0)
             std::printf("lighting%-10s: the maps take %.3f of the whole filter\n", suffix, maps / whole);
+        for (const SelectionOperation& op : SelectionOperations())
+            ratio(op.name, op.peer, suffix);
     }
 
     g_dib.Release();
     g_dib64.Release();
     g_mirrored.Release();
+    g_twoLevels.Release();
+    g_selection.Release();
+    g_shapes.Release();
+    DestroyImage(g_magickShapes);
+    g_object_unref(g_vipsCells);
+    g_object_unref(g_vipsTwoLevels);
+    g_object_unref(g_vipsSelection);
     DestroyImage(g_magick);
     MagickCoreTerminus();
     g_object_unref(g_overlay);

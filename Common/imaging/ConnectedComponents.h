@@ -8,8 +8,10 @@
 //         for (int k = 1; k <= labels.GetComponentCount(); ++k)
 //             use(*labels.GetComponent(k));
 //
-// The grid costs 4 bytes a cell; the flood fill keeps its pending cells on
-// the heap, so a component as large as the grid needs no deep call stack.
+// The grid costs 4 bytes a cell. Labelling joins runs of cells row by row
+// (on the heap, without recursion, so a component as large as the grid needs
+// no deep call stack) and gives the labels a fill from each component's
+// first cell in the scan would give.
 #pragma once
 
 #include "Platform/win32/Types.h"
@@ -31,10 +33,10 @@ public:
         INT32 right;      // largest column
         INT32 top;        // smallest row
         INT32 bottom;     // largest row
-        INT32 width;      // right − left + 1 (1 while labelling runs)
-        INT32 height;     // bottom − top + 1 (1 while labelling runs)
-        INT32 centerX;    // mean column, truncated (the sum while labelling runs)
-        INT32 centerY;    // mean row, truncated (the sum while labelling runs)
+        INT32 width;      // right − left + 1
+        INT32 height;     // bottom − top + 1
+        INT32 centerX;    // mean column, truncated
+        INT32 centerY;    // mean row, truncated
         INT32 pixelCount; // member cells
     };
 
@@ -69,5 +71,4 @@ private:
     int width = 0;
     int height = 0;
     std::vector<Component> components;
-    std::vector<POINT> stack;
 };

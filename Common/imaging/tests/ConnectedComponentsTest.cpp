@@ -199,3 +199,20 @@ TEST(ConnectedComponents, dumpTheirGridLastRowFirstAndTheirComponents)
 }
 
 } // namespace connected_components_test
+
+namespace connected_components_large_test {
+
+TEST(ConnectedComponents, measureTheCentreOfAComponentWhoseColumnSumPassesThirtyTwoBits)
+{
+    // 4096 × 600 cells: the columns sum to 600 × 4095 × 4096 / 2, above 2^31.
+    std::vector<INT32> cells(size_t(4096) * 600, 1);
+    CConnectedComponents labels;
+    ASSERT_EQ(labels.SetMask(cells.data(), 4096, 600), 1);
+    ASSERT_EQ(labels.Label(FALSE), 1);
+    ASSERT_EQ(labels.GetComponentCount(), 1);
+    EXPECT_EQ(labels.GetComponent(1)->centerX, 2047);
+    EXPECT_EQ(labels.GetComponent(1)->centerY, 299);
+    EXPECT_EQ(labels.GetComponent(1)->pixelCount, 4096 * 600);
+}
+
+} // namespace connected_components_large_test

@@ -2,6 +2,7 @@
 
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/EdgeEffects.h"
+#include "Common/imaging/FadingLines.h"
 #include "Common/imaging/GaussianBlur.h"
 #include "Common/imaging/PixelFormatConversion.h"
 #include "Common/imaging/PixelKernels.h"
@@ -292,12 +293,12 @@ private:
         const int w = p_.structurePatchSize / 2;
         if (p_.showMarks)
         {
+            // The end marked and the square round it outlined, in place of the copy.
             work_.Paint(end.x, end.y, kEndMark);
-            for (int k = -w; k <= w; ++k)
-            {
-                work_.Paint(end.x + k, end.y - w, kEndMark), work_.Paint(end.x + k, end.y + w, kEndMark);
-                work_.Paint(end.x - w, end.y + k, kEndMark), work_.Paint(end.x + w, end.y + k, kEndMark);
-            }
+            const int l = end.x - w, r = end.x + w, b = end.y - w, t = end.y + w;
+            FadingLine sides[4] = {{l, b, r + 1, b}, {l, t, r + 1, t}, {l, b, l, t + 1}, {r, b, r, t + 1}};
+            for (FadingLine& side : sides)
+                IP_DrawFadingLine(&side, output_->GetBits(), int(output_->GetStride()), work_.height, work_.width);
             return;
         }
         // Hole pixels of the square round the point take the known pixels of

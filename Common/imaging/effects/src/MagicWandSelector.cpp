@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
+#include <vector>
 
 namespace
 {
@@ -18,55 +18,94 @@ double GreyLevel(const BYTE* pixel)
     return 0.59 * pixel[1] + 0.30 * pixel[2] + 0.11 * pixel[0];
 }
 
-// The scan-line fill of the region connected to (x, row), over stored rows.
-void FillConnected(const CDIB& picture, CDIB& mask, int seedX, int seedRow, const MagicWandSeed& seed,
-                   int tolerance, int mode)
+// The scan-line fill of the region connected to (x, row), over stored rows;
+// `similar` answers for a column and a stored row's first pixel.
+template <typename Similar>
+void FillConnected(const CDIB& picture, CDIB& mask, int seedX, int seedRow, Similar&& similar)
 {
-    const int width = picture.GetWidth(), height = picture.GetHeight();
-    auto similar = [&](int x, int row) {
-        return CMagicWandSelector::IsSimilar(picture.GetScanLine(row) + 3 * size_t(x), seed, tolerance, mode);
-    };
-    auto marked = [&](int x, int row) { return mask.GetScanLine(row)[x] != 0; };
+    const int width = mask.GetWidth(), height = mask.GetHeight();
+    BYTE* const maskBits = mask.GetBits();
+    const size_t maskStride = mask.GetStride();
+    const BYTE* const bits = picture.GetBits();
+    const size_t stride = picture.GetStride();
 
-    std::deque<POINT> pending;
+    std::vector<POINT> pending; // taken from the back: a stack
     pending.push_back(POINT{seedX, seedRow});
     while (!pending.empty())
     {
         const POINT p = pending.back();
         pending.pop_back();
         const int y = p.y;
+        const BYTE* row = bits + size_t(y) * stride;
         int x0 = p.x;
-        while (x0 > 0 && similar(x0 - 1, y))
+        while (x0 > 0 && similar(row, x0 - 1, y))
             --x0;
-        BYTE* out = mask.GetScanLine(y);
+        BYTE* out = maskBits + size_t(y) * maskStride;
         if (out[x0] == 255)
             continue;
         const bool hasAbove = y + 1 < height, hasBelow = y > 0;
-        if (hasAbove && !marked(x0, y + 1) && similar(x0, y + 1))
+        // The neighbouring rows (the pointers are used only when the row exists).
+        const BYTE* above = row + stride;
+        const BYTE* below = row - stride;
+        const BYTE* maskAbove = out + maskStride;
+        const BYTE* maskBelow = out - maskStride;
+        if (hasAbove && !maskAbove[x0] && similar(above, x0, y + 1))
             pending.push_back(POINT{x0, y + 1});
-        if (hasBelow && !marked(x0, y - 1) && similar(x0, y - 1))
+        if (hasBelow && !maskBelow[x0] && similar(below, x0, y - 1))
             pending.push_back(POINT{x0, y - 1});
-        bool gapAbove = false, gapBelow = false;
-        for (int x = x0; x < width && similar(x, y); ++x)
-        {
-            out[x] = 255;
-            // A run of the neighbouring row starts after a gap: fill it later.
-            if (hasAbove && !marked(x, y + 1) && !similar(x, y + 1))
-                gapAbove = true;
-            else if (gapAbove)
+        // The run from x0 to its first unlike pixel is selected; in each
+        // neighbouring row a run that begins after a gap is filled later.
+        int end = x0;
+        while (end < width && similar(row, end, y))
+            ++end;
+        std::memset(out + x0, 255, size_t(end - x0));
+        auto follow = [&](bool exists, const BYTE* neighbour, const BYTE* neighbourMask, int ny) {
+            if (!exists)
+                return;
+            // A gap: unselected and unlike. The first pixel after one starts a run.
+            bool gap = false;
+            for (int x = x0; x < end; ++x)
             {
-                pending.push_back(POINT{x, y + 1});
-                gapAbove = false;
+                const bool blocked = (neighbourMask[x] == 0) & !similar(neighbour, x, ny);
+                if (gap & !blocked)
+                    pending.push_back(POINT{x, ny});
+                gap = blocked;
             }
-            if (hasBelow && !marked(x, y - 1) && !similar(x, y - 1))
-                gapBelow = true;
-            else if (gapBelow)
-            {
-                pending.push_back(POINT{x, y - 1});
-                gapBelow = false;
-            }
-        }
+        };
+        follow(hasAbove, above, maskAbove, y + 1);
+        follow(hasBelow, below, maskBelow, y - 1);
     }
+}
+
+// The fill with the similarity of the mode: the channel test inline, the
+// others through the rule, the hue's answers kept per pixel (the fill asks
+// for most pixels several times).
+void FillConnected(const CDIB& picture, CDIB& mask, int seedX, int seedRow, const MagicWandSeed& seed, int tolerance,
+                   int mode)
+{
+    if (mode == MAGIC_WAND_CHANNELS)
+    {
+        // |v − s| <= t as one unsigned comparison a channel, without branches.
+        const unsigned span = 2u * unsigned(std::max(tolerance, 0));
+        const int lowBlue = seed.blue - tolerance, lowGreen = seed.green - tolerance, lowRed = seed.red - tolerance;
+        if (tolerance < 0)
+            return; // nothing is that close
+        FillConnected(picture, mask, seedX, seedRow, [=](const BYTE* row, int x, int) {
+            const BYTE* p = row + 3 * size_t(x);
+            return (unsigned(p[0] - lowBlue) <= span) & (unsigned(p[1] - lowGreen) <= span) &
+                   (unsigned(p[2] - lowRed) <= span);
+        });
+        return;
+    }
+    const int width = picture.GetWidth();
+    enum : BYTE { kUnknown = 0, kLike = 1, kUnlike = 2 };
+    std::vector<BYTE> answers(size_t(width) * picture.GetHeight(), kUnknown);
+    FillConnected(picture, mask, seedX, seedRow, [&](const BYTE* row, int x, int y) {
+        BYTE& a = answers[size_t(y) * width + x];
+        if (a == kUnknown)
+            a = CMagicWandSelector::IsSimilar(row + 3 * size_t(x), seed, tolerance, mode) ? kLike : kUnlike;
+        return a == kLike;
+    });
 }
 
 } // namespace

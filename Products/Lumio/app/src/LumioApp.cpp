@@ -11,6 +11,7 @@
 #include "Common/foundation/ThreadLib.h"
 #include "Common/imaging/develop/DevelopProcessor.h"
 #include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/effects/PictureStrip.h"
 #include "Common/items/ArchiveFolder.h"
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataManager.h"
@@ -205,6 +206,8 @@ BOOL CLumioApp::InitInstance()
     // Pictures with develop settings, and camera files, are developed as
     // they are decoded.
     InstallDevelopProcessing();
+    // The strip a filter draws its stages on for a developer.
+    CreatePictureStrip();
 
     appKey = std::make_unique<CSettingsKey>(HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_LOCAL_MACHINE,
                                             HKEY_CURRENT_USER, productKey.c_str());
@@ -340,6 +343,7 @@ int CLumioApp::ExitInstance()
         plugInQuarantine.reset();
         SetCrashHandler(false);
         // After the last picture went with the frames and the data manager.
+        DestroyPictureStrip();
         if (dibFactoryMade)
             DestroyDIBFactory();
         dibFactoryMade = false;
