@@ -1,7 +1,7 @@
 // The develop processor: a camera's sensor picture (or an RGB picture) and
 // a parameter set in, the developed picture out, through demosaicking,
 // tuning (white balance, exposure, highlights, fill light, contrast,
-// saturation, vibrance, curves), geometry (the camera's orientation, quarter
+// saturation, curves, the lighting step's local gains), geometry (the camera's orientation, quarter
 // turns, lens distortion, perspective, straightening, crop) and detail
 // (sharpening, noise reduction).
 //
@@ -25,6 +25,8 @@
 #include "Common/imaging/DevelopParams.h"
 #include "Common/imaging/ImageFilter.h"
 #include "Common/imaging/ImageLoader.h"
+#include "Common/imaging/LightCurve.h"
+#include "Common/imaging/LocalContrastEnhancement.h"
 #include "Common/imaging/develop/Demosaik.h"
 #include "Common/imaging/develop/DevelopGeometry.h"
 #include "Common/imaging/develop/DevelopState.h"
@@ -97,6 +99,19 @@ public:
                                         bool inPlace);
     CDIBPtr ApplyGeometry(const CDIBPtr& input, CDevelopParams& params, bool inPlace);
     CDIBPtr ApplyDetail(const CDIBPtr& input, const RECT& region, CDevelopParams& params, bool zoomed, bool inPlace);
+    // The lighting step's preparation: the local contrast engine's minimum
+    // and maximum maps of the picture (a RAW picture developed with the
+    // defaults first, at 8 bits, through the geometry when asked); true at
+    // once while maps of the picture's size are held.
+    bool PerformLCEPreprocessing(const CDIBPtr& picture, CDevelopParams& params, bool withGeometry);
+    // The brightening and darkening curves of "Lighting.Mode" (or the
+    // stored ones) on the light curve; false for an unknown mode, or the
+    // advanced mode without the engine's histograms.
+    bool CreateLightingCurves(const CDevelopParams& params);
+    // Copies of the engine's two maps; true when both exist.
+    bool GetLightingPictures(CDIBPtr* minimumMap, CDIBPtr* maximumMap) const;
+    // Empties the engine's maps (the picture or its frame changed).
+    void ResetLightingPictures();
     // The smallest decode size worth decoding for a requested output size.
     static SIZE InputSizeNeeded(int requestedWidth, int requestedHeight, int fullWidth, int fullHeight,
                                 const CDevelopParams& params, const CDevelopState& state);
@@ -126,6 +141,8 @@ private:
     CDevelopParams toneCurveParams;
     bool toneCurveBuilt = false;
     CDemosaikEngine demosaicEngine;
+    CLocalContrastEnhancement lce;
+    CLCELightCurve lightCurve;
     CRawTuningTables tuningTables;
     bool paramsValid = false;
 };

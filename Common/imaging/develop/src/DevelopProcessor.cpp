@@ -5,6 +5,7 @@
 #include "Common/imaging/DevelopStep.h"
 #include "Common/imaging/DistortionCorrection.h"
 #include "Common/imaging/Levels.h"
+#include "Common/imaging/LocalContrastEnhancement.h"
 #include "Common/imaging/PerspectiveCorrection.h"
 #include "Common/imaging/PixelFormatConversion.h"
 #include "Common/imaging/PyramidNoiseRemoval.h"
@@ -151,6 +152,7 @@ CDevelopProcessor::CDevelopProcessor()
 {
     supportedFormats = {PF_RGB24, PF_RGB48, PF_GREY8, PF_GREY16};
     toneCurveTable.reset(new (std::nothrow) int[size_t(3) * kChannelEntries]);
+    lightCurve.SetPerceptual(1);
 }
 
 CDevelopProcessor::~CDevelopProcessor() = default;
@@ -196,6 +198,7 @@ void CDevelopProcessor::ClearCaches()
 {
     for (CDIBPtr& c : caches)
         c.Release();
+    ResetLightingPictures();
     rememberedInputSize = rememberedSourceSize = rememberedLightingSize = SIZE{0, 0};
     params = CDevelopParams();
     paramsValid = false;
@@ -230,10 +233,14 @@ void CDevelopProcessor::InvalidateCaches(const CDevelopState& next)
         Drop(CacheRepair);
     if (mode != DevelopModeTune && mode != DevelopModeDetail)
         Drop(CacheFullResTune);
-    // The lighting pictures belong to the lighting step (none kept here yet).
+    if ((mode == DevelopModeGeometry || state.mode == DevelopModeGeometry) && mode != state.mode)
+        ResetLightingPictures();
     const SIZE previousSource = SizeOf(state.viewSource);
     if (!SameSize(previousSource, rememberedSourceSize))
+    {
+        ResetLightingPictures();
         rememberedSourceSize = previousSource;
+    }
     if (!SameRect(next.region, state.region))
     {
         Drop(CacheTuneDemosaiked);
@@ -289,6 +296,8 @@ void CDevelopProcessor::InvalidateForParams(const CDIBPtr& input, const CDevelop
         Drop(CacheGeometryLens);
     if (sizeChanged || tuningChanged || detailChanged || geometryChanged)
         Drop(CacheRepair);
+    if (lightingSizeChanged || geometryChanged)
+        ResetLightingPictures();
     rememberedInputSize = inputSize;
     rememberedLightingSize = lightingSize;
 }
@@ -339,11 +348,32 @@ CDIBPtr CDevelopProcessor::RunStandard(const CDIBPtr& input, const CDevelopParam
     const double tuneWeight = 0.5 * 2;
     const double demosaicWeight = raw && demosaic ? 3.0 : 0.0;
     const double detailWeight = double(sharpen) + 5.0 * noise;
+    const bool lighting = IsLightingEffective(p);
+    const double lightingWeight = lighting ? (raw ? geometryWeight : 0.0) + 1.0 : 0.0;
+    const double quickDemosaicWeight = lighting && raw && demosaic ? 1.0 : 0.0;
     StepWindow window{given.progressStart, given.progressEnd,
-                      tuneWeight + demosaicWeight + geometryWeight + detailWeight + (copyStep ? 1.0 : 0.0)};
+                      tuneWeight + demosaicWeight + geometryWeight + detailWeight + lightingWeight +
+                          quickDemosaicWeight + (copyStep ? 1.0 : 0.0)};
     CDIBPtr picture = input;
     if (raw)
     {
+        if (lighting)
+        {
+            // The lighting maps of a quick demosaicking of the lighting source.
+            CDIBPtr light = state.lightingSource.IsNull() ? input : state.lightingSource;
+            if (demosaic)
+            {
+                window.Apply(p, 1.0);
+                light = ApplyLowQualityDemosaiking(light, p, false);
+                if (light.IsNull())
+                    return {};
+                window.done += 1.0;
+            }
+            window.Apply(p, lightingWeight);
+            if (!PerformLCEPreprocessing(light, p, geometry && state.lightingSource.IsNull()))
+                return {};
+            window.done += lightingWeight;
+        }
         bool alreadyScaled = false;
         if (demosaic)
         {
@@ -354,25 +384,51 @@ CDIBPtr CDevelopProcessor::RunStandard(const CDIBPtr& input, const CDevelopParam
             window.done += demosaicWeight;
             alreadyScaled = true;
         }
-        window.Apply(p, tuneWeight);
-        picture = RAWApplyTuning(picture, picture->GetRect(), p, alreadyScaled, /*noStatistics=*/true, true, true,
-                                 false, 0, 0, picture == input ? CDIBPtr() : picture);
-        if (picture.IsNull())
-            return {};
-        window.done += tuneWeight;
-        if (state.output8Bit)
+        if (lighting && geometry)
         {
-            picture = To8Bit(picture);
+            // Colours first, then the frame the maps were made in, then the tuning.
+            window.Apply(p, tuneWeight / 2);
+            picture = RAWApplyTuning(picture, picture->GetRect(), p, alreadyScaled, true, true, false, false, 0, 0,
+                                     picture == input ? CDIBPtr() : picture);
             if (picture.IsNull())
                 return {};
-        }
-        if (geometry)
-        {
+            window.done += tuneWeight / 2;
             window.Apply(p, geometryWeight);
             picture = ApplyGeometry(picture, p, picture != input);
             if (picture.IsNull())
                 return {};
             window.done += geometryWeight;
+            window.Apply(p, tuneWeight / 2);
+            picture = RAWApplyTuning(picture, picture->GetRect(), p, true, !state.collectStatistics, false, true,
+                                     false, 0, 0, picture);
+            if (picture.IsNull())
+                return {};
+            window.done += tuneWeight / 2;
+            ResetLightingPictures();
+        }
+        else
+        {
+            window.Apply(p, tuneWeight);
+            picture = RAWApplyTuning(picture, picture->GetRect(), p, alreadyScaled, /*noStatistics=*/true, true, true,
+                                     false, 0, 0, picture == input ? CDIBPtr() : picture);
+            if (picture.IsNull())
+                return {};
+            window.done += tuneWeight;
+            ResetLightingPictures();
+            if (state.output8Bit)
+            {
+                picture = To8Bit(picture);
+                if (picture.IsNull())
+                    return {};
+            }
+            if (geometry)
+            {
+                window.Apply(p, geometryWeight);
+                picture = ApplyGeometry(picture, p, picture != input);
+                if (picture.IsNull())
+                    return {};
+                window.done += geometryWeight;
+            }
         }
     }
     else
@@ -385,6 +441,13 @@ CDIBPtr CDevelopProcessor::RunStandard(const CDIBPtr& input, const CDevelopParam
                 return {};
             window.done += geometryWeight;
         }
+        if (lighting)
+        {
+            window.Apply(p, lightingWeight);
+            if (!PerformLCEPreprocessing(picture, p, false))
+                return {};
+            window.done += lightingWeight;
+        }
         if (tune || state.collectStatistics)
         {
             window.Apply(p, tuneWeight);
@@ -393,6 +456,7 @@ CDIBPtr CDevelopProcessor::RunStandard(const CDIBPtr& input, const CDevelopParam
                 return {};
             window.done += tuneWeight;
         }
+        ResetLightingPictures();
     }
     if (state.output8Bit)
     {
@@ -420,6 +484,8 @@ CDIBPtr CDevelopProcessor::RunTune(const CDIBPtr& input, CDevelopParams& p)
         return {};
     }
     const CDIBPtr view = state.viewSource.IsNull() ? input : state.viewSource;
+    if ((IsLightingEffective(p) || state.wantLocalHistograms) && !PerformLCEPreprocessing(view, p, false))
+        return {};
     RECT region = EmptyRect(state.region) ? view->GetRect() : state.region;
     CDIBPtr picture = caches[CacheTuneDemosaiked];
     bool rawPicture = !picture.IsNull();
@@ -474,6 +540,8 @@ CDIBPtr CDevelopProcessor::RunDetail(const CDIBPtr& input, CDevelopParams& p)
     }
     if (caches[CacheDetailView].IsNull())
     {
+        if (IsLightingEffective(p) && !PerformLCEPreprocessing(view, p, false))
+            return {};
         CDIBPtr tuned = ApplyTuning(view, region, p, false, !state.collectStatistics);
         if (tuned.IsNull())
             return {};
@@ -494,6 +562,8 @@ CDIBPtr CDevelopProcessor::RunGeometryMode(const CDIBPtr& input, CDevelopParams&
     if (caches[CacheGeometry].IsNull())
     {
         CDIBPtr picture;
+        if (IsLightingEffective(p) && !PerformLCEPreprocessing(input, p, false))
+            return {};
         if (IsMosaicSource())
         {
             picture = ApplyHighQualityDemosaiking(state.source, state.source->GetRect(), p, 1, false);
@@ -525,6 +595,8 @@ CDIBPtr CDevelopProcessor::RunRepair(const CDIBPtr& input, CDevelopParams& p)
         return state.viewSource.IsNull() ? input : state.viewSource;
     }
     const CDIBPtr view = state.viewSource.IsNull() ? input : state.viewSource;
+    if (IsLightingEffective(p) && !PerformLCEPreprocessing(view, p, false))
+        return {};
     CDIBPtr picture = ApplyTuning(view, view->GetRect(), p, false, !state.collectStatistics);
     if (!picture.IsNull() && state.output8Bit)
         picture = To8Bit(picture);
@@ -609,6 +681,156 @@ CDIBPtr CDevelopProcessor::ApplyHighQualityDemosaiking(const CDIBPtr& input, con
     return demosaicEngine.Demosaik(target, d) ? target : CDIBPtr();
 }
 
+// ---- lighting ------------------------------------------------------------------------
+
+void CDevelopProcessor::ResetLightingPictures()
+{
+    lce.ReleaseMaps();
+}
+
+bool CDevelopProcessor::GetLightingPictures(CDIBPtr* minimumMap, CDIBPtr* maximumMap) const
+{
+    const CDIBPtr lo = lce.GetMinimumMap(), hi = lce.GetMaximumMap();
+    if (minimumMap)
+        *minimumMap = lo;
+    if (maximumMap)
+        *maximumMap = hi;
+    return !lo.IsNull() && !hi.IsNull();
+}
+
+bool CDevelopProcessor::PerformLCEPreprocessing(const CDIBPtr& input, CDevelopParams& p, bool withGeometry)
+{
+    DeltaTimer timer(u"CDevelopProcessor::PerformLCEPreprocessing");
+    if (input.IsNull())
+        return false;
+    const CDIBPtr held = lce.GetMaximumMap();
+    const bool geometry = withGeometry && IsGeometryNeeded(p, state);
+    if (!held.IsNull())
+    {
+        // Maps made of this picture, or of its developed frame.
+        const SIZE frame = geometry ? CalcDevelopOutputSize(input->GetWidth(), input->GetHeight(), DevelopModeStandard,
+                                                            p, state)
+                                    : SizeOf(input);
+        if (SameSize(SizeOf(held), frame))
+            return true;
+    }
+    const double total = (state.isRaw ? 1.0 : 0.0) + (geometry ? 5.0 : 0.0) + 5.0;
+    double done = 0;
+    CDIBPtr picture = input;
+    if (state.isRaw)
+    {
+        CDevelopParams defaults;
+        defaults.progress = p.progress;
+        defaults.progressData = p.progressData;
+        defaults.progressStart = ProgressAt(p.progressStart, p.progressEnd, done, total);
+        defaults.progressEnd = ProgressAfter(p.progressStart, p.progressEnd, done, 1.0, total);
+        picture = ApplyTuning(picture, picture->GetRect(), defaults, false, true);
+        if (picture.IsNull())
+            return false;
+        done += 1.0;
+    }
+    picture = To8Bit(picture);
+    if (picture.IsNull())
+        return false;
+    if (geometry)
+    {
+        CDevelopParams copy = p;
+        copy.progressStart = ProgressAt(p.progressStart, p.progressEnd, done, total);
+        copy.progressEnd = ProgressAfter(p.progressStart, p.progressEnd, done, 5.0, total);
+        picture = ApplyGeometry(picture, copy, true);
+        if (picture.IsNull())
+            return false;
+        done += 5.0;
+    }
+    const int m = std::min(picture->GetWidth(), picture->GetHeight());
+    lce.SetCaching(true);
+    lce.SetMode(false);
+    lce.SetCollectOutputHistogram(false);
+    return lce.Prepare(picture, m / 2, p.deferRawConversion ? m / 2 : m / 10, p.deferRawConversion ? 0 : 1, 2, 0,
+                       p.progress, p.progressData, float(ProgressAt(p.progressStart, p.progressEnd, done, total)),
+                       float(p.progressEnd));
+}
+
+bool CDevelopProcessor::CreateLightingCurves(const CDevelopParams& p)
+{
+    if (p.lightingCurvesValid)
+    {
+        lightCurve.SetBrighteningCurve(p.lightingBrighteningCurve);
+        lightCurve.SetDarkeningCurve(p.lightingDarkeningCurve);
+        return true;
+    }
+    switch (p.lightingMode)
+    {
+    case 0:
+        lightCurve.SetSimple(p.lightingSimpleShadows, p.lightingSimpleMidtones, p.lightingSimpleHighlights);
+        return true;
+    case 1:
+    {
+        lightCurve.ResetBrighteningCurve();
+        lightCurve.ResetDarkeningCurve();
+        const int n = std::clamp(p.lightTuneNumEQPoints, 0, 16);
+        double bright[16], dark[16];
+        std::copy(p.lightTuneBrighteningEQPoints, p.lightTuneBrighteningEQPoints + 16, bright);
+        std::copy(p.lightTuneDarkeningEQPoints, p.lightTuneDarkeningEQPoints + 16, dark);
+        lightCurve.SetLightTune(n, bright, dark, 0, n > 0 ? 150.0 / n : 0.0, 3.5, 1.5);
+        return true;
+    }
+    case 2:
+        // The automatic curves need the local histograms of the picture.
+        if (!lightCurve.HasBrighteningHistogram() || !lightCurve.HasDarkeningHistogram())
+            return false;
+        return lightCurve.SetAdvancedBrightening(p.lightingAdvancedBrighteningComp, 0.001,
+                                                 p.lightingAdvancedBrighteningAmp) &&
+               lightCurve.SetAdvancedDarkening(p.lightingAdvancedDarkeningComp, 0.01, p.lightingAdvancedDarkeningAmp);
+    default: return false;
+    }
+}
+
+namespace
+{
+// The lighting of one pass: the maps and the curves' tables.
+struct LightingPass
+{
+    CDIBPtr minimumMap, maximumMap;
+    std::unique_ptr<float[]> gain; // [maximum level x 256 + sample level]
+    double darkening[256];
+    int height = 0;
+    const BYTE* MinRow(int y) const { return minimumMap->GetScanLine(height - 1 - y); }
+    const BYTE* MaxRow(int y) const { return maximumMap->GetScanLine(height - 1 - y); }
+    // One channel lit: the sample level is c >> shift; a channel whose level
+    // is 0 stays black (for 8-bit pictures only c = 0).
+    int Light(int c, int minLevel, int maxLevel, int shift, int maxValue) const
+    {
+        c = std::min(c, maxValue);
+        const int level = c >> shift;
+        if (level == 0)
+            return 0;
+        const double w = darkening[minLevel];
+        const double v = (1.0 - w) * maxValue + 0.5 + w * (gain[size_t(maxLevel) * 256 + size_t(level)] * c);
+        return std::clamp(int(v), 0, maxValue);
+    }
+};
+
+// Lighting maps covering the region, and the curves' tables; false (and the
+// pass without lighting) when either is missing.
+bool PrepareLighting(LightingPass& pass, const CLocalContrastEnhancement& lce, CLCELightCurve& curve,
+                     const RECT& region)
+{
+    pass.minimumMap = lce.GetMinimumMap();
+    pass.maximumMap = lce.GetMaximumMap();
+    if (pass.minimumMap.IsNull() || pass.maximumMap.IsNull() || pass.maximumMap->GetWidth() < region.right ||
+        pass.maximumMap->GetHeight() < region.bottom || pass.minimumMap->GetWidth() != pass.maximumMap->GetWidth() ||
+        pass.minimumMap->GetHeight() != pass.maximumMap->GetHeight())
+        return false;
+    pass.height = pass.maximumMap->GetHeight();
+    double brightening[256];
+    curve.GetBrighteningCurve(brightening);
+    curve.GetDarkeningCurve(pass.darkening);
+    pass.gain = CreatePerceptualTable(brightening, /*gainForm=*/true);
+    return pass.gain != nullptr;
+}
+} // namespace
+
 // ---- tuning --------------------------------------------------------------------------
 
 CDIBPtr CDevelopProcessor::RAWApplyTuning(const CDIBPtr& input, const RECT& region, CDevelopParams& p,
@@ -667,6 +889,10 @@ CDIBPtr CDevelopProcessor::RAWApplyTuning(const CDIBPtr& input, const RECT& regi
         for (int j = 0; j < 4; ++j)
             matrix[i][j] = j < colours ? record.cameraMatrix[i][j] : 0.0;
     const bool identityMatrix = colours <= 1;
+    const bool lighting = IsLightingEffective(p) && tuneStage;
+    LightingPass light;
+    if (lighting && (!CreateLightingCurves(p) || !PrepareLighting(light, lce, lightCurve, region)))
+        return {};
     std::atomic<int> cancel{0}, rowsDone{0};
     const int inHeight = input->GetHeight();
     kernels::ParallelFor(0, h, 0, [&](int y, int thread) {
@@ -737,6 +963,14 @@ CDIBPtr CDevelopProcessor::RAWApplyTuning(const CDIBPtr& input, const RECT& regi
             }
             if (tuneStage)
             {
+                if (lighting)
+                {
+                    const int lo = light.MinRow(region.top + y)[region.left + x];
+                    const int hi = light.MaxRow(region.top + y)[region.left + x];
+                    R = light.Light(R, lo, hi, 8, maxValue);
+                    G = light.Light(G, lo, hi, 8, maxValue);
+                    B = light.Light(B, lo, hi, 8, maxValue);
+                }
                 if (saturation != 0)
                 {
                     const int l = (wR * R + wG * G + wB * B) / 256;
@@ -895,6 +1129,11 @@ CDIBPtr CDevelopProcessor::ApplyTuning(const CDIBPtr& input, const RECT& region,
         return {};
     const int channels = bits == 64 ? 4 : bits == 24 ? 3 : 1;
     const bool palette = bits == 8;
+    const bool lighting = IsLightingEffective(p);
+    LightingPass light;
+    if (lighting && (!CreateLightingCurves(p) || !PrepareLighting(light, lce, lightCurve, region)))
+        return {};
+    const int shift = deep ? 8 : 0;
     std::atomic<int> cancel{0}, rowsDone{0};
     const int inHeight = input->GetHeight();
     kernels::ParallelFor(0, h, 0, [&](int y, int thread) {
@@ -921,8 +1160,17 @@ CDIBPtr CDevelopProcessor::ApplyTuning(const CDIBPtr& input, const RECT& region,
             else
                 c[0] = c[1] = c[2] = inRow[ix];
             for (int& v : c)
-            {
                 v = t.exposure[size_t(v)];
+            if (lighting)
+            {
+                // 8-bit samples are their own levels (c >> 0): only black stays black.
+                const int lo = light.MinRow(region.top + y)[ix];
+                const int hi = light.MaxRow(region.top + y)[ix];
+                for (int& v : c)
+                    v = light.Light(v, lo, hi, shift, maxValue);
+            }
+            for (int& v : c)
+            {
                 v = v < 1 ? 0 : v >= maxValue ? maxValue : v;
                 v = t.tone[size_t(v)];
             }

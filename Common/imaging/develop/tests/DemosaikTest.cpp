@@ -84,12 +84,7 @@ struct RealMosaic
 };
 const developtest::SensorSource& Sensor()
 {
-    static developtest::SensorSource* source = [] {
-        auto* s = new developtest::SensorSource;
-        s->Decode(developtest::kCr2, /*half=*/false);
-        return s;
-    }();
-    return *source;
+    return developtest::SampleSensor(/*half=*/false);
 }
 RealMosaic Cut(int w, int h)
 {

@@ -45,12 +45,7 @@ bool SameBytes(const CDIBPtr& a, const CDIBPtr& b)
 
 const developtest::SensorSource& Sensor()
 {
-    static developtest::SensorSource* source = [] {
-        auto* s = new developtest::SensorSource;
-        s->Decode(developtest::kCr2, /*half=*/false);
-        return s;
-    }();
-    return *source;
+    return developtest::SampleSensor(/*half=*/false);
 }
 
 // A cut of the sample raw's sensor picture with its record (the pattern

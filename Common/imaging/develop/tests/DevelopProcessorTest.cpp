@@ -72,12 +72,7 @@ Rgb16 FromDib(const CDIBPtr& dib)
 
 const developtest::SensorSource& Sensor()
 {
-    static developtest::SensorSource* source = [] {
-        auto* s = new developtest::SensorSource;
-        s->Decode(developtest::kCr2, /*half=*/false);
-        return s;
-    }();
-    return *source;
+    return developtest::SampleSensor(/*half=*/false);
 }
 
 TEST(TheDevelopProcessor, developsACameraRawAsDcrawEmuDoesAtFullQuality)

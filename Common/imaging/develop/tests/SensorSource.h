@@ -106,6 +106,20 @@ private:
     }
 };
 
+// The sample raw's sensor picture, decoded once per process (full size or
+// half size).
+inline const SensorSource& SampleSensor(bool half)
+{
+    static SensorSource* sources[2] = {nullptr, nullptr};
+    SensorSource*& s = sources[half ? 1 : 0];
+    if (!s)
+    {
+        s = new SensorSource;
+        s->Decode(kCr2, half);
+    }
+    return *s;
+}
+
 // A 16-bit grey TIFF read through tifftopnm (a PGM, big-endian words).
 struct Grey16
 {
