@@ -24,6 +24,18 @@
 //   despeckle                             CDespeckle                 vs DespeckleImage
 //   add noise                             CAddNoise                  vs AddNoiseImage (Gaussian)
 //   pyramid noise removal                 CPyramidNoiseRemoval       vs WaveletDenoiseImage
+//   swirl                                 CSwirl                     vs SwirlImage
+//   radial blur                           CRadialBlur                vs RotationalBlurImage
+//   vignette                              CVignette (colour)         vs VignetteImage
+//   spread                                CSpread                    vs SpreadImage
+//   oil paint                             COilPaint                  vs OilPaintImage
+//   bulge                                 CBulge                     vs ImplodeImage
+// and the texture effects beside libvips:
+//   ripple                                CRipple                    vs vips_mapim, the displacement computed in libvips
+//   pixelate                              CPixelate                  vs vips_shrink + vips_zoom by the same cell
+//   clouds                                CClouds                    vs vips_perlin
+//   glowing edges                         CGlowingEdges              vs vips_sobel + vips_composite2 (over)
+//   shear                                 CShear                     vs vips_affine
 // and the selection filters, each beside its peer on the same pixels:
 //   labelling, 4-connected                CConnectedComponents       vs vips_labelregions (of a thresholded photograph)
 //   magic wand, connected, tolerance 0    CMagicWandSelector         vs vips_draw_flood (equal, into a mask)
@@ -35,6 +47,13 @@
 // the peer's (below 1.0: faster than the peer).
 #include "Common/imaging/AddNoise.h"
 #include "Common/imaging/ConnectedComponents.h"
+#include "Common/imaging/ArtisticFilters.h"
+#include "Common/imaging/CentreBlurs.h"
+#include "Common/imaging/CloudEffects.h"
+#include "Common/imaging/DistortionEffects.h"
+#include "Common/imaging/OilPaint.h"
+#include "Common/imaging/SwirlRipple.h"
+#include "Common/imaging/Vignette.h"
 #include "Common/imaging/ColourFilters.h"
 #include "Common/imaging/Convolve.h"
 #include "Common/imaging/DIBFactory.h"
@@ -544,6 +563,106 @@ VipsImage* VipsAutoColour()
     return out;
 }
 
+// ---- the texture and distortion effects ----
+
+// The clouds as the edit panel runs them from its controls' first positions.
+CCloudParams PanelClouds()
+{
+    CCloudParams p;
+    p.persistence = 0.8;
+    p.frequency = 0.033;
+    p.sharpness = 0.999;
+    return p;
+}
+
+// A libvips pipeline of several steps on the photograph; each step's image is
+// released once the next holds it.
+struct VipsSteps
+{
+    std::vector<VipsImage*> held;
+    VipsImage* Keep(VipsImage* image)
+    {
+        held.push_back(image);
+        return image;
+    }
+    ~VipsSteps()
+    {
+        for (VipsImage* image : held)
+            g_object_unref(image);
+    }
+};
+
+// Our pixelate's cell on the photograph: 80 hundredths of a tenth of the diagonal.
+int PixelateCell()
+{
+    const double D = std::sqrt(double(g_width) * g_width + double(g_height) * g_height);
+    return std::max(1, int(D * 0.1 * 80 * 0.01));
+}
+
+VipsImage* VipsPixelate()
+{
+    const int c = PixelateCell();
+    VipsImage* small = nullptr;
+    VipsImage* out = nullptr;
+    if (vips_shrink(g_rgb, &small, c, c, nullptr) || vips_zoom(small, &out, c, c, nullptr))
+        Fail("pixelate");
+    g_object_unref(small);
+    return out;
+}
+
+// The ripple's displacement computed in libvips: each position moved along its
+// ray by sin(r / wavelength) × amplitude, then looked up with vips_mapim.
+VipsImage* VipsRipple()
+{
+    const double D = std::sqrt(double(g_width) * g_width + double(g_height) * g_height);
+    const double amplitude = D * 8 * 0.002, wavelength = D * 20 * 0.0004;
+    const double centre[2] = {g_width * 0.5, g_height * 0.5}, one[2] = {1, 1};
+    const double back[2] = {-centre[0], -centre[1]};
+    VipsSteps s;
+    VipsImage *xy, *d, *dx, *dy, *dx2, *dy2, *r2, *r, *angle, *wave, *shift, *ratio, *factor, *moved, *index, *out;
+    if (vips_xyz(&xy, g_width, g_height, nullptr) || vips_linear(s.Keep(xy), &d, one, back, 2, nullptr) ||
+        vips_extract_band(s.Keep(d), &dx, 0, nullptr) || vips_extract_band(d, &dy, 1, nullptr) ||
+        vips_multiply(s.Keep(dx), dx, &dx2, nullptr) || vips_multiply(s.Keep(dy), dy, &dy2, nullptr) ||
+        vips_add(s.Keep(dx2), s.Keep(dy2), &r2, nullptr) || vips_math2_const1(s.Keep(r2), &r, VIPS_OPERATION_MATH2_POW, 0.5, nullptr) ||
+        vips_linear1(s.Keep(r), &angle, 180.0 / 3.14159265358979 / wavelength, 0, nullptr) ||
+        vips_sin(s.Keep(angle), &wave, nullptr) || vips_linear1(s.Keep(wave), &shift, amplitude, 0, nullptr) ||
+        vips_divide(s.Keep(shift), r, &ratio, nullptr) || vips_linear1(s.Keep(ratio), &factor, 1, 1, nullptr) ||
+        vips_multiply(d, s.Keep(factor), &moved, nullptr) || vips_linear(s.Keep(moved), &index, one, centre, 2, nullptr) ||
+        vips_mapim(g_rgb, &out, s.Keep(index), nullptr))
+        Fail("ripple");
+    return out;
+}
+
+VipsImage* VipsClouds()
+{
+    return Uchar([](VipsImage** o) {
+        VipsImage* noise = nullptr;
+        if (vips_perlin(&noise, g_width, g_height, "cell_size", 64, "uchar", TRUE, nullptr))
+            return -1;
+        *o = noise;
+        return 0;
+    }, "perlin");
+}
+
+// The Sobel edges laid over the photograph with their own mean as alpha.
+VipsImage* VipsGlowingEdges()
+{
+    VipsSteps s;
+    VipsImage *edges, *alpha, *overlay, *composite, *out;
+    if (vips_sobel(g_rgb, &edges, nullptr) || vips_bandmean(s.Keep(edges), &alpha, nullptr) ||
+        vips_bandjoin2(edges, s.Keep(alpha), &overlay, nullptr) ||
+        vips_composite2(g_rgb, s.Keep(overlay), &composite, VIPS_BLEND_MODE_OVER, nullptr) ||
+        vips_cast(s.Keep(composite), &out, VIPS_FORMAT_UCHAR, nullptr))
+        Fail("glowing edges");
+    return out;
+}
+
+// Our shear's default: 200 × 0.003 of the height across the width.
+VipsImage* VipsShear()
+{
+    return Uchar([](VipsImage** o) { return vips_affine(g_rgb, o, 1, 0.6, 0, 1, nullptr); }, "affine");
+}
+
 struct Operation
 {
     const char* name;
@@ -608,6 +727,12 @@ std::vector<Operation> Operations()
             // The local-contrast operation of libvips: each pixel through the equalised histogram of its 64 × 64 window.
             {"Lighting", [] { return OurLighting(false); },
              [] { return Uchar([](VipsImage** o) { return vips_hist_local(g_rgb, o, 64, 64, nullptr); }, "hist_local"); }},
+            // the texture and distortion effects
+            {"Ripple", [] { return RunOurs<CRipple>(CRippleParams()); }, VipsRipple},
+            {"Pixelate", [] { return RunOurs<CPixelate>(CPixelateParams()); }, VipsPixelate},
+            {"Clouds", [] { return RunOurs<CClouds>(PanelClouds()); }, VipsClouds},
+            {"GlowingEdges", [] { return RunOurs<CGlowingEdges>(CGlowingEdgesParams()); }, VipsGlowingEdges},
+            {"Shear", [] { return RunOurs<CShear>(CShearParams()); }, VipsShear},
             // 16 bits a sample
             {"Gaussian4_16", [] { return OurBlur(4, true); }, [] { return VipsBlur(BlurSigma(4, false), true); }},
             {"Gaussian30_16", [] { return OurBlur(30, true); }, [] { return VipsBlur(BlurSigma(30, true), true); }},
@@ -649,6 +774,25 @@ std::vector<MagickOperation> MagickOperations()
              [](const Image* in, ExceptionInfo* e) { return DespeckleImage(in, e); }},
             {"AddNoise", [] { return RunOurs<CAddNoise>(CAddNoiseParams()); },
              [](const Image* in, ExceptionInfo* e) { return AddNoiseImage(in, GaussianNoise, e); }},
+            {"Swirl", [] { return RunOurs<CSwirl>(CSwirlParams()); },
+             [](const Image* in, ExceptionInfo* e) { return SwirlImage(in, 100 * 0.005 * 180, e); }},
+            {"RadialBlur", [] { return RunOurs<CRadialBlur>(CRadialBlurParams()); },
+             [](const Image* in, ExceptionInfo* e) { return RotationalBlurImage(in, 45, e); }},
+            {"Vignette", [] { return RunOurs<CVignette>(CVignetteParams()); },
+             [](const Image* in, ExceptionInfo* e) {
+                 return VignetteImage(in, 0, 0.2 * in->columns, ssize_t(in->columns / 2), ssize_t(in->rows / 2), e);
+             }},
+            {"Spread",
+             [] {
+                 CSpreadParams p;
+                 p.seed = 1;
+                 return RunOurs<CSpread>(p);
+             },
+             [](const Image* in, ExceptionInfo* e) { return SpreadImage(in, 60, e); }},
+            {"OilPaint", [] { return RunOurs<COilPaint>(COilPaintParams()); },
+             [](const Image* in, ExceptionInfo* e) { return OilPaintImage(in, 2, e); }},
+            {"Bulge", [] { return RunOurs<CBulge>(CBulgeParams()); },
+             [](const Image* in, ExceptionInfo* e) { return ImplodeImage(in, -0.5, e); }},
             {"PyramidNoise",
              [] {
                  CPyramidNoiseRemovalParams p;

@@ -5,11 +5,12 @@
 // picture at an angle), pixelate (blocks of average colour) and spread (each
 // pixel taken from a random neighbour).
 //
-// Each runs on the calling thread in one band. The seeded ones (dauber,
+// Each runs in one band; pixelate and spread lay their rows on all
+// processors, the others run on the calling thread. The seeded ones (dauber,
 // shift, tiles, spread) draw from the calling thread's runtime sequence
 // (win32::Srand / Rand, 0 .. 32767), seeded from their record at the start of
-// the run: the same record gives the same picture, whatever else other
-// threads draw. A cancel through the record's progress callback gives an
+// the run (spread's rows take the states that sequence reaches at them): the
+// same record gives the same picture, whatever else other threads draw. A cancel through the record's progress callback gives an
 // empty picture, never half of one.
 #pragma once
 

@@ -15,4 +15,11 @@ inline constexpr int kRandMax = 32767;
 int Rand();
 // Starts the calling thread's sequence again from `seed`.
 void Srand(unsigned seed);
+
+// The generator's state after `draws` numbers from `seed` (computed in
+// log(draws) steps), and the next number from a state of the caller's own:
+// a loop whose rows start at known draw counts can run its rows on separate
+// threads and draw exactly what one sequence would.
+unsigned RandStateAfter(unsigned seed, unsigned long long draws);
+int RandFrom(unsigned& state);
 } // namespace win32

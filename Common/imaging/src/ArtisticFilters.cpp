@@ -352,9 +352,10 @@ bool CPixelate::Kernel(const CDIBPtr& output, const CDIBPtr& input, CPixelatePar
     const double D = Diagonal(input);
     const int cw = std::max(1, Pixels(D * 0.1 * cellWidth * 0.01, w + h));
     const int ch = p.squareCells ? cw : std::max(1, Pixels(D * 0.1 * cellHeight * 0.01, w + h));
-    for (int y0 = 0; y0 < h; y0 += ch)
-    {
-        const int y1 = std::min(h, y0 + ch);
+    // Rows of cells are apart from each other: they run on all processors.
+    const int cellRows = (h + ch - 1) / ch;
+    return ParallelRowsReported(cellRows, p, 1, [&](int row) {
+        const int y0 = row * ch, y1 = std::min(h, y0 + ch);
         for (int x0 = 0; x0 < w; x0 += cw)
         {
             const int x1 = std::min(w, x0 + cw);
@@ -374,10 +375,7 @@ bool CPixelate::Kernel(const CDIBPtr& output, const CDIBPtr& input, CPixelatePar
                     Put(out, average);
             }
         }
-        if (!Report(p, y0, h))
-            return false;
-    }
-    return true;
+    });
 }
 
 // ---- spread ---------------------------------------------------------------------------------
@@ -387,28 +385,32 @@ bool CSpread::Kernel(const CDIBPtr& output, const CDIBPtr& input, CSpreadParams&
     using namespace artistic;
     const int w = input->GetWidth(), h = input->GetHeight();
     const int hs = std::clamp(p.horizontalSpread, 1, 1000), vs = std::clamp(p.verticalSpread, 1, 1000);
-    win32::Srand(unsigned(p.seed));
     const double D = Diagonal(input);
     const int gx = Pixels(D * hs * 0.0001, win32::kRandMax), gy = Pixels(D * vs * 0.0001, win32::kRandMax);
     const int mx = DrawDivisor(gx), my = DrawDivisor(gy);
-    for (int y = 0; y < h; ++y)
-    {
+    // The draws of one sequence seeded with the record's seed, the horizontal
+    // first, pixel by pixel: each row starts from the state its draw count
+    // gives, so rows run on all processors and draw what one thread would.
+    const unsigned seed = unsigned(p.seed);
+    const unsigned long long perPixel = (gx ? 1 : 0) + (gy ? 1 : 0);
+    const bool done = ParallelRowsReported(h, p, 16, [&](int y) {
+        unsigned state = win32::RandStateAfter(seed, perPixel * (unsigned long long)w * (unsigned long long)y);
         BYTE* out = output->GetScanLine(y);
         for (int x = 0; x < w; ++x, out += 3)
         {
             int u = x, v = y;
             if (gx)
-                u = x + win32::Rand() / mx - gx / 2;
+                u = x + win32::RandFrom(state) / mx - gx / 2;
             if (gy)
-                v = y + win32::Rand() / my - gy / 2;
+                v = y + win32::RandFrom(state) / my - gy / 2;
             if (u < 0 || u >= w)
                 u = x;
             if (v < 0 || v >= h)
                 v = y;
             std::memcpy(out, PixelAt(input, u, v), 3);
         }
-        if (!Report(p, y, h))
-            return false;
-    }
-    return true;
+    });
+    // The calling thread's sequence goes on as if it had drawn every number.
+    win32::Srand(win32::RandStateAfter(seed, perPixel * (unsigned long long)w * (unsigned long long)h));
+    return done;
 }

@@ -57,4 +57,23 @@ TEST(TheRuntimeRandomSource, repeatsAfterTheSameSeedAndKeepsThreadsApart)
     EXPECT_GT(std::set<int>(first.begin(), first.end()).size(), 45u);
 }
 
+TEST(TheRuntimeRandomSource, skipsAheadToTheStateOfAnyDrawCount)
+{
+    for (const unsigned seed : {1u, 7u, 4000000000u})
+    {
+        win32::Srand(seed);
+        for (unsigned long long n = 0; n < 300; ++n)
+        {
+            unsigned state = win32::RandStateAfter(seed, n);
+            const int next = win32::RandFrom(state);
+            ASSERT_EQ(next, win32::Rand()) << seed << " after " << n;
+        }
+    }
+    // Far ahead: the same as stepping there.
+    unsigned stepped = 5;
+    for (int i = 0; i < 1000003; ++i)
+        win32::RandFrom(stepped);
+    EXPECT_EQ(win32::RandStateAfter(5, 1000003), stepped);
+}
+
 } // namespace random_test
