@@ -54,6 +54,15 @@ protected:
     std::unique_ptr<float[]> amplitudes;
     std::unique_ptr<float[]> frequencies;
     std::vector<std::unique_ptr<float[]>> tables; // one lattice table per octave
+    std::vector<std::unique_ptr<float[]>> smoothed; // SmoothedNoise at every inner cell, per octave
+    // An axis position of one octave: whether it samples, its lattice cell and its weight.
+    struct AxisWeight
+    {
+        bool inside;
+        int cell;
+        float weight;
+    };
+    std::vector<std::vector<AxisWeight>> columns; // per octave, for x = 0 .. width − 1
     int octaveCount = 0;
     float frequency = 0.0f;
     float persistence = 0.0f;
@@ -68,6 +77,11 @@ protected:
 class CPerlinNoise2D : public CPerlinNoise
 {
 public:
+    // GetValue(x, y) for x = 0 .. count − 1 (count at most the width; the rest
+    // are 0) into `out`, the same numbers by
+    // way of per-column and per-row weights and smoothed tables made by Init
+    // (four table reads an octave instead of thirty-six, no cosine per pixel).
+    void GetRow(int y, int count, float* out) const;
     int Init() override;
     float GetValue(float x, float y) override;
     float SmoothedNoise(int x, int y, int octave) override;

@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace cloudeffects
 {
@@ -60,10 +61,12 @@ bool CClouds::Kernel(const CDIBPtr& output, const CDIBPtr& input, CCloudParams& 
         return false;
     const double N = CPerlinNoise::GetAmplitudeBound(p.octaves, float(p.persistence));
     return artistic::ParallelRowsReported(h, p, 4, [&](int y) {
+        std::vector<float> values(static_cast<size_t>(w));
+        noise.GetRow(y, w, values.data());
         BYTE* out = output->GetScanLine(y);
         for (int x = 0; x < w; ++x, out += 3)
         {
-            const double v = noise.GetValue(float(x), float(y));
+            const double v = values[size_t(x)];
             int e = int(255 * (v + N / 2) / N) - p.cover;
             if (e < 0)
                 e = 0;

@@ -65,9 +65,50 @@ float CPerlinNoise2D::GetValue(float x, float y)
     return sum;
 }
 
+namespace perlinrows
+{
+template <class Weight>
+Weight Axis(float f, int at, int size)
+{
+    const float v = f * float(at);
+    const int cell = int(v);
+    const float frac = v - float(cell);
+    return Weight{0 < v && v < float(size), cell, (1.0f - std::cos(frac * kPi)) / 2};
+}
+} // namespace perlinrows
+
+void CPerlinNoise2D::GetRow(int y, int count, float* out) const
+{
+    for (int x = 0; x < count; ++x)
+        out[x] = 0.0f;
+    for (int i = 0; i < octaveCount; ++i)
+    {
+        const float f = frequencies[size_t(i)], amplitude = amplitudes[size_t(i)];
+        const AxisWeight row = perlinrows::Axis<AxisWeight>(f, y, height);
+        if (!row.inside || size_t(i) >= smoothed.size())
+            continue;
+        const AxisWeight* across = columns[size_t(i)].data();
+        const int n = std::min(count, width);
+        const float* s0 = smoothed[size_t(i)].get() + size_t(row.cell + margin) * size_t(stride) + size_t(margin);
+        const float* s1 = s0 + stride;
+        const float wy = row.weight;
+        for (int x = 0; x < n; ++x)
+        {
+            const AxisWeight& column = across[x];
+            if (!column.inside)
+                continue;
+            const float wx = column.weight;
+            const float a = s0[column.cell], b = s0[column.cell + 1], c = s1[column.cell], d = s1[column.cell + 1];
+            out[x] += amplitude * ((a * (1 - wx) + b * wx) * (1 - wy) + (c * (1 - wx) + d * wx) * wy);
+        }
+    }
+}
+
 int CPerlinNoise2D::Init()
 {
     tables.clear();
+    smoothed.clear();
+    columns.clear();
     const int asked = octaveCount < 0 ? 0 : octaveCount;
     frequencies.reset(new (std::nothrow) float[size_t(asked) + 1]);
     if (!frequencies)
@@ -112,6 +153,27 @@ int CPerlinNoise2D::Init()
                 t[size_t(r) * size_t(stride) + size_t(c)] = LatticeNoise(c, r, octave);
         });
         tables.push_back(std::move(table));
+    }
+    // The smoothed values of the inner cells, the ones sampling reads.
+    for (int octave = 0; octave < kept; ++octave)
+    {
+        std::unique_ptr<float[]> table(new (std::nothrow) float[size_t(tableSize)]);
+        if (!table)
+        {
+            tables.clear();
+            smoothed.clear();
+            return 0;
+        }
+        float* t = table.get();
+        kernels::ParallelFor(1, rows - 1, 0, [&](int r, int) {
+            for (int c = 1; c < stride - 1; ++c)
+                t[size_t(r) * size_t(stride) + size_t(c)] = SmoothedNoise(c, r, octave);
+        });
+        smoothed.push_back(std::move(table));
+        std::vector<AxisWeight> across(static_cast<size_t>(width));
+        for (int x = 0; x < width; ++x)
+            across[size_t(x)] = perlinrows::Axis<AxisWeight>(frequencies[size_t(octave)], x, width);
+        columns.push_back(std::move(across));
     }
     return 1;
 }

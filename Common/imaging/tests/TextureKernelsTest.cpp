@@ -103,6 +103,22 @@ TEST(PerlinNoise, followsItsLatticeAndItsBounds)
     EXPECT_EQ(CPerlinNoise::GetAmplitudeBound(1, 0.5f), 1.0f);
 }
 
+TEST(PerlinNoise, givesWholeRowsAsItsValuesOneByOne)
+{
+    for (const float frequency : {0.014f, 0.05f, 1.0f})
+    {
+        std::unique_ptr<CPerlinNoise2D> noise(MakeNoise(5, frequency, 0.7f, 61, 37));
+        ASSERT_EQ(noise->Init(), 1);
+        std::vector<float> row(61);
+        for (int y = 0; y < 37; ++y)
+        {
+            noise->GetRow(y, 61, row.data());
+            for (int x = 0; x < 61; ++x)
+                ASSERT_EQ(row[size_t(x)], noise->GetValue(float(x), float(y))) << frequency << ": " << x << "," << y;
+        }
+    }
+}
+
 // ---- fading lines -----------------------------------------------------------------------------------
 
 TEST(AFadingLine, fadesFromItsMiddleToHalfAtItsEnds)
