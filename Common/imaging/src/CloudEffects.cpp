@@ -96,6 +96,10 @@ bool CGlowingEdges::Kernel(const CDIBPtr& output, const CDIBPtr& input, CGlowing
     const artistic::Bgr c = artistic::FromColorRef(p.colour);
     const BYTE colour[3] = {c.b, c.g, c.r};
     const double shift = b * 0.0016 - 2.4;
+    // The weight depends on the edge level alone: one table of the 256 levels.
+    int weights[256];
+    for (int l = 0; l < 256; ++l)
+        weights[l] = l + 900 * int(2.4 * std::pow(0.1, -2 * (l / 255.0 + shift)));
     for (int y = 0; y < h; ++y)
     {
         const BYTE* in = input->GetScanLine(y);
@@ -104,9 +108,7 @@ bool CGlowingEdges::Kernel(const CDIBPtr& output, const CDIBPtr& input, CGlowing
         for (int x = 0; x < w; ++x, in += 3, e += 3, out += 3)
         {
             std::memcpy(out, in, 3);
-            const int l = (e[0] + e[1] + e[2]) / 3;
-            const int weight = l + 900 * int(2.4 * std::pow(0.1, -2 * (l / 255.0 + shift)));
-            IP_BlendPixel24(out, colour, weight, cloudeffects::kBlendNormal);
+            IP_BlendPixel24(out, colour, weights[(e[0] + e[1] + e[2]) / 3], cloudeffects::kBlendNormal);
         }
         if (!filtersupport::Report(p, y, h))
             return false;
