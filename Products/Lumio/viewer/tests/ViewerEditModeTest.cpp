@@ -459,4 +459,38 @@ TEST_F(TheViewerEditMode, measuresItsEditPanelOnceAsItsTemplateIsWideAndFillsItW
     EXPECT_EQ(bar.right, pane.right);
     EXPECT_EQ(bar.bottom, pane.bottom);
 }
+
+TEST_F(TheViewerEditMode, switchesFromDevelopToEditStoringTheSettingsAndFromEditIntoDevelop)
+{
+    const std::string raw = folder.Path("IMG_5952.CR2");
+    fs::copy_file(kCameraRaw, raw);
+    ASSERT_TRUE(Open({raw}));
+    CViewerFrame* view = View();
+    // Edit mode first (developing off), then 10556 with developing on: develop mode.
+    SetFeatureAvailable(3, 0);
+    Mode(WM_MODE_EDIT);
+    ASSERT_TRUE(view->IsEditMode());
+    ASSERT_FALSE(view->IsDevelopMode());
+    SetFeatureAvailable(3, 1);
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kDevelopCommand));
+    EXPECT_TRUE(view->IsDevelopMode());
+    EXPECT_EQ(StripMode(), CRawProcessFileList::kModeDevelop);
+    // A preset in develop mode, then 2356: edit mode with the settings stored in the companion.
+    CRawProcessFileList* strip = view->GetPane()->GetStrip();
+    strip->SelectIndex(0, TRUE);
+    strip->ApplyPresetToSelected(CWideString(u"<command><name>Develop</name><parameters>"
+                                             u"<int id=\"Exposure.Active\">1</int>"
+                                             u"<float id=\"Exposure.Exposure\">0.500000</float></parameters></command>"),
+                                 CWideString(u"Bright"));
+    ASSERT_TRUE(view->OnCommand(CViewerFrame::kEditModeCommand));
+    EXPECT_TRUE(view->IsEditMode());
+    EXPECT_FALSE(view->IsDevelopMode());
+    EXPECT_EQ(viewer->GetEditState(), int(Viewer::Editing));
+    EXPECT_EQ(StripMode(), CRawProcessFileList::kModeDevelopFiles);
+    EXPECT_FALSE(view->GetEditEngine().GetSource().IsNull());
+    const std::string dpp = CommandOutput("/usr/bin/exiftool -s3 -XMP-lumio:Dpp '" + folder.Path("IMG_5952.xmp") + "'");
+    EXPECT_NE(dpp.find("<float id=\"Exposure.Exposure\">0.500000</float>"), std::string::npos) << dpp;
+    Mode(WM_MODE_VIEW);
+    EXPECT_FALSE(view->IsEditMode());
+}
 } // namespace viewer_edit_mode_test
