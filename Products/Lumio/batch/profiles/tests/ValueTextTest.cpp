@@ -65,7 +65,14 @@ protected:
     void SetUp() override
     {
         win::test::InitGui();
-        folder = fs::path(LUMIO_BINARY_DIR) / ("value-text-" + std::to_string(::getpid()));
+        // A death test's child runs the test again in a process of its own: it
+        // works in its parent's folder (left as the parent set it), so the
+        // parent's checks see what the child did, and it leaves no folder behind.
+        const bool deathTestChild = !GTEST_FLAG_GET(internal_run_death_test).empty();
+        folder = fs::path(LUMIO_BINARY_DIR) /
+                 ("value-text-" + std::to_string(deathTestChild ? ::getppid() : ::getpid()));
+        if (deathTestChild)
+            return;
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
