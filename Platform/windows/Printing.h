@@ -27,6 +27,55 @@ struct DOCINFOW
     DWORD fwType;         // not looked at
 };
 
+// A printer's device settings as programs keep them (the stored form has
+// this layout and size). CreateDCW does not read them yet.
+#define CCHDEVICENAME 32
+#define CCHFORMNAME 32
+#define DM_ORIENTATION 0x00000001
+#define DM_PAPERSIZE 0x00000002
+#define DM_COPIES 0x00000100
+#define DMORIENT_PORTRAIT 1
+#define DMORIENT_LANDSCAPE 2
+struct DEVMODEW
+{
+    WCHAR dmDeviceName[CCHDEVICENAME];
+    WORD dmSpecVersion;
+    WORD dmDriverVersion;
+    WORD dmSize;
+    WORD dmDriverExtra; // bytes of the driver's own data after the structure
+    DWORD dmFields;     // DM_... flags of the members that are set
+    short dmOrientation;
+    short dmPaperSize;
+    short dmPaperLength; // tenths of a millimetre
+    short dmPaperWidth;
+    short dmScale;
+    short dmCopies;
+    short dmDefaultSource;
+    short dmPrintQuality;
+    short dmColor;
+    short dmDuplex;
+    short dmYResolution;
+    short dmTTOption;
+    short dmCollate;
+    WCHAR dmFormName[CCHFORMNAME];
+    WORD dmLogPixels;
+    DWORD dmBitsPerPel;
+    DWORD dmPelsWidth;
+    DWORD dmPelsHeight;
+    DWORD dmNup;
+    DWORD dmDisplayFrequency;
+    DWORD dmICMMethod;
+    DWORD dmICMIntent;
+    DWORD dmMediaType;
+    DWORD dmDitherType;
+    DWORD dmReserved1;
+    DWORD dmReserved2;
+    DWORD dmPanningWidth;
+    DWORD dmPanningHeight;
+};
+static_assert(sizeof(DEVMODEW) == 220);
+using LPDEVMODEW = DEVMODEW*;
+
 #define SP_ERROR (-1)
 
 // The job's id (> 0), or SP_ERROR when the DC is no printer, a document is
