@@ -1,0 +1,575 @@
+#include "Rasterizer.h"
+
+#include "Platform/win32/WorkerPool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace present
+{
+namespace
+{
+
+std::atomic<int> g_bands{0}; // 0: one per processor
+
+int BandCount(int rows)
+{
+    int bands = g_bands.load();
+    if (bands <= 0)
+        bands = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    constexpr int kRowsPerBand = 32; // below this a band costs more than it saves
+    bands = std::min(bands, std::max(1, rows / kRowsPerBand));
+    return std::min(bands, win32::kMaxPoolWorkers + 1);
+}
+
+// Rows [top, bottom) of the viewport split into bands, each run by `body(top, bottom)`.
+template <typename Body>
+void ForEachBand(int top, int bottom, Body&& body)
+{
+    const int rows = bottom - top;
+    if (rows <= 0)
+        return;
+    const int bands = BandCount(rows);
+    if (bands == 1)
+    {
+        body(top, bottom);
+        return;
+    }
+    auto task = [&](int band, int /*slot*/) {
+        const int from = top + static_cast<int>(static_cast<long long>(rows) * band / bands);
+        const int to = top + static_cast<int>(static_cast<long long>(rows) * (band + 1) / bands);
+        body(from, to);
+    };
+    win32::RunPoolTasks(bands, bands - 1, task);
+}
+
+struct Colour
+{
+    float r, g, b, a; // 0..255
+};
+
+inline Colour Unpack(std::uint32_t argb, bool hasAlpha)
+{
+    return {static_cast<float>((argb >> 16) & 0xFF), static_cast<float>((argb >> 8) & 0xFF),
+            static_cast<float>(argb & 0xFF), hasAlpha ? static_cast<float>(argb >> 24) : 255.0f};
+}
+
+inline int Level(float v)
+{
+    const int level = static_cast<int>(v + 0.5f);
+    return level < 0 ? 0 : (level > 255 ? 255 : level);
+}
+
+template <typename T>
+inline bool Compare(DWORD func, T a, T b)
+{
+    switch (func)
+    {
+    case D3DCMP_NEVER: return false;
+    case D3DCMP_LESS: return a < b;
+    case D3DCMP_EQUAL: return a == b;
+    case D3DCMP_LESSEQUAL: return a <= b;
+    case D3DCMP_GREATER: return a > b;
+    case D3DCMP_NOTEQUAL: return a != b;
+    case D3DCMP_GREATEREQUAL: return a >= b;
+    default: return true; // D3DCMP_ALWAYS
+    }
+}
+
+inline std::uint8_t StencilOp(DWORD op, std::uint8_t value, std::uint8_t ref)
+{
+    switch (op)
+    {
+    case D3DSTENCILOP_ZERO: return 0;
+    case D3DSTENCILOP_REPLACE: return ref;
+    case D3DSTENCILOP_INCRSAT: return value == 255 ? 255 : value + 1;
+    case D3DSTENCILOP_DECRSAT: return value == 0 ? 0 : value - 1;
+    case D3DSTENCILOP_INVERT: return static_cast<std::uint8_t>(~value);
+    case D3DSTENCILOP_INCR: return static_cast<std::uint8_t>(value + 1);
+    case D3DSTENCILOP_DECR: return static_cast<std::uint8_t>(value - 1);
+    default: return value; // D3DSTENCILOP_KEEP
+    }
+}
+
+// One blend factor for the four channels (0..1 each).
+struct Factor
+{
+    float r, g, b, a;
+};
+
+inline Factor BlendFactor(DWORD blend, const Colour& s, const Colour& d, const Colour& constant)
+{
+    constexpr float k = 1.0f / 255.0f;
+    switch (blend)
+    {
+    case D3DBLEND_ZERO: return {0, 0, 0, 0};
+    case D3DBLEND_ONE: return {1, 1, 1, 1};
+    case D3DBLEND_SRCCOLOR: return {s.r * k, s.g * k, s.b * k, s.a * k};
+    case D3DBLEND_INVSRCCOLOR: return {1 - s.r * k, 1 - s.g * k, 1 - s.b * k, 1 - s.a * k};
+    case D3DBLEND_SRCALPHA: return {s.a * k, s.a * k, s.a * k, s.a * k};
+    case D3DBLEND_INVSRCALPHA: return {1 - s.a * k, 1 - s.a * k, 1 - s.a * k, 1 - s.a * k};
+    case D3DBLEND_DESTALPHA: return {d.a * k, d.a * k, d.a * k, d.a * k};
+    case D3DBLEND_INVDESTALPHA: return {1 - d.a * k, 1 - d.a * k, 1 - d.a * k, 1 - d.a * k};
+    case D3DBLEND_DESTCOLOR: return {d.r * k, d.g * k, d.b * k, d.a * k};
+    case D3DBLEND_INVDESTCOLOR: return {1 - d.r * k, 1 - d.g * k, 1 - d.b * k, 1 - d.a * k};
+    case D3DBLEND_SRCALPHASAT:
+    {
+        const float f = std::min(s.a * k, 1 - d.a * k);
+        return {f, f, f, 1};
+    }
+    case D3DBLEND_BLENDFACTOR: return {constant.r * k, constant.g * k, constant.b * k, constant.a * k};
+    case D3DBLEND_INVBLENDFACTOR:
+        return {1 - constant.r * k, 1 - constant.g * k, 1 - constant.b * k, 1 - constant.a * k};
+    default: return {1, 1, 1, 1};
+    }
+}
+
+inline float BlendOp(DWORD op, float s, float d)
+{
+    switch (op)
+    {
+    case D3DBLENDOP_SUBTRACT: return s - d;
+    case D3DBLENDOP_REVSUBTRACT: return d - s;
+    case D3DBLENDOP_MIN: return std::min(s, d);
+    case D3DBLENDOP_MAX: return std::max(s, d);
+    default: return s + d;
+    }
+}
+
+// Texel fetches of stage 0 with its addressing.
+class Sampler
+{
+public:
+    Sampler(const DrawState& state, bool minifying)
+        : m_store(state.texture ? &state.texture->Store() : nullptr)
+    {
+        if (!m_store)
+            return;
+        m_alpha = m_store->HasAlpha();
+        const DWORD filter =
+            minifying ? state.samplerStates[D3DSAMP_MINFILTER] : state.samplerStates[D3DSAMP_MAGFILTER];
+        m_linear = filter == D3DTEXF_LINEAR;
+        m_addressU = state.samplerStates[D3DSAMP_ADDRESSU];
+        m_addressV = state.samplerStates[D3DSAMP_ADDRESSV];
+        m_border = state.samplerStates[D3DSAMP_BORDERCOLOR];
+    }
+
+    bool Present() const { return m_store != nullptr; }
+
+    Colour Sample(float u, float v) const
+    {
+        const float x = u * m_store->width;
+        const float y = v * m_store->height;
+        if (!m_linear)
+            return Fetch(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+        const float fx0 = x - 0.5f;
+        const float fy0 = y - 0.5f;
+        const float x0f = std::floor(fx0);
+        const float y0f = std::floor(fy0);
+        const float fx = fx0 - x0f;
+        const float fy = fy0 - y0f;
+        const int x0 = static_cast<int>(x0f);
+        const int y0 = static_cast<int>(y0f);
+        const Colour c00 = Fetch(x0, y0), c10 = Fetch(x0 + 1, y0);
+        const Colour c01 = Fetch(x0, y0 + 1), c11 = Fetch(x0 + 1, y0 + 1);
+        const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+        return {c00.r * w00 + c10.r * w10 + c01.r * w01 + c11.r * w11,
+                c00.g * w00 + c10.g * w10 + c01.g * w01 + c11.g * w11,
+                c00.b * w00 + c10.b * w10 + c01.b * w01 + c11.b * w11,
+                c00.a * w00 + c10.a * w10 + c01.a * w01 + c11.a * w11};
+    }
+
+private:
+    static int Address(DWORD mode, int i, int size, bool& outside)
+    {
+        switch (mode)
+        {
+        case D3DTADDRESS_WRAP:
+        {
+            const int m = i % size;
+            return m < 0 ? m + size : m;
+        }
+        case D3DTADDRESS_MIRROR:
+        {
+            const int period = 2 * size;
+            int m = i % period;
+            if (m < 0)
+                m += period;
+            return m < size ? m : period - 1 - m;
+        }
+        case D3DTADDRESS_BORDER:
+            if (i < 0 || i >= size)
+                outside = true;
+            return std::clamp(i, 0, size - 1);
+        default: return std::clamp(i, 0, size - 1); // D3DTADDRESS_CLAMP
+        }
+    }
+
+    Colour Fetch(int x, int y) const
+    {
+        bool outside = false;
+        const int ax = Address(m_addressU, x, m_store->width, outside);
+        const int ay = Address(m_addressV, y, m_store->height, outside);
+        if (outside)
+            return Unpack(m_border, true);
+        return Unpack(m_store->Row(ay)[ax], m_alpha);
+    }
+
+    const PixelStore* m_store;
+    bool m_alpha = false;
+    bool m_linear = false;
+    DWORD m_addressU = D3DTADDRESS_WRAP;
+    DWORD m_addressV = D3DTADDRESS_WRAP;
+    DWORD m_border = 0;
+};
+
+// The per-pixel work after a fragment's colour is known.
+class PixelPipeline
+{
+public:
+    explicit PixelPipeline(const DrawState& state) : m_state(state), m_rs(state.renderStates)
+    {
+        m_target = &state.target->Store();
+        m_targetAlpha = m_target->HasAlpha();
+        m_ds = state.depthStencil ? &state.depthStencil->Store() : nullptr;
+        m_alphaTest = m_rs[D3DRS_ALPHATESTENABLE] != 0;
+        m_stencil = m_rs[D3DRS_STENCILENABLE] != 0 && m_ds != nullptr;
+        m_depth = m_rs[D3DRS_ZENABLE] != 0 && m_ds != nullptr;
+        m_blend = m_rs[D3DRS_ALPHABLENDENABLE] != 0;
+        m_constant = Unpack(m_rs[D3DRS_BLENDFACTOR], true);
+        m_writeMask = m_rs[D3DRS_COLORWRITEENABLE] & 0xF;
+        m_stencilRef = static_cast<std::uint8_t>(m_rs[D3DRS_STENCILREF]);
+        m_stencilMask = static_cast<std::uint8_t>(m_rs[D3DRS_STENCILMASK]);
+        m_stencilWriteMask = static_cast<std::uint8_t>(m_rs[D3DRS_STENCILWRITEMASK]);
+    }
+
+    // The fragment at (x, y) with colour `c` (0..255) and depth z.
+    void Shade(int x, int y, Colour c, float z) const
+    {
+        if (m_alphaTest && !Compare<unsigned>(m_rs[D3DRS_ALPHAFUNC], static_cast<unsigned>(Level(c.a)),
+                                              m_rs[D3DRS_ALPHAREF] & 0xFF))
+            return;
+        const size_t at = static_cast<size_t>(y) * m_target->width + x;
+        if (m_stencil || m_depth)
+        {
+            std::uint8_t& stencil = m_ds->stencil[at];
+            if (m_stencil && !Compare<unsigned>(m_rs[D3DRS_STENCILFUNC], m_stencilRef & m_stencilMask, stencil & m_stencilMask))
+            {
+                WriteStencil(stencil, m_rs[D3DRS_STENCILFAIL]);
+                return;
+            }
+            if (m_depth)
+            {
+                float& depth = m_ds->depth[at];
+                if (!Compare<float>(m_rs[D3DRS_ZFUNC], z, depth))
+                {
+                    if (m_stencil)
+                        WriteStencil(stencil, m_rs[D3DRS_STENCILZFAIL]);
+                    return;
+                }
+                if (m_rs[D3DRS_ZWRITEENABLE])
+                    depth = z;
+            }
+            if (m_stencil)
+                WriteStencil(stencil, m_rs[D3DRS_STENCILPASS]);
+        }
+        std::uint32_t& pixel = m_target->colour[at];
+        Colour out = c;
+        if (m_blend)
+        {
+            const Colour d = Unpack(pixel, m_targetAlpha);
+            const Factor fs = BlendFactor(m_rs[D3DRS_SRCBLEND], c, d, m_constant);
+            const Factor fd = BlendFactor(m_rs[D3DRS_DESTBLEND], c, d, m_constant);
+            const DWORD op = m_rs[D3DRS_BLENDOP];
+            out = {BlendOp(op, c.r * fs.r, d.r * fd.r), BlendOp(op, c.g * fs.g, d.g * fd.g),
+                   BlendOp(op, c.b * fs.b, d.b * fd.b), BlendOp(op, c.a * fs.a, d.a * fd.a)};
+        }
+        std::uint32_t value = (static_cast<std::uint32_t>(m_targetAlpha ? Level(out.a) : 255) << 24) |
+                              (static_cast<std::uint32_t>(Level(out.r)) << 16) |
+                              (static_cast<std::uint32_t>(Level(out.g)) << 8) | static_cast<std::uint32_t>(Level(out.b));
+        if (m_writeMask != 0xF)
+        {
+            // D3DCOLORWRITEENABLE: bit 0 red, 1 green, 2 blue, 3 alpha.
+            std::uint32_t keep = 0;
+            if (!(m_writeMask & 1))
+                keep |= 0x00FF0000u;
+            if (!(m_writeMask & 2))
+                keep |= 0x0000FF00u;
+            if (!(m_writeMask & 4))
+                keep |= 0x000000FFu;
+            if (!(m_writeMask & 8))
+                keep |= 0xFF000000u;
+            value = (value & ~keep) | (pixel & keep);
+        }
+        pixel = value;
+    }
+
+private:
+    void WriteStencil(std::uint8_t& stencil, DWORD op) const
+    {
+        const std::uint8_t changed = StencilOp(op, stencil, m_stencilRef);
+        stencil = static_cast<std::uint8_t>((stencil & ~m_stencilWriteMask) | (changed & m_stencilWriteMask));
+    }
+
+    const DrawState& m_state;
+    const DWORD* m_rs;
+    PixelStore* m_target;
+    PixelStore* m_ds;
+    bool m_targetAlpha = false;
+    bool m_alphaTest = false;
+    bool m_stencil = false;
+    bool m_depth = false;
+    bool m_blend = false;
+    Colour m_constant{};
+    DWORD m_writeMask = 0xF;
+    std::uint8_t m_stencilRef = 0;
+    std::uint8_t m_stencilMask = 0xFF;
+    std::uint8_t m_stencilWriteMask = 0xFF;
+};
+
+// A triangle set up for scanning: edge functions w_i(x, y) = a_i x + b_i y + c_i,
+// positive inside, and the attributes divided by w at each vertex.
+struct Setup
+{
+    double a[3], b[3], c[3];
+    bool inclusive[3]; // the edge is a top or left edge: pixels on it are drawn
+    double area;
+    double rhw[3];
+    double z[3];
+    float attr[3][6]; // r, g, b, a, u, v, each times rhw
+    bool perspective;
+    bool flatColour;
+    float colour[4];
+    int top, bottom, left, right; // pixel bounds, inclusive-exclusive
+    bool minifying;
+};
+
+bool MakeSetup(const RasterVertex& p0, const RasterVertex& p1, const RasterVertex& p2, DWORD cull,
+               const D3DVIEWPORT9& vp, const Surface* texture, Setup& s)
+{
+    const RasterVertex* v[3] = {&p0, &p1, &p2};
+    double area = (static_cast<double>(p1.x) - p0.x) * (static_cast<double>(p2.y) - p0.y) -
+                  (static_cast<double>(p2.x) - p0.x) * (static_cast<double>(p1.y) - p0.y);
+    if (area == 0 || !std::isfinite(area))
+        return false;
+    // Clockwise on the screen (positive area, y downwards) is the front.
+    if (cull == D3DCULL_CW && area > 0)
+        return false;
+    if (cull == D3DCULL_CCW && area < 0)
+        return false;
+    if (area < 0)
+    {
+        std::swap(v[1], v[2]);
+        area = -area;
+    }
+    s.area = area;
+    for (int i = 0; i < 3; ++i)
+    {
+        // Edge i runs from vertex (i + 1) to vertex (i + 2), opposite vertex i.
+        const RasterVertex& from = *v[(i + 1) % 3];
+        const RasterVertex& to = *v[(i + 2) % 3];
+        const double dx = static_cast<double>(to.x) - from.x;
+        const double dy = static_cast<double>(to.y) - from.y;
+        s.a[i] = -dy;
+        s.b[i] = dx;
+        s.c[i] = dy * from.x - dx * from.y;
+        s.inclusive[i] = (dy == 0 && dx > 0) || dy < 0; // top edge, or left edge
+    }
+    float minX = v[0]->x, maxX = v[0]->x, minY = v[0]->y, maxY = v[0]->y;
+    for (int i = 1; i < 3; ++i)
+    {
+        minX = std::min(minX, v[i]->x);
+        maxX = std::max(maxX, v[i]->x);
+        minY = std::min(minY, v[i]->y);
+        maxY = std::max(maxY, v[i]->y);
+    }
+    const double vl = vp.X, vt = vp.Y, vr = static_cast<double>(vp.X) + vp.Width,
+                 vb = static_cast<double>(vp.Y) + vp.Height;
+    s.left = static_cast<int>(std::max(vl, std::ceil(std::max<double>(minX, vl - 1))));
+    s.right = static_cast<int>(std::min(vr, std::floor(std::min<double>(maxX, vr)) + 1));
+    s.top = static_cast<int>(std::max(vt, std::ceil(std::max<double>(minY, vt - 1))));
+    s.bottom = static_cast<int>(std::min(vb, std::floor(std::min<double>(maxY, vb)) + 1));
+    if (s.left >= s.right || s.top >= s.bottom)
+        return false;
+    s.perspective = !(v[0]->rhw == v[1]->rhw && v[1]->rhw == v[2]->rhw);
+    s.flatColour = true;
+    for (int i = 0; i < 3; ++i)
+    {
+        s.rhw[i] = v[i]->rhw;
+        s.z[i] = v[i]->z;
+        const float q = s.perspective ? v[i]->rhw : 1.0f;
+        const float values[6] = {v[i]->r, v[i]->g, v[i]->b, v[i]->a, v[i]->u, v[i]->v};
+        for (int k = 0; k < 6; ++k)
+            s.attr[i][k] = values[k] * q;
+        if (v[i]->r != v[0]->r || v[i]->g != v[0]->g || v[i]->b != v[0]->b || v[i]->a != v[0]->a)
+            s.flatColour = false;
+    }
+    s.colour[0] = v[0]->r * 255.0f;
+    s.colour[1] = v[0]->g * 255.0f;
+    s.colour[2] = v[0]->b * 255.0f;
+    s.colour[3] = v[0]->a * 255.0f;
+    // Minification when the triangle covers more texels than pixels.
+    s.minifying = false;
+    if (texture)
+    {
+        const PixelStore& t = const_cast<Surface*>(texture)->Store();
+        const double uvArea = std::fabs((static_cast<double>(v[1]->u) - v[0]->u) * (static_cast<double>(v[2]->v) - v[0]->v) -
+                                        (static_cast<double>(v[2]->u) - v[0]->u) * (static_cast<double>(v[1]->v) - v[0]->v)) *
+                              t.width * t.height;
+        s.minifying = uvArea > area * 1.0001;
+    }
+    return true;
+}
+
+void ScanBand(const Setup& s, const DrawState& state, const Sampler& sampler, const PixelPipeline& pipeline, int top,
+              int bottom)
+{
+    const int y0 = std::max(top, s.top);
+    const int y1 = std::min(bottom, s.bottom);
+    const double inv = 1.0 / s.area;
+    for (int y = y0; y < y1; ++y)
+    {
+        // The span of this row: each edge bounds x on one side.
+        double lo = s.left, hi = s.right - 1;
+        bool empty = false;
+        for (int i = 0; i < 3 && !empty; ++i)
+        {
+            const double rowValue = s.b[i] * y + s.c[i];
+            if (s.a[i] == 0)
+            {
+                if (rowValue < 0 || (rowValue == 0 && !s.inclusive[i]))
+                    empty = true;
+                continue;
+            }
+            const double x = -rowValue / s.a[i];
+            if (s.a[i] > 0)
+                lo = std::max(lo, std::floor(x));
+            else
+                hi = std::min(hi, std::ceil(x));
+        }
+        if (empty || lo > hi)
+            continue;
+        const int xs = static_cast<int>(lo), xe = static_cast<int>(hi);
+        (void)state;
+        for (int x = xs; x <= xe; ++x)
+        {
+            double w[3];
+            bool inside = true;
+            for (int i = 0; i < 3; ++i)
+            {
+                w[i] = s.a[i] * x + s.b[i] * y + s.c[i];
+                if (w[i] < 0 || (w[i] == 0 && !s.inclusive[i]))
+                {
+                    inside = false;
+                    break;
+                }
+            }
+            if (!inside)
+                continue;
+            const double b0 = w[0] * inv, b1 = w[1] * inv, b2 = w[2] * inv;
+            double scale = 1.0;
+            if (s.perspective)
+                scale = 1.0 / (b0 * s.rhw[0] + b1 * s.rhw[1] + b2 * s.rhw[2]);
+            auto interpolate = [&](int k) {
+                return static_cast<float>((b0 * s.attr[0][k] + b1 * s.attr[1][k] + b2 * s.attr[2][k]) * scale);
+            };
+            Colour c;
+            if (s.flatColour)
+                c = {s.colour[0], s.colour[1], s.colour[2], s.colour[3]};
+            else
+                c = {interpolate(0) * 255.0f, interpolate(1) * 255.0f, interpolate(2) * 255.0f, interpolate(3) * 255.0f};
+            if (sampler.Present())
+            {
+                const Colour t = sampler.Sample(interpolate(4), interpolate(5));
+                constexpr float k = 1.0f / 255.0f;
+                c = {t.r * c.r * k, t.g * c.g * k, t.b * c.b * k, t.a * c.a * k};
+            }
+            const float z = static_cast<float>(b0 * s.z[0] + b1 * s.z[1] + b2 * s.z[2]);
+            pipeline.Shade(x, y, c, z);
+        }
+    }
+}
+
+} // namespace
+
+void SetRasterBands(int bands) { g_bands = bands; }
+
+void RasterizeTriangles(const DrawState& state, const RasterVertex* vertices, size_t count)
+{
+    if (!state.target)
+        return;
+    std::vector<Setup> setups;
+    setups.reserve(count / 3);
+    for (size_t i = 0; i + 2 < count; i += 3)
+    {
+        Setup s;
+        if (MakeSetup(vertices[i], vertices[i + 1], vertices[i + 2], state.renderStates[D3DRS_CULLMODE],
+                      state.viewport, state.texture, s))
+            setups.push_back(s);
+    }
+    if (setups.empty())
+        return;
+    int top = setups[0].top, bottom = setups[0].bottom;
+    for (const Setup& s : setups)
+    {
+        top = std::min(top, s.top);
+        bottom = std::max(bottom, s.bottom);
+    }
+    const PixelPipeline pipeline(state);
+    const Sampler magnifier(state, false);
+    const Sampler minifier(state, true);
+    ForEachBand(top, bottom, [&](int from, int to) {
+        for (const Setup& s : setups)
+            ScanBand(s, state, s.minifying ? minifier : magnifier, pipeline, from, to);
+    });
+    state.target->Touch();
+}
+
+void ClearSurfaces(const DrawState& state, DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colour, float z,
+                   DWORD stencil)
+{
+    const D3DVIEWPORT9& vp = state.viewport;
+    RECT whole{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y), static_cast<LONG>(vp.X + vp.Width),
+               static_cast<LONG>(vp.Y + vp.Height)};
+    const RECT* list = rects && count ? rects : &whole;
+    const DWORD n = rects && count ? count : 1;
+    PixelStore* target = state.target ? &state.target->Store() : nullptr;
+    PixelStore* ds = state.depthStencil ? &state.depthStencil->Store() : nullptr;
+    const std::uint32_t value = target && target->HasAlpha() ? colour : (colour | 0xFF000000u);
+    for (DWORD i = 0; i < n; ++i)
+    {
+        RECT r = list[i];
+        r.left = std::max(r.left, whole.left);
+        r.top = std::max(r.top, whole.top);
+        r.right = std::min(r.right, whole.right);
+        r.bottom = std::min(r.bottom, whole.bottom);
+        if (r.left >= r.right || r.top >= r.bottom)
+            continue;
+        ForEachBand(r.top, r.bottom, [&](int from, int to) {
+            for (int y = from; y < to; ++y)
+            {
+                if ((flags & D3DCLEAR_TARGET) && target && y < target->height)
+                {
+                    std::uint32_t* row = target->Row(y);
+                    std::fill(row + r.left, row + std::min<LONG>(r.right, target->width), value);
+                }
+                if (ds && y < ds->height)
+                {
+                    const size_t at = static_cast<size_t>(y) * ds->width;
+                    const LONG right = std::min<LONG>(r.right, ds->width);
+                    if (flags & D3DCLEAR_ZBUFFER)
+                        std::fill(ds->depth.begin() + at + r.left, ds->depth.begin() + at + right, z);
+                    if (flags & D3DCLEAR_STENCIL)
+                        std::fill(ds->stencil.begin() + at + r.left, ds->stencil.begin() + at + right,
+                                  static_cast<std::uint8_t>(stencil));
+                }
+            }
+        });
+    }
+    if (target && (flags & D3DCLEAR_TARGET))
+        state.target->Touch();
+}
+
+} // namespace present

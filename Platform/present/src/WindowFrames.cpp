@@ -1,0 +1,131 @@
+// Presented frames on the window: a widget hosted in the window's client
+// area paints the newest frame; frames come from any thread and are taken
+// over on the window's thread, the newest replacing one not yet shown.
+#include "Device.h"
+
+#include "Platform/windows/HostedWidget.h"
+#include "Platform/windows/Window.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+
+#include <mutex>
+
+namespace present
+{
+namespace
+{
+
+class FrameWidget final : public QWidget
+{
+public:
+    FrameWidget(QWidget* parent, HWND window) : QWidget(parent), m_window(window)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        parent->installEventFilter(this);
+        Follow();
+    }
+
+    // Covers the window's client area, as the window's size changes.
+    void Follow()
+    {
+        RECT client{};
+        if (GetClientRect(m_window, &client))
+            setGeometry(0, 0, client.right - client.left, client.bottom - client.top);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            Follow();
+        return false;
+    }
+
+    void Show(QImage frame)
+    {
+        m_frame = std::move(frame);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (m_frame.isNull())
+            painter.fillRect(rect(), Qt::black);
+        else
+            painter.drawImage(rect(), m_frame);
+    }
+
+private:
+    HWND m_window;
+    QImage m_frame;
+};
+
+} // namespace
+
+class FrameSink
+{
+public:
+    std::mutex lock;
+    QImage pending;
+    bool queued = false;
+    QPointer<FrameWidget> widget;
+};
+
+std::shared_ptr<FrameSink> MakeFrameSink(HWND window)
+{
+    auto sink = std::make_shared<FrameSink>();
+    if (!QCoreApplication::instance())
+        return sink;
+    QWidget* host = win::WidgetOfWindow(window);
+    if (!host)
+        return sink; // off the window's thread, or a window without a widget: frames are only kept
+    auto* widget = new FrameWidget(host, window);
+    win::SetHostedWidget(window, widget);
+    widget->show();
+    sink->widget = widget;
+    return sink;
+}
+
+void DeliverFrame(const std::shared_ptr<FrameSink>& sink, int width, int height, const std::uint32_t* argb)
+{
+    if (!sink || !QCoreApplication::instance())
+        return;
+    std::lock_guard lock(sink->lock);
+    if (sink->widget.isNull())
+        return;
+    QImage frame(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(frame.scanLine(y), argb + static_cast<size_t>(y) * width, static_cast<size_t>(width) * 4);
+    sink->pending = std::move(frame);
+    if (sink->queued)
+        return;
+    sink->queued = true;
+    std::weak_ptr<FrameSink> weak = sink;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [weak] {
+            const std::shared_ptr<FrameSink> held = weak.lock();
+            if (!held)
+                return;
+            QImage frame;
+            QPointer<FrameWidget> widget;
+            {
+                std::lock_guard lock(held->lock);
+                held->queued = false;
+                frame = std::move(held->pending);
+                widget = held->widget;
+            }
+            if (widget)
+                widget->Show(std::move(frame));
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace present
