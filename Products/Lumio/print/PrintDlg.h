@@ -1,0 +1,183 @@
+// The print dialog's pages: what page building makes of the pictures for
+// the preview, the print jobs and the contact-sheet files.
+//
+// Page building turns the dialog's pictures into a table of pages, each a
+// table of placed items, for one format: full pages (one picture a page),
+// contact sheets (a grid of thumbnails, printed or written to files) and
+// layouts (the cells of a chosen layout). All lengths are pixels of the
+// target with the origin at the sheet's top-left corner: printer pixels
+// for printing, pixels of the output image for contact sheets written to
+// files.
+//
+//     CPrintDlg dialog;
+//     dialog.SetTarget(PrintTarget::OfPrinter(printerDC));
+//     dialog.SetFormat(kFormatContactSheet);
+//     dialog.AddPicture(std::move(picture));
+//     dialog.BuildPages();             // the page-building thread's work
+//     const CPrintDlg::PrintPageStruct* first = dialog.GetPageAt(1);
+//
+// Threads: the page table is written by the page-building thread or a print
+// job, never both at once; RequestQuit stops a builder from any thread.
+#pragma once
+
+#include "Common/foundation/Table.h"
+#include "Platform/mfc/Dialog.h"
+#include "Products/Lumio/print/PrintImage.h"
+#include "Products/Lumio/print/PrintSettings.h"
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The sheet page building lays out on.
+struct PrintTarget
+{
+    HDC measureDC = nullptr;     // text is measured here (the printer's, or a window's for files)
+    int paperWidth = 0, paperHeight = 0; // the whole sheet, in pixels
+    int dpiX = 0, dpiY = 0;
+    int offsetX = 0, offsetY = 0; // where the printable part starts (layouts of kinds 1 and 2)
+    // A printer's: its page and resolution as its device context reports them.
+    static PrintTarget OfPrinter(HDC printer);
+};
+
+// A layout of the layout list: its size and cells in tenths of a millimetre.
+struct PrintLayout
+{
+    enum Kind : int
+    {
+        kCells = 0,
+        kWholePage = 1,     // every cell is the printable sheet
+        kWholePageToo = 2,  // likewise
+        kNamedCells = 3,    // each cell captioned with the picture's name
+    };
+    int identifier = 0;
+    SIZE size{0, 0};
+    int kind = kCells;
+    bool fit = false;        // the cell shrinks to the picture's proportions
+    bool autoRotate = false; // a picture turns to its cell's orientation
+    std::vector<RECT> uprightCells, wideCells;
+};
+
+class CPrintDlg : public CDialog
+{
+public:
+    static constexpr UINT kTemplate = 13000;
+
+    struct PrintItemStruct
+    {
+        CPrintImage* picture = nullptr; // not owned
+        std::u16string path;
+        int pictureIndex = 0;
+        int picturePage = 0;
+        int x = 0, y = 0;         // the drawn picture's top-left corner
+        int cellX = 0, cellY = 0; // contact sheets: the thumbnail cell's corner
+        int width = 0, height = 0;
+        RECT captionRect{0, 0, 0, 0};
+        RECT thumbnailBox{0, 0, 0, 0}; // contact sheets: the box the picture is fitted into
+        std::u16string captionText;
+        UINT captionFormat = 0; // DrawText flags
+        int rotated = 0;        // 1: turned by 90 degrees (width and height are the turned picture's)
+        double cropX = 0.0, cropY = 0.0; // share of the source cut away on each side
+    };
+    // A page owns its items, in the order of placement.
+    class PrintPageStruct : public Table<PrintItemStruct>
+    {
+    public:
+        PrintPageStruct();
+    };
+
+    CPrintDlg();
+    ~CPrintDlg();
+    CPrintDlg(const CPrintDlg&) = delete;
+    CPrintDlg& operator=(const CPrintDlg&) = delete;
+
+    // ---- what pages are built from ----
+    void SetLaunchKind(int kind) { launchKind = kind; }
+    int GetLaunchKind() const { return launchKind; }
+    void SetFormat(int value) { format = value; }
+    int GetFormat() const { return format; }
+    void SetTarget(const PrintTarget& value) { target = value; }
+    const PrintTarget& GetTarget() const { return target; }
+    PrintSettings& FullPageSettings() { return fullPage; }
+    PrintSettings& ContactSheetSettings() { return contactSheet; }
+    // The picture table (which owns its pictures once the request is applied).
+    void AddPicture(CPrintImage* picture) { pictures.Add(picture); }
+    Table<CPrintImage>& Pictures() { return pictures; }
+    // The request's display scale (full pages of size kind 1 use it when not 1.0)
+    // and its picture rectangle (empty: the whole picture).
+    void SetScale(double value) { scale = value; }
+    void SetPictureRect(const RECT& rect) { pictureRect = rect; }
+    // Full-page copies and layout copies.
+    void SetCopies(int fullPageCopies, int layoutCopiesValue)
+    {
+        copies = fullPageCopies;
+        layoutCopies = layoutCopiesValue;
+    }
+    // The custom size of the full-page format list (size kind 7), in inches.
+    void SetCustomSize(double width, double height)
+    {
+        customWidth = width;
+        customHeight = height;
+    }
+    // The layout chosen in the layout list; none: layouts build no pages.
+    void SetLayout(std::optional<PrintLayout> layout) { selectedLayout = std::move(layout); }
+    // Expands a caption template for picture `index` (the file it came from);
+    // without one the template stands as it is.
+    using CaptionExpander = std::function<std::u16string(int index, const std::u16string& templateText)>;
+    void SetCaptionExpander(CaptionExpander expander) { expandCaption = std::move(expander); }
+    // Told the new grid limits of contact sheets (the format page's ranges)
+    // and the page range (the printer page's).
+    std::function<void(int maxColumns, int maxRows)> onGridRange;
+    std::function<void(int first, int last)> onPageRange;
+
+    // ---- page building (the page-building thread) ----
+    // Empties the page table and builds the pages of the current format.
+    void BuildPages();
+    void BuildFullPages();
+    void BuildContactSheets();
+    void BuildLayoutPages();
+    // Stops a builder at its next picture; cleared by the next BuildPages.
+    void RequestQuit() { quit = true; }
+    bool HasPageError() const { return pageError; }
+    int GetPageCount() const { return pageCount; }
+    // Page n (1-based), or null outside 1..page count.
+    const PrintPageStruct* GetPageAt(int n) const;
+    void RemoveAllPages() { pages.RemoveAll(); }
+
+    // Moves the area's top and bottom inside the header and footer bands and
+    // gives the caption's height (contact sheets) in `captionHeight`.
+    void MeasureBands(RECT& area, SIZE& areaSize, int& captionHeight);
+
+    // ---- geometry ----
+    // The largest size of the same proportions inside the box.
+    static void FitSize(int& width, int& height, int boxWidth, int boxHeight);
+    // The drop shadow's size for a cell's smaller side.
+    static int GetShadowSize(int smallerSide);
+
+private:
+    PrintSettings& Current() { return format == kFormatFullPage || format == kFormatLayouts ? fullPage : contactSheet; }
+    RECT PrintableArea() const;
+    std::u16string Caption(int index);
+    int CaptionHeight(const std::u16string& text, int width, bool contactSheet);
+    void FinishPages();
+
+    int launchKind = kLaunchAllFormats;
+    int format = kFormatFullPage;
+    PrintTarget target;
+    PrintSettings fullPage, contactSheet;
+    Table<CPrintImage> pictures;
+    Table<PrintPageStruct> pages;
+    double scale = 1.0;
+    RECT pictureRect{0, 0, 0, 0};
+    int copies = 1, layoutCopies = 1;
+    double customWidth = 0.0, customHeight = 0.0;
+    std::optional<PrintLayout> selectedLayout;
+    CaptionExpander expandCaption;
+    std::atomic<bool> quit{false};
+    bool pageError = false;
+    int pageCount = 0;
+    UINT headerFormat = 0, footerFormat = 0, captionFormat = 0;
+    bool captionAbove = false;
+};

@@ -1,0 +1,481 @@
+#include "Products/Lumio/print/PrintDlg.h"
+
+#include "Common/foundation/ThreadLib.h"
+#include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/Image.h"
+#include "Common/plugins/PlugInHost.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/win32/tests/TempFolder.h"
+#include "Platform/windows/Printing.h"
+#include "Platform/windows/Resource.h"
+#include "Platform/windows/TestHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace page_building_test
+{
+std::u16string W(const std::string& text) { return win32::Utf8ToUtf16(text); }
+
+constexpr int kDpi = 300;                        // the test printer's
+constexpr int kPaperWidth = 2550, kPaperHeight = 3300; // 8.5 x 11 inches
+
+class PageBuilding : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        win::test::InitGui();
+        static bool plugIns = [] {
+            ThreadLib::Init(0);
+            CreateDIBFactory();
+            CPlugInManager& pm = GetPlugInManager();
+            pm.SetProgramFolder(W(LUMIO_PROGRAM_DIR).c_str());
+            PlugInHostInfo info;
+            info.productName = u"Lumio";
+            info.silent = 1;
+            pm.Initialize(info);
+            pm.ScanPlugIns(PLUGIN_ALL_KINDS);
+            return true;
+        }();
+        (void)plugIns;
+        folder = lumiotest::MakeTempFolder("page-building");
+        ASSERT_FALSE(folder.empty());
+        // A wide and a tall camera-sized picture; the wide one says it has
+        // 118 dots per centimetre (299.72 per inch).
+        Make("wide.jpg", "300x200", "-XResolution=118 -YResolution=118 -ResolutionUnit=cm");
+        Make("tall.jpg", "200x300", "");
+    }
+    static void TearDownTestSuite() { lumiotest::RemoveFolder(folder); }
+    static void Make(const std::string& name, const std::string& size, const std::string& exif)
+    {
+        const std::string path = folder + "/" + name;
+        ASSERT_EQ(std::system(("/usr/bin/convert -size " + size + " xc:'#3366cc' -quality 90 '" + path + "'").c_str()),
+                  0);
+        if (!exif.empty())
+            ASSERT_EQ(std::system(("exiftool -q -overwrite_original " + exif + " '" + path + "'").c_str()), 0);
+    }
+    void SetUp() override
+    {
+        win::test::SetPrinters({{u"Office", u""}}, u"Office");
+        printer = CreateDCW(u"WINSPOOL", u"Office", nullptr, nullptr);
+        ASSERT_NE(printer, nullptr);
+        ASSERT_EQ(GetDeviceCaps(printer, LOGPIXELSX), kDpi);
+        PrintTarget target = PrintTarget::OfPrinter(printer);
+        target.paperWidth = kPaperWidth;
+        target.paperHeight = kPaperHeight;
+        dialog.SetTarget(target);
+        HINSTANCE texts = win::LoadResourceModule(std::string(LUMIO_PROGRAM_DIR) + "/1033/Lumio12.lrs");
+        dialog.FullPageSettings() = PrintSettings::FullPageDefaults(texts);
+        dialog.ContactSheetSettings() = PrintSettings::ContactSheetDefaults(texts);
+    }
+    void TearDown() override
+    {
+        DeleteDC(printer);
+        win::test::UseSystemPrinters();
+    }
+    void Add(const std::string& name, int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+        {
+            auto* picture = new CPrintImage;
+            const std::u16string path = W(folder + "/" + name);
+            picture->SetName(path);
+            picture->SetPicture(new Image(path.c_str(), u"Print"));
+            dialog.AddPicture(picture);
+        }
+    }
+    const CPrintDlg::PrintItemStruct* Item(int page, int index = 0)
+    {
+        const CPrintDlg::PrintPageStruct* p = dialog.GetPageAt(page);
+        return p ? p->GetAt(index) : nullptr;
+    }
+
+    static std::string folder;
+    HDC printer = nullptr;
+    CPrintDlg dialog;
+};
+std::string PageBuilding::folder;
+
+TEST(PrintGeometry, fitsSizesIntoBoxesAndSizesShadowsByTheCell)
+{
+    const struct
+    {
+        int width, height, boxWidth, boxHeight, fitWidth, fitHeight;
+    } fits[] = {
+        {300, 200, 150, 150, 150, 100}, {200, 300, 150, 150, 100, 150}, {300, 200, 900, 900, 900, 600},
+        {100, 100, 50, 80, 50, 50},     {3, 2, 100, 1, 2, 1},           {1000, 1, 10, 10, 10, 0},
+    };
+    for (const auto& f : fits)
+    {
+        int w = f.width, h = f.height;
+        CPrintDlg::FitSize(w, h, f.boxWidth, f.boxHeight);
+        EXPECT_EQ(w, f.fitWidth) << f.width << "x" << f.height << " in " << f.boxWidth << "x" << f.boxHeight;
+        EXPECT_EQ(h, f.fitHeight) << f.width << "x" << f.height << " in " << f.boxWidth << "x" << f.boxHeight;
+    }
+    const struct
+    {
+        int side, shadow;
+    } shadows[] = {{0, 6}, {100, 6}, {140, 8}, {700, 40}, {2000, 114}, {5000, 114}};
+    for (const auto& s : shadows)
+        EXPECT_EQ(CPrintDlg::GetShadowSize(s.side), s.shadow) << s.side;
+}
+
+TEST_F(PageBuilding, sizesAFullPageByItsKindAndKeepsTheProportionsOrCropsToFit)
+{
+    Add("wide.jpg");
+    PrintSettings& s = dialog.FullPageSettings();
+    s.position = 0;
+    dialog.SetCustomSize(3.0, 5.0);
+    const struct
+    {
+        int kind;
+        bool keep, crop;
+        int width, height;
+        double cropX, cropY;
+    } cases[] = {
+        // The picture's own size at its EXIF resolution: about 1 x 0.67 inches.
+        {kSizeOwn, true, false, 300, 200, 0, 0},
+        {kSize5x3_5, false, false, 1500, 1050, 0, 0},
+        {kSize6x4, true, false, 1800, 1200, 0, 0},
+        {kSize7x5, true, false, 2100, 1400, 0, 0}, // 7 x 5 shrinks in height to 3:2
+        {kSize8x10, false, false, 2400, 3000, 0, 0},
+        {kSize8x10, true, false, 2400, 1600, 0, 0},
+        // Filled: 4500 x 3000 scaled, 2100 of its width cut away.
+        {kSize8x10, true, true, 2400, 3000, 2100.0 / 4500 / 2, 0},
+        {kSizeFillPage, false, false, kPaperWidth - 600, kPaperHeight - 600, 0, 0},
+        {kSizeCustom, false, false, 900, 1500, 0, 0},
+        {kSizeCustom, true, true, 900, 1500, (2250.0 - 900) / 2250 / 2, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + (c.keep ? " keep" : "") + (c.crop ? " crop" : ""));
+        s.sizeKind = BYTE(c.kind);
+        s.maintainAspect = c.keep;
+        s.cropToFit = c.crop;
+        dialog.BuildPages();
+        ASSERT_EQ(dialog.GetPageCount(), 1);
+        const CPrintDlg::PrintItemStruct* item = Item(1);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->width, c.width);
+        EXPECT_EQ(item->height, c.height);
+        EXPECT_NEAR(item->cropX, c.cropX, 1e-9);
+        EXPECT_NEAR(item->cropY, c.cropY, 1e-9);
+        EXPECT_EQ(item->x, 300) << "the left margin of one inch";
+        EXPECT_EQ(item->y, 300);
+        EXPECT_EQ(item->rotated, 0);
+    }
+}
+
+TEST_F(PageBuilding, placesAFullPageByItsPositionAndTurnsItToThePagesOrientation)
+{
+    Add("wide.jpg");
+    PrintSettings& s = dialog.FullPageSettings();
+    s.sizeKind = kSize6x4; // 1800 x 1200 in an area of 1950 x 2700 from (300, 300)
+    const struct
+    {
+        int position, x, y;
+    } positions[] = {
+        {0, 300, 300},   {1, 375, 300},   {2, 450, 300},   {3, 300, 1050}, {4, 375, 1050},
+        {5, 450, 1050},  {6, 300, 1800},  {7, 375, 1800},  {8, 450, 1800},
+    };
+    for (const auto& p : positions)
+    {
+        s.position = BYTE(p.position);
+        dialog.BuildPages();
+        const CPrintDlg::PrintItemStruct* item = Item(1);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->x, p.x) << "position " << p.position;
+        EXPECT_EQ(item->y, p.y) << "position " << p.position;
+    }
+
+    // Auto-rotate: 8 x 10 is upright, so the wide picture turns; the tall one stays.
+    s.position = 0;
+    s.sizeKind = kSize8x10;
+    s.autoRotate = 1;
+    Add("tall.jpg");
+    dialog.BuildPages();
+    ASSERT_EQ(dialog.GetPageCount(), 2);
+    EXPECT_EQ(Item(1)->rotated, 1);
+    EXPECT_EQ(Item(1)->width, 2000) << "200 x 300 turned, fitted into 2400 x 3000";
+    EXPECT_EQ(Item(1)->height, 3000);
+    EXPECT_EQ(Item(2)->rotated, 0);
+    // 6 x 4 is never upright: now the tall one turns.
+    s.sizeKind = kSize6x4;
+    dialog.BuildPages();
+    EXPECT_EQ(Item(1)->rotated, 0);
+    EXPECT_EQ(Item(2)->rotated, 1);
+    EXPECT_EQ(Item(2)->width, 1800);
+    EXPECT_EQ(Item(2)->height, 1200);
+
+    // Copies make a page each; the request's rectangle is cut to the picture.
+    dialog.SetCopies(/*fullPageCopies=*/3, /*layoutCopies=*/1);
+    s.autoRotate = 0;
+    s.sizeKind = kSizeOwn;
+    dialog.SetPictureRect(RECT{-50, 100, 150, 900});
+    std::vector<std::pair<int, int>> ranges;
+    dialog.onPageRange = [&](int first, int last) { ranges.emplace_back(first, last); };
+    dialog.BuildPages();
+    EXPECT_EQ(dialog.GetPageCount(), 6);
+    EXPECT_EQ(Item(1)->width, 150) << "150 x 100 pixels of the wide picture at 299.72 dots per inch";
+    EXPECT_EQ(Item(1)->height, 100);
+    EXPECT_EQ(Item(4)->path, W(folder + "/tall.jpg"));
+    EXPECT_EQ(Item(4)->pictureIndex, 1);
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0], std::make_pair(1, 6));
+}
+
+TEST_F(PageBuilding, putsTheCaptionUnderAFullPageAndTheHeaderAndFooterBandsAroundTheArea)
+{
+    Add("wide.jpg");
+    PrintSettings& s = dialog.FullPageSettings();
+    s.sizeKind = kSize6x4;
+    s.position = 0;
+    s.useCaption = 1;
+    s.captionText = u"<File:Name>";
+    s.exactCaptionLines = 1;
+    s.captionLines = 2;
+    s.useHeader = 1;
+    s.headerText = u"Holiday";
+    s.exactHeaderLines = 1;
+    s.headerLines = 3;
+    dialog.SetCaptionExpander([](int index, const std::u16string& text) {
+        return text + u" of " + std::u16string(1, char16_t(u'0' + index));
+    });
+    dialog.BuildPages();
+    const CPrintDlg::PrintItemStruct* item = Item(1);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->captionText, u"<File:Name> of 0");
+    const int captionBand = item->captionRect.bottom - item->captionRect.top;
+    const int headerBand = item->y - 300;
+    ASSERT_GT(captionBand, 0);
+    // 12 points at 300 dots per inch: a line is 50 pixels and a little.
+    EXPECT_GE(captionBand, 2 * 50);
+    EXPECT_LE(captionBand, 2 * 80);
+    EXPECT_EQ(headerBand * 2, captionBand * 3) << "three header lines against two caption lines of one font";
+    EXPECT_EQ(item->captionRect.top, item->y + item->height);
+    EXPECT_EQ(item->captionRect.left, 300);
+    EXPECT_EQ(item->captionRect.right, kPaperWidth - 300);
+    EXPECT_EQ(item->captionFormat, UINT(DT_CENTER | DT_NOPREFIX | DT_WORDBREAK | DT_EXTERNALLEADING));
+}
+
+// Contact sheets written to files: lengths are pixels of the output image.
+TEST_F(PageBuilding, fitsAsManyContactSheetColumnsAsTheAreaHoldsAndPlacesThumbnailsInReadingOrder)
+{
+    dialog.SetFormat(kFormatContactSheetFiles);
+    PrintSettings& s = dialog.ContactSheetSettings();
+    ReadContactSheetSettings(CSettingsKey(), s, /*writtenToFiles=*/true); // the file fallbacks, nothing stored
+    s.outputPage = SIZE{1000, 800};
+    s.xThumbSpacing = s.yThumbSpacing = 10;
+    s.thumbColumns = 30;
+    s.thumbRows = 2;
+    std::vector<std::pair<int, int>> grids;
+    dialog.onGridRange = [&](int columns, int rows) { grids.emplace_back(columns, rows); };
+    Add("wide.jpg");
+    dialog.BuildPages();
+    EXPECT_FALSE(dialog.HasPageError());
+    EXPECT_EQ(s.maxColumns, 24) << "cells of 42: 23 fit, and 24 x 42 - 10 = 998 still does";
+    EXPECT_EQ(s.thumbColumns, 24) << "lowered to what fits";
+    EXPECT_EQ(s.maxRows, 19);
+    ASSERT_FALSE(grids.empty());
+    EXPECT_EQ(grids.back(), std::make_pair(24, 19));
+    EXPECT_EQ(dialog.GetTarget().paperWidth, 1000) << "the paper is the output page";
+
+    // A 2 x 2 grid: five pictures make two pages, the second with one.
+    s.thumbColumns = 2;
+    s.thumbRows = 2;
+    Add("tall.jpg", 4);
+    dialog.BuildPages();
+    ASSERT_EQ(dialog.GetPageCount(), 2);
+    EXPECT_EQ(dialog.GetPageAt(1)->GetCount(), 4);
+    EXPECT_EQ(dialog.GetPageAt(2)->GetCount(), 1);
+    EXPECT_EQ(s.thumbFrame.cx, 495) << "(1000 - 10) / 2";
+    EXPECT_EQ(s.thumbFrame.cy, 395) << "(800 - 10) / 2";
+    const struct
+    {
+        int index, cellX, cellY, x, y, width, height;
+    } cells[] = {
+        {0, 0, 0, 0, 32, 495, 330},       // wide: fitted to the width, centred in the height
+        {1, 505, 0, 505 + 116, 0, 263, 395}, // tall: fitted to the height, centred in the width
+        {2, 0, 405, 116, 405, 263, 395},
+        {3, 505, 405, 505 + 116, 405, 263, 395},
+    };
+    for (const auto& c : cells)
+    {
+        SCOPED_TRACE(c.index);
+        const CPrintDlg::PrintItemStruct* item = Item(1, c.index);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->cellX, c.cellX);
+        EXPECT_EQ(item->cellY, c.cellY);
+        EXPECT_EQ(item->x, c.x);
+        EXPECT_EQ(item->y, c.y);
+        EXPECT_EQ(item->width, c.width);
+        EXPECT_EQ(item->height, c.height);
+    }
+    EXPECT_EQ(Item(2)->pictureIndex, 4);
+
+    // A sheet too small for one cell is a page error.
+    s.outputPage = SIZE{30, 30}; // 30 / 42 is none, and 42 - 10 is still over 30
+    dialog.BuildPages();
+    EXPECT_TRUE(dialog.HasPageError());
+    EXPECT_EQ(dialog.GetPageCount(), 0);
+    EXPECT_EQ(dialog.GetPageAt(1), nullptr);
+}
+
+TEST_F(PageBuilding, placesContactSheetCaptionsAboveOrBelowByTheirAlignmentAndGrowsCellsByFramesAndShadows)
+{
+    dialog.SetFormat(kFormatContactSheet); // printed: inches at 300 dots per inch
+    PrintSettings& s = dialog.ContactSheetSettings();
+    s.thumbColumns = 3;
+    s.thumbRows = 4;
+    s.useCaption = 1;
+    s.captionText = u"name";
+    s.xThumbSpacing = s.yThumbSpacing = 0.1f; // 30 pixels
+    Add("wide.jpg", 2);
+    const struct
+    {
+        int align;
+        bool above;
+        UINT flags;
+    } cases[] = {
+        {7, false, DT_CENTER}, // 7 % 3 = 1 centred, 7 / 3 = 2 below
+        {1, true, DT_CENTER},  // place 0: above
+        {3, true, DT_LEFT},    // place 1 keeps the place it had
+        {8, false, DT_RIGHT},
+        {4, false, DT_CENTER},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.align);
+        s.captionAlign = BYTE(c.align);
+        dialog.BuildPages();
+        const CPrintDlg::PrintItemStruct* item = Item(1);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->captionFormat & (DT_CENTER | DT_RIGHT), c.flags);
+        EXPECT_TRUE(item->captionFormat & DT_EDITCONTROL) << "printed sheets";
+        EXPECT_EQ(item->captionText, u"name");
+        EXPECT_EQ(item->captionRect.top == item->cellY, c.above);
+    }
+    // capAlign 1 (place 0): above, the thumbnail starting a pixel below it.
+    s.captionAlign = 1;
+    dialog.BuildPages();
+    const CPrintDlg::PrintItemStruct* above = Item(1);
+    EXPECT_EQ(above->captionRect.top, above->cellY);
+    EXPECT_EQ(above->thumbnailBox.top, above->captionRect.bottom + 1);
+    // capAlign 7: below the frame, a pixel down.
+    s.captionAlign = 7;
+    dialog.BuildPages();
+    const CPrintDlg::PrintItemStruct* below = Item(1);
+    EXPECT_EQ(below->thumbnailBox.top, below->cellY);
+    EXPECT_EQ(below->captionRect.top, below->cellY + s.thumbFrame.cy + 1);
+    EXPECT_GT(below->captionRect.bottom, below->captionRect.top);
+
+    // Frames inset the thumbnail box; a drop shadow takes its size off it.
+    s.useCaption = 0;
+    s.useFrame = 1;
+    s.xFrameThickness = s.yFrameThickness = 0.1f; // 30 pixels
+    dialog.BuildPages();
+    const SIZE framed = s.thumbnail;
+    EXPECT_EQ(framed.cx, s.thumbFrame.cx - 60);
+    EXPECT_EQ(Item(1)->thumbnailBox.left, Item(1)->cellX + 30);
+    s.dropShadow = 1;
+    dialog.BuildPages();
+    // The cell's smaller side is 32 + 30 + 60 = 122 pixels: a shadow of 6.
+    EXPECT_EQ(s.thumbnail.cx, s.thumbFrame.cx - 60 - 6);
+}
+
+TEST_F(PageBuilding, fillsTheCellsOfALayoutAndLeavesTheLastPageShort)
+{
+    dialog.SetFormat(kFormatLayouts);
+    dialog.BuildPages();
+    EXPECT_EQ(dialog.GetPageCount(), 0) << "no layout chosen: no pages";
+    EXPECT_FALSE(dialog.HasPageError());
+
+    // Four 3 x 2 inch cells (762 x 508 tenths of a millimetre) on a 6.5 x 4.5 inch layout.
+    PrintLayout layout;
+    layout.identifier = 7;
+    layout.size = SIZE{1651, 1143};
+    layout.kind = PrintLayout::kNamedCells;
+    layout.fit = true;
+    layout.uprightCells = {{0, 0, 762, 508}, {889, 0, 1651, 508}, {0, 635, 762, 1143}, {889, 635, 1651, 1143}};
+    layout.wideCells = layout.uprightCells;
+    dialog.SetLayout(layout);
+    Add("wide.jpg", 2);
+    Add("tall.jpg", 3);
+    dialog.BuildPages();
+    ASSERT_EQ(dialog.GetPageCount(), 2);
+    EXPECT_EQ(dialog.GetPageAt(1)->GetCount(), 4);
+    EXPECT_EQ(dialog.GetPageAt(2)->GetCount(), 1);
+    // The layout is centred: 1950 x 1350 pixels on 2550 x 3300.
+    const CPrintDlg::PrintItemStruct* wide = Item(1, 0);
+    EXPECT_EQ(wide->x, 300);
+    EXPECT_EQ(wide->y, 975);
+    EXPECT_EQ(wide->width, 900);
+    EXPECT_EQ(wide->height, 600);
+    const CPrintDlg::PrintItemStruct* tall = Item(1, 2); // fitted into 900 x 600: 400 x 600, centred
+    EXPECT_EQ(tall->width, 400);
+    EXPECT_EQ(tall->height, 600);
+    EXPECT_EQ(tall->x, 300 + 250);
+    EXPECT_EQ(tall->captionText, u"tall.jpg");
+    EXPECT_EQ(tall->captionRect.top, 975 + 750 + 600 + 10);
+    EXPECT_EQ(tall->captionRect.bottom, 975 + 750 + 600 + 110);
+
+    // Filling instead: the tall picture fills its cell, the overflow cut from its height.
+    layout.fit = false;
+    layout.kind = PrintLayout::kCells;
+    dialog.SetLayout(layout);
+    dialog.BuildPages();
+    const CPrintDlg::PrintItemStruct* filled = Item(1, 2);
+    EXPECT_EQ(filled->width, 900);
+    EXPECT_EQ(filled->height, 600);
+    EXPECT_DOUBLE_EQ(filled->cropX, 0.0);
+    EXPECT_NEAR(filled->cropY, (1350.0 - 600) / 1350 / 2, 1e-9);
+    EXPECT_TRUE(filled->captionText.empty());
+    // With auto-rotate the tall picture turns into the wide cell instead.
+    layout.autoRotate = true;
+    dialog.SetLayout(layout);
+    dialog.BuildPages();
+    EXPECT_EQ(Item(1, 2)->rotated, 1);
+    EXPECT_NEAR(Item(1, 2)->cropY, 0.0, 1e-9);
+    EXPECT_EQ(Item(1, 0)->rotated, 0);
+
+    // A whole-page layout: each print fills the paper.
+    layout.kind = PrintLayout::kWholePage;
+    layout.uprightCells = {{0, 0, 100, 100}};
+    dialog.SetLayout(layout);
+    dialog.SetCopies(/*fullPageCopies=*/1, /*layoutCopies=*/2);
+    dialog.BuildPages();
+    EXPECT_EQ(dialog.GetPageCount(), 10);
+    EXPECT_EQ(Item(10)->width, kPaperWidth);
+    EXPECT_EQ(Item(10)->height, kPaperHeight);
+}
+
+TEST_F(PageBuilding, stopsAtTheNextPictureWhenAskedAndEmptiesItsPagesTwiceWithoutHarm)
+{
+    Add("wide.jpg", 5);
+    PrintSettings& s = dialog.FullPageSettings();
+    s.useCaption = 1;
+    s.captionText = u"x";
+    int expanded = 0;
+    dialog.SetCaptionExpander([&](int, const std::u16string& text) {
+        if (++expanded == 2)
+            dialog.RequestQuit();
+        return text;
+    });
+    dialog.BuildPages();
+    EXPECT_EQ(expanded, 2) << "the builder stops before the third picture";
+    EXPECT_EQ(dialog.GetPageCount(), 0) << "a stopped build counts no pages";
+    dialog.BuildPages();
+    EXPECT_EQ(dialog.GetPageCount(), 5) << "the next build starts afresh";
+    for (int n : {0, -1, 6})
+        EXPECT_EQ(dialog.GetPageAt(n), nullptr) << n;
+    dialog.RemoveAllPages();
+    dialog.RemoveAllPages();
+    EXPECT_EQ(dialog.GetPageAt(1), nullptr);
+}
+} // namespace page_building_test
