@@ -4,21 +4,10 @@
 // field for field; the reader frame over a table of attribute texts with
 // the exact debug lines, keys naming elements and repeated children, a
 // missing element or target.
-#include "Products/Lumio/batch/profiles/ValueText.h"
-#include "Products/Lumio/batch/profiles/XMLDocument.h"
+#include "ProfileFiles.h"
 #include "Products/Lumio/batch/settings/BatchChannelMixerImpl.h"
 #include "Products/Lumio/batch/settings/BatchLCEImpl.h"
 
-#include "Platform/windows/TestHarness.h"
-
-#include <gtest/gtest.h>
-#include <xercesc/dom/DOM.hpp>
-
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,15 +17,7 @@ namespace batch_settings_test
 namespace fs = std::filesystem;
 namespace xml = xercesc;
 
-std::string Utf8(const CString& text) { return text.ToUtf8(); }
-
-// The profile document's frame around operation elements.
-std::string InFrame(const CString& elements)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<VorSystems>\n"
-           "    <Lumio package=\"premium\" version=\"2.0\">\n        <BatchProcess>\n" +
-           elements.ToUtf8() + "        </BatchProcess>\n    </Lumio>\n</VorSystems>\n";
-}
+using namespace batch_settings_files;
 
 // Every field of each kind, as text, to compare objects field for field.
 std::string Fields(const CBatchChannelMixer& o)
@@ -59,40 +40,7 @@ std::string Fields(CBatchSharpness& o)
            " " + std::to_string(o.GetSoftenThreshold()) + " " + std::to_string(*o.GetThreshold());
 }
 
-class BatchSettings : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        win::test::InitGui();
-        folder = fs::path(LUMIO_BINARY_DIR) / ("batch-settings-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-    // The profile file of the elements, written as the profiles are.
-    fs::path WriteProfile(const std::string& name, const CString& elements)
-    {
-        const fs::path path = folder / name;
-        EXPECT_TRUE(WriteTextFile(CString(path.string().c_str()), InFrame(elements)));
-        return path;
-    }
-    // The file parsed; its first element of the name.
-    const xml::DOMNode* Element(const fs::path& path, const char16_t* name)
-    {
-        parsed = CXMLDocumentParser().ParseFile(CString(path.string().c_str()));
-        if (!parsed)
-            return nullptr;
-        xml::DOMNodeList* found = parsed->GetDocument()->getElementsByTagName(name);
-        return found && found->getLength() > 0 ? found->item(0) : nullptr;
-    }
-    static bool XmllintAccepts(const fs::path& path)
-    {
-        return std::system(("/usr/bin/xmllint --noout '" + path.string() + "'").c_str()) == 0;
-    }
-    fs::path folder;
-    std::unique_ptr<CXMLParsedDocument> parsed;
-};
+using BatchSettings = ProfileFileTest;
 
 TEST_F(BatchSettings, freshObjectsWriteTheirElementsAtTheIndentGiven)
 {
