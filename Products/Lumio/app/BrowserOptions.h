@@ -72,6 +72,10 @@ public:
     void SetDefaultUploader(const CString& name) { defaultUploader = name; }
     CString outputCustomDateFormat;
     CString outputCustomTimeFormat;
+    // Copies of "OutputCustomDateFormat" and "OutputCustomTimeFormat" (the
+    // rename templates' dates when outputCustomFormatSelected is set).
+    CString GetOutputDateFormat() const { return outputCustomDateFormat; }
+    CString GetOutputTimeFormat() const { return outputCustomTimeFormat; }
     int32_t dontShowEmbedVorInfo = 1;
     int32_t includeNetworkFiles = 1;
     int32_t writeSidecarFiles = 1;

@@ -51,6 +51,7 @@ protected:
     }
     // The variable gets the value when there is one that converts.
     bool ReadIntInto(const WCHAR* suffix, int& variable) { return TakeInt(suffix, variable); }
+    bool ReadDoubleInto(const WCHAR* suffix, double& variable) { return TakeDouble(suffix, variable); }
     template <class T, class S>
     void ReadDouble(const WCHAR* suffix, T* target, void (S::*setter)(double))
     {

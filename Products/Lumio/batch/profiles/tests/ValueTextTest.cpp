@@ -76,19 +76,10 @@ protected:
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
-    void TearDown() override { RemoveFolder(); }
-    void RemoveFolder()
+    void TearDown() override
     {
-        std::error_code ignored;
-        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(folder, ignored);
-    }
-    // A death test's child runs SetUp (a folder of its own pid) but ends
-    // without TearDown: it removes its folder before it ends with the code.
-    int LeavingChild(int code)
-    {
-        RemoveFolder();
-        return code;
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(folder);
     }
     fs::path folder;
 };
@@ -260,7 +251,7 @@ TEST_F(ValueText, aWriteCutShortOrRefusedShowsTheFileErrorAndLeavesTheOldFileByt
     }
     const std::string large(200000, 'x');
     // A file-size limit cuts the new file off midway.
-    EXPECT_EXIT(std::_Exit(LeavingChild(WriteUnderSizeLimit(target, large))), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::_Exit(WriteUnderSizeLimit(target, large)), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(Bytes(target), old);
     EXPECT_EQ(Names(folder), std::vector<std::string>{"Profile.xml"}) << "no part of the new file stays";
 
@@ -277,7 +268,7 @@ TEST_F(ValueText, aWriteCutShortOrRefusedShowsTheFileErrorAndLeavesTheOldFileByt
         SCOPED_TRACE(c.what);
         fs::permissions(target, c.filePerms);
         fs::permissions(folder, c.folderPerms);
-        EXPECT_EXIT(std::_Exit(LeavingChild(WriteObeyingPermissions(target, "<new/>\n"))), ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(std::_Exit(WriteObeyingPermissions(target, "<new/>\n")), ::testing::ExitedWithCode(0), "");
         fs::permissions(folder, fs::perms::owner_all);
         fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(Bytes(target), old);
