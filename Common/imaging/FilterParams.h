@@ -201,14 +201,19 @@ public:
 class CWavesParams : public CFilterParams
 {
 public:
-    int value1 = 0, value2 = 10, value3 = 20, value4 = 0, value5 = 0;
+    int angle = 0;       // direction of the lines, degrees
+    int wavelength = 10; // lines per radian of the sine
+    int amplitude = 20;  // largest shift along a line, pixels
+    int keepEdges = 0;   // non-zero: a shift from beyond the line keeps the pixel's own colour
+    BYTE fillRed = 0, fillGreen = 0, fillBlue = 0, fillSpare = 0; // colour otherwise
     LUMIO_FILTER_PARAMS_CLONE(CWavesParams)
 };
 
 class CLinearBlurParams : public CFilterParams
 {
 public:
-    int value1 = 0, value2 = 50;
+    int angle = 0;     // direction of the lines, degrees
+    int distance = 50; // positions averaged along the line
     LUMIO_FILTER_PARAMS_CLONE(CLinearBlurParams)
 };
 
@@ -234,7 +239,11 @@ public:
 class CWaterDropsParams : public CFilterParams
 {
 public:
-    int value1 = 300, value2 = 150, value3 = 25, value4 = 1, value5 = 1;
+    int dropCount = 300;     // drops tried
+    int dropSize = 150;      // a third of it in thousandths of the diagonal is the largest radius
+    int magnification = 25;  // below 0: drops neither refract nor shade
+    int seed = 1;
+    int quality = 1;         // 0 no refraction sampling, 1 bilinear, other values bicubic
     LUMIO_FILTER_PARAMS_CLONE(CWaterDropsParams)
 };
 
@@ -278,8 +287,14 @@ public:
 class CRainParams : public CFilterParams
 {
 public:
-    int value1 = 280, value2 = 500, value3 = 50, value4 = 500, value5 = 10, value6 = 25, value7 = 3;
-    int value8 = 0xC8C8C8;
+    int angle = 280;           // mean direction of the streaks, degrees (90: toward higher stored rows)
+    int length = 500;          // thousandths of 0.3 diagonals
+    int opacity = 50;          // of 255; held to 0-255
+    int amount = 500;          // streaks / 10
+    int angleVariation = 10;   // degrees either way
+    int lengthVariation = 25;  // percent of the length either way
+    int blurRadius = 3;        // of the background; below 1 no blur
+    int rainColor = 0xC8C8C8;  // colour value of the streaks
     LUMIO_FILTER_PARAMS_CLONE(CRainParams)
 };
 
@@ -298,7 +313,12 @@ public:
 class COutlineParams : public CFilterParams
 {
 public:
-    int value1 = 20, value2 = 50, value3 = 1, value4 = 0, value5 = 0, value6 = 0;
+    int blurRadius = 20;           // of the grey copy
+    int threshold = 50;            // smallest difference, exclusive, that makes an edge
+    int keepColorOnEdges = 1;      // non-zero: edge pixels keep their colour
+    int edgeColor = 0;             // colour value of edge pixels otherwise
+    int keepColorElsewhere = 0;    // non-zero: other pixels keep their colour
+    int backgroundColor = 0;       // colour value of the other pixels otherwise
     LUMIO_FILTER_PARAMS_CLONE(COutlineParams)
 };
 
@@ -443,7 +463,11 @@ public:
 class CContoursParams : public CFilterParams
 {
 public:
-    int value1 = 10, value2 = 8, value3 = 0, value4 = 45, value5 = 0;
+    int blurRadius = 10;
+    int levels = 8;        // posterize levels
+    int plainEdges = 0;    // non-zero: plain edge detection; 0: coloured edges
+    int edgeStrength = 45; // of the coloured edges
+    int edgeColor = 0;     // colour value of the coloured edges
     LUMIO_FILTER_PARAMS_CLONE(CContoursParams)
 };
 
@@ -468,7 +492,8 @@ public:
 class CGraniteParams : public CFilterParams
 {
 public:
-    int value1 = 0, value2 = 1, value3 = 0;
+    int lightAngle = 0;              // the relief's light, degrees
+    int unused1 = 1, unused2 = 0;    // carried, not read
     LUMIO_FILTER_PARAMS_CLONE(CGraniteParams)
 };
 
@@ -531,14 +556,17 @@ public:
 class CMirrorParams : public CFilterParams
 {
 public:
-    int value1 = 500, value2 = 1;
+    int position = 500;   // the mirror line, thousandths of the width (or height), 1-1000
+    int verticalLine = 1; // non-zero: columns are reflected; 0: rows
     LUMIO_FILTER_PARAMS_CLONE(CMirrorParams)
 };
 
 class CSunspotParams : public CFilterParams
 {
 public:
-    int value1 = 200, value2 = 800, value3 = 45;
+    int horizontalPosition = 200; // thousandths of the width, 0-1000
+    int verticalPosition = 800;   // thousandths of the height from the bottom, 0-1000
+    int size = 45;                // radius in tenths of the diagonal per unit, 0-100
     LUMIO_FILTER_PARAMS_CLONE(CSunspotParams)
 };
 
@@ -568,14 +596,20 @@ public:
 class CBathroomWindowParams : public CFilterParams
 {
 public:
-    int value1 = 9, value2 = 0;
+    int stripSize = 9;        // percent of the width (or height), 1-20
+    int horizontalStrips = 0; // non-zero: rows are shifted; 0: columns
     LUMIO_FILTER_PARAMS_CLONE(CBathroomWindowParams)
 };
 
 class CPixelExplosionParams : public CFilterParams
 {
 public:
-    int value1 = 500, value2 = 500, value3 = 45, value4 = 1, value5 = 1, value6 = 0;
+    int centerX = 500;             // thousandths of the width, 1-1000
+    int centerY = 500;             // thousandths of the height from the bottom, 1-1000
+    int strength = 45;             // 1-100: the scatter is diagonal × strength × 0.00125
+    int scatterHorizontally = 1;
+    int scatterVertically = 1;
+    int randomSeed = 0;            // 1-999 (0 seeds 1)
     LUMIO_FILTER_PARAMS_CLONE(CPixelExplosionParams)
 };
 
@@ -590,10 +624,11 @@ class CColoredEdgesParams : public CFilterParams
 {
 public:
     CColoredEdgesParams();
-    int value1 = 20, value2 = 0;
-    ConvolutionKernel edgeKernel; // preset 8
-    ConvolutionKernel blurKernel; // preset 0
-    int value3 = 1;
+    int Intensity = 20;            // edge gain, 1-100
+    int Color = 0;                 // colour value the edges are pulled toward
+    ConvolutionKernel Edge_Filters; // preset 8
+    ConvolutionKernel Blur_Filters; // preset 0
+    int Use_Blur = 1;              // non-zero: the second kernel runs on the first one's result
     LUMIO_FILTER_PARAMS_CLONE(CColoredEdgesParams)
 };
 
@@ -601,18 +636,28 @@ class CWindParams : public CFilterParams
 {
 public:
     CWindParams();
-    int value1 = 160, value2 = 20, value3 = 60;
-    int value4 = 0xFFFFFF;
-    int value5 = 50, value6 = 0, value7 = 1, value8 = 0;
-    ConvolutionKernel kernel; // preset 3
-    int value9 = 0;
+    int Angle = 160;               // direction of the lines, 0-359
+    int Strength = 20;             // streak length, 1-100
+    int Threshold = 60;            // smallest edge that starts a streak, 1-255
+    int WindColor = 0xFFFFFF;      // colour value of the streaks
+    int ChanceOfWind = 50;         // percent, 1-100
+    int UseOriginalWindColor = 0;  // non-zero: streaks take the colour where they start
+    int UseOriginalBGColor = 1;    // non-zero: the background is the picture
+    int BGColor = 0;               // colour value of the background otherwise
+    ConvolutionKernel EdgeDetectFilter; // preset 3
+    int RandomSeed = 0;            // 1-999 (0 seeds 1)
     LUMIO_FILTER_PARAMS_CLONE(CWindParams)
 };
 
 class CWaterParams : public CFilterParams
 {
 public:
-    int value1 = 20, value2 = 5, value3 = 7, value4 = 5, value5 = 7, value6 = 5, value7 = 7, value8 = 7;
+    int waterHeight = 20;                        // percent of the height
+    int unused1 = 5, unused2 = 7, unused3 = 5;   // carried, not read
+    int amplitude = 7;
+    int waveLength = 5;
+    int waveDensity = 7;
+    int darkness = 7;                            // extra darkening of the troughs
     LUMIO_FILTER_PARAMS_CLONE(CWaterParams)
 };
 
@@ -626,7 +671,11 @@ public:
 class CColorSwapParams : public CFilterParams
 {
 public:
-    int value1 = 0, value2 = 50, value3 = 0, value4 = 0, value5 = 500;
+    int targetColor = 0;      // colour value whose hue selects the pixels
+    int hueShift = 50;        // -100-100, steps of 0.005 of a turn
+    int saturationShift = 0;  // -100-100, steps of 0.01
+    int lightnessShift = 0;   // -100-100, steps of 0.01
+    int tolerance = 500;      // 0-1000, half-width of the hue band in thousandths of a turn
     LUMIO_FILTER_PARAMS_CLONE(CColorSwapParams)
 };
 
@@ -651,7 +700,11 @@ public:
 class CSheetMetalParams : public CFilterParams
 {
 public:
-    int value1 = 4, value2 = 5, value3 = 45, value4 = 0, value5 = 0;
+    int blurRadius = 4;          // 1-248
+    int levels = 5;              // posterize levels
+    int angle = 45;              // direction of the scan lines, 0-359
+    int metalColorAtEnds = 0;    // non-zero: the metal colour at both ends of a band
+    int metalColor = 0;          // colour value of the metal
     LUMIO_FILTER_PARAMS_CLONE(CSheetMetalParams)
 };
 
@@ -818,7 +871,8 @@ public:
 class CTopographyParams : public CFilterParams
 {
 public:
-    int value1 = 5, value2 = 7;
+    int blurRadius = 5;
+    int levels = 7;
     LUMIO_FILTER_PARAMS_CLONE(CTopographyParams)
 };
 

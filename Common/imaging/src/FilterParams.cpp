@@ -29,13 +29,13 @@ CFurryEdgesParams::CFurryEdgesParams()
 
 CColoredEdgesParams::CColoredEdgesParams()
 {
-    IP_SetKernelPreset(&edgeKernel, 8);
-    IP_SetKernelPreset(&blurKernel, 0);
+    IP_SetKernelPreset(&Edge_Filters, 8);
+    IP_SetKernelPreset(&Blur_Filters, 0);
 }
 
 CWindParams::CWindParams()
 {
-    IP_SetKernelPreset(&kernel, 3);
+    IP_SetKernelPreset(&EdgeDetectFilter, 3);
 }
 
 CConvolveParams::CConvolveParams(const CConvolveParams& other) : CFilterParams(other)

@@ -196,7 +196,7 @@ TEST(AFilterRecord, carriesTheDefaultsOfItsClass)
     EXPECT_EQ(swirl.radius, 600);
     EXPECT_EQ(swirl.twist, 100);
     EXPECT_EQ(swirl.power, 6);
-    EXPECT_EQ(CRainParams().value8, 0xC8C8C8);
+    EXPECT_EQ(CRainParams().rainColor, 0xC8C8C8);
     EXPECT_EQ(CCloudParams().colour, 0xFFFFFF);
     EXPECT_EQ(CCloudParams().sharpness, 99.0);
     EXPECT_EQ(CResampleParams().kernelKind, 5);
@@ -224,8 +224,8 @@ TEST(AFilterRecord, carriesTheDefaultsOfItsClass)
     CFurryEdgesParams furry;
     CColoredEdgesParams coloured;
     CWindParams wind;
-    for (Case c : {Case{&furry.kernel, 8, u"Sobel North 3x3", 0, -1}, Case{&coloured.edgeKernel, 8, u"Sobel North 3x3", 0, -1},
-                   Case{&coloured.blurKernel, 0, u"Blur 3X3", 1, 1}, Case{&wind.kernel, 3, u"Edge Detect 3x3", 8, -1}})
+    for (Case c : {Case{&furry.kernel, 8, u"Sobel North 3x3", 0, -1}, Case{&coloured.Edge_Filters, 8, u"Sobel North 3x3", 0, -1},
+                   Case{&coloured.Blur_Filters, 0, u"Blur 3X3", 1, 1}, Case{&wind.EdgeDetectFilter, 3, u"Edge Detect 3x3", 8, -1}})
     {
         EXPECT_EQ(c.kernel->preset, c.preset);
         EXPECT_EQ(KernelName(*c.kernel), c.name);

@@ -381,4 +381,38 @@ inline CDIBPtr Widened(const CDIBPtr& narrow, WORD fourth = 1234)
     return wide;
 }
 
+// The rows of a picture from the top, without padding (for libvips' rawload).
+inline std::vector<BYTE> Unpadded(const CDIBPtr& p)
+{
+    const size_t used = (size_t(p->GetWidth()) * p->GetBitCount() + 7) / 8;
+    std::vector<BYTE> out;
+    for (int y = 0; y < p->GetHeight(); ++y)
+    {
+        const BYTE* row = p->GetScanLine(p->GetHeight() - 1 - y);
+        out.insert(out.end(), row, row + used);
+    }
+    return out;
+}
+
+inline bool WriteRaw(const std::string& path, const std::vector<BYTE>& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+inline std::vector<BYTE> ReadRaw(const std::string& path)
+{
+    std::vector<BYTE> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return bytes;
+    for (int c; (c = std::fgetc(f)) != EOF;)
+        bytes.push_back(BYTE(c));
+    std::fclose(f);
+    return bytes;
+}
+
 } // namespace testimages
