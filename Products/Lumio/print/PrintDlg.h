@@ -150,6 +150,23 @@ public:
     // gives the caption's height (contact sheets) in `captionHeight`.
     void MeasureBands(RECT& area, SIZE& areaSize, int& captionHeight);
 
+    // ---- contact sheets written to files ----
+    // The image file of page n: page 1 the path itself, a later page the path
+    // with its last "." replaced by n and "." (sheet.jpg, sheet2.jpg, ...);
+    // a name without "." names every page alike.
+    static std::u16string PageFileName(const std::u16string& path, int page);
+    // A file name as a relative URI reference in the image map: its UTF-8
+    // bytes, percent-encoded outside the unreserved characters, so that a
+    // quote, "#", "%" or a blank in a name still leads to its file.
+    static std::string MapReference(const std::u16string& fileName);
+    // The image map of page n (1-based) for its image file: the sheet's
+    // picture with one rectangle per thumbnail linking to the picture's
+    // file; a page outside the table gives a map without areas.
+    std::string ImageMapText(const std::u16string& imageFile, int pageNumber) const;
+    // Writes that text into a new file (any old one replaced); FALSE when
+    // the file cannot be made.
+    BOOL WriteImageMap(const std::u16string& mapFile, const std::u16string& imageFile, int pageNumber) const;
+
     // ---- geometry ----
     // The largest size of the same proportions inside the box.
     static void FitSize(int& width, int& height, int boxWidth, int boxHeight);
@@ -157,6 +174,8 @@ public:
     static int GetShadowSize(int smallerSide);
 
 private:
+    // The file name of a path (after its last separator).
+    static std::u16string FileNameOf(const std::u16string& path);
     PrintSettings& Current() { return format == kFormatFullPage || format == kFormatLayouts ? fullPage : contactSheet; }
     RECT PrintableArea() const;
     std::u16string Caption(int index);

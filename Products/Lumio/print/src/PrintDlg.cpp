@@ -81,12 +81,6 @@ void FreeItem(CPrintDlg::PrintItemStruct* item) { delete item; }
 void FreePage(CPrintDlg::PrintPageStruct* page) { delete page; }
 void FreePicture(CPrintImage* picture) { delete picture; }
 
-std::u16string FileNameOf(const std::u16string& path)
-{
-    const std::size_t slash = path.find_last_of(u"/\\");
-    return slash == std::u16string::npos ? path : path.substr(slash + 1);
-}
-
 // The crop fraction of one axis when the picture scaled by `factor` fills
 // `size`: the share cut away on each side.
 double CropFraction(double source, double factor, int size)
@@ -95,6 +89,12 @@ double CropFraction(double source, double factor, int size)
     return scaled > size ? (scaled - size) / scaled / 2.0 : 0.0;
 }
 } // namespace
+
+std::u16string CPrintDlg::FileNameOf(const std::u16string& path)
+{
+    const std::size_t slash = path.find_last_of(u"/\\");
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
 
 PrintTarget PrintTarget::OfPrinter(HDC printer)
 {

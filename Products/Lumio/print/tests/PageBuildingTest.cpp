@@ -1,5 +1,6 @@
 #include "Products/Lumio/print/PrintDlg.h"
 
+#include "Common/foundation/SettingsKey.h"
 #include "Common/foundation/ThreadLib.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/Image.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -477,5 +480,125 @@ TEST_F(PageBuilding, stopsAtTheNextPictureWhenAskedAndEmptiesItsPagesTwiceWithou
     dialog.RemoveAllPages();
     dialog.RemoveAllPages();
     EXPECT_EQ(dialog.GetPageAt(1), nullptr);
+}
+} // namespace page_building_test
+
+namespace page_building_test
+{
+TEST(ContactSheetFiles, nameEachPagesImageFileAfterTheFirst)
+{
+    const struct
+    {
+        const char16_t* path;
+        int page;
+        const char16_t* named;
+    } cases[] = {
+        {u"/out/sheet.jpg", 1, u"/out/sheet.jpg"},   {u"/out/sheet.jpg", 2, u"/out/sheet2.jpg"},
+        {u"/out/sheet.jpg", 3, u"/out/sheet3.jpg"},  {u"/out/map.htm", 12, u"/out/map12.htm"},
+        {u"/out/a.b.png", 2, u"/out/a.b2.png"},      {u"/out/sheet", 2, u"/out/sheet"},
+        {u"/out.d/sheet", 2, u"/out.d/sheet"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(win32::Utf16ToUtf8(CPrintDlg::PageFileName(c.path, c.page)), win32::Utf16ToUtf8(c.named))
+            << win32::Utf16ToUtf8(c.path) << " page " << c.page;
+}
+
+// The image map of a sheet: byte for byte, and with awkward file names
+// still leading to their files when a browser's parser reads it.
+TEST_F(PageBuilding, writesTheImageMapOfAPageWithLinksThatLeadToEachPicturesFile)
+{
+    dialog.SetFormat(kFormatContactSheetFiles);
+    PrintSettings& s = dialog.ContactSheetSettings();
+    ReadContactSheetSettings(CSettingsKey(), s, /*writtenToFiles=*/true);
+    s.outputPage = SIZE{1000, 800};
+    s.xThumbSpacing = s.yThumbSpacing = 10;
+    s.thumbColumns = 2;
+    s.thumbRows = 2;
+    Add("wide.jpg");
+    dialog.BuildPages();
+    ASSERT_EQ(dialog.GetPageCount(), 1);
+    const std::string map = folder + "/map.htm";
+    ASSERT_TRUE(dialog.WriteImageMap(W(map), W("/out/sheet.jpg"), 1));
+    std::string bytes;
+    {
+        FILE* f = std::fopen(map.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char buffer[4096];
+        bytes.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+        std::fclose(f);
+    }
+    EXPECT_EQ(bytes, "<img src=\"sheet.jpg\" border=\"0\" usemap=\"#LumioImageMap\">\r\n\r\n"
+                     "<map name=\"LumioImageMap\">\r\n\r\n"
+                     "<area shape=\"rect\" href=\"wide.jpg\" coords=\"0,32,495,362\">\r\n"
+                     "\r\n</map>");
+    // A page outside the table: the map without areas.
+    EXPECT_EQ(dialog.ImageMapText(u"sheet2.jpg", 2),
+              "<img src=\"sheet2.jpg\" border=\"0\" usemap=\"#LumioImageMap\">\r\n\r\n"
+              "<map name=\"LumioImageMap\">\r\n\r\n\r\n</map>");
+    EXPECT_FALSE(dialog.WriteImageMap(W(folder + "/no such folder/map.htm"), u"sheet.jpg", 1));
+
+    // Names with a blank, "#", "%", a quote and letters outside ASCII.
+    const std::vector<std::string> names = {"two words.jpg", "no#1.jpg", "100%.jpg", "it's \"ours\".jpg",
+                                            "\xc3\xa9t\xc3\xa9 \xe6\x97\xa5.jpg"};
+    const std::string linked = folder + "/linked";
+    std::filesystem::create_directories(linked);
+    CPrintDlg named;
+    named.SetTarget(dialog.GetTarget());
+    named.SetFormat(kFormatContactSheetFiles);
+    named.ContactSheetSettings() = s;
+    for (const std::string& name : names)
+    {
+        std::filesystem::copy_file(folder + "/wide.jpg", linked + "/" + name);
+        auto* picture = new CPrintImage;
+        picture->SetName(W(linked + "/" + name));
+        picture->SetPicture(new Image(W(linked + "/" + name).c_str(), u"Print"));
+        named.AddPicture(picture);
+    }
+    named.BuildPages();
+    ASSERT_EQ(named.GetPageCount(), 2);
+    ASSERT_TRUE(named.WriteImageMap(W(linked + "/map.htm"), W(linked + "/sheet #1.jpg"), 1));
+    ASSERT_TRUE(named.WriteImageMap(W(linked + "/map2.htm"), W(linked + "/sheet #2.jpg"), 2));
+    // Python's HTML parser reads the references; each resolves against the
+    // map's folder to an existing file.
+    const std::string script = linked + "/resolve.py";
+    {
+        FILE* f = std::fopen(script.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("import html.parser, os, sys, urllib.parse\n"
+                   "class P(html.parser.HTMLParser):\n"
+                   "    def handle_starttag(self, tag, attrs):\n"
+                   "        a = dict(attrs)\n"
+                   "        ref = a.get('href') or a.get('src')\n"
+                   "        if ref: print(urllib.parse.unquote(urllib.parse.urlsplit(ref).path))\n"
+                   "for m in sys.argv[1:]:\n"
+                   "    P().feed(open(m, encoding='ascii').read())\n",
+                   f);
+        std::fclose(f);
+    }
+    const std::string out = linked + "/resolved.txt";
+    ASSERT_EQ(std::system(("python3 '" + script + "' '" + linked + "/map.htm' '" + linked + "/map2.htm' > '" + out +
+                           "'")
+                              .c_str()),
+              0);
+    std::vector<std::string> resolved;
+    {
+        FILE* f = std::fopen(out.c_str(), "r");
+        ASSERT_NE(f, nullptr);
+        char line[1024];
+        while (std::fgets(line, sizeof line, f))
+        {
+            std::string l = line;
+            if (!l.empty() && l.back() == '\n')
+                l.pop_back();
+            resolved.push_back(l);
+        }
+        std::fclose(f);
+    }
+    const std::vector<std::string> expected = {"sheet #1.jpg", names[0], names[1], names[2], names[3],
+                                               "sheet #2.jpg", names[4]};
+    EXPECT_EQ(resolved, expected);
+    for (std::size_t i = 1; i < resolved.size(); ++i)
+        if (resolved[i].rfind("sheet #", 0) != 0)
+            EXPECT_TRUE(std::filesystem::exists(linked + "/" + resolved[i])) << resolved[i];
 }
 } // namespace page_building_test
