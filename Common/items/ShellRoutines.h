@@ -69,6 +69,8 @@ int GetFirstToken(const WCHAR* text, WCHAR* buffer, int bufferChars);
 
 // The item-ID list of the Pictures folder, else of Documents.
 bool GetMyPicturesPIDL(LPITEMIDLIST* list);
+// The path of that folder (empty when there is none).
+std::u16string GetMyPicturesPath();
 
 // False when the file is no still picture: the decoder that takes it is the
 // media plug-in "ID_Clip.lpx" (movies and sounds), or its first page has no

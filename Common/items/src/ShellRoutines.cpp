@@ -366,6 +366,20 @@ bool GetMyPicturesPIDL(LPITEMIDLIST* list)
     return *list != nullptr;
 }
 
+std::u16string GetMyPicturesPath()
+{
+    std::u16string folder;
+    LPITEMIDLIST pictures = nullptr;
+    WCHAR path[MAX_PATH] = {};
+    if (GetMyPicturesPIDL(&pictures) && pictures)
+    {
+        if (SHGetPathFromIDListW(pictures, path))
+            folder = path;
+        ShellFree(pictures);
+    }
+    return folder;
+}
+
 std::vector<std::string> FindApplicationsForType(const std::string& mimeType)
 {
     std::vector<std::string> found;

@@ -14,6 +14,7 @@
 #include <string>
 
 class CBrowserFrame;
+class CDataManager;
 class CSelectionProperties;
 
 namespace browser
@@ -37,6 +38,10 @@ inline constexpr UINT kBatchToolCommands[] = {kBatchConvert, kBatchRotateFlip,  
 
 // The feature a command needs (-1: none).
 int BatchToolFeature(UINT command);
+
+// The entry a tool is handed for a selected one: a link's target where
+// there is one, else the entry itself.
+DirEntryRefCountPtr BatchToolEntry(const DirEntryRefCountPtr& entry);
 
 // AddIfEncodable's flags: which writers count besides the ordinary encoders.
 enum EncodableFlags : int
@@ -77,9 +82,11 @@ void SetBatchToolRunner(BatchToolRunner runner);
 
 // What a tool did, told to every frame: the removed entries as deleted,
 // the created ones as added to their folders (one notice per run of
-// entries of one folder), the changed ones read again and told as changed;
-// categories changed refresh the category views; the folder shown is read
-// again.
+// entries of one folder), the changed ones read again (through `data`
+// when given) and told as changed.
+void BroadcastBatchResults(const BatchToolRun& run, CDataManager* data);
+// BroadcastBatchResults for the browser's tool; then categories changed
+// refresh the category views and the folder shown is read again.
 void ApplyBatchResults(CBrowserFrame& browser, const BatchToolRun& run);
 
 // The Tools menu's batch commands: gathered, run with the scans stopped

@@ -573,6 +573,33 @@ public:
     // How many listings the frame has merged.
     int GetSyncListingsMerged() const { return syncListingsMerged; }
 
+    // ---- the file tools on the entry on show (src/ViewerFileTools.cpp, ViewerFileTools.h) ----
+    // Whether a file tool may run now (none in edit mode; a command whose
+    // feature is off never): 2268 an entry whose picture is of a known type,
+    // shown without a plug-in's view, in a folder that may change; 2285,
+    // 21851, 21852 and 21861 the same and no camera raw; 10576 and 11060 the
+    // same with a folder of the entry's, 11060 a picture without its
+    // decoder's first information flag; 2284 and 21860 an entry that may be
+    // renamed, outside the private folders, in a folder that may change;
+    // 21853 an entry (in a folder that may change when it has a catalog
+    // record); 21857 an entry outside the private folders. A link counts as
+    // its target.
+    bool IsFileToolEnabled(UINT command);
+    // A batch tool (ViewerFileTools.h) run modally on a list of the entry on
+    // show (a link's target), with the program's key and the user's pictures
+    // folder; the batch process wizard only for a file that is a picture.
+    // What it removed, made and changed is told to every frame; a changed
+    // file on show is read again and fitted by the zoom mode, a file that went
+    // leaves the list. True when the tool ran.
+    bool RunFileTool(UINT command);
+    // 21857: the entry on show into the private folders (copied from a
+    // removable or optical drive), after the question 12240 while
+    // "ShowMoveToPrivateFolderWarning" is on and the password while they are
+    // locked; every frame told, the entry out of the list. 973 names the
+    // private folders when the move failed for another reason than a refusal.
+    // True when it moved.
+    bool MoveCurrentToPrivateFolder();
+
     // ---- the captions ----
     // The header and footer over the picture ("ViewerCaption..." of the
     // product key), their placeholders expanded for the entry on show once

@@ -76,7 +76,6 @@ bool EncoderAdmitted(const PlugIn* encoder, int flags)
 }
 
 constexpr DWORD kLocalFollowingLinks = 2; // a link's target's file
-constexpr int kMaxPicturesPath = 260;     // the pictures folder's buffer, in characters
 } // namespace browserbatchtools
 
 namespace browser
@@ -97,6 +96,8 @@ int BatchToolFeature(UINT command)
 }
 
 void SetBatchToolRunner(BatchToolRunner runner) { Runner() = runner; }
+
+DirEntryRefCountPtr BatchToolEntry(const DirEntryRefCountPtr& entry) { return entry.IsNull() ? entry : TargetOf(entry); }
 
 int AddIfEncodable(const DirEntryRefCountPtr& entry, CDirRefTable& table, int flags)
 {
@@ -168,7 +169,7 @@ BOOL GatherBatchFiles(UINT command, const CDirRefTable& selected, CDirRefTable& 
     return TRUE;
 }
 
-void ApplyBatchResults(CBrowserFrame& browser, const BatchToolRun& run)
+void BroadcastBatchResults(const BatchToolRun& run, CDataManager* data)
 {
     CLumioApp* app = GetLumioApp();
     if (app && run.removed.GetCount() > 0)
@@ -196,7 +197,6 @@ void ApplyBatchResults(CBrowserFrame& browser, const BatchToolRun& run)
     if (run.changed.GetCount() > 0)
     {
         CDirRefTable again;
-        CDataManager* data = browser.GetDatabase();
         for (int i = 0; i < run.changed.GetCount(); ++i)
         {
             const DirEntryRefCountPtr entry = run.changed.GetAt(i);
@@ -207,6 +207,11 @@ void ApplyBatchResults(CBrowserFrame& browser, const BatchToolRun& run)
         if (app)
             app->BroadcastEntriesChanged(again);
     }
+}
+
+void ApplyBatchResults(CBrowserFrame& browser, const BatchToolRun& run)
+{
+    BroadcastBatchResults(run, browser.GetDatabase());
     if (run.categoriesChanged)
         browser.NotifyCategoriesRefresh(/*value=*/0);
     browser.Rescan();
@@ -226,16 +231,7 @@ int RunBatchTool(CBrowserFrame& browser, UINT command)
     browser.StopWatchingFolders();
     if (CLumioApp* app = GetLumioApp())
         run.registryKey = app->GetProductKey();
-    {
-        LPITEMIDLIST pictures = nullptr;
-        WCHAR path[kMaxPicturesPath] = {};
-        if (GetMyPicturesPIDL(&pictures) && pictures)
-        {
-            if (SHGetPathFromIDListW(pictures, path))
-                run.outputFolder = path;
-            ShellFree(pictures);
-        }
-    }
+    run.outputFolder = GetMyPicturesPath();
     if (command == kBatchExposure)
         run.filterName = u"EXPOSURE";
     browser.SetNoAccelerators(TRUE);

@@ -34,6 +34,8 @@
 #include "Platform/win32/Registry.h"
 #include "Products/Lumio/viewer/CaptionSettings.h"
 #include "Products/Lumio/viewer/MagnifyBar.h"
+#include "Products/Lumio/viewer/ViewerFileTools.h"
+#include "Products/Lumio/browser/BrowserFrame.h"
 
 #include <algorithm>
 #include <cstring>
@@ -180,6 +182,9 @@ CViewerFrame::CommandState CViewerFrame::GetCommandState(UINT id)
                    id - CDevelopPresetMenu::kFirstPresetCommand < presetMenu.GetPresets().size());
     if (plugInShown && std::find(std::begin(kPictureOnly), std::end(kPictureOnly), id) != std::end(kPictureOnly))
         return set(false);
+    if (std::find(std::begin(viewer::kFileToolCommands), std::end(viewer::kFileToolCommands), id) !=
+        std::end(viewer::kFileToolCommands))
+        return set(IsFileToolEnabled(id) && (id != viewer::kMoveToPrivate || CBrowserFrame::PrivateFoldersAllowed()));
     switch (id)
     {
     case kEditDelete: return set(haveEntry && entry->CanDelete());

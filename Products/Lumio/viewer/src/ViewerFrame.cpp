@@ -55,6 +55,7 @@
 #include "Products/Lumio/viewer/ViewerZoom.h"
 #include "Products/Lumio/app/LumioMenuBar.h"
 #include "Products/Lumio/app/LumioStatusBar.h"
+#include "Products/Lumio/viewer/ViewerFileTools.h"
 #include "Products/Lumio/viewer/ZoomToDialog.h"
 #include "Products/Lumio/viewer/TextOverlaysDialog.h"
 #include "Platform/media/AudioPlayer.h"
@@ -1934,6 +1935,12 @@ bool CViewerFrame::DoCommand(UINT id)
         if (id >= kRatingZero && id <= kRatingFive)
         {
             RateCurrentEntry(int(id - kRatingZero));
+            return true;
+        }
+        if (std::find(std::begin(viewer::kFileToolCommands), std::end(viewer::kFileToolCommands), id) !=
+            std::end(viewer::kFileToolCommands))
+        {
+            RunFileTool(id);
             return true;
         }
         return false;

@@ -1354,3 +1354,309 @@ TEST_F(TheViewerChanges, showChangeAndDeleteTheMembersOfAnArchive)
     EXPECT_EQ(View()->GetEntries().GetCount(), 1);
 }
 } // namespace viewer_commands_test
+
+// ---- the file tools on the entry on show ----------------------------------------------------
+#include "Common/foundation/SecretText.h"
+#include "Common/items/PrivateFolders.h"
+#include "Products/Lumio/app/ShellMessages.h"
+#include "Products/Lumio/browser/BrowserFrame.h"
+#include "Products/Lumio/viewer/ViewerFileTools.h"
+
+namespace viewer_commands_test
+{
+namespace
+{
+// What a tool was handed, as the recording tool saw it.
+struct ToolCall
+{
+    HWND owner = nullptr;
+    UINT command = 0;
+    std::vector<std::string> files;
+    std::u16string outputFolder, filterName;
+};
+std::vector<ToolCall> g_toolCalls;
+// What the recording tool does to the files it is handed (nothing when empty).
+std::function<void(browser::BatchToolRun&)> g_toolDoes;
+
+void RecordingTool(IBrowser& frame, browser::BatchToolRun& run)
+{
+    ToolCall call{.owner = frame.GetHostWindow(), .command = run.command, .files = {},
+                  .outputFolder = run.outputFolder, .filterName = run.filterName};
+    for (int i = 0; i < run.files.GetCount(); ++i)
+        call.files.push_back(N(run.files.GetAt(i)->GetPath(FALSE)));
+    g_toolCalls.push_back(call);
+    if (g_toolDoes)
+        g_toolDoes(run);
+}
+
+class TheViewerFileTools : public TheViewerChanges
+{
+protected:
+    void SetUp() override
+    {
+        TheViewerChanges::SetUp();
+        g_toolCalls.clear();
+        g_toolDoes = nullptr;
+        viewer::SetFileToolRunner(&RecordingTool);
+    }
+    void TearDown() override
+    {
+        viewer::SetFileToolRunner(nullptr);
+        g_toolDoes = nullptr;
+        for (const int feature : switchedOff)
+            SetFeatureAvailable(feature, 1);
+        TheViewerChanges::TearDown();
+    }
+    void SwitchOff(int feature)
+    {
+        SetFeatureAvailable(feature, 0);
+        switchedOff.push_back(feature);
+    }
+    // The tool's entry of a table (the frame gives the data manager's entries).
+    DirEntryRefCountPtr EntryOf(const std::string& path)
+    {
+        return View()->GetEntries().GetAt(0)->GetDataManager()->GetDirEntry(W(path).c_str());
+    }
+    std::vector<int> switchedOff;
+};
+} // namespace
+
+// Each tool of the Tools menu's File Tools gets a list of the one file on
+// show (its own tool's command, the viewer's window as owner, the pictures
+// folder, "EXPOSURE" for the exposure tool) and the viewer reads again what
+// it changed: a turned file shows turned, a renamed one leaves the list, a
+// conversion beside it leaves the list as it was.
+TEST_F(TheViewerFileTools, handEachToolTheFileOnShowAndReadAgainWhatItChanged)
+{
+    fs::create_directories(folder.Path("trip"));
+    const std::string a = Camera(folder.Path("trip/a.jpg"), 1), b = Jpeg(folder.Path("trip/b.jpg"));
+    // What the tools do to the file: turned by ImageMagick, renamed, a PNG beside it, a new artist.
+    const auto turn = [&](browser::BatchToolRun& run) {
+        const std::string path = N(run.files.GetAt(0)->GetPath(FALSE));
+        ASSERT_EQ(std::system(("mogrify -rotate 90 '" + path + "'").c_str()), 0);
+        run.changed.Add(run.files.GetAt(0));
+        run.filesChanged = 1;
+    };
+    const auto rename = [&](browser::BatchToolRun& run) {
+        const std::string path = N(run.files.GetAt(0)->GetPath(FALSE));
+        fs::rename(path, folder.Path("trip/renamed.jpg"));
+        run.removed.Add(run.files.GetAt(0));
+        run.created.Add(EntryOf(folder.Path("trip/renamed.jpg")));
+    };
+    const auto convert = [&](browser::BatchToolRun& run) {
+        const std::string path = N(run.files.GetAt(0)->GetPath(FALSE));
+        ASSERT_TRUE(MakePicture("'" + path + "'", folder.Path("trip/a.png")));
+        run.created.Add(EntryOf(folder.Path("trip/a.png")));
+    };
+    struct Case
+    {
+        UINT command, tool;
+        std::function<void(browser::BatchToolRun&)> does;
+        const char* shownAfter;   // the size of the picture on show after, "" when it left
+        int countAfter;
+    };
+    const Case cases[] = {
+        {viewer::kToolConvert, browser::kBatchConvert, convert, "640 480", 2},
+        {viewer::kToolTimeStamp, browser::kBatchTimeStamp, {}, "640 480", 2},
+        {viewer::kToolRotateFlip, browser::kBatchRotateFlip, turn, "480 640", 2},
+        {viewer::kToolExposure, browser::kBatchExposure, {}, "640 480", 2},
+        {viewer::kToolResize, browser::kBatchResize, {}, "640 480", 2},
+        {viewer::kToolSetMetadata, browser::kBatchSetMetadata, {}, "640 480", 2},
+        {viewer::kToolRename, browser::kBatchRename, rename, "", 1},
+        {viewer::kToolIccProfile, browser::kBatchIccProfile, {}, "640 480", 2},
+        {viewer::kToolBatchProcess, browser::kBatchProcess, turn, "480 640", 2},
+        {viewer::kToolRawExport, browser::kBatchRawExport, {}, "640 480", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        Camera(a, 1);
+        fs::remove(folder.Path("trip/renamed.jpg"));
+        ASSERT_TRUE(Open({a, b}));
+        ASSERT_TRUE(Decoded());
+        ASSERT_TRUE(View()->GetCommandState(c.command).enabled);
+        g_toolCalls.clear();
+        g_toolDoes = c.does;
+        EXPECT_TRUE(View()->OnCommand(c.command));
+        ASSERT_EQ(g_toolCalls.size(), 1u);
+        const ToolCall& call = g_toolCalls[0];
+        EXPECT_EQ(call.command, c.tool);
+        EXPECT_EQ(call.files, std::vector<std::string>{a});
+        EXPECT_EQ(call.owner, viewer->GetSafeHwnd());
+        EXPECT_FALSE(call.outputFolder.empty());
+        EXPECT_EQ(call.filterName, c.command == viewer::kToolExposure ? u"EXPOSURE" : u"");
+        EXPECT_EQ(View()->GetEntries().GetCount(), c.countAfter);
+        ASSERT_TRUE(Decoded());
+        if (*c.shownAfter)
+        {
+            EXPECT_EQ(ShownPath(), a);
+            Image* image = View()->GetCache().GetCurrent();
+            ASSERT_NE(image, nullptr);
+            ImageView::ImageLock lock(View()->GetPictureView());
+            EXPECT_EQ(std::to_string(image->GetOriginalWidth(0)) + " " + std::to_string(image->GetOriginalHeight(0)),
+                      c.shownAfter)
+                << "the picture read again from its file";
+        }
+        else
+            EXPECT_EQ(ShownPath(), b) << "the renamed file left the list";
+    }
+    EXPECT_TRUE(fs::exists(folder.Path("trip/a.png")));
+}
+
+// Without a tool installed the hand-over goes to the journal; a command
+// whose feature is off hands nothing over and is greyed.
+TEST_F(TheViewerFileTools, runNothingWhoseFeatureIsOffAndJournalTheHandOverWithoutATool)
+{
+    fs::create_directories(folder.Path("trip"));
+    const std::string a = Jpeg(folder.Path("trip/a.jpg"));
+    ASSERT_TRUE(Open({a}));
+    ASSERT_TRUE(Decoded());
+    for (const UINT command : {viewer::kToolExposure, viewer::kToolSetMetadata, viewer::kToolIccProfile,
+                               viewer::kToolBatchProcess, viewer::kToolRawExport, viewer::kMoveToPrivate})
+    {
+        SCOPED_TRACE(command);
+        const int feature = viewer::FileToolFeature(command);
+        ASSERT_GT(feature, 0);
+        SwitchOff(feature);
+        EXPECT_FALSE(View()->GetCommandState(command).enabled);
+        View()->OnCommand(command);
+        SetFeatureAvailable(feature, 1);
+    }
+    EXPECT_TRUE(g_toolCalls.empty());
+    viewer::SetFileToolRunner(nullptr);
+    TakeFrameJournal();
+    EXPECT_TRUE(View()->OnCommand(viewer::kToolResize));
+    const std::vector<std::u16string> journal = TakeFrameJournal();
+    EXPECT_NE(std::find(journal.begin(), journal.end(), u"viewer tool 21852 1: " + W(a)), journal.end());
+}
+
+// The tools' states by what the entry on show allows: every one on a JPEG
+// of a folder that may change; on the camera raw not those that write its
+// pixels; in a locked folder only the metadata tool; none in edit mode.
+TEST_F(TheViewerFileTools, enableWhatTheEntryOnShowAndItsFolderAllow)
+{
+    fs::create_directories(folder.Path("open"));
+    fs::create_directories(folder.Path("locked"));
+    const std::string a = Jpeg(folder.Path("open/a.jpg")), b = Jpeg(folder.Path("open/b.jpg"));
+    const std::string la = Jpeg(folder.Path("locked/a.jpg"));
+    fs::copy_file(kCameraRaw, folder.Path("open/raw.CR2"));
+    Lock(folder.Path("locked"));
+    using States = std::map<UINT, bool>;
+    const auto all = [](bool on, States except) {
+        for (const UINT id : viewer::kFileToolCommands)
+            if (id != viewer::kMoveToPrivate)
+                except.emplace(id, on);
+        return except;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string file;
+        bool edit;
+        States expected;
+    };
+    const Case cases[] = {
+        {"a JPEG", a, false, all(true, {})},
+        {"the camera raw", folder.Path("open/raw.CR2"), false,
+         all(true, {{viewer::kToolRotateFlip, false}, {viewer::kToolExposure, false}, {viewer::kToolResize, false},
+                    {viewer::kToolIccProfile, false}})},
+        {"a JPEG in a locked folder", la, false, all(false, {{viewer::kToolSetMetadata, true}})},
+        {"a JPEG in edit mode", a, true, all(false, {})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Open({c.file, b}));
+        ASSERT_TRUE(PictureKnown());
+        if (c.edit)
+        {
+            SendMessageW(viewer->GetSafeHwnd(), WM_MODE_EDIT, 0, 0);
+            ASSERT_EQ(viewer->GetEditState(), int(Viewer::Editing));
+        }
+        for (const auto& [id, enabled] : c.expected)
+        {
+            const V::CommandState state = View()->GetCommandState(id);
+            EXPECT_TRUE(state.handled) << id;
+            EXPECT_EQ(state.enabled, enabled) << id;
+        }
+        // Into the private folders while they are allowed, from anywhere outside them.
+        EXPECT_EQ(View()->GetCommandState(viewer::kMoveToPrivate).enabled,
+                  !c.edit && CBrowserFrame::PrivateFoldersAllowed());
+        if (c.edit)
+        {
+            EXPECT_TRUE(View()->OnCommand(viewer::kToolResize));
+            EXPECT_TRUE(g_toolCalls.empty()) << "nothing runs in edit mode";
+        }
+    }
+    // The menu bar's Tools menu holds them in its File Tools pop-up.
+    HMENU menu = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(V::kViewerMenu));
+    ASSERT_NE(menu, nullptr);
+    int position = -1;
+    HMENU tools = FindMenuItemById(menu, viewer::kToolConvert, &position);
+    ASSERT_NE(tools, nullptr);
+    for (const UINT id : viewer::kFileToolCommands)
+        if (id != viewer::kMoveToPrivate)
+            EXPECT_EQ(FindMenuItemById(menu, id, &position), tools) << id;
+    EXPECT_NE(FindMenuItemById(menu, viewer::kMoveToPrivate, &position), nullptr);
+    DestroyMenu(menu);
+}
+
+// The move into the private folders: allowed by "AllowPrivateFolders" of
+// the machine's product key (read once a process, so before any other
+// test here asks), its store in this test's data folder, the zip plug-in
+// beside the program. Cancel at the question moves nothing; OK with its box
+// checked asks no more, the locked private folders ask for their password
+// (new private folders here) and the file goes into them and out of the list.
+// A suite of its own: the allowance is read once a process.
+class TheViewerPrivateFolderMove : public TheViewerFileTools
+{
+};
+
+TEST_F(TheViewerPrivateFolderMove, takesTheFileOnShowIntoThePrivateFoldersAndOutOfTheList)
+{
+    constexpr int kQuestionCheck = 31002; // the question's do-not-ask-again box
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kProductKeyPath, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD allow = 1;
+    RegSetValueExW(key, u"AllowPrivateFolders", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&allow), sizeof allow);
+    RegCloseKey(key);
+    ASSERT_TRUE(CBrowserFrame::PrivateFoldersAllowed());
+    int askedNew = 0;
+    const PrivateFolderPrompts previous = SetPrivateFolderPrompts(PrivateFolderPrompts{
+        .askPassword = [](CSecretText&, bool& createNew, HWND) { createNew = true; },
+        .askNewPassword = [&](CSecretText& password, HWND) { ++askedNew; password.Assign(u"open sesame"); },
+    });
+    fs::create_directories(folder.Path("trip"));
+    const std::string a = Camera(folder.Path("trip/a.jpg"), 1), b = Jpeg(folder.Path("trip/b.jpg"));
+    ASSERT_TRUE(Open({a, b}));
+    ASSERT_TRUE(Decoded());
+    ASSERT_TRUE(View()->GetCommandState(viewer::kMoveToPrivate).enabled);
+    store->GetFileOperationOptions().Lock()->showMoveToPrivateFolderWarning = 1;
+
+    Drive({Press(u"Move to the Private Folders", IDCANCEL)});
+    EXPECT_TRUE(View()->OnCommand(viewer::kMoveToPrivate));
+    EXPECT_TRUE(fs::exists(a)) << "Cancel moves nothing";
+    EXPECT_EQ(askedNew, 0);
+    EXPECT_EQ(View()->GetEntries().GetCount(), 2);
+
+    Drive({Press(u"Move to the Private Folders", IDOK,
+                 [](HWND dialog) { CheckDlgButton(dialog, kQuestionCheck, BST_CHECKED);
+                                   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kQuestionCheck, BN_CLICKED),
+                                                reinterpret_cast<LPARAM>(GetDlgItem(dialog, kQuestionCheck))); })});
+    EXPECT_TRUE(View()->OnCommand(viewer::kMoveToPrivate));
+    EXPECT_EQ(askedNew, 1) << "new private folders, since there were none";
+    EXPECT_EQ(store->GetFileOperationOptions().Lock()->showMoveToPrivateFolderWarning, 0);
+    EXPECT_FALSE(fs::exists(a)) << "moved, not copied";
+    const std::string privateStore = std::string(std::getenv("XDG_DATA_HOME")) + "/Vor Systems/data/1";
+    bool inStore = false;
+    for (const auto& item : fs::recursive_directory_iterator(privateStore))
+        if (item.path().extension() == ".zip" &&
+            CommandOutput("zipinfo -1 '" + item.path().string() + "'").find("a.jpg") != std::string::npos)
+            inStore = true;
+    EXPECT_TRUE(inStore) << "a.jpg in one of the store's archives";
+    ASSERT_EQ(View()->GetEntries().GetCount(), 1);
+    EXPECT_EQ(ShownPath(), b);
+    SetPrivateFolderPrompts(previous);
+}
+} // namespace viewer_commands_test

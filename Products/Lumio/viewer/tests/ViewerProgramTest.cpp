@@ -1803,3 +1803,75 @@ TEST_F(TheViewerProgram, turnsIntoItsEditWorkspaceOnTheModeBarsEditAndBackOnItsV
     EXPECT_EQ(CrashDetected(), 0u);
 }
 } // namespace viewer_program_test
+
+#include "Products/Lumio/app/ShellMessages.h"
+#include "Products/Lumio/app/TrayWnd.h"
+
+namespace viewer_program_test
+{
+// The tray's menu of the running program (its icon's right button) holds
+// Screen Capture, which brings the capture dialog (rendered with the menu).
+TEST_F(TheViewerProgram, offersScreenCaptureInItsTrayMenu)
+{
+    namespace input = win::test::input;
+    const std::string file = Path("pics/flower.jpg");
+    const pid_t pid = Launch(program, {file});
+    const HWND viewer = ViewerOf(pid, file);
+    ASSERT_NE(viewer, nullptr);
+    const HWND tray = TrayOf(pid);
+    ASSERT_NE(tray, nullptr);
+    ASSERT_TRUE(PostMessageW(tray, WM_LUMIO_TRAYICON, kTrayIconId, WM_RBUTTONDOWN));
+    const auto menu = input::WaitForRemoteWindow(
+        tray, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768" && w.visible; }, kHangGuardMs);
+    ASSERT_NE(menu.hwnd, nullptr);
+    EXPECT_TRUE(win::RenderRemoteWindow(menu.hwnd, Artifact("viewer-program-tray-menu.png")));
+    ASSERT_TRUE(input::KeyClick(menu.hwnd, 'C'));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = FindWindowW(u"#32770", u"Screen Capture")) != nullptr; }, kHangGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteDlgItem(dialog, IDCANCEL) != nullptr; }, kHangGuardMs));
+    const HWND cancel = win::GetRemoteDlgItem(dialog, IDCANCEL);
+    RECT r{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(cancel, &r));
+    ASSERT_TRUE(input::MouseClick(cancel, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+    EXPECT_TRUE(WaitFor([&] { return FindWindowW(u"#32770", u"Screen Capture") == nullptr; }, kHangGuardMs));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
+// Tools > File Tools > Rotate and Flip in the running program hands the
+// tool a list of the picture on show (the program has no batch tool of its
+// own yet: the hand-over is in its journal); the pop-up is rendered.
+TEST_F(TheViewerProgram, handsThePictureOnShowToTheRotateToolFromItsFileToolsMenu)
+{
+    namespace input = win::test::input;
+    const std::string file = Path("pics/flower.jpg");
+    const pid_t pid = Launch(program, {file});
+    const HWND viewer = ViewerOf(pid, file);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(Shows(viewer, 9, Artifact("viewer-program-before-file-tool.png")));
+    const auto popups = [&] {
+        return input::ShownRemoteWindows(viewer, [](const input::RemoteWindowInfo& w) {
+            return w.className == u"#32768" && w.visible;
+        });
+    };
+    ASSERT_TRUE(input::KeyClick(viewer, 'T', input::kAlt));
+    ASSERT_TRUE(WaitFor([&] { return popups().size() == 1; }, kHangGuardMs));
+    const HWND tools = popups()[0].hwnd;
+    ASSERT_TRUE(input::KeyClick(tools, 'T'));
+    HWND fileTools = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const auto& w : popups())
+            if (w.hwnd != tools)
+                fileTools = w.hwnd;
+        return fileTools != nullptr;
+    }, kHangGuardMs));
+    EXPECT_TRUE(win::RenderRemoteWindow(fileTools, Artifact("viewer-program-file-tools.png")));
+    ASSERT_TRUE(input::KeyClick(fileTools, 'R'));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("viewer tool 2285 1: " + file); }, kHangGuardMs));
+    EXPECT_TRUE(WaitFor([&] { return popups().empty(); }, kHangGuardMs));
+    // The picture shows again as it was.
+    EXPECT_TRUE(Shows(viewer, 9, Artifact("viewer-program-after-file-tool.png")));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
